@@ -1,0 +1,4 @@
+// Computer-player entry points used by the core.
+#pragma once
+
+void InitStrategies();

@@ -1,0 +1,48 @@
+# Compiler flags, the subsystem helper and the link lists shared by every target.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+find_package(Threads REQUIRED)
+
+# The logic must round the same way on every machine: no contraction into FMA, no fast-math, SSE2 only.
+set(KV_FP_FLAGS -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse)
+set(KV_WARN_FLAGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(KV_WERROR)
+  list(APPEND KV_WARN_FLAGS -Werror)
+endif()
+
+set(KV_SAN_FLAGS "")
+if(KV_SANITIZE)
+  set(KV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${KV_SAN_FLAGS})
+  add_link_options(${KV_SAN_FLAGS})
+endif()
+if(KV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+add_compile_options(${KV_FP_FLAGS} ${KV_WARN_FLAGS})
+
+# Every subsystem is an OBJECT library; kv_subsystem(name files...) makes one.
+function(kv_subsystem name)
+  add_library(${name} OBJECT ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::FFMPEG Threads::Threads)
+endfunction()
+
+# The shared game subsystems in link order (subsystems 1 to 6 and 8 to 10).
+set(KV_GAME_OBJECTS kv_core kv_core_sound kv_engine3d kv_battlefield kv_robots kv_logic kv_ai kv_ui kv_frontend kv_net)
+
+# kv_game_program(target renderer_object_library): one build of the game.
+function(kv_game_program target renderer)
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/apps/game_main.cpp)
+  set(objs "")
+  foreach(lib kv_platform ${KV_GAME_OBJECTS} kv_render ${renderer})
+    list(APPEND objs $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  target_sources(${target} PRIVATE ${objs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::FFMPEG Threads::Threads m)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KV_DATA_DIR})
+endfunction()

@@ -1,0 +1,245 @@
+// The ini dialect: '#' comments, [section] headers, one-line [name: k=v; k=v] sections.
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "platform/files.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Cuts at '#' and trims both ends, in place; returns the start.
+char* cutAndTrim(char* s) {
+  char* hash = std::strchr(s, '#');
+  if (hash) *hash = 0;
+  while (*s && isWhite(*s)) ++s;
+  size_t n = std::strlen(s);
+  while (n > 0 && isWhite(s[n - 1])) s[--n] = 0;
+  return s;
+}
+
+std::string trimmedText(const std::string& line) {
+  std::string s = line;
+  size_t hash = s.find('#');
+  if (hash != std::string::npos) s.erase(hash);
+  size_t b = 0;
+  while (b < s.size() && isWhite(s[b])) ++b;
+  size_t e = s.size();
+  while (e > b && isWhite(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+}  // namespace
+
+IniFile::IniFile(const char* path) {
+  openDebugLogs();
+  debugLog("Opening INI File %s\n", path);
+  buffer_ = static_cast<char*>(allocMemory(BUFFER_SIZE, __FILE__, __LINE__));
+  if (!file_.Open(path, "rb")) quitOnError("Unable to open INI file: '%s'\n", path);
+}
+
+IniFile::~IniFile() {
+  file_.Close();
+  freeMemory(buffer_);
+}
+
+bool iniFileExists(const char* path) {
+  VfsFile f(path, "rb");
+  return f.IsOpen();
+}
+
+// Reads one whole line; a line longer than the buffer is read to its end and cut, never split.
+bool IniFile::ReadLine(char* line, int size) {
+  int n = 0;
+  bool any = false;
+  for (;;) {
+    int c = file_.GetChar();
+    if (c < 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') continue;
+    if (n < size - 1) line[n++] = static_cast<char>(c);
+  }
+  line[n] = 0;
+  return any;
+}
+
+void IniFile::Store(const char* text) {
+  int len = static_cast<int>(std::strlen(text)) + 1;
+  if (used_ >= BUFFER_STOP || used_ + len > BUFFER_SIZE) return;
+  std::memcpy(buffer_ + used_, text, static_cast<size_t>(len));
+  used_ += len;
+  ++lineCount_;
+}
+
+void IniFile::SelectSection(const char* name) {
+  used_ = 0;
+  lineCount_ = 0;
+  if (!file_.IsOpen()) return;
+  file_.Seek(0, 0);
+  char raw[1024];
+  while (ReadLine(raw, sizeof raw)) {
+    char* line = cutAndTrim(raw);
+    if (!*line) continue;
+    bool bracket = false, oneLine = false;
+    char* bracketEnd = std::strchr(line, ']');
+    if (bracketEnd) {
+      std::string head(line + 1, static_cast<size_t>(bracketEnd - line - 1 < 0 ? 0 : bracketEnd - line - 1));
+      if (strcasecmp(head.c_str(), name) == 0) bracket = true;
+    }
+    if (!bracket) {
+      std::string rest = bracketEnd ? std::string(line, static_cast<size_t>(bracketEnd - line)) : std::string(line);
+      size_t colon = rest.find(':');
+      if (colon != std::string::npos && colon >= 1) {
+        std::string head = rest.substr(1, colon - 1);
+        if (strcasecmp(head.c_str(), name) == 0) {
+          oneLine = true;
+          std::string entries = rest.substr(colon + 1);
+          size_t pos = 0;
+          while (pos <= entries.size()) {
+            size_t semi = entries.find(';', pos);
+            if (semi == std::string::npos) semi = entries.size();
+            std::string piece = trimmedText(entries.substr(pos, semi - pos));
+            if (!piece.empty()) Store(piece.c_str());
+            pos = semi + 1;
+          }
+        }
+      }
+    }
+    if (oneLine) return;
+    if (bracket) {
+      while (used_ < BUFFER_STOP && ReadLine(raw, sizeof raw)) {
+        char* l = cutAndTrim(raw);
+        if (*l == '[') return;
+        if (!*l) continue;
+        Store(l);
+      }
+      return;
+    }
+  }
+}
+
+const char* IniFile::GetValuePointer(const char* key) {
+  size_t klen = std::strlen(key);
+  const char* p = buffer_;
+  for (int i = 0; i < lineCount_; ++i) {
+    size_t len = std::strlen(p);
+    if (len >= klen && strncasecmp(p, key, klen) == 0 && (isWhite(p[klen]) || p[klen] == '=')) {
+      const char* eq = std::strchr(p, '=');
+      if (!eq) return nullptr;
+      ++eq;
+      while (*eq && isWhite(*eq)) ++eq;
+      return eq;
+    }
+    p += len + 1;
+  }
+  return nullptr;
+}
+
+void IniFile::GetString(const char* key, char* destination, int destinationSize, const char* defaultValue) {
+  if (destinationSize <= 0) return;
+  const char* v = GetValuePointer(key);
+  if (!v) v = defaultValue ? defaultValue : "";
+  std::snprintf(destination, static_cast<size_t>(destinationSize), "%s", v);
+}
+
+int IniFile::GetInt(const char* key, int defaultValue) {
+  const char* v = GetValuePointer(key);
+  if (!v || !*v) return defaultValue;
+  char num[40];
+  std::snprintf(num, sizeof num, "%s", v);
+  return std::atoi(num);
+}
+
+float IniFile::GetFloat(const char* key, float defaultValue) {
+  const char* v = GetValuePointer(key);
+  if (!v || !*v) return defaultValue;
+  char num[40];
+  std::snprintf(num, sizeof num, "%s", v);
+  return static_cast<float>(std::atof(num));
+}
+
+// Rewrites the whole file: blocks of non-empty lines, one empty line after each; the key line of the
+// section is replaced, keeping its comment. Goes through a temporary file and an atomic rename.
+bool WriteIniString(const char* file, const char* section, const char* key, const char* value) {
+  std::string old;
+  if (!platReadWholeFile(file, &old)) {
+    std::string text = std::string("[") + section + "]\n" + key + "=" + value + "\n\n";
+    return platWriteFileAtomic(file, text.data(), text.size());
+  }
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < old.size()) {
+    size_t nl = old.find('\n', pos);
+    if (nl == std::string::npos) {
+      lines.push_back(old.substr(pos));
+      break;
+    }
+    lines.push_back(old.substr(pos, nl - pos + 1));
+    pos = nl + 1;
+  }
+  std::string out;
+  std::string prefix = std::string(key) + "=";
+  bool sectionFound = false;
+  size_t i = 0;
+  while (i < lines.size()) {
+    std::string t = trimmedText(lines[i]);
+    if (t.empty()) {
+      ++i;
+      continue;
+    }
+    out += lines[i];
+    if (!lines[i].empty() && lines[i].back() != '\n') out += "\n";
+    std::string head = t.substr(1);
+    size_t rb = head.find(']');
+    if (rb != std::string::npos) head.erase(rb);
+    bool ours = head == section;
+    ++i;
+    bool replaced = false;
+    while (i < lines.size()) {
+      std::string lt = trimmedText(lines[i]);
+      if (lt.empty()) {
+        ++i;
+        break;
+      }
+      if (ours && !replaced && lt.compare(0, prefix.size(), prefix) == 0) {
+        std::string comment;
+        size_t hash = lines[i].find('#');
+        if (hash != std::string::npos) comment = lines[i].substr(hash);
+        out += prefix + value + "        " + comment;
+        if (comment.empty()) out += "\n";
+        else if (comment.back() != '\n') out += "\n";
+        replaced = true;
+      } else {
+        out += lines[i];
+        if (lines[i].back() != '\n') out += "\n";
+      }
+      ++i;
+    }
+    if (ours) {
+      sectionFound = true;
+      if (!replaced) out += prefix + value + "\n";
+    }
+    out += "\n";
+  }
+  if (!sectionFound) out += std::string("\n[") + section + "]\n" + key + "=" + value + "\n\n";
+  return platWriteFileAtomic(file, out.data(), out.size());
+}
+
+bool WriteIniInt(const char* file, const char* section, const char* key, int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", value);
+  return WriteIniString(file, section, key, text);
+}
+
+bool WriteIniFloat(const char* file, const char* section, const char* key, float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return WriteIniString(file, section, key, text);
+}

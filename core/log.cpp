@@ -1,0 +1,97 @@
+// DEBUG.LOG and DEBUG2.LOG, the CPU report, openFileOrQuit.
+#include "core/log.h"
+#include "core/adjust.h"
+#include "core/lang.h"
+#include "core/startup.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+#include <cpuid.h>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+uint8_t gMmxPresent = 0;
+int disable_logging = 0;
+int disable_adjustables_save = 0;
+
+static IntAdjustable adj_disable_logging("disable_logging", &disable_logging);
+static IntAdjustable adj_disable_adjustables_save("disable_adjustables_save", &disable_adjustables_save);
+
+namespace {
+FILE* gDebugLog = nullptr;
+FILE* gDebugLog2 = nullptr;
+std::mutex gOpenLock;
+
+void writeTo(FILE* f, const char* format, va_list ap) {
+  if (!f) return;
+  std::vfprintf(f, format, ap);
+  std::fflush(f);
+}
+}  // namespace
+
+void openDebugLogs() {
+  std::lock_guard<std::mutex> lock(gOpenLock);
+  if (!gDebugLog) gDebugLog = std::fopen("DEBUG.LOG", "wt");
+  if (!gDebugLog2) gDebugLog2 = std::fopen("DEBUG2.LOG", "wt");
+}
+
+bool debugLogOpen() { return gDebugLog != nullptr; }
+
+void closeDebugLogsForTests() {
+  std::lock_guard<std::mutex> lock(gOpenLock);
+  if (gDebugLog) std::fclose(gDebugLog);
+  if (gDebugLog2) std::fclose(gDebugLog2);
+  gDebugLog = gDebugLog2 = nullptr;
+}
+
+void debugLog(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  writeTo(gDebugLog, format, ap);
+  va_end(ap);
+}
+
+void debugLog2(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  writeTo(gDebugLog2, format, ap);
+  va_end(ap);
+}
+
+FILE* openFileOrQuit(const char* path, const char* mode) {
+  FILE* f = platOpenFile(path, mode);
+  if (!f) quitOnError("Can't open %s file\n", path);
+  return f;
+}
+
+void checkObject(const char*, int, const void*, int) {}
+
+// The processor is asked for its name and signature for the log only; whether the MMX colour paths
+// run is a fixed answer (KV_MMX=0 switches them off) so every machine draws alike.
+void detectCpu() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0, &a, &b, &c, &d)) {
+    debugLog("CPUID instruction not supported - is this a 486 processor?\n");
+    gMmxPresent = 0;
+    return;
+  }
+  debugLog("CPUID instruction support found - good\n");
+  char vendor[13];
+  std::memcpy(vendor, &b, 4);
+  std::memcpy(vendor + 4, &d, 4);
+  std::memcpy(vendor + 8, &c, 4);
+  vendor[12] = 0;
+  debugLog("Processor: %s\n", vendor);
+  unsigned sig = 0, fb = 0, fc = 0, fd = 0;
+  __get_cpuid(1, &sig, &fb, &fc, &fd);
+  debugLog("Version: %xh\n", sig);
+  bool pentium2 = sig > 0x600u;
+  if (fd & 1u) debugLog("FPU present\n");
+  else errorBox("%s", languageText(1005));
+  const char* mmx = platGetEnv("KV_MMX");
+  gMmxPresent = (mmx && mmx[0] == '0') ? 0 : 1;
+  debugLog("MMX technology %s\n", gMmxPresent ? "present" : "absent");
+  if (pentium2) debugLog("Pentium II processor found\n");
+}

@@ -1,0 +1,79 @@
+// allocMemory/freeMemory over the standard heap.
+#include "core/memory.h"
+#include "core/adjust.h"
+#include "core/lang.h"
+#include "core/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KV_ASAN 1
+#endif
+
+int new_stress = 0;
+static IntAdjustable adj_new_stress("new_stress", &new_stress);
+
+namespace {
+std::atomic<int32_t> gMemoryCurrent{0};
+std::atomic<int32_t> gMemoryPeak{0};
+
+// Header: 64-bit size, 4 reserved bytes, then the guard word.
+struct BlockHeader {
+  uint64_t size;
+  uint32_t reserved;
+  uint32_t guard;
+};
+static_assert(sizeof(BlockHeader) == MEMORY_HEADER, "header size");
+
+void addCurrent(int32_t delta) {
+  int32_t now = gMemoryCurrent.fetch_add(delta) + delta;
+  int32_t peak = gMemoryPeak.load();
+  while (now > peak && !gMemoryPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+}  // namespace
+
+int32_t memoryCurrent() { return gMemoryCurrent.load(); }
+int32_t memoryPeak() { return gMemoryPeak.load(); }
+void resetMemoryCountersForTests() {
+  gMemoryCurrent = 0;
+  gMemoryPeak = 0;
+}
+
+void* allocMemory(size_t size, const char*, int) {
+  addCurrent(static_cast<int32_t>(size));
+  void* raw = std::malloc(size + MEMORY_HEADER);
+  if (!raw) {
+    const char* text = languageTextOrNull(1125);
+    errorBox("%s", text ? text : "Out of memory");
+    std::_Exit(EXIT_FATAL);  // only reached when an exit was already under way
+  }
+  BlockHeader* h = static_cast<BlockHeader*>(raw);
+  h->size = size;
+  h->reserved = 0;
+  h->guard = MEMORY_GUARD;
+  uint8_t* block = static_cast<uint8_t*>(raw) + MEMORY_HEADER;
+  switch (new_stress) {
+    case 0: std::memset(block, 0x00, size); break;
+    case 1: std::memset(block, 0x55, size); break;
+    case 2: std::memset(block, 0xD6, size); break;
+    default: break;
+  }
+  return block;
+}
+
+void freeMemory(void* block) {
+  if (!block) return;
+  uint8_t* p = static_cast<uint8_t*>(block);
+#ifdef KV_ASAN
+  // A block that is not ours has no readable header in front of it; asking would be a fault.
+  if (__asan_region_is_poisoned(p - MEMORY_HEADER, MEMORY_HEADER)) return;
+#endif
+  BlockHeader* h = reinterpret_cast<BlockHeader*>(p - MEMORY_HEADER);
+  if (h->guard != MEMORY_GUARD) return;
+  h->guard = 0;  // a second free of the same block is then refused
+  addCurrent(-static_cast<int32_t>(h->size));
+  std::free(h);
+}

@@ -1,0 +1,18 @@
+// The game allocator: guarded blocks, current and peak byte counters, fill patterns.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+void* allocMemory(size_t size, const char* sourceFile, int line);
+void freeMemory(void* block);
+
+int32_t memoryCurrent();
+int32_t memoryPeak();
+void resetMemoryCountersForTests();
+
+extern int new_stress;
+
+constexpr uint32_t MEMORY_GUARD = 0x12345678u;
+// 16 bytes on 64-bit so blocks stay aligned; the guard word lies just before the block.
+constexpr size_t MEMORY_HEADER = 16;

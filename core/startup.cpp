@@ -1,0 +1,449 @@
+// The entry sequence of the game programs, the command line, korvane.ini and the single exit path.
+#include "core/startup.h"
+#include "battlefield/grid_types.h"
+#include "battlefield/level.h"
+#include "core/adjust.h"
+#include "core/image.h"
+#include "core/ini.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/modes.h"
+#include "core/sound/sound.h"
+#include "core/tables.h"
+#include "core/cosmetic_rand.h"
+#include "core/vfs.h"
+#include "engine3d/engine.h"
+#include "engine3d/mesh_types.h"
+#include "frontend/frontend.h"
+#include "logic/logic.h"
+#include "net/net.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "render/grvertex.h"
+#include "render/render.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+int gLastSidePlayed = 0;
+int gMusicVolume = 30;
+int gSoundFxVolume = 95;
+uint8_t gFiltering = 1;
+uint8_t gMipmapping = 1;
+int gShadows = 1;
+int gLowQuality = 1;
+float gGamma = 1.0f;
+
+int no_sound = 0;
+int disable_cd = 0;
+int sound_compatibility_mode = 0;
+int gSoundMono = 0;
+int gSound8Bit = 0;
+int gSoundMixRate = 0;
+int gSwapInterval = 2;
+int gInputMode = 0;
+uint8_t gSaveFrames = 0;
+const char* gLevelId = "lev_01";
+int gNetFileMode = 0;
+char gNetFileName[256];
+
+int qy_lock = 0;
+int basic_level_size = 0;
+int bg_sound_volume = 0;
+int valSub = 0;
+int valStart = 0;
+
+int gForeignWindowCount = 0;
+char gVideoPathPrefix[255];
+int gRunLauncherOnExit = 0;
+int gQuitToLauncher = 0;
+uint8_t gIgnoreActivation = 1;
+int gFrameCounter = 0;
+FadePicture gFadePicture = {nullptr, 0, 0};
+
+static IntAdjustable adj_qy_lock("qy_lock", &qy_lock);
+static IntAdjustable adj_basic_level_size("basic_level_size", &basic_level_size);
+static IntAdjustable adj_no_sound("no_sound", &no_sound);
+static IntAdjustable adj_bg_sound_volume("bg_sound_volume", &bg_sound_volume);
+static IntAdjustable adj_valSub("valSub", &valSub);
+static IntAdjustable adj_valStart("valStart", &valStart);
+static IntAdjustable adj_disable_cd("disable_cd", &disable_cd);
+
+namespace {
+char gLevelIdBuffer[32];
+std::atomic<bool> gQuitting{false};
+std::atomic<std::thread::id> gQuittingThread{};
+bool gNormalEnd = false;
+std::mutex gExitHookLock;
+std::vector<void (*)()> gExitHooks;
+ExitFunction gExitFunction = nullptr;
+
+// Copies at most size - 1 characters of src up to the first blank, line feed or end of text.
+const char* copyOptionValue(const char* src, char* dst, size_t size) {
+  size_t n = 0;
+  while (*src && *src != ' ' && *src != '\n' && *src != '\t') {
+    if (n + 1 < size) dst[n++] = *src;
+    ++src;
+  }
+  if (size) dst[n] = 0;
+  return src;
+}
+
+void runExitHooks() {
+  std::vector<void (*)()> hooks;
+  {
+    std::lock_guard<std::mutex> lock(gExitHookLock);
+    hooks.swap(gExitHooks);
+  }
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+void logFatalText(const char* text) { debugLog("%s", text); }
+
+void platformLogSink(const char* text) { debugLog("%s", text); }
+}  // namespace
+
+int32_t qyAccessCode() {
+  const char* v = platGetEnv("KV_QY_CODE");
+  if (v && *v) return static_cast<int32_t>(std::strtol(v, nullptr, 10));
+  return 2860521;
+}
+
+bool qyUnlocked() { return qy_lock == qyAccessCode(); }
+
+std::string joinCommandLine(int argc, char** argv) {
+  std::string s;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) s += ' ';
+    s += argv[i];
+  }
+  return s;
+}
+
+void parseSwitches(const char* cmd) {
+  no_sound = std::strstr(cmd, "nosound") ? 1 : 0;
+  sound_compatibility_mode = 1;  // "nomixhwd" is accepted without effect
+  if (std::strstr(cmd, "-mono")) gSoundMono = 1;
+  if (std::strstr(cmd, "-8bit")) gSound8Bit = 1;
+  if (const char* m = std::strstr(cmd, "-mixRate:")) {
+    char* end = nullptr;
+    long v = std::strtol(m + 9, &end, 10);
+    gSoundMixRate = (end == m + 9 || v < 0 || v > 44100) ? 0 : static_cast<int>(v);
+  }
+  disable_cd = std::strstr(cmd, "nocdaudio") ? 1 : 0;
+}
+
+void parseLateSwitches(const char* cmd) {
+  if (std::strstr(cmd, "noretrace")) gSwapInterval = 0;
+  if (std::strstr(cmd, "record")) gInputMode = 1;
+  if (std::strstr(cmd, "savetga")) {
+    gInputMode = 2;
+    gSaveFrames = 1;
+  }
+  if (std::strstr(cmd, "play") && gInputMode != 1) gInputMode = 2;
+  if (std::strstr(cmd, "test")) gSwapInterval = 0;
+}
+
+void parseOptions(const char* cmd) {
+  const char* p = cmd;
+  while (*p) {
+    if (*p != '-') {
+      ++p;
+      continue;
+    }
+    char letter = p[1];
+    if (!letter) break;
+    const char* value = p + 2;
+    switch (letter) {
+      case 'f':
+      case 'F':
+        p = copyOptionValue(value, gLevelIdBuffer, sizeof gLevelIdBuffer);
+        gLevelId = gLevelIdBuffer;
+        debugLog("Level ID = %s\n", gLevelId);
+        break;
+      case 'r':
+      case 'R':
+        gNetFileMode = 1;
+        p = copyOptionValue(value, gNetFileName, sizeof gNetFileName);
+        break;
+      case 'w':
+      case 'W':
+        gNetFileMode = 2;
+        p = copyOptionValue(value, gNetFileName, sizeof gNetFileName);
+        break;
+      default: p += 1; break;
+    }
+  }
+}
+
+void resetStartupStateForTests() {
+  no_sound = disable_cd = sound_compatibility_mode = 0;
+  gSoundMono = gSound8Bit = gSoundMixRate = 0;
+  gSwapInterval = 2;
+  gInputMode = 0;
+  gSaveFrames = 0;
+  gLevelId = "lev_01";
+  gNetFileMode = 0;
+  gNetFileName[0] = 0;
+  gLastSidePlayed = 0;
+  gMusicVolume = 30;
+  gSoundFxVolume = 95;
+  gFiltering = gMipmapping = 1;
+  gShadows = gLowQuality = 1;
+  gGamma = 1.0f;
+  gRunLauncherOnExit = gQuitToLauncher = 0;
+}
+
+void loadConfig() {
+  IniFile ini("korvane.ini");
+  ini.SelectSection("config");
+  gLastSidePlayed = ini.GetInt("LastSidePlayed", 0);
+  gMusicVolume = ini.GetInt("MusicVolume", 30);
+  gSoundFxVolume = ini.GetInt("SoundFXVolume", 95);
+  gFiltering = static_cast<uint8_t>(ini.GetInt("Filtering", 1));
+  gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1));
+  gShadows = ini.GetInt("Shadows", 1);
+  gLowQuality = ini.GetInt("LowQuality", 1);
+  gGamma = ini.GetFloat("Gamma", 1.0f);
+}
+
+void saveConfig() {
+  WriteIniInt("korvane.ini", "config", "LastSidePlayed", gLastSidePlayed);
+  WriteIniInt("korvane.ini", "config", "MusicVolume", gMusicVolume);
+  WriteIniInt("korvane.ini", "config", "SoundFXVolume", gSoundFxVolume);
+  WriteIniInt("korvane.ini", "config", "Filtering", gFiltering);
+  WriteIniInt("korvane.ini", "config", "Mipmapping", gMipmapping);
+  WriteIniInt("korvane.ini", "config", "Shadows", gShadows);
+  WriteIniInt("korvane.ini", "config", "LowQuality", gLowQuality);
+  WriteIniFloat("korvane.ini", "config", "Gamma", gGamma);
+}
+
+void addExitHook(void (*hook)()) {
+  std::lock_guard<std::mutex> lock(gExitHookLock);
+  gExitHooks.push_back(hook);
+}
+
+void setExitFunctionForTests(ExitFunction fn) { gExitFunction = fn; }
+
+void resetQuitStateForTests() {
+  gQuitting = false;
+  gQuittingThread = std::thread::id();
+  gNormalEnd = false;
+}
+
+void quitNormally() {
+  gNormalEnd = true;
+  quitOnError("Koniec!\n");
+}
+
+void quitOnError(const char* format, ...) {
+  char message[2048];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(message, sizeof message, format, ap);
+  va_end(ap);
+
+  bool expected = false;
+  if (!gQuitting.compare_exchange_strong(expected, true)) {
+    // An exit is under way. The thread running it gets control back (its shutdown code called us);
+    // any other thread waits here for the process to end instead of running on with a fatal fault.
+    if (gQuittingThread.load() == std::this_thread::get_id()) return;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  gQuittingThread = std::this_thread::get_id();
+  gIgnoreActivation = 1;
+  bool normal = gNormalEnd;
+  gNormalEnd = false;
+
+  closeAllStreams();
+  debugLog("memory: %d,%d\n", memoryCurrent(), memoryPeak());
+  debugLog("%s = %d\n", "maxAnimatParts", maxAnimatParts);
+  debugLog("%s = %d\n", "maxAnimatVertices", maxAnimatVertices);
+  debugLog("%s = %d\n", "maxAnimatFaces", maxAnimatFaces);
+  debugLog("%s = %d\n", "displayTime", displayTime);
+  debugLog("%s = %d\n", "flipTime", flipTime);
+  debugLog("%s = %d\n", "lockTime", lockTime);
+  debugLog("%s = %d\n", "part1Time", part1Time);
+  debugLog("Quitting due to an error...\n");
+  logFatalText(message);
+
+  // Other threads stop first (cooperatively), so nothing they do races the shutdown below.
+  runExitHooks();
+  shutdownSubsystems();
+  stopCdTrack();
+  removeAnimatedObstacleDefs();
+  removeObstacleDefs();
+  removeAllAnimats();
+
+  debugLog("closing log file\n");
+  logFatalText(message);
+
+  if (gRunLauncherOnExit) {
+    // The launcher lies one directory above the game programs.
+    std::string launcher = platExecutableDir() + "/../korvane";
+    int rc = platStartProgram(launcher.c_str(), "");
+    debugLog("%s = %d\n", "platStartProgram(\"../korvane\")", rc);
+  }
+  // Settings are written here, not by static destructors that could run while other threads live.
+  saveAdjustables();
+  std::fflush(nullptr);
+  int code = gRunLauncherOnExit ? EXIT_TO_LAUNCHER : (normal ? EXIT_NORMAL_END : EXIT_FATAL);
+  if (gExitFunction) {
+    gExitFunction(code);
+    return;
+  }
+  platShutdown();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void errorBox(const char* format, ...) {
+  char message[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(message, sizeof message, format, ap);
+  va_end(ap);
+  shutdownSubsystems();
+  platMessageBox(message, languageText(1015), BOX_OK, BOX_ICON_ERROR);
+  quitOnError("%s", message);
+}
+
+void gameFrame() {
+  updateFps();
+  gameDisplay();
+  ++gFrameCounter;
+}
+
+namespace {
+// With no data directory given, the program works in its own directory, where its data lies.
+void enterDataDirectory() {
+  const char* dir = platGetEnv("KV_DATA_DIR");
+  std::string target = (dir && *dir) ? std::string(dir) : platExecutableDir();
+  if (chdir(target.c_str()) != 0) std::fprintf(stderr, "Cannot enter the data directory %s\n", target.c_str());
+}
+
+template <typename T>
+int alignmentOf(const T* p) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  int n = 1;
+  while (n < 4096 && (a % (static_cast<uintptr_t>(n) * 2)) == 0) n *= 2;
+  return n;
+}
+}  // namespace
+
+int gameMain(int argc, char** argv) {
+  enterDataDirectory();
+  std::string commandLine = joinCommandLine(argc, argv);
+  const char* cmd = commandLine.c_str();
+
+  // What ran before the entry function in the original order: the logs, the packs, the adjustables.
+  openDebugLogs();
+  platSetLogSink(platformLogSink);
+  loadPackList();
+  loadAdjustables();
+  PlatformOptions popts;
+  if (!platInit(popts)) quitOnError("Error creating window\n");
+
+  // 1.
+  initLookupTables();
+  loadConfig();
+  initGammaTable();
+  seedCosmeticRand(0);
+  loadHiscores();
+  // 2.
+  parseSwitches(cmd);
+  // 3.
+  debugLog("Starting up the net\n");
+  InitNetworking();
+  InitNetSync();
+  std::printf("Initializing replier...\n");
+  std::fflush(stdout);
+  InitLanguageSystem();
+  InitReplier();
+  // 4. Other open programs: there are no foreign top-level windows to count here.
+  gForeignWindowCount = 0;
+  if (gForeignWindowCount > 1) {
+    char warning[400];
+    std::snprintf(warning, sizeof warning, "%s", languageText(2029));
+    for (char* c = warning; *c; ++c)
+      if (*c == '@') *c = '\n';
+    if (platMessageBox(warning, languageText(2017), BOX_OKCANCEL, BOX_ICON_INFORMATION) == BOX_RESULT_CANCEL)
+      quitOnError("Cancelled\n");
+  }
+  // 5.
+  debugLog("command: %s\n", cmd);
+  parseLateSwitches(cmd);
+  // 6.
+  setMousePosition(320, 240);
+  platSetCursor(320, 240);
+  // 7.
+  static Vertex sampleVertex[2];
+  static GrVertex sampleGrVertex;
+  debugLog("%s = %d\n", "sizeof(Vertex)", static_cast<int>(sizeof(Vertex)));
+  debugLog("%s = %d\n", "sizeof(Face)", static_cast<int>(sizeof(Face)));
+  debugLog("%s = %d\n", "sizeof(Vector3D)", static_cast<int>(sizeof(Vector3D)));
+  debugLog("%s = %d\n", "sizeof(Point3D)", static_cast<int>(sizeof(Point3D)));
+  debugLog("%s = %d\n", "sizeof(Battlefield[0][0])", static_cast<int>(sizeof(Battlefield[0][0][0])));
+  debugLog("%s = %d\n", "sizeof(TILE_DATA)", static_cast<int>(sizeof(TILE_DATA)));
+  debugLog("GrVertex alignment: %d\n", alignmentOf(&sampleGrVertex));
+  debugLog("GrVertex r alignment: %d\n", alignmentOf(&sampleGrVertex.r));
+  debugLog("x alignment: %d\n", alignmentOf(&sampleVertex[0].x));
+  debugLog("oow alignment: %d\n", alignmentOf(&sampleVertex[0].oow));
+  debugLog("left_clip_plane alignment: %d\n", alignmentOf(&sampleVertex[1]));
+  debugLog("battleField alignment: %d\n", alignmentOf(&Battlefield[0][0][0]));
+  debugLog("vaSin_raSin alignment: %d\n", alignmentOf(&gSinTable[0]));
+  debugLog("tmplVal: alignment %d\n", alignmentOf(gClipVertices));
+  detectCpu();
+  // 8.
+  parseOptions(cmd);
+  // 9.
+  if (!InitMainWindow()) quitOnError("Error creating window\n");
+  // 10.
+  loadGameSamples();
+  for (int i = 0; i < 10; ++i) {
+    clearFrame();
+    presentFrame();
+  }
+  // 11.
+  if (FILE* avi = platOpenFile("avi.dat", "rt")) {
+    if (!std::fgets(gVideoPathPrefix, sizeof gVideoPathPrefix, avi)) gVideoPathPrefix[0] = 0;
+    std::fclose(avi);
+  }
+  // 12.
+  LoadMouseSprites();
+  openKeysLog();
+  platShowWindow(true);
+  gIgnoreActivation = 0;
+  // 13.
+  loadTga("effect\\im.tga", &gFadePicture.pixels, &gFadePicture.width, &gFadePicture.height);
+  fadeInScreen();
+  platSleep(platIsHeadless() ? 0 : 1000);
+  fadeOutScreen();
+  platSleep(platIsHeadless() ? 0 : 1000);
+  freeMemory(gFadePicture.pixels);
+  gFadePicture = FadePicture{nullptr, 0, 0};
+  // 14.
+  if (playAvi("pak2\\quillon.avi", 0, 0, 80, "logo.dsc", 10, 405) != 2 &&
+      playAvi("pak2\\logo.avi", 0, 80, 112, "logo.dsc", 10, 405) != 2)
+    playAvi("pak2\\kv-logo.avi", 1, 0, 60, "logo.dsc", 10, 405);
+  // 15.
+  ModeMachine();
+  // 16.
+  saveConfig();
+  quitNormally();
+  return 0;
+}

@@ -1,0 +1,89 @@
+// Start-up and shutdown of a game program: the entry sequence, switches and options, korvane.ini,
+// the single exit path quitOnError and the game tick.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Exit codes: the normal end, the return to the launcher, and every fatal error.
+constexpr int EXIT_NORMAL_END = 0;
+constexpr int EXIT_TO_LAUNCHER = 1;
+constexpr int EXIT_FATAL = 3;
+
+// korvane.ini, section config
+extern int gLastSidePlayed;
+extern int gMusicVolume;
+extern int gSoundFxVolume;
+extern uint8_t gFiltering;
+extern uint8_t gMipmapping;
+extern int gShadows;
+extern int gLowQuality;
+extern float gGamma;
+
+// Command-line state
+extern int no_sound;
+extern int disable_cd;
+extern int sound_compatibility_mode;
+extern int gSoundMono;
+extern int gSound8Bit;
+extern int gSoundMixRate;
+extern int gSwapInterval;
+extern int gInputMode;
+extern uint8_t gSaveFrames;
+extern const char* gLevelId;
+extern int gNetFileMode;
+extern char gNetFileName[256];
+
+extern int qy_lock;
+extern int basic_level_size;
+extern int bg_sound_volume;
+extern int valSub;
+extern int valStart;
+
+extern int gForeignWindowCount;
+extern char gVideoPathPrefix[255];
+extern int gRunLauncherOnExit;
+extern int gQuitToLauncher;
+extern uint8_t gIgnoreActivation;
+extern int gFrameCounter;
+
+struct FadePicture {
+  uint16_t* pixels;
+  int width, height;
+};
+extern FadePicture gFadePicture;
+
+// The access code that unlocks the developer console and keys; a setting of its own (KV_QY_CODE
+// overrides it), never written to adjust.ini.
+int32_t qyAccessCode();
+bool qyUnlocked();
+
+// The whole command line as one text, as the switch tests see it.
+std::string joinCommandLine(int argc, char** argv);
+void parseSwitches(const char* commandLine);      // step 2: the sound and CD switches
+void parseLateSwitches(const char* commandLine);  // step 5: retrace, record, savetga, play, test
+void parseOptions(const char* commandLine);       // -f, -r, -w
+void resetStartupStateForTests();
+
+void loadConfig();
+void saveConfig();
+
+// The entry sequence of a game program; returns only through the process exit.
+int gameMain(int argc, char** argv);
+
+// The single exit path; also the fatal-error function. Returns at once while an exit is under way.
+void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Shows the message in a message box, then quitOnError.
+void errorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The normal end ("Koniec!"): exit code 0, or 1 after a return to the launcher.
+void quitNormally();
+
+// Work that must happen before the process exits (stopping threads, closing devices); run once,
+// newest first, by quitOnError from whichever thread it is called on.
+void addExitHook(void (*hook)());
+
+// Tests can replace the final process exit (e.g. to throw or longjmp back).
+using ExitFunction = void (*)(int code);
+void setExitFunctionForTests(ExitFunction fn);
+void resetQuitStateForTests();
+
+void gameFrame();

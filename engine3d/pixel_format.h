@@ -1,0 +1,13 @@
+// The display's 16-bit pixel format: where each channel sits and how many bits of a byte it drops.
+#pragma once
+#include <cstdint>
+#include "platform/window.h"
+
+extern int32_t gRedShift, gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss;
+
+void analysePixelFormat(const PlatPixelMasks& masks);
+// A colour of 8-bit components in the screen's format (no gamma).
+inline uint16_t makeScreenPixel(int r, int g, int b) {
+  return static_cast<uint16_t>((((r & 255) >> gRedLoss) << gRedShift) | (((g & 255) >> gGreenLoss) << gGreenShift) |
+                               (((b & 255) >> gBlueLoss) << gBlueShift));
+}

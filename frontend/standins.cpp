@@ -1,0 +1,98 @@
+// Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
+#include "frontend/frontend.h"
+#include "core/image.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "core/startup.h"
+#include "engine3d/pixel_format.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "ui/draw2d.h"
+#include "ui/main_window.h"
+
+#include <algorithm>
+
+namespace {
+// Draws gFadePicture at a brightness from 0 to 256.
+void showFadePicture(int level) {
+  clearFrame();
+  if (lockFrame()) {
+    if (gFadePicture.pixels) {
+      int w = std::min(gFadePicture.width, 640), h = std::min(gFadePicture.height, 480);
+      for (int y = 0; y < h; ++y) {
+        uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch);
+        const uint16_t* s = gFadePicture.pixels + y * gFadePicture.width;
+        for (int x = 0; x < w; ++x) {
+          uint32_t p = s[x];
+          uint32_t r = (p >> gRedShift) & (0xFFu >> gRedLoss), g = (p >> gGreenShift) & (0xFFu >> gGreenLoss),
+                   b = (p >> gBlueShift) & (0xFFu >> gBlueLoss);
+          r = r * static_cast<uint32_t>(level) >> 8;
+          g = g * static_cast<uint32_t>(level) >> 8;
+          b = b * static_cast<uint32_t>(level) >> 8;
+          d[x] = static_cast<uint16_t>((r << gRedShift) | (g << gGreenShift) | (b << gBlueShift));
+        }
+      }
+    }
+    unlockFrame();
+  }
+  presentFrame();
+}
+}  // namespace
+
+void loadHiscores() {}
+
+void fadeInScreen() {
+  for (int level = 0; level <= 256; level += 12) {
+    uint32_t t = platTicks();
+    showFadePicture(level);
+    while (platTicks() - t < 60 && !platIsHeadless()) platSleep(5);
+  }
+  showFadePicture(256);
+}
+
+void fadeOutScreen() {
+  for (int level = 256; level >= 0; level -= 12) {
+    uint32_t t = platTicks();
+    showFadePicture(level);
+    while (platTicks() - t < 60 && !platIsHeadless()) platSleep(5);
+  }
+  showFadePicture(0);
+}
+
+int playAvi(const char* file, int, int, int, const char*, int, int) {
+  debugLog("Video %s: no video player yet, skipped\n", file);
+  return 1;
+}
+
+int RunIntro() { return GUI_MODE_MENU; }
+
+// Until the menus exist: a plain screen; Return starts the gameplay stand-in, Escape quits.
+int RunMenu() {
+  for (;;) {
+    InputMessage m;
+    while (peekInputMessage(&m, true)) {
+      if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
+      if (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE) return GUI_MODE_QUIT;
+      if (m.message == MSG_KEYDOWN && m.param == KEY_RETURN) return GUI_MODE_GAMEPLAY;
+    }
+    clearFrame();
+    if (lockFrame()) {
+      for (int i = 0; i < 8; ++i)
+        fillRect(160, 120 + i * 30, 480, 140 + i * 30, makeScreenPixel(40 + i * 20, 60, 120 - i * 10));
+      unlockFrame();
+    }
+    presentFrame();
+    platSleep(15);
+  }
+}
+
+int RunBriefing() { return GUI_MODE_GAMEPLAY; }
+int RunSelectSide() { return GUI_MODE_MENU; }
+int RunEndOfLevel() { return GUI_MODE_MENU; }
+int RunMultiplayerQuit() { return GUI_MODE_MENU; }
+int RunCredits() { return GUI_MODE_MENU; }
+int RunLevelMenu() { return GUI_MODE_MENU; }
+
+void InitEditorData() {
+  debugLog("Pre-initializing editor data\n");
+}

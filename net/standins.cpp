@@ -1,0 +1,6 @@
+// Minimal stand-ins for networking until its own code exists (see docs/standins.md).
+#include "net/net.h"
+
+void InitNetworking() {}
+void InitNetSync() {}
+void InitReplier() {}

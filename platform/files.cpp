@@ -1,0 +1,154 @@
+// Path mapping ('\' to '/', case-insensitive look-up), atomic writes.
+#include "platform/files.h"
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+bool isDir(const std::string& p) {
+  struct stat st;
+  return stat(p.empty() ? "." : p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// Finds the entry of dir whose name equals name without regard to case; exact match first.
+bool findEntry(const std::string& dir, const std::string& name, std::string* found) {
+  std::string full = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+  if (exists(full)) {
+    *found = name;
+    return true;
+  }
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      *found = e->d_name;
+      ok = true;
+      break;
+    }
+  }
+  closedir(d);
+  return ok;
+}
+}  // namespace
+
+std::string platResolvePath(const char* gamePath) {
+  if (!gamePath) return std::string();
+  std::string p = gamePath;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  std::string result;
+  size_t pos = 0;
+  if (!p.empty() && p[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  bool missing = false;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    std::string comp = p.substr(pos, next - pos);
+    pos = next + 1;
+    if (comp.empty()) {
+      if (next >= p.size()) break;
+      continue;
+    }
+    std::string actual = comp;
+    if (!missing && comp != "." && comp != "..") {
+      std::string dir = result;
+      if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+      if (!isDir(dir) || !findEntry(dir, comp, &actual)) {
+        actual = comp;
+        missing = true;
+      }
+    }
+    if (!result.empty() && result.back() != '/') result += "/";
+    result += actual;
+    if (next >= p.size()) break;
+  }
+  return result;
+}
+
+bool platFileExists(const char* gamePath) { return exists(platResolvePath(gamePath)); }
+
+FILE* platOpenFile(const char* gamePath, const char* mode) {
+  std::string real = platResolvePath(gamePath);
+  if (real.empty()) return nullptr;
+  return std::fopen(real.c_str(), mode);
+}
+
+bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
+  std::string real = platResolvePath(gamePath);
+  if (real.empty()) return false;
+  std::string tmp = real + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    platLog("Cannot write %s: %s\n", tmp.c_str(), std::strerror(errno));
+    return false;
+  }
+  const char* p = static_cast<const char*>(data);
+  size_t left = size;
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(tmp.c_str(), real.c_str()) != 0) ok = false;
+  if (!ok) {
+    platLog("Cannot write %s: %s\n", real.c_str(), std::strerror(errno));
+    unlink(tmp.c_str());
+  }
+  return ok;
+}
+
+bool platReadWholeFile(const char* gamePath, std::string* out) {
+  FILE* f = platOpenFile(gamePath, "rb");
+  if (!f) return false;
+  out->clear();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool platRemoveFile(const char* gamePath) { return std::remove(platResolvePath(gamePath).c_str()) == 0; }
+
+std::string platExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s = buf;
+  size_t slash = s.rfind('/');
+  return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
+}
+
+std::string platCurrentDir() {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return ".";
+  return buf;
+}

@@ -1,0 +1,63 @@
+// Input messages as the game's message loops read them: keys, characters, mouse, activation, quit.
+#pragma once
+#include <cstdint>
+
+// Message codes (the numbering the game's recorded-input files use).
+enum : uint32_t {
+  MSG_NONE = 0,
+  MSG_QUIT = 0x0012,
+  MSG_ACTIVATEAPP = 0x001C,  // param: 1 active, 0 inactive
+  MSG_KEYDOWN = 0x0100,      // param: virtual key code
+  MSG_KEYUP = 0x0101,
+  MSG_CHAR = 0x0102,         // param: character in Windows-1250
+  MSG_MOUSEMOVE = 0x0200,    // x, y in frame pixels
+  MSG_LBUTTONDOWN = 0x0201,
+  MSG_LBUTTONUP = 0x0202,
+  MSG_RBUTTONDOWN = 0x0204,
+  MSG_RBUTTONUP = 0x0205,
+  MSG_MBUTTONDOWN = 0x0207,
+  MSG_MBUTTONUP = 0x0208,
+  MSG_MOUSEWHEEL = 0x020A,   // param: wheel delta (120 a notch, positive away from the user)
+  MSG_MUSIC_DONE = 0x03B9,   // the music track reached its end
+};
+
+// Virtual key codes.
+enum : uint32_t {
+  KEY_BACK = 0x08, KEY_TAB = 0x09, KEY_RETURN = 0x0D, KEY_SHIFT = 0x10, KEY_CONTROL = 0x11, KEY_MENU = 0x12,
+  KEY_PAUSE = 0x13, KEY_CAPITAL = 0x14, KEY_ESCAPE = 0x1B, KEY_SPACE = 0x20, KEY_PRIOR = 0x21, KEY_NEXT = 0x22,
+  KEY_END = 0x23, KEY_HOME = 0x24, KEY_LEFT = 0x25, KEY_UP = 0x26, KEY_RIGHT = 0x27, KEY_DOWN = 0x28,
+  KEY_INSERT = 0x2D, KEY_DELETE = 0x2E,
+  KEY_0 = 0x30, KEY_A = 0x41,  // '0'..'9' and 'A'..'Z' are their ASCII codes
+  KEY_NUMPAD0 = 0x60, KEY_MULTIPLY = 0x6A, KEY_ADD = 0x6B, KEY_SUBTRACT = 0x6D, KEY_DECIMAL = 0x6E, KEY_DIVIDE = 0x6F,
+  KEY_F1 = 0x70, KEY_F12 = 0x7B,
+  KEY_LBUTTON = 0x01, KEY_RBUTTON = 0x02, KEY_MBUTTON = 0x04,
+  KEY_OEM_3 = 0xC0,  // the key left of 1 (` and ~ on a US layout)
+  KEY_OEM_MINUS = 0xBD, KEY_OEM_PLUS = 0xBB, KEY_OEM_COMMA = 0xBC, KEY_OEM_PERIOD = 0xBE,
+};
+
+struct InputMessage {
+  uint32_t message;  // MSG_*
+  uint32_t param;    // key code, character, button state or wheel delta
+  int32_t x, y;      // mouse position in frame pixels (mouse messages)
+  uint32_t time;     // platTicks() when it was taken
+};
+
+void platInputInit();
+void platInputShutdown();
+
+// Takes the next message (remove) or looks at it; false when none waits.
+// Also runs the scripted input of KV_INPUT_SCRIPT and the quit of KV_QUIT_AFTER_FRAMES.
+bool platPeekMessage(InputMessage* out, bool remove);
+// Puts a message at the end of the queue (another thread may call it).
+void platPostMessage(const InputMessage& message);
+void platPostQuit();
+
+bool platKeyDown(uint32_t key);  // the asynchronous key state
+void platGetCursor(int* x, int* y);
+void platSetCursor(int x, int y);
+void platShowCursor(bool show);
+
+// Scripted input for tests: the text of a script (see README, "Driving a program without a person").
+bool platLoadInputScript(const char* path);
+void platSetInputScriptText(const char* text);
+void platClearInput();  // empties the queue, the script and the key state

@@ -1,0 +1,66 @@
+// Message boxes through SDL; program start through posix_spawn.
+#include "platform/system.h"
+#include "platform/platform.h"
+#include "platform/text_codepage.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+PlatBoxResult platMessageBox(const char* text, const char* caption, PlatBoxButtons buttons, PlatBoxIcon icon) {
+  platLog("MessageBox [%s]: %s\n", caption ? caption : "", text ? text : "");
+  if (platIsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
+    platLog("MessageBox answered with the default (OK): no display\n");
+    return BOX_RESULT_OK;
+  }
+  std::string t = cp1250ToUtf8(text ? text : "");
+  std::string c = cp1250ToUtf8(caption ? caption : "");
+  SDL_MessageBoxButtonData bs[2];
+  int n = 0;
+  bs[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, BOX_RESULT_OK, "OK"};
+  if (buttons == BOX_OKCANCEL) bs[n++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BOX_RESULT_CANCEL, "Cancel"};
+  SDL_MessageBoxData data{};
+  data.flags = icon == BOX_ICON_ERROR     ? SDL_MESSAGEBOX_ERROR
+               : icon == BOX_ICON_WARNING ? SDL_MESSAGEBOX_WARNING
+                                          : SDL_MESSAGEBOX_INFORMATION;
+  data.title = c.c_str();
+  data.message = t.c_str();
+  data.numbuttons = n;
+  data.buttons = bs;
+  int hit = BOX_RESULT_OK;
+  if (SDL_ShowMessageBox(&data, &hit) != 0) {
+    platLog("MessageBox could not be shown (%s): answered OK\n", SDL_GetError());
+    return BOX_RESULT_OK;
+  }
+  return hit == BOX_RESULT_CANCEL ? BOX_RESULT_CANCEL : BOX_RESULT_OK;
+}
+
+int platStartProgram(const char* path, const char* arguments) {
+  std::vector<std::string> parts;
+  parts.emplace_back(path);
+  std::string cur;
+  for (const char* p = arguments ? arguments : ""; *p; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(*p);
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  std::vector<char*> argv;
+  for (std::string& s : parts) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  // The child outlives us; nobody waits for it.
+  signal(SIGCHLD, SIG_IGN);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return -rc;
+  return static_cast<int>(pid);
+}

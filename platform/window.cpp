@@ -1,0 +1,153 @@
+// SDL2 window with a streaming texture; letterboxed scaling; headless frame capture.
+#include "platform/window.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <cstring>
+#include <cstdlib>
+
+namespace {
+SDL_Window* gWin = nullptr;
+SDL_Renderer* gRen = nullptr;
+SDL_Texture* gTex = nullptr;
+int gFrameW = 640, gFrameH = 480;
+bool gVsync = true;
+bool gMasksChosen = false;
+PlatPixelMasks gMasks{0xF800, 0x07E0, 0x001F};
+std::vector<uint16_t> gLastFrame;
+int gLastW = 0, gLastH = 0;
+uint32_t gPresents = 0;
+bool gHeadlessWindow = false;
+
+void chooseMasks() {
+  if (gMasksChosen) return;
+  gMasksChosen = true;
+  const char* f = std::getenv("KV_PIXEL_FORMAT");
+  if (f && std::strcmp(f, "555") == 0) gMasks = {0x7C00, 0x03E0, 0x001F};
+}
+
+uint32_t sdlFormat() {
+  return gMasks.green == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+}
+
+void makeTexture() {
+  if (gTex) SDL_DestroyTexture(gTex);
+  gTex = SDL_CreateTexture(gRen, sdlFormat(), SDL_TEXTUREACCESS_STREAMING, gFrameW, gFrameH);
+}
+}  // namespace
+
+PlatPixelMasks platDisplayMasks() {
+  chooseMasks();
+  return gMasks;
+}
+
+void platSetDisplayMasks(const PlatPixelMasks& masks) {
+  gMasksChosen = true;
+  gMasks = masks;
+  if (gRen) makeTexture();
+}
+
+bool platOpenWindow(const char* title, int width, int height) {
+  chooseMasks();
+  gFrameW = width;
+  gFrameH = height;
+  if (platIsHeadless()) {
+    gHeadlessWindow = true;
+    return true;
+  }
+  gWin = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!gWin) {
+    platLog("Platform: SDL_CreateWindow failed: %s\n", SDL_GetError());
+    return false;
+  }
+  const char* vs = std::getenv("KV_NO_VSYNC");
+  if (vs && *vs && *vs != '0') gVsync = false;
+  gRen = SDL_CreateRenderer(gWin, -1, gVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  if (!gRen) gRen = SDL_CreateRenderer(gWin, -1, SDL_RENDERER_SOFTWARE);
+  if (!gRen) {
+    platLog("Platform: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+    SDL_DestroyWindow(gWin);
+    gWin = nullptr;
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Keeps the 4:3 frame whole on any window size, with black bars.
+  SDL_RenderSetLogicalSize(gRen, width, height);
+  makeTexture();
+  SDL_ShowWindow(gWin);
+  return true;
+}
+
+void platCloseWindow() {
+  if (gTex) SDL_DestroyTexture(gTex);
+  if (gRen) SDL_DestroyRenderer(gRen);
+  if (gWin) SDL_DestroyWindow(gWin);
+  gTex = nullptr;
+  gRen = nullptr;
+  gWin = nullptr;
+  gHeadlessWindow = false;
+}
+
+bool platWindowOpen() { return gWin != nullptr || gHeadlessWindow; }
+
+void platShowWindow(bool maximised) {
+  if (!gWin) return;
+  SDL_ShowWindow(gWin);
+  if (maximised) SDL_MaximizeWindow(gWin);
+  SDL_RaiseWindow(gWin);
+}
+
+void platSetVsync(bool on) { gVsync = on; }
+
+void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
+  ++gPresents;
+  if (!pixels || width <= 0 || height <= 0) return;
+  gLastW = width;
+  gLastH = height;
+  gLastFrame.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&gLastFrame[static_cast<size_t>(y) * width],
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
+                static_cast<size_t>(width) * 2);
+  if (!gRen || !gTex) return;
+  if (width != gFrameW || height != gFrameH) {
+    gFrameW = width;
+    gFrameH = height;
+    SDL_RenderSetLogicalSize(gRen, width, height);
+    makeTexture();
+  }
+  SDL_UpdateTexture(gTex, nullptr, gLastFrame.data(), width * 2);
+  SDL_SetRenderDrawColor(gRen, 0, 0, 0, 255);
+  SDL_RenderClear(gRen);
+  SDL_RenderCopy(gRen, gTex, nullptr, nullptr);
+  SDL_RenderPresent(gRen);
+}
+
+uint32_t platPresentCount() { return gPresents; }
+const std::vector<uint16_t>& platLastFrame() { return gLastFrame; }
+int platLastFrameWidth() { return gLastW; }
+int platLastFrameHeight() { return gLastH; }
+
+void platWindowToFrame(int wx, int wy, int* fx, int* fy) {
+  float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
+  if (gRen) {
+    SDL_RenderWindowToLogical(gRen, wx, wy, &lx, &ly);
+  }
+  int x = static_cast<int>(lx), y = static_cast<int>(ly);
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x >= gFrameW) x = gFrameW - 1;
+  if (y >= gFrameH) y = gFrameH - 1;
+  *fx = x;
+  *fy = y;
+}
+
+void platFrameToWindow(int fx, int fy, int* wx, int* wy) {
+  if (gRen) {
+    SDL_RenderLogicalToWindow(gRen, static_cast<float>(fx), static_cast<float>(fy), wx, wy);
+  } else {
+    *wx = fx;
+    *wy = fy;
+  }
+}

@@ -1,0 +1,30 @@
+// The game window: a 640x480 16-bit frame shown scaled and letterboxed, or kept in memory when headless.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Channel masks of the display's 16-bit pixels (5-6-5 by default; KV_PIXEL_FORMAT=555 asks for 5-5-5).
+struct PlatPixelMasks {
+  uint32_t red, green, blue;
+};
+
+bool platOpenWindow(const char* title, int width, int height);
+void platCloseWindow();
+bool platWindowOpen();
+void platShowWindow(bool maximised);
+PlatPixelMasks platDisplayMasks();
+void platSetDisplayMasks(const PlatPixelMasks& masks);  // tests switch formats
+void platSetVsync(bool on);
+
+// Shows a 16-bit frame of the display's pixel format; pitch in bytes. Headless: keeps a copy.
+void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes);
+uint32_t platPresentCount();
+
+// The last presented frame (width*height pixels, tightly packed), for tests and screenshots.
+const std::vector<uint16_t>& platLastFrame();
+int platLastFrameWidth();
+int platLastFrameHeight();
+
+// Window-space mouse positions map into the 640x480 frame through the letterbox.
+void platWindowToFrame(int wx, int wy, int* fx, int* fy);
+void platFrameToWindow(int fx, int fy, int* wx, int* wy);

@@ -1,0 +1,5 @@
+// Robots-and-players entry points used by the core.
+#pragma once
+
+void InitPartDefinitions();
+int RunLoadGame();

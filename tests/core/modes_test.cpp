@@ -1,0 +1,104 @@
+// The mode loop over the stand-in modes and the loading screen's progress bar.
+#include "core/modes.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/pixel_format.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+uint32_t gFakeNow = 0;
+uint32_t fakeClock() { return gFakeNow; }
+
+std::vector<uint8_t> redTga() {
+  std::vector<uint8_t> t(18, 0);
+  t[2] = 2;
+  t[12] = 640 & 255;
+  t[13] = 640 >> 8;
+  t[14] = 480 & 255;
+  t[15] = 480 >> 8;
+  t[16] = 24;
+  t[17] = 0x20;
+  for (int i = 0; i < 640 * 480; ++i) {
+    t.push_back(0);
+    t.push_back(0);
+    t.push_back(255);
+  }
+  return t;
+}
+
+std::vector<std::string> modes;
+int recordMode(int mode, int next) {
+  modes.push_back(guiModeName(mode));
+  return next;
+}
+int fakeLoading() { return recordMode(GUI_MODE_LOADING, GUI_MODE_MENU); }
+int menuCalls = 0;
+int fakeMenu() { return recordMode(GUI_MODE_MENU, ++menuCalls == 1 ? GUI_MODE_GAMEPLAY : GUI_MODE_QUIT); }
+int fakeGameplay() { return recordMode(GUI_MODE_GAMEPLAY, 99); }  // a bad result goes to the menu
+}  // namespace
+
+TEST(Modes, LoopRunsModesUntilQuit) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  platSetClock(fakeClock);
+  ModeFunction saved[16];
+  std::copy(gModeFunctions, gModeFunctions + 16, saved);
+  gModeFunctions[GUI_MODE_LOADING - 1] = fakeLoading;
+  gModeFunctions[GUI_MODE_MENU - 1] = fakeMenu;
+  gModeFunctions[GUI_MODE_GAMEPLAY - 1] = fakeGameplay;
+  gQuitToLauncher = 1;
+  gRunLauncherOnExit = 0;
+  ModeMachine();
+  std::copy(saved, saved + 16, gModeFunctions);
+  platSetClock(nullptr);
+  EXPECT_EQ(gRunLauncherOnExit, 1);
+  gQuitToLauncher = gRunLauncherOnExit = 0;
+  EXPECT_EQ(modes, (std::vector<std::string>{"GUI_MODE_LOADING", "GUI_MODE_MENU", "GUI_MODE_GAMEPLAY",
+                                              "GUI_MODE_MENU"}));
+  closeDebugLogsForTests();
+  std::string log = dir.read("DEBUG.LOG");
+  EXPECT_EQ(log.find("Launching GUI_MODE_LOADING...\nNew mode is GUI_MODE_MENU...\n"), 0u) << log;
+  EXPECT_NE(log.find("New mode is GUI_MODE_QUIT...\n"), std::string::npos);
+}
+
+TEST(Modes, ProgressBarBoxes) {
+  ScopedTempDir dir;
+  std::vector<uint8_t> tga = redTga();
+  dir.write("loading.tga", std::string(tga.begin(), tga.end()));
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  gGamma = 1.0f;
+  initGammaTable();
+  openDisplay();
+  resetModesForTests();
+  gLoadingActive = true;
+  auto pixel = [](int x, int y) { return platLastFrame()[static_cast<size_t>(y) * 640 + x]; };
+  const uint16_t grey = makeScreenPixel(64, 64, 64), red = makeScreenPixel(255, 0, 0);
+  loadingStep("first");
+  // No box filled: outlines at x = 169, 185, ... 457, each 14 wide, from y = 300 to 310.
+  for (int i = 0; i < LOADING_STEPS; ++i) {
+    int x = 169 + 16 * i;
+    EXPECT_EQ(pixel(x, 300), grey) << i;
+    EXPECT_EQ(pixel(x + 14, 310), grey) << i;
+    EXPECT_EQ(pixel(x + 5, 305), red) << i;
+  }
+  EXPECT_EQ(pixel(168, 305), red);
+  loadingStep("second");
+  EXPECT_EQ(pixel(169 + 5, 305), makeScreenPixel(0, 255, 0));  // the first box is green
+  EXPECT_EQ(pixel(185 + 5, 305), red);
+  for (int i = 2; i < 25; ++i) loadingStep("more");
+  EXPECT_EQ(pixel(169 + 16 * 18 + 5, 305), makeScreenPixel(255 * 18 / 19, 255 - 255 * 18 / 19, 0));
+  gLoadingActive = false;
+  resetModesForTests();
+}

@@ -1,0 +1,148 @@
+// Command-line switches and options, korvane.ini, and the single exit path.
+#include "core/startup.h"
+#include "core/log.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+
+namespace {
+struct StartupTest : ::testing::Test {
+  void SetUp() override { resetStartupStateForTests(); }
+  void TearDown() override { resetStartupStateForTests(); }
+};
+}  // namespace
+
+TEST_F(StartupTest, SoundSwitches) {
+  struct Case {
+    const char* cmd;
+    int noSound, mono, eightBit, mixRate, noCd;
+  } cases[] = {
+      {"", 0, 0, 0, 0, 0},
+      {"-nosound", 1, 0, 0, 0, 0},
+      {"nosound nocdaudio", 1, 0, 0, 0, 1},
+      {"-mono -8bit", 0, 1, 1, 0, 0},
+      {"-mixRate:44100", 0, 0, 0, 44100, 0},
+      {"-mixRate:48000", 0, 0, 0, 0, 0},
+      {"-mixRate:abc", 0, 0, 0, 0, 0},
+      {"-mixRate:0", 0, 0, 0, 0, 0},
+      {"-mixRate:-5", 0, 0, 0, 0, 0},
+      {"-mixRate:22050 nomixhwd", 0, 0, 0, 22050, 0},
+  };
+  for (const Case& c : cases) {
+    resetStartupStateForTests();
+    parseSwitches(c.cmd);
+    EXPECT_EQ(no_sound, c.noSound) << c.cmd;
+    EXPECT_EQ(gSoundMono, c.mono) << c.cmd;
+    EXPECT_EQ(gSound8Bit, c.eightBit) << c.cmd;
+    EXPECT_EQ(gSoundMixRate, c.mixRate) << c.cmd;
+    EXPECT_EQ(disable_cd, c.noCd) << c.cmd;
+    EXPECT_EQ(sound_compatibility_mode, 1) << c.cmd;
+  }
+}
+
+TEST_F(StartupTest, LateSwitches) {
+  struct Case {
+    const char* cmd;
+    int swap, input, save;
+  } cases[] = {
+      {"", 2, 0, 0},          {"noretrace", 0, 0, 0},       {"test", 0, 0, 0},
+      {"record", 2, 1, 0},    {"record savetga", 2, 2, 1},  {"record play", 2, 1, 0},
+      {"play", 2, 2, 0},      {"savetga", 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    resetStartupStateForTests();
+    parseLateSwitches(c.cmd);
+    EXPECT_EQ(gSwapInterval, c.swap) << c.cmd;
+    EXPECT_EQ(gInputMode, c.input) << c.cmd;
+    EXPECT_EQ(gSaveFrames, c.save) << c.cmd;
+  }
+}
+
+TEST_F(StartupTest, Options) {
+  parseOptions("-flev_05");
+  EXPECT_STREQ(gLevelId, "lev_05");
+  resetStartupStateForTests();
+  parseOptions("-mono -F");
+  EXPECT_STREQ(gLevelId, "");
+  resetStartupStateForTests();
+  parseOptions("-x -Wtraffic.bin -8bit");
+  EXPECT_STREQ(gLevelId, "lev_01");
+  EXPECT_EQ(gNetFileMode, 2);
+  EXPECT_STREQ(gNetFileName, "traffic.bin");
+  resetStartupStateForTests();
+  parseOptions("-rreplay.dat");
+  EXPECT_EQ(gNetFileMode, 1);
+  EXPECT_STREQ(gNetFileName, "replay.dat");
+}
+
+TEST_F(StartupTest, LongOptionValuesAreBounded) {
+  std::string longName(500, 'a');
+  std::string cmd = "-f" + longName + " -w" + longName;
+  parseOptions(cmd.c_str());
+  EXPECT_EQ(std::strlen(gLevelId), 31u);
+  EXPECT_EQ(std::strlen(gNetFileName), 255u);
+  EXPECT_EQ(gNetFileMode, 2);
+}
+
+TEST_F(StartupTest, ConfigReadAndWrittenBack) {
+  ScopedTempDir dir;
+  dir.write("korvane.ini", "[display]\nDevice=1\n\n[config]\nMusicVolume=55\nGamma=0.05\nFiltering=257\n");
+  loadConfig();
+  EXPECT_EQ(gMusicVolume, 55);
+  EXPECT_EQ(gSoundFxVolume, 95);
+  EXPECT_EQ(gFiltering, 1);  // truncated to a byte
+  EXPECT_FLOAT_EQ(gGamma, 0.05f);
+  gMusicVolume = 12;
+  saveConfig();
+  resetStartupStateForTests();
+  loadConfig();
+  EXPECT_EQ(gMusicVolume, 12);
+  std::string text = dir.read("korvane.ini");
+  EXPECT_NE(text.find("[display]\nDevice=1\n"), std::string::npos) << text;
+}
+
+namespace {
+int gExitCode = -1;
+int gExitCalls = 0;
+void recordExit(int code) {
+  gExitCode = code;
+  ++gExitCalls;
+}
+int gNestedReturned = 0;
+void nestedQuit() {
+  quitOnError("second fatal error\n");
+  ++gNestedReturned;
+}
+}  // namespace
+
+TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  setExitFunctionForTests(recordExit);
+  resetQuitStateForTests();
+  gExitCalls = 0;
+  addExitHook(nestedQuit);
+  quitOnError("first fatal error %d\n", 7);
+  EXPECT_EQ(gExitCalls, 1);
+  EXPECT_EQ(gExitCode, EXIT_FATAL);
+  EXPECT_EQ(gNestedReturned, 1);  // the nested call returned to its caller
+
+  resetQuitStateForTests();
+  quitNormally();
+  EXPECT_EQ(gExitCode, EXIT_NORMAL_END);
+
+  resetQuitStateForTests();
+  gRunLauncherOnExit = 1;
+  quitNormally();
+  EXPECT_EQ(gExitCode, EXIT_TO_LAUNCHER);
+  gRunLauncherOnExit = 0;
+  setExitFunctionForTests(nullptr);
+  resetQuitStateForTests();
+  closeDebugLogsForTests();
+  std::string log = dir.read("DEBUG.LOG");
+  size_t closing = log.find("closing log file\nfirst fatal error 7\n");
+  EXPECT_NE(closing, std::string::npos) << log;
+  EXPECT_EQ(log.find("second fatal error"), std::string::npos);
+}

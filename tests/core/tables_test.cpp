@@ -1,0 +1,72 @@
+// Lookup tables, gamma and the cosmetic generator.
+#include "core/cosmetic_rand.h"
+#include "core/startup.h"
+#include "core/tables.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+
+TEST(Tables, ClampSineCosine) {
+  initLookupTables();
+  EXPECT_EQ(gFloatClamp[0], 0.0f);
+  EXPECT_EQ(gFloatClamp[255], 255.0f);
+  EXPECT_EQ(gFloatClamp[300], 255.0f);
+  EXPECT_EQ(gFloatClamp[511], 255.0f);
+  EXPECT_FLOAT_EQ(gSinTable[64], 1.0f);
+  EXPECT_FLOAT_EQ(gCosTable[128], -1.0f);
+  EXPECT_EQ(gSinTable[0], 0.0f);
+  for (int i = 0; i < 256; ++i) {
+    double a = i * 3.141592653 * 0.0078125;
+    EXPECT_NEAR(gSinTable[i], std::sin(a), 1e-6) << i;
+    EXPECT_NEAR(gCosTable[i], std::cos(a), 1e-6) << i;
+  }
+  ASSERT_NE(gClipVertices, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(gClipVertices) % 32, 0u);
+  EXPECT_EQ(static_cast<uint8_t*>(gClipFaces) - static_cast<uint8_t*>(gClipVertices), 0x20000);
+}
+
+// The tables are pinned bit for bit: every machine of a network game must compute the same values.
+TEST(Tables, SineBitsArePinned) {
+  initLookupTables();
+  uint32_t hash = 2166136261u;
+  for (int i = 0; i < 256; ++i) {
+    uint32_t s, c;
+    std::memcpy(&s, &gSinTable[i], 4);
+    std::memcpy(&c, &gCosTable[i], 4);
+    hash = (hash ^ s) * 16777619u;
+    hash = (hash ^ c) * 16777619u;
+  }
+  // Fingerprint of the tables as first computed; a change here means machines would disagree.
+  EXPECT_EQ(hash, 1996533194u) << "table fingerprint";
+}
+
+TEST(Tables, GammaIdentityAndFloor) {
+  gGamma = 1.0f;
+  initGammaTable();
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(gGammaTable[i], i);
+  gGamma = 0.05f;
+  initGammaTable();
+  EXPECT_FLOAT_EQ(gGamma, 0.1f);
+  EXPECT_EQ(gGammaTable[0], 0);
+  EXPECT_EQ(gGammaTable[255], 255);
+  gGamma = 2.0f;
+  initGammaTable();
+  // round(sqrt(128/255) * 255) = 181
+  EXPECT_EQ(gGammaTable[128], 181);
+  gGamma = 1.0f;
+  initGammaTable();
+}
+
+TEST(CosmeticRand, SequenceIsPinned) {
+  seedCosmeticRand(0);
+  const int expected[] = {38, 7719, 21238, 2437, 8855, 11797, 8365, 32285, 10450, 30612};
+  for (int e : expected) EXPECT_EQ(cosmeticRand(), e);
+  seedCosmeticRand(0);
+  EXPECT_EQ(cosmeticRand(), 38);
+  for (int i = 0; i < 10000; ++i) {
+    int v = cosmeticRand();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, 32767);
+  }
+}

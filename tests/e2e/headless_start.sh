@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Starts kv_soft headless on a copy of the sample data and checks what it writes.
+set -u
+data="$1"
+work="$2/headless_start"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
+
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
+check "Starting up the net"
+check "sizeof(Vertex) = 64"
+check "sizeof(Face) = 32"
+check "sizeof(TILE_DATA) = 32"
+check "Launching GUI_MODE_LOADING..."
+check "New mode is GUI_MODE_MENU..."
+check "New mode is GUI_MODE_QUIT..."
+check "memory: "
+check "Initialization time"
+[ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || { echo "DEBUG.LOG does not end with Koniec!"; fail=1; }
+grep -q '^\[config\]' "$work/korvane.ini" || { echo "korvane.ini was not written back"; fail=1; }
+
+# A missing loading picture ends the program through the fatal path with a non-zero code.
+rm -f "$work/loading.tga" "$work/DEBUG.LOG"
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" > /dev/null 2>&1
+rc=$?
+[ $rc -ne 0 ] || { echo "missing loading.tga exited with 0"; fail=1; }
+check "Unable to open TGA file loading.tga"
+[ "$(tail -n 1 "$work/DEBUG.LOG")" = "Unable to open TGA file loading.tga" ] || { echo "fatal message is not the last line"; fail=1; }
+
+[ $fail -eq 0 ] && echo "headless start: all checks passed"
+exit $fail

@@ -1,0 +1,60 @@
+// Scripted input and the Windows-1250 text conversion.
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/text_codepage.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+std::vector<InputMessage> drain() {
+  std::vector<InputMessage> out;
+  InputMessage m;
+  while (platPeekMessage(&m, true)) {
+    out.push_back(m);
+    if (m.message == MSG_QUIT) break;
+  }
+  return out;
+}
+}  // namespace
+
+TEST(Input, ScriptDeliversByFrameAndQuitsWhenSpent) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platClearInput();
+  uint32_t base = platPresentCount();
+  std::string script = "# comment\n" + std::to_string(base) + " key ESCAPE\n" + std::to_string(base) +
+                       " lclick 10 20\n" + std::to_string(base + 2) + " text ab\n" + std::to_string(base) +
+                       " bogus\n";
+  platSetInputScriptText(script.c_str());
+  std::vector<InputMessage> first = drain();
+  // Escape down, its character, up; then move, button down, button up. Frame base+2 is not reached.
+  ASSERT_EQ(first.size(), 6u);
+  EXPECT_EQ(first[0].message, MSG_KEYDOWN);
+  EXPECT_EQ(first[0].param, KEY_ESCAPE);
+  EXPECT_EQ(first[1].message, MSG_CHAR);
+  EXPECT_EQ(first[2].message, MSG_KEYUP);
+  EXPECT_EQ(first[4].message, MSG_LBUTTONDOWN);
+  EXPECT_EQ(first[4].x, 10);
+  EXPECT_EQ(first[4].y, 20);
+  uint16_t frame[4] = {0, 0, 0, 0};
+  platPresentFrame(frame, 2, 2, 4);
+  platPresentFrame(frame, 2, 2, 4);
+  std::vector<InputMessage> second = drain();
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0].param, static_cast<uint32_t>('a'));
+  EXPECT_EQ(second[1].param, static_cast<uint32_t>('b'));
+  EXPECT_EQ(second[2].message, MSG_QUIT);  // headless and nothing left: asked to quit
+  EXPECT_FALSE(platKeyDown(KEY_ESCAPE));
+  platClearInput();
+}
+
+TEST(Codepage, PolishLettersRoundTrip) {
+  const char* utf8 = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84";
+  std::string cp = utf8ToCp1250(utf8);
+  EXPECT_EQ(cp, "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1");
+  EXPECT_EQ(cp1250ToUtf8(cp.c_str()), utf8);
+  EXPECT_EQ(utf8ToCp1250("\xE2\x98\x83x"), "x");  // a snowman has no Windows-1250 form
+}

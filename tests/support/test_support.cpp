@@ -1,0 +1,44 @@
+// Test helpers.
+#include "tests/support/test_support.h"
+#include "core/log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+ScopedTempDir::ScopedTempDir() {
+  previous_ = fs::current_path().string();
+  fs::path base = fs::path(KV_BUILD_DIR) / "test-tmp";
+  fs::create_directories(base);
+  std::string tmpl = (base / "kvXXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  path_ = made ? made : tmpl;
+  fs::current_path(path_);
+  closeDebugLogsForTests();  // a log opened in another test's directory is not this test's
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  closeDebugLogsForTests();
+  std::error_code ec;
+  fs::current_path(previous_, ec);
+  fs::remove_all(path_, ec);
+}
+
+void ScopedTempDir::write(const std::string& relPath, const std::string& content) const {
+  fs::path p = fs::path(path_) / relPath;
+  fs::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << content;
+}
+
+std::string ScopedTempDir::read(const std::string& relPath) const {
+  std::ifstream f(fs::path(path_) / relPath, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool ScopedTempDir::exists(const std::string& relPath) const { return fs::exists(fs::path(path_) / relPath); }

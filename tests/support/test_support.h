@@ -1,0 +1,18 @@
+// Shared test helpers: a temporary working directory and small file writers.
+#pragma once
+#include <string>
+
+// Makes a fresh directory under the build tree, enters it, and leaves (and removes it) at the end.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  const std::string& path() const { return path_; }
+  void write(const std::string& relPath, const std::string& content) const;
+  std::string read(const std::string& relPath) const;
+  bool exists(const std::string& relPath) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};

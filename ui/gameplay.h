@@ -1,0 +1,17 @@
+// The gameplay and shop modes and the start-up steps of the in-game interface.
+#pragma once
+#include <cstdint>
+
+class IniFile;
+
+int RunGameplay();
+int RunShop();
+void updateFps();
+void gameDisplay();
+void InitLogicGfx();
+void InitMapTexture();
+void clearRouteGrids();
+void InitHeadsLegs(IniFile& levelIni);
+
+// Frame timings reported at exit.
+extern int displayTime, flipTime, lockTime, part1Time;

@@ -1,0 +1,78 @@
+// Minimal stand-ins for the in-game interface until its own code exists (see docs/standins.md).
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "engine3d/engine.h"
+#include "render/render.h"
+#include "ui/draw2d.h"
+#include "engine3d/pixel_format.h"
+#include "platform/window.h"
+#include "platform/platform.h"
+
+int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
+
+namespace {
+bool gDisplayOpen = false;
+bool gShutDown = false;
+}
+
+bool InitMainWindow() {
+  if (!platOpenWindow("Korvane", 640, 480)) return false;
+  if (!no_sound) initSound();
+  InitGFX();
+  gDisplayOpen = true;
+  return true;
+}
+
+void shutdownSubsystems() {
+  if (gShutDown) return;
+  gShutDown = true;
+  if (gDisplayOpen) closeDisplay();
+  gDisplayOpen = false;
+  shutdownSound();
+  stopCdTrack();
+}
+
+void LoadMouseSprites() {}
+void openKeysLog() {}
+
+bool peekInputMessage(InputMessage* message, bool remove) { return platPeekMessage(message, remove); }
+
+void updateFps() {}
+
+void gameDisplay() {
+  clearFrame();
+  if (lockFrame()) {
+    // A slowly moving bar shows the loop is alive.
+    int x = (gFrameCounter * 4) % 600;
+    fillRect(x, 236, x + 40, 244, makeScreenPixel(80, 160, 255));
+    unlockFrame();
+  }
+  presentFrame();
+}
+
+int RunGameplay() {
+  for (;;) {
+    InputMessage m;
+    while (peekInputMessage(&m, true)) {
+      if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
+      if (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE) return GUI_MODE_MENU;
+    }
+    gameFrame();
+    platSleep(10);
+  }
+}
+
+int RunShop() { return GUI_MODE_GAMEPLAY; }
+
+void InitLogicGfx() {
+  // The effect graphics start-up makes twelve progress steps.
+  for (int i = 0; i < 12; ++i) loadingStep("InitLogicGfx");
+}
+
+void InitMapTexture() {}
+void clearRouteGrids() {}
+void InitHeadsLegs(IniFile&) {}
