@@ -1,0 +1,4 @@
+// The format writers' library (its other files each hold one writer).
+namespace kv_formats {
+int formatsLibraryVersion() { return 1; }
+}  // namespace kv_formats
