@@ -7,3 +7,14 @@ int maxAnimatParts = 0, maxAnimatVertices = 0, maxAnimatFaces = 0;
 void InitGFX() { openDisplay(); }
 void initShadingTables() {}
 void removeAllAnimats() {}
+
+#include "engine3d/texture_slots.h"
+#include "core/log.h"
+
+TextureSlot gTextureSlots[TEXTURE_SLOT_COUNT];
+int32_t gTopTextureSlot = 511;
+
+void loadTexture(int slot, const char* path) { debugLog("Texture %d (%s): no texture loader yet\n", slot, path); }
+void uploadTexture(int, const char*) {}
+void applyGammaCorrection(float) {}
+void resetRenderCounters() {}
