@@ -174,9 +174,15 @@ const ErrorName kErrorNames[] = {
 }  // namespace
 
 void analysePixelFormat(const PlatPixelMasks& m) {
-  if (!channel(m.red, &gRedShift, &gRedLoss)) quitOnError("\nRGB surface without R mask\n");
-  if (!channel(m.green, &gGreenShift, &gGreenLoss)) quitOnError("\nRGB surface without G mask\n");
-  if (!channel(m.blue, &gBlueShift, &gBlueLoss)) quitOnError("\nRGB surface without B mask\n");
+  static const char* const kMissing[3] = {"\nRGB surface without R mask\n", "\nRGB surface without G mask\n",
+                                         "\nRGB surface without B mask\n"};
+  const uint32_t masks[3] = {m.red, m.green, m.blue};
+  int32_t* fields[3][2] = {{&gRedShift, &gRedLoss}, {&gGreenShift, &gGreenLoss}, {&gBlueShift, &gBlueLoss}};
+  for (int c = 0; c < 3; ++c)
+    if (!channel(masks[c], fields[c][0], fields[c][1])) {
+      quitOnError("%s", kMissing[c]);
+      return;
+    }
   debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)", 8 - gRedLoss, 8 - gGreenLoss, 8 - gBlueLoss, gRedShift,
            gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss);
 }

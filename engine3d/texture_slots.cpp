@@ -31,6 +31,8 @@ static FloatAdjustable adj_fog_table_scale("fog_table_scale", &fog_table_scale);
 static ColorAdjustable adj_fog_color("fog_color", fog_color);
 
 namespace {
+TextureDownloadObserver gDownloadObserver = nullptr;
+
 bool validSlot(int slot) {
   if (slot >= 0 && slot < TEXTURE_SLOT_COUNT) return true;
   quitOnError("MAX_TEXTURES - za malo\n");
@@ -80,6 +82,7 @@ void uploadTexture(int slot, const char* path) {
   TextureSlot& stored = gTextureSlots[slot];
   stored = record;
   stored.data = nullptr;
+  if (gDownloadObserver) gDownloadObserver(slot, &record);
   downloadTexture(slot, &record);
   freeMemory(record.data);
 }
@@ -115,3 +118,5 @@ void resetTextureSlotsForTests() {
   resetRenderCounters();
   clearTextureBank();
 }
+
+void setTextureDownloadObserverForTests(TextureDownloadObserver observer) { gDownloadObserver = observer; }

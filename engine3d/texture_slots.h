@@ -29,3 +29,7 @@ void resetRenderCounters();
 void InitGFX();
 // Tests only: back to the state before InitGFX.
 void resetTextureSlotsForTests();
+// Tests only: called with what downloadTexture receives, just before it does (it may change the
+// record as a renderer converting in place would).
+using TextureDownloadObserver = void (*)(int slot, TextureSlot* record);
+void setTextureDownloadObserverForTests(TextureDownloadObserver observer);
