@@ -209,3 +209,58 @@ TEST(TextureFile, FatalMessagesThroughTheFileSystem) {
   EXPECT_EQ(fatal.fatalMessage(), "Wrong file format (t.3df)\n");
   EXPECT_EQ(fatal.exitCount(), 4);
 }
+
+namespace {
+// Writes rgb (w x h, one level) as a yiq texture, reads it back and checks table and indices.
+void yiqRoundTrip(const std::vector<uint8_t>& rgb, int size, int tolerance) {
+  kv_formats::NccEncoding e = kv_formats::encodeNcc(rgb);
+  Texture3df t;
+  t.formatWord = "yiq";
+  t.smallSize = t.largeSize = size;
+  t.ncc = e.table;
+  t.texels = e.indices;
+  std::vector<uint8_t> file = kv_formats::write3df(t);
+  ASSERT_FALSE(file.empty());
+  TextureSlot s = cleared();
+  ASSERT_EQ(parse3dfHeader(file.data(), file.size(), &s), TdfStatus::Ok);
+  EXPECT_EQ(s.format, TEXFMT_YIQ_422);
+  std::vector<uint8_t> texels(s.memRequired);
+  s.data = texels.data();
+  ASSERT_EQ(parse3dfBody(file.data(), file.size(), &s), TdfStatus::Ok);
+  EXPECT_EQ(std::vector<uint16_t>(texels.begin(), texels.end()), e.indices);
+  // The reader's table, its 9-bit values widened back to signed, is the encoder's table.
+  std::vector<int16_t> read(40);
+  for (int i = 0; i < 16; ++i) read[i] = s.table.ncc.yRGB[i];
+  for (int i = 0; i < 12; ++i) {
+    int iv = s.table.ncc.iRGB[i / 3][i % 3], qv = s.table.ncc.qRGB[i / 3][i % 3];
+    EXPECT_GE(iv, 0);
+    EXPECT_LT(iv, 512);
+    read[16 + i] = static_cast<int16_t>(iv >= 256 ? iv - 512 : iv);
+    read[28 + i] = static_cast<int16_t>(qv >= 256 ? qv - 512 : qv);
+  }
+  EXPECT_EQ(read, e.table);
+  for (size_t k = 0; k < texels.size(); ++k) {
+    int r, g, b;
+    kv_formats::decodeNcc(read, texels[k], &r, &g, &b);
+    EXPECT_NEAR(r, rgb[k * 3], tolerance) << k;
+    EXPECT_NEAR(g, rgb[k * 3 + 1], tolerance) << k;
+    EXPECT_NEAR(b, rgb[k * 3 + 2], tolerance) << k;
+  }
+}
+}  // namespace
+
+TEST(TextureFile, YiqFromTheEncoderReadsBack) {
+  // A grey ramp of 16 steps: I and Q are 0 and the 16 Y levels are the ramp itself, so every texel
+  // comes back within the rounding of the table values.
+  std::vector<uint8_t> grey;
+  for (int k = 0; k < 16; ++k)
+    for (int c = 0; c < 3; ++c) grey.push_back(static_cast<uint8_t>(k * 17));
+  yiqRoundTrip(grey, 4, 2);
+  // Two colours: each sits at one end of the Y, I and Q ranges, which are table levels.
+  std::vector<uint8_t> two;
+  for (int k = 0; k < 16; ++k) {
+    bool first = (k / 4 + k) % 2 == 0;
+    for (uint8_t v : first ? std::vector<uint8_t>{200, 60, 40} : std::vector<uint8_t>{30, 90, 210}) two.push_back(v);
+  }
+  yiqRoundTrip(two, 4, 3);
+}

@@ -50,6 +50,7 @@ TEST(GeneratedTextures, EveryFileReadsBackWhole) {
   EXPECT_TRUE(formats[TEXFMT_RGB_565]);
   EXPECT_TRUE(formats[TEXFMT_P_8]);
   EXPECT_TRUE(formats[TEXFMT_INTENSITY_8]);
+  EXPECT_TRUE(formats[TEXFMT_YIQ_422]);
 }
 
 TEST(GeneratedPictures, LoadingPictureDecodes) {

@@ -52,6 +52,27 @@ Texture3df rgb565Texture(int size, const Shader& shade) {
   return t;
 }
 
+// A square yiq (NCC) texture: one table for all levels, smaller levels sampled from the largest.
+Texture3df yiqTexture(int size, const Shader& shade) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int r, g, b;
+      shade(x, y, &r, &g, &b);
+      for (int v : {r, g, b}) rgb.push_back(static_cast<uint8_t>(clamp255(v)));
+    }
+  kv_formats::NccEncoding e = kv_formats::encodeNcc(rgb);
+  int levels = 0;
+  for (int s = size; s >= 1; s /= 2) ++levels;
+  Texture3df t;
+  t.formatWord = "yiq";
+  t.smallSize = 1;
+  t.largeSize = size;
+  t.ncc = e.table;
+  t.texels = kv_formats::mipChainIndexed(e.indices, size, size, levels);
+  return t;
+}
+
 // A one-byte texture (i8 or a8 intensities, or p8 indices) of w x h texels with levels down to minSize.
 Texture3df byteTexture(const char* word, int w, int h, int minSize, const std::function<int(int, int)>& value) {
   std::vector<uint16_t> level0(static_cast<size_t>(w) * h);
@@ -112,6 +133,7 @@ void writeGroundTiles(GenContext& ctx) {
   put(ctx, "bkg\\dirt1.3df", rgb565Texture(64, groundShader(115, 90, 60, 70, 13)));
   put(ctx, "bkg\\sand1.3df", rgb565Texture(64, groundShader(190, 170, 120, 50, 14)));
   put(ctx, "bkg\\rock1.3df", rgb565Texture(64, groundShader(110, 110, 115, 110, 15)));
+  put(ctx, "bkg\\rock2.3df", yiqTexture(64, groundShader(120, 105, 95, 110, 18)));
   put(ctx, "bkg\\ice.3df", rgb565Texture(64, groundShader(190, 215, 235, 45, 16)));
   put(ctx, "bkg\\acid.3df", rgb565Texture(64, groundShader(120, 200, 40, 80, 17)));
   // Two water frames: the ripples move half a noise cell between them.
