@@ -42,7 +42,8 @@ void BM_QuantizeTexture256(benchmark::State& state) {
     std::fill(histogram.begin(), histogram.end(), 0);
     for (uint16_t p : texture) ++histogram[histogramIndex(p)];
     int n = buildMedianCutPalette(histogram.data(), palette, 256);
-    for (size_t i = 0; i < texture.size(); ++i) indices[i] = static_cast<uint8_t>(histogram[histogramIndex(texture[i])]);
+    for (size_t i = 0; i < texture.size(); ++i)
+      indices[i] = static_cast<uint8_t>(histogram[histogramIndex(texture[i])]);
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(indices.data());
   }

@@ -2,6 +2,7 @@
 #include "core/startup.h"
 #include "core/texture_bank.h"
 #include "engine3d/texture_slots.h"
+#include "render/render.h"
 #include "tests/support/fatal_capture.h"
 #include "tools/formats/texture_3df.h"
 
@@ -145,8 +146,10 @@ TEST_F(TextureSlotsTest, InitGfxStartsOnceAndClearsSlots) {
   gFiltering = 0;
   gMipmapping = 0;
   gamma_correction = 30.0f;
+  gScreenPtr = nullptr;
   InitGFX();
   EXPECT_EQ(gGraphicsStarted, 1);
+  EXPECT_NE(gScreenPtr, nullptr);  // the display is open
   EXPECT_EQ(gTextureSlots[17].width, 0u);
   EXPECT_EQ(gTopTextureSlot, 511);
   EXPECT_EQ(gTextureBank[2].bankMask, 0u);

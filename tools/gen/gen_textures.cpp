@@ -22,7 +22,9 @@ double tileNoise(int x, int y, int size, int cell, uint32_t seed) {
   int cells = size / cell;
   int cx = x / cell, cy = y / cell;
   double fx = (x % cell) / static_cast<double>(cell), fy = (y % cell) / static_cast<double>(cell);
-  auto v = [&](int i, int j) { return (hash2((i % cells + cells) % cells, (j % cells + cells) % cells, seed) & 1023) / 1023.0; };
+  auto v = [&](int i, int j) {
+    return (hash2((i % cells + cells) % cells, (j % cells + cells) % cells, seed) & 1023) / 1023.0;
+  };
   double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   double top = v(cx, cy) + (v(cx + 1, cy) - v(cx, cy)) * sx;
   double bottom = v(cx, cy + 1) + (v(cx + 1, cy + 1) - v(cx, cy + 1)) * sx;
@@ -140,7 +142,8 @@ void writeGroundTiles(GenContext& ctx) {
   for (int frame = 0; frame < 2; ++frame)
     put(ctx, frame ? "bkg\\water2.3df" : "bkg\\water1.3df",
         rgb565Texture(64, [frame](int x, int y, int* r, int* g, int* b) {
-          double n = tileNoise((x + frame * 8) & 63, y, 64, 16, 21) * 0.7 + tileNoise(x, (y + frame * 4) & 63, 64, 8, 22) * 0.3;
+          double n = tileNoise((x + frame * 8) & 63, y, 64, 16, 21) * 0.7 +
+                     tileNoise(x, (y + frame * 4) & 63, 64, 8, 22) * 0.3;
           *r = clamp255(25 + n * 40);
           *g = clamp255(60 + n * 60);
           *b = clamp255(120 + n * 90);
