@@ -76,7 +76,8 @@ void uploadTexture(int slot, const char* path) {
     freeMemory(record.data);
     return;
   }
-  packNccTable(&record.table.ncc);
+  // Only an NCC table is packed: the packed words share their bytes with palette entries 16 to 27.
+  if (record.format == TEXFMT_YIQ_422) packNccTable(&record.table.ncc);
   // The slot keeps the header and table as read; the renderer converts its own copy of the record
   // (it may rewrite texels and palette in place), so a later upload starts from the file's values.
   TextureSlot& stored = gTextureSlots[slot];

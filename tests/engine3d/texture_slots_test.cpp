@@ -73,7 +73,8 @@ TEST_F(TextureSlotsTest, LoadTextureFillsTheSlotAndHandsTexelsOver) {
   ASSERT_EQ(gDownloads.size(), 1u);
   EXPECT_EQ(gDownloads[0].slot, 511);
   EXPECT_EQ(gDownloads[0].texels[19], 19 * 11);
-  EXPECT_EQ(gDownloads[0].record.table.palette[255], 0xFFFFFFu);
+  // The whole palette arrives as written, entries 16 to 27 (where NCC words would be packed) too.
+  for (uint32_t i = 0; i < 256; ++i) EXPECT_EQ(gDownloads[0].record.table.palette[i], i * 0x00010101u) << i;
   EXPECT_STREQ(gTextureBank[511].name, "effect\\stop.3df");
   EXPECT_EQ(gTexturesLoaded, 1);
   std::string log = fatal.takeLog();
@@ -106,6 +107,26 @@ TEST_F(TextureSlotsTest, BadSlotsAndFilesAreFatalBeforeAnySlotIsWritten) {
   EXPECT_EQ(fatal.fatalMessage(), "Unable to open file 'none.3df'\n");
   EXPECT_EQ(gTextureSlots[4].memRequired, 0u);
   EXPECT_TRUE(gDownloads.empty());
+}
+
+TEST_F(TextureSlotsTest, YiqTablesArePackedOnUpload) {
+  FatalCapture fatal;
+  std::string file = "3df v1.1\nyiq\nlod range: 1 1\naspect ratio: 1 1\n";
+  for (int i = 0; i < 40; ++i) {
+    uint16_t v = i == 16 ? 0xFFFF : static_cast<uint16_t>(i);  // I[0][0] = -1
+    file += static_cast<char>(v >> 8);
+    file += static_cast<char>(v & 255);
+  }
+  file += 'z';
+  fatal.dir().write("n.3df", file);
+  loadTexture(0, "n.3df");
+  ASSERT_EQ(gDownloads.size(), 1u);
+  const NccTable& t = gDownloads[0].record.table.ncc;
+  EXPECT_EQ(t.packed[0], 0x03020100u);
+  EXPECT_EQ(t.packed[4], (0x1FFu << 18) | (17u << 9) | 18u);
+  EXPECT_EQ(t.packed[11], (37u << 18) | (38u << 9) | 39u);
+  EXPECT_EQ(gTextureSlots[0].table.ncc.packed[4], t.packed[4]);  // the slot keeps the packed table
+  EXPECT_EQ(gDownloads[0].texels[0], 'z');
 }
 
 TEST(NccPacking, PackedWordsFromTheTable) {
