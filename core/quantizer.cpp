@@ -48,11 +48,12 @@ int compareBoxColors(uint32_t a, uint32_t b) {
 int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count) {
   if (count > QUANT_MAX_BOXES) count = QUANT_MAX_BOXES;
 
-  // 1. Collect the colours present (a count of zero or below is no colour).
+  // 1. Collect the colours present. Sums wrap rather than overflow, and the median walk keeps both
+  // halves non-empty whatever the counts, so every collected colour gets a valid index.
   int32_t n = 0;
   uint32_t total = 0;
   for (int32_t i = 0; i < QUANT_HISTOGRAM_SIZE; ++i)
-    if (histogram[i] > 0) {
+    if (histogram[i] != 0) {
       gQuantColors[n++] = static_cast<uint32_t>(i);
       total += static_cast<uint32_t>(histogram[i]);
     }

@@ -149,3 +149,17 @@ TEST(Quantizer, CompareOrdersByTheSplitChannel) {
   gSplitChannel = 2;
   EXPECT_GT(compareBoxColors(pack(0, 0, 9), pack(63, 63, 8)), 0);
 }
+
+TEST(Quantizer, OddCountsStillGiveEveryColourAValidIndex) {
+  // Counts no texture produces (negative, huge): every present colour still maps into the palette.
+  Quant q;
+  const uint32_t colours[] = {pack(1, 2, 3), pack(50, 2, 3), pack(9, 60, 3), pack(9, 9, 40)};
+  const int32_t counts[] = {-5, 2147483647, 2147483647, 1};
+  for (int i = 0; i < 4; ++i) q.histogram[colours[i]] = counts[i];
+  int n = q.run(256);
+  EXPECT_EQ(n, 4);
+  for (uint32_t c : colours) {
+    EXPECT_GE(q.histogram[c], 0);
+    EXPECT_LT(q.histogram[c], n);
+  }
+}
