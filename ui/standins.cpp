@@ -8,6 +8,7 @@
 #include "engine3d/engine.h"
 #include "render/render.h"
 #include "ui/draw2d.h"
+#include "ui/viewport.h"
 #include "engine3d/pixel_format.h"
 #include "platform/window.h"
 #include "platform/platform.h"
@@ -76,3 +77,4 @@ void InitLogicGfx() {
 void InitMapTexture() {}
 void clearRouteGrids() {}
 void InitHeadsLegs(IniFile&) {}
+void setViewport(int, int, int, int) {}

@@ -6,3 +6,5 @@ void shutdownSound();
 void loadGameSamples();
 void closeAllStreams();
 void stopCdTrack();
+// CD audio and the mixer: started by the graphics start-up; a second call does nothing.
+void InitCdAudio();

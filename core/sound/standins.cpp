@@ -7,3 +7,4 @@ void shutdownSound() {}
 void loadGameSamples() {}
 void closeAllStreams() {}
 void stopCdTrack() {}
+void InitCdAudio() {}

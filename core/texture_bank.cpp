@@ -1,0 +1,46 @@
+// The texture bank records of the 512 texture slots, and the bank adjustables of the hardware builds.
+#include "core/texture_bank.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+
+#include <cstring>
+
+TextureBankEntry gTextureBank[512];
+uint32_t gTextureBankMask = 0xFFFFFFFFu;
+
+int32_t texture_bank_test_mode = 0, enable_lowres = 0;
+float bump_lx = 0.0f, bump_ly = 0.0f, bump_rad = 0.0f;
+
+static IntAdjustable adj_texture_bank_test_mode("texture_bank_test_mode", &texture_bank_test_mode);
+static FloatAdjustable adj_bump_lx("bump_lx", &bump_lx);
+static FloatAdjustable adj_bump_ly("bump_ly", &bump_ly);
+static FloatAdjustable adj_bump_rad("bump_rad", &bump_rad);
+static IntAdjustable adj_enable_lowres("enable_lowres", &enable_lowres);
+
+void addTextureToBank(int slot, const char* name) {
+  if (slot < 0 || slot >= 512) {
+    quitOnError("MAX_TEXTURES - za malo\n");
+    return;
+  }
+  TextureBankEntry& e = gTextureBank[slot];
+  size_t n = std::strlen(name);
+  if (n >= TEXTURE_NAME_SIZE) {
+    debugLog("Texture name too long, kept %d characters: %s\n", TEXTURE_NAME_SIZE - 1, name);
+    n = TEXTURE_NAME_SIZE - 1;
+  }
+  std::memset(e.name, 0, sizeof e.name);
+  std::memcpy(e.name, name, n);
+  e.bankMask = gTextureBankMask;
+  uploadTexture(slot, name);
+}
+
+void markTextureInBank(int slot) {
+  if (slot < 0 || slot >= 512) return;
+  gTextureBank[slot].bankMask |= gTextureBankMask;
+}
+
+void clearTextureBank() { std::memset(gTextureBank, 0, sizeof gTextureBank); }
+
+void clearBumpTable(int) {}

@@ -1,0 +1,28 @@
+// The texture bank: which file each texture slot holds and to which level banks it belongs.
+#pragma once
+#include <cstdint>
+
+constexpr int TEXTURE_NAME_SIZE = 64;
+
+struct TextureBankEntry {
+  char name[TEXTURE_NAME_SIZE];  // always terminated: at most 63 characters of the path
+  uint32_t bankMask;
+  uint32_t flags;  // per-texture flags of the hardware builds; kv_soft never writes them
+};
+
+extern TextureBankEntry gTextureBank[512];
+// The banks given to textures registered from now on; all bits by default.
+extern uint32_t gTextureBankMask;
+
+extern int32_t texture_bank_test_mode, enable_lowres;
+extern float bump_lx, bump_ly, bump_rad;
+
+// Records the texture loadTexture has just put into slot and sends it to the renderer.
+void addTextureToBank(int slot, const char* name);
+// Adds the current banks to a slot that a material uses again.
+void markTextureInBank(int slot);
+// Empties all 512 records (graphics start-up).
+void clearTextureBank();
+// Forgets the bump maps; the software build keeps none.
+void clearBumpTable(int flag);
+// Making a bank resident is the renderer's switchTextureBank (render/render.h); kv_soft keeps all.

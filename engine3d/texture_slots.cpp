@@ -1,0 +1,123 @@
+// Texture slots: 3DF files into slots and on to the renderer, NCC packing, gamma and the graphics start-up.
+#include "engine3d/texture_slots.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "core/texture_bank.h"
+#include "core/texture_file.h"
+#include "engine3d/engine.h"
+#include "render/render.h"
+#include "ui/viewport.h"
+
+#include <cmath>
+#include <cstring>
+
+TextureSlot gTextureSlots[TEXTURE_SLOT_COUNT];
+int32_t gTopTextureSlot = 511;
+uint8_t gGraphicsStarted = 0;
+int32_t gTexturesLoaded = 0;
+int32_t gTrianglesPerFrame = 0, gClippedTriangles = 0, gRenderCounter3 = 0, gRenderCounter4 = 0;
+
+int32_t wireframe = 0;
+float gamma_correction = 0.0f;
+float fog_table_scale = 0.0f;
+uint8_t fog_color[3] = {0, 0, 0};
+
+static IntAdjustable adj_wireframe("wireframe", &wireframe);
+static FloatAdjustable adj_gamma_correction("gamma_correction", &gamma_correction);
+static FloatAdjustable adj_fog_table_scale("fog_table_scale", &fog_table_scale);
+static ColorAdjustable adj_fog_color("fog_color", fog_color);
+
+namespace {
+TextureDownloadObserver gDownloadObserver = nullptr;
+
+bool validSlot(int slot) {
+  if (slot >= 0 && slot < TEXTURE_SLOT_COUNT) return true;
+  quitOnError("MAX_TEXTURES - za malo\n");
+  return false;
+}
+
+uint32_t packSigned9(const int16_t* v) {
+  return ((static_cast<uint32_t>(v[0]) & 0x1FF) << 18) | ((static_cast<uint32_t>(v[1]) & 0x1FF) << 9) |
+         (static_cast<uint32_t>(v[2]) & 0x1FF);
+}
+}  // namespace
+
+void packNccTable(NccTable* t) {
+  for (int i = 0; i < 4; ++i)
+    t->packed[i] = static_cast<uint32_t>(t->yRGB[i * 4]) | (static_cast<uint32_t>(t->yRGB[i * 4 + 1]) << 8) |
+                   (static_cast<uint32_t>(t->yRGB[i * 4 + 2]) << 16) |
+                   (static_cast<uint32_t>(t->yRGB[i * 4 + 3]) << 24);
+  for (int i = 0; i < 4; ++i) t->packed[4 + i] = packSigned9(t->iRGB[i]);
+  for (int i = 0; i < 4; ++i) t->packed[8 + i] = packSigned9(t->qRGB[i]);
+}
+
+void loadTexture(int slot, const char* path) {
+  debugLog("Loading texture no %d from file: %s       (%d)", slot, path, gTexturesLoaded);
+  ++gTexturesLoaded;
+  // The slot is checked before its record is written, not only when the bank records it.
+  if (!validSlot(slot)) return;
+  TextureSlot record;
+  std::memset(&record, 0, sizeof record);
+  if (!read3dfHeader(path, &record)) return;
+  gTextureSlots[slot] = record;
+  setTextureScale(slot);
+  addTextureToBank(slot, path);
+}
+
+void uploadTexture(int slot, const char* path) {
+  debugLog("Loading texture into 3d card (%d,%s)", slot, path);
+  if (!validSlot(slot)) return;
+  TextureSlot record = gTextureSlots[slot];
+  record.data = allocMemory(record.memRequired ? record.memRequired : 1, "..\\veridavu", __LINE__);
+  if (!load3dfTexture(path, &record)) {
+    freeMemory(record.data);
+    return;
+  }
+  // Only an NCC table is packed: the packed words share their bytes with palette entries 16 to 27.
+  if (record.format == TEXFMT_YIQ_422) packNccTable(&record.table.ncc);
+  // The slot keeps the header and table as read; the renderer converts its own copy of the record
+  // (it may rewrite texels and palette in place), so a later upload starts from the file's values.
+  TextureSlot& stored = gTextureSlots[slot];
+  stored = record;
+  stored.data = nullptr;
+  if (gDownloadObserver) gDownloadObserver(slot, &record);
+  downloadTexture(slot, &record);
+  freeMemory(record.data);
+}
+
+void applyGammaCorrection(float gamma) {
+  // -0.0 passes unchanged (it is not below 0); NaN would reach the gamma code, so it becomes 0.
+  if (std::isnan(gamma) || gamma < 0.0f) gamma = 0.0f;
+  if (gamma > 20.0f) gamma = 20.0f;
+  gamma_correction = gamma;
+}
+
+void resetRenderCounters() { gTrianglesPerFrame = gClippedTriangles = gRenderCounter3 = gRenderCounter4 = 0; }
+
+void InitGFX() {
+  InitCdAudio();
+  if (gGraphicsStarted) return;
+  gGraphicsStarted = 1;
+  gFiltering = 1;
+  gMipmapping = 1;
+  openDisplay();
+  setViewport(1, 1, 638, 478);
+  std::memset(gTextureSlots, 0, sizeof gTextureSlots);
+  gTopTextureSlot = 511;
+  applyGammaCorrection(gamma_correction);
+  clearTextureBank();
+}
+
+void resetTextureSlotsForTests() {
+  gGraphicsStarted = 0;
+  gTexturesLoaded = 0;
+  std::memset(gTextureSlots, 0, sizeof gTextureSlots);
+  gTopTextureSlot = 511;
+  resetRenderCounters();
+  clearTextureBank();
+}
+
+void setTextureDownloadObserverForTests(TextureDownloadObserver observer) { gDownloadObserver = observer; }
