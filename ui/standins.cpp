@@ -21,7 +21,7 @@ bool gShutDown = false;
 
 bool InitMainWindow() {
   if (!platOpenWindow("Korvane", 640, 480)) return false;
-  if (!no_sound) initSound();
+  initSound();  // says itself when sound is off ("nosound" or no device)
   InitGFX();
   gDisplayOpen = true;
   return true;
@@ -39,7 +39,17 @@ void shutdownSubsystems() {
 void LoadMouseSprites() {}
 void openKeysLog() {}
 
-bool peekInputMessage(InputMessage* message, bool remove) { return platPeekMessage(message, remove); }
+uint8_t gNoDrawMode = 0;
+
+bool peekInputMessage(InputMessage* message, bool remove) {
+  for (;;) {
+    if (!platPeekMessage(message, remove)) return false;
+    if (message->message != MSG_MUSIC_DONE) return true;
+    // The end of a music track is the window procedure's, never a mode loop's.
+    if (!remove) platPeekMessage(message, true);
+    onCdNotify();
+  }
+}
 
 void updateFps() {}
 
