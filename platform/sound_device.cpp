@@ -53,8 +53,6 @@ class OpenAlDevice : public SoundDevice {
     alcGetIntegerv(device_, ALC_MONO_SOURCES, 1, &mono);
     maxSources_ = mono > 1 ? mono - 1 : 0;  // one source stays for the music
     alDistanceModel(AL_NONE);                // volumes are the game's own
-    if (alIsExtensionPresent("AL_SOFT_buffer_sub_data"))
-      subData_ = reinterpret_cast<PFNALBUFFERSUBDATASOFTPROC>(alGetProcAddress("alBufferSubDataSOFT"));
     alGetError();
     alGenSources(1, &musicSource_);
     alGenBuffers(MUSIC_BLOCKS, musicBuffers_);
@@ -87,14 +85,25 @@ class OpenAlDevice : public SoundDevice {
     return put(buffers_, b);
   }
 
+  uint32_t createStreamBuffer(uint32_t bytes, uint32_t rate, int bits) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (bytes < 4 || bytes % 4 || rate == 0 || (bits != 8 && bits != 16) || bytes > 0x7fffffffu) return 0;
+    Buffer b;
+    b.bytes = bytes;
+    b.rate = rate;
+    b.bits = bits;
+    b.used = true;
+    b.ring = true;
+    b.shadow.assign(bytes, bits == 8 ? 128 : 0);
+    return put(buffers_, b);
+  }
+
   bool writeBuffer(uint32_t id, uint32_t offset, const void* pcm, uint32_t bytes) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Buffer* b = buffer(id);
-    if (!b || !subData_ || offset > b->bytes || bytes > b->bytes - offset) return false;
-    alGetError();
-    subData_(b->al, b->bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16, pcm, static_cast<ALsizei>(offset),
-                        static_cast<ALsizei>(bytes));
-    return alGetError() == AL_NO_ERROR;
+    if (!b || !b->ring || offset > b->bytes || bytes > b->bytes - offset) return false;
+    std::memcpy(b->shadow.data() + offset, pcm, bytes);
+    return true;
   }
 
   void releaseBuffer(uint32_t id) override {
@@ -122,6 +131,7 @@ class OpenAlDevice : public SoundDevice {
     Voice* v = voice(id);
     if (!v) return;
     freeSource(*v);
+    if (v->halves[0]) alDeleteBuffers(2, v->halves);
     uint32_t bufferId = v->buffer;
     *v = Voice{};
     if (Buffer* b = buffer(bufferId)) {
@@ -137,7 +147,7 @@ class OpenAlDevice : public SoundDevice {
     Buffer* b = buffer(v->buffer);
     v->looping = loop;
     if (v->source) {
-      alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+      if (!b->ring) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
       ALint state = 0;
       alGetSourcei(v->source, AL_SOURCE_STATE, &state);
       if (state == AL_PLAYING) return true;
@@ -147,6 +157,7 @@ class OpenAlDevice : public SoundDevice {
     ALuint source = takeSource();
     if (!source) return false;
     v->source = source;
+    if (b->ring) return playRing(*v, *b);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(b->al));
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -163,7 +174,7 @@ class OpenAlDevice : public SoundDevice {
     Voice* v = voice(id);
     if (!v) return;
     v->looping = loop;
-    if (v->source) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (v->source && !buffer(v->buffer)->ring) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   }
 
   void stop(uint32_t id) override {
@@ -178,6 +189,7 @@ class OpenAlDevice : public SoundDevice {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Voice* v = voice(id);
     if (!v || !v->source) return false;
+    if (buffer(v->buffer)->ring) serviceRing(*v);
     ALint state = 0;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) return true;
@@ -191,6 +203,13 @@ class OpenAlDevice : public SoundDevice {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Voice* v = voice(id);
     if (!v) return 0;
+    if (v->source && buffer(v->buffer)->ring) {
+      serviceRing(*v);
+      ALint offset = 0;
+      alGetSourcei(v->source, AL_BYTE_OFFSET, &offset);
+      uint32_t half = buffer(v->buffer)->bytes / 2;
+      return (static_cast<uint32_t>(v->head) * half + static_cast<uint32_t>(std::max(offset, 0))) % (2 * half);
+    }
     return v->source ? currentPosition(*v) : v->position;
   }
 
@@ -201,7 +220,7 @@ class OpenAlDevice : public SoundDevice {
     Buffer* b = buffer(v->buffer);
     if (b->bits == 16) bytes &= ~1u;
     v->position = bytes;
-    if (v->source) alSourcei(v->source, AL_BYTE_OFFSET, static_cast<ALint>(bytes % b->bytes));
+    if (v->source && !b->ring) alSourcei(v->source, AL_BYTE_OFFSET, static_cast<ALint>(bytes % b->bytes));
   }
 
   void setVolume(uint32_t id, int32_t volume) override {
@@ -288,6 +307,8 @@ class OpenAlDevice : public SoundDevice {
     int bits = 0;
     int refs = 0;
     bool used = false, released = false;
+    bool ring = false;            // a streaming ring: played as two queued halves
+    std::vector<uint8_t> shadow;  // a ring's bytes as last written
   };
   struct Voice {
     uint32_t buffer = 0;
@@ -295,6 +316,9 @@ class OpenAlDevice : public SoundDevice {
     uint32_t position = 0, frequency = 0;
     int32_t volume = 0, pan = 0;
     bool looping = false, used = false;
+    ALuint halves[2] = {0, 0};  // a ring voice's two queued blocks
+    int head = 0;               // the ring half at the head of the queue
+    int pending = -1;           // a played block waiting to be queued again with fresh data, or -1
   };
 
   template <typename T>
@@ -315,7 +339,7 @@ class OpenAlDevice : public SoundDevice {
   void dropBufferIfUnused(uint32_t id) {
     Buffer* b = buffer(id);
     if (!b || !b->released || b->refs > 0) return;
-    alDeleteBuffers(1, &b->al);
+    if (b->al) alDeleteBuffers(1, &b->al);
     *b = Buffer{};
   }
 
@@ -340,9 +364,76 @@ class OpenAlDevice : public SoundDevice {
   void freeSource(Voice& v) {
     if (!v.source) return;
     alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
+    alSourcei(v.source, AL_BUFFER, 0);  // also empties a ring's queue
     freeSources_.push_back(v.source);
     v.source = 0;
+    v.pending = -1;
+  }
+
+  void uploadHalf(const Buffer& b, ALuint block, int half) {
+    uint32_t size = b.bytes / 2;
+    alBufferData(block, b.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16, b.shadow.data() + half * size,
+                 static_cast<ALsizei>(size), static_cast<ALsizei>(b.rate));
+  }
+
+  bool playRing(Voice& v, Buffer& b) {
+    alGetError();
+    if (!v.halves[0]) alGenBuffers(2, v.halves);
+    if (alGetError() != AL_NO_ERROR) {
+      v.halves[0] = v.halves[1] = 0;
+      freeSource(v);
+      return false;
+    }
+    alSourcei(v.source, AL_BUFFER, 0);
+    alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcei(v.source, AL_LOOPING, AL_FALSE);  // the queue does the looping
+    applyVolume(v);
+    applyPan(v);
+    alSourcef(v.source, AL_PITCH, pitchOf(v, b));
+    v.head = 0;
+    v.pending = -1;
+    uploadHalf(b, v.halves[0], 0);
+    uploadHalf(b, v.halves[1], 1);
+    alSourceQueueBuffers(v.source, 2, v.halves);
+    alSourcePlay(v.source);
+    return true;
+  }
+
+  // Queues again the half played last time (with what was written into it since) and takes the
+  // half just played off the queue; a ring that no longer loops lets its queue run out.
+  void serviceRing(Voice& v) {
+    Buffer& b = *buffer(v.buffer);
+    if (v.pending >= 0 && v.looping) {
+      ALuint block = v.halves[v.pending];
+      uploadHalf(b, block, v.pending);
+      alSourceQueueBuffers(v.source, 1, &block);
+    }
+    v.pending = -1;
+    ALint processed = 0;
+    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+      ALuint block = 0;
+      alSourceUnqueueBuffers(v.source, 1, &block);
+      int half = v.head;
+      v.head ^= 1;
+      if (v.pending >= 0 && v.looping) {  // two came free at once: the older goes back at once
+        uploadHalf(b, v.halves[v.pending], v.pending);
+        alSourceQueueBuffers(v.source, 1, &v.halves[v.pending]);
+      }
+      v.pending = half;
+    }
+    ALint state = 0, queued = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+    if (state != AL_PLAYING && v.looping) {
+      // It ran dry while nobody looked: queue the waiting half and go on.
+      if (v.pending >= 0) {
+        uploadHalf(b, v.halves[v.pending], v.pending);
+        alSourceQueueBuffers(v.source, 1, &v.halves[v.pending]);
+        v.pending = -1;
+      }
+      alSourcePlay(v.source);
+    }
   }
 
   uint32_t currentPosition(Voice& v) {
@@ -431,11 +522,14 @@ class OpenAlDevice : public SoundDevice {
     if (musicThread_.joinable()) musicThread_.join();
     if (context_) {
       stopMusicLocked();
-      for (Voice& v : voices_) freeSource(v);
+      for (Voice& v : voices_) {
+        freeSource(v);
+        if (v.halves[0]) alDeleteBuffers(2, v.halves);
+      }
       for (ALuint s : freeSources_) alDeleteSources(1, &s);
       freeSources_.clear();
       for (Buffer& b : buffers_)
-        if (b.used) alDeleteBuffers(1, &b.al);
+        if (b.used && b.al) alDeleteBuffers(1, &b.al);
       buffers_.clear();
       voices_.clear();
       if (musicSource_) alDeleteSources(1, &musicSource_);
@@ -452,7 +546,6 @@ class OpenAlDevice : public SoundDevice {
   ALCcontext* context_ = nullptr;
   LPALCRENDERSAMPLESSOFT render_ = nullptr;
   bool loopback_ = false;
-  PFNALBUFFERSUBDATASOFTPROC subData_ = nullptr;
   std::recursive_mutex mutex_;
   std::vector<Buffer> buffers_;
   std::vector<Voice> voices_;

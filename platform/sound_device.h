@@ -19,7 +19,11 @@ class SoundDevice {
 
   // A buffer of mono PCM: 8-bit unsigned or 16-bit signed little-endian. 0 when it cannot be made.
   virtual uint32_t createBuffer(const void* pcm, uint32_t bytes, uint32_t rate, int bits) = 0;
-  // Writes into a buffer at a byte offset (used by streaming rings while they play).
+  // A streaming ring of `bytes` (a multiple of 4) in two halves, filled with silence; a voice of it plays
+  // the halves in turn, round and round while it loops, and each half is taken afresh from what was
+  // written into it while the other half played.
+  virtual uint32_t createStreamBuffer(uint32_t bytes, uint32_t rate, int bits) = 0;
+  // Writes into a streaming ring at a byte offset, also while it plays; false for other buffers.
   virtual bool writeBuffer(uint32_t buffer, uint32_t offset, const void* pcm, uint32_t bytes) = 0;
   virtual void releaseBuffer(uint32_t buffer) = 0;
 

@@ -58,8 +58,8 @@ int fillStreamHalf(SoundStream& s, uint32_t length, uint32_t offset) {
     readData(s, block.data(), length, true);
   } else {
     uint32_t toRead = std::min(length, s.remaining);
-    size_t got = readData(s, block.data(), toRead, false);
-    if (toRead < length || got < toRead) wroteSilence = toRead < length ? 1 : 0;
+    readData(s, block.data(), toRead, false);
+    wroteSilence = toRead < length ? 1 : 0;
   }
   // The range may wrap past the buffer's end into its start.
   uint32_t first = std::min(length, s.bufferSize - offset);
@@ -107,8 +107,7 @@ bool openStream(const char* path, bool looping, uint32_t bufferSize) {
   std::fseek(f, static_cast<long>(s.dataStart), SEEK_SET);
   s.bufferSize = std::max<uint32_t>(bufferSize & ~3u, 1024);
   s.looping = looping;
-  std::vector<uint8_t> silence(s.bufferSize, silenceOf(s));
-  s.buffer = device->createBuffer(silence.data(), s.bufferSize, s.rate, s.bits);
+  s.buffer = device->createStreamBuffer(s.bufferSize, s.rate, s.bits);
   s.voice = s.buffer ? device->createVoice(s.buffer) : 0;
   if (!s.voice) {
     releaseStream(s);
