@@ -34,6 +34,7 @@ void shutdownSubsystems() {
   gDisplayOpen = false;
   shutdownSound();
   stopCdTrack();
+  closeCdAudio();
 }
 
 void LoadMouseSprites() {}
@@ -54,6 +55,7 @@ bool peekInputMessage(InputMessage* message, bool remove) {
 void updateFps() {}
 
 void gameDisplay() {
+  updateSound();
   clearFrame();
   if (lockFrame()) {
     // A slowly moving bar shows the loop is alive.
@@ -65,6 +67,7 @@ void gameDisplay() {
 }
 
 int RunGameplay() {
+  setMusicMode(MUSIC_GAME, 0);
   for (;;) {
     InputMessage m;
     while (peekInputMessage(&m, true)) {
