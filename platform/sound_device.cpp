@@ -49,6 +49,7 @@ class OpenAlDevice : public SoundDevice {
       context_ = alcCreateContext(device_, attrs);
     }
     if (!context_ || !alcMakeContextCurrent(context_)) return false;
+    current_ = true;
     ALCint mono = 0;
     alcGetIntegerv(device_, ALC_MONO_SOURCES, 1, &mono);
     maxSources_ = mono > 1 ? mono - 1 : 0;  // one source stays for the music
@@ -520,7 +521,7 @@ class OpenAlDevice : public SoundDevice {
   void close() {
     quit_ = true;
     if (musicThread_.joinable()) musicThread_.join();
-    if (context_) {
+    if (context_ && current_) {
       stopMusicLocked();
       for (Voice& v : voices_) {
         freeSource(v);
@@ -534,7 +535,9 @@ class OpenAlDevice : public SoundDevice {
       voices_.clear();
       if (musicSource_) alDeleteSources(1, &musicSource_);
       alDeleteBuffers(MUSIC_BLOCKS, musicBuffers_);
-      alcMakeContextCurrent(nullptr);
+    }
+    if (context_) {
+      if (current_) alcMakeContextCurrent(nullptr);
       alcDestroyContext(context_);
       context_ = nullptr;
     }
@@ -545,7 +548,7 @@ class OpenAlDevice : public SoundDevice {
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   LPALCRENDERSAMPLESSOFT render_ = nullptr;
-  bool loopback_ = false;
+  bool loopback_ = false, current_ = false;
   std::recursive_mutex mutex_;
   std::vector<Buffer> buffers_;
   std::vector<Voice> voices_;

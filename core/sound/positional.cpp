@@ -19,8 +19,10 @@ float approxInverseSqrt(float n) {
   return r;
 }
 
-// Rounds to the nearest integer (ties to even), holding values far outside the volume range.
-int64_t roundClamped(double v) {
+// Rounds to the nearest integer (ties to even), holding values far outside the volume range; a value
+// that is not a number (a position of infinities) gives `ifNan`.
+int64_t roundClamped(double v, int64_t ifNan) {
+  if (std::isnan(v)) return ifNan;
   if (!(v > -1e9)) return -1000000000;
   if (!(v < 1e9)) return 1000000000;
   return static_cast<int64_t>(std::nearbyint(v));
@@ -34,7 +36,7 @@ VolumePan computeVolumePan(const float position[3], float attenuation, float dis
   float dx = x - l.vx, dy = y - l.vy, dz = z - l.vz;
   float d2 = dx * dx + dy * dy + heightWeight * dz * dz - distanceOffset;
   if (d2 < 0) d2 = 0;
-  int64_t volume = 200 - roundClamped(0.00015f * attenuation * d2);
+  int64_t volume = 200 - roundClamped(0.00015f * attenuation * d2, 1000000000);
   if (volume > 0) volume = 0;
 
   float px = x - l.ex, py = y - l.ey, pz = z - l.ez;
@@ -44,7 +46,7 @@ VolumePan computeVolumePan(const float position[3], float attenuation, float dis
   float depth = l.st * a + l.ct * pz;
   float n = side * side + up * up + depth * depth;
   float r = approxInverseSqrt(n);
-  int64_t pan = roundClamped(sound_pan_level * side * r);
+  int64_t pan = roundClamped(sound_pan_level * side * r, 0);
   if (reverse_stereo) pan = -pan;
-  return VolumePan{static_cast<int32_t>(volume < -1000000000 ? -1000000000 : volume), clampPan(pan)};
+  return VolumePan{static_cast<int32_t>(volume), clampPan(pan)};
 }

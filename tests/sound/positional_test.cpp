@@ -233,3 +233,11 @@ TEST_F(SoundTest, FarSoundStopsAndComesBackWhenTheCameraApproaches) {
   EXPECT_EQ(gDeviceLog.positionsSet[voice].back(), 30u);
   EXPECT_EQ(gDeviceLog.volumes[voice].back(), -2200);
 }
+
+TEST_F(SoundTest, PositionsOfNoNumberAreSilentAndCentred) {
+  sound_pan_level = 2500;
+  const float bad[3] = {INFINITY, NAN, 0};
+  VolumePan vp = computeVolumePan(bad, 1.0f, 0, 1.0f);
+  EXPECT_LE(vp.volume, -10000);
+  EXPECT_EQ(vp.pan, 0);
+}
