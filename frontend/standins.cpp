@@ -3,6 +3,7 @@
 #include "core/image.h"
 #include "core/log.h"
 #include "core/modes.h"
+#include "core/sound/sound.h"
 #include "core/startup.h"
 #include "engine3d/pixel_format.h"
 #include "platform/platform.h"
@@ -68,6 +69,7 @@ int RunIntro() { return GUI_MODE_MENU; }
 
 // Until the menus exist: a plain screen; Return starts the gameplay stand-in, Escape quits.
 int RunMenu() {
+  setMusicMode(MUSIC_MENU, 0);
   for (;;) {
     InputMessage m;
     while (peekInputMessage(&m, true)) {

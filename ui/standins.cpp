@@ -22,7 +22,7 @@ bool gShutDown = false;
 
 bool InitMainWindow() {
   if (!platOpenWindow("Korvane", 640, 480)) return false;
-  if (!no_sound) initSound();
+  initSound();  // says itself when sound is off ("nosound" or no device)
   InitGFX();
   gDisplayOpen = true;
   return true;
@@ -35,16 +35,28 @@ void shutdownSubsystems() {
   gDisplayOpen = false;
   shutdownSound();
   stopCdTrack();
+  closeCdAudio();
 }
 
 void LoadMouseSprites() {}
 void openKeysLog() {}
 
-bool peekInputMessage(InputMessage* message, bool remove) { return platPeekMessage(message, remove); }
+uint8_t gNoDrawMode = 0;
+
+bool peekInputMessage(InputMessage* message, bool remove) {
+  for (;;) {
+    if (!platPeekMessage(message, remove)) return false;
+    if (message->message != MSG_MUSIC_DONE) return true;
+    // The end of a music track is the window procedure's, never a mode loop's.
+    if (!remove) platPeekMessage(message, true);
+    onCdNotify();
+  }
+}
 
 void updateFps() {}
 
 void gameDisplay() {
+  updateSound();
   clearFrame();
   if (lockFrame()) {
     // A slowly moving bar shows the loop is alive.
@@ -56,6 +68,7 @@ void gameDisplay() {
 }
 
 int RunGameplay() {
+  setMusicMode(MUSIC_GAME, 0);
   for (;;) {
     InputMessage m;
     while (peekInputMessage(&m, true)) {

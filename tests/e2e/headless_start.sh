@@ -21,8 +21,18 @@ check "New mode is GUI_MODE_MENU..."
 check "New mode is GUI_MODE_QUIT..."
 check "memory: "
 check "Initialization time"
+check "Sound: off (headless), running silent"
+check "DSS initialization error"
 [ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || { echo "DEBUG.LOG does not end with Koniec!"; fail=1; }
 grep -q '^\[config\]' "$work/korvane.ini" || { echo "korvane.ini was not written back"; fail=1; }
+
+# "nosound": the sound device is never opened, and the log says so.
+rm -f "$work/DEBUG.LOG"
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" nosound > /dev/null 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "kv_soft nosound exited with $rc"; fail=1; }
+check "Sound: off (nosound), running silent"
+if grep -qF "Initializing sound" "$work/DEBUG.LOG"; then echo "nosound still started the sound device"; fail=1; fi
 
 # A missing loading picture ends the program through the fatal path with a non-zero code.
 rm -f "$work/loading.tga" "$work/DEBUG.LOG"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Starts kv_soft headless with OpenAL Soft's null output: the samples load, the menu music plays to its
+# end, the end reaches the main thread and the menu track starts again.
+set -u
+data="$1"
+work="$2/sound_run"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
+
+# The menu track lasts 12 s; 1000 menu frames take at least 15 s.
+KV_QUIT_AFTER_FRAMES=1000 KV_SOUND=openal ALSOFT_DRIVERS=null KV_HEADLESS=1 KV_DATA_DIR="$work" \
+  timeout 100 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
+check "Sound: OpenAL Soft"
+check "Stereo: 1, 16-bit: 1, mixing rate: 44100"
+[ "$(grep -c 'Sound buffer located in system memory' "$work/DEBUG.LOG")" = 65 ] || { echo "not all 65 samples loaded"; fail=1; }
+if grep -qF "error loading sample" "$work/DEBUG.LOG"; then echo "a sample failed to load"; fail=1; fi
+check "Notify:   1"
+[ "$(grep -c 'Starting cd track 2' "$work/DEBUG.LOG")" -ge 2 ] || { echo "the menu track did not start again"; fail=1; }
+check "Closing DirectSound system"
+
+[ $fail -eq 0 ] && echo "sound run: all checks passed"
+exit $fail

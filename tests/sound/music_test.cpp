@@ -1,0 +1,141 @@
+// Music: modes and their tracks, the end-of-track notice, empty tracks, and the player's volumes.
+#include "tests/sound/sound_fixture.h"
+
+#include "core/sound/sound_internal.h"
+#include "core/startup.h"
+#include "platform/input.h"
+#include "tests/support/test_support.h"
+#include "tools/formats/wav_writer.h"
+
+#include <cmath>
+
+extern int32_t first_game_track, last_game_track, menu_track_no;
+
+namespace {
+struct MusicTest : SoundTest {
+  void SetUp() override {
+    SoundTest::SetUp();
+    first_game_track = 3;
+    last_game_track = 5;
+    menu_track_no = 2;
+    for (int t : {2, 3, 4, 5, 8}) writeTrack(t, 0.1f);
+  }
+  void writeTrack(int track, float seconds) {
+    std::vector<float> pcm(static_cast<size_t>(seconds * 22050), 0.3f);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = 0.3f * std::sin(static_cast<float>(i) * 0.1f);
+    std::vector<uint8_t> wav = makeWavMono(pcm, 22050, 16);
+    char name[32];
+    std::snprintf(name, sizeof name, "music/track%02d.wav", track);
+    dir_->write(name, std::string(wav.begin(), wav.end()));
+  }
+  void startAll() {
+    startSound();
+    InitCdAudio();
+  }
+  // Renders until the end-of-track message arrives; false when it never does.
+  bool renderUntilTrackEnds() {
+    for (int i = 0; i < 100; ++i) {
+      render(50);
+      InputMessage m;
+      while (platPeekMessage(&m, true))
+        if (m.message == MSG_MUSIC_DONE) return true;
+    }
+    return false;
+  }
+};
+}  // namespace
+
+TEST_F(MusicTest, MenuTrackRepeatsAfterItsEnd) {
+  startAll();
+  setMusicMode(MUSIC_MENU, 0);
+  EXPECT_EQ(currentMusicTrack(), 2);
+  EXPECT_TRUE(soundDevice()->musicPlaying());
+  ASSERT_TRUE(renderUntilTrackEnds());
+  EXPECT_FALSE(soundDevice()->musicPlaying());
+  onCdNotify();
+  EXPECT_EQ(currentMusicTrack(), 2);
+  EXPECT_TRUE(soundDevice()->musicPlaying());
+  // The same mode again does not restart the track.
+  int plays = gDeviceLog.byName["musicPlay"];
+  setMusicMode(MUSIC_MENU, 0);
+  EXPECT_EQ(gDeviceLog.byName["musicPlay"], plays);
+}
+
+TEST_F(MusicTest, GameTracksStartBySeedAndFollowInOrder) {
+  startAll();
+  setMusicMode(MUSIC_GAME, 7);  // 3 + 7 mod 3 = 4
+  EXPECT_EQ(currentMusicTrack(), 4);
+  int expectedNext[] = {5, 3, 4};
+  for (int next : expectedNext) {
+    ASSERT_TRUE(renderUntilTrackEnds());
+    onCdNotify();
+    EXPECT_EQ(currentMusicTrack(), next);
+  }
+  setMusicMode(MUSIC_CREDITS, 0);
+  EXPECT_EQ(currentMusicTrack(), 8);
+  setMusicMode(MUSIC_NONE, 0);
+  EXPECT_FALSE(soundDevice()->musicPlaying());
+  EXPECT_FALSE(musicTrackPlaying());
+}
+
+TEST_F(MusicTest, LastTrackNotAboveFirstAlwaysStartsAtTheFirst) {
+  last_game_track = 3;
+  startAll();
+  setMusicMode(MUSIC_GAME, 12345);
+  EXPECT_EQ(currentMusicTrack(), 3);
+}
+
+TEST_F(MusicTest, EmptyOrMissingGameTrackIsSkipped) {
+  writeTrack(4, 0.0f);
+  startAll();
+  setMusicMode(MUSIC_GAME, 1);  // track 4: empty
+  EXPECT_EQ(currentMusicTrack(), 5);
+  EXPECT_TRUE(soundDevice()->musicPlaying());
+  dir_->write("music/track03.wav", "");  // an empty file as well
+  ASSERT_TRUE(renderUntilTrackEnds());
+  onCdNotify();  // 5 is followed by 3 (empty), then 4 (empty), then 5
+  EXPECT_EQ(currentMusicTrack(), 5);
+  EXPECT_TRUE(soundDevice()->musicPlaying());
+}
+
+TEST_F(MusicTest, StaleNoticeOfAReplacedTrackIsIgnored) {
+  startAll();
+  setMusicMode(MUSIC_GAME, 0);
+  ASSERT_TRUE(renderUntilTrackEnds());
+  setMusicMode(MUSIC_MENU, 0);  // the notice of track 3 is still on its way
+  onCdNotify();
+  EXPECT_EQ(currentMusicTrack(), 2);
+  EXPECT_EQ(gDeviceLog.byName["musicPlay"], 2);
+}
+
+TEST_F(MusicTest, NoCdAudioDoesNothing) {
+  startAll();
+  disable_cd = 1;
+  int calls = gDeviceLog.calls;
+  setMusicMode(MUSIC_MENU, 0);
+  onCdNotify();
+  EXPECT_EQ(playCdTrack(2), 0);
+  stopCdTrack();
+  EXPECT_EQ(gDeviceLog.calls, calls);
+  EXPECT_EQ(musicMode(), MUSIC_NONE);
+}
+
+TEST_F(MusicTest, VolumeSettingsBecomeGameGains) {
+  struct Case {
+    int fx;
+    int32_t attenuation;
+  } cases[] = {{100, -1}, {95, -1}, {50, -64}, {0, -8192}, {150, -1}, {-20, -8192}};
+  startAll();
+  for (const Case& c : cases) {
+    gSoundFxVolume = c.fx;
+    applyVolumeSettings();
+    EXPECT_EQ(gSoundFxAttenuation, c.attenuation) << c.fx;
+  }
+  // The music setting scales the amplitude: 30 is 0.3 of full.
+  gMusicVolume = 30;
+  applyVolumeSettings();
+  EXPECT_NEAR(soundVolumeToGain(RecordingDevice::lastMusicVolume), 0.3f, 0.001f);
+  gMusicVolume = 0;
+  applyVolumeSettings();
+  EXPECT_EQ(soundVolumeToGain(RecordingDevice::lastMusicVolume), 0.0f);
+}

@@ -1,0 +1,53 @@
+// "nosound" and a device that will not open: the game runs silent and makes no audio call at all.
+#include "tests/sound/sound_fixture.h"
+
+#include "core/game_console.h"
+#include "core/sound/streams.h"
+#include "core/startup.h"
+
+namespace {
+void exerciseEverything() {
+  loadGameSamples();
+  playSample(SND_CLICK, 0, 0, 1);
+  stopSample(SND_CLICK);
+  const float p[3] = {1, 2, 3};
+  SoundHandle h = playSampleAt(SND_FAN, 0, p, 1, 1.0f, 0, 0, 0);
+  EXPECT_EQ(h, 0u);
+  EXPECT_EQ(startChannel(SND_FAN, 0, 1, 1.0f, 0, 0, 0, 1.0f), 0u);
+  moveChannel(h, p);
+  stopChannel(h);
+  updateSound();
+  EXPECT_FALSE(openStream("x.wav", true, 4096));
+  updateStreams();
+  closeAllStreams();
+  setMusicMode(MUSIC_MENU, 0);
+  onCdNotify();
+  applyVolumeSettings();
+  gameConsolePrint("a notice with a sound");
+  drawGameConsole();
+  stopCdTrack();
+  closeCdAudio();
+  shutdownSound();
+}
+}  // namespace
+
+TEST_F(SoundTest, NoSoundSwitchMakesNoAudioCalls) {
+  no_sound = 1;
+  initSound();
+  EXPECT_FALSE(soundReady());
+  EXPECT_EQ(InitSampleManager(8, 255), SAMPLE_NOT_READY);
+  EXPECT_EQ(loadSample(SND_CLICK, "wav\\click.wav", 1, true, false), SAMPLE_NOT_READY);
+  exerciseEverything();
+  EXPECT_EQ(gDeviceLog.opens, 0);
+  EXPECT_EQ(gDeviceLog.calls, 0);
+}
+
+TEST_F(SoundTest, DeviceThatWillNotOpenLeavesTheGameSilent) {
+  gDeviceLog.failOpen = true;
+  initSound();
+  EXPECT_EQ(gDeviceLog.opens, 1);
+  EXPECT_FALSE(soundReady());
+  EXPECT_EQ(InitSound(0, 44100, 8), SOUND_INIT_NO_DEVICE);
+  exerciseEverything();
+  EXPECT_EQ(gDeviceLog.calls, 0);
+}

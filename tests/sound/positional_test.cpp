@@ -1,0 +1,243 @@
+// Positional sound: volume and pan along a camera path, silence and resume by time, muting.
+#include "tests/sound/sound_fixture.h"
+
+#include "core/sound/sound_internal.h"
+
+#include <cmath>
+
+namespace {
+SoundHandle startAt(int id, uint8_t loop, const float* where, int volumeOffset = 0) {
+  return playSampleAt(id, volumeOffset, where, loop, sound_attenuation, sound_start_volume, sound_stop_volume, 0);
+}
+
+SoundListener cameraAt(float x, float y, float height, int rotation, int tilt) {
+  double r = rotation * 2 * M_PI / 256, t = tilt * 2 * M_PI / 256;
+  SoundListener l;
+  l.vx = x;
+  l.vy = y;
+  l.vz = 0;
+  l.ex = x;
+  l.ey = y;
+  l.ez = -height;
+  l.cr = static_cast<float>(std::cos(r));
+  l.sr = static_cast<float>(std::sin(r));
+  l.ct = static_cast<float>(std::cos(t));
+  l.st = static_cast<float>(std::sin(t));
+  return l;
+}
+
+// The model worked out with doubles and a true square root.
+void expected(const SoundListener& l, const float* p, double att, double panLevel, int* volume, double* pan) {
+  double dx = p[0] - l.vx, dy = p[1] - l.vy, dz = p[2] - l.vz;
+  double d2 = std::max(0.0, dx * dx + dy * dy + dz * dz);
+  double v = 200 - std::nearbyint(0.00015 * att * d2);
+  *volume = static_cast<int>(std::clamp(v, -10000.0, 0.0));
+  double px = p[0] - l.ex, py = p[1] - l.ey, pz = p[2] - l.ez;
+  double a = l.sr * px + l.cr * py;
+  double side = l.cr * px - l.sr * py;
+  double up = l.ct * a - l.st * pz;
+  double depth = l.st * a + l.ct * pz;
+  *pan = panLevel * side / std::sqrt(side * side + up * up + depth * depth);
+}
+}  // namespace
+
+TEST_F(SoundTest, VolumeAndPanFollowAScriptedCameraPath) {
+  startSound();
+  loadTestSample(SND_FAN, 22050, 16, 22050);
+  sound_attenuation = 1.0f;
+  sound_pan_level = 2500;
+  sound_stop_volume = 0;  // never silence: every frame's numbers reach the device
+  const float fan[3] = {4100, 3900, -50};
+  struct Step {
+    float x, y, height;
+    int rotation, tilt;
+  } path[] = {{4000, 4000, 1750, 0, 20},  {3000, 4000, 1750, 0, 20}, {3000, 4000, 1750, 64, 20},
+              {5000, 2000, 1200, 128, 30}, {4100, 3900, 800, 192, 10}, {9000, 9000, 1750, 0, 20}};
+  setSoundListener(cameraAt(path[0].x, path[0].y, path[0].height, path[0].rotation, path[0].tilt));
+  SoundHandle h = startAt(SND_FAN, 1, fan);
+  ASSERT_NE(h, 0u);
+  uint32_t voice = 0;
+  for (auto& [v, list] : gDeviceLog.pans) voice = v;
+  ASSERT_NE(voice, 0u);
+  for (const Step& s : path) {
+    SoundListener l = cameraAt(s.x, s.y, s.height, s.rotation, s.tilt);
+    setSoundListener(l);
+    updateSound();
+    int volume;
+    double pan;
+    expected(l, fan, 1.0, 2500, &volume, &pan);
+    EXPECT_EQ(gDeviceLog.volumes[voice].back(), volume) << s.x << "," << s.y;
+    EXPECT_NEAR(gDeviceLog.pans[voice].back(), pan, 1.0) << s.x << "," << s.y;
+  }
+}
+
+TEST_F(SoundTest, PanSideAndMutingCases) {
+  startSound();
+  loadTestSample(SND_FAN, 22050, 16, 22050);
+  sound_pan_level = 2500;
+  sound_stop_volume = 0;
+  setSoundListener(cameraAt(0, 0, 1000, 0, 0));
+  const float right[3] = {1000, 0, 0};
+  struct Case {
+    int reverse;
+    float level;
+    int sign;  // of the pan
+  } cases[] = {{0, 2500, 1}, {1, 2500, -1}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    reverse_stereo = c.reverse;
+    sound_pan_level = c.level;
+    VolumePan vp = computeVolumePan(right, 1.0f, 0, 1.0f);
+    EXPECT_EQ((vp.pan > 0) - (vp.pan < 0), c.sign) << c.reverse << " " << c.level;
+  }
+  // A sound at the view point is at full volume (200 becomes 0); attenuation 0 is full volume anywhere.
+  const float atView[3] = {0, 0, 0};
+  EXPECT_EQ(computeVolumePan(atView, 1.0f, 0, 1.0f).volume, 0);
+  const float far[3] = {90000, 90000, 0};
+  EXPECT_EQ(computeVolumePan(far, 0.0f, 0, 1.0f).volume, 0);
+  EXPECT_LT(computeVolumePan(far, 1.0f, 0, 1.0f).volume, -10000);
+  gWorldSoundsMuted = 1;
+  VolumePan muted = computeVolumePan(right, 1.0f, 0, 1.0f);
+  EXPECT_EQ(muted.volume, -10000);
+  EXPECT_EQ(muted.pan, 0);
+}
+
+TEST_F(SoundTest, RenderedPanPutsTheSoundOnItsSide) {
+  startSound();
+  loadTestSample(SND_FAN, 22050, 16, 22050, 0.8f);
+  sound_pan_level = 10000;
+  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  const float right[3] = {1000, 0, 0};
+  ASSERT_NE(startAt(SND_FAN, 1, right), 0u);
+  int left = 0, rightPeak = 0;
+  render(100, &left, &rightPeak);
+  EXPECT_GT(rightPeak, 2 * left);
+}
+
+TEST_F(SoundTest, MutedSoundStartsSilentAndResumesAtTheRightPlace) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 100000);  // 1000 bytes a second: one byte a millisecond
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  SoundHandle h = startAt(SND_FAN, 1, here);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+  advance(1234);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 0u) << "still muted";
+  gWorldSoundsMuted = 0;
+  advance(100);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  uint32_t voice = 0;
+  for (auto& [v, list] : gDeviceLog.positionsSet) voice = v;
+  ASSERT_NE(voice, 0u);
+  // byte rate 1000 * 1024 / 1000 = 1024: (1334 ms x 1024) >> 10 = 1334 bytes since the start.
+  EXPECT_EQ(gDeviceLog.positionsSet[voice].back(), 1334u);
+}
+
+TEST_F(SoundTest, LoopingSilentPositionWrapsIntoTheSample) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 1000);
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_FAN, 1, here), 0u);
+  advance(123456);
+  gWorldSoundsMuted = 0;
+  updateSound();
+  uint32_t voice = 0;
+  for (auto& [v, list] : gDeviceLog.positionsSet) voice = v;
+  ASSERT_NE(voice, 0u);
+  EXPECT_EQ(gDeviceLog.positionsSet[voice].back(), 456u);
+  EXPECT_EQ(activeChannelCount(), 1);
+}
+
+TEST_F(SoundTest, SilentOneShotEndsWhenItsVirtualPositionPassesLengthLess256) {
+  startSound();
+  loadTestSample(SND_BOUNCE, 1000, 8, 1000);
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_BOUNCE, 0, here), 0u);
+  advance(743);
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 1);
+  advance(1);
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 0) << "1000-byte one-shot ends at 744";
+}
+
+TEST_F(SoundTest, LongSilentOneShotEndsInsteadOfWrapping) {
+  // 22050 Hz 16-bit: 45158 bytes a millisecond x 1024; 32-bit arithmetic wraps after about 95 seconds
+  // and would bring the sound back at an early position.
+  startSound();
+  loadTestSample(SND_EXPL_BIG, 22050, 16, 22050 * 2);
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_EXPL_BIG, 0, here), 0u);
+  gWorldSoundsMuted = 0;
+  advance(96000);  // ((96000 x 45158) mod 2^32) >> 10 = 39258 bytes: before the end in 32 bits
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 0);
+  EXPECT_EQ(gDeviceLog.byName["setPosition"], 0);
+}
+
+TEST_F(SoundTest, ShortOneShotSilencedEndsToo) {
+  // Shorter than 256 bytes: "length - 256" must not wrap round to a huge end.
+  startSound();
+  loadTestSample(SND_CLICK, 1000, 8, 100);
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_CLICK, 0, here), 0u);
+  advance(10);
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 0);
+}
+
+TEST_F(SoundTest, FarSoundStopsAndComesBackWhenTheCameraApproaches) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 100000);
+  sound_attenuation = 1.0f;
+  sound_stop_volume = 6000;   // stop at -40 dB
+  sound_start_volume = 6500;  // resume above -35 dB
+  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  const float fan[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_FAN, 1, fan), 0u);
+  EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  // 5500 units away: 200 - round(0.00015 x 30250000) = -4337 <= -4000: stops.
+  setSoundListener(cameraAt(5500, 0, 0, 0, 0));
+  advance(10);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+  // 5000 units: -3550, above -4000 but not above -3500: stays silent (the hysteresis).
+  setSoundListener(cameraAt(5000, 0, 0, 0, 0));
+  advance(10);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+  // 4000 units: -2200: resumes, 30 ms after it fell silent.
+  setSoundListener(cameraAt(4000, 0, 0, 0, 0));
+  advance(20);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  uint32_t voice = 0;
+  for (auto& [v, list] : gDeviceLog.positionsSet) voice = v;
+  ASSERT_NE(voice, 0u);
+  EXPECT_EQ(gDeviceLog.positionsSet[voice].back(), 30u);
+  EXPECT_EQ(gDeviceLog.volumes[voice].back(), -2200);
+}
+
+TEST_F(SoundTest, PositionsOfNoNumberAreSilentAndCentred) {
+  sound_pan_level = 2500;
+  const float bad[3] = {INFINITY, NAN, 0};
+  VolumePan vp = computeVolumePan(bad, 1.0f, 0, 1.0f);
+  EXPECT_LE(vp.volume, -10000);
+  EXPECT_EQ(vp.pan, 0);
+}

@@ -1,0 +1,90 @@
+// The generated sample data: every game sample loads through the reader and both music tracks decode.
+#include "tests/sound/sound_fixture.h"
+
+#include "core/sound/sound_internal.h"
+#include "platform/audio_decoder.h"
+#include "tools/formats/wav_writer.h"
+
+#include <cmath>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+// Enters the generated data directory for the length of a test.
+struct InDataDir {
+  InDataDir() {
+    char here[4096];
+    previous = getcwd(here, sizeof here) ? here : ".";
+    ok = chdir(KV_BUILD_DIR "/DATA") == 0;
+  }
+  ~InDataDir() {
+    if (chdir(previous.c_str()) != 0) std::perror("chdir");
+  }
+  std::string previous;
+  bool ok;
+};
+}  // namespace
+
+TEST_F(SoundTest, EveryGeneratedGameSampleLoads) {
+  InDataDir data;
+  ASSERT_TRUE(data.ok);
+  startSound();
+  loadGameSamples();
+  EXPECT_EQ(gDeviceLog.byName["createBuffer"], GAME_SAMPLE_COUNT);
+  int eight = 0, sixteen = 0;
+  for (const GameSampleInfo& s : gGameSamples) {
+    const SampleSlot& slot = sound_state::slots[s.id];
+    EXPECT_TRUE(slot.loaded) << s.name;
+    EXPECT_GT(slot.length, 100u) << s.name;
+    EXPECT_NE(sound_state::sampleBuffers[s.id], 0u) << s.name;
+    (slot.type == 1 ? eight : sixteen)++;
+  }
+  EXPECT_GT(eight, 0);
+  EXPECT_GT(sixteen, 0);
+}
+
+TEST_F(SoundTest, GeneratedMusicTracksDecode) {
+  for (const char* track : {"/DATA/music/track02.wav", "/DATA/music/track03.wav"}) {
+    std::ifstream f(std::string(KV_BUILD_DIR) + track, std::ios::binary);
+    ASSERT_TRUE(f) << track;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto decoder = AudioDecoder::open(bytes, 44100, 2, &error);
+    ASSERT_TRUE(decoder) << track << ": " << error;
+    std::vector<int16_t> pcm(44100 * 2);
+    int frames = 0, peak = 0;
+    for (int n; (n = decoder->read(pcm.data(), 44100)) > 0;) {
+      frames += n;
+      for (int i = 0; i < n * 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+    }
+    EXPECT_GT(frames, 44100 * 5) << track << " lasts more than five seconds";
+    EXPECT_LT(frames, 44100 * 30) << track << " is short";
+    EXPECT_GT(peak, 3000) << track << " is audible";
+    EXPECT_LT(peak, 32767) << track << " does not clip";
+  }
+}
+
+TEST(AudioDecoder, RefusesWhatIsNotSoundAndResamplesWhatIs) {
+  std::string error;
+  EXPECT_FALSE(AudioDecoder::open({}, 44100, 2, &error));
+  EXPECT_FALSE(error.empty());
+  std::vector<uint8_t> text(1000, 'z');
+  EXPECT_FALSE(AudioDecoder::open(text, 44100, 2, &error));
+  // One second at 11025 Hz comes out as one second at 44100 Hz, the same on both sides.
+  std::vector<float> tone(11025);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(static_cast<float>(i) * 0.2f);
+  auto decoder = AudioDecoder::open(makeWavMono(tone, 11025, 8), 44100, 2, &error);
+  ASSERT_TRUE(decoder) << error;
+  std::vector<int16_t> pcm(2 * 50000);
+  int frames = 0;
+  bool same = true;
+  for (int n; (n = decoder->read(pcm.data(), 50000)) > 0;) {
+    for (int i = 0; i < n; ++i) same = same && pcm[2 * i] == pcm[2 * i + 1];
+    frames += n;
+  }
+  EXPECT_NEAR(frames, 44100, 64);
+  EXPECT_TRUE(same);
+}
