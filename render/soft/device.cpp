@@ -104,6 +104,8 @@ void openDisplay() {
   debugLog("Done");
   gScreenPitch = FRAME_WIDTH * 2;
   gScreenPtr = gFrameBuffer;
+  // Flips wait for the retrace unless the frame goes straight to the visible surface.
+  platSetVsync(wuc_no_sync == 0);
   gLiquidRamp = gWaterRamp;
   buildLiquidRamps();
   debugLog("Initialization complete\n");

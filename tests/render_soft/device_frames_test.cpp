@@ -3,7 +3,11 @@
 
 #include "platform/window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 struct PackingCase {
@@ -182,5 +186,38 @@ TEST_F(SoftRender, LockFrameFlushesTheQueue) {
   EXPECT_EQ(gSpanBatchCount, 0);
   EXPECT_EQ(px(30, 30), shade332(0x1c, 14));
   unlockFrame();
+}
+}  // namespace
+
+namespace {
+// The shipped values: the depth scale must keep the deepest view inside the 16-bit buffer, and the
+// shade multiplier and liquid colours must not be zero (black triangles, invisible liquids).
+TEST(SoftRenderSettings, ShippedAdjustablesAreUsable) {
+  FILE* f = std::fopen(KV_SOURCE_DIR "/tools/gen/adjust/render_soft.tsv", "r");
+  ASSERT_NE(f, nullptr);
+  char line[512];
+  std::map<std::string, std::string> values;
+  while (std::fgets(line, sizeof line, f)) {
+    if (line[0] == '#') continue;
+    char* tab = std::strchr(line, '\t');
+    if (!tab) continue;
+    char* tab2 = std::strchr(tab + 1, '\t');
+    if (!tab2) continue;
+    values[std::string(line, tab)] = std::string(tab + 1, tab2);
+  }
+  std::fclose(f);
+  ASSERT_EQ(values.count("wuc_zbuffer_multiplicator"), 1u);
+  const double k = std::atof(values["wuc_zbuffer_multiplicator"].c_str());
+  // oow from the engine is 12 / view depth; the deepest view (the start-of-level flight) is about 8500.
+  EXPECT_GT(k, 0.0);
+  EXPECT_LT(k * 8500.0 / 12.0, 32767.0);
+  EXPECT_GT(std::atof(values["nommx_light_mult"].c_str()), 0.0);
+  for (const char* c : {"wuc_water_color", "wuc_acid_color", "wuc_ice_color"}) {
+    int r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(values[c].c_str(), "%d,%d,%d", &r, &g, &b), 3) << c;
+    EXPECT_GT(r + g + b, 0) << c;
+  }
+  EXPECT_EQ(values["disable_wuc_triangle"], "0");
+  EXPECT_EQ(values["wuc_no_sync"], "0");
 }
 }  // namespace
