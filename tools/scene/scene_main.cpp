@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kv_scene: no window\n");
     return 1;
   }
+  if (window) platShowWindow(false);
   SceneFrame frame;
   std::string error;
   if (!runScene(text, ov, &frame, &error)) {
