@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,9 @@ struct GoldenCase {
 std::string caseName(const GoldenCase& c) {
   return std::string(c.scene) + "-mmx" + std::to_string(c.mmx) + "-" + std::to_string(c.format);
 }
+
+// Readable case names in the test log.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << caseName(c); }
 
 class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
 

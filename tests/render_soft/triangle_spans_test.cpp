@@ -240,6 +240,16 @@ TEST_F(SoftRender, ShadeIntensityWeighsRedMost) {
   }
 }
 
+TEST_F(SoftRender, WithoutLightMultiplierLiquidsUseRampIndexSixteen) {
+  nommx_light_mult = 0.0f;
+  gRenderState = 5;
+  tri(V(10, 10), V(200, 10), V(10, 200));
+  EXPECT_EQ(firstSpan().intensity, 4096);  // intensity 1 in units of 4096
+  EXPECT_EQ((firstSpan().intensity >> 8) & 255, 16);
+  flushSpans();
+  EXPECT_EQ(px(20, 20), gLiquidRamp[16]);
+}
+
 TEST_F(SoftRender, TranslucentShadeLevelComesFromTheConstantAlpha) {
   flatTexture(1, 0xff);
   selectTexture(1);
