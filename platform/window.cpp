@@ -98,7 +98,13 @@ void platShowWindow(bool maximised) {
   SDL_RaiseWindow(gWin);
 }
 
-void platSetVsync(bool on) { gVsync = on; }
+// KV_NO_VSYNC keeps waiting for the retrace off whatever the game asks (benchmarks, slow machines).
+void platSetVsync(bool on) {
+  const char* vs = std::getenv("KV_NO_VSYNC");
+  if (vs && *vs && *vs != '0') on = false;
+  gVsync = on;
+  if (gRen) SDL_RenderSetVSync(gRen, on ? 1 : 0);
+}
 
 void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
   ++gPresents;

@@ -24,7 +24,31 @@ int lockVideoFrame();
 void unlockVideoFrame();
 void flushRenderState();
 void switchTextureBank(int bank);
+// Draws every queued triangle now; drawing code calls it where the order of passes matters.
+void flushSpans();
 
 // The 2D target every 2D routine writes through (set by lockFrame and lockVideoFrame).
 extern uint16_t* gScreenPtr;
 extern int gScreenPitch;
+
+// Render-state word of the software renderer: low byte the mode, 0x100 translucent, 0x20000 additive.
+enum : uint32_t {
+  RS_TEXTURED = 0,        // textured, depth tested and written
+  RS_GROUND = 1,          // textured, no depth test or write
+  RS_LIQUID = 5,          // liquid colour ramp, depth tested, not written
+  RS_LUMINANCE = 0x80,    // textured, intensity from luminance (or alpha while gAlphaIntensity is set)
+  RS_TRANSLUCENT = 0x100,
+  RS_ADDITIVE = 0x20000,  // only together with RS_TRANSLUCENT
+};
+extern uint32_t gRenderState;
+extern uint32_t gConstantColor;  // 0xAARRGGBB; the software renderer reads only the alpha
+extern uint8_t gAlphaIntensity;  // translucent 0x80 triangles take their intensity from vertex alpha
+
+// Per texture slot: u scale, v scale and two further values that drawing code applies to coordinates.
+extern float gTextureScale[512][4];
+// The slot last passed to selectTexture (-1 none; presentFrame resets it).
+extern int32_t gCurrentTexture;
+// The current frame's 3D passes run at 320x240 in the top-left of the frame (set by the frame driver).
+extern uint8_t gHalfResolution;
+// Set by the game frame around its ground passes; the software renderer draws the same either way.
+extern uint8_t gGroundPass;

@@ -1,2 +1,141 @@
-// The software renderer's display device.
-#include "render/memory_frame_device.inc"
+// The software renderer's display device: opening, the adjustables, pixel-format constants, drawTriangle.
+#include "render/soft/soft_internal.h"
+
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "engine3d/pixel_format.h"
+#include "platform/window.h"
+
+#include <cmath>
+#include <cstring>
+
+uint16_t* gScreenPtr = nullptr;
+int gScreenPitch = 0;
+
+// Registered in this order: adjust.ini lists them so.
+float wuc_zbuffer_multiplicator = 0.0f;
+float nommx_light_mult = 0.0f;
+uint8_t wuc_water_color[3] = {0, 0, 0};
+uint8_t wuc_acid_color[3] = {0, 0, 0};
+uint8_t wuc_ice_color[3] = {0, 0, 0};
+int32_t disable_wuc_triangle = 0;
+int32_t wuc_no_sync = 0;
+static FloatAdjustable adj_wuc_zbuffer_multiplicator("wuc_zbuffer_multiplicator", &wuc_zbuffer_multiplicator);
+static FloatAdjustable adj_nommx_light_mult("nommx_light_mult", &nommx_light_mult);
+static ColorAdjustable adj_wuc_water_color("wuc_water_color", wuc_water_color);
+static ColorAdjustable adj_wuc_acid_color("wuc_acid_color", wuc_acid_color);
+static ColorAdjustable adj_wuc_ice_color("wuc_ice_color", wuc_ice_color);
+static IntAdjustable adj_disable_wuc_triangle("disable_wuc_triangle", &disable_wuc_triangle);
+static IntAdjustable adj_wuc_no_sync("wuc_no_sync", &wuc_no_sync);
+
+uint16_t* gFrameBuffer = nullptr;
+int16_t* gDepthBuffer = nullptr;
+PixelPacking gPacking{11, 3, 5, 2, 0, 3, 0, 0, 0, 4};
+bool gCanStretch = false;
+
+namespace {
+void* gFrameBlock = nullptr;
+bool gStretchWanted = false;
+}  // namespace
+
+uint16_t packPixel(int r, int g, int b) {
+  return static_cast<uint16_t>((((r & 255) >> gPacking.redLoss) << gPacking.redShift) |
+                               (((g & 255) >> gPacking.greenLoss) << gPacking.greenShift) |
+                               (((b & 255) >> gPacking.blueLoss) << gPacking.blueShift));
+}
+
+void computePixelPacking() {
+  PixelPacking& p = gPacking;
+  p.redShift = gRedShift;
+  p.redLoss = gRedLoss;
+  p.greenShift = gGreenShift;
+  p.greenLoss = gGreenLoss;
+  p.blueShift = gBlueShift;
+  p.blueLoss = gBlueLoss;
+  const int rs = p.redLoss, gs = p.greenLoss, bs = p.blueLoss;
+  const uint32_t m = (((0xffu >> rs) << rs) << 16) | ((0xffu >> bs) << bs);
+  p.rbMask = ((static_cast<uint64_t>(m) << 32) | m) >> 1;
+  const uint32_t gm = ((0xffu >> gs) << gs) << 8;
+  p.greenMask = ((static_cast<uint64_t>(gm) << 32) | gm) >> 1;
+  p.add = (1u << (32 - rs)) | (1u << gs);
+  p.bigShift = bs + gs - 1;
+}
+
+void softSetCanStretch(bool on) {
+  gStretchWanted = on;
+  gCanStretch = on && gFrameBlock != nullptr;
+}
+
+void openDisplay() {
+  resetSpanQueue();
+  debugLog("Creating DirectDraw object\n");
+  debugLog("Creating DirectDraw2 object\n");
+  debugLog("Setting cooperative level\n");
+  // The platform scales a 640x480 frame in software; a stretching blitter exists only when a test asks.
+  gCanStretch = gStretchWanted;
+  debugLog("Creating primary surface\n");
+  debugLog("Retrieving back buffer\n");
+  debugLog("Back buffer located in %s memory\n", "system");
+  analysePixelFormat(platDisplayMasks());
+  if (gCanStretch) debugLog("Creating small rendering surface in video memory\n");
+  else debugLog("No hardware stretching available\n");
+
+  computePixelPacking();
+  debugLog("%s = %d\n", "_rbMask", 0);
+  debugLog("%08x", static_cast<unsigned>(gPacking.rbMask >> 32));
+  debugLog("%08x\n", static_cast<unsigned>(gPacking.rbMask));
+  debugLog("%08x", static_cast<unsigned>(gPacking.greenMask >> 32));
+  debugLog("%08x\n", static_cast<unsigned>(gPacking.greenMask));
+  debugLog("%s = %d\n", "_bigShift", gPacking.bigShift);
+  debugLog("%s = %d\n", "_add", static_cast<int>(gPacking.add));
+
+  releaseTextures();
+  if (!gFrameBlock) {
+    gFrameBlock = allocMemory(2 * FRAME_BYTES + 63, "..\\wuc.cpp", __LINE__);
+    uintptr_t a = (reinterpret_cast<uintptr_t>(gFrameBlock) + 31) & ~static_cast<uintptr_t>(31);
+    gFrameBuffer = reinterpret_cast<uint16_t*>(a);
+    gDepthBuffer = reinterpret_cast<int16_t*>(a + FRAME_BYTES);
+  }
+  debugLog("Clear buffer\n");
+  clearFrame();
+  debugLog("Clear z-buffer\n");
+  clearDepth();
+  debugLog("Done");
+  gScreenPitch = FRAME_WIDTH * 2;
+  gScreenPtr = gFrameBuffer;
+  // Flips wait for the retrace unless the frame goes straight to the visible surface.
+  platSetVsync(wuc_no_sync == 0);
+  gLiquidRamp = gWaterRamp;
+  buildLiquidRamps();
+  debugLog("Initialization complete\n");
+}
+
+// The desktop mode is the window's business; the frame block stays for the process.
+void closeDisplay() {
+  flushSpans();
+  releaseTextures();
+}
+
+void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
+  if (!gFrameBuffer) return;
+  const float za = a->z, zb = b->z, zc = c->z;
+  const float k = wuc_zbuffer_multiplicator;
+  // Depth is clamped into the buffer's range rather than wrapping round to near values.
+  auto depthOf = [k](float oow) {
+    float z = k / oow;
+    if (!(z >= 0.0f)) z = (k == 0.0f) ? 0.0f : (z < 0.0f ? 0.0f : 32767.0f);  // NaN and negatives
+    if (z > 32767.0f) z = 32767.0f;
+    return z;
+  };
+  a->z = depthOf(a->oow);
+  b->z = depthOf(b->oow);
+  c->z = depthOf(c->oow);
+  rasterizeTriangle(a, b, c);
+  a->z = za;
+  b->z = zb;
+  c->z = zc;
+}
+
+void flushRenderState() {}
+void switchTextureBank(int) {}

@@ -1,0 +1,265 @@
+// Triangle set-up: one screen triangle into a batch of 16.16 spans, queued until flushSpans draws them.
+#include "render/soft/soft_internal.h"
+
+#include "core/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+SpanBatch gSpanBatches[SPAN_QUEUE_SIZE];
+SpanRecord gSpanRecords[SPAN_QUEUE_SIZE];
+int32_t gSpanBatchCount = 0;
+int32_t gSpanRecordCount = 0;
+int64_t gQueuedRenderState = -1;
+uint32_t gRenderState = 0;
+uint32_t gConstantColor = 0;
+uint8_t gAlphaIntensity = 0;
+
+namespace {
+// Ties to even, like the processor's default rounding; absurd values are pinned instead of overflowing.
+int64_t rnd(double v) {
+  if (!(v == v)) return 0;
+  if (v > 4.0e18) v = 4.0e18;
+  if (v < -4.0e18) v = -4.0e18;
+  return std::llrint(v);
+}
+// Stepping wraps like the fixed-point registers it models (only absurd input gets that far).
+int64_t wadd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+int64_t wmul(int64_t a, int64_t n) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(n)); }
+
+// Vertices beyond this many pixels off the frame are not drawn at all.
+constexpr float COORD_LIMIT = 100000.0f;
+
+enum Carry { CARRY_SHADE, CARRY_ALPHA, CARRY_CONSTANT, CARRY_COLOUR, CARRY_LIQUID };
+
+struct Plane {
+  double dx, dy, c;  // 16.16 units per pixel, per row, and at the origin
+  double at(double x, double y) const { return dx * x + dy * y + c; }
+};
+
+struct Edge {
+  double x0, y0, slope;
+  double at(double y) const { return x0 + (y - y0) * slope; }
+};
+
+// Attributes in the order: u, v, depth, intensity, red, green, blue.
+constexpr int ATTRS = 7;
+enum { A_U, A_V, A_Z, A_I, A_R, A_G, A_B };
+}  // namespace
+
+void resetSpanQueue() {
+  gSpanBatchCount = 0;
+  gSpanRecordCount = 0;
+  gQueuedRenderState = -1;
+}
+
+void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) {
+  const GrVertex* v[3] = {a, b, c};
+  for (const GrVertex* p : v)
+    if (!(std::fabs(p->x) <= COORD_LIMIT && std::fabs(p->y) <= COORD_LIMIT)) return;
+  // Stable sort by y: on equal y the earlier argument stays first.
+  if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+  if (v[2]->y < v[1]->y) std::swap(v[1], v[2]);
+  if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+  const GrVertex& t = *v[0];
+  const GrVertex& m = *v[1];
+  const GrVertex& bt = *v[2];
+
+  // A triangle never has more rows than the frame, whatever its vertices.
+  int64_t rows = rnd(static_cast<double>(bt.y) - t.y + 2.0);
+  rows = std::clamp<int64_t>(rows, 0, FRAME_HEIGHT + 2);
+  if (rows + gSpanRecordCount + 5 >= SPAN_QUEUE_SIZE || gSpanBatchCount + 4 >= SPAN_QUEUE_SIZE ||
+      static_cast<int64_t>(gRenderState) != gQueuedRenderState) {
+    flushSpans();
+    gQueuedRenderState = gRenderState;
+  }
+  const uint32_t state = gRenderState;
+  const uint32_t low = state & 0xff;
+  if (low != RS_TEXTURED && low != RS_GROUND && low != RS_LIQUID && low != RS_LUMINANCE) return;
+
+  const uint8_t savedHalf = gHalfResolution;
+  const bool half = savedHalf != 0;
+  const int rowMax = half ? 239 : FRAME_HEIGHT - 1;
+  const int colMax = half ? 319 : FRAME_WIDTH - 1;
+
+  const double xt = t.x, yt = t.y, xm = m.x, ym = m.y, xb = bt.x, yb = bt.y;
+  auto nz = [](double d) { return d == 0.0 ? 0.000001 : d; };
+  const double dx1 = nz(xt - xm), dx2 = nz(xm - xb), dx3 = nz(xb - xt);
+  const double dy1 = nz(yt - ym), dy2 = nz(ym - yb), dy3 = nz(yb - yt);
+  const double D = xb * dy1 + xt * dy2 + xm * dy3;
+  const double F = D == 0.0 ? 1.0 : 65536.0 / D;
+  const double ct = xm * yb - xb * ym, cm = xb * yt - xt * yb, cb = xt * ym - xm * yt;
+  auto plane = [&](double qt, double qm, double qb, double f) {
+    return Plane{f * (qt * dy2 + qm * dy3 + qb * dy1), -f * (qt * dx2 + qm * dx3 + qb * dx1),
+                 f * (qt * ct + qm * cm + qb * cb)};
+  };
+
+  // What the batch carries, by mode and colour path.
+  const bool translucent = (state & RS_TRANSLUCENT) != 0;
+  Carry carry;
+  if (low == RS_LIQUID) carry = CARRY_LIQUID;
+  else if (translucent) carry = (low == RS_LUMINANCE && gAlphaIntensity) ? CARRY_ALPHA : CARRY_CONSTANT;
+  else if (gMmxPresent && (low == RS_TEXTURED || low == RS_GROUND)) carry = CARRY_COLOUR;
+  else carry = CARRY_SHADE;
+  const bool textured = low != RS_LIQUID;
+  const bool depth = low != RS_GROUND;
+
+  bool has[ATTRS] = {textured, textured, depth, false, false, false, false};
+  Plane pl[ATTRS] = {};
+  const double texF = half ? F * 0.5 : F;
+  if (textured) {
+    pl[A_U] = plane(t.tmuvtx[0].sow, m.tmuvtx[0].sow, bt.tmuvtx[0].sow, texF);
+    pl[A_V] = plane(t.tmuvtx[0].tow, m.tmuvtx[0].tow, bt.tmuvtx[0].tow, texF);
+  }
+  if (depth) pl[A_Z] = plane(t.z, m.z, bt.z, F);
+  auto luminance = [](const GrVertex& p) { return (0.59 * p.r + 0.30 * p.g + 0.11 * p.b) / 17.0; };
+  auto clampI = [](double i) { return std::clamp(i, 1.0, 14.0); };
+  if (carry == CARRY_SHADE || carry == CARRY_LIQUID || carry == CARRY_ALPHA) {
+    double it, im, ib;
+    if (carry == CARRY_ALPHA) {
+      it = clampI(t.a / 255.0 * luminance(t));
+      im = clampI(m.a / 255.0 * luminance(m));
+      ib = clampI(bt.a / 255.0 * luminance(bt));
+    } else {
+      const double k = nommx_light_mult;
+      it = clampI(luminance(t) * k);
+      im = clampI(luminance(m) * k);
+      ib = clampI(luminance(bt) * k);
+    }
+    pl[A_I] = plane(it, im, ib, F);
+    has[A_I] = true;
+  }
+  if (carry == CARRY_COLOUR) {
+    pl[A_R] = plane(t.r, m.r, bt.r, F);
+    pl[A_G] = plane(t.g, m.g, bt.g, F);
+    pl[A_B] = plane(t.b, m.b, bt.b, F);
+    has[A_R] = has[A_G] = has[A_B] = true;
+  }
+
+  // Minified textures draw from the half-size texels.
+  int32_t halfSize = 0;
+  if (!half && textured &&
+      (pl[A_U].dx > 65536.0 || pl[A_V].dx > 65536.0 || pl[A_U].dy > 65536.0 || pl[A_V].dy > 65536.0)) {
+    halfSize = 1;
+    gHalfResolution = 1;
+    for (int k : {A_U, A_V}) {
+      pl[k].dx *= 0.5;
+      pl[k].dy *= 0.5;
+      pl[k].c *= 0.5;
+    }
+  }
+
+  SpanBatch& batch = gSpanBatches[gSpanBatchCount];
+  batch.state = state;
+  batch.slot = static_cast<uint32_t>(gDescriptorSlot) & 0xffff;
+  if (textured && gDescriptorSlot >= 0 && gDescriptorSlot < MAX_TEXTURE_SLOTS) {
+    const double w = gTextureDescriptors[gDescriptorSlot].width, h = gTextureDescriptors[gDescriptorSlot].height;
+    for (const GrVertex* p : v)
+      if (p->tmuvtx[0].sow < 0 || p->tmuvtx[0].sow >= w || p->tmuvtx[0].tow < 0 || p->tmuvtx[0].tow >= h)
+        batch.slot |= BATCH_OUTSIDE_TEXTURE;
+  }
+  batch.halfSize = halfSize;
+  const int shadeShift = carry == CARRY_LIQUID ? 4 : 7;
+  batch.uStep = static_cast<int32_t>(rnd(pl[A_U].dx));
+  batch.vStep = static_cast<int32_t>(rnd(pl[A_V].dx));
+  batch.depthStep = static_cast<int32_t>(rnd(pl[A_Z].dx / 65536.0));
+  batch.intensityStep = has[A_I] ? static_cast<int32_t>(rnd(pl[A_I].dx) >> shadeShift) : 0;
+  const int64_t stepR = rnd(pl[A_R].dx) >> 9, stepG = rnd(pl[A_G].dx) >> 9, stepB = rnd(pl[A_B].dx) >> 9;
+  batch.colourStepGB = static_cast<int32_t>((static_cast<uint32_t>(stepG) << 16) | (static_cast<uint32_t>(stepB) & 0xffff));
+  batch.colourStepR = static_cast<int32_t>(static_cast<uint32_t>(stepR) & 0xffff);
+  const int32_t constantIntensity = static_cast<int32_t>(gConstantColor) >> 20;
+
+  // Edges: the middle vertex lies right of the long edge when the long edge passes left of it.
+  const Edge longEdge{xt, yt, dx3 / dy3};
+  const Edge topEdge{xt, yt, dx1 / dy1};
+  const Edge bottomEdge{xm, ym, dx2 / dy2};
+  const bool midRight = longEdge.at(ym) < xm;
+
+  int64_t r = rnd(yt + 0.5);
+  const int64_t upperEnd = rnd(ym - 0.4999999);
+  const int64_t lowerEnd = rnd(yb - 0.5);
+  int32_t spanCount = 0;
+  SpanRecord* out = &gSpanRecords[gSpanRecordCount];
+
+  auto walkHalf = [&](int64_t first, int64_t last, const Edge& left, const Edge& right) {
+    if (first > last) return;
+    const int64_t a = std::max<int64_t>(first, 0), e = std::min<int64_t>(last, rowMax);
+    if (a > e) return;
+    const double y = static_cast<double>(first);
+    const double xl = left.at(y);
+    const int64_t lStep = rnd(left.slope * 65536.0), rStep = rnd(right.slope * 65536.0);
+    int64_t xl16 = wadd(rnd(xl * 65536.0), wmul(lStep, a - first));
+    int64_t xr16 = wadd(rnd(right.at(y) * 65536.0), wmul(rStep, a - first));
+    int64_t val[ATTRS] = {}, rowStep[ATTRS] = {};
+    for (int k = 0; k < ATTRS; ++k) {
+      if (!has[k]) continue;
+      rowStep[k] = rnd(pl[k].dy + pl[k].dx * left.slope);
+      val[k] = wadd(rnd(pl[k].at(xl, y)), wmul(rowStep[k], a - first));
+    }
+    for (int64_t row = a; row <= e; ++row) {
+      const int64_t colL = xl16 >> 16, colR = xr16 >> 16;
+      if (colR > colL && gSpanRecordCount + spanCount < SPAN_QUEUE_SIZE) {
+        const int64_t firstCol = std::max<int64_t>(colL + 1, 0), lastCol = std::min<int64_t>(colR, colMax);
+        if (firstCol <= lastCol) {
+          const int64_t skip = firstCol - (colL + 1);
+          SpanRecord& s = out[spanCount++];
+          s.count = static_cast<int32_t>(lastCol - firstCol + 1);
+          s.offset = static_cast<int32_t>(row * FRAME_WIDTH + firstCol);
+          s.u = static_cast<uint32_t>(wadd(val[A_U], wmul(batch.uStep, skip)));
+          s.v = static_cast<uint32_t>(wadd(val[A_V], wmul(batch.vStep, skip)));
+          s.depth = static_cast<int32_t>(std::clamp<int64_t>(
+              wadd(val[A_Z] >> 16, wmul(batch.depthStep, skip)), -0x8000000, 0x8000000));
+          if (carry == CARRY_CONSTANT) s.intensity = constantIntensity;
+          else s.intensity = static_cast<int32_t>(wadd(val[A_I] >> shadeShift, wmul(batch.intensityStep, skip)));
+          if (carry == CARRY_COLOUR) {
+            const int64_t cr = wadd(val[A_R] >> 9, wmul(stepR, skip));
+            const int64_t cg = wadd(val[A_G] >> 9, wmul(stepG, skip));
+            const int64_t cbv = wadd(val[A_B] >> 9, wmul(stepB, skip));
+            s.colourGB = static_cast<int32_t>((static_cast<uint32_t>(cg) << 16) | (static_cast<uint32_t>(cbv) & 0xffff));
+            s.colourR = static_cast<int32_t>(static_cast<uint32_t>(cr) & 0xffff);
+          }
+        }
+      }
+      xl16 = wadd(xl16, lStep);
+      xr16 = wadd(xr16, rStep);
+      for (int k = 0; k < ATTRS; ++k) val[k] = wadd(val[k], rowStep[k]);
+    }
+  };
+
+  if (midRight) walkHalf(r, upperEnd, longEdge, topEdge);
+  else walkHalf(r, upperEnd, topEdge, longEdge);
+  r = std::max(r, upperEnd + 1);
+  if (midRight) walkHalf(r, lowerEnd, longEdge, bottomEdge);
+  else walkHalf(r, lowerEnd, bottomEdge, longEdge);
+
+  batch.spanCount = spanCount;
+  if (spanCount != 0) {
+    gSpanRecordCount += spanCount;
+    ++gSpanBatchCount;
+  }
+  gHalfResolution = savedHalf;
+}
+
+void flushSpans() {
+  const int32_t saved = gDescriptorSlot;
+  const bool mmx = gMmxPresent != 0;
+  const SpanRecord* spans = gSpanRecords;
+  for (int i = 0; i < gSpanBatchCount; ++i) {
+    const SpanBatch& batch = gSpanBatches[i];
+    if (batch.spanCount < 1) continue;
+    const int slot = static_cast<int>(batch.slot & 0xffff);
+    const bool textured = (batch.state & 0xff) != RS_LIQUID;
+    const uint8_t half = gHalfResolution;
+    if (!half && batch.halfSize) gHalfResolution = 1;
+    if (slot < MAX_TEXTURE_SLOTS) selectTextureDescriptor(slot);
+    gHalfResolution = half;
+    if (!textured) chooseLiquidRamp(slot);
+    SpanRoutine routine = spanRoutineFor(batch.state, mmx);
+    // Textured spans need a texture: a batch made before any was loaded draws nothing.
+    if (routine && (!textured || gTex.texels)) routine(&batch, spans);
+    spans += batch.spanCount;
+  }
+  if (saved >= 0 && saved < MAX_TEXTURE_SLOTS) selectTextureDescriptor(saved);
+  gSpanBatchCount = 0;
+  gSpanRecordCount = 0;
+}

@@ -1,0 +1,223 @@
+// The display device and the frame operations: constants, clears, presentation, half resolution.
+#include "soft_fixture.h"
+
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+struct PackingCase {
+  int format;
+  uint32_t rbHalf, greenHalf, add;
+  int bigShift;
+};
+
+TEST_F(SoftRender, PixelPackingConstantsOfBothFormats) {
+  // The values for 5-6-5 and 5-5-5 displays, worked out by hand from the channel masks.
+  const PackingCase cases[] = {{565, 0x007c007c, 0x00007e00, 0x20000004, 4}, {555, 0x007c007c, 0x00007c00, 0x20000008, 5}};
+  for (const PackingCase& c : cases) {
+    open(c.format, 0);
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(gPacking.rbMask, (uint64_t{c.rbHalf} << 32) | c.rbHalf);
+    EXPECT_EQ(gPacking.greenMask, (uint64_t{c.greenHalf} << 32) | c.greenHalf);
+    EXPECT_EQ(gPacking.add, c.add);
+    EXPECT_EQ(gPacking.bigShift, c.bigShift);
+  }
+}
+
+TEST_F(SoftRender, OpenLeavesTheScreenOnTheClearedMemoryFrame) {
+  EXPECT_EQ(gScreenPtr, gFrameBuffer);
+  EXPECT_EQ(gScreenPitch, 1280);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(gFrameBuffer) % 32, 0u);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(gDepthBuffer) - reinterpret_cast<uint8_t*>(gFrameBuffer), 614400);
+  for (int i = 0; i < 640 * 480; i += 997) {
+    EXPECT_EQ(gFrameBuffer[i], 0);
+    EXPECT_EQ(gDepthBuffer[i], 0x7fff);
+  }
+  EXPECT_EQ(gSpanBatchCount, 0);
+  EXPECT_EQ(gCurrentTexture, -1);
+}
+
+TEST_F(SoftRender, DrawTriangleGivesTheCallerItsDepthBack) {
+  flatTexture(1, 0xff);
+  selectTexture(1);
+  GrVertex a = V(10, 10, 0.5f), b = V(100, 10, 0.25f), c = V(10, 100, 0.125f);
+  a.z = 1.5f;
+  b.z = -7.0f;
+  c.z = 123456.0f;
+  drawTriangle(&a, &b, &c);
+  EXPECT_EQ(a.z, 1.5f);
+  EXPECT_EQ(b.z, -7.0f);
+  EXPECT_EQ(c.z, 123456.0f);
+  EXPECT_EQ(gSpanBatchCount, 1);
+}
+
+TEST_F(SoftRender, ClearsDoNothingWhileDisabled) {
+  gFrameBuffer[1000] = 0x1234;
+  gDepthBuffer[1000] = 5;
+  disable_wuc_triangle = 1;
+  clearFrame();
+  clearDepth();
+  EXPECT_EQ(gFrameBuffer[1000], 0x1234);
+  EXPECT_EQ(gDepthBuffer[1000], 5);
+  disable_wuc_triangle = 0;
+  clearDepth();
+  EXPECT_EQ(gFrameBuffer[1000], 0x1234);
+  EXPECT_EQ(gDepthBuffer[1000], 0x7fff);
+  clearFrame();
+  EXPECT_EQ(gFrameBuffer[1000], 0);
+}
+
+TEST_F(SoftRender, HalfResolutionClearsTouchOnlyTheQuarter) {
+  gFrameBuffer[300 * 640 + 400] = 0x4321;
+  gDepthBuffer[300 * 640 + 400] = 9;
+  gFrameBuffer[100 * 640 + 100] = 0x4321;
+  gHalfResolution = 1;
+  clearFrame();
+  EXPECT_EQ(gFrameBuffer[300 * 640 + 400], 0x4321);
+  EXPECT_EQ(gDepthBuffer[300 * 640 + 400], 9);
+  EXPECT_EQ(gFrameBuffer[100 * 640 + 100], 0);
+}
+
+TEST_F(SoftRender, PresentShowsTheFrameAndForgetsTheTexture) {
+  flatTexture(2, 0xe0);
+  selectTexture(2);
+  rect(100, 100, 200, 200);
+  const uint32_t before = platPresentCount();
+  presentFrame();
+  EXPECT_EQ(platPresentCount(), before + 1);
+  EXPECT_EQ(gCurrentTexture, -1);
+  ASSERT_EQ(platLastFrame().size(), 640u * 480u);
+  // The queued triangles were drawn before the frame went out.
+  EXPECT_EQ(platLastFrame()[150 * 640 + 150], shade332(0xe0, 14));
+  EXPECT_EQ(platLastFrame()[50 * 640 + 50], 0);
+}
+
+// Half resolution: each picture pixel of the top-left quarter becomes a 2x2 block.
+void expectDoubled(const std::vector<uint16_t>& shown, const std::vector<uint16_t>& quarter) {
+  for (int y = 0; y < 240; y += 7)
+    for (int x = 0; x < 320; x += 5) {
+      const uint16_t p = quarter[y * 320 + x];
+      ASSERT_EQ(shown[(2 * y) * 640 + 2 * x], p) << x << "," << y;
+      ASSERT_EQ(shown[(2 * y + 1) * 640 + 2 * x + 1], p) << x << "," << y;
+    }
+}
+
+std::vector<uint16_t> quarterOfFrame() {
+  std::vector<uint16_t> q(320 * 240);
+  for (int y = 0; y < 240; ++y) std::memcpy(&q[y * 320], gFrameBuffer + y * 640, 640);
+  return q;
+}
+
+TEST_F(SoftRender, HalfResolutionFrameWithoutOverlayIsDoubledByPresent) {
+  for (bool stretch : {false, true}) {
+    SCOPED_TRACE(stretch);
+    softSetCanStretch(stretch);
+    gHalfResolution = 1;
+    clearFrame();
+    for (int i = 0; i < 320 * 240; ++i) gFrameBuffer[(i / 320) * 640 + i % 320] = static_cast<uint16_t>(i * 7);
+    beginScene(0);
+    endScene();
+    presentFrame();
+    expectDoubled(platLastFrame(), quarterOfFrame());
+    gHalfResolution = 0;
+  }
+}
+
+TEST_F(SoftRender, HalfResolutionOverlayIsDrawnOverThePictureDoubledOnce) {
+  gHalfResolution = 1;
+  clearFrame();
+  for (int i = 0; i < 320 * 240; ++i) gFrameBuffer[(i / 320) * 640 + i % 320] = static_cast<uint16_t>(i * 3 + 1);
+  endScene();
+  const std::vector<uint16_t> quarter = quarterOfFrame();
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_NE(gScreenPtr, gFrameBuffer);
+  EXPECT_EQ(gScreenPitch, 1280);
+  gScreenPtr[400 * 640 + 600] = 0xabcd;  // 2D at full resolution, over the doubled picture
+  unlockFrame();
+  presentFrame();
+  const std::vector<uint16_t>& shown = platLastFrame();
+  EXPECT_EQ(shown[400 * 640 + 600], 0xabcd);  // a second doubling would have painted over it
+  EXPECT_EQ(shown[10 * 640 + 20], quarter[5 * 320 + 10]);
+  EXPECT_EQ(gFrameNeedsDoubling, 0);
+}
+
+TEST_F(SoftRender, LostSurfacesDropOneFrame) {
+  gFrameBuffer[0] = 0x1111;
+  presentFrame();
+  const uint32_t shown = platPresentCount();
+  softSimulateLostSurfaces();
+  EXPECT_EQ(lockFrame(), 1);  // full resolution needs no surface
+  gHalfResolution = 1;
+  EXPECT_EQ(lockFrame(), 0);
+  presentFrame();  // restores, waits and shows nothing
+  EXPECT_EQ(platPresentCount(), shown);
+  EXPECT_EQ(lockFrame(), 1);
+  unlockFrame();
+  gHalfResolution = 0;
+  presentFrame();
+  EXPECT_EQ(platPresentCount(), shown + 1);
+}
+
+TEST_F(SoftRender, NoSyncDrawsHalfResolutionOverlayIntoTheVisibleSurface) {
+  wuc_no_sync = 1;
+  gHalfResolution = 1;
+  endScene();
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_EQ(gScreenPtr, softVisibleSurface());
+  unlockFrame();
+  wuc_no_sync = 0;
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_NE(gScreenPtr, softVisibleSurface());
+  unlockFrame();
+}
+
+TEST_F(SoftRender, LockFrameFlushesTheQueue) {
+  flatTexture(3, 0x1c);
+  selectTexture(3);
+  rect(10, 10, 50, 50);
+  EXPECT_GT(gSpanBatchCount, 0);
+  EXPECT_EQ(px(30, 30), 0);
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_EQ(gSpanBatchCount, 0);
+  EXPECT_EQ(px(30, 30), shade332(0x1c, 14));
+  unlockFrame();
+}
+}  // namespace
+
+namespace {
+// The shipped values: the depth scale must keep the deepest view inside the 16-bit buffer, and the
+// shade multiplier and liquid colours must not be zero (black triangles, invisible liquids).
+TEST(SoftRenderSettings, ShippedAdjustablesAreUsable) {
+  FILE* f = std::fopen(KV_SOURCE_DIR "/tools/gen/adjust/render_soft.tsv", "r");
+  ASSERT_NE(f, nullptr);
+  char line[512];
+  std::map<std::string, std::string> values;
+  while (std::fgets(line, sizeof line, f)) {
+    if (line[0] == '#') continue;
+    char* tab = std::strchr(line, '\t');
+    if (!tab) continue;
+    char* tab2 = std::strchr(tab + 1, '\t');
+    if (!tab2) continue;
+    values[std::string(line, tab)] = std::string(tab + 1, tab2);
+  }
+  std::fclose(f);
+  ASSERT_EQ(values.count("wuc_zbuffer_multiplicator"), 1u);
+  const double k = std::atof(values["wuc_zbuffer_multiplicator"].c_str());
+  // oow from the engine is 12 / view depth; the deepest view (the start-of-level flight) is about 8500.
+  EXPECT_GT(k, 0.0);
+  EXPECT_LT(k * 8500.0 / 12.0, 32767.0);
+  EXPECT_GT(std::atof(values["nommx_light_mult"].c_str()), 0.0);
+  for (const char* c : {"wuc_water_color", "wuc_acid_color", "wuc_ice_color"}) {
+    int r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(values[c].c_str(), "%d,%d,%d", &r, &g, &b), 3) << c;
+    EXPECT_GT(r + g + b, 0) << c;
+  }
+  EXPECT_EQ(values["disable_wuc_triangle"], "0");
+  EXPECT_EQ(values["wuc_no_sync"], "0");
+}
+}  // namespace

@@ -1,0 +1,96 @@
+// Golden frames: each scene under both colour paths and both pixel formats, compared by checksum.
+#include "tools/formats/png_writer.h"
+#include "tools/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+struct GoldenCase {
+  const char* scene;
+  int mmx;
+  int format;
+};
+
+std::string caseName(const GoldenCase& c) {
+  return std::string(c.scene) + "-mmx" + std::to_string(c.mmx) + "-" + std::to_string(c.format);
+}
+
+// Readable case names in the test log.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << caseName(c); }
+
+class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
+
+// A person can open the expected, actual and diff pictures side by side: the diff shows the actual
+// frame dimmed with every differing pixel in full red.
+void writeFailure(const std::string& name, const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                  int w, int h) {
+  const std::string dir = std::string(KV_BUILD_DIR) + "/render_soft_failures";
+  std::filesystem::create_directories(dir);
+  kv_formats::writePngRgb(dir + "/" + name + "-actual.png", w, h, actual.data());
+  std::vector<uint8_t> diff(actual.size());
+  for (size_t i = 0; i + 2 < actual.size(); i += 3) {
+    const bool same = expected.size() == actual.size() && actual[i] == expected[i] &&
+                      actual[i + 1] == expected[i + 1] && actual[i + 2] == expected[i + 2];
+    diff[i] = same ? actual[i] / 4 : 255;
+    diff[i + 1] = same ? actual[i + 1] / 4 : 0;
+    diff[i + 2] = same ? actual[i + 2] / 4 : 0;
+  }
+  kv_formats::writePngRgb(dir + "/" + name + "-diff.png", w, h, diff.data());
+}
+
+TEST_P(GoldenFrame, MatchesExpectedPicture) {
+  const GoldenCase& c = GetParam();
+  const std::string name = caseName(c);
+  std::string text;
+  ASSERT_TRUE(loadTextFile(std::string(KV_SOURCE_DIR) + "/tests/render_soft/scenes/" + c.scene + ".txt", &text));
+  SceneOverrides ov;
+  ov.mmx = c.mmx;
+  ov.pixelFormat = c.format;
+  SceneFrame frame;
+  std::string error;
+  ASSERT_TRUE(runScene(text, ov, &frame, &error)) << error;
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 480);
+  const std::vector<uint8_t> actual = frame.rgb();
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + name + ".png";
+
+  const char* update = std::getenv("KV_UPDATE_GOLDEN");
+  if (update && *update == '1') {
+    ASSERT_TRUE(kv_formats::writePngRgb(golden, frame.width, frame.height, actual.data()));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> expected;
+  const bool have = kv_formats::readPngRgb(golden, &w, &h, &expected);
+  const uint32_t want = have ? kv_formats::crc32(expected.data(), expected.size()) : 0;
+  const uint32_t got = kv_formats::crc32(actual.data(), actual.size());
+  if (!have || w != frame.width || h != frame.height || want != got) {
+    writeFailure(name, actual, expected, frame.width, frame.height);
+    FAIL() << name << ": frame checksum " << std::hex << got << ", expected " << want
+           << (have ? "" : " (no readable golden picture)") << "; actual and diff written to "
+           << KV_BUILD_DIR << "/render_soft_failures";
+  }
+}
+
+const GoldenCase kCases[] = {
+    {"opaque_depth", 0, 565}, {"opaque_depth", 1, 565}, {"opaque_depth", 0, 555}, {"opaque_depth", 1, 555},
+    {"translucent", 0, 565},  {"translucent", 1, 565},  {"translucent", 0, 555},  {"translucent", 1, 555},
+    {"half_res", 0, 565},     {"half_res", 1, 565},     {"half_res", 0, 555},     {"half_res", 1, 555},
+    {"liquid", 0, 565},       {"liquid", 0, 555},       {"wrap", 0, 565},         {"wrap", 1, 565},
+    {"equal_depth", 0, 565},  {"equal_depth", 1, 565},  {"minified", 0, 565},     {"minified", 1, 565},
+    {"offscreen", 0, 565},    {"offscreen", 1, 555},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GoldenFrame, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           std::string n = caseName(info.param);
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+}  // namespace
