@@ -290,9 +290,10 @@ bool traceBlocks(TraceKind kind, int32_t layer, int32_t cx, int32_t cy) {
   return true;
 }
 
-void checkTraceEnd(int32_t cx, int32_t cy) {
-  if (cx < 1 || cy < 1 || cx > map_size_x - 2 || cy > map_size_y - 2)
-    quitOnError("RoutePoint assertion failed (%s: %d) (%d,%d)\n", __FILE__, __LINE__, cx, cy);
+bool checkTraceEnd(int32_t cx, int32_t cy) {
+  if (cx >= 1 && cy >= 1 && cx <= map_size_x - 2 && cy <= map_size_y - 2 && inArrays(cx, cy)) return true;
+  quitOnError("RoutePoint assertion failed (%s: %d) (%d,%d)\n", __FILE__, __LINE__, cx, cy);
+  return false;  // only while an exit is already under way
 }
 
 inline int32_t quarter(float v) { return static_cast<int32_t>(lrintf(v * 4.0f) / 200); }
@@ -300,8 +301,7 @@ inline int32_t quarter(float v) { return static_cast<int32_t>(lrintf(v * 4.0f) /
 bool trace(TraceKind kind, float x1, float y1, float x2, float y2) {
   const int32_t sx = worldToCell(x1), sy = worldToCell(y1);
   const int32_t ex = worldToCell(x2), ey = worldToCell(y2);
-  checkTraceEnd(sx, sy);
-  checkTraceEnd(ex, ey);
+  if (!checkTraceEnd(sx, sy) || !checkTraceEnd(ex, ey)) return false;
   // The end cells never block: their blocked bits are lifted for the trace and put back after it.
   uint32_t saved[2][2];
   for (int l = 0; l < 2; ++l) {
