@@ -317,6 +317,92 @@ std::string formatSums(const std::vector<BattlefieldChecksum>& sums) {
 
 TEST(PathTable, ResultsRoutesAndCellWordsMatchTheHandWorkAndTheReference) { runTable(true); }
 
+// A small deterministic generator for the generated maps (the test's own, not the game's).
+struct TestLcg {
+  uint32_t s;
+  int next(int n) {
+    s = s * 1103515245u + 12345u;
+    return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
+  }
+};
+
+AsciiMap generatedMap(uint32_t seed, int w, int h) {
+  TestLcg r{seed};
+  AsciiMap m;
+  for (int y = 0; y < h; ++y) {
+    std::string row;
+    for (int x = 0; x < w; ++x) {
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+        row += '#';
+        continue;
+      }
+      const int v = r.next(100);
+      row += v < 24 ? '#' : v < 28 ? '~' : v < 30 ? 'a' : v < 33 ? 'R' : v < 35 ? 'T' : v < 37 ? 'x' : v < 40 ? 'L'
+                   : v < 41 ? 'd' : v < 42 ? 'B' : '.';
+    }
+    m.rows.push_back(row);
+  }
+  return m;
+}
+
+// Many searches on generated maps, one after another without reloading, so that the marks earlier
+// searches leave behind take part; every cell word and route must match the reference.
+TEST(PathTable, GeneratedMapsMatchTheReferenceSearchAfterSearch) {
+  resetRouteSearch();
+  resetPathFinder();
+  const ref::Kind kinds[5] = {WALK, TELEPORT, CUBE, ROCKET, KANGAROO};
+  int found = 0, total = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const AsciiMap map = generatedMap(seed, 20 + 8 * static_cast<int>(seed), 16 + 6 * static_cast<int>(seed));
+    loadAsciiMap(map);
+    TestLcg r{seed * 7919u};
+    for (int k = 0; k < 150; ++k) {
+      const ref::Kind kind = kinds[k % 5];
+      int sx, sy, gx, gy;
+      do {
+        sx = 1 + r.next(map.width() - 2);
+        sy = 1 + r.next(map.height() - 2);
+      } while (map.rows[sy][sx] != '.');
+      do {
+        gx = 1 + r.next(map.width() - 2);
+        gy = 1 + r.next(map.height() - 2);
+      } while (std::string("#xTDB").find(map.rows[gy][gx]) != std::string::npos);  // goals in water, on robots too
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " search " << k);
+      if (k % 3 == 2) {
+        // Route marks left on cells by failed branches of earlier searches count until the stamp wraps;
+        // scattering some makes the extraction meet branches and dead ends.
+        for (int n = 0; n < map.width() * map.height() / 12; ++n)
+          Battlefield[0][1 + r.next(map.height() - 2)][1 + r.next(map.width() - 2)].flags |= SEARCH_ON_ROUTE;
+      }
+      ref::Grid g;
+      copyToReference(g);
+      g.mask = LEGS_WALK_MASK;
+      ref::Search expected(g, kind, sx, sy, gx, gy);
+      const int refResult = expected.run();
+      gWalkMask = LEGS_WALK_MASK;
+      RoutePoint route[1024];
+      int32_t count = -1;
+      const int result = findPath(toKind(kind), sx, sy, gx, gy, route, &count, 1024);
+      ++total;
+      found += result;
+      ASSERT_EQ(result, refResult);
+      ASSERT_EQ(count, static_cast<int>(expected.route.size()));
+      for (int i = 0; i < count; ++i) ASSERT_TRUE(route[i].x == expected.route[i].x && route[i].y == expected.route[i].y);
+      ASSERT_EQ(gSearchStamp, g.stamp);
+      for (int y = 0; y < map_size_y; ++y)
+        for (int x = 0; x < map_size_x; ++x) {
+          const BattlefieldCell& a = Battlefield[0][y][x];
+          const ref::Cell& b = g.cells[y * 128 + x];
+          ASSERT_TRUE(a.routeValue == b.cost && a.searchStamp == b.stamp && a.flags == b.flags) << x << "," << y;
+        }
+    }
+  }
+  // The maps must give both answers often enough to mean something.
+  EXPECT_GT(found, total / 4);
+  EXPECT_LT(found, total);
+}
+
+
 TEST(PathTable, SameTableTwiceInOneProcessGivesTheSameChecksums) {
   const auto first = runTable(false);
   const auto second = runTable(false);
