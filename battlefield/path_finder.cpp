@@ -80,6 +80,21 @@ bool cellPasses(PathSearchKind kind, int32_t x, int32_t y) {
   return kind == PathSearchKind::Rocket ? rocketPasses(x, y) : isFree(x, y);
 }
 
+// The kind's step rule for cells already known to lie on the map.
+template <PathSearchKind K>
+inline bool stepRule(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  if constexpr (K == PathSearchKind::Walk || K == PathSearchKind::Teleport) {
+    return walkRule(ax, ay, bx, by);
+  } else if constexpr (K == PathSearchKind::Cube) {
+    return isFree(bx, by);
+  } else if constexpr (K == PathSearchKind::Rocket) {
+    return rocketPasses(bx, by);
+  } else {
+    if (std::abs(bx - ax) <= 1 && std::abs(by - ay) <= 1) return walkRule(ax, ay, bx, by);
+    return jumpRule(ax, ay, bx, by);
+  }
+}
+
 // One min-heap of cells, 1-based, with a sentinel of priority -1 in entry 0.
 struct PathHeap {
   PathHeapEntry* e;
@@ -106,7 +121,8 @@ struct PathHeap {
     int32_t i = 1;
     while (i <= n / 2) {
       int32_t c = 2 * i;
-      if (c < n && e[c + 1].priority <= e[c].priority) c = c + 1;
+      // Branch-free choice of the child (the right one on ties); e[c + 1] stays inside the array.
+      c += static_cast<int32_t>((c < n) & (e[c + 1].priority <= e[c].priority));
       if (moved.priority <= e[c].priority) break;
       e[i] = e[c];
       i = c;
@@ -127,24 +143,22 @@ struct ExtractFrame {
 // Deep enough for a route through every cell: a cell is on the route being extracted at most once.
 ExtractFrame gExtractFrames[MAX_MAP_SIZE * MAX_MAP_SIZE];
 
+template <PathSearchKind K>
 class Search {
  public:
-  Search(PathSearchKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, RoutePoint* route, int32_t* count,
-         int32_t capacity)
-      : kind_(kind), info_(kindInfo(kind)), x1_(x1), y1_(y1), x2_(x2), y2_(y2), route_(route), count_(count),
-        capacity_(capacity) {}
+  Search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, RoutePoint* route, int32_t* count, int32_t capacity)
+      : info_(kindInfo(K)), x1_(x1), y1_(y1), x2_(x2), y2_(y2), route_(route), count_(count), capacity_(capacity),
+        sizeX_(map_size_x), sizeY_(map_size_y) {}
 
   int run();
 
  private:
-  bool stepAllowed(int32_t ax, int32_t ay, int32_t bx, int32_t by) const {
-    return pathStepAllowed(kind_, ax, ay, bx, by);
-  }
+  static bool stepAllowed(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return stepRule<K>(ax, ay, bx, by); }
   int16_t priority(bool startFront, int32_t x, int32_t y) const {
     const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
     return static_cast<int16_t>(std::abs(tx - x) + std::abs(ty - y) + cell0(x, y).routeValue);
   }
-  bool inMap(int32_t x, int32_t y) const { return isCellInMap(x, y); }
+  bool inMap(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < sizeX_ && y < sizeY_; }
   // Returns 1 or 0 when the search ended while expanding, -1 to go on.
   int expand(bool startFront, const PathHeapEntry& p);
   int join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny);
@@ -159,7 +173,7 @@ class Search {
     return result;
   }
 
-  PathSearchKind kind_;
+  static constexpr PathSearchKind kind_ = K;
   KindInfo info_;
   int32_t x1_, y1_, x2_, y2_;
   RoutePoint* route_;
@@ -168,11 +182,13 @@ class Search {
   int32_t pops_ = 0;
   int32_t total_ = 0;
   bool overflow_ = false;
+  int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
 };
 
-int Search::run() {
+template <PathSearchKind K>
+int Search<K>::run() {
   if (pathfind_debugging) debugLog("Finding the way (%d,%d) to (%d,%d)\n", x1_, y1_, x2_, y2_);
   *count_ = 0;
   if (!inMap(x1_, y1_) || !inMap(x2_, y2_) || capacity_ < 1 || !route_) {
@@ -206,27 +222,28 @@ int Search::run() {
     if (pathfind_debugging) debugLog("hs1=%d hs2=%d\n", hs1, hs2);
     const PathHeapEntry p = startHeap_.pop();
     ++pops_;
-    if (p.x < 1 || p.y < 1 || p.x >= map_size_x - 1 || p.y >= map_size_y - 1) continue;
+    if (p.x < 1 || p.y < 1 || p.x >= sizeX_ - 1 || p.y >= sizeY_ - 1) continue;
     int r = expand(true, p);
     if (r >= 0) return r;
     const PathHeapEntry q = goalHeap_.pop();
     ++pops_;
-    if (q.x < 1 || q.y < 1 || q.x >= map_size_x - 1 || q.y >= map_size_y - 1) continue;
+    if (q.x < 1 || q.y < 1 || q.x >= sizeX_ - 1 || q.y >= sizeY_ - 1) continue;
     r = expand(false, q);
     if (r >= 0) return r;
   }
 }
 
-int Search::expand(bool startFront, const PathHeapEntry& p) {
+template <PathSearchKind K>
+int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
   const uint32_t own = startFront ? SEARCH_FROM_START : SEARCH_FROM_GOAL;
   const uint32_t other = startFront ? SEARCH_FROM_GOAL : SEARCH_FROM_START;
   PathHeap& heap = startFront ? startHeap_ : goalHeap_;
+  const int32_t cost = cell0(p.x, p.y).routeValue + 1;
   for (int32_t k = 0; k < info_.stepCount; ++k) {
     const int32_t nx = p.x + info_.steps[k][0], ny = p.y + info_.steps[k][1];
     if (!inMap(nx, ny)) continue;
     if (pathfind_debugging) debugLog(startFront ? "1 Checking (%d,%d)\n" : "2 Checking (%d,%d)\n", nx, ny);
     BattlefieldCell& n = cell0(nx, ny);
-    const int32_t cost = cell0(p.x, p.y).routeValue + 1;
     if (n.searchStamp == gSearchStamp) {
       if (!stepAllowed(p.x, p.y, nx, ny)) continue;
       if (n.flags & other) return join(startFront, p.x, p.y, nx, ny);
@@ -246,7 +263,8 @@ int Search::expand(bool startFront, const PathHeapEntry& p) {
   return -1;
 }
 
-int Search::join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny) {
+template <PathSearchKind K>
+int Search<K>::join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny) {
   const uint32_t own = startFront ? SEARCH_FROM_START : SEARCH_FROM_GOAL;
   const uint32_t other = startFront ? SEARCH_FROM_GOAL : SEARCH_FROM_START;
   const int32_t otherEndX = startFront ? x2_ : x1_, otherEndY = startFront ? y2_ : y1_;
@@ -271,7 +289,8 @@ int Search::join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny
   return finish(0);
 }
 
-bool Search::backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint32_t bit) {
+template <PathSearchKind K>
+bool Search<K>::backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint32_t bit) {
   for (;;) {
     cell0(cx, cy).flags |= SEARCH_ON_ROUTE;
     if (cx == ex && cy == ey) return true;
@@ -295,7 +314,8 @@ bool Search::backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint
   }
 }
 
-bool Search::append(int32_t x, int32_t y) {
+template <PathSearchKind K>
+bool Search<K>::append(int32_t x, int32_t y) {
   if (total_ >= capacity_) {
     overflow_ = true;
     return false;
@@ -309,7 +329,8 @@ bool Search::append(int32_t x, int32_t y) {
 
 // Follows the marked cells from (cx, cy) while they do not branch. Returns 1 at the end cell,
 // 0 on failure and 2 when several candidates wait in the frame.
-int Search::walkLevel(ExtractFrame& frame, int32_t cx, int32_t cy) {
+template <PathSearchKind K>
+int Search<K>::walkLevel(ExtractFrame& frame, int32_t cx, int32_t cy) {
   const int32_t ex = x1_, ey = y1_;
   for (;;) {
     if (cx == ex && cy == ey) return append(cx, cy) ? 1 : 0;
@@ -359,7 +380,8 @@ int Search::walkLevel(ExtractFrame& frame, int32_t cx, int32_t cy) {
 
 // Depth-first over the branches of the marked cells, from the goal to the start, with an explicit
 // stack: each level tries its candidates in order, and a failed level's points are overwritten.
-bool Search::extractRoute() {
+template <PathSearchKind K>
+bool Search<K>::extractRoute() {
   if (pathfind_debugging) debugLog("ScanFound... (%d,%d), (%d,%d)\n", x2_, y2_, x1_, y1_);
   total_ = 0;
   overflow_ = false;
@@ -405,7 +427,8 @@ bool Search::extractRoute() {
   }
 }
 
-void Search::smoothRoute() {
+template <PathSearchKind K>
+void Search<K>::smoothRoute() {
   const int32_t n = *count_;
   if (n <= 2) return;
   for (int32_t i = 0; i <= n - 3; ++i) {
@@ -440,24 +463,28 @@ void Search::smoothRoute() {
 bool pathStepAllowed(PathSearchKind kind, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if (!isCellInMap(ax, ay) || !isCellInMap(bx, by)) return false;
   switch (kind) {
-    case PathSearchKind::Walk:
-    case PathSearchKind::Teleport:
-      return walkRule(ax, ay, bx, by);
-    case PathSearchKind::Cube:
-      return isFree(bx, by);
-    case PathSearchKind::Rocket:
-      return rocketPasses(bx, by);
-    case PathSearchKind::Kangaroo:
-      if (std::abs(bx - ax) <= 1 && std::abs(by - ay) <= 1) return walkRule(ax, ay, bx, by);
-      return jumpRule(ax, ay, bx, by);
+    case PathSearchKind::Walk: return stepRule<PathSearchKind::Walk>(ax, ay, bx, by);
+    case PathSearchKind::Teleport: return stepRule<PathSearchKind::Teleport>(ax, ay, bx, by);
+    case PathSearchKind::Cube: return stepRule<PathSearchKind::Cube>(ax, ay, bx, by);
+    case PathSearchKind::Rocket: return stepRule<PathSearchKind::Rocket>(ax, ay, bx, by);
+    case PathSearchKind::Kangaroo: return stepRule<PathSearchKind::Kangaroo>(ax, ay, bx, by);
   }
   return false;
 }
 
 int findPath(PathSearchKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, RoutePoint* route, int32_t* count,
              int32_t capacity) {
-  Search search(kind, x1, y1, x2, y2, route, count, capacity);
-  return search.run();
+  switch (kind) {
+    case PathSearchKind::Walk: return Search<PathSearchKind::Walk>(x1, y1, x2, y2, route, count, capacity).run();
+    case PathSearchKind::Teleport:
+      return Search<PathSearchKind::Teleport>(x1, y1, x2, y2, route, count, capacity).run();
+    case PathSearchKind::Cube: return Search<PathSearchKind::Cube>(x1, y1, x2, y2, route, count, capacity).run();
+    case PathSearchKind::Rocket: return Search<PathSearchKind::Rocket>(x1, y1, x2, y2, route, count, capacity).run();
+    case PathSearchKind::Kangaroo:
+      return Search<PathSearchKind::Kangaroo>(x1, y1, x2, y2, route, count, capacity).run();
+  }
+  *count = 0;
+  return 0;
 }
 
 int findPathWalk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, RoutePoint* route, int32_t* count, int32_t capacity) {
