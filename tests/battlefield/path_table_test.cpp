@@ -403,6 +403,40 @@ TEST(PathTable, GeneratedMapsMatchTheReferenceSearchAfterSearch) {
 }
 
 
+// Two halves that never meet on the largest map: both fronts spread until the heaps hold 2000 entries
+// and drop further cells, as the reference does.
+TEST(PathTable, FullHeapsDropCellsLikeTheReference) {
+  resetRouteSearch();
+  resetPathFinder();
+  AsciiMap map;
+  for (int y = 0; y < MAX_MAP_SIDE; ++y) {
+    std::string row(MAX_MAP_SIDE, '.');
+    for (int x = 0; x < MAX_MAP_SIDE; ++x)
+      if (x == 0 || y == 0 || x == MAX_MAP_SIDE - 1 || y == MAX_MAP_SIDE - 1 || (x >= 61 && x <= 65)) row[x] = '#';
+    map.rows.push_back(row);
+  }
+  for (ref::Kind kind : {WALK, TELEPORT, CUBE}) {
+    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+    loadAsciiMap(map);
+    ref::Grid g;
+    copyToReference(g);
+    g.mask = LEGS_WALK_MASK;
+    ref::Search expected(g, kind, 1, 1, 123, 123);
+    const int refResult = expected.run();
+    gWalkMask = LEGS_WALK_MASK;
+    RoutePoint route[1024];
+    int32_t count = -1;
+    EXPECT_EQ(findPath(toKind(kind), 1, 1, 123, 123, route, &count, 1024), 0);
+    EXPECT_EQ(refResult, 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(hs1, expected.hs[0].size);
+    EXPECT_EQ(hs2, expected.hs[1].size);
+    EXPECT_EQ(gPathSearchPops, expected.pops);
+    EXPECT_EQ(battlefieldChecksum(), referenceChecksum(g));
+    resetPathFinder();
+  }
+}
+
 TEST(PathTable, SameTableTwiceInOneProcessGivesTheSameChecksums) {
   const auto first = runTable(false);
   const auto second = runTable(false);
