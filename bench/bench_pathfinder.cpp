@@ -119,6 +119,13 @@ void BM_markVisibleCells(benchmark::State& state) {
 }
 BENCHMARK(BM_markVisibleCells)->Arg(10)->Arg(30);
 
+void BM_markVisibleCellsOpen(benchmark::State& state) {
+  openField();
+  const int range = static_cast<int>(state.range(0));
+  for (auto _ : state) markVisibleCells(63, 63, 0, range);
+}
+BENCHMARK(BM_markVisibleCellsOpen)->Arg(10)->Arg(30);
+
 void BM_findApproachCell(benchmark::State& state) {
   openField();
   RoutePoint out{};
