@@ -1,0 +1,81 @@
+// Small ASCII maps loaded into the battlefield grid for the route and sight tests.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/path_finder.h"
+#include "battlefield/route_search.h"
+
+// Legend:
+//   .  open ground             S G  start and goal (open ground)
+//   #  wall (0x2800011 on the border, 0x800001 inside)
+//   ~  water, depth 2          a    acid
+//   R  a robot (blocked, CELL_ROBOT, RobotMap)
+//   D  closed door (blocked, permanent)         d  open door under its lintel (CELL_TUNNEL only)
+//   T  blocked cell under an overhang (CELL_TUNNEL)
+//   x  blocked cell that lets a diagonal step pass   L  lowered ground
+//   B  main base (0x800003)
+struct AsciiMap {
+  std::vector<std::string> rows;
+  int width() const { return static_cast<int>(rows[0].size()); }
+  int height() const { return static_cast<int>(rows.size()); }
+  // Position of the first occurrence of c.
+  bool find(char c, int* x, int* y) const {
+    for (int r = 0; r < height(); ++r)
+      for (int col = 0; col < width(); ++col)
+        if (rows[r][col] == c) {
+          *x = col;
+          *y = r;
+          return true;
+        }
+    return false;
+  }
+};
+
+// Cell flags of one legend character.
+inline uint32_t legendFlags(char c, bool border) {
+  switch (c) {
+    case '#': return border ? CELL_BORDER_MARK : (CELL_PERMANENT | CELL_BLOCKED);
+    case '~': return CELL_WATER_DEPTH2;
+    case 'a': return CELL_ACID | CELL_WATER_DEPTH1;
+    case 'R': return CELL_ROBOT | CELL_BLOCKED;
+    case 'D': return CELL_PERMANENT | CELL_BLOCKED;
+    case 'd': return CELL_TUNNEL;
+    case 'T': return CELL_PERMANENT | CELL_TUNNEL | CELL_BLOCKED;
+    case 'x': return CELL_PERMANENT | CELL_DIAGONAL_PASS | CELL_BLOCKED;
+    case 'L': return CELL_LOWERED;
+    case 'B': return CELL_PERMANENT | CELL_MAIN_BASE | CELL_BLOCKED;
+    default: return 0;
+  }
+}
+
+// Stand-in robots: only their addresses matter to the grid.
+inline Robot* fixtureRobot(int i) {
+  static char storage[64];
+  return reinterpret_cast<Robot*>(&storage[i % 64]);
+}
+
+// Clears both layers and loads the map into layer 0 (walls and doors also into layer 1).
+inline void loadAsciiMap(const AsciiMap& map) {
+  clearBattlefieldCells();
+  memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
+  setMapSize(map.width(), map.height());
+  int robots = 0;
+  for (int y = 0; y < map.height(); ++y) {
+    for (int x = 0; x < map.width(); ++x) {
+      const char c = map.rows[y][x];
+      const bool border = x == 0 || y == 0 || x == map.width() - 1 || y == map.height() - 1;
+      const uint32_t f = legendFlags(c, border);
+      Battlefield[0][y][x].flags = f;
+      if (c == '#' || c == 'D') Battlefield[1][y][x].flags = f;
+      if (c == '~' || c == 'a') LiquidTriangleMap[y][x] = 3;
+      if (c == 'R') RobotMap[0][y][x] = fixtureRobot(robots++);
+    }
+  }
+}
+
+// The legs' default walk mask with other robots blocking (a move order's first attempt).
+constexpr uint32_t LEGS_WALK_MASK = 0x1938001u | CELL_ROBOT;
