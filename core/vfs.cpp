@@ -30,10 +30,14 @@ std::vector<std::unique_ptr<PackFile>> gPacks;  // mount order
 VfsFile* gCachedFile = nullptr;
 uint8_t gCacheBuffer[VfsCache::CACHE_SIZE];
 
+// The key a name is found by: ASCII letters in upper case, and '/' written as '\\' so a name asked for
+// with either separator finds the entry (the disk maps both alike too).
 std::string upperCopy(const char* s) {
   std::string u = s;
-  for (char& c : u)
+  for (char& c : u) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c == '/') c = '\\';
+  }
   return u;
 }
 

@@ -96,7 +96,7 @@ void storeUnsigned(va_list& ap, Size size, unsigned long long v) {
 int scanFile(VfsFile& file, const char* format, va_list& ap) {
   Scanner in{file};
   int assigned = 0;
-  bool converted = false;  // any conversion tried, so an end of input is a failure, not an EOF
+  bool converted = false;  // a conversion completed: an end of input after it is no longer EOF
   auto endResult = [&](int c) { return (c < 0 && !converted && assigned == 0) ? -1 : assigned; };
 
   for (const char* p = format; *p;) {
@@ -149,7 +149,6 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
       if (!suppress) storeSigned(ap, size, in.consumed);
       continue;
     }
-    converted = true;
     if (conv == 'c') {
       int n = width > 0 ? width : 1;
       char* dst = suppress ? nullptr : va_arg(ap, char*);
@@ -159,6 +158,7 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
         if (dst) dst[i] = static_cast<char>(c);
       }
       if (dst) ++assigned;
+      converted = true;
       continue;
     }
     if (conv == 's' || conv == '[') {
@@ -187,6 +187,7 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
         dst[n] = 0;
         ++assigned;
       }
+      converted = true;
       continue;
     }
     if (!in.skipSpace()) return endResult(-1);
@@ -236,6 +237,7 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
         else *va_arg(ap, float*) = static_cast<float>(v);
         ++assigned;
       }
+      converted = true;
       continue;
     }
     int base = conv == 'o' ? 8 : (conv == 'x' || conv == 'p') ? 16 : conv == 'i' ? 0 : 10;
@@ -279,6 +281,7 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
       }
       ++assigned;
     }
+    converted = true;
   }
   return assigned;
 }
