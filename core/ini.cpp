@@ -116,6 +116,13 @@ void IniFile::SelectSection(const char* name) {
   }
 }
 
+const char* IniFile::StoredLine(int index) const {
+  if (index < 0 || index >= lineCount_) return nullptr;
+  const char* p = buffer_;
+  for (int i = 0; i < index; ++i) p += std::strlen(p) + 1;
+  return p;
+}
+
 const char* IniFile::GetValuePointer(const char* key) {
   size_t klen = std::strlen(key);
   const char* p = buffer_;
