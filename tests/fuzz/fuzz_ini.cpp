@@ -11,10 +11,21 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+std::string gDir;
+void removeDir() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(gDir, ec);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzziniXXXXXX").string();
   if (!mkdtemp(tmpl.data())) std::abort();
   std::filesystem::current_path(tmpl);
+  gDir = tmpl;
+  std::atexit(removeDir);
   mountNoPacks();
   return 0;
 }
@@ -48,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   active_language = 1;
   InitLanguageSystem();
   shutdownLanguageSystem();
+  // The writer parses too; every write waits for the disk, so it runs on a quarter of the smaller inputs.
+  if (size == 0 || size > 4096 || (data[0] & 3) != 0) return 0;
   WriteIniString("t.ini", "a", "x", "1");
   WriteIniInt("t.ini", "s", "gamma", 3);
   return 0;

@@ -10,13 +10,19 @@
 
 namespace {
 std::string gDir;
+void removeDir() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(gDir, ec);
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzzpackXXXXXX").string();
   if (!mkdtemp(tmpl.data())) std::abort();
   gDir = tmpl;
   std::filesystem::current_path(gDir);
+  std::atexit(removeDir);
   return 0;
 }
 
