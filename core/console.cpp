@@ -257,13 +257,14 @@ void completeConsoleName() {
 }
 
 void executeConsoleLine(const char* text) {
-  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
   char copy[CONSOLE_LINE_SIZE * 4];
   std::snprintf(copy, sizeof copy, "%s", text ? text : "");
-  std::memmove(gConsoleHistory[1], gConsoleHistory[0], sizeof(gConsoleHistory[0]) * (CONSOLE_HISTORY - 1));
-  std::snprintf(gConsoleHistory[0], CONSOLE_LINE_SIZE, "%.120s", copy);
-  gHistoryCursor = -1;
-
+  {
+    std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+    std::memmove(gConsoleHistory[1], gConsoleHistory[0], sizeof(gConsoleHistory[0]) * (CONSOLE_HISTORY - 1));
+    std::snprintf(gConsoleHistory[0], CONSOLE_LINE_SIZE, "%.120s", copy);
+    gHistoryCursor = -1;
+  }
   static const char SEPARATORS[] = " =,;:/";
   char* keyword = copy + std::strspn(copy, SEPARATORS);
   if (!*keyword) return;
@@ -273,6 +274,8 @@ void executeConsoleLine(const char* text) {
     *end = 0;
     argument = end + 1;
   }
+  // Handlers run without the console lock held here: one may wait for a network thread (the exit path
+  // stops them) while that thread prints.
   for (int i = 0; i < gConsoleCommandCount; ++i) {
     const ConsoleCommand& c = gConsoleCommands[i];
     if (c.enabled == 1 && strcasecmp(c.name, keyword) == 0) {
@@ -305,7 +308,7 @@ void executeRemoteCommand(const char* text) {
 
 void consoleHandleMessage(InputMessage* msg) {
   if (!msg) return;
-  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  std::unique_lock<std::recursive_mutex> lock(gConsoleLock);
   if (gConsoleWelcomePending) {
     printText(WELCOME_TEXT);
     appendChar('#');
@@ -353,7 +356,9 @@ void consoleHandleMessage(InputMessage* msg) {
         const char* previous = gConsoleLog[gConsoleLine - 1];
         std::snprintf(line, sizeof line, "%s", previous[0] ? previous + 1 : previous);
         gConsoleDirect = 1;
+        lock.unlock();
         executeConsoleLine(line);
+        lock.lock();
         gConsoleDirect = 0;
         appendChar('#');
         appendChar('_');
