@@ -21,7 +21,7 @@ bool parseWholeInt(const char* text, int32_t* out) {
   errno = 0;
   char* end = nullptr;
   long v = std::strtol(text, &end, 0);
-  if (end == text || *end != 0 || errno == ERANGE) return false;
+  if (end == text || *end != 0 || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
   *out = static_cast<int32_t>(v);
   return true;
 }

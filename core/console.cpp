@@ -1,32 +1,434 @@
-// The adjustment console's log (lines of at most 120 characters), guarded for the network threads.
+// The adjustment console: its log, input line, history, name completion, line interpreter and drawing.
+// The bitmap fonts of the interface are not here yet, so text is drawn with a small developer font of
+// our own (5 by 7 pixels, ASCII 32 to 126) kept in this file.
 #include "core/console.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/pixel_format.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "render/render.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <string>
-#include <vector>
+#include <strings.h>
+
+char gConsoleLog[CONSOLE_LOG_LINES][CONSOLE_LINE_SIZE];
+int gConsoleLine = CONSOLE_SCROLLBACK;
+uint8_t gConsoleOpen = 0;
+uint8_t gConsoleDirect = 0;
+int gConsoleTop = CONSOLE_SCROLLBACK;
+char gConsoleHistory[CONSOLE_HISTORY][CONSOLE_LINE_SIZE];
+int gHistoryCursor = -1;
+uint8_t gConsoleWelcomePending = 1;
+int fonttest_enabled = 0;
+
+static IntAdjustable adj_fonttest_enabled("fonttest_enabled", &fonttest_enabled);
 
 namespace {
-std::mutex gConsoleLock;
-std::vector<std::string> gConsoleLines;
-std::string gConsolePartial;
+constexpr int LINE_MAX = CONSOLE_LINE_SIZE - 1;
+constexpr int NAME_SIZE = 80;
+constexpr uint32_t KEY_F11 = KEY_F1 + 10;
+
+// The network threads print too; one lock (re-entered by handlers that print) guards everything.
+std::recursive_mutex gConsoleLock;
+
+char gCompletionPrefix[NAME_SIZE];
+uint8_t gCompletionSkipping = 0;
+char gLastCompletion[NAME_SIZE];
+char gFontTestText[300];
+bool gFontTestRead = false;
+int gRemoteOverride = -1;
+
+const char WELCOME_TEXT[] =
+    "Welcome to Tessel adjustment console\nType 'list' or 'list (pattern)' for help\nUse 'TAB' for name "
+    "completion and up/down arrows for history\nUse 'PgUp' and 'PgDwn' for scrollback\n\nWARNING! Some "
+    "parameter changes may require you to reboot the game\n\n";
+
+char* currentLine() { return gConsoleLog[gConsoleLine]; }
+
+void setCurrentLine(const char* text) { std::snprintf(currentLine(), CONSOLE_LINE_SIZE, "%.120s", text); }
+
+// Appends one character when the line has room; false when it is full.
+bool appendChar(char c) {
+  char* line = currentLine();
+  size_t n = std::strlen(line);
+  if (n >= static_cast<size_t>(LINE_MAX)) return false;
+  line[n] = c;
+  line[n + 1] = 0;
+  return true;
+}
+
+// Printed text that reaches a full line goes on in a new line; nothing is cut.
+void printChar(char c) {
+  if (c == '\n') {
+    consoleNewLine();
+    return;
+  }
+  if (!appendChar(c)) {
+    consoleNewLine();
+    appendChar(c);
+  }
+}
+
+void printText(const char* text) {
+  for (const char* p = text; *p; ++p) printChar(*p);
+}
+
+// The typed text: the current line after its prompt (the cursor already removed).
+const char* typedText() {
+  const char* line = currentLine();
+  return line[0] ? line + 1 : line;
+}
+
+void endCompletionRun() { gCompletionPrefix[0] = 0; }
+
+void copyName(char* dst, const char* src) { std::snprintf(dst, NAME_SIZE, "%s", src); }
+
+// One pass of the completion search over the adjustables (list order) and the command names.
+const char* searchCompletion(const char* prefix, bool skipping) {
+  size_t len = std::strlen(prefix);
+  auto consider = [&](const char* name) -> bool {
+    if (skipping) {
+      if (std::strcmp(name, gLastCompletion) == 0) skipping = false;
+      return false;
+    }
+    return std::strncmp(name, prefix, len) == 0;
+  };
+  for (Adjustable* a = gAdjustables; a; a = a->next)
+    if (consider(a->name)) return a->name;
+  for (int i = 0; i < gConsoleCommandCount; ++i)
+    if (consider(gConsoleCommands[i].name)) return gConsoleCommands[i].name;
+  return nullptr;
+}
+
+// The developer font: 7 rows of 5 bits (0x10 the leftmost pixel) for each character from 32 to 126.
+const uint8_t FONT[95][7] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // ' ' !
+    {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0A, 0x1F, 0x0A, 0x0A, 0x1F, 0x0A, 0x00},  // " #
+    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}, {0x19, 0x1A, 0x02, 0x04, 0x08, 0x0B, 0x13},  // $ %
+    {0x08, 0x14, 0x14, 0x08, 0x15, 0x12, 0x0D}, {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00},  // & '
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}, {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08},  // ( )
+    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}, {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00},  // * +
+    {0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x08}, {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00},  // , -
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}, {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10},  // . /
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 0 1
+    {0x0E, 0x11, 0x01, 0x06, 0x08, 0x10, 0x1F}, {0x1F, 0x01, 0x02, 0x06, 0x01, 0x11, 0x0E},  // 2 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // 4 5
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // 6 7
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // 8 9
+    {0x00, 0x00, 0x04, 0x00, 0x00, 0x04, 0x00}, {0x00, 0x00, 0x04, 0x00, 0x04, 0x04, 0x08},  // : ;
+    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}, {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00},  // < =
+    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}, {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04},  // > ?
+    {0x0E, 0x11, 0x17, 0x15, 0x17, 0x10, 0x0E}, {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // @ A
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}, {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // B C
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}, {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // D E
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},  // F G
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // H I
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}, {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},  // J K
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},  // L M
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}, {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // N O
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},  // P Q
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},  // R S
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // T U
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}, {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},  // V W
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}, {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04},  // X Y
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E},  // Z [
+    {0x10, 0x10, 0x08, 0x04, 0x02, 0x01, 0x01}, {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E},  // \ ]
+    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},  // ^ _
+    {0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // ` a
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}, {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E},  // b c
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}, {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // d e
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}, {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // f g
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}, {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E},  // h i
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C}, {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12},  // j k
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11},  // l m
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}, {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E},  // n o
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10}, {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01},  // p q
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}, {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E},  // r s
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}, {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // t u
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04}, {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A},  // v w
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}, {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // x y
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F}, {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02},  // z {
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // | }
+    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},                                              // ~
+};
+
+constexpr int FRAME_WIDTH = 640;
+constexpr int FRAME_HEIGHT = 480;
+
+void putPixel(int x, int y, uint16_t colour) {
+  if (x < 0 || y < 0 || x >= FRAME_WIDTH || y >= FRAME_HEIGHT) return;
+  reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + static_cast<ptrdiff_t>(y) * gScreenPitch)[x] =
+      colour;
+}
+
+void fillBlack(int x2, int y2) {
+  for (int y = 0; y <= y2 && y < FRAME_HEIGHT; ++y)
+    for (int x = 0; x <= x2 && x < FRAME_WIDTH; ++x) putPixel(x, y, 0);
+}
+
+void readFontTestOnce() {
+  if (gFontTestRead) return;
+  gFontTestRead = true;
+  gFontTestText[0] = 0;
+  VfsFile f("font.tst", "rt");
+  if (f.IsOpen()) f.GetLine(gFontTestText, sizeof gFontTestText);
+}
+}  // namespace
+
+void consolePutChar(char c) {
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  appendChar(c);
+}
+
+void consoleNewLine() {
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  ++gConsoleLine;
+  if (gConsoleLine >= CONSOLE_LOG_LINES) {
+    std::memmove(gConsoleLog[0], gConsoleLog[1], sizeof(gConsoleLog[0]) * (CONSOLE_LOG_LINES - 1));
+    gConsoleLine = CONSOLE_LOG_LINES - 1;
+  }
+  currentLine()[0] = 0;
+}
+
+void consoleRubOut() {
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  char* line = currentLine();
+  size_t n = std::strlen(line);
+  if (n > 1) line[n - 1] = 0;
 }
 
 void consolePrintf(const char* format, ...) {
-  char text[1024];
+  char text[800];
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
-  std::lock_guard<std::mutex> lock(gConsoleLock);
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n' || gConsolePartial.size() >= 120) {
-      gConsoleLines.push_back(gConsolePartial);
-      gConsolePartial.clear();
-      if (*p == '\n') continue;
-    }
-    gConsolePartial.push_back(*p);
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  char saved[CONSOLE_LINE_SIZE];
+  bool direct = gConsoleDirect != 0;
+  if (!direct) {
+    std::memcpy(saved, currentLine(), sizeof saved);
+    currentLine()[0] = 0;
   }
-  if (gConsoleLines.size() > 200) gConsoleLines.erase(gConsoleLines.begin(), gConsoleLines.end() - 200);
+  printText(text);
+  if (!direct) std::memcpy(currentLine(), saved, sizeof saved);
+}
+
+void recallHistory(int n) {
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  if (n < 0 || n >= CONSOLE_HISTORY) {
+    setCurrentLine("#_");
+    return;
+  }
+  char line[CONSOLE_LINE_SIZE + 2];
+  std::snprintf(line, sizeof line, "#%.118s_", gConsoleHistory[n]);
+  setCurrentLine(line);
+  gHistoryCursor = n;
+}
+
+void completeConsoleName() {
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  bool skipping;
+  if (!gCompletionPrefix[0]) {
+    copyName(gCompletionPrefix, typedText());
+    skipping = false;
+  } else {
+    skipping = true;
+    copyName(gLastCompletion, typedText());
+  }
+  gCompletionSkipping = skipping ? 1 : 0;
+  const char* result = searchCompletion(gCompletionPrefix, skipping);
+  if (!result) result = searchCompletion(gCompletionPrefix, false);
+  gCompletionSkipping = 0;
+  if (result) {
+    char line[CONSOLE_LINE_SIZE];
+    std::snprintf(line, sizeof line, "#%.118s", result);
+    setCurrentLine(line);
+  }
+  // The level editor's message area shows the result; until it exists the debug log does.
+  debugLog("bestcompletion = %s\n", result ? result : "");
+}
+
+void executeConsoleLine(const char* text) {
+  char copy[CONSOLE_LINE_SIZE * 4];
+  std::snprintf(copy, sizeof copy, "%s", text ? text : "");
+  {
+    std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+    std::memmove(gConsoleHistory[1], gConsoleHistory[0], sizeof(gConsoleHistory[0]) * (CONSOLE_HISTORY - 1));
+    std::snprintf(gConsoleHistory[0], CONSOLE_LINE_SIZE, "%.120s", copy);
+    gHistoryCursor = -1;
+  }
+  static const char SEPARATORS[] = " =,;:/";
+  char* keyword = copy + std::strspn(copy, SEPARATORS);
+  if (!*keyword) return;
+  char* end = keyword + std::strcspn(keyword, SEPARATORS);
+  const char* argument = "";
+  if (*end) {
+    *end = 0;
+    argument = end + 1;
+  }
+  // Handlers run without the console lock held here: one may wait for a network thread (the exit path
+  // stops them) while that thread prints.
+  for (int i = 0; i < gConsoleCommandCount; ++i) {
+    const ConsoleCommand& c = gConsoleCommands[i];
+    if (c.enabled == 1 && strcasecmp(c.name, keyword) == 0) {
+      c.handler(argument);
+      return;
+    }
+  }
+  if (!setOrShowAdjustable(keyword, argument)) consolePrintf("Keyword not found: '%s'\n", keyword);
+}
+
+bool remoteConsoleAllowed() {
+  if (gRemoteOverride >= 0) return gRemoteOverride != 0;
+  const char* v = platGetEnv("KV_REMOTE_CONSOLE");
+  return v && std::strcmp(v, "1") == 0;
+}
+
+void setRemoteConsoleAllowedForTests(int allowed) { gRemoteOverride = allowed; }
+
+void executeRemoteCommand(const char* text) {
+  const char* line = text ? text : "";
+  // Any player can send a line; running it would hand every peer the developer console.
+  if (!remoteConsoleAllowed()) {
+    debugLog("Remote command (%.200s) refused\n", line);
+    consolePrintf("Remote command (%.80s) refused.\n", line);
+    return;
+  }
+  executeConsoleLine(line);
+  consolePrintf("Remote command (%.80s) executed.\n", line);
+}
+
+void consoleHandleMessage(InputMessage* msg) {
+  if (!msg) return;
+  std::unique_lock<std::recursive_mutex> lock(gConsoleLock);
+  if (gConsoleWelcomePending) {
+    printText(WELCOME_TEXT);
+    appendChar('#');
+    appendChar('_');
+    gConsoleWelcomePending = 0;
+  }
+  if (msg->message == MSG_KEYDOWN && msg->param == KEY_F11 && qyUnlocked()) {
+    gConsoleOpen = gConsoleOpen ? 0 : 1;
+    return;
+  }
+  if (!gConsoleOpen) return;
+  if (msg->message == MSG_CHAR) {
+    uint32_t ch = msg->param;
+    if (ch >= 32 && ch <= 127) {
+      gConsoleTop = CONSOLE_SCROLLBACK;
+      consoleRubOut();
+      // Room is kept for the cursor: typing stops at a full line.
+      if (std::strlen(currentLine()) < static_cast<size_t>(LINE_MAX - 1)) appendChar(static_cast<char>(ch));
+      appendChar('_');
+      gHistoryCursor = -1;
+      endCompletionRun();
+    }
+  } else if (msg->message == MSG_KEYDOWN) {
+    uint32_t key = msg->param;
+    if (key != KEY_TAB) endCompletionRun();
+    switch (key) {
+      case KEY_BACK:
+        gConsoleTop = CONSOLE_SCROLLBACK;
+        consoleRubOut();
+        consoleRubOut();
+        appendChar('_');
+        gHistoryCursor = -1;
+        break;
+      case KEY_TAB:
+        gConsoleTop = CONSOLE_SCROLLBACK;
+        consoleRubOut();
+        completeConsoleName();
+        appendChar('_');
+        break;
+      case KEY_RETURN: {
+        gConsoleTop = CONSOLE_SCROLLBACK;
+        consoleRubOut();
+        consoleNewLine();
+        char line[CONSOLE_LINE_SIZE];
+        const char* previous = gConsoleLog[gConsoleLine - 1];
+        std::snprintf(line, sizeof line, "%s", previous[0] ? previous + 1 : previous);
+        gConsoleDirect = 1;
+        lock.unlock();
+        executeConsoleLine(line);
+        lock.lock();
+        gConsoleDirect = 0;
+        appendChar('#');
+        appendChar('_');
+        break;
+      }
+      case KEY_PRIOR:
+        if (gConsoleTop > 0) --gConsoleTop;
+        break;
+      case KEY_NEXT:
+        if (gConsoleTop < CONSOLE_SCROLLBACK) ++gConsoleTop;
+        break;
+      case KEY_UP:
+        gConsoleTop = CONSOLE_SCROLLBACK;
+        recallHistory(gHistoryCursor == -1 ? 0 : gHistoryCursor + 1);
+        break;
+      case KEY_DOWN:
+        gConsoleTop = CONSOLE_SCROLLBACK;
+        if (gHistoryCursor > 0) recallHistory(gHistoryCursor - 1);
+        break;
+      default: break;
+    }
+  }
+  msg->message = MSG_NONE;
+}
+
+void drawConsoleText(int x, int y, const char* text, uint16_t colour) {
+  if (!gScreenPtr || !text) return;
+  for (const char* p = text; *p; ++p, x += CONSOLE_FONT_ADVANCE) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c > 126) continue;
+    if (x >= FRAME_WIDTH) break;
+    const uint8_t* glyph = FONT[c - 32];
+    for (int row = 0; row < CONSOLE_FONT_HEIGHT; ++row)
+      for (int col = 0; col < 5; ++col)
+        if (glyph[row] & (0x10 >> col)) putPixel(x + col, y + row, colour);
+  }
+}
+
+void drawConsole() {
+  if (!gScreenPtr) return;
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  readFontTestOnce();
+  // The interface fonts do not exist yet: the font test line is drawn once in the developer font.
+  if (gFontTestText[0] && fonttest_enabled) drawConsoleText(10, 30, gFontTestText, makeScreenPixel(255, 255, 255));
+  if (!gConsoleOpen) return;
+  fillBlack(639, 435);
+  const uint16_t yellow = makeScreenPixel(255, 255, 0);
+  for (int i = 0; i < CONSOLE_VISIBLE_LINES; ++i) {
+    int n = gConsoleTop + i;
+    if (n < 0 || n >= CONSOLE_LOG_LINES) continue;
+    drawConsoleText(1, 46 + 20 * i, gConsoleLog[n], 0);
+    drawConsoleText(0, 45 + 20 * i, gConsoleLog[n], yellow);
+  }
+  drawConsoleText(1, 31, "Korvane console", 0);
+  drawConsoleText(0, 30, "Korvane console", makeScreenPixel(255, 255, 255));
+}
+
+void resetConsole() {
+  std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
+  std::memset(gConsoleLog, 0, sizeof gConsoleLog);
+  std::memset(gConsoleHistory, 0, sizeof gConsoleHistory);
+  gConsoleLine = CONSOLE_SCROLLBACK;
+  gConsoleTop = CONSOLE_SCROLLBACK;
+  gConsoleOpen = 0;
+  gConsoleDirect = 0;
+  gHistoryCursor = -1;
+  gConsoleWelcomePending = 1;
+  gCompletionPrefix[0] = 0;
+  gCompletionSkipping = 0;
+  gLastCompletion[0] = 0;
+  gFontTestText[0] = 0;
+  gFontTestRead = false;
 }

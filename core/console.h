@@ -1,4 +1,60 @@
-// The adjustment console: its text log and the printf-style writer the whole program uses.
+// The adjustment console: log, input line, history, name completion, the line interpreter and drawing.
 #pragma once
+#include <cstdint>
 
+struct InputMessage;
+
+constexpr int CONSOLE_LOG_LINES = 220;
+constexpr int CONSOLE_LINE_SIZE = 121;  // 120 characters and the terminator
+constexpr int CONSOLE_SCROLLBACK = 200;
+constexpr int CONSOLE_VISIBLE_LINES = 20;
+constexpr int CONSOLE_HISTORY = 30;
+
+// The log; the current line (gConsoleLine) is also the input line while the console waits for input.
+extern char gConsoleLog[CONSOLE_LOG_LINES][CONSOLE_LINE_SIZE];
+extern int gConsoleLine;
+extern uint8_t gConsoleOpen;
+extern uint8_t gConsoleDirect;
+extern int gConsoleTop;
+extern char gConsoleHistory[CONSOLE_HISTORY][CONSOLE_LINE_SIZE];
+extern int gHistoryCursor;
+extern uint8_t gConsoleWelcomePending;
+extern int fonttest_enabled;
+
+// One row of the command table: run when the line's keyword equals name (ignoring case) and enabled is 1.
+struct ConsoleCommand {
+  const char* name;
+  int32_t enabled;
+  void (*handler)(const char* argument);  // never null argument: the empty text when there is none
+};
+extern const ConsoleCommand gConsoleCommands[];
+extern const int gConsoleCommandCount;
+
+// Prints into the log above the input line; safe from any thread (one lock guards all console state).
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Stores the line in the history and runs it: a command, else an adjustable by name.
+void executeConsoleLine(const char* text);
+// A line that another player sent: run only when the developer setting allows remote lines.
+void executeRemoteCommand(const char* text);
+// Takes every input message before the game; while the console is open the message is emptied.
+void consoleHandleMessage(InputMessage* message);
+// Draws the console (and the font test) into the locked 16-bit frame through gScreenPtr/gScreenPitch.
+void drawConsole();
+
+void consolePutChar(char c);
+void consoleNewLine();
+void consoleRubOut();
+void recallHistory(int n);
+void completeConsoleName();
+
+// The developer setting that lets console lines from other players run (KV_REMOTE_CONSOLE=1 in the
+// environment, or set by a test); off by default and never kept in adjust.ini.
+bool remoteConsoleAllowed();
+void setRemoteConsoleAllowedForTests(int allowed);  // 1 on, 0 off, -1 back to the environment
+
+// The console's start state (empty log, current line 200, empty history, welcome pending).
+void resetConsole();
+// Draws text with the console's built-in developer font (5 by 7 pixels in 6 by 9 cells).
+void drawConsoleText(int x, int y, const char* text, uint16_t colour);
+constexpr int CONSOLE_FONT_ADVANCE = 6;
+constexpr int CONSOLE_FONT_HEIGHT = 7;

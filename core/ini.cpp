@@ -55,24 +55,15 @@ bool iniFileExists(const char* path) {
 }
 
 // Reads one whole line; a line longer than the buffer is read to its end and cut, never split.
-bool IniFile::ReadLine(char* line, int size) {
-  int n = 0;
-  bool any = false;
-  for (;;) {
-    int c = file_.GetChar();
-    if (c < 0) break;
-    any = true;
-    if (c == '\n') break;
-    if (c == '\r') continue;
-    if (n < size - 1) line[n++] = static_cast<char>(c);
-  }
-  line[n] = 0;
-  return any;
-}
+bool IniFile::ReadLine(char* line, int size) { return file_.GetLine(line, size); }
 
 void IniFile::Store(const char* text) {
   int len = static_cast<int>(std::strlen(text)) + 1;
-  if (used_ >= BUFFER_STOP || used_ + len > BUFFER_SIZE) return;
+  // Bounded: a line that would pass the buffer's end ends the section's storing.
+  if (used_ >= BUFFER_STOP || used_ + len > BUFFER_SIZE) {
+    used_ = BUFFER_SIZE;
+    return;
+  }
   std::memcpy(buffer_ + used_, text, static_cast<size_t>(len));
   used_ += len;
   ++lineCount_;
@@ -123,6 +114,13 @@ void IniFile::SelectSection(const char* name) {
       return;
     }
   }
+}
+
+const char* IniFile::StoredLine(int index) const {
+  if (index < 0 || index >= lineCount_) return nullptr;
+  const char* p = buffer_;
+  for (int i = 0; i < index; ++i) p += std::strlen(p) + 1;
+  return p;
 }
 
 const char* IniFile::GetValuePointer(const char* key) {

@@ -16,6 +16,8 @@ class IniFile {
   int GetInt(const char* key, int defaultValue);
   float GetFloat(const char* key, float defaultValue);
   int LineCount() const { return lineCount_; }
+  // The index-th stored line of the selected section (null past the end).
+  const char* StoredLine(int index) const;
 
   static constexpr int BUFFER_SIZE = 0xC000;
   static constexpr int BUFFER_STOP = 49052;

@@ -1,16 +1,196 @@
-// VfsFile over the disk; the packs are mounted by loadPackList.
+// The pack-file system: kvpak.lst, BIG packs ("VFSD" ... "DSFV"), VfsFile and the one-file cache.
 #include "core/vfs.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "platform/files.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
 
 struct PackEntry {
+  PackFile* pack;
+  std::string name;  // upper-cased
+  int64_t offset;    // of the data in the pack
   int32_t size;
 };
 
-void loadPackList() {}
+struct PackFile {
+  FILE* stream = nullptr;
+  int64_t position = -1;  // where the stream is known to stand; -1 unknown
+  std::string path;
+  std::vector<std::unique_ptr<PackEntry>> entries;  // directory order
+  std::map<std::string, PackEntry*> byName;         // a later directory entry replaces an earlier one
+};
+
+namespace {
+bool gPackListLoaded = false;
+std::vector<std::unique_ptr<PackFile>> gPacks;  // mount order
+
+VfsFile* gCachedFile = nullptr;
+uint8_t gCacheBuffer[VfsCache::CACHE_SIZE];
+
+// The key a name is found by: ASCII letters in upper case, and '/' written as '\\' so a name asked for
+// with either separator finds the entry (the disk maps both alike too).
+std::string upperCopy(const char* s) {
+  std::string u = s;
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c == '/') c = '\\';
+  }
+  return u;
+}
+
+uint32_t loadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads the whole directory of an open pack into pack; false (with a log line) when anything is wrong,
+// so a truncated or corrupt pack is refused whole.
+bool readDirectory(PackFile& pack, const char* path) {
+  FILE* f = pack.stream;
+  if (std::fseek(f, 0, SEEK_END) != 0) return false;
+  long endPos = std::ftell(f);
+  if (endPos < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+  const int64_t fileSize = endPos;
+  uint8_t head[8];
+  if (std::fread(head, 1, 4, f) != 4 || std::memcmp(head, "VFSD", 4) != 0) {
+    debugLog("Invalid VFSD signature: %s\n", path);
+    return false;
+  }
+  if (std::fread(head, 1, 4, f) != 4) {
+    debugLog("Invalid BIG file %s: truncated directory\n", path);
+    return false;
+  }
+  uint32_t count = loadLe32(head);
+  // Every entry takes at least its length byte and its size field.
+  if (static_cast<int64_t>(count) > (fileSize - 12) / 5) {
+    debugLog("Invalid BIG file %s: %u entries cannot fit\n", path, count);
+    return false;
+  }
+  int64_t pos = 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t len;
+    char name[256];
+    uint8_t sizeField[4];
+    if (std::fread(&len, 1, 1, f) != 1 || len > MAX_PACK_NAME || std::fread(name, 1, len, f) != len ||
+        std::fread(sizeField, 1, 4, f) != 4) {
+      debugLog("Invalid BIG file %s: bad directory entry %u\n", path, i);
+      return false;
+    }
+    name[len] = 0;
+    pos += 1 + len + 4;
+    uint32_t size = loadLe32(sizeField);
+    if (size > 0x7FFFFFFFu || static_cast<int64_t>(size) > fileSize - pos - 4) {
+      debugLog("Invalid BIG file %s: entry %u runs past the end\n", path, i);
+      return false;
+    }
+    auto e = std::make_unique<PackEntry>();
+    e->pack = &pack;
+    e->name = upperCopy(std::string(name, len).c_str());
+    e->offset = pos;
+    e->size = static_cast<int32_t>(size);
+    pos += size;
+    if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0) return false;
+    pack.byName[e->name] = e.get();
+    pack.entries.push_back(std::move(e));
+  }
+  if (std::fread(head, 1, 4, f) != 4 || std::memcmp(head, "DSFV", 4) != 0) {
+    debugLog("Invalid DSFV signature: %s\n", path);
+    return false;
+  }
+  pack.position = -1;
+  return true;
+}
+
+bool seekPack(PackFile* pack, int64_t where) {
+  if (pack->position == where) return true;
+  if (std::fseek(pack->stream, static_cast<long>(where), SEEK_SET) != 0) {
+    pack->position = -1;
+    return false;
+  }
+  pack->position = where;
+  return true;
+}
+
+bool isWriteMode(const char* mode) {
+  return std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr || std::strchr(mode, '+') != nullptr;
+}
+}  // namespace
+
+bool addBigFile(const char* path) {
+  if (static_cast<int>(gPacks.size()) >= MAX_PACK_FILES) {
+    debugLog("Too many BIG files, %s skipped\n", path);
+    return false;
+  }
+  FILE* f = platOpenFile(path, "rb");
+  if (!f) return false;
+  auto pack = std::make_unique<PackFile>();
+  pack->stream = f;
+  pack->path = path;
+  if (!readDirectory(*pack, path)) {
+    std::fclose(f);
+    return false;
+  }
+  gPacks.push_back(std::move(pack));
+  return true;
+}
+
+void loadPackList() {
+  if (gPackListLoaded) return;
+  gPackListLoaded = true;
+  FILE* list = platOpenFile("kvpak.lst", "rt");
+  if (!list) {
+    quitOnError("Unable to open 'kvpak.lst'\n");
+    return;
+  }
+  // Whole lines: a name too long for the buffer is refused, never split into a second name.
+  char name[260];
+  for (;;) {
+    size_t n = 0;
+    bool any = false, tooLong = false;
+    int c;
+    while ((c = std::fgetc(list)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      if (n + 1 < sizeof name) name[n++] = static_cast<char>(c);
+      else tooLong = true;
+    }
+    if (!any) break;
+    if (n > 0 && name[n - 1] == '\r') --n;
+    name[n] = 0;
+    if (tooLong) debugLog("kvpak.lst: line too long, skipped\n");
+    else if (n > 0) {
+      debugLog("Adding BIG file %s\n", name);
+      addBigFile(name);
+    }
+    if (c == EOF) break;
+  }
+  std::fclose(list);
+}
+
+void mountNoPacks() {
+  shutdownPackFiles();
+  gPackListLoaded = true;
+}
+
+void shutdownPackFiles() {
+  gCachedFile = nullptr;
+  for (auto& p : gPacks)
+    if (p->stream) std::fclose(p->stream);
+  gPacks.clear();
+  gPackListLoaded = false;
+}
+
+int mountedPackCount() { return static_cast<int>(gPacks.size()); }
+
+std::vector<std::string> packEntryNames(int pack) {
+  std::vector<std::string> names;
+  if (pack < 0 || pack >= static_cast<int>(gPacks.size())) return names;
+  for (const auto& e : gPacks[static_cast<size_t>(pack)]->entries) names.push_back(e->name);
+  return names;
+}
 
 VfsFile::VfsFile() { loadPackList(); }
 
@@ -23,63 +203,160 @@ VfsFile::~VfsFile() { Close(); }
 
 int VfsFile::Open(const char* path, const char* mode) {
   Close();
-  pushed_ = -1;
+  if (!path || !mode) return 0;
+  if (!isWriteMode(mode) && std::strlen(path) <= MAX_PACK_NAME) {
+    std::string key = upperCopy(path);
+    for (const auto& pack : gPacks) {
+      auto it = pack->byName.find(key);
+      if (it != pack->byName.end()) {
+        entry_ = it->second;
+        position_ = 0;
+        return 1;
+      }
+    }
+  }
   disk_ = platOpenFile(path, mode);
   return disk_ ? 1 : 0;
 }
 
 void VfsFile::Close() {
   if (disk_) std::fclose(disk_);
+  if (gCachedFile == this) gCachedFile = nullptr;
   disk_ = nullptr;
   entry_ = nullptr;
   position_ = 0;
+  pushed_ = -1;
+}
+
+int VfsFile::ReadEntryChar() {
+  if (position_ >= entry_->size) return -1;
+  PackFile* pack = entry_->pack;
+  if (!seekPack(pack, entry_->offset + position_)) return -1;
+  int c = std::fgetc(pack->stream);
+  if (c == EOF) {
+    pack->position = -1;
+    return -1;
+  }
+  ++pack->position;
+  ++position_;
+  return c;
+}
+
+int VfsFile::ReadEntryBlock(void* destination, int count) {
+  int left = entry_->size - position_;
+  if (count > left) count = left;
+  if (count <= 0) return 0;
+  PackFile* pack = entry_->pack;
+  if (!seekPack(pack, entry_->offset + position_)) return 0;
+  size_t got = std::fread(destination, 1, static_cast<size_t>(count), pack->stream);
+  pack->position += static_cast<int64_t>(got);
+  position_ += static_cast<int32_t>(got);
+  return static_cast<int>(got);
 }
 
 void VfsFile::Read(void* destination, int count) {
-  if (!IsOpen()) quitOnError("VFS open failed\n");
-  if (count <= 0) return;
-  if (disk_) {
-    size_t n = std::fread(destination, 1, static_cast<size_t>(count), disk_);
-    position_ += static_cast<int32_t>(n);
+  if (!IsOpen()) {
+    quitOnError("VFS open failed\n");
+    return;
   }
+  if (count <= 0) return;
+  pushed_ = -1;  // the position already stands on the pushed-back byte
+  int got = 0;
+  if (gCachedFile == this) {
+    int left = entry_->size - position_;
+    got = count < left ? count : left;
+    if (got > 0) {
+      std::memcpy(destination, gCacheBuffer + position_, static_cast<size_t>(got));
+      position_ += got;
+    } else {
+      got = 0;
+    }
+  } else if (disk_) {
+    got = static_cast<int>(std::fread(destination, 1, static_cast<size_t>(count), disk_));
+  } else {
+    got = ReadEntryBlock(destination, count);
+  }
+  if (got < count) std::memset(static_cast<uint8_t*>(destination) + got, 0, static_cast<size_t>(count - got));
 }
 
 bool VfsFile::ReadExact(void* destination, int count) {
   if (!IsOpen() || count < 0) return false;
   if (count == 0) return true;
   if (disk_) return std::fread(destination, 1, static_cast<size_t>(count), disk_) == static_cast<size_t>(count);
-  return false;
+  if (entry_->size - position_ < count) return false;
+  pushed_ = -1;
+  if (gCachedFile == this) {
+    std::memcpy(destination, gCacheBuffer + position_, static_cast<size_t>(count));
+    position_ += count;
+    return true;
+  }
+  return ReadEntryBlock(destination, count) == count;
 }
 
 int VfsFile::GetChar() {
+  if (disk_) return std::fgetc(disk_);
+  if (!entry_) return -1;
   if (pushed_ >= 0) {
     int c = pushed_;
     pushed_ = -1;
+    ++position_;
     return c;
   }
-  if (disk_) return std::fgetc(disk_);
-  return -1;
+  if (gCachedFile == this) {
+    if (position_ >= entry_->size) return -1;
+    return gCacheBuffer[position_++];
+  }
+  return ReadEntryChar();
 }
 
-void VfsFile::UngetChar(int c) { pushed_ = c; }
+void VfsFile::UngetChar(int c) {
+  if (c < 0) return;
+  if (disk_) {
+    std::ungetc(c, disk_);
+    return;
+  }
+  if (!entry_ || position_ <= 0) return;
+  pushed_ = c & 0xFF;
+  --position_;
+}
 
 void VfsFile::Seek(long offset, int origin) {
-  if (!IsOpen()) quitOnError("VFS open failed\n");
+  if (!IsOpen()) {
+    quitOnError("VFS open failed\n");
+    return;
+  }
   pushed_ = -1;
-  if (disk_) std::fseek(disk_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+  if (disk_) {
+    std::fseek(disk_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    return;
+  }
+  int64_t to;
+  switch (origin) {
+    case 0: to = offset; break;
+    case 1: to = static_cast<int64_t>(position_) + offset; break;
+    case 2: to = static_cast<int64_t>(entry_->size) + offset; break;
+    default: return;
+  }
+  // Kept inside the entry: a position before it would read the neighbouring entry's bytes.
+  if (to < 0) to = 0;
+  if (to > entry_->size) to = entry_->size;
+  position_ = static_cast<int32_t>(to);
 }
 
 long VfsFile::Tell() {
-  if (disk_) return std::ftell(disk_) - (pushed_ >= 0 ? 1 : 0);
+  if (disk_) return std::ftell(disk_);
+  if (entry_) return position_;
   return 0;
 }
 
 bool VfsFile::Eof() {
-  if (disk_) return pushed_ < 0 && std::feof(disk_);
+  if (disk_) return std::feof(disk_) != 0;
+  if (entry_) return position_ >= entry_->size;
   return true;
 }
 
 long VfsFile::Size() {
+  if (entry_) return entry_->size;
   if (!disk_) return 0;
   long here = std::ftell(disk_);
   std::fseek(disk_, 0, SEEK_END);
@@ -89,8 +366,11 @@ long VfsFile::Size() {
 }
 
 char* VfsFile::Gets(char* buffer, int size) {
-  if (!IsOpen()) quitOnError("VFS open failed\n");
-  if (size <= 0) return nullptr;
+  if (!IsOpen()) {
+    quitOnError("VFS open failed\n");
+    return nullptr;
+  }
+  if (!buffer || size <= 0) return nullptr;
   int n = 0;
   bool any = false;
   while (n < size - 1) {
@@ -103,4 +383,38 @@ char* VfsFile::Gets(char* buffer, int size) {
   }
   buffer[n] = 0;
   return any ? buffer : nullptr;
+}
+
+bool VfsFile::GetLine(char* buffer, int size) {
+  if (!IsOpen() || !buffer || size <= 0) return false;
+  int n = 0;
+  bool any = false;
+  for (;;) {
+    int c = GetChar();
+    if (c < 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') continue;
+    if (n < size - 1) buffer[n++] = static_cast<char>(c);
+  }
+  buffer[n] = 0;
+  return any;
+}
+
+void VfsCache::LoadFile(VfsFile* file) {
+  if (!file || !file->entry_ || file->entry_->size > CACHE_SIZE) return;
+  gCachedFile = nullptr;
+  int32_t here = file->position_;
+  int pushed = file->pushed_;
+  file->position_ = 0;
+  int got = file->ReadEntryBlock(gCacheBuffer, file->entry_->size);
+  file->position_ = here;
+  file->pushed_ = pushed;
+  if (got == file->entry_->size) gCachedFile = file;
+}
+
+bool VfsCache::Holds(const VfsFile* file) { return file && gCachedFile == file; }
+
+void VfsCache::Forget(const VfsFile* file) {
+  if (gCachedFile == file) gCachedFile = nullptr;
 }

@@ -3,6 +3,8 @@
 set -u
 data="$1"
 work="$2/headless_start"
+gen="$3"  # kv_gen and the source tree: the data written loose, for the missing-file case below
+src="$4"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
@@ -34,8 +36,10 @@ rc=$?
 check "Sound: off (nosound), running silent"
 if grep -qF "Initializing sound" "$work/DEBUG.LOG"; then echo "nosound still started the sound device"; fail=1; fi
 
-# A missing loading picture ends the program through the fatal path with a non-zero code.
-rm -f "$work/loading.tga" "$work/DEBUG.LOG"
+# A missing loading picture ends the program through the fatal path with a non-zero code. The data
+# lies in a pack, so the case is made with the same data written loose, less that one file.
+"$gen" --out "$work" --src "$src" --no-packs > /dev/null || { echo "kv_gen --no-packs failed"; fail=1; }
+rm -f "$work/kvdata.big" "$work/loading.tga" "$work/DEBUG.LOG"
 KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" > /dev/null 2>&1
 rc=$?
 [ $rc -ne 0 ] || { echo "missing loading.tga exited with 0"; fail=1; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzz build for a bounded time, starting from its seed corpus.
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"  # absolute: a target may change its working directory
 seconds="${2:-20}"
 here="$(cd "$(dirname "$0")" && pwd)"
 shopt -s nullglob

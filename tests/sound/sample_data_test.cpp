@@ -1,7 +1,9 @@
 // The generated sample data: every game sample loads through the reader and both music tracks decode.
 #include "tests/sound/sound_fixture.h"
 
+#include "core/image_reader.h"
 #include "core/sound/sound_internal.h"
+#include "core/vfs.h"
 #include "platform/audio_decoder.h"
 #include "tools/formats/wav_writer.h"
 
@@ -13,14 +15,18 @@
 #include <unistd.h>
 
 namespace {
-// Enters the generated data directory for the length of a test.
+// Enters the generated data directory, with its packs mounted, for the length of a test.
 struct InDataDir {
   InDataDir() {
     char here[4096];
     previous = getcwd(here, sizeof here) ? here : ".";
     ok = chdir(KV_BUILD_DIR "/DATA") == 0;
+    shutdownPackFiles();
+    loadPackList();
   }
   ~InDataDir() {
+    shutdownPackFiles();
+    mountNoPacks();
     if (chdir(previous.c_str()) != 0) std::perror("chdir");
   }
   std::string previous;
@@ -47,10 +53,11 @@ TEST_F(SoundTest, EveryGeneratedGameSampleLoads) {
 }
 
 TEST_F(SoundTest, GeneratedMusicTracksDecode) {
-  for (const char* track : {"/DATA/music/track02.wav", "/DATA/music/track03.wav"}) {
-    std::ifstream f(std::string(KV_BUILD_DIR) + track, std::ios::binary);
-    ASSERT_TRUE(f) << track;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  InDataDir data;
+  ASSERT_TRUE(data.ok);
+  for (const char* track : {"music\\track02.wav", "music\\track03.wav"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readWholeFile(track, bytes, 64u << 20)) << track;
     std::string error;
     auto decoder = AudioDecoder::open(bytes, 44100, 2, &error);
     ASSERT_TRUE(decoder) << track << ": " << error;

@@ -1,6 +1,7 @@
 // Test helpers.
 #include "tests/support/test_support.h"
 #include "core/log.h"
+#include "core/vfs.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Tests read their fixtures from the disk; a test that wants packs mounts them itself.
+[[maybe_unused]] static const bool gNoPacksMounted = (mountNoPacks(), true);
 
 ScopedTempDir::ScopedTempDir() {
   previous_ = fs::current_path().string();

@@ -8,7 +8,8 @@
 class GenContext {
  public:
   GenContext(std::string outDir, std::string srcDir) : outDir_(std::move(outDir)), srcDir_(std::move(srcDir)) {}
-  // Game data: read-only, shipped in packs. Paths are written as the game asks for them ('\' allowed).
+  // Game data: read-only, shipped in packs (written by writePacks after every step has run). Paths are
+  // written as the game asks for them ('\' allowed).
   void writeData(const std::string& gamePath, const std::vector<uint8_t>& bytes);
   void writeData(const std::string& gamePath, const std::string& text);
   // Writable files (settings, saves) stay loose on disk, never in packs.
@@ -20,13 +21,21 @@ class GenContext {
   const std::vector<std::pair<std::string, std::vector<uint8_t>>>& dataFiles() const { return data_; }
   bool failed() const { return failed_; }
   void fail(const std::string& why);
+  // --no-packs: the game data is written loose and kvpak.lst lists nothing (for comparing loaders).
+  bool noPacks() const { return noPacks_; }
+  void setNoPacks(bool on) { noPacks_ = on; }
+  // Writes a file under the output directory now (the pack writer and the loose files use it).
+  void writeFile(const std::string& gamePath, const uint8_t* bytes, size_t size);
 
  private:
-  void writeFile(const std::string& gamePath, const uint8_t* bytes, size_t size);
   std::string outDir_, srcDir_;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> data_;
   bool failed_ = false;
+  bool noPacks_ = false;
 };
+
+// After the last step: the game data into kvdata.big and kvpak.lst (or loose with --no-packs).
+void writePacks(GenContext& ctx);
 
 using GenStepFn = void (*)(GenContext&);
 struct GenStepRegistration {

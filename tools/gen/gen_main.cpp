@@ -1,4 +1,4 @@
-// kv_gen --out DIR --src SOURCE_DIR: writes the complete sample data set.
+// kv_gen --out DIR --src SOURCE_DIR [--no-packs]: writes the complete sample data set.
 #include "tools/gen/gen.h"
 
 #include <algorithm>
@@ -50,7 +50,6 @@ void GenContext::writeFile(const std::string& gamePath, const uint8_t* bytes, si
 
 void GenContext::writeData(const std::string& gamePath, const std::vector<uint8_t>& bytes) {
   data_.emplace_back(gamePath, bytes);
-  writeFile(gamePath, bytes.data(), bytes.size());
 }
 void GenContext::writeData(const std::string& gamePath, const std::string& text) {
   writeData(gamePath, std::vector<uint8_t>(text.begin(), text.end()));
@@ -116,9 +115,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--out") == 0) out = argv[++i];
     else if (std::strcmp(argv[i], "--src") == 0) src = argv[++i];
   }
+  bool noPacks = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--no-packs") == 0) noPacks = true;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   GenContext ctx(out, src);
+  ctx.setNoPacks(noPacks);
   std::stable_sort(steps().begin(), steps().end(), [](const Step& a, const Step& b) { return a.order < b.order; });
   for (const Step& s : steps()) {
     s.fn(ctx);
@@ -127,5 +130,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return 0;
+  writePacks(ctx);
+  return ctx.failed() ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-// Settings and texts: korvane.ini, adjust.ini, lang.ini, kvpak.lst, level1.ini.
+// Settings and texts: korvane.ini, lang.ini, level1.ini (adjust.ini is gen_adjust.cpp).
 #include "tools/gen/gen.h"
 
 #include <set>
@@ -9,22 +9,6 @@ void writeSettings(GenContext& ctx) {
   ctx.writeLoose("korvane.ini",
                  "[config]\nLastSidePlayed=0\nMusicVolume=30\nSoundFXVolume=95\nFiltering=1\nMipmapping=1\n"
                  "Shadows=1\nLowQuality=1\nGamma=1.000000\n\n");
-
-  // adjust.ini: every adjustable with its considered value (tools/gen/adjust/*.tsv: name, value, why).
-  std::string adjust = "[Adjustables]\n";
-  std::set<std::string> seen;
-  for (const auto& row : readTsvDir(ctx.srcDir() + "/tools/gen/adjust")) {
-    if (row.size() < 2) {
-      ctx.fail("adjust table row without a value");
-      return;
-    }
-    if (!seen.insert(row[0]).second) {
-      ctx.fail("adjustable listed twice: " + row[0]);
-      return;
-    }
-    adjust += row[0] + "=" + row[1] + "\n";
-  }
-  ctx.writeLoose("adjust.ini", adjust);
 
   // lang.ini: our own wording (tools/gen/lang/*.tsv: number, text).
   std::string lang = "[General]\nCount=1\n\n[Language1]\n";

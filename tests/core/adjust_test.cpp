@@ -1,0 +1,187 @@
+// Adjustables: the kinds' parsing and printing, loading from and writing to adjust.ini, look-up by name.
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+int32_t test_int_value = 0;
+float test_float_value = 0;
+uint8_t test_colour_value[3] = {0, 0, 0};
+int32_t test_missing_value = 0;
+
+// A kind of its own, as the weapon parameters register later: the registry takes any subclass.
+struct PairValue {
+  int32_t a, b;
+};
+PairValue test_pair_value = {0, 0};
+class PairAdjustable : public Adjustable {
+ public:
+  PairAdjustable(const char* name, PairValue* v) : Adjustable(name, v) {}
+  PairValue& value() { return *static_cast<PairValue*>(variable); }
+  void SetValue(const char* text, char* message, size_t size) override {
+    PairValue p;
+    if (std::sscanf(text, "a:%d b:%d", &p.a, &p.b) != 2) {
+      std::snprintf(message, size, "Error!\n");
+      return;
+    }
+    value() = p;
+  }
+  void PrintValue(char* b, size_t s) override { std::snprintf(b, s, "%s = a:%d b:%d\n", name, value().a, value().b); }
+  void WriteLine(char* b, size_t s) override { std::snprintf(b, s, "%s=a:%d b:%d\n", name, value().a, value().b); }
+  void Load(IniFile& ini) override {
+    char text[80];
+    ini.GetString(name, text, sizeof text, nullptr);
+    char message[16] = "";
+    SetValue(text, message, sizeof message);
+  }
+};
+
+IntAdjustable adj_test_int("test_int_value", &test_int_value);
+FloatAdjustable adj_test_float("test_float_value", &test_float_value);
+ColorAdjustable adj_test_colour("test_colour_value", test_colour_value);
+IntAdjustable adj_test_missing("test_missing_value", &test_missing_value);
+PairAdjustable adj_test_pair("test_pair_value", &test_pair_value);
+
+std::string lastConsoleLines() {
+  std::string s;
+  for (int i = gConsoleLine - 2; i <= gConsoleLine; ++i) s += std::string(gConsoleLog[i]) + "|";
+  return s;
+}
+
+struct AdjustTest : ::testing::Test {
+  ScopedTempDir dir;
+  void SetUp() override {
+    openDebugLogs();
+    resetConsole();
+    resetAdjustablesLoadedForTests();
+    disable_adjustables_save = 0;
+  }
+  void TearDown() override {
+    resetAdjustablesLoadedForTests();
+    disable_adjustables_save = 0;
+    closeDebugLogsForTests();
+  }
+};
+}  // namespace
+
+TEST_F(AdjustTest, IntegerValuesParseWhole) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  } cases[] = {{"0x10", true, 16}, {"010", true, 8},     {"-12", true, -12},  {"+7", true, 7},
+               {"12 ", false, 0},  {" 12", true, 12},    {"abc", false, 0},   {"", false, 0},
+               {"1.5", false, 0},  {"99999999999", false, 0}, {"2147483647", true, 2147483647}};
+  for (const Case& c : cases) {
+    test_int_value = 555;
+    char message[32] = "";
+    adj_test_int.SetValue(c.text, message, sizeof message);
+    EXPECT_EQ(test_int_value, c.ok ? c.value : 555) << c.text;
+    EXPECT_STREQ(message, c.ok ? "" : "Error!\n") << c.text;
+  }
+}
+
+TEST_F(AdjustTest, FloatAndColourValues) {
+  char message[32] = "";
+  adj_test_float.SetValue("1.5", message, sizeof message);
+  char line[64];
+  adj_test_float.PrintValue(line, sizeof line);
+  EXPECT_STREQ(line, "test_float_value = 1.500000\n");
+  adj_test_float.SetValue("1.5x", message, sizeof message);
+  EXPECT_STREQ(message, "Error!\n");
+  EXPECT_FLOAT_EQ(test_float_value, 1.5f);
+
+  std::memset(test_colour_value, 9, 3);
+  message[0] = 0;
+  adj_test_colour.SetValue("300, 2,3", message, sizeof message);
+  EXPECT_STREQ(message, "");
+  EXPECT_EQ(test_colour_value[0], 300 & 255);
+  EXPECT_EQ(test_colour_value[1], 2);
+  EXPECT_EQ(test_colour_value[2], 3);
+  adj_test_colour.SetValue("1,2", message, sizeof message);
+  EXPECT_STREQ(message, "Error!\n");
+  EXPECT_EQ(test_colour_value[0], 300 & 255);
+  adj_test_colour.WriteLine(line, sizeof line);
+  EXPECT_STREQ(line, "test_colour_value=44,2,3\n");
+}
+
+TEST_F(AdjustTest, LoadingFromAdjustIni) {
+  dir.write("adjust.ini",
+            "# other sections and comments are skipped\n[Other]\ntest_int_value=99\n"
+            "[Adjustables]\n"
+            "TEST_INT_VALUE = 42\n"
+            "test_float_value=0.125000\n"
+            "test_colour_value=10,20\n"
+            "test_pair_value=a:3 b:4\n");
+  test_colour_value[2] = 77;
+  test_missing_value = 5;
+  loadAdjustables();
+  EXPECT_TRUE(adjustablesLoaded());
+  EXPECT_EQ(test_int_value, 42);
+  EXPECT_FLOAT_EQ(test_float_value, 0.125f);
+  EXPECT_EQ(test_colour_value[0], 10);
+  EXPECT_EQ(test_colour_value[1], 20);
+  EXPECT_EQ(test_colour_value[2], 77);  // a component the value does not give keeps its value
+  EXPECT_EQ(test_missing_value, 0);     // a missing key reads 0
+  EXPECT_EQ(test_pair_value.a, 3);
+  EXPECT_EQ(test_pair_value.b, 4);
+}
+
+TEST_F(AdjustTest, WrittenInListOrderNewestFirst) {
+  dir.write("adjust.ini", "[Adjustables]\ntest_int_value=1\ntest_float_value=2.5\n");
+  loadAdjustables();
+  ASSERT_TRUE(saveAdjustables());
+  std::string text = dir.read("adjust.ini");
+  char* expected = nullptr;
+  size_t size = 0;
+  formatAdjustables(&expected, &size);
+  EXPECT_EQ(text, std::string(expected, size));
+  std::free(expected);
+  EXPECT_EQ(text.rfind("[Adjustables]\n", 0), 0u);
+  // This file registers int, float, colour, missing, pair in that order: they are written the other way.
+  size_t pair = text.find("test_pair_value=a:"), missing = text.find("test_missing_value=0\n"),
+         colour = text.find("test_colour_value="), flt = text.find("test_float_value=2.500000\n"),
+         integer = text.find("test_int_value=1\n");
+  ASSERT_NE(integer, std::string::npos) << text;
+  EXPECT_LT(pair, missing);
+  EXPECT_LT(missing, colour);
+  EXPECT_LT(colour, flt);
+  EXPECT_LT(flt, integer);
+  // What was written loads back to the same values and writes the same bytes.
+  loadAdjustables();
+  ASSERT_TRUE(saveAdjustables());
+  EXPECT_EQ(dir.read("adjust.ini"), text);
+}
+
+TEST_F(AdjustTest, NotWrittenUnlessLoadedOrWhenSavingIsDisabled) {
+  dir.write("adjust.ini", "[Adjustables]\ntest_int_value=3\n");
+  EXPECT_TRUE(saveAdjustables());  // never loaded: left alone
+  EXPECT_EQ(dir.read("adjust.ini"), "[Adjustables]\ntest_int_value=3\n");
+  dir.write("adjust.ini", "[Adjustables]\ntest_int_value=3\ndisable_adjustables_save=1\n");
+  loadAdjustables();
+  EXPECT_EQ(disable_adjustables_save, 1);
+  test_int_value = 8;
+  EXPECT_TRUE(saveAdjustables());
+  EXPECT_EQ(dir.read("adjust.ini"), "[Adjustables]\ntest_int_value=3\ndisable_adjustables_save=1\n");
+}
+
+TEST_F(AdjustTest, SetOrShowByNameIgnoringCase) {
+  test_float_value = 1.5f;
+  EXPECT_TRUE(setOrShowAdjustable("TEST_FLOAT_VALUE", ""));
+  EXPECT_STREQ(gConsoleLog[gConsoleLine - 1], "test_float_value = 1.500000");
+  EXPECT_TRUE(setOrShowAdjustable("test_int_value", "0x20"));
+  EXPECT_EQ(test_int_value, 32);
+  EXPECT_TRUE(setOrShowAdjustable("test_int_value", "12 "));
+  EXPECT_EQ(test_int_value, 32);
+  EXPECT_STREQ(gConsoleLog[gConsoleLine - 1], "Error!") << lastConsoleLines();
+  EXPECT_FALSE(setOrShowAdjustable("no_such_adjustable", "1"));
+  EXPECT_EQ(findAdjustable("Test_Int_Value"), &adj_test_int);
+}

@@ -1,0 +1,292 @@
+// The adjustment console driven by scripted key and character messages, without a window.
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/pixel_format.h"
+#include "platform/input.h"
+#include "render/render.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+// Registered in this order, so the list (newest first) runs tcon_a3, tcon_a2, tcon_a1, tcon_x.
+float tcon_x = 0;
+int32_t tcon_a1 = 0, tcon_a2 = 0, tcon_a3 = 0;
+FloatAdjustable adj_tcon_x("tcon_x", &tcon_x);
+IntAdjustable adj_tcon_a1("tcon_a1", &tcon_a1);
+IntAdjustable adj_tcon_a2("tcon_a2", &tcon_a2);
+IntAdjustable adj_tcon_a3("tcon_a3", &tcon_a3);
+
+constexpr uint32_t F11 = KEY_F1 + 10;
+
+InputMessage message(uint32_t code, uint32_t param) {
+  InputMessage m{};
+  m.message = code;
+  m.param = param;
+  return m;
+}
+
+uint32_t send(uint32_t code, uint32_t param) {
+  InputMessage m = message(code, param);
+  consoleHandleMessage(&m);
+  return m.message;
+}
+void key(uint32_t k) { send(MSG_KEYDOWN, k); }
+void type(const std::string& text) {
+  for (char c : text) send(MSG_CHAR, static_cast<unsigned char>(c));
+}
+void enter(const std::string& text) {
+  type(text);
+  key(KEY_RETURN);
+}
+std::string current() { return gConsoleLog[gConsoleLine]; }
+std::string line(int back) { return gConsoleLog[gConsoleLine - back]; }
+
+struct ConsoleTest : ::testing::Test {
+  ScopedTempDir dir;
+  int32_t savedLock = 0;
+  void SetUp() override {
+    openDebugLogs();
+    resetConsole();
+    savedLock = qy_lock;
+    qy_lock = qyAccessCode();
+    key(F11);  // the first message prints the welcome text; F11 with the code opens
+    tcon_x = 0;
+    tcon_a1 = tcon_a2 = tcon_a3 = 0;
+  }
+  void TearDown() override {
+    qy_lock = savedLock;
+    setRemoteConsoleAllowedForTests(-1);
+    resetConsole();
+    closeDebugLogsForTests();
+  }
+};
+}  // namespace
+
+TEST_F(ConsoleTest, WelcomeTextAndPromptOnTheFirstMessage) {
+  EXPECT_EQ(gConsoleOpen, 1);
+  EXPECT_EQ(current(), "#_");
+  EXPECT_EQ(line(1), "");
+  EXPECT_EQ(line(2), "WARNING! Some parameter changes may require you to reboot the game");
+  EXPECT_EQ(std::string(gConsoleLog[200]), "Welcome to Tessel adjustment console");
+}
+
+TEST_F(ConsoleTest, F11TogglesOnlyWithTheAccessCode) {
+  EXPECT_EQ(send(MSG_KEYDOWN, F11), static_cast<uint32_t>(MSG_KEYDOWN));  // reaches the game unchanged
+  EXPECT_EQ(gConsoleOpen, 0);
+  EXPECT_EQ(send(MSG_CHAR, 'a'), static_cast<uint32_t>(MSG_CHAR));  // closed: untouched
+  qy_lock = qyAccessCode() + 1;
+  EXPECT_EQ(send(MSG_KEYDOWN, F11), static_cast<uint32_t>(MSG_KEYDOWN));
+  EXPECT_EQ(gConsoleOpen, 0);
+  qy_lock = qyAccessCode();
+  key(F11);
+  EXPECT_EQ(gConsoleOpen, 1);
+  EXPECT_EQ(send(MSG_CHAR, 'a'), static_cast<uint32_t>(MSG_NONE));  // open: swallowed
+  EXPECT_EQ(send(MSG_KEYDOWN, KEY_ESCAPE), static_cast<uint32_t>(MSG_NONE));
+  EXPECT_EQ(current(), "#a_");
+}
+
+TEST_F(ConsoleTest, SetsAndShowsAdjustablesByName) {
+  enter("tcon_x=100");
+  EXPECT_FLOAT_EQ(tcon_x, 100.0f);
+  EXPECT_EQ(line(1), "#tcon_x=100");
+  EXPECT_EQ(current(), "#_");
+  enter("TCON_X");
+  EXPECT_EQ(line(2), "#TCON_X");
+  EXPECT_EQ(line(1), "tcon_x = 100.000000");
+  EXPECT_EQ(current(), "#_");
+  enter("tcon_a1 0x10");
+  EXPECT_EQ(tcon_a1, 16);
+  enter("tcon_a1 12 ");
+  EXPECT_EQ(tcon_a1, 16);
+  EXPECT_EQ(line(1), "Error!");
+  enter("nonsense 5");
+  EXPECT_EQ(line(1), "Keyword not found: 'nonsense'");
+}
+
+TEST_F(ConsoleTest, ArgumentIsTheRestAfterOneSeparator) {
+  enter("list  tcon_a");  // two blanks: the pattern keeps one
+  EXPECT_EQ(line(3), "#list  tcon_a");
+  EXPECT_EQ(line(2), "List of adjustables mathing pattern ' tcon_a'");
+  EXPECT_EQ(line(1), "List of commands mathing pattern ' tcon_a'");
+  enter("list tcon_a");
+  EXPECT_EQ(line(5), "List of adjustables mathing pattern 'tcon_a'");
+  EXPECT_EQ(line(4), "    1. tcon_a3");
+  EXPECT_EQ(line(3), "    2. tcon_a2");
+  EXPECT_EQ(line(2), "    3. tcon_a1");
+  EXPECT_EQ(line(1), "List of commands mathing pattern 'tcon_a'");
+  enter("  ==tcon_a2/7");  // leading separators skipped; '/' ends the keyword
+  EXPECT_EQ(tcon_a2, 7);
+}
+
+TEST_F(ConsoleTest, SeparatorOnlyAndEmptyLinesPrintNothingButAreStored) {
+  int before = gConsoleLine;
+  enter(" =,;:/");
+  key(KEY_RETURN);
+  EXPECT_EQ(gConsoleLine, before + 2);
+  EXPECT_EQ(line(2), "# =,;:/");
+  EXPECT_EQ(line(1), "#");
+  EXPECT_STREQ(gConsoleHistory[0], "");
+  EXPECT_STREQ(gConsoleHistory[1], " =,;:/");
+}
+
+TEST_F(ConsoleTest, HistoryUpAndDown) {
+  enter("tcon_a1=1");
+  enter("tcon_a1=2");
+  enter("tcon_a1=3");
+  std::vector<std::string> shown;
+  for (int i = 0; i < 4; ++i) {
+    key(KEY_UP);
+    shown.push_back(current());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"#tcon_a1=3_", "#tcon_a1=2_", "#tcon_a1=1_", "#_"}));
+  key(KEY_DOWN);
+  EXPECT_EQ(current(), "#tcon_a1=1_");  // from the empty entry 3 back to entry 2
+  key(KEY_DOWN);
+  key(KEY_DOWN);
+  EXPECT_EQ(current(), "#tcon_a1=3_");
+  EXPECT_EQ(gHistoryCursor, 0);
+  key(KEY_DOWN);  // from entry 0: nothing
+  EXPECT_EQ(current(), "#tcon_a1=3_");
+  key(KEY_RETURN);
+  EXPECT_EQ(tcon_a1, 3);
+  EXPECT_EQ(gHistoryCursor, -1);
+}
+
+TEST_F(ConsoleTest, TabCyclesThroughNamesWithThePrefix) {
+  type("tcon_a");
+  std::vector<std::string> offered;
+  for (int i = 0; i < 4; ++i) {
+    key(KEY_TAB);
+    offered.push_back(current());
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{"#tcon_a3_", "#tcon_a2_", "#tcon_a1_", "#tcon_a3_"}));
+  type("=");  // a character ends the run
+  key(KEY_TAB);
+  EXPECT_EQ(current(), "#tcon_a3=_");  // no name begins with it: the line stays as typed
+  key(KEY_BACK);
+  key(KEY_BACK);
+  key(KEY_BACK);
+  key(KEY_TAB);
+  EXPECT_EQ(current(), "#tcon_a3_");
+  // Completion reaches the command names after the adjustables.
+  for (int i = 0; i < 20; ++i) key(KEY_BACK);
+  EXPECT_EQ(current(), "#_");  // the prompt stays
+  type("showV");
+  key(KEY_TAB);
+  EXPECT_EQ(current(), "#showVals_");
+}
+
+TEST_F(ConsoleTest, TabOnAnEmptyLineOffersTheFirstNameAndStartsNoRun) {
+  key(KEY_TAB);
+  EXPECT_EQ(current(), std::string("#") + gAdjustables->name + "_");
+  key(KEY_TAB);  // completes the offered name as if typed: the same name again
+  EXPECT_EQ(current(), std::string("#") + gAdjustables->name + "_");
+}
+
+TEST_F(ConsoleTest, OutputLandsAboveTheInputLine) {
+  type("tcon");
+  consolePrintf("status %d\n", 7);
+  consolePrintf("no line feed");
+  EXPECT_EQ(line(1), "status 7");
+  EXPECT_EQ(current(), "#tcon_");
+}
+
+TEST_F(ConsoleTest, ScrollbackAndTheLogWindow) {
+  for (int i = 0; i < 250; ++i) key(KEY_PRIOR);
+  EXPECT_EQ(gConsoleTop, 0);
+  key(KEY_NEXT);
+  EXPECT_EQ(gConsoleTop, 1);
+  type("x");
+  EXPECT_EQ(gConsoleTop, 200);
+  for (int i = 0; i < 5; ++i) key(KEY_NEXT);
+  EXPECT_EQ(gConsoleTop, 200);
+}
+
+TEST_F(ConsoleTest, TheLogKeepsTheNewest220Lines) {
+  resetConsole();
+  for (int i = 0; i < 19; ++i) consoleNewLine();
+  EXPECT_EQ(gConsoleLine, 219);
+  std::strcpy(gConsoleLog[0], "oldest");
+  std::strcpy(gConsoleLog[1], "second");
+  consoleNewLine();
+  EXPECT_EQ(gConsoleLine, 219);
+  EXPECT_STREQ(gConsoleLog[0], "second");
+  EXPECT_STREQ(gConsoleLog[219], "");
+}
+
+TEST_F(ConsoleTest, LinesNeverPassTheirLength) {
+  type(std::string(300, 'k'));
+  EXPECT_EQ(current().size(), 120u);
+  EXPECT_EQ(current().back(), '_');
+  std::string longText(300, 'p');
+  consolePrintf("%s\n", longText.c_str());
+  EXPECT_EQ(line(1), std::string(60, 'p'));
+  EXPECT_EQ(line(2), std::string(120, 'p'));
+  EXPECT_EQ(line(3), std::string(120, 'p'));
+  EXPECT_EQ(current().size(), 120u);  // the input line came back whole
+}
+
+TEST_F(ConsoleTest, RemoteLinesRunOnlyWhenAllowed) {
+  setRemoteConsoleAllowedForTests(0);
+  executeRemoteCommand("tcon_a1=9");
+  EXPECT_EQ(tcon_a1, 0);
+  EXPECT_EQ(line(1), "Remote command (tcon_a1=9) refused.");
+  setRemoteConsoleAllowedForTests(1);
+  executeRemoteCommand("tcon_a1=9");
+  EXPECT_EQ(tcon_a1, 9);
+  EXPECT_EQ(line(1), "Remote command (tcon_a1=9) executed.");
+  EXPECT_STREQ(gConsoleHistory[0], "tcon_a1=9");
+}
+
+TEST_F(ConsoleTest, DrawsIntoTheFrameOnlyWhileOpen) {
+  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  std::vector<uint16_t> frame(640 * 480, 0x1234);
+  uint16_t* savedPtr = gScreenPtr;
+  int savedPitch = gScreenPitch;
+  gScreenPtr = frame.data();
+  gScreenPitch = 640 * 2;
+  key(F11);
+  drawConsole();
+  EXPECT_EQ(frame[0], 0x1234);  // closed: nothing drawn
+  key(F11);
+  consolePrintf("HHHH\n");
+  drawConsole();
+  gScreenPtr = savedPtr;
+  gScreenPitch = savedPitch;
+  ASSERT_STREQ(gConsoleLog[gConsoleLine - 1], "HHHH");
+  const uint16_t yellow = makeScreenPixel(255, 255, 0);
+  EXPECT_EQ(yellow, 0xFFE0);
+  EXPECT_EQ(frame[435 * 640 + 639], 0);       // the black panel's last pixel
+  EXPECT_EQ(frame[436 * 640 + 0], 0x1234);    // below it the game shows through
+  // The log line before the input line: its row of the window is its distance from the top line.
+  int y = 45 + 20 * (gConsoleLine - 1 - gConsoleTop);
+  EXPECT_EQ(frame[y * 640 + 0], yellow);
+  EXPECT_EQ(frame[(y + 3) * 640 + 2], yellow);   // the bar of the H
+  EXPECT_EQ(frame[(y + 1) * 640 + 2], 0);        // above the bar: background
+  int white = 0;
+  for (int x = 0; x < 100; ++x) white += frame[30 * 640 + x] == 0xFFFF;  // the title's top row
+  EXPECT_GT(white, 0);
+}
+
+TEST_F(ConsoleTest, PrintingFromAnotherThreadKeepsTheInputLine) {
+  type("tcon_a2=5");
+  std::thread printer([] {
+    for (int i = 0; i < 500; ++i) consolePrintf("net %d\n", i);
+  });
+  for (int i = 0; i < 200; ++i) {
+    type("1");
+    key(KEY_BACK);
+  }
+  printer.join();
+  EXPECT_EQ(current(), "#tcon_a2=5_");
+  EXPECT_EQ(line(1), "net 499");
+  key(KEY_RETURN);
+  EXPECT_EQ(tcon_a2, 5);
+}

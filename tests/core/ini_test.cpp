@@ -1,0 +1,145 @@
+// The ini dialect: sections, one-line sections, key look-up, bounded reading, and the whole-file writers.
+#include "core/ini.h"
+#include "core/log.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+
+namespace {
+struct IniTest : ::testing::Test {
+  ScopedTempDir dir;
+  void TearDown() override { closeDebugLogsForTests(); }
+};
+}  // namespace
+
+TEST_F(IniTest, SectionNamesIgnoreCaseButNotBlanks) {
+  struct Case {
+    const char* header;
+    bool found;
+  } cases[] = {{"[config]", true}, {"[CONFIG]", true}, {"  [Config]  # comment", true}, {"[ config ]", false}, {"[configx]", false}};
+  for (const Case& c : cases) {
+    dir.write("t.ini", std::string("[other]\nv=1\n") + c.header + "\nv=2\n");
+    IniFile ini("t.ini");
+    ini.SelectSection("config");
+    EXPECT_EQ(ini.GetInt("v", -1), c.found ? 2 : -1) << c.header;
+  }
+}
+
+TEST_F(IniTest, KeyLookup) {
+  dir.write("t.ini",
+            "[s]\n"
+            "gamma = 2.0 # bright\n"
+            "dup=1\n"
+            "DUP=2\n"
+            "noequals 5\n"
+            "noequals=6\n"
+            "empty=\n"
+            "spaced   =   hello world   \n"
+            "[next]\n"
+            "after=9\n");
+  IniFile ini("t.ini");
+  ini.SelectSection("s");
+  EXPECT_FLOAT_EQ(ini.GetFloat("Gamma", 0), 2.0f);
+  EXPECT_FLOAT_EQ(ini.GetFloat("Gam", 7), 7.0f);
+  EXPECT_EQ(ini.GetInt("dup", 0), 1);  // the first line wins
+  EXPECT_EQ(ini.GetInt("noequals", -1), -1);  // its first line has no '=': missing
+  EXPECT_EQ(ini.GetInt("empty", 4), 4);
+  char text[32];
+  ini.GetString("empty", text, sizeof text, "default");
+  EXPECT_STREQ(text, "");
+  ini.GetString("spaced", text, sizeof text, nullptr);
+  EXPECT_STREQ(text, "hello world");
+  ini.GetString("missing", text, sizeof text, nullptr);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(ini.GetInt("after", -1), -1);  // another section
+  EXPECT_EQ(ini.GetValuePointer("missing"), nullptr);
+}
+
+TEST_F(IniTest, OneLineSection) {
+  dir.write("t.ini", "[Colors: red=1; green=2 # two\n[Other: x=3; ;  y = 4 ]\n");
+  IniFile ini("t.ini");
+  ini.SelectSection("Colors");
+  EXPECT_EQ(ini.GetInt("red", 0), 1);
+  EXPECT_EQ(ini.GetInt("green", 0), 2);
+  ini.SelectSection("other");
+  EXPECT_EQ(ini.LineCount(), 2);
+  EXPECT_EQ(ini.GetInt("y", 0), 4);
+}
+
+TEST_F(IniTest, LongLinesAreReadWholeAndCarriageReturnsIgnored) {
+  // A 1023-character line followed on the same line by text that would look like a key if it were split.
+  std::string longLine = "k=" + std::string(1021, 'x') + "stray=7";
+  dir.write("t.ini", "[s]\r\n" + longLine + "\r\nreal=8\r\n");
+  IniFile ini("t.ini");
+  ini.SelectSection("s");
+  EXPECT_EQ(ini.GetInt("stray", -1), -1);
+  EXPECT_EQ(ini.GetInt("real", -1), 8);
+  EXPECT_EQ(ini.LineCount(), 2);
+}
+
+TEST_F(IniTest, TheSectionBufferIsBounded) {
+  std::string text = "[s]\n";
+  for (int i = 0; i < 100; ++i) text += "key" + std::to_string(i) + "=" + std::string(1000, 'v') + "\n";
+  text += "last=1\n";
+  dir.write("t.ini", text);
+  IniFile ini("t.ini");
+  ini.SelectSection("s");
+  EXPECT_GT(ini.LineCount(), 40);
+  EXPECT_LT(ini.LineCount(), 60);
+  EXPECT_EQ(ini.GetInt("last", -1), -1);  // past the buffer: not stored
+  EXPECT_NE(ini.GetValuePointer("key0"), nullptr);
+}
+
+TEST_F(IniTest, WriterCreatesAMissingFile) {
+  ASSERT_TRUE(WriteIniInt("new.ini", "config", "Volume", 30));
+  EXPECT_EQ(dir.read("new.ini"), "[config]\nVolume=30\n\n");
+  ASSERT_TRUE(WriteIniFloat("new.ini", "config", "Gamma", 1.5f));
+  EXPECT_EQ(dir.read("new.ini"), "[config]\nVolume=30\nGamma=1.500000\n\n");
+}
+
+TEST_F(IniTest, WriterRewritesBlocks) {
+  dir.write("t.ini",
+            "# a file comment\n"
+            "[a]\n"
+            "x=1    # keep me\n"
+            "y=2\n"
+            "\n\n"
+            "[b]\n"
+            "z=3\n");
+  ASSERT_TRUE(WriteIniString("t.ini", "a", "x", "10"));
+  // The comment-only line is dropped, the key keeps its comment, and every block ends with one empty line.
+  EXPECT_EQ(dir.read("t.ini"),
+            "[a]\n"
+            "x=10        # keep me\n"
+            "y=2\n"
+            "\n"
+            "[b]\n"
+            "z=3\n"
+            "\n");
+  ASSERT_TRUE(WriteIniString("t.ini", "a", "y", "20"));
+  ASSERT_TRUE(WriteIniString("t.ini", "b", "w", "4"));
+  ASSERT_TRUE(WriteIniInt("t.ini", "c", "v", 5));
+  EXPECT_EQ(dir.read("t.ini"),
+            "[a]\n"
+            "x=10        # keep me\n"
+            "y=20        \n"
+            "\n"
+            "[b]\n"
+            "z=3\n"
+            "w=4\n"
+            "\n"
+            "\n[c]\nv=5\n\n");
+  // What was written reads back.
+  IniFile ini("t.ini");
+  ini.SelectSection("a");
+  EXPECT_EQ(ini.GetInt("x", 0), 10);
+  EXPECT_EQ(ini.GetInt("y", 0), 20);
+  ini.SelectSection("c");
+  EXPECT_EQ(ini.GetInt("v", 0), 5);
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "DEBUG.LOG" && e.path().filename() != "DEBUG2.LOG";
+  EXPECT_EQ(files, 1);
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# adjust.ini across whole runs of kv_soft: left byte-identical when nothing changed it, a changed value read
+# and written back, a missing key written with its default, left alone with disable_adjustables_save, and
+# whole after the program is killed at any moment.
+set -u
+data="$1"
+work="$2/adjust_ini"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+orig="$work/adjust.ini.orig"
+cp "$work/adjust.ini" "$orig"
+
+run() {
+  KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+  local rc=$?
+  [ $rc -eq 0 ] || { echo "$1: kv_soft exited with $rc"; fail=1; }
+}
+same() { cmp -s "$1" "$2" || { echo "$3"; diff "$1" "$2" | head -10; fail=1; }; }
+
+grep -q '^valSub=0$' "$orig" || { echo "the sample adjust.ini lacks valSub=0"; exit 1; }
+grep -q '^valStart=0$' "$orig" || { echo "the sample adjust.ini lacks valStart=0"; exit 1; }
+
+# 1. Nothing changed it: the same bytes.
+run unchanged
+same "$orig" "$work/adjust.ini" "unchanged run: adjust.ini differs"
+
+# 2. A value changed before the run is read and written back (and nothing else moves).
+sed 's/^valSub=0$/valSub=7/' "$orig" > "$work/adjust.ini"
+cp "$work/adjust.ini" "$work/expected"
+run changed
+same "$work/expected" "$work/adjust.ini" "changed value: not written back as read"
+
+# 3. A key missing before the run is written with the registered default, in its place.
+grep -v '^valStart=' "$orig" > "$work/adjust.ini"
+run missing
+same "$orig" "$work/adjust.ini" "missing key: not written with its default"
+
+# 4. Comments, blank lines and other sections are read past; the file is regenerated.
+{ echo "# notes"; echo "[Other]"; echo "valSub=99"; echo; cat "$orig"; } > "$work/adjust.ini"
+run foreign
+same "$orig" "$work/adjust.ini" "foreign lines: the file was not regenerated"
+
+# 5. disable_adjustables_save: the file stays byte for byte as it was, missing key and all.
+grep -v '^valStart=' "$orig" | sed 's/^disable_adjustables_save=0$/disable_adjustables_save=1/' > "$work/adjust.ini"
+cp "$work/adjust.ini" "$work/expected"
+run disabled
+same "$work/expected" "$work/adjust.ini" "disable_adjustables_save: the file was written"
+
+# 6. Killed at different moments: the file is always the whole old one (the new one is the same bytes).
+cp "$orig" "$work/adjust.ini"
+for delay in 0.05 0.15 0.3 0.5 0.8; do
+  KV_HEADLESS=1 KV_DATA_DIR="$work" "$work/kv_soft" > /dev/null 2>&1 &
+  pid=$!
+  sleep "$delay"
+  kill -9 "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  same "$orig" "$work/adjust.ini" "killed after ${delay}s: adjust.ini is not whole"
+done
+leftovers=$(find "$work" -maxdepth 1 -name 'adjust.ini.tmp*' | wc -l)
+[ "$leftovers" -eq 0 ] || echo "note: $leftovers temporary file(s) of killed writes remain (harmless)"
+
+[ $fail -eq 0 ] && echo "adjust.ini: all checks passed"
+exit $fail

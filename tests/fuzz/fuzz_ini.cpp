@@ -1,0 +1,67 @@
+// Arbitrary bytes as an ini file: the reader, the adjustables loader, the language table and the writer.
+#include "core/adjust.h"
+#include "core/ini.h"
+#include "core/lang.h"
+#include "core/vfs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+std::string gDir;
+void removeDir() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(gDir, ec);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzziniXXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  std::filesystem::current_path(tmpl);
+  gDir = tmpl;
+  std::atexit(removeDir);
+  mountNoPacks();
+  return 0;
+}
+
+namespace {
+void writeInput(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name, "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  writeInput("t.ini", data, size);
+  {
+    IniFile ini("t.ini");
+    for (const char* section : {"Adjustables", "General", "Language1", "s", "a"}) {
+      ini.SelectSection(section);
+      char text[64];
+      for (const char* key : {"a", "x", "Count", "0", "gamma"}) {
+        ini.GetString(key, text, sizeof text, "d");
+        ini.GetInt(key, 1);
+        ini.GetFloat(key, 2.0f);
+      }
+    }
+  }
+  writeInput("adjust.ini", data, size);
+  loadAdjustables();
+  writeInput("lang.ini", data, size);
+  active_language = 1;
+  InitLanguageSystem();
+  shutdownLanguageSystem();
+  // The writer parses too; every write waits for the disk, so it runs on a quarter of the smaller inputs.
+  if (size == 0 || size > 4096 || (data[0] & 3) != 0) return 0;
+  WriteIniString("t.ini", "a", "x", "1");
+  WriteIniInt("t.ini", "s", "gamma", 3);
+  return 0;
+}
