@@ -18,3 +18,7 @@ void loadTexture(int slot, const char* path) { debugLog("Texture %d (%s): no tex
 void uploadTexture(int, const char*) {}
 void applyGammaCorrection(float) {}
 void resetRenderCounters() {}
+void markTextureInBank(int) {}
+#include "engine3d/render_counters.h"
+int32_t gTrianglesPerFrame = 0;
+int32_t gClippedFacesPerFrame = 0;

@@ -9,3 +9,4 @@ void loadTexture(int slot, const char* path);
 void uploadTexture(int slot, const char* path);
 void applyGammaCorrection(float gamma);
 void resetRenderCounters();
+void markTextureInBank(int slot);

@@ -1,0 +1,13 @@
+// The camera view and the 3D viewport rectangle of the in-game interface.
+#pragma once
+#include <cstdint>
+
+struct ViewParams {
+  uint8_t rotation;  // 256 steps per turn
+  int8_t tilt;
+  float x, y;        // the point looked at, world units (200 per cell)
+  float z;           // distance; negative: the camera stands above and behind the point
+};
+
+extern ViewParams view;
+extern int32_t gViewX, gViewY, gViewWidth, gViewHeight;
