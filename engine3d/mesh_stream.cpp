@@ -18,6 +18,9 @@ MshMaterialRow gMaterialRows[MSH_MAX_MATERIALS];
 char gFaceMaterialText[256];
 bool gFailed = false;
 const char gNoName[1] = {0};
+// The rest of a "Matrix:", "Translation:" or "SpotLight: " header line: its numbers are read first.
+char gPending[256];
+int gPendingPos = 0;
 
 // A binary stream is read whole into memory and served from a span and a cursor: the loaders issue
 // many small reads, and every read checks what is left. (The pack layer's one-file cache will serve
@@ -89,6 +92,8 @@ bool checkStream(VfsFile& stream, const char* code) {
 
 // One text line (at most 255 characters; longer lines are cut and their rest dropped).
 bool readLine(VfsFile& stream, char* line) {
+  gPending[0] = 0;
+  gPendingPos = 0;
   if (!stream.Gets(line, 256)) {
     line[0] = 0;
     return false;
@@ -121,6 +126,8 @@ int MSHBegin(VfsFile& stream) {
   }
   gOpenStream = &stream;
   gFailed = false;
+  gPending[0] = 0;
+  gPendingPos = 0;
   freeBinary();
   char tag[4] = {0, 0, 0, 0};
   bool whole = stream.ReadExact(tag, 4);
@@ -189,9 +196,16 @@ int MSHNextSection(VfsFile& stream, char* name) {
         name[n] = 0;
         return MSH_MESH;
       }
-      if (startsWith(line, "SpotLight: ")) return MSH_SPOTLIGHT;
-      if (startsWith(line, "Matrix:")) return MSH_MATRIX;
-      if (startsWith(line, "Translation:")) return MSH_TRANSLATION;
+      const struct {
+        const char* header;
+        int code;
+      } numbered[] = {{"SpotLight: ", MSH_SPOTLIGHT}, {"Matrix:", MSH_MATRIX}, {"Translation:", MSH_TRANSLATION}};
+      for (const auto& h : numbered)
+        if (startsWith(line, h.header)) {
+          std::snprintf(gPending, sizeof(gPending), "%s", line + std::strlen(h.header));
+          gPendingPos = 0;
+          return h.code;
+        }
       char c = line[0];
       if (c != '\n' && c != '\r' && c != '\t' && c != ' ' && c != 0) return MSH_UNKNOWN;
     }
@@ -315,12 +329,16 @@ float MSHReadFloat(VfsFile& stream) {
   char text[64];
   int n = 0;
   int c;
+  auto next = [&stream]() -> int {
+    if (gPending[gPendingPos]) return static_cast<unsigned char>(gPending[gPendingPos++]);
+    return stream.GetChar();
+  };
   // Skip to the first character that can start a number; the end of the stream gives 0.
-  while ((c = stream.GetChar()) >= 0 && c != '-' && c != '.' && (c < '0' || c > '9')) {
+  while ((c = next()) >= 0 && c != '-' && c != '.' && (c < '0' || c > '9')) {
   }
   if (c < 0) return 0.0f;
   text[n++] = static_cast<char>(c);
-  while ((c = stream.GetChar()) >= 0 && (c == '.' || (c >= '0' && c <= '9'))) {
+  while ((c = next()) >= 0 && (c == '.' || (c >= '0' && c <= '9'))) {
     if (n < static_cast<int>(sizeof(text)) - 1) text[n++] = static_cast<char>(c);
   }
   text[n] = 0;

@@ -128,10 +128,9 @@ std::vector<uint8_t> writeBinaryMesh(const MeshFileSpec& spec, std::string* erro
     } else {
       for (float v : s.numbers) putF(out, v);
     }
-    if (si + 1 < spec.sections.size()) {
-      uint32_t here = static_cast<uint32_t>(out.size());
-      for (int i = 0; i < 4; ++i) out[nextPos + i] = static_cast<uint8_t>(here >> (8 * i));
-    }
+    // The last section points at the end of the file, so a reader that skips it still ends cleanly.
+    uint32_t here = static_cast<uint32_t>(out.size());
+    for (int i = 0; i < 4; ++i) out[nextPos + i] = static_cast<uint8_t>(here >> (8 * i));
   }
   return out;
 }
