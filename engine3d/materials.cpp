@@ -36,8 +36,13 @@ void resetMaterialsForTests() {
   std::memset(gMaterialTable, 0, sizeof(gMaterialTable));
   gMaterialCount = 0;
   gNextMaterialTextureSlot = 0;
-  // The sprites of animated materials are the game allocator's; tests reset the allocator themselves.
-  for (int i = ANIMATED_MATERIAL_BASE; i < EFFECT_SPRITE_COUNT; ++i) bmpEffects[i] = nullptr;
+  for (int i = ANIMATED_MATERIAL_BASE; i < EFFECT_SPRITE_COUNT; ++i) {
+    if (bmpEffects[i]) {
+      bmpEffects[i]->~TextureSprite();
+      freeMemory(bmpEffects[i]);
+    }
+    bmpEffects[i] = nullptr;
+  }
   gAnimatedTextureCount = 0;
   std::memset(gTextureTwoSided, 0, sizeof(gTextureTwoSided));
 }
