@@ -33,6 +33,8 @@ bool loadMaterials(const char* path, int elementTextures);
 uint16_t findMaterial(const char* name);
 // Row index of a material name, or -1.
 int findMaterialRow(const char* name);
+// Maps the textures of every mesh of the level backdrop list.
+void checkTextureMappings();
 int compareFacesByTexture(const Face* a, const Face* b);
 // The texture slot a texture id draws with for an animation phase (plain ids are their own slot).
 int textureSlotOf(uint16_t id, int phase);

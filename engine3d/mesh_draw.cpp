@@ -119,6 +119,12 @@ void selectFaceTexture(uint16_t id) {
   if (slot != gCurrentTexture) selectTexture(slot);
 }
 
+// With obstacle lights off the terms are cleared rather than left from the last lit mesh.
+void applyDynamicLightSetting(float x, float y, float z) {
+  if (obstacle_lights) buildDirectionalLight(x, y, z);
+  else std::memset(gDirectionalLight, 0, sizeof(gDirectionalLight));
+}
+
 void beginTranslucent(uint32_t colour) {
   gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
   gConstantColor = colour;
@@ -133,7 +139,7 @@ void MeshObject::Draw() {
   if (!outcode || faceCount <= 0) return;
   bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
   if (blended) beginTranslucent(0xFFFFFF);
-  if (obstacle_lights) buildDirectionalLight(cx, cy, cz);
+  applyDynamicLightSetting(cx, cy, cz);
   if (outcode == 0x400) {
     for (int j = 0; j < faceCount; ++j) {
       Face& f = faces[j];
@@ -172,7 +178,7 @@ void MeshObject::DrawPass(int pass) {
     uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
     beginTranslucent(0xFF000000u | level << 16 | level << 8 | level);
   }
-  if (obstacle_lights) buildDirectionalLight(cx, cy, cz);
+  applyDynamicLightSetting(cx, cy, cz);
   if (outcode == 0x400) {
     for (int j = 0; j < faceCount; ++j) {
       Face& f = faces[j];

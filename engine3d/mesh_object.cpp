@@ -13,6 +13,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_stream.h"
 #include "render/render_state.h"
+#include "ui/view.h"
 
 namespace {
 // A block with room to align its start to 32 bytes.
@@ -347,4 +348,9 @@ MeshObject* MeshObject::Clone() const {
   if (faceCount) std::memcpy(static_cast<void*>(m->faces), faces, static_cast<size_t>(faceCount) * sizeof(Face));
   m->userWord = userWord;
   return m;
+}
+
+void checkTextureMappings() {
+  for (MeshObject* m = gBackgroundMeshes; m; m = m->next) m->MapTextures();
+  debugLog("Texture mappings ok\n");
 }

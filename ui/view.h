@@ -11,3 +11,7 @@ struct ViewParams {
 
 extern ViewParams view;
 extern int32_t gViewX, gViewY, gViewWidth, gViewHeight;
+
+class MeshObject;
+// The level backdrop meshes that the game display loads at start-up (linked through next).
+extern MeshObject* gBackgroundMeshes;

@@ -1,14 +1,18 @@
 // Dynamic lights, the six-direction terms, level light files, static lighting, shadows and seams.
 #include "tests/engine3d/engine_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/static_light.h"
 #include "tools/formats/mesh_shapes.h"
+#include "ui/view.h"
 
 using namespace enginetest;
 using namespace kv_formats;
@@ -263,5 +267,96 @@ TEST_F(LightsTest, CommonVerticesMergeAcrossSeams) {
       m->~MeshObject();
       freeMemory(m);
     }
+  }
+}
+
+namespace {
+int gDrawn = 0;
+void countTriangle(const Vertex&, const Vertex&, const Vertex&) { ++gDrawn; }
+}  // namespace
+
+// Drawing passes: the dynamic-light switch, the pass selection and seams shared through common vertices.
+TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
+  initLookupTables();
+  view = ViewParams{0, 20, 400, 50, -1500};  // the eye lies to +x of both boxes
+  setupCamera();
+  gViewChanged = 1;
+  clipping = 1;
+  gTriangleObserver = countTriangle;
+  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(a && b);
+  b->Translate(102, 0, 0);
+  b->Update();
+  MeshObject* ca = a->Clone();
+  MeshObject* cb = b->Clone();
+  MeshObject* list[2] = {ca, cb};
+  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  for (MeshObject* m : list)
+    for (int i = 0; i < m->vertexCount; ++i) m->vertices[i].cr = m->vertices[i].cg = m->vertices[i].cb = 90;
+
+  // A light high above the pair: with obstacle lights on, vertices facing up gain its colour.
+  DynamicLight& l = gDynamicLights[1];
+  l = DynamicLight{};
+  l.x = 0, l.y = 0, l.z = -1050, l.r = 100, l.g = 0, l.b = 0;
+  l.range2 = 4000.0f * 4000.0f;
+  l.inner2 = 2000.0f * 2000.0f;
+  buildActiveLightList();
+  obstacla_dynamic_light_multiplicator = 1.0f;
+  obstacle_lights = 1;
+  gDrawn = 0;
+  ++gVertexStamp;
+  cb->DrawPass(0x4000);  // opaque faces: not drawn in the blended pass
+  EXPECT_EQ(gDrawn, 0);
+  ca->DrawPass(0);
+  cb->DrawPass(0);
+  ASSERT_EQ(ca->outcode, 0x400);
+  EXPECT_GT(gDrawn, 0);
+  // Drawn last, b's centre lies nearly straight below the light: the -z term carries most of its red.
+  EXPECT_NEAR(gDirectionalLight[5].r, 99, 1);
+  EXPECT_NEAR(gDirectionalLight[1].r, 10, 1);
+  EXPECT_EQ(gDirectionalLight[4].r, 0);
+  EXPECT_EQ(gDirectionalLight[0].r, 0);
+  // Coincident corners were merged (within a box too), so a vertex's direction is that of its common
+  // entry; each drawn vertex carries its static colour plus the term of that direction.
+  int lit = 0;
+  for (int i = 0; i < cb->vertexCount; ++i) {
+    const Vertex& v = cb->vertices[i];
+    if (v.stamp != gVertexStamp) continue;
+    const Vertex* c = commonVertexOf(v);
+    // A vertex whose common vertex lies in a was lit with a's terms when a was drawn.
+    if (c && !(c >= cb->vertices && c < cb->vertices + cb->vertexCount)) continue;
+    const Vertex& src = c ? *c : v;
+    EXPECT_EQ(v.r, static_cast<float>(std::min(255, src.cr + gDirectionalLight[src.dir].r))) << i;
+    lit += v.r > 90.0f;
+  }
+  EXPECT_GT(lit, 0);
+  // Seam vertices of a take screen position and colour from the common vertex in b or vice versa.
+  int seams = 0;
+  for (MeshObject* m : list)
+    for (int i = 0; i < m->vertexCount; ++i) {
+      const Vertex& v = m->vertices[i];
+      const Vertex* c = commonVertexOf(v);
+      if (!c || v.stamp != gVertexStamp) continue;
+      EXPECT_EQ(v.sx, c->sx);
+      EXPECT_EQ(v.sy, c->sy);
+      EXPECT_EQ(v.r, c->r);
+      ++seams;
+    }
+  EXPECT_GT(seams, 0);
+
+  // With obstacle lights off no dynamic term is added.
+  obstacle_lights = 0;
+  ++gVertexStamp;
+  a->Draw();
+  for (int i = 0; i < a->vertexCount; ++i) {
+    if (a->vertices[i].stamp == gVertexStamp) {
+      EXPECT_EQ(a->vertices[i].r, static_cast<float>(a->vertices[i].cr));
+    }
+  }
+  gTriangleObserver = nullptr;
+  for (MeshObject* m : list) {
+    m->~MeshObject();
+    freeMemory(m);
   }
 }
