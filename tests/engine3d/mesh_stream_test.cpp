@@ -195,3 +195,33 @@ TEST_F(MeshStreamTest, OverlongBinaryNamesAreRefused) {
   EXPECT_TRUE(logHas("does not fit its field of 59"));
   MSHEnd(f);
 }
+
+// Bad text meshes: counts and indices outside their limits are refused with a logged reason.
+TEST_F(MeshStreamTest, BadTextMeshesAreRefused) {
+  const std::string head = "Mesh: t\n";
+  const std::string verts =
+      "Vertices: 3\n X:0 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n X:9 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n"
+      " X:0 Y:9 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* logText;
+  } cases[] = {
+      {"index above 16 bits", head + verts + "Faces: 1\n A:0 B:1 C:65538 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
+       "vertex index outside"},
+      {"index beyond the vertices", head + verts + "Faces: 1\n A:0 B:3 C:2 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
+       "vertex index outside"},
+      {"more vertices than lines", head + "Vertices: 900\n X:0 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n",
+       "vertex count beyond the file"},
+      {"faces cut short", head + verts + "Faces: 2\n A:0 B:1 C:2 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
+       "face cut short"},
+      {"negative face count", head + verts + "Faces: -4\n", "bad face count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rearm();
+    write("bad.msh", c.text);
+    EXPECT_EQ(loadFirstMesh("bad.msh"), nullptr);
+    EXPECT_TRUE(logHas(c.logText)) << log();
+  }
+}
