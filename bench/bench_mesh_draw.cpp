@@ -18,7 +18,7 @@ namespace {
 std::vector<std::unique_ptr<MeshObject>> makeField(int count) {
   std::vector<std::unique_ptr<MeshObject>> out;
   for (int i = 0; i < count; ++i) {
-    kv_formats::MeshSectionSpec s = kv_formats::makeRock("r", 120, static_cast<unsigned>(i), "");
+    kv_formats::MeshSectionDesc s = kv_formats::makeRock("r", 120, static_cast<unsigned>(i), "");
     auto m = std::make_unique<MeshObject>();
     m->Allocate(static_cast<int>(s.vertices.size()), static_cast<int>(s.faces.size()));
     for (size_t k = 0; k < s.vertices.size(); ++k) {

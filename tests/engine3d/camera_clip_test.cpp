@@ -114,7 +114,7 @@ TEST_F(CameraClipTest, PointOnTheLeftPlaneProjectsToTheLeftEdge) {
 }
 
 // One triangle against the plane x >= -500: kept, cut into two, cut to one, or dropped.
-TEST_F(CameraClipTest, TrianglesClipAsSpecified) {
+TEST_F(CameraClipTest, TrianglesClipAgainstOnePlane) {
   lookDown();
   left_clip_plane[0] = CompactPlane{1, 0, 0, 500};
   struct Case {
@@ -238,9 +238,9 @@ TEST_F(CameraClipTest, FullPoolsStopDrawingTheObject) {
 TEST_F(CameraClipTest, DirectAndClipPathsProjectIdenticalVertices) {
   write("mat.txt", "mat,tex\n");
   loadMaterials("mat.txt", 0);
-  MeshFileSpec spec;
-  spec.sections.push_back(makeRock("rock", 150, 3, "mat"));
-  write("rock.msh", writeTextMesh(spec));
+  MeshFileDesc desc;
+  desc.sections.push_back(makeRock("rock", 150, 3, "mat"));
+  write("rock.msh", writeTextMesh(desc));
   auto mesh = loadFirstMesh("rock.msh");
   ASSERT_TRUE(mesh);
   mesh->Translate(3200, 3300, 0);

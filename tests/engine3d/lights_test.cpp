@@ -31,10 +31,10 @@ class LightsTest : public EngineTest {
     gLevelLightCount = 0;
     EngineTest::TearDown();
   }
-  std::unique_ptr<MeshObject> shape(const MeshSectionSpec& s) {
-    MeshFileSpec spec;
-    spec.sections.push_back(s);
-    write("shape.msh", writeTextMesh(spec));
+  std::unique_ptr<MeshObject> shape(const MeshSectionDesc& s) {
+    MeshFileDesc desc;
+    desc.sections.push_back(s);
+    write("shape.msh", writeTextMesh(desc));
     return loadFirstMesh("shape.msh");
   }
 };

@@ -20,26 +20,26 @@ class MeshObjectTest : public EngineTest {
     loadMaterials("mat.txt", 0);
     for (auto& tc : gTextureCoords) tc = TextureCoordRecord{64, 64, 0, 0};
   }
-  MeshFileSpec cubeSpec() {
-    MeshFileSpec spec;
-    spec.sections.push_back(makeBox("cube", 100, 100, 100, "mat"));
-    spec.materials = {{"mat", "tex"}};
-    return spec;
+  MeshFileDesc cubeDesc() {
+    MeshFileDesc desc;
+    desc.sections.push_back(makeBox("cube", 100, 100, 100, "mat"));
+    desc.materials = {{"mat", "tex"}};
+    return desc;
   }
 };
 }  // namespace
 
 TEST_F(MeshObjectTest, TextAndBinaryFormsLoadIdenticalRecords) {
   // Every generated shape, written both ways.
-  std::vector<MeshSectionSpec> shapes = {makeBox("b", 100, 60, 40, "mat"), makePrism("p", 100, 80, 50, "mat"),
+  std::vector<MeshSectionDesc> shapes = {makeBox("b", 100, 60, 40, "mat"), makePrism("p", 100, 80, 50, "mat"),
                                          makeCylinder("c", 40, 90, 12, "mat"), makeRock("r", 80, 5, "mat"),
                                          makeWall("w", 400, 30, 60, 3, "mat")};
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
-    MeshFileSpec spec;
-    spec.sections.push_back(shape);
-    write("t.msh", writeTextMesh(spec));
-    write("b.msh", writeBinaryMesh(spec));
+    MeshFileDesc desc;
+    desc.sections.push_back(shape);
+    write("t.msh", writeTextMesh(desc));
+    write("b.msh", writeBinaryMesh(desc));
     auto t = loadFirstMesh("t.msh");
     auto b = loadFirstMesh("b.msh");
     ASSERT_TRUE(t && b);
@@ -55,8 +55,8 @@ TEST_F(MeshObjectTest, TextAndBinaryFormsLoadIdenticalRecords) {
 }
 
 TEST_F(MeshObjectTest, CubeBoundsNormalsAndTexelsMatchHandValues) {
-  MeshFileSpec spec = cubeSpec();
-  write("cube.msh", writeTextMesh(spec));
+  MeshFileDesc desc = cubeDesc();
+  write("cube.msh", writeTextMesh(desc));
   auto m = loadFirstMesh("cube.msh");
   ASSERT_TRUE(m);
   // A 100-unit cube standing on the ground: z runs from -100 (top) to 0.
@@ -90,7 +90,7 @@ TEST_F(MeshObjectTest, CubeBoundsNormalsAndTexelsMatchHandValues) {
   }
   // Texels: each side's corners (U, V) in {0, 1}, stored as v = 1 - V, scaled by the 64-texel slot.
   m->MapTextures();
-  const auto& sv = spec.sections[0].vertices;
+  const auto& sv = desc.sections[0].vertices;
   for (int i = 0; i < m->vertexCount; ++i) {
     EXPECT_EQ(m->vertices[i].tu, static_cast<int16_t>(64 * sv[i].u)) << i;
     EXPECT_EQ(m->vertices[i].tv, static_cast<int16_t>(64 * (1 - sv[i].v))) << i;
@@ -150,16 +150,16 @@ TEST_F(MeshObjectTest, VertexLimitAndUnknownMaterials) {
       int a = b.vertex(x, y, 0, 0, 0), c = b.vertex(x + 5, y, 0, 0, 0), d = b.vertex(x, y + 5, 0, 0, 0);
       b.triangle(a, c, d, "mat", x, y, 100);
     }
-    MeshFileSpec spec;
-    spec.sections.push_back(b.section());
-    return spec;
+    MeshFileDesc desc;
+    desc.sections.push_back(b.section());
+    return desc;
   };
   write("ok.msh", writeBinaryMesh(triangles(1365)));  // 4095 vertices
   auto ok = loadFirstMesh("ok.msh");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->vertexCount, 4095);
   EXPECT_EQ(gFatalCount, 0);
-  MeshFileSpec big = triangles(1366);  // 4098 vertices
+  MeshFileDesc big = triangles(1366);  // 4098 vertices
   write("big.msh", writeTextMesh(big));
   EXPECT_EQ(loadFirstMesh("big.msh"), nullptr);
   EXPECT_TRUE(logHas("Zbyt duzo vertexow w obiekcie"));
@@ -183,7 +183,7 @@ TEST_F(MeshObjectTest, VertexWithoutFaceStopsTheLoad) {
 }
 
 TEST_F(MeshObjectTest, CloneRotateTranslate) {
-  write("cube.msh", writeTextMesh(cubeSpec()));
+  write("cube.msh", writeTextMesh(cubeDesc()));
   auto m = loadFirstMesh("cube.msh");
   ASSERT_TRUE(m);
   m->userWord = 77;

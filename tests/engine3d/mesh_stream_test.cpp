@@ -106,14 +106,14 @@ TEST_F(MeshStreamTest, NestedBeginIsFatalAndEmptyBinaryEnds) {
 }
 
 TEST_F(MeshStreamTest, BinarySectionsCanBeSkipped) {
-  MeshFileSpec spec;
-  spec.sections.push_back(makeBox("first", 10, 10, 10, "m1"));
-  MeshSectionSpec t;
+  MeshFileDesc desc;
+  desc.sections.push_back(makeBox("first", 10, 10, 10, "m1"));
+  MeshSectionDesc t;
   t.kind = MeshSectionKind::Translation;
   t.numbers = {1, 2, 3};
-  spec.sections.push_back(t);
-  spec.sections.push_back(makePrism("third", 10, 10, 10, "m2"));
-  write("b.msh", writeBinaryMesh(spec));
+  desc.sections.push_back(t);
+  desc.sections.push_back(makePrism("third", 10, 10, 10, "m2"));
+  write("b.msh", writeBinaryMesh(desc));
   VfsFile f("b.msh", "rb");
   ASSERT_EQ(MSHBegin(f), 1);
   EXPECT_EQ(MSHMaterialCount(), 2);
@@ -136,9 +136,9 @@ TEST_F(MeshStreamTest, BinarySectionsCanBeSkipped) {
 
 // Bad binary streams: each is refused with a logged reason, never read past its end.
 TEST_F(MeshStreamTest, BadBinaryStreamsAreRefused) {
-  MeshFileSpec spec;
-  spec.sections.push_back(makeBox("box", 10, 10, 10, "mat"));
-  std::vector<uint8_t> good = writeBinaryMesh(spec);
+  MeshFileDesc desc;
+  desc.sections.push_back(makeBox("box", 10, 10, 10, "mat"));
+  std::vector<uint8_t> good = writeBinaryMesh(desc);
   const size_t headerEnd = 4 + 2 + 1 + 3 + 1;  // tag, count, "mat", empty texture
   const size_t vertexCountAt = headerEnd + 4 + 4 + 1 + 3;
   const size_t faceCountAt = vertexCountAt + 4 + 24 * 20;

@@ -9,14 +9,14 @@
 using namespace kv_formats;
 
 TEST(MeshWriterTest, BinaryLayoutAndSectionOffsets) {
-  MeshFileSpec spec;
-  spec.materials = {{"mat", "tex"}};
-  spec.sections.push_back(makeBox("box", 10, 10, 10, "mat"));
-  MeshSectionSpec m;
+  MeshFileDesc desc;
+  desc.materials = {{"mat", "tex"}};
+  desc.sections.push_back(makeBox("box", 10, 10, 10, "mat"));
+  MeshSectionDesc m;
   m.kind = MeshSectionKind::Matrix;
   m.numbers = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  spec.sections.push_back(m);
-  std::vector<uint8_t> b = writeBinaryMesh(spec);
+  desc.sections.push_back(m);
+  std::vector<uint8_t> b = writeBinaryMesh(desc);
   ASSERT_GE(b.size(), 16u);
   EXPECT_EQ(std::memcmp(b.data(), "BMSH", 4), 0);
   EXPECT_EQ(b[4] | b[5] << 8, 1);  // one material row
@@ -32,12 +32,12 @@ TEST(MeshWriterTest, BinaryLayoutAndSectionOffsets) {
 
 TEST(MeshWriterTest, RefusesWhatTheReaderWouldRefuse) {
   std::string error;
-  MeshFileSpec bad;
+  MeshFileDesc bad;
   bad.sections.push_back(makeBox("box", 10, 10, 10, "mat"));
   bad.sections[0].faces[0].c = 24;
   EXPECT_TRUE(writeTextMesh(bad, &error).empty());
   EXPECT_NE(error.find("face index"), std::string::npos);
-  MeshFileSpec longName;
+  MeshFileDesc longName;
   longName.sections.push_back(makeBox("box", 10, 10, 10, std::string(60, 'm')));
   EXPECT_TRUE(writeBinaryMesh(longName, &error).empty());
   EXPECT_EQ(writeMaterialList({{"a", "b"}, {"c_2", "d"}}, "note"), "# note\na,b\nc_2,d\n");

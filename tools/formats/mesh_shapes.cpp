@@ -10,7 +10,7 @@
 namespace kv_formats {
 
 int MeshBuilder::vertex(float x, float y, float z, float u, float v) {
-  section_.vertices.push_back(MeshVertexSpec{x, y, z, u, v});
+  section_.vertices.push_back(MeshVertexDesc{x, y, z, u, v});
   return static_cast<int>(section_.vertices.size()) - 1;
 }
 
@@ -23,7 +23,7 @@ void MeshBuilder::triangle(int a, int b, int c, const std::string& material, flo
   float e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
   float nx = e1z * e2y - e1y * e2z, ny = e1x * e2z - e1z * e2x, nz = e1y * e2x - e1x * e2y;
   float away = nx * (p0.x - ix) + ny * (p0.y - iy) + nz * (p0.z - iz);
-  MeshFaceSpec f{a, b, c, material};
+  MeshFaceDesc f{a, b, c, material};
   if (away < 0) std::swap(f.b, f.c);
   section_.faces.push_back(f);
 }
@@ -52,19 +52,19 @@ void MeshBuilder::box(float x0, float y0, float z0, float x1, float y1, float z1
   }
 }
 
-MeshSectionSpec MeshBuilder::section() const {
-  MeshSectionSpec out = section_;
+MeshSectionDesc MeshBuilder::section() const {
+  MeshSectionDesc out = section_;
   for (auto& v : out.vertices) v.z = -v.z;
   return out;
 }
 
-MeshSectionSpec makeBox(const std::string& name, float sx, float sy, float height, const std::string& material) {
+MeshSectionDesc makeBox(const std::string& name, float sx, float sy, float height, const std::string& material) {
   MeshBuilder b(name);
   b.box(-sx / 2, -sy / 2, -height, sx / 2, sy / 2, 0, material);
   return b.section();
 }
 
-MeshSectionSpec makePrism(const std::string& name, float sx, float sy, float height, const std::string& material) {
+MeshSectionDesc makePrism(const std::string& name, float sx, float sy, float height, const std::string& material) {
   // A roof ridge along y: triangular ends, two slopes and a floor.
   MeshBuilder b(name);
   float x0 = -sx / 2, x1 = sx / 2, y0 = -sy / 2, y1 = sy / 2, top = -height;
@@ -84,7 +84,7 @@ MeshSectionSpec makePrism(const std::string& name, float sx, float sy, float hei
   return b.section();
 }
 
-MeshSectionSpec makeCylinder(const std::string& name, float radius, float height, int segments,
+MeshSectionDesc makeCylinder(const std::string& name, float radius, float height, int segments,
                              const std::string& material) {
   MeshBuilder b(name);
   const float pi = 3.14159265f;
@@ -120,7 +120,7 @@ float bump(unsigned seed, int i) {
 }
 }  // namespace
 
-MeshSectionSpec makeRock(const std::string& name, float radius, unsigned seed, const std::string& material) {
+MeshSectionDesc makeRock(const std::string& name, float radius, unsigned seed, const std::string& material) {
   // An icosahedron split once (42 vertices, 80 faces), every vertex pushed in or out a little.
   const float t = 1.6180339887f;
   std::vector<std::array<float, 3>> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
@@ -160,7 +160,7 @@ MeshSectionSpec makeRock(const std::string& name, float radius, unsigned seed, c
   return b.section();
 }
 
-MeshSectionSpec makeWall(const std::string& name, float length, float thickness, float height, int teeth,
+MeshSectionDesc makeWall(const std::string& name, float length, float thickness, float height, int teeth,
                          const std::string& material) {
   MeshBuilder b(name);
   b.box(-length / 2, -thickness / 2, -height, length / 2, thickness / 2, 0, material);
@@ -172,7 +172,7 @@ MeshSectionSpec makeWall(const std::string& name, float length, float thickness,
   return b.section();
 }
 
-MeshSectionSpec makeTerrain(const std::string& name, float size, int cells, float hillHeight,
+MeshSectionDesc makeTerrain(const std::string& name, float size, int cells, float hillHeight,
                             const std::string& material) {
   MeshBuilder b(name);
   float step = size / cells;

@@ -1,4 +1,4 @@
-// Procedural meshes of our own design (boxes, prisms, cylinders, rocks, walls, terrain) as mesh specs.
+// Procedural meshes of our own design (boxes, prisms, cylinders, rocks, walls, terrain) as mesh descriptions.
 #pragma once
 #include <string>
 
@@ -20,22 +20,22 @@ class MeshBuilder {
   // A box from (x0, y0, z0) to (x1, y1, z1), four vertices per side, each side mapped onto [0, 1].
   void box(float x0, float y0, float z0, float x1, float y1, float z1, const std::string& material);
   // The section in file coordinates (z negated back, as the loader expects).
-  MeshSectionSpec section() const;
+  MeshSectionDesc section() const;
 
  private:
-  MeshSectionSpec section_;
+  MeshSectionDesc section_;
 };
 
 // Shapes standing on the ground at the origin (their lowest point at z = 0).
-MeshSectionSpec makeBox(const std::string& name, float sx, float sy, float height, const std::string& material);
-MeshSectionSpec makePrism(const std::string& name, float sx, float sy, float height, const std::string& material);
-MeshSectionSpec makeCylinder(const std::string& name, float radius, float height, int segments,
+MeshSectionDesc makeBox(const std::string& name, float sx, float sy, float height, const std::string& material);
+MeshSectionDesc makePrism(const std::string& name, float sx, float sy, float height, const std::string& material);
+MeshSectionDesc makeCylinder(const std::string& name, float radius, float height, int segments,
                              const std::string& material);
-MeshSectionSpec makeRock(const std::string& name, float radius, unsigned seed, const std::string& material);
-MeshSectionSpec makeWall(const std::string& name, float length, float thickness, float height, int teeth,
+MeshSectionDesc makeRock(const std::string& name, float radius, unsigned seed, const std::string& material);
+MeshSectionDesc makeWall(const std::string& name, float length, float thickness, float height, int teeth,
                          const std::string& material);
 // A grid of cells x cells quads over size x size world units with gentle hills (heights <= 0).
-MeshSectionSpec makeTerrain(const std::string& name, float size, int cells, float hillHeight,
+MeshSectionDesc makeTerrain(const std::string& name, float size, int cells, float hillHeight,
                             const std::string& material);
 
 }  // namespace kv_formats

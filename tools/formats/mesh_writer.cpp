@@ -6,12 +6,12 @@
 
 namespace kv_formats {
 namespace {
-bool checkSpec(const MeshFileSpec& spec, std::string* error) {
+bool checkDesc(const MeshFileDesc& desc, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  for (const auto& s : spec.sections) {
+  for (const auto& s : desc.sections) {
     if (s.name.size() > 255) return fail("section name longer than 255 characters");
     if (s.kind != MeshSectionKind::Mesh) continue;
     if (s.vertices.size() > 32767 || s.faces.size() > 32767) return fail("mesh " + s.name + " too large");
@@ -22,7 +22,7 @@ bool checkSpec(const MeshFileSpec& spec, std::string* error) {
       if (f.material.size() > 59) return fail("material name too long: " + f.material);
     }
   }
-  for (const auto& m : spec.materials)
+  for (const auto& m : desc.materials)
     if (m.first.size() > 59 || m.second.size() > 31) return fail("material row too long: " + m.first);
   return true;
 }
@@ -51,11 +51,11 @@ void putName(std::vector<uint8_t>& out, const std::string& s) {
 }
 }  // namespace
 
-std::string writeTextMesh(const MeshFileSpec& spec, std::string* error) {
-  if (!checkSpec(spec, error)) return "";
+std::string writeTextMesh(const MeshFileDesc& desc, std::string* error) {
+  if (!checkDesc(desc, error)) return "";
   std::string t;
   // Positions use enough digits to read back as the same floats.
-  for (const auto& s : spec.sections) {
+  for (const auto& s : desc.sections) {
     if (s.kind == MeshSectionKind::Matrix || s.kind == MeshSectionKind::Translation) {
       t += s.kind == MeshSectionKind::Matrix ? "Matrix:\n" : "Translation:\n";
       for (size_t i = 0; i < s.numbers.size(); ++i) t += number(i ? " %f" : "%f", s.numbers[i]);
@@ -78,16 +78,16 @@ std::string writeTextMesh(const MeshFileSpec& spec, std::string* error) {
   return t;
 }
 
-std::vector<uint8_t> writeBinaryMesh(const MeshFileSpec& spec, std::string* error) {
-  if (!checkSpec(spec, error)) return {};
-  // The material table: the spec's rows, then any face material not listed, in order of use.
-  std::vector<std::pair<std::string, std::string>> rows = spec.materials;
+std::vector<uint8_t> writeBinaryMesh(const MeshFileDesc& desc, std::string* error) {
+  if (!checkDesc(desc, error)) return {};
+  // The material table: the description's rows, then any face material not listed, in order of use.
+  std::vector<std::pair<std::string, std::string>> rows = desc.materials;
   auto rowOf = [&](const std::string& name) {
     for (size_t i = 0; i < rows.size(); ++i)
       if (rows[i].first == name) return static_cast<int>(i);
     return -1;
   };
-  for (const auto& s : spec.sections)
+  for (const auto& s : desc.sections)
     for (const auto& f : s.faces)
       if (rowOf(f.material) < 0) rows.emplace_back(f.material, "");
   if (rows.size() > 128) {
@@ -100,8 +100,8 @@ std::vector<uint8_t> writeBinaryMesh(const MeshFileSpec& spec, std::string* erro
     putName(out, r.first);
     putName(out, r.second);
   }
-  for (size_t si = 0; si < spec.sections.size(); ++si) {
-    const auto& s = spec.sections[si];
+  for (size_t si = 0; si < desc.sections.size(); ++si) {
+    const auto& s = desc.sections[si];
     int code = s.kind == MeshSectionKind::Mesh ? 1 : s.kind == MeshSectionKind::Matrix ? 2 : 3;
     put32(out, static_cast<uint32_t>(code));
     size_t nextPos = out.size();

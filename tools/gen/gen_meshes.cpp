@@ -9,9 +9,9 @@
 using namespace kv_formats;
 
 namespace {
-void writeMesh(GenContext& ctx, const std::string& path, const MeshFileSpec& spec) {
+void writeMesh(GenContext& ctx, const std::string& path, const MeshFileDesc& desc) {
   std::string error;
-  std::string text = writeTextMesh(spec, &error);
+  std::string text = writeTextMesh(desc, &error);
   if (text.empty()) {
     ctx.fail("mesh " + path + ": " + error);
     return;
@@ -19,9 +19,9 @@ void writeMesh(GenContext& ctx, const std::string& path, const MeshFileSpec& spe
   ctx.writeData(path, text);
 }
 
-void writeBinary(GenContext& ctx, const std::string& path, const MeshFileSpec& spec) {
+void writeBinary(GenContext& ctx, const std::string& path, const MeshFileDesc& desc) {
   std::string error;
-  std::vector<uint8_t> bytes = writeBinaryMesh(spec, &error);
+  std::vector<uint8_t> bytes = writeBinaryMesh(desc, &error);
   if (bytes.empty()) {
     ctx.fail("mesh " + path + ": " + error);
     return;
@@ -35,7 +35,7 @@ void writeMeshes(GenContext& ctx) {
       {"metal_plate", "kvmetal"}, {"rock_face", "kvrock"}, {"wall_stone_2", "kvstone"}};
   struct Element {
     const char* name;
-    MeshSectionSpec mesh;
+    MeshSectionDesc mesh;
   };
   const Element elements[] = {
       {"kvbox", makeBox("kvbox", 200, 200, 200, "metal_plate")},
@@ -46,28 +46,28 @@ void writeMeshes(GenContext& ctx) {
       {"kvwall", makeWall("kvwall", 1000, 60, 150, 5, "wall_stone_2")},
   };
   for (const Element& e : elements) {
-    MeshFileSpec spec;
-    spec.sections.push_back(e.mesh);
-    spec.materials = elementMaterials;
+    MeshFileDesc desc;
+    desc.sections.push_back(e.mesh);
+    desc.materials = elementMaterials;
     std::string base = std::string("elements\\") + e.name;
-    writeMesh(ctx, base + ".msh", spec);
+    writeMesh(ctx, base + ".msh", desc);
     ctx.writeData(base + ".txt", writeMaterialList(elementMaterials, "sample element materials"));
   }
   // The same box in the binary form, so both readers meet generated data.
-  MeshFileSpec boxSpec;
-  boxSpec.sections.push_back(elements[0].mesh);
-  boxSpec.materials = elementMaterials;
-  writeBinary(ctx, "elements\\kvboxb.msh", boxSpec);
+  MeshFileDesc boxDesc;
+  boxDesc.sections.push_back(elements[0].mesh);
+  boxDesc.materials = elementMaterials;
+  writeBinary(ctx, "elements\\kvboxb.msh", boxDesc);
 
   // The start level's background: rolling ground with rocks, a tank and a wall on it. The start-up
   // reads "lev_01.txt" and "lev_01.msh" and lifts the whole set so its lowest point is at height 0.
   const std::vector<std::pair<std::string, std::string>> backgroundMaterials = {
       {"ground_grass", "kvgrass"}, {"rock_face", "kvrock"}, {"wall_stone_2", "kvstone"}, {"metal_plate", "kvmetal"}};
-  MeshFileSpec background;
+  MeshFileDesc background;
   background.materials = backgroundMaterials;
   background.sections.push_back(makeTerrain("ground", 25600, 24, 180, "ground_grass"));
   struct Placed {
-    MeshSectionSpec mesh;
+    MeshSectionDesc mesh;
     float x, y;
   };
   Placed placed[] = {
