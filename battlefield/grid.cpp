@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
+#include "ui/view.h"
 #include "engine3d/level_lights.h"
 #include "render/ground_view.h"
 #include "robots/grid_services.h"
@@ -266,7 +267,7 @@ void calcGroundLights() {
       const float wx = 200.0f * x + VertexDisplacementTable[g.dispX & 7];
       const float wy = 200.0f * y + VertexDisplacementTable[g.dispY & 7];
       float r = battlefieldAmbient, gg = battlefieldAmbient, b = battlefieldAmbient;
-      const int count = gLevelLightCount < 0 ? 0 : (gLevelLightCount > MAX_LEVEL_LIGHTS ? MAX_LEVEL_LIGHTS : gLevelLightCount);
+      const int count = gLevelLightCount < 0 ? 0 : (gLevelLightCount > LEVEL_LIGHT_MAX ? LEVEL_LIGHT_MAX : gLevelLightCount);
       for (int i = 0; i < count; ++i) {
         const LightSource& l = gLevelLights[i];
         const float dx = l.x - wx, dy = l.y - wy;

@@ -77,12 +77,20 @@ size_t headerEnd(const uint8_t* data, size_t size) {
   return pos;
 }
 
+const std::vector<uint8_t>* gMissingTextureStandIn = nullptr;
+
 bool readFileOrQuit(const char* path, std::vector<uint8_t>& bytes) {
   if (readWholeFile(path, bytes, FILE_LIMIT)) return true;
+  if (gMissingTextureStandIn) {
+    bytes = *gMissingTextureStandIn;
+    return true;
+  }
   quitOnError("Unable to open file '%s'\n", path);
   return false;
 }
 }  // namespace
+
+void setMissingTextureStandInForTests(const std::vector<uint8_t>* bytes) { gMissingTextureStandIn = bytes; }
 
 int bytesPerTexel(int32_t format) { return format == TEXFMT_RGB_565 ? 2 : 1; }
 

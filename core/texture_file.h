@@ -1,5 +1,6 @@
 // 3DF texture files: the text header into a TextureSlot, then the colour table and the texels of all levels.
 #pragma once
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 #include "engine3d/texture_slot.h"
@@ -28,3 +29,7 @@ TdfStatus parse3dfHeader(const uint8_t* data, size_t size, TextureSlot* slot);
 TdfStatus parse3dfBody(const uint8_t* data, size_t size, TextureSlot* slot);
 // Bytes of texel data per texel of a format (2 for rgb565, 1 for the others).
 int bytesPerTexel(int32_t format);
+
+// Tests of code that loads textures by name (material lists, meshes) without caring about their texels:
+// a missing texture file reads as these bytes instead of ending the program; nullptr turns it off.
+void setMissingTextureStandInForTests(const std::vector<uint8_t>* bytes);

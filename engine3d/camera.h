@@ -1,8 +1,51 @@
-// The per-frame camera terms that drawing and the ground projection read.
+// The 3D viewport, the camera terms of each frame, the projection and the four frustum side planes.
 #pragma once
+#include <cstdint>
 
-// Rotation and tilt sines and cosines, the eye point and the projection of the current frame.
+#include "engine3d/mesh_types.h"
+
+struct ClipPlane {
+  float nx, ny, nz, d;
+  float length;
+  uint8_t bit;
+};
+struct CompactPlane {
+  float nx, ny, nz, d;
+};
+
+extern int32_t gViewSize;
+extern uint8_t gViewChangeCountdown;
+extern uint8_t gViewChanged;
+extern float gFovScaleX, gFovScaleY, gHalfFovX, gHalfFovY;
+extern float gProjDepthScale;
+extern int32_t gCamFreeAngles;
+extern float gCamRotOffset, gCamTiltOffset;
+
 extern float raCos, raSin, vaCos, vaSin;
+extern float vaSin_raSin, vaSin_raCos, vaCos_raSin, vaCos_raCos;
 extern float gCamEye[3];
 extern float gProjScaleX, gProjScaleY;
-extern int gViewWidth, gViewHeight;
+extern int32_t gProjCentreX, gProjCentreY;
+extern float gScreenCentreX, gScreenCentreY;  // the centres with the renderer's pixel offset
+extern float gProjScaleX12, gProjScaleY12;
+// Transform coefficients (see setupCamera).
+extern float gCamXX, gCamXY, gCamXC, gCamYX, gCamYY, gCamYZ, gCamYC, gCamDC;
+extern ClipPlane gClipPlanes[4];
+extern CompactPlane left_clip_plane[4];  // left, right, top, bottom
+
+void updateViewport();
+void setupCamera();
+// The field-of-view half angles from the scales (the clipping initialiser runs it too).
+void updateHalfFov();
+
+// Depth F·(P - eye) of a world point.
+inline float cameraDepth(float x, float y, float z) {
+  return vaSin_raSin * x + vaSin_raCos * y + vaCos * z + gCamDC;
+}
+// Projects a world position into sx, sy, oow of the vertex.
+inline void projectVertex(Vertex& v) {
+  float oow = gProjDepthScale / cameraDepth(v.x, v.y, v.z);
+  v.oow = oow;
+  v.sx = (gCamXX * v.x - gCamXY * v.y + gCamXC) * oow + gScreenCentreX;
+  v.sy = (gCamYX * v.x - gCamYZ * v.z + gCamYY * v.y + gCamYC) * oow + gScreenCentreY;
+}

@@ -10,11 +10,12 @@ struct Point3D {
 };
 
 // 64 bytes; from sx on the record reads as a GrVertex. Where the layout holds a pointer (the common
-// vertex) we keep a 32-bit index so the record stays 64 bytes on 64-bit machines.
+// vertex) we keep a 32-bit handle so the record stays 64 bytes on 64-bit machines: 0 is none, n is the
+// vertex that stands for common-vertex entry n - 1 (see commonVertexOf in engine3d/mesh_object.h).
 struct Vertex {
   uint32_t stamp;
   float sx, sy;
-  int32_t common;  // index of the common vertex standing for this one (-1: itself); GrVertex z
+  int32_t common;  // handle of the common vertex standing for this one (0: itself); GrVertex z
   float r, g, b;
   uint8_t cr, cg, cb, dir;  // static colour and dominant normal direction; GrVertex ooz
   int32_t commonIndex;      // GrVertex a

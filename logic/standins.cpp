@@ -2,3 +2,18 @@
 #include "logic/logic.h"
 
 void setMousePosition(int, int) {}
+
+#include "engine3d/texture_slots.h"
+#include "logic/texture_sprite.h"
+#include "core/log.h"
+
+// Takes one slot from the top for a single fixed frame; the real sprite reads its ini and frames.
+TextureSprite::TextureSprite(const char* name, float) {
+  firstSlot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
+  textureNo = firstSlot;
+  frameCount = -1;
+  debugLog("Texture sprite %s: no sprite loader yet (slot %d)\n", name, firstSlot);
+}
+
+// The light-spot table of the effects: nothing to prepare until the effects exist.
+void InitSpots() {}

@@ -6,6 +6,7 @@
 #include "battlefield/grid.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
+#include "ui/view.h"
 #include "engine3d/level_lights.h"
 #include "tests/support/test_support.h"
 
@@ -262,11 +263,22 @@ TEST_F(Grid, InitBattlefieldClearsTheGroundAndBuildsTileCorners) {
 
 TEST_F(Grid, VisibleAreaProjectsTheViewCornersOntoTheGround) {
   const float eye[3] = {gCamEye[0], gCamEye[1], gCamEye[2]};
+  const float saved[6] = {raCos, raSin, vaCos, vaSin, gProjScaleX, gProjScaleY};
+  const int32_t savedView[2] = {gViewWidth, gViewHeight};
+  // A camera looking straight down with a 90-degree view.
+  raCos = 1.0f;
+  raSin = 0.0f;
+  vaCos = 1.0f;
+  vaSin = 0.0f;
+  gProjScaleX = 320.0f;
+  gProjScaleY = 240.0f;
+  gViewWidth = 640;
+  gViewHeight = 480;
   setMapSize(60, 60);
   Battlefield_extents = 1.2f;
   Battlefield_level1 = 0.0f;
   Battlefield_level2 = 0.0f;
-  // The stand-in camera looks straight down with a 90-degree view: corners 1.2 * 1000 units off centre.
+  // Corners 1.2 * 1000 units off centre.
   gCamEye[0] = 5000.0f;
   gCamEye[1] = 5000.0f;
   gCamEye[2] = -1000.0f;
@@ -278,6 +290,14 @@ TEST_F(Grid, VisibleAreaProjectsTheViewCornersOntoTheGround) {
   gCamEye[0] = eye[0];
   gCamEye[1] = eye[1];
   gCamEye[2] = eye[2];
+  raCos = saved[0];
+  raSin = saved[1];
+  vaCos = saved[2];
+  vaSin = saved[3];
+  gProjScaleX = saved[4];
+  gProjScaleY = saved[5];
+  gViewWidth = savedView[0];
+  gViewHeight = savedView[1];
 }
 
 }  // namespace

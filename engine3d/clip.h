@@ -1,0 +1,52 @@
+// Polygon clipping: face lists clipped in world space against the frustum side planes, then drawn.
+#pragma once
+#include <cstdint>
+
+#include "engine3d/mesh_types.h"
+#include "render/grvertex.h"
+
+constexpr int CLIP_LIST_SIZE = 2048;  // entries of a face list, the terminator included
+constexpr int CLIP_POOL_SIZE = 2048;  // vertices and faces of the clip pool
+constexpr uint32_t CLIP_POOL_BIT = 0x8000;
+constexpr uint32_t CLIP_LIST_END = 0xFFFF;
+constexpr float CLIP_INSIDE = 1e-6f;
+
+extern int32_t clipping;
+extern int32_t clipping_first_part_only;
+extern int32_t clipping_no_execute;
+
+extern int32_t gClipClassifyVertices;
+extern int32_t gClipFaceMask;
+extern int32_t gClipPhase;
+extern int32_t gClipVertexCount;
+extern int32_t gClipFaceCount;
+// The list left by the last clip-and-draw call (for callers that inspect what was drawn).
+extern const uint32_t* gClipFinalList;
+// Set when the last call stopped because a face list or the clip pool was full.
+extern int32_t gClipOverflow;
+
+void initClipping();
+
+void clipAndDrawFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
+                     int noDraw, int keepTexCoords);
+void clipAndDrawEffectFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+                           int planeMask, int noDraw, int keepTexCoords);
+void clipAndDrawFaceNoTexture(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+                              int planeMask, int noDraw, int keepTexCoords);
+void clipAndDrawFaceNoTexture2(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+                               int planeMask, int noDraw, int keepTexCoords);
+uint32_t* clipToPlane(float nx, float ny, float nz, float d, const uint32_t* listIn, uint32_t* listOut);
+
+// Mesh pipeline of static meshes crossing a plane (engine3d/mesh_transform.cpp).
+void drawMeshFaces(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int planeMask);
+uint32_t* clipMeshToPlane(float nx, float ny, float nz, float d, const uint32_t* listIn, uint32_t* listOut);
+
+// The clip pool's records.
+Vertex* clipPoolVertices();
+Face* clipPoolFaces();
+
+// Every triangle the engine hands to the renderer goes through here: it counts the triangle and
+// shows it to the observer (tests, tools) before drawTriangle.
+using TriangleObserver = void (*)(const Vertex& a, const Vertex& b, const Vertex& c);
+extern TriangleObserver gTriangleObserver;
+void emitTriangle(Vertex& a, Vertex& b, Vertex& c);

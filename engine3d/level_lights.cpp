@@ -1,0 +1,216 @@
+// Level lights: the .lts reader and writer, the ground shadow map and the shadow-quad template.
+#include "engine3d/level_lights.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/camera.h"
+#include "engine3d/mesh_object.h"
+#include "platform/files.h"
+
+LightSource gLevelLights[LEVEL_LIGHT_MAX];
+int32_t gLevelLightCount = 0;
+float gSunPosition[3] = {8000.0f, -32000.0f, -20000.0f};
+float gShadowPlaneZ = -4.0f;
+uint8_t gShadeMap[256][256];
+uint8_t* gShadowBuffer = nullptr;
+Vertex gShadowQuadVertices[4];
+Face gShadowQuadFaces[2];
+int32_t shadow_level = 0;
+static IntAdjustable gAdjShadowLevel("shadow_level", &shadow_level);
+int32_t gShadowMapWidth = 128, gShadowMapHeight = 128;
+LevelLightingHooks gLevelLightingHooks;
+
+namespace {
+bool readLine(VfsFile& file, char* line, int size) {
+  if (!file.Gets(line, size)) return false;
+  size_t n = std::strlen(line);
+  if (n == static_cast<size_t>(size - 1) && line[n - 1] != '\n') {
+    int c;
+    while ((c = file.GetChar()) >= 0 && c != '\n') {
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool loadLevelLights(const char* path) {
+  gLevelLightCount = 0;
+  VfsFile file;
+  if (!file.Open(path, "rb")) {
+    debugLog("No light file %s: the level has no static lights\n", path);
+    return true;
+  }
+  char line[300];
+  int count = -1;
+  if (!readLine(file, line, sizeof(line)) || std::sscanf(line, "LightNo=%d", &count) != 1 || count < 0) {
+    quitOnError("Error loading light file (%d)\n", 0);
+    return false;
+  }
+  if (count > LEVEL_LIGHT_MAX) {
+    quitOnError("Too many lights\n");
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    LightSource l{};
+    int shadow = 0;
+    line[0] = 0;
+    readLine(file, line, sizeof(line));
+    if (std::sscanf(line, "x=%f  y=%f  z=%f  r=%f  g=%f  b=%f  intensity=%f  range=%f  shadow=%d", &l.x, &l.y, &l.z,
+                    &l.r, &l.g, &l.b, &l.intensity, &l.range, &shadow) < 9) {
+      gLevelLightCount = 0;
+      quitOnError("Error loading light file (%d)\n", i);
+      return false;
+    }
+    l.shadow = static_cast<uint8_t>(shadow != 0);
+    l.UpdateReach();
+    gLevelLights[i] = l;
+  }
+  gLevelLightCount = count;
+  file.Close();
+  return true;
+}
+
+bool saveLevelLights(const char* path) {
+  std::string text;
+  char line[400];
+  std::snprintf(line, sizeof(line), "LightNo=%d\n", gLevelLightCount);
+  text += line;
+  for (int i = 0; i < gLevelLightCount; ++i) {
+    const LightSource& l = gLevelLights[i];
+    std::snprintf(line, sizeof(line),
+                  "x=%f  y=%f  z=%f  r=%f  g=%f  b=%f  intensity=%f  range=%f  shadow=%d\n", l.x, l.y, l.z, l.r, l.g,
+                  l.b, l.intensity, l.range, l.shadow);
+    text += line;
+  }
+  if (!platWriteFileAtomic(path, text.data(), text.size())) {
+    quitOnError("Can't open %s file\n", path);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// Fills a triangle of the 256x256 mask (row pitch 256), clipped to the mask: a texel is set when its
+// corner point lies inside or on the triangle.
+void fillShadowTriangle(const int px[3], const int py[3]) {
+  int minX = std::min(px[0], std::min(px[1], px[2])), maxX = std::max(px[0], std::max(px[1], px[2]));
+  int minY = std::min(py[0], std::min(py[1], py[2])), maxY = std::max(py[0], std::max(py[1], py[2]));
+  if (minX < 0) minX = 0;
+  if (minY < 0) minY = 0;
+  if (maxX > 255) maxX = 255;
+  if (maxY > 255) maxY = 255;
+  long area = static_cast<long>(px[1] - px[0]) * (py[2] - py[0]) - static_cast<long>(py[1] - py[0]) * (px[2] - px[0]);
+  for (int y = minY; y <= maxY; ++y)
+    for (int x = minX; x <= maxX; ++x) {
+      bool inside = true;
+      for (int e = 0; e < 3 && inside; ++e) {
+        int a = e, b = (e + 1) % 3;
+        long w = static_cast<long>(px[b] - px[a]) * (y - py[a]) - static_cast<long>(py[b] - py[a]) * (x - px[a]);
+        if (area > 0 ? w < 0 : area < 0 ? w > 0 : w != 0) inside = false;
+      }
+      if (inside) gShadowBuffer[y * 256 + x] = 255;
+    }
+}
+}  // namespace
+
+void castShadow(MeshObject* mesh, float lx, float ly, float lz, float scaleU, float scaleV) {
+  if (!gShadowBuffer) {
+    quitOnError("castShadow\n");
+    return;
+  }
+  const float spanX = static_cast<float>((gShadowMapWidth - 1) * 200);
+  const float spanY = static_cast<float>((gShadowMapHeight - 1) * 200);
+  for (int i = 0; i < mesh->vertexCount; ++i) {
+    Vertex& v = mesh->vertices[i];
+    // A vertex at the light's height (or above it) casts nothing.
+    if (v.z == lz) {
+      v.sx = -100000.0f;
+      continue;
+    }
+    float t = (gShadowPlaneZ - lz) / (v.z - lz);
+    if (t < 0.0f) {
+      v.sx = -100000.0f;
+      continue;
+    }
+    v.sx = (lx + t * (v.x - lx)) * scaleU / spanX;
+    v.sy = (ly + t * (v.y - ly)) * scaleV / spanY;
+  }
+  for (int j = 0; j < mesh->faceCount; ++j) {
+    const Face& f = mesh->faces[j];
+    if (!faceIndicesValid(f, mesh->vertexCount)) continue;
+    const Vertex* p[3] = {&mesh->vertices[f.a], &mesh->vertices[f.b], &mesh->vertices[f.c]};
+    bool valid = true, u0 = false, v0 = false, u1 = false, v1 = false;
+    for (const Vertex* q : p) {
+      if (!(q->sx > -100000.0f)) valid = false;
+      u0 |= q->sx >= 0;
+      v0 |= q->sy >= 0;
+      u1 |= q->sx <= 255;
+      v1 |= q->sy <= 255;
+    }
+    if (!valid || !(u0 && v0 && u1 && v1)) continue;
+    int px[3], py[3];
+    bool finite = true;
+    for (int k = 0; k < 3; ++k) {
+      float fx = std::floor(p[k]->sx + 0.5f), fy = std::floor(p[k]->sy + 0.5f);
+      if (!(fx > -4096.0f && fx < 4096.0f && fy > -4096.0f && fy < 4096.0f)) finite = false;
+      px[k] = finite ? static_cast<int>(fx) : 0;
+      py[k] = finite ? static_cast<int>(fy) : 0;
+    }
+    if (finite) fillShadowTriangle(px, py);
+  }
+}
+
+void initShadowBuffer() {
+  std::memset(gShadeMap, 255, sizeof(gShadeMap));
+  gShadowBuffer = static_cast<uint8_t*>(allocMemory(256 * 256, "..\\shadow", __LINE__));
+  if (!gShadowBuffer) {
+    quitOnError("Can't allocate shadow buffer\n");
+    return;
+  }
+  std::memset(gShadowBuffer, 0, 256 * 256);
+  if (gLevelLightingHooks.castObstacleShadows) gLevelLightingHooks.castObstacleShadows();
+  for (int i = 0; i < 256 * 256; ++i)
+    if (gShadowBuffer[i]) gShadeMap[i / 256][i % 256] = static_cast<uint8_t>(shadow_level);
+  freeMemory(gShadowBuffer);
+  gShadowBuffer = nullptr;
+  if (gLevelLightingHooks.shadeGround) gLevelLightingHooks.shadeGround(gShadeMap);
+  gViewChangeCountdown = 1;
+}
+
+void initShadowQuads() {
+  std::memset(static_cast<void*>(gShadowQuadVertices), 0, sizeof(gShadowQuadVertices));
+  std::memset(static_cast<void*>(gShadowQuadFaces), 0, sizeof(gShadowQuadFaces));
+  const int16_t corners[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
+  for (int i = 0; i < 4; ++i) {
+    Vertex& v = gShadowQuadVertices[i];
+    v.r = v.g = v.b = 255.0f;
+    v.tu = corners[i][0];
+    v.tv = corners[i][1];
+  }
+  const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (int f = 0; f < 2; ++f) {
+    gShadowQuadFaces[f].a = tri[f][0];
+    gShadowQuadFaces[f].b = tri[f][1];
+    gShadowQuadFaces[f].c = tri[f][2];
+    gShadowQuadFaces[f].flags = 0x40;
+  }
+}
+
+void computeLevelLighting() {
+  if (gLevelLightingHooks.calcObstacleLighting) gLevelLightingHooks.calcObstacleLighting();
+  if (gLevelLightingHooks.fetchObstacleColours) gLevelLightingHooks.fetchObstacleColours();
+  debugLog("Battlefield lights\n");
+  if (gLevelLightingHooks.calcGroundLights) gLevelLightingHooks.calcGroundLights();
+  debugLog("Computing shadow\n");
+  initShadowBuffer();
+  debugLog("Done\n");
+}

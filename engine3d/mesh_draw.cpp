@@ -1,0 +1,217 @@
+// Per-frame drawing of static meshes: visibility, six-direction dynamic light, direct and clipped paths.
+#include "engine3d/mesh_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/adjust.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_object.h"
+#include "render/render.h"
+#include "render/render_state.h"
+
+uint32_t gVertexStamp = 1;
+uint32_t gDrawPassCounter = 0;
+int32_t gMeshesTested = 0, gMeshesVisible = 0;
+DirectionalTerm gDirectionalLight[6];
+
+int32_t obstacle_lights = 0;
+int32_t obstacles_no_execute = 0;
+int32_t obstacle_no_real_clipping = 0;
+float obstacla_dynamic_light_multiplicator = 0.0f;
+float obstacle_ambient = 0.0f;
+int32_t obstacle_no_clipping = 0;
+int32_t obstacles_clipped_only = 0;
+int32_t blended_obstacle_intensity = 0;
+float obstacle_static_light_multiplicator = 0.0f;
+float obstacle_shadow_intensity = 0.0f;
+float obstacle_max_dim = 0.0f;
+static IntAdjustable gAdj1("obstacle_lights", &obstacle_lights);
+static IntAdjustable gAdj2("obstacles_no_execute", &obstacles_no_execute);
+static IntAdjustable gAdj3("obstacle_no_real_clipping", &obstacle_no_real_clipping);
+static FloatAdjustable gAdj4("obstacla_dynamic_light_multiplicator", &obstacla_dynamic_light_multiplicator);
+static FloatAdjustable gAdj5("obstacle_ambient", &obstacle_ambient);
+static IntAdjustable gAdj6("obstacle_no_clipping", &obstacle_no_clipping);
+static IntAdjustable gAdj7("obstacles_clipped_only", &obstacles_clipped_only);
+static IntAdjustable gAdj8("blended_obstacle_intensity", &blended_obstacle_intensity);
+static FloatAdjustable gAdj9("obstacle_static_light_multiplicator", &obstacle_static_light_multiplicator);
+static FloatAdjustable gAdj10("obstacle_shadow_intensity", &obstacle_shadow_intensity);
+static FloatAdjustable gAdj11("obstacle_max_dim", &obstacle_max_dim);
+
+float fastInverseSqrt(float x) {
+  int32_t i;
+  std::memcpy(&i, &x, 4);
+  i = 0x5F3759DF - (i >> 1);
+  float y;
+  std::memcpy(&y, &i, 4);
+  y = y * (1.5f - 0.5f * x * y * y);
+  y = y * (1.5f - 0.5f * x * y * y);
+  return y;
+}
+
+void testMeshVisibility(MeshObject& mesh) {
+  if (!gViewChanged) return;
+  ++gMeshesTested;
+  int bits = 0;
+  for (const ClipPlane& p : gClipPlanes) {
+    float dist = p.nx * mesh.cx + p.ny * mesh.cy + p.nz * mesh.cz + p.d;
+    float r = mesh.radius * p.length;
+    if (dist < -r) {
+      mesh.outcode = 0;
+      return;
+    }
+    if (dist < r) bits |= p.bit;
+  }
+  ++gMeshesVisible;
+  mesh.outcode = bits ? bits : 0x400;
+}
+
+void buildDirectionalLight(float cx, float cy, float cz) {
+  float sum[6][3] = {};
+  for (int i = 0; i < gActiveLightCount; ++i) {
+    const DynamicLight& l = *gActiveLights[i];
+    float dx = l.x - cx, dy = l.y - cy, dz = l.z - cz;
+    float d2 = dx * dx + dy * dy + dz * dz;
+    if (!(d2 < l.range2)) continue;
+    float f = 1.0f;
+    if (!(d2 < l.inner2)) {
+      f = 1.0f - (d2 - l.inner2) / (l.range2 - l.inner2);
+      if (f < 0.001f) continue;
+    }
+    float s = fastInverseSqrt(d2) * f * obstacla_dynamic_light_multiplicator;
+    const float D[3] = {dx * s, dy * s, dz * s};
+    const float colour[3] = {l.r, l.g, l.b};
+    for (int axis = 0; axis < 3; ++axis)
+      for (int c = 0; c < 3; ++c) {
+        if (D[axis] > 0) sum[axis * 2][c] += colour[c] * D[axis];
+        else sum[axis * 2 + 1][c] -= colour[c] * D[axis];
+      }
+  }
+  for (int d = 0; d < 6; ++d) {
+    uint8_t out[3];
+    for (int c = 0; c < 3; ++c) {
+      float v = sum[d][c];
+      out[c] = static_cast<uint8_t>(v >= 255.0f ? 255 : v <= 0.0f ? 0 : std::lrint(v));
+    }
+    gDirectionalLight[d] = DirectionalTerm{out[0], out[1], out[2], 0};
+  }
+}
+
+void lightVertex(Vertex& v) {
+  const DirectionalTerm& t = gDirectionalLight[v.dir < 6 ? v.dir : 0];
+  v.r = static_cast<float>(std::min(255, v.cr + t.r));
+  v.g = static_cast<float>(std::min(255, v.cg + t.g));
+  v.b = static_cast<float>(std::min(255, v.cb + t.b));
+}
+
+namespace {
+bool frontFacing(const Face& f, const Vertex& a) {
+  return (gCamEye[0] - a.x) * f.nx + (gCamEye[1] - a.y) * f.ny + (gCamEye[2] - a.z) * f.nz > 0.0f;
+}
+
+void selectFaceTexture(uint16_t id) {
+  int slot = textureSlotOf(id, gFrameCounter / 2);
+  if (slot != gCurrentTexture) selectTexture(slot);
+}
+
+// With obstacle lights off the terms are cleared rather than left from the last lit mesh.
+void applyDynamicLightSetting(float x, float y, float z) {
+  if (obstacle_lights) buildDirectionalLight(x, y, z);
+  else std::memset(gDirectionalLight, 0, sizeof(gDirectionalLight));
+}
+
+void beginTranslucent(uint32_t colour) {
+  gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
+  gConstantColor = colour;
+  gRasterOptionByte = 0;
+}
+void endTranslucent() { gRenderState &= ~0xFF00u; }
+}  // namespace
+
+void MeshObject::Draw() {
+  ++gVertexStamp;
+  testMeshVisibility(*this);
+  if (!outcode || faceCount <= 0) return;
+  bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
+  if (blended) beginTranslucent(0xFFFFFF);
+  applyDynamicLightSetting(cx, cy, cz);
+  if (outcode == 0x400) {
+    for (int j = 0; j < faceCount; ++j) {
+      Face& f = faces[j];
+      if (!faceIndicesValid(f, vertexCount) || !frontFacing(f, vertices[f.a])) continue;
+      for (int32_t idx : {f.a, f.b, f.c}) {
+        Vertex& v = vertices[idx];
+        if (v.stamp >= gVertexStamp) continue;
+        projectVertex(v);
+        lightVertex(v);
+        v.stamp = gVertexStamp;
+        v.u = v.tu;
+        v.v = v.tv;
+      }
+      selectFaceTexture(f.texture);
+      emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
+    }
+  } else if (!obstacle_no_clipping) {
+    for (int i = 0; i < vertexCount; ++i) {
+      vertices[i].common = 0;
+      vertices[i].stamp = 0;
+      lightVertex(vertices[i]);
+    }
+    ++gVertexStamp;
+    if (!obstacle_no_real_clipping) clipAndDrawFace(faces, faceCount, vertices, vertexCount, 0, outcode, 0, 0);
+  }
+  if (blended) endTranslucent();
+}
+
+void MeshObject::DrawPass(int pass) {
+  ++gDrawPassCounter;
+  if (faceCount <= 0 || static_cast<int>(faces[0].texture & ANIMATED_TEXTURE_BIT) != pass) return;
+  testMeshVisibility(*this);
+  if (!outcode) return;
+  bool blended = pass != 0;
+  if (blended) {
+    uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
+    beginTranslucent(0xFF000000u | level << 16 | level << 8 | level);
+  }
+  applyDynamicLightSetting(cx, cy, cz);
+  if (outcode == 0x400) {
+    for (int j = 0; j < faceCount; ++j) {
+      Face& f = faces[j];
+      if (!faceIndicesValid(f, vertexCount) || !frontFacing(f, vertices[f.a])) continue;
+      for (int32_t idx : {f.a, f.b, f.c}) {
+        Vertex& v = vertices[idx];
+        if (v.stamp >= gVertexStamp) continue;
+        Vertex* c = commonVertexOf(v);
+        if (c) {
+          if (c->stamp < gVertexStamp) {
+            projectVertex(*c);
+            lightVertex(*c);
+            c->stamp = gVertexStamp;
+          }
+          v.sx = c->sx;
+          v.sy = c->sy;
+          v.r = c->r;
+          v.g = c->g;
+          v.b = c->b;
+          v.oow = c->oow;
+        } else {
+          projectVertex(v);
+          lightVertex(v);
+        }
+        v.stamp = gVertexStamp;
+        v.u = v.tu;
+        v.v = v.tv;
+      }
+      selectFaceTexture(f.texture);
+      emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
+    }
+  } else if (!obstacle_no_clipping && !obstacle_no_real_clipping) {
+    drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);
+  }
+  if (blended) endTranslucent();
+}

@@ -1,0 +1,204 @@
+// Static lighting of meshes from the level lights and the sun, and the merging of coincident vertices.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
+#include "engine3d/static_light.h"
+#include "platform/platform.h"
+
+CommonVertex* gCommonVertices = nullptr;
+int32_t gCommonVertexCount = 0;
+int32_t gPreprocessedVertexCount = 0;
+Vertex* gCommonVertexOwners[COMMON_VERTEX_MAX];
+
+void MeshObject::CalcLighting(float multiplier) {
+  for (int i = 0; i < vertexCount; ++i) {
+    Vertex& v = vertices[i];
+    const Vector3D& n = normals[i];
+    float r = obstacle_static_light_multiplicator * obstacle_ambient;
+    float g = r, b = r;
+    for (int k = 0; k < gLevelLightCount; ++k) {
+      const LightSource& L = gLevelLights[k];
+      float dx = L.x - v.x, dy = L.y - v.y, dz = L.z - v.z;
+      float d2 = dx * dx + dy * dy + dz * dz;
+      if (!(d2 < L.range)) continue;
+      float cosine = (dx * n.x + dy * n.y + dz * n.z) * fastInverseSqrt(d2);
+      if (!(cosine > 0.0f)) continue;
+      float c;
+      if (d2 < 0.09f * L.range) c = 255.0f;
+      else c = obstacle_static_light_multiplicator * 255.0f * cosine * std::max(0.0f, 1.0f - d2 / L.range);
+      c = std::min(255.0f, L.intensity * multiplier * c);
+      r += c * L.r;
+      g += c * L.g;
+      b += c * L.b;
+    }
+    r = std::min(r, 255.0f);
+    g = std::min(g, 255.0f);
+    b = std::min(b, 255.0f);
+    float sx = gSunPosition[0] - v.x, sy = gSunPosition[1] - v.y, sz = gSunPosition[2] - v.z;
+    float slen = std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (slen > 0.0f) {
+      float cosine = (sx * n.x + sy * n.y + sz * n.z) / slen;
+      if (cosine < 0.0f) {
+        float factor = (1.0f - obstacle_shadow_intensity) * -cosine;
+        factor = std::min(1.0f, std::max(obstacle_max_dim, factor));
+        r *= factor;
+        g *= factor;
+        b *= factor;
+      }
+    }
+    auto byte = [](float c) { return static_cast<uint8_t>(c <= 0.0f ? 0 : c >= 255.0f ? 255 : std::lrint(c)); };
+    v.cr = byte(r);
+    v.cg = byte(g);
+    v.cb = byte(b);
+    if (commonIndices && gCommonVertices && v.commonIndex >= 0 && v.commonIndex < gCommonVertexCount) {
+      CommonVertex& e = gCommonVertices[v.commonIndex];
+      e.r = v.cr;
+      e.g = v.cg;
+      e.b = v.cb;
+    }
+  }
+}
+
+void MeshObject::RegisterCommonVertices() {
+  if (!commonIndices || !texels) return;
+  gPreprocessedVertexCount += vertexCount;
+  for (int i = 0; i < vertexCount; ++i) {
+    Vertex& v = vertices[i];
+    commonIndices[i] = v.commonIndex;
+    if (v.commonIndex < 0 || v.commonIndex > 0x7FFF) {
+      quitOnError("Too many vertices in a scene\n");
+      return;
+    }
+    CommonVertex& e = gCommonVertices[v.commonIndex];
+    if (e.dir == 0xFF) {
+      e = CommonVertex{v.x, v.y, v.z, v.dir, v.cr, v.cg, v.cb};
+    } else {
+      v.dir = e.dir;
+      v.cr = e.r;
+      v.cg = e.g;
+      v.cb = e.b;
+    }
+    texels[2 * i] = v.tu;
+    texels[2 * i + 1] = v.tv;
+  }
+  for (int j = 0; j < faceCount; ++j)
+    if (faces[j].a >= 0 && faces[j].a < vertexCount) faces[j].commonA = commonIndices[faces[j].a];
+}
+
+void MeshObject::FetchCommonColours() {
+  if (!commonIndices || !gCommonVertices) return;
+  for (int i = 0; i < vertexCount; ++i) {
+    int k = commonIndices[i];
+    if (k < 0 || k >= gCommonVertexCount) continue;
+    const CommonVertex& e = gCommonVertices[k];
+    vertices[i].cr = e.r;
+    vertices[i].cg = e.g;
+    vertices[i].cb = e.b;
+    vertices[i].dir = e.dir;
+  }
+}
+
+namespace {
+bool boxesOverlap(const MeshObject& m, const MeshObject& n) {
+  return n.maxX - m.minX >= -5 && m.maxX - n.minX >= -5 && n.maxY - m.minY >= -5 && m.maxY - n.minY >= -5 &&
+         n.maxZ - m.minZ >= -5 && m.maxZ - n.minZ >= -5;
+}
+}  // namespace
+
+bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
+  if (!gCommonVertices)
+    gCommonVertices = static_cast<CommonVertex*>(allocMemory(sizeof(CommonVertex) * COMMON_VERTEX_MAX, "..\\geom", __LINE__));
+  std::memset(gCommonVertices, 0, sizeof(CommonVertex) * COMMON_VERTEX_MAX);
+  std::memset(gCommonVertexOwners, 0, sizeof(gCommonVertexOwners));
+  gCommonVertexCount = 0;
+  gPreprocessedVertexCount = 0;
+  uint32_t start = platTicks();
+  // Shared normals are accumulated per common entry (the layout's shared-normal pointer).
+  std::vector<Vector3D> shared;
+  for (int o = 0; o < count; ++o) {
+    MeshObject& m = *meshes[o];
+    for (int i = 0; i < m.vertexCount; ++i) {
+      m.vertices[i].common = 0;
+      m.vertices[i].commonIndex = -1;
+      m.vertices[i].stamp = 0;
+      m.normals[i] = Vector3D{0, 0, 0, 0};
+    }
+  }
+  int merges = 0;
+  for (int o = 0; o < count; ++o) {
+    MeshObject& m = *meshes[o];
+    std::vector<MeshObject*> candidates;
+    for (int p = o; p < count; ++p)
+      if (boxesOverlap(m, *meshes[p])) candidates.push_back(meshes[p]);
+    for (int i = 0; i < m.vertexCount; ++i) {
+      Vertex& vi = m.vertices[i];
+      if (vi.common == 0) {
+        if (gCommonVertexCount >= COMMON_VERTEX_MAX) {
+          quitOnError("Too many vertices in a scene\n");
+          return false;
+        }
+        vi.commonIndex = gCommonVertexCount;
+        gCommonVertexOwners[gCommonVertexCount] = &vi;
+        ++gCommonVertexCount;
+      }
+      const Vertex& R = commonVertexOf(vi) ? *commonVertexOf(vi) : vi;
+      int32_t handle = R.commonIndex + 1;
+      for (MeshObject* n : candidates) {
+        for (int j = (n == &m ? i + 1 : 0); j < n->vertexCount; ++j) {
+          Vertex& vj = n->vertices[j];
+          if (vj.common != 0 || (n == &m && j == i) || &vj == &R) continue;
+          if (vj.commonIndex >= 0) continue;  // already stands for an entry of its own
+          if (std::fabs(vj.x - R.x) < 5.0f && std::fabs(vj.y - R.y) < 5.0f && std::fabs(vj.z - R.z) < 5.0f) {
+            vj.common = handle;
+            vj.commonIndex = R.commonIndex;
+            ++merges;
+          }
+        }
+      }
+    }
+  }
+  debugLog("Common vertices 2 time: %fs\n", (platTicks() - start) * 0.001);
+  for (int i = 0; i < gCommonVertexCount; ++i) gCommonVertices[i].dir = 0xFF;
+  for (int o = 0; o < count; ++o) meshes[o]->RegisterCommonVertices();
+  debugLog("Common vertices time: %fs\n", (platTicks() - start) * 0.001);
+  debugLog("preprocessVertices():   vNo=%d, unique=%d\n", gPreprocessedVertexCount, gCommonVertexCount);
+  debugLog("Common vertices: %d against %d\n", merges, gCommonVertexCount);
+  // Normals: every face normal is added into the shared normal of its vertices' entry, then each
+  // vertex takes its entry's normal, normalised.
+  shared.assign(static_cast<size_t>(gCommonVertexCount), Vector3D{0, 0, 0, 0});
+  for (int o = 0; o < count; ++o) {
+    MeshObject& m = *meshes[o];
+    for (int j = 0; j < m.faceCount; ++j) {
+      const Face& f = m.faces[j];
+      if (!faceIndicesValid(f, m.vertexCount)) continue;
+      for (int32_t idx : {f.a, f.b, f.c}) {
+        int k = m.vertices[idx].commonIndex;
+        if (k < 0) continue;
+        shared[k].x += f.nx;
+        shared[k].y += f.ny;
+        shared[k].z += f.nz;
+      }
+    }
+  }
+  for (int o = 0; o < count; ++o) {
+    MeshObject& m = *meshes[o];
+    for (int i = 0; i < m.vertexCount; ++i) {
+      int k = m.vertices[i].commonIndex;
+      if (k < 0) continue;
+      Vector3D n = shared[k];
+      float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      if (len > 0.0f) n = Vector3D{n.x / len, n.y / len, n.z / len, 0};
+      m.normals[i] = n;
+    }
+  }
+  debugLog("Common vertices 3 time: %fs\n", (platTicks() - start) * 0.001);
+  return true;
+}

@@ -1,0 +1,300 @@
+// Viewport, camera terms and projection; clipping against frustum planes; direct and clipped paths.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <cmath>
+#include <array>
+#include <cstring>
+
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/render_counters.h"
+#include "render/render_state.h"
+#include "tools/formats/mesh_shapes.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+using namespace kv_formats;
+
+namespace {
+std::vector<std::array<Vertex, 3>> gSeen;
+void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) { gSeen.push_back({a, b, c}); }
+
+class CameraClipTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gViewSize = 256;
+    updateViewport();
+    gFovScaleX = 1.0f;
+    gFovScaleY = 0.8f;
+    initClipping();
+    clipping = 1;
+    clipping_first_part_only = 0;
+    gClipFaceMask = 0;
+    gClipClassifyVertices = 1;
+    gSeen.clear();
+    gTriangleObserver = seeTriangle;
+  }
+  void TearDown() override {
+    gTriangleObserver = nullptr;
+    view = ViewParams{0, 64, 3200, 3200, -2000};
+    EngineTest::TearDown();
+  }
+  // The camera straight above the origin, 1000 units up, looking down (+z is down).
+  void lookDown() {
+    view = ViewParams{0, 0, 0, 0, -1000};
+    setupCamera();
+  }
+};
+
+double area(const Vertex& a, const Vertex& b, const Vertex& c) {
+  return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+}
+
+Vertex at(float x, float y, float z) {
+  Vertex v{};
+  v.x = x, v.y = y, v.z = z;
+  return v;
+}
+}  // namespace
+
+TEST_F(CameraClipTest, ViewportFromViewSize) {
+  struct Case {
+    int size, x, y, w, h, stored;
+  } cases[] = {{20, 283, 212, 75, 56, 30}, {300, 4, 4, 632, 472, 256}, {256, 4, 4, 632, 472, 256}, {128, 160, 120, 320, 240, 128}};
+  for (const Case& c : cases) {
+    gViewSize = c.size;
+    updateViewport();
+    EXPECT_EQ(gViewSize, c.stored);
+    EXPECT_EQ(gViewX, c.x) << c.size;
+    EXPECT_EQ(gViewY, c.y) << c.size;
+    EXPECT_EQ(gViewWidth, c.w) << c.size;
+    EXPECT_EQ(gViewHeight, c.h) << c.size;
+    EXPECT_EQ(gViewChangeCountdown, 2);
+  }
+}
+
+TEST_F(CameraClipTest, AxesEyeAndProjection) {
+  lookDown();
+  EXPECT_EQ(raCos, 1.0f);
+  EXPECT_EQ(vaCos, 1.0f);
+  EXPECT_EQ(gCamEye[2], -1000.0f);
+  // A point to the right (+x) and down-screen (+y) of the ground point.
+  Vertex v = at(100, 50, 0);
+  projectVertex(v);
+  EXPECT_NEAR(v.sx, 320 + gProjScaleX * 100 / 1000, 1e-3);
+  EXPECT_NEAR(v.sy, 240 + gProjScaleY * 50 / 1000, 1e-3);
+  EXPECT_NEAR(v.oow, 12.0f / 1000, 1e-7);
+  // The view's ground point lands on the viewport centre for any rotation and tilt.
+  for (int rot : {0, 17, 64, 200})
+    for (int tilt : {0, 20, 50, -30}) {
+      view = ViewParams{static_cast<uint8_t>(rot), static_cast<int8_t>(tilt), 3000, 5000, -1500};
+      setupCamera();
+      Vertex g = at(3000, 5000, 0);
+      projectVertex(g);
+      EXPECT_NEAR(g.sx, 320, 1e-2) << rot << " " << tilt;
+      EXPECT_NEAR(g.sy, 240, 1e-2) << rot << " " << tilt;
+    }
+}
+
+TEST_F(CameraClipTest, PointOnTheLeftPlaneProjectsToTheLeftEdge) {
+  view = ViewParams{30, 20, 1000, 2000, -1200};
+  setupCamera();
+  // Walk from the eye along the left plane's boundary direction: -sin(h) R + cos(h) F.
+  float R[3] = {raCos, -raSin, 0}, F[3] = {vaSin_raSin, vaSin_raCos, vaCos};
+  float s = std::sin(gHalfFovX), c = std::cos(gHalfFovX);
+  Vertex p = at(gCamEye[0] + 800 * (-s * R[0] + c * F[0]), gCamEye[1] + 800 * (-s * R[1] + c * F[1]),
+                gCamEye[2] + 800 * (-s * R[2] + c * F[2]));
+  projectVertex(p);
+  EXPECT_NEAR(p.sx, static_cast<float>(gViewX), 1e-2);
+  EXPECT_NEAR(gClipPlanes[0].nx * p.x + gClipPlanes[0].ny * p.y + gClipPlanes[0].nz * p.z + gClipPlanes[0].d, 0.0f, 1e-2);
+  EXPECT_EQ(gClipPlanes[3].bit, 8);
+  EXPECT_EQ(left_clip_plane[1].nx, gClipPlanes[1].nx);
+}
+
+// One triangle against the plane x >= -500: kept, cut into two, cut to one, or dropped.
+TEST_F(CameraClipTest, TrianglesClipAgainstOnePlane) {
+  lookDown();
+  left_clip_plane[0] = CompactPlane{1, 0, 0, 500};
+  struct Case {
+    const char* what;
+    float x[3], y[3];
+    int faces;
+    double keptArea;
+  } cases[] = {
+      {"inside", {0, 100, 100}, {0, 0, 100}, 1, 5000},
+      {"one vertex out", {-1000, 0, 0}, {0, 0, 100}, 2, 37500},
+      {"two vertices out", {0, -1000, -1000}, {0, 100, 0}, 1, 12500},
+      {"three out", {-600, -900, -900}, {0, 0, 100}, 0, 0},
+      {"lying on the plane", {-500, -500, -500}, {0, 100, 100}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vertex v[3];
+    for (int i = 0; i < 3; ++i) v[i] = at(c.x[i], c.y[i], 0);
+    Face f{};
+    f.a = 0, f.b = 1, f.c = 2;
+    f.flags = 0x40;
+    f.texture = 9;
+    double original = area(v[0], v[1], v[2]);
+    clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 1, 1, 1);
+    ASSERT_NE(gClipFinalList, nullptr);
+    int n = 0;
+    double sum = 0;
+    for (const uint32_t* e = gClipFinalList; *e != CLIP_LIST_END; ++e, ++n) {
+      const Face& g = (*e & CLIP_POOL_BIT) ? clipPoolFaces()[*e & 0x7FFF] : (&f)[*e];
+      auto vx = [&](int32_t i) -> const Vertex& {
+        return (i & CLIP_POOL_BIT) ? clipPoolVertices()[i & 0x7FFF] : v[i];
+      };
+      double a = area(vx(g.a), vx(g.b), vx(g.c));
+      EXPECT_GT(a * original, 0) << "winding kept";
+      sum += a;
+      EXPECT_EQ(g.texture, 9);
+      for (int32_t i : {g.a, g.b, g.c}) EXPECT_GE(vx(i).x, -500.01f);
+    }
+    EXPECT_EQ(n, c.faces);
+    EXPECT_NEAR(std::fabs(sum), c.keptArea, 0.5);
+  }
+  EXPECT_TRUE(gSeen.empty());  // noDraw
+}
+
+TEST_F(CameraClipTest, NewVerticesInterpolateColourAndTexture) {
+  lookDown();
+  left_clip_plane[0] = CompactPlane{1, 0, 0, 500};
+  Vertex v[3] = {at(-1000, 0, 0), at(0, 0, 0), at(0, 100, 0)};
+  v[0].r = 0, v[1].r = 200, v[2].r = 200;
+  v[0].u = 0, v[1].u = 64, v[2].u = 64;
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2;
+  f.flags = 0x40;
+  clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 1, 0, 1);
+  ASSERT_EQ(gClipVertexCount, 2);
+  for (int i = 0; i < 2; ++i) {
+    const Vertex& n = clipPoolVertices()[i];
+    EXPECT_NEAR(n.x, -500, 1e-3);
+    EXPECT_NEAR(n.r, 100, 1e-3);  // halfway from 0 to 200
+    EXPECT_NEAR(n.u, 32, 1e-3);
+    EXPECT_EQ(n.stamp, gVertexStamp);  // projected
+  }
+  EXPECT_EQ(gSeen.size(), 2u);
+}
+
+TEST_F(CameraClipTest, SwitchesAndEmptyMask) {
+  lookDown();
+  Vertex v[3] = {at(-10, 0, 0), at(10, 0, 0), at(0, 10, 0)};
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2;
+  f.flags = 0x40;
+  clipping = 0;
+  clipAndDrawFace(&f, 1, v, 3, 1, 15, 0, 1);
+  EXPECT_TRUE(gSeen.empty());
+  clipping = 1;
+  clipping_first_part_only = 1;
+  clipAndDrawFace(&f, 1, v, 3, 1, 15, 0, 1);
+  EXPECT_TRUE(gSeen.empty());
+  clipping_first_part_only = 0;
+  int before = gTrianglesPerFrame;
+  clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, 1);
+  EXPECT_EQ(gSeen.size(), 1u);
+  EXPECT_EQ(gTrianglesPerFrame, before + 1);
+}
+
+// Full pools stop the object with a log line instead of writing past their ends.
+TEST_F(CameraClipTest, FullPoolsStopDrawingTheObject) {
+  lookDown();
+  left_clip_plane[0] = CompactPlane{1, 0, 0, 500};
+  // x0 < -500 puts one vertex outside (two new faces), twoOut puts a second one out (one new face).
+  auto run = [&](int count, float x0, bool twoOut) {
+    std::vector<Vertex> v;
+    std::vector<Face> f;
+    for (int i = 0; i < count; ++i) {
+      float y = static_cast<float>(i % 100) * 3, z = static_cast<float>(i / 100);
+      v.push_back(at(x0, y, z));
+      v.push_back(at(0, y, z));
+      v.push_back(at(twoOut ? x0 : 0, y + 2, z));
+      Face g{};
+      g.a = 3 * i, g.b = 3 * i + 1, g.c = 3 * i + 2;
+      g.flags = 0x40;
+      f.push_back(g);
+    }
+    gSeen.clear();
+    clipAndDrawFace(f.data(), count, v.data(), static_cast<int>(v.size()), 1, 1, 0, 1);
+  };
+  run(1023, -1000, false);  // 2046 new vertices, faces and list entries: fits
+  EXPECT_EQ(gClipOverflow, 0);
+  EXPECT_EQ(gSeen.size(), 2046u);
+  run(1100, -1000, true);  // 2200 new vertices: the pool is full
+  EXPECT_EQ(gClipOverflow, 1);
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(logHas("clip pool full")) << log();
+  run(2100, 100, false);  // wholly inside, but more faces than a list holds
+  EXPECT_EQ(gClipOverflow, 1);
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(logHas("face list full")) << log();
+}
+
+// A mesh wholly in view: the direct path, the general clipper and the mesh pipeline project the same.
+TEST_F(CameraClipTest, DirectAndClipPathsProjectIdenticalVertices) {
+  write("mat.txt", "mat,tex\n");
+  loadMaterials("mat.txt", 0);
+  MeshFileDesc desc;
+  desc.sections.push_back(makeRock("rock", 150, 3, "mat"));
+  write("rock.msh", writeTextMesh(desc));
+  auto mesh = loadFirstMesh("rock.msh");
+  ASSERT_TRUE(mesh);
+  mesh->Translate(3200, 3300, 0);
+  mesh->Update();
+  view = ViewParams{10, 40, 3200, 3200, -2500};
+  setupCamera();
+  gViewChanged = 1;
+  for (int i = 0; i < mesh->vertexCount; ++i) mesh->vertices[i].cr = static_cast<uint8_t>(i * 5);
+  obstacle_lights = 0;
+  mesh->Draw();
+  ASSERT_EQ(mesh->outcode, 0x400);
+  auto direct = gSeen;
+  ASSERT_FALSE(direct.empty());
+  for (int path = 0; path < 2; ++path) {
+    SCOPED_TRACE(path);
+    gSeen.clear();
+    ++gVertexStamp;
+    if (path == 0) {
+      clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 0, 0, 0, 0);
+    } else {
+      drawMeshFaces(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 15);
+    }
+    ASSERT_EQ(gSeen.size(), direct.size());
+    for (size_t t = 0; t < direct.size(); ++t)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(gSeen[t][k].sx, direct[t][k].sx);
+        EXPECT_EQ(gSeen[t][k].sy, direct[t][k].sy);
+        EXPECT_EQ(gSeen[t][k].oow, direct[t][k].oow);
+        EXPECT_EQ(gSeen[t][k].u, direct[t][k].u);
+        if (path == 1) {
+          EXPECT_EQ(gSeen[t][k].r, direct[t][k].r);
+        }
+      }
+  }
+}
+
+TEST_F(CameraClipTest, MeshVisibilityOutcodes) {
+  lookDown();
+  gViewChanged = 1;
+  MeshObject m;
+  m.radius = 50;
+  struct Case {
+    float x, y;
+    int outcode;
+  } cases[] = {{0, 0, 0x400}, {-800, 0, 0}, {-500, 0, 1}, {500, 0, 2}, {0, -400, 4}, {0, 400, 8}, {-500, 400, 9}};
+  for (const Case& c : cases) {
+    m.cx = c.x, m.cy = c.y, m.cz = 0;
+    testMeshVisibility(m);
+    EXPECT_EQ(m.outcode, c.outcode) << c.x << "," << c.y;
+  }
+  // Without a view change the stored outcode stands.
+  gViewChanged = 0;
+  m.cx = 0, m.cy = 0;
+  testMeshVisibility(m);
+  EXPECT_EQ(m.outcode, 9);
+  gViewChanged = 1;
+}

@@ -1,0 +1,74 @@
+// A fixture for engine tests: a fresh temp directory with its own DEBUG.LOG, fatal errors recorded
+// instead of ending the process, and the engine's process-wide tables reset.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_stream.h"
+#include "tests/support/test_support.h"
+#include "core/texture_file.h"
+#include "tools/formats/mesh_writer.h"
+#include "tools/formats/texture_3df.h"
+
+namespace enginetest {
+inline int gFatalCount = 0;
+inline void recordFatal(int) { ++gFatalCount; }
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<ScopedTempDir>();
+    openDebugLogs();
+    initLookupTables();
+    setExitFunctionForTests(recordFatal);
+    resetQuitStateForTests();
+    gFatalCount = 0;
+    MSHResetForTests();
+    resetMaterialsForTests();
+    // Material lists name textures these tests do not write: any such name reads as a small texture.
+    standInTexture_ = smallTexture();
+    setMissingTextureStandInForTests(&standInTexture_);
+  }
+  void TearDown() override {
+    setMissingTextureStandInForTests(nullptr);
+    MSHResetForTests();
+    setExitFunctionForTests(nullptr);
+    resetQuitStateForTests();
+    closeDebugLogsForTests();
+    dir_.reset();
+  }
+  // Lets the next fatal error be recorded too.
+  void rearm() { resetQuitStateForTests(); }
+  std::string log() const { return dir_->read("DEBUG.LOG"); }
+  bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+  void write(const std::string& path, const std::string& content) const { dir_->write(path, content); }
+  void write(const std::string& path, const std::vector<uint8_t>& bytes) const {
+    dir_->write(path, std::string(bytes.begin(), bytes.end()));
+  }
+  ScopedTempDir& dir() { return *dir_; }
+
+ private:
+  static std::vector<uint8_t> smallTexture() {
+    kv_formats::Texture3df t;
+    t.formatWord = "rgb565";
+    t.smallSize = t.largeSize = 8;
+    t.texels.assign(8 * 8, 0x5A5A);
+    return kv_formats::write3df(t);
+  }
+  std::unique_ptr<ScopedTempDir> dir_;
+  std::vector<uint8_t> standInTexture_;
+};
+
+// Loads the first mesh section of a file into a fresh mesh (nullptr when refused or absent).
+std::unique_ptr<MeshObject> loadFirstMesh(const char* path);
+// Every mesh section of a file.
+std::vector<std::unique_ptr<MeshObject>> loadAllMeshes(const char* path);
+}  // namespace enginetest

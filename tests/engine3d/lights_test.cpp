@@ -1,0 +1,362 @@
+// Dynamic lights, the six-direction terms, level light files, static lighting, shadows and seams.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/static_light.h"
+#include "tools/formats/mesh_shapes.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+using namespace kv_formats;
+
+namespace {
+class LightsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    resetDynamicLightsForTests();
+    write("mat.txt", "mat,tex\n");
+    loadMaterials("mat.txt", 0);
+  }
+  void TearDown() override {
+    resetDynamicLightsForTests();
+    gLevelLightCount = 0;
+    EngineTest::TearDown();
+  }
+  std::unique_ptr<MeshObject> shape(const MeshSectionDesc& s) {
+    MeshFileDesc desc;
+    desc.sections.push_back(s);
+    write("shape.msh", writeTextMesh(desc));
+    return loadFirstMesh("shape.msh");
+  }
+};
+}  // namespace
+
+TEST_F(LightsTest, SlotsAndActiveLists) {
+  EXPECT_EQ(allocLight(), 1);
+  EXPECT_EQ(allocLight(), 1);  // still free until its owner raises range2
+  gDynamicLights[1].range2 = 50.0f;  // held but dim
+  EXPECT_EQ(allocLight(), 2);
+  gDynamicLights[2] = DynamicLight{};
+  gDynamicLights[2].range2 = 1e6f;
+  gDynamicLights[2].r = 255, gDynamicLights[2].g = 255, gDynamicLights[2].b = 255;
+  gDynamicLights[3].range2 = 1e6f;
+  gDynamicLights[3].kind = 1;  // ground only
+  gDynamicLights[4].range2 = -5.0f;  // negative counts as free
+  buildActiveLightList();
+  ASSERT_EQ(gActiveLightCount, 1);
+  EXPECT_EQ(gActiveLights[0], &gDynamicLights[2]);
+  EXPECT_EQ(gAllActiveLightCount, 2);
+  EXPECT_FLOAT_EQ(gDynamicLights[2].luminance, 255.0f * 100 / 12750);
+  EXPECT_EQ(allocLight(), 4);
+  for (auto& l : gDynamicLights) l.range2 = 1000.0f;
+  EXPECT_EQ(allocLight(), 0);
+  EXPECT_TRUE(logHas("MAX_LIGHTS - zbyt mala stala..."));
+}
+
+TEST_F(LightsTest, SixDirectionTermsFallOffBetweenInnerAndOuterRange) {
+  obstacla_dynamic_light_multiplicator = 1.0f;
+  DynamicLight& l = gDynamicLights[1];
+  l.r = 200, l.g = 100, l.b = 0;
+  l.inner2 = 100.0f * 100.0f;
+  l.range2 = 300.0f * 300.0f;
+  struct Case {
+    float x;
+    int expectR;  // term +x
+  } cases[] = {{100.0f, 200}, {50.0f, 200}, {300.0f, 0}, {200.0f, 125}};
+  for (const Case& c : cases) {
+    l.x = c.x, l.y = 0, l.z = 0;
+    buildActiveLightList();
+    buildDirectionalLight(0, 0, 0);
+    // At 200: f = 1 - (40000 - 10000) / (90000 - 10000) = 0.625.
+    EXPECT_NEAR(gDirectionalLight[0].r, c.expectR, 1) << c.x;
+    EXPECT_EQ(gDirectionalLight[1].r, 0) << c.x;
+    EXPECT_EQ(gDirectionalLight[4].r, 0) << c.x;
+  }
+  // A light on the other side feeds the -x term with a positive amount.
+  l.x = -50;
+  buildActiveLightList();
+  buildDirectionalLight(0, 0, 0);
+  EXPECT_NEAR(gDirectionalLight[1].r, 200, 1);
+  EXPECT_NEAR(gDirectionalLight[1].g, 100, 1);
+  EXPECT_EQ(gDirectionalLight[0].r, 0);
+  // Vertex lighting saturates at 255.
+  Vertex v{};
+  v.cr = 100, v.cg = 250, v.dir = 1;
+  lightVertex(v);
+  EXPECT_EQ(v.r, 255.0f);
+  EXPECT_EQ(v.g, 255.0f);
+  EXPECT_EQ(v.b, 0.0f);
+}
+
+TEST_F(LightsTest, LevelLightFiles) {
+  EXPECT_TRUE(loadLevelLights("missing.lts"));  // a missing file is tolerated
+  EXPECT_EQ(gLevelLightCount, 0);
+  write("zero.lts", "LightNo=0\n");
+  EXPECT_TRUE(loadLevelLights("zero.lts"));
+  EXPECT_EQ(gLevelLightCount, 0);
+  write("many.lts", "LightNo=513\n");
+  EXPECT_FALSE(loadLevelLights("many.lts"));
+  EXPECT_TRUE(logHas("Too many lights"));
+  rearm();
+  write("bad.lts",
+        "LightNo=2\n"
+        "x=1.000000  y=2.000000  z=-3.000000  r=1.000000  g=0.500000  b=0.250000  intensity=1.000000  range=100.000000  shadow=1\n"
+        "x=1.000000  y=2.000000  z=-3.000000  r=1.000000  g=0.500000  b=0.250000  intensity=1.000000  range=100.000000\n");
+  EXPECT_FALSE(loadLevelLights("bad.lts"));
+  EXPECT_TRUE(logHas("Error loading light file (1)"));
+  EXPECT_EQ(gLevelLightCount, 0);
+  rearm();
+  write("nocount.lts", "Lights=2\n");
+  EXPECT_FALSE(loadLevelLights("nocount.lts"));
+  EXPECT_TRUE(logHas("Error loading light file (0)"));
+
+  // Save and load again: the same values to six decimals, the ground reach recomputed.
+  gLevelLightCount = 2;
+  gLevelLights[0] = LightSource{100.125f, 200.5f, -300.25f, 1.0f, 0.5f, 0.25f, 250000.0f, 1.5f, 0, 1};
+  gLevelLights[1] = LightSource{-5.0f, 0.0f, -10.0f, 0.1f, 0.2f, 0.3f, 1000.0f, 0.75f, 0, 0};
+  ASSERT_TRUE(saveLevelLights("saved.lts"));
+  EXPECT_NE(dir().read("saved.lts").find("x=100.125000  y=200.500000  z=-300.250000  r=1.000000"), std::string::npos);
+  gLevelLightCount = 0;
+  ASSERT_TRUE(loadLevelLights("saved.lts"));
+  ASSERT_EQ(gLevelLightCount, 2);
+  EXPECT_EQ(gLevelLights[0].x, 100.125f);
+  EXPECT_EQ(gLevelLights[0].range, 250000.0f);
+  EXPECT_EQ(gLevelLights[0].groundReach, 250000.0f - 300.25f * 300.25f);
+  EXPECT_EQ(gLevelLights[0].shadow, 1);
+  EXPECT_EQ(gLevelLights[1].intensity, 0.75f);
+}
+
+TEST_F(LightsTest, StaticLightingAndTheSunSide) {
+  auto m = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(m);
+  obstacle_static_light_multiplicator = 1.0f;
+  obstacle_ambient = 100.0f;
+  obstacle_shadow_intensity = 0.3f;
+  obstacle_max_dim = 0.6f;
+  gLevelLightCount = 0;
+  // The sun far out along +x: the +x side faces it, the -x side faces straight away.
+  gSunPosition[0] = 1e7f, gSunPosition[1] = 0, gSunPosition[2] = -50;
+  m->CalcLighting(1.0f);
+  for (int i = 0; i < m->vertexCount; ++i) {
+    const Vertex& v = m->vertices[i];
+    if (v.dir == 0) {          // facing the sun: ambient only
+      EXPECT_EQ(v.cr, 100) << i;
+    }
+    if (v.dir == 1) {           // away: 1 - 0.3
+      EXPECT_EQ(v.cr, 70) << i;
+    }
+    if (v.dir == 2 || v.dir == 3) {  // edge-on (cos 0): clamped to max_dim
+      EXPECT_EQ(v.cr, 60) << i;
+    }
+  }
+  obstacle_shadow_intensity = 0.6f;  // 0.4 would fall below the 0.6 floor
+  m->CalcLighting(1.0f);
+  for (int i = 0; i < m->vertexCount; ++i)
+    if (m->vertices[i].dir == 1) {
+      EXPECT_EQ(m->vertices[i].cr, 60) << i;
+    }
+
+  // A level light right above the top side: inside 0.3 of its reach it adds full 255 x colour.
+  obstacle_shadow_intensity = 0.3f;
+  gSunPosition[0] = 0, gSunPosition[2] = -1e7f;
+  gLevelLightCount = 1;
+  gLevelLights[0] = LightSource{0, 0, -110, 0.5f, 0.0f, 1.0f, 1000.0f * 1000.0f, 1.0f, 0, 0};
+  obstacle_ambient = 0.0f;
+  m->CalcLighting(1.0f);
+  for (int i = 0; i < m->vertexCount; ++i) {
+    const Vertex& v = m->vertices[i];
+    if (v.dir != 5) continue;  // the top side faces -z, towards the light
+    EXPECT_EQ(v.cr, 128) << i;  // 255 x 0.5, rounded
+    EXPECT_EQ(v.cg, 0) << i;
+    EXPECT_EQ(v.cb, 255) << i;
+  }
+  gSunPosition[0] = 8000, gSunPosition[1] = -32000, gSunPosition[2] = -20000;
+}
+
+TEST_F(LightsTest, ShadowsFromTheLight) {
+  auto m = shape(makeBox("b", 200, 200, 200, "mat"));
+  ASSERT_TRUE(m);
+  // Without the buffer castShadow is fatal.
+  castShadow(m.get(), 0, 0, -5000, 256, 256);
+  EXPECT_TRUE(logHas("castShadow"));
+  rearm();
+  gShadowMapWidth = gShadowMapHeight = 128;
+  gShadowBuffer = static_cast<uint8_t*>(allocMemory(65536, __FILE__, __LINE__));
+  std::memset(gShadowBuffer, 0, 65536);
+  m->Translate(12700, 12700, 0);
+  // A light straight above casts the box's own footprint around texel 128.
+  castShadow(m.get(), 12700, 12700, -100000, 256, 256);
+  int set = 0;
+  for (int i = 0; i < 65536; ++i) set += gShadowBuffer[i] != 0;
+  EXPECT_GT(set, 0);
+  EXPECT_NE(gShadowBuffer[128 * 256 + 128], 0);
+  EXPECT_EQ(gShadowBuffer[10 * 256 + 10], 0);
+  // A light below the top of the box: the higher vertices are behind it and cast nothing.
+  std::memset(gShadowBuffer, 0, 65536);
+  castShadow(m.get(), 12700, 12700, -100, 256, 256);
+  for (int i = 0; i < m->vertexCount; ++i)
+    if (m->vertices[i].z < -100) {
+      EXPECT_EQ(m->vertices[i].sx, -100000.0f) << i;
+    }
+  freeMemory(gShadowBuffer);
+  gShadowBuffer = nullptr;
+
+  // The shade map: shadowed texels take shadow_level.
+  shadow_level = 40;
+  static MeshObject* caster;
+  caster = m.get();
+  gLevelLightingHooks.castObstacleShadows = [] { castShadow(caster, 12700, 12700, -100000, 256, 256); };
+  initShadowBuffer();
+  gLevelLightingHooks = LevelLightingHooks{};
+  EXPECT_EQ(gShadeMap[128][128], 40);
+  EXPECT_EQ(gShadeMap[10][10], 255);
+  EXPECT_EQ(gShadowBuffer, nullptr);
+  initShadowQuads();
+  EXPECT_EQ(gShadowQuadVertices[2].tu, 252);
+  EXPECT_EQ(gShadowQuadVertices[1].r, 255.0f);
+  EXPECT_EQ(gShadowQuadFaces[1].c, 3);
+  EXPECT_EQ(gShadowQuadFaces[0].flags, 0x40);
+}
+
+// Seam vertices of neighbouring meshes within 5 units share one common vertex and one colour.
+TEST_F(LightsTest, CommonVerticesMergeAcrossSeams) {
+  for (float gap : {4.0f, 6.0f}) {
+    SCOPED_TRACE(gap);
+    auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+    auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+    ASSERT_TRUE(a && b);
+    b->Translate(100 + gap, 0, 0);
+    b->Update();
+    MeshObject* ca = a->Clone();
+    MeshObject* cb = b->Clone();
+    MeshObject* list[2] = {ca, cb};
+    ASSERT_TRUE(preprocessMeshVertices(list, 2));
+    // The +x side of a touches the -x side of b: a vertex of b there has a common vertex in a.
+    int shared = 0;
+    for (int i = 0; i < cb->vertexCount; ++i) {
+      Vertex* c = commonVertexOf(cb->vertices[i]);
+      if (c && c >= ca->vertices && c < ca->vertices + ca->vertexCount) ++shared;
+    }
+    EXPECT_EQ(shared > 0, gap < 5.0f);
+    // Coloured through the common table, both sides of the seam agree.
+    obstacle_static_light_multiplicator = 1.0f;
+    obstacle_ambient = 50.0f;
+    gLevelLightCount = 0;
+    ca->CalcLighting(1.0f);
+    cb->CalcLighting(1.0f);
+    ca->FetchCommonColours();
+    cb->FetchCommonColours();
+    for (int i = 0; i < cb->vertexCount; ++i) {
+      Vertex* c = commonVertexOf(cb->vertices[i]);
+      if (c) {
+        EXPECT_EQ(cb->vertices[i].cr, c->cr);
+      }
+      EXPECT_EQ(cb->commonIndices[i], cb->vertices[i].commonIndex);
+    }
+    EXPECT_TRUE(logHas("preprocessVertices():   vNo=48"));
+    for (MeshObject* m : list) {
+      m->~MeshObject();
+      freeMemory(m);
+    }
+  }
+}
+
+namespace {
+int gDrawn = 0;
+void countTriangle(const Vertex&, const Vertex&, const Vertex&) { ++gDrawn; }
+}  // namespace
+
+// Drawing passes: the dynamic-light switch, the pass selection and seams shared through common vertices.
+TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
+  initLookupTables();
+  view = ViewParams{0, 20, 400, 50, -1500};  // the eye lies to +x of both boxes
+  setupCamera();
+  gViewChanged = 1;
+  clipping = 1;
+  gTriangleObserver = countTriangle;
+  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(a && b);
+  b->Translate(102, 0, 0);
+  b->Update();
+  MeshObject* ca = a->Clone();
+  MeshObject* cb = b->Clone();
+  MeshObject* list[2] = {ca, cb};
+  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  for (MeshObject* m : list)
+    for (int i = 0; i < m->vertexCount; ++i) m->vertices[i].cr = m->vertices[i].cg = m->vertices[i].cb = 90;
+
+  // A light high above the pair: with obstacle lights on, vertices facing up gain its colour.
+  DynamicLight& l = gDynamicLights[1];
+  l = DynamicLight{};
+  l.x = 0, l.y = 0, l.z = -1050, l.r = 100, l.g = 0, l.b = 0;
+  l.range2 = 4000.0f * 4000.0f;
+  l.inner2 = 2000.0f * 2000.0f;
+  buildActiveLightList();
+  obstacla_dynamic_light_multiplicator = 1.0f;
+  obstacle_lights = 1;
+  gDrawn = 0;
+  ++gVertexStamp;
+  cb->DrawPass(0x4000);  // opaque faces: not drawn in the blended pass
+  EXPECT_EQ(gDrawn, 0);
+  ca->DrawPass(0);
+  cb->DrawPass(0);
+  ASSERT_EQ(ca->outcode, 0x400);
+  EXPECT_GT(gDrawn, 0);
+  // Drawn last, b's centre lies nearly straight below the light: the -z term carries most of its red.
+  EXPECT_NEAR(gDirectionalLight[5].r, 99, 1);
+  EXPECT_NEAR(gDirectionalLight[1].r, 10, 1);
+  EXPECT_EQ(gDirectionalLight[4].r, 0);
+  EXPECT_EQ(gDirectionalLight[0].r, 0);
+  // Coincident corners were merged (within a box too), so a vertex's direction is that of its common
+  // entry; each drawn vertex carries its static colour plus the term of that direction.
+  int lit = 0;
+  for (int i = 0; i < cb->vertexCount; ++i) {
+    const Vertex& v = cb->vertices[i];
+    if (v.stamp != gVertexStamp) continue;
+    const Vertex* c = commonVertexOf(v);
+    // A vertex whose common vertex lies in a was lit with a's terms when a was drawn.
+    if (c && !(c >= cb->vertices && c < cb->vertices + cb->vertexCount)) continue;
+    const Vertex& src = c ? *c : v;
+    EXPECT_EQ(v.r, static_cast<float>(std::min(255, src.cr + gDirectionalLight[src.dir].r))) << i;
+    lit += v.r > 90.0f;
+  }
+  EXPECT_GT(lit, 0);
+  // Seam vertices of a take screen position and colour from the common vertex in b or vice versa.
+  int seams = 0;
+  for (MeshObject* m : list)
+    for (int i = 0; i < m->vertexCount; ++i) {
+      const Vertex& v = m->vertices[i];
+      const Vertex* c = commonVertexOf(v);
+      if (!c || v.stamp != gVertexStamp) continue;
+      EXPECT_EQ(v.sx, c->sx);
+      EXPECT_EQ(v.sy, c->sy);
+      EXPECT_EQ(v.r, c->r);
+      ++seams;
+    }
+  EXPECT_GT(seams, 0);
+
+  // With obstacle lights off no dynamic term is added.
+  obstacle_lights = 0;
+  ++gVertexStamp;
+  a->Draw();
+  for (int i = 0; i < a->vertexCount; ++i) {
+    if (a->vertices[i].stamp == gVertexStamp) {
+      EXPECT_EQ(a->vertices[i].r, static_cast<float>(a->vertices[i].cr));
+    }
+  }
+  gTriangleObserver = nullptr;
+  for (MeshObject* m : list) {
+    m->~MeshObject();
+    freeMemory(m);
+  }
+}

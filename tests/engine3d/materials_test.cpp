@@ -1,0 +1,106 @@
+// Material lists: rows, two-sided and animated materials, the ice texture, repeats and refused lines.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <string>
+
+#include "engine3d/texture_slots.h"
+#include "logic/texture_sprite.h"
+
+using namespace enginetest;
+
+namespace {
+class MaterialsTest : public EngineTest {};
+}  // namespace
+
+TEST_F(MaterialsTest, CommentsBlankLinesAndTwoSidedRows) {
+  write("list.txt", "# comment,with,commas\n\nbark_2,bark\nplain,stone\n");
+  EXPECT_TRUE(loadMaterials("list.txt", 0));
+  ASSERT_EQ(gMaterialCount, 2);
+  EXPECT_STREQ(gMaterialTable[0].name, "bark_2");
+  EXPECT_EQ(gMaterialTable[0].twoSided, 1);
+  EXPECT_EQ(gMaterialTable[0].texture, 0);
+  EXPECT_EQ(gMaterialTable[1].twoSided, 0);
+  EXPECT_EQ(gMaterialTable[1].texture, 1);
+  EXPECT_EQ(gTextureTwoSided[0], 1);
+  EXPECT_EQ(gNextMaterialTextureSlot, 2);
+  EXPECT_TRUE(logHas("Adding material names from list.txt"));
+  EXPECT_TRUE(logHas("Adding material: 'bark_2' as texture 'txt\\bark.3df' (0) (2-sided)"));
+  EXPECT_TRUE(logHas("Adding material: 'plain' as texture 'txt\\stone.3df' (1) \n"));
+  // Loading the same list again adds no row and loads no texture.
+  EXPECT_TRUE(loadMaterials("list.txt", 1));
+  EXPECT_EQ(gMaterialCount, 2);
+  EXPECT_EQ(gNextMaterialTextureSlot, 2);
+  EXPECT_EQ(findMaterial("plain"), 1);
+  write("el.txt", "dash-2,metal\n");
+  loadMaterials("el.txt", 1);
+  EXPECT_TRUE(logHas("'elemtxt\\metal.3df' (2) (2-sided)"));
+}
+
+TEST_F(MaterialsTest, AnimatedAndIceMaterials) {
+  gIceTextureSlot = 300;
+  write("list.txt", "ANIwater,water\nfrozen,my_ice_texture\nANIlava,lava\n");
+  loadMaterials("list.txt", 0);
+  ASSERT_EQ(gMaterialCount, 3);
+  EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[0].texture), (256 | 0x4000));
+  EXPECT_EQ(gMaterialTable[0].animated, 1);
+  ASSERT_NE(bmpEffects[256], nullptr);
+  EXPECT_EQ(gMaterialTable[1].texture, 300);
+  EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[2].texture), (257 | 0x4000));
+  EXPECT_EQ(gAnimatedTextureCount, 2);
+  EXPECT_EQ(gNextMaterialTextureSlot, 0);  // neither loads a texture into the material slots
+  // An animated id draws from its sprite's frames, counting down from the first slot.
+  TextureSprite* s = bmpEffects[256];
+  s->firstSlot = 500;
+  s->frameCount = 4;
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 0), 500);
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 498);
+  s->frameCount = -1;
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 500);
+  s->frameCount = 0;  // never a division by zero
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 500);
+}
+
+TEST_F(MaterialsTest, MissingListAndUnknownMaterialAreFatal) {
+  EXPECT_FALSE(loadMaterials("nothere.txt", 0));
+  EXPECT_TRUE(logHas("Unable to open file 'nothere.txt'"));
+  rearm();
+  EXPECT_EQ(findMaterial("ghost"), 0);
+  EXPECT_TRUE(logHas("Texture not found: 'ghost'"));
+}
+
+TEST_F(MaterialsTest, OverlongNamesAndFullTableAreRefused) {
+  std::string name(64, 'n');
+  write("long.txt", name + ",tex\nshort,tex\n" + std::string(200, 'x') + ",tex\nafter,tex\n");
+  EXPECT_FALSE(loadMaterials("long.txt", 0));
+  ASSERT_EQ(gMaterialCount, 2);
+  EXPECT_STREQ(gMaterialTable[0].name, "short");
+  EXPECT_STREQ(gMaterialTable[1].name, "after");  // the overlong line was read whole, not split
+  EXPECT_TRUE(logHas("longer than 63 characters refused"));
+
+  std::string many;
+  for (int i = 0; i < 520; ++i) many += "m" + std::to_string(i) + ",ice_texture\n";
+  write("many.txt", many);
+  resetMaterialsForTests();
+  EXPECT_FALSE(loadMaterials("many.txt", 0));
+  EXPECT_EQ(gMaterialCount, MATERIAL_TABLE_SIZE);
+  EXPECT_TRUE(logHas("Material table full"));
+}
+
+TEST_F(MaterialsTest, SlotsStopBelowTheTopSlots) {
+  int top = gTopTextureSlot;
+  gTopTextureSlot = 3;
+  write("list.txt", "a,t\nb,t\nc,t\nd,t\n");
+  EXPECT_FALSE(loadMaterials("list.txt", 0));
+  EXPECT_EQ(gNextMaterialTextureSlot, 3);
+  EXPECT_TRUE(logHas("MAX_TEXTURES - za malo"));
+  gTopTextureSlot = top;
+}
+
+TEST_F(MaterialsTest, FacesSortByUnsignedTextureId) {
+  Face a{}, b{};
+  a.texture = 5;
+  b.texture = 0x4100;
+  EXPECT_EQ(compareFacesByTexture(&a, &b), -1);
+  EXPECT_EQ(compareFacesByTexture(&b, &a), 1);
+  EXPECT_EQ(compareFacesByTexture(&a, &a), 0);
+}

@@ -1,0 +1,227 @@
+// The mesh stream reader: text and binary sections, numbers, material tables and refused input.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <cstring>
+
+#include "core/vfs.h"
+#include "tools/formats/mesh_shapes.h"
+
+using namespace enginetest;
+using namespace kv_formats;
+
+namespace {
+class MeshStreamTest : public EngineTest {};
+
+const char* kOneTriangle =
+    "Mesh: box\n"
+    "Vertices: 3\n"
+    " X:0 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:1\n"
+    " X:10 Y:0 Z:0 U:1 V:0 nX:0 nY:0 nZ:1\n"
+    " X:0 Y:10 Z:0 U:0 V:1 nX:0 nY:0 nZ:1\n"
+    "Faces: 1\n"
+    " A:0 B:1 C:2 nX:0 nY:0 nZ:1 Smoothing: 1 Material: \n";
+}  // namespace
+
+TEST_F(MeshStreamTest, TextMeshSectionReadsHeaderCountsAndRecords) {
+  write("one.msh", kOneTriangle);
+  VfsFile f("one.msh", "rb");
+  EXPECT_EQ(MSHBegin(f), 0);
+  char name[MSH_SECTION_NAME];
+  ASSERT_EQ(MSHNextSection(f, name), MSH_MESH);
+  EXPECT_STREQ(name, "box");
+  ASSERT_EQ(MSHReadVertexCount(f), 3);
+  MshVertexRecord v[3];
+  for (auto& r : v) MSHReadVertex(f, &r);
+  EXPECT_EQ(v[1].x, 10.0f);
+  EXPECT_EQ(v[2].v, 1.0f);
+  ASSERT_EQ(MSHReadFaceCount(f), 1);
+  MshFaceRecord face{};
+  MSHReadFace(f, &face);
+  EXPECT_EQ(face.a, 0);
+  EXPECT_EQ(face.b, 1);
+  EXPECT_EQ(face.c, 2);
+  EXPECT_EQ(face.smoothing, 1);
+  EXPECT_STREQ(face.materialName, "");  // "Material: " with nothing after it
+  EXPECT_EQ(MSHNextSection(f, name), MSH_END);
+  EXPECT_FALSE(MSHFailed());
+  MSHEnd(f);
+}
+
+TEST_F(MeshStreamTest, BlankLineBetweenMeshesAndUnknownLines) {
+  std::string text = std::string(kOneTriangle) + "\n\n" + "Something else\n" + kOneTriangle;
+  text.replace(text.rfind("Mesh: box"), 9, "Mesh: second one");
+  write("two.msh", text);
+  VfsFile f("two.msh", "rb");
+  MSHBegin(f);
+  char name[MSH_SECTION_NAME];
+  EXPECT_EQ(MSHNextSection(f, name), MSH_MESH);
+  // Skipping the section's content: the reader walks its lines; they are no headers and not blank.
+  int code;
+  std::vector<int> codes;
+  while ((code = MSHNextSection(f, name)) != MSH_END) {
+    codes.push_back(code);
+    if (code == MSH_MESH) break;
+  }
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), MSH_MESH);
+  EXPECT_STREQ(name, "second one");
+  MSHEnd(f);
+}
+
+TEST_F(MeshStreamTest, MatrixNumbersAndTheNumberParser) {
+  write("m.msh", "Matrix:\n1 0 0 0 1 0 0 0 1\nTranslation: -0.5 1e3 .25");
+  VfsFile f("m.msh", "rb");
+  MSHBegin(f);
+  char name[MSH_SECTION_NAME];
+  ASSERT_EQ(MSHNextSection(f, name), MSH_MATRIX);
+  float m[9];
+  for (float& x : m) x = MSHReadFloat(f);
+  const float expect[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], expect[i]) << i;
+  ASSERT_EQ(MSHNextSection(f, name), MSH_TRANSLATION);
+  EXPECT_EQ(MSHReadFloat(f), -0.5f);
+  EXPECT_EQ(MSHReadFloat(f), 1.0f);  // stops at the letter e
+  EXPECT_EQ(MSHReadFloat(f), 3.0f);  // the digit after the e
+  EXPECT_EQ(MSHReadFloat(f), 0.25f);
+  // The end of the stream gives 0 instead of waiting for a digit.
+  EXPECT_EQ(MSHReadFloat(f), 0.0f);
+  MSHEnd(f);
+}
+
+TEST_F(MeshStreamTest, NestedBeginIsFatalAndEmptyBinaryEnds) {
+  write("e.msh", std::string("BMSH\0\0", 6));
+  VfsFile f("e.msh", "rb");
+  EXPECT_EQ(MSHBegin(f), 1);
+  char name[MSH_SECTION_NAME];
+  EXPECT_EQ(MSHNextSection(f, name), MSH_END);
+  EXPECT_STREQ(name, "");
+  VfsFile g("e.msh", "rb");
+  MSHBegin(g);
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Nested MSHBegin"));
+  rearm();
+  MSHNextSection(g, name);  // not the open stream
+  EXPECT_TRUE(logHas("1!"));
+  MSHEnd(f);
+}
+
+TEST_F(MeshStreamTest, BinarySectionsCanBeSkipped) {
+  MeshFileDesc desc;
+  desc.sections.push_back(makeBox("first", 10, 10, 10, "m1"));
+  MeshSectionDesc t;
+  t.kind = MeshSectionKind::Translation;
+  t.numbers = {1, 2, 3};
+  desc.sections.push_back(t);
+  desc.sections.push_back(makePrism("third", 10, 10, 10, "m2"));
+  write("b.msh", writeBinaryMesh(desc));
+  VfsFile f("b.msh", "rb");
+  ASSERT_EQ(MSHBegin(f), 1);
+  EXPECT_EQ(MSHMaterialCount(), 2);
+  char* mat;
+  char* tex;
+  MSHGetMaterial(1, &mat, &tex);
+  EXPECT_STREQ(mat, "m2");
+  char name[MSH_SECTION_NAME];
+  ASSERT_EQ(MSHNextSection(f, name), MSH_MESH);
+  EXPECT_STREQ(name, "first");
+  MSHReadVertexCount(f);  // and nothing more of it
+  ASSERT_EQ(MSHNextSection(f, name), MSH_TRANSLATION);
+  EXPECT_EQ(MSHReadFloat(f), 1.0f);
+  ASSERT_EQ(MSHNextSection(f, name), MSH_MESH);
+  EXPECT_STREQ(name, "third");
+  EXPECT_EQ(MSHNextSection(f, name), MSH_END);
+  EXPECT_FALSE(MSHFailed());
+  MSHEnd(f);
+}
+
+// Bad binary streams: each is refused with a logged reason, never read past its end.
+TEST_F(MeshStreamTest, BadBinaryStreamsAreRefused) {
+  MeshFileDesc desc;
+  desc.sections.push_back(makeBox("box", 10, 10, 10, "mat"));
+  std::vector<uint8_t> good = writeBinaryMesh(desc);
+  const size_t headerEnd = 4 + 2 + 1 + 3 + 1;  // tag, count, "mat", empty texture
+  const size_t vertexCountAt = headerEnd + 4 + 4 + 1 + 3;
+  const size_t faceCountAt = vertexCountAt + 4 + 24 * 20;
+  const size_t firstFaceAt = faceCountAt + 4;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* logText;
+  };
+  auto patch32 = [&](size_t at, uint32_t v) {
+    std::vector<uint8_t> b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  auto patch16 = [&](size_t at, uint16_t v) {
+    std::vector<uint8_t> b = good;
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    return b;
+  };
+  std::vector<Case> cases = {
+      {"truncated faces", std::vector<uint8_t>(good.begin(), good.end() - 7), "Bad mesh file"},
+      {"vertex count beyond the file", patch32(vertexCountAt, 3000), "vertex count beyond the file"},
+      {"negative vertex count", patch32(vertexCountAt, 0xFFFFFFFFu), "negative vertex count"},
+      {"face count beyond the file", patch32(faceCountAt, 30000), "bad face count"},
+      {"vertex index outside", patch16(firstFaceAt, 24), "vertex index outside"},
+      {"negative vertex index", patch16(firstFaceAt + 2, 0xFFFF), "vertex index outside"},
+      {"material index outside", patch32(firstFaceAt + 12, 1), "material index 1 outside"},
+      {"material count beyond the rows", patch16(4, 129), "material count 129"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rearm();
+    gFatalCount = 0;
+    write("bad.msh", c.bytes);
+    resetMaterialsForTests();
+    write("mat.txt", "mat,tex\n");
+    loadMaterials("mat.txt", 0);
+    auto mesh = loadFirstMesh("bad.msh");
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_TRUE(logHas(c.logText)) << log();
+  }
+}
+
+TEST_F(MeshStreamTest, OverlongBinaryNamesAreRefused) {
+  std::vector<uint8_t> b = {'B', 'M', 'S', 'H', 1, 0, 60};
+  b.insert(b.end(), 60, 'a');
+  b.push_back(0);
+  write("long.msh", b);
+  VfsFile f("long.msh", "rb");
+  MSHBegin(f);
+  EXPECT_TRUE(MSHFailed());
+  EXPECT_EQ(MSHMaterialCount(), 0);
+  EXPECT_TRUE(logHas("does not fit its field of 59"));
+  MSHEnd(f);
+}
+
+// Bad text meshes: counts and indices outside their limits are refused with a logged reason.
+TEST_F(MeshStreamTest, BadTextMeshesAreRefused) {
+  const std::string head = "Mesh: t\n";
+  const std::string verts =
+      "Vertices: 3\n X:0 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n X:9 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n"
+      " X:0 Y:9 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* logText;
+  } cases[] = {
+      {"index above 16 bits", head + verts + "Faces: 1\n A:0 B:1 C:65538 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
+       "vertex index outside"},
+      {"index beyond the vertices", head + verts + "Faces: 1\n A:0 B:3 C:2 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
+       "vertex index outside"},
+      {"more vertices than lines", head + "Vertices: 900\n X:0 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n",
+       "vertex count beyond the file"},
+      {"faces cut short", head + verts + "Faces: 2\n A:0 B:1 C:2 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
+       "face cut short"},
+      {"negative face count", head + verts + "Faces: -4\n", "bad face count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rearm();
+    write("bad.msh", c.text);
+    EXPECT_EQ(loadFirstMesh("bad.msh"), nullptr);
+    EXPECT_TRUE(logHas(c.logText)) << log();
+  }
+}
