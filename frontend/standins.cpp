@@ -1,5 +1,6 @@
 // Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
 #include "frontend/frontend.h"
+#include "core/console.h"
 #include "core/image.h"
 #include "core/log.h"
 #include "core/modes.h"
@@ -81,6 +82,7 @@ int RunMenu() {
     if (lockFrame()) {
       for (int i = 0; i < 8; ++i)
         fillRect(160, 120 + i * 30, 480, 140 + i * 30, makeScreenPixel(40 + i * 20, 60, 120 - i * 10));
+      drawConsole();
       unlockFrame();
     }
     presentFrame();

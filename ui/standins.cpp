@@ -1,6 +1,7 @@
 // Minimal stand-ins for the in-game interface until its own code exists (see docs/standins.md).
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "core/console.h"
 #include "core/log.h"
 #include "core/modes.h"
 #include "core/sound/sound.h"
@@ -46,6 +47,11 @@ uint8_t gNoDrawMode = 0;
 bool peekInputMessage(InputMessage* message, bool remove) {
   for (;;) {
     if (!platPeekMessage(message, remove)) return false;
+    // Every message taken passes the adjustment console first; it empties what it keeps.
+    if (remove && message->message != MSG_QUIT) {
+      consoleHandleMessage(message);
+      if (message->message == MSG_NONE) continue;
+    }
     if (message->message != MSG_MUSIC_DONE) return true;
     // The end of a music track is the window procedure's, never a mode loop's.
     if (!remove) platPeekMessage(message, true);
@@ -62,6 +68,7 @@ void gameDisplay() {
     // A slowly moving bar shows the loop is alive.
     int x = (gFrameCounter * 4) % 600;
     fillRect(x, 236, x + 40, 244, makeScreenPixel(80, 160, 255));
+    drawConsole();
     unlockFrame();
   }
   presentFrame();

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The adjustment console inside the running game: unlocked by the access code, opened with F11, a typed
+# line sets an adjustable, and the value reaches adjust.ini at exit. Locked, the same keys change nothing.
+set -u
+data="$1"
+work="$2/console_run"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+printf '0 key F11\n0 text valStart 42\n0 key RETURN\n0 key F11\n' > "$work/keys.txt"
+
+run() {
+  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+  local rc=$?
+  [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
+}
+
+# Locked (qy_lock 0 in the sample data): F11 does not open the console, the typed text goes nowhere.
+run
+grep -q '^valStart=0$' "$work/adjust.ini" || { echo "locked console changed valStart"; grep valStart "$work/adjust.ini"; fail=1; }
+
+# Unlocked: the line sets the adjustable.
+sed -i 's/^qy_lock=0$/qy_lock=2860521/' "$work/adjust.ini"
+run
+grep -q '^valStart=42$' "$work/adjust.ini" || { echo "console line did not set valStart"; grep valStart "$work/adjust.ini"; fail=1; }
+
+[ $fail -eq 0 ] && echo "console run: all checks passed"
+exit $fail
