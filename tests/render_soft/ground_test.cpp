@@ -414,8 +414,8 @@ TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
   EXPECT_EQ(gClipOverflow, 0);
   // Every edge cell's liquid and ice layers reached the rasterizer: at least four triangles each.
   EXPECT_GE(gClippedTriangles, 4 * edgeCells);
-  // And the floor: every pixel of the viewport is covered up to the view planes, which the engine puts
-  // a few pixels inside the viewport's rim.
+  // And the floor: every pixel of the viewport is covered, the edge cells' pieces included (the first
+  // column and row lie exactly on the view planes, which the rasterizer's fill rule leaves out).
   for (int y = 0; y < MAX_MAP_SIZE; ++y)
     for (int x = 0; x < MAX_MAP_SIZE; ++x) {
       LiquidTriangleMap[y][x] = 0;
@@ -430,8 +430,8 @@ TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
   flushSpans();
   gRenderState = 0;
   int black = 0;
-  for (int y = gViewY + 4; y < gViewY + gViewHeight - 4; ++y)
-    for (int x = gViewX + 4; x < gViewX + gViewWidth - 4; ++x) black += px(x, y) == 0;
+  for (int y = gViewY + 1; y < gViewY + gViewHeight; ++y)
+    for (int x = gViewX + 1; x < gViewX + gViewWidth; ++x) black += px(x, y) == 0;
   EXPECT_EQ(black, 0);
   setMapSize(32, 32);
 }
