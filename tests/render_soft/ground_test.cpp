@@ -308,6 +308,11 @@ TEST_F(Ground, LakeBedDepthIsScaledByOowMultOnBothPaths) {
   int differ = 0;
   for (int i = 0; i < 640 * 480; ++i) differ += (one[i] == 0x7fff) != (two[i] == 0x7fff);
   EXPECT_EQ(differ, 0);
+  // A depth factor of 0 would divide by zero in the clip batch: the edge cells then keep their depth.
+  // (On the fast path w x 0 is simply the farthest depth.)
+  const std::vector<int16_t> zero = depthsFor(0.0f);
+  EXPECT_EQ(zero[8 * 640 + 8], one[8 * 640 + 8]);
+  EXPECT_GT(zero[240 * 640 + 320], one[240 * 640 + 320]);  // the fast path puts it at the far end
   // Without clipping the edge cells are missing while the inner ones are drawn.
   oow_mult = 1.0f;
   ground_no_clipping = 1;
@@ -358,6 +363,24 @@ TEST_F(Ground, WaterTextureIsTheTileSlotLessTheVariant) {
   for (int k = 0; k < 4; ++k) GroundMap[16 + CORNER_ROW[k]][16 + CORNER_COL[k]].level = 0;
   EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
   gRenderState = 0;
+}
+
+TEST_F(Ground, ALiquidOfOneFrameStillChoosesItsRamp) {
+  // Acid: one frame (count -1) in slot 118; the water tile keeps 120, 119, 118 out of the way here.
+  gTileCatalogue[5] = TILE_DATA{118, -1, {'A', 'C', 'I', 'D'}, 1, {}};
+  gAcidTile = 5;
+  gTileCatalogue[4].firstSlot = 200;
+  lookDown();
+  waterCell(0, 5);
+  prepare();
+  gLiquidRamp = gWaterRamp;
+  gRenderState = RS_LIQUID;
+  drawWater();
+  flushSpans();
+  gRenderState = 0;
+  EXPECT_EQ(gLiquidSlots[1].topSlot, 118);
+  EXPECT_EQ(gLiquidSlots[1].frameCount, 1);
+  EXPECT_EQ(gLiquidRamp, gAcidRamp);
 }
 
 TEST_F(Ground, FreezingCellsDrawOnlyWhileFreezing) {
