@@ -409,6 +409,11 @@ int calcVisibleArea() {
   screenToGroundCell(hw, -hh, Battlefield_level1, &cx[1], &cy[1]);
   screenToGroundCell(hw, hh, Battlefield_level2, &cx[2], &cy[2]);
   screenToGroundCell(-hw, hh, Battlefield_level2, &cx[3], &cy[3]);
+  // The ground preparation walks the quadrilateral of these corners (column, row).
+  for (int i = 0; i < 4; ++i) {
+    VisibleGround.corners[i][0] = cx[i];
+    VisibleGround.corners[i][1] = cy[i];
+  }
   int result = 1;
   int32_t minRow = cy[0], maxRow = cy[0];
   for (int i = 0; i < 4; ++i) {
@@ -424,8 +429,8 @@ int calcVisibleArea() {
     const int32_t lastCol = map_size_x > 0 ? map_size_x - 1 : 0;
     auto clampCol = [&](int32_t v) { return v < 0 ? 0 : (v > lastCol ? lastCol : v); };
     for (int32_t row = gFirstVisibleRow; row <= gLastVisibleRow && result; ++row) {
-      const int32_t a = clampCol(gVisibleColumnSpan[row][0]);
-      const int32_t b = clampCol(gVisibleColumnSpan[row][1]);
+      const int32_t a = clampCol(VisibleGround.rowFirst[row]);
+      const int32_t b = clampCol(VisibleGround.rowLast[row]);
       if (GroundMap[row][a].tile < TILE_NOT_DRAWN || GroundMap[row][b].tile < TILE_NOT_DRAWN) result = 0;
     }
   }
@@ -449,8 +454,8 @@ void drawCellMarkers() {
   const int32_t firstRow = gFirstVisibleRow < 0 ? 0 : gFirstVisibleRow;
   const int32_t endRow = gLastVisibleRow > lastRow ? lastRow : gLastVisibleRow;
   for (int32_t y = firstRow; y <= endRow; ++y) {
-    const int32_t x0 = gVisibleColumnSpan[y][0] < 0 ? 0 : gVisibleColumnSpan[y][0];
-    const int32_t x1 = gVisibleColumnSpan[y][1] > lastCol ? lastCol : gVisibleColumnSpan[y][1];
+    const int32_t x0 = VisibleGround.rowFirst[y] < 0 ? 0 : VisibleGround.rowFirst[y];
+    const int32_t x1 = VisibleGround.rowLast[y] > lastCol ? lastCol : VisibleGround.rowLast[y];
     for (int32_t x = x0; x <= x1; ++x) {
       const uint32_t flags = Battlefield[0][y][x].flags;
       const float wx = 200.0f * x + 100.0f, wy = 200.0f * y + 100.0f;

@@ -1,5 +1,6 @@
 // Front-end entry points used by the core: mode functions, fades, videos, high scores, editor data.
 #pragma once
+#include <cstdint>
 
 void loadHiscores();
 void fadeInScreen();
@@ -15,3 +16,5 @@ int RunMultiplayerQuit();
 int RunCredits();
 int RunLevelMenu();
 void InitEditorData();
+// Non-zero while the level editor runs.
+extern int32_t gEditorMode;

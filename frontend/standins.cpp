@@ -100,3 +100,6 @@ int RunLevelMenu() { return GUI_MODE_MENU; }
 void InitEditorData() {
   debugLog("Pre-initializing editor data\n");
 }
+
+// No level editor yet.
+int32_t gEditorMode = 0;

@@ -17,3 +17,8 @@ TextureSprite::TextureSprite(const char* name, float) {
 
 // The light-spot table of the effects: nothing to prepare until the effects exist.
 void InitSpots() {}
+
+#include "logic/ground_effects.h"
+// No effects yet: no light spots on the ground and nothing freezing.
+LightSpot LightSpotMap[128][128];
+int32_t gFreezing = 0;

@@ -15,3 +15,5 @@ void InitHeadsLegs(IniFile& levelIni);
 
 // Frame timings reported at exit.
 extern int displayTime, flipTime, lockTime, part1Time;
+// Non-zero when the camera changed since the last drawn frame (1 at start).
+extern uint8_t gCameraChanged;

@@ -98,3 +98,6 @@ void InitMapTexture() {}
 void clearRouteGrids() {}
 void InitHeadsLegs(IniFile&) {}
 void setViewport(int, int, int, int) {}
+
+// The game frame sets it per frame; until it exists the ground prepares fully whenever asked.
+uint8_t gCameraChanged = 1;

@@ -84,6 +84,10 @@ const GoldenCase kCases[] = {
     {"liquid", 0, 565},       {"liquid", 0, 555},       {"wrap", 0, 565},         {"wrap", 1, 565},
     {"equal_depth", 0, 565},  {"equal_depth", 1, 565},  {"minified", 0, 565},     {"minified", 1, 565},
     {"offscreen", 0, 565},    {"offscreen", 1, 555},
+    // The generated battlefield: ground, lake beds, water, acid, ice, a freezing and a flipped cell,
+    // animated tiles, from several cameras.
+    {"ground_start", 1, 565}, {"ground_start", 0, 565}, {"ground_overview", 1, 565}, {"ground_overview", 0, 555},
+    {"ground_turned", 1, 565}, {"ground_waves", 1, 565}, {"ground_freezing", 1, 565},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenFrame, ::testing::ValuesIn(kCases),

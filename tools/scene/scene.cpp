@@ -9,6 +9,7 @@
 #include "render/soft/soft_internal.h"
 #include "platform/window.h"
 #include "tools/formats/png_writer.h"
+#include "tools/scene/scene_level.h"
 #include "tools/scene/scene_textures.h"
 
 #include <algorithm>
@@ -190,6 +191,19 @@ bool runScene(const std::string& text, const SceneOverrides& ov, SceneFrame* out
     } else if (c == "half") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "half 0|1"); break; }
       gHalfResolution = n[0] != 0;
+    } else if (c == "level") {
+      if (!numbers(l, 1, 1, n) || n[0] < 8 || n[0] > 126) { ok = fail(l, "level SIZE (8..126)"); break; }
+      buildSceneLevel(static_cast<int>(n[0]));
+    } else if (c == "camera") {
+      if (!numbers(l, 1, 5, n)) { ok = fail(l, "camera X Y DISTANCE ROTATION TILT"); break; }
+      placeSceneCamera(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+                       static_cast<int>(n[3]), static_cast<int>(n[4]));
+    } else if (c == "frame") {
+      if (!numbers(l, 1, 1, n)) { ok = fail(l, "frame COUNTER"); break; }
+      gFrameCounter = static_cast<int>(n[0]);
+    } else if (c == "ground") {
+      if (!numbers(l, 1, 1, n)) { ok = fail(l, "ground 0|1"); break; }
+      drawSceneGround(n[0] != 0);
     } else if (c == "clear") {
       clearFrame();
     } else if (c == "cleardepth") {

@@ -25,6 +25,9 @@ struct SceneFrame {
 //   select SLOT, state WORD, constant 0xAARRGGBB, alphaintensity 0|1, half 0|1
 //   clear, cleardepth, flush, rect X0 Y0 X1 Y1 R G B (a 2D fill of the memory frame)
 //   tri V V V, quad V V V V           V = x y oow u v r g b a (u, v in texels)
+//   level SIZE                        the generated battlefield of SIZE x SIZE cells (textures included)
+//   camera X Y DISTANCE ROT TILT      the camera over the full viewport; frame N sets the frame counter
+//   ground 1|0                        one frame of ground, lake beds and liquids (0: the camera stood still)
 // Runs the scene text: settings first, then the display opens and the drawing lines run in order,
 // ending with the 2D lock and presentFrame. On a bad line returns false with the line in error.
 bool runScene(const std::string& text, const SceneOverrides& overrides, SceneFrame* out, std::string* error);

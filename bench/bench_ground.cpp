@@ -1,0 +1,37 @@
+// A full frame of ground, lake beds and liquids for a 128x128 level from the game's usual camera.
+#include <benchmark/benchmark.h>
+
+#include "core/log.h"
+#include "core/startup.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "render/soft/soft_internal.h"
+#include "tools/scene/scene_level.h"
+
+namespace {
+void BM_GroundFrame(benchmark::State& state) {
+  PlatformOptions po;
+  po.forceHeadless = true;
+  platInit(po);
+  platOpenWindow("bench_ground", 640, 480);
+  gMmxPresent = 1;
+  wuc_zbuffer_multiplicator = 12.0f;
+  nommx_light_mult = 1.0f;
+  openDisplay();
+  // The largest map the grid takes (126 cells a side, 127 vertex rows).
+  buildSceneLevel(126);
+  // The start camera: tilt -30, distance 1750, over the water lake.
+  placeSceneCamera(7600.0f, 7800.0f, -1750.0f, 128, -30);
+  int frame = 0;
+  for (auto _ : state) {
+    gFrameCounter = ++frame;
+    clearFrame();
+    // Every frame as if the camera moved: the full visible-ground pass.
+    drawSceneGround(1);
+    benchmark::DoNotOptimize(gFrameBuffer[240 * 640 + 320]);
+  }
+  closeDisplay();
+}
+BENCHMARK(BM_GroundFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}  // namespace

@@ -1,0 +1,11 @@
+// What the effects leave on the ground for the ground passes: light spots and the freezing flag.
+#pragma once
+#include <cstdint>
+
+// Additive light of the frame's light spots per grid vertex, indexed [row][column].
+struct LightSpot {
+  uint8_t r, g, b, spare;
+};
+extern LightSpot LightSpotMap[128][128];
+// Non-zero while a freezing effect runs (its cells carry a negated freeze mask as liquid tile).
+extern int32_t gFreezing;

@@ -1,0 +1,232 @@
+// The battlefield floor: dry triangles at height 0 and lake beds at their depth; the ground clip batch.
+#include <cmath>
+#include <cstdint>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/render_counters.h"
+#include "logic/ground_effects.h"
+#include "render/ground_view.h"
+#include "render/render.h"
+#include "render/soft/ground_internal.h"
+
+GroundClipBatch gGroundClip;
+alignas(32) Vertex gGroundClipVertices[GROUND_CLIP_VERTICES];
+alignas(32) Face gGroundClipFaces[GROUND_CLIP_FACES];
+
+namespace {
+// The four drawing slots handed straight to the rasterizer.
+alignas(32) GrVertex gScratch[4];
+
+uint8_t byteLight(int v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
+}  // namespace
+
+void cornerLight(int row, int column, float rgb[3]) {
+  const GroundCell& g = GroundMap[row][column];
+  const LightSpot& s = LightSpotMap[row][column];
+  rgb[0] = byteLight(g.r + s.r);
+  rgb[1] = byteLight(g.g + s.g);
+  rgb[2] = byteLight(g.b + s.b);
+}
+
+int groundTextureSlot(int32_t textureId) {
+  if (textureId & ANIMATED_TEXTURE_BIT) return textureSlotOf(static_cast<uint16_t>(textureId), gFrameCounter >> 1);
+  return textureId;
+}
+
+void useTexture(int slot) {
+  if (slot != gCurrentTexture) selectTexture(slot);
+}
+
+// ---- The clip batch ----
+
+void beginGroundClip(GroundClipKind kind) {
+  gGroundClip.kind = kind;
+  gGroundClip.vertexCount = 0;
+  gGroundClip.faceCount = 0;
+}
+
+void reserveGroundClip(int vertices, int faces) {
+  // The lists are drawn early rather than written past (they have no bound on partly visible cells).
+  if (gGroundClip.vertexCount + vertices > GROUND_CLIP_VERTICES || gGroundClip.faceCount + faces > GROUND_CLIP_FACES) {
+    ++gGroundClip.flushes;
+    drawGroundClip();
+  }
+}
+
+int addGroundClipVertex(float x, float y, float z, float u, float v, const float rgb[3]) {
+  Vertex& out = gGroundClipVertices[gGroundClip.vertexCount];
+  out = Vertex{};
+  out.x = x;
+  out.y = y;
+  out.z = z;
+  out.u = u;
+  out.v = v;
+  out.r = rgb[0];
+  out.g = rgb[1];
+  out.b = rgb[2];
+  return gGroundClip.vertexCount++;
+}
+
+void addGroundClipFace(int a, int b, int c, uint16_t texture, uint8_t flags) {
+  Face& f = gGroundClipFaces[gGroundClip.faceCount++];
+  f = Face{};
+  f.a = a;
+  f.b = b;
+  f.c = c;
+  f.texture = texture;
+  f.flags = flags;
+}
+
+namespace {
+// One clip-and-draw call over a run of faces; when the clipper's own pool runs out it draws nothing,
+// so the run is drawn again in halves.
+void clipRun(Face* faces, int count) {
+  if (count <= 0) return;
+  ++gVertexStamp;
+  gClipPhase = gFrameCounter / 2;
+  clipAndDrawFace(faces, count, gGroundClipVertices, gGroundClip.vertexCount, 1, 15, 0, 1);
+  if (gClipOverflow && count > 1) {
+    const int half = count / 2;
+    clipRun(faces, half);
+    clipRun(faces + half, count - half);
+  }
+}
+}  // namespace
+
+void drawGroundClip() {
+  GroundClipBatch& b = gGroundClip;
+  if (b.faceCount > 0) {
+    const bool lakeBed = b.kind == GroundClipKind::LakeBed;
+    // The lake bed comes out at its usual screen position with w scaled by oow_mult; a factor that is
+    // not positive would divide by zero, so it counts as 1.
+    const float factor = (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f;
+    const float saved[8] = {gProjDepthScale, gCamXX, gCamXY, gCamXC, gCamYX, gCamYY, gCamYZ, gCamYC};
+    if (lakeBed) {
+      gProjDepthScale *= factor;
+      gCamXX /= factor;
+      gCamXY /= factor;
+      gCamXC /= factor;
+      gCamYX /= factor;
+      gCamYY /= factor;
+      gCamYZ /= factor;
+      gCamYC /= factor;
+    }
+    // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
+    const int32_t savedMask = gClipFaceMask;
+    gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
+    clipRun(gGroundClipFaces, b.faceCount);
+    gClipFaceMask = savedMask;
+    if (lakeBed) {
+      gProjDepthScale = saved[0];
+      gCamXX = saved[1];
+      gCamXY = saved[2];
+      gCamXC = saved[3];
+      gCamYX = saved[4];
+      gCamYY = saved[5];
+      gCamYZ = saved[6];
+      gCamYC = saved[7];
+    }
+  } else {
+    ++gVertexStamp;
+  }
+  b.vertexCount = 0;
+  b.faceCount = 0;
+}
+
+// ---- Floor and lake bed ----
+
+namespace {
+inline uint8_t clipOf(int r, int c) { return GroundMap[r][c].work7; }
+
+// Draws the floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
+void floorCells(bool lakeBed) {
+  const VisibleGroundArea& vg = VisibleGround;
+  const float depthFactor = lakeBed ? oow_mult : 1.0f;
+  beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
+  for (int r = vg.firstRow; r < vg.lastRow; ++r) {
+    if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
+    const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
+    for (int c = vg.rowFirst[r] < 0 ? 0 : vg.rowFirst[r]; c < c1; ++c) {
+      const GroundCell& cell = GroundMap[r][c];
+      const uint8_t liquid = LiquidTriangleMap[r][c] & 3;
+      // Triangle A is bit 0, B bit 1; the lake bed draws the set ones, the floor the clear ones.
+      const uint8_t wanted = lakeBed ? liquid : static_cast<uint8_t>(~liquid & 3);
+      if (!wanted || cell.tile >= TILE_CUT_AWAY) continue;
+      const uint8_t k0 = clipOf(r, c), k1 = clipOf(r, c + 1), k2 = clipOf(r + 1, c + 1), k3 = clipOf(r + 1, c);
+      if (k0 & k1 & k2 & k3) continue;
+      const int32_t textureId = gTileCatalogue[cell.tile].firstSlot;
+      const float (*uv)[2] = TileTexCoords[cell.bottomRotation & 15];
+      const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+      if ((k0 | k1 | k2 | k3) == 0) {
+        for (int s = 0; s < 4; ++s) {
+          const int k = slots[s];
+          const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
+          const GroundScreenVertex& p = GroundScreenMap[vr][vc];
+          GrVertex& g = gScratch[s];
+          g.x = p.x;
+          g.y = p.y;
+          g.oow = p.w * depthFactor;
+          g.tmuvtx[0].sow = uv[k][0];
+          g.tmuvtx[0].tow = uv[k][1];
+          float rgb[3];
+          cornerLight(vr, vc, rgb);
+          g.r = rgb[0];
+          g.g = rgb[1];
+          g.b = rgb[2];
+        }
+        useTexture(groundTextureSlot(textureId));
+        if (wanted & 1) {
+          drawTriangle(&gScratch[0], &gScratch[1], &gScratch[2]);
+          ++gTrianglesPerFrame;
+        }
+        if (wanted & 2) {
+          drawTriangle(&gScratch[0], &gScratch[2], &gScratch[3]);
+          ++gTrianglesPerFrame;
+        }
+        continue;
+      }
+      if (ground_no_clipping) continue;
+      reserveGroundClip(4, 2);
+      int q[4];
+      for (int s = 0; s < 4; ++s) {
+        const int k = slots[s];
+        const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
+        const GroundCell& g = GroundMap[vr][vc];
+        float rgb[3];
+        cornerLight(vr, vc, rgb);
+        const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
+        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
+                                   static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z, uv[k][0], uv[k][1], rgb);
+      }
+      const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
+      const uint16_t texture = static_cast<uint16_t>(textureId);
+      if (wanted & 1) addGroundClipFace(q[0], q[1], q[2], texture, flags);
+      if (wanted & 2) addGroundClipFace(q[0], q[2], q[3], texture, flags);
+    }
+  }
+  if (!ground_no_clipping) drawGroundClip();
+}
+}  // namespace
+
+void drawBottomCells() { floorCells(true); }
+
+void drawBottom() {
+  if (hide_ground) return;
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0x80ffffff;
+  gAlphaIntensity = 0;
+  if (!hide_bottom) drawBottomCells();
+}
+
+void drawGround() {
+  if (hide_ground || ground_bottom_only) return;
+  gRenderState &= ~0x30000u;
+  ++gVertexStamp;
+  floorCells(false);
+}

@@ -1,0 +1,461 @@
+// The ground passes: visible area, wave phases, floor and lake-bed triangles, liquids, the clip batch.
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/cosmetic_rand.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/render_counters.h"
+#include "frontend/frontend.h"
+#include "logic/ground_effects.h"
+#include "logic/texture_sprite.h"
+#include "render/ground_view.h"
+#include "render/soft/ground_internal.h"
+#include "soft_fixture.h"
+#include "tools/scene/scene_level.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+
+#include <cstring>
+
+namespace {
+class Ground : public SoftRender {
+ protected:
+  void SetUp() override {
+    SoftRender::SetUp();
+    wuc_zbuffer_multiplicator = 12.0f;
+    initLookupTables();
+    InitBattlefield();
+    clipping = 1;
+    oow_mult = 1.0f;
+    Battlefield_extents = 1.2f;
+    Battlefield_level1 = 300.0f;
+    Battlefield_level2 = 0.0f;
+    hide_ground = hide_water = hide_bottom = ground_bottom_only = ground_no_clipping = 0;
+    ground_always_calc = hide_freezing_part = 0;
+    gFreezing = 0;
+    gCutMap = 0;
+    gEditorMode = 0;
+    gFrameCounter = 0;
+    std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+    std::memset(gTileCatalogue, 0, sizeof gTileCatalogue);
+    // Floor tile 0 in slot 10, water tile 4 in slot 120 (frames 120, 119, 118).
+    flatTexture(10, 0xff, 64, 64);
+    flatTexture(118, 0x1c, 64, 64);
+    flatTexture(119, 0x1c, 64, 64);
+    flatTexture(120, 0x1c, 64, 64);
+    gTileCatalogue[0].firstSlot = 10;
+    gTileCatalogue[4] = TILE_DATA{120, 3, {'W', 'A', 'T', 'E', 'R'}, 1, {}};
+    gWaterTile = 4;
+    gAcidTile = -1;
+    gIceTile = -1;
+    setMapSize(32, 32);
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+      for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+        GroundCell& g = GroundMap[y][x];
+        std::memset(&g, 0, sizeof g);
+        g.liquidTile = -1;
+        g.r = g.g = g.b = 255;
+      }
+    std::memset(LiquidTriangleMap, 0, sizeof LiquidTriangleMap);
+    std::memset(LiquidVertexMap, 0, sizeof LiquidVertexMap);
+  }
+  void TearDown() override {
+    gFreezing = 0;
+    gFrameCounter = 0;
+    gCameraChanged = 1;
+    SoftRender::TearDown();
+  }
+  // Straight down over the middle of cell (16, 16): every cell near it lies wholly inside the view.
+  static void lookDown(float distance = -2000.0f) { placeSceneCamera(3300.0f, 3300.0f, distance, 0, 0); }
+  static void prepare() {
+    gCameraChanged = 1;
+    calcVisibleArea();
+    prepareGround();
+  }
+  // Triangles handed to the rasterizer by one pass.
+  template <typename Pass>
+  static int trianglesOf(Pass pass) {
+    gTrianglesPerFrame = 0;
+    pass();
+    flushSpans();
+    return gTrianglesPerFrame;
+  }
+  // Only cell (16, 16) has a floor: every other tile is "not drawn".
+  static void onlyCell(int r, int c) {
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+      for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].tile = TILE_NOT_DRAWN;
+    GroundMap[r][c].tile = 0;
+  }
+};
+
+TEST(GroundTables, WaveOffsetsHoldFixedDisplacementsThenATriangleWave) {
+  const float fixed[7] = {0, -30, -20, -10, 10, 20, 30};
+  for (int p = 0; p < 7; ++p) EXPECT_FLOAT_EQ(WaveOffsets[p], fixed[p]) << p;
+  const struct {
+    int phase;
+    float value;
+  } wave[] = {{7, 0.0f}, {8, 0.25f}, {19, 3.0f}, {25, 1.5f}, {31, 0.0f}, {43, -3.0f}, {50, -1.25f}, {54, -0.25f}};
+  for (const auto& w : wave) EXPECT_FLOAT_EQ(WaveOffsets[w.phase], w.value) << w.phase;
+  // Heights repeat every five levels; the surface waves only above open liquid.
+  EXPECT_FLOAT_EQ(LevelHeight[8], 225.0f);
+  EXPECT_FLOAT_EQ(LevelHeight[14], 300.0f);
+  EXPECT_FLOAT_EQ(SurfaceAmplitude[4], 10.0f);
+  EXPECT_FLOAT_EQ(SurfaceAmplitude[6], 0.0f);
+}
+
+TEST_F(Ground, VisibleAreaOfCornersGivesRowsAndWidenedColumnRanges) {
+  // A square of corners: the largest row moves one down; columns are widened by 1 and 2.
+  const int corners[4][2] = {{10, 5}, {14, 5}, {14, 9}, {10, 9}};
+  std::memcpy(VisibleGround.corners, corners, sizeof corners);
+  computeVisibleGround();
+  EXPECT_EQ(VisibleGround.firstRow, 5);
+  EXPECT_EQ(VisibleGround.lastRow, 10);
+  EXPECT_EQ(VisibleGround.keptCorners[2][1], 10);
+  EXPECT_EQ(VisibleGround.keptCorners[3][1], 10);
+  EXPECT_EQ(VisibleGround.keptCorners[0][1], 5);
+  for (int r = 5; r <= 10; ++r) {
+    EXPECT_EQ(VisibleGround.rowFirst[r], 9) << r;
+    EXPECT_EQ(VisibleGround.rowLast[r], 16) << r;
+  }
+  EXPECT_GT(VisibleGround.rowFirst[4], VisibleGround.rowLast[4]);
+  EXPECT_GT(VisibleGround.rowFirst[11], VisibleGround.rowLast[11]);
+}
+
+TEST_F(Ground, VisibleAreaIsLimitedToTheMap) {
+  struct Case {
+    int corners[4][2];
+    int firstRow, lastRow;
+  } cases[] = {
+      // Wholly above or below the map: no visible column anywhere.
+      {{{5, -40}, {9, -40}, {9, -30}, {5, -30}}, 0, 0},
+      {{{5, 80}, {9, 80}, {9, 90}, {5, 90}}, 31, 31},
+      {{{-500, -4000}, {900, -4000}, {900, 9000}, {-500, 9000}}, 0, 31},
+  };
+  for (const Case& c : cases) {
+    std::memcpy(VisibleGround.corners, c.corners, sizeof c.corners);
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+      for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].work7 = 0xAA;
+    computeVisibleGround();
+    EXPECT_EQ(VisibleGround.firstRow, c.firstRow);
+    EXPECT_EQ(VisibleGround.lastRow, c.lastRow);
+    // No vertex outside the map is classified.
+    int touched = 0;
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+      for (int x = 0; x < MAX_MAP_SIZE; ++x)
+        if (y >= 32 || x >= 32) touched += GroundMap[y][x].work7 != 0xAA;
+    EXPECT_EQ(touched, 0) << c.corners[0][0] << "," << c.corners[0][1];
+    for (int r = 0; r < MAX_MAP_SIZE; ++r)
+      EXPECT_LE(VisibleGround.rowLast[r], 31) << r;
+  }
+}
+
+TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
+  lookDown();
+  prepare();
+  GroundMap[16][16].liquidPresent = 1;
+  GroundMap[16][16].dispX = 54;
+  GroundMap[16][16].dispY = 3;
+  LiquidVertexMap[16][16] = 1;
+  // A dry vertex next to liquid keeps its fixed displacement.
+  GroundMap[16][17].dispX = 5;
+  GroundMap[16][17].dispY = 2;
+  LiquidVertexMap[16][17] = 1;
+  seedCosmeticRand(0);
+  const int first = cosmeticRand(), second = cosmeticRand(), third = cosmeticRand();
+  seedCosmeticRand(0);
+  gCameraChanged = 0;
+  prepareGround();
+  EXPECT_EQ(GroundMap[16][16].dispX, (first & 1) ? 7 : 54);
+  EXPECT_EQ(GroundMap[16][16].dispY, (second & 1) ? 4 : 3);
+  EXPECT_EQ(GroundMap[16][17].dispX, 5);
+  EXPECT_EQ(GroundMap[16][17].dispY, 2);
+  // Exactly two draws for the one liquid vertex: the next draw is the third of the sequence.
+  EXPECT_EQ(cosmeticRand(), third);
+  // A phase of 54 never becomes 55, whatever the draws.
+  for (int i = 0; i < 200; ++i) {
+    prepareGround();
+    EXPECT_GE(GroundMap[16][16].dispX, 7);
+    EXPECT_LT(GroundMap[16][16].dispX, WAVE_PHASES);
+  }
+}
+
+TEST_F(Ground, ClipCodesAndProjectionMatchTheCamera) {
+  lookDown();
+  prepare();
+  // The looked-at vertex is inside every plane and projects near the viewport's centre.
+  EXPECT_EQ(GroundMap[16][16].work7, 0);
+  Vertex v{};
+  v.x = 3200.0f;
+  v.y = 3200.0f;
+  v.z = 0.0f;
+  projectVertex(v);
+  EXPECT_FLOAT_EQ(GroundScreenMap[16][16].x, v.sx);
+  EXPECT_FLOAT_EQ(GroundScreenMap[16][16].y, v.sy);
+  EXPECT_FLOAT_EQ(GroundScreenMap[16][16].w, v.oow);
+  // A vertex far to one side lies outside at least one plane.
+  VisibleGround.corners[0][0] = 0;
+  bool someOutside = false;
+  for (int r = VisibleGround.firstRow; r <= VisibleGround.lastRow; ++r)
+    for (int c = VisibleGround.rowFirst[r]; c <= VisibleGround.rowLast[r]; ++c) someOutside |= GroundMap[r][c].work7 != 0;
+  EXPECT_TRUE(someOutside);
+}
+
+TEST_F(Ground, HiddenGroundKeepsThePreviousArea) {
+  lookDown();
+  prepare();
+  const VisibleGroundArea before = VisibleGround;
+  hide_ground = 1;
+  placeSceneCamera(1000.0f, 1000.0f, -2000.0f, 0, 0);
+  prepare();
+  // calcVisibleArea still writes the corners; the rows and ranges stay.
+  EXPECT_EQ(before.firstRow, VisibleGround.firstRow);
+  EXPECT_EQ(before.lastRow, VisibleGround.lastRow);
+  EXPECT_EQ(std::memcmp(before.rowFirst, VisibleGround.rowFirst, sizeof before.rowFirst), 0);
+  EXPECT_EQ(std::memcmp(before.rowLast, VisibleGround.rowLast, sizeof before.rowLast), 0);
+  EXPECT_EQ(trianglesOf([] { drawGround(); }), 0);
+}
+
+TEST_F(Ground, CutMapShowsOnlyItsOpenRowsOutsideTheEditor) {
+  placeSceneCamera(3300.0f, 3300.0f, -9000.0f, 0, 0);
+  gCutMap = 1;
+  gPlayableRows = 10;
+  prepare();
+  EXPECT_EQ(VisibleGround.lastRow, 10);
+  gEditorMode = 1;
+  prepare();
+  EXPECT_GT(VisibleGround.lastRow, 10);
+  gCutMap = 0;
+  gPlayableRows = 128;
+}
+
+TEST_F(Ground, LiquidTriangleBitsSplitTheCellBetweenFloorAndLakeBed) {
+  lookDown();
+  onlyCell(16, 16);
+  prepare();
+  struct Case {
+    uint8_t liquid;
+    int floor, bed;
+  } cases[] = {{0, 2, 0}, {1, 1, 1}, {2, 1, 1}, {3, 0, 2}};
+  for (const Case& c : cases) {
+    LiquidTriangleMap[16][16] = c.liquid;
+    EXPECT_EQ(trianglesOf([] { drawGround(); }), c.floor) << int(c.liquid);
+    EXPECT_EQ(trianglesOf([] { drawBottom(); }), c.bed) << int(c.liquid);
+  }
+  // With LiquidMap 1 the floor is triangle B only: (r, c), (r + 1, c + 1), (r + 1, c).
+  LiquidTriangleMap[16][16] = 1;
+  gRenderState = RS_GROUND;
+  clearFrame();
+  drawGround();
+  flushSpans();
+  const float mx = (GroundScreenMap[16][16].x + GroundScreenMap[16][17].x + GroundScreenMap[17][17].x) / 3.0f;
+  const float my = (GroundScreenMap[16][16].y + GroundScreenMap[16][17].y + GroundScreenMap[17][17].y) / 3.0f;
+  const float bx = (GroundScreenMap[16][16].x + GroundScreenMap[17][17].x + GroundScreenMap[17][16].x) / 3.0f;
+  const float by = (GroundScreenMap[16][16].y + GroundScreenMap[17][17].y + GroundScreenMap[17][16].y) / 3.0f;
+  EXPECT_EQ(px(static_cast<int>(mx), static_cast<int>(my)), 0);
+  EXPECT_NE(px(static_cast<int>(bx), static_cast<int>(by)), 0);
+  // Flipped: triangle B is (r, c + 1), (r + 1, c), (r + 1, c + 1).
+  GroundMap[16][16].flip = 1;
+  clearFrame();
+  drawGround();
+  flushSpans();
+  const float fx = (GroundScreenMap[16][17].x + GroundScreenMap[17][16].x + GroundScreenMap[17][17].x) / 3.0f;
+  const float fy = (GroundScreenMap[16][17].y + GroundScreenMap[17][16].y + GroundScreenMap[17][17].y) / 3.0f;
+  const float ax = (GroundScreenMap[16][17].x + GroundScreenMap[16][16].x + GroundScreenMap[17][16].x) / 3.0f;
+  const float ay = (GroundScreenMap[16][17].y + GroundScreenMap[16][16].y + GroundScreenMap[17][16].y) / 3.0f;
+  EXPECT_NE(px(static_cast<int>(fx), static_cast<int>(fy)), 0);
+  EXPECT_EQ(px(static_cast<int>(ax), static_cast<int>(ay)), 0);
+  gRenderState = 0;
+}
+
+TEST_F(Ground, CellsWithoutFloorOrOutsideAPlaneDrawNothing) {
+  lookDown();
+  prepare();
+  for (uint8_t tile : {TILE_CUT_AWAY, TILE_NOT_DRAWN}) {
+    onlyCell(16, 16);
+    GroundMap[16][16].tile = tile;
+    EXPECT_EQ(trianglesOf([] { drawGround(); }), 0);
+  }
+}
+
+TEST_F(Ground, LakeBedDepthIsScaledByOowMultOnBothPaths) {
+  // Lowered cells everywhere so that inner cells take the fast path and edge cells the clip batch.
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+      GroundMap[y][x].level = 2;
+      LiquidTriangleMap[y][x] = 3;
+    }
+  lookDown(-1500.0f);
+  prepare();
+  auto depthsFor = [&](float mult) {
+    oow_mult = mult;
+    clearFrame();
+    gRenderState = RS_TEXTURED;
+    drawBottom();
+    flushSpans();
+    gRenderState = 0;
+    return std::vector<int16_t>(gDepthBuffer, gDepthBuffer + 640 * 480);
+  };
+  const std::vector<int16_t> one = depthsFor(1.0f), two = depthsFor(2.0f);
+  // The corner pixels of the viewport are drawn by clipped cells, the centre by the fast path.
+  const int probes[][2] = {{8, 8}, {630, 8}, {8, 470}, {630, 470}, {320, 240}, {100, 300}};
+  for (const auto& p : probes) {
+    const int i = p[1] * 640 + p[0];
+    ASSERT_LT(one[i], 0x7fff) << p[0] << "," << p[1];
+    EXPECT_NEAR(two[i] * 2.0, one[i], 2.0) << p[0] << "," << p[1];
+  }
+  // Same coverage: the scaled projection keeps every screen position.
+  int differ = 0;
+  for (int i = 0; i < 640 * 480; ++i) differ += (one[i] == 0x7fff) != (two[i] == 0x7fff);
+  EXPECT_EQ(differ, 0);
+  // A depth factor of 0 would divide by zero in the clip batch: the edge cells then keep their depth.
+  // (On the fast path w x 0 is simply the farthest depth.)
+  const std::vector<int16_t> zero = depthsFor(0.0f);
+  EXPECT_EQ(zero[8 * 640 + 8], one[8 * 640 + 8]);
+  EXPECT_GT(zero[240 * 640 + 320], one[240 * 640 + 320]);  // the fast path puts it at the far end
+  // Without clipping the edge cells are missing while the inner ones are drawn.
+  oow_mult = 1.0f;
+  ground_no_clipping = 1;
+  const std::vector<int16_t> noClip = depthsFor(1.0f);
+  EXPECT_EQ(noClip[8 * 640 + 8], 0x7fff);
+  EXPECT_LT(noClip[240 * 640 + 320], 0x7fff);
+  ground_no_clipping = 0;
+}
+
+TEST_F(Ground, AnimatedFloorTextureCountsDownItsSlots) {
+  TextureSprite sprite("ground_test", 1.0f);
+  sprite.firstSlot = 40;
+  sprite.frameCount = 4;
+  TextureSprite* saved = bmpEffects[7];
+  bmpEffects[7] = &sprite;
+  const int id = ANIMATED_TEXTURE_BIT | 7;
+  const int expected[8] = {40, 40, 39, 39, 38, 38, 37, 37};
+  for (int f = 0; f < 8; ++f) {
+    gFrameCounter = f;
+    EXPECT_EQ(groundTextureSlot(id), expected[f]) << f;
+  }
+  gFrameCounter = 8;
+  EXPECT_EQ(groundTextureSlot(id), 40);
+  sprite.frameCount = -1;
+  gFrameCounter = 5;
+  EXPECT_EQ(groundTextureSlot(id), 40);
+  EXPECT_EQ(groundTextureSlot(33), 33);
+  bmpEffects[7] = saved;
+}
+
+// One water cell at (16, 16) with lowered corners.
+void waterCell(uint8_t variant, int8_t tile = 4) {
+  for (int k = 0; k < 4; ++k) GroundMap[16 + CORNER_ROW[k]][16 + CORNER_COL[k]].level = 2;
+  LiquidTriangleMap[16][16] = 3;
+  GroundMap[16][16].liquidTile = tile;
+  GroundMap[16][16].liquidPhase = variant;
+}
+
+TEST_F(Ground, WaterTextureIsTheTileSlotLessTheVariant) {
+  lookDown();
+  waterCell(2);
+  prepare();
+  gCurrentTexture = -1;
+  gRenderState = RS_LIQUID;
+  EXPECT_EQ(trianglesOf([] { drawWater(); }), 2);
+  EXPECT_EQ(gCurrentTexture, 118);
+  // A cell whose corners are all dry draws no liquid even when the map marks it.
+  for (int k = 0; k < 4; ++k) GroundMap[16 + CORNER_ROW[k]][16 + CORNER_COL[k]].level = 0;
+  EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
+  gRenderState = 0;
+}
+
+TEST_F(Ground, ALiquidOfOneFrameStillChoosesItsRamp) {
+  // Acid: one frame (count -1) in slot 118; the water tile keeps 120, 119, 118 out of the way here.
+  gTileCatalogue[5] = TILE_DATA{118, -1, {'A', 'C', 'I', 'D'}, 1, {}};
+  gAcidTile = 5;
+  gTileCatalogue[4].firstSlot = 200;
+  lookDown();
+  waterCell(0, 5);
+  prepare();
+  gLiquidRamp = gWaterRamp;
+  gRenderState = RS_LIQUID;
+  drawWater();
+  flushSpans();
+  gRenderState = 0;
+  EXPECT_EQ(gLiquidSlots[1].topSlot, 118);
+  EXPECT_EQ(gLiquidSlots[1].frameCount, 1);
+  EXPECT_EQ(gLiquidRamp, gAcidRamp);
+}
+
+TEST_F(Ground, FreezingCellsDrawOnlyWhileFreezing) {
+  lookDown();
+  waterCell(0, -60);
+  TileGrid[16][16].liquidTile = 4;
+  gIceTile = 4;
+  prepare();
+  gRenderState = RS_LIQUID;
+  // Negative liquid tiles are drawn by neither pass while nothing freezes.
+  EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
+  gFreezing = 1;
+  EXPECT_EQ(trianglesOf([] { drawWater(); }), 4);
+  hide_freezing_part = 1;
+  EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
+  hide_freezing_part = 0;
+  // -2 and -3 are drawn by no pass.
+  GroundMap[16][16].liquidTile = -3;
+  EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
+  gRenderState = 0;
+}
+
+TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
+  // Freezing water everywhere: an edge cell takes eight clip vertices, so 256 of them fill the lists.
+  gFreezing = 1;
+  gIceTile = 4;
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+      GroundMap[y][x].level = 2;
+      GroundMap[y][x].liquidTile = -20;
+      TileGrid[y][x].liquidTile = 4;
+      LiquidTriangleMap[y][x] = 3;
+    }
+  setMapSize(126, 126);
+  // Far above the middle of the map, turned by 45 degrees: long diagonal view edges.
+  placeSceneCamera(12600.0f, 12600.0f, -16000.0f, 32, 0);
+  prepare();
+  int edgeCells = 0;
+  for (int r = VisibleGround.firstRow; r < VisibleGround.lastRow; ++r)
+    for (int c = VisibleGround.rowFirst[r]; c < VisibleGround.rowLast[r]; ++c) {
+      const uint8_t k[4] = {GroundMap[r][c].work13, GroundMap[r][c + 1].work13, GroundMap[r + 1][c + 1].work13,
+                            GroundMap[r + 1][c].work13};
+      if ((k[0] & k[1] & k[2] & k[3]) == 0 && (k[0] | k[1] | k[2] | k[3]) != 0) ++edgeCells;
+    }
+  ASSERT_GT(edgeCells, GROUND_CLIP_VERTICES / 8);
+  gGroundClip.flushes = 0;
+  gClippedTriangles = 0;
+  gRenderState = RS_LIQUID;
+  clearFrame();
+  drawWaterCells();
+  flushSpans();
+  gRenderState = 0;
+  EXPECT_GE(gGroundClip.flushes, 1);
+  EXPECT_EQ(gClipOverflow, 0);
+  // Every edge cell's liquid and ice layers reached the rasterizer: at least four triangles each.
+  EXPECT_GE(gClippedTriangles, 4 * edgeCells);
+  // And the floor: every pixel of the viewport is covered, the edge cells' pieces included (the first
+  // column and row lie exactly on the view planes, which the rasterizer's fill rule leaves out).
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+      LiquidTriangleMap[y][x] = 0;
+      GroundMap[y][x].level = 0;
+    }
+  prepare();
+  gRenderState = RS_GROUND;
+  clearFrame();
+  gGroundClip.flushes = 0;
+  gClippedTriangles = 0;
+  drawGround();
+  flushSpans();
+  gRenderState = 0;
+  int black = 0;
+  for (int y = gViewY + 1; y < gViewY + gViewHeight; ++y)
+    for (int x = gViewX + 1; x < gViewX + gViewWidth; ++x) black += px(x, y) == 0;
+  EXPECT_EQ(black, 0);
+  setMapSize(32, 32);
+}
+}  // namespace
