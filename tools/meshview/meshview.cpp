@@ -73,6 +73,47 @@ bool loadMeshFile(const MeshViewItem& item, std::vector<std::unique_ptr<MeshObje
 }
 }  // namespace
 
+bool meshSurfaceZ(const MeshObject& ground, float x, float y, float* z) {
+  bool found = false;
+  for (int j = 0; j < ground.faceCount; ++j) {
+    const Face& f = ground.faces[j];
+    if (!faceIndicesValid(f, ground.vertexCount)) continue;
+    const Vertex& a = ground.vertices[f.a];
+    const Vertex& b = ground.vertices[f.b];
+    const Vertex& c = ground.vertices[f.c];
+    const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::fabs(det) < 1e-6f) continue;
+    const float s = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+    const float t = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+    if (s < -1e-4f || t < -1e-4f || s + t > 1.0001f) continue;
+    const float h = a.z + s * (b.z - a.z) + t * (c.z - a.z);
+    if (!found || h < *z) *z = h;
+    found = true;
+  }
+  return found;
+}
+
+namespace {
+// Moves the meshes of one item up or down so that their lowest vertices rest on the ground and none
+// of them floats (on a slope the uphill side sinks a little).
+void seatOnGround(const MeshObject& ground, std::vector<std::unique_ptr<MeshObject>>& all, size_t first) {
+  float bottom = -1e30f;
+  for (size_t k = first; k < all.size(); ++k) bottom = std::max(bottom, all[k]->maxZ);
+  float seat = -1e30f;
+  for (size_t k = first; k < all.size(); ++k)
+    for (int i = 0; i < all[k]->vertexCount; ++i) {
+      const Vertex& v = all[k]->vertices[i];
+      float z;
+      if (v.z >= bottom - 1.0f && meshSurfaceZ(ground, v.x, v.y, &z)) seat = std::max(seat, z);
+    }
+  if (seat <= -1e30f) return;  // not over the ground: left where it is
+  for (size_t k = first; k < all.size(); ++k) {
+    all[k]->Translate(0.0f, 0.0f, seat - bottom);
+    all[k]->Update();
+  }
+}
+}  // namespace
+
 std::vector<uint8_t> MeshViewFrame::rgb() const {
   return kv_formats::rgbFromPixels16(pixels.data(), width, height, width, redMask, greenMask, blueMask);
 }
@@ -118,7 +159,9 @@ bool MeshView::Load(const MeshViewSettings& settings, std::string* error) {
         return false;
       }
     }
+    const size_t first = meshes_.size();
     if (!loadMeshFile(item, &meshes_, error)) return false;
+    if (item.seat && first > 0) seatOnGround(*meshes_[0], meshes_, first);
   }
 
   // A named light file must exist here: the game tolerates a missing one, a viewer user made a typo.

@@ -15,6 +15,7 @@ struct MeshViewItem {
   int elementTextures = 0;  // 1: the list's textures come from "elemtxt\", 0: from "txt\"
   float x = 0, y = 0;       // moved by, world units, after turning
   int rotation = 0;         // turned about the z axis by, 256 steps a turn
+  bool seat = false;        // set down onto the surface of the first mesh loaded (the ground)
 };
 
 // A dynamic light (as an explosion or a lamp effect makes one), added to the static lighting.
@@ -77,3 +78,7 @@ class MeshView {
   int triangles_ = 0;
   bool open_ = false;
 };
+
+// The highest surface point of a mesh above (x, y) (the smallest z; +z is down); false when no face
+// covers the point.
+bool meshSurfaceZ(const MeshObject& ground, float x, float y, float* z);

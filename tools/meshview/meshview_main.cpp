@@ -22,12 +22,13 @@ namespace {
 int usage() {
   std::fprintf(
       stderr,
-      "usage: kv_meshview MESH [--materials LIST] [--elemtxt 0|1] [--place X Y [ROT]] [MESH ...]\n"
+      "usage: kv_meshview MESH [--materials LIST] [--elemtxt 0|1] [--place X Y [ROT]] [--seat] [MESH ...]\n"
       "                   [--data DIR] [--lights FILE.lts] [--flash X Y Z R G B REACH]\n"
       "                   [--rot N] [--tilt N] [--at X Y DIST] [--zoom F] [--ambient A]\n"
       "                   [--mmx 0|1] [--format 565|555] [-o OUT.png] [--window [MS]]\n"
       "  Each MESH may be followed by its own --materials (default: the .txt beside it), --elemtxt\n"
-      "  (textures from elemtxt\\; default 1 for meshes in an 'elements' folder) and --place.\n"
+      "  (textures from elemtxt\\; default 1 for meshes in an 'elements' folder), --place and --seat\n"
+      "  (set it down on the surface of the first mesh, the ground).\n"
       "  --data DIR mounts the packs listed in DIR/kvpak.lst; names are looked up in the packs, then\n"
       "  under DIR, then on the disk. The camera frames every mesh unless --at gives the point looked\n"
       "  at and the distance (negative: above and behind); --rot and --tilt count 256 steps a turn.\n");
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
       if (!text(&dataDir)) return usage();
     } else if (a == "--lights") {
       if (!text(&settings.lights)) return usage();
+    } else if (a == "--seat") {
+      if (settings.items.empty()) return usage();
+      settings.items.back().seat = true;
     } else if (a == "--materials" || a == "--elemtxt" || a == "--place") {
       if (settings.items.empty()) return usage();
       MeshViewItem& item = settings.items.back();
