@@ -230,8 +230,13 @@ void MeshView::Draw(const MeshViewCamera& camera, MeshViewFrame* out) {
   gFovScaleX = 1.0f;
   gFovScaleY = 0.8f;
   initClipping();
+  // Every switch the frame depends on is set here, so a frame does not depend on what ran before.
   clipping = 1;
   clipping_first_part_only = 0;
+  gClipFaceMask = 0;
+  gClipClassifyVertices = 1;
+  disable_wuc_triangle = 0;
+  gFrameCounter = 0;
   obstacle_no_clipping = 0;
   obstacle_no_real_clipping = 0;
   gCamFreeAngles = 0;
