@@ -212,3 +212,34 @@ TEST_F(MeshGolden, BackgroundShapesStandOnTheGround) {
   }
 }
 }  // namespace
+
+// The viewer names the file it could not open instead of drawing an empty frame; the game's tolerance
+// of a missing light file does not hide a mistyped name from its user.
+TEST_F(MeshGolden, MissingFilesAreReportedByName) {
+  struct Case {
+    const char* mesh;
+    const char* materials;
+    const char* lights;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"nosuch.msh", "lev_01.txt", "", "nosuch.msh"},
+      {"lev_01.msh", "nosuch.txt", "", "nosuch.txt"},
+      {"lev_01.msh", "lev_01.txt", "maps\\nosuch.lts", "maps\\nosuch.lts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    resetMaterialsForTests();
+    MeshViewSettings s;
+    MeshViewItem item;
+    item.mesh = c.mesh;
+    item.materials = c.materials;
+    s.items.push_back(item);
+    s.lights = c.lights;
+    MeshView viewer;
+    std::string error;
+    EXPECT_FALSE(viewer.Load(s, &error));
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
