@@ -29,8 +29,8 @@ int usage() {
       "  Each MESH may be followed by its own --materials (default: the .txt beside it), --elemtxt\n"
       "  (textures from elemtxt\\; default 1 for meshes in an 'elements' folder), --place and --seat\n"
       "  (set it down on the surface of the first mesh, the ground).\n"
-      "  --data DIR mounts the packs listed in DIR/kvpak.lst; names are looked up in the packs, then\n"
-      "  under DIR, then on the disk. The camera frames every mesh unless --at gives the point looked\n"
+      "  --data DIR mounts the packs listed in DIR/kvpak.lst; names are looked up in the packs and the\n"
+      "  current directory, then under DIR. The camera frames every mesh unless --at gives the point looked\n"
       "  at and the distance (negative: above and behind); --rot and --tilt count 256 steps a turn.\n");
   return 2;
 }
@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
     bool quit = false;
     while (!quit && (windowMs <= 0 || platTicks() - start < static_cast<uint32_t>(windowMs))) {
       InputMessage m;
-      while (platPeekMessage(&m, true))
+      // Headless, the platform answers every peek with a quit message: stop at the first one.
+      while (!quit && platPeekMessage(&m, true))
         if (m.message == MSG_QUIT || (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE)) quit = true;
       presentFrame();
       platSleep(16);
