@@ -172,6 +172,21 @@ MeshSectionDesc makeWall(const std::string& name, float length, float thickness,
   return b.section();
 }
 
+float terrainVertexZ(int x, int y, int cells, float hillHeight) {
+  float fx = static_cast<float>(x) / cells, fy = static_cast<float>(y) / cells;
+  return -hillHeight * (0.5f + 0.5f * std::sin(fx * 6.2831853f * 1.5f) * std::cos(fy * 6.2831853f));
+}
+
+float terrainSeatZ(float size, int cells, float hillHeight, float x, float y, float footprint) {
+  const float step = size / cells;
+  auto cell = [&](float v) { return std::clamp(static_cast<int>(std::floor(v / step)), 0, cells - 1); };
+  const int x0 = cell(x - footprint), x1 = cell(x + footprint), y0 = cell(y - footprint), y1 = cell(y + footprint);
+  float seat = -hillHeight;
+  for (int j = y0; j <= y1 + 1; ++j)
+    for (int i = x0; i <= x1 + 1; ++i) seat = std::max(seat, terrainVertexZ(i, j, cells, hillHeight));
+  return seat;
+}
+
 MeshSectionDesc makeTerrain(const std::string& name, float size, int cells, float hillHeight,
                             const std::string& material) {
   MeshBuilder b(name);
@@ -179,9 +194,8 @@ MeshSectionDesc makeTerrain(const std::string& name, float size, int cells, floa
   for (int y = 0; y <= cells; ++y)
     for (int x = 0; x <= cells; ++x) {
       float fx = static_cast<float>(x) / cells, fy = static_cast<float>(y) / cells;
-      float h = hillHeight * (0.5f + 0.5f * std::sin(fx * 6.2831853f * 1.5f) * std::cos(fy * 6.2831853f));
       // A tile repeats every four cells; the mapping keeps each quad in one unit square per cell.
-      b.vertex(x * step, y * step, -h, fx * cells / 4.0f, fy * cells / 4.0f);
+      b.vertex(x * step, y * step, terrainVertexZ(x, y, cells, hillHeight), fx * cells / 4.0f, fy * cells / 4.0f);
     }
   auto at = [&](int x, int y) { return y * (cells + 1) + x; };
   for (int y = 0; y < cells; ++y)

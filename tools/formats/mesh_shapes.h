@@ -37,5 +37,10 @@ MeshSectionDesc makeWall(const std::string& name, float length, float thickness,
 // A grid of cells x cells quads over size x size world units with gentle hills (heights <= 0).
 MeshSectionDesc makeTerrain(const std::string& name, float size, int cells, float hillHeight,
                             const std::string& material);
+// The world z of terrain grid vertex (x, y) of makeTerrain.
+float terrainVertexZ(int x, int y, int cells, float hillHeight);
+// The world z at which a shape standing at (x, y), reaching footprint units around, sits on that
+// terrain without floating: the lowest grid vertex of the cells under it (on a slope it sinks a little).
+float terrainSeatZ(float size, int cells, float hillHeight, float x, float y, float footprint);
 
 }  // namespace kv_formats

@@ -1,5 +1,7 @@
 // Meshes of our own design: sample elements, the start level's background with its material list,
 // and the start level's light file.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "tools/formats/mesh_shapes.h"
@@ -65,7 +67,9 @@ void writeMeshes(GenContext& ctx) {
       {"ground_grass", "kvgrass"}, {"rock_face", "kvrock"}, {"wall_stone_2", "kvstone"}, {"metal_plate", "kvmetal"}};
   MeshFileDesc background;
   background.materials = backgroundMaterials;
-  background.sections.push_back(makeTerrain("ground", 25600, 24, 180, "ground_grass"));
+  const float groundSize = 25600, groundHills = 180;
+  const int groundCells = 24;
+  background.sections.push_back(makeTerrain("ground", groundSize, groundCells, groundHills, "ground_grass"));
   struct Placed {
     MeshSectionDesc mesh;
     float x, y;
@@ -77,9 +81,14 @@ void writeMeshes(GenContext& ctx) {
       {makeWall("wall", 2400, 80, 220, 8, "wall_stone_2"), 6400, 20400},
   };
   for (Placed& p : placed) {
+    // Each shape stands on the hills where it is put, not at the height of the lowest valley.
+    float footprint = 0;
+    for (const auto& v : p.mesh.vertices) footprint = std::max({footprint, std::fabs(v.x), std::fabs(v.y)});
+    const float seat = terrainSeatZ(groundSize, groundCells, groundHills, p.x, p.y, footprint);
     for (auto& v : p.mesh.vertices) {
       v.x += p.x;
       v.y += p.y;
+      v.z -= seat;  // file z is world z negated
     }
     background.sections.push_back(p.mesh);
   }
