@@ -29,6 +29,13 @@ int32_t gObstacleCatalogueCount = 0;
 SpanTable gSpanTable;
 
 namespace {
+// Advanced by removeObstacleDefs. A fatal error met while a definition is built runs the exit path,
+// which destroys every definition (this one too): the builder compares the count before it touches
+// its own fields again, so a test's recorded exit never leads to a freed definition being used.
+uint32_t gDefsGeneration = 0;
+}  // namespace
+
+namespace {
 constexpr float EMPTY_MIN = 1e7f;
 constexpr float EMPTY_MAX = -1e7f;
 constexpr int RASTER = 256;
@@ -98,6 +105,7 @@ void ObstacleDef::Build(char* elementName, int xs, int ys) {
     return;
   }
   gObstacleDefs[gObstacleDefCount++] = this;
+  const uint32_t generation = gDefsGeneration;
   upperCase(elementName);
   const bool ownBank = std::strstr(elementName, "PODEST") || std::strstr(elementName, "AL-GATE") ||
                        std::strstr(elementName, "CANON") || std::strstr(elementName, "ALIEN-SW");
@@ -118,18 +126,22 @@ void ObstacleDef::Build(char* elementName, int xs, int ys) {
   xsize = xs;
   ysize = ys;
   for (int i = 0; i < 3; ++i) boundsMin[i] = boundsMax[i] = 0.0f;
-  if (LoadParts()) {
+  const bool partsLoaded = LoadParts(generation);
+  if (gDefsGeneration == generation && partsLoaded) {
     LoadCellMask();
-    CheckBlended();
-    LoadFreeAreaMask();
+    if (gDefsGeneration == generation) {
+      CheckBlended();
+      LoadFreeAreaMask();
+    }
   }
   gTextureBankMask = 0xffffffffu;
   delete ini;
 }
 
-bool ObstacleDef::LoadParts() {
+bool ObstacleDef::LoadParts(uint32_t generation) {
   const std::string base = std::string("elements\\") + element;
   loadMaterials((base + ".txt").c_str(), 1);
+  if (gDefsGeneration != generation) return false;
   const std::string meshPath = base + ".msh";
   debugLog("%d: Loading obstacle from file: %s\n", static_cast<int>(platTicks()), meshPath.c_str());
   VfsFile file;
@@ -161,6 +173,10 @@ bool ObstacleDef::LoadParts() {
     MeshObject* mesh = newMesh();
     if (!mesh->Load(file)) {
       destroyMesh(mesh);
+      if (gDefsGeneration != generation) {
+        MSHEnd(file);
+        return false;
+      }
       break;
     }
     if (box) {
@@ -213,8 +229,8 @@ bool ObstacleDef::LoadParts() {
   }
   if (xsize < 0 || ysize < 0 || xsize > OBSTACLE_MAX_CELLS || ysize > OBSTACLE_MAX_CELLS) {
     debugLog("Obstacle %s: size %d x %d refused\n", element, xsize, ysize);
-    quitOnError("BUBU - nie dales skali losiu!!\n");
     xsize = ysize = 0;
+    quitOnError("BUBU - nie dales skali losiu!!\n");
     return false;
   }
   float b[6] = {EMPTY_MIN, EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX, EMPTY_MAX};
@@ -368,6 +384,9 @@ ObstacleDef::~ObstacleDef() {
 
 void removeObstacleDefs() {
   debugLog("Removing obstacle defs\n");
+  ++gDefsGeneration;
+  // Placed obstacles point at their definitions: they go first.
+  deleteAllObstacles();
   for (int i = gObstacleDefCount - 1; i >= 0; --i) {
     ObstacleDef* def = gObstacleDefs[i];
     if (!def) continue;
@@ -427,7 +446,10 @@ bool loadObstacleCatalogue(const char* path) {
       def = createAnimatedObstacleDef(animPath, fields[0], xs, ys, fields[4]);
       upperCase(element);
     } else {
+      const uint32_t generation = gDefsGeneration;
       def = new ObstacleDef(element, xs, ys);
+      // A fatal error while it was built has destroyed it with every other definition.
+      if (gDefsGeneration != generation) return false;
       copyField(def->name, fields[0]);
     }
     if (!def) continue;

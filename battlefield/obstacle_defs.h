@@ -55,7 +55,7 @@ class ObstacleDef {
 
  private:
   void Build(char* element, int xsize, int ysize);
-  bool LoadParts();
+  bool LoadParts(uint32_t generation);
   void LoadCellMask();
   bool ReadFreeAreaFile();
 };
