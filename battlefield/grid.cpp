@@ -201,13 +201,17 @@ void clearBattlefieldCells() {
 }
 
 void InitBattlefield() {
+  debugLog("Initializing Battlefield\n");
+  loadGroundTextureBank("bkg\\cat.txt");
+  initBattlefieldGrids();
+}
+
+void initBattlefieldGrids() {
   if (!gGroundScratch) {
     // 256 usable bytes on a 32-byte boundary: 287 bytes leave room to round the address up.
     auto raw = reinterpret_cast<uintptr_t>(allocMemory(287, __FILE__, __LINE__));
     gGroundScratch = reinterpret_cast<uint8_t*>((raw + 31) & ~static_cast<uintptr_t>(31));
   }
-  debugLog("Initializing Battlefield\n");
-  loadGroundTextureBank("bkg\\cat.txt");
   buildTileTexCoords();
   debugLog("%s = %d\n", "map_size_x", map_size_x);
   debugLog("%s = %d\n", "map_size_y", map_size_y);

@@ -144,6 +144,8 @@ inline bool isCellInMap(int32_t x, int32_t y) {
 int32_t worldToCell(float v);
 
 void InitBattlefield();
+// The grids' part of InitBattlefield, without loading the tile catalogue (tests that fill it themselves).
+void initBattlefieldGrids();
 float getCellLevelHeight(int32_t x, int32_t y);
 void getGroundLight(float x, float y, float* r, float* g, float* b);
 int isWater(int32_t x, int32_t y);

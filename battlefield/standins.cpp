@@ -1,24 +1,36 @@
 // Minimal stand-ins for the battlefield until its own code exists (see docs/standins.md).
 #include "battlefield/level.h"
 #include "battlefield/grid.h"
-#include "battlefield/ground_tiles.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacle_hooks.h"
+#include "battlefield/triggers_hook.h"
+#include "core/log.h"
 #include "core/modes.h"
 
 void LoadLevelInfo() {}
 int RunLoadLevel() { return GUI_MODE_GAMEPLAY; }
 int RunReloadLevel() { return GUI_MODE_GAMEPLAY; }
 int StartNetworkGame() { return GUI_MODE_MENU; }
-void removeObstacleDefs() {}
 void removeAnimatedObstacleDefs() {}
 
-TILE_DATA gTileCatalogue[MAX_GROUND_TILES];
-int32_t gTileCount = 0;
-int32_t disable_boosters = 0;
+// No triggers yet: nothing to clear, nothing names an obstacle.
+void clearTriggers() {}
+void removeObstacleFromTriggers(int) {}
 
-// No catalogue yet: no tiles, and no water, acid or ice tile.
-void loadGroundTextureBank(const char*) {
-  gWaterTile = -1;
-  gAcidTile = -1;
-  gIceTile = -1;
-  gTileCount = 0;
+// No taran tracks and no main bases yet.
+int32_t bounce_taran = 0;
+void initTaranTracks() {}
+void linkTaranTracks() {}
+void addStraightTrack(int, int, int) {}
+void addShortTrack(int, int, int) {}
+void addCurveTrack(int, int, int) {}
+void markMainBases() {}
+
+// The level editor does not run yet.
+int32_t gEditorActive = 0;
+
+// Animated definitions come later: such a catalogue line makes no definition for now.
+ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int, int, const char*) {
+  debugLog("Animated obstacle %s (%s) skipped: no animated obstacles yet\n", name, path);
+  return nullptr;
 }

@@ -1,5 +1,6 @@
 // Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
 #include "frontend/frontend.h"
+#include "battlefield/obstacle_defs.h"
 #include "core/console.h"
 #include "core/image.h"
 #include "core/log.h"
@@ -97,9 +98,8 @@ int RunMultiplayerQuit() { return GUI_MODE_MENU; }
 int RunCredits() { return GUI_MODE_MENU; }
 int RunLevelMenu() { return GUI_MODE_MENU; }
 
-void InitEditorData() {
-  debugLog("Pre-initializing editor data\n");
-}
+// The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
+void InitEditorData() { loadObstacleCatalogue("obstcls.dat"); }
 
 // No level editor yet.
 int32_t gEditorMode = 0;

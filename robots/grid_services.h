@@ -10,6 +10,8 @@ float GetGroundHeight(float x, float y);
 void drawPulseRings(float x, float y, float z, float fourth);
 // The cell the robot's legs stand on (its own cell).
 void getRobotLegsCell(const Robot* robot, int32_t* x, int32_t* y);
+// Marks every robot of the robot list on the grid again (its legs' Show), after the grid was rebuilt.
+void showRobotsOnGrid();
 // Sets the robot's secondary target; null clears it.
 void robotSetPointedRobot(Robot* robot, Robot* target);
 

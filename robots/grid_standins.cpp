@@ -21,3 +21,5 @@ void getRobotLegsCell(const Robot* robot, int32_t* x, int32_t* y) {
 }
 
 void robotSetPointedRobot(Robot*, Robot*) {}
+// No robot list yet: no robot to mark.
+void showRobotsOnGrid() {}

@@ -8,6 +8,7 @@
 #include "engine3d/camera.h"
 #include "ui/view.h"
 #include "engine3d/level_lights.h"
+#include "tests/battlefield/battlefield_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -239,6 +240,7 @@ TEST_F(Grid, CutMapMarksTheTileAndRecordsEachRowsSpan) {
 
 TEST_F(Grid, InitBattlefieldClearsTheGroundAndBuildsTileCorners) {
   ScopedTempDir dir;
+  bftest::writeMinimalCatalogue(dir);
   initLookupTables();
   GroundMap[5][5] = {1, 2, 3, 1, 2, 9, 4, 0, 9, 9, 9, 2, 7, 0, 1, 1};
   InitBattlefield();

@@ -25,7 +25,7 @@ class Ground : public SoftRender {
     SoftRender::SetUp();
     wuc_zbuffer_multiplicator = 12.0f;
     initLookupTables();
-    InitBattlefield();
+    initBattlefieldGrids();
     clipping = 1;
     oow_mult = 1.0f;
     Battlefield_extents = 1.2f;

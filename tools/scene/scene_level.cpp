@@ -86,7 +86,7 @@ void buildSceneLevel(int size) {
   // Sine tables and the clip pool, as start-up makes them.
   initLookupTables();
   // The tile corner coordinates and the cleared grids of the battlefield start-up.
-  InitBattlefield();
+  initBattlefieldGrids();
   // The generator's values of the adjustables the ground reads.
   clipping = 1;
   oow_mult = 1.0f;

@@ -5,24 +5,68 @@
 #include "render/render.h"
 #include "tools/formats/png_writer.h"
 #include "tools/scene/scene.h"
+#include "tools/scene/level_view.h"
+#include "core/vfs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kv_scene SCENE.txt [-o OUT.png] [--mmx 0|1] [--format 565|555] [--window [MS]]\n"
-               "  --window shows the frame until the window is closed or MS milliseconds have passed\n");
+               "       kv_scene --level LEVEL --data DATADIR -o PREFIX\n"
+               "  --window shows the frame until the window is closed or MS milliseconds have passed\n"
+               "  --level draws the level's obstacles from above (PREFIX_obstacles.png) and its grid flags\n"
+               "          (PREFIX_flags.png); LEVEL is a game path such as maps\\lev_01\\lev_01\n");
   return 2;
+}
+// The level pictures: the data directory's packs are mounted as the game mounts them.
+int drawLevel(const std::string& level, const std::string& dataDir, std::string outPrefix) {
+  std::error_code ec;
+  outPrefix = std::filesystem::absolute(outPrefix, ec).string();
+  std::filesystem::current_path(dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "kv_scene: cannot enter %s\n", dataDir.c_str());
+    return 1;
+  }
+  PlatformOptions po;
+  po.forceHeadless = true;
+  if (!platInit(po) || !platOpenWindow("kv_scene", 640, 480)) {
+    std::fprintf(stderr, "kv_scene: the platform layer did not start\n");
+    return 1;
+  }
+  loadPackList();
+  std::string error;
+  if (!loadLevelForView(level, &error)) {
+    std::fprintf(stderr, "kv_scene: %s: %s\n", level.c_str(), error.c_str());
+    return 1;
+  }
+  const struct {
+    const char* suffix;
+    LevelPicture picture;
+  } out[] = {{"_obstacles.png", drawLevelObstacles()}, {"_flags.png", drawLevelFlags()}};
+  for (const auto& o : out) {
+    const std::string path = outPrefix + o.suffix;
+    if (!kv_formats::writePngRgb(path, o.picture.width, o.picture.height, o.picture.rgb.data())) {
+      std::fprintf(stderr, "kv_scene: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("%s: %dx%d\n", path.c_str(), o.picture.width, o.picture.height);
+  }
+  platCloseWindow();
+  platShutdown();
+  return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string scenePath, outPath;
   SceneOverrides ov;
+  std::string level, dataDir = ".";
   bool window = false;
   long windowMs = 0;
   for (int i = 1; i < argc; ++i) {
@@ -43,6 +87,12 @@ int main(int argc, char** argv) {
       if (!next(&v)) return usage();
       ov.pixelFormat = std::atoi(v);
       if (ov.pixelFormat != 565 && ov.pixelFormat != 555) return usage();
+    } else if (a == "--level") {
+      if (!next(&v)) return usage();
+      level = v;
+    } else if (a == "--data") {
+      if (!next(&v)) return usage();
+      dataDir = v;
     } else if (a == "--window") {
       window = true;
       if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') windowMs = std::atol(argv[++i]);
@@ -52,6 +102,7 @@ int main(int argc, char** argv) {
       scenePath = a;
     }
   }
+  if (!level.empty()) return outPath.empty() ? usage() : drawLevel(level, dataDir, outPath);
   if (scenePath.empty() || (outPath.empty() && !window)) return usage();
   std::string text;
   if (!loadTextFile(scenePath, &text)) {

@@ -1,0 +1,562 @@
+// Obstacle definitions: construction from an element's meshes and masks, the registry and catalogue, the span converter.
+#include "battlefield/obstacle_defs.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "battlefield/obstacles.h"
+#include "core/adjust.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "core/texture_bank.h"
+#include "core/vfs.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_stream.h"
+#include "platform/platform.h"
+
+ObstacleDef* gObstacleDefs[MAX_OBSTACLE_DEFS];
+int32_t gObstacleDefCount = 0;
+ObstacleDef* gObstacleCatalogue[MAX_OBSTACLE_DEFS];
+int32_t gObstacleCatalogueCount = 0;
+SpanTable gSpanTable;
+
+namespace {
+// Advanced by removeObstacleDefs. A fatal error met while a definition is built runs the exit path,
+// which destroys every definition (this one too): the builder compares the count before it touches
+// its own fields again, so a test's recorded exit never leads to a freed definition being used.
+uint32_t gDefsGeneration = 0;
+}  // namespace
+
+namespace {
+constexpr float EMPTY_MIN = 1e7f;
+constexpr float EMPTY_MAX = -1e7f;
+constexpr int RASTER = 256;
+constexpr int PIXELS_PER_CELL = 25;
+
+void upperCase(char* s) {
+  for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+}
+
+bool containsBox(const char* sectionName) {
+  char upper[MSH_SECTION_NAME];
+  std::snprintf(upper, sizeof(upper), "%s", sectionName);
+  upperCase(upper);
+  return std::strstr(upper, "BOX") != nullptr;
+}
+
+MeshObject* newMesh() {
+  void* block = allocMemory(sizeof(MeshObject), "..\\obstacle", __LINE__);
+  return new (block) MeshObject();
+}
+
+// Copies s into a fixed field, cut to what the field holds.
+template <size_t N>
+void copyField(char (&field)[N], const char* s) {
+  const size_t n = strnlen(s, N - 1);
+  std::memcpy(field, s, n);
+  field[n] = 0;
+}
+
+// Reads "w,h" from the start of a line; false when it does not hold two numbers.
+bool readSizeLine(const char* line, int* w, int* h) {
+  char* end = nullptr;
+  long a = std::strtol(line, &end, 10);
+  if (end == line || *end != ',') return false;
+  const char* second = end + 1;
+  long b = std::strtol(second, &end, 10);
+  if (end == second) return false;
+  if (a < -100000 || a > 100000 || b < -100000 || b > 100000) return false;
+  *w = static_cast<int>(a);
+  *h = static_cast<int>(b);
+  return true;
+}
+
+// A pixel coordinate of the free-area raster, kept within a range whose shifts stay in 32 bits.
+int rasterCoord(float v) {
+  float p = v * 0.125f + 0.5f;
+  if (!(p == p)) return 0;
+  if (p > 1048576.0f) p = 1048576.0f;
+  if (p < -1048576.0f) p = -1048576.0f;
+  return static_cast<int>(lrintf(p));
+}
+}  // namespace
+
+void destroyMesh(MeshObject* mesh) {
+  if (!mesh) return;
+  mesh->~MeshObject();
+  freeMemory(mesh);
+}
+
+ObstacleDef::ObstacleDef(char* elementName, int xs, int ys) { Build(elementName, xs, ys); }
+
+void ObstacleDef::Build(char* elementName, int xs, int ys) {
+  IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
+  if (gObstacleDefCount >= MAX_OBSTACLE_DEFS) {
+    quitOnError("MAX_OBSTACLE_DEFS - za malo");
+    delete ini;
+    return;
+  }
+  gObstacleDefs[gObstacleDefCount++] = this;
+  const uint32_t generation = gDefsGeneration;
+  upperCase(elementName);
+  const bool ownBank = std::strstr(elementName, "PODEST") || std::strstr(elementName, "AL-GATE") ||
+                       std::strstr(elementName, "CANON") || std::strstr(elementName, "ALIEN-SW");
+  gTextureBankMask = ownBank ? 6u : 0xffffffffu;
+  hasBlendedPart = 0;
+  copyField(element, elementName);
+  if (ini) {
+    ini->SelectSection(element);
+    sound = ini->GetInt("sound", -1);
+    soundStartFrame = ini->GetInt("soundStartFrame", 0);
+    soundFrameCnt = ini->GetInt("soundFrameCnt", 0);
+    soundAttenuation = ini->GetInt("soundAttenuation", 0);
+    displaySpeed = ini->GetInt("displaySpeed", 0);
+    lightMult = ini->GetFloat("lightMult", 1.0f);
+  }
+  cellMask = nullptr;
+  partCount = 0;
+  xsize = xs;
+  ysize = ys;
+  for (int i = 0; i < 3; ++i) boundsMin[i] = boundsMax[i] = 0.0f;
+  const bool partsLoaded = LoadParts(generation);
+  if (gDefsGeneration == generation && partsLoaded) {
+    LoadCellMask();
+    if (gDefsGeneration == generation) {
+      CheckBlended();
+      LoadFreeAreaMask();
+    }
+  }
+  gTextureBankMask = 0xffffffffu;
+  delete ini;
+}
+
+bool ObstacleDef::LoadParts(uint32_t generation) {
+  const std::string base = std::string("elements\\") + element;
+  loadMaterials((base + ".txt").c_str(), 1);
+  if (gDefsGeneration != generation) return false;
+  const std::string meshPath = base + ".msh";
+  debugLog("%d: Loading obstacle from file: %s\n", static_cast<int>(platTicks()), meshPath.c_str());
+  VfsFile file;
+  if (!file.Open(meshPath.c_str(), "rb")) {
+    quitOnError("Can't open %s file\n", meshPath.c_str());
+    return false;
+  }
+  char sectionName[MSH_SECTION_NAME];
+  // First pass: count the parts, so the array is made once.
+  int count = 0;
+  MSHBegin(file);
+  for (int code; (code = MSHNextSection(file, sectionName)) != MSH_END;)
+    if (code == MSH_MESH && !containsBox(sectionName)) ++count;
+  MSHEnd(file);
+  if (count > 0) {
+    parts = static_cast<MeshObject**>(allocMemory(sizeof(MeshObject*) * static_cast<size_t>(count), __FILE__, __LINE__));
+    for (int i = 0; i < count; ++i) parts[i] = nullptr;
+  }
+  float ground[6] = {EMPTY_MIN, EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX, EMPTY_MAX};
+  float foot[6] = {EMPTY_MIN, EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX, EMPTY_MAX};
+  bool footprintSeen = false;
+  file.Seek(0, 0);
+  MSHBegin(file);
+  for (int code; (code = MSHNextSection(file, sectionName)) != MSH_END;) {
+    if (code != MSH_MESH) continue;
+    const bool box = containsBox(sectionName);
+    // The second pass may meet more parts than the first counted only if the stream changed: keep to the array.
+    if (!box && partCount >= count) break;
+    MeshObject* mesh = newMesh();
+    if (!mesh->Load(file)) {
+      destroyMesh(mesh);
+      if (gDefsGeneration != generation) {
+        MSHEnd(file);
+        return false;
+      }
+      break;
+    }
+    if (box) {
+      mesh->ExtendBounds(&foot[0], &foot[1], &foot[2], &foot[3], &foot[4], &foot[5]);
+      destroyMesh(mesh);
+      footprintSeen = true;
+      continue;
+    }
+    parts[partCount++] = mesh;
+    for (int i = 0; i < mesh->vertexCount; ++i) {
+      const Vertex& v = mesh->vertices[i];
+      if (std::fabs(v.z) >= 2.0f) continue;
+      ground[0] = std::fmin(ground[0], v.x), ground[1] = std::fmin(ground[1], v.y), ground[2] = std::fmin(ground[2], v.z);
+      ground[3] = std::fmax(ground[3], v.x), ground[4] = std::fmax(ground[4], v.y), ground[5] = std::fmax(ground[5], v.z);
+    }
+    mesh->MapTextures();
+  }
+  const bool streamFailed = MSHFailed();
+  MSHEnd(file);
+  if (streamFailed) debugLog("Obstacle %s: mesh stream refused\n", element);
+
+  if (footprintSeen && xsize == 0 && ysize == 0) {
+    const char* names[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
+    for (int i = 0; i < 6; ++i) debugLog("%s = %f\n", names[i], static_cast<double>(foot[i]));
+    for (int k = 0; k < partCount; ++k) {
+      parts[k]->Translate(-foot[0], -foot[1], 0.0f);
+      parts[k]->Update();
+    }
+    xsize = static_cast<int32_t>(lrintf(foot[3] - foot[0] + 100.0f)) / 200;
+    ysize = static_cast<int32_t>(lrintf(foot[4] - foot[1] + 100.0f)) / 200;
+  } else if (xsize == 0 || ysize == 0) {
+    quitOnError("BUBU - nie dales skali losiu!!\n");
+    return false;
+  } else {
+    float sx = 1.0f, sy = 1.0f, dx = 0.0f, dy = 0.0f;
+    // Without floor vertices there is nothing to fit to the footprint: the parts keep their size.
+    if (ground[3] > ground[0] && ground[4] > ground[1]) {
+      sx = static_cast<float>(xsize) * 200.0f / (ground[3] - ground[0]);
+      sy = static_cast<float>(ysize) * 200.0f / (ground[4] - ground[1]);
+      dx = -ground[0];
+      dy = -ground[1];
+    } else {
+      debugLog("Obstacle %s: no ground vertices to scale by\n", element);
+    }
+    for (int k = 0; k < partCount; ++k) {
+      parts[k]->Translate(dx, dy, 0.0f);
+      parts[k]->Scale(sx, sy, std::fmax(sx, sy));
+      parts[k]->Update();
+    }
+  }
+  if (xsize < 0 || ysize < 0 || xsize > OBSTACLE_MAX_CELLS || ysize > OBSTACLE_MAX_CELLS) {
+    debugLog("Obstacle %s: size %d x %d refused\n", element, xsize, ysize);
+    xsize = ysize = 0;
+    quitOnError("BUBU - nie dales skali losiu!!\n");
+    return false;
+  }
+  float b[6] = {EMPTY_MIN, EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX, EMPTY_MAX};
+  for (int k = 0; k < partCount; ++k) {
+    parts[k]->UpdateBounds();
+    parts[k]->ExtendBounds(&b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  }
+  debugLog("Obstacle: %s Num sub-obstacles: %d\n", element, partCount);
+  const char* names[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
+  for (int i = 0; i < 6; ++i) debugLog("%s = %f\n", names[i], static_cast<double>(b[i]));
+  debugLog("%s = %d\n", "xsize", xsize);
+  debugLog("%s = %d\n", "ysize", ysize);
+  return true;
+}
+
+void ObstacleDef::LoadCellMask() {
+  const std::string path = std::string("elements\\") + element + ".m";
+  VfsFile file;
+  if (!file.Open(path.c_str(), "rb")) return;
+  debugLog("loading mask %s\n", path.c_str());
+  char line[CELL_MASK_MAX_WIDTH + 1];
+  int xs = -1, ys = -1;
+  if (!file.GetLine(line, sizeof(line)) || !readSizeLine(line, &xs, &ys) || xs != xsize || ys != ysize) {
+    debugLog("loading mask for obstacle '%s'\n", element);
+    debugLog("declared and determined sizes are different (xs=%d xsize=%d ys=%d ysize=%d)\n", xs, xsize, ys, ysize);
+    quitOnError("BAD\n");
+    return;
+  }
+  const size_t layer = static_cast<size_t>(xs) * static_cast<size_t>(ys);
+  char* mask = static_cast<char*>(allocMemory(layer * 2 + 1, __FILE__, __LINE__));
+  // Rows shorter than the mask, and rows missing at the end of the file, read as '.' (nothing marked).
+  std::memset(mask, '.', layer * 2);
+  auto readRows = [&](char* into) {
+    for (int j = 0; j < ys; ++j) {
+      if (!file.GetLine(line, sizeof(line))) return;
+      const size_t n = std::strlen(line);
+      for (int i = 0; i < xs && static_cast<size_t>(i) < n; ++i) into[j * xs + i] = line[i];
+    }
+  };
+  readRows(mask);
+  if (!file.GetLine(line, sizeof(line)) || line[0] != '-') {
+    freeMemory(mask);
+    quitOnError("No level separator in %s.m", element);
+    return;
+  }
+  readRows(mask + layer);
+  cellMask = mask;
+}
+
+void ObstacleDef::CheckBlended() {
+  for (int k = 0; k < partCount; ++k) {
+    const MeshObject* p = parts[k];
+    if (p && p->faceCount > 0 && (p->faces[0].texture & 0x4000)) hasBlendedPart = 1;
+  }
+  if (hasBlendedPart) debugLog("Blended part present\n");
+}
+
+void ObstacleDef::Draw() {
+  for (int k = 0; k < partCount; ++k) parts[k]->Draw();
+}
+
+int ObstacleDef::IsActive() { return std::strncmp(name, "tr_", 3) == 0 ? 1 : 0; }
+
+bool ObstacleDef::ReadFreeAreaFile() {
+  const std::string path = std::string("elements\\") + element + ".bbm";
+  debugLog("Looking for file %s\n", path.c_str());
+  VfsFile file;
+  if (!file.Open(path.c_str(), "rb")) return false;
+  debugLog("Loading mask from file %s\n", path.c_str());
+  char line[FREE_AREA_MAX_WIDTH + 1];
+  int w = 0, h = 0;
+  if (!file.GetLine(line, sizeof(line)) || !readSizeLine(line, &w, &h) || w < 0 || h < 0 ||
+      w > FREE_AREA_MAX_WIDTH || h > OBSTACLE_MAX_CELLS) {
+    debugLog("Free-area mask %s: bad size line\n", path.c_str());
+    return true;  // the file wins over the computed mask even when it is refused: no mask
+  }
+  freeAreaWidth = w;
+  freeAreaHeight = h;
+  freeArea = static_cast<uint8_t*>(allocMemory(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, __FILE__, __LINE__));
+  std::memset(freeArea, 0, static_cast<size_t>(w) * static_cast<size_t>(h) + 1);
+  for (int j = 0; j < h; ++j) {
+    if (!file.GetLine(line, sizeof(line))) break;
+    const size_t n = std::strlen(line);
+    for (int i = 0; i < w && static_cast<size_t>(i) < n; ++i) freeArea[j * w + i] = line[i] == '1' ? 1 : 0;
+  }
+  return true;
+}
+
+void ObstacleDef::LoadFreeAreaMask() {
+  uint8_t* raster = static_cast<uint8_t*>(allocMemory(RASTER * RASTER, __FILE__, __LINE__));
+  std::memset(raster, 0, RASTER * RASTER);
+  int largestX = 0, largestY = 0;
+  for (int k = 0; k < partCount; ++k) {
+    const MeshObject* p = parts[k];
+    for (int f = 0; f < p->faceCount; ++f) {
+      const Face& face = p->faces[f];
+      if (!faceIndicesValid(face, p->vertexCount)) continue;
+      const Vertex* v[3] = {&p->vertices[face.a], &p->vertices[face.b], &p->vertices[face.c]};
+      bool low = true;
+      for (const Vertex* q : v) low = low && std::fabs(q->z) < free_area_level;
+      if (!low) continue;
+      int px[3], py[3];
+      for (int i = 0; i < 3; ++i) {
+        px[i] = rasterCoord(v[i]->x);
+        py[i] = rasterCoord(v[i]->y);
+        if (px[i] > largestX) largestX = px[i];
+        if (py[i] > largestY) largestY = py[i];
+      }
+      scanTriangle(px[0], py[0], px[1], py[1], px[2], py[2]);
+      fillSpans(raster, RASTER);
+    }
+  }
+  if (!ReadFreeAreaFile()) {
+    freeAreaWidth = (largestX + PIXELS_PER_CELL - 1) / PIXELS_PER_CELL;
+    freeAreaHeight = (largestY + PIXELS_PER_CELL - 1) / PIXELS_PER_CELL;
+    // Cells past the raster are never covered, so a mask larger than the raster adds only zeros.
+    if (freeAreaWidth > OBSTACLE_MAX_CELLS) freeAreaWidth = OBSTACLE_MAX_CELLS;
+    if (freeAreaHeight > OBSTACLE_MAX_CELLS) freeAreaHeight = OBSTACLE_MAX_CELLS;
+    if (freeAreaWidth < 1 || freeAreaHeight < 1) {
+      debugLog("Zla maska: %d,%d\n", freeAreaWidth, freeAreaHeight);
+      freeArea = nullptr;
+    } else {
+      const size_t n = static_cast<size_t>(freeAreaWidth) * static_cast<size_t>(freeAreaHeight);
+      freeArea = static_cast<uint8_t*>(allocMemory(n, __FILE__, __LINE__));
+      for (int j = 0; j < freeAreaHeight; ++j) {
+        for (int i = 0; i < freeAreaWidth; ++i) {
+          bool all = true;
+          for (int y = j * PIXELS_PER_CELL; all && y < (j + 1) * PIXELS_PER_CELL; ++y)
+            for (int x = i * PIXELS_PER_CELL; all && x < (i + 1) * PIXELS_PER_CELL; ++x)
+              all = x < RASTER && y < RASTER && raster[y * RASTER + x] != 0;
+          freeArea[j * freeAreaWidth + i] = all ? 1 : 0;
+        }
+      }
+    }
+  }
+  debugLog("mask size: %d,%d\n", freeAreaWidth, freeAreaHeight);
+  if (freeArea) {
+    for (int j = 0; j < freeAreaHeight; ++j) {
+      std::string row;
+      for (int i = 0; i < freeAreaWidth; ++i) row += static_cast<char>('0' + freeArea[j * freeAreaWidth + i]);
+      debugLog("%s\n", row.c_str());
+    }
+  }
+  freeMemory(raster);
+}
+
+ObstacleDef::~ObstacleDef() {
+  for (int i = 0; i < MAX_OBSTACLE_DEFS; ++i)
+    if (gObstacleDefs[i] == this) gObstacleDefs[i] = nullptr;
+}
+
+void removeObstacleDefs() {
+  debugLog("Removing obstacle defs\n");
+  ++gDefsGeneration;
+  // Placed obstacles point at their definitions: they go first.
+  deleteAllObstacles();
+  for (int i = gObstacleDefCount - 1; i >= 0; --i) {
+    ObstacleDef* def = gObstacleDefs[i];
+    if (!def) continue;
+    // The parts and masks belong to the definition for the whole process; here it ends.
+    for (int k = 0; k < def->partCount; ++k) destroyMesh(def->parts[k]);
+    if (def->parts) freeMemory(def->parts);
+    if (def->cellMask) freeMemory(def->cellMask);
+    if (def->freeArea) freeMemory(def->freeArea);
+    delete def;
+    gObstacleDefs[i] = nullptr;
+  }
+  gObstacleDefCount = 0;
+  for (ObstacleDef*& entry : gObstacleCatalogue) entry = nullptr;
+  gObstacleCatalogueCount = 0;
+}
+
+bool loadObstacleCatalogue(const char* path) {
+  debugLog("Pre-initializing editor data\n");
+  debugLog("Loading obstacle data\n");
+  VfsFile file;
+  if (!file.Open(path, "rb")) {
+    quitOnError("Unable to open '%s'\n", path);
+    return false;
+  }
+  clearObstacleSlots();
+  char line[256];
+  int count = 0;
+  while (file.GetLine(line, sizeof(line))) {
+    // Fields: name, element, xsize, ysize, companion element; missing sizes count as 0.
+    char fields[5][OBSTACLE_NAME_SIZE] = {};
+    int n = 0;
+    const char* p = line;
+    while (n < 5) {
+      const char* comma = std::strchr(p, ',');
+      const size_t len = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+      std::snprintf(fields[n], sizeof(fields[n]), "%.*s", static_cast<int>(len), p);
+      ++n;
+      if (!comma) break;
+      p = comma + 1;
+    }
+    if (fields[0][0] == 0 && fields[1][0] == 0) continue;  // an empty line names nothing
+    if (count >= MAX_OBSTACLE_DEFS) {
+      debugLog("obstcls.dat: more than %d lines, the rest is ignored\n", MAX_OBSTACLE_DEFS);
+      break;
+    }
+    char element[OBSTACLE_ELEMENT_SIZE];
+    copyField(element, fields[1]);
+    const int xs = std::atoi(fields[2]);
+    const int ys = std::atoi(fields[3]);
+    std::string msa = std::string("elements\\") + element + ".msa";
+    ObstacleDef* def = nullptr;
+    VfsFile anim;
+    if (anim.Open(msa.c_str(), "rb")) {
+      anim.Close();
+      char animPath[OBSTACLE_ELEMENT_SIZE + 16];
+      std::snprintf(animPath, sizeof(animPath), "elements\\%s", element);
+      def = createAnimatedObstacleDef(animPath, fields[0], xs, ys, fields[4]);
+      upperCase(element);
+    } else {
+      const uint32_t generation = gDefsGeneration;
+      def = new ObstacleDef(element, xs, ys);
+      // A fatal error while it was built has destroyed it with every other definition.
+      if (gDefsGeneration != generation) return false;
+      copyField(def->name, fields[0]);
+    }
+    if (!def) continue;
+    copyField(def->element, element);
+    gObstacleCatalogue[count++] = def;
+  }
+  gObstacleCatalogueCount = count;
+  return true;
+}
+
+ObstacleDef* findObstacleDef(const char* name) {
+  for (int i = 0; i < gObstacleCatalogueCount; ++i)
+    if (gObstacleCatalogue[i] && strcasecmp(gObstacleCatalogue[i]->name, name) == 0) return gObstacleCatalogue[i];
+  return nullptr;
+}
+
+void scanTriangle(int x0, int y0, int x1, int y1, int x2, int y2) {
+  for (SpanRow& r : gSpanTable.rows) r.left = 256, r.right = 0;
+  auto reject = []() {
+    gSpanTable.firstRow = 255;
+    gSpanTable.lastRow = 0;
+  };
+  if ((x0 < 0 && x1 < 0 && x2 < 0) || (y0 < 0 && y1 < 0 && y2 < 0) || (x0 > 255 && x1 > 255 && x2 > 255) ||
+      (y0 > 255 && y1 > 255 && y2 > 255)) {
+    reject();
+    return;
+  }
+  struct P {
+    int64_t x, y;
+  };
+  P p[3] = {{x0, y0}, {x1, y1}, {x2, y2}};
+  auto exchange = [&p](int a, int b) {
+    if (p[a].y > p[b].y) {
+      P t = p[a];
+      p[a] = p[b];
+      p[b] = t;
+    }
+  };
+  exchange(0, 1);
+  exchange(0, 2);
+  exchange(1, 2);
+  const P top = p[0], mid = p[1], bot = p[2];
+  if (bot.y <= 0 || top.y > 255) {
+    reject();
+    return;
+  }
+  gSpanTable.firstRow = static_cast<int32_t>(top.y);
+  gSpanTable.lastRow = static_cast<int32_t>(bot.y);
+  if (top.y == bot.y) {
+    gSpanTable.rows[top.y].left = static_cast<int32_t>(top.x < mid.x ? top.x : mid.x);
+    gSpanTable.rows[top.y].right = static_cast<int32_t>(top.x < mid.x ? mid.x : top.x);
+    return;
+  }
+  auto store = [](int64_t row, int64_t left, int64_t right) {
+    if (row < 0 || row > 255) return;
+    // Far-off ends (not clamped by the rule) are kept within 32 bits; no fill reaches them anyway.
+    const int64_t l = left < 0 ? 0 : left >> 8;
+    const int64_t r = right > 65280 ? 255 : right >> 8;
+    gSpanTable.rows[row].left = static_cast<int32_t>(l > (1 << 24) ? (1 << 24) : l);
+    gSpanTable.rows[row].right = static_cast<int32_t>(r < -(1 << 24) ? -(1 << 24) : r);
+  };
+  auto stepOf = [](int64_t dx, int64_t dy) { return (dx * 256) / dy; };
+  // Rows above row 0 are stepped over in one go (the same sums as one step at a time).
+  auto walk = [&](int64_t from, int64_t to, int64_t& l, int64_t ls, int64_t& r, int64_t rs) {
+    int64_t row = from;
+    if (row < 0) {
+      const int64_t skip = (to < 0 ? to : 0) - row;
+      l += ls * skip;
+      r += rs * skip;
+      row += skip;
+    }
+    for (; row < to && row <= 255; ++row) {
+      store(row, l, r);
+      l += ls;
+      r += rs;
+    }
+    return row;
+  };
+  int64_t toMid = 0, toBot = 0, sMid = 0, sBot = stepOf(bot.x - top.x, bot.y - top.y);
+  bool midIsLeft;
+  if (top.y < mid.y) {
+    toMid = toBot = top.x * 256;
+    sMid = stepOf(mid.x - top.x, mid.y - top.y);
+    midIsLeft = sMid <= sBot;
+    int64_t row = midIsLeft ? walk(top.y, mid.y, toMid, sMid, toBot, sBot) : walk(top.y, mid.y, toBot, sBot, toMid, sMid);
+    if (row < mid.y) return;  // the walk ended after row 255
+  } else {
+    // Flat top: the edge from the middle point takes the place of the one that ran towards it.
+    midIsLeft = !(top.x < mid.x);
+    toMid = mid.x * 256;
+    toBot = top.x * 256;
+  }
+  if (mid.y == bot.y) return;
+  sMid = stepOf(bot.x - mid.x, bot.y - mid.y);
+  if (midIsLeft) walk(mid.y, bot.y + 1, toMid, sMid, toBot, sBot);
+  else walk(mid.y, bot.y + 1, toBot, sBot, toMid, sMid);
+}
+
+void fillSpans(uint8_t* raster, int pitch) {
+  const int first = gSpanTable.firstRow < 0 ? 0 : gSpanTable.firstRow;
+  const int last = gSpanTable.lastRow > 255 ? 255 : gSpanTable.lastRow;
+  for (int r = first; r <= last; ++r) {
+    // A one-row triangle stores its row unclamped: keep the fill inside the raster row.
+    int left = gSpanTable.rows[r].left, right = gSpanTable.rows[r].right;
+    if (left < 0) left = 0;
+    if (right > 256) right = 256;
+    if (right > left) std::memset(raster + static_cast<size_t>(r) * static_cast<size_t>(pitch) + left, 255,
+                                  static_cast<size_t>(right - left));
+  }
+}

@@ -1,0 +1,701 @@
+// Placed obstacles: creation, placement, deletion, .map files, the mask pastes, markObstacles and the draw passes.
+#include "battlefield/obstacles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "battlefield/grid.h"
+#include "battlefield/height_grids.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacle_hooks.h"
+#include "battlefield/triggers_hook.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/sound/sound.h"
+#include "core/sound/sound_internal.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/camera.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/mesh_object.h"
+#include "platform/files.h"
+#include "render/ground_view.h"
+#include "robots/grid_services.h"
+
+Obstacle* gObstacles[MAX_OBSTACLES];
+int32_t gObstacleCount = 0;
+Obstacle* gObstacleList = nullptr;
+uint8_t gObstacleFootprint[MAX_MAP_SIZE][MAX_MAP_SIZE];
+uint8_t gDriftMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
+uint8_t gCellDepth[MAX_MAP_SIZE][MAX_MAP_SIZE];
+
+float free_area_level;
+int32_t obstacle_frame;
+int32_t disable_boosters;
+int32_t num_boosters;
+int32_t disable_paste_mask;
+float tunnel_threshold;
+float tunnel_threshold2;
+float blow_speed;
+
+static FloatAdjustable adj_free_area_level("free_area_level", &free_area_level);
+static IntAdjustable adj_obstacle_frame("obstacle_frame", &obstacle_frame);
+static IntAdjustable adj_disable_boosters("disable_boosters", &disable_boosters);
+static IntAdjustable adj_num_boosters("num_boosters", &num_boosters);
+static IntAdjustable adj_disable_paste_mask("disable_paste_mask", &disable_paste_mask);
+static FloatAdjustable adj_tunnel_threshold("tunnel_threshold", &tunnel_threshold);
+static FloatAdjustable adj_tunnel_threshold2("tunnel_threshold2", &tunnel_threshold2);
+static FloatAdjustable adj_blow_speed("blow_speed", &blow_speed);
+
+namespace {
+constexpr uint32_t MASK_H = 0x8800021;
+constexpr uint32_t MASK_L = 0x10000000;
+constexpr uint32_t MASK_X = 0x800001;
+constexpr uint32_t MASK_T = 0x20;
+constexpr uint32_t MASK_SMALL_X = 0x800041;
+constexpr uint32_t BORDER_FLAGS = 0x2800011;
+constexpr int MAP_LINE = 256;  // 255 characters and the terminating zero
+
+uint32_t maskFlags(char c) {
+  switch (c) {
+    case 'H': return MASK_H;
+    case 'L': return MASK_L;
+    case 'X': return MASK_X;
+    case 'T': return MASK_T;
+    case 'x': return MASK_SMALL_X;
+    default: return 0;
+  }
+}
+
+void unlink(Obstacle* o) {
+  if (o->prev) o->prev->next = o->next;
+  else if (gObstacleList == o) gObstacleList = o->next;
+  if (o->next) o->next->prev = o->prev;
+  o->next = o->prev = nullptr;
+}
+
+void pushFront(Obstacle* o) {
+  o->prev = nullptr;
+  o->next = gObstacleList;
+  if (gObstacleList) gObstacleList->prev = o;
+  gObstacleList = o;
+}
+
+void addFootprint(const Obstacle* o, int delta) {
+  int x0, y0, x1, y1;
+  o->AnchorRect(&x0, &y0, &x1, &y1);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) gObstacleFootprint[y][x] = static_cast<uint8_t>(gObstacleFootprint[y][x] + delta);
+}
+
+// A world coordinate of a part's bounds to a cell: round to nearest, then truncating division.
+int boundsCell(float v) {
+  if (!(v == v)) return 0;
+  if (v > 1e8f) v = 1e8f;
+  if (v < -1e8f) v = -1e8f;
+  return static_cast<int>(lrintf(v) / 200);
+}
+
+// One decimal field of a .map line: its leading sign and digits, 0 without digits; huge values are
+// kept within 32 bits (the caller's range checks refuse them).
+int mapField(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  bool negative = false;
+  if (*s == '-' || *s == '+') negative = *s++ == '-';
+  long long v = 0;
+  for (; *s >= '0' && *s <= '9'; ++s)
+    if (v < 1000000000LL) v = v * 10 + (*s - '0');
+  return static_cast<int>(negative ? -v : v);
+}
+
+void readMapLine(char* line) {
+  if (line[0] == 0) return;
+  char* fields[5] = {line, nullptr, nullptr, nullptr, nullptr};
+  int n = 1;
+  for (char* p = line; *p && n < 5; ++p) {
+    if (*p == ',') {
+      *p = 0;
+      fields[n++] = p + 1;
+    }
+  }
+  if (char* comma = n == 5 ? std::strchr(fields[4], ',') : nullptr) *comma = 0;
+  const int x = fields[1] ? mapField(fields[1]) : 0;
+  const int y = fields[2] ? mapField(fields[2]) : 0;
+  const int rotation = fields[3] ? mapField(fields[3]) : 0;
+  int level = fields[4] ? mapField(fields[4]) : 0;
+  if (level < 0 || level > 4) level = 0;
+  // Positions and turns index the grids: a line that would place an obstacle off them is skipped.
+  if (x < 0 || y < 0 || x >= MAX_MAP_SIZE || y >= MAX_MAP_SIZE || rotation < 0 || rotation > 3) {
+    debugLog("Obstacle line '%s' skipped: position %d,%d or rotation %d out of range\n", line, x, y, rotation);
+    return;
+  }
+  debugLog("Looking for obstacle: %s\n", line);
+  ObstacleDef* def = findObstacleDef(line);
+  if (!def) {
+    quitOnError("Obstacle '%s' not found!\n", line);
+    return;
+  }
+  def->CreateObstacle(x, y, level, rotation, 0);
+  debugLog("found\n");
+}
+}  // namespace
+
+Obstacle::~Obstacle() {
+  DestroyParts();
+  if (parts) freeMemory(parts);
+  parts = nullptr;
+}
+
+void Obstacle::DestroyParts() {
+  if (!parts || !def) return;
+  for (int k = 0; k < def->partCount; ++k) {
+    destroyMesh(parts[k]);
+    parts[k] = nullptr;
+  }
+}
+
+void Obstacle::AnchorRect(int* x0, int* y0, int* x1, int* y1) const {
+  int xs = def ? def->xsize : 0, ys = def ? def->ysize : 0;
+  if (rotation & 1) {
+    const int t = xs;
+    xs = ys;
+    ys = t;
+  }
+  auto clip = [](int v) { return v < 0 ? 0 : (v > MAX_MAP_SIZE - 1 ? MAX_MAP_SIZE - 1 : v); };
+  *x0 = clip(cellX);
+  *y0 = clip(cellY);
+  *x1 = clip(cellX + xs - 1);
+  *y1 = clip(cellY + ys - 1);
+  // An empty footprint (size 0) covers no cell.
+  if (xs <= 0 || ys <= 0 || cellX + xs - 1 < 0 || cellY + ys - 1 < 0 || cellX > MAX_MAP_SIZE - 1 ||
+      cellY > MAX_MAP_SIZE - 1) {
+    *x1 = *x0 - 1;
+    *y1 = *y0 - 1;
+  }
+}
+
+int ObstacleDef::CreateObstacle(int x, int y, int lvl, int rot, int unlisted) {
+  int slot = 0;
+  while (slot < MAX_OBSTACLES && gObstacles[slot]) ++slot;
+  if (slot == MAX_OBSTACLES) {
+    quitOnError("MAX_OBSTACLES - za malo");
+    return -1;
+  }
+  debugLog("Allocating memory\n");
+  Obstacle* o = new Obstacle();
+  gObstacles[slot] = o;
+  debugLog("ok\n");
+  o->def = this;
+  if (partCount > 0) {
+    o->parts = static_cast<MeshObject**>(allocMemory(sizeof(MeshObject*) * static_cast<size_t>(partCount), "..\\obstacle", __LINE__));
+    for (int k = 0; k < partCount; ++k) o->parts[k] = nullptr;
+  }
+  o->cellX = static_cast<int16_t>(x);
+  o->cellY = static_cast<int16_t>(y);
+  o->rotation = static_cast<uint8_t>(rot & 3);
+  debugLog("Marking map\n");
+  addFootprint(o, 1);
+  debugLog("Adding to the list\n");
+  if (!unlisted) pushFront(o);
+  debugLog("Moving\n");
+  // The unlisted choice carries into Place, so a companion stays out of the list.
+  o->Place(slot, x, y, lvl, rot, unlisted);
+  debugLog("ok\n");
+  ++gObstacleCount;
+  return slot;
+}
+
+void Obstacle::Place(int slot, int x, int y, int lvl, int rot, int unlisted) {
+  addFootprint(this, -1);
+  if (!unlisted) unlink(this);
+  DestroyParts();
+  if (lvl < 0 || lvl > 4) lvl = 0;
+  soundPos[2] = -100.0f;
+  cellX = static_cast<int16_t>(x);
+  cellY = static_cast<int16_t>(y);
+  soundPos[0] = (static_cast<float>(x) + 0.5f) * 200.0f;
+  soundPos[1] = (static_cast<float>(y) + 0.5f) * 200.0f;
+  level = lvl;
+  rotation = static_cast<uint8_t>(rot & 3);
+  addFootprint(this, 1);
+  words[0] = words[1] = 0;
+  const float ys = 200.0f * static_cast<float>(def->ysize);
+  const float offsets[4][2] = {{0.0f, 0.0f}, {ys, 0.0f}, {200.0f, ys}, {0.0f, 200.0f}};
+  for (int k = 0; k < def->partCount; ++k) {
+    MeshObject* m = def->parts[k]->Clone();
+    m->Rotate(rotation * 64);
+    m->Translate(offsets[rotation][0], offsets[rotation][1], LevelHeightTable[level]);
+    m->Update();
+    parts[k] = m;
+  }
+  for (int k = 0; k < def->partCount; ++k) {
+    MeshObject* m = parts[k];
+    m->Translate(200.0f * static_cast<float>(x), 200.0f * static_cast<float>(y), 0.0f);
+    m->CalcLighting(def->lightMult);
+    m->Update();
+    m->ownerTag = slot;
+  }
+  next = prev = nullptr;
+  if (!unlisted) pushFront(this);
+}
+
+void deleteObstacle(int slot) {
+  if (slot < 0 || slot >= MAX_OBSTACLES || !gObstacles[slot]) {
+    quitOnError("Attempt to delete non-existing obstacle\n");
+    return;
+  }
+  Obstacle* o = gObstacles[slot];
+  unlink(o);
+  addFootprint(o, -1);
+  // A trigger that still named this slot would act on whatever takes the slot next.
+  removeObstacleFromTriggers(slot);
+  delete o;
+  gObstacles[slot] = nullptr;
+  --gObstacleCount;
+}
+
+void deleteAllObstacles() {
+  for (int slot = 0; slot < MAX_OBSTACLES; ++slot)
+    if (gObstacles[slot]) deleteObstacle(slot);
+}
+
+void clearObstacleSlots() {
+  for (Obstacle*& o : gObstacles) o = nullptr;
+  gObstacleList = nullptr;
+  gObstacleCount = 0;
+}
+
+int canPlaceObstacle(ObstacleDef* def, int x, int y, int rot) {
+  Obstacle probe;
+  probe.def = def;
+  probe.cellX = static_cast<int16_t>(x);
+  probe.cellY = static_cast<int16_t>(y);
+  probe.rotation = static_cast<uint8_t>(rot & 3);
+  int x0, y0, x1, y1;
+  probe.AnchorRect(&x0, &y0, &x1, &y1);
+  probe.def = nullptr;  // the probe owns no parts
+  for (int cy = y0; cy <= y1; ++cy)
+    for (int cx = x0; cx <= x1; ++cx)
+      if (gObstacleFootprint[cy][cx]) return 0;
+  return 1;
+}
+
+void setDriftCode(int x, int y, int code) {
+  if (x >= 0 && y >= 0 && x < map_size_x && y < map_size_y && x < MAX_MAP_SIZE && y < MAX_MAP_SIZE)
+    gDriftMap[y][x] = static_cast<uint8_t>(code);
+}
+
+void Obstacle::PasteMask() {
+  float b[6] = {1e7f, 1e7f, 1e7f, -1e7f, -1e7f, -1e7f};
+  for (int k = 0; k < def->partCount; ++k) parts[k]->ExtendBounds(&b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  const int x0 = boundsCell(b[0] + 50.0f), y0 = boundsCell(b[1] + 50.0f);
+  const int x1 = boundsCell(b[3] - 50.0f), y1 = boundsCell(b[4] - 50.0f);
+  visMinX = x0 - obstacle_frame;
+  visMinY = y0 - obstacle_frame;
+  visMaxX = x1 + obstacle_frame;
+  visMaxY = y1 + obstacle_frame;
+  if (!def->cellMask) {
+    if (x0 < 0 || y0 < 0 || x1 >= map_size_x || y1 >= map_size_y) {
+      debugLog("BAD MASK PLACEMENT\n");
+    } else {
+      const bool tall = b[2] < -250.0f;
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+          Battlefield[0][y][x].flags |= MASK_X;
+          if (tall) Battlefield[1][y][x].flags |= MASK_X;
+        }
+      }
+    }
+  } else {
+    if (std::strcmp(def->name, "tr_tor") == 0) addStraightTrack(x0, y0, rotation);
+    else if (std::strcmp(def->name, "tor2") == 0) addShortTrack(x0, y0, rotation);
+    else if (std::strcmp(def->name, "tr_rite") == 0) addCurveTrack(x0, y0, rotation);
+    const int xs = def->xsize, ys = def->ysize;
+    for (int j = 0; j < ys; ++j) {
+      for (int i = 0; i < xs; ++i) {
+        int cx, cy, row, col;
+        switch (rotation) {
+          case 0: cx = x0 + i, cy = y0 + j, row = j, col = i; break;
+          case 1: cx = x0 + j, cy = y0 + i, row = ys - 1 - j, col = i; break;
+          case 2: cx = x0 + i, cy = y0 + j, row = ys - 1 - j, col = xs - 1 - i; break;
+          default: cx = x0 + j, cy = y0 + i, row = j, col = xs - 1 - i; break;
+        }
+        // A mask reaching past the map's edge pastes only its cells on the map.
+        if (!isCellInMap(cx, cy) || cx >= MAX_MAP_SIZE || cy >= MAX_MAP_SIZE) continue;
+        Battlefield[0][cy][cx].flags |= maskFlags(def->MaskChar(0, row, col));
+        Battlefield[1][cy][cx].flags |= maskFlags(def->MaskChar(1, row, col));
+      }
+    }
+  }
+  auto band = [](int xa, int xb, int ya, int yb, int code) {
+    for (int y = ya; y <= yb; ++y)
+      for (int x = xa; x <= xb; ++x) setDriftCode(x, y, code);
+  };
+  if (std::strcmp(def->name, "19still") == 0) {
+    switch (rotation) {
+      case 0: band(x0 - 2, x0 - 1, y0, y0 + 1, 2), band(x0 + 3, x0 + 4, y0, y0 + 1, 1); break;
+      case 1: band(x0, x0 + 1, y0 - 2, y0 - 1, 3), band(x0, x0 + 1, y0 + 3, y0 + 4, 4); break;
+      case 2: band(x0 - 4, x0 - 3, y0, y0 + 1, 2), band(x0 + 1, x0 + 2, y0, y0 + 1, 1); break;
+      default: band(x0, x0 + 1, y0 - 4, y0 - 3, 3), band(x0, x0 + 1, y0 + 1, y0 + 2, 4); break;
+    }
+  } else if (std::strcmp(def->name, "18still") == 0) {
+    if (rotation == 2) band(x0 - 1, x0, y0, y0 + 1, 5);
+    else if (rotation == 3) band(x0, x0 + 1, y0 - 1, y0, 5);
+    else band(x0, x0 + 1, y0, y0 + 1, 5);
+  }
+}
+
+void Obstacle::PasteFreeArea() {
+  if (level != 0 || !def->freeArea) return;
+  const int w = def->freeAreaWidth, h = def->freeAreaHeight;
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      if (!def->freeArea[j * w + i]) continue;
+      int cx, cy;
+      switch (rotation) {
+        case 0: cx = cellX + i, cy = cellY + j; break;
+        case 1: cx = cellX + h - 1 - j, cy = cellY + i; break;
+        case 2: cx = cellX - i, cy = cellY + h - 1 - j; break;
+        default: cx = cellX + j, cy = cellY - i; break;
+      }
+      if (isCellInMap(cx, cy) && cx < MAX_MAP_SIZE && cy < MAX_MAP_SIZE) GroundMap[cy][cx].tile = TILE_NOT_DRAWN;
+    }
+  }
+}
+
+void Obstacle::AddToHeightGrids() {
+  if (std::strstr(def->name, "switch") || std::strstr(def->name, "SWITCH")) return;
+  for (int k = 0; k < def->partCount; ++k) {
+    const MeshObject* m = parts[k];
+    for (int f = 0; f < m->faceCount; ++f) {
+      const Face& face = m->faces[f];
+      if (!faceIndicesValid(face, m->vertexCount)) continue;
+      const Vertex& a = m->vertices[face.a];
+      const Vertex& b = m->vertices[face.b];
+      const Vertex& c = m->vertices[face.c];
+      addTriangleToHeightGrids(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
+    }
+  }
+}
+
+void markObstacles() {
+  debugLog("Marking obstacles\n");
+  std::memset(Battlefield, 0, sizeof(Battlefield));
+  std::memset(gDriftMap, 0, sizeof(gDriftMap));
+  resetHeightGrids();
+  std::memset(OilSlickBits, 0, sizeof(OilSlickBits));
+  initTaranTracks();
+  for (int slot = 0; slot < MAX_OBSTACLES; ++slot) {
+    Obstacle* o = gObstacles[slot];
+    if (!o) continue;
+    if (!disable_paste_mask) {
+      o->PasteMask();
+      o->PasteFreeArea();
+    }
+    o->AddToHeightGrids();
+  }
+  debugLog("%s = %d\n", "3", 3);
+  for (int layer = 0; layer < 2; ++layer) {
+    auto border = [layer](int x, int y) {
+      if (x < 0 || y < 0 || x >= MAX_MAP_SIZE || y >= MAX_MAP_SIZE) return;
+      Battlefield[layer][y][x].flags = BORDER_FLAGS;
+      Battlefield[layer][y][x].routeValue = 0xffff;
+    };
+    for (int i = 0; i < MAX_MAP_SIZE; ++i) {
+      if (i < map_size_y) border(0, i), border(map_size_x - 1, i);
+      if (i < map_size_x) border(i, 0), border(i, map_size_y - 1);
+    }
+  }
+  debugLog("%s = %d\n", "4", 4);
+  for (int y = 0; y < MAX_MAP_SIZE - 1; ++y) {
+    for (int x = 0; x < MAX_MAP_SIZE - 1; ++x) {
+      uint8_t d = GroundMap[y][x].level;
+      if (GroundMap[y][x + 1].level > d) d = GroundMap[y][x + 1].level;
+      if (GroundMap[y + 1][x].level > d) d = GroundMap[y + 1][x].level;
+      if (GroundMap[y + 1][x + 1].level > d) d = GroundMap[y + 1][x + 1].level;
+      gCellDepth[y][x] = d;
+    }
+  }
+  debugLog("%s = %d\n", "5", 5);
+  showRobotsOnGrid();
+  debugLog("%s = %d\n", "6", 6);
+  markMainBases();
+  debugLog("%s = %d\n", "7", 7);
+  for (int y = 0; y < MAX_MAP_SIZE; ++y) {
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+      float top = 0.0f, bottom = HEIGHT_BOTTOM_NONE;
+      bool first = true;
+      for (int r = 4 * y + 1; r <= 4 * y + 3; ++r) {
+        for (int c = 4 * x + 1; c <= 4 * x + 3; ++c) {
+          const float t = gHeightTop[r * HEIGHT_GRID_SIZE + c];
+          const float b = gHeightBottom[r * HEIGHT_GRID_SIZE + c];
+          if (first || t < top) top = t;
+          if (first || b > bottom) bottom = b;
+          first = false;
+        }
+      }
+      uint32_t& flags = Battlefield[0][y][x].flags;
+      if (top < tunnel_threshold && bottom > tunnel_threshold2) flags |= CELL_TUNNEL;
+      const bool acid = isAcid(x, y) != 0;
+      if (acid) {
+        flags |= CELL_ACID;
+        Battlefield[1][y][x].flags |= CELL_ACID;
+      }
+      if (isWater(x, y)) {
+        const uint8_t d = gCellDepth[y][x];
+        if (d == 1) flags |= CELL_WATER_DEPTH1;
+        else if (d == 2) flags |= CELL_WATER_DEPTH2;
+        else if (d == 3) flags |= CELL_WATER_DEPTH3;
+        else if (d >= 4) flags |= CELL_WATER_DEPTH4;
+      }
+      if (gCellDepth[y][x] != 0 && !acid) flags |= CELL_LOWERED;
+      if (top < -200.0f && !(flags & CELL_NOT_LOW)) flags |= CELL_LOW;
+    }
+  }
+  debugLog("%s = %d\n", "8", 8);
+  linkTaranTracks();
+  debugLog("Mark done\n");
+}
+
+void updateObstacles() {
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->Tick();
+}
+
+// .map files
+
+void readObstaclesText(const char* text, size_t size) {
+  char line[MAP_LINE];
+  size_t pos = 0;
+  while (pos < size) {
+    size_t len = 0;
+    while (pos < size && text[pos] != '\n') {
+      // Characters past 255 are dropped, never read as a line of their own.
+      if (len + 1 < sizeof(line) && text[pos] != '\r') line[len++] = text[pos];
+      ++pos;
+    }
+    ++pos;
+    line[len] = 0;
+    readMapLine(line);
+  }
+  debugLog("Obstacle loading done\n");
+}
+
+void loadObstacles(const char* path) {
+  VfsFile file;
+  if (!file.Open(path, "rb")) return;
+  char line[MAP_LINE];
+  while (file.GetLine(line, sizeof(line))) readMapLine(line);
+  debugLog("Obstacle loading done\n");
+}
+
+std::string obstaclesMapText() {
+  std::string text;
+  for (int slot = 0; slot < MAX_OBSTACLES; ++slot) {
+    const Obstacle* o = gObstacles[slot];
+    if (!o) continue;
+    char line[MAP_LINE + 64];
+    std::snprintf(line, sizeof(line), "%s,%d,%d,%d,%d\n", o->def->name, o->cellX, o->cellY, o->rotation, o->level);
+    text += line;
+  }
+  return text;
+}
+
+bool saveObstacles(const char* path) {
+  const std::string text = obstaclesMapText();
+  if (!platWriteFileAtomic(path, text.data(), text.size())) {
+    debugLog("Can't open %s file\n", path);
+    return false;
+  }
+  return true;
+}
+
+// Drawing, lighting and picking
+
+bool Obstacle::IsVisible() const {
+  const int first = gFirstVisibleRow, last = gLastVisibleRow;
+  auto rowOk = [](int r) { return r >= 0 && r < 128; };
+  auto inside = [this](int c, int r) { return c >= visMinX && c <= visMaxX && r >= visMinY && r <= visMaxY; };
+  if (rowOk(first) && (inside(VisibleGround.rowFirst[first], first) || inside(VisibleGround.rowLast[first], first)))
+    return true;
+  if (rowOk(last) && (inside(VisibleGround.rowFirst[last], last) || inside(VisibleGround.rowLast[last], last)))
+    return true;
+  for (int r : {visMinY, visMaxY}) {
+    if (r < first || r > last || !rowOk(r)) continue;
+    const int c0 = VisibleGround.rowFirst[r], c1 = VisibleGround.rowLast[r];
+    if ((visMinX >= c0 && visMinX <= c1) || (visMaxX >= c0 && visMaxX <= c1)) return true;
+  }
+  return false;
+}
+
+bool Obstacle::SoundCycleDue() {
+  if (soundOff || def->sound < 0) return false;
+  // A cycle of no length (or a negative one) has no multiples to pass: the obstacle stays silent.
+  if (def->soundFrameCnt <= 0) return false;
+  const int32_t t = def->soundStartFrame + (def->displaySpeed ? gFrameCounter / 2 : frame);
+  const bool due = lastSoundFrame / def->soundFrameCnt < t / def->soundFrameCnt;
+  if (due) lastSoundFrame = t;
+  return due;
+}
+
+void Obstacle::DrawOpaque(int pass) {
+  if (!gEditorActive && cellY >= gPlayableRows) return;
+  if (SoundCycleDue())
+    playSampleAt(def->sound, def->soundAttenuation, soundPos, 0, sound_attenuation, sound_start_volume,
+                 sound_stop_volume, 0.0f);
+  if (IsVisible())
+    for (int k = 0; k < def->partCount; ++k) parts[k]->DrawPass(pass);
+}
+
+void Obstacle::DrawBlended() {
+  if (!def->hasBlendedPart || !IsVisible()) return;
+  for (int k = 0; k < def->partCount; ++k) parts[k]->DrawPass(0x4000);
+}
+
+void Obstacle::DrawAll() {
+  for (int k = 0; k < def->partCount; ++k) parts[k]->Draw();
+}
+
+void Obstacle::CalcLighting() {
+  for (int k = 0; k < def->partCount; ++k) parts[k]->CalcLighting(1.0f);
+}
+
+void Obstacle::FetchCommonColours() {
+  for (int k = 0; k < def->partCount; ++k) parts[k]->FetchCommonColours();
+}
+
+void Obstacle::RegisterCommonVertices() {
+  for (int k = 0; k < def->partCount; ++k) parts[k]->RegisterCommonVertices();
+}
+
+void Obstacle::ResetCommonVertices() {
+  for (int k = 0; k < def->partCount; ++k) {
+    MeshObject* m = parts[k];
+    for (int i = 0; i < m->vertexCount; ++i) {
+      m->vertices[i].stamp = 0;
+      m->vertices[i].common = 0;
+      m->normals[i] = Vector3D{0, 0, 0, 0};
+    }
+  }
+}
+
+void Obstacle::ClearVertexLinks() {
+  for (int k = 0; k < def->partCount; ++k) {
+    MeshObject* m = parts[k];
+    for (int i = 0; i < m->vertexCount; ++i) m->vertices[i].stamp = 0, m->vertices[i].common = 0;
+  }
+}
+
+void Obstacle::AccumulateNormals() {
+  for (int k = 0; k < def->partCount; ++k) {
+    MeshObject* m = parts[k];
+    for (int f = 0; f < m->faceCount; ++f) {
+      const Face& face = m->faces[f];
+      if (!faceIndicesValid(face, m->vertexCount)) continue;
+      for (int idx : {face.a, face.b, face.c}) {
+        Vector3D& n = m->normals[idx];
+        n.x += face.nx;
+        n.y += face.ny;
+        n.z += face.nz;
+      }
+    }
+  }
+}
+
+void Obstacle::NormalizeNormals() {
+  for (int k = 0; k < def->partCount; ++k) {
+    MeshObject* m = parts[k];
+    for (int i = 0; i < m->vertexCount; ++i) {
+      Vector3D& n = m->normals[i];
+      const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
+      if (len2 > 0.0f) {
+        const float inv = 1.0f / std::sqrt(len2);
+        n.x *= inv, n.y *= inv, n.z *= inv;
+      }
+      m->vertices[i].stamp = 0;
+    }
+  }
+}
+
+void Obstacle::CastShadow() {
+  if (isWater(cellX, cellY) || isAcid(cellX, cellY) || isIce(cellX, cellY)) return;
+  for (int k = 0; k < def->partCount; ++k)
+    castShadow(parts[k], gSunPosition[0], gSunPosition[1], gSunPosition[2], static_cast<float>(map_size_x) * 2.0f,
+               static_cast<float>(map_size_y) * 2.0f);
+}
+
+float Obstacle::HitDistance(float dx, float dy, float dz) {
+  float best = 1e7f;
+  bool hit = false;
+  auto cross = [](float ux, float uy, float vx, float vy) { return ux * vy - uy * vx; };
+  for (int k = 0; k < def->partCount; ++k) {
+    const MeshObject* m = parts[k];
+    for (int f = 0; f < m->faceCount; ++f) {
+      const Face& face = m->faces[f];
+      if (!faceIndicesValid(face, m->vertexCount)) continue;
+      const float d = face.nx * dx + face.ny * dy + face.nz * dz;
+      if (std::fabs(d) < 1e-5f) continue;
+      const Vertex& A = m->vertices[face.a];
+      const Vertex& B = m->vertices[face.b];
+      const Vertex& C = m->vertices[face.c];
+      const float nE = face.nx * gCamEye[0] + face.ny * gCamEye[1] + face.nz * gCamEye[2];
+      const float nA = face.nx * A.x + face.ny * A.y + face.nz * A.z;
+      const float t = -(nE - nA) / d;
+      if (!(t > 0.0f) || t > best) continue;
+      const float px = gCamEye[0] + t * dx, py = gCamEye[1] + t * dy;
+      const float det1 = cross(B.x - A.x, B.y - A.y, C.x - A.x, C.y - A.y);
+      if (std::fabs(det1) < 1e-5f) continue;
+      if (cross(px - A.x, py - A.y, C.x - A.x, C.y - A.y) / det1 < 0.0f) continue;
+      if (cross(B.x - A.x, B.y - A.y, px - A.x, py - A.y) / det1 < 0.0f) continue;
+      const float det2 = cross(A.x - B.x, A.y - B.y, C.x - B.x, C.y - B.y);
+      if (std::fabs(det2) < 1e-5f) continue;
+      if (cross(px - B.x, py - B.y, C.x - B.x, C.y - B.y) / det2 < 0.0f) continue;
+      if (cross(A.x - B.x, A.y - B.y, px - B.x, py - B.y) / det2 < 0.0f) continue;
+      best = t;
+      hit = true;
+    }
+  }
+  return hit ? best : -1.0f;
+}
+
+int Obstacle::SizeX() { return def->xsize; }
+int Obstacle::SizeY() { return def->ysize; }
+
+void Obstacle::OnTrigger(int) {
+  if (std::strncmp(def->name, "tr_", 3) == 0) bounce_taran = 1;
+}
+
+void addObstacleLights() {
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->AddLights();
+}
+void drawObstaclesOpaque(int pass) {
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawOpaque(pass);
+}
+void drawObstaclesBlended() {
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawBlended();
+}
+void drawObstacleEffects() {
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawEffects();
+}
+
+namespace {
+// The level lighting reaches the obstacles through these hooks.
+struct LightingHookRegistration {
+  LightingHookRegistration() {
+    gLevelLightingHooks.calcObstacleLighting = [] {
+      for (Obstacle* o = gObstacleList; o; o = o->next) o->CalcLighting();
+    };
+    gLevelLightingHooks.fetchObstacleColours = [] {
+      for (Obstacle* o = gObstacleList; o; o = o->next) o->FetchCommonColours();
+    };
+    gLevelLightingHooks.castObstacleShadows = [] {
+      for (Obstacle* o = gObstacleList; o; o = o->next) o->CastShadow();
+    };
+  }
+};
+LightingHookRegistration gLightingHookRegistration;
+}  // namespace

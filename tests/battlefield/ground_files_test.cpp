@@ -1,0 +1,240 @@
+// The tile catalogue and the level's ground files: catalogue lines, .dct names, .bf cells, .flp bits, refusals, saving.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/vfs.h"
+#include "engine3d/texture_slots.h"
+#include "tests/battlefield/battlefield_fixture.h"
+#include "tests/support/fatal_capture.h"
+#include "platform/files.h"
+#include "tools/formats/level_files.h"
+
+using namespace kv_formats;
+
+namespace {
+class GroundFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mountNoPacks();
+    gTopTextureSlot = 511;
+    std::memset(GroundMap, 0, sizeof(GroundMap));
+    std::memset(TileGrid, 0, sizeof(TileGrid));
+    map_size_x = map_size_y = 10;
+  }
+  void TearDown() override {
+    gTopTextureSlot = 511;
+    gWaterTile = gAcidTile = gIceTile = -1;
+    gTileCount = 0;
+  }
+  std::string name(int t) const { return std::string(gTileCatalogue[t].name, strnlen(gTileCatalogue[t].name, 8)); }
+  FatalCapture fc;
+};
+
+std::string bytesOf(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+}  // namespace
+
+TEST_F(GroundFiles, CatalogueLinesGiveTilesFramesSlotsAndSpecialTiles) {
+  bftest::writeCatalogue(fc.dir(),
+                         "grass.3df\n\n*water1.3df, water2.3df\nice.3df\n*acid.3df\nacid_old.3df,rock.3df\nLongTileName.3df",
+                         {"grass.3df", "water1.3df", "water2.3df", "ice.3df", "acid.3df", "acid_old.3df", "rock.3df",
+                          "LongTileName.3df"});
+  loadGroundTextureBank("bkg\\cat.txt");
+  EXPECT_EQ(fc.exitCount(), 0) << fc.takeLog();
+  ASSERT_EQ(gTileCount, 6);  // the empty line is no tile
+  EXPECT_EQ(gFirstTileSlot, 511);
+  struct Row {
+    const char* name;
+    int frames, firstSlot, liquid;
+  } rows[] = {{"GRASS", 1, 511, 0}, {"WATER1", 2, 510, 1}, {"ICE", 1, 508, 0},
+              {"ACID", 1, 507, 1},  {"ACID_OLD", 2, 506, 0}, {"LONGTILE", 1, 504, 0}};
+  for (int t = 0; t < 6; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(name(t), rows[t].name);
+    EXPECT_EQ(gTileCatalogue[t].frameCount, rows[t].frames);
+    EXPECT_EQ(gTileCatalogue[t].firstSlot, rows[t].firstSlot);
+    EXPECT_EQ(gTileCatalogue[t].liquid, rows[t].liquid);
+  }
+  EXPECT_EQ(gTopTextureSlot, 503);
+  EXPECT_EQ(gWaterTile, 1);
+  EXPECT_EQ(gIceTile, 2);
+  EXPECT_EQ(gAcidTile, 4);  // the later line with ACID in it wins
+  // The last line had no line feed: its name kept every character, so the texture was found.
+  EXPECT_EQ(fc.takeLog().find("not found"), std::string::npos);
+}
+
+TEST_F(GroundFiles, CatalogueWithoutARequiredTileIsFatalInOrder) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {{"*water.3df\n*acid.3df\n", "ice.3df - not found\n"},
+               {"ice.3df\n*acid.3df\n", "water.3df - not found\n"},
+               {"ice.3df\n*water.3df\n", "acid.3df - not found\n"},
+               {"grass.3df\n", "ice.3df - not found\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bftest::writeCatalogue(fc.dir(), c.text, {"ice.3df", "water.3df", "acid.3df", "grass.3df"});
+    gTopTextureSlot = 511;
+    loadGroundTextureBank("bkg\\cat.txt");
+    EXPECT_EQ(fc.fatalMessage(), c.message);
+  }
+}
+
+TEST_F(GroundFiles, MoreThan256TilesIsFatal) {
+  std::string text;
+  for (int i = 0; i < 257; ++i) text += "ice.3df\n";
+  text += "*water.3df\n*acid.3df\n";
+  bftest::writeCatalogue(fc.dir(), text, {"ice.3df", "water.3df", "acid.3df"});
+  loadGroundTextureBank("bkg\\cat.txt");
+  EXPECT_EQ(fc.fatalMessage(), "Too many tiles\n");
+  EXPECT_LE(gTileCount, 256);
+  EXPECT_GE(gTopTextureSlot, -1);  // never a slot below 0 handed out
+}
+
+namespace {
+// Catalogue tiles A..E without textures: only the names matter to the .dct reader.
+void fakeCatalogue() {
+  const char* names[] = {"GRASS1", "DIRT1", "WATER1", "ACID", "LONGNAME"};
+  gTileCount = 5;
+  for (int t = 0; t < 5; ++t) {
+    std::memset(&gTileCatalogue[t], 0, sizeof(TILE_DATA));
+    std::memcpy(gTileCatalogue[t].name, names[t], strnlen(names[t], 8));
+  }
+}
+}  // namespace
+
+TEST_F(GroundFiles, LoadMapsDctNamesAndNormalisesCells) {
+  fakeCatalogue();
+  // .dct line k is what the .bf calls k: here 0 is DIRT1, 1 unknown, 2 GRASS1, 3 a long word.
+  fc.dir().write("lv.dct", "DIRT1\nNOSUCH\nGRASS1\nLONGNAMEXYZ\n");
+  std::vector<BfCell> cells(3 * 2);
+  cells[0] = {0, -1, 1, 2, 0, 3, 4};
+  cells[1] = {1, 2, 0, 0, 7, 3, 4};      // unknown name; level 7 loads as 4 with both displacements 7
+  cells[2] = {2, 3, 3, 1, 2, 1, 1};      // lowered: displacements become 7
+  cells[3] = {300, -5, 0, 0, 0, 0, 0};   // outside 0..255: no tile, no liquid
+  cells[4] = {3, 0, 0, 0, 0, 0, 0};
+  cells[5] = {-1, 255, 0, 0, 0, 0, 0};   // the table has 256 entries: 255 names nothing here
+  fc.dir().write("lv.bf", bytesOf(writeBf(3, 2, cells)));
+  fc.dir().write("lv.flp", bytesOf(writeFlp({{1, 0}, {2, 1}, {127, 127}})));
+  loadBattlefield("lv");
+  EXPECT_EQ(map_size_x, 3);
+  EXPECT_EQ(map_size_y, 2);
+  const GroundCell& a = GroundMap[0][0];
+  EXPECT_EQ(a.tile, 1);
+  EXPECT_EQ(a.liquidTile, -1);
+  EXPECT_EQ(a.bottomRotation, 1);
+  EXPECT_EQ(a.rotation, 2);
+  EXPECT_EQ(a.dispX, 3);
+  EXPECT_EQ(a.dispY, 4);
+  EXPECT_EQ(GroundMap[0][1].tile, 255);
+  EXPECT_EQ(GroundMap[0][1].liquidTile, 0);
+  EXPECT_EQ(GroundMap[0][1].level, 4);
+  EXPECT_EQ(GroundMap[0][1].dispX, 7);
+  EXPECT_EQ(GroundMap[0][1].dispY, 7);
+  EXPECT_EQ(GroundMap[0][2].tile, 0);
+  EXPECT_EQ(GroundMap[0][2].liquidTile, 4);  // LONGNAMEXYZ matches LONGNAME by its first 8 letters
+  EXPECT_EQ(GroundMap[0][2].dispX, 7);
+  EXPECT_EQ(GroundMap[1][0].tile, 255);
+  EXPECT_EQ(GroundMap[1][0].liquidTile, -1);
+  EXPECT_EQ(GroundMap[1][1].tile, 4);
+  EXPECT_EQ(GroundMap[1][2].tile, 255);
+  EXPECT_EQ(GroundMap[1][2].liquidTile, -1);
+  EXPECT_EQ(GroundMap[0][1].flip, 1);
+  EXPECT_EQ(GroundMap[1][2].flip, 1);
+  EXPECT_EQ(GroundMap[127][127].flip, 1);
+  EXPECT_EQ(GroundMap[0][0].flip, 0);
+}
+
+TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
+  fakeCatalogue();
+  std::vector<uint8_t> truncated = writeBf(4, 4, std::vector<BfCell>(15));
+  std::vector<uint8_t> header = writeBf(4, 4, {});
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool write;
+  } cases[] = {{"missing", {}, false},
+               {"short header", {1, 0, 0}, true},
+               {"zero size", writeBf(0, 5, {}), true},
+               {"negative size", writeBf(-3, 5, {}), true},
+               {"larger than the grid", writeBf(127, 2, std::vector<BfCell>(254)), true},
+               {"huge size", writeBf(0x40000000, 0x40000000, {}), true},
+               {"cells missing", truncated, true},
+               {"header only", header, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platRemoveFile("e.bf");
+    if (c.write) fc.dir().write("e.bf", bytesOf(c.bytes));
+    GroundMap[3][3].tile = 9;
+    GroundMap[3][3].flip = 1;
+    GroundMap[100][100].tile = 9;
+    TileGrid[3][3].liquidTile = 0;
+    loadBattlefield("e");
+    EXPECT_EQ(map_size_x, 81);
+    EXPECT_EQ(map_size_y, 81);
+    EXPECT_EQ(GroundMap[3][3].tile, 0);
+    EXPECT_EQ(GroundMap[3][3].flip, 0);
+    EXPECT_EQ(GroundMap[3][3].liquidTile, -1);
+    EXPECT_EQ(TileGrid[3][3].liquidTile, 255);
+    EXPECT_EQ(GroundMap[100][100].tile, 9);  // outside the 81 by 81 map nothing is touched
+  }
+  EXPECT_EQ(fc.exitCount(), 0);
+  EXPECT_NE(fc.takeLog().find("map size 127 x 2 refused"), std::string::npos);
+}
+
+TEST_F(GroundFiles, FlipFileOfTheWrongSizeSetsNoFlags) {
+  fakeCatalogue();
+  fc.dir().write("f.bf", bytesOf(writeBf(2, 2, std::vector<BfCell>(4))));
+  std::vector<uint8_t> flp = writeFlp({{1, 1}});
+  flp.pop_back();
+  fc.dir().write("f.flp", bytesOf(flp));
+  GroundMap[1][1].flip = 1;
+  loadBattlefield("f");
+  EXPECT_EQ(GroundMap[1][1].flip, 0);
+}
+
+TEST_F(GroundFiles, SaveKeepsCutTilesInTheTileGridAndWritesLevelsModuloFive) {
+  fakeCatalogue();
+  map_size_x = 2;
+  map_size_y = 1;
+  GroundMap[0][0].tile = TILE_CUT_AWAY;
+  TileGrid[0][0].tile = 3;
+  GroundMap[0][0].liquidTile = -1;
+  GroundMap[0][1].tile = TILE_NOT_DRAWN;
+  TileGrid[0][1].tile = 2;
+  GroundMap[0][1].liquidTile = 2;
+  GroundMap[0][1].level = 7;  // an ice vertex after the lighting: level + 5
+  GroundMap[0][1].flip = 1;
+  ASSERT_TRUE(saveBattlefield("s"));
+  std::vector<BfCell> expected(2);
+  expected[0] = {3, -1, 0, 0, 0, 0, 0};
+  expected[1] = {2, 2, 0, 0, 2, 0, 0};
+  EXPECT_EQ(fc.dir().read("s.bf"), bytesOf(writeBf(2, 1, expected)));
+  EXPECT_EQ(fc.dir().read("s.dct"), "GRASS1\nDIRT1\nWATER1\nACID\nLONGNAME\n");
+  EXPECT_EQ(fc.dir().read("s.flp"), bytesOf(writeFlp({{1, 0}})));
+}
+
+TEST_F(GroundFiles, SaveIntoAMissingDirectoryReportsFailure) {
+  fakeCatalogue();
+  EXPECT_FALSE(saveBattlefield("no_such_dir/sub/level"));
+  EXPECT_NE(fc.takeLog().find("Can't write"), std::string::npos);
+}
+
+TEST_F(GroundFiles, ClearEmptiesTheMapInUseOnly) {
+  map_size_x = map_size_y = 3;
+  GroundMap[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 2, 3, 0, 1, 1};
+  GroundMap[3][3].tile = 6;
+  OilMap[50][50] = 3;
+  clearBattlefield();
+  const GroundCell& g = GroundMap[2][2];
+  EXPECT_EQ(g.dispX + g.dispY + g.level + g.bottomRotation + g.tile + g.liquidPhase + g.rotation + g.flip, 0);
+  EXPECT_EQ(g.liquidTile, -1);
+  EXPECT_EQ(g.frost, 4);  // byte 3 is not part of the clear
+  EXPECT_EQ(TileGrid[2][2].liquidTile, 255);
+  EXPECT_EQ(GroundMap[3][3].tile, 6);
+  EXPECT_EQ(OilMap[50][50], 0);
+}

@@ -1,0 +1,83 @@
+// Arbitrary bytes as a level's ground files (.dct, .bf, .flp) and as the ground tile catalogue.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "core/texture_file.h"
+#include "core/vfs.h"
+#include "engine3d/texture_slots.h"
+#include "tools/formats/texture_3df.h"
+
+namespace {
+std::string gDir;
+std::vector<uint8_t> gStandIn;
+void removeDir() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(gDir, ec);
+}
+void writeInput(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name, "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzzbfXXXXXX").string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  std::filesystem::current_path(tmpl);
+  gDir = tmpl;
+  std::atexit(removeDir);
+  mountNoPacks();
+  initLookupTables();
+  std::filesystem::create_directory("bkg");
+  // A catalogue's fatal errors are recorded, not the end of the run; its texture names read as one small texture.
+  setExitFunctionForTests([](int) {});
+  kv_formats::Texture3df t;
+  t.formatWord = "rgb565";
+  t.smallSize = t.largeSize = 8;
+  t.texels.assign(64, 0x1234);
+  gStandIn = kv_formats::write3df(t);
+  setMissingTextureStandInForTests(&gStandIn);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  int32_t ids[MAX_GROUND_TILES];
+  readDctWords(reinterpret_cast<const char*>(data), size, ids);
+  for (int32_t id : ids)
+    if (id < -1 || id >= gTileCount) std::abort();
+  if (readBfBytes(data, size, ids)) {
+    if (!isValidMapSize(map_size_x, map_size_y)) std::abort();
+    // What was read saves back: the same size, and every cell written.
+    std::vector<uint8_t> back = battlefieldBfBytes();
+    if (back.size() != 8 + static_cast<size_t>(map_size_x) * map_size_y * 9) std::abort();
+  }
+  readFlpBytes(data, size);
+  // The same bytes as all three files of a level, read from the disk.
+  writeInput("lv.dct", data, size);
+  writeInput("lv.bf", data, size);
+  writeInput("lv.flp", data, size);
+  loadBattlefield("lv");
+  if (map_size_x < 1 || map_size_y < 1 || map_size_x > MAX_MAP_SIDE || map_size_y > MAX_MAP_SIDE) std::abort();
+  // And as the tile catalogue, for one input in eight (every line loads textures, and a catalogue
+  // without its three required tiles runs the whole fatal exit path).
+  if (size > 0 && size < 4096 && (data[0] & 7) == 0) {
+    writeInput("bkg/cat.txt", data, size);
+    gTopTextureSlot = 511;
+    resetQuitStateForTests();
+    loadGroundTextureBank("bkg\\cat.txt");
+    if (gTileCount < 0 || gTileCount > MAX_GROUND_TILES) std::abort();
+  }
+  return 0;
+}

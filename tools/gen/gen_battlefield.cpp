@@ -1,0 +1,165 @@
+// The ground tile catalogue, the obstacle catalogue with its elements and masks, and the test level's ground and obstacles.
+#include <string>
+#include <vector>
+
+#include "tools/formats/level_files.h"
+#include "tools/formats/mesh_shapes.h"
+#include "tools/formats/mesh_writer.h"
+#include "tools/gen/gen.h"
+
+using namespace kv_formats;
+
+namespace {
+const std::vector<std::pair<std::string, std::string>> kElementMaterials = {
+    {"metal_plate", "kvmetal"}, {"rock_face", "kvrock"}, {"wall_stone_2", "kvstone"}};
+
+// A footprint box: the element's cells, not drawn.
+MeshSectionDesc footprint(float w, float h) {
+  MeshBuilder b("footprint_box");
+  b.box(0, 0, -10, w, h, 0, "metal_plate");
+  return b.section();
+}
+
+void writeElement(GenContext& ctx, const std::string& name, std::vector<MeshSectionDesc> sections) {
+  MeshFileDesc desc;
+  desc.sections = std::move(sections);
+  desc.materials = kElementMaterials;
+  std::string error;
+  std::string text = writeTextMesh(desc, &error);
+  if (text.empty()) {
+    ctx.fail("element " + name + ": " + error);
+    return;
+  }
+  ctx.writeData("elements\\" + name + ".msh", text);
+  ctx.writeData("elements\\" + name + ".txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
+}
+
+void writeObstacles(GenContext& ctx) {
+  // A straight wall three cells long, taller than a robot: blocks both layers, no masks.
+  {
+    MeshBuilder b("wall");
+    b.box(0, 0, -300, 600, 200, 0, "wall_stone_2");
+    writeElement(ctx, "kvbwall", {b.section(), footprint(600, 200)});
+  }
+  // A rock of one cell: a pyramid with a cell mask that blocks the ground layer only.
+  {
+    MeshBuilder b("rock");
+    const int p0 = b.vertex(0, 0, 0, 0, 0), p1 = b.vertex(200, 0, 0, 1, 0), p2 = b.vertex(200, 200, 0, 1, 1),
+              p3 = b.vertex(0, 200, 0, 0, 1), apex = b.vertex(100, 100, -220, 0.5f, 0.5f);
+    b.triangle(p0, p1, apex, "rock_face", 100, 100, -50);
+    b.triangle(p1, p2, apex, "rock_face", 100, 100, -50);
+    b.triangle(p2, p3, apex, "rock_face", 100, 100, -50);
+    b.triangle(p3, p0, apex, "rock_face", 100, 100, -50);
+    b.quad(p0, p1, p2, p3, "rock_face", 100, 100, -50);
+    writeElement(ctx, "kvbrock", {b.section(), footprint(200, 200)});
+    ctx.writeData("elements\\kvbrock.m", std::string("1,1\nX\n-\n.\n"));
+  }
+  // A building of 3 x 2 cells with a floor (its free-area mask is computed from the floor) and
+  // walls on three sides; its cell mask is not symmetric, so turned copies show their rotation.
+  {
+    MeshBuilder floor("floor");
+    const int f0 = floor.vertex(0, 0, 0, 0, 0), f1 = floor.vertex(600, 0, 0, 1, 0), f2 = floor.vertex(600, 400, 0, 1, 1),
+              f3 = floor.vertex(0, 400, 0, 0, 1);
+    floor.quad(f0, f1, f2, f3, "metal_plate", 300, 200, 100);
+    MeshBuilder walls("walls");
+    walls.box(0, 0, -250, 600, 40, 0, "wall_stone_2");
+    walls.box(0, 40, -250, 40, 400, 0, "wall_stone_2");
+    walls.box(560, 40, -250, 600, 400, 0, "wall_stone_2");
+    writeElement(ctx, "kvhouse", {floor.section(), walls.section(), footprint(600, 400)});
+    ctx.writeData("elements\\kvhouse.m", std::string("3,2\nXXX\nx.H\n-\nXXX\nL..\n"));
+  }
+  // A tunnel of 1 x 3 cells: a roof between 150 and 180 up on two thin side walls.
+  {
+    MeshBuilder b("tunnel");
+    b.box(0, 0, -180, 200, 600, -150, "metal_plate");
+    b.box(0, 0, -150, 20, 600, 0, "wall_stone_2");
+    b.box(180, 0, -150, 200, 600, 0, "wall_stone_2");
+    writeElement(ctx, "kvtunnel", {b.section(), footprint(200, 600)});
+    ctx.writeData("elements\\kvtunnel.m", std::string("1,3\nT\nT\nT\n-\nX\nX\nX\n"));
+  }
+  // A low platform of 2 x 2 cells whose free-area mask comes from its own file.
+  {
+    MeshBuilder b("platform");
+    b.box(0, 0, -40, 400, 400, 0, "metal_plate");
+    writeElement(ctx, "kvplat", {b.section(), footprint(400, 400)});
+    ctx.writeData("elements\\kvplat.bbm", std::string("2,2\n10\n01\n"));
+  }
+  // The catalogue: the sample rock mesh is fitted to one cell by the sizes given here.
+  ctx.writeData("obstcls.dat", std::string("wall,kvbwall,0,0\n"
+                                           "rock,kvbrock,0,0\n"
+                                           "house,kvhouse,0,0\n"
+                                           "tunnel,kvtunnel,0,0\n"
+                                           "platform,kvplat,0,0\n"
+                                           "boulder,kvrock,1,1\n"));
+  ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
+                                           "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
+                                           "[KVROCK]\nlightMult=0.9\n"));
+}
+
+void writeGroundCatalogue(GenContext& ctx) {
+  // Catalogue order is the .dct order of every level: grass, dirt, sand, rock, then the liquids and ice.
+  ctx.writeData("bkg\\cat.txt", std::string("grass1.3df\n"
+                                            "grass2.3df\n"
+                                            "dirt1.3df\n"
+                                            "sand1.3df\n"
+                                            "rock1.3df\n"
+                                            "rock2.3df\n"
+                                            "*water1.3df, water2.3df\n"
+                                            "*acid.3df\n"
+                                            "ice.3df\n"));
+  ctx.writeData("bkg\\bumps\\bumps.ini", std::string("[bumps]\n"));
+}
+
+// The test level: 24 by 20 cells of grass and dirt, a pond of water deepening to level 4, an acid
+// pool at level 1, and obstacles of every kind, some turned and one raised.
+void writeTestLevel(GenContext& ctx) {
+  const int sx = 24, sy = 20;
+  std::vector<BfCell> cells(static_cast<size_t>(sx * sy));
+  auto at = [&](int x, int y) -> BfCell& { return cells[static_cast<size_t>(y * sx + x)]; };
+  for (int y = 0; y < sy; ++y) {
+    for (int x = 0; x < sx; ++x) {
+      BfCell& c = at(x, y);
+      c.tile = static_cast<int16_t>((x * 7 + y * 3) % 5 == 0 ? 2 : ((x + y) & 1));
+      c.rotation = static_cast<uint8_t>((x + 2 * y) & 3);
+      c.bottomRotation = static_cast<uint8_t>((x * y) & 3);
+      c.dispX = static_cast<uint8_t>((x * 3 + y) % 7);
+      c.dispY = static_cast<uint8_t>((x + y * 5) % 7);
+    }
+  }
+  // Vertex levels: a pond (level 2, 4 in its middle) and an acid pool (level 1).
+  for (int y = 12; y <= 15; ++y)
+    for (int x = 4; x <= 7; ++x) at(x, y).level = (x >= 5 && x <= 6 && y >= 13 && y <= 14) ? 4 : 2;
+  for (int y = 4; y <= 5; ++y)
+    for (int x = 16; x <= 17; ++x) at(x, y).level = 1;
+  for (int y = 11; y <= 15; ++y)
+    for (int x = 3; x <= 7; ++x) at(x, y).liquid = 6;
+  for (int y = 3; y <= 5; ++y)
+    for (int x = 15; x <= 17; ++x) at(x, y).liquid = 7;
+  for (BfCell& c : cells)
+    if (c.level != 0) c.dispX = c.dispY = 7;  // lowered vertices are never displaced
+  std::vector<std::pair<int, int>> flips;
+  for (int y = 0; y < sy; ++y)
+    for (int x = 0; x < sx; ++x)
+      if ((x + y) % 5 == 0) flips.push_back({x, y});
+  const std::string base = "maps\\lev_01\\lev_01";
+  ctx.writeLoose(base + ".dct", writeDct({"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE"}));
+  ctx.writeLoose(base + ".bf", writeBf(sx, sy, cells));
+  ctx.writeLoose(base + ".flp", writeFlp(flips));
+  ctx.writeLoose(base + ".map", writeMap({{"wall", 2, 2, 0, 0},
+                                          {"rock", 10, 2, 0, 0},
+                                          {"house", 12, 8, 1, 0},
+                                          {"house", 4, 6, 2, 0},
+                                          {"tunnel", 20, 10, 0, 0},
+                                          {"platform", 8, 16, 0, 0},
+                                          {"platform", 16, 15, 3, 1},
+                                          {"rock", 21, 3, 3, 0}}));
+}
+
+void writeBattlefieldData(GenContext& ctx) {
+  writeGroundCatalogue(ctx);
+  writeObstacles(ctx);
+  writeTestLevel(ctx);
+}
+}  // namespace
+
+GEN_STEP(battlefield, 45, writeBattlefieldData);
