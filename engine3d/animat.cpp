@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "core/log.h"
@@ -230,8 +231,10 @@ Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale)
   uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
   Animat* a = new (reinterpret_cast<void*>(p)) Animat();
   a->ownBlock = block;
+  const int index = a->registryIndex;
   if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, 0)) {
-    destroyAnimat(a);
+    // A fatal error's exit path may already have destroyed every model (it returns only in tests).
+    if (index >= 0 && gAnimatRegistry[index] == a) destroyAnimat(a);
     return nullptr;
   }
   return a;
@@ -430,7 +433,7 @@ bool Animat::LoadMesh(const char* path) {
   radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
   mesh->UpdateBounds();
   debugLog("Phase 6\n");
-  calcFaceNormals(*mesh);
+  if (!faceAndVertexNormals()) return refuseModel(path, "a vertex without a face direction", 0);
   debugLog("Phase 7\n");
   for (int i = 0; i < V; ++i) vertexNormals[i] = mesh->normals[i];
   mesh->MapTextures();
@@ -456,6 +459,36 @@ bool Animat::LoadMesh(const char* path) {
   partCount = P;
   debugLog("Animated object stats: %d out of %d\n", weldedCount, V);
   debugLog("Face count: %d, vertex count: %d\n", mesh->faceCount, mesh->vertexCount);
+  return true;
+}
+
+// Face and vertex normals from the new positions, as the mesh code computes them; a vertex that no
+// face gives a direction refuses the model here rather than half-way through the mesh code.
+bool Animat::faceAndVertexNormals() {
+  MeshObject& m = *mesh;
+  for (int i = 0; i < m.vertexCount; ++i) m.normals[i] = Vector3D{0, 0, 0, 0};
+  for (int j = 0; j < m.faceCount; ++j) {
+    Face& f = m.faces[j];
+    const Vertex &p0 = m.vertices[f.a], &p1 = m.vertices[f.b], &p2 = m.vertices[f.c];
+    const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
+    const float e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
+    const float nx = e1z * e2y - e1y * e2z, ny = e1x * e2z - e1z * e2x, nz = e1y * e2x - e1x * e2y;
+    f.nx = nx, f.ny = ny, f.nz = nz;
+    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 1e-5f)) continue;
+    f.nx = nx / len, f.ny = ny / len, f.nz = nz / len;
+    for (int32_t idx : {f.a, f.b, f.c}) {
+      m.normals[idx].x += f.nx;
+      m.normals[idx].y += f.ny;
+      m.normals[idx].z += f.nz;
+    }
+  }
+  for (int i = 0; i < m.vertexCount; ++i) {
+    Vector3D& n = m.normals[i];
+    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len > 0.0f) || !std::isfinite(len)) return false;
+    n.x /= len, n.y /= len, n.z /= len;
+  }
   return true;
 }
 

@@ -132,6 +132,7 @@ class Animat {
 
  private:
   void ReleaseSlot(int slot);
+  bool faceAndVertexNormals();
 };
 
 // The creation sequence: the block, the record, the mesh and animation slot 0 (restFrame 0).
