@@ -69,6 +69,8 @@ AnimatModelDesc baseRing(const char* colour, const char* texture) {
 
 void addAnimatPart(MeshFileDesc& mesh, MeshSectionDesc part, float px, float py, float pz) {
   part.kind = MeshSectionKind::Mesh;
+  // The model loader keeps z as written where plain meshes negate it; the mirror turns the builder's
+  // outward normals inward, which is what the model's back-face tests expect.
   mesh.sections.push_back(std::move(part));
   MeshSectionDesc m;
   m.kind = MeshSectionKind::Matrix;

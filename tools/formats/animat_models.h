@@ -24,6 +24,7 @@ struct AnimatModelDesc {
 };
 
 // A part: its vertices as in the model at rest, then "Matrix:" (identity) and "Translation:" (pivot).
+// The part is given as the mesh builder makes it (faces turned outward for the plain-mesh loader).
 void addAnimatPart(MeshFileDesc& mesh, MeshSectionDesc part, float px, float py, float pz);
 
 // The sample models: the main base rings (three colours), the four base tops, the taran and the
