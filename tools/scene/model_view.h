@@ -13,7 +13,7 @@ struct ModelView {
   float loadScale = 1.0f;
   // The camera: looks at (0, 0) from this distance, tilted by this many steps.
   float distance = -900.0f;
-  int tilt = 40;
+  int tilt = -40;
   int rotation = 0;
 };
 
