@@ -140,7 +140,7 @@ std::vector<AnimatModelDesc> sampleAnimatModels() {
     spin.names = {"romb"};
     for (int f = 0; f < 32; ++f) {
       const float a = 2 * PI * f / 32.0f;
-      spin.frames.push_back({pose(0, 2, a, 0, 0, 60 + 10 * std::sin(a))});
+      spin.frames.push_back({pose(0, 2, a, 0, 0, 70 + 10 * std::sin(a))});
     }
     d.animations.push_back(spin);
     out.push_back(d);
