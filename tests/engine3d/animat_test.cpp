@@ -34,8 +34,11 @@ TEST_F(AnimatTest, ThreePartModelLoadsWithRestPoseBoundsAndWelds) {
   }
   // Each box has 24 vertices on 8 corners: 16 welded per part; parts touching at x = 100 stay apart.
   EXPECT_EQ(a->weldedCount, 48);
-  for (int i = 0; i < a->mesh->vertexCount; ++i)
-    if (a->commonOf[i] >= 0) EXPECT_EQ(a->PartOfVertex(a->commonOf[i]), a->PartOfVertex(i)) << i;
+  for (int i = 0; i < a->mesh->vertexCount; ++i) {
+    if (a->commonOf[i] >= 0) {
+      EXPECT_EQ(a->PartOfVertex(a->commonOf[i]), a->PartOfVertex(i)) << i;
+    }
+  }
   // Radius: half the diagonal of the scaled box 200 x 100 x 300.
   EXPECT_NEAR(a->radius, std::sqrt(200.0f * 200 + 100 * 100 + 300 * 300), 0.01f);
   EXPECT_EQ(a->topPart, 2);
