@@ -325,6 +325,29 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   EXPECT_EQ(gSceneTriangles, 0);
   drawMenuTrumna(320, 240, 0, "", 1.0f);
   EXPECT_GT(gSceneTriangles, 0);
+  // With a font, each letter is one quad of the inscription scene: two triangles more per letter.
+  static MenuFont font{};
+  font.sheetWidth = 64, font.sheetHeight = 64, font.spacing = 1;
+  for (int c = 0; c < 256; ++c) {
+    font.glyph[c][0] = 8, font.glyph[c][1] = 8, font.glyph[c][2] = 14, font.glyph[c][3] = 14, font.glyph[c][4] = 6;
+  }
+  const MenuFont* saved = gMenuFont;
+  gMenuFont = &font;
+  gSceneTriangles = 0;
+  drawMenuTrumna(320, 240, 1, "", 1.0f);
+  const int plain = gSceneTriangles;
+  gSceneTriangles = 0;
+  drawMenuTrumna(320, 240, 1, "ABC", 1.0f);
+  EXPECT_EQ(gSceneTriangles, plain + 3 * 2);
+  // The last letter's quad: its texture coordinates are the glyph's rectangle on the sheet.
+  const SceneVertex* q = gMenuScenes[3]->objects[0]->vertices;
+  EXPECT_FLOAT_EQ(q[0].u, 8.0f / 64.0f);
+  EXPECT_FLOAT_EQ(q[1].u, 14.0f / 64.0f);
+  EXPECT_FLOAT_EQ(q[2].v, (14.0f + 4.0f) / 64.0f);
+  // Its width along the text axis is the glyph width times trumna_text_width.
+  EXPECT_NEAR(std::fabs(q[1].x - q[0].x), 6.0f * trumna_text_width, 1e-3f);
+  EXPECT_EQ(gSceneUnlit, 0);
+  gMenuFont = saved;
   // The fire of logo b keeps drifting while the logos are drawn.
   logo1_scale = logo2_scale = 1.0f;
   logo_fire_spd = 0.02f;
