@@ -9,8 +9,11 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
+#include "logic/texture_sprite.h"
+#include "render/render.h"
 #include "ui/view.h"
 
 using namespace enginetest;
@@ -235,5 +238,33 @@ TEST_F(AnimatDrawTest, ScatteredPartsCarryTheirOwnAlpha) {
   EXPECT_NEAR(v.x, r.x, 1e-3f);
   EXPECT_NEAR(v.y, -r.y, 1e-3f);
   EXPECT_NEAR(v.z, -r.z, 1e-3f);
+}
+}  // namespace
+
+namespace {
+TEST_F(AnimatDrawTest, AnimatedTextureFacesCycleDownwardsThroughTheirSprite) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  // Every face draws from an animated material: a sprite of four frames in slots 100 down to 97.
+  TextureSprite sprite("test_sprite", 1.0f);
+  sprite.frameCount = 4;
+  sprite.firstSlot = 100;
+  TextureSprite* saved = bmpEffects[300];
+  bmpEffects[300] = &sprite;
+  const uint16_t id = ANIMATED_TEXTURE_BIT | 300;
+  for (int j = 0; j < a->mesh->faceCount; ++j) a->mesh->faces[j].texture = a->faceRecords[j].texture = id;
+  const struct {
+    uint32_t frame;
+    int slot;
+  } steps[] = {{0, 100}, {1, 99}, {3, 97}, {4, 100}, {6, 98}};
+  for (int code : {-1, 15})
+    for (const auto& s : steps) {
+      gAnimatTextureFrame = s.frame;
+      gCurrentTexture = -1;
+      ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, 0, nullptr, code), 1);
+      EXPECT_EQ(gCurrentTexture, s.slot) << s.frame << " " << code;
+    }
+  gAnimatTextureFrame = 0;
+  bmpEffects[300] = saved;
 }
 }  // namespace
