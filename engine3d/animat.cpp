@@ -82,7 +82,7 @@ bool invertMatrix3x3(float result[9], const float* in) {
   return true;
 }
 
-uint8_t* readWholeFile(const char* path, size_t* size) {
+uint8_t* readAnimationFile(const char* path, size_t* size) {
   *size = 0;
   VfsFile f;
   if (!f.Open(path, "rb")) return nullptr;

@@ -163,4 +163,4 @@ bool parseMsa(const uint8_t* data, size_t size, MsaFile* out, char (*nameTable)[
 // One record: the name index, nine matrix floats and three translation floats.
 void readMsaRecord(const uint8_t* record, int16_t* nameIndex, float m[9], float t[3]);
 // Reads a whole game file (packs, then the disk) into a block of the allocator; nullptr when missing.
-uint8_t* readWholeFile(const char* path, size_t* size);
+uint8_t* readAnimationFile(const char* path, size_t* size);

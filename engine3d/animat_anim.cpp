@@ -41,7 +41,7 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   std::memcpy(name + stem, ".msa", 5);
   debugLog("%d: Loading animation from from '%s'\n", static_cast<int>(platTicks()), name);
   size_t size = 0;
-  uint8_t* data = readWholeFile(name, &size);
+  uint8_t* data = readAnimationFile(name, &size);
   if (!data) {
     quitOnError("Unable to open %s\n", name);
     return false;

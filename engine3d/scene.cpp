@@ -260,7 +260,7 @@ bool Scene::SetAnimation(int slot, const char* path) {
   FreeAnimation(slot);
   debugLog("Loading animation from file: %s\n", path);
   size_t size = 0;
-  uint8_t* data = readWholeFile(path, &size);
+  uint8_t* data = readAnimationFile(path, &size);
   if (!data) {
     quitOnError("Unable to open: %s\n", path);
     return false;
