@@ -1,0 +1,328 @@
+// The Animat renderers: one algorithm in eight variants, the visibility tests and the scattered draw.
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/tables.h"
+#include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
+#include "render/render.h"
+
+float gAnimatHeadingSin = 0.0f, gAnimatHeadingCos = 1.0f;
+
+namespace {
+enum : unsigned {
+  SHADE = 1,
+  TEXTURED = 2,
+  EXACT = 4,
+  SCALED = 8,
+  EFFECT_CLIP = 16,
+};
+
+// The placement of one draw: heading, origin and scale.
+struct Placement {
+  float c, s;
+  float ox, oy, oz;
+  float sx, sy, sz;
+  float E[3];  // the eye in the model frame (unscaled)
+  Point3D world(const Point3D& m) const {
+    const float X = m.x * sx, Y = m.y * sy, Z = m.z * sz;
+    return Point3D{ox + c * X + s * Y, oy + s * X - c * Y, oz - Z, 0};
+  }
+};
+
+Placement makePlacement(const Animat& a, float x, float y, float z, int h, int anim, int f, float sx, float sy,
+                        float sz) {
+  Placement p;
+  p.c = gCosTable[h & 255];
+  p.s = gSinTable[h & 255];
+  p.ox = x + (p.c * a.pivotX - p.s * a.pivotY);
+  p.oy = y + (p.s * a.pivotX + p.c * a.pivotY);
+  const AnimatFrameBounds* b = a.Bounds(anim, a.baseFrame >= 0 ? a.baseFrame : f);
+  p.oz = z + (b ? b->lowZ : 0.0f);
+  p.sx = sx, p.sy = sy, p.sz = sz;
+  const float dx = gCamEye[0] - p.ox, dy = gCamEye[1] - p.oy;
+  p.E[0] = p.c * dx + p.s * dy;
+  p.E[1] = p.s * dx - p.c * dy;
+  p.E[2] = p.oz - gCamEye[2];
+  return p;
+}
+
+// The view-volume code of the frame's sphere (0 outside, 1024 inside, else the crossed planes).
+int viewCode(const Animat& a, const Placement& p, int anim, int f, bool scaled) {
+  const AnimatFrameBounds* b = a.Bounds(anim, f);
+  if (!b) return 0;
+  const float P[3] = {p.ox + p.c * b->cx - p.s * b->cy, p.oy + p.s * b->cx + p.c * b->cy, p.oz + b->cz};
+  float r = b->radius;
+  if (scaled) {
+    float m = std::fmax(p.sx, std::fmax(p.sy, p.sz));
+    r *= m * m;
+  }
+  int bits = 0;
+  for (const ClipPlane& cp : gClipPlanes) {
+    float dist = cp.nx * P[0] + cp.ny * P[1] + cp.nz * P[2] + cp.d;
+    if (dist < -(r * cp.length)) return 0;
+    if (dist < r * cp.length) bits |= cp.bit;
+  }
+  if (scaled) return bits ? 15 : 1024;
+  return bits ? bits : 1024;
+}
+
+int placementCode(Animat& a, float x, float y, float z, int h, int anim, int frame, float sx, float sy, float sz,
+                  bool scaled, Placement* out, int* reduced) {
+  int f;
+  if (!a.mesh || !a.FrameOf(anim, frame, &f)) return 0;
+  *reduced = f;
+  *out = makePlacement(a, x, y, z, h, anim, f, sx, sy, sz);
+  a.headingCos = gAnimatHeadingCos = out->c;
+  a.headingSin = gAnimatHeadingSin = out->s;
+  a.topHeight = out->oz - a.TopZ(anim, f);
+  int code = viewCode(a, *out, anim, f, scaled);
+  // A scaled test never reports "wholly inside": the scale may reach past the sphere.
+  if (scaled && code == 1024) code = 15;
+  return code;
+}
+
+void selectFaceTexture(uint16_t id) {
+  int slot = textureSlotOf(id, static_cast<int>(gAnimatTextureFrame));
+  if (slot != gCurrentTexture) selectTexture(slot);
+}
+
+// One draw's vertex processing: placement, projection or world position, shading, welded copies.
+struct VertexPass {
+  Animat& a;
+  const Placement& p;
+  bool direct;
+  bool shade;
+  void compute(Vertex& v, const Point3D& m) const {
+    Point3D w = p.world(m);
+    v.x = w.x;
+    v.y = w.y;
+    v.z = w.z;
+    if (direct) projectVertex(v);
+    if (shade) shadeAnimatVertex(&v);
+  }
+  void copyResults(const Vertex& from, Vertex& to) const {
+    to.x = from.x, to.y = from.y, to.z = from.z;
+    to.r = from.r, to.g = from.g, to.b = from.b;
+    if (direct) to.sx = from.sx, to.sy = from.sy, to.oow = from.oow;
+  }
+  void process(int i, const Point3D& m) const {
+    Vertex* verts = a.mesh->vertices;
+    Vertex& v = verts[i];
+    if (v.stamp == gVertexStamp) return;
+    v.stamp = gVertexStamp;
+    const int c = a.commonOf[i];
+    if (c < 0) {
+      compute(v, m);
+    } else {
+      Vertex& cv = verts[c];
+      if (cv.stamp != gVertexStamp) {
+        cv.stamp = gVertexStamp;
+        compute(v, m);
+        copyResults(v, cv);
+        // Welded vertices share a position, not a mapping: each keeps its own texture coordinates.
+        if (direct) cv.u = cv.tu, cv.v = cv.tv;
+      } else {
+        copyResults(cv, v);
+      }
+    }
+    if (direct) v.u = v.tu, v.v = v.tv;
+  }
+};
+
+Point3D partPoint(const AnimatPartFrame& R, const Point3D& l) {
+  return Point3D{l.x * R.m[0] + l.y * R.m[3] + l.z * R.m[6] + R.t[0],
+                 l.x * R.m[1] + l.y * R.m[4] + l.z * R.m[7] + R.t[1],
+                 l.x * R.m[2] + l.y * R.m[5] + l.z * R.m[8] + R.t[2], 0};
+}
+
+// Back-face test of a face in the part-wise paths; true when the face is drawn.
+bool partFaceVisible(const Animat& a, const Placement& p, const AnimatPartFrame& R, const Face& f, bool exact) {
+  if (exact) {
+    const float nm[3] = {f.nx * R.unit[0] + f.ny * R.unit[3] + f.nz * R.unit[6],
+                         f.nx * R.unit[1] + f.ny * R.unit[4] + f.nz * R.unit[7],
+                         f.nx * R.unit[2] + f.ny * R.unit[5] + f.nz * R.unit[8]};
+    const float nw[3] = {p.c * nm[0] + p.s * nm[1], p.s * nm[0] - p.c * nm[1], -nm[2]};
+    Point3D m = partPoint(R, a.localPositions[f.a]);
+    Point3D w = p.world(m);
+    return nw[0] * (gCamEye[0] - w.x) + nw[1] * (gCamEye[1] - w.y) + nw[2] * (gCamEye[2] - w.z) <= 0.0f;
+  }
+  const float d[3] = {p.E[0] - R.t[0], p.E[1] - R.t[1], p.E[2] - R.t[2]};
+  float e[3];
+  for (int r = 0; r < 3; ++r) e[r] = R.unit[r * 3] * d[0] + R.unit[r * 3 + 1] * d[1] + R.unit[r * 3 + 2] * d[2];
+  return f.nx * e[0] + f.ny * e[1] + f.nz * e[2] <= 0.0f;
+}
+
+int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, float sx,
+               float sy, float sz, int code, unsigned flags) {
+  if (gHideAnimats) return 0;
+  int f;
+  // An unloaded slot has no frames to reduce by: nothing is drawn.
+  if (!a.mesh || !a.FrameOf(anim, frame, &f) || !a.facesPrepared) return 0;
+  ++gVertexStamp;
+  const int h = (angle + 64) & 255;
+  const bool scaled = (flags & SCALED) != 0;
+  Placement p;
+  if (code == -1) {
+    code = placementCode(a, x, y, z, h, anim, f, sx, sy, sz, scaled, &p, &f);
+  } else {
+    p = makePlacement(a, x, y, z, h, anim, f, sx, sy, sz);
+    a.topHeight = p.oz - a.TopZ(anim, f);
+  }
+  a.outcode = code;
+  if (code == 0) return 0;
+  a.headingCos = gAnimatHeadingCos = p.c;
+  a.headingSin = gAnimatHeadingSin = p.s;
+  setupAnimatLight(light, h);
+  const bool rest = anim == 0 && f == a.restFrame;
+  const bool direct = code == 1024;
+  const bool exact = (flags & EXACT) != 0;
+  const VertexPass pass{a, p, direct, (flags & SHADE) != 0};
+  MeshObject& mesh = *a.mesh;
+  Vertex* verts = mesh.vertices;
+  auto scaledRest = [&](int i) { return a.restPositions[i]; };
+
+  if (direct) {
+    for (int part = 0; part < a.partCount; ++part) {
+      const int fb = a.faceStarts[part], fe = a.faceStarts[part + 1];
+      if (rest) {
+        const Vector3D& pv = a.partPivots[part];
+        const float d[3] = {p.E[0] - pv.x, p.E[1] - pv.y, p.E[2] - pv.z};
+        for (int u = part ? a.normalEnds[part - 1] : 0; u < a.normalEnds[part]; ++u) {
+          const Vector3D& n = a.uniqueNormals[u];
+          a.normalVisible[u] = n.x * d[0] + n.y * d[1] + n.z * d[2] <= 0.0f;
+        }
+        for (int j = fb; j < fe; ++j) {
+          const AnimatFace& r = a.faceRecords[j];
+          if (!a.normalVisible[r.normal]) continue;
+          for (int32_t i : {r.a, r.b, r.c}) pass.process(i, scaledRest(i));
+          if (flags & TEXTURED) selectFaceTexture(r.texture);
+          emitTriangle(verts[r.a], verts[r.b], verts[r.c]);
+        }
+      } else {
+        const AnimatPartFrame& R = a.PartFrame(anim, f, part);
+        for (int j = fb; j < fe; ++j) {
+          const Face& face = mesh.faces[j];
+          if (!partFaceVisible(a, p, R, face, exact)) continue;
+          for (int32_t i : {face.a, face.b, face.c}) pass.process(i, partPoint(R, a.localPositions[i]));
+          if (flags & TEXTURED) selectFaceTexture(face.texture);
+          emitTriangle(verts[face.a], verts[face.b], verts[face.c]);
+        }
+      }
+    }
+    return 1;
+  }
+
+  for (int part = 0; part < a.partCount; ++part) {
+    const int fb = a.faceStarts[part], fe = a.faceStarts[part + 1];
+    const AnimatPartFrame& R = a.PartFrame(anim, f, part);
+    const Vector3D& pv = a.partPivots[part];
+    const float d[3] = {p.E[0] - pv.x, p.E[1] - pv.y, p.E[2] - pv.z};
+    for (int j = fb; j < fe; ++j) {
+      Face& face = mesh.faces[j];
+      bool visible;
+      if (rest) {
+        const Vector3D& n = a.restFaceNormals[j];
+        visible = n.x * d[0] + n.y * d[1] + n.z * d[2] <= 0.0f;
+      } else {
+        visible = partFaceVisible(a, p, R, face, exact);
+      }
+      face.flags = visible ? 0x40 : 0;
+      if (!visible) continue;
+      for (int32_t i : {face.a, face.b, face.c})
+        pass.process(i, rest ? scaledRest(i) : partPoint(R, a.localPositions[i]));
+    }
+  }
+  ++gVertexStamp;
+  gClipPhase = static_cast<int32_t>(gAnimatTextureFrame);
+  if (!(flags & TEXTURED))
+    clipAndDrawFaceNoTexture(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+  else if (flags & EFFECT_CLIP)
+    clipAndDrawEffectFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+  else
+    clipAndDrawFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+  ++gVertexStamp;
+  return 1;
+}
+}  // namespace
+
+int Animat::Draw(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, 1, 1, 1, code, SHADE | TEXTURED);
+}
+int Animat::DrawMark(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, 1, 1, 1, code, SHADE | TEXTURED | EXACT);
+}
+int Animat::DrawShopPreview(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, 1, 1, 1, code, SHADE | TEXTURED | EXACT);
+}
+int Animat::DrawEffect(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, 1, 1, 1, code, TEXTURED | EFFECT_CLIP);
+}
+int Animat::DrawNoTexture(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, 1, 1, 1, code, 0);
+}
+int Animat::DrawScaled(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, float sx,
+                       float sy, float sz, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, sx, sy, sz, code, SHADE | TEXTURED | SCALED);
+}
+int Animat::DrawScaledEffect(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, float sx,
+                             float sy, float sz, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, sx, sy, sz, code, TEXTURED | SCALED | EFFECT_CLIP);
+}
+int Animat::DrawScaledNoTexture(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light,
+                                float sx, float sy, float sz, int code) {
+  return drawAnimat(*this, x, y, z, angle, anim, frame, light, sx, sy, sz, code, SCALED);
+}
+
+int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int frame) {
+  Placement p;
+  int f = 0;
+  return placementCode(*this, x, y, z, heading & 255, anim, frame, 1, 1, 1, false, &p, &f);
+}
+
+int Animat::SetPlacementScaled(float x, float y, float z, int heading, int anim, int frame, float sx, float sy,
+                               float sz) {
+  Placement p;
+  int f = 0;
+  return placementCode(*this, x, y, z, heading & 255, anim, frame, sx, sy, sz, true, &p, &f);
+}
+
+void Animat::DrawScattered(float x, float y, float z, int angle, const Point3D* offsets, const uint8_t* alpha,
+                           float spin) {
+  if (!mesh || !facesPrepared) return;
+  ++gVertexStamp;
+  const float ang = static_cast<float>((angle + 64) & 255) * 3.141592653f * 0.0078125f + spin;
+  const float sa = std::sin(ang), ca = std::cos(ang);
+  gAnimatHeadingSin = sa;
+  gAnimatHeadingCos = ca;
+  float ss = std::sin(spin);
+  const float cs = std::cos(spin);
+  for (int part = 0; part < partCount; ++part) {
+    gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha[part]) << 24);
+    ss = -ss;
+    const float av = static_cast<float>(alpha[part]);
+    for (int j = faceStarts[part]; j < faceStarts[part + 1]; ++j) {
+      const Face& f = mesh->faces[j];
+      for (int32_t i : {f.a, f.b, f.c}) {
+        Vertex& v = mesh->vertices[i];
+        if (v.stamp == gVertexStamp) continue;
+        v.stamp = gVertexStamp;
+        const Point3D& m = restPositions[i];
+        const float R = ca * m.x + sa * m.y;
+        v.x = x + offsets[part].x + cs * R + ss * m.z;
+        v.y = y + offsets[part].y + sa * m.x - ca * m.y;
+        v.z = z + offsets[part].z - cs * m.z + ss * R;
+        std::memcpy(&v.commonIndex, &av, 4);
+      }
+    }
+  }
+  ++gVertexStamp;
+  clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0);
+  ++gVertexStamp;
+}

@@ -1,0 +1,211 @@
+// The main-menu scenes: set-up of the five scenes, the side logos and the menu entries with inscriptions.
+#include "engine3d/menu_scene.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/adjust.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/materials.h"
+#include "engine3d/scene.h"
+#include "render/render.h"
+
+float trumna_xangle, trumna_yangle, trumna_zangle;
+float logo1_xangle, logo1_yangle, logo1_zangle;
+float logo2_xangle, logo2_yangle, logo2_zangle;
+float trumna_xdisp, trumna_ydisp;
+float logo1_scale, logo2_scale;
+float logo_fire_spd;
+float logo1_xpos, logo1_ypos, logo1_zpos;
+float logo2_xpos, logo2_ypos, logo2_zpos;
+float trumna_xstart, trumna_ystart;
+static FloatAdjustable gA1("trumna_xangle", &trumna_xangle);
+static FloatAdjustable gA2("trumna_yangle", &trumna_yangle);
+static FloatAdjustable gA3("trumna_zangle", &trumna_zangle);
+static FloatAdjustable gA4("logo1_xangle", &logo1_xangle);
+static FloatAdjustable gA5("logo1_yangle", &logo1_yangle);
+static FloatAdjustable gA6("logo1_zangle", &logo1_zangle);
+static FloatAdjustable gA7("logo2_xangle", &logo2_xangle);
+static FloatAdjustable gA8("logo2_yangle", &logo2_yangle);
+static FloatAdjustable gA9("logo2_zangle", &logo2_zangle);
+static FloatAdjustable gA10("trumna_xdisp", &trumna_xdisp);
+static FloatAdjustable gA11("trumna_ydisp", &trumna_ydisp);
+static FloatAdjustable gA12("logo1_scale", &logo1_scale);
+static FloatAdjustable gA13("logo2_scale", &logo2_scale);
+static FloatAdjustable gA14("logo_fire_spd", &logo_fire_spd);
+static FloatAdjustable gA15("logo1_xpos", &logo1_xpos);
+static FloatAdjustable gA16("logo1_ypos", &logo1_ypos);
+static FloatAdjustable gA17("logo1_zpos", &logo1_zpos);
+static FloatAdjustable gA18("logo2_xpos", &logo2_xpos);
+static FloatAdjustable gA19("logo2_ypos", &logo2_ypos);
+static FloatAdjustable gA20("logo2_zpos", &logo2_zpos);
+static FloatAdjustable gA21("trumna_xstart", &trumna_xstart);
+static FloatAdjustable gA22("trumna_ystart", &trumna_ystart);
+
+Scene* gMenuScenes[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+enum { SCENE_B = 1, SCENE_A = 2, SCENE_NAPIS = 3, SCENE_TRUMNAH = 4, SCENE_TRUMNA = 5 };
+// The inscription frame: text axis U, line axis V and the quad's centre.
+float gTextU[3], gTextV[3], gTextCentre[3];
+
+Scene* buildScene(const char* geometry, const char* animation, const char* lights) {
+  void* block = allocMemory(sizeof(Scene), "mn", __LINE__);
+  Scene* s = new (block) Scene(geometry);
+  bool ok = s->loaded && s->SetAnimation(0, animation) && s->LoadLights(lights);
+  if (!ok) {
+    s->~Scene();
+    freeMemory(block);
+    return nullptr;
+  }
+  return s;
+}
+
+void normalise(float* v) {
+  float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (len > 0.0f)
+    for (int i = 0; i < 3; ++i) v[i] /= len;
+}
+}  // namespace
+
+void resetMenuSceneForTests() {
+  for (Scene*& s : gMenuScenes)
+    if (s) {
+      s->~Scene();
+      freeMemory(s);
+      s = nullptr;
+    }
+}
+
+bool initMenuScene() {
+  setSceneViewport(0, 0, 1.0f, 1.0f, 60.0f, 60.0f);
+  setSceneFov(60.0f, 60.0f);
+  setupSceneCamera();
+  for (const char* list : {"effect\\napis.txt", "effect\\trumna.txt", "effect\\trumnah.txt", "effect\\a.txt",
+                           "effect\\b.txt"})
+    if (!loadMaterials(list, 0)) return false;
+  resetMenuSceneForTests();
+  struct Build {
+    int slot;
+    const char *geometry, *animation, *lights;
+  };
+  const Build builds[] = {
+      {SCENE_TRUMNA, "effect\\trumna.msh", "effect\\trumna.msa", "effect\\trumna.lts"},
+      {SCENE_TRUMNAH, "effect\\trumnah.msh", "effect\\trumnah.msa", "effect\\trumna.lts"},
+      {SCENE_NAPIS, "effect\\napis.msh", "effect\\napis.msa", "effect\\trumna.lts"},
+      {SCENE_A, "effect\\a.msh", "effect\\a.msa", "effect\\a.lts"},
+      {SCENE_B, "effect\\b.msh", "effect\\b.msa", "effect\\b.lts"},
+  };
+  bool ok = true;
+  for (const Build& b : builds) {
+    if (b.slot == SCENE_NAPIS) gSceneReverseWinding = 1;
+    gMenuScenes[b.slot] = buildScene(b.geometry, b.animation, b.lights);
+    if (!gMenuScenes[b.slot]) ok = false;
+    if (!ok) break;
+  }
+  gSceneReverseWinding = 0;
+  if (!ok) return false;
+  Scene* napis = gMenuScenes[SCENE_NAPIS];
+  if (napis->objectCount < 1 || napis->objects[0]->vertexCount < 4) {
+    quitOnError("The inscription scene needs a quad of four vertices\n");
+    return false;
+  }
+  const SceneVertex* p = napis->objects[0]->vertices;
+  const float p0[3] = {p[0].x, p[0].y, p[0].z}, p1[3] = {p[1].x, p[1].y, p[1].z};
+  const float p2[3] = {p[2].x, p[2].y, p[2].z}, p3[3] = {p[3].x, p[3].y, p[3].z};
+  for (int i = 0; i < 3; ++i) {
+    gTextU[i] = p1[i] - p0[i];
+    gTextV[i] = p0[i] - p3[i];
+    gTextCentre[i] = 0.5f * (p0[i] + p2[i]);
+  }
+  normalise(gTextU);
+  normalise(gTextV);
+  return true;
+}
+
+void drawMenuLogos(int a, int b, int /*c*/, float zoom) {
+  Scene* sa = gMenuScenes[SCENE_A];
+  Scene* sb = gMenuScenes[SCENE_B];
+  if (!sa || !sb) return;
+  const int frame = gFrameCounter + a + b;
+  gRenderState &= ~0xFF00u;
+  setSceneTransform(logo1_xpos, logo1_ypos, logo1_zpos, logo1_xangle, logo1_yangle, logo1_zangle, logo1_scale * zoom);
+  sa->Update(frame, 0, -1);
+  setSceneTransform(logo2_xpos, logo2_ypos, logo2_zpos, logo2_xangle, logo2_yangle, logo2_zangle, logo2_scale * zoom);
+  gConstantColor = 0xFF808080u;
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x20100u;
+  if (sb->objectCount > 0) {
+    const int last = sb->objectCount - 1;
+    SceneObject* fire = sb->objects[last];
+    const int t = gFrameCounter & 255;
+    const float du = logo_fire_spd * gSinTable[t] * gCosTable[t];
+    const float dv = logo_fire_spd * gCosTable[t];
+    for (int i = 0; i < fire->vertexCount; ++i) {
+      fire->vertices[i].u += du;
+      fire->vertices[i].v += dv;
+    }
+    sb->Update(frame, last, last);
+    gRenderState &= ~0x3FF00u;
+    if (last > 0) sb->Update(frame, 0, last - 1);
+  }
+  gRenderState &= ~0x3FF00u;
+  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
+}
+
+void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale) {
+  if (scale < 0.01f) return;
+  Scene* entry = gMenuScenes[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA];
+  Scene* napis = gMenuScenes[SCENE_NAPIS];
+  if (!entry || !napis) return;
+  const int frame = gFrameCounter + x + y;
+  gRenderState &= ~0xFF00u;
+  setSceneTransform(static_cast<float>(x - 320) * trumna_xdisp + trumna_xstart,
+                    static_cast<float>(y - 240) * trumna_ydisp + trumna_ystart, 0, trumna_xangle, trumna_yangle,
+                    trumna_zangle, scale);
+  entry->Update(frame, 0, -1);
+  const MenuFont* font = gMenuFont;
+  if (font && text && text[0] && font->sheetWidth > 0 && font->sheetHeight > 0) {
+    gConstantColor = 0xFFFFFFFFu;
+    gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
+    gSceneUnlit = 1;
+    const float level = highlighted ? 1.0f : 0.7f;
+    gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = level;
+    if (!highlighted) gConstantColor = 0xFF808080u;
+    float textWidth = 0.0f;
+    for (const char* c = text; *c; ++c)
+      textWidth += static_cast<float>(font->spacing + font->glyph[static_cast<uint8_t>(*c)][4] + trumna_text_space);
+    float pen[3];
+    for (int i = 0; i < 3; ++i) pen[i] = gTextCentre[i] - trumna_text_width * textWidth * 0.5f * gTextU[i];
+    SceneVertex* q = napis->objects[0]->vertices;
+    const float texW = static_cast<float>(font->sheetWidth), texH = static_cast<float>(font->sheetHeight);
+    for (const char* c = text; *c; ++c) {
+      const int32_t* g = font->glyph[static_cast<uint8_t>(*c)];
+      const float sLeft = static_cast<float>(g[0]) / texW;
+      const float tTop = static_cast<float>(g[1]) / texH + (*c > 'O' ? 0.01f : 0.0f);
+      const float sRight = sLeft + static_cast<float>(g[2] - g[0]) / texW;
+      const float tBottom = tTop + static_cast<float>(g[3] + 4 - g[1]) / texH;
+      const float w = static_cast<float>(g[4]) * trumna_text_width, h = trumna_text_height;
+      const float corner[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+      const float st[4][2] = {{sLeft, tTop}, {sRight, tTop}, {sRight, tBottom}, {sLeft, tBottom}};
+      for (int k = 0; k < 4; ++k) {
+        q[k].x = pen[0] + corner[k][0] * w * gTextU[0] + corner[k][1] * h * gTextV[0];
+        q[k].y = pen[1] + corner[k][0] * w * gTextU[1] + corner[k][1] * h * gTextV[1];
+        q[k].z = pen[2] + corner[k][0] * w * gTextU[2] + corner[k][1] * h * gTextV[2];
+        q[k].u = st[k][0];
+        q[k].v = st[k][1];
+      }
+      const float savedZ = glide_new_zmult;
+      glide_new_zmult = 0.0f;
+      napis->Update(frame, 0, -1);
+      glide_new_zmult = savedZ;
+      const float advance =
+          trumna_text_width * static_cast<float>(font->spacing + g[4] + trumna_text_space);
+      for (int i = 0; i < 3; ++i) pen[i] += advance * gTextU[i];
+    }
+    gSceneUnlit = 0;
+  }
+  gRenderState &= ~0xFF00u;
+}

@@ -1,0 +1,40 @@
+// The main-menu scenes: swinging entries with 3D inscriptions and two side logos.
+#pragma once
+#include <cstdint>
+
+class Scene;
+
+// The bitmap font the inscriptions are written with, as the interface fonts describe it: the glyph
+// sheet's size, the extra letter spacing, and per character x0, y0, x1, y1, width (and one spare).
+struct MenuFont {
+  int32_t sheetWidth, sheetHeight;
+  int32_t spacing;
+  int32_t glyph[256][6];
+};
+// Set by the interface fonts; null while no font is loaded (entries are drawn without inscriptions).
+extern const MenuFont* gMenuFont;
+// Adjustables of the menu screens that size and space the letters (defined by the front end).
+extern float trumna_text_width;
+extern float trumna_text_height;
+extern int32_t trumna_text_space;
+
+// Adjustables of this module.
+extern float trumna_xangle, trumna_yangle, trumna_zangle;
+extern float logo1_xangle, logo1_yangle, logo1_zangle;
+extern float logo2_xangle, logo2_yangle, logo2_zangle;
+extern float trumna_xdisp, trumna_ydisp;
+extern float logo1_scale, logo2_scale;
+extern float logo_fire_spd;
+extern float logo1_xpos, logo1_ypos, logo1_zpos;
+extern float logo2_xpos, logo2_ypos, logo2_zpos;
+extern float trumna_xstart, trumna_ystart;
+
+// The five scenes by slot (1 b, 2 a, 3 napis, 4 trumnah, 5 trumna); null before initMenuScene.
+extern Scene* gMenuScenes[6];
+
+// Builds the five scenes; false when a file was refused (the error is already reported).
+bool initMenuScene();
+void drawMenuLogos(int a, int b, int c, float zoom);
+void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale);
+// Tests only: frees the scenes.
+void resetMenuSceneForTests();

@@ -1,0 +1,270 @@
+// Animated-model renderers: direct and clipped paths agree, back faces, view codes, frames, hiding.
+#include "tests/engine3d/animat_fixture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
+#include "logic/texture_sprite.h"
+#include "render/render.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+using namespace kv_formats;
+
+namespace {
+struct Seen {
+  float x, y, oow;
+  float wx, wy, wz;
+};
+std::vector<std::array<Seen, 3>> gTriangles;
+void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  std::array<Seen, 3> t;
+  const Vertex* v[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) t[i] = Seen{v[i]->sx, v[i]->sy, v[i]->oow, v[i]->x, v[i]->y, v[i]->z};
+  gTriangles.push_back(t);
+}
+
+class AnimatDrawTest : public AnimatTest {
+ protected:
+  void SetUp() override {
+    AnimatTest::SetUp();
+    gViewSize = 256;
+    updateViewport();
+    gFovScaleX = 1.0f;
+    gFovScaleY = 0.8f;
+    initClipping();
+    clipping = 1;
+    clipping_first_part_only = 0;
+    gClipFaceMask = 0;
+    gClipClassifyVertices = 1;
+    gTriangles.clear();
+    gTriangleObserver = seeTriangle;
+    look(0, 40, -1500);
+  }
+  void TearDown() override {
+    gTriangleObserver = nullptr;
+    view = ViewParams{0, 64, 3200, 3200, -2000};
+    AnimatTest::TearDown();
+  }
+  void look(int rotation, int tilt, float distance) {
+    view = ViewParams{static_cast<uint8_t>(rotation), static_cast<int8_t>(tilt), 0, 0, distance};
+    setupCamera();
+  }
+  static std::vector<std::array<Seen, 3>> sorted(std::vector<std::array<Seen, 3>> t) {
+    std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) {
+      for (int i = 0; i < 3; ++i) {
+        if (a[i].x != b[i].x) return a[i].x < b[i].x;
+        if (a[i].y != b[i].y) return a[i].y < b[i].y;
+      }
+      return false;
+    });
+    return t;
+  }
+};
+
+TEST_F(AnimatDrawTest, DirectAndClippedDrawsProjectAlike) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  for (int frame : {0, 1, 2}) {
+    SCOPED_TRACE(frame);
+    gTriangles.clear();
+    ASSERT_EQ(a->Draw(0, 0, 0, 10, 0, frame, nullptr, -1), 1);
+    ASSERT_EQ(a->outcode, 1024);  // wholly in view
+    auto direct = sorted(gTriangles);
+    gTriangles.clear();
+    // The same placement handed to the clipper with every plane to test: nothing is cut.
+    ASSERT_EQ(a->Draw(0, 0, 0, 10, 0, frame, nullptr, 15), 1);
+    auto clipped = sorted(gTriangles);
+    ASSERT_FALSE(direct.empty());
+    ASSERT_EQ(direct.size(), clipped.size());
+    for (size_t t = 0; t < direct.size(); ++t)
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(direct[t][i].x, clipped[t][i].x);
+        EXPECT_FLOAT_EQ(direct[t][i].y, clipped[t][i].y);
+        EXPECT_FLOAT_EQ(direct[t][i].oow, clipped[t][i].oow);
+      }
+  }
+}
+
+TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
+  AnimatModelDesc d;
+  d.base = "cube";
+  d.materials = {{"plate", "kvplate"}};
+  addAnimatPart(d.mesh, boxPart("cube", -50, -50, 0, 50, 50, 100), 0, 0, 0);
+  d.mesh.materials = d.materials;
+  MsaDesc m;
+  m.names = {"cube"};
+  m.frames.push_back({pose(0, 0, 0, 0)});
+  m.frames.push_back({pose(0, 0, 0, 0, 2, 0.3f)});
+  d.animations.push_back(m);
+  Animat* a = load(d, 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  auto faceTowardsEye = [](const std::array<Seen, 3>& t) {
+    // The triangle's plane normal, turned away from the cube's centre (50 above the placement point).
+    const float e1[3] = {t[1].wx - t[0].wx, t[1].wy - t[0].wy, t[1].wz - t[0].wz};
+    const float e2[3] = {t[2].wx - t[0].wx, t[2].wy - t[0].wy, t[2].wz - t[0].wz};
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float away[3] = {t[0].wx, t[0].wy, t[0].wz + 50.0f};
+    if (n[0] * away[0] + n[1] * away[1] + n[2] * away[2] < 0)
+      for (float& v : n) v = -v;
+    const float toEye[3] = {gCamEye[0] - t[0].wx, gCamEye[1] - t[0].wy, gCamEye[2] - t[0].wz};
+    return n[0] * toEye[0] + n[1] * toEye[1] + n[2] * toEye[2] > 0.0f;
+  };
+  for (int rotation : {0, 50, 128, 200})
+    for (int tilt : {20, 50})
+      for (int code : {-1, 15}) {
+        SCOPED_TRACE(testing::Message() << rotation << " " << tilt << " " << code);
+        look(rotation, tilt, -1200);
+        // The exact per-face test (frame 1 is not the rest pose): every face drawn faces the eye.
+        gTriangles.clear();
+        ASSERT_EQ(a->DrawMark(0, 0, 0, 0, 0, 1, nullptr, code), 1);
+        const auto exact = gTriangles;
+        EXPECT_GE(exact.size(), 2u);
+        EXPECT_LE(exact.size(), 6u);
+        for (const auto& t : exact) EXPECT_TRUE(faceTowardsEye(t));
+        // The cheaper tests (against the part's origin) draw at least those faces and never all.
+        for (int frame : {0, 1}) {
+          gTriangles.clear();
+          ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, frame, nullptr, code), 1);
+          size_t towards = 0;
+          for (const auto& t : gTriangles) towards += faceTowardsEye(t);
+          EXPECT_GE(towards, frame == 1 ? exact.size() : 2u);
+          EXPECT_LT(gTriangles.size(), 12u);
+        }
+      }
+  // Once the normals are reset every face passes the tests: all twelve are drawn.
+  a->ResetNormals();
+  gTriangles.clear();
+  ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, 0, nullptr, -1), 1);
+  EXPECT_EQ(gTriangles.size(), 12u);
+}
+
+TEST_F(AnimatDrawTest, ViewCodesAndTheHiddenSwitch) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  EXPECT_EQ(a->SetPlacement(0, 0, 0, 64, 0, 0), 1024);
+  EXPECT_EQ(a->SetPlacement(100000, 0, 0, 64, 0, 0), 0);
+  EXPECT_EQ(a->SetPlacementScaled(0, 0, 0, 64, 0, 0, 1, 1, 1), 15);  // never "wholly inside"
+  EXPECT_EQ(a->SetPlacementScaled(100000, 0, 0, 64, 0, 0, 1, 1, 1), 0);
+  // Slide the model sideways until it crosses one side plane only.
+  int single = 0;
+  for (float x = 0; x < 5000 && !single; x += 10) {
+    int code = a->SetPlacement(x, 0, 0, 64, 0, 0);
+    if (code != 1024 && code != 0) single = code;
+  }
+  EXPECT_TRUE(single == 1 || single == 2) << single;
+  gTriangles.clear();
+  EXPECT_EQ(a->Draw(100000, 0, 0, 0, 0, 0, nullptr, -1), 0);
+  EXPECT_TRUE(gTriangles.empty());
+  gHideAnimats = 1;
+  EXPECT_EQ(a->Draw(0, 0, 0, 0, 0, 0, nullptr, -1), 0);
+  EXPECT_EQ(a->DrawEffect(0, 0, 0, 0, 0, 0, nullptr, -1), 0);
+  EXPECT_EQ(a->DrawScaledNoTexture(0, 0, 0, 0, 0, 0, nullptr, 1, 1, 1, -1), 0);
+  EXPECT_TRUE(gTriangles.empty());
+  gHideAnimats = 0;
+}
+
+TEST_F(AnimatDrawTest, FramesWrapAndTheTopHeightNeedsNoDraw) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  auto drawn = [&](int frame) {
+    gTriangles.clear();
+    a->Draw(0, 0, 0, 0, 0, frame, nullptr, -1);
+    return sorted(gTriangles);
+  };
+  auto last = drawn(2);
+  auto minusOne = drawn(-1);
+  ASSERT_EQ(last.size(), minusOne.size());
+  for (size_t t = 0; t < last.size(); ++t) EXPECT_FLOAT_EQ(last[t][0].x, minusOne[t][0].x);
+  auto first = drawn(0);
+  auto count = drawn(3);
+  ASSERT_EQ(first.size(), count.size());
+  for (size_t t = 0; t < first.size(); ++t) EXPECT_FLOAT_EQ(first[t][0].y, count[t][0].y);
+  // The top height a draw leaves equals what the model alone gives.
+  for (int frame : {0, 1, 2}) {
+    a->Draw(0, 0, -25, 0, 0, frame, nullptr, -1);
+    EXPECT_FLOAT_EQ(a->topHeight, a->TopHeightAt(-25, 0, frame));
+  }
+}
+
+TEST_F(AnimatDrawTest, WeldedVerticesShareTheirPlaceButKeepTheirMapping) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, 1, nullptr, -1), 1);
+  int checked = 0;
+  for (int i = 0; i < a->mesh->vertexCount; ++i) {
+    const int c = a->commonOf[i];
+    const Vertex& v = a->mesh->vertices[i];
+    if (c < 0 || v.stamp != gVertexStamp || a->mesh->vertices[c].stamp != gVertexStamp) continue;
+    const Vertex& w = a->mesh->vertices[c];
+    EXPECT_EQ(v.sx, w.sx);
+    EXPECT_EQ(v.sy, w.sy);
+    EXPECT_EQ(v.u, static_cast<float>(v.tu));
+    EXPECT_EQ(w.u, static_cast<float>(w.tu));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST_F(AnimatDrawTest, ScatteredPartsCarryTheirOwnAlpha) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  // A clipped draw flags the faces the scattered draw shows.
+  ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, 0, nullptr, 15), 1);
+  const size_t flagged = gTriangles.size();
+  gTriangles.clear();
+  const Point3D offsets[3] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  const uint8_t alpha[3] = {40, 120, 250};
+  a->DrawScattered(0, 0, 0, -64, offsets, alpha, 0.0f);
+  EXPECT_EQ(gTriangles.size(), flagged);
+  for (int p = 0; p < 3; ++p) {
+    const Face& f = a->mesh->faces[a->faceStarts[p]];
+    float av;
+    std::memcpy(&av, &a->mesh->vertices[f.a].commonIndex, 4);
+    EXPECT_EQ(av, static_cast<float>(alpha[p])) << p;
+  }
+  // With no offset and no spin the rest pose stands at the placement: world = (x + X, y - Y, z - Z)
+  // at heading index 0 (angle -64).
+  const Vertex& v = a->mesh->vertices[0];
+  const Point3D& r = a->restPositions[0];
+  EXPECT_NEAR(v.x, r.x, 1e-3f);
+  EXPECT_NEAR(v.y, -r.y, 1e-3f);
+  EXPECT_NEAR(v.z, -r.z, 1e-3f);
+}
+}  // namespace
+
+namespace {
+TEST_F(AnimatDrawTest, AnimatedTextureFacesCycleDownwardsThroughTheirSprite) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  // Every face draws from an animated material: a sprite of four frames in slots 100 down to 97.
+  TextureSprite sprite("test_sprite", 1.0f);
+  sprite.frameCount = 4;
+  sprite.firstSlot = 100;
+  TextureSprite* saved = bmpEffects[300];
+  bmpEffects[300] = &sprite;
+  const uint16_t id = ANIMATED_TEXTURE_BIT | 300;
+  for (int j = 0; j < a->mesh->faceCount; ++j) a->mesh->faces[j].texture = a->faceRecords[j].texture = id;
+  const struct {
+    uint32_t frame;
+    int slot;
+  } steps[] = {{0, 100}, {1, 99}, {3, 97}, {4, 100}, {6, 98}};
+  for (int code : {-1, 15})
+    for (const auto& s : steps) {
+      gAnimatTextureFrame = s.frame;
+      gCurrentTexture = -1;
+      ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, 0, nullptr, code), 1);
+      EXPECT_EQ(gCurrentTexture, s.slot) << s.frame << " " << code;
+    }
+  gAnimatTextureFrame = 0;
+  bmpEffects[300] = saved;
+}
+}  // namespace

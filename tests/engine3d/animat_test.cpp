@@ -1,0 +1,380 @@
+// Animated models: loading, rest pose, bounds and welds, the refused files, shading tables.
+#include "tests/engine3d/animat_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine3d/mesh_object.h"
+
+using namespace enginetest;
+using namespace kv_formats;
+
+namespace {
+float distance3(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
+
+TEST_F(AnimatTest, ThreePartModelLoadsWithRestPoseBoundsAndWelds) {
+  Animat* a = load(threePartModel(), 2.0f);
+  ASSERT_NE(a, nullptr) << log();
+  ASSERT_TRUE(a->LoadAnimation(1, "tri1.vue", 0));
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_EQ(a->partCount, 3);
+  EXPECT_STREQ(a->partNames[2], "c");
+  EXPECT_EQ(a->frameCount[0], 3);
+  EXPECT_EQ(a->frameCount[1], 2);
+  EXPECT_EQ(a->mesh->vertexCount, 72);
+  EXPECT_EQ(a->vertexStarts[3], 72);
+  EXPECT_EQ(a->faceStarts[3], 36);
+  // Rest pose (frame 0) = the file pose times the load scale = frame 0's transform of every vertex.
+  for (int i = 0; i < a->mesh->vertexCount; ++i) {
+    Point3D p = a->PlacedVertex(i, 0, 0);
+    EXPECT_FLOAT_EQ(a->restPositions[i].x, p.x) << i;
+    EXPECT_FLOAT_EQ(a->restPositions[i].y, p.y) << i;
+    EXPECT_FLOAT_EQ(a->restPositions[i].z, p.z) << i;
+  }
+  // Each box has 24 vertices on 8 corners: 16 welded per part; parts touching at x = 100 stay apart.
+  EXPECT_EQ(a->weldedCount, 48);
+  for (int i = 0; i < a->mesh->vertexCount; ++i) {
+    if (a->commonOf[i] >= 0) {
+      EXPECT_EQ(a->PartOfVertex(a->commonOf[i]), a->PartOfVertex(i)) << i;
+    }
+  }
+  // Radius: half the diagonal of the scaled box 200 x 100 x 300.
+  EXPECT_NEAR(a->radius, std::sqrt(200.0f * 200 + 100 * 100 + 300 * 300), 0.01f);
+  EXPECT_EQ(a->topPart, 2);
+  // Frame 0 in the engine frame (x, -y, -z): x 0..400, y -200..0, z -600..0.
+  const AnimatFrameBounds* b0 = a->Bounds(0, 0);
+  ASSERT_NE(b0, nullptr);
+  EXPECT_FLOAT_EQ(b0->minX, 0.0f);
+  EXPECT_FLOAT_EQ(b0->maxX, 400.0f);
+  EXPECT_FLOAT_EQ(b0->lowZ, 0.0f);
+  EXPECT_FLOAT_EQ(b0->cx, 200.0f);
+  EXPECT_FLOAT_EQ(b0->cy, -100.0f);
+  EXPECT_FLOAT_EQ(b0->cz, -300.0f);
+  EXPECT_NEAR(b0->radius, distance3(200, 100, 300), 0.01f);
+  // Frame 1: c moved to x 300..350; frame 2: b turned onto x 0..100.
+  EXPECT_FLOAT_EQ(a->Bounds(0, 1)->maxX, 700.0f);
+  EXPECT_NEAR(a->Bounds(0, 2)->maxX, 200.0f, 0.01f);
+  // Slot 1 names its parts in another order; frame 1 lifts everything by 50 (file z).
+  EXPECT_FLOAT_EQ(a->Bounds(1, 1)->lowZ, 100.0f);
+  EXPECT_FLOAT_EQ(a->PartTopZ(0, 1, 1), 300.0f);  // a lifted to z 50..150, scaled
+  // Heights the logic reads come from the model alone.
+  EXPECT_FLOAT_EQ(a->PartTopZ(2, 0, 0), 600.0f);
+  EXPECT_FLOAT_EQ(a->TopHeightAt(-10.0f, 0, 0), -610.0f);
+  // Frames reduce into the slot's range; -1 is the last frame.
+  EXPECT_EQ(a->Bounds(0, -1), a->Bounds(0, 2));
+  EXPECT_EQ(a->Bounds(0, 3), a->Bounds(0, 0));
+  EXPECT_EQ(a->Bounds(2, 0), nullptr);  // an unloaded slot has no frames
+}
+
+TEST_F(AnimatTest, RestFrameBeyondTheLastIsClampedAndUnknownNamesAreSkipped) {
+  AnimatModelDesc d = walkerModel();
+  writeModel(d);
+  ASSERT_TRUE(loadMaterials("robots\\kvwalker.txt", 0));
+  gLoadScale = 1.0f;
+  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
+  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
+  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
+  a->ownBlock = block;
+  ASSERT_TRUE(a->LoadMesh("robots\\kvwalker.msh"));
+  ASSERT_TRUE(a->LoadAnimation(0, "robots\\kvwalker.vue", 80));
+  EXPECT_EQ(a->restFrame, 15);
+  // Slot 1 carries a record for "antenna", which no part has: the other parts still load.
+  ASSERT_TRUE(a->LoadAnimation(1, "robots\\kvwalker1.vue", 0));
+  EXPECT_STREQ(a->partNames[0], "legs");
+  const AnimatPartFrame& legs = a->PartFrame(1, 3, 0);
+  EXPECT_FLOAT_EQ(legs.t[2], 70.0f);
+  EXPECT_NEAR(a->PartFrame(1, 2, 1).m[1], 1.0f, 1e-6f);  // torso turned a quarter in frame 2
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// One part of n vertices on a helix and m faces (m >= n - 2), every vertex used.
+MeshSectionDesc helixPart(const std::string& name, int n, int m) {
+  MeshSectionDesc s;
+  s.name = name;
+  for (int i = 0; i < n; ++i)
+    s.vertices.push_back(MeshVertexDesc{100 * std::cos(i * 0.7f), 100 * std::sin(i * 0.7f), 2.0f * i, 0, 0});
+  for (int j = 0; j < m; ++j) {
+    int a = j % n;
+    s.faces.push_back(MeshFaceDesc{a, (a + 1) % n, (a + 2) % n, "plate"});
+  }
+  return s;
+}
+
+TEST_F(AnimatTest, LimitsOfPartsVerticesAndFaces) {
+  struct Case {
+    const char* what;
+    int parts, vertices, faces;
+    const char* fatal;  // nullptr: loads
+  };
+  const Case cases[] = {
+      {"64 parts", 64, 3, 1, nullptr},
+      {"65 parts", 65, 3, 1, "MAX_OBJECT_PARTS - za malo"},
+      {"512 vertices and 512 faces", 1, 512, 512, nullptr},
+      {"513 vertices", 1, 513, 511, "MAX_OBJECT_VERTICES - za malo"},
+      {"513 faces", 1, 512, 513, "MAX_OBJECT_FACES - za malo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAnimatsForTests();
+    gFatalCount = 0;
+    rearm();
+    AnimatModelDesc d;
+    d.base = "lim";
+    d.materials = {{"plate", "kvplate"}};
+    MsaDesc anim;
+    std::vector<MsaRecord> frame;
+    for (int p = 0; p < c.parts; ++p) {
+      std::string name = "p" + std::to_string(p);
+      addAnimatPart(d.mesh, helixPart(name, c.vertices, c.faces), 0, 0, 0);
+      anim.names.push_back(name);
+      frame.push_back(pose(p, 0, 0, 0));
+    }
+    anim.frames.push_back(frame);
+    d.animations.push_back(anim);
+    d.mesh.materials = d.materials;
+    Animat* a = load(d, 1.0f);
+    if (c.fatal) {
+      EXPECT_EQ(a, nullptr);
+      EXPECT_EQ(gFatalCount, 1);
+      EXPECT_TRUE(logHas(c.fatal)) << log();
+    } else {
+      ASSERT_NE(a, nullptr) << log();
+      EXPECT_EQ(gFatalCount, 0) << log();
+      EXPECT_EQ(a->partCount, c.parts);
+      EXPECT_EQ(maxAnimatParts, c.parts);
+    }
+  }
+}
+
+TEST_F(AnimatTest, PartNameLongerThanItsSlotIsRefused) {
+  AnimatModelDesc d = threePartModel();
+  d.mesh.sections[0].name = "a_name_of_sixteen";
+  Animat* a = load(d, 1.0f);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("part name longer than 15 characters")) << log();
+}
+
+// .msa bytes by hand: header, frame count, name count, names, records.
+std::vector<uint8_t> msaBytes(int frames, int names, const std::vector<std::string>& nameList, int recordIndex,
+                              int records) {
+  std::vector<uint8_t> out;
+  auto put32 = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  };
+  put32(0);
+  put32(frames);
+  put32(names);
+  for (const std::string& n : nameList) {
+    out.push_back(static_cast<uint8_t>(n.size()));
+    out.insert(out.end(), n.begin(), n.end());
+  }
+  for (int r = 0; r < records; ++r) {
+    out.push_back(static_cast<uint8_t>(recordIndex & 0xFF));
+    out.push_back(static_cast<uint8_t>((recordIndex >> 8) & 0xFF));
+    const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    for (float f : identity) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      put32(static_cast<int32_t>(bits));
+    }
+  }
+  return out;
+}
+
+TEST_F(AnimatTest, MalformedAnimationsAreRefusedAtLoad) {
+  const std::string longName(64, 'x');
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no frames", msaBytes(0, 1, {"a"}, 0, 0), "animation with 0 frames"},
+      {"negative frames", msaBytes(-3, 1, {"a"}, 0, 0), "animation with -3 frames"},
+      {"513 names", msaBytes(1, 513, {}, 0, 0), "part-name count 513"},
+      {"name longer than 63", msaBytes(1, 1, {longName}, 0, 1), "longer than 63"},
+      {"name index beyond the names", msaBytes(1, 1, {"a"}, 1, 1), "names part 1 of 1"},
+      {"negative name index", msaBytes(1, 1, {"a"}, -1, 1), "names part -1 of 1"},
+      {"records cut short", msaBytes(2, 1, {"a"}, 0, 1), "2 frames of 1 records"},
+      {"header cut short", {1, 2, 3}, "shorter than its header"},
+  };
+  AnimatModelDesc d = threePartModel();
+  writeModel(d);
+  ASSERT_TRUE(loadMaterials("tri.txt", 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAnimatsForTests();
+    gFatalCount = 0;
+    rearm();
+    write("bad.msa", c.bytes);
+    gLoadScale = 1.0f;
+    void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
+    uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
+    Animat* a = new (reinterpret_cast<void*>(p)) Animat();
+    a->ownBlock = block;
+    ASSERT_TRUE(a->LoadMesh("tri.msh"));
+    EXPECT_FALSE(a->LoadAnimation(0, "bad.vue", 0));
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(c.reason)) << log();
+    // The exit path destroyed the model (in the game it would end the program).
+    EXPECT_EQ(gAnimatRegistry[0], nullptr);
+  }
+}
+
+TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {
+  AnimatModelDesc d = threePartModel();
+  writeModel(d);
+  ASSERT_TRUE(loadMaterials("tri.txt", 0));
+  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
+  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
+  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
+  a->ownBlock = block;
+  ASSERT_TRUE(a->LoadMesh("tri.msh"));
+  // No animation slot is loaded: there is no frame count to reduce by, and nothing is drawn.
+  EXPECT_EQ(a->Draw(0, 0, 0, 0, 0, 5, nullptr, 1024), 0);
+  EXPECT_EQ(a->DrawScaled(0, 0, 0, 0, 0, 5, nullptr, 1, 1, 1, -1), 0);
+  EXPECT_EQ(a->SetPlacement(0, 0, 0, 0, 0, 5), 0);
+  int f = -1;
+  EXPECT_FALSE(a->FrameOf(0, 7, &f));
+  EXPECT_EQ(a->Bounds(0, 0), nullptr);
+  EXPECT_EQ(gFatalCount, 0);
+}
+
+TEST_F(AnimatTest, MatrixInversionThresholds) {
+  float inv[9];
+  const float small[9] = {0.0005f, 0, 0, 0, 1, 0, 0, 0, 1};
+  ASSERT_TRUE(invertMatrix3x3(inv, small));
+  EXPECT_NEAR(inv[0], 2000.0f, 0.01f);
+  const float turned[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  ASSERT_TRUE(invertMatrix3x3(inv, turned));
+  const float transposed[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(inv[i], transposed[i]) << i;
+  EXPECT_EQ(gFatalCount, 0);
+  const float zeroColumn[9] = {0, 1, 0, 0, 0, 1, 0, 1, 1};
+  EXPECT_FALSE(invertMatrix3x3(inv, zeroColumn));
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Cannot invert matrix"));
+}
+
+TEST_F(AnimatTest, TwoSidedFacesShareAZeroNormal) {
+  AnimatModelDesc d = threePartModel();
+  d.materials = {{"plate_2", "kvplate"}};
+  for (auto& s : d.mesh.sections)
+    for (auto& f : s.faces) f.material = "plate_2";
+  d.mesh.materials = d.materials;
+  Animat* a = load(d, 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  EXPECT_TRUE(logHas("2-sided face no: 36"));
+  // One zero unique normal per part.
+  EXPECT_EQ(a->uniqueNormalCount, 3);
+  for (int p = 0; p < 3; ++p) {
+    const Vector3D& n = a->uniqueNormals[p];
+    EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0f);
+  }
+}
+
+TEST_F(AnimatTest, UniqueNormalsAreSharedWithinAPart) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  // Six sides per box, two faces per side: six distinct normals per part.
+  EXPECT_EQ(a->normalEnds[0], 6);
+  EXPECT_EQ(a->normalEnds[1], 12);
+  EXPECT_EQ(a->normalEnds[2], 18);
+  for (int j = 0; j < a->mesh->faceCount; ++j) {
+    const int part = j / 12;
+    EXPECT_GE(a->faceRecords[j].normal, part * 6);
+    EXPECT_LT(a->faceRecords[j].normal, part * 6 + 6);
+  }
+}
+
+TEST_F(AnimatTest, ShadeProductAndRamp) {
+  auto product = [](int a, int b) { return gShadeProduct[(a & 31) * 32 + (b & 31)]; };
+  EXPECT_EQ(product(-15, -15), 15);
+  EXPECT_EQ(product(15, -1), -1);
+  EXPECT_EQ(product(-16, 1), -1);
+  EXPECT_EQ(product(7, 3), 1);
+  EXPECT_EQ(gLightRamp[0], 0);
+  EXPECT_EQ(gLightRamp[6], 102);
+  EXPECT_EQ(gLightRamp[14], 238);
+  EXPECT_EQ(gLightRamp[15], 255);
+  EXPECT_EQ(gLightRamp[44], 255);
+}
+
+Vertex normalVertex(int qx, int qy, int qz) {
+  Vertex v{};
+  v.cr = static_cast<uint8_t>(qx & 31);
+  v.cg = static_cast<uint8_t>(qy & 31);
+  v.cb = static_cast<uint8_t>(qz & 0xFF);
+  return v;
+}
+
+TEST_F(AnimatTest, VertexShading) {
+  // Null light data: full white from all six directions.
+  setupAnimatLight(nullptr, 0);
+  for (Vertex v : {normalVertex(15, 0, 0), normalVertex(0, -15, 0), normalVertex(0, 0, 15)}) {
+    shadeAnimatVertex(&v);
+    EXPECT_EQ(v.r, 255.0f);
+    EXPECT_EQ(v.g, 255.0f);
+    EXPECT_EQ(v.b, 255.0f);
+  }
+  // All zeros, no ambient: black.
+  uint8_t light[18] = {};
+  setupAnimatLight(light, 0);
+  Vertex v = normalVertex(15, 0, 0);
+  shadeAnimatVertex(&v);
+  EXPECT_EQ(v.r + v.g + v.b, 0.0f);
+  // Only the top four bits count: 0x0F is nothing, 0xF0 and 0xFF are full (along z, which the
+  // heading leaves alone).
+  for (uint8_t byte : {uint8_t{0x0F}, uint8_t{0xF0}, uint8_t{0xFF}}) {
+    uint8_t l[18] = {};
+    l[4 * 3 + 0] = byte;  // group 4 (+z), red
+    setupAnimatLight(l, 0);
+    Vertex w = normalVertex(0, 0, 15);
+    shadeAnimatVertex(&w);
+    EXPECT_EQ(w.r, byte == 0x0F ? 0.0f : 255.0f) << int(byte);
+  }
+  // Group 5 lights -z normals; a mid value gives its ramp entry, the ambient saturates at 255.
+  uint8_t l5[18] = {};
+  l5[5 * 3 + 1] = 6 << 4;  // group 5 green = 6
+  setupAnimatLight(l5, 0);
+  Vertex w = normalVertex(0, 0, -15);
+  shadeAnimatVertex(&w);
+  EXPECT_EQ(w.g, 102.0f);
+  gAnimatAmbient[1] = 200;
+  shadeAnimatVertex(&w);
+  EXPECT_EQ(w.g, 255.0f);
+  // A zero normal gets only the ambient.
+  Vertex z = normalVertex(0, 0, 0);
+  shadeAnimatVertex(&z);
+  EXPECT_EQ(z.r, 0.0f);
+  EXPECT_EQ(z.g, 200.0f);
+}
+
+TEST_F(AnimatTest, HeadingTurnsTheNormalAcrossGroups) {
+  // Group 0 (+x) red only; a normal along x lights at heading 0 and not after a half turn.
+  uint8_t l[18] = {};
+  l[0] = 0xF0;
+  setupAnimatLight(l, 0);
+  Vertex v = normalVertex(15, 0, 0);
+  shadeAnimatVertex(&v);
+  EXPECT_EQ(v.r, 255.0f);
+  setupAnimatLight(l, 128);
+  shadeAnimatVertex(&v);
+  EXPECT_EQ(v.r, 0.0f);
+}
+
+TEST_F(AnimatTest, RemoveAllDestroysFromTheLast) {
+  Animat* a = load(threePartModel(), 1.0f);
+  Animat* b = createAnimat("tri.msh", "tri.vue", 1.0f);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(gAnimatCount, 2);
+  EXPECT_EQ(gAnimatRegistry[1], b);
+  removeAllAnimats();
+  EXPECT_EQ(gAnimatRegistry[0], nullptr);
+  EXPECT_EQ(gAnimatRegistry[1], nullptr);
+  EXPECT_EQ(gAnimatCount, 2);  // append-only
+  EXPECT_TRUE(logHas("Removing animated objects\nok\n"));
+}
+}  // namespace

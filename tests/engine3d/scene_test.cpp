@@ -1,0 +1,360 @@
+// Scene files and the scene pipeline: geometry, light files, animations, lighting, clipping, menu set-up.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine3d/animat.h"
+#include "engine3d/menu_scene.h"
+#include "engine3d/scene.h"
+#include "tools/formats/animat_models.h"
+#include "tools/formats/msa_writer.h"
+
+using namespace enginetest;
+using namespace kv_formats;
+
+namespace {
+class SceneTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    write("s.txt", writeMaterialList({{"plate", "kvplate"}, {"glass", "kvglass"}}));
+    ASSERT_TRUE(loadMaterials("s.txt", 0));
+    setSceneViewport(0, 0, 1.0f, 1.0f, 60.0f, 60.0f);
+    setSceneFov(60.0f, 60.0f);
+    setupSceneCamera();
+    glide_new_zmult = 12.0f;
+    gSceneUnlit = 0;
+    gSceneReverseWinding = 0;
+  }
+  void TearDown() override {
+    for (Scene* s : scenes_) {
+      s->~Scene();
+      freeMemory(s);
+    }
+    resetMenuSceneForTests();
+    gSceneReverseWinding = 0;
+    EngineTest::TearDown();
+  }
+  Scene* scene(const std::string& path) {
+    void* block = allocMemory(sizeof(Scene), "test", __LINE__);
+    Scene* s = new (block) Scene(path.c_str());
+    scenes_.push_back(s);
+    return s;
+  }
+  // A flat square of two faces at depth z (scene space), facing the camera when read as written.
+  static MeshSectionDesc square(const std::string& name, float half, float z, const std::string& material = "plate") {
+    MeshSectionDesc s;
+    s.name = name;
+    s.vertices = {{-half, -half, z, 0, 0}, {half, -half, z, 1, 0}, {half, half, z, 1, 1}, {-half, half, z, 0, 1}};
+    // (b - a) x (c - a) points along +z, away from the camera: the pipeline draws such faces.
+    s.faces = {{0, 1, 2, material}, {0, 2, 3, material}};
+    return s;
+  }
+  static MeshSectionDesc numbers(MeshSectionKind kind, std::vector<float> values) {
+    MeshSectionDesc s;
+    s.kind = kind;
+    s.numbers = std::move(values);
+    return s;
+  }
+  std::vector<Scene*> scenes_;
+};
+
+TEST_F(SceneTest, GeometryObjectsMatricesAndWinding) {
+  MeshFileDesc d;
+  d.sections.push_back(numbers(MeshSectionKind::Matrix, {0, 0, 0, 0, 0, 0, 0, 0, 0}));  // no object yet: ignored
+  d.sections.push_back(square("first", 100, 0));
+  const float c = std::cos(0.4f), s = std::sin(0.4f);
+  d.sections.push_back(numbers(MeshSectionKind::Matrix, {c, -s, 0, s, c, 0, 0, 0, 1}));
+  d.sections.push_back(numbers(MeshSectionKind::Translation, {5, 6, 7}));
+  d.sections.push_back(square("second", 50, 10, "glass"));
+  write("g.msh", writeTextMesh(d));
+  Scene* sc = scene("g.msh");
+  ASSERT_TRUE(sc->loaded) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  ASSERT_EQ(sc->objectCount, 2);
+  EXPECT_EQ(sc->FindObject("second"), 1);
+  EXPECT_EQ(sc->FindObject("Second"), -1);
+  // A rotation is unchanged by the inverse-transpose.
+  const float want[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(sc->objects[0]->matrix[i], want[i], 1e-5f) << i;
+  EXPECT_FLOAT_EQ(sc->objects[0]->translation[2], 7.0f);
+  // v is stored as 1 - v; the second object's faces carry the glass texture.
+  EXPECT_FLOAT_EQ(sc->objects[0]->vertices[2].v, 0.0f);
+  EXPECT_EQ(sc->objects[1]->faces[0].texture, gMaterialTable[findMaterialRow("glass")].texture);
+  EXPECT_FLOAT_EQ(sc->objects[0]->faceNormals[2], 1.0f);
+  // Read with reversed winding every normal points the other way.
+  gSceneReverseWinding = 1;
+  Scene* rev = scene("g.msh");
+  gSceneReverseWinding = 0;
+  ASSERT_TRUE(rev->loaded);
+  for (int j = 0; j < 2; ++j) EXPECT_FLOAT_EQ(rev->objects[0]->faceNormals[3 * j + 2], -1.0f);
+}
+
+TEST_F(SceneTest, RefusedGeometry) {
+  struct Case {
+    const char* what;
+    MeshFileDesc desc;
+    const char* message;
+  };
+  std::vector<Case> cases;
+  {
+    MeshFileDesc d;
+    d.sections.push_back(square("a_name_that_is_longer_than_thirty_one", 10, 0));
+    cases.push_back({"long name", d, "object name longer than 31 characters"});
+  }
+  {
+    MeshFileDesc d;
+    d.sections.push_back(square("sq", 10, 0, "unknown_material"));
+    cases.push_back({"unknown material", d, "Texture not found unknown_material"});
+  }
+  {
+    MeshFileDesc d;
+    d.sections.push_back(square("sq", 10, 0));
+    d.sections.push_back(numbers(MeshSectionKind::Matrix, {0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    cases.push_back({"singular matrix", d, "Cannot invert matrix"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gFatalCount = 0;
+    rearm();
+    write("bad.msh", writeTextMesh(c.desc));
+    Scene* s = scene("bad.msh");
+    EXPECT_FALSE(s->loaded);
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(c.message)) << log();
+  }
+  // A face naming a vertex the object does not have (the writer refuses to write one).
+  gFatalCount = 0;
+  rearm();
+  write("far.msh", "Mesh: sq\nVertices: 3\n X:0 Y:0 Z:0 U:0 V:0\n X:1 Y:0 Z:0 U:0 V:0\n X:0 Y:1 Z:0 U:0 V:0\n"
+                   "Faces: 1\n A:0 B:1 C:3 Smoothing: 1 Material: plate\n");
+  EXPECT_FALSE(scene("far.msh")->loaded);
+  EXPECT_TRUE(logHas("vertex index outside the object")) << log();
+  gFatalCount = 0;
+  rearm();
+  Scene* missing = scene("nothing.msh");
+  EXPECT_FALSE(missing->loaded);
+  EXPECT_TRUE(logHas("Unable to open nothing.msh"));
+}
+
+TEST_F(SceneTest, LightFiles) {
+  MeshFileDesc d;
+  d.sections.push_back(square("sq", 10, 0));
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  write("two.lts", "LightNo=2\nx=1 y=2 z=3 range=400 r=0.5 g=0.9 b=0.1\nx=-1 y=0 z=0 range=10 r=0 g=0 b=0.25\n");
+  ASSERT_TRUE(s->LoadLights("two.lts"));
+  EXPECT_EQ(s->lightCount, 2);
+  EXPECT_FLOAT_EQ(s->lights[0].intensity, 0.9f);
+  EXPECT_FLOAT_EQ(s->lights[1].range, 10.0f);
+  EXPECT_STREQ(s->lightFileName, "two.lts");
+  write("none.lts", "LightNo=0\n");
+  ASSERT_TRUE(s->LoadLights("none.lts"));
+  EXPECT_EQ(s->lightCount, 0);
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case bad[] = {
+      {"LightNo=1\nx=1 y=2 z=3 range=400 r=0.5 g=0.9\n", "Bad file format"},
+      {"Lights=1\n", "Bad file format"},
+      {"LightNo=2\nx=1 y=2 z=3 range=400 r=0.5 g=0.9 b=1\n", "Bad file format"},
+      {"LightNo=-1\n", "Bad file format"},
+      {"LightNo=17\n", "MAX_LIGHTS"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.text);
+    gFatalCount = 0;
+    rearm();
+    write("bad.lts", c.text);
+    EXPECT_FALSE(s->LoadLights("bad.lts"));
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(c.message));
+    EXPECT_LE(s->lightCount, MAX_LIGHTS);
+  }
+}
+
+TEST_F(SceneTest, AnimationsBindByNameAndWrapFrames) {
+  MeshFileDesc d;
+  d.sections.push_back(square("twin", 10, 0));
+  d.sections.push_back(square("twin", 10, 0));
+  d.sections.push_back(square("other", 10, 0));
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  MsaDesc m;
+  m.names = {"twin", "ghost", "other"};
+  for (int f = 0; f < 4; ++f) {
+    MsaRecord r0, r1, r2;
+    r0.nameIndex = 0;
+    r0.t[0] = 100.0f * f;
+    r1.nameIndex = 1;
+    r2.nameIndex = 2;
+    r2.t[1] = 7.0f * f;
+    m.frames.push_back({r0, r1, r2});
+  }
+  write("g.msa", writeMsa(m));
+  ASSERT_TRUE(s->SetAnimation(0, "g.msa")) << log();
+  const SceneAnimation* a = s->animations[0];
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->frameCount, 4);
+  EXPECT_EQ(a->partCount, 3);
+  // Only the first "twin" is posed; "ghost" matches nothing and is skipped.
+  EXPECT_FLOAT_EQ(a->frames[1 * 3 + 0].t[0], 100.0f);
+  EXPECT_FLOAT_EQ(a->frames[1 * 3 + 1].t[0], 0.0f);
+  EXPECT_FLOAT_EQ(a->frames[3 * 3 + 2].t[1], 21.0f);
+  EXPECT_FALSE(s->SetAnimation(4, "g.msa"));
+  EXPECT_TRUE(logHas("Wrong animation no"));
+  // Frame 9 of four shows keyframe 1: object 0 lies 100 units to the right of frame 0's place.
+  float x0, y0, oow0, x1, y1, oow1;
+  s->Update(0, 0, 0);
+  ASSERT_TRUE(sceneProjectedVertex(0, &x0, &y0, &oow0));
+  s->Update(9, 0, 0);
+  ASSERT_TRUE(sceneProjectedVertex(0, &x1, &y1, &oow1));
+  s->Update(1, 0, 0);
+  float x2, y2, oow2;
+  ASSERT_TRUE(sceneProjectedVertex(0, &x2, &y2, &oow2));
+  EXPECT_FLOAT_EQ(x1, x2);
+  EXPECT_GT(x1, x0);
+  EXPECT_FLOAT_EQ(y1, y0);
+}
+
+TEST_F(SceneTest, ProjectionCentreAndDepth) {
+  MeshFileDesc d;
+  d.sections.push_back(square("sq", 100, 0));
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  s->Update(0, 0, -1);
+  float x, y, oow;
+  ASSERT_TRUE(sceneProjectedVertex(0, &x, &y, &oow));
+  // (-100, -100, 0) seen from 1200 units: 60-degree view, scale 318 / tan(30) = 550.8 per unit depth.
+  const float scale = 318.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+  EXPECT_NEAR(x, 320.0f - scale * 100.0f / 1200.0f, 0.01f);
+  EXPECT_NEAR(oow, 12.0f / 1200.0f, 1e-6f);
+  EXPECT_GT(gSceneTriangles, 0);
+}
+
+// Lighting of one vertex through Update: a square facing the camera with its vertex normals along +z.
+TEST_F(SceneTest, PointLighting) {
+  MeshFileDesc d;
+  d.sections.push_back(square("sq", 10, 0));
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  struct Case {
+    const char* what;
+    std::string lights;
+    float r, g, b;
+  };
+  // The vertex (-10, -10, 0) with normal (0, 0, 1): a light in front (z < 0) reaches it.
+  const Case cases[] = {
+      {"no light: ambient", "LightNo=0\n", 0.1f, 0.1f, 0.1f},
+      {"straight in front", "LightNo=1\nx=-10 y=-10 z=-100 range=200 r=1 g=0.5 b=0\n", 0.1f + 0.75f, 0.1f + 0.375f, 0.1f},
+      {"exactly at its range", "LightNo=1\nx=-10 y=-10 z=-100 range=100 r=1 g=1 b=1\n", 0.1f, 0.1f, 0.1f},
+      {"behind the surface", "LightNo=1\nx=-10 y=-10 z=100 range=500 r=1 g=1 b=1\n", 0.1f, 0.1f, 0.1f},
+      {"ten white lights saturate",
+       "LightNo=10\n" + [] {
+         std::string l;
+         for (int i = 0; i < 10; ++i) l += "x=-10 y=-10 z=-50 range=1000 r=1 g=1 b=1\n";
+         return l;
+       }(),
+       1.0f, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("l.lts", c.lights);
+    ASSERT_TRUE(s->LoadLights("l.lts"));
+    s->Update(0, 0, -1);
+    const SceneVertex& v = s->objects[0]->vertices[0];
+    EXPECT_NEAR(v.r, c.r, 1e-5f);
+    EXPECT_NEAR(v.g, c.g, 1e-5f);
+    EXPECT_NEAR(v.b, c.b, 1e-5f);
+  }
+  gSceneUnlit = 1;
+  gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = 0.7f;
+  s->Update(0, 0, -1);
+  EXPECT_FLOAT_EQ(s->objects[0]->vertices[0].g, 0.7f);
+  gSceneUnlit = 0;
+}
+
+TEST_F(SceneTest, ClippingAtTheViewEdgeAndCulling) {
+  MeshFileDesc d;
+  d.sections.push_back(square("sq", 100, 0));
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  // Wholly in view: two triangles.
+  gSceneTriangles = 0;
+  s->Update(0, 0, -1);
+  EXPECT_EQ(gSceneTriangles, 2);
+  // Moved to straddle the right edge: clipped into more pieces, all within the screen's width.
+  setSceneTransform(700, 0, 0, 0, 0, 0, 1.0f);
+  gSceneTriangles = 0;
+  s->Update(0, 0, -1);
+  EXPECT_GT(gSceneTriangles, 2);
+  // Wholly outside one plane: nothing.
+  setSceneTransform(5000, 0, 0, 0, 0, 0, 1.0f);
+  gSceneTriangles = 0;
+  s->Update(0, 0, -1);
+  EXPECT_EQ(gSceneTriangles, 0);
+  // Turned away from the camera: culled.
+  setSceneTransform(0, 0, 0, 0, 3.14159265f, 0, 1.0f);
+  gSceneTriangles = 0;
+  s->Update(0, 0, -1);
+  EXPECT_EQ(gSceneTriangles, 0);
+  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
+  // A scale of zero cannot be inverted.
+  setSceneTransform(0, 0, 0, 0, 0, 0, 0.0f);
+  EXPECT_TRUE(logHas("Cannot invert matrix"));
+  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
+}
+
+TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
+  for (const MenuSceneDesc& m : menuScenes()) {
+    write("effect/" + m.name + ".txt", writeMaterialList(m.materials));
+    write("effect/" + m.name + ".msh", writeTextMesh(m.mesh));
+    write("effect/" + m.name + ".msa", writeMsa(m.animation));
+    if (!m.lights.empty()) write("effect/" + m.name + ".lts", m.lights);
+  }
+  ASSERT_TRUE(initMenuScene()) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  for (int slot = 1; slot <= 5; ++slot) ASSERT_NE(gMenuScenes[slot], nullptr) << slot;
+  EXPECT_STREQ(gMenuScenes[5]->objects[0]->name, "trumna");
+  EXPECT_EQ(gMenuScenes[2]->lightCount, 3);
+  // Entries smaller than 0.01 are not drawn; others are.
+  gSceneTriangles = 0;
+  drawMenuTrumna(320, 240, 0, "", 0.005f);
+  EXPECT_EQ(gSceneTriangles, 0);
+  drawMenuTrumna(320, 240, 0, "", 1.0f);
+  EXPECT_GT(gSceneTriangles, 0);
+  // With a font, each letter is one quad of the inscription scene: two triangles more per letter.
+  static MenuFont font{};
+  font.sheetWidth = 64, font.sheetHeight = 64, font.spacing = 1;
+  for (int c = 0; c < 256; ++c) {
+    font.glyph[c][0] = 8, font.glyph[c][1] = 8, font.glyph[c][2] = 14, font.glyph[c][3] = 14, font.glyph[c][4] = 6;
+  }
+  const MenuFont* saved = gMenuFont;
+  gMenuFont = &font;
+  gSceneTriangles = 0;
+  drawMenuTrumna(320, 240, 1, "", 1.0f);
+  const int plain = gSceneTriangles;
+  gSceneTriangles = 0;
+  drawMenuTrumna(320, 240, 1, "ABC", 1.0f);
+  EXPECT_EQ(gSceneTriangles, plain + 3 * 2);
+  // The last letter's quad: its texture coordinates are the glyph's rectangle on the sheet.
+  const SceneVertex* q = gMenuScenes[3]->objects[0]->vertices;
+  EXPECT_FLOAT_EQ(q[0].u, 8.0f / 64.0f);
+  EXPECT_FLOAT_EQ(q[1].u, 14.0f / 64.0f);
+  EXPECT_FLOAT_EQ(q[2].v, (14.0f + 4.0f) / 64.0f);
+  // Its width along the text axis is the glyph width times trumna_text_width.
+  EXPECT_NEAR(std::fabs(q[1].x - q[0].x), 6.0f * trumna_text_width, 1e-3f);
+  EXPECT_EQ(gSceneUnlit, 0);
+  gMenuFont = saved;
+  // The fire of logo b keeps drifting while the logos are drawn.
+  logo1_scale = logo2_scale = 1.0f;
+  logo_fire_spd = 0.02f;
+  SceneObject* fire = gMenuScenes[1]->objects[gMenuScenes[1]->objectCount - 1];
+  const float v0 = fire->vertices[0].v;
+  for (int i = 0; i < 3; ++i) drawMenuLogos(0, 0, 0, 1.0f);
+  EXPECT_NE(fire->vertices[0].v, v0);
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+}  // namespace

@@ -1,0 +1,155 @@
+// Golden frames of animated models at chosen frames and of the main-menu scenes, drawn by the engine
+// through the software renderer and compared by checksum.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+#include "engine3d/menu_scene.h"
+#include "engine3d/scene.h"
+#include "tests/support/test_support.h"
+#include "tools/formats/animat_models.h"
+#include "tools/formats/png_writer.h"
+#include "tools/scene/model_view.h"
+
+using namespace kv_formats;
+
+namespace {
+struct ModelCase {
+  const char* name;
+  const char* base;  // empty: the menu
+  int anim, frame, angle;
+  float scale;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
+int gFatals = 0;
+
+std::string diskPath(std::string p) {
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// The models, scenes and textures as the generator writes them, into the test directory.
+void writeSampleFiles(const ScopedTempDir& dir) {
+  for (const auto& [path, bytes] : animatTextures()) dir.write(diskPath(path), std::string(bytes.begin(), bytes.end()));
+  for (const AnimatModelDesc& m : sampleAnimatModels()) {
+    dir.write(diskPath(m.materialList), writeMaterialList(m.materials));
+    dir.write(diskPath(m.base + ".msh"), writeTextMesh(m.mesh));
+    for (size_t s = 0; s < m.animations.size(); ++s) {
+      std::vector<uint8_t> b = writeMsa(m.animations[s]);
+      dir.write(diskPath(m.animationBase + (s ? std::to_string(s) : "") + ".msa"), std::string(b.begin(), b.end()));
+    }
+  }
+  for (const MenuSceneDesc& s : menuScenes()) {
+    const std::string base = "effect/" + s.name;
+    dir.write(base + ".txt", writeMaterialList(s.materials));
+    dir.write(base + ".msh", writeTextMesh(s.mesh));
+    std::vector<uint8_t> b = writeMsa(s.animation);
+    dir.write(base + ".msa", std::string(b.begin(), b.end()));
+    if (!s.lights.empty()) dir.write(base + ".lts", s.lights);
+  }
+}
+
+class ModelGolden : public ::testing::TestWithParam<ModelCase> {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<ScopedTempDir>();
+    openDebugLogs();
+    setExitFunctionForTests([](int) { ++gFatals; });
+    resetQuitStateForTests();
+    gFatals = 0;
+    resetMaterialsForTests();
+    resetAnimatsForTests();
+    writeSampleFiles(*dir_);
+    // The menu placements as the generator's adjustment table gives them.
+    logo1_xpos = -500, logo1_ypos = -300, logo1_zpos = 0, logo1_yangle = 0.3f, logo1_scale = 1.0f;
+    logo2_xpos = 500, logo2_ypos = -300, logo2_zpos = 0, logo2_yangle = -0.3f, logo2_scale = 1.0f;
+    logo1_xangle = logo1_zangle = logo2_xangle = logo2_zangle = 0.0f;
+    trumna_xdisp = 2.1787f, trumna_ydisp = 2.911f, trumna_xstart = trumna_ystart = 0.0f;
+    trumna_xangle = trumna_yangle = trumna_zangle = 0.0f;
+    logo_fire_spd = 0.02f;
+    glide_new_zmult = 12.0f;
+  }
+  void TearDown() override {
+    resetMenuSceneForTests();
+    resetAnimatsForTests();
+    resetMaterialsForTests();
+    setExitFunctionForTests(nullptr);
+    resetQuitStateForTests();
+    closeDebugLogsForTests();
+    dir_.reset();
+  }
+  std::unique_ptr<ScopedTempDir> dir_;
+};
+
+TEST_P(ModelGolden, MatchesExpectedPicture) {
+  const ModelCase& c = GetParam();
+  SceneFrame frame;
+  std::string error;
+  bool ok;
+  if (c.base[0]) {
+    ModelView mv;
+    mv.base = c.base;
+    mv.anim = c.anim;
+    mv.frame = c.frame;
+    mv.angle = c.angle;
+    mv.loadScale = c.scale;
+    ok = renderModel(mv, &frame, &error);
+  } else {
+    ok = renderMenu(c.frame, &frame, &error);
+  }
+  ASSERT_TRUE(ok) << error << "\n" << dir_->read("DEBUG.LOG");
+  ASSERT_EQ(gFatals, 0) << dir_->read("DEBUG.LOG");
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 480);
+  const std::vector<uint8_t> actual = frame.rgb();
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + c.name + ".png";
+  const char* update = std::getenv("KV_UPDATE_GOLDEN");
+  if (update && *update == '1') {
+    ASSERT_TRUE(writePngRgb(golden, frame.width, frame.height, actual.data()));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> expected;
+  const bool have = readPngRgb(golden, &w, &h, &expected);
+  const uint32_t want = have ? crc32(expected.data(), expected.size()) : 0;
+  const uint32_t got = crc32(actual.data(), actual.size());
+  // Something must be drawn: a black frame would match a black golden picture just as well.
+  size_t lit = 0;
+  for (uint8_t b : actual) lit += b != 0;
+  EXPECT_GT(lit, 3000u);
+  if (!have || w != frame.width || h != frame.height || want != got) {
+    const std::string out = std::string(KV_BUILD_DIR) + "/render_soft_failures";
+    std::filesystem::create_directories(out);
+    writePngRgb(out + "/" + c.name + "-actual.png", frame.width, frame.height, actual.data());
+    FAIL() << c.name << ": frame checksum " << std::hex << got << ", expected " << want
+           << (have ? "" : " (no readable golden picture)") << "; actual frame written to " << out;
+  }
+}
+
+const ModelCase kModels[] = {
+    {"animat-walker-walk-f5", "robots\\kvwalker", 0, 5, 20, 2.0f},
+    {"animat-walker-turn-f2", "robots\\kvwalker", 1, 2, 100, 2.0f},
+    {"animat-base-r-f3", "effect\\base\\baza_r", 0, 3, 0, 1.5f},
+    {"animat-taran-f4", "effect\\taran", 0, 4, 30, 1.5f},
+    {"menu-scenes-f7", "", 0, 7, 0, 1.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelGolden, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+}  // namespace
