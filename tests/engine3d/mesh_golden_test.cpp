@@ -1,6 +1,7 @@
 // The generated start level and sample elements, lit by the generated light file, drawn through the
 // engine's mesh drawing into the software renderer and compared with expected pictures by checksum.
 #include "tests/engine3d/engine_fixture.h"
+#include "tests/support/golden.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,23 +87,6 @@ class MeshGolden : public EngineTest {
 
 class MeshGoldenFrame : public MeshGolden, public ::testing::WithParamInterface<GoldenView> {};
 
-// The actual frame and a diff (the actual dimmed, differing pixels in full red) for a person to open.
-void writeFailure(const std::string& name, const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
-                  int w, int h) {
-  const std::string dir = std::string(KV_BUILD_DIR) + "/engine3d_failures";
-  std::filesystem::create_directories(dir);
-  kv_formats::writePngRgb(dir + "/" + name + "-actual.png", w, h, actual.data());
-  std::vector<uint8_t> diff(actual.size());
-  for (size_t i = 0; i + 2 < actual.size(); i += 3) {
-    const bool same = expected.size() == actual.size() && actual[i] == expected[i] &&
-                      actual[i + 1] == expected[i + 1] && actual[i + 2] == expected[i + 2];
-    diff[i] = same ? actual[i] / 4 : 255;
-    diff[i + 1] = same ? actual[i + 1] / 4 : 0;
-    diff[i + 2] = same ? actual[i + 2] / 4 : 0;
-  }
-  kv_formats::writePngRgb(dir + "/" + name + "-diff.png", w, h, diff.data());
-}
-
 TEST_P(MeshGoldenFrame, MatchesExpectedPicture) {
   const GoldenView& v = GetParam();
   MeshView viewer;
@@ -118,22 +102,10 @@ TEST_P(MeshGoldenFrame, MatchesExpectedPicture) {
   const std::vector<uint8_t> actual = frame.rgb();
   const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/engine3d/golden/" + v.name + ".png";
 
-  const char* update = std::getenv("KV_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_TRUE(kv_formats::writePngRgb(golden, frame.width, frame.height, actual.data()));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  int w = 0, h = 0;
-  std::vector<uint8_t> expected;
-  const bool have = kv_formats::readPngRgb(golden, &w, &h, &expected);
-  const uint32_t want = have ? kv_formats::crc32(expected.data(), expected.size()) : 0;
-  const uint32_t got = kv_formats::crc32(actual.data(), actual.size());
-  if (!have || w != frame.width || h != frame.height || want != got) {
-    writeFailure(v.name, actual, expected, frame.width, frame.height);
-    FAIL() << v.name << ": frame checksum " << std::hex << got << ", expected " << want
-           << (have ? "" : " (no readable golden picture)") << "; actual and diff written to " << KV_BUILD_DIR
-           << "/engine3d_failures";
-  }
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/engine3d_failures", v.name,
+                                           frame.width, frame.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
 
 // Two cameras on lamp 1 (from the north, and from the south-west as the game's overview turns),

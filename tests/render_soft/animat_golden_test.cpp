@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "tests/support/golden.h"
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
@@ -114,27 +115,14 @@ TEST_P(ModelGolden, MatchesExpectedPicture) {
   ASSERT_EQ(frame.height, 480);
   const std::vector<uint8_t> actual = frame.rgb();
   const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + c.name + ".png";
-  const char* update = std::getenv("KV_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_TRUE(writePngRgb(golden, frame.width, frame.height, actual.data()));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  int w = 0, h = 0;
-  std::vector<uint8_t> expected;
-  const bool have = readPngRgb(golden, &w, &h, &expected);
-  const uint32_t want = have ? crc32(expected.data(), expected.size()) : 0;
-  const uint32_t got = crc32(actual.data(), actual.size());
   // Something must be drawn: a black frame would match a black golden picture just as well.
   size_t lit = 0;
   for (uint8_t b : actual) lit += b != 0;
   EXPECT_GT(lit, 3000u);
-  if (!have || w != frame.width || h != frame.height || want != got) {
-    const std::string out = std::string(KV_BUILD_DIR) + "/render_soft_failures";
-    std::filesystem::create_directories(out);
-    writePngRgb(out + "/" + c.name + "-actual.png", frame.width, frame.height, actual.data());
-    FAIL() << c.name << ": frame checksum " << std::hex << got << ", expected " << want
-           << (have ? "" : " (no readable golden picture)") << "; actual frame written to " << out;
-  }
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/render_soft_failures", c.name,
+                                           frame.width, frame.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
 
 const ModelCase kModels[] = {

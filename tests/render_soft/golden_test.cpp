@@ -1,4 +1,5 @@
 // Golden frames: each scene under both colour paths and both pixel formats, compared by checksum.
+#include "tests/support/golden.h"
 #include "tools/formats/png_writer.h"
 #include "tools/scene/scene.h"
 
@@ -25,24 +26,6 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << caseName(c); }
 
 class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
 
-// A person can open the expected, actual and diff pictures side by side: the diff shows the actual
-// frame dimmed with every differing pixel in full red.
-void writeFailure(const std::string& name, const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
-                  int w, int h) {
-  const std::string dir = std::string(KV_BUILD_DIR) + "/render_soft_failures";
-  std::filesystem::create_directories(dir);
-  kv_formats::writePngRgb(dir + "/" + name + "-actual.png", w, h, actual.data());
-  std::vector<uint8_t> diff(actual.size());
-  for (size_t i = 0; i + 2 < actual.size(); i += 3) {
-    const bool same = expected.size() == actual.size() && actual[i] == expected[i] &&
-                      actual[i + 1] == expected[i + 1] && actual[i + 2] == expected[i + 2];
-    diff[i] = same ? actual[i] / 4 : 255;
-    diff[i + 1] = same ? actual[i + 1] / 4 : 0;
-    diff[i + 2] = same ? actual[i + 2] / 4 : 0;
-  }
-  kv_formats::writePngRgb(dir + "/" + name + "-diff.png", w, h, diff.data());
-}
-
 TEST_P(GoldenFrame, MatchesExpectedPicture) {
   const GoldenCase& c = GetParam();
   const std::string name = caseName(c);
@@ -59,22 +42,10 @@ TEST_P(GoldenFrame, MatchesExpectedPicture) {
   const std::vector<uint8_t> actual = frame.rgb();
   const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + name + ".png";
 
-  const char* update = std::getenv("KV_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_TRUE(kv_formats::writePngRgb(golden, frame.width, frame.height, actual.data()));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  int w = 0, h = 0;
-  std::vector<uint8_t> expected;
-  const bool have = kv_formats::readPngRgb(golden, &w, &h, &expected);
-  const uint32_t want = have ? kv_formats::crc32(expected.data(), expected.size()) : 0;
-  const uint32_t got = kv_formats::crc32(actual.data(), actual.size());
-  if (!have || w != frame.width || h != frame.height || want != got) {
-    writeFailure(name, actual, expected, frame.width, frame.height);
-    FAIL() << name << ": frame checksum " << std::hex << got << ", expected " << want
-           << (have ? "" : " (no readable golden picture)") << "; actual and diff written to "
-           << KV_BUILD_DIR << "/render_soft_failures";
-  }
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/render_soft_failures", name,
+                                           frame.width, frame.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
 
 const GoldenCase kCases[] = {
