@@ -41,6 +41,11 @@ void putF32(std::vector<uint8_t>& b, size_t at, float f) {
 
 std::vector<uint8_t> writeLgd(const std::vector<BaseDesc>& bases) {
   std::vector<uint8_t> b(560, 0);
+  // A load sets every record's energy and lives, placed or not, so every record is stored that way.
+  for (size_t r = 0; r < 560; r += 140) {
+    putU32(b, r + 36, static_cast<uint32_t>(kGeneratedBaseEnergy));
+    putU32(b, r + 40, 3);
+  }
   for (const BaseDesc& d : bases) {
     if (d.player < 0 || d.player > 3) continue;
     const size_t r = static_cast<size_t>(d.player) * 140;

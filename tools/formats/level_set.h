@@ -30,7 +30,8 @@ struct BaseDesc {
 };
 // The energy every generated base is stored with (what a load sets from initial_base_energy).
 constexpr int32_t kGeneratedBaseEnergy = 1000;
-// The 560-byte block of four 140-byte base records; players not given have state 0.
+// The 560-byte block of four 140-byte base records; players not given have state 0 (with the energy
+// and lives a load gives every record).
 std::vector<uint8_t> writeLgd(const std::vector<BaseDesc>& bases);
 
 struct BoosterSpot {
