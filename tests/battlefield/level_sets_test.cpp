@@ -147,3 +147,14 @@ TEST_F(LevelSets, ListsNameTwoLevelsPerSideAndTheArena) {
   EXPECT_EQ(path, "maps\\dm1\\dm1");
 }
 }  // namespace
+
+namespace {
+TEST_F(LevelSets, SavingAFileThatAPackHoldsSaysSoInTheLog) {
+  // obstcls.dat ships in the pack: a copy written to the disk is shadowed by it, and the log says so.
+  ASSERT_TRUE(writeLevelFile("obstcls.dat", "x", 1));
+  EXPECT_TRUE(logHas("a pack holds obstcls.dat"));
+  EXPECT_EQ(dir().read("obstcls.dat"), "x");
+  ASSERT_TRUE(writeLevelFile("fresh.trg", "", 0));
+  EXPECT_FALSE(logHas("a pack holds fresh.trg"));
+}
+}  // namespace
