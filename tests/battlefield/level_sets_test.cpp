@@ -16,7 +16,9 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "core/modes.h"
 #include "tools/formats/level_set.h"
+#include "ui/view.h"
 
 using namespace enginetest;
 
@@ -156,5 +158,34 @@ TEST_F(LevelSets, SavingAFileThatAPackHoldsSaysSoInTheLog) {
   EXPECT_EQ(dir().read("obstcls.dat"), "x");
   ASSERT_TRUE(writeLevelFile("fresh.trg", "", 0));
   EXPECT_FALSE(logHas("a pack holds fresh.trg"));
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
+  for (const char* ext : {".ini", ".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".lgd", ".bst"})
+    write(std::string("maps/lev_a2/lev_a2") + ext, readFile(kData + "maps/lev_a2/lev_a2" + ext));
+  const std::string list = "1\nlev_a2\n0\n";
+  ASSERT_TRUE(parseLevelList(list.data(), list.size()));
+  gdata.side = 0;
+  gdata.level = 0;
+  gMpBoosters = 1;
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY);
+  EXPECT_EQ(map_size_x, 16);
+  EXPECT_EQ(gObstacleCount, 6);
+  EXPECT_STREQ(gLevelPath, "MAPS\\LEV_A2\\LEV_A2");
+  // Bases from the .lgd (player 0 at cell (7, 14)), energy from initial_base_energy.
+  EXPECT_EQ(gMainBases[0].state, 3);
+  EXPECT_EQ(gMainBases[0].cellX, 7);
+  EXPECT_EQ(gMainBases[0].cellY, 14);
+  EXPECT_EQ(gMainBases[0].energy, kv_formats::kGeneratedBaseEnergy);
+  // The booster spot "8,8,s" and the camera above the local base.
+  EXPECT_EQ((Battlefield[0][8][8].flags & CELL_BOOSTER) >> 7, 1u);
+  EXPECT_EQ(view.x, 1500.0f);
+  EXPECT_EQ(view.y, 2900.0f);
+  EXPECT_EQ(view.z, -1750.0f);
+  EXPECT_NE(triggerAt(4, 7), nullptr);
+  gMpBoosters = 0;
+  EXPECT_EQ(gFatalCount, 0) << log();
 }
 }  // namespace
