@@ -36,6 +36,7 @@ int32_t gMpUnits = 0;
 int32_t gIsLobbyServer = 0;
 int32_t gLobbySpeed = 0;
 int32_t gNetworkGame = 0;
+int32_t gMpPlayerCount = 4;
 
 char gHeadsMask[16] = "++++++++";
 char gLegsMask[16] = "++++++++";
@@ -318,6 +319,12 @@ void loadBoosterSpots(const char* path) {
 }
 
 // The multiplayer settings line
+
+void removeAbsentBases(int count) {
+  // The count comes from a peer: it only ever narrows the loop to the four base records.
+  const int first = count < 0 ? 0 : (count > MAIN_BASE_COUNT ? MAIN_BASE_COUNT : count);
+  for (int p = first; p < MAIN_BASE_COUNT; ++p) gMainBases[p].state = 0;
+}
 
 void applyMpUnits(int units) {
   static const char* const kHeads[3] = {"++++++++", "+++++---", "+++-----"};

@@ -44,6 +44,8 @@ extern int32_t gMpUnits;
 extern int32_t gIsLobbyServer;
 extern int32_t gLobbySpeed;
 extern int32_t gNetworkGame;
+// Players taking part in the network game (set by the lobby; 4 until networking fills it).
+extern int32_t gMpPlayerCount;
 
 extern char gHeadsMask[16];
 extern char gLegsMask[16];
@@ -79,6 +81,8 @@ int boosterKindOfCode(char code);
 
 // A lobby settings line.
 void parseGameParameters(const char* text);
+// Removes the main bases of the player numbers from count up to 3 (a count outside 0..4 is clamped).
+void removeAbsentBases(int count);
 // Sets the part masks from the unit set (0..2; other values leave them).
 void applyMpUnits(int units);
 

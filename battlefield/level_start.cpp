@@ -40,7 +40,8 @@ bool startLevel() {
   if (!gNetworkGame) {
     callLevelSetup();
   } else {
-    // Bases of player numbers nobody plays are removed; the player count comes with networking.
+    // The peers' tables and counters come with networking; the bases of absent players go now.
+    removeAbsentBases(gMpPlayerCount);
     applyMpUnits(gMpUnits);
   }
   loadBoosterSpots(path.c_str());

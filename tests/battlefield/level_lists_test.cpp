@@ -7,6 +7,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "core/lang.h"
 #include "core/modes.h"
 #include "tests/engine3d/engine_fixture.h"
 
@@ -218,5 +219,36 @@ TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {
   std::snprintf(gMpLevelName, sizeof(gMpLevelName), "..");
   EXPECT_EQ(StartNetworkGame(), GUI_MODE_MENU);
   EXPECT_EQ(gFatalCount, 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelLists, AbsentPlayersLoseTheirBases) {
+  const struct {
+    int count;
+    const char* states;
+  } cases[] = {{2, "3300"}, {4, "3333"}, {0, "0000"}, {-5, "0000"}, {99, "3333"}};
+  for (const auto& c : cases) {
+    for (MainBase& b : gMainBases) b.state = 3;
+    removeAbsentBases(c.count);
+    std::string got;
+    for (const MainBase& b : gMainBases) got += static_cast<char>('0' + b.state);
+    EXPECT_EQ(got, c.states) << c.count;
+  }
+}
+
+TEST_F(LevelLists, LevelTitlesComeFromTheLanguageTexts) {
+  write("lang.ini", "[Language0]\n505=Sector %d\n508=Last %s %n\n509=After\n991=Arena %d\n");
+  active_language = 0;
+  InitLanguageSystem();
+  const struct {
+    int index;
+    const char* text;
+  } cases[] = {{0, "Sector 1"}, {4, "Sector 5"}, {14, "Sector 15"}, {16, "After"}, {-3, "Arena 1"},
+               {-1, ""},         {-2, ""},
+               // A text with conversions other than one %d is shown as it stands, never formatted.
+               {15, "Last %s %n"}};
+  for (const auto& c : cases) EXPECT_EQ(levelTitleText(c.index), c.text) << c.index;
+  shutdownLanguageSystem();
 }
 }  // namespace
