@@ -7,15 +7,7 @@
 #include "core/log.h"
 #include "core/modes.h"
 
-void LoadLevelInfo() {}
-int RunLoadLevel() { return GUI_MODE_GAMEPLAY; }
-int RunReloadLevel() { return GUI_MODE_GAMEPLAY; }
-int StartNetworkGame() { return GUI_MODE_MENU; }
 void removeAnimatedObstacleDefs() {}
-
-// No triggers yet: nothing to clear, nothing names an obstacle.
-void clearTriggers() {}
-void removeObstacleFromTriggers(int) {}
 
 // No taran tracks and no main bases yet.
 int32_t bounce_taran = 0;

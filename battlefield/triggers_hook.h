@@ -1,4 +1,4 @@
-// What the battlefield calls in the level triggers, which are built later (stand-ins for now).
+// What the battlefield calls in the level triggers (battlefield/triggers.cpp).
 #pragma once
 
 // Empties the level's trigger list (new map, level without a battlefield file).

@@ -1,0 +1,154 @@
+// Loading and saving a whole level set in its fixed order, and the level .ini (section "shadow").
+#include "battlefield/level_io.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/triggers.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/static_light.h"
+#include "engine3d/texture_slots.h"
+#include "platform/files.h"
+#include "render/render.h"
+
+char gLevelPath[260] = {};
+
+bool writeLevelFile(const char* path, const void* data, size_t size) {
+  {
+    VfsFile packed(path, "rb");
+    if (packed.IsOpen() && packed.FromPack())
+      debugLog("Note: a pack holds %s; the saved copy goes to the disk and the game reads the pack's\n", path);
+  }
+  if (!platWriteFileAtomic(path, data, size)) {
+    debugLog("Can't write %s\n", path);
+    return false;
+  }
+  return true;
+}
+
+void loadLevelIni(const char* path) {
+  IniFile ini(path);
+  ini.SelectSection("shadow");
+  gSunPosition[0] = ini.GetFloat("lightX", 0.0f);
+  gSunPosition[1] = ini.GetFloat("lightY", 0.0f);
+  gSunPosition[2] = ini.GetFloat("lightZ", -20000.0f);
+  shadow_level = ini.GetInt("shadow_level", 20);
+  battlefieldAmbient = ini.GetFloat("battlefieldAmbient", 40.0f);
+  obstacle_ambient = ini.GetFloat("obstacleAmbient", 40.0f);
+  fog_table_scale = ini.GetFloat("fogScale", 0.0f);
+  const uint32_t fog = static_cast<uint32_t>(ini.GetInt("fogColor", 0));
+  fog_color[0] = static_cast<uint8_t>(fog >> 16);
+  fog_color[1] = static_cast<uint8_t>(fog >> 8);
+  fog_color[2] = static_cast<uint8_t>(fog);
+}
+
+std::string levelIniText() {
+  char buf[1024];
+  const unsigned fog = (static_cast<unsigned>(fog_color[0]) << 16) | (static_cast<unsigned>(fog_color[1]) << 8) |
+                       fog_color[2];
+  std::snprintf(buf, sizeof(buf),
+                "[shadow]\nlightX=%f\nlightY=%f\nlightZ=%f\nshadow_level=%d\nbattlefieldAmbient=%f\n"
+                "obstacleAmbient=%f\nfogScale=%f\nfogColor=%u\n",
+                static_cast<double>(gSunPosition[0]), static_cast<double>(gSunPosition[1]),
+                static_cast<double>(gSunPosition[2]), shadow_level, static_cast<double>(battlefieldAmbient),
+                static_cast<double>(obstacle_ambient), static_cast<double>(fog_table_scale), fog);
+  return buf;
+}
+
+namespace {
+// Every mesh of the placed obstacles, in list order, for the shared-vertex pass.
+void preprocessObstacleVertices() {
+  std::vector<MeshObject*> meshes;
+  for (Obstacle* o = gObstacleList; o; o = o->next) {
+    if (!o->def || !o->parts) continue;
+    for (int i = 0; i < o->def->partCount; ++i)
+      if (o->parts[i]) meshes.push_back(o->parts[i]);
+  }
+  if (!meshes.empty()) preprocessMeshVertices(meshes.data(), static_cast<int>(meshes.size()));
+}
+}  // namespace
+
+void loadLevel(char* path) {
+  gMapCutApplied = 0;
+  for (char* p = path; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  int bank = 1;
+  gCutMap = 0;
+  if (std::strstr(path, "A-16")) {
+    bank = 2;
+    gCutMap = 1;
+  } else if (std::strstr(path, "B-16")) {
+    bank = 4;
+    gCutMap = 1;
+  }
+  switchTextureBank(bank);
+  debugLog("Loading level: %s\n", path);
+  std::snprintf(gLevelPath, sizeof(gLevelPath), "%s", path);
+  const std::string base(path);
+  loadLevelIni((base + ".ini").c_str());
+  debugLog("Loading obstacles from file %s\n", (base + ".map").c_str());
+  // The obstacles of an earlier level go first: the .map reader only adds, so a second load of the
+  // same level would otherwise place every obstacle twice.
+  clearTriggers();
+  deleteAllObstacles();
+  loadObstacles((base + ".map").c_str());
+  debugLog("Done\n");
+  loadBattlefield(path);
+  loadLevelLights((base + ".lts").c_str());
+  loadTriggers((base + ".trg").c_str());
+  debugLog("Preprocessing vertices\n");
+  preprocessObstacleVertices();
+  debugLog("Done\n");
+  debugLog("Recalculating lights\n");
+  computeLevelLighting();
+  debugLog("Done\n");
+  updateLevelData();
+  debugLog("Optimizing sound\n");
+  optimizeObstacleSounds();
+  debugLog("Done\n");
+}
+
+bool saveLevel(const char* path) {
+  const std::string base(path);
+  bool ok = true;
+  debugLog("saving level - 1..\n");
+  const std::string map = obstaclesMapText();
+  ok &= writeLevelFile((base + ".map").c_str(), map.data(), map.size());
+  debugLog("saving level - 2..\n");
+  {
+    const std::string dct = battlefieldDctText();
+    const std::vector<uint8_t> bf = battlefieldBfBytes();
+    const std::vector<uint8_t> flp = battlefieldFlpBytes();
+    ok &= writeLevelFile((base + ".dct").c_str(), dct.data(), dct.size());
+    ok &= writeLevelFile((base + ".bf").c_str(), bf.data(), bf.size());
+    ok &= writeLevelFile((base + ".flp").c_str(), flp.data(), flp.size());
+  }
+  debugLog("saving level - 3..\n");
+  {
+    VfsFile packed((base + ".lts").c_str(), "rb");
+    if (packed.IsOpen() && packed.FromPack())
+      debugLog("Note: a pack holds %s.lts; the saved copy goes to the disk and the game reads the pack's\n",
+               path);
+  }
+  if (!saveLevelLights((base + ".lts").c_str())) {
+    debugLog("Can't write %s.lts\n", path);
+    ok = false;
+  }
+  debugLog("saving level - 4..\n");
+  const std::string trg = triggersText();
+  ok &= writeLevelFile((base + ".trg").c_str(), trg.data(), trg.size());
+  const std::string ini = levelIniText();
+  ok &= writeLevelFile((base + ".ini").c_str(), ini.data(), ini.size());
+  debugLog("saving level - 5..\n");
+  return ok;
+}

@@ -1,0 +1,137 @@
+// The level start: single-player and network forms, the mode functions, the initial camera and the title.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "battlefield/level.h"
+#include "battlefield/level_data.h"
+#include "battlefield/level_io.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/weather.h"
+#include "battlefield/grid.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "ui/view.h"
+
+// The local player's number and the camera settings of the interface (stand-ins until it exists).
+extern int32_t human_player_nr;
+extern int32_t camera_view_angle;
+extern float camera_z;
+// The two views of the opening camera flight: above the local base, then above the map centre.
+ViewParams gInitialCameraViews[2] = {};
+
+bool startLevel() {
+  std::string path;
+  if (gNetworkGame) {
+    if (!mpLevelPath(gMpLevelName, &path)) return false;
+  } else if (!campaignLevelPath(gdata.side, gdata.level, &path)) {
+    return false;
+  }
+  char buffer[260];
+  std::snprintf(buffer, sizeof(buffer), "%s", path.c_str());
+  loadLevel(buffer);
+  loadLevelData(path.c_str());
+  loadRobotPlacement(path.c_str());
+  markObstacles();
+  enable_rain = 0;
+  enable_snow = 0;
+  if (!gNetworkGame) {
+    callLevelSetup();
+  } else {
+    // The peers' tables and counters come with networking; the bases of absent players go now.
+    removeAbsentBases(gMpPlayerCount);
+    applyMpUnits(gMpUnits);
+  }
+  loadBoosterSpots(path.c_str());
+  for (MainBaseHitState& h : gMainBaseHits) h = MainBaseHitState{};
+  return true;
+}
+
+int StartGame() {
+  debugLog("%s = %d\n", "gdata.side", gdata.side);
+  debugLog("%s = %d\n", "gdata.level", gdata.level);
+  if (!startLevel()) return 0;
+  debugLog("InitLogicLoop\n");
+  debugLog("InitGameCamera\n");
+  InitGameCamera();
+  debugLog("updateLevelData\n");
+  updateLevelData();
+  debugLog("ready\n");
+  InitGameCamera();
+  return 1;
+}
+
+int RunLoadLevel() {
+  if (StartGame()) return GUI_MODE_GAMEPLAY;
+  gdata.level = 0;
+  return GUI_MODE_MENU;
+}
+
+int RunReloadLevel() {
+  if (!StartGame()) return GUI_MODE_MENU;
+  return gdata.level == 15 ? GUI_MODE_BRIEFING : GUI_MODE_GAMEPLAY;
+}
+
+int StartNetworkGame() {
+  // The network start itself (peers, transport, frame thread) comes with networking; until then the
+  // settings are only checked, and a level that the lists do not hold is refused before any load.
+  std::string path;
+  if (!mpLevelPath(gMpLevelName, &path)) return GUI_MODE_MENU;
+  debugLog("Network start of %s waits for the networking subsystem\n", path.c_str());
+  return GUI_MODE_MENU;
+}
+
+void InitGameCamera() {
+  const int p = (human_player_nr >= 0 && human_player_nr < MAIN_BASE_COUNT) ? human_player_nr : 0;
+  const MainBase& b = gMainBases[p];
+  ViewParams first{};
+  first.rotation = 0;
+  first.tilt = static_cast<int8_t>(camera_view_angle);
+  first.x = b.position[0];
+  first.y = b.position[1];
+  first.z = -1750.0f;
+  ViewParams second{};
+  second.rotation = 128;
+  second.tilt = -45;
+  second.x = static_cast<float>((map_size_x / 2) * 200);
+  second.y = static_cast<float>((map_size_y / 2) * 200);
+  second.z = camera_z * 1.5f;
+  gInitialCameraViews[0] = first;
+  gInitialCameraViews[1] = second;
+  view = first;
+}
+
+std::string levelTitleText(int index) {
+  const char* format = nullptr;
+  int shown = index;
+  if (index == 15) format = languageText(508);
+  else if (index == 16) format = languageText(509);
+  else if (index == -3) {
+    format = languageText(991);
+    shown = 0;
+  } else if (index < 0) return std::string();
+  else format = languageText(505);
+  char text[256];
+  // The text may hold one %d for the level number; anything else in it is printed as it stands.
+  const char* pct = format;
+  int conversions = 0;
+  bool safe = true;
+  while ((pct = std::strchr(pct, '%')) != nullptr) {
+    if (pct[1] == '%') { pct += 2; continue; }
+    if (pct[1] == 'd' && conversions == 0) { ++conversions; pct += 2; continue; }
+    safe = false;
+    break;
+  }
+  if (safe)
+    std::snprintf(text, sizeof(text), format, shown + 1);
+  else
+    std::snprintf(text, sizeof(text), "%s", format);
+  return text;
+}
+
+void showLevelTitle(int index) {
+  const std::string text = levelTitleText(index);
+  if (!text.empty()) debugLog("Level title: %s\n", text.c_str());
+}

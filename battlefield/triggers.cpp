@@ -1,0 +1,259 @@
+// Triggers: the trigger map and records, firing, the .trg file and the switch glow.
+#include "battlefield/triggers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/level_data.h"
+#include "battlefield/level_io.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/sound/sound.h"
+#include "core/tables.h"
+#include "core/vfs.h"
+#include "engine3d/dynamic_lights.h"
+
+extern float sound_attenuation;
+extern int32_t sound_start_volume;
+extern int32_t sound_stop_volume;
+
+uint8_t TriggerMap[TRIGGER_MAP_SIZE * TRIGGER_MAP_SIZE] = {};
+Trigger* gTriggers[MAX_TRIGGERS] = {};
+std::vector<std::unique_ptr<SwitchGlow>> gSwitchGlows;
+
+float switch_glow_level = 0, switch_dx = 0, switch_dy = 0, switch_glow_range = 0;
+int32_t switch_angle = 0, switch_glow_update_speed = 0;
+static FloatAdjustable adj_switch_glow_level("switch_glow_level", &switch_glow_level);
+static FloatAdjustable adj_switch_dx("switch_dx", &switch_dx);
+static FloatAdjustable adj_switch_dy("switch_dy", &switch_dy);
+static IntAdjustable adj_switch_angle("switch_angle", &switch_angle);
+static FloatAdjustable adj_switch_glow_range("switch_glow_range", &switch_glow_range);
+static IntAdjustable adj_switch_glow_update_speed("switch_glow_update_speed", &switch_glow_update_speed);
+
+namespace {
+bool onMap(int x, int y) { return x >= 0 && x < TRIGGER_MAP_SIZE && y >= 0 && y < TRIGGER_MAP_SIZE; }
+int cellIndex(int x, int y) { return TRIGGER_MAP_SIZE * y + x; }
+
+// The cell's trigger, made with the given type when the cell has none; null when all indices are taken.
+Trigger* triggerForLink(int x, int y, int type) {
+  const int cell = cellIndex(x, y);
+  if (TriggerMap[cell] != 0) return gTriggers[TriggerMap[cell]];
+  for (int i = 1; i < MAX_TRIGGERS; ++i) {
+    if (gTriggers[i]) continue;
+    auto* t = static_cast<Trigger*>(allocMemory(sizeof(Trigger), __FILE__, __LINE__));
+    std::memset(t, 0, sizeof(Trigger));
+    t->type = type;
+    gTriggers[i] = t;
+    TriggerMap[cell] = static_cast<uint8_t>(i);
+    return t;
+  }
+  return nullptr;
+}
+
+void link(Trigger* t, Obstacle* o) {
+  for (int i = 0; i < t->count; ++i)
+    if (t->obstacles[i] == o) return;
+  if (t->count >= TRIGGER_MAX_OBSTACLES) return;
+  t->obstacles[t->count++] = o;
+  if (o->IsAnimated() && animatedObstacleKind(o) == 2) setAnimatedObstacleState(o, 2);
+}
+
+void freeTriggerOfCell(int cell) {
+  const int i = TriggerMap[cell];
+  if (i == 0) return;
+  freeMemory(gTriggers[i]);
+  gTriggers[i] = nullptr;
+  TriggerMap[cell] = 0;
+}
+}  // namespace
+
+void clearTriggers() {
+  std::memset(TriggerMap, 0, sizeof(TriggerMap));
+  for (int i = 1; i < MAX_TRIGGERS; ++i) {
+    if (gTriggers[i]) freeMemory(gTriggers[i]);
+    gTriggers[i] = nullptr;
+  }
+}
+
+void removeObstacleFromTriggers(int slot) {
+  if (slot < 0 || slot >= MAX_OBSTACLES || !gObstacles[slot]) return;
+  Obstacle* o = gObstacles[slot];
+  for (int cell = 0; cell < TRIGGER_MAP_SIZE * TRIGGER_MAP_SIZE; ++cell)
+    if (TriggerMap[cell]) removeTriggerObject(cell % TRIGGER_MAP_SIZE, cell / TRIGGER_MAP_SIZE, o);
+}
+
+Trigger* triggerAt(int x, int y) {
+  if (!onMap(x, y)) return nullptr;
+  const int i = TriggerMap[cellIndex(x, y)];
+  return i ? gTriggers[i] : nullptr;
+}
+
+void addTriggerObject(int x, int y, Obstacle* o, int type) {
+  if (!onMap(x, y) || !o) return;
+  Trigger* t = triggerForLink(x, y, type);
+  if (t) link(t, o);
+}
+
+void removeTriggerObject(int x, int y, Obstacle* o) {
+  Trigger* t = triggerAt(x, y);
+  if (!t) return;
+  for (int i = 0; i < t->count; ++i) {
+    if (t->obstacles[i] != o) continue;
+    t->obstacles[i] = t->obstacles[t->count - 1];
+    t->obstacles[--t->count] = nullptr;
+    if (t->count == 0) freeTriggerOfCell(cellIndex(x, y));
+    return;
+  }
+}
+
+void removeTrigger(int x, int y) {
+  if (onMap(x, y)) freeTriggerOfCell(cellIndex(x, y));
+}
+
+void setTriggerType(int x, int y, int type) {
+  if (Trigger* t = triggerAt(x, y)) t->type = type;
+}
+
+void fireTrigger(int x, int y, int release) {
+  if (!onMap(x, y)) return;
+  if (!gNetworkGame && callLevelTrigger(x, y, release)) return;
+  Trigger* t = triggerAt(x, y);
+  if (!t || (t->type == 1 && release)) return;
+  for (int i = 0; i < t->count; ++i) t->obstacles[i]->OnTrigger(release);
+  t->state = (t->type == 1 || release) ? 128 : 64;
+  if (!release) gSwitchGlows.push_back(std::make_unique<SwitchGlow>(x, y, 0));
+  const float pos[3] = {200.0f * static_cast<float>(x), 200.0f * static_cast<float>(y), -100.0f};
+  playSampleAt(release ? 111 : 110, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+}
+
+std::string triggersText() {
+  std::string text;
+  char line[400];
+  for (int y = 0; y < TRIGGER_MAP_SIZE; ++y) {
+    for (int x = 0; x < TRIGGER_MAP_SIZE; ++x) {
+      const Trigger* t = triggerAt(x, y);
+      if (!t) continue;
+      for (int i = 0; i < t->count; ++i) {
+        const Obstacle* o = t->obstacles[i];
+        std::snprintf(line, sizeof(line), "pos:(%d,%d)  obst_pos:(%d,%d)  type: %d  name: %s\n", x, y, o->cellX,
+                      o->cellY, t->type, o->def ? o->def->name : "");
+        text += line;
+      }
+    }
+  }
+  return text;
+}
+
+namespace {
+// One .trg line: six fields; the name is the run of non-blank characters after "name: ".
+bool parseTriggerLine(const char* line, int* x, int* y, int* ox, int* oy, int* type, char* name, size_t nameSize) {
+  int consumed = 0;
+  if (std::sscanf(line, "pos:(%d,%d) obst_pos:(%d,%d) type: %d name: %n", x, y, ox, oy, type, &consumed) != 5 ||
+      consumed == 0)
+    return false;
+  const char* p = line + consumed;
+  size_t n = 0;
+  while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\r' && p[n] != '\n') ++n;
+  if (n == 0 || n >= nameSize) return false;
+  std::memcpy(name, p, n);
+  name[n] = '\0';
+  return true;
+}
+}  // namespace
+
+void readTriggersText(const char* text, size_t size) {
+  clearTriggers();
+  size_t pos = 0;
+  while (pos < size) {
+    char line[255];
+    size_t n = 0;
+    while (pos < size && text[pos] != '\n') {
+      if (n < sizeof(line) - 1 && text[pos] != '\0') line[n++] = text[pos];
+      ++pos;
+    }
+    ++pos;
+    line[n] = '\0';
+    int x, y, ox, oy, type;
+    char name[OBSTACLE_NAME_SIZE];
+    if (!parseTriggerLine(line, &x, &y, &ox, &oy, &type, name, sizeof(name))) continue;
+    if (!onMap(x, y)) continue;
+    Obstacle* found = nullptr;
+    for (Obstacle* o = gObstacleList; o && !found; o = o->next)
+      if (o->cellX == ox && o->cellY == oy && o->def && std::strcmp(o->def->name, name) == 0) found = o;
+    if (!found) continue;
+    if (Trigger* t = triggerForLink(x, y, type)) link(t, found);
+  }
+}
+
+bool saveTriggers(const char* path) {
+  const std::string text = triggersText();
+  return writeLevelFile(path, text.data(), text.size());
+}
+
+void loadTriggers(const char* path) {
+  clearTriggers();
+  VfsFile f(path, "rb");
+  if (!f.IsOpen()) return;
+  const long size = f.Size();
+  if (size <= 0 || size > (1 << 20)) return;
+  std::vector<char> text(static_cast<size_t>(size));
+  if (!f.ReadExact(text.data(), static_cast<int>(size))) return;
+  readTriggersText(text.data(), text.size());
+}
+
+int callLevelTrigger(int, int, int) { return 0; }
+
+// Switch glow
+
+SwitchGlow::SwitchGlow(int cx, int cy, int a)
+    : x((static_cast<float>(cx) + 0.5f) * 200.0f),
+      y((static_cast<float>(cy) + 0.5f) * 200.0f),
+      cellX(cx),
+      cellY(cy),
+      angle(a) {
+  light = allocLight();
+  if (light >= 0) {
+    DynamicLight& l = gDynamicLights[light];
+    l.x = x;
+    l.y = y;
+    l.z = switch_glow_level;
+    l.range2 = switch_glow_range * switch_glow_range;
+    l.inner2 = 0.5625f * l.range2;
+    l.r = l.g = l.b = 0;
+  }
+  groundHeight = 0.0f;
+}
+
+SwitchGlow::~SwitchGlow() {
+  if (light >= 0) gDynamicLights[light].range2 = 0.0f;
+}
+
+void SwitchGlow::UpdatePos() {
+  phase += switch_glow_update_speed;
+  if (const Trigger* t = triggerAt(cellX, cellY))
+    if (t->state < phase) phase = t->state;
+  if (phase >= 128) {
+    finished = true;
+    phase = 128;
+  }
+  if (phase < 0) phase = 0;
+  const float s = gSinTable[phase & 255];
+  if (light >= 0) {
+    DynamicLight& l = gDynamicLights[light];
+    l.r = l.b = 144.0f * s;
+    l.g = 255.0f * s;
+  }
+  const uint32_t rb = static_cast<uint32_t>(std::lrint(144.0f * s)) & 0xFF;
+  const uint32_t g = static_cast<uint32_t>(std::lrint(255.0f * s)) & 0xFF;
+  spotColour = (rb << 16) | (g << 8) | rb;
+}
+
+void updateSwitchGlows() {
+  for (auto& g : gSwitchGlows) g->UpdatePos();
+  std::erase_if(gSwitchGlows, [](const std::unique_ptr<SwitchGlow>& g) { return g->finished; });
+}

@@ -1,0 +1,254 @@
+// Level lists, level names that reach paths, the .lgd and .bst readers and the multiplayer settings line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "core/lang.h"
+#include "core/modes.h"
+#include "tests/engine3d/engine_fixture.h"
+
+using namespace enginetest;
+
+namespace {
+bool parse(const std::string& text) { return parseLevelList(text.data(), text.size()); }
+
+class LevelLists : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(setMapSize(20, 20));
+    gMpBoosters = 1;
+    gIsLobbyServer = 0;
+  }
+  void TearDown() override {
+    parse("0\n0\n");
+    gMpMaps.clear();
+    gMpMapCount = 0;
+    gMpBoosters = 0;
+    std::memset(gMainBases, 0, sizeof(gMainBases));
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(LevelLists, CampaignLinesGiveDirectoryAndName) {
+  ASSERT_TRUE(parse("3\nlev_01\nalpha,beta\n\n1\r\nsolo,inner,extra\r\n"));
+  ASSERT_EQ(gCampaignLevelCount[0], 3);
+  ASSERT_EQ(gCampaignLevelCount[1], 1);
+  // Directory only: the name is the directory; an empty line gives "***".
+  EXPECT_EQ(gCampaignLevels[0][0].directory, "lev_01");
+  EXPECT_EQ(gCampaignLevels[0][0].name, "lev_01");
+  EXPECT_EQ(gCampaignLevels[0][1].directory, "alpha");
+  EXPECT_EQ(gCampaignLevels[0][1].name, "beta");
+  EXPECT_EQ(gCampaignLevels[0][2].directory, "***");
+  EXPECT_EQ(gCampaignLevels[1][0].name, "inner");
+  std::string path;
+  EXPECT_TRUE(campaignLevelPath(0, 1, &path));
+  EXPECT_EQ(path, "maps\\alpha\\beta");
+  // "***" never reaches a path.
+  EXPECT_FALSE(campaignLevelPath(0, 2, &path));
+}
+
+TEST_F(LevelLists, BrokenListsAreRefusedWhole) {
+  const char* const bad[] = {"", "x\n0\n", "-1\n0\n", "65\n", "2\nonly_one\n", "1\nlev\n", "1\nlev\nzz\n",
+                             "99999999999999\n0\n"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(parse(text));
+    EXPECT_EQ(gCampaignLevelCount[0], 0);
+    EXPECT_EQ(gCampaignLevelCount[1], 0);
+  }
+}
+
+TEST_F(LevelLists, LevelIndexOutsideTheListIsRefused) {
+  ASSERT_TRUE(parse("2\na\nb\n1\nc\n"));
+  std::string path;
+  const struct {
+    int side, index;
+    bool ok;
+  } cases[] = {{0, 0, true}, {0, 1, true}, {0, 2, false}, {0, -1, false}, {1, 0, true},
+               {1, 1, false}, {2, 0, false}, {-1, 0, false}, {0, 16, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.index));
+    EXPECT_EQ(campaignLevelPath(c.side, c.index, &path), c.ok);
+  }
+}
+
+TEST_F(LevelLists, OnlyPlainNamesReachAPath) {
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {{"lev_01", true}, {"A-16", true}, {"x", true}, {"", false}, {"..", false}, {"a.b", false},
+               {"a\\b", false}, {"a/b", false}, {"c:", false}, {"lev 01", false},
+               {"abcdefghijklmnopqrstuvwxyz012345", true}, {"abcdefghijklmnopqrstuvwxyz0123456", false}};
+  for (const auto& c : cases) EXPECT_EQ(isPlainLevelName(c.name), c.ok) << c.name;
+  ASSERT_TRUE(parse("1\n..,..\n1\nok,..\\..\\secret\n"));
+  std::string path;
+  EXPECT_FALSE(campaignLevelPath(0, 0, &path));
+  EXPECT_FALSE(campaignLevelPath(1, 0, &path));
+}
+
+TEST_F(LevelLists, MpMapsStopsAtAShortLineAndHoldsAtMostAHundred) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "m" + std::to_string(i) + ",Title " + std::to_string(i) + ",1,2,4\n";
+  parseMpMaps(text.data(), text.size());
+  ASSERT_EQ(gMpMapCount, 100);
+  EXPECT_EQ(gMpMaps[99].name, "m99");
+  EXPECT_EQ(gMpMaps[99].title, "Title 99");
+  EXPECT_EQ(gMpMaps[0].value3, 1);
+  EXPECT_EQ(gMpMaps[0].value4, 2);
+  EXPECT_EQ(gMpMaps[0].maxPlayers, 4);
+  const std::string shortLine = "a,A,0,0,2\nb,B,0,0\nc,C,0,0,4\n";
+  parseMpMaps(shortLine.data(), shortLine.size());
+  EXPECT_EQ(gMpMapCount, 1);
+  std::string path;
+  EXPECT_TRUE(mpLevelPath("a", &path));
+  EXPECT_FALSE(mpLevelPath("c", &path));       // after the short line: not listed
+  EXPECT_FALSE(mpLevelPath("../a", &path));    // not plain
+}
+
+TEST_F(LevelLists, SettingsLineOnAClientAndOnTheServer) {
+  gMpBoosters = 2;
+  gMpFunds = 100;
+  gMpUnits = 0;
+  std::snprintf(gMpLevelName, sizeof(gMpLevelName), "dm1");
+  gIsLobbyServer = 1;
+  parseGameParameters("level:lev_05,speed:3,boost:0,funds:5000,units:2");
+  EXPECT_STREQ(gMpLevelName, "dm1");
+  EXPECT_EQ(gMpBoosters, 2);
+  EXPECT_EQ(gMpFunds, 100);
+  gIsLobbyServer = 0;
+  parseGameParameters("level:lev_05,speed:3,boost:0,funds:5000,units:2");
+  EXPECT_STREQ(gMpLevelName, "lev_05");
+  EXPECT_EQ(gMpSpeed, 3);
+  EXPECT_EQ(gMpBoosters, 0);
+  EXPECT_EQ(gMpFunds, 5000);
+  EXPECT_EQ(gMpUnits, 2);
+  // Values no lobby offers leave the settings as they were; a long level name is cut to the buffer.
+  parseGameParameters(("units:7,boost:9,funds:-5,level:" + std::string(200, 'q')).c_str());
+  EXPECT_EQ(gMpUnits, 2);
+  EXPECT_EQ(gMpBoosters, 0);
+  EXPECT_EQ(gMpFunds, 5000);
+  EXPECT_EQ(std::strlen(gMpLevelName), sizeof(gMpLevelName) - 1);
+}
+
+TEST_F(LevelLists, UnitSetsChooseTheMasks) {
+  applyMpUnits(2);
+  EXPECT_STREQ(gHeadsMask, "+++-----");
+  EXPECT_STREQ(gLegsMask, "+--+-+--");
+  EXPECT_STREQ(gBoostersMask, "++++++-++");
+  applyMpUnits(3);  // outside 0..2: unchanged
+  EXPECT_STREQ(gHeadsMask, "+++-----");
+  applyMpUnits(1);
+  EXPECT_STREQ(gHeadsMask, "+++++---");
+  EXPECT_STREQ(gLegsMask, "+--+-+++");
+}
+
+TEST_F(LevelLists, BoosterSpotsTakeKindsAndSkipBadLines) {
+  const std::string text = "12,7,d\n3,4,S\n5,5,w\n6,6,x\n1,2\nbad,1,S\n-1,3,S\n200,3,S\n" + std::string(150, '9') +
+                           ",1,S\n";
+  clearBoosterPickups();
+  EXPECT_EQ(readBoosterSpots(text.data(), text.size()), 4);
+  auto kind = [](int x, int y) { return static_cast<int>((Battlefield[0][y][x].flags & CELL_BOOSTER) >> 7); };
+  EXPECT_EQ(kind(12, 7), 2);
+  EXPECT_EQ(kind(3, 4), 1);
+  EXPECT_EQ(kind(5, 5), 3);
+  EXPECT_EQ(kind(6, 6), 1);
+  clearBoosterPickups();
+  gMpBoosters = 0;
+  readBoosterSpots(text.data(), text.size());
+  EXPECT_EQ(kind(12, 7), 0);
+}
+
+TEST_F(LevelLists, LevelDataChecksStatesAndCellsAndResetsEnergy) {
+  initial_base_energy = 750;
+  MainBase bases[4] = {};
+  bases[0].state = 3;
+  bases[0].cellX = 4;
+  bases[0].cellY = 5;
+  bases[0].energy = 1;
+  bases[1].state = 3;
+  bases[1].cellX = 500;  // off the grid
+  bases[2].state = 7;    // no such state
+  bases[2].cellX = 2;
+  bases[2].cellY = 2;
+  bases[3].state = 1;
+  bases[3].cellX = -1;
+  uint8_t bytes[560];
+  std::memcpy(bytes, bases, sizeof(bytes));
+  ASSERT_TRUE(readLevelDataBytes(bytes, sizeof(bytes)));
+  EXPECT_EQ(gMainBases[0].state, 3);
+  EXPECT_EQ(gMainBases[0].energy, 750);
+  EXPECT_EQ(gMainBases[0].lives, 3);
+  EXPECT_EQ(gMainBases[1].state, 0);
+  EXPECT_EQ(gMainBases[2].state, 0);
+  EXPECT_EQ(gMainBases[3].state, 0);
+  EXPECT_FALSE(readLevelDataBytes(bytes, 559));
+}
+
+TEST_F(LevelLists, MissingOrShortLevelDataPlacesTheDefaultBases) {
+  initial_base_energy = 500;
+  write("short.lgd", std::string(100, '\x03'));
+  for (const char* path : {"missing", "short"}) {
+    SCOPED_TRACE(path);
+    std::memset(gMainBases, 0, sizeof(gMainBases));
+    loadLevelData(path);
+    EXPECT_EQ(gMainBases[0].state, 3);
+    EXPECT_EQ(gMainBases[0].cellX, 3);
+    EXPECT_EQ(gMainBases[0].cellY, 3);
+    EXPECT_EQ(gMainBases[1].cellX, 5);
+    EXPECT_EQ(gMainBases[1].energy, 500);
+    EXPECT_EQ(gMainBases[2].state, 0);
+  }
+  EXPECT_TRUE(logHas("Loading level data...\n"));
+}
+
+TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {
+  ASSERT_TRUE(parse("1\nlev_01\n1\nlev_b1\n"));
+  gdata.side = 0;
+  gdata.level = 5;
+  EXPECT_FALSE(startLevel());
+  EXPECT_EQ(RunLoadLevel(), GUI_MODE_MENU);
+  EXPECT_EQ(gdata.level, 0);
+  gdata.side = 3;
+  EXPECT_FALSE(startLevel());
+  gdata.side = 0;
+  std::snprintf(gMpLevelName, sizeof(gMpLevelName), "..");
+  EXPECT_EQ(StartNetworkGame(), GUI_MODE_MENU);
+  EXPECT_EQ(gFatalCount, 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelLists, AbsentPlayersLoseTheirBases) {
+  const struct {
+    int count;
+    const char* states;
+  } cases[] = {{2, "3300"}, {4, "3333"}, {0, "0000"}, {-5, "0000"}, {99, "3333"}};
+  for (const auto& c : cases) {
+    for (MainBase& b : gMainBases) b.state = 3;
+    removeAbsentBases(c.count);
+    std::string got;
+    for (const MainBase& b : gMainBases) got += static_cast<char>('0' + b.state);
+    EXPECT_EQ(got, c.states) << c.count;
+  }
+}
+
+TEST_F(LevelLists, LevelTitlesComeFromTheLanguageTexts) {
+  write("lang.ini", "[Language0]\n505=Sector %d\n508=Last %s %n\n509=After\n991=Arena %d\n");
+  active_language = 0;
+  InitLanguageSystem();
+  const struct {
+    int index;
+    const char* text;
+  } cases[] = {{0, "Sector 1"}, {4, "Sector 5"}, {14, "Sector 15"}, {16, "After"}, {-3, "Arena 1"},
+               {-1, ""},         {-2, ""},
+               // A text with conversions other than one %d is shown as it stands, never formatted.
+               {15, "Last %s %n"}};
+  for (const auto& c : cases) EXPECT_EQ(levelTitleText(c.index), c.text) << c.index;
+  shutdownLanguageSystem();
+}
+}  // namespace

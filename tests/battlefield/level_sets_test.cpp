@@ -1,0 +1,191 @@
+// The generated level sets: every file of each set saves back byte for byte after a load, a second load
+// leaves the same state as the first, and the level lists name them all.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "battlefield/level_data.h"
+#include "battlefield/level_io.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/triggers.h"
+#include "core/vfs.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/texture_slots.h"
+#include "tests/engine3d/engine_fixture.h"
+#include "core/modes.h"
+#include "tools/formats/level_set.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+
+namespace {
+const std::string kData = std::string(KV_BUILD_DIR) + "/DATA/";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LevelSets : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+    shutdownPackFiles();
+    loadPackList();
+    ASSERT_EQ(mountedPackCount(), 1);
+    resetTextureSlotsForTests();
+    // The values the generator's adjustables table gives.
+    obstacle_frame = 2;
+    disable_paste_mask = 0;
+    tunnel_threshold = -100.0f;
+    tunnel_threshold2 = -600.0f;
+    battle_field_max_light = 255.0f;
+    initial_base_energy = kv_formats::kGeneratedBaseEnergy;
+    loadGroundTextureBank("bkg\\cat.txt");
+    deleteAllObstacles();
+    removeObstacleDefs();
+    ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
+  }
+  void TearDown() override {
+    clearTriggers();
+    deleteAllObstacles();
+    removeObstacleDefs();
+    shutdownPackFiles();
+    mountNoPacks();
+    EngineTest::TearDown();
+  }
+  // Loads a generated level set by its absolute path (no extension).
+  void load(const std::string& name) {
+    char path[260];
+    std::snprintf(path, sizeof(path), "%smaps/%s/%s", kData.c_str(), name.c_str(), name.c_str());
+    loadLevel(path);
+    loadLevelData(path);
+  }
+};
+
+const char* const kLevels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "dm1", "menumap"};
+
+TEST_F(LevelSets, EveryFileOfEachSetSavesBackByteForByte) {
+  for (const char* name : kLevels) {
+    SCOPED_TRACE(name);
+    load(name);
+    EXPECT_GT(gObstacleCount, 0);
+    const std::string copy = std::string("copy_") + name;
+    ASSERT_TRUE(saveLevel(copy.c_str()));
+    ASSERT_TRUE(saveLevelData(copy.c_str()));
+    const std::string original = kData + "maps/" + name + "/" + name;
+    for (const char* ext : {".ini", ".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".lgd"}) {
+      const std::string expected = readFile(original + ext);
+      EXPECT_FALSE(expected.empty()) << ext;
+      EXPECT_EQ(dir().read(copy + ext), expected) << ext;
+    }
+  }
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+TEST_F(LevelSets, EveryLevelLinksTheTriggersItsFileNames) {
+  for (const char* name : kLevels) {
+    SCOPED_TRACE(name);
+    load(name);
+    const std::string trg = readFile(kData + "maps/" + name + "/" + name + ".trg");
+    int lines = 0;
+    for (char c : trg) lines += c == '\n';
+    int linked = 0;
+    for (int i = 1; i < MAX_TRIGGERS; ++i)
+      if (gTriggers[i]) linked += gTriggers[i]->count;
+    // Every line of the generated files names a placed obstacle: none may be skipped.
+    EXPECT_EQ(linked, lines);
+    EXPECT_GT(linked, 0);
+  }
+}
+
+TEST_F(LevelSets, LoadingTwiceLeavesTheStateOfOneLoad) {
+  for (const char* name : {"lev_01", "dm1"}) {
+    SCOPED_TRACE(name);
+    load(name);
+    markObstacles();
+    const int count = gObstacleCount;
+    const std::string map = obstaclesMapText(), trg = triggersText(), ini = levelIniText();
+    const BattlefieldChecksum sum = battlefieldChecksum();
+    load(name);
+    markObstacles();
+    EXPECT_EQ(gObstacleCount, count);
+    EXPECT_EQ(obstaclesMapText(), map);
+    EXPECT_EQ(triggersText(), trg);
+    EXPECT_EQ(levelIniText(), ini);
+    EXPECT_EQ(battlefieldChecksum(), sum);
+  }
+}
+
+TEST_F(LevelSets, ListsNameTwoLevelsPerSideAndTheArena) {
+  const std::string levels = readFile(kData + "maps/levels.txt");
+  ASSERT_TRUE(parseLevelList(levels.data(), levels.size()));
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_GE(gCampaignLevelCount[side], 2);
+    for (int i = 0; i < gCampaignLevelCount[side]; ++i) {
+      std::string path;
+      ASSERT_TRUE(campaignLevelPath(side, i, &path));
+      // Each listed level is a whole set on disk.
+      const std::string name = gCampaignLevels[side][static_cast<size_t>(i)].name;
+      EXPECT_FALSE(readFile(kData + "maps/" + gCampaignLevels[side][static_cast<size_t>(i)].directory + "/" + name +
+                            ".bf")
+                       .empty());
+    }
+  }
+  const std::string mp = readFile(kData + "mpmaps.dat");
+  parseMpMaps(mp.data(), mp.size());
+  ASSERT_EQ(gMpMapCount, 1);
+  EXPECT_EQ(gMpMaps[0].name, "dm1");
+  EXPECT_EQ(gMpMaps[0].maxPlayers, 4);
+  std::string path;
+  EXPECT_TRUE(mpLevelPath("dm1", &path));
+  EXPECT_EQ(path, "maps\\dm1\\dm1");
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelSets, SavingAFileThatAPackHoldsSaysSoInTheLog) {
+  // obstcls.dat ships in the pack: a copy written to the disk is shadowed by it, and the log says so.
+  ASSERT_TRUE(writeLevelFile("obstcls.dat", "x", 1));
+  EXPECT_TRUE(logHas("a pack holds obstcls.dat"));
+  EXPECT_EQ(dir().read("obstcls.dat"), "x");
+  ASSERT_TRUE(writeLevelFile("fresh.trg", "", 0));
+  EXPECT_FALSE(logHas("a pack holds fresh.trg"));
+}
+}  // namespace
+
+namespace {
+TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
+  for (const char* ext : {".ini", ".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".lgd", ".bst"})
+    write(std::string("maps/lev_a2/lev_a2") + ext, readFile(kData + "maps/lev_a2/lev_a2" + ext));
+  const std::string list = "1\nlev_a2\n0\n";
+  ASSERT_TRUE(parseLevelList(list.data(), list.size()));
+  gdata.side = 0;
+  gdata.level = 0;
+  gMpBoosters = 1;
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY);
+  EXPECT_EQ(map_size_x, 16);
+  EXPECT_EQ(gObstacleCount, 6);
+  EXPECT_STREQ(gLevelPath, "MAPS\\LEV_A2\\LEV_A2");
+  // Bases from the .lgd (player 0 at cell (7, 14)), energy from initial_base_energy.
+  EXPECT_EQ(gMainBases[0].state, 3);
+  EXPECT_EQ(gMainBases[0].cellX, 7);
+  EXPECT_EQ(gMainBases[0].cellY, 14);
+  EXPECT_EQ(gMainBases[0].energy, kv_formats::kGeneratedBaseEnergy);
+  // The booster spot "8,8,s" and the camera above the local base.
+  EXPECT_EQ((Battlefield[0][8][8].flags & CELL_BOOSTER) >> 7, 1u);
+  EXPECT_EQ(view.x, 1500.0f);
+  EXPECT_EQ(view.y, 2900.0f);
+  EXPECT_EQ(view.z, -1750.0f);
+  EXPECT_NE(triggerAt(4, 7), nullptr);
+  gMpBoosters = 0;
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+}  // namespace

@@ -1,0 +1,60 @@
+// Writers of a level set's other files: the level .ini, .trg triggers, .lgd main bases, .bst booster
+// spots and .lts lights, and of the level lists maps\levels.txt and mpmaps.dat.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv_formats {
+
+struct LevelIni {
+  float lightX = 0, lightY = 0, lightZ = -20000;
+  int shadowLevel = 20;
+  float battlefieldAmbient = 40, obstacleAmbient = 40, fogScale = 0;
+  uint32_t fogColor = 0;
+};
+std::string writeLevelIni(const LevelIni& ini);
+
+struct TriggerLine {
+  int x, y, obstX, obstY, type;
+  std::string name;
+};
+// Lines in the order given; the game writes them row by row, so give them in that order.
+std::string writeTrg(const std::vector<TriggerLine>& lines);
+
+struct BaseDesc {
+  int player;
+  int cellX, cellY;
+  float groundZ;
+  float colour[3];
+};
+// The energy every generated base is stored with (what a load sets from initial_base_energy).
+constexpr int32_t kGeneratedBaseEnergy = 1000;
+// The 560-byte block of four 140-byte base records; players not given have state 0 (with the energy
+// and lives a load gives every record).
+std::vector<uint8_t> writeLgd(const std::vector<BaseDesc>& bases);
+
+struct BoosterSpot {
+  int x, y;
+  char code;
+};
+std::string writeBst(const std::vector<BoosterSpot>& spots);
+
+struct LampDesc {
+  float x, y, z, r, g, b, intensity, reach;
+  int shadow;
+};
+std::string writeLts(const std::vector<LampDesc>& lamps);
+
+struct LevelListEntry {
+  std::string directory, name;  // name empty: the line holds the directory only
+};
+std::string writeLevelsTxt(const std::vector<LevelListEntry>& sideA, const std::vector<LevelListEntry>& sideB);
+
+struct MpMapDesc {
+  std::string name, title;
+  int value3, value4, maxPlayers;
+};
+std::string writeMpMaps(const std::vector<MpMapDesc>& maps);
+
+}  // namespace kv_formats

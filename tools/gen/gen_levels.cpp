@@ -1,0 +1,202 @@
+// The campaign and multiplayer level sets: the lists, the test level's remaining files and our own levels.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/formats/level_files.h"
+#include "tools/formats/level_set.h"
+#include "tools/gen/gen.h"
+
+using namespace kv_formats;
+
+namespace {
+const std::vector<std::string> kDct = {"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE"};
+// Player colours of the base records (red, blue, yellow, green).
+const float kColours[4][3] = {{220, 40, 30}, {40, 80, 220}, {230, 200, 40}, {40, 180, 60}};
+
+struct LevelDesc {
+  std::string name;
+  int sx, sy;
+  std::function<void(int x, int y, BfCell& c)> ground;
+  std::vector<MapLine> obstacles;
+  std::vector<TriggerLine> triggers;
+  std::vector<std::pair<int, int>> bases;  // player order
+  std::vector<BoosterSpot> boosters;
+  std::vector<LampDesc> lamps;
+  LevelIni ini;
+};
+
+void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
+  std::vector<BfCell> cells(static_cast<size_t>(d.sx * d.sy));
+  std::vector<std::pair<int, int>> flips;
+  for (int y = 0; y < d.sy; ++y)
+    for (int x = 0; x < d.sx; ++x) {
+      BfCell& c = cells[static_cast<size_t>(y * d.sx + x)];
+      c.rotation = static_cast<uint8_t>((x * 3 + y) & 3);
+      d.ground(x, y, c);
+      if ((x * 5 + y * 3) % 7 == 0) flips.push_back({x, y});
+    }
+  ctx.writeLoose(base + ".dct", writeDct(kDct));
+  ctx.writeLoose(base + ".bf", writeBf(d.sx, d.sy, cells));
+  ctx.writeLoose(base + ".flp", writeFlp(flips));
+  ctx.writeLoose(base + ".map", writeMap(d.obstacles));
+  ctx.writeLoose(base + ".lts", writeLts(d.lamps));
+}
+
+// The files of a set that are not ground, obstacles or lights.
+void writeLevelExtras(GenContext& ctx, const std::string& base, const LevelDesc& d) {
+  ctx.writeLoose(base + ".ini", writeLevelIni(d.ini));
+  ctx.writeLoose(base + ".trg", writeTrg(d.triggers));
+  std::vector<BaseDesc> bases;
+  for (size_t p = 0; p < d.bases.size(); ++p)
+    bases.push_back({static_cast<int>(p), d.bases[p].first, d.bases[p].second, 0.0f,
+                     {kColours[p][0], kColours[p][1], kColours[p][2]}});
+  ctx.writeLoose(base + ".lgd", writeLgd(bases));
+  ctx.writeLoose(base + ".bst", writeBst(d.boosters));
+}
+
+void writeLevel(GenContext& ctx, const LevelDesc& d) {
+  const std::string base = "maps\\" + d.name + "\\" + d.name;
+  writeGround(ctx, base, d);
+  writeLevelExtras(ctx, base, d);
+}
+
+// The test level's ground, obstacles and lights come from their own steps; these are the rest of its set.
+LevelDesc testLevelExtras() {
+  LevelDesc d;
+  d.name = "lev_01";
+  d.ini.lightX = 8000;
+  d.ini.lightY = -32000;
+  d.ini.lightZ = -20000;
+  d.ini.shadowLevel = 24;
+  d.ini.battlefieldAmbient = 44;
+  d.ini.obstacleAmbient = 36;
+  // The pressure plate in front of the wall works it; the one by the rock is a latch for both.
+  d.triggers = {{3, 4, 2, 2, 0, "wall"}, {11, 5, 10, 2, 1, "rock"}, {11, 5, 21, 3, 1, "rock"}};
+  d.bases = {{1, 18}, {22, 18}, {1, 9}, {22, 7}};
+  d.boosters = {{12, 14, 'S'}, {6, 3, 'd'}, {18, 12, 'W'}};
+  return d;
+}
+
+// Side A's second level: a sand crossroads walled off in the north, with a gate plate on each side.
+LevelDesc levelA2() {
+  LevelDesc d;
+  d.name = "lev_a2";
+  d.sx = d.sy = 16;
+  d.ground = [](int x, int y, BfCell& c) { c.tile = static_cast<int16_t>((x == 7 || x == 8 || y == 8) ? 3 : (x + y) % 3 == 0 ? 1 : 0); };
+  d.obstacles = {{"wall", 1, 5, 0, 0}, {"wall", 11, 5, 0, 0}, {"rock", 5, 5, 0, 0}, {"rock", 10, 5, 0, 0},
+                 {"house", 2, 11, 0, 0}, {"platform", 12, 11, 0, 0}};
+  d.triggers = {{4, 7, 1, 5, 0, "wall"}, {12, 7, 11, 5, 0, "wall"}};
+  d.bases = {{7, 14}, {7, 1}, {1, 1}, {14, 14}};
+  d.boosters = {{8, 8, 's'}, {3, 9, 'w'}};
+  d.lamps = {{1700, 1700, -600, 1.0f, 0.9f, 0.6f, 1.0f, 1500, 1}, {3200, 2600, -500, 0.6f, 0.8f, 1.0f, 0.8f, 1200, 0}};
+  d.ini.lightX = -4000;
+  d.ini.lightY = -24000;
+  d.ini.lightZ = -18000;
+  d.ini.shadowLevel = 18;
+  d.ini.battlefieldAmbient = 48;
+  d.ini.obstacleAmbient = 42;
+  return d;
+}
+
+// Side B's first level: dirt cut by a river of water running north to south, crossed by one tunnel.
+LevelDesc levelB1() {
+  LevelDesc d;
+  d.name = "lev_b1";
+  d.sx = 20;
+  d.sy = 14;
+  d.ground = [](int x, int y, BfCell& c) {
+    c.tile = static_cast<int16_t>((x + 2 * y) % 4 == 0 ? 0 : 2);
+    if (x >= 9 && x <= 10 && y != 6) {
+      c.liquid = 6;
+      c.level = 2;
+      c.dispX = c.dispY = 7;
+    }
+  };
+  d.obstacles = {{"tunnel", 14, 2, 0, 0}, {"rock", 4, 3, 1, 0}, {"rock", 15, 10, 2, 0}, {"wall", 2, 9, 0, 0},
+                 {"boulder", 6, 11, 0, 0}};
+  d.triggers = {{5, 9, 2, 9, 1, "wall"}};
+  d.bases = {{2, 2}, {17, 11}, {2, 12}, {17, 1}};
+  d.boosters = {{6, 6, 'D'}, {13, 7, 'S'}};
+  d.lamps = {{2000, 1300, -700, 0.8f, 0.8f, 1.0f, 1.0f, 1800, 1}};
+  d.ini.lightX = 6000;
+  d.ini.lightY = 2000;
+  d.ini.lightZ = -22000;
+  d.ini.shadowLevel = 22;
+  d.ini.battlefieldAmbient = 36;
+  d.ini.obstacleAmbient = 40;
+  d.ini.fogScale = 0.5f;
+  d.ini.fogColor = 0x405060;
+  return d;
+}
+
+// Side B's second level: a rock plateau one level up in the middle, reached by two platforms.
+LevelDesc levelB2() {
+  LevelDesc d;
+  d.name = "lev_b2";
+  d.sx = d.sy = 18;
+  d.ground = [](int x, int y, BfCell& c) {
+    const bool plateau = x >= 6 && x <= 11 && y >= 6 && y <= 11;
+    c.tile = static_cast<int16_t>(plateau ? 4 + ((x + y) & 1) : (x * y) % 5 == 0 ? 3 : 1);
+    if (plateau) {
+      c.level = 1;
+      c.dispX = c.dispY = 7;
+    }
+  };
+  d.obstacles = {{"platform", 3, 8, 0, 0}, {"platform", 13, 8, 2, 0}, {"house", 1, 1, 0, 0},
+                 {"house", 14, 14, 2, 0}, {"rock", 8, 2, 0, 0}};
+  d.triggers = {{9, 4, 8, 2, 0, "rock"}};
+  d.bases = {{8, 15}, {8, 0}, {1, 15}, {15, 2}};
+  d.boosters = {{8, 8, 'S'}, {2, 5, 'D'}, {15, 12, 'W'}};
+  d.lamps = {{1700, 1700, -900, 1.0f, 0.8f, 0.5f, 1.2f, 2200, 1}, {300, 300, -500, 0.5f, 0.6f, 1.0f, 0.7f, 900, 0}};
+  d.ini.lightX = 3000;
+  d.ini.lightY = -30000;
+  d.ini.lightZ = -25000;
+  d.ini.shadowLevel = 26;
+  d.ini.battlefieldAmbient = 40;
+  d.ini.obstacleAmbient = 38;
+  return d;
+}
+
+// The multiplayer arena: four corners, a walled centre with a plate that works both walls.
+LevelDesc levelDm1() {
+  LevelDesc d;
+  d.name = "dm1";
+  d.sx = d.sy = 20;
+  d.ground = [](int x, int y, BfCell& c) {
+    const int dx = x < 10 ? x : 19 - x, dy = y < 10 ? y : 19 - y;
+    c.tile = static_cast<int16_t>(dx + dy < 6 ? 2 : (dx == dy ? 3 : 0));
+  };
+  d.obstacles = {{"wall", 8, 7, 0, 0}, {"wall", 9, 12, 0, 0}, {"rock", 5, 10, 0, 0}, {"rock", 14, 9, 0, 0},
+                 {"boulder", 10, 3, 0, 0}, {"boulder", 9, 16, 0, 0}};
+  d.triggers = {{10, 10, 8, 7, 1, "wall"}, {10, 10, 9, 12, 1, "wall"}};
+  d.bases = {{2, 2}, {17, 17}, {17, 2}, {2, 17}};
+  d.boosters = {{10, 9, 'S'}, {4, 15, 'D'}, {15, 4, 'D'}, {9, 10, 'W'}};
+  d.lamps = {{2000, 2000, -800, 1.0f, 1.0f, 0.9f, 1.0f, 2400, 1}};
+  d.ini.shadowLevel = 20;
+  return d;
+}
+
+// The menu's backdrop: a small square of grass with a house and a rock.
+LevelDesc levelMenu() {
+  LevelDesc d;
+  d.name = "menumap";
+  d.sx = d.sy = 12;
+  d.ground = [](int x, int y, BfCell& c) { c.tile = static_cast<int16_t>((x ^ y) & 1); };
+  d.obstacles = {{"house", 4, 4, 0, 0}, {"rock", 8, 8, 0, 0}};
+  d.triggers = {{6, 7, 8, 8, 0, "rock"}};
+  d.bases = {{1, 1}, {10, 10}};
+  d.lamps = {{1200, 1200, -600, 1.0f, 0.9f, 0.8f, 1.0f, 1400, 1}};
+  return d;
+}
+
+void writeLevels(GenContext& ctx) {
+  writeLevelExtras(ctx, "maps\\lev_01\\lev_01", testLevelExtras());
+  for (const LevelDesc& d : {levelA2(), levelB1(), levelB2(), levelDm1(), levelMenu()}) writeLevel(ctx, d);
+  ctx.writeLoose("maps\\levels.txt", writeLevelsTxt({{"lev_01", ""}, {"lev_a2", "lev_a2"}},
+                                                    {{"lev_b1", ""}, {"lev_b2", "lev_b2"}}));
+  ctx.writeLoose("mpmaps.dat", writeMpMaps({{"dm1", "Four Corners", 0, 0, 4}}));
+}
+}  // namespace
+
+GEN_STEP(levels, 47, writeLevels);
