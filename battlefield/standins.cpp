@@ -11,7 +11,6 @@ void LoadLevelInfo() {}
 int RunLoadLevel() { return GUI_MODE_GAMEPLAY; }
 int RunReloadLevel() { return GUI_MODE_GAMEPLAY; }
 int StartNetworkGame() { return GUI_MODE_MENU; }
-void removeAnimatedObstacleDefs() {}
 
 // No triggers yet: nothing to clear, nothing names an obstacle.
 void clearTriggers() {}
@@ -28,9 +27,3 @@ void markMainBases() {}
 
 // The level editor does not run yet.
 int32_t gEditorActive = 0;
-
-// Animated definitions come later: such a catalogue line makes no definition for now.
-ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int, int, const char*) {
-  debugLog("Animated obstacle %s (%s) skipped: no animated obstacles yet\n", name, path);
-  return nullptr;
-}
