@@ -16,14 +16,13 @@ int StartNetworkGame() { return GUI_MODE_MENU; }
 void clearTriggers() {}
 void removeObstacleFromTriggers(int) {}
 
-// No taran tracks and no main bases yet.
+// No taran tracks yet.
 int32_t bounce_taran = 0;
 void initTaranTracks() {}
 void linkTaranTracks() {}
 void addStraightTrack(int, int, int) {}
 void addShortTrack(int, int, int) {}
 void addCurveTrack(int, int, int) {}
-void markMainBases() {}
 
 // The level editor does not run yet.
 int32_t gEditorActive = 0;

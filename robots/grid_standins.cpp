@@ -26,3 +26,10 @@ void robotSetPointedRobot(Robot*, Robot*) {}
 void showRobotsOnGrid() {}
 // No robot state yet: the damage is only logged.
 void robotTakeDamage(Robot*, Robot*, float damage) { debugLog("Robot takes %.0f damage\n", static_cast<double>(damage)); }
+
+#include "robots/base_services.h"
+// No players, no campaign record: player 0 is local, nothing bought, delayed sounds are dropped.
+int32_t base_damage = 100;
+int32_t human_player_nr = 0;
+void addDelayedSound(int, int) {}
+int campaignItemFlag(int) { return 0; }
