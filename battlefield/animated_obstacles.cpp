@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "core/texture_bank.h"
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
@@ -23,6 +24,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_draw.h"
+#include "logic/base_services.h"
 #include "robots/grid_services.h"
 
 AnimatedObstacleDef* gAnimatedObstacleDefs[MAX_ANIMATED_OBSTACLE_DEFS];
@@ -527,7 +529,85 @@ void AnimatedObstacle::OnTrigger(int release) {
     for (int c = 0; c < 4; ++c) gHeightTop[(gy * 4 + r) * HEIGHT_GRID_SIZE + gx * 4 + c] = h;
 }
 
-// Spots: their moving lights are not built yet; the body draws as an animated obstacle's companion only.
+// Spots: the body is the companion's; the model's part moves only the lights and the light spots.
+
+namespace {
+void setLight(int slot, float x, float y, float z, const uint8_t c[3], float range, float full) {
+  if (slot <= 0 || slot >= DYNAMIC_LIGHT_COUNT) return;
+  DynamicLight& l = gDynamicLights[slot];
+  l.x = x, l.y = y, l.z = z;
+  l.r = c[0], l.g = c[1], l.b = c[2];
+  l.range2 = range * range;
+  l.inner2 = range * range * full * full;
+}
+}  // namespace
+
+SpotObstacle::SpotObstacle(int type) : spotType(type) {
+  const uint8_t* c = type == 1 || type == 3 ? spot4_flash_color : (type == 2 ? spot3_flash_color : spot_flash_color);
+  for (int i = 0; i < 3; ++i) flashColour[i] = c[i];
+  const int count = type == 1 || type == 3 ? 4 : 1;
+  for (int k = 0; k < count; ++k) {
+    const int slot = allocLight();
+    // A full light table has already been reported; the spot goes without that light.
+    if (slot <= 0) break;
+    lights[count == 4 ? k + 1 : 0] = slot;
+    setLight(slot, 0.0f, 0.0f, 0.0f, flashColour, spotlight_range, 0.75f);
+  }
+}
+
+SpotObstacle::~SpotObstacle() {
+  for (int32_t& slot : lights) {
+    if (slot > 0 && slot < DYNAMIC_LIGHT_COUNT) gDynamicLights[slot].range2 = 0.0f;
+    slot = -1;
+  }
+}
+
+void SpotObstacle::AddLights() {
+  const AnimatedObstacleDef* d = Def();
+  if (!model) return;
+  const int n = model->frameCount[0];
+  const int q = (angle / 64) & 3;
+  const float cx = modelX + d->dispX[q], cy = modelY + d->dispY[q];
+  const int heading = (angle + d->angle) & 255;
+  const float ch = gCosTable[heading], sh = gSinTable[heading];
+  const int display = gFrameCounter;
+  if (spotType == 0) {
+    if (n <= 0) return;
+    const int f = ((display / 2 + spot_frame_disp) % n + n) % n;
+    const Point3D v = model->PlacedVertex(lowVertex, 0, f);
+    const float vx = v.x * d->editScale, vy = v.y * d->editScale;
+    spotX = cx + vx * ch - vy * sh;
+    spotY = cy + vx * sh + vy * ch;
+    drawLightSpot(spotX, spotY, spot_flash_color);
+    setLight(lights[0], spotX, spotY, spotlight_level, spot_flash_color, spotlight_range, spotlight_full);
+  } else if (spotType == 2) {
+    spotX = cx + d->centre[0] * ch - d->centre[1] * sh;
+    spotY = cy + d->centre[0] * sh + d->centre[1] * ch;
+    const long p = std::lrint(spot3_amplitude * gSinTable[(2 * (display & 63)) & 255] + spot3_start_val);
+    uint8_t colour[3];
+    for (int i = 0; i < 3; ++i) {
+      long v = spot3_flash_color[i] * p / 256;
+      colour[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    drawLightSpot(spotX, spotY, colour);
+    setLight(lights[0], spotX, spotY, spotlight_level, colour, spotlight_range, spotlight_full);
+  } else {
+    const bool big = spotType == 3;
+    const int disp = big ? big_spot4_frame_disp : spot4_frame_disp;
+    const float radius = big ? big_spot4_radius : spot4_radius, range = big ? big_spot4_range : spot4_range;
+    const float level = big ? big_spot4_level : spot4_level, full = big ? big_spot4_full : spot4_full;
+    const uint8_t* colour = big ? big_spot4_flash_color : spot4_flash_color;
+    if (n <= 0) return;
+    const int a = ((disp + display / 2) * 256 / n) & 255;
+    if (!big) drawLightSpot(cx, cy, colour);
+    for (int k = 0; k < 4; ++k) {
+      const int ak = (a + 64 * k) & 255;
+      const float x = cx + radius * gCosTable[ak], y = cy + radius * gSinTable[ak];
+      if (big) drawLightSpot(x, y, colour);
+      setLight(lights[k + 1], x, y, level, flashColour, range, full);
+    }
+  }
+}
 
 void SpotObstacle::DrawAll() {
   if (companion) companion->DrawAll();

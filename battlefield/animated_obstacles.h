@@ -102,14 +102,19 @@ class AnimatedObstacle : public Obstacle {
 
 class SpotObstacle : public AnimatedObstacle {
  public:
-  explicit SpotObstacle(int type) : spotType(type) {}
+  // Takes its lights: the main one (types 0 and 2) or four circling ones (types 1 and 3).
+  explicit SpotObstacle(int type);
+  ~SpotObstacle() override;
   void DrawAll() override;
   void DrawOpaque(int pass) override;
+  void AddLights() override;
   void Prepare() override;
 
   int32_t spotType = 0;
   int32_t lowVertex = 0, highVertex = 0, lowPart = 0, highPart = 0;
   float spotX = 0.0f, spotY = 0.0f;
+  int32_t lights[5] = {-1, -1, -1, -1, -1};
+  uint8_t flashColour[3] = {0, 0, 0};
 };
 
 extern AnimatedObstacleDef* gAnimatedObstacleDefs[MAX_ANIMATED_OBSTACLE_DEFS];
@@ -132,3 +137,4 @@ extern int32_t hide_animated_obstacle_parts;
 extern float animated_obstacle_dynamic_light_mult;
 extern float animated_obstacle_static_light_mult;
 extern float static_sound_identity_dist;
+extern float spotlight_range;

@@ -36,3 +36,4 @@ void createExplosion(float x, float y, float) {
 }
 void megaDisturberBlast(float, float, float, int, float, float, int) {}
 int32_t mine_timeout = 300;
+void drawLightSpot(float, float, const uint8_t*) {}

@@ -11,6 +11,10 @@
 #include "battlefield/obstacles.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/level_data.h"
+#include "robots/base_services.h"
 #include "engine3d/texture_slots.h"
 #include "tests/engine3d/engine_fixture.h"
 
@@ -190,6 +194,65 @@ TEST_F(Gates, RemovingTheObstaclesReturnsTheFootprint) {
   deleteAllObstacles();
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 24; ++x) EXPECT_EQ(gObstacleFootprint[y][x], 0) << x << "," << y;
+}
+
+// The timeline on the generated level: a gate opens and closes after its hold, a base loses a
+// life and recharges; the checksum after each step follows from the words that step changes.
+TEST_F(Gates, GateAndBaseTimeline) {
+  clearMainBases();
+  initial_base_energy = 1000;
+  base_damage = 100;
+  main_base_radius = 300.0f;
+  recharger_timeout = 150;
+  recharge_speed = 2;
+  human_player_nr = 1;
+  gdata.side = 0, gdata.level = 13;
+  const BattlefieldChecksum level = battlefieldChecksum();
+  // A base of player 0 on free grass at (18, 12): five empty layer-0 cells take 0x800003.
+  placeMainBase(0, 18, 12, 1000, 0);
+  markObstacles();
+  const BattlefieldChecksum withBase{level.xorWord ^ 0x800003u, level.sumWord + 5u * 0x800003u};
+  EXPECT_EQ(battlefieldChecksum(), withBase);
+  gate->OnTrigger(0);
+  gate->OnTrigger(1);
+  tick(17);
+  EXPECT_EQ(gate->state, GATE_AT_2);
+  EXPECT_EQ(battlefieldChecksum(), withBase);
+  tick(83);  // the hold ends
+  EXPECT_EQ(battlefieldChecksum(), withGateFlags(withBase, 0, GATE_CLOSED_FLAGS));
+  // The base loses a life: no cell changes.
+  for (int k = 0; k < 11; ++k) mainBaseDamage(gMainBases[0].position, -1, 100);
+  EXPECT_EQ(gMainBases[0].lives, 2);
+  EXPECT_EQ(gMainBases[0].energy, 1000);
+  mainBaseDamage(gMainBases[0].position, -1, 100);
+  for (int f = 0; f < 151; ++f) updateMainBases(), updateObstacles();
+  EXPECT_EQ(gMainBases[0].energy, 902);
+  EXPECT_EQ(gate->state, GATE_AT_1);
+  EXPECT_EQ(battlefieldChecksum(), withGateFlags(withBase, 0, GATE_CLOSED_FLAGS));
+  clearMainBases();
+  gdata = GameData{};
+  human_player_nr = 0;
+}
+
+TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {
+  resetDynamicLightsForTests();
+  spotlight_range = 500.0f;
+  int taken = 0;
+  {
+    SpotObstacle spot(spotTypeOfName("spot2"));
+    for (int k = 1; k <= 4; ++k) {
+      ASSERT_GT(spot.lights[k], 0);
+      EXPECT_EQ(gDynamicLights[spot.lights[k]].range2, 250000.0f);
+      EXPECT_EQ(gDynamicLights[spot.lights[k]].inner2, 250000.0f * 0.75f * 0.75f);
+    }
+    EXPECT_EQ(spot.lights[0], -1);
+    taken = spot.lights[1];
+  }
+  EXPECT_LE(gDynamicLights[taken].range2, 10.0f);  // free again
+  SpotObstacle plain(0);
+  EXPECT_GT(plain.lights[0], 0);
+  EXPECT_EQ(plain.lights[1], -1);
+  resetDynamicLightsForTests();
 }
 
 TEST(AnimatedKinds, FromThePathAndTheName) {
