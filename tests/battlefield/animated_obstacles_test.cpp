@@ -283,3 +283,38 @@ TEST(AnimatedKinds, AGateCellOffTheGridIsRefused) {
   EXPECT_EQ(y, 3);
 }
 }  // namespace
+
+namespace {
+struct SoundDef : ObstacleDef {
+  SoundDef() { sound = 45; }
+};
+
+TEST(ObstacleSounds, NearLikeObstaclesShareOneSoundFromTheirCentre) {
+  SoundDef def;
+  ASSERT_LT(gObstacleDefCount, MAX_OBSTACLE_DEFS);
+  const int entry = gObstacleDefCount;
+  gObstacleDefs[gObstacleDefCount++] = &def;
+  Obstacle o[3];
+  const float xs[3] = {1000.0f, 1300.0f, 3000.0f};
+  Obstacle* const savedList = gObstacleList;
+  gObstacleList = &o[0];
+  for (int k = 0; k < 3; ++k) {
+    o[k].def = &def;
+    o[k].soundOff = 1;
+    o[k].soundPos[0] = xs[k], o[k].soundPos[1] = 500.0f, o[k].soundPos[2] = -100.0f;
+    o[k].next = k < 2 ? &o[k + 1] : nullptr;
+  }
+  static_sound_identity_dist = 500.0f;
+  optimizeObstacleSounds();
+  // The first two, 300 apart, form one group heard from their midpoint; the third is alone.
+  EXPECT_EQ(o[0].soundOff, 0);
+  EXPECT_EQ(o[0].soundPos[0], 1150.0f);
+  EXPECT_EQ(o[1].soundOff, 1);
+  EXPECT_EQ(o[2].soundOff, 0);
+  EXPECT_EQ(o[2].soundPos[0], 3000.0f);
+  for (Obstacle& x : o) x.def = nullptr, x.next = nullptr;
+  gObstacleList = savedList;
+  gObstacleDefs[entry] = nullptr;
+  gObstacleDefCount = entry;
+}
+}  // namespace
