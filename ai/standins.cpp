@@ -2,3 +2,5 @@
 #include "ai/ai.h"
 
 void InitStrategies() {}
+
+int playerOfBase(int base) { return base; }

@@ -8,30 +8,6 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/weather.h"
 
-MainBase gMainBases[MAIN_BASE_COUNT] = {};
-MainBaseHitState gMainBaseHits[MAIN_BASE_COUNT] = {};
-int32_t initial_base_energy = 0;
-
-void placeMainBase(int player, int cellX, int cellY, int energy, int falling) {
-  if (player < 0 || player >= MAIN_BASE_COUNT) return;
-  MainBase& b = gMainBases[player];
-  b.state = falling ? 1 : 3;
-  b.cellX = cellX;
-  b.cellY = cellY;
-  b.position[0] = 200.0f * static_cast<float>(cellX) + 100.0f;
-  b.position[1] = 200.0f * static_cast<float>(cellY) + 100.0f;
-  b.position[2] = falling ? -4000.0f : 0.0f;
-  b.scale = 3.0f;
-  b.energy = energy;
-  b.lives = 3;
-}
-
-int32_t enable_rain = 0;
-int32_t enable_snow = 0;
-
-void optimizeObstacleSounds() {}
-int animatedObstacleKind(Obstacle*) { return 0; }
-void setAnimatedObstacleState(Obstacle*, int) {}
 
 // Booster pick-ups: the cell's booster bits, while boosters are on.
 void addBoosterPickup(int x, int y, char code) {
@@ -46,6 +22,5 @@ void clearBoosterPickups() {
 void loadRobotPlacement(const char*) {}
 void callLevelSetup() {}
 
-int32_t human_player_nr = 0;
 int32_t camera_view_angle = 0;
 float camera_z = 0.0f;

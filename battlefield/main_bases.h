@@ -1,12 +1,25 @@
-// Main bases: the four base records (also the whole .lgd file) and what the level start calls.
+// Main bases: the four players' bases, their footprint, damage, lives, recharge, mines, explosions and drawing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+class Animat;
+
+constexpr int MAIN_BASE_COUNT = 4;
+constexpr uint32_t MAIN_BASE_CELL_FLAGS = 0x800003;  // blocked, main base, permanent
+constexpr uint32_t MAIN_BASE_CLEAR_MASK = 0xff7ffffc;
+constexpr int MAIN_BASE_MINE_CODE = -18;
+constexpr int MAIN_BASE_LIVES = 3;
+
+enum MainBaseState : uint8_t { BASE_NONE = 0, BASE_FALLING = 1, BASE_ACTIVE = 3 };
+
+// One base record: the raw 140 bytes of the .lgd block (four of them).
+#pragma pack(push, 1)
 struct MainBase {
-  uint8_t state;  // 0 none or destroyed, 1 falling, 3 active
+  uint8_t state;
   uint8_t unused1[11];
   float position[4];
-  float scale;
+  float fixed28;  // 3.0, kept for the file
   uint8_t unused32[4];
   int32_t energy;
   int32_t lives;
@@ -18,7 +31,9 @@ struct MainBase {
   uint8_t drawnActive;
   uint8_t unused138[2];
 };
-static_assert(sizeof(MainBase) == 140, "MainBase is 140 bytes");
+#pragma pack(pop)
+static_assert(sizeof(MainBase) == 140, "the .lgd block holds 140 bytes per base");
+static_assert(offsetof(MainBase, energy) == 36 && offsetof(MainBase, cellX) == 128, "file offsets");
 
 struct MainBaseHitState {
   uint8_t flag;
@@ -26,9 +41,29 @@ struct MainBaseHitState {
   int32_t mineCountdown;
 };
 
-constexpr int MAIN_BASE_COUNT = 4;
 extern MainBase gMainBases[MAIN_BASE_COUNT];
 extern MainBaseHitState gMainBaseHits[MAIN_BASE_COUNT];
-extern int32_t initial_base_energy;
+extern int32_t gMainBaseFrame;
+extern int32_t gLastAlarmFrame;
+extern int32_t gLastDamagedBase;
+extern uint8_t gNoHitFlash;
+extern Animat* gBaseRings[3];
+extern Animat* gBaseTops[4];
 
+// Adjustables.
+extern int32_t initial_base_energy, recharger_timeout, recharge_speed, mine_base_damage, base_alpha;
+extern int32_t log_mainbase_events, bua_timeout, main_base_god_mode, alarm_sound_delay;
+extern float main_base_radius, main_base_level, main_base_displacement_x, main_base_displacement_y;
+extern float cukierek_level, cukierek_rotate_speed, main_base_load_scale, cukierek_load_scale;
+
+void InitMainBase();
+// A player number outside 0..3 is refused (logged) by every entry point that takes one.
 void placeMainBase(int player, int cellX, int cellY, int energy, int falling);
+void moveMainBase(int player, int cellX, int cellY);
+void markMainBases();
+void updateMainBases();
+int mainBaseDamage(const float point[3], int excluded, int percent);
+void explodeMainBase(int player);
+void drawMainBases();
+// Empties the four records and hit states (a fresh level; tests).
+void clearMainBases();

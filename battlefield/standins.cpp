@@ -7,22 +7,13 @@
 #include "core/log.h"
 #include "core/modes.h"
 
-void removeAnimatedObstacleDefs() {}
-
-// No taran tracks and no main bases yet.
+// No taran tracks yet.
 int32_t bounce_taran = 0;
 void initTaranTracks() {}
 void linkTaranTracks() {}
 void addStraightTrack(int, int, int) {}
 void addShortTrack(int, int, int) {}
 void addCurveTrack(int, int, int) {}
-void markMainBases() {}
 
 // The level editor does not run yet.
 int32_t gEditorActive = 0;
-
-// Animated definitions come later: such a catalogue line makes no definition for now.
-ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int, int, const char*) {
-  debugLog("Animated obstacle %s (%s) skipped: no animated obstacles yet\n", name, path);
-  return nullptr;
-}

@@ -22,3 +22,18 @@ void InitSpots() {}
 // No effects yet: no light spots on the ground and nothing freezing.
 LightSpot LightSpotMap[128][128];
 int32_t gFreezing = 0;
+
+#include "logic/base_services.h"
+// The logic generator is the real rule; hits, explosions and blasts only log until the effects exist.
+uint32_t gLogicRandState = 0;
+int LogicRand() {
+  gLogicRandState = (gLogicRandState * 12641u + 1063u) & 0xffffu;
+  return static_cast<int>(gLogicRandState);
+}
+void spawnHitFlash(float, float, float) {}
+void createExplosion(float x, float y, float) {
+  debugLog("Explosion at %.0f %.0f\n", static_cast<double>(x), static_cast<double>(y));
+}
+void megaDisturberBlast(float, float, float, int, float, float, int) {}
+int32_t mine_timeout = 300;
+void drawLightSpot(float, float, const uint8_t*) {}

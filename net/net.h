@@ -4,3 +4,6 @@
 void InitNetworking();
 void InitNetSync();
 void InitReplier();
+
+// Non-zero while a network game runs.
+int isNetworkGame();

@@ -4,3 +4,6 @@
 void InitNetworking() {}
 void InitNetSync() {}
 void InitReplier() {}
+
+// No networking yet: never a network game.
+int isNetworkGame() { return 0; }

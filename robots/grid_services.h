@@ -22,3 +22,5 @@ struct EnemyListEntry {
   float distance;
   uint8_t flags;  // bit 0 reachable or visible, bit 1 not yet found by the last scan
 };
+// Deals damage to a robot; attacker null for no attacker (a closing gate, a base explosion).
+void robotTakeDamage(Robot* robot, Robot* attacker, float damage);

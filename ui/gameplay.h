@@ -17,3 +17,6 @@ void InitHeadsLegs(IniFile& levelIni);
 extern int displayTime, flipTime, lockTime, part1Time;
 // Non-zero when the camera changed since the last drawn frame (1 at start).
 extern uint8_t gCameraChanged;
+
+// Frames the display still shakes after a base lost a life.
+extern int32_t gEarthquakeCounter;

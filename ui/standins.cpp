@@ -101,3 +101,5 @@ void setViewport(int, int, int, int) {}
 
 // The game frame sets it per frame; until it exists the ground prepares fully whenever asked.
 uint8_t gCameraChanged = 1;
+
+int32_t gEarthquakeCounter = 0;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "battlefield/height_grids.h"
@@ -46,12 +47,14 @@ class Level : public EngineTest {
     battle_field_max_light = 255.0f;
     loadGroundTextureBank("bkg\\cat.txt");
     deleteAllObstacles();
+    removeAnimatedObstacleDefs();
     removeObstacleDefs();
     ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
-    ASSERT_EQ(gObstacleCatalogueCount, 6);
+    ASSERT_EQ(gObstacleCatalogueCount, 7);
   }
   void TearDown() override {
     deleteAllObstacles();
+    removeAnimatedObstacleDefs();
     removeObstacleDefs();
     disable_paste_mask = 0;
     shutdownPackFiles();
@@ -128,7 +131,7 @@ TEST_F(Level, GroundFilesAndMapLoadAndSaveBackByteForByte) {
   EXPECT_EQ(std::string(flp.begin(), flp.end()), readFile(kLevel + ".flp"));
   EXPECT_EQ(battlefieldDctText(), readFile(kLevel + ".dct"));
   loadObstacles((kLevel + ".map").c_str());
-  EXPECT_EQ(gObstacleCount, 8);
+  EXPECT_EQ(gObstacleCount, 9);
   // Through the savers: files in the temp directory, then compared whole.
   ASSERT_TRUE(saveBattlefield("copy"));
   ASSERT_TRUE(saveObstacles("copy.map"));
@@ -279,7 +282,7 @@ TEST_F(Level, ChecksumOfTheMarkedLevel) {
   EXPECT_EQ(sum.sumWord, sumWord);
   // Pinned, so a change to the marked level shows even when the dump is rewritten with it.
   EXPECT_EQ(sum.xorWord, 0x09b38001u);
-  EXPECT_EQ(sum.sumWord, 0x62bb8817u);
+  EXPECT_EQ(sum.sumWord, 0x73bb8859u);  // the gate frame adds two X cells of 0x08800021
 }
 
 TEST_F(Level, PastingDisabledStillFillsTheHeightGrids) {

@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/formats/animat_models.h"
 #include "tools/formats/level_files.h"
 #include "tools/formats/mesh_shapes.h"
 #include "tools/formats/mesh_writer.h"
+#include "tools/formats/msa_writer.h"
 #include "tools/gen/gen.h"
 
 using namespace kv_formats;
@@ -32,6 +34,41 @@ void writeElement(GenContext& ctx, const std::string& name, std::vector<MeshSect
   }
   ctx.writeData("elements\\" + name + ".msh", text);
   ctx.writeData("elements\\" + name + ".txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
+}
+
+// A gate: a frame of three cells (wall, post, opening) that carries the cell mask, and an animated leaf
+// in the opening two cells along that rises over 16 frames and sinks again over the next 16.
+void writeGate(GenContext& ctx) {
+  {
+    MeshBuilder b("gate_frame");
+    b.box(0, 60, -260, 400, 140, 0, "wall_stone_2");
+    b.box(580, 60, -260, 600, 140, 0, "metal_plate");
+    writeElement(ctx, "kvgatefr", {b.section(), footprint(600, 200)});
+    ctx.writeData("elements\\kvgatefr.m", std::string("3,1\nXX.\n-\nXX.\n"));
+  }
+  MeshFileDesc mesh;
+  mesh.materials = kElementMaterials;
+  MeshBuilder leaf("leaf");
+  leaf.box(-100, -20, -220, 100, 20, 0, "metal_plate");
+  addAnimatPart(mesh, leaf.section(), 400, 0, 0);
+  std::string error;
+  const std::string text = writeTextMesh(mesh, &error);
+  MsaDesc anim;
+  anim.names = {"leaf"};
+  for (int f = 0; f < 32; ++f) {
+    MsaRecord r;
+    const int up = f <= 16 ? f : 32 - f;
+    r.t[0] = 400, r.t[1] = 0, r.t[2] = -12.5f * static_cast<float>(up);
+    anim.frames.push_back({r});
+  }
+  const std::vector<uint8_t> msa = writeMsa(anim, &error);
+  if (text.empty() || msa.empty()) {
+    ctx.fail("gate: " + error);
+    return;
+  }
+  ctx.writeData("elements\\kvgateani.msh", text);
+  ctx.writeData("elements\\kvgateani.msa", msa);
+  ctx.writeData("elements\\kvgateani.txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
 }
 
 void writeObstacles(GenContext& ctx) {
@@ -90,10 +127,12 @@ void writeObstacles(GenContext& ctx) {
                                            "house,kvhouse,0,0\n"
                                            "tunnel,kvtunnel,0,0\n"
                                            "platform,kvplat,0,0\n"
-                                           "boulder,kvrock,1,1\n"));
+                                           "boulder,kvrock,1,1\n"
+                                           "gateani,kvgateani,0,0,kvgatefr\n"));
   ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
                                            "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
-                                           "[KVROCK]\nlightMult=0.9\n"));
+                                           "[KVROCK]\nlightMult=0.9\n\n"
+                                           "[gateani]\nactive=1\nframe1=0\nframe2=16\n"));
 }
 
 void writeGroundCatalogue(GenContext& ctx) {
@@ -152,11 +191,13 @@ void writeTestLevel(GenContext& ctx) {
                                           {"tunnel", 20, 10, 0, 0},
                                           {"platform", 8, 16, 0, 0},
                                           {"platform", 16, 15, 3, 1},
-                                          {"rock", 21, 3, 3, 0}}));
+                                          {"rock", 21, 3, 3, 0},
+                                          {"gateani", 9, 4, 0, 0}}));
 }
 
 void writeBattlefieldData(GenContext& ctx) {
   writeGroundCatalogue(ctx);
+  writeGate(ctx);
   writeObstacles(ctx);
   writeTestLevel(ctx);
 }

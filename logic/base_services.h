@@ -1,0 +1,17 @@
+// Services of the game logic that the main bases call: the logic generator, hits, explosions and blasts.
+#pragma once
+#include <cstdint>
+
+// The shared 16-bit logic generator: state = state x 12641 + 1063 modulo 65536; returns the new state.
+int LogicRand();
+extern uint32_t gLogicRandState;
+// The hit flash of a weapon at a world point.
+void spawnHitFlash(float x, float y, float z);
+// An explosion at a world point.
+void createExplosion(float x, float y, float z);
+// A mega-disturber blast at a point, owned by a player; mainBaseBlast marks the base's own blast.
+void megaDisturberBlast(float x, float y, float z, int owner, float heightOffset, float scale, int mainBaseBlast);
+// Frames a mine lying on a base counts down before it goes off.
+extern int32_t mine_timeout;
+// A light spot on the ground at a world point, in a colour (effects of the display frame).
+void drawLightSpot(float x, float y, const uint8_t colour[3]);

@@ -1,0 +1,320 @@
+// Gates of the generated test level: a scripted timeline of presses, holds and closes with the grid and
+// checksum after each step; the kind and spot-type rules; a gate cell off the grid.
+#include <string>
+#include <vector>
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "battlefield/height_grids.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/level_data.h"
+#include "robots/base_services.h"
+#include "engine3d/texture_slots.h"
+#include "tests/engine3d/engine_fixture.h"
+
+using namespace enginetest;
+
+namespace {
+const std::string kLevel = std::string(KV_BUILD_DIR) + "/DATA/maps/lev_01/lev_01";
+// The gate of lev_01 stands at (9, 4) turned 0: its leaf moves in the cell two columns on.
+constexpr int GATE_X = 11, GATE_Y = 4;
+
+std::vector<std::pair<Robot*, float>> gCrushed;
+void recordCrush(Robot* r, float damage) { gCrushed.push_back({r, damage}); }
+
+class Gates : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+    shutdownPackFiles();
+    loadPackList();
+    ASSERT_EQ(mountedPackCount(), 1);
+    resetTextureSlotsForTests();
+    free_area_level = 5.0f;
+    obstacle_frame = 2;
+    disable_paste_mask = 0;
+    tunnel_threshold = -100.0f;
+    tunnel_threshold2 = -600.0f;
+    loadGroundTextureBank("bkg\\cat.txt");
+    deleteAllObstacles();
+    removeAnimatedObstacleDefs();
+    removeObstacleDefs();
+    ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
+    loadBattlefield(kLevel.c_str());
+    loadObstacles((kLevel + ".map").c_str());
+    markObstacles();
+    gCrushed.clear();
+    savedCrush = gGateCrushRobot;
+    gGateCrushRobot = recordCrush;
+    for (int slot = 0; slot < MAX_OBSTACLES; ++slot)
+      if (gObstacles[slot] && gObstacles[slot]->IsAnimated()) gate = static_cast<AnimatedObstacle*>(gObstacles[slot]);
+    ASSERT_NE(gate, nullptr);
+  }
+  void TearDown() override {
+    RobotMap[0][GATE_Y][GATE_X] = nullptr;
+    gGateCrushRobot = savedCrush;
+    deleteAllObstacles();
+    removeAnimatedObstacleDefs();
+    removeObstacleDefs();
+    shutdownPackFiles();
+    mountNoPacks();
+    EngineTest::TearDown();
+  }
+  void tick(int n) {
+    for (int i = 0; i < n; ++i) updateObstacles();
+  }
+  static uint32_t gateFlags() { return Battlefield[0][GATE_Y][GATE_X].flags; }
+  static float gateHeight(int r, int c) { return gHeightTop[(GATE_Y * 4 + r) * HEIGHT_GRID_SIZE + GATE_X * 4 + c]; }
+  // The checksum after the gate cell's layer-0 flags change from 'before' to 'after' (no other word moves).
+  static BattlefieldChecksum withGateFlags(BattlefieldChecksum base, uint32_t before, uint32_t after) {
+    return {base.xorWord ^ before ^ after, base.sumWord - before + after};
+  }
+  AnimatedObstacle* gate = nullptr;
+  void (*savedCrush)(Robot*, float) = nullptr;
+};
+
+TEST_F(Gates, TheLevelsGateIsBuiltFromTheCatalogue) {
+  const AnimatedObstacleDef* d = gate->Def();
+  EXPECT_STREQ(d->name, "gateani");
+  EXPECT_EQ(d->kind, ANIM_KIND_GATE);
+  EXPECT_EQ(d->active, 1);
+  EXPECT_EQ(d->frame1, 0);
+  EXPECT_EQ(d->frame2, 16);
+  ASSERT_NE(gate->model, nullptr);
+  EXPECT_EQ(gate->model->frameCount[0], 32);
+  ASSERT_NE(gate->companion, nullptr);
+  EXPECT_EQ(gate->SizeX(), 0);
+  EXPECT_EQ(gate->SizeY(), 0);
+  // Only the companion's 3 x 1 anchor counts in the footprint; the opening stays free in the mask.
+  EXPECT_EQ(gObstacleFootprint[4][9], 1);
+  EXPECT_EQ(gObstacleFootprint[4][11], 1);
+  EXPECT_EQ(gObstacleFootprint[4][12], 0);
+  EXPECT_EQ(Battlefield[0][4][9].flags, GATE_CLOSED_FLAGS);
+  EXPECT_EQ(gateFlags(), 0u);
+  EXPECT_EQ(gate->state, GATE_AT_1);
+  EXPECT_EQ(gate->modelX, 9 * 200 + 100.0f);
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+TEST_F(Gates, ScriptedTimelineOpensHoldsAndClosesTheGate) {
+  const BattlefieldChecksum open = battlefieldChecksum();
+  RobotMap[0][GATE_Y][GATE_X] = nullptr;
+  // Frame 0: a robot presses the trigger. The cell was open already: no word changes.
+  gate->OnTrigger(0);
+  EXPECT_EQ(gate->targetState, GATE_AT_2);
+  EXPECT_EQ(battlefieldChecksum(), open);
+  // One tick starts the leaf moving, sixteen more bring it to the open stop (frame 16).
+  tick(1);
+  EXPECT_EQ(gate->state, GATE_RUNNING_TO_2);
+  tick(16);
+  EXPECT_EQ(gate->state, GATE_AT_2);
+  EXPECT_EQ(gate->animFrame, 16);
+  // The robot steps off: the gate stays open for 100 frames.
+  gate->OnTrigger(1);
+  EXPECT_EQ(gate->holdCountdown, GATE_HOLD_FRAMES);
+  tick(99);
+  EXPECT_EQ(gate->state, GATE_AT_2);
+  EXPECT_EQ(battlefieldChecksum(), open);
+  // The hundredth frame closes it: the cell takes the four closed flags and the samples drop to -200.
+  tick(1);
+  EXPECT_EQ(gateFlags(), GATE_CLOSED_FLAGS);
+  EXPECT_EQ(gateHeight(0, 0), GATE_CLOSED_HEIGHT);
+  EXPECT_EQ(gateHeight(3, 3), GATE_CLOSED_HEIGHT);
+  EXPECT_EQ(battlefieldChecksum(), withGateFlags(open, 0, GATE_CLOSED_FLAGS));
+  EXPECT_EQ(gate->state, GATE_RUNNING_TO_1);
+  // Sixteen frames run the leaf back round to frame 0 (17 .. 31, 0).
+  tick(15);
+  EXPECT_EQ(gate->state, GATE_RUNNING_TO_1);
+  tick(1);
+  EXPECT_EQ(gate->state, GATE_AT_1);
+  EXPECT_EQ(gate->animFrame, 0);
+  // Pressed again: the cell opens and the checksum is the open one again.
+  gate->OnTrigger(0);
+  EXPECT_EQ(gateFlags(), 0u);
+  EXPECT_EQ(gateHeight(2, 1), 0.0f);
+  EXPECT_EQ(battlefieldChecksum(), open);
+  EXPECT_TRUE(gCrushed.empty());
+}
+
+TEST_F(Gates, ASecondRobotOnTheTriggerWhenTheHoldEndsKeepsItOpen) {
+  gate->OnTrigger(0);
+  gate->OnTrigger(1);  // first robot leaves: hold
+  tick(50);
+  gate->OnTrigger(0);  // second robot steps on during the hold
+  tick(50);            // the hold ends while it stands there
+  EXPECT_EQ(gate->targetState, GATE_AT_2);
+  EXPECT_EQ(gateFlags(), 0u);
+  tick(200);
+  EXPECT_EQ(gate->targetState, GATE_AT_2);
+  gate->OnTrigger(1);  // it leaves: 100 more frames
+  tick(99);
+  EXPECT_EQ(gateFlags(), 0u);
+  tick(1);
+  EXPECT_EQ(gateFlags(), GATE_CLOSED_FLAGS);
+}
+
+TEST_F(Gates, ARobotThatLeavesDuringTheHoldDoesNotProlongIt) {
+  gate->OnTrigger(0);
+  gate->OnTrigger(1);
+  tick(30);
+  gate->OnTrigger(0);
+  tick(10);
+  gate->OnTrigger(1);
+  tick(60);
+  EXPECT_EQ(gateFlags(), GATE_CLOSED_FLAGS);
+}
+
+TEST_F(Gates, ClosingOnARobotInTheGateCellDealsItTenThousand) {
+  Robot* robot = reinterpret_cast<Robot*>(&gCrushed);  // only compared, never used
+  gate->OnTrigger(0);
+  gate->OnTrigger(1);
+  RobotMap[0][GATE_Y][GATE_X] = robot;
+  tick(100);
+  ASSERT_EQ(gCrushed.size(), 1u);
+  EXPECT_EQ(gCrushed[0].first, robot);
+  EXPECT_EQ(gCrushed[0].second, 10000.0f);
+}
+
+TEST_F(Gates, AFrozenGateIsLeftAlone) {
+  gate->OnTrigger(0);
+  gate->state = GATE_FROZEN;
+  tick(40);
+  EXPECT_EQ(gate->animFrame, 0);
+  EXPECT_EQ(gate->state, GATE_FROZEN);
+}
+
+TEST_F(Gates, RemovingTheObstaclesReturnsTheFootprint) {
+  deleteAllObstacles();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x) EXPECT_EQ(gObstacleFootprint[y][x], 0) << x << "," << y;
+}
+
+// The timeline on the generated level: a gate opens and closes after its hold, a base loses a
+// life and recharges; the checksum after each step follows from the words that step changes.
+TEST_F(Gates, GateAndBaseTimeline) {
+  clearMainBases();
+  initial_base_energy = 1000;
+  base_damage = 100;
+  main_base_radius = 300.0f;
+  recharger_timeout = 150;
+  recharge_speed = 2;
+  human_player_nr = 1;
+  gdata.side = 0, gdata.level = 13;
+  const BattlefieldChecksum level = battlefieldChecksum();
+  // A base of player 0 on free grass at (18, 12): five empty layer-0 cells take 0x800003.
+  placeMainBase(0, 18, 12, 1000, 0);
+  markObstacles();
+  const BattlefieldChecksum withBase{level.xorWord ^ 0x800003u, level.sumWord + 5u * 0x800003u};
+  EXPECT_EQ(battlefieldChecksum(), withBase);
+  gate->OnTrigger(0);
+  gate->OnTrigger(1);
+  tick(17);
+  EXPECT_EQ(gate->state, GATE_AT_2);
+  EXPECT_EQ(battlefieldChecksum(), withBase);
+  tick(83);  // the hold ends
+  EXPECT_EQ(battlefieldChecksum(), withGateFlags(withBase, 0, GATE_CLOSED_FLAGS));
+  // The base loses a life: no cell changes.
+  for (int k = 0; k < 11; ++k) mainBaseDamage(gMainBases[0].position, -1, 100);
+  EXPECT_EQ(gMainBases[0].lives, 2);
+  EXPECT_EQ(gMainBases[0].energy, 1000);
+  mainBaseDamage(gMainBases[0].position, -1, 100);
+  for (int f = 0; f < 151; ++f) updateMainBases(), updateObstacles();
+  EXPECT_EQ(gMainBases[0].energy, 902);
+  EXPECT_EQ(gate->state, GATE_AT_1);
+  EXPECT_EQ(battlefieldChecksum(), withGateFlags(withBase, 0, GATE_CLOSED_FLAGS));
+  clearMainBases();
+  gdata = GameData{};
+  human_player_nr = 0;
+}
+
+TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {
+  resetDynamicLightsForTests();
+  spotlight_range = 500.0f;
+  int taken = 0;
+  {
+    SpotObstacle spot(spotTypeOfName("spot2"));
+    for (int k = 1; k <= 4; ++k) {
+      ASSERT_GT(spot.lights[k], 0);
+      EXPECT_EQ(gDynamicLights[spot.lights[k]].range2, 250000.0f);
+      EXPECT_EQ(gDynamicLights[spot.lights[k]].inner2, 250000.0f * 0.75f * 0.75f);
+    }
+    EXPECT_EQ(spot.lights[0], -1);
+    taken = spot.lights[1];
+  }
+  EXPECT_LE(gDynamicLights[taken].range2, 10.0f);  // free again
+  SpotObstacle plain(0);
+  EXPECT_GT(plain.lights[0], 0);
+  EXPECT_EQ(plain.lights[1], -1);
+  resetDynamicLightsForTests();
+}
+
+TEST(AnimatedKinds, FromThePathAndTheName) {
+  struct Case {
+    const char* path;
+    uint8_t kind;
+  } cases[] = {{"ELEMENTS\\SPOTLAMP", ANIM_KIND_SPOT}, {"ELEMENTS\\FAN19ANI", ANIM_KIND_SWITCHED},
+               {"ELEMENTS\\KVGATEANI", ANIM_KIND_GATE}, {"ELEMENTS\\SPOTGATEANI", ANIM_KIND_SPOT},
+               {"ELEMENTS\\FAN", ANIM_KIND_OTHER}};
+  for (const Case& c : cases) EXPECT_EQ(animatedKindOfPath(c.path), c.kind) << c.path;
+  struct Spot {
+    const char* name;
+    int type;
+  } spots[] = {{"spot", 0}, {"spot24", 1}, {"spot3", 2}, {"spot4", 3}, {"spot43", 2}};
+  for (const Spot& s : spots) EXPECT_EQ(spotTypeOfName(s.name), s.type) << s.name;
+}
+
+TEST(AnimatedKinds, AGateCellOffTheGridIsRefused) {
+  AnimatedObstacle a;
+  int x = -1, y = -1;
+  a.cellX = 126, a.rotation = 0;
+  EXPECT_FALSE(a.GateCell(&x, &y));
+  a.cellX = 1, a.cellY = 5, a.rotation = 2;
+  EXPECT_FALSE(a.GateCell(&x, &y));
+  a.rotation = 3;
+  EXPECT_TRUE(a.GateCell(&x, &y));
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 3);
+}
+}  // namespace
+
+namespace {
+struct SoundDef : ObstacleDef {
+  SoundDef() { sound = 45; }
+};
+
+TEST(ObstacleSounds, NearLikeObstaclesShareOneSoundFromTheirCentre) {
+  SoundDef def;
+  ASSERT_LT(gObstacleDefCount, MAX_OBSTACLE_DEFS);
+  const int entry = gObstacleDefCount;
+  gObstacleDefs[gObstacleDefCount++] = &def;
+  Obstacle o[3];
+  const float xs[3] = {1000.0f, 1300.0f, 3000.0f};
+  Obstacle* const savedList = gObstacleList;
+  gObstacleList = &o[0];
+  for (int k = 0; k < 3; ++k) {
+    o[k].def = &def;
+    o[k].soundOff = 1;
+    o[k].soundPos[0] = xs[k], o[k].soundPos[1] = 500.0f, o[k].soundPos[2] = -100.0f;
+    o[k].next = k < 2 ? &o[k + 1] : nullptr;
+  }
+  static_sound_identity_dist = 500.0f;
+  optimizeObstacleSounds();
+  // The first two, 300 apart, form one group heard from their midpoint; the third is alone.
+  EXPECT_EQ(o[0].soundOff, 0);
+  EXPECT_EQ(o[0].soundPos[0], 1150.0f);
+  EXPECT_EQ(o[1].soundOff, 1);
+  EXPECT_EQ(o[2].soundOff, 0);
+  EXPECT_EQ(o[2].soundPos[0], 3000.0f);
+  for (Obstacle& x : o) x.def = nullptr, x.next = nullptr;
+  gObstacleList = savedList;
+  gObstacleDefs[entry] = nullptr;
+  gObstacleDefCount = entry;
+}
+}  // namespace

@@ -1,0 +1,165 @@
+// Main bases: footprint and checksum, damage, lives, recharge, mines, destruction and bad player numbers.
+#include <gtest/gtest.h>
+
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "logic/base_services.h"
+#include "robots/base_services.h"
+#include "ui/gameplay.h"
+
+namespace {
+class Bases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    map_size_x = 24;
+    map_size_y = 20;
+    clearBattlefieldCells();
+    clearMainBases();
+    initial_base_energy = 1000;
+    base_damage = 100;
+    main_base_radius = 300.0f;
+    recharger_timeout = 150;
+    recharge_speed = 2;
+    mine_base_damage = 50;
+    mine_timeout = 300;
+    main_base_god_mode = 0;
+    human_player_nr = 1;
+    gdata.side = 0;
+    gdata.level = 13;
+    gLogicRandState = 0;
+  }
+  void TearDown() override {
+    clearMainBases();
+    gdata = GameData{};
+    human_player_nr = 0;
+  }
+  static void hit(int player, int percent) {
+    const float p[3] = {gMainBases[player].position[0], gMainBases[player].position[1], 0.0f};
+    mainBaseDamage(p, -1, percent);
+  }
+};
+
+// Five empty cells take 0x800003 each: their four words XOR to that flag word and sum to five of it.
+constexpr BattlefieldChecksum kOneBase{0x800003u, 5u * 0x800003u};
+
+TEST_F(Bases, TimelineLosesALifeAndRecharges) {
+  EXPECT_EQ(battlefieldChecksum(), (BattlefieldChecksum{0, 0}));
+  placeMainBase(0, 5, 5, 1000, 0);
+  markMainBases();
+  EXPECT_EQ(battlefieldChecksum(), kOneBase);
+  for (int k = 0; k < 2; ++k)
+    for (int layer = 0; layer < 2; ++layer) {
+      EXPECT_EQ(Battlefield[layer][5][4 + 2 * k].flags, MAIN_BASE_CELL_FLAGS);
+      EXPECT_EQ(Battlefield[layer][4 + 2 * k][5].flags, MAIN_BASE_CELL_FLAGS);
+    }
+  // A hit of 10 percent of 100 costs 10; eleven hits of 100 percent empty the store and take a life.
+  hit(0, 10);
+  EXPECT_EQ(gMainBases[0].energy, 990);
+  for (int k = 0; k < 10; ++k) hit(0, 100);
+  EXPECT_EQ(gMainBases[0].energy, 1000);  // 990 - 1000 is below 0: a life lost, the store refilled
+  EXPECT_EQ(gMainBases[0].lives, 2);
+  EXPECT_EQ(gEarthquakeCounter, 30);
+  EXPECT_EQ(battlefieldChecksum(), kOneBase);
+  hit(0, 100);
+  EXPECT_EQ(gMainBases[0].energy, 900);
+  // Base 0 is not the local player's on level 13 of side 0: it recharges after 150 quiet frames.
+  const int hitFrame = gMainBaseHits[0].lastHitFrame;
+  for (int f = 0; f < recharger_timeout; ++f) updateMainBases();
+  EXPECT_EQ(gMainBaseFrame, hitFrame + 150);
+  EXPECT_EQ(gMainBases[0].energy, 900);
+  updateMainBases();
+  EXPECT_EQ(gMainBases[0].energy, 902);
+  for (int f = 0; f < 100; ++f) updateMainBases();
+  EXPECT_EQ(gMainBases[0].energy, 1000);  // capped
+  EXPECT_EQ(battlefieldChecksum(), kOneBase);
+}
+
+TEST_F(Bases, RechargeRules) {
+  struct Case {
+    int side, level, local;
+    bool recharges;
+  } cases[] = {{0, 13, 1, true}, {0, 13, 0, false}, {1, 13, 1, false}, {0, 12, 1, false}};
+  for (const Case& c : cases) {
+    clearMainBases();
+    gdata.side = c.side, gdata.level = c.level, human_player_nr = c.local;
+    placeMainBase(0, 5, 5, 500, 0);
+    gMainBaseHits[0].lastHitFrame = -1000;
+    updateMainBases();
+    EXPECT_EQ(gMainBases[0].energy, c.recharges ? 502 : 500) << c.side << " " << c.level << " " << c.local;
+  }
+}
+
+TEST_F(Bases, DestroyedBaseClearsLayerZeroOnlyAndExplodesWithTenDraws) {
+  placeMainBase(2, 10, 10, 1000, 0);
+  markMainBases();
+  for (int life = 0; life < 3; ++life) hit(2, 1100);
+  EXPECT_EQ(gMainBases[2].state, BASE_NONE);
+  EXPECT_EQ(gMainBases[2].energy, 0);
+  EXPECT_EQ(Battlefield[0][10][10].flags, 0u);
+  EXPECT_EQ(Battlefield[1][10][10].flags, MAIN_BASE_CELL_FLAGS);
+  EXPECT_EQ(battlefieldChecksum(), (BattlefieldChecksum{0, 0}));
+  // The destruction's explosions drew ten numbers from the logic generator.
+  uint32_t s = 0;
+  for (int k = 0; k < 10; ++k) s = (s * 12641u + 1063u) & 0xffffu;
+  EXPECT_EQ(gLogicRandState, s);
+  // A destroyed base is no longer hit.
+  EXPECT_EQ(mainBaseDamage(gMainBases[2].position, -1, 100), 0);
+}
+
+TEST_F(Bases, OnlyTheLowerPlayerIsHitAndTheExcludedIsSkipped) {
+  placeMainBase(1, 5, 5, 1000, 0);
+  placeMainBase(3, 6, 5, 1000, 0);
+  const float p[3] = {1200.0f, 1100.0f, 0.0f};
+  EXPECT_EQ(mainBaseDamage(p, -1, 100), 1);
+  EXPECT_EQ(gMainBases[1].energy, 900);
+  EXPECT_EQ(gMainBases[3].energy, 1000);
+  EXPECT_EQ(mainBaseDamage(p, 1, 100), 1);
+  EXPECT_EQ(gMainBases[3].energy, 900);
+  const float far[3] = {3000.0f, 3000.0f, 0.0f};
+  EXPECT_EQ(mainBaseDamage(far, -1, 100), 0);
+}
+
+TEST_F(Bases, AMineCountsDownThenDamages) {
+  gdata.level = 0;  // no recharge
+  placeMainBase(0, 5, 5, 1000, 0);
+  EXPECT_EQ(mainBaseDamage(gMainBases[0].position, -1, MAIN_BASE_MINE_CODE), 0);
+  EXPECT_EQ(gMainBaseHits[0].mineCountdown, 300);
+  EXPECT_EQ(gMainBases[0].energy, 1000);
+  // A second mine while the countdown runs does its 3 percent at once.
+  EXPECT_EQ(mainBaseDamage(gMainBases[0].position, -1, MAIN_BASE_MINE_CODE), 1);
+  EXPECT_EQ(gMainBases[0].energy, 997);
+  for (int f = 0; f < 299; ++f) updateMainBases();
+  EXPECT_EQ(gMainBases[0].energy, 997);
+  updateMainBases();
+  EXPECT_EQ(gMainBases[0].energy, 947);
+  EXPECT_EQ(gMainBaseHits[0].mineCountdown, 0);
+}
+
+TEST_F(Bases, GodModeKeepsTheLives) {
+  main_base_god_mode = 1;
+  placeMainBase(0, 5, 5, 1000, 0);
+  for (int k = 0; k < 5; ++k) hit(0, 1100);
+  EXPECT_EQ(gMainBases[0].lives, 3);
+  EXPECT_EQ(gMainBases[0].energy, 1000);
+  EXPECT_EQ(gMainBases[0].state, BASE_ACTIVE);
+}
+
+TEST_F(Bases, PlayerNumbersOutsideTheTableAndEdgeCellsAreSafe) {
+  for (int p : {-1, 4, 1000}) {
+    placeMainBase(p, 5, 5, 1000, 0);
+    moveMainBase(p, 6, 6);
+    explodeMainBase(p);
+  }
+  for (const MainBase& b : gMainBases) EXPECT_EQ(b.state, BASE_NONE);
+  EXPECT_EQ(gLogicRandState, 0u);
+  // A base on the corner cell: the footprint is clamped into the map.
+  placeMainBase(0, 0, 0, 1000, 0);
+  placeMainBase(1, 23, 19, 1000, 1);
+  markMainBases();
+  EXPECT_EQ(Battlefield[0][0][0].flags, MAIN_BASE_CELL_FLAGS);
+  EXPECT_EQ(Battlefield[0][19][23].flags, MAIN_BASE_CELL_FLAGS);
+  EXPECT_EQ(gMainBases[1].position[2], -4000.0f);
+  EXPECT_EQ(gMainBases[1].state, BASE_FALLING);
+}
+}  // namespace

@@ -1,0 +1,80 @@
+// The wind of the weather: gusts die away along the falling cube; nothing moves without a gust.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battlefield/weather.h"
+#include "core/tables.h"
+
+namespace {
+class Wind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gWind = WindState{};
+    wind_speed = 10.0f;
+    wind_update_speed = 2;
+    wind_start_rotate = 16;
+  }
+  void TearDown() override { gWind = WindState{}; }
+};
+
+TEST_F(Wind, NoGustChangesNothing) {
+  wind_update_speed = 0;
+  for (int i = 0; i < 50; ++i) updateRain(), updateSnow();
+  EXPECT_EQ(gWind.ticks, 0);
+  EXPECT_EQ(gWind.vector[0], 0.0f);
+  EXPECT_EQ(wind_update_speed, 0);
+}
+
+TEST_F(Wind, AGustStartsAtFullSpeedAndDiesAway) {
+  startWindGust(64, 0);  // a quarter turn: all the force in the first component
+  updateWind();
+  // Step 1: (1 - sin(1 step))^3 of the full speed.
+  const float s = 1.0f - gSinTable[1];
+  EXPECT_FLOAT_EQ(gWind.vector[0], s * s * s * 10.0f * gSinTable[64]);
+  EXPECT_EQ(gWind.gustStep, 2);  // tick 0 is a multiple of 2
+  updateWind();
+  EXPECT_EQ(gWind.gustStep, 2);  // tick 1 is not
+  float last = gWind.vector[0];
+  int calls = 2;
+  while (gWind.gustStep != 0 && calls < 1000) {
+    updateWind();
+    ++calls;
+    if (gWind.gustStep) {
+      EXPECT_LE(gWind.vector[0], last);
+      last = gWind.vector[0];
+    }
+  }
+  EXPECT_EQ(gWind.gustStep, 0);
+  EXPECT_EQ(gWind.vector[0], 0.0f);
+  EXPECT_EQ(gWind.vector[1], 0.0f);
+  EXPECT_LT(calls, 2 * 64);  // at most 64 steps, two calls each
+}
+
+TEST_F(Wind, ZeroUpdateSpeedBecomesOne) {
+  wind_update_speed = 0;
+  startWindGust(0, 0);
+  updateSnow();
+  EXPECT_EQ(wind_update_speed, 1);
+  EXPECT_EQ(gWind.gustStep, 2);
+}
+
+TEST_F(Wind, AWeakGustEndsOnItsFirstStep) {
+  wind_speed = 0.04f;
+  startWindGust(0, 0);
+  gWind.gustWord = 7;
+  updateRain();
+  EXPECT_EQ(gWind.gustStep, 0);
+  EXPECT_EQ(gWind.gustWord, 0);
+  EXPECT_EQ(gWind.ticks, 1);
+}
+
+TEST_F(Wind, TheAngleTurnsOnlyAfterTheStartRotateStep) {
+  wind_update_speed = 1;
+  startWindGust(0, 3);
+  for (int i = 0; i < 16; ++i) updateWind();
+  EXPECT_EQ(gWind.angle, 0);  // steps 1..16
+  updateWind();               // step 17
+  EXPECT_EQ(gWind.angle, 3);
+}
+}  // namespace
