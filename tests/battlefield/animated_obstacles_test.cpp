@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battlefield/animated_obstacles.h"
+#include "battlefield/triggers.h"
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "battlefield/height_grids.h"
@@ -232,6 +233,29 @@ TEST_F(Gates, GateAndBaseTimeline) {
   clearMainBases();
   gdata = GameData{};
   human_player_nr = 0;
+}
+
+// The whole road of a switch: a robot steps on a trigger cell, the trigger passes it to the gate it
+// names, the gate opens, holds and closes, and the battlefield checksum follows the gate cell.
+TEST_F(Gates, ATriggerCellOpensTheGateAndItClosesAfterItsHold) {
+  clearTriggers();
+  const BattlefieldChecksum level = battlefieldChecksum();
+  addTriggerObject(6, 6, gate, 0);
+  ASSERT_NE(triggerAt(6, 6), nullptr);
+  fireTrigger(6, 6, 0);  // stepped on
+  fireTrigger(6, 6, 1);  // left again
+  tick(17);
+  EXPECT_EQ(gate->state, GATE_AT_2);
+  EXPECT_EQ(battlefieldChecksum(), level);
+  tick(83);  // the hold ends and the leaf runs back down
+  EXPECT_EQ(battlefieldChecksum(), withGateFlags(level, 0, GATE_CLOSED_FLAGS));
+  tick(20);
+  EXPECT_EQ(gate->state, GATE_AT_1);
+  // Firing a cell without a trigger moves nothing.
+  fireTrigger(7, 6, 0);
+  tick(20);
+  EXPECT_EQ(gate->state, GATE_AT_1);
+  clearTriggers();
 }
 
 TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {
