@@ -117,6 +117,34 @@ const LevelCase kLevels[] = {
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
 
+// Across the river of lev_b1 from a raised, turned camera: the lowered bed under its water, the
+// wall, the rocks, the boulder and the tunnel in one picture.
+TEST_F(LevelFrames, RiverOverviewMatchesExpectedPicture) {
+  LevelViewSettings settings;
+  settings.level = "lev_b1";
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  ViewParams camera{};
+  camera.rotation = 32;
+  camera.tilt = -40;
+  camera.x = 2000.0f;
+  camera.y = 1800.0f;
+  camera.z = -3000.0f;
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().groundTriangles, 100);
+  EXPECT_GT(viewer.stats().waterTriangles, 0);
+  EXPECT_GT(viewer.stats().obstacleTriangles, 0);
+  const std::vector<uint8_t> actual = frame.rgb();
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/lev_b1-river.png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", "lev_b1-river",
+                                           frame.width, frame.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
 // A name the level lists do not hold is refused before anything of a level loads.
 TEST_F(LevelFrames, UnknownLevelIsRefused) {
   LevelViewSettings settings;
