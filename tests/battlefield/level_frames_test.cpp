@@ -1,0 +1,158 @@
+// The generated campaign levels started as the game starts them and drawn from their initial camera
+// through the software renderer (ground, lake beds, water, obstacles, main bases), compared with
+// expected pictures by checksum.
+#include "tests/engine3d/engine_fixture.h"
+#include "tests/support/golden.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacles.h"
+#include "core/adjust.h"
+#include "core/vfs.h"
+#include "engine3d/texture_slots.h"
+#include "tools/levelview/levelview.h"
+
+using namespace enginetest;
+
+namespace {
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LevelFrames : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
+    setMissingTextureStandInForTests(nullptr);
+    // The game's values of every adjustable, from the generated adjust.ini; the values before are put
+    // back afterwards so the other tests of this program see what they expect.
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    saved_.assign(text, size);
+    std::free(text);
+    const std::string adjust = readFile(KV_BUILD_DIR "/DATA/adjust.ini");
+    ASSERT_FALSE(adjust.empty());
+    write("adjust.ini", adjust);
+    loadAdjustables();
+    // The level sets are loose files beside the pack (the editor writes them): the test's directory
+    // gets a copy, as the game's directory holds them.
+    std::error_code ec;
+    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+    shutdownPackFiles();
+    loadPackList();
+    ASSERT_EQ(mountedPackCount(), 1);
+  }
+  void TearDown() override {
+    write("adjust.ini", saved_);
+    loadAdjustables();
+    shutdownPackFiles();
+    mountNoPacks();
+    resetTextureSlotsForTests();
+    EngineTest::TearDown();
+  }
+  std::string saved_;
+};
+
+struct LevelCase {
+  const char* level;
+  bool water;      // the initial view shows a lake
+  bool obstacles;  // the initial view shows obstacles
+};
+
+class LevelFrame : public LevelFrames, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelFrame, InitialViewMatchesExpectedPicture) {
+  const LevelCase& c = GetParam();
+  LevelViewSettings settings;
+  settings.level = c.level;
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  // The initial camera looks straight down on the local player's base from the game's height.
+  const ViewParams camera = viewer.InitialView(0);
+  EXPECT_FLOAT_EQ(camera.x, gMainBases[0].position[0]);
+  EXPECT_FLOAT_EQ(camera.y, gMainBases[0].position[1]);
+  EXPECT_FLOAT_EQ(camera.z, -1750.0f);
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 480);
+  EXPECT_GT(viewer.stats().groundTriangles, 0);
+  if (c.water) {
+    EXPECT_GT(viewer.stats().waterTriangles, 0);
+  }
+  if (c.obstacles) {
+    EXPECT_GT(viewer.stats().obstacleTriangles, 0);
+  }
+  const std::vector<uint8_t> actual = frame.rgb();
+  const std::string name = std::string(c.level) + "-initial";
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                           frame.width, frame.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+const LevelCase kLevels[] = {
+    {"lev_01", true, false},
+    {"lev_a2", false, true},
+    {"lev_b1", false, true},
+    {"lev_b2", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+
+// Across the river of lev_b1 from a raised, turned camera: the lowered bed under its water, the
+// wall, the rocks, the boulder and the tunnel in one picture.
+TEST_F(LevelFrames, RiverOverviewMatchesExpectedPicture) {
+  LevelViewSettings settings;
+  settings.level = "lev_b1";
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  ViewParams camera{};
+  camera.rotation = 32;
+  camera.tilt = -40;
+  camera.x = 2000.0f;
+  camera.y = 1800.0f;
+  camera.z = -3000.0f;
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().groundTriangles, 100);
+  EXPECT_GT(viewer.stats().waterTriangles, 0);
+  EXPECT_GT(viewer.stats().obstacleTriangles, 0);
+  const std::vector<uint8_t> actual = frame.rgb();
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/lev_b1-river.png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", "lev_b1-river",
+                                           frame.width, frame.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+// A name the level lists do not hold is refused before anything of a level loads.
+TEST_F(LevelFrames, UnknownLevelIsRefused) {
+  LevelViewSettings settings;
+  settings.level = "lev_zz";
+  LevelView viewer;
+  std::string error;
+  EXPECT_FALSE(viewer.Load(settings, &error));
+  EXPECT_NE(error.find("lev_zz"), std::string::npos) << error;
+  EXPECT_EQ(gObstacleCount, 0);
+}
+}  // namespace

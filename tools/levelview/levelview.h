@@ -1,0 +1,51 @@
+// The level viewer: loads a campaign level from the mounted packs as the game starts one and draws one
+// frame of it (ground, lake beds, water, obstacles, main bases) through the software renderer.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/view.h"
+
+struct LevelViewSettings {
+  std::string level;       // a name from maps\levels.txt, e.g. "lev_01" (loaded from maps\NAME\NAME)
+  int mmx = 1;             // the renderer's colour path
+  int pixelFormat = 565;   // 565 or 555
+};
+
+struct LevelViewFrame {
+  int width = 0, height = 0;
+  std::vector<uint16_t> pixels;
+  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+  std::vector<uint8_t> rgb() const;  // 8-bit RGB of the frame
+};
+
+// Counts of what the last frame drew, for tests and the tool's summary line.
+struct LevelViewStats {
+  int groundTriangles = 0;    // floor and lake-bed triangles handed to the renderer
+  int waterTriangles = 0;     // liquid surface triangles
+  int obstacleTriangles = 0;  // obstacle and main-base triangles
+};
+
+class LevelView {
+ public:
+  LevelView() = default;
+  ~LevelView();
+  LevelView(const LevelView&) = delete;
+  LevelView& operator=(const LevelView&) = delete;
+
+  // Needs the packs mounted and the adjustables loaded. Opens the display, loads the ground tiles, the
+  // obstacle catalogue and the main bases' models, then the level set and its data, and sets the
+  // level's initial camera. False with a reason when the level is not in the lists or did not load.
+  bool Load(const LevelViewSettings& settings, std::string* error);
+  // The level's initial views: 0 above the local base (the view the game starts with), 1 over the centre.
+  ViewParams InitialView(int index) const;
+  // Draws one frame from the camera into a cleared frame and presents it.
+  void Draw(const ViewParams& camera, LevelViewFrame* out);
+  const LevelViewStats& stats() const { return stats_; }
+
+ private:
+  LevelViewSettings settings_;
+  LevelViewStats stats_;
+  bool open_ = false;
+};
