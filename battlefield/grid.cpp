@@ -207,6 +207,8 @@ void InitBattlefield() {
 }
 
 void initBattlefieldGrids() {
+  // The level lighting that a level load runs lights the ground through this hook.
+  gLevelLightingHooks.calcGroundLights = calcGroundLights;
   if (!gGroundScratch) {
     // 256 usable bytes on a 32-byte boundary: 287 bytes leave room to round the address up.
     auto raw = reinterpret_cast<uintptr_t>(allocMemory(287, __FILE__, __LINE__));

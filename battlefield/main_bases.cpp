@@ -274,12 +274,12 @@ void drawMainBases() {
         Animat* ring = gBaseRings[2 - k];
         if (ring)
           ring->DrawEffect(b.position[0] + main_base_displacement_x, b.position[1] + main_base_displacement_y,
-                           b.position[2] + main_base_level, 0, 0, frame % 200, nullptr, 0);
+                           b.position[2] + main_base_level, 0, 0, frame % 200, nullptr, -1);
       }
     }
     if (gBaseTops[p]) {
       const int angle = static_cast<int>(std::lrint(static_cast<float>(frame) * cukierek_rotate_speed)) & 255;
-      gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, nullptr, 0);
+      gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, nullptr, -1);
     }
   }
 }
