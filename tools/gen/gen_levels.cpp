@@ -72,7 +72,7 @@ LevelDesc testLevelExtras() {
   d.ini.battlefieldAmbient = 44;
   d.ini.obstacleAmbient = 36;
   // The pressure plate in front of the wall works it; the one by the rock is a latch for both.
-  d.triggers = {{3, 4, 2, 2, 0, "wall"}, {11, 5, 10, 2, 1, "rock"}, {11, 5, 21, 3, 1, "rock"}};
+  d.triggers = {{3, 4, 2, 2, 0, "wall"}, {11, 5, 10, 2, 1, "rock"}, {11, 5, 21, 3, 1, "rock"}, {7, 6, 9, 4, 0, "gateani"}};
   d.bases = {{1, 18}, {22, 18}, {1, 9}, {22, 7}};
   d.boosters = {{12, 14, 'S'}, {6, 3, 'd'}, {18, 12, 'W'}};
   return d;
