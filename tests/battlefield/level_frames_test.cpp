@@ -50,10 +50,7 @@ class LevelFrames : public EngineTest {
     std::error_code ec;
     std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
-    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack());
   }
   void TearDown() override {
     write("adjust.ini", saved_);

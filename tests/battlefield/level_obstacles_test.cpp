@@ -33,10 +33,7 @@ class Level : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack());
     resetTextureSlotsForTests();
     // The values the generator's adjustables table gives.
     free_area_level = 5.0f;

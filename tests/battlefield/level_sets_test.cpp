@@ -36,10 +36,7 @@ class LevelSets : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack());
     resetTextureSlotsForTests();
     // The values the generator's adjustables table gives.
     obstacle_frame = 2;

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/vfs.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
@@ -54,6 +55,13 @@ class EngineTest : public ::testing::Test {
     dir_->write(path, std::string(bytes.begin(), bytes.end()));
   }
   ScopedTempDir& dir() { return *dir_; }
+  // Mounts the build's generated pack (through a kvpak.lst in the test's directory), as the game would.
+  bool mountBuildDataPack() {
+    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+    shutdownPackFiles();
+    loadPackList();
+    return mountedPackCount() == 1;
+  }
 
  private:
   static std::vector<uint8_t> smallTexture() {

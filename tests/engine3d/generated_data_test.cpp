@@ -16,10 +16,7 @@ class GeneratedDataTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack());
   }
   void TearDown() override {
     shutdownPackFiles();

@@ -72,10 +72,7 @@ class MeshGolden : public EngineTest {
     // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
     setMissingTextureStandInForTests(nullptr);
     resetTextureSlotsForTests();
-    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack());
   }
   void TearDown() override {
     shutdownPackFiles();
