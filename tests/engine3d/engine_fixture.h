@@ -35,7 +35,7 @@ class EngineTest : public ::testing::Test {
     MSHResetForTests();
     resetMaterialsForTests();
     // Material lists name textures these tests do not write: any such name reads as a small texture.
-    standInTexture_ = smallTexture();
+    standInTexture_ = kv_formats::flatTexture565(8, 0x5A5A);
     setMissingTextureStandInForTests(&standInTexture_);
   }
   void TearDown() override {
@@ -64,13 +64,6 @@ class EngineTest : public ::testing::Test {
   }
 
  private:
-  static std::vector<uint8_t> smallTexture() {
-    kv_formats::Texture3df t;
-    t.formatWord = "rgb565";
-    t.smallSize = t.largeSize = 8;
-    t.texels.assign(8 * 8, 0x5A5A);
-    return kv_formats::write3df(t);
-  }
   std::unique_ptr<ScopedTempDir> dir_;
   std::vector<uint8_t> standInTexture_;
 };

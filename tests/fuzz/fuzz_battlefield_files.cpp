@@ -14,16 +14,10 @@
 #include "core/texture_file.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tools/formats/texture_3df.h"
 
 namespace {
-std::string gDir;
-std::vector<uint8_t> gStandIn;
-void removeDir() {
-  std::error_code ec;
-  std::filesystem::current_path("/", ec);
-  std::filesystem::remove_all(gDir, ec);
-}
 void writeInput(const char* name, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(name, "wb");
   if (!f) std::abort();
@@ -33,22 +27,8 @@ void writeInput(const char* name, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzzbfXXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  std::filesystem::current_path(tmpl);
-  gDir = tmpl;
-  std::atexit(removeDir);
-  mountNoPacks();
-  initLookupTables();
+  fuzzsupport::enterFuzzWorkDir("kvfuzzbf");
   std::filesystem::create_directory("bkg");
-  // A catalogue's fatal errors are recorded, not the end of the run; its texture names read as one small texture.
-  setExitFunctionForTests([](int) {});
-  kv_formats::Texture3df t;
-  t.formatWord = "rgb565";
-  t.smallSize = t.largeSize = 8;
-  t.texels.assign(64, 0x1234);
-  gStandIn = kv_formats::write3df(t);
-  setMissingTextureStandInForTests(&gStandIn);
   return 0;
 }
 

@@ -17,16 +17,10 @@
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "tools/formats/mesh_shapes.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tools/formats/texture_3df.h"
 
 namespace {
-std::string gDir;
-std::vector<uint8_t> gStandIn;
-void removeDir() {
-  std::error_code ec;
-  std::filesystem::current_path("/", ec);
-  std::filesystem::remove_all(gDir, ec);
-}
 void writeFile(const char* name, const void* data, size_t size) {
   FILE* f = std::fopen(name, "wb");
   if (!f) std::abort();
@@ -56,21 +50,8 @@ void catalogue(const std::string& dat) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzzobXXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  std::filesystem::current_path(tmpl);
-  gDir = tmpl;
-  std::atexit(removeDir);
-  mountNoPacks();
-  initLookupTables();
+  fuzzsupport::enterFuzzWorkDir("kvfuzzob");
   std::filesystem::create_directory("elements");
-  setExitFunctionForTests([](int) {});
-  kv_formats::Texture3df t;
-  t.formatWord = "rgb565";
-  t.smallSize = t.largeSize = 8;
-  t.texels.assign(64, 0x1234);
-  gStandIn = kv_formats::write3df(t);
-  setMissingTextureStandInForTests(&gStandIn);
   writeElement();
   map_size_x = map_size_y = 30;
   free_area_level = 5.0f;

@@ -191,4 +191,12 @@ void decodeNcc(const std::vector<int16_t>& table, uint8_t index, int* r, int* g,
   }
 }
 
+std::vector<uint8_t> flatTexture565(int size, uint16_t texel) {
+  Texture3df t;
+  t.formatWord = "rgb565";
+  t.smallSize = t.largeSize = size;
+  t.texels.assign(static_cast<size_t>(size) * size, texel);
+  return write3df(t);
+}
+
 }  // namespace kv_formats

@@ -21,6 +21,9 @@ struct Texture3df {
 // Returns an empty vector when the description is inconsistent (sizes, texel count, palette).
 std::vector<uint8_t> write3df(const Texture3df& texture);
 
+// A one-level square rgb565 texture of one texel value (stand-ins in tests and tools).
+std::vector<uint8_t> flatTexture565(int size, uint16_t texel);
+
 // Width and height of the largest level of a description, and the texel count of all its levels.
 void levelSize3df(const Texture3df& texture, int* width, int* height);
 size_t texelCount3df(const Texture3df& texture);

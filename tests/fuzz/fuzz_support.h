@@ -1,0 +1,41 @@
+// Start-up shared by fuzz targets that read files by name: a private temporary directory as the working
+// directory (removed at exit), no packs, the tables, fatal errors recorded instead of ending the run, and
+// a small texture standing in for every texture file the input names.
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/startup.h"
+#include "core/tables.h"
+#include "core/texture_file.h"
+#include "core/vfs.h"
+#include "tools/formats/texture_3df.h"
+
+namespace fuzzsupport {
+inline std::string& workDir() {
+  static std::string dir;
+  return dir;
+}
+
+inline void removeWorkDir() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(workDir(), ec);
+}
+
+inline void enterFuzzWorkDir(const char* prefix) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) std::abort();
+  std::filesystem::current_path(tmpl);
+  workDir() = tmpl;
+  std::atexit(removeWorkDir);
+  mountNoPacks();
+  initLookupTables();
+  setExitFunctionForTests([](int) {});
+  static const std::vector<uint8_t> standIn = kv_formats::flatTexture565(8, 0x1234);
+  setMissingTextureStandInForTests(&standIn);
+}
+}  // namespace fuzzsupport
