@@ -19,6 +19,7 @@
 #include "core/tables.h"
 #include "core/texture_bank.h"
 #include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
@@ -105,16 +106,6 @@ void destroyPlainDef(ObstacleDef* def) {
     if (def->freeArea) freeMemory(def->freeArea);
     delete def;
     return;
-  }
-}
-
-void addDirectional(float sums[18], float r, float g, float b, const float u[3]) {
-  for (int axis = 0; axis < 3; ++axis) {
-    const int dir = axis * 2 + (u[axis] > 0.0f ? 0 : 1);
-    const float c = std::fabs(u[axis]);
-    sums[dir * 3 + 0] += r * c;
-    sums[dir * 3 + 1] += g * c;
-    sums[dir * 3 + 2] += b * c;
   }
 }
 
@@ -390,7 +381,7 @@ void AnimatedObstacle::CalcLighting() {
     } else if (d2 > 0.0f) {
       const float inv = 1.0f / std::sqrt(d2);
       const float u[3] = {v[0] * inv, v[1] * inv, v[2] * inv};
-      addDirectional(sums, c * l.r, c * l.g, c * l.b, u);
+      addAnimatDirectionalLight(sums, c * l.r, c * l.g, c * l.b, u);
     }
   }
   for (int k = 0; k < 18; ++k) staticLight[k] = sums[k] + shared[k % 3];
@@ -401,26 +392,8 @@ void AnimatedObstacle::ModelLight(uint8_t out[18]) const {
   for (int k = 0; k < 18; ++k) sums[k] = staticLight[k];
   const int q = (angle / 64) & 3;
   const float p[3] = {modelX + Def()->dispX[q], modelY + Def()->dispY[q], modelZ};
-  for (int i = 0; i < gActiveLightCount && i < DYNAMIC_LIGHT_COUNT; ++i) {
-    const DynamicLight* l = gActiveLights[i];
-    if (!l) continue;
-    const float v[3] = {l->x - p[0], l->y - p[1], l->z - p[2]};
-    const float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (!(d2 < l->range2) || d2 <= 0.0f) continue;
-    float f = 1.0f;
-    if (d2 >= l->inner2) {
-      const float span = l->range2 - l->inner2;
-      f = span > 0.0f ? 1.0f - (d2 - l->inner2) / span : 0.0f;
-    }
-    if (f < 0.05f) continue;
-    const float inv = animated_obstacle_dynamic_light_mult / std::sqrt(d2);
-    const float u[3] = {v[0] * inv, v[1] * inv, v[2] * inv};
-    addDirectional(sums, l->r * f, l->g * f, l->b * f, u);
-  }
-  for (int k = 0; k < 18; ++k) {
-    const float s = sums[k] > 255.0f ? 255.0f : (sums[k] > 0.0f ? sums[k] : 0.0f);
-    out[k] = static_cast<uint8_t>(s);
-  }
+  addActiveLightsToAnimat(p, animated_obstacle_dynamic_light_mult, sums);
+  packAnimatLight(sums, out);
 }
 
 namespace {

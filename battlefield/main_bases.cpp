@@ -23,6 +23,7 @@
 #include "logic/base_services.h"
 #include "net/net.h"
 #include "robots/base_services.h"
+#include "render/render.h"
 #include "robots/grid_services.h"
 #include "ui/gameplay.h"
 
@@ -66,6 +67,9 @@ static IntAdjustable adj_main_base_god_mode("main_base_god_mode", &main_base_god
 static IntAdjustable adj_alarm_sound_delay("alarm_sound_delay", &alarm_sound_delay);
 
 namespace {
+// The rest pose of the ring and top models (clamped to their last frame when the animation is shorter).
+constexpr int kBaseRestFrame = 80;
+
 bool validPlayer(int p, const char* what) {
   if (p >= 0 && p < MAIN_BASE_COUNT) return true;
   debugLog("%s: player %d is not 0..3, ignored\n", what, p);
@@ -112,13 +116,14 @@ void InitMainBase() {
     std::snprintf(base, sizeof(base), "effect\\base\\%s", rings[i]);
     loadMaterials((std::string(base) + ".txt").c_str(), 0);
     gBaseRings[i] = createAnimat((std::string(base) + ".msh").c_str(), (std::string(base) + ".vue").c_str(),
-                                 main_base_load_scale);
+                                 main_base_load_scale, kBaseRestFrame);
   }
   for (int i = 0; i < 4; ++i) {
     char base[64];
     std::snprintf(base, sizeof(base), "effect\\romb\\romb-%d", i + 1);
     loadMaterials((std::string(base) + ".txt").c_str(), 0);
-    gBaseTops[i] = createAnimat((std::string(base) + ".msh").c_str(), "effect\\romb\\romb.msa", cukierek_load_scale);
+    gBaseTops[i] = createAnimat((std::string(base) + ".msh").c_str(), "effect\\romb\\romb.msa", cukierek_load_scale,
+                                kBaseRestFrame);
     if (gBaseTops[i]) gBaseTops[i]->ResetNormals();
   }
   gLoadScale = 1.0f;
@@ -260,26 +265,50 @@ void explodeMainBase(int p) {
   }
 }
 
+void mainBaseLight(const MainBase& b, uint8_t light[18]) {
+  float sums[18] = {};
+  const float p[3] = {b.position[0], b.position[1], b.position[2]};
+  addActiveLightsToAnimat(p, animat_dynamic_light_multiplicator, sums);
+  packAnimatLight(sums, light);
+}
+
 void drawMainBases() {
   const int frame = gFrameCounter;
+  const uint32_t savedState = gRenderState;
+  const uint32_t savedColour = gConstantColor;
+  int32_t savedAmbient[3];
+  std::memcpy(savedAmbient, gAnimatAmbient, sizeof(savedAmbient));
+  const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
+  const int32_t ambient = static_cast<int32_t>(std::lrint(ambientF));
+  const uint32_t ringColour = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
     MainBase& b = gMainBases[p];
     if (b.state == BASE_NONE) {
       b.drawnActive = 0;
       continue;
     }
+    for (int32_t& a : gAnimatAmbient) a = ambient;
+    uint8_t light[18];
+    mainBaseLight(b, light);
     if (b.state == BASE_ACTIVE) {
       b.drawnActive = 1;
+      gConstantColor = ringColour;
       for (int k = 0; k < b.lives && k < 3; ++k) {
         Animat* ring = gBaseRings[2 - k];
         if (ring)
           ring->DrawEffect(b.position[0] + main_base_displacement_x, b.position[1] + main_base_displacement_y,
-                           b.position[2] + main_base_level, 0, 0, frame % 200, nullptr, -1);
+                           b.position[2] + main_base_level, 0, 0, frame % 200, light, -1);
       }
     }
+    gConstantColor = 0xFFFFFFFFu;
     if (gBaseTops[p]) {
       const int angle = static_cast<int>(std::lrint(static_cast<float>(frame) * cukierek_rotate_speed)) & 255;
-      gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, nullptr, -1);
+      gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
     }
   }
+  // Later shaded draws (robots, effects) expect no ambient unless they set their own.
+  std::memcpy(gAnimatAmbient, savedAmbient, sizeof(savedAmbient));
+  gConstantColor = savedColour;
+  gRenderState = (gRenderState & ~0x3FF00u) | (savedState & 0x3FF00u);
 }

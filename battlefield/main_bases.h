@@ -65,5 +65,7 @@ void updateMainBases();
 int mainBaseDamage(const float point[3], int excluded, int percent);
 void explodeMainBase(int player);
 void drawMainBases();
+// The 18 light bytes of a base: the active dynamic lights that reach it.
+void mainBaseLight(const MainBase& b, uint8_t light[18]);
 // Empties the four records and hit states (a fresh level; tests).
 void clearMainBases();

@@ -11,6 +11,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
+#include "core/tables.h"
 #include "battlefield/obstacle_hooks.h"
 #include "battlefield/triggers_hook.h"
 #include "core/adjust.h"
@@ -613,7 +614,7 @@ void Obstacle::NormalizeNormals() {
       Vector3D& n = m->normals[i];
       const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
       if (len2 > 0.0f) {
-        const float inv = 1.0f / std::sqrt(len2);
+        const float inv = fastInvSqrt(len2);
         n.x *= inv, n.y *= inv, n.z *= inv;
       }
       m->vertices[i].stamp = 0;

@@ -13,6 +13,17 @@ float gCosTable[256];
 void* gClipVertices = nullptr;
 void* gClipFaces = nullptr;
 
+float fastInvSqrt(float x) {
+  int32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = 0x5F3759DF - (bits >> 1);
+  float y;
+  std::memcpy(&y, &bits, sizeof y);
+  y = y * (1.5f - 0.5f * x * y * y);
+  y = y * (1.5f - 0.5f * x * y * y);
+  return y;
+}
+
 namespace {
 // Taylor series in extended precision; the angles are below 2*pi, where 40 terms are ample.
 long double seriesSin(long double x) {

@@ -10,4 +10,7 @@ extern void* gClipVertices;  // room for 2048 Vertex records
 extern void* gClipFaces;     // room for 2048 Face records
 
 void initLookupTables();
+// 1/sqrt(x) from the float's bit pattern refined by two Newton steps. For x = 0 the result is large but
+// finite, so a zero vector scaled by it stays zero.
+float fastInvSqrt(float x);
 void initGammaTable();

@@ -221,7 +221,7 @@ void destroyAnimat(Animat* a) {
   if (block) freeMemory(block);
 }
 
-Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale) {
+Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
   if (gAnimatCount >= MAX_ANIMATED_OBJECTS) {
     quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
     return nullptr;
@@ -232,7 +232,7 @@ Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale)
   Animat* a = new (reinterpret_cast<void*>(p)) Animat();
   a->ownBlock = block;
   const int index = a->registryIndex;
-  if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, 0)) {
+  if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, restFrame)) {
     // A fatal error's exit path may already have destroyed every model (it returns only in tests).
     if (index >= 0 && gAnimatRegistry[index] == a) destroyAnimat(a);
     return nullptr;

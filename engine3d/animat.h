@@ -135,9 +135,9 @@ class Animat {
   bool faceAndVertexNormals();
 };
 
-// The creation sequence: the block, the record, the mesh and animation slot 0 (restFrame 0).
+// The creation sequence: the block, the record, the mesh and animation slot 0 with its rest frame.
 // Returns nullptr when the registry is full or a file was refused (the error is already reported).
-Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale);
+Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame = 0);
 // The deleting destructor: destroys the record and releases its own block.
 void destroyAnimat(Animat* a);
 void removeAllAnimats();

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
@@ -103,7 +104,7 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
         Vertex& v = mesh->vertices[i];
         if (commonOf[i] < 0) {
           float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-          float k = len2 > 0.0f ? fastInverseSqrt(len2) : 0.0f;
+          float k = len2 > 0.0f ? fastInvSqrt(len2) : 0.0f;
           v.cr = static_cast<uint8_t>(roundToInt(-15.0f * k * n[0]) & 31);
           v.cg = static_cast<uint8_t>(roundToInt(15.0f * k * n[1]) & 31);
           v.cb = static_cast<uint8_t>(roundToInt(15.0f * k * n[2]) & 0xFF);
@@ -219,7 +220,7 @@ void Animat::PrepareFaces() {
       Vector3D& n = restFaceNormals[j];
       float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
       if (len2 > 0.0f) {
-        float k = fastInverseSqrt(len2);
+        float k = fastInvSqrt(len2);
         n.x *= k;
         n.y *= k;
         n.z *= k;

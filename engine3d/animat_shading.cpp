@@ -5,6 +5,7 @@
 
 #include "core/adjust.h"
 #include "core/tables.h"
+#include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_types.h"
 
 int8_t gShadeProduct[1024];
@@ -83,5 +84,42 @@ void shadeAnimatVertex(Vertex* v) {
     int value = gLightRamp[index] + (gAnimatAmbient[c] & 0xFF);
     if (value > 255) value = 255;
     *out[c] = gFloatClamp[value];
+  }
+}
+
+void addAnimatDirectionalLight(float sums[18], float r, float g, float b, const float u[3]) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const int group = axis * 2 + (u[axis] > 0.0f ? 0 : 1);
+    const float c = std::fabs(u[axis]);
+    sums[group * 3 + 0] += r * c;
+    sums[group * 3 + 1] += g * c;
+    sums[group * 3 + 2] += b * c;
+  }
+}
+
+void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18]) {
+  for (int i = 0; i < gActiveLightCount && i < DYNAMIC_LIGHT_COUNT; ++i) {
+    const DynamicLight* l = gActiveLights[i];
+    if (!l) continue;
+    const float v[3] = {l->x - p[0], l->y - p[1], l->z - p[2]};
+    const float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (!(d2 < l->range2)) continue;
+    float f = 1.0f;
+    if (d2 >= l->inner2) {
+      const float span = l->range2 - l->inner2;
+      f = span > 0.0f ? 1.0f - (d2 - l->inner2) / span : 0.0f;
+    }
+    if (f < 0.05f) continue;
+    // A light at the point itself has no direction: the zero vector stays zero.
+    const float k = multiplier * fastInvSqrt(d2);
+    const float u[3] = {v[0] * k, v[1] * k, v[2] * k};
+    addAnimatDirectionalLight(sums, l->r * f, l->g * f, l->b * f, u);
+  }
+}
+
+void packAnimatLight(const float sums[18], uint8_t out[18]) {
+  for (int k = 0; k < 18; ++k) {
+    const float s = sums[k] > 255.0f ? 255.0f : (sums[k] > 0.0f ? sums[k] : 0.0f);
+    out[k] = static_cast<uint8_t>(s);
   }
 }

@@ -24,3 +24,12 @@ void initShadingTables();
 void setupAnimatLight(const uint8_t* light, int heading);
 // r, g, b of the vertex from its quantised normal (cr, cg, cb) and the current set-up.
 void shadeAnimatVertex(Vertex* v);
+
+// Building the 18 light bytes of a draw. Colour (r, g, b) arriving along the unit direction u adds
+// colour x |component| to the group on that component's side (+x group 0, -x group 1, ...).
+void addAnimatDirectionalLight(float sums[18], float r, float g, float b, const float u[3]);
+// Every active dynamic light that reaches point p: full colour inside its inner reach, fading to zero at
+// its outer reach (below 0.05 skipped), along (light - p) / distance x `multiplier`.
+void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18]);
+// The sums as light bytes, each clamped to 0..255.
+void packAnimatLight(const float sums[18], uint8_t out[18]);

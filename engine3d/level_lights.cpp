@@ -91,8 +91,10 @@ bool saveLevelLights(const char* path) {
                   l.b, l.intensity, l.range, l.shadow);
     text += line;
   }
+  // A level save reports a file it could not write instead of ending the program (the editor keeps its
+  // work); the old file stays whole.
   if (!platWriteFileAtomic(path, text.data(), text.size())) {
-    quitOnError("Can't open %s file\n", path);
+    debugLog("Can't open %s file\n", path);
     return false;
   }
   return true;

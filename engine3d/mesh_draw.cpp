@@ -7,6 +7,7 @@
 
 #include "core/adjust.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
@@ -43,17 +44,6 @@ static FloatAdjustable gAdj9("obstacle_static_light_multiplicator", &obstacle_st
 static FloatAdjustable gAdj10("obstacle_shadow_intensity", &obstacle_shadow_intensity);
 static FloatAdjustable gAdj11("obstacle_max_dim", &obstacle_max_dim);
 
-float fastInverseSqrt(float x) {
-  int32_t i;
-  std::memcpy(&i, &x, 4);
-  i = 0x5F3759DF - (i >> 1);
-  float y;
-  std::memcpy(&y, &i, 4);
-  y = y * (1.5f - 0.5f * x * y * y);
-  y = y * (1.5f - 0.5f * x * y * y);
-  return y;
-}
-
 void testMeshVisibility(MeshObject& mesh) {
   if (!gViewChanged) return;
   ++gMeshesTested;
@@ -83,7 +73,7 @@ void buildDirectionalLight(float cx, float cy, float cz) {
       f = 1.0f - (d2 - l.inner2) / (l.range2 - l.inner2);
       if (f < 0.001f) continue;
     }
-    float s = fastInverseSqrt(d2) * f * obstacla_dynamic_light_multiplicator;
+    float s = fastInvSqrt(d2) * f * obstacla_dynamic_light_multiplicator;
     const float D[3] = {dx * s, dy * s, dz * s};
     const float colour[3] = {l.r, l.g, l.b};
     for (int axis = 0; axis < 3; ++axis)

@@ -32,5 +32,3 @@ void testMeshVisibility(MeshObject& mesh);
 void buildDirectionalLight(float cx, float cy, float cz);
 // r, g, b = static colour + the term of the vertex's direction, saturated at 255.
 void lightVertex(Vertex& v);
-// 1/sqrt by the bit trick with two Newton steps.
-float fastInverseSqrt(float x);

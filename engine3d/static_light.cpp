@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
@@ -29,7 +30,7 @@ void MeshObject::CalcLighting(float multiplier) {
       float dx = L.x - v.x, dy = L.y - v.y, dz = L.z - v.z;
       float d2 = dx * dx + dy * dy + dz * dz;
       if (!(d2 < L.range)) continue;
-      float cosine = (dx * n.x + dy * n.y + dz * n.z) * fastInverseSqrt(d2);
+      float cosine = (dx * n.x + dy * n.y + dz * n.z) * fastInvSqrt(d2);
       if (!(cosine > 0.0f)) continue;
       float c;
       if (d2 < 0.09f * L.range) c = 255.0f;

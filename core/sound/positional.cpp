@@ -1,5 +1,6 @@
 // The program's own distance and direction model of positional sound: volume and pan from the camera.
 #include "core/sound/sound_internal.h"
+#include "core/tables.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,18 +8,6 @@
 using namespace sound_state;
 
 namespace {
-// 1/sqrt(n) from the float's bit pattern and two Newton steps.
-float approxInverseSqrt(float n) {
-  int32_t bits;
-  std::memcpy(&bits, &n, sizeof bits);
-  bits = 0x5F3759DF - (bits >> 1);
-  float r;
-  std::memcpy(&r, &bits, sizeof r);
-  r = r * (1.5f - 0.5f * n * r * r);
-  r = r * (1.5f - 0.5f * n * r * r);
-  return r;
-}
-
 // Rounds to the nearest integer (ties to even), holding values far outside the volume range; a value
 // that is not a number (a position of infinities) gives `ifNan`.
 int64_t roundClamped(double v, int64_t ifNan) {
@@ -45,7 +34,7 @@ VolumePan computeVolumePan(const float position[3], float attenuation, float dis
   float up = l.ct * a - l.st * pz;
   float depth = l.st * a + l.ct * pz;
   float n = side * side + up * up + depth * depth;
-  float r = approxInverseSqrt(n);
+  float r = fastInvSqrt(n);
   int64_t pan = roundClamped(sound_pan_level * side * r, 0);
   if (reverse_stereo) pan = -pan;
   return VolumePan{static_cast<int32_t>(volume), clampPan(pan)};

@@ -4,6 +4,9 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "engine3d/animat_shading.h"
+#include "engine3d/dynamic_lights.h"
+#include "render/render.h"
 #include "logic/base_services.h"
 #include "robots/base_services.h"
 #include "ui/gameplay.h"
@@ -163,3 +166,67 @@ TEST_F(Bases, PlayerNumbersOutsideTheTableAndEdgeCellsAreSafe) {
   EXPECT_EQ(gMainBases[1].state, BASE_FALLING);
 }
 }  // namespace
+
+namespace {
+// One active light: r, g, b as given, reach squared `range2`, full strength inside `inner2`.
+DynamicLight& activeLight(float x, float y, float z, float range2, float inner2, float r, float g, float b) {
+  const int slot = allocLight();
+  DynamicLight& l = gDynamicLights[slot];
+  l.x = x, l.y = y, l.z = z;
+  l.range2 = range2, l.inner2 = inner2;
+  l.r = r, l.g = g, l.b = b;
+  buildActiveLightList();
+  return l;
+}
+}  // namespace
+
+TEST_F(Bases, LightsReachingABaseFallOnTheSideFacingThem) {
+  resetDynamicLightsForTests();
+  const float savedMult = animat_dynamic_light_multiplicator;
+  animat_dynamic_light_multiplicator = 1.0f;
+  placeMainBase(0, 5, 5, 1000, 0);
+  const MainBase& b = gMainBases[0];
+  struct Case {
+    float dx, dy, dz, range2, inner2;
+    int group;      // the group that should be lit, -1 none
+    float expectR;  // the red byte of that group (the light is 300, 200, 100)
+  } cases[] = {
+      {400, 0, 0, 1e6f, 5e5f, 0, 255},           // +x, inside the inner reach: full colour, clamped
+      {-400, 0, 0, 1e6f, 5e5f, 1, 255},          // -x
+      {0, 0, -400, 1e6f, 5e5f, 5, 255},          // above (-z)
+      {0, 400, 0, 1e6f, 0.0f, 2, 300 * 0.84f},  // +y, fading: f = 1 - 160000/1e6
+      {0, 990, 0, 1e6f, 0.0f, -1, 0},            // f = 0.0199 < 0.05: skipped
+      {0, 1100, 0, 1e6f, 0.0f, -1, 0},           // beyond the outer reach
+  };
+  for (const Case& c : cases) {
+    resetDynamicLightsForTests();
+    activeLight(b.position[0] + c.dx, b.position[1] + c.dy, b.position[2] + c.dz, c.range2, c.inner2, 300, 200, 100);
+    uint8_t light[18];
+    mainBaseLight(b, light);
+    for (int g = 0; g < 6; ++g) {
+      const bool lit = g == c.group;
+      EXPECT_NEAR(light[g * 3], lit ? c.expectR : 0.0f, 1.0f) << "group " << g << " light at " << c.dx << "," << c.dy;
+      if (lit) {
+        EXPECT_GT(light[g * 3], light[g * 3 + 2]) << "colours kept apart";
+      }
+    }
+  }
+  resetDynamicLightsForTests();
+  animat_dynamic_light_multiplicator = savedMult;
+}
+
+TEST_F(Bases, DrawingRestoresTheRenderStateAndTheAmbient) {
+  placeMainBase(0, 5, 5, 1000, 0);
+  placeMainBase(2, 9, 5, 1000, 0);
+  gMainBases[2].state = BASE_NONE;
+  gMainBases[2].drawnActive = 1;
+  gRenderState = 0x80;
+  gConstantColor = 0x12345678;
+  gAnimatAmbient[0] = gAnimatAmbient[1] = gAnimatAmbient[2] = 0;
+  drawMainBases();  // no models loaded: only the flags and the state
+  EXPECT_EQ(gRenderState, 0x80u);
+  EXPECT_EQ(gConstantColor, 0x12345678u);
+  EXPECT_EQ(gAnimatAmbient[0], 0);
+  EXPECT_EQ(gMainBases[0].drawnActive, 1);
+  EXPECT_EQ(gMainBases[2].drawnActive, 0);
+}

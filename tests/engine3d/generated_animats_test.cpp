@@ -44,12 +44,11 @@ TEST_F(GeneratedAnimatsTest, SampleModelsLoad) {
   for (const Model& m : models) {
     SCOPED_TRACE(m.mesh);
     ASSERT_TRUE(loadMaterials(m.list, 0));
-    Animat* a = createAnimat(m.mesh, m.vue, m.scale);
+    // Created as the bases create theirs, with rest frame 80, beyond the animation: the last frame rests.
+    Animat* a = createAnimat(m.mesh, m.vue, m.scale, 80);
     ASSERT_NE(a, nullptr) << log();
     EXPECT_EQ(a->partCount, m.parts);
     EXPECT_GT(a->frameCount[0], 1);
-    // The bases ask for rest frame 80, beyond their animation: the last frame rests.
-    ASSERT_TRUE(a->LoadAnimation(0, m.vue, 80));
     EXPECT_EQ(a->restFrame, a->frameCount[0] - 1);
     // Near the ground in every frame (a swinging foot may dip a little; the renderers seat the model).
     for (int f = 0; f < a->frameCount[0]; ++f) {

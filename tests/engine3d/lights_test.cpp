@@ -133,6 +133,13 @@ TEST_F(LightsTest, LevelLightFiles) {
   EXPECT_EQ(gLevelLights[0].groundReach, 250000.0f - 300.25f * 300.25f);
   EXPECT_EQ(gLevelLights[0].shadow, 1);
   EXPECT_EQ(gLevelLights[1].intensity, 0.75f);
+
+  // A file that cannot be written is reported to the caller; the program goes on and the old file stays.
+  rearm();
+  const int fatalBefore = gFatalCount;
+  EXPECT_FALSE(saveLevelLights("no_such_dir/saved.lts"));
+  EXPECT_TRUE(logHas("Can't open no_such_dir/saved.lts file"));
+  EXPECT_EQ(gFatalCount, fatalBefore);
 }
 
 TEST_F(LightsTest, StaticLightingAndTheSunSide) {
