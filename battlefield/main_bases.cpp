@@ -17,14 +17,18 @@
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
 #include "engine3d/materials.h"
+#include "engine3d/pixel_format.h"
 #include "logic/base_services.h"
 #include "net/net.h"
-#include "robots/base_services.h"
 #include "render/render.h"
+#include "robots/base_services.h"
 #include "robots/grid_services.h"
+#include "ui/draw2d.h"
 #include "ui/gameplay.h"
 
 MainBase gMainBases[MAIN_BASE_COUNT];
@@ -311,4 +315,24 @@ void drawMainBases() {
   std::memcpy(gAnimatAmbient, savedAmbient, sizeof(savedAmbient));
   gConstantColor = savedColour;
   gRenderState = (gRenderState & ~0x3FF00u) | (savedState & 0x3FF00u);
+}
+
+void drawMainBaseTimeouts() {
+  // One channel pulses twice a second or so; the other stays full.
+  const float pulse = 128.0f + 80.0f * gSinTable[(8 * (gFrameCounter % 32)) & 255];
+  const uint16_t colour = makeScreenPixel(255, static_cast<int>(std::lrint(pulse)), 0);
+  for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
+    const MainBase& b = gMainBases[p];
+    const int32_t countdown = gMainBaseHits[p].mineCountdown;
+    if (b.state == BASE_NONE || countdown <= 0) continue;
+    Vertex v{};
+    v.x = b.position[0];
+    v.y = b.position[1];
+    v.z = b.position[2] + main_base_timeout_level;
+    if (!(cameraDepth(v.x, v.y, v.z) >= 0.1f)) continue;
+    projectVertex(v);
+    char text[24];
+    std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(static_cast<float>(countdown) / 30.0f));
+    printInterfaceText(static_cast<int>(std::lrint(v.sx)), static_cast<int>(std::lrint(v.sy)), text, colour);
+  }
 }

@@ -54,7 +54,7 @@ extern Animat* gBaseTops[4];
 extern int32_t initial_base_energy, recharger_timeout, recharge_speed, mine_base_damage, base_alpha;
 extern int32_t log_mainbase_events, bua_timeout, main_base_god_mode, alarm_sound_delay;
 extern float main_base_radius, main_base_level, main_base_displacement_x, main_base_displacement_y;
-extern float cukierek_level, cukierek_rotate_speed, main_base_load_scale, cukierek_load_scale;
+extern float cukierek_level, cukierek_rotate_speed, main_base_load_scale, cukierek_load_scale, main_base_timeout_level;
 
 void InitMainBase();
 // A player number outside 0..3 is refused (logged) by every entry point that takes one.
@@ -65,6 +65,8 @@ void updateMainBases();
 int mainBaseDamage(const float point[3], int excluded, int percent);
 void explodeMainBase(int player);
 void drawMainBases();
+// The running mine countdowns in seconds above their bases, from the current camera.
+void drawMainBaseTimeouts();
 // The 18 light bytes of a base: the active dynamic lights that reach it.
 void mainBaseLight(const MainBase& b, uint8_t light[18]);
 // Empties the four records and hit states (a fresh level; tests).

@@ -98,6 +98,8 @@ void InitMapTexture() {}
 void clearRouteGrids() {}
 void InitHeadsLegs(IniFile&) {}
 void setViewport(int, int, int, int) {}
+// The interface fonts do not exist yet: their text goes out in the console's developer font.
+void printInterfaceText(int x, int y, const char* text, uint16_t colour) { drawConsoleText(x, y, text, colour); }
 
 // The game frame sets it per frame; until it exists the ground prepares fully whenever asked.
 uint8_t gCameraChanged = 1;

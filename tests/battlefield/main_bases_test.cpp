@@ -7,6 +7,12 @@
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "render/render.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "ui/view.h"
+
+#include <algorithm>
+#include <vector>
 #include "logic/base_services.h"
 #include "robots/base_services.h"
 #include "ui/gameplay.h"
@@ -229,4 +235,63 @@ TEST_F(Bases, DrawingRestoresTheRenderStateAndTheAmbient) {
   EXPECT_EQ(gAnimatAmbient[0], 0);
   EXPECT_EQ(gMainBases[0].drawnActive, 1);
   EXPECT_EQ(gMainBases[2].drawnActive, 0);
+}
+
+namespace {
+// Pixels of the frame that differ from the cleared background.
+int paintedPixels(const std::vector<uint16_t>& frame, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, 480); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, 640); ++x) n += frame[static_cast<size_t>(y) * 640 + x] != 0;
+  return n;
+}
+}  // namespace
+
+TEST_F(Bases, MineCountdownsArePrintedAboveTheirBasesOnlyInFrontOfTheCamera) {
+  initLookupTables();
+  std::vector<uint16_t> frame(640 * 480, 0);
+  uint16_t* savedPtr = gScreenPtr;
+  const int savedPitch = gScreenPitch;
+  const ViewParams savedView = view;
+  gScreenPtr = frame.data();
+  gScreenPitch = 640 * 2;
+  gViewSize = 256;
+  updateViewport();
+  placeMainBase(0, 5, 5, 1000, 0);
+  main_base_timeout_level = -100.0f;
+  // Looking at the base from above and behind.
+  view = ViewParams{0, 40, gMainBases[0].position[0], gMainBases[0].position[1], -1500.0f};
+  setupCamera();
+  Vertex at{};
+  at.x = gMainBases[0].position[0], at.y = gMainBases[0].position[1], at.z = main_base_timeout_level;
+  projectVertex(at);
+  const int px = static_cast<int>(at.sx), py = static_cast<int>(at.sy);
+
+  drawMainBaseTimeouts();  // no countdown running: nothing
+  EXPECT_EQ(paintedPixels(frame, 0, 0, 640, 480), 0);
+
+  gMainBaseHits[0].mineCountdown = 299;  // "10" seconds
+  drawMainBaseTimeouts();
+  EXPECT_GT(paintedPixels(frame, px, py, px + 40, py + 20), 0) << "text at " << px << "," << py;
+  EXPECT_EQ(paintedPixels(frame, 0, 0, 640, 480), paintedPixels(frame, px, py, px + 40, py + 20));
+
+  // Looking almost level and away (the base behind the camera): nothing is printed.
+  std::fill(frame.begin(), frame.end(), 0);
+  bool behind = false;
+  for (int r = 0; r < 256 && !behind; r += 64)
+    for (const float off : {4000.0f, -4000.0f}) {
+      view = ViewParams{static_cast<uint8_t>(r), 60, gMainBases[0].position[0] + off, gMainBases[0].position[1], -1500.0f};
+      setupCamera();
+      if (cameraDepth(at.x, at.y, at.z) < 0.1f) {
+        behind = true;
+        break;
+      }
+    }
+  ASSERT_TRUE(behind) << "no test camera faces away from the base";
+  drawMainBaseTimeouts();
+  EXPECT_EQ(paintedPixels(frame, 0, 0, 640, 480), 0);
+  gScreenPtr = savedPtr;
+  gScreenPitch = savedPitch;
+  view = savedView;
+  setupCamera();
 }
