@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
                   settings.level.c_str(), s.groundTriangles, s.waterTriangles, s.obstacleTriangles, camera.rotation,
                   camera.tilt, static_cast<double>(camera.x), static_cast<double>(camera.y),
                   static_cast<double>(camera.z));
+      if (press) std::printf("kv_levelview: trigger %d %d pressed: switch glows %d triangles\n", pressX, pressY, s.switchTriangles);
       const std::vector<uint8_t> rgb = frame.rgb();
       if (!kv_formats::writePngRgb(outPath, frame.width, frame.height, rgb.data())) {
         std::fprintf(stderr, "kv_levelview: cannot write %s\n", outPath.c_str());
