@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/level_io.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
 #include "core/tables.h"
@@ -243,6 +244,19 @@ TEST_F(Switches, SwitchSoundsAreSamples110And111AtTheLight) {
   EXPECT_FLOAT_EQ(gPlayed[1].z, -100.0f);
   clearBattlefieldCells();
   map_size_x = map_size_y = 0;
+}
+
+TEST_F(Switches, ALevelLoadEndsTheLastLevelsSwitchLights) {
+  addTriggerObject(2, 2, &plate, 0);
+  fireTrigger(2, 2, 0);
+  LevelSwitch* s = addLevelSwitch(std::make_unique<LevelSwitch>(3, 3, 0));
+  const int lights[2] = {gSwitchGlows[0]->light, s->light};
+  char path[] = "maps\\none\\none";
+  loadLevel(path);  // nothing of it exists: the missing level .ini is reported, the load goes on
+  EXPECT_TRUE(gSwitchGlows.empty());
+  EXPECT_TRUE(gLevelSwitches.empty());
+  EXPECT_TRUE(slotFree(lights[0]));
+  EXPECT_TRUE(slotFree(lights[1]));
 }
 
 // The generated glow model, loaded by the effect start-up and drawn into the software frame.
