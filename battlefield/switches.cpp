@@ -6,7 +6,6 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/triggers.h"
-#include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
