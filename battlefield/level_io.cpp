@@ -100,6 +100,8 @@ void loadLevel(char* path) {
   // The obstacles of an earlier level go first: the .map reader only adds, so a second load of the
   // same level would otherwise place every obstacle twice.
   clearTriggers();
+  // Switch lights belong to the level that made them (kept here until the active-object list exists).
+  clearSwitchObjects();
   deleteAllObstacles();
   loadObstacles((base + ".map").c_str());
   debugLog("Done\n");

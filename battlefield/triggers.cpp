@@ -1,7 +1,6 @@
-// Triggers: the trigger map and records, firing, the .trg file and the switch glow.
+// Triggers: the trigger map and records, firing, the .trg file and the switch adjustables.
 #include "battlefield/triggers.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,18 +12,10 @@
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/memory.h"
-#include "core/sound/sound.h"
-#include "core/tables.h"
 #include "core/vfs.h"
-#include "engine3d/dynamic_lights.h"
-
-extern float sound_attenuation;
-extern int32_t sound_start_volume;
-extern int32_t sound_stop_volume;
 
 uint8_t TriggerMap[TRIGGER_MAP_SIZE * TRIGGER_MAP_SIZE] = {};
 Trigger* gTriggers[MAX_TRIGGERS] = {};
-std::vector<std::unique_ptr<SwitchGlow>> gSwitchGlows;
 
 float switch_glow_level = 0, switch_dx = 0, switch_dy = 0, switch_glow_range = 0;
 int32_t switch_angle = 0, switch_glow_update_speed = 0;
@@ -128,7 +119,7 @@ void fireTrigger(int x, int y, int release) {
   t->state = (t->type == 1 || release) ? 128 : 64;
   if (!release) gSwitchGlows.push_back(std::make_unique<SwitchGlow>(x, y, 0));
   const float pos[3] = {200.0f * static_cast<float>(x), 200.0f * static_cast<float>(y), -100.0f};
-  playSampleAt(release ? 111 : 110, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  playSwitchSample(release ? 111 : 110, pos);
 }
 
 std::string triggersText() {
@@ -207,53 +198,3 @@ void loadTriggers(const char* path) {
 }
 
 int callLevelTrigger(int, int, int) { return 0; }
-
-// Switch glow
-
-SwitchGlow::SwitchGlow(int cx, int cy, int a)
-    : x((static_cast<float>(cx) + 0.5f) * 200.0f),
-      y((static_cast<float>(cy) + 0.5f) * 200.0f),
-      cellX(cx),
-      cellY(cy),
-      angle(a) {
-  light = allocLight();
-  if (light >= 0) {
-    DynamicLight& l = gDynamicLights[light];
-    l.x = x;
-    l.y = y;
-    l.z = switch_glow_level;
-    l.range2 = switch_glow_range * switch_glow_range;
-    l.inner2 = 0.5625f * l.range2;
-    l.r = l.g = l.b = 0;
-  }
-  groundHeight = 0.0f;
-}
-
-SwitchGlow::~SwitchGlow() {
-  if (light >= 0) gDynamicLights[light].range2 = 0.0f;
-}
-
-void SwitchGlow::UpdatePos() {
-  phase += switch_glow_update_speed;
-  if (const Trigger* t = triggerAt(cellX, cellY))
-    if (t->state < phase) phase = t->state;
-  if (phase >= 128) {
-    finished = true;
-    phase = 128;
-  }
-  if (phase < 0) phase = 0;
-  const float s = gSinTable[phase & 255];
-  if (light >= 0) {
-    DynamicLight& l = gDynamicLights[light];
-    l.r = l.b = 144.0f * s;
-    l.g = 255.0f * s;
-  }
-  const uint32_t rb = static_cast<uint32_t>(std::lrint(144.0f * s)) & 0xFF;
-  const uint32_t g = static_cast<uint32_t>(std::lrint(255.0f * s)) & 0xFF;
-  spotColour = (rb << 16) | (g << 8) | rb;
-}
-
-void updateSwitchGlows() {
-  for (auto& g : gSwitchGlows) g->UpdatePos();
-  std::erase_if(gSwitchGlows, [](const std::unique_ptr<SwitchGlow>& g) { return g->finished; });
-}

@@ -1,12 +1,11 @@
 // Triggers: cells that operate linked obstacles when a robot steps on or off them, the .trg file,
-// and the switch glow a pressed trigger shows.
+// and the adjustables of the switch lights (battlefield/switches.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "battlefield/switches.h"
 #include "battlefield/triggers_hook.h"
 
 class Obstacle;
@@ -47,29 +46,6 @@ std::string triggersText();
 void readTriggersText(const char* text, size_t size);
 bool saveTriggers(const char* path);
 void loadTriggers(const char* path);
-
-// The short glow of a pressed trigger.
-class SwitchGlow {
- public:
-  SwitchGlow(int cellX, int cellY, int angle);
-  ~SwitchGlow();
-  SwitchGlow(const SwitchGlow&) = delete;
-  SwitchGlow& operator=(const SwitchGlow&) = delete;
-  void UpdatePos();
-  bool finished = false;
-  float x, y;
-  int32_t cellX, cellY;
-  int32_t phase = 0;
-  int32_t angle;
-  int32_t light = -1;
-  float groundHeight = 0;
-  uint32_t spotColour = 0;
-};
-
-// The glows of pressed triggers, advanced each logic frame until they fade (the active-object list
-// takes them over when it exists).
-extern std::vector<std::unique_ptr<SwitchGlow>> gSwitchGlows;
-void updateSwitchGlows();
 
 // The level's own trigger hook; non-zero when it handled the event (none yet: always 0).
 int callLevelTrigger(int x, int y, int release);

@@ -9,6 +9,8 @@ int RunShop();
 void updateFps();
 void gameDisplay();
 void InitLogicGfx();
+// The effect-model start-up that InitLogicGfx runs.
+void LoadLogicGfx();
 void InitMapTexture();
 void clearRouteGrids();
 void InitHeadsLegs(IniFile& levelIni);

@@ -1,6 +1,7 @@
 // Minimal stand-ins for the in-game interface until its own code exists (see docs/standins.md).
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "battlefield/switches.h"
 #include "core/console.h"
 #include "core/log.h"
 #include "core/modes.h"
@@ -89,9 +90,14 @@ int RunGameplay() {
 
 int RunShop() { return GUI_MODE_GAMEPLAY; }
 
+// The effect-model start-up: of its models only the switch glow model is loaded so far.
+void LoadLogicGfx() { loadSwitchGlowModel(); }
+
 void InitLogicGfx() {
-  // The effect graphics start-up makes twelve progress steps.
-  for (int i = 0; i < 12; ++i) loadingStep("InitLogicGfx");
+  // The effect graphics start-up makes twelve progress steps: two of its own before the effect models.
+  for (int i = 0; i < 2; ++i) loadingStep("InitLogicGfx");
+  LoadLogicGfx();
+  for (int i = 2; i < 12; ++i) loadingStep("InitLogicGfx");
 }
 
 void InitMapTexture() {}

@@ -142,6 +142,43 @@ TEST_F(LevelFrames, RiverOverviewMatchesExpectedPicture) {
   if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
 
+// A robot on lev_01's gate plate: the frame over the plate shows its glow, drawn last over the ground;
+// the same frame without the press (and a cell without a trigger) shows none.
+TEST_F(LevelFrames, PressedTriggerShowsItsGlow) {
+  LevelViewSettings settings;
+  settings.level = "lev_01";
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  ViewParams camera{};
+  camera.x = 7 * 200 + 100;
+  camera.y = 6 * 200 + 100;
+  camera.z = -1750.0f;
+  LevelViewFrame plain;
+  viewer.Draw(camera, &plain);
+  EXPECT_EQ(viewer.stats().switchTriangles, 0);
+  EXPECT_FALSE(viewer.PressTrigger(0, 0, 8));
+  ASSERT_TRUE(viewer.PressTrigger(7, 6, 8));
+  LevelViewFrame pressed;
+  viewer.Draw(camera, &pressed);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().switchTriangles, 0);
+  // Only light is added: no pixel gets darker, and the ring around the view's centre gets brighter.
+  ASSERT_EQ(plain.pixels.size(), pressed.pixels.size());
+  int brighter = 0;
+  for (size_t i = 0; i < plain.pixels.size(); ++i) {
+    EXPECT_EQ(pressed.pixels[i] & plain.pixels[i], plain.pixels[i]) << i;
+    brighter += pressed.pixels[i] != plain.pixels[i];
+  }
+  EXPECT_GT(brighter, 500);
+  const std::vector<uint8_t> actual = pressed.rgb();
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/lev_01-pressed.png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", "lev_01-pressed",
+                                           pressed.width, pressed.height, actual);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
 // A name the level lists do not hold is refused before anything of a level loads.
 TEST_F(LevelFrames, UnknownLevelIsRefused) {
   LevelViewSettings settings;

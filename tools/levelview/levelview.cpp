@@ -12,6 +12,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/triggers.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -61,6 +62,7 @@ std::vector<uint8_t> LevelViewFrame::rgb() const {
 }
 
 LevelView::~LevelView() {
+  clearSwitchObjects();
   deleteAllObstacles();
   removeObstacleDefs();
   if (open_) closeDisplay();
@@ -124,6 +126,15 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
   // The level lighting reaches the ground through a hook that nothing registers yet, so the ground's
   // vertex lights are computed here, after the level's lights and ambient have loaded.
   calcGroundLights();
+  // The switch glow model of the effect start-up; loaded last, so what the level loads is as before.
+  loadSwitchGlowModel();
+  return true;
+}
+
+bool LevelView::PressTrigger(int x, int y, int frames) {
+  if (!triggerAt(x, y)) return false;
+  fireTrigger(x, y, 0);
+  for (int i = 0; i < frames; ++i) updateSwitchGlows();
   return true;
 }
 
@@ -159,6 +170,8 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   stats_ = LevelViewStats{};
   const uint32_t saved = gRenderState;
   clearFrame();
+  // The frame's light spots come before the ground that shows them.
+  addSwitchLights();
   // The ground: the visible area, then the lake beds and the floor.
   calcVisibleArea();
   prepareGround();
@@ -188,6 +201,11 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   drawObstaclesBlended();
   flushSpans();
   stats_.obstacleTriangles += gTrianglesPerFrame - before;
+  // The switch glows last: they add light over everything under them.
+  before = gTrianglesPerFrame;
+  drawSwitchObjects();
+  flushSpans();
+  stats_.switchTriangles = gTrianglesPerFrame - before;
   gRenderState = saved;
   gConstantColor = 0xffffffff;
 

@@ -1,5 +1,5 @@
 // The level viewer: loads a campaign level from the mounted packs as the game starts one and draws one
-// frame of it (ground, lake beds, water, obstacles, main bases) through the software renderer.
+// frame of it (ground, lake beds, water, obstacles, main bases, switch glows) through the software renderer.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +25,7 @@ struct LevelViewStats {
   int groundTriangles = 0;    // floor and lake-bed triangles handed to the renderer
   int waterTriangles = 0;     // liquid surface triangles
   int obstacleTriangles = 0;  // obstacle and main-base triangles
+  int switchTriangles = 0;    // trigger glows and level switches
 };
 
 class LevelView {
@@ -38,6 +39,9 @@ class LevelView {
   // obstacle catalogue and the main bases' models, then the level set and its data, and sets the
   // level's initial camera. False with a reason when the level is not in the lists or did not load.
   bool Load(const LevelViewSettings& settings, std::string* error);
+  // A robot steps on the trigger cell (x, y) and stays: the trigger fires and its glow is advanced by
+  // the given number of logic frames. False when the cell holds no trigger.
+  bool PressTrigger(int x, int y, int frames);
   // The level's initial views: 0 above the local base (the view the game starts with), 1 over the centre.
   ViewParams InitialView(int index) const;
   // Draws one frame from the camera into a cleared frame and presents it.

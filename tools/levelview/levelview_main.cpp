@@ -20,12 +20,13 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kv_levelview LEVEL -o OUT.png [--data DIR] [--view 0|1] [--at X Y Z] [--rot N] [--tilt N]\n"
-               "                    [--mmx 0|1] [--format 565|555]\n"
+               "                    [--mmx 0|1] [--format 565|555] [--press X Y [--frames N]]\n"
                "  LEVEL is a campaign level named in maps\\levels.txt (lev_01, lev_a2 ...). The program runs in\n"
                "  DIR (default: the current directory) as the game does: it mounts the packs DIR/kvpak.lst names\n"
                "  and reads DIR/adjust.ini. The camera is the level's initial one (--view 0, above the local\n"
                "  base) or the view over the map centre (--view 1); --at, --rot and --tilt replace its parts\n"
-               "  (Z negative: above the ground; 256 steps a turn).\n");
+               "  (Z negative: above the ground; 256 steps a turn). --press steps on the trigger cell (X, Y) and\n"
+               "  holds it for N logic frames (default 8) before the frame is drawn, so its glow shows.\n");
   return 2;
 }
 }  // namespace
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   bool hasAt = false, hasRot = false, hasTilt = false;
   double at[3] = {0, 0, 0};
   int rot = 0, tilt = 0;
+  bool press = false;
+  int pressX = 0, pressY = 0, pressFrames = 8;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto num = [&](double* v) {
@@ -68,6 +71,15 @@ int main(int argc, char** argv) {
       if (!num(&n) || n < -128 || n > 127) return usage();
       tilt = static_cast<int>(n);
       hasTilt = true;
+    } else if (a == "--press") {
+      double px = 0, py = 0;
+      if (!num(&px) || !num(&py) || px < 0 || px > 127 || py < 0 || py > 127) return usage();
+      press = true;
+      pressX = static_cast<int>(px);
+      pressY = static_cast<int>(py);
+    } else if (a == "--frames") {
+      if (!num(&n) || n < 0 || n > 1000) return usage();
+      pressFrames = static_cast<int>(n);
     } else if (a == "--mmx") {
       if (!num(&n)) return usage();
       settings.mmx = n != 0;
@@ -118,6 +130,9 @@ int main(int argc, char** argv) {
     if (!viewer.Load(settings, &error)) {
       std::fprintf(stderr, "kv_levelview: %s\n", error.c_str());
       rc = 1;
+    } else if (press && !viewer.PressTrigger(pressX, pressY, pressFrames)) {
+      std::fprintf(stderr, "kv_levelview: no trigger at %d %d\n", pressX, pressY);
+      rc = 1;
     } else {
       ViewParams camera = viewer.InitialView(viewIndex);
       if (hasAt) {
@@ -134,6 +149,7 @@ int main(int argc, char** argv) {
                   settings.level.c_str(), s.groundTriangles, s.waterTriangles, s.obstacleTriangles, camera.rotation,
                   camera.tilt, static_cast<double>(camera.x), static_cast<double>(camera.y),
                   static_cast<double>(camera.z));
+      if (press) std::printf("kv_levelview: trigger %d %d pressed: switch glows %d triangles\n", pressX, pressY, s.switchTriangles);
       const std::vector<uint8_t> rgb = frame.rgb();
       if (!kv_formats::writePngRgb(outPath, frame.width, frame.height, rgb.data())) {
         std::fprintf(stderr, "kv_levelview: cannot write %s\n", outPath.c_str());

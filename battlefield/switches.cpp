@@ -1,0 +1,193 @@
+// Switch lights: trigger glows and level switches (light, light spot, model, sound) and their lists.
+#include "battlefield/switches.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battlefield/grid.h"
+#include "battlefield/triggers.h"
+#include "core/sound/sound.h"
+#include "core/tables.h"
+#include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/materials.h"
+#include "logic/base_services.h"
+#include "render/render.h"
+#include "robots/grid_services.h"
+
+extern float sound_attenuation;
+extern int32_t sound_start_volume;
+extern int32_t sound_stop_volume;
+
+std::vector<std::unique_ptr<SwitchGlow>> gSwitchGlows;
+std::vector<std::unique_ptr<LevelSwitch>> gLevelSwitches;
+Animat* gSwitchGlowModel = nullptr;
+Animat* gDefaultSwitchModel = nullptr;
+void (*gSwitchSoundObserver)(int, const float*) = nullptr;
+
+namespace {
+constexpr float CELL = 200.0f;
+
+float cellCentre(int cell) { return (static_cast<float>(cell) + 0.5f) * CELL; }
+
+// A dynamic light slot at the point with the switches' reach, dark until the first update.
+int takeSwitchLight(float x, float y, float z) {
+  const int slot = allocLight();
+  if (slot < 0 || slot >= DYNAMIC_LIGHT_COUNT) return -1;
+  DynamicLight& l = gDynamicLights[slot];
+  l.x = x;
+  l.y = y;
+  l.z = z;
+  l.range2 = switch_glow_range * switch_glow_range;
+  l.inner2 = 0.5625f * l.range2;
+  l.r = l.g = l.b = 0.0f;
+  return slot;
+}
+
+void freeSwitchLight(int slot) {
+  if (slot >= 0 && slot < DYNAMIC_LIGHT_COUNT) gDynamicLights[slot].range2 = 0.0f;
+}
+
+// The sine of the phase; a phase its owner set past the fade reads as dark rather than negative.
+float phaseSine(int phase) { return std::max(0.0f, gSinTable[phase & 255]); }
+
+// The light's colour and the spot colour of a phase: green-white, red = blue = 144 s, green = 255 s.
+void applyPhaseColour(int phase, int light, uint32_t* spotColour) {
+  const float s = phaseSine(phase);
+  if (light >= 0) {
+    DynamicLight& l = gDynamicLights[light];
+    l.r = l.b = 144.0f * s;
+    l.g = 255.0f * s;
+  }
+  const uint32_t rb = static_cast<uint32_t>(std::lrint(144.0f * s)) & 0xFF;
+  const uint32_t g = static_cast<uint32_t>(std::lrint(255.0f * s)) & 0xFF;
+  *spotColour = (rb << 16) | (g << 8) | rb;
+}
+
+void spotOf(float x, float y, uint32_t colour) {
+  const uint8_t rgb[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour)};
+  drawLightSpot(x, y, rgb);
+}
+
+// The glow through the effect renderer: translucent, additive, grey of the phase's brightness. Nothing
+// below brightness 1 or without a model.
+void drawGlowModel(Animat* model, int phase, float x, float y, float z, int angle) {
+  const long brightness = std::lrint(255.0f * phaseSine(phase));
+  if (brightness < 1 || !model) return;
+  const uint32_t saved = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  const uint32_t b = static_cast<uint32_t>(std::min(brightness, 255L));
+  gConstantColor = 0xFF000000u | (b << 16) | (b << 8) | b;
+  model->DrawEffect(x + switch_dx, y + switch_dy, z, (angle + switch_angle) & 255, 0, 0, nullptr, -1);
+  gRenderState = saved;
+}
+}  // namespace
+
+void playSwitchSample(int sample, const float position[3]) {
+  playSampleAt(sample, 0, position, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  if (gSwitchSoundObserver) gSwitchSoundObserver(sample, position);
+}
+
+bool loadSwitchGlowModel() {
+  loadMaterials("effect\\swglow.txt", 0);
+  gSwitchGlowModel = createAnimat("effect\\swglow.msh", "effect\\swglow.msa", 1.0f);
+  gLoadScale = 1.0f;
+  // A glow is seen from every side: no face is turned away.
+  if (gSwitchGlowModel) gSwitchGlowModel->ResetNormals();
+  gDefaultSwitchModel = gSwitchGlowModel;
+  return gSwitchGlowModel != nullptr;
+}
+
+// Trigger glow
+
+SwitchGlow::SwitchGlow(int cx, int cy, int a) : x(cellCentre(cx)), y(cellCentre(cy)), cellX(cx), cellY(cy), angle(a) {
+  light = takeSwitchLight(x, y, switch_glow_level);
+  groundHeight = GetGroundHeight(x, y);
+}
+
+SwitchGlow::~SwitchGlow() { freeSwitchLight(light); }
+
+void SwitchGlow::UpdatePos() {
+  phase += switch_glow_update_speed;
+  // The trigger's state caps the glow: a held plate stays at the peak, a released one lets it fade.
+  if (const Trigger* t = triggerAt(cellX, cellY))
+    if (t->state < phase) phase = t->state;
+  if (phase >= 128) {
+    finished = true;
+    phase = 128;
+  }
+  if (phase < 0) phase = 0;
+  applyPhaseColour(phase, light, &spotColour);
+}
+
+void SwitchGlow::Draw() { drawGlowModel(gSwitchGlowModel, phase, x, y, groundHeight + switch_glow_level, angle); }
+
+void SwitchGlow::AddLights() { spotOf(x, y, spotColour); }
+
+// Level switch
+
+LevelSwitch::LevelSwitch(int cx, int cy, int a)
+    : x(cellCentre(cx)), y(cellCentre(cy)), cellX(cx), cellY(cy), angle(a), model(gDefaultSwitchModel) {
+  light = takeSwitchLight(x, y, switch_glow_level);
+}
+
+LevelSwitch::LevelSwitch(int cx, int cy, Animat* m, float dx, float dy)
+    : x(cellCentre(cx) + dx), y(cellCentre(cy) + dy), cellX(cx), cellY(cy), angle(0), model(m) {
+  light = takeSwitchLight(x, y, getCellLevelHeight(cx, cy) + switch_glow_level);
+}
+
+LevelSwitch::~LevelSwitch() { freeSwitchLight(light); }
+
+void LevelSwitch::UpdatePos() { applyPhaseColour(phase, light, &spotColour); }
+
+void LevelSwitch::Draw() {
+  drawGlowModel(model, phase, x, y, getCellLevelHeight(cellX, cellY) + switch_glow_level, angle);
+}
+
+void LevelSwitch::AddLights() { spotOf(x, y, spotColour); }
+
+void LevelSwitch::PlaySwitchSound(int on) {
+  // Without a light slot the sound comes from where the light would be.
+  float position[3] = {x, y, switch_glow_level};
+  if (light >= 0) {
+    const DynamicLight& l = gDynamicLights[light];
+    position[0] = l.x;
+    position[1] = l.y;
+    position[2] = l.z;
+  }
+  playSwitchSample(on ? 110 : 111, position);
+}
+
+// Lists
+
+void updateSwitchGlows() {
+  for (auto& g : gSwitchGlows) g->UpdatePos();
+  std::erase_if(gSwitchGlows, [](const std::unique_ptr<SwitchGlow>& g) { return g->finished; });
+  for (auto& s : gLevelSwitches) s->UpdatePos();
+}
+
+LevelSwitch* addLevelSwitch(std::unique_ptr<LevelSwitch> levelSwitch) {
+  if (!levelSwitch) return nullptr;
+  gLevelSwitches.push_back(std::move(levelSwitch));
+  return gLevelSwitches.back().get();
+}
+
+void removeLevelSwitch(LevelSwitch* levelSwitch) {
+  std::erase_if(gLevelSwitches, [levelSwitch](const std::unique_ptr<LevelSwitch>& s) { return s.get() == levelSwitch; });
+}
+
+void clearSwitchObjects() {
+  gSwitchGlows.clear();
+  gLevelSwitches.clear();
+}
+
+void addSwitchLights() {
+  for (auto& g : gSwitchGlows) g->AddLights();
+  for (auto& s : gLevelSwitches) s->AddLights();
+}
+
+void drawSwitchObjects() {
+  for (auto& g : gSwitchGlows) g->Draw();
+  for (auto& s : gLevelSwitches) s->Draw();
+}
