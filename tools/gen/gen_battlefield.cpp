@@ -37,7 +37,9 @@ void writeElement(GenContext& ctx, const std::string& name, std::vector<MeshSect
 }
 
 // A gate: a frame of three cells (wall, post, opening) that carries the cell mask, and an animated leaf
-// in the opening two cells along that rises over 16 frames and sinks again over the next 16.
+// in the opening two cells along that rises over 16 frames and sinks again over the next 16. A model is
+// drawn with its y axis along the obstacle's turn and its z axis up, so the leaf stands two cells along
+// model y (the frame's direction at turn 0), is written where it stands at rest, and rises along +z.
 void writeGate(GenContext& ctx) {
   {
     MeshBuilder b("gate_frame");
@@ -49,8 +51,8 @@ void writeGate(GenContext& ctx) {
   MeshFileDesc mesh;
   mesh.materials = kElementMaterials;
   MeshBuilder leaf("leaf");
-  leaf.box(-100, -20, -220, 100, 20, 0, "metal_plate");
-  addAnimatPart(mesh, leaf.section(), 400, 0, 0);
+  leaf.box(-20, 300, -220, 20, 500, 0, "metal_plate");
+  addAnimatPart(mesh, leaf.section(), 0, 400, 0);
   std::string error;
   const std::string text = writeTextMesh(mesh, &error);
   MsaDesc anim;
@@ -58,7 +60,7 @@ void writeGate(GenContext& ctx) {
   for (int f = 0; f < 32; ++f) {
     MsaRecord r;
     const int up = f <= 16 ? f : 32 - f;
-    r.t[0] = 400, r.t[1] = 0, r.t[2] = -12.5f * static_cast<float>(up);
+    r.t[0] = 0, r.t[1] = 400, r.t[2] = 12.5f * static_cast<float>(up);
     anim.frames.push_back({r});
   }
   const std::vector<uint8_t> msa = writeMsa(anim, &error);
