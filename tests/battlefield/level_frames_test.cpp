@@ -1,6 +1,6 @@
-// The generated campaign levels started as the game starts them and drawn from their initial camera
-// through the software renderer (ground, lake beds, water, obstacles, main bases), compared with
-// expected pictures by checksum.
+// The generated campaign levels started as the game starts them and drawn from their initial camera and
+// from beside their gates through the software renderer (ground, lake beds, water, obstacles, main
+// bases), compared with expected pictures by checksum.
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/golden.h"
 
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
@@ -113,6 +114,45 @@ const LevelCase kLevels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+
+// Each campaign level's first gate, standing closed in its frame, seen from a raised camera that looks
+// along the frame's side: from the south for a frame along x, from the west for one along y.
+class LevelGateFrame : public LevelFrames, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LevelGateFrame, GateViewMatchesExpectedPicture) {
+  LevelViewSettings settings;
+  settings.level = GetParam();
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  const AnimatedObstacle* gate = nullptr;
+  for (int slot = 0; slot < MAX_OBSTACLES && !gate; ++slot)
+    if (animatedObstacleKind(gObstacles[slot]) == ANIM_KIND_GATE) gate = static_cast<AnimatedObstacle*>(gObstacles[slot]);
+  ASSERT_NE(gate, nullptr);
+  int gx = 0, gy = 0;
+  ASSERT_TRUE(gate->GateCell(&gx, &gy));
+  const float cx = static_cast<float>(gx) * 200.0f + 100.0f, cy = static_cast<float>(gy) * 200.0f + 100.0f;
+  const bool alongX = (gate->rotation & 1) == 0;
+  ViewParams camera{};
+  camera.rotation = alongX ? 0 : 192;
+  camera.tilt = -40;
+  camera.x = alongX ? cx : cx - 300.0f;
+  camera.y = alongX ? cy + 300.0f : cy;
+  camera.z = -1100.0f;
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().obstacleTriangles, 0);
+  const std::string name = std::string(GetParam()) + "-gate";
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                           frame.width, frame.height, frame.rgb());
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelGateFrame, ::testing::Values("lev_01", "lev_a2", "lev_b1", "lev_b2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Across the river of lev_b1 from a raised, turned camera: the lowered bed under its water, the
 // wall, the rocks, the boulder and the tunnel in one picture.
