@@ -115,17 +115,28 @@ const LevelCase kLevels[] = {
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
 
-// Each campaign level's first gate, standing closed in its frame, seen from a raised camera that looks
-// along the frame's side: from the south for a frame along x, from the west for one along y.
-class LevelGateFrame : public LevelFrames, public ::testing::WithParamInterface<const char*> {};
+// Each campaign level's first gate seen from a raised camera that looks along the frame's side (from
+// the south for a frame along x, from the west for one along y): standing closed in its frame, then
+// raised once a robot has pressed its plate and the leaf has run to its open stop.
+class LevelGateFrame : public LevelFrames, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Compares the frame with golden "<level>-<what>.png"; true when it matches.
+  static bool matchesGolden(const std::string& name, const LevelViewFrame& frame, std::string* message) {
+    const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+    const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                             frame.width, frame.height, frame.rgb());
+    *message = g.message;
+    return g.result != GoldenResult::Mismatch;
+  }
+};
 
-TEST_P(LevelGateFrame, GateViewMatchesExpectedPicture) {
+TEST_P(LevelGateFrame, ClosedAndOpenGateMatchExpectedPictures) {
   LevelViewSettings settings;
   settings.level = GetParam();
   LevelView viewer;
   std::string error;
   ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  const AnimatedObstacle* gate = nullptr;
+  AnimatedObstacle* gate = nullptr;
   for (int slot = 0; slot < MAX_OBSTACLES && !gate; ++slot)
     if (animatedObstacleKind(gObstacles[slot]) == ANIM_KIND_GATE) gate = static_cast<AnimatedObstacle*>(gObstacles[slot]);
   ASSERT_NE(gate, nullptr);
@@ -140,15 +151,24 @@ TEST_P(LevelGateFrame, GateViewMatchesExpectedPicture) {
   camera.y = alongX ? cy + 300.0f : cy;
   camera.z = -1100.0f;
   LevelViewFrame frame;
+  // The leaf is the model's: hidden, the frame has fewer obstacle triangles.
+  hide_animated_obstacle_parts = 1;
+  viewer.Draw(camera, &frame);
+  const int withoutLeaf = viewer.stats().obstacleTriangles;
+  hide_animated_obstacle_parts = 0;
   viewer.Draw(camera, &frame);
   EXPECT_EQ(gFatalCount, 0) << log();
-  EXPECT_GT(viewer.stats().obstacleTriangles, 0);
-  const std::string name = std::string(GetParam()) + "-gate";
-  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
-  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
-                                           frame.width, frame.height, frame.rgb());
-  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
-  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+  EXPECT_GT(withoutLeaf, 0);
+  EXPECT_GT(viewer.stats().obstacleTriangles, withoutLeaf);
+  std::string closedMessage, openMessage;
+  const bool closed = matchesGolden(std::string(GetParam()) + "-gate", frame, &closedMessage);
+  gate->OnTrigger(0);
+  for (int f = 0; f < 17; ++f) updateObstacles();
+  ASSERT_EQ(gate->state, GATE_AT_2);
+  viewer.Draw(camera, &frame);
+  const bool open = matchesGolden(std::string(GetParam()) + "-gate-open", frame, &openMessage);
+  EXPECT_TRUE(closed) << closedMessage;
+  EXPECT_TRUE(open) << openMessage;
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelGateFrame, ::testing::Values("lev_01", "lev_a2", "lev_b1", "lev_b2"),

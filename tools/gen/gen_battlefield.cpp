@@ -50,18 +50,26 @@ void writeGate(GenContext& ctx) {
   }
   MeshFileDesc mesh;
   mesh.materials = kElementMaterials;
+  // A model is seated on the ground by its lowest point in each frame: the sill under the leaf never
+  // moves, so the leaf is seen to rise.
+  MeshBuilder sill("sill");
+  sill.box(-20, 300, -4, 20, 500, 0, "metal_plate");
+  addAnimatPart(mesh, sill.section(), 0, 400, 0);
   MeshBuilder leaf("leaf");
   leaf.box(-20, 300, -220, 20, 500, 0, "metal_plate");
   addAnimatPart(mesh, leaf.section(), 0, 400, 0);
   std::string error;
   const std::string text = writeTextMesh(mesh, &error);
   MsaDesc anim;
-  anim.names = {"leaf"};
+  anim.names = {"sill", "leaf"};
   for (int f = 0; f < 32; ++f) {
-    MsaRecord r;
+    MsaRecord still, r;
+    still.nameIndex = 0;
+    still.t[0] = 0, still.t[1] = 400, still.t[2] = 0;
+    r.nameIndex = 1;
     const int up = f <= 16 ? f : 32 - f;
     r.t[0] = 0, r.t[1] = 400, r.t[2] = 12.5f * static_cast<float>(up);
-    anim.frames.push_back({r});
+    anim.frames.push_back({still, r});
   }
   const std::vector<uint8_t> msa = writeMsa(anim, &error);
   if (text.empty() || msa.empty()) {
