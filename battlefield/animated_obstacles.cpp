@@ -232,9 +232,10 @@ void AnimatedObstacleDef::Draw() {
   if (!model) return;
   const int q = (angle / 64) & 3;
   if (editScale != 1.0f)
-    model->DrawScaled(dispX[q], dispY[q], modelLevel, angle, 0, gFrameCounter, nullptr, editScale, editScale, editScale, 0);
+    model->DrawScaled(dispX[q], dispY[q], modelLevel, angle, 0, gFrameCounter, nullptr, editScale, editScale, editScale,
+                      -1);
   else
-    model->Draw(dispX[q], dispY[q], modelLevel, angle, 0, gFrameCounter, nullptr, 0);
+    model->Draw(dispX[q], dispY[q], modelLevel, angle, 0, gFrameCounter, nullptr, -1);
 }
 
 void AnimatedObstacleDef::SaveSettings() {
@@ -405,10 +406,11 @@ void drawModel(const AnimatedObstacle& o) {
   const int q = (o.angle / 64) & 3;
   const float x = o.modelX + d->dispX[q], y = o.modelY + d->dispY[q], z = o.modelZ + d->modelLevel;
   const int heading = (o.angle + d->angle) & 255;
+  // The renderer works out the view-volume code itself (-1): a code of 0 would mean "outside" and draw nothing.
   if (d->editScale != 1.0f)
-    o.model->DrawScaled(x, y, z, heading, 0, o.animFrame, light, d->editScale, d->editScale, d->editScale, 0);
+    o.model->DrawScaled(x, y, z, heading, 0, o.animFrame, light, d->editScale, d->editScale, d->editScale, -1);
   else
-    o.model->Draw(x, y, z, heading, 0, o.animFrame, light, 0);
+    o.model->Draw(x, y, z, heading, 0, o.animFrame, light, -1);
 }
 }  // namespace
 

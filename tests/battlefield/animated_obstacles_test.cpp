@@ -1,5 +1,10 @@
-// Gates of the generated test level: a scripted timeline of presses, holds and closes with the grid and
-// checksum after each step; the kind and spot-type rules; a gate cell off the grid.
+// Gates: the generated test level's scripted timeline of presses, holds and closes with the grid and
+// checksum after each step; every generated level's gates and plates; the kind and spot-type rules.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +20,11 @@
 #include "engine3d/dynamic_lights.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/level_data.h"
+#include "battlefield/level_io.h"
+#include "tools/formats/level_set.h"
 #include "robots/base_services.h"
 #include "engine3d/texture_slots.h"
+#include "tests/battlefield/mesh_cells.h"
 #include "tests/engine3d/engine_fixture.h"
 
 using namespace enginetest;
@@ -29,7 +37,9 @@ constexpr int GATE_X = 11, GATE_Y = 4;
 std::vector<std::pair<Robot*, float>> gCrushed;
 void recordCrush(Robot* r, float damage) { gCrushed.push_back({r, damage}); }
 
-class Gates : public EngineTest {
+// Shared by the gate tests: the generated data mounted, its catalogue loaded, closing gates recorded
+// instead of dealing damage, and the grid words of the cell of the gate in use.
+class GateFixture : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -45,19 +55,15 @@ class Gates : public EngineTest {
     removeAnimatedObstacleDefs();
     removeObstacleDefs();
     ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
-    loadBattlefield(kLevel.c_str());
-    loadObstacles((kLevel + ".map").c_str());
-    markObstacles();
     gCrushed.clear();
     savedCrush = gGateCrushRobot;
     gGateCrushRobot = recordCrush;
-    for (int slot = 0; slot < MAX_OBSTACLES; ++slot)
-      if (gObstacles[slot] && gObstacles[slot]->IsAnimated()) gate = static_cast<AnimatedObstacle*>(gObstacles[slot]);
-    ASSERT_NE(gate, nullptr);
   }
   void TearDown() override {
-    RobotMap[0][GATE_Y][GATE_X] = nullptr;
+    if (gate) RobotMap[0][gateY][gateX] = nullptr;
     gGateCrushRobot = savedCrush;
+    clearTriggers();
+    gSwitchGlows.clear();
     deleteAllObstacles();
     removeAnimatedObstacleDefs();
     removeObstacleDefs();
@@ -65,17 +71,41 @@ class Gates : public EngineTest {
     mountNoPacks();
     EngineTest::TearDown();
   }
-  void tick(int n) {
+  // Makes o the gate that the helpers below look at.
+  void useGate(AnimatedObstacle* o) {
+    gate = o;
+    ASSERT_TRUE(gate->GateCell(&gateX, &gateY));
+  }
+  static void tick(int n) {
     for (int i = 0; i < n; ++i) updateObstacles();
   }
-  static uint32_t gateFlags() { return Battlefield[0][GATE_Y][GATE_X].flags; }
-  static float gateHeight(int r, int c) { return gHeightTop[(GATE_Y * 4 + r) * HEIGHT_GRID_SIZE + GATE_X * 4 + c]; }
+  uint32_t gateFlags() const { return Battlefield[0][gateY][gateX].flags; }
+  float gateHeight(int r, int c) const { return gHeightTop[(gateY * 4 + r) * HEIGHT_GRID_SIZE + gateX * 4 + c]; }
   // The checksum after the gate cell's layer-0 flags change from 'before' to 'after' (no other word moves).
   static BattlefieldChecksum withGateFlags(BattlefieldChecksum base, uint32_t before, uint32_t after) {
     return {base.xorWord ^ before ^ after, base.sumWord - before + after};
   }
   AnimatedObstacle* gate = nullptr;
+  int gateX = 0, gateY = 0;
   void (*savedCrush)(Robot*, float) = nullptr;
+};
+
+class Gates : public GateFixture {
+ protected:
+  void SetUp() override {
+    GateFixture::SetUp();
+    if (HasFatalFailure()) return;
+    loadBattlefield(kLevel.c_str());
+    loadObstacles((kLevel + ".map").c_str());
+    markObstacles();
+    AnimatedObstacle* found = nullptr;
+    for (int slot = 0; slot < MAX_OBSTACLES; ++slot)
+      if (gObstacles[slot] && gObstacles[slot]->IsAnimated()) found = static_cast<AnimatedObstacle*>(gObstacles[slot]);
+    ASSERT_NE(found, nullptr);
+    useGate(found);
+    ASSERT_EQ(gateX, GATE_X);
+    ASSERT_EQ(gateY, GATE_Y);
+  }
 };
 
 TEST_F(Gates, TheLevelsGateIsBuiltFromTheCatalogue) {
@@ -253,6 +283,153 @@ TEST_F(Gates, ATriggerCellOpensTheGateAndItClosesAfterItsHold) {
   tick(20);
   EXPECT_EQ(gate->state, GATE_AT_1);
   clearTriggers();
+}
+
+// Every generated level as the game loads it: each plate linked to a gate opens it, and once left the
+// gate closes after its hold, with the gate cell's flags, heights and the checksum following.
+class LevelGates : public GateFixture {
+ protected:
+  void SetUp() override {
+    GateFixture::SetUp();
+    initial_base_energy = kv_formats::kGeneratedBaseEnergy;
+    battle_field_max_light = 255.0f;
+  }
+  void TearDown() override {
+    // The bases a level places would be marked into the next test's grid.
+    clearMainBases();
+    GateFixture::TearDown();
+  }
+  void load(const std::string& name) {
+    char path[260];
+    std::snprintf(path, sizeof(path), "%s/DATA/maps/%s/%s", KV_BUILD_DIR, name.c_str(), name.c_str());
+    loadLevel(path);
+    loadLevelData(path);
+    // As the level start does once the bases are in place.
+    markObstacles();
+  }
+  // The levels the lists name (both sides' campaigns and the arenas) and the menu's backdrop.
+  static std::vector<std::string> generatedLevels() {
+    std::vector<std::string> names;
+    const std::string levels = readBuildFile("maps/levels.txt"), mp = readBuildFile("mpmaps.dat");
+    EXPECT_TRUE(parseLevelList(levels.data(), levels.size()));
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < gCampaignLevelCount[side]; ++i) names.push_back(gCampaignLevels[side][static_cast<size_t>(i)].name);
+    parseMpMaps(mp.data(), mp.size());
+    for (int i = 0; i < gMpMapCount; ++i) names.push_back(gMpMaps[static_cast<size_t>(i)].name);
+    names.push_back("menumap");
+    return names;
+  }
+  static std::string readBuildFile(const std::string& name) {
+    std::ifstream in(std::string(KV_BUILD_DIR) + "/DATA/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  struct Link {
+    int x, y;
+    const Trigger* trigger;
+    AnimatedObstacle* gate;
+  };
+  static std::vector<Link> gateLinks() {
+    std::vector<Link> links;
+    for (int y = 0; y < TRIGGER_MAP_SIZE; ++y)
+      for (int x = 0; x < TRIGGER_MAP_SIZE; ++x)
+        if (const Trigger* t = triggerAt(x, y))
+          for (int i = 0; i < t->count; ++i)
+            if (animatedObstacleKind(t->obstacles[i]) == ANIM_KIND_GATE)
+              links.push_back({x, y, t, static_cast<AnimatedObstacle*>(t->obstacles[i])});
+    return links;
+  }
+  // Where the gate stands as loaded: its frame blocks the two cells the mask marks, its opening is the
+  // third cell of the frame's meshes and is passable, inside the map, and no other obstacle shares them.
+  void checkPlacement(const Link& l) {
+    ASSERT_NE(l.gate->companion, nullptr);
+    const CellRect frame = meshCells(*l.gate->companion);
+    EXPECT_EQ(frame.cells(), 3);
+    EXPECT_TRUE(frame.contains(gateX, gateY)) << gateX << "," << gateY;
+    for (int y = frame.y0; y <= frame.y1; ++y)
+      for (int x = frame.x0; x <= frame.x1; ++x) {
+        SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
+        EXPECT_TRUE(x > 0 && y > 0 && x < map_size_x - 1 && y < map_size_y - 1);
+        const uint32_t f = Battlefield[0][y][x].flags;
+        if (x == gateX && y == gateY) {
+          EXPECT_EQ(f & (GATE_CLOSED_FLAGS | CELL_WATER_DEPTH | CELL_MAIN_BASE | CELL_ACID), 0u);
+        } else {
+          EXPECT_EQ(f & CELL_BLOCKED, CELL_BLOCKED);
+          EXPECT_EQ(f & CELL_MAIN_BASE, 0u);
+        }
+      }
+    int x0, y0, x1, y1;
+    l.gate->companion->AnchorRect(&x0, &y0, &x1, &y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) EXPECT_EQ(gObstacleFootprint[y][x], 1) << x << "," << y;
+  }
+  // One press and release of the plate at (l.x, l.y), from a gate at rest at its closed stop.
+  void pressAndLeave(const Link& l) {
+    const AnimatedObstacleDef* d = l.gate->Def();
+    ASSERT_EQ(l.trigger->type, 0) << "a latching plate would never let the gate close";
+    const uint32_t before = gateFlags(), open = before & ~GATE_CLOSED_FLAGS, closed = open | GATE_CLOSED_FLAGS;
+    const BattlefieldChecksum start = withGateFlags(battlefieldChecksum(), before, 0);
+    ASSERT_EQ(l.gate->state, GATE_AT_1);
+    fireTrigger(l.x, l.y, 0);
+    EXPECT_EQ(l.gate->targetState, GATE_AT_2);
+    EXPECT_EQ(gateFlags(), open);
+    EXPECT_EQ(gateHeight(1, 2), 0.0f);
+    EXPECT_EQ(battlefieldChecksum(), withGateFlags(start, 0, open));
+    // The plate opens the gates it names and no other.
+    for (Obstacle* o = gObstacleList; o; o = o->next) {
+      if (animatedObstacleKind(o) != ANIM_KIND_GATE || o == l.gate) continue;
+      bool named = false;
+      for (int i = 0; i < l.trigger->count; ++i) named = named || l.trigger->obstacles[i] == o;
+      if (!named) {
+        EXPECT_EQ(static_cast<AnimatedObstacle*>(o)->targetState, GATE_AT_1);
+      }
+    }
+    tick(1 + d->frame2 - d->frame1);
+    EXPECT_EQ(l.gate->state, GATE_AT_2);
+    EXPECT_EQ(l.gate->animFrame, d->frame2);
+    fireTrigger(l.x, l.y, 1);
+    tick(GATE_HOLD_FRAMES - 1);
+    EXPECT_EQ(l.gate->state, GATE_AT_2);
+    EXPECT_EQ(gateFlags(), open);
+    tick(1);
+    EXPECT_EQ(gateFlags(), closed);
+    EXPECT_EQ(gateHeight(0, 0), GATE_CLOSED_HEIGHT);
+    EXPECT_EQ(gateHeight(3, 3), GATE_CLOSED_HEIGHT);
+    EXPECT_EQ(battlefieldChecksum(), withGateFlags(start, 0, closed));
+    // The leaf runs on round to the closed stop.
+    const int frames = l.gate->model->frameCount[0];
+    tick((frames - d->frame2 + d->frame1) % frames);
+    EXPECT_EQ(l.gate->state, GATE_AT_1);
+    EXPECT_EQ(l.gate->animFrame, d->frame1);
+  }
+};
+
+TEST_F(LevelGates, EveryGeneratedLevelHasAPlateThatOpensAGateWhichClosesAgain) {
+  const std::vector<std::string> names = generatedLevels();
+  ASSERT_GE(names.size(), 6u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    load(name);
+    const std::vector<Link> links = gateLinks();
+    ASSERT_FALSE(links.empty()) << "no plate works a gate";
+    std::vector<const AnimatedObstacle*> placed;
+    for (const Link& l : links) {
+      SCOPED_TRACE(testing::Message() << "plate " << l.x << "," << l.y);
+      useGate(l.gate);
+      // The plate lies on the map, off the gate and its frame, on a cell a robot can stand on.
+      EXPECT_EQ(Battlefield[0][l.y][l.x].flags & (CELL_BLOCKED | CELL_WATER_DEPTH), 0u);
+      // Each gate's place is checked as it stood at load, before any of its plates moved it.
+      if (std::find(placed.begin(), placed.end(), l.gate) == placed.end()) {
+        placed.push_back(l.gate);
+        checkPlacement(l);
+      }
+      pressAndLeave(l);
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_TRUE(gCrushed.empty());
+  EXPECT_EQ(gFatalCount, 0) << log();
 }
 
 TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {

@@ -1,6 +1,6 @@
-// The generated campaign levels started as the game starts them and drawn from their initial camera
-// through the software renderer (ground, lake beds, water, obstacles, main bases), compared with
-// expected pictures by checksum.
+// The generated campaign levels started as the game starts them and drawn from their initial camera and
+// from beside their gates through the software renderer (ground, lake beds, water, obstacles, main
+// bases), compared with expected pictures by checksum.
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/golden.h"
 
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
@@ -113,6 +114,65 @@ const LevelCase kLevels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+
+// Each campaign level's first gate seen from a raised camera that looks along the frame's side (from
+// the south for a frame along x, from the west for one along y): standing closed in its frame, then
+// raised once a robot has pressed its plate and the leaf has run to its open stop.
+class LevelGateFrame : public LevelFrames, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Compares the frame with golden "<level>-<what>.png"; true when it matches.
+  static bool matchesGolden(const std::string& name, const LevelViewFrame& frame, std::string* message) {
+    const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+    const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                             frame.width, frame.height, frame.rgb());
+    *message = g.message;
+    return g.result != GoldenResult::Mismatch;
+  }
+};
+
+TEST_P(LevelGateFrame, ClosedAndOpenGateMatchExpectedPictures) {
+  LevelViewSettings settings;
+  settings.level = GetParam();
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  AnimatedObstacle* gate = nullptr;
+  for (int slot = 0; slot < MAX_OBSTACLES && !gate; ++slot)
+    if (animatedObstacleKind(gObstacles[slot]) == ANIM_KIND_GATE) gate = static_cast<AnimatedObstacle*>(gObstacles[slot]);
+  ASSERT_NE(gate, nullptr);
+  int gx = 0, gy = 0;
+  ASSERT_TRUE(gate->GateCell(&gx, &gy));
+  const float cx = static_cast<float>(gx) * 200.0f + 100.0f, cy = static_cast<float>(gy) * 200.0f + 100.0f;
+  const bool alongX = (gate->rotation & 1) == 0;
+  ViewParams camera{};
+  camera.rotation = alongX ? 0 : 192;
+  camera.tilt = -40;
+  camera.x = alongX ? cx : cx - 300.0f;
+  camera.y = alongX ? cy + 300.0f : cy;
+  camera.z = -1100.0f;
+  LevelViewFrame frame;
+  // The leaf is the model's: hidden, the frame has fewer obstacle triangles.
+  hide_animated_obstacle_parts = 1;
+  viewer.Draw(camera, &frame);
+  const int withoutLeaf = viewer.stats().obstacleTriangles;
+  hide_animated_obstacle_parts = 0;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(withoutLeaf, 0);
+  EXPECT_GT(viewer.stats().obstacleTriangles, withoutLeaf);
+  std::string closedMessage, openMessage;
+  const bool closed = matchesGolden(std::string(GetParam()) + "-gate", frame, &closedMessage);
+  gate->OnTrigger(0);
+  for (int f = 0; f < 17; ++f) updateObstacles();
+  ASSERT_EQ(gate->state, GATE_AT_2);
+  viewer.Draw(camera, &frame);
+  const bool open = matchesGolden(std::string(GetParam()) + "-gate-open", frame, &openMessage);
+  EXPECT_TRUE(closed) << closedMessage;
+  EXPECT_TRUE(open) << openMessage;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelGateFrame, ::testing::Values("lev_01", "lev_a2", "lev_b1", "lev_b2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Across the river of lev_b1 from a raised, turned camera: the lowered bed under its water, the
 // wall, the rocks, the boulder and the tunnel in one picture.

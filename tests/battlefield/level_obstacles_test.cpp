@@ -145,9 +145,9 @@ TEST_F(Level, DefinitionsTakeTheirSizesMasksAndSettings) {
     int freeW, freeH;
     const char* freeRows;
   } rows[] = {
-      {"wall", 3, 1, false, 4, 2, "11100000"},  // its bottom face lies on the ground
-      {"rock", 1, 1, true, 2, 2, "1000"},
-      {"house", 3, 2, true, 4, 2, "11101110"},
+      {"wall", 3, 1, false, 3, 1, "111"},  // from its .bbm file: the mesh's would be 4 x 2
+      {"rock", 1, 1, true, 1, 1, "1"},     // likewise: the mesh's would be 2 x 2
+      {"house", 3, 2, true, 4, 2, "11101110"},  // computed: the far edge of its floor rounds into a fourth column
       {"tunnel", 1, 3, true, 2, 4, "00000000"},
       {"platform", 2, 2, false, 2, 2, "1001"},  // from its .bbm file, not from the mesh
   };
@@ -172,10 +172,12 @@ TEST_F(Level, DefinitionsTakeTheirSizesMasksAndSettings) {
   EXPECT_EQ(house->sound, -1);
   EXPECT_EQ(house->MaskChar(0, 1, 0), 'x');
   EXPECT_EQ(house->MaskChar(1, 1, 0), 'L');
-  // The sample rock mesh is fitted to the one cell the catalogue gives it.
+  // The boulder takes its one cell from its footprint box.
   ObstacleDef* boulder = findObstacleDef("boulder");
   ASSERT_NE(boulder, nullptr);
   EXPECT_EQ(boulder->xsize, 1);
+  EXPECT_EQ(boulder->ysize, 1);
+  EXPECT_FLOAT_EQ(boulder->lightMult, 0.9f);
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 

@@ -37,7 +37,9 @@ void writeElement(GenContext& ctx, const std::string& name, std::vector<MeshSect
 }
 
 // A gate: a frame of three cells (wall, post, opening) that carries the cell mask, and an animated leaf
-// in the opening two cells along that rises over 16 frames and sinks again over the next 16.
+// in the opening two cells along that rises over 16 frames and sinks again over the next 16. A model is
+// drawn with its y axis along the obstacle's turn and its z axis up, so the leaf stands two cells along
+// model y (the frame's direction at turn 0), is written where it stands at rest, and rises along +z.
 void writeGate(GenContext& ctx) {
   {
     MeshBuilder b("gate_frame");
@@ -48,18 +50,26 @@ void writeGate(GenContext& ctx) {
   }
   MeshFileDesc mesh;
   mesh.materials = kElementMaterials;
+  // A model is seated on the ground by its lowest point in each frame: the sill under the leaf never
+  // moves, so the leaf is seen to rise.
+  MeshBuilder sill("sill");
+  sill.box(-20, 300, -4, 20, 500, 0, "metal_plate");
+  addAnimatPart(mesh, sill.section(), 0, 400, 0);
   MeshBuilder leaf("leaf");
-  leaf.box(-100, -20, -220, 100, 20, 0, "metal_plate");
-  addAnimatPart(mesh, leaf.section(), 400, 0, 0);
+  leaf.box(-20, 300, -220, 20, 500, 0, "metal_plate");
+  addAnimatPart(mesh, leaf.section(), 0, 400, 0);
   std::string error;
   const std::string text = writeTextMesh(mesh, &error);
   MsaDesc anim;
-  anim.names = {"leaf"};
+  anim.names = {"sill", "leaf"};
   for (int f = 0; f < 32; ++f) {
-    MsaRecord r;
+    MsaRecord still, r;
+    still.nameIndex = 0;
+    still.t[0] = 0, still.t[1] = 400, still.t[2] = 0;
+    r.nameIndex = 1;
     const int up = f <= 16 ? f : 32 - f;
-    r.t[0] = 400, r.t[1] = 0, r.t[2] = -12.5f * static_cast<float>(up);
-    anim.frames.push_back({r});
+    r.t[0] = 0, r.t[1] = 400, r.t[2] = 12.5f * static_cast<float>(up);
+    anim.frames.push_back({still, r});
   }
   const std::vector<uint8_t> msa = writeMsa(anim, &error);
   if (text.empty() || msa.empty()) {
@@ -77,6 +87,9 @@ void writeObstacles(GenContext& ctx) {
     MeshBuilder b("wall");
     b.box(0, 0, -300, 600, 200, 0, "wall_stone_2");
     writeElement(ctx, "kvbwall", {b.section(), footprint(600, 200)});
+    // The floor mask computed from the meshes would be a row taller than the wall (its far edge rounds
+    // up into the next cell), and a turned wall pastes that taller mask one cell off its meshes.
+    ctx.writeData("elements\\kvbwall.bbm", std::string("3,1\n111\n"));
   }
   // A rock of one cell: a pyramid with a cell mask that blocks the ground layer only.
   {
@@ -90,6 +103,8 @@ void writeObstacles(GenContext& ctx) {
     b.quad(p0, p1, p2, p3, "rock_face", 100, 100, -50);
     writeElement(ctx, "kvbrock", {b.section(), footprint(200, 200)});
     ctx.writeData("elements\\kvbrock.m", std::string("1,1\nX\n-\n.\n"));
+    // One cell of floor, given rather than computed for the reason the wall's is.
+    ctx.writeData("elements\\kvbrock.bbm", std::string("1,1\n1\n"));
   }
   // A building of 3 x 2 cells with a floor (its free-area mask is computed from the floor) and
   // walls on three sides; its cell mask is not symmetric, so turned copies show their rotation.
@@ -121,17 +136,24 @@ void writeObstacles(GenContext& ctx) {
     writeElement(ctx, "kvplat", {b.section(), footprint(400, 400)});
     ctx.writeData("elements\\kvplat.bbm", std::string("2,2\n10\n01\n"));
   }
-  // The catalogue: the sample rock mesh is fitted to one cell by the sizes given here.
+  // A boulder: a rounded rock within one cell, centred in the footprint box around its own origin
+  // (the rock mesh has no vertex on the ground to fit it by, so its footprint comes from the box).
+  {
+    MeshBuilder box("footprint_box");
+    box.box(-100, -100, -10, 100, 100, 0, "metal_plate");
+    writeElement(ctx, "kvboulder", {makeRock("boulder", 90, 7, "rock_face"), box.section()});
+  }
+  // The catalogue.
   ctx.writeData("obstcls.dat", std::string("wall,kvbwall,0,0\n"
                                            "rock,kvbrock,0,0\n"
                                            "house,kvhouse,0,0\n"
                                            "tunnel,kvtunnel,0,0\n"
                                            "platform,kvplat,0,0\n"
-                                           "boulder,kvrock,1,1\n"
+                                           "boulder,kvboulder,0,0\n"
                                            "gateani,kvgateani,0,0,kvgatefr\n"));
   ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
                                            "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
-                                           "[KVROCK]\nlightMult=0.9\n\n"
+                                           "[KVBOULDER]\nlightMult=0.9\n\n"
                                            "[gateani]\nactive=1\nframe1=0\nframe2=16\n"));
 }
 

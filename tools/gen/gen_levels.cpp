@@ -1,4 +1,5 @@
 // The campaign and multiplayer level sets: the lists, the test level's remaining files and our own levels.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,7 +47,11 @@ void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
 // The files of a set that are not ground, obstacles or lights.
 void writeLevelExtras(GenContext& ctx, const std::string& base, const LevelDesc& d) {
   ctx.writeLoose(base + ".ini", writeLevelIni(d.ini));
-  ctx.writeLoose(base + ".trg", writeTrg(d.triggers));
+  // The game saves trigger links cell by cell, row by row: that order makes the file save back unchanged.
+  std::vector<TriggerLine> triggers = d.triggers;
+  std::stable_sort(triggers.begin(), triggers.end(),
+                   [](const TriggerLine& a, const TriggerLine& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  ctx.writeLoose(base + ".trg", writeTrg(triggers));
   std::vector<BaseDesc> bases;
   for (size_t p = 0; p < d.bases.size(); ++p)
     bases.push_back({static_cast<int>(p), d.bases[p].first, d.bases[p].second, 0.0f,
@@ -78,15 +83,16 @@ LevelDesc testLevelExtras() {
   return d;
 }
 
-// Side A's second level: a sand crossroads walled off in the north, with a gate plate on each side.
+// Side A's second level: a sand crossroads walled off in the north, with a wall plate on each side and a
+// gate where the road meets the wall line, worked from a plate on either side of it.
 LevelDesc levelA2() {
   LevelDesc d;
   d.name = "lev_a2";
   d.sx = d.sy = 16;
   d.ground = [](int x, int y, BfCell& c) { c.tile = static_cast<int16_t>((x == 7 || x == 8 || y == 8) ? 3 : (x + y) % 3 == 0 ? 1 : 0); };
   d.obstacles = {{"wall", 1, 5, 0, 0}, {"wall", 11, 5, 0, 0}, {"rock", 5, 5, 0, 0}, {"rock", 10, 5, 0, 0},
-                 {"house", 2, 11, 0, 0}, {"platform", 12, 11, 0, 0}};
-  d.triggers = {{4, 7, 1, 5, 0, "wall"}, {12, 7, 11, 5, 0, "wall"}};
+                 {"house", 2, 11, 0, 0}, {"platform", 12, 11, 0, 0}, {"gateani", 6, 5, 0, 0}, {"rock", 9, 5, 0, 0}};
+  d.triggers = {{4, 7, 1, 5, 0, "wall"}, {12, 7, 11, 5, 0, "wall"}, {6, 7, 6, 5, 0, "gateani"}, {9, 3, 6, 5, 0, "gateani"}};
   d.bases = {{7, 14}, {7, 1}, {1, 1}, {14, 14}};
   d.boosters = {{8, 8, 's'}, {3, 9, 'w'}};
   d.lamps = {{1700, 1700, -600, 1.0f, 0.9f, 0.6f, 1.0f, 1500, 1}, {3200, 2600, -500, 0.6f, 0.8f, 1.0f, 0.8f, 1200, 0}};
@@ -99,7 +105,8 @@ LevelDesc levelA2() {
   return d;
 }
 
-// Side B's first level: dirt cut by a river of water running north to south, crossed by one tunnel.
+// Side B's first level: dirt cut by a river of water running north to south, with one dry crossing
+// whose east bank is barred by a gate (a rock beside it), worked from a plate on each bank.
 LevelDesc levelB1() {
   LevelDesc d;
   d.name = "lev_b1";
@@ -114,8 +121,8 @@ LevelDesc levelB1() {
     }
   };
   d.obstacles = {{"tunnel", 14, 2, 0, 0}, {"rock", 4, 3, 1, 0}, {"rock", 15, 10, 2, 0}, {"wall", 2, 9, 0, 0},
-                 {"boulder", 6, 11, 0, 0}};
-  d.triggers = {{5, 9, 2, 9, 1, "wall"}};
+                 {"boulder", 6, 11, 0, 0}, {"gateani", 11, 4, 1, 0}, {"rock", 11, 7, 0, 0}};
+  d.triggers = {{5, 9, 2, 9, 1, "wall"}, {7, 5, 11, 4, 0, "gateani"}, {12, 8, 11, 4, 0, "gateani"}};
   d.bases = {{2, 2}, {17, 11}, {2, 12}, {17, 1}};
   d.boosters = {{6, 6, 'D'}, {13, 7, 'S'}};
   d.lamps = {{2000, 1300, -700, 0.8f, 0.8f, 1.0f, 1.0f, 1800, 1}};
@@ -130,7 +137,8 @@ LevelDesc levelB1() {
   return d;
 }
 
-// Side B's second level: a rock plateau one level up in the middle, reached by two platforms.
+// Side B's second level: a rock plateau one level up in the middle, reached by two platforms; a gate
+// bars the way up from the west platform, worked from a plate beside it.
 LevelDesc levelB2() {
   LevelDesc d;
   d.name = "lev_b2";
@@ -144,8 +152,8 @@ LevelDesc levelB2() {
     }
   };
   d.obstacles = {{"platform", 3, 8, 0, 0}, {"platform", 13, 8, 2, 0}, {"house", 1, 1, 0, 0},
-                 {"house", 14, 14, 2, 0}, {"rock", 8, 2, 0, 0}};
-  d.triggers = {{9, 4, 8, 2, 0, "rock"}};
+                 {"house", 14, 14, 2, 0}, {"rock", 8, 2, 0, 0}, {"gateani", 5, 7, 1, 0}};
+  d.triggers = {{9, 4, 8, 2, 0, "rock"}, {2, 8, 5, 7, 0, "gateani"}};
   d.bases = {{8, 15}, {8, 0}, {1, 15}, {15, 2}};
   d.boosters = {{8, 8, 'S'}, {2, 5, 'D'}, {15, 12, 'W'}};
   d.lamps = {{1700, 1700, -900, 1.0f, 0.8f, 0.5f, 1.2f, 2200, 1}, {300, 300, -500, 0.5f, 0.6f, 1.0f, 0.7f, 900, 0}};
@@ -158,7 +166,8 @@ LevelDesc levelB2() {
   return d;
 }
 
-// The multiplayer arena: four corners, a walled centre with a plate that works both walls.
+// The multiplayer arena: four corners, a walled centre with a plate that works both walls, and a gate
+// on each open side of the centre (turned half a turn from each other), each worked from a plate outside.
 LevelDesc levelDm1() {
   LevelDesc d;
   d.name = "dm1";
@@ -168,8 +177,9 @@ LevelDesc levelDm1() {
     c.tile = static_cast<int16_t>(dx + dy < 6 ? 2 : (dx == dy ? 3 : 0));
   };
   d.obstacles = {{"wall", 8, 7, 0, 0}, {"wall", 9, 12, 0, 0}, {"rock", 5, 10, 0, 0}, {"rock", 14, 9, 0, 0},
-                 {"boulder", 10, 3, 0, 0}, {"boulder", 9, 16, 0, 0}};
-  d.triggers = {{10, 10, 8, 7, 1, "wall"}, {10, 10, 9, 12, 1, "wall"}};
+                 {"boulder", 10, 3, 0, 0}, {"boulder", 9, 16, 0, 0}, {"gateani", 7, 8, 1, 0}, {"gateani", 12, 11, 3, 0}};
+  d.triggers = {{10, 10, 8, 7, 1, "wall"}, {10, 10, 9, 12, 1, "wall"}, {6, 11, 7, 8, 0, "gateani"},
+                {13, 8, 12, 11, 0, "gateani"}};
   d.bases = {{2, 2}, {17, 17}, {17, 2}, {2, 17}};
   d.boosters = {{10, 9, 'S'}, {4, 15, 'D'}, {15, 4, 'D'}, {9, 10, 'W'}};
   d.lamps = {{2000, 2000, -800, 1.0f, 1.0f, 0.9f, 1.0f, 2400, 1}};
@@ -177,14 +187,14 @@ LevelDesc levelDm1() {
   return d;
 }
 
-// The menu's backdrop: a small square of grass with a house and a rock.
+// The menu's backdrop: a small square of grass with a house, a rock and a gate with its plate.
 LevelDesc levelMenu() {
   LevelDesc d;
   d.name = "menumap";
   d.sx = d.sy = 12;
   d.ground = [](int x, int y, BfCell& c) { c.tile = static_cast<int16_t>((x ^ y) & 1); };
-  d.obstacles = {{"house", 4, 4, 0, 0}, {"rock", 8, 8, 0, 0}};
-  d.triggers = {{6, 7, 8, 8, 0, "rock"}};
+  d.obstacles = {{"house", 4, 4, 0, 0}, {"rock", 8, 8, 0, 0}, {"gateani", 7, 2, 0, 0}};
+  d.triggers = {{6, 7, 8, 8, 0, "rock"}, {8, 4, 7, 2, 0, "gateani"}};
   d.bases = {{1, 1}, {10, 10}};
   d.lamps = {{1200, 1200, -600, 1.0f, 0.9f, 0.8f, 1.0f, 1400, 1}};
   return d;
