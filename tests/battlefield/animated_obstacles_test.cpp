@@ -51,6 +51,7 @@ class GateFixture : public EngineTest {
     tunnel_threshold = -100.0f;
     tunnel_threshold2 = -600.0f;
     loadGroundTextureBank("bkg\\cat.txt");
+    clearMainBases();
     deleteAllObstacles();
     removeAnimatedObstacleDefs();
     removeObstacleDefs();

@@ -56,6 +56,7 @@ class LevelFrames : public EngineTest {
   void TearDown() override {
     write("adjust.ini", saved_);
     loadAdjustables();
+    clearMainBases();
     shutdownPackFiles();
     mountNoPacks();
     resetTextureSlotsForTests();

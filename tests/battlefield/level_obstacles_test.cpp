@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "battlefield/main_bases.h"
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
@@ -43,6 +44,7 @@ class Level : public EngineTest {
     tunnel_threshold2 = -600.0f;
     battle_field_max_light = 255.0f;
     loadGroundTextureBank("bkg\\cat.txt");
+    clearMainBases();
     deleteAllObstacles();
     removeAnimatedObstacleDefs();
     removeObstacleDefs();

@@ -52,6 +52,7 @@ class LevelSets : public EngineTest {
   }
   void TearDown() override {
     clearTriggers();
+    clearMainBases();
     deleteAllObstacles();
     removeObstacleDefs();
     shutdownPackFiles();

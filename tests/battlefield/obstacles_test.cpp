@@ -30,6 +30,7 @@ class Obstacles : public EngineTest {
     deleteAllObstacles();
     removeObstacleDefs();
     std::memset(gObstacleFootprint, 0, sizeof(gObstacleFootprint));
+    clearBattlefieldCells();
     std::memset(GroundMap, 0, sizeof(GroundMap));
     for (auto& row : GroundMap)
       for (auto& c : row) c.liquidTile = -1;
