@@ -25,6 +25,7 @@
 #include "robots/base_services.h"
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/mesh_cells.h"
+#include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
 
 using namespace enginetest;
@@ -39,23 +40,10 @@ void recordCrush(Robot* r, float damage) { gCrushed.push_back({r, damage}); }
 
 // Shared by the gate tests: the generated data mounted, its catalogue loaded, closing gates recorded
 // instead of dealing damage, and the grid words of the cell of the gate in use.
-class GateFixture : public EngineTest {
+class GateFixture : public bftest::GeneratedCatalogueTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(mountBuildDataPack());
-    resetTextureSlotsForTests();
-    free_area_level = 5.0f;
-    obstacle_frame = 2;
-    disable_paste_mask = 0;
-    tunnel_threshold = -100.0f;
-    tunnel_threshold2 = -600.0f;
-    loadGroundTextureBank("bkg\\cat.txt");
-    clearMainBases();
-    deleteAllObstacles();
-    removeAnimatedObstacleDefs();
-    removeObstacleDefs();
-    ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
+    GeneratedCatalogueTest::SetUp();
     gCrushed.clear();
     savedCrush = gGateCrushRobot;
     gGateCrushRobot = recordCrush;
@@ -63,14 +51,7 @@ class GateFixture : public EngineTest {
   void TearDown() override {
     if (gate) RobotMap[0][gateY][gateX] = nullptr;
     gGateCrushRobot = savedCrush;
-    clearTriggers();
-    gSwitchGlows.clear();
-    deleteAllObstacles();
-    removeAnimatedObstacleDefs();
-    removeObstacleDefs();
-    shutdownPackFiles();
-    mountNoPacks();
-    EngineTest::TearDown();
+    GeneratedCatalogueTest::TearDown();
   }
   // Makes o the gate that the helpers below look at.
   void useGate(AnimatedObstacle* o) {

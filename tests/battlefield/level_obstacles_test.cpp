@@ -15,6 +15,7 @@
 #include "battlefield/obstacles.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
+#include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
 
 using namespace enginetest;
@@ -30,35 +31,11 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-class Level : public EngineTest {
+class Level : public bftest::GeneratedCatalogueTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(mountBuildDataPack());
-    resetTextureSlotsForTests();
-    // The values the generator's adjustables table gives.
-    free_area_level = 5.0f;
-    obstacle_frame = 2;
-    disable_paste_mask = 0;
-    tunnel_threshold = -100.0f;
-    tunnel_threshold2 = -600.0f;
-    battle_field_max_light = 255.0f;
-    loadGroundTextureBank("bkg\\cat.txt");
-    clearMainBases();
-    deleteAllObstacles();
-    removeAnimatedObstacleDefs();
-    removeObstacleDefs();
-    ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
+    GeneratedCatalogueTest::SetUp();
     ASSERT_EQ(gObstacleCatalogueCount, 7);
-  }
-  void TearDown() override {
-    deleteAllObstacles();
-    removeAnimatedObstacleDefs();
-    removeObstacleDefs();
-    disable_paste_mask = 0;
-    shutdownPackFiles();
-    mountNoPacks();
-    EngineTest::TearDown();
   }
   void loadAndMark() {
     loadBattlefield(kLevel.c_str());

@@ -15,6 +15,7 @@
 #include "core/vfs.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
+#include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "core/modes.h"
 #include "tools/formats/level_set.h"
@@ -32,33 +33,13 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-class LevelSets : public EngineTest {
+class LevelSets : public bftest::GeneratedCatalogueTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(mountBuildDataPack());
-    resetTextureSlotsForTests();
-    // The values the generator's adjustables table gives.
-    obstacle_frame = 2;
-    disable_paste_mask = 0;
-    tunnel_threshold = -100.0f;
-    tunnel_threshold2 = -600.0f;
-    battle_field_max_light = 255.0f;
+    GeneratedCatalogueTest::SetUp();
     initial_base_energy = kv_formats::kGeneratedBaseEnergy;
-    loadGroundTextureBank("bkg\\cat.txt");
-    deleteAllObstacles();
-    removeObstacleDefs();
-    ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
   }
-  void TearDown() override {
-    clearTriggers();
-    clearMainBases();
-    deleteAllObstacles();
-    removeObstacleDefs();
-    shutdownPackFiles();
-    mountNoPacks();
-    EngineTest::TearDown();
-  }
+
   // Loads a generated level set by its absolute path (no extension).
   void load(const std::string& name) {
     char path[260];

@@ -14,6 +14,7 @@
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/mesh_cells.h"
+#include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
 
 using namespace enginetest;
@@ -25,35 +26,15 @@ constexpr int AT_X = 12, AT_Y = 10;
 
 GroundCell gSavedGround[MAX_MAP_SIZE][MAX_MAP_SIZE];
 
-class TurnedObstacles : public EngineTest {
+class TurnedObstacles : public bftest::GeneratedCatalogueTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(mountBuildDataPack());
-    resetTextureSlotsForTests();
-    // The values the generator's adjustables table gives.
-    free_area_level = 5.0f;
-    obstacle_frame = 2;
-    disable_paste_mask = 0;
-    tunnel_threshold = -100.0f;
-    tunnel_threshold2 = -600.0f;
-    loadGroundTextureBank("bkg\\cat.txt");
-    deleteAllObstacles();
-    removeAnimatedObstacleDefs();
-    removeObstacleDefs();
-    ASSERT_TRUE(loadObstacleCatalogue("obstcls.dat"));
-    clearMainBases();
+    GeneratedCatalogueTest::SetUp();
+    if (HasFatalFailure()) return;
     loadBattlefield(kLevel.c_str());
     std::memcpy(gSavedGround, GroundMap, sizeof(GroundMap));
   }
-  void TearDown() override {
-    deleteAllObstacles();
-    removeAnimatedObstacleDefs();
-    removeObstacleDefs();
-    shutdownPackFiles();
-    mountNoPacks();
-    EngineTest::TearDown();
-  }
+
   // Places the catalogue entry alone on the ground as loaded and marks the grid.
   Obstacle* place(ObstacleDef* def, int rotation) {
     deleteAllObstacles();
