@@ -199,4 +199,23 @@ std::vector<uint8_t> flatTexture565(int size, uint16_t texel) {
   return write3df(t);
 }
 
+Texture3df rgb565Texture(int size, const TexelShader& shade) {
+  auto clamp255 = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  std::vector<uint16_t> level0(static_cast<size_t>(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int r = 0, g = 0, b = 0;
+      shade(x, y, &r, &g, &b);
+      level0[static_cast<size_t>(y) * size + x] = rgb565(clamp255(r), clamp255(g), clamp255(b));
+    }
+  int levels = 0;
+  for (int s = size; s >= 1; s /= 2) ++levels;
+  Texture3df t;
+  t.formatWord = "rgb565";
+  t.smallSize = 1;
+  t.largeSize = size;
+  t.texels = mipChain565(level0, size, size, levels);
+  return t;
+}
+
 }  // namespace kv_formats

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ size_t texelCount3df(const Texture3df& texture);
 // rgb565 levels average 2x2 blocks; index levels (p8, i8 ...) take the top-left texel.
 std::vector<uint16_t> mipChain565(const std::vector<uint16_t>& level0, int w, int h, int levels);
 std::vector<uint16_t> mipChainIndexed(const std::vector<uint16_t>& level0, int w, int h, int levels);
+
+// A square rgb565 texture with every level down to one texel; level 0 from shade(x, y) giving r, g, b
+// (clamped to 0..255).
+using TexelShader = std::function<void(int x, int y, int* r, int* g, int* b)>;
+Texture3df rgb565Texture(int size, const TexelShader& shade);
 
 // YIQ 4-2-2 encoding: a 40-value NCC table for the colours and one index byte per texel (Y in bits
 // 4-7, I in bits 2-3, Q in bits 0-1). rgb holds R, G, B bytes per texel.

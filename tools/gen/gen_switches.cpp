@@ -20,22 +20,11 @@ constexpr float INNER = 45.0f, OUTER = 95.0f;  // a cell is 200 across
 // Pale green light brightest across the middle of the ring's width (v runs from the inner edge out).
 std::vector<uint8_t> glowTexture() {
   constexpr int size = 32;
-  std::vector<uint16_t> level0(static_cast<size_t>(size) * size);
-  for (int y = 0; y < size; ++y) {
+  return write3df(rgb565Texture(size, [](int, int y, int* r, int* g, int* b) {
     const double v = (y + 0.5) / size;
     const double k = std::pow(std::sin(3.14159265 * v), 1.5);
-    for (int x = 0; x < size; ++x)
-      level0[static_cast<size_t>(y) * size + x] = rgb565(static_cast<int>(150 * k), static_cast<int>(255 * k),
-                                                         static_cast<int>(170 * k));
-  }
-  int levels = 0;
-  for (int s = size; s >= 1; s /= 2) ++levels;
-  Texture3df t;
-  t.formatWord = "rgb565";
-  t.smallSize = 1;
-  t.largeSize = size;
-  t.texels = mipChain565(level0, size, size, levels);
-  return write3df(t);
+    *r = static_cast<int>(150 * k), *g = static_cast<int>(255 * k), *b = static_cast<int>(170 * k);
+  }));
 }
 
 void writeSwitchGlow(GenContext& ctx) {

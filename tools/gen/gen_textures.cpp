@@ -33,26 +33,8 @@ double tileNoise(int x, int y, int size, int cell, uint32_t seed) {
 
 int clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); }
 
-using Shader = std::function<void(int x, int y, int* r, int* g, int* b)>;
-
-// A square rgb565 texture with every level down to 1 texel.
-Texture3df rgb565Texture(int size, const Shader& shade) {
-  std::vector<uint16_t> level0(static_cast<size_t>(size) * size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      int r, g, b;
-      shade(x, y, &r, &g, &b);
-      level0[static_cast<size_t>(y) * size + x] = kv_formats::rgb565(clamp255(r), clamp255(g), clamp255(b));
-    }
-  int levels = 0;
-  for (int s = size; s >= 1; s /= 2) ++levels;
-  Texture3df t;
-  t.formatWord = "rgb565";
-  t.smallSize = 1;
-  t.largeSize = size;
-  t.texels = kv_formats::mipChain565(level0, size, size, levels);
-  return t;
-}
+using Shader = kv_formats::TexelShader;
+using kv_formats::rgb565Texture;
 
 // A square yiq (NCC) texture: one table for all levels, smaller levels sampled from the largest.
 Texture3df yiqTexture(int size, const Shader& shade) {
