@@ -32,13 +32,17 @@ float cellCentre(int cell) { return (static_cast<float>(cell) + 0.5f) * CELL; }
 
 // A dynamic light slot at the point with the switches' reach, dark until the first update.
 int takeSwitchLight(float x, float y, float z) {
+  // A reach this small would leave the slot looking free, so another owner could be handed it and
+  // lose it when this switch goes; such a light would light nothing anyway.
+  const float range2 = switch_glow_range * switch_glow_range;
+  if (!(range2 > 10.0f)) return -1;
   const int slot = allocLight();
   if (slot < 0 || slot >= DYNAMIC_LIGHT_COUNT) return -1;
   DynamicLight& l = gDynamicLights[slot];
   l.x = x;
   l.y = y;
   l.z = z;
-  l.range2 = switch_glow_range * switch_glow_range;
+  l.range2 = range2;
   l.inner2 = 0.5625f * l.range2;
   l.r = l.g = l.b = 0.0f;
   return slot;

@@ -103,6 +103,24 @@ TEST_F(Switches, GlowTakesAGreenLightAtTheCellCentreAndFreesIt) {
   EXPECT_TRUE(slotFree(light));
 }
 
+TEST_F(Switches, WithoutAReachNoLightIsTakenSoAnotherOwnersLightSurvives) {
+  const float saved = switch_glow_range;
+  switch_glow_range = 0.0f;  // the value without adjust.ini
+  const int other = allocLight();
+  gDynamicLights[other].range2 = 5.0f;  // an owner whose light is as small: its slot looks free
+  {
+    SwitchGlow g(3, 7, 0);
+    EXPECT_EQ(g.light, -1);
+    g.UpdatePos();
+    LevelSwitch s(5, 5, 0);
+    EXPECT_EQ(s.light, -1);
+    s.phase = 64;
+    s.UpdatePos();
+  }
+  EXPECT_EQ(gDynamicLights[other].range2, 5.0f) << "a switch freed a slot it never had";
+  switch_glow_range = saved;
+}
+
 TEST_F(Switches, MomentaryPlateHoldsItsGlowAtFullThenFadesOnce) {
   addTriggerObject(5, 5, &plate, 0);
   fireTrigger(5, 5, 0);
