@@ -134,7 +134,11 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
 bool LevelView::PressTrigger(int x, int y, int frames) {
   if (!triggerAt(x, y)) return false;
   fireTrigger(x, y, 0);
-  for (int i = 0; i < frames; ++i) updateSwitchGlows();
+  // What a logic frame does to them: the linked obstacles move, the glow rises.
+  for (int i = 0; i < frames; ++i) {
+    updateObstacles();
+    updateSwitchGlows();
+  }
   return true;
 }
 

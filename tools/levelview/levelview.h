@@ -40,7 +40,7 @@ class LevelView {
   // level's initial camera. False with a reason when the level is not in the lists or did not load.
   bool Load(const LevelViewSettings& settings, std::string* error);
   // A robot steps on the trigger cell (x, y) and stays: the trigger fires and its glow is advanced by
-  // the given number of logic frames. False when the cell holds no trigger.
+  // the given number of logic frames, in which its obstacles move too. False when the cell holds no trigger.
   bool PressTrigger(int x, int y, int frames);
   // The level's initial views: 0 above the local base (the view the game starts with), 1 over the centre.
   ViewParams InitialView(int index) const;
