@@ -224,13 +224,16 @@ TEST_F(LevelFrames, PressedTriggerShowsItsGlow) {
   viewer.Draw(camera, &pressed);
   EXPECT_EQ(gFatalCount, 0) << log();
   EXPECT_GT(viewer.stats().switchTriangles, 0);
-  // Only light is added: no pixel gets darker, and the ring around the view's centre gets brighter.
+  // Around the plate only light is added: no pixel gets darker and the ring gets brighter. (Farther
+  // out the gate the plate works has started to move.)
   ASSERT_EQ(plain.pixels.size(), pressed.pixels.size());
   int brighter = 0;
-  for (size_t i = 0; i < plain.pixels.size(); ++i) {
-    EXPECT_EQ(pressed.pixels[i] & plain.pixels[i], plain.pixels[i]) << i;
-    brighter += pressed.pixels[i] != plain.pixels[i];
-  }
+  for (int y = 120; y < 360; ++y)
+    for (int x = 160; x < 480; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(plain.width) + static_cast<size_t>(x);
+      EXPECT_EQ(pressed.pixels[i] & plain.pixels[i], plain.pixels[i]) << x << "," << y;
+      brighter += pressed.pixels[i] != plain.pixels[i];
+    }
   EXPECT_GT(brighter, 500);
   const std::vector<uint8_t> actual = pressed.rgb();
   const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/lev_01-pressed.png";
