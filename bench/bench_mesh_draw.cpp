@@ -52,69 +52,56 @@ void setUp() {
   gViewChanged = 1;
 }
 
-// 48 rocks (3840 faces) wholly in view: the direct path.
-void BM_DirectPath(benchmark::State& state) {
+// Draws the 48-rock field (80 faces each) every iteration from a camera at the given distance, with
+// the frame's triangle count as a counter.
+template <typename DrawField>
+void runField(benchmark::State& state, float distance, DrawField drawField) {
   setUp();
   auto field = makeField(48);
-  view = ViewParams{0, 0, 1050, 750, -4000};
+  view = ViewParams{0, 0, 1050, 750, distance};
   setupCamera();
-  int32_t before = gTrianglesPerFrame;
+  const int32_t before = gTrianglesPerFrame;
   for (auto _ : state) {
-    for (auto& m : field) m->Draw();
+    drawField(field);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 48 * 80);
   state.counters["triangles"] = static_cast<double>(gTrianglesPerFrame - before) / static_cast<double>(state.iterations());
+}
+
+using Field = std::vector<std::unique_ptr<MeshObject>>;
+
+// Every rock wholly in view: the direct path.
+void BM_DirectPath(benchmark::State& state) {
+  runField(state, -4000.0f, [](Field& field) {
+    for (auto& m : field) m->Draw();
+  });
 }
 BENCHMARK(BM_DirectPath);
 
 // The same field through the general clipper against all four planes (nothing needs cutting).
 void BM_ClipPathAllPlanes(benchmark::State& state) {
-  setUp();
-  auto field = makeField(48);
-  view = ViewParams{0, 0, 1050, 750, -4000};
-  setupCamera();
-  int32_t before = gTrianglesPerFrame;
-  for (auto _ : state) {
+  runField(state, -4000.0f, [](Field& field) {
     ++gVertexStamp;
     for (auto& m : field) clipAndDrawFace(m->faces, m->faceCount, m->vertices, m->vertexCount, 0, 15, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 48 * 80);
-  state.counters["triangles"] = static_cast<double>(gTrianglesPerFrame - before) / static_cast<double>(state.iterations());
+  });
 }
 BENCHMARK(BM_ClipPathAllPlanes);
 
 // Seen from closer: rocks inside, crossing an edge (cut by the clipper) and outside, through Draw.
 void BM_MixedViewDraw(benchmark::State& state) {
-  setUp();
-  auto field = makeField(48);
-  view = ViewParams{0, 0, 1050, 750, -2000};
-  setupCamera();
-  int32_t before = gTrianglesPerFrame;
-  for (auto _ : state) {
+  runField(state, -2000.0f, [](Field& field) {
     for (auto& m : field) m->Draw();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 48 * 80);
-  state.counters["triangles"] = static_cast<double>(gTrianglesPerFrame - before) / static_cast<double>(state.iterations());
+  });
 }
 BENCHMARK(BM_MixedViewDraw);
 
 // The static-mesh pipeline (drawMeshFaces) on every rock against all four planes.
 void BM_MeshPipelineAllPlanes(benchmark::State& state) {
-  setUp();
-  auto field = makeField(48);
-  view = ViewParams{0, 0, 1050, 750, -4000};
-  setupCamera();
-  int32_t before = gTrianglesPerFrame;
-  for (auto _ : state) {
+  runField(state, -4000.0f, [](Field& field) {
     ++gVertexStamp;
     for (auto& m : field) drawMeshFaces(m->faces, m->faceCount, m->vertices, m->vertexCount, 15);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 48 * 80);
-  state.counters["triangles"] = static_cast<double>(gTrianglesPerFrame - before) / static_cast<double>(state.iterations());
+  });
 }
 BENCHMARK(BM_MeshPipelineAllPlanes);
 }  // namespace

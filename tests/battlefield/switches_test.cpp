@@ -295,13 +295,7 @@ class SwitchDrawing : public Switches {
     resetTextureSlotsForTests();
     resetAnimatsForTests();
     LoadLogicGfx();
-    gViewSize = 256;
-    updateViewport();
-    initClipping();
-    clipping = 1;
-    clipping_first_part_only = 0;
-    gClipFaceMask = 0;
-    gClipClassifyVertices = 1;
+    useFullViewClipping();
     wuc_zbuffer_multiplicator = 12.0f;
   }
   void TearDown() override {

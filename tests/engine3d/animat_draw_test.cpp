@@ -36,15 +36,9 @@ class AnimatDrawTest : public AnimatTest {
  protected:
   void SetUp() override {
     AnimatTest::SetUp();
-    gViewSize = 256;
-    updateViewport();
     gFovScaleX = 1.0f;
     gFovScaleY = 0.8f;
-    initClipping();
-    clipping = 1;
-    clipping_first_part_only = 0;
-    gClipFaceMask = 0;
-    gClipClassifyVertices = 1;
+    useFullViewClipping();
     gTriangles.clear();
     gTriangleObserver = seeTriangle;
     look(0, 40, -1500);

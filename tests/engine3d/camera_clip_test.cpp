@@ -24,15 +24,9 @@ class CameraClipTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gViewSize = 256;
-    updateViewport();
     gFovScaleX = 1.0f;
     gFovScaleY = 0.8f;
-    initClipping();
-    clipping = 1;
-    clipping_first_part_only = 0;
-    gClipFaceMask = 0;
-    gClipClassifyVertices = 1;
+    useFullViewClipping();
     gSeen.clear();
     gTriangleObserver = seeTriangle;
   }

@@ -11,6 +11,8 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
@@ -45,6 +47,16 @@ class EngineTest : public ::testing::Test {
     resetQuitStateForTests();
     closeDebugLogsForTests();
     dir_.reset();
+  }
+  // The full 3D view with the general clipper on every face (set the field-of-view scales first).
+  static void useFullViewClipping() {
+    gViewSize = 256;
+    updateViewport();
+    initClipping();
+    clipping = 1;
+    clipping_first_part_only = 0;
+    gClipFaceMask = 0;
+    gClipClassifyVertices = 1;
   }
   // Lets the next fatal error be recorded too.
   void rearm() { resetQuitStateForTests(); }

@@ -7,26 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace {
-std::string gDir;
-void removeDir() {
-  std::error_code ec;
-  std::filesystem::current_path("/", ec);
-  std::filesystem::remove_all(gDir, ec);
-}
-}  // namespace
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzziniXXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  std::filesystem::current_path(tmpl);
-  gDir = tmpl;
-  std::atexit(removeDir);
-  mountNoPacks();
+  fuzzsupport::enterFuzzWorkDir("kvfuzzini");
   return 0;
 }
 

@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
@@ -15,25 +13,10 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/vfs.h"
-
-namespace {
-std::string gDir;
-void removeDir() {
-  std::error_code ec;
-  std::filesystem::current_path("/", ec);
-  std::filesystem::remove_all(gDir, ec);
-}
-}  // namespace
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvfuzzlvXXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  std::filesystem::current_path(tmpl);
-  gDir = tmpl;
-  std::atexit(removeDir);
-  mountNoPacks();
-  initLookupTables();
-  setExitFunctionForTests([](int) {});
+  fuzzsupport::enterFuzzWorkDir("kvfuzzlv");
   setMapSize(40, 30);
   gMpBoosters = 1;
   return 0;
