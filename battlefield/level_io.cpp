@@ -67,13 +67,15 @@ std::string levelIniText() {
 }
 
 namespace {
-// Every mesh of the placed obstacles, in list order, for the shared-vertex pass.
+// Every mesh of the placed obstacles, in list order, for the shared-vertex pass. An animated obstacle
+// has no parts of its own: its meshes are held by its companion, which is on no list.
 void preprocessObstacleVertices() {
   std::vector<MeshObject*> meshes;
   for (Obstacle* o = gObstacleList; o; o = o->next) {
-    if (!o->def || !o->parts) continue;
-    for (int i = 0; i < o->def->partCount; ++i)
-      if (o->parts[i]) meshes.push_back(o->parts[i]);
+    const Obstacle* holder = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
+    if (!holder || !holder->def || !holder->parts) continue;
+    for (int i = 0; i < holder->def->partCount; ++i)
+      if (holder->parts[i]) meshes.push_back(holder->parts[i]);
   }
   if (!meshes.empty()) preprocessMeshVertices(meshes.data(), static_cast<int>(meshes.size()));
 }

@@ -1,6 +1,7 @@
 // Placed obstacles: creation, placement, deletion, .map files, the mask pastes, markObstacles and the draw passes.
 #include "battlefield/obstacles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -518,18 +519,16 @@ bool saveObstacles(const char* path) {
 // Drawing, lighting and picking
 
 bool Obstacle::IsVisible() const {
-  const int first = gFirstVisibleRow, last = gLastVisibleRow;
-  auto rowOk = [](int r) { return r >= 0 && r < 128; };
-  auto inside = [this](int c, int r) { return c >= visMinX && c <= visMaxX && r >= visMinY && r <= visMaxY; };
-  if (rowOk(first) && (inside(VisibleGround.rowFirst[first], first) || inside(VisibleGround.rowLast[first], first)))
-    return true;
-  if (rowOk(last) && (inside(VisibleGround.rowFirst[last], last) || inside(VisibleGround.rowLast[last], last)))
-    return true;
-  for (int r : {visMinY, visMaxY}) {
-    if (r < first || r > last || !rowOk(r)) continue;
-    const int c0 = VisibleGround.rowFirst[r], c1 = VisibleGround.rowLast[r];
-    if ((visMinX >= c0 && visMinX <= c1) || (visMaxX >= c0 && visMaxX <= c1)) return true;
-  }
+  const VisibleGroundArea& vg = VisibleGround;
+  // A corner of the view inside the rectangle: the obstacle holds a corner of the picture.
+  for (const auto& corner : vg.keptCorners)
+    if (corner[0] >= visMinX && corner[0] <= visMaxX && corner[1] >= visMinY && corner[1] <= visMaxY) return true;
+  // Otherwise a visible row of the rectangle whose visible columns meet its columns. Every row is
+  // looked at, not only its first and last: a long obstacle may cross the whole view, above and below
+  // it and on both sides, without holding a corner.
+  const int r0 = std::max({visMinY, vg.firstRow, 0}), r1 = std::min({visMaxY, vg.lastRow, MAX_MAP_SIZE - 1});
+  for (int r = r0; r <= r1; ++r)
+    if (vg.rowFirst[r] <= visMaxX && vg.rowLast[r] >= visMinX) return true;
   return false;
 }
 

@@ -51,7 +51,11 @@ size_t readData(SoundStream& s, uint8_t* out, size_t n, bool loop) {
 }  // namespace
 
 int fillStreamHalf(SoundStream& s, uint32_t length, uint32_t offset) {
-  if (!device || !s.buffer || length == 0 || offset > s.bufferSize || length > s.bufferSize) return 0;
+  if (!device || !s.buffer || !s.file || length == 0 || offset > s.bufferSize || length > s.bufferSize) return 0;
+  // The data is read ahead of the ring's write; a refused write puts the file and the count back, so
+  // no sound is used up by a refill that did not happen.
+  const long readFrom = std::ftell(s.file);
+  const uint32_t remainingBefore = s.remaining;
   std::vector<uint8_t> block(length, silenceOf(s));
   int wroteSilence = 0;
   if (s.looping) {
@@ -63,8 +67,12 @@ int fillStreamHalf(SoundStream& s, uint32_t length, uint32_t offset) {
   }
   // The range may wrap past the buffer's end into its start.
   uint32_t first = std::min(length, s.bufferSize - offset);
-  if (!device->writeBuffer(s.buffer, offset, block.data(), first)) return 0;
-  if (first < length) device->writeBuffer(s.buffer, 0, block.data() + first, length - first);
+  if (!device->writeBuffer(s.buffer, offset, block.data(), first) ||
+      (first < length && !device->writeBuffer(s.buffer, 0, block.data() + first, length - first))) {
+    if (readFrom >= 0) std::fseek(s.file, readFrom, SEEK_SET);
+    s.remaining = remainingBefore;
+    return 0;
+  }
   return wroteSilence;
 }
 
@@ -134,10 +142,12 @@ void updateStreams() {
     if (static_cast<int32_t>(half) != s.lastHalf) {
       fillStreamHalf(s, s.bufferSize / 2, half == 0 ? s.bufferSize / 2 : 0);
       s.lastHalf = static_cast<int32_t>(half);
-      if (s.remaining == 0 && !s.looping && half == 0) {
-        device->setLooping(s.voice, false);  // it stops at the end of the half just filled
-        s.ending = 1;
-      }
+    }
+    // Looked at every update, not only after a switch: a stream whose data all went into the first
+    // fill must not go round the ring once more before it may end.
+    if (s.remaining == 0 && !s.looping && half == 0) {
+      device->setLooping(s.voice, false);  // it stops at the end of the ring: this half, then the other
+      s.ending = 1;
     }
   }
   for (size_t i = gStreams.size(); i-- > 0;)

@@ -18,6 +18,7 @@
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/mesh_object.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
@@ -412,6 +413,44 @@ TEST_F(LevelGates, EveryGeneratedLevelHasAPlateThatOpensAGateWhichClosesAgain) {
   }
   EXPECT_TRUE(gCrushed.empty());
   EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// A gate's frame meshes take part in the level's shared-vertex merge like any placed part: after a load
+// each of their vertices stands for a common entry at its own place and carries that entry's light,
+// not the light of whatever entry 0 happens to be.
+TEST_F(LevelGates, GateFrameVerticesCarryTheirOwnLightAfterALoad) {
+  load("lev_01");
+  int gates = 0, vertices = 0, elsewhere = 0, otherLight = 0;
+  std::string first;
+  for (Obstacle* o = gObstacleList; o; o = o->next) {
+    if (animatedObstacleKind(o) != ANIM_KIND_GATE) continue;
+    const Obstacle* frame = static_cast<AnimatedObstacle*>(o)->companion;
+    ASSERT_NE(frame, nullptr);
+    ++gates;
+    for (int k = 0; k < frame->def->partCount; ++k) {
+      const MeshObject& m = *frame->parts[k];
+      ASSERT_NE(m.commonIndices, nullptr);
+      for (int i = 0; i < m.vertexCount; ++i, ++vertices) {
+        const Vertex& v = m.vertices[i];
+        const int e = m.commonIndices[i];
+        ASSERT_GE(e, 0);
+        ASSERT_LT(e, gCommonVertexCount);
+        const CommonVertex& c = gCommonVertices[e];
+        if (std::fabs(c.x - v.x) >= 5.0f || std::fabs(c.y - v.y) >= 5.0f || std::fabs(c.z - v.z) >= 5.0f) {
+          if (first.empty())
+            first = "part " + std::to_string(k) + " vertex " + std::to_string(i) + " stands for entry " +
+                    std::to_string(e) + " at " + std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.z);
+          ++elsewhere;
+        }
+        if (v.cr != c.r || v.cg != c.g || v.cb != c.b || v.dir != c.dir) ++otherLight;
+      }
+    }
+  }
+  EXPECT_GT(gates, 0);
+  EXPECT_GT(vertices, 0);
+  EXPECT_EQ(elsewhere, 0) << "of " << vertices << "; first: " << first;
+  EXPECT_EQ(otherLight, 0) << "of " << vertices;
+  EXPECT_TRUE(logHas("Preprocessing vertices")) << log();
 }
 
 TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {

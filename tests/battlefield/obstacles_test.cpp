@@ -2,13 +2,16 @@
 // refusals, footprint counts, .map lines, the paste at the map's edge, the sound cycle.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "core/vfs.h"
+#include "engine3d/camera.h"
 #include "engine3d/texture_slots.h"
+#include "render/ground_view.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tools/formats/mesh_shapes.h"
 
@@ -242,4 +245,120 @@ TEST_F(Obstacles, SoundCycleStartsAtMultiplesAndAZeroLengthStaysSilent) {
   EXPECT_FALSE(o->SoundCycleDue());
   def->soundFrameCnt = -5;
   EXPECT_FALSE(o->SoundCycleDue());
+}
+
+// Which obstacles the draw passes keep, in a view straight down the columns and in one turned by an
+// eighth (its ground area a diamond). The rectangle is the obstacle's visibility rectangle in cells.
+TEST_F(Obstacles, VisibilityByTheViewsCornersAndRows) {
+  map_size_x = map_size_y = 64;
+  const int32_t straight[4][2] = {{10, 5}, {20, 5}, {20, 15}, {10, 15}};
+  const int32_t turned[4][2] = {{20, 10}, {30, 20}, {20, 30}, {10, 20}};
+  const struct {
+    const char* what;
+    int x0, y0, x1, y1;
+    bool inStraight, inTurned;
+  } cases[] = {
+      {"inside both", 18, 12, 22, 14, true, true},
+      {"far outside", 40, 40, 42, 42, false, false},
+      {"beside both on the left", 0, 12, 4, 14, false, false},
+      // Spans every visible row of the diamond and holds only its left corner.
+      {"left corner only", 8, 5, 12, 35, true, true},
+      {"top row on the straight view's last row", 14, 16, 16, 20, true, true},
+      {"over the diamond's lower right edge", 26, 24, 30, 30, false, true},
+      {"just past the diamond's lower right edge", 29, 25, 33, 30, false, false},
+      // Wider than the view and lower and higher than it: no corner, no end of a row in it.
+      {"crossing the straight view", 0, 8, 40, 10, true, true},
+      {"crossing the diamond top to bottom", 14, 0, 16, 40, true, true},
+  };
+  for (int turn = 0; turn < 2; ++turn) {
+    std::memcpy(VisibleGround.corners, turn ? turned : straight, sizeof straight);
+    computeVisibleGround();
+    // The rows as the frame's visible-area step leaves them too.
+    gFirstVisibleRow = VisibleGround.firstRow;
+    gLastVisibleRow = VisibleGround.lastRow;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (turn ? "turned: " : "straight: ") << c.what);
+      Obstacle o;
+      o.visMinX = c.x0, o.visMinY = c.y0, o.visMaxX = c.x1, o.visMaxY = c.y1;
+      EXPECT_EQ(o.IsVisible(), turn ? c.inTurned : c.inStraight);
+    }
+  }
+}
+
+// The picking ray from the eye: the nearest face it meets, judged from above; -1 when it meets none.
+TEST_F(Obstacles, HitDistanceIsTheNearestFaceAlongTheRay) {
+  element("kvh", 400, 400, 50);  // a box over x 0..400, y 0..400, z -50..0, and its 10-high footprint
+  ObstacleDef* def = define("h", "kvh");
+  ASSERT_NE(def, nullptr);
+  Obstacle* o = gObstacles[def->CreateObstacle(5, 5, 0, 0, 0)];  // now over x and y 1000..1400
+  const struct {
+    const char* what;
+    float eye[3], dir[3];
+    float t;
+  } cases[] = {
+      {"straight down onto the top", {1200, 1200, -1000}, {0, 0, 1}, 950},
+      {"down at twice the speed", {1200, 1200, -1000}, {0, 0, 2}, 475},
+      {"slanting onto the top", {700, 1200, -1000}, {0.5f, 0, 1}, 950},
+      {"down beside the box", {1600, 1200, -1000}, {0, 0, 1}, -1},
+      {"up, away from the box", {1200, 1200, -1000}, {0, 0, -1}, -1},
+      // Side faces are seen edge-on from above and never hit; the top and bottom run along the ray.
+      {"level through its side", {500, 1200, -25}, {1, 0, 0}, -1},
+      {"from inside upwards", {1200, 1200, -30}, {0, 0, -1}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memcpy(gCamEye, c.eye, sizeof gCamEye);
+    EXPECT_NEAR(o->HitDistance(c.dir[0], c.dir[1], c.dir[2]), c.t, 1e-3);
+  }
+}
+
+// The drift codes of the two still-water elements around their first cell, for every turn; cells off
+// the map are left out.
+TEST_F(Obstacles, DriftCodesOfTheStillWaterElements) {
+  element("kvd", 400, 400, 50);
+  struct Band {
+    int x0, x1, y0, y1, code;  // relative to the obstacle's first covered cell
+  };
+  const struct {
+    const char* name;
+    int rotation;
+    std::vector<Band> bands;
+  } cases[] = {
+      {"19still", 0, {{-2, -1, 0, 1, 2}, {3, 4, 0, 1, 1}}},
+      {"19still", 1, {{0, 1, -2, -1, 3}, {0, 1, 3, 4, 4}}},
+      {"19still", 2, {{-4, -3, 0, 1, 2}, {1, 2, 0, 1, 1}}},
+      {"19still", 3, {{0, 1, -4, -3, 3}, {0, 1, 1, 2, 4}}},
+      {"18still", 0, {{0, 1, 0, 1, 5}}},
+      {"18still", 1, {{0, 1, 0, 1, 5}}},
+      {"18still", 2, {{-1, 0, 0, 1, 5}}},
+      {"18still", 3, {{0, 1, -1, 0, 5}}},
+      {"17still", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " turned " << c.rotation);
+    deleteAllObstacles();
+    removeObstacleDefs();
+    ObstacleDef* def = define(c.name, "kvd");
+    ASSERT_NE(def, nullptr);
+    const Obstacle* o = gObstacles[def->CreateObstacle(8, 8, 0, c.rotation, 0)];
+    markObstacles();
+    uint8_t expected[MAX_MAP_SIZE][MAX_MAP_SIZE] = {};
+    for (const Band& b : c.bands)
+      for (int y = o->visMinY + b.y0; y <= o->visMinY + b.y1; ++y)
+        for (int x = o->visMinX + b.x0; x <= o->visMinX + b.x1; ++x) expected[y][x] = static_cast<uint8_t>(b.code);
+    EXPECT_EQ(std::memcmp(expected, gDriftMap, sizeof expected), 0);
+  }
+  // At the map's corner only the cells on the map are written.
+  deleteAllObstacles();
+  removeObstacleDefs();
+  ObstacleDef* def = define("19still", "kvd");
+  ASSERT_NE(def, nullptr);
+  def->CreateObstacle(0, 0, 0, 0, 0);
+  markObstacles();
+  int written = 0;
+  for (auto& row : gDriftMap)
+    for (uint8_t code : row) written += code != 0;
+  EXPECT_EQ(written, 4);
+  EXPECT_EQ(gDriftMap[0][3], 1);
+  EXPECT_EQ(gDriftMap[1][4], 1);
 }

@@ -1,9 +1,11 @@
 // Viewport, camera terms and projection; clipping against frustum planes; direct and clipped paths.
 #include "tests/engine3d/engine_fixture.h"
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -268,6 +270,89 @@ TEST_F(CameraClipTest, DirectAndClipPathsProjectIdenticalVertices) {
           EXPECT_EQ(gSeen[t][k].r, direct[t][k].r);
         }
       }
+  }
+}
+
+// The static-mesh pipeline against each side plane alone: small meshes across it, a corner exactly on
+// the inside threshold or on the plane, two faces sharing vertices, and a corner lit through the common
+// vertex it stands for. Drawn triangles are counted and the red of every drawn corner compared: static
+// red plus the direction term, new corners halfway along the cut edges.
+TEST_F(CameraClipTest, MeshPipelineClipsEachPlaneAndLightsBeforeCutting) {
+  lookDown();
+  gDirectionalLight[0] = DirectionalTerm{10, 20, 30, 0};
+  constexpr float T = CLIP_INSIDE;
+  constexpr int NONE = -1;
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 2>> at;  // (distance from the plane, place along it)
+    std::vector<int> red;                  // static red of each corner
+    std::vector<std::array<int, 3>> faces;
+    int commonOf;                          // a corner lit through a common vertex of static red 50
+    int drawn;
+    std::vector<float> reds;               // every drawn corner's red, sorted
+  };
+  const Case cases[] = {
+      {"wholly inside", {{100, 0}, {100, 100}, {200, 0}}, {250, 0, 0}, {{0, 1, 2}}, NONE, 1, {10, 10, 255}},
+      {"wholly outside", {{-100, 0}, {-100, 100}, {-200, 0}}, {0, 0, 0}, {{0, 1, 2}}, NONE, 0, {}},
+      {"one corner inside", {{100, 0}, {-100, 0}, {-100, 100}}, {0, 200, 200}, {{0, 1, 2}}, NONE, 1, {10, 110, 110}},
+      {"two corners inside", {{100, 0}, {100, 100}, {-100, 0}}, {0, 0, 200}, {{0, 1, 2}}, NONE, 2,
+       {10, 10, 10, 110, 110, 110}},
+      {"a corner on the threshold, the others outside", {{T, 0}, {-100, 0}, {-100, 100}}, {0, 0, 0}, {{0, 1, 2}}, NONE,
+       0, {}},
+      {"a corner on the threshold, the others inside", {{T, 0}, {100, 0}, {100, 100}}, {200, 0, 0}, {{0, 1, 2}}, NONE,
+       2, {10, 10, 10, 210, 210, 210}},
+      {"a corner on the plane, the others inside", {{0, 0}, {100, 0}, {100, 100}}, {200, 0, 0}, {{0, 1, 2}}, NONE, 2,
+       {10, 10, 10, 210, 210, 210}},
+      {"a quad of two faces across the plane", {{-100, 0}, {100, 0}, {100, 100}, {-100, 100}}, {200, 0, 0, 200},
+       {{0, 1, 2}, {0, 2, 3}}, NONE, 3, {10, 10, 10, 10, 110, 110, 110, 110, 110}},
+      {"an inside corner lit through its common vertex", {{100, 0}, {100, 100}, {-100, 0}}, {0, 0, 200}, {{0, 1, 2}},
+       0, 2, {10, 10, 60, 110, 135, 135}},
+  };
+  const CompactPlane planes[4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}};
+  for (int p = 0; p < 4; ++p) {
+    const CompactPlane camera = left_clip_plane[p];
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "plane " << p << ": " << c.what);
+      left_clip_plane[p] = planes[p];
+      const float nx = planes[p].nx, ny = planes[p].ny;
+      std::vector<Vertex> v;
+      for (size_t i = 0; i < c.at.size(); ++i) {
+        const float s = c.at[i][0], t = c.at[i][1];
+        Vertex w = at(s * nx - t * ny, s * ny + t * nx, 0);
+        w.cr = static_cast<uint8_t>(c.red[i]);
+        v.push_back(w);
+      }
+      Vertex shared = at(0, 0, 0);
+      shared.cr = 50;
+      if (c.commonOf != NONE) {
+        gCommonVertexOwners[0] = &shared;
+        v[static_cast<size_t>(c.commonOf)].common = 1;
+      }
+      std::vector<Face> f;
+      for (const auto& k : c.faces) {
+        Face g{};
+        g.a = k[0], g.b = k[1], g.c = k[2];
+        g.nz = -1.0f;  // facing the eye above
+        f.push_back(g);
+      }
+      gSeen.clear();
+      ++gVertexStamp;
+      drawMeshFaces(f.data(), static_cast<int>(f.size()), v.data(), static_cast<int>(v.size()), 1 << p);
+      EXPECT_EQ(static_cast<int>(gSeen.size()), c.drawn);
+      std::vector<float> reds;
+      for (const auto& tri : gSeen)
+        for (const Vertex& corner : tri) {
+          reds.push_back(corner.r);
+          EXPECT_EQ(corner.g, 20.0f);
+          // Every drawn corner is on the plane's inside or on the plane itself.
+          EXPECT_GE(corner.x * nx + corner.y * ny, -1e-3f);
+        }
+      std::sort(reds.begin(), reds.end());
+      ASSERT_EQ(reds.size(), c.reds.size());
+      for (size_t i = 0; i < reds.size(); ++i) EXPECT_NEAR(reds[i], c.reds[i], 1e-3) << i;
+      gCommonVertexOwners[0] = nullptr;
+    }
+    left_clip_plane[p] = camera;
   }
 }
 
