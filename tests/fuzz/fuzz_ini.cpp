@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   writeInput("adjust.ini", data, size);
-  loadAdjustables();
+  loadAdjustables(ADJUST_READ_ONLY);
   writeInput("lang.ini", data, size);
   active_language = 1;
   InitLanguageSystem();
