@@ -253,9 +253,10 @@ void loadAdjustables(AdjustFileUse use) {
       claimed[a] = true;
       r.owner = a;
       r.lineAtLoad = lineOf(a);
-      // A row that gave no usable value is not replaced by the default that stood in for it.
-      bool noValue = eq == std::string::npos || cutAndTrim(t.substr(eq + 1)).empty();
-      r.keepUnlessChanged = a->loadRefused || noValue;
+      // A row that gave no usable value (no '=', an empty value, past what the reader stores) is not
+      // replaced by the default that stood in for it.
+      const char* value = ini.GetValuePointer(a->name);
+      r.keepUnlessChanged = a->loadRefused || !value || !*value;
     } else if (a) {
       continue;  // a later row for the same adjustable: the first decided, this one is dropped
     }

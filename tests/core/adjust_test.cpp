@@ -273,6 +273,10 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
       {"colour beyond a byte", replaced(whole, "test_colour_value=1,2,3", "test_colour_value=1,256,3"), true,
        replaced(whole, "test_colour_value=1,2,3", "test_colour_value=1,256,3")},
       {"rows of another build", foreign, true, foreign},
+      {"an empty value", replaced(whole, "test_int_value=42", "test_int_value="), true,
+       replaced(whole, "test_int_value=42", "test_int_value=")},
+      {"a name without '='", replaced(whole, "test_int_value=42", "test_int_value"), true,
+       replaced(whole, "test_int_value=42", "test_int_value")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
