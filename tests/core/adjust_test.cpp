@@ -282,8 +282,12 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
     SCOPED_TRACE(c.name);
     wholeFile();
     dir.write("adjust.ini", c.text);
+    const size_t logBefore = dir.read("DEBUG.LOG").size();
     loadAdjustables(ADJUST_WRITE_AT_EXIT);
     EXPECT_EQ(adjustablesLoaded(), c.loaded);
+    // The log says why a file is left alone.
+    const bool logged = dir.read("DEBUG.LOG").find("left as it is at exit", logBefore) != std::string::npos;
+    EXPECT_EQ(logged, !c.loaded);
     ASSERT_TRUE(saveAdjustables());
     EXPECT_EQ(dir.read("adjust.ini"), c.expected.empty() ? c.text : c.expected);
   }
