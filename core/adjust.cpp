@@ -5,17 +5,44 @@
 #include "core/log.h"
 #include "platform/files.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 Adjustable* gAdjustables = nullptr;
 
 namespace {
 bool gAdjustLoaded = false;
+bool gAdjustWhole = false;
+bool gAdjustSaveAtExit = false;
+
+// One non-empty line of the loaded [Adjustables] section.
+struct FileRow {
+  std::string text;            // as it stood, without its line feed
+  Adjustable* owner = nullptr;  // the adjustable whose value it gave; null for rows no one here claims
+  std::string lineAtLoad;       // the owner's line right after loading
+  bool keepUnlessChanged = false;
+};
+std::vector<FileRow> gFileRows;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string cutAndTrim(const std::string& line) {
+  size_t end = line.find('#');
+  if (end == std::string::npos) end = line.size();
+  size_t b = 0;
+  while (b < end && isBlank(line[b])) ++b;
+  while (end > b && isBlank(line[end - 1])) --end;
+  return line.substr(b, end - b);
+}
 
 bool parseWholeInt(const char* text, int32_t* out) {
   errno = 0;
@@ -26,32 +53,57 @@ bool parseWholeInt(const char* text, int32_t* out) {
   return true;
 }
 
+// A decimal floating-point number: a sign, digits with an optional fraction, an optional exponent.
+// Hexadecimal, infinity and not-a-number spellings are not numbers here, and nothing may be left over.
 bool parseWholeFloat(const char* text, float* out) {
-  char* end = nullptr;
-  double v = std::strtod(text, &end);
-  if (end == text || *end != 0) return false;
+  const char* p = text;
+  while (isBlank(*p)) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  }
+  if (*p != 0) return false;
+  double v = std::strtod(start, nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX)) return false;
   *out = static_cast<float>(v);
+  return true;
+}
+
+// One colour component from the file: decimal like atoi, but only 0..255.
+bool fileColourComponent(const std::string& token, int* value) {
+  errno = 0;
+  long long v = std::strtoll(token.c_str(), nullptr, 10);
+  if (errno == ERANGE || v < 0 || v > 255) return false;
+  *value = static_cast<int>(v);
   return true;
 }
 
 void setError(char* message, size_t size) { std::snprintf(message, size, "Error!\n"); }
 
-// Splits at ',' and converts up to three tokens as decimal integers; returns the count of tokens.
-int colorTokens(const char* text, uint8_t* rgb, bool storeAll) {
+// Splits at ',' into at most three tokens; returns their count (an empty text has none).
+int colourTokens(const char* text, std::string tokens[3]) {
   std::string s = text;
   int count = 0;
   size_t pos = 0;
-  int values[3] = {0, 0, 0};
   while (count < 3) {
     size_t comma = s.find(',', pos);
     std::string tok = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
     if (tok.empty() && comma == std::string::npos && (pos >= s.size())) break;
-    values[count++] = std::atoi(tok.c_str());
+    tokens[count++] = tok;
     if (comma == std::string::npos) break;
     pos = comma + 1;
   }
-  if (storeAll && count < 3) return count;
-  for (int i = 0; i < count; ++i) rgb[i] = static_cast<uint8_t>(values[i] & 0xFF);
   return count;
 }
 }  // namespace
@@ -69,7 +121,11 @@ void IntAdjustable::SetValue(const char* text, char* message, size_t size) {
 }
 void IntAdjustable::PrintValue(char* b, size_t s) { std::snprintf(b, s, "%s = %d\n", name, *static_cast<int32_t*>(variable)); }
 void IntAdjustable::WriteLine(char* b, size_t s) { std::snprintf(b, s, "%s=%d\n", name, *static_cast<int32_t*>(variable)); }
-void IntAdjustable::Load(IniFile& ini) { *static_cast<int32_t*>(variable) = ini.GetInt(name, 0); }
+void IntAdjustable::Load(IniFile& ini) {
+  bool refused = false;
+  *static_cast<int32_t*>(variable) = ini.GetInt(name, 0, &refused);
+  if (refused) loadRefused = true;
+}
 
 void FloatAdjustable::SetValue(const char* text, char* message, size_t size) {
   float v;
@@ -82,11 +138,18 @@ void FloatAdjustable::PrintValue(char* b, size_t s) {
 void FloatAdjustable::WriteLine(char* b, size_t s) {
   std::snprintf(b, s, "%s=%f\n", name, static_cast<double>(*static_cast<float*>(variable)));
 }
-void FloatAdjustable::Load(IniFile& ini) { *static_cast<float*>(variable) = ini.GetFloat(name, 0.0f); }
+void FloatAdjustable::Load(IniFile& ini) {
+  bool refused = false;
+  *static_cast<float*>(variable) = ini.GetFloat(name, 0.0f, &refused);
+  if (refused) loadRefused = true;
+}
 
 void ColorAdjustable::SetValue(const char* text, char* message, size_t size) {
+  std::string tokens[3];
+  if (colourTokens(text, tokens) < 3) return setError(message, size);
+  // The console stores each component's low eight bits.
   uint8_t* rgb = static_cast<uint8_t*>(variable);
-  if (colorTokens(text, rgb, true) < 3) setError(message, size);
+  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(std::strtoll(tokens[i].c_str(), nullptr, 10) & 0xFF);
 }
 void ColorAdjustable::PrintValue(char* b, size_t s) {
   const uint8_t* c = static_cast<const uint8_t*>(variable);
@@ -99,40 +162,174 @@ void ColorAdjustable::WriteLine(char* b, size_t s) {
 void ColorAdjustable::Load(IniFile& ini) {
   char text[80];
   ini.GetString(name, text, sizeof text, nullptr);
-  colorTokens(text, static_cast<uint8_t*>(variable), false);
+  // Up to three components; any one outside a byte refuses the whole colour rather than wrapping it.
+  std::string tokens[3];
+  int values[3];
+  const int count = colourTokens(text, tokens);
+  for (int i = 0; i < count; ++i) {
+    if (!fileColourComponent(tokens[i], &values[i])) {
+      debugLog("%s: %s = %s is out of range; the colour is left as it was\n", ini.Path(), name, text);
+      loadRefused = true;
+      return;
+    }
+  }
+  uint8_t* rgb = static_cast<uint8_t*>(variable);
+  for (int i = 0; i < count; ++i) rgb[i] = static_cast<uint8_t>(values[i]);
 }
 
-void loadAdjustables() {
+namespace {
+// The rows of the file's first [Adjustables] section, found as IniFile finds it; false when there is no
+// such bracket header (a one-line section is read, but not rewritten).
+bool readFileRows(const std::string& text, std::vector<std::string>* rows) {
+  bool inSection = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    std::string t = cutAndTrim(line);
+    if (t.empty()) continue;
+    if (inSection) {
+      if (t[0] == '[') break;
+      rows->push_back(line);
+      continue;
+    }
+    size_t rb = t.find(']');
+    if (rb != std::string::npos && strcasecmp(t.substr(1, rb == 0 ? 0 : rb - 1).c_str(), "Adjustables") == 0) inSection = true;
+  }
+  return inSection;
+}
+
+// The key a row belongs to: its text up to the first blank or '='.
+std::string rowKey(const std::string& trimmed) {
+  size_t n = 0;
+  while (n < trimmed.size() && !isBlank(trimmed[n]) && trimmed[n] != '=') ++n;
+  return trimmed.substr(0, n);
+}
+
+std::string lineOf(Adjustable* a) {
+  char line[512];
+  a->WriteLine(line, sizeof line);
+  return line;
+}
+}  // namespace
+
+void loadAdjustables(AdjustFileUse use) {
+  resetAdjustablesLoadedForTests();
   IniFile ini("adjust.ini");
   ini.SelectSection("Adjustables");
   // Registration order is the reverse of the list; loading order does not matter for the values.
-  for (Adjustable* a = gAdjustables; a; a = a->next) a->Load(ini);
+  for (Adjustable* a = gAdjustables; a; a = a->next) {
+    a->loadRefused = false;
+    a->Load(ini);
+  }
+  std::string text;
+  if (!ini.ReadAll(&text)) {
+    debugLog("adjust.ini could not be read whole: it is left as it is at exit\n");
+    return;
+  }
+  skipByteOrderMark(&text);
+  std::vector<std::string> rows;
+  if (!ini.SectionFound() || !readFileRows(text, &rows) || rows.empty()) {
+    const char* why = text.empty()               ? "adjust.ini is empty"
+                      : !ini.SectionFound()      ? "adjust.ini has no [Adjustables] section"
+                      : rows.empty()             ? "the [Adjustables] section of adjust.ini is empty"
+                                                 : "adjust.ini holds its adjustables on one line";
+    debugLog("%s: the adjustables it does not give read 0, and the file is left as it is at exit\n", why);
+    return;
+  }
+
+  // A file cut short or holding stray text keeps what it has; only a whole one gains the rows it lacks.
+  int strayRows = 0;
+  std::map<const Adjustable*, bool> claimed;
+  for (const std::string& row : rows) {
+    FileRow r;
+    r.text = row;
+    std::string t = cutAndTrim(row);
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) ++strayRows;
+    Adjustable* a = findAdjustable(rowKey(t).c_str());
+    if (a && !claimed[a]) {
+      claimed[a] = true;
+      r.owner = a;
+      r.lineAtLoad = lineOf(a);
+      // A row that gave no usable value (no '=', an empty value, past what the reader stores) is not
+      // replaced by the default that stood in for it.
+      const char* value = ini.GetValuePointer(a->name);
+      r.keepUnlessChanged = a->loadRefused || !value || !*value;
+    } else if (a) {
+      continue;  // a later row for the same adjustable: the first decided, this one is dropped
+    }
+    gFileRows.push_back(r);
+  }
+  const bool binary = text.find('\0') != std::string::npos;
+  const bool cut = text.back() != '\n';
+  gAdjustWhole = !binary && !cut && strayRows == 0;
+  int lacking = 0;
+  for (Adjustable* a = gAdjustables; a; a = a->next) lacking += claimed.count(a) ? 0 : 1;
+  if (!gAdjustWhole) {
+    for (FileRow& r : gFileRows) r.keepUnlessChanged = r.keepUnlessChanged || r.owner != nullptr;
+    debugLog("adjust.ini is damaged (%s): its rows are kept at exit, the %d adjustables it lacks read 0 and are "
+             "not added\n",
+             binary ? "it holds binary bytes" : cut ? "its last line has no line end" : "it holds rows that are not name=value",
+             lacking);
+  } else if (lacking > 0) {
+    debugLog("adjust.ini lacks %d adjustables: they read 0 and are added at exit\n", lacking);
+  }
   gAdjustLoaded = true;
+  gAdjustSaveAtExit = use == ADJUST_WRITE_AT_EXIT;
 }
 
 bool adjustablesLoaded() { return gAdjustLoaded; }
-void resetAdjustablesLoadedForTests() { gAdjustLoaded = false; }
+bool adjustablesFileWhole() { return gAdjustLoaded && gAdjustWhole; }
+void resetAdjustablesLoadedForTests() {
+  gAdjustLoaded = gAdjustWhole = gAdjustSaveAtExit = false;
+  gFileRows.clear();
+}
 
 void formatAdjustables(char** text, size_t* size) {
   std::string out = "[Adjustables]\n";
-  char line[512];
-  for (Adjustable* a = gAdjustables; a; a = a->next) {
-    a->WriteLine(line, sizeof line);
-    out += line;
-  }
+  for (Adjustable* a = gAdjustables; a; a = a->next) out += lineOf(a);
   *text = static_cast<char*>(std::malloc(out.size() + 1));
   std::memcpy(*text, out.c_str(), out.size() + 1);
   *size = out.size();
 }
 
+std::string savedAdjustablesText() {
+  // Rows no adjustable here claims (another build's, or stray text) stay after the row they followed.
+  std::map<const Adjustable*, const FileRow*> rowOf;
+  std::map<const Adjustable*, std::vector<const FileRow*>> following;
+  std::vector<const FileRow*> leading;
+  const Adjustable* previous = nullptr;
+  for (const FileRow& r : gFileRows) {
+    if (r.owner) {
+      rowOf[r.owner] = &r;
+      previous = r.owner;
+    } else if (previous) {
+      following[previous].push_back(&r);
+    } else {
+      leading.push_back(&r);
+    }
+  }
+  std::string out = "[Adjustables]\n";
+  for (const FileRow* r : leading) out += r->text + "\n";
+  for (Adjustable* a = gAdjustables; a; a = a->next) {
+    auto row = rowOf.find(a);
+    if (row != rowOf.end()) {
+      std::string line = lineOf(a);
+      out += row->second->keepUnlessChanged && line == row->second->lineAtLoad ? row->second->text + "\n" : line;
+      for (const FileRow* r : following[a]) out += r->text + "\n";
+    } else if (gAdjustWhole) {
+      out += lineOf(a);
+    }
+  }
+  return out;
+}
+
 bool saveAdjustables() {
-  if (disable_adjustables_save || !gAdjustLoaded) return true;
-  char* text = nullptr;
-  size_t size = 0;
-  formatAdjustables(&text, &size);
-  bool ok = platWriteFileAtomic("adjust.ini", text, size);
-  std::free(text);
-  return ok;
+  if (disable_adjustables_save || !gAdjustLoaded || !gAdjustSaveAtExit) return true;
+  std::string text = savedAdjustablesText();
+  return platWriteFileAtomic("adjust.ini", text.data(), text.size());
 }
 
 Adjustable* findAdjustable(const char* name) {

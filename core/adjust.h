@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class IniFile;
 
@@ -15,13 +16,17 @@ class Adjustable {
   virtual void PrintValue(char* buffer, size_t size) = 0;
   // "name=value\n", the line written to adjust.ini
   virtual void WriteLine(char* buffer, size_t size) = 0;
-  // Takes the value from the selected section of adjust.ini.
+  // Takes the value from the selected section of adjust.ini. A value that is there but unusable (out of
+  // range, not a number) leaves the variable as it was and sets loadRefused.
   virtual void Load(IniFile& ini) = 0;
 
   Adjustable* prev = nullptr;
   Adjustable* next = nullptr;
   const char* name;
   void* variable;
+  // The file's value was refused: unless the program changes the variable, its row is written back
+  // exactly as it stood, never as the default that replaced it.
+  bool loadRefused = false;
 };
 
 class IntAdjustable : public Adjustable {
@@ -54,14 +59,25 @@ class ColorAdjustable : public Adjustable {
 // Head of the list: the last registered adjustable first.
 extern Adjustable* gAdjustables;
 
+// Only the game programs write adjust.ini back; developer tools and tests that merely read it say so.
+enum AdjustFileUse { ADJUST_READ_ONLY, ADJUST_WRITE_AT_EXIT };
+
 // Reads adjust.ini (through the packs) into every registered adjustable; called by main after the logs
-// and packs are up. Registration itself never touches a file.
-void loadAdjustables();
+// and packs are up. Registration itself never touches a file. A file without an [Adjustables] section
+// (empty, junk) leaves every adjustable at 0 and counts as not loaded.
+void loadAdjustables(AdjustFileUse use);
 bool adjustablesLoaded();
-// Writes adjust.ini (on disk, through a temporary file) in list order, unless disable_adjustables_save
-// is set or the file was never loaded completely. Returns false when the file could not be written.
+// Whether the loaded file looked whole (a line end after its last line, every row name=value); only
+// then does the exit add the rows it lacks.
+bool adjustablesFileWhole();
+// Writes adjust.ini (on disk, through a temporary file) unless disable_adjustables_save is set, the file
+// was loaded read-only or not loaded at all. The registered adjustables are written in list order; rows
+// of the old file that no adjustable of this program claims stay after the row they followed. Returns
+// false when the file could not be written.
 bool saveAdjustables();
-// The text saveAdjustables would write.
+// The text saveAdjustables writes.
+std::string savedAdjustablesText();
+// Every registered adjustable in list order, as a fresh adjust.ini.
 void formatAdjustables(char** text, size_t* size);
 Adjustable* findAdjustable(const char* name);
 bool setOrShowAdjustable(const char* name, const char* argument);

@@ -6,6 +6,10 @@
 #include "platform/files.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,7 +41,13 @@ std::string trimmedText(const std::string& line) {
 }
 }  // namespace
 
-IniFile::IniFile(const char* path) {
+bool skipByteOrderMark(std::string* text) {
+  if (text->compare(0, 3, INI_BYTE_ORDER_MARK) != 0) return false;
+  text->erase(0, 3);
+  return true;
+}
+
+IniFile::IniFile(const char* path) : path_(path) {
   openDebugLogs();
   debugLog("Opening INI File %s\n", path);
   buffer_ = static_cast<char*>(allocMemory(BUFFER_SIZE, __FILE__, __LINE__));
@@ -72,10 +82,15 @@ void IniFile::Store(const char* text) {
 void IniFile::SelectSection(const char* name) {
   used_ = 0;
   lineCount_ = 0;
+  sectionFound_ = false;
   if (!file_.IsOpen()) return;
   file_.Seek(0, 0);
   char raw[1024];
+  bool firstLine = true;
   while (ReadLine(raw, sizeof raw)) {
+    // A byte-order mark would otherwise hide a header on the first line.
+    if (firstLine && std::strncmp(raw, INI_BYTE_ORDER_MARK, 3) == 0) std::memmove(raw, raw + 3, std::strlen(raw + 3) + 1);
+    firstLine = false;
     char* line = cutAndTrim(raw);
     if (!*line) continue;
     bool bracket = false, oneLine = false;
@@ -103,8 +118,12 @@ void IniFile::SelectSection(const char* name) {
         }
       }
     }
-    if (oneLine) return;
+    if (oneLine) {
+      sectionFound_ = true;
+      return;
+    }
     if (bracket) {
+      sectionFound_ = true;
       while (used_ < BUFFER_STOP && ReadLine(raw, sizeof raw)) {
         char* l = cutAndTrim(raw);
         if (*l == '[') return;
@@ -147,20 +166,49 @@ void IniFile::GetString(const char* key, char* destination, int destinationSize,
   std::snprintf(destination, static_cast<size_t>(destinationSize), "%s", v);
 }
 
-int IniFile::GetInt(const char* key, int defaultValue) {
+// Decimal like atoi (leading blanks, a sign, digits up to the first other character, none gives 0),
+// but a number beyond int's range is refused instead of wrapping.
+int IniFile::GetInt(const char* key, int defaultValue, bool* refused) {
   const char* v = GetValuePointer(key);
   if (!v || !*v) return defaultValue;
   char num[40];
   std::snprintf(num, sizeof num, "%s", v);
-  return std::atoi(num);
+  errno = 0;
+  long long n = std::strtoll(num, nullptr, 10);
+  if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) {
+    debugLog("%s: %s = %s is out of range; the default %d is used\n", path_.c_str(), key, num, defaultValue);
+    if (refused) *refused = true;
+    return defaultValue;
+  }
+  return static_cast<int>(n);
 }
 
-float IniFile::GetFloat(const char* key, float defaultValue) {
+// Like atof, but infinities, not-a-number and values a float cannot hold are refused.
+float IniFile::GetFloat(const char* key, float defaultValue, bool* refused) {
   const char* v = GetValuePointer(key);
   if (!v || !*v) return defaultValue;
   char num[40];
   std::snprintf(num, sizeof num, "%s", v);
-  return static_cast<float>(std::atof(num));
+  double d = std::strtod(num, nullptr);
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) {
+    debugLog("%s: %s = %s is not a usable number; the default %f is used\n", path_.c_str(), key, num,
+             static_cast<double>(defaultValue));
+    if (refused) *refused = true;
+    return defaultValue;
+  }
+  return static_cast<float>(d);
+}
+
+bool IniFile::ReadAll(std::string* text) {
+  text->clear();
+  if (!file_.IsOpen()) return false;
+  long size = file_.Size();
+  file_.Seek(0, 0);
+  if (size < 0 || size > 64L * 1024 * 1024) return false;
+  text->resize(static_cast<size_t>(size));
+  if (size > 0 && !file_.ReadExact(text->data(), static_cast<int>(size))) return false;
+  file_.Seek(0, 0);
+  return true;
 }
 
 // Rewrites the whole file: blocks of non-empty lines, one empty line after each; the key line of the
@@ -183,6 +231,8 @@ bool WriteIniString(const char* file, const char* section, const char* key, cons
     pos = nl + 1;
   }
   std::string out;
+  // A byte-order mark stays where it is, but must not hide the first line's header from the comparison.
+  if (!lines.empty() && skipByteOrderMark(&lines[0])) out = INI_BYTE_ORDER_MARK;
   std::string prefix = std::string(key) + "=";
   bool sectionFound = false;
   size_t i = 0;
@@ -210,9 +260,8 @@ bool WriteIniString(const char* file, const char* section, const char* key, cons
         std::string comment;
         size_t hash = lines[i].find('#');
         if (hash != std::string::npos) comment = lines[i].substr(hash);
-        out += prefix + value + "        " + comment;
-        if (comment.empty()) out += "\n";
-        else if (comment.back() != '\n') out += "\n";
+        // The kept comment brings its own line feed, so a commented key line is followed by an empty line.
+        out += prefix + value + "        " + comment + "\n";
         replaced = true;
       } else {
         out += lines[i];

@@ -2,6 +2,8 @@
 #pragma once
 #include "core/vfs.h"
 
+#include <string>
+
 class IniFile {
  public:
   explicit IniFile(const char* path);
@@ -11,10 +13,17 @@ class IniFile {
 
   bool IsOpen() const { return file_.IsOpen(); }
   void SelectSection(const char* name);
+  // Whether the last SelectSection found a header of its section (a missing one leaves no lines).
+  bool SectionFound() const { return sectionFound_; }
   void GetString(const char* key, char* destination, int destinationSize, const char* defaultValue);
   const char* GetValuePointer(const char* key);
-  int GetInt(const char* key, int defaultValue);
-  float GetFloat(const char* key, float defaultValue);
+  // Numbers are range-checked: a value outside int (or float) range, infinite or not a number gives the
+  // default, a line in the log, and *refused = true (when given); anything else leaves *refused alone.
+  int GetInt(const char* key, int defaultValue, bool* refused = nullptr);
+  float GetFloat(const char* key, float defaultValue, bool* refused = nullptr);
+  // The whole file as it is stored (pack or disk), byte-order mark and all.
+  bool ReadAll(std::string* text);
+  const char* Path() const { return path_.c_str(); }
   int LineCount() const { return lineCount_; }
   // The index-th stored line of the selected section (null past the end).
   const char* StoredLine(int index) const;
@@ -26,6 +35,8 @@ class IniFile {
   bool ReadLine(char* line, int size);
   void Store(const char* text);
   VfsFile file_;
+  std::string path_;
+  bool sectionFound_ = false;
   char* buffer_ = nullptr;
   int used_ = 0;
   int lineCount_ = 0;
@@ -33,6 +44,11 @@ class IniFile {
 
 // An IniFile that a missing file does not end the program for (tests and optional files).
 bool iniFileExists(const char* path);
+
+// The UTF-8 byte-order mark some editors put at the start of a text file; readers skip it.
+constexpr const char* INI_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// Strips a byte-order mark from the start of text; true when there was one.
+bool skipByteOrderMark(std::string* text);
 
 bool WriteIniString(const char* file, const char* section, const char* key, const char* value);
 bool WriteIniInt(const char* file, const char* section, const char* key, int value);

@@ -28,6 +28,7 @@
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -190,6 +191,14 @@ void parseOptions(const char* cmd) {
   }
 }
 
+namespace {
+// What loadConfig learnt about korvane.ini: whether saveConfig may write it, and which settings held a
+// value that was refused (saveConfig leaves those lines as they stand while the default is in use).
+enum ConfigSetting { CFG_LAST_SIDE, CFG_MUSIC, CFG_FX, CFG_FILTERING, CFG_MIPMAPPING, CFG_SHADOWS, CFG_LOW_QUALITY, CFG_GAMMA, CFG_COUNT };
+bool gConfigWritable = false;
+bool gConfigRefused[CFG_COUNT];
+}  // namespace
+
 void resetStartupStateForTests() {
   no_sound = disable_cd = sound_compatibility_mode = 0;
   gSoundMono = gSound8Bit = gSoundMixRate = 0;
@@ -206,30 +215,70 @@ void resetStartupStateForTests() {
   gShadows = gLowQuality = 1;
   gGamma = 1.0f;
   gRunLauncherOnExit = gQuitToLauncher = 0;
+  gConfigWritable = false;
 }
 
+namespace {
+
+// Text that no ini reader would take for settings: binary bytes, or lines before any section header.
+bool iniTextIsJunk(std::string text) {
+  skipByteOrderMark(&text);
+  if (text.find('\0') != std::string::npos) return true;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    line.erase(std::min(line.find('#'), line.size()));
+    size_t b = line.find_first_not_of(" \t\r\v\f");
+    if (b == std::string::npos) continue;
+    return line[b] != '[';
+  }
+  return false;
+}
+
+void writeConfigInt(ConfigSetting setting, const char* key, int value, int defaultValue) {
+  if (gConfigRefused[setting] && value == defaultValue) return;
+  WriteIniInt("korvane.ini", "config", key, value);
+}
+}  // namespace
+
 void loadConfig() {
+  gConfigWritable = false;
   IniFile ini("korvane.ini");
   ini.SelectSection("config");
-  gLastSidePlayed = ini.GetInt("LastSidePlayed", 0);
-  gMusicVolume = ini.GetInt("MusicVolume", 30);
-  gSoundFxVolume = ini.GetInt("SoundFXVolume", 95);
-  gFiltering = static_cast<uint8_t>(ini.GetInt("Filtering", 1));
-  gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1));
-  gShadows = ini.GetInt("Shadows", 1);
-  gLowQuality = ini.GetInt("LowQuality", 1);
-  gGamma = ini.GetFloat("Gamma", 1.0f);
+  bool* r = gConfigRefused;
+  std::fill(r, r + CFG_COUNT, false);
+  gLastSidePlayed = ini.GetInt("LastSidePlayed", 0, &r[CFG_LAST_SIDE]);
+  gMusicVolume = ini.GetInt("MusicVolume", 30, &r[CFG_MUSIC]);
+  gSoundFxVolume = ini.GetInt("SoundFXVolume", 95, &r[CFG_FX]);
+  gFiltering = static_cast<uint8_t>(ini.GetInt("Filtering", 1, &r[CFG_FILTERING]));
+  gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1, &r[CFG_MIPMAPPING]));
+  gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
+  gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
+  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
+  if (!ini.SectionFound()) {
+    std::string text;
+    if (!ini.ReadAll(&text) || iniTextIsJunk(text)) {
+      debugLog("korvane.ini is not an ini file: the default settings are used, and the file is left as it is at exit\n");
+      return;
+    }
+    // The launcher's own sections without ours: the game adds its section at exit.
+    debugLog("korvane.ini has no [config] section: the default settings are used and written at exit\n");
+  }
+  gConfigWritable = true;
 }
 
 void saveConfig() {
-  WriteIniInt("korvane.ini", "config", "LastSidePlayed", gLastSidePlayed);
-  WriteIniInt("korvane.ini", "config", "MusicVolume", gMusicVolume);
-  WriteIniInt("korvane.ini", "config", "SoundFXVolume", gSoundFxVolume);
-  WriteIniInt("korvane.ini", "config", "Filtering", gFiltering);
-  WriteIniInt("korvane.ini", "config", "Mipmapping", gMipmapping);
-  WriteIniInt("korvane.ini", "config", "Shadows", gShadows);
-  WriteIniInt("korvane.ini", "config", "LowQuality", gLowQuality);
-  WriteIniFloat("korvane.ini", "config", "Gamma", gGamma);
+  if (!gConfigWritable) return;
+  writeConfigInt(CFG_LAST_SIDE, "LastSidePlayed", gLastSidePlayed, 0);
+  writeConfigInt(CFG_MUSIC, "MusicVolume", gMusicVolume, 30);
+  writeConfigInt(CFG_FX, "SoundFXVolume", gSoundFxVolume, 95);
+  writeConfigInt(CFG_FILTERING, "Filtering", gFiltering, 1);
+  writeConfigInt(CFG_MIPMAPPING, "Mipmapping", gMipmapping, 1);
+  writeConfigInt(CFG_SHADOWS, "Shadows", gShadows, 1);
+  writeConfigInt(CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
+  if (!(gConfigRefused[CFG_GAMMA] && gGamma == 1.0f)) WriteIniFloat("korvane.ini", "config", "Gamma", gGamma);
 }
 
 void addExitHook(void (*hook)()) {
@@ -354,7 +403,7 @@ int gameMain(int argc, char** argv) {
   openDebugLogs();
   platSetLogSink(platformLogSink);
   loadPackList();
-  loadAdjustables();
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
   PlatformOptions popts;
   if (!platInit(popts)) quitOnError("Error creating window\n");
 

@@ -45,7 +45,7 @@ class LevelFrames : public EngineTest {
     const std::string adjust = readFile(KV_BUILD_DIR "/DATA/adjust.ini");
     ASSERT_FALSE(adjust.empty());
     write("adjust.ini", adjust);
-    loadAdjustables();
+    loadAdjustables(ADJUST_READ_ONLY);
     // The level sets are loose files beside the pack (the editor writes them): the test's directory
     // gets a copy, as the game's directory holds them.
     std::error_code ec;
@@ -55,7 +55,7 @@ class LevelFrames : public EngineTest {
   }
   void TearDown() override {
     write("adjust.ini", saved_);
-    loadAdjustables();
+    loadAdjustables(ADJUST_READ_ONLY);
     clearMainBases();
     shutdownPackFiles();
     mountNoPacks();

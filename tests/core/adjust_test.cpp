@@ -89,6 +89,26 @@ TEST_F(AdjustTest, IntegerValuesParseWhole) {
   }
 }
 
+TEST_F(AdjustTest, FloatValuesAreDecimalNumbersOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    float value;
+  } cases[] = {{"1.5", true, 1.5f},   {"-2", true, -2.0f},    {".5", true, 0.5f},     {"5.", true, 5.0f},
+               {"1e3", true, 1000.0f}, {"+1.5E-2", true, 0.015f}, {" 2", true, 2.0f},  {"0x10", false, 0},
+               {"0x1p3", false, 0},   {"inf", false, 0},      {"-infinity", false, 0}, {"nan", false, 0},
+               {"NAN(1)", false, 0},  {"1e", false, 0},       {"1e+", false, 0},      {"1.5x", false, 0},
+               {"2 ", false, 0},      {"", false, 0},         {".", false, 0},        {"-", false, 0},
+               {"1e39", false, 0},    {"1e400", false, 0}};
+  for (const Case& c : cases) {
+    test_float_value = 555.0f;
+    char message[32] = "";
+    adj_test_float.SetValue(c.text, message, sizeof message);
+    EXPECT_FLOAT_EQ(test_float_value, c.ok ? c.value : 555.0f) << c.text;
+    EXPECT_STREQ(message, c.ok ? "" : "Error!\n") << c.text;
+  }
+}
+
 TEST_F(AdjustTest, FloatAndColourValues) {
   char message[32] = "";
   adj_test_float.SetValue("1.5", message, sizeof message);
@@ -123,7 +143,7 @@ TEST_F(AdjustTest, LoadingFromAdjustIni) {
             "test_pair_value=a:3 b:4\n");
   test_colour_value[2] = 77;
   test_missing_value = 5;
-  loadAdjustables();
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
   EXPECT_TRUE(adjustablesLoaded());
   EXPECT_EQ(test_int_value, 42);
   EXPECT_FLOAT_EQ(test_float_value, 0.125f);
@@ -137,7 +157,7 @@ TEST_F(AdjustTest, LoadingFromAdjustIni) {
 
 TEST_F(AdjustTest, WrittenInListOrderNewestFirst) {
   dir.write("adjust.ini", "[Adjustables]\ntest_int_value=1\ntest_float_value=2.5\n");
-  loadAdjustables();
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
   ASSERT_TRUE(saveAdjustables());
   std::string text = dir.read("adjust.ini");
   char* expected = nullptr;
@@ -156,7 +176,7 @@ TEST_F(AdjustTest, WrittenInListOrderNewestFirst) {
   EXPECT_LT(colour, flt);
   EXPECT_LT(flt, integer);
   // What was written loads back to the same values and writes the same bytes.
-  loadAdjustables();
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
   ASSERT_TRUE(saveAdjustables());
   EXPECT_EQ(dir.read("adjust.ini"), text);
 }
@@ -166,7 +186,7 @@ TEST_F(AdjustTest, NotWrittenUnlessLoadedOrWhenSavingIsDisabled) {
   EXPECT_TRUE(saveAdjustables());  // never loaded: left alone
   EXPECT_EQ(dir.read("adjust.ini"), "[Adjustables]\ntest_int_value=3\n");
   dir.write("adjust.ini", "[Adjustables]\ntest_int_value=3\ndisable_adjustables_save=1\n");
-  loadAdjustables();
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
   EXPECT_EQ(disable_adjustables_save, 1);
   test_int_value = 8;
   EXPECT_TRUE(saveAdjustables());
@@ -184,4 +204,133 @@ TEST_F(AdjustTest, SetOrShowByNameIgnoringCase) {
   EXPECT_STREQ(gConsoleLog[gConsoleLine - 1], "Error!") << lastConsoleLines();
   EXPECT_FALSE(setOrShowAdjustable("no_such_adjustable", "1"));
   EXPECT_EQ(findAdjustable("Test_Int_Value"), &adj_test_int);
+}
+
+namespace {
+// adjust.ini as this program writes it, with the test's own values set first.
+std::string wholeFile() {
+  test_int_value = 42;
+  test_float_value = 0.5f;
+  test_colour_value[0] = 1, test_colour_value[1] = 2, test_colour_value[2] = 3;
+  test_missing_value = 6;
+  test_pair_value = {3, 4};
+  char* text = nullptr;
+  size_t size = 0;
+  formatAdjustables(&text, &size);
+  std::string s(text, size);
+  std::free(text);
+  return s;
+}
+
+std::string withoutRow(const std::string& text, const std::string& rowStart) {
+  size_t at = text.find("\n" + rowStart);
+  if (at == std::string::npos) return text;
+  return text.substr(0, at + 1) + text.substr(text.find('\n', at + 1) + 1);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+}  // namespace
+
+// Damaged files as a user's machine has them: never zeroed, never changed for the worse.
+TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
+  const std::string whole = wholeFile();
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string rows = whole.substr(std::string("[Adjustables]\n").size());
+  // Cut in the middle of the pair row: the rows after it are lost.
+  const std::string half = whole.substr(0, whole.find("test_pair_value=a:3") + 17);
+  const char junk[] = "\x01\x02\0\xff[Adj\0ustables]\x7f\n\n";
+  const std::string binary(junk, sizeof junk - 1);
+  // A row of another build between two of ours, and one before every registered row.
+  const std::string foreign = replaced(replaced(whole, "test_colour_value=", "other_build_colour=9,9,9\ntest_colour_value="),
+                                       "[Adjustables]\n", "[Adjustables]\nother_build_first=1   # kept\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loaded;
+    std::string expected;  // the file after the exit; empty: byte for byte what it was
+  } cases[] = {
+      {"whole", whole, true, whole},
+      {"byte-order mark", bom + whole, true, whole},
+      {"no section line", rows, false, ""},
+      {"empty", "", false, ""},
+      {"only the header", "[Adjustables]\n", false, ""},
+      {"junk", "this is not\nan ini file at all\n", false, ""},
+      {"binary junk", binary, false, ""},
+      {"cut in half", half, true, half + "\n"},
+      // A whole file that lacks a row (a newer build's adjustable): the row is added in its place.
+      {"a row lost, otherwise whole", withoutRow(whole, "test_missing_value="), true,
+       replaced(whole, "test_missing_value=6", "test_missing_value=0")},
+      {"a row lost and a stray line", withoutRow(whole, "test_missing_value=") + "stray\n", true,
+       withoutRow(whole, "test_missing_value=") + "stray\n"},
+      {"not a number", replaced(whole, "test_float_value=0.500000", "test_float_value=nan"), true,
+       replaced(whole, "test_float_value=0.500000", "test_float_value=nan")},
+      {"huge integer", replaced(whole, "test_int_value=42", "test_int_value=2147483648"), true,
+       replaced(whole, "test_int_value=42", "test_int_value=2147483648")},
+      {"colour beyond a byte", replaced(whole, "test_colour_value=1,2,3", "test_colour_value=1,256,3"), true,
+       replaced(whole, "test_colour_value=1,2,3", "test_colour_value=1,256,3")},
+      {"rows of another build", foreign, true, foreign},
+      {"an empty value", replaced(whole, "test_int_value=42", "test_int_value="), true,
+       replaced(whole, "test_int_value=42", "test_int_value=")},
+      {"a name without '='", replaced(whole, "test_int_value=42", "test_int_value"), true,
+       replaced(whole, "test_int_value=42", "test_int_value")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wholeFile();
+    dir.write("adjust.ini", c.text);
+    const size_t logBefore = dir.read("DEBUG.LOG").size();
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_EQ(adjustablesLoaded(), c.loaded);
+    // The log says why a file is left alone.
+    const bool logged = dir.read("DEBUG.LOG").find("left as it is at exit", logBefore) != std::string::npos;
+    EXPECT_EQ(logged, !c.loaded);
+    ASSERT_TRUE(saveAdjustables());
+    EXPECT_EQ(dir.read("adjust.ini"), c.expected.empty() ? c.text : c.expected);
+  }
+}
+
+TEST_F(AdjustTest, RefusedValuesReadAsTheDefaultUntilTheProgramChangesThem) {
+  const std::string whole = wholeFile();
+  std::string text = replaced(replaced(whole, "test_float_value=0.500000", "test_float_value=-inf"), "test_int_value=42",
+                              "test_int_value=-99999999999");
+  dir.write("adjust.ini", text);
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
+  EXPECT_EQ(test_int_value, 0);
+  EXPECT_EQ(test_float_value, 0.0f);
+  EXPECT_TRUE(adj_test_float.loadRefused);
+  EXPECT_FALSE(adj_test_colour.loadRefused);
+  // A value set while the program runs is written in place of the refused text.
+  test_int_value = 5;
+  ASSERT_TRUE(saveAdjustables());
+  EXPECT_EQ(dir.read("adjust.ini"), replaced(text, "test_int_value=-99999999999", "test_int_value=5"));
+}
+
+TEST_F(AdjustTest, ACutFileKeepsItsRowsEvenWhenValuesChange) {
+  const std::string whole = wholeFile();
+  // Cut inside the float row's value: it gives 0.5 still, but the file is not whole.
+  const std::string cut = whole.substr(0, whole.find("test_float_value=0.5") + 20);
+  dir.write("adjust.ini", cut);
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
+  EXPECT_FALSE(adjustablesFileWhole());
+  EXPECT_EQ(test_int_value, 0);  // its row was lost
+  test_colour_value[0] = 7;       // a change of a value the file holds is written
+  ASSERT_TRUE(saveAdjustables());
+  const std::string saved = dir.read("adjust.ini");
+  EXPECT_EQ(saved, replaced(cut, "test_colour_value=1,2,3", "test_colour_value=7,2,3") + "\n");
+  EXPECT_EQ(saved.find("test_int_value="), std::string::npos) << "a lost row was added back as 0";
+}
+
+TEST_F(AdjustTest, ReadOnlyLoadsNeverWrite) {
+  const std::string whole = wholeFile();
+  dir.write("adjust.ini", withoutRow(whole, "test_missing_value="));
+  loadAdjustables(ADJUST_READ_ONLY);
+  EXPECT_TRUE(adjustablesLoaded());
+  EXPECT_EQ(test_int_value, 42);
+  test_int_value = 24;
+  EXPECT_TRUE(saveAdjustables());
+  EXPECT_EQ(dir.read("adjust.ini"), withoutRow(whole, "test_missing_value="));
 }

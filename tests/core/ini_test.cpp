@@ -4,6 +4,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -108,22 +109,25 @@ TEST_F(IniTest, WriterRewritesBlocks) {
             "\n\n"
             "[b]\n"
             "z=3\n");
-  ASSERT_TRUE(WriteIniString("t.ini", "a", "x", "10"));
-  // The comment-only line is dropped, the key keeps its comment, and every block ends with one empty line.
+  ASSERT_TRUE(WriteIniString("t.ini", "a", "y", "20"));
+  // The comment-only line is dropped, a rewritten key line without a comment ends in the eight blanks,
+  // and every block ends with one empty line.
   EXPECT_EQ(dir.read("t.ini"),
             "[a]\n"
-            "x=10        # keep me\n"
-            "y=2\n"
+            "x=1    # keep me\n"
+            "y=20        \n"
             "\n"
             "[b]\n"
             "z=3\n"
             "\n");
-  ASSERT_TRUE(WriteIniString("t.ini", "a", "y", "20"));
+  // A rewritten key line keeps its comment, and the comment's own line feed leaves an empty line after it.
+  ASSERT_TRUE(WriteIniString("t.ini", "a", "x", "10"));
   ASSERT_TRUE(WriteIniString("t.ini", "b", "w", "4"));
   ASSERT_TRUE(WriteIniInt("t.ini", "c", "v", 5));
   EXPECT_EQ(dir.read("t.ini"),
             "[a]\n"
             "x=10        # keep me\n"
+            "\n"
             "y=20        \n"
             "\n"
             "[b]\n"
@@ -142,4 +146,60 @@ TEST_F(IniTest, WriterRewritesBlocks) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "DEBUG.LOG" && e.path().filename() != "DEBUG2.LOG";
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniTest, ByteOrderMarkIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {{"bracket header", bom + "[config]\nGamma=2.0\n"},
+               {"one-line section", bom + "[config: Gamma=2.0]\n"},
+               {"header after a comment", bom + "# settings\n[config]\nGamma=2.0\n"}};
+  for (const Case& c : cases) {
+    dir.write("t.ini", c.text);
+    {
+      IniFile ini("t.ini");
+      ini.SelectSection("config");
+      EXPECT_TRUE(ini.SectionFound()) << c.name;
+      EXPECT_FLOAT_EQ(ini.GetFloat("Gamma", 1.0f), 2.0f) << c.name;
+    }
+  }
+  // The writer finds the section behind the mark (no second [config]) and leaves the mark in place.
+  dir.write("t.ini", bom + "[config]\nGamma=2.0\nShadows=0\n");
+  ASSERT_TRUE(WriteIniInt("t.ini", "config", "Shadows", 1));
+  EXPECT_EQ(dir.read("t.ini"), bom + "[config]\nGamma=2.0\nShadows=1        \n\n");
+}
+
+TEST_F(IniTest, NumbersOutOfRangeGiveTheDefault) {
+  struct IntCase {
+    const char* value;
+    int expected;
+    bool refused;
+  } ints[] = {{"2147483647", 2147483647, false}, {"-2147483648", INT32_MIN, false}, {"2147483648", -7, true},
+              {"-2147483649", -7, true},         {"99999999999999999999", -7, true}, {"12abc", 12, false},
+              {"abc", 0, false}};
+  for (const IntCase& c : ints) {
+    dir.write("t.ini", std::string("[s]\nk=") + c.value + "\n");
+    IniFile ini("t.ini");
+    ini.SelectSection("s");
+    bool refused = false;
+    EXPECT_EQ(ini.GetInt("k", -7, &refused), c.expected) << c.value;
+    EXPECT_EQ(refused, c.refused) << c.value;
+  }
+  struct FloatCase {
+    const char* value;
+    float expected;
+    bool refused;
+  } floats[] = {{"2.5", 2.5f, false},  {"nan", 1.0f, true},   {"-nan", 1.0f, true},     {"inf", 1.0f, true},
+                {"-infinity", 1.0f, true}, {"1e39", 1.0f, true}, {"1e400", 1.0f, true}, {"3.0e38", 3.0e38f, false},
+                {"x", 0.0f, false}};
+  for (const FloatCase& c : floats) {
+    dir.write("t.ini", std::string("[s]\nk=") + c.value + "\n");
+    IniFile ini("t.ini");
+    ini.SelectSection("s");
+    bool refused = false;
+    EXPECT_FLOAT_EQ(ini.GetFloat("k", 1.0f, &refused), c.expected) << c.value;
+    EXPECT_EQ(refused, c.refused) << c.value;
+  }
 }

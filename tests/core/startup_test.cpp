@@ -104,6 +104,74 @@ TEST_F(StartupTest, ConfigReadAndWrittenBack) {
 }
 
 namespace {
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+}  // namespace
+
+// Damaged korvane.ini files: the settings are read past the damage, and the file is never zeroed or
+// changed for the worse at exit.
+TEST_F(StartupTest, DamagedConfigFilesAreNeverZeroedOrMadeWorse) {
+  ScopedTempDir dir;
+  const std::string bom = "\xEF\xBB\xBF";
+  const char junk[] = "\x01\0\xff\xfe[config]\0\n\x80\x81";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool unchanged;  // left byte for byte as it was
+    int music, effects;
+    float gamma;
+    std::string kept;  // text the written file still holds
+  } cases[] = {
+      {"byte-order mark", bom + "[config]\nMusicVolume=55\nGamma=2.0\n", false, 55, 95, 2.0f, bom + "[config]\n"},
+      {"empty", "", false, 30, 95, 1.0f, "[config]\n"},
+      {"the launcher's sections only", "[display]\nDevice=1\n", false, 30, 95, 1.0f, "[display]\nDevice=1\n"},
+      {"text junk", "not an ini file\nat all\n", true, 30, 95, 1.0f, ""},
+      {"binary junk", std::string(junk, sizeof junk - 1), true, 30, 95, 1.0f, ""},
+      {"cut in half", "[config]\nLastSidePlayed=2\nMusicVolume=55\nSoundFXVol", false, 55, 95, 1.0f, "LastSidePlayed=2"},
+      {"not a number and huge", "[config]\nGamma=nan\nMusicVolume=2147483648\nSoundFXVolume=-99999999999\n", false, 30,
+       95, 1.0f, "Gamma=nan\nMusicVolume=2147483648\nSoundFXVolume=-99999999999\n"},
+      {"infinite gamma", "[config]\nGamma=-inf\n", false, 30, 95, 1.0f, "Gamma=-inf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetStartupStateForTests();
+    dir.write("korvane.ini", c.text);
+    loadConfig();
+    EXPECT_EQ(gMusicVolume, c.music);
+    EXPECT_EQ(gSoundFxVolume, c.effects);
+    EXPECT_EQ(gGamma, c.gamma);
+    saveConfig();
+    const std::string after = dir.read("korvane.ini");
+    if (c.unchanged) {
+      EXPECT_EQ(after, c.text);
+      continue;
+    }
+    EXPECT_EQ(countOf(after, "[config]"), 1) << after;
+    EXPECT_NE(after.find(c.kept), std::string::npos) << after;
+    EXPECT_EQ(after.find("-2147483648"), std::string::npos) << after;
+    // What was written reads back as what the program ran with.
+    resetStartupStateForTests();
+    loadConfig();
+    EXPECT_EQ(gMusicVolume, c.music);
+    EXPECT_EQ(gSoundFxVolume, c.effects);
+    EXPECT_EQ(gGamma, c.gamma);
+  }
+}
+
+// Only a program that read korvane.ini writes it back: the developer tools never do.
+TEST_F(StartupTest, ConfigIsNotWrittenWithoutBeingRead) {
+  ScopedTempDir dir;
+  const std::string text = "[config]\nMusicVolume=55\n";
+  dir.write("korvane.ini", text);
+  gMusicVolume = 12;
+  saveConfig();
+  EXPECT_EQ(dir.read("korvane.ini"), text);
+}
+
+namespace {
 int gExitCode = -1;
 int gExitCalls = 0;
 void recordExit(int code) {

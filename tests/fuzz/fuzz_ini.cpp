@@ -1,7 +1,9 @@
-// Arbitrary bytes as an ini file: the reader, the adjustables loader, the language table and the writer.
+// Arbitrary bytes as an ini file: the reader, the adjustables loader and merge, korvane.ini, the language
+// table and the writer.
 #include "core/adjust.h"
 #include "core/ini.h"
 #include "core/lang.h"
+#include "core/startup.h"
 #include "core/vfs.h"
 
 #include <cstdint>
@@ -39,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   writeInput("adjust.ini", data, size);
-  loadAdjustables();
+  loadAdjustables(ADJUST_READ_ONLY);
+  // What the exit would write back, merged from the file's rows (in memory only).
+  savedAdjustablesText();
+  writeInput("korvane.ini", data, size);
+  loadConfig();
   writeInput("lang.ini", data, size);
   active_language = 1;
   InitLanguageSystem();

@@ -57,7 +57,7 @@ void writeAdjust(GenContext& ctx) {
     f << text;
   }
   mountNoPacks();
-  loadAdjustables();
+  loadAdjustables(ADJUST_READ_ONLY);
   fs::current_path(previous, ec);
   fs::remove_all(scratch, ec);
 

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   }
   openDebugLogs();
   loadPackList();
-  loadAdjustables();
+  loadAdjustables(ADJUST_READ_ONLY);
   if (!platOpenWindow("kv_levelview", 640, 480)) {
     std::fprintf(stderr, "kv_levelview: no window\n");
     return 1;

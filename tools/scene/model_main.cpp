@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   openDebugLogs();
   loadPackList();
   // The menu's placements and sizes are adjustables: read them as the game does.
-  loadAdjustables();
+  loadAdjustables(ADJUST_READ_ONLY);
   SceneFrame frame;
   std::string error;
   const bool ok = menu ? renderMenu(mv.frame, &frame, &error) : renderModel(mv, &frame, &error);

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# adjust.ini and korvane.ini across whole runs: the hardware builds keep the software renderer's rows,
+# damaged files are never zeroed or changed for the worse, and the developer tools never write either.
+set -u
+data="$1"
+work="$2/settings_files"
+levelview="$3"
+model="$4"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+orig="$work/adjust.ini.orig"
+cp "$work/adjust.ini" "$orig"
+korig="$work/korvane.ini.orig"
+cp "$work/korvane.ini" "$korig"
+
+# A damaged file may leave the game with zeros it cannot run on; only the file is judged then.
+run() {
+  KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/$1" > "$work/stdout.txt" 2>&1
+  echo $?
+}
+same() { cmp -s "$1" "$2" || { echo "$3"; diff "$1" "$2" | head -10; fail=1; }; }
+has() { grep -qF -- "$2" "$1" || { echo "$3"; fail=1; }; }
+
+grep -q '^wuc_water_color=' "$orig" || { echo "the sample adjust.ini lacks wuc_water_color"; exit 1; }
+grep -q '^dxZmul=' "$orig" || { echo "the sample adjust.ini lacks dxZmul"; exit 1; }
+
+# 1. kv_dx5 and kv_glide register none of the software renderer's adjustables: the rows stay, in place,
+#    and kv_soft afterwards runs on the same file.
+for p in kv_dx5 kv_glide kv_soft; do
+  rc=$(run $p)
+  [ "$rc" -eq 0 ] || { echo "$p exited with $rc"; fail=1; }
+  same "$orig" "$work/adjust.ini" "$p: adjust.ini changed"
+done
+
+# 2. Damaged adjust.ini variants, each with the file it must leave behind.
+variant() {  # name, expected file
+  rc=$(run kv_soft)
+  same "$2" "$work/adjust.ini" "adjust.ini $1: changed for the worse (kv_soft exited with $rc)"
+}
+{ printf '\xef\xbb\xbf'; cat "$orig"; } > "$work/adjust.ini"
+variant "with a byte-order mark" "$orig"
+tail -n +2 "$orig" > "$work/adjust.ini"
+cp "$work/adjust.ini" "$work/expected"
+variant "without its section line" "$work/expected"
+: > "$work/adjust.ini"
+: > "$work/expected"
+variant "empty" "$work/expected"
+printf 'this is not an ini file\n\001\002\000\377\n' > "$work/adjust.ini"
+cp "$work/adjust.ini" "$work/expected"
+variant "of junk" "$work/expected"
+head -c $(($(wc -c < "$orig") / 2)) "$orig" > "$work/adjust.ini"
+{ cat "$work/adjust.ini"; echo; } > "$work/expected"
+variant "cut in half" "$work/expected"
+sed -e 's/^dxZmul=.*/dxZmul=nan/' -e 's/^valStart=.*/valStart=2147483648/' "$orig" > "$work/adjust.ini"
+cp "$work/adjust.ini" "$work/expected"
+variant "holding nan and a huge integer" "$work/expected"
+
+# 3. Damaged korvane.ini variants.
+cp "$orig" "$work/adjust.ini"
+printf '\xef\xbb\xbf[config]\nMusicVolume=55\n' > "$work/korvane.ini"
+run kv_soft > /dev/null
+[ "$(grep -c '\[config\]' "$work/korvane.ini")" -eq 1 ] || { echo "korvane.ini with a byte-order mark: a second [config]"; fail=1; }
+has "$work/korvane.ini" "MusicVolume=55" "korvane.ini with a byte-order mark: the user's setting was lost"
+printf '[config]\nGamma=nan\nMusicVolume=2147483648\n' > "$work/korvane.ini"
+run kv_soft > /dev/null
+has "$work/korvane.ini" "Gamma=nan" "korvane.ini: Gamma=nan was written back changed"
+has "$work/korvane.ini" "MusicVolume=2147483648" "korvane.ini: a huge MusicVolume was written back changed"
+printf 'not settings\n\001\000\377\n' > "$work/korvane.ini"
+cp "$work/korvane.ini" "$work/expected"
+run kv_soft > /dev/null
+same "$work/expected" "$work/korvane.ini" "korvane.ini of junk: written"
+
+# 4. Developer tools that end through the fatal exit (a cut light file, a missing model) write neither file.
+cp "$orig" "$work/adjust.ini"
+cp "$korig" "$work/korvane.ini"
+head -c 404 "$data/maps/lev_01/lev_01.lts" > "$work/maps/lev_01/lev_01.lts"
+"$levelview" lev_01 -o "$work/out.png" --data "$work" > "$work/stdout.txt" 2>&1
+rc=$?
+[ $rc -ne 0 ] || { echo "kv_levelview took a cut light file"; fail=1; }
+same "$orig" "$work/adjust.ini" "kv_levelview wrote adjust.ini (exit $rc)"
+same "$korig" "$work/korvane.ini" "kv_levelview wrote korvane.ini"
+"$model" --data "$work" --model 'robots\nosuch' -o "$work/out.png" > "$work/stdout.txt" 2>&1
+rc=$?
+[ $rc -ne 0 ] || { echo "kv_model drew a model that does not exist"; fail=1; }
+same "$orig" "$work/adjust.ini" "kv_model wrote adjust.ini (exit $rc)"
+same "$korig" "$work/korvane.ini" "kv_model wrote korvane.ini"
+
+[ $fail -eq 0 ] && echo "settings files: all checks passed"
+exit $fail
