@@ -138,6 +138,10 @@ extern float animated_obstacle_dynamic_light_mult;
 extern float animated_obstacle_static_light_mult;
 extern float static_sound_identity_dist;
 extern float spotlight_range;
+extern int32_t spot4_frame_disp;
+extern float spot4_radius, spot4_range, spot4_level, spot4_full;
+extern float spot3_start_val, spot3_amplitude;
+extern uint8_t spot3_flash_color[3];
 
 // For the triggers: the kind of an animated obstacle's definition (0 for any other obstacle), and
 // setting its state (the switched kind is set to 2 when a trigger takes it).

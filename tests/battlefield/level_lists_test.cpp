@@ -52,9 +52,34 @@ TEST_F(LevelLists, CampaignLinesGiveDirectoryAndName) {
   EXPECT_FALSE(campaignLevelPath(0, 2, &path));
 }
 
+// A count is read past white space, blank lines included, before and after it.
+TEST_F(LevelLists, CountsSkipBlankLinesAroundThem) {
+  const struct {
+    const char* text;
+    const char* first;  // the first level of side A, or "" when side A is empty
+    int countB;
+  } cases[] = {
+      {"1\n\nlev_01\n0\n", "lev_01", 0},
+      {"\n  2 \r\n\n  lev_01\nlev_02\n\n\n1\nb\n", "lev_01", 1},
+      {"0\n\n\n0", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(parse(c.text));
+    EXPECT_EQ(gCampaignLevelCount[1], c.countB);
+    if (*c.first) {
+      ASSERT_GE(gCampaignLevelCount[0], 1);
+      EXPECT_EQ(gCampaignLevels[0][0].directory, c.first);
+    } else {
+      EXPECT_EQ(gCampaignLevelCount[0], 0);
+    }
+  }
+}
+
 TEST_F(LevelLists, BrokenListsAreRefusedWhole) {
   const char* const bad[] = {"", "x\n0\n", "-1\n0\n", "65\n", "2\nonly_one\n", "1\nlev\n", "1\nlev\nzz\n",
-                             "99999999999999\n0\n"};
+                             "99999999999999\n0\n",
+                             "1 x\nlev\n0\n", "1\nlev\n\n"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parse(text));
