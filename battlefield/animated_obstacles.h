@@ -122,6 +122,8 @@ extern int32_t gAnimatedObstacleDefCount;
 
 // Robot services a closing gate calls (tests may replace it): deal damage with no attacker.
 extern void (*gGateCrushRobot)(Robot* robot, float damage);
+// Tests: sees every sound an animated obstacle plays (sample and position); null for none.
+extern void (*gAnimatedSoundObserver)(int sample, const float position[3]);
 
 // The spot type a spot definition's name gives: "2" four circling lights, "3" pulsing, "4" four circling spots.
 int spotTypeOfName(const char* name);

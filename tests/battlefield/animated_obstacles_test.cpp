@@ -1,6 +1,7 @@
 // Gates: the generated test level's scripted timeline of presses, holds and closes with the grid and
 // checksum after each step; every generated level's gates and plates; the kind and spot-type rules.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -326,6 +327,83 @@ TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
   gFrameCounter = savedFrame;
   spot4_frame_disp = 0;
   d->dispX[0] = dispX, d->dispY[0] = dispY;
+}
+
+// Linking an obstacle to a trigger sets a switched (kind 2) animated obstacle running; other kinds keep
+// their state.
+TEST_F(Gates, LinkingASwitchedObstacleSetsItRunning) {
+  AnimatedObstacleDef* d = gate->Def();
+  const uint8_t kind = d->kind;
+  const struct {
+    uint8_t kind;
+    int32_t state;
+  } cases[] = {{ANIM_KIND_SWITCHED, 2}, {ANIM_KIND_GATE, GATE_AT_1}, {ANIM_KIND_SPOT, GATE_AT_1},
+               {ANIM_KIND_OTHER, GATE_AT_1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    clearTriggers();
+    d->kind = c.kind;
+    gate->state = GATE_AT_1;
+    addTriggerObject(6, 6, gate, 0);
+    EXPECT_EQ(gate->state, c.state);
+  }
+  d->kind = kind;
+  gate->state = GATE_AT_1;
+  clearTriggers();
+}
+
+std::vector<std::pair<int, std::array<float, 3>>> gHeard;
+void hear(int sample, const float* p) { gHeard.push_back({sample, {p[0], p[1], p[2]}}); }
+
+// A gate that starts to move plays sample 103 at its own cell's centre, 100 above the ground.
+TEST_F(Gates, AMovingGateSoundsFromItsCell) {
+  gHeard.clear();
+  gAnimatedSoundObserver = hear;
+  gate->OnTrigger(0);
+  tick(1);  // starts opening
+  tick(16);
+  gate->OnTrigger(1);
+  tick(100);  // the hold ends: starts closing
+  gAnimatedSoundObserver = nullptr;
+  ASSERT_EQ(gHeard.size(), 2u);
+  for (const auto& h : gHeard) {
+    EXPECT_EQ(h.first, 103);
+    EXPECT_EQ(h.second[0], 9 * 200 + 100.0f);
+    EXPECT_EQ(h.second[1], 4 * 200 + 100.0f);
+    EXPECT_EQ(h.second[2], -100.0f);
+  }
+}
+
+// The sound cycle: with t = frame + soundStartFrame, the sound plays whenever t enters a new multiple
+// of soundFrameCnt, unless the grouping silenced the obstacle.
+TEST_F(Gates, TheSoundCyclePlaysOnEachNewMultiple) {
+  AnimatedObstacleDef* d = gate->Def();
+  const int32_t sound = d->sound, start = d->soundStartFrame, count = d->soundFrameCnt;
+  d->sound = 45, d->soundStartFrame = 3, d->soundFrameCnt = 10;
+  Obstacle* const companion = gate->companion;
+  gate->companion = nullptr;  // the sound alone: no meshes drawn
+  hide_animated_obstacle_parts = 1;
+  gAnimatedSoundObserver = hear;
+  for (int off : {0, 1}) {
+    SCOPED_TRACE(off);
+    gHeard.clear();
+    gate->soundOff = static_cast<uint8_t>(off);
+    gate->lastSoundFrame = 0;
+    std::string frames;
+    for (int f = 0; f <= 30; ++f) {
+      gate->animFrame = f;
+      const size_t before = gHeard.size();
+      gate->DrawOpaque(0);
+      if (gHeard.size() > before) frames += std::to_string(f) + " ";
+    }
+    EXPECT_EQ(frames, off ? "" : "7 17 27 ");
+    for (const auto& h : gHeard) EXPECT_EQ(h.first, 45);
+  }
+  gAnimatedSoundObserver = nullptr;
+  hide_animated_obstacle_parts = 0;
+  gate->companion = companion;
+  gate->soundOff = 0;
+  d->sound = sound, d->soundStartFrame = start, d->soundFrameCnt = count;
 }
 
 TEST_F(Gates, RemovingTheObstaclesReturnsTheFootprint) {

@@ -9,9 +9,16 @@
 #include "battlefield/main_bases.h"
 #include "core/lang.h"
 #include "core/modes.h"
+#include "robots/base_services.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "ui/view.h"
 
 using namespace enginetest;
+
+// The camera flight's two views and the camera settings (kept by the level start).
+extern ViewParams gInitialCameraViews[2];
+extern int32_t camera_view_angle;
+extern float camera_z;
 
 namespace {
 bool parse(const std::string& text) { return parseLevelList(text.data(), text.size()); }
@@ -224,11 +231,42 @@ TEST_F(LevelLists, MissingOrShortLevelDataPlacesTheDefaultBases) {
     EXPECT_EQ(gMainBases[0].state, 3);
     EXPECT_EQ(gMainBases[0].cellX, 3);
     EXPECT_EQ(gMainBases[0].cellY, 3);
+    EXPECT_EQ(gMainBases[1].state, 3);
     EXPECT_EQ(gMainBases[1].cellX, 5);
+    EXPECT_EQ(gMainBases[1].cellY, 5);
+    EXPECT_EQ(gMainBases[1].position[1], 1100.0f);
     EXPECT_EQ(gMainBases[1].energy, 500);
     EXPECT_EQ(gMainBases[2].state, 0);
   }
   EXPECT_TRUE(logHas("Loading level data...\n"));
+}
+
+// The game camera flies from above the local player's base to above the map's centre (integer halves
+// of the cell counts), turned half round and one and a half times as far.
+TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
+  ASSERT_TRUE(setMapSize(21, 15));
+  const int32_t angle = camera_view_angle;
+  const float z = camera_z;
+  camera_view_angle = 30;
+  camera_z = -2000.0f;
+  human_player_nr = 1;
+  placeMainBase(1, 4, 6, 100, 0);
+  InitGameCamera();
+  const ViewParams expected[2] = {{0, 30, 900.0f, 1300.0f, -1750.0f}, {128, -45, 2000.0f, 1400.0f, -3000.0f}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const ViewParams& v = gInitialCameraViews[k];
+    EXPECT_EQ(v.rotation, expected[k].rotation);
+    EXPECT_EQ(v.tilt, expected[k].tilt);
+    EXPECT_EQ(v.x, expected[k].x);
+    EXPECT_EQ(v.y, expected[k].y);
+    EXPECT_EQ(v.z, expected[k].z);
+  }
+  EXPECT_EQ(view.x, 900.0f);
+  EXPECT_EQ(view.z, -1750.0f);
+  camera_view_angle = angle;
+  camera_z = z;
+  human_player_nr = 0;
 }
 
 TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {
