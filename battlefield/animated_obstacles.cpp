@@ -114,6 +114,14 @@ int readInt(IniFile* ini, const char* key, int def) { return ini ? ini->GetInt(k
 }  // namespace
 
 void (*gGateCrushRobot)(Robot* robot, float damage) = crushWithStandin;
+void (*gAnimatedSoundObserver)(int sample, const float position[3]) = nullptr;
+
+namespace {
+void playObstacleSample(int sample, int volumeOffset, const float position[3]) {
+  playSampleAt(sample, volumeOffset, position, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  if (gAnimatedSoundObserver) gAnimatedSoundObserver(sample, position);
+}
+}  // namespace
 
 int spotTypeOfName(const char* name) {
   if (std::strchr(name, '2')) return 1;
@@ -426,8 +434,7 @@ void AnimatedObstacle::DrawOpaque(int pass) {
   if (!soundOff && d->sound >= 0 && d->soundFrameCnt > 0) {
     const int32_t t = animFrame + d->soundStartFrame;
     if (lastSoundFrame / d->soundFrameCnt < t / d->soundFrameCnt) {
-      playSampleAt(d->sound, d->soundAttenuation, soundPos, 0, sound_attenuation, sound_start_volume,
-                   sound_stop_volume, 0.0f);
+      playObstacleSample(d->sound, d->soundAttenuation, soundPos);
       lastSoundFrame = t;
     }
   }
@@ -466,7 +473,7 @@ void AnimatedObstacle::Tick() {
     state = (state + 1) & 3;
     const float p[3] = {(static_cast<float>(cellX) + 0.5f) * 200.0f, (static_cast<float>(cellY) + 0.5f) * 200.0f,
                         -100.0f};
-    playSampleAt(SND_GATE, 0, p, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+    playObstacleSample(SND_GATE, 0, p);
   }
 }
 

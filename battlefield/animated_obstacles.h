@@ -122,6 +122,8 @@ extern int32_t gAnimatedObstacleDefCount;
 
 // Robot services a closing gate calls (tests may replace it): deal damage with no attacker.
 extern void (*gGateCrushRobot)(Robot* robot, float damage);
+// Tests: sees every sound an animated obstacle plays (sample and position); null for none.
+extern void (*gAnimatedSoundObserver)(int sample, const float position[3]);
 
 // The spot type a spot definition's name gives: "2" four circling lights, "3" pulsing, "4" four circling spots.
 int spotTypeOfName(const char* name);
@@ -138,6 +140,10 @@ extern float animated_obstacle_dynamic_light_mult;
 extern float animated_obstacle_static_light_mult;
 extern float static_sound_identity_dist;
 extern float spotlight_range;
+extern int32_t spot4_frame_disp;
+extern float spot4_radius, spot4_range, spot4_level, spot4_full;
+extern float spot3_start_val, spot3_amplitude;
+extern uint8_t spot3_flash_color[3];
 
 // For the triggers: the kind of an animated obstacle's definition (0 for any other obstacle), and
 // setting its state (the switched kind is set to 2 when a trigger takes it).

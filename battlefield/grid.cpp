@@ -209,6 +209,7 @@ void InitBattlefield() {
 void initBattlefieldGrids() {
   // The level lighting that a level load runs lights the ground through this hook.
   gLevelLightingHooks.calcGroundLights = calcGroundLights;
+  gLevelLightingHooks.shadeGround = shadeGround;
   if (!gGroundScratch) {
     // 256 usable bytes on a 32-byte boundary: 287 bytes leave room to round the address up.
     auto raw = reinterpret_cast<uintptr_t>(allocMemory(287, __FILE__, __LINE__));
@@ -261,6 +262,20 @@ int isAcid(int32_t x, int32_t y) { return cellHasLiquid(x, y, gAcidTile) ? 1 : 0
 int isIce(int32_t x, int32_t y) { return cellHasLiquid(x, y, gIceTile) ? 1 : 0; }
 int hasOil(int32_t x, int32_t y) { return inArrays(x, y) && (OilMap[y][x] & 0x0f) != 0 ? 1 : 0; }
 int isOilSoaked(int32_t x, int32_t y) { return inArrays(x, y) && OilMap[y][x] > 15 ? 1 : 0; }
+
+void shadeGround(const uint8_t (*shade)[256]) {
+  if (!isValidMapSize(map_size_x, map_size_y)) return;
+  // Each ground position takes the mean of its four shade texels (two per cell each way).
+  for (int y = 0; y <= map_size_y; ++y)
+    for (int x = 0; x <= map_size_x; ++x) {
+      const int s = (shade[2 * y][2 * x] + shade[2 * y][2 * x + 1] + shade[2 * y + 1][2 * x] +
+                     shade[2 * y + 1][2 * x + 1]) >> 2;
+      GroundCell& g = GroundMap[y][x];
+      g.r = static_cast<uint8_t>((g.r * s) >> 8);
+      g.g = static_cast<uint8_t>((g.g * s) >> 8);
+      g.b = static_cast<uint8_t>((g.b * s) >> 8);
+    }
+}
 
 void calcGroundLights() {
   if (battle_field_max_light > 255.0f) battle_field_max_light = 255.0f;

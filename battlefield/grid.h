@@ -154,6 +154,8 @@ int isIce(int32_t x, int32_t y);
 int hasOil(int32_t x, int32_t y);
 int isOilSoaked(int32_t x, int32_t y);
 void calcGroundLights();
+// Darkens the ground colours by the shadow map of the level lighting.
+void shadeGround(const uint8_t (*shade)[256]);
 void applyTileGrid();
 void restoreGroundTiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void cutMap(int32_t tile);

@@ -47,11 +47,40 @@ static IntAdjustable sDisableBriefing("disable_briefing", &disable_briefing);
 
 namespace {
 
+// A decimal integer with nothing but blanks around it; false for anything else or out of int32 range.
+bool parseInt(const std::string& s, int32_t* out) {
+  const char* p = s.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!*p) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return false;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
 // A bounded line reader over text in memory: lines end at a line feed; a carriage return is dropped;
 // what goes past max characters is dropped so a long line never turns into stray lines.
 class LineReader {
  public:
   LineReader(const char* text, size_t size) : text_(text), size_(size) {}
+  // A level count as a "%d\n" conversion reads it: white space, blank lines included, is skipped before
+  // the number and after it; the number must be alone on its line. False when there is none.
+  bool NextCount(int32_t* count) {
+    skipSpace();
+    std::string digits;
+    bool clean = true;
+    for (; pos_ < size_ && text_[pos_] != '\n' && text_[pos_] != '\r'; ++pos_) {
+      if (text_[pos_] == '\0' || digits.size() >= 32) clean = false;
+      else digits.push_back(text_[pos_]);
+    }
+    if (!clean || digits.empty() || !parseInt(digits, count)) return false;
+    skipSpace();
+    return true;
+  }
   bool Next(std::string* line, size_t max) {
     if (pos_ >= size_) return false;
     line->clear();
@@ -65,6 +94,9 @@ class LineReader {
   }
 
  private:
+  void skipSpace() {
+    while (pos_ < size_ && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+  }
   const char* text_;
   size_t size_;
   size_t pos_ = 0;
@@ -87,20 +119,6 @@ std::vector<std::string> splitFields(const std::string& line) {
   return fields;
 }
 
-// A decimal integer with nothing but blanks around it; false for anything else or out of int32 range.
-bool parseInt(const std::string& s, int32_t* out) {
-  const char* p = s.c_str();
-  while (*p == ' ' || *p == '\t') ++p;
-  if (!*p) return false;
-  char* end = nullptr;
-  const long long v = std::strtoll(p, &end, 10);
-  if (end == p) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return false;
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  *out = static_cast<int32_t>(v);
-  return true;
-}
 
 std::vector<char> readWholeFile(const char* path, bool* found) {
   VfsFile f(path, "rb");
@@ -117,7 +135,7 @@ std::vector<char> readWholeFile(const char* path, bool* found) {
 bool readSideList(LineReader& reader, int side) {
   std::string line;
   int32_t count = 0;
-  if (!reader.Next(&line, LEVEL_LINE_MAX) || !parseInt(line, &count)) {
+  if (!reader.NextCount(&count)) {
     debugLog("levels.txt: no level count for side %d\n", side);
     return false;
   }

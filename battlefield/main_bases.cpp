@@ -98,9 +98,12 @@ void footprintCells(const MainBase& b, int xs[5], int ys[5]) {
   }
 }
 
-void showText(int n) {
+// once: not when the text is already the console's newest line (the under-attack alarm).
+void showText(int n, bool once) {
   const char* t = languageTextOrNull(n);
-  if (t) gameConsolePrintOnce(t);
+  if (!t) return;
+  if (once) gameConsolePrintOnce(t);
+  else gameConsolePrint(t);
 }
 }  // namespace
 
@@ -222,7 +225,7 @@ int mainBaseDamage(const float point[3], int excluded, int percent) {
     const bool local = isLocalPlayer(i);
     if (local && gMainBaseFrame > gLastAlarmFrame + bua_timeout) {
       gLastAlarmFrame = gMainBaseFrame;
-      showText(18);
+      showText(18, true);
       playSample(SND_ALARM2, 0, 0, 0);
       addDelayedSound(SND_ALARM2, alarm_sound_delay);
     }
@@ -230,7 +233,7 @@ int mainBaseDamage(const float point[3], int excluded, int percent) {
       if (!main_base_god_mode) --b.lives;
       const float* pos = b.position;
       if (b.lives < 1) {
-        if (local) showText(17);
+        if (local) showText(17, false);
         b.energy = 0;
         const int owner = playerOfBase(i);
         const float blasts[4][2] = {{-10, 2.0f}, {-15, 1.8f}, {-20, 1.6f}, {-25, 1.4f}};
@@ -244,7 +247,7 @@ int mainBaseDamage(const float point[3], int excluded, int percent) {
           playSampleAt(SND_EXPL_BAS, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
         b.state = BASE_NONE;
       } else {
-        if (local) showText(16);
+        if (local) showText(16, false);
         playSampleAt(SND_EXPL_BAS, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
         const int owner = playerOfBase(i);
         megaDisturberBlast(pos[0], pos[1], pos[2], owner, -10, 2.0f, 1);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine3d/spans.h"
+
 class MeshObject;
 
 constexpr int MAX_OBSTACLE_DEFS = 256;
@@ -77,16 +79,5 @@ ObstacleDef* findObstacleDef(const char* name);
 // a stand-in that makes none for now). path is "elements\" + element.
 ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int xsize, int ysize, const char* companion);
 
-// The triangle span converter over a 256 by 256 raster.
-struct SpanRow {
-  int32_t left, right;
-};
-struct SpanTable {
-  SpanRow rows[256];
-  int32_t firstRow, lastRow;
-};
-extern SpanTable gSpanTable;
-void scanTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
-void fillSpans(uint8_t* raster, int pitch);
 
 extern float free_area_level;

@@ -693,6 +693,9 @@ struct LightingHookRegistration {
       for (Obstacle* o = gObstacleList; o; o = o->next) o->FetchCommonColours();
     };
     gLevelLightingHooks.castObstacleShadows = [] {
+      // The shadow map spans this level's map.
+      gShadowMapWidth = map_size_x;
+      gShadowMapHeight = map_size_y;
       for (Obstacle* o = gObstacleList; o; o = o->next) o->CastShadow();
     };
   }

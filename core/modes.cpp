@@ -148,7 +148,7 @@ void InitGame() {
   {
     IniFile levelIni("level1.ini");
     InitHeadsLegs(levelIni);
-    switchTextureBank(0);
+    switchTextureBank(1);
   }
   debugLog("Initialization time %.3f s.\n", (platTicks() - start) * 0.001);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/sound/sound.h"
 #include "core/tables.h"
 #include "render/render_state.h"
 #include "ui/view.h"
@@ -109,4 +110,11 @@ void setupCamera() {
     cp.bit = static_cast<uint8_t>(1 << p);
     left_clip_plane[p] = CompactPlane{cp.nx, cp.ny, cp.nz, cp.d};
   }
+
+  // Sounds in the world are heard from this frame's camera.
+  SoundListener l;
+  l.vx = vx, l.vy = vy, l.vz = vz;
+  l.ex = gCamEye[0], l.ey = gCamEye[1], l.ez = gCamEye[2];
+  l.cr = raCos, l.sr = raSin, l.ct = vaCos, l.st = vaSin;
+  setSoundListener(l);
 }

@@ -14,6 +14,7 @@
 #include "core/vfs.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/spans.h"
 #include "platform/files.h"
 
 LightSource gLevelLights[LEVEL_LIGHT_MAX];
@@ -100,30 +101,6 @@ bool saveLevelLights(const char* path) {
   return true;
 }
 
-namespace {
-// Fills a triangle of the 256x256 mask (row pitch 256), clipped to the mask: a texel is set when its
-// corner point lies inside or on the triangle.
-void fillShadowTriangle(const int px[3], const int py[3]) {
-  int minX = std::min(px[0], std::min(px[1], px[2])), maxX = std::max(px[0], std::max(px[1], px[2]));
-  int minY = std::min(py[0], std::min(py[1], py[2])), maxY = std::max(py[0], std::max(py[1], py[2]));
-  if (minX < 0) minX = 0;
-  if (minY < 0) minY = 0;
-  if (maxX > 255) maxX = 255;
-  if (maxY > 255) maxY = 255;
-  long area = static_cast<long>(px[1] - px[0]) * (py[2] - py[0]) - static_cast<long>(py[1] - py[0]) * (px[2] - px[0]);
-  for (int y = minY; y <= maxY; ++y)
-    for (int x = minX; x <= maxX; ++x) {
-      bool inside = true;
-      for (int e = 0; e < 3 && inside; ++e) {
-        int a = e, b = (e + 1) % 3;
-        long w = static_cast<long>(px[b] - px[a]) * (y - py[a]) - static_cast<long>(py[b] - py[a]) * (x - px[a]);
-        if (area > 0 ? w < 0 : area < 0 ? w > 0 : w != 0) inside = false;
-      }
-      if (inside) gShadowBuffer[y * 256 + x] = 255;
-    }
-}
-}  // namespace
-
 void castShadow(MeshObject* mesh, float lx, float ly, float lz, float scaleU, float scaleV) {
   if (!gShadowBuffer) {
     quitOnError("castShadow\n");
@@ -160,14 +137,12 @@ void castShadow(MeshObject* mesh, float lx, float ly, float lz, float scaleU, fl
     }
     if (!valid || !(u0 && v0 && u1 && v1)) continue;
     int px[3], py[3];
-    bool finite = true;
     for (int k = 0; k < 3; ++k) {
-      float fx = std::floor(p[k]->sx + 0.5f), fy = std::floor(p[k]->sy + 0.5f);
-      if (!(fx > -4096.0f && fx < 4096.0f && fy > -4096.0f && fy < 4096.0f)) finite = false;
-      px[k] = finite ? static_cast<int>(fx) : 0;
-      py[k] = finite ? static_cast<int>(fy) : 0;
+      px[k] = spanCoord(p[k]->sx + 0.5f);
+      py[k] = spanCoord(p[k]->sy + 0.5f);
     }
-    if (finite) fillShadowTriangle(px, py);
+    scanTriangle(px[0], py[0], px[1], py[1], px[2], py[2]);
+    fillSpans(gShadowBuffer, 256);
   }
 }
 

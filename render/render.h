@@ -23,7 +23,10 @@ void presentFrame();
 int lockVideoFrame();
 void unlockVideoFrame();
 void flushRenderState();
+// Makes the textures of the given banks resident (the software renderer keeps all of them anyway).
 void switchTextureBank(int bank);
+// The banks of the last switchTextureBank; all bits until the first.
+extern uint32_t gSelectedTextureBanks;
 // Draws every queued triangle now; drawing code calls it where the order of passes matters.
 void flushSpans();
 

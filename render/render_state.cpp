@@ -3,3 +3,5 @@
 
 uint8_t gRasterOptionByte = 0;
 float gPixelCentreOffset = 0.0f;
+
+uint32_t gSelectedTextureBanks = 0xffffffffu;

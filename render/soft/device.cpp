@@ -138,4 +138,4 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 }
 
 void flushRenderState() {}
-void switchTextureBank(int) {}
+void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }

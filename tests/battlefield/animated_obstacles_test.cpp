@@ -1,6 +1,7 @@
 // Gates: the generated test level's scripted timeline of presses, holds and closes with the grid and
 // checksum after each step; every generated level's gates and plates; the kind and spot-type rules.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/mesh_draw.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
@@ -136,8 +139,8 @@ TEST_F(Gates, ScriptedTimelineOpensHoldsAndClosesTheGate) {
   // The hundredth frame closes it: the cell takes the four closed flags and the samples drop to -200.
   tick(1);
   EXPECT_EQ(gateFlags(), GATE_CLOSED_FLAGS);
-  EXPECT_EQ(gateHeight(0, 0), GATE_CLOSED_HEIGHT);
-  EXPECT_EQ(gateHeight(3, 3), GATE_CLOSED_HEIGHT);
+  EXPECT_EQ(gateHeight(0, 0), -200.0f);
+  EXPECT_EQ(gateHeight(3, 3), -200.0f);
   EXPECT_EQ(battlefieldChecksum(), withGateFlags(open, 0, GATE_CLOSED_FLAGS));
   EXPECT_EQ(gate->state, GATE_RUNNING_TO_1);
   // Sixteen frames run the leaf back round to frame 0 (17 .. 31, 0).
@@ -199,6 +202,209 @@ TEST_F(Gates, AFrozenGateIsLeftAlone) {
   tick(40);
   EXPECT_EQ(gate->animFrame, 0);
   EXPECT_EQ(gate->state, GATE_FROZEN);
+}
+
+// One tick of the kinds that do not stop at key frames: a switched one runs unless paused; one that is
+// not active takes its companion's frame after the companion's own tick.
+TEST_F(Gates, TicksOfTheSwitchedAndTheInactiveKinds) {
+  AnimatedObstacleDef* d = gate->Def();
+  const uint8_t kind = d->kind, active = d->active;
+  const struct {
+    uint8_t kind, active;
+    int paused;
+    int32_t frame;  // animFrame after one tick from 5, the companion at 40
+  } cases[] = {{ANIM_KIND_SWITCHED, 1, 0, 6}, {ANIM_KIND_SWITCHED, 1, 1, 5}, {ANIM_KIND_SWITCHED, 0, 1, 5},
+               {ANIM_KIND_OTHER, 0, 0, 41},   {ANIM_KIND_OTHER, 0, 1, 41},   {ANIM_KIND_GATE, 0, 0, 41}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << " active " << int(c.active) << " paused " << c.paused);
+    d->kind = c.kind, d->active = c.active;
+    gate->paused = c.paused;
+    gate->animFrame = 5;
+    gate->companion->frame = 40;
+    gate->Tick();
+    EXPECT_EQ(gate->animFrame, c.frame);
+  }
+  d->kind = kind, d->active = active;
+  gate->paused = 0;
+}
+
+// The model's light: the static sums from the level lights at (model + displacement, lightLevel), shared
+// by all six directions when the definition is ambient; the dynamic lights at (model + displacement,
+// modelZ) along their direction scaled by the multiplier. Groups: +x, -x, +y, -y, +z, -z (up is -z).
+TEST_F(Gates, ModelLightFromTheDisplacedPoint) {
+  AnimatedObstacleDef* d = gate->Def();
+  const float dispX = d->dispX[0], lightLevel = d->lightLevel, lightMult = d->lightMult;
+  const uint8_t ambient = d->ambient;
+  d->dispX[0] = 300.0f, d->lightLevel = -100.0f, d->lightMult = 1.0f;
+  obstacle_ambient = 0.0f;
+  animated_obstacle_static_light_mult = 1.0f;
+  const float px = gate->modelX + 300.0f, py = gate->modelY;
+  // A red level light 100 straight above the lit point: inside 0.3 of its reach, so 255.
+  gLevelLightCount = 1;
+  gLevelLights[0] = LightSource{px, py, -200.0f, 1.0f, 0.0f, 0.0f, 1000.0f * 1000.0f, 1.0f, 0, 0};
+  const struct {
+    uint8_t ambient;
+    float groups[6];  // red of each direction
+  } cases[] = {{0, {0, 0, 0, 0, 0, 255}}, {1, {255, 255, 255, 255, 255, 255}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.ambient));
+    d->ambient = c.ambient;
+    gate->CalcLighting();
+    for (int g = 0; g < 6; ++g) EXPECT_FLOAT_EQ(gate->staticLight[g * 3], c.groups[g]) << g;
+  }
+  gLevelLightCount = 0;
+  // A dynamic light 100 above the lit point at the model's height, full strength, half the multiplier.
+  for (float& v : gate->staticLight) v = 0.0f;
+  resetDynamicLightsForTests();
+  DynamicLight& l = gDynamicLights[1];
+  l.x = px, l.y = py, l.z = gate->modelZ - 100.0f;
+  l.r = 200, l.g = 100, l.b = 0;
+  l.range2 = 1000.0f * 1000.0f, l.inner2 = 500.0f * 500.0f;
+  buildActiveLightList();
+  animated_obstacle_dynamic_light_mult = 0.5f;
+  uint8_t out[18];
+  gate->ModelLight(out);
+  EXPECT_NEAR(out[15], 100, 1);  // -z red: 200 x 0.5
+  EXPECT_NEAR(out[16], 50, 1);   // -z green
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(out[k], 0) << k;
+  resetDynamicLightsForTests();
+  d->dispX[0] = dispX, d->lightLevel = lightLevel, d->lightMult = lightMult, d->ambient = ambient;
+}
+
+// Spot lamps on the gate's model (32 frames): four lights circling a quarter turn apart, their base
+// angle stepping every second display frame; a pulsing light whose colour follows the sine of the frame.
+TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
+  resetDynamicLightsForTests();
+  const int savedFrame = gFrameCounter;
+  spot4_radius = 300.0f, spot4_range = 400.0f, spot4_level = -50.0f, spot4_full = 0.5f;
+  spotlight_range = 500.0f;  // the lights hold their slots from the start
+  AnimatedObstacleDef* d = gate->Def();
+  const float dispX = d->dispX[0], dispY = d->dispY[0];
+  d->dispX[0] = 50.0f, d->dispY[0] = -30.0f;  // the centre: (1000, 2000) displaced
+  SpotObstacle four(1);
+  four.def = gate->def, four.model = gate->model;
+  four.modelX = 950.0f, four.modelY = 2030.0f;
+  const struct {
+    int frameDisp, display;
+    float dx, dy;  // the first light from the centre
+  } circling[] = {{0, 0, 300, 0}, {0, 16, 0, 300}, {0, 17, 0, 300}, {0, 32, -300, 0}, {8, 0, 0, 300}, {8, 32, 0, -300}};
+  for (const auto& c : circling) {
+    SCOPED_TRACE(testing::Message() << c.frameDisp << " " << c.display);
+    spot4_frame_disp = c.frameDisp;
+    gFrameCounter = c.display;
+    four.AddLights();
+    for (int k = 0; k < 4; ++k) {
+      // Each next light a quarter turn on: (x, y) -> (-y, x).
+      float dx = c.dx, dy = c.dy;
+      for (int t = 0; t < k; ++t) {
+        const float x = dx;
+        dx = -dy, dy = x;
+      }
+      const DynamicLight& l = gDynamicLights[four.lights[k + 1]];
+      EXPECT_NEAR(l.x, 1000.0f + dx, 0.01f) << k;
+      EXPECT_NEAR(l.y, 2000.0f + dy, 0.01f) << k;
+      EXPECT_EQ(l.z, -50.0f);
+      EXPECT_EQ(l.range2, 160000.0f);
+      EXPECT_EQ(l.inner2, 40000.0f);
+    }
+  }
+  spot3_amplitude = 100.0f, spot3_start_val = 128.0f;
+  spot3_flash_color[0] = 255, spot3_flash_color[1] = 128, spot3_flash_color[2] = 0;
+  SpotObstacle pulse(2);
+  pulse.def = gate->def, pulse.model = gate->model;
+  const struct {
+    int display;
+    float r, g;  // flash colour x round(100 sin(2 (frame & 63)) + 128) / 256
+  } pulses[] = {{0, 127, 64}, {32, 227, 114}, {96, 227, 114}, {16, 198, 99}, {63, 132, 66}};
+  for (const auto& c : pulses) {
+    SCOPED_TRACE(c.display);
+    gFrameCounter = c.display;
+    pulse.AddLights();
+    const DynamicLight& l = gDynamicLights[pulse.lights[0]];
+    EXPECT_EQ(l.r, c.r);
+    EXPECT_EQ(l.g, c.g);
+    EXPECT_EQ(l.b, 0.0f);
+  }
+  gFrameCounter = savedFrame;
+  spot4_frame_disp = 0;
+  d->dispX[0] = dispX, d->dispY[0] = dispY;
+}
+
+// Linking an obstacle to a trigger sets a switched (kind 2) animated obstacle running; other kinds keep
+// their state.
+TEST_F(Gates, LinkingASwitchedObstacleSetsItRunning) {
+  AnimatedObstacleDef* d = gate->Def();
+  const uint8_t kind = d->kind;
+  const struct {
+    uint8_t kind;
+    int32_t state;
+  } cases[] = {{ANIM_KIND_SWITCHED, 2}, {ANIM_KIND_GATE, GATE_AT_1}, {ANIM_KIND_SPOT, GATE_AT_1},
+               {ANIM_KIND_OTHER, GATE_AT_1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    clearTriggers();
+    d->kind = c.kind;
+    gate->state = GATE_AT_1;
+    addTriggerObject(6, 6, gate, 0);
+    EXPECT_EQ(gate->state, c.state);
+  }
+  d->kind = kind;
+  gate->state = GATE_AT_1;
+  clearTriggers();
+}
+
+std::vector<std::pair<int, std::array<float, 3>>> gHeard;
+void hear(int sample, const float* p) { gHeard.push_back({sample, {p[0], p[1], p[2]}}); }
+
+// A gate that starts to move plays sample 103 at its own cell's centre, 100 above the ground.
+TEST_F(Gates, AMovingGateSoundsFromItsCell) {
+  gHeard.clear();
+  gAnimatedSoundObserver = hear;
+  gate->OnTrigger(0);
+  tick(1);  // starts opening
+  tick(16);
+  gate->OnTrigger(1);
+  tick(100);  // the hold ends: starts closing
+  gAnimatedSoundObserver = nullptr;
+  ASSERT_EQ(gHeard.size(), 2u);
+  for (const auto& h : gHeard) {
+    EXPECT_EQ(h.first, 103);
+    EXPECT_EQ(h.second[0], 9 * 200 + 100.0f);
+    EXPECT_EQ(h.second[1], 4 * 200 + 100.0f);
+    EXPECT_EQ(h.second[2], -100.0f);
+  }
+}
+
+// The sound cycle: with t = frame + soundStartFrame, the sound plays whenever t enters a new multiple
+// of soundFrameCnt, unless the grouping silenced the obstacle.
+TEST_F(Gates, TheSoundCyclePlaysOnEachNewMultiple) {
+  AnimatedObstacleDef* d = gate->Def();
+  const int32_t sound = d->sound, start = d->soundStartFrame, count = d->soundFrameCnt;
+  d->sound = 45, d->soundStartFrame = 3, d->soundFrameCnt = 10;
+  Obstacle* const companion = gate->companion;
+  gate->companion = nullptr;  // the sound alone: no meshes drawn
+  hide_animated_obstacle_parts = 1;
+  gAnimatedSoundObserver = hear;
+  for (int off : {0, 1}) {
+    SCOPED_TRACE(off);
+    gHeard.clear();
+    gate->soundOff = static_cast<uint8_t>(off);
+    gate->lastSoundFrame = 0;
+    std::string frames;
+    for (int f = 0; f <= 30; ++f) {
+      gate->animFrame = f;
+      const size_t before = gHeard.size();
+      gate->DrawOpaque(0);
+      if (gHeard.size() > before) frames += std::to_string(f) + " ";
+    }
+    EXPECT_EQ(frames, off ? "" : "7 17 27 ");
+    for (const auto& h : gHeard) EXPECT_EQ(h.first, 45);
+  }
+  gAnimatedSoundObserver = nullptr;
+  hide_animated_obstacle_parts = 0;
+  gate->companion = companion;
+  gate->soundOff = 0;
+  d->sound = sound, d->soundStartFrame = start, d->soundFrameCnt = count;
 }
 
 TEST_F(Gates, RemovingTheObstaclesReturnsTheFootprint) {
@@ -507,6 +713,39 @@ namespace {
 struct SoundDef : ObstacleDef {
   SoundDef() { sound = 45; }
 };
+
+// Two like obstacles share a sound when their 3D distance is at most static_sound_identity_dist.
+TEST(ObstacleSounds, TheGroupingDistanceIsInclusiveAndThreeDimensional) {
+  SoundDef def;
+  ASSERT_LT(gObstacleDefCount, MAX_OBSTACLE_DEFS);
+  const int entry = gObstacleDefCount;
+  gObstacleDefs[gObstacleDefCount++] = &def;
+  Obstacle* const savedList = gObstacleList;
+  static_sound_identity_dist = 500.0f;
+  const struct {
+    float dx, dy, dz;
+    bool shared;
+  } cases[] = {{500, 0, 0, true}, {501, 0, 0, false}, {300, 400, 0, true}, {300, 401, 0, false},
+               {0, 0, 500, true}, {0, 300, 401, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << "," << c.dz);
+    Obstacle o[2];
+    for (int k = 0; k < 2; ++k) {
+      o[k].def = &def;
+      o[k].soundPos[0] = 1000.0f + k * c.dx, o[k].soundPos[1] = 1000.0f + k * c.dy;
+      o[k].soundPos[2] = -100.0f + k * c.dz;
+    }
+    o[0].next = &o[1];
+    gObstacleList = &o[0];
+    optimizeObstacleSounds();
+    EXPECT_EQ(o[0].soundOff, 0);
+    EXPECT_EQ(o[1].soundOff, c.shared ? 1 : 0);
+    for (Obstacle& x : o) x.def = nullptr, x.next = nullptr;
+  }
+  gObstacleList = savedList;
+  gObstacleDefs[entry] = nullptr;
+  gObstacleDefCount = entry;
+}
 
 TEST(ObstacleSounds, NearLikeObstaclesShareOneSoundFromTheirCentre) {
   SoundDef def;

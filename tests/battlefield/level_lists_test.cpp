@@ -9,9 +9,16 @@
 #include "battlefield/main_bases.h"
 #include "core/lang.h"
 #include "core/modes.h"
+#include "robots/base_services.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "ui/view.h"
 
 using namespace enginetest;
+
+// The camera flight's two views and the camera settings (kept by the level start).
+extern ViewParams gInitialCameraViews[2];
+extern int32_t camera_view_angle;
+extern float camera_z;
 
 namespace {
 bool parse(const std::string& text) { return parseLevelList(text.data(), text.size()); }
@@ -52,9 +59,34 @@ TEST_F(LevelLists, CampaignLinesGiveDirectoryAndName) {
   EXPECT_FALSE(campaignLevelPath(0, 2, &path));
 }
 
+// A count is read past white space, blank lines included, before and after it.
+TEST_F(LevelLists, CountsSkipBlankLinesAroundThem) {
+  const struct {
+    const char* text;
+    const char* first;  // the first level of side A, or "" when side A is empty
+    int countB;
+  } cases[] = {
+      {"1\n\nlev_01\n0\n", "lev_01", 0},
+      {"\n  2 \r\n\n  lev_01\nlev_02\n\n\n1\nb\n", "lev_01", 1},
+      {"0\n\n\n0", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(parse(c.text));
+    EXPECT_EQ(gCampaignLevelCount[1], c.countB);
+    if (*c.first) {
+      ASSERT_GE(gCampaignLevelCount[0], 1);
+      EXPECT_EQ(gCampaignLevels[0][0].directory, c.first);
+    } else {
+      EXPECT_EQ(gCampaignLevelCount[0], 0);
+    }
+  }
+}
+
 TEST_F(LevelLists, BrokenListsAreRefusedWhole) {
   const char* const bad[] = {"", "x\n0\n", "-1\n0\n", "65\n", "2\nonly_one\n", "1\nlev\n", "1\nlev\nzz\n",
-                             "99999999999999\n0\n"};
+                             "99999999999999\n0\n",
+                             "1 x\nlev\n0\n", "1\nlev\n\n"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parse(text));
@@ -199,11 +231,42 @@ TEST_F(LevelLists, MissingOrShortLevelDataPlacesTheDefaultBases) {
     EXPECT_EQ(gMainBases[0].state, 3);
     EXPECT_EQ(gMainBases[0].cellX, 3);
     EXPECT_EQ(gMainBases[0].cellY, 3);
+    EXPECT_EQ(gMainBases[1].state, 3);
     EXPECT_EQ(gMainBases[1].cellX, 5);
+    EXPECT_EQ(gMainBases[1].cellY, 5);
+    EXPECT_EQ(gMainBases[1].position[1], 1100.0f);
     EXPECT_EQ(gMainBases[1].energy, 500);
     EXPECT_EQ(gMainBases[2].state, 0);
   }
   EXPECT_TRUE(logHas("Loading level data...\n"));
+}
+
+// The game camera flies from above the local player's base to above the map's centre (integer halves
+// of the cell counts), turned half round and one and a half times as far.
+TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
+  ASSERT_TRUE(setMapSize(21, 15));
+  const int32_t angle = camera_view_angle;
+  const float z = camera_z;
+  camera_view_angle = 30;
+  camera_z = -2000.0f;
+  human_player_nr = 1;
+  placeMainBase(1, 4, 6, 100, 0);
+  InitGameCamera();
+  const ViewParams expected[2] = {{0, 30, 900.0f, 1300.0f, -1750.0f}, {128, -45, 2000.0f, 1400.0f, -3000.0f}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const ViewParams& v = gInitialCameraViews[k];
+    EXPECT_EQ(v.rotation, expected[k].rotation);
+    EXPECT_EQ(v.tilt, expected[k].tilt);
+    EXPECT_EQ(v.x, expected[k].x);
+    EXPECT_EQ(v.y, expected[k].y);
+    EXPECT_EQ(v.z, expected[k].z);
+  }
+  EXPECT_EQ(view.x, 900.0f);
+  EXPECT_EQ(view.z, -1750.0f);
+  camera_view_angle = angle;
+  camera_z = z;
+  human_player_nr = 0;
 }
 
 TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {

@@ -7,11 +7,14 @@
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "render/render.h"
+#include "core/game_console.h"
+#include "core/lang.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "ui/view.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 #include "logic/base_services.h"
 #include "robots/base_services.h"
@@ -152,6 +155,32 @@ TEST_F(Bases, GodModeKeepsTheLives) {
   EXPECT_EQ(gMainBases[0].lives, 3);
   EXPECT_EQ(gMainBases[0].energy, 1000);
   EXPECT_EQ(gMainBases[0].state, BASE_ACTIVE);
+}
+
+// The local player's console: every life lost and the loss of the base are shown each time; the alarm is
+// left out while it is already the newest line.
+TEST_F(Bases, LocalBaseMessagesRepeatExceptTheAlarm) {
+  const char* saved[3] = {gLanguageText[16], gLanguageText[17], gLanguageText[18]};
+  gLanguageText[16] = "life lost";
+  gLanguageText[17] = "base lost";
+  gLanguageText[18] = "under attack";
+  resetGameConsoleForTests();
+  bua_timeout = 0;
+  placeMainBase(1, 5, 5, 1000, 0);
+  updateMainBases();
+  hit(1, 10);  // the alarm
+  updateMainBases();
+  hit(1, 10);  // the alarm again, already the newest line
+  hit(1, 1100);
+  hit(1, 1100);
+  hit(1, 1100);
+  EXPECT_EQ(gMainBases[1].state, 0);
+  const GameConsoleState c = gameConsoleState();
+  std::string lines;
+  for (int i = 0; i < c.lineCount; ++i) lines += std::string(c.lines[i].text) + "|";
+  EXPECT_EQ(lines, "under attack|life lost|life lost|base lost|");
+  resetGameConsoleForTests();
+  for (int k = 0; k < 3; ++k) gLanguageText[16 + k] = saved[k];
 }
 
 TEST_F(Bases, PlayerNumbersOutsideTheTableAndEdgeCellsAreSafe) {

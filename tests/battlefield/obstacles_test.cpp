@@ -10,6 +10,7 @@
 #include "battlefield/obstacles.h"
 #include "core/vfs.h"
 #include "engine3d/camera.h"
+#include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
 #include "render/ground_view.h"
 #include "tests/engine3d/engine_fixture.h"
@@ -361,4 +362,39 @@ TEST_F(Obstacles, DriftCodesOfTheStillWaterElements) {
   EXPECT_EQ(written, 4);
   EXPECT_EQ(gDriftMap[0][3], 1);
   EXPECT_EQ(gDriftMap[1][4], 1);
+}
+
+// The level lighting of a 64-cell map: the shadow of a box at the centre falls on the centre of the
+// shade map, and the ground there takes the shadow's shade.
+TEST_F(Obstacles, ShadowsOfTheLevelsMapDarkenTheGroundUnderThem) {
+  map_size_x = map_size_y = 64;
+  initBattlefieldGrids();
+  element("kvs", 400, 400, 400);
+  ObstacleDef* def = define("s", "kvs");
+  ASSERT_NE(def, nullptr);
+  def->CreateObstacle(31, 31, 0, 0, 0);  // the box spans 6200..6600 each way
+  const float sun[3] = {gSunPosition[0], gSunPosition[1], gSunPosition[2]};
+  gSunPosition[0] = gSunPosition[1] = 6400.0f;
+  gSunPosition[2] = -1e6f;
+  const int32_t level = shadow_level;
+  shadow_level = 64;
+  battlefieldAmbient = 200.0f;
+  battle_field_max_light = 255.0f;
+  gLevelLightCount = 0;
+  computeLevelLighting();
+  // x * 128 / (63 * 200): texels 63..67 are in shadow, the corner texels are lit.
+  EXPECT_EQ(gShadeMap[65][65], 64);
+  EXPECT_EQ(gShadeMap[32][32], 255);
+  EXPECT_EQ(gShadeMap[10][10], 255);
+  const struct {
+    int x, y;
+    uint8_t colour;
+  } ground[] = {{32, 32, 200 * 64 >> 8}, {5, 5, 200 * 255 >> 8}, {64, 64, 200 * 255 >> 8}};
+  for (const auto& g : ground) {
+    SCOPED_TRACE(std::to_string(g.x) + "," + std::to_string(g.y));
+    EXPECT_EQ(GroundMap[g.y][g.x].r, g.colour);
+    EXPECT_EQ(GroundMap[g.y][g.x].b, g.colour);
+  }
+  shadow_level = level;
+  gSunPosition[0] = sun[0], gSunPosition[1] = sun[1], gSunPosition[2] = sun[2];
 }

@@ -364,6 +364,30 @@ TEST_F(SwitchDrawing, DarkGlowDrawsNothingAndAFullOneLightsTheFrame) {
   EXPECT_EQ(triangles, 0);
 }
 
+// The glow is drawn turned by its own angle plus switch_angle, modulo a whole turn.
+TEST_F(SwitchDrawing, TheGlowTurnsByItsAngleAndSwitchAngle) {
+  ASSERT_NE(gSwitchGlowModel, nullptr) << log();
+  const int32_t saved = switch_angle;
+  int triangles = 0;
+  auto frameAt = [&](int angle, int extra) {
+    SwitchGlow g(10, 10, angle);
+    g.phase = 64;
+    switch_angle = extra;
+    lookAt(g.x, g.y);
+    return frameOf([&] { g.Draw(); }, &triangles);
+  };
+  const std::vector<uint16_t> straight = frameAt(0, 0), turned = frameAt(7, 0);
+  ASSERT_NE(straight, turned);  // the ring is not the same a few steps round
+  const struct {
+    int angle, extra;
+  } sevens[] = {{0, 7}, {3, 4}, {250, 13}};
+  for (const auto& c : sevens) {
+    SCOPED_TRACE(testing::Message() << c.angle << "+" << c.extra);
+    EXPECT_EQ(frameAt(c.angle, c.extra), turned);
+  }
+  switch_angle = saved;
+}
+
 TEST_F(SwitchDrawing, KeptGlowsAndSwitchesAreDrawnTogether) {
   ASSERT_NE(gSwitchGlowModel, nullptr) << log();
   addTriggerObject(10, 10, &plate, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "battlefield/weather.h"
 #include "core/tables.h"
@@ -10,6 +11,7 @@ namespace {
 class Wind : public ::testing::Test {
  protected:
   void SetUp() override {
+    initLookupTables();  // the gust's fall follows the sine table
     gWind = WindState{};
     wind_speed = 10.0f;
     wind_update_speed = 2;
@@ -67,6 +69,29 @@ TEST_F(Wind, AWeakGustEndsOnItsFirstStep) {
   EXPECT_EQ(gWind.gustStep, 0);
   EXPECT_EQ(gWind.gustWord, 0);
   EXPECT_EQ(gWind.ticks, 1);
+}
+
+// Where a gust ends: a force under 0.05 on the first step, or the step after 63 while it still blows.
+TEST_F(Wind, GustsEndWhereTheirForceOrTheirStepsRunOut) {
+  const struct {
+    float speed;
+    int calls;
+    int step;  // the gust step after the calls; 0 = ended
+  } cases[] = {
+      {0.04f, 1, 0},    {0.0535f, 1, 0},  // the first step's force is 0.928 of the speed: 0.0497
+      {0.056f, 1, 2},                     // 0.052 blows on
+      {1e12f, 62, 63},  {1e12f, 63, 0},   // so strong that only the step count ends it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speed) + " x" + std::to_string(c.calls));
+    gWind = WindState{};
+    wind_speed = c.speed;
+    wind_update_speed = 1;
+    startWindGust(64, 0);
+    for (int i = 0; i < c.calls; ++i) updateWind();
+    EXPECT_EQ(gWind.gustStep, c.step);
+    EXPECT_EQ(gWind.vector[0] != 0.0f, c.step != 0);
+  }
 }
 
 TEST_F(Wind, TheAngleTurnsOnlyAfterTheStartRotateStep) {

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "tests/engine3d/engine_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +102,26 @@ TEST(Modes, ProgressBarBoxes) {
   EXPECT_EQ(pixel(169 + 16 * 18 + 5, 305), makeScreenPixel(255 * 18 / 19, 255 - 255 * 18 / 19, 0));
   gLoadingActive = false;
   resetModesForTests();
+}
+
+namespace {
+class GameStart : public enginetest::EngineTest {
+ protected:
+  void TearDown() override {
+    shutdownPackFiles();
+    mountNoPacks();
+    EngineTest::TearDown();
+  }
+};
+}  // namespace
+
+// The game's start-up selects the texture bank of an ordinary level, as a level load does.
+TEST_F(GameStart, StartUpSelectsTheOrdinaryLevelsTextureBank) {
+  ASSERT_TRUE(mountBuildDataPack());
+  write("maps/levels.txt", "1\nlev_01\n0\n");  // the lists lie beside the pack, not in it
+  gSelectedTextureBanks = 0;
+  InitGame();
+  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
+  EXPECT_TRUE(logHas("Initialization time"));
+  EXPECT_EQ(gSelectedTextureBanks, 1u);
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/sound/sound.h"
+#include "core/sound/sound_internal.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
@@ -92,6 +94,36 @@ TEST_F(CameraClipTest, AxesEyeAndProjection) {
       EXPECT_NEAR(g.sx, 320, 1e-2) << rot << " " << tilt;
       EXPECT_NEAR(g.sy, 240, 1e-2) << rot << " " << tilt;
     }
+}
+
+// Each frame's camera is the sound listener: distances run from the view point, pan from the eye.
+TEST_F(CameraClipTest, SoundsAreHeardFromTheFramesCamera) {
+  const float savedPanLevel = sound_pan_level;
+  sound_pan_level = 2500;
+  gWorldSoundsMuted = 0;
+  const struct {
+    uint8_t rotation;
+    float x, y, z, heightWeight;
+    int volume;      // 200 - round(0.00015 d2), at most 0
+    double panSign;  // right of the camera is positive
+  } cases[] = {
+      {0, 10000, 8000, 0, 0.0f, -400, 1},      // 2000 to the side: d2 4e6
+      {128, 10000, 8000, 0, 0.0f, -400, -1},   // the camera turned round hears it on the other side
+      {0, 8000, 8000, 0, 1.0f, -259, 0},       // straight below the view point, 1750 down
+      {0, 8000, 8000, -1750, 1.0f, 0, 0},      // at the view point itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rotation) + " " + std::to_string(c.x) + " " + std::to_string(c.z));
+    view = ViewParams{c.rotation, 0, 8000, 8000, -1750};
+    setupCamera();
+    const float where[3] = {c.x, c.y, c.z};
+    const VolumePan vp = computeVolumePan(where, 1.0f, 0.0f, c.heightWeight);
+    EXPECT_EQ(vp.volume, c.volume);
+    // Eye 1750 above the view point (no tilt): side 2000 against depth 1750.
+    const double pan = c.panSign * 2500.0 * 2000.0 / std::sqrt(2000.0 * 2000.0 + 1750.0 * 1750.0);
+    EXPECT_NEAR(vp.pan, pan, 2.0);
+  }
+  sound_pan_level = savedPanLevel;
 }
 
 TEST_F(CameraClipTest, PointOnTheLeftPlaneProjectsToTheLeftEdge) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -11,6 +12,9 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/static_light.h"
+#include "engine3d/materials.h"
+#include "logic/texture_sprite.h"
+#include "render/render.h"
 #include "tools/formats/mesh_shapes.h"
 #include "ui/view.h"
 
@@ -60,6 +64,26 @@ TEST_F(LightsTest, SlotsAndActiveLists) {
   for (auto& l : gDynamicLights) l.range2 = 1000.0f;
   EXPECT_EQ(allocLight(), 0);
   EXPECT_TRUE(logHas("MAX_LIGHTS - zbyt mala stala..."));
+}
+
+// A slot's squared range is also its state: at most 10.0 free, above 100.0 listed, dim between.
+TEST_F(LightsTest, SlotStatesAtTheirBoundaries) {
+  const struct {
+    float range2;
+    bool free, listed;
+  } cases[] = {{-5.0f, true, false},  {0.0f, true, false},    {10.0f, true, false}, {10.001f, false, false},
+               {100.0f, false, false}, {100.01f, false, true}, {1e6f, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range2);
+    for (auto& l : gDynamicLights) l = DynamicLight{};
+    for (int i = 2; i < DYNAMIC_LIGHT_COUNT; ++i) gDynamicLights[i].range2 = 1e6f;
+    gDynamicLights[1].range2 = c.range2;
+    EXPECT_EQ(allocLight() == 1, c.free);
+    buildActiveLightList();
+    EXPECT_EQ(gAllActiveLightCount, DYNAMIC_LIGHT_COUNT - 2 + (c.listed ? 1 : 0));
+    rearm();
+  }
+  for (auto& l : gDynamicLights) l = DynamicLight{};
 }
 
 TEST_F(LightsTest, SixDirectionTermsFallOffBetweenInnerAndOuterRange) {
@@ -234,6 +258,43 @@ TEST_F(LightsTest, ShadowsFromTheLight) {
   EXPECT_EQ(gShadowQuadFaces[0].flags, 0x40);
 }
 
+// A shadow face is filled as the span converter fills a mask: corners rounded from (u + 0.5, v + 0.5),
+// right ends exclusive, the bottom row of a flat-bottomed triangle empty, a triangle in one row filled
+// between its first two corners.
+TEST_F(LightsTest, ShadowFacesFillTheSpansOfTheirRoundedCorners) {
+  // Footprints x 1020..1320, y 2020..2220. Scale 254 on a 128-cell map is one texel per 100 units: u
+  // 10.2..13.2 and v 20.2..22.2, so the corners land on columns 11 and 14 and rows 21 and 23.
+  MeshBuilder flat("flat");
+  const int a = flat.vertex(-150, -100, -100, 0, 0), b = flat.vertex(150, -100, -100, 1, 0);
+  const int c = flat.vertex(150, 100, -100, 1, 1), d = flat.vertex(-150, 100, -100, 0, 1);
+  flat.quad(a, b, c, d, "mat", 0, 0, 0);
+  const std::string rows21and22 = "11,21 12,21 13,21 11,22 12,22 13,22 ";
+  const struct {
+    MeshSectionDesc mesh;
+    std::string texels;
+  } cases[] = {
+      {flat.section(), rows21and22},
+      // The box's side along the far edge stands edge-on to the light: a one-row triangle on row 23.
+      {makeBox("b", 300, 200, 200, "mat"), rows21and22 + "11,23 12,23 13,23 "},
+  };
+  gShadowMapWidth = gShadowMapHeight = 128;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mesh.name);
+    auto m = shape(k.mesh);
+    ASSERT_TRUE(m);
+    m->Translate(1170, 2120, 0);
+    gShadowBuffer = static_cast<uint8_t*>(allocMemory(65536, __FILE__, __LINE__));
+    std::memset(gShadowBuffer, 0, 65536);
+    castShadow(m.get(), 1170, 2120, -1e6f, 254, 254);  // straight above, far up: the footprint itself
+    std::string set;
+    for (int i = 0; i < 65536; ++i)
+      if (gShadowBuffer[i]) set += std::to_string(i % 256) + "," + std::to_string(i / 256) + " ";
+    EXPECT_EQ(set, k.texels);
+    freeMemory(gShadowBuffer);
+    gShadowBuffer = nullptr;
+  }
+}
+
 // Seam vertices of neighbouring meshes within 5 units share one common vertex and one colour.
 TEST_F(LightsTest, CommonVerticesMergeAcrossSeams) {
   for (float gap : {4.0f, 6.0f}) {
@@ -260,9 +321,13 @@ TEST_F(LightsTest, CommonVerticesMergeAcrossSeams) {
     gLevelLightCount = 0;
     ca->CalcLighting(1.0f);
     cb->CalcLighting(1.0f);
+    // Fetching takes the direction along with the colour.
+    for (int k = 0; k < gCommonVertexCount; ++k) gCommonVertices[k].dir = static_cast<uint8_t>(k % 6);
     ca->FetchCommonColours();
     cb->FetchCommonColours();
     for (int i = 0; i < cb->vertexCount; ++i) {
+      const int k = cb->commonIndices[i];
+      if (k >= 0 && k < gCommonVertexCount) EXPECT_EQ(cb->vertices[i].dir, gCommonVertices[k].dir) << i;
       Vertex* c = commonVertexOf(cb->vertices[i]);
       if (c) {
         EXPECT_EQ(cb->vertices[i].cr, c->cr);
@@ -366,4 +431,88 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
     m->~MeshObject();
     freeMemory(m);
   }
+}
+
+namespace {
+struct SeenTriangle {
+  uint32_t colour;
+  int32_t texture;
+};
+std::vector<SeenTriangle> gSeenTriangles;
+void seeTriangleState(const Vertex&, const Vertex&, const Vertex&) {
+  gSeenTriangles.push_back({gConstantColor, gCurrentTexture});
+}
+}  // namespace
+
+// A blended mesh is drawn with the constant colour blended_obstacle_intensity in each channel (by
+// Draw: white), and its animated texture steps back one frame every second display frame.
+TEST_F(LightsTest, BlendedMeshesTakeTheirIntensityAndTheAnimatedFrame) {
+  initLookupTables();
+  view = ViewParams{0, 20, 400, 50, -1500};
+  setupCamera();
+  clipping = 1;
+  write("ani.txt", "ANIwater,water\n");
+  loadMaterials("ani.txt", 0);
+  const uint16_t id = static_cast<uint16_t>(gMaterialTable[gMaterialCount - 1].texture);
+  ASSERT_TRUE(id & ANIMATED_TEXTURE_BIT);
+  TextureSprite* sprite = bmpEffects[id & ~ANIMATED_TEXTURE_BIT];
+  ASSERT_NE(sprite, nullptr);
+  sprite->firstSlot = 500;
+  sprite->frameCount = 4;
+  auto m = shape(makeBox("a", 100, 100, 100, "mat"));
+  ASSERT_TRUE(m);
+  for (int j = 0; j < m->faceCount; ++j) m->faces[j].texture = id;
+  blended_obstacle_intensity = 0x50;
+  gTriangleObserver = seeTriangleState;
+  const int savedFrame = gFrameCounter;
+  const struct {
+    int frame, slot;
+  } cases[] = {{0, 500}, {1, 500}, {2, 499}, {3, 499}, {7, 497}, {8, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    gFrameCounter = c.frame;
+    for (bool pass : {true, false}) {
+      gSeenTriangles.clear();
+      gViewChanged = 1;
+      ++gVertexStamp;
+      if (pass) m->DrawPass(0x4000);
+      else m->Draw();
+      ASSERT_FALSE(gSeenTriangles.empty());
+      for (const SeenTriangle& t : gSeenTriangles) {
+        EXPECT_EQ(t.colour, pass ? 0xFF505050u : 0xFFFFFFu);
+        EXPECT_EQ(t.texture, c.slot);
+      }
+    }
+  }
+  gTriangleObserver = nullptr;
+  gFrameCounter = savedFrame;
+  blended_obstacle_intensity = 0;
+}
+
+// A mesh that crosses a side of the view is clipped in a pass unless either clipping switch is set.
+TEST_F(LightsTest, PassesSkipCrossingMeshesUnderEitherClippingSwitch) {
+  initLookupTables();
+  view = ViewParams{0, 20, 400, 50, -1500};
+  setupCamera();
+  clipping = 1;
+  auto m = shape(makeBox("wide", 20000, 100, 100, "mat"));  // far wider than the view
+  ASSERT_TRUE(m);
+  gTriangleObserver = countTriangle;
+  const struct {
+    int noClipping, noRealClipping;
+    bool drawn;
+  } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.noClipping << c.noRealClipping);
+    obstacle_no_clipping = c.noClipping;
+    obstacle_no_real_clipping = c.noRealClipping;
+    gDrawn = 0;
+    gViewChanged = 1;
+    ++gVertexStamp;
+    m->DrawPass(0);
+    EXPECT_NE(m->outcode, 0x400);
+    EXPECT_EQ(gDrawn > 0, c.drawn);
+  }
+  obstacle_no_clipping = obstacle_no_real_clipping = 0;
+  gTriangleObserver = nullptr;
 }

@@ -88,6 +88,27 @@ TEST_F(MeshStreamTest, MatrixNumbersAndTheNumberParser) {
   MSHEnd(f);
 }
 
+// Section headers are matched on their first characters, the blank after "SpotLight:" included.
+TEST_F(MeshStreamTest, HeaderLinesAndTheirCodes) {
+  const struct {
+    const char* line;
+    int code;
+  } cases[] = {{"SpotLight: 1 2 3", MSH_SPOTLIGHT}, {"SpotLight:1 2 3", MSH_UNKNOWN},
+               {"SpotLight:", MSH_UNKNOWN},        {"Matrix:1", MSH_MATRIX},
+               {"Translation:", MSH_TRANSLATION},  {"Mesh: a", MSH_MESH},
+               {"Mesh:a", MSH_UNKNOWN},            {"  Matrix:", MSH_END}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    write("h.msh", std::string(c.line) + "\n");
+    VfsFile f("h.msh", "rb");
+    MSHBegin(f);
+    char name[MSH_SECTION_NAME];
+    EXPECT_EQ(MSHNextSection(f, name), c.code);
+    if (c.code == MSH_SPOTLIGHT) EXPECT_EQ(MSHReadFloat(f), 1.0f);  // the numbers follow the blank
+    MSHEnd(f);
+  }
+}
+
 TEST_F(MeshStreamTest, NestedBeginIsFatalAndEmptyBinaryEnds) {
   write("e.msh", std::string("BMSH\0\0", 6));
   VfsFile f("e.msh", "rb");

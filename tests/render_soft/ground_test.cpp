@@ -161,17 +161,29 @@ TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
   GroundMap[16][17].dispX = 5;
   GroundMap[16][17].dispY = 2;
   LiquidVertexMap[16][17] = 1;
-  seedCosmeticRand(0);
-  const int first = cosmeticRand(), second = cosmeticRand(), third = cosmeticRand();
-  seedCosmeticRand(0);
-  gCameraChanged = 0;
-  prepareGround();
-  EXPECT_EQ(GroundMap[16][16].dispX, (first & 1) ? 7 : 54);
-  EXPECT_EQ(GroundMap[16][16].dispY, (second & 1) ? 4 : 3);
-  EXPECT_EQ(GroundMap[16][17].dispX, 5);
-  EXPECT_EQ(GroundMap[16][17].dispY, 2);
-  // Exactly two draws for the one liquid vertex: the next draw is the third of the sequence.
-  EXPECT_EQ(cosmeticRand(), third);
+  // An odd draw moves a phase on (54 wraps to 7), an even one keeps it. The draws of seed 0 are 38 and
+  // 7719, of seed 1 41 and 18467, of seed 2 45 and 29216.
+  const struct {
+    uint32_t seed;
+    uint8_t dispX, dispY;
+  } steps[] = {{0, 54, 4}, {1, 7, 4}, {2, 7, 3}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.seed);
+    GroundMap[16][16].dispX = 54;
+    GroundMap[16][16].dispY = 3;
+    seedCosmeticRand(c.seed);
+    cosmeticRand(), cosmeticRand();
+    const int third = cosmeticRand();
+    seedCosmeticRand(c.seed);
+    gCameraChanged = 0;
+    prepareGround();
+    EXPECT_EQ(GroundMap[16][16].dispX, c.dispX);
+    EXPECT_EQ(GroundMap[16][16].dispY, c.dispY);
+    EXPECT_EQ(GroundMap[16][17].dispX, 5);
+    EXPECT_EQ(GroundMap[16][17].dispY, 2);
+    // Exactly two draws for the one liquid vertex: the next draw is the third of the sequence.
+    EXPECT_EQ(cosmeticRand(), third);
+  }
   // A phase of 54 never becomes 55, whatever the draws.
   for (int i = 0; i < 200; ++i) {
     prepareGround();
@@ -362,6 +374,10 @@ TEST_F(Ground, WaterTextureIsTheTileSlotLessTheVariant) {
   // A cell whose corners are all dry draws no liquid even when the map marks it.
   for (int k = 0; k < 4; ++k) GroundMap[16 + CORNER_ROW[k]][16 + CORNER_COL[k]].level = 0;
   EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
+  // The pass leaves no translucency or blend kind behind (bits 8 to 17), whatever it was given.
+  gRenderState = RS_LIQUID | RS_TRANSLUCENT | RS_ADDITIVE;
+  drawWater();
+  EXPECT_EQ(gRenderState, RS_LIQUID);
   gRenderState = 0;
 }
 
