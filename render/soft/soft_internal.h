@@ -111,6 +111,8 @@ void resetSpanQueue();
 // Span routines: each draws a batch's spans into the frame.
 using SpanRoutine = void (*)(const SpanBatch* batch, const SpanRecord* spans);
 SpanRoutine spanRoutineFor(uint32_t state, bool mmx);
+// The per-pixel routine of the same state: what the frame must look like, for tests and benchmarks.
+SpanRoutine spanReferenceRoutineFor(uint32_t state, bool mmx);
 // Names of the routines, for tests and benchmarks.
 const char* spanRoutineName(SpanRoutine routine);
 
