@@ -22,14 +22,13 @@ bool packingIs() {
 
 constexpr int LANES = 8;
 
-// x, x + step, x + 2 step, x + 3 step in 32-bit lanes, wrapping.
-inline __m128i ramp4(uint32_t x, uint32_t step) {
-  return _mm_set_epi32(static_cast<int>(x + 3 * step), static_cast<int>(x + 2 * step), static_cast<int>(x + step),
-                       static_cast<int>(x));
+// 0, step, 2 step, 3 step in 32-bit lanes, wrapping.
+inline __m128i lanes4(uint32_t step) {
+  return _mm_set_epi32(static_cast<int>(3 * step), static_cast<int>(2 * step), static_cast<int>(step), 0);
 }
-// x + i step for lanes 0..7 in 16-bit lanes, wrapping.
-inline __m128i ramp8(uint32_t x, uint32_t step) {
-  auto at = [&](uint32_t i) { return static_cast<short>(static_cast<uint16_t>(x + i * step)); };
+// 0, step, ... 7 step in 16-bit lanes, wrapping.
+inline __m128i lanes8(uint32_t step) {
+  auto at = [&](uint32_t i) { return static_cast<short>(static_cast<uint16_t>(i * step)); };
   return _mm_set_epi16(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0));
 }
 inline __m128i splat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
@@ -74,6 +73,9 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   const __m128i hMask = splat32(static_cast<uint32_t>(tex.heightMask16));
   const __m128i wShift = _mm_cvtsi32_si128(tex.widthShift);
   const __m128i laneIndex = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i uLanes = lanes4(uStep), vLanes = lanes4(vStep), iLanes = lanes4(iStep);
+  const __m128i zLanes = lanes8(static_cast<uint32_t>(zStep));
+  const __m128i rLanes = lanes8(stepR), gLanes = lanes8(stepG), bLanes = lanes8(stepB);
   const __m128i allOnes = _mm_set1_epi32(-1);
 
   for (int n = 0; n < batch->spanCount; ++n) {
@@ -95,27 +97,34 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
     uint16_t* const fb = gFrameBuffer + s.offset;
     int16_t* const zb = gDepthBuffer + s.offset;
     Lanes l;
-    l.u[0] = ramp4(s.u, uStep);
-    l.u[1] = _mm_add_epi32(l.u[0], u4);
-    l.v[0] = ramp4(s.v, vStep);
-    l.v[1] = _mm_add_epi32(l.v[0], v4);
-    l.in[0] = ramp4(static_cast<uint32_t>(s.intensity), iStep);
-    l.in[1] = _mm_add_epi32(l.in[0], i4);
-    l.z = ramp8(static_cast<uint32_t>(s.depth), static_cast<uint32_t>(zStep));
-    l.r = ramp8(static_cast<uint32_t>(s.colourR), stepR);
-    l.g = ramp8(static_cast<uint32_t>(s.colourGB) >> 16, stepG);
-    l.b = ramp8(static_cast<uint32_t>(s.colourGB), stepB);
+    if constexpr (textured) {
+      l.u[0] = _mm_add_epi32(splat32(s.u), uLanes);
+      l.u[1] = _mm_add_epi32(l.u[0], u4);
+      l.v[0] = _mm_add_epi32(splat32(s.v), vLanes);
+      l.v[1] = _mm_add_epi32(l.v[0], v4);
+    }
+    if constexpr (!Mmx) {
+      l.in[0] = _mm_add_epi32(splat32(static_cast<uint32_t>(s.intensity)), iLanes);
+      l.in[1] = _mm_add_epi32(l.in[0], i4);
+    }
+    if constexpr (testDepth) l.z = _mm_add_epi16(splat16(static_cast<uint32_t>(s.depth)), zLanes);
+    if constexpr (Mmx) {
+      l.r = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourR)), rLanes);
+      l.g = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB) >> 16), gLanes);
+      l.b = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB)), bLanes);
+    }
 
+    alignas(16) uint16_t fbCopy[LANES];
+    alignas(16) int16_t zbCopy[LANES];
     for (int i = 0; i < count; i += LANES) {
       const int left = count - i;
       // A group that reaches past the span reads and writes back its neighbours unchanged; at the
       // buffers' end it works on a copy instead.
       const bool copy = s.offset + i + LANES > FRAME_PIXELS;
-      alignas(16) uint16_t fbCopy[LANES] = {};
-      alignas(16) int16_t zbCopy[LANES] = {};
       uint16_t* f = fb + i;
       int16_t* zp = zb + i;
       if (copy) {
+        for (int k = 0; k < LANES; ++k) fbCopy[k] = 0, zbCopy[k] = 0;
         for (int k = 0; k < left && k < LANES; ++k) {
           fbCopy[k] = f[k];
           zbCopy[k] = zp[k];
@@ -184,11 +193,13 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
         }
       }
       for (int h = 0; h < 2; ++h) {
-        l.u[h] = _mm_add_epi32(l.u[h], u8);
-        l.v[h] = _mm_add_epi32(l.v[h], v8);
-        l.in[h] = _mm_add_epi32(l.in[h], i8);
+        if constexpr (textured) {
+          l.u[h] = _mm_add_epi32(l.u[h], u8);
+          l.v[h] = _mm_add_epi32(l.v[h], v8);
+        }
+        if constexpr (!Mmx) l.in[h] = _mm_add_epi32(l.in[h], i8);
       }
-      l.z = _mm_add_epi16(l.z, z8);
+      if constexpr (testDepth) l.z = _mm_add_epi16(l.z, z8);
       if constexpr (Mmx) {
         l.r = _mm_add_epi16(l.r, r8);
         l.g = _mm_add_epi16(l.g, g8);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 SpanBatch gSpanBatches[SPAN_QUEUE_SIZE];
 SpanRecord gSpanRecords[SPAN_QUEUE_SIZE];
@@ -16,12 +17,19 @@ uint32_t gConstantColor = 0;
 uint8_t gAlphaIntensity = 0;
 
 namespace {
+bool gReferenceSpans = false;
+}  // namespace
+
+void softUseReferenceSpans(bool on) { gReferenceSpans = on; }
+
+namespace {
 // Ties to even, like the processor's default rounding; absurd values are pinned instead of overflowing.
 int64_t rnd(double v) {
   if (!(v == v)) return 0;
   if (v > 4.0e18) v = 4.0e18;
   if (v < -4.0e18) v = -4.0e18;
-  return std::llrint(v);
+  // The conversion instruction rounds by the current mode (ties to even), as llrint does, without the call.
+  return _mm_cvtsd_si64(_mm_set_sd(v));
 }
 // Stepping wraps like the fixed-point registers it models (only absurd input gets that far).
 int64_t wadd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
@@ -222,6 +230,7 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
       }
       xl16 = wadd(xl16, lStep);
       xr16 = wadd(xr16, rStep);
+#pragma GCC unroll 8
       for (int k = 0; k < ATTRS; ++k) val[k] = wadd(val[k], rowStep[k]);
     }
   };
@@ -254,7 +263,7 @@ void flushSpans() {
     if (slot < MAX_TEXTURE_SLOTS) selectTextureDescriptor(slot);
     gHalfResolution = half;
     if (!textured) chooseLiquidRamp(slot);
-    SpanRoutine routine = spanRoutineFor(batch.state, mmx);
+    SpanRoutine routine = gReferenceSpans ? spanReferenceRoutineFor(batch.state, mmx) : spanRoutineFor(batch.state, mmx);
     // Textured spans need a texture: a batch made before any was loaded draws nothing.
     if (routine && (!textured || gTex.texels)) routine(&batch, spans);
     spans += batch.spanCount;
