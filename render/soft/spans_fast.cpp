@@ -142,22 +142,20 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       }
       const int bits = _mm_movemask_epi8(vis);
       if (bits != 0) {
-        alignas(16) uint32_t texel[LANES];
+        alignas(16) uint32_t at[LANES];
         if constexpr (textured) {
-          alignas(16) uint32_t at[LANES];
           for (int h = 0; h < 2; ++h) {
             const __m128i row = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(l.v[h], hMask), 16), wShift);
             const __m128i col = _mm_srli_epi32(_mm_and_si128(l.u[h], wMask), 16);
             _mm_store_si128(reinterpret_cast<__m128i*>(at + 4 * h), _mm_add_epi32(row, col));
           }
-          for (int k = 0; k < LANES; ++k) texel[k] = tex.texels[at[k]];
         }
         __m128i colour;
         if constexpr (Mmx) {
-          alignas(16) uint32_t rgb[LANES];
-          for (int k = 0; k < LANES; ++k) rgb[k] = tex.palette[texel[k]];
-          const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(rgb));
-          const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(rgb + 4));
+          // Texel and palette entry of each pixel, straight into the two vectors.
+          auto rgbOf = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]])); };
+          const __m128i p0 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi32(rgbOf(2), rgbOf(3)));
+          const __m128i p1 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi32(rgbOf(6), rgbOf(7)));
           const __m128i byte = _mm_set1_epi32(255);
           auto bytesAt = [&](int shift) {
             const __m128i c = _mm_cvtsi32_si128(shift);
@@ -168,18 +166,16 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
                                 channel<F::BLUE_LOSS, F::BLUE_SHIFT>(bytesAt(0), l.b));
         } else {
           alignas(16) uint32_t level[LANES];
-          alignas(16) uint16_t out[LANES];
           for (int h = 0; h < 2; ++h) {
             const __m128i lv = K == K_LIQUID ? _mm_and_si128(_mm_srli_epi32(l.in[h], 8), _mm_set1_epi32(255))
                                              : _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(l.in[h], 9), _mm_set1_epi32(15)), 8);
             _mm_store_si128(reinterpret_cast<__m128i*>(level + 4 * h), lv);
           }
-          if constexpr (K == K_LIQUID) {
-            for (int k = 0; k < LANES; ++k) out[k] = ramp[level[k]];
-          } else {
-            for (int k = 0; k < LANES; ++k) out[k] = tex.shades[level[k] + texel[k]];
-          }
-          colour = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+          auto pixel = [&](int k) -> short {
+            if constexpr (K == K_LIQUID) return static_cast<short>(ramp[level[k]]);
+            else return static_cast<short>(tex.shades[level[k] + tex.texels[at[k]]]);
+          };
+          colour = _mm_set_epi16(pixel(7), pixel(6), pixel(5), pixel(4), pixel(3), pixel(2), pixel(1), pixel(0));
         }
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
         if constexpr (blend) colour = _mm_or_si128(colour, old);
