@@ -111,11 +111,15 @@ void resetSpanQueue();
 // Span routines: each draws a batch's spans into the frame.
 using SpanRoutine = void (*)(const SpanBatch* batch, const SpanRecord* spans);
 SpanRoutine spanRoutineFor(uint32_t state, bool mmx);
+// The per-pixel routine of the same state: what the frame must look like, for tests and benchmarks.
+SpanRoutine spanReferenceRoutineFor(uint32_t state, bool mmx);
 // Names of the routines, for tests and benchmarks.
 const char* spanRoutineName(SpanRoutine routine);
 
 // Test and tool hooks for the surface paths that never fail here.
 void softSetCanStretch(bool on);
 void softSimulateLostSurfaces();
+// Queued spans draw through the per-pixel routines while on (tests compare them with the fast ones).
+void softUseReferenceSpans(bool on);
 // The visible surface (what the window shows), 640x480, pitch 1280.
 const uint16_t* softVisibleSurface();

@@ -1,5 +1,6 @@
-// Span routines, one template per render state and colour path, and the liquid colour ramps.
-#include "render/soft/soft_internal.h"
+// Span routines: the per-pixel reference of each render state and colour path, the table that picks
+// the routine of a state, and the liquid colour ramps.
+#include "render/soft/spans_internal.h"
 
 #include <algorithm>
 
@@ -8,8 +9,6 @@ const uint16_t* gLiquidRamp = gWaterRamp;
 LiquidSlotRange gLiquidSlots[3] = {{-1, 0}, {-1, 0}, {-1, 0}};
 
 namespace {
-enum Kind { K_DEPTH, K_NODEPTH, K_TRANSLUCENT, K_ADDITIVE, K_LIQUID };
-
 inline int32_t clampDepth(int64_t z) { return static_cast<int32_t>(std::clamp<int64_t>(z, 0, 0x7fff)); }
 
 // One channel of the wide colour path: the byte scaled by an 8.7 colour word, kept to 0..127, then
@@ -20,8 +19,10 @@ inline uint32_t mmxChannel(uint32_t byte, int16_t colour, int loss, int shift) {
   return (static_cast<uint32_t>(c7 << 1) >> loss) << shift;
 }
 
-template <Kind K, bool Mmx>
-void drawSpans(const SpanBatch* batch, const SpanRecord* spans) {
+}  // namespace
+
+template <SpanKind K, bool Mmx>
+void drawSpansScalar(const SpanBatch* batch, const SpanRecord* spans) {
   constexpr bool testDepth = K != K_NODEPTH;
   constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
   constexpr bool blend = K == K_TRANSLUCENT || K == K_ADDITIVE || K == K_LIQUID;
@@ -96,6 +97,11 @@ void drawSpans(const SpanBatch* batch, const SpanRecord* spans) {
   }
 }
 
+#define KV_INSTANTIATE(K, M) template void drawSpansScalar<K, M>(const SpanBatch*, const SpanRecord*);
+KV_FOR_EACH_SPAN_ROUTINE(KV_INSTANTIATE)
+#undef KV_INSTANTIATE
+
+namespace {
 void buildRamp(uint16_t* ramp, const uint8_t* rgb) {
   for (int i = 0; i < 256; ++i) ramp[i] = packPixel((i * rgb[0]) >> 8, (i * rgb[1]) >> 8, (i * rgb[2]) >> 8);
 }
@@ -104,30 +110,52 @@ struct Named {
   SpanRoutine routine;
   const char* name;
 };
+// The fast routines draw the frame; the scalar ones answer to the same names.
 const Named kRoutines[] = {
-    {drawSpans<K_DEPTH, false>, "drawSpansDepth"},
-    {drawSpans<K_DEPTH, true>, "drawSpansDepthMmx"},
-    {drawSpans<K_NODEPTH, false>, "drawSpansNoDepth"},
-    {drawSpans<K_NODEPTH, true>, "drawSpansNoDepthMmx"},
-    {drawSpans<K_TRANSLUCENT, false>, "drawSpansTranslucent"},
-    {drawSpans<K_ADDITIVE, false>, "drawSpansAdditive"},
-    {drawSpans<K_LIQUID, false>, "drawSpansLiquid"},
+    {drawSpansFast<K_DEPTH, false>, "drawSpansDepth"},
+    {drawSpansFast<K_DEPTH, true>, "drawSpansDepthMmx"},
+    {drawSpansFast<K_NODEPTH, false>, "drawSpansNoDepth"},
+    {drawSpansFast<K_NODEPTH, true>, "drawSpansNoDepthMmx"},
+    {drawSpansFast<K_TRANSLUCENT, false>, "drawSpansTranslucent"},
+    {drawSpansFast<K_ADDITIVE, false>, "drawSpansAdditive"},
+    {drawSpansFast<K_LIQUID, false>, "drawSpansLiquid"},
+    {drawSpansScalar<K_DEPTH, false>, "drawSpansDepth"},
+    {drawSpansScalar<K_DEPTH, true>, "drawSpansDepthMmx"},
+    {drawSpansScalar<K_NODEPTH, false>, "drawSpansNoDepth"},
+    {drawSpansScalar<K_NODEPTH, true>, "drawSpansNoDepthMmx"},
+    {drawSpansScalar<K_TRANSLUCENT, false>, "drawSpansTranslucent"},
+    {drawSpansScalar<K_ADDITIVE, false>, "drawSpansAdditive"},
+    {drawSpansScalar<K_LIQUID, false>, "drawSpansLiquid"},
 };
 }  // namespace
 
-SpanRoutine spanRoutineFor(uint32_t state, bool mmx) {
+namespace {
+template <template <SpanKind, bool> class Pick>
+SpanRoutine routineOf(uint32_t state, bool mmx) {
   switch (state) {
-    case 0: return mmx ? drawSpans<K_DEPTH, true> : drawSpans<K_DEPTH, false>;
-    case 0x80: return drawSpans<K_DEPTH, false>;
-    case 1: return mmx ? drawSpans<K_NODEPTH, true> : drawSpans<K_NODEPTH, false>;
+    case 0: return mmx ? Pick<K_DEPTH, true>::routine : Pick<K_DEPTH, false>::routine;
+    case 0x80: return Pick<K_DEPTH, false>::routine;
+    case 1: return mmx ? Pick<K_NODEPTH, true>::routine : Pick<K_NODEPTH, false>::routine;
     case 0x100:
-    case 0x180: return drawSpans<K_TRANSLUCENT, false>;
+    case 0x180: return Pick<K_TRANSLUCENT, false>::routine;
     case 0x20100:
-    case 0x20180: return drawSpans<K_ADDITIVE, false>;
-    case 5: return drawSpans<K_LIQUID, false>;
+    case 0x20180: return Pick<K_ADDITIVE, false>::routine;
+    case 5: return Pick<K_LIQUID, false>::routine;
     default: return nullptr;
   }
 }
+template <SpanKind K, bool M>
+struct PickFast {
+  static constexpr SpanRoutine routine = drawSpansFast<K, M>;
+};
+template <SpanKind K, bool M>
+struct PickScalar {
+  static constexpr SpanRoutine routine = drawSpansScalar<K, M>;
+};
+}  // namespace
+
+SpanRoutine spanRoutineFor(uint32_t state, bool mmx) { return routineOf<PickFast>(state, mmx); }
+SpanRoutine spanReferenceRoutineFor(uint32_t state, bool mmx) { return routineOf<PickScalar>(state, mmx); }
 
 const char* spanRoutineName(SpanRoutine routine) {
   for (const Named& n : kRoutines)

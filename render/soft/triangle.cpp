@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 SpanBatch gSpanBatches[SPAN_QUEUE_SIZE];
 SpanRecord gSpanRecords[SPAN_QUEUE_SIZE];
@@ -16,12 +17,19 @@ uint32_t gConstantColor = 0;
 uint8_t gAlphaIntensity = 0;
 
 namespace {
+bool gReferenceSpans = false;
+}  // namespace
+
+void softUseReferenceSpans(bool on) { gReferenceSpans = on; }
+
+namespace {
 // Ties to even, like the processor's default rounding; absurd values are pinned instead of overflowing.
 int64_t rnd(double v) {
   if (!(v == v)) return 0;
   if (v > 4.0e18) v = 4.0e18;
   if (v < -4.0e18) v = -4.0e18;
-  return std::llrint(v);
+  // The conversion instruction rounds by the current mode (ties to even), as llrint does, without the call.
+  return _mm_cvtsd_si64(_mm_set_sd(v));
 }
 // Stepping wraps like the fixed-point registers it models (only absurd input gets that far).
 int64_t wadd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
@@ -196,25 +204,34 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
       rowStep[k] = rnd(pl[k].dy + pl[k].dx * left.slope);
       val[k] = wadd(rnd(pl[k].at(xl, y)), wmul(rowStep[k], a - first));
     }
+    // Everything the row loop reads, in locals: the records it writes could otherwise alias them.
+    const int64_t uStep = batch.uStep, vStep = batch.vStep, zStep = batch.depthStep, iStep = batch.intensityStep;
+    const bool constant = carry == CARRY_CONSTANT, colour = carry == CARRY_COLOUR;
+    const int iShift = shadeShift;
+    const int32_t iConstant = constantIntensity;
+    const int64_t cStepR = stepR, cStepG = stepG, cStepB = stepB;
+    const int64_t lastColumn = colMax;
+    const int32_t room = SPAN_QUEUE_SIZE - gSpanRecordCount;
+    int32_t n = spanCount;
     for (int64_t row = a; row <= e; ++row) {
       const int64_t colL = xl16 >> 16, colR = xr16 >> 16;
-      if (colR > colL && gSpanRecordCount + spanCount < SPAN_QUEUE_SIZE) {
-        const int64_t firstCol = std::max<int64_t>(colL + 1, 0), lastCol = std::min<int64_t>(colR, colMax);
+      if (colR > colL && n < room) {
+        const int64_t firstCol = std::max<int64_t>(colL + 1, 0), lastCol = std::min<int64_t>(colR, lastColumn);
         if (firstCol <= lastCol) {
           const int64_t skip = firstCol - (colL + 1);
-          SpanRecord& s = out[spanCount++];
+          SpanRecord& s = out[n++];
           s.count = static_cast<int32_t>(lastCol - firstCol + 1);
           s.offset = static_cast<int32_t>(row * FRAME_WIDTH + firstCol);
-          s.u = static_cast<uint32_t>(wadd(val[A_U], wmul(batch.uStep, skip)));
-          s.v = static_cast<uint32_t>(wadd(val[A_V], wmul(batch.vStep, skip)));
-          s.depth = static_cast<int32_t>(std::clamp<int64_t>(
-              wadd(val[A_Z] >> 16, wmul(batch.depthStep, skip)), -0x8000000, 0x8000000));
-          if (carry == CARRY_CONSTANT) s.intensity = constantIntensity;
-          else s.intensity = static_cast<int32_t>(wadd(val[A_I] >> shadeShift, wmul(batch.intensityStep, skip)));
-          if (carry == CARRY_COLOUR) {
-            const int64_t cr = wadd(val[A_R] >> 9, wmul(stepR, skip));
-            const int64_t cg = wadd(val[A_G] >> 9, wmul(stepG, skip));
-            const int64_t cbv = wadd(val[A_B] >> 9, wmul(stepB, skip));
+          s.u = static_cast<uint32_t>(wadd(val[A_U], wmul(uStep, skip)));
+          s.v = static_cast<uint32_t>(wadd(val[A_V], wmul(vStep, skip)));
+          s.depth = static_cast<int32_t>(
+              std::clamp<int64_t>(wadd(val[A_Z] >> 16, wmul(zStep, skip)), -0x8000000, 0x8000000));
+          if (constant) s.intensity = iConstant;
+          else s.intensity = static_cast<int32_t>(wadd(val[A_I] >> iShift, wmul(iStep, skip)));
+          if (colour) {
+            const int64_t cr = wadd(val[A_R] >> 9, wmul(cStepR, skip));
+            const int64_t cg = wadd(val[A_G] >> 9, wmul(cStepG, skip));
+            const int64_t cbv = wadd(val[A_B] >> 9, wmul(cStepB, skip));
             s.colourGB = static_cast<int32_t>((static_cast<uint32_t>(cg) << 16) | (static_cast<uint32_t>(cbv) & 0xffff));
             s.colourR = static_cast<int32_t>(static_cast<uint32_t>(cr) & 0xffff);
           }
@@ -222,8 +239,10 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
       }
       xl16 = wadd(xl16, lStep);
       xr16 = wadd(xr16, rStep);
+#pragma GCC unroll 8
       for (int k = 0; k < ATTRS; ++k) val[k] = wadd(val[k], rowStep[k]);
     }
+    spanCount = n;
   };
 
   if (midRight) walkHalf(r, upperEnd, longEdge, topEdge);
@@ -254,7 +273,7 @@ void flushSpans() {
     if (slot < MAX_TEXTURE_SLOTS) selectTextureDescriptor(slot);
     gHalfResolution = half;
     if (!textured) chooseLiquidRamp(slot);
-    SpanRoutine routine = spanRoutineFor(batch.state, mmx);
+    SpanRoutine routine = gReferenceSpans ? spanReferenceRoutineFor(batch.state, mmx) : spanRoutineFor(batch.state, mmx);
     // Textured spans need a texture: a batch made before any was loaded draws nothing.
     if (routine && (!textured || gTex.texels)) routine(&batch, spans);
     spans += batch.spanCount;

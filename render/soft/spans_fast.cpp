@@ -1,0 +1,222 @@
+// Span routines eight pixels a step (SSE2): the depth test, the texel fetch and the colour of a group
+// of pixels at once, with the display's pixel format fixed at compile time.
+#include "render/soft/spans_internal.h"
+
+#include <emmintrin.h>
+
+namespace {
+// The display formats with routines of their own; any other draws through the per-pixel routines.
+struct Rgb565 {
+  static constexpr int RED_LOSS = 3, RED_SHIFT = 11, GREEN_LOSS = 2, GREEN_SHIFT = 5, BLUE_LOSS = 3, BLUE_SHIFT = 0;
+};
+struct Rgb555 {
+  static constexpr int RED_LOSS = 3, RED_SHIFT = 10, GREEN_LOSS = 3, GREEN_SHIFT = 5, BLUE_LOSS = 3, BLUE_SHIFT = 0;
+};
+
+template <class F>
+bool packingIs() {
+  const PixelPacking& p = gPacking;
+  return p.redLoss == F::RED_LOSS && p.redShift == F::RED_SHIFT && p.greenLoss == F::GREEN_LOSS &&
+         p.greenShift == F::GREEN_SHIFT && p.blueLoss == F::BLUE_LOSS && p.blueShift == F::BLUE_SHIFT;
+}
+
+constexpr int LANES = 8;
+
+// 0, step, 2 step, 3 step in 32-bit lanes, wrapping.
+inline __m128i lanes4(uint32_t step) {
+  return _mm_set_epi32(static_cast<int>(3 * step), static_cast<int>(2 * step), static_cast<int>(step), 0);
+}
+// 0, step, ... 7 step in 16-bit lanes, wrapping.
+inline __m128i lanes8(uint32_t step) {
+  auto at = [&](uint32_t i) { return static_cast<short>(static_cast<uint16_t>(i * step)); };
+  return _mm_set_epi16(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0));
+}
+inline __m128i splat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+inline __m128i splat16(uint32_t v) { return _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(v))); }
+
+// One channel of the wide colour path for eight pixels: byte * colour >> 16, kept to 0..127, reduced to
+// the channel's width and moved into place.
+template <int Loss, int Shift>
+inline __m128i channel(__m128i bytes, __m128i colour) {
+  __m128i c7 = _mm_mulhi_epi16(bytes, colour);
+  c7 = _mm_max_epi16(_mm_min_epi16(c7, _mm_set1_epi16(127)), _mm_setzero_si128());
+  return _mm_slli_epi16(_mm_srli_epi16(_mm_slli_epi16(c7, 1), Loss), Shift);
+}
+
+// The per-pixel values that advance along a span, eight pixels in lanes.
+struct Lanes {
+  __m128i u[2], v[2], in[2];  // 32-bit lanes, pixels 0-3 and 4-7
+  __m128i z, r, g, b;         // 16-bit lanes
+};
+
+template <SpanKind K, bool Mmx, class F>
+void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
+  constexpr bool testDepth = K != K_NODEPTH;
+  constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
+  constexpr bool blend = K == K_TRANSLUCENT || K == K_ADDITIVE || K == K_LIQUID;
+  constexpr bool textured = K != K_LIQUID;
+  const CurrentTexture tex = gTex;
+  const uint16_t* ramp = gLiquidRamp;
+  const uint32_t uStep = static_cast<uint32_t>(batch->uStep), vStep = static_cast<uint32_t>(batch->vStep);
+  const uint32_t iStep = static_cast<uint32_t>(batch->intensityStep);
+  const int32_t zStep = batch->depthStep;
+  const uint32_t stepR = static_cast<uint32_t>(batch->colourStepR) & 0xffff;
+  const uint32_t stepG = (static_cast<uint32_t>(batch->colourStepGB) >> 16) & 0xffff;
+  const uint32_t stepB = static_cast<uint32_t>(batch->colourStepGB) & 0xffff;
+
+  // Steps from one group of eight to the next, and from lanes 0-3 to lanes 4-7.
+  const __m128i u8 = splat32(uStep * 8), v8 = splat32(vStep * 8), i8 = splat32(iStep * 8);
+  const __m128i u4 = splat32(uStep * 4), v4 = splat32(vStep * 4), i4 = splat32(iStep * 4);
+  const __m128i z8 = splat16(static_cast<uint32_t>(zStep) * 8);
+  const __m128i r8 = splat16(stepR * 8), g8 = splat16(stepG * 8), b8 = splat16(stepB * 8);
+  const __m128i wMask = splat32(static_cast<uint32_t>(tex.widthMask16));
+  const __m128i hMask = splat32(static_cast<uint32_t>(tex.heightMask16));
+  const __m128i wShift = _mm_cvtsi32_si128(tex.widthShift);
+  const __m128i laneIndex = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i uLanes = lanes4(uStep), vLanes = lanes4(vStep), iLanes = lanes4(iStep);
+  const __m128i zLanes = lanes8(static_cast<uint32_t>(zStep));
+  const __m128i rLanes = lanes8(stepR), gLanes = lanes8(stepG), bLanes = lanes8(stepB);
+  const __m128i allOnes = _mm_set1_epi32(-1);
+
+  for (int n = 0; n < batch->spanCount; ++n) {
+    const SpanRecord& s = spans[n];
+    const int count = s.count;
+    // The set-up keeps spans inside the frame; a record that is not is refused, not drawn.
+    if (count < 1 || count > 1024 || s.offset < 0 || s.offset > FRAME_PIXELS - count) continue;
+    if constexpr (testDepth) {
+      // Depth is linear along the span: when both ends lie inside the buffer's range every pixel does,
+      // and no pixel needs the clamp. The rare span that leaves the range goes pixel by pixel.
+      const int64_t zLast = static_cast<int64_t>(s.depth) + static_cast<int64_t>(count - 1) * zStep;
+      if (s.depth < 0 || s.depth > 0x7fff || zLast < 0 || zLast > 0x7fff) {
+        SpanBatch one = *batch;
+        one.spanCount = 1;
+        drawSpansScalar<K, Mmx>(&one, &s);
+        continue;
+      }
+    }
+    uint16_t* const fb = gFrameBuffer + s.offset;
+    int16_t* const zb = gDepthBuffer + s.offset;
+    Lanes l;
+    if constexpr (textured) {
+      l.u[0] = _mm_add_epi32(splat32(s.u), uLanes);
+      l.u[1] = _mm_add_epi32(l.u[0], u4);
+      l.v[0] = _mm_add_epi32(splat32(s.v), vLanes);
+      l.v[1] = _mm_add_epi32(l.v[0], v4);
+    }
+    if constexpr (!Mmx) {
+      l.in[0] = _mm_add_epi32(splat32(static_cast<uint32_t>(s.intensity)), iLanes);
+      l.in[1] = _mm_add_epi32(l.in[0], i4);
+    }
+    if constexpr (testDepth) l.z = _mm_add_epi16(splat16(static_cast<uint32_t>(s.depth)), zLanes);
+    if constexpr (Mmx) {
+      l.r = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourR)), rLanes);
+      l.g = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB) >> 16), gLanes);
+      l.b = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB)), bLanes);
+    }
+
+    alignas(16) uint16_t fbCopy[LANES];
+    alignas(16) int16_t zbCopy[LANES];
+    for (int i = 0; i < count; i += LANES) {
+      const int left = count - i;
+      // A group that reaches past the span reads and writes back its neighbours unchanged; at the
+      // buffers' end it works on a copy instead.
+      const bool copy = s.offset + i + LANES > FRAME_PIXELS;
+      uint16_t* f = fb + i;
+      int16_t* zp = zb + i;
+      if (copy) {
+        for (int k = 0; k < LANES; ++k) fbCopy[k] = 0, zbCopy[k] = 0;
+        for (int k = 0; k < left && k < LANES; ++k) {
+          fbCopy[k] = f[k];
+          zbCopy[k] = zp[k];
+        }
+        f = fbCopy;
+        zp = zbCopy;
+      }
+      __m128i vis = left >= LANES ? allOnes : _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(left)), laneIndex);
+      if constexpr (testDepth) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
+        vis = _mm_and_si128(vis, _mm_cmpgt_epi16(old, l.z));
+        if constexpr (writeDepth)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(zp),
+                           _mm_or_si128(_mm_and_si128(vis, l.z), _mm_andnot_si128(vis, old)));
+      }
+      const int bits = _mm_movemask_epi8(vis);
+      if (bits != 0) {
+        alignas(16) uint32_t at[LANES];
+        if constexpr (textured) {
+          for (int h = 0; h < 2; ++h) {
+            const __m128i row = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(l.v[h], hMask), 16), wShift);
+            const __m128i col = _mm_srli_epi32(_mm_and_si128(l.u[h], wMask), 16);
+            _mm_store_si128(reinterpret_cast<__m128i*>(at + 4 * h), _mm_add_epi32(row, col));
+          }
+        }
+        __m128i colour;
+        if constexpr (Mmx) {
+          // Texel and palette entry of each pixel, straight into the two vectors.
+          auto rgbOf = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]])); };
+          const __m128i p0 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi32(rgbOf(2), rgbOf(3)));
+          const __m128i p1 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi32(rgbOf(6), rgbOf(7)));
+          const __m128i byte = _mm_set1_epi32(255);
+          auto bytesAt = [&](int shift) {
+            const __m128i c = _mm_cvtsi32_si128(shift);
+            return _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(p0, c), byte), _mm_and_si128(_mm_srl_epi32(p1, c), byte));
+          };
+          colour = _mm_or_si128(_mm_or_si128(channel<F::RED_LOSS, F::RED_SHIFT>(bytesAt(16), l.r),
+                                             channel<F::GREEN_LOSS, F::GREEN_SHIFT>(bytesAt(8), l.g)),
+                                channel<F::BLUE_LOSS, F::BLUE_SHIFT>(bytesAt(0), l.b));
+        } else {
+          alignas(16) uint32_t level[LANES];
+          for (int h = 0; h < 2; ++h) {
+            const __m128i lv = K == K_LIQUID ? _mm_and_si128(_mm_srli_epi32(l.in[h], 8), _mm_set1_epi32(255))
+                                             : _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(l.in[h], 9), _mm_set1_epi32(15)), 8);
+            _mm_store_si128(reinterpret_cast<__m128i*>(level + 4 * h), lv);
+          }
+          auto pixel = [&](int k) -> short {
+            if constexpr (K == K_LIQUID) return static_cast<short>(ramp[level[k]]);
+            else return static_cast<short>(tex.shades[level[k] + tex.texels[at[k]]]);
+          };
+          colour = _mm_set_epi16(pixel(7), pixel(6), pixel(5), pixel(4), pixel(3), pixel(2), pixel(1), pixel(0));
+        }
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        if constexpr (blend) colour = _mm_or_si128(colour, old);
+        if (bits != 0xffff) colour = _mm_or_si128(_mm_and_si128(vis, colour), _mm_andnot_si128(vis, old));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f), colour);
+      }
+      if (copy) {
+        for (int k = 0; k < left && k < LANES; ++k) {
+          fb[i + k] = fbCopy[k];
+          zb[i + k] = zbCopy[k];
+        }
+      }
+      for (int h = 0; h < 2; ++h) {
+        if constexpr (textured) {
+          l.u[h] = _mm_add_epi32(l.u[h], u8);
+          l.v[h] = _mm_add_epi32(l.v[h], v8);
+        }
+        if constexpr (!Mmx) l.in[h] = _mm_add_epi32(l.in[h], i8);
+      }
+      if constexpr (testDepth) l.z = _mm_add_epi16(l.z, z8);
+      if constexpr (Mmx) {
+        l.r = _mm_add_epi16(l.r, r8);
+        l.g = _mm_add_epi16(l.g, g8);
+        l.b = _mm_add_epi16(l.b, b8);
+      }
+    }
+  }
+}
+}  // namespace
+
+template <SpanKind K, bool Mmx>
+void drawSpansFast(const SpanBatch* batch, const SpanRecord* spans) {
+  if constexpr (Mmx) {
+    if (packingIs<Rgb565>()) drawBatch<K, true, Rgb565>(batch, spans);
+    else if (packingIs<Rgb555>()) drawBatch<K, true, Rgb555>(batch, spans);
+    else drawSpansScalar<K, true>(batch, spans);
+  } else {
+    drawBatch<K, false, Rgb565>(batch, spans);  // the shade tables hold finished pixels: no format here
+  }
+}
+
+#define KV_INSTANTIATE(K, M) template void drawSpansFast<K, M>(const SpanBatch*, const SpanRecord*);
+KV_FOR_EACH_SPAN_ROUTINE(KV_INSTANTIATE)
+#undef KV_INSTANTIATE
