@@ -26,26 +26,25 @@ namespace {
 constexpr int DOOR_CLOSED = 320;
 constexpr uint32_t DOOR_TICK_MS = 30;
 
-bool stripFits() {
-  return gDoor.picture && gDoor.width >= DOOR_STRIP_LEFT + DOOR_STRIP_WIDTH &&
-         gDoor.height >= DOOR_STRIP_TOP + DOOR_STRIP_ROWS;
-}
+bool stripFits() { return gDoor.picture && gDoor.height >= DOOR_STRIP_TOP + DOOR_STRIP_ROWS; }
 }  // namespace
 
 void loadDoorBitmap() {
   freeDoorBitmap();
   loadTga("effect\\door.tga", &gDoor.picture, &gDoor.width, &gDoor.height);
   if (!gDoor.picture) return;
+  // The clean title band spans the picture's whole width, not just the plate: a title wider than the
+  // plate is erased completely by the next one.
   gDoor.strip = static_cast<uint16_t*>(
-      allocMemory(static_cast<size_t>(DOOR_STRIP_ROWS) * DOOR_STRIP_WIDTH * 2, __FILE__, __LINE__));
+      allocMemory(static_cast<size_t>(DOOR_STRIP_ROWS) * gDoor.width * 2, __FILE__, __LINE__));
   if (!stripFits()) {
-    // A picture too small for the title area keeps a blank strip; the title is then not printed.
+    // A picture too low for the title band keeps a blank band; titles are then not printed.
     debugLog("effect\\door.tga is %dx%d: too small for the title area\n", gDoor.width, gDoor.height);
-    std::fill_n(gDoor.strip, DOOR_STRIP_ROWS * DOOR_STRIP_WIDTH, uint16_t{0});
+    std::fill_n(gDoor.strip, DOOR_STRIP_ROWS * gDoor.width, uint16_t{0});
     return;
   }
-  copyPixels(gDoor.strip, gDoor.picture + DOOR_STRIP_TOP * gDoor.width + DOOR_STRIP_LEFT, DOOR_STRIP_WIDTH,
-             DOOR_STRIP_ROWS, DOOR_STRIP_WIDTH * 2, gDoor.width * 2);
+  copyPixels(gDoor.strip, gDoor.picture + DOOR_STRIP_TOP * gDoor.width, gDoor.width, DOOR_STRIP_ROWS,
+             gDoor.width * 2, gDoor.width * 2);
   restoreDoorStrip();
 }
 
@@ -121,8 +120,8 @@ void waitForDoor() {
 
 void restoreDoorStrip() {
   if (!stripFits() || !gDoor.strip) return;
-  copyPixels(gDoor.picture + DOOR_STRIP_TOP * gDoor.width + DOOR_STRIP_LEFT, gDoor.strip, DOOR_STRIP_WIDTH,
-             DOOR_STRIP_ROWS, gDoor.width * 2, DOOR_STRIP_WIDTH * 2);
+  copyPixels(gDoor.picture + DOOR_STRIP_TOP * gDoor.width, gDoor.strip, gDoor.width, DOOR_STRIP_ROWS, gDoor.width * 2,
+             gDoor.width * 2);
 }
 
 void printOnDoor(Font& font, int x, int y, const char* text, int colour) {
@@ -153,10 +152,12 @@ void showHint(const char* text) {
   gHintText = (!isNetworkGame() && gdata.level == 0 && gRestartCount < 2) ? text : nullptr;
 }
 
-void drawHint() {
+void drawHint() { drawHintAt(platTicks()); }
+
+void drawHintAt(uint32_t ticks) {
   if (!gHintText) return;
   const int black = makeScreenPixel(0, 0, 0);
-  if (platTicks() % 1000 > 500) {
+  if (ticks % 1000 > 500) {
     const char* title = languageText(613);
     gFontEusml3.Print(hint_title_x + 2, hint_title_y + 2, title, black);
     gFontEusml3.Print(hint_title_x, hint_title_y, title, -1);

@@ -10,7 +10,7 @@ struct DoorTransition {
   uint32_t closeTime;
   uint16_t* picture;
   int width, height;
-  uint16_t* strip;  // the clean title area of the picture, as loaded
+  uint16_t* strip;  // the clean title band of the picture (rows 60..160, full width), as loaded
 };
 extern DoorTransition gDoor;
 // How far each half has moved in (0 open, 320 closed) and the step per tick; adjustables.
@@ -18,7 +18,6 @@ extern int32_t door_advance, door_dx, door_sleep;
 extern int32_t hint_title_x, hint_title_y;
 
 constexpr int DOOR_STRIP_TOP = 60, DOOR_STRIP_ROWS = 101;
-constexpr int DOOR_STRIP_LEFT = 210, DOOR_STRIP_WIDTH = 216;
 
 void loadDoorBitmap();
 void freeDoorBitmap();
@@ -38,3 +37,5 @@ extern const char* gHintText;
 extern int32_t gRestartCount;
 void showHint(const char* text);
 void drawHint();
+// The same at a given tick count (the title shows in the second half of every second).
+void drawHintAt(uint32_t ticks);

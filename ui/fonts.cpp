@@ -327,6 +327,10 @@ void InitFonts() {
       return;
     }
   }
+  pointMenuFontAtBigfont();
+}
+
+void pointMenuFontAtBigfont() {
   // The menu inscriptions are written with the big font's glyphs.
   gMenuFontRecord.sheetWidth = gFontBigfont.width;
   gMenuFontRecord.sheetHeight = gFontBigfont.height;

@@ -90,3 +90,5 @@ Font* globalFont(int index);
 // the big font; frees them again.
 void InitFonts();
 void shutdownFonts();
+// Points the menu inscriptions (gMenuFont) at the big font's metrics.
+void pointMenuFontAtBigfont();

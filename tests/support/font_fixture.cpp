@@ -21,6 +21,7 @@ bool loadSampleFontsForTests() {
     if (!decodePcx(f.pcx.data(), f.pcx.size(), &w, &h, &sheet, palette, f.name.c_str())) return false;
     if (!globalFont(i)->LoadFrom(sheet, w, h, palette, f.fnt.data(), f.fnt.size(), 0, -1, f.name.c_str())) return false;
   }
+  pointMenuFontAtBigfont();
   return true;
 }
 

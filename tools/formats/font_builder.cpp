@@ -2,6 +2,7 @@
 // coverage levels per colour band in the palette, index 0 transparent.
 #include "tools/formats/font_builder.h"
 #include "tools/formats/pcx_writer.h"
+#include "tools/formats/texture_3df.h"
 #include "platform/text_codepage.h"
 
 #include <ft2build.h>
@@ -167,6 +168,18 @@ bool buildOne(FT_Library lib, const FontStyle& s, FontFiles* out, std::string* w
 }
 }  // namespace
 
+bool buildGameFont(int index, FontFiles* out, std::string* why) {
+  if (index < 0 || index >= 11) return false;
+  FT_Library lib;
+  if (FT_Init_FreeType(&lib)) {
+    *why = "FreeType did not start";
+    return false;
+  }
+  const bool ok = buildOne(lib, kStyles[index], out, why);
+  FT_Done_FreeType(lib);
+  return ok;
+}
+
 std::vector<FontFiles> buildGameFonts(std::string* why) {
   std::vector<FontFiles> fonts;
   FT_Library lib;
@@ -184,6 +197,31 @@ std::vector<FontFiles> buildGameFonts(std::string* why) {
   }
   FT_Done_FreeType(lib);
   return fonts;
+}
+
+std::vector<uint8_t> menuFontTexture() {
+  static const std::vector<uint8_t> bytes = [] {
+    FontFiles f;
+    std::string why;
+    if (!buildGameFont(4, &f, &why)) return std::vector<uint8_t>();
+    // Nearest texel of the sheet: the inscriptions address the sheet in 0..1 whatever its size.
+    const int n = 256;
+    std::vector<uint16_t> level(static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const int sx = x * f.width / n, sy = y * f.height / n;
+        const uint8_t i = f.indices[static_cast<size_t>(sy) * f.width + sx];
+        const uint8_t* c = &f.palette[static_cast<size_t>(i) * 3];
+        level[static_cast<size_t>(y) * n + x] = static_cast<uint16_t>(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3));
+      }
+    Texture3df tex;
+    tex.formatWord = "rgb565";
+    tex.largeSize = n;
+    tex.smallSize = n;
+    tex.texels = level;
+    return write3df(tex);
+  }();
+  return bytes;
 }
 
 }  // namespace kv_formats

@@ -20,6 +20,11 @@ struct FontFiles {
 std::string dejavuDirectory();
 // The eleven fonts in the order of the game's global fonts; empty with why set when a face is missing.
 std::vector<FontFiles> buildGameFonts(std::string* why);
+// One of them by its index (4 is the big font).
+bool buildGameFont(int index, FontFiles* out, std::string* why);
+// The big font's sheet as the menu inscriptions' texture (txt\kvfont.3df): 256x256 rgb565, the
+// transparent colour black; empty when the font cannot be built.
+std::vector<uint8_t> menuFontTexture();
 // The Unicode character a Windows-1250 code stands for (0 for a code with none).
 uint32_t cp1250ToUnicode(uint8_t code);
 // Metrics bytes from 256 records.
