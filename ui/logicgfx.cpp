@@ -28,6 +28,9 @@
 #include <string>
 
 int32_t mapTextureNo = -1;
+int32_t gSideHeadCount[2] = {}, gSideLegsCount[2] = {};
+char gBoostersAvailable[32] = "++++++++", gHeadsAvailable[32] = "++++++++", gLegsAvailable[32] = "++++++++";
+int32_t gSideHeads[16] = {}, gSideLegs[16] = {};
 uint16_t gPlayerBoundColour[4] = {}, gPlayerFillColour[4] = {};
 uint8_t gPlayerMapColour[4] = {};
 float gPlayerBaseColour[4][3] = {};
@@ -47,6 +50,17 @@ void parseColourTriple(const char* text, int rgb[3]) {
   }
 }
 
+void setPlayerColours(int player, const char* bound, const char* fill) {
+  if (player < 0 || player > 3) return;
+  int b[3], f[3];
+  parseColourTriple(bound, b);
+  parseColourTriple(fill, f);
+  gPlayerBoundColour[player] = makeScreenPixel(b[0], b[1], b[2]);
+  gPlayerFillColour[player] = makeScreenPixel(f[0], f[1], f[2]);
+  gPlayerMapColour[player] = static_cast<uint8_t>((f[0] & 0xE0) | ((f[1] >> 5) << 2) | (f[2] >> 6));
+  for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
+}
+
 void LoadLogicGfx() {
   // The robot-part file is optional in the sample data: the defaults stand where it is missing.
   IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
@@ -56,22 +70,45 @@ void LoadLogicGfx() {
     else std::snprintf(value, static_cast<size_t>(size), "%s", fallback);
   };
   for (int i = 0; i < 4; ++i) {
-    char key[32], value[64];
-    int bound[3], fill[3];
+    char key[32], bound[64], fill[64];
     std::snprintf(key, sizeof key, "BoundColor%d", i + 1);
-    read(key, "0,0,0", value, sizeof value);
-    parseColourTriple(value, bound);
+    read(key, "0,0,0", bound, sizeof bound);
     std::snprintf(key, sizeof key, "FillColor%d", i + 1);
-    read(key, "255,255,255", value, sizeof value);
-    parseColourTriple(value, fill);
-    gPlayerBoundColour[i] = makeScreenPixel(bound[0], bound[1], bound[2]);
-    gPlayerFillColour[i] = makeScreenPixel(fill[0], fill[1], fill[2]);
-    gPlayerMapColour[i] = static_cast<uint8_t>((fill[0] & 0xE0) | ((fill[1] >> 5) << 2) | (fill[2] >> 6));
-    for (int k = 0; k < 3; ++k) gPlayerBaseColour[i][k] = static_cast<float>(fill[k]);
+    read(key, "255,255,255", fill, sizeof fill);
+    setPlayerColours(i, bound, fill);
   }
   delete ini;
   // Of the booster, cube, jet-flame, metal and pick-up models only the switch glow exists in the data yet.
   loadSwitchGlowModel();
+}
+
+void InitHeadsLegs(IniFile& ini) {
+  ini.SelectSection("HeadsLegs");
+  gSideHeadCount[0] = ini.GetInt("NumHeadsA", 0);
+  gSideHeadCount[1] = ini.GetInt("NumHeadsB", 0);
+  gSideLegsCount[0] = ini.GetInt("NumLegsA", 0);
+  gSideLegsCount[1] = ini.GetInt("NumLegsB", 0);
+  // Masks longer than their tables are cut.
+  ini.GetString("Boosters", gBoostersAvailable, sizeof gBoostersAvailable, "++++++++");
+  ini.GetString("Heads", gHeadsAvailable, sizeof gHeadsAvailable, "++++++++");
+  ini.GetString("Legs", gLegsAvailable, sizeof gLegsAvailable, "++++++++");
+  const struct {
+    const char* format;
+    int32_t* table;
+  } groups[] = {{"HeadA%d", gSideHeads}, {"HeadB%d", gSideHeads + 8}, {"LegsA%d", gSideLegs}, {"LegsB%d", gSideLegs + 8}};
+  for (const auto& g : groups) {
+    for (int i = 0; i < 8; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, g.format, i);
+      g.table[i] = ini.GetInt(key, 0);
+      debugLog(".");
+    }
+    debugLog("\n");
+  }
+}
+
+bool slotOffered(const char* mask, int slot) {
+  return slot >= 0 && slot < static_cast<int>(std::strlen(mask)) && mask[slot] == '+';
 }
 
 void InitMapTexture() {

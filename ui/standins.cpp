@@ -106,7 +106,6 @@ int RunGameplay() {
 
 int RunShop() { return GUI_MODE_GAMEPLAY; }
 
-void InitHeadsLegs(IniFile&) {}
 
 // The game frame sets it per frame; until it exists the ground prepares fully whenever asked.
 uint8_t gCameraChanged = 1;

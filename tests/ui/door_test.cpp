@@ -3,12 +3,15 @@
 #include "core/memory.h"
 #include "core/startup.h"
 #include "platform/platform.h"
+#include "core/log.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/formats/interface_pictures.h"
 #include "ui/door.h"
 #include "ui/fonts.h"
 
+#include <cstdlib>
 #include <cstring>
 
 class Door : public UiFrame {
@@ -151,4 +154,28 @@ TEST_F(Door, GoldenThreeStepsOfTheClosingDoorWithTheTitle) {
   showLevelTitleOnDoor(nullptr);
   EXPECT_EQ(std::memcmp(gDoor.picture + DOOR_STRIP_TOP * 640, gDoor.strip, DOOR_STRIP_ROWS * 640 * 2), 0);
   freeSampleFontsForTests();
+}
+
+TEST_F(Door, WaitForDoorSleepsOnlyWhatIsLeftOfTheCloseTime) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  const int32_t saved = door_sleep;
+  door_sleep = 40;
+  closeDoor();
+  waitForDoor();
+  gDoor.closeTime = platTicks() - 1000;  // long closed: no sleep
+  waitForDoor();
+  door_sleep = saved;
+  closeDebugLogsForTests();
+  const std::string log = dir.read("DEBUG.LOG");
+  size_t first = log.find("wait for door\n");
+  ASSERT_NE(first, std::string::npos) << log;
+  size_t time = log.find("time: ", first);
+  ASSERT_NE(time, std::string::npos) << log;
+  size_t second = log.find("wait for door\n", time);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(log.find("time: ", second), std::string::npos) << log;
+  const int left = std::atoi(log.c_str() + time + 6);
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, 40);
 }
