@@ -8,6 +8,7 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/modes.h"
+#include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "engine3d/dynamic_lights.h"
@@ -17,9 +18,11 @@
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
+#include "render/render.h"
 #include "ui/bounds.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
+#include "ui/main_window.h"
 #include "ui/view.h"
 
 #include <cstdio>
@@ -185,6 +188,16 @@ void InitGFX2() {
   initLightEffects();
   loadingStep("Creating shadows");
   initShadowQuads();
+}
+
+// Runs once per start of the graphics: the fatal exit and the normal end both call it.
+void shutdownSubsystems() {
+  if (!gGraphicsStarted) return;
+  closeDisplay();
+  shutdownSound();
+  stopCdTrack();
+  closeCdAudio();
+  gGraphicsStarted = 0;
 }
 
 void InitLogicGfx() {

@@ -18,27 +18,11 @@
 
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 
-namespace {
-bool gDisplayOpen = false;
-bool gShutDown = false;
-}
-
 bool InitMainWindow() {
   if (!platOpenWindow("Korvane", 640, 480)) return false;
   initSound();  // says itself when sound is off ("nosound" or no device)
   InitGFX();
-  gDisplayOpen = true;
   return true;
-}
-
-void shutdownSubsystems() {
-  if (gShutDown) return;
-  gShutDown = true;
-  if (gDisplayOpen) closeDisplay();
-  gDisplayOpen = false;
-  shutdownSound();
-  stopCdTrack();
-  closeCdAudio();
 }
 
 void openKeysLog() {}
