@@ -5,8 +5,10 @@
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
+#include "core/image.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/modes.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
@@ -39,6 +41,7 @@ uint8_t gPlayerMapColour[4] = {};
 float gPlayerBaseColour[4][3] = {};
 int32_t camera_rot_angle = 0;
 float camera_x = 0.0f, camera_y = 0.0f;
+Picture16 gBaseStatusBar;
 extern int32_t camera_view_angle;
 extern float camera_z;
 
@@ -64,6 +67,12 @@ void setPlayerColours(int player, const char* bound, const char* fill) {
   for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
 }
 
+void loadBaseStatusBar() {
+  if (gBaseStatusBar.pixels) freeMemory(gBaseStatusBar.pixels);
+  gBaseStatusBar = Picture16{};
+  loadTga("effect\\pasek.tga", &gBaseStatusBar.pixels, &gBaseStatusBar.width, &gBaseStatusBar.height);
+}
+
 void LoadLogicGfx() {
   // The robot-part file is optional in the sample data: the defaults stand where it is missing.
   IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
@@ -81,6 +90,7 @@ void LoadLogicGfx() {
     setPlayerColours(i, bound, fill);
   }
   delete ini;
+  loadBaseStatusBar();
   // Of the booster, cube, jet-flame, metal and pick-up models only the switch glow exists in the data yet.
   loadSwitchGlowModel();
 }

@@ -1,6 +1,7 @@
 // The interface and effect graphics start-up: graphics the logic and the display need beyond the level.
 #pragma once
 #include <cstdint>
+#include "ui/draw2d.h"
 
 extern int32_t mapTextureNo;
 // The parts and boosters each side's shop offers (tessel.ini [HeadsLegs]); masks: '+' at i offers slot i.
@@ -14,6 +15,9 @@ extern float gPlayerBaseColour[4][3];
 extern int32_t camera_rot_angle;
 extern float camera_x, camera_y;
 
+// The base status bars' picture (effect\pasek.tga).
+extern Picture16 gBaseStatusBar;
+void loadBaseStatusBar();
 void InitGFX2();
 // Reads the start level's background meshes into gBackgroundMeshes, lifted so the lowest point is at 0.
 void loadBackground(const char* levelName);

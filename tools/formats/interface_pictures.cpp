@@ -95,6 +95,24 @@ IndexedPicture arrowPicture(bool left) {
   return p;
 }
 
+std::vector<uint8_t> statusBarRgb(int* width, int* height) {
+  const int W = 224, H = 8;
+  *width = W;
+  *height = H;
+  std::vector<uint8_t> rgb(static_cast<size_t>(W) * H * 3);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      // Red at the left (empty) through yellow to green at the right (full), lit from above.
+      const int t = x * 255 / (W - 1);
+      const int light = 70 + 30 * (H - 1 - y) / (H - 1);
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * W + x) * 3];
+      p[0] = static_cast<uint8_t>(std::min(255, 2 * (255 - t)) * light / 100);
+      p[1] = static_cast<uint8_t>(std::min(255, 2 * t) * light / 100);
+      p[2] = static_cast<uint8_t>(30 * light / 100);
+    }
+  return rgb;
+}
+
 std::vector<uint8_t> doorPictureRgb() {
   const int W = 640, H = 480;
   std::vector<uint8_t> rgb(static_cast<size_t>(W) * H * 3);

@@ -16,6 +16,8 @@ struct IndexedPicture {
 IndexedPicture cursorPicture(int shape);
 // The talk arrows (left when left is set), 24x24.
 IndexedPicture arrowPicture(bool left);
+// The base status bar: 224x8 R, G, B bytes, rows top to bottom, green at the full end to red at the empty.
+std::vector<uint8_t> statusBarRgb(int* width, int* height);
 // The door: 640x480 R, G, B bytes, rows top to bottom, with a plain plate where titles go.
 std::vector<uint8_t> doorPictureRgb();
 
