@@ -22,5 +22,3 @@ void clearBoosterPickups() {
 void loadRobotPlacement(const char*) {}
 void callLevelSetup() {}
 
-int32_t camera_view_angle = 0;
-float camera_z = 0.0f;

@@ -9,6 +9,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/weather.h"
+#include "ui/door.h"
 #include "battlefield/grid.h"
 #include "core/lang.h"
 #include "core/log.h"
@@ -134,4 +135,5 @@ std::string levelTitleText(int index) {
 void showLevelTitle(int index) {
   const std::string text = levelTitleText(index);
   if (!text.empty()) debugLog("Level title: %s\n", text.c_str());
+  showLevelTitleOnDoor(text.empty() ? nullptr : text.c_str());
 }

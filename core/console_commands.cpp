@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "ui/door.h"
 
 #include <cstring>
 
@@ -66,5 +67,7 @@ const ConsoleCommand gConsoleCommands[] = {
     {"perspectiveCorrection", 1, cmdNothing},
     {"fogScale", 1, cmdNothing},
     {"fogColor", 1, cmdNothing},
+    {"close_door", 1, [](const char*) { closeDoor(); }},
+    {"open_door", 1, [](const char*) { openDoor(); }},
 };
 const int gConsoleCommandCount = static_cast<int>(sizeof gConsoleCommands / sizeof gConsoleCommands[0]);

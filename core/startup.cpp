@@ -26,7 +26,10 @@
 #include "render/grvertex.h"
 #include "render/render.h"
 #include "ui/gameplay.h"
+#include "ui/fonts.h"
+#include "ui/frame_stats.h"
 #include "ui/main_window.h"
+#include "ui/draw2d.h"
 
 #include <algorithm>
 #include <atomic>
@@ -295,6 +298,8 @@ void resetQuitStateForTests() {
 }
 
 void quitNormally() {
+  freeMouseSprite();
+  debugLog("FPS: %f Min FPS %f Max FPS %f\n", gFps, gMinFps, gMaxFps);
   gNormalEnd = true;
   quitOnError("Koniec!\n");
 }
@@ -404,6 +409,7 @@ int gameMain(int argc, char** argv) {
   platSetLogSink(platformLogSink);
   loadPackList();
   loadAdjustables(ADJUST_WRITE_AT_EXIT);
+  InitFonts();
   PlatformOptions popts;
   if (!platInit(popts)) quitOnError("Error creating window\n");
 

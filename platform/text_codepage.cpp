@@ -25,6 +25,8 @@ int toCp1250(uint32_t cp) {
 }
 }  // namespace
 
+uint32_t cp1250CodePoint(uint8_t code) { return code < 0x80 ? code : kCp1250High[code - 0x80]; }
+
 std::string utf8ToCp1250(const char* s) {
   std::string out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);

@@ -9,38 +9,22 @@
 #include "core/startup.h"
 #include "engine3d/engine.h"
 #include "render/render.h"
+#include "ui/door.h"
 #include "ui/draw2d.h"
-#include "ui/viewport.h"
+#include "ui/frame_stats.h"
 #include "engine3d/pixel_format.h"
 #include "platform/window.h"
 #include "platform/platform.h"
 
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 
-namespace {
-bool gDisplayOpen = false;
-bool gShutDown = false;
-}
-
 bool InitMainWindow() {
   if (!platOpenWindow("Korvane", 640, 480)) return false;
   initSound();  // says itself when sound is off ("nosound" or no device)
   InitGFX();
-  gDisplayOpen = true;
   return true;
 }
 
-void shutdownSubsystems() {
-  if (gShutDown) return;
-  gShutDown = true;
-  if (gDisplayOpen) closeDisplay();
-  gDisplayOpen = false;
-  shutdownSound();
-  stopCdTrack();
-  closeCdAudio();
-}
-
-void LoadMouseSprites() {}
 void openKeysLog() {}
 
 uint8_t gNoDrawMode = 0;
@@ -60,20 +44,35 @@ bool peekInputMessage(InputMessage* message, bool remove) {
   }
 }
 
-void updateFps() {}
-
 void gameDisplay() {
   updateSound();
+  stepDoor();
   clearFrame();
   if (lockFrame()) {
     // A slowly moving bar shows the loop is alive.
     int x = (gFrameCounter * 4) % 600;
     fillRect(x, 236, x + 40, 244, makeScreenPixel(80, 160, 255));
+    drawStatistics();
+    drawHint();
+    drawDoor();
+    drawCursor(0);
     drawConsole();
     unlockFrame();
   }
   presentFrame();
 }
+
+namespace {
+// The D key: the last drawn frame as the next numbered screenshot.
+void screenshotKey() {
+  gSaveFrames = 1;
+  if (lockFrame()) {
+    saveScreenshot();
+    unlockFrame();
+  }
+  gSaveFrames = 0;
+}
+}  // namespace
 
 int RunGameplay() {
   setMusicMode(MUSIC_GAME, 0);
@@ -82,6 +81,7 @@ int RunGameplay() {
     while (peekInputMessage(&m, true)) {
       if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
       if (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE) return GUI_MODE_MENU;
+      if (m.message == MSG_KEYDOWN && m.param == KEY_A + ('D' - 'A')) screenshotKey();
     }
     gameFrame();
     platSleep(10);
@@ -90,22 +90,6 @@ int RunGameplay() {
 
 int RunShop() { return GUI_MODE_GAMEPLAY; }
 
-// The effect-model start-up: of its models only the switch glow model is loaded so far.
-void LoadLogicGfx() { loadSwitchGlowModel(); }
-
-void InitLogicGfx() {
-  // The effect graphics start-up makes twelve progress steps: two of its own before the effect models.
-  for (int i = 0; i < 2; ++i) loadingStep("InitLogicGfx");
-  LoadLogicGfx();
-  for (int i = 2; i < 12; ++i) loadingStep("InitLogicGfx");
-}
-
-void InitMapTexture() {}
-void clearRouteGrids() {}
-void InitHeadsLegs(IniFile&) {}
-void setViewport(int, int, int, int) {}
-// The interface fonts do not exist yet: their text goes out in the console's developer font.
-void printInterfaceText(int x, int y, const char* text, uint16_t colour) { drawConsoleText(x, y, text, colour); }
 
 // The game frame sets it per frame; until it exists the ground prepares fully whenever asked.
 uint8_t gCameraChanged = 1;

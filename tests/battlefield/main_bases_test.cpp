@@ -1,5 +1,6 @@
 // Main bases: footprint and checksum, damage, lives, recharge, mines, destruction and bad player numbers.
 #include <gtest/gtest.h>
+#include "tests/support/font_fixture.h"
 
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
@@ -278,6 +279,7 @@ int paintedPixels(const std::vector<uint16_t>& frame, int x0, int y0, int x1, in
 
 TEST_F(Bases, MineCountdownsArePrintedAboveTheirBasesOnlyInFrontOfTheCamera) {
   initLookupTables();
+  ASSERT_TRUE(loadSampleFontsForTests());
   std::vector<uint16_t> frame(640 * 480, 0);
   uint16_t* savedPtr = gScreenPtr;
   const int savedPitch = gScreenPitch;
@@ -323,4 +325,5 @@ TEST_F(Bases, MineCountdownsArePrintedAboveTheirBasesOnlyInFrontOfTheCamera) {
   gScreenPitch = savedPitch;
   view = savedView;
   setupCamera();
+  freeSampleFontsForTests();
 }

@@ -333,6 +333,8 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   }
   const MenuFont* saved = gMenuFont;
   gMenuFont = &font;
+  const float savedWidth = trumna_text_width;
+  trumna_text_width = 2.0f;
   gSceneTriangles = 0;
   drawMenuTrumna(320, 240, 1, "", 1.0f);
   const int plain = gSceneTriangles;
@@ -348,6 +350,7 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   EXPECT_NEAR(std::fabs(q[1].x - q[0].x), 6.0f * trumna_text_width, 1e-3f);
   EXPECT_EQ(gSceneUnlit, 0);
   gMenuFont = saved;
+  trumna_text_width = savedWidth;
   // The fire of logo b keeps drifting while the logos are drawn.
   logo1_scale = logo2_scale = 1.0f;
   logo_fire_spd = 0.02f;

@@ -1,5 +1,6 @@
 // Animated models and menu scenes of our own design: bases, base tops, taran, a walking robot, menu scenes.
 #include "tools/formats/animat_models.h"
+#include "tools/formats/font_builder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -319,6 +320,11 @@ std::vector<uint8_t> texture(int r, int g, int b, int kind, int seed) {
   tex.texels = mipChain565(t, 64, 64, 4);
   return write3df(tex);
 }
+// The inscriptions' texture is the big font's sheet; glyph blocks stand in when DejaVu is missing.
+std::vector<uint8_t> fontTexture() {
+  std::vector<uint8_t> sheet = menuFontTexture();
+  return sheet.empty() ? texture(255, 255, 255, 3, 12) : sheet;
+}
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> animatTextures() {
@@ -328,7 +334,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> animatTextures() {
       {"txt\\kvromb2.3df", texture(70, 110, 230, 0, 5)},  {"txt\\kvromb3.3df", texture(80, 210, 90, 0, 6)},
       {"txt\\kvromb4.3df", texture(230, 210, 70, 0, 7)},  {"txt\\kvtaran.3df", texture(150, 120, 90, 0, 8)},
       {"txt\\kvwalker.3df", texture(90, 140, 190, 0, 9)}, {"txt\\kvwood.3df", texture(150, 100, 60, 1, 10)},
-      {"txt\\kvwoodh.3df", texture(220, 170, 100, 1, 11)}, {"txt\\kvfont.3df", texture(255, 255, 255, 3, 12)},
+      {"txt\\kvwoodh.3df", texture(220, 170, 100, 1, 11)}, {"txt\\kvfont.3df", fontTexture()},
       {"txt\\kvlogo.3df", texture(120, 170, 230, 0, 13)}, {"txt\\kvfire.3df", texture(255, 150, 40, 2, 14)},
       {"txt\\kvmetal.3df", texture(110, 115, 125, 0, 15)},
   };

@@ -1,0 +1,82 @@
+// The interface graphics set-up: player colours, the offer tables and the small-map slot.
+#include "battlefield/grid.h"
+#include "battlefield/grid_types.h"
+#include "core/ini.h"
+#include "engine3d/pixel_format.h"
+#include "engine3d/texture_slots.h"
+#include "tests/support/test_support.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(LogicGfx, ColourTriplesReadMissingNumbersAsZero) {
+  const struct {
+    const char* text;
+    int r, g, b;
+  } cases[] = {{"10,200,30", 10, 200, 30}, {"5", 5, 0, 0}, {"", 0, 0, 0}, {"1,2", 1, 2, 0}, {" 7, 8 ,9", 7, 8, 9}};
+  for (const auto& c : cases) {
+    int rgb[3];
+    parseColourTriple(c.text, rgb);
+    EXPECT_EQ(rgb[0], c.r) << c.text;
+    EXPECT_EQ(rgb[1], c.g) << c.text;
+    EXPECT_EQ(rgb[2], c.b) << c.text;
+  }
+}
+
+TEST(LogicGfx, PlayerColoursGiveTheMapByteAndTheBaseColour) {
+  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  setPlayerColours(2, "255,0,0", "10,200,30");
+  EXPECT_EQ(gPlayerMapColour[2], 24);
+  EXPECT_EQ(gPlayerBaseColour[2][0], 10.0f);
+  EXPECT_EQ(gPlayerBaseColour[2][1], 200.0f);
+  EXPECT_EQ(gPlayerBaseColour[2][2], 30.0f);
+  EXPECT_EQ(gPlayerBoundColour[2], 0xF800);
+  EXPECT_EQ(gPlayerFillColour[2], makeScreenPixel(10, 200, 30));
+}
+
+TEST(LogicGfx, OfferTablesDefaultWithoutASectionAndCutLongMasks) {
+  ScopedTempDir dir;
+  dir.write("none.ini", "[Other]\nx=1\n");
+  {
+    IniFile ini("none.ini");
+    InitHeadsLegs(ini);
+  }
+  EXPECT_EQ(gSideHeadCount[0], 0);
+  EXPECT_EQ(gSideLegs[15], 0);
+  EXPECT_STREQ(gBoostersAvailable, "++++++++");
+  EXPECT_TRUE(slotOffered(gBoostersAvailable, 7));
+  EXPECT_FALSE(slotOffered(gBoostersAvailable, 8));
+
+  dir.write("parts.ini", "[HeadsLegs]\nNumHeadsA=3\nNumLegsB=2\nHeads=+-+\nHeadB7=12\nLegsA0=4\nBoosters=" +
+                             std::string(40, '+') + "\n");
+  {
+    IniFile ini("parts.ini");
+    InitHeadsLegs(ini);
+  }
+  EXPECT_EQ(gSideHeadCount[0], 3);
+  EXPECT_EQ(gSideLegsCount[1], 2);
+  EXPECT_EQ(gSideHeads[15], 12);
+  EXPECT_EQ(gSideLegs[0], 4);
+  EXPECT_TRUE(slotOffered(gHeadsAvailable, 0));
+  EXPECT_FALSE(slotOffered(gHeadsAvailable, 1));
+  EXPECT_FALSE(slotOffered(gHeadsAvailable, 3));
+  EXPECT_EQ(std::string(gBoostersAvailable).size(), 31u);
+  EXPECT_TRUE(slotOffered(gBoostersAvailable, 8));
+}
+
+TEST(LogicGfx, MapTextureSlotComesFromTheTopAndTheGridsGetTheirBorder) {
+  const int32_t top = gTopTextureSlot;
+  Battlefield[1][0][0].flags = 5;
+  InitMapTexture();
+  EXPECT_EQ(mapTextureNo, top);
+  EXPECT_EQ(gTopTextureSlot, top - 1);
+  EXPECT_EQ(gTextureSlots[mapTextureNo].width, 128u);
+  EXPECT_EQ(gTextureSlots[mapTextureNo].aspect, 3);
+  EXPECT_EQ(Battlefield[0][0][64].routeValue, 0xFFFF);
+  EXPECT_EQ(Battlefield[0][127][127].flags, 0x11u);
+  EXPECT_EQ(Battlefield[0][5][5].flags, 0u);
+  EXPECT_EQ(Battlefield[1][0][0].flags, 0u);
+  gTopTextureSlot = top;
+}

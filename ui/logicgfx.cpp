@@ -1,0 +1,219 @@
+// The interface graphics set-up: player colours, the small-map slot, the effect graphics start-up
+// sequence and the start level's background meshes.
+#include "ui/logicgfx.h"
+#include "battlefield/grid.h"
+#include "battlefield/grid_types.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/switches.h"
+#include "core/image.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/modes.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_stream.h"
+#include "engine3d/pixel_format.h"
+#include "engine3d/texture_slots.h"
+#include "render/render.h"
+#include "ui/bounds.h"
+#include "ui/door.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/view.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int32_t mapTextureNo = -1;
+int32_t gSideHeadCount[2] = {}, gSideLegsCount[2] = {};
+char gBoostersAvailable[32] = "++++++++", gHeadsAvailable[32] = "++++++++", gLegsAvailable[32] = "++++++++";
+int32_t gSideHeads[16] = {}, gSideLegs[16] = {};
+uint16_t gPlayerBoundColour[4] = {}, gPlayerFillColour[4] = {};
+uint8_t gPlayerMapColour[4] = {};
+float gPlayerBaseColour[4][3] = {};
+int32_t camera_rot_angle = 0;
+float camera_x = 0.0f, camera_y = 0.0f;
+Picture16 gBaseStatusBar;
+extern int32_t camera_view_angle;
+extern float camera_z;
+
+void parseColourTriple(const char* text, int rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  const char* p = text ? text : "";
+  for (int k = 0; k < 3; ++k) {
+    rgb[k] = std::atoi(p) & 255;
+    const char* comma = std::strchr(p, ',');
+    if (!comma) break;
+    p = comma + 1;
+  }
+}
+
+void setPlayerColours(int player, const char* bound, const char* fill) {
+  if (player < 0 || player > 3) return;
+  int b[3], f[3];
+  parseColourTriple(bound, b);
+  parseColourTriple(fill, f);
+  gPlayerBoundColour[player] = makeScreenPixel(b[0], b[1], b[2]);
+  gPlayerFillColour[player] = makeScreenPixel(f[0], f[1], f[2]);
+  gPlayerMapColour[player] = static_cast<uint8_t>((f[0] & 0xE0) | ((f[1] >> 5) << 2) | (f[2] >> 6));
+  for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
+}
+
+void loadBaseStatusBar() {
+  if (gBaseStatusBar.pixels) freeMemory(gBaseStatusBar.pixels);
+  gBaseStatusBar = Picture16{};
+  loadTga("effect\\pasek.tga", &gBaseStatusBar.pixels, &gBaseStatusBar.width, &gBaseStatusBar.height);
+}
+
+void LoadLogicGfx() {
+  // The robot-part file is optional in the sample data: the defaults stand where it is missing.
+  IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
+  if (ini) ini->SelectSection("Players");
+  auto read = [&](const char* key, const char* fallback, char* value, int size) {
+    if (ini) ini->GetString(key, value, size, fallback);
+    else std::snprintf(value, static_cast<size_t>(size), "%s", fallback);
+  };
+  for (int i = 0; i < 4; ++i) {
+    char key[32], bound[64], fill[64];
+    std::snprintf(key, sizeof key, "BoundColor%d", i + 1);
+    read(key, "0,0,0", bound, sizeof bound);
+    std::snprintf(key, sizeof key, "FillColor%d", i + 1);
+    read(key, "255,255,255", fill, sizeof fill);
+    setPlayerColours(i, bound, fill);
+  }
+  delete ini;
+  loadBaseStatusBar();
+  // Of the booster, cube, jet-flame, metal and pick-up models only the switch glow exists in the data yet.
+  loadSwitchGlowModel();
+}
+
+void InitHeadsLegs(IniFile& ini) {
+  ini.SelectSection("HeadsLegs");
+  gSideHeadCount[0] = ini.GetInt("NumHeadsA", 0);
+  gSideHeadCount[1] = ini.GetInt("NumHeadsB", 0);
+  gSideLegsCount[0] = ini.GetInt("NumLegsA", 0);
+  gSideLegsCount[1] = ini.GetInt("NumLegsB", 0);
+  // Masks longer than their tables are cut.
+  ini.GetString("Boosters", gBoostersAvailable, sizeof gBoostersAvailable, "++++++++");
+  ini.GetString("Heads", gHeadsAvailable, sizeof gHeadsAvailable, "++++++++");
+  ini.GetString("Legs", gLegsAvailable, sizeof gLegsAvailable, "++++++++");
+  const struct {
+    const char* format;
+    int32_t* table;
+  } groups[] = {{"HeadA%d", gSideHeads}, {"HeadB%d", gSideHeads + 8}, {"LegsA%d", gSideLegs}, {"LegsB%d", gSideLegs + 8}};
+  for (const auto& g : groups) {
+    for (int i = 0; i < 8; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, g.format, i);
+      g.table[i] = ini.GetInt(key, 0);
+      debugLog(".");
+    }
+    debugLog("\n");
+  }
+}
+
+bool slotOffered(const char* mask, int slot) {
+  return slot >= 0 && slot < static_cast<int>(std::strlen(mask)) && mask[slot] == '+';
+}
+
+void InitMapTexture() {
+  mapTextureNo = gTopTextureSlot--;
+  debugLog("%s = %d\n", "mapTextureNo", static_cast<int>(mapTextureNo));
+  TextureSlot& t = gTextureSlots[mapTextureNo];
+  t.width = 128;
+  t.height = 128;
+  t.smallLod = 1;
+  t.largeLod = 1;
+  t.aspect = 3;
+  t.format = 0;
+  resetRouteGrids(1);
+}
+
+void freeBackground() {
+  while (gBackgroundMeshes) {
+    MeshObject* m = gBackgroundMeshes;
+    gBackgroundMeshes = m->next;
+    delete m;
+  }
+}
+
+void loadBackground(const char* levelName) {
+  const std::string base = levelName ? levelName : "lev_01";
+  loadMaterials((base + ".txt").c_str(), 0);
+  VfsFile stream((base + ".msh").c_str(), "rb");
+  if (!stream.IsOpen()) {
+    quitOnError("Unable to open file %s\n", (base + ".msh").c_str());
+    return;
+  }
+  MSHBegin(stream);
+  float lowest = 10000000.0f;
+  char name[MSH_SECTION_NAME];
+  int code;
+  while ((code = MSHNextSection(stream, name)) != MSH_END) {
+    if (code != MSH_MESH) continue;
+    MeshObject* m = new MeshObject();
+    if (!m->Load(stream)) {
+      delete m;
+      break;
+    }
+    m->next = gBackgroundMeshes;
+    if (gBackgroundMeshes) gBackgroundMeshes->prev = m;
+    gBackgroundMeshes = m;
+    if (m->minZ < lowest) lowest = m->minZ;
+  }
+  MSHEnd(stream);
+  for (MeshObject* m = gBackgroundMeshes; m; m = m->next) {
+    m->Translate(0.0f, 0.0f, -lowest);
+    m->Update();
+  }
+}
+
+void InitGFX2() {
+  loadingStep("InitGFX2()");
+  view.rotation = static_cast<uint8_t>(camera_rot_angle);
+  view.tilt = static_cast<int8_t>(camera_view_angle);
+  view.x = camera_x;
+  view.y = camera_y;
+  view.z = camera_z;
+  // The effect bitmaps, textures and models come with the weapons; the steps keep the bar's pace.
+  loadingStep("loading bitmaps");
+  loadingStep("initEraser");
+  loadingStep("Loading textures");
+  loadingStep("InitMainBase");
+  InitMainBase();
+  loadingStep("LoadBackground");
+  freeBackground();
+  loadBackground(gLevelId);
+  loadingStep("Processing loaded data\n");
+  checkTextureMappings();
+  loadingStep("Precalculating light effects\n");
+  initLightEffects();
+  loadingStep("Creating shadows");
+  initShadowQuads();
+}
+
+// Runs once per start of the graphics: the fatal exit and the normal end both call it.
+void shutdownSubsystems() {
+  if (!gGraphicsStarted) return;
+  closeDisplay();
+  shutdownSound();
+  stopCdTrack();
+  closeCdAudio();
+  gGraphicsStarted = 0;
+}
+
+void InitLogicGfx() {
+  loadingStep("Init logic gfx...\n");
+  LoadLogicGfx();
+  loadingStep("InitGFX2\n");
+  InitGFX2();
+  loadDoorBitmap();
+}
