@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "battlefield/main_bases.h"
 #include "engine3d/pixel_format.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,11 +109,31 @@ TEST(Modes, ProgressBarBoxes) {
 namespace {
 class GameStart : public enginetest::EngineTest {
  protected:
+  // The game reads its settings before it starts: the build's adjust.ini (read only) gives the
+  // model scales the start-up's models need.
+  void SetUp() override {
+    EngineTest::SetUp();
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    saved_.assign(text, size);
+    std::free(text);
+    const std::string adjust = readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini");
+    ASSERT_FALSE(adjust.empty());
+    write("adjust.ini", adjust);
+    loadAdjustables(ADJUST_READ_ONLY);
+  }
   void TearDown() override {
+    write("adjust.ini", saved_);
+    loadAdjustables(ADJUST_READ_ONLY);
+    clearMainBases();
     shutdownPackFiles();
     mountNoPacks();
     EngineTest::TearDown();
   }
+
+ private:
+  std::string saved_;
 };
 }  // namespace
 

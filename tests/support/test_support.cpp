@@ -46,3 +46,10 @@ std::string ScopedTempDir::read(const std::string& relPath) const {
 }
 
 bool ScopedTempDir::exists(const std::string& relPath) const { return fs::exists(fs::path(path_) / relPath); }
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}

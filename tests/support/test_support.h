@@ -16,3 +16,6 @@ class ScopedTempDir {
   std::string path_;
   std::string previous_;
 };
+
+// The whole content of a file ("" when it cannot be read).
+std::string readWholeFile(const std::string& path);
