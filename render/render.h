@@ -15,7 +15,8 @@ void createDynamicTexture(int slot);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();
 void clearDepth();
-void beginScene(int unused);
+// 1 when the scene began; 0 means no 3D drawing this frame.
+int beginScene(int unused);
 void endScene();
 int lockFrame();
 void unlockFrame();
