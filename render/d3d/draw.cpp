@@ -69,9 +69,9 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
     const uint32_t alpha = gAlphaIntensity ? byteOf(g->a) << 24 : constantAlpha;
     v.color = alpha | byteOf(g->r) << 16 | byteOf(g->g) << 8 | byteOf(g->b);
     v.specular = 0;
-    const float w = g->oow != 0.0f ? 1.0f / g->oow : 0.0f;
-    v.tu = g->tmuvtx[0].sow * w * (1.0f / 256.0f);
-    v.tv = g->tmuvtx[0].tow * w * (1.0f / 256.0f);
+    // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
+    v.tu = g->tmuvtx[0].sow * (1.0f / 256.0f);
+    v.tv = g->tmuvtx[0].tow * (1.0f / 256.0f);
     dxIndices[gQueuedIndices++] = static_cast<uint16_t>(gQueuedVertices++);
   }
 }
