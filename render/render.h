@@ -25,6 +25,8 @@ int lockVideoFrame();
 void unlockVideoFrame();
 void flushRenderState();
 void switchTextureBank(int bank);
+// The renderer's own command-line switches (the hardware builds' device choice and options).
+void parseRendererSwitches(const char* commandLine);
 // Draws every queued triangle now; drawing code calls it where the order of passes matters.
 void flushSpans();
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,39 @@ void* gVertexBlock = nullptr;
 }  // namespace
 
 void dxUseDevice(PlatD3DDevice* d) { gInstalledDevice = d; }
+
+int gUseDeviceGuid = 0;
+
+// "nomipmap", "guid:" with 32 hexadecimal digits (the device identifier: display index and kind) and
+// "opt:" with the optimisation preset. Without "guid:" the default device is used.
+void parseRendererSwitches(const char* cmd) {
+  if (!cmd) cmd = "";
+  disable_mipmaping = std::strstr(cmd, "nomipmap") ? 1 : 0;
+  ddGuid = PlatDeviceId{};
+  gUseDeviceGuid = 0;
+  if (const char* g = std::strstr(cmd, "guid:")) {
+    gUseDeviceGuid = 1;
+    debugLog("GUID: %s\n", g);
+    g += 5;
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    // Bytes are read while two digits stand; a short or broken identifier leaves the rest zero.
+    for (int i = 0; i < 16; ++i) {
+      const int hi = hex(g[0]);
+      const int lo = hi < 0 ? -1 : hex(g[1]);
+      if (hi < 0 || lo < 0) break;
+      ddGuid.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+      g += 2;
+    }
+  }
+  int preset = 0;
+  if (const char* o = std::strstr(cmd, "opt:")) preset = std::atoi(o + 4);
+  setOptimizationMode(preset);
+}
 
 void dxCheckResult(int32_t res, int position) {
   if (res == PDD_OK) return;

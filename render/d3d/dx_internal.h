@@ -18,6 +18,7 @@ extern PlatD3DDevice* device;
 // Tests install a device of their own before openDisplay; null goes back to making the GL device.
 void dxUseDevice(PlatD3DDevice* d);
 extern PlatDeviceId ddGuid;
+extern int gUseDeviceGuid;
 extern int dxOpen;
 
 // Capability and mode flags, set at openDisplay.

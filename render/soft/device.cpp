@@ -139,3 +139,4 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 
 void flushRenderState() {}
 void switchTextureBank(int) {}
+void parseRendererSwitches(const char*) {}

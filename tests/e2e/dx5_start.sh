@@ -21,12 +21,13 @@ check "New mode is GUI_MODE_QUIT..."
 grep -q "GL renderer: .*OpenGL" "$work/DEBUG.LOG" || { echo "the renderer line names no OpenGL version"; fail=1; }
 [ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || { echo "DEBUG.LOG does not end with Koniec!"; fail=1; }
 
-# The software kind of device identifier asks Mesa for llvmpipe even where a GPU exists.
+# The software kind of device identifier (display 0, kind 2) asks Mesa for llvmpipe even where a GPU exists.
 rm -f "$work/DEBUG.LOG"
-KV_HEADLESS=1 KV_GL_DEVICE=software KV_DATA_DIR="$work" timeout 100 "$work/kv_dx5" > /dev/null 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 100 "$work/kv_dx5" guid:4B560002000000000000000000000000 > /dev/null 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_dx5 (software GL) exited with $rc"; fail=1; }
 grep -q "GL renderer: llvmpipe" "$work/DEBUG.LOG" || { echo "software GL did not give llvmpipe"; fail=1; }
+check "GUID: guid:4B56"
 
 [ $fail -eq 0 ] && echo "kv_dx5 headless start: all checks passed"
 exit $fail

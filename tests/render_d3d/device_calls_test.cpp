@@ -289,3 +289,31 @@ TEST_F(D3dRecording, EffectNamesInAnyCaseAskForTheColourKey) {
   EXPECT_FALSE(dxNameWantsColorKey(nullptr));
 }
 }  // namespace
+
+namespace {
+TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
+  ScopedTempDir dir;
+  disable_mipmaping = 1;
+  blending_mode = 3;
+  parseRendererSwitches("kv_dx5 -guid:0123456789ABCDEF0123456789abcdef -opt:2");
+  const uint8_t want[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(ddGuid.bytes[i], want[i % 8]) << i;
+  EXPECT_EQ(gUseDeviceGuid, 1);
+  EXPECT_EQ(disable_mipmaping, 1);  // preset 2 turns mipmaps off whatever the switch said
+  EXPECT_EQ(blending_mode, 2);
+  // No switches: the default device, mipmaps on whatever adjust.ini held, preset 0.
+  parseRendererSwitches("kv_dx5");
+  EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_DEFAULT);
+  EXPECT_EQ(gUseDeviceGuid, 0);
+  EXPECT_EQ(disable_mipmaping, 0);
+  EXPECT_EQ(blending_mode, 0);
+  // Our identifier names the software kind; a short one stops at the last whole byte.
+  parseRendererSwitches("guid:4B56000200");
+  EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_SOFTWARE);
+  parseRendererSwitches("nomipmap guid:4B5");
+  EXPECT_EQ(ddGuid.bytes[0], 0x4B);
+  EXPECT_EQ(ddGuid.bytes[1], 0);
+  EXPECT_EQ(disable_mipmaping, 1);
+  parseRendererSwitches("");
+}
+}  // namespace
