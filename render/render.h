@@ -11,6 +11,9 @@ void setTextureScale(int slot);
 void downloadTexture(int slot, TextureSlot* texture);
 void selectTexture(int slot);
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c);
+// Draws the faces left by the engine's clipper (a list ended by 0xFFFF, projected vertices); textured
+// lists take each face's texture, animated ones at textureFrame.
+void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 void createDynamicTexture(int slot);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();

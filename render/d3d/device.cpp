@@ -224,6 +224,7 @@ void openDisplay() {
   dxCheckBlendCaps(caps);
   debugLog("Creating viewport\n");
   dxInitVertexBuffer();
+  dxForgetEngineState();
   frameLocked = videoFrameLocked = noFocus = false;
   if (beginScene(0) == 1) {
     device->SetRenderState(PRS_CULLMODE, PCULL_NONE);

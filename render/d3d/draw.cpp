@@ -50,28 +50,30 @@ void dxFlushTriangles() {
   gQueuedIndices = 0;
 }
 
-// Tests and the display start forget which engine state the device holds.
 void dxForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
+
+void dxApplyEngineState() { applyEngineState(gRenderState); }
+
+void dxConvertVertex(const GrVertex& g, PlatTLVertex* v) {
+  v->sx = g.x;
+  v->sy = g.y;
+  v->rhw = g.oow;
+  // The engine's 1/w is 12 over the view depth; the depth buffer holds the view depth scaled.
+  v->sz = g.oow > 0.0f ? (12.0f / g.oow) * dxZmul : 1.0f;
+  const uint32_t alpha = gAlphaIntensity ? byteOf(g.a) << 24 : gConstantColor & 0xFF000000u;
+  v->color = alpha | byteOf(g.r) << 16 | byteOf(g.g) << 8 | byteOf(g.b);
+  v->specular = 0;
+  // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
+  v->tu = g.tmuvtx[0].sow * (1.0f / 256.0f);
+  v->tv = g.tmuvtx[0].tow * (1.0f / 256.0f);
+}
 
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!device || !dxVertices) return;
   applyEngineState(gRenderState);
   if (gQueuedVertices + 3 > DX_MAX_VERTICES || gQueuedIndices + 3 > DX_MAX_INDICES) dxFlushTriangles();
-  const uint32_t constantAlpha = gConstantColor & 0xFF000000u;
-  const GrVertex* in[3] = {a, b, c};
-  for (const GrVertex* g : in) {
-    PlatTLVertex& v = dxVertices[gQueuedVertices];
-    v.sx = g->x;
-    v.sy = g->y;
-    v.rhw = g->oow;
-    // The engine's 1/w is 12 over the view depth; the depth buffer holds the view depth scaled.
-    v.sz = g->oow > 0.0f ? (12.0f / g->oow) * dxZmul : 1.0f;
-    const uint32_t alpha = gAlphaIntensity ? byteOf(g->a) << 24 : constantAlpha;
-    v.color = alpha | byteOf(g->r) << 16 | byteOf(g->g) << 8 | byteOf(g->b);
-    v.specular = 0;
-    // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
-    v.tu = g->tmuvtx[0].sow * (1.0f / 256.0f);
-    v.tv = g->tmuvtx[0].tow * (1.0f / 256.0f);
+  for (const GrVertex* g : {a, b, c}) {
+    dxConvertVertex(*g, &dxVertices[gQueuedVertices]);
     dxIndices[gQueuedIndices++] = static_cast<uint16_t>(gQueuedVertices++);
   }
 }

@@ -99,6 +99,12 @@ void dxSelectTexture(int slot);
 
 // Drawing: triangles queue in dxVertices/dxIndices and go to the device in one call per run.
 void dxFlushTriangles();
+// The vertex record of the engine's GrVertex (depth from 1/w and dxZmul, colour, coordinates / 256).
+void dxConvertVertex(const GrVertex& g, PlatTLVertex* v);
+// Turns the engine's render-state word into device states when it changed.
+void dxApplyEngineState();
+// A newly opened device holds none of the engine's states yet.
+void dxForgetEngineState();
 // Sends a render state, first drawing what is queued under the old states.
 int32_t dxSetRenderState(uint32_t state, uint32_t value);
 // A face of an emitted list: three entries of the index map and the texture slot.

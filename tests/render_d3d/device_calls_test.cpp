@@ -317,3 +317,56 @@ TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
   parseRendererSwitches("");
 }
 }  // namespace
+
+namespace {
+TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
+  Vertex v[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    v[i].x = 10.0f * i;
+    v[i].y = 5.0f * (i % 2);
+    v[i].z = 100.0f;
+    v[i].r = v[i].g = v[i].b = 200.0f;
+  }
+  auto face = [](int a, int b, int c, uint16_t texture) {
+    Face f{};
+    f.a = a;
+    f.b = b;
+    f.c = c;
+    f.texture = texture;
+    f.flags = 0x40;
+    return f;
+  };
+  // Vertex 5 belongs to no face; vertex 2 to all four.
+  Face f[4] = {face(0, 1, 2, 3), face(1, 2, 3, 4), face(2, 3, 4, 3), face(0, 2, 4, 3)};
+  dxTextureHandles[3] = 33;
+  dxTextureHandles[4] = 44;
+  lastTextureNo = -1;
+  gCurrentTexture = -1;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  gRenderState = 0;
+  dxApplyEngineState();
+  dev().calls.clear();
+  clipAndDrawFace(f, 4, v, 6, 1, 0, 0, 1);
+  EXPECT_EQ(states(), (RS{{PRS_TEXTUREHANDLE, 33}, {PRS_TEXTUREHANDLE, 44}, {PRS_TEXTUREHANDLE, 33}}));
+  const auto draws = dev().of(PlatDeviceCall::Draw);
+  ASSERT_EQ(draws.size(), 3u);
+  for (const auto& d : draws) EXPECT_EQ(d.a, 5u);
+  EXPECT_EQ(draws[0].indices, (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_EQ(draws[1].indices, (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_EQ(draws[2].indices, (std::vector<uint16_t>{2, 3, 4, 0, 2, 4}));
+  EXPECT_EQ(lastTextureNo, 3);
+  EXPECT_EQ(gCurrentTexture, 3);
+  // Drawn again with slot 3 current: the first run needs no state change.
+  dev().calls.clear();
+  clipAndDrawFace(f, 1, v, 6, 1, 0, 0, 1);
+  EXPECT_TRUE(states().empty());
+  EXPECT_EQ(dev().of(PlatDeviceCall::Draw).size(), 1u);
+  // noDraw: nothing reaches the device.
+  dev().calls.clear();
+  clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1);
+  EXPECT_TRUE(dev().calls.empty());
+  clipping = savedClipping;
+}
+}  // namespace
