@@ -29,5 +29,19 @@ rc=$?
 grep -q "GL renderer: llvmpipe" "$work/DEBUG.LOG" || { echo "software GL did not give llvmpipe"; fail=1; }
 check "GUID: guid:4B56"
 
-[ $fail -eq 0 ] && echo "kv_dx5 headless start: all checks passed"
+# Under a virtual display (a window and its SDL renderer; the GL device still draws off screen).
+if command -v xvfb-run > /dev/null; then
+  rm -f "$work/DEBUG.LOG"
+  KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=150 KV_NO_VSYNC=1 timeout 100 \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$work/kv_dx5" > /dev/null 2>&1
+  rc=$?
+  [ $rc -eq 0 ] || { echo "kv_dx5 under Xvfb exited with $rc"; fail=1; }
+  check "GL renderer: "
+  check "New mode is GUI_MODE_MENU..."
+  if grep -qF "headless mode" "$work/DEBUG.LOG"; then echo "kv_dx5 under Xvfb ran headless"; fail=1; fi
+else
+  echo "no xvfb-run: the virtual-display run is left out"
+fi
+
+[ $fail -eq 0 ] && echo "kv_dx5 start: all checks passed"
 exit $fail
