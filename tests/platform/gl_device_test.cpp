@@ -2,6 +2,7 @@
 // flat shading from the first vertex, depth without near/far clipping, colour keys, scene brackets,
 // frame read-back and write, bad indices refused.
 #include "platform/d3d_device.h"
+#include "tests/support/shared_gl_device.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,12 @@
 #include <vector>
 
 namespace {
-PlatD3DDevice* gl(std::string* why) {
-  static std::unique_ptr<PlatD3DDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &reason));
-  }
-  *why = reason;
-  return device.get();
-}
 
 class GlDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    d = gl(&why);
+    d = sharedSoftwareGlDevice(&why);
     if (!d) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
     d->SetRenderState(PRS_TEXTUREHANDLE, 0);
     d->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);

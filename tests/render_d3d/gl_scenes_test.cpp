@@ -12,6 +12,7 @@
 // - translucency: the software renderer ORs translucent pixels into the frame, the device blends with
 //   the constant alpha, so the translucent scene only has a golden picture of its own.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/support/shared_gl_device.h"
 
 #include "tools/formats/png_writer.h"
 #include "tools/scene/scene_textures.h"
@@ -35,19 +36,6 @@ std::string readText(const std::string& path) {
   return s.str();
 }
 
-// The device made once for the whole suite (an EGL display per test would be slow); null with a
-// reason when this machine has no GL at all.
-PlatD3DDevice* glDevice(std::string* why) {
-  static std::unique_ptr<PlatD3DDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &reason));
-  }
-  *why = reason;
-  return device.get();
-}
 
 // Draws a scene of the scene tool's language through the renderer operations of this build.
 class SceneRunner {
@@ -192,7 +180,7 @@ class GlScene : public D3dRecording, public ::testing::WithParamInterface<GlCase
 TEST_P(GlScene, MatchesTheSoftwarePictureAndItsOwn) {
   const GlCase& c = GetParam();
   std::string why;
-  PlatD3DDevice* gl = glDevice(&why);
+  PlatD3DDevice* gl = sharedSoftwareGlDevice(&why);
   if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
   dxUseDevice(gl);
   platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
