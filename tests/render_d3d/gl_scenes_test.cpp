@@ -12,6 +12,7 @@
 // - translucency: the software renderer ORs translucent pixels into the frame, the device blends with
 //   the constant alpha, so the translucent scene only has a golden picture of its own.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/render_d3d/frame_difference.h"
 #include "tests/support/shared_gl_device.h"
 
 #include "tools/formats/png_writer.h"
@@ -134,31 +135,6 @@ class SceneRunner {
   float zmult_ = 8000.0f;
 };
 
-struct Difference {
-  double mean = 0;     // mean absolute difference per channel, 0..255
-  double outside = 0;  // share of pixels with a channel more than 48 apart
-};
-
-Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::vector<uint8_t>* diff) {
-  Difference d;
-  size_t far = 0;
-  double sum = 0;
-  diff->assign(a.size(), 0);
-  for (size_t p = 0; p + 2 < a.size(); p += 3) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int e = std::abs(int{a[p + c]} - int{b[p + c]});
-      sum += e;
-      worst = std::max(worst, e);
-      (*diff)[p + c] = static_cast<uint8_t>(std::min(255, e * 4));
-    }
-    if (worst > 48) ++far;
-  }
-  d.mean = sum / static_cast<double>(a.size());
-  d.outside = static_cast<double>(far) / static_cast<double>(a.size() / 3);
-  return d;
-}
-
 struct GlCase {
   const char* scene;
   double meanVsSoft;     // < 0: no comparison with the software picture (inherent difference)
@@ -213,7 +189,7 @@ TEST_P(GlScene, MatchesTheSoftwarePictureAndItsOwn) {
     ASSERT_TRUE(kv_formats::readPngRgb(
         std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + c.scene + "-mmx0-565.png", &w, &h, &soft));
     ASSERT_EQ(soft.size(), actual.size());
-    const Difference d = compare(actual, soft, &diff);
+    const FrameDifference d = frameDifference(actual, soft, &diff);
     std::printf("%s against the software renderer: mean %.2f, beyond 48: %.2f%%\n", c.scene, d.mean,
                 d.outside * 100);
     if (d.mean > c.meanVsSoft || d.outside > c.outsideVsSoft) {
@@ -240,7 +216,7 @@ TEST_P(GlScene, MatchesTheSoftwarePictureAndItsOwn) {
     GTEST_SKIP() << "wrote " << golden;
   }
   ASSERT_EQ(expected.size(), actual.size());
-  const Difference own = compare(actual, expected, &diff);
+  const FrameDifference own = frameDifference(actual, expected, &diff);
   if (own.mean > 0.5 || own.outside > 0.002) {
     std::filesystem::create_directories(failures);
     kv_formats::writePngRgb(failures + "/" + c.scene + "-gl-actual.png", 640, 480, actual.data());
