@@ -149,6 +149,7 @@ void parseSwitches(const char* cmd) {
     gSoundMixRate = (end == m + 9 || v < 0 || v > 44100) ? 0 : static_cast<int>(v);
   }
   disable_cd = std::strstr(cmd, "nocdaudio") ? 1 : 0;
+  parseRendererSwitches(cmd);
 }
 
 void parseLateSwitches(const char* cmd) {

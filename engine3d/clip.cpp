@@ -45,6 +45,19 @@ void emitTriangle(Vertex& a, Vertex& b, Vertex& c) {
   ++gTrianglesPerFrame;
 }
 
+void emitClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
+  for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
+    Face& f = clipdetail::faceAt(*e);
+    if (textured) {
+      int slot = textureSlotOf(f.texture, textureFrame);
+      if (slot != gCurrentTexture) selectTexture(slot);
+    }
+    emitTriangle(clipdetail::vertexAt(static_cast<uint32_t>(f.a)), clipdetail::vertexAt(static_cast<uint32_t>(f.b)),
+                 clipdetail::vertexAt(static_cast<uint32_t>(f.c)));
+    ++gClippedTriangles;
+  }
+}
+
 namespace clipdetail {
 ClipCall gCall;
 uint16_t gUse[MAX_CALLER_VERTICES];
@@ -278,18 +291,7 @@ void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, 
   gClipFinalList = in;
   if (clipping_first_part_only) return;
   projectUsed();
-  if (!noDraw) {
-    for (const uint32_t* e = in; *e != CLIP_LIST_END; ++e) {
-      Face& f = faceAt(*e);
-      if (textured) {
-        int slot = textureSlotOf(f.texture, gClipPhase);
-        if (slot != gCurrentTexture) selectTexture(slot);
-      }
-      emitTriangle(vertexAt(static_cast<uint32_t>(f.a)), vertexAt(static_cast<uint32_t>(f.b)),
-                   vertexAt(static_cast<uint32_t>(f.c)));
-      ++gClippedTriangles;
-    }
-  }
+  if (!noDraw) drawClippedFaces(in, gClipPhase, textured);
   gClipPhase = gFrameCounter / 2;
 }
 }  // namespace

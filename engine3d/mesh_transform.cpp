@@ -66,12 +66,5 @@ void drawMeshFaces(Face* faces, int faceCount, Vertex* vertices, int vertexCount
   gClipFinalList = in;
   if (clipping_first_part_only) return;
   projectUsed();
-  for (const uint32_t* e = in; *e != CLIP_LIST_END; ++e) {
-    Face& f = faceAt(*e);
-    int slot = textureSlotOf(f.texture, gFrameCounter / 2);
-    if (slot != gCurrentTexture) selectTexture(slot);
-    emitTriangle(vertexAt(static_cast<uint32_t>(f.a)), vertexAt(static_cast<uint32_t>(f.b)),
-                 vertexAt(static_cast<uint32_t>(f.c)));
-    ++gClippedTriangles;
-  }
+  drawClippedFaces(in, gFrameCounter / 2, true);
 }

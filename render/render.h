@@ -11,11 +11,15 @@ void setTextureScale(int slot);
 void downloadTexture(int slot, TextureSlot* texture);
 void selectTexture(int slot);
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c);
+// Draws the faces left by the engine's clipper (a list ended by 0xFFFF, projected vertices); textured
+// lists take each face's texture, animated ones at textureFrame.
+void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 void createDynamicTexture(int slot);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();
 void clearDepth();
-void beginScene(int unused);
+// 1 when the scene began; 0 means no 3D drawing this frame.
+int beginScene(int unused);
 void endScene();
 int lockFrame();
 void unlockFrame();
@@ -27,6 +31,8 @@ void flushRenderState();
 void switchTextureBank(int bank);
 // The banks of the last switchTextureBank; all bits until the first.
 extern uint32_t gSelectedTextureBanks;
+// The renderer's own command-line switches (the hardware builds' device choice and options).
+void parseRendererSwitches(const char* commandLine);
 // Draws every queued triangle now; drawing code calls it where the order of passes matters.
 void flushSpans();
 

@@ -3,6 +3,7 @@
 
 #include "core/adjust.h"
 #include "core/log.h"
+#include "engine3d/clip.h"
 #include "core/memory.h"
 #include "engine3d/pixel_format.h"
 #include "platform/window.h"
@@ -139,3 +140,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 
 void flushRenderState() {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
+void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
+  emitClippedFaces(list, textureFrame, textured);
+}
+void parseRendererSwitches(const char*) {}

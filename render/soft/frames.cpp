@@ -92,7 +92,7 @@ void clearFrame() {
   }
 }
 
-void beginScene(int) {}
+int beginScene(int) { return 1; }
 void endScene() { gFrameNeedsDoubling = 1; }
 
 int lockFrame() {

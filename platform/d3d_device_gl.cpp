@@ -1,0 +1,590 @@
+// The Direct3D-style device on OpenGL 3.3 core: a context from EGL's surfaceless platform (any Mesa
+// driver, llvmpipe when there is no GPU) or, failing that, from a hidden SDL window; functions through
+// libepoxy. Everything is drawn into a 640x480 framebuffer object that the frame operations read back.
+#include "platform/d3d_device.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+constexpr int W = 640, H = 480;
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+smooth out vec4 vColor;
+flat out vec4 vFlatColor;
+smooth out vec2 vUv;
+noperspective out vec2 vUvAffine;
+void main() {
+  // Pixel centres lie on whole screen coordinates; row 0 is the first row of the framebuffer.
+  float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+  vec2 ndc = vec2((aPos.x + 0.5) / 320.0 - 1.0, (aPos.y + 0.5) / 240.0 - 1.0);
+  float z = aPos.z * 2.0 - 1.0;
+  gl_Position = vec4(ndc * w, z * w, w);
+  vColor = aColor;
+  vFlatColor = aColor;
+  vUv = aUv;
+  vUvAffine = aUv;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+uniform sampler2D uTex;
+uniform int uTextured;
+uniform int uFlat;
+uniform int uPerspective;
+uniform int uColorKey;
+uniform int uStipple;
+smooth in vec4 vColor;
+flat in vec4 vFlatColor;
+smooth in vec2 vUv;
+noperspective in vec2 vUvAffine;
+out vec4 oColor;
+void main() {
+  vec4 c = uFlat != 0 ? vFlatColor : vColor;
+  if (uTextured != 0) {
+    vec4 t = texture(uTex, uPerspective != 0 ? vUv : vUvAffine);
+    // Texels of the key colour carry alpha 0; alpha plays no other part in these textures.
+    if (uColorKey != 0 && t.a < 0.5) discard;
+    c = vec4(c.rgb * t.rgb, c.a);
+  }
+  if (uStipple != 0 && c.a < 0.99) {
+    int x = int(gl_FragCoord.x), y = int(gl_FragCoord.y);
+    if (c.a < 0.25 || ((x + y) & 1) != 0) discard;
+  }
+  oColor = c;
+}
+)";
+
+GLenum blendFactor(uint32_t v) {
+  switch (v) {
+    case PBLEND_ZERO: return GL_ZERO;
+    case PBLEND_ONE: return GL_ONE;
+    case PBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case PBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case PBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case PBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case PBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case PBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case PBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case PBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+GLenum compareFunc(uint32_t v) {
+  switch (v) {
+    case PCMP_NEVER: return GL_NEVER;
+    case PCMP_LESS: return GL_LESS;
+    case PCMP_EQUAL: return GL_EQUAL;
+    case PCMP_GREATER: return GL_GREATER;
+    case PCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case PCMP_GREATEREQUAL: return GL_GEQUAL;
+    case PCMP_ALWAYS: return GL_ALWAYS;
+    default: return GL_LEQUAL;
+  }
+}
+
+GLint minFilter(uint32_t v) {
+  switch (v) {
+    case PFILTER_LINEAR: return GL_LINEAR;
+    case PFILTER_MIPNEAREST: return GL_NEAREST_MIPMAP_NEAREST;
+    case PFILTER_MIPLINEAR: return GL_LINEAR_MIPMAP_NEAREST;
+    case PFILTER_LINEARMIPNEAREST: return GL_NEAREST_MIPMAP_LINEAR;
+    case PFILTER_LINEARMIPLINEAR: return GL_LINEAR_MIPMAP_LINEAR;
+    default: return GL_NEAREST;
+  }
+}
+
+// Channel position and width of a 16-bit mask.
+void maskShape(uint32_t mask, int* shift, int* bits) {
+  *shift = 0;
+  *bits = 0;
+  if (!mask) return;
+  while (!(mask & (1u << *shift))) ++*shift;
+  while (*shift + *bits < 32 && (mask & (1u << (*shift + *bits)))) ++*bits;
+}
+
+GLuint compile(GLenum kind, const char* text, std::string* log) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[1024];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    *log = buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+class GlDevice : public PlatD3DDevice {
+ public:
+  ~GlDevice() override;
+  bool Open(const PlatDeviceId& id, std::string* why);
+
+  std::string Renderer() const override { return renderer_; }
+  PlatDeviceCaps Caps() const override {
+    PlatDeviceCaps c;
+    c.stippledAlpha = true;
+    return c;
+  }
+  int32_t BeginScene() override {
+    if (inScene_) return PD3DERR_SCENE_IN_SCENE;
+    MakeCurrent();
+    inScene_ = true;
+    return PDD_OK;
+  }
+  int32_t EndScene() override {
+    if (!inScene_) return PD3DERR_SCENE_NOT_IN_SCENE;
+    inScene_ = false;
+    return PDD_OK;
+  }
+  int32_t SetRenderState(uint32_t state, uint32_t value) override;
+  int32_t DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                               int indexCount) override;
+  int32_t Clear(int x0, int y0, int x1, int y1, bool colour, bool depth) override;
+  uint32_t CreateTexture(int width, int height, int levels) override;
+  int32_t LoadTextureLevel(uint32_t handle, int level, const uint32_t* texels) override;
+  void ReleaseTexture(uint32_t handle) override;
+  int32_t ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) override;
+  int32_t WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) override;
+  int32_t Flip() override {
+    MakeCurrent();
+    glFlush();
+    return PDD_OK;
+  }
+  void AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
+    // GL does not say; the device promises what the largest textures of the game need.
+    *total = 256u << 20;
+    *free = textureBytes_ < (256u << 20) ? (256u << 20) - textureBytes_ : 0;
+  }
+
+ private:
+  bool OpenEgl(PlatDeviceKind kind, std::string* why);
+  bool OpenSdl(std::string* why);
+  bool SetUpGl(std::string* why);
+  void MakeCurrent() {
+    if (eglContext_ != EGL_NO_CONTEXT && eglGetCurrentContext() != eglContext_)
+      eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_);
+    else if (sdlContext_ && SDL_GL_GetCurrentContext() != sdlContext_)
+      SDL_GL_MakeCurrent(sdlWindow_, sdlContext_);
+  }
+  void ApplySampler();
+
+  EGLDisplay eglDisplay_ = EGL_NO_DISPLAY;
+  EGLContext eglContext_ = EGL_NO_CONTEXT;
+  SDL_Window* sdlWindow_ = nullptr;
+  SDL_GLContext sdlContext_ = nullptr;
+  std::string renderer_;
+  bool inScene_ = false;
+  GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
+  GLuint uploadFbo_ = 0, uploadTex_ = 0;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, sampler_ = 0;
+  GLint uTextured_ = -1, uFlat_ = -1, uPerspective_ = -1, uColorKey_ = -1, uStipple_ = -1, uTex_ = -1;
+  uint32_t states_[PRS_COUNT] = {};
+  struct Tex {
+    GLuint name;
+    int w, h, levels;
+    uint32_t bytes;
+  };
+  std::map<uint32_t, Tex> textures_;
+  uint32_t nextHandle_ = 1;
+  uint32_t textureBytes_ = 0;
+  std::vector<uint8_t> rgba_;
+};
+
+GlDevice::~GlDevice() {
+  MakeCurrent();
+  for (auto& [h, t] : textures_) glDeleteTextures(1, &t.name);
+  if (program_) glDeleteProgram(program_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ebo_) glDeleteBuffers(1, &ebo_);
+  if (sampler_) glDeleteSamplers(1, &sampler_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (uploadFbo_) glDeleteFramebuffers(1, &uploadFbo_);
+  if (colourRb_) glDeleteRenderbuffers(1, &colourRb_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  if (uploadTex_) glDeleteTextures(1, &uploadTex_);
+  if (eglContext_ != EGL_NO_CONTEXT) {
+    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(eglDisplay_, eglContext_);
+  }
+  if (eglDisplay_ != EGL_NO_DISPLAY) eglTerminate(eglDisplay_);
+  if (sdlContext_) SDL_GL_DeleteContext(sdlContext_);
+  if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
+}
+
+bool GlDevice::OpenEgl(PlatDeviceKind kind, std::string* why) {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+    *why = "EGL has no surfaceless platform";
+    return false;
+  }
+  // Mesa reads this when the display is made: the software kind asks for llvmpipe even with a GPU.
+  const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool setSoft = kind == PDEV_SOFTWARE && !(soft && *soft == '1');
+  if (setSoft) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  eglDisplay_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  const bool up = eglDisplay_ != EGL_NO_DISPLAY && eglInitialize(eglDisplay_, &major, &minor);
+  if (setSoft) unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  if (!up) {
+    *why = "eglInitialize failed on the surfaceless platform";
+    eglDisplay_ = EGL_NO_DISPLAY;
+    return false;
+  }
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    *why = "EGL cannot bind desktop OpenGL";
+    return false;
+  }
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(eglDisplay_, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
+  const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  eglContext_ = eglCreateContext(eglDisplay_, config, EGL_NO_CONTEXT, ctxAttribs);
+  if (eglContext_ == EGL_NO_CONTEXT) {
+    *why = "no OpenGL 3.3 core context from EGL";
+    return false;
+  }
+  if (!eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_)) {
+    *why = "eglMakeCurrent without a surface failed";
+    return false;
+  }
+  return true;
+}
+
+bool GlDevice::OpenSdl(std::string* why) {
+  if (platIsHeadless()) {
+    *why += "; no display for an SDL context";
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdlWindow_ = SDL_CreateWindow("gl", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (sdlWindow_) sdlContext_ = SDL_GL_CreateContext(sdlWindow_);
+  if (!sdlContext_) {
+    *why += std::string("; SDL: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool GlDevice::Open(const PlatDeviceId& id, std::string* why) {
+  PlatDeviceKind kind = platDeviceIdKind(id);
+  // With no identifier given, KV_GL_DEVICE=software asks for Mesa's software GL (as the kind does).
+  const char* env = std::getenv("KV_GL_DEVICE");
+  if (kind == PDEV_DEFAULT && env && std::strcmp(env, "software") == 0) kind = PDEV_SOFTWARE;
+  if (!OpenEgl(kind, why)) {
+    if (eglDisplay_ != EGL_NO_DISPLAY) eglTerminate(eglDisplay_);
+    eglDisplay_ = EGL_NO_DISPLAY;
+    eglContext_ = EGL_NO_CONTEXT;
+    if (!OpenSdl(why)) return false;
+  }
+  if (epoxy_gl_version() < 33) {
+    *why = "the context is older than OpenGL 3.3";
+    return false;
+  }
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  renderer_ = std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?");
+  return SetUpGl(why);
+}
+
+bool GlDevice::SetUpGl(std::string* why) {
+  glGenRenderbuffers(1, &colourRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    *why = "the 640x480 framebuffer is incomplete";
+    return false;
+  }
+  glGenTextures(1, &uploadTex_);
+  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &uploadFbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, uploadFbo_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uploadTex_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+
+  std::string log;
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, &log);
+  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, &log) : 0;
+  if (!vs || !fs) {
+    *why = "shader: " + log;
+    return false;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    *why = "the shader program does not link";
+    return false;
+  }
+  glUseProgram(program_);
+  uTextured_ = glGetUniformLocation(program_, "uTextured");
+  uFlat_ = glGetUniformLocation(program_, "uFlat");
+  uPerspective_ = glGetUniformLocation(program_, "uPerspective");
+  uColorKey_ = glGetUniformLocation(program_, "uColorKey");
+  uStipple_ = glGetUniformLocation(program_, "uStipple");
+  uTex_ = glGetUniformLocation(program_, "uTex");
+  glUniform1i(uTex_, 0);
+
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ebo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(PlatTLVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  // 0xAARRGGBB in memory is B, G, R, A: GL's BGRA order gives red in .r.
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PlatTLVertex), reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(PlatTLVertex), reinterpret_cast<void*>(24));
+
+  glGenSamplers(1, &sampler_);
+  glBindSampler(0, sampler_);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+  glViewport(0, 0, W, H);
+  // The device never clips in depth: depths outside [0,1] are clamped, not cut.
+  glEnable(GL_DEPTH_CLAMP);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+  // The immediate-mode defaults.
+  states_[PRS_ZENABLE] = 1;
+  states_[PRS_ZWRITEENABLE] = 1;
+  states_[PRS_ZFUNC] = PCMP_LESSEQUAL;
+  states_[PRS_SHADEMODE] = PSHADE_GOURAUD;
+  states_[PRS_SRCBLEND] = PBLEND_ONE;
+  states_[PRS_DESTBLEND] = PBLEND_ZERO;
+  states_[PRS_TEXTUREMAG] = PFILTER_NEAREST;
+  states_[PRS_TEXTUREMIN] = PFILTER_NEAREST;
+  states_[PRS_TEXTUREPERSPECTIVE] = 1;
+  states_[PRS_TEXTUREMAPBLEND] = PTBLEND_MODULATE;
+  for (uint32_t s : {PRS_ZENABLE, PRS_ZWRITEENABLE, PRS_ZFUNC, PRS_SHADEMODE, PRS_SRCBLEND, PRS_TEXTUREMAG,
+                     PRS_TEXTUREPERSPECTIVE, PRS_ALPHABLENDENABLE, PRS_COLORKEYENABLE, PRS_STIPPLEDALPHA})
+    SetRenderState(s, states_[s]);
+  glClearDepth(1.0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return glGetError() == GL_NO_ERROR || (*why = "GL reported an error during set-up", false);
+}
+
+void GlDevice::ApplySampler() {
+  const uint32_t mag = states_[PRS_TEXTUREMAG];
+  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
+                      mag == PFILTER_NEAREST || mag == PFILTER_MIPNEAREST ? GL_NEAREST : GL_LINEAR);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, minFilter(states_[PRS_TEXTUREMIN]));
+}
+
+int32_t GlDevice::SetRenderState(uint32_t state, uint32_t value) {
+  if (state >= PRS_COUNT) return PDDERR_INVALIDPARAMS;
+  MakeCurrent();
+  states_[state] = value;
+  switch (state) {
+    case PRS_TEXTUREHANDLE: {
+      auto it = textures_.find(value);
+      glBindTexture(GL_TEXTURE_2D, it == textures_.end() ? 0 : it->second.name);
+      glUniform1i(uTextured_, it == textures_.end() ? 0 : 1);
+      break;
+    }
+    case PRS_TEXTUREPERSPECTIVE: glUniform1i(uPerspective_, value ? 1 : 0); break;
+    case PRS_ZENABLE:
+      if (value) glEnable(GL_DEPTH_TEST);
+      else glDisable(GL_DEPTH_TEST);
+      break;
+    case PRS_ZFUNC: glDepthFunc(compareFunc(value)); break;
+    case PRS_FILLMODE: glPolygonMode(GL_FRONT_AND_BACK, value == PFILL_WIREFRAME ? GL_LINE : GL_FILL); break;
+    case PRS_ZWRITEENABLE: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
+    case PRS_SHADEMODE: glUniform1i(uFlat_, value == PSHADE_FLAT ? 1 : 0); break;
+    case PRS_TEXTUREMAG:
+    case PRS_TEXTUREMIN: ApplySampler(); break;
+    case PRS_SRCBLEND:
+    case PRS_DESTBLEND:
+      glBlendFunc(blendFactor(states_[PRS_SRCBLEND]), blendFactor(states_[PRS_DESTBLEND]));
+      break;
+    case PRS_ALPHABLENDENABLE:
+      if (value) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+      break;
+    case PRS_STIPPLEDALPHA: glUniform1i(uStipple_, value ? 1 : 0); break;
+    case PRS_COLORKEYENABLE: glUniform1i(uColorKey_, value ? 1 : 0); break;
+    default: break;  // culling stays off; specular and last-pixel have no effect here
+  }
+  return PDD_OK;
+}
+
+int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                                       int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return PDD_OK;
+  if (indexCount % 3 != 0) return PD3DERR_INVALIDPRIMITIVETYPE;
+  for (int i = 0; i < indexCount; ++i)
+    if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
+  MakeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
+               GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+  return PDD_OK;
+}
+
+int32_t GlDevice::Clear(int x0, int y0, int x1, int y1, bool colour, bool depth) {
+  MakeCurrent();
+  x0 = std::clamp(x0, 0, W);
+  x1 = std::clamp(x1, 0, W);
+  y0 = std::clamp(y0, 0, H);
+  y1 = std::clamp(y1, 0, H);
+  if (x1 <= x0 || y1 <= y0) return PDD_OK;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, x1 - x0, y1 - y0);
+  glDepthMask(GL_TRUE);
+  glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+  glDepthMask(states_[PRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  glDisable(GL_SCISSOR_TEST);
+  return PDD_OK;
+}
+
+uint32_t GlDevice::CreateTexture(int width, int height, int levels) {
+  if (width <= 0 || height <= 0 || levels <= 0 || width > 4096 || height > 4096) return 0;
+  MakeCurrent();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  uint32_t bytes = 0;
+  for (int l = 0; l < levels; ++l) {
+    const int w = std::max(1, width >> l), h = std::max(1, height >> l);
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    bytes += static_cast<uint32_t>(w * h * 4);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
+  const uint32_t handle = nextHandle_++;
+  textures_[handle] = Tex{name, width, height, levels, bytes};
+  textureBytes_ += bytes;
+  // The bound texture changed under the current handle state: put the selected one back.
+  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
+  return handle;
+}
+
+int32_t GlDevice::LoadTextureLevel(uint32_t handle, int level, const uint32_t* texels) {
+  auto it = textures_.find(handle);
+  if (it == textures_.end() || level < 0 || level >= it->second.levels) return PDDERR_INVALIDPARAMS;
+  MakeCurrent();
+  const Tex& t = it->second;
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, std::max(1, t.w >> level), std::max(1, t.h >> level), GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, texels);
+  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
+  return glGetError() == GL_NO_ERROR ? PDD_OK : PDDERR_GENERIC;
+}
+
+void GlDevice::ReleaseTexture(uint32_t handle) {
+  auto it = textures_.find(handle);
+  if (it == textures_.end()) return;
+  MakeCurrent();
+  glDeleteTextures(1, &it->second.name);
+  textureBytes_ -= it->second.bytes;
+  textures_.erase(it);
+  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
+}
+
+int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
+  MakeCurrent();
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  int rs, rb, gs, gb, bs, bb;
+  maskShape(r, &rs, &rb);
+  maskShape(g, &gs, &gb);
+  maskShape(b, &bs, &bb);
+  for (int y = 0; y < H; ++y) {
+    uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
+    const uint8_t* s = &rgba_[static_cast<size_t>(y) * W * 4];
+    for (int x = 0; x < W; ++x, s += 4)
+      d[x] = static_cast<uint16_t>(((s[0] >> (8 - rb)) << rs) | ((s[1] >> (8 - gb)) << gs) | ((s[2] >> (8 - bb)) << bs));
+  }
+  return PDD_OK;
+}
+
+int32_t GlDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
+  MakeCurrent();
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  int rs, rb, gs, gb, bs, bb;
+  maskShape(r, &rs, &rb);
+  maskShape(g, &gs, &gb);
+  maskShape(b, &bs, &bb);
+  auto expand = [](uint32_t v, int bits) {
+    return static_cast<uint8_t>(bits >= 8 ? v : (v << (8 - bits)) | (v >> (2 * bits - 8 > 0 ? 2 * bits - 8 : 0)));
+  };
+  for (int y = 0; y < H; ++y) {
+    const uint16_t* s =
+        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
+    uint8_t* d = &rgba_[static_cast<size_t>(y) * W * 4];
+    for (int x = 0; x < W; ++x, d += 4) {
+      const uint32_t p = s[x];
+      d[0] = expand((p & r) >> rs, rb);
+      d[1] = expand((p & g) >> gs, gb);
+      d[2] = expand((p & b) >> bs, bb);
+      d[3] = 255;
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, uploadFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
+  return PDD_OK;
+}
+}  // namespace
+
+PlatD3DDevice* platCreateGlDevice(const PlatDeviceId& id, std::string* why) {
+  auto* d = new GlDevice;
+  if (!d->Open(id, why)) {
+    delete d;
+    return nullptr;
+  }
+  return d;
+}

@@ -1,0 +1,268 @@
+// The Direct3D-style display device: opening and closing, capabilities, texture formats, the shared buffers.
+#include "render/d3d/dx_internal.h"
+
+#include "core/adjust.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+uint16_t* gScreenPtr = nullptr;
+int gScreenPitch = 0;
+uint32_t gRenderState = 0;
+uint32_t gConstantColor = 0;
+uint8_t gAlphaIntensity = 0;
+float gTextureScale[512][4];
+int32_t gCurrentTexture = -1;
+uint8_t gHalfResolution = 0;
+uint8_t gGroundPass = 0;
+
+PlatD3DDevice* device = nullptr;
+PlatDeviceId ddGuid{};
+int dxOpen = 0;
+
+int disable_mipmaps = 0, noBilinear = 0, minTextureWidth = 0, minTextureHeight = 0, modulateAlpha = 0;
+bool force16BitTexture = false, squareTexturesOnly = false, noBlending = false, stipple = false;
+bool forceModulateAlpha = false, noStipple = false, lowCostMode = false;
+uint8_t dstBlendSrcAlpha = 0, dstBlendInvSrcAlpha = 0, dstBlendSrcColor = 0, dstBlendInvSrcColor = 0, dstBlendOne = 0,
+        srcBlendSrcAlpha = 0;
+int lowQualityTextures = 0, lowQualityGroundTextures = 0, textureMemoryUsed = 0;
+int32_t disable_blending = 0;
+uint8_t gPerspectiveCorrection = 1;
+uint8_t gAppActive = 1;
+
+// Registered after the display adjustables the engine registers in every build.
+static IntAdjustable adj_disable_blending("disable_blending", &disable_blending);
+
+PlatTLVertex* dxVertices = nullptr;
+uint16_t dxIndices[DX_MAX_INDICES];
+uint32_t dxVertexMap[DX_MAX_VERTICES];
+
+namespace {
+PlatD3DDevice* gInstalledDevice = nullptr;  // from a test
+PlatD3DDevice* gOwnedDevice = nullptr;      // the GL device we made
+void* gVertexBlock = nullptr;
+}  // namespace
+
+void dxUseDevice(PlatD3DDevice* d) { gInstalledDevice = d; }
+
+int gUseDeviceGuid = 0;
+
+// "nomipmap", "guid:" with 32 hexadecimal digits (the device identifier: display index and kind) and
+// "opt:" with the optimisation preset. Without "guid:" the default device is used.
+void parseRendererSwitches(const char* cmd) {
+  if (!cmd) cmd = "";
+  disable_mipmaping = std::strstr(cmd, "nomipmap") ? 1 : 0;
+  ddGuid = PlatDeviceId{};
+  gUseDeviceGuid = 0;
+  if (const char* g = std::strstr(cmd, "guid:")) {
+    gUseDeviceGuid = 1;
+    debugLog("GUID: %s\n", g);
+    g += 5;
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    // Bytes are read while two digits stand; a short or broken identifier leaves the rest zero.
+    for (int i = 0; i < 16; ++i) {
+      const int hi = hex(g[0]);
+      const int lo = hi < 0 ? -1 : hex(g[1]);
+      if (hi < 0 || lo < 0) break;
+      ddGuid.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+      g += 2;
+    }
+  }
+  int preset = 0;
+  if (const char* o = std::strstr(cmd, "opt:")) preset = std::atoi(o + 4);
+  setOptimizationMode(preset);
+}
+
+void dxCheckResult(int32_t res, int position) {
+  if (res == PDD_OK) return;
+  if (res == PDDERR_OUTOFMEMORY || res == PDDERR_OUTOFVIDEOMEMORY) {
+    debugLog("Error at position: %d\n", position);
+    errorBox("%s", languageText(1002));
+    return;
+  }
+  checkDxResult(res, __FILE__, __LINE__, "res");
+}
+
+void dxInitVertexBuffer() {
+  if (!gVertexBlock) {
+    gVertexBlock = allocMemory(DX_MAX_VERTICES * sizeof(PlatTLVertex) + 31, __FILE__, __LINE__);
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(gVertexBlock) + 31) & ~static_cast<uintptr_t>(31);
+    dxVertices = reinterpret_cast<PlatTLVertex*>(a);
+  }
+  std::memset(dxVertices, 0, DX_MAX_VERTICES * sizeof(PlatTLVertex));
+  std::memset(dxVertexMap, 0, sizeof dxVertexMap);
+}
+
+void dxCheckBlendCaps(const PlatDeviceCaps& caps) {
+  dstBlendSrcAlpha = caps.blendSrcAlpha;
+  dstBlendInvSrcAlpha = caps.blendInvSrcAlpha;
+  dstBlendSrcColor = caps.blendSrcColor;
+  dstBlendInvSrcColor = caps.blendInvSrcColor;
+  dstBlendOne = caps.blendOne;
+  srcBlendSrcAlpha = caps.blendSrcAlpha;
+  modulateAlpha = caps.modulateAlpha ? 8 : 0;
+  const struct {
+    uint8_t have;
+    const char* line;
+  } checks[] = {{dstBlendSrcAlpha, "ERROR:     DSTBLEND_SRCALPHA not supported\n"},
+                {dstBlendInvSrcAlpha, "ERROR:     DSTBLEND_INVSRCALPHA not supported\n"},
+                {srcBlendSrcAlpha, "ERROR:     SRCBLEND_SRCALPHA not supported\n"},
+                {dstBlendSrcColor, "ERROR:     DSTBLEND_SRCCOLOR not supported\n"},
+                {dstBlendInvSrcColor, "ERROR:     DSTBLEND_INVSRCCOLOR not supported\n"},
+                {dstBlendOne, "ERROR:     DSTBLEND_ONE not supported\n"}};
+  for (const auto& c : checks)
+    if (!c.have) {
+      debugLog("%s", c.line);
+      noBlending = true;
+    }
+  if (!caps.stippledAlpha) {
+    debugLog("No support for stippled alpha\n");
+    stipple = false;
+  } else {
+    debugLog("Support for stippled alpha found\n");
+    if (noBlending) stipple = true;
+    debugLog("Support for flat stippled alpha found\n");
+  }
+  if (noStipple) stipple = false;
+  if (disable_blending) {
+    noBlending = true;
+    dstBlendSrcAlpha = dstBlendInvSrcAlpha = dstBlendSrcColor = dstBlendInvSrcColor = dstBlendOne = 0;
+  }
+  debugLog("%s = %d\n", "noBlending", noBlending ? 1 : 0);
+  debugLog("%s = %d\n", "stipple", stipple ? 1 : 0);
+  debugLog("%s = %d\n", "disable_mipmaps", disable_mipmaps);
+  debugLog("%s = %d\n", "modulateAlpha", modulateAlpha);
+  debugLog("%s = %d\n", "forceModulateAlpha", forceModulateAlpha ? 1 : 0);
+  if (forceModulateAlpha) modulateAlpha = 1;
+}
+
+// The GL device offers one texture format: 32-bit colour with alpha, which every slot format is
+// converted into once at download. There is no palettized format, so textures are never 8-bit.
+void dxEnumTextureFormats() {
+  std::memset(dxTextureHandles, 0, sizeof dxTextureHandles);
+  debugLog("Enumerating texture formats\n");
+  debugLog("format %d: %d bpp (%d,%d,%d), %dR bpp, %dG bpp, %dB bpp, %d alpha bpp\n", 0, 32, 0xFF0000, 0xFF00, 0xFF,
+           8, 8, 8, 8);
+  debugLog("No palettized texture format\n");
+  force16BitTexture = true;
+  debugLog("No alpha texture format\n");
+  debugLog("rgb16 format: %d\n", 0);
+  lastTextureNo = -1;
+  dxGetVideoMemory();
+  uint32_t total = 0, free = 0;
+  device->AvailableTextureMemory(&total, &free);
+  if (total == 0) total = 1000000000u;
+  if (free == 0) free = 1000000000u;
+  debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
+  const uint32_t k = 2;
+  if (free < 2097152u * k && lowQualityTextures) {
+    debugLog("Video card has not enough texture memory. Switching to low quality texture mode\n");
+    debugLog("We're lucky! Battlefield textures fit...\n");
+    if (free < 400000u * k) dxCheckResult(PDDERR_OUTOFVIDEOMEMORY, 11);
+  }
+}
+
+void dxGetVideoMemory() {
+  uint32_t total = 0, free = 0;
+  device->AvailableTextureMemory(&total, &free);
+  const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
+  lowQualityTextures = free < need ? 1 : 0;
+  debugLog("Free video memory: %u\n", free);
+}
+
+void openDisplay() {
+  lowQualityTextures = lowQualityGroundTextures = textureMemoryUsed = 0;
+  minTextureWidth = minTextureHeight = 0;
+  lowCostMode = false;
+  debugLog("Creating DirectDraw object\n");
+  if (gInstalledDevice) {
+    device = gInstalledDevice;
+  } else if (!device) {
+    std::string why;
+    gOwnedDevice = platCreateGlDevice(ddGuid, &why);
+    if (!gOwnedDevice) {
+      debugLog("No OpenGL 3.3 device: %s\n", why.c_str());
+      errorBox("%s", languageText(1003));
+      return;
+    }
+    device = gOwnedDevice;
+  }
+  dxOpen = 1;
+  debugLog("Creating DirectDraw2 object\n");
+  debugLog("Setting cooperative level\n");
+  debugLog("GL renderer: %s\n", device->Renderer().c_str());
+  debugLog("Creating primary surface\n");
+  debugLog("Retrieving back buffer\n");
+  debugLog("Back buffer located in %s memory\n", "video");
+  analysePixelFormat(platDisplayMasks());
+  debugLog("Creating Z-buffer ");
+  debugLog("in video memory\n");
+  debugLog("Creating D3DDevice\n");
+  const PlatDeviceCaps caps = device->Caps();
+  disable_mipmaps = (!caps.mipNearest || disable_mipmaping) ? 1 : 0;
+  if (disable_mipmaps) debugLog("No hardware support for mipmaping\n");
+  noBilinear = caps.linear ? 0 : 1;
+  if (noBilinear) debugLog("No hardware support for bilinear texture filtering\n");
+  debugLog("D3DDEVCAPS_CANRENDERAFTERFLIP=%d\n", 1);
+  if (caps.nonLocalVidMem) {
+    debugLog("AGP detected - great!!!\n");
+    force16BitTexture = true;
+  }
+  dxCheckBlendCaps(caps);
+  debugLog("Creating viewport\n");
+  dxInitVertexBuffer();
+  dxForgetEngineState();
+  frameLocked = videoFrameLocked = noFocus = false;
+  if (beginScene(0) == 1) {
+    device->SetRenderState(PRS_CULLMODE, PCULL_NONE);
+    DX_CHECK(device->SetRenderState(PRS_TEXTUREHANDLE, 0));
+    DX_CHECK(device->SetRenderState(PRS_SPECULARENABLE, 0));
+    device->SetRenderState(PRS_LASTPIXEL, 0);
+    if (modulateAlpha) device->SetRenderState(PRS_TEXTUREMAPBLEND, PTBLEND_MODULATEALPHA);
+    if (stipple) device->SetRenderState(PRS_STIPPLEDALPHA, 1);
+    endScene();
+  }
+  dxEnumTextureFormats();
+  dxVertexColor = 0x00FFFFFF;
+  gFiltering = 1;
+  dxSetTextureFilter();
+  dxSetPerspective(1);
+  gMipmapping = 1;
+  dxSetTextureFilter();
+  squareTexturesOnly = caps.squareOnly;
+  minTextureWidth = caps.minTextureWidth;
+  minTextureHeight = caps.minTextureHeight;
+  if (squareTexturesOnly) debugLog("This 3D cards supports only square textures...very bad\n");
+  if (minTextureWidth || minTextureHeight) debugLog("Min texture size: %dx%d\n", minTextureWidth, minTextureHeight);
+  debugLog("%s = %d\n", "force16BitTexture", force16BitTexture ? 1 : 0);
+  debugLog("%s = %d\n", "lowCostMode", lowCostMode ? 1 : 0);
+  gScreenPtr = nullptr;
+  gScreenPitch = 1280;
+  debugLog("Initialization complete\n");
+}
+
+void closeDisplay() {
+  debugLog("%s = %d\n", "dxOpen", dxOpen);
+  if (!dxOpen) return;
+  dxFlushTriangles();
+  clearTextureMemory();
+  if (gOwnedDevice) {
+    delete gOwnedDevice;
+    gOwnedDevice = nullptr;
+  }
+  device = nullptr;
+  dxOpen = 0;
+}

@@ -1,0 +1,131 @@
+// Drawing through the Direct3D-style device: triangles queued as transformed-and-lit vertices and sent
+// as indexed lists, face lists emitted in runs of one texture, the texture banks.
+#include "render/d3d/dx_internal.h"
+
+#include "core/log.h"
+#include "engine3d/texture_slots.h"
+#include "render/ground_view.h"
+
+#include <cmath>
+
+uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+int currIndexNo = 6;
+
+namespace {
+int gQueuedVertices = 0;
+int gQueuedIndices = 0;
+// The engine's render-state word last turned into device states (all ones: none yet).
+uint32_t gAppliedState = 0xFFFFFFFFu;
+
+uint32_t byteOf(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<uint32_t>(std::lrint(v));
+}
+
+// The software renderer's state word in device states: depth use, blending, the constant alpha.
+void applyEngineState(uint32_t s) {
+  if (s == gAppliedState) return;
+  gAppliedState = s;
+  const uint32_t mode = s & 0xFF;
+  dxSetRenderState(PRS_ZENABLE, mode == RS_GROUND ? 0 : 1);
+  const bool translucent = (s & RS_TRANSLUCENT) != 0;
+  dxSetRenderState(PRS_ZWRITEENABLE, (mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
+  if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
+  else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();
+  else dxEndBlend();
+}
+}  // namespace
+
+int32_t dxSetRenderState(uint32_t state, uint32_t value) {
+  if (!device) return PDD_OK;
+  dxFlushTriangles();
+  return device->SetRenderState(state, value);
+}
+
+void dxFlushTriangles() {
+  if (gQueuedIndices > 0 && device)
+    device->DrawIndexedPrimitive(dxVertices, gQueuedVertices, dxIndices, gQueuedIndices);
+  gQueuedVertices = 0;
+  gQueuedIndices = 0;
+}
+
+void dxForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
+
+void dxApplyEngineState() { applyEngineState(gRenderState); }
+
+void dxConvertVertex(const GrVertex& g, PlatTLVertex* v) {
+  v->sx = g.x;
+  v->sy = g.y;
+  v->rhw = g.oow;
+  // The engine's 1/w is 12 over the view depth; the depth buffer holds the view depth scaled.
+  v->sz = g.oow > 0.0f ? (12.0f / g.oow) * dxZmul : 1.0f;
+  const uint32_t alpha = gAlphaIntensity ? byteOf(g.a) << 24 : gConstantColor & 0xFF000000u;
+  v->color = alpha | byteOf(g.r) << 16 | byteOf(g.g) << 8 | byteOf(g.b);
+  v->specular = 0;
+  // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
+  v->tu = g.tmuvtx[0].sow * (1.0f / 256.0f);
+  v->tv = g.tmuvtx[0].tow * (1.0f / 256.0f);
+}
+
+void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
+  if (!device || !dxVertices) return;
+  applyEngineState(gRenderState);
+  if (gQueuedVertices + 3 > DX_MAX_VERTICES || gQueuedIndices + 3 > DX_MAX_INDICES) dxFlushTriangles();
+  for (const GrVertex* g : {a, b, c}) {
+    dxConvertVertex(*g, &dxVertices[gQueuedVertices]);
+    dxIndices[gQueuedIndices++] = static_cast<uint16_t>(gQueuedVertices++);
+  }
+}
+
+void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textured) {
+  if (!device || !dxVertices || faceCount <= 0) return;
+  if (vertexCount <= 0 || vertexCount > DX_MAX_VERTICES) {
+    debugLog("dxEmitFaces: %d vertices do not fit the vertex buffer\n", vertexCount);
+    return;
+  }
+  dxFlushTriangles();
+  int cur = lastTextureNo;
+  int pending = 0;
+  auto draw = [&]() {
+    if (pending > 0) device->DrawIndexedPrimitive(dxVertices, vertexCount, dxIndices, pending);
+    pending = 0;
+  };
+  for (int i = 0; i < faceCount; ++i) {
+    const DxFace& f = faces[i];
+    if (f.v[0] >= vertexCount || f.v[1] >= vertexCount || f.v[2] >= vertexCount) continue;
+    if (textured && f.slot != cur) {
+      draw();
+      const uint32_t h = (f.slot >= 0 && f.slot < DX_TEXTURE_SLOTS) ? dxTextureHandles[f.slot] : 0;
+      device->SetRenderState(PRS_TEXTUREHANDLE, h);
+      cur = f.slot;
+    }
+    // A run longer than the index buffer goes out in pieces.
+    if (pending + 3 > DX_MAX_INDICES) draw();
+    dxIndices[pending++] = f.v[0];
+    dxIndices[pending++] = f.v[1];
+    dxIndices[pending++] = f.v[2];
+    ++gTrianglesPerFrame;
+    ++gClippedTriangles;
+  }
+  draw();
+  if (textured && cur != lastTextureNo) {
+    lastTextureNo = cur;
+    gCurrentTexture = cur;
+  }
+}
+
+// Queued triangles are the device's business here: flushing sends them.
+void flushSpans() { dxFlushTriangles(); }
+
+void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
+
+// The ground passes of this build are not drawn yet: the visible area keeps its empty ranges.
+void prepareGround() {}
+void computeVisibleGround() {}
+void updateVisibleGround() {}
+void drawBottom() {}
+void drawBottomCells() {}
+void drawGround() {}
+void drawWater() {}
+void drawWaterCells() {}

@@ -1,0 +1,117 @@
+// The Direct3D-style renderer's shared state: the device, the capability flags, the vertex and index
+// buffers, the constant-colour globals and the texture tables.
+#pragma once
+#include <cstdint>
+
+#include "engine3d/pixel_format.h"
+#include "platform/d3d_device.h"
+#include "render/render.h"
+
+struct TextureSlot;
+
+constexpr int DX_MAX_VERTICES = 4096;
+constexpr int DX_MAX_INDICES = 6144;  // 2048 triangles
+constexpr int DX_TEXTURE_SLOTS = 512;
+
+// The device every drawing function calls (the GL device, or whatever a test installed).
+extern PlatD3DDevice* device;
+// Tests install a device of their own before openDisplay; null goes back to making the GL device.
+void dxUseDevice(PlatD3DDevice* d);
+extern PlatDeviceId ddGuid;
+extern int gUseDeviceGuid;
+extern int dxOpen;
+
+// Capability and mode flags, set at openDisplay.
+extern int disable_mipmaps, noBilinear, minTextureWidth, minTextureHeight, modulateAlpha;
+extern bool force16BitTexture, squareTexturesOnly, noBlending, stipple, forceModulateAlpha, noStipple, lowCostMode;
+extern uint8_t dstBlendSrcAlpha, dstBlendInvSrcAlpha, dstBlendSrcColor, dstBlendInvSrcColor, dstBlendOne,
+    srcBlendSrcAlpha;
+extern int lowQualityTextures, lowQualityGroundTextures, textureMemoryUsed;
+extern int32_t disable_blending;
+extern uint8_t gPerspectiveCorrection;
+extern uint8_t gAppActive;
+
+// Shared geometry buffers.
+extern PlatTLVertex* dxVertices;
+extern uint16_t dxIndices[DX_MAX_INDICES];
+extern uint32_t dxVertexMap[DX_MAX_VERTICES];
+extern uint16_t indices[6];
+extern int currIndexNo;
+
+// Constant-colour globals (0xAARRGGBB).
+extern uint32_t dxVertexColor, dxColorMask, dxColorBase, dxColorAlpha;
+extern uint8_t dxStippledAlpha;
+
+// Texture tables.
+extern uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
+extern int lastTextureNo;
+extern int textureColorKey, fixedTextureColorKey;
+
+// Blending (render states and fall-backs).
+extern bool forceAdditiveBlend;
+extern int additiveSrcBlend, multiplicativeDestBlend;
+extern uint8_t optimizationMode;
+void dxBeginAdditive();
+void dxBeginTransparent();
+void dxBeginMultiplicative();
+void dxBeginPremultiplied();
+void dxBeginAlphaBlend();
+void dxEndBlend();
+void dxSetTextureFilter();
+void dxSetFiltering(uint8_t on);
+void dxSetMipmapping(uint8_t on);
+void dxSetPerspective(int on);
+void setOptimizationMode(int preset);
+// The constant-colour steps drawing code performs.
+void dxSetConstantColor(uint32_t c);
+void dxRgbFromConstant();
+void dxAlphaFromConstant();
+void dxRgbFromVertices();
+// A lit vertex's colour: the constant part with the masked bits of its own colour (channels 0..255).
+uint32_t dxLitColor(float r, float g, float b);
+
+// Display device.
+void dxCheckResult(int32_t res, int position);
+void dxInitVertexBuffer();
+void dxCheckBlendCaps(const PlatDeviceCaps& caps);
+void dxEnumTextureFormats();
+void dxGetVideoMemory();
+
+// Frames.
+extern bool frameLocked, videoFrameLocked, noFocus;
+extern int surfaceRecoveryFrames;
+int lockFrameMode(int mode);
+void lockFrameForRead();
+void unlockFrameForRead();
+void dxCheckFocus();
+
+// Textures.
+void clearTextureMemory();
+void dxRestoreTextures();
+int dxReloadTexture(int slot);
+void dxNccToPalette(const TextureSlot* record, uint16_t out16[256], uint32_t out32[256], int formatIndex);
+void scaleTextureSlot(TextureSlot* record, int newWidth, int newHeight);
+void dxApplyColorKeyTolerance(TextureSlot* record);
+// True when the file name holds the word EFFECT in any letter case (the name itself is not changed).
+bool dxNameWantsColorKey(const char* fileName);
+// Makes the slot's texture current unless it already is (lastTextureNo).
+void dxSelectTexture(int slot);
+
+// Drawing: triangles queue in dxVertices/dxIndices and go to the device in one call per run.
+void dxFlushTriangles();
+// The vertex record of the engine's GrVertex (depth from 1/w and dxZmul, colour, coordinates / 256).
+void dxConvertVertex(const GrVertex& g, PlatTLVertex* v);
+// Turns the engine's render-state word into device states when it changed.
+void dxApplyEngineState();
+// A newly opened device holds none of the engine's states yet.
+void dxForgetEngineState();
+// Sends a render state, first drawing what is queued under the old states.
+int32_t dxSetRenderState(uint32_t state, uint32_t value);
+// A face of an emitted list: three entries of the index map and the texture slot.
+struct DxFace {
+  uint16_t v[3];
+  int slot;
+};
+// Draws faces over vertices already in dxVertices (vertexCount of them): one state change per change of
+// texture (none while the slot is current), one draw per run; longer runs go out in pieces.
+void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textured);

@@ -1,0 +1,60 @@
+// The engine's clipped face lists drawn as indexed lists: every vertex a face uses converted once into
+// dxVertices (the caller's first, then the clip pool's), the faces as index triples, one draw per run
+// of one texture.
+#include "render/d3d/dx_internal.h"
+
+#include "core/log.h"
+#include "engine3d/clip_internal.h"
+#include "engine3d/materials.h"
+
+#include <vector>
+
+using namespace clipdetail;
+
+void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
+  if (!device || !dxVertices || !list || *list == CLIP_LIST_END) return;
+  dxFlushTriangles();
+  dxApplyEngineState();
+  // Index map: the caller's vertices, then the pool's; only vertices a kept face uses have an entry.
+  static std::vector<uint16_t> map(MAX_CALLER_VERTICES + CLIP_POOL_SIZE);
+  int n = 0;
+  bool fits = true;
+  for (int i = 0; i < gCall.vertexCount && fits; ++i) {
+    if (!gUse[i]) continue;
+    if (n == DX_MAX_VERTICES) fits = false;
+    else {
+      dxConvertVertex(*reinterpret_cast<const GrVertex*>(&gCall.vertices[i].sx), &dxVertices[n]);
+      map[static_cast<size_t>(i)] = static_cast<uint16_t>(n++);
+    }
+  }
+  for (int k = 0; k < gClipVertexCount && fits; ++k) {
+    if (!gPoolUse[k]) continue;
+    if (n == DX_MAX_VERTICES) fits = false;
+    else {
+      dxConvertVertex(*reinterpret_cast<const GrVertex*>(&clipPoolVertices()[k].sx), &dxVertices[n]);
+      map[static_cast<size_t>(MAX_CALLER_VERTICES + k)] = static_cast<uint16_t>(n++);
+    }
+  }
+  if (!fits) {
+    // More vertices than the buffer holds: the faces go one by one through the triangle queue, which
+    // sends them in pieces that fit.
+    debugLog("drawClippedFaces: more than %d vertices, drawn triangle by triangle\n", DX_MAX_VERTICES);
+    emitClippedFaces(list, textureFrame, textured);
+    return;
+  }
+  auto entry = [](int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    return (u & CLIP_POOL_BIT) ? MAX_CALLER_VERTICES + (u & 0x7FFF) : u;
+  };
+  static std::vector<DxFace> faces;
+  faces.clear();
+  for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
+    Face& f = faceAt(*e);
+    if (gTriangleObserver)
+      gTriangleObserver(vertexAt(static_cast<uint32_t>(f.a)), vertexAt(static_cast<uint32_t>(f.b)),
+                        vertexAt(static_cast<uint32_t>(f.c)));
+    const int slot = textured ? textureSlotOf(f.texture, textureFrame) : 0;
+    faces.push_back(DxFace{{map[entry(f.a)], map[entry(f.b)], map[entry(f.c)]}, slot});
+  }
+  dxEmitFaces(faces.data(), static_cast<int>(faces.size()), n, textured);
+}

@@ -1,0 +1,139 @@
+// Frame operations of the Direct3D-style renderer: clears, scene brackets, 2D locks, flips, the focus check.
+#include "render/d3d/dx_internal.h"
+
+#include "core/log.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+
+#include <vector>
+
+bool frameLocked = false, videoFrameLocked = false, noFocus = false;
+int surfaceRecoveryFrames = 0;
+
+namespace {
+// The render target as the CPU sees it while locked, and the visible surface (the last flipped frame).
+std::vector<uint16_t> gLockedFrame(640 * 480), gPrimary(640 * 480);
+bool gLockWrites = false;
+
+void readInto(std::vector<uint16_t>& frame) {
+  const PlatPixelMasks m = platDisplayMasks();
+  device->ReadFrame(frame.data(), 1280, m.red, m.green, m.blue);
+}
+}  // namespace
+
+void clearFrame() {
+  if (!device) return;
+  dxFlushTriangles();
+  DX_CHECK(device->Clear(0, 0, 640, 480, false, true));
+  device->Clear(0, 0, 640, 480, true, false);
+}
+
+void clearDepth() {
+  if (!device) return;
+  dxFlushTriangles();
+  device->Clear(0, 0, 640, 480, false, true);
+}
+
+int beginScene(int) {
+  if (!device) return 0;
+  if (!gAppActive) {
+    noFocus = true;
+    return 0;
+  }
+  if (noFocus) return 0;
+  return device->BeginScene() == PDD_OK ? 1 : 0;
+}
+
+void endScene() {
+  if (!device) return;
+  dxFlushTriangles();
+  DX_CHECK(device->EndScene());
+}
+
+int lockFrameMode(int mode) {
+  if (!device) return 0;
+  if (frameLocked) return 1;
+  if (mode == 1) {
+    if (!gAppActive) {
+      noFocus = true;
+      return 0;
+    }
+    if (noFocus) return 0;
+  }
+  dxFlushTriangles();
+  readInto(gLockedFrame);
+  frameLocked = true;
+  gLockWrites = true;
+  gScreenPtr = gLockedFrame.data();
+  gScreenPitch = 1280;
+  return 1;
+}
+
+// The engine's frames lock with mode 1.
+int lockFrame() { return lockFrameMode(1); }
+
+void unlockFrame() {
+  if (!frameLocked) return;
+  frameLocked = false;
+  if (gLockWrites) {
+    const PlatPixelMasks m = platDisplayMasks();
+    DX_CHECK(device->WriteFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue));
+  }
+  gLockWrites = false;
+  gScreenPtr = nullptr;
+}
+
+void lockFrameForRead() {
+  if (frameLocked || !device) return;
+  dxFlushTriangles();
+  frameLocked = true;
+  gLockWrites = false;
+  readInto(gLockedFrame);
+  gScreenPtr = gLockedFrame.data();
+  gScreenPitch = 1280;
+}
+
+void unlockFrameForRead() {
+  if (!frameLocked) return;
+  frameLocked = false;
+  gLockWrites = false;
+}
+
+void dxCheckFocus() {
+  if (!noFocus) return;
+  const bool lastNoFocus = noFocus;
+  // The GL framebuffer is never lost: the surfaces are always intact again.
+  const int bad = 0;
+  debugLog("%s = %d\n", "bad", bad);
+  if (surfaceRecoveryFrames > 0) --surfaceRecoveryFrames;
+  noFocus = false;
+  debugLog("%s = %d\n", "lastNoFocus", lastNoFocus ? 1 : 0);
+  debugLog("%s = %d\n", "noFocus", noFocus ? 1 : 0);
+  if (lastNoFocus && !noFocus) dxRestoreTextures();
+}
+
+void presentFrame() {
+  if (!device) return;
+  dxCheckFocus();
+  if (noFocus) return;
+  dxFlushTriangles();
+  readInto(gPrimary);
+  device->Flip();
+  platPresentFrame(gPrimary.data(), 640, 480, 1280);
+  gCurrentTexture = -1;
+}
+
+int lockVideoFrame() {
+  if (videoFrameLocked) return 1;
+  videoFrameLocked = true;
+  gScreenPtr = gPrimary.data();
+  gScreenPitch = 1280;
+  return 1;
+}
+
+// A decoded video frame went straight into the visible surface: the window shows it now.
+void unlockVideoFrame() {
+  if (!videoFrameLocked) return;
+  videoFrameLocked = false;
+  platPresentFrame(gPrimary.data(), 640, 480, 1280);
+}

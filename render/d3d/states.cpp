@@ -1,0 +1,199 @@
+// Render states of the Direct3D-style renderer: blending and its fall-backs, the constant colour,
+// texture filtering, perspective correction, the start-up optimisation presets.
+#include "render/d3d/dx_internal.h"
+
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+
+#include <cmath>
+
+uint32_t dxVertexColor = 0, dxColorMask = 0, dxColorBase = 0, dxColorAlpha = 0;
+uint8_t dxStippledAlpha = 0;
+bool forceAdditiveBlend = false;
+int additiveSrcBlend = PBLEND_SRCALPHA;
+int multiplicativeDestBlend = PBLEND_INVSRCCOLOR;
+uint8_t optimizationMode = 0;
+
+namespace {
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
+
+bool stippleFallback() { return noBlending && (stipple || blending_mode == 2); }
+
+void beginStippled() {
+  if (!stippleFallback()) return;
+  rs(PRS_STIPPLEDALPHA, 1);
+  dxColorAlpha = 0x80000000u;
+  dxVertexColor = (dxVertexColor & 0x00FFFFFFu) | 0x80000000u;
+  dxStippledAlpha = 1;
+}
+}  // namespace
+
+void dxBeginAlphaBlend() {
+  rs(PRS_ALPHABLENDENABLE, 1);
+  rs(PRS_SRCBLEND, PBLEND_SRCALPHA);
+  rs(PRS_DESTBLEND, PBLEND_INVSRCALPHA);
+}
+
+void dxBeginPremultiplied() {
+  beginStippled();
+  rs(PRS_ALPHABLENDENABLE, 1);
+  rs(PRS_SRCBLEND, PBLEND_ONE);
+  rs(PRS_DESTBLEND, PBLEND_INVSRCALPHA);
+}
+
+void dxBeginAdditive() {
+  beginStippled();
+  if ((srcBlendSrcAlpha && dstBlendOne) || forceAdditiveBlend) {
+    rs(PRS_ALPHABLENDENABLE, 1);
+    rs(PRS_SRCBLEND, static_cast<uint32_t>(additiveSrcBlend));
+    rs(PRS_DESTBLEND, PBLEND_ONE);
+    rs(PRS_COLORKEYENABLE, 0);
+    return;
+  }
+  if (blending_mode == 2) {
+    rs(PRS_COLORKEYENABLE, 1);
+    dxBeginAlphaBlend();
+  } else if (blending_mode == 3) {
+    rs(PRS_COLORKEYENABLE, 1);
+    dxBeginPremultiplied();
+  } else {
+    rs(PRS_ALPHABLENDENABLE, 0);
+    rs(PRS_COLORKEYENABLE, 1);
+  }
+}
+
+void dxBeginTransparent() {
+  beginStippled();
+  if (blending_mode == 1) {
+    dxBeginAdditive();
+  } else if (blending_mode == 2) {
+    rs(PRS_COLORKEYENABLE, 1);
+    dxBeginAlphaBlend();
+  } else if (blending_mode == 3) {
+    rs(PRS_COLORKEYENABLE, 1);
+    dxBeginPremultiplied();
+  } else if (dstBlendInvSrcColor) {
+    rs(PRS_ALPHABLENDENABLE, 1);
+    rs(PRS_SRCBLEND, PBLEND_ONE);
+    rs(PRS_DESTBLEND, PBLEND_INVSRCCOLOR);
+    rs(PRS_COLORKEYENABLE, 0);
+  } else {
+    rs(PRS_COLORKEYENABLE, 1);
+  }
+}
+
+void dxBeginMultiplicative() {
+  if (dstBlendInvSrcColor) {
+    rs(PRS_ALPHABLENDENABLE, 1);
+    rs(PRS_SRCBLEND, PBLEND_ZERO);
+    rs(PRS_DESTBLEND, static_cast<uint32_t>(multiplicativeDestBlend));
+    rs(PRS_COLORKEYENABLE, 0);
+  } else {
+    rs(PRS_COLORKEYENABLE, 1);
+  }
+}
+
+void dxEndBlend() {
+  if (stippleFallback()) {
+    rs(PRS_STIPPLEDALPHA, 0);
+    dxStippledAlpha = 0;
+  }
+  rs(PRS_ALPHABLENDENABLE, 0);
+  rs(PRS_COLORKEYENABLE, 0);
+}
+
+void dxSetConstantColor(uint32_t c) {
+  dxVertexColor = dxStippledAlpha ? (c & 0x00FFFFFFu) | 0x80000000u : c;
+  dxColorAlpha = dxVertexColor & 0xFF000000u;
+  dxColorBase = dxVertexColor & ~dxColorMask;
+}
+
+void dxRgbFromConstant() {
+  dxColorMask &= 0xFF000000u;
+  dxColorBase = dxVertexColor & ~dxColorMask;
+}
+
+void dxAlphaFromConstant() {
+  dxColorMask &= 0x00FFFFFFu;
+  dxColorBase = dxVertexColor & ~dxColorMask;
+}
+
+void dxRgbFromVertices() {
+  dxColorMask |= 0x00FFFFFFu;
+  dxColorBase = dxVertexColor & ~dxColorMask;
+}
+
+uint32_t dxLitColor(float r, float g, float b) {
+  // Channels round to nearest; out-of-range values saturate.
+  auto ch = [](float v) -> uint32_t {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return static_cast<uint32_t>(std::nearbyint(v));
+  };
+  const uint32_t lit = ch(r) << 16 | ch(g) << 8 | ch(b);
+  return dxColorBase | (lit & dxColorMask);
+}
+
+void dxSetTextureFilter() {
+  gFiltering = (gFiltering && !noBilinear) ? 1 : 0;
+  gMipmapping = (gMipmapping && !disable_mipmaps) ? 1 : 0;
+  if (gFiltering) {
+    DX_CHECK(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_LINEAR));
+    if (gMipmapping) DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_MIPLINEAR));
+    else DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_LINEAR));
+  } else {
+    DX_CHECK(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST));
+    if (gMipmapping) DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_MIPNEAREST));
+    else DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST));
+  }
+}
+
+void dxSetFiltering(uint8_t on) {
+  gFiltering = on;
+  dxSetTextureFilter();
+}
+
+void dxSetMipmapping(uint8_t on) {
+  gMipmapping = on;
+  dxSetTextureFilter();
+}
+
+void dxSetPerspective(int on) {
+  gPerspectiveCorrection = static_cast<uint8_t>(on);
+  if (on == 0) DX_CHECK(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 0));
+  else DX_CHECK(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 1));
+}
+
+void setOptimizationMode(int preset) {
+  optimizationMode = static_cast<uint8_t>(preset & 0xFF);
+  debugLog("Optimization: %d\n", preset);
+  switch (optimizationMode) {
+    case 0: blending_mode = 0; break;
+    case 2:
+      disable_mipmaping = 1;
+      blending_mode = 2;
+      break;
+    case 3:
+      gLowQuality = 0;
+      blending_mode = 1;
+      break;
+    case 4:
+      blending_mode = 1;
+      forceAdditiveBlend = true;
+      noStipple = true;
+      gLowQuality = 0;
+      additiveSrcBlend = PBLEND_ONE;
+      break;
+    default: break;
+  }
+}
+
+// Filtering, mipmapping and wire frame reach the device inside a scene of their own.
+void flushRenderState() {
+  if (!device || beginScene(0) == 0) return;
+  dxSetMipmapping(gMipmapping ? 1 : 0);
+  dxSetFiltering(gFiltering ? 1 : 0);
+  dxSetRenderState(PRS_FILLMODE, wireframe ? PFILL_WIREFRAME : PFILL_SOLID);
+  endScene();
+}

@@ -1,0 +1,409 @@
+// Textures of the Direct3D-style renderer: slot records converted once into device textures with their
+// mip chains, dynamic textures, the colour key, texture banks.
+#include "render/d3d/dx_internal.h"
+
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/tables.h"
+#include "engine3d/texture_slot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
+int lastTextureNo = -1;
+int textureColorKey = 0, fixedTextureColorKey = 0;
+
+namespace {
+// Per slot: size and level count of its device texture, and the converted texels of every level so a
+// texture can be loaded again without its file.
+struct SlotTexture {
+  int width = 0, height = 0, levels = 0;
+  std::vector<std::vector<uint32_t>> texels;
+};
+SlotTexture gSlotTextures[DX_TEXTURE_SLOTS];
+
+bool validSlot(int slot) { return slot >= 0 && slot < DX_TEXTURE_SLOTS; }
+
+int bitLength(uint32_t v) {
+  int n = 0;
+  while (v) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+
+uint32_t gray(uint32_t v) { return 0xFF000000u | v << 16 | v << 8 | v; }
+
+// The 256 colours (0xAARRGGBB, alpha 0xFF) of a slot's 8-bit texels.
+void byteColours(const TextureSlot* r, uint32_t out[256]) {
+  switch (r->format) {
+    case TEXFMT_YIQ_422: {
+      uint16_t out16[256];
+      dxNccToPalette(r, out16, out, 0);
+      for (int i = 0; i < 256; ++i) out[i] |= 0xFF000000u;
+      break;
+    }
+    case TEXFMT_RGB_332:
+      for (int i = 0; i < 256; ++i)
+        out[i] = 0xFF000000u | uint32_t{gGammaTable[(i >> 5) * 32]} << 16 |
+                 uint32_t{gGammaTable[((i >> 2) & 7) * 32]} << 8 | gGammaTable[(i & 3) * 64];
+      break;
+    case TEXFMT_P_8:
+      for (int i = 0; i < 256; ++i) {
+        const uint32_t p = r->table.palette[i];
+        out[i] = 0xFF000000u | uint32_t{gGammaTable[(p >> 16) & 255]} << 16 |
+                 uint32_t{gGammaTable[(p >> 8) & 255]} << 8 | gGammaTable[p & 255];
+      }
+      break;
+    default:  // intensity, alpha and the rest: the byte as a grey level, without gamma
+      for (int i = 0; i < 256; ++i) out[i] = gray(static_cast<uint32_t>(i));
+      break;
+  }
+}
+
+uint32_t expand565(uint16_t t) {
+  const uint32_t r = (t & 0xF800) >> 8, g = (t & 0x07E0) >> 3, b = (t & 0x1F) << 3;
+  return 0xFF000000u | (r | r >> 5) << 16 | (g | g >> 6) << 8 | (b | b >> 5);
+}
+
+// Averages 2x2 blocks: the next level of a chain the file does not hold.
+std::vector<uint32_t> halve(const std::vector<uint32_t>& src, int w, int h) {
+  const int nw = std::max(1, w >> 1), nh = std::max(1, h >> 1);
+  std::vector<uint32_t> out(static_cast<size_t>(nw) * nh);
+  for (int y = 0; y < nh; ++y)
+    for (int x = 0; x < nw; ++x) {
+      uint32_t sum[4] = {0, 0, 0, 0};
+      int n = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const int sx = std::min(w - 1, 2 * x + dx), sy = std::min(h - 1, 2 * y + dy);
+          const uint32_t p = src[static_cast<size_t>(sy) * w + sx];
+          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
+          ++n;
+        }
+      uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) p |= ((sum[c] + n / 2) / n) << (8 * c);
+      out[static_cast<size_t>(y) * nw + x] = p;
+    }
+  return out;
+}
+
+void releaseSlot(int slot) {
+  if (dxTextureHandles[slot] && device) device->ReleaseTexture(dxTextureHandles[slot]);
+  dxTextureHandles[slot] = 0;
+}
+
+// Creates the slot's device texture from its converted levels; a failure leaves the slot without one.
+bool createFromLevels(int slot) {
+  SlotTexture& t = gSlotTextures[slot];
+  const uint32_t h = device->CreateTexture(t.width, t.height, t.levels);
+  if (!h) {
+    debugLog("CreateSurface failed\n");
+    return false;
+  }
+  for (int l = 0; l < t.levels; ++l)
+    if (device->LoadTextureLevel(h, l, t.texels[static_cast<size_t>(l)].data()) != PDD_OK) {
+      debugLog("Load failed\n");
+      device->ReleaseTexture(h);
+      return false;
+    }
+  dxTextureHandles[slot] = h;
+  return true;
+}
+}  // namespace
+
+void setTextureScale(int slot) {
+  if (!validSlot(slot)) return;
+  gTextureScale[slot][0] = 256.0f;
+  gTextureScale[slot][1] = 256.0f;
+  gTextureScale[slot][2] = 0.0f;
+  gTextureScale[slot][3] = 0.0f;
+}
+
+void dxNccToPalette(const TextureSlot* record, uint16_t out16[256], uint32_t out32[256], int) {
+  const NccTable& n = record->table.ncc;
+  auto s9 = [](int16_t v) { return (v & 0x100) ? static_cast<int>(v | ~0x1FF) : static_cast<int>(v & 0x1FF); };
+  for (int i = 0; i < 256; ++i) {
+    const int y = n.yRGB[(i >> 4) & 15], ir = (i >> 2) & 3, qr = i & 3;
+    int c[3];
+    for (int k = 0; k < 3; ++k) c[k] = std::clamp(y + s9(n.iRGB[ir][k]) + s9(n.qRGB[qr][k]), 0, 255);
+    const uint32_t R = gGammaTable[c[0]], G = gGammaTable[c[1]], B = gGammaTable[c[2]];
+    out32[i] = R << 16 | G << 8 | B;
+    out16[i] = static_cast<uint16_t>((R >> 3) << 11 | (G >> 2) << 5 | B >> 3);
+  }
+}
+
+void scaleTextureSlot(TextureSlot* r, int newWidth, int newHeight) {
+  int w = static_cast<int>(r->width), h = static_cast<int>(r->height);
+  const int fx = newWidth / w, fy = newHeight / h;
+  debugLog("Scaling texture to: %dx%d      (%d,%d)\n", newWidth, newHeight, fx, fy);
+  const int bpt = r->format == TEXFMT_RGB_565 ? 2 : 1;
+  const int levels = std::max(1, r->smallLod - r->largeLod + 1);
+  size_t srcTotal = 0;
+  for (int l = 0; l < levels; ++l) srcTotal += static_cast<size_t>(w >> l) * (h >> l);
+  uint8_t* out = static_cast<uint8_t*>(allocMemory(srcTotal * fx * fy * bpt + 1, __FILE__, __LINE__));
+  const uint8_t* src = static_cast<const uint8_t*>(r->data);
+  uint8_t* dst = out;
+  for (int l = 0; l < levels && w > 0 && h > 0; ++l) {
+    for (int y = 0; y < h; ++y)
+      for (int ry = 0; ry < fy; ++ry)
+        for (int x = 0; x < w; ++x)
+          for (int rx = 0; rx < fx; ++rx) {
+            std::memcpy(dst, src + (static_cast<size_t>(y) * w + x) * bpt, bpt);
+            dst += bpt;
+          }
+    src += static_cast<size_t>(w) * h * bpt;
+    w >>= 1;
+    h >>= 1;
+  }
+  r->width = static_cast<uint32_t>(newWidth);
+  r->height = static_cast<uint32_t>(newHeight);
+  r->data = out;
+}
+
+void dxApplyColorKeyTolerance(TextureSlot* r) {
+  if (r->format == TEXFMT_RGB_565) {
+    uint16_t* t = static_cast<uint16_t*>(r->data);
+    for (uint32_t i = 0; i < r->memRequired / 2; ++i) {
+      const int R8 = (t[i] & 0xF800) >> 8, G8 = (t[i] & 0x07E0) >> 3, B8 = (t[i] & 0x1F) << 3;
+      t[i] = static_cast<uint16_t>((gGammaTable[R8] >> 3) << 11 | (gGammaTable[G8] >> 2) << 5 | gGammaTable[B8] >> 3);
+    }
+  }
+  if (!noBlending || !textureColorKey || r->memRequired == 0) return;
+  const int T = color_key_tolerance * color_key_tolerance;
+  auto dist = [](int r1, int g1, int b1, int r2, int g2, int b2) {
+    return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+  };
+  if (r->format == TEXFMT_RGB_565) {
+    uint16_t* t = static_cast<uint16_t*>(r->data);
+    if (r->memRequired < 2) return;
+    const uint16_t k = t[0];
+    const int kr = (k & 0xF800) >> 8, kg = (k & 0x07E0) >> 3, kb = (k & 0x1F) << 3;
+    for (uint32_t i = 0; i < r->memRequired / 2; ++i)
+      if (dist(kr, kg, kb, (t[i] & 0xF800) >> 8, (t[i] & 0x07E0) >> 3, (t[i] & 0x1F) << 3) < T) t[i] = k;
+  } else if (r->format == TEXFMT_YIQ_422) {
+    uint16_t o16[256];
+    uint32_t o32[256];
+    dxNccToPalette(r, o16, o32, 0);
+    uint8_t* t = static_cast<uint8_t*>(r->data);
+    const uint8_t key = t[0];
+    const uint32_t kc = o32[key];
+    for (uint32_t i = 0; i < r->memRequired; ++i) {
+      const uint32_t c = o32[t[i]];
+      if (dist(kc >> 16 & 255, kc >> 8 & 255, kc & 255, c >> 16 & 255, c >> 8 & 255, c & 255) < T) t[i] = key;
+    }
+  }
+}
+
+bool dxNameWantsColorKey(const char* fileName) {
+  if (!fileName) return false;
+  static const char kWord[] = "EFFECT";
+  for (const char* p = fileName; *p; ++p) {
+    size_t i = 0;
+    while (kWord[i] && p[i] && std::toupper(static_cast<unsigned char>(p[i])) == kWord[i]) ++i;
+    if (!kWord[i]) return true;
+  }
+  return false;
+}
+
+void downloadTexture(int slot, TextureSlot* given) {
+  if (!validSlot(slot) || !given || !device) return;
+  setTextureScale(slot);
+  uint32_t total = 0, free = 0;
+  device->AvailableTextureMemory(&total, &free);
+  debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
+  if (given->width == 0 || given->height == 0 || !given->data || given->width > 4096 || given->height > 4096) {
+    debugLog("Texture %d has no texels\n", slot);
+    releaseSlot(slot);
+    return;
+  }
+  // The caller's record and buffer stay as they were: enlargements go into buffers of our own.
+  TextureSlot r = *given;
+  void* enlarged = nullptr;
+  auto enlarge = [&](int w, int h) {
+    scaleTextureSlot(&r, w, h);
+    if (enlarged) freeMemory(enlarged);
+    enlarged = r.data;
+  };
+  if (squareTexturesOnly && r.width != r.height) {
+    const int side = static_cast<int>(std::max(r.width, r.height));
+    enlarge(side, side);
+  }
+  if (static_cast<int>(r.width) < minTextureWidth || static_cast<int>(r.height) < minTextureHeight)
+    enlarge(std::max(static_cast<int>(r.width), minTextureWidth), std::max(static_cast<int>(r.height), minTextureHeight));
+  // The gamma pass and the key snapping change texels: they work on a copy when the buffer is the caller's.
+  std::vector<uint8_t> copy;
+  if (!enlarged) {
+    copy.assign(static_cast<const uint8_t*>(r.data), static_cast<const uint8_t*>(r.data) + r.memRequired);
+    copy.push_back(0);
+    r.data = copy.data();
+  }
+  dxApplyColorKeyTolerance(&r);
+  releaseSlot(slot);
+
+  int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+  int n = std::min(std::max(1, r.smallLod - r.largeLod + 1), bitLength(static_cast<uint32_t>(std::min(w, h))));
+  const int bpt = r.format == TEXFMT_RGB_565 ? 2 : 1;
+  const uint8_t* src = static_cast<const uint8_t*>(r.data);
+  // Only levels that lie wholly in the texel data are read.
+  size_t avail = enlarged ? SIZE_MAX : r.memRequired;
+  if (n > 1 && lowQualityTextures && w > 8 && h > 8) {
+    src += static_cast<size_t>(w) * h * bpt;
+    avail = avail == SIZE_MAX ? avail : avail - std::min(avail, static_cast<size_t>(w) * h * bpt);
+    w >>= 1;
+    h >>= 1;
+    --n;
+    debugLog("Skipping the first mipmap\n");
+  }
+  if (disable_mipmaps) n = 0;
+  debugLog("%d,%d - mip: %d\n", h, w, n);
+  uint32_t key = 0;
+  bool keyed = textureColorKey != 0;
+  uint32_t colours[256];
+  byteColours(&r, colours);
+  SlotTexture& t = gSlotTextures[slot];
+  t = SlotTexture{};
+  t.width = w;
+  t.height = h;
+  const int fileLevels = std::max(n, 1);
+  int lw = w, lh = h;
+  for (int l = 0; l < fileLevels; ++l) {
+    const size_t count = static_cast<size_t>(lw) * lh;
+    if (count * bpt > avail) break;
+    std::vector<uint32_t> level(count);
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t raw;
+      if (bpt == 2) {
+        uint16_t v;
+        std::memcpy(&v, src + i * 2, 2);
+        raw = v;
+        level[i] = expand565(v);
+      } else {
+        raw = src[i];
+        level[i] = colours[raw];
+      }
+      if (l == 0 && i == 0) key = raw;
+      if (keyed && raw == key) level[i] &= 0x00FFFFFFu;
+    }
+    src += count * bpt;
+    if (avail != SIZE_MAX) avail -= count * bpt;
+    textureMemoryUsed += static_cast<int>(count * 2);
+    t.texels.push_back(std::move(level));
+    lw = std::max(1, lw >> 1);
+    lh = std::max(1, lh >> 1);
+  }
+  if (enlarged) freeMemory(enlarged);
+  if (t.texels.empty()) {
+    debugLog("Texture %d: texel data shorter than its size\n", slot);
+    t = SlotTexture{};
+    return;
+  }
+  // A mip chain the file leaves short is completed down to 1x1 so the device samples every level.
+  if (!disable_mipmaps) {
+    for (;;) {
+      const int k = static_cast<int>(t.texels.size()) - 1;
+      const int pw = std::max(1, w >> k), ph = std::max(1, h >> k);
+      if (pw == 1 && ph == 1) break;
+      t.texels.push_back(halve(t.texels.back(), pw, ph));
+    }
+  }
+  t.levels = static_cast<int>(t.texels.size());
+  debugLog("%s = %d\n", "textureMemoryUsed", textureMemoryUsed);
+  if (keyed) {
+    debugLog("Applying color key\n");
+    debugLog("Color key index: %d\n", static_cast<int>(key));
+    debugLog("ok\n");
+  }
+  debugLog("Loading...\n");
+  if (!createFromLevels(slot)) {
+    t = SlotTexture{};
+    return;
+  }
+  debugLog("Obtaining handle\n");
+  debugLog("Texture located in %s memory\n", "video");
+  debugLog("Load ok\n");
+}
+
+void createDynamicTexture(int slot) {
+  if (!validSlot(slot) || !device) return;
+  const TextureSlot& s = gTextureSlots[slot];
+  if (s.format != TEXFMT_INTENSITY_8 && s.format != TEXFMT_RGB_332) return;
+  if (s.width == 0 || s.height == 0 || s.width > 4096 || s.height > 4096) return;
+  releaseSlot(slot);
+  SlotTexture& t = gSlotTextures[slot];
+  t = SlotTexture{};
+  t.width = static_cast<int>(s.width);
+  t.height = static_cast<int>(s.height);
+  t.levels = 1;
+  t.texels.assign(1, std::vector<uint32_t>(static_cast<size_t>(t.width) * t.height, 0xFF000000u));
+  if (!createFromLevels(slot)) {
+    debugLog("dxCreateTexture failed\n");
+    t = SlotTexture{};
+    return;
+  }
+  setTextureScale(slot);
+}
+
+void updateDynamicTexture(int slot, const void* texels) {
+  if (!validSlot(slot) || !dxTextureHandles[slot] || !texels) return;
+  const TextureSlot& s = gTextureSlots[slot];
+  SlotTexture& t = gSlotTextures[slot];
+  if (t.texels.empty()) return;
+  if (s.format == TEXFMT_RGB_565) debugLog("Texture format not supported\n");
+  debugLog("%s = %d\n", "memreq", t.width * t.height * (s.format == TEXFMT_RGB_565 ? 2 : 1));
+  uint32_t table[256];
+  for (int i = 0; i < 256; ++i)
+    table[i] = s.format == TEXFMT_RGB_332
+                   ? 0xFF000000u | uint32_t{gGammaTable[(i >> 5) * 32]} << 16 |
+                         uint32_t{gGammaTable[((i >> 2) & 7) * 32]} << 8 | gGammaTable[(i & 3) * 64]
+                   : gray(gGammaTable[i]);
+  const uint8_t* src = static_cast<const uint8_t*>(texels);
+  std::vector<uint32_t>& level = t.texels[0];
+  for (size_t i = 0; i < level.size(); ++i) level[i] = table[src[i]];
+  dxReloadTexture(slot);
+}
+
+int dxReloadTexture(int slot) {
+  if (!validSlot(slot) || !dxTextureHandles[slot]) return 0;
+  const SlotTexture& t = gSlotTextures[slot];
+  for (int l = 0; l < t.levels; ++l)
+    if (device->LoadTextureLevel(dxTextureHandles[slot], l, t.texels[static_cast<size_t>(l)].data()) != PDD_OK)
+      return 0;
+  return 1;
+}
+
+// GL textures are never lost: nothing needs loading again.
+void dxRestoreTextures() { debugLog("Restoring textures\n"); }
+
+void clearTextureMemory() {
+  dxFlushTriangles();
+  textureMemoryUsed = 0;
+  debugLog("Clearing texture memory\n");
+  for (int slot = 0; slot < DX_TEXTURE_SLOTS; ++slot) {
+    debugLog("Releasing texture: %d\n", slot);
+    releaseSlot(slot);
+    gSlotTextures[slot] = SlotTexture{};
+  }
+  lastTextureNo = -1;
+  if (device) {
+    uint32_t total = 0, free = 0;
+    device->AvailableTextureMemory(&total, &free);
+    debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
+  }
+}
+
+void dxSelectTexture(int slot) {
+  if (slot == lastTextureNo) return;
+  const uint32_t h = validSlot(slot) ? dxTextureHandles[slot] : 0;
+  DX_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, h));
+  lastTextureNo = slot;
+}
+
+void selectTexture(int slot) {
+  gCurrentTexture = slot;
+  dxSelectTexture(slot);
+}

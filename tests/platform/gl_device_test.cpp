@@ -1,0 +1,140 @@
+// The GL back end of the Direct3D-style device, drawn by Mesa (llvmpipe through EGL without a display):
+// flat shading from the first vertex, depth without near/far clipping, colour keys, scene brackets,
+// frame read-back and write, bad indices refused.
+#include "platform/d3d_device.h"
+#include "tests/support/shared_gl_device.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GlDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    d = sharedSoftwareGlDevice(&why);
+    if (!d) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
+    d->SetRenderState(PRS_TEXTUREHANDLE, 0);
+    d->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    d->SetRenderState(PRS_ALPHABLENDENABLE, 0);
+    d->SetRenderState(PRS_COLORKEYENABLE, 0);
+    d->SetRenderState(PRS_ZENABLE, 1);
+    d->SetRenderState(PRS_ZWRITEENABLE, 1);
+    d->Clear(0, 0, 640, 480, true, true);
+  }
+  // A right triangle covering the top-left corner region x + y < 200.
+  void corner(uint32_t c0, uint32_t c1, uint32_t c2, float z, uint32_t vertexCount = 3) {
+    const PlatTLVertex v[3] = {{0, 0, z, 1, c0, 0, 0, 0}, {200, 0, z, 1, c1, 0, 1, 0}, {0, 200, z, 1, c2, 0, 0, 1}};
+    const uint16_t idx[3] = {0, 1, 2};
+    ASSERT_EQ(d->DrawIndexedPrimitive(v, static_cast<int>(vertexCount), idx, 3), PDD_OK);
+  }
+  uint16_t pixel(int x, int y) {
+    frame.assign(640 * 480, 0);
+    d->ReadFrame(frame.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    return frame[static_cast<size_t>(y) * 640 + x];
+  }
+  PlatD3DDevice* d = nullptr;
+  std::vector<uint16_t> frame;
+};
+
+TEST_F(GlDevice, NamesItsRendererAndBracketsScenes) {
+  EXPECT_NE(d->Renderer().find("OpenGL"), std::string::npos) << d->Renderer();
+  EXPECT_EQ(d->BeginScene(), PDD_OK);
+  EXPECT_EQ(d->BeginScene(), PD3DERR_SCENE_IN_SCENE);
+  EXPECT_EQ(d->EndScene(), PDD_OK);
+  EXPECT_EQ(d->EndScene(), PD3DERR_SCENE_NOT_IN_SCENE);
+}
+
+TEST_F(GlDevice, FlatShadingTakesTheFirstVertexColour) {
+  d->SetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  corner(0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0.5f);
+  EXPECT_EQ(pixel(60, 60), 0xF800);
+  EXPECT_EQ(pixel(5, 150), 0xF800);
+  d->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  d->Clear(0, 0, 640, 480, true, true);
+  corner(0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0.5f);
+  // Near the blue corner the pixel is mostly blue.
+  const uint16_t p = pixel(3, 190);
+  EXPECT_GT(p & 0x1F, 20);
+  EXPECT_LT(p >> 11, 8);
+}
+
+TEST_F(GlDevice, DepthIsTestedAndNeverClippedAtNearOrFar) {
+  corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.3f);
+  corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0.6f);  // behind: hidden
+  EXPECT_EQ(pixel(50, 50), 0x07E0);
+  // Beyond the far end and before the near end: clamped, still drawn.
+  d->Clear(0, 0, 640, 480, true, true);
+  corner(0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 1.7f);
+  EXPECT_EQ(pixel(50, 50), 0x001F);
+  corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, -0.4f);
+  EXPECT_EQ(pixel(50, 50), 0xF800);
+  // Without depth writes the next triangle at the same place still passes.
+  d->SetRenderState(PRS_ZWRITEENABLE, 0);
+  d->Clear(0, 0, 640, 480, true, true);
+  corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.3f);
+  corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0.6f);
+  EXPECT_EQ(pixel(50, 50), 0xF800);
+}
+
+TEST_F(GlDevice, ColourKeyedTexelsAreCutOutOnlyWhileKeyingIsOn) {
+  // 2x2: the left column is the key (alpha 0), the right column white.
+  const uint32_t texels[4] = {0x00FF0000u, 0xFFFFFFFFu, 0x00FF0000u, 0xFFFFFFFFu};
+  const uint32_t h = d->CreateTexture(2, 2, 1);
+  ASSERT_NE(h, 0u);
+  ASSERT_EQ(d->LoadTextureLevel(h, 0, texels), PDD_OK);
+  d->SetRenderState(PRS_TEXTUREHANDLE, h);
+  d->SetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST);
+  d->SetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST);
+  corner(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.5f);
+  EXPECT_EQ(pixel(20, 20), 0xF800);  // the key texel's own colour
+  d->Clear(0, 0, 640, 480, true, true);
+  d->SetRenderState(PRS_COLORKEYENABLE, 1);
+  corner(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.5f);
+  EXPECT_EQ(pixel(20, 20), 0x0000);
+  EXPECT_EQ(pixel(130, 20), 0xFFFF);
+  d->SetRenderState(PRS_COLORKEYENABLE, 0);
+  d->SetRenderState(PRS_TEXTUREHANDLE, 0);
+  d->ReleaseTexture(h);
+  // A released handle draws untextured.
+  d->SetRenderState(PRS_TEXTUREHANDLE, h);
+  d->Clear(0, 0, 640, 480, true, true);
+  corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.5f);
+  EXPECT_EQ(pixel(20, 20), 0x07E0);
+  d->SetRenderState(PRS_TEXTUREHANDLE, 0);
+}
+
+TEST_F(GlDevice, FramesWrittenReadBackInEitherPixelFormat) {
+  std::vector<uint16_t> in(640 * 480);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+  ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+  std::vector<uint16_t> out(640 * 480);
+  d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+  EXPECT_EQ(out, in);
+  for (uint16_t& p : in) p &= 0x7FFF;
+  d->WriteFrame(in.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  d->ReadFrame(out.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  EXPECT_EQ(out, in);
+  // Writing the frame keeps the depth: a farther triangle stays hidden behind what was drawn.
+  d->Clear(0, 0, 640, 480, true, true);
+  corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.3f);
+  d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+  d->WriteFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+  corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0.6f);
+  EXPECT_EQ(pixel(50, 50), 0x07E0);
+}
+
+TEST_F(GlDevice, IndicesPastTheVerticesAreRefused) {
+  const PlatTLVertex v[3] = {};
+  const uint16_t idx[3] = {0, 1, 7};
+  EXPECT_EQ(d->DrawIndexedPrimitive(v, 3, idx, 3), PDDERR_INVALIDPARAMS);
+  const uint16_t two[2] = {0, 1};
+  EXPECT_EQ(d->DrawIndexedPrimitive(v, 3, two, 2), PD3DERR_INVALIDPRIMITIVETYPE);
+  EXPECT_EQ(d->CreateTexture(0, 8, 1), 0u);
+  EXPECT_EQ(d->LoadTextureLevel(9999, 0, nullptr), PDDERR_INVALIDPARAMS);
+}
+}  // namespace

@@ -1,0 +1,62 @@
+// Shared set-up of the Direct3D-style renderer's tests: the display opened on a recording device.
+#pragma once
+#include "core/startup.h"
+#include "core/tables.h"
+#include "platform/d3d_device.h"
+#include "platform/window.h"
+#include "render/d3d/dx_internal.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class D3dRecording : public ::testing::Test {
+ protected:
+  void SetUp() override { open(PlatDeviceCaps{}); }
+  void TearDown() override {
+    closeDisplay();
+    dxUseDevice(nullptr);
+    noBlending = stipple = forceAdditiveBlend = noStipple = squareTexturesOnly = false;
+    blending_mode = 0;
+    disable_blending = 0;
+    disable_mipmaping = 0;
+    additiveSrcBlend = PBLEND_SRCALPHA;
+    textureColorKey = 0;
+    lowQualityTextures = 0;
+    dxColorMask = dxColorBase = dxColorAlpha = 0;
+    dxStippledAlpha = 0;
+  }
+  // Opens the display on a fresh recording device with these capabilities; the calls of the opening
+  // are kept in `opening` and the device's list starts empty.
+  void open(const PlatDeviceCaps& caps) {
+    if (dev_) {
+      closeDisplay();
+      dxUseDevice(nullptr);
+    }
+    noBlending = stipple = false;
+    dev_ = std::make_unique<PlatRecordingDevice>();
+    dev_->caps = caps;
+    dxUseDevice(dev_.get());
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    gGamma = 1.0f;
+    initGammaTable();
+    openDisplay();
+    opening = dev_->calls;
+    dev_->calls.clear();
+  }
+  PlatRecordingDevice& dev() { return *dev_; }
+  // The render states set since the last clear, as (state, value) pairs.
+  std::vector<std::pair<uint32_t, uint32_t>> states() const {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const PlatDeviceCall& c : dev_->calls)
+      if (c.kind == PlatDeviceCall::SetRenderState) out.emplace_back(c.a, c.b);
+    return out;
+  }
+  std::vector<PlatDeviceCall> opening;
+  ScopedTempDir dir_;  // the debug log goes here
+
+ private:
+  std::unique_ptr<PlatRecordingDevice> dev_;
+};
+
+using RS = std::vector<std::pair<uint32_t, uint32_t>>;

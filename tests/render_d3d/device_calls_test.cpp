@@ -1,0 +1,372 @@
+// Call sequences of the Direct3D-style renderer on the recording device: opening, scenes, blending,
+// filters, face runs, buffer bounds, the constant colour, frame locks.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include "engine3d/clip.h"
+#include "engine3d/texture_slots.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+using Call = PlatDeviceCall;
+
+TEST_F(D3dRecording, OpeningSetsTheInitialStatesInsideAScene) {
+  std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>> seq;
+  for (const Call& c : opening)
+    if (c.kind == Call::BeginScene || c.kind == Call::EndScene || c.kind == Call::SetRenderState)
+      seq.push_back({c.kind, {c.a, c.b}});
+  const std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>> want = {
+      {Call::BeginScene, {0, 0}},
+      {Call::SetRenderState, {PRS_CULLMODE, PCULL_NONE}},
+      {Call::SetRenderState, {PRS_TEXTUREHANDLE, 0}},
+      {Call::SetRenderState, {PRS_SPECULARENABLE, 0}},
+      {Call::SetRenderState, {PRS_LASTPIXEL, 0}},
+      {Call::SetRenderState, {PRS_TEXTUREMAPBLEND, PTBLEND_MODULATEALPHA}},
+      {Call::EndScene, {0, 0}},
+      // Filtering on, mipmapping as the settings stood, then perspective, then mipmapping on.
+      {Call::SetRenderState, {PRS_TEXTUREMAG, PFILTER_LINEAR}},
+      {Call::SetRenderState, {PRS_TEXTUREMIN, gMipmapping ? PFILTER_MIPLINEAR : PFILTER_LINEAR}},
+      {Call::SetRenderState, {PRS_TEXTUREPERSPECTIVE, 1}},
+      {Call::SetRenderState, {PRS_TEXTUREMAG, PFILTER_LINEAR}},
+      {Call::SetRenderState, {PRS_TEXTUREMIN, PFILTER_MIPLINEAR}},
+  };
+  // The first filter pair depends on the mipmapping setting before the opening; the rest is fixed.
+  ASSERT_EQ(seq.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (i == 8) continue;
+    EXPECT_EQ(seq[i], want[i]) << "call " << i;
+  }
+  EXPECT_EQ(dxVertexColor, 0x00FFFFFFu);
+  EXPECT_EQ(dxOpen, 1);
+}
+
+TEST_F(D3dRecording, ASceneAlreadyOpenCannotBeginAgain) {
+  EXPECT_EQ(beginScene(0), 1);
+  EXPECT_EQ(beginScene(0), 0);
+  endScene();
+  EXPECT_EQ(beginScene(0), 1);
+  endScene();
+  dev().failBeginScene = true;
+  EXPECT_EQ(beginScene(0), 0);
+}
+
+TEST_F(D3dRecording, FaceRunsChangeTextureOnlyAtAChangeAndDrawEveryVertex) {
+  dxTextureHandles[3] = 33;
+  dxTextureHandles[4] = 44;
+  lastTextureNo = -1;
+  for (int i = 0; i < 5; ++i) dxVertices[i] = PlatTLVertex{};
+  const DxFace faces[] = {{{0, 1, 2}, 3}, {{1, 2, 3}, 3}, {{2, 3, 4}, 4}, {{0, 2, 4}, 3}};
+  dxEmitFaces(faces, 4, 5, true);
+  EXPECT_EQ(states(), (RS{{PRS_TEXTUREHANDLE, 33}, {PRS_TEXTUREHANDLE, 44}, {PRS_TEXTUREHANDLE, 33}}));
+  const auto draws = dev().of(Call::Draw);
+  ASSERT_EQ(draws.size(), 3u);
+  // Every run is given all five vertices of the call; the index counts are those of the run.
+  EXPECT_EQ(draws[0].a, 5u);
+  EXPECT_EQ(draws[0].b, 6u);
+  EXPECT_EQ(draws[1].a, 5u);
+  EXPECT_EQ(draws[1].b, 3u);
+  EXPECT_EQ(draws[2].b, 3u);
+  EXPECT_EQ(draws[2].indices, (std::vector<uint16_t>{0, 2, 4}));
+  EXPECT_EQ(lastTextureNo, 3);
+
+  // The texture already current: no state change, one list.
+  dev().calls.clear();
+  dxEmitFaces(faces, 2, 5, true);
+  EXPECT_TRUE(states().empty());
+  EXPECT_EQ(dev().of(Call::Draw).size(), 1u);
+
+  // Untextured lists ignore the faces' slots.
+  dev().calls.clear();
+  dxEmitFaces(faces, 4, 5, false);
+  EXPECT_TRUE(states().empty());
+  ASSERT_EQ(dev().of(Call::Draw).size(), 1u);
+  EXPECT_EQ(dev().of(Call::Draw)[0].b, 12u);
+}
+
+TEST_F(D3dRecording, AnEmptyFaceListMakesNoCall) {
+  lastTextureNo = 7;
+  dxEmitFaces(nullptr, 0, 3, true);
+  // Faces naming vertices past the list are dropped, not drawn from beyond the buffer.
+  const DxFace bad[] = {{{0, 1, 9}, 2}};
+  dxEmitFaces(bad, 1, 3, true);
+  EXPECT_TRUE(dev().calls.empty());
+  EXPECT_EQ(lastTextureNo, 7);
+}
+
+TEST_F(D3dRecording, LongRunsGoOutInPiecesThatFitTheBuffers) {
+  // More faces than the index buffer holds: two draws, none past 6144 indices.
+  std::vector<DxFace> faces(2100, DxFace{{0, 1, 2}, 5});
+  dxTextureHandles[5] = 55;
+  dxEmitFaces(faces.data(), static_cast<int>(faces.size()), 3, true);
+  auto draws = dev().of(Call::Draw);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].b, static_cast<uint32_t>(DX_MAX_INDICES));
+  EXPECT_EQ(draws[1].b, (2100u - 2048u) * 3u);
+  // A vertex count beyond the vertex buffer is refused with a message, nothing drawn.
+  dev().calls.clear();
+  dxEmitFaces(faces.data(), 1, DX_MAX_VERTICES + 1, true);
+  EXPECT_TRUE(dev().calls.empty());
+
+  // Single triangles queue until the vertex buffer is full, then flush.
+  dev().calls.clear();
+  GrVertex a{}, b{}, c{};
+  a.oow = b.oow = c.oow = 0.5f;
+  for (int i = 0; i < 1500; ++i) drawTriangle(&a, &b, &c);
+  flushSpans();
+  draws = dev().of(Call::Draw);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].a, 4095u);  // 1365 triangles
+  EXPECT_EQ(draws[1].a, (1500u - 1365u) * 3u);
+}
+
+TEST_F(D3dRecording, ClippingOffMakesNoDeviceCall) {
+  const int32_t saved = clipping;
+  clipping = 0;
+  Vertex v[3] = {};
+  Face f{};
+  f.a = 0;
+  f.b = 1;
+  f.c = 2;
+  drawMeshFaces(&f, 1, v, 3, 15);
+  clipAndDrawFace(&f, 1, v, 3, 0, 15, 0, 0);
+  flushSpans();
+  clipping = saved;
+  EXPECT_TRUE(dev().calls.empty());
+}
+
+TEST_F(D3dRecording, LitColoursTakeTheMaskedBitsFromTheVertex) {
+  dxSetConstantColor(0xFF000000u);
+  dxRgbFromVertices();
+  EXPECT_EQ(dxLitColor(255.0f, 128.0f, 0.4f), 0xFFFF8000u);
+  // With no mask bits (the state after start-up) every vertex gets the constant part.
+  dxColorMask = 0;
+  dxSetConstantColor(0x20406080u);
+  EXPECT_EQ(dxLitColor(255.0f, 128.0f, 0.4f), 0x20406080u);
+  // Under the stippled fall-back the constant takes alpha 0x80.
+  dxStippledAlpha = 1;
+  dxSetConstantColor(0x11223344u);
+  EXPECT_EQ(dxVertexColor, 0x80223344u);
+  EXPECT_EQ(dxColorAlpha, 0x80000000u);
+}
+
+struct BlendCase {
+  const char* what;
+  bool canAdd;  // DESTBLEND ONE offered
+  bool stippling;
+  int mode;
+  void (*begin)();
+  RS want;
+  uint32_t vertexAlpha;
+};
+
+TEST_F(D3dRecording, BlendingFunctionsAndTheirFallBacks) {
+  const BlendCase cases[] = {
+      {"additive without ONE, mode 0", false, false, 0, dxBeginAdditive,
+       {{PRS_ALPHABLENDENABLE, 0}, {PRS_COLORKEYENABLE, 1}}, 0x00},
+      {"additive without ONE, mode 2", false, false, 2, dxBeginAdditive,
+       {{PRS_STIPPLEDALPHA, 1}, {PRS_COLORKEYENABLE, 1}, {PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_SRCALPHA},
+        {PRS_DESTBLEND, PBLEND_INVSRCALPHA}},
+       0x80},
+      {"transparent, mode 0", true, false, 0, dxBeginTransparent,
+       {{PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_ONE}, {PRS_DESTBLEND, PBLEND_INVSRCCOLOR},
+        {PRS_COLORKEYENABLE, 0}},
+       0x00},
+      {"transparent, mode 1", true, false, 1, dxBeginTransparent,
+       {{PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_SRCALPHA}, {PRS_DESTBLEND, PBLEND_ONE},
+        {PRS_COLORKEYENABLE, 0}},
+       0x00},
+      {"multiplicative", true, false, 0, dxBeginMultiplicative,
+       {{PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_ZERO}, {PRS_DESTBLEND, PBLEND_INVSRCCOLOR},
+        {PRS_COLORKEYENABLE, 0}},
+       0x00},
+  };
+  for (const BlendCase& c : cases) {
+    PlatDeviceCaps caps;
+    caps.blendOne = c.canAdd;
+    caps.stippledAlpha = c.stippling;
+    open(caps);
+    blending_mode = c.mode;
+    c.begin();
+    EXPECT_EQ(states(), c.want) << c.what;
+    EXPECT_EQ(dxVertexColor >> 24, c.vertexAlpha) << c.what;
+    dev().calls.clear();
+    dxEndBlend();
+    RS end;
+    if (noBlending && (stipple || blending_mode == 2)) end.push_back({PRS_STIPPLEDALPHA, 0});
+    end.push_back({PRS_ALPHABLENDENABLE, 0});
+    end.push_back({PRS_COLORKEYENABLE, 0});
+    EXPECT_EQ(states(), end) << c.what;
+    EXPECT_EQ(dxStippledAlpha, 0) << c.what;
+    // The end of the pass leaves the constant's alpha as the fall-back set it.
+    EXPECT_EQ(dxVertexColor >> 24, c.vertexAlpha) << c.what;
+    dxVertexColor = 0x00FFFFFF;
+  }
+}
+
+TEST_F(D3dRecording, PresetFourForcesAdditiveBlendingWithSourceOne) {
+  setOptimizationMode(4);
+  PlatDeviceCaps caps;
+  caps.blendOne = false;
+  caps.stippledAlpha = true;
+  open(caps);
+  EXPECT_FALSE(stipple);
+  dxBeginAdditive();
+  EXPECT_EQ(states(), (RS{{PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_ONE}, {PRS_DESTBLEND, PBLEND_ONE},
+                          {PRS_COLORKEYENABLE, 0}}));
+  // Without the option the preset is 0 and blending_mode reads 0 whatever adjust.ini held.
+  blending_mode = 3;
+  setOptimizationMode(0);
+  EXPECT_EQ(blending_mode, 0);
+}
+
+TEST_F(D3dRecording, FiltersFollowTheSettingsAndTheDevice) {
+  PlatDeviceCaps caps;
+  caps.linear = false;
+  open(caps);
+  gFiltering = 1;
+  gMipmapping = 1;
+  flushRenderState();
+  EXPECT_EQ(gFiltering, 0);
+  const RS s = states();
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_EQ(s[s.size() - 3], (std::pair<uint32_t, uint32_t>{PRS_TEXTUREMAG, PFILTER_NEAREST}));
+  EXPECT_EQ(s[s.size() - 2], (std::pair<uint32_t, uint32_t>{PRS_TEXTUREMIN, PFILTER_MIPNEAREST}));
+  EXPECT_EQ(s.back(), (std::pair<uint32_t, uint32_t>{PRS_FILLMODE, PFILL_SOLID}));
+  // While a scene is open the flush cannot begin its own and changes nothing.
+  ASSERT_EQ(beginScene(0), 1);
+  dev().calls.clear();
+  flushRenderState();
+  EXPECT_TRUE(states().empty());
+  endScene();
+}
+
+TEST_F(D3dRecording, FrameLocksNestAndUnlockOnlyWhatIsLocked) {
+  ASSERT_EQ(lockFrame(), 1);
+  uint16_t* first = gScreenPtr;
+  ASSERT_NE(first, nullptr);
+  first[0] = 0x1234;
+  EXPECT_EQ(lockFrame(), 1);
+  EXPECT_EQ(gScreenPtr, first);
+  unlockFrame();
+  EXPECT_EQ(gScreenPtr, nullptr);
+  EXPECT_EQ(dev().of(Call::WriteFrame).size(), 1u);
+  unlockFrame();  // nothing locked: nothing happens
+  EXPECT_EQ(dev().of(Call::WriteFrame).size(), 1u);
+  // What was written comes back through the next lock.
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_EQ(gScreenPtr[0], 0x1234);
+  unlockFrame();
+  // A read lock writes nothing back and leaves the pointer.
+  lockFrameForRead();
+  uint16_t* read = gScreenPtr;
+  unlockFrameForRead();
+  EXPECT_EQ(gScreenPtr, read);
+  EXPECT_EQ(dev().of(Call::WriteFrame).size(), 2u);
+  // An inactive application: no scene, no lock, until the focus check finds the display intact.
+  gAppActive = 0;
+  EXPECT_EQ(beginScene(0), 0);
+  EXPECT_EQ(lockFrame(), 0);
+  gAppActive = 1;
+  EXPECT_EQ(beginScene(0), 0);
+  presentFrame();
+  EXPECT_EQ(beginScene(0), 1);
+  endScene();
+}
+
+TEST_F(D3dRecording, EffectNamesInAnyCaseAskForTheColourKey) {
+  const struct {
+    const char* name;
+    bool key;
+  } cases[] = {{"effect\\oil.3df", true}, {"txt\\Effects\\fire.3df", true}, {"EFFECT.3DF", true},
+               {"txt\\grass.3df", false}, {"effec.3df", false}, {"", false}};
+  for (const auto& c : cases) {
+    char copy[64];
+    std::snprintf(copy, sizeof copy, "%s", c.name);
+    EXPECT_EQ(dxNameWantsColorKey(copy), c.key) << c.name;
+    EXPECT_STREQ(copy, c.name);  // the name is read, never upper-cased in place
+  }
+  EXPECT_FALSE(dxNameWantsColorKey(nullptr));
+}
+}  // namespace
+
+namespace {
+TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
+  ScopedTempDir dir;
+  disable_mipmaping = 1;
+  blending_mode = 3;
+  parseRendererSwitches("kv_dx5 -guid:0123456789ABCDEF0123456789abcdef -opt:2");
+  const uint8_t want[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(ddGuid.bytes[i], want[i % 8]) << i;
+  EXPECT_EQ(gUseDeviceGuid, 1);
+  EXPECT_EQ(disable_mipmaping, 1);  // preset 2 turns mipmaps off whatever the switch said
+  EXPECT_EQ(blending_mode, 2);
+  // No switches: the default device, mipmaps on whatever adjust.ini held, preset 0.
+  parseRendererSwitches("kv_dx5");
+  EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_DEFAULT);
+  EXPECT_EQ(gUseDeviceGuid, 0);
+  EXPECT_EQ(disable_mipmaping, 0);
+  EXPECT_EQ(blending_mode, 0);
+  // Our identifier names the software kind; a short one stops at the last whole byte.
+  parseRendererSwitches("guid:4B56000200");
+  EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_SOFTWARE);
+  parseRendererSwitches("nomipmap guid:4B5");
+  EXPECT_EQ(ddGuid.bytes[0], 0x4B);
+  EXPECT_EQ(ddGuid.bytes[1], 0);
+  EXPECT_EQ(disable_mipmaping, 1);
+  parseRendererSwitches("");
+}
+}  // namespace
+
+namespace {
+TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
+  Vertex v[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    v[i].x = 10.0f * i;
+    v[i].y = 5.0f * (i % 2);
+    v[i].z = 100.0f;
+    v[i].r = v[i].g = v[i].b = 200.0f;
+  }
+  auto face = [](int a, int b, int c, uint16_t texture) {
+    Face f{};
+    f.a = a;
+    f.b = b;
+    f.c = c;
+    f.texture = texture;
+    f.flags = 0x40;
+    return f;
+  };
+  // Vertex 5 belongs to no face; vertex 2 to all four.
+  Face f[4] = {face(0, 1, 2, 3), face(1, 2, 3, 4), face(2, 3, 4, 3), face(0, 2, 4, 3)};
+  dxTextureHandles[3] = 33;
+  dxTextureHandles[4] = 44;
+  lastTextureNo = -1;
+  gCurrentTexture = -1;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  gRenderState = 0;
+  dxApplyEngineState();
+  dev().calls.clear();
+  clipAndDrawFace(f, 4, v, 6, 1, 0, 0, 1);
+  EXPECT_EQ(states(), (RS{{PRS_TEXTUREHANDLE, 33}, {PRS_TEXTUREHANDLE, 44}, {PRS_TEXTUREHANDLE, 33}}));
+  const auto draws = dev().of(PlatDeviceCall::Draw);
+  ASSERT_EQ(draws.size(), 3u);
+  for (const auto& d : draws) EXPECT_EQ(d.a, 5u);
+  EXPECT_EQ(draws[0].indices, (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_EQ(draws[1].indices, (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_EQ(draws[2].indices, (std::vector<uint16_t>{2, 3, 4, 0, 2, 4}));
+  EXPECT_EQ(lastTextureNo, 3);
+  EXPECT_EQ(gCurrentTexture, 3);
+  // Drawn again with slot 3 current: the first run needs no state change.
+  dev().calls.clear();
+  clipAndDrawFace(f, 1, v, 6, 1, 0, 0, 1);
+  EXPECT_TRUE(states().empty());
+  EXPECT_EQ(dev().of(PlatDeviceCall::Draw).size(), 1u);
+  // noDraw: nothing reaches the device.
+  dev().calls.clear();
+  clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1);
+  EXPECT_TRUE(dev().calls.empty());
+  clipping = savedClipping;
+}
+}  // namespace

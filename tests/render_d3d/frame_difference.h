@@ -1,0 +1,34 @@
+// Per-pixel difference statistics of two 8-bit RGB frames, for pictures that may differ a little.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+struct FrameDifference {
+  double mean = 0;     // mean absolute difference per channel, 0..255
+  double outside = 0;  // share of pixels with a channel more than 48 apart
+};
+
+// diff (optional) receives a picture of the differences, four times brighter.
+inline FrameDifference frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                       std::vector<uint8_t>* diff = nullptr) {
+  FrameDifference d;
+  size_t far = 0;
+  double sum = 0;
+  if (diff) diff->assign(a.size(), 0);
+  for (size_t p = 0; p + 2 < a.size() && p + 2 < b.size(); p += 3) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int e = std::abs(int{a[p + c]} - int{b[p + c]});
+      sum += e;
+      worst = std::max(worst, e);
+      if (diff) (*diff)[p + c] = static_cast<uint8_t>(std::min(255, e * 4));
+    }
+    if (worst > 48) ++far;
+  }
+  if (a.empty()) return d;
+  d.mean = sum / static_cast<double>(a.size());
+  d.outside = static_cast<double>(far) / static_cast<double>(a.size() / 3);
+  return d;
+}

@@ -1,0 +1,144 @@
+// Texture download on the recording device: conversion, mip chains, enlargement, the colour key, failures.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include "engine3d/texture_slot.h"
+
+#include <vector>
+
+namespace {
+using Call = PlatDeviceCall;
+
+struct Texture {
+  TextureSlot slot{};
+  std::vector<uint8_t> data;
+};
+
+// A texture of w x h with `levels` levels of bytes (the largest first), each byte its index mod 256.
+Texture make(int w, int h, int levels, int format = TEXFMT_INTENSITY_8) {
+  Texture t;
+  t.slot.width = static_cast<uint32_t>(w);
+  t.slot.height = static_cast<uint32_t>(h);
+  t.slot.largeLod = 0;
+  t.slot.smallLod = levels - 1;
+  t.slot.format = format;
+  const int bpt = format == TEXFMT_RGB_565 ? 2 : 1;
+  size_t n = 0;
+  for (int l = 0; l < levels; ++l) n += static_cast<size_t>(w >> l) * (h >> l) * bpt;
+  t.data.resize(n);
+  for (size_t i = 0; i < n; ++i) t.data[i] = static_cast<uint8_t>(i * 7);
+  t.slot.data = t.data.data();
+  t.slot.memRequired = static_cast<uint32_t>(n);
+  return t;
+}
+
+TEST_F(D3dRecording, AnIntensityTextureBecomesGreyTexelsWithItsWholeChain) {
+  Texture t = make(8, 4, 3);
+  downloadTexture(9, &t.slot);
+  const auto created = dev().of(Call::CreateTexture);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].a, (8u << 16) | 4u);
+  EXPECT_EQ(created[0].b, 4u);  // three levels from the file, the 1x1 level made here
+  ASSERT_NE(dxTextureHandles[9], 0u);
+  const auto level0 = dev().texels(dxTextureHandles[9], 0);
+  ASSERT_EQ(level0.size(), 32u);
+  EXPECT_EQ(level0[1], 0xFF070707u);
+  const auto level1 = dev().texels(dxTextureHandles[9], 1);
+  ASSERT_EQ(level1.size(), 8u);
+  EXPECT_EQ(level1[0], 0xFFE0E0E0u);  // byte 32 * 7 = 224
+  EXPECT_EQ(dev().texels(dxTextureHandles[9], 3).size(), 1u);
+  EXPECT_EQ(gTextureScale[9][0], 256.0f);
+}
+
+TEST_F(D3dRecording, AFailedDownloadLeavesNoHandle) {
+  Texture t = make(8, 8, 1);
+  downloadTexture(4, &t.slot);
+  const uint32_t old = dxTextureHandles[4];
+  ASSERT_NE(old, 0u);
+  dev().failCreateTexture = true;
+  downloadTexture(4, &t.slot);
+  EXPECT_EQ(dxTextureHandles[4], 0u);
+  // The texture the slot held before was released, not left dangling.
+  const auto released = dev().of(Call::ReleaseTexture);
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0].a, old);
+  // Selecting the slot now gives the untextured handle.
+  lastTextureNo = -1;
+  dev().calls.clear();
+  selectTexture(4);
+  EXPECT_EQ(states(), (RS{{PRS_TEXTUREHANDLE, 0}}));
+}
+
+TEST_F(D3dRecording, EnlargementAndGammaWorkOnCopiesOfTheCallersTexels) {
+  PlatDeviceCaps caps;
+  caps.squareOnly = true;
+  open(caps);
+  gGamma = 2.0f;
+  initGammaTable();
+  Texture t = make(64, 32, 1, TEXFMT_RGB_565);
+  const std::vector<uint8_t> before = t.data;
+  downloadTexture(2, &t.slot);
+  EXPECT_EQ(t.data, before);
+  EXPECT_EQ(t.slot.width, 64u);
+  EXPECT_EQ(t.slot.height, 32u);
+  const auto created = dev().of(Call::CreateTexture);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].a, (64u << 16) | 64u);
+  // Every source row is written twice.
+  const auto level0 = dev().texels(dxTextureHandles[2], 0);
+  ASSERT_EQ(level0.size(), 64u * 64u);
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(level0[x], level0[64 + x]);
+  gGamma = 1.0f;
+  initGammaTable();
+}
+
+TEST_F(D3dRecording, LowQualitySkipsTheLargestLevelAndLevelsAreBoundedBySize) {
+  lowQualityTextures = 1;
+  Texture big = make(256, 256, 9);
+  downloadTexture(1, &big.slot);
+  // An 8 x 8 texture keeps its largest level.
+  Texture small = make(8, 8, 4);
+  downloadTexture(2, &small.slot);
+  const auto created = dev().of(Call::CreateTexture);
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[0].a, (128u << 16) | 128u);
+  EXPECT_EQ(created[1].a, (8u << 16) | 8u);
+  lowQualityTextures = 0;
+  // A record claiming more levels than its data holds reads only what is there.
+  Texture lying = make(16, 16, 1);
+  lying.slot.smallLod = 4;
+  downloadTexture(3, &lying.slot);
+  ASSERT_NE(dxTextureHandles[3], 0u);
+  EXPECT_EQ(dev().texels(dxTextureHandles[3], 0).size(), 256u);
+}
+
+TEST_F(D3dRecording, KeyedTexturesCarryAlphaZeroAtTheKeyColour) {
+  Texture t = make(4, 4, 1, TEXFMT_RGB_332);
+  t.data[5] = t.data[0];
+  textureColorKey = 1;
+  downloadTexture(6, &t.slot);
+  const auto texels = dev().texels(dxTextureHandles[6], 0);
+  ASSERT_EQ(texels.size(), 16u);
+  EXPECT_EQ(texels[0] >> 24, 0u);
+  EXPECT_EQ(texels[5] >> 24, 0u);
+  EXPECT_EQ(texels[1] >> 24, 0xFFu);
+}
+
+TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend) {
+  noBlending = true;
+  textureColorKey = 1;
+  color_key_tolerance = 10;
+  // 8-bit channels: the key (64, 64, 64); +8 red +4 green is 80 away (snapped), +8 red +8 blue 128 (kept).
+  auto pack = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
+  uint16_t texels[3] = {pack(64, 64, 64), pack(72, 68, 64), pack(72, 64, 72)};
+  TextureSlot r{};
+  r.width = 3;
+  r.height = 1;
+  r.format = TEXFMT_RGB_565;
+  r.data = texels;
+  r.memRequired = sizeof texels;
+  dxApplyColorKeyTolerance(&r);
+  EXPECT_EQ(texels[1], texels[0]);
+  EXPECT_NE(texels[2], texels[0]);
+  color_key_tolerance = 0;
+}
+}  // namespace

@@ -1,0 +1,19 @@
+// One GL device (Mesa's software GL) per test program: an EGL display per test would be slow.
+#pragma once
+#include "platform/d3d_device.h"
+
+#include <memory>
+#include <string>
+
+// Null with the reason when this machine cannot make an OpenGL 3.3 core context at all.
+inline PlatD3DDevice* sharedSoftwareGlDevice(std::string* why) {
+  static std::unique_ptr<PlatD3DDevice> device;
+  static std::string reason;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    device.reset(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &reason));
+  }
+  *why = reason;
+  return device.get();
+}
