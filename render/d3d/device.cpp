@@ -34,12 +34,9 @@ bool forceModulateAlpha = false, noStipple = false, lowCostMode = false;
 uint8_t dstBlendSrcAlpha = 0, dstBlendInvSrcAlpha = 0, dstBlendSrcColor = 0, dstBlendInvSrcColor = 0, dstBlendOne = 0,
         srcBlendSrcAlpha = 0;
 int lowQualityTextures = 0, lowQualityGroundTextures = 0, textureMemoryUsed = 0;
-int32_t disable_blending = 0;
 uint8_t gPerspectiveCorrection = 1;
 uint8_t gAppActive = 1;
 
-// Registered after the display adjustables the engine registers in every build.
-static IntAdjustable adj_disable_blending("disable_blending", &disable_blending);
 
 PlatTLVertex* dxVertices = nullptr;
 uint16_t dxIndices[DX_MAX_INDICES];
