@@ -3,6 +3,7 @@
 
 #include "battlefield/level_data.h"
 #include "core/cosmetic_rand.h"
+#include "core/byte_order.h"
 #include "core/log.h"
 #include "core/modes.h"
 #include "platform/files.h"
@@ -20,19 +21,8 @@ constexpr uint32_t SAVE_OFFSET_KEY = 0x5A3C96E1u;
 constexpr uint32_t RECORD_OFFSET_MIN = 1000;
 constexpr uint32_t RECORD_OFFSET_SPAN = 20000;
 
-void putLe32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t getLe32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 void maskRecord(uint8_t* record, uint32_t mask) {
-  for (size_t i = 0; i < GAME_DATA_SIZE; i += 4) putLe32(record + i, getLe32(record + i) ^ mask);
+  for (size_t i = 0; i < GAME_DATA_SIZE; i += 4) storeLe32(record + i, loadLe32(record + i) ^ mask);
 }
 
 bool flagsValid(const uint8_t* flags, size_t n) {
@@ -70,19 +60,19 @@ void copyBounded(char* out, size_t size, const std::string& text) {
 }  // namespace
 
 void packGameData(const GameData& d, uint8_t out[GAME_DATA_SIZE]) {
-  putLe32(out + 0, static_cast<uint32_t>(d.reserved0));
-  putLe32(out + 4, static_cast<uint32_t>(d.side));
-  putLe32(out + 8, static_cast<uint32_t>(d.level));
-  putLe32(out + 12, static_cast<uint32_t>(d.money));
+  storeLe32(out + 0, static_cast<uint32_t>(d.reserved0));
+  storeLe32(out + 4, static_cast<uint32_t>(d.side));
+  storeLe32(out + 8, static_cast<uint32_t>(d.level));
+  storeLe32(out + 12, static_cast<uint32_t>(d.money));
   std::memcpy(out + 16, d.boosterAvailable, GAME_DATA_SIZE - 16);
 }
 
 GameData unpackGameData(const uint8_t in[GAME_DATA_SIZE]) {
   GameData d;
-  d.reserved0 = static_cast<int32_t>(getLe32(in + 0));
-  d.side = static_cast<int32_t>(getLe32(in + 4));
-  d.level = static_cast<int32_t>(getLe32(in + 8));
-  d.money = static_cast<int32_t>(getLe32(in + 12));
+  d.reserved0 = static_cast<int32_t>(loadLe32(in + 0));
+  d.side = static_cast<int32_t>(loadLe32(in + 4));
+  d.level = static_cast<int32_t>(loadLe32(in + 8));
+  d.money = static_cast<int32_t>(loadLe32(in + 12));
   std::memcpy(d.boosterAvailable, in + 16, GAME_DATA_SIZE - 16);
   return d;
 }
@@ -106,8 +96,8 @@ std::string buildSaveFile(const GameData& data, const char* name) {
   const uint32_t offset = static_cast<uint32_t>(cosmeticRand()) % RECORD_OFFSET_SPAN + RECORD_OFFSET_MIN;
   p[0] = static_cast<uint8_t>(length);
   std::memcpy(p + 1, name, length);
-  putLe32(p + 1 + length, mask ^ SAVE_MASK_KEY);
-  putLe32(p + 5 + length, offset ^ SAVE_OFFSET_KEY);
+  storeLe32(p + 1 + length, mask ^ SAVE_MASK_KEY);
+  storeLe32(p + 5 + length, offset ^ SAVE_OFFSET_KEY);
   for (size_t i = 9 + length; i < offset; ++i) p[i] = randomByte();
   packGameData(data, p + offset);
   maskRecord(p + offset, mask);
@@ -125,8 +115,8 @@ bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string*
   }
   const size_t length = bytes[0];
   const size_t header = 9 + length;  // length byte, name, two header words
-  const uint32_t mask = getLe32(bytes + 1 + length) ^ SAVE_MASK_KEY;
-  const uint32_t offset = getLe32(bytes + 5 + length) ^ SAVE_OFFSET_KEY;
+  const uint32_t mask = loadLe32(bytes + 1 + length) ^ SAVE_MASK_KEY;
+  const uint32_t offset = loadLe32(bytes + 5 + length) ^ SAVE_OFFSET_KEY;
   if (offset < header || offset > SAVE_FILE_SIZE - GAME_DATA_SIZE) {
     *why = "record offset outside the file";
     return false;
