@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platSetInputScriptText("1000000 quit\n");
   gInputMode = 2;
   openKeysLog();
-  // Enough polls to pass the end of any input: at most one entry per poll, at least one byte each.
+  // Enough polls to pass the end of any input: each reads an entry of at least one byte, or takes one of
+  // the live messages posted every 64 polls.
   InputMessage m{};
-  for (size_t poll = 0; poll <= size + 1; ++poll) {
+  for (size_t poll = 0; poll <= 2 * size + 2; ++poll) {
     if (poll % 64 == 0) {
       InputMessage live{};
       live.message = MSG_KEYDOWN;
