@@ -242,3 +242,15 @@ TEST_F(InputTest, LiveModeTracksAndWritesNothing) {
   EXPECT_FALSE(capture.dir().exists("keys.log"));
 }
 }  // namespace
+
+namespace {
+TEST_F(InputTest, RecordingWithoutAFileRunsLive) {
+  // A directory where keys.log goes: the file cannot be created.
+  capture.dir().write("keys.log/x", "");
+  gInputMode = 1;
+  openKeysLog();
+  EXPECT_FALSE(keysLogOpen());
+  EXPECT_EQ(gInputMode, 0);
+  EXPECT_NE(capture.takeLog().find("keys.log cannot be created: input is not recorded\n"), std::string::npos);
+}
+}  // namespace
