@@ -18,11 +18,25 @@ struct MpMapEntry {
   int32_t maxPlayers = 0;
 };
 
-// The side and level of the current game (side 0 A, 1 B; level indexes the side's list).
+// The campaign record: side (0 A, 1 B), level (indexes the side's list), money and the campaign shop's
+// flags. 64 bytes; a saved game is exactly this record (robots/save_slots.h packs it little-endian).
 struct GameData {
+  int32_t reserved0 = 0;
   int32_t side = 0;
   int32_t level = 0;
+  int32_t money = 0;
+  uint8_t boosterAvailable[9] = {};
+  uint8_t upgradeAvailable[8] = {};
+  uint8_t reserved33[2] = {};
+  uint8_t secretAvailable[3] = {};  // secret inventions 1 to 3
+  uint8_t boosterOwned[9] = {};
+  uint8_t upgradeOwned[8] = {};
+  uint8_t reserved55[2] = {};
+  uint8_t secretOwned[3] = {};
+  uint8_t advanced = 0;  // the menu's difficulty: 0 normal, 1 advanced
+  uint8_t reserved61[3] = {};
 };
+static_assert(sizeof(GameData) == 64, "the campaign record is 64 bytes");
 extern GameData gdata;
 
 constexpr int MAX_CAMPAIGN_LEVELS = 64;

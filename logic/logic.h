@@ -1,5 +1,5 @@
 // Game-logic entry points used by the core.
 #pragma once
 
-// Puts the recorded-input cursor at a screen position.
+// Puts the game's mouse position (the one recording and playback use) at a screen position.
 void setMousePosition(int x, int y);

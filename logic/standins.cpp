@@ -1,8 +1,4 @@
 // Minimal stand-ins for the game logic until its own code exists (see docs/standins.md).
-#include "logic/logic.h"
-
-void setMousePosition(int, int) {}
-
 #include "engine3d/texture_slots.h"
 #include "logic/texture_sprite.h"
 #include "core/log.h"

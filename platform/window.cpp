@@ -93,8 +93,12 @@ bool platWindowOpen() { return gWin != nullptr || gHeadlessWindow; }
 
 void platShowWindow(bool maximised) {
   if (!gWin) return;
+  if (!maximised) {
+    SDL_MinimizeWindow(gWin);
+    return;
+  }
   SDL_ShowWindow(gWin);
-  if (maximised) SDL_MaximizeWindow(gWin);
+  SDL_MaximizeWindow(gWin);
   SDL_RaiseWindow(gWin);
 }
 

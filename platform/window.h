@@ -11,7 +11,7 @@ struct PlatPixelMasks {
 bool platOpenWindow(const char* title, int width, int height);
 void platCloseWindow();
 bool platWindowOpen();
-void platShowWindow(bool maximised);
+void platShowWindow(bool maximised);  // false minimises it
 PlatPixelMasks platDisplayMasks();
 void platSetDisplayMasks(const PlatPixelMasks& masks);  // tests switch formats
 void platSetVsync(bool on);

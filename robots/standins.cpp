@@ -1,6 +1,4 @@
 // Minimal stand-ins for robots and players until their own code exists (see docs/standins.md).
 #include "robots/robots.h"
-#include "core/modes.h"
 
 void InitPartDefinitions() {}
-int RunLoadGame() { return GUI_MODE_MENU; }

@@ -18,31 +18,7 @@
 
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 
-bool InitMainWindow() {
-  if (!platOpenWindow("Korvane", 640, 480)) return false;
-  initSound();  // says itself when sound is off ("nosound" or no device)
-  InitGFX();
-  return true;
-}
-
-void openKeysLog() {}
-
 uint8_t gNoDrawMode = 0;
-
-bool peekInputMessage(InputMessage* message, bool remove) {
-  for (;;) {
-    if (!platPeekMessage(message, remove)) return false;
-    // Every message taken passes the adjustment console first; it empties what it keeps.
-    if (remove && message->message != MSG_QUIT) {
-      consoleHandleMessage(message);
-      if (message->message == MSG_NONE) continue;
-    }
-    if (message->message != MSG_MUSIC_DONE) return true;
-    // The end of a music track is the window procedure's, never a mode loop's.
-    if (!remove) platPeekMessage(message, true);
-    onCdNotify();
-  }
-}
 
 void gameDisplay() {
   updateSound();

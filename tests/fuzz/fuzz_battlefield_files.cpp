@@ -18,12 +18,7 @@
 #include "tools/formats/texture_3df.h"
 
 namespace {
-void writeInput(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(name, "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
+void writeInput(const char* name, const void* data, size_t size) { fuzzsupport::writeFuzzFile(name, data, size); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -21,12 +21,7 @@
 #include "tools/formats/texture_3df.h"
 
 namespace {
-void writeFile(const char* name, const void* data, size_t size) {
-  FILE* f = std::fopen(name, "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
+void writeFile(const char* name, const void* data, size_t size) { fuzzsupport::writeFuzzFile(name, data, size); }
 void writeText(const char* name, const std::string& text) { writeFile(name, text.data(), text.size()); }
 
 // One element of 2 x 2 cells; the masks under test are written beside it.

@@ -2,6 +2,7 @@
 // directory (removed at exit), no packs, the tables, fatal errors recorded instead of ending the run, and
 // a small texture standing in for every texture file the input names.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,14 @@ namespace fuzzsupport {
 inline std::string& workDir() {
   static std::string dir;
   return dir;
+}
+
+// Writes the bytes as a file of the work directory (a target that cannot write its input stops).
+inline void writeFuzzFile(const char* name, const void* data, size_t size) {
+  FILE* f = std::fopen(name, "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
 }
 
 inline void removeWorkDir() {

@@ -1,0 +1,217 @@
+// Save slots: writing, checking and loading the masked campaign record, and the slot lists.
+#include "robots/save_slots.h"
+
+#include "battlefield/level_data.h"
+#include "core/cosmetic_rand.h"
+#include "core/byte_order.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "platform/files.h"
+#include "robots/robots.h"
+
+#include <cstdio>
+#include <cstring>
+
+char gLoadGamePath[32] = "";
+
+namespace {
+// Files saved by one build are read only by a build with the same two keys.
+constexpr uint32_t SAVE_MASK_KEY = 0x4B6F7276u;
+constexpr uint32_t SAVE_OFFSET_KEY = 0x5A3C96E1u;
+constexpr uint32_t RECORD_OFFSET_MIN = 1000;
+constexpr uint32_t RECORD_OFFSET_SPAN = 20000;
+
+void maskRecord(uint8_t* record, uint32_t mask) {
+  for (size_t i = 0; i < GAME_DATA_SIZE; i += 4) storeLe32(record + i, loadLe32(record + i) ^ mask);
+}
+
+bool flagsValid(const uint8_t* flags, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (flags[i] > 1) return false;
+  return true;
+}
+
+uint8_t randomByte() { return static_cast<uint8_t>(cosmeticRand()); }
+
+bool readSlotBytes(const char* path, std::string* bytes) {
+  // Saves are writable files: read from the disk only, and never more than a slot file's size.
+  FILE* f = platOpenFile(path, "rb");
+  if (!f) return false;
+  bytes->resize(SAVE_FILE_SIZE + 1);
+  const size_t n = std::fread(bytes->data(), 1, bytes->size(), f);
+  const bool error = std::ferror(f) != 0;
+  std::fclose(f);
+  bytes->resize(n);
+  return !error;
+}
+
+bool readSlot(const char* path, GameData* data, std::string* name, const char** why) {
+  std::string bytes;
+  if (!readSlotBytes(path, &bytes)) {
+    *why = "cannot be read";
+    return false;
+  }
+  return readSaveFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data, name, why);
+}
+
+void copyBounded(char* out, size_t size, const std::string& text) {
+  std::snprintf(out, size, "%.*s", static_cast<int>(size - 1), text.c_str());
+}
+}  // namespace
+
+void packGameData(const GameData& d, uint8_t out[GAME_DATA_SIZE]) {
+  storeLe32(out + 0, static_cast<uint32_t>(d.reserved0));
+  storeLe32(out + 4, static_cast<uint32_t>(d.side));
+  storeLe32(out + 8, static_cast<uint32_t>(d.level));
+  storeLe32(out + 12, static_cast<uint32_t>(d.money));
+  std::memcpy(out + 16, d.boosterAvailable, GAME_DATA_SIZE - 16);
+}
+
+GameData unpackGameData(const uint8_t in[GAME_DATA_SIZE]) {
+  GameData d;
+  d.reserved0 = static_cast<int32_t>(loadLe32(in + 0));
+  d.side = static_cast<int32_t>(loadLe32(in + 4));
+  d.level = static_cast<int32_t>(loadLe32(in + 8));
+  d.money = static_cast<int32_t>(loadLe32(in + 12));
+  std::memcpy(d.boosterAvailable, in + 16, GAME_DATA_SIZE - 16);
+  return d;
+}
+
+void startNewCampaignRecord() {
+  gdata = GameData{};
+  gdata.money = 2500000;
+  for (int i = 0; i <= 5; ++i) gdata.boosterAvailable[i] = 1;
+  for (int i : {0, 2, 4, 6}) gdata.upgradeAvailable[i] = 1;
+  for (uint8_t& s : gdata.secretAvailable) s = 1;
+}
+
+std::string saveSlotPath(int slot) { return "save." + std::to_string(slot); }
+
+std::string buildSaveFile(const GameData& data, const char* name) {
+  const size_t length = std::min(std::strlen(name), SAVE_NAME_MAX);
+  std::string file(SAVE_FILE_SIZE, '\0');
+  uint8_t* p = reinterpret_cast<uint8_t*>(file.data());
+  uint32_t mask = 0;
+  for (int i = 0; i < 4; ++i) mask = (mask << 8) | randomByte();
+  const uint32_t offset = static_cast<uint32_t>(cosmeticRand()) % RECORD_OFFSET_SPAN + RECORD_OFFSET_MIN;
+  p[0] = static_cast<uint8_t>(length);
+  std::memcpy(p + 1, name, length);
+  storeLe32(p + 1 + length, mask ^ SAVE_MASK_KEY);
+  storeLe32(p + 5 + length, offset ^ SAVE_OFFSET_KEY);
+  for (size_t i = 9 + length; i < offset; ++i) p[i] = randomByte();
+  packGameData(data, p + offset);
+  maskRecord(p + offset, mask);
+  for (size_t i = offset + GAME_DATA_SIZE; i < SAVE_FILE_SIZE; ++i) p[i] = randomByte();
+  debugLog("Saving\n");
+  debugLog("Xormask = %08x\n", mask);
+  debugLog("Offset = %d\n", static_cast<int>(offset));
+  return file;
+}
+
+bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why) {
+  if (size != SAVE_FILE_SIZE) {
+    *why = "not the size of a saved game";
+    return false;
+  }
+  const size_t length = bytes[0];
+  const size_t header = 9 + length;  // length byte, name, two header words
+  const uint32_t mask = loadLe32(bytes + 1 + length) ^ SAVE_MASK_KEY;
+  const uint32_t offset = loadLe32(bytes + 5 + length) ^ SAVE_OFFSET_KEY;
+  if (offset < header || offset > SAVE_FILE_SIZE - GAME_DATA_SIZE) {
+    *why = "record offset outside the file";
+    return false;
+  }
+  uint8_t record[GAME_DATA_SIZE];
+  std::memcpy(record, bytes + offset, GAME_DATA_SIZE);
+  maskRecord(record, mask);
+  const GameData d = unpackGameData(record);
+  if (d.side < 0 || d.side > 1) *why = "side out of range";
+  else if (d.level < 0 || d.level >= CAMPAIGN_LEVELS_PER_SIDE) *why = "level out of range";
+  else if (d.money < 0) *why = "negative money";
+  else if (!flagsValid(d.boosterAvailable, 9) || !flagsValid(d.upgradeAvailable, 8) ||
+           !flagsValid(d.secretAvailable, 3) || !flagsValid(d.boosterOwned, 9) || !flagsValid(d.upgradeOwned, 8) ||
+           !flagsValid(d.secretOwned, 3) || d.advanced > 1)
+    *why = "a shop flag out of range";
+  else
+    *why = nullptr;
+  if (*why) return false;
+  debugLog("Loading\n");
+  debugLog("Xormask = %08x\n", mask);
+  debugLog("Offset = %d\n", static_cast<int>(offset));
+  if (name) name->assign(reinterpret_cast<const char*>(bytes + 1), strnlen(reinterpret_cast<const char*>(bytes + 1), length));
+  *out = d;
+  return true;
+}
+
+bool saveGame(const char* path, const char* name) {
+  const std::string file = buildSaveFile(gdata, name);
+  if (!platWriteFileAtomic(path, file.data(), file.size())) {
+    debugLog("Cannot write saved game %s\n", path);
+    return false;
+  }
+  return true;
+}
+
+bool loadGame(const char* path) {
+  GameData d;
+  const char* why = nullptr;
+  if (!readSlot(path, &d, nullptr, &why)) {
+    debugLog("Saved game %s refused: %s\n", path, why);
+    return false;
+  }
+  gdata = d;
+  return true;
+}
+
+int countSaveGames() {
+  int n = 0;
+  for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
+    GameData d;
+    const char* why = nullptr;
+    if (readSlot(saveSlotPath(slot).c_str(), &d, nullptr, &why)) ++n;
+  }
+  return n;
+}
+
+std::string getSaveName(const char* path) {
+  GameData d;
+  std::string name;
+  const char* why = nullptr;
+  if (!readSlot(path, &d, &name, &why)) return " < EMPTY SLOT > ";
+  return name.empty() ? "-" : name;
+}
+
+void listLoadGames(SlotChoiceList* list) {
+  int n = 0;
+  for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
+    const std::string path = saveSlotPath(slot);
+    GameData d;
+    std::string name;
+    const char* why = nullptr;
+    if (!readSlot(path.c_str(), &d, &name, &why)) continue;
+    SlotChoice& c = list->entries[n++];
+    copyBounded(c.text, sizeof c.text, name.empty() ? "(Unnamed)" : name);
+    std::snprintf(c.command, sizeof c.command, "load_game_%s", path.c_str());
+  }
+  list->count = -n;
+}
+
+void listSaveGames(SlotChoiceList* list) {
+  for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
+    const std::string path = saveSlotPath(slot);
+    GameData d;
+    std::string name;
+    const char* why = nullptr;
+    SlotChoice& c = list->entries[slot - 1];
+    copyBounded(c.text, sizeof c.text, readSlot(path.c_str(), &d, &name, &why) && !name.empty() ? name : "...");
+    std::snprintf(c.command, sizeof c.command, "save_game_%s", path.c_str());
+  }
+  list->count = -SAVE_SLOT_COUNT;
+}
+
+int RunLoadGame() {
+  // A missing or refused slot leaves the record as it was and still returns to the menu.
+  if (gLoadGamePath[0]) loadGame(gLoadGamePath);
+  showLevelTitle(gdata.level);
+  return GUI_MODE_MENU;
+}

@@ -1,0 +1,61 @@
+// Save slots: the campaign record in the nine "save.N" files, masked and buried among random bytes,
+// and the slot lists the front end's choice screens show.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "battlefield/level_data.h"
+
+constexpr int SAVE_SLOT_COUNT = 9;
+constexpr size_t SAVE_FILE_SIZE = 32768;
+constexpr size_t GAME_DATA_SIZE = 64;
+// The longest name a slot keeps (its length is one byte in the file).
+constexpr size_t SAVE_NAME_MAX = 255;
+// A choice's text field holds 140 bytes.
+constexpr size_t SLOT_CHOICE_TEXT = 140;
+constexpr int CAMPAIGN_LEVELS_PER_SIDE = 16;
+
+// The record as its 64 little-endian bytes, and back.
+void packGameData(const GameData& data, uint8_t out[GAME_DATA_SIZE]);
+GameData unpackGameData(const uint8_t in[GAME_DATA_SIZE]);
+
+// A new campaign's record: zeroed, money 2500000, boosters 0 to 5, upgrades 0, 2, 4 and 6 and the three
+// secrets available.
+void startNewCampaignRecord();
+
+// "save.N" for slot 1..9.
+std::string saveSlotPath(int slot);
+
+// The slot file's bytes for a record and a name (random mask, offset and filler from the cosmetic
+// generator); the name is cut to SAVE_NAME_MAX.
+std::string buildSaveFile(const GameData& data, const char* name);
+// Reads a slot file's bytes. False, with the reason, when the file is not a whole slot file of this
+// program: wrong size, name or header outside the file, record offset outside the file, a side, level,
+// money or flag out of range. out is written only on success.
+bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why);
+
+// Writes gdata under a name through a temporary file and a rename; false (logged, old file kept) when
+// it cannot be written.
+bool saveGame(const char* path, const char* name);
+// Loads the slot into gdata; false (logged) when the file is missing or refused, gdata then unchanged.
+bool loadGame(const char* path);
+int countSaveGames();
+// The stored name; "-" when the file has an empty name, " < EMPTY SLOT > " when it cannot be read.
+std::string getSaveName(const char* path);
+
+// A choice list as the talk screens take it: the count is stored negated.
+struct SlotChoice {
+  char text[SLOT_CHOICE_TEXT];
+  char command[32];
+};
+struct SlotChoiceList {
+  SlotChoice entries[SAVE_SLOT_COUNT];
+  int32_t count;
+};
+void listLoadGames(SlotChoiceList* list);
+void listSaveGames(SlotChoiceList* list);
+
+// The slot file the talk choice named for loading ("load_game_<file>" sets it).
+extern char gLoadGamePath[32];
+// RunLoadGame (robots/robots.h) loads it, shows the level title and returns to the menu.

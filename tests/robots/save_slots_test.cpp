@@ -1,0 +1,217 @@
+// Save slots: round trips, the file layout, damaged files refused, failed saves keep the old file, lists.
+#include "robots/save_slots.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+#include <string>
+
+#include "core/cosmetic_rand.h"
+#include "robots/robots.h"
+#include "core/modes.h"
+#include "tests/support/test_support.h"
+
+namespace {
+GameData sampleRecord() {
+  GameData d;
+  d.side = 1;
+  d.level = 15;
+  d.money = 1234567;
+  d.boosterAvailable[8] = 1;
+  d.upgradeOwned[3] = 1;
+  d.secretOwned[1] = 1;
+  d.advanced = 1;
+  d.reserved33[1] = 7;  // reserved bytes travel as they are
+  return d;
+}
+
+bool sameRecord(const GameData& a, const GameData& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+uint32_t le32(const std::string& s, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+TEST(SaveSlots, SaveThenLoadRestoresTheRecordExactly) {
+  ScopedTempDir dir;
+  seedCosmeticRand(11);
+  gdata = sampleRecord();
+  ASSERT_TRUE(saveGame("save.1", "Before the river"));
+  const std::string first = dir.read("save.1");
+  EXPECT_EQ(first.size(), SAVE_FILE_SIZE);
+  ASSERT_TRUE(saveGame("save.2", "Before the river"));
+  EXPECT_NE(first, dir.read("save.2"));  // another mask, offset and filler
+  gdata = GameData{};
+  ASSERT_TRUE(loadGame("save.1"));
+  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  gdata = GameData{};
+  ASSERT_TRUE(loadGame("save.2"));
+  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  EXPECT_EQ(getSaveName("save.1"), "Before the river");
+}
+
+TEST(SaveSlots, RecordIsLittleEndianAtItsOffsets) {
+  GameData d = sampleRecord();
+  uint8_t bytes[GAME_DATA_SIZE];
+  packGameData(d, bytes);
+  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(bytes[8], 15);
+  EXPECT_EQ(bytes[12] | (bytes[13] << 8) | (bytes[14] << 16), 1234567);
+  EXPECT_EQ(bytes[24], 1);  // booster 8 available
+  EXPECT_EQ(bytes[50], 1);  // upgrade 3 owned
+  EXPECT_EQ(bytes[58], 1);  // secret 2 owned
+  EXPECT_EQ(bytes[60], 1);
+  EXPECT_TRUE(sameRecord(unpackGameData(bytes), d));
+}
+
+TEST(SaveSlots, FileLayoutIsNameHeaderAndMaskedRecord) {
+  seedCosmeticRand(3);
+  const std::string file = buildSaveFile(sampleRecord(), "abc");
+  ASSERT_EQ(file.size(), SAVE_FILE_SIZE);
+  EXPECT_EQ(file[0], 3);
+  EXPECT_EQ(file.substr(1, 3), "abc");
+  // The offset lies in 1000..20999 whatever the keys; the record there unmasks to the side and level.
+  GameData out;
+  std::string name;
+  const char* why = nullptr;
+  ASSERT_TRUE(readSaveFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &out, &name, &why));
+  EXPECT_EQ(name, "abc");
+  // Same seed, same draws: the first four make the mask from its top byte down.
+  seedCosmeticRand(3);
+  uint32_t mask = 0;
+  for (int i = 0; i < 4; ++i) mask = (mask << 8) | static_cast<uint8_t>(cosmeticRand());
+  const uint32_t offset = static_cast<uint32_t>(cosmeticRand()) % 20000 + 1000;
+  EXPECT_EQ(le32(file, offset + 4) ^ mask, 1u);   // side
+  EXPECT_EQ(le32(file, offset + 8) ^ mask, 15u);  // level
+}
+
+TEST(SaveSlots, DamagedFilesAreRefusedAndTheRecordKept) {
+  seedCosmeticRand(5);
+  const std::string good = buildSaveFile(sampleRecord(), "slot");
+  const size_t headerEnd = 1 + 4;  // name length byte and name
+  seedCosmeticRand(5);
+  uint32_t mask = 0;
+  for (int i = 0; i < 4; ++i) mask = (mask << 8) | static_cast<uint8_t>(cosmeticRand());
+  const uint32_t offset = static_cast<uint32_t>(cosmeticRand()) % 20000 + 1000;
+  auto withWord = [&](size_t at, uint32_t value) {
+    std::string s = good;
+    std::memcpy(s.data() + at, &value, 4);
+    return s;
+  };
+  auto withRecordWord = [&](size_t field, uint32_t value) { return withWord(offset + field, value ^ mask); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty file", "", "not the size of a saved game"},
+      {"truncated before the record", good.substr(0, 900), "not the size of a saved game"},
+      {"one byte short", good.substr(0, SAVE_FILE_SIZE - 1), "not the size of a saved game"},
+      {"one byte long", good + "x", "not the size of a saved game"},
+      {"offset past the end", withWord(headerEnd + 4, 32767u ^ 0x5A3C96E1u), "record offset outside the file"},
+      {"offset inside the header", withWord(headerEnd + 4, 3u ^ 0x5A3C96E1u), "record offset outside the file"},
+      {"offset of a foreign key", withWord(headerEnd + 4, 0x7FFFFFF0u), "record offset outside the file"},
+      {"name length past the offset", [&] { std::string s = good; s[0] = '\xff'; return s; }(),
+       "record offset outside the file"},
+      {"side 2", withRecordWord(4, 2), "side out of range"},
+      {"side -1", withRecordWord(4, 0xFFFFFFFFu), "side out of range"},
+      {"level 16", withRecordWord(8, 16), "level out of range"},
+      {"negative money", withRecordWord(12, 0x80000000u), "negative money"},
+      {"a flag of 2", withRecordWord(16, 0x00000201u), "a shop flag out of range"},
+  };
+  for (const Case& c : cases) {
+    GameData out = sampleRecord();
+    out.money = 42;
+    const char* why = nullptr;
+    EXPECT_FALSE(readSaveFile(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &out, nullptr, &why))
+        << c.what;
+    EXPECT_STREQ(why, c.why) << c.what;
+    EXPECT_EQ(out.money, 42) << c.what;
+  }
+  // Through the file: refused, gdata as it was.
+  ScopedTempDir dir;
+  dir.write("save.4", cases[5].bytes);
+  gdata = GameData{};
+  gdata.level = 3;
+  EXPECT_FALSE(loadGame("save.4"));
+  EXPECT_EQ(gdata.level, 3);
+  EXPECT_FALSE(loadGame("save.9"));  // missing
+  EXPECT_EQ(gdata.level, 3);
+}
+
+TEST(SaveSlots, FailedSaveReportsAndKeepsTheOldFile) {
+  ScopedTempDir dir;
+  gdata = sampleRecord();
+  ASSERT_EQ(mkdir((dir.path() + "/ro").c_str(), 0755), 0);
+  ASSERT_TRUE(saveGame("ro/save.1", "old"));
+  const std::string old = dir.read("ro/save.1");
+  ASSERT_EQ(chmod((dir.path() + "/ro").c_str(), 0555), 0);
+  gdata.level = 2;
+  const bool writable = access((dir.path() + "/ro").c_str(), W_OK) == 0;  // root writes anywhere
+  if (!writable) {
+    EXPECT_FALSE(saveGame("ro/save.1", "new"));
+    EXPECT_EQ(dir.read("ro/save.1"), old);
+  }
+  chmod((dir.path() + "/ro").c_str(), 0755);
+  EXPECT_FALSE(saveGame("missing/save.1", "new"));
+  EXPECT_FALSE(dir.exists("missing/save.1"));
+  // A directory standing where the file goes cannot be replaced either.
+  ASSERT_EQ(mkdir((dir.path() + "/save.3").c_str(), 0755), 0);
+  EXPECT_FALSE(saveGame("save.3", "new"));
+  EXPECT_EQ(dir.read("ro/save.1"), old);
+}
+
+TEST(SaveSlots, ListsNameThePresentSlots) {
+  ScopedTempDir dir;
+  gdata = sampleRecord();
+  ASSERT_TRUE(saveGame("save.2", ""));
+  ASSERT_TRUE(saveGame("save.7", std::string(300, 'n').c_str()));
+  dir.write("save.5", "damaged");
+  EXPECT_EQ(countSaveGames(), 2);
+  SlotChoiceList list;
+  listLoadGames(&list);
+  ASSERT_EQ(list.count, -2);
+  EXPECT_STREQ(list.entries[0].text, "(Unnamed)");
+  EXPECT_STREQ(list.entries[0].command, "load_game_save.2");
+  EXPECT_EQ(std::strlen(list.entries[1].text), 139u);
+  EXPECT_STREQ(list.entries[1].command, "load_game_save.7");
+  EXPECT_EQ(getSaveName("save.2"), "-");
+  EXPECT_EQ(getSaveName("save.7"), std::string(255, 'n'));
+  EXPECT_EQ(getSaveName("save.1"), " < EMPTY SLOT > ");
+  listSaveGames(&list);
+  EXPECT_EQ(list.count, -9);
+  EXPECT_STREQ(list.entries[0].text, "...");
+  EXPECT_STREQ(list.entries[1].text, "...");
+  EXPECT_STREQ(list.entries[4].text, "...");
+  EXPECT_STREQ(list.entries[8].command, "save_game_save.9");
+}
+
+TEST(SaveSlots, LoadModeLoadsTheNamedSlotAndReturnsToTheMenu) {
+  ScopedTempDir dir;
+  gdata = sampleRecord();
+  ASSERT_TRUE(saveGame("save.6", "x"));
+  gdata = GameData{};
+  std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "save.6");
+  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "save.8");
+  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  gLoadGamePath[0] = 0;
+}
+
+TEST(SaveSlots, NewCampaignRecord) {
+  gdata.level = 9;
+  startNewCampaignRecord();
+  EXPECT_EQ(gdata.level, 0);
+  EXPECT_EQ(gdata.money, 2500000);
+  EXPECT_EQ(gdata.boosterAvailable[5], 1);
+  EXPECT_EQ(gdata.boosterAvailable[6], 0);
+  EXPECT_EQ(gdata.upgradeAvailable[4], 1);
+  EXPECT_EQ(gdata.upgradeAvailable[5], 0);
+  EXPECT_EQ(gdata.secretAvailable[2], 1);
+}
+}  // namespace

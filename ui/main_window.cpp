@@ -1,0 +1,131 @@
+// The main window, the input state every screen polls, and the window procedure's part of the messages.
+#include "ui/main_window.h"
+
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "engine3d/engine.h"
+#include "render/render.h"
+#include "logic/logic.h"
+#include "platform/window.h"
+
+#include <cstring>
+
+uint32_t gMainWindow = 0;
+uint8_t gKeyState[256];
+int32_t log_keys = 0;
+int32_t game_cdtrack_no = 0;
+static IntAdjustable adj_log_keys("log_keys", &log_keys);
+static IntAdjustable adj_game_cdtrack_no("game_cdtrack_no", &game_cdtrack_no);
+
+namespace {
+// Our one window's handle in the messages; any non-zero value would do.
+constexpr uint32_t MAIN_WINDOW_HANDLE = 1;
+int gLastActivation = 1;
+int gMouseX = 320, gMouseY = 240;
+bool gDisplayOpen = false;
+bool gShutDown = false;
+
+int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+}  // namespace
+
+bool InitMainWindow() {
+  debugLog("%s = %d\n", "GetDesktopWindow()", 0);
+  if (!platOpenWindow("Korvane", 640, 480)) return false;
+  gMainWindow = MAIN_WINDOW_HANDLE;
+  initSound();  // says itself when sound is off ("nosound" or no device)
+  platShowWindow(true);
+  InitGFX();
+  platShowCursor(false);  // the game draws its own
+  gDisplayOpen = true;
+  return true;
+}
+
+void shutdownSubsystems() {
+  if (gShutDown) return;
+  gShutDown = true;
+  closeKeysLog();
+  if (gDisplayOpen) closeDisplay();
+  gDisplayOpen = false;
+  shutdownSound();
+  stopCdTrack();
+  closeCdAudio();
+}
+
+void mainWndProc(const InputMessage& m) {
+  switch (m.message) {
+    case MSG_ACTIVATEAPP: {
+      if (gIgnoreActivation) break;
+      const int active = static_cast<int>(m.param & 0xFFFF);
+      if (active != gLastActivation) {
+        platShowWindow(active != 0);
+        gLastActivation = active;
+      }
+      break;
+    }
+    case MSG_KEYDOWN:
+      if (log_keys) consolePrintf("key pressed 0x%x\n", m.param);
+      break;
+    case MSG_MUSIC_DONE:
+      debugLog("Notification\n");
+      debugLog("CD notification\n");
+      debugLog("Restarting CD\n");
+      onCdNotify();
+      break;
+    default: break;
+  }
+}
+
+bool isInputMessage(uint32_t message) {
+  return (message >= 0x100 && message <= 0x108) || (message >= 0x200 && message <= 0x209);
+}
+
+void trackInputState(InputMessage* m) {
+  consoleHandleMessage(m);
+  switch (m->message) {
+    // A key code outside the table (a damaged keys.log) changes nothing.
+    case MSG_KEYDOWN:
+      if (m->param < 256) gKeyState[m->param] = 1;
+      break;
+    case MSG_KEYUP:
+      if (m->param < 256) gKeyState[m->param] = 0;
+      break;
+    case MSG_LBUTTONDOWN:
+    case MSG_LBUTTONUP:
+      gKeyState[KEY_LBUTTON] = m->message == MSG_LBUTTONDOWN ? 1 : 0;
+      setMousePosition(m->x, m->y);
+      break;
+    case MSG_RBUTTONDOWN:
+    case MSG_RBUTTONUP:
+      gKeyState[KEY_RBUTTON] = m->message == MSG_RBUTTONDOWN ? 1 : 0;
+      setMousePosition(m->x, m->y);
+      break;
+    case MSG_MOUSEMOVE: setMousePosition(m->x, m->y); break;
+    default: break;
+  }
+}
+
+bool isKeyDown(uint32_t virtualKey) { return virtualKey < 256 && gKeyState[virtualKey] != 0; }
+
+void setMousePosition(int x, int y) {
+  gMouseX = x;
+  gMouseY = y;
+}
+
+void getMousePosition(int* x, int* y) {
+  int px = gMouseX, py = gMouseY;
+  if (gInputMode != 1 && gInputMode != 2) platGetCursor(&px, &py);
+  *x = clampInt(px, 0, 639);
+  *y = clampInt(py, 0, 479);
+}
+
+void resetInputStateForTests() {
+  std::memset(gKeyState, 0, sizeof gKeyState);
+  gMouseX = 320;
+  gMouseY = 240;
+  gLastActivation = 1;
+  gReplaying = false;
+  closeKeysLog();
+}
