@@ -200,16 +200,6 @@ void InitGFX2() {
   initShadowQuads();
 }
 
-// Runs once per start of the graphics: the fatal exit and the normal end both call it.
-void shutdownSubsystems() {
-  if (!gGraphicsStarted) return;
-  closeDisplay();
-  shutdownSound();
-  stopCdTrack();
-  closeCdAudio();
-  gGraphicsStarted = 0;
-}
-
 void InitLogicGfx() {
   loadingStep("Init logic gfx...\n");
   LoadLogicGfx();

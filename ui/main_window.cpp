@@ -1,5 +1,6 @@
 // The main window, the input state every screen polls, and the window procedure's part of the messages.
 #include "ui/main_window.h"
+#include "engine3d/texture_slots.h"
 
 #include "core/adjust.h"
 #include "core/console.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr uint32_t MAIN_WINDOW_HANDLE = 1;
 int gLastActivation = 1;
 int gMouseX = 320, gMouseY = 240;
-bool gDisplayOpen = false;
-bool gShutDown = false;
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
@@ -39,19 +38,18 @@ bool InitMainWindow() {
   platShowWindow(true);
   InitGFX();
   platShowCursor(false);  // the game draws its own
-  gDisplayOpen = true;
   return true;
 }
 
+// Runs once per start of the graphics: the fatal exit and the normal end both call it.
 void shutdownSubsystems() {
-  if (gShutDown) return;
-  gShutDown = true;
   closeKeysLog();
-  if (gDisplayOpen) closeDisplay();
-  gDisplayOpen = false;
+  if (!gGraphicsStarted) return;
+  closeDisplay();
   shutdownSound();
   stopCdTrack();
   closeCdAudio();
+  gGraphicsStarted = 0;
 }
 
 void mainWndProc(const InputMessage& m) {
