@@ -2,5 +2,5 @@
 #include "robots/robots.h"
 #include "core/modes.h"
 
-void InitPartDefinitions() {}
+
 int RunLoadGame() { return GUI_MODE_MENU; }

@@ -111,3 +111,12 @@ void printInterfaceText(int x, int y, const char* text, uint16_t colour) { drawC
 uint8_t gCameraChanged = 1;
 
 int32_t gEarthquakeCounter = 0;
+
+#include "logic/world_hooks.h"
+// Hints go to the debug log; no selection groups, no door, no shop prompts, nothing prepared for drawing.
+void showHint(const char* text) { debugLog("Hint: %s\n", text); }
+void prepareRobotsDraw() {}
+void purgeGroups() {}
+void stepDoor() {}
+void shopPromptOrdered() {}
+void shopPromptRefused() {}
