@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "battlefield/grid.h"
+#include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "logic/actions.h"
 #include "logic/logic_loop.h"

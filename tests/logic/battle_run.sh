@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Plays the four-player battle script with kv_battle on a copy of the sample data: with drawing off, on
-# and repeated, and twice in separate processes; every log must be the same, and its last checksum line
-# the pinned one (a change that alters the course of the battle must update it on purpose).
+# and repeated, twice in separate processes, and with the logic compiled without optimisation
+# (kv_battle_o0); every log must be the same, and its last checksum line the pinned one (a change that
+# alters the course of the battle must update it on purpose).
 set -u
 battle="$1"
 data="$2"
 work="$3/battle_run"
 script="$4"
 pinned="$5"
+battle_o0="$6"
 rm -rf "$work"
 mkdir -p "$work/data"
 cp -r "$data"/. "$work/data"/
 fail=0
 run() {
   local name="$1"
+  local program="$battle"
   shift
-  "$battle" "$script" --data "$work/data" --out "$work/$name.log" "$@" 2> "$work/$name.err" || {
+  if [ "$name" = o0 ]; then program="$battle_o0"; fi
+  "$program" "$script" --data "$work/data" --out "$work/$name.log" "$@" 2> "$work/$name.err" || {
     echo "kv_battle $* failed:"
     cat "$work/$name.err"
     fail=1
@@ -25,7 +29,8 @@ run off --draw off
 run on --draw on
 run repeat --draw repeat --repeat 3
 run second --draw off
-for name in on repeat second; do
+run o0 --draw off
+for name in on repeat second o0; do
   cmp -s "$work/off.log" "$work/$name.log" || { echo "the $name log differs from the log with drawing off"; fail=1; }
 done
 frames=$(grep -c '^Seed on logic (846)' "$work/off.log")
