@@ -57,12 +57,14 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   const float centerY = ini.GetFloat("CenterY", 0.0f);
   PivotZ = ini.GetFloat("PivotZ", 0.0f);
   if (!gLoadPartModels || PartFile[0] == 0) return;
-  char materials[96], mesh[96], vue[96];
+  char materials[96], mesh[96], vue[96], msa[96];
   std::snprintf(materials, sizeof materials, "robots\\%s.txt", PartFile);
   std::snprintf(mesh, sizeof mesh, "robots\\%s.msh", PartFile);
   std::snprintf(vue, sizeof vue, "robots\\%s.vue", PartFile);
+  // The animation loader reads the ".vue" name as the ".msa" file beside it.
+  std::snprintf(msa, sizeof msa, "robots\\%s.msa", PartFile);
   // A part without its files keeps no model: the logic needs none, the drawing skips it.
-  if (!fileExists(mesh) || !fileExists(vue)) {
+  if (!fileExists(mesh) || !fileExists(msa)) {
     debugLog("Part %s: no model files for %s\n", section, PartFile);
     return;
   }

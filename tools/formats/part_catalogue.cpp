@@ -49,6 +49,18 @@ const LegsRow kLegs[] = {
 };
 }  // namespace
 
+std::vector<std::string> sampleHeadFiles() {
+  std::vector<std::string> out;
+  for (const HeadRow& h : kHeads) out.push_back(h.file);
+  return out;
+}
+
+std::vector<std::string> sampleLegsFiles() {
+  std::vector<std::string> out;
+  for (const LegsRow& l : kLegs) out.push_back(l.file);
+  return out;
+}
+
 std::string sampleTesselIni() {
   constexpr int heads = sizeof kHeads / sizeof kHeads[0];
   constexpr int legs = sizeof kLegs / sizeof kLegs[0];
