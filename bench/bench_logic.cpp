@@ -24,12 +24,14 @@ void loadCatalogue() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The debug logs open in the working directory: run in a directory of our own, never the source tree.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_bench_logic";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
   mountNoPacks();
-  const std::string path = (std::filesystem::temp_directory_path() / "kv_bench_tessel.ini").string();
-  std::ofstream(path) << kv_formats::sampleTesselIni();
+  std::ofstream("tessel.ini") << kv_formats::sampleTesselIni();
   gLoadPartModels = false;
-  loadPartDefinitions(path.c_str());
-  std::filesystem::remove(path);
+  loadPartDefinitions("tessel.ini");
 }
 
 // Four armies in the corners, each ordered to the far corner: they cross the middle and fight there.
