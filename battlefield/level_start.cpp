@@ -58,6 +58,7 @@ int StartGame() {
   debugLog("%s = %d\n", "gdata.level", gdata.level);
   createLocalTransport();
   InitPlayers();
+  for (bool& noticed : gOutNoticed) noticed = false;
   if (!startLevel()) return 0;
   debugLog("InitLogicLoop\n");
   InitLogicLoop();
