@@ -1,6 +1,7 @@
 // The live loop's timing, pauses, deployment, the outcome tests and the synchronisation log.
 #include <vector>
 
+#include "core/startup.h"
 #include "platform/platform.h"
 #include "tests/logic/world_fixture.h"
 
@@ -163,4 +164,40 @@ TEST_F(LoopTest, AbortEmptiesTheWorld) {
   EXPECT_EQ(gLogicFrame, 0u);
   EXPECT_FALSE(gLogicRunning);
   EXPECT_EQ(RobotMap[0][5][5], nullptr);
+}
+
+TEST_F(LoopTest, RecordedInputRunsOneFramePerCallWhateverTheClock) {
+  gInputMode = 2;
+  gFakeNow += 100000;
+  for (int call = 1; call <= 12; ++call) {
+    runLogic();
+    EXPECT_EQ(gLogicFrame, static_cast<uint32_t>(call));
+  }
+  EXPECT_EQ(gFramesInTurn, 2);  // two turns ran, with the 5th and 10th frames
+  EXPECT_EQ(gTurnCounter, 0u);  // the time-driven turn counter is left alone
+  gInputMode = 0;
+}
+
+TEST_F(LoopTest, DisabledComputerPlayersStandStill) {
+  Robot* mine = robotAt(0, 5, 5);
+  Robot* theirs = robotAt(1, 20, 20);
+  mine->OrderMove(RoutePoint{10, 5, 0});
+  theirs->OrderMove(RoutePoint{25, 20, 0});
+  disable_computer_player = 1;
+  for (int i = 0; i < 20; ++i) logicFrame();
+  disable_computer_player = 0;
+  EXPECT_GT(mine->pos[0], 5 * 200 + 100);
+  EXPECT_EQ(theirs->pos[0], 20 * 200 + 100);
+}
+
+TEST_F(LoopTest, NeutralRobotsAreNumberedAmongThemselves) {
+  Robot* a = robotAt(-1, 1, 1);
+  Robot* b = robotAt(2, 2, 1);
+  Robot* c = robotAt(-1, 3, 1);
+  Robot* d = robotAt(-2, 4, 1);
+  numberRobots();  // list order: d, c, b, a
+  EXPECT_EQ(d->number, 0);
+  EXPECT_EQ(c->number, 0);
+  EXPECT_EQ(a->number, 1);
+  EXPECT_EQ(b->number, 0);
 }
