@@ -19,6 +19,5 @@ void clearBoosterPickups() {
   for (int y = 0; y < MAX_MAP_SIZE; ++y)
     for (int x = 0; x < MAX_MAP_SIZE; ++x) Battlefield[0][y][x].flags &= ~CELL_BOOSTER;
 }
-void loadRobotPlacement(const char*) {}
 void callLevelSetup() {}
 

@@ -15,6 +15,9 @@
 #include "core/log.h"
 #include "core/modes.h"
 #include "ui/view.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "robots/player.h"
 
 // The local player's number and the camera settings of the interface (stand-ins until it exists).
 extern int32_t human_player_nr;
@@ -51,15 +54,21 @@ bool startLevel() {
 }
 
 int StartGame() {
+  abortGame();
   debugLog("%s = %d\n", "gdata.side", gdata.side);
   debugLog("%s = %d\n", "gdata.level", gdata.level);
+  createLocalTransport();
+  InitPlayers();
+  for (bool& noticed : gOutNoticed) noticed = false;
   if (!startLevel()) return 0;
   debugLog("InitLogicLoop\n");
+  InitLogicLoop();
   debugLog("InitGameCamera\n");
   InitGameCamera();
   debugLog("updateLevelData\n");
   updateLevelData();
   debugLog("ready\n");
+  gLogicRunning = true;
   InitGameCamera();
   return 1;
 }

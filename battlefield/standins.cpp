@@ -17,3 +17,7 @@ void addCurveTrack(int, int, int) {}
 
 // The level editor does not run yet.
 int32_t gEditorActive = 0;
+
+#include "logic/world_hooks.h"
+// No souls yet.
+void createSoul(Robot*) {}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/adjust.h"
+#include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/materials.h"
 #include "logic/texture_sprite.h"
@@ -36,8 +37,9 @@ int allocLight() {
       return i;
     }
   }
-  quitOnError("MAX_LIGHTS - zbyt mala stala...");
-  return 0;
+  // Large fights fill the table: the newcomer goes without a light rather than ending the game.
+  debugLog("MAX_LIGHTS - zbyt mala stala...: no light\n");
+  return -1;
 }
 
 void buildActiveLightList() {

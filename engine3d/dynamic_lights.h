@@ -28,6 +28,7 @@ extern Face gSpotQuadFaces[2];
 extern int32_t flash_test_mode;
 extern int32_t flash_alpha;
 
+// A free slot (1..), or -1 when every slot is taken (the caller goes without the light).
 int allocLight();
 void buildActiveLightList();
 void initLightEffects();

@@ -2,9 +2,7 @@
 #pragma once
 #include <cstdint>
 
-// The shared 16-bit logic generator: state = state x 12641 + 1063 modulo 65536; returns the new state.
-int LogicRand();
-extern uint32_t gLogicRandState;
+#include "logic/logic_rand.h"
 // The hit flash of a weapon at a world point.
 void spawnHitFlash(float x, float y, float z);
 // An explosion at a world point.

@@ -20,12 +20,7 @@ LightSpot LightSpotMap[128][128];
 int32_t gFreezing = 0;
 
 #include "logic/base_services.h"
-// The logic generator is the real rule; hits, explosions and blasts only log until the effects exist.
-uint32_t gLogicRandState = 0;
-int LogicRand() {
-  gLogicRandState = (gLogicRandState * 12641u + 1063u) & 0xffffu;
-  return static_cast<int>(gLogicRandState);
-}
+// Hits, explosions and blasts only log until the effects exist.
 void spawnHitFlash(float, float, float) {}
 void createExplosion(float x, float y, float) {
   debugLog("Explosion at %.0f %.0f\n", static_cast<double>(x), static_cast<double>(y));
@@ -33,3 +28,9 @@ void createExplosion(float x, float y, float) {
 void megaDisturberBlast(float, float, float, int, float, float, int) {}
 int32_t mine_timeout = 300;
 void drawLightSpot(float, float, const uint8_t*) {}
+
+#include "logic/world_hooks.h"
+#include "robots/robot.h"
+// Robot explosions are logged; no booster pick-ups.
+void spawnRobotExplosion(Robot* r) { createExplosion(r->pos[0], r->pos[1], r->pos[2]); }
+void tickBoosterPickups() {}

@@ -66,8 +66,14 @@ int RunGameplay() {
 
 int RunShop() { return GUI_MODE_GAMEPLAY; }
 
-
 // The game frame sets it per frame; until it exists the ground prepares fully whenever asked.
 uint8_t gCameraChanged = 1;
 
 int32_t gEarthquakeCounter = 0;
+
+#include "logic/world_hooks.h"
+// No selection groups, no shop prompts, nothing prepared for drawing.
+void prepareRobotsDraw() {}
+void purgeGroups() {}
+void shopPromptOrdered() {}
+void shopPromptRefused() {}

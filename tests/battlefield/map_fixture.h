@@ -8,6 +8,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/path_finder.h"
 #include "battlefield/route_search.h"
+#include "robots/robot.h"
 
 // Legend:
 //   .  open ground             S G  start and goal (open ground)
@@ -53,9 +54,26 @@ inline uint32_t legendFlags(char c, bool border) {
 }
 
 // Stand-in robots: only their addresses matter to the grid.
+// Robots of the fixtures: records with legs only, kept for the whole test process.
 inline Robot* fixtureRobot(int i) {
-  static char storage[64];
-  return reinterpret_cast<Robot*>(&storage[i % 64]);
+  static LegsDefinition definition(LEGS_INDEX_BASE);
+  static Robot* robots[64] = {};
+  Robot*& r = robots[i % 64];
+  if (!r) {
+    r = new Robot(0);
+    r->legs = new RobotLegs(&definition, "Legs_2LegsA");
+    r->legs->robot = r;
+  }
+  return r;
+}
+
+// Puts a fixture robot on a cell of the robot map, its legs knowing the cell.
+inline Robot* putFixtureRobot(int i, int x, int y) {
+  Robot* r = fixtureRobot(i);
+  r->legs->cell[0] = x;
+  r->legs->cell[1] = y;
+  RobotMap[0][y][x] = r;
+  return r;
 }
 
 // Clears both layers and loads the map into layer 0 (walls and doors also into layer 1).
@@ -72,7 +90,7 @@ inline void loadAsciiMap(const AsciiMap& map) {
       Battlefield[0][y][x].flags = f;
       if (c == '#' || c == 'D') Battlefield[1][y][x].flags = f;
       if (c == '~' || c == 'a') LiquidTriangleMap[y][x] = 3;
-      if (c == 'R') RobotMap[0][y][x] = fixtureRobot(robots++);
+      if (c == 'R') putFixtureRobot(robots++, x, y);
     }
   }
 }

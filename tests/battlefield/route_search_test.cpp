@@ -231,7 +231,7 @@ TEST_F(RouteSearch, FloodOnAMapWithoutBorderMarksStaysInsideTheMap) {
 TEST_F(RouteSearch, SightLinesBlockOnWallsByTheirOwnRules) {
   load({"#########", "#.......#", "#.......#", "#.......#", "#########"});
   Battlefield[0][2][4].flags = CELL_BLOCKED | CELL_ROBOT;
-  RobotMap[0][2][4] = fixtureRobot(0);
+  putFixtureRobot(0, 4, 2);
   EXPECT_FALSE(lineOfSightStrict(centre(2), centre(2), centre(6), centre(2)));
   EXPECT_TRUE(canSee(centre(2), centre(2), centre(6), centre(2)));
   EXPECT_TRUE(canSeeForceField(centre(2), centre(2), centre(6), centre(2)));

@@ -62,8 +62,9 @@ TEST_F(LightsTest, SlotsAndActiveLists) {
   EXPECT_FLOAT_EQ(gDynamicLights[2].luminance, 255.0f * 100 / 12750);
   EXPECT_EQ(allocLight(), 4);
   for (auto& l : gDynamicLights) l.range2 = 1000.0f;
-  EXPECT_EQ(allocLight(), 0);
-  EXPECT_TRUE(logHas("MAX_LIGHTS - zbyt mala stala..."));
+  // A full table: no light, and the game goes on.
+  EXPECT_EQ(allocLight(), -1);
+  EXPECT_TRUE(logHas("MAX_LIGHTS - zbyt mala stala...: no light"));
 }
 
 // A slot's squared range is also its state: at most 10.0 free, above 100.0 listed, dim between.

@@ -1,5 +1,6 @@
 // The campaign and multiplayer level sets: the lists, the test level's remaining files and our own levels.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +26,18 @@ struct LevelDesc {
   std::vector<BoosterSpot> boosters;
   std::vector<LampDesc> lamps;
   LevelIni ini;
+  // Start robots (.ir): cell x, cell y, player, head, legs, booster.
+  std::vector<std::array<int, 6>> robots;
 };
+
+// The robot placement file: the count, then one record a line (the player third), CR LF as the game writes.
+std::string writeIr(const std::vector<std::array<int, 6>>& robots) {
+  std::string s = std::to_string(robots.size()) + "\r\n";
+  for (const auto& r : robots) {
+    for (int i = 0; i < 6; ++i) s += std::to_string(r[static_cast<size_t>(i)]) + (i < 5 ? " " : "\r\n");
+  }
+  return s;
+}
 
 void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
   std::vector<BfCell> cells(static_cast<size_t>(d.sx * d.sy));
@@ -58,6 +70,7 @@ void writeLevelExtras(GenContext& ctx, const std::string& base, const LevelDesc&
                      {kColours[p][0], kColours[p][1], kColours[p][2]}});
   ctx.writeLoose(base + ".lgd", writeLgd(bases));
   ctx.writeLoose(base + ".bst", writeBst(d.boosters));
+  ctx.writeLoose(base + ".ir", writeIr(d.robots));
 }
 
 void writeLevel(GenContext& ctx, const LevelDesc& d) {
@@ -80,6 +93,9 @@ LevelDesc testLevelExtras() {
   d.triggers = {{3, 4, 2, 2, 0, "wall"}, {11, 5, 10, 2, 1, "rock"}, {11, 5, 21, 3, 1, "rock"}, {7, 6, 9, 4, 0, "gateani"}};
   d.bases = {{1, 18}, {22, 18}, {1, 9}, {22, 7}};
   d.boosters = {{12, 14, 'S'}, {6, 3, 'd'}, {18, 12, 'W'}};
+  // Two guards beside each base.
+  d.robots = {{3, 16, 0, 0, 0, -1}, {4, 17, 0, 8, 3, -1}, {20, 16, 1, 1, 1, -1}, {19, 17, 1, 0, 4, 0},
+              {3, 8, 2, 9, 11, -1}, {3, 10, 2, 0, 8, -1}, {20, 6, 3, 2, 5, -1}, {20, 8, 3, 0, 0, 5}};
   return d;
 }
 
@@ -95,6 +111,8 @@ LevelDesc levelA2() {
   d.triggers = {{4, 7, 1, 5, 0, "wall"}, {12, 7, 11, 5, 0, "wall"}, {6, 7, 6, 5, 0, "gateani"}, {9, 3, 6, 5, 0, "gateani"}};
   d.bases = {{7, 14}, {7, 1}, {1, 1}, {14, 14}};
   d.boosters = {{8, 8, 's'}, {3, 9, 'w'}};
+  d.robots = {{6, 12, 0, 0, 0, -1}, {9, 12, 0, 8, 3, -1}, {6, 3, 1, 1, 1, -1}, {9, 3, 1, 0, 4, -1},
+              {3, 3, 2, 9, 8, -1}, {12, 12, 3, 2, 5, -1}};
   d.lamps = {{1700, 1700, -600, 1.0f, 0.9f, 0.6f, 1.0f, 1500, 1}, {3200, 2600, -500, 0.6f, 0.8f, 1.0f, 0.8f, 1200, 0}};
   d.ini.lightX = -4000;
   d.ini.lightY = -24000;
@@ -125,6 +143,8 @@ LevelDesc levelB1() {
   d.triggers = {{5, 9, 2, 9, 1, "wall"}, {7, 5, 11, 4, 0, "gateani"}, {12, 8, 11, 4, 0, "gateani"}};
   d.bases = {{2, 2}, {17, 11}, {2, 12}, {17, 1}};
   d.boosters = {{6, 6, 'D'}, {13, 7, 'S'}};
+  d.robots = {{4, 4, 0, 0, 0, -1}, {5, 3, 0, 1, 3, -1}, {15, 10, 1, 8, 1, -1}, {14, 12, 1, 0, 8, -1},
+              {4, 11, 2, 2, 4, -1}, {15, 2, 3, 9, 11, -1}};
   d.lamps = {{2000, 1300, -700, 0.8f, 0.8f, 1.0f, 1.0f, 1800, 1}};
   d.ini.lightX = 6000;
   d.ini.lightY = 2000;
@@ -156,6 +176,8 @@ LevelDesc levelB2() {
   d.triggers = {{9, 4, 8, 2, 0, "rock"}, {2, 8, 5, 7, 0, "gateani"}};
   d.bases = {{8, 15}, {8, 0}, {1, 15}, {15, 2}};
   d.boosters = {{8, 8, 'S'}, {2, 5, 'D'}, {15, 12, 'W'}};
+  d.robots = {{7, 13, 0, 0, 0, -1}, {9, 13, 0, 8, 3, -1}, {7, 3, 1, 1, 1, -1}, {9, 3, 1, 0, 4, -1},
+              {3, 14, 2, 2, 5, -1}, {14, 4, 3, 9, 11, -1}};
   d.lamps = {{1700, 1700, -900, 1.0f, 0.8f, 0.5f, 1.2f, 2200, 1}, {300, 300, -500, 0.5f, 0.6f, 1.0f, 0.7f, 900, 0}};
   d.ini.lightX = 3000;
   d.ini.lightY = -30000;

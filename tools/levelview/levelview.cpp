@@ -44,6 +44,8 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+}  // namespace
+
 // The side and index of a campaign level in the lists, as the menu would set them; false when absent.
 bool findCampaignLevel(const std::string& name, int* side, int* index) {
   for (int s = 0; s < 2; ++s)
@@ -55,7 +57,6 @@ bool findCampaignLevel(const std::string& name, int* side, int* index) {
       }
   return false;
 }
-}  // namespace
 
 std::vector<uint8_t> LevelViewFrame::rgb() const {
   return kv_formats::rgbFromPixels16(pixels.data(), width, height, width, redMask, greenMask, blueMask);

@@ -28,6 +28,9 @@ struct LevelViewStats {
   int switchTriangles = 0;    // trigger glows and level switches
 };
 
+// The side and index of a campaign level in the lists, as the menu would set them; false when absent.
+bool findCampaignLevel(const std::string& name, int* side, int* index);
+
 class LevelView {
  public:
   LevelView() = default;

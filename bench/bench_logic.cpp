@@ -1,0 +1,78 @@
+// One logic frame with 64, 256 and 1,024 robots of four players on the largest battlefield: walking
+// toward each other, choosing targets and firing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/vfs.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "tools/formats/part_catalogue.h"
+
+namespace {
+constexpr int N = MAX_MAP_SIDE;
+
+void loadCatalogue() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The debug logs open in the working directory: run in a directory of our own, never the source tree.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_bench_logic";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  mountNoPacks();
+  std::ofstream("tessel.ini") << kv_formats::sampleTesselIni();
+  gLoadPartModels = false;
+  loadPartDefinitions("tessel.ini");
+}
+
+// Four armies in the corners, each ordered to the far corner: they cross the middle and fight there.
+void buildWorld(int robots) {
+  loadCatalogue();
+  abortGame();
+  clearBattlefieldCells();
+  clearMainBases();
+  setMapSize(N, N);
+  createLocalTransport();
+  InitPlayers();
+  // Hits of one point keep the armies standing for the whole measurement.
+  base_damage = 1;
+  initial_energy_base = 1.0f;
+  const int perPlayer = robots / 4;
+  const int side = 16;
+  for (int p = 0; p < 4; ++p) {
+    const int x0 = (p & 1) ? N - 2 - side : 1, y0 = (p & 2) ? N - 2 - side : 1;
+    for (int i = 0; i < perPlayer; ++i) {
+      Robot* r = placeRobot(p, x0 + i % side, y0 + (i / side) * 1, i % 17, (i / 3) % 16, -1);
+      r->OrderMove(RoutePoint{static_cast<int16_t>(N - 1 - r->legs->cell[0]), static_cast<int16_t>(N - 1 - r->legs->cell[1]), 0});
+    }
+  }
+  numberRobots();
+  gLogicRunning = true;
+}
+
+void BM_LogicFrame(benchmark::State& state) {
+  const int robots = static_cast<int>(state.range(0));
+  buildWorld(robots);
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 2000 == 0) {
+      state.PauseTiming();
+      buildWorld(robots);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(logicFrame());
+  }
+  state.counters["robots"] = robotCount();
+  abortGame();
+}
+BENCHMARK(BM_LogicFrame)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -1,0 +1,35 @@
+// The logic loop: time into 32 ms logic frames, frames into lockstep turns, the outcome and the
+// synchronisation log.
+#pragma once
+#include <cstdint>
+
+extern bool gLogicRunning, gPaused, gSingleStep, gActionPause;
+extern uint32_t gLogicFrame;
+extern int32_t gFramesInTurn;
+extern uint32_t gTurnStart;
+extern int32_t gSyncEvery;
+extern uint32_t gTurnCounter, gSpotTurnCounter;
+extern int32_t gGameResult;
+extern const char* gGameResultText;
+extern bool gLogPostUpdate;
+extern bool gOutNoticed[4];
+extern bool gFirstResultHint;
+extern int32_t gShopOpen;
+extern int32_t disable_computer_player, disable_computer_ai, logic_speed_booster, always_sleep, win_the_game,
+    editor_only, always_win_the_game;
+extern float ping_multiply_factor;
+
+void runLogic();
+int logicFrame();
+int logicTurn();
+void updateRobots();
+// The post-update and deletion passes of a frame on their own.
+void postUpdateWorld();
+void InitLogicLoop();
+void abortGame();
+void leaveNetworkGame();
+void ShutdownLogic();
+// Writes the synchronisation log of the turn and returns the battlefield checksum's two numbers.
+void writeSyncLog();
+// Per-player count of robots not to be removed (rogues count for their saved owner) plus a standing base.
+void countPlayerAssets(int counts[4]);

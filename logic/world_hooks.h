@@ -1,0 +1,34 @@
+// Services of the interface, the computer players, the effects and the network that the logic frame,
+// the lockstep turn and the robots call.
+#pragma once
+#include <cstdint>
+
+class Robot;
+
+// Interface.
+void showHint(const char* text);
+void prepareRobotsDraw();
+void purgeGroups();
+void stepDoor();
+void shopPromptOrdered();
+void shopPromptRefused();
+// Computer players and level scripts.
+void resetGroupCounters();
+void findRobotGroups();
+void assignStrategy(Robot* robot);
+void clearStrategy(Robot* robot);
+int checkLevelOutcome();
+int deployBaseOfPlayer(int player);
+void fixDeployedRobotOwner(Robot* robot);
+void frameB12();
+void frameA13();
+void frameAlien();
+// Battlefield and effects.
+void createSoul(Robot* robot);
+void spawnRobotExplosion(Robot* robot);
+void tickBoosterPickups();
+// Network session and console.
+int isPlayerOut(int player);
+void setPlayerOut(int player);
+const char* sessionPlayerName(int player);
+extern int32_t gCreditsRunning;

@@ -1,0 +1,163 @@
+// The part catalogue: tessel.ini into gHeadDefs and gLegsDefs, the head and legs factories.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "robots/parts.h"
+#include "robots/robot.h"
+#include "robots/robot_parts.h"
+#include "core/adjust.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+
+HeadDefinition* gHeadDefs[MAX_PART_DEFS] = {};
+LegsDefinition* gLegsDefs[MAX_PART_DEFS] = {};
+int32_t gHeadDefCount = 0;
+int32_t gLegsDefCount = 0;
+float shadow_scale = 0.0f, alien_shadow_scale = 0.0f, alien_shadow_dy = 0.0f;
+bool gLoadPartModels = true;
+static FloatAdjustable adj_shadow_scale("shadow_scale", &shadow_scale);
+static FloatAdjustable adj_alien_shadow_scale("alien_shadow_scale", &alien_shadow_scale);
+static FloatAdjustable adj_alien_shadow_dy("alien_shadow_dy", &alien_shadow_dy);
+
+const char* const kHeadClassNames[17] = {
+    "Head_UltraChainGun", "Head_RocketLauncher", "Head_HeatGuided", "Head_MineSpreader", "Head_Oiler",
+    "Head_Magnetic",      "Head_ForceField",     "Head_Nuke",       "Head_Laser",        "Head_PulseGun",
+    "Head_Eraser",        "Head_Buzzer",         "Head_NitrogenGrenades", "Head_Disturber", "Head_Holo",
+    "Head_Infector",      "Head_Alien"};
+const char* const kLegsClassNames[17] = {
+    "Legs_2LegsA",  "Legs_4Legs",    "Legs_Kangaroo", "Legs_Caterpillar", "Legs_4Tires",  "Legs_Amphibian",
+    "Legs_Propeller", "Legs_Snail",  "Legs_2LegsB",   "Legs_Teleport",    "Legs_JetPack", "Legs_Spider",
+    "Legs_JetCar",  "Legs_Hovercraft", "Legs_Antigrav", "Legs_Cube",      "Legs_Alien"};
+
+namespace {
+bool fileExists(const char* path) {
+  VfsFile f;
+  return f.Open(path, "rb") != 0;
+}
+}  // namespace
+
+PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : catalogueIndex(index) {
+  std::snprintf(sectionName, sizeof sectionName, "%s", section);
+  ini.SelectSection(section);
+  Desc = ini.GetInt("Desc", 999);
+  ini.GetString("Class", Class, sizeof Class, "");
+  ini.GetString("PartFile", PartFile, sizeof PartFile, "");
+  ShopLoopBegin = ini.GetInt("ShopLoopBegin", 1);
+  ShopLoopEnd = ini.GetInt("ShopLoopEnd", 30);
+  MetalCost = ini.GetInt("MetalCost", 10);
+  PowerConsumption = ini.GetInt("PowerConsumption", 10);
+  TurnSpeed = ini.GetInt("TurnSpeed", 10);
+  const float loadScale = ini.GetFloat("LoadScale", 0.6f);
+  const float centerX = ini.GetFloat("CenterX", 0.0f);
+  const float centerY = ini.GetFloat("CenterY", 0.0f);
+  PivotZ = ini.GetFloat("PivotZ", 0.0f);
+  if (!gLoadPartModels || PartFile[0] == 0) return;
+  char materials[96], mesh[96], vue[96], msa[96];
+  std::snprintf(materials, sizeof materials, "robots\\%s.txt", PartFile);
+  std::snprintf(mesh, sizeof mesh, "robots\\%s.msh", PartFile);
+  std::snprintf(vue, sizeof vue, "robots\\%s.vue", PartFile);
+  // The animation loader reads the ".vue" name as the ".msa" file beside it.
+  std::snprintf(msa, sizeof msa, "robots\\%s.msa", PartFile);
+  // A part without its files keeps no model: the logic needs none, the drawing skips it.
+  if (!fileExists(mesh) || !fileExists(msa)) {
+    debugLog("Part %s: no model files for %s\n", section, PartFile);
+    return;
+  }
+  if (fileExists(materials)) loadMaterials(materials, 0);
+  model = createAnimat(mesh, vue, loadScale);
+  (void)centerX;
+  (void)centerY;
+}
+
+void PartDefinition::CreateShadow() {
+  debugLog("%s = %d\n", "shadowTextureNo", shadowTexture);
+}
+
+HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
+  ini.SelectSection(section);
+  ShootRange = ini.GetFloat("ShootRange", 500.0f);
+  ReloadTime = ini.GetInt("ReloadTime", 30);
+  CanSeeThroughWalls = static_cast<uint8_t>(ini.GetInt("CanSeeThroughWalls", 0));
+  BoosteredReloadTime = ini.GetInt("BoosteredReloadTime", ReloadTime);
+}
+
+LegsDefinition::LegsDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
+  ini.SelectSection(section);
+  WalkSpeed = ini.GetFloat("WalkSpeed", 3.0f);
+  MaxWaterLevel = static_cast<int32_t>(std::lrint(ini.GetFloat("MaxWaterLevel", 0.0f)));
+  InitialEnergy = ini.GetInt("InitialEnergy", 500);
+}
+
+RobotHead* HeadDefinition::CreateHead() {
+  for (const char* name : kHeadClassNames)
+    if (std::strcmp(Class, name) == 0) return new RobotHead(this, name);
+  quitOnError("BUBU 2\n");
+  return nullptr;
+}
+
+RobotLegs* LegsDefinition::CreateLegs() {
+  for (const char* name : kLegsClassNames)
+    if (std::strcmp(Class, name) == 0) return new RobotLegs(this, name);
+  quitOnError("BUBU\n");
+  return nullptr;
+}
+
+void freePartDefinitions() {
+  for (int i = 0; i < MAX_PART_DEFS; ++i) {
+    delete gHeadDefs[i];
+    gHeadDefs[i] = nullptr;
+    delete gLegsDefs[i];
+    gLegsDefs[i] = nullptr;
+  }
+  gHeadDefCount = gLegsDefCount = 0;
+}
+
+bool loadPartDefinitions(const char* path) {
+  freePartDefinitions();
+  if (!iniFileExists(path)) {
+    debugLog("Unable to open %s\n", path);
+    return false;
+  }
+  IniFile ini(path);
+  ini.SelectSection("Parts");
+  int heads = ini.GetInt("HeadCount", 0);
+  int legs = ini.GetInt("LegCount", 0);
+  // More sections than the tables hold are left out rather than written past the tables.
+  if (heads < 0 || heads > MAX_PART_DEFS || legs < 0 || legs > MAX_PART_DEFS)
+    debugLog("tessel.ini: %d heads and %d legs; only 0..%d of each are read\n", heads, legs, MAX_PART_DEFS);
+  heads = heads < 0 ? 0 : heads > MAX_PART_DEFS ? MAX_PART_DEFS : heads;
+  legs = legs < 0 ? 0 : legs > MAX_PART_DEFS ? MAX_PART_DEFS : legs;
+  char section[20];
+  for (int n = 0; n < heads; ++n) {
+    std::snprintf(section, sizeof section, "Head%d", n);
+    gHeadDefs[n] = new HeadDefinition(n, ini, section);
+  }
+  for (int n = 0; n < legs; ++n) {
+    std::snprintf(section, sizeof section, "Legs%d", n);
+    gLegsDefs[n] = new LegsDefinition(LEGS_INDEX_BASE + n, ini, section);
+  }
+  gHeadDefCount = heads;
+  gLegsDefCount = legs;
+  return true;
+}
+
+void InitPartDefinitions() {
+  debugLog("Initializing part definitions...\n");
+  if (!loadPartDefinitions("tessel.ini")) quitOnError("Unable to open tessel.ini\n");
+  debugLog("Done\n");
+}
+
+bool isValidHeadIndex(int index) { return index >= 0 && index < gHeadDefCount && gHeadDefs[index]; }
+bool isValidLegsIndex(int index) { return index >= 0 && index < gLegsDefCount && gLegsDefs[index]; }
+
+RobotPart::RobotPart(PartDefinition* def) : model(def->model), definition(def) {}
+
+int RobotPart::GetTurnSpeed() const {
+  const int s = definition->TurnSpeed;
+  return robot && (robot->booster == 1 || robot->booster == 8) ? s * 3 : s;
+}

@@ -1,0 +1,96 @@
+// The robot-part catalogue read from tessel.ini, and the part base class shared by heads and legs.
+#pragma once
+#include <cstdint>
+
+class Animat;
+class IniFile;
+class Robot;
+class RobotHead;
+class RobotLegs;
+
+constexpr int MAX_PART_DEFS = 20;
+constexpr int LEGS_INDEX_BASE = 128;
+
+class PartDefinition {
+ public:
+  PartDefinition(int index, IniFile& ini, const char* section);
+  // A definition with every key at its default (code-built catalogues: tests, benchmarks).
+  explicit PartDefinition(int index) : catalogueIndex(index) {}
+  virtual ~PartDefinition() = default;
+  virtual void CreateShadow();
+
+  char sectionName[20] = {};
+  int32_t Desc = 999;
+  char Class[32] = {};
+  char PartFile[64] = {};
+  Animat* model = nullptr;
+  int32_t shadowTexture = -1;
+  int32_t catalogueIndex = 0;
+  int32_t ShopLoopBegin = 1, ShopLoopEnd = 30, MetalCost = 10, PowerConsumption = 10;
+  int32_t TurnSpeed = 10;
+  int32_t reserved[2] = {0, 0};
+  float PivotZ = 0.0f;
+};
+
+class HeadDefinition : public PartDefinition {
+ public:
+  HeadDefinition(int index, IniFile& ini, const char* section);
+  explicit HeadDefinition(int index) : PartDefinition(index) {}
+  // Builds the head named by Class; an unknown name is fatal.
+  RobotHead* CreateHead();
+  float ShootRange = 500.0f;
+  int32_t ReloadTime = 30;
+  int32_t BoosteredReloadTime = 30;
+  uint8_t CanSeeThroughWalls = 0;
+};
+
+class LegsDefinition : public PartDefinition {
+ public:
+  LegsDefinition(int index, IniFile& ini, const char* section);
+  explicit LegsDefinition(int index) : PartDefinition(index) {}
+  // Builds the legs named by Class; an unknown name is fatal.
+  RobotLegs* CreateLegs();
+  float WalkSpeed = 3.0f;
+  int32_t MaxWaterLevel = 0;
+  int32_t InitialEnergy = 500;
+};
+
+extern HeadDefinition* gHeadDefs[MAX_PART_DEFS];
+extern LegsDefinition* gLegsDefs[MAX_PART_DEFS];
+extern int32_t gHeadDefCount;
+extern int32_t gLegsDefCount;
+extern float shadow_scale, alien_shadow_scale, alien_shadow_dy;
+// When clear, the catalogue is read without its models (the headless battle runner, tests).
+extern bool gLoadPartModels;
+
+// Reads tessel.ini into the two tables (at most 20 of each; more are refused with a log line).
+void InitPartDefinitions();
+// The same from a named file; false when it cannot be opened.
+bool loadPartDefinitions(const char* path);
+void freePartDefinitions();
+// True when the index names a catalogue entry.
+bool isValidHeadIndex(int index);
+bool isValidLegsIndex(int index);
+
+// Class names the factories know, in the order they are tried.
+extern const char* const kHeadClassNames[17];
+extern const char* const kLegsClassNames[17];
+
+// The common base of heads and legs.
+class RobotPart {
+ public:
+  explicit RobotPart(PartDefinition* def);
+  virtual ~RobotPart() = default;
+  virtual bool IsKindOf(int classId) const { return classId == 5; }
+  virtual void Update() {}
+  virtual void PostUpdate() {}
+  // TurnSpeed, tripled for the turn-speed and maximum-defence boosters.
+  int GetTurnSpeed() const;
+
+  Animat* model;
+  PartDefinition* definition;
+  Robot* robot = nullptr;
+  uint8_t animation = 0;
+  int32_t frame = 0;
+  const char* className = "";
+};

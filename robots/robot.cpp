@@ -1,0 +1,179 @@
+// The robot record: construction, creation, the robot list, numbering, ids and placement.
+#include <cmath>
+#include <vector>
+
+#include "robots/robot.h"
+#include "robots/base_services.h"
+#include "robots/player.h"
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "platform/platform.h"
+
+Robot* gRobots = nullptr;
+float initial_energy_base = 0.0f;
+static FloatAdjustable adj_initial_energy_base("initial_energy_base", &initial_energy_base);
+
+namespace {
+int32_t gNumberCounters[4] = {};
+int32_t gOwnerlessCounter = 0;
+// Index id - 1 holds the linked robot with that id; removed robots leave null behind, so an id is
+// never reused within a game.
+std::vector<Robot*> gRobotTable;
+}  // namespace
+
+Robot::Robot(int player) : owner(player) {
+  if (!gNetworkGame && player == human_player_nr && campaignItemFlag(58)) invulnerable_timer = 300;
+}
+
+Robot::~Robot() {
+  debugLog("%s = %d\n", "0", 0);
+  if (owner < 0) owner = saved_owner;
+  debugLog("%s = %d\n", "11", 11);
+  if (owner == human_player_nr) {
+    if (kills > gHumanMaxKills) gHumanMaxKills = kills;
+  } else if (kills > gOtherMaxKills) {
+    gOtherMaxKills = kills;
+  }
+  debugLog("%s = %d\n", "1", 1);
+  if (id != 0 && id <= gRobotTable.size() && gRobotTable[id - 1] == this) gRobotTable[id - 1] = nullptr;
+  delete legs;
+  debugLog("%s = %d\n", "2", 2);
+  delete head;
+  debugLog("%s = %d\n", "3", 3);
+  delete ai_data;
+  debugLog("%s = %d\n", "4", 4);
+}
+
+Robot* CreateRobot(int player, int headIndex, int legsIndex, int booster) {
+  Robot* r = new Robot(player);
+  r->booster = booster;
+  if (booster == 6) r->camouflaged = 1;
+  r->head = gHeadDefs[headIndex]->CreateHead();
+  r->legs = gLegsDefs[legsIndex]->CreateLegs();
+  r->heading = 0;
+  r->pos[0] = 0.0f;
+  r->pos[1] = 0.0f;
+  r->pos[2] = -5.0f;
+  const float e = initial_energy_base * static_cast<float>(gLegsDefs[legsIndex]->InitialEnergy);
+  r->energy = r->max_energy = static_cast<int32_t>(std::lrint(e));
+  r->head->robot = r;
+  r->legs->robot = r;
+  return r;
+}
+
+void Robot::Link() {
+  next = gRobots;
+  prev = nullptr;
+  if (gRobots) gRobots->prev = this;
+  gRobots = this;
+  if (owner >= 0) {
+    if (Player* p = playerAt(owner)) ++p->robotsAlive;
+    number = gNumberCounters[owner & 3]++;
+  } else {
+    number = gOwnerlessCounter++;
+  }
+  gRobotTable.push_back(this);
+  id = static_cast<uint32_t>(gRobotTable.size());
+  creation_tick = platTicks();
+}
+
+void Robot::CreateAiData() {
+  delete ai_data;
+  ai_data = new AiData();
+}
+
+Robot* findRobotById(uint32_t robotId) {
+  if (robotId == 0 || robotId > gRobotTable.size()) return nullptr;
+  return gRobotTable[robotId - 1];
+}
+
+int robotCount() {
+  int n = 0;
+  for (Robot* r = gRobots; r; r = r->next) ++n;
+  return n;
+}
+
+float Robot::DistanceSq(const Robot* other) const {
+  const float dx = other->pos[0] - pos[0];
+  const float dy = other->pos[1] - pos[1];
+  return dx * dx + dy * dy;
+}
+
+void postUpdateRobots() {
+  for (Robot* r = gRobots; r; r = r->next) r->PostUpdate();
+}
+
+void removeDeadRobots() {
+  for (Robot* r = gRobots; r;) {
+    Robot* next = r->next;
+    if (r->to_be_removed) {
+      if (r->prev) r->prev->next = r->next;
+      else gRobots = r->next;
+      if (r->next) r->next->prev = r->prev;
+      if (r->owner >= 0)
+        if (Player* p = playerAt(r->owner)) --p->robotsAlive;
+      r->deleted = 1;
+      r->legs->Hide();
+      delete r;
+    }
+    r = next;
+  }
+}
+
+void resetRobotNumbering() {
+  for (int32_t& c : gNumberCounters) c = 0;
+  gOwnerlessCounter = 0;
+  if (!gRobots) gRobotTable.clear();
+}
+
+void numberRobots() {
+  int32_t counts[4] = {};
+  // Negative owners are numbered per owner too; a few distinct ones are all the game makes.
+  std::vector<std::pair<int32_t, int32_t>> negative;
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->owner >= 0 && r->owner < 4) {
+      r->number = counts[r->owner]++;
+      continue;
+    }
+    bool found = false;
+    for (auto& [o, c] : negative)
+      if (o == r->owner) {
+        r->number = c++;
+        found = true;
+        break;
+      }
+    if (!found) {
+      negative.emplace_back(r->owner, 1);
+      r->number = 0;
+    }
+  }
+}
+
+void assertRobot(const Robot* robot, const char* file, int line, const char* name) {
+  if (robot && !robot->deleted) return;
+  quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", file, line, name,
+              static_cast<const void*>(robot), name, robot ? robot->deleted : 0);
+}
+
+int32_t gRobotsProducedHuman = 0, gRobotsProducedOther = 0;
+int32_t gDeployedRobots[4] = {};
+
+Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster) {
+  Robot* r = CreateRobot(player, head, legs, booster);
+  r->pos[0] = static_cast<float>(cellX * 200 + 100);
+  r->pos[1] = static_cast<float>(cellY * 200 + 100);
+  r->pos[2] = -5.0f;
+  r->prev_pos[0] = r->pos[0];
+  r->prev_pos[1] = r->pos[1];
+  r->prev_pos[2] = r->pos[2];
+  r->legs->Show(cellX, cellY);
+  r->Link();
+  if (player == human_player_nr) ++gRobotsProducedHuman;
+  else ++gRobotsProducedOther;
+  r->CreateAiData();
+  return r;
+}

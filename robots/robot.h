@@ -1,0 +1,109 @@
+// The robot record, its creation, the robot list and the per-side statistics.
+#pragma once
+#include <cstdint>
+#include "robots/robot_parts.h"
+
+enum RobotBehavior : int32_t { BEH_IDLE = 0, BEH_MOVE, BEH_SEEK_AND_DESTROY, BEH_DEFEND, BEH_DEFEND_SEEK, BEH_SHOOT_GROUND };
+
+struct AiData {
+  int32_t startX = 0, startY = 0;
+  int32_t phase = -1;
+  int32_t player = -1;
+  int32_t targetX = 0, targetY = 0;
+};
+
+class Robot {
+ public:
+  explicit Robot(int player);
+  virtual ~Robot();
+  virtual bool IsKindOf(int classId) const { return classId == 1; }
+  virtual int GetClassId() const { return 1; }
+  virtual const char* GetClassName() const { return "Robot"; }
+  virtual void Update();
+  virtual void PostUpdate();
+  virtual void TakeDamage(Robot* attacker, int amount);
+  virtual void ApplyDamage(Robot* attacker, int amount);
+  virtual void AnalyzeGroup() {}
+  virtual void OrderMove(RoutePoint cell);
+  virtual void OrderShootGround(RoutePoint cell);
+  virtual void OrderAttack(Robot* target);
+  virtual void SetTarget(Robot* target);
+
+  void Link();
+  void CreateAiData();
+  void Destroy();
+  void Die();
+  void RecordLifetime();
+  float DistanceSq(const Robot* other) const;
+  // The player the robot counts for: owner, or saved_owner while a foreign owner holds it.
+  int StatisticsOwner() const { return owner < 0 ? saved_owner : owner; }
+
+  Robot* prev = nullptr;
+  Robot* next = nullptr;
+  // Other robots are remembered by id (findRobotById), never by pointer.
+  uint32_t id = 0;
+  uint32_t target_id = 0;
+  uint32_t pointed_id = 0;
+  RobotHead* head = nullptr;
+  RobotLegs* legs = nullptr;
+  int32_t rogue_timer = 0, disturbed_timer = 0, saved_owner = 0, camouflaged = 0, target_engaged = 0;
+  int32_t nuke_countdown = -1, last_hit_frame = 0, invulnerable_timer = 0;
+  uint32_t creation_tick = 0;
+  RoutePoint last_target_cell = {0, 0, 0};
+  int32_t kills = 0, group = 0;
+  uint8_t to_be_removed = 0, spotted = 0, dying = 0;
+  int32_t reorder_countdown = 0;
+  uint8_t visible = 0, selected = 0;
+  int32_t frozen_timer = 0;
+  uint8_t stop_counter = 30;
+  int32_t number = 0;
+  int32_t owner;
+  float ground_target[4] = {0, 0, 0, 0};
+  int32_t behavior = BEH_IDLE, behavior_timer = 0, last_target_dist2 = 0;
+  AiData* ai_data = nullptr;
+  float pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
+  float prev_pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
+  uint8_t heading = 0;
+  int32_t booster = -1;
+  int32_t price = 0;
+  int32_t energy = 1, max_energy = 1;
+  int32_t passive = 0, shield = 0;
+  uint8_t boostered = 0, caught = 0;
+  int32_t oil_slot = -1, oil_amount = 100;
+  int32_t defended_cell[2] = {0, 0};
+  int32_t mine_timer = 0;
+  uint8_t deleted = 0;
+};
+
+extern Robot* gRobots;
+extern float initial_energy_base;
+
+// Builds a robot (not linked, placed or shown). Indices must be valid catalogue entries.
+Robot* CreateRobot(int player, int headIndex, int legsIndex, int booster);
+// The live robot with that id, or null (also for a removed robot).
+Robot* findRobotById(uint32_t id);
+int robotCount();
+// The robot-list removal pass of the logic frame; returns how many robots went.
+void removeDeadRobots();
+void postUpdateRobots();
+// Clears the numbering counters and the id table (a game's abort).
+void resetRobotNumbering();
+// Renumbers the robots within their owners in list order.
+void numberRobots();
+// Creates, places, shows and links a robot at a cell's centre, with its AiData.
+Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster);
+// Stops the program when the reference is null or already removed.
+void assertRobot(const Robot* robot, const char* file, int line, const char* name);
+#define ROBOT_ASSERT(r) assertRobot((r), __FILE__, __LINE__, #r)
+
+// Per-side statistics.
+extern int32_t gKillsByPlayer[4], gDeathsByPlayer[4];
+extern int32_t gHumanDeaths, gOtherDeaths;
+extern int32_t gHumanMinLifetime, gHumanMaxLifetime, gOtherMinLifetime, gOtherMaxLifetime;
+extern int32_t gHumanMaxKills, gOtherMaxKills, gHumanShots, gOtherShots;
+extern int32_t gDeathHintShown;
+extern int32_t base_damage;
+void resetRobotStatistics();
+// Level-statistics counters of produced robots.
+extern int32_t gRobotsProducedHuman, gRobotsProducedOther;
+extern int32_t gDeployedRobots[4];

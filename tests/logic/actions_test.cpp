@@ -1,0 +1,211 @@
+// Action messages byte for byte, their checks, and what executeActions does with them.
+#include <cstring>
+#include <vector>
+
+#include "logic/actions.h"
+#include "tests/logic/world_fixture.h"
+
+using logictest::WorldTest;
+
+namespace {
+std::vector<uint8_t> bytesOf(const uint8_t* b, int n) { return std::vector<uint8_t>(b, b + n); }
+
+ActionView none() {
+  static const uint8_t zero = 0;
+  return ActionView{&zero, 1};
+}
+
+void runTurn(const uint8_t* bytes, int length, int player) {
+  ActionView m[4] = {none(), none(), none(), none()};
+  m[player] = ActionView{bytes, length};
+  executeActions(m);
+}
+}  // namespace
+
+TEST(ActionBytes, EveryBuilderLaysOutItsMessage) {
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, 0);
+  setMaskBit(mask, 9);
+  setMaskBit(mask, 127);
+  setMaskBit(mask, 128);  // beyond the mask: left out
+  uint8_t b[ACTION_REMOTE_SIZE];
+  std::vector<uint8_t> move = {1, 0, 0x34, 0x12, 0xfe, 0xff, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
+  EXPECT_EQ(bytesOf(b, buildMoveAction(b, ACTION_MOVE, 0x1234, -2, mask)), move);
+  move[0] = 4;
+  EXPECT_EQ(bytesOf(b, buildMoveAction(b, ACTION_SHOOT_GROUND, 0x1234, -2, mask)), move);
+  std::vector<uint8_t> attack = move;
+  attack[0] = 2, attack[2] = 3, attack[3] = 0, attack[4] = 7, attack[5] = 0;
+  EXPECT_EQ(bytesOf(b, buildAttackAction(b, 3, 7, mask)), attack);
+  EXPECT_EQ(bytesOf(b, buildEnqueueAction(b, 4, 16, -1)), (std::vector<uint8_t>{5, 4, 16, 0xff}));
+  EXPECT_EQ(bytesOf(b, buildNothingAction(b, 200, 10)), (std::vector<uint8_t>{11, 0, 0, 0, 200, 0, 0, 0, 10, 0, 0, 0}));
+  EXPECT_EQ(bytesOf(b, buildSimpleAction(b, ACTION_PLAYER_DEAD)), (std::vector<uint8_t>{9}));
+  EXPECT_EQ(bytesOf(b, buildSimpleAction(b, ACTION_PAUSE)), (std::vector<uint8_t>{12}));
+
+  ASSERT_EQ(buildChatAction(b, "hi"), 102);
+  EXPECT_EQ(b[0], 7);
+  EXPECT_EQ(b[1], 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(b + 2), "hi");
+  const std::string longText(200, 'x');
+  buildChatAction(b, longText.c_str());
+  EXPECT_EQ(std::strlen(reinterpret_cast<char*>(b + 2)), 97u);
+
+  ASSERT_EQ(buildRemoteCommandAction(b, "set fog 1"), 257);
+  EXPECT_EQ(b[0], 10);
+  EXPECT_STREQ(reinterpret_cast<char*>(b + 1), "set fog 1");
+}
+
+TEST_F(WorldTest, MalformedMessagesAreRefusedWithAReason) {
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  uint8_t b[ACTION_REMOTE_SIZE];
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  std::vector<Case> cases;
+  buildMoveAction(b, ACTION_MOVE, 32, 0, mask);
+  cases.push_back({bytesOf(b, 22), "cell outside the map"});
+  buildMoveAction(b, ACTION_SHOOT_GROUND, 3, -1, mask);
+  cases.push_back({bytesOf(b, 22), "cell outside the map"});
+  cases.push_back({bytesOf(b, 21), "truncated"});
+  buildAttackAction(b, 9, 0, mask);
+  cases.push_back({bytesOf(b, 22), "no such owner"});
+  cases.push_back({bytesOf(b, buildEnqueueAction(b, 17, 0, -1)), "head not in the catalogue"});
+  cases.push_back({bytesOf(b, buildEnqueueAction(b, -3, 0, -1)), "head not in the catalogue"});
+  cases.push_back({bytesOf(b, buildEnqueueAction(b, 0, 40, -1)), "legs not in the catalogue"});
+  cases.push_back({bytesOf(b, buildEnqueueAction(b, 0, 0, 9)), "booster out of range"});
+  cases.push_back({{5, 0, 0}, "truncated"});
+  std::vector<uint8_t> chat(102, 'a');
+  chat[0] = 7;
+  cases.push_back({chat, "chat text not terminated"});
+  std::vector<uint8_t> command(257, 'b');
+  command[0] = 10;
+  cases.push_back({command, "command not terminated"});
+  cases.push_back({bytesOf(b, buildNothingAction(b, 0, 7)), "turn length neither 5 nor 10"});
+  cases.push_back({bytesOf(b, 11), "truncated"});
+  for (const Case& c : cases) {
+    const char* reason = nullptr;
+    EXPECT_FALSE(validateAction(ActionView{c.bytes.data(), static_cast<int>(c.bytes.size())}, &reason)) << c.reason;
+    EXPECT_STREQ(reason, c.reason);
+  }
+  const char* reason = nullptr;
+  EXPECT_TRUE(validateAction(ActionView{b, buildEnqueueAction(b, ACTION_HEAD_CANCEL, 0, 0)}, &reason));
+  EXPECT_TRUE(validateAction(ActionView{b, buildEnqueueAction(b, 16, 16, 8)}, &reason));
+  EXPECT_TRUE(validateAction(ActionView{b, buildChatAction(b, "ok")}, &reason));
+  EXPECT_TRUE(validateAction(ActionView{b, buildNothingAction(b, 0, 10)}, &reason));
+}
+
+TEST_F(WorldTest, MoveOrdersTheMaskedRobotsOfTheSenderOnly) {
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(0, 6, 5);
+  Robot* enemy = robotAt(1, 20, 20);
+  numberRobots();
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, a->number);
+  uint8_t m[ACTION_MOVE_SIZE];
+  std::string log;
+  netLogToString(&log);
+  runTurn(m, buildMoveAction(m, ACTION_MOVE, 10, 12, mask), 0);
+  EXPECT_EQ(a->behavior, BEH_MOVE);
+  EXPECT_EQ(a->legs->goal.x, 10);
+  EXPECT_EQ(a->legs->goal.y, 12);
+  EXPECT_EQ(b->behavior, BEH_IDLE);
+  EXPECT_EQ(enemy->behavior, BEH_IDLE);
+  EXPECT_NE(log.find("ACTION_MOVE from player 0 (10,12)\nMoving robot 0,1.\n"), std::string::npos);
+  EXPECT_NE(log.find("ACTION_NONE from player 1\n"), std::string::npos);
+  // Player 1's full mask reaches only player 1's robots.
+  std::memset(mask, 0xff, sizeof mask);
+  runTurn(m, buildMoveAction(m, ACTION_MOVE, 2, 2, mask), 1);
+  EXPECT_EQ(enemy->legs->goal.x, 2);
+  EXPECT_EQ(a->legs->goal.x, 10);
+  EXPECT_EQ(b->behavior, BEH_IDLE);
+}
+
+TEST_F(WorldTest, MoveBesideAnEnemyBaseShootsAtItButBesideTheOwnBaseWalks) {
+  placeMainBase(0, 3, 3, 1000, 0);
+  placeMainBase(2, 20, 20, 1000, 0);
+  Robot* a = robotAt(0, 10, 10);
+  numberRobots();
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, a->number);
+  uint8_t m[ACTION_MOVE_SIZE];
+  runTurn(m, buildMoveAction(m, ACTION_MOVE, 21, 19, mask), 0);
+  EXPECT_EQ(a->behavior, BEH_SHOOT_GROUND);
+  EXPECT_EQ(a->ground_target[0], 20 * 200 + 100);
+  runTurn(m, buildMoveAction(m, ACTION_MOVE, 4, 4, mask), 0);
+  EXPECT_EQ(a->behavior, BEH_MOVE);
+}
+
+TEST_F(WorldTest, AttackOnAMissingRobotOrdersNothing) {
+  Robot* a = robotAt(0, 5, 5);
+  Robot* t = robotAt(1, 9, 5);
+  numberRobots();
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, a->number);
+  uint8_t m[ACTION_MOVE_SIZE];
+  runTurn(m, buildAttackAction(m, 1, 5, mask), 0);
+  EXPECT_EQ(a->behavior, BEH_IDLE);
+  runTurn(m, buildAttackAction(m, 1, t->number, mask), 0);
+  EXPECT_EQ(a->behavior, BEH_SEEK_AND_DESTROY);
+  EXPECT_EQ(findRobotById(a->target_id), t);
+}
+
+TEST_F(WorldTest, EnqueueBuysAndCancelRefundsTheWholeQueue) {
+  uint8_t m[ACTION_ENQUEUE_SIZE];
+  const int funds = gPlayers[1]->funds;
+  const int price = getRobotCost(2, 3, 0);
+  for (int i = 0; i < 3; ++i) runTurn(m, buildEnqueueAction(m, 2, 3, 0), 1);
+  EXPECT_EQ(getQueueLength(1), 3);
+  EXPECT_EQ(gPlayers[1]->funds, funds - 3 * price);
+  runTurn(m, buildEnqueueAction(m, ACTION_HEAD_CANCEL, 0, 0), 1);
+  EXPECT_EQ(getQueueLength(1), 0);
+  EXPECT_EQ(gPlayers[1]->funds, funds);
+}
+
+TEST_F(WorldTest, PlayerZeroIsOrderedBeforePlayerOne) {
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(1, 6, 5);
+  numberRobots();
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, 0);
+  uint8_t m0[ACTION_MOVE_SIZE], m1[ACTION_MOVE_SIZE];
+  ActionView views[4] = {{m0, buildMoveAction(m0, ACTION_MOVE, 1, 1, mask)}, {m1, buildMoveAction(m1, ACTION_MOVE, 2, 2, mask)},
+                         none(), none()};
+  std::string log;
+  netLogToString(&log);
+  executeActions(views);
+  EXPECT_LT(log.find("from player 0"), log.find("from player 1"));
+  EXPECT_EQ(a->legs->goal.x, 1);
+  EXPECT_EQ(b->legs->goal.x, 2);
+}
+
+TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {
+  gNetworkGame = 1;
+  gLogicFrame = 250;
+  uint8_t m[4][ACTION_NOTHING_SIZE];
+  const int proposals[4] = {5, 10, 5, 5};
+  ActionView views[4];
+  for (int p = 0; p < 4; ++p) views[p] = ActionView{m[p], buildNothingAction(m[p], 0, proposals[p])};
+  gSyncEvery = 5;
+  executeActions(views);
+  EXPECT_EQ(gSyncEvery, 10);
+  // A turn with an order in it leaves the length alone; so does every turn before frame 200.
+  uint8_t pause[1];
+  views[2] = ActionView{pause, buildSimpleAction(pause, ACTION_PAUSE)};
+  for (int p : {0, 1, 3}) buildNothingAction(m[p], 0, 5);
+  executeActions(views);
+  EXPECT_EQ(gSyncEvery, 10);
+  EXPECT_TRUE(gActionPause);
+  gLogicFrame = 199;
+  views[2] = ActionView{m[2], buildNothingAction(m[2], 0, 5)};
+  executeActions(views);
+  EXPECT_EQ(gSyncEvery, 10);
+  gNetworkGame = 0;
+  gActionPause = false;
+}
+
+TEST_F(WorldTest, EveryTurnDrawsTheGeneratorOnce) {
+  ActionView views[4] = {none(), none(), none(), none()};
+  gLogicRandState = 0;
+  executeActions(views);
+  EXPECT_EQ(gLogicRandState, 1063u);
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Plays the four-player battle script with kv_battle on a copy of the sample data: with drawing off, on
+# and repeated, twice in separate processes, and with the logic compiled without optimisation
+# (kv_battle_o0); every log must be the same, and its last checksum line the pinned one (a change that
+# alters the course of the battle must update it on purpose).
+set -u
+battle="$1"
+data="$2"
+work="$3/battle_run"
+script="$4"
+pinned="$5"
+battle_o0="$6"
+rm -rf "$work"
+mkdir -p "$work/data"
+cp -r "$data"/. "$work/data"/
+fail=0
+run() {
+  local name="$1"
+  local program="$battle"
+  shift
+  if [ "$name" = o0 ]; then program="$battle_o0"; fi
+  "$program" "$script" --data "$work/data" --out "$work/$name.log" "$@" 2> "$work/$name.err" || {
+    echo "kv_battle $* failed:"
+    cat "$work/$name.err"
+    fail=1
+  }
+}
+run off --draw off
+run on --draw on
+run repeat --draw repeat --repeat 3
+run second --draw off
+run o0 --draw off
+for name in on repeat second o0; do
+  cmp -s "$work/off.log" "$work/$name.log" || { echo "the $name log differs from the log with drawing off"; fail=1; }
+done
+frames=$(grep -c '^Seed on logic (846)' "$work/off.log")
+[ "$frames" -ge 5000 ] || { echo "only $frames logic frames ran"; fail=1; }
+for line in 'ACTION_ENQUEUE from player 3' 'ACTION_MOVE from player 2' 'ACTION_ATTACK from player 0' 'got damage'; do
+  grep -qF "$line" "$work/off.log" || { echo "the log lacks: $line"; fail=1; }
+done
+last=$(grep '^Battlefield checksum:' "$work/off.log" | tail -n 1)
+[ "$last" = "$pinned" ] || { echo "last checksum line: '$last', pinned: '$pinned'"; fail=1; }
+[ $fail -eq 0 ] && rm -rf "$work"
+exit $fail

@@ -1,0 +1,203 @@
+// The live loop's timing, pauses, deployment, the outcome tests and the synchronisation log.
+#include <vector>
+
+#include "core/startup.h"
+#include "platform/platform.h"
+#include "tests/logic/world_fixture.h"
+
+using logictest::WorldTest;
+
+namespace {
+uint32_t gFakeNow = 0;
+uint32_t fakeClock() { return gFakeNow; }
+
+class LoopTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    gFakeNow = 1000;
+    platSetClock(fakeClock);
+    InitLogicLoop();
+    gTurnCounter = 0;
+  }
+  void TearDown() override {
+    platSetClock(nullptr);
+    gPaused = gSingleStep = gActionPause = false;
+    win_the_game = 0;
+    WorldTest::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(LoopTest, FramesOfATurnFallDueEvery32Milliseconds) {
+  const uint32_t start = gTurnStart;
+  std::vector<uint32_t> firstSeen;
+  for (uint32_t ms = 0; ms <= 140; ++ms) {
+    gFakeNow = start + ms;
+    const uint32_t before = gLogicFrame;
+    runLogic();
+    for (uint32_t f = before; f < gLogicFrame; ++f) firstSeen.push_back(ms);
+    if (gTurnCounter == 1) break;
+  }
+  EXPECT_EQ(firstSeen, (std::vector<uint32_t>{1, 33, 65, 97, 129}));
+  EXPECT_EQ(gTurnCounter, 1u);
+  EXPECT_EQ(gTurnStart, start + 129);
+  EXPECT_EQ(gFramesInTurn, 0);
+}
+
+TEST_F(LoopTest, ALateCallRunsOneTurnAtMost) {
+  gFakeNow = gTurnStart + 10000;
+  runLogic();
+  EXPECT_EQ(gLogicFrame, 5u);
+  EXPECT_EQ(gTurnCounter, 1u);
+}
+
+TEST_F(LoopTest, PauseStopsFramesUnlessASingleStepIsAsked) {
+  gPaused = true;
+  gFakeNow += 100;
+  runLogic();
+  EXPECT_EQ(gLogicFrame, 0u);
+  gSingleStep = true;
+  EXPECT_EQ(logicFrame(), 1);
+  EXPECT_EQ(logicFrame(), 0);
+  EXPECT_EQ(gLogicFrame, 1u);
+}
+
+TEST_F(LoopTest, ActionPauseCountsFramesButFreezesTheWorld) {
+  Robot* r = robotAt(0, 5, 5);
+  r->OrderMove(RoutePoint{15, 5, 0});
+  gActionPause = true;
+  for (int i = 0; i < 10; ++i) logicFrame();
+  EXPECT_EQ(gLogicFrame, 10u);
+  EXPECT_EQ(r->pos[0], 5 * 200 + 100);
+  gActionPause = false;
+  logicFrame();  // takes the next cell
+  logicFrame();  // walks
+  EXPECT_GT(r->pos[0], 5 * 200 + 100);
+}
+
+TEST_F(LoopTest, FinishedRobotsDeployOnTheRingAroundTheBase) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  immediate_production = 1;
+  ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+  logicFrame();  // the first frame counts the production time down
+  EXPECT_EQ(gRobots, nullptr);
+  logicFrame();
+  ASSERT_NE(gRobots, nullptr);
+  const int dx = gRobots->legs->cell[0] - 10, dy = gRobots->legs->cell[1] - 10;
+  EXPECT_TRUE((std::abs(dx) == 2 && std::abs(dy) <= 2) || (std::abs(dy) == 2 && std::abs(dx) <= 2));
+  EXPECT_EQ(gPlayers[0]->robotsAlive, 1);
+  EXPECT_EQ(gDeployedRobots[0], 1);
+}
+
+TEST_F(LoopTest, ARobotWithNoFreeRingCellStaysQueued) {
+  placeMainBase(0, 0, 0, 1000, 0);  // the ring lies partly outside the map
+  for (int y = 0; y <= 2; ++y)
+    for (int x = 0; x <= 2; ++x) Battlefield[0][y][x].flags |= CELL_BLOCKED;
+  immediate_production = 1;
+  ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+  for (int i = 0; i < 40; ++i) logicFrame();
+  EXPECT_EQ(gRobots, nullptr);
+  EXPECT_EQ(getQueueLength(0), 1);
+}
+
+TEST_F(LoopTest, ScriptVerdictAndEliminationDecideTheGame) {
+  placeMainBase(0, 3, 3, 1000, 0);
+  placeMainBase(1, 20, 20, 1000, 0);
+  win_the_game = 2;
+  ASSERT_EQ(logicTurn(), 1);
+  EXPECT_EQ(gGameResult, 1);
+  EXPECT_EQ(win_the_game, 0);
+
+  gGameResult = 0;
+  ASSERT_EQ(logicTurn(), 1);
+  EXPECT_EQ(gGameResult, 0);  // the enemy base still stands
+  gMainBases[1].state = BASE_NONE;
+  Robot* rogue = robotAt(1, 25, 25);
+  rogue->owner = -1;
+  rogue->saved_owner = 1;  // taken over for a while: still counts for player 1
+  ASSERT_EQ(logicTurn(), 1);
+  EXPECT_EQ(gGameResult, 0);
+  rogue->to_be_removed = 1;
+  ASSERT_EQ(logicTurn(), 1);
+  EXPECT_EQ(gGameResult, 2);
+
+  gGameResult = 0;
+  gdata.level = 15;  // the final level never ends by elimination
+  ASSERT_EQ(logicTurn(), 1);
+  EXPECT_EQ(gGameResult, 0);
+}
+
+TEST_F(LoopTest, SyncLogListsBasesRobotsAndTheChecksum) {
+  placeMainBase(2, 4, 4, 777, 0);
+  Robot* r = robotAt(3, 6, 7, 1, 2);
+  r->energy = 321;
+  std::string log;
+  netLogToString(&log);
+  writeSyncLog();
+  netLogDisable();
+  const std::string dashes(56, '-');
+  const BattlefieldChecksum c = battlefieldChecksum();
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "Battlefield checksum: %d %d\n", static_cast<int32_t>(c.xorWord),
+                static_cast<int32_t>(c.sumWord));
+  const std::string expected = dashes + "\nmain base 0:0:0:0\nmain base 1:0:0:0\nmain base 2:3:777:3\nmain base 3:0:0:0\n" +
+                               "robot 3/0: 1300.000000,1500.000000,-5.000000 (0,-1,0, 321) (?/?) 0, 0, (6,7)\n" + dashes +
+                               "\n" + tail;
+  EXPECT_EQ(log, expected);
+  // The robot's cell is part of the checksum.
+  r->legs->Hide();
+  EXPECT_FALSE(battlefieldChecksum() == c);
+}
+
+TEST_F(LoopTest, AbortEmptiesTheWorld) {
+  robotAt(0, 5, 5);
+  addFreeObject(new DelayedSound(100, 1));
+  ASSERT_TRUE(enqueueRobot(1, 0, 0, -1));
+  gLogicFrame = 77;
+  abortGame();
+  EXPECT_EQ(gRobots, nullptr);
+  EXPECT_EQ(gFreeObjects, nullptr);
+  EXPECT_EQ(getQueueLength(1), 0);
+  EXPECT_EQ(gTransport, nullptr);
+  EXPECT_EQ(gPlayers[0], nullptr);
+  EXPECT_EQ(gLogicFrame, 0u);
+  EXPECT_FALSE(gLogicRunning);
+  EXPECT_EQ(RobotMap[0][5][5], nullptr);
+}
+
+TEST_F(LoopTest, RecordedInputRunsOneFramePerCallWhateverTheClock) {
+  gInputMode = 2;
+  gFakeNow += 100000;
+  for (int call = 1; call <= 12; ++call) {
+    runLogic();
+    EXPECT_EQ(gLogicFrame, static_cast<uint32_t>(call));
+  }
+  EXPECT_EQ(gFramesInTurn, 2);  // two turns ran, with the 5th and 10th frames
+  EXPECT_EQ(gTurnCounter, 0u);  // the time-driven turn counter is left alone
+  gInputMode = 0;
+}
+
+TEST_F(LoopTest, DisabledComputerPlayersStandStill) {
+  Robot* mine = robotAt(0, 5, 5);
+  Robot* theirs = robotAt(1, 20, 20);
+  mine->OrderMove(RoutePoint{10, 5, 0});
+  theirs->OrderMove(RoutePoint{25, 20, 0});
+  disable_computer_player = 1;
+  for (int i = 0; i < 20; ++i) logicFrame();
+  disable_computer_player = 0;
+  EXPECT_GT(mine->pos[0], 5 * 200 + 100);
+  EXPECT_EQ(theirs->pos[0], 20 * 200 + 100);
+}
+
+TEST_F(LoopTest, NeutralRobotsAreNumberedAmongThemselves) {
+  Robot* a = robotAt(-1, 1, 1);
+  Robot* b = robotAt(2, 2, 1);
+  Robot* c = robotAt(-1, 3, 1);
+  Robot* d = robotAt(-2, 4, 1);
+  numberRobots();  // list order: d, c, b, a
+  EXPECT_EQ(d->number, 0);
+  EXPECT_EQ(c->number, 0);
+  EXPECT_EQ(a->number, 1);
+  EXPECT_EQ(b->number, 0);
+}

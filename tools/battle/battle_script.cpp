@@ -1,0 +1,220 @@
+// Parsing and playing a battle script.
+#include "tools/battle/battle_script.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <sstream>
+
+#include "battlefield/level_data.h"
+#include "logic/logic_loop.h"
+#include "logic/logic_rand.h"
+#include "logic/net_log.h"
+#include "logic/transport.h"
+#include "platform/platform.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "tools/levelview/levelview.h"
+
+namespace kv_battle {
+namespace {
+bool parseInt(const std::string& s, long lo, long hi, long* v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long n = std::strtol(s.c_str(), &end, 10);
+  if (*end || n < lo || n > hi) return false;
+  *v = n;
+  return true;
+}
+
+bool parseMask(const std::string& s, uint8_t mask[ACTION_MASK_BYTES]) {
+  std::memset(mask, 0, ACTION_MASK_BYTES);
+  if (s == "all") {
+    std::memset(mask, 0xff, ACTION_MASK_BYTES);
+    return true;
+  }
+  std::stringstream in(s);
+  std::string part;
+  bool any = false;
+  while (std::getline(in, part, ',')) {
+    long n = 0;
+    if (!parseInt(part, 0, 127, &n)) return false;
+    setMaskBit(mask, static_cast<int>(n));
+    any = true;
+  }
+  return any;
+}
+
+bool parseOrder(const std::vector<std::string>& w, const std::string& rest, TimedOrder* o, std::string* why) {
+  long frame = 0, player = 0;
+  if (w.size() < 4 || !parseInt(w[1], 0, 10000000, &frame) || !parseInt(w[2], 0, 3, &player)) {
+    *why = "expected: at FRAME PLAYER ORDER ...";
+    return false;
+  }
+  o->frame = static_cast<uint32_t>(frame);
+  o->player = static_cast<int>(player);
+  uint8_t b[ACTION_REMOTE_SIZE];
+  uint8_t mask[ACTION_MASK_BYTES];
+  long a = 0, c = 0, d = -1;
+  const std::string& kind = w[3];
+  int n = 0;
+  if (kind == "produce" && (w.size() == 6 || w.size() == 7) && parseInt(w[4], -128, 127, &a) &&
+      parseInt(w[5], -128, 127, &c) && (w.size() == 6 || parseInt(w[6], -128, 127, &d))) {
+    n = buildEnqueueAction(b, static_cast<int>(a), static_cast<int>(c), static_cast<int>(d));
+  } else if (kind == "cancel" && w.size() == 4) {
+    n = buildEnqueueAction(b, ACTION_HEAD_CANCEL, 0, 0);
+  } else if ((kind == "move" || kind == "shoot") && w.size() == 7 && parseInt(w[4], -32768, 32767, &a) &&
+             parseInt(w[5], -32768, 32767, &c) && parseMask(w[6], mask)) {
+    n = buildMoveAction(b, kind == "move" ? ACTION_MOVE : ACTION_SHOOT_GROUND, static_cast<int>(a), static_cast<int>(c), mask);
+  } else if (kind == "attack" && w.size() == 7 && parseInt(w[4], -1, 3, &a) && parseInt(w[5], 0, 32767, &c) &&
+             parseMask(w[6], mask)) {
+    n = buildAttackAction(b, static_cast<int>(a), static_cast<int>(c), mask);
+  } else if (kind == "pause" && w.size() == 4) {
+    n = buildSimpleAction(b, ACTION_PAUSE);
+  } else if (kind == "chat" && !rest.empty()) {
+    n = buildChatAction(b, rest.c_str());
+  } else {
+    *why = "bad order '" + kind + "' or its arguments";
+    return false;
+  }
+  o->message.assign(b, b + n);
+  return true;
+}
+
+// Delivers each player's scripted orders, one per player and turn, in the order given.
+class ScriptTransport : public Transport {
+ public:
+  bool Send(const uint8_t* bytes, int length) override { return SendAs(human_player_nr, bytes, length); }
+  bool SendAs(int player, const uint8_t* bytes, int length) {
+    if (player < 0 || player > 3 || length <= 0 || length > ACTION_MESSAGE_MAX) return false;
+    queues_[player].emplace_back(bytes, bytes + length);
+    return true;
+  }
+  bool Receive(ActionView out[4]) override {
+    for (int p = 0; p < 4; ++p) {
+      if (queues_[p].empty()) {
+        current_[p].assign(1, ACTION_NONE);
+      } else {
+        current_[p] = std::move(queues_[p].front());
+        queues_[p].pop_front();
+      }
+      out[p] = ActionView{current_[p].data(), static_cast<int>(current_[p].size())};
+    }
+    return true;
+  }
+
+ private:
+  std::deque<std::vector<uint8_t>> queues_[4];
+  std::vector<uint8_t> current_[4];
+};
+
+uint32_t gBattleClock = 0;
+uint32_t battleClock() { return gBattleClock; }
+}  // namespace
+
+bool parseBattleScript(const std::string& text, BattleScript* out, std::string* error) {
+  *out = BattleScript{};
+  std::stringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::stringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    std::string why;
+    long n = 0;
+    if (w[0] == "level" && w.size() == 2) {
+      out->level = w[1];
+    } else if (w[0] == "frames" && w.size() == 2 && parseInt(w[1], 1, 10000000, &n)) {
+      out->frames = static_cast<uint32_t>(n);
+    } else if (w[0] == "at") {
+      TimedOrder o;
+      std::string rest;
+      if (w.size() >= 4 && w[3] == "chat") {
+        const size_t at = line.find("chat");
+        rest = line.substr(at + 4);
+        rest.erase(0, rest.find_first_not_of(" \t"));
+        rest.erase(rest.find_last_not_of(" \t\r") + 1);
+      }
+      if (!parseOrder(w, rest, &o, &why)) {
+        *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+      }
+      o.line = number;
+      out->orders.push_back(std::move(o));
+    } else {
+      *error = "line " + std::to_string(number) + ": unknown line '" + w[0] + "'";
+      return false;
+    }
+  }
+  if (out->level.empty() || out->frames == 0) {
+    *error = "the script needs a level and a frame count";
+    return false;
+  }
+  std::stable_sort(out->orders.begin(), out->orders.end(),
+                   [](const TimedOrder& a, const TimedOrder& b) { return a.frame < b.frame; });
+  return true;
+}
+
+bool runBattle(const BattleScript& script, const BattleOptions& options, std::string* log, std::string* error) {
+  // The level's side decides the players; they exist before the level places its robots.
+  LoadLevelInfo();
+  int side = 0, index = 0;
+  if (!findCampaignLevel(script.level, &side, &index)) {
+    *error = "maps\\levels.txt names no campaign level " + script.level;
+    return false;
+  }
+  abortGame();
+  gLogicRandState = 0;
+  gdata.side = side;
+  gdata.level = index;
+  InitPlayers();
+  auto* transport = new ScriptTransport();
+  gTransport = transport;
+  gNetworkGame = 0;
+  gSyncEvery = 5;
+  gLoadPartModels = options.loadModels;
+  InitPartDefinitions();
+  LevelView viewer;
+  LevelViewSettings settings;
+  settings.level = script.level;
+  if (!viewer.Load(settings, error)) return false;
+  const ViewParams camera = viewer.InitialView(1);
+
+  netLogToString(log);
+  gBattleClock = 0;
+  platSetClock(battleClock);
+  InitLogicLoop();
+  gTurnCounter = 0;
+  gLogicRunning = true;
+  size_t next = 0;
+  LevelViewFrame frame;
+  // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
+  // gSyncEvery-th frame, as the live loop runs them.
+  while (gLogicFrame < script.frames) {
+    // Orders due by the end of the coming turn go into the transport before it is received.
+    const uint32_t turnEnd = gLogicFrame - static_cast<uint32_t>(gFramesInTurn) + static_cast<uint32_t>(gSyncEvery);
+    while (next < script.orders.size() && script.orders[next].frame <= turnEnd) {
+      const TimedOrder& o = script.orders[next++];
+      transport->SendAs(o.player, o.message.data(), static_cast<int>(o.message.size()));
+    }
+    gBattleClock += 32;
+    runLogic();
+    if (gFramesInTurn == 0 && options.draw != DrawMode::Off) {
+      const int draws = options.draw == DrawMode::Repeat ? options.repeat : 1;
+      for (int i = 0; i < draws; ++i) viewer.Draw(camera, &frame);
+    }
+  }
+  netLogDisable();
+  platSetClock(nullptr);
+  abortGame();
+  freePartDefinitions();
+  return true;
+}
+
+}  // namespace kv_battle

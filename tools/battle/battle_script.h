@@ -1,0 +1,51 @@
+// The headless battle runner's script: the level, the number of logic frames and timed orders of up to
+// four players, and the runner that plays it through the action transport.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "logic/actions.h"
+
+namespace kv_battle {
+
+// One order: sent by the player in the first turn that ends at or after the frame.
+struct TimedOrder {
+  uint32_t frame = 0;
+  int player = 0;
+  std::vector<uint8_t> message;
+  int line = 0;
+};
+
+struct BattleScript {
+  std::string level;
+  uint32_t frames = 0;
+  std::vector<TimedOrder> orders;  // in frame order, file order within a frame
+};
+
+// Reads the script text. Lines:
+//   level NAME                       a campaign level of maps\levels.txt
+//   frames N                         logic frames to run
+//   at FRAME PLAYER produce HEAD LEGS [BOOSTER]
+//   at FRAME PLAYER cancel
+//   at FRAME PLAYER move X Y ROBOTS         ROBOTS: "all" or numbers joined by commas (0..127)
+//   at FRAME PLAYER shoot X Y ROBOTS
+//   at FRAME PLAYER attack OWNER NUMBER ROBOTS
+//   at FRAME PLAYER pause
+//   at FRAME PLAYER chat TEXT...
+// '#' starts a comment. False with "line N: reason" on the first bad line.
+bool parseBattleScript(const std::string& text, BattleScript* out, std::string* error);
+
+enum class DrawMode { Off, On, Repeat };
+
+struct BattleOptions {
+  DrawMode draw = DrawMode::Off;
+  int repeat = 3;        // draws per turn with DrawMode::Repeat
+  bool loadModels = false;
+};
+
+// Loads the level from the mounted packs (the caller has started the platform, the packs and the
+// adjustables), plays the script and appends the network debug log to log. False with a reason.
+bool runBattle(const BattleScript& script, const BattleOptions& options, std::string* log, std::string* error);
+
+}  // namespace kv_battle

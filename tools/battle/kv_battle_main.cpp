@@ -1,0 +1,120 @@
+// kv_battle: plays a battle script on a sample level with no window and no sound and writes the
+// network debug log (LogicRand traces, orders, the synchronisation log of every turn).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "core/adjust.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "tools/battle/battle_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int usage() {
+  std::fprintf(stderr,
+               "usage: kv_battle SCRIPT [--data DIR] [--out LOG] [--draw off|on|repeat] [--repeat N] [--models]\n"
+               "  Plays SCRIPT (a level, a frame count and timed orders of up to four players) on the sample data\n"
+               "  in DIR (default: build/DATA beside the program) and prints the network debug log to stdout, or\n"
+               "  writes it to LOG. --draw draws the level after every turn (once, or N times with repeat) to\n"
+               "  show that drawing changes nothing; --models loads the part models too.\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string scriptPath, dataDir, outPath;
+  kv_battle::BattleOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--data" && i + 1 < argc) {
+      dataDir = argv[++i];
+    } else if (a == "--out" && i + 1 < argc) {
+      outPath = argv[++i];
+    } else if (a == "--draw" && i + 1 < argc) {
+      const std::string m = argv[++i];
+      if (m == "off") options.draw = kv_battle::DrawMode::Off;
+      else if (m == "on") options.draw = kv_battle::DrawMode::On;
+      else if (m == "repeat") options.draw = kv_battle::DrawMode::Repeat;
+      else return usage();
+    } else if (a == "--repeat" && i + 1 < argc) {
+      options.repeat = std::atoi(argv[++i]);
+      if (options.repeat < 1 || options.repeat > 100) return usage();
+    } else if (a == "--models") {
+      options.loadModels = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage();
+    } else if (scriptPath.empty()) {
+      scriptPath = a;
+    } else {
+      return usage();
+    }
+  }
+  if (scriptPath.empty()) return usage();
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kv_battle: cannot read %s\n", scriptPath.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  kv_battle::BattleScript script;
+  std::string error;
+  if (!kv_battle::parseBattleScript(text.str(), &script, &error)) {
+    std::fprintf(stderr, "kv_battle: %s: %s\n", scriptPath.c_str(), error.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  if (!outPath.empty()) outPath = fs::absolute(outPath, ec).string();
+  if (dataDir.empty()) dataDir = (fs::path(argv[0]).parent_path().parent_path() / "DATA").string();
+  fs::current_path(dataDir, ec);
+  if (ec || !fs::exists("kvpak.lst", ec)) {
+    std::fprintf(stderr, "kv_battle: no sample data (kvpak.lst) in %s\n", dataDir.c_str());
+    return 1;
+  }
+  PlatformOptions po;
+  po.forceHeadless = true;
+  if (!platInit(po)) {
+    std::fprintf(stderr, "kv_battle: the platform layer did not start\n");
+    return 1;
+  }
+  // Nothing of the run is written back into the data directory but the debug logs.
+  disable_adjustables_save = 1;
+  openDebugLogs();
+  loadPackList();
+  loadAdjustables();
+  if (active_language < 1) active_language = 1;
+  InitLanguageSystem();
+  if (!platOpenWindow("kv_battle", 640, 480)) {
+    std::fprintf(stderr, "kv_battle: no window\n");
+    return 1;
+  }
+  std::string log;
+  const bool ok = kv_battle::runBattle(script, options, &log, &error);
+  shutdownLanguageSystem();
+  platCloseWindow();
+  platShutdown();
+  if (!ok) {
+    std::fprintf(stderr, "kv_battle: %s\n", error.c_str());
+    return 1;
+  }
+  if (outPath.empty()) {
+    std::fwrite(log.data(), 1, log.size(), stdout);
+  } else {
+    std::ofstream out(outPath, std::ios::binary);
+    out << log;
+    if (!out) {
+      std::fprintf(stderr, "kv_battle: cannot write %s\n", outPath.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
