@@ -50,7 +50,10 @@ variant "empty" "$work/expected"
 printf 'this is not an ini file\n\001\002\000\377\n' > "$work/adjust.ini"
 cp "$work/adjust.ini" "$work/expected"
 variant "of junk" "$work/expected"
-head -c $(($(wc -c < "$orig") / 2)) "$orig" > "$work/adjust.ini"
+# Cut inside a line: a cut that happens to fall on a line end looks like a whole shorter file.
+half=$(($(wc -c < "$orig") / 2))
+[ "$(head -c "$half" "$orig" | tail -c 1 | od -An -c | tr -d ' ')" = '\n' ] && half=$((half - 2))
+head -c "$half" "$orig" > "$work/adjust.ini"
 { cat "$work/adjust.ini"; echo; } > "$work/expected"
 variant "cut in half" "$work/expected"
 sed -e 's/^dxZmul=.*/dxZmul=nan/' -e 's/^valStart=.*/valStart=2147483648/' "$orig" > "$work/adjust.ini"

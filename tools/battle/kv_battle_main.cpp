@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   disable_adjustables_save = 1;
   openDebugLogs();
   loadPackList();
-  loadAdjustables();
+  loadAdjustables(ADJUST_READ_ONLY);
   if (active_language < 1) active_language = 1;
   InitLanguageSystem();
   if (!platOpenWindow("kv_battle", 640, 480)) {
