@@ -608,6 +608,8 @@ void SpotObstacle::Prepare() {
 
 void removeAnimatedObstacleDefs() {
   debugLog("Removing animated obstacle defs\n");
+  // Placed obstacles read their definitions while they are taken down (footprints, companions): they go first.
+  deleteAllObstacles();
   for (int i = gAnimatedObstacleDefCount - 1; i >= 0; --i) {
     AnimatedObstacleDef* d = gAnimatedObstacleDefs[i];
     gAnimatedObstacleDefs[i] = nullptr;

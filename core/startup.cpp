@@ -91,6 +91,7 @@ bool gNormalEnd = false;
 std::mutex gExitHookLock;
 std::vector<void (*)()> gExitHooks;
 ExitFunction gExitFunction = nullptr;
+bool gFatalEcho = true;
 
 // Copies at most size - 1 characters of src up to the first blank, line feed or end of text.
 const char* copyOptionValue(const char* src, char* dst, size_t size) {
@@ -113,6 +114,26 @@ void runExitHooks() {
 }
 
 void logFatalText(const char* text) { debugLog("%s", text); }
+
+// A fatal error names the packs that were refused as damaged (the file it could not find is usually
+// only a consequence), and goes to stderr too: DEBUG.LOG may be unwritable, and a person running the
+// program from a terminal should not have to look for it.
+void describeFatalError(char* message, size_t size) {
+  const std::vector<std::string>& refused = refusedPackFiles();
+  if (!refused.empty()) {
+    std::string text = message;
+    const bool lineEnd = !text.empty() && text.back() == '\n';
+    if (lineEnd) text.pop_back();
+    text += refused.size() == 1 ? " (damaged pack: " : " (damaged packs: ";
+    for (size_t i = 0; i < refused.size(); ++i) text += (i ? ", " : "") + refused[i];
+    text += lineEnd ? ")\n" : ")";
+    std::snprintf(message, size, "%s", text.c_str());
+  }
+  if (!gFatalEcho) return;
+  const size_t n = std::strlen(message);
+  std::fprintf(stderr, "Fatal error: %s%s", message, n && message[n - 1] == '\n' ? "" : "\n");
+  std::fflush(stderr);
+}
 
 void platformLogSink(const char* text) { debugLog("%s", text); }
 }  // namespace
@@ -238,6 +259,7 @@ void addExitHook(void (*hook)()) {
 }
 
 void setExitFunctionForTests(ExitFunction fn) { gExitFunction = fn; }
+void setFatalEchoForTests(bool on) { gFatalEcho = on; }
 
 void resetQuitStateForTests() {
   gQuitting = false;
@@ -268,6 +290,7 @@ void quitOnError(const char* format, ...) {
   gIgnoreActivation = 1;
   bool normal = gNormalEnd;
   gNormalEnd = false;
+  if (!normal) describeFatalError(message, sizeof message);
 
   closeAllStreams();
   debugLog("memory: %d,%d\n", memoryCurrent(), memoryPeak());
