@@ -111,7 +111,11 @@ void destroyMesh(MeshObject* mesh) {
   freeMemory(mesh);
 }
 
-ObstacleDef::ObstacleDef(char* elementName, int xs, int ys) { Build(elementName, xs, ys); }
+ObstacleDef* ObstacleDef::Create(char* elementName, int xs, int ys) {
+  auto* def = new ObstacleDef();
+  def->Build(elementName, xs, ys);
+  return def;
+}
 
 void ObstacleDef::Build(char* elementName, int xs, int ys) {
   IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
@@ -468,7 +472,7 @@ bool loadObstacleCatalogue(const char* path) {
       upperCase(element);
     } else {
       const uint32_t generation = gDefsGeneration;
-      def = new ObstacleDef(element, xs, ys);
+      def = ObstacleDef::Create(element, xs, ys);
       // A fatal error while it was built has destroyed it with every other definition.
       if (gDefsGeneration != generation) return false;
       copyField(def->name, fields[0]);

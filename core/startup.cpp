@@ -359,6 +359,14 @@ void enterDataDirectory() {
   if (chdir(target.c_str()) != 0) std::fprintf(stderr, "Cannot enter the data directory %s\n", target.c_str());
 }
 
+// A close request while the start-up shows its pictures: the same end as quitting from the menu.
+void quitDuringStartup() {
+  platSetQuitHandler(nullptr);
+  debugLog("Quit requested during start-up\n");
+  saveConfig();
+  quitNormally();
+}
+
 template <typename T>
 int alignmentOf(const T* p) {
   uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -435,6 +443,8 @@ int gameMain(int argc, char** argv) {
   parseOptions(cmd);
   // 9.
   if (!InitMainWindow()) quitOnError("Error creating window\n");
+  // Until the mode loop reads the messages, closing the window ends the program from inside the waits.
+  platSetQuitHandler(quitDuringStartup);
   // 10.
   loadGameSamples();
   for (int i = 0; i < 10; ++i) {
@@ -463,6 +473,9 @@ int gameMain(int argc, char** argv) {
   if (playAvi("pak2\\quillon.avi", 0, 0, 80, "logo.dsc", 10, 405) != 2 &&
       playAvi("pak2\\logo.avi", 0, 80, 112, "logo.dsc", 10, 405) != 2)
     playAvi("pak2\\kv-logo.avi", 1, 0, 60, "logo.dsc", 10, 405);
+  // Keys pressed during the intro did what the intro gives them to do; the menu does not see them again.
+  platSetQuitHandler(nullptr);
+  platDiscardInput();
   // 15.
   ModeMachine();
   // 16.
