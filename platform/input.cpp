@@ -285,6 +285,7 @@ void callQuitHandler(bool quit) {
 }  // namespace
 
 void platPumpEvents() {
+  if (!platOnMainThread()) return;
   readEnvOnce();
   bool quit;
   {

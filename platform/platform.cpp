@@ -15,6 +15,7 @@
 namespace {
 bool gPlatHeadless = false;
 bool gPlatUp = false;
+std::thread::id gPlatThread;
 PlatLogSink gPlatLogSink = nullptr;
 PlatClockFn gPlatClock = nullptr;
 const auto gPlatEpoch = std::chrono::steady_clock::now();
@@ -91,6 +92,7 @@ bool platInit(const PlatformOptions& options) {
   }
   if (gPlatHeadless) platLog("Platform: headless mode (no display), frames are kept in memory\n");
   gPlatUp = true;
+  gPlatThread = std::this_thread::get_id();
   platInputInit();
   return true;
 }
@@ -105,6 +107,8 @@ void platShutdown() {
 
 bool platIsHeadless() { return gPlatHeadless; }
 
+bool platOnMainThread() { return gPlatUp && std::this_thread::get_id() == gPlatThread; }
+
 uint32_t platTicks() {
   if (gPlatClock) return gPlatClock();
   auto d = std::chrono::steady_clock::now() - gPlatEpoch;
@@ -117,7 +121,7 @@ void platSetClock(PlatClockFn clock) { gPlatClock = clock; }
 // events taken in between, so the window repaints, resizes and closes even during a long pause.
 void platSleep(uint32_t milliseconds) {
   if (gPlatClock) return;  // an injected clock does not pass by itself
-  const bool pump = gPlatUp;
+  const bool pump = platOnMainThread();
   if (pump) platPumpEvents();
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
