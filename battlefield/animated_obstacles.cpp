@@ -137,8 +137,18 @@ uint8_t animatedKindOfPath(const char* path) {
   return ANIM_KIND_OTHER;
 }
 
+namespace {
+// Advanced by removeAnimatedObstacleDefs, so a loader can tell that a fatal error has destroyed its definition.
+uint32_t gAnimatedDefsRemoved = 0;
+uint32_t animatedDefsRemoved() { return gAnimatedDefsRemoved; }
+}  // namespace
+
 ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int xsize, int ysize, const char* companion) {
-  auto* def = new AnimatedObstacleDef(path, name, xsize, ysize, companion);
+  const uint32_t before = animatedDefsRemoved();
+  auto* def = new AnimatedObstacleDef();
+  def->Load(path, name, xsize, ysize, companion);
+  // A fatal error while it loaded has destroyed it with every other definition.
+  if (animatedDefsRemoved() != before) return nullptr;
   if (!def->ok) {
     delete def;
     return nullptr;
@@ -146,7 +156,7 @@ ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int xsize, 
   return def;
 }
 
-AnimatedObstacleDef::AnimatedObstacleDef(char* path, const char* nm, int xs, int ys, const char* companionElement) {
+void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const char* companionElement) {
   IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
   if (gAnimatedObstacleDefCount >= MAX_ANIMATED_OBSTACLE_DEFS) {
     quitOnError("MAX_OBSTACLE_DEFS - za malo");
@@ -164,8 +174,18 @@ AnimatedObstacleDef::AnimatedObstacleDef(char* path, const char* nm, int xs, int
   loadScale = readFloat(ini, "loadScale", 1.0f);
   companion = nullptr;
   const std::string base(path);
+  const uint32_t generation = gAnimatedDefsRemoved;
   loadMaterials((base + ".txt").c_str(), 1);
-  model = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), loadScale);
+  if (gAnimatedDefsRemoved != generation) {
+    delete ini;
+    return;
+  }
+  Animat* loaded = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), loadScale);
+  if (gAnimatedDefsRemoved != generation) {
+    delete ini;
+    return;
+  }
+  model = loaded;
   partCount = 0;
   xsize = ysize = 0;
   for (int i = 0; i < 3; ++i) boundsMin[i] = 100000.0f, boundsMax[i] = -100000.0f;
@@ -207,7 +227,9 @@ AnimatedObstacleDef::AnimatedObstacleDef(char* path, const char* nm, int xs, int
   if (model && companionElement && companionElement[0]) {
     char element[OBSTACLE_ELEMENT_SIZE];
     copyName(element, sizeof(element), companionElement);
-    companion = new ObstacleDef(element, xs, ys);
+    ObstacleDef* made = ObstacleDef::Create(element, xs, ys);
+    if (gAnimatedDefsRemoved != generation) return;
+    companion = made;
     copyName(companion->name, sizeof(companion->name), element);
     copyName(companion->element, sizeof(companion->element), element);
   }
@@ -615,6 +637,9 @@ void SpotObstacle::Prepare() {
 
 void removeAnimatedObstacleDefs() {
   debugLog("Removing animated obstacle defs\n");
+  ++gAnimatedDefsRemoved;
+  // Placed obstacles read their definitions while they are taken down (footprints, companions): they go first.
+  deleteAllObstacles();
   for (int i = gAnimatedObstacleDefCount - 1; i >= 0; --i) {
     AnimatedObstacleDef* d = gAnimatedObstacleDefs[i];
     gAnimatedObstacleDefs[i] = nullptr;

@@ -23,8 +23,10 @@ enum GateState : int32_t {
 
 class AnimatedObstacleDef : public ObstacleDef {
  public:
+  // Made by createAnimatedObstacleDef: registered first, then loaded (see ObstacleDef::Create).
+  AnimatedObstacleDef() = default;
   // path is "elements\" + element (upper-cased in place); companionElement may be null or empty.
-  AnimatedObstacleDef(char* path, const char* name, int xsize, int ysize, const char* companionElement);
+  void Load(char* path, const char* name, int xsize, int ysize, const char* companionElement);
   ~AnimatedObstacleDef() override;
 
   void CheckBlended() override;

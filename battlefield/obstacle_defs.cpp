@@ -78,6 +78,22 @@ bool readSizeLine(const char* line, int* w, int* h) {
   return true;
 }
 
+// Cells covered by a footprint span in model units, or -1 when the span is no usable number.
+int cellsOfSpan(float span) {
+  const float cells = (span + 100.0f) / 200.0f;
+  if (!(cells >= 0.0f) || cells > static_cast<float>(OBSTACLE_MAX_CELLS + 1)) return -1;
+  return static_cast<int32_t>(lrintf(span + 100.0f)) / 200;
+}
+
+// A size field of obstcls.dat: a missing or unreadable number counts as 0, one out of range as -1.
+int readSizeField(const char* text) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text) return 0;
+  if (v < -1 || v > OBSTACLE_MAX_CELLS) return -1;
+  return static_cast<int>(v);
+}
+
 // A pixel coordinate of the free-area raster, kept within a range whose shifts stay in 32 bits.
 int rasterCoord(float v) { return spanCoord(v * 0.125f + 0.5f); }
 }  // namespace
@@ -88,7 +104,11 @@ void destroyMesh(MeshObject* mesh) {
   freeMemory(mesh);
 }
 
-ObstacleDef::ObstacleDef(char* elementName, int xs, int ys) { Build(elementName, xs, ys); }
+ObstacleDef* ObstacleDef::Create(char* elementName, int xs, int ys) {
+  auto* def = new ObstacleDef();
+  def->Build(elementName, xs, ys);
+  return def;
+}
 
 void ObstacleDef::Build(char* elementName, int xs, int ys) {
   IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
@@ -191,40 +211,45 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   MSHEnd(file);
   if (streamFailed) debugLog("Obstacle %s: mesh stream refused\n", element);
 
-  if (footprintSeen && xsize == 0 && ysize == 0) {
+  const bool fromFootprint = footprintSeen && xsize == 0 && ysize == 0;
+  if (fromFootprint) {
     const char* names[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
     for (int i = 0; i < 6; ++i) debugLog("%s = %f\n", names[i], static_cast<double>(foot[i]));
-    for (int k = 0; k < partCount; ++k) {
-      parts[k]->Translate(-foot[0], -foot[1], 0.0f);
-      parts[k]->Update();
-    }
-    xsize = static_cast<int32_t>(lrintf(foot[3] - foot[0] + 100.0f)) / 200;
-    ysize = static_cast<int32_t>(lrintf(foot[4] - foot[1] + 100.0f)) / 200;
+    xsize = cellsOfSpan(foot[3] - foot[0]);
+    ysize = cellsOfSpan(foot[4] - foot[1]);
   } else if (xsize == 0 || ysize == 0) {
     quitOnError("BUBU - nie dales skali losiu!!\n");
     return false;
-  } else {
-    float sx = 1.0f, sy = 1.0f, dx = 0.0f, dy = 0.0f;
-    // Without floor vertices there is nothing to fit to the footprint: the parts keep their size.
-    if (ground[3] > ground[0] && ground[4] > ground[1]) {
-      sx = static_cast<float>(xsize) * 200.0f / (ground[3] - ground[0]);
-      sy = static_cast<float>(ysize) * 200.0f / (ground[4] - ground[1]);
-      dx = -ground[0];
-      dy = -ground[1];
-    } else {
-      debugLog("Obstacle %s: no ground vertices to scale by\n", element);
-    }
-    for (int k = 0; k < partCount; ++k) {
-      parts[k]->Translate(dx, dy, 0.0f);
-      parts[k]->Scale(sx, sy, std::fmax(sx, sy));
-      parts[k]->Update();
-    }
   }
+  // The size is checked before any part is moved or scaled: a huge factor flattens the faces, and the
+  // normals' fatal error would then run while the parts are still being changed.
   if (xsize < 0 || ysize < 0 || xsize > OBSTACLE_MAX_CELLS || ysize > OBSTACLE_MAX_CELLS) {
     debugLog("Obstacle %s: size %d x %d refused\n", element, xsize, ysize);
     xsize = ysize = 0;
     quitOnError("BUBU - nie dales skali losiu!!\n");
     return false;
+  }
+  float sx = 1.0f, sy = 1.0f, dx = 0.0f, dy = 0.0f;
+  bool scale = false;
+  if (fromFootprint) {
+    dx = -foot[0];
+    dy = -foot[1];
+  } else if (ground[3] > ground[0] && ground[4] > ground[1]) {
+    sx = static_cast<float>(xsize) * 200.0f / (ground[3] - ground[0]);
+    sy = static_cast<float>(ysize) * 200.0f / (ground[4] - ground[1]);
+    dx = -ground[0];
+    dy = -ground[1];
+    scale = true;
+  } else {
+    // Without floor vertices there is nothing to fit to the footprint: the parts keep their size.
+    debugLog("Obstacle %s: no ground vertices to scale by\n", element);
+  }
+  for (int k = 0; k < partCount; ++k) {
+    parts[k]->Translate(dx, dy, 0.0f);
+    if (scale) parts[k]->Scale(sx, sy, std::fmax(sx, sy));
+    parts[k]->Update();
+    // A fatal error in the update has destroyed this definition's parts with every definition.
+    if (gDefsGeneration != generation) return false;
   }
   float b[6] = {EMPTY_MIN, EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX, EMPTY_MAX};
   for (int k = 0; k < partCount; ++k) {
@@ -427,8 +452,8 @@ bool loadObstacleCatalogue(const char* path) {
     }
     char element[OBSTACLE_ELEMENT_SIZE];
     copyField(element, fields[1]);
-    const int xs = std::atoi(fields[2]);
-    const int ys = std::atoi(fields[3]);
+    const int xs = readSizeField(fields[2]);
+    const int ys = readSizeField(fields[3]);
     std::string msa = std::string("elements\\") + element + ".msa";
     ObstacleDef* def = nullptr;
     VfsFile anim;
@@ -440,7 +465,7 @@ bool loadObstacleCatalogue(const char* path) {
       upperCase(element);
     } else {
       const uint32_t generation = gDefsGeneration;
-      def = new ObstacleDef(element, xs, ys);
+      def = ObstacleDef::Create(element, xs, ys);
       // A fatal error while it was built has destroyed it with every other definition.
       if (gDefsGeneration != generation) return false;
       copyField(def->name, fields[0]);

@@ -17,8 +17,10 @@ constexpr int OBSTACLE_MAX_CELLS = 128;
 
 class ObstacleDef {
  public:
-  // Builds the definition from "elements\" + element; element is upper-cased in place.
-  ObstacleDef(char* element, int xsize, int ysize);
+  // Builds the definition from "elements\" + element; element is upper-cased in place. The definition
+  // registers itself before it loads anything, and a fatal error while it loads destroys every registered
+  // definition: so it is made in two steps, and no constructor is left to free it a second time.
+  static ObstacleDef* Create(char* element, int xsize, int ysize);
   virtual ~ObstacleDef();
   ObstacleDef(const ObstacleDef&) = delete;
   ObstacleDef& operator=(const ObstacleDef&) = delete;

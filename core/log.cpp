@@ -6,8 +6,10 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cpuid.h>
 #include <cstdarg>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,6 +25,7 @@ namespace {
 FILE* gDebugLog = nullptr;
 FILE* gDebugLog2 = nullptr;
 std::mutex gOpenLock;
+bool gLogFailureReported = false;
 
 void writeTo(FILE* f, const char* format, va_list ap) {
   if (!f) return;
@@ -31,11 +34,25 @@ void writeTo(FILE* f, const char* format, va_list ap) {
 }
 }  // namespace
 
-void openDebugLogs() {
+void openDebugLogsIn(const std::string& directory) {
   std::lock_guard<std::mutex> lock(gOpenLock);
-  if (!gDebugLog) gDebugLog = std::fopen("DEBUG.LOG", "wt");
-  if (!gDebugLog2) gDebugLog2 = std::fopen("DEBUG2.LOG", "wt");
+  const std::string prefix = directory.empty() ? std::string() : directory + "/";
+  if (!gDebugLog) {
+    const std::string path = prefix + "DEBUG.LOG";
+    gDebugLog = std::fopen(path.c_str(), "wt");
+    // Without the log a fatal error would leave no trace at all: say so where a person can see it, once.
+    if (!gDebugLog && !gLogFailureReported) {
+      gLogFailureReported = true;
+      std::error_code ec;
+      const std::string where = directory.empty() ? std::filesystem::current_path(ec).string() : directory;
+      std::fprintf(stderr, "Cannot open DEBUG.LOG in %s (%s): nothing is logged, errors go to this output only\n",
+                   where.c_str(), std::strerror(errno));
+    }
+  }
+  if (!gDebugLog2) gDebugLog2 = std::fopen((prefix + "DEBUG2.LOG").c_str(), "wt");
 }
+
+void openDebugLogs() { openDebugLogsIn(std::string()); }
 
 bool debugLogOpen() { return gDebugLog != nullptr; }
 
@@ -44,6 +61,7 @@ void closeDebugLogsForTests() {
   if (gDebugLog) std::fclose(gDebugLog);
   if (gDebugLog2) std::fclose(gDebugLog2);
   gDebugLog = gDebugLog2 = nullptr;
+  gLogFailureReported = false;
 }
 
 void debugLog(const char* format, ...) {

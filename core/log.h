@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <string>
+
+// Opens DEBUG.LOG and DEBUG2.LOG in the current directory (the game's data directory) unless open.
+// A log that cannot be created is reported once on stderr; every write to it is then dropped.
 void openDebugLogs();
+// The same in another directory (developer tools keep their logs out of the folder they are run from).
+void openDebugLogsIn(const std::string& directory);
 void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debugLog2(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool debugLogOpen();

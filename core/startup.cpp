@@ -95,6 +95,7 @@ bool gNormalEnd = false;
 std::mutex gExitHookLock;
 std::vector<void (*)()> gExitHooks;
 ExitFunction gExitFunction = nullptr;
+bool gFatalEcho = true;
 
 // Copies at most size - 1 characters of src up to the first blank, line feed or end of text.
 const char* copyOptionValue(const char* src, char* dst, size_t size) {
@@ -117,6 +118,26 @@ void runExitHooks() {
 }
 
 void logFatalText(const char* text) { debugLog("%s", text); }
+
+// A fatal error names the packs that were refused as damaged (the file it could not find is usually
+// only a consequence), and goes to stderr too: DEBUG.LOG may be unwritable, and a person running the
+// program from a terminal should not have to look for it.
+void describeFatalError(char* message, size_t size) {
+  const std::vector<std::string>& refused = refusedPackFiles();
+  if (!refused.empty()) {
+    std::string text = message;
+    const bool lineEnd = !text.empty() && text.back() == '\n';
+    if (lineEnd) text.pop_back();
+    text += refused.size() == 1 ? " (damaged pack: " : " (damaged packs: ";
+    for (size_t i = 0; i < refused.size(); ++i) text += (i ? ", " : "") + refused[i];
+    text += lineEnd ? ")\n" : ")";
+    std::snprintf(message, size, "%s", text.c_str());
+  }
+  if (!gFatalEcho) return;
+  const size_t n = std::strlen(message);
+  std::fprintf(stderr, "Fatal error: %s%s", message, n && message[n - 1] == '\n' ? "" : "\n");
+  std::fflush(stderr);
+}
 
 void platformLogSink(const char* text) { debugLog("%s", text); }
 }  // namespace
@@ -291,6 +312,7 @@ void addExitHook(void (*hook)()) {
 }
 
 void setExitFunctionForTests(ExitFunction fn) { gExitFunction = fn; }
+void setFatalEchoForTests(bool on) { gFatalEcho = on; }
 
 void resetQuitStateForTests() {
   gQuitting = false;
@@ -323,6 +345,7 @@ void quitOnError(const char* format, ...) {
   gIgnoreActivation = 1;
   bool normal = gNormalEnd;
   gNormalEnd = false;
+  if (!normal) describeFatalError(message, sizeof message);
 
   closeAllStreams();
   debugLog("memory: %d,%d\n", memoryCurrent(), memoryPeak());
@@ -389,6 +412,14 @@ void enterDataDirectory() {
   const char* dir = platGetEnv("KV_DATA_DIR");
   std::string target = (dir && *dir) ? std::string(dir) : platExecutableDir();
   if (chdir(target.c_str()) != 0) std::fprintf(stderr, "Cannot enter the data directory %s\n", target.c_str());
+}
+
+// A close request while the start-up shows its pictures: the same end as quitting from the menu.
+void quitDuringStartup() {
+  platSetQuitHandler(nullptr);
+  debugLog("Quit requested during start-up\n");
+  saveConfig();
+  quitNormally();
 }
 
 template <typename T>
@@ -468,6 +499,8 @@ int gameMain(int argc, char** argv) {
   parseOptions(cmd);
   // 9.
   if (!InitMainWindow()) quitOnError("Error creating window\n");
+  // Until the mode loop reads the messages, closing the window ends the program from inside the waits.
+  platSetQuitHandler(quitDuringStartup);
   // 10.
   loadGameSamples();
   for (int i = 0; i < 10; ++i) {
@@ -496,6 +529,9 @@ int gameMain(int argc, char** argv) {
   if (playAvi("pak2\\quillon.avi", 0, 0, 80, "logo.dsc", 10, 405) != 2 &&
       playAvi("pak2\\logo.avi", 0, 80, 112, "logo.dsc", 10, 405) != 2)
     playAvi("pak2\\kv-logo.avi", 1, 0, 60, "logo.dsc", 10, 405);
+  // Keys pressed during the intro did what the intro gives them to do; the menu does not see them again.
+  platSetQuitHandler(nullptr);
+  platDiscardInput();
   // 15.
   ModeMachine();
   // 16.

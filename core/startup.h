@@ -71,6 +71,7 @@ void saveConfig();
 int gameMain(int argc, char** argv);
 
 // The single exit path; also the fatal-error function. Returns at once while an exit is under way.
+// A fatal message (every one but the normal end's) also goes to stderr, with any damaged pack named.
 void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shows the message in a message box, then quitOnError.
 void errorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -84,6 +85,8 @@ void addExitHook(void (*hook)());
 // Tests can replace the final process exit (e.g. to throw or longjmp back).
 using ExitFunction = void (*)(int code);
 void setExitFunctionForTests(ExitFunction fn);
+// Fuzz runs meet thousands of fatal errors: they keep them out of stderr.
+void setFatalEchoForTests(bool on);
 void resetQuitStateForTests();
 
 void gameFrame();

@@ -26,6 +26,7 @@ struct PackFile {
 namespace {
 bool gPackListLoaded = false;
 std::vector<std::unique_ptr<PackFile>> gPacks;  // mount order
+std::vector<std::string> gRefusedPacks;         // listed packs that were there but could not be read
 
 VfsFile* gCachedFile = nullptr;
 uint8_t gCacheBuffer[VfsCache::CACHE_SIZE];
@@ -131,6 +132,7 @@ bool addBigFile(const char* path) {
   pack->path = path;
   if (!readDirectory(*pack, path)) {
     std::fclose(f);
+    gRefusedPacks.emplace_back(path);
     return false;
   }
   gPacks.push_back(std::move(pack));
@@ -175,8 +177,11 @@ void mountNoPacks() {
   gPackListLoaded = true;
 }
 
+const std::vector<std::string>& refusedPackFiles() { return gRefusedPacks; }
+
 void shutdownPackFiles() {
   gCachedFile = nullptr;
+  gRefusedPacks.clear();
   for (auto& p : gPacks)
     if (p->stream) std::fclose(p->stream);
   gPacks.clear();

@@ -68,6 +68,8 @@ bool addBigFile(const char* path);
 // Marks the pack list as read with nothing mounted: tools and tests that read only the disk.
 void mountNoPacks();
 // Closes every pack and forgets the list, so loadPackList reads it again.
+// Packs named in kvpak.lst that exist but were refused as damaged (their paths), since the last mount.
+const std::vector<std::string>& refusedPackFiles();
 void shutdownPackFiles();
 int mountedPackCount();
 // The names in a mounted pack's directory, in directory order (tools and tests).

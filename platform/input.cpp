@@ -29,6 +29,7 @@ std::deque<ScriptEvent> gScript;
 bool gScriptLoaded = false;
 long gQuitAfterFrames = -1;
 bool gEnvRead = false;
+std::atomic<PlatQuitHandler> gQuitHandler{nullptr};
 
 InputMessage makeMsg(uint32_t m, uint32_t p, int x = 0, int y = 0) {
   InputMessage msg{};
@@ -261,15 +262,67 @@ void platInputShutdown() {
   gQueue.clear();
 }
 
-bool platPeekMessage(InputMessage* out, bool remove) {
-  readEnvOnce();
-  std::lock_guard<std::mutex> lock(gQueueLock);
+namespace {
+// Moves the window's events and the due script lines into the queue; the caller holds gQueueLock.
+// True when a quit request arrived.
+bool takeEventsLocked() {
+  const size_t before = gQueue.size();
   if (!platIsHeadless() && SDL_WasInit(SDL_INIT_EVENTS)) pumpSdl();
   uint32_t frame = platPresentCount();
   while (!gScript.empty() && gScript.front().frame <= frame) {
     for (const InputMessage& m : gScript.front().messages) gQueue.push_back(m);
     gScript.pop_front();
   }
+  for (size_t i = before; i < gQueue.size(); ++i)
+    if (gQueue[i].message == MSG_QUIT) return true;
+  return false;
+}
+
+void callQuitHandler(bool quit) {
+  PlatQuitHandler handler = gQuitHandler.load();
+  if (quit && handler) handler();
+}
+}  // namespace
+
+void platPumpEvents() {
+  if (!platOnMainThread()) return;
+  readEnvOnce();
+  bool quit;
+  {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    quit = takeEventsLocked();
+  }
+  callQuitHandler(quit);
+}
+
+void platSetQuitHandler(PlatQuitHandler handler) {
+  gQuitHandler = handler;
+  if (!handler) return;
+  // A request that came before the handler was set counts too.
+  bool waiting = false;
+  {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    for (const InputMessage& m : gQueue) waiting = waiting || m.message == MSG_QUIT;
+  }
+  callQuitHandler(waiting);
+}
+
+void platDiscardInput() {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  std::deque<InputMessage> kept;
+  for (const InputMessage& m : gQueue) {
+    const bool input = (m.message >= MSG_KEYDOWN && m.message <= MSG_CHAR) ||
+                       (m.message >= MSG_MOUSEMOVE && m.message <= MSG_MOUSEWHEEL);
+    if (!input) kept.push_back(m);
+  }
+  gQueue.swap(kept);
+}
+
+bool platPeekMessage(InputMessage* out, bool remove) {
+  readEnvOnce();
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  takeEventsLocked();
+  uint32_t frame = platPresentCount();
   if (gQueue.empty()) {
     bool quit = false;
     if (gQuitAfterFrames >= 0 && frame >= static_cast<uint32_t>(gQuitAfterFrames)) quit = true;
@@ -355,4 +408,5 @@ void platClearInput() {
   std::memset(gKeys, 0, sizeof gKeys);
   gEnvRead = true;
   gQuitAfterFrames = -1;
+  gQuitHandler = nullptr;
 }

@@ -52,6 +52,18 @@ bool platPeekMessage(InputMessage* out, bool remove);
 void platPostMessage(const InputMessage& message);
 void platPostQuit();
 
+// Takes the window's events (and scripted input that is due) into the queue without reading any: waits,
+// fades and loading screens call it (platSleep and platPresentFrame do) so the window stays responsive
+// and a close request is seen at once.
+void platPumpEvents();
+// Called, outside the layer's locks, when a quit request enters the queue while set (nullptr: none).
+// The start-up sets it: there, no loop reads the queue for seconds, and closing the window must still work.
+using PlatQuitHandler = void (*)();
+void platSetQuitHandler(PlatQuitHandler handler);
+// Drops the keyboard and mouse messages waiting in the queue (quit and activation stay): input given
+// while nothing was reading it does not reach the loop that reads next.
+void platDiscardInput();
+
 bool platKeyDown(uint32_t key);  // the asynchronous key state
 void platGetCursor(int* x, int* y);
 void platSetCursor(int x, int y);

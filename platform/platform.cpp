@@ -4,6 +4,7 @@
 #include "platform/input.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +15,7 @@
 namespace {
 bool gPlatHeadless = false;
 bool gPlatUp = false;
+std::thread::id gPlatThread;
 PlatLogSink gPlatLogSink = nullptr;
 PlatClockFn gPlatClock = nullptr;
 const auto gPlatEpoch = std::chrono::steady_clock::now();
@@ -38,6 +40,29 @@ void platLog(const char* format, ...) {
 
 const char* platGetEnv(const char* name) { return std::getenv(name); }
 
+namespace {
+// SDL's drivers that open no window anyone can see.
+bool showsNothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                    std::strcmp(driver, "evdev") == 0);
+}
+
+// A display was named but cannot be used: a run nobody can see would look like a hang, so the layer
+// refuses to start and says why where a person will read it (DEBUG.LOG may be the last place they look).
+void refuseInvisibleRun(const char* why) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Platform: the display (DISPLAY=%s, WAYLAND_DISPLAY=%s) cannot be used: %s. The game would run "
+                "unseen, so it does not start; set KV_HEADLESS=1 to run it without a window on purpose.\n",
+                display ? display : "", wayland ? wayland : "", why);
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+  if (gPlatLogSink) gPlatLogSink(text);
+}
+}  // namespace
+
 bool platInit(const PlatformOptions& options) {
   if (gPlatUp) return true;
   bool noDisplay = !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY");
@@ -49,20 +74,25 @@ bool platInit(const PlatformOptions& options) {
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     if (!gPlatHeadless) {
-      platLog("Platform: no video (%s), running headless\n", SDL_GetError());
-      gPlatHeadless = true;
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
-      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        platLog("Platform: SDL_Init failed: %s\n", SDL_GetError());
-        return false;
-      }
+      char why[300];
+      std::snprintf(why, sizeof why, "SDL could not open it (%s)", SDL_GetError());
+      refuseInvisibleRun(why);
     } else {
       platLog("Platform: SDL_Init failed: %s\n", SDL_GetError());
-      return false;
     }
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!gPlatHeadless && showsNothing(driver)) {
+    char why[300];
+    std::snprintf(why, sizeof why, "SDL fell back to its '%s' video driver, which shows nothing", driver);
+    refuseInvisibleRun(why);
+    SDL_Quit();
+    return false;
   }
   if (gPlatHeadless) platLog("Platform: headless mode (no display), frames are kept in memory\n");
   gPlatUp = true;
+  gPlatThread = std::this_thread::get_id();
   platInputInit();
   return true;
 }
@@ -77,6 +107,8 @@ void platShutdown() {
 
 bool platIsHeadless() { return gPlatHeadless; }
 
+bool platOnMainThread() { return gPlatUp && std::this_thread::get_id() == gPlatThread; }
+
 uint32_t platTicks() {
   if (gPlatClock) return gPlatClock();
   auto d = std::chrono::steady_clock::now() - gPlatEpoch;
@@ -85,7 +117,17 @@ uint32_t platTicks() {
 
 void platSetClock(PlatClockFn clock) { gPlatClock = clock; }
 
+// The window's events keep flowing while the program waits: a sleep is cut into short slices with the
+// events taken in between, so the window repaints, resizes and closes even during a long pause.
 void platSleep(uint32_t milliseconds) {
   if (gPlatClock) return;  // an injected clock does not pass by itself
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  const bool pump = platOnMainThread();
+  if (pump) platPumpEvents();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) break;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+    if (pump) platPumpEvents();
+  }
 }

@@ -11,6 +11,8 @@ struct PlatformOptions {
 bool platInit(const PlatformOptions& options);
 void platShutdown();
 bool platIsHeadless();
+// True on the thread that started the layer: only it takes the window's events (SDL's rule).
+bool platOnMainThread();
 
 // The layer reports what it chose (headless, null sound ...) through this hook; the core points it at DEBUG.LOG.
 using PlatLogSink = void (*)(const char* text);

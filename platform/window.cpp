@@ -1,6 +1,7 @@
 // SDL2 window with a streaming texture; letterboxed scaling; headless frame capture.
 #include "platform/window.h"
 #include "platform/platform.h"
+#include "platform/input.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -112,6 +113,9 @@ void platSetVsync(bool on) {
 
 void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
   ++gPresents;
+  // Screens that read no messages for a while (fades, the loading screen) still take the window's
+  // events, so a resize reaches the letterbox below and a close request is seen.
+  platPumpEvents();
   if (!pixels || width <= 0 || height <= 0) return;
   gLastW = width;
   gLastH = height;

@@ -108,6 +108,38 @@ TEST_F(Obstacles, CellMaskRefusals) {
   }
 }
 
+// A catalogue size is checked before the parts are fitted to it: a size past any map is refused as it
+// stands, not after a scale so large that the faces lose their normals (whose fatal error would come in
+// the middle of the fitting, with the parts already destroyed by the exit path).
+TEST_F(Obstacles, CatalogueSizesAreCheckedBeforeThePartsAreScaled) {
+  element("kvf", 400, 400, 300);
+  const struct {
+    const char* line;
+    int fatals;
+    int xsize;
+  } cases[] = {{"f,kvf,05555555555vf,2,2\nh,nos\x7fuc\n", 1, 0},
+               {"f,kvf,129,2\n", 1, 0},
+               {"f,kvf,2,-7\n", 1, 0},
+               {"f,kvf,2,3\n", 0, 2},
+               {"f,kvf,128,1\n", 0, 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    removeObstacleDefs();
+    write("obstcls.dat", std::string(c.line));
+    gFatalCount = 0;
+    rearm();
+    loadObstacleCatalogue("obstcls.dat");
+    EXPECT_EQ(gFatalCount, c.fatals);
+    EXPECT_FALSE(logHas("calcFaceNormals")) << log();
+    if (c.fatals) {
+      EXPECT_TRUE(logHas("BUBU")) << log();
+    } else {
+      ASSERT_EQ(gObstacleCatalogueCount, 1);
+      EXPECT_EQ(gObstacleCatalogue[0]->xsize, c.xsize);
+    }
+  }
+}
+
 TEST_F(Obstacles, ShortMaskRowsReadAsNothingMarked) {
   element("kvs", 600, 200, 50);
   write("elements/kvs.m", std::string("3,1\nX\n-\nXXXXXX\n"));

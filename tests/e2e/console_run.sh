@@ -8,7 +8,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
 fail=0
-printf '0 key F11\n0 text valStart 42\n0 key RETURN\n0 key F11\n' > "$work/keys.txt"
+# Frame 300 lies in the menu: keys given during the start-up pictures are dropped before the menu starts.
+printf '300 key F11\n300 text valStart 42\n300 key RETURN\n300 key F11\n' > "$work/keys.txt"
 
 run() {
   KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1

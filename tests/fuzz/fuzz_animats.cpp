@@ -26,9 +26,9 @@
 #include "tools/formats/msa_writer.h"
 #include "tools/formats/texture_3df.h"
 #include "ui/view.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-void ignoreExit(int) {}
 
 std::string dir() {
   static std::string d = "/tmp/kv_fuzz_animats_" + std::to_string(getpid());
@@ -108,12 +108,16 @@ void loadScene(const char* geometry, const char* lights, const char* animation) 
 }
 }  // namespace
 
+namespace {
+void loadInput(uint8_t mode);
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
     initLookupTables();
     initShadingTables();
-    setExitFunctionForTests(ignoreExit);
+    fuzzsupport::stopLoadersAtFatalErrors();
     view = ViewParams{0, -40, 0, 0, -900};
     setupCamera();
     initClipping();
@@ -131,11 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   resetMaterialsForTests();
   resetAnimatsForTests();
   gTopTextureSlot = 511;
-  loadMaterials(path("model.txt").c_str(), 0);
+  fuzzsupport::guarded([] { loadMaterials(path("model.txt").c_str(), 0); });
   // The first byte picks what the rest of the input stands for.
   const uint8_t mode = data[0] % 5;
   const std::string input = path(mode == 2 || mode == 1 ? "input.msh" : mode == 3 ? "input.lts" : "input.msa");
   writeFile(input, data + 1, size - 1);
+  fuzzsupport::guarded([&] { loadInput(mode); });
+  return 0;
+}
+
+namespace {
+void loadInput(uint8_t mode) {
   switch (mode) {
     case 0: loadAnimat(path("model.msh").c_str(), path("input.vue").c_str()); break;
     case 1: loadAnimat(path("input.msh").c_str(), path("model.vue").c_str()); break;
@@ -143,5 +153,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: loadScene(path("scene.msh").c_str(), path("input.lts").c_str(), nullptr); break;
     default: loadScene(path("scene.msh").c_str(), path("scene.lts").c_str(), path("input.msa").c_str()); break;
   }
-  return 0;
 }
+}  // namespace

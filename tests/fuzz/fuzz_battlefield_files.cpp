@@ -43,15 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeInput("lv.dct", data, size);
   writeInput("lv.bf", data, size);
   writeInput("lv.flp", data, size);
-  loadBattlefield("lv");
+  fuzzsupport::guarded([] { loadBattlefield("lv"); });
   if (map_size_x < 1 || map_size_y < 1 || map_size_x > MAX_MAP_SIDE || map_size_y > MAX_MAP_SIDE) std::abort();
   // And as the tile catalogue, for one input in eight (every line loads textures, and a catalogue
   // without its three required tiles runs the whole fatal exit path).
   if (size > 0 && size < 4096 && (data[0] & 7) == 0) {
     writeInput("bkg/cat.txt", data, size);
     gTopTextureSlot = 511;
-    resetQuitStateForTests();
-    loadGroundTextureBank("bkg\\cat.txt");
+    fuzzsupport::guarded([] { loadGroundTextureBank("bkg\\cat.txt"); });
     if (gTileCount < 0 || gTileCount > MAX_GROUND_TILES) std::abort();
   }
   return 0;

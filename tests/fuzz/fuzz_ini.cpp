@@ -23,7 +23,7 @@ void writeInput(const char* name, const void* data, size_t size) { fuzzsupport::
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeInput("t.ini", data, size);
-  {
+  fuzzsupport::guarded([] {
     IniFile ini("t.ini");
     for (const char* section : {"Adjustables", "General", "Language1", "s", "a"}) {
       ini.SelectSection(section);
@@ -34,20 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ini.GetFloat(key, 2.0f);
       }
     }
-  }
+  });
   writeInput("adjust.ini", data, size);
-  loadAdjustables(ADJUST_READ_ONLY);
+  fuzzsupport::guarded([] { loadAdjustables(ADJUST_READ_ONLY); });
   // What the exit would write back, merged from the file's rows (in memory only).
-  savedAdjustablesText();
+  fuzzsupport::guarded([] { savedAdjustablesText(); });
   writeInput("korvane.ini", data, size);
-  loadConfig();
+  fuzzsupport::guarded([] { loadConfig(); });
   writeInput("lang.ini", data, size);
   active_language = 1;
-  InitLanguageSystem();
+  fuzzsupport::guarded([] { InitLanguageSystem(); });
   shutdownLanguageSystem();
   // The writer parses too; every write waits for the disk, so it runs on a quarter of the smaller inputs.
   if (size == 0 || size > 4096 || (data[0] & 3) != 0) return 0;
-  WriteIniString("t.ini", "a", "x", "1");
-  WriteIniInt("t.ini", "s", "gamma", 3);
+  fuzzsupport::guarded([] {
+    WriteIniString("t.ini", "a", "x", "1");
+    WriteIniInt("t.ini", "s", "gamma", 3);
+  });
   return 0;
 }

@@ -15,6 +15,10 @@
 #include "core/vfs.h"
 #include "tests/fuzz/fuzz_support.h"
 
+namespace {
+void oneInput(uint8_t kind, const uint8_t* bytes, const char* text, size_t n);
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::enterFuzzWorkDir("kvfuzzlv");
   setMapSize(40, 30);
@@ -26,8 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const char* text = reinterpret_cast<const char*>(data + 1);
   const size_t n = size - 1;
+  fuzzsupport::guarded([&] { oneInput(data[0], data + 1, text, n); });
+  return 0;
+}
+
+namespace {
+void oneInput(uint8_t kind, const uint8_t* bytes, const char* text, size_t n) {
   std::string path;
-  switch (data[0] % 7) {
+  switch (kind % 7) {
     case 0:
       if (parseLevelList(text, n))
         for (int side = -1; side <= 2; ++side)
@@ -39,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const MpMapEntry& e : gMpMaps) mpLevelPath(e.name.c_str(), &path);
       break;
     case 2:
-      readLevelDataBytes(data + 1, n);
+      readLevelDataBytes(bytes, n);
       for (const MainBase& b : gMainBases)
         if (b.state != 0 && !isCellInMap(b.cellX, b.cellY)) std::abort();
       break;
@@ -58,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fclose(f);
       loadLevelIni("level.ini");
       levelIniText();
-      resetQuitStateForTests();
       break;
     }
     default: {
@@ -68,5 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
-  return 0;
 }
+}  // namespace

@@ -15,9 +15,9 @@
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/texture_slots.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-void ignoreExit(int) {}
 
 std::string tempPath() {
   static std::string path = "/tmp/kv_fuzz_meshes_" + std::to_string(getpid()) + ".bin";
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
     initLookupTables();
-    setExitFunctionForTests(ignoreExit);
+    fuzzsupport::stopLoadersAtFatalErrors();
     setupCamera();
     clipping = 1;
     ready = true;
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t mode = data[0] % 3;
   writeFile(data + 1, size - 1);
   if (mode == 2) {
-    loadMaterials(tempPath().c_str(), data[0] & 4 ? 1 : 0);
+    fuzzsupport::guarded([&] { loadMaterials(tempPath().c_str(), data[0] & 4 ? 1 : 0); });
     return 0;
   }
   // A few known materials so faces can name them.
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f) {
     std::fwrite(kList, 1, sizeof(kList) - 1, f);
     std::fclose(f);
-    loadMaterials("/tmp/kv_fuzz_meshes_list.txt", 0);
+    fuzzsupport::guarded([] { loadMaterials("/tmp/kv_fuzz_meshes_list.txt", 0); });
   }
-  loadMeshes();
+  fuzzsupport::guarded([] { loadMeshes(); });
   return 0;
 }

@@ -44,6 +44,10 @@ void catalogue(const std::string& dat) {
 }
 }  // namespace
 
+namespace {
+void oneInput(uint8_t kind, const uint8_t* body, size_t n);
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::enterFuzzWorkDir("kvfuzzob");
   std::filesystem::create_directory("elements");
@@ -58,7 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* body = data + 1;
   const size_t n = size - 1;
   resetTextureSlotsForTests();
-  switch (data[0] & 3) {
+  fuzzsupport::guarded([&] { oneInput(data[0], body, n); });
+  return 0;
+}
+
+namespace {
+void oneInput(uint8_t kind, const uint8_t* body, size_t n) {
+  switch (kind & 3) {
     case 0: {  // a .map list over a catalogue of one definition
       std::remove("elements/kvf.m");
       std::remove("elements/kvf.bbm");
@@ -73,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {  // a free-area mask, then pasted
       std::remove("elements/kvf.m");
       std::remove("elements/kvf.bbm");
-      writeFile((data[0] & 3) == 1 ? "elements/kvf.m" : "elements/kvf.bbm", body, n);
+      writeFile((kind & 3) == 1 ? "elements/kvf.m" : "elements/kvf.bbm", body, n);
       catalogue("f,kvf,0,0\n");
       if (gObstacleCatalogueCount == 1) {
         resetQuitStateForTests();
@@ -90,5 +100,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (n < 2048) catalogue(std::string(reinterpret_cast<const char*>(body), n));
       break;
   }
-  return 0;
 }
+}  // namespace

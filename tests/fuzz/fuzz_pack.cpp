@@ -7,6 +7,10 @@
 #include <string>
 #include "tests/fuzz/fuzz_support.h"
 
+namespace {
+void readPack();
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::enterFuzzWorkDir("kvfuzzpack");
   return 0;
@@ -18,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   mountNoPacks();
+  fuzzsupport::guarded(readPack);
+  mountNoPacks();
+  return 0;
+}
+
+namespace {
+void readPack() {
   if (addBigFile("fuzz.big")) {
     for (const std::string& name : packEntryNames(0)) {
       if (name.find('\0') != std::string::npos) continue;  // cannot be asked for by a C string
@@ -38,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!a.Eof()) std::abort();
     }
   }
-  mountNoPacks();
-  return 0;
 }
+}  // namespace

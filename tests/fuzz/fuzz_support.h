@@ -1,5 +1,5 @@
 // Start-up shared by fuzz targets that read files by name: a private temporary directory as the working
-// directory (removed at exit), no packs, the tables, fatal errors recorded instead of ending the run, and
+// directory (removed at exit), no packs, the tables, fatal errors ending the input instead of the run, and
 // a small texture standing in for every texture file the input names.
 #pragma once
 #include <cstdio>
@@ -16,6 +16,26 @@
 #include "tools/formats/texture_3df.h"
 
 namespace fuzzsupport {
+// A fatal error ends the program; here it ends the input instead. It must never return into the loader
+// that met it (the exit path has freed what that loader holds), so it unwinds to guarded() below.
+struct FatalExit {};
+[[noreturn]] inline void stopAtFatalExit(int) { throw FatalExit{}; }
+
+inline void stopLoadersAtFatalErrors() {
+  setExitFunctionForTests(stopAtFatalExit);
+  setFatalEchoForTests(false);
+}
+
+// Runs one loader over the input; a fatal error stops it where it stood, and the next one may run again.
+template <typename Work>
+void guarded(Work&& work) {
+  try {
+    work();
+  } catch (const FatalExit&) {
+  }
+  resetQuitStateForTests();
+}
+
 inline std::string& workDir() {
   static std::string dir;
   return dir;
@@ -43,7 +63,7 @@ inline void enterFuzzWorkDir(const char* prefix) {
   std::atexit(removeWorkDir);
   mountNoPacks();
   initLookupTables();
-  setExitFunctionForTests([](int) {});
+  stopLoadersAtFatalErrors();
   static const std::vector<uint8_t> standIn = kv_formats::flatTexture565(8, 0x1234);
   setMissingTextureStandInForTests(&standIn);
 }

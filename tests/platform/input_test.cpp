@@ -51,6 +51,40 @@ TEST(Input, ScriptDeliversByFrameAndQuitsWhenSpent) {
   platClearInput();
 }
 
+namespace {
+int gQuitCalls = 0;
+void countQuit() { ++gQuitCalls; }
+}  // namespace
+
+// A screen that reads no messages for a while (a fade, the loading screen) still takes the window's
+// events with every frame it shows: a close request reaches the quit handler at that frame, and input
+// given meanwhile can be dropped before the next loop reads the queue.
+TEST(Input, PresentsTakeEventsAndCloseRequestsReachTheHandler) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platClearInput();
+  const uint32_t base = platPresentCount();
+  const std::string script = std::to_string(base + 1) + " key ESCAPE\n" + std::to_string(base + 1) +
+                             " lclick 5 5\n" + std::to_string(base + 2) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  gQuitCalls = 0;
+  platSetQuitHandler(countQuit);
+  uint16_t frame[4] = {0, 0, 0, 0};
+  platPresentFrame(frame, 2, 2, 4);
+  EXPECT_EQ(gQuitCalls, 0);
+  platPresentFrame(frame, 2, 2, 4);
+  EXPECT_EQ(gQuitCalls, 1);
+  platSetQuitHandler(nullptr);
+  platDiscardInput();
+  // The keys and the click are gone; the close request stays for the loop that reads next.
+  InputMessage m;
+  ASSERT_TRUE(platPeekMessage(&m, true));
+  EXPECT_EQ(m.message, MSG_QUIT);
+  EXPECT_FALSE(platKeyDown(KEY_ESCAPE));
+  platClearInput();
+}
+
 TEST(Codepage, PolishLettersRoundTrip) {
   const char* utf8 = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84";
   std::string cp = utf8ToCp1250(utf8);

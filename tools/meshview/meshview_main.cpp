@@ -198,7 +198,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kv_meshview: the platform layer did not start\n");
     return 1;
   }
-  openDebugLogs();
+  // The log goes to the data folder, or to a folder of its own: never into the one the viewer is run from.
+  std::string logDir = dataDir;
+  if (logDir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path own = std::filesystem::temp_directory_path(ec) / "kv_meshview";
+    std::filesystem::create_directories(own, ec);
+    logDir = own.string();
+  }
+  openDebugLogsIn(logDir);
   // Only the packs asked for: the current directory's pack list is not the viewer's business.
   mountNoPacks();
   if (!dataDir.empty() && !mountDataPacks(dataDir)) {

@@ -13,6 +13,9 @@
 #include "tools/scene/scene_textures.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -25,12 +28,40 @@ struct Line {
   std::vector<std::string> words;
 };
 
+// A number of a scene line: decimal or 0x hexadecimal, finite, and small enough that every field it
+// goes to (32-bit words, ints, floats) holds it. "nan", "inf" and 1e300 are refused like words.
 bool number(const std::string& w, double* v) {
+  if (w.empty()) return false;
   char* end = nullptr;
-  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) *v = static_cast<double>(std::strtoul(w.c_str(), &end, 16));
-  else *v = std::strtod(w.c_str(), &end);
-  return end && *end == 0 && !w.empty();
+  errno = 0;
+  double d;
+  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+    if (w[2] == '-' || w[2] == '+') return false;
+    d = static_cast<double>(std::strtoull(w.c_str(), &end, 16));
+  } else {
+    d = std::strtod(w.c_str(), &end);
+  }
+  if (!end || *end != 0 || errno == ERANGE || !std::isfinite(d) || d < -4294967295.0 || d > 4294967295.0) return false;
+  *v = d;
+  return true;
 }
+
+// A whole number within [low, high]; false for anything else (fractions are cut toward zero first).
+bool wholeIn(double v, double low, double high, int* out) {
+  if (!(v >= low && v <= high)) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// An int field from a checked number: values past the int range are held at its ends.
+int clampInt(double v) {
+  if (v <= -2147483648.0) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<int>(v);
+}
+
+// A 32-bit word from a checked number; negative values wrap as they would in a 32-bit int.
+uint32_t wordOf(double v) { return static_cast<uint32_t>(static_cast<int64_t>(v)); }
 
 bool numbers(const Line& l, size_t first, size_t count, double* out) {
   if (l.words.size() != first + count) return false;
@@ -54,7 +85,7 @@ void vertexFrom(const double* n, GrVertex* v) {
   v->z = 1234.5f;  // any value: drawTriangle must give it back
 }
 
-uint8_t byteOf(double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t byteOf(double v) { return static_cast<uint8_t>(v > 0 ? (v < 255 ? v : 255) : 0); }
 }  // namespace
 
 std::vector<uint8_t> SceneFrame::rgb() const {
@@ -126,8 +157,10 @@ bool runScene(const std::string& text, const SceneOverrides& ov, SceneFrame* out
       int k = -1;
       for (int i = 0; i < 3; ++i)
         if (l.words.size() > 1 && l.words[1] == liquidNames[i]) k = i;
-      if (k < 0 || !numbers(l, 2, 2, n)) return fail(l, "liquidslots water|acid|ice TOP COUNT");
-      ranges[k] = {static_cast<int32_t>(n[0]), static_cast<int32_t>(n[1])};
+      int top = 0, count = 0;
+      if (k < 0 || !numbers(l, 2, 2, n) || !wholeIn(n[0], -1, 511, &top) || !wholeIn(n[1], 0, 512, &count))
+        return fail(l, "liquidslots water|acid|ice TOP (-1..511) COUNT (0..512)");
+      ranges[k] = {top, count};
     }
   }
   if (ov.mmx >= 0) mmx = ov.mmx;
@@ -161,14 +194,14 @@ bool runScene(const std::string& text, const SceneOverrides& ov, SceneFrame* out
     if (c == "texture") {
       // texture SLOT PATTERN FORMAT W H
       double d[3];
+      int slot = 0, w = 0, h = 0;
       if (l.words.size() != 6 || !number(l.words[1], &d[0]) || !number(l.words[4], &d[1]) || !number(l.words[5], &d[2]) ||
-          d[0] < 0 || d[0] >= 512) {
-        ok = fail(l, "texture SLOT PATTERN FORMAT W H");
+          !wholeIn(d[0], 0, 511, &slot) || !wholeIn(d[1], 1, 4096, &w) || !wholeIn(d[2], 1, 4096, &h)) {
+        ok = fail(l, "texture SLOT (0..511) PATTERN FORMAT W H");
         break;
       }
-      const int slot = static_cast<int>(d[0]);
       SceneTexture& t = textures[slot];
-      if (!makeSceneTexture(l.words[2], l.words[3], static_cast<int>(d[1]), static_cast<int>(d[2]), &t)) {
+      if (!makeSceneTexture(l.words[2], l.words[3], w, h, &t)) {
         ok = fail(l, "unknown pattern or format, or a side that is not a power of two");
         break;
       }
@@ -178,13 +211,13 @@ bool runScene(const std::string& text, const SceneOverrides& ov, SceneFrame* out
       downloadTexture(slot, &t.slot);
     } else if (c == "select") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "select SLOT"); break; }
-      selectTexture(static_cast<int>(n[0]));
+      selectTexture(clampInt(n[0]));
     } else if (c == "state") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "state WORD"); break; }
-      gRenderState = static_cast<uint32_t>(n[0]);
+      gRenderState = wordOf(n[0]);
     } else if (c == "constant") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "constant 0xAARRGGBB"); break; }
-      gConstantColor = static_cast<uint32_t>(n[0]);
+      gConstantColor = wordOf(n[0]);
     } else if (c == "alphaintensity") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "alphaintensity 0|1"); break; }
       gAlphaIntensity = n[0] != 0;
@@ -197,10 +230,10 @@ bool runScene(const std::string& text, const SceneOverrides& ov, SceneFrame* out
     } else if (c == "camera") {
       if (!numbers(l, 1, 5, n)) { ok = fail(l, "camera X Y DISTANCE ROTATION TILT"); break; }
       placeSceneCamera(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
-                       static_cast<int>(n[3]), static_cast<int>(n[4]));
+                       clampInt(n[3]), clampInt(n[4]));
     } else if (c == "frame") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "frame COUNTER"); break; }
-      gFrameCounter = static_cast<int>(n[0]);
+      gFrameCounter = clampInt(n[0]);
     } else if (c == "ground") {
       if (!numbers(l, 1, 1, n)) { ok = fail(l, "ground 0|1"); break; }
       drawSceneGround(n[0] != 0);
@@ -215,8 +248,8 @@ bool runScene(const std::string& text, const SceneOverrides& ov, SceneFrame* out
       if (!numbers(l, 1, 7, n)) { ok = fail(l, "rect X0 Y0 X1 Y1 R G B"); break; }
       flushSpans();
       const uint16_t p = packPixel(byteOf(n[4]), byteOf(n[5]), byteOf(n[6]));
-      for (int y = std::max(0, static_cast<int>(n[1])); y <= std::min(479, static_cast<int>(n[3])); ++y)
-        for (int x = std::max(0, static_cast<int>(n[0])); x <= std::min(639, static_cast<int>(n[2])); ++x)
+      for (int y = std::max(0, clampInt(n[1])); y <= std::min(479, clampInt(n[3])); ++y)
+        for (int x = std::max(0, clampInt(n[0])); x <= std::min(639, clampInt(n[2])); ++x)
           gFrameBuffer[y * 640 + x] = p;
     } else if (c == "tri" || c == "quad") {
       const size_t k = c == "tri" ? 3 : 4;

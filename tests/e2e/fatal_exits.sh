@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Fatal exits of the game and the developer tools on damaged data: each ends with its own exit code and
+# a message a person can see (stderr as well as DEBUG.LOG), never a crash, and the tools write no log
+# into the directory they are run from. Under the sanitizer build a read of freed memory on the way out
+# turns the expected exit code into the sanitizer's.
+set -u
+data="$1"
+work="$2/fatal_exits"
+tools="$3"  # the directory holding kv_levelview, kv_scene and kv_meshview
+rm -rf "$work"
+mkdir -p "$work"
+fail=0
+say() { echo "$*"; fail=1; }
+fresh() { rm -rf "$work/data"; mkdir -p "$work/data"; cp -r "$data"/. "$work/data"/; }
+export ASAN_OPTIONS=detect_leaks=0
+
+# A level with gates whose light file is cut short: the level is loaded with its animated obstacles,
+# then the light file's fatal error runs the whole exit path.
+fresh
+truncate -s 404 "$work/data/maps/lev_01/lev_01.lts"
+(cd "$work/data" && "$tools/kv_levelview" lev_01 -o "$work/lev.png" > "$work/out.txt" 2> "$work/err.txt")
+rc=$?
+[ $rc -eq 3 ] || { say "kv_levelview on a cut light file exited with $rc, not 3"; tail -20 "$work/err.txt"; }
+grep -qF "Fatal error: Error loading light file" "$work/err.txt" || say "the light file's fatal error is not on stderr"
+grep -qF "Removing animated obstacle defs" "$work/data/DEBUG.LOG" || say "the exit path did not run"
+[ "$(tail -n 1 "$work/data/DEBUG.LOG")" = "Error loading light file (2)" ] || say "the fatal message is not DEBUG.LOG's last line"
+
+# The game: a fatal error goes to stderr too, with exit code 3.
+fresh
+rm -f "$work/data/kvpak.lst"
+KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+rc=$?
+[ $rc -eq 3 ] || say "kv_soft without kvpak.lst exited with $rc, not 3"
+grep -qF "Fatal error: Unable to open 'kvpak.lst'" "$work/err.txt" || say "the missing pack list is not reported on stderr"
+
+# DEBUG.LOG cannot be created (a directory stands in its place): stderr says so and still gets the error.
+fresh
+rm -f "$work/data/kvpak.lst" "$work/data/DEBUG.LOG"
+mkdir "$work/data/DEBUG.LOG"
+KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+rc=$?
+[ $rc -eq 3 ] || say "kv_soft with an unwritable log exited with $rc, not 3"
+grep -qF "Cannot open DEBUG.LOG" "$work/err.txt" || say "an unwritable DEBUG.LOG is not reported on stderr"
+grep -qF "Fatal error: Unable to open 'kvpak.lst'" "$work/err.txt" || say "with no log, the fatal error is not on stderr"
+
+# A damaged pack: the message names the pack, not only the first file that could not be found in it.
+fresh
+size=$(stat -c %s "$work/data/kvdata.big")
+truncate -s $((size / 2)) "$work/data/kvdata.big"
+KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+rc=$?
+[ $rc -eq 3 ] || say "kv_soft with a damaged pack exited with $rc, not 3"
+grep -qF "damaged pack: kvdata.big" "$work/err.txt" || { say "the damaged pack is not named on stderr"; cat "$work/err.txt"; }
+grep -qF "damaged pack: kvdata.big" "$work/data/DEBUG.LOG" || say "the damaged pack is not named in DEBUG.LOG"
+
+# kv_scene refuses numbers that are no numbers (or too large) with a line number, instead of using them.
+while IFS= read -r line; do
+  printf '%s\nclear\n' "$line" > "$work/scene.txt"
+  "$tools/kv_scene" "$work/scene.txt" -o "$work/scene.png" > "$work/out.txt" 2> "$work/err.txt"
+  rc=$?
+  [ $rc -eq 1 ] || say "kv_scene on '$line' exited with $rc, not 1"
+  grep -qF "line 1:" "$work/err.txt" || say "kv_scene on '$line' did not name the line"
+done << 'EOF'
+texture nan checker rgb565 8 8
+texture -nan checker rgb565 8 8
+texture 1e300 checker rgb565 8 8
+texture 3 checker rgb565 nan 8
+select nan
+frame inf
+liquidslots water nan 4
+liquidslots water 511 99999999999
+liquid water nan 0 0
+EOF
+
+# kv_meshview run from a folder of its own: the log goes elsewhere, the folder stays as it was.
+fresh
+mkdir -p "$work/cwd"
+(cd "$work/cwd" && "$tools/kv_meshview" 'elements\kvbox.msh' --data "$work/data" -o "$work/mesh.png" > "$work/out.txt" 2> "$work/err.txt")
+rc=$?
+[ $rc -eq 0 ] || { say "kv_meshview exited with $rc"; cat "$work/err.txt"; }
+[ -z "$(ls -A "$work/cwd")" ] || say "kv_meshview wrote into the folder it was run from: $(ls -A "$work/cwd")"
+
+rm -rf "$work/data"
+[ $fail -eq 0 ] && echo "fatal exits: all checks passed"
+exit $fail
