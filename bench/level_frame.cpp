@@ -72,12 +72,7 @@ void BM_LevelFrame(benchmark::State& state) {
   }
   LevelView& viewer = *level;
   // Across the river: lake bed, water, wall, rocks and bases in one frame.
-  ViewParams camera{};
-  camera.rotation = 32;
-  camera.tilt = -40;
-  camera.x = 2000.0f;
-  camera.y = 1800.0f;
-  camera.z = -3000.0f;
+  const ViewParams camera = riverOverviewCamera();
   LevelViewFrame frame;
   // The first frame compiles and uploads what the device needs: not timed.
   viewer.Draw(camera, &frame);

@@ -127,12 +127,7 @@ TEST_F(GlLevel, RiverOverviewMatchesTheSoftwarePicture) {
   LevelView viewer;
   std::string error;
   ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  ViewParams camera{};
-  camera.rotation = 32;
-  camera.tilt = -40;
-  camera.x = 2000.0f;
-  camera.y = 1800.0f;
-  camera.z = -3000.0f;
+  const ViewParams camera = riverOverviewCamera();
   const std::vector<uint8_t> actual = draw(viewer, camera);
   EXPECT_EQ(gFatalCount, 0) << log();
   EXPECT_GT(viewer.stats().waterTriangles, 0);
