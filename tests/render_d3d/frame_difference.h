@@ -40,3 +40,9 @@ inline FrameDifference frameDifference(const std::vector<uint8_t>& a, const std:
 // KV_UPDATE_GOLDEN=1 (the result says so); on a mismatch the actual frame and a diff go to
 // build/render_d3d_failures. Empty result: matched.
 std::string checkOwnGlGolden(const std::string& name, const std::vector<uint8_t>& actual, bool* updated);
+
+// Compares a 640x480 frame with the software renderer's picture of the same view (a PNG under the
+// source tree) within the allowance; prints the measured difference. On a failure the actual frame and
+// a diff go to build/render_d3d_failures. Empty result: within the allowance.
+std::string checkAgainstSoftPicture(const std::string& softPng, const std::string& name,
+                                    const std::vector<uint8_t>& actual, double mean, double outside);

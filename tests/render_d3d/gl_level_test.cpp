@@ -56,23 +56,9 @@ class GlLevel : public GeneratedLevelTest {
   // Compares with the software renderer's picture (tests/battlefield/golden/NAME.png) within the
   // allowance and with the device's own golden picture.
   void compare(const std::string& name, const std::vector<uint8_t>& actual, double mean, double outside) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> soft;
-    ASSERT_TRUE(kv_formats::readPngRgb(std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png", &w,
-                                       &h, &soft));
-    ASSERT_EQ(soft.size(), actual.size());
-    std::vector<uint8_t> diff;
-    const FrameDifference d = frameDifference(actual, soft, &diff);
-    std::printf("%s against the software renderer: mean %.2f, beyond 48: %.2f%%\n", name.c_str(), d.mean,
-                d.outside * 100);
-    if (d.mean > mean || d.outside > outside) {
-      const std::string dir = std::string(KV_BUILD_DIR) + "/render_d3d_failures";
-      std::filesystem::create_directories(dir);
-      kv_formats::writePngRgb(dir + "/" + name + "-gl-actual.png", 640, 480, actual.data());
-      kv_formats::writePngRgb(dir + "/" + name + "-gl-vs-soft-diff.png", 640, 480, diff.data());
-      ADD_FAILURE() << name << ": mean " << d.mean << " (allowed " << mean << "), beyond 48 " << d.outside
-                    << " (allowed " << outside << ")";
-    }
+    EXPECT_EQ(checkAgainstSoftPicture(std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png",
+                                      name, actual, mean, outside),
+              "");
     bool updated = false;
     const std::string own = checkOwnGlGolden(name, actual, &updated);
     if (updated) GTEST_SKIP() << own;

@@ -26,41 +26,23 @@ struct ModelCase {
   double mean, outside;  // allowed mean channel difference and share of pixels more than 48 apart
 };
 
-int gFatals = 0;
-
-class GlModel : public ::testing::TestWithParam<ModelCase> {
+class GlModel : public ::testing::TestWithParam<ModelCase>, public sample_models::SampleModelTest {
  protected:
   void SetUp() override {
     std::string why;
     PlatD3DDevice* gl = sharedSoftwareGlDevice(&why);
     if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
     dxUseDevice(gl);
-    dir_ = std::make_unique<ScopedTempDir>();
-    openDebugLogs();
-    setExitFunctionForTests([](int) { ++gFatals; });
-    resetQuitStateForTests();
-    gFatals = 0;
-    resetMaterialsForTests();
-    resetAnimatsForTests();
-    sample_models::writeSampleFiles(*dir_);
-    sample_models::setMenuPlacements();
+    setUpModels();
   }
   void TearDown() override {
-    if (!dir_) return;
     if (device) {
       endScene();
       closeDisplay();
       dxUseDevice(nullptr);
     }
-    resetMenuSceneForTests();
-    resetAnimatsForTests();
-    resetMaterialsForTests();
-    setExitFunctionForTests(nullptr);
-    resetQuitStateForTests();
-    closeDebugLogsForTests();
-    dir_.reset();
+    tearDownModels();
   }
-  std::unique_ptr<ScopedTempDir> dir_;
 };
 
 TEST_P(GlModel, MatchesTheSoftwarePicture) {
@@ -81,8 +63,8 @@ TEST_P(GlModel, MatchesTheSoftwarePicture) {
   } else {
     ok = renderMenu(c.frame, &frame, &error);
   }
-  ASSERT_TRUE(ok) << error << "\n" << dir_->read("DEBUG.LOG");
-  ASSERT_EQ(gFatals, 0) << dir_->read("DEBUG.LOG");
+  ASSERT_TRUE(ok) << error << "\n" << log();
+  ASSERT_EQ(fatals, 0) << log();
   ASSERT_EQ(frame.width, 640);
   const std::vector<uint8_t> actual = kv_formats::rgbFromPixels16(frame.pixels.data(), frame.width, frame.height,
                                                                   frame.width, frame.redMask, frame.greenMask,
@@ -90,22 +72,9 @@ TEST_P(GlModel, MatchesTheSoftwarePicture) {
   size_t lit = 0;
   for (uint8_t b : actual) lit += b != 0;
   EXPECT_GT(lit, 3000u);
-  int w = 0, h = 0;
-  std::vector<uint8_t> soft;
-  ASSERT_TRUE(kv_formats::readPngRgb(std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + c.name + ".png", &w,
-                                     &h, &soft));
-  ASSERT_EQ(soft.size(), actual.size());
-  std::vector<uint8_t> diff;
-  const FrameDifference d = frameDifference(actual, soft, &diff);
-  std::printf("%s against the software renderer: mean %.2f, beyond 48: %.2f%%\n", c.name, d.mean, d.outside * 100);
-  if (d.mean > c.mean || d.outside > c.outside) {
-    const std::string dir = std::string(KV_BUILD_DIR) + "/render_d3d_failures";
-    std::filesystem::create_directories(dir);
-    kv_formats::writePngRgb(dir + "/" + c.name + "-gl-actual.png", 640, 480, actual.data());
-    kv_formats::writePngRgb(dir + "/" + c.name + "-gl-vs-soft-diff.png", 640, 480, diff.data());
-    ADD_FAILURE() << c.name << ": mean " << d.mean << " (allowed " << c.mean << "), beyond 48 " << d.outside
-                  << " (allowed " << c.outside << ")";
-  }
+  EXPECT_EQ(checkAgainstSoftPicture(std::string(KV_SOURCE_DIR) + "/tests/render_soft/golden/" + c.name + ".png",
+                                    c.name, actual, c.mean, c.outside),
+            "");
   bool updated = false;
   const std::string own = checkOwnGlGolden(c.name, actual, &updated);
   if (updated) GTEST_SKIP() << own;

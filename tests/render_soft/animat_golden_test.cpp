@@ -33,31 +33,10 @@ struct ModelCase {
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
-int gFatals = 0;
-
-class ModelGolden : public ::testing::TestWithParam<ModelCase> {
+class ModelGolden : public ::testing::TestWithParam<ModelCase>, public sample_models::SampleModelTest {
  protected:
-  void SetUp() override {
-    dir_ = std::make_unique<ScopedTempDir>();
-    openDebugLogs();
-    setExitFunctionForTests([](int) { ++gFatals; });
-    resetQuitStateForTests();
-    gFatals = 0;
-    resetMaterialsForTests();
-    resetAnimatsForTests();
-    sample_models::writeSampleFiles(*dir_);
-    sample_models::setMenuPlacements();
-  }
-  void TearDown() override {
-    resetMenuSceneForTests();
-    resetAnimatsForTests();
-    resetMaterialsForTests();
-    setExitFunctionForTests(nullptr);
-    resetQuitStateForTests();
-    closeDebugLogsForTests();
-    dir_.reset();
-  }
-  std::unique_ptr<ScopedTempDir> dir_;
+  void SetUp() override { setUpModels(); }
+  void TearDown() override { tearDownModels(); }
 };
 
 TEST_P(ModelGolden, MatchesExpectedPicture) {
@@ -76,8 +55,8 @@ TEST_P(ModelGolden, MatchesExpectedPicture) {
   } else {
     ok = renderMenu(c.frame, &frame, &error);
   }
-  ASSERT_TRUE(ok) << error << "\n" << dir_->read("DEBUG.LOG");
-  ASSERT_EQ(gFatals, 0) << dir_->read("DEBUG.LOG");
+  ASSERT_TRUE(ok) << error << "\n" << log();
+  ASSERT_EQ(fatals, 0) << log();
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 480);
   const std::vector<uint8_t> actual = frame.rgb();

@@ -2,7 +2,15 @@
 // the menu placements of the generator's adjustment table: what the model and menu golden frames of
 // both builds draw.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
+
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
 
 #include "engine3d/menu_scene.h"
 #include "engine3d/scene.h"
@@ -50,4 +58,35 @@ inline void setMenuPlacements() {
   logo_fire_spd = 0.02f;
   glide_new_zmult = 12.0f;
 }
+
+// A test directory holding the sample models, the menu placements set, fatal errors counted.
+class SampleModelTest {
+ public:
+  static inline int fatals = 0;
+  void setUpModels() {
+    dir_ = std::make_unique<ScopedTempDir>();
+    openDebugLogs();
+    setExitFunctionForTests([](int) { ++fatals; });
+    resetQuitStateForTests();
+    fatals = 0;
+    resetMaterialsForTests();
+    resetAnimatsForTests();
+    writeSampleFiles(*dir_);
+    setMenuPlacements();
+  }
+  void tearDownModels() {
+    if (!dir_) return;
+    resetMenuSceneForTests();
+    resetAnimatsForTests();
+    resetMaterialsForTests();
+    setExitFunctionForTests(nullptr);
+    resetQuitStateForTests();
+    closeDebugLogsForTests();
+    dir_.reset();
+  }
+  std::string log() const { return dir_ ? dir_->read("DEBUG.LOG") : std::string(); }
+
+ private:
+  std::unique_ptr<ScopedTempDir> dir_;
+};
 }  // namespace sample_models
