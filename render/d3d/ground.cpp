@@ -242,6 +242,7 @@ void drawBottom() {
   if (hide_ground) return;
   // The first ground cell of the frame selects its texture afresh.
   lastTextureNo = -1;
+  const uint32_t saved = gRenderState;
   groundStates();
   // The clipper's ground vertices carry their own lit colour with alpha 0x80 (blending is off).
   dxRgbFromVertices();
@@ -250,6 +251,8 @@ void drawBottom() {
   gConstantColor = 0x80FFFFFFu;
   gAlphaIntensity = 0;
   if (!hide_bottom) drawBottomCells();
+  dxFlushTriangles();
+  gRenderState = saved;
 }
 
 void drawGround() {
