@@ -26,6 +26,13 @@ void useTexture(int slot) {
 
 // ---- The clip batch ----
 
+namespace {
+// The batch's faces through the clip-and-draw call the builds share.
+void clipRun(Face* faces, int count) {
+  if (count > 0) clipGroundRun(faces, count);
+}
+}  // namespace
+
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
   if (b.faceCount > 0) {
@@ -47,7 +54,7 @@ void drawGroundClip() {
     // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
     const int32_t savedMask = gClipFaceMask;
     gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
-    clipGroundRun(gGroundClipFaces, b.faceCount);
+    clipRun(gGroundClipFaces, b.faceCount);
     gClipFaceMask = savedMask;
     if (lakeBed) {
       gProjDepthScale = saved[0];
