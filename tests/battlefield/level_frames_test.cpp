@@ -1,7 +1,7 @@
 // The generated campaign levels started as the game starts them and drawn from their initial camera and
 // from beside their gates through the software renderer (ground, lake beds, water, obstacles, main
 // bases), compared with expected pictures by checksum.
-#include "tests/support/level_data_fixture.h"
+#include "tests/engine3d/engine_fixture.h"
 #include "tests/support/golden.h"
 
 #include <cstdlib>
@@ -22,7 +22,48 @@
 using namespace enginetest;
 
 namespace {
-using LevelFrames = GeneratedLevelTest;
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LevelFrames : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
+    setMissingTextureStandInForTests(nullptr);
+    // The game's values of every adjustable, from the generated adjust.ini; the values before are put
+    // back afterwards so the other tests of this program see what they expect.
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    saved_.assign(text, size);
+    std::free(text);
+    const std::string adjust = readFile(KV_BUILD_DIR "/DATA/adjust.ini");
+    ASSERT_FALSE(adjust.empty());
+    write("adjust.ini", adjust);
+    loadAdjustables(ADJUST_READ_ONLY);
+    // The level sets are loose files beside the pack (the editor writes them): the test's directory
+    // gets a copy, as the game's directory holds them.
+    std::error_code ec;
+    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(mountBuildDataPack());
+  }
+  void TearDown() override {
+    write("adjust.ini", saved_);
+    loadAdjustables(ADJUST_READ_ONLY);
+    clearMainBases();
+    shutdownPackFiles();
+    mountNoPacks();
+    resetTextureSlotsForTests();
+    EngineTest::TearDown();
+  }
+  std::string saved_;
+};
 
 struct LevelCase {
   const char* level;
