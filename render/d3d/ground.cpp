@@ -60,15 +60,19 @@ void drawQuad(uint8_t triangles) {
 
 inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }
 
+// The lake bed's depth factor; one that is not positive (or not finite) would put the bed at infinite
+// or negative depth, so it counts as 1.
+float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
+
 // A grid corner of a floor cell as the device's vertex and the clip vertex's colour.
 void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* out, float rgb[3]) {
   const GroundScreenVertex& p = GroundScreenMap[vr][vc];
   cornerLight(vr, vc, rgb);
-  const float factor = lakeBed ? oow_mult : 1.0f;
+  const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
   out->sx = p.x;
   out->sy = p.y;
   const float depth = p.w > 0.0f ? (12.0f / p.w) * dxZmul : 1.0f;
-  out->sz = lakeBed && oow_mult > 0.0f ? depth * (1.0f / oow_mult) : depth;
+  out->sz = depth * (1.0f / factor);
   out->rhw = p.w * factor;
   out->color = packRgb(rgb);
   out->specular = 0;
@@ -127,7 +131,7 @@ void floorCells(bool lakeBed) {
   if (ground_no_clipping) return;
   // The clipped lake bed gets the same depth scaling as the cells drawn directly.
   const float savedZmul = dxZmul;
-  if (lakeBed && oow_mult > 0.0f && std::isfinite(oow_mult)) dxZmul = dxZmul * (1.0f / oow_mult);
+  if (lakeBed) dxZmul = dxZmul * (1.0f / lakeBedDepthFactor());
   drawGroundClip();
   if (lakeBed) lastTextureNo = -1;
   dxZmul = savedZmul;

@@ -130,6 +130,17 @@ TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
   drawGround();
   // Three whole cells and the dry half of the first.
   EXPECT_EQ(indexCount(), 3 * 6 + 3);
+  // A depth factor that is not positive counts as 1: the bed at the floor's depth, never at 1/w = 0.
+  for (float bad : {0.0f, -2.0f}) {
+    oow_mult = bad;
+    dev().calls.clear();
+    drawBottom();
+    dxFlushTriangles();
+    ASSERT_EQ(indexCount(), 3);
+    const PlatTLVertex& v = draws()[0]->vertices[draws()[0]->indices[0]];
+    EXPECT_FLOAT_EQ(v.rhw, 0.5f) << bad;
+    EXPECT_FLOAT_EQ(v.sz, 24.0f / 1000.0f) << bad;
+  }
 }
 
 TEST_F(D3dGround, AFlippedCellStartsAtItsSecondCornerAndCutAwayTilesAreSkipped) {
