@@ -183,12 +183,7 @@ TEST_F(LevelFrames, RiverOverviewMatchesExpectedPicture) {
   LevelView viewer;
   std::string error;
   ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  ViewParams camera{};
-  camera.rotation = 32;
-  camera.tilt = -40;
-  camera.x = 2000.0f;
-  camera.y = 1800.0f;
-  camera.z = -3000.0f;
+  const ViewParams camera = riverOverviewCamera();
   LevelViewFrame frame;
   viewer.Draw(camera, &frame);
   EXPECT_EQ(gFatalCount, 0) << log();
