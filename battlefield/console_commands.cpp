@@ -77,8 +77,9 @@ const char* yesNo(uint8_t v, const char* yes, const char* no) { return v ? yes :
 
 void cmdDgd(const char*) {
   consolePrintf("Side: %c Level: %d Money: %d\n", gdata.side ? 'B' : 'A', gdata.level, gdata.money);
+  // The nine inventions are the boosters 0 to 8, named by texts 732 to 740 as everywhere else in the game.
   for (int i = 0; i < 9; ++i)
-    consolePrintf("%s %s %s\n", languageText(731 + i), yesNo(gdata.boosterAvailable[i], "available", "not available"),
+    consolePrintf("%s %s %s\n", languageText(732 + i), yesNo(gdata.boosterAvailable[i], "available", "not available"),
                   yesNo(gdata.boosterOwned[i], "owned", "not owned"));
   for (int i = 0; i < 8; ++i)
     consolePrintf("upgrade %d: %s %s\n", i + 1, yesNo(gdata.upgradeAvailable[i], "available", "not available"),
