@@ -2,6 +2,7 @@
 // arguments, the state it changes and the text it prints; listing, completion and remote lines.
 #include "tests/engine3d/engine_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -29,11 +30,13 @@
 #include "platform/input.h"
 #include "robots/console_commands.h"
 #include "robots/parts.h"
+#include "robots/placement.h"
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
 #include "tools/levelview/levelview.h"
 #include "ui/console_commands.h"
+#include "ui/door.h"
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
 #include "ui/view.h"
@@ -157,8 +160,12 @@ void expectCase(const Case& c) {
     EXPECT_NE(found, std::string::npos) << "'" << c.line << "' should print '" << p << "', printed:\n" << out;
     if (found != std::string::npos) at = found + p.size();
   }
-  if (c.printed.empty()) EXPECT_EQ(out, "") << "'" << c.line << "' should print nothing";
-  if (c.state) EXPECT_TRUE(c.state()) << "state after '" << c.line << "'";
+  if (c.printed.empty()) {
+    EXPECT_EQ(out, "") << "'" << c.line << "' should print nothing";
+  }
+  if (c.state) {
+    EXPECT_TRUE(c.state()) << "state after '" << c.line << "'";
+  }
 }
 }  // namespace
 
@@ -395,4 +402,93 @@ TEST_F(ConsoleCommands, HelpListsAndTabCompletesEveryCommand) {
     EXPECT_TRUE(reached) << name;
   }
   qy_lock = savedLock;
+}
+
+TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
+  const Case cases[] = {
+      {"close_door", {}, [] { return gDoor.active == 1 && door_dx == 1 && door_advance == 0; }},
+      {"open_door", {}, [] { return gDoor.active == 1 && door_dx == -1; }},
+      {"showVals camera_z", {"camera_z"}, nullptr},
+      {"ddump", {"Debugger log dumped"}, nullptr},
+      {"nosuchword 3", {"Keyword not found: 'nosuchword'"}, nullptr},
+      {"recalcShadow", {}, nullptr},
+      {"recalcSpot", {}, nullptr},
+      {"reload_map_texture", {}, nullptr},
+  };
+  for (const Case& c : cases) expectCase(c);
+  gDoor.active = 0;
+
+  // quit ends the program through the fatal exit with its text.
+  run("quit");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Quit on debugger request"));
+  rearm();
+  gFatalCount = 0;
+
+  // calcSight marks what the selected robot sees, and with show_paths shows the marker tile there.
+  Robot* mine = firstOf(0);
+  ASSERT_NE(mine, nullptr);
+  mine->selected = 1;
+  const int32_t savedShow = show_paths, savedTile = show_path_tile_nr;
+  show_paths = 1;
+  show_path_tile_nr = 7;
+  run("calcSight 3");
+  const int cx = mine->legs->cell[0], cy = mine->legs->cell[1];
+  EXPECT_TRUE(Battlefield[0][cy][cx].flags & SEARCH_VISITED);
+  EXPECT_EQ(GroundMap[cy][cx].tile, 7);
+  int marked = 0;
+  for (int y = 0; y < map_size_y; ++y)
+    for (int x = 0; x < map_size_x; ++x) {
+      if (!(Battlefield[0][y][x].flags & SEARCH_VISITED)) continue;
+      ++marked;
+      EXPECT_LE(std::max(std::abs(x - cx), std::abs(y - cy)), 3 + 1) << x << "," << y;  // near the robot only
+    }
+  EXPECT_GT(marked, 1);
+  show_paths = savedShow;
+  show_path_tile_nr = savedTile;
+
+  // Without the catalogue on the disk or in the packs, getINI says so instead of ending the program.
+  shutdownPackFiles();
+  mountNoPacks();
+  std::filesystem::remove("tessel.ini");
+  expectCase({"getINI Head0,Class", {"Cannot open tessel.ini"}, nullptr});
+  EXPECT_EQ(gFatalCount, 0);
+}
+
+TEST_F(ConsoleCommands, MoveMapMovesPlacedRobotsLightsAndObstacles) {
+  ASSERT_GT(gRobotPlacementCount, 0);
+  const RobotPlacement placed = gRobotPlacements[0];
+  // A light and an obstacle inside a rectangle around the first placed robot.
+  const int x1 = placed.x - 1, y1 = placed.y - 1, x2 = placed.x + 1, y2 = placed.y + 1;
+  const int lights = gLevelLightCount;
+  ASSERT_LT(lights, LEVEL_LIGHT_MAX);
+  gLevelLights[lights] = LightSource{};
+  gLevelLights[lights].x = 200.0f * placed.x + 50.0f;
+  gLevelLights[lights].y = 200.0f * placed.y + 50.0f;
+  gLevelLightCount = lights + 1;
+  int obstacleSlot = -1;
+  for (int s = 0; s < MAX_OBSTACLES && obstacleSlot < 0; ++s)
+    if (gObstacles[s]) obstacleSlot = s;
+  ASSERT_GE(obstacleSlot, 0);
+  ObstacleDef* def = gObstacles[obstacleSlot]->def;
+  const int ox = gObstacles[obstacleSlot]->cellX, oy = gObstacles[obstacleSlot]->cellY;
+  const int obstacles = gObstacleCount;
+  run("moveMap " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
+      ",0,2");
+  EXPECT_EQ(gRobotPlacements[0].x, placed.x);
+  EXPECT_EQ(gRobotPlacements[0].y, placed.y + 2);
+  EXPECT_EQ(gLevelLights[lights].y, 200.0f * placed.y + 50.0f + 400.0f);
+  EXPECT_TRUE(logHas("Moving robots\n"));
+  EXPECT_TRUE(logHas("Moving lights\n"));
+  // Then a rectangle around the obstacle's anchor: the same kind stands two cells further on.
+  run("moveMap " + std::to_string(ox) + "," + std::to_string(oy) + "," + std::to_string(ox) + "," + std::to_string(oy) +
+      ",2,0");
+  EXPECT_EQ(gObstacleCount, obstacles);
+  bool moved = false;
+  for (int s = 0; s < MAX_OBSTACLES; ++s)
+    if (gObstacles[s] && gObstacles[s]->def == def && gObstacles[s]->cellX == ox + 2 && gObstacles[s]->cellY == oy)
+      moved = true;
+  EXPECT_TRUE(moved || ox + 2 > map_size_x);
+  EXPECT_TRUE(logHas("Moving obstacle\n"));
+  gLevelLightCount = lights;
 }
