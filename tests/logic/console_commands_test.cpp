@@ -361,6 +361,19 @@ TEST_F(ConsoleCommands, LinesFromOtherPlayersRunOnlyWhereAllowedAndNeverTheLocal
   EXPECT_NE(out.find("memTest is not run when it comes from another player"), std::string::npos) << out;
   EXPECT_FALSE(logHas("bb abort"));
   EXPECT_FALSE(consoleLineIsRemote());
+  // Typed, it loops until Escape is held: held already, it stops before its first pass.
+  platClearInput();
+  InputMessage escape{};
+  escape.message = MSG_KEYDOWN;
+  escape.param = KEY_ESCAPE;
+  platPostMessage(escape);
+  InputMessage taken{};
+  ASSERT_TRUE(platPeekMessage(&taken, true));
+  ASSERT_TRUE(platKeyDown(KEY_ESCAPE));
+  run("memTest");
+  EXPECT_TRUE(logHas("oops\n"));
+  EXPECT_FALSE(logHas("bb abort"));
+  platClearInput();
 }
 
 TEST_F(ConsoleCommands, HelpListsAndTabCompletesEveryCommand) {
