@@ -21,6 +21,7 @@ bool packingIs() {
 }
 
 constexpr int LANES = 8;
+constexpr int PREFETCH_AHEAD = 4;
 
 // 0, step, 2 step, 3 step in 32-bit lanes, wrapping.
 inline __m128i lanes4(uint32_t step) {
@@ -87,6 +88,15 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   for (int n = 0; n < batch->spanCount; ++n) {
     const SpanRecord& s = spans[n];
     const int count = s.count;
+    // The next spans' rows are a frame row further on, out of the cache after a jump between
+    // triangles: ask for their depth and pixels while this span draws.
+    if (n + PREFETCH_AHEAD < batch->spanCount) {
+      const int ahead = spans[n + PREFETCH_AHEAD].offset;
+      if (ahead >= 0 && ahead < FRAME_PIXELS) {
+        if constexpr (testDepth) _mm_prefetch(reinterpret_cast<const char*>(gDepthBuffer + ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(gFrameBuffer + ahead), _MM_HINT_T0);
+      }
+    }
     // The set-up keeps spans inside the frame; a record that is not is refused, not drawn.
     if (count < 1 || count > 1024 || s.offset < 0 || s.offset > FRAME_PIXELS - count) continue;
     if constexpr (testDepth) {

@@ -61,9 +61,9 @@ enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
 // The row walk of a half whose spans need no cut at the frame's sides and fit the queue: no column
 // clamps, no skipped pixels, few live values. Writes exactly what the general walk writes. u, v and the
 // colours are kept modulo 2^32: only their low 32 bits (colours: bits 9 to 24) reach a record.
-template <bool Colour, RowIntensity I>
+template <bool Colour, RowIntensity I, int IShift = 7>
 int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16, int64_t xr16, int64_t lStep,
-                       int64_t rStep, const int64_t* val, const int64_t* rowStep, int iShift, int32_t iConstant) {
+                       int64_t rStep, const int64_t* val, const int64_t* rowStep, int32_t iConstant) {
   uint32_t u = static_cast<uint32_t>(val[A_U]), v = static_cast<uint32_t>(val[A_V]);
   const uint32_t du = static_cast<uint32_t>(rowStep[A_U]), dv = static_cast<uint32_t>(rowStep[A_V]);
   int64_t z = val[A_Z], in = val[A_I];
@@ -82,7 +82,7 @@ int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16,
       s->v = v;
       s->depth = static_cast<int32_t>(std::clamp<int64_t>(z >> 16, -0x8000000, 0x8000000));
       if constexpr (I == ROW_I_CONSTANT) s->intensity = iConstant;
-      else if constexpr (I == ROW_I_WALKED) s->intensity = static_cast<int32_t>(in >> iShift);
+      else if constexpr (I == ROW_I_WALKED) s->intensity = static_cast<int32_t>(in >> IShift);
       else s->intensity = 0;
       if constexpr (Colour) {
         s->colourGB = static_cast<int32_t>(((cg >> 9) << 16) | ((cb >> 9) & 0xffff));
@@ -265,14 +265,15 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
     if (!gReferenceSpans && sane && std::min(xl16, xlEnd) >> 16 >= -1 && std::max(xr16, xrEnd) >> 16 <= colMax &&
         e - a + 1 <= room - spanCount) {
       SpanRecord* o = out + spanCount;
-      const int32_t cShift = shadeShift;
       if (carry == CARRY_COLOUR)
-        spanCount += walkRowsInside<true, ROW_I_ZERO>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, cShift, 0);
+        spanCount += walkRowsInside<true, ROW_I_ZERO>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);
       else if (carry == CARRY_CONSTANT)
-        spanCount += walkRowsInside<false, ROW_I_CONSTANT>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, cShift,
+        spanCount += walkRowsInside<false, ROW_I_CONSTANT>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep,
                                                            constantIntensity);
+      else if (carry == CARRY_LIQUID)
+        spanCount += walkRowsInside<false, ROW_I_WALKED, 4>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);
       else
-        spanCount += walkRowsInside<false, ROW_I_WALKED>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, cShift, 0);
+        spanCount += walkRowsInside<false, ROW_I_WALKED, 7>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);
       return;
     }
     // Everything the row loop reads, in locals: the records it writes could otherwise alias them.
