@@ -33,13 +33,19 @@ void clipRun(Face* faces, int count) {
 }
 }  // namespace
 
+// The lake bed's depth factor. One that is not positive would divide by zero in the clip batch and,
+// on the direct path, give a reciprocal depth of 0, which the renderer draws in front of everything:
+// it counts as 1 on both paths.
+namespace {
+float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
+}  // namespace
+
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
   if (b.faceCount > 0) {
     const bool lakeBed = b.kind == GroundClipKind::LakeBed;
-    // The lake bed comes out at its usual screen position with w scaled by oow_mult; a factor that is
-    // not positive would divide by zero, so it counts as 1.
-    const float factor = (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f;
+    // The lake bed comes out at its usual screen position with w scaled by oow_mult.
+    const float factor = lakeBedDepthFactor();
     const float saved[8] = {gProjDepthScale, gCamXX, gCamXY, gCamXC, gCamYX, gCamYY, gCamYZ, gCamYC};
     if (lakeBed) {
       gProjDepthScale *= factor;
@@ -81,7 +87,7 @@ inline uint8_t clipOf(int r, int c) { return GroundMap[r][c].work7; }
 // Draws the floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
 void floorCells(bool lakeBed) {
   const VisibleGroundArea& vg = VisibleGround;
-  const float depthFactor = lakeBed ? oow_mult : 1.0f;
+  const float depthFactor = lakeBed ? lakeBedDepthFactor() : 1.0f;
   beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
