@@ -10,7 +10,7 @@
 
 namespace logictest {
 class LegsTest : public WorldTest {
- protected:
+ public:
   void SetUp() override {
     WorldTest::SetUp();
     seek_if_occupied_range = 6;
