@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/path_finder.h"
+#include "battlefield/route_search.h"
 #include "robots/legs.h"
 #include "tests/logic/world_fixture.h"
 
@@ -13,6 +15,9 @@ class LegsTest : public WorldTest {
  public:
   void SetUp() override {
     WorldTest::SetUp();
+    // The search stamp and route values enter the checksum: start every test from the same search state.
+    resetRouteSearch();
+    resetPathFinder();
     seek_if_occupied_range = 6;
     angry_when_see_moving = 40;
     route_avoid_length = 6;
