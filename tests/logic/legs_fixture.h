@@ -68,6 +68,7 @@ class LegsTest : public WorldTest {
       r->legs->Update();
     }
   }
+  static bool on(const Robot* r, int x, int y) { return r->legs->cell.x == x && r->legs->cell.y == y; }
   static bool idle(const Robot* r) { return r->legs->cur_route < 0 && !r->legs->segment_walking; }
   // Empty when every robot holds exactly the cells its position gives and the grid agrees; else what is wrong.
   static std::string occupancyFault() {

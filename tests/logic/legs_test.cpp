@@ -10,7 +10,6 @@
 
 namespace logictest {
 namespace {
-bool on(const Robot* r, int x, int y) { return r->legs->cell.x == x && r->legs->cell.y == y; }
 // Steps until the robot stands still or the frame budget is spent; the frames taken.
 int walkUntilIdle(Robot* r, int budget) {
   int frames = 0;
