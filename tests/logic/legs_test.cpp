@@ -2,6 +2,7 @@
 // every ordinary leg kind on a fixed route, the walk cycles, masks, the alien's crush and the ground height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -88,6 +89,22 @@ TEST_F(LegsTest, AStandingEnemyInTheWayMakesTheRobotPlanAround) {
   EXPECT_TRUE(crossed);
   EXPECT_TRUE(on(r, 9, 5));
   EXPECT_TRUE(on(enemy, 6, 5));
+}
+
+TEST_F(LegsTest, EverySixthSegmentTheRouteIsPlannedAgain) {
+  Robot* r = robotAt(0, 2, 5);
+  r->legs->MoveTo(at(14, 5), MOVE_THROUGH_ROBOTS);
+  int highest = 0, replans = 0, last = 0;
+  for (int i = 0; i < 600 && !idle(r); ++i) {
+    stepLegs();
+    const int now = r->legs->segments_since_plan;
+    highest = std::max(highest, now);
+    if (now < last && r->legs->cur_route >= 0) ++replans;
+    last = now;
+  }
+  EXPECT_TRUE(on(r, 14, 5));
+  EXPECT_EQ(highest, 6);
+  EXPECT_EQ(replans, 1);  // twelve segments: one fresh plan after the sixth
 }
 
 TEST_F(LegsTest, BehindAnEquallyFastRobotItWaitsBehindASlowerOneItReplansAtOnce) {
