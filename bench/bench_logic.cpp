@@ -9,6 +9,7 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
+#include "core/tables.h"
 #include "core/vfs.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -29,6 +30,7 @@ void loadCatalogue() {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   mountNoPacks();
+  initLookupTables();
   std::ofstream("tessel.ini") << kv_formats::sampleTesselIni();
   gLoadPartModels = false;
   loadPartDefinitions("tessel.ini");
@@ -52,7 +54,7 @@ void buildWorld(int robots) {
     const int x0 = (p & 1) ? N - 2 - side : 1, y0 = (p & 2) ? N - 2 - side : 1;
     for (int i = 0; i < perPlayer; ++i) {
       Robot* r = placeRobot(p, x0 + i % side, y0 + (i / side) * 1, i % 17, (i / 3) % 16, -1);
-      r->OrderMove(RoutePoint{static_cast<int16_t>(N - 1 - r->legs->cell[0]), static_cast<int16_t>(N - 1 - r->legs->cell[1]), 0});
+      r->OrderMove(RoutePoint{static_cast<int16_t>(N - 1 - r->legs->cell.x), static_cast<int16_t>(N - 1 - r->legs->cell.y), 0});
     }
   }
   numberRobots();

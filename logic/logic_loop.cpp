@@ -119,7 +119,7 @@ void deployFinishedRobot(int p) {
   r->pos[1] = static_cast<float>(y * 200 + 100);
   r->pos[2] = -5.0f;
   for (int i = 0; i < 3; ++i) r->prev_pos[i] = r->pos[i];
-  r->legs->Show(x, y);
+  r->legs->Show();
   if (p == human_player_nr) ++gRobotsProducedHuman;
   else ++gRobotsProducedOther;
   r->Link();
@@ -236,7 +236,7 @@ void updateRobots() {
     if (r->legs->cur_route < 0 && r->legs->segment_walking) {
       debugLog("r->legs->cur_route = %d\n", r->legs->cur_route);
       debugLog("r->legs->segment_walking = %d\n", r->legs->segment_walking);
-      debugLog("r->legs->shown = %d,%d\n", r->legs->cell[0], r->legs->cell[1]);
+      debugLog("r->legs->shown = %d,%d\n", r->legs->cell.x, r->legs->cell.y);
       quitOnError("BUBUBUBL\n");
       return;
     }
@@ -291,8 +291,8 @@ void writeSyncLog() {
     netLogPrintf("robot %d/%d: %f,%f,%f (%d,%d,%d, %d) (%s/%s) %d, %d, (%d,%d)\n", r->owner, r->number,
                  static_cast<double>(r->pos[0]), static_cast<double>(r->pos[1]), static_cast<double>(r->pos[2]),
                  r->to_be_removed, r->legs->cur_route, r->legs->segment_walking, r->energy, headName ? headName : "?",
-                 legsName ? legsName : "?", r->legs->wait_count, r->legs->segments_since_plan, r->legs->cell[0],
-                 r->legs->cell[1]);
+                 legsName ? legsName : "?", r->legs->wait_count, r->legs->segments_since_plan, r->legs->cell.x,
+                 r->legs->cell.y);
   }
   netLogPrintf("%s", dashes);
   const BattlefieldChecksum c = battlefieldChecksum();

@@ -5,13 +5,13 @@
 #include "robots/robot.h"
 
 void getRobotLegsCell(const Robot* robot, int32_t* x, int32_t* y) {
-  *x = robot->legs->cell[0];
-  *y = robot->legs->cell[1];
+  *x = robot->legs->cell.x;
+  *y = robot->legs->cell.y;
 }
 
 void showRobotsOnGrid() {
   for (Robot* r = gRobots; r; r = r->next)
-    if (r->legs->shown) r->legs->Show(r->legs->cell[0], r->legs->cell[1]);
+    if (r->legs->shown) r->legs->Reshow();
 }
 
 void robotSetPointedRobot(Robot* robot, Robot* target) { robot->pointed_id = target ? target->id : 0; }

@@ -2,7 +2,6 @@
 #include "robots/grid_services.h"
 #include "robots/base_services.h"
 
-float GetGroundHeight(float, float) { return 0.0f; }
 void drawPulseRings(float, float, float, float) {}
 
 // No campaign record yet: nothing bought.

@@ -101,8 +101,7 @@ RobotHead* HeadDefinition::CreateHead() {
 }
 
 RobotLegs* LegsDefinition::CreateLegs() {
-  for (const char* name : kLegsClassNames)
-    if (std::strcmp(Class, name) == 0) return new RobotLegs(this, name);
+  if (RobotLegs* legs = createLegsOfClass(this, Class)) return legs;
   quitOnError("BUBU\n");
   return nullptr;
 }

@@ -117,7 +117,7 @@ void removeDeadRobots() {
       if (r->owner >= 0)
         if (Player* p = playerAt(r->owner)) --p->robotsAlive;
       r->deleted = 1;
-      r->legs->Hide();
+      if (r->legs->shown == 1) r->legs->Hide();
       delete r;
     }
     r = next;
@@ -170,7 +170,7 @@ Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int boos
   r->prev_pos[0] = r->pos[0];
   r->prev_pos[1] = r->pos[1];
   r->prev_pos[2] = r->pos[2];
-  r->legs->Show(cellX, cellY);
+  r->legs->Show();
   r->Link();
   if (player == human_player_nr) ++gRobotsProducedHuman;
   else ++gRobotsProducedOther;

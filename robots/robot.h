@@ -4,6 +4,8 @@
 #include "robots/robot_parts.h"
 
 enum RobotBehavior : int32_t { BEH_IDLE = 0, BEH_MOVE, BEH_SEEK_AND_DESTROY, BEH_DEFEND, BEH_DEFEND_SEEK, BEH_SHOOT_GROUND };
+// Walking to a cell (what stepping aside for a friend sets).
+constexpr RobotBehavior BEH_WALK = BEH_MOVE;
 
 struct AiData {
   int32_t startX = 0, startY = 0;
@@ -64,6 +66,7 @@ class Robot {
   float pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
   float prev_pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
   uint8_t heading = 0;
+  int8_t teleport_phase = 0;
   int32_t booster = -1;
   int32_t price = 0;
   int32_t energy = 1, max_energy = 1;

@@ -26,7 +26,7 @@ void Robot::OrderMove(RoutePoint cell) {
   behavior = BEH_MOVE;
   target_id = 0;
   cell.steps = 0;
-  legs->MoveTo(cell);
+  legs->MoveTo(cell, MOVE_THROUGH_ROBOTS);
   reorder_countdown = 60;
 }
 
@@ -36,7 +36,7 @@ void Robot::OrderShootGround(RoutePoint cell) {
   ground_target[0] = static_cast<float>(cell.x * 200 + 100);
   ground_target[1] = static_cast<float>(cell.y * 200 + 100);
   ground_target[2] = 0.0f;
-  legs->MoveTo(cell);
+  legs->MoveTo(cell, MOVE_THROUGH_ROBOTS);
 }
 
 void Robot::OrderAttack(Robot* t) {
@@ -44,7 +44,7 @@ void Robot::OrderAttack(Robot* t) {
   behavior = BEH_SEEK_AND_DESTROY;
   target_engaged = 0;
   SetTarget(t);
-  legs->MoveTo(RoutePoint{static_cast<int16_t>(t->legs->cell[0]), static_cast<int16_t>(t->legs->cell[1]), 0});
+  legs->MoveTo(t->legs->cell, MOVE_THROUGH_ROBOTS);
   reorder_countdown = 60;
 }
 
@@ -59,7 +59,12 @@ void Robot::Update() {
   if (invulnerable_timer > 0) --invulnerable_timer;
   if (frozen_timer > 0) --frozen_timer;
   if (head->reload > 0) --head->reload;
-  const bool walking = legs->FollowRoute();
+  legs->UpdateHeight();
+  legs->StartQueuedMove();
+  legs->ReturnToPost();
+  legs->FollowRoute();
+  legs->Update();
+  const bool walking = legs->cur_route >= 0 || legs->segment_walking;
   if (walking) stop_counter = 0;
   else if (stop_counter < 30) ++stop_counter;
   if (!walking && legs->cur_route < 0 && behavior == BEH_MOVE) behavior = BEH_IDLE;
@@ -75,12 +80,13 @@ void Robot::Update() {
     } else if (DistanceSq(t) > range2) {
       // Follow the target, re-planning now and then as it moves.
       if (--reorder_countdown <= 0 || legs->cur_route < 0) {
-        legs->MoveTo(RoutePoint{static_cast<int16_t>(t->legs->cell[0]), static_cast<int16_t>(t->legs->cell[1]), 0});
+        legs->MoveTo(t->legs->cell, MOVE_THROUGH_ROBOTS);
         reorder_countdown = 60;
       }
       t = nullptr;
-    } else if (!legs->segment_walking) {
-      legs->Stop();
+    } else if (!legs->segment_walking && legs->cur_route >= 0) {
+      legs->AbortMove();
+      legs->StopWalk();
     }
   }
   if (!t && !passive) {
@@ -107,7 +113,10 @@ void Robot::Update() {
   if (behavior == BEH_SHOOT_GROUND) {
     const float dx = ground_target[0] - pos[0], dy = ground_target[1] - pos[1];
     if (dx * dx + dy * dy <= range2) {
-      if (!legs->segment_walking) legs->Stop();
+      if (!legs->segment_walking && legs->cur_route >= 0) {
+        legs->AbortMove();
+        legs->StopWalk();
+      }
       if (head->reload == 0) {
         startReload(this);
         mainBaseDamage(ground_target, owner, GROUND_SHOT_PERCENT);

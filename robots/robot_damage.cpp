@@ -143,7 +143,7 @@ void Robot::Die() {
     ++gOtherDeaths;
     foldLifetime(lifetime, &gOtherMinLifetime, &gOtherMaxLifetime);
   }
-  fireTrigger(legs->cell[0], legs->cell[1], 1);
+  fireTrigger(legs->cell.x, legs->cell.y, 1);
   if (owner >= 0)
     if (Player* pl = playerAt(owner)) ++pl->robotsLost;
   RecordLifetime();

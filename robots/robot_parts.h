@@ -1,9 +1,10 @@
-// Heads and legs as the robot record uses them: firing range and reload, walking, routes and occupancy.
-// The weapon-specific heads and the per-kind walking styles build on these.
+// Heads and legs as the robot record uses them: firing range and reload (the legs live in legs.h).
+// The weapon-specific heads build on these.
 #pragma once
 #include <cstdint>
 #include "robots/parts.h"
 #include "battlefield/route_search.h"
+#include "robots/legs.h"
 
 class RobotHead : public RobotPart {
  public:
@@ -13,32 +14,4 @@ class RobotHead : public RobotPart {
   float GetShootRange() const;
   int CanAttackRobots() const { return 1; }
   int32_t reload = 0;
-};
-
-
-class RobotLegs : public RobotPart {
- public:
-  RobotLegs(LegsDefinition* def, const char* className);
-  ~RobotLegs() override;
-  LegsDefinition* Def() const { return static_cast<LegsDefinition*>(definition); }
-  // Marks the robot on its cell of the occupancy map (and the cell's robot flag).
-  void Show(int cellX, int cellY);
-  void Hide();
-  bool CanEnterCell(int cellX, int cellY) const;
-  // Plans a walk to the cell; the robot then walks one neighbouring cell at a time.
-  void MoveTo(RoutePoint goal);
-  void Stop();
-  // One logic frame of walking; false when standing.
-  bool FollowRoute();
-  float Speed() const;
-
-  int32_t cell[2] = {-1, -1};
-  int32_t shown = 0;
-  int32_t cur_route = -1;  // >= 0 while following a route
-  int32_t segment_walking = 0;
-  int32_t wait_count = 0;
-  int32_t segments_since_plan = 0;
-  int32_t rerouted = 0;
-  RoutePoint goal = {0, 0, 0};
-  float segmentTarget[2] = {0.0f, 0.0f};
 };

@@ -70,8 +70,8 @@ inline Robot* fixtureRobot(int i) {
 // Puts a fixture robot on a cell of the robot map, its legs knowing the cell.
 inline Robot* putFixtureRobot(int i, int x, int y) {
   Robot* r = fixtureRobot(i);
-  r->legs->cell[0] = x;
-  r->legs->cell[1] = y;
+  r->legs->cell.x = static_cast<int16_t>(x);
+  r->legs->cell.y = static_cast<int16_t>(y);
   RobotMap[0][y][x] = r;
   return r;
 }

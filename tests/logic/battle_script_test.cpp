@@ -38,6 +38,16 @@ TEST(BattleScript, OrdersBecomeActionMessagesInFrameOrder) {
   EXPECT_EQ(s.orders[6].message[0], ACTION_SHOOT_GROUND);
 }
 
+TEST(BattleScript, ReportsAreKeptInFrameOrder) {
+  BattleScript s;
+  std::string error;
+  ASSERT_TRUE(parseBattleScript("level a\nframes 10\nat 9 report\nat 3 report\n", &s, &error)) << error;
+  ASSERT_EQ(s.reports.size(), 2u);
+  EXPECT_EQ(s.reports[0], 3u);
+  EXPECT_EQ(s.reports[1], 9u);
+  EXPECT_TRUE(s.orders.empty());
+}
+
 TEST(BattleScript, BadLinesAreRefusedWithTheirNumber) {
   const struct {
     const char* text;
@@ -49,6 +59,7 @@ TEST(BattleScript, BadLinesAreRefusedWithTheirNumber) {
       {"level a\nfrobnicate\n", "line 2: unknown line 'frobnicate'"},
       {"frames 10\n", "the script needs a level and a frame count"},
       {"level a\nframes 0\n", "line 2: unknown line 'frames'"},
+      {"level a\nframes 10\nat -1 report\n", "line 3: expected: at FRAME report"},
   };
   for (const auto& c : cases) {
     BattleScript s;

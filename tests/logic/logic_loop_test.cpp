@@ -84,7 +84,7 @@ TEST_F(LoopTest, FinishedRobotsDeployOnTheRingAroundTheBase) {
   EXPECT_EQ(gRobots, nullptr);
   logicFrame();
   ASSERT_NE(gRobots, nullptr);
-  const int dx = gRobots->legs->cell[0] - 10, dy = gRobots->legs->cell[1] - 10;
+  const int dx = gRobots->legs->cell.x - 10, dy = gRobots->legs->cell.y - 10;
   EXPECT_TRUE((std::abs(dx) == 2 && std::abs(dy) <= 2) || (std::abs(dy) == 2 && std::abs(dx) <= 2));
   EXPECT_EQ(gPlayers[0]->robotsAlive, 1);
   EXPECT_EQ(gDeployedRobots[0], 1);

@@ -7,6 +7,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "core/tables.h"
 #include "core/vfs.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
@@ -25,6 +26,7 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mountNoPacks();
+    initLookupTables();  // the walk follows the sine and cosine tables
     dir_ = std::make_unique<ScopedTempDir>();
     dir_->write("tessel.ini", kv_formats::sampleTesselIni());
     gLoadPartModels = false;

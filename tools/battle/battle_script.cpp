@@ -109,6 +109,17 @@ class ScriptTransport : public Transport {
   std::vector<uint8_t> current_[4];
 };
 
+// One line per robot in list order: where its legs stand and what route they follow.
+void reportLegs() {
+  netLogPrintf("legs report at frame %u\n", gLogicFrame);
+  for (const Robot* r = gRobots; r; r = r->next) {
+    const RobotLegs* l = r->legs;
+    netLogPrintf("legs %d/%d: cell (%d,%d) goal (%d,%d) cur_route %d route_length %d segment %d wait %d since_plan %d\n",
+                 r->owner, r->number, l->cell.x, l->cell.y, l->goal.x, l->goal.y, l->cur_route, l->route_length,
+                 l->segment_walking, l->wait_count, l->segments_since_plan);
+  }
+}
+
 uint32_t gBattleClock = 0;
 uint32_t battleClock() { return gBattleClock; }
 }  // namespace
@@ -133,6 +144,14 @@ bool parseBattleScript(const std::string& text, BattleScript* out, std::string* 
     } else if (w[0] == "frames" && w.size() == 2 && parseInt(w[1], 1, 10000000, &n)) {
       out->frames = static_cast<uint32_t>(n);
     } else if (w[0] == "at") {
+      if (w.size() == 3 && w[2] == "report") {
+        if (!parseInt(w[1], 0, 10000000, &n)) {
+          *error = "line " + std::to_string(number) + ": expected: at FRAME report";
+          return false;
+        }
+        out->reports.push_back(static_cast<uint32_t>(n));
+        continue;
+      }
       TimedOrder o;
       std::string rest;
       if (w.size() >= 4 && w[3] == "chat") {
@@ -156,6 +175,7 @@ bool parseBattleScript(const std::string& text, BattleScript* out, std::string* 
     *error = "the script needs a level and a frame count";
     return false;
   }
+  std::sort(out->reports.begin(), out->reports.end());
   std::stable_sort(out->orders.begin(), out->orders.end(),
                    [](const TimedOrder& a, const TimedOrder& b) { return a.frame < b.frame; });
   return true;
@@ -192,7 +212,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   InitLogicLoop();
   gTurnCounter = 0;
   gLogicRunning = true;
-  size_t next = 0;
+  size_t next = 0, nextReport = 0;
   LevelViewFrame frame;
   // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
   // gSyncEvery-th frame, as the live loop runs them.
@@ -205,6 +225,10 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
     }
     gBattleClock += 32;
     runLogic();
+    while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame) {
+      reportLegs();
+      ++nextReport;
+    }
     if (gFramesInTurn == 0 && options.draw != DrawMode::Off) {
       const int draws = options.draw == DrawMode::Repeat ? options.repeat : 1;
       for (int i = 0; i < draws; ++i) viewer.Draw(camera, &frame);

@@ -21,6 +21,7 @@ struct BattleScript {
   std::string level;
   uint32_t frames = 0;
   std::vector<TimedOrder> orders;  // in frame order, file order within a frame
+  std::vector<uint32_t> reports;   // frames after which every robot's cell and route state is logged
 };
 
 // Reads the script text. Lines:
@@ -33,6 +34,7 @@ struct BattleScript {
 //   at FRAME PLAYER attack OWNER NUMBER ROBOTS
 //   at FRAME PLAYER pause
 //   at FRAME PLAYER chat TEXT...
+//   at FRAME report                  after that frame, each robot's cell and route state to the log
 // '#' starts a comment. False with "line N: reason" on the first bad line.
 bool parseBattleScript(const std::string& text, BattleScript* out, std::string* error);
 
