@@ -225,11 +225,6 @@ void writeFrameChecksum() {
   std::fprintf(gTrace.checksums, "frame %d %dx%d %08x\n", gFrameCounter, platLastFrameWidth(), platLastFrameHeight(),
                hash);
   std::fflush(gTrace.checksums);
-  if (const char* d = platGetEnv("KV_DUMP_PREFIX")) {
-    std::string n = std::string(d) + std::to_string(gFrameCounter) + ".raw";
-    FILE* f = std::fopen(n.c_str(), "wb");
-    if (f) { std::fwrite(pixels.data(), 2, pixels.size(), f); std::fclose(f); }
-  }
 }
 }  // namespace
 
