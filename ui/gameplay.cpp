@@ -1,6 +1,7 @@
 // The gameplay mode and the game frame: the world passes in their order, the logic, sound and the overlay.
 #include "ui/gameplay.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "core/modes.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
+#include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
@@ -34,7 +37,9 @@
 #include "render/render.h"
 #include "robots/free_object.h"
 #include "robots/player.h"
+#include "robots/parts.h"
 #include "robots/production.h"
+#include "robots/robot.h"
 #include "ui/door.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"
@@ -265,7 +270,26 @@ void drawRobotExtras() {
 }
 
 void drawRobots() {
-  // Robots have no models of their own to draw yet (listed in docs/standins.md).
+  // Until the robots draw themselves: each robot's legs model where it stands and the head model on
+  // the legs' pivot, both turned to its heading, lit like the main bases.
+  int32_t savedAmbient[3];
+  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
+  const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
+  for (int32_t& a : gAnimatAmbient) a = static_cast<int32_t>(std::lrint(ambientF));
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->to_be_removed || !r->legs || !r->head) continue;
+    float sums[18] = {};
+    addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, sums);
+    uint8_t light[18];
+    packAnimatLight(sums, light);
+    if (r->legs->model)
+      r->legs->model->Draw(r->pos[0], r->pos[1], r->pos[2], r->heading, r->legs->animation, r->legs->frame, light, -1);
+    const float pivot = r->legs->definition ? r->legs->definition->PivotZ : 0.0f;
+    if (r->head->model)
+      r->head->model->Draw(r->pos[0], r->pos[1], r->pos[2] - pivot, r->heading, r->head->animation, r->head->frame,
+                           light, -1);
+  }
+  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
 }
 
 void drawGameOverlay() {
