@@ -206,16 +206,6 @@ bool localBaseStands() {
   return p >= 0 && p < MAIN_BASE_COUNT && gMainBases[p].state != BASE_NONE;
 }
 
-// The D key: the memory frame as the next numbered picture.
-void screenshotKey() {
-  gSaveFrames = 1;
-  if (lockFrame()) {
-    saveScreenshot();
-    unlockFrame();
-  }
-  gSaveFrames = 0;
-}
-
 void writeFrameChecksum() {
   if (!gTrace.checksums || gTrace.frames.empty()) return;
   bool wanted = false;
@@ -433,29 +423,6 @@ void gameDisplay() {
   gRepeatedDisplay = false;
   displayFrame(force_only_battlefield != 0);
   if (!gNoDrawMode && !force_only_battlefield && !calc_only) writeFrameChecksum();
-}
-
-int dispatchGameInput(const InputMessage& message) {
-  if (message.message == MSG_QUIT) return GUI_MODE_QUIT;
-  if (message.message != MSG_KEYDOWN) return 0;
-  const uint32_t key = message.param;
-  if (key == KEY_ESCAPE) {
-    if (gGameResultText) {
-      closeDoor();
-      gPendingMode = GUI_MODE_END_OF_LEVEL;
-    } else {
-      if (!gDoor.active) closeDoor();
-      gPendingMode = GUI_MODE_MENU;
-    }
-  } else if (key == KEY_RETURN) {
-    if (gGameResultText) {
-      closeDoor();
-      gPendingMode = GUI_MODE_END_OF_LEVEL;
-    }
-  } else if (key == KEY_A + ('D' - 'A')) {
-    screenshotKey();
-  }
-  return 0;
 }
 
 int RunGameplay() {

@@ -13,8 +13,10 @@ fail=0
 sed -i 's/^qy_lock=0$/qy_lock=2860521/' "$work/adjust.ini"
 cp "$work/adjust.ini" "$work/adjust.start"
 # In the menu (keys given during the start-up pictures are dropped): the console sets valStart, Return
-# starts the level; in the game the mouse moves and the D key writes a picture; Escape closes the door
-# and goes back to the menu.
+# starts the level; in the game the mouse moves, the D key writes a picture, T with A held wins the
+# level (after the last chosen frame: the result brings a hint timed by the clock) and Return after the
+# result closes the door for the end of the level (the last line keeps the script from being spent, so
+# the headless run is not asked to quit, until the door has shut).
 cat > "$work/keys.txt" <<'EOF'
 300 key F11
 300 text valStart 42
@@ -24,7 +26,11 @@ cat > "$work/keys.txt" <<'EOF'
 420 move 200 150
 480 move 420 300
 500 key D
-650 key ESCAPE
+660 down A
+660 key T
+660 up A
+720 key RETURN
+800 move 420 300
 EOF
 # Frames counted by the game frame; the checksums are taken of the whole 640x480 picture shown. The
 # recording blinks its label 8 frames on, 8 off (frames 8..15 of every 16 show it): the chosen frames
@@ -39,6 +45,7 @@ rc=$?
 grep -q '^valStart=42$' "$work/adjust.ini" || { echo "the recording did not set valStart"; fail=1; }
 grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
 grep -q 'GUI_MODE_GAMEPLAY' "$work/modes.record" || { echo "the recording never reached the game"; fail=1; }
+grep -q 'GUI_MODE_END_OF_LEVEL' "$work/modes.record" || { echo "the level was not won and left"; fail=1; }
 turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
 [ "${turns:-0}" -ge 20 ] || { echo "the recorded battle wrote ${turns:-0} turns to the synchronisation log"; fail=1; }
 [ "$(wc -l < "$work/frames.record" 2>/dev/null)" -eq 5 ] 2>/dev/null || { echo "not five frame checksums recorded"; fail=1; }

@@ -10,6 +10,8 @@
 #include "render/render.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "battlefield/level_data.h"
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
@@ -116,5 +118,74 @@ TEST_F(GameFrame, EnterAfterTheResultLeavesForTheEndOfTheLevel) {
   EXPECT_EQ(dispatchGameInput(enter), 0);
   EXPECT_EQ(gPendingMode, GUI_MODE_END_OF_LEVEL);
   gGameResultText = nullptr;
+}
+}  // namespace
+
+namespace {
+InputMessage keyDown(uint32_t key) {
+  InputMessage m{};
+  m.message = MSG_KEYDOWN;
+  m.param = key;
+  return m;
+}
+uint32_t letterKey(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
+
+TEST_F(GameFrame, PauseStopsTheLogicAndTheSecondPressGoesOn) {
+  ASSERT_EQ(dispatchGameInput(keyDown(letterKey('P'))), 0);
+  EXPECT_TRUE(gPaused);
+  EXPECT_EQ(tick().logicFrames, 0u);
+  dispatchGameInput(keyDown(letterKey('P')));
+  EXPECT_FALSE(gPaused);
+  EXPECT_EQ(tick().logicFrames, 1u);
+}
+
+TEST_F(GameFrame, CheatKeysWinOnlyWithAHeldAndNeverInANetworkGame) {
+  win_the_game = 0;
+  dispatchGameInput(keyDown(letterKey('T')));
+  EXPECT_EQ(win_the_game, 0) << "T alone";
+  InputMessage a = keyDown(letterKey('A'));
+  trackInputState(&a);
+  gNetworkGame = 1;
+  dispatchGameInput(keyDown(letterKey('T')));
+  EXPECT_EQ(win_the_game, 0) << "network game";
+  gNetworkGame = 0;
+  dispatchGameInput(keyDown(letterKey('T')));
+  EXPECT_EQ(win_the_game, 1);
+  win_the_game = 0;
+  resetInputStateForTests();
+}
+
+TEST_F(GameFrame, KeysOfTheCommandTable) {
+  // Space opens the shop at once, the door reset.
+  closeDoor();
+  EXPECT_EQ(dispatchGameInput(keyDown(KEY_SPACE)), GUI_MODE_SHOP);
+  EXPECT_FALSE(gDoor.active);
+  // Q: the recording label's word; during playback also the no-draw mode.
+  const uint8_t label = gRecordLabel;
+  gInputMode = 2;
+  dispatchGameInput(keyDown(letterKey('Q')));
+  EXPECT_NE(gRecordLabel, label);
+  EXPECT_EQ(gNoDrawMode, 1);
+  gInputMode = 1;
+  dispatchGameInput(keyDown(letterKey('Q')));
+  EXPECT_EQ(gRecordLabel, label);
+  EXPECT_EQ(gNoDrawMode, 1) << "only playback toggles the no-draw mode";
+  gNoDrawMode = 0;
+  // O (single step) acts only with the console unlocked.
+  const int lock = qy_lock;
+  qy_lock = 0;
+  gSingleStep = false;
+  dispatchGameInput(keyDown(letterKey('O')));
+  EXPECT_FALSE(gSingleStep);
+  qy_lock = 2860521;
+  dispatchGameInput(keyDown(letterKey('O')));
+  EXPECT_TRUE(gSingleStep);
+  gSingleStep = false;
+  qy_lock = lock;
+  // F1: the key help (and the pause stipple).
+  dispatchGameInput(keyDown(KEY_F1));
+  EXPECT_EQ(gKeyHelpVisible, 1);
+  dispatchGameInput(keyDown(KEY_F1));
+  EXPECT_EQ(gKeyHelpVisible, 0);
 }
 }  // namespace
