@@ -92,11 +92,7 @@ extern int32_t wireframe;
 
 namespace {
 // The view as of the last drawn frame; the first frame never equals it.
-struct SeenView {
-  ViewParams view;
-  uint32_t word;
-};
-SeenView gPreviousView = {{254, -1, -1.0f, -1.0f, -1.0f}, 0};
+ViewParams gPreviousView = {254, -1, -1.0f, -1.0f, -1.0f};
 int gPreviousHalfRes = 5;
 
 // The development hooks of a headless run: the synchronisation log and frame checksums into files.
@@ -137,8 +133,10 @@ void readTraceSettings() {
   }
 }
 
+// Field by field: the record has padding bytes that a copy need not carry.
 bool viewChanged() {
-  return std::memcmp(&view, &gPreviousView.view, sizeof(ViewParams)) != 0;
+  return view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt || view.x != gPreviousView.x ||
+         view.y != gPreviousView.y || view.z != gPreviousView.z;
 }
 
 // The half-resolution viewport of step 8: halved, kept inside the 320x240 picture.
@@ -352,7 +350,7 @@ void displayFrame(bool onlyBattlefield) {
   const bool changed = viewChanged();
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
   if (gForceRedraw > 0) --gForceRedraw;
-  gPreviousView.view = view;
+  gPreviousView = view;
   gHalfResFrame = (changed && (wuc_low_cost_mode & 1) && !onlyBattlefield) ? 1 : 0;
   const int32_t savedX = gViewX, savedY = gViewY, savedW = gViewWidth, savedH = gViewHeight;
   const float savedScale = gScreenScale;
