@@ -69,7 +69,7 @@ int playAvi(const char* file, int, int, int, const char*, int, int) {
 
 int RunIntro() { return GUI_MODE_MENU; }
 
-// Until the menus exist: a plain screen; Return starts the gameplay stand-in, Escape quits.
+// Until the menus exist: a plain screen; Return loads the current campaign level, Escape quits.
 int RunMenu() {
   setMusicMode(MUSIC_MENU, 0);
   for (;;) {
@@ -77,7 +77,7 @@ int RunMenu() {
     while (peekInputMessage(&m, true)) {
       if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
       if (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE) return GUI_MODE_QUIT;
-      if (m.message == MSG_KEYDOWN && m.param == KEY_RETURN) return GUI_MODE_GAMEPLAY;
+      if (m.message == MSG_KEYDOWN && m.param == KEY_RETURN) return GUI_MODE_LOADLEVEL;
     }
     clearFrame();
     if (lockFrame()) {

@@ -9,6 +9,7 @@
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/switches.h"
 #include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/game_console.h"
@@ -263,6 +264,8 @@ int logicFrame() {
     updateRobots();
     netLogSeed("logic", 848);
     updateFreeObjects();
+    // The switch glows and level switches are kept apart from the free objects; they move with them.
+    updateSwitchGlows();
     netLogSeed("logic", 849);
     updateMainBases();
     netLogSeed("logic", 850);

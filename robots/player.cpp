@@ -13,6 +13,28 @@ static IntAdjustable adj_human_player_nr("human_player_nr", &human_player_nr);
 Player::Player(int i) : id(i), funds(initial_funds) {}
 
 ComputerPlayer::ComputerPlayer(int i) : Player(i) { isComputer = 1; }
+
+void Player::Serialize(Archive& archive) {
+  archive.SerializeInt(id);
+  archive.SerializeInt(side);
+  archive.SerializeInt(funds);
+  archive.SerializeInt(robotsAlive);
+  archive.SerializeInt(robotsLost);
+}
+
+namespace {
+// The archive makes players while reading; the stream then fills in their fields.
+Serializable* makePlayer() { return new Player(0); }
+Serializable* makeHumanPlayer() { return new HumanPlayer(0); }
+Serializable* makeComputerPlayer() { return new ComputerPlayer(0); }
+struct PlayerFactories {
+  PlayerFactories() {
+    setSerializableFactory(2, makePlayer);
+    setSerializableFactory(3, makeHumanPlayer);
+    setSerializableFactory(4, makeComputerPlayer);
+  }
+} gPlayerFactories;
+}  // namespace
 void ComputerPlayer::Update() { computerPlayerTurn(this); }
 
 Player* playerAt(int index) { return index >= 0 && index < PLAYER_COUNT ? gPlayers[index] : nullptr; }

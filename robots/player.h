@@ -2,13 +2,16 @@
 #pragma once
 #include <cstdint>
 
-class Player {
+#include "robots/archive.h"
+
+// Kinds and class names come from the class registry (Player 2; HumanPlayer 3 and ComputerPlayer 4 derive
+// from it).
+class Player : public Serializable {
  public:
   explicit Player(int id);
-  virtual ~Player() = default;
-  virtual bool IsKindOf(int classId) const { return classId == 2; }
-  virtual int GetClassId() const { return 2; }
-  virtual const char* GetClassName() const { return "Player"; }
+  // id, side, funds, robotsAlive, robotsLost (the stream order, not the member order).
+  void Serialize(Archive& archive) override;
+  int GetClassId() const override { return 2; }
   // Once per lockstep turn; computer players act here.
   virtual void Update() {}
 
@@ -23,18 +26,14 @@ class Player {
 class HumanPlayer : public Player {
  public:
   explicit HumanPlayer(int id) : Player(id) {}
-  bool IsKindOf(int classId) const override { return classId == 3 || Player::IsKindOf(classId); }
   int GetClassId() const override { return 3; }
-  const char* GetClassName() const override { return "HumanPlayer"; }
 };
 
 // A computer player: places the level script's pending robot orders and runs its think hook.
 class ComputerPlayer : public Player {
  public:
   explicit ComputerPlayer(int id);
-  bool IsKindOf(int classId) const override { return classId == 4 || Player::IsKindOf(classId); }
   int GetClassId() const override { return 4; }
-  const char* GetClassName() const override { return "ComputerPlayer"; }
   void Update() override;
 };
 

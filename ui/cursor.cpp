@@ -7,6 +7,7 @@
 #include "render/render.h"
 #include "ui/door.h"
 #include "ui/draw2d.h"
+#include "ui/main_window.h"
 
 #include <algorithm>
 
@@ -84,7 +85,7 @@ void drawCursorSprite(int x, int y, int shape) {
 
 void drawCursorAt(int* x, int* y, int shape) {
   if (gDoor.active) return;
-  platGetCursor(x, y);
+  getMousePosition(x, y);
   *x &= ~1;
   drawCursorSprite(*x, *y, shape);
 }

@@ -22,3 +22,31 @@ extern uint8_t gCameraChanged;
 
 // Frames the display still shakes after a base lost a life.
 extern int32_t gEarthquakeCounter;
+
+struct InputMessage;
+// One game frame: the world passes, the logic, sound and the overlay; with onlyBattlefield only the
+// battlefield passes run (nothing presented, no logic, no input).
+void displayFrame(bool onlyBattlefield);
+void clearGameView(bool depthOnly);
+void drawGameOverlay();
+// The reusable passes of the frame.
+void drawFreeObjects();
+void drawFreeObjectsGround();
+void addObjectLights();
+void drawRobotExtras();
+void drawRobots();
+// A message of the gameplay loop: 0 stays in the game, else the next mode.
+int dispatchGameInput(const InputMessage& message);
+
+// The mode to leave for once the closing door covers the screen (0 none).
+extern int32_t gPendingMode;
+extern bool gRepeatedDisplay;
+extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRecordLabel;
+extern int gHalfResFrame, gFogFrame, gQuitQuestion;
+extern float gScreenScale;
+// The game music starts on the next entry into the game (set by the level start, taken on entry).
+extern bool gGameMusicPending;
+extern int32_t register_stress, force_only_battlefield, calc_only, flip_stress, earthquake_delta, wuc_low_cost_mode,
+    always_clear, hide_obstacles, hide_robots, hide_robot_extras, hide_main_bases, hide_free_objects,
+    hide_pending_robot, disable_pause_screen, money_pos_x, money_pos_y, rec_message_x, rec_message_y,
+    rec_message_blink_speed;

@@ -9,8 +9,9 @@ rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
 fail=0
-# The menu: Return starts the game; D twice, Escape back to the menu, Escape quits.
-printf '100 key RETURN\n200 key D\n230 key D\n260 key ESCAPE\n300 key ESCAPE\n' > "$work/keys.txt"
+# The menu (keys during the start-up pictures are dropped): Return starts the level; D twice, Escape
+# closes the door back to the menu, Escape quits.
+printf '300 key RETURN\n400 key D\n430 key D\n460 key ESCAPE\n560 key ESCAPE\n' > "$work/keys.txt"
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
@@ -40,13 +41,13 @@ def read(path):
 
 for n in (0, 1):
     img = read("%s/ref0000%d.tga" % (work, n))
-    # The game frame: a blue bar (80, 160, 255) 41 pixels wide on rows 236..244, the rest dark.
-    bar = (80 >> 3, 160 >> 3, 255 >> 3)
-    on_bar = [x for x in range(640) if img[240][x] == bar]
-    assert len(on_bar) == 41, "bar pixels on row 240: %d" % len(on_bar)
-    assert on_bar[-1] - on_bar[0] == 40, "bar not contiguous"
-    assert all(img[230][x] != bar for x in range(640)), "bar above its rows"
-    print("ref0000%d.tga: bar at x %d..%d" % (n, on_bar[0], on_bar[-1]))
+    # The game frame: the battlefield in the middle (many colours), the black viewport border at the top.
+    middle = set()
+    for y in range(160, 320, 4):
+        for x in range(160, 480, 4):
+            middle.add(img[y][x])
+    assert len(middle) >= 16, "the middle of the picture has %d colours" % len(middle)
+    print("ref0000%d.tga: %d colours in the middle" % (n, len(middle)))
 PY
 [ $fail -eq 0 ] && echo "screenshot run: all checks passed"
 exit $fail

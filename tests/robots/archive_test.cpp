@@ -144,7 +144,7 @@ TEST_F(ArchiveTest, BadStreamsStopWithTheirMessage) {
   };
   const Case cases[] = {
       {"class 36 is not used", {5, 36}, "Attempt to read non-registered class id 36\n"},
-      {"class without a factory", {5, 2}, "Attempt to read non-registered class id 2\n"},
+      {"class without a factory", {5, 5}, "Attempt to read non-registered class id 5\n"},
       {"negative class id", {5, 0xFFFFFFFFu}, "Attempt to read non-registered class id -1\n"},
       // A robot whose head is a legs object.
       {"legs where a head belongs", {1, 1, 0, 0, 0, 0, 2, 25, 1}, "Serialization assertion failed!\n"},

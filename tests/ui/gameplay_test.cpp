@@ -1,0 +1,191 @@
+// The game frame's switches: repeated display runs, battlefield-only and calculate-only frames, the
+// no-draw mode, the earthquake and Esc while the door closes.
+#include "core/modes.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "logic/logic_loop.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "ui/door.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "battlefield/level_data.h"
+#include "ui/view.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class GameFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    gGamma = 1.0f;
+    initGammaTable();
+    openDisplay();
+    // Recording mode: every run of the logic is exactly one logic frame.
+    gInputMode = 1;
+    gLogicRunning = true;
+    gPaused = false;
+    resetDoor();
+    gPendingMode = 0;
+  }
+  void TearDown() override {
+    gInputMode = 0;
+    gLogicRunning = false;
+    register_stress = force_only_battlefield = calc_only = earthquake_delta = 0;
+    gNoDrawMode = 0;
+    gEarthquakeCounter = 0;
+    gPendingMode = 0;
+    resetDoor();
+    closeDisplay();
+    platShutdown();
+  }
+  struct Counts {
+    uint32_t presents, logicFrames;
+  };
+  Counts tick() {
+    const uint32_t p = platPresentCount(), l = gLogicFrame;
+    gameDisplay();
+    return {platPresentCount() - p, gLogicFrame - l};
+  }
+};
+
+TEST_F(GameFrame, SwitchesDecideWhatIsShownAndWhetherTheLogicRuns) {
+  struct Case {
+    const char* name;
+    int registerStress, onlyBattlefield, calcOnly, noDraw;
+    uint32_t presents, logicFrames;
+  } cases[] = {
+      {"plain frame", 0, 0, 0, 0, 1, 1},
+      {"register_stress 1", 1, 0, 0, 0, 1, 1},
+      {"register_stress 3", 3, 0, 0, 0, 3, 1},
+      {"force_only_battlefield", 0, 1, 0, 0, 0, 0},
+      {"calc_only", 0, 0, 1, 0, 0, 1},
+      {"no-draw mode", 0, 0, 0, 1, 0, 1},
+      {"no-draw mode, stress 3", 3, 0, 0, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    register_stress = c.registerStress;
+    force_only_battlefield = c.onlyBattlefield;
+    calc_only = c.calcOnly;
+    gNoDrawMode = static_cast<uint8_t>(c.noDraw);
+    const Counts n = tick();
+    EXPECT_EQ(n.presents, c.presents) << c.name;
+    EXPECT_EQ(n.logicFrames, c.logicFrames) << c.name;
+  }
+}
+
+TEST_F(GameFrame, TheEarthquakeShakesTheRotationAtMostItsStepAFrame) {
+  earthquake_delta = 3;
+  view.rotation = 100;
+  gEarthquakeCounter = 5;
+  tick();
+  EXPECT_EQ(gEarthquakeCounter, 0);
+  const int moved = static_cast<int>(view.rotation) - 100;
+  EXPECT_LE(moved < 0 ? -moved : moved, 15);
+  EXPECT_EQ(moved % 3, 0);
+}
+
+TEST_F(GameFrame, EscapeClosesTheDoorOnceAndTheModeEndsWhenItIsShut) {
+  InputMessage esc{};
+  esc.message = MSG_KEYDOWN;
+  esc.param = KEY_ESCAPE;
+  EXPECT_EQ(dispatchGameInput(esc), 0);
+  EXPECT_EQ(gPendingMode, GUI_MODE_MENU);
+  ASSERT_TRUE(gDoor.active);
+  for (int i = 0; i < 4; ++i) tick();
+  const int32_t advanced = door_advance;
+  EXPECT_GT(advanced, 0);
+  // A second Esc while the door is already closing leaves it where it is.
+  EXPECT_EQ(dispatchGameInput(esc), 0);
+  EXPECT_EQ(door_advance, advanced);
+  EXPECT_EQ(gPendingMode, GUI_MODE_MENU);
+  for (int i = 0; i < 40 && door_advance < 320; ++i) tick();
+  EXPECT_EQ(door_advance, 320);
+}
+
+TEST_F(GameFrame, EnterAfterTheResultLeavesForTheEndOfTheLevel) {
+  InputMessage enter{};
+  enter.message = MSG_KEYDOWN;
+  enter.param = KEY_RETURN;
+  EXPECT_EQ(dispatchGameInput(enter), 0);
+  EXPECT_EQ(gPendingMode, 0) << "Enter during the battle changes no mode";
+  gGameResultText = "won";
+  EXPECT_EQ(dispatchGameInput(enter), 0);
+  EXPECT_EQ(gPendingMode, GUI_MODE_END_OF_LEVEL);
+  gGameResultText = nullptr;
+}
+}  // namespace
+
+namespace {
+InputMessage keyDown(uint32_t key) {
+  InputMessage m{};
+  m.message = MSG_KEYDOWN;
+  m.param = key;
+  return m;
+}
+uint32_t letterKey(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
+
+TEST_F(GameFrame, PauseStopsTheLogicAndTheSecondPressGoesOn) {
+  ASSERT_EQ(dispatchGameInput(keyDown(letterKey('P'))), 0);
+  EXPECT_TRUE(gPaused);
+  EXPECT_EQ(tick().logicFrames, 0u);
+  dispatchGameInput(keyDown(letterKey('P')));
+  EXPECT_FALSE(gPaused);
+  EXPECT_EQ(tick().logicFrames, 1u);
+}
+
+TEST_F(GameFrame, CheatKeysWinOnlyWithAHeldAndNeverInANetworkGame) {
+  win_the_game = 0;
+  dispatchGameInput(keyDown(letterKey('T')));
+  EXPECT_EQ(win_the_game, 0) << "T alone";
+  InputMessage a = keyDown(letterKey('A'));
+  trackInputState(&a);
+  gNetworkGame = 1;
+  dispatchGameInput(keyDown(letterKey('T')));
+  EXPECT_EQ(win_the_game, 0) << "network game";
+  gNetworkGame = 0;
+  dispatchGameInput(keyDown(letterKey('T')));
+  EXPECT_EQ(win_the_game, 1);
+  win_the_game = 0;
+  resetInputStateForTests();
+}
+
+TEST_F(GameFrame, KeysOfTheCommandTable) {
+  // Space opens the shop at once, the door reset.
+  closeDoor();
+  EXPECT_EQ(dispatchGameInput(keyDown(KEY_SPACE)), GUI_MODE_SHOP);
+  EXPECT_FALSE(gDoor.active);
+  // Q: the recording label's word; during playback also the no-draw mode.
+  const uint8_t label = gRecordLabel;
+  gInputMode = 2;
+  dispatchGameInput(keyDown(letterKey('Q')));
+  EXPECT_NE(gRecordLabel, label);
+  EXPECT_EQ(gNoDrawMode, 1);
+  gInputMode = 1;
+  dispatchGameInput(keyDown(letterKey('Q')));
+  EXPECT_EQ(gRecordLabel, label);
+  EXPECT_EQ(gNoDrawMode, 1) << "only playback toggles the no-draw mode";
+  gNoDrawMode = 0;
+  // O (single step) acts only with the console unlocked.
+  const int lock = qy_lock;
+  qy_lock = 0;
+  gSingleStep = false;
+  dispatchGameInput(keyDown(letterKey('O')));
+  EXPECT_FALSE(gSingleStep);
+  qy_lock = 2860521;
+  dispatchGameInput(keyDown(letterKey('O')));
+  EXPECT_TRUE(gSingleStep);
+  gSingleStep = false;
+  qy_lock = lock;
+  // F1: the key help (and the pause stipple).
+  dispatchGameInput(keyDown(KEY_F1));
+  EXPECT_EQ(gKeyHelpVisible, 1);
+  dispatchGameInput(keyDown(KEY_F1));
+  EXPECT_EQ(gKeyHelpVisible, 0);
+}
+}  // namespace

@@ -1,0 +1,452 @@
+// The gameplay mode and the game frame: the world passes in their order, the logic, sound and the overlay.
+#include "ui/gameplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/switches.h"
+#include "battlefield/weather.h"
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/cosmetic_rand.h"
+#include "core/game_console.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/pixel_format.h"
+#include "logic/logic_loop.h"
+#include "logic/net_log.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/ground_view.h"
+#include "render/render.h"
+#include "robots/free_object.h"
+#include "robots/player.h"
+#include "robots/parts.h"
+#include "robots/production.h"
+#include "robots/robot.h"
+#include "ui/door.h"
+#include "ui/draw2d.h"
+#include "ui/fonts.h"
+#include "ui/frame_stats.h"
+#include "ui/main_window.h"
+#include "ui/view.h"
+
+int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
+int32_t gPendingMode = 0;
+bool gRepeatedDisplay = false;
+uint8_t gNoDrawMode = 0;
+uint8_t gCameraChanged = 1;
+uint8_t gForceRedraw = 0;
+uint8_t gForceFullClear = 2;
+int gHalfResFrame = 0;
+float gScreenScale = 1.0f;
+int32_t gEarthquakeCounter = 0;
+int gFogFrame = 0;
+int gQuitQuestion = 0;
+uint8_t gKeyHelpVisible = 0;
+uint8_t gRecordLabel = 1;
+bool gGameMusicPending = true;
+
+int32_t register_stress = 0, force_only_battlefield = 0, calc_only = 0, flip_stress = 0, earthquake_delta = 0,
+        wuc_low_cost_mode = 0, always_clear = 0, hide_obstacles = 0, hide_robots = 0, hide_robot_extras = 0,
+        hide_main_bases = 0, hide_free_objects = 0, hide_pending_robot = 0, disable_pause_screen = 0,
+        money_pos_x = 0, money_pos_y = 0, rec_message_x = 0, rec_message_y = 0, rec_message_blink_speed = 0;
+static IntAdjustable adj_register_stress("register_stress", &register_stress);
+static IntAdjustable adj_force_only_battlefield("force_only_battlefield", &force_only_battlefield);
+static IntAdjustable adj_calc_only("calc_only", &calc_only);
+static IntAdjustable adj_flip_stress("flip_stress", &flip_stress);
+static IntAdjustable adj_earthquake_delta("earthquake_delta", &earthquake_delta);
+static IntAdjustable adj_wuc_low_cost_mode("wuc_low_cost_mode", &wuc_low_cost_mode);
+static IntAdjustable adj_always_clear("always_clear", &always_clear);
+static IntAdjustable adj_hide_obstacles("hide_obstacles", &hide_obstacles);
+static IntAdjustable adj_hide_robots("hide_robots", &hide_robots);
+static IntAdjustable adj_hide_robot_extras("hide_robot_extras", &hide_robot_extras);
+static IntAdjustable adj_hide_main_bases("hide_main_bases", &hide_main_bases);
+static IntAdjustable adj_hide_free_objects("hide_free_objects", &hide_free_objects);
+static IntAdjustable adj_hide_pending_robot("hide_pending_robot", &hide_pending_robot);
+static IntAdjustable adj_disable_pause_screen("disable_pause_screen", &disable_pause_screen);
+static IntAdjustable adj_money_pos_x("money_pos_x", &money_pos_x);
+static IntAdjustable adj_money_pos_y("money_pos_y", &money_pos_y);
+static IntAdjustable adj_rec_message_x("rec_message_x", &rec_message_x);
+static IntAdjustable adj_rec_message_y("rec_message_y", &rec_message_y);
+static IntAdjustable adj_rec_message_blink_speed("rec_message_blink_speed", &rec_message_blink_speed);
+
+extern float fog_table_scale;
+extern int32_t wireframe;
+
+namespace {
+// The view as of the last drawn frame; the first frame never equals it.
+ViewParams gPreviousView = {254, -1, -1.0f, -1.0f, -1.0f};
+int gPreviousHalfRes = 5;
+
+// The development hooks of a headless run: the synchronisation log and frame checksums into files.
+struct FrameTrace {
+  bool read = false;
+  FILE* syncLog = nullptr;
+  FILE* checksums = nullptr;
+  std::vector<int> frames;
+};
+FrameTrace gTrace;
+
+void readTraceSettings() {
+  if (gTrace.read) return;
+  gTrace.read = true;
+  if (const char* path = platGetEnv("KV_SYNC_LOG"); path && *path) {
+    gTrace.syncLog = std::fopen(path, "wb");
+    if (gTrace.syncLog) netLogToFile(gTrace.syncLog);
+    else debugLog("The synchronisation log %s cannot be created\n", path);
+  }
+  if (const char* spec = platGetEnv("KV_FRAME_CHECKSUMS"); spec && *spec) {
+    // "<file>:<frame>,<frame>,..."
+    std::string text = spec;
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+      debugLog("KV_FRAME_CHECKSUMS needs <file>:<frames>\n");
+      return;
+    }
+    const std::string list = text.substr(colon + 1);
+    for (const char* p = list.c_str(); *p;) {
+      char* end = nullptr;
+      const long n = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (n >= 0 && n < 0x7FFFFFFF) gTrace.frames.push_back(static_cast<int>(n));
+      p = *end == ',' ? end + 1 : end;
+    }
+    gTrace.checksums = std::fopen(text.substr(0, colon).c_str(), "wb");
+    if (!gTrace.checksums) debugLog("The frame checksum file cannot be created\n");
+  }
+}
+
+// Field by field: the record has padding bytes that a copy need not carry.
+bool viewChanged() {
+  return view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt || view.x != gPreviousView.x ||
+         view.y != gPreviousView.y || view.z != gPreviousView.z;
+}
+
+// The half-resolution viewport of step 8: halved, kept inside the 320x240 picture.
+void halveViewport() {
+  gHalfResolution = 1;
+  gViewX = (gViewX + 1) / 2;
+  gViewY = (gViewY + 1) / 2;
+  if (gViewX < 2) gViewX = 2;
+  if (gViewY < 2) gViewY = 2;
+  gViewWidth /= 2;
+  gViewHeight /= 2;
+  if (gViewX + gViewWidth > 318) gViewWidth = 318 - gViewX;
+  if (gViewY + gViewHeight > 238) gViewHeight = 238 - gViewY;
+  gScreenScale *= 0.5f;
+}
+
+void clearTranslucency() { gRenderState &= ~0x3FF00u; }
+
+void drawGroundPasses() {
+  gGroundPass = 1;
+  drawBottom();
+  const uint32_t saved = gRenderState;
+  gRenderState = RS_GROUND;
+  drawGround();
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
+  gRenderState = saved;
+  gGroundPass = 0;
+  flushSpans();
+}
+
+// Centred on 320 with a black shadow two pixels down and right.
+void printBigCentred(const char* text, int y) {
+  if (!text) return;
+  const int w = gFontBigfont.TextWidth(text);
+  gFontBigfont.Print(322 - w / 2, y + 2, text, 0);
+  gFontBigfont.Print(320 - w / 2, y, text, -1);
+}
+
+void drawViewportBorder() {
+  const int x = gViewX, y = gViewY, w = gViewWidth, h = gViewHeight;
+  const int left = x - 2 > 0 ? x - 2 : 0, top = y - 2 > 0 ? y - 2 : 0;
+  const int right = x + w + 1 < 639 ? x + w + 1 : 639;
+  const int bottom = y + h + 1 < 479 ? y + h + 1 : 479;
+  const int bottomTop = y + h - 1 < 479 ? y + h - 1 : 479;
+  const int sideBottom = y + h + 2 < 479 ? y + h + 2 : 479;
+  const int rightLeft = x + w - 1 < 639 ? x + w - 1 : 639;
+  fillRect(left, top, right, y, 0);
+  fillRect(left, bottomTop, right, bottom, 0);
+  fillRect(left, top, x + 1, sideBottom, 0);
+  fillRect(rightLeft, top, right, sideBottom, 0);
+}
+
+void darkenFrame() {
+  if (!gScreenPtr) return;
+  const int pitch = gScreenPitch / 2;
+  for (int row = 0; row < SCREEN_HEIGHT; ++row) {
+    uint16_t* line = gScreenPtr + row * pitch;
+    for (int col = row & 1; col < SCREEN_WIDTH; col += 2) line[col] = 0;
+  }
+}
+
+bool localBaseStands() {
+  const int p = human_player_nr;
+  return p >= 0 && p < MAIN_BASE_COUNT && gMainBases[p].state != BASE_NONE;
+}
+
+void writeFrameChecksum() {
+  if (!gTrace.checksums || gTrace.frames.empty()) return;
+  bool wanted = false;
+  for (int f : gTrace.frames) wanted = wanted || f == gFrameCounter;
+  if (!wanted) return;
+  const std::vector<uint16_t>& pixels = platLastFrame();
+  uint32_t hash = 2166136261u;
+  for (uint16_t p : pixels) {
+    hash = (hash ^ (p & 0xFFu)) * 16777619u;
+    hash = (hash ^ (p >> 8)) * 16777619u;
+  }
+  std::fprintf(gTrace.checksums, "frame %d %dx%d %08x\n", gFrameCounter, platLastFrameWidth(), platLastFrameHeight(),
+               hash);
+  std::fflush(gTrace.checksums);
+}
+}  // namespace
+
+void clearGameView(bool depthOnly) {
+  if (gNoDrawMode) return;
+  if (calcVisibleArea() && always_clear == 0 && wireframe == 0 && gForceFullClear == 0) clearDepth();
+  else if (depthOnly) clearDepth();
+  else clearFrame();
+  if (gForceFullClear > 0) --gForceFullClear;
+}
+
+void drawFreeObjects() {
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  if (!hide_obstacles) drawObstaclesBlended();
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  gAlphaIntensity = 0;
+  clearTranslucency();
+  gRenderState &= ~0x30000u;
+  gConstantColor = 0xFFFFFFFFu;
+}
+
+void drawFreeObjectsGround() {
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
+}
+
+void addObjectLights() {
+  addObstacleLights();
+  int count = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&count);
+  addSwitchLights();
+}
+
+void drawRobotExtras() {
+  drawObstacleEffects();
+  // The switch glows are effects of the obstacles they belong to.
+  drawSwitchObjects();
+}
+
+void drawRobots() {
+  // Until the robots draw themselves: each robot's legs model where it stands and the head model on
+  // the legs' pivot, both turned to its heading, lit like the main bases.
+  int32_t savedAmbient[3];
+  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
+  const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
+  for (int32_t& a : gAnimatAmbient) a = static_cast<int32_t>(std::lrint(ambientF));
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->to_be_removed || !r->legs || !r->head) continue;
+    float sums[18] = {};
+    addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, sums);
+    uint8_t light[18];
+    packAnimatLight(sums, light);
+    if (r->legs->model)
+      r->legs->model->Draw(r->pos[0], r->pos[1], r->pos[2], r->heading, r->legs->animation, r->legs->frame, light, -1);
+    const float pivot = r->legs->definition ? r->legs->definition->PivotZ : 0.0f;
+    if (r->head->model)
+      r->head->model->Draw(r->pos[0], r->pos[1], r->pos[2] - pivot, r->heading, r->head->animation, r->head->frame,
+                           light, -1);
+  }
+  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
+}
+
+void drawGameOverlay() {
+  gConstantColor = 0x00FFFFFFu;
+  clearTranslucency();
+  lockTime -= static_cast<int>(platTicks());
+  const int locked = lockFrame();
+  lockTime += static_cast<int>(platTicks());
+  if (!locked) return;
+  drawViewportBorder();
+  drawMainBaseTimeouts();
+  if (localBaseStands()) {
+    const Player* player = gPlayers[human_player_nr];
+    if (player) {
+      char line[160];
+      const char* label = languageTextOrNull(518);
+      std::snprintf(line, sizeof line, "%s: %d", label ? label : "", player->funds);
+      gFontEusml1.Print(money_pos_x, money_pos_y, line, -1);
+    }
+    const int queued = getQueueLength(human_player_nr);
+    if (queued > 0) {
+      char count[16];
+      std::snprintf(count, sizeof count, "%d", queued);
+      gFontPlain.Print(80, 447, count, makeScreenPixel(255, 255, 0));
+    }
+  }
+  drawStatistics();
+  if (gInputMode == 1 && ((gFrameCounter >> (rec_message_blink_speed & 31)) & 1))
+    gFontEusml1.Print(rec_message_x, rec_message_y, gRecordLabel ? "record" : "pause", -1);
+  drawGameConsole();
+  if ((gPaused || gKeyHelpVisible) && !disable_pause_screen) {
+    darkenFrame();
+    if (gPaused && !gKeyHelpVisible) printBigCentred(languageTextOrNull(1012), 240);
+  }
+  int x = 0, y = 0;
+  getMousePosition(&x, &y);
+  x &= ~1;
+  drawCursorAt(&x, &y, 1);
+  if (gInputMode == 2) {
+    if (platKeyDown(KEY_F1 + 6)) gSaveFrames = 1;
+    if (platKeyDown(KEY_F1 + 7)) gSaveFrames = 0;
+    if (gSaveFrames) saveScreenshot();
+  }
+  if (gGameResultText) printBigCentred(gGameResultText, 200);
+  if (gQuitQuestion) printBigCentred(languageTextOrNull(1011), 200);
+  drawHint();
+  drawDoor();
+  drawConsole();
+  unlockFrame();
+}
+
+void displayFrame(bool onlyBattlefield) {
+  displayTime -= static_cast<int>(platTicks());
+  gFogFrame = fog_table_scale > 0.0f ? 1 : 0;
+  gMeshesTested = 0;
+  gMeshesVisible = 0;
+  while (gEarthquakeCounter > 0) {
+    const int r = cosmeticRand() % 3;
+    if (r == 0) view.rotation = static_cast<uint8_t>(view.rotation - earthquake_delta);
+    else if (r == 1) view.rotation = static_cast<uint8_t>(view.rotation + earthquake_delta);
+    --gEarthquakeCounter;
+  }
+  if (gNoDrawMode) {
+    if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+    setupCamera();
+    gFogFrame = 0;
+    displayTime += static_cast<int>(platTicks());
+    return;
+  }
+  const bool changed = viewChanged();
+  gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
+  if (gForceRedraw > 0) --gForceRedraw;
+  gPreviousView = view;
+  gHalfResFrame = (changed && (wuc_low_cost_mode & 1) && !onlyBattlefield) ? 1 : 0;
+  const int32_t savedX = gViewX, savedY = gViewY, savedW = gViewWidth, savedH = gViewHeight;
+  const float savedScale = gScreenScale;
+  if (gHalfResFrame) halveViewport();
+  if (gHalfResFrame != gPreviousHalfRes) {
+    gPreviousHalfRes = gHalfResFrame;
+    gForceRedraw = 2;
+    gCameraChanged = 2;
+  }
+  setupCamera();
+  if (!onlyBattlefield) clearGameView(false);
+  gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
+  prepareGround();
+  addObjectLights();
+  drawGroundPasses();
+  // The small map would come here, always at full resolution.
+  const uint8_t savedHalf = gHalfResolution;
+  gHalfResolution = 0;
+  flushSpans();
+  gRenderState &= ~0x3FF00u;
+  gHalfResolution = savedHalf;
+  gConstantColor = 0xFFFFFFFFu;
+  if (!hide_obstacles) drawObstaclesOpaque(0);
+  if (!hide_robots) drawRobots();
+  flushSpans();
+  {
+    const uint32_t saved = gRenderState;
+    gRenderState = RS_LIQUID;
+    drawWater();
+    flushSpans();
+    gRenderState = saved;
+  }
+  if (!hide_main_bases) drawMainBases();
+  if (!hide_free_objects) drawFreeObjects();
+  if (!hide_robot_extras) drawRobotExtras();
+  flushSpans();
+  if (!onlyBattlefield) {
+    drawRain();
+    drawSnow();
+  }
+  gViewX = savedX;
+  gViewY = savedY;
+  gViewWidth = savedW;
+  gViewHeight = savedH;
+  gScreenScale = savedScale;
+  beginScene(0);
+  if (gHalfResFrame) endScene();
+  gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
+  if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+  if (!onlyBattlefield) updateSound();
+  buildActiveLightList();
+  part1Time -= static_cast<int>(platTicks());
+  if (!onlyBattlefield && !isKeyDown(KEY_A + ('Z' - 'A'))) drawGameOverlay();
+  part1Time += static_cast<int>(platTicks());
+  if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
+  flipTime -= static_cast<int>(platTicks());
+  gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
+  if (!calc_only && !onlyBattlefield) presentFrame();
+  gHalfResolution = 0;
+  flipTime += static_cast<int>(platTicks());
+  gFogFrame = 0;
+  displayTime += static_cast<int>(platTicks());
+}
+
+void gameDisplay() {
+  gRepeatedDisplay = true;
+  for (int i = 1; i < register_stress; ++i) displayFrame(force_only_battlefield != 0);
+  gRepeatedDisplay = false;
+  displayFrame(force_only_battlefield != 0);
+  if (!gNoDrawMode && !force_only_battlefield && !calc_only) writeFrameChecksum();
+}
+
+int RunGameplay() {
+  readTraceSettings();
+  if (gGameMusicPending) {
+    setMusicMode(MUSIC_GAME, gdata.level);
+    gGameMusicPending = false;
+  }
+  int mode = 0;
+  for (;;) {
+    InputMessage m;
+    if (!peekInputMessage(&m, true)) {
+      if (gDoor.active && door_advance == 320 && gPendingMode != 0) {
+        mode = gPendingMode;
+        gPendingMode = 0;
+        break;
+      }
+      gameFrame();
+      continue;
+    }
+    mainWndProc(m);
+    mode = dispatchGameInput(m);
+    if (mode != 0) break;
+  }
+  stopSample(SND_ZOOM_MOV);
+  // Back from the shop the music goes on; any other way back into the game starts it again.
+  if (mode != GUI_MODE_SHOP) gGameMusicPending = true;
+  return mode;
+}
