@@ -220,7 +220,7 @@ void executeActions(const ActionView messages[4]) {
     int32_t proposal = 0;
     for (int p = 0; p < 4; ++p) {
       const ActionView& m = messages[p];
-      const int code = m.length > 0 ? m.bytes[0] : ACTION_NONE;
+      const int code = m.length > 0 ? static_cast<int>(m.bytes[0]) : static_cast<int>(ACTION_NONE);
       const char* reason = nullptr;
       if (code == ACTION_NOTHING && validateAction(m, &reason)) {
         const int32_t v = static_cast<int32_t>(get32(m.bytes + 8));

@@ -101,7 +101,7 @@ void cmdDumpHgt(const char*) {
   forSelected([](Robot* r) {
     if (!r->legs) return;
     // The centre of the cell: cell * 200 + 100 world units, one height sample per 50.
-    int c = (r->legs->cell[0] * 200 + 100) / 50, row = (r->legs->cell[1] * 200 + 100) / 50;
+    int c = (r->legs->cell.x * 200 + 100) / 50, row = (r->legs->cell.y * 200 + 100) / 50;
     if (c < 0 || row < 0 || c >= HEIGHT_GRID_SIZE || row >= HEIGHT_GRID_SIZE) return;
     int i = row * HEIGHT_GRID_SIZE + c;
     consolePrintf("%f %f\n", gHeightTop[i], gHeightBottom[i]);

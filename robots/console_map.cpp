@@ -26,8 +26,8 @@ void cmdCalcSight(const char* argument) {
     for (BattlefieldCell& c : row) c.flags &= ~SEARCH_VISITED;
   restoreGroundTiles(0, 0, map_size_x, map_size_y);
   for (Robot* r = gRobots; r; r = r->next)
-    if (r->selected && r->legs && isCellInMap(r->legs->cell[0], r->legs->cell[1]))
-      markVisibleCells(r->legs->cell[0], r->legs->cell[1], 0, range);
+    if (r->selected && r->legs && isCellInMap(r->legs->cell.x, r->legs->cell.y))
+      markVisibleCells(r->legs->cell.x, r->legs->cell.y, 0, range);
   if (!show_paths) return;
   for (int y = 0; y < map_size_y; ++y)
     for (int x = 0; x < map_size_x; ++x)

@@ -328,7 +328,9 @@ TEST_F(LightsTest, CommonVerticesMergeAcrossSeams) {
     cb->FetchCommonColours();
     for (int i = 0; i < cb->vertexCount; ++i) {
       const int k = cb->commonIndices[i];
-      if (k >= 0 && k < gCommonVertexCount) EXPECT_EQ(cb->vertices[i].dir, gCommonVertices[k].dir) << i;
+      if (k >= 0 && k < gCommonVertexCount) {
+        EXPECT_EQ(cb->vertices[i].dir, gCommonVertices[k].dir) << i;
+      }
       Vertex* c = commonVertexOf(cb->vertices[i]);
       if (c) {
         EXPECT_EQ(cb->vertices[i].cr, c->cr);

@@ -104,7 +104,9 @@ TEST_F(MeshStreamTest, HeaderLinesAndTheirCodes) {
     MSHBegin(f);
     char name[MSH_SECTION_NAME];
     EXPECT_EQ(MSHNextSection(f, name), c.code);
-    if (c.code == MSH_SPOTLIGHT) EXPECT_EQ(MSHReadFloat(f), 1.0f);  // the numbers follow the blank
+    if (c.code == MSH_SPOTLIGHT) {
+      EXPECT_EQ(MSHReadFloat(f), 1.0f);  // the numbers follow the blank
+    }
     MSHEnd(f);
   }
 }

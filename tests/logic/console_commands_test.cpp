@@ -446,7 +446,7 @@ TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
   show_paths = 1;
   show_path_tile_nr = 7;
   run("calcSight 3");
-  const int cx = mine->legs->cell[0], cy = mine->legs->cell[1];
+  const int cx = mine->legs->cell.x, cy = mine->legs->cell.y;
   EXPECT_TRUE(Battlefield[0][cy][cx].flags & SEARCH_VISITED);
   EXPECT_EQ(GroundMap[cy][cx].tile, 7);
   int marked = 0;
