@@ -22,13 +22,6 @@
 using namespace enginetest;
 
 namespace {
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class LevelFrames : public EngineTest {
  protected:
   void SetUp() override {
