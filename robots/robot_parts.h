@@ -1,19 +1,10 @@
-// Heads and legs as the robot record uses them: firing range and reload, walking, routes and occupancy.
-// The weapon-specific heads and the per-kind walking styles build on these.
+// Heads and legs as the robot record uses them: walking, routes and occupancy (the heads: robot_head.h).
 #pragma once
 #include <cstdint>
 #include "robots/parts.h"
 #include "battlefield/route_search.h"
 
-class RobotHead : public RobotPart {
- public:
-  RobotHead(HeadDefinition* def, const char* className);
-  HeadDefinition* Def() const { return static_cast<HeadDefinition*>(definition); }
-  // The shoot range squared (world units).
-  float GetShootRange() const;
-  int CanAttackRobots() const { return 1; }
-  int32_t reload = 0;
-};
+#include "robots/robot_head.h"
 
 
 class RobotLegs : public RobotPart {

@@ -35,7 +35,8 @@ for name in on repeat second o0; do
 done
 frames=$(grep -c '^Seed on logic (846)' "$work/off.log")
 [ "$frames" -ge 5000 ] || { echo "only $frames logic frames ran"; fail=1; }
-for line in 'ACTION_ENQUEUE from player 3' 'ACTION_MOVE from player 2' 'ACTION_ATTACK from player 0' 'got damage'; do
+for line in 'ACTION_ENQUEUE from player 3' 'ACTION_MOVE from player 2' 'ACTION_ATTACK from player 0' 'got damage' \
+            'shooting Rocket Pod' 'shooting Heat Seeker' 'shooting Chain Gun' 'Behaviour order stop'; do
   grep -qF "$line" "$work/off.log" || { echo "the log lacks: $line"; fail=1; }
 done
 last=$(grep '^Battlefield checksum:' "$work/off.log" | tail -n 1)
