@@ -52,6 +52,8 @@ class Robot {
   void SetIdle();
   void CheckCellTriggers();
   void PlanEscape();
+  // Stops walking; a step under way is finished first.
+  void StopLegs();
   // One behaviour step; true when it walked the legs' route.
   bool BehaviourStep();
   bool SeekStep();

@@ -52,12 +52,19 @@ constexpr int HEAD_DESC_BODY_TURN = 116;
 constexpr int ESCAPE_ROOM = 100;
 
 // The legs operations the machine asks for, in one place: the walking legs answer them.
+RoutePoint legsCellOf(const Robot* r) {
+  return RoutePoint{static_cast<int16_t>(r->legs->cell[0]), static_cast<int16_t>(r->legs->cell[1]), 0};
+}
 void legsMoveTo(Robot* r, RoutePoint cell, int mode) {
   if (mode == 100 || mode == 101) r->head->GetTargetArea(&cell, cell);
   cell.steps = 0;
   r->legs->MoveTo(cell);
 }
-void legsStop(Robot* r) { r->legs->Stop(); }
+// A step under way is finished on the cell it already holds; then the legs stand.
+void legsStop(Robot* r) {
+  if (r->legs->segment_walking) r->legs->MoveTo(legsCellOf(r));
+  else r->legs->Stop();
+}
 bool legsAllowShooting(const Robot*) { return true; }
 bool legsFollowsRoute(const Robot* r) { return r->legs->cur_route >= 0; }
 
@@ -66,9 +73,6 @@ RoutePoint cellOf(float x, float y) {
                     static_cast<int16_t>(static_cast<int>(std::nearbyint(y)) / 200), 0};
 }
 
-RoutePoint legsCell(const Robot* r) {
-  return RoutePoint{static_cast<int16_t>(r->legs->cell[0]), static_cast<int16_t>(r->legs->cell[1]), 0};
-}
 
 bool humanSide(const Robot* r) { return !gNetworkGame && r->owner == human_player_nr; }
 
@@ -93,6 +97,8 @@ void lookForEnemies(Robot* r) { r->SetPointedRobot(r->FindNearestVisibleEnemy())
 
 int cellX(float v) { return static_cast<int>(std::nearbyint(v)) / 200; }
 }  // namespace
+
+void Robot::StopLegs() { legsStop(this); }
 
 void Robot::OrderMove(RoutePoint cell) {
   legsMoveTo(this, cell, 1);
@@ -124,7 +130,7 @@ void Robot::OrderAttack(Robot* t) {
   assertRobot(t, __FILE__, __LINE__, "atarget");
   legs->rerouted = 0;
   target_id = t->id;
-  last_target_cell = legsCell(t);
+  last_target_cell = legsCellOf(t);
   target_engaged = 0;
   behavior = BEH_SEEK_AND_DESTROY;
   if (ChooseTarget() == t && humanSide(this))
@@ -438,7 +444,7 @@ bool Robot::SeekStep() {
     return false;
   }
   legs->FollowRoute();
-  last_target_cell = legsCell(t);
+  last_target_cell = legsCellOf(t);
   ++behavior_timer;
   if (behavior == BEH_DEFEND_SEEK) {
     const float dx = t->pos[0] - static_cast<float>(defended_cell[0] * 200 + 100);
@@ -459,7 +465,7 @@ bool Robot::SeekStep() {
   }
   const float d2 = DistanceSq(t);
   if (static_cast<float>(last_target_dist2) < d2 && (t->id != pointed_id || !humanSide(this))) {
-    legsMoveTo(this, legsCell(t), legs->rerouted ? 100 : 101);
+    legsMoveTo(this, legsCellOf(t), legs->rerouted ? 100 : 101);
     if (pointed_id != target_id && !legsFollowsRoute(this)) {
       netLogPrintf("123\n");
       SetIdle();

@@ -163,7 +163,7 @@ void Robot::AimAndFire() {
     const bool fired = head->ShootAtRobot(p);
     if (!fired && p->id == target_id) {
       SetIdle();
-      legs->Stop();
+      StopLegs();
     } else if (fired) {
       countShot(this);
     }

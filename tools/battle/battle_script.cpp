@@ -123,7 +123,7 @@ void applyBehaviourOrder(const TimedOrder& o) {
     if (!(o.mask[r->number >> 3] & (1u << (r->number & 7)))) continue;
     netLogPrintf("Behaviour order %s from player %d: robot %d\n", o.behaviour.c_str(), o.player, r->number);
     if (o.behaviour == "stop") {
-      r->legs->Stop();
+      r->StopLegs();
       r->behavior = BEH_STOP;
     } else if (o.behaviour == "idle") {
       r->SetIdle();
