@@ -2,9 +2,6 @@
 // robots in two facing armies, and one logic frame of a 256-robot rocket battle with rockets in flight.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "core/tables.h"
@@ -17,7 +14,7 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
-#include "tools/formats/part_catalogue.h"
+#include "bench/bench_support.h"
 
 namespace {
 constexpr int N = MAX_MAP_SIDE;
@@ -26,13 +23,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_bench_combat";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  mountNoPacks();
-  std::ofstream("tessel.ini") << kv_formats::sampleTesselIni();
-  gLoadPartModels = false;
-  loadPartDefinitions("tessel.ini");
+  loadBenchCatalogue("kv_bench_combat");
   initLookupTables();
   ground_level_to_shoot = -1000.0f;
   base_reload_time = 100;
