@@ -100,12 +100,15 @@ TEST_F(WorldTest, ArenaOfTheThreeHeads) {
     Robot* victim = nullptr;
     if (c.target == Target::Robot) victim = robotAt(1, 8, 10, 0, 3);
     if (victim) victim->passive = 1;  // a target that does not fire back
+    const uint32_t victimId = victim ? victim->id : 0;
     if (c.target == Target::Base) placeMainBase(1, 8, 10, 1000, 0);
     if (c.target == Target::Obstacle) Battlefield[0][10][8].flags |= CELL_BLOCKED;
     numberRobots();
     if (c.target != Target::Robot) shooter->OrderShootGround(RoutePoint{static_cast<int16_t>(c.target == Target::Base ? 8 : 9), 10, 0});
     runFrames(c.frames);
-    const int energy = victim ? victim->energy : (c.target == Target::Base ? gMainBases[1].energy : -1);
+    // A destroyed target robot is gone from the list: its energy counts as 0.
+    const Robot* alive = victim ? findRobotById(victimId) : nullptr;
+    const int energy = victim ? (alive ? alive->energy : 0) : (c.target == Target::Base ? gMainBases[1].energy : -1);
     const int deaths = gDeathsByPlayer[1];
     EXPECT_EQ(energy, c.energy);
     EXPECT_EQ(deaths, c.deaths);
