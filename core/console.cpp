@@ -44,6 +44,8 @@ char gLastCompletion[NAME_SIZE];
 char gFontTestText[300];
 bool gFontTestRead = false;
 int gRemoteOverride = -1;
+// Set while a line from another player runs (the main thread runs every line).
+bool gLineIsRemote = false;
 
 const char WELCOME_TEXT[] =
     "Welcome to Tessel adjustment console\nType 'list' or 'list (pattern)' for help\nUse 'TAB' for name "
@@ -278,10 +280,17 @@ void executeConsoleLine(const char* text) {
   // stops them) while that thread prints.
   for (int i = 0; i < gConsoleCommandCount; ++i) {
     const ConsoleCommand& c = gConsoleCommands[i];
-    if (c.enabled == 1 && strcasecmp(c.name, keyword) == 0) {
+    if (c.enabled != 1 || strcasecmp(c.name, keyword) != 0) continue;
+    if (!c.handler) {
+      consolePrintf("%s: not available yet in this program\n", c.name);
+    } else if ((c.flags & CONSOLE_LOCAL_ONLY) && gLineIsRemote) {
+      // It would stop or hang this machine for everyone else in the game.
+      debugLog("Remote console command '%s' not run\n", c.name);
+      consolePrintf("%s is not run when it comes from another player\n", c.name);
+    } else {
       c.handler(argument);
-      return;
     }
+    return;
   }
   if (!setOrShowAdjustable(keyword, argument)) consolePrintf("Keyword not found: '%s'\n", keyword);
 }
@@ -302,9 +311,13 @@ void executeRemoteCommand(const char* text) {
     consolePrintf("Remote command (%.80s) refused.\n", line);
     return;
   }
+  gLineIsRemote = true;
   executeConsoleLine(line);
+  gLineIsRemote = false;
   consolePrintf("Remote command (%.80s) executed.\n", line);
 }
+
+bool consoleLineIsRemote() { return gLineIsRemote; }
 
 void consoleHandleMessage(InputMessage* msg) {
   if (!msg) return;

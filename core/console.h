@@ -22,13 +22,36 @@ extern uint8_t gConsoleWelcomePending;
 extern int fonttest_enabled;
 
 // One row of the command table: run when the line's keyword equals name (ignoring case) and enabled is 1.
+// The table (names and row order) lives here; each subsystem gives the rows it owns their handlers
+// with registerConsoleCommand, so the core never reaches up into the layers above it.
+using ConsoleHandler = void (*)(const char* argument);  // never null argument: the empty text when none
 struct ConsoleCommand {
   const char* name;
   int32_t enabled;
-  void (*handler)(const char* argument);  // never null argument: the empty text when there is none
+  ConsoleHandler handler;  // null until the owning subsystem registers it: "not available yet"
+  uint32_t flags;
 };
-extern const ConsoleCommand gConsoleCommands[];
+constexpr int CONSOLE_COMMAND_COUNT = 68;
+extern ConsoleCommand gConsoleCommands[CONSOLE_COMMAND_COUNT];
 extern const int gConsoleCommandCount;
+
+// The command would stop or hang the machines of other players (a stress loop, the program's end): a
+// line from another player does not run it.
+constexpr uint32_t CONSOLE_LOCAL_ONLY = 1;
+// Gives every row of that name the handler and flags; false (logged) when no row has the name.
+bool registerConsoleCommand(const char* name, ConsoleHandler handler, uint32_t flags = 0);
+// True while a line received from another player runs.
+bool consoleLineIsRemote();
+// Runs the function once at start-up (a subsystem's registration of its commands).
+struct ConsoleRegistration {
+  explicit ConsoleRegistration(void (*registerAll)()) { registerAll(); }
+};
+
+// A command's comma-separated argument: up to maxFields fields, each cut to fieldSize - 1 characters;
+// returns the number of fields the text holds (an empty text holds none).
+int splitConsoleArgument(const char* argument, char (*fields)[64], int maxFields);
+// Reads a whole decimal integer (leading blanks allowed, text after it ignored); false when none.
+bool parseConsoleInt(const char* text, int* value);
 
 // Prints into the log above the input line; safe from any thread (one lock guards all console state).
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

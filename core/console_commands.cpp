@@ -1,11 +1,14 @@
 // The console's command table and the commands that need nothing beyond the core. Rows are walked in
-// order: the first match runs, and completion offers the names in this order.
+// order: the first match runs, and completion offers the names in this order. Rows owned by other
+// subsystems get their handlers through registerConsoleCommand; a row nobody registered says so.
 #include "core/adjust.h"
 #include "core/console.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "core/startup.h"
-#include "ui/door.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -51,23 +54,148 @@ void cmdRobot(const char*) {
 }
 
 void cmdNothing(const char*) {}
+
+void cmdSetIni(const char* argument) {
+  char f[3][64];
+  if (splitConsoleArgument(argument, f, 3) < 3) {
+    consolePrintf("Usage: setINI section,key,value\n");
+    return;
+  }
+  if (!WriteIniString("tessel.ini", f[0], f[1], f[2])) consolePrintf("Cannot write tessel.ini\n");
+}
+
+void cmdGetIni(const char* argument) {
+  char f[2][64];
+  if (splitConsoleArgument(argument, f, 2) < 2) {
+    consolePrintf("Usage: getINI section,key\n");
+    return;
+  }
+  // A missing catalogue is reported, not fatal: the command is a developer's look-up.
+  if (!iniFileExists("tessel.ini")) {
+    consolePrintf("Cannot open tessel.ini\n");
+    return;
+  }
+  IniFile ini("tessel.ini");
+  ini.SelectSection(f[0]);
+  char value[256];
+  ini.GetString(f[1], value, sizeof value, "(unspecified)");
+  consolePrintf("%s=%s\n", f[1], value);
+}
+
+void cmdSetProductionTime(const char* argument) {
+  int n = 0;
+  parseConsoleInt(argument, &n);
+  consolePrintf("production time set to %d\n", n);
+}
 }  // namespace
 
-const ConsoleCommand gConsoleCommands[] = {
-    {"list", 1, cmdList},
-    {"help", 1, cmdList},
-    {"hilve", 1, cmdList},
-    {"'?'", 1, cmdList},
-    {"quit", 1, cmdQuit},
-    {"exit", 1, cmdQuit},
-    {"ddump", 1, cmdDebugDump},
-    {"showVals", 1, cmdShowValues},
-    {"dummy", 1, cmdDummy},
-    {"robot", 1, cmdRobot},
-    {"perspectiveCorrection", 1, cmdNothing},
-    {"fogScale", 1, cmdNothing},
-    {"fogColor", 1, cmdNothing},
-    {"close_door", 1, [](const char*) { closeDoor(); }},
-    {"open_door", 1, [](const char*) { openDoor(); }},
+int splitConsoleArgument(const char* argument, char (*fields)[64], int maxFields) {
+  if (!argument || !*argument) return 0;
+  int count = 0;
+  const char* p = argument;
+  while (count < maxFields) {
+    size_t len = std::strcspn(p, ",");
+    size_t keep = len < 63 ? len : 63;
+    std::memcpy(fields[count], p, keep);
+    fields[count][keep] = 0;
+    ++count;
+    if (!p[len]) break;
+    p += len + 1;
+  }
+  return count;
+}
+
+bool parseConsoleInt(const char* text, int* value) {
+  if (!text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// All names in row order; boostWeapon stands twice and the second row is never reached.
+ConsoleCommand gConsoleCommands[CONSOLE_COMMAND_COUNT] = {
+    {"list", 1, cmdList, 0},
+    {"help", 1, cmdList, 0},
+    {"hilve", 1, cmdList, 0},
+    {"'?'", 1, cmdList, 0},
+    {"pause", 1, nullptr, 0},
+    {"quit", 1, cmdQuit, CONSOLE_LOCAL_ONLY},
+    {"exit", 1, cmdQuit, CONSOLE_LOCAL_ONLY},
+    {"ddump", 1, cmdDebugDump, 0},
+    {"saveCamera", 1, nullptr, 0},
+    {"showVals", 1, cmdShowValues, 0},
+    {"doEarthquake", 1, nullptr, 0},
+    {"selectAll", 1, nullptr, 0},
+    {"selectNone", 1, nullptr, 0},
+    {"showStatistics", 1, nullptr, 0},
+    {"showHeads", 1, nullptr, 0},
+    {"setShootingRange", 1, nullptr, 0},
+    {"setReloadTime", 1, nullptr, 0},
+    {"setINI", 1, cmdSetIni, 0},
+    {"getINI", 1, cmdGetIni, 0},
+    {"setSideA", 1, nullptr, 0},
+    {"setSideB", 1, nullptr, 0},
+    {"player", 1, nullptr, 0},
+    {"boostSpeed", 1, nullptr, 0},
+    {"boostDefense", 1, nullptr, 0},
+    {"boostWeapon", 1, nullptr, 0},
+    {"setShopLooping", 1, nullptr, 0},
+    {"setGammaCorrection", 1, nullptr, 0},
+    {"testWeapons", 1, nullptr, 0},
+    {"restartGame", 1, nullptr, 0},
+    {"shoot", 1, nullptr, 0},
+    {"calcSight", 1, nullptr, 0},
+    {"rlog", 1, nullptr, 0},
+    {"walkDump", 1, nullptr, 0},
+    {"reload_map_texture", 1, nullptr, 0},
+    {"open_door", 1, nullptr, 0},
+    {"close_door", 1, nullptr, 0},
+    {"doremote", 1, nullptr, 0},
+    {"setProductionTime", 1, cmdSetProductionTime, 0},
+    {"setRange", 1, nullptr, 0},
+    {"damageBase", 1, nullptr, 0},
+    {"dumpMouse", 1, nullptr, 0},
+    {"recordCamera", 1, nullptr, 0},
+    {"saveCameraSequence", 1, nullptr, 0},
+    {"loadCameraSequence", 1, nullptr, 0},
+    {"clearCameraSequence", 1, nullptr, 0},
+    {"showDialog", 1, nullptr, 0},
+    {"showFrames", 1, nullptr, 0},
+    {"dumpHGT", 1, nullptr, 0},
+    {"enable_all_parts", 1, nullptr, 0},
+    {"dgd", 1, nullptr, 0},
+    {"sd", 1, nullptr, 0},
+    {"doDamage", 1, nullptr, 0},
+    {"dummy", 1, cmdDummy, 0},
+    {"boostWeapon", 1, nullptr, 0},
+    {"setFOV", 1, nullptr, 0},
+    {"setAlpha1", 1, nullptr, 0},
+    {"setLightSource", 1, nullptr, 0},
+    {"robot", 1, cmdRobot, 0},
+    {"recalcShadow", 1, nullptr, 0},
+    {"setDisplaySize", 1, nullptr, 0},
+    {"perspectiveCorrection", 1, cmdNothing, 0},
+    {"recalcSpot", 1, nullptr, 0},
+    {"fogScale", 1, cmdNothing, 0},
+    {"fogColor", 1, cmdNothing, 0},
+    {"changeMapSize", 1, nullptr, 0},
+    {"moveMap", 1, nullptr, 0},
+    {"memTest", 1, nullptr, CONSOLE_LOCAL_ONLY},
+    {"makeAlien", 1, nullptr, 0},
 };
-const int gConsoleCommandCount = static_cast<int>(sizeof gConsoleCommands / sizeof gConsoleCommands[0]);
+const int gConsoleCommandCount = CONSOLE_COMMAND_COUNT;
+
+bool registerConsoleCommand(const char* name, ConsoleHandler handler, uint32_t flags) {
+  bool found = false;
+  for (ConsoleCommand& c : gConsoleCommands) {
+    if (std::strcmp(c.name, name) != 0) continue;
+    c.handler = handler;
+    c.flags |= flags;
+    found = true;
+  }
+  if (!found) debugLog("Console command '%s' is not in the table\n", name);
+  return found;
+}

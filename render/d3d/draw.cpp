@@ -4,7 +4,6 @@
 
 #include "core/log.h"
 #include "engine3d/texture_slots.h"
-#include "render/ground_view.h"
 
 #include <cmath>
 
@@ -68,6 +67,19 @@ void dxConvertVertex(const GrVertex& g, PlatTLVertex* v) {
   v->tv = g.tmuvtx[0].tow * (1.0f / 256.0f);
 }
 
+void dxQueueTriangles(const PlatTLVertex* v, int vertexCount, const uint16_t* idx, int indexCount) {
+  if (!device || !dxVertices || vertexCount <= 0 || indexCount <= 0) return;
+  if (vertexCount > DX_MAX_VERTICES || indexCount > DX_MAX_INDICES) return;
+  if (gQueuedVertices + vertexCount > DX_MAX_VERTICES || gQueuedIndices + indexCount > DX_MAX_INDICES)
+    dxFlushTriangles();
+  for (int i = 0; i < vertexCount; ++i) dxVertices[gQueuedVertices + i] = v[i];
+  for (int i = 0; i < indexCount; ++i) {
+    if (idx[i] >= vertexCount) continue;
+    dxIndices[gQueuedIndices++] = static_cast<uint16_t>(gQueuedVertices + idx[i]);
+  }
+  gQueuedVertices += vertexCount;
+}
+
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!device || !dxVertices) return;
   applyEngineState(gRenderState);
@@ -119,13 +131,3 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
 void flushSpans() { dxFlushTriangles(); }
 
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
-
-// The ground passes of this build are not drawn yet: the visible area keeps its empty ranges.
-void prepareGround() {}
-void computeVisibleGround() {}
-void updateVisibleGround() {}
-void drawBottom() {}
-void drawBottomCells() {}
-void drawGround() {}
-void drawWater() {}
-void drawWaterCells() {}

@@ -101,6 +101,9 @@ void dxSelectTexture(int slot);
 void dxFlushTriangles();
 // The vertex record of the engine's GrVertex (depth from 1/w and dxZmul, colour, coordinates / 256).
 void dxConvertVertex(const GrVertex& g, PlatTLVertex* v);
+// Queues ready device vertices and their triangles (indices into v) under the states now set; the
+// queue is drawn first when they would not fit. An index past vertexCount is left out.
+void dxQueueTriangles(const PlatTLVertex* v, int vertexCount, const uint16_t* idx, int indexCount);
 // Turns the engine's render-state word into device states when it changed.
 void dxApplyEngineState();
 // A newly opened device holds none of the engine's states yet.

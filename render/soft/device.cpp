@@ -122,8 +122,12 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!gFrameBuffer) return;
   const float za = a->z, zb = b->z, zc = c->z;
   const float k = wuc_zbuffer_multiplicator;
-  // Depth is clamped into the buffer's range rather than wrapping round to near values.
+  // Depth is clamped into the buffer's range rather than wrapping round to near values. A reciprocal
+  // depth of exactly zero is the drawing code's way of asking for no depth at all (the menu
+  // inscriptions zero the scene's depth scale so their letters lie on the entries): it is the nearest
+  // depth, where a tiny positive one is merely far away.
   auto depthOf = [k](float oow) {
+    if (oow == 0.0f) return 0.0f;
     float z = k / oow;
     if (!(z >= 0.0f)) z = (k == 0.0f) ? 0.0f : (z < 0.0f ? 0.0f : 32767.0f);  // NaN and negatives
     if (z > 32767.0f) z = 32767.0f;

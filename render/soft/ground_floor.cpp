@@ -15,29 +15,10 @@
 #include "render/render.h"
 #include "render/soft/ground_internal.h"
 
-GroundClipBatch gGroundClip;
-alignas(32) Vertex gGroundClipVertices[GROUND_CLIP_VERTICES];
-alignas(32) Face gGroundClipFaces[GROUND_CLIP_FACES];
-
 namespace {
 // The four drawing slots handed straight to the rasterizer.
 alignas(32) GrVertex gScratch[4];
-
-uint8_t byteLight(int v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
 }  // namespace
-
-void cornerLight(int row, int column, float rgb[3]) {
-  const GroundCell& g = GroundMap[row][column];
-  const LightSpot& s = LightSpotMap[row][column];
-  rgb[0] = byteLight(g.r + s.r);
-  rgb[1] = byteLight(g.g + s.g);
-  rgb[2] = byteLight(g.b + s.b);
-}
-
-int groundTextureSlot(int32_t textureId) {
-  if (textureId & ANIMATED_TEXTURE_BIT) return textureSlotOf(static_cast<uint16_t>(textureId), gFrameCounter >> 1);
-  return textureId;
-}
 
 void useTexture(int slot) {
   if (slot != gCurrentTexture) selectTexture(slot);
@@ -45,67 +26,26 @@ void useTexture(int slot) {
 
 // ---- The clip batch ----
 
-void beginGroundClip(GroundClipKind kind) {
-  gGroundClip.kind = kind;
-  gGroundClip.vertexCount = 0;
-  gGroundClip.faceCount = 0;
-}
-
-void reserveGroundClip(int vertices, int faces) {
-  // The lists are drawn early rather than written past (they have no bound on partly visible cells).
-  if (gGroundClip.vertexCount + vertices > GROUND_CLIP_VERTICES || gGroundClip.faceCount + faces > GROUND_CLIP_FACES) {
-    ++gGroundClip.flushes;
-    drawGroundClip();
-  }
-}
-
-int addGroundClipVertex(float x, float y, float z, float u, float v, const float rgb[3]) {
-  Vertex& out = gGroundClipVertices[gGroundClip.vertexCount];
-  out = Vertex{};
-  out.x = x;
-  out.y = y;
-  out.z = z;
-  out.u = u;
-  out.v = v;
-  out.r = rgb[0];
-  out.g = rgb[1];
-  out.b = rgb[2];
-  return gGroundClip.vertexCount++;
-}
-
-void addGroundClipFace(int a, int b, int c, uint16_t texture, uint8_t flags) {
-  Face& f = gGroundClipFaces[gGroundClip.faceCount++];
-  f = Face{};
-  f.a = a;
-  f.b = b;
-  f.c = c;
-  f.texture = texture;
-  f.flags = flags;
-}
-
 namespace {
-// One clip-and-draw call over a run of faces; when the clipper's own pool runs out it draws nothing,
-// so the run is drawn again in halves.
+// The batch's faces through the clip-and-draw call the builds share.
 void clipRun(Face* faces, int count) {
-  if (count <= 0) return;
-  ++gVertexStamp;
-  gClipPhase = gFrameCounter / 2;
-  clipAndDrawFace(faces, count, gGroundClipVertices, gGroundClip.vertexCount, 1, 15, 0, 1);
-  if (gClipOverflow && count > 1) {
-    const int half = count / 2;
-    clipRun(faces, half);
-    clipRun(faces + half, count - half);
-  }
+  if (count > 0) clipGroundRun(faces, count);
 }
+}  // namespace
+
+// The lake bed's depth factor. One that is not positive would divide by zero in the clip batch and,
+// on the direct path, give a reciprocal depth of 0, which the renderer draws in front of everything:
+// it counts as 1 on both paths.
+namespace {
+float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
 }  // namespace
 
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
   if (b.faceCount > 0) {
     const bool lakeBed = b.kind == GroundClipKind::LakeBed;
-    // The lake bed comes out at its usual screen position with w scaled by oow_mult; a factor that is
-    // not positive would divide by zero, so it counts as 1.
-    const float factor = (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f;
+    // The lake bed comes out at its usual screen position with w scaled by oow_mult.
+    const float factor = lakeBedDepthFactor();
     const float saved[8] = {gProjDepthScale, gCamXX, gCamXY, gCamXC, gCamYX, gCamYY, gCamYZ, gCamYC};
     if (lakeBed) {
       gProjDepthScale *= factor;
@@ -147,7 +87,7 @@ inline uint8_t clipOf(int r, int c) { return GroundMap[r][c].work7; }
 // Draws the floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
 void floorCells(bool lakeBed) {
   const VisibleGroundArea& vg = VisibleGround;
-  const float depthFactor = lakeBed ? oow_mult : 1.0f;
+  const float depthFactor = lakeBed ? lakeBedDepthFactor() : 1.0f;
   beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;

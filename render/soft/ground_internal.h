@@ -5,6 +5,7 @@
 #include "battlefield/grid.h"
 #include "engine3d/mesh_types.h"
 #include "render/grvertex.h"
+#include "render/ground_view.h"
 
 // One projected grid vertex; valid only while the vertex's ground clip code is 0 this frame.
 struct GroundScreenVertex {
@@ -65,5 +66,29 @@ void reserveGroundClip(int vertices, int faces);
 // Appends a vertex (index returned) and a face.
 int addGroundClipVertex(float x, float y, float z, float u, float v, const float rgb[3]);
 void addGroundClipFace(int a, int b, int c, uint16_t texture, uint8_t flags);
-// Draws what the lists hold through the clip batch and empties them.
+// Draws what the lists hold through the clip batch and empties them (each build its own).
 void drawGroundClip();
+// One clip-and-draw call over a run of the batch's faces; when the clipper's pool runs out it draws
+// nothing, so the run is drawn again in halves.
+void clipGroundRun(Face* faces, int count);
+
+// Visits the visible cells that hold liquid, whose corners are not all at ground level and that are not
+// wholly outside a view plane: visit(row, column, crossesAnEdge).
+template <typename Visit>
+void forEachLiquidCell(Visit visit) {
+  const VisibleGroundArea& vg = VisibleGround;
+  for (int r = vg.firstRow; r < vg.lastRow; ++r) {
+    if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
+    const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
+    for (int c = vg.rowFirst[r] < 0 ? 0 : vg.rowFirst[r]; c < c1; ++c) {
+      if (!LiquidTriangleMap[r][c]) continue;
+      const int levels = GroundMap[r][c].level + GroundMap[r][c + 1].level + GroundMap[r + 1][c + 1].level +
+                         GroundMap[r + 1][c].level;
+      if (levels == 0) continue;
+      const uint8_t k0 = GroundMap[r][c].work13, k1 = GroundMap[r][c + 1].work13,
+                    k2 = GroundMap[r + 1][c + 1].work13, k3 = GroundMap[r + 1][c].work13;
+      if (k0 & k1 & k2 & k3) continue;
+      visit(r, c, (k0 | k1 | k2 | k3) != 0);
+    }
+  }
+}

@@ -82,28 +82,6 @@ void surfaceLayer(int r, int c, bool clipped, int slot, const float (*uv)[2], La
   addGroundClipFace(q[0], q[2], q[3], static_cast<uint16_t>(slot), 0x40);
 }
 
-inline uint8_t surfaceClipOf(int r, int c) { return GroundMap[r][c].work13; }
-
-// Visits the visible cells that hold liquid and are not wholly outside a view plane.
-template <typename Visit>
-void forEachLiquidCell(Visit visit) {
-  const VisibleGroundArea& vg = VisibleGround;
-  for (int r = vg.firstRow; r < vg.lastRow; ++r) {
-    if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
-    const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
-    for (int c = vg.rowFirst[r] < 0 ? 0 : vg.rowFirst[r]; c < c1; ++c) {
-      if (!LiquidTriangleMap[r][c]) continue;
-      const int levels = GroundMap[r][c].level + GroundMap[r][c + 1].level + GroundMap[r + 1][c + 1].level +
-                         GroundMap[r + 1][c].level;
-      if (levels == 0) continue;
-      const uint8_t k0 = surfaceClipOf(r, c), k1 = surfaceClipOf(r, c + 1), k2 = surfaceClipOf(r + 1, c + 1),
-                    k3 = surfaceClipOf(r + 1, c);
-      if (k0 & k1 & k2 & k3) continue;
-      visit(r, c, (k0 | k1 | k2 | k3) != 0);
-    }
-  }
-}
-
 // The ramp of a batch follows its slot: the water, acid and ice tiles' frame ranges come from the
 // catalogue. A tile of one frame (count -1) still owns its first slot.
 void updateLiquidSlots() {

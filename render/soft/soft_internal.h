@@ -119,7 +119,8 @@ const char* spanRoutineName(SpanRoutine routine);
 // Test and tool hooks for the surface paths that never fail here.
 void softSetCanStretch(bool on);
 void softSimulateLostSurfaces();
-// Queued spans draw through the per-pixel routines while on (tests compare them with the fast ones).
+// While on, set-up walks every row the general way and queued spans draw through the per-pixel
+// routines (tests compare them with the fast ones).
 void softUseReferenceSpans(bool on);
 // The visible surface (what the window shows), 640x480, pitch 1280.
 const uint16_t* softVisibleSurface();

@@ -21,6 +21,7 @@ bool packingIs() {
 }
 
 constexpr int LANES = 8;
+constexpr int PREFETCH_AHEAD = 4;
 
 // 0, step, 2 step, 3 step in 32-bit lanes, wrapping.
 inline __m128i lanes4(uint32_t step) {
@@ -35,12 +36,18 @@ inline __m128i splat32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v));
 inline __m128i splat16(uint32_t v) { return _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(v))); }
 
 // One channel of the wide colour path for eight pixels: byte * colour >> 16, kept to 0..127, reduced to
-// the channel's width and moved into place.
+// the channel's width and moved into place. A byte times a signed 16-bit word, high half, never exceeds
+// 255 * 32767 >> 16 = 127, so only the lower bound needs a clamp; and for c7 in 0..127,
+// ((c7 << 1) >> Loss) << Shift is c7 moved up by Shift + 1 - Loss with the lost bits masked off.
 template <int Loss, int Shift>
 inline __m128i channel(__m128i bytes, __m128i colour) {
-  __m128i c7 = _mm_mulhi_epi16(bytes, colour);
-  c7 = _mm_max_epi16(_mm_min_epi16(c7, _mm_set1_epi16(127)), _mm_setzero_si128());
-  return _mm_slli_epi16(_mm_srli_epi16(_mm_slli_epi16(c7, 1), Loss), Shift);
+  const __m128i c7 = _mm_max_epi16(_mm_mulhi_epi16(bytes, colour), _mm_setzero_si128());
+  if constexpr (Shift + 1 >= Loss)
+    return _mm_and_si128(_mm_slli_epi16(c7, Shift + 1 - Loss), _mm_set1_epi16(static_cast<short>((0xff >> Loss) << Shift)));
+  else if constexpr (Shift == 0)
+    return _mm_srli_epi16(c7, Loss - 1);
+  else
+    return _mm_slli_epi16(_mm_srli_epi16(_mm_slli_epi16(c7, 1), Loss), Shift);
 }
 
 // The per-pixel values that advance along a span, eight pixels in lanes.
@@ -81,6 +88,15 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   for (int n = 0; n < batch->spanCount; ++n) {
     const SpanRecord& s = spans[n];
     const int count = s.count;
+    // The next spans' rows are a frame row further on, out of the cache after a jump between
+    // triangles: ask for their depth and pixels while this span draws.
+    if (n + PREFETCH_AHEAD < batch->spanCount) {
+      const int ahead = spans[n + PREFETCH_AHEAD].offset;
+      if (ahead >= 0 && ahead < FRAME_PIXELS) {
+        if constexpr (testDepth) _mm_prefetch(reinterpret_cast<const char*>(gDepthBuffer + ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(gFrameBuffer + ahead), _MM_HINT_T0);
+      }
+    }
     // The set-up keeps spans inside the frame; a record that is not is refused, not drawn.
     if (count < 1 || count > 1024 || s.offset < 0 || s.offset > FRAME_PIXELS - count) continue;
     if constexpr (testDepth) {
@@ -93,6 +109,14 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
         drawSpansScalar<K, Mmx>(&one, &s);
         continue;
       }
+    }
+    // The groups of eight reach up to seven pixels past the span; at the buffers' end that would leave
+    // them, so such a span (on the frame's last row only) goes pixel by pixel.
+    if (s.offset + ((count + LANES - 1) & ~(LANES - 1)) > FRAME_PIXELS) {
+      SpanBatch one = *batch;
+      one.spanCount = 1;
+      drawSpansScalar<K, Mmx>(&one, &s);
+      continue;
     }
     uint16_t* const fb = gFrameBuffer + s.offset;
     int16_t* const zb = gDepthBuffer + s.offset;
@@ -114,24 +138,11 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       l.b = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB)), bLanes);
     }
 
-    alignas(16) uint16_t fbCopy[LANES];
-    alignas(16) int16_t zbCopy[LANES];
     for (int i = 0; i < count; i += LANES) {
       const int left = count - i;
-      // A group that reaches past the span reads and writes back its neighbours unchanged; at the
-      // buffers' end it works on a copy instead.
-      const bool copy = s.offset + i + LANES > FRAME_PIXELS;
-      uint16_t* f = fb + i;
-      int16_t* zp = zb + i;
-      if (copy) {
-        for (int k = 0; k < LANES; ++k) fbCopy[k] = 0, zbCopy[k] = 0;
-        for (int k = 0; k < left && k < LANES; ++k) {
-          fbCopy[k] = f[k];
-          zbCopy[k] = zp[k];
-        }
-        f = fbCopy;
-        zp = zbCopy;
-      }
+      // A group that reaches past the span reads and writes back its neighbours unchanged.
+      uint16_t* const f = fb + i;
+      int16_t* const zp = zb + i;
       __m128i vis = left >= LANES ? allOnes : _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(left)), laneIndex);
       if constexpr (testDepth) {
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
@@ -181,12 +192,6 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
         if constexpr (blend) colour = _mm_or_si128(colour, old);
         if (bits != 0xffff) colour = _mm_or_si128(_mm_and_si128(vis, colour), _mm_andnot_si128(vis, old));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(f), colour);
-      }
-      if (copy) {
-        for (int k = 0; k < left && k < LANES; ++k) {
-          fb[i + k] = fbCopy[k];
-          zb[i + k] = zbCopy[k];
-        }
       }
       for (int h = 0; h < 2; ++h) {
         if constexpr (textured) {

@@ -55,6 +55,58 @@ constexpr int ATTRS = 7;
 enum { A_U, A_V, A_Z, A_I, A_R, A_G, A_B };
 }  // namespace
 
+namespace {
+enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
+
+// The row walk of a half whose spans need no cut at the frame's sides and fit the queue: no column
+// clamps, no skipped pixels, few live values. Writes exactly what the general walk writes. u, v and the
+// colours are kept modulo 2^32: only their low 32 bits (colours: bits 9 to 24) reach a record.
+template <bool Colour, RowIntensity I, int IShift = 7>
+int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16, int64_t xr16, int64_t lStep,
+                       int64_t rStep, const int64_t* val, const int64_t* rowStep, int32_t iConstant) {
+  uint32_t u = static_cast<uint32_t>(val[A_U]), v = static_cast<uint32_t>(val[A_V]);
+  const uint32_t du = static_cast<uint32_t>(rowStep[A_U]), dv = static_cast<uint32_t>(rowStep[A_V]);
+  int64_t z = val[A_Z], in = val[A_I];
+  const int64_t dz = rowStep[A_Z], di = rowStep[A_I];
+  uint32_t cr = static_cast<uint32_t>(val[A_R]), cg = static_cast<uint32_t>(val[A_G]), cb = static_cast<uint32_t>(val[A_B]);
+  const uint32_t dr = static_cast<uint32_t>(rowStep[A_R]), dg = static_cast<uint32_t>(rowStep[A_G]),
+                 db = static_cast<uint32_t>(rowStep[A_B]);
+  SpanRecord* s = out;
+  int64_t offset = row * FRAME_WIDTH;
+  for (; row <= last; ++row) {
+    const int64_t colL = xl16 >> 16, colR = xr16 >> 16;
+    if (colR > colL) {
+      s->count = static_cast<int32_t>(colR - colL);
+      s->offset = static_cast<int32_t>(offset + colL + 1);
+      s->u = u;
+      s->v = v;
+      s->depth = static_cast<int32_t>(std::clamp<int64_t>(z >> 16, -0x8000000, 0x8000000));
+      if constexpr (I == ROW_I_CONSTANT) s->intensity = iConstant;
+      else if constexpr (I == ROW_I_WALKED) s->intensity = static_cast<int32_t>(in >> IShift);
+      else s->intensity = 0;
+      if constexpr (Colour) {
+        s->colourGB = static_cast<int32_t>(((cg >> 9) << 16) | ((cb >> 9) & 0xffff));
+        s->colourR = static_cast<int32_t>((cr >> 9) & 0xffff);
+      }
+      ++s;
+    }
+    offset += FRAME_WIDTH;
+    xl16 += lStep;
+    xr16 += rStep;
+    u += du;
+    v += dv;
+    z = wadd(z, dz);
+    if constexpr (I == ROW_I_WALKED) in = wadd(in, di);
+    if constexpr (Colour) {
+      cr += dr;
+      cg += dg;
+      cb += db;
+    }
+  }
+  return static_cast<int32_t>(s - out);
+}
+}  // namespace
+
 void resetSpanQueue() {
   gSpanBatchCount = 0;
   gSpanRecordCount = 0;
@@ -204,6 +256,26 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
       rowStep[k] = rnd(pl[k].dy + pl[k].dx * left.slope);
       val[k] = wadd(rnd(pl[k].at(xl, y)), wmul(rowStep[k], a - first));
     }
+    // Most halves lie inside the frame with room in the queue: the lean walk. Positions far beyond any
+    // frame (where 16.16 stepping could wrap) take the general one.
+    const int32_t room = SPAN_QUEUE_SIZE - gSpanRecordCount;
+    const int64_t xlEnd = xl16 + lStep * (e - a), xrEnd = xr16 + rStep * (e - a);
+    constexpr int64_t FAR = int64_t{1} << 40;
+    const bool sane = std::abs(xl16) < FAR && std::abs(xr16) < FAR && std::abs(lStep) < FAR && std::abs(rStep) < FAR;
+    if (!gReferenceSpans && sane && std::min(xl16, xlEnd) >> 16 >= -1 && std::max(xr16, xrEnd) >> 16 <= colMax &&
+        e - a + 1 <= room - spanCount) {
+      SpanRecord* o = out + spanCount;
+      if (carry == CARRY_COLOUR)
+        spanCount += walkRowsInside<true, ROW_I_ZERO>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);
+      else if (carry == CARRY_CONSTANT)
+        spanCount += walkRowsInside<false, ROW_I_CONSTANT>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep,
+                                                           constantIntensity);
+      else if (carry == CARRY_LIQUID)
+        spanCount += walkRowsInside<false, ROW_I_WALKED, 4>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);
+      else
+        spanCount += walkRowsInside<false, ROW_I_WALKED, 7>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);
+      return;
+    }
     // Everything the row loop reads, in locals: the records it writes could otherwise alias them.
     const int64_t uStep = batch.uStep, vStep = batch.vStep, zStep = batch.depthStep, iStep = batch.intensityStep;
     const bool constant = carry == CARRY_CONSTANT, colour = carry == CARRY_COLOUR;
@@ -211,7 +283,6 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
     const int32_t iConstant = constantIntensity;
     const int64_t cStepR = stepR, cStepG = stepG, cStepB = stepB;
     const int64_t lastColumn = colMax;
-    const int32_t room = SPAN_QUEUE_SIZE - gSpanRecordCount;
     int32_t n = spanCount;
     for (int64_t row = a; row <= e; ++row) {
       const int64_t colL = xl16 >> 16, colR = xr16 >> 16;

@@ -37,15 +37,7 @@ class LevelFrames : public EngineTest {
     setMissingTextureStandInForTests(nullptr);
     // The game's values of every adjustable, from the generated adjust.ini; the values before are put
     // back afterwards so the other tests of this program see what they expect.
-    char* text = nullptr;
-    size_t size = 0;
-    formatAdjustables(&text, &size);
-    saved_.assign(text, size);
-    std::free(text);
-    const std::string adjust = readFile(KV_BUILD_DIR "/DATA/adjust.ini");
-    ASSERT_FALSE(adjust.empty());
-    write("adjust.ini", adjust);
-    loadAdjustables(ADJUST_READ_ONLY);
+    useGameAdjustables();
     // The level sets are loose files beside the pack (the editor writes them): the test's directory
     // gets a copy, as the game's directory holds them.
     std::error_code ec;
@@ -54,15 +46,13 @@ class LevelFrames : public EngineTest {
     ASSERT_TRUE(mountBuildDataPack());
   }
   void TearDown() override {
-    write("adjust.ini", saved_);
-    loadAdjustables(ADJUST_READ_ONLY);
+    restoreAdjustables();
     clearMainBases();
     shutdownPackFiles();
     mountNoPacks();
     resetTextureSlotsForTests();
     EngineTest::TearDown();
   }
-  std::string saved_;
 };
 
 struct LevelCase {
@@ -183,12 +173,7 @@ TEST_F(LevelFrames, RiverOverviewMatchesExpectedPicture) {
   LevelView viewer;
   std::string error;
   ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  ViewParams camera{};
-  camera.rotation = 32;
-  camera.tilt = -40;
-  camera.x = 2000.0f;
-  camera.y = 1800.0f;
-  camera.z = -3000.0f;
+  const ViewParams camera = riverOverviewCamera();
   LevelViewFrame frame;
   viewer.Draw(camera, &frame);
   EXPECT_EQ(gFatalCount, 0) << log();

@@ -113,27 +113,15 @@ class GameStart : public enginetest::EngineTest {
   // model scales the start-up's models need.
   void SetUp() override {
     EngineTest::SetUp();
-    char* text = nullptr;
-    size_t size = 0;
-    formatAdjustables(&text, &size);
-    saved_.assign(text, size);
-    std::free(text);
-    const std::string adjust = readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini");
-    ASSERT_FALSE(adjust.empty());
-    write("adjust.ini", adjust);
-    loadAdjustables(ADJUST_READ_ONLY);
+    useGameAdjustables();
   }
   void TearDown() override {
-    write("adjust.ini", saved_);
-    loadAdjustables(ADJUST_READ_ONLY);
+    restoreAdjustables();
     clearMainBases();
     shutdownPackFiles();
     mountNoPacks();
     EngineTest::TearDown();
   }
-
- private:
-  std::string saved_;
 };
 }  // namespace
 

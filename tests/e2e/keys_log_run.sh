@@ -11,8 +11,9 @@ cp -r "$data"/. "$work"/
 fail=0
 sed -i 's/^qy_lock=0$/qy_lock=2860521/' "$work/adjust.ini"
 cp "$work/adjust.ini" "$work/adjust.start"
-# The console sets valStart; Return starts the game, Escape leaves it for the menu.
-printf '0 key F11\n0 text valStart 42\n0 key RETURN\n0 key F11\n5 key RETURN\n40 key ESCAPE\n' > "$work/keys.txt"
+# In the menu (keys before it are dropped) the console sets valStart; Return starts the game, Escape
+# leaves it for the menu.
+printf '300 key F11\n300 text valStart 42\n300 key RETURN\n300 key F11\n305 key RETURN\n340 key ESCAPE\n' > "$work/keys.txt"
 
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" record \
   > "$work/record.txt" 2>&1

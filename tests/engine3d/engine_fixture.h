@@ -3,9 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/adjust.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
@@ -58,6 +60,23 @@ class EngineTest : public ::testing::Test {
     gClipFaceMask = 0;
     gClipClassifyVertices = 1;
   }
+  // The game's values of every adjustable, from the build's generated adjust.ini (read only); the
+  // values before come back with restoreAdjustables, so later tests of the program see what they expect.
+  void useGameAdjustables() {
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    savedAdjustables_.assign(text, size);
+    std::free(text);
+    const std::string adjust = readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini");
+    ASSERT_FALSE(adjust.empty());
+    write("adjust.ini", adjust);
+    loadAdjustables(ADJUST_READ_ONLY);
+  }
+  void restoreAdjustables() {
+    write("adjust.ini", savedAdjustables_);
+    loadAdjustables(ADJUST_READ_ONLY);
+  }
   // Lets the next fatal error be recorded too.
   void rearm() { resetQuitStateForTests(); }
   std::string log() const { return dir_->read("DEBUG.LOG"); }
@@ -77,6 +96,7 @@ class EngineTest : public ::testing::Test {
 
  private:
   std::unique_ptr<ScopedTempDir> dir_;
+  std::string savedAdjustables_;
   std::vector<uint8_t> standInTexture_;
 };
 

@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Archive in(data, size);
-  for (int i = 0; i < 8 && !in.Failed(); ++i) in.ReadObject();
+  fuzzsupport::guarded([&] {
+    for (int i = 0; i < 8 && !in.Failed(); ++i) in.ReadObject();
+  });
   return 0;
 }

@@ -21,20 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   openKeysLog();
   // Enough polls to pass the end of any input: each reads an entry of at least one byte, or takes one of
   // the live messages posted every 64 polls.
-  InputMessage m{};
-  for (size_t poll = 0; poll <= 2 * size + 2; ++poll) {
-    if (poll % 64 == 0) {
-      InputMessage live{};
-      live.message = MSG_KEYDOWN;
-      live.param = static_cast<uint32_t>(poll);
-      platPostMessage(live);
+  // The end of playback is the program's stop ("Kuniec"); here it ends the input.
+  fuzzsupport::guarded([&] {
+    InputMessage m{};
+    for (size_t poll = 0; poll <= 2 * size + 2; ++poll) {
+      if (poll % 64 == 0) {
+        InputMessage live{};
+        live.message = MSG_KEYDOWN;
+        live.param = static_cast<uint32_t>(poll);
+        platPostMessage(live);
+      }
+      peekInputMessage(&m, true);
+      int x = 0, y = 0;
+      getMousePosition(&x, &y);
+      if (x < 0 || x > 639 || y < 0 || y > 479) __builtin_trap();
+      if (gInputMode != 2) break;
     }
-    peekInputMessage(&m, true);
-    int x = 0, y = 0;
-    getMousePosition(&x, &y);
-    if (x < 0 || x > 639 || y < 0 || y > 479) __builtin_trap();
-    if (gInputMode != 2) break;
-  }
+  });
   if (keysLogOpen()) __builtin_trap();  // the end of playback closes the file
   closeKeysLog();
   return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 struct FrameDifference {
@@ -32,3 +33,16 @@ inline FrameDifference frameDifference(const std::vector<uint8_t>& a, const std:
   d.outside = static_cast<double>(far) / static_cast<double>(a.size() / 3);
   return d;
 }
+
+// Compares a 640x480 frame with the device's own golden picture tests/render_d3d/golden/NAME-gl.png.
+// llvmpipe draws the same on every machine with the same Mesa; a few pixels may round otherwise on
+// another vector width, so the comparison allows a little. Writes the picture when it is missing or
+// KV_UPDATE_GOLDEN=1 (the result says so); on a mismatch the actual frame and a diff go to
+// build/render_d3d_failures. Empty result: matched.
+std::string checkOwnGlGolden(const std::string& name, const std::vector<uint8_t>& actual, bool* updated);
+
+// Compares a 640x480 frame with the software renderer's picture of the same view (a PNG under the
+// source tree) within the allowance; prints the measured difference. On a failure the actual frame and
+// a diff go to build/render_d3d_failures. Empty result: within the allowance.
+std::string checkAgainstSoftPicture(const std::string& softPng, const std::string& name,
+                                    const std::vector<uint8_t>& actual, double mean, double outside);

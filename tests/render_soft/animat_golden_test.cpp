@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "core/startup.h"
 #include "core/vfs.h"
@@ -28,6 +29,7 @@ struct ModelCase {
   const char* base;  // empty: the menu
   int anim, frame, angle;
   float scale;
+  bool inscriptions = false;  // the menu with the sample fonts loaded, so the entries carry their texts
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
@@ -107,7 +109,16 @@ TEST_P(ModelGolden, MatchesExpectedPicture) {
     mv.loadScale = c.scale;
     ok = renderModel(mv, &frame, &error);
   } else {
+    if (c.inscriptions) {
+      ASSERT_TRUE(loadSampleFontsForTests());
+      // The letter size and spacing as the generator's adjustment table gives them.
+      trumna_text_width = 2.0f, trumna_text_height = 40.0f, trumna_text_space = 1;
+    }
     ok = renderMenu(c.frame, &frame, &error);
+    if (c.inscriptions) {
+      freeSampleFontsForTests();
+      trumna_text_width = trumna_text_height = 0.0f, trumna_text_space = 0;
+    }
   }
   ASSERT_TRUE(ok) << error << "\n" << dir_->read("DEBUG.LOG");
   ASSERT_EQ(gFatals, 0) << dir_->read("DEBUG.LOG");
@@ -131,6 +142,7 @@ const ModelCase kModels[] = {
     {"animat-base-r-f3", "effect\\base\\baza_r", 0, 3, 0, 1.5f},
     {"animat-taran-f4", "effect\\taran", 0, 4, 30, 1.5f},
     {"menu-scenes-f7", "", 0, 7, 0, 1.0f},
+    {"menu-inscriptions-f7", "", 0, 7, 0, 1.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelGolden, ::testing::ValuesIn(kModels),

@@ -320,11 +320,11 @@ TEST_F(Ground, LakeBedDepthIsScaledByOowMultOnBothPaths) {
   int differ = 0;
   for (int i = 0; i < 640 * 480; ++i) differ += (one[i] == 0x7fff) != (two[i] == 0x7fff);
   EXPECT_EQ(differ, 0);
-  // A depth factor of 0 would divide by zero in the clip batch: the edge cells then keep their depth.
-  // (On the fast path w x 0 is simply the farthest depth.)
+  // A depth factor of 0 would divide by zero in the clip batch and, on the fast path, give a reciprocal
+  // depth of 0, the nearest depth: on both paths the cells keep their own depth.
   const std::vector<int16_t> zero = depthsFor(0.0f);
   EXPECT_EQ(zero[8 * 640 + 8], one[8 * 640 + 8]);
-  EXPECT_GT(zero[240 * 640 + 320], one[240 * 640 + 320]);  // the fast path puts it at the far end
+  EXPECT_EQ(zero[240 * 640 + 320], one[240 * 640 + 320]);
   // Without clipping the edge cells are missing while the inner ones are drawn.
   oow_mult = 1.0f;
   ground_no_clipping = 1;

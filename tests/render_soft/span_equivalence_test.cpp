@@ -3,6 +3,7 @@
 #include "soft_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -98,6 +99,51 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
     return p;
   }
 };
+
+// The set-up's lean row walk (halves inside the frame) writes the same records as the general one,
+// fields the pixels do not show included.
+TEST_P(SpanEquivalence, SetUpWritesTheSameRecordsAsTheGeneralWalk) {
+  for (uint32_t state : kStates) {
+    Lcg rng{state * 7u + 3u};
+    int inside = 0;
+    for (int t = 0; t < 400; ++t) {
+      selectTexture(1 + rng.below(kSlots));
+      gRenderState = state;
+      gConstantColor = rng.next();
+      gAlphaIntensity = static_cast<uint8_t>(rng.below(2));
+      wuc_zbuffer_multiplicator = rng.below(2) ? 300.0f : 40000.0f;
+      const float size = rng.below(6) == 0 ? 300.0f : 25.0f;
+      GrVertex a = randomVertex(rng, rng.below(3) == 0 ? 40.0f : -40.0f), b = a, c = a;
+      b.x += rng.range(-size, size);
+      b.y += rng.range(-size, size);
+      c.x += rng.range(-size, size);
+      c.y += rng.range(-size, size);
+      b.oow = rng.range(0.02f, 2.0f);
+      c.tmuvtx[0].tow = rng.range(-80, 200);
+      b.r = rng.range(0, 255);
+      c.b = rng.range(0, 255);
+      std::vector<SpanRecord> records[2];
+      for (int run = 0; run < 2; ++run) {
+        resetSpanQueue();
+        // Stale values in the records show any field one walk writes and the other leaves.
+        for (SpanRecord& r : gSpanRecords) r = SpanRecord{7, 7, 7, 7, 7, 7, 7, 7};
+        softUseReferenceSpans(run == 0);
+        drawTriangle(&a, &b, &c);
+        records[run].assign(gSpanRecords, gSpanRecords + gSpanRecordCount);
+      }
+      softUseReferenceSpans(false);
+      resetSpanQueue();
+      ASSERT_EQ(records[0].size(), records[1].size()) << "state " << state << " triangle " << t;
+      for (size_t i = 0; i < records[0].size(); ++i)
+        ASSERT_EQ(std::memcmp(&records[0][i], &records[1][i], sizeof(SpanRecord)), 0)
+            << "state " << state << " triangle " << t << " span " << i;
+      const bool in = a.x >= 1 && a.x <= 638 && b.x >= 1 && b.x <= 638 && c.x >= 1 && c.x <= 638;
+      inside += in && !records[0].empty();
+    }
+    EXPECT_GT(inside, 50) << "state " << state;  // the lean walk did run
+  }
+  gRenderState = 0;
+}
 
 TEST_P(SpanEquivalence, RandomTrianglesInEveryState) {
   for (uint32_t state : kStates) {

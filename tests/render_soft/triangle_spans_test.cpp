@@ -399,6 +399,36 @@ TEST_F(SoftRender, FarDepthClampsInsteadOfWrappingToNear) {
   EXPECT_GE(depthAt(60, 60), 32760);
 }
 
+// A reciprocal depth of exactly zero (the depth scale zeroed around the menu inscriptions) is the
+// nearest depth: such a triangle lies on whatever was drawn, translucent or not. A tiny positive one
+// stays far, as above.
+TEST_F(SoftRender, ZeroReciprocalDepthIsDrawnInFront) {
+  flatTexture(1, 0xe0);
+  flatTexture(2, 0x1c);
+  flatTexture(3, 0x03);
+  wuc_zbuffer_multiplicator = 12.0f;
+  const uint32_t words[] = {0, 0x100};
+  for (uint32_t word : words) {
+    clearFrame();
+    clearDepth();
+    gRenderState = 0;
+    selectTexture(1);
+    rect(100, 100, 200, 200, 1.0f);  // depth 12: near
+    gRenderState = word;
+    selectTexture(2);
+    rect(50, 50, 250, 250, 0.0f);
+    selectTexture(3);
+    rect(120, 120, 140, 140, 1e-9f);  // far beyond the buffer: behind everything
+    flushSpans();
+    const uint16_t over = word ? static_cast<uint16_t>(shade332(0xe0, 14) | shade332(0x1c, 15)) : shade332(0x1c, 14);
+    EXPECT_EQ(px(150, 150), over) << std::hex << word;
+    EXPECT_EQ(px(130, 130), over) << std::hex << word;
+    EXPECT_EQ(px(60, 60), word ? shade332(0x1c, 15) : shade332(0x1c, 14)) << std::hex << word;
+    EXPECT_EQ(depthAt(150, 150), 0) << std::hex << word;
+  }
+  gRenderState = 0;
+}
+
 TEST_F(SoftRender, HalfResolutionHalvesCoordinatesAndStaysInTheQuarter) {
   std::vector<uint8_t> t(64 * 64);
   for (int i = 0; i < 64 * 64; ++i) t[i] = static_cast<uint8_t>((i % 64) < 32 ? 0xe0 : 0x03);

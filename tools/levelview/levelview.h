@@ -28,6 +28,18 @@ struct LevelViewStats {
   int switchTriangles = 0;    // trigger glows and level switches
 };
 
+// Across the river of lev_b1 from a raised, turned camera: the lowered bed under its water, the wall,
+// the rocks, the boulder and the tunnel in one picture (a view the tests and benchmarks share).
+inline ViewParams riverOverviewCamera() {
+  ViewParams camera{};
+  camera.rotation = 32;
+  camera.tilt = -40;
+  camera.x = 2000.0f;
+  camera.y = 1800.0f;
+  camera.z = -3000.0f;
+  return camera;
+}
+
 // The side and index of a campaign level in the lists, as the menu would set them; false when absent.
 bool findCampaignLevel(const std::string& name, int* side, int* index);
 

@@ -1,0 +1,93 @@
+// A sample level's full frame (ground, lake bed, water, obstacles, main bases) drawn by the level viewer
+// and presented: built once with the software renderer and once with the Direct3D-style renderer on
+// OpenGL (llvmpipe headless), so the two medians stand side by side.
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/tables.h"
+#include "core/vfs.h"
+#include "render/render.h"
+#include "tools/levelview/levelview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#ifdef KV_BENCH_D3D
+// Settings of the software renderer that the level viewer writes; nothing reads them in this build.
+float wuc_zbuffer_multiplicator = 0.0f;
+int32_t disable_wuc_triangle = 0;
+#endif
+
+namespace {
+// Works in a directory of its own below the build directory: the pack list, adjust.ini and the maps.
+bool prepare(std::string* why) {
+  const std::filesystem::path dir = std::filesystem::path(KV_BUILD_DIR) / "bench-level-frame";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir, ec);
+  std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
+  std::filesystem::copy_file(KV_BUILD_DIR "/DATA/adjust.ini", dir / "adjust.ini", ec);
+  if (ec || chdir(dir.c_str()) != 0) {
+    *why = "cannot prepare " + dir.string() + " (build the sample data first)";
+    return false;
+  }
+  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
+  openDebugLogs();
+  initLookupTables();
+  loadAdjustables(ADJUST_READ_ONLY);
+  loadPackList();
+  if (mountedPackCount() != 1) {
+    *why = "the generated pack did not mount";
+    return false;
+  }
+  return true;
+}
+
+// The level loads once for every run of the benchmark; null with the reason when it cannot.
+LevelView* loadedLevel(std::string* why) {
+  static LevelView* viewer = nullptr;
+  static std::string reason;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    LevelViewSettings settings;
+    settings.level = "lev_b1";
+    viewer = new LevelView;
+    if (!prepare(&reason) || !viewer->Load(settings, &reason)) viewer = nullptr;
+  }
+  *why = reason;
+  return viewer;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+  std::string why;
+  LevelView* level = loadedLevel(&why);
+  if (!level) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  LevelView& viewer = *level;
+  // Across the river: lake bed, water, wall, rocks and bases in one frame.
+  const ViewParams camera = riverOverviewCamera();
+  LevelViewFrame frame;
+  // The first frame compiles and uploads what the device needs: not timed.
+  viewer.Draw(camera, &frame);
+#ifdef KV_BENCH_D3D
+  endScene();
+#endif
+  for (auto _ : state) {
+    viewer.Draw(camera, &frame);
+#ifdef KV_BENCH_D3D
+    endScene();
+#endif
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  state.counters["triangles"] = viewer.stats().groundTriangles + viewer.stats().waterTriangles +
+                                viewer.stats().obstacleTriangles;
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace

@@ -1,0 +1,64 @@
+// The console commands of the logic: pause, remote lines, the stress loop and the light spots.
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "logic/actions.h"
+#include "logic/console_commands.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "platform/input.h"
+#include "robots/player.h"
+
+#include <cstdint>
+
+void InitSpots();
+
+namespace {
+void cmdPause(const char*) { gPaused = !gPaused; }
+
+void cmdDoRemote(const char* argument) {
+  uint8_t message[ACTION_REMOTE_SIZE];
+  int n = buildRemoteCommandAction(message, argument);
+  if (!gTransport || !gTransport->Send(message, n)) {
+    consolePrintf("remote command not sent\n");
+    return;
+  }
+  consolePrintf("remote command sent\n");
+}
+
+// Loads and unloads the levels until Escape is held. Typed only: it never arrives from another player
+// (the table marks it), since it would stop this machine's part of the game for everyone.
+void cmdMemTest(const char*) {
+  const int32_t level = gdata.level;
+  for (int pass = 0;; pass = (pass + 1) % 5) {
+    if (platKeyDown(KEY_ESCAPE)) {
+      debugLog("oops\n");
+      gdata.level = level;
+      return;
+    }
+    debugLog("bb abort\n");
+    abortGame();
+    debugLog("bb init sp\n");
+    createLocalTransport();
+    debugLog("bb init players\n");
+    InitPlayers();
+    debugLog("bb load\n");
+    gdata.level = pass;
+    startLevel();
+    debugLog("bb update level data\n");
+    updateLevelData();
+    debugLog("it's still alive...\n");
+    platPumpEvents();
+  }
+}
+}  // namespace
+
+void registerLogicConsoleCommands() {
+  registerConsoleCommand("pause", cmdPause);
+  registerConsoleCommand("doremote", cmdDoRemote);
+  registerConsoleCommand("memTest", cmdMemTest, CONSOLE_LOCAL_ONLY);
+  registerConsoleCommand("recalcSpot", [](const char*) { InitSpots(); });
+}
+
+static ConsoleRegistration gLogicCommands(registerLogicConsoleCommands);

@@ -1,0 +1,333 @@
+// The ground passes of the Direct3D-style build: lake beds, the dry floor, the liquid surfaces and the
+// freezing cells as transformed-and-lit quads, the cells at the view's edge through the clipper.
+#include <cmath>
+#include <cstdint>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/render_counters.h"
+#include "logic/ground_effects.h"
+#include "render/d3d/dx_internal.h"
+#include "render/d3d/ground_d3d.h"
+#include "render/ground_view.h"
+#include "render/render_state.h"
+#include "render/soft/ground_internal.h"
+
+alignas(32) PlatTLVertex gGroundQuad[4];
+DxGroundCounters gDxGround;
+
+namespace {
+// Ground tiles are 64 texels wide; the device takes coordinates in whole textures.
+constexpr float TEXEL_TO_UNIT = 1.0f / 64.0f;
+// The clip batch's vertices go through the engine's conversion, which divides by the slot scale 256.
+constexpr float TEXEL_TO_CLIP = 256.0f / 64.0f;
+
+uint32_t packRgb(const float rgb[3]) {
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    const float v = rgb[k];
+    const uint32_t b = !(v > 0.0f) ? 0u : (v >= 255.0f ? 255u : static_cast<uint32_t>(std::lrint(v)));
+    out = (out << 8) | b;
+  }
+  return out;
+}
+
+// The quad's triangles straight from gGroundQuad: bit 0 the first (0, 1, 2), bit 1 the second (0, 2, 3).
+void drawQuad(uint8_t triangles) {
+  static const uint16_t both[6] = {0, 1, 2, 0, 2, 3};
+  currIndexNo = 0;
+  if (triangles & 1) {
+    indices[currIndexNo++] = 0;
+    indices[currIndexNo++] = 1;
+    indices[currIndexNo++] = 2;
+    ++gTrianglesPerFrame;
+  }
+  if (triangles & 2) {
+    indices[currIndexNo++] = 0;
+    indices[currIndexNo++] = 2;
+    indices[currIndexNo++] = 3;
+    ++gTrianglesPerFrame;
+  }
+  dxQueueTriangles(gGroundQuad, 4, triangles == 3 ? both : indices, triangles == 3 ? 6 : currIndexNo);
+  ++gDxGround.quads;
+}
+
+inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }
+
+// The lake bed's depth factor; one that is not positive (or not finite) would put the bed at infinite
+// or negative depth, so it counts as 1.
+float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
+
+// A grid corner of a floor cell as the device's vertex and the clip vertex's colour.
+void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* out, float rgb[3]) {
+  const GroundScreenVertex& p = GroundScreenMap[vr][vc];
+  cornerLight(vr, vc, rgb);
+  const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
+  out->sx = p.x;
+  out->sy = p.y;
+  const float depth = p.w > 0.0f ? (12.0f / p.w) * dxZmul : 1.0f;
+  out->sz = depth * (1.0f / factor);
+  out->rhw = p.w * factor;
+  out->color = packRgb(rgb);
+  out->specular = 0;
+  out->tu = u * TEXEL_TO_UNIT;
+  out->tv = v * TEXEL_TO_UNIT;
+}
+
+// The floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
+void floorCells(bool lakeBed) {
+  const VisibleGroundArea& vg = VisibleGround;
+  beginGroundClip(GroundClipKind::Floor);
+  for (int r = vg.firstRow; r < vg.lastRow; ++r) {
+    if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
+    const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
+    for (int c = vg.rowFirst[r] < 0 ? 0 : vg.rowFirst[r]; c < c1; ++c) {
+      const GroundCell& cell = GroundMap[r][c];
+      const uint8_t liquid = LiquidTriangleMap[r][c] & 3;
+      const uint8_t wanted = lakeBed ? liquid : static_cast<uint8_t>(~liquid & 3);
+      if (!wanted || cell.tile >= TILE_CUT_AWAY) continue;
+      const uint8_t k0 = groundClipOf(r, c), k1 = groundClipOf(r, c + 1), k2 = groundClipOf(r + 1, c + 1),
+                    k3 = groundClipOf(r + 1, c);
+      if (k0 & k1 & k2 & k3) continue;
+      const int32_t textureId = gTileCatalogue[cell.tile].firstSlot;
+      const float (*uv)[2] = TileTexCoords[cell.bottomRotation & 15];
+      const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+      if ((k0 | k1 | k2 | k3) == 0) {
+        for (int s = 0; s < 4; ++s) {
+          const int k = slots[s];
+          float rgb[3];
+          floorCorner(r + CORNER_ROW[k], c + CORNER_COL[k], uv[k][0], uv[k][1], lakeBed, &gGroundQuad[s], rgb);
+        }
+        dxSelectTexture(groundTextureSlot(textureId));
+        drawQuad(wanted);
+        continue;
+      }
+      if (ground_no_clipping) continue;
+      reserveGroundClip(4, 2);
+      int q[4];
+      for (int s = 0; s < 4; ++s) {
+        const int k = slots[s];
+        const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
+        const GroundCell& g = GroundMap[vr][vc];
+        float rgb[3];
+        cornerLight(vr, vc, rgb);
+        const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
+        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
+                                   static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
+                                   uv[k][0] * TEXEL_TO_CLIP, uv[k][1] * TEXEL_TO_CLIP, rgb);
+      }
+      const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
+      const uint16_t texture = static_cast<uint16_t>(textureId);
+      if (wanted & 1) addGroundClipFace(q[0], q[1], q[2], texture, flags);
+      if (wanted & 2) addGroundClipFace(q[0], q[2], q[3], texture, flags);
+    }
+  }
+  if (ground_no_clipping) return;
+  // The clipped lake bed gets the same depth scaling as the cells drawn directly.
+  const float savedZmul = dxZmul;
+  if (lakeBed) dxZmul = dxZmul * (1.0f / lakeBedDepthFactor());
+  drawGroundClip();
+  if (lakeBed) lastTextureNo = -1;
+  dxZmul = savedZmul;
+}
+
+// The device states of the ground passes: Gouraud, no blending, no colour key, depth test and writes.
+// The engine's state word says the same, so the clipper's faces keep them.
+void groundStates() {
+  gRenderState = (gRenderState & ~0x3FFFFu) | RS_TEXTURED;
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxEndBlend();
+  dxSetRenderState(PRS_COLORKEYENABLE, 0);
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  dxForgetEngineState();
+}
+
+// ---- Liquid surfaces ----
+
+// Freeze-mask bit of each corner (r, c), (r, c + 1), (r + 1, c + 1), (r + 1, c).
+constexpr int FREEZE_BIT[4] = {4, 16, 32, 8};
+enum class Layer { Open, Liquid, Ice };
+
+struct SurfaceCorner {
+  float x, y, z;
+  float rgb[3];
+};
+
+SurfaceCorner surfaceCorner(int vr, int vc, int k, Layer layer, int freezeMask) {
+  const GroundCell& g = GroundMap[vr][vc];
+  const int lv = levelIndex(g.level);
+  const float w = gSinTable[surfacePhase(vr, vc)];
+  SurfaceCorner out;
+  out.x = static_cast<float>(vc) * 200.0f + waveOffset(g.dispX);
+  out.y = static_cast<float>(vr) * 200.0f + waveOffset(g.dispY);
+  out.z = SurfaceDepth[lv] + SurfaceAmplitude[lv] * w;
+  // The shore (level 0, or 5 under ice) shows no liquid, so the surface fades out towards it.
+  float b = (lv == 0 || lv == 5) ? 0.0f : WaterShadeBase[lv] + WaterShadeWave[lv] * w;
+  const bool frozen = (freezeMask & FREEZE_BIT[k]) != 0;
+  if ((layer == Layer::Liquid && frozen) || (layer == Layer::Ice && !frozen)) b = 0.0f;
+  cornerLight(vr, vc, out.rgb);
+  for (float& ch : out.rgb) ch *= b;
+  return out;
+}
+
+uint32_t waterAlpha() {
+  const int32_t a = water_alpha < 0 ? 0 : (water_alpha > 255 ? 255 : water_alpha);
+  return static_cast<uint32_t>(a) << 24;
+}
+
+void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeMask) {
+  const GroundCell& cell = GroundMap[r][c];
+  const float (*uv)[2] = TileTexCoords[cell.rotation & 15];
+  const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+  if (!clipped) {
+    for (int s = 0; s < 4; ++s) {
+      const int k = slots[s];
+      const SurfaceCorner p = surfaceCorner(r + CORNER_ROW[k], c + CORNER_COL[k], k, layer, freezeMask);
+      const float d = cameraDepth(p.x, p.y, p.z);
+      const float w = gProjDepthScale / d;
+      PlatTLVertex& v = gGroundQuad[s];
+      v.sx = (gCamXX * p.x - gCamXY * p.y + gCamXC) * w + gScreenCentreX;
+      v.sy = (gCamYX * p.x - gCamYZ * p.z + gCamYY * p.y + gCamYC) * w + gScreenCentreY;
+      v.rhw = w;
+      v.sz = w > 0.0f ? (12.0f / w) * dxZmul : 1.0f;
+      v.color = waterAlpha() | packRgb(p.rgb);
+      v.specular = 0;
+      v.tu = uv[k][0] * TEXEL_TO_UNIT;
+      v.tv = uv[k][1] * TEXEL_TO_UNIT;
+    }
+    dxSelectTexture(slot);
+    drawQuad(3);
+    return;
+  }
+  int q[4];
+  for (int s = 0; s < 4; ++s) {
+    const int k = slots[s];
+    const SurfaceCorner p = surfaceCorner(r + CORNER_ROW[k], c + CORNER_COL[k], k, layer, freezeMask);
+    q[s] = addGroundClipVertex(p.x, p.y, p.z, uv[k][0] * TEXEL_TO_CLIP, uv[k][1] * TEXEL_TO_CLIP, p.rgb);
+  }
+  addGroundClipFace(q[0], q[1], q[2], static_cast<uint16_t>(slot), 0x40);
+  addGroundClipFace(q[0], q[2], q[3], static_cast<uint16_t>(slot), 0x40);
+}
+
+}  // namespace
+
+// ---- The clip batch ----
+
+void useTexture(int slot) { dxSelectTexture(slot); }
+
+void drawGroundClip() {
+  GroundClipBatch& b = gGroundClip;
+  if (b.faceCount > 0) {
+    // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
+    const int32_t savedMask = gClipFaceMask;
+    gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
+    clipGroundRun(gGroundClipFaces, b.faceCount);
+    gClipFaceMask = savedMask;
+    ++gDxGround.clipBatches;
+  } else {
+    ++gVertexStamp;
+  }
+  b.vertexCount = 0;
+  b.faceCount = 0;
+}
+
+// ---- The passes ----
+
+void drawBottomCells() { floorCells(true); }
+
+void drawBottom() {
+  if (hide_ground) return;
+  // The first ground cell of the frame selects its texture afresh.
+  lastTextureNo = -1;
+  const uint32_t saved = gRenderState;
+  groundStates();
+  // The clipper's ground vertices carry their own lit colour with alpha 0x80 (blending is off).
+  dxRgbFromVertices();
+  dxSetConstantColor(0x80FFFFFFu);
+  dxAlphaFromConstant();
+  gConstantColor = 0x80FFFFFFu;
+  gAlphaIntensity = 0;
+  if (!hide_bottom) drawBottomCells();
+  dxFlushTriangles();
+  gRenderState = saved;
+}
+
+void drawGround() {
+  if (hide_ground || ground_bottom_only) return;
+  const uint32_t saved = gRenderState;
+  groundStates();
+  ++gVertexStamp;
+  floorCells(false);
+  dxFlushTriangles();
+  gRenderState = saved;
+}
+
+void drawWater() {
+  lastTextureNo = -1;
+  if (hide_ground || hide_water) return;
+  const uint32_t savedState = gRenderState;
+  const uint32_t savedConstant = gConstantColor;
+  // Translucent, Gouraud-shaded, depth-tested and not written: the lake bed shows through.
+  gRenderState = (gRenderState & ~0x3FFFFu) | RS_LIQUID;
+  dxApplyEngineState();
+  dxBeginTransparent();
+  if (!dxStippledAlpha) {
+    dxColorAlpha = waterAlpha();
+    dxVertexColor = dxColorAlpha | 0x00FFFFFFu;
+  } else {
+    dxColorAlpha = 0x80000000u;
+    dxVertexColor = 0x80FFFFFFu;
+  }
+  dxColorMask = 0x00FFFFFFu;
+  dxColorBase = dxVertexColor & 0xFF000000u;
+  gConstantColor = dxColorAlpha | 0x00FFFFFFu;
+  gAlphaIntensity = 0;
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  ++gVertexStamp;
+  beginGroundClip(GroundClipKind::Liquid);
+  forEachLiquidCell([](int r, int c, bool clipped) {
+    const GroundCell& cell = GroundMap[r][c];
+    if (cell.liquidTile < 0) return;
+    const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidPhase;
+    if (clipped) reserveGroundClip(4, 2);
+    surfaceLayer(r, c, clipped, slot, Layer::Open, 0);
+  });
+  drawGroundClip();
+  drawWaterCells();
+  dxFlushTriangles();
+  dxSetRenderState(PRS_COLORKEYENABLE, 0);
+  dxEndBlend();
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  dxForgetEngineState();
+  gRenderState = savedState;
+  gConstantColor = savedConstant;
+}
+
+void drawWaterCells() {
+  if (!gFreezing || hide_freezing_part) return;
+  lastTextureNo = -1;
+  const int iceTile = gIceTile >= 0 && gIceTile < MAX_GROUND_TILES ? gIceTile : -1;
+  const int iceSlot = iceTile >= 0 ? gTileCatalogue[iceTile].firstSlot : 0;
+  beginGroundClip(GroundClipKind::Liquid);
+  forEachLiquidCell([iceSlot](int r, int c, bool clipped) {
+    const GroundCell& cell = GroundMap[r][c];
+    if (cell.liquidTile >= -3) return;
+    const int mask = -cell.liquidTile;
+    const int8_t before = static_cast<int8_t>(TileGrid[r][c].liquidTile);
+    // The liquid the cell held before it began to freeze; a cell that held none shows only the ice.
+    const int liquidSlot = before >= 0 ? gTileCatalogue[static_cast<uint8_t>(before)].firstSlot : iceSlot;
+    if (clipped) reserveGroundClip(8, 4);
+    surfaceLayer(r, c, clipped, liquidSlot, Layer::Liquid, mask);
+    surfaceLayer(r, c, clipped, iceSlot, Layer::Ice, mask);
+  });
+  drawGroundClip();
+}

@@ -1,0 +1,507 @@
+// The console's command table against the generated start level: each command with good and bad
+// arguments, the state it changes and the text it prints; listing, completion and remote lines.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "battlefield/console_commands.h"
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/level_io.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacle_hooks.h"
+#include "battlefield/obstacles.h"
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/ini.h"
+#include "core/lang.h"
+#include "engine3d/camera.h"
+#include "engine3d/console_commands.h"
+#include "engine3d/level_lights.h"
+#include "logic/console_commands.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "platform/input.h"
+#include "robots/console_commands.h"
+#include "robots/parts.h"
+#include "robots/placement.h"
+#include "robots/player.h"
+#include "robots/production.h"
+#include "robots/robot.h"
+#include "tools/levelview/levelview.h"
+#include "ui/console_commands.h"
+#include "ui/door.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+
+namespace {
+// What a line printed: the log lines above the input line (the console starts empty for each line).
+// Lines that scrolled stay in order below line 200, and the log below them is empty after the reset.
+std::string printedSinceReset() {
+  int first = 0;
+  while (first < gConsoleLine && !gConsoleLog[first][0]) ++first;
+  std::string out;
+  for (int i = first; i < gConsoleLine; ++i) out += std::string(gConsoleLog[i]) + "\n";
+  return out;
+}
+
+std::string run(const std::string& line) {
+  resetConsole();
+  executeConsoleLine(line.c_str());
+  return printedSinceReset();
+}
+
+std::string diskCatalogue() { return readWholeFile("tessel.ini"); }
+
+// True when the section of the catalogue on the disk holds the line.
+bool diskCatalogueHas(const std::string& section, const std::string& line) {
+  const std::string text = diskCatalogue();
+  size_t at = text.find("[" + section + "]");
+  if (at == std::string::npos) return false;
+  size_t end = text.find("\n[", at + 1);
+  size_t found = text.find(line, at);
+  return found != std::string::npos && (end == std::string::npos || found < end);
+}
+
+int selectedCount() {
+  int n = 0;
+  for (Robot* r = gRobots; r; r = r->next) n += r->selected ? 1 : 0;
+  return n;
+}
+
+Robot* firstOf(int player) {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->owner == player) return r;
+  return nullptr;
+}
+
+class ConsoleCommands : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // Tests link only the objects they use: the registrations run here as they run at start-up.
+    registerEngineConsoleCommands();
+    registerBattlefieldConsoleCommands();
+    registerRobotConsoleCommands();
+    registerMapConsoleCommands();
+    registerLogicConsoleCommands();
+    registerUiConsoleCommands();
+    useGameAdjustables();
+    std::error_code ec;
+    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(mountBuildDataPack());
+    // The catalogue as a loose file: the commands write it.
+    VfsFile catalogue("tessel.ini", "rb");
+    ASSERT_TRUE(catalogue.IsOpen());
+    std::string cat(static_cast<size_t>(catalogue.Size()), '\0');
+    catalogue.Read(cat.data(), static_cast<int>(cat.size()));
+    catalogue.Close();
+    write("tessel.ini", cat);
+    // The game's start of a level: players, transport and catalogue first, then the level set.
+    LoadLevelInfo();
+    int side = 0, index = 0;
+    ASSERT_TRUE(findCampaignLevel("lev_01", &side, &index));
+    abortGame();
+    gdata = GameData{};
+    gdata.side = side;
+    gdata.level = index;
+    gNetworkGame = 0;
+    InitPlayers();
+    createLocalTransport();
+    gLoadPartModels = false;
+    InitPartDefinitions();
+    LevelViewSettings settings;
+    settings.level = "lev_01";
+    std::string error;
+    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
+    ASSERT_GT(robotCount(), 0) << "lev_01 places start robots";
+    InitLanguageSystem();
+    openDebugLogs();
+  }
+  void TearDown() override {
+    abortGame();
+    shutdownLanguageSystem();
+    freePartDefinitions();
+    gLoadPartModels = true;
+    gEditorActive = 0;
+    setRemoteConsoleAllowedForTests(-1);
+    resetConsole();
+    restoreAdjustables();
+    clearMainBases();
+    shutdownPackFiles();
+    mountNoPacks();
+    EngineTest::TearDown();
+  }
+  LevelView viewer_;
+};
+
+// One line, what it must print (each fragment, in order) and what it must leave behind.
+struct Case {
+  const char* line;
+  std::vector<std::string> printed;
+  std::function<bool()> state;
+};
+
+void expectCase(const Case& c) {
+  const std::string out = run(c.line);
+  size_t at = 0;
+  for (const std::string& p : c.printed) {
+    size_t found = out.find(p, at);
+    EXPECT_NE(found, std::string::npos) << "'" << c.line << "' should print '" << p << "', printed:\n" << out;
+    if (found != std::string::npos) at = found + p.size();
+  }
+  if (c.printed.empty()) {
+    EXPECT_EQ(out, "") << "'" << c.line << "' should print nothing";
+  }
+  if (c.state) {
+    EXPECT_TRUE(c.state()) << "state after '" << c.line << "'";
+  }
+}
+}  // namespace
+
+TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
+  const int total = robotCount();
+  Robot* mine = firstOf(0);
+  ASSERT_NE(mine, nullptr);
+  const int energy = mine->energy;
+  const Case cases[] = {
+      {"selectAll", {}, [&] { return selectedCount() == total; }},
+      {"selectNone", {}, [] { return selectedCount() == 0; }},
+      {"selectAll 0", {}, [&] { return selectedCount() > 0 && mine->selected && selectedCount() < total; }},
+      {"selectNone 0", {}, [] { return selectedCount() == 0; }},
+      {"selectall 7", {}, [] { return selectedCount() == 0; }},  // no player 7: nobody selected
+      {"showStatistics",
+       {"STATISTICS", "Total robots: " + std::to_string(total) + " Selected robots: 0 Free objects: 0"},
+       nullptr},
+      {"setRange 700", {"Nothing selected. Cannot set range."}, nullptr},
+      {"selectAll", {}, nullptr},
+      {"setRange 700", {"More than one unit selected. Cannot set range."}, nullptr},
+      {"selectNone", {}, nullptr},
+      {"player 3", {"You are currently playing as player 3"}, [] { return human_player_nr == 3; }},
+      {"player 4", {"Cannot find player: 4"}, [] { return human_player_nr == 3; }},
+      {"player -1", {"Cannot find player: -1"}, [] { return human_player_nr == 3; }},
+      {"player 0", {"You are currently playing as player 0"}, [] { return human_player_nr == 0; }},
+  };
+  for (const Case& c : cases) expectCase(c);
+
+  // One robot selected: damage, frames, the walk dump and the range write.
+  mine->selected = 1;
+  expectCase({"doDamage", {}, [&] { return mine->energy == energy - 1; }});
+  expectCase({"doDamage 5", {}, [&] { return mine->energy == energy - 6; }});
+  expectCase({"showStatistics", {"Selected robots: 1", "Min energy: "}, nullptr});
+  expectCase({"showFrames", {"head = 0 legs = 0"}, nullptr});
+  expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});
+  expectCase({"rlog", {"/0 ", "-----"}, nullptr});
+  expectCase({"dumpHGT", {" "}, nullptr});
+  const int head = mine->head->Def()->catalogueIndex;
+  expectCase({"setRange 777", {"Setting shooting range of selected robot to 777"},
+              [&] { return mine->head->Def()->ShootRange == 777.0f; }});
+  EXPECT_NE(diskCatalogue().find("[Head" + std::to_string(head) + "]"), std::string::npos);
+  EXPECT_TRUE(diskCatalogueHas("Head" + std::to_string(head), "ShootRange=777"));
+  mine->selected = 0;
+
+  // makeAlien enqueues the alien parts for the local player.
+  const int queued = getQueueLength(0);
+  expectCase({"makeAlien", {}, [&] { return getQueueLength(0) == queued + 1; }});
+}
+
+TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
+  const Case cases[] = {
+      {"showHeads 0", {"Head0, Class "}, nullptr},
+      {"showHeads 99", {"Bad parameters!"}, nullptr},
+      {"setShootingRange 25,800", {"Bad parameters!"}, nullptr},
+      {"setShootingRange -1,800", {"Bad parameters!"}, nullptr},
+      {"setShootingRange 3", {"Usage: setShootingRange nr,range"}, nullptr},
+      {"setShootingRange 2,650", {}, [] { return gHeadDefs[2]->ShootRange == 650.0f; }},
+      {"setReloadTime 2,40", {"Usage: setReloadTime nr,time1,time2"}, nullptr},
+      {"setReloadTime 20,1,2", {"Bad parameters!"}, nullptr},
+      {"setReloadTime 2,41,17", {},
+       [] { return gHeadDefs[2]->ReloadTime == 41 && gHeadDefs[2]->BoosteredReloadTime == 17; }},
+      {"showHeads 2", {"Head2, Class ", "Range 650 ReloadTime 41 BoosteredReloadTime 17"}, nullptr},
+      {"setShopLooping 0,1,5", {"Syntax error (c = 3)"}, nullptr},
+      {"setShopLooping 0,99,5,9", {"Bad parameters!"}, nullptr},
+      {"setShopLooping 1,-2,5,9", {"Bad parameters!"}, nullptr},
+      {"setShopLooping 7,1,5,9", {}, nullptr},
+      {"setShopLooping 1,3,5,9", {}, [] { return gLegsDefs[3]->ShopLoopBegin == 5 && gLegsDefs[3]->ShopLoopEnd == 9; }},
+      {"setINI Extra,Key", {"Usage: setINI section,key,value"}, nullptr},
+      {"setINI Extra,Key,forty two", {}, nullptr},
+      {"getINI Head0,Class", {"Class="}, nullptr},
+      {"getINI Extra,Missing", {"Missing=(unspecified)"}, nullptr},
+      {"getINI Extra", {"Usage: getINI section,key"}, nullptr},
+      {"setProductionTime 5", {"production time set to 5"}, nullptr},
+  };
+  const int time = getProductionTime(0, 0, 0, -1);
+  for (const Case& c : cases) expectCase(c);
+  EXPECT_EQ(getProductionTime(0, 0, 0, -1), time);
+  // The writes reached the file on the disk.
+  EXPECT_TRUE(diskCatalogueHas("Head2", "ShootRange=650"));
+  EXPECT_TRUE(diskCatalogueHas("Head2", "ReloadTime=41"));
+  EXPECT_TRUE(diskCatalogueHas("Head2", "BoosteredReloadTime=17"));
+  EXPECT_TRUE(diskCatalogueHas("Legs3", "ShopLoopBegin=5"));
+  EXPECT_TRUE(diskCatalogueHas("Legs3", "ShopLoopEnd=9"));
+  EXPECT_TRUE(diskCatalogueHas("Extra", "Key=forty two"));
+}
+
+TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
+  gdata.money = 1234;
+  const int32_t size = map_size_x;
+  const int energy = gMainBases[1].energy;
+  const Case cases[] = {
+      {"damageBase 7,50", {"argument = '7,50'", "nr = '7' val = '50'", "Bad parameters!"}, nullptr},
+      {"damageBase -1", {"nr = '-1' val = '100'", "Bad parameters!"}, nullptr},
+      {"damageBase 1,50", {"nr = '1' val = '50'"}, [&] { return gMainBases[1].energy < energy; }},
+      {"changeMapSize 200", {"changeMapSize works only in the level editor"}, [&] { return map_size_x == size; }},
+      {"enable_all_parts", {}, [] { return std::string(gHeadsMask) == "++++++++" && std::string(gLegsMask) == "++++++++"; }},
+      {"dgd", {"Side: A Level: 0 Money: 1234", "Speed Booster not available not owned", "Maximum Defense Booster not available not owned", "upgrade 1: not available not owned",
+               "secret 3: not available not owned"}, nullptr},
+      {"setSideB", {"You're now playing side B"}, [] { return gdata.side == 1; }},
+      {"setSideA", {"You're now playing side A"}, [] { return gdata.side == 0; }},
+      {"setLightSource 1,2", {"Usage: setLightSource x,y,z"}, nullptr},
+      {"setLightSource 100,-200,300", {"Computing shadows - please wait", "Ready n' waiting"},
+       [] { return gSunPosition[0] == 100.0f && gSunPosition[1] == -200.0f && gSunPosition[2] == 300.0f; }},
+      {"calcSight", {}, nullptr},
+  };
+  for (const Case& c : cases) expectCase(c);
+  IniFile light((std::string(gLevelPath) + ".ini").c_str());
+  light.SelectSection("shadow");
+  EXPECT_EQ(light.GetFloat("lightY", 0), -200.0f);
+
+  // The map grows only in the editor, never past what the grids hold.
+  gEditorActive = 1;
+  expectCase({"changeMapSize 3", {"New size must be greater than " + std::to_string(size + 1)},
+              [&] { return map_size_x == size; }});
+  expectCase({"changeMapSize 500", {}, [] { return map_size_x == MAX_MAP_SIDE && map_size_y == MAX_MAP_SIDE; }});
+  expectCase({"changeMapSize 500", {"New size must be greater than " + std::to_string(MAX_MAP_SIDE + 1)}, nullptr});
+}
+
+TEST_F(ConsoleCommands, MoveMapMovesCellsBasesAndLights) {
+  expectCase({"moveMap 1,2,3", {"Usage: moveMap x1,y1, x2,y2, deltaX,deltaY"}, nullptr});
+  const MainBase base = gMainBases[0];
+  const int bx = base.cellX, by = base.cellY;
+  const uint8_t tile = GroundMap[by][bx].tile;
+  const int obstacles = gObstacleCount;
+  // The rectangle around base 0, one cell to the right (the offset is limited by the map's edge).
+  const std::string line = "moveMap " + std::to_string(bx) + "," + std::to_string(by) + "," + std::to_string(bx) + "," +
+                           std::to_string(by) + ",1,0";
+  run(line);
+  EXPECT_EQ(gMainBases[0].cellX, bx + 1);
+  EXPECT_EQ(gMainBases[0].position[0], 200.0f * (bx + 1) + 100.0f);
+  EXPECT_EQ(GroundMap[by][bx + 1].tile, tile);
+  EXPECT_EQ(gObstacleCount, obstacles);
+  EXPECT_TRUE(logHas("Moving bases\n"));
+  // Far outside: clamped to the map, moved back inside by the offset limit, nothing written outside.
+  run("moveMap 1000,1000,2000,2000,50,50");
+  EXPECT_EQ(gMainBases[0].cellX, bx + 1);
+}
+
+TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
+  const float fovX = gFovScaleX;
+  const Case cases[] = {
+      {"setFOV 200", {}, [&] { return gFovScaleX == fovX; }},
+      {"setFOV 0.2", {}, [&] { return gFovScaleX == fovX; }},
+      {"setFOV 2", {}, [] { return gFovScaleX == 2.0f && gFovScaleY == 1.5f && gHalfFovX == std::atan(1.0f); }},
+      {"setAlpha1 10", {}, [] { return gHalfFovX == std::atan(1.0f); }},
+      {"setAlpha1 30", {}, [] { return gHalfFovX == 30.0f * 3.14159263f / 180.0f; }},
+      {"setDisplaySize", {"displaySize=" + std::to_string(gViewSize)}, nullptr},
+      {"setDisplaySize 128", {}, [] { return gViewSize == 128; }},
+      {"setDisplaySize 5000", {}, [] { return gViewSize == 256; }},  // the viewport keeps it in range
+      {"setGammaCorrection x", {"Syntax error"}, nullptr},
+      {"pause", {}, [] { return gPaused; }},
+      {"pause", {}, [] { return !gPaused; }},
+      {"doEarthquake 12", {}, [] { return gEarthquakeCounter == 12; }},
+      {"dumpMouse", {"("}, nullptr},
+      {"doremote tcon_none", {"remote command sent"}, nullptr},
+      {"dummy", {"humans"}, nullptr},
+      {"robot", {"Robot specific functions:", "shootRange range"}, nullptr},
+      {"fogScale 3", {}, nullptr},
+      {"shoot 1,2,3", {"shoot: not available yet in this program"}, nullptr},
+      {"restartGame", {"restartGame: not available yet in this program"}, nullptr},
+  };
+  for (const Case& c : cases) expectCase(c);
+  gEarthquakeCounter = 0;
+
+  view = ViewParams{12, -20, 300.0f, 400.0f, -900.0f};
+  run("saveCamera");
+  EXPECT_EQ(camera_rot_angle, 12);
+  EXPECT_EQ(camera_x, 300.0f);
+  EXPECT_NE(readWholeFile("camera.pos").find("ViewParams view = {12,-20,300.000000,400.000000,-900.000000};"),
+            std::string::npos);
+  // A camera.pos that cannot be opened is reported; the adjustables still take the view.
+  std::filesystem::remove("camera.pos");
+  std::filesystem::create_directory("camera.pos");
+  view.x = 55.0f;
+  EXPECT_NE(run("saveCamera").find("Cannot open camera.pos"), std::string::npos);
+  EXPECT_EQ(camera_x, 55.0f);
+}
+
+TEST_F(ConsoleCommands, LinesFromOtherPlayersRunOnlyWhereAllowedAndNeverTheLocalOnlyOnes) {
+  setRemoteConsoleAllowedForTests(0);
+  resetConsole();
+  executeRemoteCommand("pause");
+  EXPECT_FALSE(gPaused);
+  setRemoteConsoleAllowedForTests(1);
+  resetConsole();
+  executeRemoteCommand("pause");
+  EXPECT_TRUE(gPaused);
+  gPaused = false;
+  // The stress loop would hold this machine until its Escape key: a remote line never starts it.
+  resetConsole();
+  executeRemoteCommand("memTest");
+  const std::string out = printedSinceReset();
+  EXPECT_NE(out.find("memTest is not run when it comes from another player"), std::string::npos) << out;
+  EXPECT_FALSE(logHas("bb abort"));
+  EXPECT_FALSE(consoleLineIsRemote());
+  // Typed, it loops until Escape is held: held already, it stops before its first pass.
+  platClearInput();
+  InputMessage escape{};
+  escape.message = MSG_KEYDOWN;
+  escape.param = KEY_ESCAPE;
+  platPostMessage(escape);
+  InputMessage taken{};
+  ASSERT_TRUE(platPeekMessage(&taken, true));
+  ASSERT_TRUE(platKeyDown(KEY_ESCAPE));
+  run("memTest");
+  EXPECT_TRUE(logHas("oops\n"));
+  EXPECT_FALSE(logHas("bb abort"));
+  platClearInput();
+}
+
+TEST_F(ConsoleCommands, HelpListsAndTabCompletesEveryCommand) {
+  std::set<std::string> names;
+  for (int i = 0; i < gConsoleCommandCount; ++i) names.insert(gConsoleCommands[i].name);
+  EXPECT_EQ(gConsoleCommandCount, CONSOLE_COMMAND_COUNT);
+  for (const std::string& name : names) {
+    const std::string out = run("list " + name);
+    EXPECT_NE(out.find("List of commands mathing pattern '" + name + "'"), std::string::npos);
+    EXPECT_NE(out.find(". " + name + "\n"), std::string::npos) << name;
+  }
+  // The full list ends with the last rows and the hint.
+  const std::string all = run("help");
+  EXPECT_NE(all.find(". makeAlien\nYou can narrow down your query by typing: list (substring of command)"),
+            std::string::npos);
+  // TAB runs through every name that begins with the typed text; each command is reached.
+  int32_t savedLock = qy_lock;
+  qy_lock = qyAccessCode();
+  for (const std::string& name : names) {
+    resetConsole();
+    InputMessage open{};
+    open.message = MSG_KEYDOWN;
+    open.param = KEY_F1 + 10;
+    consoleHandleMessage(&open);
+    for (char c : name.substr(0, 3)) {
+      InputMessage m{};
+      m.message = MSG_CHAR;
+      m.param = static_cast<unsigned char>(c);
+      consoleHandleMessage(&m);
+    }
+    bool reached = false;
+    for (int i = 0; i < 80 && !reached; ++i) {
+      InputMessage tab{};
+      tab.message = MSG_KEYDOWN;
+      tab.param = KEY_TAB;
+      consoleHandleMessage(&tab);
+      reached = std::string(gConsoleLog[gConsoleLine]) == "#" + name + "_";
+    }
+    EXPECT_TRUE(reached) << name;
+  }
+  qy_lock = savedLock;
+}
+
+TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
+  const Case cases[] = {
+      {"close_door", {}, [] { return gDoor.active == 1 && door_dx == 1 && door_advance == 0; }},
+      {"open_door", {}, [] { return gDoor.active == 1 && door_dx == -1; }},
+      {"showVals camera_z", {"camera_z"}, nullptr},
+      {"ddump", {"Debugger log dumped"}, nullptr},
+      {"nosuchword 3", {"Keyword not found: 'nosuchword'"}, nullptr},
+      {"recalcShadow", {}, nullptr},
+      {"recalcSpot", {}, nullptr},
+      {"reload_map_texture", {}, nullptr},
+  };
+  for (const Case& c : cases) expectCase(c);
+  gDoor.active = 0;
+
+  // quit ends the program through the fatal exit with its text.
+  run("quit");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Quit on debugger request"));
+  rearm();
+  gFatalCount = 0;
+
+  // calcSight marks what the selected robot sees, and with show_paths shows the marker tile there.
+  Robot* mine = firstOf(0);
+  ASSERT_NE(mine, nullptr);
+  mine->selected = 1;
+  const int32_t savedShow = show_paths, savedTile = show_path_tile_nr;
+  show_paths = 1;
+  show_path_tile_nr = 7;
+  run("calcSight 3");
+  const int cx = mine->legs->cell[0], cy = mine->legs->cell[1];
+  EXPECT_TRUE(Battlefield[0][cy][cx].flags & SEARCH_VISITED);
+  EXPECT_EQ(GroundMap[cy][cx].tile, 7);
+  int marked = 0;
+  for (int y = 0; y < map_size_y; ++y)
+    for (int x = 0; x < map_size_x; ++x) {
+      if (!(Battlefield[0][y][x].flags & SEARCH_VISITED)) continue;
+      ++marked;
+      EXPECT_LE(std::max(std::abs(x - cx), std::abs(y - cy)), 3 + 1) << x << "," << y;  // near the robot only
+    }
+  EXPECT_GT(marked, 1);
+  show_paths = savedShow;
+  show_path_tile_nr = savedTile;
+
+  // Without the catalogue on the disk or in the packs, getINI says so instead of ending the program.
+  shutdownPackFiles();
+  mountNoPacks();
+  std::filesystem::remove("tessel.ini");
+  expectCase({"getINI Head0,Class", {"Cannot open tessel.ini"}, nullptr});
+  EXPECT_EQ(gFatalCount, 0);
+}
+
+TEST_F(ConsoleCommands, MoveMapMovesPlacedRobotsLightsAndObstacles) {
+  ASSERT_GT(gRobotPlacementCount, 0);
+  const RobotPlacement placed = gRobotPlacements[0];
+  // A light and an obstacle inside a rectangle around the first placed robot.
+  const int x1 = placed.x - 1, y1 = placed.y - 1, x2 = placed.x + 1, y2 = placed.y + 1;
+  const int lights = gLevelLightCount;
+  ASSERT_LT(lights, LEVEL_LIGHT_MAX);
+  gLevelLights[lights] = LightSource{};
+  gLevelLights[lights].x = 200.0f * placed.x + 50.0f;
+  gLevelLights[lights].y = 200.0f * placed.y + 50.0f;
+  gLevelLightCount = lights + 1;
+  int obstacleSlot = -1;
+  for (int s = 0; s < MAX_OBSTACLES && obstacleSlot < 0; ++s)
+    if (gObstacles[s]) obstacleSlot = s;
+  ASSERT_GE(obstacleSlot, 0);
+  ObstacleDef* def = gObstacles[obstacleSlot]->def;
+  const int ox = gObstacles[obstacleSlot]->cellX, oy = gObstacles[obstacleSlot]->cellY;
+  const int obstacles = gObstacleCount;
+  run("moveMap " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
+      ",0,2");
+  EXPECT_EQ(gRobotPlacements[0].x, placed.x);
+  EXPECT_EQ(gRobotPlacements[0].y, placed.y + 2);
+  EXPECT_EQ(gLevelLights[lights].y, 200.0f * placed.y + 50.0f + 400.0f);
+  EXPECT_TRUE(logHas("Moving robots\n"));
+  EXPECT_TRUE(logHas("Moving lights\n"));
+  // Then a rectangle around the obstacle's anchor: the same kind stands two cells further on.
+  run("moveMap " + std::to_string(ox) + "," + std::to_string(oy) + "," + std::to_string(ox) + "," + std::to_string(oy) +
+      ",2,0");
+  EXPECT_EQ(gObstacleCount, obstacles);
+  bool moved = false;
+  for (int s = 0; s < MAX_OBSTACLES; ++s)
+    if (gObstacles[s] && gObstacles[s]->def == def && gObstacles[s]->cellX == ox + 2 && gObstacles[s]->cellY == oy)
+      moved = true;
+  EXPECT_TRUE(moved || ox + 2 > map_size_x);
+  EXPECT_TRUE(logHas("Moving obstacle\n"));
+  gLevelLightCount = lights;
+}

@@ -1,0 +1,211 @@
+// The ground passes of the Direct3D-style build on the recording device: which cells go out, as which
+// triangles, with which vertex values and device states.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include <cstring>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "engine3d/camera.h"
+#include "engine3d/render_counters.h"
+#include "logic/ground_effects.h"
+#include "render/d3d/ground_d3d.h"
+#include "render/ground_view.h"
+#include "render/soft/ground_internal.h"
+#include "ui/view.h"
+
+namespace {
+constexpr int SLOT = 5, HANDLE = 55, WATER_SLOT = 7, WATER_HANDLE = 77;
+
+// A 2 x 2 cell corner of the grid, every corner inside the view at a known screen place, dry, lit grey.
+class D3dGround : public D3dRecording {
+ protected:
+  void SetUp() override {
+    D3dRecording::SetUp();
+    std::memset(GroundMap, 0, sizeof(GroundMap));
+    std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
+    std::memset(LightSpotMap, 0, sizeof(LightSpotMap));
+    std::memset(&gTileCatalogue[0], 0, sizeof(TILE_DATA) * 2);
+    gTileCatalogue[0].firstSlot = SLOT;
+    gTileCatalogue[1].firstSlot = WATER_SLOT;
+    dxTextureHandles[SLOT] = HANDLE;
+    dxTextureHandles[WATER_SLOT] = WATER_HANDLE;
+    // The tile corners' texel places as the battlefield sets them: (0.5, 0.5) to (63.75, 63.75).
+    const float base[4][2] = {{0.5f, 0.5f}, {63.75f, 0.5f}, {63.75f, 63.75f}, {0.5f, 63.75f}};
+    std::memcpy(TileTexCoords[0], base, sizeof(base));
+    VisibleGround = VisibleGroundArea{};
+    VisibleGround.firstRow = 0;
+    VisibleGround.lastRow = 2;
+    for (int r = 0; r < 3; ++r) {
+      VisibleGround.rowFirst[r] = 0;
+      VisibleGround.rowLast[r] = 2;
+      for (int c = 0; c < 3; ++c) {
+        GroundMap[r][c].r = GroundMap[r][c].g = GroundMap[r][c].b = 100;
+        GroundMap[r][c].liquidTile = -1;
+        GroundScreenMap[r][c] = GroundScreenVertex{0.5f, 100.0f + 50.0f * c, 100.0f + 50.0f * r, 0.0f};
+      }
+    }
+    hide_ground = hide_bottom = hide_water = ground_bottom_only = ground_no_clipping = 0;
+    oow_mult = 1.0f;
+    water_alpha = 160;
+    dxZmul = 1.0f / 1000.0f;
+    lastTextureNo = -1;
+    gDxGround = DxGroundCounters{};
+    // A camera above the cells, looking down, so the liquid's own projection has depth.
+    gViewSize = 256;
+    updateViewport();
+    view = ViewParams{};
+    view.x = 200.0f;
+    view.y = 200.0f;
+    view.z = -1500.0f;
+    setupCamera();
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    dxTextureHandles[SLOT] = dxTextureHandles[WATER_SLOT] = 0;
+    std::memset(GroundMap, 0, sizeof(GroundMap));
+    std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
+    std::memset(&gTileCatalogue[0], 0, sizeof(TILE_DATA) * 2);
+    VisibleGround = VisibleGroundArea{};
+    D3dRecording::TearDown();
+  }
+  std::vector<const PlatDeviceCall*> draws() const {
+    std::vector<const PlatDeviceCall*> out;
+    for (const PlatDeviceCall& c : const_cast<D3dGround*>(this)->dev().calls)
+      if (c.kind == PlatDeviceCall::Draw) out.push_back(&c);
+    return out;
+  }
+  int indexCount() const {
+    int n = 0;
+    for (const PlatDeviceCall* c : draws()) n += static_cast<int>(c->indices.size());
+    return n;
+  }
+  int stateCount(uint32_t state, uint32_t value) const {
+    int n = 0;
+    for (const auto& s : states()) n += s.first == state && s.second == value;
+    return n;
+  }
+};
+
+TEST_F(D3dGround, DryCellsOfOneTextureSelectItOnceAndGoOutAsQuads) {
+  const int before = gTrianglesPerFrame;
+  drawBottom();
+  drawGround();
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, HANDLE), 1);
+  EXPECT_EQ(indexCount(), 4 * 6);
+  EXPECT_EQ(gTrianglesPerFrame - before, 8);
+  EXPECT_EQ(gDxGround.quads, 4);
+  // Depth test and writes on, blending off for the floor.
+  EXPECT_GE(stateCount(PRS_ZENABLE, 1), 1);
+  EXPECT_GE(stateCount(PRS_ZWRITEENABLE, 1), 1);
+  EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 1), 0);
+  // The first cell's first corner: its screen place, the depth scale, the light, coordinates in whole
+  // textures (half a texel in).
+  ASSERT_FALSE(draws().empty());
+  const PlatTLVertex& v = draws()[0]->vertices[0];
+  EXPECT_FLOAT_EQ(v.sx, 100.0f);
+  EXPECT_FLOAT_EQ(v.sy, 100.0f);
+  EXPECT_FLOAT_EQ(v.rhw, 0.5f);
+  EXPECT_FLOAT_EQ(v.sz, 24.0f / 1000.0f);
+  EXPECT_EQ(v.color & 0x00FFFFFFu, 0x646464u);
+  EXPECT_FLOAT_EQ(v.tu, 0.5f / 64.0f);
+  EXPECT_FLOAT_EQ(v.tv, 0.5f / 64.0f);
+}
+
+TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
+  // Cell (0, 0): its first triangle under liquid. The light spot adds to the corner, saturating.
+  LiquidTriangleMap[0][0] = 1;
+  LightSpotMap[0][0].r = 200;
+  oow_mult = 2.0f;
+  drawBottom();
+  dxFlushTriangles();
+  ASSERT_EQ(indexCount(), 3);
+  const PlatDeviceCall& bed = *draws()[0];
+  const PlatTLVertex& corner = bed.vertices[bed.indices[0]];
+  // The lake bed lies deeper: depth divided and 1/w multiplied by oow_mult.
+  EXPECT_FLOAT_EQ(corner.rhw, 1.0f);
+  EXPECT_FLOAT_EQ(corner.sz, 12.0f / 1000.0f);
+  EXPECT_EQ(corner.color & 0x00FFFFFFu, 0xFF6464u);
+  dev().calls.clear();
+  drawGround();
+  // Three whole cells and the dry half of the first.
+  EXPECT_EQ(indexCount(), 3 * 6 + 3);
+  // A depth factor that is not positive counts as 1: the bed at the floor's depth, never at 1/w = 0.
+  for (float bad : {0.0f, -2.0f}) {
+    oow_mult = bad;
+    dev().calls.clear();
+    drawBottom();
+    dxFlushTriangles();
+    ASSERT_EQ(indexCount(), 3);
+    const PlatTLVertex& v = draws()[0]->vertices[draws()[0]->indices[0]];
+    EXPECT_FLOAT_EQ(v.rhw, 0.5f) << bad;
+    EXPECT_FLOAT_EQ(v.sz, 24.0f / 1000.0f) << bad;
+  }
+}
+
+TEST_F(D3dGround, AFlippedCellStartsAtItsSecondCornerAndCutAwayTilesAreSkipped) {
+  GroundMap[0][0].flip = 1;
+  GroundMap[0][1].tile = TILE_CUT_AWAY;
+  GroundMap[1][0].tile = TILE_CUT_AWAY;
+  GroundMap[1][1].tile = 255;
+  drawBottom();
+  drawGround();
+  dxFlushTriangles();
+  ASSERT_EQ(indexCount(), 6);
+  const PlatDeviceCall& d = *draws()[0];
+  EXPECT_FLOAT_EQ(d.vertices[d.indices[0]].sx, 150.0f);  // corner (0, 1)
+  EXPECT_FLOAT_EQ(d.vertices[d.indices[1]].sx, 100.0f);  // corner (0, 0)
+}
+
+TEST_F(D3dGround, CellsWhollyOutsideOneViewPlaneAreSkippedAndCellsAcrossAnEdgeAreClipped) {
+  // Row 0's corners all outside plane 1: the cells of row 0 whose four corners share it are skipped
+  // only when row 1's corners do too; here they do not, so those cells go through the clipper.
+  for (int c = 0; c < 3; ++c) GroundMap[0][c].work7 = 2;
+  drawBottom();
+  drawGround();
+  EXPECT_EQ(gDxGround.quads, 2);
+  EXPECT_EQ(gDxGround.clipBatches, 1);
+  // Every corner of cell (1, 0) outside plane 1 too: that cell and (0, 0) are not drawn at all.
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) GroundMap[r][c].work7 = 2;
+  gDxGround = DxGroundCounters{};
+  drawGround();
+  EXPECT_EQ(gDxGround.quads, 0);
+  EXPECT_EQ(gDxGround.clipBatches, 0);
+}
+
+TEST_F(D3dGround, HiddenWaterChangesNoStateButForgetsTheTexture) {
+  hide_water = 1;
+  lastTextureNo = SLOT;
+  drawWater();
+  EXPECT_TRUE(dev().calls.empty());
+  EXPECT_EQ(lastTextureNo, -1);
+  hide_water = 0;
+  hide_ground = 1;
+  drawBottom();
+  drawGround();
+  drawWater();
+  EXPECT_TRUE(dev().calls.empty());
+}
+
+TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) {
+  // Cell (0, 0) wholly under water at level 2; cell (1, 1) under water but all its corners at level 0.
+  LiquidTriangleMap[0][0] = 3;
+  LiquidTriangleMap[1][1] = 3;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) GroundMap[r][c].level = 2;
+  GroundMap[0][0].liquidTile = 1;
+  GroundMap[1][1].liquidTile = 1;
+  GroundMap[1][1].level = 0;
+  water_alpha = 300;  // beyond a byte: clamped
+  drawWater();
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, WATER_HANDLE), 1);
+  ASSERT_EQ(draws().size(), 1u);
+  EXPECT_EQ(indexCount(), 6);
+  for (const PlatTLVertex& v : draws()[0]->vertices) EXPECT_EQ(v.color >> 24, 255u);
+  EXPECT_GE(stateCount(PRS_ZWRITEENABLE, 0), 1);
+  ASSERT_FALSE(states().empty());
+  EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>(PRS_ZWRITEENABLE, 1)));
+  EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
+}
+}  // namespace
