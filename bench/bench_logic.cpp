@@ -9,7 +9,6 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
-#include "core/tables.h"
 #include "core/vfs.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -17,24 +16,12 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "tools/formats/part_catalogue.h"
+#include "bench/bench_support.h"
 
 namespace {
 constexpr int N = MAX_MAP_SIDE;
 
-void loadCatalogue() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // The debug logs open in the working directory: run in a directory of our own, never the source tree.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kv_bench_logic";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  mountNoPacks();
-  initLookupTables();
-  std::ofstream("tessel.ini") << kv_formats::sampleTesselIni();
-  gLoadPartModels = false;
-  loadPartDefinitions("tessel.ini");
-}
+void loadCatalogue() { loadBenchCatalogue("kv_bench_logic"); }
 
 // Four armies in the corners, each ordered to the far corner: they cross the middle and fight there.
 void buildWorld(int robots) {

@@ -20,17 +20,18 @@ LightSpot LightSpotMap[128][128];
 int32_t gFreezing = 0;
 
 #include "logic/base_services.h"
-// Hits, explosions and blasts only log until the effects exist.
+// Hit flashes and blasts do nothing until the effects exist.
 void spawnHitFlash(float, float, float) {}
-void createExplosion(float x, float y, float) {
-  debugLog("Explosion at %.0f %.0f\n", static_cast<double>(x), static_cast<double>(y));
-}
+
 void megaDisturberBlast(float, float, float, int, float, float, int) {}
 int32_t mine_timeout = 300;
 void drawLightSpot(float, float, const uint8_t*) {}
 
-#include "logic/world_hooks.h"
-#include "robots/robot.h"
-// Robot explosions are logged; no booster pick-ups.
-void spawnRobotExplosion(Robot* r) { createExplosion(r->pos[0], r->pos[1], r->pos[2]); }
+// No booster pick-ups.
 void tickBoosterPickups() {}
+
+#include "logic/effects.h"
+// The effect bitmaps are counted until the bitmap effects exist.
+int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
+void spawnExplosionBitmap(const float*, int) { ++gExplosionBitmapsSpawned; }
+void spawnBitmapEffect(const float*, int, int) { ++gBitmapEffectsSpawned; }

@@ -70,9 +70,7 @@ void printRobotLine(const Robot* r) {
 }
 
 const char* behaviourName(int behaviour) {
-  static const char* const NAMES[] = {"idle", "move", "seek and destroy", "defend", "defend and seek",
-                                      "shoot ground"};
-  return behaviour >= 0 && behaviour < 6 ? NAMES[behaviour] : "unknown";
+  return behaviour >= 0 && behaviour < 12 ? kBehaviorNames[behaviour] : "unknown";
 }
 
 void cmdRlog(const char*) {

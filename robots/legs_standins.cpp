@@ -1,6 +1,4 @@
-// Minimal stand-ins for what the legs ask of the robot's targeting and head (see docs/standins.md).
-#include <cmath>
-
+// What the legs ask of the robot's targeting and head (the oil test is a stand-in, see docs/standins.md).
 #include "battlefield/grid.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
@@ -11,9 +9,4 @@ bool legsStuckInOil(const Robot* robot) {
   return robot->owner < 0 || robot->owner >= 8 || !(OilSlickBits[y][x] & (1u << robot->owner));
 }
 
-void legsTargetArea(Robot* robot, RoutePoint* out, RoutePoint target) {
-  const long r = std::lrint(std::sqrt(robot->head->GetShootRange()));
-  const RoutePoint& c = robot->legs->cell;
-  const int32_t from = static_cast<int32_t>(static_cast<uint16_t>(c.x)) | (static_cast<int32_t>(c.y) << 16);
-  findApproachCell(target.x, target.y, static_cast<int32_t>(r / 200 - 3), from, 0, out, robot->legs->Def()->MaxWaterLevel);
-}
+void legsTargetArea(Robot* robot, RoutePoint* out, RoutePoint target) { robot->head->GetTargetArea(out, target); }

@@ -95,7 +95,7 @@ LegsDefinition::LegsDefinition(int index, IniFile& ini, const char* section) : P
 
 RobotHead* HeadDefinition::CreateHead() {
   for (const char* name : kHeadClassNames)
-    if (std::strcmp(Class, name) == 0) return new RobotHead(this, name);
+    if (std::strcmp(Class, name) == 0) return createHeadOfClass(this, name);
   quitOnError("BUBU 2\n");
   return nullptr;
 }

@@ -2,10 +2,27 @@
 #pragma once
 #include <cstdint>
 #include "robots/robot_parts.h"
+#include "robots/grid_services.h"
 
-enum RobotBehavior : int32_t { BEH_IDLE = 0, BEH_MOVE, BEH_SEEK_AND_DESTROY, BEH_DEFEND, BEH_DEFEND_SEEK, BEH_SHOOT_GROUND };
-// Walking to a cell (what stepping aside for a friend sets).
-constexpr RobotBehavior BEH_WALK = BEH_MOVE;
+enum RobotBehavior : int32_t {
+  BEH_IDLE = 0,
+  BEH_WALK,
+  BEH_STOP,
+  BEH_REVENGE,
+  BEH_SHOOT,
+  BEH_ESCAPE,
+  BEH_SEEK_AND_DESTROY,
+  BEH_DEFEND,
+  BEH_DEFEND_SEEK,
+  BEH_FIND_AND_SHOOT_GROUND,
+  BEH_TARGET_GROUND,
+  BEH_SHOOT_GROUND,
+};
+// The behaviour names the robot marks and reports print.
+extern const char* const kBehaviorNames[12];
+constexpr int ENEMY_LIST_SIZE = 32;
+class Robot;
+Robot* findRobotById(uint32_t id);
 
 struct AiData {
   int32_t startX = 0, startY = 0;
@@ -30,6 +47,28 @@ class Robot {
   virtual void OrderShootGround(RoutePoint cell);
   virtual void OrderAttack(Robot* target);
   virtual void SetTarget(Robot* target);
+  void Defend();
+  void Escape();
+  void SetIdle();
+  void CheckCellTriggers();
+  void PlanEscape();
+  // Stops walking; a step under way is finished first.
+  void StopLegs();
+  // One behaviour step; true when it walked the legs' route.
+  bool BehaviourStep();
+  bool SeekStep();
+  // Targeting: the enemy list of robots within shoot range, the aimed robot and the firing step.
+  void UpdateEnemyList();
+  Robot* ChooseTarget();
+  Robot* FindNearestVisibleEnemy();
+  Robot* FindNearestEnemyExceptHead10();
+  bool SetPointedRobot(Robot* r);
+  void AimAndFire();
+  float Distance(const Robot* other) const;
+  // Shot heights from the parts' logic-side data: where the head sits and the head's top.
+  void UpdateShotHeights();
+  Robot* Target() const { return findRobotById(target_id); }
+  Robot* Pointed() const { return findRobotById(pointed_id); }
 
   void Link();
   void CreateAiData();
@@ -76,6 +115,15 @@ class Robot {
   int32_t defended_cell[2] = {0, 0};
   int32_t mine_timer = 0;
   uint8_t deleted = 0;
+  // Combat: enemies within shoot range (pruned of removed robots every frame), chain-gun display state.
+  EnemyListEntry enemies[ENEMY_LIST_SIZE] = {};
+  int32_t enemy_count = 0;
+  uint8_t chaingun_hit = 0, chaingun_firing = 0, chaingun_stop_pending = 0, speed_boosted = 0;
+  uint8_t chaingun_jitter[2] = {0, 0};
+  int32_t chaingun_hit_frames = 0, firing_frames = 0, infected = 0;
+  uint32_t chaingun_stop_tick = 0;
+  // World z of the head's seat and of the head's top (z grows downwards), kept by the logic.
+  float head_height = -60.0f, pivot_top = -100.0f;
 };
 
 extern Robot* gRobots;

@@ -1,131 +1,477 @@
-// The robot's orders and its per-frame step: walking, choosing a target in range and firing at it.
-// The weapon heads' own fire routines and the full behaviour machine build on this simple form.
+// The robot's orders and its per-frame update: conditions, the behaviour machine, flight planning.
+#include <cmath>
+#include <cstdlib>
+
 #include "robots/robot.h"
+#include "robots/robot_head.h"
 #include "robots/player.h"
-#include "battlefield/main_bases.h"
+#include "robots/base_services.h"
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/triggers.h"
+#include "core/adjust.h"
+#include "core/cosmetic_rand.h"
+#include "core/lang.h"
+#include "engine3d/animat.h"
 #include "core/log.h"
+#include "core/sound/sound.h"
+#include "core/sound/sound_internal.h"
+#include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
+#include "logic/net_log.h"
+#include "logic/world_hooks.h"
+#include "platform/platform.h"
+
+const char* const kBehaviorNames[12] = {"BEH_IDLE",       "BEH_WALK",        "BEH_STOP",
+                                        "BEH_REVENGE",    "BEH_SHOOT",       "BEH_ESCAPE",
+                                        "BEH_SEEK_AND_DESTROY", "BEH_DEFEND", "BEH_DEFEND_SEEK",
+                                        "BEH_FIND_AND_SHOOT_GROUND", "BEH_TARGET_GROUND", "BEH_SHOOT_GROUND"};
+
+int32_t infector_infect_range = 0, acid_damage = 0, acid_dangle = 0, chaingun_delay = 0;
+int32_t chaingun_ricochet_time = 0, shooting_frames_no = 0, chain_gun_rotation_speed = 0;
+int32_t check_penalty_radius = 0, available_penalty_threshold = 0;
+float ground_standing_threshold = 0.0f, min_escape_dist = 0.0f, escape_best_dist_threshold = 0.0f;
+float available_penalty = 0.0f;
+static IntAdjustable adj_infector_infect_range("infector_infect_range", &infector_infect_range);
+static IntAdjustable adj_acid_damage("acid_damage", &acid_damage);
+static IntAdjustable adj_acid_dangle("acid_dangle", &acid_dangle);
+static FloatAdjustable adj_ground_standing_threshold("ground_standing_threshold", &ground_standing_threshold);
+static IntAdjustable adj_chaingun_delay("chaingun_delay", &chaingun_delay);
+static IntAdjustable adj_chaingun_ricochet_time("chaingun_ricochet_time", &chaingun_ricochet_time);
+static IntAdjustable adj_shooting_frames_no("shooting_frames_no", &shooting_frames_no);
+static IntAdjustable adj_chain_gun_rotation_speed("chain_gun_rotation_speed", &chain_gun_rotation_speed);
+static FloatAdjustable adj_min_escape_dist("min_escape_dist", &min_escape_dist);
+static FloatAdjustable adj_escape_best_dist_threshold("escape_best_dist_threshold", &escape_best_dist_threshold);
+static IntAdjustable adj_check_penalty_radius("check_penalty_radius", &check_penalty_radius);
+static IntAdjustable adj_available_penalty_threshold("available_penalty_threshold", &available_penalty_threshold);
+static FloatAdjustable adj_available_penalty("available_penalty", &available_penalty);
 
 namespace {
-// Every head deals the same plain hit until the weapon heads fire their own shots.
-constexpr int SHOT_DAMAGE = 40;
-constexpr int GROUND_SHOT_PERCENT = 30;
+constexpr int HEAD_DESC_NUKE = 107;
+constexpr int HEAD_DESC_BODY_TURN = 116;
+constexpr int ESCAPE_ROOM = 100;
 
-bool isEnemy(const Robot* a, const Robot* b) {
-  return b != a && !b->to_be_removed && b->owner != a->owner && b->owner >= 0 && a->owner >= 0;
+// The legs operations the machine asks for, in one place.
+RoutePoint legsCellOf(const Robot* r) { return RoutePoint{r->legs->cell.x, r->legs->cell.y, 0}; }
+// Modes: MOVE_THROUGH_ROBOTS, and MOVE_SHOOT_FROM added for a walk to where the head can shoot from.
+void legsMoveTo(Robot* r, RoutePoint cell, int mode) {
+  cell.steps = 0;
+  r->legs->MoveTo(cell, mode);
+}
+// A step under way ends on the cell the robot stands on; then the legs stand.
+void legsStop(Robot* r) {
+  r->legs->AbortMove();
+  r->legs->StopWalk();
+}
+bool legsAllowShooting(const Robot* r) { return r->legs->AllowsShooting(); }
+bool legsFollowsRoute(const Robot* r) { return r->legs->FollowsRoute(); }
+
+RoutePoint cellOf(float x, float y) {
+  return RoutePoint{static_cast<int16_t>(static_cast<int>(std::nearbyint(x)) / 200),
+                    static_cast<int16_t>(static_cast<int>(std::nearbyint(y)) / 200), 0};
 }
 
-void startReload(Robot* r) {
-  const HeadDefinition* d = r->head->Def();
-  r->head->reload = r->booster == 4 ? d->BoosteredReloadTime : d->ReloadTime;
-  if (r->head->reload < 1) r->head->reload = 1;
+
+bool humanSide(const Robot* r) { return !gNetworkGame && r->owner == human_player_nr; }
+
+void countShot(const Robot* r) {
+  if (r->owner == human_player_nr) ++gHumanShots;
+  else ++gOtherShots;
 }
+
+// Whether the head can fire at the ground target from here (the robot's own legs do not block).
+bool groundShotPossible(Robot* r, float* d2) {
+  const float dx = r->ground_target[0] - r->pos[0], dy = r->ground_target[1] - r->pos[1];
+  *d2 = dx * dx + dy * dy;
+  const bool wasShown = r->legs->shown == 1;
+  if (wasShown) r->legs->Hide();
+  const bool ok = r->head->HasLineOfFire(r->ground_target[0], r->ground_target[1]);
+  if (wasShown) r->legs->Show();
+  return ok;
+}
+
+void lookForEnemies(Robot* r) { r->SetPointedRobot(r->FindNearestVisibleEnemy()); }
+
+int cellX(float v) { return static_cast<int>(std::nearbyint(v)) / 200; }
 }  // namespace
 
+void Robot::StopLegs() { legsStop(this); }
+
 void Robot::OrderMove(RoutePoint cell) {
-  behavior = BEH_MOVE;
-  target_id = 0;
-  cell.steps = 0;
-  legs->MoveTo(cell, MOVE_THROUGH_ROBOTS);
+  legsMoveTo(this, cell, 1);
   reorder_countdown = 60;
+  behavior = BEH_WALK;
 }
 
 void Robot::OrderShootGround(RoutePoint cell) {
-  behavior = BEH_SHOOT_GROUND;
-  target_id = 0;
+  if (!head->CanAttackRobots()) return;
+  behavior_timer = 60;
+  legs->rerouted = 0;
   ground_target[0] = static_cast<float>(cell.x * 200 + 100);
   ground_target[1] = static_cast<float>(cell.y * 200 + 100);
-  ground_target[2] = 0.0f;
-  legs->MoveTo(cell, MOVE_THROUGH_ROBOTS);
+  ground_target[2] = -50.0f;
+  behavior = BEH_FIND_AND_SHOOT_GROUND;
+  SetPointedRobot(nullptr);
+  float d2 = 0.0f;
+  const bool ok = groundShotPossible(this, &d2);
+  if (d2 < head->GetShootRange() && ok && legsAllowShooting(this)) {
+    legsStop(this);
+    behavior = BEH_TARGET_GROUND;
+  } else {
+    legsMoveTo(this, cell, 1);
+  }
 }
 
 void Robot::OrderAttack(Robot* t) {
-  ROBOT_ASSERT(t);
-  behavior = BEH_SEEK_AND_DESTROY;
+  if (!head->CanAttackRobots()) return;
+  assertRobot(t, __FILE__, __LINE__, "atarget");
+  legs->rerouted = 0;
+  target_id = t->id;
+  last_target_cell = legsCellOf(t);
   target_engaged = 0;
-  SetTarget(t);
-  legs->MoveTo(t->legs->cell, MOVE_THROUGH_ROBOTS);
-  reorder_countdown = 60;
+  behavior = BEH_SEEK_AND_DESTROY;
+  if (ChooseTarget() == t && humanSide(this))
+    last_target_dist2 = static_cast<int32_t>(std::nearbyint(DistanceSq(t)));
+  else
+    last_target_dist2 = 0;
+  behavior_timer = 30;
 }
 
-void Robot::SetTarget(Robot* t) { target_id = t ? t->id : 0; }
+void Robot::SetTarget(Robot* t) {
+  assertRobot(t, __FILE__, __LINE__, "atarget");
+  target_id = t->id;
+  behavior_timer = 30;
+}
+
+void Robot::Defend() {
+  defended_cell[0] = legs->cell.x;
+  defended_cell[1] = legs->cell.y;
+  behavior = BEH_DEFEND;
+}
+
+void Robot::Escape() { behavior = BEH_ESCAPE; }
+
+void Robot::SetIdle() {
+  behavior = BEH_IDLE;
+  behavior_timer = LogicRand() % 30;
+  legsStop(this);
+}
+
+void Robot::CheckCellTriggers() {
+  const int x = cellX(pos[0]), y = cellX(pos[1]);
+  const int px = cellX(prev_pos[0]), py = cellX(prev_pos[1]);
+  if (x == px && y == py) return;
+  fireTrigger(x, y, 0);
+  fireTrigger(px, py, 1);
+}
+
+void Robot::PlanEscape() {
+  legs->FollowRoute();
+  if (legsFollowsRoute(this)) return;
+  const Robot* near[ESCAPE_ROOM];
+  int n = 0;
+  float danger = 0.0f;
+  const float limit = min_escape_dist * min_escape_dist;
+  for (const Robot* r = gRobots; r; r = r->next) {
+    assertRobot(r, __FILE__, __LINE__, "other");
+    if (r->owner == owner) continue;
+    const float d2 = DistanceSq(r);
+    // Enemies beyond the room of the gathering are left out of the plan.
+    if (d2 < limit && n < ESCAPE_ROOM) {
+      near[n++] = r;
+      danger += d2;
+    }
+  }
+  if (n == 0) return;
+  const int lx = legs->cell.x, ly = legs->cell.y;
+  float best = 0.0f;
+  int bx = -1, by = -1;
+  for (int y = std::max(0, ly - 3); y <= std::min(map_size_y - 1, ly + 3); ++y) {
+    for (int x = std::max(0, lx - 3); x <= std::min(map_size_x - 1, lx + 3); ++x) {
+      if (!legs->CanEnterCell(x, y)) continue;
+      float score = 0.0f;
+      const float cxw = static_cast<float>(x * 200 + 100), cyw = static_cast<float>(y * 200 + 100);
+      for (int i = 0; i < n; ++i) {
+        const float dx = near[i]->pos[0] - cxw, dy = near[i]->pos[1] - cyw;
+        score += dx * dx + dy * dy;
+      }
+      int free = 0;
+      for (int yy = std::max(0, y - check_penalty_radius); yy <= std::min(map_size_y - 1, y + check_penalty_radius); ++yy)
+        for (int xx = std::max(0, x - check_penalty_radius); xx <= std::min(map_size_x - 1, x + check_penalty_radius);
+             ++xx)
+          if (legs->CanEnterCell(xx, yy)) ++free;
+      if (free < available_penalty_threshold) score *= available_penalty;
+      if (score > best) {
+        best = score;
+        bx = x;
+        by = y;
+      }
+    }
+  }
+  if (bx >= 0 && best > escape_best_dist_threshold * danger) {
+    legsMoveTo(this, RoutePoint{static_cast<int16_t>(bx), static_cast<int16_t>(by), 0}, 1);
+    return;
+  }
+  // A map of 2 cells or less has no inner cell: flee to the first one.
+  const int w = map_size_x - 2 > 0 ? map_size_x - 2 : 1, h = map_size_y - 2 > 0 ? map_size_y - 2 : 1;
+  const int x = 1 + LogicRand() % w;
+  const int y = 1 + LogicRand() % h;
+  legsMoveTo(this, RoutePoint{static_cast<int16_t>(x), static_cast<int16_t>(y), 0}, 1);
+}
+
+namespace {
+// The chain gun's burst display and its sounds: cosmetic, never read by the logic.
+void chainGunDisplay(Robot* r) {
+  if (r->chaingun_hit && ++r->chaingun_hit_frames > 15) r->chaingun_hit = 0;
+  if (!r->chaingun_firing) {
+    if (r->chaingun_stop_pending && platTicks() - r->chaingun_stop_tick > static_cast<uint32_t>(chaingun_delay)) {
+      playSampleAt(96, 0, r->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+      r->chaingun_stop_pending = 0;
+    }
+    return;
+  }
+  r->chaingun_jitter[0] = static_cast<uint8_t>(r->chaingun_jitter[0] + chain_gun_rotation_speed - 4 + (cosmeticRand() & 7));
+  r->chaingun_jitter[1] = static_cast<uint8_t>(r->chaingun_jitter[1] - (chain_gun_rotation_speed - 4 + (cosmeticRand() & 7)));
+  if (++r->firing_frames >= shooting_frames_no) {
+    r->chaingun_firing = 0;
+    r->chaingun_stop_pending = 1;
+    r->chaingun_stop_tick = platTicks();
+  }
+  if (chaingun_ricochet_time < 1) chaingun_ricochet_time = 1;
+  if (cosmeticRand() % chaingun_ricochet_time == 0) {
+    const int sample = (cosmeticRand() & 1) ? 94 : 95;
+    playSampleAt(sample, 0, r->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  }
+}
+}  // namespace
+
+void Robot::UpdateShotHeights() {
+  head_height = pos[2] - legs->definition->PivotZ;
+  const Animat* m = head->definition->model;
+  pivot_top = m ? m->TopHeightAt(head_height, 0, 0) : head_height - 40.0f - head->definition->PivotZ;
+}
 
 void Robot::Update() {
   if (to_be_removed) {
     debugLog("Returning as i am to be removed\n");
     return;
   }
-  for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
+  if (caught) return;
+  if (frozen_timer > 0) {
+    --frozen_timer;
+    return;
+  }
   if (invulnerable_timer > 0) --invulnerable_timer;
-  if (frozen_timer > 0) --frozen_timer;
-  if (head->reload > 0) --head->reload;
+  if (humanSide(this) && campaignItemFlag(59) && last_hit_frame + 1800 < static_cast<int32_t>(gLogicFrame) &&
+      energy < max_energy)
+    energy = std::min(max_energy, energy + 20);
+  const int cx = cellX(pos[0]), cy = cellX(pos[1]);
+  const bool inMap = isCellInMap(cx, cy);
+  if (inMap && isOilSoaked(cx, cy)) {
+    if (gLogicFrame % 32 == 0) TakeDamage(nullptr, 5);
+    head->head_turn = static_cast<uint8_t>(LogicRand() % 256);
+    return;
+  }
+  if (disturbed_timer > 0) {
+    --disturbed_timer;
+    head->Update();
+    head->head_turn = static_cast<uint8_t>(LogicRand() % 256);
+    return;
+  }
+  if (nuke_countdown > 0 && head->definition->Desc == HEAD_DESC_NUKE) {
+    if (--nuke_countdown == 0) {
+      netLogPrintf("%d/%d shooting NUKE at %f,%f,%f\n", owner, number, static_cast<double>(pos[0]),
+                   static_cast<double>(pos[1]), static_cast<double>(pos[2]));
+      head->ShootAtPoint(pos);
+    }
+    return;
+  }
+  if (rogue_timer > 0) {
+    if (--rogue_timer == 0) {
+      owner = saved_owner;
+    } else if (behavior != BEH_SEEK_AND_DESTROY) {
+      Robot* c = ChooseTarget();
+      float v = 0.0f;
+      if (!c) c = head->FindNearestEnemy(this, &v);
+      if (c && c->id != target_id) OrderAttack(c);
+    }
+  }
+  if (infected != 0 && (gLogicFrame & 1)) {
+    TakeDamage(nullptr, 2);
+    if (to_be_removed) return;
+  }
+  if (inMap && ((pos[2] > 5.0f && isAcid(cx, cy)))) {
+    legsStop(this);
+    TakeDamage(nullptr, acid_damage);
+    pos[2] = GetGroundHeight(pos[0], pos[1]);
+    heading = static_cast<uint8_t>(heading + acid_dangle);
+    return;
+  }
+  UpdateEnemyList();
+  chainGunDisplay(this);
+  if (mine_timer > 0 && --mine_timer == 0) {
+    ApplyDamage(nullptr, 10000000);
+    playSampleAt(50, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+    spawnRobotExplosion(this);
+    return;
+  }
+  head->Update();
+  CheckCellTriggers();
+  for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
+  UpdateShotHeights();
   legs->UpdateHeight();
   legs->StartQueuedMove();
   legs->ReturnToPost();
-  legs->FollowRoute();
-  legs->Update();
-  const bool walking = legs->cur_route >= 0 || legs->segment_walking;
-  if (walking) stop_counter = 0;
-  else if (stop_counter < 30) ++stop_counter;
-  if (!walking && legs->cur_route < 0 && behavior == BEH_MOVE) behavior = BEH_IDLE;
+  const int steps = speed_boosted ? 4 : 1;
+  for (int s = 0; s < steps; ++s) {
+    if (to_be_removed) {
+      debugLog("UWAGA! Jest BUBU\n");
+      break;
+    }
+    if (behavior != BEH_SEEK_AND_DESTROY && behavior != BEH_DEFEND_SEEK) target_id = 0;
+    const bool followed = BehaviourStep();
+    if (to_be_removed) {
+      debugLog("UWAGA! Jest BUBU 2\n");
+      break;
+    }
+    // A step the machine did not walk still finishes the segment under way.
+    if (!followed && legs->segment_walking) legs->FollowRoute();
+    if (legs->segment_walking || legsFollowsRoute(this)) stop_counter = 0;
+    else if (stop_counter < 30) ++stop_counter;
+    AimAndFire();
+    if (to_be_removed) break;
+  }
+  if (!to_be_removed) legs->Update();
+}
 
-  const float range2 = head->GetShootRange();
-  Robot* t = nullptr;
-  if (behavior == BEH_SEEK_AND_DESTROY || behavior == BEH_DEFEND_SEEK) {
-    t = findRobotById(target_id);
-    if (!t || t->to_be_removed) {
-      behavior = BEH_IDLE;
-      target_id = 0;
-      t = nullptr;
-    } else if (DistanceSq(t) > range2) {
-      // Follow the target, re-planning now and then as it moves.
-      if (--reorder_countdown <= 0 || legs->cur_route < 0) {
-        legs->MoveTo(t->legs->cell, MOVE_THROUGH_ROBOTS);
-        reorder_countdown = 60;
+bool Robot::BehaviourStep() {
+  switch (behavior) {
+    case BEH_IDLE:
+      if (++behavior_timer > 29) {
+        behavior_timer = LogicRand() % 30;
+        lookForEnemies(this);
       }
-      t = nullptr;
-    } else if (!legs->segment_walking && legs->cur_route >= 0) {
-      legs->AbortMove();
-      legs->StopWalk();
+      return false;
+    case BEH_WALK:
+      ++behavior_timer;
+      legs->FollowRoute();
+      if (reorder_countdown >= 1 && --reorder_countdown == 0) legsMoveTo(this, legs->goal, 1);
+      if (behavior_timer > 29) {
+        behavior_timer = LogicRand() % 30;
+        lookForEnemies(this);
+      }
+      return true;
+    case BEH_ESCAPE:
+      PlanEscape();
+      return true;
+    case BEH_SEEK_AND_DESTROY:
+    case BEH_DEFEND_SEEK:
+      return SeekStep();
+    case BEH_DEFEND:
+      ++behavior_timer;
+      legs->FollowRoute();
+      if (behavior_timer > 29) {
+        if (!legsFollowsRoute(this) && (legs->cell.x != defended_cell[0] || legs->cell.y != defended_cell[1]))
+          legsMoveTo(this, RoutePoint{static_cast<int16_t>(defended_cell[0]), static_cast<int16_t>(defended_cell[1]), 0}, 1);
+        lookForEnemies(this);
+        behavior_timer = LogicRand() % 30;
+      }
+      return true;
+    case BEH_FIND_AND_SHOOT_GROUND: {
+      legs->FollowRoute();
+      if (++behavior_timer > 60) {
+        behavior_timer = LogicRand() % 60;
+        float d2 = 0.0f;
+        const bool ok = groundShotPossible(this, &d2);
+        lookForEnemies(this);
+        if (d2 < head->GetShootRange() && ok) {
+          legsStop(this);
+          behavior = BEH_TARGET_GROUND;
+        } else if (!legsFollowsRoute(this)) {
+          legsMoveTo(this, cellOf(ground_target[0], ground_target[1]), legs->rerouted ? 100 : 101);
+          if (!legsFollowsRoute(this)) behavior = BEH_IDLE;
+        }
+      }
+      return true;
     }
-  }
-  if (!t && !passive) {
-    float best = range2;
-    for (Robot* o = gRobots; o; o = o->next) {
-      if (!isEnemy(this, o) || o->camouflaged) continue;
-      const float d = DistanceSq(o);
-      if (d <= best) {
-        best = d;
-        t = o;
+    case BEH_TARGET_GROUND: {
+      legs->FollowRoute();
+      SetPointedRobot(nullptr);
+      const int a = headingTo(pos[0], pos[1], ground_target[0], ground_target[1]);
+      const int n = head->GetTurnSpeed();
+      if (angleDistance256(a, heading + head->head_turn) < targetting_tollerancy) {
+        behavior = BEH_SHOOT_GROUND;
+      } else if (head->definition->Desc == HEAD_DESC_BODY_TURN) {
+        heading = static_cast<uint8_t>(turnSteps(static_cast<uint8_t>(heading + head->head_turn), a, n) - head->head_turn);
+      } else {
+        head->head_turn = static_cast<uint8_t>(turnSteps(static_cast<uint8_t>(heading + head->head_turn), a, n) - heading);
       }
+      return true;
     }
-  }
-  pointed_id = t ? t->id : 0;
-  if (t && head->reload == 0) {
-    if (owner == human_player_nr) ++gHumanShots;
-    else ++gOtherShots;
-    startReload(this);
-    // A little spread in the reload keeps whole groups from firing in step.
-    head->reload += LogicRand() & 3;
-    t->TakeDamage(this, SHOT_DAMAGE);
-    return;
-  }
-  if (behavior == BEH_SHOOT_GROUND) {
-    const float dx = ground_target[0] - pos[0], dy = ground_target[1] - pos[1];
-    if (dx * dx + dy * dy <= range2) {
-      if (!legs->segment_walking && legs->cur_route >= 0) {
-        legs->AbortMove();
-        legs->StopWalk();
+    case BEH_SHOOT_GROUND: {
+      legs->FollowRoute();
+      if (!head->CanShootNow()) return true;
+      float d2 = 0.0f;
+      if (!groundShotPossible(this, &d2)) {
+        OrderShootGround(cellOf(ground_target[0], ground_target[1]));
+        return true;
       }
-      if (head->reload == 0) {
-        startReload(this);
-        mainBaseDamage(ground_target, owner, GROUND_SHOT_PERCENT);
+      const float point[4] = {ground_target[0], ground_target[1], GetGroundHeight(ground_target[0], ground_target[1]),
+                              ground_target[3]};
+      const char* name = languageTextOrNull(head->definition->Desc);
+      netLogPrintf("%d/%d shooting %s at %f,%f,%f my_z2 = %f frame = %d,%d\n", owner, number, name ? name : "",
+                   static_cast<double>(point[0]), static_cast<double>(point[1]), static_cast<double>(point[2]),
+                   static_cast<double>(pivot_top), legs->frame, head->frame);
+      if (!head->ShootAtPoint(point)) {
+        SetIdle();
+        legsStop(this);
+      } else {
+        countShot(this);
       }
+      head->StartReload();
+      return true;
     }
+    default:
+      return false;
   }
 }
 
-void Robot::PostUpdate() {
-  const Robot* p = findRobotById(pointed_id);
-  if (!p || p->to_be_removed) pointed_id = 0;
+bool Robot::SeekStep() {
+  Robot* t = Target();
+  if (!t) {
+    if (behavior == BEH_DEFEND_SEEK) behavior = BEH_DEFEND;
+    else if (target_engaged == 0) OrderMove(last_target_cell);
+    else SetIdle();
+    return false;
+  }
+  legs->FollowRoute();
+  last_target_cell = legsCellOf(t);
+  ++behavior_timer;
+  if (behavior == BEH_DEFEND_SEEK) {
+    const float dx = t->pos[0] - static_cast<float>(defended_cell[0] * 200 + 100);
+    const float dy = t->pos[1] - static_cast<float>(defended_cell[1] * 200 + 100);
+    if (t->head->GetShootRange() < dx * dx + dy * dy) behavior = BEH_DEFEND;
+  }
+  if (behavior_timer <= 30) return true;
+  behavior_timer = LogicRand() % 30;
+  if (rogue_timer <= 0) {
+    SetPointedRobot(ChooseTarget());
+    if (pointed_id == target_id) target_engaged = 1;
+  } else {
+    Robot* e = FindNearestVisibleEnemy();
+    if (e && e->id != target_id) {
+      OrderAttack(e);
+      return true;
+    }
+  }
+  const float d2 = DistanceSq(t);
+  if (static_cast<float>(last_target_dist2) < d2 && (t->id != pointed_id || !humanSide(this))) {
+    legsMoveTo(this, legsCellOf(t), legs->rerouted ? 100 : 101);
+    if (pointed_id != target_id && !legsFollowsRoute(this)) {
+      netLogPrintf("123\n");
+      SetIdle();
+    }
+  }
+  last_target_dist2 = static_cast<int32_t>(std::nearbyint(d2));
+  return true;
 }

@@ -105,7 +105,7 @@ TEST_F(WorldTest, MoveOrdersTheMaskedRobotsOfTheSenderOnly) {
   std::string log;
   netLogToString(&log);
   runTurn(m, buildMoveAction(m, ACTION_MOVE, 10, 12, mask), 0);
-  EXPECT_EQ(a->behavior, BEH_MOVE);
+  EXPECT_EQ(a->behavior, BEH_WALK);
   EXPECT_EQ(a->legs->goal.x, 10);
   EXPECT_EQ(a->legs->goal.y, 12);
   EXPECT_EQ(b->behavior, BEH_IDLE);
@@ -129,10 +129,10 @@ TEST_F(WorldTest, MoveBesideAnEnemyBaseShootsAtItButBesideTheOwnBaseWalks) {
   setMaskBit(mask, a->number);
   uint8_t m[ACTION_MOVE_SIZE];
   runTurn(m, buildMoveAction(m, ACTION_MOVE, 21, 19, mask), 0);
-  EXPECT_EQ(a->behavior, BEH_SHOOT_GROUND);
+  EXPECT_EQ(a->behavior, BEH_FIND_AND_SHOOT_GROUND);
   EXPECT_EQ(a->ground_target[0], 20 * 200 + 100);
   runTurn(m, buildMoveAction(m, ACTION_MOVE, 4, 4, mask), 0);
-  EXPECT_EQ(a->behavior, BEH_MOVE);
+  EXPECT_EQ(a->behavior, BEH_WALK);
 }
 
 TEST_F(WorldTest, AttackOnAMissingRobotOrdersNothing) {

@@ -36,7 +36,8 @@ done
 frames=$(grep -c '^Seed on logic (846)' "$work/off.log")
 [ "$frames" -ge 5000 ] || { echo "only $frames logic frames ran"; fail=1; }
 for line in 'ACTION_ENQUEUE from player 3' 'ACTION_MOVE from player 2' 'ACTION_ATTACK from player 0' 'got damage' \
-    'legs report at frame 1000' 'legs 0/0: cell'; do
+    'legs report at frame 1000' 'legs 0/0: cell' \
+    'shooting Rocket Pod' 'shooting Heat Seeker' 'shooting Chain Gun' 'Behaviour order stop'; do
   grep -qF "$line" "$work/off.log" || { echo "the log lacks: $line"; fail=1; }
 done
 last=$(grep '^Battlefield checksum:' "$work/off.log" | tail -n 1)

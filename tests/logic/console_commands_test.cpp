@@ -200,7 +200,7 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
   expectCase({"doDamage 5", {}, [&] { return mine->energy == energy - 6; }});
   expectCase({"showStatistics", {"Selected robots: 1", "Min energy: "}, nullptr});
   expectCase({"showFrames", {"head = 0 legs = 0"}, nullptr});
-  expectCase({"walkDump", {"legs->cur_route = ", "behavior = idle"}, nullptr});
+  expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});
   expectCase({"rlog", {"/0 ", "-----"}, nullptr});
   expectCase({"dumpHGT", {" "}, nullptr});
   const int head = mine->head->Def()->catalogueIndex;

@@ -70,6 +70,10 @@ bool parseOrder(const std::vector<std::string>& w, const std::string& rest, Time
   } else if (kind == "attack" && w.size() == 7 && parseInt(w[4], -1, 3, &a) && parseInt(w[5], 0, 32767, &c) &&
              parseMask(w[6], mask)) {
     n = buildAttackAction(b, static_cast<int>(a), static_cast<int>(c), mask);
+  } else if ((kind == "stop" || kind == "idle" || kind == "defend" || kind == "escape") && w.size() == 5 &&
+             parseMask(w[4], o->mask)) {
+    o->behaviour = kind;
+    return true;
   } else if (kind == "pause" && w.size() == 4) {
     n = buildSimpleAction(b, ACTION_PAUSE);
   } else if (kind == "chat" && !rest.empty()) {
@@ -123,6 +127,24 @@ void reportLegs() {
 uint32_t gBattleClock = 0;
 uint32_t battleClock() { return gBattleClock; }
 }  // namespace
+
+void applyBehaviourOrder(const TimedOrder& o) {
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->owner != o.player || r->to_be_removed || r->number < 0 || r->number > 127) continue;
+    if (!(o.mask[r->number >> 3] & (1u << (r->number & 7)))) continue;
+    netLogPrintf("Behaviour order %s from player %d: robot %d\n", o.behaviour.c_str(), o.player, r->number);
+    if (o.behaviour == "stop") {
+      r->StopLegs();
+      r->behavior = BEH_STOP;
+    } else if (o.behaviour == "idle") {
+      r->SetIdle();
+    } else if (o.behaviour == "defend") {
+      r->Defend();
+    } else {
+      r->Escape();
+    }
+  }
+}
 
 bool parseBattleScript(const std::string& text, BattleScript* out, std::string* error) {
   *out = BattleScript{};
@@ -221,6 +243,10 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
     const uint32_t turnEnd = gLogicFrame - static_cast<uint32_t>(gFramesInTurn) + static_cast<uint32_t>(gSyncEvery);
     while (next < script.orders.size() && script.orders[next].frame <= turnEnd) {
       const TimedOrder& o = script.orders[next++];
+      if (!o.behaviour.empty()) {
+        applyBehaviourOrder(o);
+        continue;
+      }
       transport->SendAs(o.player, o.message.data(), static_cast<int>(o.message.size()));
     }
     gBattleClock += 32;

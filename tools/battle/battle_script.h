@@ -14,6 +14,10 @@ struct TimedOrder {
   uint32_t frame = 0;
   int player = 0;
   std::vector<uint8_t> message;
+  // A behaviour order (stop, idle, defend, escape) has no action message: the runner applies it to the
+  // player's masked robots when its turn is reached, the same in every run.
+  std::string behaviour;
+  uint8_t mask[ACTION_MASK_BYTES] = {};
   int line = 0;
 };
 
@@ -32,10 +36,13 @@ struct BattleScript {
 //   at FRAME PLAYER move X Y ROBOTS         ROBOTS: "all" or numbers joined by commas (0..127)
 //   at FRAME PLAYER shoot X Y ROBOTS
 //   at FRAME PLAYER attack OWNER NUMBER ROBOTS
+//   at FRAME PLAYER stop|idle|defend|escape ROBOTS
 //   at FRAME PLAYER pause
 //   at FRAME PLAYER chat TEXT...
 //   at FRAME report                  after that frame, each robot's cell and route state to the log
 // '#' starts a comment. False with "line N: reason" on the first bad line.
+// Applies a behaviour order to the player's robots whose numbers are in the mask; logs each one.
+void applyBehaviourOrder(const TimedOrder& order);
 bool parseBattleScript(const std::string& text, BattleScript* out, std::string* error);
 
 enum class DrawMode { Off, On, Repeat };

@@ -1,0 +1,10 @@
+// Effect bitmaps the weapons scatter: explosion flashes and sparks at world points.
+#pragma once
+#include <cstdint>
+
+// An explosion bitmap at a world point, starting after delay frames.
+void spawnExplosionBitmap(const float point[3], int delay);
+// A bitmap effect of a kind at a world point, starting after delay frames.
+void spawnBitmapEffect(const float point[3], int kind, int delay);
+// How many of each have been asked for since the last reset (tests and the battle log read them).
+extern int32_t gExplosionBitmapsSpawned, gBitmapEffectsSpawned;

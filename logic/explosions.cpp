@@ -1,0 +1,165 @@
+// Explosions: scattered flash bitmaps and the sound, and the robot break-up with its part physics.
+#include "logic/explosions.h"
+
+#include <cmath>
+
+#include "robots/robot.h"
+#include "core/adjust.h"
+#include "core/cosmetic_rand.h"
+#include "core/log.h"
+#include "core/sound/sound_internal.h"
+#include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
+#include "logic/base_services.h"
+#include "logic/effect_draw.h"
+#include "logic/effects.h"
+#include "logic/trails.h"
+#include "render/render.h"
+
+int32_t explosion_trail_len = 0, explosion_no = 0, explosion_delay = 0, explosion_speed = 0, hide_explosion = 0,
+        robot_explosion_trail_update_every = 0;
+float explosion_spread = 0.0f, explosion_level = 0.0f, explosion_light_range = 0.0f, exp_start = 0.0f,
+      exp_minz = 0.0f, explosion_max_flash_size = 0.0f;
+static IntAdjustable adj_explosion_trail_len("explosion_trail_len", &explosion_trail_len);
+static IntAdjustable adj_explosion_no("explosion_no", &explosion_no);
+static FloatAdjustable adj_explosion_spread("explosion_spread", &explosion_spread);
+static FloatAdjustable adj_explosion_level("explosion_level", &explosion_level);
+static IntAdjustable adj_explosion_delay("explosion_delay", &explosion_delay);
+static IntAdjustable adj_explosion_speed("explosion_speed", &explosion_speed);
+static FloatAdjustable adj_explosion_light_range("explosion_light_range", &explosion_light_range);
+static FloatAdjustable adj_exp_start("exp_start", &exp_start);
+static FloatAdjustable adj_exp_minz("exp_minz", &exp_minz);
+static IntAdjustable adj_hide_explosion("hide_explosion", &hide_explosion);
+static IntAdjustable adj_robot_explosion_trail_update_every("robot_explosion_trail_update_every",
+                                                            &robot_explosion_trail_update_every);
+static FloatAdjustable adj_explosion_max_flash_size("explosion_max_flash_size", &explosion_max_flash_size);
+
+namespace {
+// Explosions change nothing in the game: every random value is the cosmetic generator's.
+void scatterBitmaps(const float c[3]) {
+  int n = explosion_no;
+  if (n > EXPLOSION_MAX_BITMAPS) {
+    debugLog("explosion: %d bitmaps asked, %d made\n", n, EXPLOSION_MAX_BITMAPS);
+    n = EXPLOSION_MAX_BITMAPS;
+  }
+  if (explosion_delay < 1) explosion_delay = 1;
+  for (int i = 0; i < n; ++i) {
+    const float dx = static_cast<float>(cosmeticRand() - 16383) * explosion_spread / 32767.0f;
+    const float dy = static_cast<float>(cosmeticRand() - 16383) * explosion_spread / 32767.0f;
+    const float p[3] = {c[0] + dx, c[1] + dy, c[2] + explosion_level};
+    spawnExplosionBitmap(p, cosmeticRand() % explosion_delay);
+  }
+}
+
+float partRandom() { return static_cast<float>((cosmeticRand() & 0x7FFF) - 16384) * 0.5f / 16384.0f; }
+}  // namespace
+
+Explosion::Explosion(const float c[3]) {
+  centre[0] = c[0];
+  centre[1] = c[1];
+  centre[2] = c[2];
+  scatterBitmaps(centre);
+  soundHandle = playSampleAt(52, 0, centre, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  moveChannel(soundHandle, centre);
+}
+
+RobotExplosion::RobotExplosion(Robot* r) : Explosion(r->pos) {
+  lightSlot = allocLight();
+  if (lightSlot >= 0) {
+    DynamicLight& l = gDynamicLights[lightSlot];
+    l.x = centre[0];
+    l.y = centre[1];
+    l.z = -60.0f;
+    l.r = l.g = l.b = 255.0f;
+    l.range2 = 2250000.0f;
+    l.inner2 = 10000.0f;
+  }
+  headModel = r->head->definition->model;
+  legsModel = r->legs->definition->model;
+  legsParts = legsModel ? legsModel->partCount : 0;
+  const int headParts = headModel ? headModel->partCount : 0;
+  partCount = legsParts + headParts;
+  if (partCount > EXPLOSION_MAX_PARTS) {
+    // The table holds 128 parts: the rest of the head's parts do not fly.
+    debugLog("Too many parts: %d, %d kept\n", partCount, EXPLOSION_MAX_PARTS);
+    partCount = EXPLOSION_MAX_PARTS;
+  }
+  for (int i = 0; i < partCount; ++i) {
+    const Animat* m = i < legsParts ? legsModel : headModel;
+    const int part = i < legsParts ? i : i - legsParts;
+    const float* t = m->partFrames[0] ? m->PartFrame(0, 0, part).t : nullptr;
+    offsets[i][0] = t ? t[0] : 0.0f;
+    offsets[i][1] = t ? t[1] : 0.0f;
+    offsets[i][2] = std::min(t ? t[2] : 0.0f, exp_minz);
+    velocities[i][0] = partRandom();
+    velocities[i][1] = partRandom();
+    velocities[i][2] = (exp_start - 1.5f) - static_cast<float>(cosmeticRand() & 0x7FFF) * 0.5f / 16384.0f;
+    if (i % 8 == 0) {
+      const float s[3] = {centre[0] + offsets[i][0], centre[1] + offsets[i][1], centre[2] + offsets[i][2]};
+      partTrails[i] = new ExplosionTrail(explosion_trail_len, s);
+      partTrails[i]->fadeAge = 2;
+    }
+    alphas[i] = 255;
+  }
+}
+
+RobotExplosion::~RobotExplosion() {
+  if (lightSlot >= 0) gDynamicLights[lightSlot].range2 = 0.0f;
+  for (int i = partCount - 1; i >= 0; --i) delete partTrails[i];
+}
+
+void RobotExplosion::UpdatePos() {
+  lightAge = std::min(128, lightAge + explosion_speed);
+  const float s = explosion_light_range * std::sin(static_cast<float>(lightAge) * 2.0f * 3.14159265f / 256.0f);
+  const float r = std::max(120.0f, s * s);
+  if (lightSlot >= 0) gDynamicLights[lightSlot].range2 = gDynamicLights[lightSlot].inner2 = r;
+  if (robot_explosion_trail_update_every < 1) robot_explosion_trail_update_every = 1;
+  const bool trailsDue = updateCount % robot_explosion_trail_update_every == 0;
+  ++updateCount;
+  bool anyLeft = false;
+  for (int i = 0; i < partCount; ++i) {
+    float* o = offsets[i];
+    float* v = velocities[i];
+    if (std::fabs(v[2]) <= 0.01f) {
+      alphas[i] = static_cast<uint8_t>(alphas[i] >> 1);
+    } else if (centre[2] + o[2] <= 0.0f || v[2] <= 0.0f) {
+      for (int k = 0; k < 3; ++k) o[k] += 25.0f * v[k];
+      v[2] += 0.06f;
+    } else {
+      o[2] = -centre[2];
+      const float p[3] = {centre[0] + o[0], centre[1] + o[1], centre[2] + o[2]};
+      playSampleAt(92, 0, p, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+      v[2] *= -0.4f;
+      alphas[i] = static_cast<uint8_t>(alphas[i] >> 1);
+    }
+    if (partTrails[i] && trailsDue) {
+      const float p[3] = {centre[0] + o[0], centre[1] + o[1], centre[2] + o[2]};
+      partTrails[i]->AddPoint(p);
+    }
+    if (alphas[i] != 0) anyLeft = true;
+  }
+  if (!anyLeft) deleteCountdown = 1;
+}
+
+void RobotExplosion::Draw() {
+  if (hide_explosion) return;
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  // Each flying part as a fading flash, then the part trails.
+  for (int i = 0; i < partCount; ++i) {
+    if (alphas[i] == 0) continue;
+    drawEffectSprite(-1, centre[0] + offsets[i][0], centre[1] + offsets[i][1], centre[2] + offsets[i][2], 30.0f, frame,
+                     static_cast<uint32_t>(alphas[i]) << 24 | 0xFFC080u);
+  }
+  for (int i = 0; i < partCount; ++i)
+    if (partTrails[i] && alphas[i] > 0) partTrails[i]->DrawAlpha(alphas[i]);
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+}
+
+void spawnExplosion(const float point[3]) { addFreeObject(new Explosion(point)); }
+
+void spawnRobotExplosion(Robot* robot) { addFreeObject(new RobotExplosion(robot)); }
+
+void createExplosion(float x, float y, float z) {
+  const float p[3] = {x, y, z};
+  spawnExplosion(p);
+}

@@ -1,0 +1,359 @@
+// The rocket launcher's guided rocket pair (weave, split) and the heat-guided missile flying a grid route.
+#include <cmath>
+
+#include "logic/rockets.h"
+#include "logic/trails.h"
+#include "robots/robot.h"
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/path_finder.h"
+#include "battlefield/route_search.h"
+#include "core/console.h"
+#include "core/cosmetic_rand.h"
+#include "core/sound/sound.h"
+#include "core/sound/sound_internal.h"
+#include "core/tables.h"
+#include "engine3d/dynamic_lights.h"
+#include "logic/base_services.h"
+#include "logic/effect_draw.h"
+#include "logic/effects.h"
+#include "logic/logic_rand.h"
+#include "logic/net_log.h"
+#include "render/render.h"
+
+RocketParams guided_rocket, alien_guided_rocket, trailed_rocket;
+float guided_rocket_amplitude = 0.0f;
+int32_t super_booster = 0;
+int32_t trailed_rocket_final_timeout = 0, log_trailed_rocket = 0;
+float trailed_rocket_trail_delay = 0.0f, trailed_vert_accuracy = 0.0f, trailed_vert_speed = 0.0f,
+      trailed_dest_height = 0.0f;
+float trailed_rocket_glow_level = 0.0f, trailed_rocket_glow_size = 0.0f, trailed_rocket_glow_displacement = 0.0f;
+float trailed_rocket_flash_size = 0.0f, trailed_rocket_flash_displacement = 0.0f;
+int32_t trailed_rocket_glow_alpha = 0, guided_rocket_glow_alpha = 0;
+uint8_t trailed_rocket_glow_color[3] = {0, 0, 0}, guided_rocket_glow_color[3] = {0, 0, 0};
+uint8_t guided_rocket_light_color[3] = {0, 0, 0}, guided_rocket_flash_color[3] = {0, 0, 0};
+float guided_rocket_glow_level = 0.0f, guided_rocket_glow_size = 0.0f, guided_rocket_glow_displacement = 0.0f;
+float guided_rocket_light_range = 0.0f, guided_rocket_flash_size = 0.0f, guided_rocket_flash_displacement = 0.0f;
+uint8_t gSilentRocketTest = 0, gRocketPathFailed = 0;
+
+static RocketParamsAdjustable adj_guided_rocket("guided_rocket", &guided_rocket);
+static RocketParamsAdjustable adj_alien_guided_rocket("alien_guided_rocket", &alien_guided_rocket);
+static RocketParamsAdjustable adj_trailed_rocket("trailed_rocket", &trailed_rocket);
+static FloatAdjustable adj_guided_rocket_amplitude("guided_rocket_amplitude", &guided_rocket_amplitude);
+static IntAdjustable adj_super_booster("super_booster", &super_booster);
+static FloatAdjustable adj_guided_rocket_glow_level("guided_rocket_glow_level", &guided_rocket_glow_level);
+static FloatAdjustable adj_guided_rocket_glow_size("guided_rocket_glow_size", &guided_rocket_glow_size);
+static FloatAdjustable adj_guided_rocket_glow_displacement("guided_rocket_glow_displacement",
+                                                           &guided_rocket_glow_displacement);
+static IntAdjustable adj_guided_rocket_glow_alpha("guided_rocket_glow_alpha", &guided_rocket_glow_alpha);
+static ColorAdjustable adj_guided_rocket_glow_color("guided_rocket_glow_color", guided_rocket_glow_color);
+static ColorAdjustable adj_guided_rocket_light_color("guided_rocket_light_color", guided_rocket_light_color);
+static FloatAdjustable adj_guided_rocket_light_range("guided_rocket_light_range", &guided_rocket_light_range);
+static ColorAdjustable adj_guided_rocket_flash_color("guided_rocket_flash_color", guided_rocket_flash_color);
+static FloatAdjustable adj_guided_rocket_flash_size("guided_rocket_flash_size", &guided_rocket_flash_size);
+static FloatAdjustable adj_guided_rocket_flash_displacement("guided_rocket_flash_displacement",
+                                                            &guided_rocket_flash_displacement);
+static FloatAdjustable adj_trailed_rocket_glow_level("trailed_rocket_glow_level", &trailed_rocket_glow_level);
+static FloatAdjustable adj_trailed_rocket_glow_size("trailed_rocket_glow_size", &trailed_rocket_glow_size);
+static FloatAdjustable adj_trailed_rocket_glow_displacement("trailed_rocket_glow_displacement",
+                                                            &trailed_rocket_glow_displacement);
+static IntAdjustable adj_trailed_rocket_glow_alpha("trailed_rocket_glow_alpha", &trailed_rocket_glow_alpha);
+static ColorAdjustable adj_trailed_rocket_glow_color("trailed_rocket_glow_color", trailed_rocket_glow_color);
+static FloatAdjustable adj_trailed_rocket_flash_size("trailed_rocket_flash_size", &trailed_rocket_flash_size);
+static FloatAdjustable adj_trailed_rocket_flash_displacement("trailed_rocket_flash_displacement",
+                                                             &trailed_rocket_flash_displacement);
+static IntAdjustable adj_trailed_rocket_final_timeout("trailed_rocket_final_timeout", &trailed_rocket_final_timeout);
+static FloatAdjustable adj_trailed_rocket_trail_delay("trailed_rocket_trail_delay", &trailed_rocket_trail_delay);
+static FloatAdjustable adj_trailed_vert_accuracy("trailed_vert_accuracy", &trailed_vert_accuracy);
+static FloatAdjustable adj_trailed_vert_speed("trailed_vert_speed", &trailed_vert_speed);
+static FloatAdjustable adj_trailed_dest_height("trailed_dest_height", &trailed_dest_height);
+static IntAdjustable adj_log_trailed_rocket("log_trailed_rocket", &log_trailed_rocket);
+
+namespace {
+uint32_t packColour(const uint8_t c[3]) {
+  return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+}
+uint32_t withAlpha(uint32_t rgb, int alpha) { return (static_cast<uint32_t>(alpha) & 255u) << 24 | (rgb & 0xFFFFFFu); }
+int dirTo(float fx, float fy, float tx, float ty) {
+  const double a = std::atan2(static_cast<double>(ty - fy), static_cast<double>(tx - fx));
+  return static_cast<int>(std::nearbyint(a * 128.0 / M_PI)) & 255;
+}
+float cellCentre(int c) { return static_cast<float>(c * 200 + 100); }
+// Display frames only move pictures (the smoke's little circle, the glow animation).
+uint32_t gEffectDisplayFrame = 0;
+}  // namespace
+
+// --- Guided rockets ---
+
+GuidedRocket::GuidedRocket(Robot* owner, int player, const float start[3], int heading, const float target[3], int b)
+    : Rocket(owner, player, start, heading, target), boost(b) {
+  params = &guided_rocket;
+  superBoost = super_booster ? boost : 0;
+  ignoreTerrain = 1;
+}
+
+GuidedRocket::~GuidedRocket() { GuidedRocket::StopEffects(); }
+
+void GuidedRocket::FlyStep() {
+  Rocket::FlyStep();
+  if (age < 16) {
+    const int phi = (16 * age) & 255, h = heading & 255;
+    const float a = guided_rocket_amplitude * side;
+    pos[0] -= a * gSinTable[h] * gCosTable[phi];
+    pos[1] += a * gCosTable[h] * gSinTable[phi];
+  } else {
+    spin = 0;
+  }
+  if (boost > 0 && --boost == 0) SpawnSubRockets();
+}
+
+void GuidedRocket::HitTheRobot(Robot* robot) {
+  Rocket::HitTheRobot(robot);
+  if (boost != 0) SpawnSubRockets();
+}
+
+void GuidedRocket::SpawnSubRockets() {
+  for (int k = 0; k < 2; ++k) {
+    const int spread = 15 + (LogicRand() & 31);
+    const int h = (k == 0 ? heading + spread : heading - spread) & 255;
+    const float aim[3] = {pos[0] + 1000.0f * gCosTable[h], pos[1] + 1000.0f * gSinTable[h], -pos[2]};
+    if (aim[0] < 0.0f || aim[1] < 0.0f) continue;
+    const float here[3] = {pos[0], pos[1], -pos[2]};
+    GuidedRocket* sub = new GuidedRocket(Owner(), player, here, h, aim, superBoost / 2);
+    sub->side = 0.0f;
+    launchRocket(sub, false);
+  }
+}
+
+void GuidedRocket::StartLight() {
+  Rocket::StartLight();
+  if (lightSlot >= 0) {
+    const DynamicLight& l = gDynamicLights[lightSlot];
+    glowColour = static_cast<uint32_t>(l.r) << 16 | static_cast<uint32_t>(l.g) << 8 | static_cast<uint32_t>(l.b);
+  }
+  const float start[3] = {pos[0], pos[1], -25.0f - pos[2]};
+  trail = new FireTrail(8, start);
+  trail->fadeAge = 2;
+  trailColour = 0xFFFF00;
+  switch (cosmeticRand() & 3) {
+    case 0:
+      glowKind = 16;
+      trailColour = 0xFF0000;
+      break;
+    case 1: glowKind = 14; break;
+    case 2: glowKind = 15; break;
+    default: glowKind = 26; break;
+  }
+  trail->colour = trailColour;
+}
+
+void GuidedRocket::StartSound() {
+  if (side <= 0.0f) return;
+  const float p[3] = {pos[0], pos[1], -pos[2]};
+  soundHandle = playSampleAt(6, 0, p, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+}
+
+void GuidedRocket::MoveEffects(const float p[3]) {
+  Rocket::MoveEffects(p);
+  if (!trail) return;
+  const float up[3] = {p[0], p[1], p[2] - 50.0f};
+  trail->AddPoint(up);
+}
+
+void GuidedRocket::MoveSound(const float p[3]) {
+  if (side > 0.0f && deleteCountdown < 0) moveChannel(soundHandle, p);
+}
+
+void GuidedRocket::StopEffects() {
+  if (trail) {
+    addFreeObject(trail);
+    trail = nullptr;
+  }
+  Rocket::StopEffects();
+}
+
+void GuidedRocket::AddLights(int*) {
+  const int h = heading & 255;
+  const uint8_t c[3] = {static_cast<uint8_t>(trailColour >> 16), static_cast<uint8_t>(trailColour >> 8),
+                        static_cast<uint8_t>(trailColour)};
+  drawLightSpot(pos[0] + trailed_rocket_flash_displacement * gCosTable[h],
+                pos[1] + trailed_rocket_flash_displacement * gSinTable[h], c);
+}
+
+void GuidedRocket::Draw() {
+  const int h = heading & 255;
+  if (trail) {
+    gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+    gConstantColor = 0x80FFFFFFu;
+    trail->Draw();
+    gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  }
+  // The rocket body as a small bright sprite, then its glow behind it.
+  drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 20.0f, 0, withAlpha(glowColour, 255));
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  drawEffectSprite(glowKind, pos[0] - trailed_rocket_glow_displacement * gCosTable[h],
+                   pos[1] - trailed_rocket_glow_displacement * gSinTable[h], -pos[2] + trailed_rocket_glow_level,
+                   trailed_rocket_glow_size, 0,
+                   withAlpha(packColour(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+}
+
+void fireGuidedRockets(Robot* owner, int player, const float startA[3], const float startB[3], int heading,
+                       const float target[3], bool boostered) {
+  const int boost = boostered ? 10 : 0;
+  GuidedRocket* a = new GuidedRocket(owner, player, startA, heading, target, boost);
+  a->side = 1.0f;
+  launchRocket(a, boostered);
+  GuidedRocket* b = new GuidedRocket(owner, player, startB, heading, target, boost);
+  b->side = -1.0f;
+  launchRocket(b, boostered);
+}
+
+// --- The heat-guided missile ---
+
+TrailedRocket::TrailedRocket(Robot* owner, int playerNr, const float start[3], int headingIn, const float target[3])
+    : destHeight(target[2] - trailed_dest_height), heading(headingIn & 255), player(playerNr), hSpeed(0.0f) {
+  pos[0] = start[0];
+  pos[1] = start[1];
+  pos[2] = start[2];
+  ownerId = owner ? owner->id : 0;
+  int32_t n = 0;
+  const int sx = static_cast<int>(std::nearbyint(start[0])) / 200, sy = static_cast<int>(std::nearbyint(start[1])) / 200;
+  const int tx = static_cast<int>(std::nearbyint(target[0])) / 200, ty = static_cast<int>(std::nearbyint(target[1])) / 200;
+  if (isCellInMap(sx, sy) && isCellInMap(tx, ty)) findPathRocket(sx, sy, tx, ty, route, &n, TRAILED_ROUTE_SIZE);
+  if (n < 1) {
+    if (log_trailed_rocket) consolePrintf("rocket quit due to length %d\n", n);
+    deleteCountdown = 1;
+    gRocketPathFailed = 1;
+    failed = 1;
+    return;
+  }
+  if (n > 1 && lineOfSightStrict(cellCentre(route[0].x), cellCentre(route[0].y), cellCentre(route[n - 1].x),
+                                 cellCentre(route[n - 1].y))) {
+    route[1] = route[n - 1];
+    n = 2;
+  }
+  waypoint = n - 2;
+  if (waypoint >= 0) heading = dirTo(pos[0], pos[1], cellCentre(route[waypoint].x), cellCentre(route[waypoint].y));
+  hSpeed = trailed_rocket.hs;
+  const float s[3] = {pos[0] - trailed_rocket_trail_delay * gCosTable[heading],
+                      pos[1] - trailed_rocket_trail_delay * gSinTable[heading], pos[2] - 50.0f};
+  smoke = new SmokeTrail(20, s, 50.0f, 0, 0.8f);
+  lightSlot = allocLight();
+  if (lightSlot >= 0) {
+    DynamicLight& l = gDynamicLights[lightSlot];
+    l.x = pos[0];
+    l.y = pos[1];
+    l.z = -pos[2];
+    l.r = guided_rocket_light_color[0];
+    l.g = guided_rocket_light_color[1];
+    l.b = guided_rocket_light_color[2];
+    l.range2 = guided_rocket_light_range;
+    l.inner2 = 0.5625f * guided_rocket_light_range;
+  }
+  if (!gSilentRocketTest) {
+    const float p[3] = {pos[0], pos[1], -pos[2]};
+    soundHandle = playSampleAt(7, 0, p, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+    moveChannel(soundHandle, p);
+  }
+  static const int kGlows[5] = {12, 13, 28, 30, 31};
+  glowKind = kGlows[cosmeticRand() % 5];
+}
+
+TrailedRocket::~TrailedRocket() {
+  if (failed) return;
+  if (lightSlot >= 0) gDynamicLights[lightSlot].range2 = 0.0f;
+  if (smoke) {
+    smoke->fadeAge = 0;
+    addFreeObject(smoke);
+    smoke = nullptr;
+  }
+}
+
+void TrailedRocket::PostUpdate() {
+  const Robot* o = findRobotById(ownerId);
+  if (!o || o->to_be_removed) ownerId = 0;
+}
+
+void TrailedRocket::UpdatePos() {
+  if (deleteCountdown == 2) {
+    const float p[3] = {pos[0], pos[1], pos[2] - 100.0f};
+    spawnExplosionBitmap(p, 0);
+  }
+  for (int step = 0; step < 3; ++step) {
+    if (std::fabs(pos[2] - destHeight) > trailed_vert_accuracy)
+      pos[2] += pos[2] < destHeight ? trailed_vert_speed : -trailed_vert_speed;
+    if (mainBaseDamage(pos, player, static_cast<int>(std::nearbyint(0.8 * trailed_rocket.fp)))) {
+      if (log_trailed_rocket) consolePrintf("rocket quit due to main base\n");
+      deleteCountdown = 1;
+    }
+    if (waypoint < 0) {
+      if (deleteCountdown < 0) {
+        // A countdown below 2 would never explode, and one below 1 would keep the missile for ever.
+        deleteCountdown = trailed_rocket_final_timeout > 2 ? trailed_rocket_final_timeout : 2;
+      } else {
+        pos[0] += hSpeed * gCosTable[heading];
+        pos[1] += hSpeed * gSinTable[heading];
+      }
+      continue;
+    }
+    const float wx = cellCentre(route[waypoint].x), wy = cellCentre(route[waypoint].y);
+    const int wanted = dirTo(pos[0], pos[1], wx, wy);
+    for (int t = 0; t < trailed_rocket.ts && heading != wanted; ++t) heading = steerOneStep(heading, wanted);
+    pos[0] += hSpeed * gCosTable[heading];
+    pos[1] += hSpeed * gSinTable[heading];
+    const float dx = wx - pos[0], dy = wy - pos[1];
+    if (dx * dx + dy * dy < 10000.0f) --waypoint;
+  }
+  float d2 = 0.0f;
+  Robot* r = findNearestEnemyRobot(player, pos[0], pos[1], &d2);
+  if (r && d2 < 22500.0f) {
+    r->TakeDamage(findRobotById(ownerId), trailed_rocket.fp);
+    const float p[3] = {r->pos[0], r->pos[1], -100.0f};
+    spawnExplosionBitmap(p, 0);
+    if (log_trailed_rocket) consolePrintf("rocket quit due to target hit\n");
+    deleteCountdown = 1;
+  }
+  const int psi = (16 * (gEffectDisplayFrame++ & 15)) & 255;
+  const float sp[3] = {pos[0] - trailed_rocket_trail_delay * gCosTable[heading] + 20.0f * gCosTable[psi],
+                       pos[1] - trailed_rocket_trail_delay * gSinTable[heading] + 20.0f * gSinTable[psi],
+                       pos[2] - 50.0f};
+  if (smoke) smoke->AddPoint(sp);
+  const float lp[3] = {pos[0], pos[1], -pos[2]};
+  if (lightSlot >= 0) {
+    gDynamicLights[lightSlot].x = lp[0];
+    gDynamicLights[lightSlot].y = lp[1];
+    gDynamicLights[lightSlot].z = lp[2];
+  }
+  if (soundHandle) moveChannel(soundHandle, lp);
+}
+
+void TrailedRocket::Draw() {
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0xFFFFFFFFu;
+  if (smoke) smoke->Draw();
+  const int h = heading & 255;
+  drawEffectSprite(-1, pos[0], pos[1], pos[2] - 25.0f, 20.0f, 0, 0xFFFFFFFFu);
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  drawEffectSprite(glowKind, pos[0] - guided_rocket_glow_displacement * gCosTable[h],
+                   pos[1] - guided_rocket_glow_displacement * gSinTable[h], pos[2] + guided_rocket_glow_level,
+                   guided_rocket_glow_size, 0,
+                   withAlpha(packColour(guided_rocket_glow_color), guided_rocket_glow_alpha));
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+}
+
+void TrailedRocket::AddLights(int*) {
+  const int h = heading & 255;
+  drawLightSpot(pos[0] + guided_rocket_flash_displacement * gCosTable[h],
+                pos[1] + guided_rocket_flash_displacement * gSinTable[h], guided_rocket_flash_color);
+}
+
+void fireTrailedRocket(Robot* owner, int player, const float start[3], int heading, const float target[3]) {
+  gRocketPathFailed = 0;
+  TrailedRocket* t = new TrailedRocket(owner, player, start, heading, target);
+  if (t->failed) {
+    delete t;
+    return;
+  }
+  addFreeObject(t);
+}

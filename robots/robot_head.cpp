@@ -1,0 +1,178 @@
+// The head base: counters, turning to an aim point, reloading, sight tests, enemy scans and the range.
+#include <cmath>
+#include <cstring>
+
+#include "robots/robot.h"
+#include "robots/robot_head.h"
+#include "robots/player.h"
+#include "battlefield/grid.h"
+#include "battlefield/route_search.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/animat.h"
+#include "logic/logic_rand.h"
+
+float ground_level_to_shoot = 0.0f;
+int32_t after_shot_return_time = 0, after_shot_return_speed = 0, base_reload_time = 0;
+int32_t buzzer_const_frame = 0, buzzer_shoot_timeout = 0;
+static FloatAdjustable adj_ground_level_to_shoot("ground_level_to_shoot", &ground_level_to_shoot);
+static IntAdjustable adj_after_shot_return_time("after_shot_return_time", &after_shot_return_time);
+static IntAdjustable adj_after_shot_return_speed("after_shot_return_speed", &after_shot_return_speed);
+static IntAdjustable adj_base_reload_time("base_reload_time", &base_reload_time);
+static IntAdjustable adj_buzzer_const_frame("buzzer_const_frame", &buzzer_const_frame);
+static IntAdjustable adj_buzzer_shoot_timeout("buzzer_shoot_timeout", &buzzer_shoot_timeout);
+
+namespace {
+constexpr int HEAD_DESC_BUZZER = 111;
+constexpr int LEGS_DESC_CUBE = 215;
+
+
+// Hides a robot's legs for a sight test and shows them again where the robot stands.
+struct HiddenLegs {
+  explicit HiddenLegs(RobotLegs* l) : legs(l), wasShown(l->shown == 1) {
+    if (wasShown) legs->Hide();
+  }
+  ~HiddenLegs() {
+    if (wasShown) legs->Show();
+  }
+  RobotLegs* legs;
+  bool wasShown;
+};
+}  // namespace
+
+RobotHead::RobotHead(HeadDefinition* def, const char* name) : RobotPart(def) { className = name; }
+
+void RobotHead::Update() {
+  if (hold > 0) {
+    --hold;
+    return;
+  }
+  if (reload > 0) --reload;
+  else if (after_shot > 0) --after_shot;
+  if (frame != 0) {
+    ++frame;
+    if (Def()->Desc == HEAD_DESC_BUZZER && frame == buzzer_const_frame) hold = buzzer_shoot_timeout;
+    if (static_cast<uint32_t>(frame) >= static_cast<uint32_t>(anim_length)) frame = 0;
+  }
+}
+
+bool RobotHead::ShootAtPoint(const float*) { return false; }
+
+bool RobotHead::ShootAtRobot(Robot* target) {
+  assertRobot(target, "head", __LINE__, "r");
+  return ShootAtPoint(target->pos);
+}
+
+void RobotHead::SetTargetPoint(const float point[4]) {
+  aiming = 1;
+  std::memcpy(aim_point, point, sizeof aim_point);
+}
+
+void RobotHead::TurnToTarget() {
+  const double a = std::atan2(static_cast<double>(aim_point[1] - robot->pos[1]),
+                              static_cast<double>(aim_point[0] - robot->pos[0]));
+  const int want = static_cast<int>(std::nearbyint(a * 128.0 * (1.0 / M_PI))) & 255;
+  const int d1 = angleDistance256(robot->heading - 1, want), d2 = angleDistance256(robot->heading + 1, want);
+  if (d1 != 0 && d2 != 0) {
+    robot->heading = static_cast<uint8_t>(robot->heading + (d1 < d2 ? -1 : 1));
+    return;
+  }
+  frame = 1;
+  ShootAtPoint(aim_point);
+  aiming = 0;
+}
+
+
+
+bool RobotHead::CanShootNow() {
+  if (isStuckInOil(robot)) return false;
+  if (!(robot->pos[2] > ground_level_to_shoot)) return false;
+  if (reload != 0) return false;
+  return robot->legs->AllowsShooting();
+}
+
+void RobotHead::StartReload() {
+  robot->camouflaged = 0;
+  frame = 1;
+  int r = robot->boostered ? Def()->BoosteredReloadTime : Def()->ReloadTime;
+  r *= 2;
+  if (robot->booster == 4 || robot->booster == 7) r = static_cast<int>(std::nearbyint(r * 0.7));
+  r = base_reload_time * r / 100;
+  const int cx = static_cast<int>(std::nearbyint(robot->pos[0])) / 200;
+  const int cy = static_cast<int>(std::nearbyint(robot->pos[1])) / 200;
+  if (isCellInMap(cx, cy) && isOilSoaked(cx, cy)) r *= 2;
+  reload = reload_total = r;
+  after_shot = after_shot_return_time;
+  const Animat* m = model ? model : definition->model;
+  anim_length = m ? m->frameCount[animation & 3] : 0;
+}
+
+bool RobotHead::CanSeeCell(float x, float y) {
+  if (!(robot->pos[2] > ground_level_to_shoot)) return false;
+  return canSee(robot->pos[0], robot->pos[1], x, y);
+}
+
+bool RobotHead::HasLineOfFire(float x, float y) {
+  if (!(robot->pos[2] > ground_level_to_shoot)) return false;
+  return canSeeGround(robot->pos[0], robot->pos[1], x, y);
+}
+
+bool RobotHead::CanSeeRobot(Robot* other) {
+  if (robot->to_be_removed || other->to_be_removed) return false;
+  if (other == robot) quitOnError("Self not shown\n");
+  if (!other->legs->shown) quitOnError("Not shown at %d,%d\n", other->legs->cell.x, other->legs->cell.y);
+  if (!CanTarget(other)) return false;
+  HiddenLegs mine(robot->legs);
+  HiddenLegs theirs(other->legs);
+  return CanSeeCell(other->pos[0], other->pos[1]);
+}
+
+bool RobotHead::CanTarget(Robot* other) { return !other->camouflaged; }
+
+bool RobotHead::IsUntargetable(Robot* other) {
+  if (other->camouflaged || other->to_be_removed) return true;
+  return other->legs->definition->Desc == LEGS_DESC_CUBE && other->stop_counter != 0;
+}
+
+void RobotHead::GetTargetArea(RoutePoint* out, RoutePoint target) {
+  const int r = static_cast<int>(std::nearbyint(std::sqrt(static_cast<double>(GetShootRange()))));
+  const int32_t from = (robot->legs->cell.x & 0xFFFF) | (robot->legs->cell.y << 16);
+  findApproachCell(target.x, target.y, r / 200 - 3, from, 0, out, robot->legs->Def()->MaxWaterLevel);
+}
+
+void RobotHead::ScanEnemies(EnemyListEntry* list, int count) {
+  if (scan_countdown > 0) {
+    --scan_countdown;
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    list[i].flags &= static_cast<uint8_t>(~3u);
+    list[i].flags |= CanSeeRobot(list[i].robot) ? 1u : 2u;
+  }
+  scan_countdown = 20 + LogicRand() % 20;
+}
+
+float RobotHead::GetShootRange() {
+  float r = Def()->ShootRange;
+  if (robot && (robot->booster == 3 || robot->booster == 7)) r += 400.0f;
+  return r * r;
+}
+
+Robot* RobotHead::FindNearestEnemy(Robot* self, float* value) {
+  const Player* p = self->owner >= 0 ? playerAt(self->owner) : nullptr;
+  const bool byEnergy = !p || p->isComputer;
+  const float range = GetShootRange();
+  *value = 1e8f;
+  Robot* best = nullptr;
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->owner == self->owner) continue;
+    float v = self->DistanceSq(r);
+    if (byEnergy && v < range) v = static_cast<float>(r->energy);
+    if (v < *value) {
+      *value = v;
+      best = r;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,323 @@
+// Combat: one shooter of each weapon head against a robot, a main base and an obstacle; the head's
+// reload and turning rules; rocket flight, hit tests and steering; trails and explosions, and their drawing.
+#include <cstring>
+#include <vector>
+
+#include "battlefield/route_search.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "logic/effect_draw.h"
+#include "logic/effects.h"
+#include "logic/explosions.h"
+#include "logic/rockets.h"
+#include "logic/trails.h"
+#include "robots/robot_head.h"
+#include "ui/view.h"
+#include "tests/logic/world_fixture.h"
+
+using logictest::WorldTest;
+
+namespace {
+constexpr int HEAD_CHAIN = 0, HEAD_ROCKET = 1, HEAD_HEAT = 2;
+
+// The combat adjustables at the sample data's values, and back to 0 afterwards.
+struct CombatSettings {
+  CombatSettings() {
+    initLookupTables();
+    set(true);
+  }
+  ~CombatSettings() { set(false); }
+  static void set(bool on) {
+    ground_level_to_shoot = on ? -1000.0f : 0.0f;
+    base_reload_time = on ? 100 : 0;
+    after_shot_return_time = on ? 15 : 0;
+    targetting_tollerancy = on ? 4 : 0;
+    guided_rocket_spread = on ? 40.0f : 0.0f;
+    guided_rocket_level = on ? -20.0f : 0.0f;
+    trailed_rocket_level = on ? -30.0f : 0.0f;
+    chain_gun_params = on ? RocketParams{10, 40.0f, 40.0f, 0} : RocketParams{};
+    guided_rocket = on ? RocketParams{45, 36.0f, 36.0f, 8} : RocketParams{};
+    trailed_rocket = on ? RocketParams{120, 18.0f, 18.0f, 6} : RocketParams{};
+    timeout_to_ignore_building = on ? 3 : 0;
+    trailed_rocket_final_timeout = on ? 12 : 0;
+    trailed_vert_speed = on ? 4.0f : 0.0f;
+    trailed_vert_accuracy = on ? 5.0f : 0.0f;
+    trailed_dest_height = on ? 80.0f : 0.0f;
+    explosion_no = on ? 10 : 0;
+    explosion_delay = on ? 10 : 0;
+    explosion_speed = on ? 8 : 0;
+    explosion_trail_len = on ? 12 : 0;
+    exp_start = on ? 0.9f : 0.0f;
+    gSilentRocketTest = 0;
+    gRocketPathFailed = 0;
+    main_base_radius = on ? 300.0f : 0.0f;
+    gWorldSizeX = gWorldSizeY = on ? 32 * 200.0f : 0.0f;
+  }
+};
+
+void runFrames(int n) {
+  for (int i = 0; i < n; ++i) logicFrame();
+}
+
+enum class Target { Robot, Base, Obstacle };
+
+struct ArenaCase {
+  int head;
+  Target target;
+  int frames;
+  // Pinned after the frames: the target robot's energy (or the base's), deaths of the target's side, free
+  // objects alive and shots fired.
+  int energy;
+  int deaths;
+  int objects;
+  int shots;
+};
+}  // namespace
+
+TEST_F(WorldTest, ArenaOfTheThreeHeads) {
+  CombatSettings settings;
+  // Robot: a passive caterpillar robot 600 units away (900 energy). Base: a main base there (1000).
+  // Obstacle: a ground order at a cell behind an obstacle cell (the shooter walks to a cell it can fire from).
+  const ArenaCase cases[] = {
+      {HEAD_CHAIN, Target::Robot, 600, 0, 1, 0, 31},     {HEAD_ROCKET, Target::Robot, 600, 270, 0, 2, 8},
+      {HEAD_HEAT, Target::Robot, 600, 180, 0, 0, 6},     {HEAD_CHAIN, Target::Base, 600, 620, 0, 0, 38},
+      {HEAD_ROCKET, Target::Base, 600, 280, 0, 0, 8},    {HEAD_HEAT, Target::Base, 600, 0, 0, 0, 6},
+      {HEAD_CHAIN, Target::Obstacle, 600, -1, 0, 0, 27}, {HEAD_ROCKET, Target::Obstacle, 600, -1, 0, 0, 6},
+      {HEAD_HEAT, Target::Obstacle, 600, -1, 0, 1, 5},
+  };
+
+  for (const ArenaCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "head " << c.head << " target " << static_cast<int>(c.target));
+    abortGame();
+    clearBattlefieldCells();
+    clearMainBases();
+    resetRobotStatistics();
+    gLogicRandState = 0;
+    gLogicRunning = true;
+    gGameResult = 0;
+    Robot* shooter = robotAt(0, 5, 10, c.head);
+    Robot* victim = nullptr;
+    if (c.target == Target::Robot) victim = robotAt(1, 8, 10, 0, 3);
+    if (victim) victim->passive = 1;  // a target that does not fire back
+    const uint32_t victimId = victim ? victim->id : 0;
+    if (c.target == Target::Base) placeMainBase(1, 8, 10, 1000, 0);
+    if (c.target == Target::Obstacle) Battlefield[0][10][8].flags |= CELL_BLOCKED;
+    numberRobots();
+    if (c.target != Target::Robot) shooter->OrderShootGround(RoutePoint{static_cast<int16_t>(c.target == Target::Base ? 8 : 9), 10, 0});
+    runFrames(c.frames);
+    // A destroyed target robot is gone from the list: its energy counts as 0.
+    const Robot* alive = victim ? findRobotById(victimId) : nullptr;
+    const int energy = victim ? (alive ? alive->energy : 0) : (c.target == Target::Base ? gMainBases[1].energy : -1);
+    const int deaths = gDeathsByPlayer[1];
+    EXPECT_EQ(energy, c.energy);
+    EXPECT_EQ(deaths, c.deaths);
+    EXPECT_EQ(freeObjectCount(), c.objects);
+    EXPECT_EQ(gHumanShots + gOtherShots, c.shots);
+    EXPECT_FALSE(shooter->to_be_removed);
+  }
+}
+
+TEST_F(WorldTest, ReloadFollowsBoostersAndOil) {
+  CombatSettings settings;
+  struct Case {
+    int booster;
+    bool oil;
+    int reload;
+  } const cases[] = {{-1, false, 60}, {4, false, 42}, {4, true, 84}, {-1, true, 120}};
+  gHeadDefs[0]->ReloadTime = 30;
+  for (const Case& c : cases) {
+    Robot* r = robotAt(0, 5, 5, 0, 0, c.booster);
+    if (c.oil) OilMap[5][5] = 16;
+    r->head->StartReload();
+    EXPECT_EQ(r->head->reload, c.reload) << c.booster << " " << c.oil;
+    EXPECT_EQ(r->head->after_shot, 15);
+    OilMap[5][5] = 0;
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
+TEST_F(WorldTest, ShootRangeGrowsWithTheRangeBoosters) {
+  gHeadDefs[0]->ShootRange = 500.0f;
+  Robot* plain = robotAt(0, 5, 5, 0);
+  Robot* boosted = robotAt(0, 7, 5, 0, 0, 3);
+  EXPECT_FLOAT_EQ(plain->head->GetShootRange(), 250000.0f);
+  EXPECT_FLOAT_EQ(boosted->head->GetShootRange(), 810000.0f);
+}
+
+TEST(TurnSteps, TiesTurnUpAndSettleOnTheWantedAngle) {
+  EXPECT_EQ(turnSteps(0, 128, 1), 1);  // a tie turns +1
+  EXPECT_EQ(turnSteps(10, 5, 3), 7);
+  EXPECT_EQ(turnSteps(250, 3, 20), 3);
+  EXPECT_EQ(turnSteps(3, 3, 5), 3);
+  EXPECT_EQ(angleDistance256(250, 3), 9);
+  // A rocket steering toward a heading one step away stays; pointing exactly at it turns +1 first.
+  EXPECT_EQ(steerOneStep(10, 11), 10);
+  EXPECT_EQ(steerOneStep(10, 10), 11);
+  EXPECT_EQ(steerOneStep(10, 20), 11);
+  EXPECT_EQ(steerOneStep(0, 250), 255);
+}
+
+TEST_F(WorldTest, EnemyListKeepsThirtyTwoAndChoosesTheEarlierOnATie) {
+  CombatSettings settings;
+  gHeadDefs[0]->ShootRange = 5000.0f;
+  Robot* me = robotAt(0, 15, 15);
+  std::vector<Robot*> enemies;
+  for (int i = 0; i < 33; ++i) enemies.push_back(robotAt(1, 2 + i % 11, 2 + (i / 11) * 2));
+  me->UpdateEnemyList();
+  EXPECT_EQ(me->enemy_count, 32);
+  // The one left out enters when an entry frees up.
+  enemies[5]->to_be_removed = 1;
+  me->PostUpdate();
+  EXPECT_EQ(me->enemy_count, 31);
+  removeDeadRobots();
+  me->UpdateEnemyList();
+  EXPECT_EQ(me->enemy_count, 32);
+  // Two visible enemies at the same distance: the earlier entry wins.
+  for (int i = 0; i < me->enemy_count; ++i) {
+    me->enemies[i].flags = (i == 3 || i == 7) ? 5 : 4;
+    me->enemies[i].distance = 100.0f;
+  }
+  EXPECT_EQ(me->FindNearestVisibleEnemy(), me->enemies[3].robot);
+  me->passive = 1;
+  EXPECT_EQ(me->ChooseTarget(), nullptr);
+}
+
+TEST_F(WorldTest, RocketSearchWalksCellsInOrderAndAZeroDistanceShotEnds) {
+  CombatSettings settings;
+  Robot* a = robotAt(1, 10, 10);
+  Robot* b = robotAt(1, 11, 10);
+  robotAt(0, 10, 11);
+  float d2 = 0.0f;
+  // Equal distances: the robot of the earlier cell in row-then-column order.
+  EXPECT_EQ(findNearestEnemyRobot(0, 2200.0f, 2100.0f, &d2), a);
+  EXPECT_FLOAT_EQ(d2, 10000.0f);
+  EXPECT_EQ(findNearestEnemyRobot(0, 2250.0f, 2100.0f, &d2), b);
+  EXPECT_EQ(findNearestEnemyRobot(1, 2250.0f, 2100.0f, &d2)->owner, 0);
+  EXPECT_EQ(findNearestEnemyRobot(2, 5900.0f, 5900.0f, &d2), nullptr);
+  EXPECT_FLOAT_EQ(d2, 1.0e10f);
+  // A target at the start's own place: the shot does not divide by zero and ends at its first step.
+  const float p[3] = {3000.0f, 3000.0f, -50.0f};
+  GuidedRocket* g = new GuidedRocket(nullptr, 0, p, 0, p, 0);
+  launchRocket(g, false);
+  EXPECT_EQ(g->vSpeed, 0.0f);
+  const int flashes = gExplosionBitmapsSpawned;
+  runFrames(1);
+  EXPECT_EQ(freeObjectCount(), 1);  // the rocket is gone, its trail fades
+  EXPECT_EQ(gExplosionBitmapsSpawned, flashes + 1);
+}
+
+TEST_F(WorldTest, ObstacleBandsDecideNearTheCellEdges) {
+  Battlefield[0][10][10].flags |= 1;
+  Battlefield[0][10][11].flags |= 1;
+  EXPECT_TRUE(rocketHitsObstacle(2100.0f, 2100.0f));   // middle of an obstacle cell
+  EXPECT_TRUE(rocketHitsObstacle(2040.0f, 2160.0f));   // exactly 40 and 160: the middle band
+  EXPECT_TRUE(rocketHitsObstacle(2190.0f, 2100.0f));   // near the side toward another obstacle
+  EXPECT_FALSE(rocketHitsObstacle(2010.0f, 2100.0f));  // near the side toward an open cell
+  EXPECT_FALSE(rocketHitsObstacle(2500.0f, 2100.0f));  // an open cell
+  EXPECT_TRUE(rocketHitsObstacle(100.0f, 2100.0f));    // the border cells count as hits
+  // A robot standing in the cell: no obstacle.
+  robotAt(0, 10, 10);
+  EXPECT_FALSE(rocketHitsObstacle(2100.0f, 2100.0f));
+}
+
+TEST(RocketParamsText, ParsedAndSetFromTheConsole) {
+  RocketParams p;
+  parseRocketParams("fp:45 hs:36.5 bhs:30 ts:8", &p);
+  EXPECT_EQ(p.fp, 45);
+  EXPECT_FLOAT_EQ(p.hs, 36.5f);
+  EXPECT_FLOAT_EQ(p.bhs, 30.0f);
+  EXPECT_EQ(p.ts, 8);
+  parseRocketParams("fp:7 junk", &p);
+  EXPECT_EQ(p.fp, 7);
+  EXPECT_FLOAT_EQ(p.hs, 36.5f);
+  RocketParamsAdjustable adj("test_rocket_params", &p);
+  char msg[64] = {};
+  adj.SetValue("hs=12.5 bs=3", msg, sizeof msg);
+  EXPECT_EQ(p.fp, 7);
+  EXPECT_FLOAT_EQ(p.hs, 12.5f);
+  EXPECT_FLOAT_EQ(p.bhs, 3.0f);
+  EXPECT_EQ(p.ts, 8);
+  char line[128];
+  adj.WriteLine(line, sizeof line);
+  EXPECT_STREQ(line, "test_rocket_params=fp:7 hs:12.50 bhs:3.00 ts:8\n");
+  // Unregister the local adjustable again.
+  if (gAdjustables == &adj) {
+    gAdjustables = adj.next;
+    if (gAdjustables) gAdjustables->prev = nullptr;
+  }
+}
+
+TEST(Trails, RingOpensEveryOtherPointAndFadesAfterHandOver) {
+  const float s[3] = {0, 0, 0};
+  Trail* t = new SmokeTrail(8, s, 50.0f, 0, 0.8f);
+  for (int i = 0; i < 5; ++i) {
+    const float p[3] = {static_cast<float>(i), 0, 0};
+    t->AddPoint(p);
+  }
+  EXPECT_EQ(t->addCount, 5);
+  EXPECT_EQ(t->head, 8 - 3);  // ceil(5 / 2) ring entries opened
+  EXPECT_FLOAT_EQ(t->points[t->head][0], 4.0f);
+  delete t;
+  FireTrail f(8, s);
+  f.fadeAge = 2;
+  int frames = 0;
+  while (f.deleteCountdown < 0 && frames < 100) {
+    f.UpdatePos();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6);
+  // A ring longer than its room is cut to it, with a log line.
+  FireTrail tooLong(100, s);
+  EXPECT_EQ(tooLong.capacity, TRAIL_MAX_POINTS);
+}
+
+TEST_F(WorldTest, RobotExplosionPartsFadeAndTheExplosionEnds) {
+  CombatSettings settings;
+  Robot* r = robotAt(0, 5, 5);
+  RobotExplosion e(r);
+  EXPECT_EQ(e.partCount, 0);  // no models loaded: nothing flies
+  e.UpdatePos();
+  EXPECT_EQ(e.deleteCountdown, 1);
+  e.partCount = 1;
+  e.deleteCountdown = -1;
+  e.velocities[0][2] = 0.0f;
+  e.alphas[0] = 255;
+  int frames = 0;
+  while (e.deleteCountdown < 0 && frames < 20) {
+    e.UpdatePos();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 8);
+  const int before = gExplosionBitmapsSpawned;
+  explosion_no = 500;
+  const float c[3] = {1000, 1000, 0};
+  Explosion big(c);
+  EXPECT_EQ(gExplosionBitmapsSpawned - before, EXPLOSION_MAX_BITMAPS);
+}
+
+TEST_F(WorldTest, EffectsDrawSpritesAndAddLights) {
+  CombatSettings settings;
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};  // looking at the rockets
+  setupCamera();
+  Robot* r = robotAt(0, 15, 10, HEAD_ROCKET);
+  const float from[3] = {3000.0f, 2500.0f, -60.0f}, to[3] = {3000.0f, 5000.0f, -60.0f};
+  fireGuidedRockets(r, 0, from, from, 64, to, false);
+  ASSERT_EQ(freeObjectCount(), 2);
+  runFrames(3);
+  const int lightsBefore = gActiveLightCount;
+  gEffectSpritesDrawn = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  EXPECT_GT(gEffectSpritesDrawn, 0);
+  int lights = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+  buildActiveLightList();
+  EXPECT_GE(gActiveLightCount, lightsBefore);
+  gEffectSpritesDrawn = 0;
+  spawnRobotExplosion(r);
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  EXPECT_GT(gEffectSpritesDrawn, 0);
+}
