@@ -16,6 +16,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/menu_scene.h"
 #include "engine3d/scene.h"
+#include "tests/support/sample_models.h"
 #include "tests/support/test_support.h"
 #include "tools/formats/animat_models.h"
 #include "tools/formats/png_writer.h"
@@ -34,65 +35,10 @@ struct ModelCase {
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
-int gFatals = 0;
-
-std::string diskPath(std::string p) {
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
-// The models, scenes and textures as the generator writes them, into the test directory.
-void writeSampleFiles(const ScopedTempDir& dir) {
-  for (const auto& [path, bytes] : animatTextures()) dir.write(diskPath(path), std::string(bytes.begin(), bytes.end()));
-  for (const AnimatModelDesc& m : sampleAnimatModels()) {
-    dir.write(diskPath(m.materialList), writeMaterialList(m.materials));
-    dir.write(diskPath(m.base + ".msh"), writeTextMesh(m.mesh));
-    for (size_t s = 0; s < m.animations.size(); ++s) {
-      std::vector<uint8_t> b = writeMsa(m.animations[s]);
-      dir.write(diskPath(m.animationBase + (s ? std::to_string(s) : "") + ".msa"), std::string(b.begin(), b.end()));
-    }
-  }
-  for (const MenuSceneDesc& s : menuScenes()) {
-    const std::string base = "effect/" + s.name;
-    dir.write(base + ".txt", writeMaterialList(s.materials));
-    dir.write(base + ".msh", writeTextMesh(s.mesh));
-    std::vector<uint8_t> b = writeMsa(s.animation);
-    dir.write(base + ".msa", std::string(b.begin(), b.end()));
-    if (!s.lights.empty()) dir.write(base + ".lts", s.lights);
-  }
-}
-
-class ModelGolden : public ::testing::TestWithParam<ModelCase> {
+class ModelGolden : public ::testing::TestWithParam<ModelCase>, public sample_models::SampleModelTest {
  protected:
-  void SetUp() override {
-    dir_ = std::make_unique<ScopedTempDir>();
-    openDebugLogs();
-    setExitFunctionForTests([](int) { ++gFatals; });
-    resetQuitStateForTests();
-    gFatals = 0;
-    resetMaterialsForTests();
-    resetAnimatsForTests();
-    writeSampleFiles(*dir_);
-    // The menu placements as the generator's adjustment table gives them.
-    logo1_xpos = -500, logo1_ypos = -300, logo1_zpos = 0, logo1_yangle = 0.3f, logo1_scale = 1.0f;
-    logo2_xpos = 500, logo2_ypos = -300, logo2_zpos = 0, logo2_yangle = -0.3f, logo2_scale = 1.0f;
-    logo1_xangle = logo1_zangle = logo2_xangle = logo2_zangle = 0.0f;
-    trumna_xdisp = 2.1787f, trumna_ydisp = 2.911f, trumna_xstart = trumna_ystart = 0.0f;
-    trumna_xangle = trumna_yangle = trumna_zangle = 0.0f;
-    logo_fire_spd = 0.02f;
-    glide_new_zmult = 12.0f;
-  }
-  void TearDown() override {
-    resetMenuSceneForTests();
-    resetAnimatsForTests();
-    resetMaterialsForTests();
-    setExitFunctionForTests(nullptr);
-    resetQuitStateForTests();
-    closeDebugLogsForTests();
-    dir_.reset();
-  }
-  std::unique_ptr<ScopedTempDir> dir_;
+  void SetUp() override { setUpModels(); }
+  void TearDown() override { tearDownModels(); }
 };
 
 TEST_P(ModelGolden, MatchesExpectedPicture) {
@@ -120,8 +66,8 @@ TEST_P(ModelGolden, MatchesExpectedPicture) {
       trumna_text_width = trumna_text_height = 0.0f, trumna_text_space = 0;
     }
   }
-  ASSERT_TRUE(ok) << error << "\n" << dir_->read("DEBUG.LOG");
-  ASSERT_EQ(gFatals, 0) << dir_->read("DEBUG.LOG");
+  ASSERT_TRUE(ok) << error << "\n" << log();
+  ASSERT_EQ(fatals, 0) << log();
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 480);
   const std::vector<uint8_t> actual = frame.rgb();
