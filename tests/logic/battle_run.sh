@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Plays the four-player battle script with kv_battle on a copy of the sample data: with drawing off, on
-# and repeated, twice in separate processes, and with the logic compiled without optimisation
-# (kv_battle_o0); every log must be the same, and its last checksum line the pinned one (a change that
-# alters the course of the battle must update it on purpose).
+# Plays a battle script with kv_battle on a copy of the sample data: with drawing off, on and repeated,
+# twice in separate processes, and with the logic compiled without optimisation (kv_battle_o0); every
+# log must be the same, and its last checksum line the pinned one (a change that alters the course of
+# the battle must update it on purpose). The script's "frames N" line sets how many logic frames must
+# run, and each of its "# expect: TEXT" lines names a text the log must hold.
 set -u
 battle="$1"
 data="$2"
-work="$3/battle_run"
 script="$4"
+work="$3/battle_run_$(basename "$script" .txt)"
 pinned="$5"
 battle_o0="$6"
 rm -rf "$work"
@@ -34,12 +35,11 @@ for name in on repeat second o0; do
   cmp -s "$work/off.log" "$work/$name.log" || { echo "the $name log differs from the log with drawing off"; fail=1; }
 done
 frames=$(grep -c '^Seed on logic (846)' "$work/off.log")
-[ "$frames" -ge 5000 ] || { echo "only $frames logic frames ran"; fail=1; }
-for line in 'ACTION_ENQUEUE from player 3' 'ACTION_MOVE from player 2' 'ACTION_ATTACK from player 0' 'got damage' \
-    'legs report at frame 1000' 'legs 0/0: cell' \
-    'shooting Rocket Pod' 'shooting Heat Seeker' 'shooting Chain Gun' 'Behaviour order stop'; do
-  grep -qF "$line" "$work/off.log" || { echo "the log lacks: $line"; fail=1; }
-done
+wanted=$(sed -n 's/^frames \([0-9]*\).*/\1/p' "$script" | head -n 1)
+[ "$frames" -ge "${wanted:-1}" ] || { echo "only $frames logic frames ran, the script asks for ${wanted:-1}"; fail=1; }
+while IFS= read -r line; do
+  grep -qF -- "$line" "$work/off.log" || { echo "the log lacks: $line"; fail=1; }
+done < <(sed -n 's/^# expect: //p' "$script")
 last=$(grep '^Battlefield checksum:' "$work/off.log" | tail -n 1)
 [ "$last" = "$pinned" ] || { echo "last checksum line: '$last', pinned: '$pinned'"; fail=1; }
 [ $fail -eq 0 ] && rm -rf "$work"
