@@ -1,5 +1,5 @@
 // The console commands of the battlefield and the campaign record: base damage, the map size, the
-// level's light, the part masks, the campaign record and the side.
+// level's light, the part masks and the campaign record printout.
 #include "battlefield/console_commands.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
@@ -88,13 +88,6 @@ void cmdDgd(const char*) {
     consolePrintf("secret %d: %s %s\n", i + 1, yesNo(gdata.secretAvailable[i], "available", "not available"),
                   yesNo(gdata.secretOwned[i], "owned", "not owned"));
 }
-
-// The shop's part selection goes back to the side's first parts when the shop exists; the side is the
-// campaign record's.
-void setSide(int side) {
-  gdata.side = side;
-  consolePrintf(side == 0 ? "You're now playing side A\n" : "You're now playing side B\n");
-}
 }  // namespace
 
 void registerBattlefieldConsoleCommands() {
@@ -103,8 +96,6 @@ void registerBattlefieldConsoleCommands() {
   registerConsoleCommand("setLightSource", cmdSetLightSource);
   registerConsoleCommand("enable_all_parts", cmdEnableAllParts);
   registerConsoleCommand("dgd", cmdDgd);
-  registerConsoleCommand("setSideA", [](const char*) { setSide(0); });
-  registerConsoleCommand("setSideB", [](const char*) { setSide(1); });
 }
 
 static ConsoleRegistration gBattlefieldCommands(registerBattlefieldConsoleCommands);

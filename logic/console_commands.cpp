@@ -14,6 +14,8 @@
 
 void InitSpots();
 
+uint8_t gRestartGameRequest = 0;
+
 namespace {
 void cmdPause(const char*) { gPaused = !gPaused; }
 
@@ -59,6 +61,7 @@ void registerLogicConsoleCommands() {
   registerConsoleCommand("doremote", cmdDoRemote);
   registerConsoleCommand("memTest", cmdMemTest, CONSOLE_LOCAL_ONLY);
   registerConsoleCommand("recalcSpot", [](const char*) { InitSpots(); });
+  registerConsoleCommand("restartGame", [](const char*) { gRestartGameRequest = 1; });
 }
 
 static ConsoleRegistration gLogicCommands(registerLogicConsoleCommands);

@@ -9,6 +9,8 @@
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
+#include "robots/robot_boosters.h"
+#include "robots/robot_head.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,23 @@ void cmdDoDamage(const char* argument) {
   int n = intArgument(argument);
   if (n == 0) n = 1;
   forSelected([n](Robot* r) { r->TakeDamage(nullptr, n); });
+}
+
+// boostSpeed, boostWeapon: the byte becomes the value, 1 without one; boostDefense: 300 without one.
+void boostSelected(const char* argument, void (*set)(Robot*, int32_t), int32_t missing) {
+  const int n = *argument ? intArgument(argument) : missing;
+  forSelected([&](Robot* r) { set(r, n); });
+}
+
+void cmdShoot(const char* argument) {
+  float point[4] = {0, 0, 0, 0};
+  if (std::sscanf(argument, "%f,%f,%f", &point[0], &point[1], &point[2]) != 3) {
+    consolePrintf("Usage: shoot x,y,z\n");
+    return;
+  }
+  forSelected([&](Robot* r) {
+    if (r->head) r->head->ShootAtPoint(point);
+  });
 }
 
 void printRobotLine(const Robot* r) {
@@ -250,6 +269,10 @@ void registerRobotConsoleCommands() {
   registerConsoleCommand("setShootingRange", cmdSetShootingRange);
   registerConsoleCommand("setReloadTime", cmdSetReloadTime);
   registerConsoleCommand("setShopLooping", cmdSetShopLooping);
+  registerConsoleCommand("boostSpeed", [](const char* a) { boostSelected(a, setSpeedBooster, 1); });
+  registerConsoleCommand("boostWeapon", [](const char* a) { boostSelected(a, setWeaponBooster, 1); });
+  registerConsoleCommand("boostDefense", [](const char* a) { boostSelected(a, setDefenceBooster, 300); });
+  registerConsoleCommand("shoot", cmdShoot);
 }
 
 static ConsoleRegistration gRobotCommands(registerRobotConsoleCommands);

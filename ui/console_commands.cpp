@@ -1,8 +1,9 @@
-// The console commands of the game display: the door, the earthquake, the mouse, the camera and the
-// small map.
+// The console commands of the game display: the door, the earthquake, the mouse, the camera, the
+// small map and the side the local player plays.
 #include "core/console.h"
 #include "core/log.h"
 #include "platform/input.h"
+#include "robots/player.h"
 #include "ui/console_commands.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
@@ -45,6 +46,17 @@ void cmdSaveCamera(const char*) {
   camera_y = view.y;
   camera_z = view.z;
 }
+// setSideA, setSideB: the local player plays the other side, and the shop offers that side's parts.
+void setSide(int side) {
+  Player* local = playerAt(human_player_nr);
+  if (!local) {
+    consolePrintf("Cannot find player: %d\n", human_player_nr);
+    return;
+  }
+  local->side = side;
+  resetShopParts();
+  consolePrintf(side == 0 ? "You're now playing side A\n" : "You're now playing side B\n");
+}
 }  // namespace
 
 void registerUiConsoleCommands() {
@@ -54,6 +66,9 @@ void registerUiConsoleCommands() {
   registerConsoleCommand("dumpMouse", cmdDumpMouse);
   registerConsoleCommand("saveCamera", cmdSaveCamera);
   registerConsoleCommand("reload_map_texture", [](const char*) { uploadMapTexture(); });
+  registerConsoleCommand("testWeapons", testWeapons, CONSOLE_LOCAL_ONLY);
+  registerConsoleCommand("setSideA", [](const char*) { setSide(0); });
+  registerConsoleCommand("setSideB", [](const char*) { setSide(1); });
 }
 
 static ConsoleRegistration gUiCommands(registerUiConsoleCommands);

@@ -3,6 +3,8 @@
 #include "core/modes.h"
 
 int RunShop() { return GUI_MODE_GAMEPLAY; }
+// No shop selection to put back to the side's first parts.
+void resetShopParts() {}
 
 #include "logic/world_hooks.h"
 // No selection groups, no shop prompts, nothing prepared for drawing.

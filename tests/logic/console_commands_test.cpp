@@ -19,21 +19,25 @@
 #include "battlefield/obstacles.h"
 #include "core/adjust.h"
 #include "core/console.h"
+#include "core/cosmetic_rand.h"
 #include "core/ini.h"
 #include "core/lang.h"
 #include "engine3d/camera.h"
 #include "engine3d/console_commands.h"
 #include "engine3d/level_lights.h"
+#include "frontend/camera_sequence.h"
 #include "logic/console_commands.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "platform/input.h"
 #include "robots/console_commands.h"
+#include "robots/free_object.h"
 #include "robots/parts.h"
 #include "robots/placement.h"
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
+#include "robots/robot_head.h"
 #include "tools/levelview/levelview.h"
 #include "ui/console_commands.h"
 #include "ui/door.h"
@@ -95,6 +99,7 @@ class ConsoleCommands : public EngineTest {
     registerMapConsoleCommands();
     registerLogicConsoleCommands();
     registerUiConsoleCommands();
+    registerFrontendConsoleCommands();
     useGameAdjustables();
     std::error_code ec;
     std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
@@ -138,6 +143,9 @@ class ConsoleCommands : public EngineTest {
     resetConsole();
     restoreAdjustables();
     clearMainBases();
+    clearTestRobots();
+    resetCameraSequence();
+    gRestartGameRequest = 0;
     shutdownPackFiles();
     mountNoPacks();
     EngineTest::TearDown();
@@ -203,6 +211,21 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
   expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});
   expectCase({"rlog", {"/0 ", "-----"}, nullptr});
   expectCase({"dumpHGT", {" "}, nullptr});
+  Robot* other = firstOf(1);
+  ASSERT_NE(other, nullptr);
+  const Case boosts[] = {
+      {"boostSpeed", {}, [&] { return mine->speed_boosted == 1; }},
+      {"boostSpeed 0", {}, [&] { return mine->speed_boosted == 0; }},
+      {"boostweapon", {}, [&] { return mine->boostered == 1; }},  // small letters reach the first row
+      {"boostWeapon 0", {}, [&] { return mine->boostered == 0; }},
+      {"boostDefense", {}, [&] { return mine->shield == 300; }},
+      {"boostDefense 2", {}, [&] { return mine->shield == 2; }},
+      {"boostDefense x", {}, [&] { return mine->shield == 0; }},  // an unreadable value is 0
+  };
+  for (const Case& c : boosts) expectCase(c);
+  expectCase({"boostSpeed 1", {}, [&] { return mine->speed_boosted == 1; }});
+  EXPECT_EQ(other->speed_boosted, 0) << "only the selected robots are boosted";
+  mine->speed_boosted = 0;
   const int head = mine->head->Def()->catalogueIndex;
   expectCase({"setRange 777", {"Setting shooting range of selected robot to 777"},
               [&] { return mine->head->Def()->ShootRange == 777.0f; }});
@@ -264,8 +287,8 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
       {"enable_all_parts", {}, [] { return std::string(gHeadsMask) == "++++++++" && std::string(gLegsMask) == "++++++++"; }},
       {"dgd", {"Side: A Level: 0 Money: 1234", "Speed Booster not available not owned", "Maximum Defense Booster not available not owned", "upgrade 1: not available not owned",
                "secret 3: not available not owned"}, nullptr},
-      {"setSideB", {"You're now playing side B"}, [] { return gdata.side == 1; }},
-      {"setSideA", {"You're now playing side A"}, [] { return gdata.side == 0; }},
+      {"setSideB", {"You're now playing side B"}, [] { return playerAt(human_player_nr)->side == 1; }},
+      {"setSideA", {"You're now playing side A"}, [] { return playerAt(human_player_nr)->side == 0; }},
       {"setLightSource 1,2", {"Usage: setLightSource x,y,z"}, nullptr},
       {"setLightSource 100,-200,300", {"Computing shadows - please wait", "Ready n' waiting"},
        [] { return gSunPosition[0] == 100.0f && gSunPosition[1] == -200.0f && gSunPosition[2] == 300.0f; }},
@@ -324,8 +347,7 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
       {"dummy", {"humans"}, nullptr},
       {"robot", {"Robot specific functions:", "shootRange range"}, nullptr},
       {"fogScale 3", {}, nullptr},
-      {"shoot 1,2,3", {"shoot: not available yet in this program"}, nullptr},
-      {"restartGame", {"restartGame: not available yet in this program"}, nullptr},
+      {"restartGame", {}, [] { return gRestartGameRequest == 1; }},
   };
   for (const Case& c : cases) expectCase(c);
   gEarthquakeCounter = 0;
@@ -504,4 +526,92 @@ TEST_F(ConsoleCommands, MoveMapMovesPlacedRobotsLightsAndObstacles) {
   EXPECT_TRUE(moved || ox + 2 > map_size_x);
   EXPECT_TRUE(logHas("Moving obstacle\n"));
   gLevelLightCount = lights;
+}
+
+// shoot fires the head of every selected robot, whatever weapon it carries; the others hold fire.
+TEST_F(ConsoleCommands, ShootFiresTheSelectedRobotsHeads) {
+  expectCase({"shoot 1,2", {"Usage: shoot x,y,z"}, nullptr});
+  expectCase({"shoot", {"Usage: shoot x,y,z"}, nullptr});
+  Robot* gun = nullptr;
+  Robot* launcher = nullptr;
+  for (Robot* r = gRobots; r; r = r->next) {
+    const std::string cls = r->head ? r->head->GetClassName() : "";
+    if (!gun && cls == "Head_UltraChainGun") gun = r;
+    if (!launcher && cls == "Head_RocketLauncher") launcher = r;
+  }
+  ASSERT_TRUE(gun && launcher) << "lev_01 starts robots with chain guns and rocket launchers";
+  // Nothing selected: nothing fires.
+  expectCase({"shoot 1000,1000,0", {}, [&] { return !gun->chaingun_firing && freeObjectCount() == 0; }});
+  gun->selected = 1;
+  launcher->selected = 1;
+  const float x = launcher->pos[0] + 800.0f, y = launcher->pos[1];
+  const std::string line = "shoot " + std::to_string(x) + "," + std::to_string(y) + ",0";
+  expectCase({line.c_str(), {}, [&] { return gun->chaingun_firing == 1 && freeObjectCount() > 0; }});
+}
+
+// testWeapons fills its empty slots with test robots, and on the next run each of them fires.
+TEST_F(ConsoleCommands, TestWeaponsPlacesTestRobotsThenFiresThem) {
+  seedCosmeticRand(7);
+  const int before = robotCount();
+  run("testWeapons");
+  EXPECT_GT(testRobotCount(), 0);
+  const int placed = testRobotCount();
+  EXPECT_EQ(robotCount(), before + placed);
+  for (Robot* r = gRobots; r; r = r->next) r->chaingun_firing = 0;
+  const int objects = freeObjectCount();
+  run("testWeapons");
+  int firing = 0;
+  for (Robot* r = gRobots; r; r = r->next) firing += r->chaingun_firing;
+  EXPECT_TRUE(firing > 0 || freeObjectCount() > objects) << "the test robots' weapons fired";
+  EXPECT_EQ(testRobotCount(), placed) << "a second run adds no robots while the first ones live";
+  // It draws from this machine's cosmetic generator: a line from another player never runs it.
+  setRemoteConsoleAllowedForTests(1);
+  resetConsole();
+  executeRemoteCommand("testWeapons");
+  EXPECT_NE(printedSinceReset().find("testWeapons is not run when it comes from another player"), std::string::npos);
+}
+
+TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
+  EXPECT_EQ(gCameraSequence.count, 4);
+  view = ViewParams{12, -20, 300.0f, 400.0f, -900.0f};
+  const Case cases[] = {
+      {"clearCameraSequence", {"camera sequence cleared"}, [] { return gCameraSequence.count == 0; }},
+      {"recordCamera 0.5", {"camera position 1 recorded (timeout = 3.00 seconds)"},
+       [] { return gCameraSequence.count == 1 && gCameraSequence.entries[0].timeout == 90; }},
+      {"recordCamera 2.5", {"camera position 2 recorded (timeout = 2.50 seconds)"},
+       [] {
+         const CameraSequenceEntry& e = gCameraSequence.entries[1];
+         return gCameraSequence.count == 2 && e.timeout == 75 && e.view.rotation == 12 && e.view.tilt == -20 &&
+                e.view.x == 300.0f && e.view.z == -900.0f;
+       }},
+      {"saveCameraSequence", {"Usage saveCameraSequence file_name"}, nullptr},
+      {"saveCameraSequence fly.seq", {"camera sequence saved to file 'fly.seq'"}, nullptr},
+      {"clearCameraSequence", {"camera sequence cleared"}, nullptr},
+      {"loadCameraSequence", {"Usage loadCameraSequence file_name"}, [] { return gCameraSequence.count == 0; }},
+      {"loadCameraSequence nowhere.seq", {"Unable to open file 'nowhere.seq' for loading."},
+       [] { return gCameraSequence.count == 0; }},
+      {"loadCameraSequence fly.seq", {"camera sequence loaded from file 'fly.seq'", "number of segments: 2"},
+       [] {
+         return gCameraSequence.count == 2 && gCameraSequence.entries[0].timeout == 90 &&
+                gCameraSequence.entries[1].view.tilt == -20 && gCameraSequence.entries[1].view.y == 400.0f;
+       }},
+  };
+  for (const Case& c : cases) expectCase(c);
+  EXPECT_EQ(readWholeFile("fly.seq"),
+            "2\n12 -20 300.000000 400.000000 -900.000000 90\n12 -20 300.000000 400.000000 -900.000000 75\n");
+
+  // Files that claim more than the table holds, or end early, leave the sequence as it was.
+  write("big.seq", "65\n1 2 3 4 5 6\n");
+  write("short.seq", "3\n1 2 3.0 4.0 5.0 6\n7 8 9.0\n");
+  for (const char* bad : {"big.seq", "short.seq"}) {
+    const std::string line = std::string("loadCameraSequence ") + bad;
+    expectCase({line.c_str(), {"Unable to read camera sequence"},
+                [] { return gCameraSequence.count == 2 && gCameraSequence.entries[1].timeout == 75; }});
+  }
+  // A file that cannot be created is reported.
+  std::filesystem::create_directory("taken.seq");
+  expectCase({"saveCameraSequence taken.seq", {"Unable to open file 'taken.seq' for saving"}, nullptr});
+  // The table is full at 64: a further position is refused.
+  while (gCameraSequence.count < CAMERA_SEQUENCE_MAX) run("recordCamera 1");
+  expectCase({"recordCamera 1", {"camera sequence is full"}, [] { return gCameraSequence.count == CAMERA_SEQUENCE_MAX; }});
 }

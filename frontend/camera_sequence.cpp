@@ -1,0 +1,117 @@
+// Camera sequences: recording the current view, clearing, and the .seq text files.
+#include "frontend/camera_sequence.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/vfs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The four built-in positions: two rotations and two tilts, all over the same point.
+CameraSequence builtInSequence() {
+  CameraSequence s{};
+  const uint8_t rotations[2] = {22, 150};
+  const int8_t tilts[2] = {-35, 0};
+  for (int i = 0; i < 4; ++i) s.entries[i] = {{rotations[i % 2], tilts[i / 2], 800.0f, 800.0f, -1800.0f}, 0};
+  s.count = 4;
+  return s;
+}
+}  // namespace
+
+CameraSequence gCameraSequence = builtInSequence();
+
+void resetCameraSequence() { gCameraSequence = builtInSequence(); }
+
+void recordCamera(const char* seconds) {
+  // The table holds 64 positions; a further one is refused rather than written past it.
+  if (gCameraSequence.count >= CAMERA_SEQUENCE_MAX) {
+    consolePrintf("camera sequence is full (%d positions)\n", CAMERA_SEQUENCE_MAX);
+    return;
+  }
+  float t = std::strtof(seconds, nullptr);
+  if (!(t >= 1.0f)) t = 3.0f;
+  // Beyond a million seconds the frame count would not fit its 32 bits.
+  if (t > 1.0e6f) t = 1.0e6f;
+  CameraSequenceEntry& e = gCameraSequence.entries[gCameraSequence.count];
+  e.view = view;
+  e.timeout = static_cast<int32_t>(std::nearbyint(t * 30.0f));
+  ++gCameraSequence.count;
+  consolePrintf("camera position %d recorded (timeout = %.2f seconds)\n", gCameraSequence.count, t);
+}
+
+void clearCameraSequence(const char*) {
+  gCameraSequence.count = 0;
+  consolePrintf("camera sequence cleared\n");
+}
+
+void saveCameraSequence(const char* name) {
+  if (!name || !*name) {
+    consolePrintf("Usage saveCameraSequence file_name\n");
+    return;
+  }
+  std::FILE* f = std::fopen(name, "w");
+  if (!f) {
+    consolePrintf("Unable to open file '%.80s' for saving\n", name);
+    return;
+  }
+  std::fprintf(f, "%d\n", gCameraSequence.count);
+  for (int i = 0; i < gCameraSequence.count; ++i) {
+    const CameraSequenceEntry& e = gCameraSequence.entries[i];
+    std::fprintf(f, "%d %d %f %f %f %d\n", e.view.rotation, e.view.tilt, e.view.x, e.view.y, e.view.z, e.timeout);
+  }
+  if (std::fclose(f) != 0) {
+    consolePrintf("Unable to open file '%.80s' for saving\n", name);
+    return;
+  }
+  consolePrintf("camera sequence saved to file '%.80s'\n", name);
+}
+
+bool loadCameraSequence(const char* name) {
+  if (!name || !*name) {
+    consolePrintf("Usage loadCameraSequence file_name\n");
+    return false;
+  }
+  VfsFile f(name, "rb");
+  if (!f.IsOpen()) {
+    consolePrintf("Unable to open file '%.80s' for loading.\n", name);
+    return false;
+  }
+  // The whole file is read into a copy first: a count above the table or a short line leaves the
+  // sequence in use untouched.
+  char line[200];
+  int count = -1;
+  if (!f.GetLine(line, sizeof line) || std::sscanf(line, "%d", &count) != 1 || count < 0 ||
+      count > CAMERA_SEQUENCE_MAX) {
+    debugLog("Camera sequence %s: bad entry count\n", name);
+    consolePrintf("Unable to read camera sequence '%.80s'\n", name);
+    return false;
+  }
+  CameraSequence read{};
+  for (int i = 0; i < count; ++i) {
+    int rotation = 0, tilt = 0, timeout = 0;
+    float x = 0, y = 0, z = 0;
+    if (!f.GetLine(line, sizeof line) ||
+        std::sscanf(line, "%d %d %f %f %f %d", &rotation, &tilt, &x, &y, &z, &timeout) != 6) {
+      debugLog("Camera sequence %s: entry %d is malformed\n", name, i);
+      consolePrintf("Unable to read camera sequence '%.80s'\n", name);
+      return false;
+    }
+    read.entries[i] = {{static_cast<uint8_t>(rotation), static_cast<int8_t>(tilt), x, y, z}, timeout};
+  }
+  read.count = count;
+  gCameraSequence = read;
+  consolePrintf("camera sequence loaded from file '%.80s'\n", name);
+  consolePrintf("number of segments: %d\n", count);
+  return true;
+}
+
+void registerFrontendConsoleCommands() {
+  registerConsoleCommand("recordCamera", recordCamera);
+  registerConsoleCommand("clearCameraSequence", clearCameraSequence);
+  registerConsoleCommand("saveCameraSequence", saveCameraSequence);
+  registerConsoleCommand("loadCameraSequence", [](const char* name) { loadCameraSequence(name); });
+}
+
+static ConsoleRegistration gFrontendCommands(registerFrontendConsoleCommands);
