@@ -95,7 +95,7 @@ const char* behaviourName(int behaviour) {
 void cmdRlog(const char*) {
   forSelected([](Robot* r) {
     printRobotLine(r);
-    // The robot record keeps no debug-log ring yet: only the heading and the closing line.
+    for (int i = 0; const char* line = r->debug_log.Line(i); ++i) consolePrintf("%d. %s", i + 1, line);
     consolePrintf("--------------------------------\n");
   });
 }

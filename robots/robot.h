@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "robots/robot_parts.h"
 #include "robots/grid_services.h"
+#include "robots/robot_log.h"
 
 enum RobotBehavior : int32_t {
   BEH_IDLE = 0,
@@ -102,6 +103,7 @@ class Robot {
   float ground_target[4] = {0, 0, 0, 0};
   int32_t behavior = BEH_IDLE, behavior_timer = 0, last_target_dist2 = 0;
   AiData* ai_data = nullptr;
+  RobotDebugLog debug_log;
   float pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
   float prev_pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
   uint8_t heading = 0;

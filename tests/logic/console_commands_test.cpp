@@ -210,6 +210,10 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
   expectCase({"showFrames", {"head = 0 legs = 0"}, nullptr});
   expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});
   expectCase({"rlog", {"/0 ", "-----"}, nullptr});
+  // The ring shows its lines newest first; past 32 lines the oldest go.
+  for (int i = 1; i <= 40; ++i) mine->debug_log.Add("line %d\n", i);
+  expectCase({"rlog", {"/0 ", "1. line 40\n", "2. line 39\n", "32. line 9\n", "-----"},
+              [&] { return run("rlog").find("line 8\n") == std::string::npos; }});
   expectCase({"dumpHGT", {" "}, nullptr});
   Robot* other = firstOf(1);
   ASSERT_NE(other, nullptr);
