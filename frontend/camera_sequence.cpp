@@ -106,12 +106,3 @@ bool loadCameraSequence(const char* name) {
   consolePrintf("number of segments: %d\n", count);
   return true;
 }
-
-void registerFrontendConsoleCommands() {
-  registerConsoleCommand("recordCamera", recordCamera);
-  registerConsoleCommand("clearCameraSequence", clearCameraSequence);
-  registerConsoleCommand("saveCameraSequence", saveCameraSequence);
-  registerConsoleCommand("loadCameraSequence", [](const char* name) { loadCameraSequence(name); });
-}
-
-static ConsoleRegistration gFrontendCommands(registerFrontendConsoleCommands);

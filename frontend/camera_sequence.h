@@ -26,4 +26,3 @@ void clearCameraSequence(const char* unused);
 void saveCameraSequence(const char* name);
 // Reads through the packs, then the disk. A missing or malformed file leaves the sequence as it was.
 bool loadCameraSequence(const char* name);
-void registerFrontendConsoleCommands();

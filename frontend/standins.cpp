@@ -1,5 +1,6 @@
 // Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
 #include "frontend/frontend.h"
+#include "frontend/talk_script.h"
 #include "battlefield/obstacle_defs.h"
 #include "core/console.h"
 #include "core/image.h"
@@ -43,6 +44,13 @@ void showFadePicture(int level) {
 }  // namespace
 
 void loadHiscores() {}
+
+// The built-in commands of the talk choices (shop, saves, modes, multiplayer) are not here yet: every
+// target is looked up as the label of the next talk section.
+void executeChoice(const char* target) {
+  debugLog("Executing choice: '%s'\n", target);
+  runTalkSection(target);
+}
 
 void fadeInScreen() {
   for (int level = 0; level <= 256; level += 12) {

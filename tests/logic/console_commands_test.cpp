@@ -26,6 +26,8 @@
 #include "engine3d/console_commands.h"
 #include "engine3d/level_lights.h"
 #include "frontend/camera_sequence.h"
+#include "frontend/console_commands.h"
+#include "frontend/talk_script.h"
 #include "logic/console_commands.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -146,6 +148,9 @@ class ConsoleCommands : public EngineTest {
     clearTestRobots();
     resetCameraSequence();
     gRestartGameRequest = 0;
+    clearDialogVariables();
+    resetDialogNumber();
+    gTalkWindow = TalkWindow{};
     shutdownPackFiles();
     mountNoPacks();
     EngineTest::TearDown();
@@ -404,7 +409,10 @@ TEST_F(ConsoleCommands, LinesFromOtherPlayersRunOnlyWhereAllowedAndNeverTheLocal
 
 TEST_F(ConsoleCommands, HelpListsAndTabCompletesEveryCommand) {
   std::set<std::string> names;
-  for (int i = 0; i < gConsoleCommandCount; ++i) names.insert(gConsoleCommands[i].name);
+  for (int i = 0; i < gConsoleCommandCount; ++i) {
+    names.insert(gConsoleCommands[i].name);
+    EXPECT_NE(gConsoleCommands[i].handler, nullptr) << gConsoleCommands[i].name << " has no handler";
+  }
   EXPECT_EQ(gConsoleCommandCount, CONSOLE_COMMAND_COUNT);
   for (const std::string& name : names) {
     const std::string out = run("list " + name);
@@ -618,4 +626,64 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
   // The table is full at 64: a further position is refused.
   while (gCameraSequence.count < CAMERA_SEQUENCE_MAX) run("recordCamera 1");
   expectCase({"recordCamera 1", {"camera sequence is full"}, [] { return gCameraSequence.count == CAMERA_SEQUENCE_MAX; }});
+}
+
+// showDialog counts sections over the side's talk files; sd runs a choice, here a section by label.
+TEST_F(ConsoleCommands, ShowDialogAndSdRunTalkSections) {
+  gdata.side = 0;
+  write("a-presid.dlg",
+        "before the first header\n"
+        ":first\nTALKER\n  >>second\n    Hello there\n    commander\n\n"
+        ":second\nYOU\nQUESTION lost\n  >>alpha\n    Go alpha\n  IF LEVEL >= 3 THEN >>beta\n    Go beta\n"
+        "  >>gamma\n    Go gamma\nQUESTION tail\n\n"
+        ":jump\nTALKER\nSETVARIABLE LEVEL 5\nADD LEVEL 2\nSUBTRACT LEVEL 0\nGOTO second\n\n"
+        ":loop\nTALKER\nGOTO loop\n\n"
+        ":bad\nTALKER\n  IF LEVEL\n");
+  write("common.dlg", ":closing\nTALKER\nCLOSEWINDOW\n");
+  const TalkWindow& w = gTalkWindow;
+  expectCase({"showDialog 1", {"loading dialog 1"}, [&] {
+                return std::string(w.label) == "first" && w.speaker == TALK_TALKER && w.choiceCount == 0 &&
+                       std::string(w.pendingTarget) == "second" && std::string(w.speech) == "Hello there\ncommander\n" &&
+                       w.state == 0;
+              }});
+  // The next section: a false conditional choice is left out with its text; a QUESTION before the
+  // first choice is lost, one after the choices is added to the speech.
+  expectCase({"showDialog", {"loading dialog 2"}, [&] {
+                return std::string(w.label) == "second" && w.speaker == TALK_YOU && w.choiceCount == 2 &&
+                       std::string(w.choices[0].target) == "alpha" && std::string(w.choices[0].text) == "Go alpha\n" &&
+                       std::string(w.choices[1].target) == "gamma" && std::string(w.choices[1].text) == "Go gamma\n" &&
+                       std::string(w.speech) == "tail" && w.pendingTarget[0] == 0;
+              }});
+  // sd runs a choice: the section's commands set the variable and jump to a section that now offers three.
+  expectCase({"sd jump", {}, [&] {
+                return getDialogVariable("LEVEL") == 7 && std::string(w.label) == "second" && w.choiceCount == 3 &&
+                       std::string(w.choices[1].target) == "beta";
+              }});
+  EXPECT_TRUE(logHas("Executing choice: 'jump'"));
+  // Counted past the first file's five sections (the missing files in between are skipped).
+  expectCase({"showDialog 6", {"loading dialog 6", "closing window"}, [&] { return w.state == -1 && w.openFactor == -1.0f; }});
+  expectCase({"sd nosuchlabel", {}, [&] { return std::string(w.label) == "closing"; }});
+  // A section that jumps to itself stops at the nesting limit instead of running out of stack.
+  run("sd loop");
+  EXPECT_TRUE(logHas("jumps nest deeper than"));
+  // A malformed conditional stops the program with the file and the label.
+  run("sd bad");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("IF error a-presid.dlg bad"));
+  rearm();
+  gFatalCount = 0;
+}
+
+TEST_F(ConsoleCommands, DialogVariablesHoldAHundredNames) {
+  EXPECT_EQ(getDialogVariable("MISSING"), 0);
+  EXPECT_EQ(dialogVariableCount(), 1) << "a read creates the variable";
+  for (int i = 1; i < DIALOG_VARIABLES; ++i) setDialogVariable(("V" + std::to_string(i)).c_str(), i);
+  EXPECT_EQ(getDialogVariable("V42"), 42);
+  EXPECT_EQ(gFatalCount, 0);
+  setDialogVariable("ONE_TOO_MANY", 1);
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Too much variables!"));
+  EXPECT_EQ(dialogVariableCount(), DIALOG_VARIABLES);
+  rearm();
+  gFatalCount = 0;
 }
