@@ -310,10 +310,12 @@ int runTalkScript(const char* path, const char* label, int32_t* counter) {
     --*counter;
     if (*counter != 0 && (!line[1] || std::strcmp(line + 1, label) != 0)) continue;
     copyText(gTalkWindow.label, sizeof gTalkWindow.label, line + 1);
-    ++gTalkDepth;
-    const int result = readSection(f, path, label);
-    --gTalkDepth;
-    return result;
+    // Counted down again however the section ends, a fatal script error included.
+    struct Depth {
+      Depth() { ++gTalkDepth; }
+      ~Depth() { --gTalkDepth; }
+    } depth;
+    return readSection(f, path, label);
   }
   return 0;
 }
