@@ -55,7 +55,8 @@ int adjustForceFieldPower(int power) { return power; }
 }  // namespace
 
 int forceFieldPower(float d) {
-  if (d < 400.0f) return force_field_initial_power;
+  // Robots 400 units apart still get the full power; the fall starts beyond.
+  if (d <= 400.0f) return force_field_initial_power;
   return static_cast<int>(std::nearbyint(static_cast<float>(force_field_initial_power) * 320.0f / d));
 }
 
