@@ -2,8 +2,6 @@
 // weapon (bolt delays, beams held by robot id, piercing pulses, comets meeting at one point, tornado
 // pick-up, buzzer line and water spread, force-field power and links, infection).
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "robots/robot_head.h"
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
+#include "tools/gen/adjust_apply.h"
 
 using logictest::WorldTest;
 
@@ -34,42 +33,18 @@ class SampleSettings {
  public:
   SampleSettings() {
     initLookupTables();
-    for (const char* file : {"combat.tsv", "weapons2.tsv", "legs.tsv"}) load(std::string(KV_SOURCE_DIR) + "/tools/gen/adjust/" + file);
+    EXPECT_TRUE(tables_.Apply(KV_SOURCE_DIR, {"combat.tsv", "weapons2.tsv", "legs.tsv"}));
     saveWorld_ = gWorldSizeX;
     gWorldSizeX = gWorldSizeY = 32 * 200.0f;
     main_base_radius = 300.0f;
   }
   ~SampleSettings() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) std::memcpy(it->first, it->second.data(), it->second.size());
     gWorldSizeX = gWorldSizeY = saveWorld_;
     main_base_radius = 0.0f;
   }
 
  private:
-  void load(const std::string& path) {
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream row(line);
-      std::string name, value;
-      std::getline(row, name, '\t');
-      std::getline(row, value, '\t');
-      Adjustable* a = findAdjustable(name.c_str());
-      if (!a || name != a->name) continue;
-      size_t size = sizeof(int32_t);
-      if (dynamic_cast<ColorAdjustable*>(a)) size = 3;
-      auto* rocket = dynamic_cast<RocketParamsAdjustable*>(a);
-      if (rocket) size = sizeof(RocketParams);
-      const auto* bytes = static_cast<const uint8_t*>(a->variable);
-      saved_.emplace_back(a->variable, std::vector<uint8_t>(bytes, bytes + size));
-      char message[128] = "";
-      if (rocket) parseRocketParams(value.c_str(), rocket->Record());
-      else a->SetValue(value.c_str(), message, sizeof message);
-    }
-  }
-  std::vector<std::pair<void*, std::vector<uint8_t>>> saved_;
+  AdjustTables tables_;
   float saveWorld_ = 0.0f;
 };
 
@@ -402,7 +377,9 @@ TEST_F(WorldTest, ForceFieldHeadsLinkByIdAndRefuseAFifthLink) {
   runFrames(2);
   EXPECT_FALSE(head->LinksTo(goneId));
   for (FreeObject* o = gFreeObjects; o; o = o->next)
-    if (auto* f = dynamic_cast<ForceField*>(o)) EXPECT_NE(f->artargetId, goneId);
+    if (auto* f = dynamic_cast<ForceField*>(o)) {
+      EXPECT_NE(f->artargetId, goneId);
+    }
 }
 
 TEST_F(WorldTest, InfectorShotsInfectAndDrawOneRandomEach) {
