@@ -420,7 +420,8 @@ TEST_F(WorldTest, BeamsAndPulsesDraw) {
   const float target[3] = {3000.0f, 5000.0f, -60.0f};
   fireLaser(r, target, true);
   firePulsar(r, target, false);
-  fireBuzzer(r, target);
+  const float point[4] = {target[0], target[1], target[2], 0.0f};
+  fireBuzzer(r, point);
   runFrames(buzzer_const_frame + 3);
   gBeamsDrawn = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
