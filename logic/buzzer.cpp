@@ -97,7 +97,8 @@ void BuzzerBeam::UpdatePos() {
   if (frameCount == 0)
     playSampleAt(SND_BUZZER, 0, shooter->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
   ++frameCount;
-  if (timeout-- == 0) deleteCountdown = 1;
+  // A negative duration would never reach 0 and keep the beam for ever: it ends like a zero one.
+  if (timeout-- <= 0) deleteCountdown = 1;
   const int D = roundDamage(buzzer_damage);
   const int owner = shooter->owner;
   Robot* previous = nullptr;

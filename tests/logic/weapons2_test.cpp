@@ -289,6 +289,13 @@ TEST_F(WorldTest, BuzzerBeamHitsTheLineOnceAFrameAndFloodsTheWater) {
   EXPECT_EQ(w0 - wet->energy, D + W);
   EXPECT_EQ(o0 - ownWet->energy, W) << "the water spares no one";
   EXPECT_EQ(freeObjectCount(), 0);
+  // A negative duration ends like a zero one.
+  buzzer_shoot_timeout = -5;
+  const int d2 = dry->energy;
+  fireBuzzer(s, point);
+  runFrames(5);
+  EXPECT_EQ(d2 - dry->energy, D);
+  EXPECT_EQ(freeObjectCount(), 0);
   // The shooter dies while the beam waits: no beam at all.
   buzzer_const_frame = 5;
   const int d1 = dry->energy;
