@@ -9,6 +9,7 @@
 #include "core/adjust.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/beam_graphics.h"
 #include "logic/delayed_spawn.h"
@@ -431,8 +432,24 @@ TEST_F(WorldTest, BeamsAndPulsesDraw) {
   fireBuzzer(r, point);
   runFrames(buzzer_const_frame + 3);
   gBeamsDrawn = 0;
+  static int triangles;
+  triangles = 0;
+  gTriangleObserver = [](const Vertex&, const Vertex&, const Vertex&) { ++triangles; };
+  const int32_t savedClipping = clipping;
+  clipping = 1;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  clipping = savedClipping;
+  gTriangleObserver = nullptr;
   EXPECT_GE(gBeamsDrawn, 3);
+  EXPECT_GT(triangles, 0) << "the band, bolt and strip faces reach the renderer";
+  // A beam across the middle of the view projects; its corners lie on the screen.
+  const float c0[3] = {2900.0f, 2700.0f, -60.0f}, c1[3] = {3100.0f, 2700.0f, -60.0f};
+  ASSERT_EQ(projectBeamQuad(c0, c1, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 1);
+  for (const BeamCorner& c : gBeamQuad) {
+    EXPECT_GT(c.oow, 0.0f);
+    EXPECT_GE(c.sx, 0.0f);
+    EXPECT_LE(c.sx, 640.0f);
+  }
   // A beam wholly behind one side plane is not drawn.
   const float a[3] = {-90000.0f, 2700.0f, 0.0f}, b[3] = {-90000.0f, 2800.0f, 0.0f};
   EXPECT_EQ(projectBeamQuad(a, b, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 0);
