@@ -146,11 +146,15 @@ void RobotHead::ScanEnemies(EnemyListEntry* list, int count) {
     --scan_countdown;
     return;
   }
+  MarkSightFlags(list, count);
+  scan_countdown = 20 + LogicRand() % 20;
+}
+
+void RobotHead::MarkSightFlags(EnemyListEntry* list, int count) {
   for (int i = 0; i < count; ++i) {
     list[i].flags &= static_cast<uint8_t>(~3u);
     list[i].flags |= CanSeeRobot(list[i].robot) ? 1u : 2u;
   }
-  scan_countdown = 20 + LogicRand() % 20;
 }
 
 float RobotHead::GetShootRange() {

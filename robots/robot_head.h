@@ -30,6 +30,8 @@ class RobotHead : public RobotPart {
   virtual bool IsUntargetable(Robot* other);
   virtual void GetTargetArea(RoutePoint* out, RoutePoint target);
   virtual void ScanEnemies(EnemyListEntry* list, int count);
+  // Bit 0 (seen) or bit 1 (not seen) of every entry, by CanSeeRobot.
+  void MarkSightFlags(EnemyListEntry* list, int count);
   // The shoot range squared (callers compare it with squared distances).
   virtual float GetShootRange();
   virtual Robot* FindNearestEnemy(Robot* self, float* value);

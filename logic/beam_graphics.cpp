@@ -1,0 +1,216 @@
+// Beam and band drawing of the weapon effects: laser beams clipped and projected by hand, force-field
+// bands and flat effect quads through the effect-face clipper. Display pass only; no logic state changes.
+#include "logic/beam_graphics.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/adjust.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "render/grvertex.h"
+#include "render/render.h"
+
+int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
+        forceTextureNo = 0, pulsarTextureNo = 0;
+float spot_texture_u1 = 0, spot_texture_v1 = 0, spot_texture_u2 = 0, spot_texture_v2 = 0, spot_texture_u3 = 0,
+      spot_texture_v3 = 0, chain_gun_texture_size = 0, force_field_txt_scale = 0, force_field_width = 0;
+int32_t force_field_alpha = 0, pipe_intensity = 0, pipe_int_amp = 0;
+float force_field_down_level = 0, force_field_up_level = 0, force_field_speed = 0, force_field_map_scale = 0;
+float pipe_len = 0, pipe_shift1 = 0, pipe_shift2 = 0;
+static FloatAdjustable adj_spot_texture_u1("spot_texture_u1", &spot_texture_u1);
+static FloatAdjustable adj_spot_texture_v1("spot_texture_v1", &spot_texture_v1);
+static FloatAdjustable adj_spot_texture_u2("spot_texture_u2", &spot_texture_u2);
+static FloatAdjustable adj_spot_texture_v2("spot_texture_v2", &spot_texture_v2);
+static FloatAdjustable adj_spot_texture_u3("spot_texture_u3", &spot_texture_u3);
+static FloatAdjustable adj_spot_texture_v3("spot_texture_v3", &spot_texture_v3);
+static FloatAdjustable adj_chain_gun_texture_size("chain_gun_texture_size", &chain_gun_texture_size);
+static FloatAdjustable adj_force_field_txt_scale("force_field_txt_scale", &force_field_txt_scale);
+static FloatAdjustable adj_force_field_width("force_field_width", &force_field_width);
+static IntAdjustable adj_force_field_alpha("force_field_alpha", &force_field_alpha);
+static FloatAdjustable adj_force_field_down_level("force_field_down_level", &force_field_down_level);
+static FloatAdjustable adj_force_field_up_level("force_field_up_level", &force_field_up_level);
+static FloatAdjustable adj_force_field_speed("force_field_speed", &force_field_speed);
+static FloatAdjustable adj_force_field_map_scale("force_field_map_scale", &force_field_map_scale);
+static FloatAdjustable adj_pipe_len("pipe_len", &pipe_len);
+static IntAdjustable adj_pipe_intensity("pipe_intensity", &pipe_intensity);
+static IntAdjustable adj_pipe_int_amp("pipe_int_amp", &pipe_int_amp);
+static FloatAdjustable adj_pipe_shift1("pipe_shift1", &pipe_shift1);
+static FloatAdjustable adj_pipe_shift2("pipe_shift2", &pipe_shift2);
+
+BeamCorner gBeamQuad[4];
+int32_t gBeamsDrawn = 0;
+
+namespace {
+// The effect textures are not loaded yet: their coordinates run over a 256-texel square.
+constexpr float TEXTURE_SIZE = 256.0f;
+
+struct EdgeEnd {
+  float p[3];
+  float u;
+};
+
+bool inside(const CompactPlane& c, const float p[3]) { return c.nx * p[0] + c.ny * p[1] + c.nz * p[2] + c.d >= 0.0f; }
+
+// Clips one edge to the side planes; false when both ends lie outside one of them.
+bool clipEdge(EdgeEnd& a, EdgeEnd& b) {
+  for (int i = 0; i < 4; ++i) {
+    const CompactPlane& c = left_clip_plane[i];
+    const bool ia = inside(c, a.p), ib = inside(c, b.p);
+    if (!ia && !ib) return false;
+    if (ia && ib) continue;
+    const float da = c.nx * a.p[0] + c.ny * a.p[1] + c.nz * a.p[2] + c.d;
+    const float db = c.nx * b.p[0] + c.ny * b.p[1] + c.nz * b.p[2] + c.d;
+    const float t = da / (da - db);
+    EdgeEnd& out = ia ? b : a;
+    for (int k = 0; k < 3; ++k) out.p[k] = a.p[k] + t * (b.p[k] - a.p[k]);
+    out.u = a.u + t * (b.u - a.u);
+  }
+  return true;
+}
+
+BeamCorner project(const EdgeEnd& e) {
+  Vertex v{};
+  v.x = e.p[0];
+  v.y = e.p[1];
+  v.z = e.p[2];
+  projectVertex(v);
+  return BeamCorner{v.sx, v.sy, v.oow, e.u};
+}
+
+GrVertex grVertex(const BeamCorner& c, float t) {
+  GrVertex g{};
+  g.x = c.sx;
+  g.y = c.sy;
+  g.oow = c.oow;
+  g.ooz = c.oow;
+  g.z = c.oow > 0.0f ? 1.0f / c.oow : 0.0f;
+  g.r = g.g = g.b = 255.0f;
+  g.a = 255.0f;
+  g.tmuvtx[0].oow = c.oow;
+  g.tmuvtx[0].sow = c.u * TEXTURE_SIZE * c.oow;
+  g.tmuvtx[0].tow = t * TEXTURE_SIZE * c.oow;
+  return g;
+}
+}  // namespace
+
+int projectBeamQuad(const float start[3], const float end[3], float width, int, float texScale, float scrollSpeed,
+                    float vStart, float vEnd) {
+  const int f = gFrameCounter;
+  const float u0 = std::fmod(256.0f - static_cast<float>(((f % 32) + 32) % 32) * scrollSpeed, 1.0f);
+  const float d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
+  const float u1 = u0 + std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * texScale;
+  const float e[3] = {gCamEye[0] - start[0], gCamEye[1] - start[1], gCamEye[2] - start[2]};
+  float n[3] = {e[1] * d[2] - e[2] * d[1], e[2] * d[0] - e[0] * d[2], e[0] * d[1] - e[1] * d[0]};
+  const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+  // A beam pointing straight at the eye has no side: nothing to draw.
+  if (!(len2 > 0.0f)) return 0;
+  const float k = 0.5f * width / std::sqrt(len2);
+  for (float& c : n) c *= k;
+  EdgeEnd a0{{start[0] - n[0], start[1] - n[1], start[2] - n[2]}, u0}, a1{{end[0] - n[0], end[1] - n[1], end[2] - n[2]}, u1};
+  EdgeEnd b0{{start[0] + n[0], start[1] + n[1], start[2] + n[2]}, u0}, b1{{end[0] + n[0], end[1] + n[1], end[2] + n[2]}, u1};
+  if (!clipEdge(a0, a1) || !clipEdge(b0, b1)) return 0;
+  // Both edges must lie in front of the eye to be projected.
+  for (const EdgeEnd* p : {&a0, &a1, &b0, &b1})
+    if (!(cameraDepth(p->p[0], p->p[1], p->p[2]) > 1.0f)) return 0;
+  gBeamQuad[0] = project(b1);
+  gBeamQuad[1] = project(b0);
+  gBeamQuad[2] = project(a1);
+  gBeamQuad[3] = project(a0);
+  (void)vStart;
+  (void)vEnd;
+  return 1;
+}
+
+void drawLaserBeam(const float start[3], const float end[3]) {
+  if (!projectBeamQuad(start, end, 50.0f, laserTextureNo, 0.001f, 0.375f, 0.0f, 1.0f)) return;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
+  gConstantColor = 0xFFFFFFFFu;
+  if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
+  gRenderState |= RS_ADDITIVE;
+  // Edge B carries v = 1, edge A v = 0.
+  GrVertex c0 = grVertex(gBeamQuad[0], 1.0f), c1 = grVertex(gBeamQuad[1], 1.0f);
+  GrVertex c2 = grVertex(gBeamQuad[2], 0.0f), c3 = grVertex(gBeamQuad[3], 0.0f);
+  drawTriangle(&c3, &c0, &c1);
+  drawTriangle(&c3, &c2, &c0);
+  ++gBeamsDrawn;
+  gRenderState &= ~0x3FF00u;
+}
+
+namespace {
+Face gQuadFaces[2];
+Vertex gQuadVertices[4];
+constexpr int STRIP_MAX_VERTICES = 32;
+Face gStripFaces[STRIP_MAX_VERTICES - 2];
+
+void face(Face& f, int a, int b, int c, int texture) {
+  f = Face{};
+  f.a = a;
+  f.b = b;
+  f.c = c;
+  f.texture = static_cast<uint16_t>(texture);
+  f.flags = 0x40;
+}
+
+void setVertex(Vertex& v, const float p[3], float u, float t) {
+  v = Vertex{};
+  v.x = p[0];
+  v.y = p[1];
+  v.z = p[2];
+  v.r = v.g = v.b = 255.0f;
+  // Texture coordinates are 16-bit: a very long band repeats within that range.
+  v.tu = static_cast<int16_t>(std::fmod(std::nearbyint(u), 32768.0f));
+  v.tv = static_cast<int16_t>(std::fmod(std::nearbyint(t), 32768.0f));
+}
+
+void beginEffect(uint32_t colour) {
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = colour;
+}
+
+void endEffect() { gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE); }
+}  // namespace
+
+void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize) {
+  const float uv[4][2] = {{0, 0}, {uSize, 0}, {uSize, vSize}, {0, vSize}};
+  for (int i = 0; i < 4; ++i) setVertex(gQuadVertices[i], corners[i], uv[i][0], uv[i][1]);
+  face(gQuadFaces[0], 0, 1, 2, texture);
+  face(gQuadFaces[1], 0, 2, 3, texture);
+  beginEffect(colour);
+  clipAndDrawEffectFace(gQuadFaces, 2, gQuadVertices, 4, 1, 0xF, 0, 0);
+  ++gBeamsDrawn;
+  endEffect();
+}
+
+void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int texture) {
+  if (vertexCount < 3) return;
+  if (vertexCount > STRIP_MAX_VERTICES) vertexCount = STRIP_MAX_VERTICES;
+  for (int i = 0; i + 2 < vertexCount; ++i) face(gStripFaces[i], i, i + 1, i + 2, texture);
+  beginEffect(colour);
+  clipAndDrawEffectFace(gStripFaces, vertexCount - 2, vertices, vertexCount, 1, 0xF, 0, 0);
+  ++gBeamsDrawn;
+  endEffect();
+  gConstantColor = 0xFFFFFFFFu;
+}
+
+void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
+  const float W = TEXTURE_SIZE;
+  const float u0 = std::nearbyint(std::fmod(static_cast<float>(gFrameCounter) * W * force_field_speed, W));
+  const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+  const float L = std::sqrt(dx * dx + dy * dy) * force_field_map_scale;
+  const float u1 = std::nearbyint(L * W + u0);
+  const float c[4][3] = {{p1[0], p1[1], p1[2] + force_field_up_level},
+                         {p1[0], p1[1], p1[2] + force_field_down_level},
+                         {p2[0], p2[1], p2[2] + force_field_down_level},
+                         {p2[0], p2[1], p2[2] + force_field_up_level}};
+  const float uv[4][2] = {{u0, 0}, {u0, W}, {u1, W}, {u1, 0}};
+  for (int i = 0; i < 4; ++i) setVertex(gQuadVertices[i], c[i], uv[i][0], uv[i][1]);
+  face(gQuadFaces[0], 0, 1, 2, forceTextureNo);
+  face(gQuadFaces[1], 0, 2, 3, forceTextureNo);
+  const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
+  beginEffect(0xFF000000u + grey * 0x010101u);
+  clipAndDrawEffectFace(gQuadFaces, 2, gQuadVertices, 4, 1, 0xF, 0, 0);
+  ++gBeamsDrawn;
+  endEffect();
+}

@@ -1,0 +1,31 @@
+// Beam and band drawing of the weapon effects: the laser beam, the force-field band and flat effect quads.
+#pragma once
+#include <cstdint>
+
+#include "engine3d/mesh_types.h"
+
+// Texture slots of the effect textures (0 until the effect textures are loaded).
+extern int32_t eraserTextureNo, buzzerTextureNo, laserTextureNo, laser1TextureNo, bluetrTextureNo, forceTextureNo,
+    pulsarTextureNo;
+extern float force_field_down_level, force_field_up_level, force_field_speed, force_field_map_scale;
+
+// The projected corners of the last beam: far and near end of edge B, far and near end of edge A.
+struct BeamCorner {
+  float sx, sy, oow, u;
+};
+extern BeamCorner gBeamQuad[4];
+// Beams and bands handed to the renderer since the last reset (tests read it).
+extern int32_t gBeamsDrawn;
+
+// Projects a beam of the given width between two world points (z as the world keeps it); 0 when it
+// lies wholly outside one side plane of the view.
+int projectBeamQuad(const float start[3], const float end[3], float width, int texture, float texScale,
+                    float scrollSpeed, float vStart, float vEnd);
+void drawLaserBeam(const float start[3], const float end[3]);
+// The force-field band between two ground points at a grey intensity 0..255.
+void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity);
+// Two faces over four world corners (in order round the quad), texture coordinates 0..size, drawn
+// translucent and additive in the colour through the effect-face clipper.
+void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize);
+// A strip of faces (0,1,2), (1,2,3), ... over the vertices, drawn as above.
+void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int texture);

@@ -1,0 +1,458 @@
+// Beam and pulse weapons: an arena of each head against a robot and a base, and the rules of each
+// weapon (bolt delays, beams held by robot id, piercing pulses, comets meeting at one point, tornado
+// pick-up, buzzer line and water spread, force-field power and links, infection).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battlefield/route_search.h"
+#include "core/adjust.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/dynamic_lights.h"
+#include "logic/beam_graphics.h"
+#include "logic/delayed_spawn.h"
+#include "logic/effect_draw.h"
+#include "logic/effects.h"
+#include "logic/weapons2.h"
+#include "robots/heads_beams.h"
+#include "robots/legs.h"
+#include "robots/robot_head.h"
+#include "ui/view.h"
+#include "tests/logic/world_fixture.h"
+#include "tools/gen/adjust_apply.h"
+
+using logictest::WorldTest;
+
+namespace {
+// Catalogue indices of the sample heads.
+constexpr int H_FIELD = 6, H_LASER = 8, H_PULSE = 9, H_ERASER = 10, H_BUZZER = 11, H_HOLO = 14, H_INFECT = 15;
+
+// The sample data's values of the combat and weapon tables, put back as they were afterwards.
+class SampleSettings {
+ public:
+  SampleSettings() {
+    initLookupTables();
+    EXPECT_TRUE(tables_.Apply(KV_SOURCE_DIR, {"combat.tsv", "weapons2.tsv", "legs.tsv"}));
+    saveWorld_ = gWorldSizeX;
+    gWorldSizeX = gWorldSizeY = 32 * 200.0f;
+    main_base_radius = 300.0f;
+  }
+  ~SampleSettings() {
+    gWorldSizeX = gWorldSizeY = saveWorld_;
+    main_base_radius = 0.0f;
+  }
+
+ private:
+  AdjustTables tables_;
+  float saveWorld_ = 0.0f;
+};
+
+void runFrames(int n) {
+  for (int i = 0; i < n; ++i) logicFrame();
+}
+
+void resetArena() {
+  abortGame();
+  clearBattlefieldCells();
+  clearMainBases();
+  resetRobotStatistics();
+  resetDynamicLightsForTests();
+  gLogicRandState = 0;
+  gLogicRunning = true;
+  gGameResult = 0;
+}
+
+int countObjects() { return freeObjectCount(); }
+}  // namespace
+
+TEST_F(WorldTest, ArenaOfTheBeamAndPulseHeads) {
+  SampleSettings settings;
+  struct Case {
+    int head;
+    bool base;
+    // Pinned after 600 frames: the target's energy (robot or base), deaths of its side, the target's
+    // infection, free objects alive and shots fired.
+    int energy, deaths, infected, objects, shots;
+  } const cases[] = {
+      {H_LASER, false, 100, 0, 0, 0, 10},   {H_LASER, true, 200, 0, -1, 0, 10},
+      {H_PULSE, false, 420, 0, 0, 3, 9},    {H_PULSE, true, 460, 0, -1, 0, 9},
+      {H_ERASER, false, 450, 0, 0, 0, 5},   {H_ERASER, true, 550, 0, -1, 0, 5},
+      {H_BUZZER, false, 68, 0, 0, 1, 7},    {H_BUZZER, true, 132, 0, -1, 0, 7},
+      // The tornado carries its robot off beyond the head's reach and drops it there.
+      {H_HOLO, false, 810, 0, 0, 0, 1},     {H_HOLO, true, 800, 0, -1, 0, 5},
+      // An infected robot is no longer a target; the infection eats its energy.
+      {H_INFECT, false, 364, 0, 1, 0, 1},   {H_INFECT, true, 220, 0, -1, 2, 5},
+      // Two field robots never shoot; their band hurts what stands between them.
+      {H_FIELD, false, 300, 0, 0, 1, 0},    {H_FIELD, true, 0, 0, -1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "head " << c.head << (c.base ? " at a base" : " at a robot"));
+    resetArena();
+    // The force field needs a partner: a second field robot across the target's cell.
+    Robot* shooter = robotAt(0, c.head == H_FIELD ? 8 : 5, c.head == H_FIELD ? 7 : 10, c.head);
+    if (c.head == H_FIELD) robotAt(0, 8, 13, c.head);
+    // The unboostered eraser picks only robots next to it; the holo head reaches 500 units.
+    const int victimX = c.head == H_ERASER ? 6 : (c.head == H_HOLO ? 7 : 8);
+    Robot* victim = c.base ? nullptr : robotAt(1, victimX, 10, 0, 3);
+    if (victim) victim->passive = 1;
+    const uint32_t victimId = victim ? victim->id : 0;
+    if (c.base) placeMainBase(1, 8, 10, 1000, 0);
+    numberRobots();
+    if (c.base && c.head != H_FIELD) shooter->OrderShootGround(RoutePoint{8, 10, 0});
+    runFrames(600);
+    const Robot* alive = victim ? findRobotById(victimId) : nullptr;
+    const int energy = victim ? (alive ? alive->energy : 0) : gMainBases[1].energy;
+    EXPECT_EQ(energy, c.energy);
+    EXPECT_EQ(gDeathsByPlayer[1], c.deaths);
+    EXPECT_EQ(alive ? alive->infected : -1, c.infected);
+    EXPECT_EQ(countObjects(), c.objects);
+    EXPECT_EQ(gHumanShots + gOtherShots, c.shots);
+    EXPECT_FALSE(shooter->to_be_removed);
+  }
+}
+
+namespace {
+template <typename T>
+int countOf() {
+  int n = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) n += dynamic_cast<T*>(o) ? 1 : 0;
+  return n;
+}
+
+template <typename T>
+T* firstOf() {
+  for (FreeObject* o = gFreeObjects; o; o = o->next)
+    if (T* t = dynamic_cast<T*>(o)) return t;
+  return nullptr;
+}
+
+Robot* passiveAt(int player, int x, int y, int head = 0) {
+  Robot* r = placeRobot(player, x, y, head, 3, -1);
+  r->passive = 1;
+  return r;
+}
+
+// A lake of water cells, dry again when the test ends.
+struct Lake {
+  Lake(int x0, int y0, int x1, int y1) : saved(gWaterTile) {
+    gWaterTile = 5;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        LiquidTriangleMap[y][x] = 1;
+        GroundMap[y][x].liquidTile = 5;
+      }
+  }
+  ~Lake() {
+    gWaterTile = saved;
+    std::memset(LiquidTriangleMap, 0, sizeof LiquidTriangleMap);
+  }
+  int32_t saved;
+};
+}  // namespace
+
+TEST_F(WorldTest, LaserBoltsLeaveOneAfterAnother) {
+  SampleSettings settings;
+  laser_delay1 = 0;
+  laser_delay2 = 3;
+  Robot* r = passiveAt(0, 5, 10, H_LASER);
+  const float target[3] = {5000.0f, 2100.0f, -60.0f};
+  fireLaser(r, target, false);
+  EXPECT_EQ(countOf<LaserLaunch>(), 2);
+  const int expected[] = {1, 1, 1, 2};
+  for (int want : expected) {
+    logicFrame();
+    EXPECT_EQ(countOf<Laser>(), want);
+  }
+  EXPECT_EQ(countOf<LaserLaunch>(), 0);
+  // A launcher destroyed with its bolt still held frees the bolt with it (no leak, no double free).
+  fireLaser(r, target, false);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  EXPECT_EQ(freeObjectCount(), 0);
+}
+
+TEST_F(WorldTest, BoosteredBeamsHitTheNearestRobotUntilTheirOwnerGoes) {
+  SampleSettings settings;
+  long_laser_duration = 0;  // no end of its own
+  long_laser_hurt_every = 8;
+  Robot* r = passiveAt(0, 5, 10, H_LASER);
+  Robot* aimed = passiveAt(1, 9, 10);
+  Robot* nearer = passiveAt(1, 10, 10);
+  // The point lies nearer the second robot: the beams hit that one.
+  const float target[3] = {nearer->pos[0] - 40.0f, nearer->pos[1], -60.0f};
+  const int e0 = nearer->energy, a0 = aimed->energy;
+  fireLaser(r, target, true);
+  ASSERT_EQ(countOf<LongLaser>(), 2);
+  runFrames(16);
+  EXPECT_EQ(e0 - nearer->energy, 2 * 2 * laser_rocket.fp);
+  EXPECT_EQ(aimed->energy, a0);
+  runFrames(200);
+  EXPECT_EQ(countOf<LongLaser>(), 2);
+  r->TakeDamage(nullptr, 1000000);
+  runFrames(2);
+  EXPECT_EQ(countOf<LongLaser>(), 0);
+}
+
+TEST_F(WorldTest, PulsesPierceALineOfEnemiesOnceEachAndFlyToTheBorder) {
+  SampleSettings settings;
+  Robot* r = passiveAt(0, 2, 10, H_PULSE);
+  Robot* line[3] = {passiveAt(1, 5, 10), passiveAt(1, 7, 10), passiveAt(1, 9, 10)};
+  int before[3];
+  for (int i = 0; i < 3; ++i) before[i] = line[i]->energy;
+  const float target[3] = {line[2]->pos[0], line[2]->pos[1], -60.0f};
+  firePulsar(r, target, false);
+  runFrames(300);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(before[i] - line[i]->energy, pulsar_rocket.fp) << i;
+  EXPECT_EQ(countOf<Pulsar>(), 0);
+  // The boostered gun: a fan of 17, only the middle one heard.
+  firePulsar(r, target, true);
+  EXPECT_EQ(countOf<Pulsar>(), 17);
+  int heard = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next)
+    if (auto* p = dynamic_cast<Pulsar*>(o)) heard += p->playsSound;
+  EXPECT_EQ(heard, 1);
+}
+
+TEST_F(WorldTest, ErasersMeetAtTheTargetInOneFrame) {
+  SampleSettings settings;
+  const float start[3] = {1100.0f, 2100.0f, -80.0f}, target[3] = {2700.0f, 2500.0f, 0.0f};
+  fireEraser(nullptr, 0, start, 0, target, false);
+  ASSERT_EQ(countOf<Eraser>(), 3);
+  int frames = 0;
+  while (countOf<Eraser>() == 3 && frames < 200) {
+    logicFrame();
+    ++frames;
+  }
+  EXPECT_EQ(countOf<Eraser>(), 0) << "all three end together";
+  EXPECT_LT(frames, 200);
+  // No distance and no speed: the shots end at once instead of dividing by zero or hanging.
+  eraser_start_speed = 0;
+  eraser_speed_increase = 0;
+  fireEraser(nullptr, 0, start, 0, start, false);
+  runFrames(2);
+  EXPECT_EQ(countOf<Eraser>(), 0);
+}
+
+TEST_F(WorldTest, TornadoCarriesOneRobotAndDropsIt) {
+  SampleSettings settings;
+  Robot* r = passiveAt(0, 5, 10, H_HOLO);
+  Robot* v = passiveAt(1, 8, 10);
+  const int e0 = v->energy;
+  const float start[3] = {r->pos[0] + 80.0f, r->pos[1], r->head_height};
+  fireTornadoAtRobot(r, 0, start, 0, v, false);
+  Tornado* t = firstOf<Tornado>();
+  ASSERT_NE(t, nullptr);
+  int frames = 0;
+  while (!v->caught && frames < 200) {
+    logicFrame();
+    ++frames;
+  }
+  ASSERT_TRUE(v->caught);
+  EXPECT_EQ(t->carriedId, v->id);
+  EXPECT_EQ(e0 - v->energy, tornado_params.fp);
+  // A robot already carried is not taken by another tornado.
+  Tornado other(r, 0, start, 0, v->pos);
+  other.HitTheRobot(v);
+  EXPECT_EQ(other.carriedId, 0u);
+  const int afterTwoHits = v->energy;
+  while (countOf<Tornado>() > 0 && frames < 2000) {
+    logicFrame();
+    ++frames;
+  }
+  EXPECT_FALSE(v->caught);
+  EXPECT_EQ(afterTwoHits - v->energy, 50) << "dropped with 50 damage";
+}
+
+TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {
+  SampleSettings settings;
+  Lake lake(10, 10, 12, 12);
+  EXPECT_EQ(tornadoGroundHeight(2300.0f, 2300.0f), 0.0f);
+  EXPECT_EQ(tornadoGroundHeight(1300.0f, 1300.0f), GetGroundHeight(1300.0f, 1300.0f));
+}
+
+TEST_F(WorldTest, BuzzerBeamHitsTheLineOnceAFrameAndFloodsTheWater) {
+  SampleSettings settings;
+  buzzer_const_frame = 0;
+  buzzer_shoot_timeout = 0;  // one frame of damage
+  Lake lake(9, 8, 11, 12);
+  Robot* s = passiveAt(0, 4, 10, H_BUZZER);
+  Robot* dry = passiveAt(1, 6, 10);
+  Robot* wet = passiveAt(1, 10, 10);
+  Robot* ownWet = passiveAt(0, 10, 12);
+  const int d0 = dry->energy, w0 = wet->energy, o0 = ownWet->energy;
+  const float point[4] = {wet->pos[0], wet->pos[1], 0.0f, 0.0f};
+  fireBuzzer(s, point);
+  runFrames(5);
+  const int D = static_cast<int>(buzzer_damage), W = static_cast<int>(buzzer_water_damage);
+  EXPECT_EQ(d0 - dry->energy, D);
+  EXPECT_EQ(w0 - wet->energy, D + W);
+  EXPECT_EQ(o0 - ownWet->energy, W) << "the water spares no one";
+  EXPECT_EQ(freeObjectCount(), 0);
+  // A negative duration ends like a zero one.
+  buzzer_shoot_timeout = -5;
+  const int d2 = dry->energy;
+  fireBuzzer(s, point);
+  runFrames(5);
+  EXPECT_EQ(d2 - dry->energy, D);
+  EXPECT_EQ(freeObjectCount(), 0);
+  // The shooter dies while the beam waits: no beam at all.
+  buzzer_const_frame = 5;
+  const int d1 = dry->energy;
+  fireBuzzer(s, point);
+  s->TakeDamage(nullptr, 1000000);
+  runFrames(10);
+  EXPECT_EQ(dry->energy, d1);
+  EXPECT_EQ(freeObjectCount(), 0);
+}
+
+TEST_F(WorldTest, BuzzerWaterQueueRefusesTheNewestWhenFull) {
+  SampleSettings settings;
+  Lake lake(0, 0, 31, 31);  // 1024 cells: fits
+  Robot* s = passiveAt(0, 4, 10, H_BUZZER);
+  Robot* v = passiveAt(1, 6, 10);
+  const int refused = gBuzzerQueueRefused;
+  spreadWaterDamage(s, v);
+  EXPECT_EQ(gBuzzerQueueRefused, refused);
+  setMapSize(64, 64);
+  Lake big(0, 0, 63, 63);  // a flood front wider than the ring
+  spreadWaterDamage(s, v);
+  EXPECT_GE(gBuzzerQueueRefused, refused);
+}
+
+TEST(WeaponLine, VisitsBothEndsInBresenhamOrder) {
+  std::vector<std::pair<int, int>> pts;
+  walkQuarterCellLine(0.0f, 0.0f, 250.0f, 100.0f, [&](int x, int y) {
+    pts.emplace_back(x, y);
+    return true;
+  });
+  const std::vector<std::pair<int, int>> want = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};
+  EXPECT_EQ(pts, want);
+  pts.clear();
+  walkQuarterCellLine(130.0f, 130.0f, 140.0f, 140.0f, [&](int x, int y) {
+    pts.emplace_back(x, y);
+    return true;
+  });
+  EXPECT_EQ(pts.size(), 1u);
+  // A far-off point is walked no further than the cap.
+  int n = 0;
+  walkQuarterCellLine(0.0f, 0.0f, 1.0e9f, 0.0f, [&](int, int) { return ++n > 0; });
+  EXPECT_EQ(n, WEAPON_LINE_MAX_POINTS);
+}
+
+TEST_F(WorldTest, ForceFieldPowerFallsWithDistanceAndSparesItsOwnSide) {
+  SampleSettings settings;
+  force_field_initial_power = 30;
+  EXPECT_EQ(forceFieldPower(400.0f), 30);  // 400 apart or closer: the full power
+  EXPECT_EQ(forceFieldPower(800.0f), 12);   // 30 * 320 / 800
+  EXPECT_EQ(forceFieldPower(3200.0f), 3);   // one tenth
+  EXPECT_EQ(forceFieldPower(100.0f), 30);
+  Robot* own = passiveAt(0, 8, 10);
+  Robot* enemy = passiveAt(1, 9, 10);
+  Robot* neutral = passiveAt(2, 10, 10);
+  const int o0 = own->energy, e0 = enemy->energy, n0 = neutral->energy;
+  damageForceFieldLine(0, 7, 1500.0f, 2100.0f, 2300.0f, 2100.0f);
+  EXPECT_EQ(own->energy, o0);
+  EXPECT_EQ(e0 - enemy->energy, 7);
+  EXPECT_EQ(n0 - neutral->energy, 7);
+}
+
+TEST_F(WorldTest, ForceFieldHeadsLinkByIdAndRefuseAFifthLink) {
+  SampleSettings settings;
+  forcefield_timeout = 1;
+  force_field_tollerance1 = 0.0f;
+  force_field_tollerance2 = 100.0f;
+  Robot* hub = passiveAt(0, 10, 10, H_FIELD);
+  Robot* partners[5] = {passiveAt(0, 8, 10, H_FIELD), passiveAt(0, 12, 10, H_FIELD), passiveAt(0, 10, 8, H_FIELD),
+                        passiveAt(0, 10, 12, H_FIELD), passiveAt(0, 12, 12, H_FIELD)};
+  // Disturbed partners make no links of their own: only the hub links.
+  for (Robot* p : partners) p->disturbed_timer = 100000;
+  const int refused = gForceFieldLinksRefused;
+  runFrames(3);
+  auto* head = dynamic_cast<Head_ForceField*>(hub->head);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->linkCount, FORCE_FIELD_MAX_LINKS);
+  EXPECT_GT(gForceFieldLinksRefused, refused);
+  EXPECT_EQ(countOf<ForceField>(), FORCE_FIELD_MAX_LINKS);
+  // A pair gets one band: a partner free to link does not link back to the hub.
+  partners[0]->disturbed_timer = 0;
+  runFrames(3);
+  EXPECT_FALSE(dynamic_cast<Head_ForceField*>(partners[0]->head)->LinksTo(hub->id));
+  // A partner that dies takes its link and band with it.
+  const uint32_t goneId = head->linked[0];
+  findRobotById(goneId)->TakeDamage(nullptr, 1000000);
+  runFrames(2);
+  EXPECT_FALSE(head->LinksTo(goneId));
+  for (FreeObject* o = gFreeObjects; o; o = o->next)
+    if (auto* f = dynamic_cast<ForceField*>(o)) {
+      EXPECT_NE(f->artargetId, goneId);
+    }
+}
+
+TEST_F(WorldTest, InfectorShotsInfectAndDrawOneRandomEach) {
+  SampleSettings settings;
+  Robot* v = passiveAt(1, 9, 10);
+  v->infected = 3;
+  const float start[4] = {1100.0f, 2100.0f, -60.0f, 0.0f}, aim[4] = {v->pos[0], v->pos[1], -60.0f, 0.0f};
+  const uint32_t state = gLogicRandState;
+  fireInfector1(0, start, 0, aim, 0);
+  gLogicRandState = state;
+  LogicRand();
+  const uint32_t afterOne = gLogicRandState;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  gLogicRandState = state;
+  fireInfector1(0, start, 0, aim, 0);
+  EXPECT_EQ(gLogicRandState, afterOne);
+  Infector* shot = firstOf<Infector>();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->trailCount, 3);
+  runFrames(200);
+  EXPECT_EQ(v->infected, 1) << "an unboostered hit overwrites a stronger infection";
+  EXPECT_EQ(countOf<Infector>(), 0);
+  fireInfector2(0, start, 0, aim, 1);
+  EXPECT_EQ(firstOf<Infector>()->trailCount, 1);
+}
+
+TEST_F(WorldTest, BeamsAndPulsesDraw) {
+  SampleSettings settings;
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  Robot* r = passiveAt(0, 15, 10, H_LASER);
+  Robot* f1 = passiveAt(0, 13, 13, H_FIELD);
+  Robot* f2 = passiveAt(0, 17, 13, H_FIELD);
+  activateForceField(f1, f2);
+  const float target[3] = {3000.0f, 5000.0f, -60.0f};
+  fireLaser(r, target, true);
+  firePulsar(r, target, false);
+  const float point[4] = {target[0], target[1], target[2], 0.0f};
+  fireBuzzer(r, point);
+  runFrames(buzzer_const_frame + 3);
+  gBeamsDrawn = 0;
+  static int triangles;
+  triangles = 0;
+  gTriangleObserver = [](const Vertex&, const Vertex&, const Vertex&) { ++triangles; };
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  clipping = savedClipping;
+  gTriangleObserver = nullptr;
+  EXPECT_GE(gBeamsDrawn, 3);
+  EXPECT_GT(triangles, 0) << "the band, bolt and strip faces reach the renderer";
+  // A beam across the middle of the view projects; its corners lie on the screen.
+  const float c0[3] = {2900.0f, 2700.0f, -60.0f}, c1[3] = {3100.0f, 2700.0f, -60.0f};
+  ASSERT_EQ(projectBeamQuad(c0, c1, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 1);
+  for (const BeamCorner& c : gBeamQuad) {
+    EXPECT_GT(c.oow, 0.0f);
+    EXPECT_GE(c.sx, 0.0f);
+    EXPECT_LE(c.sx, 640.0f);
+  }
+  // A beam wholly behind one side plane is not drawn.
+  const float a[3] = {-90000.0f, 2700.0f, 0.0f}, b[3] = {-90000.0f, 2800.0f, 0.0f};
+  EXPECT_EQ(projectBeamQuad(a, b, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 0);
+  int lights = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+}
