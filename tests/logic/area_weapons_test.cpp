@@ -44,7 +44,7 @@ class AreaWeapons : public WorldTest {
     logictest::clearGround();
     gWaterTile = gIceTile = -1;
   }
-  SampleAdjustables settings_{"weapons3.tsv", "combat.tsv"};
+  SampleAdjustables settings_{"weapons3.tsv", "combat.tsv", "bases_weather.tsv"};
 };
 
 float centreOf(int cell) { return 200.0f * static_cast<float>(cell) + 100.0f; }
@@ -630,4 +630,67 @@ TEST_F(AreaWeapons, HeadShotRulesOfTheAreaHeads) {
   EXPECT_EQ(alien->head->CanSeeRobot(ahead), alien->head->RobotHead::CanSeeRobot(ahead));
   EXPECT_TRUE(alien->head->RobotHead::CanSeeRobot(behind));
   EXPECT_FALSE(alien->head->CanSeeRobot(behind));
+}
+
+namespace {
+enum class ArenaTarget { Robot, Base, Obstacle };
+struct ArenaCase {
+  int head;
+  ArenaTarget target;
+  // Pinned after 600 frames: the target robot's energy (or the base's), deaths of the target's side, free
+  // objects alive and shots fired.
+  int energy;
+  int deaths;
+  int objects;
+  int shots;
+};
+}  // namespace
+
+// Each area head attacking a passive caterpillar robot 600 units away (900 energy), a main base there
+// (1000), and a ground order at a cell behind an obstacle; 600 logic frames with the sample values.
+TEST_F(AreaWeapons, ArenaOfTheAreaHeads) {
+  // The oil can finds the robot far off first and so never hits it; the nuke arms, then goes off 600 units
+  // away, not within its range; the disturber's rings start at the shooter, out of the base's reach.
+  const ArenaCase cases[] = {
+      {HEAD_MINES, ArenaTarget::Robot, 0, 1, 0, 1},     {HEAD_MINES, ArenaTarget::Base, 950, 0, 0, 0},
+      {HEAD_MINES, ArenaTarget::Obstacle, -1, 0, 0, 0}, {HEAD_OIL, ArenaTarget::Robot, 900, 0, 1, 2},
+      {HEAD_OIL, ArenaTarget::Base, 1000, 0, 5, 7},     {HEAD_OIL, ArenaTarget::Obstacle, -1, 0, 1, 1},
+      {HEAD_MAGNET, ArenaTarget::Robot, 600, 0, 1, 5},  {HEAD_MAGNET, ArenaTarget::Base, 800, 0, 0, 5},
+      {HEAD_MAGNET, ArenaTarget::Obstacle, -1, 0, 0, 4}, {HEAD_NUKE, ArenaTarget::Robot, 900, 0, 0, 1},
+      {HEAD_NUKE, ArenaTarget::Base, 1000, 0, 0, 1},    {HEAD_NUKE, ArenaTarget::Obstacle, -1, 0, 0, 1},
+      {HEAD_FROST, ArenaTarget::Robot, 0, 1, 0, 2},     {HEAD_FROST, ArenaTarget::Base, 700, 0, 0, 6},
+      {HEAD_FROST, ArenaTarget::Obstacle, -1, 0, 1, 4}, {HEAD_DISTURB, ArenaTarget::Robot, 900, 0, 0, 4},
+      {HEAD_DISTURB, ArenaTarget::Base, 1000, 0, 0, 4}, {HEAD_DISTURB, ArenaTarget::Obstacle, -1, 0, 0, 3},
+      {HEAD_ALIEN, ArenaTarget::Robot, 900, 0, 0, 12},  {HEAD_ALIEN, ArenaTarget::Base, 1000, 0, 0, 12},
+      {HEAD_ALIEN, ArenaTarget::Obstacle, -1, 0, 0, 9},
+  };
+  for (const ArenaCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "head " << c.head << " target " << static_cast<int>(c.target));
+    abortGame();
+    clearBattlefieldCells();
+    clearMainBases();
+    resetRobotStatistics();
+    gLogicRandState = 0;
+    gLogicRunning = true;
+    gGameResult = 0;
+    Robot* shooter = robotAt(0, 5, 10, c.head);
+    Robot* victim = c.target == ArenaTarget::Robot ? robotAt(1, 8, 10, 0, 3) : nullptr;
+    if (victim) victim->passive = 1;
+    const uint32_t victimId = victim ? victim->id : 0;
+    if (c.target == ArenaTarget::Base) placeMainBase(1, 8, 10, 1000, 0);
+    if (c.target == ArenaTarget::Obstacle) Battlefield[0][10][8].flags |= CELL_BLOCKED;
+    numberRobots();
+    // The nuke and the mine spreader never pick a robot of their own accord: all are ordered to attack.
+    if (victim) shooter->OrderAttack(victim);
+    if (c.target != ArenaTarget::Robot)
+      shooter->OrderShootGround(RoutePoint{static_cast<int16_t>(c.target == ArenaTarget::Base ? 8 : 9), 10, 0});
+    for (int i = 0; i < 600; ++i) logicFrame();
+    const Robot* alive = victim ? findRobotById(victimId) : nullptr;
+    const int energy =
+        victim ? (alive ? alive->energy : 0) : (c.target == ArenaTarget::Base ? gMainBases[1].energy : -1);
+    EXPECT_EQ(energy, c.energy);
+    EXPECT_EQ(gDeathsByPlayer[1], c.deaths);
+    EXPECT_EQ(freeObjectCount(), c.objects);
+    EXPECT_EQ(gHumanShots + gOtherShots, c.shots);
+  }
 }
