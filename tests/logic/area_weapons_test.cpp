@@ -17,6 +17,7 @@
 #include "logic/nuke.h"
 #include "logic/oil.h"
 #include "robots/heads_area.h"
+#include "tools/battle/battle_script.h"
 #include "tests/logic/area_weapons_fixture.h"
 
 using logictest::countObjects;
@@ -693,4 +694,22 @@ TEST_F(AreaWeapons, ArenaOfTheAreaHeads) {
     EXPECT_EQ(freeObjectCount(), c.objects);
     EXPECT_EQ(gHumanShots + gOtherShots, c.shots);
   }
+}
+
+TEST_F(AreaWeapons, BattleScriptBoostOrderBoostersOnlyTheNamedRobots) {
+  kv_battle::BattleScript s;
+  std::string error;
+  ASSERT_TRUE(kv_battle::parseBattleScript("level a\nframes 10\nat 5 1 boost 1\n", &s, &error)) << error;
+  ASSERT_EQ(s.orders.size(), 1u);
+  EXPECT_TRUE(s.orders[0].message.empty());
+  Robot* a = robotAt(1, 5, 5);
+  Robot* b = robotAt(1, 6, 5);
+  Robot* other = robotAt(2, 7, 5);
+  numberRobots();
+  kv_battle::applyBehaviourOrder(s.orders[0]);
+  Robot* named = a->number == 1 ? a : b;
+  Robot* unnamed = named == a ? b : a;
+  EXPECT_EQ(named->boostered, 1);
+  EXPECT_EQ(unnamed->boostered, 0);
+  EXPECT_EQ(other->boostered, 0);
 }
