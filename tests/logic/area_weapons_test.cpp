@@ -531,21 +531,38 @@ TEST_F(AreaWeapons, MagnetThrowIntoTheMapEdgeOrAWallHurtsAgain) {
 // A cell held by a robot whose block bit is gone (a thaw restores the flags under it): the thrown robot
 // lands on the nearest free cell instead of sharing it, or stays with a log line when there is none.
 TEST_F(AreaWeapons, MagnetLandingOnATakenCellMovesToTheNearestFreeCell) {
-  Robot* shooter = robotAt(0, 10, 10, HEAD_MAGNET);
-  Robot* victim = robotAt(1, 11, 10);
-  Robot* holder = robotAt(2, 12, 10);
-  Battlefield[0][10][12].flags &= ~CELL_BLOCKED;
   small_magnet_hspeed = 200.0f;
   small_magnet_hdecel = -200.0f;
   small_magnet_vspeed = 0.0f;
-  fireMagnet(shooter, victim, 0);
-  stepObjects(small_attract_delay + 2);
-  EXPECT_EQ(RobotMap[0][10][12], holder);
-  int vx = worldToCell(victim->pos[0]), vy = worldToCell(victim->pos[1]);
-  EXPECT_EQ(RobotMap[0][vy][vx], victim);
-  EXPECT_FALSE(vx == 12 && vy == 10);
-  EXPECT_LE(std::abs(vx - 12), 1);
-  EXPECT_LE(std::abs(vy - 10), 1);
+  for (const bool walledIn : {false, true}) {
+    SCOPED_TRACE(walledIn ? "no free cell near" : "a free cell near");
+    Robot* shooter = robotAt(0, 10, 10, HEAD_MAGNET);
+    Robot* victim = robotAt(1, 11, 10);
+    Robot* holder = robotAt(2, 12, 10);
+    Battlefield[0][10][12].flags &= ~CELL_BLOCKED;
+    if (walledIn)
+      for (int y = 8; y <= 12; ++y)
+        for (int x = 10; x <= 14; ++x)
+          if (!RobotMap[0][y][x]) Battlefield[0][y][x].flags |= CELL_BLOCKED;
+    fireMagnet(shooter, victim, 0);
+    stepObjects(small_attract_delay + 2);
+    EXPECT_EQ(RobotMap[0][10][12], holder);
+    const int vx = worldToCell(victim->pos[0]), vy = worldToCell(victim->pos[1]);
+    EXPECT_EQ(RobotMap[0][vy][vx], victim);
+    if (walledIn) {
+      EXPECT_EQ(vx, 11);
+      EXPECT_EQ(vy, 10);
+    } else {
+      EXPECT_FALSE(vx == 12 && vy == 10);
+      EXPECT_LE(std::abs(vx - 12), 1);
+      EXPECT_LE(std::abs(vy - 10), 1);
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
+    removeDeadRobots();
+    clearBattlefieldCells();
+  }
 }
 
 TEST_F(AreaWeapons, MagnetOfAShooterWhoDiesWhileWaitingNeverStarts) {
