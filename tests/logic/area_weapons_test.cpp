@@ -1,12 +1,15 @@
 // The thrown and area weapons: where a nuke ring, a disturber ring, a base wave, an oil slick and frost
 // reach and whom they hurt, the throws and their timing, and the adjustables that may be 0.
 #include <cmath>
+#include <typeinfo>
 
 #include "core/tables.h"
+#include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/delayed_spawn.h"
 #include "logic/base_services.h"
 #include "logic/disturber.h"
+#include "logic/effect_draw.h"
 #include "logic/effects.h"
 #include "logic/flying_mine.h"
 #include "logic/frost.h"
@@ -16,8 +19,10 @@
 #include "logic/nitrogen.h"
 #include "logic/nuke.h"
 #include "logic/oil.h"
+#include "render/render.h"
 #include "robots/heads_area.h"
 #include "tools/battle/battle_script.h"
+#include "ui/view.h"
 #include "tests/logic/area_weapons_fixture.h"
 
 using logictest::countObjects;
@@ -729,4 +734,38 @@ TEST_F(AreaWeapons, BattleScriptBoostOrderBoostersOnlyTheNamedRobots) {
   EXPECT_EQ(named->boostered, 1);
   EXPECT_EQ(unnamed->boostered, 0);
   EXPECT_EQ(other->boostered, 0);
+}
+
+// Each effect draws through the effect sprites when the camera sees it, and the rings light the ground.
+TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  const float at[3] = {3000.0f, 3000.0f, -60.0f}, ground[3] = {3000.0f, 3000.0f, 0.0f};
+  Robot* shooter = robotAt(0, 15, 15, HEAD_DISTURB);
+  FreeObject* effects[] = {
+      new NukeBlast(0, at, false, 1.0f),
+      new Disturber(shooter, at, false, 1.0f),
+      new MegaDisturber(0, at, -10.0f, 2.0f),
+      new NitrogenCloud(ground),
+      new NitrogenGrenade(0, at, ground, false),
+      new OilCanister(0, at, ground, false),
+      new NukeBomb(0, at, 0),
+  };
+  for (FreeObject* e : effects) {
+    addFreeObject(e);
+    gEffectSpritesDrawn = 0;
+    e->Draw();
+    EXPECT_GT(gEffectSpritesDrawn, 0) << typeid(*e).name();
+  }
+  auto* slick = new OilSplash(0, ground, false);
+  addFreeObject(slick);
+  slick->birthFrame -= 10;  // some displayed frames of growth
+  gEffectSpritesDrawn = 0;
+  slick->DrawGround();
+  EXPECT_GT(gEffectSpritesDrawn, 0);
+  EXPECT_GT(gDynamicLights[static_cast<NukeBlast*>(effects[0])->light].range2, 0.0f);
+  EXPECT_GT(gDynamicLights[static_cast<Disturber*>(effects[1])->light].range2, 0.0f);
+  EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
 }
