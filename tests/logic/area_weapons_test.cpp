@@ -672,12 +672,12 @@ struct ArenaCase {
 // Each area head attacking a passive caterpillar robot 600 units away (900 energy), a main base there
 // (1000), and a ground order at a cell behind an obstacle; 600 logic frames with the sample values.
 TEST_F(AreaWeapons, ArenaOfTheAreaHeads) {
-  // The oil can finds the robot far off first and so never hits it; the nuke arms, then goes off 600 units
+  // The oil can finds the robot far off first and so never hits it; the oiler's own slicks do not hold it; the nuke arms, then goes off 600 units
   // away, not within its range; the disturber's rings start at the shooter, out of the base's reach.
   const ArenaCase cases[] = {
       {HEAD_MINES, ArenaTarget::Robot, 0, 1, 0, 1},     {HEAD_MINES, ArenaTarget::Base, 950, 0, 0, 0},
       {HEAD_MINES, ArenaTarget::Obstacle, -1, 0, 0, 0}, {HEAD_OIL, ArenaTarget::Robot, 900, 0, 1, 2},
-      {HEAD_OIL, ArenaTarget::Base, 1000, 0, 5, 7},     {HEAD_OIL, ArenaTarget::Obstacle, -1, 0, 1, 1},
+      {HEAD_OIL, ArenaTarget::Base, 1000, 0, 5, 7},     {HEAD_OIL, ArenaTarget::Obstacle, -1, 0, 5, 5},
       {HEAD_MAGNET, ArenaTarget::Robot, 600, 0, 1, 5},  {HEAD_MAGNET, ArenaTarget::Base, 800, 0, 0, 5},
       {HEAD_MAGNET, ArenaTarget::Obstacle, -1, 0, 0, 4}, {HEAD_NUKE, ArenaTarget::Robot, 900, 0, 0, 1},
       {HEAD_NUKE, ArenaTarget::Base, 1000, 0, 0, 1},    {HEAD_NUKE, ArenaTarget::Obstacle, -1, 0, 0, 1},
@@ -768,4 +768,17 @@ TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
   EXPECT_GT(gDynamicLights[static_cast<NukeBlast*>(effects[0])->light].range2, 0.0f);
   EXPECT_GT(gDynamicLights[static_cast<Disturber*>(effects[1])->light].range2, 0.0f);
   EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
+}
+
+// Oil holds robots of the other players only; a robot under a foreign owner has no bit of its own.
+TEST_F(AreaWeapons, OwnOilDoesNotHoldARobot) {
+  Robot* own = robotAt(1, 10, 10);
+  Robot* other = robotAt(2, 11, 10);
+  Robot* berserk = robotAt(3, 10, 11);
+  berserk->owner = -4;
+  const float at[3] = {centreOf(10), centreOf(10), 0.0f};
+  addFreeObject(new OilSplash(1, at, false));
+  EXPECT_FALSE(isStuckInOil(own));
+  EXPECT_TRUE(isStuckInOil(other));
+  EXPECT_TRUE(isStuckInOil(berserk));
 }
