@@ -1,7 +1,9 @@
 // The oiler's can and the slick it leaves: oil (or glue) on the cells round the burst for a while.
 #include "logic/oil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
@@ -9,6 +11,7 @@
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/clip.h"
 #include "logic/area_common.h"
 #include "logic/effect_draw.h"
 #include "logic/net_log.h"
@@ -128,23 +131,77 @@ void OilSplash::UpdatePos() {
   else --life;
 }
 
+namespace {
+// The slick's shared disc: sixteen rim vertices round the centre (vertex 16), sixteen faces.
+constexpr int SLICK_RIM = 16;
+constexpr float SLICK_TEXTURE_SIZE = 256.0f;
+Face gSlickFaces[SLICK_RIM];
+Vertex gSlickTemplate[SLICK_RIM + 1];
+bool gSlickTemplateBuilt = false;
+
+void buildSlickTemplate() {
+  if (gSlickTemplateBuilt) return;
+  gSlickTemplateBuilt = true;
+  for (int i = 0; i <= SLICK_RIM; ++i) {
+    Vertex& v = gSlickTemplate[i];
+    v = Vertex{};
+    const float c = i < SLICK_RIM ? gCosTable[(16 * i) & 255] : 0.0f, sn = i < SLICK_RIM ? gSinTable[(16 * i) & 255] : 0.0f;
+    v.x = c;
+    v.y = sn;
+    v.tu = static_cast<int16_t>(std::nearbyint(0.5f * (1.0f + c) * SLICK_TEXTURE_SIZE));
+    v.tv = static_cast<int16_t>(std::nearbyint(0.5f * (1.0f + sn) * SLICK_TEXTURE_SIZE));
+    v.r = v.g = v.b = 255.0f;
+  }
+  for (int i = 0; i < SLICK_RIM; ++i) {
+    Face& f = gSlickFaces[i];
+    f = Face{};
+    f.a = SLICK_RIM;
+    f.b = i;
+    f.c = (i + 1) % SLICK_RIM;
+    f.flags = 0x40;
+  }
+}
+
+void lightSlickVertex(Vertex& v) {
+  float r = 0.0f, g = 0.0f, b = 0.0f;
+  getGroundLight(v.x, v.y, &r, &g, &b);
+  v.r = std::min(255.0f, r * oil_light_mult);
+  v.g = std::min(255.0f, g * oil_light_mult);
+  v.b = std::min(255.0f, b * oil_light_mult);
+}
+}  // namespace
+
 void OilSplash::DrawGround() {
   int g = gFrameCounter - birthFrame;
   if (oil_max_frame < g) g = oil_max_frame;
   if (life < g) g = life;
-  if (g < oil_max_frame)
+  // The wobble is only for the picture: the cosmetic generator.
+  float jitter = 0.0f;
+  if (g < oil_max_frame) {
     for (float& s : rimScale) s += oil_grow_scale * gSinTable[cosmeticRand() & 255];
+    jitter = oil_height_scale;
+  }
   const float radius = static_cast<float>(g) * oil_scale;
   if (!(radius > 0.0f)) return;
-  const uint32_t savedState = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
-  const uint32_t colour = boostered ? 0xC0C0B060u : 0xC0101010u;
-  // The disc as sprites: the centre and its sixteen rim points.
-  drawEffectSprite(-1, centre[0], centre[1], GetGroundHeight(centre[0], centre[1]), radius, 0, colour);
-  for (int i = 0; i < 16; ++i) {
-    const float x = pos[0] + rimScale[i] * radius * gCosTable[(16 * i) & 255];
-    const float y = pos[1] + rimScale[i] * radius * gSinTable[(16 * i) & 255];
-    drawEffectSprite(-1, x, y, GetGroundHeight(x, y), 0.4f * radius, i, colour);
+  buildSlickTemplate();
+  Vertex disc[SLICK_RIM + 1];
+  std::memcpy(disc, gSlickTemplate, sizeof disc);
+  for (int i = 0; i < SLICK_RIM; ++i) {
+    Vertex& v = disc[i];
+    v.x = pos[0] + rimScale[i] * radius * gCosTable[(16 * i) & 255];
+    v.y = pos[1] + rimScale[i] * radius * gSinTable[(16 * i) & 255];
+    v.z = GetGroundHeight(v.x, v.y) + jitter * gSinTable[cosmeticRand() & 255];
+    lightSlickVertex(v);
   }
+  Vertex& c = disc[SLICK_RIM];
+  c.x = centre[0];
+  c.y = centre[1];
+  c.z = GetGroundHeight(pos[0], pos[1]);
+  lightSlickVertex(c);
+  const uint32_t savedState = gRenderState;
+  gConstantColor = 0xFFFFFFFFu;
+  // No oil or glue texture slots are loaded yet: the disc takes the current texture.
+  gRenderState = 1;
+  clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0);
   gRenderState = savedState & ~0x3FF00u;
 }

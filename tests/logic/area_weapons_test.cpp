@@ -5,7 +5,9 @@
 
 #include "core/tables.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/render_counters.h"
 #include "logic/delayed_spawn.h"
 #include "logic/base_services.h"
 #include "logic/disturber.h"
@@ -762,9 +764,13 @@ TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
   auto* slick = new OilSplash(0, ground, false);
   addFreeObject(slick);
   slick->birthFrame -= 10;  // some displayed frames of growth
-  gEffectSpritesDrawn = 0;
+  const int triangles = gTrianglesPerFrame;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
   slick->DrawGround();
-  EXPECT_GT(gEffectSpritesDrawn, 0);
+  clipping = savedClipping;
+  // The disc's sixteen faces, some cut in two by the view's sides.
+  EXPECT_GE(gTrianglesPerFrame - triangles, 16);
   EXPECT_GT(gDynamicLights[static_cast<NukeBlast*>(effects[0])->light].range2, 0.0f);
   EXPECT_GT(gDynamicLights[static_cast<Disturber*>(effects[1])->light].range2, 0.0f);
   EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
