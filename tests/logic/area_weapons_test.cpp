@@ -788,3 +788,16 @@ TEST_F(AreaWeapons, OwnOilDoesNotHoldARobot) {
   EXPECT_TRUE(isStuckInOil(other));
   EXPECT_TRUE(isStuckInOil(berserk));
 }
+
+// In flight a grenade hits each enemy robot it passes within 100 units once, however many frames it
+// stays near; the burst then freezes without hurting.
+TEST_F(AreaWeapons, GrenadeInFlightHitsEachRobotItPassesOnce) {
+  Robot* first = robotAt(1, 12, 10);
+  Robot* second = robotAt(2, 14, 10);
+  for (Robot* r : {first, second}) r->energy = r->max_energy = 1000;
+  const float start[3] = {centreOf(10), centreOf(10), -80.0f}, target[3] = {centreOf(17), centreOf(10), 0.0f};
+  throwGrenade(0, start, 0, target, 0);
+  for (int i = 0; i < 200 && countObjects<NitrogenGrenade>(); ++i) stepObjects();
+  EXPECT_EQ(first->energy, 1000 - 50);
+  EXPECT_EQ(second->energy, 1000 - 50);
+}
