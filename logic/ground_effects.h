@@ -9,3 +9,5 @@ struct LightSpot {
 extern LightSpot LightSpotMap[128][128];
 // Non-zero while a freezing effect runs (its cells carry a negated freeze mask as liquid tile).
 extern int32_t gFreezing;
+// Set when frost changed ground cells; the water drawing rebuilds its cells and clears it.
+extern int32_t gWaterDirty;

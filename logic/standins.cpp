@@ -15,16 +15,13 @@ TextureSprite::TextureSprite(const char* name, float) {
 void InitSpots() {}
 
 #include "logic/ground_effects.h"
-// No effects yet: no light spots on the ground and nothing freezing.
+// No light spots on the ground yet.
 LightSpot LightSpotMap[128][128];
-int32_t gFreezing = 0;
 
 #include "logic/base_services.h"
-// Hit flashes and blasts do nothing until the effects exist.
+// Hit flashes do nothing until the effects exist.
 void spawnHitFlash(float, float, float) {}
 
-void megaDisturberBlast(float, float, float, int, float, float, int) {}
-int32_t mine_timeout = 300;
 void drawLightSpot(float, float, const uint8_t*) {}
 
 // No booster pick-ups.
@@ -35,3 +32,8 @@ void tickBoosterPickups() {}
 int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
 void spawnExplosionBitmap(const float*, int) { ++gExplosionBitmapsSpawned; }
 void spawnBitmapEffect(const float*, int, int) { ++gBitmapEffectsSpawned; }
+
+#include "logic/alien_weapons.h"
+// The alien rockets and laser are not built yet: the alien head's shot makes nothing.
+void fireAlienRockets(Robot*, int, const float*, const float*, int, const float*, uint8_t) {}
+void fireAlienLaser(Robot*, const float*, uint8_t) {}

@@ -5,6 +5,7 @@
 #include "robots/robot.h"
 #include "robots/robot_head.h"
 #include "robots/heads_beams.h"
+#include "robots/heads_area.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
@@ -130,5 +131,6 @@ RobotHead* createHeadOfClass(HeadDefinition* def, const char* name) {
   if (std::strcmp(name, "Head_RocketLauncher") == 0) return new Head_RocketLauncher(def);
   if (std::strcmp(name, "Head_HeatGuided") == 0) return new Head_HeatGuided(def);
   if (RobotHead* h = createBeamHead(def, name)) return h;
+  if (RobotHead* h = createAreaHead(def, name)) return h;
   return new RobotHead(def, name);
 }

@@ -56,8 +56,9 @@ bool isStuckInOil(const Robot* r) {
   if (std::fabs(r->pos[2] - GetGroundHeight(r->pos[0], r->pos[1])) >= oil_threshold) return false;
   const int cx = static_cast<int>(std::nearbyint(r->pos[0])) / 200;
   const int cy = static_cast<int>(std::nearbyint(r->pos[1])) / 200;
-  // No oil-owner bits are kept yet: oil holds every robot.
-  return isCellInMap(cx, cy) && hasOil(cx, cy);
+  if (!isCellInMap(cx, cy) || !hasOil(cx, cy)) return false;
+  // A player's own slick does not hold its robots; a robot under a foreign owner has no bit.
+  return r->owner < 0 || r->owner >= 8 || !(OilSlickBits[cy][cx] & (1u << r->owner));
 }
 
 float Robot::Distance(const Robot* other) const {

@@ -575,7 +575,9 @@ TEST_F(ConsoleCommands, TestWeaponsPlacesTestRobotsThenFiresThem) {
   int firing = 0;
   for (Robot* r = gRobots; r; r = r->next) firing += r->chaingun_firing;
   EXPECT_TRUE(firing > 0 || freeObjectCount() > objects) << "the test robots' weapons fired";
-  EXPECT_EQ(testRobotCount(), placed) << "a second run adds no robots while the first ones live";
+  // Real weapons fire now, so a test robot may die in the second run; none is added.
+  EXPECT_LE(testRobotCount(), placed) << "a second run adds no robots while the first ones live";
+  EXPECT_LE(robotCount(), before + placed);
   // It draws from this machine's cosmetic generator: a line from another player never runs it.
   setRemoteConsoleAllowedForTests(1);
   resetConsole();

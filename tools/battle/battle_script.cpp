@@ -70,7 +70,8 @@ bool parseOrder(const std::vector<std::string>& w, const std::string& rest, Time
   } else if (kind == "attack" && w.size() == 7 && parseInt(w[4], -1, 3, &a) && parseInt(w[5], 0, 32767, &c) &&
              parseMask(w[6], mask)) {
     n = buildAttackAction(b, static_cast<int>(a), static_cast<int>(c), mask);
-  } else if ((kind == "stop" || kind == "idle" || kind == "defend" || kind == "escape") && w.size() == 5 &&
+  } else if ((kind == "stop" || kind == "idle" || kind == "defend" || kind == "escape" || kind == "boost") &&
+             w.size() == 5 &&
              parseMask(w[4], o->mask)) {
     o->behaviour = kind;
     return true;
@@ -140,6 +141,8 @@ void applyBehaviourOrder(const TimedOrder& o) {
       r->SetIdle();
     } else if (o.behaviour == "defend") {
       r->Defend();
+    } else if (o.behaviour == "boost") {
+      r->boostered = 1;
     } else {
       r->Escape();
     }

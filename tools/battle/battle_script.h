@@ -14,7 +14,7 @@ struct TimedOrder {
   uint32_t frame = 0;
   int player = 0;
   std::vector<uint8_t> message;
-  // A behaviour order (stop, idle, defend, escape) has no action message: the runner applies it to the
+  // A behaviour order (stop, idle, defend, escape, boost) has no action message: the runner applies it to the
   // player's masked robots when its turn is reached, the same in every run.
   std::string behaviour;
   uint8_t mask[ACTION_MASK_BYTES] = {};
@@ -37,6 +37,7 @@ struct BattleScript {
 //   at FRAME PLAYER shoot X Y ROBOTS
 //   at FRAME PLAYER attack OWNER NUMBER ROBOTS
 //   at FRAME PLAYER stop|idle|defend|escape ROBOTS
+//   at FRAME PLAYER boost ROBOTS     the robots' weapons fire their boostered shots from then on
 //   at FRAME PLAYER pause
 //   at FRAME PLAYER chat TEXT...
 //   at FRAME report                  after that frame, each robot's cell and route state to the log
