@@ -174,7 +174,8 @@ void resetShopState() {
 int shopSidePart(const int32_t* sideTable, int side, int slot) {
   if (side < 0 || side > 1 || slot < 0 || slot >= SHOP_PART_SLOTS) return -1;
   const int32_t part = sideTable[side * SHOP_PART_SLOTS + slot];
-  // Part numbers travel as signed bytes and 100 means "cancel": keep them well below.
+  // Part numbers travel as signed bytes and 100 means "cancel": anything outside the catalogue becomes
+  // -1, which the logic refuses like any unknown part.
   return part >= 0 && part < 100 ? part : -1;
 }
 
@@ -182,8 +183,8 @@ void resetShopParts() {
   const Player* p = playerAt(human_player_nr);
   gShopSide = p && p->side == 1 ? 1 : 0;
   gShopHeadSlot = gShopLegsSlot = 0;
-  gShopHeadDef = gSideHeads[gShopSide * SHOP_PART_SLOTS];
-  gShopLegsDef = gSideLegs[gShopSide * SHOP_PART_SLOTS];
+  gShopHeadDef = shopSidePart(gSideHeads, gShopSide, 0);
+  gShopLegsDef = shopSidePart(gSideLegs, gShopSide, 0);
 }
 
 bool enterShop() {
@@ -214,8 +215,8 @@ bool enterShop() {
   // A slot stored from an earlier program state may lie outside the tables: start again from 0.
   if (gShopHeadSlot < 0 || gShopHeadSlot >= SHOP_PART_SLOTS) gShopHeadSlot = 0;
   if (gShopLegsSlot < 0 || gShopLegsSlot >= SHOP_PART_SLOTS) gShopLegsSlot = 0;
-  gShopHeadDef = gSideHeads[gShopSide * SHOP_PART_SLOTS + gShopHeadSlot];
-  gShopLegsDef = gSideLegs[gShopSide * SHOP_PART_SLOTS + gShopLegsSlot];
+  gShopHeadDef = shopSidePart(gSideHeads, gShopSide, gShopHeadSlot);
+  gShopLegsDef = shopSidePart(gSideLegs, gShopSide, gShopLegsSlot);
   view = kShopView;
   gSavedViewport[0] = gViewX, gSavedViewport[1] = gViewY, gSavedViewport[2] = gViewWidth,
   gSavedViewport[3] = gViewHeight;
@@ -293,13 +294,13 @@ void shopOnMouse(uint32_t message) {
     for (int i = 0; i < SHOP_PART_SLOTS; ++i) {
       if (!slotOffered(gHeadsAvailable, i) || !insideInclusive(gShopHeadSlots[i], mx, my)) continue;
       gShopHeadSlot = i;
-      gShopHeadDef = gSideHeads[side * SHOP_PART_SLOTS + i];
+      gShopHeadDef = shopSidePart(gSideHeads, side, i);
       playShopSample(SND_SHOP_ON);
     }
     for (int i = 0; i < SHOP_PART_SLOTS; ++i) {
       if (!slotOffered(gLegsAvailable, i) || !insideInclusive(gShopLegsSlots[i], mx, my)) continue;
       gShopLegsSlot = i;
-      gShopLegsDef = gSideLegs[side * SHOP_PART_SLOTS + i];
+      gShopLegsDef = shopSidePart(gSideLegs, side, i);
       playShopSample(SND_SHOP_ON);
     }
     for (int i = 0; i < SHOP_BOOSTER_SLOTS; ++i) {

@@ -260,8 +260,13 @@ void drawBrackets() {
   const uint16_t colour =
       human_player_nr >= 0 && human_player_nr < 4 ? gPlayerFillColour[human_player_nr] : makeScreenPixel(255, 255, 255);
   auto bracket = [&](const ShopSlot& r) {
-    if (double_sel_frame) drawCornersClipped(r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1, colour, 5);
-    drawCornersClipped(r.x1, r.y1, r.x2, r.y2, colour, 5);
+    // Unclipped, as the shipped rectangles lie inside the screen; edited ones are kept on it.
+    auto corners = [&](int x1, int y1, int x2, int y2) {
+      if (x1 >= 0 && y1 >= 0 && x2 < SCREEN_WIDTH && y2 < SCREEN_HEIGHT) drawCorners(x1, y1, x2, y2, colour, 5);
+      else drawCornersClipped(x1, y1, x2, y2, colour, 5);
+    };
+    if (double_sel_frame) corners(r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1);
+    corners(r.x1, r.y1, r.x2, r.y2);
   };
   if (gShopHeadSlot >= 0 && gShopHeadSlot < SHOP_PART_SLOTS) bracket(gShopHeadFrames[gShopHeadSlot]);
   if (gShopLegsSlot >= 0 && gShopLegsSlot < SHOP_PART_SLOTS) bracket(gShopLegsFrames[gShopLegsSlot]);
