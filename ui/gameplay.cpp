@@ -376,6 +376,7 @@ void displayFrame(bool onlyBattlefield) {
   const uint8_t savedHalf = gHalfResolution;
   gHalfResolution = 0;
   if (!onlyBattlefield && !gRepeatedDisplay) drawSmallMap();
+  fadeOpenedMap();
   flushSpans();
   gRenderState &= ~0x3FF00u;
   gHalfResolution = savedHalf;
