@@ -95,8 +95,9 @@ uint16_t playerColour(const uint16_t* table, int player, uint16_t fallback) {
 }  // namespace
 
 int baseStatusOffset(int energy, int lives) {
-  const int full = initial_base_energy > 0 ? initial_base_energy : 1;
-  int e = (full - energy) * 73 / full;
+  // A start energy of 0 is outside the design: the marker then stays at the stage's start.
+  const int full = initial_base_energy;
+  int e = full > 0 ? (full - energy) * 73 / full : 0;
   if (e < 0) e = 0;
   if (e > 73) e = 73;
   if (lives == 2) e += 73;

@@ -209,3 +209,22 @@ TEST_F(ShopMapGolden, ShopWithoutFunds) {
   leaveShop();
   expectFrameGolden("shop-without-funds");
 }
+
+TEST_F(ShopMapGolden, RowsWithoutAPartStayEmpty) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  for (int i = 5; i < 8; ++i) gSideHeads[i] = i == 5 ? -1 : (i == 6 ? 250 : 9999);  // none, past the catalogue
+  gSideHeadCount[0] = 5;
+  mouseTo(170, 246);  // resting on an empty row: no tooltip, no fault
+  shopFrames(3);
+  leaveShop();
+  const std::vector<uint16_t>& f = platLastFrame();
+  ASSERT_EQ(f.size(), 640u * 480u);
+  auto windowPainted = [&](const ShopSlot& s) {
+    int n = 0;
+    for (int y = s.y1 + 4; y < s.y2 - 3; ++y)
+      for (int x = s.x1 + 4; x < s.x2 - 3; ++x) n += f[static_cast<size_t>(y) * 640 + x] != 0;
+    return n;
+  };
+  EXPECT_GT(windowPainted(gShopHeadSlots[1]), 20) << "a row with a part shows its model";
+  for (int i = 5; i < 8; ++i) EXPECT_EQ(windowPainted(gShopHeadSlots[i]), 0) << "row " << i;
+}
