@@ -39,7 +39,7 @@ Animat* gBoosterModels[9] = {};
 Animat* gMarkerModel = nullptr;
 Animat* gPickupModels[2] = {};
 
-Robot* gPointedRobot = nullptr;
+uint32_t gPointedRobotId = 0;
 uint32_t gPointedSince = 0;
 uint8_t gEnemyUnderMouse = 0, gHaveSelection = 0;
 ClickMark gClickMark = {0, 0, -100000, 0, {0, 0, 0, 0}, 0};
@@ -191,8 +191,9 @@ void drawRobotMarks() {
     const bool shown = !r->to_be_removed && robotScreenRect(r, rc);
     if (!tip && shown && mx >= rc[0] && mx <= rc[2] && my >= rc[1] && my <= rc[3]) {
       if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
-      if (r != gPointedRobot) {
-        gPointedRobot = r;
+      // By id: a robot freed since the last frame may leave its address to a new one.
+      if (r->id != gPointedRobotId) {
+        gPointedRobotId = r->id;
         gPointedSince = platTicks();
       } else if (platTicks() > gPointedSince + static_cast<uint32_t>(pointed_timeout)) {
         char text[256];
@@ -237,7 +238,7 @@ void drawRobotMarks() {
       gFontPlain.PrintCentered((left + right) / 2, top + mine_ind_y, text, makeScreenPixel(255, green, 0));
     }
   }
-  if (!tip) gPointedRobot = nullptr;
+  if (!tip) gPointedRobotId = 0;
   drawMainBaseTimeouts();
 }
 

@@ -12,7 +12,8 @@ extern Animat* gBoosterModels[9];
 extern Animat* gMarkerModel;
 extern Animat* gPickupModels[2];  // the speed pick-up (drawn as an effect) and the fourth booster model
 
-extern Robot* gPointedRobot;
+// The robot under the mouse (its id, 0 none) and since when.
+extern uint32_t gPointedRobotId;
 extern uint32_t gPointedSince;
 extern uint8_t gEnemyUnderMouse, gHaveSelection;
 

@@ -144,13 +144,7 @@ static ColorAdjustable adj_shop_underline_color("shop_underline_color", shop_und
 static IntAdjustable adj_hint_initial_popup_time("hint_initial_popup_time", &hint_initial_popup_time);
 
 namespace {
-// The tables start as shipped before main runs.
-struct ShopTablesInit {
-  ShopTablesInit() { resetShopState(); }
-} gShopTablesInit;
-}  // namespace
-
-void resetShopState() {
+void resetShopTables() {
   gShopRobotSlot = kRobotSlot;
   std::memcpy(gShopHeadSlots, kHeadSlots, sizeof kHeadSlots);
   std::memcpy(gShopLegsSlots, kLegsSlots, sizeof kLegsSlots);
@@ -158,6 +152,16 @@ void resetShopState() {
   std::memcpy(gShopHeadFrames, kHeadFrames, sizeof kHeadFrames);
   std::memcpy(gShopLegsFrames, kLegsFrames, sizeof kLegsFrames);
   std::memcpy(gShopBoosterFrames, kBoosterFrames, sizeof kBoosterFrames);
+}
+
+// The tables start as shipped before main runs (the drawing state initialises itself).
+struct ShopTablesInit {
+  ShopTablesInit() { resetShopTables(); }
+} gShopTablesInit;
+}  // namespace
+
+void resetShopState() {
+  resetShopTables();
   gShopSide = gShopHeadSlot = gShopLegsSlot = gShopBoosterSlot = 0;
   gShopHeadDef = gShopLegsDef = gShopBooster = 0;
   gShopActive = gShopOrdered = gShopVisits = 0;
@@ -169,6 +173,7 @@ void resetShopState() {
   gShopAnchorX = gShopAnchorY = -1;
   gShopHelpShown = 0;
   for (int32_t& c : gEditorRobotChoice) c = -1;
+  resetShopDrawing();
 }
 
 int shopSidePart(const int32_t* sideTable, int side, int slot) {

@@ -54,5 +54,6 @@ void drawShopScreen();
 void loadShopPicture();
 void blitShopRect(int x1, int y1, int x2, int y2);
 void blitShopRectKeyed(int x1, int y1, int x2, int y2);
-// Back to the first-run state (tests).
+// Back to the first-run state (tests), drawing counters included.
 void resetShopState();
+void resetShopDrawing();
