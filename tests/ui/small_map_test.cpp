@@ -232,5 +232,12 @@ TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {
   EXPECT_EQ(cy, -1);
   EXPECT_FLOAT_EQ(view.x, 32 * 100.0f + 10 * 150.0f);
   EXPECT_FLOAT_EQ(view.y, 20 * 100.0f - 10 * 150.0f);
+
+  // The game's input takes a right press on the map the same way.
+  press.x = 490, press.y = 205;
+  trackInputState(&press);
+  EXPECT_EQ(dispatchGameInput(press), 0);
+  EXPECT_FLOAT_EQ(view.x, 32 * 100.0f - 10 * 150.0f);
+  EXPECT_FLOAT_EQ(view.y, 20 * 100.0f + 5 * 150.0f);
 }
 }  // namespace
