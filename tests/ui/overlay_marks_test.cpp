@@ -6,7 +6,9 @@
 #include "battlefield/main_bases.h"
 #include "core/lang.h"
 #include "core/startup.h"
+#include "tests/support/font_fixture.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/gameplay.h"
 #include "ui/logicgfx.h"
 #include "ui/overlay_marks.h"
 
@@ -117,5 +119,32 @@ TEST(ClickMark, CellsPastTheMapAreRefusedAndTheLastRowReadsInsideTheGrid) {
   EXPECT_EQ(gClickMark.z[2], click_mark_level + LevelHeightTable[2]);
   EXPECT_EQ(gClickMark.z[0], click_mark_level + LevelHeightTable[0]);
   clearBattlefieldCells();
+}
+}  // namespace
+
+namespace {
+// The key help over four base bars (one per stage of the marker), with the sample wording of the keys.
+TEST_F(OverlayFrame, KeyHelpAndBaseBarsGolden) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  const char* keys[][2] = {{"Space", "open the shop"}, {"Escape", "leave the game"}, {"P", "pause"},
+                           {"F1", "this help"},        {"Right click", "on the small map: jump there"},
+                           {".", "."}};
+  for (int i = 0; i < 6; ++i) gLanguageText[810 + 2 * i] = keys[i][0], gLanguageText[811 + 2 * i] = keys[i][1];
+  base_status_left = 410, base_status_right = 630, base_status_top = 476, base_status_increase = 18;
+  base_status_height = 8;
+  initial_base_energy = 1000;
+  const int energy[4] = {1000, 600, 300, 0}, lives[4] = {3, 2, 1, 1};
+  const int bound[4][3] = {{255, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 0, 255}};
+  for (int i = 0; i < 4; ++i) {
+    gPlayerBoundColour[i] = makeScreenPixel(bound[i][0], bound[i][1], bound[i][2]);
+    gMainBases[i].state = BASE_ACTIVE, gMainBases[i].energy = energy[i], gMainBases[i].lives = lives[i];
+  }
+  for (int i = 0; i < 219 * 8; ++i) barPixels_[i] = makeScreenPixel(255 - (i % 219), (i % 219) + 36, 40);
+  gKeyHelpVisible = 1;
+  drawKeyHelp();
+  gKeyHelpVisible = 0;
+  drawBaseStatus();
+  freeSampleFontsForTests();
+  expectGolden("overlay-key-help-and-bars");
 }
 }  // namespace
