@@ -280,7 +280,11 @@ void drawTexts() {
   }
   if (shop_display_funds) {
     char number[32];
-    std::snprintf(number, sizeof number, "%d", getRobotCost(gShopHeadDef, gShopLegsDef, gShopBooster));
+    // A choice outside the catalogue has no price (the price routine indexes the tables directly).
+    if (headDef(gShopHeadDef) && legsDef(gShopLegsDef))
+      std::snprintf(number, sizeof number, "%d", getRobotCost(gShopHeadDef, gShopLegsDef, gShopBooster));
+    else
+      std::snprintf(number, sizeof number, "-");
     gFontEusml1.Print(250, 364, languageText(503));
     gFontEusml1.Print(400 - gFontEusml1.TextWidth(number), 364, number);
     const Player* p = playerAt(human_player_nr);

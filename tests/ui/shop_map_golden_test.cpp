@@ -216,7 +216,6 @@ TEST_F(ShopMapGolden, RowsWithoutAPartStayEmpty) {
   gSideHeadCount[0] = 5;
   mouseTo(170, 246);  // resting on an empty row: no tooltip, no fault
   shopFrames(3);
-  leaveShop();
   const std::vector<uint16_t>& f = platLastFrame();
   ASSERT_EQ(f.size(), 640u * 480u);
   auto windowPainted = [&](const ShopSlot& s) {
@@ -227,4 +226,9 @@ TEST_F(ShopMapGolden, RowsWithoutAPartStayEmpty) {
   };
   EXPECT_GT(windowPainted(gShopHeadSlots[1]), 20) << "a row with a part shows its model";
   for (int i = 5; i < 8; ++i) EXPECT_EQ(windowPainted(gShopHeadSlots[i]), 0) << "row " << i;
+  // Choosing a broken row leaves no part: the preview and the price stay empty, nothing fails.
+  gShopHeadSlot = 6, gShopHeadDef = shopSidePart(gSideHeads, 0, 6);
+  ASSERT_EQ(gShopHeadDef, -1);
+  drawShopScreen();
+  leaveShop();
 }
