@@ -146,7 +146,7 @@ void InitGame() {
   loadingStep("InitBattlefield");
   InitBattlefield();
   {
-    IniFile levelIni("level1.ini");
+    IniFile levelIni("tessel.ini");
     InitHeadsLegs(levelIni);
     switchTextureBank(1);
   }

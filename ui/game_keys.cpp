@@ -11,6 +11,7 @@
 #include "ui/door.h"
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
+#include "ui/small_map.h"
 #include "ui/main_window.h"
 
 extern int32_t wireframe;
@@ -73,6 +74,12 @@ void cheatKey() {
 
 int dispatchGameInput(const InputMessage& message) {
   if (message.message == MSG_QUIT) return GUI_MODE_QUIT;
+  // The small map takes the right button (a press on it moves the camera) until the mouse orders come.
+  if (message.message == MSG_RBUTTONDOWN) {
+    int cellX = 0, cellY = 0;
+    smallMapHitTest(&cellX, &cellY);
+    return 0;
+  }
   if (message.message != MSG_KEYDOWN) return 0;
   const uint32_t key = message.param;
   if (gQuitQuestion) {

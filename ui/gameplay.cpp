@@ -45,6 +45,8 @@
 #include "ui/fonts.h"
 #include "ui/frame_stats.h"
 #include "ui/main_window.h"
+#include "ui/overlay_marks.h"
+#include "ui/small_map.h"
 #include "ui/view.h"
 
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
@@ -288,7 +290,8 @@ void drawGameOverlay() {
   lockTime += static_cast<int>(platTicks());
   if (!locked) return;
   drawViewportBorder();
-  drawMainBaseTimeouts();
+  drawRobotMarks();
+  drawSmallMapMarks();
   if (localBaseStands()) {
     const Player* player = gPlayers[human_player_nr];
     if (player) {
@@ -308,10 +311,13 @@ void drawGameOverlay() {
   if (gInputMode == 1 && ((gFrameCounter >> (rec_message_blink_speed & 31)) & 1))
     gFontEusml1.Print(rec_message_x, rec_message_y, gRecordLabel ? "record" : "pause", -1);
   drawGameConsole();
+  drawSliders();
+  drawBaseStatus();
   if ((gPaused || gKeyHelpVisible) && !disable_pause_screen) {
     darkenFrame();
     if (gPaused && !gKeyHelpVisible) printBigCentred(languageTextOrNull(1012), 240);
   }
+  drawKeyHelp();
   int x = 0, y = 0;
   getMousePosition(&x, &y);
   x &= ~1;
@@ -366,9 +372,11 @@ void displayFrame(bool onlyBattlefield) {
   prepareGround();
   addObjectLights();
   drawGroundPasses();
-  // The small map would come here, always at full resolution.
+  // The small map, always at full resolution.
   const uint8_t savedHalf = gHalfResolution;
   gHalfResolution = 0;
+  if (!onlyBattlefield && !gRepeatedDisplay) drawSmallMap();
+  fadeOpenedMap();
   flushSpans();
   gRenderState &= ~0x3FF00u;
   gHalfResolution = savedHalf;
@@ -383,13 +391,16 @@ void displayFrame(bool onlyBattlefield) {
     flushSpans();
     gRenderState = saved;
   }
+  drawCellMarkers();
   if (!hide_main_bases) drawMainBases();
+  drawClickMark();
   if (!hide_free_objects) drawFreeObjects();
   if (!hide_robot_extras) drawRobotExtras();
   flushSpans();
   if (!onlyBattlefield) {
     drawRain();
     drawSnow();
+    if (!hide_pending_robot) drawPendingRobot();
   }
   gViewX = savedX;
   gViewY = savedY;

@@ -1,15 +1,9 @@
-// Minimal stand-ins for the interface services of the battlefield grid (see docs/standins.md).
+// The route grid dump of the battlefield grid's interface services.
 #include "ui/grid_markers.h"
 #include "battlefield/grid.h"
 #include "battlefield/route_search.h"
 #include "core/log.h"
 #include <cstdio>
-
-void setMarkerPulse(uint8_t) {}
-void drawMarkerModel(float, float, float, uint32_t) {}
-void drawBoosterModel(int, float, float, float, int, uint32_t) {}
-void endMarkers() {}
-void uploadMapTexture() {}
 
 // The dump is cheap and useful when a route fails, so the stand-in writes it already.
 void dumpPathMap(int layer) {

@@ -1,6 +1,7 @@
 // The interface graphics set-up: player colours, the small-map slot, the effect graphics start-up
 // sequence and the start level's background meshes.
 #include "ui/logicgfx.h"
+#include "ui/small_map.h"
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
@@ -134,6 +135,8 @@ void InitMapTexture() {
   t.largeLod = 1;
   t.aspect = 3;
   t.format = 0;
+  t.memRequired = 128 * 128;
+  createMapTexture();
   resetRouteGrids(1);
 }
 

@@ -113,6 +113,57 @@ std::vector<uint8_t> statusBarRgb(int* width, int* height) {
   return rgb;
 }
 
+namespace {
+struct Window {
+  int x1, y1, x2, y2;
+};
+// The shop's model windows (heads, legs, boosters, robot preview) and its two text windows.
+const Window kShopWindows[] = {
+    {33, 23, 111, 105},   {46, 118, 120, 189},  {57, 210, 131, 280},  {67, 296, 141, 372},  {114, 32, 192, 95},
+    {123, 118, 203, 188}, {132, 210, 211, 282}, {146, 293, 222, 365}, {462, 24, 543, 100},  {450, 116, 532, 186},
+    {441, 212, 521, 282}, {433, 293, 511, 365}, {546, 30, 617, 98},   {532, 117, 605, 185}, {524, 213, 599, 280},
+    {514, 300, 581, 362}, {7, 431, 76, 478},    {88, 417, 154, 458},  {169, 406, 238, 448}, {252, 399, 320, 443},
+    {334, 397, 402, 442}, {418, 400, 486, 449}, {491, 415, 557, 458}, {572, 433, 627, 475}, {251, 31, 395, 207},
+    {234, 266, 416, 338}, {222, 341, 425, 389}};
+}  // namespace
+
+std::vector<uint8_t> shopPictureRgb() {
+  const int W = 640, H = 480;
+  std::vector<uint8_t> rgb(static_cast<size_t>(W) * H * 3);
+  auto put = [&](int x, int y, int r, int g, int b) {
+    if (x < 0 || y < 0 || x >= W || y >= H) return;
+    uint8_t* p = &rgb[(static_cast<size_t>(y) * W + x) * 3];
+    p[0] = static_cast<uint8_t>(r), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(b);
+  };
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      // A dark workshop wall: blue-grey plates with a soft vertical light and a diagonal hatch.
+      const double light = 0.75 + 0.25 * std::cos((x - 320) * 0.0045) - 0.15 * y / H;
+      const int hatch = ((x + y) % 16 == 0) ? 10 : 0;
+      const int plate = (x % 160 == 0 || y % 120 == 0) ? -14 : 0;
+      const int v = static_cast<int>(46 * light) + hatch + plate;
+      put(x, y, v, v + 6, v + 16);
+    }
+  for (const Window& w : kShopWindows) {
+    // A bevelled brass rim around each window, then the key colour inside.
+    for (int ring = 0; ring < 3; ++ring) {
+      const int x1 = w.x1 + ring, y1 = w.y1 + ring, x2 = w.x2 - ring, y2 = w.y2 - ring;
+      const int bright = ring == 1 ? 200 : 120;
+      for (int x = x1; x <= x2; ++x) {
+        put(x, y1, bright, bright * 3 / 4, bright / 3);
+        put(x, y2, bright / 2, bright * 3 / 8, bright / 6);
+      }
+      for (int y = y1; y <= y2; ++y) {
+        put(x1, y, bright, bright * 3 / 4, bright / 3);
+        put(x2, y, bright / 2, bright * 3 / 8, bright / 6);
+      }
+    }
+    for (int y = w.y1 + 3; y <= w.y2 - 3; ++y)
+      for (int x = w.x1 + 3; x <= w.x2 - 3; ++x) put(x, y, 0, 255, 0);
+  }
+  return rgb;
+}
+
 std::vector<uint8_t> doorPictureRgb() {
   const int W = 640, H = 480;
   std::vector<uint8_t> rgb(static_cast<size_t>(W) * H * 3);

@@ -18,6 +18,9 @@ IndexedPicture cursorPicture(int shape);
 IndexedPicture arrowPicture(bool left);
 // The base status bar: 224x8 R, G, B bytes, rows top to bottom, green at the full end to red at the empty.
 std::vector<uint8_t> statusBarRgb(int* width, int* height);
+// The shop: 640x480 R, G, B bytes, rows top to bottom; pure green (0, 255, 0) marks the windows where the
+// part models, the robot preview and the texts show.
+std::vector<uint8_t> shopPictureRgb();
 // The door: 640x480 R, G, B bytes, rows top to bottom, with a plain plate where titles go.
 std::vector<uint8_t> doorPictureRgb();
 

@@ -86,6 +86,17 @@ std::string sampleTesselIni() {
                   l.energy);
     s += line;
   }
+  // What each side's shop offers: eight heads and eight legs per side, every booster.
+  s += "[HeadsLegs]\nNumHeadsA=8\nNumHeadsB=8\nNumLegsA=8\nNumLegsB=8\nHeads=++++++++\nLegs=++++++++\n"
+       "Boosters=+++++++++\n";
+  const int sideHeads[2][8] = {{0, 1, 2, 3, 4, 5, 8, 9}, {0, 1, 2, 7, 10, 11, 12, 13}};
+  const int sideLegs[2][8] = {{0, 1, 2, 3, 4, 5, 7, 8}, {0, 3, 6, 9, 10, 11, 12, 13}};
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < 8; ++i) {
+      std::snprintf(line, sizeof line, "Head%c%d=%d\nLegs%c%d=%d\n", side ? 'B' : 'A', i, sideHeads[side][i],
+                    side ? 'B' : 'A', i, sideLegs[side][i]);
+      s += line;
+    }
   return s;
 }
 }  // namespace kv_formats

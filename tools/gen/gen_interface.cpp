@@ -32,6 +32,7 @@ void writeInterfacePictures(GenContext& ctx) {
     ctx.writeData(left ? "effect\\ar_lft.pcx" : "effect\\ar_rgt.pcx", writePcx8(p.width, p.height, p.indices, p.palette));
   }
   ctx.writeData("effect\\door.tga", makeTga24(640, 480, doorPictureRgb()));
+  ctx.writeData("effect\\shop.tga", makeTga24(640, 480, shopPictureRgb()));
   int w = 0, h = 0;
   const std::vector<uint8_t> bar = statusBarRgb(&w, &h);
   ctx.writeData("effect\\pasek.tga", makeTga24(w, h, bar));

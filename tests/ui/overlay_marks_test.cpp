@@ -1,0 +1,150 @@
+// The overlay marks: base bar offsets and drawing, the key-help columns, click marks at the map's edge.
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/lang.h"
+#include "core/startup.h"
+#include "tests/support/font_fixture.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/overlay_marks.h"
+
+namespace {
+TEST(BaseStatus, TheMarkerRunsOverThreeStagesOfSeventyThreePixels) {
+  const int32_t saved = initial_base_energy;
+  initial_base_energy = 1000;
+  struct Case {
+    int energy, lives, offset;
+  } cases[] = {{1000, 3, 0}, {500, 3, 36}, {0, 3, 73}, {1000, 2, 73}, {1000, 1, 146}, {0, 1, 219}, {-50, 1, 219},
+               {2000, 3, 0}};
+  for (const Case& c : cases) EXPECT_EQ(baseStatusOffset(c.energy, c.lives), c.offset) << c.energy << "/" << c.lives;
+  initial_base_energy = 0;
+  EXPECT_EQ(baseStatusOffset(0, 3), 0) << "no division by a zero start energy";
+  initial_base_energy = saved;
+}
+
+class OverlayFrame : public UiFrame {
+ protected:
+  void SetUp() override {
+    UiFrame::SetUp();
+    clearMainBases();
+    for (int n = 0; n < LANGUAGE_TEXT_COUNT; ++n) saved_[n] = gLanguageText[n];
+    savedSettings_[0] = base_status_left, savedSettings_[1] = base_status_right, savedSettings_[2] = base_status_top;
+    savedSettings_[3] = base_status_increase, savedSettings_[4] = base_status_height;
+    savedEnergy_ = initial_base_energy;
+    savedBar_ = gBaseStatusBar;
+    barPixels_.assign(219 * 8, 0x1234);
+    gBaseStatusBar.pixels = barPixels_.data();
+    gBaseStatusBar.width = 219;
+    gBaseStatusBar.height = 8;
+  }
+  void TearDown() override {
+    for (int n = 0; n < LANGUAGE_TEXT_COUNT; ++n) gLanguageText[n] = saved_[n];
+    base_status_left = savedSettings_[0], base_status_right = savedSettings_[1], base_status_top = savedSettings_[2];
+    base_status_increase = savedSettings_[3], base_status_height = savedSettings_[4];
+    initial_base_energy = savedEnergy_;
+    gBaseStatusBar = savedBar_;
+    clearMainBases();
+    UiFrame::TearDown();
+  }
+  const char* saved_[LANGUAGE_TEXT_COUNT] = {};
+  int32_t savedSettings_[5] = {};
+  int32_t savedEnergy_ = 0;
+  Picture16 savedBar_;
+  std::vector<uint16_t> barPixels_;
+};
+
+TEST_F(OverlayFrame, BaseBarsStackUpwardWithTheMarkerInTheBasesColour) {
+  base_status_left = 410, base_status_right = 630, base_status_top = 476, base_status_increase = 18;
+  base_status_height = 8;
+  initial_base_energy = 1000;
+  gPlayerBoundColour[0] = makeScreenPixel(255, 255, 0);
+  gPlayerBoundColour[2] = makeScreenPixel(0, 255, 255);
+  gMainBases[0].state = BASE_ACTIVE, gMainBases[0].energy = 1000, gMainBases[0].lives = 1;
+  gMainBases[2].state = BASE_ACTIVE, gMainBases[2].energy = 0, gMainBases[2].lives = 1;
+  drawBaseStatus();
+  // Two bars: the first at 476 - 2 x 18 = 440, the second 18 lower; markers at 146 and 219.
+  EXPECT_EQ(px(410 + 146, 444), gPlayerBoundColour[0]);
+  EXPECT_EQ(px(410 + 219, 462), gPlayerBoundColour[2]);
+  EXPECT_EQ(px(409, 440), makeScreenPixel(128, 128, 128)) << "the bevel's light edge";
+  EXPECT_EQ(px(430, 443), 0x1234) << "the bar picture";
+  EXPECT_EQ(px(410 + 146, 420), 0) << "nothing above the first bar's marker";
+}
+
+TEST_F(OverlayFrame, PiecesThatWouldLeaveTheScreenAreLeftOut) {
+  base_status_left = 500, base_status_right = 720, base_status_top = 40, base_status_increase = 18;
+  base_status_height = 8;
+  initial_base_energy = 1000;
+  gPlayerBoundColour[1] = makeScreenPixel(255, 0, 0);
+  gMainBases[1].state = BASE_ACTIVE, gMainBases[1].energy = 1000, gMainBases[1].lives = 3;
+  drawBaseStatus();  // the bar at y 22: its frame and picture would reach x 721
+  EXPECT_EQ(px(520, 24), 0) << "the bar picture does not fit and is left out";
+  EXPECT_EQ(px(573, 24), makeScreenPixel(128, 128, 128)) << "the second separator fits";
+  EXPECT_EQ(px(530, 22), 0) << "the frame does not fit and is left out";
+  EXPECT_EQ(px(500, 24), gPlayerBoundColour[1]) << "the marker at offset 0 fits";
+}
+
+TEST_F(OverlayFrame, KeyHelpStopsAtTheFirstDotAndIsCutToItsBuffer) {
+  gLanguageText[810] = "Space";
+  gLanguageText[811] = "shop";
+  gLanguageText[812] = "F1";
+  gLanguageText[813] = ".";
+  gLanguageText[814] = "never";
+  char keys[64], texts[64];
+  buildKeyHelp(keys, sizeof keys, texts, sizeof texts);
+  EXPECT_STREQ(keys, "Space\nF1\n");
+  EXPECT_STREQ(texts, "shop\n");
+  static const std::string longText(500, 'x');
+  for (int n = 810; n < 900; ++n) gLanguageText[n] = longText.c_str();
+  char small[40], other[40];
+  buildKeyHelp(small, sizeof small, other, sizeof other);
+  EXPECT_EQ(std::string(small).size(), sizeof small - 1);
+  EXPECT_EQ(std::string(other).size(), sizeof other - 1);
+}
+
+TEST(ClickMark, CellsPastTheMapAreRefusedAndTheLastRowReadsInsideTheGrid) {
+  clearBattlefieldCells();
+  setMapSize(126, 126);
+  gClickMark = ClickMark{};
+  setClickMark(127, 3, 1);
+  EXPECT_EQ(gClickMark.red, 1);
+  EXPECT_EQ(gClickMark.x, 0) << "a cell beyond the map starts no mark";
+  GroundMap[127][127].level = 2;
+  setClickMark(126, 126, 0);  // cells up to the map size are taken: the far corner is grid vertex 127
+  EXPECT_EQ(gClickMark.x, 126);
+  EXPECT_EQ(gClickMark.y, 126);
+  EXPECT_EQ(gClickMark.z[2], click_mark_level + LevelHeightTable[2]);
+  EXPECT_EQ(gClickMark.z[0], click_mark_level + LevelHeightTable[0]);
+  clearBattlefieldCells();
+}
+}  // namespace
+
+namespace {
+// The key help over four base bars (one per stage of the marker), with the sample wording of the keys.
+TEST_F(OverlayFrame, KeyHelpAndBaseBarsGolden) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  const char* keys[][2] = {{"Space", "open the shop"}, {"Escape", "leave the game"}, {"P", "pause"},
+                           {"F1", "this help"},        {"Right click", "on the small map: jump there"},
+                           {".", "."}};
+  for (int i = 0; i < 6; ++i) gLanguageText[810 + 2 * i] = keys[i][0], gLanguageText[811 + 2 * i] = keys[i][1];
+  base_status_left = 410, base_status_right = 630, base_status_top = 476, base_status_increase = 18;
+  base_status_height = 8;
+  initial_base_energy = 1000;
+  const int energy[4] = {1000, 600, 300, 0}, lives[4] = {3, 2, 1, 1};
+  const int bound[4][3] = {{255, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 0, 255}};
+  for (int i = 0; i < 4; ++i) {
+    gPlayerBoundColour[i] = makeScreenPixel(bound[i][0], bound[i][1], bound[i][2]);
+    gMainBases[i].state = BASE_ACTIVE, gMainBases[i].energy = energy[i], gMainBases[i].lives = lives[i];
+  }
+  for (int i = 0; i < 219 * 8; ++i) barPixels_[i] = makeScreenPixel(255 - (i % 219), (i % 219) + 36, 40);
+  gKeyHelpVisible = 1;
+  drawKeyHelp();
+  gKeyHelpVisible = 0;
+  drawBaseStatus();
+  freeSampleFontsForTests();
+  expectGolden("overlay-key-help-and-bars");
+}
+}  // namespace

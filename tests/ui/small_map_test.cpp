@@ -1,0 +1,243 @@
+// The small map on the sample levels with the robot marks and base bars over the game view, and the map's
+// picture rules and hit test.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "logic/logic_loop.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "robots/parts.h"
+#include "robots/placement.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "robots/robot_parts.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/level_data_fixture.h"
+#include "tools/formats/png_writer.h"
+#include "tools/levelview/levelview.h"
+#include "engine3d/pixel_format.h"
+#include "ui/draw2d.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/main_window.h"
+#include "ui/overlay_marks.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+namespace {
+void mouseTo(int x, int y) {
+  InputMessage m{};
+  m.message = MSG_MOUSEMOVE;
+  m.x = x, m.y = y;
+  trackInputState(&m);
+}
+
+class SmallMapLevel : public GeneratedLevelTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    abortGame();
+    deleteAllPlayers();
+    freePartDefinitions();
+    gLoadPartModels = true;
+    freeSampleFontsForTests();
+    GeneratedLevelTest::TearDown();
+  }
+};
+
+// Camera at the level's start, two robots of each standing player, one of ours selected, one base hurt.
+TEST_P(SmallMapLevel, MapRobotMarksAndBaseBarsOverTheGameView) {
+  LevelView viewer;
+  std::string error;
+  LevelViewSettings settings;
+  settings.level = GetParam();
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  ASSERT_TRUE(loadSampleFontsForTests());
+  InitMapTexture();  // the slot header again: the previous level's test emptied the slots
+  uploadMapTexture();
+  gLoadPartModels = false;  // the view draws no robots, only their marks
+  InitPartDefinitions();
+  InitPlayers();
+  human_player_nr = 0;
+  loadBaseStatusBar();
+  const char* bound[4] = {"255,255,0", "255,0,0", "0,255,255", "255,0,255"};
+  const char* fill[4] = {"60,160,255", "230,60,40", "40,200,120", "200,80,220"};
+  for (int p = 0; p < 4; ++p) setPlayerColours(p, bound[p], fill[p]);
+  // Robots on open cells that the start view shows, two of each player, one of ours selected and hurt.
+  const ViewParams camera = viewer.InitialView(0);
+  view = camera;
+  setupCamera();
+  int placed = 0;
+  for (int y = 1; y < map_size_y - 1 && placed < 8; y += 2)
+    for (int x = 1; x < map_size_x - 1 && placed < 8; x += 2) {
+      if (Battlefield[0][y][x].flags & CELL_BLOCKED) continue;
+      Vertex v{};
+      v.x = x * 200.0f + 100.0f, v.y = y * 200.0f + 100.0f;
+      if (cameraDepth(v.x, v.y, 0.0f) <= 1.0f) continue;
+      projectVertex(v);
+      if (v.sx < 200 || v.sx > 440 || v.sy < 120 || v.sy > 330) continue;
+      const int p = placed / 2;
+      Robot* r = placeRobot(p, x, y, placed % 2, placed % 2, -1);
+      if (r && placed == 0) r->selected = 1, r->energy = r->max_energy / 2;
+      placed += r != nullptr;
+    }
+  ASSERT_GT(placed, 0);
+  gMainBases[0].energy = initial_base_energy / 2;
+  gMainBases[0].lives = 2;
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  gFrameCounter = 16;
+  drawSmallMap();
+  flushSpans();
+  mouseTo(5, 5);
+  ASSERT_TRUE(lockFrame());
+  drawRobotMarks();
+  drawSmallMapMarks();
+  drawBaseStatus();
+  unlockFrame();
+  presentFrame();
+  const std::vector<uint16_t>& f = platLastFrame();
+  ASSERT_EQ(f.size(), 640u * 480u);
+  // The camera frame sits on the map where the camera looks.
+  const float s = raSin / 150.0f, c = raCos / 150.0f;
+  const float A = camera.x - gMapWorldWidth * 0.5f, B = camera.y - gMapWorldHeight * 0.5f;
+  const int px = static_cast<int>(std::lrint(0.5f + gMapCentreX + c * A - s * B));
+  const int py = static_cast<int>(std::lrint(0.5f + gMapCentreY + s * A + c * B));
+  EXPECT_EQ(f[static_cast<size_t>(py - 6) * 640 + px], makeScreenPixel(255, 255, 0));
+  const std::string name = std::string("small-map-") + GetParam();
+  const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(f.data(), 640, 480, 640, 0xF800, 0x07E0, 0x001F);
+  const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png",
+                                           std::string(KV_BUILD_DIR) + "/ui_failures", name, 640, 480, rgb);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleLevels, SmallMapLevel, ::testing::Values("lev_01", "lev_b1"));
+
+class SmallMapRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearBattlefieldCells();
+    clearMainBases();
+    setMapSize(32, 20);
+    initLookupTables();
+    gCutMap = 0;
+    map_frame = 0;
+    bases_blink = 0;
+    on_map_base_size = 2;
+    const uint8_t floor[3] = {40, 100, 40}, blocked[3] = {200, 200, 200};
+    for (int k = 0; k < 3; ++k) map_color[k] = floor[k], on_map_color[k] = blocked[k];
+    resetInputStateForTests();
+    gInputMode = 1;
+  }
+  void TearDown() override {
+    gInputMode = 0;
+    resetInputStateForTests();
+    clearMainBases();
+    clearBattlefieldCells();
+    bases_blink = on_map_base_size = 0;
+  }
+  std::vector<uint8_t> picture() {
+    std::vector<uint8_t> p(MAP_PICTURE_SIZE * MAP_PICTURE_SIZE, 0xAA);
+    buildMapPicture(p.data());
+    return p;
+  }
+  static uint8_t at(const std::vector<uint8_t>& p, int row, int col) { return p[row * MAP_PICTURE_SIZE + col]; }
+};
+
+TEST_F(SmallMapRules, FloorOutlineBlockedCellsAndBasesInThePicture) {
+  Battlefield[0][5][7].flags |= 0x1;
+  Battlefield[0][6][7].flags |= 0x1 | 0x10;  // border cells are not marked
+  gMainBases[1].state = BASE_ACTIVE;
+  gMainBases[1].cellX = 0, gMainBases[1].cellY = 0;
+  gPlayerMapColour[1] = 0x1C;
+  const std::vector<uint8_t> p = picture();
+  const uint8_t floor = mapColourByte(map_color);
+  EXPECT_EQ(floor, 44);
+  EXPECT_EQ(at(p, 5, 7), mapColourByte(on_map_color));
+  EXPECT_EQ(at(p, 6, 7), floor) << "a blocked border cell is not marked";
+  EXPECT_EQ(at(p, 10, 10), floor);
+  EXPECT_EQ(at(p, 19, 10), 224) << "bottom outline";
+  EXPECT_EQ(at(p, 10, 31), 224) << "right outline";
+  EXPECT_EQ(at(p, 40, 40), floor) << "outside the map the picture keeps the floor colour";
+  // A base at (0, 0) of half size 2 fills cells (0, 0) .. (2, 2) only.
+  EXPECT_EQ(at(p, 2, 2), 0x1C);
+  EXPECT_EQ(at(p, 3, 2), floor);
+  EXPECT_NEAR(gMapTexExtentS, 32 * 127.0f / 128.0f, 1e-4);
+  EXPECT_NEAR(gMapTexExtentT, 20 * 127.0f / 128.0f, 1e-4);
+}
+
+TEST_F(SmallMapRules, AFrameThatDoesNotFitIsCutAtThePictureEdge) {
+  setMapSize(126, 126);
+  map_frame = 10;
+  const std::vector<uint8_t> p = picture();  // the outline would reach texel 135: nothing is written past 127
+  EXPECT_EQ(at(p, 10, 10), 224);
+  EXPECT_EQ(gMapTexExtentS, 127.0f);
+}
+
+TEST_F(SmallMapRules, ACutMapShowsOnlyItsOpenRows) {
+  setMapSize(40, 81);
+  gCutMap = 1;
+  gPlayableRows = 63;
+  Battlefield[0][62][5].flags |= 0x1;
+  Battlefield[0][70][5].flags |= 0x1;
+  GroundMap[3][4].tile = 254;
+  const std::vector<uint8_t> p = picture();
+  EXPECT_EQ(at(p, 62, 5), mapColourByte(on_map_color));
+  EXPECT_EQ(at(p, 70, 5), 0) << "no blocked cell below row 62 is marked";
+  EXPECT_EQ(at(p, 63, 10), 0);
+  EXPECT_EQ(at(p, 3, 4), 0) << "cut-away floor is black";
+  EXPECT_EQ(at(p, 3, 5), mapColourByte(map_color));
+  gCutMap = 0;
+  gPlayableRows = 128;
+}
+
+TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {
+  view = ViewParams{0, -40, 1000.0f, 1000.0f, -2000.0f};
+  setupCamera();
+  gMapCentreX = 500, gMapCentreY = 200;
+  gMapWorldWidth = 32 * 200.0f, gMapWorldHeight = 20 * 200.0f;
+  int cx = 0, cy = 0;
+  struct Case {
+    int mx, my;
+    int result, cellX, cellY;
+  } cases[] = {
+      {500, 200, 1, 16, 10},             // the centre
+      {500 - 21, 200 - 13, 1, 0, 0},     // near the top-left corner
+      {500 - 22, 200, 0, 0, 0},          // left of the map
+      {500 + 22, 200, 0, 0, 0},          // the far edge is outside
+  };
+  for (const Case& c : cases) {
+    mouseTo(c.mx, c.my);
+    cx = cy = 0;
+    EXPECT_EQ(smallMapHitTest(&cx, &cy), c.result) << c.mx << "," << c.my;
+    if (c.result == 1) {
+      EXPECT_EQ(cx, c.cellX);
+      EXPECT_EQ(cy, c.cellY);
+    }
+  }
+  InputMessage press{};
+  press.message = MSG_RBUTTONDOWN;
+  press.x = 510, press.y = 190;
+  trackInputState(&press);
+  EXPECT_EQ(smallMapHitTest(&cx, &cy), 2);
+  EXPECT_EQ(cx, -1);
+  EXPECT_EQ(cy, -1);
+  EXPECT_FLOAT_EQ(view.x, 32 * 100.0f + 10 * 150.0f);
+  EXPECT_FLOAT_EQ(view.y, 20 * 100.0f - 10 * 150.0f);
+
+  // The game's input takes a right press on the map the same way.
+  press.x = 490, press.y = 205;
+  trackInputState(&press);
+  EXPECT_EQ(dispatchGameInput(press), 0);
+  EXPECT_FLOAT_EQ(view.x, 32 * 100.0f - 10 * 150.0f);
+  EXPECT_FLOAT_EQ(view.y, 20 * 100.0f + 5 * 150.0f);
+}
+}  // namespace

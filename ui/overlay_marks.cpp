@@ -1,0 +1,404 @@
+// The marks over the battlefield: production preview, robot marks and tooltip, base energy bars, the
+// click mark, the key help, and the grid's cell markers and booster pick-ups.
+#include "ui/overlay_marks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/adjust.h"
+#include "core/ini.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/animat.h"
+#include "engine3d/camera.h"
+#include "engine3d/pixel_format.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/production.h"
+#include "robots/robot.h"
+#include "robots/robot_parts.h"
+#include "ui/draw2d.h"
+#include "ui/fonts.h"
+#include "ui/gameplay.h"
+#include "ui/grid_markers.h"
+#include "ui/logicgfx.h"
+#include "ui/main_window.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+Animat* gCubeModel = nullptr;
+Animat* gBoosterModels[9] = {};
+Animat* gMarkerModel = nullptr;
+Animat* gPickupModels[2] = {};
+
+uint32_t gPointedRobotId = 0;
+uint32_t gPointedSince = 0;
+uint8_t gEnemyUnderMouse = 0, gHaveSelection = 0;
+ClickMark gClickMark = {0, 0, -100000, 0, {0, 0, 0, 0}, 0};
+
+int32_t pointed_timeout = 0, show_reload_counter = 0, show_coords = 0, mine_ind_y = 0, scanner_volume = 0,
+        base_status_left = 0, base_status_right = 0, base_status_top = 0, base_status_increase = 0,
+        base_status_height = 0, hide_ramkas = 0, hide_sliders = 0, click_mark_timeout = 0, click_mark_start = 0,
+        click_mark_blend_start = 0, click_mark_blend_speed = 0;
+float click_mark_level = 0.0f, click_mark_scale = 0.0f;
+
+static IntAdjustable adj_pointed_timeout("pointed_timeout", &pointed_timeout);
+static IntAdjustable adj_show_reload_counter("show_reload_counter", &show_reload_counter);
+static IntAdjustable adj_show_coords("show_coords", &show_coords);
+static IntAdjustable adj_mine_ind_y("mine_ind_y", &mine_ind_y);
+static IntAdjustable adj_scanner_volume("scanner_volume", &scanner_volume);
+static IntAdjustable adj_base_status_left("base_status_left", &base_status_left);
+static IntAdjustable adj_base_status_right("base_status_right", &base_status_right);
+static IntAdjustable adj_base_status_top("base_status_top", &base_status_top);
+static IntAdjustable adj_base_status_increase("base_status_increase", &base_status_increase);
+static IntAdjustable adj_base_status_height("base_status_height", &base_status_height);
+static IntAdjustable adj_hide_ramkas("hide_ramkas", &hide_ramkas);
+static IntAdjustable adj_hide_sliders("hide_sliders", &hide_sliders);
+static IntAdjustable adj_click_mark_timeout("click_mark_timeout", &click_mark_timeout);
+static FloatAdjustable adj_click_mark_level("click_mark_level", &click_mark_level);
+static FloatAdjustable adj_click_mark_scale("click_mark_scale", &click_mark_scale);
+static IntAdjustable adj_click_mark_start("click_mark_start", &click_mark_start);
+static IntAdjustable adj_click_mark_blend_start("click_mark_blend_start", &click_mark_blend_start);
+static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click_mark_blend_speed);
+
+namespace {
+int gLastProgress = 0;
+char gSliderCaptions[3][30] = {};
+uint32_t gMarkerColour = 0xFFFFFFFFu;
+
+uint16_t grey() { return makeScreenPixel(128, 128, 128); }
+
+void bevel(int x1, int y1, int x2, int y2) {
+  if (!gScreenPtr) return;
+  drawHLineOn(gScreenPtr, gScreenPitch, x1, y1, x2, grey());
+  drawVLineOn(gScreenPtr, gScreenPitch, x1, y1, y2, grey());
+  drawVLineOn(gScreenPtr, gScreenPitch, x2, y1, y2, 0);
+  drawHLineOn(gScreenPtr, gScreenPitch, x1, y2, x2, 0);
+}
+
+// The 2D line helpers address the target directly: keep their ends on the screen.
+bool onScreen(int x1, int y1, int x2, int y2) {
+  return x1 >= 0 && y1 >= 0 && x2 < SCREEN_WIDTH && y2 < SCREEN_HEIGHT && x1 <= x2 && y1 <= y2;
+}
+
+uint16_t playerColour(const uint16_t* table, int player, uint16_t fallback) {
+  return player >= 0 && player < 4 ? table[player] : fallback;
+}
+}  // namespace
+
+int baseStatusOffset(int energy, int lives) {
+  // A start energy of 0 is outside the design: the marker then stays at the stage's start.
+  const int full = initial_base_energy;
+  int e = full > 0 ? (full - energy) * 73 / full : 0;
+  if (e < 0) e = 0;
+  if (e > 73) e = 73;
+  if (lives == 2) e += 73;
+  else if (lives == 1) e += 146;
+  return e;
+}
+
+bool robotScreenRect(const Robot* r, int rect[4]) {
+  // The robot's foot point and the top of its head, projected; the width follows the height.
+  if (cameraDepth(r->pos[0], r->pos[1], r->pos[2]) <= 1.0f) return false;
+  Vertex foot{}, top{};
+  foot.x = r->pos[0], foot.y = r->pos[1], foot.z = r->pos[2];
+  top.x = r->pos[0], top.y = r->pos[1], top.z = r->pivot_top < r->pos[2] ? r->pivot_top : r->pos[2] - 100.0f;
+  if (cameraDepth(top.x, top.y, top.z) <= 1.0f) return false;
+  projectVertex(foot);
+  projectVertex(top);
+  const int h = static_cast<int>(std::fabs(foot.sy - top.sy));
+  const int half = (h < 8 ? 8 : h) / 2;
+  const int cx = static_cast<int>(foot.sx);
+  rect[0] = cx - half;
+  rect[1] = static_cast<int>(top.sy < foot.sy ? top.sy : foot.sy);
+  rect[2] = cx + half;
+  rect[3] = rect[1] + (h < 8 ? 8 : h);
+  return rect[2] >= gViewX && rect[0] < gViewX + gViewWidth && rect[3] >= gViewY && rect[1] < gViewY + gViewHeight;
+}
+
+void drawPendingRobot() {
+  int remaining = 0, total = 0;
+  const int p = human_player_nr;
+  if (p < 0 || p >= MAIN_BASE_COUNT || gMainBases[p].state == BASE_NONE) return;
+  Robot* robot = getQueueFront(p, &remaining, &total);
+  if (!robot) return;
+  if (robot->deleted)
+    quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", "logicgfx", 481, "robot",
+                static_cast<void*>(robot), "robot", static_cast<int>(robot->deleted));
+  const int32_t saved[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  const int half = gHalfResFrame ? 1 : 0;
+  const int x = half ? 5 : 10, y = half ? 195 : 390, w = half ? 30 : 60, h = half ? 30 : 60, b = half ? 2 : 4;
+  gViewX = x, gViewY = y, gViewWidth = w, gViewHeight = h;
+  // The frame behind the 3D pass, through the renderer's own lock.
+  if (lockFrame()) {
+    fillRect(x - b, y - b, x + w + b, y + h + b, makeScreenPixel(189, 16, 6));
+    const uint16_t frame = makeScreenPixel(155, 101, 0);
+    drawVLineOn(gScreenPtr, gScreenPitch, x, y, y + h, frame);
+    drawVLineOn(gScreenPtr, gScreenPitch, x + w, y, y + h, frame);
+    drawHLineOn(gScreenPtr, gScreenPitch, x, y, x + w, frame);
+    drawHLineOn(gScreenPtr, gScreenPitch, x, y + h, x + w, frame);
+    unlockFrame();
+  }
+  gRenderState &= ~0x3FF00u;
+  const ViewParams savedView = view;
+  view = ViewParams{246, -54, 0.0f, 0.0f, -280.0f};
+  gConstantColor = 0x00FFFFFFu;
+  setupCamera();
+  if (robot->legs && robot->legs->model) {
+    Animat* legs = robot->legs->model;
+    legs->SetPlacement(0.0f, 0.0f, 40.0f, 192, 0, 0);
+    const float offset = robot->legs->definition ? robot->legs->definition->PivotZ : 0.0f;
+    const float m = legs->topHeight + offset;
+    legs->DrawMark(0.0f, 0.0f, 40.0f, 192, 0, 0, nullptr, 1024);
+    if (robot->head && robot->head->model) robot->head->model->DrawMark(0.0f, 0.0f, m, 192, 0, 0, nullptr, 1024);
+  }
+  view = savedView;
+  const int progress = total > 0 ? (total - remaining) * 50 / total : 0;
+  if (progress != gLastProgress) {
+    playSample(SND_TEKSTY, scanner_volume, 0, 0);
+    gLastProgress = progress;
+  }
+  const int row = half ? (395 + progress) / 2 : 395 + progress;
+  if (row < SCREEN_HEIGHT && lockFrame()) {
+    drawHLineOn(gScreenPtr, gScreenPitch, gViewX, row, gViewX + gViewWidth, makeScreenPixel(155, 101, 0));
+    unlockFrame();
+  }
+  gRenderState &= ~0xFF00u;
+  gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
+  setupCamera();
+}
+
+void drawRobotMarks() {
+  gRenderState &= ~0xFF00u;
+  gEnemyUnderMouse = gHaveSelection = 0;
+  gConstantColor = 0x00FFFFFFu;
+  if (isKeyDown(KEY_A + ('Z' - 'A'))) return;
+  int mx = 0, my = 0;
+  getMousePosition(&mx, &my);
+  bool tip = false;
+  const uint16_t berserk = makeScreenPixel(beserk_color[0], beserk_color[1], beserk_color[2]);
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->selected && r->owner == human_player_nr) gHaveSelection = 1;
+    int rc[4];
+    const bool shown = !r->to_be_removed && robotScreenRect(r, rc);
+    if (!tip && shown && mx >= rc[0] && mx <= rc[2] && my >= rc[1] && my <= rc[3]) {
+      if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
+      // By id: a robot freed since the last frame may leave its address to a new one.
+      if (r->id != gPointedRobotId) {
+        gPointedRobotId = r->id;
+        gPointedSince = platTicks();
+      } else if (platTicks() > gPointedSince + static_cast<uint32_t>(pointed_timeout)) {
+        char text[256];
+        const char* head = r->head && r->head->definition ? languageText(r->head->definition->Desc) : "";
+        const char* legs = r->legs && r->legs->definition ? languageText(r->legs->definition->Desc) : "";
+        int n = std::snprintf(text, sizeof text, "%s + %s", head, legs);
+        if (r->booster >= 0 && n > 0 && n < static_cast<int>(sizeof text))
+          std::snprintf(text + n, sizeof text - n, " + %s", languageText(732 + r->booster));
+        const int width = gFontEusml1.TextWidth(text);
+        const int x = mx + width >= 640 ? 640 - width : mx;
+        gFontEusml1.Print(x + 2, my + 2, text, 0);
+        gFontEusml1.Print(x, my, text, -1);
+      }
+      tip = true;
+    }
+    if (!shown || !(r->owner == human_player_nr || r->selected)) continue;
+    const uint16_t k1 = playerColour(gPlayerBoundColour, r->owner, berserk);
+    const uint16_t k2 = playerColour(gPlayerFillColour, r->owner, berserk);
+    const int left = rc[0], top = rc[1], right = rc[2], bottom = rc[3];
+    const int n = (right - left) / 8 > 4 ? (right - left) / 8 : 4;
+    drawCornersClipped(left, top, right, bottom, k1, n);
+    if (!r->selected) continue;
+    const int maxEnergy = r->max_energy > 0 ? r->max_energy : 1;
+    fillRectClipped(left, top - 6, left + (right - left) * r->energy / maxEnergy, top - 3, k2);
+    drawRectClipped(left, top - 6, right, top - 3, 0);
+    drawCornersClipped(left + 1, top + 1, right - 1, bottom - 1, k2, n - 1);
+    if (show_reload_counter && r->head && r->head->reload != 0 && r->head->reload_total > 0)
+      fillRectClipped(left, top - 2, left + r->head->reload * (right - left) / r->head->reload_total - 1, top - 1,
+                      makeScreenPixel(255, 255, 0));
+    if (show_coords && r->legs) {
+      char text[160];
+      const int behaviour = r->behavior >= 0 && r->behavior < 12 ? r->behavior : 0;
+      std::snprintf(text, sizeof text, "%s (%d) %d\npos = %d,%d phase = %d c=%d\n", kBehaviorNames[behaviour],
+                    r->legs->frame, r->caught ? 1 : 0, r->legs->cell.x, r->legs->cell.y,
+                    r->ai_data ? r->ai_data->phase : -1, r->stop_counter);
+      gFontPlain.Print(left, top - 27, text, makeScreenPixel(0, 255, 128));
+    }
+    if (r->mine_timer != 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.0f", static_cast<double>(static_cast<float>(r->mine_timer) * (1.0f / 30.0f)));
+      const int green = static_cast<int>(std::lrint(80.0f * gSinTable[(8 * gFrameCounter) & 255] + 128.0f));
+      gFontPlain.PrintCentered((left + right) / 2, top + mine_ind_y, text, makeScreenPixel(255, green, 0));
+    }
+  }
+  if (!tip) gPointedRobotId = 0;
+  drawMainBaseTimeouts();
+}
+
+const char* sliderCaption(int i) { return i >= 0 && i < 3 ? gSliderCaptions[i] : ""; }
+
+void drawSliders() {
+  if (hide_sliders || gSliderCaptions[0][0]) return;
+  const char* defaults[3] = {"stand", "defend", "attack"};
+  IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
+  if (ini) ini->SelectSection("Slider");
+  for (int i = 0; i < 3; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Slider%d", i + 1);
+    if (ini) ini->GetString(key, gSliderCaptions[i], sizeof gSliderCaptions[i], defaults[i]);
+    else std::snprintf(gSliderCaptions[i], sizeof gSliderCaptions[i], "%s", defaults[i]);
+  }
+  delete ini;
+  // No slider is ever active, and a panel without an active slider is not drawn.
+}
+
+void drawBaseStatus() {
+  int active = 0;
+  for (const MainBase& b : gMainBases) active += b.state != BASE_NONE;
+  const int L = base_status_left, R = base_status_right, H = base_status_height;
+  int y = base_status_top - active * base_status_increase;
+  for (int i = 0; i < MAIN_BASE_COUNT; ++i) {
+    const MainBase& b = gMainBases[i];
+    if (b.state == BASE_NONE) continue;
+    const int e = baseStatusOffset(b.energy, b.lives);
+    // Every piece lies inside the screen or is left out: the line helpers do not clip.
+    if (!hide_ramkas && onScreen(L - 1, y, R + 1, y + H)) {
+      drawHLineOn(gScreenPtr, gScreenPitch, L - 1, y, R + 1, grey());
+      drawVLineOn(gScreenPtr, gScreenPitch, L - 1, y, y + H, grey());
+      drawVLineOn(gScreenPtr, gScreenPitch, R + 1, y, y + H, 0);
+      drawHLineOn(gScreenPtr, gScreenPitch, L - 1, y + H, R + 1, 0);
+    }
+    const Picture16& bar = gBaseStatusBar;
+    int rows = H - 1;
+    if (rows > bar.height) rows = bar.height;
+    const int width = bar.width < 219 ? bar.width : 219;
+    if (bar.pixels && rows > 0 && onScreen(L, y + 1, L + width - 1, y + rows))
+      for (int row = 0; row < rows; ++row)
+        std::memcpy(gScreenPtr + (y + 1 + row) * (gScreenPitch / 2) + L, bar.pixels + row * bar.width,
+                    static_cast<size_t>(width) * 2);
+    for (int k = 0; k <= 219; k += 73) {
+      if (!onScreen(L + k, y, L + k + 1, y + H)) continue;
+      fillRect(L + k, y, L + k + 1, y + H, makeScreenPixel(64, 32, 0));
+      bevel(L + k, y, L + k + 1, y + H);
+    }
+    if (onScreen(L + e - 2, y - 4, L + e + 2, y + H + 4)) {
+      fillRect(L + e - 1, y - 4, L + e + 2, y + H + 4, gPlayerBoundColour[i]);
+      bevel(L + e - 2, y - 4, L + e + 2, y + H + 4);
+    }
+    y += base_status_increase;
+  }
+}
+
+void setClickMark(int x, int y, int red) {
+  gClickMark.red = red;
+  if (x < 0 || y < 0 || x > map_size_x || y > map_size_y) return;
+  gClickMark.x = x;
+  gClickMark.y = y;
+  gClickMark.startFrame = gFrameCounter;
+  // Corners past the grid take the height of the nearest grid vertex.
+  const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
+  for (int k = 0; k < 4; ++k) {
+    const int gx = cx[k] < MAX_MAP_SIZE ? cx[k] : MAX_MAP_SIZE - 1;
+    const int gy = cy[k] < MAX_MAP_SIZE ? cy[k] : MAX_MAP_SIZE - 1;
+    const int level = GroundMap[gy][gx].level % 10;
+    gClickMark.z[k] = click_mark_level + LevelHeightTable[level];
+  }
+  const int fx = x < MAX_MAP_SIZE ? x : MAX_MAP_SIZE - 1, fy = y < MAX_MAP_SIZE ? y : MAX_MAP_SIZE - 1;
+  gClickMark.flipped = GroundMap[fy][fx].flip;
+}
+
+void drawClickMark() {
+  const int age = gFrameCounter - gClickMark.startFrame;
+  if (age < 0 || age >= click_mark_timeout) return;
+  int alpha = click_mark_blend_start - age * click_mark_blend_speed;
+  if (alpha < 0) return;
+  if (alpha > 255) alpha = 255;
+  const float s = static_cast<float>(age + click_mark_start) * 2.0f * click_mark_scale;
+  const float cx = (static_cast<float>(gClickMark.x) + 0.5f) * 200.0f;
+  const float cy = (static_cast<float>(gClickMark.y) + 0.5f) * 200.0f;
+  gConstantColor = (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu;
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  gAlphaIntensity = 0;
+  // A flat orange square (red for attack orders) until the click textures come with the data.
+  const float px[4] = {cx - s, cx + s, cx + s, cx - s}, py[4] = {cy - s, cy - s, cy + s, cy + s};
+  GrVertex v[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    if (cameraDepth(px[k], py[k], gClickMark.z[k]) <= 1.0f) {
+      gRenderState &= ~0x3FF00u;
+      return;
+    }
+    Vertex p{};
+    p.x = px[k], p.y = py[k], p.z = gClickMark.z[k];
+    projectVertex(p);
+    v[k].x = p.sx, v[k].y = p.sy, v[k].oow = p.oow;
+    v[k].r = 255.0f, v[k].g = gClickMark.red ? 0.0f : 128.0f, v[k].b = 0.0f, v[k].a = 255.0f;
+  }
+  if (gClickMark.flipped) {
+    drawTriangle(&v[0], &v[1], &v[3]);
+    drawTriangle(&v[1], &v[3], &v[2]);
+  } else {
+    drawTriangle(&v[0], &v[1], &v[2]);
+    drawTriangle(&v[0], &v[2], &v[3]);
+  }
+  gRenderState &= ~0x3FF00u;
+}
+
+void buildKeyHelp(char* keys, int keysSize, char* texts, int textsSize) {
+  int nk = 0, nt = 0;
+  keys[0] = texts[0] = '\0';
+  auto append = [](char* out, int size, int* used, const char* text) {
+    const int n = std::snprintf(out + *used, static_cast<size_t>(size - *used), "%s\n", text);
+    if (n > 0) *used = *used + n < size - 1 ? *used + n : size - 1;
+  };
+  for (int n = 810; n < 900; n += 2) {
+    const char* key = languageText(n);
+    if (key[0] == '.') break;
+    append(keys, keysSize, &nk, key);
+    const char* text = languageText(n + 1);
+    if (text[0] == '.') break;
+    append(texts, textsSize, &nt, text);
+  }
+}
+
+void drawKeyHelp() {
+  if (!gKeyHelpVisible) return;
+  static char keys[2048], texts[2048];
+  buildKeyHelp(keys, sizeof keys, texts, sizeof texts);
+  const int offsets[3][2] = {{2, 2}, {1, 1}, {0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    const int colour = i == 2 ? -1 : 0;
+    gFontEusml3.PrintRight(180 + offsets[i][0], 40 + offsets[i][1], keys, colour);
+    gFontEusml1.Print(190 + offsets[i][0], 40 + offsets[i][1], texts, colour);
+  }
+}
+
+// The grid's cell markers: the pulse grey, the marker model and the booster pick-ups.
+void setMarkerPulse(uint8_t level) {
+  gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
+  gConstantColor = gMarkerColour;
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+}
+
+void drawMarkerModel(float x, float y, float z, uint32_t colour) {
+  gConstantColor = colour;
+  if (gMarkerModel) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
+}
+
+void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
+  gConstantColor = colour;
+  if (model == 1 && gPickupModels[0]) {
+    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+    gPickupModels[0]->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);
+  } else if (model == 2 && gPickupModels[1]) {
+    gPickupModels[1]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
+  }
+}
+
+void endMarkers() { gRenderState &= ~0x3FF00u; }

@@ -1,0 +1,48 @@
+// The marks drawn over the battlefield: the production preview, robot marks, base bars, click marks,
+// the key help, and the grid's cell markers and booster pick-ups.
+#pragma once
+#include <cstdint>
+
+class Animat;
+class Robot;
+
+// Models the marks and the shop draw; null where the data has none (nothing is drawn then).
+extern Animat* gCubeModel;
+extern Animat* gBoosterModels[9];
+extern Animat* gMarkerModel;
+extern Animat* gPickupModels[2];  // the speed pick-up (drawn as an effect) and the fourth booster model
+
+// The robot under the mouse (its id, 0 none) and since when.
+extern uint32_t gPointedRobotId;
+extern uint32_t gPointedSince;
+extern uint8_t gEnemyUnderMouse, gHaveSelection;
+
+struct ClickMark {
+  int32_t x, y;
+  int32_t startFrame;
+  int32_t red;
+  float z[4];
+  uint8_t flipped;
+};
+extern ClickMark gClickMark;
+
+extern int32_t pointed_timeout, show_reload_counter, show_coords, mine_ind_y, scanner_volume, base_status_left,
+    base_status_right, base_status_top, base_status_increase, base_status_height, hide_ramkas, hide_sliders,
+    click_mark_timeout, click_mark_start, click_mark_blend_start, click_mark_blend_speed;
+extern float click_mark_level, click_mark_scale;
+
+void drawPendingRobot();
+void drawRobotMarks();
+void drawSliders();
+void drawBaseStatus();
+void setClickMark(int x, int y, int red);
+void drawClickMark();
+void drawKeyHelp();
+// The key-help columns built from the language texts (each cut to size - 1 characters).
+void buildKeyHelp(char* keys, int keysSize, char* texts, int textsSize);
+// Where a robot lies on the screen (left, top, right, bottom); false when it is off the screen.
+bool robotScreenRect(const Robot* r, int rect[4]);
+// The slider captions read from tessel.ini (three, empty until read).
+const char* sliderCaption(int i);
+// The marker offset of a base bar: 0..219 over three lives of 73 pixels.
+int baseStatusOffset(int energy, int lives);

@@ -1,0 +1,312 @@
+// The small map: its picture built from the grid, the textured quad, the marks, the hit test, cut maps.
+#include "ui/small_map.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/pixel_format.h"
+#include "engine3d/render_counters.h"
+#include "render/render.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "robots/robot_parts.h"
+#include "ui/door.h"
+#include "ui/draw2d.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/main_window.h"
+#include "ui/view.h"
+
+float gMapTexExtentS = 0.0f, gMapTexExtentT = 0.0f;
+int32_t gMapCentreX = 0, gMapCentreY = 0;
+float gMapWorldWidth = 0.0f, gMapWorldHeight = 0.0f;
+uint8_t gShopHintFlag = 1;
+int32_t gCutMapCameraRows = 63;
+int32_t gSmallMapOpened = 0;
+
+uint8_t map_color[3], on_map_color[3], beserk_color[3];
+int32_t map_frame = 0, on_map_base_size = 0, bases_blink = 0, map_disp_x = 0, map_disp_y = 0, map_alpha = 0,
+        all_visible = 0, dawn_speed = 0;
+float map_scale = 0.0f, map_disp_scale = 0.0f, map_oow = 0.0f;
+
+static ColorAdjustable adj_map_color("map_color", map_color);
+static ColorAdjustable adj_on_map_color("on_map_color", on_map_color);
+static IntAdjustable adj_map_frame("map_frame", &map_frame);
+static IntAdjustable adj_on_map_base_size("on_map_base_size", &on_map_base_size);
+static IntAdjustable adj_bases_blink("bases_blink", &bases_blink);
+static FloatAdjustable adj_map_scale("map_scale", &map_scale);
+static IntAdjustable adj_map_disp_x("map_disp_x", &map_disp_x);
+static IntAdjustable adj_map_disp_y("map_disp_y", &map_disp_y);
+static FloatAdjustable adj_map_disp_scale("map_disp_scale", &map_disp_scale);
+static FloatAdjustable adj_map_oow("map_oow", &map_oow);
+static IntAdjustable adj_map_alpha("map_alpha", &map_alpha);
+static IntAdjustable adj_all_visible("all_visible", &all_visible);
+static ColorAdjustable adj_beserk_color("beserk_color", beserk_color);
+static IntAdjustable adj_dawn_speed("dawn_speed", &dawn_speed);
+
+namespace {
+constexpr float MAP_UNITS_PER_PIXEL = 150.0f;
+constexpr int CUT_MAP_ROWS = 63;
+
+// The dawn of a newly opened cut map: the saved ground light of the rows that open.
+struct Dawn {
+  int lastOpened = 0;
+  int level = 0;
+  std::vector<uint8_t> groundLight;
+} gDawn;
+
+// A texel of the picture; texels outside it are left out.
+void putTexel(uint8_t* picture, int row, int column, uint8_t value) {
+  if (row < 0 || column < 0 || row >= MAP_PICTURE_SIZE || column >= MAP_PICTURE_SIZE) return;
+  picture[row * MAP_PICTURE_SIZE + column] = value;
+}
+
+int clampCell(int v, int size) { return v < 0 ? 0 : (v > size - 1 ? size - 1 : v); }
+
+bool robotShownOnMap(const Robot* r) {
+  if (r->deleted || r->to_be_removed) return false;
+  // The local player always knows where its own robots are.
+  return all_visible || r->visible || r->owner == human_player_nr;
+}
+}  // namespace
+
+uint8_t mapColourByte(const uint8_t rgb[3]) {
+  return static_cast<uint8_t>((rgb[0] & 0xE0) | ((rgb[1] >> 5) << 2) | (rgb[2] >> 6));
+}
+
+void buildMapPicture(uint8_t* picture) {
+  const int f = map_frame;
+  const uint8_t c = mapColourByte(map_color);
+  const int sx = map_size_x, sy = map_size_y;
+  if (gCutMap) {
+    std::memset(picture, 0, MAP_PICTURE_SIZE * MAP_PICTURE_SIZE);
+    const int rows = gPlayableRows < sy - 2 ? gPlayableRows : sy - 2;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < sx - 2; ++j) putTexel(picture, i + f, j + f, GroundMap[i][j].tile == 254 ? 0 : c);
+  } else {
+    std::memset(picture, c, MAP_PICTURE_SIZE * MAP_PICTURE_SIZE);
+    for (int j = f; j < f + sx - 1; ++j) {
+      putTexel(picture, f, j, 224);
+      putTexel(picture, f + sy - 1, j, 224);
+    }
+    for (int i = f; i < f + sy; ++i) {
+      putTexel(picture, i, f, 224);
+      putTexel(picture, i, f + sx - 1, 224);
+    }
+  }
+  const int rows = gCutMap ? (gPlayableRows < sy ? gPlayableRows : sy) : sy;
+  const uint8_t blocked = mapColourByte(on_map_color);
+  for (int y = 0; y < rows && y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < sx && x < MAX_MAP_SIZE; ++x) {
+      const uint32_t flags = Battlefield[0][y][x].flags;
+      if ((flags & 0x1) && !(flags & 0x2) && !(flags & 0x10)) putTexel(picture, y + f, x + f, blocked);
+    }
+  if (bases_blink == 0) {
+    const int s = on_map_base_size;
+    for (int i = 0; i < MAIN_BASE_COUNT; ++i) {
+      const MainBase& b = gMainBases[i];
+      if (b.state == BASE_NONE) continue;
+      const int x0 = clampCell(b.cellX - s, sx), x1 = clampCell(b.cellX + s, sx);
+      const int y0 = clampCell(b.cellY - s, sy), y1 = clampCell(b.cellY + s, sy);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) putTexel(picture, y + f, x + f, gPlayerMapColour[i]);
+    }
+  }
+  gMapTexExtentS = static_cast<float>(sx + 2 * f) * 127.0f * (1.0f / 128.0f);
+  gMapTexExtentT = static_cast<float>(sy + 2 * f) * 127.0f * (1.0f / 128.0f);
+  if (gMapTexExtentS > 127.0f) gMapTexExtentS = 127.0f;
+  if (gMapTexExtentT > 127.0f) gMapTexExtentT = 127.0f;
+}
+
+// The texture slot keeps pointing at the picture it was given, so the picture lives as long as the slot.
+static uint8_t gMapPicture[MAP_PICTURE_SIZE * MAP_PICTURE_SIZE];
+
+void uploadMapTexture() {
+  uint8_t* picture = gMapPicture;
+  buildMapPicture(picture);
+  debugLog("Uploading map texture\n");
+  if (mapTextureNo >= 0) updateDynamicTexture(mapTextureNo, picture);
+  debugLog("Uploading map texture - done\n");
+}
+
+void createMapTexture() {
+  if (mapTextureNo < 0) return;
+  createDynamicTexture(mapTextureNo);
+  std::memset(gMapPicture, 0, sizeof gMapPicture);
+  updateDynamicTexture(mapTextureNo, gMapPicture);
+}
+
+void drawSmallMap() {
+  if (mapTextureNo < 0) return;
+  const float s = raSin / MAP_UNITS_PER_PIXEL, c = raCos / MAP_UNITS_PER_PIXEL;
+  gMapCentreX = map_disp_x - static_cast<int32_t>(std::lrint(map_disp_scale * 200.0f * (map_size_x / 2)));
+  gMapCentreY = map_disp_y + static_cast<int32_t>(std::lrint(map_disp_scale * 200.0f * (map_size_y / 2)));
+  const float W = static_cast<float>(map_size_x) * 200.0f * map_scale;
+  const float H = static_cast<float>(map_size_y) * 200.0f * map_scale;
+  const float cx = static_cast<float>(gMapCentreX), cy = static_cast<float>(gMapCentreY);
+  GrVertex m[4] = {};
+  const float px[4] = {cx - (W * c - H * s), cx + (W * c + H * s), cx + (W * c - H * s), cx - (W * c + H * s)};
+  const float py[4] = {cy - (W * s + H * c), cy + (W * s - H * c), cy + (W * s + H * c), cy - (W * s - H * c)};
+  const float ts[4] = {0.0f, gMapTexExtentS, gMapTexExtentS, 0.0f};
+  const float tt[4] = {0.0f, 0.0f, gMapTexExtentT, gMapTexExtentT};
+  const float half = gHalfResFrame ? 0.5f : 1.0f;
+  for (int k = 0; k < 4; ++k) {
+    m[k].x = px[k] * half;
+    m[k].y = py[k] * half;
+    m[k].r = m[k].g = m[k].b = 255.0f;
+    m[k].a = 255.0f;
+    m[k].oow = map_oow;
+    m[k].tmuvtx[0].sow = ts[k];
+    m[k].tmuvtx[0].tow = tt[k];
+    m[k].tmuvtx[0].oow = map_oow;
+  }
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = (static_cast<uint32_t>(map_alpha) << 24) | 0xFFFFFFu;
+  gAlphaIntensity = 0;
+  if (gCurrentTexture != mapTextureNo) selectTexture(mapTextureNo);
+  drawTriangle(&m[0], &m[1], &m[2]);
+  drawTriangle(&m[0], &m[2], &m[3]);
+  gTrianglesPerFrame += 2;
+  gRenderState &= ~0x3FF00u;
+}
+
+void drawSmallMapMarks() {
+  const float s = raSin / MAP_UNITS_PER_PIXEL, c = raCos / MAP_UNITS_PER_PIXEL;
+  gMapWorldWidth = static_cast<float>(map_size_x) * 200.0f;
+  gMapWorldHeight = static_cast<float>(map_size_y) * 200.0f;
+  const float A = view.x - gMapWorldWidth * 0.5f, B = view.y - gMapWorldHeight * 0.5f;
+  const int px = static_cast<int>(std::lrint(0.5f + gMapCentreX + c * A - s * B));
+  const int py = static_cast<int>(std::lrint(0.5f + gMapCentreY + s * A + c * B));
+  drawRectClipped(px - 6, py - 6, px + 6, py + 6, makeScreenPixel(255, 255, 0));
+  const int32_t N = static_cast<int32_t>(std::lrint(200.0f * c * 256.0f));
+  const int32_t O = static_cast<int32_t>(std::lrint(200.0f * s * 256.0f));
+  const int32_t L = static_cast<int32_t>(
+      std::lrint(256.0f * (-0.5f * gMapWorldWidth * s - 0.5f * gMapWorldHeight * c)));
+  const int32_t M = static_cast<int32_t>(
+      std::lrint(256.0f * (-0.5f * gMapWorldWidth * c + 0.5f * gMapWorldHeight * s)));
+  auto mapX = [&](int x, int y) { return gMapCentreX + ((M + N * x - O * y) >> 8); };
+  auto mapY = [&](int x, int y) { return gMapCentreY + ((L + N * y + O * x) >> 8); };
+  const uint16_t berserk = makeScreenPixel(beserk_color[0], beserk_color[1], beserk_color[2]);
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (!robotShownOnMap(r) || !r->legs) continue;
+    const int x = r->legs->cell.x, y = r->legs->cell.y;
+    const uint16_t colour = r->owner >= 0 && r->owner < 4 ? gPlayerFillColour[r->owner] : berserk;
+    const int bx = mapX(x, y), by = mapY(x, y);
+    fillRectClipped(bx, by, bx + 1, by + 1, colour);
+  }
+  if (bases_blink != 1 && bases_blink != 2) return;
+  const float p = (1.0f + gSinTable[(4 * (gFrameCounter % 64)) % 256]) * 0.5f;
+  const int s2 = on_map_base_size;
+  for (int i = 0; i < MAIN_BASE_COUNT; ++i) {
+    const MainBase& b = gMainBases[i];
+    if (b.state == BASE_NONE) continue;
+    int rgb[3];
+    for (int k = 0; k < 3; ++k)
+      rgb[k] = static_cast<int>(std::lrint(p * 255.0f + (1.0f - p) * gPlayerBaseColour[i][k]));
+    const uint16_t colour = makeScreenPixel(rgb[0], rgb[1], rgb[2]);
+    const int bx = mapX(b.cellX, b.cellY), by = mapY(b.cellX, b.cellY);
+    if (bases_blink == 1) {
+      fillRectClipped(bx - s2, by - s2, bx + s2, by + s2, colour);
+    } else {
+      fillRectClipped(bx - s2 + 1, by - s2, bx + s2 - 1, by + s2, colour);
+      fillRectClipped(bx - s2, by - s2 + 1, bx + s2, by + s2 - 1, colour);
+    }
+  }
+}
+
+void smallMapMoveCamera(float worldX, float worldY) {
+  view.x = worldX;
+  view.y = worldY;
+}
+
+int smallMapHitTest(int* cellX, int* cellY) {
+  if (gShopHintFlag) {
+    showHint(nullptr);
+    gShopHintFlag = 0;
+  }
+  int mx = 0, my = 0;
+  getMousePosition(&mx, &my);
+  const float v = static_cast<float>(mx - gMapCentreX) * MAP_UNITS_PER_PIXEL;
+  const float w = static_cast<float>(my - gMapCentreY) * MAP_UNITS_PER_PIXEL;
+  const float wx = gMapWorldWidth * 0.5f + (v * raCos + w * raSin);
+  const float wy = gMapWorldHeight * 0.5f + (w * raCos - v * raSin);
+  if (wx < 0.0f || wy < 0.0f || wx >= gMapWorldWidth || wy >= gMapWorldHeight) return 0;
+  if (isKeyDown(KEY_RBUTTON)) {
+    smallMapMoveCamera(wx, wy);
+    *cellX = *cellY = -1;
+    return 2;
+  }
+  *cellX = static_cast<int>(std::lrint(wx)) / 200;
+  *cellY = static_cast<int>(std::lrint(wy)) / 200;
+  return 1;
+}
+
+void deleteLightData() {
+  debugLog("Deleting light data\n");
+  gDawn.groundLight.clear();
+  gDawn.groundLight.shrink_to_fit();
+}
+
+void fadeOpenedMap() {
+  if (!gCutMap) return;
+  if (gSmallMapOpened != gDawn.lastOpened) {
+    if (gSmallMapOpened && gDawn.level == 0 && map_size_y > CUT_MAP_ROWS) {
+      const int rows = map_size_y - CUT_MAP_ROWS;
+      gDawn.groundLight.assign(static_cast<size_t>(rows) * MAX_MAP_SIZE * 3, 0);
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < MAX_MAP_SIZE; ++col) {
+          const GroundCell& g = GroundMap[CUT_MAP_ROWS + r][col];
+          uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
+          saved[0] = g.r, saved[1] = g.g, saved[2] = g.b;
+        }
+      gDawn.level = 1;
+    } else if (gSmallMapOpened && gDawn.level > 0) {
+      gDawn.level = 1;
+    }
+    gDawn.lastOpened = gSmallMapOpened;
+  }
+  if (gDawn.level <= 0) return;
+  const int rows = static_cast<int>(gDawn.groundLight.size() / (MAX_MAP_SIZE * 3));
+  const bool done = gDawn.level > 256;
+  for (int r = 0; r < rows; ++r)
+    for (int col = 0; col < MAX_MAP_SIZE; ++col) {
+      GroundCell& g = GroundMap[CUT_MAP_ROWS + r][col];
+      const uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
+      const int f = done ? 256 : gDawn.level;
+      g.r = static_cast<uint8_t>(f * saved[0] / 256);
+      g.g = static_cast<uint8_t>(f * saved[1] / 256);
+      g.b = static_cast<uint8_t>(f * saved[2] / 256);
+    }
+  if (done) {
+    gDawn.level = 0;
+    deleteLightData();
+  } else {
+    gDawn.level += dawn_speed;
+  }
+}
+
+void openSmallMap() {
+  if (!gCutMap) return;
+  debugLog("Opening small map\n");
+  if (gPlayableRows >= 128) {
+    gSmallMapOpened = 0;
+    gCutMapCameraRows = CUT_MAP_ROWS;
+    gPlayableRows = CUT_MAP_ROWS;
+  } else {
+    gPlayableRows = 128;
+    gSmallMapOpened = 1;
+    gCutMapCameraRows = 83;
+    fadeOpenedMap();
+  }
+  ++gCameraChanged;
+  uploadMapTexture();
+  debugLog("ok\n");
+}

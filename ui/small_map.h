@@ -1,0 +1,34 @@
+// The small map: the battlefield as a 128x128 picture on a camera-turned quad, its marks and hit test.
+#pragma once
+#include <cstdint>
+
+constexpr int MAP_PICTURE_SIZE = 128;
+
+extern float gMapTexExtentS, gMapTexExtentT;
+extern int32_t gMapCentreX, gMapCentreY;
+extern float gMapWorldWidth, gMapWorldHeight;
+extern uint8_t gShopHintFlag;
+// Row limit of the camera on a cut map: 63 while closed, 83 once opened.
+extern int32_t gCutMapCameraRows;
+extern int32_t gSmallMapOpened;
+
+extern uint8_t map_color[3], on_map_color[3], beserk_color[3];
+extern int32_t map_frame, on_map_base_size, bases_blink, map_disp_x, map_disp_y, map_alpha, all_visible,
+    dawn_speed;
+extern float map_scale, map_disp_scale, map_oow;
+
+// A colour as the picture's 3-3-2 byte.
+uint8_t mapColourByte(const uint8_t rgb[3]);
+// Builds the picture of the current level into out (128x128 bytes) and sets the texture extents.
+void buildMapPicture(uint8_t* out);
+void uploadMapTexture();
+void createMapTexture();
+void drawSmallMap();
+void drawSmallMapMarks();
+// 0 off the map; 1 with the cell under the mouse; 2 when the right button made the camera jump.
+int smallMapHitTest(int* cellX, int* cellY);
+void openSmallMap();
+void fadeOpenedMap();
+void deleteLightData();
+// Where the small map puts the camera: the point the game view looks at.
+void smallMapMoveCamera(float worldX, float worldY);
