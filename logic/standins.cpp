@@ -27,9 +27,6 @@ void megaDisturberBlast(float, float, float, int, float, float, int) {}
 int32_t mine_timeout = 300;
 void drawLightSpot(float, float, const uint8_t*) {}
 
-// No booster pick-ups.
-void tickBoosterPickups() {}
-
 #include "logic/effects.h"
 // The effect bitmaps are counted until the bitmap effects exist.
 int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
