@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "logic/effect_draw.h"
+#include "logic/net_log.h"
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
@@ -91,7 +92,10 @@ void Soul::UpdatePos() {
       t = 1.0f;
       deleteCountdown = 1;
       const int to = baseOfPlayer(owner);
-      if (to >= 0 && to < PLAYER_COUNT && gPlayers[to]) gPlayers[to]->funds += price;
+      if (to >= 0 && to < PLAYER_COUNT && gPlayers[to]) {
+        gPlayers[to]->funds += price;
+        netLogPrintf("soul of a robot of player %d pays %d back to player %d\n", owner, price, to);
+      }
     }
     if (t > 1.0f) t = 1.0f;
     scale -= soul_scale_add;

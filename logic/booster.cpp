@@ -11,6 +11,7 @@
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
+#include "logic/net_log.h"
 #include "logic/world_hooks.h"
 #include "robots/player.h"
 #include "robots/robot.h"
@@ -65,7 +66,8 @@ void addBoosterPickup(int x, int y, char code) {
 void clearBoosterPickups() { gBoosterPickupCount = 0; }
 
 namespace {
-void takePickup(int x, int y) {
+void takePickup(const Robot* robot, int x, int y) {
+  netLogPrintf("%d/%d takes booster %d at %d,%d\n", robot->owner, robot->number, boosterKindAt(x, y), x, y);
   const int timer = respawnTimeOfSetting();
   for (int i = 0; i < gBoosterPickupCount; ++i)
     if (gBoosterPickups[i].x == x && gBoosterPickups[i].y == y) gBoosterPickups[i].respawnTimer = timer;
@@ -100,20 +102,20 @@ void pickUpBooster(Robot* robot, int x, int y) {
   switch (boosterKindAt(x, y)) {
     case BOOSTER_SPEED:
       if (grantSpeedBoost(robot)) {
-        takePickup(x, y);
+        takePickup(robot, x, y);
         announce(robot, 10, 48);
       }
       break;
     case BOOSTER_SHIELD:
       if (robot->shield == 0) {
-        takePickup(x, y);
+        takePickup(robot, x, y);
         grantShield(robot);
         announce(robot, 12, 47);
       }
       break;
     case BOOSTER_WEAPON:
       if (grantWeaponBoost(robot)) {
-        takePickup(x, y);
+        takePickup(robot, x, y);
         announce(robot, 11, 49);
       }
       break;

@@ -151,7 +151,7 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   gMpBoosters = 1;
   ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY);
   EXPECT_EQ(map_size_x, 16);
-  EXPECT_EQ(gObstacleCount, 8);  // six, the gate in the wall line and the rock beside it
+  EXPECT_EQ(gObstacleCount, 11);  // six, the gate in the wall line, the rock beside it and three rail pieces
   EXPECT_STREQ(gLevelPath, "MAPS\\LEV_A2\\LEV_A2");
   // Bases from the .lgd (player 0 at cell (7, 14)), energy from initial_base_energy.
   EXPECT_EQ(gMainBases[0].state, 3);
