@@ -74,12 +74,7 @@ TEST_F(SpecialLegsTest, EverySpecialKindReachesTheGoalOfTheFixedRoute) {
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.className);
-    abortGame();
-    createLocalTransport();
-    InitPlayers();
-    clearBattlefieldCells();
-    resetRouteSearch();
-    resetPathFinder();
+    freshWorld();
     Robot* r = robotAt(0, 3, 3, 0, c.legs);
     ASSERT_STREQ(r->legs->className, c.className);
     EXPECT_EQ(r->legs->GetClassId(), c.classId);
