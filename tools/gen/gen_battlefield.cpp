@@ -147,8 +147,8 @@ void writeObstacles(GenContext& ctx) {
   // that run across the whole piece. Its mask blocks nothing: robots cross the rails (and are run over).
   {
     MeshBuilder b("rails");
-    b.box(0, 270, -12, 800, 290, -4, "metal_plate");
-    b.box(0, 410, -12, 800, 430, -4, "metal_plate");
+    b.box(0, 230, -12, 800, 250, -4, "metal_plate");
+    b.box(0, 350, -12, 800, 370, -4, "metal_plate");
     for (int x = 20; x < 800; x += 200) b.box(x, 10, -4, x + 60, 590, 0, "wall_stone_2");
     writeElement(ctx, "kvrails", {b.section(), footprint(800, 600)});
     ctx.writeData("elements\\kvrails.m", std::string("4,3\n....\n....\n....\n-\n....\n....\n....\n"));
