@@ -75,7 +75,7 @@ Soul::Soul(Robot* robot, int base) {
 }
 
 Soul::~Soul() {
-  if (soundHandle >= 0) stopChannel(static_cast<SoundHandle>(soundHandle));
+  if (soundHandle > 0) stopChannel(static_cast<SoundHandle>(soundHandle));
 }
 
 void Soul::UpdatePos() {
