@@ -34,7 +34,7 @@ int32_t snail_walk_end = 0;
 int32_t snail_frame_count = 0;
 float snail_speed = 0.0f;
 
-// Read by the special leg kinds.
+// Read by the jumping, rolling, teleporting, flying and hovering leg kinds.
 float kangaroo_dust_scale = 0.0f, kangaroo_center_disp = 0.0f;
 int32_t kangaroo_dust_start_frame = 0, kangaroo_start = 0, kangaroo_end = 0, kangaroo_sound_start_frame = 0;
 int32_t kangaroo_frame_count = 0;

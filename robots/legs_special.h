@@ -1,4 +1,4 @@
-// The special leg kinds: rolling, jumping, teleporting, flying and hovering.
+// Leg kinds that move in ways of their own: rolling, jumping, teleporting, flying and hovering.
 #pragma once
 #include "robots/legs.h"
 

@@ -1,4 +1,4 @@
-// The special leg kinds: each walks a fixed route in a pinned number of frames, and the rolling, jumping,
+// Leg kinds of their own way of moving: each walks a fixed route in a pinned number of frames, and the rolling, jumping,
 // teleporting, flying and hovering rules that set them apart.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ class SpecialLegsTest : public LegsTest {
   }
 };
 
-// Catalogue rows of the special kinds.
+// Catalogue rows of these leg kinds.
 constexpr int KANGAROO = 2, PROPELLER = 6, TELEPORT = 9, JETPACK = 10, HOVERCRAFT = 13, ANTIGRAV = 14, CUBE = 15;
 
 struct KindCase {
