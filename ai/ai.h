@@ -5,3 +5,5 @@ void InitStrategies();
 
 // The player that owns what a base's destruction sets off (level scripts decide; by default the base's own).
 int playerOfBase(int base);
+// The base whose player a player's refunds and souls go to (level scripts decide; by default its own).
+int baseOfPlayer(int player);

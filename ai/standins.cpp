@@ -4,6 +4,7 @@
 void InitStrategies() {}
 
 int playerOfBase(int base) { return base; }
+int baseOfPlayer(int player) { return player; }
 
 #include "logic/world_hooks.h"
 #include "robots/player.h"

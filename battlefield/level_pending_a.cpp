@@ -9,15 +9,5 @@
 #include "battlefield/weather.h"
 
 
-// Booster pick-ups: the cell's booster bits, while boosters are on.
-void addBoosterPickup(int x, int y, char code) {
-  if (gMpBoosters == 0 || !isCellInMap(x, y)) return;
-  uint32_t& flags = Battlefield[0][y][x].flags;
-  flags = (flags & ~CELL_BOOSTER) | (static_cast<uint32_t>(boosterKindOfCode(code)) << 7);
-}
-void clearBoosterPickups() {
-  for (int y = 0; y < MAX_MAP_SIZE; ++y)
-    for (int x = 0; x < MAX_MAP_SIZE; ++x) Battlefield[0][y][x].flags &= ~CELL_BOOSTER;
-}
 void callLevelSetup() {}
 

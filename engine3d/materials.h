@@ -9,7 +9,10 @@ constexpr int MATERIAL_TABLE_SIZE = 512;
 constexpr int MATERIAL_NAME_SIZE = 64;  // with the terminating zero
 constexpr uint16_t ANIMATED_TEXTURE_BIT = 0x4000;
 constexpr int EFFECT_SPRITE_COUNT = 512;
-constexpr int ANIMATED_MATERIAL_BASE = 256;
+// The effect bitmaps own entries 0 to 256 (the dust cloud is 256); animated materials take the entries
+// from 257 on, so loading a material list never replaces the dust sprite.
+constexpr int EFFECT_SPRITE_DUST = 256;
+constexpr int ANIMATED_MATERIAL_BASE = EFFECT_SPRITE_DUST + 1;
 
 struct MaterialEntry {
   char name[MATERIAL_NAME_SIZE];

@@ -24,9 +24,6 @@ void spawnHitFlash(float, float, float) {}
 
 void drawLightSpot(float, float, const uint8_t*) {}
 
-// No booster pick-ups.
-void tickBoosterPickups() {}
-
 #include "logic/effects.h"
 // The effect bitmaps are counted until the bitmap effects exist.
 int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;

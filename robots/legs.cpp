@@ -34,19 +34,20 @@ int32_t snail_walk_end = 0;
 int32_t snail_frame_count = 0;
 float snail_speed = 0.0f;
 
-namespace {
-// Registered but read by nobody here, or by the special leg kinds.
-int32_t ftw_around_distance = 0, target_dist_tollerancy = 0, angry_when_around_failed = 0;
-float blow_scale = 0.0f, depths_slowdown = 0.0f;
+// Read by the jumping, rolling, teleporting, flying and hovering leg kinds.
 float kangaroo_dust_scale = 0.0f, kangaroo_center_disp = 0.0f;
 int32_t kangaroo_dust_start_frame = 0, kangaroo_start = 0, kangaroo_end = 0, kangaroo_sound_start_frame = 0;
 int32_t kangaroo_frame_count = 0;
-float ground_height = 0.0f, propeller_height = 0.0f, propeller_fly_height = 0.0f, jetpack_height = 0.0f;
+float propeller_height = 0.0f, propeller_fly_height = 0.0f, jetpack_height = 0.0f;
 float jetpack_fly_height = 0.0f, hovercraft_height = 0.0f;
 int32_t teleport_timeout = 0, teleport_disapear_time = 0, teleport_apear_time = 0;
 float jetpack_min_flame_level = 0.0f, jetpack_flame_level = 0.0f, jetfire_displacement = 0.0f;
-float cubek_xspeed = 0.0f;
 int32_t initial_cubek_timeout = 0;
+
+namespace {
+// Registered but read by nobody.
+int32_t ftw_around_distance = 0, target_dist_tollerancy = 0, angry_when_around_failed = 0;
+float blow_scale = 0.0f, depths_slowdown = 0.0f, cubek_xspeed = 0.0f, ground_height = 0.0f;
 
 // Registration order is the order of adjust.ini's rows.
 FloatAdjustable a01("legs_sound_attenuation", &legs_sound_attenuation);

@@ -58,6 +58,8 @@ class RobotLegs : public RobotPart {
   virtual bool CanAcceptMove() { return true; }
   virtual bool IsPushable() { return true; }
   virtual bool IsFlying() { return false; }
+  // True for legs that drive the robot's stop_counter themselves (the cube's fold state).
+  virtual bool OwnsStopCounter() const { return false; }
 
   // One frame of route following.
   void FollowRoute();
@@ -109,6 +111,9 @@ class RobotLegs : public RobotPart {
   void StepAlongHeading(float speed, bool standStill);
   // The walk cycles: per step the frame counts up and wraps from loopEnd to loopStart, and the robot moves.
   void CycleWalk(int32_t loopStart, int32_t loopEnd, bool standStill);
+  // The search mask of a move mode (robots block, or robots do not block); false for other modes,
+  // which plan nothing (route_length 0).
+  bool PrepareSearchMask(int mode);
   // The legs' own trace lines of ContinueSegment.
   void TraceSegment(const char* text);
 

@@ -8,6 +8,7 @@
 #include "core/tables.h"
 #include "logic/logic_loop.h"
 #include "robots/legs.h"
+#include "robots/legs_special.h"
 #include "robots/robot.h"
 
 void SimpleLegs::ContinueWalk(bool standStill) {
@@ -141,12 +142,6 @@ class Legs_Alien : public Legs_2LegsB {
   }
 };
 
-// The jumping, rolling, teleporting, flying and hovering kinds walk as plain legs until they are built.
-class Legs_Special : public SimpleLegs {
- public:
-  using SimpleLegs::SimpleLegs;
-};
-
 template <class L>
 RobotLegs* make(LegsDefinition* d, const char* n) {
   return new L(d, n);
@@ -161,10 +156,10 @@ const LegsKind kKinds[] = {
     {"Legs_Amphibian", make<Legs_Amphibian>}, {"Legs_Snail", make<Legs_Snail>},
     {"Legs_2LegsB", make<Legs_2LegsB>},       {"Legs_Spider", make<Legs_Spider>},
     {"Legs_JetCar", make<Legs_JetCar>},       {"Legs_Alien", make<Legs_Alien>},
-    {"Legs_Kangaroo", make<Legs_Special>},    {"Legs_Propeller", make<Legs_Special>},
-    {"Legs_Teleport", make<Legs_Special>},    {"Legs_JetPack", make<Legs_Special>},
-    {"Legs_Hovercraft", make<Legs_Special>},  {"Legs_Antigrav", make<Legs_Special>},
-    {"Legs_Cube", make<Legs_Special>},
+    {"Legs_Kangaroo", make<Legs_Kangaroo>},   {"Legs_Propeller", make<Legs_Propeller>},
+    {"Legs_Teleport", make<Legs_Teleport>},   {"Legs_JetPack", make<Legs_JetPack>},
+    {"Legs_Hovercraft", make<Legs_Hovercraft>}, {"Legs_Antigrav", make<Legs_Antigrav>},
+    {"Legs_Cube", make<Legs_Cube>},
 };
 }  // namespace
 

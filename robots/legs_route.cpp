@@ -114,14 +114,19 @@ void RobotLegs::MoveTo(RoutePoint target, int mode) {
   }
 }
 
-void RobotLegs::FindPath(RoutePoint target, int mode) {
+bool RobotLegs::PrepareSearchMask(int mode) {
   if (mode == MOVE_AVOID_ROBOTS) gWalkMask = walk_mask | CELL_ROBOT;
   else if (mode == MOVE_THROUGH_ROBOTS) gWalkMask = walk_mask & ~CELL_BLOCKED;
   else {
     // No search for other modes; an old route must not pass for the new one.
     route_length = 0;
-    return;
+    return false;
   }
+  return true;
+}
+
+void RobotLegs::FindPath(RoutePoint target, int mode) {
+  if (!PrepareSearchMask(mode)) return;
   findPathWalk(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
 }
 

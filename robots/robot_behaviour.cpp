@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
+#include "logic/booster.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -320,6 +321,7 @@ void Robot::Update() {
   for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
   UpdateShotHeights();
   legs->UpdateHeight();
+  if (boosterKindAt(legs->cell.x, legs->cell.y) != BOOSTER_NONE) pickUpBooster(this, legs->cell.x, legs->cell.y);
   legs->StartQueuedMove();
   legs->ReturnToPost();
   const int steps = speed_boosted ? 4 : 1;
@@ -336,8 +338,12 @@ void Robot::Update() {
     }
     // A step the machine did not walk still finishes the segment under way.
     if (!followed && legs->segment_walking) legs->FollowRoute();
-    if (legs->segment_walking || legsFollowsRoute(this)) stop_counter = 0;
-    else if (stop_counter < 30) ++stop_counter;
+    if (legs->OwnsStopCounter()) {
+    } else if (legs->segment_walking || legsFollowsRoute(this)) {
+      stop_counter = 0;
+    } else if (stop_counter < 30) {
+      ++stop_counter;
+    }
     AimAndFire();
     if (to_be_removed) break;
   }

@@ -189,7 +189,10 @@ TEST_F(LevelLists, BoosterSpotsTakeKindsAndSkipBadLines) {
   EXPECT_EQ(kind(3, 4), 1);
   EXPECT_EQ(kind(5, 5), 3);
   EXPECT_EQ(kind(6, 6), 1);
+  // Clearing the table leaves the cells to the level loader, which rebuilds them.
   clearBoosterPickups();
+  EXPECT_EQ(kind(12, 7), 2);
+  Battlefield[0][7][12].flags &= ~CELL_BOOSTER;
   gMpBoosters = 0;
   readBoosterSpots(text.data(), text.size());
   EXPECT_EQ(kind(12, 7), 0);

@@ -9,6 +9,7 @@
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/taran.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
@@ -151,7 +152,7 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   gMpBoosters = 1;
   ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY);
   EXPECT_EQ(map_size_x, 16);
-  EXPECT_EQ(gObstacleCount, 8);  // six, the gate in the wall line and the rock beside it
+  EXPECT_EQ(gObstacleCount, 11);  // six, the gate in the wall line, the rock beside it and three rail pieces
   EXPECT_STREQ(gLevelPath, "MAPS\\LEV_A2\\LEV_A2");
   // Bases from the .lgd (player 0 at cell (7, 14)), energy from initial_base_energy.
   EXPECT_EQ(gMainBases[0].state, 3);
@@ -164,6 +165,23 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   EXPECT_EQ(view.y, 2900.0f);
   EXPECT_EQ(view.z, -1750.0f);
   EXPECT_NE(triggerAt(4, 7), nullptr);
+  // The rail line: three pieces along row 8, linked west to east, and a ram made on it runs along it.
+  ASSERT_EQ(gTaranTrackCount, 3);
+  EXPECT_EQ(gTaranTracks[0].end1CellX, 1);
+  EXPECT_EQ(gTaranTracks[0].end1CellY, 8);
+  EXPECT_EQ(gTaranTracks[2].end2CellX, 12);
+  EXPECT_EQ(gTaranTracks[0].next, 1);
+  EXPECT_EQ(gTaranTracks[1].prev, 0);
+  EXPECT_EQ(gTaranTracks[1].next, 2);
+  EXPECT_EQ(gTaranTracks[2].prev, 1);
+  Taran* ram = createTaran(3, 8);
+  ASSERT_NE(ram, nullptr);
+  ram->SetSpeed(0.05f);
+  for (int i = 0; i < 40; ++i) ram->UpdatePos();
+  EXPECT_EQ(ram->segment, 2);  // from the middle of the first piece over the second onto the third
+  EXPECT_FLOAT_EQ(ram->y, 1700.0f);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
   gMpBoosters = 0;
   EXPECT_EQ(gFatalCount, 0) << log();
 }

@@ -56,6 +56,15 @@ class LegsTest : public WorldTest {
         Battlefield[0][y][x].flags = f;
       }
   }
+  // An empty world again between the rows of a table: no robots, clear cells, fresh route searches.
+  static void freshWorld() {
+    abortGame();
+    createLocalTransport();
+    InitPlayers();
+    clearBattlefieldCells();
+    resetRouteSearch();
+    resetPathFinder();
+  }
   static RoutePoint at(int x, int y) { return RoutePoint{static_cast<int16_t>(x), static_cast<int16_t>(y), 0}; }
   // One logic frame of the legs of every robot, as the robot's update calls them.
   static void stepLegs() {

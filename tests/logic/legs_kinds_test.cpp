@@ -28,11 +28,7 @@ TEST_F(LegsTest, EveryOrdinaryKindWalksTheFixedRoute) {
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.className);
-    abortGame();
-    createLocalTransport();
-    InitPlayers();
-    clearBattlefieldCells();
-    resetRouteSearch();
+    freshWorld();
     Robot* r = robotAt(0, 3, 3, 0, c.legs);
     EXPECT_STREQ(r->legs->className, c.className);
     EXPECT_EQ(r->legs->walk_sample, c.walkSample);

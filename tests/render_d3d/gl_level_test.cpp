@@ -92,13 +92,13 @@ TEST_P(GlLevelInitial, InitialViewMatchesTheSoftwarePicture) {
 }
 
 // Measured with llvmpipe (mean channel difference / share beyond 48): lev_01 4.35 / 4.0%, lev_a2
-// 5.56 / 3.8%, lev_b1 5.25 / 4.2%, lev_b2 6.46 / 4.2%. The differences: texel offsets of half a texel on
+// 5.56 / 3.8% (6.91 / 5.2% since its rail line: thin rails and sleepers are mostly edge pixels), lev_b1 5.25 / 4.2%, lev_b2 6.46 / 4.2%. The differences: texel offsets of half a texel on
 // the ground tiles, perspective-correct against affine texturing, the software renderer's 16 shade
 // levels against the vertex colour, edge pixels, and the liquid: textured and blended by water_alpha
 // here, an untextured colour mix there. The allowances stand a little above.
 const LevelCase kLevels[] = {
     {"lev_01", true, 5.5, 0.05},
-    {"lev_a2", false, 6.5, 0.05},
+    {"lev_a2", false, 7.5, 0.06},
     {"lev_b1", false, 6.5, 0.05},
     {"lev_b2", false, 7.5, 0.05},
 };

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "battlefield/level_data.h"
+#include "battlefield/taran.h"
+#include "logic/booster.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -14,6 +16,7 @@
 #include "platform/platform.h"
 #include "robots/parts.h"
 #include "robots/player.h"
+#include "robots/legs.h"
 #include "robots/robot.h"
 #include "tools/levelview/levelview.h"
 
@@ -123,6 +126,18 @@ void reportLegs() {
                  r->owner, r->number, l->cell.x, l->cell.y, l->goal.x, l->goal.y, l->cur_route, l->route_length,
                  l->segment_walking, l->wait_count, l->segments_since_plan);
   }
+  for (const Robot* r = gRobots; r; r = r->next)
+    netLogPrintf("robot %d/%d walks on %s at z %.1f\n", r->owner, r->number, r->legs->className,
+                 static_cast<double>(r->pos[2]));
+  for (int i = 0; i < gBoosterPickupCount; ++i)
+    netLogPrintf("booster %d at %d,%d kind %d timer %d\n", i, gBoosterPickups[i].x, gBoosterPickups[i].y,
+                 boosterKindAt(gBoosterPickups[i].x, gBoosterPickups[i].y), gBoosterPickups[i].respawnTimer);
+  for (FreeObject* f = gFreeObjects; f; f = f->next)
+    if (const Taran* t = dynamic_cast<const Taran*>(f))
+      netLogPrintf("taran on segment %d t %.4f at %.1f,%.1f\n", t->segment, static_cast<double>(t->t),
+                   static_cast<double>(t->x), static_cast<double>(t->y));
+  for (int p = 0; p < PLAYER_COUNT; ++p)
+    if (gPlayers[p]) netLogPrintf("player %d funds %d\n", p, gPlayers[p]->funds);
 }
 
 uint32_t gBattleClock = 0;
@@ -130,6 +145,16 @@ uint32_t battleClock() { return gBattleClock; }
 }  // namespace
 
 void applyBehaviourOrder(const TimedOrder& o) {
+  if (o.behaviour == "taran") {
+    Taran* t = createTaran(o.x, o.y);
+    if (!t) {
+      netLogPrintf("No taran for %d,%d: the level has no rails\n", o.x, o.y);
+      return;
+    }
+    t->SetSpeed(o.speed);
+    netLogPrintf("Taran created on segment %d at %d,%d\n", t->segment, o.x, o.y);
+    return;
+  }
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->owner != o.player || r->to_be_removed || r->number < 0 || r->number > 127) continue;
     if (!(o.mask[r->number >> 3] & (1u << (r->number & 7)))) continue;
@@ -168,6 +193,25 @@ bool parseBattleScript(const std::string& text, BattleScript* out, std::string* 
       out->level = w[1];
     } else if (w[0] == "frames" && w.size() == 2 && parseInt(w[1], 1, 10000000, &n)) {
       out->frames = static_cast<uint32_t>(n);
+    } else if (w[0] == "boosters" && w.size() == 2 && parseInt(w[1], 0, 3, &n)) {
+      out->boosters = static_cast<int>(n);
+    } else if (w[0] == "at" && w.size() >= 3 && w[2] == "taran") {
+      TimedOrder o;
+      long fr = 0, x = 0, y = 0;
+      char* end = nullptr;
+      const float speed = w.size() == 6 ? std::strtof(w[5].c_str(), &end) : 0.0f;
+      if (w.size() != 6 || !parseInt(w[1], 0, 10000000, &fr) || !parseInt(w[3], 0, 127, &x) ||
+          !parseInt(w[4], 0, 127, &y) || !end || *end != 0 || !(speed >= 0.0f && speed <= 1.0f)) {
+        *error = "line " + std::to_string(number) + ": expected: at FRAME taran X Y SPEED (0..1)";
+        return false;
+      }
+      o.frame = static_cast<uint32_t>(fr);
+      o.behaviour = "taran";
+      o.x = static_cast<int>(x);
+      o.y = static_cast<int>(y);
+      o.speed = speed;
+      o.line = number;
+      out->orders.push_back(std::move(o));
     } else if (w[0] == "at") {
       if (w.size() == 3 && w[2] == "report") {
         if (!parseInt(w[1], 0, 10000000, &n)) {
@@ -224,6 +268,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   gNetworkGame = 0;
   gSyncEvery = 5;
   gLoadPartModels = options.loadModels;
+  gMpBoosters = script.boosters;
   InitPartDefinitions();
   LevelView viewer;
   LevelViewSettings settings;
@@ -266,6 +311,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   netLogDisable();
   platSetClock(nullptr);
   abortGame();
+  gMpBoosters = 0;
   freePartDefinitions();
   return true;
 }

@@ -19,6 +19,9 @@ struct TimedOrder {
   std::string behaviour;
   uint8_t mask[ACTION_MASK_BYTES] = {};
   int line = 0;
+  // A taran order ("taran" as its behaviour): the cell it is created by and its speed.
+  int x = 0, y = 0;
+  float speed = 0.0f;
 };
 
 struct BattleScript {
@@ -26,6 +29,7 @@ struct BattleScript {
   uint32_t frames = 0;
   std::vector<TimedOrder> orders;  // in frame order, file order within a frame
   std::vector<uint32_t> reports;   // frames after which every robot's cell and route state is logged
+  int boosters = 0;                // the booster setting the level is loaded with (0..3)
 };
 
 // Reads the script text. Lines:
@@ -40,7 +44,10 @@ struct BattleScript {
 //   at FRAME PLAYER boost ROBOTS     the robots' weapons fire their boostered shots from then on
 //   at FRAME PLAYER pause
 //   at FRAME PLAYER chat TEXT...
-//   at FRAME report                  after that frame, each robot's cell and route state to the log
+//   at FRAME report                  after that frame, each robot's cell and route state to the log,
+//                                    then the booster pick-ups, the tarans and the players' funds
+//   at FRAME taran X Y SPEED         a taran on the rails by cell (X, Y), as a level script makes one
+//   boosters N                       booster setting 0..3 (0: none; 1 never, 2 after 900 frames, 3 at once back)
 // '#' starts a comment. False with "line N: reason" on the first bad line.
 // Applies a behaviour order to the player's robots whose numbers are in the mask; logs each one.
 void applyBehaviourOrder(const TimedOrder& order);

@@ -143,6 +143,16 @@ void writeObstacles(GenContext& ctx) {
     box.box(-100, -100, -10, 100, 100, 0, "metal_plate");
     writeElement(ctx, "kvboulder", {makeRock("boulder", 90, 7, "rock_face"), box.section()});
   }
+  // A straight rail piece of 4 x 3 cells: two low rails along its middle row for the tarans, on sleepers
+  // that run across the whole piece. Its mask blocks nothing: robots cross the rails (and are run over).
+  {
+    MeshBuilder b("rails");
+    b.box(0, 230, -12, 800, 250, -4, "metal_plate");
+    b.box(0, 350, -12, 800, 370, -4, "metal_plate");
+    for (int x = 20; x < 800; x += 200) b.box(x, 10, -4, x + 60, 590, 0, "wall_stone_2");
+    writeElement(ctx, "kvrails", {b.section(), footprint(800, 600)});
+    ctx.writeData("elements\\kvrails.m", std::string("4,3\n....\n....\n....\n-\n....\n....\n....\n"));
+  }
   // The catalogue.
   ctx.writeData("obstcls.dat", std::string("wall,kvbwall,0,0\n"
                                            "rock,kvbrock,0,0\n"
@@ -150,7 +160,8 @@ void writeObstacles(GenContext& ctx) {
                                            "tunnel,kvtunnel,0,0\n"
                                            "platform,kvplat,0,0\n"
                                            "boulder,kvboulder,0,0\n"
-                                           "gateani,kvgateani,0,0,kvgatefr\n"));
+                                           "gateani,kvgateani,0,0,kvgatefr\n"
+                                           "tr_tor,kvrails,0,0\n"));
   ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
                                            "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
                                            "[KVBOULDER]\nlightMult=0.9\n\n"

@@ -100,14 +100,16 @@ LevelDesc testLevelExtras() {
 }
 
 // Side A's second level: a sand crossroads walled off in the north, with a wall plate on each side and a
-// gate where the road meets the wall line, worked from a plate on either side of it.
+// gate where the road meets the wall line, worked from a plate on either side of it. A taran rail line
+// of three straight pieces runs along the east-west road.
 LevelDesc levelA2() {
   LevelDesc d;
   d.name = "lev_a2";
   d.sx = d.sy = 16;
   d.ground = [](int x, int y, BfCell& c) { c.tile = static_cast<int16_t>((x == 7 || x == 8 || y == 8) ? 3 : (x + y) % 3 == 0 ? 1 : 0); };
   d.obstacles = {{"wall", 1, 5, 0, 0}, {"wall", 11, 5, 0, 0}, {"rock", 5, 5, 0, 0}, {"rock", 10, 5, 0, 0},
-                 {"house", 2, 11, 0, 0}, {"platform", 12, 11, 0, 0}, {"gateani", 6, 5, 0, 0}, {"rock", 9, 5, 0, 0}};
+                 {"house", 2, 11, 0, 0}, {"platform", 12, 11, 0, 0}, {"gateani", 6, 5, 0, 0}, {"rock", 9, 5, 0, 0},
+                 {"tr_tor", 1, 7, 0, 0}, {"tr_tor", 5, 7, 0, 0}, {"tr_tor", 9, 7, 0, 0}};
   d.triggers = {{4, 7, 1, 5, 0, "wall"}, {12, 7, 11, 5, 0, "wall"}, {6, 7, 6, 5, 0, "gateani"}, {9, 3, 6, 5, 0, "gateani"}};
   d.bases = {{7, 14}, {7, 1}, {1, 1}, {14, 14}};
   d.boosters = {{8, 8, 's'}, {3, 9, 'w'}};

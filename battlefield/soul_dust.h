@@ -1,0 +1,57 @@
+// Souls of destroyed robots flying home with their price, and the dust clouds some legs raise.
+#pragma once
+#include <cstdint>
+
+#include "robots/free_object.h"
+
+class Robot;
+class Animat;
+
+// Logic frames a dust cloud lives: half the frames of its picture, fixed here so that the logic never
+// depends on whether pictures were loaded.
+constexpr int DUST_PICTURE_FRAMES = 16;
+
+extern int32_t soul_delay, hide_soul;
+extern float soul_scale_add, soul_max_scale, soul_speed, soul_level;
+
+class Soul : public FreeObject {
+ public:
+  Soul(Robot* robot, int base);
+  ~Soul() override;
+  void Draw() override;
+  void DrawGround() override {}
+  void UpdatePos() override;
+
+  float start[3] = {};
+  float target[3] = {};
+  float scale = 1.0f;
+  float headOffset = 0.0f;
+  float speed = 0.0f;
+  float t = 0.0f;
+  Animat* headModel = nullptr;
+  Animat* legsModel = nullptr;
+  int32_t heading = 0;
+  int32_t returning = 0;
+  int32_t delayCount = 0;
+  int32_t price = 0;
+  int32_t owner = 0;
+  int32_t soundHandle = -1;
+  float pos[3] = {};
+};
+
+class Dust : public FreeObject {
+ public:
+  Dust(float x, float y, float z, int heading, float scale);
+  void Draw() override;
+  void DrawGround() override {}
+  void UpdatePos() override;
+
+  int32_t frame = 0;
+  float pos[3] = {};
+  int32_t heading = 0;
+  float scale = 1.0f;
+};
+
+// A soul rises from the robot only while the base its refund goes to stands.
+void createSoul(Robot* robot);
+void createDust(float x, float y, float z, int heading, float scale);

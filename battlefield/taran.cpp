@@ -1,0 +1,331 @@
+// Taran rails and the rams on them: segments from the track obstacles, their linking into chains, the
+// ram's run along a chain, its crush and its hits on main bases.
+#include "battlefield/taran.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacle_hooks.h"
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "logic/effect_draw.h"
+#include "logic/rockets.h"
+#include "robots/robot.h"
+
+TaranTrack gTaranTracks[TARAN_TRACK_CAPACITY];
+int32_t gTaranTrackCount = 0;
+int32_t gTaranTracksDropped = 0;
+
+int32_t hide_taran = 0;
+float taran_speed = 0.0f;
+float taran_radius = 0.0f;
+int32_t bounce_taran = 0;
+float taran_level = 0.0f;
+
+namespace {
+float taran_light_radius = 0.0f, taran_static_light_mult = 0.0f;
+int32_t taran_ambient = 0;
+float taran_shadow_scale = 0.0f, taran_shadow_dx = 0.0f, taran_shadow_dy = 0.0f;
+float taran_shadow_size_x = 0.0f, taran_shadow_size_y = 0.0f, taran_shadow_level = 0.0f;
+int32_t taran_view = 0, taran_view_angle = 0, taran_rot_angle = 0;
+float taran_disp = 0.0f, taran_camera_level = 0.0f;
+
+IntAdjustable a01("hide_taran", &hide_taran);
+FloatAdjustable a02("taran_speed", &taran_speed);
+FloatAdjustable a03("taran_radius", &taran_radius);
+IntAdjustable a04("bounce_taran", &bounce_taran);
+FloatAdjustable a05("taran_level", &taran_level);
+FloatAdjustable a06("taran_light_radius", &taran_light_radius);
+FloatAdjustable a07("taran_static_light_mult", &taran_static_light_mult);
+IntAdjustable a08("taran_ambient", &taran_ambient);
+FloatAdjustable a09("taran_shadow_scale", &taran_shadow_scale);
+FloatAdjustable a10("taran_shadow_dx", &taran_shadow_dx);
+FloatAdjustable a11("taran_shadow_dy", &taran_shadow_dy);
+FloatAdjustable a12("taran_shadow_size_x", &taran_shadow_size_x);
+FloatAdjustable a13("taran_shadow_size_y", &taran_shadow_size_y);
+FloatAdjustable a14("taran_shadow_level", &taran_shadow_level);
+IntAdjustable a15("taran_view", &taran_view);
+IntAdjustable a16("taran_view_angle", &taran_view_angle);
+FloatAdjustable a17("taran_disp", &taran_disp);
+FloatAdjustable a18("taran_camera_level", &taran_camera_level);
+IntAdjustable a19("taran_rot_angle", &taran_rot_angle);
+
+constexpr float CRUSH_RANGE_SQ = 22500.0f;
+constexpr int CRUSH_DAMAGE = 12345678;
+constexpr float BASE_REACH_SQ = 2500.0f;
+constexpr int BASE_DAMAGE_PERCENT = 100000;
+
+// The next free record, or null (logged) when the map holds more track obstacles than the table.
+TaranTrack* newTrack(int kind, int rotation) {
+  if (gTaranTrackCount >= TARAN_TRACK_CAPACITY) {
+    if (gTaranTracksDropped++ == 0)
+      debugLog("Taran tracks: more than %d track pieces; the rest lay no rails\n", TARAN_TRACK_CAPACITY);
+    return nullptr;
+  }
+  TaranTrack* t = &gTaranTracks[gTaranTrackCount++];
+  *t = TaranTrack{};
+  t->next = t->prev = -1;
+  t->kind = kind;
+  t->rotation = rotation & 3;
+  return t;
+}
+
+void setEnds(TaranTrack* t, int c1x, int c1y, int c2x, int c2y, float w1x, float w1y, float w2x, float w2y) {
+  t->end1CellX = c1x;
+  t->end1CellY = c1y;
+  t->end2CellX = c2x;
+  t->end2CellY = c2y;
+  t->end1X = w1x;
+  t->end1Y = w1y;
+  t->end2X = w2x;
+  t->end2Y = w2y;
+}
+
+float f(int v) { return static_cast<float>(v); }
+
+struct CellRect {
+  int x0, y0, x1, y1;
+  bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+CellRect endRect(const TaranTrack& t) {
+  CellRect r{std::min(t.end1CellX, t.end2CellX), std::min(t.end1CellY, t.end2CellY),
+             std::max(t.end1CellX, t.end2CellX), std::max(t.end1CellY, t.end2CellY)};
+  return r;
+}
+
+// A neighbour's catch area: curves widen on both axes, straights along their direction only.
+CellRect linkRect(const TaranTrack& t) {
+  CellRect r = endRect(t);
+  const bool alongX = t.rotation == 0 || t.rotation == 2;
+  if (t.kind == TRACK_CURVE || alongX) {
+    --r.x0;
+    ++r.x1;
+  }
+  if (t.kind == TRACK_CURVE || !alongX) {
+    --r.y0;
+    ++r.y1;
+  }
+  return r;
+}
+
+int angularDistance(int a, int b) {
+  const int d = std::abs(a - b);
+  return d < 256 - d ? d : 256 - d;
+}
+}  // namespace
+
+void initTaranTracks() {
+  // The taran model and its shadow picture wait for the model files (see docs/standins.md).
+  gTaranTrackCount = 0;
+  gTaranTracksDropped = 0;
+}
+
+void addStraightTrack(int x, int y, int rotation) {
+  consolePrintf("adding line1 %d, %d, %d\n", x, y, rotation);
+  TaranTrack* t = newTrack(TRACK_STRAIGHT, rotation);
+  if (!t) return;
+  const float ax = f(200 * x), bx = f(200 * x + 800), my = f(200 * (y + 1) + 100);
+  const float ay = f(200 * y), by = f(200 * y + 800), mx = f(200 * (x + 1) + 100);
+  switch (t->rotation) {
+    case 0: setEnds(t, x, y + 1, x + 3, y + 1, ax, my, bx, my); break;
+    case 1: setEnds(t, x + 1, y, x + 1, y + 3, mx, ay, mx, by); break;
+    case 2: setEnds(t, x + 3, y + 1, x, y + 1, bx, my, ax, my); break;
+    default: setEnds(t, x + 1, y + 3, x + 1, y, mx, by, mx, ay); break;
+  }
+}
+
+void addShortTrack(int x, int y, int rotation) {
+  consolePrintf("adding line2 %d, %d, %d\n", x, y, rotation);
+  TaranTrack* t = newTrack(TRACK_SHORT, rotation);
+  if (!t) return;
+  const float ax = f(200 * x), bx = f(200 * x + 200), my = f(200 * (y + 1) + 100);
+  const float ay = f(200 * y), by = f(200 * y + 200), mx = f(200 * (x + 1) + 100);
+  switch (t->rotation) {
+    case 0: setEnds(t, x, y + 1, x, y + 1, ax, my, bx, my); break;
+    case 1: setEnds(t, x + 1, y, x + 1, y, mx, ay, mx, by); break;
+    case 2: setEnds(t, x, y + 1, x, y + 1, bx, my, ax, my); break;
+    default: setEnds(t, x + 1, y, x + 1, y, mx, by, mx, ay); break;
+  }
+}
+
+void addCurveTrack(int x, int y, int rotation) {
+  TaranTrack* t = newTrack(TRACK_CURVE, rotation);
+  if (!t) return;
+  const int X = 200 * x, Y = 200 * y;
+  switch (t->rotation) {
+    case 0:
+      setEnds(t, x + 1, y + 3, x + 3, y + 1, f(X + 300), f(Y + 800), f(X + 800), f(Y + 300));
+      t->centreX = f(X + 800), t->centreY = f(Y + 800);
+      break;
+    case 1:
+      setEnds(t, x, y + 1, x + 2, y + 3, f(X), f(Y + 300), f(X + 500), f(Y + 800));
+      t->centreX = f(X), t->centreY = f(Y + 800);
+      break;
+    case 2:
+      setEnds(t, x + 2, y, x, y + 2, f(X + 500), f(Y), f(X), f(Y + 500));
+      t->centreX = f(X), t->centreY = f(Y);
+      break;
+    default:
+      setEnds(t, x + 3, y + 2, x + 1, y, f(X + 800), f(Y + 500), f(X + 300), f(Y));
+      t->centreX = f(X + 800), t->centreY = f(Y);
+      break;
+  }
+}
+
+void linkTaranTracks() {
+  for (int i = 0; i < gTaranTrackCount; ++i) gTaranTracks[i].next = gTaranTracks[i].prev = -1;
+  for (int i = 0; i < gTaranTrackCount; ++i) {
+    TaranTrack& a = gTaranTracks[i];
+    consolePrintf("Looking for neighbour tarans %d,%d %d,%d %d\n", a.end1CellX, a.end1CellY, a.end2CellX,
+                  a.end2CellY, a.rotation);
+    for (int j = 0; j < gTaranTrackCount; ++j) {
+      if (j == i) continue;
+      const CellRect r = linkRect(gTaranTracks[j]);
+      if (r.Holds(a.end1CellX, a.end1CellY)) {
+        if (a.prev == -1 && a.next != j) {
+          a.prev = static_cast<int16_t>(j);
+          consolePrintf("%d,%d hits into %d,%d,%d,%d\n", a.end1CellX, a.end1CellY, r.x0, r.y0, r.x1, r.y1);
+          continue;
+        }
+        if (a.next != -1)
+          consolePrintf("ambiguous %d,%d hit into prev %d,%d,%d,%d\n", a.end1CellX, a.end1CellY, r.x0, r.y0, r.x1,
+                        r.y1);
+      }
+      if (r.Holds(a.end2CellX, a.end2CellY)) {
+        if (a.next == -1 && a.prev != j) {
+          a.next = static_cast<int16_t>(j);
+          consolePrintf("%d,%d hits into next %d,%d,%d,%d\n", a.end2CellX, a.end2CellY, r.x0, r.y0, r.x1, r.y1);
+        } else {
+          consolePrintf("ambiguous %d,%d hit into prev %d,%d,%d,%d\n", a.end2CellX, a.end2CellY, r.x0, r.y0, r.x1,
+                        r.y1);
+        }
+      }
+    }
+    // A one-cell piece may lie either way round: turn it so that its end 1 meets the piece before it.
+    if (a.end1CellX == a.end2CellX && a.end1CellY == a.end2CellY && a.prev >= 0 && a.next >= 0) {
+      const TaranTrack& p = gTaranTracks[a.prev];
+      const float d2 = std::fabs(a.end1X - p.end2X) + std::fabs(a.end1Y - p.end2Y);
+      const float d1 = std::fabs(a.end1X - p.end1X) + std::fabs(a.end1Y - p.end1Y);
+      if (std::min(d1, d2) > 10.0f) {
+        std::swap(a.end1X, a.end2X);
+        std::swap(a.end1Y, a.end2Y);
+      }
+    }
+  }
+}
+
+Taran::Taran(int seg) : segment(seg), speed(taran_speed) {
+  Place();
+  lastBase = -1;
+}
+
+void Taran::Place() {
+  if (segment < 0 || segment >= gTaranTrackCount) return;
+  const TaranTrack& s = gTaranTracks[segment];
+  const int before = heading;
+  if (s.kind == TRACK_CURVE) {
+    static const int kBase[4] = {128, 192, 0, 64};
+    const float a = static_cast<float>(kBase[s.rotation]) + 64.0f * t;
+    const double angle = static_cast<double>(a) * 3.14159265358979323846 / 128.0;
+    x = s.centreX + taran_radius * static_cast<float>(std::cos(angle));
+    y = s.centreY + taran_radius * static_cast<float>(std::sin(angle));
+    heading = static_cast<int32_t>(std::nearbyint(a + 128.0f));
+  } else {
+    static const int kHeading[4] = {64, 128, 192, 0};
+    x = s.end1X + t * (s.end2X - s.end1X);
+    y = s.end1Y + t * (s.end2Y - s.end1Y);
+    heading = kHeading[s.rotation];
+  }
+  if (angularDistance(heading & 255, before & 255) > 100) flip += 128;
+}
+
+void Taran::UpdatePos() {
+  if (segment < 0 || segment >= gTaranTrackCount) return;
+  if (bounce_taran != 0) {
+    direction = -direction;
+    --bounce_taran;
+  }
+  const float step = gTaranTracks[segment].kind == TRACK_SHORT ? speed * 4.0f : speed;
+  t += step * direction;
+  if (t > 1.0f) {
+    const int n = gTaranTracks[segment].next;
+    if (n < 0) {
+      t = 1.0f;
+      direction = -direction;
+    } else {
+      t -= 1.0f;
+      if (gTaranTracks[n].prev != segment) {
+        t = 1.0f - t;
+        direction = -direction;
+      }
+      segment = n;
+    }
+  }
+  if (t < 0.0f) {
+    const int p = gTaranTracks[segment].prev;
+    if (p < 0) {
+      t = 0.0f;
+      direction = -direction;
+    } else {
+      t += 1.0f;
+      if (gTaranTracks[p].next != segment) {
+        t = 1.0f - t;
+        direction = -direction;
+      }
+      segment = p;
+    }
+  }
+  Place();
+  if (speed > 0.000001f) {
+    float d2 = 0.0f;
+    Robot* r = findNearestEnemyRobot(5, x, y, &d2);
+    if (r && d2 < CRUSH_RANGE_SQ) r->TakeDamage(nullptr, CRUSH_DAMAGE);
+  }
+  int hit = -1;
+  for (int i = 0; i < MAIN_BASE_COUNT && hit < 0; ++i) {
+    const MainBase& b = gMainBases[i];
+    if (b.state == BASE_NONE) continue;
+    const float dx = b.position[0] - x, dy = b.position[1] - y;
+    if (dx * dx + dy * dy < BASE_REACH_SQ) hit = i;
+  }
+  if (hit < 0) {
+    lastBase = -1;
+  } else if (hit != lastBase) {
+    lastBase = hit;
+    const float point[3] = {x, y, 0.0f};
+    mainBaseDamage(point, hit ^ 1, BASE_DAMAGE_PERCENT);
+  }
+}
+
+void Taran::Draw() {
+  if (hide_taran) return;
+  // Until the taran model exists in the data, the ram shows as a dark square over its rails.
+  visible = drawEffectSprite(0, x, y, taran_level - 150.0f, 300.0f, 0, 0xff505058u) ? 1 : 0;
+}
+
+void Taran::DrawShadow() {}
+
+Taran* createTaran(int cx, int cy) {
+  consolePrintf("looking for taran object for %d,%d\n", cx, cy);
+  if (gTaranTrackCount <= 0) {
+    // A level without rails has no segment 0 to put a taran on.
+    debugLog("createTaran (%d, %d): the map has no taran tracks\n", cx, cy);
+    return nullptr;
+  }
+  int chosen = 0;
+  for (int i = 0; i < gTaranTrackCount; ++i) {
+    CellRect r = endRect(gTaranTracks[i]);
+    --r.x0, --r.y0, ++r.x1, ++r.y1;
+    if (r.Holds(cx, cy)) {
+      consolePrintf("found taran object %d (%d,%d,%d,%d) for %d %d\n", i, r.x0, r.y0, r.x1, r.y1, cx, cy);
+      chosen = i;
+      break;
+    }
+  }
+  Taran* taran = new Taran(chosen);
+  addFreeObject(taran);
+  return taran;
+}

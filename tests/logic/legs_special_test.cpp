@@ -1,0 +1,288 @@
+// Leg kinds of their own way of moving: each walks a fixed route in a pinned number of frames, and the rolling, jumping,
+// teleporting, flying and hovering rules that set them apart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "battlefield/height_grids.h"
+#include "battlefield/soul_dust.h"
+#include "robots/legs_special.h"
+#include "tests/logic/legs_fixture.h"
+
+namespace logictest {
+namespace {
+class SpecialLegsTest : public LegsTest {
+ public:
+  void SetUp() override {
+    LegsTest::SetUp();
+    kangaroo_dust_scale = 1.0f, kangaroo_center_disp = 40.0f;
+    kangaroo_dust_start_frame = 5, kangaroo_start = 6, kangaroo_end = 24, kangaroo_sound_start_frame = 4;
+    kangaroo_frame_count = 30;
+    propeller_height = 60.0f, propeller_fly_height = -100.0f;
+    jetpack_height = 60.0f, jetpack_fly_height = -200.0f, hovercraft_height = -40.0f;
+    teleport_disapear_time = 60, teleport_apear_time = 110;
+    jetpack_min_flame_level = -30.0f;
+    initial_cubek_timeout = 10;
+    max_jetpack_obstacle_height = -500.0f;
+    resetHeightGrids();
+  }
+  void TearDown() override {
+    kangaroo_dust_scale = kangaroo_center_disp = 0.0f;
+    kangaroo_dust_start_frame = kangaroo_start = kangaroo_end = kangaroo_sound_start_frame = kangaroo_frame_count = 0;
+    propeller_height = propeller_fly_height = jetpack_height = jetpack_fly_height = hovercraft_height = 0.0f;
+    teleport_disapear_time = teleport_apear_time = 0;
+    jetpack_min_flame_level = 0.0f;
+    initial_cubek_timeout = 0;
+    max_jetpack_obstacle_height = 0.0f;
+    LegsTest::TearDown();
+  }
+  // Puts the liquid of a tile kind on a cell, as the level loader does for the height queries.
+  static void pourLiquid(int x, int y, int tile) {
+    GroundMap[y][x].liquidTile = static_cast<uint8_t>(tile);
+    LiquidTriangleMap[y][x] = 3;
+  }
+  static int walk(Robot* r, int limit = 5000) {
+    int frames = 0;
+    while (frames < limit && !idle(r)) {
+      stepLegs();
+      ++frames;
+    }
+    return frames;
+  }
+};
+
+// Catalogue rows of these leg kinds.
+constexpr int KANGAROO = 2, PROPELLER = 6, TELEPORT = 9, JETPACK = 10, HOVERCRAFT = 13, ANTIGRAV = 14, CUBE = 15;
+
+struct KindCase {
+  int legs;
+  const char* className;
+  int classId;
+  uint32_t mask;
+  bool flying;
+  int frames;
+};
+}  // namespace
+
+TEST_F(SpecialLegsTest, EverySpecialKindReachesTheGoalOfTheFixedRoute) {
+  const KindCase cases[] = {
+      {KANGAROO, "Legs_Kangaroo", 35, 0x1930021, false, 98},  {PROPELLER, "Legs_Propeller", 40, 0x2400000, true, 150},
+      {TELEPORT, "Legs_Teleport", 38, 0x1938001, false, 540},  {JETPACK, "Legs_JetPack", 39, 0xb538000, true, 183},
+      {HOVERCRAFT, "Legs_Hovercraft", 37, 0x900001, true, 164}, {ANTIGRAV, "Legs_Antigrav", 40, 0x2400000, true, 176},
+      {CUBE, "Legs_Cube", 6, 0x1938001, true, 350},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.className);
+    freshWorld();
+    Robot* r = robotAt(0, 3, 3, 0, c.legs);
+    ASSERT_STREQ(r->legs->className, c.className);
+    EXPECT_EQ(r->legs->GetClassId(), c.classId);
+    EXPECT_EQ(r->legs->walk_mask, c.mask);
+    EXPECT_EQ(r->legs->IsFlying(), c.flying);
+    r->legs->MoveTo(at(9, 6), MOVE_THROUGH_ROBOTS);
+    const int frames = walk(r);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_TRUE(on(r, 9, 6));
+    // An opening cube also holds its neighbours, which the plain invariant does not know of.
+    if (c.legs != CUBE) {
+      EXPECT_EQ(occupancyFault(), "");
+    }
+  }
+}
+
+TEST_F(SpecialLegsTest, TheTeleportMovesAtPhaseNinetyAndEndsAtOneHundredEighty) {
+  Robot* r = robotAt(0, 3, 3, 0, TELEPORT);
+  auto* l = static_cast<Legs_Teleport*>(r->legs);
+  l->MoveTo(at(4, 3), MOVE_THROUGH_ROBOTS);
+  std::vector<int> phaseWhenMoved;
+  int frames = 0;
+  while (frames < 1000 && !idle(r)) {
+    const float x = r->pos[0];
+    stepLegs();
+    ++frames;
+    if (r->pos[0] != x) phaseWhenMoved.push_back(l->phase);
+  }
+  ASSERT_EQ(phaseWhenMoved.size(), 1u);  // no gliding: one jump to the centre
+  EXPECT_EQ(phaseWhenMoved[0], 90);
+  EXPECT_EQ(l->phase, 180);
+  EXPECT_FLOAT_EQ(r->pos[0], 900.0f);
+  EXPECT_EQ(r->teleport_phase, 0);  // the walk stopped with the route
+  EXPECT_TRUE(on(r, 4, 3));
+  // Two steps a frame (a speed booster) still stop on phase 180 rather than run past it.
+  Robot* fast = robotAt(0, 3, 8, 0, TELEPORT);
+  fast->booster = 0;
+  fast->legs->MoveTo(at(4, 8), MOVE_THROUGH_ROBOTS);
+  EXPECT_LT(walk(fast, 1000), 1000);
+  EXPECT_TRUE(on(fast, 4, 8));
+}
+
+TEST_F(SpecialLegsTest, TheCubeRollsACellInThirtyStepsThenPauses) {
+  Robot* r = robotAt(0, 3, 3, 0, CUBE);
+  ASSERT_EQ(r->stop_counter, 30);  // placed folded
+  r->legs->MoveTo(at(5, 3), MOVE_THROUGH_ROBOTS);
+  auto* cube = static_cast<Legs_Cube*>(r->legs);
+  std::vector<int> arrivals;
+  std::vector<float> arrivedAt;
+  int frames = 0;
+  while (frames < 1000 && !idle(r)) {
+    const int pause = cube->roll_pause;
+    stepLegs();
+    ++frames;
+    if (cube->roll_pause == 10 && pause != 10) {
+      arrivals.push_back(frames);
+      arrivedAt.push_back(r->pos[0]);
+    }
+  }
+  ASSERT_EQ(arrivals.size(), 2u);
+  EXPECT_EQ(arrivals[1] - arrivals[0], 10 + 30);
+  EXPECT_EQ(arrivedAt[0], 900.0f);
+  EXPECT_EQ(arrivedAt[1], 1100.0f);
+  EXPECT_EQ(r->heading, 64);
+  EXPECT_FALSE(r->legs->AllowsShooting());
+  // Standing, it unfolds one step a frame and then holds its four straight neighbours.
+  for (int i = 0; i < 30; ++i) stepLegs();
+  EXPECT_EQ(r->stop_counter, 0);
+  EXPECT_TRUE(r->legs->AllowsShooting());
+  for (const auto& n : {at(5, 2), at(5, 4), at(4, 3), at(6, 3)}) {
+    EXPECT_EQ(RobotMap[0][n.y][n.x], r);
+    EXPECT_EQ(Battlefield[0][n.y][n.x].flags & (CELL_ROBOT | CELL_BLOCKED), CELL_ROBOT | CELL_BLOCKED);
+  }
+  // Folding again gives the neighbours back.
+  r->legs->MoveTo(at(5, 5), MOVE_THROUGH_ROBOTS);
+  for (int i = 0; i < 30; ++i) stepLegs();
+  EXPECT_EQ(RobotMap[0][3][6], nullptr);
+  EXPECT_EQ(Battlefield[0][3][6].flags & CELL_ROBOT, 0u);
+}
+
+TEST_F(SpecialLegsTest, ACubeWithABlockedNeighbourStaysClosedAndCannotShoot) {
+  drawMap({"#######",
+           "#.....#",
+           "#..#..#",
+           "#.....#",
+           "#######"});
+  Robot* r = robotAt(0, 3, 3, 0, CUBE);
+  for (int i = 0; i < 40; ++i) stepLegs();
+  EXPECT_EQ(r->stop_counter, 30);
+  EXPECT_FALSE(r->legs->AllowsShooting());
+  EXPECT_FALSE(r->legs->CanStopWalking());
+}
+
+TEST_F(SpecialLegsTest, TheKangarooJumpsAlongARowButNotOverATunnel) {
+  Robot* r = robotAt(0, 2, 3, 0, KANGAROO);
+  RobotLegs* l = r->legs;
+  EXPECT_TRUE(l->CanStep(0, 2, 3, 6, 3));
+  EXPECT_TRUE(l->CanStep(0, 2, 3, 2, 7));
+  Battlefield[0][3][4].flags |= CELL_TUNNEL;
+  EXPECT_FALSE(l->CanStep(0, 2, 3, 6, 3));
+  EXPECT_TRUE(l->CanStep(0, 2, 3, 3, 3));  // a neighbour is a plain step
+  Battlefield[0][3][4].flags &= ~CELL_TUNNEL;
+
+  // A long jump blocks its take-off cell before it leaves the ground, then only its landing cell.
+  auto* k = static_cast<Legs_Kangaroo*>(l);
+  l->Hide();
+  l->segment_walking = 1;
+  const RoutePoint from = at(2, 3), to = at(6, 3);
+  l->SetSegment(&from, &to);
+  l->Show();
+  EXPECT_EQ(k->long_jump, 1);
+  EXPECT_EQ(Battlefield[0][3][2].flags & CELL_BLOCKED, CELL_BLOCKED);
+  EXPECT_EQ(RobotMap[0][3][6], r);
+  EXPECT_FLOAT_EQ(k->jump_speed, 800.0f / 18.0f);
+  l->Hide();
+  l->frame = 10;
+  l->Show();
+  EXPECT_EQ(Battlefield[0][3][2].flags & CELL_BLOCKED, 0u);
+  EXPECT_EQ(RobotMap[0][3][6], r);
+  for (int x = 3; x <= 5; ++x) EXPECT_EQ(RobotMap[0][3][x], nullptr);
+  l->Hide();
+  EXPECT_EQ(RobotMap[0][3][6], nullptr);
+  EXPECT_EQ(Battlefield[0][3][6].flags & (CELL_ROBOT | CELL_BLOCKED), 0u);
+}
+
+TEST_F(SpecialLegsTest, AKangarooJumpIsThirtyFramesAndMovesInItsWindow) {
+  Robot* r = robotAt(0, 3, 3, 0, KANGAROO);
+  RobotLegs* l = r->legs;
+  static_cast<Legs_Kangaroo*>(l)->jump_speed = 10.0f;
+  r->heading = 0;
+  const int before = freeObjectCount();
+  std::vector<int> moving;
+  for (int i = 1; i <= 30; ++i) {
+    const float x = r->pos[0];
+    l->ContinueWalk(false);
+    if (r->pos[0] != x) moving.push_back(l->frame);
+  }
+  EXPECT_EQ(l->frame, 0);  // the 30th step ends the jump
+  ASSERT_EQ(moving.size(), 18u);
+  EXPECT_EQ(moving.front(), 6);
+  EXPECT_EQ(moving.back(), 23);
+  EXPECT_EQ(freeObjectCount(), before + 1);  // the take-off dust
+}
+
+TEST_F(SpecialLegsTest, AKangarooInWaterOrAcidIsHeldAtThreeUnits) {
+  gWaterTile = 6;
+  gAcidTile = 7;
+  pourLiquid(2, 1, 6);
+  pourLiquid(3, 1, 7);
+  Robot* r = robotAt(0, 2, 1, 0, KANGAROO);
+  r->legs->UpdateHeight();
+  EXPECT_FLOAT_EQ(r->pos[2], -3.0f);
+  r->pos[0] = 3 * 200 + 100;
+  r->legs->UpdateHeight();
+  EXPECT_FLOAT_EQ(r->pos[2], -3.0f);
+  r->pos[0] = 1 * 200 + 100;
+  r->legs->UpdateHeight();
+  EXPECT_FLOAT_EQ(r->pos[2], GetGroundHeight(r->pos[0], r->pos[1]) - 10.0f);
+  gWaterTile = gAcidTile = -1;
+  LiquidTriangleMap[1][2] = LiquidTriangleMap[1][3] = 0;
+}
+
+TEST_F(SpecialLegsTest, APropellerClimbsBeforeItMoves) {
+  Robot* r = robotAt(0, 3, 3, 0, PROPELLER);
+  auto* p = static_cast<Legs_Propeller*>(r->legs);
+  r->legs->MoveTo(at(8, 3), MOVE_THROUGH_ROBOTS);
+  int firstMove = -1;
+  for (int f = 1; f <= 200 && firstMove < 0; ++f) {
+    const float x = r->pos[0];
+    stepLegs();
+    if (r->pos[0] != x) {
+      firstMove = f;
+      EXPECT_LE(std::fabs(r->pos[2] - p->fly_z), 5.0f);
+    }
+  }
+  // The first frame heads for the standing height 0 (no segment yet: z -10 to -5), then from -5 to
+  // within five of the cruising height -160, five units a frame.
+  EXPECT_FLOAT_EQ(p->fly_z, -160.0f);
+  EXPECT_EQ(firstMove, 31);
+}
+
+TEST_F(SpecialLegsTest, AJetPackRefusesCellsAboveItsObstacleLimitAndKeepsItsFlameCounter) {
+  Robot* r = robotAt(0, 3, 3, 0, JETPACK);
+  const int centre = (4 * 5 + 2) * HEIGHT_GRID_SIZE + 4 * 6 + 2;
+  EXPECT_TRUE(r->legs->CanEnterCell(6, 5));
+  gHeightTop[centre] = -400.0f;
+  EXPECT_TRUE(r->legs->CanEnterCell(6, 5));
+  gHeightTop[centre] = -600.0f;
+  EXPECT_FALSE(r->legs->CanEnterCell(6, 5));
+  // The flame's frame counter runs in the logic and wraps there once the jet pack is airborne.
+  r->pos[2] = -100.0f;
+  r->legs->frame = 59;
+  r->legs->UpdateHeight();
+  EXPECT_EQ(r->legs->frame, 0);
+}
+
+TEST_F(SpecialLegsTest, AHovercraftSettlesOverWater) {
+  gWaterTile = 6;
+  pourLiquid(2, 1, 6);
+  Robot* r = robotAt(0, 2, 1, 0, HOVERCRAFT);
+  r->pos[2] = 0.0f;
+  for (int i = 0; i < 30; ++i) r->legs->UpdateHeight();
+  EXPECT_GE(r->pos[2], 40.0f);
+  EXPECT_LT(r->pos[2], 45.0f);
+  r->pos[0] = 300.0f;
+  r->legs->UpdateHeight();
+  EXPECT_FLOAT_EQ(r->pos[2], GetGroundHeight(r->pos[0], r->pos[1]) - 10.0f);
+  gWaterTile = -1;
+  LiquidTriangleMap[1][2] = 0;
+}
+}  // namespace logictest
