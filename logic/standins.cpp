@@ -11,12 +11,8 @@ TextureSprite::TextureSprite(const char* name, float) {
   debugLog("Texture sprite %s: no sprite loader yet (slot %d)\n", name, firstSlot);
 }
 
-// The light-spot table of the effects: nothing to prepare until the effects exist.
-void InitSpots() {}
-
 #include "logic/ground_effects.h"
-// No effects yet: no light spots on the ground and nothing freezing.
-LightSpot LightSpotMap[128][128];
+// Nothing freezing until the freezing effects exist.
 int32_t gFreezing = 0;
 
 #include "logic/base_services.h"
@@ -25,13 +21,6 @@ void spawnHitFlash(float, float, float) {}
 
 void megaDisturberBlast(float, float, float, int, float, float, int) {}
 int32_t mine_timeout = 300;
-void drawLightSpot(float, float, const uint8_t*) {}
 
 // No booster pick-ups.
 void tickBoosterPickups() {}
-
-#include "logic/effects.h"
-// The effect bitmaps are counted until the bitmap effects exist.
-int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
-void spawnExplosionBitmap(const float*, int) { ++gExplosionBitmapsSpawned; }
-void spawnBitmapEffect(const float*, int, int) { ++gBitmapEffectsSpawned; }

@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/effects.h"
 #include "logic/explosions.h"
@@ -308,6 +309,14 @@ TEST_F(WorldTest, EffectsDrawSpritesAndAddLights) {
   fireGuidedRockets(r, 0, from, from, 64, to, false);
   ASSERT_EQ(freeObjectCount(), 2);
   runFrames(3);
+  // Every effect bitmap a one-frame square, so the sprites have something to draw.
+  for (Bitmap*& b : gEffectBitmaps) {
+    b = new Bitmap();
+    b->width = b->height = b->cellWidth = b->cellHeight = 32;
+    b->frameCount = 1;
+    b->frameRect[0] = BitmapFrameRect{0, 0, 1, 1};
+    b->BuildFrameUV(32.0f, 32.0f);
+  }
   const int lightsBefore = gActiveLightCount;
   gEffectSpritesDrawn = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
@@ -320,4 +329,7 @@ TEST_F(WorldTest, EffectsDrawSpritesAndAddLights) {
   spawnRobotExplosion(r);
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   EXPECT_GT(gEffectSpritesDrawn, 0);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  freeEffectBitmaps();
 }
