@@ -126,6 +126,11 @@ Bitmap* loadBitmapSprite(const char* path) {
 
 // ---- Drawing ----
 
+// The camera's horizontal screen axis in world space is (gCamXX, -gCamXY, 0); its length is the scale.
+float projectedLength(float worldLength, float oow) {
+  return worldLength * oow * std::sqrt(gCamXX * gCamXX + gCamXY * gCamXY);
+}
+
 bool Bitmap::Draw(float x, float y, float z, float size, int frame, bool keepState) {
   return DrawQuad(x, y, z, size * scale, frame, keepState, false);
 }
@@ -145,7 +150,7 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
   centre.y = y;
   centre.z = z;
   projectVertex(centre);
-  const float projected = radius * centre.oow * gProjScaleX;
+  const float projected = projectedLength(radius, centre.oow);
   if (!(projected > 0.0f)) return false;
   const BitmapFrameRect& r = frameRect[frame];
   float left = centre.sx + projected * (2.0f * r.left - 1.0f), right = centre.sx + projected * (2.0f * r.right - 1.0f);
@@ -189,8 +194,9 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
     q[i].r = q[i].g = q[i].b = 255.0f;
     q[i].a = 255.0f;
     q[i].tmuvtx[0].oow = centre.oow;
-    q[i].tmuvtx[0].sow = us[i] * centre.oow;
-    q[i].tmuvtx[0].tow = vs[i] * centre.oow;
+    // Texel coordinates as the renderers take them (the quad faces the camera: no perspective).
+    q[i].tmuvtx[0].sow = us[i];
+    q[i].tmuvtx[0].tow = vs[i];
   }
   if (!keepState) {
     if (wholeScreen) {

@@ -41,6 +41,9 @@ bool parseBitmapDescription(const std::string& text, Bitmap* out, std::string* i
 // description stops the program with "Wrong file format (...)". Null when the file cannot be read.
 Bitmap* loadBitmapSprite(const char* path);
 
+// Pixels that a world length facing the camera spans at a projected point's 1/w.
+float projectedLength(float worldLength, float oow);
+
 // The effect bitmaps by number (null where the table has no file).
 extern Bitmap* gEffectBitmaps[EFFECT_BITMAP_COUNT];
 void InitEffectBitmaps();

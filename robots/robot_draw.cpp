@@ -361,8 +361,8 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
         q[k].y = v.sy;
         q[k].oow = q[k].ooz = q[k].tmuvtx[0].oow = v.oow;
         q[k].r = q[k].g = q[k].b = q[k].a = 255.0f;
-        q[k].tmuvtx[0].sow = uv[k][0] * v.oow;
-        q[k].tmuvtx[0].tow = uv[k][1] * v.oow;
+        q[k].tmuvtx[0].sow = uv[k][0];
+        q[k].tmuvtx[0].tow = uv[k][1];
       }
       if (!ok) continue;
       drawTriangle(&q[0], &q[1], &q[2]);
@@ -448,7 +448,7 @@ void robotUpdateScreenRect(Robot* r) {
   v.y = r->pos[1];
   v.z = d.headHeight;
   projectVertex(v);
-  const float h = 100.0f * v.oow * gProjScaleX;
+  const float h = projectedLength(100.0f, v.oow);
   d.rect[0] = static_cast<int32_t>(v.sx - h);
   d.rect[2] = static_cast<int32_t>(v.sx + h);
   d.rect[1] = static_cast<int32_t>(v.sy - h);
