@@ -211,4 +211,25 @@ TEST_F(RobotFrames, EffectsAndLightSpotsOnTheGround) {
   EXPECT_EQ(gFatalCount, 0) << log();
   expectGolden("effects-and-spots", frame);
 }
+TEST_F(RobotFrames, SixtyFourRobotBattleFromTheGameCamera) {
+  int cx = 0, cy = 0;
+  ASSERT_EQ(kv_battle::placeArmies(64, &cx, &cy), 64);
+  gLogicRunning = true;
+  gGameResult = 0;
+  // Long enough for the first rockets to fly and the first hits to flash.
+  for (int i = 0; i < 40; ++i) logicFrame();
+  EXPECT_GT(freeObjectCount(), 0);
+  kv_battle::installBattlePasses(viewer_);
+  // The game's camera (its turn, tilt and height above the local base), over the middle of the fight.
+  ViewParams camera = viewer_.InitialView(0);
+  camera.x = static_cast<float>(cx * 200);
+  camera.y = static_cast<float>(cy * 200 + 100);
+  LevelViewFrame frame;
+  viewer_.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  int visible = 0;
+  for (Robot* r = gRobots; r; r = r->next) visible += r->draw.visible;
+  EXPECT_GT(visible, 32);
+  expectGolden("battle-64", frame);
+}
 }  // namespace

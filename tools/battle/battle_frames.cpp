@@ -1,14 +1,19 @@
 // The battle's passes of a drawn frame and the PNG frames of a battle run.
 #include "tools/battle/battle_frames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "battlefield/grid.h"
 #include "core/startup.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/logic_loop.h"
 #include "render/render.h"
 #include "robots/free_object.h"
+#include "robots/parts.h"
+#include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "tools/formats/png_writer.h"
 #include "tools/levelview/levelview.h"
@@ -35,6 +40,47 @@ void installBattlePasses(LevelView& viewer) {
         gRenderState &= ~0x3FF00u;
         gConstantColor = 0xFFFFFFFFu;
       });
+}
+
+int placeArmies(int robots, int* centreX, int* centreY) {
+  const int w = std::min(map_size_x, MAX_MAP_SIZE), h = std::min(map_size_y, MAX_MAP_SIZE);
+  const int midX = w / 2, midY = h / 2;
+  *centreX = midX;
+  *centreY = midY;
+  // Cells by distance from the middle column, then from the middle row: the armies grow outwards from
+  // a gap of two columns.
+  std::vector<std::pair<int, int>> cells;
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x)
+      if (x < midX - 1 || x > midX) cells.push_back({x, y});
+  auto key = [&](const std::pair<int, int>& c) {
+    const int dx = c.first < midX ? midX - 1 - c.first : c.first - midX;
+    return dx * 4096 + std::abs(c.second - midY) * 2 + (c.first < midX ? 0 : 1);
+  };
+  std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  const int heads[3] = {0, 1, 2};  // chain gun, rocket launcher, heat-guided
+  const int legs[4] = {0, 1, 3, 4};
+  int placed = 0;
+  for (const auto& [x, y] : cells) {
+    if (placed >= robots) break;
+    const bool left = x < midX;
+    const int player = (left ? 0 : 1) + ((y & 1) ? 2 : 0);
+    if (!isValidLegsIndex(legs[placed % 4]) || !isValidHeadIndex(heads[placed % 3])) break;
+    Robot* r = placeRobot(player, x, y, heads[placed % 3], legs[placed % 4], -1);
+    // Standing marks its own cell: the test is made with the robot lifted off it.
+    r->legs->Hide();
+    if (!r->legs->CanEnterCell(x, y)) {
+      r->to_be_removed = 1;
+      continue;
+    }
+    r->legs->Show();
+    r->heading = left ? 0 : 128;
+    r->draw.firstFrame = 1;
+    ++placed;
+  }
+  removeDeadRobots();
+  numberRobots();
+  return placed;
 }
 
 bool parseCamera(const std::string& text, ViewParams* out) {

@@ -14,6 +14,10 @@ namespace kv_battle {
 
 // Adds the robots and free objects (and their lights) to what the viewer draws.
 void installBattlePasses(LevelView& viewer);
+// Places `robots` robots in two armies (players 0 and 2 against 1 and 3) facing each other across the
+// middle of the loaded level, on cells their legs may enter, each with one of the working weapon heads;
+// returns how many stand. The caller runs logic frames to start the fight.
+int placeArmies(int robots, int* centreX, int* centreY);
 // "rot,tilt,x,y,z" into a camera; false when the text is not five numbers.
 bool parseCamera(const std::string& text, ViewParams* out);
 // "12,40,100" into frame numbers; false on anything else.
