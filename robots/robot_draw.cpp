@@ -186,6 +186,8 @@ int drawModel(Animat* m, ModelWay way, float x, float y, float z, int heading, i
 }
 }  // namespace
 
+void seedRobotDrawing(uint32_t seed) { gDrawRandState = seed; }
+
 void robotGroundLight(float x, float y, int out[3]) {
   const float fx = x / 200.0f, fy = y / 200.0f;
   int cx = static_cast<int>(std::floor(fx)), cy = static_cast<int>(std::floor(fy));

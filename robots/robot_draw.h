@@ -31,6 +31,9 @@ void robotUpdateScreenRect(Robot* r);
 // screen rectangle (strictly: a point on its edge does not).
 bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]);
 
+// The drawing's own sparkle generator back at its start (tests, frames that must repeat).
+void seedRobotDrawing(uint32_t seed);
+
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.
 void drawAllRobots();
 void drawAllRobotEffects();

@@ -10,11 +10,13 @@
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
 #include "core/lang.h"
+#include "core/cosmetic_rand.h"
 #include "core/startup.h"
 #include "logic/base_services.h"
 #include "logic/bitmap.h"
 #include "logic/effects.h"
 #include "logic/logic_loop.h"
+#include "logic/logic_rand.h"
 #include "logic/spots.h"
 #include "logic/transport.h"
 #include "render/render.h"
@@ -61,6 +63,10 @@ class RobotFrames : public EngineTest {
     // Only the robots a test places.
     for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
     gLogicFrame = 200;
+    // Every frame starts from the same generators, whatever ran before in the process.
+    gLogicRandState = 0;
+    seedCosmeticRand(1);
+    seedRobotDrawing(1);
   }
   void TearDown() override {
     markAllFreeObjectsDeleted();
