@@ -11,6 +11,7 @@
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/cosmetic_rand.h"
+#include "engine3d/camera.h"
 #include "core/startup.h"
 #include "logic/base_services.h"
 #include "logic/bitmap.h"
@@ -63,7 +64,10 @@ class RobotFrames : public EngineTest {
     // Only the robots a test places.
     for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
     gLogicFrame = 200;
-    // Every frame starts from the same generators, whatever ran before in the process.
+    // The game's field of view and every frame from the same generators, whatever ran before in the process.
+    gFovScaleX = 1.0f;
+    gFovScaleY = 0.8f;
+    updateHalfFov();
     gLogicRandState = 0;
     seedCosmeticRand(1);
     seedRobotDrawing(1);
