@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 
-// Draws a square sprite of the given world size centred on a world point, in a colour (0xAARRGGBB) with
-// the current render state; false when the point is behind the camera or off the screen.
+// Draws frame `frame` of effect bitmap `kind` (another kind: a plain white flare) as a camera-facing
+// square of the given world width centred on a world point, additively with the colour's alpha
+// (0xAARRGGBB; the software renderer shades by alpha only); false when nothing was drawn.
 bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour);
 // Sprites handed to the renderer since the last reset (the statistics overlay and tests read it).
 extern int32_t gEffectSpritesDrawn;

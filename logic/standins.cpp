@@ -11,24 +11,11 @@ TextureSprite::TextureSprite(const char* name, float) {
   debugLog("Texture sprite %s: no sprite loader yet (slot %d)\n", name, firstSlot);
 }
 
-// The light-spot table of the effects: nothing to prepare until the effects exist.
-void InitSpots() {}
-
 #include "logic/ground_effects.h"
-// No light spots on the ground yet.
-LightSpot LightSpotMap[128][128];
 
 #include "logic/base_services.h"
 // Hit flashes do nothing until the effects exist.
 void spawnHitFlash(float, float, float) {}
-
-void drawLightSpot(float, float, const uint8_t*) {}
-
-#include "logic/effects.h"
-// The effect bitmaps are counted until the bitmap effects exist.
-int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
-void spawnExplosionBitmap(const float*, int) { ++gExplosionBitmapsSpawned; }
-void spawnBitmapEffect(const float*, int, int) { ++gBitmapEffectsSpawned; }
 
 #include "logic/alien_weapons.h"
 // The alien rockets and laser are not built yet: the alien head's shot makes nothing.

@@ -4,6 +4,7 @@
 #include "robots/robot_parts.h"
 #include "robots/grid_services.h"
 #include "robots/robot_log.h"
+#include "robots/robot_draw.h"
 
 enum RobotBehavior : int32_t {
   BEH_IDLE = 0,
@@ -126,6 +127,8 @@ class Robot {
   uint32_t chaingun_stop_tick = 0;
   // World z of the head's seat and of the head's top (z grows downwards), kept by the logic.
   float head_height = -60.0f, pivot_top = -100.0f;
+  // What the display passes computed for this robot (never read by the logic).
+  RobotDrawState draw;
 };
 
 extern Robot* gRobots;

@@ -31,6 +31,7 @@
 #include "engine3d/pixel_format.h"
 #include "logic/logic_loop.h"
 #include "logic/net_log.h"
+#include "logic/spots.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/ground_view.h"
@@ -40,6 +41,7 @@
 #include "robots/parts.h"
 #include "robots/production.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "ui/door.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"
@@ -257,30 +259,10 @@ void drawRobotExtras() {
   drawObstacleEffects();
   // The switch glows are effects of the obstacles they belong to.
   drawSwitchObjects();
+  drawAllRobotEffects();
 }
 
-void drawRobots() {
-  // Until the robots draw themselves: each robot's legs model where it stands and the head model on
-  // the legs' pivot, both turned to its heading, lit like the main bases.
-  int32_t savedAmbient[3];
-  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
-  const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
-  for (int32_t& a : gAnimatAmbient) a = static_cast<int32_t>(std::lrint(ambientF));
-  for (Robot* r = gRobots; r; r = r->next) {
-    if (r->to_be_removed || !r->legs || !r->head) continue;
-    float sums[18] = {};
-    addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, sums);
-    uint8_t light[18];
-    packAnimatLight(sums, light);
-    if (r->legs->model)
-      r->legs->model->Draw(r->pos[0], r->pos[1], r->pos[2], r->heading, r->legs->animation, r->legs->frame, light, -1);
-    const float pivot = r->legs->definition ? r->legs->definition->PivotZ : 0.0f;
-    if (r->head->model)
-      r->head->model->Draw(r->pos[0], r->pos[1], r->pos[2] - pivot, r->heading, r->head->animation, r->head->frame,
-                           light, -1);
-  }
-  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
-}
+void drawRobots() { drawAllRobots(); }
 
 void drawGameOverlay() {
   gConstantColor = 0x00FFFFFFu;
@@ -370,6 +352,7 @@ void displayFrame(bool onlyBattlefield) {
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   prepareGround();
+  clearSpotMap();
   addObjectLights();
   drawGroundPasses();
   // The small map, always at full resolution.

@@ -2,6 +2,7 @@
 // sequence and the start level's background meshes.
 #include "ui/logicgfx.h"
 #include "ui/small_map.h"
+#include "logic/bitmap.h"
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
@@ -188,6 +189,7 @@ void InitGFX2() {
   view.z = camera_z;
   // The effect bitmaps, textures and models come with the weapons; the steps keep the bar's pace.
   loadingStep("loading bitmaps");
+  InitEffectBitmaps();
   loadingStep("initEraser");
   loadingStep("Loading textures");
   loadingStep("InitMainBase");

@@ -202,14 +202,15 @@ TEST_F(LevelFrames, PressedTriggerShowsItsGlow) {
   viewer.Draw(camera, &pressed);
   EXPECT_EQ(gFatalCount, 0) << log();
   EXPECT_GT(viewer.stats().switchTriangles, 0);
-  // Around the plate only light is added: no pixel gets darker and the ring gets brighter. (Farther
+  // Around the plate only light is added (the glow and its light spot): no channel of a pixel gets darker. (Farther
   // out the gate the plate works has started to move.)
   ASSERT_EQ(plain.pixels.size(), pressed.pixels.size());
   int brighter = 0;
   for (int y = 120; y < 360; ++y)
     for (int x = 160; x < 480; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(plain.width) + static_cast<size_t>(x);
-      EXPECT_EQ(pressed.pixels[i] & plain.pixels[i], plain.pixels[i]) << x << "," << y;
+      for (uint32_t mask : {plain.redMask, plain.greenMask, plain.blueMask})
+        EXPECT_GE(pressed.pixels[i] & mask, plain.pixels[i] & mask) << x << "," << y;
       brighter += pressed.pixels[i] != plain.pixels[i];
     }
   EXPECT_GT(brighter, 500);

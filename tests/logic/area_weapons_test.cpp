@@ -26,6 +26,7 @@
 #include "tools/battle/battle_script.h"
 #include "ui/view.h"
 #include "tests/logic/area_weapons_fixture.h"
+#include "tests/logic/effect_bitmap_squares.h"
 
 using logictest::countObjects;
 using logictest::firstObject;
@@ -755,6 +756,7 @@ TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
       new OilCanister(0, at, ground, false),
       new NukeBomb(0, at, 0),
   };
+  fillEffectBitmapsWithSquares();
   for (FreeObject* e : effects) {
     addFreeObject(e);
     gEffectSpritesDrawn = 0;
@@ -774,6 +776,7 @@ TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
   EXPECT_GT(gDynamicLights[static_cast<NukeBlast*>(effects[0])->light].range2, 0.0f);
   EXPECT_GT(gDynamicLights[static_cast<Disturber*>(effects[1])->light].range2, 0.0f);
   EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
+  freeEffectBitmaps();
 }
 
 // Oil holds robots of the other players only; a robot under a foreign owner has no bit of its own.

@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/effects.h"
 #include "logic/explosions.h"
@@ -15,6 +16,7 @@
 #include "robots/robot_head.h"
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
+#include "tests/logic/effect_bitmap_squares.h"
 
 using logictest::WorldTest;
 
@@ -308,6 +310,7 @@ TEST_F(WorldTest, EffectsDrawSpritesAndAddLights) {
   fireGuidedRockets(r, 0, from, from, 64, to, false);
   ASSERT_EQ(freeObjectCount(), 2);
   runFrames(3);
+  fillEffectBitmapsWithSquares();
   const int lightsBefore = gActiveLightCount;
   gEffectSpritesDrawn = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
@@ -320,4 +323,7 @@ TEST_F(WorldTest, EffectsDrawSpritesAndAddLights) {
   spawnRobotExplosion(r);
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   EXPECT_GT(gEffectSpritesDrawn, 0);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  freeEffectBitmaps();
 }

@@ -9,6 +9,8 @@
 #include "battlefield/level_data.h"
 #include "battlefield/taran.h"
 #include "logic/booster.h"
+#include "core/startup.h"
+#include "logic/bitmap.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -18,6 +20,7 @@
 #include "robots/player.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
+#include "tools/battle/battle_frames.h"
 #include "tools/levelview/levelview.h"
 
 namespace kv_battle {
@@ -274,7 +277,10 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   LevelViewSettings settings;
   settings.level = script.level;
   if (!viewer.Load(settings, error)) return false;
-  const ViewParams camera = viewer.InitialView(1);
+  const ViewParams camera = options.hasCamera ? options.camera : viewer.InitialView(1);
+  // The effect bitmaps are loaded whatever is drawn: how long an effect lives is in its bitmap.
+  InitEffectBitmaps();
+  installBattlePasses(viewer);
 
   netLogToString(log);
   gBattleClock = 0;
@@ -298,6 +304,8 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       transport->SendAs(o.player, o.message.data(), static_cast<int>(o.message.size()));
     }
     gBattleClock += 32;
+    // The display counter of the run follows the logic (a robot's fade-in counts from it).
+    gFrameCounter = static_cast<int>(gLogicFrame);
     runLogic();
     while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame) {
       reportLegs();
@@ -307,11 +315,16 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       const int draws = options.draw == DrawMode::Repeat ? options.repeat : 1;
       for (int i = 0; i < draws; ++i) viewer.Draw(camera, &frame);
     }
+    if (std::find(options.pngFrames.begin(), options.pngFrames.end(), gLogicFrame) != options.pngFrames.end()) {
+      viewer.Draw(camera, &frame);
+      if (!writeFramePng(options.pngDir, gLogicFrame, frame, error)) return false;
+    }
   }
   netLogDisable();
   platSetClock(nullptr);
   abortGame();
   gMpBoosters = 0;
+  freeEffectBitmaps();
   freePartDefinitions();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logic/actions.h"
+#include "ui/view.h"
 
 namespace kv_battle {
 
@@ -59,6 +60,12 @@ struct BattleOptions {
   DrawMode draw = DrawMode::Off;
   int repeat = 3;        // draws per turn with DrawMode::Repeat
   bool loadModels = false;
+  // Logic frames after which the frame is drawn into pngDir/frame-NNNNN.png, from the camera (the
+  // level's view over its centre unless one is given).
+  std::vector<uint32_t> pngFrames;
+  std::string pngDir;
+  bool hasCamera = false;
+  ViewParams camera{};
 };
 
 // Loads the level from the mounted packs (the caller has started the platform, the packs and the

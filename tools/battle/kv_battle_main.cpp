@@ -14,6 +14,7 @@
 #include "core/vfs.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "tools/battle/battle_frames.h"
 #include "tools/battle/battle_script.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +23,12 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kv_battle SCRIPT [--data DIR] [--out LOG] [--draw off|on|repeat] [--repeat N] [--models]\n"
+               "       [--frames N,N,... --png-dir DIR [--camera ROT,TILT,X,Y,Z]]\n"
                "  Plays SCRIPT (a level, a frame count and timed orders of up to four players) on the sample data\n"
                "  in DIR (default: build/DATA beside the program) and prints the network debug log to stdout, or\n"
                "  writes it to LOG. --draw draws the level after every turn (once, or N times with repeat) to\n"
-               "  show that drawing changes nothing; --models loads the part models too.\n");
+               "  show that drawing changes nothing; --models loads the part models too. --frames draws the\n"
+               "  battle after each listed logic frame into DIR/frame-NNNNN.png through the software renderer.\n");
   return 2;
 }
 }  // namespace
@@ -48,6 +51,13 @@ int main(int argc, char** argv) {
     } else if (a == "--repeat" && i + 1 < argc) {
       options.repeat = std::atoi(argv[++i]);
       if (options.repeat < 1 || options.repeat > 100) return usage();
+    } else if (a == "--frames" && i + 1 < argc) {
+      if (!kv_battle::parseFrameList(argv[++i], &options.pngFrames)) return usage();
+    } else if (a == "--png-dir" && i + 1 < argc) {
+      options.pngDir = fs::absolute(argv[++i]).string();
+    } else if (a == "--camera" && i + 1 < argc) {
+      if (!kv_battle::parseCamera(argv[++i], &options.camera)) return usage();
+      options.hasCamera = true;
     } else if (a == "--models") {
       options.loadModels = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -59,6 +69,7 @@ int main(int argc, char** argv) {
     }
   }
   if (scriptPath.empty()) return usage();
+  if (!options.pngFrames.empty() && options.pngDir.empty()) return usage();
   std::ifstream in(scriptPath, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "kv_battle: cannot read %s\n", scriptPath.c_str());

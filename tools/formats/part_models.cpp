@@ -36,6 +36,15 @@ AnimatModelDesc headModel(const std::string& file, int n) {
     const float y = (static_cast<float>(i) - static_cast<float>(barrels - 1) / 2.0f) * 18.0f;
     b.box(w, y - 6, -h + 8, w + length, y + 6, -h + 20, "part_metal");
   }
+  // Each head kind a silhouette of its own from four features: an antenna, a dome, side pods and a rear fin.
+  if (n & 1) b.box(-w + 4, -w + 4, -h - 45, -w + 12, -w + 12, -h, "part_metal");
+  if (n & 2) b.box(-w * 0.5f, -w * 0.5f, -h - 18, w * 0.5f, w * 0.5f, -h, "part_hull");
+  if (n & 4) {
+    b.box(-w * 0.6f, w, -h + 4, w * 0.6f, w + 16, -h + 24, "part_metal");
+    b.box(-w * 0.6f, -w - 16, -h + 4, w * 0.6f, -w, -h + 24, "part_metal");
+  }
+  if (n & 8) b.box(-w - 24, -4, -h - 14, -w, 4, -h + 12, "part_metal");
+  if (n == 16) b.box(-w * 0.3f, -w - 8, -h - 30, w * 0.3f, w + 8, -h - 22, "part_metal");
   addAnimatPart(d.mesh, b.section(), 0, 0, 0);
   d.mesh.materials = d.materials;
   MsaDesc turn;
@@ -56,15 +65,43 @@ AnimatModelDesc legsModel(const std::string& file, int n) {
   const bool hull = n == 3 || n == 4 || n == 12 || n == 13 || n == 14 || n == 15;
   if (hull) {
     const float l = 60.0f + 6.0f * static_cast<float>(n % 4);
-    b.box(-l, -50, -40, l, 50, 0, "part_metal");
-    b.box(-l + 10, -40, -60, l - 10, 40, -40, "part_hull");
+    if (n == 3) {
+      // Tracks: two long belts either side of a narrow body.
+      b.box(-l, -60, -35, l, -35, 0, "part_metal");
+      b.box(-l, 35, -35, l, 60, 0, "part_metal");
+      b.box(-l + 15, -35, -55, l - 15, 35, -20, "part_hull");
+    } else if (n == 4) {
+      // Four wheels at the corners of a flat chassis.
+      for (float x : {-l + 18, l - 18})
+        for (float y : {-55.0f, 40.0f}) b.box(x - 16, y, -32, x + 16, y + 15, 0, "part_metal");
+      b.box(-l, -40, -45, l, 40, -22, "part_hull");
+    } else if (n == 13) {
+      // A hovercraft's wide skirt.
+      b.box(-l - 15, -65, -25, l + 15, 65, -8, "part_metal");
+      b.box(-l + 10, -40, -55, l - 10, 40, -25, "part_hull");
+    } else if (n == 14) {
+      // Antigrav: a body floating over a small disc.
+      b.box(-20, -20, -20, 20, 20, -8, "part_metal");
+      b.box(-l, -50, -70, l, 50, -40, "part_hull");
+    } else if (n == 15) {
+      b.box(-55, -55, -110, 55, 55, 0, "part_hull");
+    } else {
+      // The jet car: a long wedge with two exhausts behind.
+      b.box(-l, -50, -40, l, 50, 0, "part_metal");
+      b.box(-l + 10, -40, -60, l - 10, 40, -40, "part_hull");
+      b.box(-l - 25, -35, -35, -l, -15, -15, "part_metal");
+      b.box(-l - 25, 15, -35, -l, 35, -15, "part_metal");
+    }
   } else {
     const int pairs = 1 + n % 3;
+    // Splayed feet for every other kind, so kinds of one pair count still differ.
+    const float spread = (n & 4) ? 25.0f : 0.0f;
     for (int i = 0; i < pairs; ++i) {
       const float x = (static_cast<float>(i) - static_cast<float>(pairs - 1) / 2.0f) * 45.0f;
-      b.box(x - 12, -50, -60, x + 12, -30, 0, "part_metal");
-      b.box(x - 12, 30, -60, x + 12, 50, 0, "part_metal");
+      b.box(x - 12, -50 - spread, -60, x + 12, -30 - spread, 0, "part_metal");
+      b.box(x - 12, 30 + spread, -60, x + 12, 50 + spread, 0, "part_metal");
     }
+    if (n & 8) b.box(-30.0f * static_cast<float>(pairs) - 20, -10, -95, -30.0f * static_cast<float>(pairs), 10, -60, "part_metal");
     b.box(-30.0f * static_cast<float>(pairs), -35, -80, 30.0f * static_cast<float>(pairs), 35, -60, "part_hull");
   }
   addAnimatPart(d.mesh, b.section(), 0, 0, 0);

@@ -23,6 +23,7 @@
 #include "engine3d/mesh_draw.h"
 #include "engine3d/texture_slots.h"
 #include "frontend/frontend.h"
+#include "logic/spots.h"
 #include "platform/window.h"
 #include "render/ground_view.h"
 #include "render/render.h"
@@ -129,6 +130,7 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
   calcGroundLights();
   // The switch glow model of the effect start-up; loaded last, so what the level loads is as before.
   loadSwitchGlowModel();
+  InitSpots();
   return true;
 }
 
@@ -175,11 +177,12 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   stats_ = LevelViewStats{};
   const uint32_t saved = gRenderState;
   clearFrame();
-  // The frame's light spots come before the ground that shows them.
-  addSwitchLights();
-  // The ground: the visible area, then the lake beds and the floor.
+  // The ground: the visible area, the frame's light spots on it, then the lake beds and the floor.
   calcVisibleArea();
   prepareGround();
+  clearSpotMap();
+  addSwitchLights();
+  if (lightsPass_) lightsPass_();
   int before = gTrianglesPerFrame;
   gRenderState = RS_TEXTURED;
   drawBottom();
@@ -211,6 +214,11 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   drawSwitchObjects();
   flushSpans();
   stats_.switchTriangles = gTrianglesPerFrame - before;
+  if (objectsPass_) {
+    gRenderState = RS_TEXTURED;
+    objectsPass_();
+    flushSpans();
+  }
   gRenderState = saved;
   gConstantColor = 0xffffffff;
 

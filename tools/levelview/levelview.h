@@ -2,6 +2,7 @@
 // frame of it (ground, lake beds, water, obstacles, main bases, switch glows) through the software renderer.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,17 @@ class LevelView {
   ViewParams InitialView(int index) const;
   // Draws one frame from the camera into a cleared frame and presents it.
   void Draw(const ViewParams& camera, LevelViewFrame* out);
+  // Further passes of a frame (a battle's): lights before the ground (light spots, dynamic lights),
+  // objects after the obstacles and bases (robots, shots, effects).
+  void SetWorldPasses(std::function<void()> lights, std::function<void()> objects) {
+    lightsPass_ = std::move(lights);
+    objectsPass_ = std::move(objects);
+  }
   const LevelViewStats& stats() const { return stats_; }
 
  private:
   LevelViewSettings settings_;
   LevelViewStats stats_;
   bool open_ = false;
+  std::function<void()> lightsPass_, objectsPass_;
 };

@@ -1,0 +1,113 @@
+// One full frame of a battle in the software renderer: the level, 64 or 256 robots in two armies with
+// their shots and effects in flight, the light spots, drawn by the battle runner's passes and presented.
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/tables.h"
+#include "core/vfs.h"
+#include "logic/bitmap.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "robots/free_object.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "tools/battle/battle_frames.h"
+#include "tools/levelview/levelview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+bool prepare(std::string* why) {
+  const std::filesystem::path dir = std::filesystem::path(KV_BUILD_DIR) / "bench-battle-frame";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir, ec);
+  std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
+  std::filesystem::copy_file(KV_BUILD_DIR "/DATA/adjust.ini", dir / "adjust.ini", ec);
+  if (ec || chdir(dir.c_str()) != 0) {
+    *why = "cannot prepare " + dir.string() + " (build the sample data first)";
+    return false;
+  }
+  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
+  openDebugLogs();
+  initLookupTables();
+  loadAdjustables(ADJUST_READ_ONLY);
+  loadPackList();
+  if (mountedPackCount() != 1) {
+    *why = "the generated pack did not mount";
+    return false;
+  }
+  return true;
+}
+
+LevelView* gViewer = nullptr;
+std::string gWhy;
+
+// The level and the catalogue with its models load once; each run places its armies anew.
+bool loadOnce() {
+  static bool tried = false, ok = false;
+  if (tried) return ok;
+  tried = true;
+  if (!prepare(&gWhy)) return false;
+  LoadLevelInfo();
+  int side = 0, index = 0;
+  if (!findCampaignLevel("lev_01", &side, &index)) {
+    gWhy = "no lev_01";
+    return false;
+  }
+  abortGame();
+  gdata.side = side;
+  gdata.level = index;
+  gNetworkGame = 0;
+  InitPlayers();
+  createLocalTransport();
+  gLoadPartModels = true;
+  InitPartDefinitions();
+  gViewer = new LevelView;
+  LevelViewSettings settings;
+  settings.level = "lev_01";
+  if (!gViewer->Load(settings, &gWhy)) return false;
+  InitEffectBitmaps();
+  kv_battle::installBattlePasses(*gViewer);
+  ok = true;
+  return true;
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+  if (!loadOnce()) {
+    state.SkipWithError(gWhy.c_str());
+    return;
+  }
+  const int wanted = static_cast<int>(state.range(0));
+  for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
+  removeDeadRobots();
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  int cx = 0, cy = 0;
+  const int placed = kv_battle::placeArmies(wanted, &cx, &cy);
+  gLogicRunning = true;
+  gGameResult = 0;
+  for (int i = 0; i < 40; ++i) logicFrame();
+  // The game's camera over the middle of the fight, raised for the bigger armies to show whole.
+  ViewParams camera = gViewer->InitialView(0);
+  camera.x = static_cast<float>(cx * 200);
+  camera.y = static_cast<float>(cy * 200 + 100);
+  if (wanted > 64) camera.z *= 1.6f;
+  LevelViewFrame frame;
+  gViewer->Draw(camera, &frame);
+  int visible = 0;
+  for (Robot* r = gRobots; r; r = r->next) visible += r->draw.visible;
+  for (auto _ : state) gViewer->Draw(camera, &frame);
+  state.counters["robots"] = placed;
+  state.counters["robots_in_view"] = visible;
+  state.counters["free_objects"] = freeObjectCount();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BattleFrame)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace

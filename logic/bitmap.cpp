@@ -1,0 +1,285 @@
+// Bitmap sprites: the .bmd reader, the camera-facing frame quad, the effect bitmap table and the
+// bitmap effects that weapons and hits scatter.
+#include "logic/bitmap.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/camera.h"
+#include "engine3d/texture_slots.h"
+#include "logic/effects.h"
+#include "render/grvertex.h"
+#include "render/render.h"
+#include "ui/view.h"
+
+int32_t disable_bitmaps = 0, bitmap_test_mode = 0, bitmap_effect_alpha = 0, smoke_override = 0;
+float bitmap_effect_level_adjust = 0.0f;
+static IntAdjustable adj_disable_bitmaps("disable_bitmaps", &disable_bitmaps);
+static IntAdjustable adj_bitmap_test_mode("bitmap_test_mode", &bitmap_test_mode);
+static FloatAdjustable adj_bitmap_effect_level_adjust("bitmap_effect_level_adjust", &bitmap_effect_level_adjust);
+static IntAdjustable adj_bitmap_effect_alpha("bitmap_effect_alpha", &bitmap_effect_alpha);
+static IntAdjustable adj_smoke_override("smoke_override", &smoke_override);
+
+Bitmap* gEffectBitmaps[EFFECT_BITMAP_COUNT] = {};
+int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
+
+namespace {
+constexpr uint32_t TRANSLUCENCY_AND_BLEND = 0x3FF00u;
+
+bool validSize(int v) { return v > 0 && v <= 4096; }
+}  // namespace
+
+// ---- The description ----
+
+bool parseBitmapDescription(const std::string& text, Bitmap* out, std::string* imageName, std::string* error) {
+  size_t end = text.find('\n');
+  const std::string first = text.substr(0, end);
+  int w = 0, h = 0, frames = 0, cw = 0, ch = 0;
+  float scale = 0.0f;
+  char file[128] = {};
+  if (std::sscanf(first.c_str(), "width=%d height=%d frameNo=%d xSize=%d ySize=%d scale=%f file=%127s", &w, &h,
+                  &frames, &cw, &ch, &scale, file) != 7) {
+    *error = "the first line lacks one of width, height, frameNo, xSize, ySize, scale and file";
+    return false;
+  }
+  // A cell wider than the image or no cell at all would divide by zero or index past the frames.
+  if (!validSize(w) || !validSize(h) || !validSize(cw) || !validSize(ch) || cw > w || ch > h) {
+    *error = "image and cell sizes must be positive, with the cell inside the image";
+    return false;
+  }
+  if (frames < 1 || frames > BITMAP_MAX_FRAMES) {
+    *error = "frameNo must be 1 to 128";
+    return false;
+  }
+  if (frames > (w / cw) * (h / ch)) {
+    *error = "more frames than cells in the image";
+    return false;
+  }
+  out->width = w;
+  out->height = h;
+  out->frameCount = frames;
+  out->cellWidth = cw;
+  out->cellHeight = ch;
+  out->scale = scale;
+  *imageName = file;
+  for (int f = 0; f < frames; ++f) out->frameRect[f] = BitmapFrameRect{0.0f, 0.0f, 1.0f, 1.0f};
+  size_t pos = end == std::string::npos ? text.size() : end + 1;
+  for (int f = 0; f < frames && pos < text.size(); ++f) {
+    end = text.find('\n', pos);
+    const std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    BitmapFrameRect r{};
+    if (std::sscanf(line.c_str(), "%f %f %f %f", &r.left, &r.top, &r.right, &r.bottom) != 4) break;
+    out->frameRect[f] = r;
+  }
+  return true;
+}
+
+void Bitmap::BuildFrameUV(float s, float t) {
+  const int perRow = width / cellWidth;
+  for (int f = 0; f < frameCount; ++f) {
+    const int column = f % perRow, row = f / perRow;
+    const float uStart = s * (static_cast<float>(column * cellWidth) / static_cast<float>(width) + 0.001f);
+    const float uSpan = s * (static_cast<float>((column + 1) * cellWidth) / static_cast<float>(width) - 0.001f) - uStart;
+    const float vStart = t * (static_cast<float>(row * cellHeight) / static_cast<float>(height) + 0.001f);
+    const float vSpan = t * (static_cast<float>((row + 1) * cellHeight) / static_cast<float>(height) - 0.001f) - vStart;
+    const BitmapFrameRect& r = frameRect[f];
+    const float fx[4] = {r.left, r.right, r.right, r.left}, fy[4] = {r.top, r.top, r.bottom, r.bottom};
+    for (int k = 0; k < 4; ++k) {
+      frameUV[f][k][0] = uStart + fx[k] * uSpan;
+      frameUV[f][k][1] = vStart + fy[k] * vSpan;
+    }
+  }
+}
+
+Bitmap* loadBitmapSprite(const char* path) {
+  VfsFile file;
+  if (!file.Open(path, "rb")) {
+    debugLog("Bitmap %s cannot be opened\n", path);
+    return nullptr;
+  }
+  std::string text;
+  char line[256];
+  while (file.Gets(line, sizeof line)) text += line;
+  auto* bitmap = new Bitmap();
+  std::string image, error;
+  if (!parseBitmapDescription(text, bitmap, &image, &error)) {
+    debugLog("%s: %s\n", path, error.c_str());
+    delete bitmap;
+    quitOnError("Wrong file format (%s)\n", path);
+    return nullptr;
+  }
+  std::string dir = path;
+  const size_t cut = dir.find_last_of("\\/");
+  dir = cut == std::string::npos ? std::string() : dir.substr(0, cut + 1);
+  const int slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
+  bitmap->textureSlot = slot;
+  loadTexture(slot, (dir + image).c_str());
+  bitmap->BuildFrameUV(gTextureScale[slot][0], gTextureScale[slot][1]);
+  return bitmap;
+}
+
+// ---- Drawing ----
+
+// The camera's horizontal screen axis in world space is (gCamXX, -gCamXY, 0); its length is the scale.
+float projectedLength(float worldLength, float oow) {
+  return worldLength * oow * std::sqrt(gCamXX * gCamXX + gCamXY * gCamXY);
+}
+
+bool Bitmap::Draw(float x, float y, float z, float size, int frame, bool keepState) {
+  return DrawQuad(x, y, z, size * scale, frame, keepState, false);
+}
+
+bool Bitmap::DrawSized(float x, float y, float z, float sizeA, float sizeB, int frame, bool keepState) {
+  return DrawQuad(x, y, z, (sizeA > sizeB ? sizeA : sizeB) * scale, frame, keepState, true);
+}
+
+bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool keepState, bool wholeScreen) {
+  if (disable_bitmaps || frameCount == 0) return false;
+  if (frameCount < 0) frame = 0;
+  else frame = ((frame % frameCount) + frameCount) % frameCount;
+  const float depth = cameraDepth(x, y, z);
+  if (!(depth >= 0.1f)) return false;
+  Vertex centre{};
+  centre.x = x;
+  centre.y = y;
+  centre.z = z;
+  projectVertex(centre);
+  const float projected = projectedLength(radius, centre.oow);
+  if (!(projected > 0.0f)) return false;
+  const BitmapFrameRect& r = frameRect[frame];
+  float left = centre.sx + projected * (2.0f * r.left - 1.0f), right = centre.sx + projected * (2.0f * r.right - 1.0f);
+  float top = centre.sy + projected * (2.0f * r.top - 1.0f), bottom = centre.sy + projected * (2.0f * r.bottom - 1.0f);
+  const float viewLeft = wholeScreen ? 0.0f : static_cast<float>(gViewX);
+  const float viewTop = wholeScreen ? 0.0f : static_cast<float>(gViewY);
+  const float viewRight = wholeScreen ? 640.0f : static_cast<float>(gViewX + gViewWidth);
+  const float viewBottom = wholeScreen ? 480.0f : static_cast<float>(gViewY + gViewHeight);
+  if (right <= viewLeft || left >= viewRight || bottom <= viewTop || top >= viewBottom || !(right > left) ||
+      !(bottom > top))
+    return false;
+  const float (*uv)[2] = frameUV[frame];
+  float u0 = uv[0][0], u1 = uv[1][0], v0 = uv[0][1], v1 = uv[2][1];
+  // Clipped edges take their texture coordinates along in proportion.
+  const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
+  if (left < viewLeft) {
+    u0 += (viewLeft - left) * du;
+    left = viewLeft;
+  }
+  if (right > viewRight) {
+    u1 -= (right - viewRight) * du;
+    right = viewRight;
+  }
+  if (top < viewTop) {
+    v0 += (viewTop - top) * dv;
+    top = viewTop;
+  }
+  if (bottom > viewBottom) {
+    v1 -= (bottom - viewBottom) * dv;
+    bottom = viewBottom;
+  }
+  GrVertex q[4] = {};
+  const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+  const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+  for (int i = 0; i < 4; ++i) {
+    q[i].x = xs[i];
+    q[i].y = ys[i];
+    q[i].z = depth;
+    q[i].oow = centre.oow;
+    q[i].ooz = centre.oow;
+    q[i].r = q[i].g = q[i].b = 255.0f;
+    q[i].a = 255.0f;
+    q[i].tmuvtx[0].oow = centre.oow;
+    // Texel coordinates as the renderers take them (the quad faces the camera: no perspective).
+    q[i].tmuvtx[0].sow = us[i];
+    q[i].tmuvtx[0].tow = vs[i];
+  }
+  if (!keepState) {
+    if (wholeScreen) {
+      gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
+      gConstantColor = 0x00FFFFFFu;
+    } else {
+      gRenderState = (gRenderState & ~TRANSLUCENCY_AND_BLEND) | 0x100u | 0x20000u;
+      gConstantColor = 0xFFFFFFFFu;
+    }
+  }
+  if (bitmap_test_mode) gRenderState &= ~0xFF00u;
+  selectTexture(textureSlot);
+  drawTriangle(&q[0], &q[1], &q[2]);
+  drawTriangle(&q[0], &q[2], &q[3]);
+  if (!keepState) gRenderState &= ~TRANSLUCENCY_AND_BLEND;
+  return true;
+}
+
+// ---- The effect table ----
+
+void InitEffectBitmaps() {
+  static const struct {
+    int slot;
+    const char* path;
+  } kFiles[] = {{2, "effect\\spark.bmd"},       {5, "effect\\smoke1.bmd"},        {6, "effect\\magnet.bmd"},
+                {7, "effect\\bigjebut.bmd"},    {8, "effect\\glow.bmd"},          {10, "effect\\danger.bmd"},
+                {12, "effect\\flara1a.bmd"},    {13, "effect\\flara2a.bmd"},      {14, "effect\\flara3a.bmd"},
+                {15, "effect\\flara4a.bmd"},    {16, "effect\\flara5a.bmd"},      {17, "effect\\flara6a.bmd"},
+                {20, "effect\\SMOKE1\\smokea.bmd"}, {25, "effect\\gunfire\\crossf.bmd"}, {26, "effect\\blast1.bmd"},
+                {27, "effect\\blast2.bmd"},     {28, "effect\\blast3.bmd"},       {29, "effect\\blast4.bmd"},
+                {30, "effect\\blast5.bmd"},     {31, "effect\\blast6.bmd"},       {32, "effect\\robot.bmd"}};
+  freeEffectBitmaps();
+  for (const auto& f : kFiles) gEffectBitmaps[f.slot] = loadBitmapSprite(f.path);
+}
+
+void freeEffectBitmaps() {
+  for (Bitmap*& b : gEffectBitmaps) {
+    delete b;
+    b = nullptr;
+  }
+}
+
+int fireTrailSpriteSlot() { return 20; }
+
+// ---- Bitmap effects ----
+
+BitmapEffect::BitmapEffect(Bitmap* b, const float point[3], int d) : bitmap(b), delay(d) {
+  deleteCountdown = 0;
+  position[0] = point[0];
+  position[1] = point[1];
+  position[2] = point[2] + bitmap_effect_level_adjust;
+  position[3] = 0.0f;
+}
+
+void BitmapEffect::UpdatePos() {
+  if (delay > 0) {
+    --delay;
+    return;
+  }
+  if (frameTimer-- == 1) {
+    frameTimer = 3;
+    ++frame;
+  }
+  if (frame >= bitmap->frameCount) deleteCountdown = 1;
+}
+
+void BitmapEffect::Draw() {
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  if (deleteCountdown == 0 && delay == 0) bitmap->Draw(position[0], position[1], position[2], size, frame, false);
+  gRenderState &= ~0x30000u;
+}
+
+void spawnBitmapEffect(const float point[3], int kind, int delay) {
+  ++gBitmapEffectsSpawned;
+  Bitmap* b = kind >= 0 && kind < EFFECT_BITMAP_COUNT ? gEffectBitmaps[kind] : nullptr;
+  // Without its bitmap an effect would have no frame count to end on: none is made.
+  if (!b) return;
+  addFreeObject(new BitmapEffect(b, point, delay));
+}
+
+void spawnExplosionBitmap(const float point[3], int delay) {
+  ++gExplosionBitmapsSpawned;
+  Bitmap* b = gEffectBitmaps[7];
+  if (!b) return;
+  addFreeObject(new BitmapEffect(b, point, delay));
+}

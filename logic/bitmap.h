@@ -1,0 +1,72 @@
+// Bitmap sprites (animation frames as cells of one texture, described by a .bmd text file), the
+// numbered table of effect bitmaps and the bitmap effect that plays one once at a world point.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "robots/free_object.h"
+
+constexpr int BITMAP_MAX_FRAMES = 128;
+constexpr int EFFECT_BITMAP_COUNT = 33;
+
+struct BitmapFrameRect {
+  float left, top, right, bottom;  // fractions of the cell, 0 .. 1
+};
+
+class Bitmap {
+ public:
+  virtual ~Bitmap() = default;
+  // A camera-facing square at a world point; false when nothing was drawn.
+  virtual bool Draw(float x, float y, float z, float size, int frame, bool keepState);
+  // The same square sized by the larger size and clipped to the whole screen.
+  virtual bool DrawSized(float x, float y, float z, float sizeA, float sizeB, int frame, bool keepState);
+
+  int32_t width = 0, height = 0, frameCount = 0, cellWidth = 0, cellHeight = 0;
+  int32_t textureSlot = 0;
+  float scale = 1.0f;
+  float frameUV[BITMAP_MAX_FRAMES][4][2] = {};
+  BitmapFrameRect frameRect[BITMAP_MAX_FRAMES] = {};
+
+  // Fills frameUV from the cell layout, frameRect and the texture's coordinate scales.
+  void BuildFrameUV(float uScale, float vScale);
+
+ private:
+  bool DrawQuad(float x, float y, float z, float radius, int frame, bool keepState, bool wholeScreen);
+};
+
+// Parses the text of a .bmd file; false with a reason when its first line lacks one of the seven fields
+// or a value is out of range. Frames without a rectangle line get the whole cell.
+bool parseBitmapDescription(const std::string& text, Bitmap* out, std::string* imageName, std::string* error);
+// Reads a .bmd file and loads its image (same directory) into the next slot from the top; a refused
+// description stops the program with "Wrong file format (...)". Null when the file cannot be read.
+Bitmap* loadBitmapSprite(const char* path);
+
+// Pixels that a world length facing the camera spans at a projected point's 1/w.
+float projectedLength(float worldLength, float oow);
+
+// The effect bitmaps by number (null where the table has no file).
+extern Bitmap* gEffectBitmaps[EFFECT_BITMAP_COUNT];
+void InitEffectBitmaps();
+void freeEffectBitmaps();
+// The slot of the fire trail's sprites.
+int fireTrailSpriteSlot();
+
+// Adjustables of the module.
+extern int32_t disable_bitmaps, bitmap_test_mode;
+extern float bitmap_effect_level_adjust;
+
+// An effect bitmap's frames played once at a point: three logic frames each, after a delay.
+class BitmapEffect : public FreeObject {
+ public:
+  BitmapEffect(Bitmap* bitmap, const float point[3], int delay);
+  void Draw() override;
+  void DrawGround() override {}
+  void UpdatePos() override;
+
+  Bitmap* bitmap;
+  int32_t frame = 0;
+  float size = 60.0f;
+  float position[4];
+  int32_t delay;
+  int32_t frameTimer = 3;
+};

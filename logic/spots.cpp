@@ -1,0 +1,80 @@
+// Light spots: the per-frame map of additive ground light and the precomputed spot patterns.
+#include "logic/spots.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "logic/base_services.h"
+#include "logic/ground_effects.h"
+#include "render/ground_view.h"
+
+alignas(32) LightSpot LightSpotMap[128][128];
+uint8_t gSpotPatterns[SPOT_PATTERN_COUNT][SPOT_SIZE][SPOT_SIZE];
+float gSpotLightDirections[SPOT_SIZE][SPOT_SIZE][3];
+
+namespace {
+constexpr int MAP_ROWS = 128, MAP_COLUMNS = 128;
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+uint8_t saturate(int v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
+}  // namespace
+
+void InitSpots() {
+  debugLog("Computing spots...\n");
+  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  for (int qy = 0; qy < 4; ++qy)
+    for (int qx = 0; qx < 4; ++qx)
+      for (int r = 0; r < SPOT_SIZE; ++r)
+        for (int c = 0; c < SPOT_SIZE; ++c) {
+          const double dx = 200.0 * c - (800.0 + 50.0 * qx), dy = 200.0 * r - (800.0 + 50.0 * qy);
+          double t = 1.0 - std::sqrt(dx * dx + dy * dy) / 640.0;
+          t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+          gSpotPatterns[4 * qy + qx][r][c] = static_cast<uint8_t>(std::lrint(255.0 * t));
+        }
+  for (int j = 0; j < SPOT_SIZE; ++j)
+    for (int i = 0; i < SPOT_SIZE; ++i) {
+      const float dx = -800.0f + 200.0f * static_cast<float>(i), dy = -800.0f + 200.0f * static_cast<float>(j);
+      const float flat = dx * dx + dy * dy;
+      const float s = (1.0f - 0.00125f * std::sqrt(flat)) * fastInvSqrt(flat + 40000.0f);
+      gSpotLightDirections[j][i][0] = s * dx;
+      gSpotLightDirections[j][i][1] = s * dy;
+      gSpotLightDirections[j][i][2] = -200.0f * s;
+    }
+}
+
+// The whole map is 64 KB: clearing all of it costs less than tracking which vertices the ground will
+// read, and leaves no light behind when the visible area moves.
+void clearSpotMap() {
+  const int rows = VisibleGround.lastRow - VisibleGround.firstRow + 2;
+  if (rows > MAP_ROWS) {
+    quitOnError("MAX_MAP_SIZE - za malo");
+    return;
+  }
+  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+}
+
+void drawLightSpot(float fx, float fy, const uint8_t colour[3]) {
+  const int x = static_cast<int>(std::lrint(fx)), y = static_cast<int>(std::lrint(fy));
+  const int row0 = floorDiv(y, 200) - 4, col0 = floorDiv(x, 200) - 4;
+  const int qy = ((y % 200) + 200) % 200 / 50, qx = ((x % 200) + 200) % 200 / 50;
+  const uint8_t (*pattern)[SPOT_SIZE] = gSpotPatterns[4 * qy + qx];
+  const int firstRow = VisibleGround.firstRow, lastRow = VisibleGround.lastRow;
+  for (int r = 0; r < SPOT_SIZE; ++r) {
+    const int row = row0 + r;
+    if (row < firstRow || row > lastRow || row < 0 || row >= MAP_ROWS) continue;
+    for (int c = 0; c < SPOT_SIZE; ++c) {
+      const int col = col0 + c;
+      if (col < 0 || col >= MAP_COLUMNS) continue;
+      const int p = pattern[r][c];
+      if (p == 0) continue;
+      LightSpot& s = LightSpotMap[row][col];
+      s.r = saturate(s.r + colour[0] * p / 256);
+      s.g = saturate(s.g + colour[1] * p / 256);
+      s.b = saturate(s.b + colour[2] * p / 256);
+    }
+  }
+}

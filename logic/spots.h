@@ -1,0 +1,17 @@
+// Light spots: round patches of coloured light that glowing shots and effects leave on the ground.
+#pragma once
+#include <cstdint>
+
+// Intensity patterns of one spot (8 x 8 grid vertices) for each quarter-cell position of the light.
+constexpr int SPOT_PATTERN_COUNT = 16;
+constexpr int SPOT_SIZE = 8;
+extern uint8_t gSpotPatterns[SPOT_PATTERN_COUNT][SPOT_SIZE][SPOT_SIZE];
+// Light direction per spot vertex for the hardware builds' ground lighting (the software build does
+// not read it).
+extern float gSpotLightDirections[SPOT_SIZE][SPOT_SIZE][3];
+
+// Fills the pattern and direction tables and empties the map.
+void InitSpots();
+// Empties the map for the visible ground of this frame (after the visibility pass, before the lights).
+void clearSpotMap();
+// drawLightSpot (logic/base_services.h) adds a spot in the visible rows.

@@ -1,0 +1,481 @@
+// Robot drawing of the software build: placement, the lit legs and head in every state, the overlays,
+// the screen rectangle, and the danger glow and pulse rings that other drawing shares.
+#include "robots/robot_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "battlefield/grid.h"
+#include "core/adjust.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "logic/bitmap.h"
+#include "logic/ground_effects.h"
+#include "render/grvertex.h"
+#include "render/render.h"
+#include "robots/robot.h"
+#include "ui/view.h"
+
+float robot_ambient = 0.0f, robot_static_light_mult = 0.0f;
+uint8_t shieldHightlight[3] = {0, 0, 0};
+int32_t frozen_robot_intensity = 0;
+int32_t chain_gun_disapear_time = 0, robot_blur_len = 0;
+extern int32_t shooting_frames_no;
+
+namespace {
+float nuke_shake_scale = 0, alien_weapon_level = 0, alien_weapon_disp = 0, stop_disp = 0, stop_level = 0;
+int32_t nuke_shake_speed = 0;
+int32_t danger_indicator_scale = 0, danger_glow_alpha = 0;
+float danger_glow_size = 0, danger_indicator_level = 0;
+float alien_eyes_level = 0, alien_eyes_disp = 0;
+uint8_t alien_eyes_color[3] = {0, 0, 0}, infected_color[3] = {0, 0, 0};
+int32_t infected_alpha = 0, infected_no = 0;
+float infected_radius = 0, infected_level = 0, infected_size = 0;
+float teleport_radius = 0, teleport_display_scale = 0;
+int32_t teleport_speed_scale = 0;
+float spark_pos_z = 0, spark_scale = 0;
+float chain_gun_size = 0, chain_gun_width = 0, chain_gun_displacement = 0, chain_gun_level = 0;
+int32_t chain_gun_alpha = 0;
+float chaingun_big_level = 0, chaingun_big_displacement = 0, chaingun_big_width = 0;
+int32_t chaingun_big_alpha = 0;
+int32_t robot_blur_delay = 0, robot_blur_alpha = 0, robot_blur_intensity = 0;
+float robot_glow_level = 0, robot_glow_scale = 0, robot_glow_amplitude = 0, robot_glow_pos = 0;
+
+IntAdjustable adj1("nuke_shake_speed", &nuke_shake_speed);
+FloatAdjustable adj2("nuke_shake_scale", &nuke_shake_scale);
+FloatAdjustable adj3("robot_ambient", &robot_ambient);
+FloatAdjustable adj4("robot_static_light_mult", &robot_static_light_mult);
+ColorAdjustable adj5("shieldHightlight", shieldHightlight);
+IntAdjustable adj6("frozen_robot_intensity", &frozen_robot_intensity);
+FloatAdjustable adj7("alien_weapon_level", &alien_weapon_level);
+FloatAdjustable adj8("alien_weapon_disp", &alien_weapon_disp);
+FloatAdjustable adj9("stop_disp", &stop_disp);
+FloatAdjustable adj10("stop_level", &stop_level);
+IntAdjustable adj11("danger_indicator_scale", &danger_indicator_scale);
+FloatAdjustable adj12("danger_glow_size", &danger_glow_size);
+IntAdjustable adj13("danger_glow_alpha", &danger_glow_alpha);
+FloatAdjustable adj14("danger_indicator_level", &danger_indicator_level);
+FloatAdjustable adj15("alien_eyes_level", &alien_eyes_level);
+FloatAdjustable adj16("alien_eyes_disp", &alien_eyes_disp);
+ColorAdjustable adj17("alien_eyes_color", alien_eyes_color);
+IntAdjustable adj18("infected_alpha", &infected_alpha);
+ColorAdjustable adj19("infected_color", infected_color);
+IntAdjustable adj20("infected_no", &infected_no);
+FloatAdjustable adj21("infected_radius", &infected_radius);
+FloatAdjustable adj22("infected_level", &infected_level);
+FloatAdjustable adj23("infected_size", &infected_size);
+FloatAdjustable adj24("teleport_radius", &teleport_radius);
+FloatAdjustable adj25("teleport_display_scale", &teleport_display_scale);
+IntAdjustable adj26("teleport_speed_scale", &teleport_speed_scale);
+FloatAdjustable adj27("spark_pos_z", &spark_pos_z);
+FloatAdjustable adj28("spark_scale", &spark_scale);
+FloatAdjustable adj29("chain_gun_size", &chain_gun_size);
+FloatAdjustable adj30("chain_gun_width", &chain_gun_width);
+FloatAdjustable adj31("chain_gun_displacement", &chain_gun_displacement);
+FloatAdjustable adj32("chain_gun_level", &chain_gun_level);
+IntAdjustable adj33("chain_gun_alpha", &chain_gun_alpha);
+IntAdjustable adj34("chain_gun_disapear_time", &chain_gun_disapear_time);
+FloatAdjustable adj35("chaingun_big_level", &chaingun_big_level);
+FloatAdjustable adj36("chaingun_big_displacement", &chaingun_big_displacement);
+FloatAdjustable adj37("chaingun_big_width", &chaingun_big_width);
+IntAdjustable adj38("chaingun_big_alpha", &chaingun_big_alpha);
+IntAdjustable adj39("robot_blur_len", &robot_blur_len);
+IntAdjustable adj40("robot_blur_delay", &robot_blur_delay);
+IntAdjustable adj41("robot_blur_alpha", &robot_blur_alpha);
+IntAdjustable adj42("robot_blur_intensity", &robot_blur_intensity);
+FloatAdjustable adj43("robot_glow_level", &robot_glow_level);
+FloatAdjustable adj44("robot_glow_scale", &robot_glow_scale);
+FloatAdjustable adj45("robot_glow_amplitude", &robot_glow_amplitude);
+FloatAdjustable adj46("robot_glow_pos", &robot_glow_pos);
+
+// Registered with the drawing and read by nothing.
+int32_t robot_blur_tolerance = 0, show_sight = 0, bad_target_initial_timeout = 0, shoot_around_every = 0,
+        teleport_alpha_scale = 0, robot_highlight = 0, glow_val = 0, frozen_alpha = 0, rear_light_alpha = 0,
+        disable_harvest = 0, max_body_count = 0;
+float emergency_dist2 = 0, attack_shoot_dist2 = 0, force_field_range = 0, trailed_rocket_sight_range = 0,
+      shadow_square_size = 0, teleport_width = 0, robot_shadow_bound = 0, alien_shadow_size = 0, shd_level = 0,
+      alien_shadow_disp = 0, alien_shadow_disp2 = 0, alien_shadow_deform = 0, stop_spread = 0, stop_size = 0,
+      stop_vert_size = 0;
+IntAdjustable reg1("robot_blur_tolerance", &robot_blur_tolerance);
+FloatAdjustable reg2("emergency_dist2", &emergency_dist2);
+FloatAdjustable reg3("attack_shoot_dist2", &attack_shoot_dist2);
+FloatAdjustable reg4("force_field_range", &force_field_range);
+IntAdjustable reg5("show_sight", &show_sight);
+FloatAdjustable reg6("trailed_rocket_sight_range", &trailed_rocket_sight_range);
+IntAdjustable reg7("bad_target_initial_timeout", &bad_target_initial_timeout);
+FloatAdjustable reg8("shadow_square_size", &shadow_square_size);
+IntAdjustable reg9("shoot_around_every", &shoot_around_every);
+FloatAdjustable reg10("teleport_width", &teleport_width);
+IntAdjustable reg11("teleport_alpha_scale", &teleport_alpha_scale);
+FloatAdjustable reg12("robot_shadow_bound", &robot_shadow_bound);
+FloatAdjustable reg13("alien_shadow_size", &alien_shadow_size);
+FloatAdjustable reg14("shd_level", &shd_level);
+FloatAdjustable reg15("alien_shadow_disp", &alien_shadow_disp);
+FloatAdjustable reg16("alien_shadow_disp2", &alien_shadow_disp2);
+FloatAdjustable reg17("alien_shadow_deform", &alien_shadow_deform);
+IntAdjustable reg18("robot_highlight", &robot_highlight);
+IntAdjustable reg19("glow_val", &glow_val);
+IntAdjustable reg20("frozen_alpha", &frozen_alpha);
+FloatAdjustable reg21("stop_spread", &stop_spread);
+FloatAdjustable reg22("stop_size", &stop_size);
+FloatAdjustable reg23("stop_vert_size", &stop_vert_size);
+IntAdjustable reg24("rear_light_alpha", &rear_light_alpha);
+IntAdjustable reg25("disable_harvest", &disable_harvest);
+IntAdjustable reg26("max_body_count", &max_body_count);
+
+constexpr int LEGS_NO_HEAD = 215;     // legs that carry their head inside (shown only while stopping)
+constexpr int LEGS_BRAKE_LIGHTS = 204;
+constexpr int HEAD_NUKE = 107;
+
+// The drawing's own sparkle generator (the cosmetic generator's formula): what the picture scatters
+// must not move the cosmetic generator, whose draws also place effects the logic keeps.
+uint32_t gDrawRandState = 1;
+int drawRand() {
+  gDrawRandState = gDrawRandState * 214013u + 2531011u;
+  return static_cast<int>((gDrawRandState >> 16) & 0x7FFF);
+}
+
+float cosOf(int a) { return gCosTable[a & 255]; }
+float sinOf(int a) { return gSinTable[a & 255]; }
+
+bool inStopAnimation(const Robot* r) { return r->stop_counter != 0 && r->stop_counter < 30; }
+
+int legsDesc(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : 0; }
+
+float seatHeight(const Robot* r, float z) {
+  if (legsDesc(r) == LEGS_NO_HEAD) return z;
+  const float legsPivot = r->legs->definition ? r->legs->definition->PivotZ : 0.0f;
+  return z - legsPivot;
+}
+
+// Shake of a robot whose nuke counts down.
+void shaken(const Robot* r, float* x, float* y) {
+  if (r->nuke_countdown <= 0) return;
+  const int a = (r->nuke_countdown * nuke_shake_speed) & 255;
+  *x += nuke_shake_scale * cosOf(a);
+  *y += nuke_shake_scale * sinOf(a);
+}
+
+// A camera-facing quad of a bitmap frame with an alpha, additive (muzzle fire, sparkles).
+void drawSprite(int slot, float x, float y, float z, float size, int frame, int alpha) {
+  Bitmap* b = slot >= 0 && slot < EFFECT_BITMAP_COUNT ? gEffectBitmaps[slot] : nullptr;
+  if (!b || alpha <= 0) return;
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
+  b->Draw(x, y, z, size, frame, true);
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+}
+
+// Draws a model in the current pass's way: creation fade, frozen or normal.
+enum class ModelWay { Normal, Frozen, Effect, NoTexture };
+
+int drawModel(Animat* m, ModelWay way, float x, float y, float z, int heading, int anim, int frame,
+              const uint8_t* light) {
+  if (!m) return 0;
+  switch (way) {
+    case ModelWay::Effect: return m->DrawEffect(x, y, z, heading, anim, frame, light, -1);
+    case ModelWay::Frozen:
+    case ModelWay::NoTexture: return m->DrawNoTexture(x, y, z, heading, anim, frame, light, -1);
+    default: return m->Draw(x, y, z, heading, anim, frame, light, -1);
+  }
+}
+}  // namespace
+
+void seedRobotDrawing(uint32_t seed) { gDrawRandState = seed; }
+
+void robotGroundLight(float x, float y, int out[3]) {
+  const float fx = x / 200.0f, fy = y / 200.0f;
+  int cx = static_cast<int>(std::floor(fx)), cy = static_cast<int>(std::floor(fy));
+  const int maxX = std::max(0, std::min(map_size_x, MAX_MAP_SIZE - 1) - 1);
+  const int maxY = std::max(0, std::min(map_size_y, MAX_MAP_SIZE - 1) - 1);
+  cx = std::clamp(cx, 0, maxX);
+  cy = std::clamp(cy, 0, maxY);
+  const float ax = std::clamp(fx - static_cast<float>(cx), 0.0f, 1.0f), ay = std::clamp(fy - static_cast<float>(cy), 0.0f, 1.0f);
+  for (int ch = 0; ch < 3; ++ch) {
+    auto corner = [&](int row, int col) {
+      const GroundCell& g = GroundMap[row][col];
+      const LightSpot& s = LightSpotMap[row][col];
+      const int base = ch == 0 ? g.r : (ch == 1 ? g.g : g.b);
+      const int spot = ch == 0 ? s.r : (ch == 1 ? s.g : s.b);
+      return static_cast<float>(std::min(255, base + spot));
+    };
+    const float top = corner(cy, cx) + (corner(cy, cx + 1) - corner(cy, cx)) * ax;
+    const float bottom = corner(cy + 1, cx) + (corner(cy + 1, cx + 1) - corner(cy + 1, cx)) * ax;
+    const float v = (top + (bottom - top) * ay) * robot_static_light_mult + robot_ambient;
+    out[ch] = static_cast<int>(std::lrint(std::clamp(v, 0.0f, 255.0f)));
+  }
+}
+
+bool robotPrepareDraw(Robot* r) {
+  RobotDrawState& d = r->draw;
+  d.visible = 0;
+  if (!r->legs || !r->head) return false;
+  float x = r->pos[0], y = r->pos[1];
+  const float z = r->pos[2];
+  const int heading = (r->heading + 128) & 255;
+  const bool stopping = inStopAnimation(r);
+  const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
+  d.legsPlaced = r->legs->model ? r->legs->model->SetPlacement(x, y, z, heading, stopping ? 0 : r->legs->animation, legsFrame) : 0;
+  d.headHeight = seatHeight(r, z);
+  shaken(r, &x, &y);
+  d.headPlaced = r->head->model ? r->head->model->SetPlacement(x, y, d.headHeight, heading, r->head->animation, r->head->frame) : 0;
+  d.pivotTop = r->head->model ? r->head->model->TopHeightAt(d.headHeight, r->head->animation, r->head->frame)
+                              : d.headHeight - 40.0f;
+  d.visible = (d.legsPlaced || d.headPlaced) ? 1 : 0;
+  return d.visible != 0;
+}
+
+void robotDraw(Robot* r) {
+  RobotDrawState& d = r->draw;
+  if (!d.visible) return;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  int32_t savedAmbient[3];
+  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
+  const uint32_t savedTextureFrame = gAnimatTextureFrame;
+  gAnimatTextureFrame = (r->legs->definition && r->legs->definition->Desc == 203 && r->legs->segment_walking)
+                            ? static_cast<uint32_t>(gFrameCounter / 4)
+                            : 0;
+  // Teleporting: hidden in the first half of the phase, fading in over the second.
+  const int phase = std::abs(static_cast<int>(r->teleport_phase));
+  bool blended = false;
+  if (phase != 0 && phase < 64) {
+    if (phase <= 32) {
+      robotUpdateScreenRect(r);
+      gAnimatTextureFrame = savedTextureFrame;
+      return;
+    }
+    blended = true;
+    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
+    gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>((phase * 8) & 255) << 24);
+  }
+  // The robot's colour: the ground light with the shield tint.
+  int colour[3];
+  robotGroundLight(r->pos[0], r->pos[1], colour);
+  if (r->shield > 0)
+    for (int ch = 0; ch < 3; ++ch) colour[ch] = std::min(255, colour[ch] + shieldHightlight[ch]);
+  for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = colour[ch];
+  // The lighting cube of the dynamic lights.
+  std::memset(d.lightSums, 0, sizeof d.lightSums);
+  addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, d.lightSums);
+  packAnimatLight(d.lightSums, d.light);
+
+  const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
+  const int heading = (r->heading - 128) & 255;
+  const bool stopping = inStopAnimation(r);
+  const int legsAnim = stopping ? 0 : r->legs->animation;
+  const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
+  const int desc = legsDesc(r);
+  int drawn = 0;
+  // The fade-in runs on display frames of 32 ms from the robot's first pass, not on the clock, so a
+  // replay shows the same pictures.
+  const int age = d.firstFrame ? (gFrameCounter + 1 - d.firstFrame) * 4 : 96;
+  if (!blended && age >= 0 && age < 96) {
+    // Materialising: the textured model fades in, then an untextured flash fades out.
+    const int alpha1 = age < 32 ? age * 8 : (age < 64 ? 255 : 0);
+    const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
+    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
+    gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
+    drawn |= drawModel(r->legs->model, ModelWay::Effect, x, y, z, heading, legsAnim, legsFrame, d.light);
+    if (desc != LEGS_NO_HEAD)
+      drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
+                         r->head->animation, r->head->frame, d.light);
+    if (alpha2 >= 0) {
+      gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha2) << 24);
+      drawModel(r->legs->model, ModelWay::NoTexture, x, y, z, heading, legsAnim, legsFrame, d.light);
+      if (desc != LEGS_NO_HEAD)
+        drawModel(r->head->model, ModelWay::NoTexture, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
+                  r->head->animation, r->head->frame, d.light);
+    }
+  } else {
+    ModelWay way = ModelWay::Normal;
+    if (r->frozen_timer != 0) {
+      way = ModelWay::Frozen;
+      for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
+    }
+    drawn |= drawModel(r->legs->model, way, x, y, z, heading, legsAnim, legsFrame, d.light);
+    float hx = x, hy = y;
+    if (r->head->definition && r->head->definition->Desc == HEAD_NUKE) shaken(r, &hx, &hy);
+    // A frozen head shows no animation of its own.
+    const int headFrame = r->frozen_timer != 0 ? 0 : r->head->frame;
+    const int headHeading = (heading + r->head->head_turn) & 255;
+    if (desc == LEGS_NO_HEAD) {
+      const float s = 1.0f - static_cast<float>(r->stop_counter) / 30.0f;
+      if (stopping && r->head->model && s > 0.0f && s < 1.0f)
+        drawn |= r->head->model->DrawScaled(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, s, s, s, -1);
+    } else {
+      drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light);
+    }
+  }
+  d.visible = drawn ? 1 : 0;
+  robotUpdateScreenRect(r);
+  if (desc == LEGS_BRAKE_LIGHTS && d.visible) d.brakeLightsOn = r->legs->segment_walking ? 0 : 1;
+  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
+  gAnimatTextureFrame = savedTextureFrame;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
+
+void drawGlow(float x, float y, float z) {
+  const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
+  const int alpha = static_cast<int>(std::lrint(s + 170.0f));
+  drawSprite(8, x, y, z, danger_glow_size, gFrameCounter, danger_glow_alpha * alpha / 256);
+  drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, alpha);
+}
+
+void drawPulseRings(float x, float y, float zLow, float zHigh) {
+  if (view.tilt < -61 || view.tilt > 61) return;
+  Bitmap* b = gEffectBitmaps[8];
+  if (!b) return;
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  gConstantColor = 0xFFFFFFFFu;
+  selectTexture(b->textureSlot);
+  const float (*uv)[2] = b->frameUV[0];
+  for (int i = 0; i < 3; ++i) {
+    const float s = gSinTable[(gFrameCounter * 2 + 48 * i) & 255];
+    const float half = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
+    const float z = zHigh - (zHigh - zLow) * 0.5f + s * (zHigh - zLow) * 0.5f;
+    const float inner = half - 10.0f;
+    // Four flat strips make the square ring: outer and inner corners of each side.
+    const float sides[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (const auto& sd : sides) {
+      const float px = -sd[1], py = sd[0];
+      const float cornerX[4] = {sd[0] * half + px * half, sd[0] * half - px * half, sd[0] * inner - px * inner,
+                                sd[0] * inner + px * inner};
+      const float cornerY[4] = {sd[1] * half + py * half, sd[1] * half - py * half, sd[1] * inner - py * inner,
+                                sd[1] * inner + py * inner};
+      GrVertex q[4] = {};
+      bool ok = true;
+      for (int k = 0; k < 4; ++k) {
+        Vertex v{};
+        v.x = x + cornerX[k];
+        v.y = y + cornerY[k];
+        v.z = z;
+        if (!(cameraDepth(v.x, v.y, v.z) > 1.0f)) ok = false;
+        if (!ok) break;
+        projectVertex(v);
+        q[k].x = v.sx;
+        q[k].y = v.sy;
+        q[k].oow = q[k].ooz = q[k].tmuvtx[0].oow = v.oow;
+        q[k].r = q[k].g = q[k].b = q[k].a = 255.0f;
+        q[k].tmuvtx[0].sow = uv[k][0];
+        q[k].tmuvtx[0].tow = uv[k][1];
+      }
+      if (!ok) continue;
+      drawTriangle(&q[0], &q[1], &q[2]);
+      drawTriangle(&q[0], &q[2], &q[3]);
+    }
+  }
+  gRenderState = savedState;
+}
+
+void robotDrawEffects(Robot* r) {
+  RobotDrawState& d = r->draw;
+  if (!d.visible) return;
+  const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
+  if (r->shield > 0) drawPulseRings(x, y, z, d.pivotTop);
+  r->legs->DrawEffects();
+  if (r->mine_timer > 0) drawGlow(x, y, d.pivotTop + danger_indicator_level);
+  if (r->infected) {
+    for (int i = 0; i < infected_no && i < 64; ++i) {
+      const int a = drawRand() & 255, b = drawRand() & 255;
+      const float rr = infected_radius;
+      drawSprite(6, x + rr * cosOf(a), y + rr * sinOf(a) + rr * cosOf(b), d.headHeight + infected_level + rr * sinOf(b),
+                 infected_size, gFrameCounter, infected_alpha);
+    }
+  }
+  if (r->teleport_phase != 0) {
+    const int p = std::abs(static_cast<int>(r->teleport_phase));
+    d.teleportSpin += static_cast<float>(teleport_speed_scale * (45 - p / 2)) / 256.0f;
+    // The shimmer: sparkles turning round the robot, rising while the phase runs.
+    const float height = p < 30 ? teleport_display_scale * static_cast<float>(p) / 30.0f : teleport_display_scale;
+    const int alpha = p < 70 ? 255 : 255 - 16 * (p - 70);
+    for (int i = 0; i < 8 && alpha > 0; ++i) {
+      const int a = static_cast<int>(d.teleportSpin) + i * 32;
+      drawSprite(2, x + 60.0f * teleport_radius * cosOf(a), y + 60.0f * teleport_radius * sinOf(a),
+                 z - 60.0f * height * static_cast<float>(i % 4) / 3.0f, 20.0f, gFrameCounter + i, alpha);
+    }
+  }
+  if (r->chaingun_hit && gEffectBitmaps[2])
+    gEffectBitmaps[2]->Draw(x, y, z - spark_pos_z, spark_scale, r->chaingun_hit_frames, false);
+  if (r->chaingun_firing) {
+    if (chain_gun_disapear_time < 1) chain_gun_disapear_time = 1;
+    if ((gFrameCounter / chain_gun_disapear_time) & 1) {
+      const int dir = (r->heading + r->head->head_turn) & 255;
+      const float fx = x + chain_gun_displacement * cosOf(dir), fy = y + chain_gun_displacement * sinOf(dir);
+      const float fz = d.headHeight + chain_gun_level;
+      int m = std::min(r->firing_frames, shooting_frames_no - r->firing_frames);
+      m = std::clamp(m, 0, 4);
+      const int alpha = chain_gun_alpha >> (4 - m);
+      const float half = chain_gun_size * std::min(static_cast<float>(m - (drawRand() & 1)) * 0.25f, 1.0f);
+      if (half > 0.0f) {
+        drawSprite(25, fx, fy, fz, half, r->chaingun_jitter[0], alpha);
+        drawSprite(25, fx, fy, fz, half * chain_gun_width / std::max(chain_gun_size, 1.0f), r->chaingun_jitter[1], alpha);
+      }
+      if (r->boostered) {
+        const float side = chaingun_big_width;
+        for (int s = -1; s <= 1; s += 2) {
+          const float bx = x + chaingun_big_displacement * cosOf(dir) + s * side * cosOf(dir + 64);
+          const float by = y + chaingun_big_displacement * sinOf(dir) + s * side * sinOf(dir + 64);
+          drawSprite(25, bx, by, d.headHeight + chaingun_big_level, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
+        }
+      }
+    }
+  }
+  if (r->boostered) {
+    // The glow sprite sits a little in front of the robot, towards the camera.
+    const float gx = gCamEye[0] + (x - gCamEye[0]) * robot_glow_pos;
+    const float gy = gCamEye[1] + (y - gCamEye[1]) * robot_glow_pos;
+    const float gz = gCamEye[2] + (z + robot_glow_level - gCamEye[2]) * robot_glow_pos;
+    const float size = robot_glow_scale + robot_glow_amplitude * gSinTable[((gFrameCounter & 31) * 8) & 255];
+    drawSprite(32, gx, gy, gz, size, gFrameCounter, 255);
+  }
+}
+
+void robotUpdateScreenRect(Robot* r) {
+  RobotDrawState& d = r->draw;
+  if (!d.visible) return;
+  const float depth = cameraDepth(r->pos[0], r->pos[1], d.headHeight);
+  if (depth == 0.0f) {
+    d.visible = 0;
+    return;
+  }
+  Vertex v{};
+  v.x = r->pos[0];
+  v.y = r->pos[1];
+  v.z = d.headHeight;
+  projectVertex(v);
+  const float h = projectedLength(100.0f, v.oow);
+  d.rect[0] = static_cast<int32_t>(v.sx - h);
+  d.rect[2] = static_cast<int32_t>(v.sx + h);
+  d.rect[1] = static_cast<int32_t>(v.sy - h);
+  d.rect[3] = static_cast<int32_t>(v.sy + h);
+}
+
+bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]) {
+  const RobotDrawState& d = r->draw;
+  const int x0 = std::min(p1[0], p2[0]), w = std::abs(p1[0] - p2[0]);
+  const int y0 = std::min(p1[1], p2[1]), h = std::abs(p1[1] - p2[1]);
+  return d.visible && x0 < d.rect[2] && d.rect[0] < x0 + w && y0 < d.rect[3] && d.rect[1] < y0 + h;
+}
+
+void drawAllRobots() {
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->to_be_removed || !r->legs || !r->head) {
+      r->draw.visible = 0;
+      continue;
+    }
+    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
+    if (robotPrepareDraw(r)) robotDraw(r);
+  }
+}
+
+void drawAllRobotEffects() {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (!r->to_be_removed && r->legs && r->head) robotDrawEffects(r);
+}

@@ -1,0 +1,53 @@
+// Robot drawing: placement and visibility, the legs and head lit by the ground and the dynamic lights,
+// the overlays (shield rings, danger glow, infection sparkles, chain-gun fire ...) and the screen
+// rectangle used for picking. Drawing reads the robot and writes only its RobotDrawState.
+#pragma once
+#include <cstdint>
+
+class Robot;
+
+// Kept in the robot for the frame's passes; the logic never reads it.
+struct RobotDrawState {
+  int32_t legsPlaced = 0, reserved = 0, headPlaced = 0;  // non-zero when that model lies in view
+  float headHeight = 0.0f;                               // z at which the head sits this frame
+  float pivotTop = 0.0f;                                 // z of the head model's top this frame
+  int32_t rect[4] = {0, 0, 0, 0};                        // screen left, top, right, bottom
+  float lightSums[18] = {};                              // red, green, blue from +x, -x, +y, -y, +z, -z
+  uint8_t light[18] = {};
+  uint8_t brakeLightsOn = 0;
+  uint8_t visible = 0;
+  float teleportSpin = 0.0f;
+  // Display frame at the robot's creation (+1; 0: unknown, set by the first robot pass): the fade-in
+  // counts from it.
+  int32_t firstFrame = 0;
+};
+
+// The three passes of one robot; PrepareDraw answers whether it is in view.
+bool robotPrepareDraw(Robot* r);
+void robotDraw(Robot* r);
+void robotDrawEffects(Robot* r);
+void robotUpdateScreenRect(Robot* r);
+// True when the robot is visible and the rectangle spanned by the two screen points overlaps its
+// screen rectangle (strictly: a point on its edge does not).
+bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]);
+
+// The drawing's own sparkle generator back at its start (tests, frames that must repeat).
+void seedRobotDrawing(uint32_t seed);
+
+// Every robot of the list: placement and models, then (in the extras pass) the overlays.
+void drawAllRobots();
+void drawAllRobotEffects();
+
+// The pulsing mine danger glow at a world point (also flying mines).
+void drawGlow(float x, float y, float z);
+// drawPulseRings (robots/grid_services.h): three flat square rings pulsing between two heights.
+
+// The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
+// the light spots, times robot_static_light_mult, plus robot_ambient; each channel at most 255.
+void robotGroundLight(float x, float y, int out[3]);
+
+// Adjustables of the robot drawing.
+extern float robot_ambient, robot_static_light_mult;
+extern uint8_t shieldHightlight[3];
+extern int32_t frozen_robot_intensity;
+extern int32_t chain_gun_disapear_time, robot_blur_len;

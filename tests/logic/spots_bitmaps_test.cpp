@@ -1,0 +1,124 @@
+// Light spots (the patterns and the per-frame map) and bitmap descriptions (.bmd) with their frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "logic/base_services.h"
+#include "logic/bitmap.h"
+#include "logic/ground_effects.h"
+#include "logic/spots.h"
+#include "render/ground_view.h"
+
+namespace {
+class Spots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSpots();
+    VisibleGround.firstRow = 0;
+    VisibleGround.lastRow = 40;
+    for (int r = 0; r < 128; ++r) {
+      VisibleGround.rowFirst[r] = 0;
+      VisibleGround.rowLast[r] = 40;
+    }
+  }
+};
+
+TEST_F(Spots, LightAtACellCornerUsesTheFirstPattern) {
+  const uint8_t white[3] = {255, 255, 255};
+  // (2000, 1600) is the corner of cell (10, 8): pattern (0, 0), block from row 4, column 6.
+  drawLightSpot(2000.0f, 1600.0f, white);
+  EXPECT_EQ(gSpotPatterns[0][4][4], 255);
+  EXPECT_EQ(LightSpotMap[8][10].r, 255 * 255 / 256);
+  // Cells 640 units or more away from the light get nothing.
+  EXPECT_EQ(gSpotPatterns[0][4][0], 0);  // 800 away
+  EXPECT_EQ(LightSpotMap[8][6].g, 0);
+  EXPECT_EQ(gSpotPatterns[0][1][4], 16);  // 600 away: (1 - 600/640) x 255, rounded
+  EXPECT_EQ(gSpotPatterns[0][2][4], 96);  // 400 away
+}
+
+TEST_F(Spots, PatternFollowsTheQuarterCellOfTheLight) {
+  const uint8_t red[3] = {200, 0, 0};
+  // 60 and 130 into the cell: quarter (1, 2).
+  drawLightSpot(2060.0f, 1730.0f, red);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      EXPECT_EQ(LightSpotMap[4 + r][6 + c].r, 200 * gSpotPatterns[4 * 2 + 1][r][c] / 256) << r << "," << c;
+}
+
+TEST_F(Spots, TwoWhiteSpotsSaturate) {
+  const uint8_t white[3] = {255, 255, 255};
+  drawLightSpot(2000.0f, 1600.0f, white);
+  drawLightSpot(2000.0f, 1600.0f, white);
+  EXPECT_EQ(LightSpotMap[8][10].r, 255);
+  EXPECT_EQ(LightSpotMap[8][10].b, 255);
+}
+
+TEST_F(Spots, SpotAboveTheVisibleRowsChangesNothing) {
+  VisibleGround.firstRow = 20;
+  clearSpotMap();
+  const uint8_t white[3] = {255, 255, 255};
+  drawLightSpot(2000.0f, 1600.0f, white);  // rows 4 .. 11
+  static const LightSpot zero[128][128] = {};
+  EXPECT_EQ(std::memcmp(LightSpotMap, zero, sizeof zero), 0);
+}
+
+TEST_F(Spots, ClearEmptiesTheMap) {
+  const uint8_t white[3] = {255, 255, 255};
+  drawLightSpot(2000.0f, 1600.0f, white);
+  clearSpotMap();
+  EXPECT_EQ(LightSpotMap[8][10].r, 0);
+}
+
+struct BmdCase {
+  const char* name;
+  const char* text;
+  bool ok;
+};
+
+TEST(BitmapDescription, HeaderAndFrameLines) {
+  const BmdCase cases[] = {
+      {"plain", "width=256  height=128  frameNo=4  xSize=64  ySize=64  scale=1.5  file=a.3df\n", true},
+      {"missing field", "width=256  height=128  frameNo=4  xSize=64  ySize=64  file=a.3df\n", false},
+      {"cell wider than image", "width=32  height=32  frameNo=1  xSize=64  ySize=32  scale=1  file=a.3df\n", false},
+      {"zero cell", "width=32  height=32  frameNo=1  xSize=0  ySize=32  scale=1  file=a.3df\n", false},
+      {"more frames than cells", "width=64  height=64  frameNo=5  xSize=32  ySize=32  scale=1  file=a.3df\n", false},
+      {"too many frames", "width=4096  height=4096  frameNo=129  xSize=16  ySize=16  scale=1  file=a.3df\n", false},
+      {"empty", "", false},
+  };
+  for (const BmdCase& c : cases) {
+    Bitmap b;
+    std::string image, error;
+    EXPECT_EQ(parseBitmapDescription(c.text, &b, &image, &error), c.ok) << c.name << ": " << error;
+  }
+}
+
+TEST(BitmapDescription, FramesWithoutALineTakeTheWholeCell) {
+  Bitmap b;
+  std::string image, error;
+  ASSERT_TRUE(parseBitmapDescription("width=128  height=128  frameNo=4  xSize=64  ySize=64  scale=2  file=x.3df\n"
+                                     "0.1 0.2 0.9 0.8\n0 0 0.5 0.5\n",
+                                     &b, &image, &error));
+  EXPECT_EQ(image, "x.3df");
+  EXPECT_FLOAT_EQ(b.scale, 2.0f);
+  EXPECT_FLOAT_EQ(b.frameRect[0].left, 0.1f);
+  EXPECT_FLOAT_EQ(b.frameRect[1].right, 0.5f);
+  for (int f : {2, 3}) {
+    EXPECT_FLOAT_EQ(b.frameRect[f].left, 0.0f);
+    EXPECT_FLOAT_EQ(b.frameRect[f].bottom, 1.0f);
+  }
+}
+
+TEST(BitmapDescription, FrameCellsAreLaidOutInRows) {
+  // 256 wide with 64-pixel cells: four a row, frame 5 in row 1, column 1.
+  Bitmap b;
+  std::string image, error;
+  ASSERT_TRUE(parseBitmapDescription("width=256  height=256  frameNo=8  xSize=64  ySize=64  scale=1  file=x.3df\n",
+                                     &b, &image, &error));
+  b.BuildFrameUV(256.0f, 256.0f);
+  EXPECT_NEAR(b.frameUV[5][0][0], 256.0f * (0.25f + 0.001f), 1e-3f);
+  EXPECT_NEAR(b.frameUV[5][0][1], 256.0f * (0.25f + 0.001f), 1e-3f);
+  EXPECT_NEAR(b.frameUV[5][2][0], 256.0f * (0.5f - 0.001f), 1e-3f);
+  EXPECT_NEAR(b.frameUV[5][2][1], 256.0f * (0.5f - 0.001f), 1e-3f);
+}
+}  // namespace
