@@ -13,6 +13,7 @@
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
+#include "battlefield/weather.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -211,6 +212,10 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   drawSwitchObjects();
   flushSpans();
   stats_.switchTriangles = gTrianglesPerFrame - before;
+  // The weather over everything, as the game frame draws it (nothing on a level without weather).
+  drawRain();
+  drawSnow();
+  flushSpans();
   gRenderState = saved;
   gConstantColor = 0xffffffff;
 
