@@ -78,3 +78,26 @@ TEST_F(GlLevel, RiverOverviewMatchesTheSoftwarePicture) {
   compare("lev_b1-river", actual, 6.0, 0.045);
 }
 }  // namespace
+
+namespace {
+// A robot on lev_01's gate plate: the glow is added over the ground in the constant grey of its phase.
+TEST_F(GlLevel, PressedTriggerGlowMatchesTheSoftwarePicture) {
+  LevelViewSettings settings;
+  settings.level = "lev_01";
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  const ViewParams camera = gatePlateCamera();
+  const std::vector<uint8_t> plain = draw(viewer, camera);
+  ASSERT_TRUE(viewer.PressTrigger(7, 6, 8));
+  const std::vector<uint8_t> pressed = draw(viewer, camera);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().switchTriangles, 0);
+  // Only light is added around the plate.
+  long before = 0, after = 0;
+  for (size_t i = 0; i < plain.size(); ++i) before += plain[i], after += pressed[i];
+  EXPECT_GT(after, before);
+  // Measured: mean 1.15, 0.03% beyond 48.
+  compare("lev_01-pressed", pressed, 2.5, 0.005);
+}
+}  // namespace
