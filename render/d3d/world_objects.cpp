@@ -1,6 +1,7 @@
 // World objects of the Direct3D-style build whose device state it sets itself: the main bases (rings
 // tinted one colour per life, the top an effect model, drawn transparent with depth tested but not
-// written) and the switch glows (additive, the constant grey as every vertex colour).
+// written), the switch glows and the spot lamps' beams (additive, the constant colour on every vertex).
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
 #include "engine3d/animat.h"
@@ -56,4 +57,32 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   // one by one here, so each puts it back itself.
   dxEndBlend();
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+}
+
+void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
+  // A device that cannot blend shows no beam rather than a solid cone.
+  if (noBlending) return;
+  dxFlushTriangles();
+  if (effectsPass) DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetConstantColor(colour);
+  dxBeginAdditive();
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = dxVertexColor;
+  if (!hide_animated_obstacle_parts) {
+    withOwnStates([&] {
+      if (beam.scale != 1.0f)
+        beam.model->DrawScaled(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, beam.scale, beam.scale,
+                               beam.scale, -1);
+      else
+        beam.model->DrawEffect(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, -1);
+    });
+  }
+  gConstantColor = savedColour;
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxEndBlend();
+  if (effectsPass) DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxForgetEngineState();
 }

@@ -1,5 +1,6 @@
 // The software build's drawing of world objects whose device state each build sets itself: the main
-// bases, the switch glows, and the weather (which this build does not show).
+// bases, the switch glows, and the spot beams and weather (which this build does not show).
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
@@ -19,6 +20,7 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   gRenderState = saved;
 }
 
+void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}
 void renderRainDrops() {}
 void renderSnowFlakes() {}
 void brightenVisibleGround(uint32_t) {}
