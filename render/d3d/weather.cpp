@@ -124,12 +124,14 @@ void renderRainDrops() {
   initBuffers();
   loadWeatherTextures();
   dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxBeginTransparent();
+  // The stippled fall-back may have halved the constant's alpha: its masked part is taken afresh.
+  dxRgbFromVertices();
   const uint32_t head = combined(0xFF000000u | uint32_t{rain_color[0]} << 16 | uint32_t{rain_color[1]} << 8 |
                                  rain_color[2]);
   const uint32_t tail = combined(0xFF000000u | uint32_t{rain_color_low[0]} << 16 |
                                  uint32_t{rain_color_low[1]} << 8 | rain_color_low[2]);
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
-  dxBeginTransparent();
   DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
   DX_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0));

@@ -92,6 +92,20 @@ TEST_F(D3dWeather, DropsAreStreaksFromTheirLastPlace) {
   EXPECT_TRUE(stateSet(PRS_ZENABLE, 1));
 }
 
+// A device without blending draws the rain stippled: half alpha on every streak vertex, and the
+// fall-back ends with the rain.
+TEST_F(D3dWeather, UnderTheStippledFallBackStreaksAreHalfAlpha) {
+  noBlending = stipple = true;
+  num_drops = 2;
+  place(0, -600.0f, 30.0f);
+  place(1, -600.0f, 30.0f);
+  renderRainDrops();
+  ASSERT_EQ(gDxWeather.streaks, 2);
+  const PlatDeviceCall* streaks = draws().front();
+  for (const PlatTLVertex& v : streaks->vertices) EXPECT_EQ(v.color >> 24, 0x80u);
+  EXPECT_EQ(dxStippledAlpha, 0);
+}
+
 // No more streaks than the pool holds, however many drops the setting asks for, and the buffers hold them.
 TEST_F(D3dWeather, StreakCountsStayInsideThePool) {
   num_drops = 50000;
