@@ -544,6 +544,9 @@ void setLight(int slot, float x, float y, float z, const uint8_t c[3], float ran
   l.range2 = range * range;
   l.inner2 = range * range * full * full;
 }
+uint32_t packColour(int32_t alpha, const uint8_t rgb[3]) {
+  return static_cast<uint32_t>(alpha & 0xFF) << 24 | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
 }  // namespace
 
 SpotObstacle::SpotObstacle(int type) : spotType(type) {
@@ -620,6 +623,35 @@ void SpotObstacle::DrawAll() {
 void SpotObstacle::DrawOpaque(int pass) {
   if (!gEditorActive && cellY >= gPlayableRows) return;
   if (companion) companion->DrawOpaque(pass);
+  SpotBeam beam{};
+  if (Beam(&beam)) drawSpotBeam(beam, packColour(spot_alpha, spot_color), false);
+}
+
+void SpotObstacle::DrawEffects() {
+  SpotBeam beam{};
+  if (Beam(&beam)) drawSpotBeam(beam, BeamColour(), true);
+}
+
+bool SpotObstacle::Beam(SpotBeam* out) const {
+  const AnimatedObstacleDef* d = Def();
+  if (!model || !d) return false;
+  const int q = (angle / 64) & 3;
+  *out = SpotBeam{model,        modelX + d->dispX[q], modelY + d->dispY[q], modelZ + d->modelLevel,
+                  (angle + d->angle) & 255, gFrameCounter / 2, d->editScale};
+  return true;
+}
+
+uint32_t SpotObstacle::BeamColour() const {
+  if (spotType == 1 || spotType == 3) return packColour(spot_alpha, spot4_color);
+  if (spotType != 2) return packColour(spot_alpha, spot_color);
+  // The pulse runs over the first half of the sine table (0..1); a channel past 255 is held at 255.
+  const long level = std::lrint(spot3_amplitude * gSinTable[(2 * gFrameCounter) & 0x7F] + spot3_start_val);
+  uint8_t pulsed[3];
+  for (int k = 0; k < 3; ++k) {
+    const long c = (static_cast<long>(spot3_color[k]) * level) >> 8;
+    pulsed[k] = static_cast<uint8_t>(c < 0 ? 0 : (c > 255 ? 255 : c));
+  }
+  return packColour(spot_alpha, pulsed);
 }
 
 void SpotObstacle::Prepare() {

@@ -102,6 +102,18 @@ class AnimatedObstacle : public Obstacle {
   int32_t holdCountdown = 0;
 };
 
+// A spot lamp's light beam: the lamp's model at its place, angle, frame and scale.
+struct SpotBeam {
+  Animat* model;
+  float x, y, z;
+  int angle;
+  int frame;
+  float scale;
+};
+// Adds the beam in the constant colour (0xAARRGGBB): the hardware build's light beam, drawn in the
+// obstacles' pass (effectsPass false) and again in their effects pass; the software build draws none.
+void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass);
+
 class SpotObstacle : public AnimatedObstacle {
  public:
   // Takes its lights: the main one (types 0 and 2) or four circling ones (types 1 and 3).
@@ -109,8 +121,13 @@ class SpotObstacle : public AnimatedObstacle {
   ~SpotObstacle() override;
   void DrawAll() override;
   void DrawOpaque(int pass) override;
+  void DrawEffects() override;
   void AddLights() override;
   void Prepare() override;
+  // The beam's place, angle, frame and scale; false without a model.
+  bool Beam(SpotBeam* out) const;
+  // The beam colour of the effects pass by the spot's type, alpha spot_alpha.
+  uint32_t BeamColour() const;
 
   int32_t spotType = 0;
   int32_t lowVertex = 0, highVertex = 0, lowPart = 0, highPart = 0;
@@ -145,6 +162,8 @@ extern float spotlight_range;
 extern int32_t spot4_frame_disp;
 extern float spot4_radius, spot4_range, spot4_level, spot4_full;
 extern float spot3_start_val, spot3_amplitude;
+extern uint8_t spot_color[3], spot4_color[3], spot3_color[3];
+extern int32_t spot_alpha;
 extern uint8_t spot3_flash_color[3];
 
 // For the triggers: the kind of an animated obstacle's definition (0 for any other obstacle), and

@@ -279,7 +279,7 @@ void mainBaseLight(const MainBase& b, uint8_t light[18]) {
   packAnimatLight(sums, light);
 }
 
-void drawMainBases() {
+void drawMainBaseModels(const MainBaseLook& look) {
   const int frame = gFrameCounter;
   const uint32_t savedState = gRenderState;
   const uint32_t savedColour = gConstantColor;
@@ -287,7 +287,6 @@ void drawMainBases() {
   std::memcpy(savedAmbient, gAnimatAmbient, sizeof(savedAmbient));
   const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
   const int32_t ambient = static_cast<int32_t>(std::lrint(ambientF));
-  const uint32_t ringColour = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
     MainBase& b = gMainBases[p];
@@ -300,18 +299,23 @@ void drawMainBases() {
     mainBaseLight(b, light);
     if (b.state == BASE_ACTIVE) {
       b.drawnActive = 1;
-      gConstantColor = ringColour;
       for (int k = 0; k < b.lives && k < 3; ++k) {
         Animat* ring = gBaseRings[2 - k];
+        gConstantColor = look.ringColour[2 - k];
         if (ring)
           ring->DrawEffect(b.position[0] + main_base_displacement_x, b.position[1] + main_base_displacement_y,
                            b.position[2] + main_base_level, 0, 0, frame % 200, light, -1);
       }
     }
-    gConstantColor = 0xFFFFFFFFu;
     if (gBaseTops[p]) {
       const int angle = static_cast<int>(std::lrint(static_cast<float>(frame) * cukierek_rotate_speed)) & 255;
-      gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
+      if (look.topAsEffect) {
+        gConstantColor = look.topColour;
+        gBaseTops[p]->DrawEffect(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
+      } else {
+        gConstantColor = 0xFFFFFFFFu;
+        gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
+      }
     }
   }
   // Later shaded draws (robots, effects) expect no ambient unless they set their own.

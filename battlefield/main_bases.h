@@ -64,7 +64,18 @@ void markMainBases();
 void updateMainBases();
 int mainBaseDamage(const float point[3], int excluded, int percent);
 void explodeMainBase(int player);
+// Draws every placed base's top and an active base's rings: each build its own (the device state and the
+// ring colours differ), both through drawMainBaseModels.
 void drawMainBases();
+// How a build draws the bases' models: the ring colour of each ring model (0xAARRGGBB, the alpha from
+// base_alpha), and whether the top is an effect model in topColour or a lit model in white.
+struct MainBaseLook {
+  uint32_t ringColour[3];
+  bool topAsEffect;
+  uint32_t topColour;
+};
+// The work both builds share: lights, ring and top models, positions, angles and frames.
+void drawMainBaseModels(const MainBaseLook& look);
 // The running mine countdowns in seconds above their bases, from the current camera.
 void drawMainBaseTimeouts();
 // The 18 light bytes of a base: the active dynamic lights that reach it.

@@ -74,17 +74,13 @@ void spotOf(float x, float y, uint32_t colour) {
   drawLightSpot(x, y, rgb);
 }
 
-// The glow through the effect renderer: translucent, additive, grey of the phase's brightness. Nothing
-// below brightness 1 or without a model.
+// The glow through the effect renderer, grey of the phase's brightness (each build sets its own device
+// state around it). Nothing below brightness 1 or without a model.
 void drawGlowModel(Animat* model, int phase, float x, float y, float z, int angle) {
   const long brightness = std::lrint(255.0f * phaseSine(phase));
   if (brightness < 1 || !model) return;
-  const uint32_t saved = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   const uint32_t b = static_cast<uint32_t>(std::min(brightness, 255L));
-  gConstantColor = 0xFF000000u | (b << 16) | (b << 8) | b;
-  model->DrawEffect(x + switch_dx, y + switch_dy, z, (angle + switch_angle) & 255, 0, 0, nullptr, -1);
-  gRenderState = saved;
+  drawSwitchGlowModel(model, b, x + switch_dx, y + switch_dy, z, (angle + switch_angle) & 255);
 }
 }  // namespace
 

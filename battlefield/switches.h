@@ -79,6 +79,9 @@ void clearSwitchObjects();
 // The display frame's passes over the kept glows and switches: light spots, then the models.
 void addSwitchLights();
 void drawSwitchObjects();
+// Draws a switch or glow model at the place with a grey brightness 1..255 through the effect renderer,
+// additive: each build its own device state.
+void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle);
 
 // The switch sounds (samples 110 and 111) at a world point through the positional sound.
 void playSwitchSample(int sample, const float position[3]);

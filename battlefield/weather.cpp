@@ -189,11 +189,8 @@ void updateWind() {
   } else {
     endGust();
   }
+  // Particles a gust carried out of the view come back into it (also when it has just ended).
+  if (force >= 0.05f) transformWeatherParticles(0);
   ++gWind.ticks;
 }
 
-void updateRain() { updateWind(); }
-void updateSnow() { updateWind(); }
-void drawRain() {}
-void drawSnow() {}
-void transformWeatherParticles(int) {}

@@ -13,16 +13,88 @@ struct WindState {
 };
 extern WindState gWind;
 
-// The logic frame's weather: each runs updateWind once (rain not while the shop screen is open).
+// The logic frame's weather: the rain and snow ticks, each ending with one wind tick (rain not while the
+// shop screen is open). The state is the same in every build; only its drawing differs.
 void updateRain();
 void updateSnow();
 void updateWind();
-// Starts a gust at full wind_speed from the given angle (the hardware builds' weather does this).
+// Starts a gust at full wind_speed from the given angle.
 void startWindGust(uint8_t angle, int32_t angleStep);
-// The display frame's weather: particles are drawn only by the hardware builds.
+// The snow tick's gust: a random direction and veer, and the wind sound; nothing while a gust runs.
+void startRandomWindGust();
+// The display frame's weather: drawn by each build's renderer (renderRainDrops, renderSnowFlakes);
+// the splashes age once per drawn frame in every build.
 void drawRain();
 void drawSnow();
+// Places again the particles that have left the view (the display frame, when the camera moved).
 void transformWeatherParticles(int frame);
+
+// One particle of the shared pool: a rain drop or a snow flake. z grows downwards; the ground is z = 0.
+struct WeatherParticle {
+  float x, y, z;
+  float vx, vy, vz;
+  int8_t wobbleStep;
+  uint8_t driftTimer;
+  uint8_t driftDir;
+  uint8_t sinkIndex;
+  uint8_t phase;
+  uint8_t newDrop;  // rain: placed this frame (no previous position); snow: the flake's picture 0..3
+  uint8_t wobbleIndex;
+};
+constexpr int WEATHER_POOL_SIZE = 1024;
+extern WeatherParticle gWeatherParticles[WEATHER_POOL_SIZE];
+
+struct RainSplash {
+  float x, y, z;
+  uint8_t age;  // drawn frames, 0..8
+  uint8_t onWater;
+};
+constexpr int SPLASH_RING_SIZE = 1024;
+extern RainSplash gRainSplashes[SPLASH_RING_SIZE];
+extern int32_t gSplashHead, gSplashTail;
+
+extern float gWeatherPush[256][3];
+extern float gWeatherCenter[2];
+extern float gFallDirection[3];
+extern int32_t gRainReady, gSnowReady, gRainSoundOn;
+extern int32_t gStormCountdown, gSmokeCountdown, gWindCountdown;
+// One byte per cell: what pushes particles (1..4 away from a wall, 5 up under cover).
+extern uint8_t gWeatherTrackMap[128][128];
+// Texture slots of the splash animation and the flake pictures (-1 until loaded).
+extern int32_t rainTextureNo, snowTextureNo;
+
+// The push table and the fall direction.
+void initWeatherQuads();
+void updateWeatherCenter();
+// The first fills of the pool (the ticks run them when the pool holds no drops or flakes yet).
+void spawnRainDrops();
+void spawnSnowFlakes();
+// How many particles rain and snow use: the adjustable clamped to the pool (stored back), at least 1.
+int rainDropCount();
+int snowFlakeCount();
+// Loads the weather textures into the next free slots when they are not loaded.
+void loadWeatherTextures();
+// A hash of the whole weather state (pool, splashes, timers, wind, live storm objects), for comparing runs.
+uint32_t weatherStateChecksum();
+// Back to the start of a program run (the generator, the pool, the timers, the wind).
+void resetWeather();
+// The weather's own cosmetic generator (the C library's formula, seeded 0): drawing elsewhere cannot
+// change its sequence, so every build runs the same weather.
+int weatherRand();
+
+// Drawing of each build (empty where a build shows no weather).
+void renderRainDrops();
+void renderSnowFlakes();
+// Adds the flash colour (0x00RRGGBB) to the light of the frame's visible ground.
+void brightenVisibleGround(uint32_t color);
+
+// Storm flashes and smoke clouds (free objects of the world; logic/storm.cpp).
+void startStorm();
+void startSmoke();
+// At most this many flashes live at once, so flashes never take every dynamic light.
+constexpr int MAX_STORM_FLASHES = 4;
+int liveStormFlashes();
+int liveStormSmokes();
 
 extern int32_t enable_rain;
 extern float wind_rain_speed_diff;

@@ -1,15 +1,18 @@
 // A sample level's full frame (ground, lake bed, water, obstacles, main bases) drawn by the level viewer
 // and presented: built once with the software renderer and once with the Direct3D-style renderer on
 // OpenGL (llvmpipe headless), so the two medians stand side by side.
+#include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/tables.h"
 #include "core/vfs.h"
 #include "render/render.h"
 #include "tools/levelview/levelview.h"
+#include "ui/view.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,4 +93,43 @@ void BM_LevelFrame(benchmark::State& state) {
                                 viewer.stats().obstacleTriangles;
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same view in the rain after 60 logic frames: 700 drops and their splashes on top (the software
+// build runs the weather but draws none of it).
+void BM_LevelFrameRain(benchmark::State& state) {
+  std::string why;
+  LevelView* level = loadedLevel(&why);
+  if (!level) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  LevelView& viewer = *level;
+  const ViewParams camera = riverOverviewCamera();
+  resetWeather();
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  view = camera;
+  for (int i = 0; i < 60; ++i) updateRain();
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+#ifdef KV_BENCH_D3D
+  endScene();
+#endif
+  // The splashes age as frames are drawn; the same ring before every iteration keeps the work the same.
+  static RainSplash ring[SPLASH_RING_SIZE];
+  std::copy(std::begin(gRainSplashes), std::end(gRainSplashes), ring);
+  const int32_t head = gSplashHead, tail = gSplashTail;
+  for (auto _ : state) {
+    viewer.Draw(camera, &frame);
+#ifdef KV_BENCH_D3D
+    endScene();
+#endif
+    std::copy(std::begin(ring), std::end(ring), gRainSplashes);
+    gSplashHead = head;
+    gSplashTail = tail;
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  enable_rain = 0;
+}
+BENCHMARK(BM_LevelFrameRain)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

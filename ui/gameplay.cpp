@@ -349,6 +349,7 @@ void displayFrame(bool onlyBattlefield) {
     gCameraChanged = 2;
   }
   setupCamera();
+  if (gCameraChanged) transformWeatherParticles(0);
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   prepareGround();

@@ -24,7 +24,7 @@ uint32_t byteOf(float v) {
 
 // The software renderer's state word in device states: depth use, blending, the constant alpha.
 void applyEngineState(uint32_t s) {
-  if (s == gAppliedState) return;
+  if (dxKeepDeviceStates || s == gAppliedState) return;
   gAppliedState = s;
   const uint32_t mode = s & 0xFF;
   dxSetRenderState(PRS_ZENABLE, mode == RS_GROUND ? 0 : 1);
@@ -35,6 +35,9 @@ void applyEngineState(uint32_t s) {
   else dxEndBlend();
 }
 }  // namespace
+
+bool dxKeepDeviceStates = false;
+bool dxColourFromConstant = false;
 
 int32_t dxSetRenderState(uint32_t state, uint32_t value) {
   if (!device) return PDD_OK;
@@ -61,6 +64,9 @@ void dxConvertVertex(const GrVertex& g, PlatTLVertex* v) {
   v->sz = g.oow > 0.0f ? (12.0f / g.oow) * dxZmul : 1.0f;
   const uint32_t alpha = gAlphaIntensity ? byteOf(g.a) << 24 : gConstantColor & 0xFF000000u;
   v->color = alpha | byteOf(g.r) << 16 | byteOf(g.g) << 8 | byteOf(g.b);
+  // Half alpha under the stippled fall-back, as the constant-colour steps give it.
+  if (dxColourFromConstant)
+    v->color = dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
   v->specular = 0;
   // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
   v->tu = g.tmuvtx[0].sow * (1.0f / 256.0f);

@@ -106,6 +106,11 @@ void dxConvertVertex(const GrVertex& g, PlatTLVertex* v);
 void dxQueueTriangles(const PlatTLVertex* v, int vertexCount, const uint16_t* idx, int indexCount);
 // Turns the engine's render-state word into device states when it changed.
 void dxApplyEngineState();
+// Set by drawing code that sets the device's blend and depth states itself around engine draws: the
+// engine's state word is then not turned into device states.
+extern bool dxKeepDeviceStates;
+// Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.
+extern bool dxColourFromConstant;
 // A newly opened device holds none of the engine's states yet.
 void dxForgetEngineState();
 // Sends a render state, first drawing what is queued under the old states.

@@ -15,6 +15,7 @@
 #include "logic/ground_effects.h"
 #include "render/d3d/dx_internal.h"
 #include "render/d3d/ground_d3d.h"
+#include "render/d3d/weather_d3d.h"
 #include "render/ground_view.h"
 #include "render/render_state.h"
 #include "render/soft/ground_internal.h"
@@ -68,6 +69,7 @@ float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult))
 void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* out, float rgb[3]) {
   const GroundScreenVertex& p = GroundScreenMap[vr][vc];
   cornerLight(vr, vc, rgb);
+  addGroundFlash(rgb);
   const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
   out->sx = p.x;
   out->sy = p.y;
@@ -117,6 +119,7 @@ void floorCells(bool lakeBed) {
         const GroundCell& g = GroundMap[vr][vc];
         float rgb[3];
         cornerLight(vr, vc, rgb);
+        addGroundFlash(rgb);
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
@@ -267,6 +270,8 @@ void drawGround() {
   floorCells(false);
   dxFlushTriangles();
   gRenderState = saved;
+  // A storm flash lights one frame's ground; the next frame's flashes add their own.
+  gDxGroundFlash = 0;
 }
 
 void drawWater() {

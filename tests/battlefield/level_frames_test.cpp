@@ -189,10 +189,7 @@ TEST_F(LevelFrames, PressedTriggerShowsItsGlow) {
   LevelView viewer;
   std::string error;
   ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  ViewParams camera{};
-  camera.x = 7 * 200 + 100;
-  camera.y = 6 * 200 + 100;
-  camera.z = -1750.0f;
+  const ViewParams camera = gatePlateCamera();
   LevelViewFrame plain;
   viewer.Draw(camera, &plain);
   EXPECT_EQ(viewer.stats().switchTriangles, 0);

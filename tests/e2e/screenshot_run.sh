@@ -49,5 +49,34 @@ for n in (0, 1):
     assert len(middle) >= 16, "the middle of the picture has %d colours" % len(middle)
     print("ref0000%d.tga: %d colours in the middle" % (n, len(middle)))
 PY
+# The same keys in kv_dx5: its game frame draws the ground, the obstacles and the bases through the GL
+# device much as kv_soft draws them (the level pictures' allowances of the hardware build).
+mkdir -p "$work/soft"
+mv "$work"/ref0000*.tga "$work/soft/"
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 100 "$work/kv_dx5" > "$work/stdout-dx5.txt" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "kv_dx5 exited with $rc"; fail=1; }
+[ -f "$work/ref00000.tga" ] || { echo "kv_dx5 wrote no screenshot"; exit 1; }
+python3 - "$work/soft/ref00000.tga" "$work/ref00000.tga" <<'PY' || fail=1
+import struct, sys
+def pixels(path):
+    b = open(path, "rb").read()
+    return [((p >> 10) & 31, (p >> 5) & 31, p & 31) for p in struct.unpack_from("<%dH" % (640 * 480), b, 18)]
+soft, dx5 = pixels(sys.argv[1]), pixels(sys.argv[2])
+total = 0
+far = 0
+for p, q in zip(soft, dx5):
+    d = [abs(p[c] - q[c]) * 255 // 31 for c in range(3)]
+    total += sum(d)
+    far += max(d) > 48
+mean, share = total / (3 * len(soft)), far / len(soft)
+# The dim floor above the base (rows from the top 20..100, columns 230..380): drawn in both pictures.
+def lit(img):
+    return sum(1 for y in range(20, 100, 4) for x in range(230, 380, 4) if sum(img[(479 - y) * 640 + x]) > 1)
+print("kv_dx5 game frame against kv_soft's: mean %.2f, beyond 48 %.1f%%; lit ground samples %d / %d"
+      % (mean, 100 * share, lit(dx5), lit(soft)))
+assert mean < 6.0 and share < 0.06, "the hardware build's game frame differs too much"
+assert lit(dx5) > 0.8 * lit(soft), "the hardware build's game frame lacks the ground"
+PY
 [ $fail -eq 0 ] && echo "screenshot run: all checks passed"
 exit $fail

@@ -2,6 +2,7 @@
 #include "tools/formats/texture_3df.h"
 #include "tools/gen/gen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -202,13 +203,27 @@ void writeEffectTextures(GenContext& ctx) {
   });
   put(ctx, "effect\\buzzer.3df", buzzer);
 
-  // Weather: a rain streak (1 x 4, tall) and a snow flake, as intensities.
-  put(ctx, "effect\\rain.3df", byteTexture("i8", 4, 16, 1, [](int x, int y) {
-        return x == 1 || x == 2 ? clamp255(80 + y * 10) : 0;
+  // Weather, as intensities (black adds nothing): four 16 x 16 pictures of a splash ring that widens
+  // and fades, side by side; four 8 x 8 flake shapes side by side.
+  put(ctx, "effect\\rain.3df", byteTexture("i8", 64, 16, 1, [](int x, int y) {
+        const int picture = x / 16;
+        const double d = radial(x % 16, y, 16, 16);
+        const double ring = 0.35 + 0.2 * picture;
+        const double e = std::fabs(d - ring) / 0.12;
+        return e >= 1.0 ? 0 : clamp255((1.0 - e) * (230 - 50 * picture));
       }));
-  put(ctx, "effect\\snow.3df", byteTexture("a8", 8, 8, 1, [](int x, int y) {
-        double d = radial(x, y, 8, 8);
-        return d >= 1.0 ? 0 : clamp255(255 * (1.0 - d));
+  put(ctx, "effect\\snow.3df", byteTexture("i8", 32, 8, 1, [](int x, int y) {
+        const int picture = x / 8;
+        const int lx = x % 8;
+        const double d = radial(lx, y, 8, 8);
+        const double cross = std::min(std::fabs(lx + 0.5 - 4.0), std::fabs(y + 0.5 - 4.0));
+        const double diag = std::fabs(std::fabs(lx + 0.5 - 4.0) - std::fabs(y + 0.5 - 4.0));
+        switch (picture) {
+          case 0: return d >= 1.0 ? 0 : clamp255(255 * (1.0 - d));
+          case 1: return d >= 1.0 || cross > 1.0 ? 0 : clamp255(255 * (1.0 - d * 0.6));
+          case 2: return d >= 0.7 ? 0 : clamp255(255 * (1.0 - d / 0.7));
+          default: return d >= 1.0 || diag > 1.0 ? 0 : clamp255(255 * (1.0 - d * 0.6));
+        }
       }));
 }
 

@@ -13,6 +13,7 @@
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
+#include "battlefield/weather.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -219,6 +220,10 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
     objectsPass_();
     flushSpans();
   }
+  // The weather over everything, as the game frame draws it (nothing on a level without weather).
+  drawRain();
+  drawSnow();
+  flushSpans();
   gRenderState = saved;
   gConstantColor = 0xffffffff;
 

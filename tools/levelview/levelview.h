@@ -41,6 +41,15 @@ inline ViewParams riverOverviewCamera() {
   return camera;
 }
 
+// Straight down onto lev_01's gate plate (cell 7, 6), whose glow the tests light.
+inline ViewParams gatePlateCamera() {
+  ViewParams camera{};
+  camera.x = 7 * 200 + 100;
+  camera.y = 6 * 200 + 100;
+  camera.z = -1750.0f;
+  return camera;
+}
+
 // The side and index of a campaign level in the lists, as the menu would set them; false when absent.
 bool findCampaignLevel(const std::string& name, int* side, int* index);
 

@@ -1,0 +1,111 @@
+// Storm flashes and smoke clouds of the rain: free objects of the world that the rain tick starts.
+#include <cstdint>
+
+#include "battlefield/weather.h"
+#include "core/log.h"
+#include "core/sound/sound.h"
+#include "engine3d/dynamic_lights.h"
+#include "robots/free_object.h"
+
+namespace {
+constexpr int SND_THUNDER_A = 107;
+constexpr int SND_THUNDER_B = 108;
+
+int gLiveFlashes = 0;
+int gLiveSmokes = 0;
+
+// A lightning flash: a flickering light high above the map and a tint of the visible ground.
+class StormFlash : public FreeObject {
+ public:
+  StormFlash() {
+    ++gLiveFlashes;
+    light = allocLight();
+    // A full light table leaves the flash dark (the thunder and the ground tint still come).
+    if (light >= 0) {
+      DynamicLight& l = gDynamicLights[light];
+      l.x = storm_light_x;
+      l.y = storm_light_y;
+      l.z = storm_light_z;
+      l.range2 = storm_light_range;
+      l.inner2 = 0.5625f * storm_light_range;
+      l.r = l.g = l.b = 0.0f;
+    }
+    playSample((weatherRand() & 1) ? SND_THUNDER_A : SND_THUNDER_B, thunder_volume, 0, 0);
+  }
+  ~StormFlash() override {
+    --gLiveFlashes;
+    // Intensity 0 gives the slot back.
+    if (light >= 0) gDynamicLights[light].range2 = 0.0f;
+  }
+  void Draw() override {}
+  void DrawGround() override {}
+  void AddLights(int*) override {
+    if (flashColor != 0) brightenVisibleGround(flashColor);
+  }
+  void UpdatePos() override {
+    if (age >= storm_timeout) {
+      deleteCountdown = 1;
+      return;
+    }
+    if (storm_freq == 0) storm_freq = 1;
+    // A frequency of -1 flickers every frame (any remainder by it is 0).
+    const bool flicker = storm_freq == -1 || weatherRand() % storm_freq == 0;
+    float v = 0.0f;
+    flashColor = 0;
+    if (flicker) {
+      const int bright = weatherRand() % 30;
+      const uint32_t half = static_cast<uint32_t>(bright >> 1);
+      v = static_cast<float>(bright);
+      flashColor = half << 16 | half << 8 | storm_flash_color[2];
+    }
+    if (light >= 0) {
+      DynamicLight& l = gDynamicLights[light];
+      l.r = v;
+      l.g = v;
+      l.b = flicker ? static_cast<float>(storm_light_color[2]) : 0.0f;
+    }
+    ++age;
+  }
+
+  int32_t age = 0;
+  int32_t light = -1;
+  uint32_t flashColor = 0;
+};
+
+// A cloud over one cell that grows and fades.
+class StormSmoke : public FreeObject {
+ public:
+  StormSmoke(int cellX, int cellY) {
+    ++gLiveSmokes;
+    x = (static_cast<float>(cellX) + 0.5f) * 200.0f;
+    y = (static_cast<float>(cellY) + 0.5f) * 200.0f;
+    z = smoke_level;
+    scale = smoke_start_scale;
+  }
+  ~StormSmoke() override { --gLiveSmokes; }
+  // The cloud model of the effects is not loaded by any build yet, so nothing is drawn.
+  void Draw() override {}
+  void DrawGround() override {}
+  void UpdatePos() override {
+    if (age < smoke_timeout) ++age;
+    else deleteCountdown = 1;
+    scale += smoke_scale_add;
+  }
+
+  int32_t age = 0;
+  float scale = 0.0f;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+}  // namespace
+
+void startStorm() {
+  // Flashes that outlive the recharge time would pile up and hold a light each: the oldest ones must
+  // end before another starts.
+  if (gLiveFlashes >= MAX_STORM_FLASHES) return;
+  addFreeObject(new StormFlash);
+}
+
+void startSmoke() { addFreeObject(new StormSmoke(smoke_pos[0], smoke_pos[1])); }
+
+int liveStormFlashes() { return gLiveFlashes; }
+int liveStormSmokes() { return gLiveSmokes; }

@@ -1,0 +1,231 @@
+// Weather drawing of the Direct3D-style build: rain streaks, splash quads, snow flakes and the storm
+// flash on the ground, as transformed-and-lit vertices in buffers of their own.
+#include <cmath>
+#include <cstdint>
+
+#include "battlefield/weather.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/render_counters.h"
+#include "render/d3d/dx_internal.h"
+#include "render/d3d/weather_d3d.h"
+
+DxWeatherCounters gDxWeather;
+uint32_t gDxGroundFlash = 0;
+
+namespace {
+constexpr int DROP_VERTICES = 4096;
+PlatTLVertex dropVts[DROP_VERTICES];
+// Quad q: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3; the streaks take 0, 1, 2, ... in order.
+uint16_t snowIndices[6 * (DROP_VERTICES / 4)];
+uint16_t streakIndices[3 * (DROP_VERTICES / 3)];
+bool gBuffersReady = false;
+
+void initBuffers() {
+  if (gBuffersReady) return;
+  static const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < DROP_VERTICES; ++i) {
+    dropVts[i] = PlatTLVertex{};
+    dropVts[i].rhw = 1.0f;
+    dropVts[i].color = 0xFFFFFFFFu;
+    dropVts[i].tu = corner[i & 3][0];
+    dropVts[i].tv = corner[i & 3][1];
+  }
+  for (int q = 0; q < DROP_VERTICES / 4; ++q) {
+    const uint16_t b = static_cast<uint16_t>(4 * q);
+    const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                              b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3)};
+    for (int k = 0; k < 6; ++k) snowIndices[6 * q + k] = quad[k];
+  }
+  for (int i = 0; i < 3 * (DROP_VERTICES / 3); ++i) streakIndices[i] = static_cast<uint16_t>(i);
+  gBuffersReady = true;
+}
+
+float screenFactor() { return gHalfResolution ? 0.5f : 1.0f; }
+
+// A world point on screen: false behind the camera.
+bool project(float x, float y, float z, float* sx, float* sy, float* d) {
+  *d = cameraDepth(x, y, z);
+  if (!(*d > 0.0f)) return false;
+  const float oow = gProjDepthScale / *d;
+  *sx = (gCamXX * x - gCamXY * y + gCamXC) * oow + gScreenCentreX;
+  *sy = (gCamYX * x - gCamYZ * z + gCamYY * y + gCamYC) * oow + gScreenCentreY;
+  return true;
+}
+
+// Strictly inside the frame shrunk by the margin on every side.
+bool inside(float sx, float sy, float margin) {
+  return sx > margin + 2.0f && sx < 638.0f - margin && sy > margin + 2.0f && sy < 478.0f - margin;
+}
+
+// The constant colour with the iterated bits of the vertex's own colour.
+uint32_t combined(uint32_t own) { return dxColorBase | (own & dxColorMask); }
+
+// The constant colour of flat quads (splashes, flakes): opaque, or half under the stippled fall-back.
+void flatConstant(uint32_t color) {
+  if (!dxStippledAlpha) {
+    dxVertexColor = color;
+    dxColorAlpha = color & 0xFF000000u;
+  } else {
+    dxVertexColor = (color & 0x00FFFFFFu) | 0x80000000u;
+    dxColorAlpha = 0x80000000u;
+  }
+  dxColorBase = dxVertexColor & ~dxColorMask;
+}
+
+void setVertex(PlatTLVertex& v, float sx, float sy, float sz, float rhw, uint32_t color, float tu, float tv) {
+  v.sx = sx;
+  v.sy = sy;
+  v.sz = sz;
+  v.rhw = rhw;
+  v.color = color;
+  v.specular = 0;
+  v.tu = tu;
+  v.tv = tv;
+}
+
+void drawRainSplashes() {
+  dxRgbFromConstant();
+  const uint32_t splash = 0xFF000000u | uint32_t{rain_drop_color[0]} << 16 | uint32_t{rain_drop_color[1]} << 8 |
+                          rain_drop_color[2];
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  flatConstant(splash);
+  dxSelectTexture(rainTextureNo);
+  // The camera's tilt widens the far edge, so splashes lie on the ground.
+  const float perspective = vaSin * rain_splash_perspective + 1.0f;
+  const uint32_t color = combined(0);
+  int quads = 0;
+  for (int i = gSplashTail; i != gSplashHead && quads < DROP_VERTICES / 4; i = (i + 1) % SPLASH_RING_SIZE) {
+    const RainSplash& s = gRainSplashes[i];
+    const float scale = s.onWater ? rain_water_splash_scale : rain_splash_scale;
+    float sx = 0, sy = 0, d = 0;
+    if (!project(s.x, s.y, s.z, &sx, &sy, &d) || !inside(sx, sy, 0.0f)) continue;
+    const float r = scale * screenFactor() / d;
+    if (!(r > 0.5f)) continue;
+    const float h = r * perspective;
+    const float u0 = static_cast<float>(s.age >> 1) * 0.25f;
+    const float z = rain_dx_z_mult * d;
+    PlatTLVertex* v = &dropVts[4 * quads];
+    setVertex(v[0], sx - h, sy - h, z, perspective, color, u0, 0.0f);
+    setVertex(v[1], sx + h, sy - h, z, perspective, color, u0 + 0.25f, 0.0f);
+    setVertex(v[2], sx + r, sy + r, z, 1.0f, color, u0 + 0.25f, 1.0f);
+    setVertex(v[3], sx - r, sy + r, z, 1.0f, color, u0, 1.0f);
+    ++quads;
+  }
+  gTrianglesPerFrame += 2 * quads;
+  gDxWeather.splashes = quads;
+  if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
+}
+}  // namespace
+
+void renderRainDrops() {
+  if (!device) return;
+  dxFlushTriangles();
+  initBuffers();
+  loadWeatherTextures();
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxBeginTransparent();
+  // The stippled fall-back may have halved the constant's alpha: its masked part is taken afresh.
+  dxRgbFromVertices();
+  const uint32_t head = combined(0xFF000000u | uint32_t{rain_color[0]} << 16 | uint32_t{rain_color[1]} << 8 |
+                                 rain_color[2]);
+  const uint32_t tail = combined(0xFF000000u | uint32_t{rain_color_low[0]} << 16 |
+                                 uint32_t{rain_color_low[1]} << 8 | rain_color_low[2]);
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  DX_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0));
+  textureColorKey = 0;
+  // The streaks are drawn without a texture.
+  DX_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, 0));
+  lastTextureNo = -1;
+  const float w = rain_scale * screenFactor();
+  const int n = rainDropCount();
+  int streaks = 0;
+  for (int i = 0; i < n && 3 * (streaks + 1) <= DROP_VERTICES; ++i) {
+    const WeatherParticle& p = gWeatherParticles[i];
+    if (p.newDrop) continue;
+    float sx = 0, sy = 0, d = 0;
+    if (!project(p.x, p.y, p.z, &sx, &sy, &d) || !inside(sx, sy, w)) continue;
+    // The previous position's depth is not tested; only where it lands on screen.
+    const float pd = cameraDepth(p.x - p.vx, p.y - p.vy, p.z - p.vz);
+    if (!(std::fabs(pd) > 0.0f)) continue;
+    const float oow = gProjDepthScale / pd;
+    const float px = (gCamXX * (p.x - p.vx) - gCamXY * (p.y - p.vy) + gCamXC) * oow + gScreenCentreX;
+    const float py = (gCamYX * (p.x - p.vx) - gCamYZ * (p.z - p.vz) + gCamYY * (p.y - p.vy) + gCamYC) * oow +
+                     gScreenCentreY;
+    if (!inside(px, py, w)) continue;
+    const float z = rain_dx_z_mult * d;
+    const bool tall = std::fabs(sy - py) > std::fabs(sx - px);
+    const float ox = tall ? w : 0.0f, oy = tall ? 0.0f : w;
+    PlatTLVertex* v = &dropVts[3 * streaks];
+    setVertex(v[0], px, py, z, 1.0f, tail, 0.0f, 0.0f);
+    setVertex(v[1], sx + ox, sy + oy, z, 1.0f, head, 1.0f, 0.0f);
+    setVertex(v[2], sx - ox, sy - oy, z, 1.0f, head, 1.0f, 1.0f);
+    ++streaks;
+  }
+  gTrianglesPerFrame += streaks;
+  gDxWeather.streaks = streaks;
+  if (streaks > 0) device->DrawIndexedPrimitive(dropVts, 3 * streaks, streakIndices, 3 * streaks);
+  drawRainSplashes();
+  dxEndBlend();
+}
+
+void renderSnowFlakes() {
+  if (!device) return;
+  dxFlushTriangles();
+  initBuffers();
+  loadWeatherTextures();
+  dxRgbFromConstant();
+  const uint32_t flake = 0xFF000000u | uint32_t{snow_color[0]} << 16 | uint32_t{snow_color[1]} << 8 | snow_color[2];
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSelectTexture(snowTextureNo);
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxAlphaFromConstant();
+  flatConstant(flake);
+  DX_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0));
+  textureColorKey = 0;
+  dxBeginTransparent();
+  const uint32_t color = combined(0);
+  const int n = snowFlakeCount();
+  int quads = 0;
+  for (int i = 0; i < n && quads < DROP_VERTICES / 4; ++i) {
+    const WeatherParticle& p = gWeatherParticles[i];
+    float sx = 0, sy = 0, d = 0;
+    if (!project(p.x, p.y, p.z, &sx, &sy, &d)) continue;
+    const float s = snow_scale * screenFactor() / d;
+    if (!inside(sx, sy, s) || !(s > 1.0f)) continue;
+    const float pc = s * gCosTable[p.phase], q = s * gSinTable[p.phase];
+    const float u0 = static_cast<float>(p.newDrop & 3) * 0.25f;
+    const float z = snow_dx_z_mult * d;
+    PlatTLVertex* v = &dropVts[4 * quads];
+    setVertex(v[0], sx - pc - q, sy + q - pc, z, 1.0f, color, u0, 0.0f);
+    setVertex(v[1], sx + pc - q, sy - q - pc, z, 1.0f, color, u0 + 0.25f, 0.0f);
+    setVertex(v[2], sx + pc + q, sy - q + pc, z, 1.0f, color, u0 + 0.25f, 1.0f);
+    setVertex(v[3], sx - pc + q, sy + q + pc, z, 1.0f, color, u0, 1.0f);
+    ++quads;
+  }
+  gTrianglesPerFrame += 2 * quads;
+  gDxWeather.flakes = quads;
+  if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
+  dxEndBlend();
+}
+
+void brightenVisibleGround(uint32_t color) {
+  // Flashes that overlap add up, each channel saturating.
+  uint32_t out = 0;
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    const uint32_t sum = ((gDxGroundFlash >> shift) & 0xFF) + ((color >> shift) & 0xFF);
+    out |= (sum > 255 ? 255u : sum) << shift;
+  }
+  gDxGroundFlash = out;
+}
+
+void addGroundFlash(float rgb[3]) {
+  if (gDxGroundFlash == 0) return;
+  for (int k = 0; k < 3; ++k) {
+    const float v = rgb[k] + static_cast<float>((gDxGroundFlash >> (16 - 8 * k)) & 0xFF);
+    rgb[k] = v > 255.0f ? 255.0f : v;
+  }
+}

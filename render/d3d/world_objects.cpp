@@ -1,0 +1,88 @@
+// World objects of the Direct3D-style build whose device state it sets itself: the main bases (rings
+// tinted one colour per life, the top an effect model, drawn transparent with depth tested but not
+// written), the switch glows and the spot lamps' beams (additive, the constant colour on every vertex).
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/switches.h"
+#include "engine3d/animat.h"
+#include "render/d3d/dx_internal.h"
+
+namespace {
+// Ring model k (baza_g, baza_y, baza_r) is drawn in colour k.
+constexpr uint32_t RING_TINT[3] = {0x00FFFF, 0xFFFFFF, 0xFF00FF};
+
+// Engine draws under states the caller set, coloured by the constant; afterwards the next engine draw
+// sets its states afresh.
+template <typename Draw>
+void withOwnStates(Draw draw) {
+  dxKeepDeviceStates = true;
+  dxColourFromConstant = true;
+  draw();
+  dxFlushTriangles();
+  dxKeepDeviceStates = false;
+  dxColourFromConstant = false;
+  dxForgetEngineState();
+}
+}  // namespace
+
+void drawMainBases() {
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxBeginTransparent();
+  dxSetConstantColor(0xFFFFFFFFu);
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  const uint32_t alpha = static_cast<uint32_t>(base_alpha & 0xFF) << 24;
+  const MainBaseLook look{{alpha | RING_TINT[0], alpha | RING_TINT[1], alpha | RING_TINT[2]}, true,
+                          alpha | 0xFFFFFFu};
+  withOwnStates([&] { drawMainBaseModels(look); });
+  dxEndBlend();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+}
+
+void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {
+  dxFlushTriangles();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxBeginAdditive();
+  dxAlphaFromConstant();
+  dxSetConstantColor(0xFF000000u | grey << 16 | grey << 8 | grey);
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = dxVertexColor;
+  withOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  gConstantColor = savedColour;
+  // The game frame's object pass would put the opaque state back after its list; the glows are drawn
+  // one by one here, so each puts it back itself.
+  dxEndBlend();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+}
+
+void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
+  // A device that cannot blend shows no beam rather than a solid cone.
+  if (noBlending) return;
+  dxFlushTriangles();
+  if (effectsPass) DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetConstantColor(colour);
+  dxBeginAdditive();
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = dxVertexColor;
+  if (!hide_animated_obstacle_parts) {
+    withOwnStates([&] {
+      if (beam.scale != 1.0f)
+        beam.model->DrawScaled(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, beam.scale, beam.scale,
+                               beam.scale, -1);
+      else
+        beam.model->DrawEffect(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, -1);
+    });
+  }
+  gConstantColor = savedColour;
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxEndBlend();
+  if (effectsPass) DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxForgetEngineState();
+}

@@ -1,0 +1,26 @@
+// The software build's drawing of world objects whose device state each build sets itself: the main
+// bases, the switch glows, and the spot beams and weather (which this build does not show).
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/switches.h"
+#include "battlefield/weather.h"
+#include "engine3d/animat.h"
+#include "render/render.h"
+
+void drawMainBases() {
+  const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
+  drawMainBaseModels(MainBaseLook{{ring, ring, ring}, false, 0xFFFFFFFFu});
+}
+
+void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {
+  const uint32_t saved = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
+  model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1);
+  gRenderState = saved;
+}
+
+void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}
+void renderRainDrops() {}
+void renderSnowFlakes() {}
+void brightenVisibleGround(uint32_t) {}

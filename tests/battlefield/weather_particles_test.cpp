@@ -1,0 +1,272 @@
+// The weather state: the particle pool and its limits, drops and splashes, flakes, storm flashes and the
+// dynamic lights they hold, and a sequence that nothing drawn can change.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/weather.h"
+#include "core/cosmetic_rand.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "robots/free_object.h"
+#include "ui/view.h"
+
+namespace {
+class Weather : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initLookupTables();
+    initBattlefieldGrids();
+    ASSERT_TRUE(setMapSize(64, 64));
+    resetWeather();
+    resetDynamicLightsForTests();
+    view = ViewParams{};
+    view.rotation = 0;
+    view.tilt = -40;
+    view.x = view.y = 6400.0f;
+    view.z = -3000.0f;
+    setupCamera();
+    num_drops = 700;
+    num_snow_drops = 600;
+    rain_speed = 40.0f;
+    rain_speed_difference = 0.0006f;
+    rain_gravity = 1.0f;
+    rain_angle = 48;
+    rain_z_scale = 0.06f;
+    rain_init_z = -1200.0f;
+    rain_splash_level = -2.0f;
+    snow_speed = 4.0f;
+    snow_speed_difference = 0.00006f;
+    snow_angle = 48;
+    snow_z_scale = 0.06f;
+    snow_init_z = -1500.0f;
+    snow_env_min_z = -300.0f;
+    snow_rot_speed = 3;
+    snow_rot_speed_diff = 32;
+    snow_change_timeout = 40;
+    snow_dist = 0.03f;
+    storm_timeout = 20;
+    storm_recharge = 700;
+    storm_light_range = 1.0e8f;
+    storm_freq = 3;
+    smoke_recharge = 500;
+    smoke_timeout = 300;
+    disable_storm = disable_smoke = disable_wind = 0;
+  }
+  void TearDown() override {
+    enable_rain = enable_snow = 0;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetWeather();
+    resetDynamicLightsForTests();
+  }
+  // Logic frames: the two ticks and the free objects' passes.
+  static void run(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      updateRain();
+      updateSnow();
+      updateFreeObjects();
+      deleteFreeObjects();
+    }
+  }
+  static int takenLights() {
+    int n = 0;
+    for (int i = 1; i < DYNAMIC_LIGHT_COUNT; ++i) n += gDynamicLights[i].range2 > 10.0f ? 1 : 0;
+    return n;
+  }
+};
+
+// Particle counts hold to the pool: what the settings ask for is clamped and written back.
+TEST_F(Weather, ParticleCountsClampToThePool) {
+  const struct {
+    int32_t asked, used;
+  } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {700, 700}, {1024, 1024}, {1025, 1024}, {100000, 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    num_drops = c.asked;
+    num_snow_drops = c.asked;
+    EXPECT_EQ(rainDropCount(), c.used);
+    EXPECT_EQ(num_drops, c.used);
+    EXPECT_EQ(snowFlakeCount(), c.used);
+    EXPECT_EQ(num_snow_drops, c.used);
+  }
+  // An oversized setting fills and moves the whole pool and not one particle past it.
+  num_drops = 5000;
+  enable_rain = 1;
+  run(3);
+  EXPECT_EQ(num_drops, WEATHER_POOL_SIZE);
+  EXPECT_EQ(gRainReady, 1);
+}
+
+TEST_F(Weather, NothingHappensWithTheWeatherOff) {
+  run(50);
+  EXPECT_EQ(gRainReady, 0);
+  EXPECT_EQ(gSnowReady, 0);
+  EXPECT_EQ(freeObjectCount(), 0);
+  EXPECT_EQ(gStormCountdown, 500);
+}
+
+TEST_F(Weather, DropsFallAndSplashWhereTheyReachTheGround) {
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  updateRain();
+  ASSERT_EQ(gRainReady, 1);
+  // Every drop starts above the ground; the first tick moves them and clears the new-drop mark of
+  // those that did not land.
+  int fresh = 0;
+  for (int i = 0; i < num_drops; ++i) {
+    EXPECT_LT(gWeatherParticles[i].z, 0.0f);
+    fresh += gWeatherParticles[i].newDrop;
+  }
+  EXPECT_LT(fresh, num_drops / 4);
+  run(60);
+  EXPECT_NE(gSplashHead, gSplashTail);
+  for (int i = gSplashTail; i != gSplashHead; i = (i + 1) % SPLASH_RING_SIZE) {
+    const RainSplash& s = gRainSplashes[i];
+    EXPECT_GT(s.x, 0.0f);
+    EXPECT_LT(s.x, 63 * 200.0f);
+    EXPECT_FLOAT_EQ(s.z, rain_splash_level + (s.onWater ? 60.0f : 0.0f));
+  }
+}
+
+// A drop landing outside the inner map leaves no splash, only starts again.
+TEST_F(Weather, ADropOffTheMapLeavesNoSplash) {
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  num_drops = 1;
+  updateRain();
+  WeatherParticle& p = gWeatherParticles[0];
+  p.x = -50.0f;
+  p.y = 500.0f;
+  p.z = -1.0f;
+  p.vx = p.vy = 0.0f;
+  p.vz = 5.0f;
+  updateRain();
+  EXPECT_EQ(gSplashHead, gSplashTail);
+  EXPECT_EQ(p.newDrop, 1);
+  EXPECT_LT(p.z, 0.0f);
+}
+
+// A full ring keeps its splashes and drops the newcomer instead of overwriting the oldest.
+TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  num_drops = 1;
+  updateRain();
+  gSplashTail = 5;
+  gSplashHead = 4;  // one short of the tail: full
+  gRainSplashes[4].age = 3;
+  WeatherParticle& p = gWeatherParticles[0];
+  p.x = p.y = 3000.0f;
+  p.z = -1.0f;
+  p.vx = p.vy = 0.0f;
+  p.vz = 5.0f;
+  updateRain();
+  EXPECT_EQ(gSplashHead, 4);
+  EXPECT_EQ(gSplashTail, 5);
+  EXPECT_EQ(gRainSplashes[4].age, 3);
+}
+
+// Each drawn frame ages the splashes; the eighth takes them out of the ring.
+TEST_F(Weather, SplashesLastEightDrawnFrames) {
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  num_drops = 1;
+  updateRain();
+  WeatherParticle& p = gWeatherParticles[0];
+  p.x = p.y = 3000.0f;
+  p.z = -1.0f;
+  p.vx = p.vy = 0.0f;
+  p.vz = 5.0f;
+  updateRain();
+  ASSERT_EQ((gSplashHead - gSplashTail + SPLASH_RING_SIZE) % SPLASH_RING_SIZE, 1);
+  for (int frame = 1; frame <= 7; ++frame) {
+    drawRain();
+    EXPECT_EQ(gRainSplashes[gSplashTail].age, frame);
+    EXPECT_NE(gSplashHead, gSplashTail);
+  }
+  drawRain();
+  EXPECT_EQ(gSplashHead, gSplashTail);
+}
+
+// However long flashes live against the recharge, only a few hold lights at once.
+TEST_F(Weather, StormFlashesNeverExhaustTheLightTable) {
+  enable_rain = 1;
+  disable_smoke = 1;
+  storm_timeout = 100000;  // flashes that never end
+  storm_recharge = 1;
+  gStormCountdown = 0;
+  run(400);
+  EXPECT_EQ(liveStormFlashes(), MAX_STORM_FLASHES);
+  EXPECT_EQ(takenLights(), MAX_STORM_FLASHES);
+  // Flashes end: their lights come back.
+  storm_timeout = 0;
+  run(3);
+  EXPECT_LE(liveStormFlashes(), 1);
+  EXPECT_EQ(takenLights(), liveStormFlashes());
+}
+
+// A flash that finds no free light still flickers the ground and ends cleanly; the lights others hold
+// stay theirs.
+TEST_F(Weather, AFlashWithoutAFreeLightLeavesOtherLightsAlone) {
+  for (int i = 1; i < DYNAMIC_LIGHT_COUNT; ++i) gDynamicLights[i].range2 = 500.0f;
+  enable_rain = 1;
+  disable_smoke = 1;
+  gStormCountdown = 0;
+  run(storm_timeout + 3);
+  EXPECT_EQ(liveStormFlashes(), 0);
+  for (int i = 1; i < DYNAMIC_LIGHT_COUNT; ++i) ASSERT_EQ(gDynamicLights[i].range2, 500.0f) << i;
+}
+
+TEST_F(Weather, SmokeCloudsGrowAndGoAway) {
+  enable_rain = 1;
+  disable_storm = 1;
+  smoke_timeout = 5;
+  smoke_recharge = 1000;
+  gSmokeCountdown = 0;
+  run(1);
+  EXPECT_EQ(liveStormSmokes(), 1);
+  run(6);
+  EXPECT_EQ(liveStormSmokes(), 0);
+  // A zero lifetime ends the cloud at once rather than dividing by it.
+  smoke_timeout = 0;
+  gSmokeCountdown = 0;
+  run(2);
+  EXPECT_EQ(liveStormSmokes(), 0);
+}
+
+// Flakes start again above the view once they pass the ground and are pushed only below the cover height.
+TEST_F(Weather, FlakesStayAboveTheGround) {
+  enable_snow = 1;
+  disable_wind = 1;
+  run(400);
+  ASSERT_EQ(gSnowReady, 1);
+  for (int i = 0; i < num_snow_drops; ++i) {
+    EXPECT_LE(gWeatherParticles[i].z, 0.0f) << i;
+    EXPECT_LT(gWeatherParticles[i].newDrop, 4) << i;  // the flake picture
+    EXPECT_LT(gWeatherParticles[i].wobbleIndex, 9) << i;
+  }
+}
+
+// The drawing's generator (fires, shakes) draws numbers between the ticks: the weather does not see them.
+TEST_F(Weather, TheSequenceIgnoresTheCosmeticGenerator) {
+  enable_rain = 1;
+  enable_snow = 1;
+  std::vector<uint32_t> quiet;
+  for (int i = 0; i < 80; ++i) {
+    run(1);
+    quiet.push_back(weatherStateChecksum());
+  }
+  TearDown();
+  SetUp();
+  enable_rain = 1;
+  enable_snow = 1;
+  for (int i = 0; i < 80; ++i) {
+    for (int k = 0; k < 1 + i % 7; ++k) cosmeticRand();
+    run(1);
+    ASSERT_EQ(weatherStateChecksum(), quiet[static_cast<size_t>(i)]) << "frame " << i;
+  }
+}
+}  // namespace

@@ -1,0 +1,113 @@
+// Weather drawn by the Direct3D-style build through the GL device (llvmpipe): rain with splashes, snow,
+// and a storm flash on the ground of a generated level, at fixed logic frames, against golden frames.
+#include "tests/render_d3d/gl_level_fixture.h"
+
+#include "battlefield/weather.h"
+#include "engine3d/dynamic_lights.h"
+#include "render/d3d/weather_d3d.h"
+#include "robots/free_object.h"
+
+namespace {
+using namespace enginetest;
+
+class GlWeather : public GlLevel {
+ protected:
+  void SetUp() override {
+    GlLevel::SetUp();
+    if (IsSkipped()) return;
+    resetWeather();
+    resetDynamicLightsForTests();
+    ASSERT_TRUE(viewer_.Load(settingsFor("lev_b1"), &error_)) << error_;
+    // The level start switched the weather off; the scene's set-up turns it on below.
+    camera_ = viewer_.InitialView(0);
+    view = camera_;
+    setupCamera();
+    dxZmul = 1.0f / 60000.0f;
+    rain_dx_z_mult = snow_dx_z_mult = dxZmul;
+  }
+  void TearDown() override {
+    enable_rain = enable_snow = 0;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetWeather();
+    GlLevel::TearDown();
+  }
+  static LevelViewSettings settingsFor(const char* level) {
+    LevelViewSettings s;
+    s.level = level;
+    return s;
+  }
+  // Logic frames of the weather: the ticks, then the free objects' passes.
+  void run(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      view = camera_;
+      updateRain();
+      updateSnow();
+      updateFreeObjects();
+      deleteFreeObjects();
+    }
+  }
+  std::vector<uint8_t> frame() {
+    gDxWeather = DxWeatherCounters{};
+    int lights = 0;
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+    return draw(viewer_, camera_);
+  }
+  void checkGolden(const std::string& name, const std::vector<uint8_t>& actual) {
+    bool updated = false;
+    const std::string own = checkOwnGlGolden(name, actual, &updated);
+    if (updated) GTEST_SKIP() << own;
+    EXPECT_EQ(own, "");
+  }
+
+  LevelView viewer_;
+  std::string error_;
+  ViewParams camera_{};
+};
+
+TEST_F(GlWeather, RainFallsWithStreaksAndSplashes) {
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  run(40);
+  const std::vector<uint8_t> at40 = frame();
+  EXPECT_GT(gDxWeather.streaks, 100);
+  EXPECT_GT(gDxWeather.splashes, 0);
+  EXPECT_LE(gDxWeather.streaks, rainDropCount());
+  EXPECT_EQ(gFatalCount, 0) << log();
+  checkGolden("weather-rain-f40", at40);
+  run(20);
+  checkGolden("weather-rain-f60", frame());
+}
+
+TEST_F(GlWeather, SnowDriftsAsTexturedFlakes) {
+  enable_snow = 1;
+  disable_wind = 1;
+  run(60);
+  const std::vector<uint8_t> at60 = frame();
+  EXPECT_GT(gDxWeather.flakes, 50);
+  EXPECT_LE(gDxWeather.flakes, snowFlakeCount());
+  EXPECT_EQ(gFatalCount, 0) << log();
+  checkGolden("weather-snow-f60", at60);
+  run(60);
+  checkGolden("weather-snow-f120", frame());
+}
+
+TEST_F(GlWeather, AStormFlashLightsTheGround) {
+  enable_rain = 1;
+  disable_smoke = 1;
+  storm_freq = 1;  // a flicker in every frame
+  gStormCountdown = 40;  // the first flash comes in logic frame 41, when the first drops have landed
+  run(38);
+  const std::vector<uint8_t> before = frame();
+  run(4);
+  ASSERT_EQ(liveStormFlashes(), 1);
+  const std::vector<uint8_t> during = frame();
+  // The flash adds light to the ground: the frame grows brighter on the whole.
+  long sumBefore = 0, sumDuring = 0;
+  for (uint8_t v : before) sumBefore += v;
+  for (uint8_t v : during) sumDuring += v;
+  EXPECT_GT(sumDuring, sumBefore);
+    EXPECT_GT(gDxWeather.splashes, 0);
+  checkGolden("weather-storm-f42", during);
+}
+}  // namespace

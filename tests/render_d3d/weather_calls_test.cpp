@@ -1,0 +1,188 @@
+// The weather and main-base drawing of the Direct3D-style build on the recording device: which streaks,
+// splashes and flakes go out, with which vertices and device states.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include <algorithm>
+
+#include "battlefield/main_bases.h"
+#include "battlefield/weather.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "render/d3d/weather_d3d.h"
+#include "ui/view.h"
+
+namespace {
+class D3dWeather : public D3dRecording {
+ protected:
+  void SetUp() override {
+    D3dRecording::SetUp();
+    initLookupTables();
+    resetWeather();
+    gViewSize = 256;
+    updateViewport();
+    initClipping();
+    view = ViewParams{};
+    view.tilt = -40;
+    view.x = view.y = 2000.0f;
+    view.z = -3000.0f;
+    setupCamera();
+    rainTextureNo = 10;
+    snowTextureNo = 11;
+    dxTextureHandles[10] = 100;
+    dxTextureHandles[11] = 110;
+    rain_scale = 1.0f;
+    rain_dx_z_mult = snow_dx_z_mult = 0.0001f;
+    rain_color[0] = 200, rain_color[1] = 210, rain_color[2] = 220;
+    rain_color_low[0] = 70, rain_color_low[1] = 80, rain_color_low[2] = 90;
+    snow_scale = 8000.0f;
+    snow_color[0] = snow_color[1] = snow_color[2] = 240;
+    rain_splash_scale = 6000.0f;
+    gDxWeather = DxWeatherCounters{};
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    dxTextureHandles[10] = dxTextureHandles[11] = 0;
+    resetWeather();
+    D3dRecording::TearDown();
+  }
+  // A particle near the ground point the camera looks at, moving by (step, 0, 0) per frame.
+  static void place(int i, float dz, float step) {
+    WeatherParticle& p = gWeatherParticles[i];
+    p = WeatherParticle{};
+    p.x = view.x + 20.0f * static_cast<float>(i % 10);
+    p.y = view.y + 20.0f * static_cast<float>(i / 10);
+    p.z = dz;
+    p.vx = step;
+  }
+  std::vector<const PlatDeviceCall*> draws() {
+    std::vector<const PlatDeviceCall*> out;
+    for (const PlatDeviceCall& c : dev().calls)
+      if (c.kind == PlatDeviceCall::Draw) out.push_back(&c);
+    return out;
+  }
+  bool stateSet(uint32_t state, uint32_t value) {
+    const RS s = states();
+    return std::find(s.begin(), s.end(), std::make_pair(state, value)) != s.end();
+  }
+};
+
+// Each moving drop is one untextured triangle from its last place to a head two rain_scale wide; drops
+// placed this frame are left out.
+TEST_F(D3dWeather, DropsAreStreaksFromTheirLastPlace) {
+  num_drops = 5;
+  for (int i = 0; i < 5; ++i) place(i, -600.0f, 30.0f);
+  gWeatherParticles[4].newDrop = 1;
+  renderRainDrops();
+  ASSERT_EQ(gDxWeather.streaks, 4);
+  const std::vector<const PlatDeviceCall*> d = draws();
+  ASSERT_GE(d.size(), 1u);
+  ASSERT_EQ(d[0]->indices.size(), 12u);
+  const PlatTLVertex& tail = d[0]->vertices[0];
+  const PlatTLVertex& left = d[0]->vertices[1];
+  const PlatTLVertex& right = d[0]->vertices[2];
+  EXPECT_EQ(tail.color & 0x00FFFFFFu, 0x46505Au);
+  EXPECT_EQ(left.color & 0x00FFFFFFu, 0xC8D2DCu);
+  // Moving across the screen: the head is widened up and down, 2 x rain_scale.
+  EXPECT_NEAR(left.sy - right.sy, 2.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(left.sx, right.sx);
+  EXPECT_LT(tail.sx, left.sx);
+  EXPECT_FLOAT_EQ(left.sz, 0.0001f * cameraDepth(gWeatherParticles[0].x, gWeatherParticles[0].y, -600.0f));
+  EXPECT_TRUE(stateSet(PRS_TEXTUREHANDLE, 0));
+  EXPECT_TRUE(stateSet(PRS_ZWRITEENABLE, 0));
+  EXPECT_TRUE(stateSet(PRS_ZENABLE, 1));
+}
+
+// A device without blending draws the rain stippled: half alpha on every streak vertex, and the
+// fall-back ends with the rain.
+TEST_F(D3dWeather, UnderTheStippledFallBackStreaksAreHalfAlpha) {
+  noBlending = stipple = true;
+  num_drops = 2;
+  place(0, -600.0f, 30.0f);
+  place(1, -600.0f, 30.0f);
+  renderRainDrops();
+  ASSERT_EQ(gDxWeather.streaks, 2);
+  const PlatDeviceCall* streaks = draws().front();
+  for (const PlatTLVertex& v : streaks->vertices) EXPECT_EQ(v.color >> 24, 0x80u);
+  EXPECT_EQ(dxStippledAlpha, 0);
+}
+
+// No more streaks than the pool holds, however many drops the setting asks for, and the buffers hold them.
+TEST_F(D3dWeather, StreakCountsStayInsideThePool) {
+  num_drops = 50000;
+  for (int i = 0; i < WEATHER_POOL_SIZE; ++i) place(i % 100, -600.0f, 30.0f);
+  renderRainDrops();
+  EXPECT_EQ(num_drops, WEATHER_POOL_SIZE);
+  EXPECT_LE(gDxWeather.streaks, WEATHER_POOL_SIZE);
+  for (const PlatDeviceCall* d : draws()) EXPECT_LE(d->vertices.size(), 4096u);
+}
+
+// A splash is a textured quad whose picture follows its age: two drawn frames each of four pictures.
+TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
+  num_drops = 1;
+  place(0, -600.0f, 30.0f);
+  gWeatherParticles[0].newDrop = 1;
+  gSplashTail = 0;
+  gSplashHead = 2;
+  gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 5, 0};
+  gRainSplashes[1] = RainSplash{view.x + 100.0f, view.y, -2.0f, 0, 0};
+  renderRainDrops();
+  EXPECT_EQ(gDxWeather.splashes, 2);
+  EXPECT_TRUE(stateSet(PRS_TEXTUREHANDLE, 100));
+  const PlatDeviceCall* quads = draws().back();
+  ASSERT_EQ(quads->indices.size(), 12u);
+  EXPECT_FLOAT_EQ(quads->vertices[0].tu, 0.5f);  // age 5: picture 2
+  EXPECT_FLOAT_EQ(quads->vertices[1].tu, 0.75f);
+  EXPECT_FLOAT_EQ(quads->vertices[4].tu, 0.0f);  // age 0: picture 0
+}
+
+// Flakes: one quad each in the flake colour, their picture from the particle, the far ones left out.
+TEST_F(D3dWeather, FlakesAreTexturedQuadsAndFarOnesVanish) {
+  num_snow_drops = 3;
+  place(0, -600.0f, 4.0f);
+  place(1, -600.0f, 4.0f);
+  gWeatherParticles[1].newDrop = 3;  // the fourth picture
+  place(2, -600.0f, 4.0f);
+  gWeatherParticles[2].y += 200000.0f;  // so far that it is smaller than a pixel
+  renderSnowFlakes();
+  EXPECT_EQ(gDxWeather.flakes, 2);
+  EXPECT_TRUE(stateSet(PRS_TEXTUREHANDLE, 110));
+  EXPECT_TRUE(stateSet(PRS_ZWRITEENABLE, 0));
+  const PlatDeviceCall* quads = draws().back();
+  ASSERT_EQ(quads->vertices.size(), 8u);
+  EXPECT_EQ(quads->vertices[0].color, 0xFFF0F0F0u);
+  EXPECT_FLOAT_EQ(quads->vertices[4].tu, 0.75f);
+  EXPECT_FLOAT_EQ(quads->vertices[5].tu, 1.0f);
+}
+
+// The flash adds to the ground light, saturating, until the floor pass has used it.
+TEST_F(D3dWeather, FlashesAddUpOnTheGroundAndSaturate) {
+  gDxGroundFlash = 0;
+  brightenVisibleGround(0x0A0A28);
+  brightenVisibleGround(0x0A0AF0);
+  EXPECT_EQ(gDxGroundFlash, 0x1414FFu);
+  float rgb[3] = {250.0f, 10.0f, 0.0f};
+  addGroundFlash(rgb);
+  EXPECT_FLOAT_EQ(rgb[0], 255.0f);
+  EXPECT_FLOAT_EQ(rgb[1], 30.0f);
+  EXPECT_FLOAT_EQ(rgb[2], 255.0f);
+  gDxGroundFlash = 0;
+}
+
+// With no base placed only the state set-up and its restore happen: transparent blending with depth
+// tested and not written, then blending off and depth writes back on.
+TEST_F(D3dWeather, MainBasesSetAndRestoreTheirStates) {
+  clearMainBases();
+  drawMainBases();
+  EXPECT_TRUE(draws().empty());
+  const RS s = states();
+  const auto at = [&](uint32_t state, uint32_t value) {
+    return std::find(s.begin(), s.end(), std::make_pair(state, value)) - s.begin();
+  };
+  ASSERT_LT(at(PRS_ZWRITEENABLE, 0), static_cast<long>(s.size()));
+  EXPECT_LT(at(PRS_SHADEMODE, PSHADE_FLAT), at(PRS_ZWRITEENABLE, 0));
+  EXPECT_LT(at(PRS_ZWRITEENABLE, 0), at(PRS_ZWRITEENABLE, 1));
+  EXPECT_EQ(s.back(), std::make_pair(static_cast<uint32_t>(PRS_SHADEMODE), static_cast<uint32_t>(PSHADE_GOURAUD)));
+  EXPECT_FALSE(dxKeepDeviceStates);
+  EXPECT_FALSE(dxColourFromConstant);
+}
+}  // namespace
