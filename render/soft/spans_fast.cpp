@@ -60,8 +60,8 @@ struct Lanes {
 };
 
 // Narrow: every texel index of the texture fits 16 bits, so the index of eight pixels is worked out in
-// one vector of 16-bit lanes.
-template <SpanKind K, bool Mmx, class F, bool Narrow>
+// one vector of 16-bit lanes. Expanded: the texture keeps each texel's palette entry, one load a pixel.
+template <SpanKind K, bool Mmx, class F, bool Narrow, bool Expanded = false>
 void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   constexpr bool testDepth = K != K_NODEPTH;
   constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
@@ -180,7 +180,10 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
           // Texel and palette entry of each pixel. Interleaving the 16-bit halves of the entries pair by
           // pair leaves the green-blue halves of eight pixels in one vector and the alpha-red halves in
           // another.
-          auto rgbOf = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]])); };
+          auto rgbOf = [&](int k) {
+            if constexpr (Expanded) return _mm_cvtsi32_si128(static_cast<int>(tex.colours[at[k]]));
+            else return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]]));
+          };
           const __m128i q0 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi16(rgbOf(2), rgbOf(3)));
           const __m128i q1 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi16(rgbOf(6), rgbOf(7)));
           const __m128i gb = _mm_unpacklo_epi64(q0, q1), ar = _mm_unpackhi_epi64(q0, q1);
@@ -234,7 +237,10 @@ bool narrowIndex() {
 
 template <SpanKind K, bool Mmx, class F>
 void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
-  if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
+  // The palette entries of the texels serve only the wide colour path, and exist only for textures
+  // whose indices are narrow.
+  if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
+  else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
   else drawBatch<K, Mmx, F, false>(batch, spans);
 }
 }  // namespace
