@@ -21,7 +21,12 @@ struct TextureDescriptor {
   uint8_t* halfTexels;  // null when the texture has a side of 1
   uint16_t* shades;
   uint8_t* block;  // the palette first
+  // The palette entry of every texel (and of every half-size texel), for textures of at most
+  // EXPANDED_TEXELS texels; null for larger ones.
+  uint32_t* colours;
+  uint32_t* halfColours;
 };
+constexpr int EXPANDED_TEXELS = 65536;
 
 struct SpanBatch {
   uint32_t state;
@@ -57,6 +62,7 @@ struct CurrentTexture {
   const uint8_t* texels;
   const uint16_t* shades;
   const uint32_t* palette;
+  const uint32_t* colours;  // palette[texels[i]], or null
 };
 
 // Display pixel-format constants the colour paths use, computed at openDisplay.

@@ -4,6 +4,9 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+#include <type_traits>
+
 namespace {
 // The display formats with routines of their own; any other draws through the per-pixel routines.
 struct Rgb565 {
@@ -56,7 +59,9 @@ struct Lanes {
   __m128i z, r, g, b;         // 16-bit lanes
 };
 
-template <SpanKind K, bool Mmx, class F>
+// Narrow: every texel index of the texture fits 16 bits, so the index of eight pixels is worked out in
+// one vector of 16-bit lanes. Expanded: the texture keeps each texel's palette entry, one load a pixel.
+template <SpanKind K, bool Mmx, class F, bool Narrow, bool Expanded = false>
 void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   constexpr bool testDepth = K != K_NODEPTH;
   constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
@@ -79,6 +84,8 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   const __m128i wMask = splat32(static_cast<uint32_t>(tex.widthMask16));
   const __m128i hMask = splat32(static_cast<uint32_t>(tex.heightMask16));
   const __m128i wShift = _mm_cvtsi32_si128(tex.widthShift);
+  const __m128i wMaskNarrow = splat16(static_cast<uint32_t>(tex.widthMask16) >> 16);
+  const __m128i hMaskNarrow = splat16(static_cast<uint32_t>(tex.heightMask16) >> 16);
   const __m128i laneIndex = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
   const __m128i uLanes = lanes4(uStep), vLanes = lanes4(vStep), iLanes = lanes4(iStep);
   const __m128i zLanes = lanes8(static_cast<uint32_t>(zStep));
@@ -153,8 +160,15 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       }
       const int bits = _mm_movemask_epi8(vis);
       if (bits != 0) {
-        alignas(16) uint32_t at[LANES];
-        if constexpr (textured) {
+        using Index = std::conditional_t<Narrow, uint16_t, uint32_t>;
+        alignas(16) Index at[LANES];
+        if constexpr (textured && Narrow) {
+          // The whole texel coordinates (u >> 16, v >> 16, arithmetic so packing never saturates), masked
+          // and combined in 16 bits: the index is below 65536, so no bit of it is lost.
+          const __m128i col = _mm_and_si128(_mm_packs_epi32(_mm_srai_epi32(l.u[0], 16), _mm_srai_epi32(l.u[1], 16)), wMaskNarrow);
+          const __m128i row = _mm_and_si128(_mm_packs_epi32(_mm_srai_epi32(l.v[0], 16), _mm_srai_epi32(l.v[1], 16)), hMaskNarrow);
+          _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi16(_mm_sll_epi16(row, wShift), col));
+        } else if constexpr (textured) {
           for (int h = 0; h < 2; ++h) {
             const __m128i row = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(l.v[h], hMask), 16), wShift);
             const __m128i col = _mm_srli_epi32(_mm_and_si128(l.u[h], wMask), 16);
@@ -163,18 +177,21 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
         }
         __m128i colour;
         if constexpr (Mmx) {
-          // Texel and palette entry of each pixel, straight into the two vectors.
-          auto rgbOf = [&](int k) { return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]])); };
-          const __m128i p0 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi32(rgbOf(2), rgbOf(3)));
-          const __m128i p1 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi32(rgbOf(6), rgbOf(7)));
-          const __m128i byte = _mm_set1_epi32(255);
-          auto bytesAt = [&](int shift) {
-            const __m128i c = _mm_cvtsi32_si128(shift);
-            return _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(p0, c), byte), _mm_and_si128(_mm_srl_epi32(p1, c), byte));
+          // Texel and palette entry of each pixel. Interleaving the 16-bit halves of the entries pair by
+          // pair leaves the green-blue halves of eight pixels in one vector and the alpha-red halves in
+          // another.
+          auto rgbOf = [&](int k) {
+            if constexpr (Expanded) return _mm_cvtsi32_si128(static_cast<int>(tex.colours[at[k]]));
+            else return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]]));
           };
-          colour = _mm_or_si128(_mm_or_si128(channel<F::RED_LOSS, F::RED_SHIFT>(bytesAt(16), l.r),
-                                             channel<F::GREEN_LOSS, F::GREEN_SHIFT>(bytesAt(8), l.g)),
-                                channel<F::BLUE_LOSS, F::BLUE_SHIFT>(bytesAt(0), l.b));
+          const __m128i q0 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi16(rgbOf(2), rgbOf(3)));
+          const __m128i q1 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi16(rgbOf(6), rgbOf(7)));
+          const __m128i gb = _mm_unpacklo_epi64(q0, q1), ar = _mm_unpackhi_epi64(q0, q1);
+          const __m128i low = _mm_set1_epi16(255);
+          const __m128i red = _mm_and_si128(ar, low), green = _mm_srli_epi16(gb, 8), blue = _mm_and_si128(gb, low);
+          colour = _mm_or_si128(_mm_or_si128(channel<F::RED_LOSS, F::RED_SHIFT>(red, l.r),
+                                             channel<F::GREEN_LOSS, F::GREEN_SHIFT>(green, l.g)),
+                                channel<F::BLUE_LOSS, F::BLUE_SHIFT>(blue, l.b));
         } else {
           alignas(16) uint32_t level[LANES];
           for (int h = 0; h < 2; ++h) {
@@ -211,14 +228,33 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
 }
 }  // namespace
 
+namespace {
+// Whether every texel index of the current texture fits 16 bits.
+bool narrowIndex() {
+  const uint32_t wMask = static_cast<uint32_t>(gTex.widthMask16) >> 16, hMask = static_cast<uint32_t>(gTex.heightMask16) >> 16;
+  return gTex.widthShift >= 0 && gTex.widthShift < 16 && (static_cast<uint64_t>(hMask) << gTex.widthShift) + wMask <= 0xffff;
+}
+
+template <SpanKind K, bool Mmx, class F>
+void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
+  // The palette entries of the texels serve only the wide colour path, and exist only for textures
+  // whose indices are narrow.
+  if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
+  else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
+  else drawBatch<K, Mmx, F, false>(batch, spans);
+}
+}  // namespace
+
 template <SpanKind K, bool Mmx>
 void drawSpansFast(const SpanBatch* batch, const SpanRecord* spans) {
   if constexpr (Mmx) {
-    if (packingIs<Rgb565>()) drawBatch<K, true, Rgb565>(batch, spans);
-    else if (packingIs<Rgb555>()) drawBatch<K, true, Rgb555>(batch, spans);
+    if (packingIs<Rgb565>()) drawBatchOfTexture<K, true, Rgb565>(batch, spans);
+    else if (packingIs<Rgb555>()) drawBatchOfTexture<K, true, Rgb555>(batch, spans);
     else drawSpansScalar<K, true>(batch, spans);
+  } else if constexpr (K == K_LIQUID) {
+    drawBatch<K, false, Rgb565, true>(batch, spans);  // no texels: the index is never worked out
   } else {
-    drawBatch<K, false, Rgb565>(batch, spans);  // the shade tables hold finished pixels: no format here
+    drawBatchOfTexture<K, false, Rgb565>(batch, spans);  // the shade tables hold finished pixels: no format here
   }
 }
 

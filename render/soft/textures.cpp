@@ -58,8 +58,11 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
   TextureDescriptor& d = gTextureDescriptors[slot];
   const size_t texelBytes = static_cast<size_t>(w) * h;
   const size_t halfBytes = (w > 1 && h > 1) ? texelBytes / 4 : 0;
-  uint8_t* block = static_cast<uint8_t*>(
-      allocMemory(texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES), "..\\t2jd.cpp", __LINE__));
+  // Small textures also keep the palette entry of each texel, so the wide colour path loads it at once.
+  const bool expand = texelBytes <= EXPANDED_TEXELS;
+  const size_t coloursAt = (texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES) + 15) & ~size_t{15};
+  const size_t blockBytes = expand ? coloursAt + 4 * (texelBytes + halfBytes) : texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
+  uint8_t* block = static_cast<uint8_t*>(allocMemory(blockBytes, "..\\t2jd.cpp", __LINE__));
   if (d.block) freeMemory(d.block);
   d.width = w;
   d.height = h;
@@ -74,6 +77,10 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
   d.halfTexels = halfBytes ? second + PALETTE_BYTES + SHADE_BYTES : nullptr;
   std::memcpy(block, palette, PALETTE_BYTES);
   std::memcpy(d.texels, texels, texelBytes);
+  d.colours = expand ? reinterpret_cast<uint32_t*>(block + coloursAt) : nullptr;
+  d.halfColours = expand && halfBytes ? d.colours + texelBytes : nullptr;
+  if (d.colours)
+    for (size_t i = 0; i < texelBytes; ++i) d.colours[i] = palette[texels[i]];
 
   for (int l = 0; l < 16; ++l)
     for (int j = 0; j < 256; ++j) {
@@ -115,6 +122,7 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
         }
       }
       d.halfTexels[by * hw + bx] = static_cast<uint8_t>(best);
+      if (d.halfColours) d.halfColours[by * hw + bx] = palette[best];
     }
 }
 
@@ -216,6 +224,7 @@ void selectTextureDescriptor(int slot) {
     gTex.widthShift = d.widthShift - 1;
     gTex.heightShift = d.heightShift - 1;
     gTex.texels = d.halfTexels;
+    gTex.colours = d.halfColours;
   } else {
     // A texture with a side of 1 has no half-size texels: it is drawn full size.
     gTex.width = d.width;
@@ -225,6 +234,7 @@ void selectTextureDescriptor(int slot) {
     gTex.widthShift = d.widthShift;
     gTex.heightShift = d.heightShift;
     gTex.texels = d.texels;
+    gTex.colours = d.colours;
   }
   gTex.shades = reinterpret_cast<const uint16_t*>(gTex.texels - SHADE_BYTES);
   gTex.palette = reinterpret_cast<const uint32_t*>(gTex.texels - SHADE_BYTES - PALETTE_BYTES);

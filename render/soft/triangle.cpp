@@ -58,49 +58,61 @@ enum { A_U, A_V, A_Z, A_I, A_R, A_G, A_B };
 namespace {
 enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
 
-// The row walk of a half whose spans need no cut at the frame's sides and fit the queue: no column
-// clamps, no skipped pixels, few live values. Writes exactly what the general walk writes. u, v and the
-// colours are kept modulo 2^32: only their low 32 bits (colours: bits 9 to 24) reach a record.
+// The row walk of a half whose spans need no cut at the frame's sides, whose depth never reaches the
+// clamp and which fits the queue: no column clamps, no skipped pixels, each record written as two vector
+// stores. Writes exactly what the general walk writes, and nothing more (without colours those fields
+// are left as they were). Only the low 32 bits of every value reach a record, so the values step modulo
+// 2^32 (u, v, colours) or 2^64 (depth, intensity, in 64-bit lanes):
+// - depth is z >> 16, the low half of a logical 64-bit shift since no clamp applies;
+// - the walked intensity is in >> IShift, kept as in << (16 - IShift) so one shift by 16 serves both;
+// - a colour is bits 9 to 24 of its value.
 template <bool Colour, RowIntensity I, int IShift = 7>
 int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16, int64_t xr16, int64_t lStep,
                        int64_t rStep, const int64_t* val, const int64_t* rowStep, int32_t iConstant) {
-  uint32_t u = static_cast<uint32_t>(val[A_U]), v = static_cast<uint32_t>(val[A_V]);
-  const uint32_t du = static_cast<uint32_t>(rowStep[A_U]), dv = static_cast<uint32_t>(rowStep[A_V]);
-  int64_t z = val[A_Z], in = val[A_I];
-  const int64_t dz = rowStep[A_Z], di = rowStep[A_I];
-  uint32_t cr = static_cast<uint32_t>(val[A_R]), cg = static_cast<uint32_t>(val[A_G]), cb = static_cast<uint32_t>(val[A_B]);
-  const uint32_t dr = static_cast<uint32_t>(rowStep[A_R]), dg = static_cast<uint32_t>(rowStep[A_G]),
-                 db = static_cast<uint32_t>(rowStep[A_B]);
+  auto lo = [](int64_t x) { return static_cast<int>(static_cast<uint32_t>(x)); };
+  __m128i uv = _mm_set_epi32(0, 0, lo(val[A_V]), lo(val[A_U]));
+  const __m128i duv = _mm_set_epi32(0, 0, lo(rowStep[A_V]), lo(rowStep[A_U]));
+  int64_t in0 = 0, di = 0;
+  if constexpr (I == ROW_I_WALKED) {
+    in0 = static_cast<int64_t>(static_cast<uint64_t>(val[A_I]) << (16 - IShift));
+    di = static_cast<int64_t>(static_cast<uint64_t>(rowStep[A_I]) << (16 - IShift));
+  } else if constexpr (I == ROW_I_CONSTANT) {
+    in0 = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(iConstant)) << 16);
+  }
+  __m128i iz = _mm_set_epi64x(val[A_Z], in0);
+  const __m128i diz = _mm_set_epi64x(rowStep[A_Z], di);
+  // Blue and red in lanes 0 and 1, green in lane 0 of its own.
+  __m128i br = _mm_set_epi32(0, 0, lo(val[A_R]), lo(val[A_B]));
+  const __m128i dbr = _mm_set_epi32(0, 0, lo(rowStep[A_R]), lo(rowStep[A_B]));
+  __m128i g = _mm_cvtsi32_si128(lo(val[A_G]));
+  const __m128i dg = _mm_cvtsi32_si128(lo(rowStep[A_G]));
+  const __m128i low16 = _mm_set1_epi32(0xffff);
   SpanRecord* s = out;
   int64_t offset = row * FRAME_WIDTH;
   for (; row <= last; ++row) {
     const int64_t colL = xl16 >> 16, colR = xr16 >> 16;
     if (colR > colL) {
-      s->count = static_cast<int32_t>(colR - colL);
-      s->offset = static_cast<int32_t>(offset + colL + 1);
-      s->u = u;
-      s->v = v;
-      s->depth = static_cast<int32_t>(std::clamp<int64_t>(z >> 16, -0x8000000, 0x8000000));
-      if constexpr (I == ROW_I_CONSTANT) s->intensity = iConstant;
-      else if constexpr (I == ROW_I_WALKED) s->intensity = static_cast<int32_t>(in >> IShift);
-      else s->intensity = 0;
+      const __m128i head = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colR - colL)),
+                                              _mm_cvtsi32_si128(static_cast<int>(offset + colL + 1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->count), _mm_unpacklo_epi64(head, uv));
+      const __m128i intensityDepth = _mm_shuffle_epi32(_mm_srli_epi64(iz, 16), _MM_SHUFFLE(3, 1, 2, 0));
       if constexpr (Colour) {
-        s->colourGB = static_cast<int32_t>(((cg >> 9) << 16) | ((cb >> 9) & 0xffff));
-        s->colourR = static_cast<int32_t>((cr >> 9) & 0xffff);
+        const __m128i blueRed = _mm_and_si128(_mm_srli_epi32(br, 9), low16);
+        const __m128i gb = _mm_or_si128(blueRed, _mm_slli_epi32(_mm_srli_epi32(g, 9), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->intensity), _mm_unpacklo_epi64(intensityDepth, gb));
+      } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&s->intensity), intensityDepth);
       }
       ++s;
     }
     offset += FRAME_WIDTH;
     xl16 += lStep;
     xr16 += rStep;
-    u += du;
-    v += dv;
-    z = wadd(z, dz);
-    if constexpr (I == ROW_I_WALKED) in = wadd(in, di);
+    uv = _mm_add_epi32(uv, duv);
+    iz = _mm_add_epi64(iz, diz);
     if constexpr (Colour) {
-      cr += dr;
-      cg += dg;
-      cb += db;
+      br = _mm_add_epi32(br, dbr);
+      g = _mm_add_epi32(g, dg);
     }
   }
   return static_cast<int32_t>(s - out);
@@ -262,8 +274,15 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
     const int64_t xlEnd = xl16 + lStep * (e - a), xrEnd = xr16 + rStep * (e - a);
     constexpr int64_t FAR = int64_t{1} << 40;
     const bool sane = std::abs(xl16) < FAR && std::abs(xr16) < FAR && std::abs(lStep) < FAR && std::abs(rStep) < FAR;
-    if (!gReferenceSpans && sane && std::min(xl16, xlEnd) >> 16 >= -1 && std::max(xr16, xrEnd) >> 16 <= colMax &&
-        e - a + 1 <= room - spanCount) {
+    // Depth is linear down the rows too: both ends inside the clamp's range (with no wrap on the way)
+    // means every row is.
+    constexpr int64_t DEPTH_FAR = int64_t{1} << 43;
+    const int64_t zFirst = val[A_Z], zStepRow = rowStep[A_Z];
+    const bool depthInside = std::abs(zFirst) < DEPTH_FAR && std::abs(zStepRow) < DEPTH_FAR / 1024 &&
+                             std::abs(zFirst >> 16) <= 0x8000000 &&
+                             std::abs((zFirst + zStepRow * (e - a)) >> 16) <= 0x8000000;
+    if (!gReferenceSpans && sane && depthInside && std::min(xl16, xlEnd) >> 16 >= -1 &&
+        std::max(xr16, xrEnd) >> 16 <= colMax && e - a + 1 <= room - spanCount) {
       SpanRecord* o = out + spanCount;
       if (carry == CARRY_COLOUR)
         spanCount += walkRowsInside<true, ROW_I_ZERO>(o, a, e, xl16, xr16, lStep, rStep, val, rowStep, 0);

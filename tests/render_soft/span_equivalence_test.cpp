@@ -20,14 +20,15 @@ struct Lcg {
 
 // Every state word the span table knows.
 const uint32_t kStates[] = {0, 0x80, 1, 0x100, 0x180, 0x20100, 0x20180, 5};
-constexpr int kSlots = 4;
+constexpr int kSlots = 5;
 
 class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<std::tuple<int, int>> {
  protected:
   void SetUp() override {
     open(std::get<0>(GetParam()), std::get<1>(GetParam()));
-    // Textures of several shapes, among them one with a side of 1 (no half-size texels).
-    const int sizes[kSlots][2] = {{8, 8}, {64, 32}, {1, 16}, {128, 128}};
+    // Textures of several shapes, among them one with a side of 1 (no half-size texels) and one whose
+    // texel indices need more than 16 bits at full size.
+    const int sizes[kSlots][2] = {{8, 8}, {64, 32}, {1, 16}, {128, 128}, {512, 256}};
     Lcg rng{77};
     for (int i = 0; i < kSlots; ++i) {
       std::vector<uint8_t> t(static_cast<size_t>(sizes[i][0]) * sizes[i][1]);
@@ -71,6 +72,8 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
     std::vector<int16_t> depth[2];
     for (int run = 0; run < 2; ++run) {
       fillBuffers(seed);
+      // A batch of a slot outside the liquid ranges keeps the ramp last chosen: both runs start alike.
+      gLiquidRamp = gWaterRamp;
       softUseReferenceSpans(run == 0);
       draw(run == 0);
       flushSpans();
