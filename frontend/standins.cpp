@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 #include "battlefield/obstacle_defs.h"
 #include "core/console.h"
+#include "ui/console_draw.h"
 #include "core/image.h"
 #include "core/log.h"
 #include "core/modes.h"
