@@ -14,6 +14,7 @@
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/camera_control.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,7 @@ int RunGameplay() {
     setMusicMode(MUSIC_GAME, gdata.level);
     gGameMusicPending = false;
   }
+  gInGame = 1;
   int mode = 0;
   for (;;) {
     InputMessage m;
@@ -114,6 +116,9 @@ int RunGameplay() {
   }
   stopSample(SND_ZOOM_MOV);
   // Back from the shop the music goes on; any other way back into the game starts it again.
-  if (mode != GUI_MODE_SHOP) gGameMusicPending = true;
+  if (mode != GUI_MODE_SHOP) {
+    gGameMusicPending = true;
+    gInGame = 0;
+  }
   return mode;
 }

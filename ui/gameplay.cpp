@@ -47,6 +47,8 @@
 #include "ui/frame_stats.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
+#include "ui/camera_control.h"
+#include "ui/selection.h"
 
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 int32_t gPendingMode = 0;
@@ -290,6 +292,10 @@ void displayFrame(bool onlyBattlefield) {
   }
   if (gNoDrawMode) {
     if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+    if (!onlyBattlefield) {
+      updateDragSelection();
+      cameraControl();
+    }
     setupCamera();
     gFogFrame = 0;
     displayTime += static_cast<int>(platTicks());
@@ -308,7 +314,14 @@ void displayFrame(bool onlyBattlefield) {
     gForceRedraw = 2;
     gCameraChanged = 2;
   }
+  if (gCameraFlight.active) {
+    gCamFreeAngles = 1;
+    gCamTiltOffset = gCameraFlight.tiltFraction;
+    gCamRotOffset = gCameraFlight.rotationFraction;
+  }
   setupCamera();
+  gCamFreeAngles = 0;
+  gCamTiltOffset = gCamRotOffset = 0.0f;
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   prepareGround();
@@ -348,7 +361,11 @@ void displayFrame(bool onlyBattlefield) {
   if (gHalfResFrame) endScene();
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
-  if (!onlyBattlefield) updateSound();
+  if (!onlyBattlefield) {
+    updateDragSelection();
+    cameraControl();
+    updateSound();
+  }
   buildActiveLightList();
   part1Time -= static_cast<int>(platTicks());
   if (!onlyBattlefield && !isKeyDown(KEY_A + ('Z' - 'A'))) drawGameOverlay();
