@@ -1,6 +1,7 @@
 // One whole game frame (the logic frame, the world passes, sound, overlay and presentation) of a battle
 // on a sample level: two armies of 64 or 256 robots facing each other in the software build.
 #include "battlefield/grid.h"
+#include "bench/bench_level_data.h"
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -23,29 +24,6 @@
 #include <unistd.h>
 
 namespace {
-bool prepare(std::string* why) {
-  const std::filesystem::path dir = std::filesystem::path(KV_BUILD_DIR) / "bench-game-frame";
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
-  std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
-  std::filesystem::copy_file(KV_BUILD_DIR "/DATA/adjust.ini", dir / "adjust.ini", ec);
-  if (ec || chdir(dir.c_str()) != 0) {
-    *why = "cannot prepare " + dir.string() + " (build the sample data first)";
-    return false;
-  }
-  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
-  openDebugLogs();
-  initLookupTables();
-  loadAdjustables(ADJUST_READ_ONLY);
-  loadPackList();
-  if (mountedPackCount() != 1) {
-    *why = "the generated pack did not mount";
-    return false;
-  }
-  return true;
-}
-
 LevelView* loadedLevel(std::string* why) {
   static LevelView* viewer = nullptr;
   static std::string reason;
@@ -55,7 +33,7 @@ LevelView* loadedLevel(std::string* why) {
     LevelViewSettings settings;
     settings.level = "lev_01";
     viewer = new LevelView;
-    if (!prepare(&reason) || !viewer->Load(settings, &reason)) {
+    if (!prepareBenchDataDir("bench-game-frame", &reason) || !viewer->Load(settings, &reason)) {
       viewer = nullptr;
     } else {
       // The part catalogue without models: the logic runs, robots draw only what has a model.
