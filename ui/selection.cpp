@@ -361,7 +361,9 @@ bool robotScreenRect(const Robot* r, ScreenRect* rect) {
   foot.x = top.x = r->pos[0];
   foot.y = top.y = r->pos[1];
   foot.z = r->pos[2];
-  top.z = r->pos[2] + (r->pivot_top < -40.0f ? r->pivot_top : -100.0f);
+  // The head's top is a world height kept by the logic (z grows downwards); a robot without one
+  // counts as 100 units tall.
+  top.z = r->pivot_top < r->pos[2] - 20.0f ? r->pivot_top : r->pos[2] - 100.0f;
   if (cameraDepth(foot.x, foot.y, foot.z) < 10.0f || cameraDepth(top.x, top.y, top.z) < 10.0f) return false;
   projectVertex(foot);
   projectVertex(top);
