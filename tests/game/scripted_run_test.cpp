@@ -86,13 +86,14 @@ class ScriptedRun : public SampleLevelTest {
 };
 
 TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
+  // The part catalogue first: the level's start robots are built from it.
+  gLoadPartModels = false;
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
   LevelViewSettings settings;
   settings.level = "lev_01";
   LevelView viewer;
   std::string error;
   ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  gLoadPartModels = false;
-  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
   // The result line and the hints are language texts.
   InitLanguageSystem();
   // Two robots of ours in front of our base, one of player 2 a few cells ahead.
