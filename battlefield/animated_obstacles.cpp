@@ -17,7 +17,7 @@
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
 #include "core/tables.h"
-#include "core/texture_bank.h"
+#include "engine3d/texture_bank.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"

@@ -2,7 +2,7 @@
 // renderer's BM_FullFrame, so the two medians can stand side by side.
 #include "core/startup.h"
 #include "core/tables.h"
-#include "engine3d/texture_slot.h"
+#include "engine3d/texture_slots.h"
 #include "platform/d3d_device.h"
 #include "platform/window.h"
 #include "render/d3d/dx_internal.h"

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "bench/bench_level_data.h"
 #include "render/render.h"
 #include "tools/levelview/levelview.h"
 #include "ui/view.h"
@@ -26,30 +27,6 @@ int32_t disable_wuc_triangle = 0;
 #endif
 
 namespace {
-// Works in a directory of its own below the build directory: the pack list, adjust.ini and the maps.
-bool prepare(std::string* why) {
-  const std::filesystem::path dir = std::filesystem::path(KV_BUILD_DIR) / "bench-level-frame";
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
-  std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
-  std::filesystem::copy_file(KV_BUILD_DIR "/DATA/adjust.ini", dir / "adjust.ini", ec);
-  if (ec || chdir(dir.c_str()) != 0) {
-    *why = "cannot prepare " + dir.string() + " (build the sample data first)";
-    return false;
-  }
-  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
-  openDebugLogs();
-  initLookupTables();
-  loadAdjustables(ADJUST_READ_ONLY);
-  loadPackList();
-  if (mountedPackCount() != 1) {
-    *why = "the generated pack did not mount";
-    return false;
-  }
-  return true;
-}
-
 // The level loads once for every run of the benchmark; null with the reason when it cannot.
 LevelView* loadedLevel(std::string* why) {
   static LevelView* viewer = nullptr;
@@ -60,7 +37,7 @@ LevelView* loadedLevel(std::string* why) {
     LevelViewSettings settings;
     settings.level = "lev_b1";
     viewer = new LevelView;
-    if (!prepare(&reason) || !viewer->Load(settings, &reason)) viewer = nullptr;
+    if (!prepareBenchDataDir("bench-level-frame", &reason) || !viewer->Load(settings, &reason)) viewer = nullptr;
   }
   *why = reason;
   return viewer;

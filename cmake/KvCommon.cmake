@@ -32,8 +32,8 @@ function(kv_subsystem name)
   target_link_libraries(${name} PUBLIC PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::FFMPEG Threads::Threads)
 endfunction()
 
-# The shared game subsystems in link order (subsystems 1 to 6 and 8 to 10).
-set(KV_GAME_OBJECTS kv_core kv_core_sound kv_engine3d kv_battlefield kv_robots kv_logic kv_ai kv_ui kv_frontend kv_net)
+# The shared game subsystems in link order (subsystems 1 to 6 and 8 to 10), then the program's top.
+set(KV_GAME_OBJECTS kv_core kv_core_sound kv_engine3d kv_battlefield kv_robots kv_logic kv_ai kv_ui kv_frontend kv_net kv_game)
 
 # kv_game_program(target renderer_object_library): one build of the game.
 function(kv_game_program target renderer)

@@ -1,6 +1,7 @@
 // The adjustment console: log, input line, history, name completion, the line interpreter and drawing.
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 struct InputMessage;
 
@@ -61,8 +62,10 @@ void executeConsoleLine(const char* text);
 void executeRemoteCommand(const char* text);
 // Takes every input message before the game; while the console is open the message is emptied.
 void consoleHandleMessage(InputMessage* message);
-// Draws the console (and the font test) into the locked 16-bit frame through gScreenPtr/gScreenPitch.
-void drawConsole();
+// The console's lock, for code that reads the log while another thread may print (the drawing).
+std::unique_lock<std::recursive_mutex> lockConsole();
+// The font test line of font.tst, read on first use ("" without the file).
+const char* consoleFontTestText();
 
 void consolePutChar(char c);
 void consoleNewLine();
@@ -77,7 +80,3 @@ void setRemoteConsoleAllowedForTests(int allowed);  // 1 on, 0 off, -1 back to t
 
 // The console's start state (empty log, current line 200, empty history, welcome pending).
 void resetConsole();
-// Draws text with the console's built-in developer font (5 by 7 pixels in 6 by 9 cells).
-void drawConsoleText(int x, int y, const char* text, uint16_t colour);
-constexpr int CONSOLE_FONT_ADVANCE = 6;
-constexpr int CONSOLE_FONT_HEIGHT = 7;

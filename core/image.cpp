@@ -6,11 +6,13 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/vfs.h"
-#include "engine3d/pixel_format.h"
-#include "ui/pcx.h"
+#include "core/pcx.h"
+#include "core/screen_pixel.h"
 
 #include <cstring>
 #include <vector>
+
+int32_t gRedShift = 11, gRedLoss = 3, gGreenShift = 5, gGreenLoss = 2, gBlueShift = 0, gBlueLoss = 3;
 
 namespace {
 constexpr size_t TGA_HEADER = 18;

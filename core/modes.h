@@ -1,6 +1,5 @@
-// The application modes, the mode loop and the loading screen.
+// The application modes and their names; the mode loop itself is the program's top (game/modes.h).
 #pragma once
-#include <mutex>
 
 enum GuiMode : int {
   GUI_MODE_NO_CHANGE = 0,
@@ -22,21 +21,6 @@ enum GuiMode : int {
   GUI_MODE_LEVELMENU = 16,
 };
 
-constexpr int LOADING_STEPS = 19;
-
+// A mode function runs its mode and returns the next one.
 using ModeFunction = int (*)();
-// The mode functions, indexed by mode - 1 (the entry of GUI_MODE_QUIT is null).
-extern ModeFunction gModeFunctions[16];
 const char* guiModeName(int mode);
-
-void ModeMachine();
-int RunLoading();
-void InitGame();
-void loadingStep(const char* label, ...);
-void drawLoadingScreen(const char* label);
-
-extern bool gLoadingActive;
-extern int gLoadingStepCount;
-extern std::mutex* gPlayerListMutex;
-// The tick count of the last ModeMachine wait (tests skip the one-second wait with an injected clock).
-void resetModesForTests();

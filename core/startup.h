@@ -1,5 +1,5 @@
-// Start-up and shutdown of a game program: the entry sequence, switches and options, korvane.ini,
-// the single exit path quitOnError and the game tick.
+// Start-up settings of a game program: switches and options, korvane.ini, the single exit path
+// quitOnError and the frame counter. The entry sequence itself is game/startup.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -67,9 +67,6 @@ void resetStartupStateForTests();
 void loadConfig();
 void saveConfig();
 
-// The entry sequence of a game program; returns only through the process exit.
-int gameMain(int argc, char** argv);
-
 // The single exit path; also the fatal-error function. Returns at once while an exit is under way.
 // A fatal message (every one but the normal end's) also goes to stderr, with any damaged pack named.
 void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -77,6 +74,17 @@ void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void errorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The normal end ("Koniec!"): exit code 0, or 1 after a return to the launcher.
 void quitNormally();
+
+// What an exit does beyond the core, installed by the program's top: log the statistics of the run,
+// close the display (also before an error box), release the level data and models; and the normal
+// end's own step. Unset hooks are skipped.
+struct QuitHooks {
+  void (*report)() = nullptr;
+  void (*shutdownDisplay)() = nullptr;
+  void (*releaseData)() = nullptr;
+  void (*normalEnd)() = nullptr;
+};
+void setQuitHooks(const QuitHooks& hooks);
 
 // Work that must happen before the process exits (stopping threads, closing devices); run once,
 // newest first, by quitOnError from whichever thread it is called on.
@@ -89,4 +97,3 @@ void setExitFunctionForTests(ExitFunction fn);
 void setFatalEchoForTests(bool on);
 void resetQuitStateForTests();
 
-void gameFrame();

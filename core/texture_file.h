@@ -3,7 +3,7 @@
 #include <vector>
 #include <cstddef>
 #include <cstdint>
-#include "engine3d/texture_slot.h"
+#include "core/texture_slot.h"
 
 class ByteSpanReader;
 

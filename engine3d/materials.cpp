@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
-#include "core/texture_bank.h"
+#include "engine3d/texture_bank.h"
 #include "core/vfs.h"
 #include "engine3d/mesh_types.h"
 #include "engine3d/texture_slots.h"

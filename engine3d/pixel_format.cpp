@@ -4,8 +4,6 @@
 #include "core/log.h"
 #include "core/startup.h"
 
-int32_t gRedShift = 11, gRedLoss = 3, gGreenShift = 5, gGreenLoss = 2, gBlueShift = 0, gBlueLoss = 3;
-
 float dxZmul = 0.0f, dxZadd = 0.0f;
 int32_t ramp_pal = 0, color_key_tolerance = 0, blending_mode = 0, disable_mipmaping = 0;
 

@@ -1,9 +1,9 @@
 // The display's 16-bit pixel format, the DirectX-style error names and the Direct3D display adjustables.
 #pragma once
 #include <cstdint>
+#include "core/screen_pixel.h"
 #include "platform/window.h"
 
-extern int32_t gRedShift, gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss;
 
 // Display adjustables of the Direct3D-style renderer; registered in every build.
 extern float dxZmul, dxZadd;
@@ -11,12 +11,6 @@ extern int32_t ramp_pal, color_key_tolerance, blending_mode, disable_mipmaping;
 
 // Derives the six shift/loss numbers from the channel masks of the display surface; a zero mask is fatal.
 void analysePixelFormat(const PlatPixelMasks& masks);
-
-// A colour of 8-bit components in the screen's format (no gamma).
-inline uint16_t makeScreenPixel(int r, int g, int b) {
-  return static_cast<uint16_t>((((r & 255) >> gRedLoss) << gRedShift) | (((g & 255) >> gGreenLoss) << gGreenShift) |
-                               (((b & 255) >> gBlueLoss) << gBlueShift));
-}
 
 // The text of a DirectDraw/Direct3D-style result code; "Unsupported error code" for unknown ones.
 const char* dxErrorName(int32_t code);

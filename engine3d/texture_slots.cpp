@@ -5,7 +5,7 @@
 #include "core/memory.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
-#include "core/texture_bank.h"
+#include "engine3d/texture_bank.h"
 #include "core/texture_file.h"
 #include "engine3d/engine.h"
 #include "render/render.h"

@@ -1,6 +1,8 @@
 // The 512 texture slots: loading a texture file into a slot and handing it to the renderer; graphics start-up.
 #pragma once
-#include "engine3d/texture_slot.h"
+#include "core/texture_slot.h"
+
+extern TextureSlot gTextureSlots[TEXTURE_SLOT_COUNT];
 
 // Slots counting down from 511 for effect textures, sprites and run-time textures.
 extern int32_t gTopTextureSlot;

@@ -3,6 +3,7 @@
 #include "frontend/talk_script.h"
 #include "battlefield/obstacle_defs.h"
 #include "core/console.h"
+#include "ui/console_draw.h"
 #include "core/image.h"
 #include "core/log.h"
 #include "core/modes.h"

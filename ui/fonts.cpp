@@ -10,7 +10,7 @@
 #include "engine3d/pixel_format.h"
 #include "render/render.h"
 #include "ui/draw2d.h"
-#include "ui/pcx.h"
+#include "core/pcx.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,6 +13,8 @@
 #include "ui/gameplay.h"
 #include "ui/small_map.h"
 #include "ui/main_window.h"
+#include "ui/camera_control.h"
+#include "ui/selection.h"
 
 extern int32_t wireframe;
 
@@ -70,15 +72,34 @@ void cheatKey() {
   // The level index stays inside the campaign's 16 levels.
   if (isKeyDown(letter('V')) && gdata.level < 15) ++gdata.level;
 }
+// The button of a mouse message and the modifiers held as it is handled.
+uint16_t pressFlags(uint32_t message) {
+  uint16_t f = message == MSG_RBUTTONDOWN ? PRESS_RIGHT : PRESS_LEFT;
+  if (isKeyDown(KEY_SHIFT)) f |= PRESS_SHIFT;
+  if (isKeyDown(KEY_CONTROL)) f |= PRESS_CONTROL;
+  return f;
+}
+
+// F1..F4 with Ctrl fly to a main base; without it F1 shows the key help and F4 turns the camera.
+void functionKey(int n) {
+  if (isKeyDown(KEY_CONTROL)) {
+    jumpToMainBase(n);
+    return;
+  }
+  if (n == 0) gKeyHelpVisible = !gKeyHelpVisible;
+  if (n == 3) turnCameraAround();
+}
 }  // namespace
 
 int dispatchGameInput(const InputMessage& message) {
-  if (message.message == MSG_QUIT) return GUI_MODE_QUIT;
-  // The small map takes the right button (a press on it moves the camera) until the mouse orders come.
-  if (message.message == MSG_RBUTTONDOWN) {
-    int cellX = 0, cellY = 0;
-    smallMapHitTest(&cellX, &cellY);
-    return 0;
+  switch (message.message) {
+    case MSG_QUIT: return GUI_MODE_QUIT;
+    case MSG_LBUTTONDOWN:
+    case MSG_RBUTTONDOWN: onMouseButtonDown(pressFlags(message.message)); return 0;
+    case MSG_LBUTTONUP:
+    case MSG_RBUTTONUP: onMouseButtonUp(); return 0;
+    case MSG_MOUSEMOVE: onMouseMove(0); return 0;
+    default: break;
   }
   if (message.message != MSG_KEYDOWN) return 0;
   const uint32_t key = message.param;
@@ -94,15 +115,23 @@ int dispatchGameInput(const InputMessage& message) {
   switch (key) {
     case KEY_RETURN:
       if (levelOver()) leaveThroughDoor(gNetworkGame ? GUI_MODE_MULTIPLAYER_QUIT : GUI_MODE_END_OF_LEVEL);
+      else gSnapRequest = 1;
       return 0;
     case KEY_ESCAPE: escapeKey(); return 0;
     case KEY_SPACE:
       resetDoor();
       return GUI_MODE_SHOP;
-    case KEY_F1: gKeyHelpVisible = !gKeyHelpVisible; return 0;
+    case KEY_F1:
+    case KEY_F1 + 1:
+    case KEY_F1 + 2:
+    case KEY_F1 + 3: functionKey(static_cast<int>(key - KEY_F1)); return 0;
     default: break;
   }
-  if (key == letter('D')) {
+  if (key >= KEY_0 + 1 && key <= KEY_0 + 6) {
+    const int group = static_cast<int>(key - KEY_0 - 1);
+    if (isKeyDown(KEY_SHIFT)) storeGroup(group);
+    else recallGroup(group);
+  } else if (key == letter('D')) {
     screenshotKey();
   } else if (key == letter('F')) {
     gFiltering = !gFiltering;
@@ -117,6 +146,9 @@ int dispatchGameInput(const InputMessage& message) {
   } else if (key == letter('Q')) {
     gRecordLabel = !gRecordLabel;
     if (gInputMode == 2) gNoDrawMode = !gNoDrawMode;
+  } else if (key == letter('R') && unlocked()) {
+    // The retrace wait of the renderers that wait for it: 2 becomes 0, 0 becomes 2.
+    gSwapInterval = gSwapInterval == 2 ? 0 : gSwapInterval == 0 ? 2 : gSwapInterval;
   } else if (key == letter('S')) {
     gShadows = !gShadows;
   } else if (key == letter('T')) {

@@ -16,6 +16,7 @@
 #include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/console.h"
+#include "ui/console_draw.h"
 #include "core/cosmetic_rand.h"
 #include "core/game_console.h"
 #include "core/lang.h"
@@ -50,6 +51,8 @@
 #include "ui/overlay_marks.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
+#include "ui/camera_control.h"
+#include "ui/selection.h"
 
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 int32_t gPendingMode = 0;
@@ -98,44 +101,6 @@ namespace {
 // The view as of the last drawn frame; the first frame never equals it.
 ViewParams gPreviousView = {254, -1, -1.0f, -1.0f, -1.0f};
 int gPreviousHalfRes = 5;
-
-// The development hooks of a headless run: the synchronisation log and frame checksums into files.
-struct FrameTrace {
-  bool read = false;
-  FILE* syncLog = nullptr;
-  FILE* checksums = nullptr;
-  std::vector<int> frames;
-};
-FrameTrace gTrace;
-
-void readTraceSettings() {
-  if (gTrace.read) return;
-  gTrace.read = true;
-  if (const char* path = platGetEnv("KV_SYNC_LOG"); path && *path) {
-    gTrace.syncLog = std::fopen(path, "wb");
-    if (gTrace.syncLog) netLogToFile(gTrace.syncLog);
-    else debugLog("The synchronisation log %s cannot be created\n", path);
-  }
-  if (const char* spec = platGetEnv("KV_FRAME_CHECKSUMS"); spec && *spec) {
-    // "<file>:<frame>,<frame>,..."
-    std::string text = spec;
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos) {
-      debugLog("KV_FRAME_CHECKSUMS needs <file>:<frames>\n");
-      return;
-    }
-    const std::string list = text.substr(colon + 1);
-    for (const char* p = list.c_str(); *p;) {
-      char* end = nullptr;
-      const long n = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (n >= 0 && n < 0x7FFFFFFF) gTrace.frames.push_back(static_cast<int>(n));
-      p = *end == ',' ? end + 1 : end;
-    }
-    gTrace.checksums = std::fopen(text.substr(0, colon).c_str(), "wb");
-    if (!gTrace.checksums) debugLog("The frame checksum file cannot be created\n");
-  }
-}
 
 // Field by field: the record has padding bytes that a copy need not carry.
 bool viewChanged() {
@@ -208,21 +173,6 @@ bool localBaseStands() {
   return p >= 0 && p < MAIN_BASE_COUNT && gMainBases[p].state != BASE_NONE;
 }
 
-void writeFrameChecksum() {
-  if (!gTrace.checksums || gTrace.frames.empty()) return;
-  bool wanted = false;
-  for (int f : gTrace.frames) wanted = wanted || f == gFrameCounter;
-  if (!wanted) return;
-  const std::vector<uint16_t>& pixels = platLastFrame();
-  uint32_t hash = 2166136261u;
-  for (uint16_t p : pixels) {
-    hash = (hash ^ (p & 0xFFu)) * 16777619u;
-    hash = (hash ^ (p >> 8)) * 16777619u;
-  }
-  std::fprintf(gTrace.checksums, "frame %d %dx%d %08x\n", gFrameCounter, platLastFrameWidth(), platLastFrameHeight(),
-               hash);
-  std::fflush(gTrace.checksums);
-}
 }  // namespace
 
 void clearGameView(bool depthOnly) {
@@ -330,6 +280,10 @@ void displayFrame(bool onlyBattlefield) {
   }
   if (gNoDrawMode) {
     if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+    if (!onlyBattlefield) {
+      updateDragSelection();
+      cameraControl();
+    }
     setupCamera();
     gFogFrame = 0;
     displayTime += static_cast<int>(platTicks());
@@ -348,7 +302,14 @@ void displayFrame(bool onlyBattlefield) {
     gForceRedraw = 2;
     gCameraChanged = 2;
   }
+  if (gCameraFlight.active) {
+    gCamFreeAngles = 1;
+    gCamTiltOffset = gCameraFlight.tiltFraction;
+    gCamRotOffset = gCameraFlight.rotationFraction;
+  }
   setupCamera();
+  gCamFreeAngles = 0;
+  gCamTiltOffset = gCamRotOffset = 0.0f;
   if (gCameraChanged) transformWeatherParticles(0);
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
@@ -395,7 +356,11 @@ void displayFrame(bool onlyBattlefield) {
   if (gHalfResFrame) endScene();
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
-  if (!onlyBattlefield) updateSound();
+  if (!onlyBattlefield) {
+    updateDragSelection();
+    cameraControl();
+    updateSound();
+  }
   buildActiveLightList();
   part1Time -= static_cast<int>(platTicks());
   if (!onlyBattlefield && !isKeyDown(KEY_A + ('Z' - 'A'))) drawGameOverlay();
@@ -410,38 +375,3 @@ void displayFrame(bool onlyBattlefield) {
   displayTime += static_cast<int>(platTicks());
 }
 
-void gameDisplay() {
-  gRepeatedDisplay = true;
-  for (int i = 1; i < register_stress; ++i) displayFrame(force_only_battlefield != 0);
-  gRepeatedDisplay = false;
-  displayFrame(force_only_battlefield != 0);
-  if (!gNoDrawMode && !force_only_battlefield && !calc_only) writeFrameChecksum();
-}
-
-int RunGameplay() {
-  readTraceSettings();
-  if (gGameMusicPending) {
-    setMusicMode(MUSIC_GAME, gdata.level);
-    gGameMusicPending = false;
-  }
-  int mode = 0;
-  for (;;) {
-    InputMessage m;
-    if (!peekInputMessage(&m, true)) {
-      if (gDoor.active && door_advance == 320 && gPendingMode != 0) {
-        mode = gPendingMode;
-        gPendingMode = 0;
-        break;
-      }
-      gameFrame();
-      continue;
-    }
-    mainWndProc(m);
-    mode = dispatchGameInput(m);
-    if (mode != 0) break;
-  }
-  stopSample(SND_ZOOM_MOV);
-  // Back from the shop the music goes on; any other way back into the game starts it again.
-  if (mode != GUI_MODE_SHOP) gGameMusicPending = true;
-  return mode;
-}

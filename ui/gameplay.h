@@ -1,13 +1,11 @@
-// The gameplay and shop modes and the start-up steps of the in-game interface.
+// The game frame, the shop mode and the start-up steps of the in-game interface.
 #pragma once
 #include <cstdint>
 
 class IniFile;
 
-int RunGameplay();
 int RunShop();
 void updateFps();
-void gameDisplay();
 void InitLogicGfx();
 // The effect-model start-up that InitLogicGfx runs.
 void LoadLogicGfx();

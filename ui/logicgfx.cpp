@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/modes.h"
+#include "ui/loading_screen.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/vfs.h"

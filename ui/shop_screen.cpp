@@ -20,6 +20,7 @@
 #include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/production.h"
+#include "ui/console_draw.h"
 #include "ui/door.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"

@@ -1,5 +1,6 @@
 // The small map: its picture built from the grid, the textured quad, the marks, the hit test, cut maps.
 #include "ui/small_map.h"
+#include "ui/camera_control.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,7 +30,6 @@ float gMapTexExtentS = 0.0f, gMapTexExtentT = 0.0f;
 int32_t gMapCentreX = 0, gMapCentreY = 0;
 float gMapWorldWidth = 0.0f, gMapWorldHeight = 0.0f;
 uint8_t gShopHintFlag = 1;
-int32_t gCutMapCameraRows = 63;
 int32_t gSmallMapOpened = 0;
 
 uint8_t map_color[3], on_map_color[3], beserk_color[3];
@@ -222,10 +222,7 @@ void drawSmallMapMarks() {
   }
 }
 
-void smallMapMoveCamera(float worldX, float worldY) {
-  view.x = worldX;
-  view.y = worldY;
-}
+void smallMapMoveCamera(float worldX, float worldY) { centreCameraOn(worldX, worldY); }
 
 int smallMapHitTest(int* cellX, int* cellY) {
   if (gShopHintFlag) {

@@ -5,7 +5,7 @@
 #include "core/quantizer.h"
 #include "core/memory.h"
 #include "core/tables.h"
-#include "engine3d/texture_slot.h"
+#include "engine3d/texture_slots.h"
 
 #include <cstring>
 

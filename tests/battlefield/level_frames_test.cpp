@@ -1,7 +1,7 @@
 // The generated campaign levels started as the game starts them and drawn from their initial camera and
 // from beside their gates through the software renderer (ground, lake beds, water, obstacles, main
 // bases), compared with expected pictures by checksum.
-#include "tests/engine3d/engine_fixture.h"
+#include "tests/battlefield/sample_level_fixture.h"
 #include "tests/support/golden.h"
 
 #include <cstdlib>
@@ -22,31 +22,7 @@
 using namespace enginetest;
 
 namespace {
-class LevelFrames : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
-    setMissingTextureStandInForTests(nullptr);
-    // The game's values of every adjustable, from the generated adjust.ini; the values before are put
-    // back afterwards so the other tests of this program see what they expect.
-    useGameAdjustables();
-    // The level sets are loose files beside the pack (the editor writes them): the test's directory
-    // gets a copy, as the game's directory holds them.
-    std::error_code ec;
-    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    ASSERT_TRUE(mountBuildDataPack());
-  }
-  void TearDown() override {
-    restoreAdjustables();
-    clearMainBases();
-    shutdownPackFiles();
-    mountNoPacks();
-    resetTextureSlotsForTests();
-    EngineTest::TearDown();
-  }
-};
+using LevelFrames = SampleLevelTest;
 
 struct LevelCase {
   const char* level;

@@ -1,6 +1,7 @@
 // The adjustment console driven by scripted key and character messages, without a window.
 #include "core/adjust.h"
 #include "core/console.h"
+#include "ui/console_draw.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/pixel_format.h"

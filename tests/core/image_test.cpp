@@ -6,7 +6,7 @@
 #include "engine3d/pixel_format.h"
 #include "tests/support/fatal_capture.h"
 #include "tools/formats/pcx_writer.h"
-#include "ui/pcx.h"
+#include "core/pcx.h"
 
 #include <gtest/gtest.h>
 #include <string>

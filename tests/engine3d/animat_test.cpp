@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/startup.h"
 #include "engine3d/mesh_object.h"
 
 using namespace enginetest;
@@ -203,6 +204,8 @@ TEST_F(AnimatTest, MalformedAnimationsAreRefusedAtLoad) {
   AnimatModelDesc d = threePartModel();
   writeModel(d);
   ASSERT_TRUE(loadMaterials("tri.txt", 0));
+  // The whole program's exit path, which releases the models.
+  installQuitHooks();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     resetAnimatsForTests();
@@ -221,6 +224,7 @@ TEST_F(AnimatTest, MalformedAnimationsAreRefusedAtLoad) {
     // The exit path destroyed the model (in the game it would end the program).
     EXPECT_EQ(gAnimatRegistry[0], nullptr);
   }
+  setQuitHooks(QuitHooks{});
 }
 
 TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {

@@ -1,6 +1,6 @@
 // Texture slots: loading into a slot, the hand-over to the renderer, NCC packing, gamma and InitGFX.
 #include "core/startup.h"
-#include "core/texture_bank.h"
+#include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "render/render.h"
 #include "tests/support/fatal_capture.h"

@@ -2,7 +2,7 @@
 #include "core/image.h"
 #include "core/memory.h"
 #include "core/texture_file.h"
-#include "ui/pcx.h"
+#include "core/pcx.h"
 
 #include <cstdint>
 #include <cstring>

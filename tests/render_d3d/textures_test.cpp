@@ -1,7 +1,7 @@
 // Texture download on the recording device: conversion, mip chains, enlargement, the colour key, failures.
 #include "tests/render_d3d/d3d_fixture.h"
 
-#include "engine3d/texture_slot.h"
+#include "engine3d/texture_slots.h"
 
 #include <vector>
 

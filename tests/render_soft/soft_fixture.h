@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
-#include "engine3d/texture_slot.h"
+#include "engine3d/texture_slots.h"
 #include "platform/window.h"
 #include "render/render.h"
 #include "render/soft/soft_internal.h"

@@ -2,7 +2,7 @@
 #include "tests/support/font_fixture.h"
 #include "tools/formats/font_builder.h"
 #include "ui/fonts.h"
-#include "ui/pcx.h"
+#include "core/pcx.h"
 
 #include <string>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "render/render.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
+#include "game/gameplay_mode.h"
 #include "ui/main_window.h"
 #include "battlefield/level_data.h"
 #include "ui/view.h"

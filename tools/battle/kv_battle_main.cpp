@@ -11,6 +11,7 @@
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/log.h"
+#include "game/startup.h"
 #include "core/vfs.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
   // Nothing of the run is written back into the data directory but the debug logs.
   disable_adjustables_save = 1;
   openDebugLogs();
+  // The whole program's exit path: a fatal error releases the level data and models as the game does.
+  installQuitHooks();
   loadPackList();
   loadAdjustables(ADJUST_READ_ONLY);
   if (active_language < 1) active_language = 1;

@@ -1,6 +1,7 @@
 // kv_levelview: one frame of a campaign level, from its initial camera or a given one, into a PNG.
 #include "core/adjust.h"
 #include "core/log.h"
+#include "game/startup.h"
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "platform/platform.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   openDebugLogs();
+  // The whole program's exit path: a fatal error releases the level data and models as the game does.
+  installQuitHooks();
   loadPackList();
   loadAdjustables(ADJUST_READ_ONLY);
   if (!platOpenWindow("kv_levelview", 640, 480)) {

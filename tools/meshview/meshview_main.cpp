@@ -1,5 +1,6 @@
 // kv_meshview: draws mesh files, lit by a level light file, from a camera into a PNG or a window.
 #include "core/log.h"
+#include "game/startup.h"
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "platform/input.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     logDir = own.string();
   }
   openDebugLogsIn(logDir);
+  installQuitHooks();
   // Only the packs asked for: the current directory's pack list is not the viewer's business.
   mountNoPacks();
   if (!dataDir.empty() && !mountDataPacks(dataDir)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "game/startup.h"
 #include "core/adjust.h"
 #include "core/startup.h"
 #include "core/vfs.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   openDebugLogs();
+  // The whole program's exit path: a fatal error releases the level data and models as the game does.
+  installQuitHooks();
   loadPackList();
   // The menu's placements and sizes are adjustables: read them as the game does.
   loadAdjustables(ADJUST_READ_ONLY);

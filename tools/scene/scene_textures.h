@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/texture_slot.h"
+#include "engine3d/texture_slots.h"
 
 struct SceneTexture {
   TextureSlot slot{};

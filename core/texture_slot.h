@@ -44,4 +44,3 @@ struct TextureSlot {
   uint32_t memRequired;
 };
 
-extern TextureSlot gTextureSlots[TEXTURE_SLOT_COUNT];

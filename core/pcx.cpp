@@ -1,5 +1,5 @@
 // LoadPcx: 8-bit run-length PCX pictures with their 256-colour palette, decoded with every length checked.
-#include "ui/pcx.h"
+#include "core/pcx.h"
 #include "core/image_reader.h"
 #include "core/log.h"
 #include "core/memory.h"

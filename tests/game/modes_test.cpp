@@ -1,5 +1,7 @@
 // The mode loop over the stand-in modes and the loading screen's progress bar.
 #include "core/modes.h"
+#include "game/modes.h"
+#include "ui/loading_screen.h"
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/startup.h"

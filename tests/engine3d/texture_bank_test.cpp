@@ -1,5 +1,5 @@
 // The texture bank records: names, bank masks and the slot limit.
-#include "core/texture_bank.h"
+#include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "tests/support/fatal_capture.h"
 

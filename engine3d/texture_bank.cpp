@@ -1,5 +1,5 @@
 // The texture bank records of the 512 texture slots, and the bank adjustables of the hardware builds.
-#include "core/texture_bank.h"
+#include "engine3d/texture_bank.h"
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/startup.h"

@@ -1,0 +1,81 @@
+// One whole game frame (the logic frame, the world passes, sound, overlay and presentation) of a battle
+// on a sample level: two armies of 64 or 256 robots facing each other in the software build.
+#include "battlefield/grid.h"
+#include "bench/bench_level_data.h"
+#include "core/adjust.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "core/vfs.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+LevelView* loadedLevel(std::string* why) {
+  static LevelView* viewer = nullptr;
+  static std::string reason;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    LevelViewSettings settings;
+    settings.level = "lev_01";
+    viewer = new LevelView;
+    if (!prepareBenchDataDir("bench-game-frame", &reason) || !viewer->Load(settings, &reason)) {
+      viewer = nullptr;
+    } else {
+      // The part catalogue without models: the logic runs, robots draw only what has a model.
+      gLoadPartModels = false;
+      loadPartDefinitions("tessel.ini");
+    }
+  }
+  *why = reason;
+  return viewer;
+}
+
+// Two armies in the middle of the map, a few cells apart, in columns of 16.
+void buildArmies(int robots) {
+  abortGame();
+  createLocalTransport();
+  InitPlayers();
+  const int perSide = robots / 2, rows = 16;
+  const int cx = map_size_x / 2, cy = map_size_y / 2;
+  for (int i = 0; i < perSide; ++i) {
+    const int x = cx - 3 - i / rows, y = cy - rows / 2 + i % rows;
+    placeRobot(0, x, y, 0, 0, -1);
+    placeRobot(1, 2 * cx - x, y, 0, 0, -1);
+  }
+  numberRobots();
+  gLogicRunning = true;
+  gGameResult = 0;
+  gInputMode = 1;  // one logic frame per displayed frame
+  view = ViewParams{128, -35, static_cast<float>(cx * 200), static_cast<float>((cy - 4) * 200), -1750.0f};
+}
+
+void BM_GameFrame(benchmark::State& state) {
+  std::string why;
+  if (!loadedLevel(&why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  buildArmies(static_cast<int>(state.range(0)));
+  displayFrame(false);
+  for (auto _ : state) displayFrame(false);
+  state.counters["robots"] = robotCount();
+  gLogicRunning = false;
+  gInputMode = 0;
+}
+BENCHMARK(BM_GameFrame)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace

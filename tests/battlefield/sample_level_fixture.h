@@ -1,0 +1,37 @@
+// Tests that start a generated sample level as the game does: the game's adjustables, the level sets
+// beside the mounted data pack, the generated textures; everything put back afterwards.
+#pragma once
+#include "tests/engine3d/engine_fixture.h"
+
+#include <filesystem>
+
+#include "battlefield/main_bases.h"
+#include "core/texture_file.h"
+#include "core/vfs.h"
+#include "engine3d/texture_slots.h"
+
+class SampleLevelTest : public enginetest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
+    setMissingTextureStandInForTests(nullptr);
+    // The game's values of every adjustable, from the generated adjust.ini; the values before are put
+    // back afterwards so the other tests of this program see what they expect.
+    useGameAdjustables();
+    // The level sets are loose files beside the pack (the editor writes them): the test's directory
+    // gets a copy, as the game's directory holds them.
+    std::error_code ec;
+    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(mountBuildDataPack());
+  }
+  void TearDown() override {
+    restoreAdjustables();
+    clearMainBases();
+    shutdownPackFiles();
+    mountNoPacks();
+    resetTextureSlotsForTests();
+    EngineTest::TearDown();
+  }
+};

@@ -1,0 +1,223 @@
+// A scripted game on the sample level through the gameplay mode and the platform's scripted input:
+// a robot selected by a click and two by a box, a move and an attack ordered, the camera scrolled and
+// turned, the level won and left through the door. The orders are checked as the action messages the
+// interface sent, then as what the logic made of them.
+#include "tests/battlefield/sample_level_fixture.h"
+#include "tests/support/golden.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battlefield/main_bases.h"
+#include "core/lang.h"
+#include "core/modes.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/camera.h"
+#include "engine3d/texture_slots.h"
+#include "platform/window.h"
+#include "game/gameplay_mode.h"
+#include "logic/actions.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "robots/legs.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "tools/levelview/levelview.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/selection.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+
+namespace {
+// Hands every order on to the single-player transport and keeps a copy.
+class TappedTransport : public Transport {
+ public:
+  explicit TappedTransport(Transport* inner) : inner_(inner) {}
+  bool Send(const uint8_t* bytes, int length) override {
+    sent.emplace_back(bytes, bytes + length);
+    return inner_->Send(bytes, length);
+  }
+  bool Receive(ActionView messages[4]) override { return inner_->Receive(messages); }
+  std::vector<std::vector<uint8_t>> sent;
+
+ private:
+  Transport* inner_;
+};
+
+class ScriptedRun : public SampleLevelTest {
+ protected:
+  void TearDown() override {
+    // The single-player transport goes back before the game's abort deletes it.
+    if (single_) gTransport = single_;
+    platSetInputScriptText("");
+    gInputMode = 0;
+    gLogicRunning = false;
+    gInGame = 0;
+    resetSelectionState();
+    resetCameraControl();
+    resetInputStateForTests();
+    resetDoor();
+    gPendingMode = 0;
+    abortGame();
+    SampleLevelTest::TearDown();
+  }
+  static void screenOf(const Robot* r, int* sx, int* sy) {
+    Vertex v{};
+    v.x = r->pos[0];
+    v.y = r->pos[1];
+    v.z = 0.5f * (r->pos[2] + r->pivot_top);
+    projectVertex(v);
+    *sx = static_cast<int>(std::lround(v.sx));
+    *sy = static_cast<int>(std::lround(v.sy));
+  }
+  static bool onScreen(int x, int y) { return x > 40 && x < 600 && y > 40 && y < 440; }
+  Transport* single_ = nullptr;
+};
+
+TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
+  // The part catalogue first: the level's start robots are built from it.
+  gLoadPartModels = false;
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  LevelViewSettings settings;
+  settings.level = "lev_01";
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  // The result line and the hints are language texts.
+  InitLanguageSystem();
+  // Two robots of ours in front of our base, one of player 2 a few cells ahead.
+  // The level started as a single-player game: its bases, players and transport stand.
+  if (!gTransport) createLocalTransport();
+  ASSERT_EQ(human_player_nr, 0);
+  Robot* a = placeRobot(0, 3, 16, 0, 0, -1);
+  Robot* b = placeRobot(0, 4, 16, 0, 0, -1);
+  Robot* enemy = placeRobot(2, 4, 14, 0, 0, -1);
+  ASSERT_TRUE(a && b && enemy);
+  numberRobots();
+  // They stand on the ground as the logic keeps them: their height and their heads' heights.
+  for (Robot* r : {a, b, enemy}) {
+    r->legs->UpdateHeight();
+    r->UpdateShotHeights();
+  }
+  single_ = gTransport;
+  TappedTransport tap(single_);
+  gTransport = &tap;
+  gLogicRunning = true;
+  gGameResult = 0;
+  gInputMode = 1;  // one logic frame per frame; the mouse position comes from the messages
+  resetInputStateForTests();
+  resetSelectionState();
+  resetCameraControl();
+  gInGame = 1;
+
+  // Where the robots stand on the screen under the level's start camera.
+  view = viewer.InitialView(0);
+  setupCamera();
+  int ax, ay, bx, by, ex, ey;
+  screenOf(a, &ax, &ay);
+  screenOf(b, &bx, &by);
+  screenOf(enemy, &ex, &ey);
+  ASSERT_TRUE(onScreen(ax, ay) && onScreen(bx, by) && onScreen(ex, ey))
+      << ax << "," << ay << " " << bx << "," << by << " " << ex << "," << ey;
+  const ViewParams startView = view;
+  // The ground point beside our robots, where the move goes.
+  Vertex ground{};
+  ground.x = 2 * 200 + 100;
+  ground.y = 15 * 200 + 100;
+  ground.z = 0;
+  projectVertex(ground);
+  const int gx = static_cast<int>(ground.sx), gy = static_cast<int>(ground.sy);
+  ASSERT_TRUE(onScreen(gx, gy));
+
+  // The camera the moves below must give: 350 units to the left (10 frames at scroll speed 20 and
+  // height 1750) and 20 steps round (10 frames of 2). Its picture is drawn before the game frame has
+  // touched the renderer, the level as it starts.
+  ViewParams expectedView = startView;
+  expectedView.x -= 350.0f;
+  expectedView.rotation = static_cast<uint8_t>(expectedView.rotation + 20);
+  {
+    LevelViewFrame frame;
+    viewer.Draw(expectedView, &frame);
+    const std::string name = "lev_01-camera-after-scroll-and-turn";
+    const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/game/golden/" + name + ".png",
+                                             std::string(KV_BUILD_DIR) + "/game_failures", name, frame.width,
+                                             frame.height, frame.rgb());
+    EXPECT_NE(g.result, GoldenResult::Mismatch) << g.message;
+    view = startView;
+    setupCamera();
+  }
+
+  // First part: selections, orders and camera moves, then Escape back to the menu through the door.
+  uint32_t f = platPresentCount();
+  char script[2048];
+  std::snprintf(script, sizeof script,
+                "%u lclick %d %d\n"                             // a alone
+                "%u ldown %d %d\n%u move %d %d\n%u lup %d %d\n"  // a box over a and b
+                "%u lclick %d %d\n"                             // move order
+                "%u lclick %d %d\n"                             // attack order
+                "%u move 320 240\n"
+                "%u down LEFT\n%u up LEFT\n"                    // scroll
+                "%u down DELETE\n%u up DELETE\n"                // turn
+                "%u key ESCAPE\n"
+                "%u quit\n",
+                f + 3, ax, ay, f + 6, std::min(ax, bx) - 25, std::min(ay, by) - 25, f + 7, std::max(ax, bx) + 25,
+                std::max(ay, by) + 25, f + 8, std::max(ax, bx) + 25, std::max(ay, by) + 25, f + 10, gx, gy, f + 12,
+                ex, ey, f + 14, f + 15, f + 25, f + 26, f + 36, f + 40, f + 400);
+  platSetInputScriptText(script);
+  EXPECT_EQ(RunGameplay(), GUI_MODE_MENU);
+  const ViewParams movedView = view;
+
+  // The camera is the one pictured above.
+  EXPECT_EQ(movedView.x, expectedView.x);
+  EXPECT_EQ(movedView.y, expectedView.y);
+  EXPECT_EQ(movedView.z, expectedView.z);
+  EXPECT_EQ(movedView.rotation, expectedView.rotation);
+  EXPECT_EQ(movedView.tilt, expectedView.tilt);
+  // Second part: back in the game, T with A held wins; Return after the result leaves for the level's end.
+  view = movedView;
+  resetDoor();
+  gPendingMode = 0;
+  f = platPresentCount();
+  std::snprintf(script, sizeof script, "%u down A\n%u key T\n%u up A\n%u key RETURN\n%u quit\n", f + 2, f + 3,
+                f + 4, f + 80, f + 600);
+  platSetInputScriptText(script);
+  const int mode = RunGameplay();
+  EXPECT_EQ(mode, GUI_MODE_END_OF_LEVEL);
+  EXPECT_EQ(gFatalCount, 0) << log();
+
+  // The orders, as sent: ACTION_MOVE to cell (2, 15) with a and b, then ACTION_ATTACK on the enemy.
+  std::vector<std::vector<uint8_t>> orders;
+  for (const auto& m : tap.sent)
+    if (!m.empty() && (m[0] == ACTION_MOVE || m[0] == ACTION_ATTACK)) orders.push_back(m);
+  ASSERT_EQ(orders.size(), 2u);
+  auto word = [](const std::vector<uint8_t>& m, int at) { return static_cast<int16_t>(m[at] | (m[at + 1] << 8)); };
+  auto inMask = [](const std::vector<uint8_t>& m, const Robot* r) {
+    return (m[6 + r->number / 8] >> (r->number % 8)) & 1;
+  };
+  EXPECT_EQ(orders[0][0], ACTION_MOVE);
+  EXPECT_EQ(word(orders[0], 2), 2);
+  EXPECT_EQ(word(orders[0], 4), 15);
+  EXPECT_TRUE(inMask(orders[0], a) && inMask(orders[0], b)) << "the box selected both";
+  EXPECT_EQ(orders[1][0], ACTION_ATTACK);
+  EXPECT_EQ(word(orders[1], 2), 2);
+  EXPECT_EQ(word(orders[1], 4), enemy->number);
+  EXPECT_TRUE(inMask(orders[1], a) && inMask(orders[1], b));
+  EXPECT_TRUE(a->selected && b->selected && enemy->selected);
+  // What the logic made of them: our robots were sent at the enemy.
+  EXPECT_EQ(a->Target(), enemy);
+  // The level was won.
+  EXPECT_NE(gGameResult, 0);
+  EXPECT_NE(gGameResultText, nullptr);
+}
+}  // namespace

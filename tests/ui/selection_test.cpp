@@ -1,0 +1,489 @@
+// Mouse picking, selection by click and by box, the orders sent as action messages, the groups, and
+// the camera's keys, limits, flights and stored views, on a flat 64x64 map under a fixed camera.
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/mesh_object.h"
+#include "logic/actions.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "platform/input.h"
+#include "robots/legs.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "ui/camera_control.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/selection.h"
+#include "ui/view.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+// Keeps what the interface sends instead of handing it to a turn.
+class RecordingTransport : public Transport {
+ public:
+  bool Send(const uint8_t* bytes, int length) override {
+    sent.emplace_back(bytes, bytes + length);
+    return true;
+  }
+  bool Receive(ActionView*) override { return false; }
+  std::vector<std::vector<uint8_t>> sent;
+};
+
+int16_t word(const std::vector<uint8_t>& m, int at) { return static_cast<int16_t>(m[at] | (m[at + 1] << 8)); }
+
+InputMessage mouse(uint32_t message, int x, int y) {
+  InputMessage m{};
+  m.message = message;
+  m.x = x;
+  m.y = y;
+  return m;
+}
+
+class Picking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initLookupTables();
+    resetInputStateForTests();
+    gInputMode = 1;  // the mouse position comes from the messages
+    clearBattlefieldCells();
+    std::memset(GroundMap, 0, sizeof GroundMap);
+    setMapSize(64, 64);
+    std::memset(gMainBases, 0, sizeof gMainBases);
+    savedTransport = gTransport;
+    gTransport = &transport;
+    human_player_nr = 0;
+    resetSelectionState();
+    resetCameraControl();
+    gViewX = 0;
+    gViewY = 0;
+    gViewWidth = 640;
+    gViewHeight = 480;
+    view = ViewParams{128, -35, 3000.0f, 3000.0f, -1500.0f};
+    setupCamera();
+    click_tollerancy = 4;
+    map_click_moves = 1;
+    weird_mouse_behavior = 0;
+  }
+  void TearDown() override {
+    for (Robot* r = gRobots; r;) {
+      Robot* next = r->next;
+      r->legs = nullptr;
+      delete r;
+      r = next;
+    }
+    gRobots = nullptr;
+    for (RobotLegs* l : legs) delete l;
+    gTransport = savedTransport;
+    gInputMode = 0;
+    resetInputStateForTests();
+    resetSelectionState();
+    resetCameraControl();
+  }
+  // A robot of a player standing on the ground at world (x, y), its legs on that cell.
+  Robot* robotAt(int owner, float x, float y) {
+    static LegsDefinition definition(LEGS_INDEX_BASE);
+    Robot* r = new Robot(owner);
+    r->Link();
+    r->pos[0] = x;
+    r->pos[1] = y;
+    r->pos[2] = 0.0f;
+    r->pivot_top = -100.0f;
+    RobotLegs* l = new RobotLegs(&definition, "Legs_2LegsA");
+    l->robot = r;
+    l->cell.x = static_cast<int16_t>(x / 200);
+    l->cell.y = static_cast<int16_t>(y / 200);
+    r->legs = l;
+    legs.push_back(l);
+    return r;
+  }
+  // The screen point of a world point on the ground.
+  static void screenOf(float x, float y, float z, int* sx, int* sy) {
+    Vertex v{};
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    projectVertex(v);
+    *sx = static_cast<int>(std::lround(v.sx));
+    *sy = static_cast<int>(std::lround(v.sy));
+  }
+  void send(InputMessage m) {
+    trackInputState(&m);
+    dispatchGameInput(m);
+  }
+  void clickAt(int x, int y) {
+    send(mouse(MSG_MOUSEMOVE, x, y));
+    send(mouse(MSG_LBUTTONDOWN, x, y));
+    send(mouse(MSG_LBUTTONUP, x, y));
+  }
+  void hold(uint32_t key, bool down) {
+    InputMessage m{};
+    m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+    m.param = key;
+    trackInputState(&m);
+  }
+  RecordingTransport transport;
+  Transport* savedTransport = nullptr;
+  std::vector<RobotLegs*> legs;
+};
+
+TEST_F(Picking, TheMouseRayMeetsTheGroundWhereTheGroundPointIsDrawn) {
+  const float points[][2] = {{3000, 3000}, {2600, 3400}, {3500, 2500}, {2100, 2900}};
+  for (const auto& p : points) {
+    int sx = 0, sy = 0;
+    screenOf(p[0], p[1], 0.0f, &sx, &sy);
+    float wx = 0, wy = 0;
+    ASSERT_TRUE(pickGroundPlane(sx, sy, &wx, &wy)) << p[0] << "," << p[1];
+    // One pixel is a few world units at this distance.
+    EXPECT_NEAR(wx, p[0], 12.0f);
+    EXPECT_NEAR(wy, p[1], 12.0f);
+    int cx = 0, cy = 0;
+    pickGroundCell(&cx, &cy, wx, wy);
+    EXPECT_EQ(cx, static_cast<int>(wx) / 200);
+    EXPECT_EQ(cy, static_cast<int>(wy) / 200);
+  }
+}
+
+TEST_F(Picking, ALoweredCellIsFoundWhereTheRayReallyMeetsIt) {
+  // Cells around (16, 15) lowered by four levels (300 units): the ray through the ground-level point
+  // in front of them meets them farther along.
+  for (int y = 10; y <= 20; ++y)
+    for (int x = 10; x <= 20; ++x) GroundMap[y][x].level = 4;
+  int sx = 0, sy = 0;
+  screenOf(3100.0f, 3100.0f, 300.0f, &sx, &sy);
+  float wx = 0, wy = 0;
+  ASSERT_TRUE(pickGroundPlane(sx, sy, &wx, &wy));
+  int cx = 0, cy = 0;
+  pickGroundCell(&cx, &cy, wx, wy);
+  EXPECT_EQ(cx, 15);
+  EXPECT_EQ(cy, 15);
+  // With K held the cell under the ground-level point is taken as it is.
+  hold(KEY_A + ('K' - 'A'), true);
+  pickGroundCell(&cx, &cy, wx, wy);
+  EXPECT_EQ(cx, static_cast<int>(std::nearbyint(wx)) / 200);
+  hold(KEY_A + ('K' - 'A'), false);
+}
+
+TEST_F(Picking, IsLeftOfEdgeTable) {
+  struct Case {
+    float px, py;
+    bool left;
+  } cases[] = {{0.5f, 1.0f, true}, {0.5f, -1.0f, false}, {0.5f, 0.0f, false}, {-3.0f, 0.1f, true}};
+  for (const Case& c : cases) EXPECT_EQ(isLeftOfEdge(c.px, c.py, 0, 0, 1, 0), c.left) << c.px << "," << c.py;
+}
+
+TEST_F(Picking, PickMeshFindsTheNearestFaceUnderThePoint) {
+  // Two horizontal squares over the same ground point, 100 units apart: the higher one is nearer.
+  auto square = [](MeshObject& m, float z) {
+    m.Allocate(4, 2);
+    const float xy[4][2] = {{2800, 2800}, {3200, 2800}, {3200, 3200}, {2800, 3200}};
+    for (int i = 0; i < 4; ++i) {
+      m.vertices[i].x = xy[i][0];
+      m.vertices[i].y = xy[i][1];
+      m.vertices[i].z = z;
+    }
+    m.faces[0] = Face{0, 1, 2, 0, 0, -1, 0, 0, 0, 0};
+    m.faces[1] = Face{0, 2, 3, 0, 0, -1, 0, 0, 0, 0};
+  };
+  MeshObject low, high;
+  square(low, 0.0f);
+  square(high, -100.0f);
+  low.next = &high;
+  int sx = 0, sy = 0;
+  screenOf(3000.0f, 3000.0f, -100.0f, &sx, &sy);
+  float wx = 0, wy = 0, wz = 0;
+  MeshObject* hit = nullptr;
+  ASSERT_TRUE(pickMesh(&low, sx, sy, &wx, &wy, &wz, &hit));
+  EXPECT_EQ(hit, &high);
+  EXPECT_NEAR(wz, -100.0f, 0.5f);
+  EXPECT_NEAR(wx, 3000.0f, 12.0f);
+  // Beside both squares nothing is hit.
+  screenOf(1000.0f, 1000.0f, 0.0f, &sx, &sy);
+  EXPECT_FALSE(pickMesh(&low, sx, sy, &wx, &wy, &wz, &hit));
+  low.next = nullptr;
+}
+
+TEST_F(Picking, ClicksSelectOwnRobotsAttackForeignOnesAndMoveOnTheGround) {
+  Robot* own = robotAt(0, 3000, 3000);
+  Robot* enemy = robotAt(1, 2400, 3400);
+  int sx = 0, sy = 0;
+  // A foreign robot clicked without a selection is only marked.
+  screenOf(2400, 3400, -50, &sx, &sy);
+  clickAt(sx, sy);
+  EXPECT_TRUE(enemy->selected);
+  EXPECT_TRUE(transport.sent.empty());
+  // An own robot: selected alone.
+  screenOf(3000, 3000, -50, &sx, &sy);
+  clickAt(sx, sy);
+  EXPECT_TRUE(own->selected);
+  EXPECT_FALSE(enemy->selected);
+  // The enemy with a selection: ACTION_ATTACK with its owner and number and our mask.
+  screenOf(2400, 3400, -50, &sx, &sy);
+  clickAt(sx, sy);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  const std::vector<uint8_t>& attack = transport.sent[0];
+  ASSERT_EQ(attack.size(), static_cast<size_t>(ACTION_MOVE_SIZE));
+  EXPECT_EQ(attack[0], ACTION_ATTACK);
+  EXPECT_EQ(word(attack, 2), 1);
+  EXPECT_EQ(word(attack, 4), enemy->number);
+  EXPECT_EQ(attack[6 + own->number / 8], 1 << (own->number % 8));
+  EXPECT_TRUE(own->selected && enemy->selected);
+  // The ground: ACTION_MOVE to the cell under the point.
+  screenOf(3500, 2700, 0, &sx, &sy);
+  clickAt(sx, sy);
+  ASSERT_EQ(transport.sent.size(), 2u);
+  const std::vector<uint8_t>& move = transport.sent[1];
+  EXPECT_EQ(move[0], ACTION_MOVE);
+  EXPECT_EQ(word(move, 2), 17);
+  EXPECT_EQ(word(move, 4), 13);
+  EXPECT_EQ(move[6 + own->number / 8], 1 << (own->number % 8));
+  // The right button clears every selection.
+  send(mouse(MSG_RBUTTONDOWN, sx, sy));
+  EXPECT_FALSE(own->selected || enemy->selected);
+  // A move with nothing selected still goes out, with an empty mask; none on the border cells.
+  clickAt(sx, sy);
+  ASSERT_EQ(transport.sent.size(), 3u);
+  for (int i = 6; i < ACTION_MOVE_SIZE; ++i) EXPECT_EQ(transport.sent[2][i], 0);
+}
+
+TEST_F(Picking, ABoxSelectsOwnRobotsUnderItAndCtrlAddsToTheSelection) {
+  Robot* a = robotAt(0, 2800, 3000);
+  Robot* b = robotAt(0, 3200, 3000);
+  Robot* far = robotAt(0, 3800, 3700);
+  Robot* enemy = robotAt(1, 3000, 3000);
+  int ax, ay, bx, by;
+  screenOf(2800, 3000, -50, &ax, &ay);
+  screenOf(3200, 3000, -50, &bx, &by);
+  const int x0 = std::min(ax, bx) - 20, x1 = std::max(ax, bx) + 20, y0 = std::min(ay, by) - 20,
+            y1 = std::max(ay, by) + 20;
+  send(mouse(MSG_MOUSEMOVE, x0, y0));
+  send(mouse(MSG_LBUTTONDOWN, x0, y0));
+  send(mouse(MSG_MOUSEMOVE, x1, y1));
+  EXPECT_EQ(gDragMode, 1);
+  updateDragSelection();
+  EXPECT_TRUE(a->selected && b->selected);
+  EXPECT_FALSE(far->selected || enemy->selected);
+  send(mouse(MSG_LBUTTONUP, x1, y1));
+  EXPECT_EQ(gDragMode, 0);
+  EXPECT_TRUE(transport.sent.empty()) << "a box gives no order";
+  // Ctrl: a box around the far robot adds it; shrunk back, the others keep what they had at the press.
+  a->selected = 1;
+  b->selected = 0;
+  int fx, fy;
+  screenOf(3800, 3700, -50, &fx, &fy);
+  hold(KEY_CONTROL, true);
+  send(mouse(MSG_MOUSEMOVE, fx - 30, fy - 30));
+  send(mouse(MSG_LBUTTONDOWN, fx - 30, fy - 30));
+  send(mouse(MSG_MOUSEMOVE, fx + 30, fy + 30));
+  EXPECT_EQ(gDragMode, 2);
+  updateDragSelection();
+  EXPECT_TRUE(far->selected && a->selected);
+  EXPECT_FALSE(b->selected);
+  send(mouse(MSG_MOUSEMOVE, fx - 28, fy - 28));
+  updateDragSelection();
+  EXPECT_FALSE(far->selected);
+  EXPECT_TRUE(a->selected);
+  send(mouse(MSG_LBUTTONUP, fx - 28, fy - 28));
+  hold(KEY_CONTROL, false);
+}
+
+TEST_F(Picking, GroupsStoreRecallAndLoseDeletedMembers) {
+  Robot* a = robotAt(0, 2000, 2000);
+  Robot* b = robotAt(0, 2800, 2400);
+  Robot* c = robotAt(0, 3600, 3600);
+  a->selected = b->selected = 1;
+  hold(KEY_SHIFT, true);
+  InputMessage two{};
+  two.message = MSG_KEYDOWN;
+  two.param = KEY_0 + 2;
+  dispatchGameInput(two);
+  hold(KEY_SHIFT, false);
+  EXPECT_EQ(groupSize(1), 2);
+  a->selected = b->selected = 0;
+  c->selected = 1;
+  dispatchGameInput(two);
+  EXPECT_TRUE(a->selected && b->selected);
+  EXPECT_FALSE(c->selected);
+  // The camera flies to the members' mean cell: (10 + 14) / 2 = 12, (10 + 12) / 2 = 11.
+  ASSERT_TRUE(gCameraFlight.active);
+  EXPECT_EQ(gCameraFlight.target.x, 12 * 200 + 100);
+  EXPECT_EQ(gCameraFlight.target.y, 11 * 200 + 100);
+  b->deleted = 1;
+  purgeGroups();
+  EXPECT_EQ(groupSize(1), 1);
+  // An empty selection empties the group.
+  a->selected = b->selected = 0;
+  storeGroup(1);
+  EXPECT_EQ(groupSize(1), 0);
+}
+
+class Camera : public Picking {
+ protected:
+  void SetUp() override {
+    Picking::SetUp();
+    scroll_range = 8;
+    board_frame = 400;
+    min_zoom = 1750;
+    max_zoom = 700;
+    camera_move_speed = 0.05f;
+    min_scroll_speed = 1;
+    rotate_speed_factor = 0.1f;
+    view_speed = 1;
+    view_accuracy = 10;
+    scroll_speed = zoom_speed = rotate_speed = 20;
+    free_camera = doom_view = 0;
+    gInGame = 0;
+    gGameResult = 0;
+    // The mouse in the middle: no edge scrolling.
+    send(mouse(MSG_MOUSEMOVE, 320, 240));
+  }
+  void fly() {
+    for (int i = 0; i < 100 && gCameraFlight.active; ++i) updateCameraFlight();
+  }
+};
+
+TEST_F(Camera, AngleDistanceAndTheSnapTakeTheNearestQuarter) {
+  EXPECT_EQ(angleDistance(10, 250), 16);
+  EXPECT_EQ(angleDistance(0, 128), 128);
+  struct Case {
+    int from, to;
+  } cases[] = {{32, 0}, {33, 64}, {100, 128}, {250, 0}, {160, 128}, {224, 0}, {200, 192}};
+  for (const Case& c : cases) {
+    view.rotation = static_cast<uint8_t>(c.from);
+    gSnapRequest = 1;
+    cameraControl();
+    fly();
+    EXPECT_EQ(view.rotation, c.to) << c.from;
+    EXPECT_EQ(gSnapRequest, 0);
+  }
+  // Once the level has a result the snap is dropped.
+  view.rotation = 40;
+  gSnapRequest = 1;
+  gGameResult = 1;
+  cameraControl();
+  EXPECT_FALSE(gCameraFlight.active);
+  EXPECT_EQ(gSnapRequest, 0);
+  gGameResult = 0;
+}
+
+TEST_F(Camera, TurningAroundFromTenEndsAt138TurningUpwards) {
+  view.rotation = 10;
+  turnCameraAround();
+  updateCameraFlight();
+  EXPECT_GT(view.rotation, 10);
+  fly();
+  EXPECT_EQ(view.rotation, 138);
+  EXPECT_EQ(gCameraFlight.tiltFraction, 0.0f);
+}
+
+TEST_F(Camera, KeysScrollTurnTiltAndZoomWithinTheLimits) {
+  const float x0 = view.x;
+  hold(KEY_LEFT, true);
+  cameraControl();
+  hold(KEY_LEFT, false);
+  // Rotation 128 looks towards +y: left is +x... the move is h * speed = 1.5 * 20 = 30 units.
+  EXPECT_NEAR(std::fabs(view.x - x0), 30.0f, 0.11f);
+  hold(KEY_DELETE, true);
+  cameraControl();
+  hold(KEY_DELETE, false);
+  EXPECT_EQ(view.rotation, 130);
+  for (int i = 0; i < 40; ++i) {
+    hold(KEY_HOME, true);
+    cameraControl();
+  }
+  hold(KEY_HOME, false);
+  EXPECT_EQ(view.tilt, -10);
+  for (int i = 0; i < 100; ++i) {
+    hold(KEY_INSERT, true);
+    cameraControl();
+  }
+  EXPECT_EQ(gZoomSound, 1);
+  EXPECT_GE(view.z, -700.0f - 20.0f);
+  EXPECT_LE(view.z, -700.0f + 20.0f);
+  hold(KEY_INSERT, false);
+  cameraControl();
+  EXPECT_EQ(gZoomSound, 0);
+  // The look-at point never leaves the map by more than the frame.
+  view.x = -5000;
+  view.y = 1e6f;
+  cameraControl();
+  EXPECT_EQ(view.x, -400.0f);
+  EXPECT_EQ(view.y, 200.0f * 63 + 400.0f);
+}
+
+TEST_F(Camera, EdgeScrollingStopsWhileABoxIsDragged) {
+  const float y0 = view.y;
+  send(mouse(MSG_MOUSEMOVE, 320, 2));
+  cameraControl();
+  EXPECT_NE(view.y, y0);
+  const float y1 = view.y;
+  send(mouse(MSG_LBUTTONDOWN, 320, 2));
+  send(mouse(MSG_MOUSEMOVE, 400, 3));
+  ASSERT_TRUE(selectionDragRunning());
+  cameraControl();
+  EXPECT_EQ(view.y, y1);
+  send(mouse(MSG_LBUTTONUP, 400, 3));
+}
+
+TEST_F(Camera, StoredViewsAndBaseJumpsAndCentring) {
+  // F5 with an empty slot does nothing; Shift+F5 stores, F5 later flies back.
+  const ViewParams start = view;
+  hold(KEY_F1 + 4, true);
+  cameraControl();
+  hold(KEY_F1 + 4, false);
+  cameraControl();
+  EXPECT_FALSE(gCameraFlight.active);
+  hold(KEY_SHIFT, true);
+  hold(KEY_F1 + 4, true);
+  cameraControl();
+  hold(KEY_F1 + 4, false);
+  hold(KEY_SHIFT, false);
+  cameraControl();
+  EXPECT_EQ(storedCameraView(0).x, start.x);
+  view.x = 1000;
+  view.rotation = 0;
+  hold(KEY_F1 + 4, true);
+  cameraControl();
+  hold(KEY_F1 + 4, false);
+  fly();
+  EXPECT_NEAR(view.x, start.x, 0.01f);
+  EXPECT_EQ(view.rotation, start.rotation);
+  // Ctrl+F2 flies to player 1's base only when it stands.
+  gMainBases[1].state = 3;
+  gMainBases[1].position[0] = 5000;
+  gMainBases[1].position[1] = 6000;
+  hold(KEY_CONTROL, true);
+  InputMessage f2{};
+  f2.message = MSG_KEYDOWN;
+  f2.param = KEY_F1 + 1;
+  dispatchGameInput(f2);
+  hold(KEY_CONTROL, false);
+  fly();
+  EXPECT_NEAR(view.x, 5000.0f, 0.01f);
+  EXPECT_NEAR(view.y, 6000.0f, 0.01f);
+  // The small map's way: at once, ending a flight, within the map.
+  turnCameraAround();
+  centreCameraOn(99999.0f, 1200.0f);
+  EXPECT_FALSE(gCameraFlight.active);
+  EXPECT_EQ(view.x, 200.0f * 63 + 400.0f);
+  EXPECT_EQ(view.y, 1200.0f);
+}
+
+TEST_F(Camera, UnsetSpeedsNeitherStallAFlightNorSpoilThePosition) {
+  camera_move_speed = 0.0f;
+  view_accuracy = 0.0f;
+  flyCameraToPos(4000.0f, 4000.0f);
+  for (int i = 0; i < 2000 && gCameraFlight.active; ++i) updateCameraFlight();
+  EXPECT_FALSE(gCameraFlight.active);
+  hold(KEY_LEFT, true);
+  cameraControl();
+  hold(KEY_LEFT, false);
+  EXPECT_TRUE(std::isfinite(view.x) && std::isfinite(view.y) && std::isfinite(view.z));
+}
+}  // namespace

@@ -1,0 +1,471 @@
+// Mouse picking, robot selection, the selection groups and the orders of the mouse. Orders leave this
+// machine only as action messages through the transport, so every machine runs them in the same turn.
+#include "ui/selection.h"
+#include "ui/small_map.h"
+#include "ui/overlay_marks.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/main_bases.h"
+#include "core/adjust.h"
+#include "core/game_console.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/sound/sound.h"
+#include "engine3d/camera.h"
+#include "engine3d/mesh_object.h"
+#include "logic/actions.h"
+#include "logic/transport.h"
+#include "platform/input.h"
+#include "robots/legs.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
+#include "ui/main_window.h"
+#include "ui/text_format.h"
+
+int32_t map_click_moves = 0, weird_mouse_behavior = 0, click_tollerancy = 0;
+static IntAdjustable adj_map_click_moves("map_click_moves", &map_click_moves);
+static IntAdjustable adj_weird_mouse_behavior("weird_mouse_behavior", &weird_mouse_behavior);
+static IntAdjustable adj_click_tollerancy("click_tollerancy", &click_tollerancy);
+
+uint8_t gDragMode = 0;
+int32_t gPressPos[2] = {0, 0}, gDragPos[2] = {0, 0};
+bool gClickPending = false;
+
+namespace {
+constexpr int GROUP_COUNT = 6;
+constexpr int GROUP_SIZE = 128;
+
+uint16_t gPressFlags = 0;
+uint8_t gDragStarted = 1;
+uint8_t gAdditiveSelect = 0;
+uint8_t gMapDrag = 0;
+uint8_t gSelectHintShown = 0;
+// The selection at a Ctrl press, by robot id: an additive drag gives it back to robots leaving the box.
+std::vector<uint32_t> gSelectedAtPress;
+
+struct SelectionGroup {
+  uint32_t ids[GROUP_SIZE];
+  int count;
+};
+SelectionGroup gGroups[GROUP_COUNT];
+
+bool isLocal(const Robot* r) { return r->owner == human_player_nr; }
+
+void clearSelection() {
+  for (Robot* r = gRobots; r; r = r->next) r->selected = 0;
+}
+void clearForeignSelection() {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (!isLocal(r)) r->selected = 0;
+}
+
+bool rectContains(const ScreenRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
+Robot* robotAt(int x, int y) {
+  ScreenRect rect;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (!r->deleted && robotScreenRect(r, &rect) && rectContains(rect, x, y)) return r;
+  return nullptr;
+}
+
+bool wasSelectedAtPress(const Robot* r) {
+  for (uint32_t id : gSelectedAtPress)
+    if (id == r->id) return true;
+  return false;
+}
+
+void sendAction(const uint8_t* bytes, int length) {
+  if (gTransport && length > 0) gTransport->Send(bytes, length);
+}
+
+// Another player's standing main base within one cell of (x, y): the click means "go for the base".
+bool nearForeignBase(int x, int y) {
+  for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
+    if (p == human_player_nr || gMainBases[p].state == 0) continue;
+    if (std::abs(gMainBases[p].cellX - x) <= 1 && std::abs(gMainBases[p].cellY - y) <= 1) return true;
+  }
+  return false;
+}
+
+void markAndMove(int x, int y, bool haveSelection) {
+  const bool near = nearForeignBase(x, y);
+  if (haveSelection) setClickMark(x, y, near ? 1 : 0);
+  if (x > 0 && x < map_size_x - 1 && y > 0 && y < map_size_y - 1) orderMove(x, y);
+}
+
+void clickRobot(Robot* r) {
+  const bool ctrl = (gPressFlags & PRESS_CONTROL) != 0;
+  if (isLocal(r)) {
+    playSample(SND_CLICK, 0, 0, 0);
+    if (!ctrl) {
+      clearSelection();
+      r->selected = 1;
+    } else {
+      clearForeignSelection();
+      r->selected = !r->selected;
+    }
+  } else if (localSelectionExists()) {
+    clearForeignSelection();
+    r->selected = 1;
+    playSample(SND_SET_ENMY, 0, 0, 0);
+    orderAttack(r);
+  } else {
+    clearSelection();
+    playSample(SND_CLICK, 0, 0, 0);
+    r->selected = 1;
+  }
+}
+
+int clampCell(const char* name, int v) {
+  if (v < 0 || v >= 128) {
+    debugLog("%s = %d\n", name, v);
+    return v < 0 ? 0 : 127;
+  }
+  return v;
+}
+
+void clickGround() {
+  float wx = 0, wy = 0;
+  if (!pickGroundPlane(gPressPos[0], gPressPos[1], &wx, &wy)) return;
+  int x = 0, y = 0;
+  pickGroundCell(&x, &y, wx, wy);
+  x = clampCell("x", x);
+  y = clampCell("y", y);
+  const bool haveSelection = localSelectionExists();
+  const bool near = nearForeignBase(x, y);
+  if (isKeyDown(KEY_SHIFT) && isKeyDown(KEY_A + ('G' - 'A')) && isKeyDown(KEY_A))
+    orderShootGround(x, y);
+  else
+    markAndMove(x, y, haveSelection);
+  if (haveSelection) playSample(near ? SND_SET_ENMY : SND_GO_THERE, 0, 0, 0);
+}
+
+// The ray from the eye through (px, py, pz) meets the triangle's plane inside the triangle.
+bool rayHitsTriangle(const float eye[3], const float p[3], const float a[3], const float b[3], const float c[3]) {
+  const float d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
+  const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const float nd = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+  if (std::fabs(nd) < 1e-9f) return false;
+  const float t = (n[0] * (a[0] - eye[0]) + n[1] * (a[1] - eye[1]) + n[2] * (a[2] - eye[2])) / nd;
+  const float hx = eye[0] + t * d[0], hy = eye[1] + t * d[1];
+  return isLeftOfEdge(hx, hy, a[0], a[1], b[0], b[1]) && isLeftOfEdge(hx, hy, b[0], b[1], c[0], c[1]) &&
+         isLeftOfEdge(hx, hy, c[0], c[1], a[0], a[1]);
+}
+
+bool cellHit(int col, int row, const float eye[3], const float p[3]) {
+  auto corner = [](int x, int y, float out[3]) {
+    out[0] = 200.0f * static_cast<float>(x);
+    out[1] = 200.0f * static_cast<float>(y);
+    out[2] = getCellLevelHeight(x, y);
+  };
+  float c00[3], c10[3], c11[3], c01[3];
+  corner(col, row, c00);
+  corner(col + 1, row, c10);
+  corner(col + 1, row + 1, c11);
+  corner(col, row + 1, c01);
+  // Both triangles counter-clockwise in (x, y), split along the cell's diagonal.
+  if (GroundMap[row][col].flip)
+    return rayHitsTriangle(eye, p, c00, c10, c01) || rayHitsTriangle(eye, p, c10, c11, c01);
+  return rayHitsTriangle(eye, p, c00, c10, c11) || rayHitsTriangle(eye, p, c00, c11, c01);
+}
+}  // namespace
+
+bool localSelectionExists() {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->selected && isLocal(r)) return true;
+  return false;
+}
+
+void selectionMask(uint8_t mask[16]) {
+  std::memset(mask, 0, 16);
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->selected && isLocal(r)) setMaskBit(mask, r->number);
+}
+
+void orderMove(int x, int y) {
+  uint8_t mask[16], m[ACTION_MOVE_SIZE + 2];
+  selectionMask(mask);
+  sendAction(m, buildMoveAction(m, ACTION_MOVE, x, y, mask));
+}
+
+void orderAttack(Robot* target) {
+  if (!target) return;
+  if (target->legs) setClickMark(target->legs->cell.x, target->legs->cell.y, 1);
+  uint8_t mask[16], m[ACTION_MOVE_SIZE + 2];
+  selectionMask(mask);
+  sendAction(m, buildAttackAction(m, target->owner, target->number, mask));
+}
+
+void orderShootGround(int x, int y) {
+  setClickMark(x, y, 1);
+  if (!(x > 1 && x < map_size_x - 1 && y > 1 && y < map_size_y - 1)) return;
+  uint8_t mask[16], m[ACTION_MOVE_SIZE + 2];
+  selectionMask(mask);
+  sendAction(m, buildMoveAction(m, ACTION_SHOOT_GROUND, x, y, mask));
+}
+
+void onMouseButtonDown(uint16_t flags) {
+  int cx = 0, cy = 0;
+  const int map = smallMapHitTest(&cx, &cy);
+  if (map == 2) {
+    gMapDrag = 1;
+    return;
+  }
+  if (map == 1 && map_click_moves) {
+    markAndMove(cx, cy, localSelectionExists());
+    return;
+  }
+  if (flags & PRESS_RIGHT) {
+    const bool any = localSelectionExists() || [] {
+      for (Robot* r = gRobots; r; r = r->next)
+        if (r->selected) return true;
+      return false;
+    }();
+    clearSelection();
+    if (any) playSample(SND_CLICK, 0, 0, 0);
+    return;
+  }
+  gPressFlags = flags;
+  gClickPending = true;
+  int x = 0, y = 0;
+  getMousePosition(&x, &y);
+  gPressPos[0] = gDragPos[0] = x;
+  gPressPos[1] = gDragPos[1] = y;
+  gDragStarted = 0;
+  gSelectedAtPress.clear();
+  if (flags & PRESS_CONTROL) {
+    for (Robot* r = gRobots; r; r = r->next)
+      if (isLocal(r) && r->selected) gSelectedAtPress.push_back(r->id);
+    gAdditiveSelect = 1;
+  } else {
+    gAdditiveSelect = 0;
+  }
+  if (weird_mouse_behavior) {
+    ScreenRect rect;
+    for (Robot* r = gRobots; r && gClickPending; r = r->next)
+      if (robotScreenRect(r, &rect) && rectContains(rect, x, y)) onMouseButtonUp();
+  }
+}
+
+void onMouseMove(uint16_t) {
+  if (gMapDrag) {
+    int cx = 0, cy = 0;
+    smallMapHitTest(&cx, &cy);
+    return;
+  }
+  if (!gClickPending) return;
+  int x = 0, y = 0;
+  getMousePosition(&x, &y);
+  gDragPos[0] = x;
+  gDragPos[1] = y;
+  if (std::abs(gPressPos[0] - x) > click_tollerancy || std::abs(gPressPos[1] - y) > click_tollerancy) {
+    if (!gDragStarted && !gAdditiveSelect) clearSelection();
+    gDragMode = gAdditiveSelect ? 2 : 1;
+    gDragStarted = 1;
+  }
+}
+
+void onMouseButtonUp() {
+  if (gMapDrag) {
+    gMapDrag = 0;
+    return;
+  }
+  if (gClickPending && !gDragMode) {
+    if (Robot* r = robotAt(gPressPos[0], gPressPos[1])) clickRobot(r);
+    else clickGround();
+  }
+  gDragMode = 0;
+  gClickPending = false;
+}
+
+bool selectionDragRunning() { return gDragMode != 0; }
+
+void updateDragSelection() {
+  getMousePosition(&gDragPos[0], &gDragPos[1]);
+  if (gDragMode != 1 && gDragMode != 2) return;
+  const int x0 = std::min(gPressPos[0], gDragPos[0]), x1 = std::max(gPressPos[0], gDragPos[0]);
+  const int y0 = std::min(gPressPos[1], gDragPos[1]), y1 = std::max(gPressPos[1], gDragPos[1]);
+  bool any = false;
+  ScreenRect rect;
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (!isLocal(r)) continue;
+    const bool inside = robotScreenRect(r, &rect) && rect.x0 <= x1 && rect.x1 >= x0 && rect.y0 <= y1 && rect.y1 >= y0;
+    r->selected = inside ? 1 : (gDragMode == 2 && wasSelectedAtPress(r)) ? 1 : 0;
+    any = any || inside;
+  }
+  if (any && !gSelectHintShown) {
+    gSelectHintShown = 1;
+    showHint("If you click on enemy robo, your selected robos will go and attack him.\n");
+  }
+}
+
+void storeGroup(int n) {
+  if (n < 0 || n >= GROUP_COUNT) return;
+  SelectionGroup& g = gGroups[n];
+  g.count = 0;
+  for (Robot* r = gRobots; r && g.count < GROUP_SIZE; r = r->next)
+    if (r->selected && isLocal(r)) g.ids[g.count++] = r->id;
+  if (g.count == 0) return;
+  if (const char* text = languageTextOrNull(33)) {
+    char line[256];
+    formatText(line, sizeof line, text, {n + 1, n + 1});
+    gameConsolePrint(line);
+  }
+}
+
+void recallGroup(int n) {
+  if (n < 0 || n >= GROUP_COUNT || gGroups[n].count == 0) return;
+  clearSelection();
+  long sumX = 0, sumY = 0;
+  int members = 0;
+  for (int i = 0; i < gGroups[n].count; ++i) {
+    Robot* r = findRobotById(gGroups[n].ids[i]);
+    if (!r) continue;
+    r->selected = 1;
+    if (r->legs) {
+      sumX += r->legs->cell.x;
+      sumY += r->legs->cell.y;
+    }
+    ++members;
+  }
+  if (members == 0) return;
+  flyCameraTo(static_cast<float>(sumX / members * 200 + 100), static_cast<float>(sumY / members * 200 + 100));
+}
+
+void purgeGroups() {
+  for (SelectionGroup& g : gGroups) {
+    for (int i = 0; i < g.count;) {
+      const Robot* r = findRobotById(g.ids[i]);
+      if (!r || r->deleted) g.ids[i] = g.ids[--g.count];
+      else ++i;
+    }
+  }
+}
+
+int groupSize(int n) { return n < 0 || n >= GROUP_COUNT ? 0 : gGroups[n].count; }
+
+bool robotScreenRect(const Robot* r, ScreenRect* rect) {
+  // The robot's body from its feet to the top of its head, a little wider than half its height.
+  Vertex foot{}, top{};
+  foot.x = top.x = r->pos[0];
+  foot.y = top.y = r->pos[1];
+  foot.z = r->pos[2];
+  // The head's top is a world height kept by the logic (z grows downwards); a robot without one
+  // counts as 100 units tall.
+  top.z = r->pivot_top < r->pos[2] - 20.0f ? r->pivot_top : r->pos[2] - 100.0f;
+  if (cameraDepth(foot.x, foot.y, foot.z) < 10.0f || cameraDepth(top.x, top.y, top.z) < 10.0f) return false;
+  projectVertex(foot);
+  projectVertex(top);
+  const float height = std::fabs(foot.sy - top.sy);
+  const float half = std::max(6.0f, 0.35f * height);
+  const float cx = 0.5f * (foot.sx + top.sx);
+  rect->x0 = static_cast<int>(cx - half);
+  rect->x1 = static_cast<int>(cx + half);
+  rect->y0 = static_cast<int>(std::min(foot.sy, top.sy));
+  rect->y1 = static_cast<int>(std::max(foot.sy, top.sy));
+  return true;
+}
+
+void mouseRayDirection(int sx, int sy, float dir[3]) {
+  const int w = gViewWidth / 2, h = gViewHeight / 2;
+  const float nx = w ? static_cast<float>(sx - (gViewX + w)) / static_cast<float>(w) : 0.0f;
+  const float ny = h ? static_cast<float>(sy - (gViewY + h)) / static_cast<float>(h) : 0.0f;
+  const float a = 0.5f * gFovScaleX * nx, b = 0.5f * gFovScaleY * ny;
+  const float st = vaSin, ct = vaCos, sr = raSin, cr = raCos;
+  const float k = ct * b + st;
+  dir[0] = sr * k + cr * a;
+  dir[1] = cr * k - sr * a;
+  dir[2] = ct - st * b;
+}
+
+bool pickMesh(MeshObject* list, int sx, int sy, float* wx, float* wy, float* wz, MeshObject** mesh) {
+  float d[3];
+  mouseRayDirection(sx, sy, d);
+  const float* e = gCamEye;
+  float best = 10000000.0f;
+  bool hit = false;
+  for (MeshObject* m = list; m; m = m->next) {
+    for (int i = 0; i < m->faceCount; ++i) {
+      const Face& f = m->faces[i];
+      if (!faceIndicesValid(f, m->vertexCount)) continue;
+      const float nd = f.nx * d[0] + f.ny * d[1] + f.nz * d[2];
+      if (std::fabs(nd) < 0.00001f) continue;
+      const Vertex& A = m->vertices[f.a];
+      const Vertex& B = m->vertices[f.b];
+      const Vertex& C = m->vertices[f.c];
+      const float t = (f.nx * A.x + f.ny * A.y + f.nz * A.z - (f.nx * e[0] + f.ny * e[1] + f.nz * e[2])) / nd;
+      if (!(t > 0.0f && t <= best)) continue;
+      const float px = e[0] + t * d[0], py = e[1] + t * d[1], pz = e[2] + t * d[2];
+      // Inside the triangle's horizontal projection, edges included: barycentric coordinates from two corners.
+      const float area = (B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y);
+      if (std::fabs(area) < 0.00001f) continue;
+      const float u = ((px - A.x) * (C.y - A.y) - (C.x - A.x) * (py - A.y)) / area;
+      const float v = ((B.x - A.x) * (py - A.y) - (px - A.x) * (B.y - A.y)) / area;
+      const float area2 = (C.x - B.x) * (A.y - B.y) - (A.x - B.x) * (C.y - B.y);
+      const float u2 = ((px - B.x) * (A.y - B.y) - (A.x - B.x) * (py - B.y)) / area2;
+      const float v2 = ((C.x - B.x) * (py - B.y) - (px - B.x) * (C.y - B.y)) / area2;
+      if (u < 0 || v < 0 || u2 < 0 || v2 < 0) continue;
+      best = t;
+      *wx = px;
+      *wy = py;
+      *wz = pz;
+      if (mesh) *mesh = m;
+      hit = true;
+    }
+  }
+  return hit;
+}
+
+bool pickGroundPlane(int sx, int sy, float* wx, float* wy) {
+  float d[3];
+  mouseRayDirection(sx, sy, d);
+  // z grows downwards: the ray must come down towards the ground from the eye above it.
+  if (!(d[2] > 1e-6f) || gCamEye[2] >= 0.0f) return false;
+  const float t = -gCamEye[2] / d[2];
+  *wx = gCamEye[0] + t * d[0];
+  *wy = gCamEye[1] + t * d[1];
+  return true;
+}
+
+void pickGroundCell(int* cellX, int* cellY, float worldX, float worldY) {
+  const int cx = static_cast<int>(std::nearbyint(worldX)) / 200;
+  const int cy = static_cast<int>(std::nearbyint(worldY)) / 200;
+  *cellX = cx;
+  *cellY = cy;
+  if (cx < 0 || cx >= 128 || cy < 0 || isKeyDown(KEY_A + ('K' - 'A'))) return;
+  const float p[3] = {worldX, worldY, 0.0f};
+  for (int row = cy - 5; row <= cy + 5; ++row) {
+    if (row < 0 || row > 126) continue;
+    for (int col = cx - 5; col <= cx + 5; ++col) {
+      if (col < 0 || col > 126) continue;
+      if (cellHit(col, row, gCamEye, p)) {
+        *cellX = col;
+        *cellY = row;
+        break;
+      }
+    }
+  }
+}
+
+bool isLeftOfEdge(float px, float py, float ax, float ay, float bx, float by) {
+  return (ay - by) * px + (bx - ax) * py + (by - ay) * ax - (bx - ax) * ay > 0.0f;
+}
+
+void resetSelectionState() {
+  gClickPending = false;
+  gPressFlags = 0;
+  gDragMode = 0;
+  gDragStarted = 1;
+  gAdditiveSelect = 0;
+  gMapDrag = 0;
+  gSelectedAtPress.clear();
+  for (SelectionGroup& g : gGroups) g.count = 0;
+}
