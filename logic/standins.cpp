@@ -17,7 +17,3 @@ TextureSprite::TextureSprite(const char* name, float) {
 // Hit flashes do nothing until the effects exist.
 void spawnHitFlash(float, float, float) {}
 
-#include "logic/alien_weapons.h"
-// The alien rockets and laser are not built yet: the alien head's shot makes nothing.
-void fireAlienRockets(Robot*, int, const float*, const float*, int, const float*, uint8_t) {}
-void fireAlienLaser(Robot*, const float*, uint8_t) {}

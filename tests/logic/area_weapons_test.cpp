@@ -53,7 +53,7 @@ class AreaWeapons : public WorldTest {
     logictest::clearGround();
     gWaterTile = gIceTile = -1;
   }
-  SampleAdjustables settings_{"weapons3.tsv", "combat.tsv", "bases_weather.tsv"};
+  SampleAdjustables settings_{"weapons3.tsv", "combat.tsv", "weapons2.tsv", "bases_weather.tsv"};
 };
 
 float centreOf(int cell) { return 200.0f * static_cast<float>(cell) + 100.0f; }
@@ -676,7 +676,9 @@ struct ArenaCase {
 // (1000), and a ground order at a cell behind an obstacle; 600 logic frames with the sample values.
 TEST_F(AreaWeapons, ArenaOfTheAreaHeads) {
   // The oil can finds the robot far off first and so never hits it; the oiler's own slicks do not hold it; the nuke arms, then goes off 600 units
-  // away, not within its range; the disturber's rings start at the shooter, out of the base's reach.
+  // away, not within its range; the disturber's rings start at the shooter, out of the base's reach. The alien's
+  // small rockets fight for the aliens' side (player 3), so they also hurt a walker of player 0 that fires
+  // them: at the base it falls after four shots; shots still in flight at the end are the objects left.
   const ArenaCase cases[] = {
       {HEAD_MINES, ArenaTarget::Robot, 0, 1, 0, 1},     {HEAD_MINES, ArenaTarget::Base, 950, 0, 0, 0},
       {HEAD_MINES, ArenaTarget::Obstacle, -1, 0, 0, 0}, {HEAD_OIL, ArenaTarget::Robot, 900, 0, 1, 2},
@@ -687,8 +689,8 @@ TEST_F(AreaWeapons, ArenaOfTheAreaHeads) {
       {HEAD_FROST, ArenaTarget::Robot, 0, 1, 0, 2},     {HEAD_FROST, ArenaTarget::Base, 700, 0, 0, 6},
       {HEAD_FROST, ArenaTarget::Obstacle, -1, 0, 1, 4}, {HEAD_DISTURB, ArenaTarget::Robot, 900, 0, 0, 4},
       {HEAD_DISTURB, ArenaTarget::Base, 1000, 0, 0, 4}, {HEAD_DISTURB, ArenaTarget::Obstacle, -1, 0, 0, 3},
-      {HEAD_ALIEN, ArenaTarget::Robot, 900, 0, 0, 12},  {HEAD_ALIEN, ArenaTarget::Base, 1000, 0, 0, 12},
-      {HEAD_ALIEN, ArenaTarget::Obstacle, -1, 0, 0, 9},
+      {HEAD_ALIEN, ArenaTarget::Robot, 0, 1, 0, 4},     {HEAD_ALIEN, ArenaTarget::Base, 710, 0, 0, 4},
+      {HEAD_ALIEN, ArenaTarget::Obstacle, -1, 0, 3, 9},
   };
   for (const ArenaCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "head " << c.head << " target " << static_cast<int>(c.target));
