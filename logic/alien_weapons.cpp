@@ -79,10 +79,7 @@ void AlienRocket::FlyStep() {
   const float x0 = pos[0], y0 = pos[1];
   Rocket::FlyStep();
   if (alien_min_timeout < age && age < alien_max_timeot) {
-    const int phi = ((age - alien_min_timeout) * alien_disp_scale) & 255, h = heading & 255;
-    const float a = alien_rocket_amplitude * side;
-    pos[0] -= a * gSinTable[h] * gCosTable[phi];
-    pos[1] += a * gCosTable[h] * gSinTable[phi];
+    Weave(alien_rocket_amplitude, (age - alien_min_timeout) * alien_disp_scale);
     // The model faces where the rocket really went, weave included.
     const double back = std::atan2(static_cast<double>(y0 - pos[1]), static_cast<double>(x0 - pos[0]));
     spin = static_cast<int>(std::nearbyint(back * 128.0 / M_PI + 128.0)) - heading;

@@ -96,15 +96,18 @@ GuidedRocket::~GuidedRocket() { GuidedRocket::StopEffects(); }
 
 void GuidedRocket::FlyStep() {
   Rocket::FlyStep();
-  if (age < 16) {
-    const int phi = (16 * age) & 255, h = heading & 255;
-    const float a = guided_rocket_amplitude * side;
-    pos[0] -= a * gSinTable[h] * gCosTable[phi];
-    pos[1] += a * gCosTable[h] * gSinTable[phi];
-  } else {
+  if (age < 16)
+    Weave(guided_rocket_amplitude, 16 * age);
+  else
     spin = 0;
-  }
   if (boost > 0 && --boost == 0) SpawnSubRockets();
+}
+
+void GuidedRocket::Weave(float amplitude, int phase) {
+  const int phi = phase & 255, h = heading & 255;
+  const float a = amplitude * side;
+  pos[0] -= a * gSinTable[h] * gCosTable[phi];
+  pos[1] += a * gCosTable[h] * gSinTable[phi];
 }
 
 void GuidedRocket::HitTheRobot(Robot* robot) {

@@ -99,6 +99,8 @@ class GuidedRocket : public Rocket {
   void MoveSound(const float point[3]) override;
   void StopEffects() override;
   void SpawnSubRockets();
+  // The sideways weave: amplitude times `side`, phase phi in 256 steps (x by cos phi, y by sin phi).
+  void Weave(float amplitude, int phi);
 
   uint32_t glowColour = 0;
   int32_t spin = 0;

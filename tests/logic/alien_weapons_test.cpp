@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/effect_draw.h"
 #include "logic/alien_weapons.h"
 #include "logic/logic_rand.h"
 #include "logic/trails.h"
+#include "render/render.h"
 #include "robots/robot_head.h"
+#include "ui/view.h"
 #include "tests/logic/area_weapons_fixture.h"
+#include "tests/logic/effect_bitmap_squares.h"
 
 using logictest::countObjects;
 using logictest::firstObject;
@@ -197,4 +202,41 @@ TEST_F(AlienWeapons, SingleBoltHitsWithTheLaserDamage) {
   Run(60);
   EXPECT_EQ(target_->energy, 100000 - laser_rocket.fp);
   EXPECT_EQ(countObjects<AlienLaser>(), 0);
+}
+
+// In view, the rockets draw their body, trail and flare, the bolts their red shot; hidden bolts draw
+// nothing, and the render state is left as it was.
+TEST_F(AlienWeapons, RocketsAndBoltsDrawInView) {
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  alien_ = robotAt(ALIEN_ROCKET_PLAYER, 14, 15, HEAD_ALIEN);
+  alien_->heading = 0;
+  alien_->head->head_turn = 0;
+  const float aim[4] = {centreOf(20), centreOf(15), 0.0f, 0.0f};
+  alien_->head->ShootAtPoint(aim);
+  stepObjects(3);
+  fillEffectBitmapsWithSquares();
+  int rockets = 0, bolts = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) {
+    const bool rocket = dynamic_cast<AlienRocket*>(o) != nullptr, bolt = dynamic_cast<AlienLaser*>(o) != nullptr;
+    if (!rocket && !bolt) continue;
+    gEffectSpritesDrawn = 0;
+    o->Draw();
+    EXPECT_GT(gEffectSpritesDrawn, rocket ? 2 : 0);
+    rockets += rocket;
+    bolts += bolt;
+    if (bolt) {
+      hide_laser = 1;
+      gEffectSpritesDrawn = 0;
+      o->Draw();
+      EXPECT_EQ(gEffectSpritesDrawn, 0);
+      hide_laser = 0;
+    }
+  }
+  EXPECT_EQ(rockets, 2);
+  EXPECT_GT(bolts, 0);
+  EXPECT_EQ(gRenderState & (RS_TRANSLUCENT | RS_ADDITIVE), 0u);
+  freeEffectBitmaps();
 }
