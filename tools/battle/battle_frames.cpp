@@ -39,6 +39,9 @@ void installBattlePasses(LevelView& viewer) {
         drawAllRobotEffects();
         gRenderState &= ~0x3FF00u;
         gConstantColor = 0xFFFFFFFFu;
+      },
+      [] {
+        for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
       });
 }
 

@@ -189,6 +189,11 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   drawBottom();
   gRenderState = RS_GROUND;
   drawGround();
+  // What lies flat on the ground (oil slicks), drawn right over it as the game's ground pass does.
+  if (groundPass_) {
+    gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+    groundPass_();
+  }
   gRenderState = saved;
   flushSpans();
   stats_.groundTriangles = gTrianglesPerFrame - before;

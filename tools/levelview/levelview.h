@@ -72,10 +72,12 @@ class LevelView {
   // Draws one frame from the camera into a cleared frame and presents it.
   void Draw(const ViewParams& camera, LevelViewFrame* out);
   // Further passes of a frame (a battle's): lights before the ground (light spots, dynamic lights),
-  // objects after the obstacles and bases (robots, shots, effects).
-  void SetWorldPasses(std::function<void()> lights, std::function<void()> objects) {
+  // objects after the obstacles and bases (robots, shots, effects); ground right over the ground.
+  void SetWorldPasses(std::function<void()> lights, std::function<void()> objects,
+                      std::function<void()> ground = {}) {
     lightsPass_ = std::move(lights);
     objectsPass_ = std::move(objects);
+    groundPass_ = std::move(ground);
   }
   const LevelViewStats& stats() const { return stats_; }
 
@@ -83,5 +85,5 @@ class LevelView {
   LevelViewSettings settings_;
   LevelViewStats stats_;
   bool open_ = false;
-  std::function<void()> lightsPass_, objectsPass_;
+  std::function<void()> lightsPass_, objectsPass_, groundPass_;
 };
