@@ -2,10 +2,12 @@
 // traces of a headless run (synchronisation log, frame checksums).
 #include "game/gameplay_mode.h"
 #include "battlefield/level_data.h"
+#include "core/game_console.h"
 #include "core/log.h"
 #include "core/modes.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
+#include "logic/console_commands.h"
 #include "logic/net_log.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -91,6 +93,22 @@ void gameDisplay() {
   if (!gNoDrawMode && !force_only_battlefield && !calc_only) writeFrameChecksum();
 }
 
+void answerRestartRequest() {
+  if (!gRestartGameRequest) return;
+  gRestartGameRequest = 0;
+  // Every machine of a network game would have to restart on the same turn; one player's console
+  // cannot ask that of the others.
+  if (gNetworkGame) {
+    debugLog("restartGame: a network game is not restarted\n");
+    gameConsolePrint("restartGame: a network game is not restarted\n");
+    return;
+  }
+  debugLog("restartGame: the level starts again\n");
+  // The level loads again behind the closed door, as when it was lost (the reload starts it afresh).
+  if (!gDoor.active) closeDoor();
+  gPendingMode = GUI_MODE_RELOADLEVEL;
+}
+
 int RunGameplay() {
   readTraceSettings();
   if (gGameMusicPending) {
@@ -108,6 +126,7 @@ int RunGameplay() {
         break;
       }
       gameFrame();
+      answerRestartRequest();
       continue;
     }
     mainWndProc(m);
