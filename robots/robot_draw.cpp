@@ -437,24 +437,43 @@ void robotDrawEffects(Robot* r) {
   }
 }
 
+namespace {
+// The square of 100 world units either side of the head's seat, projected; false behind the camera.
+bool headSquare(float x, float y, float z, int32_t rect[4]) {
+  if (cameraDepth(x, y, z) <= 0.0f) return false;
+  Vertex v{};
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  projectVertex(v);
+  const float h = projectedLength(100.0f, v.oow);
+  rect[0] = static_cast<int32_t>(v.sx - h);
+  rect[2] = static_cast<int32_t>(v.sx + h);
+  rect[1] = static_cast<int32_t>(v.sy - h);
+  rect[3] = static_cast<int32_t>(v.sy + h);
+  return true;
+}
+}  // namespace
+
 void robotUpdateScreenRect(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
-  const float depth = cameraDepth(r->pos[0], r->pos[1], d.headHeight);
-  if (depth == 0.0f) {
-    d.visible = 0;
-    return;
+  if (!headSquare(r->pos[0], r->pos[1], d.headHeight, d.rect)) d.visible = 0;
+}
+
+bool robotScreenRect(const Robot* r, int rect[4]) {
+  const RobotDrawState& d = r->draw;
+  if (d.visible) {
+    for (int i = 0; i < 4; ++i) rect[i] = d.rect[i];
+    return true;
   }
-  Vertex v{};
-  v.x = r->pos[0];
-  v.y = r->pos[1];
-  v.z = d.headHeight;
-  projectVertex(v);
-  const float h = projectedLength(100.0f, v.oow);
-  d.rect[0] = static_cast<int32_t>(v.sx - h);
-  d.rect[2] = static_cast<int32_t>(v.sx + h);
-  d.rect[1] = static_cast<int32_t>(v.sy - h);
-  d.rect[3] = static_cast<int32_t>(v.sy + h);
+  // Not placed by the last drawing (no models, or nothing drawn yet): the same square where the head
+  // would sit.
+  const float z = r->legs ? seatHeight(r, r->pos[2]) : r->pos[2];
+  int32_t square[4];
+  if (!headSquare(r->pos[0], r->pos[1], z, square)) return false;
+  for (int i = 0; i < 4; ++i) rect[i] = square[i];
+  return true;
 }
 
 bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]) {

@@ -27,6 +27,10 @@ bool robotPrepareDraw(Robot* r);
 void robotDraw(Robot* r);
 void robotDrawEffects(Robot* r);
 void robotUpdateScreenRect(Robot* r);
+// Where the robot lies on the screen (left, top, right, bottom), for picking and the marks: the
+// rectangle the last drawing left, or, for a robot that drawing did not place (no models, nothing
+// drawn yet), the same square computed from its position. False when it is behind the camera.
+bool robotScreenRect(const Robot* r, int rect[4]);
 // True when the robot is visible and the rectangle spanned by the two screen points overlaps its
 // screen rectangle (strictly: a point on its edge does not).
 bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]);

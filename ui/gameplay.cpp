@@ -285,6 +285,8 @@ void displayFrame(bool onlyBattlefield) {
       cameraControl();
     }
     setupCamera();
+    // Nothing is drawn, but the robots' screen rectangles follow the camera so picking keeps working.
+    for (Robot* r = gRobots; r; r = r->next) robotUpdateScreenRect(r);
     gFogFrame = 0;
     displayTime += static_cast<int>(platTicks());
     return;

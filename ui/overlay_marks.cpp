@@ -24,6 +24,7 @@
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "robots/robot_parts.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"
@@ -89,6 +90,12 @@ bool onScreen(int x1, int y1, int x2, int y2) {
   return x1 >= 0 && y1 >= 0 && x2 < SCREEN_WIDTH && y2 < SCREEN_HEIGHT && x1 <= x2 && y1 <= y2;
 }
 
+// Where a robot lies on the screen; false when that is outside the view.
+bool robotInView(const Robot* r, int rect[4]) {
+  return robotScreenRect(r, rect) && rect[2] >= gViewX && rect[0] < gViewX + gViewWidth && rect[3] >= gViewY &&
+         rect[1] < gViewY + gViewHeight;
+}
+
 uint16_t playerColour(const uint16_t* table, int player, uint16_t fallback) {
   return player >= 0 && player < 4 ? table[player] : fallback;
 }
@@ -103,25 +110,6 @@ int baseStatusOffset(int energy, int lives) {
   if (lives == 2) e += 73;
   else if (lives == 1) e += 146;
   return e;
-}
-
-bool robotScreenRect(const Robot* r, int rect[4]) {
-  // The robot's foot point and the top of its head, projected; the width follows the height.
-  if (cameraDepth(r->pos[0], r->pos[1], r->pos[2]) <= 1.0f) return false;
-  Vertex foot{}, top{};
-  foot.x = r->pos[0], foot.y = r->pos[1], foot.z = r->pos[2];
-  top.x = r->pos[0], top.y = r->pos[1], top.z = r->pivot_top < r->pos[2] ? r->pivot_top : r->pos[2] - 100.0f;
-  if (cameraDepth(top.x, top.y, top.z) <= 1.0f) return false;
-  projectVertex(foot);
-  projectVertex(top);
-  const int h = static_cast<int>(std::fabs(foot.sy - top.sy));
-  const int half = (h < 8 ? 8 : h) / 2;
-  const int cx = static_cast<int>(foot.sx);
-  rect[0] = cx - half;
-  rect[1] = static_cast<int>(top.sy < foot.sy ? top.sy : foot.sy);
-  rect[2] = cx + half;
-  rect[3] = rect[1] + (h < 8 ? 8 : h);
-  return rect[2] >= gViewX && rect[0] < gViewX + gViewWidth && rect[3] >= gViewY && rect[1] < gViewY + gViewHeight;
 }
 
 void drawPendingRobot() {
@@ -188,7 +176,7 @@ void drawRobotMarks() {
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->selected && r->owner == human_player_nr) gHaveSelection = 1;
     int rc[4];
-    const bool shown = !r->to_be_removed && robotScreenRect(r, rc);
+    const bool shown = !r->to_be_removed && robotInView(r, rc);
     if (!tip && shown && mx >= rc[0] && mx <= rc[2] && my >= rc[1] && my <= rc[3]) {
       if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
       // By id: a robot freed since the last frame may leave its address to a new one.

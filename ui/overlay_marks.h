@@ -40,8 +40,6 @@ void drawClickMark();
 void drawKeyHelp();
 // The key-help columns built from the language texts (each cut to size - 1 characters).
 void buildKeyHelp(char* keys, int keysSize, char* texts, int textsSize);
-// Where a robot lies on the screen (left, top, right, bottom); false when it is off the screen.
-bool robotScreenRect(const Robot* r, int rect[4]);
 // The slider captions read from tessel.ini (three, empty until read).
 const char* sliderCaption(int i);
 // The marker offset of a base bar: 0..219 over three lives of 73 pixels.

@@ -23,6 +23,7 @@
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/main_window.h"
@@ -65,12 +66,12 @@ void clearForeignSelection() {
     if (!isLocal(r)) r->selected = 0;
 }
 
-bool rectContains(const ScreenRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+bool rectContains(const int r[4], int x, int y) { return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]; }
 
 Robot* robotAt(int x, int y) {
-  ScreenRect rect;
+  int rect[4];
   for (Robot* r = gRobots; r; r = r->next)
-    if (!r->deleted && robotScreenRect(r, &rect) && rectContains(rect, x, y)) return r;
+    if (!r->deleted && robotScreenRect(r, rect) && rectContains(rect, x, y)) return r;
   return nullptr;
 }
 
@@ -249,9 +250,9 @@ void onMouseButtonDown(uint16_t flags) {
     gAdditiveSelect = 0;
   }
   if (weird_mouse_behavior) {
-    ScreenRect rect;
+    int rect[4];
     for (Robot* r = gRobots; r && gClickPending; r = r->next)
-      if (robotScreenRect(r, &rect) && rectContains(rect, x, y)) onMouseButtonUp();
+      if (robotScreenRect(r, rect) && rectContains(rect, x, y)) onMouseButtonUp();
   }
 }
 
@@ -294,10 +295,10 @@ void updateDragSelection() {
   const int x0 = std::min(gPressPos[0], gDragPos[0]), x1 = std::max(gPressPos[0], gDragPos[0]);
   const int y0 = std::min(gPressPos[1], gDragPos[1]), y1 = std::max(gPressPos[1], gDragPos[1]);
   bool any = false;
-  ScreenRect rect;
+  int rect[4];
   for (Robot* r = gRobots; r; r = r->next) {
     if (!isLocal(r)) continue;
-    const bool inside = robotScreenRect(r, &rect) && rect.x0 <= x1 && rect.x1 >= x0 && rect.y0 <= y1 && rect.y1 >= y0;
+    const bool inside = robotScreenRect(r, rect) && rect[0] <= x1 && rect[2] >= x0 && rect[1] <= y1 && rect[3] >= y0;
     r->selected = inside ? 1 : (gDragMode == 2 && wasSelectedAtPress(r)) ? 1 : 0;
     any = any || inside;
   }
@@ -351,28 +352,6 @@ void purgeGroups() {
 }
 
 int groupSize(int n) { return n < 0 || n >= GROUP_COUNT ? 0 : gGroups[n].count; }
-
-bool robotScreenRect(const Robot* r, ScreenRect* rect) {
-  // The robot's body from its feet to the top of its head, a little wider than half its height.
-  Vertex foot{}, top{};
-  foot.x = top.x = r->pos[0];
-  foot.y = top.y = r->pos[1];
-  foot.z = r->pos[2];
-  // The head's top is a world height kept by the logic (z grows downwards); a robot without one
-  // counts as 100 units tall.
-  top.z = r->pivot_top < r->pos[2] - 20.0f ? r->pivot_top : r->pos[2] - 100.0f;
-  if (cameraDepth(foot.x, foot.y, foot.z) < 10.0f || cameraDepth(top.x, top.y, top.z) < 10.0f) return false;
-  projectVertex(foot);
-  projectVertex(top);
-  const float height = std::fabs(foot.sy - top.sy);
-  const float half = std::max(6.0f, 0.35f * height);
-  const float cx = 0.5f * (foot.sx + top.sx);
-  rect->x0 = static_cast<int>(cx - half);
-  rect->x1 = static_cast<int>(cx + half);
-  rect->y0 = static_cast<int>(std::min(foot.sy, top.sy));
-  rect->y1 = static_cast<int>(std::max(foot.sy, top.sy));
-  return true;
-}
 
 void mouseRayDirection(int sx, int sy, float dir[3]) {
   const int w = gViewWidth / 2, h = gViewHeight / 2;

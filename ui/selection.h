@@ -38,12 +38,6 @@ void purgeGroups();
 // The members of a group (robot ids) and their count; for tests and the interface.
 int groupSize(int group);
 
-// The screen rectangle of a robot under the current camera (false when it is behind the camera).
-struct ScreenRect {
-  int x0, y0, x1, y1;
-};
-bool robotScreenRect(const Robot* robot, ScreenRect* rect);
-
 // Picking: the nearest mesh face under a screen point (world point and mesh), the cell under a world
 // point refined over the ground's triangles, and the edge test they share.
 bool pickMesh(MeshObject* list, int sx, int sy, float* wx, float* wy, float* wz, MeshObject** mesh);

@@ -4,14 +4,18 @@
 // interface sent, then as what the logic made of them.
 #include "tests/battlefield/sample_level_fixture.h"
 #include "tests/support/golden.h"
+#include "tools/formats/png_writer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "core/console.h"
 #include "core/lang.h"
 #include "core/modes.h"
 #include "core/startup.h"
@@ -21,6 +25,7 @@
 #include "platform/window.h"
 #include "game/gameplay_mode.h"
 #include "logic/actions.h"
+#include "logic/console_commands.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "platform/input.h"
@@ -29,6 +34,7 @@
 #include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "tools/levelview/levelview.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
@@ -57,9 +63,16 @@ class TappedTransport : public Transport {
 
 class ScriptedRun : public SampleLevelTest {
  protected:
+  void SetUp() override {
+    SampleLevelTest::SetUp();
+    savedRestarts_ = gRestartCount;
+  }
   void TearDown() override {
+    gRestartCount = savedRestarts_;
     // The single-player transport goes back before the game's abort deletes it.
     if (single_) gTransport = single_;
+    tap_.reset();
+    viewer_.reset();
     platSetInputScriptText("");
     gInputMode = 0;
     gLogicRunning = false;
@@ -82,48 +95,64 @@ class ScriptedRun : public SampleLevelTest {
     *sy = static_cast<int>(std::lround(v.sy));
   }
   static bool onScreen(int x, int y) { return x > 40 && x < 600 && y > 40 && y < 440; }
+  // lev_01 started as a single-player game with two robots of ours and one enemy placed in view, the
+  // camera at the level's start view; models: whether the robots are drawn.
+  void startLevel(bool models) {
+    // The part catalogue first: the level's start robots are built from it.
+    gLoadPartModels = models;
+    ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+    LevelViewSettings settings;
+    settings.level = "lev_01";
+    viewer_ = std::make_unique<LevelView>();
+    std::string error;
+    ASSERT_TRUE(viewer_->Load(settings, &error)) << error;
+    // The result line and the hints are language texts.
+    InitLanguageSystem();
+    // Two robots of ours in front of our base, one of player 2 a few cells ahead.
+    // The level started as a single-player game: its bases, players and transport stand.
+    if (!gTransport) createLocalTransport();
+    ASSERT_EQ(human_player_nr, 0);
+    a_ = placeRobot(0, 3, 16, 0, 0, -1);
+    b_ = placeRobot(0, 4, 16, 0, 0, -1);
+    enemy_ = placeRobot(2, 4, 14, 0, 0, -1);
+    ASSERT_TRUE(a_ && b_ && enemy_);
+    numberRobots();
+    // They stand on the ground as the logic keeps them: their height and their heads' heights.
+    for (Robot* r : {a_, b_, enemy_}) {
+      r->legs->UpdateHeight();
+      r->UpdateShotHeights();
+    }
+    single_ = gTransport;
+    tap_ = std::make_unique<TappedTransport>(single_);
+    gTransport = tap_.get();
+    gLogicRunning = true;
+    gGameResult = 0;
+    gInputMode = 1;  // one logic frame per frame; the mouse position comes from the messages
+    resetInputStateForTests();
+    resetSelectionState();
+    resetCameraControl();
+    gInGame = 1;
+
+    // The level's start camera.
+    view = viewer_->InitialView(0);
+    setupCamera();
+  }
   Transport* single_ = nullptr;
+  std::unique_ptr<TappedTransport> tap_;
+  std::unique_ptr<LevelView> viewer_;
+  Robot* a_ = nullptr;
+  Robot* b_ = nullptr;
+  Robot* enemy_ = nullptr;
+  int32_t savedRestarts_ = 0;
 };
 
 TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
-  // The part catalogue first: the level's start robots are built from it.
-  gLoadPartModels = false;
-  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
-  LevelViewSettings settings;
-  settings.level = "lev_01";
-  LevelView viewer;
-  std::string error;
-  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-  // The result line and the hints are language texts.
-  InitLanguageSystem();
-  // Two robots of ours in front of our base, one of player 2 a few cells ahead.
-  // The level started as a single-player game: its bases, players and transport stand.
-  if (!gTransport) createLocalTransport();
-  ASSERT_EQ(human_player_nr, 0);
-  Robot* a = placeRobot(0, 3, 16, 0, 0, -1);
-  Robot* b = placeRobot(0, 4, 16, 0, 0, -1);
-  Robot* enemy = placeRobot(2, 4, 14, 0, 0, -1);
-  ASSERT_TRUE(a && b && enemy);
-  numberRobots();
-  // They stand on the ground as the logic keeps them: their height and their heads' heights.
-  for (Robot* r : {a, b, enemy}) {
-    r->legs->UpdateHeight();
-    r->UpdateShotHeights();
-  }
-  single_ = gTransport;
-  TappedTransport tap(single_);
-  gTransport = &tap;
-  gLogicRunning = true;
-  gGameResult = 0;
-  gInputMode = 1;  // one logic frame per frame; the mouse position comes from the messages
-  resetInputStateForTests();
-  resetSelectionState();
-  resetCameraControl();
-  gInGame = 1;
-
-  // Where the robots stand on the screen under the level's start camera.
-  view = viewer.InitialView(0);
-  setupCamera();
+  ASSERT_NO_FATAL_FAILURE(startLevel(false));
+  Robot* a = a_;
+  Robot* b = b_;
+  Robot* enemy = enemy_;
+  LevelView& viewer = *viewer_;
+  TappedTransport& tap = *tap_;
   int ax, ay, bx, by, ex, ey;
   screenOf(a, &ax, &ay);
   screenOf(b, &bx, &by);
@@ -219,5 +248,52 @@ TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
   // The level was won.
   EXPECT_NE(gGameResult, 0);
   EXPECT_NE(gGameResultText, nullptr);
+}
+
+// What the player sees of a selection and an order: the game frame's picture after a box over our two
+// robots, and just after a click on the ground sent them there.
+TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
+  ASSERT_NO_FATAL_FAILURE(startLevel(true));
+  LoadLogicGfx();  // the players' mark colours
+  // The first level's hints come and go on the clock, so none are shown here.
+  gRestartCount = 2;
+  seedRobotDrawing(1);
+  int ax, ay, bx, by;
+  screenOf(a_, &ax, &ay);
+  screenOf(b_, &bx, &by);
+  Vertex ground{};
+  ground.x = 2 * 200 + 100;
+  ground.y = 15 * 200 + 100;
+  projectVertex(ground);
+  auto expectFrameGolden = [](const std::string& name) {
+    const std::vector<uint16_t>& f = platLastFrame();
+    ASSERT_EQ(f.size(), 640u * 480u);
+    const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(f.data(), 640, 480, 640, 0xF800, 0x07E0, 0x001F);
+    const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/game/golden/" + name + ".png",
+                                             std::string(KV_BUILD_DIR) + "/game_failures", name, 640, 480, rgb);
+    EXPECT_NE(g.result, GoldenResult::Mismatch) << g.message;
+  };
+  // Once the robots have faded in: the box, then the mouse off the robots (a resting pointer brings a
+  // tooltip on the clock).
+  uint32_t f = platPresentCount() + 30;
+  char script[512];
+  std::snprintf(script, sizeof script, "%u ldown %d %d\n%u move %d %d\n%u lup %d %d\n%u move 600 60\n%u quit\n", f + 3,
+                std::min(ax, bx) - 25, std::min(ay, by) - 25, f + 4, std::max(ax, bx) + 25, std::max(ay, by) + 25,
+                f + 5, std::max(ax, bx) + 25, std::max(ay, by) + 25, f + 6, f + 10);
+  platSetInputScriptText(script);
+  EXPECT_EQ(RunGameplay(), GUI_MODE_QUIT);
+  EXPECT_TRUE(a_->selected && b_->selected);
+  EXPECT_FALSE(enemy_->selected);
+  expectFrameGolden("lev_01-box-selection");
+  // The ground click: the order goes out and its mark shows where.
+  f = platPresentCount();
+  std::snprintf(script, sizeof script, "%u lclick %d %d\n%u move 600 60\n%u quit\n", f + 2,
+                static_cast<int>(ground.sx), static_cast<int>(ground.sy), f + 3, f + 6);
+  platSetInputScriptText(script);
+  EXPECT_EQ(RunGameplay(), GUI_MODE_QUIT);
+  ASSERT_FALSE(tap_->sent.empty());
+  EXPECT_EQ(tap_->sent.back()[0], ACTION_MOVE);
+  expectFrameGolden("lev_01-move-order-mark");
+  EXPECT_EQ(gFatalCount, 0) << log();
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "ui/camera_control.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
@@ -275,22 +276,48 @@ TEST_F(Picking, ABoxSelectsOwnRobotsUnderItAndCtrlAddsToTheSelection) {
   // Ctrl: a box around the far robot adds it; shrunk back, the others keep what they had at the press.
   a->selected = 1;
   b->selected = 0;
-  int fx, fy;
-  screenOf(3800, 3700, -50, &fx, &fy);
+  // The press is just above and left of the far robot's rectangle.
+  int fr[4];
+  ASSERT_TRUE(robotScreenRect(far, fr));
+  const int fx = fr[0] - 6, fy = fr[1] - 6;
   hold(KEY_CONTROL, true);
-  send(mouse(MSG_MOUSEMOVE, fx - 30, fy - 30));
-  send(mouse(MSG_LBUTTONDOWN, fx - 30, fy - 30));
-  send(mouse(MSG_MOUSEMOVE, fx + 30, fy + 30));
+  send(mouse(MSG_MOUSEMOVE, fx, fy));
+  send(mouse(MSG_LBUTTONDOWN, fx, fy));
+  send(mouse(MSG_MOUSEMOVE, fr[2], fr[3]));
   EXPECT_EQ(gDragMode, 2);
   updateDragSelection();
   EXPECT_TRUE(far->selected && a->selected);
   EXPECT_FALSE(b->selected);
-  send(mouse(MSG_MOUSEMOVE, fx - 28, fy - 28));
+  send(mouse(MSG_MOUSEMOVE, fx + 4, fy + 4));
   updateDragSelection();
   EXPECT_FALSE(far->selected);
   EXPECT_TRUE(a->selected);
-  send(mouse(MSG_LBUTTONUP, fx - 28, fy - 28));
+  send(mouse(MSG_LBUTTONUP, fx + 4, fy + 4));
   hold(KEY_CONTROL, false);
+}
+
+TEST_F(Picking, AClickHitsTheRectangleTheDrawingLeftAndFallsBackToTheHeadSquare) {
+  Robot* own = robotAt(0, 3000, 3000);
+  // Not drawn: the square around where the head sits covers the robot's own ground point.
+  int rc[4];
+  ASSERT_TRUE(robotScreenRect(own, rc));
+  int sx = 0, sy = 0;
+  screenOf(3000, 3000, 0, &sx, &sy);
+  EXPECT_TRUE(sx >= rc[0] && sx <= rc[2] && sy >= rc[1] && sy <= rc[3]);
+  EXPECT_LT(rc[0], rc[2]);
+  EXPECT_EQ(rc[2] - rc[0], rc[3] - rc[1]);
+  // Drawn: the drawing's rectangle is what a click meets, even away from the robot's position.
+  own->draw.visible = 1;
+  const int32_t drawn[4] = {20, 30, 60, 90};
+  std::memcpy(own->draw.rect, drawn, sizeof drawn);
+  ASSERT_TRUE(robotScreenRect(own, rc));
+  EXPECT_EQ(rc[0], 20);
+  EXPECT_EQ(rc[3], 90);
+  clickAt(sx, sy);
+  EXPECT_FALSE(own->selected);
+  clickAt(40, 60);
+  EXPECT_TRUE(own->selected);
+  own->draw.visible = 0;
 }
 
 TEST_F(Picking, GroupsStoreRecallAndLoseDeletedMembers) {
