@@ -22,29 +22,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_level_data.h"
+
 namespace {
-bool prepare(std::string* why) {
-  const std::filesystem::path dir = std::filesystem::path(KV_BUILD_DIR) / "bench-battle-frame";
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
-  std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
-  std::filesystem::copy_file(KV_BUILD_DIR "/DATA/adjust.ini", dir / "adjust.ini", ec);
-  if (ec || chdir(dir.c_str()) != 0) {
-    *why = "cannot prepare " + dir.string() + " (build the sample data first)";
-    return false;
-  }
-  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
-  openDebugLogs();
-  initLookupTables();
-  loadAdjustables(ADJUST_READ_ONLY);
-  loadPackList();
-  if (mountedPackCount() != 1) {
-    *why = "the generated pack did not mount";
-    return false;
-  }
-  return true;
-}
 
 LevelView* gViewer = nullptr;
 std::string gWhy;
@@ -54,7 +34,7 @@ bool loadOnce() {
   static bool tried = false, ok = false;
   if (tried) return ok;
   tried = true;
-  if (!prepare(&gWhy)) return false;
+  if (!prepareBenchDataDir("bench-battle-frame", &gWhy)) return false;
   LoadLevelInfo();
   int side = 0, index = 0;
   if (!findCampaignLevel("lev_01", &side, &index)) {

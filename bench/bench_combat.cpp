@@ -14,6 +14,7 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
+#include "bench/bench_armies.h"
 #include "bench/bench_support.h"
 
 namespace {
@@ -37,24 +38,7 @@ void setUp() {
 // Two armies of the given head facing each other across a gap of 3 cells in the middle of the map.
 void buildArmies(int robots, int head) {
   setUp();
-  abortGame();
-  clearBattlefieldCells();
-  clearMainBases();
-  setMapSize(N, N);
-  createLocalTransport();
-  InitPlayers();
-  base_damage = 1;  // hits of one point keep the armies standing
-  initial_energy_base = 1.0f;
-  const int perSide = robots / 2, rows = 32;
-  for (int i = 0; i < perSide; ++i) {
-    const int x = N / 2 - 2 - i / rows, y = N / 2 - rows / 2 + i % rows;
-    placeRobot(0, x, y, head, 3, -1);
-    placeRobot(1, N - 1 - x, y, head, 3, -1);
-  }
-  numberRobots();
-  gLogicRunning = true;
-  gGameResult = 0;
-  gWorldSizeX = gWorldSizeY = N * 200.0f;
+  placeFacingArmies(N, robots, [head](int) { return head; });
 }
 
 void BM_EnemyListUpdate(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
+#include "bench/bench_armies.h"
 #include "bench/bench_support.h"
 #include "tools/gen/adjust_apply.h"
 
@@ -34,26 +35,8 @@ void setUp() {
 
 void buildArmies(int robots) {
   setUp();
-  abortGame();
-  clearBattlefieldCells();
-  clearMainBases();
-  setMapSize(N, N);
-  createLocalTransport();
-  InitPlayers();
-  base_damage = 1;  // hits of one point keep the armies standing
-  initial_energy_base = 1.0f;
-  const int perSide = robots / 2, rows = 32;
-  for (int i = 0; i < perSide; ++i) {
-    const int x = N / 2 - 2 - i / rows, y = N / 2 - rows / 2 + i % rows;
-    // Pairs of the same head stand side by side, so force-field robots find partners.
-    const int head = kHeads[(i / 2) % (sizeof kHeads / sizeof kHeads[0])];
-    placeRobot(0, x, y, head, 3, -1);
-    placeRobot(1, N - 1 - x, y, head, 3, -1);
-  }
-  numberRobots();
-  gLogicRunning = true;
-  gGameResult = 0;
-  gWorldSizeX = gWorldSizeY = N * 200.0f;
+  // Pairs of the same head stand side by side, so force-field robots find partners.
+  placeFacingArmies(N, robots, [](int i) { return kHeads[(i / 2) % (sizeof kHeads / sizeof kHeads[0])]; });
 }
 
 void BM_MixedWeaponsBattleFrame(benchmark::State& state) {
