@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -54,6 +55,7 @@ bool loadOnce() {
   settings.level = "lev_01";
   if (!gViewer->Load(settings, &gWhy)) return false;
   InitEffectBitmaps();
+  InitEffectTextures();
   kv_battle::installBattlePasses(*gViewer);
   ok = true;
   return true;

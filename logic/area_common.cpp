@@ -7,6 +7,7 @@
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/beam_graphics.h"
 #include "logic/effect_draw.h"
 #include "logic/logic_rand.h"
 #include "render/render.h"
@@ -74,14 +75,32 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
   return out;
 }
 
-void drawRingSprites(const float centre[3], float radius, uint32_t colour) {
-  constexpr int SPRITES = 16;
+void drawRingBand(const float centre[3], float radius, float width, int texture, uint32_t colour) {
+  if (!(radius > 0.0f) || (colour >> 24) == 0) return;
+  const float inner = radius > width ? radius - width : 0.0f;
+  const float W = effectTextureWidth(texture), H = effectTextureHeight(texture);
+  // Four quarter strips of eight segments, each pair of vertices an inner and an outer point.
+  constexpr int SEGMENTS = 8;
   const uint32_t savedState = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  for (int i = 0; i < SPRITES; ++i) {
-    const int a = (i * 256 / SPRITES) & 255;
-    drawEffectSprite(-1, centre[0] + radius * gCosTable[a], centre[1] + radius * gSinTable[a], centre[2],
-                     0.25f * radius + 10.0f, i, colour);
+  gRenderState &= ~0x3FF00u;
+  for (int q = 0; q < 4; ++q) {
+    Vertex v[2 * (SEGMENTS + 1)] = {};
+    for (int k = 0; k <= SEGMENTS; ++k) {
+      const int a = (q * 64 + k * 64 / SEGMENTS) & 255;
+      const float c = gCosTable[a], s = gSinTable[a];
+      for (int side = 0; side < 2; ++side) {
+        Vertex& p = v[2 * k + side];
+        const float r = side ? radius : inner;
+        p.x = centre[0] + r * c;
+        p.y = centre[1] + r * s;
+        p.z = centre[2];
+        p.r = p.g = p.b = 255.0f;
+        p.tu = static_cast<int16_t>(std::nearbyint(W * static_cast<float>(k) / SEGMENTS));
+        p.tv = static_cast<int16_t>(side ? std::nearbyint(H - 1.0f) : 0.0f);
+      }
+    }
+    drawEffectStrip(v, 2 * (SEGMENTS + 1), colour, texture);
   }
   gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
 }

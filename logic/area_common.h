@@ -20,9 +20,10 @@ int fadedAlpha(int alpha0, float scale, float start, float end);
 int logicRandMod(int n, const char* file, int line);
 #define LogicRandMod(n) logicRandMod((n), __FILE__, __LINE__)
 
-// The flat picture of a ring model until the effect models exist: sprites round a circle of the radius
-// (z in the stored convention), translucent and additive, in a colour 0xAARRGGBB.
-void drawRingSprites(const float centre[3], float radius, uint32_t colour);
+// The flat picture of a ring model until the effect models exist: a textured band lying flat round a
+// circle of the radius, `width` wide inside it (z in the stored convention), translucent and additive
+// with the colour 0xAARRGGBB (the software renderer shades by its alpha; the texture gives the hue).
+void drawRingBand(const float centre[3], float radius, float width, int texture, uint32_t colour);
 
 // A lobbed throw from S at T: the unit direction (ground or three-dimensional), the ground speed and the
 // vertical speed (stored z, gravity 3.0 per frame). A target on the start point throws straight up.

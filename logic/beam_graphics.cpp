@@ -9,11 +9,15 @@
 #include "core/startup.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/texture_slots.h"
 #include "render/grvertex.h"
 #include "render/render.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
-        forceTextureNo = 0, pulsarTextureNo = 0;
+        forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0, stopTextureNo = 0,
+        shieldTextureNo = 0;
+int32_t realPatchTextureNo[3] = {0, 0, 0};
+int32_t disturbTextureNo[3] = {0, 0, 0};
 float spot_texture_u1 = 0, spot_texture_v1 = 0, spot_texture_u2 = 0, spot_texture_v2 = 0, spot_texture_u3 = 0,
       spot_texture_v3 = 0, chain_gun_texture_size = 0, force_field_txt_scale = 0, force_field_width = 0;
 int32_t force_field_alpha = 0, pipe_intensity = 0, pipe_int_amp = 0;
@@ -42,9 +46,40 @@ static FloatAdjustable adj_pipe_shift2("pipe_shift2", &pipe_shift2);
 BeamCorner gBeamQuad[4];
 int32_t gBeamsDrawn = 0;
 
+void InitEffectTextures() {
+  // Each into the next slot down; snow and rain come with the weather, which loads its own.
+  struct Entry {
+    int32_t* slot;
+    const char* path;
+  };
+  const Entry entries[] = {
+      {&eraserTextureNo, "effect\\eraser.3df"},     {&buzzerTextureNo, "effect\\buzzer.3df"},
+      {&laserTextureNo, "effect\\laser.3df"},       {&laser1TextureNo, "effect\\laser1.3df"},
+      {&bluetrTextureNo, "effect\\bluetr.3df"},     {&clickGreenTextureNo, "effect\\click_g.3df"},
+      {&clickRedTextureNo, "effect\\click_r.3df"},  {&forceTextureNo, "effect\\force.3df"},
+      {&realPatchTextureNo[2], "effect\\oil.3df"},  {&realPatchTextureNo[1], "effect\\glue.3df"},
+      {&realPatchTextureNo[0], "effect\\ice.3df"},  {&stopTextureNo, "effect\\stop.3df"},
+      {&disturbTextureNo[2], "txt\\disturb1.3df"},  {&disturbTextureNo[1], "txt\\disturb2.3df"},
+      {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&shieldTextureNo, "effect\\shield.3df"},
+      {&pulsarTextureNo, "effect\\pulsar.3df"},
+  };
+  for (const Entry& e : entries) {
+    *e.slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
+    loadTexture(*e.slot, e.path);
+  }
+}
+
+float effectTextureWidth(int slot) {
+  const float w = slot > 0 && slot < 512 ? gTextureScale[slot][0] : 0.0f;
+  return w > 0.0f ? w : 256.0f;
+}
+
+float effectTextureHeight(int slot) {
+  const float h = slot > 0 && slot < 512 ? gTextureScale[slot][1] : 0.0f;
+  return h > 0.0f ? h : 256.0f;
+}
+
 namespace {
-// The effect textures are not loaded yet: their coordinates run over a 256-texel square.
-constexpr float TEXTURE_SIZE = 256.0f;
 
 struct EdgeEnd {
   float p[3];
@@ -79,7 +114,7 @@ BeamCorner project(const EdgeEnd& e) {
   return BeamCorner{v.sx, v.sy, v.oow, e.u};
 }
 
-GrVertex grVertex(const BeamCorner& c, float t) {
+GrVertex grVertex(const BeamCorner& c, float t, int texture) {
   GrVertex g{};
   g.x = c.sx;
   g.y = c.sy;
@@ -89,8 +124,8 @@ GrVertex grVertex(const BeamCorner& c, float t) {
   g.r = g.g = g.b = 255.0f;
   g.a = 255.0f;
   g.tmuvtx[0].oow = c.oow;
-  g.tmuvtx[0].sow = c.u * TEXTURE_SIZE * c.oow;
-  g.tmuvtx[0].tow = t * TEXTURE_SIZE * c.oow;
+  g.tmuvtx[0].sow = c.u * effectTextureWidth(texture) * c.oow;
+  g.tmuvtx[0].tow = t * effectTextureHeight(texture) * c.oow;
   return g;
 }
 }  // namespace
@@ -130,8 +165,8 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
   gRenderState |= RS_ADDITIVE;
   // Edge B carries v = 1, edge A v = 0.
-  GrVertex c0 = grVertex(gBeamQuad[0], 1.0f), c1 = grVertex(gBeamQuad[1], 1.0f);
-  GrVertex c2 = grVertex(gBeamQuad[2], 0.0f), c3 = grVertex(gBeamQuad[3], 0.0f);
+  GrVertex c0 = grVertex(gBeamQuad[0], 1.0f, laserTextureNo), c1 = grVertex(gBeamQuad[1], 1.0f, laserTextureNo);
+  GrVertex c2 = grVertex(gBeamQuad[2], 0.0f, laserTextureNo), c3 = grVertex(gBeamQuad[3], 0.0f, laserTextureNo);
   drawTriangle(&c3, &c0, &c1);
   drawTriangle(&c3, &c2, &c0);
   ++gBeamsDrawn;
@@ -195,7 +230,7 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
 }
 
 void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
-  const float W = TEXTURE_SIZE;
+  const float W = effectTextureWidth(forceTextureNo), H = effectTextureHeight(forceTextureNo);
   const float u0 = std::nearbyint(std::fmod(static_cast<float>(gFrameCounter) * W * force_field_speed, W));
   const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
   const float L = std::sqrt(dx * dx + dy * dy) * force_field_map_scale;
@@ -204,7 +239,7 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
                          {p1[0], p1[1], p1[2] + force_field_down_level},
                          {p2[0], p2[1], p2[2] + force_field_down_level},
                          {p2[0], p2[1], p2[2] + force_field_up_level}};
-  const float uv[4][2] = {{u0, 0}, {u0, W}, {u1, W}, {u1, 0}};
+  const float uv[4][2] = {{u0, 0}, {u0, H}, {u1, H}, {u1, 0}};
   for (int i = 0; i < 4; ++i) setVertex(gQuadVertices[i], c[i], uv[i][0], uv[i][1]);
   face(gQuadFaces[0], 0, 1, 2, forceTextureNo);
   face(gQuadFaces[1], 0, 2, 3, forceTextureNo);

@@ -6,7 +6,17 @@
 
 // Texture slots of the effect textures (0 until the effect textures are loaded).
 extern int32_t eraserTextureNo, buzzerTextureNo, laserTextureNo, laser1TextureNo, bluetrTextureNo, forceTextureNo,
-    pulsarTextureNo;
+    pulsarTextureNo, clickGreenTextureNo, clickRedTextureNo, stopTextureNo, shieldTextureNo;
+// The ground patches' textures: ice, glue, oil (a patch's table index picks one).
+extern int32_t realPatchTextureNo[3];
+// The disturber waves' textures: the base's blast wave, a ring over a base, a plain ring.
+extern int32_t disturbTextureNo[3];
+
+// Loads the effect textures, each into the next texture slot counting down (graphics start-up).
+void InitEffectTextures();
+// The texel size of an effect texture's slot (256 for a slot that holds none yet).
+float effectTextureWidth(int slot);
+float effectTextureHeight(int slot);
 extern float force_field_down_level, force_field_up_level, force_field_speed, force_field_map_scale;
 
 // The projected corners of the last beam: far and near end of edge B, far and near end of edge A.

@@ -1,12 +1,14 @@
 // Disturber rings (malfunction or berserk for enemy robots, damage to bases) and the blast waves of a base.
 #include "logic/disturber.h"
 
+
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
 #include "core/console.h"
 #include "logic/area_common.h"
+#include "logic/beam_graphics.h"
 #include "logic/base_services.h"
 #include "logic/delayed_spawn.h"
 #include "logic/net_log.h"
@@ -125,7 +127,8 @@ void Disturber::PostUpdate() {
 }
 
 void Disturber::Draw() {
-  drawRingSprites(centre, scale * gDisturbModelRadius, withAlpha(alpha, 0xFFFFFF));
+  const float r = scale * gDisturbModelRadius;
+  drawRingBand(centre, r, 0.3f * r + 10.0f, disturbTextureNo[baseHit ? 1 : 2], withAlpha(alpha, 0xFFFFFF));
 }
 
 void disturbArea(int owner, float x, float y, float range2, uint8_t boostered) {
@@ -238,5 +241,8 @@ void MegaDisturber::UpdatePos() {
 }
 
 void MegaDisturber::Draw() {
-  drawRingSprites(centre, scale * gDisturbModelRadius, withAlpha(alpha, packRgb(mega_disturb_color)));
+  // The band the wave hurts in, in the blast's orange.
+  const float r = scale * gDisturbModelRadius;
+  const float band = mega_disturber_kill_range > 0.0f ? mega_disturber_kill_range : 0.3f * r;
+  drawRingBand(centre, r, band, disturbTextureNo[0], withAlpha(alpha, packRgb(mega_disturb_color)));
 }

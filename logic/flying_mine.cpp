@@ -11,6 +11,7 @@
 #include "logic/net_log.h"
 #include "render/render.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 
 RocketParams fmine_rocket;
 float fmine_start_disp = 0.0f, fmine_start_level = 0.0f, fmine_level = 0.0f;
@@ -78,10 +79,8 @@ void FlyingMine::MoveSound(const float point[3]) { moveChannel(soundHandle, poin
 
 void FlyingMine::Draw() {
   if (hide_fmine) return;
-  const uint32_t savedState = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  drawEffectSprite(16, pos[0], pos[1], -pos[2] + fmine_level, 30.0f, age, 0xFFFFFF00u);
-  gRenderState = savedState & ~0x3FF00u;
+  // The mine's pulsing danger glow, as a robot carrying a mine shows it.
+  drawGlow(pos[0], pos[1], -pos[2] + fmine_level);
 }
 
 void FlyingMine::AddLights(int*) { drawLightSpot(pos[0], pos[1], fmine_flash_color); }

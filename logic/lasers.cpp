@@ -131,7 +131,8 @@ void Laser::Draw() {
                          {front[0] - wx, front[1] - wy, z - D},
                          {front[0] + wx, front[1] + wy, z - D},
                          {rear[0] + wx, rear[1] + wy, z + D}};
-  drawEffectQuad(q, 0xFF000000u | b * 0x010101u, laser1TextureNo, 256.0f, 256.0f);
+  drawEffectQuad(q, 0xFF000000u | b * 0x010101u, laser1TextureNo, effectTextureWidth(laser1TextureNo),
+                 effectTextureHeight(laser1TextureNo));
 }
 
 void Laser::AddLights(int*) { drawLightSpot(pos[0], pos[1], laser_flash_color); }

@@ -109,11 +109,17 @@ void NitrogenGrenade::Burst() {
   deleteCountdown = 1;
 }
 
+namespace {
+// The pale blue flare of the effect bitmaps.
+constexpr int GRENADE_SPRITE = 13;
+}  // namespace
+
 void NitrogenGrenade::Draw() {
   if (deleteCountdown > 0) return;
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
-  visible = drawEffectSprite(-1, pos[0], pos[1], pos[2], 20.0f, spin, 0xFFFFFFFFu) ? 1 : 0;
+  // Until the grenade model exists: a pale blue flare about a robot's head across.
+  visible = drawEffectSprite(GRENADE_SPRITE, pos[0], pos[1], pos[2], 70.0f, spin, 0xFFFFFFFFu) ? 1 : 0;
   gRenderState = savedState & ~0x3FF00u;
 }
 
@@ -140,8 +146,9 @@ void NitrogenCloud::Draw() {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   const uint32_t c = static_cast<uint32_t>(a);
-  // The cloud model is about 125 units across at size 1.
-  drawEffectSprite(-1, pos[0], pos[1], pos[2] + nitro_cloud_level, 125.0f * s, e,
-                   0xFF000000u | (c << 16) | (c << 8) | c);
+  // The cloud model reaches about 125 units from its centre at size 1: a sprite twice that across,
+  // in the grenade's pale blue, fading with the cloud's brightness.
+  drawEffectSprite(GRENADE_SPRITE, pos[0], pos[1], pos[2] + nitro_cloud_level, 250.0f * s, e,
+                   (c << 24) | 0x00FFFFFFu);
   gRenderState = savedState & ~0x3FF00u;
 }

@@ -1,11 +1,13 @@
 // The nuke: expanding blast rings that hurt everything in range when built, and the boostered bomb rain.
 #include "logic/nuke.h"
 
+
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
 #include "core/sound/sound.h"
 #include "core/tables.h"
 #include "logic/area_common.h"
+#include "logic/beam_graphics.h"
 #include "logic/delayed_spawn.h"
 #include "logic/effect_draw.h"
 #include "logic/effects.h"
@@ -132,7 +134,9 @@ void NukeBlast::UpdatePos() {
 
 void NukeBlast::Draw() {
   const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
-  drawRingSprites(centre, scale * RING_MODEL_RADIUS, (a << 24) | packRgb(nuke_color));
+  // Until the blast model exists: the orange wave band of the disturbers.
+  const float r = scale * RING_MODEL_RADIUS;
+  drawRingBand(centre, r, 0.3f * r + 10.0f, disturbTextureNo[0], (a << 24) | packRgb(nuke_color));
 }
 
 NukeBomb::NukeBomb(int ownerIn, const float p[3], int a) : angle(a), owner(ownerIn) {

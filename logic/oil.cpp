@@ -89,7 +89,9 @@ void OilCanister::UpdatePos() {
 
 void OilCanister::Draw() {
   if (deleteCountdown > 0) return;
-  visible = drawEffectSprite(-1, pos[0], pos[1], pos[2], 24.0f, gFrameCounter, 0xFF202020u) ? 1 : 0;
+  // Until the can's model exists: an amber flare about a robot's head across (dark oil would add no light).
+  constexpr int CAN_SPRITE = 12;
+  visible = drawEffectSprite(CAN_SPRITE, pos[0], pos[1], pos[2], 70.0f, gFrameCounter, 0xFFFFFFFFu) ? 1 : 0;
 }
 
 OilSplash::OilSplash(int ownerIn, const float p[3], bool isBoostered)

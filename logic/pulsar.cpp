@@ -91,7 +91,8 @@ void Pulsar::Draw() {
   const float x = pos[0], y = pos[1], z = -pos[2];
   const float q[4][3] = {{x - A + B, y - B - A, z}, {x + A + B, y + B - A, z}, {x + A - B, y + B + A, z},
                          {x - A - B, y - B + A, z}};
-  drawEffectQuad(q, static_cast<uint32_t>(a) << 24 | 0xFFFFFFu, pulsarTextureNo, 256.0f, 256.0f);
+  drawEffectQuad(q, static_cast<uint32_t>(a) << 24 | 0xFFFFFFu, pulsarTextureNo, effectTextureWidth(pulsarTextureNo),
+                 effectTextureHeight(pulsarTextureNo));
 }
 
 void Pulsar::AddLights(int*) {

@@ -2,6 +2,7 @@
 // sequence and the start level's background meshes.
 #include "ui/logicgfx.h"
 #include "ui/small_map.h"
+#include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
@@ -193,6 +194,7 @@ void InitGFX2() {
   InitEffectBitmaps();
   loadingStep("initEraser");
   loadingStep("Loading textures");
+  InitEffectTextures();
   loadingStep("InitMainBase");
   InitMainBase();
   loadingStep("LoadBackground");

@@ -2,8 +2,10 @@
 // bitmaps on the ground, and the rules of the drawing (hidden teleport phase, screen rectangle, spots).
 #include "tests/engine3d/engine_fixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
@@ -14,9 +16,11 @@
 #include "core/lang.h"
 #include "core/cosmetic_rand.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "core/startup.h"
 #include "logic/base_services.h"
+#include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/disturber.h"
 #include "logic/flying_mine.h"
@@ -71,6 +75,7 @@ class RobotFrames : public EngineTest {
     std::string error;
     ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
     InitEffectBitmaps();
+    InitEffectTextures();
     kv_battle::installBattlePasses(viewer_);
     // Only the robots a test places.
     for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
@@ -159,6 +164,49 @@ TEST_F(RobotFrames, EachVisualState) {
   LevelViewFrame near;
   viewer_.Draw(cameraAt(16.0f, 5.0f, 1100.0f), &near);
   expectGolden("robot-states-near", near);
+}
+
+// What the robot pass hands to the renderer, in world space.
+std::vector<Vertex> gSeenVertices;
+void collectTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  gSeenVertices.push_back(a);
+  gSeenVertices.push_back(b);
+  gSeenVertices.push_back(c);
+}
+
+TEST_F(RobotFrames, BarrelsPointAlongTheHeading) {
+  // The barrels reach farther from the robot's centre than any other part: the farthest drawn point
+  // must lie ahead, where the shots leave.
+  viewer_.SetWorldPasses({}, [] {
+    gTriangleObserver = collectTriangle;
+    drawAllRobots();
+    gTriangleObserver = nullptr;
+  });
+  struct Case {
+    int head, heading;
+  };
+  const Case cases[] = {{0, 0}, {0, 64}, {0, 96}, {8, 200}, {8, 128}};
+  int cell = 6;
+  for (const Case& c : cases) {
+    Robot* r = place(0, cell, 15, c.head, 0);
+    ASSERT_NE(r, nullptr);
+    r->heading = static_cast<uint8_t>(c.heading);
+    gSeenVertices.clear();
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(static_cast<float>(cell), 13.0f, 1500.0f), &frame);
+    ASSERT_FALSE(gSeenVertices.empty()) << "head " << c.head;
+    const Vertex* tip = &gSeenVertices[0];
+    float best = -1.0f;
+    for (const Vertex& v : gSeenVertices) {
+      const float dx = v.x - r->pos[0], dy = v.y - r->pos[1], d2 = dx * dx + dy * dy;
+      if (d2 > best) best = d2, tip = &v;
+    }
+    const int angle = static_cast<int>(std::lround(std::atan2(tip->y - r->pos[1], tip->x - r->pos[0]) * 128.0 / M_PI)) & 255;
+    const int off = std::abs(((angle - c.heading + 128) & 255) - 128);
+    EXPECT_LE(off, 8) << "head " << c.head << " heading " << c.heading << ": the farthest point lies at " << angle;
+    r->to_be_removed = 1;
+    cell += 2;
+  }
 }
 
 TEST_F(RobotFrames, HiddenTeleportPhaseKeepsTheScreenRectangle) {

@@ -10,6 +10,7 @@
 #include "battlefield/taran.h"
 #include "logic/booster.h"
 #include "core/startup.h"
+#include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
@@ -280,6 +281,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   const ViewParams camera = options.hasCamera ? options.camera : viewer.InitialView(1);
   // The effect bitmaps are loaded whatever is drawn: how long an effect lives is in its bitmap.
   InitEffectBitmaps();
+  InitEffectTextures();
   installBattlePasses(viewer);
 
   netLogToString(log);

@@ -12,12 +12,29 @@ namespace {
 constexpr float PI = 3.14159265f;
 constexpr int FRAMES = 32;
 
-MsaRecord pose(int index, float angle, float tz) {
+MsaRecord pose(int index, float ty, float tz) {
   MsaRecord r;
   r.nameIndex = index;
-  msaRotation(2, angle, r.m);
+  msaRotation(2, 0.0f, r.m);
+  r.t[1] = ty;
   r.t[2] = tz;
   return r;
+}
+
+// The renderers turn a model so that its -y axis points along the robot's heading (and shots leave
+// that way). The parts below are laid out facing +x; this turns them a quarter round, +x onto -y.
+MeshSectionDesc facingForward(MeshSectionDesc s) {
+  auto turn = [](float& x, float& y) {
+    const float ox = x;
+    x = y;
+    y = -ox;
+  };
+  for (MeshVertexDesc& v : s.vertices) {
+    turn(v.x, v.y);
+    turn(v.nx, v.ny);
+  }
+  for (MeshFaceDesc& f : s.faces) turn(f.nx, f.ny);
+  return s;
 }
 
 AnimatModelDesc headModel(const std::string& file, int n) {
@@ -45,12 +62,16 @@ AnimatModelDesc headModel(const std::string& file, int n) {
   }
   if (n & 8) b.box(-w - 24, -4, -h - 14, -w, 4, -h + 12, "part_metal");
   if (n == 16) b.box(-w * 0.3f, -w - 8, -h - 30, w * 0.3f, w + 8, -h - 22, "part_metal");
-  addAnimatPart(d.mesh, b.section(), 0, 0, 0);
+  addAnimatPart(d.mesh, facingForward(b.section()), 0, 0, 0);
   d.mesh.materials = d.materials;
-  MsaDesc turn;
-  turn.names = {"head"};
-  for (int f = 0; f < FRAMES; ++f) turn.frames.push_back({pose(0, 2 * PI * static_cast<float>(f) / FRAMES, 0)});
-  d.animations.push_back(turn);
+  // The shot: the turret kicks back against its barrels and settles; the rest of the frames stand still.
+  MsaDesc shot;
+  shot.names = {"head"};
+  for (int f = 0; f < FRAMES; ++f) {
+    const float kick = f == 0 ? 0.0f : 14.0f * std::fmax(0.0f, 1.0f - static_cast<float>(f - 1) / 10.0f);
+    shot.frames.push_back({pose(0, kick, 0)});
+  }
+  d.animations.push_back(shot);
   return d;
 }
 
@@ -104,7 +125,7 @@ AnimatModelDesc legsModel(const std::string& file, int n) {
     if (n & 8) b.box(-30.0f * static_cast<float>(pairs) - 20, -10, -95, -30.0f * static_cast<float>(pairs), 10, -60, "part_metal");
     b.box(-30.0f * static_cast<float>(pairs), -35, -80, 30.0f * static_cast<float>(pairs), 35, -60, "part_hull");
   }
-  addAnimatPart(d.mesh, b.section(), 0, 0, 0);
+  addAnimatPart(d.mesh, facingForward(b.section()), 0, 0, 0);
   d.mesh.materials = d.materials;
   MsaDesc stride;
   stride.names = {"legs"};

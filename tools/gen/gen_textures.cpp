@@ -191,12 +191,54 @@ void writeEffectTextures(GenContext& ctx) {
   put(ctx, "effect\\oil.3df", rgb565Texture(32, puddle(60, 50, 70, 32)));
   put(ctx, "effect\\glue.3df", rgb565Texture(32, puddle(220, 200, 80, 33)));
 
-  // Beams: wide textures (4 x 1) bright along their middle row.
-  Texture3df laser = byteTexture("i8", 32, 8, 1, [](int, int y) {
-    double d = std::fabs(y + 0.5 - 4.0) / 4.0;
-    return clamp255(255 * (1.0 - d) * (1.0 - d));
+  // Beams: wide textures (4 x 1, u along the beam) bright along their middle row, coloured through a
+  // palette that runs from black (adds nothing) to a white core.
+  auto across = [](int y, int h) { return 1.0 - std::fabs(y + 0.5 - h / 2.0) / (h / 2.0); };
+  Texture3df laser = byteTexture("p8", 32, 8, 1, [&](int x, int y) {
+    const double k = across(y, 8);
+    return clamp255(255 * k * k * (0.85 + 0.15 * std::cos(x * 0.19634954)));
   });
+  laser.palette = rampPalette({0x000000, 0x1020c0, 0x4080ff, 0xa0d0ff, 0xffffff});
   put(ctx, "effect\\laser.3df", laser);
+  // The laser bolt: a streak bright in the middle of its length and of its width.
+  Texture3df bolt = byteTexture("p8", 32, 8, 1, [&](int x, int y) {
+    const double a = across(y, 8), l = across(x, 32);
+    return clamp255(255 * a * std::sqrt(std::max(0.0, l)) * std::min(1.0, a * 1.6));
+  });
+  bolt.palette = laser.palette;
+  put(ctx, "effect\\laser1.3df", bolt);
+  // The eraser's and the trailed rocket's blue ribbon.
+  Texture3df ribbon = byteTexture("p8", 32, 8, 1, [&](int x, int y) {
+    const double k = across(y, 8);
+    return clamp255(230 * k * (0.7 + 0.3 * tileNoise(x, y, 32, 8, 41)));
+  });
+  ribbon.palette = rampPalette({0x000000, 0x002080, 0x2070ff, 0xc0e0ff});
+  put(ctx, "effect\\bluetr.3df", ribbon);
+  // Click marks of the interface: a ring with a bright rim.
+  auto clickMark = [](int rr, int gg, int bb) {
+    return [=](int x, int y, int* r, int* g, int* b) {
+      const double d = radial(x, y, 32, 32);
+      const double k = std::exp(-(d - 0.75) * (d - 0.75) * 90.0) + (d < 0.2 ? 0.6 * (1.0 - d / 0.2) : 0.0);
+      *r = clamp255(rr * k);
+      *g = clamp255(gg * k);
+      *b = clamp255(bb * k);
+    };
+  };
+  put(ctx, "effect\\click_g.3df", rgb565Texture(32, clickMark(80, 255, 80)));
+  put(ctx, "effect\\click_r.3df", rgb565Texture(32, clickMark(255, 70, 50)));
+  // Disturber waves: a flickering band of the ring's colour (plain rings green, rings over a base red,
+  // the base's blast wave orange).
+  auto wave = [](int rr, int gg, int bb, uint32_t seed) {
+    return [=](int x, int y, int* r, int* g, int* b) {
+      const double k = (0.55 + 0.45 * tileNoise(x, y, 32, 8, seed)) * (0.6 + 0.4 * std::sin(y * 0.19634954 * 2.0));
+      *r = clamp255(rr * k);
+      *g = clamp255(gg * k);
+      *b = clamp255(bb * k);
+    };
+  };
+  put(ctx, "txt\\disturb1.3df", rgb565Texture(32, wave(110, 255, 160, 51)));
+  put(ctx, "txt\\disturb2.3df", rgb565Texture(32, wave(255, 90, 80, 52)));
+  put(ctx, "txt\\disturb3.3df", rgb565Texture(32, wave(255, 150, 40, 53)));
   Texture3df buzzer = byteTexture("i8", 32, 8, 1, [](int x, int y) {
     double d = std::fabs(y + 0.5 - 4.0) / 4.0;
     return clamp255((1.0 - d) * (150 + 100 * ((x / 2) % 2)));
