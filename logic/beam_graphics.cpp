@@ -124,8 +124,10 @@ GrVertex grVertex(const BeamCorner& c, float t, int texture) {
   g.r = g.g = g.b = 255.0f;
   g.a = 255.0f;
   g.tmuvtx[0].oow = c.oow;
-  g.tmuvtx[0].sow = c.u * effectTextureWidth(texture) * c.oow;
-  g.tmuvtx[0].tow = t * effectTextureHeight(texture) * c.oow;
+  // Texels, as every quad handed straight to the renderer gives them (not divided by the depth: that
+  // left the whole beam sampling the texture's dark first texel).
+  g.tmuvtx[0].sow = c.u * effectTextureWidth(texture);
+  g.tmuvtx[0].tow = t * effectTextureHeight(texture);
   return g;
 }
 }  // namespace

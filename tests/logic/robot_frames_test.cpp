@@ -480,6 +480,76 @@ TEST_P(EffectFrames, InFlightAndAtImpact) {
   }
 }
 
+// The brightest rise of one pixel (sum of the three channels) near a screen point (a little farther up and
+// down, where a bending beam may pass).
+int brightestRise(const LevelViewFrame& without, const LevelViewFrame& with, float sx, float sy) {
+  const std::vector<uint8_t> a = without.rgb(), b = with.rgb();
+  int best = 0;
+  for (int y = static_cast<int>(sy) - 24; y <= static_cast<int>(sy) + 24; ++y)
+    for (int x = static_cast<int>(sx) - 6; x <= static_cast<int>(sx) + 6; ++x) {
+      if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
+      const size_t i = (static_cast<size_t>(y) * with.width + x) * 3;
+      const int rise = (b[i] + b[i + 1] + b[i + 2]) - (a[i] + a[i + 1] + a[i + 2]);
+      if (rise > best) best = rise;
+    }
+  return best;
+}
+
+TEST_F(RobotFrames, BeamsLightTheirWayAcross) {
+  // Each beam, drawn half way between its two robots, must add light there: a beam drawn with a
+  // texture that never loaded (or sampled at its dark edge) adds none.
+  struct Beam {
+    const char* name;
+    void (*fire)(Robot* shooter, Robot* target);
+    int head;
+    float midHeight;  // world z of the beam half way
+  };
+  const Beam beams[] = {
+      {"long laser", [](Robot* s, Robot* t) { fireLaser(s, t->pos, true); }, HEAD_LASER, -98.0f},
+      {"buzzer", [](Robot* s, Robot* t) { fireBuzzer(s, t->pos); }, HEAD_BUZZER, -90.0f},
+      {"force field", [](Robot* s, Robot* t) { activateForceField(s, t); }, HEAD_FIELD, -60.0f},
+  };
+  bool drawObjects = true;
+  viewer_.SetWorldPasses({}, [&drawObjects] {
+    if (!drawObjects) return;
+    gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+    gRenderState &= ~0x3FF00u;
+    gConstantColor = 0xFFFFFFFFu;
+  });
+  gLogicRunning = true;
+  gGameResult = 0;
+  int row = 9;
+  for (const Beam& b : beams) {
+    SCOPED_TRACE(b.name);
+    Robot* shooter = standing(0, 10, row, b.head);
+    Robot* target = standing(b.head == HEAD_FIELD ? 0 : 1, 13, row, b.head == HEAD_FIELD ? HEAD_FIELD : 0);
+    ASSERT_TRUE(shooter && target);
+    shooter->UpdateShotHeights();
+    b.fire(shooter, target);
+    for (int f = 0; f < 12; ++f) logicFrame();
+    ASSERT_GT(freeObjectCount(), 0);
+    const ViewParams camera = cameraAt(11.5f, static_cast<float>(row) - 3.0f, 1800.0f);
+    LevelViewFrame with, without;
+    drawObjects = true;
+    gBeamsDrawn = 0;
+    viewer_.Draw(camera, &with);
+    EXPECT_GT(gBeamsDrawn, 0);
+    drawObjects = false;
+    viewer_.Draw(camera, &without);
+    Vertex mid{};
+    mid.x = 0.5f * (shooter->pos[0] + target->pos[0]);
+    mid.y = 0.5f * (shooter->pos[1] + target->pos[1]);
+    mid.z = b.midHeight;
+    projectVertex(mid);
+    EXPECT_GE(brightestRise(without, with, mid.sx, mid.sy), 60) << "at " << mid.sx << "," << mid.sy;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    shooter->to_be_removed = target->to_be_removed = 1;
+    row += 3;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Weapons, EffectFrames, ::testing::ValuesIn(kEffectScenes),
                          [](const ::testing::TestParamInfo<EffectScene>& info) {
                            std::string n = info.param.name;

@@ -94,6 +94,29 @@ std::vector<uint32_t> rampPalette(std::initializer_list<uint32_t> stops) {
   return pal;
 }
 
+// A wide rgb565 texture of w x h texels (w a multiple of h) with levels down to minSize; the value
+// 0..255 picks a colour along the ramp from black through the stops.
+Texture3df rampTexture565(int w, int h, int minSize, std::initializer_list<uint32_t> stops,
+                          const std::function<int(int, int)>& value) {
+  const std::vector<uint32_t> pal = rampPalette(stops);
+  std::vector<uint16_t> level0(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = pal[static_cast<size_t>(value(x, y) & 255)];
+      level0[static_cast<size_t>(y) * w + x] = kv_formats::rgb565((c >> 16) & 255, (c >> 8) & 255, c & 255);
+    }
+  Texture3df t;
+  t.formatWord = "rgb565";
+  t.largeSize = w;
+  t.smallSize = minSize;
+  t.aspectWidth = w / h;
+  t.aspectHeight = 1;
+  int levels = 0;
+  for (int s = w; s >= minSize; s /= 2) ++levels;
+  t.texels = kv_formats::mipChain565(level0, w, h, levels);
+  return t;
+}
+
 void put(GenContext& ctx, const std::string& path, const Texture3df& t) {
   std::vector<uint8_t> bytes = kv_formats::write3df(t);
   if (bytes.empty()) ctx.fail("inconsistent texture " + path);
@@ -167,7 +190,14 @@ void writeEffectTextures(GenContext& ctx) {
   };
   put(ctx, "effect\\pulsar.3df", rgb565Texture(32, glow(120, 200, 255, 1.5)));
   put(ctx, "effect\\click.3df", rgb565Texture(32, glow(80, 255, 80, 0.7)));
-  put(ctx, "effect\\force.3df", rgb565Texture(32, glow(255, 220, 120, 1.0)));
+  // The force-field band (u along it, v from its top to its foot): bright edges, a shimmer between.
+  put(ctx, "effect\\force.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
+        const double e = std::fabs((y + 0.5) / 16.0 - 1.0);
+        const double k = (0.3 + 0.7 * e * e * e) * (0.75 + 0.25 * std::sin(x * 0.39269908 + y * 0.2));
+        *r = clamp255(255 * k);
+        *g = clamp255(220 * k);
+        *b = clamp255(120 * k);
+      }));
   put(ctx, "effect\\shield.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
         double d = radial(x, y, 32, 32);
         double ring = std::exp(-(d - 0.8) * (d - 0.8) * 60.0);
@@ -194,26 +224,20 @@ void writeEffectTextures(GenContext& ctx) {
   // Beams: wide textures (4 x 1, u along the beam) bright along their middle row, coloured through a
   // palette that runs from black (adds nothing) to a white core.
   auto across = [](int y, int h) { return 1.0 - std::fabs(y + 0.5 - h / 2.0) / (h / 2.0); };
-  Texture3df laser = byteTexture("p8", 32, 8, 1, [&](int x, int y) {
-    const double k = across(y, 8);
-    return clamp255(255 * k * k * (0.85 + 0.15 * std::cos(x * 0.19634954)));
-  });
-  laser.palette = rampPalette({0x000000, 0x1020c0, 0x4080ff, 0xa0d0ff, 0xffffff});
-  put(ctx, "effect\\laser.3df", laser);
+  const std::initializer_list<uint32_t> blue = {0x000000, 0x1020c0, 0x4080ff, 0xa0d0ff, 0xffffff};
+  put(ctx, "effect\\laser.3df", rampTexture565(32, 8, 1, blue, [&](int x, int y) {
+        const double k = across(y, 8);
+        return clamp255(255 * k * k * (0.85 + 0.15 * std::cos(x * 0.19634954)));
+      }));
   // The laser bolt: a streak bright in the middle of its length and of its width.
-  Texture3df bolt = byteTexture("p8", 32, 8, 1, [&](int x, int y) {
-    const double a = across(y, 8), l = across(x, 32);
-    return clamp255(255 * a * std::sqrt(std::max(0.0, l)) * std::min(1.0, a * 1.6));
-  });
-  bolt.palette = laser.palette;
-  put(ctx, "effect\\laser1.3df", bolt);
+  put(ctx, "effect\\laser1.3df", rampTexture565(32, 8, 1, blue, [&](int x, int y) {
+        const double a = across(y, 8), l = across(x, 32);
+        return clamp255(255 * a * std::sqrt(std::max(0.0, l)) * std::min(1.0, a * 1.6));
+      }));
   // The eraser's and the trailed rocket's blue ribbon.
-  Texture3df ribbon = byteTexture("p8", 32, 8, 1, [&](int x, int y) {
-    const double k = across(y, 8);
-    return clamp255(230 * k * (0.7 + 0.3 * tileNoise(x, y, 32, 8, 41)));
-  });
-  ribbon.palette = rampPalette({0x000000, 0x002080, 0x2070ff, 0xc0e0ff});
-  put(ctx, "effect\\bluetr.3df", ribbon);
+  put(ctx, "effect\\bluetr.3df", rampTexture565(32, 8, 1, {0x000000, 0x002080, 0x2070ff, 0xc0e0ff}, [&](int x, int y) {
+        return clamp255(230 * across(y, 8) * (0.7 + 0.3 * tileNoise(x, y, 32, 8, 41)));
+      }));
   // Click marks of the interface: a ring with a bright rim.
   auto clickMark = [](int rr, int gg, int bb) {
     return [=](int x, int y, int* r, int* g, int* b) {
