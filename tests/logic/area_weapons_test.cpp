@@ -6,6 +6,7 @@
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "logic/beam_graphics.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/render_counters.h"
 #include "logic/delayed_spawn.h"
@@ -761,9 +762,11 @@ TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
   fillEffectBitmapsWithSquares();
   for (FreeObject* e : effects) {
     addFreeObject(e);
+    // Rings and waves draw as textured bands, the rest as sprites.
     gEffectSpritesDrawn = 0;
+    gBeamsDrawn = 0;
     e->Draw();
-    EXPECT_GT(gEffectSpritesDrawn, 0) << typeid(*e).name();
+    EXPECT_GT(gEffectSpritesDrawn + gBeamsDrawn, 0) << typeid(*e).name();
   }
   auto* slick = new OilSplash(0, ground, false);
   addFreeObject(slick);

@@ -77,8 +77,11 @@ class RobotFrames : public EngineTest {
     InitEffectBitmaps();
     InitEffectTextures();
     kv_battle::installBattlePasses(viewer_);
-    // Only the robots a test places.
+    // Only the robots a test places, no shots or lights that tests before left in the process.
     for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetDynamicLightsForTests();
     gLogicFrame = 200;
     // The game's field of view and every frame from the same generators, whatever ran before in the process.
     gFovScaleX = 1.0f;
