@@ -553,6 +553,75 @@ TEST_F(RobotFrames, BeamsLightTheirWayAcross) {
   }
 }
 
+// What the free objects add to a frame: pixels lit by at least 30 (sum of the channels) and the rise of
+// each channel over them.
+struct AddedLight {
+  int pixels = 0;
+  long rise[3] = {0, 0, 0};
+};
+AddedLight addedLight(const LevelViewFrame& without, const LevelViewFrame& with) {
+  const std::vector<uint8_t> a = without.rgb(), b = with.rgb();
+  AddedLight out;
+  for (size_t i = 0; i + 2 < b.size(); i += 3) {
+    int d[3];
+    for (int c = 0; c < 3; ++c) d[c] = b[i + c] - a[i + c];
+    if (d[0] + d[1] + d[2] < 30) continue;
+    ++out.pixels;
+    for (int c = 0; c < 3; ++c) out.rise[c] += d[c];
+  }
+  return out;
+}
+
+TEST_F(RobotFrames, ThrownShotsAndWavesShowTheirSizeAndColour) {
+  // From the game's camera height: a grenade, an oil can and a flying mine in the air are each at least
+  // a robot head across, the grenade's cloud wide, and a base's blast wave orange, not white.
+  struct Case {
+    const char* name;
+    FreeObject* (*make)();
+    int updates;
+    int minPixels;
+    bool orange;
+  };
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f}, ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const Case cases[] = {
+      {"grenade", [] { return static_cast<FreeObject*>(new NitrogenGrenade(0, air, ground, false)); }, 0, 60, false},
+      {"oil can", [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); }, 0, 60, false},
+      {"cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 20, 1500, false},
+      {"blast wave", [] { return static_cast<FreeObject*>(new MegaDisturber(0, ground, -10.0f, 2.0f)); }, 2, 200, true},
+  };
+  bool drawObjects = true;
+  viewer_.SetWorldPasses({}, [&drawObjects] {
+    if (!drawObjects) return;
+    gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+    gRenderState &= ~0x3FF00u;
+    gConstantColor = 0xFFFFFFFFu;
+  });
+  ViewParams camera = viewer_.InitialView(0);
+  camera.x = cellCentre(12);
+  camera.y = cellCentre(12) - 600.0f;
+  camera.z = -2600.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make();
+    addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    LevelViewFrame with, without;
+    drawObjects = true;
+    viewer_.Draw(camera, &with);
+    drawObjects = false;
+    viewer_.Draw(camera, &without);
+    const AddedLight l = addedLight(without, with);
+    EXPECT_GE(l.pixels, c.minPixels);
+    if (c.orange) {
+      EXPECT_GT(l.rise[0], 2 * l.rise[2]) << "red against blue (green " << l.rise[1] << ")";
+      EXPECT_GT(l.rise[1], l.rise[2]) << "green against blue";
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Weapons, EffectFrames, ::testing::ValuesIn(kEffectScenes),
                          [](const ::testing::TestParamInfo<EffectScene>& info) {
                            std::string n = info.param.name;
