@@ -126,6 +126,21 @@ class RobotFrames : public EngineTest {
     if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
     if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
   }
+  // The frame with only the free objects drawn in the world passes, and the same frame without them.
+  void drawFreeObjectsOnAndOff(const ViewParams& camera, LevelViewFrame* with, LevelViewFrame* without) {
+    bool drawObjects = true;
+    viewer_.SetWorldPasses({}, [&drawObjects] {
+      if (!drawObjects) return;
+      gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+      for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+      gRenderState &= ~0x3FF00u;
+      gConstantColor = 0xFFFFFFFFu;
+    });
+    viewer_.Draw(camera, with);
+    drawObjects = false;
+    viewer_.Draw(camera, without);
+    viewer_.SetWorldPasses({}, {});
+  }
   LevelView viewer_;
 };
 
@@ -512,14 +527,6 @@ TEST_F(RobotFrames, BeamsLightTheirWayAcross) {
       {"buzzer", [](Robot* s, Robot* t) { fireBuzzer(s, t->pos); }, HEAD_BUZZER, -90.0f},
       {"force field", [](Robot* s, Robot* t) { activateForceField(s, t); }, HEAD_FIELD, -60.0f},
   };
-  bool drawObjects = true;
-  viewer_.SetWorldPasses({}, [&drawObjects] {
-    if (!drawObjects) return;
-    gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-    for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
-    gRenderState &= ~0x3FF00u;
-    gConstantColor = 0xFFFFFFFFu;
-  });
   gLogicRunning = true;
   gGameResult = 0;
   int row = 9;
@@ -534,12 +541,9 @@ TEST_F(RobotFrames, BeamsLightTheirWayAcross) {
     ASSERT_GT(freeObjectCount(), 0);
     const ViewParams camera = cameraAt(11.5f, static_cast<float>(row) - 3.0f, 1800.0f);
     LevelViewFrame with, without;
-    drawObjects = true;
     gBeamsDrawn = 0;
-    viewer_.Draw(camera, &with);
+    drawFreeObjectsOnAndOff(camera, &with, &without);
     EXPECT_GT(gBeamsDrawn, 0);
-    drawObjects = false;
-    viewer_.Draw(camera, &without);
     Vertex mid{};
     mid.x = 0.5f * (shooter->pos[0] + target->pos[0]);
     mid.y = 0.5f * (shooter->pos[1] + target->pos[1]);
@@ -589,14 +593,6 @@ TEST_F(RobotFrames, ThrownShotsAndWavesShowTheirSizeAndColour) {
       {"cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 20, 1500, false},
       {"blast wave", [] { return static_cast<FreeObject*>(new MegaDisturber(0, ground, -10.0f, 2.0f)); }, 2, 200, true},
   };
-  bool drawObjects = true;
-  viewer_.SetWorldPasses({}, [&drawObjects] {
-    if (!drawObjects) return;
-    gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-    for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
-    gRenderState &= ~0x3FF00u;
-    gConstantColor = 0xFFFFFFFFu;
-  });
   ViewParams camera = viewer_.InitialView(0);
   camera.x = cellCentre(12);
   camera.y = cellCentre(12) - 600.0f;
@@ -607,10 +603,7 @@ TEST_F(RobotFrames, ThrownShotsAndWavesShowTheirSizeAndColour) {
     addFreeObject(o);
     for (int i = 0; i < c.updates; ++i) o->UpdatePos();
     LevelViewFrame with, without;
-    drawObjects = true;
-    viewer_.Draw(camera, &with);
-    drawObjects = false;
-    viewer_.Draw(camera, &without);
+    drawFreeObjectsOnAndOff(camera, &with, &without);
     const AddedLight l = addedLight(without, with);
     EXPECT_GE(l.pixels, c.minPixels);
     if (c.orange) {
