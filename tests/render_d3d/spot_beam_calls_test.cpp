@@ -20,12 +20,7 @@ class D3dSpotBeam : public D3dRecording, public sample_models::SampleModelTest {
     ASSERT_TRUE(loadMaterials("effect\\base\\baza_r.txt", 0)) << log();
     model_ = createAnimat("effect\\base\\baza_r.msh", "effect\\base\\baza_r.vue", 1.5f);
     ASSERT_NE(model_, nullptr) << log();
-    gViewSize = 256;
-    updateViewport();
-    initClipping();
-    clipping = 1;
-    view = ViewParams{0, -40, 0.0f, 0.0f, -900.0f};
-    setupCamera();
+    lookAtOrigin(900.0f);
     hide_animated_obstacle_parts = 0;
     dev().calls.clear();
   }
@@ -35,12 +30,6 @@ class D3dSpotBeam : public D3dRecording, public sample_models::SampleModelTest {
     hide_animated_obstacle_parts = 0;
     tearDownModels();
     D3dRecording::TearDown();
-  }
-  std::vector<const PlatDeviceCall*> draws() {
-    std::vector<const PlatDeviceCall*> out;
-    for (const PlatDeviceCall& c : dev().calls)
-      if (c.kind == PlatDeviceCall::Draw) out.push_back(&c);
-    return out;
   }
   SpotBeam beam() const { return SpotBeam{model_, 0.0f, 0.0f, 0.0f, 0, 3, 1.0f}; }
   Animat* model_ = nullptr;
