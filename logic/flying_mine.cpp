@@ -1,6 +1,8 @@
 // Flying mines: thrown by a boostered mine spreader, they arm the mine countdown of the robot they strike.
 #include "logic/flying_mine.h"
 
+#include <cmath>
+
 #include "core/adjust.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
@@ -78,10 +80,21 @@ void FlyingMine::MoveSound(const float point[3]) { moveChannel(soundHandle, poin
 
 void FlyingMine::Draw() {
   if (hide_fmine) return;
-  const uint32_t savedState = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  drawEffectSprite(16, pos[0], pos[1], -pos[2] + fmine_level, 30.0f, age, 0xFFFFFF00u);
-  gRenderState = savedState & ~0x3FF00u;
+  drawFlyingMineGlow(*this);
+}
+
+void FlyingMine::DrawGlowShape(uint32_t brightness) const {
+  drawEffectSprite(16, pos[0], pos[1], -pos[2] + fmine_level, 30.0f, age, (brightness & 0xFFu) << 24 | 0xFFFF00u);
+}
+
+uint32_t FlyingMine::GlowLevel() const {
+  const float share = flightDistance > 0.0f ? travelled / flightDistance : 1.0f;
+  if (!(share >= fmine_decay_start)) return 255;
+  // A decay that starts at or past the end of the flight would divide by zero or less: no fade then.
+  const float span = 1.0f - fmine_decay_start;
+  if (!(span > 0.0f)) return 255;
+  const long g = std::lrint(255.0f - (share - fmine_decay_start) * (255.0f - fmine_final_alpha) / span);
+  return static_cast<uint32_t>(g < 0 ? 0 : (g > 255 ? 255 : g));
 }
 
 void FlyingMine::AddLights(int*) { drawLightSpot(pos[0], pos[1], fmine_flash_color); }

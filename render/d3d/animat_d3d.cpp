@@ -32,7 +32,8 @@ uint32_t channel(float v) {
 }
 
 uint32_t recordColour(const Vertex& v) {
-  if (gRun.style & ANIMAT_ROAD_LIT) {
+  // Drawing that sets its own states may ask for the constant on lit models too (as on the clip road).
+  if ((gRun.style & ANIMAT_ROAD_LIT) && !dxColourFromConstant) {
     const uint32_t alpha = dxStippledAlpha ? 0x80000000u : gConstantColor & 0xFF000000u;
     return alpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
   }

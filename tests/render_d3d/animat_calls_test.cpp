@@ -1,7 +1,6 @@
 // The animated-model renderers of the Direct3D-style build on the recording device: records written once
 // per run, batches by texture over one numbering, the colour of each member, the clip road's choice.
-#include "tests/render_d3d/d3d_fixture.h"
-#include "tests/support/sample_models.h"
+#include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +14,13 @@
 #include "ui/view.h"
 
 namespace {
-class D3dAnimat : public D3dRecording, public sample_models::SampleModelTest {
+class D3dAnimat : public D3dModel {
  protected:
   void SetUp() override {
-    D3dRecording::SetUp();
-    setUpModels();
-    initLookupTables();
-    ASSERT_TRUE(loadMaterials("robots\\kvwalker.txt", 0)) << log();
-    walker_ = createAnimat("robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f);
-    ASSERT_NE(walker_, nullptr) << log();
-    lookAtOrigin(2500.0f);
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(
+        load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
+    walker_ = model_;
     dxZmul = 1.0f / 1000.0f;
     gHideAnimats = 0;
     gConstantColor = 0x40FFFFFFu;
@@ -34,11 +30,9 @@ class D3dAnimat : public D3dRecording, public sample_models::SampleModelTest {
     dev().calls.clear();
   }
   void TearDown() override {
-    if (walker_) destroyAnimat(walker_);
     gHideAnimats = 0;
     gConstantColor = 0xFFFFFFFFu;
-    tearDownModels();
-    D3dRecording::TearDown();
+    D3dModel::TearDown();
   }
   int handleCount() {
     int n = 0;
