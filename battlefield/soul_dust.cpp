@@ -109,15 +109,22 @@ void Soul::UpdatePos() {
   if (soundHandle > 0) moveChannel(static_cast<SoundHandle>(soundHandle), pos);
 }
 
-void Soul::Draw() {
-  if (hide_soul) return;
+uint32_t Soul::Brightness() {
   const int phase = static_cast<int>((static_cast<uint32_t>(gFrameCounter) << (soul_alpha_speed & 31)) & 255u);
   long b = std::lrint(static_cast<float>(soul_alpha_amplitude) * gSinTable[phase] + static_cast<float>(soul_alpha));
   if (b < 0) b = 0;
   if (b > 255) b = 255;
-  const uint32_t grey = static_cast<uint32_t>(b);
+  return static_cast<uint32_t>(b);
+}
+
+void Soul::Draw() {
+  if (hide_soul) return;
+  drawSoulGlow(*this, Brightness());
+}
+
+void Soul::DrawShape(uint32_t colour) const {
   // Until the robot parts draw through translucent model passes, a soul is a pale square that swells.
-  drawEffectSprite(0, pos[0], pos[1], pos[2], 120.0f * scale, 0, 0xff000000u | grey << 16 | grey << 8 | grey);
+  drawEffectSprite(0, pos[0], pos[1], pos[2], 120.0f * scale, 0, colour);
 }
 
 Dust::Dust(float x, float y, float z, int h, float s) : heading(h), scale(s) {
@@ -131,17 +138,25 @@ void Dust::UpdatePos() {
   if (frame >= DUST_PICTURE_FRAMES && deleteCountdown <= 0) deleteCountdown = 1;
 }
 
-void Dust::Draw() {
+uint32_t Dust::Colour() const {
   float r = 0.0f, g = 0.0f, b = 0.0f;
   getGroundLight(pos[0], pos[1], &r, &g, &b);
   auto channel = [](float v) {
     long c = std::lrint(v * dust_intensity);
     return static_cast<uint32_t>(c < 0 ? 0 : (c > 255 ? 255 : c));
   };
-  const uint32_t packed = channel(r) << 16 | channel(g) << 8 | channel(b);
+  return channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+void Dust::Draw() {
+  const uint32_t packed = Colour();
   if (packed == 0) return;
+  drawDustCloud(*this, packed);
+}
+
+void Dust::DrawShape(uint32_t colour) const {
   drawEffectSprite(0, pos[0], pos[1], pos[2] + dust1_max_level * 0.5f * scale, 2.0f * dust1_width * scale, frame,
-                   0xff000000u | packed);
+                   colour);
 }
 
 void createSoul(Robot* robot) {

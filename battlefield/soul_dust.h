@@ -37,6 +37,10 @@ class Soul : public FreeObject {
   int32_t owner = 0;
   int32_t soundHandle = -1;
   float pos[3] = {};
+  // The soul's picture, the same in every build (each sets its device state around it).
+  void DrawShape(uint32_t colour) const;
+  // Its pulsing brightness this display frame, 0..255.
+  static uint32_t Brightness();
 };
 
 class Dust : public FreeObject {
@@ -50,7 +54,16 @@ class Dust : public FreeObject {
   float pos[3] = {};
   int32_t heading = 0;
   float scale = 1.0f;
+  // The cloud's picture in the colour, the same in every build (each sets its device state around it).
+  void DrawShape(uint32_t colour) const;
+  // The ground light under the cloud times dust_intensity, packed 0x00RRGGBB (0: not drawn).
+  uint32_t Colour() const;
 };
+
+// Each build's drawing of a soul (brightness 0..255) and of a dust cloud (its colour, 0x00RRGGBB):
+// the device state around DrawShape.
+void drawSoulGlow(const Soul& soul, uint32_t brightness);
+void drawDustCloud(const Dust& dust, uint32_t colour);
 
 // A soul rises from the robot only while the base its refund goes to stands.
 void createSoul(Robot* robot);

@@ -5,6 +5,7 @@
 
 #include "core/tables.h"
 #include "engine3d/animat.h"
+#include "engine3d/animat_road.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -88,17 +89,13 @@ int placementCode(Animat& a, float x, float y, float z, int h, int anim, int fra
   return code;
 }
 
-void selectFaceTexture(uint16_t id) {
-  int slot = textureSlotOf(id, static_cast<int>(gAnimatTextureFrame));
-  if (slot != gCurrentTexture) selectTexture(slot);
-}
-
 // One draw's vertex processing: placement, projection or world position, shading, welded copies.
 struct VertexPass {
   Animat& a;
   const Placement& p;
-  bool direct;
+  bool direct;  // projected into the screen fields
   bool shade;
+  bool weld;  // welded vertices share their results
   void compute(Vertex& v, const Point3D& m) const {
     Point3D w = p.world(m);
     v.x = w.x;
@@ -117,7 +114,7 @@ struct VertexPass {
     Vertex& v = verts[i];
     if (v.stamp == gVertexStamp) return;
     v.stamp = gVertexStamp;
-    const int c = a.commonOf[i];
+    const int c = weld ? a.commonOf[i] : -1;
     if (c < 0) {
       compute(v, m);
     } else {
@@ -183,12 +180,17 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
   const bool rest = anim == 0 && f == a.restFrame;
   const bool direct = code == 1024;
   const bool exact = (flags & EXACT) != 0;
-  const VertexPass pass{a, p, direct, (flags & SHADE) != 0};
+  // On the wholly visible road a renderer that projects for itself gets each vertex on its own.
+  const bool own = direct && !animatRoadProjects();
+  const VertexPass pass{a, p, direct && !own, (flags & SHADE) != 0, !own};
   MeshObject& mesh = *a.mesh;
   Vertex* verts = mesh.vertices;
   auto scaledRest = [&](int i) { return a.restPositions[i]; };
 
   if (direct) {
+    const unsigned style = ((flags & SHADE) ? ANIMAT_ROAD_LIT : 0u) | ((flags & TEXTURED) ? ANIMAT_ROAD_TEXTURED : 0u);
+    // The rest pose is one run; any other pose a run per part.
+    if (rest) animatRunBegin(style);
     for (int part = 0; part < a.partCount; ++part) {
       const int fb = a.faceStarts[part], fe = a.faceStarts[part + 1];
       if (rest) {
@@ -202,20 +204,21 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           const AnimatFace& r = a.faceRecords[j];
           if (!a.normalVisible[r.normal]) continue;
           for (int32_t i : {r.a, r.b, r.c}) pass.process(i, scaledRest(i));
-          if (flags & TEXTURED) selectFaceTexture(r.texture);
-          emitTriangle(verts[r.a], verts[r.b], verts[r.c]);
+          animatRunFace(verts, r.a, r.b, r.c, r.texture);
         }
       } else {
         const AnimatPartFrame& R = a.PartFrame(anim, f, part);
+        animatRunBegin(style);
         for (int j = fb; j < fe; ++j) {
           const Face& face = mesh.faces[j];
           if (!partFaceVisible(a, p, R, face, exact)) continue;
           for (int32_t i : {face.a, face.b, face.c}) pass.process(i, partPoint(R, a.localPositions[i]));
-          if (flags & TEXTURED) selectFaceTexture(face.texture);
-          emitTriangle(verts[face.a], verts[face.b], verts[face.c]);
+          animatRunFace(verts, face.a, face.b, face.c, face.texture);
         }
+        animatRunEnd();
       }
     }
+    if (rest) animatRunEnd();
     return 1;
   }
 

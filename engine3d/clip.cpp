@@ -31,6 +31,7 @@ int32_t gClipVertexCount = 0;
 int32_t gClipFaceCount = 0;
 const uint32_t* gClipFinalList = nullptr;
 int32_t gClipOverflow = 0;
+int32_t gClipColourFromConstant = 0;
 TriangleObserver gTriangleObserver = nullptr;
 
 Vertex* clipPoolVertices() { return static_cast<Vertex*>(gClipVertices); }
@@ -248,7 +249,7 @@ using namespace clipdetail;
 
 namespace {
 void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
-                 int noDraw, int keepTexCoords, bool textured) {
+                 int noDraw, int keepTexCoords, bool textured, bool constantColour) {
   if (!clipping) return;
   if (!beginCall(faces, faceCount, vertices, vertexCount, "clipAndDrawFace")) return;
   if (gClipFaceMask) gClipFaceMask = 15;
@@ -291,7 +292,11 @@ void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, 
   gClipFinalList = in;
   if (clipping_first_part_only) return;
   projectUsed();
-  if (!noDraw) drawClippedFaces(in, gClipPhase, textured);
+  if (!noDraw) {
+    gClipColourFromConstant = constantColour ? 1 : 0;
+    drawClippedFaces(in, gClipPhase, textured);
+    gClipColourFromConstant = 0;
+  }
   gClipPhase = gFrameCounter / 2;
 }
 }  // namespace
@@ -305,17 +310,17 @@ uint32_t* clipToPlane(float nx, float ny, float nz, float d, const uint32_t* lis
 
 void clipAndDrawFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
                      int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true);
+  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true, false);
 }
 void clipAndDrawEffectFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                            int planeMask, int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true);
+  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true, true);
 }
 void clipAndDrawFaceNoTexture(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                               int planeMask, int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false);
+  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false, true);
 }
 void clipAndDrawFaceNoTexture2(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                                int planeMask, int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false);
+  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false, false);
 }

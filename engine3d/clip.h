@@ -22,6 +22,10 @@ extern int32_t gClipVertexCount;
 extern int32_t gClipFaceCount;
 // The list left by the last clip-and-draw call (for callers that inspect what was drawn).
 extern const uint32_t* gClipFinalList;
+// Set while clipAndDrawEffectFace and clipAndDrawFaceNoTexture hand their faces to drawClippedFaces:
+// every vertex takes the constant colour (gConstantColor) instead of its own, where a renderer colours
+// vertices.
+extern int32_t gClipColourFromConstant;
 // Set when the last call stopped because a face list or the clip pool was full.
 extern int32_t gClipOverflow;
 

@@ -1,6 +1,8 @@
 // Flying mines: thrown by a boostered mine spreader, they arm the mine countdown of the robot they strike.
 #include "logic/flying_mine.h"
 
+#include <cmath>
+
 #include "core/adjust.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
@@ -79,8 +81,23 @@ void FlyingMine::MoveSound(const float point[3]) { moveChannel(soundHandle, poin
 
 void FlyingMine::Draw() {
   if (hide_fmine) return;
-  // The mine's pulsing danger glow, as a robot carrying a mine shows it.
-  drawGlow(pos[0], pos[1], -pos[2] + fmine_level);
+  drawFlyingMineGlow(*this);
+}
+
+// The mine's pulsing danger glow, as a robot carrying a mine shows it; the build's drawing sets how
+// bright it comes out.
+void FlyingMine::DrawGlowShape(uint32_t brightness) const {
+  drawGlow(pos[0], pos[1], -pos[2] + fmine_level, static_cast<int>(brightness & 0xFFu));
+}
+
+uint32_t FlyingMine::GlowLevel() const {
+  const float share = flightDistance > 0.0f ? travelled / flightDistance : 1.0f;
+  if (!(share >= fmine_decay_start)) return 255;
+  // A decay that starts at or past the end of the flight would divide by zero or less: no fade then.
+  const float span = 1.0f - fmine_decay_start;
+  if (!(span > 0.0f)) return 255;
+  const long g = std::lrint(255.0f - (share - fmine_decay_start) * (255.0f - fmine_final_alpha) / span);
+  return static_cast<uint32_t>(g < 0 ? 0 : (g > 255 ? 255 : g));
 }
 
 void FlyingMine::AddLights(int*) { drawLightSpot(pos[0], pos[1], fmine_flash_color); }

@@ -113,6 +113,18 @@ extern bool dxKeepDeviceStates;
 extern bool dxColourFromConstant;
 // A newly opened device holds none of the engine's states yet.
 void dxForgetEngineState();
+// Engine draws under states the caller set, coloured by the constant; afterwards the next engine draw
+// sets its states afresh.
+template <typename Draw>
+void dxWithOwnStates(Draw draw) {
+  dxKeepDeviceStates = true;
+  dxColourFromConstant = true;
+  draw();
+  dxFlushTriangles();
+  dxKeepDeviceStates = false;
+  dxColourFromConstant = false;
+  dxForgetEngineState();
+}
 // Sends a render state, first drawing what is queued under the old states.
 int32_t dxSetRenderState(uint32_t state, uint32_t value);
 // A face of an emitted list: three entries of the index map and the texture slot.

@@ -15,6 +15,13 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!device || !dxVertices || !list || *list == CLIP_LIST_END) return;
   dxFlushTriangles();
   dxApplyEngineState();
+  // The effect and current-texture members colour every vertex with the constant.
+  const bool savedConstant = dxColourFromConstant;
+  dxColourFromConstant = savedConstant || gClipColourFromConstant;
+  struct Restore {
+    bool saved;
+    ~Restore() { dxColourFromConstant = saved; }
+  } restore{savedConstant};
   // Index map: the caller's vertices, then the pool's; only vertices a kept face uses have an entry.
   static std::vector<uint16_t> map(MAX_CALLER_VERTICES + CLIP_POOL_SIZE);
   int n = 0;

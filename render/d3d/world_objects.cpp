@@ -10,19 +10,6 @@
 namespace {
 // Ring model k (baza_g, baza_y, baza_r) is drawn in colour k.
 constexpr uint32_t RING_TINT[3] = {0x00FFFF, 0xFFFFFF, 0xFF00FF};
-
-// Engine draws under states the caller set, coloured by the constant; afterwards the next engine draw
-// sets its states afresh.
-template <typename Draw>
-void withOwnStates(Draw draw) {
-  dxKeepDeviceStates = true;
-  dxColourFromConstant = true;
-  draw();
-  dxFlushTriangles();
-  dxKeepDeviceStates = false;
-  dxColourFromConstant = false;
-  dxForgetEngineState();
-}
 }  // namespace
 
 void drawMainBases() {
@@ -36,7 +23,7 @@ void drawMainBases() {
   const uint32_t alpha = static_cast<uint32_t>(base_alpha & 0xFF) << 24;
   const MainBaseLook look{{alpha | RING_TINT[0], alpha | RING_TINT[1], alpha | RING_TINT[2]}, true,
                           alpha | 0xFFFFFFu};
-  withOwnStates([&] { drawMainBaseModels(look); });
+  dxWithOwnStates([&] { drawMainBaseModels(look); });
   dxEndBlend();
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
   dxRgbFromVertices();
@@ -51,7 +38,7 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   dxSetConstantColor(0xFF000000u | grey << 16 | grey << 8 | grey);
   const uint32_t savedColour = gConstantColor;
   gConstantColor = dxVertexColor;
-  withOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   gConstantColor = savedColour;
   // The game frame's object pass would put the opaque state back after its list; the glows are drawn
   // one by one here, so each puts it back itself.
@@ -71,7 +58,7 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
   const uint32_t savedColour = gConstantColor;
   gConstantColor = dxVertexColor;
   if (!hide_animated_obstacle_parts) {
-    withOwnStates([&] {
+    dxWithOwnStates([&] {
       if (beam.scale != 1.0f)
         beam.model->DrawScaled(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, beam.scale, beam.scale,
                                beam.scale, -1);

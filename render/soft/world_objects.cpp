@@ -1,10 +1,13 @@
 // The software build's drawing of world objects whose device state each build sets itself: the main
-// bases, the switch glows, and the spot beams and weather (which this build does not show).
+// bases, the switch glows, the flying mines' glows, souls and dust, and the spot beams and weather (which
+// this build does not show).
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
 #include "engine3d/animat.h"
+#include "logic/flying_mine.h"
 #include "render/render.h"
 
 void drawMainBases() {
@@ -21,6 +24,17 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
 }
 
 void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}
+
+void drawFlyingMineGlow(const FlyingMine& mine) {
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  mine.DrawGlowShape(0xFF);
+  gRenderState = savedState & ~0x3FF00u;
+}
+
+void drawSoulGlow(const Soul& soul, uint32_t brightness) { soul.DrawShape(0xFF000000u | brightness * 0x010101u); }
+
+void drawDustCloud(const Dust& dust, uint32_t colour) { dust.DrawShape(0xFF000000u | colour); }
 void renderRainDrops() {}
 void renderSnowFlakes() {}
 void brightenVisibleGround(uint32_t) {}

@@ -2,10 +2,13 @@
 #pragma once
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "platform/d3d_device.h"
 #include "platform/window.h"
 #include "render/d3d/dx_internal.h"
 #include "tests/support/test_support.h"
+#include "ui/view.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +55,13 @@ class D3dRecording : public ::testing::Test {
       if (c.kind == PlatDeviceCall::SetRenderState) out.emplace_back(c.a, c.b);
     return out;
   }
+  // The draws recorded since the last clear.
+  std::vector<const PlatDeviceCall*> draws() const {
+    std::vector<const PlatDeviceCall*> out;
+    for (const PlatDeviceCall& c : dev_->calls)
+      if (c.kind == PlatDeviceCall::Draw) out.push_back(&c);
+    return out;
+  }
   std::vector<PlatDeviceCall> opening;
   ScopedTempDir dir_;  // the debug log goes here
 
@@ -60,3 +70,14 @@ class D3dRecording : public ::testing::Test {
 };
 
 using RS = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The models' tests: the 256-wide view, clipping on, the camera tilted down at the origin from this
+// distance.
+inline void lookAtOrigin(float distance) {
+  gViewSize = 256;
+  updateViewport();
+  initClipping();
+  clipping = 1;
+  view = ViewParams{0, -40, 0.0f, 0.0f, -distance};
+  setupCamera();
+}

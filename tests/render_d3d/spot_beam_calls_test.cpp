@@ -1,7 +1,6 @@
 // Spot lamps' beams of the Direct3D-style build on the recording device: an additive model in the
 // constant colour, depth writes off in the effects pass, nothing on a device that cannot blend.
-#include "tests/render_d3d/d3d_fixture.h"
-#include "tests/support/sample_models.h"
+#include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
 
@@ -11,39 +10,20 @@
 #include "ui/view.h"
 
 namespace {
-class D3dSpotBeam : public D3dRecording, public sample_models::SampleModelTest {
+class D3dSpotBeam : public D3dModel {
  protected:
   void SetUp() override {
-    D3dRecording::SetUp();
-    setUpModels();
-    initLookupTables();
-    ASSERT_TRUE(loadMaterials("effect\\base\\baza_r.txt", 0)) << log();
-    model_ = createAnimat("effect\\base\\baza_r.msh", "effect\\base\\baza_r.vue", 1.5f);
-    ASSERT_NE(model_, nullptr) << log();
-    gViewSize = 256;
-    updateViewport();
-    initClipping();
-    clipping = 1;
-    view = ViewParams{0, -40, 0.0f, 0.0f, -900.0f};
-    setupCamera();
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(
+        load("effect\\base\\baza_r.txt", "effect\\base\\baza_r.msh", "effect\\base\\baza_r.vue", 1.5f, 900.0f));
     hide_animated_obstacle_parts = 0;
-    dev().calls.clear();
   }
   void TearDown() override {
-    if (model_) destroyAnimat(model_);
     noBlending = false;
     hide_animated_obstacle_parts = 0;
-    tearDownModels();
-    D3dRecording::TearDown();
-  }
-  std::vector<const PlatDeviceCall*> draws() {
-    std::vector<const PlatDeviceCall*> out;
-    for (const PlatDeviceCall& c : dev().calls)
-      if (c.kind == PlatDeviceCall::Draw) out.push_back(&c);
-    return out;
+    D3dModel::TearDown();
   }
   SpotBeam beam() const { return SpotBeam{model_, 0.0f, 0.0f, 0.0f, 0, 3, 1.0f}; }
-  Animat* model_ = nullptr;
 };
 
 TEST_F(D3dSpotBeam, TheBeamIsAddedInTheConstantColour) {

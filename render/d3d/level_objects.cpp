@@ -1,0 +1,60 @@
+// Level objects of the Direct3D-style build whose device state it sets itself around the shared
+// pictures: the flying mine's glow (additive, flat, fading at the end of the flight), the soul (additive,
+// pulsing grey) and the dust cloud (screen-like blend, coloured by the ground light).
+#include "battlefield/soul_dust.h"
+#include "logic/flying_mine.h"
+#include "render/d3d/dx_internal.h"
+
+namespace {
+constexpr uint32_t grey(uint32_t g) { return 0xFF000000u | g * 0x010101u; }
+
+// What every object here leaves behind: opaque, depth written, Gouraud, vertex colours in force.
+void opaqueAgain() {
+  dxEndBlend();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+}
+}  // namespace
+
+void drawFlyingMineGlow(const FlyingMine& mine) {
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxBeginAdditive();
+  // Alpha from the constant too: the whole vertex colour is the constant.
+  dxAlphaFromConstant();
+  const uint32_t g = mine.GlowLevel();
+  dxSetConstantColor(grey(g));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  // The picture carries the grey as its alpha, which the additive blend multiplies in.
+  dxWithOwnStates([&] { mine.DrawGlowShape(g); });
+  // The game frame's object pass would put the opaque state back after its list; the objects are drawn
+  // one by one here, so each puts it back itself.
+  opaqueAgain();
+}
+
+void drawSoulGlow(const Soul& soul, uint32_t brightness) {
+  dxFlushTriangles();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxBeginAdditive();
+  dxRgbFromConstant();
+  dxAlphaFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  const uint32_t b = brightness & 0xFF;
+  dxSetConstantColor(grey(b));
+  dxWithOwnStates([&] { soul.DrawShape(b << 24 | 0x00FFFFFFu); });
+  opaqueAgain();
+}
+
+void drawDustCloud(const Dust& dust, uint32_t colour) {
+  dxFlushTriangles();
+  dxBeginTransparent();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetConstantColor(0xFF000000u | colour);
+  dxWithOwnStates([&] { dust.DrawShape(0xFF000000u | colour); });
+  opaqueAgain();
+}

@@ -1,0 +1,159 @@
+// The animated-model renderers of the Direct3D-style build on the recording device: records written once
+// per run, batches by texture over one numbering, the colour of each member, the clip road's choice.
+#include "tests/render_d3d/d3d_model_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_object.h"
+#include "engine3d/render_counters.h"
+#include "ui/view.h"
+
+namespace {
+class D3dAnimat : public D3dModel {
+ protected:
+  void SetUp() override {
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(
+        load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
+    walker_ = model_;
+    dxZmul = 1.0f / 1000.0f;
+    gHideAnimats = 0;
+    gConstantColor = 0x40FFFFFFu;
+    lastTextureNo = -1;
+    // The model's two materials: their slots and handles.
+    for (int j = 0; j < walker_->mesh->faceCount; ++j) slots_.insert(walker_->mesh->faces[j].texture);
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    gHideAnimats = 0;
+    gConstantColor = 0xFFFFFFFFu;
+    D3dModel::TearDown();
+  }
+  int handleCount() {
+    int n = 0;
+    for (const auto& s : states()) n += s.first == PRS_TEXTUREHANDLE;
+    return n;
+  }
+  int slotOfHandle(uint32_t h) const {
+    for (int s : slots_)
+      if (dxTextureHandles[s] == h) return s;
+    return -2;
+  }
+  // The walk's frame 5 at (0, 0, 0), wholly inside the view.
+  int drawWalk(int (Animat::*member)(float, float, float, int, int, int, const uint8_t*, int), int code = 1024) {
+    return (walker_->*member)(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, code);
+  }
+  Animat* walker_ = nullptr;
+  std::set<int> slots_;
+};
+
+TEST_F(D3dAnimat, WhollyVisibleModelGoesOutInBatchesOverOneNumberingPerPart) {
+  ASSERT_EQ(walker_->SetPlacement(0.0f, 0.0f, 0.0f, 20, 0, 5), 1024);
+  ASSERT_EQ(slots_.size(), 2u);
+  const int triangles = gTrianglesPerFrame, clipped = gClippedTriangles;
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  EXPECT_EQ(gClippedTriangles, clipped);  // not the clip road
+  const std::vector<const PlatDeviceCall*> d = draws();
+  // Two parts: the legs in one texture, the torso in two (hull, then the gun): three batches.
+  ASSERT_EQ(d.size(), 3u);
+  size_t indices = 0;
+  for (const PlatDeviceCall* c : d) {
+    indices += c->indices.size();
+    for (uint16_t i : c->indices) ASSERT_LT(i, c->vertices.size());
+  }
+  EXPECT_EQ(static_cast<int>(indices / 3), gTrianglesPerFrame - triangles);
+  // The torso's second batch is drawn over the records of its first batch too.
+  EXPECT_GT(d[2]->vertices.size(), d[1]->vertices.size());
+  for (size_t k = 0; k < d[1]->vertices.size(); ++k) EXPECT_EQ(d[2]->vertices[k].sx, d[1]->vertices[k].sx);
+  // A record is written once and indexed by every face that uses it.
+  EXPECT_LT(d[0]->vertices.size(), d[0]->indices.size());
+  for (const PlatDeviceCall* c : d)
+    for (const PlatTLVertex& v : c->vertices) {
+      EXPECT_NEAR(v.sz * v.rhw, 12.0f * dxZmul, 1e-6f);
+      EXPECT_EQ(v.color >> 24, 0x40u);  // lit: the light sums with the constant alpha
+      EXPECT_EQ(std::nearbyint(v.tu * 256.0f), v.tu * 256.0f);
+    }
+  // The first face sets its texture before anything is drawn; the last one set is remembered.
+  const RS s = states();
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(handleCount(), 3);
+  uint32_t lastHandle = 0;
+  for (const auto& st : s)
+    if (st.first == PRS_TEXTUREHANDLE) lastHandle = st.second;
+  EXPECT_EQ(lastTextureNo, slotOfHandle(lastHandle));
+  EXPECT_EQ(dev().calls.front().kind, PlatDeviceCall::SetRenderState);
+}
+
+TEST_F(D3dAnimat, TheCurrentTextureIsNotSetAgain) {
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  dev().calls.clear();
+  // The gun's texture is the legs' too: the legs go out with no change, the torso changes twice.
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  EXPECT_EQ(handleCount(), 2);
+  ASSERT_FALSE(dev().calls.empty());
+  EXPECT_EQ(dev().calls.front().kind, PlatDeviceCall::Draw);
+}
+
+TEST_F(D3dAnimat, EffectMembersColourEveryVertexWithTheConstant) {
+  struct Case {
+    bool stippled;
+    uint32_t constant, expected;
+  } cases[] = {{false, 0x9020C0F0u, 0x9020C0F0u}, {true, 0x9020C0F0u, 0x8020C0F0u}};
+  for (const Case& c : cases) {
+    for (int code : {1024, -1}) {
+      dev().calls.clear();
+      dxStippledAlpha = c.stippled;
+      gConstantColor = c.constant;
+      float x = 0.0f;
+      // Far enough to the side the walker crosses the view's edge: the clip road.
+      while (code != 1024 && x < 10000.0f && walker_->SetPlacement(x, 0.0f, 0.0f, 20, 0, 5) == 1024) x += 50.0f;
+      const int placed = walker_->SetPlacement(x, 0.0f, 0.0f, 20, 0, 5);
+      ASSERT_EQ(placed == 1024, code == 1024) << placed;
+      ASSERT_NE(placed, 0);
+      ASSERT_EQ(walker_->DrawEffect(x, 0.0f, 0.0f, 20, 0, 5, nullptr, code), 1);
+      const std::vector<const PlatDeviceCall*> d = draws();
+      ASSERT_FALSE(d.empty()) << code;
+      for (const PlatDeviceCall* call : d)
+        for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color, c.expected) << code;
+    }
+  }
+  dxStippledAlpha = 0;
+}
+
+TEST_F(D3dAnimat, NoTextureMemberDrawsEachRunUnderTheCallersTexture) {
+  lastTextureNo = 77;
+  ASSERT_EQ(drawWalk(&Animat::DrawNoTexture), 1);
+  EXPECT_EQ(handleCount(), 0);
+  EXPECT_EQ(draws().size(), 2u);  // one list per part
+  EXPECT_EQ(lastTextureNo, 77);
+}
+
+TEST_F(D3dAnimat, HiddenOrOutsideModelsTouchNothing) {
+  lastTextureNo = 5;
+  gHideAnimats = 1;
+  EXPECT_EQ(drawWalk(&Animat::Draw), 0);
+  gHideAnimats = 0;
+  EXPECT_EQ(drawWalk(&Animat::Draw, 0), 0);
+  EXPECT_TRUE(dev().calls.empty());
+  EXPECT_EQ(lastTextureNo, 5);
+}
+
+// A scaled member decides on the clip road by itself even for a model well inside the view; 1024 from
+// the caller takes the direct road.
+TEST_F(D3dAnimat, ScaledMemberTakesTheDirectRoadOnlyWhenTold) {
+  ASSERT_EQ(walker_->SetPlacement(0.0f, 0.0f, 0.0f, 20, 0, 5), 1024);
+  const int clipped = gClippedTriangles;
+  ASSERT_EQ(walker_->DrawScaled(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, 1.0f, 1.0f, 1.0f, -1), 1);
+  EXPECT_GT(gClippedTriangles, clipped);
+  const int after = gClippedTriangles;
+  dev().calls.clear();
+  ASSERT_EQ(walker_->DrawScaled(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, 1.0f, 1.0f, 1.0f, 1024), 1);
+  EXPECT_EQ(gClippedTriangles, after);
+  EXPECT_EQ(draws().size(), 3u);
+}
+}  // namespace

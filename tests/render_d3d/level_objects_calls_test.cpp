@@ -1,0 +1,178 @@
+// Level objects of the Direct3D-style build on the recording device: the level switch's glow model,
+// additive in the constant grey with depth writes off, nothing at all while its brightness is 0; the
+// flying mine's glow fading at the end of its flight; the dust cloud's blend.
+#include "tests/render_d3d/d3d_model_fixture.h"
+
+#include <algorithm>
+
+#include "battlefield/soul_dust.h"
+#include "battlefield/switches.h"
+#include "core/adjust.h"
+#include "logic/flying_mine.h"
+#include "tests/logic/effect_bitmap_squares.h"
+
+namespace {
+class D3dLevelObjects : public D3dModel {
+ protected:
+  void SetUp() override {
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(
+        load("effect\\base\\baza_r.txt", "effect\\base\\baza_r.msh", "effect\\base\\baza_r.vue", 1.5f, 2500.0f));
+    fillEffectBitmapsWithSquares();
+    setGlow("90", "200", "40");
+  }
+  void TearDown() override {
+    freeEffectBitmaps();
+    fmine_decay_start = fmine_final_alpha = 0.0f;
+    hide_fmine = 0;
+    setGlow("0", "0", "0");
+    D3dModel::TearDown();
+  }
+  // The robot's danger glow, which a flying mine shows: size, alpha and indicator size.
+  static void setGlow(const char* size, const char* alpha, const char* indicator) {
+    char message[128];
+    const char* names[3] = {"danger_glow_size", "danger_glow_alpha", "danger_indicator_scale"};
+    const char* values[3] = {size, alpha, indicator};
+    for (int i = 0; i < 3; ++i) {
+      Adjustable* a = findAdjustable(names[i]);
+      ASSERT_NE(a, nullptr) << names[i];
+      a->SetValue(values[i], message, sizeof(message));
+    }
+  }
+  // Where in the recorded calls: the first state (state, value), the first and the last draw.
+  size_t firstState(uint32_t state, uint32_t value) const {
+    const std::vector<PlatDeviceCall>& calls = const_cast<D3dLevelObjects*>(this)->dev().calls;
+    for (size_t k = 0; k < calls.size(); ++k)
+      if (calls[k].kind == PlatDeviceCall::SetRenderState && calls[k].a == state && calls[k].b == value) return k;
+    return calls.size();
+  }
+  size_t lastState(uint32_t state, uint32_t value) const {
+    const std::vector<PlatDeviceCall>& calls = const_cast<D3dLevelObjects*>(this)->dev().calls;
+    size_t at = calls.size();
+    for (size_t k = 0; k < calls.size(); ++k)
+      if (calls[k].kind == PlatDeviceCall::SetRenderState && calls[k].a == state && calls[k].b == value) at = k;
+    return at;
+  }
+  size_t drawIndex(bool last) const {
+    const std::vector<PlatDeviceCall>& calls = const_cast<D3dLevelObjects*>(this)->dev().calls;
+    size_t at = calls.size();
+    for (size_t k = 0; k < calls.size(); ++k)
+      if (calls[k].kind == PlatDeviceCall::Draw) {
+        at = k;
+        if (!last) break;
+      }
+    return at;
+  }
+  // Every vertex of every draw in this colour.
+  void expectColour(uint32_t colour) {
+    const std::vector<const PlatDeviceCall*> d = draws();
+    ASSERT_FALSE(d.empty());
+    for (const PlatDeviceCall* call : d)
+      for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color, colour);
+  }
+};
+
+TEST_F(D3dLevelObjects, ASwitchAtBrightnessZeroTouchesNothing) {
+  LevelSwitch dark(1, 1, model_, 0.0f, 0.0f);
+  dark.phase = 0;
+  dark.Draw();
+  EXPECT_TRUE(dev().calls.empty());
+}
+
+// Full brightness: white on every vertex; under the stippled fall-back of a device that cannot blend
+// the alpha is 0x80. Depth writes go off before the model and come back on afterwards.
+TEST_F(D3dLevelObjects, ASwitchGlowsInTheConstantGrey) {
+  const struct {
+    bool stippled;
+    uint32_t colour;
+  } cases[] = {{false, 0xFFFFFFFFu}, {true, 0x80FFFFFFu}};
+  for (const auto& c : cases) {
+    noBlending = stipple = c.stippled;
+    dev().calls.clear();
+    LevelSwitch lit(1, 1, model_, 0.0f, 0.0f);
+    lit.phase = 64;
+    lit.Draw();
+    const std::vector<const PlatDeviceCall*> d = draws();
+    ASSERT_FALSE(d.empty()) << c.stippled;
+    for (const PlatDeviceCall* call : d)
+      for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color, c.colour) << c.stippled;
+    // The depth writes are off from before the first draw until after the last.
+    EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));
+    EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
+    EXPECT_EQ(dxStippledAlpha, 0);  // the blend ended
+  }
+}
+// The glow's brightness over the flight: full until the decay starts, then down to the final value; a
+// decay starting at or past the end of the flight does not divide by zero and stays full.
+TEST_F(D3dLevelObjects, TheMineGlowFadesAtTheEndOfItsFlight) {
+  const float start[3] = {0, 0, 0}, target[3] = {1000, 0, 0};
+  FlyingMine mine(nullptr, 0, start, 0, target);
+  ASSERT_FLOAT_EQ(mine.flightDistance, 1000.0f);
+  const struct {
+    float decay, finalAlpha, travelled;
+    uint32_t level;
+  } cases[] = {{0.5f, 64.0f, 0.0f, 255},  {0.5f, 64.0f, 500.0f, 255}, {0.5f, 64.0f, 750.0f, 160},
+               {0.5f, 64.0f, 1000.0f, 64}, {0.5f, -50.0f, 1000.0f, 0}, {1.0f, 64.0f, 1000.0f, 255},
+               {1.5f, 64.0f, 1000.0f, 255}, {0.0f, 0.0f, 1000.0f, 0}};
+  for (const auto& c : cases) {
+    fmine_decay_start = c.decay;
+    fmine_final_alpha = c.finalAlpha;
+    mine.travelled = c.travelled;
+    EXPECT_EQ(mine.GlowLevel(), c.level) << c.decay << " " << c.finalAlpha << " " << c.travelled;
+  }
+}
+
+// The mine's glow: flat, additive, depth writes off, its fade as the picture's alpha; the opaque state
+// is back afterwards.
+TEST_F(D3dLevelObjects, TheMineGlowIsAddedInItsFadedGrey) {
+  const float start[3] = {0, 0, 100}, target[3] = {1000, 0, 100};
+  FlyingMine mine(nullptr, 0, start, 0, target);
+  fmine_decay_start = 0.5f;
+  fmine_final_alpha = 64.0f;
+  // The same pulse phase drawn at full brightness and three quarters of the way, faded to 0xA0.
+  mine.travelled = 0.0f;
+  mine.Draw();
+  std::vector<uint32_t> full;
+  for (const PlatDeviceCall* call : draws())
+    for (uint16_t i : call->indices) full.push_back(call->vertices[i].color);
+  ASSERT_FALSE(full.empty());
+  dev().calls.clear();
+  mine.travelled = 750.0f;
+  mine.Draw();
+  std::vector<uint32_t> faded;
+  for (const PlatDeviceCall* call : draws())
+    for (uint16_t i : call->indices) faded.push_back(call->vertices[i].color);
+  ASSERT_EQ(faded.size(), full.size());
+  for (size_t k = 0; k < full.size(); ++k) {
+    EXPECT_EQ(faded[k] & 0x00FFFFFFu, 0x00FFFFFFu);
+    EXPECT_LT(faded[k] >> 24, full[k] >> 24);
+    EXPECT_NEAR(static_cast<double>(faded[k] >> 24), (full[k] >> 24) * 160.0 / 255.0, 2.0);
+  }
+  EXPECT_LT(firstState(PRS_SHADEMODE, PSHADE_FLAT), drawIndex(false));
+  EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));
+  EXPECT_LT(firstState(PRS_ALPHABLENDENABLE, 1), drawIndex(false));
+  EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
+  EXPECT_GT(lastState(PRS_SHADEMODE, PSHADE_GOURAUD), drawIndex(true));
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+  dev().calls.clear();
+  hide_fmine = 1;
+  mine.Draw();
+  EXPECT_TRUE(dev().calls.empty());
+}
+
+// The dust: the screen-like blend of a device that has it, depth tested but not written.
+TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
+  char message[128];
+  Adjustable* width = findAdjustable("dust1_width");
+  ASSERT_NE(width, nullptr);
+  width->SetValue("60", message, sizeof(message));
+  Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
+  drawDustCloud(dust, 0x406080u);
+  width->SetValue("0", message, sizeof(message));
+  EXPECT_FALSE(draws().empty());
+  EXPECT_LT(firstState(PRS_DESTBLEND, PBLEND_INVSRCCOLOR), drawIndex(false));
+  EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));
+  EXPECT_LT(firstState(PRS_ZENABLE, 1), drawIndex(false));
+  EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
+}
+}  // namespace
