@@ -24,3 +24,4 @@ void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}
 void renderRainDrops() {}
 void renderSnowFlakes() {}
 void brightenVisibleGround(uint32_t) {}
+void drawStormSmoke(float, float, float, float, int) {}
