@@ -52,6 +52,13 @@ class D3dRecording : public ::testing::Test {
       if (c.kind == PlatDeviceCall::SetRenderState) out.emplace_back(c.a, c.b);
     return out;
   }
+  // The draw calls since the last clear, in order.
+  std::vector<const PlatDeviceCall*> draws() const {
+    std::vector<const PlatDeviceCall*> out;
+    for (const PlatDeviceCall& c : dev_->calls)
+      if (c.kind == PlatDeviceCall::Draw) out.push_back(&c);
+    return out;
+  }
   std::vector<PlatDeviceCall> opening;
   ScopedTempDir dir_;  // the debug log goes here
 

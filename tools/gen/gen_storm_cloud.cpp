@@ -58,8 +58,11 @@ void writeStormCloud(GenContext& ctx) {
   // A ball flattened to HEIGHT, its lowest point on the pivot, its surface bulging in puffs.
   MeshBuilder cloud("cloud");
   const float centreZ = -0.5f * HEIGHT;
-  int ring[RINGS + 1][SEGMENTS + 1];
-  for (int i = 0; i <= RINGS; ++i) {
+  // One vertex at each pole, rings between them; the caps are fans of triangles.
+  const int top = cloud.vertex(0, 0, centreZ - 0.5f * HEIGHT, 0.5f, 0.0f);
+  const int bottom = cloud.vertex(0, 0, centreZ + 0.5f * HEIGHT, 0.5f, 1.0f);
+  int ring[RINGS][SEGMENTS + 1];
+  for (int i = 1; i < RINGS; ++i) {
     const float polar = PI * static_cast<float>(i) / RINGS;
     for (int j = 0; j <= SEGMENTS; ++j) {
       const float a = 2 * PI * static_cast<float>(j) / SEGMENTS;
@@ -69,9 +72,12 @@ void writeStormCloud(GenContext& ctx) {
                                 2.0f * static_cast<float>(j) / SEGMENTS, static_cast<float>(i) / RINGS);
     }
   }
-  for (int i = 0; i < RINGS; ++i)
-    for (int j = 0; j < SEGMENTS; ++j)
+  for (int j = 0; j < SEGMENTS; ++j) {
+    cloud.triangle(top, ring[1][j], ring[1][j + 1], "nuke_smoke", 0, 0, centreZ);
+    cloud.triangle(bottom, ring[RINGS - 1][j + 1], ring[RINGS - 1][j], "nuke_smoke", 0, 0, centreZ);
+    for (int i = 1; i < RINGS - 1; ++i)
       cloud.quad(ring[i][j], ring[i + 1][j], ring[i + 1][j + 1], ring[i][j + 1], "nuke_smoke", 0, 0, centreZ);
+  }
   writeStillModel(ctx, "effect\\nuke", "cloud", cloud.section(), materials);
 }
 }  // namespace
