@@ -241,7 +241,8 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
   dxAlphaFromConstant();
   const uint32_t a = static_cast<uint32_t>(alpha);
-  const uint32_t tint = ((smoke_color[0] * a) >> 8) << 16 | ((smoke_color[1] * a) >> 8) << 8 | ((smoke_color[2] * a) >> 8);
+  const uint32_t tint =
+      ((smoke_color[0] * a) >> 8) << 16 | ((smoke_color[1] * a) >> 8) << 8 | ((smoke_color[2] * a) >> 8);
   flatConstant(0xFF000000u | tint);
   // The model's faces take the constant colour under the states set here.
   const uint32_t savedColour = gConstantColor;
