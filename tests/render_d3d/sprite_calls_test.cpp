@@ -19,6 +19,7 @@ class D3dSprite : public D3dRecording {
  protected:
   void SetUp() override {
     D3dRecording::SetUp();
+    initLookupTables();
     bitmap_.width = bitmap_.height = 64;
     bitmap_.cellWidth = bitmap_.cellHeight = 32;
     bitmap_.frameCount = 4;
