@@ -58,8 +58,6 @@ extern float gWeatherCenter[2];
 extern float gFallDirection[3];
 extern int32_t gRainReady, gSnowReady, gRainSoundOn;
 extern int32_t gStormCountdown, gSmokeCountdown, gWindCountdown;
-// One byte per cell: what pushes particles (1..4 away from a wall, 5 up under cover).
-extern uint8_t gWeatherTrackMap[128][128];
 // Texture slots of the splash animation and the flake pictures (-1 until loaded).
 extern int32_t rainTextureNo, snowTextureNo;
 
@@ -95,6 +93,13 @@ void startSmoke();
 constexpr int MAX_STORM_FLASHES = 4;
 int liveStormFlashes();
 int liveStormSmokes();
+// The nuke-cloud model of the effects that a smoke cloud is drawn with: loaded once (again after the
+// model registry was emptied); null while not loaded.
+class Animat;
+bool loadNukeCloudModel();
+Animat* nukeCloudModel();
+// Each build's drawing of a smoke cloud at a world point, tinted by smoke_color at strength alpha (3..256).
+void drawStormSmoke(float x, float y, float z, float scale, int alpha);
 
 extern int32_t enable_rain;
 extern float wind_rain_speed_diff;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battlefield/grid.h"
+#include "battlefield/obstacles.h"
 #include "battlefield/weather.h"
 #include "core/log.h"
 #include "core/sound/sound.h"
@@ -21,7 +22,6 @@ float gWeatherCenter[2] = {0.0f, 0.0f};
 float gFallDirection[3] = {-0.3f, -0.2f, 1.0f};
 int32_t gRainReady = 0, gSnowReady = 0, gRainSoundOn = 0;
 int32_t gStormCountdown = 500, gSmokeCountdown = 400, gWindCountdown = 1500;
-uint8_t gWeatherTrackMap[128][128];
 int32_t rainTextureNo = -1, snowTextureNo = -1;
 
 namespace {
@@ -29,7 +29,6 @@ uint32_t gWeatherRandState = 0;
 
 // The camera's vertical field factor of the weather centre.
 constexpr float WEATHER_FIELD = 0.8f;
-constexpr int SND_WIND_GUST = 112;
 
 const float DRIFT_DIR[5][2] = {{0.0f, 0.0f}, {-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {0.0f, 1.0f}};
 const float SINK[4] = {0.0f, -0.2f, 0.2f, 0.1f};
@@ -90,7 +89,8 @@ bool cellOf(float x, float y, int32_t* cx, int32_t* cy) {
 void addPush(WeatherParticle& p, float scale) {
   int32_t cx = 0, cy = 0;
   if (!cellOf(p.x, p.y, &cx, &cy)) return;
-  const float* push = gWeatherPush[gWeatherTrackMap[cy][cx]];
+  // The obstacles' drift codes: away from a wall (1..4) or up under cover (5).
+  const float* push = gWeatherPush[gDriftMap[cy][cx]];
   p.vx += scale * push[0];
   p.vy += scale * push[1];
   p.vz += scale * push[2];
@@ -203,7 +203,7 @@ void startRandomWindGust() {
   const uint8_t direction = static_cast<uint8_t>(weatherRand() & 0xFF);
   const int32_t turn = (weatherRand() & 1) ? wind_angle_add : -wind_angle_add;
   startWindGust(direction, turn);
-  playSample(SND_WIND_GUST, wind_volume, 0, 0);
+  playSample(SND_WIND, wind_volume, 0, 0);
 }
 
 void updateRain() {
@@ -363,7 +363,6 @@ void resetWeather() {
   gWeatherRandState = 0;
   std::memset(gWeatherParticles, 0, sizeof gWeatherParticles);
   std::memset(gRainSplashes, 0, sizeof gRainSplashes);
-  std::memset(gWeatherTrackMap, 0, sizeof gWeatherTrackMap);
   gSplashHead = gSplashTail = 0;
   gRainReady = gSnowReady = 0;
   if (gRainSoundOn) stopSample(SND_RAIN1);

@@ -6,6 +6,8 @@
 #include "core/log.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "logic/bitmap.h"
+#include "logic/effect_draw.h"
 #include "bench/bench_level_data.h"
 #include "render/render.h"
 #include "tools/levelview/levelview.h"
@@ -109,4 +111,40 @@ void BM_LevelFrameRain(benchmark::State& state) {
   enable_rain = 0;
 }
 BENCHMARK(BM_LevelFrameRain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same view with 40 effect sprites over the river (one draw each in the Direct3D-style build).
+void BM_LevelFrameSprites(benchmark::State& state) {
+  std::string why;
+  LevelView* level = loadedLevel(&why);
+  if (!level) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  LevelView& viewer = *level;
+  const ViewParams camera = riverOverviewCamera();
+  InitEffectBitmaps();
+  static const int kinds[] = {2, 5, 6, 7, 8, 10, 12, 26};
+  viewer.SetWorldPasses({}, [&] {
+    for (int i = 0; i < 40; ++i) {
+      const float x = camera.x + 100.0f * static_cast<float>(i % 8), y = camera.y + 150.0f * static_cast<float>(i / 8);
+      drawEffectSprite(kinds[i % 8], x, y, -150.0f, 160.0f, i, 0xC0FFFFFFu);
+    }
+  });
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+#ifdef KV_BENCH_D3D
+  endScene();
+#endif
+  for (auto _ : state) {
+    viewer.Draw(camera, &frame);
+#ifdef KV_BENCH_D3D
+    endScene();
+#endif
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  state.counters["sprites"] = static_cast<double>(gEffectSpritesDrawn) / static_cast<double>(state.iterations() + 1);
+  gEffectSpritesDrawn = 0;
+  viewer.SetWorldPasses({}, {});
+}
+BENCHMARK(BM_LevelFrameSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

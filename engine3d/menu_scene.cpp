@@ -1,4 +1,5 @@
-// The main-menu scenes: set-up of the five scenes, the side logos and the menu entries with inscriptions.
+// The main-menu scenes: set-up of the five scenes and the steps of the side logos and the menu entries
+// with inscriptions that every build's menu drawing shares (each build sets its own states around them).
 #include "engine3d/menu_scene.h"
 
 #include <cmath>
@@ -126,86 +127,92 @@ bool initMenuScene() {
   return true;
 }
 
-void drawMenuLogos(int a, int b, int /*c*/, float zoom) {
-  Scene* sa = gMenuScenes[SCENE_A];
-  Scene* sb = gMenuScenes[SCENE_B];
-  if (!sa || !sb) return;
-  const int frame = gFrameCounter + a + b;
-  gRenderState &= ~0xFF00u;
+bool menuLogosReady() { return gMenuScenes[SCENE_A] && gMenuScenes[SCENE_B]; }
+
+void menuDrawLogoA(int frame, float zoom) {
   setSceneTransform(logo1_xpos, logo1_ypos, logo1_zpos, logo1_xangle, logo1_yangle, logo1_zangle, logo1_scale * zoom);
-  sa->Update(frame, 0, -1);
-  setSceneTransform(logo2_xpos, logo2_ypos, logo2_zpos, logo2_xangle, logo2_yangle, logo2_zangle, logo2_scale * zoom);
-  gConstantColor = 0xFF808080u;
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x20100u;
-  if (sb->objectCount > 0) {
-    const int last = sb->objectCount - 1;
-    SceneObject* fire = sb->objects[last];
-    const int t = gFrameCounter & 255;
-    const float du = logo_fire_spd * gSinTable[t] * gCosTable[t];
-    const float dv = logo_fire_spd * gCosTable[t];
-    for (int i = 0; i < fire->vertexCount; ++i) {
-      fire->vertices[i].u += du;
-      fire->vertices[i].v += dv;
-    }
-    sb->Update(frame, last, last);
-    gRenderState &= ~0x3FF00u;
-    if (last > 0) sb->Update(frame, 0, last - 1);
-  }
-  gRenderState &= ~0x3FF00u;
-  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
+  gMenuScenes[SCENE_A]->Update(frame, 0, -1);
 }
 
-void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale) {
-  if (scale < 0.01f) return;
-  Scene* entry = gMenuScenes[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA];
-  Scene* napis = gMenuScenes[SCENE_NAPIS];
-  if (!entry || !napis) return;
-  const int frame = gFrameCounter + x + y;
-  gRenderState &= ~0xFF00u;
+void menuSetLogoBTransform(float zoom) {
+  setSceneTransform(logo2_xpos, logo2_ypos, logo2_zpos, logo2_xangle, logo2_yangle, logo2_zangle, logo2_scale * zoom);
+}
+
+bool menuDrawLogoFire(int frame) {
+  Scene* sb = gMenuScenes[SCENE_B];
+  if (sb->objectCount < 1) return false;
+  const int last = sb->objectCount - 1;
+  SceneObject* fire = sb->objects[last];
+  const int t = gFrameCounter & 255;
+  const float du = logo_fire_spd * gSinTable[t] * gCosTable[t];
+  const float dv = logo_fire_spd * gCosTable[t];
+  for (int i = 0; i < fire->vertexCount; ++i) {
+    fire->vertices[i].u += du;
+    fire->vertices[i].v += dv;
+  }
+  sb->Update(frame, last, last);
+  return true;
+}
+
+void menuDrawLogoBRest(int frame) {
+  Scene* sb = gMenuScenes[SCENE_B];
+  const int last = sb->objectCount - 1;
+  if (last > 0) sb->Update(frame, 0, last - 1);
+}
+
+bool menuEntryReady(int highlighted) {
+  return gMenuScenes[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA] && gMenuScenes[SCENE_NAPIS];
+}
+
+void menuDrawEntry(int x, int y, int highlighted, float scale, int frame) {
   setSceneTransform(static_cast<float>(x - 320) * trumna_xdisp + trumna_xstart,
                     static_cast<float>(y - 240) * trumna_ydisp + trumna_ystart, 0, trumna_xangle, trumna_yangle,
                     trumna_zangle, scale);
-  entry->Update(frame, 0, -1);
+  gMenuScenes[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA]->Update(frame, 0, -1);
+}
+
+bool menuInscriptionDrawable(const char* text) {
   const MenuFont* font = gMenuFont;
-  if (font && text && text[0] && font->sheetWidth > 0 && font->sheetHeight > 0) {
-    gConstantColor = 0xFFFFFFFFu;
-    gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
-    gSceneUnlit = 1;
-    const float level = highlighted ? 1.0f : 0.7f;
-    gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = level;
-    if (!highlighted) gConstantColor = 0xFF808080u;
-    float textWidth = 0.0f;
-    for (const char* c = text; *c; ++c)
-      textWidth += static_cast<float>(font->spacing + font->glyph[static_cast<uint8_t>(*c)][4] + trumna_text_space);
-    float pen[3];
-    for (int i = 0; i < 3; ++i) pen[i] = gTextCentre[i] - trumna_text_width * textWidth * 0.5f * gTextU[i];
-    SceneVertex* q = napis->objects[0]->vertices;
-    const float texW = static_cast<float>(font->sheetWidth), texH = static_cast<float>(font->sheetHeight);
-    for (const char* c = text; *c; ++c) {
-      const int32_t* g = font->glyph[static_cast<uint8_t>(*c)];
-      const float sLeft = static_cast<float>(g[0]) / texW;
-      const float tTop = static_cast<float>(g[1]) / texH + (*c > 'O' ? 0.01f : 0.0f);
-      const float sRight = sLeft + static_cast<float>(g[2] - g[0]) / texW;
-      const float tBottom = tTop + static_cast<float>(g[3] + 4 - g[1]) / texH;
-      const float w = static_cast<float>(g[4]) * trumna_text_width, h = trumna_text_height;
-      const float corner[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
-      const float st[4][2] = {{sLeft, tTop}, {sRight, tTop}, {sRight, tBottom}, {sLeft, tBottom}};
-      for (int k = 0; k < 4; ++k) {
-        q[k].x = pen[0] + corner[k][0] * w * gTextU[0] + corner[k][1] * h * gTextV[0];
-        q[k].y = pen[1] + corner[k][0] * w * gTextU[1] + corner[k][1] * h * gTextV[1];
-        q[k].z = pen[2] + corner[k][0] * w * gTextU[2] + corner[k][1] * h * gTextV[2];
-        q[k].u = st[k][0];
-        q[k].v = st[k][1];
-      }
-      const float savedZ = glide_new_zmult;
-      glide_new_zmult = 0.0f;
-      napis->Update(frame, 0, -1);
-      glide_new_zmult = savedZ;
-      const float advance =
-          trumna_text_width * static_cast<float>(font->spacing + g[4] + trumna_text_space);
-      for (int i = 0; i < 3; ++i) pen[i] += advance * gTextU[i];
+  return font && text && text[0] && font->sheetWidth > 0 && font->sheetHeight > 0;
+}
+
+void menuDrawInscription(const char* text, int highlighted, int frame, bool lettersInFront) {
+  if (!menuInscriptionDrawable(text)) return;
+  const MenuFont* font = gMenuFont;
+  Scene* napis = gMenuScenes[SCENE_NAPIS];
+  gSceneUnlit = 1;
+  const float level = highlighted ? 1.0f : 0.7f;
+  gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = level;
+  float textWidth = 0.0f;
+  for (const char* c = text; *c; ++c)
+    textWidth += static_cast<float>(font->spacing + font->glyph[static_cast<uint8_t>(*c)][4] + trumna_text_space);
+  float pen[3];
+  for (int i = 0; i < 3; ++i) pen[i] = gTextCentre[i] - trumna_text_width * textWidth * 0.5f * gTextU[i];
+  SceneVertex* q = napis->objects[0]->vertices;
+  const float texW = static_cast<float>(font->sheetWidth), texH = static_cast<float>(font->sheetHeight);
+  for (const char* c = text; *c; ++c) {
+    const int32_t* g = font->glyph[static_cast<uint8_t>(*c)];
+    const float sLeft = static_cast<float>(g[0]) / texW;
+    const float tTop = static_cast<float>(g[1]) / texH + (*c > 'O' ? 0.01f : 0.0f);
+    const float sRight = sLeft + static_cast<float>(g[2] - g[0]) / texW;
+    const float tBottom = tTop + static_cast<float>(g[3] + 4 - g[1]) / texH;
+    const float w = static_cast<float>(g[4]) * trumna_text_width, h = trumna_text_height;
+    const float corner[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+    const float st[4][2] = {{sLeft, tTop}, {sRight, tTop}, {sRight, tBottom}, {sLeft, tBottom}};
+    for (int k = 0; k < 4; ++k) {
+      q[k].x = pen[0] + corner[k][0] * w * gTextU[0] + corner[k][1] * h * gTextV[0];
+      q[k].y = pen[1] + corner[k][0] * w * gTextU[1] + corner[k][1] * h * gTextV[1];
+      q[k].z = pen[2] + corner[k][0] * w * gTextU[2] + corner[k][1] * h * gTextV[2];
+      q[k].u = st[k][0];
+      q[k].v = st[k][1];
     }
-    gSceneUnlit = 0;
+    // The software build keeps the letters in front by giving them no depth.
+    const float savedZ = glide_new_zmult;
+    if (lettersInFront) glide_new_zmult = 0.0f;
+    napis->Update(frame, 0, -1);
+    glide_new_zmult = savedZ;
+    const float advance = trumna_text_width * static_cast<float>(font->spacing + g[4] + trumna_text_space);
+    for (int i = 0; i < 3; ++i) pen[i] += advance * gTextU[i];
   }
-  gRenderState &= ~0xFF00u;
+  gSceneUnlit = 0;
 }

@@ -34,7 +34,24 @@ extern Scene* gMenuScenes[6];
 
 // Builds the five scenes; false when a file was refused (the error is already reported).
 bool initMenuScene();
+// Each build's menu drawing (defined by the renderers): the two logos at frame gFrameCounter + a + b
+// (c unused), and a menu entry at the screen point (x, y) with its text beside it.
 void drawMenuLogos(int a, int b, int c, float zoom);
 void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale);
+
+// The shared steps of those drawings, in their order.
+bool menuLogosReady();
+void menuDrawLogoA(int frame, float zoom);  // logo 1's transform and the whole of scene a
+void menuSetLogoBTransform(float zoom);
+// The fire (scene b's last object) with its texture scrolled; false when scene b has no objects.
+bool menuDrawLogoFire(int frame);
+void menuDrawLogoBRest(int frame);  // scene b's objects before the fire
+bool menuEntryReady(int highlighted);
+void menuDrawEntry(int x, int y, int highlighted, float scale, int frame);  // the transform and the pointer
+// A font is loaded and the text is not empty.
+bool menuInscriptionDrawable(const char* text);
+// The text letter by letter through the inscription scene, unlit at 1.0 (highlighted) or 0.7; nothing
+// without a font or a text. lettersInFront draws them with no depth (the software build's way).
+void menuDrawInscription(const char* text, int highlighted, int frame, bool lettersInFront);
 // Tests only: frees the scenes.
 void resetMenuSceneForTests();

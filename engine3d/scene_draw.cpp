@@ -227,10 +227,31 @@ void clipFace(const SceneObject& o, const SceneFace& f, uint32_t mask) {
   for (int i = 2; i < n; ++i) appendFace(f.texture, poly[0], poly[i - 1], poly[i]);
 }
 
-void projectList(const SceneObject& o) {
+}  // namespace
+
+void sceneCameraPoint(const SceneVertex& v, float out[3]) {
+  const float p[3] = {v.x, v.y, v.z};
+  matVec(out, gToCam, p);
+  for (int i = 0; i < 3; ++i) out[i] += gToCamT[i];
+}
+
+void sceneScreenPoint(const float camera[3], float* sx, float* sy) {
+  const float r = 1.0f / camera[2];
+  *sx = gCentreX + gScaleX * camera[0] * r;
+  *sy = gCentreY + gScaleY * camera[1] * r;
+}
+
+int sceneFaceSlot(int32_t textureId) {
+  const int slot = textureSlotOf(static_cast<uint16_t>(textureId), gFrameCounter / 2);
+  return slot < 0 || slot >= 512 ? 0 : slot;
+}
+
+const SceneVertex& sceneFaceVertex(const SceneObject& o, uint32_t id) { return vertexById(o, id); }
+
+void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList, int faceCount) {
   ++gProjectStamp;
-  for (int k = 0; k < gFaceListCount; ++k) {
-    const int32_t* e = gFaceList + k * 4;
+  for (int k = 0; k < faceCount; ++k) {
+    const int32_t* e = faceList + k * 4;
     int slot = textureSlotOf(static_cast<uint16_t>(e[0]), gFrameCounter / 2);
     if (slot < 0 || slot >= 512) slot = 0;
     const float* tc = gTextureScale[slot];
@@ -240,10 +261,8 @@ void projectList(const SceneObject& o) {
       if (gProjectedStamp[index] == gProjectStamp) continue;
       gProjectedStamp[index] = gProjectStamp;
       const SceneVertex& v = vertexById(o, id);
-      const float p[3] = {v.x, v.y, v.z};
       float X[3];
-      matVec(X, gToCam, p);
-      for (int i = 0; i < 3; ++i) X[i] += gToCamT[i];
+      sceneCameraPoint(v, X);
       const float r = 1.0f / X[2];
       GrVertex& g = gProjected[index];
       g = GrVertex{};
@@ -260,9 +279,9 @@ void projectList(const SceneObject& o) {
   }
 }
 
-void drawList() {
-  for (int k = 0; k < gFaceListCount; ++k) {
-    const int32_t* e = gFaceList + k * 4;
+void drawSceneMeshEngine(const int32_t* faceList, int faceCount) {
+  for (int k = 0; k < faceCount; ++k) {
+    const int32_t* e = faceList + k * 4;
     int slot = textureSlotOf(static_cast<uint16_t>(e[0]), gFrameCounter / 2);
     if (slot != gCurrentTexture) selectTexture(slot);
     drawTriangle(&gProjected[e[1] & 0xFFFF], &gProjected[e[2] & 0xFFFF], &gProjected[e[3] & 0xFFFF]);
@@ -270,7 +289,6 @@ void drawList() {
     ++gSceneTriangles;
   }
 }
-}  // namespace
 
 void setSceneViewport(float x0, float y0, float width, float height, float fovX, float fovY) {
   gScaleX = width / std::tan(fovX * 3.14159265f / 360.0f) * 318.0f;
@@ -337,8 +355,8 @@ void SceneObject::Render() {
       clipFace(*this, f, oa | ob | oc);
     }
   }
-  projectList(*this);
-  drawList();
+  transformSceneMesh(*this, gFaceList, gFaceListCount);
+  drawSceneMesh(gFaceList, gFaceListCount);
 }
 
 void Scene::Update(int frame, int first, int last) {

@@ -29,8 +29,6 @@ Bitmap* gEffectBitmaps[EFFECT_BITMAP_COUNT] = {};
 int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
 
 namespace {
-constexpr uint32_t TRANSLUCENCY_AND_BLEND = 0x3FF00u;
-
 bool validSize(int v) { return v > 0 && v <= 4096; }
 }  // namespace
 
@@ -120,7 +118,9 @@ Bitmap* loadBitmapSprite(const char* path) {
   const int slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
   bitmap->textureSlot = slot;
   loadTexture(slot, (dir + image).c_str());
-  bitmap->BuildFrameUV(gTextureScale[slot][0], gTextureScale[slot][1]);
+  float uScale = 1.0f, vScale = 1.0f;
+  bitmapTextureScale(slot, &uScale, &vScale);
+  bitmap->BuildFrameUV(uScale, vScale);
   return bitmap;
 }
 
@@ -182,37 +182,8 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
     v1 -= (bottom - viewBottom) * dv;
     bottom = viewBottom;
   }
-  GrVertex q[4] = {};
-  const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
-  const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-  for (int i = 0; i < 4; ++i) {
-    q[i].x = xs[i];
-    q[i].y = ys[i];
-    q[i].z = depth;
-    q[i].oow = centre.oow;
-    q[i].ooz = centre.oow;
-    q[i].r = q[i].g = q[i].b = 255.0f;
-    q[i].a = 255.0f;
-    q[i].tmuvtx[0].oow = centre.oow;
-    // Texel coordinates as the renderers take them (the quad faces the camera: no perspective).
-    q[i].tmuvtx[0].sow = us[i];
-    q[i].tmuvtx[0].tow = vs[i];
-  }
-  if (!keepState) {
-    if (wholeScreen) {
-      gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
-      gConstantColor = 0x00FFFFFFu;
-    } else {
-      gRenderState = (gRenderState & ~TRANSLUCENCY_AND_BLEND) | 0x100u | 0x20000u;
-      gConstantColor = 0xFFFFFFFFu;
-    }
-  }
-  if (bitmap_test_mode) gRenderState &= ~0xFF00u;
-  selectTexture(textureSlot);
-  drawTriangle(&q[0], &q[1], &q[2]);
-  drawTriangle(&q[0], &q[2], &q[3]);
-  if (!keepState) gRenderState &= ~TRANSLUCENCY_AND_BLEND;
-  return true;
+  const SpriteQuad quad{left, top, right, bottom, u0, v0, u1, v1, depth, centre.oow};
+  return drawSpriteQuad(quad, textureSlot, wholeScreen ? SpriteKind::ScreenClipped : SpriteKind::Bitmap, keepState);
 }
 
 // ---- The effect table ----
@@ -261,12 +232,6 @@ void BitmapEffect::UpdatePos() {
     ++frame;
   }
   if (frame >= bitmap->frameCount) deleteCountdown = 1;
-}
-
-void BitmapEffect::Draw() {
-  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  if (deleteCountdown == 0 && delay == 0) bitmap->Draw(position[0], position[1], position[2], size, frame, false);
-  gRenderState &= ~0x30000u;
 }
 
 void spawnBitmapEffect(const float point[3], int kind, int delay) {

@@ -37,6 +37,23 @@ class Bitmap {
 // Parses the text of a .bmd file; false with a reason when its first line lacks one of the seven fields
 // or a value is out of range. Frames without a rectangle line get the whole cell.
 bool parseBitmapDescription(const std::string& text, Bitmap* out, std::string* imageName, std::string* error);
+// What the engine computed for one sprite before any device work: the screen rectangle clipped to the
+// view (or the screen), its texture coordinates moved along with clipped edges, and the centre's depth.
+struct SpriteQuad {
+  float left, top, right, bottom;
+  float u0, v0, u1, v1;  // left/top and right/bottom texture coordinates, in the loader's units
+  float depth;           // view depth of the sprite's centre
+  float oow;             // the engine's 1/w of the centre
+};
+enum class SpriteKind { Bitmap, ScreenClipped, TextureSprite };
+// Each build's device work for a sprite: its states (unless keepState: the caller set them), the
+// texture (a slot, or 0x4000 | an effect bitmap's number for its animated texture), the two triangles.
+// False when nothing was drawn.
+bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool keepState);
+// The units each build's loader gives a bitmap's texture coordinates in: the slot's coordinate scale
+// (software) or fractions of the texture (Direct3D-style).
+void bitmapTextureScale(int slot, float* s, float* t);
+
 // Reads a .bmd file and loads its image (same directory) into the next slot from the top; a refused
 // description stops the program with "Wrong file format (...)". Null when the file cannot be read.
 Bitmap* loadBitmapSprite(const char* path);
@@ -52,13 +69,14 @@ void freeEffectBitmaps();
 int fireTrailSpriteSlot();
 
 // Adjustables of the module.
-extern int32_t disable_bitmaps, bitmap_test_mode;
+extern int32_t disable_bitmaps, bitmap_test_mode, bitmap_effect_alpha;
 extern float bitmap_effect_level_adjust;
 
 // An effect bitmap's frames played once at a point: three logic frames each, after a delay.
 class BitmapEffect : public FreeObject {
  public:
   BitmapEffect(Bitmap* bitmap, const float point[3], int delay);
+  // Each build's: its bitmap's frame with depth writes off (defined by the renderers).
   void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;

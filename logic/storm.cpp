@@ -4,12 +4,20 @@
 #include "battlefield/weather.h"
 #include "core/log.h"
 #include "core/sound/sound.h"
+#include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/materials.h"
 #include "robots/free_object.h"
 
 namespace {
-constexpr int SND_THUNDER_A = 107;
-constexpr int SND_THUNDER_B = 108;
+Animat* gNukeCloudModel = nullptr;
+int gNukeCloudIndex = -1;
+
+// The registry slot still holds the model (a reset of the registry frees every model).
+bool nukeCloudLoaded() {
+  return gNukeCloudModel && gNukeCloudIndex >= 0 && gNukeCloudIndex < MAX_ANIMATED_OBJECTS &&
+         gAnimatRegistry[gNukeCloudIndex] == gNukeCloudModel;
+}
 
 int gLiveFlashes = 0;
 int gLiveSmokes = 0;
@@ -30,7 +38,7 @@ class StormFlash : public FreeObject {
       l.inner2 = 0.5625f * storm_light_range;
       l.r = l.g = l.b = 0.0f;
     }
-    playSample((weatherRand() & 1) ? SND_THUNDER_A : SND_THUNDER_B, thunder_volume, 0, 0);
+    playSample((weatherRand() & 1) ? SND_THUNDER1 : SND_THUNDER2, thunder_volume, 0, 0);
   }
   ~StormFlash() override {
     --gLiveFlashes;
@@ -83,8 +91,12 @@ class StormSmoke : public FreeObject {
     scale = smoke_start_scale;
   }
   ~StormSmoke() override { --gLiveSmokes; }
-  // The cloud model of the effects is not loaded by any build yet, so nothing is drawn.
-  void Draw() override {}
+  // Fades with its age; each build draws it its own way (the software build shows no weather).
+  void Draw() override {
+    if (smoke_timeout <= 0) return;
+    const int alpha = (smoke_alpha * (smoke_timeout - age)) / smoke_timeout;
+    if (alpha > 2) drawStormSmoke(x, y, z, scale, alpha);
+  }
   void DrawGround() override {}
   void UpdatePos() override {
     if (age < smoke_timeout) ++age;
@@ -108,4 +120,17 @@ void startStorm() {
 void startSmoke() { addFreeObject(new StormSmoke(smoke_pos[0], smoke_pos[1])); }
 
 int liveStormFlashes() { return gLiveFlashes; }
+
+bool loadNukeCloudModel() {
+  if (nukeCloudLoaded()) return true;
+  loadMaterials("effect\\nuke.txt", 0);
+  gNukeCloudModel = createAnimat("effect\\nuke.msh", "effect\\nuke.vue", 1.0f);
+  gLoadScale = 1.0f;
+  gNukeCloudIndex = gNukeCloudModel ? gNukeCloudModel->registryIndex : -1;
+  // A cloud is seen from every side: no face is turned away.
+  if (gNukeCloudModel) gNukeCloudModel->ResetNormals();
+  return gNukeCloudModel != nullptr;
+}
+
+Animat* nukeCloudModel() { return nukeCloudLoaded() ? gNukeCloudModel : nullptr; }
 int liveStormSmokes() { return gLiveSmokes; }

@@ -1,6 +1,8 @@
 // The interface graphics set-up: player colours, the small-map slot, the effect graphics start-up
 // sequence and the start level's background meshes.
 #include "ui/logicgfx.h"
+
+#include "battlefield/weather.h"
 #include "ui/small_map.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
@@ -192,6 +194,8 @@ void InitGFX2() {
   // The effect bitmaps, textures and models come with the weapons; the steps keep the bar's pace.
   loadingStep("loading bitmaps");
   InitEffectBitmaps();
+  // The storm's smoke clouds are drawn with the nuke-cloud model.
+  loadNukeCloudModel();
   loadingStep("initEraser");
   loadingStep("Loading textures");
   InitEffectTextures();

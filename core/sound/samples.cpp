@@ -140,9 +140,12 @@ const GameSampleInfo gGameSamples[GAME_SAMPLE_COUNT] = {
     {104, "SND_COLISION", "wav\\colision.wav", SAMPLE_POSITIONAL},
     {103, "SND_GATE", "wav\\gate.wav", SAMPLE_POSITIONAL},
     {106, "SND_RAIN1", "wav\\rain1.wav", SAMPLE_INTERFACE},
+    {107, "SND_THUNDER1", "wav\\thunder1.wav", SAMPLE_INTERFACE},
+    {108, "SND_THUNDER2", "wav\\thunder2.wav", SAMPLE_INTERFACE},
     {109, "SND_BANDIT", "wav\\bandit.wav", SAMPLE_INTERFACE},
     {110, "SND_BUT_ON", "wav\\but-on.wav", SAMPLE_POSITIONAL},
     {111, "SND_BUT_STOP", "wav\\but-stop.wav", SAMPLE_POSITIONAL},
+    {112, "SND_WIND", "wav\\wind.wav", SAMPLE_INTERFACE},
     {113, "SND_CANCEL", "wav\\cancel.wav", SAMPLE_INTERFACE},
     {114, "SND_MESSAGE", "wav\\message.wav", SAMPLE_INTERFACE},
 };

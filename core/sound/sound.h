@@ -19,7 +19,8 @@ enum SampleId : int {
   SND_FORCEST = 67, SND_FORCEF = 72, SND_THROWMIN = 87, SND_MONEY = 90, SND_TEKSTY = 91, SND_BOUNCE = 92,
   SND_ALARM2 = 93, SND_RICOCH1 = 94, SND_RICOCH2 = 95, SND_LUSKI = 96, SND_WA_OILER = 97, SND_LIQUID = 98,
   SND_CLICK = 99, SND_FAN2 = 100, SND_BANDBTN = 101, SND_INFECT2 = 102, SND_GATE = 103, SND_COLISION = 104,
-  SND_RAIN1 = 106, SND_BANDIT = 109, SND_BUT_ON = 110, SND_BUT_STOP = 111, SND_CANCEL = 113, SND_MESSAGE = 114,
+  SND_RAIN1 = 106, SND_THUNDER1 = 107, SND_THUNDER2 = 108, SND_BANDIT = 109, SND_BUT_ON = 110, SND_BUT_STOP = 111,
+  SND_WIND = 112, SND_CANCEL = 113, SND_MESSAGE = 114,
 };
 
 // One entry of the game sample list: id, file and how it is loaded.
@@ -30,7 +31,7 @@ struct GameSampleInfo {
   const char* file;  // e.g. "wav\\click.wav"
   SampleUse use;
 };
-constexpr int GAME_SAMPLE_COUNT = 65;
+constexpr int GAME_SAMPLE_COUNT = 68;
 extern const GameSampleInfo gGameSamples[GAME_SAMPLE_COUNT];
 
 // loadSample results

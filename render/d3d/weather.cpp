@@ -1,10 +1,11 @@
 // Weather drawing of the Direct3D-style build: rain streaks, splash quads, snow flakes and the storm
-// flash on the ground, as transformed-and-lit vertices in buffers of their own.
+// flash on the ground, as transformed-and-lit vertices in buffers of their own; the storm's smoke cloud.
 #include <cmath>
 #include <cstdint>
 
 #include "battlefield/weather.h"
 #include "core/tables.h"
+#include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
@@ -228,4 +229,35 @@ void addGroundFlash(float rgb[3]) {
     const float v = rgb[k] + static_cast<float>((gDxGroundFlash >> (16 - 8 * k)) & 0xFF);
     rgb[k] = v > 255.0f ? 255.0f : v;
   }
+}
+
+void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
+  Animat* model = nukeCloudModel();
+  if (!device || !model) return;
+  dxFlushTriangles();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxBeginTransparent();
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxAlphaFromConstant();
+  const uint32_t a = static_cast<uint32_t>(alpha);
+  const uint32_t tint =
+      ((smoke_color[0] * a) >> 8) << 16 | ((smoke_color[1] * a) >> 8) << 8 | ((smoke_color[2] * a) >> 8);
+  flatConstant(0xFF000000u | tint);
+  // The model's faces take the constant colour under the states set here.
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = dxVertexColor;
+  dxKeepDeviceStates = true;
+  dxColourFromConstant = true;
+  model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1);
+  dxFlushTriangles();
+  dxKeepDeviceStates = false;
+  dxColourFromConstant = false;
+  gConstantColor = savedColour;
+  dxEndBlend();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  // Triangles drawn after the cloud are shaded across their corners and coloured by their vertices.
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxRgbFromVertices();
+  dxForgetEngineState();
 }

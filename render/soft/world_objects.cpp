@@ -38,3 +38,4 @@ void drawDustCloud(const Dust& dust, uint32_t colour) { dust.DrawShape(0xFF00000
 void renderRainDrops() {}
 void renderSnowFlakes() {}
 void brightenVisibleGround(uint32_t) {}
+void drawStormSmoke(float, float, float, float, int) {}

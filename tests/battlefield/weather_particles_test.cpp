@@ -2,9 +2,11 @@
 // dynamic lights they hold, and a sequence that nothing drawn can change.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/obstacles.h"
 #include "battlefield/weather.h"
 #include "core/cosmetic_rand.h"
 #include "core/tables.h"
@@ -129,6 +131,31 @@ TEST_F(Weather, DropsFallAndSplashWhereTheyReachTheGround) {
     EXPECT_LT(s.x, 63 * 200.0f);
     EXPECT_FLOAT_EQ(s.z, rain_splash_level + (s.onWater ? 60.0f : 0.0f));
   }
+}
+
+// The obstacles' drift codes push a drop over their cell: away from a wall, or up under cover.
+TEST_F(Weather, DriftCodesOfTheObstaclesPushDrops) {
+  enable_rain = 1;
+  disable_storm = disable_smoke = 1;
+  rain_gravity = 0.0f;
+  rain_env_infl = 2.0f;
+  updateRain();
+  const float pushes[6][3] = {{0, 0, 0}, {1, 0, -0.4f}, {-1, 0, -0.4f}, {0, -1, -0.4f}, {0, 1, -0.4f}, {0, 0, -1}};
+  for (int code = 0; code < 6; ++code) {
+    std::memset(gDriftMap, 0, sizeof gDriftMap);
+    setDriftCode(10, 12, code);
+    WeatherParticle& p = gWeatherParticles[0];
+    p.x = 10 * 200.0f + 100.0f;
+    p.y = 12 * 200.0f + 100.0f;
+    p.z = -600.0f;
+    p.vx = p.vy = p.vz = 0.0f;
+    updateRain();
+    EXPECT_FLOAT_EQ(p.vx, 2.0f * pushes[code][0]) << code;
+    EXPECT_FLOAT_EQ(p.vy, 2.0f * pushes[code][1]) << code;
+    EXPECT_FLOAT_EQ(p.vz, 2.0f * pushes[code][2]) << code;
+  }
+  std::memset(gDriftMap, 0, sizeof gDriftMap);
+  rain_env_infl = 0.0f;
 }
 
 // A drop landing outside the inner map leaves no splash, only starts again.

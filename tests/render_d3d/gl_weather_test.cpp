@@ -110,4 +110,29 @@ TEST_F(GlWeather, AStormFlashLightsTheGround) {
     EXPECT_GT(gDxWeather.splashes, 0);
   checkGolden("weather-storm-f42", during);
 }
+
+TEST_F(GlWeather, AStormCloudGrowsOverTheMiddleOfTheView) {
+  ASSERT_TRUE(loadNukeCloudModel()) << log();
+  enable_rain = 1;
+  disable_storm = 1;
+  num_drops = 200;
+  run(1);
+  // The cloud stands on the cell in the middle of the view and starts a few frames later.
+  smoke_pos[0] = static_cast<uint8_t>(gWeatherCenter[0] / 200.0f);
+  smoke_pos[1] = static_cast<uint8_t>(gWeatherCenter[1] / 200.0f);
+  gSmokeCountdown = 3;
+  run(40);
+  ASSERT_EQ(liveStormSmokes(), 1);
+  const std::vector<uint8_t> without = frame();
+  viewer_.SetWorldPasses({}, [] {
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  });
+  const std::vector<uint8_t> with = frame();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  // The cloud lightens a good part of the picture.
+  size_t lighter = 0;
+  for (size_t i = 0; i < with.size(); ++i) lighter += with[i] > without[i] + 8 ? 1 : 0;
+  EXPECT_GT(lighter, with.size() / 50);
+  checkGolden("weather-smoke-f41", with);
+}
 }  // namespace

@@ -1,10 +1,13 @@
-// The generated sample data: every game sample loads through the reader and both music tracks decode.
+// The generated sample data: every game sample loads through the reader, both music tracks decode, and
+// the weather's samples are heard when it plays them.
 #include "tests/sound/sound_fixture.h"
 
+#include "battlefield/weather.h"
 #include "core/image_reader.h"
 #include "core/sound/sound_internal.h"
 #include "core/vfs.h"
 #include "platform/audio_decoder.h"
+#include "robots/free_object.h"
 #include "tools/formats/wav_writer.h"
 
 #include <cmath>
@@ -94,4 +97,42 @@ TEST(AudioDecoder, RefusesWhatIsNotSoundAndResamplesWhatIs) {
   }
   EXPECT_NEAR(frames, 44100, 64);
   EXPECT_TRUE(same);
+}
+
+// The storm's thunder and the snow's wind gust play their generated samples, at their volumes, audibly.
+TEST_F(SoundTest, ThunderAndWindGustsAreHeard) {
+  InDataDir data;
+  ASSERT_TRUE(data.ok);
+  startSound();
+  loadGameSamples();
+  resetWeather();
+  thunder_volume = -300;
+  wind_volume = -800;
+  gWind = WindState{};
+  const int32_t fx = sound_fx_volume + gSoundFxAttenuation;
+  struct Case {
+    const char* what;
+    void (*start)();
+    std::vector<int> ids;
+    int32_t volume;
+  };
+  const Case cases[] = {{"thunder", startStorm, {SND_THUNDER1, SND_THUNDER2}, thunder_volume},
+                        {"wind gust", startRandomWindGust, {SND_WIND}, wind_volume}};
+  for (const Case& c : cases) {
+    const int plays = gDeviceLog.byName["play"];
+    c.start();
+    EXPECT_EQ(gDeviceLog.byName["play"], plays + 1) << c.what;
+    int heard = 0;
+    for (int id : c.ids) {
+      const std::vector<int32_t>& v = gDeviceLog.volumes[sound_state::sampleVoices[id]];
+      if (!v.empty() && v.back() == clampVolume(int64_t{c.volume} + fx)) ++heard;
+    }
+    EXPECT_EQ(heard, 1) << c.what;
+    int left = 0, right = 0;
+    render(150, &left, &right);
+    EXPECT_GT(left + right, 200) << c.what;
+  }
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  resetWeather();
 }

@@ -57,6 +57,7 @@ inline void setMenuPlacements() {
   trumna_xangle = trumna_yangle = trumna_zangle = 0.0f;
   logo_fire_spd = 0.02f;
   glide_new_zmult = 12.0f;
+  dx_new_zmult = 1.0f;
 }
 
 // A test directory holding the sample models, the menu placements set, fatal errors counted.

@@ -1,4 +1,4 @@
-// Sounds: the 65 game samples synthesised (clicks, tones, shots, explosions, hums) and two music tracks.
+// Sounds: the 68 game samples synthesised (clicks, tones, shots, explosions, hums) and two music tracks.
 #include "tools/gen/gen.h"
 #include "tools/formats/wav_writer.h"
 
@@ -71,6 +71,9 @@ const Recipe kRecipes[] = {
     {"bandit", SIREN, 400, 500, 0.8f, 8},       {"but-on", CLICK, 600, 0, 0.06f, 16},
     {"but-stop", CLICK, 300, 0, 0.06f, 16},     {"cancel", SWEEP, 500, 300, 0.15f, 8},
     {"message", BEEP, 784, 0, 0.2f, 8},
+    // The storm's two claps (a deep rumble, long and short) and the gust of wind (dark noise).
+    {"thunder1", BLAST, 0, 0.02f, 3.0f, 16},    {"thunder2", BLAST, 0, 0.035f, 2.2f, 16},
+    {"wind", HISS, 0, 0.04f, 2.5f, 16},
 };
 
 float envelope(float t, float length, float attack) {

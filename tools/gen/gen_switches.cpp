@@ -3,12 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "tools/formats/animat_models.h"
 #include "tools/formats/mesh_shapes.h"
-#include "tools/formats/mesh_writer.h"
-#include "tools/formats/msa_writer.h"
 #include "tools/formats/texture_3df.h"
 #include "tools/gen/gen.h"
+#include "tools/gen/still_model.h"
 
 using namespace kv_formats;
 
@@ -48,26 +46,7 @@ void writeSwitchGlow(GenContext& ctx) {
   }
   for (int i = 0; i < SEGMENTS; ++i)
     ring.quad(inner[i], outer[i], outer[i + 1], inner[i + 1], "switch_glow", 0, 0, 10);
-  MeshFileDesc mesh;
-  addAnimatPart(mesh, ring.section(), 0, 0, 0);
-  mesh.materials = materials;
-  std::string error;
-  const std::string text = writeTextMesh(mesh, &error);
-  if (text.empty()) {
-    ctx.fail("mesh effect\\swglow.msh: " + error);
-    return;
-  }
-  ctx.writeData("effect\\swglow.msh", text);
-
-  MsaDesc still;
-  still.names = {"glow"};
-  still.frames.push_back({MsaRecord{}});
-  const std::vector<uint8_t> msa = writeMsa(still, &error);
-  if (msa.empty()) {
-    ctx.fail("animation effect\\swglow.msa: " + error);
-    return;
-  }
-  ctx.writeData("effect\\swglow.msa", msa);
+  writeStillModel(ctx, "effect\\swglow", "glow", ring.section(), materials);
 }
 }  // namespace
 

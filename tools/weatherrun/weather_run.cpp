@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  // The storm's clouds are drawn with the nuke-cloud model, as the game's effect start-up loads it.
+  loadNukeCloudModel();
+  viewer.SetWorldPasses({}, [] {
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  });
   ViewParams camera = viewer.InitialView(0);
   // A short run sees a flash, a cloud and a gust early.
   gStormCountdown = 30;

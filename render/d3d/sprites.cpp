@@ -1,0 +1,88 @@
+// Bitmap sprites of the Direct3D-style build: one transformed-and-lit quad per sprite, drawn with the
+// transparent blend and the constant colour, texture coordinates as fractions of the bitmap's texture.
+#include "core/startup.h"
+#include "engine3d/render_counters.h"
+#include "logic/bitmap.h"
+#include "render/d3d/dx_internal.h"
+#include "ui/gameplay.h"
+
+namespace {
+constexpr int ANIMATED_TEXTURE = 0x4000;
+
+// The slot of a texture number: a plain slot, or the current frame of an effect bitmap's animated
+// texture (frames count down from its slot, two display frames each); -1 when the entry is missing.
+int spriteSlot(int textureNo) {
+  if (!(textureNo & ANIMATED_TEXTURE)) return textureNo;
+  const int entry = textureNo & ~ANIMATED_TEXTURE;
+  if (entry < 0 || entry >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[entry]) return -1;
+  const Bitmap* b = gEffectBitmaps[entry];
+  const int frame = b->frameCount > 0 ? (gFrameCounter >> 1) % b->frameCount : 0;
+  return b->textureSlot - frame;
+}
+
+// The engine-side callers (effect sprites) describe their blend in the render-state word and their
+// colour in gConstantColor; callers that set the device's states themselves set dxVertexColor.
+uint32_t keptColour() {
+  if (dxKeepDeviceStates) return dxVertexColor;
+  return dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
+}
+}  // namespace
+
+void bitmapTextureScale(int, float* s, float* t) {
+  *s = 1.0f;
+  *t = 1.0f;
+}
+
+bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool keepState) {
+  const int slot = spriteSlot(textureNo);
+  if (!device || slot < 0) return false;
+  dxFlushTriangles();
+  const bool screen = kind == SpriteKind::ScreenClipped;
+  if (!keepState) {
+    dxBeginTransparent();
+    dxRgbFromConstant();
+    dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+    if (screen) {
+      dxSetConstantColor(0x00FFFFFFu);
+      dxSetRenderState(PRS_COLORKEYENABLE, 1);
+    } else {
+      dxAlphaFromConstant();
+      dxSetConstantColor(static_cast<uint32_t>(bitmap_effect_alpha & 0xFF) << 24 | 0x00FFFFFFu);
+      dxSetRenderState(PRS_ZWRITEENABLE, 0);
+    }
+  } else if (!dxKeepDeviceStates) {
+    dxApplyEngineState();
+  }
+  selectTexture(slot);
+  uint32_t colour = keepState ? keptColour() : dxVertexColor;
+  // An animated texture's sprite takes its alpha from the adjustable whatever the caller set.
+  if (kind == SpriteKind::TextureSprite)
+    colour = static_cast<uint32_t>(bitmap_effect_alpha & 0xFF) << 24 | (colour & 0x00FFFFFFu);
+  const float rhw = 12.0f / q.depth, sz = q.depth * dxZmul;
+  const float xs[4] = {q.left, q.right, q.right, q.left}, ys[4] = {q.top, q.top, q.bottom, q.bottom};
+  const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v0, q.v0, q.v1, q.v1};
+  PlatTLVertex vv[4];
+  for (int i = 0; i < 4; ++i) vv[i] = PlatTLVertex{xs[i], ys[i], sz, rhw, colour, 0, us[i], vs[i]};
+  if (bitmap_test_mode) dxEndBlend();
+  gTrianglesPerFrame += 2;
+  const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) indices[i] = quad[i];
+  currIndexNo = 6;
+  if (!calc_only) DX_CHECK(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo));
+  if (!keepState) {
+    dxSetRenderState(PRS_COLORKEYENABLE, 0);
+    dxEndBlend();
+    if (!screen) dxSetRenderState(PRS_ZWRITEENABLE, 1);
+    // Triangles drawn after the sprite are shaded across their corners again.
+    dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    dxForgetEngineState();
+  }
+  return true;
+}
+
+void BitmapEffect::Draw() {
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  if (deleteCountdown == 0 && delay == 0) bitmap->Draw(position[0], position[1], position[2], size, frame, false);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  dxForgetEngineState();
+}

@@ -1,0 +1,213 @@
+// Bitmap sprites of the Direct3D-style build on the recording device: one quad of four transformed
+// vertices per sprite, the transparent blend with the constant colour, texture coordinates as fractions of
+// the bitmap's texture, the states put back, and what sets no state at all.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include <algorithm>
+
+#include "engine3d/camera.h"
+#include "engine3d/render_counters.h"
+#include "logic/bitmap.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+
+namespace {
+constexpr int SLOT = 9, HANDLE = 99, SECOND_SLOT = 8, SECOND_HANDLE = 88;
+
+// A 64 x 64 texture of four 32 x 32 cells; the camera looks straight down on the sprite's point.
+class D3dSprite : public D3dRecording {
+ protected:
+  void SetUp() override {
+    D3dRecording::SetUp();
+    initLookupTables();
+    bitmap_.width = bitmap_.height = 64;
+    bitmap_.cellWidth = bitmap_.cellHeight = 32;
+    bitmap_.frameCount = 4;
+    bitmap_.scale = 1.0f;
+    for (int f = 0; f < 4; ++f) bitmap_.frameRect[f] = BitmapFrameRect{0, 0, 1, 1};
+    float s = 0, t = 0;
+    bitmapTextureScale(SLOT, &s, &t);
+    bitmap_.BuildFrameUV(s, t);
+    bitmap_.textureSlot = SLOT;
+    dxTextureHandles[SLOT] = HANDLE;
+    dxTextureHandles[SECOND_SLOT] = SECOND_HANDLE;
+    lastTextureNo = -1;
+    dxZmul = 1.0f / 1000.0f;
+    disable_bitmaps = bitmap_test_mode = 0;
+    calc_only = 0;
+    bitmap_effect_alpha = 0xC0;
+    gViewSize = 256;
+    updateViewport();
+    view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
+    setupCamera();
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    dxTextureHandles[SLOT] = dxTextureHandles[SECOND_SLOT] = 0;
+    for (Bitmap*& b : gEffectBitmaps) b = nullptr;
+    calc_only = 0;
+    bitmap_effect_alpha = 0;
+    D3dRecording::TearDown();
+  }
+  long where(const RS& s, uint32_t state, uint32_t value) const {
+    return std::find(s.begin(), s.end(), std::make_pair(state, value)) - s.begin();
+  }
+  Bitmap bitmap_;
+};
+
+TEST_F(D3dSprite, AQuadInTheConstantColourWithItsFramesTextureCoordinates) {
+  const int before = gTrianglesPerFrame;
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 1, false));
+  EXPECT_EQ(gTrianglesPerFrame - before, 2);
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 1u);
+  ASSERT_EQ(d[0]->vertices.size(), 4u);
+  EXPECT_EQ(d[0]->indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+  const std::vector<PlatTLVertex>& v = d[0]->vertices;
+  // Corners left-top, right-top, right-bottom, left-bottom around the centre of the view.
+  EXPECT_LT(v[0].sx, v[1].sx);
+  EXPECT_FLOAT_EQ(v[0].sy, v[1].sy);
+  EXPECT_FLOAT_EQ(v[1].sx, v[2].sx);
+  EXPECT_LT(v[1].sy, v[2].sy);
+  EXPECT_NEAR(0.5f * (v[0].sx + v[1].sx), gScreenCentreX, 0.01f);
+  // Frame 1 is the second cell of the first row: u 0.5 .. 1, v 0 .. 0.5, inside the 0.001 border.
+  EXPECT_FLOAT_EQ(v[0].tu, 0.501f);
+  EXPECT_FLOAT_EQ(v[0].tv, 0.001f);
+  EXPECT_FLOAT_EQ(v[2].tu, 0.999f);
+  EXPECT_FLOAT_EQ(v[2].tv, 0.499f);
+  for (const PlatTLVertex& p : v) {
+    EXPECT_EQ(p.color, 0xC0FFFFFFu);
+    EXPECT_FLOAT_EQ(p.rhw, 12.0f / 1000.0f);
+    EXPECT_FLOAT_EQ(p.sz, 1000.0f * dxZmul);
+  }
+  const RS s = states();
+  // Blending, flat shading and no depth writes before the texture and the draw; all put back after.
+  EXPECT_LT(where(s, PRS_SHADEMODE, PSHADE_FLAT), where(s, PRS_TEXTUREHANDLE, HANDLE));
+  EXPECT_LT(where(s, PRS_ZWRITEENABLE, 0), where(s, PRS_TEXTUREHANDLE, HANDLE));
+  ASSERT_GE(s.size(), 5u);
+  EXPECT_EQ(RS(s.end() - 5, s.end()), (RS{{PRS_COLORKEYENABLE, 0},
+                                          {PRS_ALPHABLENDENABLE, 0},
+                                          {PRS_COLORKEYENABLE, 0},
+                                          {PRS_ZWRITEENABLE, 1},
+                                          {PRS_SHADEMODE, PSHADE_GOURAUD}}));
+  EXPECT_EQ(lastTextureNo, SLOT);
+}
+
+TEST_F(D3dSprite, ASecondSpriteOfTheSameSlotSetsNoTexture) {
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+  dev().calls.clear();
+  ASSERT_TRUE(bitmap_.Draw(20.0f, 0.0f, 0.0f, 40.0f, 2, false));
+  for (const auto& st : states()) EXPECT_NE(st.first, uint32_t{PRS_TEXTUREHANDLE});
+  EXPECT_EQ(draws().size(), 1u);
+}
+
+TEST_F(D3dSprite, NothingDrawnTouchesNoState) {
+  struct Case {
+    const char* what;
+    float x, y, z;
+  };
+  const Case cases[] = {{"behind the camera", 0.0f, 0.0f, -1200.0f}, {"outside the view", 90000.0f, 0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    const int before = gTrianglesPerFrame;
+    EXPECT_FALSE(bitmap_.Draw(c.x, c.y, c.z, 40.0f, 0, false)) << c.what;
+    EXPECT_TRUE(dev().calls.empty()) << c.what;
+    EXPECT_EQ(gTrianglesPerFrame, before) << c.what;
+  }
+  disable_bitmaps = 1;
+  EXPECT_FALSE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+  EXPECT_TRUE(dev().calls.empty());
+  disable_bitmaps = 0;
+}
+
+TEST_F(D3dSprite, CalcOnlySetsTheStatesAndCountsButDrawsNothing) {
+  calc_only = 1;
+  const int before = gTrianglesPerFrame;
+  EXPECT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+  EXPECT_EQ(gTrianglesPerFrame - before, 2);
+  EXPECT_TRUE(draws().empty());
+  EXPECT_FALSE(states().empty());
+}
+
+TEST_F(D3dSprite, TestModeDrawsOpaqueAndStippledAlphaIsHalf) {
+  bitmap_test_mode = 1;
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+  // The blend is switched off between the texture and the draw.
+  bool textured = false, opaque = false;
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_TEXTUREHANDLE) textured = true;
+    if (textured && c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_ALPHABLENDENABLE && c.b == 0) opaque = true;
+    if (c.kind == PlatDeviceCall::Draw) break;
+  }
+  EXPECT_TRUE(opaque);
+  bitmap_test_mode = 0;
+
+  // A device that cannot blend falls back to stippled alpha: the constant's alpha becomes 0x80.
+  noBlending = true;
+  stipple = true;
+  lastTextureNo = -1;
+  dev().calls.clear();
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]->vertices[0].color, 0x80FFFFFFu);
+}
+
+TEST_F(D3dSprite, TheScreenClippedSpriteKeysItsColourAndLeavesDepthWritesAlone) {
+  ASSERT_TRUE(bitmap_.DrawSized(0.0f, 0.0f, 0.0f, 30.0f, 50.0f, 0, false));
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 1u);
+  for (const PlatTLVertex& p : d[0]->vertices) EXPECT_EQ(p.color, 0x00FFFFFFu);
+  const RS s = states();
+  EXPECT_LT(where(s, PRS_COLORKEYENABLE, 1), where(s, PRS_TEXTUREHANDLE, HANDLE));
+  for (const auto& st : s) EXPECT_NE(st.first, uint32_t{PRS_ZWRITEENABLE});
+}
+
+TEST_F(D3dSprite, KeptStatesComeFromTheCallerAndTheEngineColour) {
+  // The effect sprites describe an additive blend in the engine's state word.
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0x60FFFFFFu;
+  dxForgetEngineState();
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, true));
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]->vertices[0].color, 0x60FFFFFFu);
+  const RS s = states();
+  EXPECT_NE(where(s, PRS_DESTBLEND, PBLEND_ONE), static_cast<long>(s.size()));
+  // The sprite neither shades flat nor puts a state back.
+  EXPECT_EQ(where(s, PRS_SHADEMODE, PSHADE_FLAT), static_cast<long>(s.size()));
+  EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_TEXTUREHANDLE}, uint32_t{HANDLE}));
+}
+
+TEST_F(D3dSprite, AnAnimatedTextureNumberSelectsTheEntrysCurrentFrame) {
+  Bitmap animated = bitmap_;
+  animated.textureSlot = SLOT;
+  gEffectBitmaps[5] = &animated;
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 2;  // frame (2 >> 1) % 4 = 1: the slot below the entry's
+  SpriteQuad q{300, 200, 340, 240, 0, 0, 1, 1, 1000.0f, 0.012f};
+  EXPECT_TRUE(drawSpriteQuad(q, 0x4000 | 5, SpriteKind::Bitmap, false));
+  EXPECT_NE(where(states(), PRS_TEXTUREHANDLE, SECOND_HANDLE), static_cast<long>(states().size()));
+  // A missing entry draws nothing.
+  dev().calls.clear();
+  EXPECT_FALSE(drawSpriteQuad(q, 0x4000 | 6, SpriteKind::Bitmap, false));
+  EXPECT_TRUE(dev().calls.empty());
+  gFrameCounter = savedFrame;
+}
+
+TEST_F(D3dSprite, ABitmapEffectSwitchesDepthWritesAroundItsFrame) {
+  const float point[3] = {0.0f, 0.0f, 0.0f};
+  BitmapEffect waiting(&bitmap_, point, 5);
+  waiting.Draw();
+  EXPECT_EQ(states(), (RS{{PRS_ZWRITEENABLE, 0}, {PRS_ZWRITEENABLE, 1}}));
+  EXPECT_TRUE(draws().empty());
+  dev().calls.clear();
+  BitmapEffect showing(&bitmap_, point, 0);
+  showing.Draw();
+  EXPECT_EQ(draws().size(), 1u);
+  EXPECT_EQ(states().front(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 0u));
+  EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
+}
+}  // namespace
