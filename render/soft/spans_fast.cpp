@@ -139,6 +139,14 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       l.in[1] = _mm_add_epi32(l.in[0], i4);
     }
     if constexpr (testDepth) l.z = _mm_add_epi16(splat16(static_cast<uint32_t>(s.depth)), zLanes);
+    // A span whose shade level stays the same from end to end (intensity is linear along it, so both
+    // ends in the same 512-wide block mean every pixel is) reads one row of the shade table.
+    const uint16_t* flatRow = nullptr;
+    if constexpr (!Mmx && textured) {
+      const int64_t in0 = static_cast<uint32_t>(s.intensity);
+      const int64_t inLast = in0 + static_cast<int64_t>(count - 1) * static_cast<int32_t>(iStep);
+      if ((in0 >> 9) == (inLast >> 9)) flatRow = tex.shades + ((in0 >> 9) & 15) * 256;
+    }
     if constexpr (Mmx) {
       l.r = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourR)), rLanes);
       l.g = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB) >> 16), gLanes);
@@ -192,6 +200,9 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
           colour = _mm_or_si128(_mm_or_si128(channel<F::RED_LOSS, F::RED_SHIFT>(red, l.r),
                                              channel<F::GREEN_LOSS, F::GREEN_SHIFT>(green, l.g)),
                                 channel<F::BLUE_LOSS, F::BLUE_SHIFT>(blue, l.b));
+        } else if (textured && flatRow) {
+          auto pixel = [&](int k) -> short { return static_cast<short>(flatRow[tex.texels[at[k]]]); };
+          colour = _mm_set_epi16(pixel(7), pixel(6), pixel(5), pixel(4), pixel(3), pixel(2), pixel(1), pixel(0));
         } else {
           alignas(16) uint32_t level[LANES];
           for (int h = 0; h < 2; ++h) {

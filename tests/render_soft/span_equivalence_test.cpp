@@ -202,7 +202,8 @@ TEST_P(SpanEquivalence, RandomSpansInEveryState) {
         const bool wild = rng.below(3) == 0;
         batch.uStep = static_cast<int32_t>(wild ? rng.next() : rng.next() >> 14) - (wild ? 0 : 1 << 17);
         batch.vStep = static_cast<int32_t>(wild ? rng.next() : rng.next() >> 14) - (wild ? 0 : 1 << 17);
-        batch.intensityStep = static_cast<int32_t>(rng.next() >> 20) - 2048;
+        // Small intensity steps leave many spans on one shade level from end to end.
+        batch.intensityStep = rng.below(3) == 0 ? rng.below(9) - 4 : static_cast<int32_t>(rng.next() >> 20) - 2048;
         batch.depthStep = wild ? static_cast<int32_t>(rng.next()) : rng.below(200) - 100;
         batch.colourStepGB = static_cast<int32_t>(rng.next());
         batch.colourStepR = static_cast<int32_t>(rng.next() & 0xffff);
