@@ -53,6 +53,17 @@ inline __m128i channel(__m128i bytes, __m128i colour) {
     return _mm_slli_epi16(_mm_srli_epi16(_mm_slli_epi16(c7, 1), Loss), Shift);
 }
 
+// Eight 16-bit words fetched one by one, put together in general registers and moved to a vector in
+// two steps: fewer vector inserts than word by word.
+template <class Word>
+inline __m128i fromWords(Word word) {
+  auto quad = [&](int k) {
+    return static_cast<uint64_t>(word(k)) | static_cast<uint64_t>(word(k + 1)) << 16 |
+           static_cast<uint64_t>(word(k + 2)) << 32 | static_cast<uint64_t>(word(k + 3)) << 48;
+  };
+  return _mm_set_epi64x(static_cast<long long>(quad(4)), static_cast<long long>(quad(0)));
+}
+
 // The per-pixel values that advance along a span, eight pixels in lanes.
 struct Lanes {
   __m128i u[2], v[2], in[2];  // 32-bit lanes, pixels 0-3 and 4-7
@@ -168,29 +179,36 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       }
       const int bits = _mm_movemask_epi8(vis);
       if (bits != 0) {
-        using Index = std::conditional_t<Narrow, uint16_t, uint32_t>;
-        alignas(16) Index at[LANES];
+        alignas(16) uint32_t wide[LANES];
+        uint64_t narrow[2] = {0, 0};
         if constexpr (textured && Narrow) {
           // The whole texel coordinates (u >> 16, v >> 16, arithmetic so packing never saturates), masked
           // and combined in 16 bits: the index is below 65536, so no bit of it is lost.
           const __m128i col = _mm_and_si128(_mm_packs_epi32(_mm_srai_epi32(l.u[0], 16), _mm_srai_epi32(l.u[1], 16)), wMaskNarrow);
           const __m128i row = _mm_and_si128(_mm_packs_epi32(_mm_srai_epi32(l.v[0], 16), _mm_srai_epi32(l.v[1], 16)), hMaskNarrow);
-          _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi16(_mm_sll_epi16(row, wShift), col));
+          // Taken apart in general registers: cheaper than extracting lane by lane.
+          const __m128i index = _mm_add_epi16(_mm_sll_epi16(row, wShift), col);
+          narrow[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+          narrow[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
         } else if constexpr (textured) {
           for (int h = 0; h < 2; ++h) {
             const __m128i row = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(l.v[h], hMask), 16), wShift);
             const __m128i col = _mm_srli_epi32(_mm_and_si128(l.u[h], wMask), 16);
-            _mm_store_si128(reinterpret_cast<__m128i*>(at + 4 * h), _mm_add_epi32(row, col));
+            _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * h), _mm_add_epi32(row, col));
           }
         }
+        auto at = [&](int k) -> uint32_t {
+          if constexpr (Narrow) return static_cast<uint32_t>(narrow[k >> 2] >> (16 * (k & 3))) & 0xffff;
+          else return wide[k];
+        };
         __m128i colour;
         if constexpr (Mmx) {
           // Texel and palette entry of each pixel. Interleaving the 16-bit halves of the entries pair by
           // pair leaves the green-blue halves of eight pixels in one vector and the alpha-red halves in
           // another.
           auto rgbOf = [&](int k) {
-            if constexpr (Expanded) return _mm_cvtsi32_si128(static_cast<int>(tex.colours[at[k]]));
-            else return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]]));
+            if constexpr (Expanded) return _mm_cvtsi32_si128(static_cast<int>(tex.colours[at(k)]));
+            else return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at(k)]]));
           };
           const __m128i q0 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi16(rgbOf(2), rgbOf(3)));
           const __m128i q1 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi16(rgbOf(6), rgbOf(7)));
@@ -201,8 +219,7 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
                                              channel<F::GREEN_LOSS, F::GREEN_SHIFT>(green, l.g)),
                                 channel<F::BLUE_LOSS, F::BLUE_SHIFT>(blue, l.b));
         } else if (textured && flatRow) {
-          auto pixel = [&](int k) -> short { return static_cast<short>(flatRow[tex.texels[at[k]]]); };
-          colour = _mm_set_epi16(pixel(7), pixel(6), pixel(5), pixel(4), pixel(3), pixel(2), pixel(1), pixel(0));
+          colour = fromWords([&](int k) { return flatRow[tex.texels[at(k)]]; });
         } else {
           alignas(16) uint32_t level[LANES];
           for (int h = 0; h < 2; ++h) {
@@ -210,11 +227,10 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
                                              : _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(l.in[h], 9), _mm_set1_epi32(15)), 8);
             _mm_store_si128(reinterpret_cast<__m128i*>(level + 4 * h), lv);
           }
-          auto pixel = [&](int k) -> short {
-            if constexpr (K == K_LIQUID) return static_cast<short>(ramp[level[k]]);
-            else return static_cast<short>(tex.shades[level[k] + tex.texels[at[k]]]);
-          };
-          colour = _mm_set_epi16(pixel(7), pixel(6), pixel(5), pixel(4), pixel(3), pixel(2), pixel(1), pixel(0));
+          colour = fromWords([&](int k) {
+            if constexpr (K == K_LIQUID) return ramp[level[k]];
+            else return tex.shades[level[k] + tex.texels[at(k)]];
+          });
         }
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
         if constexpr (blend) colour = _mm_or_si128(colour, old);
