@@ -24,7 +24,6 @@ bool packingIs() {
 }
 
 constexpr int LANES = 8;
-constexpr int PREFETCH_AHEAD = 4;
 
 // 0, step, 2 step, 3 step in 32-bit lanes, wrapping.
 inline __m128i lanes4(uint32_t step) {
@@ -74,10 +73,9 @@ struct Lanes {
 // one vector of 16-bit lanes. Expanded: the texture keeps each texel's palette entry, one load a pixel.
 template <SpanKind K, bool Mmx, class F, bool Narrow, bool Expanded = false>
 void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
-  constexpr bool testDepth = K != K_NODEPTH;
-  constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
-  constexpr bool blend = K == K_TRANSLUCENT || K == K_ADDITIVE || K == K_LIQUID;
-  constexpr bool textured = K != K_LIQUID;
+  using Kind = SpanKindOf<K>;
+  constexpr bool testDepth = Kind::testDepth, writeDepth = Kind::writeDepth, blend = Kind::blend;
+  constexpr bool textured = Kind::textured;
   const CurrentTexture tex = gTex;
   const uint16_t* ramp = gLiquidRamp;
   const uint32_t uStep = static_cast<uint32_t>(batch->uStep), vStep = static_cast<uint32_t>(batch->vStep);
@@ -106,36 +104,7 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   for (int n = 0; n < batch->spanCount; ++n) {
     const SpanRecord& s = spans[n];
     const int count = s.count;
-    // The next spans' rows are a frame row further on, out of the cache after a jump between
-    // triangles: ask for their depth and pixels while this span draws.
-    if (n + PREFETCH_AHEAD < batch->spanCount) {
-      const int ahead = spans[n + PREFETCH_AHEAD].offset;
-      if (ahead >= 0 && ahead < FRAME_PIXELS) {
-        if constexpr (testDepth) _mm_prefetch(reinterpret_cast<const char*>(gDepthBuffer + ahead), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(gFrameBuffer + ahead), _MM_HINT_T0);
-      }
-    }
-    // The set-up keeps spans inside the frame; a record that is not is refused, not drawn.
-    if (count < 1 || count > 1024 || s.offset < 0 || s.offset > FRAME_PIXELS - count) continue;
-    if constexpr (testDepth) {
-      // Depth is linear along the span: when both ends lie inside the buffer's range every pixel does,
-      // and no pixel needs the clamp. The rare span that leaves the range goes pixel by pixel.
-      const int64_t zLast = static_cast<int64_t>(s.depth) + static_cast<int64_t>(count - 1) * zStep;
-      if (s.depth < 0 || s.depth > 0x7fff || zLast < 0 || zLast > 0x7fff) {
-        SpanBatch one = *batch;
-        one.spanCount = 1;
-        drawSpansScalar<K, Mmx>(&one, &s);
-        continue;
-      }
-    }
-    // The groups of eight reach up to seven pixels past the span; at the buffers' end that would leave
-    // them, so such a span (on the frame's last row only) goes pixel by pixel.
-    if (s.offset + ((count + LANES - 1) & ~(LANES - 1)) > FRAME_PIXELS) {
-      SpanBatch one = *batch;
-      one.spanCount = 1;
-      drawSpansScalar<K, Mmx>(&one, &s);
-      continue;
-    }
+    if (!spanIsForVectors<K, Mmx>(batch, spans, n, LANES)) continue;
     uint16_t* const fb = gFrameBuffer + s.offset;
     int16_t* const zb = gDepthBuffer + s.offset;
     Lanes l;
@@ -150,14 +119,8 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       l.in[1] = _mm_add_epi32(l.in[0], i4);
     }
     if constexpr (testDepth) l.z = _mm_add_epi16(splat16(static_cast<uint32_t>(s.depth)), zLanes);
-    // A span whose shade level stays the same from end to end (intensity is linear along it, so both
-    // ends in the same 512-wide block mean every pixel is) reads one row of the shade table.
-    const uint16_t* flatRow = nullptr;
-    if constexpr (!Mmx && textured) {
-      const int64_t in0 = static_cast<uint32_t>(s.intensity);
-      const int64_t inLast = in0 + static_cast<int64_t>(count - 1) * static_cast<int32_t>(iStep);
-      if ((in0 >> 9) == (inLast >> 9)) flatRow = tex.shades + ((in0 >> 9) & 15) * 256;
-    }
+    // A span on one shade level from end to end reads one row of the shade table.
+    const uint16_t* flatRow = !Mmx && textured ? flatShadeRow(tex.shades, s, batch->intensityStep) : nullptr;
     if constexpr (Mmx) {
       l.r = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourR)), rLanes);
       l.g = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB) >> 16), gLanes);
@@ -262,11 +225,19 @@ bool narrowIndex() {
   return gTex.widthShift >= 0 && gTex.widthShift < 16 && (static_cast<uint64_t>(hMask) << gTex.widthShift) + wMask <= 0xffff;
 }
 
+bool processorHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool gAvx2Available = processorHasAvx2();
+bool gAvx2Spans = gAvx2Available;
+
 template <SpanKind K, bool Mmx, class F>
 void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
   // The palette entries of the texels serve only the wide colour path, and exist only for textures
-  // whose indices are narrow.
-  if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
+  // whose indices are narrow. Sixteen pixels a step paid off on the shade path only.
+  if (!Mmx && gAvx2Spans && narrowIndex()) drawSpansAvx2<K>(batch, spans);
+  else if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
   else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
   else drawBatch<K, Mmx, F, false>(batch, spans);
 }
@@ -279,7 +250,9 @@ void drawSpansFast(const SpanBatch* batch, const SpanRecord* spans) {
     else if (packingIs<Rgb555>()) drawBatchOfTexture<K, true, Rgb555>(batch, spans);
     else drawSpansScalar<K, true>(batch, spans);
   } else if constexpr (K == K_LIQUID) {
-    drawBatch<K, false, Rgb565, true>(batch, spans);  // no texels: the index is never worked out
+    // No texels: the index is never worked out.
+    if (gAvx2Spans) drawSpansAvx2<K>(batch, spans);
+    else drawBatch<K, false, Rgb565, true>(batch, spans);
   } else {
     drawBatchOfTexture<K, false, Rgb565>(batch, spans);  // the shade tables hold finished pixels: no format here
   }
@@ -288,3 +261,6 @@ void drawSpansFast(const SpanBatch* batch, const SpanRecord* spans) {
 #define KV_INSTANTIATE(K, M) template void drawSpansFast<K, M>(const SpanBatch*, const SpanRecord*);
 KV_FOR_EACH_SPAN_ROUTINE(KV_INSTANTIATE)
 #undef KV_INSTANTIATE
+
+bool softAvx2SpansAvailable() { return gAvx2Available; }
+void softUseAvx2Spans(bool on) { gAvx2Spans = on && gAvx2Available; }
