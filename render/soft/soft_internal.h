@@ -128,5 +128,9 @@ void softSimulateLostSurfaces();
 // While on, set-up walks every row the general way and queued spans draw through the per-pixel
 // routines (tests compare them with the fast ones).
 void softUseReferenceSpans(bool on);
+// On the shade-table path the fast routines draw sixteen pixels a step where the processor has AVX2,
+// eight otherwise; tests switch the wider ones off to compare the narrower ones too.
+bool softAvx2SpansAvailable();
+void softUseAvx2Spans(bool on);
 // The visible surface (what the window shows), 640x480, pitch 1280.
 const uint16_t* softVisibleSurface();

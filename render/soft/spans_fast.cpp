@@ -24,7 +24,6 @@ bool packingIs() {
 }
 
 constexpr int LANES = 8;
-constexpr int PREFETCH_AHEAD = 4;
 
 // 0, step, 2 step, 3 step in 32-bit lanes, wrapping.
 inline __m128i lanes4(uint32_t step) {
@@ -53,6 +52,17 @@ inline __m128i channel(__m128i bytes, __m128i colour) {
     return _mm_slli_epi16(_mm_srli_epi16(_mm_slli_epi16(c7, 1), Loss), Shift);
 }
 
+// Eight 16-bit words fetched one by one, put together in general registers and moved to a vector in
+// two steps: fewer vector inserts than word by word.
+template <class Word>
+inline __m128i fromWords(Word word) {
+  auto quad = [&](int k) {
+    return static_cast<uint64_t>(word(k)) | static_cast<uint64_t>(word(k + 1)) << 16 |
+           static_cast<uint64_t>(word(k + 2)) << 32 | static_cast<uint64_t>(word(k + 3)) << 48;
+  };
+  return _mm_set_epi64x(static_cast<long long>(quad(4)), static_cast<long long>(quad(0)));
+}
+
 // The per-pixel values that advance along a span, eight pixels in lanes.
 struct Lanes {
   __m128i u[2], v[2], in[2];  // 32-bit lanes, pixels 0-3 and 4-7
@@ -63,10 +73,9 @@ struct Lanes {
 // one vector of 16-bit lanes. Expanded: the texture keeps each texel's palette entry, one load a pixel.
 template <SpanKind K, bool Mmx, class F, bool Narrow, bool Expanded = false>
 void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
-  constexpr bool testDepth = K != K_NODEPTH;
-  constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
-  constexpr bool blend = K == K_TRANSLUCENT || K == K_ADDITIVE || K == K_LIQUID;
-  constexpr bool textured = K != K_LIQUID;
+  using Kind = SpanKindOf<K>;
+  constexpr bool testDepth = Kind::testDepth, writeDepth = Kind::writeDepth, blend = Kind::blend;
+  constexpr bool textured = Kind::textured;
   const CurrentTexture tex = gTex;
   const uint16_t* ramp = gLiquidRamp;
   const uint32_t uStep = static_cast<uint32_t>(batch->uStep), vStep = static_cast<uint32_t>(batch->vStep);
@@ -95,36 +104,7 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
   for (int n = 0; n < batch->spanCount; ++n) {
     const SpanRecord& s = spans[n];
     const int count = s.count;
-    // The next spans' rows are a frame row further on, out of the cache after a jump between
-    // triangles: ask for their depth and pixels while this span draws.
-    if (n + PREFETCH_AHEAD < batch->spanCount) {
-      const int ahead = spans[n + PREFETCH_AHEAD].offset;
-      if (ahead >= 0 && ahead < FRAME_PIXELS) {
-        if constexpr (testDepth) _mm_prefetch(reinterpret_cast<const char*>(gDepthBuffer + ahead), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(gFrameBuffer + ahead), _MM_HINT_T0);
-      }
-    }
-    // The set-up keeps spans inside the frame; a record that is not is refused, not drawn.
-    if (count < 1 || count > 1024 || s.offset < 0 || s.offset > FRAME_PIXELS - count) continue;
-    if constexpr (testDepth) {
-      // Depth is linear along the span: when both ends lie inside the buffer's range every pixel does,
-      // and no pixel needs the clamp. The rare span that leaves the range goes pixel by pixel.
-      const int64_t zLast = static_cast<int64_t>(s.depth) + static_cast<int64_t>(count - 1) * zStep;
-      if (s.depth < 0 || s.depth > 0x7fff || zLast < 0 || zLast > 0x7fff) {
-        SpanBatch one = *batch;
-        one.spanCount = 1;
-        drawSpansScalar<K, Mmx>(&one, &s);
-        continue;
-      }
-    }
-    // The groups of eight reach up to seven pixels past the span; at the buffers' end that would leave
-    // them, so such a span (on the frame's last row only) goes pixel by pixel.
-    if (s.offset + ((count + LANES - 1) & ~(LANES - 1)) > FRAME_PIXELS) {
-      SpanBatch one = *batch;
-      one.spanCount = 1;
-      drawSpansScalar<K, Mmx>(&one, &s);
-      continue;
-    }
+    if (!spanIsForVectors<K, Mmx>(batch, spans, n, LANES)) continue;
     uint16_t* const fb = gFrameBuffer + s.offset;
     int16_t* const zb = gDepthBuffer + s.offset;
     Lanes l;
@@ -139,6 +119,8 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       l.in[1] = _mm_add_epi32(l.in[0], i4);
     }
     if constexpr (testDepth) l.z = _mm_add_epi16(splat16(static_cast<uint32_t>(s.depth)), zLanes);
+    // A span on one shade level from end to end reads one row of the shade table.
+    const uint16_t* flatRow = !Mmx && textured ? flatShadeRow(tex.shades, s, batch->intensityStep) : nullptr;
     if constexpr (Mmx) {
       l.r = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourR)), rLanes);
       l.g = _mm_add_epi16(splat16(static_cast<uint32_t>(s.colourGB) >> 16), gLanes);
@@ -160,29 +142,36 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
       }
       const int bits = _mm_movemask_epi8(vis);
       if (bits != 0) {
-        using Index = std::conditional_t<Narrow, uint16_t, uint32_t>;
-        alignas(16) Index at[LANES];
+        alignas(16) uint32_t wide[LANES];
+        uint64_t narrow[2] = {0, 0};
         if constexpr (textured && Narrow) {
           // The whole texel coordinates (u >> 16, v >> 16, arithmetic so packing never saturates), masked
           // and combined in 16 bits: the index is below 65536, so no bit of it is lost.
           const __m128i col = _mm_and_si128(_mm_packs_epi32(_mm_srai_epi32(l.u[0], 16), _mm_srai_epi32(l.u[1], 16)), wMaskNarrow);
           const __m128i row = _mm_and_si128(_mm_packs_epi32(_mm_srai_epi32(l.v[0], 16), _mm_srai_epi32(l.v[1], 16)), hMaskNarrow);
-          _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi16(_mm_sll_epi16(row, wShift), col));
+          // Taken apart in general registers: cheaper than extracting lane by lane.
+          const __m128i index = _mm_add_epi16(_mm_sll_epi16(row, wShift), col);
+          narrow[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+          narrow[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
         } else if constexpr (textured) {
           for (int h = 0; h < 2; ++h) {
             const __m128i row = _mm_sll_epi32(_mm_srli_epi32(_mm_and_si128(l.v[h], hMask), 16), wShift);
             const __m128i col = _mm_srli_epi32(_mm_and_si128(l.u[h], wMask), 16);
-            _mm_store_si128(reinterpret_cast<__m128i*>(at + 4 * h), _mm_add_epi32(row, col));
+            _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * h), _mm_add_epi32(row, col));
           }
         }
+        auto at = [&](int k) -> uint32_t {
+          if constexpr (Narrow) return static_cast<uint32_t>(narrow[k >> 2] >> (16 * (k & 3))) & 0xffff;
+          else return wide[k];
+        };
         __m128i colour;
         if constexpr (Mmx) {
           // Texel and palette entry of each pixel. Interleaving the 16-bit halves of the entries pair by
           // pair leaves the green-blue halves of eight pixels in one vector and the alpha-red halves in
           // another.
           auto rgbOf = [&](int k) {
-            if constexpr (Expanded) return _mm_cvtsi32_si128(static_cast<int>(tex.colours[at[k]]));
-            else return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at[k]]]));
+            if constexpr (Expanded) return _mm_cvtsi32_si128(static_cast<int>(tex.colours[at(k)]));
+            else return _mm_cvtsi32_si128(static_cast<int>(tex.palette[tex.texels[at(k)]]));
           };
           const __m128i q0 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(0), rgbOf(1)), _mm_unpacklo_epi16(rgbOf(2), rgbOf(3)));
           const __m128i q1 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(rgbOf(4), rgbOf(5)), _mm_unpacklo_epi16(rgbOf(6), rgbOf(7)));
@@ -192,6 +181,8 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
           colour = _mm_or_si128(_mm_or_si128(channel<F::RED_LOSS, F::RED_SHIFT>(red, l.r),
                                              channel<F::GREEN_LOSS, F::GREEN_SHIFT>(green, l.g)),
                                 channel<F::BLUE_LOSS, F::BLUE_SHIFT>(blue, l.b));
+        } else if (textured && flatRow) {
+          colour = fromWords([&](int k) { return flatRow[tex.texels[at(k)]]; });
         } else {
           alignas(16) uint32_t level[LANES];
           for (int h = 0; h < 2; ++h) {
@@ -199,11 +190,10 @@ void drawBatch(const SpanBatch* batch, const SpanRecord* spans) {
                                              : _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(l.in[h], 9), _mm_set1_epi32(15)), 8);
             _mm_store_si128(reinterpret_cast<__m128i*>(level + 4 * h), lv);
           }
-          auto pixel = [&](int k) -> short {
-            if constexpr (K == K_LIQUID) return static_cast<short>(ramp[level[k]]);
-            else return static_cast<short>(tex.shades[level[k] + tex.texels[at[k]]]);
-          };
-          colour = _mm_set_epi16(pixel(7), pixel(6), pixel(5), pixel(4), pixel(3), pixel(2), pixel(1), pixel(0));
+          colour = fromWords([&](int k) {
+            if constexpr (K == K_LIQUID) return ramp[level[k]];
+            else return tex.shades[level[k] + tex.texels[at(k)]];
+          });
         }
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
         if constexpr (blend) colour = _mm_or_si128(colour, old);
@@ -235,11 +225,19 @@ bool narrowIndex() {
   return gTex.widthShift >= 0 && gTex.widthShift < 16 && (static_cast<uint64_t>(hMask) << gTex.widthShift) + wMask <= 0xffff;
 }
 
+bool processorHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool gAvx2Available = processorHasAvx2();
+bool gAvx2Spans = gAvx2Available;
+
 template <SpanKind K, bool Mmx, class F>
 void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
   // The palette entries of the texels serve only the wide colour path, and exist only for textures
-  // whose indices are narrow.
-  if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
+  // whose indices are narrow. Sixteen pixels a step paid off on the shade path only.
+  if (!Mmx && gAvx2Spans && narrowIndex()) drawSpansAvx2<K>(batch, spans);
+  else if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
   else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
   else drawBatch<K, Mmx, F, false>(batch, spans);
 }
@@ -252,7 +250,9 @@ void drawSpansFast(const SpanBatch* batch, const SpanRecord* spans) {
     else if (packingIs<Rgb555>()) drawBatchOfTexture<K, true, Rgb555>(batch, spans);
     else drawSpansScalar<K, true>(batch, spans);
   } else if constexpr (K == K_LIQUID) {
-    drawBatch<K, false, Rgb565, true>(batch, spans);  // no texels: the index is never worked out
+    // No texels: the index is never worked out.
+    if (gAvx2Spans) drawSpansAvx2<K>(batch, spans);
+    else drawBatch<K, false, Rgb565, true>(batch, spans);
   } else {
     drawBatchOfTexture<K, false, Rgb565>(batch, spans);  // the shade tables hold finished pixels: no format here
   }
@@ -261,3 +261,6 @@ void drawSpansFast(const SpanBatch* batch, const SpanRecord* spans) {
 #define KV_INSTANTIATE(K, M) template void drawSpansFast<K, M>(const SpanBatch*, const SpanRecord*);
 KV_FOR_EACH_SPAN_ROUTINE(KV_INSTANTIATE)
 #undef KV_INSTANTIATE
+
+bool softAvx2SpansAvailable() { return gAvx2Available; }
+void softUseAvx2Spans(bool on) { gAvx2Spans = on && gAvx2Available; }

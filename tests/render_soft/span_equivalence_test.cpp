@@ -1,5 +1,6 @@
 // The fast span routines against the per-pixel ones: seeded random triangles and spans must leave the
-// same frame and depth buffer, for every render state, both colour paths and both display formats.
+// same frame and depth buffer, for every render state, both colour paths and both display formats, with
+// the sixteen-pixel (AVX2) routines and without them.
 #include "soft_fixture.h"
 
 #include <algorithm>
@@ -22,9 +23,12 @@ struct Lcg {
 const uint32_t kStates[] = {0, 0x80, 1, 0x100, 0x180, 0x20100, 0x20180, 5};
 constexpr int kSlots = 5;
 
-class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<std::tuple<int, int>> {
+class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<std::tuple<int, int, bool>> {
  protected:
   void SetUp() override {
+    const bool avx2 = std::get<2>(GetParam());
+    if (avx2 && !softAvx2SpansAvailable()) GTEST_SKIP() << "the processor has no AVX2";
+    softUseAvx2Spans(avx2);
     open(std::get<0>(GetParam()), std::get<1>(GetParam()));
     // Textures of several shapes, among them one with a side of 1 (no half-size texels) and one whose
     // texel indices need more than 16 bits at full size.
@@ -45,6 +49,7 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
     buildLiquidRamps();
   }
   void TearDown() override {
+    softUseAvx2Spans(true);
     softUseReferenceSpans(false);
     gLiquidSlots[0] = gLiquidSlots[1] = {-1, 0};
     std::copy(savedWater_, savedWater_ + 3, wuc_water_color);
@@ -202,7 +207,8 @@ TEST_P(SpanEquivalence, RandomSpansInEveryState) {
         const bool wild = rng.below(3) == 0;
         batch.uStep = static_cast<int32_t>(wild ? rng.next() : rng.next() >> 14) - (wild ? 0 : 1 << 17);
         batch.vStep = static_cast<int32_t>(wild ? rng.next() : rng.next() >> 14) - (wild ? 0 : 1 << 17);
-        batch.intensityStep = static_cast<int32_t>(rng.next() >> 20) - 2048;
+        // Small intensity steps leave many spans on one shade level from end to end.
+        batch.intensityStep = rng.below(3) == 0 ? rng.below(9) - 4 : static_cast<int32_t>(rng.next() >> 20) - 2048;
         batch.depthStep = wild ? static_cast<int32_t>(rng.next()) : rng.below(200) - 100;
         batch.colourStepGB = static_cast<int32_t>(rng.next());
         batch.colourStepR = static_cast<int32_t>(rng.next() & 0xffff);
@@ -228,9 +234,9 @@ TEST_P(SpanEquivalence, RandomSpansInEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpanEquivalence,
-                         ::testing::Combine(::testing::Values(565, 555), ::testing::Values(0, 1)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
+                         ::testing::Combine(::testing::Values(565, 555), ::testing::Values(0, 1), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, bool>>& p) {
                            return "rgb" + std::to_string(std::get<0>(p.param)) + "_mmx" +
-                                  std::to_string(std::get<1>(p.param));
+                                  std::to_string(std::get<1>(p.param)) + (std::get<2>(p.param) ? "_avx2" : "_sse2");
                          });
 }  // namespace
