@@ -115,8 +115,15 @@ void clearMainBases() {
   gLastDamagedBase = 0;
 }
 
+namespace {
+// The models InitMainBase made last; a second run (a level started anew by a tool) releases them first.
+AnimatRef gBaseRingRefs[3], gBaseTopRefs[4];
+}  // namespace
+
 void InitMainBase() {
   debugLog("InitMainBase\n");
+  for (AnimatRef& r : gBaseRingRefs) r.Release();
+  for (AnimatRef& r : gBaseTopRefs) r.Release();
   const char* rings[3] = {"baza_g", "baza_y", "baza_r"};
   for (int i = 0; i < 3; ++i) {
     char base[64];
@@ -124,6 +131,7 @@ void InitMainBase() {
     loadMaterials((std::string(base) + ".txt").c_str(), 0);
     gBaseRings[i] = createAnimat((std::string(base) + ".msh").c_str(), (std::string(base) + ".vue").c_str(),
                                  main_base_load_scale, kBaseRestFrame);
+    gBaseRingRefs[i].Hold(gBaseRings[i]);
   }
   for (int i = 0; i < 4; ++i) {
     char base[64];
@@ -132,6 +140,7 @@ void InitMainBase() {
     gBaseTops[i] = createAnimat((std::string(base) + ".msh").c_str(), "effect\\romb\\romb.msa", cukierek_load_scale,
                                 kBaseRestFrame);
     if (gBaseTops[i]) gBaseTops[i]->ResetNormals();
+    gBaseTopRefs[i].Hold(gBaseTops[i]);
   }
   gLoadScale = 1.0f;
   for (MainBase& b : gMainBases) b.state = BASE_NONE;
