@@ -17,7 +17,7 @@
 #include "game/modes.h"
 #include "logic/logic_loop.h"
 #include "robots/parts.h"
-#include "tests/battlefield/sample_level_fixture.h"
+#include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +25,8 @@
 #include <vector>
 
 namespace {
-class LevelSequence : public SampleLevelTest {
+class LevelSequence : public GameStartTest {
  protected:
-  void TearDown() override {
-    abortGame();
-    SampleLevelTest::TearDown();
-  }
   // What a load may fill: the counts that must come back to the same value at every load.
   static std::string tables() {
     const std::pair<const char*, long> counts[] = {
