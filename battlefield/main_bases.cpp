@@ -107,7 +107,24 @@ void showText(int n, bool once) {
 }
 }  // namespace
 
+namespace {
+// The models InitMainBase made last; a second run (a level started anew by a tool) releases them first.
+AnimatRef gBaseRingRefs[3], gBaseTopRefs[4];
+}  // namespace
+
+void releaseMainBaseModels() {
+  for (int i = 0; i < 3; ++i) {
+    gBaseRingRefs[i].Release();
+    gBaseRings[i] = nullptr;
+  }
+  for (int i = 0; i < 4; ++i) {
+    gBaseTopRefs[i].Release();
+    gBaseTops[i] = nullptr;
+  }
+}
+
 void clearMainBases() {
+  releaseMainBaseModels();
   std::memset(gMainBases, 0, sizeof(gMainBases));
   std::memset(gMainBaseHits, 0, sizeof(gMainBaseHits));
   gMainBaseFrame = 0;
@@ -115,15 +132,9 @@ void clearMainBases() {
   gLastDamagedBase = 0;
 }
 
-namespace {
-// The models InitMainBase made last; a second run (a level started anew by a tool) releases them first.
-AnimatRef gBaseRingRefs[3], gBaseTopRefs[4];
-}  // namespace
-
 void InitMainBase() {
   debugLog("InitMainBase\n");
-  for (AnimatRef& r : gBaseRingRefs) r.Release();
-  for (AnimatRef& r : gBaseTopRefs) r.Release();
+  releaseMainBaseModels();
   const char* rings[3] = {"baza_g", "baza_y", "baza_r"};
   for (int i = 0; i < 3; ++i) {
     char base[64];

@@ -17,6 +17,8 @@
 #include "game/modes.h"
 #include "logic/logic_loop.h"
 #include "robots/parts.h"
+#include "robots/placement.h"
+#include "robots/robot.h"
 #include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
 
@@ -68,6 +70,10 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     gdata.level = s.level;
     ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
+    // Every robot the level places stands: no cell still names a robot of the game before.
+    int robots = 0;
+    for (const Robot* r = gRobots; r; r = r->next) ++robots;
+    EXPECT_EQ(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
     // A little play before the restart: the level's robots walk and fight, effects fly.
     for (int f = 0; f < 60; ++f) logicFrame();
     ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << "restart of side " << s.side << " level " << s.level;
@@ -100,13 +106,12 @@ TEST_F(LevelSequence, StartUpLoadersRunAgainForEveryLevel) {
     // The models alive are those of one load.
     int live = 0;
     for (int i = 0; i < gAnimatCount; ++i) live += gAnimatRegistry[i] != nullptr;
-    if (first.empty()) first = std::to_string(live) + " models, " + std::to_string(gAnimatedObstacleDefCount) +
-                               " animated obstacle definitions";
-    else
-      EXPECT_EQ(std::to_string(live) + " models, " + std::to_string(gAnimatedObstacleDefCount) +
-                    " animated obstacle definitions",
-                first)
-          << "after " << loads << " loads";
+    const std::string now = std::to_string(live) + " models, " + std::to_string(gAnimatedObstacleDefCount) +
+                            " animated obstacle definitions, " + std::to_string(gObstacleDefCount) +
+                            " obstacle definitions, " + std::to_string(gMaterialCount) + " materials, next slot " +
+                            std::to_string(gNextMaterialTextureSlot) + ", top slot " + std::to_string(gTopTextureSlot);
+    if (first.empty()) first = now;
+    else EXPECT_EQ(now, first) << "after " << loads << " loads";
     EXPECT_LE(gAnimatCount, 2 * live) << "entries of released models are taken again";
   }
   freePartDefinitions();

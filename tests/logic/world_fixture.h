@@ -1,10 +1,12 @@
 // A small open battlefield with the sample part catalogue, four campaign players, bases and a local
 // transport: the world the logic tests run in. Everything is cleared again afterwards.
 #pragma once
+#include "core/cosmetic_rand.h"
 #include <gtest/gtest.h>
 #include <string>
 
 #include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/tables.h"
@@ -35,6 +37,8 @@ class WorldTest : public ::testing::Test {
     clearBattlefieldCells();
     clearMainBases();
     setMapSize(32, 32);
+    // Flat dry ground: a level another test loaded leaves its water and lowered cells behind otherwise.
+    clearBattlefield();
     gdata = GameData{};
     gNetworkGame = 0;
     base_damage = 100;
@@ -44,6 +48,9 @@ class WorldTest : public ::testing::Test {
     immediate_production = 0;
     global_prod_time = 450;
     gLogicRandState = 0;
+    // The cosmetic generator as at the start of the process: effect lifetimes drawn from it decide how
+    // many objects are still alive after a run, whatever the tests before drew.
+    seedCosmeticRand(0);
     createLocalTransport();
     InitPlayers();
     resetRobotStatistics();
