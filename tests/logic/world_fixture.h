@@ -7,6 +7,8 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
+#include "battlefield/height_grids.h"
+#include "battlefield/obstacle_hooks.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/tables.h"
@@ -37,8 +39,11 @@ class WorldTest : public ::testing::Test {
     clearBattlefieldCells();
     clearMainBases();
     setMapSize(32, 32);
-    // Flat dry ground: a level another test loaded leaves its water and lowered cells behind otherwise.
+    // Flat dry ground with nothing standing on it: a level another test loaded leaves its water, lowered
+    // cells, obstacle heights (which shots hit) and rail tracks behind otherwise.
     clearBattlefield();
+    resetHeightGrids();
+    initTaranTracks();
     gdata = GameData{};
     gNetworkGame = 0;
     base_damage = 100;
