@@ -6,9 +6,9 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
-#include "core/modes.h"
 #include "battlefield/animated_obstacles.h"
 #include "core/memory.h"
+#include "core/modes.h"
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
@@ -94,9 +94,9 @@ TEST_F(LevelSequence, StartUpLoadersRunAgainForEveryLevel) {
   const char* const levels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "lev_01", "lev_a2", "lev_b1", "lev_b2"};
   std::string first;
   int loads = 0;
+  LevelView viewer;
   for (const char* level : levels) {
     ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
-    LevelView viewer;
     LevelViewSettings settings;
     settings.level = level;
     std::string error;
