@@ -42,6 +42,9 @@ class EngineTest : public ::testing::Test {
     // The cosmetic generator as at the start of the process: what a level load draws from it (liquid
     // phases) does not depend on the tests that ran before.
     seedCosmeticRand(0);
+    // The renderer's colour path as at the start of the process (the level and model viewers choose one
+    // and keep it).
+    gMmxPresent = 0;
     // Material lists name textures these tests do not write: any such name reads as a small texture.
     standInTexture_ = kv_formats::flatTexture565(8, 0x5A5A);
     setMissingTextureStandInForTests(&standInTexture_);

@@ -2,6 +2,7 @@
 // transport: the world the logic tests run in. Everything is cleared again afterwards.
 #pragma once
 #include "core/cosmetic_rand.h"
+#include "core/log.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -56,6 +57,8 @@ class WorldTest : public ::testing::Test {
     // The cosmetic generator as at the start of the process: effect lifetimes drawn from it decide how
     // many objects are still alive after a run, whatever the tests before drew.
     seedCosmeticRand(0);
+    // The renderer's colour path as at the start of the process (a level viewer chooses one and keeps it).
+    gMmxPresent = 0;
     createLocalTransport();
     InitPlayers();
     resetRobotStatistics();
