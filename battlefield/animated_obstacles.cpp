@@ -190,7 +190,10 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
   xsize = ysize = 0;
   for (int i = 0; i < 3; ++i) boundsMin[i] = 100000.0f, boundsMax[i] = -100000.0f;
   if (model) {
-    modelRegistryIndex = model->registryIndex;
+    AnimatRef ref;
+    ref.Hold(model);
+    modelRegistryIndex = ref.index;
+    modelRegistrySerial = ref.serial;
     const MeshObject* mesh = model->mesh;
     for (int v = 0; mesh && v < mesh->vertexCount; ++v) {
       const float c[3] = {mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z};
@@ -241,9 +244,8 @@ AnimatedObstacleDef::~AnimatedObstacleDef() {
   if (companion) destroyPlainDef(companion);
   companion = nullptr;
   // resetAnimatsForTests or a fatal exit may have destroyed the model already.
-  if (model && modelRegistryIndex >= 0 && modelRegistryIndex < MAX_ANIMATED_OBJECTS &&
-      gAnimatRegistry[modelRegistryIndex] == model)
-    destroyAnimat(model);
+  // A later model may have taken the entry again (and the address): the serial tells them apart.
+  AnimatRef{model, modelRegistryIndex, modelRegistrySerial}.Release();
   model = nullptr;
   for (int i = 0; i < MAX_ANIMATED_OBSTACLE_DEFS; ++i)
     if (gAnimatedObstacleDefs[i] == this) gAnimatedObstacleDefs[i] = nullptr;

@@ -40,6 +40,7 @@ class AnimatedObstacleDef : public ObstacleDef {
   ObstacleDef* companion = nullptr;
   Animat* model = nullptr;
   int32_t modelRegistryIndex = -1;
+  uint32_t modelRegistrySerial = 0;  // the entry's serial when the model took it
   float editScale = 1.0f;
   float loadScale = 1.0f;
   uint8_t angle = 0;

@@ -37,6 +37,9 @@ bool startLevel() {
   std::snprintf(buffer, sizeof(buffer), "%s", path.c_str());
   loadLevel(buffer);
   loadLevelData(path.c_str());
+  // Every robot of the game before is gone (StartGame aborted it): no cell may still name one, or the
+  // placement would refuse the level's own robots there.
+  std::memset(RobotMap, 0, sizeof(RobotMap));
   loadRobotPlacement(path.c_str());
   markObstacles();
   enable_rain = 0;

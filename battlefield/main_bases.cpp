@@ -107,7 +107,24 @@ void showText(int n, bool once) {
 }
 }  // namespace
 
+namespace {
+// The models InitMainBase made last; a second run (a level started anew by a tool) releases them first.
+AnimatRef gBaseRingRefs[3], gBaseTopRefs[4];
+}  // namespace
+
+void releaseMainBaseModels() {
+  for (int i = 0; i < 3; ++i) {
+    gBaseRingRefs[i].Release();
+    gBaseRings[i] = nullptr;
+  }
+  for (int i = 0; i < 4; ++i) {
+    gBaseTopRefs[i].Release();
+    gBaseTops[i] = nullptr;
+  }
+}
+
 void clearMainBases() {
+  releaseMainBaseModels();
   std::memset(gMainBases, 0, sizeof(gMainBases));
   std::memset(gMainBaseHits, 0, sizeof(gMainBaseHits));
   gMainBaseFrame = 0;
@@ -117,6 +134,7 @@ void clearMainBases() {
 
 void InitMainBase() {
   debugLog("InitMainBase\n");
+  releaseMainBaseModels();
   const char* rings[3] = {"baza_g", "baza_y", "baza_r"};
   for (int i = 0; i < 3; ++i) {
     char base[64];
@@ -124,6 +142,7 @@ void InitMainBase() {
     loadMaterials((std::string(base) + ".txt").c_str(), 0);
     gBaseRings[i] = createAnimat((std::string(base) + ".msh").c_str(), (std::string(base) + ".vue").c_str(),
                                  main_base_load_scale, kBaseRestFrame);
+    gBaseRingRefs[i].Hold(gBaseRings[i]);
   }
   for (int i = 0; i < 4; ++i) {
     char base[64];
@@ -132,6 +151,7 @@ void InitMainBase() {
     gBaseTops[i] = createAnimat((std::string(base) + ".msh").c_str(), "effect\\romb\\romb.msa", cukierek_load_scale,
                                 kBaseRestFrame);
     if (gBaseTops[i]) gBaseTops[i]->ResetNormals();
+    gBaseTopRefs[i].Hold(gBaseTops[i]);
   }
   gLoadScale = 1.0f;
   for (MainBase& b : gMainBases) b.state = BASE_NONE;

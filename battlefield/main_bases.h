@@ -80,5 +80,7 @@ void drawMainBaseModels(const MainBaseLook& look);
 void drawMainBaseTimeouts();
 // The 18 light bytes of a base: the active dynamic lights that reach it.
 void mainBaseLight(const MainBase& b, uint8_t light[18]);
-// Empties the four records and hit states (a fresh level; tests).
+// Empties the four records and hit states and releases the base models InitMainBase made (tests, tools).
 void clearMainBases();
+// Destroys the ring and top models InitMainBase made, unless a reset of every model already did.
+void releaseMainBaseModels();

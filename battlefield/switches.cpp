@@ -89,12 +89,26 @@ void playSwitchSample(int sample, const float position[3]) {
   if (gSwitchSoundObserver) gSwitchSoundObserver(sample, position);
 }
 
+namespace {
+AnimatRef gSwitchGlowRef;  // the model loadSwitchGlowModel made last
+}  // namespace
+
 bool loadSwitchGlowModel() {
   loadMaterials("effect\\swglow.txt", 0);
-  gSwitchGlowModel = createAnimat("effect\\swglow.msh", "effect\\swglow.msa", 1.0f);
+  Animat* made = createAnimat("effect\\swglow.msh", "effect\\swglow.msa", 1.0f);
   gLoadScale = 1.0f;
   // A glow is seen from every side: no face is turned away.
-  if (gSwitchGlowModel) gSwitchGlowModel->ResetNormals();
+  if (made) made->ResetNormals();
+  // Loaded again (a level started anew by a tool): the switches standing take the new model and the
+  // old one goes, so every load does not keep a model of its own.
+  if (gSwitchGlowRef.Alive()) {
+    Animat* old = gSwitchGlowRef.model;
+    for (auto& s : gLevelSwitches)
+      if (s->model == old) s->model = made;
+    gSwitchGlowRef.Release();
+  }
+  gSwitchGlowRef.Hold(made);
+  gSwitchGlowModel = made;
   gDefaultSwitchModel = gSwitchGlowModel;
   return gSwitchGlowModel != nullptr;
 }

@@ -19,6 +19,7 @@
 float gLoadScale = 3.0f;
 int32_t gAnimatCount = 0;
 Animat* gAnimatRegistry[MAX_ANIMATED_OBJECTS];
+uint32_t gAnimatEntrySerial[MAX_ANIMATED_OBJECTS];
 int maxAnimatParts = 0, maxAnimatVertices = 0, maxAnimatFaces = 0;
 
 namespace {
@@ -176,13 +177,42 @@ bool parseMsa(const uint8_t* data, size_t size, MsaFile* out, char (*names)[MSA_
   return true;
 }
 
+namespace {
+// The first entry no live model holds: below the high-water mark first, then the next new one; -1 when
+// all 512 hold a live model.
+int freeRegistryEntry() {
+  for (int i = 0; i < gAnimatCount; ++i)
+    if (!gAnimatRegistry[i]) return i;
+  return gAnimatCount < MAX_ANIMATED_OBJECTS ? gAnimatCount : -1;
+}
+}  // namespace
+
 Animat::Animat() {
-  if (gAnimatCount >= MAX_ANIMATED_OBJECTS) {
+  const int entry = freeRegistryEntry();
+  if (entry < 0) {
     quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
     return;
   }
-  registryIndex = gAnimatCount;
-  gAnimatRegistry[gAnimatCount++] = this;
+  registryIndex = entry;
+  gAnimatRegistry[entry] = this;
+  ++gAnimatEntrySerial[entry];
+  if (entry == gAnimatCount) ++gAnimatCount;
+}
+
+void AnimatRef::Hold(Animat* a) {
+  model = a;
+  index = a ? a->registryIndex : -1;
+  serial = index >= 0 && index < MAX_ANIMATED_OBJECTS ? gAnimatEntrySerial[index] : 0;
+}
+
+bool AnimatRef::Alive() const {
+  return model && index >= 0 && index < MAX_ANIMATED_OBJECTS && gAnimatRegistry[index] == model &&
+         gAnimatEntrySerial[index] == serial;
+}
+
+void AnimatRef::Release() {
+  if (Alive()) destroyAnimat(model);
+  *this = AnimatRef{};
 }
 
 void Animat::ReleaseSlot(int slot) {
@@ -222,7 +252,7 @@ void destroyAnimat(Animat* a) {
 }
 
 Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
-  if (gAnimatCount >= MAX_ANIMATED_OBJECTS) {
+  if (freeRegistryEntry() < 0) {
     quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
     return nullptr;
   }
@@ -231,10 +261,11 @@ Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale,
   uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
   Animat* a = new (reinterpret_cast<void*>(p)) Animat();
   a->ownBlock = block;
-  const int index = a->registryIndex;
+  AnimatRef made;
+  made.Hold(a);
   if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, restFrame)) {
     // A fatal error's exit path may already have destroyed every model (it returns only in tests).
-    if (index >= 0 && gAnimatRegistry[index] == a) destroyAnimat(a);
+    made.Release();
     return nullptr;
   }
   return a;

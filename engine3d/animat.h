@@ -41,9 +41,27 @@ struct AnimatFrameBounds {
 static_assert(sizeof(AnimatFrameBounds) == 40, "40 bytes per frame");
 
 extern float gLoadScale;
+// The number of registry entries ever used (the high-water mark). A destroyed model clears its entry,
+// and a new model takes the first clear entry, so loaders that run again (a level started anew by the
+// viewer, a catalogue read again) do not fill the table; only 512 models alive at once are fatal.
 extern int32_t gAnimatCount;
 class Animat;
 extern Animat* gAnimatRegistry[MAX_ANIMATED_OBJECTS];
+// Advanced each time an entry is taken, so a holder can tell its model from a later one that took the
+// same entry (and perhaps the same address).
+extern uint32_t gAnimatEntrySerial[MAX_ANIMATED_OBJECTS];
+
+// A model kept past the call that made it, by pointer, entry and serial: a test's reset or a fatal exit
+// may have destroyed every model meanwhile, and then the holder must neither use nor destroy it.
+struct AnimatRef {
+  Animat* model = nullptr;
+  int32_t index = -1;
+  uint32_t serial = 0;
+  void Hold(Animat* a);
+  bool Alive() const;
+  // Destroys the model when it still lives; forgets it either way.
+  void Release();
+};
 
 class Animat {
  public:
@@ -141,7 +159,8 @@ Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale,
 // The deleting destructor: destroys the record and releases its own block.
 void destroyAnimat(Animat* a);
 void removeAllAnimats();
-// Tests only: destroys every Animat and empties the registry (the count starts at 0 again).
+// Tests only: destroys every Animat and empties the registry (the count starts at 0 again; the entry
+// serials go on, so a reference held from before never takes a new model for its own).
 void resetAnimatsForTests();
 
 extern int maxAnimatParts, maxAnimatVertices, maxAnimatFaces;

@@ -83,6 +83,8 @@ float cellCentre(int c) { return static_cast<float>(c * 200 + 100); }
 uint32_t gEffectDisplayFrame = 0;
 }  // namespace
 
+void resetEffectDisplayFrameForTests() { gEffectDisplayFrame = 0; }
+
 // --- Guided rockets ---
 
 GuidedRocket::GuidedRocket(Robot* owner, int player, const float start[3], int heading, const float target[3], int b)

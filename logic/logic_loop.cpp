@@ -1,5 +1,6 @@
 // The logic loop, the logic frame, the lockstep turn, the outcome tests and the game's abort.
 #include "logic/logic_loop.h"
+#include "logic/disturber.h"
 #include "logic/actions.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -387,6 +388,10 @@ void abortGame() {
   resetRobotNumbering();
   debugLog("Game Aborted...\n");
   gLogicFrame = 0;
+  // A level starts from the same logic counters whatever was played before in the process: the berserk
+  // owner numbers are robot state, and the visibility marking runs on turn 0, 8, 16 of the level.
+  gNextRogueOwner = 0;
+  gSpotTurnCounter = 0;
   gActionPause = false;
   gLogPostUpdate = false;
 }

@@ -150,6 +150,8 @@ void fireTrailedRocket(Robot* owner, int player, const float start[3], int headi
 Robot* findNearestEnemyRobot(int player, float x, float y, float* dist2);
 // One steering step of a heading towards the wanted one (a tie turns +1).
 int steerOneStep(int heading, int wanted);
+// The display-frame counter that turns the trailed rockets' smoke circle, back at its start.
+void resetEffectDisplayFrameForTests();
 // Whether a point hits an obstacle cell, or the terrain (both with the 40/160 band rule).
 bool rocketHitsObstacle(float x, float y);
 bool rocketHitsTerrain(float x, float y, float z);

@@ -70,8 +70,18 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   }
   if (fileExists(materials)) loadMaterials(materials, 0);
   model = createAnimat(mesh, vue, loadScale);
+  AnimatRef ref;
+  ref.Hold(model);
+  modelEntry = ref.index;
+  modelSerial = ref.serial;
   (void)centerX;
   (void)centerY;
+}
+
+PartDefinition::~PartDefinition() {
+  // The catalogue owns its models: a catalogue read again must not leave the old ones registered.
+  AnimatRef{model, modelEntry, modelSerial}.Release();
+  model = nullptr;
 }
 
 void PartDefinition::CreateShadow() {

@@ -16,7 +16,8 @@ class PartDefinition {
   PartDefinition(int index, IniFile& ini, const char* section);
   // A definition with every key at its default (code-built catalogues: tests, benchmarks).
   explicit PartDefinition(int index) : catalogueIndex(index) {}
-  virtual ~PartDefinition() = default;
+  // Destroys the part's model, unless a reset of every model has already done so.
+  virtual ~PartDefinition();
   virtual void CreateShadow();
 
   char sectionName[20] = {};
@@ -24,6 +25,8 @@ class PartDefinition {
   char Class[32] = {};
   char PartFile[64] = {};
   Animat* model = nullptr;
+  int32_t modelEntry = -1;      // the model's registry entry and its serial, taken when it was loaded
+  uint32_t modelSerial = 0;
   int32_t shadowTexture = -1;
   int32_t catalogueIndex = 0;
   int32_t ShopLoopBegin = 1, ShopLoopEnd = 30, MetalCost = 10, PowerConsumption = 10;

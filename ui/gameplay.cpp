@@ -102,6 +102,14 @@ namespace {
 ViewParams gPreviousView = {254, -1, -1.0f, -1.0f, -1.0f};
 int gPreviousHalfRes = 5;
 
+}  // namespace
+
+void resetFrameHistoryForTests() {
+  gPreviousView = ViewParams{254, -1, -1.0f, -1.0f, -1.0f};
+  gPreviousHalfRes = 5;
+}
+
+namespace {
 // Field by field: the record has padding bytes that a copy need not carry.
 bool viewChanged() {
   return view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt || view.x != gPreviousView.x ||

@@ -40,6 +40,9 @@ int dispatchGameInput(const InputMessage& message);
 extern int32_t gPendingMode;
 extern bool gRepeatedDisplay;
 extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRecordLabel;
+// The next frame is drawn as the first of the process: the last frame's view and half-resolution choice
+// are forgotten (the ground's visible area is computed anew and the frame redrawn whole).
+void resetFrameHistoryForTests();
 extern int gHalfResFrame, gFogFrame, gQuitQuestion;
 extern float gScreenScale;
 // The game music starts on the next entry into the game (set by the level start, taken on entry).

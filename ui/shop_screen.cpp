@@ -414,4 +414,7 @@ void drawShopScreen() {
 
 void resetShopDrawing() {
   gDraw = ShopDrawState{};
+  // The picture is read again at the next entry: a reset shop shows the shop.tga found then.
+  if (gShopPicture.pixels) freeMemory(gShopPicture.pixels);
+  gShopPicture = Picture16{};
 }

@@ -9,11 +9,14 @@
 #include "core/texture_file.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
+#include "ui/gameplay.h"
 
 class SampleLevelTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // The first frame drawn is the first of all, whatever the tests before drew.
+    resetFrameHistoryForTests();
     // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
     setMissingTextureStandInForTests(nullptr);
     // The game's values of every adjustable, from the generated adjust.ini; the values before are put

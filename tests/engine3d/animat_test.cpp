@@ -378,7 +378,52 @@ TEST_F(AnimatTest, RemoveAllDestroysFromTheLast) {
   removeAllAnimats();
   EXPECT_EQ(gAnimatRegistry[0], nullptr);
   EXPECT_EQ(gAnimatRegistry[1], nullptr);
-  EXPECT_EQ(gAnimatCount, 2);  // append-only
+  EXPECT_EQ(gAnimatCount, 2);  // the entries ever used
   EXPECT_TRUE(logHas("Removing animated objects\nok\n"));
+}
+
+// A destroyed model's entry is taken by the next model, so a loader that runs again does not fill the
+// table; a holder of the destroyed model still tells it from the new one in the same entry.
+TEST_F(AnimatTest, ReleasedEntriesAreTakenAgainAndTheFullTableStaysFatal) {
+  Animat* a = load(threePartModel(), 1.0f);
+  Animat* b = createAnimat("tri.msh", "tri.vue", 1.0f);
+  Animat* c = createAnimat("tri.msh", "tri.vue", 1.0f);
+  ASSERT_TRUE(a && b && c) << log();
+  AnimatRef heldB;
+  heldB.Hold(b);
+  EXPECT_TRUE(heldB.Alive());
+  destroyAnimat(b);
+  EXPECT_FALSE(heldB.Alive());
+  Animat* d = createAnimat("tri.msh", "tri.vue", 1.0f);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->registryIndex, 1);
+  EXPECT_EQ(gAnimatRegistry[1], d);
+  EXPECT_EQ(gAnimatCount, 3);
+  // Even when the new model stands where the old one stood, the old holder's reference is dead and its
+  // release leaves the new model alone.
+  heldB.model = d;
+  EXPECT_FALSE(heldB.Alive());
+  heldB.Release();
+  EXPECT_EQ(gAnimatRegistry[1], d);
+
+  // 512 models alive at once fill the table: the next one is fatal, with nothing registered for it.
+  std::vector<Animat*> more;
+  while (gAnimatCount < MAX_ANIMATED_OBJECTS || more.size() < static_cast<size_t>(MAX_ANIMATED_OBJECTS - 3)) {
+    Animat* m = createAnimat("tri.msh", "tri.vue", 1.0f);
+    ASSERT_NE(m, nullptr) << more.size() << "\n" << log();
+    more.push_back(m);
+  }
+  EXPECT_EQ(gFatalCount, 0);
+  EXPECT_EQ(createAnimat("tri.msh", "tri.vue", 1.0f), nullptr);
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("MAX_ANIMATED_OBJECTS - za malo\n")) << log();
+  // One released: the next model loads into its entry.
+  rearm();
+  const int freed = more[100]->registryIndex;
+  destroyAnimat(more[100]);
+  Animat* again = createAnimat("tri.msh", "tri.vue", 1.0f);
+  ASSERT_NE(again, nullptr) << log();
+  EXPECT_EQ(again->registryIndex, freed);
+  EXPECT_EQ(gAnimatCount, MAX_ANIMATED_OBJECTS);
 }
 }  // namespace

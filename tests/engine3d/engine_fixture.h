@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/adjust.h"
+#include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
@@ -38,6 +39,12 @@ class EngineTest : public ::testing::Test {
     gFatalCount = 0;
     MSHResetForTests();
     resetMaterialsForTests();
+    // The cosmetic generator as at the start of the process: what a level load draws from it (liquid
+    // phases) does not depend on the tests that ran before.
+    seedCosmeticRand(0);
+    // The renderer's colour path as at the start of the process (the level and model viewers choose one
+    // and keep it).
+    gMmxPresent = 0;
     // Material lists name textures these tests do not write: any such name reads as a small texture.
     standInTexture_ = kv_formats::flatTexture565(8, 0x5A5A);
     setMissingTextureStandInForTests(&standInTexture_);

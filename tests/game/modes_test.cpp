@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "render/render.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "tests/game/game_start_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -109,28 +110,12 @@ TEST(Modes, ProgressBarBoxes) {
 }
 
 namespace {
-class GameStart : public enginetest::EngineTest {
- protected:
-  // The game reads its settings before it starts: the build's adjust.ini (read only) gives the
-  // model scales the start-up's models need.
-  void SetUp() override {
-    EngineTest::SetUp();
-    useGameAdjustables();
-  }
-  void TearDown() override {
-    restoreAdjustables();
-    clearMainBases();
-    shutdownPackFiles();
-    mountNoPacks();
-    EngineTest::TearDown();
-  }
-};
+class GameStart : public GameStartTest {};
 }  // namespace
 
 // The game's start-up selects the texture bank of an ordinary level, as a level load does.
 TEST_F(GameStart, StartUpSelectsTheOrdinaryLevelsTextureBank) {
-  ASSERT_TRUE(mountBuildDataPack());
-  write("maps/levels.txt", "1\nlev_01\n0\n");  // the lists lie beside the pack, not in it
+  write("maps/levels.txt", "1\nlev_01\n0\n");  // one level in the lists, not the generated ones
   gSelectedTextureBanks = 0;
   InitGame();
   EXPECT_EQ(enginetest::gFatalCount, 0) << log();

@@ -83,6 +83,8 @@ class ScriptedRun : public SampleLevelTest {
     resetDoor();
     gPendingMode = 0;
     abortGame();
+    // The language file is read from the pack, which the fixture takes down.
+    shutdownLanguageSystem();
     SampleLevelTest::TearDown();
   }
   static void screenOf(const Robot* r, int* sx, int* sy) {

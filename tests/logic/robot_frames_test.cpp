@@ -33,6 +33,7 @@
 #include "logic/effects.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
+#include "logic/rockets.h"
 #include "logic/spots.h"
 #include "logic/transport.h"
 #include "render/render.h"
@@ -44,6 +45,7 @@
 #include "tests/support/golden.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
 #include "ui/view.h"
 
 using namespace enginetest;
@@ -90,6 +92,9 @@ class RobotFrames : public EngineTest {
     gLogicRandState = 0;
     seedCosmeticRand(1);
     seedRobotDrawing(1);
+    // The smoke circles of the rockets turn with every rocket drawn in the process.
+    resetEffectDisplayFrameForTests();
+    resetFrameHistoryForTests();
   }
   void TearDown() override {
     markAllFreeObjectsDeleted();

@@ -1,10 +1,15 @@
 // A small open battlefield with the sample part catalogue, four campaign players, bases and a local
 // transport: the world the logic tests run in. Everything is cleared again afterwards.
 #pragma once
+#include "core/cosmetic_rand.h"
+#include "core/log.h"
 #include <gtest/gtest.h>
 #include <string>
 
 #include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "battlefield/height_grids.h"
+#include "battlefield/obstacle_hooks.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/tables.h"
@@ -35,6 +40,11 @@ class WorldTest : public ::testing::Test {
     clearBattlefieldCells();
     clearMainBases();
     setMapSize(32, 32);
+    // Flat dry ground with nothing standing on it: a level another test loaded leaves its water, lowered
+    // cells, obstacle heights (which shots hit) and rail tracks behind otherwise.
+    clearBattlefield();
+    resetHeightGrids();
+    initTaranTracks();
     gdata = GameData{};
     gNetworkGame = 0;
     base_damage = 100;
@@ -44,6 +54,11 @@ class WorldTest : public ::testing::Test {
     immediate_production = 0;
     global_prod_time = 450;
     gLogicRandState = 0;
+    // The cosmetic generator as at the start of the process: effect lifetimes drawn from it decide how
+    // many objects are still alive after a run, whatever the tests before drew.
+    seedCosmeticRand(0);
+    // The renderer's colour path as at the start of the process (a level viewer chooses one and keeps it).
+    gMmxPresent = 0;
     createLocalTransport();
     InitPlayers();
     resetRobotStatistics();

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
 #include "game/gameplay_mode.h"
@@ -33,6 +34,9 @@ class GameFrame : public ::testing::Test {
     gPaused = false;
     resetDoor();
     gPendingMode = 0;
+    // No key held, no camera flight or request left by a test before: only these tests move the view.
+    resetInputStateForTests();
+    resetCameraControl();
   }
   void TearDown() override {
     gInputMode = 0;

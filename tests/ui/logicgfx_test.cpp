@@ -67,7 +67,7 @@ TEST(LogicGfx, OfferTablesDefaultWithoutASectionAndCutLongMasks) {
 }
 
 TEST(LogicGfx, MapTextureSlotComesFromTheTopAndTheGridsGetTheirBorder) {
-  const int32_t top = gTopTextureSlot;
+  const int32_t top = gTopTextureSlot, previousMapTexture = mapTextureNo;
   Battlefield[1][0][0].flags = 5;
   InitMapTexture();
   EXPECT_EQ(mapTextureNo, top);
@@ -78,5 +78,7 @@ TEST(LogicGfx, MapTextureSlotComesFromTheTopAndTheGridsGetTheirBorder) {
   EXPECT_EQ(Battlefield[0][127][127].flags, 0x11u);
   EXPECT_EQ(Battlefield[0][5][5].flags, 0u);
   EXPECT_EQ(Battlefield[1][0][0].flags, 0u);
+  // The slot goes back: a later level load would otherwise upload its small map into it.
   gTopTextureSlot = top;
+  mapTextureNo = previousMapTexture;
 }

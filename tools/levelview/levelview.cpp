@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "battlefield/level_data.h"
@@ -67,6 +68,7 @@ std::vector<uint8_t> LevelViewFrame::rgb() const {
 LevelView::~LevelView() {
   clearSwitchObjects();
   deleteAllObstacles();
+  removeAnimatedObstacleDefs();
   removeObstacleDefs();
   if (open_) closeDisplay();
 }
@@ -102,7 +104,9 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
     *error = "maps\\levels.txt names no campaign level " + settings.level;
     return false;
   }
+  // The catalogue is read again: the definitions of an earlier load, animated ones with their models, go.
   deleteAllObstacles();
+  removeAnimatedObstacleDefs();
   removeObstacleDefs();
   InitEditorData();
   if (gObstacleCatalogueCount == 0) {

@@ -1,0 +1,31 @@
+// Tests that run the game's whole start-up (InitGame) on the generated data: the game's adjustables and
+// packs, and afterwards everything the start-up made taken back, so later tests of the program start
+// from what they would see alone.
+#pragma once
+#include "tests/battlefield/sample_level_fixture.h"
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/obstacle_defs.h"
+#include "engine3d/animat.h"
+#include "logic/bitmap.h"
+#include "logic/logic_loop.h"
+#include "robots/parts.h"
+#include "ui/door.h"
+#include "ui/logicgfx.h"
+
+class GameStartTest : public SampleLevelTest {
+ protected:
+  void TearDown() override {
+    abortGame();
+    removeAnimatedObstacleDefs();
+    removeObstacleDefs();
+    freePartDefinitions();
+    freeEffectBitmaps();
+    freeBackground();
+    freeDoorBitmap();
+    resetAnimatsForTests();
+    // The small map's texture slot goes with the slots themselves (the fixture resets them).
+    mapTextureNo = -1;
+    SampleLevelTest::TearDown();
+  }
+};

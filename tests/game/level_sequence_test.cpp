@@ -1,0 +1,119 @@
+// A long session: the game started once, then one campaign level after another loaded and restarted in
+// the same process, as the menu's level start and a restart run them. No table filled by a load may
+// grow from one load to the next.
+#include "battlefield/level.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/animated_obstacles.h"
+#include "core/memory.h"
+#include "core/modes.h"
+#include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/materials.h"
+#include "engine3d/texture_slots.h"
+#include "game/modes.h"
+#include "logic/logic_loop.h"
+#include "robots/parts.h"
+#include "robots/placement.h"
+#include "robots/robot.h"
+#include "tests/game/game_start_fixture.h"
+#include "tools/levelview/levelview.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+class LevelSequence : public GameStartTest {
+ protected:
+  // What a load may fill: the counts that must come back to the same value at every load.
+  static std::string tables() {
+    const std::pair<const char*, long> counts[] = {
+        {"animated models", gAnimatCount},
+        {"top texture slot", gTopTextureSlot},
+        {"textures loaded", gTexturesLoaded},
+        {"materials", gMaterialCount},
+        {"next material slot", gNextMaterialTextureSlot},
+        {"animated textures", gAnimatedTextureCount},
+        {"obstacle definitions", gObstacleDefCount},
+        {"animated obstacle definitions", gAnimatedObstacleDefCount},
+        {"obstacles", gObstacleCount},
+        {"level lights", gLevelLightCount},
+        {"active lights", gAllActiveLightCount},
+        {"memory in use", memoryCurrent()},
+    };
+    std::string text;
+    for (const auto& [name, value] : counts) text += std::string(name) + " " + std::to_string(value) + "\n";
+    return text;
+  }
+};
+
+TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
+  InitGame();
+  ASSERT_EQ(enginetest::gFatalCount, 0) << log();
+  // Both sides' levels in campaign order, each loaded as the menu starts it and then restarted.
+  struct Step {
+    int side, level;
+  };
+  std::vector<Step> steps;
+  for (int round = 0; round < 2; ++round)
+    for (int side = 0; side < 2; ++side)
+      for (int level = 0; level < gCampaignLevelCount[side]; ++level) steps.push_back({side, level});
+  ASSERT_GE(steps.size(), 5u);
+  std::vector<std::string> afterFirstLoad(4 * 16);
+  int loads = 0;
+  for (const Step& s : steps) {
+    gdata.side = s.side;
+    gdata.level = s.level;
+    ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
+    ++loads;
+    // Every robot the level places stands: no cell still names a robot of the game before.
+    int robots = 0;
+    for (const Robot* r = gRobots; r; r = r->next) ++robots;
+    EXPECT_EQ(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
+    // A little play before the restart: the level's robots walk and fight, effects fly.
+    for (int f = 0; f < 60; ++f) logicFrame();
+    ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << "restart of side " << s.side << " level " << s.level;
+    ++loads;
+    ASSERT_EQ(enginetest::gFatalCount, 0) << "after " << loads << " loads\n" << log();
+    std::string& first = afterFirstLoad[static_cast<size_t>(s.side * 16 + s.level)];
+    const std::string now = tables();
+    if (first.empty()) first = now;
+    else EXPECT_EQ(now, first) << "the same level loaded again, after " << loads << " loads";
+  }
+  EXPECT_GE(loads, 8);
+}
+
+// The level viewer and the tests start a level by running the start-up's loaders again (obstacle
+// catalogue, main bases, switch glow, part catalogue): each run takes back what the run before made,
+// so the registry of animated models and every table stay at one load's size.
+TEST_F(LevelSequence, StartUpLoadersRunAgainForEveryLevel) {
+  const char* const levels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "lev_01", "lev_a2", "lev_b1", "lev_b2"};
+  std::string first;
+  int loads = 0;
+  LevelView viewer;
+  for (const char* level : levels) {
+    ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+    LevelViewSettings settings;
+    settings.level = level;
+    std::string error;
+    ASSERT_TRUE(viewer.Load(settings, &error)) << level << ": " << error << "\n" << log();
+    ++loads;
+    ASSERT_EQ(enginetest::gFatalCount, 0) << "after " << loads << " loads\n" << log();
+    // The models alive are those of one load.
+    int live = 0;
+    for (int i = 0; i < gAnimatCount; ++i) live += gAnimatRegistry[i] != nullptr;
+    const std::string now = std::to_string(live) + " models, " + std::to_string(gAnimatedObstacleDefCount) +
+                            " animated obstacle definitions, " + std::to_string(gObstacleDefCount) +
+                            " obstacle definitions, " + std::to_string(gMaterialCount) + " materials, next slot " +
+                            std::to_string(gNextMaterialTextureSlot) + ", top slot " + std::to_string(gTopTextureSlot);
+    if (first.empty()) first = now;
+    else EXPECT_EQ(now, first) << "after " << loads << " loads";
+    EXPECT_LE(gAnimatCount, 2 * live) << "entries of released models are taken again";
+  }
+  freePartDefinitions();
+}
+}  // namespace
