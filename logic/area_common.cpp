@@ -1,14 +1,22 @@
-// What the thrown and area weapons share: sounds at a point, ring lights, fading and the lobbed throw.
+// What the thrown and area weapons share: sounds at a point, ring lights, fading, the lobbed throw and
+// the effect models.
 #include "logic/area_common.h"
 
 #include <cmath>
+#include <string>
 
+#include "battlefield/weather.h"
+#include "core/adjust.h"
+#include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
+#include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/materials.h"
 #include "logic/beam_graphics.h"
 #include "logic/effect_draw.h"
+#include "logic/disturber.h"
 #include "logic/logic_rand.h"
 #include "render/render.h"
 
@@ -75,32 +83,62 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
   return out;
 }
 
-void drawRingBand(const float centre[3], float radius, float width, int texture, uint32_t colour) {
-  if (!(radius > 0.0f) || (colour >> 24) == 0) return;
-  const float inner = radius > width ? radius - width : 0.0f;
-  const float W = effectTextureWidth(texture), H = effectTextureHeight(texture);
-  // Four quarter strips of eight segments, each pair of vertices an inner and an outer point.
-  constexpr int SEGMENTS = 8;
-  const uint32_t savedState = gRenderState;
-  gRenderState &= ~0x3FF00u;
-  for (int q = 0; q < 4; ++q) {
-    Vertex v[2 * (SEGMENTS + 1)] = {};
-    for (int k = 0; k <= SEGMENTS; ++k) {
-      const int a = (q * 64 + k * 64 / SEGMENTS) & 255;
-      const float c = gCosTable[a], s = gSinTable[a];
-      for (int side = 0; side < 2; ++side) {
-        Vertex& p = v[2 * k + side];
-        const float r = side ? radius : inner;
-        p.x = centre[0] + r * c;
-        p.y = centre[1] + r * s;
-        p.z = centre[2];
-        p.r = p.g = p.b = 255.0f;
-        p.tu = static_cast<int16_t>(std::nearbyint(W * static_cast<float>(k) / SEGMENTS));
-        p.tv = static_cast<int16_t>(side ? std::nearbyint(H - 1.0f) : 0.0f);
-      }
-    }
-    drawEffectStrip(v, 2 * (SEGMENTS + 1), colour, texture);
+namespace {
+Animat* gAreaModels[AREA_MODEL_COUNT] = {};
+int gAreaModelIndex[AREA_MODEL_COUNT] = {-1, -1, -1, -1, -1};
+
+bool loaded(int k) {
+  const int i = gAreaModelIndex[k];
+  return gAreaModels[k] && i >= 0 && i < MAX_ANIMATED_OBJECTS && gAnimatRegistry[i] == gAreaModels[k];
+}
+}  // namespace
+
+float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
+static FloatAdjustable adj_grenade_load_scale("grenade_load_scale", &grenade_load_scale);
+static FloatAdjustable adj_nitrogrenade_load_scale("nitrogrenade_load_scale", &nitrogrenade_load_scale);
+static FloatAdjustable adj_cloud_load_scale("cloud_load_scale", &cloud_load_scale);
+static FloatAdjustable adj_qlka_load_scale("qlka_load_scale", &qlka_load_scale);
+
+float modelLargestX(const Animat* model) {
+  const AnimatFrameBounds* b = model ? model->Bounds(0, 0) : nullptr;
+  return b ? b->maxX : 0.0f;
+}
+
+bool loadAreaEffectModels() {
+  struct Row {
+    AreaModel which;
+    const char* base;
+    float scale;
+    bool twoSided;  // the flat ring is seen from both sides; closed shapes cull their back faces
+  };
+  const Row rows[] = {
+      {AREA_MODEL_GRENADE, "effect\\grenade", grenade_load_scale, false},
+      {AREA_MODEL_DISTURB, "effect\\disturb", 0.1f, true},
+      {AREA_MODEL_GRANAT, "effect\\granat", nitrogrenade_load_scale, false},
+      {AREA_MODEL_CLOUD, "effect\\cl", cloud_load_scale, false},
+      {AREA_MODEL_QLKA, "effect\\qlka", qlka_load_scale, false},
+  };
+  bool all = true;
+  for (const Row& r : rows) {
+    if (r.which == AREA_MODEL_GRANAT && !loadNukeCloudModel()) all = false;
+    if (loaded(r.which)) continue;
+    const std::string base = r.base;
+    loadMaterials((base + ".txt").c_str(), 0);
+    Animat* a = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), r.scale);
+    gLoadScale = 1.0f;
+    gAreaModels[r.which] = a;
+    gAreaModelIndex[r.which] = a ? a->registryIndex : -1;
+    if (a && r.twoSided) a->ResetNormals();
+    if (!a) all = false;
   }
-  gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
+  // The wave's band follows the ring as drawn: its radius at size 1 is the model's.
+  const float r0 = modelLargestX(areaModel(AREA_MODEL_DISTURB));
+  if (r0 > 0.0f) gDisturbModelRadius = r0;
+  else debugLog("No disturb model: blast waves keep a radius of %g at size 1\n", static_cast<double>(gDisturbModelRadius));
+  return all;
+}
+
+Animat* areaModel(AreaModel which) {
+  if (which < 0 || which >= AREA_MODEL_COUNT) return nullptr;
+  return loaded(which) ? gAreaModels[which] : nullptr;
 }

@@ -1,4 +1,5 @@
-// What the thrown and area weapons share: sounds at a point, ring lights, fading and the lobbed throw.
+// What the thrown and area weapons share: sounds at a point, ring lights, fading, the lobbed throw and
+// the effect models.
 #pragma once
 #include <cstdint>
 
@@ -20,10 +21,25 @@ int fadedAlpha(int alpha0, float scale, float start, float end);
 int logicRandMod(int n, const char* file, int line);
 #define LogicRandMod(n) logicRandMod((n), __FILE__, __LINE__)
 
-// The flat picture of a ring model until the effect models exist: a textured band lying flat round a
-// circle of the radius, `width` wide inside it (z in the stored convention), translucent and additive
-// with the colour 0xAARRGGBB (the software renderer shades by its alpha; the texture gives the hue).
-void drawRingBand(const float centre[3], float radius, float width, int texture, uint32_t colour);
+// The area weapons' effect models, loaded by the graphics start-up in the order the game keeps them.
+enum AreaModel {
+  AREA_MODEL_GRENADE,  // "effect\grenade.msh": the oil can, and the grenade's placement shape
+  AREA_MODEL_DISTURB,  // "effect\disturb.msh": the disturber's ring and the base's blast wave
+  AREA_MODEL_GRANAT,   // "effect\granat.msh": the nitrogen grenade
+  AREA_MODEL_CLOUD,    // "effect\cl.msh": the freezing cloud
+  AREA_MODEL_QLKA,     // "effect\qlka.msh": the nuke bomb's ball
+  AREA_MODEL_COUNT
+};
+class Animat;
+// Loads the models (and the nuke-cloud model that the blast rings share with the storm) once; loading
+// again after the registry was emptied loads them anew. Sets gDisturbModelRadius from the disturb model.
+// False when one was missing (that effect is then not drawn).
+bool loadAreaEffectModels();
+// A loaded model, or null.
+Animat* areaModel(AreaModel which);
+// The largest x of a model's vertices in its first frame, at its load scale (0 for none).
+float modelLargestX(const Animat* model);
+extern float grenade_load_scale, nitrogrenade_load_scale, cloud_load_scale, qlka_load_scale;
 
 // A lobbed throw from S at T: the unit direction (ground or three-dimensional), the ground speed and the
 // vertical speed (stored z, gravity 3.0 per frame). A target on the start point throws straight up.

@@ -7,12 +7,14 @@
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
 #include "core/console.h"
+#include "engine3d/animat.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
 #include "logic/base_services.h"
 #include "logic/delayed_spawn.h"
 #include "logic/net_log.h"
 #include "robots/player.h"
+#include "render/render.h"
 #include "robots/robot.h"
 
 int32_t mega_disturber_end_scale = 0;
@@ -56,6 +58,8 @@ static FloatAdjustable adj_mega_disturber_level("mega_disturber_level", &mega_di
 
 uint8_t gMegaWaveBlowsBases = 0;
 int32_t gNextRogueOwner = 0;
+// Set from the disturb model when the effect models load (its largest x at size 1); until then the
+// radius the sample model has.
 float gDisturbModelRadius = 100.0f;
 
 namespace {
@@ -68,6 +72,19 @@ uint32_t withAlpha(int alpha, uint32_t rgb) {
   return (a << 24) | rgb;
 }
 int lightAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 256 ? 256 : alpha); }
+
+// The disturb model at a size, translucent and additive in the colour 0xAARRGGBB, in the given texture.
+void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t colour) {
+  Animat* ring = areaModel(AREA_MODEL_DISTURB);
+  if (!ring) return;
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = colour;
+  if (texture != gCurrentTexture) selectTexture(texture);
+  ring->DrawScaledNoTexture(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+}
 }  // namespace
 
 void fireDisturber(Robot* shooter, const float point[3], uint8_t boostered) {
@@ -127,8 +144,7 @@ void Disturber::PostUpdate() {
 }
 
 void Disturber::Draw() {
-  const float r = scale * gDisturbModelRadius;
-  drawRingBand(centre, r, 0.3f * r + 10.0f, disturbTextureNo[baseHit ? 1 : 2], withAlpha(alpha, 0xFFFFFF));
+  drawDisturbRing(centre, scale, disturbTextureNo[baseHit ? 1 : 2], withAlpha(alpha, 0xFFFFFF));
 }
 
 void disturbArea(int owner, float x, float y, float range2, uint8_t boostered) {
@@ -241,8 +257,5 @@ void MegaDisturber::UpdatePos() {
 }
 
 void MegaDisturber::Draw() {
-  // The band the wave hurts in, in the blast's orange.
-  const float r = scale * gDisturbModelRadius;
-  const float band = mega_disturber_kill_range > 0.0f ? mega_disturber_kill_range : 0.3f * r;
-  drawRingBand(centre, r, band, disturbTextureNo[0], withAlpha(alpha, packRgb(mega_disturb_color)));
+  drawDisturbRing(centre, scale, disturbTextureNo[0], withAlpha(alpha, packRgb(mega_disturb_color)));
 }

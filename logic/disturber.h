@@ -55,8 +55,8 @@ void disturbArea(int owner, float x, float y, float range2, uint8_t boostered);
 extern uint8_t gMegaWaveBlowsBases;
 // The owner number last given to a berserk robot (-1, -2, ...); never reset.
 extern int32_t gNextRogueOwner;
-// Radius of the disturb ring model at size 1: the wave's band follows it. The effect models are not
-// loaded yet, so it holds the sample model's radius.
+// Radius of the disturb ring model at size 1 (its largest x): the wave's band follows it. Set when the
+// effect models load; 100 (the sample model's) before.
 extern float gDisturbModelRadius;
 
 extern int32_t mega_disturber_end_scale, disturber_alpha, initial_beserk_timeout, initial_malfunction_timeout,

@@ -8,7 +8,9 @@
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
 #include "core/sound/sound.h"
+#include "engine3d/animat.h"
 #include "logic/area_common.h"
+#include "logic/beam_graphics.h"
 #include "logic/effect_draw.h"
 #include "logic/frost.h"
 #include "logic/logic_rand.h"
@@ -109,18 +111,16 @@ void NitrogenGrenade::Burst() {
   deleteCountdown = 1;
 }
 
-namespace {
-// The pale blue flare of the effect bitmaps.
-constexpr int GRENADE_SPRITE = 13;
-}  // namespace
-
 void NitrogenGrenade::Draw() {
-  if (deleteCountdown > 0) return;
+  Animat* shape = areaModel(AREA_MODEL_GRENADE);
+  Animat* body = areaModel(AREA_MODEL_GRANAT);
+  visible = shape ? shape->SetPlacement(pos[0], pos[1], pos[2], 0, 0, 0) : 0;
+  if (!visible || !body || deleteCountdown > 0) return;
   const uint32_t savedState = gRenderState;
+  gConstantColor = 0xFFFFFFFFu;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
-  // Until the grenade model exists: a pale blue flare about a robot's head across.
-  visible = drawEffectSprite(GRENADE_SPRITE, pos[0], pos[1], pos[2], 70.0f, spin, 0xFFFFFFFFu) ? 1 : 0;
-  gRenderState = savedState & ~0x3FF00u;
+  body->DrawEffect(pos[0], pos[1], pos[2], 0, 0, spin, nullptr, -1);
+  gRenderState = savedState & ~RS_TRANSLUCENT;
 }
 
 NitrogenCloud::NitrogenCloud(const float p[3]) : life(nitro_cloud_timeout) {
@@ -140,15 +140,16 @@ void NitrogenCloud::Draw() {
   int a = life * cloud_alpha_scale;
   if (a > 255) a = 255;
   if (a < 1) return;
+  Animat* cloud = areaModel(AREA_MODEL_CLOUD);
+  if (!cloud) return;
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0xFF000000u + static_cast<uint32_t>(a) * 0x010101u;
+  if (realPatchTextureNo[0] != gCurrentTexture) selectTexture(realPatchTextureNo[0]);
   const int e = nitro_cloud_timeout - life;
   float s = cloud_start_scale + static_cast<float>(e) * cloud_scale_add;
   if (s > cloud_max_scale) s = cloud_max_scale;
-  const uint32_t savedState = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  const uint32_t c = static_cast<uint32_t>(a);
-  // The cloud model reaches about 125 units from its centre at size 1: a sprite twice that across,
-  // in the grenade's pale blue, fading with the cloud's brightness.
-  drawEffectSprite(GRENADE_SPRITE, pos[0], pos[1], pos[2] + nitro_cloud_level, 250.0f * s, e,
-                   (c << 24) | 0x00FFFFFFu);
+  cloud->DrawScaledEffect(pos[0], pos[1], pos[2] + nitro_cloud_level, e, 0, e, nullptr, s, s, s, -1);
   gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
 }

@@ -6,10 +6,11 @@
 #include "core/adjust.h"
 #include "core/sound/sound.h"
 #include "core/tables.h"
+#include "battlefield/weather.h"
+#include "engine3d/animat.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
 #include "logic/delayed_spawn.h"
-#include "logic/effect_draw.h"
 #include "logic/effects.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
@@ -65,10 +66,6 @@ static IntAdjustable adj_nuke_ring_no("nuke_ring_no", &nuke_ring_no);
 static FloatAdjustable adj_nuke_ring_scale("nuke_ring_scale", &nuke_ring_scale);
 static IntAdjustable adj_nuke_ring_delay("nuke_ring_delay", &nuke_ring_delay);
 
-namespace {
-// Radius of the ring model at size 1.
-constexpr float RING_MODEL_RADIUS = 100.0f;
-}  // namespace
 
 void fireNuke(int owner, const float point[3], uint8_t boostered) {
   netLogPrintf("Nuke of player %d at %f,%f,%f (boostered %d)\n", owner, static_cast<double>(point[0]),
@@ -134,9 +131,14 @@ void NukeBlast::UpdatePos() {
 
 void NukeBlast::Draw() {
   const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
-  // Until the blast model exists: the orange wave band of the disturbers.
-  const float r = scale * RING_MODEL_RADIUS;
-  drawRingBand(centre, r, 0.3f * r + 10.0f, disturbTextureNo[0], (a << 24) | packRgb(nuke_color));
+  Animat* ring = nukeCloudModel();
+  if (!ring) return;
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = (a << 24) | packRgb(nuke_color);
+  ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
 }
 
 NukeBomb::NukeBomb(int ownerIn, const float p[3], int a) : angle(a), owner(ownerIn) {
@@ -178,6 +180,8 @@ void NukeBomb::Draw() {
   gConstantColor = 0xFF000000u | packRgb(nuke_rain_trail_color);
   trail->DrawScaled(nuke_rain_start_scale, nuke_rain_scale_mult);
   const uint32_t ballAlpha = static_cast<uint32_t>(nuke_rain_ball_alpha) & 255u;
-  drawEffectSprite(-1, pos[0], pos[1], pos[2], 30.0f, (angle + 64) & 255, (ballAlpha << 24) | packRgb(nuke_rain_ball_color));
+  gConstantColor = (ballAlpha << 24) | packRgb(nuke_rain_ball_color);
+  if (Animat* ball = areaModel(AREA_MODEL_QLKA)) ball->DrawEffect(pos[0], pos[1], pos[2], (angle + 64) & 255, 0, 0, nullptr, -1);
+  gConstantColor = 0xFFFFFFFFu;
   gRenderState = savedState & ~0x3FF00u;
 }

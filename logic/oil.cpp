@@ -11,9 +11,10 @@
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/animat.h"
 #include "engine3d/clip.h"
 #include "logic/area_common.h"
-#include "logic/effect_draw.h"
+#include "logic/beam_graphics.h"
 #include "logic/net_log.h"
 #include "logic/rockets.h"
 #include "render/render.h"
@@ -89,9 +90,13 @@ void OilCanister::UpdatePos() {
 
 void OilCanister::Draw() {
   if (deleteCountdown > 0) return;
-  // Until the can's model exists: an amber flare about a robot's head across (dark oil would add no light).
-  constexpr int CAN_SPRITE = 12;
-  visible = drawEffectSprite(CAN_SPRITE, pos[0], pos[1], pos[2], 70.0f, gFrameCounter, 0xFFFFFFFFu) ? 1 : 0;
+  Animat* can = areaModel(AREA_MODEL_GRENADE);
+  visible = can ? can->SetPlacement(pos[0], pos[1], pos[2], 0, 0, 0) : 0;
+  if (!visible) return;
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState &= ~0x3FF00u;
+  if (realPatchTextureNo[2] != gCurrentTexture) selectTexture(realPatchTextureNo[2]);
+  can->DrawNoTexture(pos[0], pos[1], pos[2], gFrameCounter, 0, gFrameCounter, nullptr, -1);
 }
 
 OilSplash::OilSplash(int ownerIn, const float p[3], bool isBoostered)
@@ -136,22 +141,25 @@ void OilSplash::UpdatePos() {
 namespace {
 // The slick's shared disc: sixteen rim vertices round the centre (vertex 16), sixteen faces.
 constexpr int SLICK_RIM = 16;
-constexpr float SLICK_TEXTURE_SIZE = 256.0f;
 Face gSlickFaces[SLICK_RIM];
 Vertex gSlickTemplate[SLICK_RIM + 1];
-bool gSlickTemplateBuilt = false;
+// The oil texture's size the template was mapped for (0: not built). The disc maps the whole texture
+// once, so a template built before the texture loaded is mapped again.
+float gSlickTextureW = 0.0f, gSlickTextureH = 0.0f;
 
 void buildSlickTemplate() {
-  if (gSlickTemplateBuilt) return;
-  gSlickTemplateBuilt = true;
+  const float W = effectTextureWidth(realPatchTextureNo[2]), H = effectTextureHeight(realPatchTextureNo[2]);
+  if (W == gSlickTextureW && H == gSlickTextureH) return;
+  gSlickTextureW = W;
+  gSlickTextureH = H;
   for (int i = 0; i <= SLICK_RIM; ++i) {
     Vertex& v = gSlickTemplate[i];
     v = Vertex{};
     const float c = i < SLICK_RIM ? gCosTable[(16 * i) & 255] : 0.0f, sn = i < SLICK_RIM ? gSinTable[(16 * i) & 255] : 0.0f;
     v.x = c;
     v.y = sn;
-    v.tu = static_cast<int16_t>(std::nearbyint(0.5f * (1.0f + c) * SLICK_TEXTURE_SIZE));
-    v.tv = static_cast<int16_t>(std::nearbyint(0.5f * (1.0f + sn) * SLICK_TEXTURE_SIZE));
+    v.tu = static_cast<int16_t>(std::nearbyint(0.5f * (1.0f + c) * W));
+    v.tv = static_cast<int16_t>(std::nearbyint(0.5f * (1.0f + sn) * H));
     v.r = v.g = v.b = 255.0f;
   }
   for (int i = 0; i < SLICK_RIM; ++i) {
@@ -202,7 +210,8 @@ void OilSplash::DrawGround() {
   lightSlickVertex(c);
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
-  // No oil or glue texture slots are loaded yet: the disc takes the current texture.
+  const int texture = realPatchTextureNo[boostered ? 1 : 2];
+  if (texture != gCurrentTexture) selectTexture(texture);
   gRenderState = 1;
   clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0);
   gRenderState = savedState & ~0x3FF00u;

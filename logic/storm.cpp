@@ -127,8 +127,7 @@ bool loadNukeCloudModel() {
   gNukeCloudModel = createAnimat("effect\\nuke.msh", "effect\\nuke.vue", 1.0f);
   gLoadScale = 1.0f;
   gNukeCloudIndex = gNukeCloudModel ? gNukeCloudModel->registryIndex : -1;
-  // A cloud is seen from every side: no face is turned away.
-  if (gNukeCloudModel) gNukeCloudModel->ResetNormals();
+  // The ring of smoke is closed: its back faces are culled as any solid's.
   return gNukeCloudModel != nullptr;
 }
 

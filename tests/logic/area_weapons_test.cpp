@@ -3,6 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "engine3d/animat.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -742,8 +743,11 @@ TEST_F(AreaWeapons, BattleScriptBoostOrderBoostersOnlyTheNamedRobots) {
   EXPECT_EQ(other->boostered, 0);
 }
 
-// Each effect draws through the effect sprites when the camera sees it, and the rings light the ground.
-TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
+// Without the effect models loaded an effect draws nothing and leaves the render state clear; the slick
+// (which needs no model) draws its disc, and the rings light the ground. (The models' drawing is in
+// area_models_test.cpp.)
+TEST_F(AreaWeapons, AreaEffectsWithoutModelsAndLightTheirRings) {
+  resetAnimatsForTests();
   gViewWidth = 640;
   gViewHeight = 480;
   view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
@@ -762,11 +766,13 @@ TEST_F(AreaWeapons, AreaEffectsDrawSpritesAndLightTheirRings) {
   fillEffectBitmapsWithSquares();
   for (FreeObject* e : effects) {
     addFreeObject(e);
-    // Rings and waves draw as textured bands, the rest as sprites.
-    gEffectSpritesDrawn = 0;
-    gBeamsDrawn = 0;
+    const int drawn = gTrianglesPerFrame;
     e->Draw();
-    EXPECT_GT(gEffectSpritesDrawn + gBeamsDrawn, 0) << typeid(*e).name();
+    // A bomb still draws its trail.
+    if (!dynamic_cast<NukeBomb*>(e)) {
+      EXPECT_EQ(gTrianglesPerFrame, drawn) << typeid(*e).name();
+    }
+    EXPECT_EQ(gRenderState & 0x3FF00u, 0u) << typeid(*e).name();
   }
   auto* slick = new OilSplash(0, ground, false);
   addFreeObject(slick);

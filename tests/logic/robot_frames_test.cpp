@@ -3,6 +3,7 @@
 #include "tests/engine3d/engine_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "core/startup.h"
+#include "logic/area_common.h"
 #include "logic/base_services.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
@@ -78,6 +80,7 @@ class RobotFrames : public EngineTest {
     ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
     InitEffectBitmaps();
     InitEffectTextures();
+    ASSERT_TRUE(loadAreaEffectModels()) << log();
     kv_battle::installBattlePasses(viewer_);
     // Only the robots a test places, no shots or lights that tests before left in the process.
     for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
@@ -562,8 +565,8 @@ TEST_F(RobotFrames, BeamsLightTheirWayAcross) {
   }
 }
 
-// What the free objects add to a frame: pixels lit by at least 30 (sum of the channels) and the rise of
-// each channel over them.
+// What the free objects change in a frame: pixels changed by at least 30 (sum of the channels, lighter or
+// darker: a dark can adds no light) and the rise of each channel over them.
 struct AddedLight {
   int pixels = 0;
   long rise[3] = {0, 0, 0};
@@ -574,7 +577,7 @@ AddedLight addedLight(const LevelViewFrame& without, const LevelViewFrame& with)
   for (size_t i = 0; i + 2 < b.size(); i += 3) {
     int d[3];
     for (int c = 0; c < 3; ++c) d[c] = b[i + c] - a[i + c];
-    if (d[0] + d[1] + d[2] < 30) continue;
+    if (std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2]) < 30) continue;
     ++out.pixels;
     for (int c = 0; c < 3; ++c) out.rise[c] += d[c];
   }

@@ -1,5 +1,5 @@
-// The nuke-cloud model of the effects that the storm's smoke clouds are drawn with: a puffed, flattened
-// ball of smoke with its material list, its one-frame animation and a cloudy grey texture.
+// The nuke-cloud model of the effects, the nuke's blast ring that the storm's smoke clouds are drawn with
+// too: a puffed, flattened ring of smoke with its material list, its one-frame animation and a cloudy texture.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -14,8 +14,9 @@ using namespace kv_formats;
 
 namespace {
 constexpr float PI = 3.14159265f;
-constexpr int RINGS = 6, SEGMENTS = 12;
-constexpr float RADIUS = 160.0f, HEIGHT = 110.0f;  // a cell is 200 across; negative z is up
+constexpr int SEGMENTS = 20, TUBE = 8;
+// A cell is 200 across; negative z is up. The ring reaches MAJOR + TUBE_RADIUS = 100 units out.
+constexpr float MAJOR = 68.0f, TUBE_RADIUS = 32.0f, HEIGHT = 40.0f;
 
 // A value in 0..1 per lattice point, the same on every machine.
 double lattice(int x, int y) {
@@ -55,28 +56,26 @@ void writeStormCloud(GenContext& ctx) {
   const MaterialRows materials = {{"nuke_smoke", "kvsmoke"}};
   ctx.writeData("effect\\nuke.txt", writeMaterialList(materials, "smoke cloud materials"));
 
-  // A ball flattened to HEIGHT, its lowest point on the pivot, its surface bulging in puffs.
+  // A puffed ring of smoke lying flat, its lowest point on the pivot: the nuke's blast ring (100 units out
+  // at size 1, so a ring at nuke_end_scale reaches the blast's range) and the storm's smoke cloud.
   MeshBuilder cloud("cloud");
   const float centreZ = -0.5f * HEIGHT;
-  // One vertex at each pole, rings between them; the caps are fans of triangles.
-  const int top = cloud.vertex(0, 0, centreZ - 0.5f * HEIGHT, 0.5f, 0.0f);
-  const int bottom = cloud.vertex(0, 0, centreZ + 0.5f * HEIGHT, 0.5f, 1.0f);
-  int ring[RINGS][SEGMENTS + 1];
-  for (int i = 1; i < RINGS; ++i) {
-    const float polar = PI * static_cast<float>(i) / RINGS;
-    for (int j = 0; j <= SEGMENTS; ++j) {
-      const float a = 2 * PI * static_cast<float>(j) / SEGMENTS;
-      const float puff = 1.0f + 0.12f * std::sin(3.0f * a + 2.0f * polar) * std::sin(polar);
-      const float r = RADIUS * std::sin(polar) * puff;
-      ring[i][j] = cloud.vertex(r * std::cos(a), r * std::sin(a), centreZ - 0.5f * HEIGHT * std::cos(polar),
-                                2.0f * static_cast<float>(j) / SEGMENTS, static_cast<float>(i) / RINGS);
+  int ring[SEGMENTS + 1][TUBE + 1];
+  for (int j = 0; j <= SEGMENTS; ++j) {
+    const float a = 2 * PI * static_cast<float>(j % SEGMENTS) / SEGMENTS;
+    for (int i = 0; i <= TUBE; ++i) {
+      const float t = 2 * PI * static_cast<float>(i % TUBE) / TUBE;
+      const float puff = 1.0f + 0.18f * std::sin(5.0f * a + 2.0f * t) * std::sin(3.0f * a);
+      const float r = MAJOR + TUBE_RADIUS * puff * std::cos(t);
+      ring[j][i] = cloud.vertex(r * std::cos(a), r * std::sin(a), centreZ - 0.5f * HEIGHT * puff * std::sin(t),
+                                static_cast<float>(j) / SEGMENTS, static_cast<float>(i) / TUBE);
     }
   }
   for (int j = 0; j < SEGMENTS; ++j) {
-    cloud.triangle(top, ring[1][j], ring[1][j + 1], "nuke_smoke", 0, 0, centreZ);
-    cloud.triangle(bottom, ring[RINGS - 1][j + 1], ring[RINGS - 1][j], "nuke_smoke", 0, 0, centreZ);
-    for (int i = 1; i < RINGS - 1; ++i)
-      cloud.quad(ring[i][j], ring[i + 1][j], ring[i + 1][j + 1], ring[i][j + 1], "nuke_smoke", 0, 0, centreZ);
+    const float a = 2 * PI * (static_cast<float>(j) + 0.5f) / SEGMENTS;
+    for (int i = 0; i < TUBE; ++i)
+      cloud.quad(ring[j][i], ring[j + 1][i], ring[j + 1][i + 1], ring[j][i + 1], "nuke_smoke", MAJOR * std::cos(a),
+                 MAJOR * std::sin(a), centreZ);
   }
   writeStillModel(ctx, "effect\\nuke", "cloud", cloud.section(), materials);
 }

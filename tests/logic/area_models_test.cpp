@@ -1,0 +1,302 @@
+// The area weapons' effect models from the sample data: they load, the blast wave's radius comes from the
+// disturb model, and each weapon's object draws its model where it stands (rings round their centre, the
+// can and the grenade dark, the slick in the oil or glue texture) through the software renderer.
+#include "tests/engine3d/engine_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/weather.h"
+#include "core/startup.h"
+#include "engine3d/animat.h"
+#include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/texture_slots.h"
+#include "logic/area_common.h"
+#include "logic/beam_graphics.h"
+#include "logic/bitmap.h"
+#include "logic/disturber.h"
+#include "logic/logic_loop.h"
+#include "logic/nitrogen.h"
+#include "logic/nuke.h"
+#include "logic/oil.h"
+#include "logic/transport.h"
+#include "render/render.h"
+#include "robots/free_object.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/robot.h"
+#include "tools/levelview/levelview.h"
+#include "ui/view.h"
+
+using namespace enginetest;
+
+namespace {
+float cellCentre(int c) { return c * 200.0f + 100.0f; }
+
+class AreaModels : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    useGameAdjustables();
+    std::error_code ec;
+    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(mountBuildDataPack());
+    LoadLevelInfo();
+    abortGame();
+    gNetworkGame = 0;
+    InitPlayers();
+    createLocalTransport();
+    InitPartDefinitions();
+    LevelViewSettings settings;
+    settings.level = "lev_01";
+    std::string error;
+    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
+    InitEffectTextures();
+    for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetDynamicLightsForTests();
+    gFovScaleX = 1.0f;
+    gFovScaleY = 0.8f;
+    updateHalfFov();
+  }
+  void TearDown() override {
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    abortGame();
+    freePartDefinitions();
+    restoreAdjustables();
+    clearMainBases();
+    shutdownPackFiles();
+    mountNoPacks();
+    EngineTest::TearDown();
+  }
+  // The game camera's turn and tilt, at its height, looking at a point.
+  ViewParams cameraOver(float x, float y) const {
+    ViewParams c = viewer_.InitialView(0);
+    c.x = x;
+    c.y = y - 600.0f;
+    c.z = -2600.0f;
+    return c;
+  }
+  // One frame with the object drawn in the objects pass (or its ground pass), one without it.
+  void drawOnAndOff(FreeObject* o, bool ground, const ViewParams& camera, LevelViewFrame* with,
+                    LevelViewFrame* without) {
+    bool on = true;
+    auto pass = [&on, o, ground] {
+      if (!on) return;
+      if (ground) o->DrawGround();
+      else o->Draw();
+      gRenderState &= ~0x3FF00u;
+      gConstantColor = 0xFFFFFFFFu;
+    };
+    if (ground) viewer_.SetWorldPasses({}, {}, pass);
+    else viewer_.SetWorldPasses({}, pass);
+    viewer_.Draw(camera, with);
+    on = false;
+    viewer_.Draw(camera, without);
+    viewer_.SetWorldPasses({}, {});
+  }
+  LevelView viewer_;
+};
+
+// The screen point of a world point under the camera the last frame was drawn from.
+void screenOf(float x, float y, float z, float* sx, float* sy) {
+  Vertex v{};
+  v.x = x, v.y = y, v.z = z;
+  projectVertex(v);
+  *sx = v.sx, *sy = v.sy;
+}
+
+// Pixels changed by at least 24 (sum of the three channels) within a box round a screen point, and the
+// sums of the channels over them before and after.
+struct Change {
+  int pixels = 0;
+  long before[3] = {0, 0, 0}, after[3] = {0, 0, 0};
+};
+Change changeNear(const LevelViewFrame& without, const LevelViewFrame& with, float sx, float sy, int half) {
+  const std::vector<uint8_t> a = without.rgb(), b = with.rgb();
+  Change c;
+  for (int y = static_cast<int>(sy) - half; y <= static_cast<int>(sy) + half; ++y)
+    for (int x = static_cast<int>(sx) - half; x <= static_cast<int>(sx) + half; ++x) {
+      if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
+      const size_t i = (static_cast<size_t>(y) * with.width + x) * 3;
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d += std::abs(b[i + k] - a[i + k]);
+      if (d < 24) continue;
+      ++c.pixels;
+      for (int k = 0; k < 3; ++k) c.before[k] += a[i + k], c.after[k] += b[i + k];
+    }
+  return c;
+}
+
+TEST_F(AreaModels, LoadFromTheSampleDataAndSetTheWaveRadius) {
+  gDisturbModelRadius = 1.0f;
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  for (int k = 0; k < AREA_MODEL_COUNT; ++k) EXPECT_NE(areaModel(static_cast<AreaModel>(k)), nullptr) << k;
+  ASSERT_NE(nukeCloudModel(), nullptr);
+  // The disturb model's largest x at size 1 (its file radius 1000 at the load scale of 0.1) is the
+  // wave's radius, so the band the wave hurts in is where the ring is drawn.
+  Animat* ring = areaModel(AREA_MODEL_DISTURB);
+  EXPECT_FLOAT_EQ(gDisturbModelRadius, modelLargestX(ring));
+  EXPECT_NEAR(gDisturbModelRadius, 100.0f, 0.01f);
+  // Loading again keeps the models (the registry still holds them).
+  const int count = gAnimatCount;
+  ASSERT_TRUE(loadAreaEffectModels());
+  EXPECT_EQ(gAnimatCount, count);
+  EXPECT_EQ(areaModel(AREA_MODEL_DISTURB), ring);
+  // Sizes at the game's camera: a grenade smaller than the can, both smaller than a cell; the cloud
+  // covers the freeze radius at its largest scale; the nuke ring reaches the blast's range at its end.
+  const float can = modelLargestX(areaModel(AREA_MODEL_GRENADE)), grenade = modelLargestX(areaModel(AREA_MODEL_GRANAT));
+  EXPECT_GT(grenade, 8.0f);
+  EXPECT_LT(grenade, can);
+  EXPECT_LT(can, 50.0f);
+  EXPECT_GE(modelLargestX(areaModel(AREA_MODEL_CLOUD)) * cloud_max_scale, static_cast<float>(grenade_range) - 1.0f);
+  EXPECT_NEAR(modelLargestX(nukeCloudModel()) * nuke_end_scale, static_cast<float>(nuke_range), 0.1f * nuke_range);
+}
+
+TEST_F(AreaModels, WithoutTheDisturbModelTheWaveKeepsItsRadius) {
+  // No data mounted: nothing loads and the waves keep the sample radius (with a logged line).
+  shutdownPackFiles();
+  mountNoPacks();
+  resetAnimatsForTests();
+  gDisturbModelRadius = 100.0f;
+  const int fatal = gFatalCount;
+  EXPECT_FALSE(loadAreaEffectModels());
+  EXPECT_GT(gFatalCount, fatal);
+  EXPECT_EQ(areaModel(AREA_MODEL_DISTURB), nullptr);
+  EXPECT_EQ(gDisturbModelRadius, 100.0f);
+  // Drawing without the models draws nothing and does not fail.
+  const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  NitrogenCloud cloud(ground);
+  MegaDisturber wave(0, ground, -10.0f, 2.0f);
+  const int triangles = gTrianglesPerFrame;
+  cloud.Draw();
+  wave.Draw();
+  EXPECT_EQ(gTrianglesPerFrame, triangles);
+}
+
+// Each weapon's object drawn alone from the game camera's tilt: the pixels it changes lie round where it
+// stands; a ring leaves its middle alone; the grenade and the can are dark, the cloud and rings add light.
+TEST_F(AreaModels, EachObjectDrawsItsModelWhereItStands) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  gLogicRunning = true;
+  struct Case {
+    const char* name;
+    FreeObject* (*make)();
+    int updates;
+    float height;    // world z of the drawn middle
+    float radius;    // 0: a solid object round its middle; else a ring of about this radius
+    int minPixels;   // at least this many changed near it
+    int box;         // half the size of the box round its middle that holds what a solid object changes
+    int dark;        // 1: the changed pixels are dark, -1: it adds light
+  };
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
+  static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const Case cases[] = {
+      {"nitrogen grenade", [] { return static_cast<FreeObject*>(new NitrogenGrenade(0, air, ground, false)); }, 0,
+       -170.0f, 0.0f, 40, 40, 1},
+      {"oil can", [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); }, 0, -175.0f, 0.0f,
+       60, 40, 1},
+      {"freezing cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 20, -50.0f, 0.0f, 1500,
+       160, -1},
+      {"bomb ball", [] { return static_cast<FreeObject*>(new NukeBomb(0, air, 0)); }, 0, -175.0f, 0.0f, 40, 40, -1},
+      {"nuke ring", [] { return static_cast<FreeObject*>(new NukeBlast(0, ground, false, 1.0f)); }, 8, -40.0f, 1.0f,
+       300, 0, -1},
+      {"blast wave", [] { return static_cast<FreeObject*>(new MegaDisturber(0, ground, -10.0f, 2.0f)); }, 2, -10.0f,
+       1.0f, 300, 0, -1},
+  };
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make();
+    addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    LevelViewFrame with, without;
+    drawOnAndOff(o, false, camera, &with, &without);
+    float sx, sy;
+    screenOf(cellCentre(12), cellCentre(12), c.height, &sx, &sy);
+    const Change all = changeNear(without, with, sx, sy, with.width);
+    if (c.radius == 0.0f) {
+      // Everything it changed lies round its middle.
+      const Change near = changeNear(without, with, sx, sy, c.box);
+      EXPECT_GE(near.pixels, c.minPixels);
+      EXPECT_GE(near.pixels, all.pixels * 9 / 10) << "of " << all.pixels;
+      EXPECT_LT(all.pixels, with.width * with.height / 3);
+    } else {
+      // A ring: light along its circle, the middle left as it was.
+      EXPECT_GE(all.pixels, c.minPixels);
+      EXPECT_EQ(changeNear(without, with, sx, sy, 6).pixels, 0);
+    }
+    const long before = all.before[0] + all.before[1] + all.before[2], after = all.after[0] + all.after[1] + all.after[2];
+    if (c.dark > 0) {
+      EXPECT_LT(after, 3L * 110 * all.pixels) << "a dark shape";
+    } else {
+      EXPECT_GT(after, before) << "added light";
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetDynamicLightsForTests();
+  }
+}
+
+// The disturber's rings take the plain (green) texture, or the red one when the ring reaches a base.
+TEST_F(AreaModels, DisturberRingsTakeTheirTexture) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  Robot* shooter = placeRobot(0, 12, 16, 0, 3, -1);
+  ASSERT_NE(shooter, nullptr);
+  const float point[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  long rise[2][3] = {};
+  for (int look = 0; look < 2; ++look) {
+    SCOPED_TRACE(look);
+    if (look == 1) placeMainBase(1, 13, 12, 1000, 0);
+    auto* ring = new Disturber(shooter, point, false, 1.0f);
+    EXPECT_EQ(ring->baseHit, look);
+    addFreeObject(ring);
+    for (int i = 0; i < 10; ++i) ring->UpdatePos();
+    LevelViewFrame with, without;
+    drawOnAndOff(ring, false, camera, &with, &without);
+    const Change c = changeNear(without, with, with.width / 2.0f, with.height / 2.0f, with.width);
+    EXPECT_GT(c.pixels, 200);
+    for (int k = 0; k < 3; ++k) rise[look][k] = c.after[k] - c.before[k];
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+  EXPECT_GT(rise[0][1], rise[0][0]) << "a plain ring is green";
+  EXPECT_GT(rise[1][0], rise[1][1]) << "a ring over a base is red";
+}
+
+// The slick lies in the oil texture, dark, or in the glue texture, yellow, when the can was boostered.
+TEST_F(AreaModels, TheSlickLiesInTheOilOrGlueTexture) {
+  const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  Change seen[2];
+  for (int glue = 0; glue < 2; ++glue) {
+    SCOPED_TRACE(glue);
+    auto* slick = new OilSplash(0, ground, glue != 0);
+    addFreeObject(slick);
+    slick->birthFrame = gFrameCounter - oil_max_frame;  // fully grown
+    LevelViewFrame with, without;
+    drawOnAndOff(slick, true, camera, &with, &without);
+    float sx, sy;
+    screenOf(ground[0], ground[1], 0.0f, &sx, &sy);
+    seen[glue] = changeNear(without, with, sx, sy, 40);
+    EXPECT_GT(seen[glue].pixels, 2000);
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+  const Change& oil = seen[0];
+  const Change& glue = seen[1];
+  EXPECT_LT(oil.after[0] + oil.after[1] + oil.after[2], oil.before[0] + oil.before[1] + oil.before[2]) << "oil is dark";
+  EXPECT_GT(glue.after[0] + glue.after[1], 3 * glue.after[2]) << "glue is yellow";
+}
+}  // namespace

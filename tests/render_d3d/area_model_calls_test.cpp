@@ -1,0 +1,105 @@
+// The area weapons' effect models in the Direct3D-style build on the recording device: each weapon's
+// object draws its generated model through the shared model renderers, blended as its draw asks.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "battlefield/weather.h"
+#include "core/adjust.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+#include "engine3d/texture_slots.h"
+#include "logic/area_common.h"
+#include "logic/beam_graphics.h"
+#include "logic/disturber.h"
+#include "logic/nitrogen.h"
+#include "logic/nuke.h"
+#include "logic/oil.h"
+#include "robots/free_object.h"
+
+namespace {
+class D3dAreaModels : public D3dRecording {
+ protected:
+  void SetUp() override {
+    D3dRecording::SetUp();
+    initLookupTables();
+    dir_.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+    shutdownPackFiles();
+    loadPackList();
+    ASSERT_EQ(mountedPackCount(), 1);
+    // The sample values the draws read (load scales, sizes, colours, fades).
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    saved_.assign(text, size);
+    std::free(text);
+    dir_.write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    loadAdjustables(ADJUST_READ_ONLY);
+    InitEffectTextures();
+    ASSERT_TRUE(loadAreaEffectModels());
+    gViewSize = 256;
+    updateViewport();
+    initClipping();
+    clipping = 1;
+    view = ViewParams{0, -40, 1000.0f, 400.0f, -1500.0f};
+    setupCamera();
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetAnimatsForTests();
+    resetMaterialsForTests();
+    shutdownPackFiles();
+    mountNoPacks();
+    resetTextureSlotsForTests();
+    dir_.write("adjust.ini", saved_);
+    loadAdjustables(ADJUST_READ_ONLY);
+    D3dRecording::TearDown();
+  }
+  std::string saved_;
+};
+
+TEST_F(D3dAreaModels, EachWeaponDrawsItsModelBlendedAsAsked) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  struct Case {
+    const char* name;
+    FreeObject* (*make)();
+    int updates;
+    bool blended;  // translucent or additive: blending is switched on around it
+  };
+  const Case cases[] = {
+      {"nitrogen grenade", [] { return static_cast<FreeObject*>(new NitrogenGrenade(0, air, ground, false)); }, 0, true},
+      {"oil can", [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); }, 0, false},
+      {"freezing cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 10, true},
+      {"bomb ball", [] { return static_cast<FreeObject*>(new NukeBomb(0, air, 0)); }, 0, true},
+      {"nuke ring", [] { return static_cast<FreeObject*>(new NukeBlast(0, ground, false, 1.0f)); }, 4, true},
+      {"blast wave", [] { return static_cast<FreeObject*>(new MegaDisturber(0, ground, -10.0f, 2.0f)); }, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make();
+    addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    dev().calls.clear();
+    gRenderState = 0;
+    // Each draw sets its states afresh, whatever the one before left applied.
+    dxForgetEngineState();
+    o->Draw();
+    dxFlushTriangles();
+    size_t indices = 0;
+    for (const PlatDeviceCall* d : draws()) indices += d->indices.size();
+    // More than a few quads: a model of its own, not a sprite.
+    EXPECT_GT(indices, 3u * 24) << "triangles drawn";
+    const RS s = states();
+    const bool blending = std::find(s.begin(), s.end(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, 1u)) != s.end();
+    EXPECT_EQ(blending, c.blended);
+    EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+}
+}  // namespace
