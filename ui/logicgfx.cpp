@@ -6,6 +6,7 @@
 #include "ui/small_map.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
+#include "logic/effect_models.h"
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
@@ -196,6 +197,7 @@ void InitGFX2() {
   InitEffectBitmaps();
   // The storm's smoke clouds are drawn with the nuke-cloud model.
   loadNukeCloudModel();
+  loadEffectModels();
   loadingStep("initEraser");
   loadingStep("Loading textures");
   InitEffectTextures();
