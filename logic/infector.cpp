@@ -79,7 +79,7 @@ Infector::Infector(int ownerIn, const float S[4], const float A[4], int b) : own
   side[2] = 0.0f;
   const float start[3] = {S[0], S[1], S[2]};
   for (int i = 0; i < trailCount; ++i) {
-    trails[i] = new FireTrail(8, start);
+    trails[i] = new InfectorTrail(8, start);
     trails[i]->fadeAge = 1;
     for (int c = 0; c < 3; ++c) trailPoints[i][c] = start[c];
   }
