@@ -33,6 +33,7 @@
 #include "logic/oil.h"
 #include "logic/weapons2.h"
 #include "logic/effects.h"
+#include "logic/explosions.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/spots.h"
@@ -365,6 +366,23 @@ Duel duel(int row, int head, int fromX = 9, int toX = 15) {
   return d;
 }
 
+// Pixels that the drawn objects lit by at least 30 (sum of the channels), and the rows they span.
+int addedPixels(const LevelViewFrame& without, const LevelViewFrame& with, int* top, int* bottom) {
+  const std::vector<uint8_t> a = without.rgb(), b = with.rgb();
+  int pixels = 0;
+  *top = with.height;
+  *bottom = -1;
+  for (int y = 0; y < with.height; ++y)
+    for (int x = 0; x < with.width; ++x) {
+      const size_t i = 3 * (static_cast<size_t>(y) * with.width + x);
+      if (b[i] + b[i + 1] + b[i + 2] - a[i] - a[i + 1] - a[i + 2] < 30) continue;
+      ++pixels;
+      *top = std::min(*top, y);
+      *bottom = std::max(*bottom, y);
+    }
+  return pixels;
+}
+
 // The shots drawn with their effect models from a camera close by: each model is loaded from the
 // generated data and lights a patch of the frame round the shot (a tornado a tall one).
 TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
@@ -396,16 +414,8 @@ TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
     for (int i = 0; i < c.updates; ++i) o->UpdatePos();
     LevelViewFrame with, without;
     drawFreeObjectsOnAndOff(camera, &with, &without);
-    const std::vector<uint8_t> a = without.rgb(), b = with.rgb();
-    int pixels = 0, top = with.height, bottom = -1;
-    for (int y = 0; y < with.height; ++y)
-      for (int x = 0; x < with.width; ++x) {
-        const size_t i = 3 * (static_cast<size_t>(y) * with.width + x);
-        if (b[i] + b[i + 1] + b[i + 2] - a[i] - a[i + 1] - a[i + 2] < 30) continue;
-        ++pixels;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
+    int top = 0, bottom = 0;
+    const int pixels = addedPixels(without, with, &top, &bottom);
     EXPECT_GE(pixels, c.minPixels);
     if (c.model == EffectModel::Tornado) {
       EXPECT_GE(bottom - top, 60) << "a whirl stands tall";
@@ -413,6 +423,39 @@ TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
   }
+}
+
+// A robot's explosion throws its own head and legs parts apart: their faces reach the renderer round
+// the robot (flares alone would hand over no model face), and they light the frame.
+TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->legs->definition->model, nullptr);
+  const float cx = r->pos[0], cy = r->pos[1];
+  // The scattered parts show the faces that the robot's last clipped draw found facing the camera.
+  LevelViewFrame before;
+  viewer_.Draw(cameraAt(12.0f, 10.0f, 700.0f), &before);
+  auto* blast = new RobotExplosion(r);
+  addFreeObject(blast);
+  r->to_be_removed = 1;
+  for (int i = 0; i < 6; ++i) blast->UpdatePos();
+  gSeenVertices.clear();
+  viewer_.SetWorldPasses({}, [blast] {
+    gTriangleObserver = collectTriangle;
+    blast->Draw();
+    gTriangleObserver = nullptr;
+  });
+  LevelViewFrame frame;
+  viewer_.Draw(cameraAt(12.0f, 10.0f, 700.0f), &frame);
+  viewer_.SetWorldPasses({}, {});
+  EXPECT_GE(gSeenVertices.size(), 3u * 20u);
+  for (const Vertex& v : gSeenVertices) EXPECT_LT(std::hypot(v.x - cx, v.y - cy), 800.0f);
+  LevelViewFrame with, without;
+  drawFreeObjectsOnAndOff(cameraAt(12.0f, 10.0f, 700.0f), &with, &without);
+  int top = 0, bottom = 0;
+  EXPECT_GE(addedPixels(without, with, &top, &bottom), 200);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
 }
 
 // The gun fire is an animated texture: frame f shows the texture f slots below the first, cycling.
