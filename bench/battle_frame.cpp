@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "logic/effect_models.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
@@ -56,6 +57,7 @@ bool loadOnce() {
   if (!gViewer->Load(settings, &gWhy)) return false;
   InitEffectBitmaps();
   InitEffectTextures();
+  loadEffectModels();
   kv_battle::installBattlePasses(*gViewer);
   ok = true;
   return true;

@@ -1,6 +1,7 @@
 // Bitmap sprites: the .bmd reader, the camera-facing frame quad, the effect bitmap table and the
 // bitmap effects that weapons and hits scatter.
 #include "logic/bitmap.h"
+#include "logic/texture_sprite.h"
 
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,15 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
   if (disable_bitmaps || frameCount == 0) return false;
   if (frameCount < 0) frame = 0;
   else frame = ((frame % frameCount) + frameCount) % frameCount;
+  const BitmapFrameRect& r = frameRect[frame];
+  const float rect[4] = {r.left, r.top, r.right, r.bottom};
+  return drawSpriteFrame(x, y, z, radius, rect, frameUV[frame], textureSlot,
+                         wholeScreen ? SpriteKind::ScreenClipped : SpriteKind::Bitmap, keepState);
+}
+
+bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4], const float (*uv)[2], int slot,
+                     SpriteKind kind, bool keepState) {
+  const bool wholeScreen = kind == SpriteKind::ScreenClipped;
   const float depth = cameraDepth(x, y, z);
   if (!(depth >= 0.1f)) return false;
   Vertex centre{};
@@ -152,9 +162,8 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
   projectVertex(centre);
   const float projected = projectedLength(radius, centre.oow);
   if (!(projected > 0.0f)) return false;
-  const BitmapFrameRect& r = frameRect[frame];
-  float left = centre.sx + projected * (2.0f * r.left - 1.0f), right = centre.sx + projected * (2.0f * r.right - 1.0f);
-  float top = centre.sy + projected * (2.0f * r.top - 1.0f), bottom = centre.sy + projected * (2.0f * r.bottom - 1.0f);
+  float left = centre.sx + projected * (2.0f * rect[0] - 1.0f), right = centre.sx + projected * (2.0f * rect[2] - 1.0f);
+  float top = centre.sy + projected * (2.0f * rect[1] - 1.0f), bottom = centre.sy + projected * (2.0f * rect[3] - 1.0f);
   const float viewLeft = wholeScreen ? 0.0f : static_cast<float>(gViewX);
   const float viewTop = wholeScreen ? 0.0f : static_cast<float>(gViewY);
   const float viewRight = wholeScreen ? 640.0f : static_cast<float>(gViewX + gViewWidth);
@@ -162,7 +171,6 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
   if (right <= viewLeft || left >= viewRight || bottom <= viewTop || top >= viewBottom || !(right > left) ||
       !(bottom > top))
     return false;
-  const float (*uv)[2] = frameUV[frame];
   float u0 = uv[0][0], u1 = uv[1][0], v0 = uv[0][1], v1 = uv[2][1];
   // Clipped edges take their texture coordinates along in proportion.
   const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
@@ -183,10 +191,29 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
     bottom = viewBottom;
   }
   const SpriteQuad quad{left, top, right, bottom, u0, v0, u1, v1, depth, centre.oow};
-  return drawSpriteQuad(quad, textureSlot, wholeScreen ? SpriteKind::ScreenClipped : SpriteKind::Bitmap, keepState);
+  return drawSpriteQuad(quad, slot, kind, keepState);
 }
 
 // ---- The effect table ----
+
+namespace {
+// A table entry whose frames are texture files of their own (the gun fire).
+class TextureSpriteBitmap : public Bitmap {
+ public:
+  TextureSpriteBitmap(const char* base, float s) : sprite(base, s) {
+    frameCount = sprite.frameCount;
+    textureSlot = sprite.firstSlot;
+    scale = s;
+  }
+  bool Draw(float x, float y, float z, float size, int frame, bool keepState) override {
+    return sprite.Draw(x, y, z, size, frame, keepState);
+  }
+  bool DrawSized(float x, float y, float z, float sizeA, float sizeB, int frame, bool keepState) override {
+    return sprite.Draw(x, y, z, sizeA > sizeB ? sizeA : sizeB, frame, keepState);
+  }
+  TextureSprite sprite;
+};
+}  // namespace
 
 void InitEffectBitmaps() {
   static const struct {
@@ -196,11 +223,12 @@ void InitEffectBitmaps() {
                 {7, "effect\\bigjebut.bmd"},    {8, "effect\\glow.bmd"},          {10, "effect\\danger.bmd"},
                 {12, "effect\\flara1a.bmd"},    {13, "effect\\flara2a.bmd"},      {14, "effect\\flara3a.bmd"},
                 {15, "effect\\flara4a.bmd"},    {16, "effect\\flara5a.bmd"},      {17, "effect\\flara6a.bmd"},
-                {20, "effect\\SMOKE1\\smokea.bmd"}, {25, "effect\\gunfire\\crossf.bmd"}, {26, "effect\\blast1.bmd"},
+                {20, "effect\\SMOKE1\\smokea.bmd"}, {25, nullptr},              {26, "effect\\blast1.bmd"},
                 {27, "effect\\blast2.bmd"},     {28, "effect\\blast3.bmd"},       {29, "effect\\blast4.bmd"},
                 {30, "effect\\blast5.bmd"},     {31, "effect\\blast6.bmd"},       {32, "effect\\robot.bmd"}};
   freeEffectBitmaps();
-  for (const auto& f : kFiles) gEffectBitmaps[f.slot] = loadBitmapSprite(f.path);
+  for (const auto& f : kFiles)
+    gEffectBitmaps[f.slot] = f.path ? loadBitmapSprite(f.path) : new TextureSpriteBitmap(GUN_FIRE_SPRITE, 1.0f);
 }
 
 void freeEffectBitmaps() {

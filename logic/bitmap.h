@@ -50,6 +50,11 @@ enum class SpriteKind { Bitmap, ScreenClipped, TextureSprite };
 // texture (a slot, or 0x4000 | an effect bitmap's number for its animated texture), the two triangles.
 // False when nothing was drawn.
 bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool keepState);
+// Projects a camera-facing square of the given radius at a world point, places the frame's rectangle
+// (fractions 0 .. 1 of the square: left, top, right, bottom) in it, clips it to the view (the screen
+// for ScreenClipped) moving the corners' texture coordinates uv along, and hands it to drawSpriteQuad.
+bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4], const float (*uv)[2], int slot,
+                     SpriteKind kind, bool keepState);
 // The units each build's loader gives a bitmap's texture coordinates in: the slot's coordinate scale
 // (software) or fractions of the texture (Direct3D-style).
 void bitmapTextureScale(int slot, float* s, float* t);
@@ -63,6 +68,8 @@ float projectedLength(float worldLength, float oow);
 
 // The effect bitmaps by number (null where the table has no file).
 extern Bitmap* gEffectBitmaps[EFFECT_BITMAP_COUNT];
+// The base path of the gun fire's TextureSprite (table slot 25): its ini and numbered frame textures.
+constexpr const char* GUN_FIRE_SPRITE = "effect\\gunfire\\crossf";
 void InitEffectBitmaps();
 void freeEffectBitmaps();
 // The slot of the fire trail's sprites.

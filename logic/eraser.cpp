@@ -2,6 +2,8 @@
 // speeding up as they go, each with a smoke ribbon; they fly through obstacles and hills.
 #include <cmath>
 
+#include "engine3d/animat.h"
+#include "logic/effect_models.h"
 #include "logic/weapons2.h"
 #include "logic/trails.h"
 #include "core/adjust.h"
@@ -170,16 +172,27 @@ void Eraser::StopEffects() {
 void Eraser::Draw() {
   const int h = heading & 255, hs = (heading + 64) & 255;
   const float x = pos[0], y = pos[1], z = -pos[2];
+  Animat* comet = effectModel(EffectModel::Comet);
+  if (comet && !comet->SetPlacement(x, y, z, hs, 0, 0)) return;
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, x + eraser_glow_spread * gCosTable[hs] - eraser_glow_displacement * gCosTable[h],
                    y + eraser_glow_spread * gSinTable[hs] - eraser_glow_displacement * gSinTable[h],
                    z + eraser_glow_level, eraser_glow_size, gFrameCounter,
                    static_cast<uint32_t>(eraser_glow_alpha & 255) << 24 | pack(eraser_glow_color));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  // The comet body (its model stands in as a bright sprite) while the shot is alive.
+  // The comet body, lit in the grey of its intensity, while the shot is alive.
   if (deleteCountdown < 0) {
     const uint32_t g = static_cast<uint32_t>(eraser_intensity & 255);
-    drawEffectSprite(-1, x, y, z, 30.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
+    if (comet) {
+      uint8_t light[18];
+      for (uint8_t& l : light) l = static_cast<uint8_t>(g);
+      const uint32_t savedColour = gConstantColor;
+      gConstantColor = static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u;
+      comet->Draw(x, y, z, hs, 0, 0, light, -1);
+      gConstantColor = savedColour;
+    } else {
+      drawEffectSprite(-1, x, y, z, 30.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
+    }
   }
   if (ribbon) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;

@@ -144,12 +144,17 @@ void RobotExplosion::UpdatePos() {
 void RobotExplosion::Draw() {
   if (hide_explosion) return;
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-  // Each flying part as a fading flash, then the part trails.
-  for (int i = 0; i < partCount; ++i) {
-    if (alphas[i] == 0) continue;
-    drawEffectSprite(-1, centre[0] + offsets[i][0], centre[1] + offsets[i][1], centre[2] + offsets[i][2], 30.0f, frame,
-                     static_cast<uint32_t>(alphas[i]) << 24 | 0xFFC080u);
-  }
+  // The robot's own parts fly apart, each fading by its alpha, then the part trails.
+  const uint32_t savedColour = gConstantColor;
+  Point3D flying[EXPLOSION_MAX_PARTS];
+  for (int i = 0; i < partCount; ++i) flying[i] = Point3D{offsets[i][0], offsets[i][1], offsets[i][2], 0.0f};
+  if (legsModel && legsParts > 0 && legsModel->partCount == legsParts)
+    legsModel->DrawScattered(centre[0], centre[1], centre[2], 128, flying, alphas, static_cast<float>(frame));
+  // A head whose parts did not all fit in the table is not drawn (its offsets would run past it).
+  if (headModel && partCount > legsParts && legsParts + headModel->partCount <= partCount)
+    headModel->DrawScattered(centre[0], centre[1], centre[2], 128, flying + legsParts, alphas + legsParts,
+                             static_cast<float>(frame));
+  gConstantColor = savedColour;
   for (int i = 0; i < partCount; ++i)
     if (partTrails[i] && alphas[i] > 0) partTrails[i]->DrawAlpha(alphas[i]);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);

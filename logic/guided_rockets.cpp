@@ -1,6 +1,8 @@
 // The rocket launcher's guided rocket pair (weave, split) and the heat-guided missile flying a grid route.
 #include <cmath>
 
+#include "engine3d/animat.h"
+#include "logic/effect_models.h"
 #include "logic/rockets.h"
 #include "logic/trails.h"
 #include "robots/robot.h"
@@ -185,16 +187,34 @@ void GuidedRocket::AddLights(int*) {
                 pos[1] + trailed_rocket_flash_displacement * gSinTable[h], c);
 }
 
+namespace {
+// The rocket model drawn additively in a colour; without the model a small flare stands for it.
+void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
+  if (!model) {
+    drawEffectSprite(-1, x, y, z, 20.0f, 0, colour);
+    return;
+  }
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = colour;
+  model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1);
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
+}  // namespace
+
 void GuidedRocket::Draw() {
   const int h = heading & 255;
+  Animat* model = effectModel(EffectModel::Rocket);
+  if (model && !model->SetPlacement(pos[0], pos[1], -pos[2] - 25.0f, (h + 128) & 255, 0, 0)) return;
   if (trail) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     gConstantColor = 0x80FFFFFFu;
     trail->Draw();
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
-  // The rocket body as a small bright sprite, then its glow behind it.
-  drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 20.0f, 0, withAlpha(glowColour, 255));
+  // The rocket body glowing in its light's colour, then its glow sprite behind it.
+  drawRocketBody(model, pos[0], pos[1], -pos[2] - 25.0f, (h + 128 + spin) & 255, withAlpha(glowColour, 255));
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] - trailed_rocket_glow_displacement * gCosTable[h],
                    pos[1] - trailed_rocket_glow_displacement * gSinTable[h], -pos[2] + trailed_rocket_glow_level,
@@ -338,7 +358,7 @@ void TrailedRocket::Draw() {
   gConstantColor = 0xFFFFFFFFu;
   if (smoke) smoke->Draw();
   const int h = heading & 255;
-  drawEffectSprite(-1, pos[0], pos[1], pos[2] - 25.0f, 20.0f, 0, 0xFFFFFFFFu);
+  drawRocketBody(effectModel(EffectModel::Rocket), pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] - guided_rocket_glow_displacement * gCosTable[h],
                    pos[1] - guided_rocket_glow_displacement * gSinTable[h], pos[2] + guided_rocket_glow_level,

@@ -2,6 +2,8 @@
 // come near is infected, and enemy bases they pass take damage every frame.
 #include <cmath>
 
+#include "engine3d/animat.h"
+#include "logic/effect_models.h"
 #include "logic/weapons2.h"
 #include "logic/trails.h"
 #include "battlefield/main_bases.h"
@@ -77,7 +79,7 @@ Infector::Infector(int ownerIn, const float S[4], const float A[4], int b) : own
   side[2] = 0.0f;
   const float start[3] = {S[0], S[1], S[2]};
   for (int i = 0; i < trailCount; ++i) {
-    trails[i] = new FireTrail(8, start);
+    trails[i] = new InfectorTrail(8, start);
     trails[i]->fadeAge = 1;
     for (int c = 0; c < 3; ++c) trailPoints[i][c] = start[c];
   }
@@ -137,6 +139,8 @@ void Infector::UpdatePos() {
 
 void Infector::Draw() {
   const int h = heading & 255;
+  Animat* bullet = effectModel(EffectModel::Bullet);
+  if (bullet && !bullet->SetPlacement(pos[0], pos[1], -25.0f - pos[2], (h + 128) & 255, 0, 0)) return;
   if (deleteCountdown < 0)
     for (int i = 0; i < trailCount; ++i)
       if (trails[i]) trails[i]->Draw();
@@ -148,10 +152,21 @@ void Infector::Draw() {
                      p[2] + infector_glow_level, infector_glow_size, gFrameCounter, glow);
   }
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  // The bodies: the bullet model stands in as small sprites in the body colour.
+  // The bodies: the bullet model lit in the body colour (a flare without the model).
+  if (!bullet) {
+    for (int i = 0; i < trailCount; ++i)
+      drawEffectSprite(-1, trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], 20.0f, 0,
+                       0xFF000000u | pack(infector_color));
+    return;
+  }
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = pack(infector_color);
+  gRenderState &= ~0x3FF00u;
+  uint8_t light[18];
+  for (int k = 0; k < 18; ++k) light[k] = infector_color[k % 3];
   for (int i = 0; i < trailCount; ++i)
-    drawEffectSprite(-1, trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], 20.0f, 0,
-                     0xFF000000u | pack(infector_color));
+    bullet->Draw(trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], (h + 128) & 255, 0, 0, light, -1);
+  gConstantColor = savedColour;
 }
 
 void Infector::AddLights(int*) {

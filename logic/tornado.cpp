@@ -2,6 +2,8 @@
 // enemy it reaches along its path and drops it again with damage.
 #include <cmath>
 
+#include "engine3d/animat.h"
+#include "logic/effect_models.h"
 #include "logic/weapons2.h"
 #include "battlefield/grid.h"
 #include "core/adjust.h"
@@ -195,7 +197,20 @@ void Tornado::Draw() {
   if (deleteCountdown >= 0) return;
   const uint32_t g = static_cast<uint32_t>(tornado_intensity & 255);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-  // The whirl model stands in as a column of sprites growing with the size.
+  if (Animat* whirl = effectModel(EffectModel::Tornado)) {
+    const float z = -pos[2];
+    if (whirl->SetPlacement(pos[0], pos[1], z, (heading + 128) & 255, 0, 0)) {
+      const uint32_t savedColour = gConstantColor;
+      gConstantColor = 0xFF000000u | g * 0x010101u;
+      const int frame = static_cast<int>(gFrameCounter);
+      if (scale < 1.0f) whirl->DrawScaledEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, scale, scale, scale, -1);
+      else whirl->DrawEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, -1);
+      gConstantColor = savedColour;
+    }
+    gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+    return;
+  }
+  // Without the whirl model a column of sprites growing with the size stands for it.
   for (int i = 0; i < 4; ++i)
     drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 40.0f * static_cast<float>(i), (40.0f + 25.0f * i) * scale,
                      gFrameCounter, 0xFF000000u | g * 0x010101u);

@@ -141,6 +141,17 @@ void FireTrail::DrawScaled(float size, float factor) {
   gRenderState &= ~RS_ADDITIVE;
 }
 
+void InfectorTrail::Draw() {
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0x80808080u;
+  ForEachDrawn([&](int i, const float* p) {
+    drawEffectSprite(spriteKind, p[0], p[1], p[2], fire_trail3_size * std::pow(fire_trail3_decay, static_cast<float>(i)),
+                     2 * i + 1, gConstantColor);
+  });
+  // The owner clears the translucency.
+  gRenderState &= ~RS_ADDITIVE;
+}
+
 void FireTrail::DrawAlpha(int alpha) {
   if (exp_trail_every < 1) exp_trail_every = 1;
   int a = std::min(alpha, explosion_trail_intensity) * 2;

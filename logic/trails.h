@@ -63,6 +63,13 @@ class ExplosionTrail : public FireTrail {
   void Draw() override { DrawAlpha(128); }
 };
 
+// The infector's trail: grey sprites at its points only, shrinking by their own rule.
+class InfectorTrail : public FireTrail {
+ public:
+  using FireTrail::FireTrail;
+  void Draw() override;
+};
+
 extern float fire_trail_size, fire_trail2_size, fire_trail2_decay, fire_trail3_size, fire_trail3_decay;
 extern int32_t fire_trail_alpha, fire_trail_intensity, trail_fact_sub, explosion_trail_intensity, exp_trail_every;
 extern uint8_t exp_trail_color[3];

@@ -13,6 +13,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
+#include "logic/effect_models.h"
 #include "logic/bitmap.h"
 #include "logic/ground_effects.h"
 #include "render/grvertex.h"
@@ -127,6 +128,7 @@ IntAdjustable reg24("rear_light_alpha", &rear_light_alpha);
 IntAdjustable reg25("disable_harvest", &disable_harvest);
 IntAdjustable reg26("max_body_count", &max_body_count);
 
+constexpr int LEGS_ALIEN = 216;       // the alien walker: glowing eyes
 constexpr int LEGS_NO_HEAD = 215;     // legs that carry their head inside (shown only while stopping)
 constexpr int LEGS_BRAKE_LIGHTS = 204;
 constexpr int HEAD_NUKE = 107;
@@ -169,6 +171,18 @@ void drawSprite(int slot, float x, float y, float z, float size, int frame, int 
   b->Draw(x, y, z, size, frame, true);
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
+}
+
+// An effect model drawn additively in white at an alpha, scaled across (sxy) and in height (sz).
+void drawEffectModel(Animat* m, float x, float y, float z, int heading, int frame, int alpha, float sxy, float sz) {
+  if (alpha <= 0) return;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
+  if (sxy == 1.0f && sz == 1.0f) m->DrawEffect(x, y, z, heading, 0, frame, nullptr, -1);
+  else m->DrawScaledEffect(x, y, z, heading, 0, frame, nullptr, sxy, sxy, sz, -1);
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 
 // Draws a model in the current pass's way: creation fade, frozen or normal.
@@ -375,6 +389,21 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   gRenderState = savedState;
 }
 
+// The alien walker's eyes glow and fade in their colour, looking where the head looks.
+void drawAlienEyes(const Robot* r) {
+  Animat* eyes = effectModel(EffectModel::Eyes);
+  if (!eyes) return;
+  const float pulse = std::fabs(gSinTable[((gFrameCounter % 32) * 8) & 255]) * 255.0f / 256.0f;
+  uint8_t light[18];
+  for (int k = 0; k < 18; ++k) light[k] = static_cast<uint8_t>(static_cast<float>(alien_eyes_color[k % 3]) * pulse);
+  const int dir = (r->heading + r->head->head_turn) & 255;
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = 0xFF000000u | light[0] << 16 | light[1] << 8 | light[2];
+  eyes->DrawNoTexture(r->pos[0] + alien_eyes_disp * cosOf(dir), r->pos[1] + alien_eyes_disp * sinOf(dir),
+                      r->draw.headHeight + alien_eyes_level, (dir + 128) & 255, 0, gFrameCounter, light, -1);
+  gConstantColor = savedColour;
+}
+
 void robotDrawEffects(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
@@ -382,6 +411,7 @@ void robotDrawEffects(Robot* r) {
   if (r->shield > 0) drawPulseRings(x, y, z, d.pivotTop);
   r->legs->DrawEffects();
   if (r->mine_timer > 0) drawGlow(x, y, d.pivotTop + danger_indicator_level);
+  if (legsDesc(r) == LEGS_ALIEN) drawAlienEyes(r);
   if (r->infected) {
     for (int i = 0; i < infected_no && i < 64; ++i) {
       const int a = drawRand() & 255, b = drawRand() & 255;
@@ -393,10 +423,13 @@ void robotDrawEffects(Robot* r) {
   if (r->teleport_phase != 0) {
     const int p = std::abs(static_cast<int>(r->teleport_phase));
     d.teleportSpin += static_cast<float>(teleport_speed_scale * (45 - p / 2)) / 256.0f;
-    // The shimmer: sparkles turning round the robot, rising while the phase runs.
+    // The shimmer: the teleport model turning round the robot, rising while the phase runs.
     const float height = p < 30 ? teleport_display_scale * static_cast<float>(p) / 30.0f : teleport_display_scale;
     const int alpha = p < 70 ? 255 : 255 - 16 * (p - 70);
-    for (int i = 0; i < 8 && alpha > 0; ++i) {
+    Animat* shimmer = effectModel(EffectModel::Teleport);
+    if (shimmer && alpha > 0)
+      drawEffectModel(shimmer, x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, alpha, teleport_radius, height);
+    for (int i = 0; i < 8 && alpha > 0 && !shimmer; ++i) {
       const int a = static_cast<int>(d.teleportSpin) + i * 32;
       drawSprite(2, x + 60.0f * teleport_radius * cosOf(a), y + 60.0f * teleport_radius * sinOf(a),
                  z - 60.0f * height * static_cast<float>(i % 4) / 3.0f, 20.0f, gFrameCounter + i, alpha);
@@ -420,10 +453,13 @@ void robotDrawEffects(Robot* r) {
       }
       if (r->boostered) {
         const float side = chaingun_big_width;
+        Animat* flame = effectModel(EffectModel::ChainGun);
         for (int s = -1; s <= 1; s += 2) {
           const float bx = x + chaingun_big_displacement * cosOf(dir) + s * side * cosOf(dir + 64);
           const float by = y + chaingun_big_displacement * sinOf(dir) + s * side * sinOf(dir + 64);
-          drawSprite(25, bx, by, d.headHeight + chaingun_big_level, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
+          const float bz = d.headHeight + chaingun_big_level;
+          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, chaingun_big_alpha >> (4 - m), 1, 1);
+          else drawSprite(25, bx, by, bz, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
         }
       }
     }

@@ -7,6 +7,7 @@
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/area_common.h"
+#include "logic/effect_models.h"
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
@@ -198,6 +199,7 @@ void InitGFX2() {
   // The storm's smoke clouds are drawn with the nuke-cloud model.
   loadNukeCloudModel();
   loadAreaEffectModels();
+  loadEffectModels();
   loadingStep("initEraser");
   loadingStep("Loading textures");
   InitEffectTextures();

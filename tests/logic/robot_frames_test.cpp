@@ -2,6 +2,7 @@
 // bitmaps on the ground, and the rules of the drawing (hidden teleport phase, screen rectangle, spots).
 #include "tests/engine3d/engine_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "core/startup.h"
 #include "logic/area_common.h"
+#include "logic/effect_models.h"
 #include "logic/base_services.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
@@ -33,6 +35,7 @@
 #include "logic/oil.h"
 #include "logic/weapons2.h"
 #include "logic/effects.h"
+#include "logic/explosions.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/rockets.h"
@@ -81,6 +84,7 @@ class RobotFrames : public EngineTest {
     InitEffectBitmaps();
     InitEffectTextures();
     ASSERT_TRUE(loadAreaEffectModels()) << log();
+    loadEffectModels();
     kv_battle::installBattlePasses(viewer_);
     // Only the robots a test places, no shots or lights that tests before left in the process.
     for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
@@ -368,6 +372,120 @@ Duel duel(int row, int head, int fromX = 9, int toX = 15) {
   d.aim[2] = -60.0f;
   d.heading = direction256(d.start[0], d.start[1], d.aim[0], d.aim[1]);
   return d;
+}
+
+// Pixels that the drawn objects lit by at least 30 (sum of the channels), and the rows they span.
+int addedPixels(const LevelViewFrame& without, const LevelViewFrame& with, int* top, int* bottom) {
+  const std::vector<uint8_t> a = without.rgb(), b = with.rgb();
+  int pixels = 0;
+  *top = with.height;
+  *bottom = -1;
+  for (int y = 0; y < with.height; ++y)
+    for (int x = 0; x < with.width; ++x) {
+      const size_t i = 3 * (static_cast<size_t>(y) * with.width + x);
+      if (b[i] + b[i + 1] + b[i + 2] - a[i] - a[i + 1] - a[i + 2] < 30) continue;
+      ++pixels;
+      *top = std::min(*top, y);
+      *bottom = std::max(*bottom, y);
+    }
+  return pixels;
+}
+
+// The shots drawn with their effect models from a camera close by: each model is loaded from the
+// generated data and lights a patch of the frame round the shot (a tornado a tall one).
+TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
+  struct Case {
+    const char* name;
+    EffectModel model;
+    FreeObject* (*make)();
+    int updates;
+    int minPixels;
+  };
+  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};  // world z: up is negative
+  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  const Case cases[] = {
+      {"comet", EffectModel::Comet,
+       [] { return static_cast<FreeObject*>(new Eraser(nullptr, 0, start, 0, target, 0)); }, 2, 150},
+      {"tornado", EffectModel::Tornado,
+       [] { return static_cast<FreeObject*>(new Tornado(nullptr, 0, start, 0, target)); }, 40, 600},
+      {"bullet", EffectModel::Bullet,
+       [] { return static_cast<FreeObject*>(new Infector(0, start, target, 0)); }, 2, 40},
+      {"rocket", EffectModel::Rocket,
+       [] { return static_cast<FreeObject*>(new GuidedRocket(nullptr, 0, start, 0, target, 0)); }, 2, 60},
+  };
+  const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(effectModel(c.model), nullptr) << log();
+    FreeObject* o = c.make();
+    addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    LevelViewFrame with, without;
+    drawFreeObjectsOnAndOff(camera, &with, &without);
+    int top = 0, bottom = 0;
+    const int pixels = addedPixels(without, with, &top, &bottom);
+    EXPECT_GE(pixels, c.minPixels);
+    if (c.model == EffectModel::Tornado) {
+      EXPECT_GE(bottom - top, 60) << "a whirl stands tall";
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+}
+
+// A robot's explosion throws its own head and legs parts apart: their faces reach the renderer round
+// the robot (flares alone would hand over no model face), and they light the frame.
+TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->legs->definition->model, nullptr);
+  const float cx = r->pos[0], cy = r->pos[1];
+  // The scattered parts show the faces that the robot's last clipped draw found facing the camera.
+  LevelViewFrame before;
+  viewer_.Draw(cameraAt(12.0f, 10.0f, 700.0f), &before);
+  auto* blast = new RobotExplosion(r);
+  addFreeObject(blast);
+  r->to_be_removed = 1;
+  for (int i = 0; i < 6; ++i) blast->UpdatePos();
+  gSeenVertices.clear();
+  viewer_.SetWorldPasses({}, [blast] {
+    gTriangleObserver = collectTriangle;
+    blast->Draw();
+    gTriangleObserver = nullptr;
+  });
+  LevelViewFrame frame;
+  viewer_.Draw(cameraAt(12.0f, 10.0f, 700.0f), &frame);
+  viewer_.SetWorldPasses({}, {});
+  EXPECT_GE(gSeenVertices.size(), 3u * 20u);
+  for (const Vertex& v : gSeenVertices) EXPECT_LT(std::hypot(v.x - cx, v.y - cy), 800.0f);
+  LevelViewFrame with, without;
+  drawFreeObjectsOnAndOff(cameraAt(12.0f, 10.0f, 700.0f), &with, &without);
+  int top = 0, bottom = 0;
+  EXPECT_GE(addedPixels(without, with, &top, &bottom), 200);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// The gun fire is an animated texture: frame f shows the texture f slots below the first, cycling.
+TEST_F(RobotFrames, GunFireCyclesThroughItsFrameTextures) {
+  Bitmap* fire = gEffectBitmaps[25];
+  ASSERT_NE(fire, nullptr);
+  ASSERT_EQ(fire->frameCount, 8);
+  const int first = fire->textureSlot;
+  const ViewParams camera = cameraAt(12.0f, 10.0f, 700.0f);
+  std::vector<int> slots;
+  viewer_.SetWorldPasses({}, [&] {
+    for (int f : {0, 1, 7, 8, 11, -1}) {
+      gCurrentTexture = -1;
+      EXPECT_TRUE(fire->Draw(cellCentre(12), cellCentre(12), -60.0f, 60.0f, f, false)) << f;
+      slots.push_back(gCurrentTexture);
+    }
+  });
+  LevelViewFrame frame;
+  viewer_.Draw(camera, &frame);
+  viewer_.SetWorldPasses({}, {});
+  const std::vector<int> expected = {first, first - 1, first - 7, first, first - 3, first - 7};
+  EXPECT_EQ(slots, expected);
 }
 
 struct EffectScene {

@@ -8,6 +8,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
+#include "logic/texture_sprite.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
 
@@ -195,6 +196,29 @@ TEST_F(D3dSprite, AnAnimatedTextureNumberSelectsTheEntrysCurrentFrame) {
   EXPECT_FALSE(drawSpriteQuad(q, 0x4000 | 6, SpriteKind::Bitmap, false));
   EXPECT_TRUE(dev().calls.empty());
   gFrameCounter = savedFrame;
+}
+
+TEST_F(D3dSprite, ATextureSpriteFrameIsTheSlotBelowAndTakesTheAdjustablesAlpha) {
+  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: no frame, nothing drawn
+  ASSERT_EQ(sprite.frameCount, 0);
+  EXPECT_FALSE(sprite.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+  EXPECT_TRUE(dev().calls.empty());
+  sprite.frameCount = 2;
+  sprite.firstSlot = SLOT;
+  const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int f = 0; f < 2; ++f) {
+    const float rect[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) sprite.frameRect[f][k] = rect[k];
+    for (int k = 0; k < 4; ++k) sprite.frameUV[f][k][0] = corners[k][0], sprite.frameUV[f][k][1] = corners[k][1];
+  }
+  // The caller's colour keeps its hue; the alpha is the adjustable's. Frame 3 wraps round to frame 1.
+  gConstantColor = 0x2080FF40u;
+  ASSERT_TRUE(sprite.Draw(0.0f, 0.0f, 0.0f, 40.0f, 3, true));
+  EXPECT_NE(where(states(), PRS_TEXTUREHANDLE, SECOND_HANDLE), static_cast<long>(states().size()));
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 1u);
+  for (const PlatTLVertex& v : d[0]->vertices) EXPECT_EQ(v.color, 0xC080FF40u);
+  gConstantColor = 0xFFFFFFFFu;
 }
 
 TEST_F(D3dSprite, ABitmapEffectSwitchesDepthWritesAroundItsFrame) {

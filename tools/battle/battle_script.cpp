@@ -8,6 +8,7 @@
 
 #include "battlefield/level_data.h"
 #include "battlefield/taran.h"
+#include "logic/effect_models.h"
 #include "logic/booster.h"
 #include "core/startup.h"
 #include "logic/beam_graphics.h"
@@ -282,6 +283,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   // The effect bitmaps are loaded whatever is drawn: how long an effect lives is in its bitmap.
   InitEffectBitmaps();
   InitEffectTextures();
+  loadEffectModels();
   installBattlePasses(viewer);
 
   netLogToString(log);

@@ -1,5 +1,5 @@
 // Effect bitmaps of our own: sheets of animation cells (sparks, smoke, explosions, glows, flares, blast
-// rings, muzzle fire) as rgb565 textures on black, each with its .bmd description.
+// rings) as rgb565 textures on black, each with its .bmd description.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -92,17 +92,6 @@ FrameShader ringShader(double r0, double g0, double b0) {
   };
 }
 
-// Muzzle fire: a bright cross with a flickering length.
-void muzzleFire(double dx, double dy, double u, double* r, double* g, double* b) {
-  const double len = 0.7 + 0.25 * std::sin(u * 9.0);
-  const double ax = std::fabs(dx), ay = std::fabs(dy);
-  const double arm = std::max(disc(ay, 0.0, 0.12) * disc(ax, 0.0, len), disc(ax, 0.0, 0.12) * disc(ay, 0.0, len));
-  const double k = std::max(arm, disc(std::sqrt(dx * dx + dy * dy), 0.05, 0.35));
-  *r = 255 * k;
-  *g = 220 * k;
-  *b = 90 * k;
-}
-
 void danger(double dx, double dy, double u, double* r, double* g, double* b) {
   const double d = std::sqrt(dx * dx + dy * dy);
   const double ring = std::exp(-(d - 0.7) * (d - 0.7) * 80.0);
@@ -128,7 +117,6 @@ std::vector<Sheet> sheets() {
       {"effect\\flara5a.bmd", "flara5a.3df", 64, 32, 4, 1.0, glowShader(230, 140, 255, 0.2)},
       {"effect\\flara6a.bmd", "flara6a.3df", 64, 32, 4, 1.0, glowShader(255, 255, 220, 0.2)},
       {"effect\\SMOKE1\\smokea.bmd", "smokea.3df", 128, 32, 8, 1.0, smoke},
-      {"effect\\gunfire\\crossf.bmd", "crossf.3df", 64, 32, 4, 1.0, muzzleFire},
       {"effect\\blast1.bmd", "blast1.3df", 128, 32, 8, 1.0, ringShader(255, 200, 80)},
       {"effect\\blast2.bmd", "blast2.3df", 128, 32, 8, 1.0, ringShader(120, 180, 255)},
       {"effect\\blast3.bmd", "blast3.3df", 128, 32, 8, 1.0, ringShader(255, 90, 60)},
