@@ -10,6 +10,7 @@
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
+#include "battlefield/soul_dust.h"
 #include "core/image.h"
 #include "core/ini.h"
 #include "core/log.h"
@@ -31,6 +32,8 @@
 #include "ui/door.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/overlay_marks.h"
+#include "robots/legs_special.h"
 #include "ui/view.h"
 
 #include <cstdio>
@@ -97,8 +100,9 @@ void LoadLogicGfx() {
   }
   delete ini;
   loadBaseStatusBar();
-  // Of the booster, cube, jet-flame, metal and pick-up models only the switch glow exists in the data yet.
   loadSwitchGlowModel();
+  loadMarkModels();
+  loadJetflameModel();
 }
 
 void InitHeadsLegs(IniFile& ini) {
@@ -199,6 +203,7 @@ void InitGFX2() {
   loadingStep("initEraser");
   loadingStep("Loading textures");
   InitEffectTextures();
+  loadDustSheets();
   loadingStep("InitMainBase");
   InitMainBase();
   loadingStep("LoadBackground");
