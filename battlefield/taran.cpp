@@ -13,11 +13,17 @@
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/texture_slots.h"
+#include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "battlefield/grid.h"
 #include "render/render.h"
+#include "ui/view.h"
 #include "logic/rockets.h"
 #include "robots/robot.h"
 
@@ -126,6 +132,7 @@ int angularDistance(int a, int b) {
 }  // namespace
 
 Animat* gTaranModel = nullptr;
+int32_t taranShadowTextureNo = -1;
 
 bool taranModelLoaded() {
   return gTaranModel && gTaranModelIndex >= 0 && gTaranModelIndex < MAX_ANIMATED_OBJECTS &&
@@ -149,7 +156,17 @@ bool loadTaranModel() {
   model->pivotY = 300.0f;
   gTaranModel = model;
   gTaranModelIndex = model->registryIndex;
+  prepareTaranTexture();
   return true;
+}
+
+void prepareTaranTexture() {
+  if (!taranModelLoaded()) return;
+  if (taranShadowTextureNo == -1) taranShadowTextureNo = gTopTextureSlot--;
+  debugLog("Preparing taran texture\n");
+  taranShadowTextureNo = castAnimatShadow(gTaranModel, 0, 0, taran_shadow_scale, taran_shadow_dx, taran_shadow_dy,
+                                          taranShadowTextureNo);
+  debugLog("%s = %d\n", "taranShadowTextureNo", static_cast<int>(taranShadowTextureNo));
 }
 
 void initTaranTracks() {
@@ -376,7 +393,35 @@ void Taran::Draw() {
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = savedAmbient[ch];
 }
 
-void Taran::DrawShadow() {}
+void Taran::DrawShadow() {
+  if (hide_taran || !visible || !(view.tilt > -62 && view.tilt < 62)) return;
+  if (taranShadowTextureNo < 0 || taranShadowTextureNo >= TEXTURE_SLOT_COUNT) return;
+  const int h = (heading + 64) & 255;
+  const float a = taran_shadow_size_y * gCosTable[h], b = taran_shadow_size_x * gSinTable[h];
+  const float corners[4][2] = {{x - a + b, y - b - a}, {x + a + b, y + b - a}, {x + a - b, y + b + a},
+                               {x - a - b, y - b + a}};
+  // The template's corners are in 256ths of the picture; this renderer takes texels.
+  const float su = gTextureScale[taranShadowTextureNo][0] / 256.0f, sv = gTextureScale[taranShadowTextureNo][1] / 256.0f;
+  static const int16_t kCorner[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
+  for (int k = 0; k < 4; ++k) {
+    Vertex& v = gShadowQuadVertices[k];
+    v.stamp = 0;
+    v.x = corners[k][0];
+    v.y = corners[k][1];
+    v.z = taran_shadow_level;
+    v.r = v.g = v.b = 255.0f;
+    v.tu = static_cast<int16_t>(std::lrint(kCorner[k][0] * su));
+    v.tv = static_cast<int16_t>(std::lrint(kCorner[k][1] * sv));
+  }
+  for (Face& f : gShadowQuadFaces) {
+    f.texture = static_cast<uint16_t>(taranShadowTextureNo);
+    f.flags = 0x40;
+  }
+  ++gVertexStamp;
+  gConstantColor = 0xFFFFFFFFu;
+  if (gCurrentTexture != taranShadowTextureNo) selectTexture(taranShadowTextureNo);
+  clipAndDrawFaceNoTexture(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
+}
 
 Taran* createTaran(int cx, int cy) {
   consolePrintf("looking for taran object for %d,%d\n", cx, cy);

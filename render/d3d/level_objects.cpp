@@ -72,3 +72,21 @@ void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame
   dxWithOwnStates([&] { flame->Draw(x, y, z, angle, 0, frame, nullptr, -1); });
   opaqueAgain();
 }
+
+void drawShadowPass() {
+  // Needs a destination factor of the source colour: a shadow texel darkens what lies under it in
+  // proportion to its brightness (black leaves it).
+  if (!dstBlendSrcColor) return;
+  dxFlushTriangles();
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxRgbFromConstant();
+  dxAlphaFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetConstantColor(0x00FFFFFFu);
+  dxBeginMultiplicative();
+  dxWithOwnStates([] {
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
+  });
+  opaqueAgain();
+}

@@ -58,6 +58,9 @@ void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame
   gRenderState = savedState & ~0x3FF00u;
 }
 
+// The software build draws no shadows of objects.
+void drawShadowPass() {}
+
 void renderRainDrops() {}
 void renderSnowFlakes() {}
 void brightenVisibleGround(uint32_t) {}

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/vfs.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/texture_slots.h"
 #include "tests/support/sample_models.h"
 #include "tools/scene/model_view.h"
 
@@ -41,6 +43,8 @@ class LevelEffectModels : public ::testing::TestWithParam<EffectModelCase>, publ
     tearDownModels();
   }
 };
+
+using LevelEffectModelsShadow = LevelEffectModels;
 
 TEST_P(LevelEffectModels, LoadAndDrawWhereTheyStand) {
   const EffectModelCase& c = GetParam();
@@ -98,6 +102,29 @@ const EffectModelCase kModels[] = {
     {"effect\\b-maxdef", 1.0f, -600.0f, 0, 1500, 'g'},
     {"effect\\taran", 1.0f, -1500.0f, 4, 4000, 0, false},
 };
+
+// The taran's shadow picture: its top view, bright (darkening) under the carriage and the ram, clear
+// beside it, with the generated shadow settings.
+TEST_F(LevelEffectModelsShadow, TheTaranCastsItsTopView) {
+  gLoadScale = 1.0f;
+  loadMaterials("effect\\taran.txt", 0);
+  Animat* taran = createAnimat("effect\\taran.msh", "effect\\taran.msa", 1.0f);
+  ASSERT_NE(taran, nullptr) << log();
+  const int slot = 300;
+  ASSERT_EQ(castAnimatShadow(taran, 0, 0, 0.0012f, 0.0f, -11.52f, slot), slot);
+  const TextureSlot& t = gTextureSlots[slot];
+  ASSERT_EQ(t.width, 32u);
+  ASSERT_EQ(t.format, TEXFMT_INTENSITY_8);
+  ASSERT_NE(t.data, nullptr);
+  const uint8_t* texels = static_cast<const uint8_t*>(t.data);
+  // The carriage's middle (the ram runs along the picture's x), its ram points, and the clear sides.
+  EXPECT_EQ(texels[17 * 32 + 16], 0x7F);
+  EXPECT_GT(texels[17 * 32 + 4], 0x40);
+  EXPECT_GT(texels[17 * 32 + 28], 0x40);
+  EXPECT_EQ(texels[4 * 32 + 16], 0);
+  EXPECT_EQ(texels[28 * 32 + 16], 0);
+  EXPECT_EQ(fatals, 0) << log();
+}
 
 INSTANTIATE_TEST_SUITE_P(Generated, LevelEffectModels, ::testing::ValuesIn(kModels),
                          [](const ::testing::TestParamInfo<EffectModelCase>& info) {
