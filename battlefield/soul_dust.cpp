@@ -3,6 +3,7 @@
 #include "battlefield/soul_dust.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ai/ai.h"
 #include "battlefield/grid.h"
@@ -12,7 +13,13 @@
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
 #include "core/tables.h"
-#include "logic/effect_draw.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/texture_slots.h"
+#include "engine3d/animat.h"
+#include "render/render.h"
 #include "logic/net_log.h"
 #include "robots/player.h"
 #include "robots/robot.h"
@@ -123,8 +130,19 @@ void Soul::Draw() {
 }
 
 void Soul::DrawShape(uint32_t colour) const {
-  // Until the robot parts draw through translucent model passes, a soul is a pale square that swells.
-  drawEffectSprite(0, pos[0], pos[1], pos[2], 120.0f * scale, 0, colour);
+  // A see-through copy of the robot's legs with its head on top, stretched across by the soul's scale.
+  gConstantColor = colour;
+  const float px = (1.0f - t) * start[0] + t * target[0];
+  const float py = (1.0f - t) * start[1] + t * target[1];
+  const float pz = (1.0f - t) * start[2] + t * target[2] + soul_level;
+  float legsTop = pz;
+  if (legsModel) {
+    legsModel->DrawScaledEffect(px, py, pz, heading, 0, 0, nullptr, 1.0f, scale, soul_zscale, -1);
+    legsTop = legsModel->topHeight;
+  }
+  if (headModel)
+    headModel->DrawScaledEffect(px, py, pz + (legsTop - pz + headOffset) * soul_zscale, heading, 0, 0, nullptr, 1.0f,
+                                scale, soul_zscale, -1);
 }
 
 Dust::Dust(float x, float y, float z, int h, float s) : heading(h), scale(s) {
@@ -154,9 +172,92 @@ void Dust::Draw() {
   drawDustCloud(*this, packed);
 }
 
+namespace {
+// The dust sheets' textures: DUST_PICTURE_FRAMES slots counting down from gDustTextureNo (frame f in
+// gDustTextureNo - f), -1 until loaded.
+int32_t gDustTextureNo = -1;
+Vertex gDustVertices[16];
+Face gDustFaces[8];
+
+void buildDustTemplate() {
+  const float u = gDustTextureNo >= 0 ? gTextureScale[gDustTextureNo][0] : 256.0f;
+  const float v = gDustTextureNo >= 0 ? gTextureScale[gDustTextureNo][1] : 256.0f;
+  const int16_t tu = static_cast<int16_t>(std::lrint(u)), tv = static_cast<int16_t>(std::lrint(v));
+  const int16_t corners[4][2] = {{0, 0}, {tu, 0}, {tu, tv}, {0, tv}};
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 4; ++c) {
+      Vertex& vx = gDustVertices[4 * k + c];
+      vx = Vertex{};
+      vx.r = vx.g = vx.b = 255.0f;
+      vx.tu = corners[c][0];
+      vx.tv = corners[c][1];
+    }
+  for (int k = 0; k < 4; ++k) {
+    const int32_t tri[2][3] = {{4 * k, 4 * k + 1, 4 * k + 2}, {4 * k, 4 * k + 2, 4 * k + 3}};
+    for (int f = 0; f < 2; ++f) {
+      Face& face = gDustFaces[2 * k + f];
+      face = Face{};
+      face.a = tri[f][0], face.b = tri[f][1], face.c = tri[f][2];
+      face.flags = 0x40;
+    }
+  }
+}
+}  // namespace
+
+bool loadDustSheets() {
+  // Still loaded unless the slots were handed out afresh since (tests reset them).
+  if (gDustTextureNo >= 0 && gTopTextureSlot <= gDustTextureNo - DUST_PICTURE_FRAMES) return true;
+  gDustTextureNo = -1;
+  char path[32];
+  std::snprintf(path, sizeof path, "txt\\dust%02d.3df", 0);
+  if (!VfsFile(path, "rb").IsOpen()) {
+    static bool told = false;
+    if (!told) debugLog("Dust sheets: %s not found, the sheets take the current texture\n", path);
+    told = true;
+    return false;
+  }
+  const int first = gTopTextureSlot;
+  for (int f = 0; f < DUST_PICTURE_FRAMES; ++f) {
+    std::snprintf(path, sizeof path, "txt\\dust%02d.3df", f);
+    loadTexture(gTopTextureSlot--, path);
+  }
+  gDustTextureNo = first;
+  debugLog("%s = %d\n", "dustTextureNo", static_cast<int>(gDustTextureNo));
+  buildDustTemplate();
+  return true;
+}
+
+int32_t dustTextureNo() { return gDustTextureNo; }
+
 void Dust::DrawShape(uint32_t colour) const {
-  drawEffectSprite(0, pos[0], pos[1], pos[2] + dust1_max_level * 0.5f * scale, 2.0f * dust1_width * scale, frame,
-                   colour);
+  // Four sheets leaning out round the point, in the picture of this frame of the cloud's life. Programs that
+  // draw without the game's graphics start-up (tools, tests) get the sheets with their first cloud.
+  const bool pictures = loadDustSheets();
+  if (frame < 0 || frame >= DUST_PICTURE_FRAMES) return;
+  const int slot = pictures ? gDustTextureNo - frame : gCurrentTexture;
+  buildDustTemplate();
+  const float a = scale, x = pos[0], y = pos[1], z = pos[2];
+  const float L = dust1_max_level, l = dust1_min_level, D = dust1_max_dist, d = dust1_min_dist, W = dust1_width;
+  const float corners[16][3] = {
+      {x - a * D, y + a * W, z + a * L}, {x - a * D, y - a * W, z + a * L},
+      {x - a * d, y - a * W, z + l},     {x - a * d, y + a * W, z + l},
+      {x + a * a * D, y + a * a * W, z + a * L}, {x + a * D, y - a * W, z + a * L},
+      {x + a * d, y - a * W, z + l},     {x + a * d, y + a * W, z + l},
+      {x - a * W, y - a * D, z + a * L}, {x + a * W, y - a * D, z + a * L},
+      {x + a * W, y - a * d, z + l},     {x - a * W, y - a * d, z + l},
+      {x - a * W, y + a * D, z + a * L}, {x + a * W, y + a * D, z + a * L},
+      {x + a * W, y + a * d, z + l},     {x - a * W, y + a * d, z + l}};
+  for (int i = 0; i < 16; ++i) {
+    gDustVertices[i].stamp = 0;
+    gDustVertices[i].x = corners[i][0];
+    gDustVertices[i].y = corners[i][1];
+    gDustVertices[i].z = corners[i][2];
+  }
+  for (Face& f : gDustFaces) f.texture = static_cast<uint16_t>(slot < 0 ? 0 : slot);
+  ++gVertexStamp;
+  if (pictures && gCurrentTexture != slot) selectTexture(slot);
+  gConstantColor = colour;
+  clipAndDrawFaceNoTexture(gDustFaces, 8, gDustVertices, 16, 1, 15, 0, 0);
 }
 
 void createSoul(Robot* robot) {

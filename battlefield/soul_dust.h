@@ -65,6 +65,12 @@ class Dust : public FreeObject {
 void drawSoulGlow(const Soul& soul, uint32_t brightness);
 void drawDustCloud(const Dust& dust, uint32_t colour);
 
+// The dust sheets' pictures (txt\dust00.3df ..), one slot each counting down from the top; loaded once by
+// the graphics start-up (again after a reset of the slots). False when the data has none.
+bool loadDustSheets();
+// The first frame's slot, -1 until loaded.
+int32_t dustTextureNo();
+
 // A soul rises from the robot only while the base its refund goes to stands.
 void createSoul(Robot* robot);
 void createDust(float x, float y, float z, int heading, float scale);

@@ -10,7 +10,20 @@
 #include "core/adjust.h"
 #include "core/console.h"
 #include "core/log.h"
-#include "logic/effect_draw.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/texture_slots.h"
+#include "core/tables.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "battlefield/grid.h"
+#include "render/render.h"
+#include "ui/view.h"
 #include "logic/rockets.h"
 #include "robots/robot.h"
 
@@ -31,6 +44,7 @@ float taran_shadow_scale = 0.0f, taran_shadow_dx = 0.0f, taran_shadow_dy = 0.0f;
 float taran_shadow_size_x = 0.0f, taran_shadow_size_y = 0.0f, taran_shadow_level = 0.0f;
 int32_t taran_view = 0, taran_view_angle = 0, taran_rot_angle = 0;
 float taran_disp = 0.0f, taran_camera_level = 0.0f;
+int32_t gTaranModelIndex = -1;
 
 IntAdjustable a01("hide_taran", &hide_taran);
 FloatAdjustable a02("taran_speed", &taran_speed);
@@ -117,8 +131,45 @@ int angularDistance(int a, int b) {
 }
 }  // namespace
 
+Animat* gTaranModel = nullptr;
+int32_t taranShadowTextureNo = -1;
+
+bool taranModelLoaded() {
+  return gTaranModel && gTaranModelIndex >= 0 && gTaranModelIndex < MAX_ANIMATED_OBJECTS &&
+         gAnimatRegistry[gTaranModelIndex] == gTaranModel;
+}
+
+bool loadTaranModel() {
+  if (taranModelLoaded()) return true;
+  gTaranModel = nullptr;
+  gTaranModelIndex = -1;
+  // Maps of test fixtures come without the effect models: the tarans then run undrawn.
+  if (!VfsFile("effect\\taran.msh", "rb").IsOpen()) {
+    debugLog("Taran model: effect\\taran.msh not found, tarans are not drawn\n");
+    return false;
+  }
+  gLoadScale = 1.0f;
+  loadMaterials("effect\\taran.txt", 0);
+  Animat* model = createAnimat("effect\\taran.msh", "effect\\taran.msa", 1.0f);
+  if (!model) return false;
+  model->pivotX = 0.0f;
+  model->pivotY = 300.0f;
+  gTaranModel = model;
+  gTaranModelIndex = model->registryIndex;
+  prepareTaranTexture();
+  return true;
+}
+
+void prepareTaranTexture() {
+  if (!taranModelLoaded()) return;
+  if (taranShadowTextureNo == -1) taranShadowTextureNo = gTopTextureSlot--;
+  debugLog("Preparing taran texture\n");
+  taranShadowTextureNo = castAnimatShadow(gTaranModel, 0, 0, taran_shadow_scale, taran_shadow_dx, taran_shadow_dy,
+                                          taranShadowTextureNo);
+  debugLog("%s = %d\n", "taranShadowTextureNo", static_cast<int>(taranShadowTextureNo));
+}
+
 void initTaranTracks() {
-  // The taran model and its shadow picture wait for the model files (see docs/standins.md).
   gTaranTrackCount = 0;
   gTaranTracksDropped = 0;
 }
@@ -176,6 +227,9 @@ void addCurveTrack(int x, int y, int rotation) {
 }
 
 void linkTaranTracks() {
+  // The model is made once per process, with the first map that lays rails (again only when a reset of
+  // the model registry dropped it): maps without rails load nothing they do not draw.
+  if (gTaranTrackCount > 0) loadTaranModel();
   for (int i = 0; i < gTaranTrackCount; ++i) gTaranTracks[i].next = gTaranTracks[i].prev = -1;
   for (int i = 0; i < gTaranTrackCount; ++i) {
     TaranTrack& a = gTaranTracks[i];
@@ -300,13 +354,74 @@ void Taran::UpdatePos() {
   }
 }
 
-void Taran::Draw() {
-  if (hide_taran) return;
-  // Until the taran model exists in the data, the ram shows as a dark square over its rails.
-  visible = drawEffectSprite(0, x, y, taran_level - 150.0f, 300.0f, 0, 0xff505058u) ? 1 : 0;
+void taranFaceLights(float x, float y, uint8_t out[18]) {
+  float sums[18] = {};
+  // Faces +x, -x, +y, -y, +z, -z (three channels each): the ground light beside each side.
+  const float r = taran_light_radius;
+  const float at[4][2] = {{x + r, y}, {x - r, y}, {x, y + r}, {x, y - r}};
+  for (int face = 0; face < 4; ++face) {
+    float c[3] = {};
+    getGroundLight(at[face][0], at[face][1], &c[0], &c[1], &c[2]);
+    for (int ch = 0; ch < 3; ++ch) {
+      sums[face * 3 + ch] = c[ch] * taran_static_light_mult;
+      sums[12 + ch] += 0.25f * sums[face * 3 + ch];
+    }
+  }
+  const float p[3] = {x, y, taran_level};
+  addActiveLightsToAnimat(p, 1.0f, sums);
+  const float floor = static_cast<float>(taran_ambient) + obstacle_ambient;
+  for (int k = 0; k < 18; ++k) {
+    const float v = sums[k] < floor ? floor : sums[k];
+    out[k] = v > 255.0f ? 255 : static_cast<uint8_t>(std::lrint(v));
+  }
 }
 
-void Taran::DrawShadow() {}
+void Taran::Draw() {
+  if (hide_taran || !taranModelLoaded()) {
+    visible = 0;
+    return;
+  }
+  const int angle = (heading + flip) & 255;
+  visible = gTaranModel->SetPlacement(x, y, taran_level, angle, 0, 0);
+  if (!visible) return;
+  uint8_t light[18];
+  taranFaceLights(x, y, light);
+  int32_t savedAmbient[3];
+  for (int ch = 0; ch < 3; ++ch) savedAmbient[ch] = gAnimatAmbient[ch], gAnimatAmbient[ch] = 0;
+  gRenderState &= ~0x3FF00u;
+  gTaranModel->DrawMark(x, y, taran_level, angle, 0, 0, light, visible);
+  for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = savedAmbient[ch];
+}
+
+void Taran::DrawShadow() {
+  if (hide_taran || !visible || !(view.tilt > -62 && view.tilt < 62)) return;
+  if (taranShadowTextureNo < 0 || taranShadowTextureNo >= TEXTURE_SLOT_COUNT) return;
+  const int h = (heading + 64) & 255;
+  const float a = taran_shadow_size_y * gCosTable[h], b = taran_shadow_size_x * gSinTable[h];
+  const float corners[4][2] = {{x - a + b, y - b - a}, {x + a + b, y + b - a}, {x + a - b, y + b + a},
+                               {x - a - b, y - b + a}};
+  // The template's corners are in 256ths of the picture; this renderer takes texels.
+  const float su = gTextureScale[taranShadowTextureNo][0] / 256.0f, sv = gTextureScale[taranShadowTextureNo][1] / 256.0f;
+  static const int16_t kCorner[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
+  for (int k = 0; k < 4; ++k) {
+    Vertex& v = gShadowQuadVertices[k];
+    v.stamp = 0;
+    v.x = corners[k][0];
+    v.y = corners[k][1];
+    v.z = taran_shadow_level;
+    v.r = v.g = v.b = 255.0f;
+    v.tu = static_cast<int16_t>(std::lrint(kCorner[k][0] * su));
+    v.tv = static_cast<int16_t>(std::lrint(kCorner[k][1] * sv));
+  }
+  for (Face& f : gShadowQuadFaces) {
+    f.texture = static_cast<uint16_t>(taranShadowTextureNo);
+    f.flags = 0x40;
+  }
+  ++gVertexStamp;
+  gConstantColor = 0xFFFFFFFFu;
+  if (gCurrentTexture != taranShadowTextureNo) selectTexture(taranShadowTextureNo);
+  clipAndDrawFaceNoTexture(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
+}
 
 Taran* createTaran(int cx, int cy) {
   consolePrintf("looking for taran object for %d,%d\n", cx, cy);

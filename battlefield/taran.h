@@ -52,6 +52,16 @@ class Taran : public FreeObject {
   int32_t lastBase = -1;
 };
 
+class Animat;
+// The taran model (null until a map with rails loaded it) and its shadow picture's slot (-1 until made).
+extern Animat* gTaranModel;
+extern int32_t taranShadowTextureNo;
+// Makes the model and its shadow picture unless they are there; false when the data has no model. The
+// game's start-up calls it, so every level finds the same models and slots; maps with rails call it too.
+bool loadTaranModel();
+// Renders the model's top view into the shadow slot (taking a slot from the top the first time).
+void prepareTaranTexture();
+
 // A taran on the first segment whose cells (widened by one) hold the cell; null when the map has no
 // tracks (a level without rails gets no taran).
 Taran* createTaran(int cellX, int cellY);

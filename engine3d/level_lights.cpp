@@ -12,9 +12,12 @@
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/vfs.h"
+#include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/spans.h"
+#include "engine3d/texture_slots.h"
+#include "render/render.h"
 #include "platform/files.h"
 
 LightSource gLevelLights[LEVEL_LIGHT_MAX];
@@ -190,4 +193,85 @@ void computeLevelLighting() {
   debugLog("Computing shadow\n");
   initShadowBuffer();
   debugLog("Done\n");
+}
+
+namespace {
+// Fills a triangle of mask points (rounded from +0.5) into a 256 x 256 mask; parts outside are cut.
+void fillMaskTriangle(uint8_t* mask, const float (&p)[3][2]) {
+  int x[3], y[3];
+  for (int k = 0; k < 3; ++k) {
+    x[k] = static_cast<int>(std::floor(p[k][0] + 0.5f));
+    y[k] = static_cast<int>(std::floor(p[k][1] + 0.5f));
+  }
+  const int top = std::max(0, std::min({y[0], y[1], y[2]})), bottom = std::min(255, std::max({y[0], y[1], y[2]}));
+  for (int row = top; row <= bottom; ++row) {
+    float lo = 1e9f, hi = -1e9f;
+    for (int e = 0; e < 3; ++e) {
+      const int a = e, b = (e + 1) % 3;
+      if ((row < y[a] && row < y[b]) || (row > y[a] && row > y[b])) continue;
+      if (y[a] == y[b]) {
+        lo = std::min({lo, static_cast<float>(x[a]), static_cast<float>(x[b])});
+        hi = std::max({hi, static_cast<float>(x[a]), static_cast<float>(x[b])});
+        continue;
+      }
+      const float t = static_cast<float>(row - y[a]) / static_cast<float>(y[b] - y[a]);
+      const float xe = static_cast<float>(x[a]) + t * static_cast<float>(x[b] - x[a]);
+      lo = std::min(lo, xe);
+      hi = std::max(hi, xe);
+    }
+    const int from = std::max(0, static_cast<int>(std::ceil(lo))), to = std::min(255, static_cast<int>(std::floor(hi)));
+    for (int col = from; col <= to; ++col) mask[row * 256 + col] = 255;
+  }
+}
+}  // namespace
+
+int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot) {
+  if (!model || !model->mesh || slot < 0 || slot >= TEXTURE_SLOT_COUNT) return slot;
+  uint8_t* mask = static_cast<uint8_t*>(allocMemory(256 * 256, "..\\shadow", __LINE__));
+  if (!mask) return slot;
+  std::memset(mask, 0, 256 * 256);
+  const MeshObject& mesh = *model->mesh;
+  for (int f = 0; f < mesh.faceCount; ++f) {
+    const Face& face = mesh.faces[f];
+    const int corner[3] = {face.a, face.b, face.c};
+    float p[3][2];
+    bool inside = true;
+    for (int k = 0; k < 3; ++k) {
+      if (corner[k] < 0 || corner[k] >= mesh.vertexCount) inside = false;
+      const Point3D b = inside ? model->PlacedVertex(corner[k], animation, frame) : Point3D{0, 0, 0, 0};
+      p[k][0] = (0.5f - b.x * scale) * 32.0f + offsetU;
+      p[k][1] = (b.y * scale + 0.5f) * 32.0f + offsetV;
+    }
+    if (inside) fillMaskTriangle(mask, p);
+  }
+  // 0x80 under the model, 0xFF elsewhere; a 2 x 2 box blur from row and column 1 on; then inverted, so the
+  // shadow is bright where it darkens.
+  uint8_t* texels = static_cast<uint8_t*>(allocMemory(32 * 32, "..\\shadow", __LINE__));
+  if (!texels) {
+    freeMemory(mask);
+    return slot;
+  }
+  uint8_t sharp[32 * 32];
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) sharp[y * 32 + x] = texels[y * 32 + x] = mask[y * 256 + x] ? 0x80 : 0xFF;
+  // Each blurred texel from the sharp picture: blurring in place would drag the shadow down and right.
+  for (int y = 1; y < 32; ++y)
+    for (int x = 1; x < 32; ++x)
+      texels[y * 32 + x] = static_cast<uint8_t>((sharp[y * 32 + x] + sharp[y * 32 + x - 1] +
+                                                 sharp[(y - 1) * 32 + x] + sharp[(y - 1) * 32 + x - 1]) / 4);
+  for (int i = 0; i < 32 * 32; ++i) texels[i] = static_cast<uint8_t>(255 - texels[i]);
+  freeMemory(mask);
+  TextureSlot& t = gTextureSlots[slot];
+  t.width = 32;
+  t.height = 32;
+  t.smallLod = 3;
+  t.largeLod = 3;
+  t.aspect = 3;
+  t.format = TEXFMT_INTENSITY_8;
+  t.memRequired = 32 * 32;
+  createDynamicTexture(slot);
+  updateDynamicTexture(slot, texels);
+  // A renderer that keeps the texels in the slot owns them now; one that copied them leaves them here.
+  if (gTextureSlots[slot].data != texels) freeMemory(texels);
+  return slot;
 }

@@ -38,6 +38,11 @@ bool saveLevelLights(const char* path);
 void initShadowBuffer();
 void castShadow(MeshObject* mesh, float lightX, float lightY, float lightZ, float scaleU, float scaleV);
 void initShadowQuads();
+class Animat;
+// The top-view shadow of one frame of a model as a 32 x 32 intensity texture in the slot (bright where it
+// darkens): model x, y times scale around the picture's middle, moved by the offsets in texels. Returns
+// the slot.
+int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot);
 
 // What the level lighting needs from the battlefield and its obstacles, set by the battlefield.
 struct LevelLightingHooks {

@@ -33,6 +33,9 @@ void postUpdateFreeObjects();
 // Counts positive countdowns down; destroys and unlinks members that reach 0.
 void deleteFreeObjects();
 void lastPostUpdateFreeObjects();
+// Each build's shadow pass of the game frame, after the ground: the members' DrawShadow darkening what
+// lies under them (the software build has no shadow pass).
+void drawShadowPass();
 // Marks every member for deletion at the next pass.
 void markAllFreeObjectsDeleted();
 int freeObjectCount();

@@ -13,7 +13,10 @@
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
-#include "logic/effect_draw.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
 #include "robots/robot.h"
 
 namespace {
@@ -367,13 +370,46 @@ bool Legs_JetPack::CanEnterCell(int x, int y) {
   return RobotLegs::CanEnterCell(x, y) && gHeightTop[subCellOfCell(x, y)] >= max_jetpack_obstacle_height;
 }
 
+namespace {
+Animat* gJetflameModel = nullptr;
+int gJetflameIndex = -1;
+
+bool jetflameLoaded() {
+  return gJetflameModel && gJetflameIndex >= 0 && gJetflameIndex < MAX_ANIMATED_OBJECTS &&
+         gAnimatRegistry[gJetflameIndex] == gJetflameModel;
+}
+}  // namespace
+
+bool loadJetflameModel() {
+  if (jetflameLoaded()) return true;
+  gJetflameModel = nullptr;
+  gJetflameIndex = -1;
+  if (!VfsFile("effect\\jetflame.msh", "rb").IsOpen()) {
+    debugLog("Jet flame model effect\\jetflame.msh not found\n");
+    return false;
+  }
+  loadMaterials("effect\\jetflame.txt", 0);
+  gJetflameModel = createAnimat("effect\\jetflame.msh", "effect\\jetflame.msa", 1.0f);
+  gLoadScale = 1.0f;
+  if (!gJetflameModel) return false;
+  // A flame is seen from every side.
+  gJetflameModel->ResetNormals();
+  gJetflameIndex = gJetflameModel->registryIndex;
+  return true;
+}
+
+// Programs that draw without the interface's graphics start-up (tools, tests) load it with the first flame.
+Animat* jetflameModel() { return loadJetflameModel() ? gJetflameModel : nullptr; }
+
 void Legs_JetPack::DrawEffects() {
   if (!(robot->pos[2] < jetpack_min_flame_level)) return;
+  Animat* flame = jetflameModel();
+  if (!flame) return;
   const uint8_t side = static_cast<uint8_t>(robot->heading + 64);
-  // Until the flame model exists in the data, the flame is a flickering orange sprite.
-  drawEffectSprite(0, robot->pos[0] + jetfire_displacement * gCosTable[side],
-                   robot->pos[1] + jetfire_displacement * gSinTable[side], robot->pos[2] + jetpack_flame_level,
-                   30.0f + static_cast<float>(frame % 6) * 4.0f, frame, 0xffff9020u);
+  // The flame's frame is logic state, wrapped by UpdateHeight; drawing only reads it.
+  drawJetFlame(flame, robot->pos[0] + jetfire_displacement * gCosTable[side],
+               robot->pos[1] + jetfire_displacement * gSinTable[side], robot->pos[2] + jetpack_flame_level,
+               (robot->heading - 128) & 255, frame % 60);
 }
 
 // ---- hovercraft ----

@@ -149,3 +149,11 @@ class Legs_Hovercraft : public RobotLegs {
   void UpdateHeight() override;
   bool IsFlying() override { return true; }
 };
+
+class Animat;
+// The jet-flame model (effect\jetflame), loaded once by the interface graphics start-up; null until then,
+// or when the data has none.
+bool loadJetflameModel();
+Animat* jetflameModel();
+// Each build's drawing of the flame model at a point: translucent and additive, in white.
+void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame);

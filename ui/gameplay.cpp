@@ -86,6 +86,8 @@ static IntAdjustable adj_hide_robots("hide_robots", &hide_robots);
 static IntAdjustable adj_hide_robot_extras("hide_robot_extras", &hide_robot_extras);
 static IntAdjustable adj_hide_main_bases("hide_main_bases", &hide_main_bases);
 static IntAdjustable adj_hide_free_objects("hide_free_objects", &hide_free_objects);
+int32_t hide_shadows = 0;
+static IntAdjustable adj_hide_shadows("hide_shadows", &hide_shadows);
 static IntAdjustable adj_hide_pending_robot("hide_pending_robot", &hide_pending_robot);
 static IntAdjustable adj_disable_pause_screen("disable_pause_screen", &disable_pause_screen);
 static IntAdjustable adj_money_pos_x("money_pos_x", &money_pos_x);
@@ -327,6 +329,7 @@ void displayFrame(bool onlyBattlefield) {
   clearSpotMap();
   addObjectLights();
   drawGroundPasses();
+  if (gShadows && !hide_shadows) drawShadowPass();
   // The small map, always at full resolution.
   const uint8_t savedHalf = gHalfResolution;
   gHalfResolution = 0;

@@ -11,7 +11,9 @@
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/taran.h"
 #include "battlefield/switches.h"
+#include "battlefield/soul_dust.h"
 #include "core/image.h"
 #include "core/ini.h"
 #include "core/log.h"
@@ -33,6 +35,8 @@
 #include "ui/door.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/overlay_marks.h"
+#include "robots/legs_special.h"
 #include "ui/view.h"
 
 #include <cstdio>
@@ -99,8 +103,10 @@ void LoadLogicGfx() {
   }
   delete ini;
   loadBaseStatusBar();
-  // Of the booster, cube, jet-flame, metal and pick-up models only the switch glow exists in the data yet.
   loadSwitchGlowModel();
+  loadMarkModels();
+  loadJetflameModel();
+  loadTaranModel();
 }
 
 void InitHeadsLegs(IniFile& ini) {
@@ -203,6 +209,7 @@ void InitGFX2() {
   loadingStep("initEraser");
   loadingStep("Loading textures");
   InitEffectTextures();
+  loadDustSheets();
   loadingStep("InitMainBase");
   InitMainBase();
   loadingStep("LoadBackground");

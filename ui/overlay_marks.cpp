@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
@@ -12,11 +13,17 @@
 #include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
+#include "core/vfs.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
+#include "engine3d/materials.h"
 #include "engine3d/pixel_format.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -50,6 +57,10 @@ int32_t pointed_timeout = 0, show_reload_counter = 0, show_coords = 0, mine_ind_
         base_status_height = 0, hide_ramkas = 0, hide_sliders = 0, click_mark_timeout = 0, click_mark_start = 0,
         click_mark_blend_start = 0, click_mark_blend_speed = 0;
 float click_mark_level = 0.0f, click_mark_scale = 0.0f;
+float shop_booster_load_scale = 0.0f, booster_load_scale = 0.0f, spd_bst_load_scale = 0.0f;
+static FloatAdjustable adj_shop_booster_load_scale("shop_booster_load_scale", &shop_booster_load_scale);
+static FloatAdjustable adj_booster_load_scale("booster_load_scale", &booster_load_scale);
+static FloatAdjustable adj_spd_bst_load_scale("spd_bst_load_scale", &spd_bst_load_scale);
 
 static IntAdjustable adj_pointed_timeout("pointed_timeout", &pointed_timeout);
 static IntAdjustable adj_show_reload_counter("show_reload_counter", &show_reload_counter);
@@ -71,6 +82,38 @@ static IntAdjustable adj_click_mark_blend_start("click_mark_blend_start", &click
 static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click_mark_blend_speed);
 
 namespace {
+// Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.
+int gCubeIndex = -1, gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
+    gPickupIndex[2] = {-1, -1};
+
+bool stillRegistered(Animat* model, int index) {
+  return model && index >= 0 && index < MAX_ANIMATED_OBJECTS && gAnimatRegistry[index] == model;
+}
+
+// One model of the interface marks: its material list (when it has one), the mesh at the scale, animation 0.
+Animat* loadMarkModel(const char* base, const char* animation, float scale, bool materials, int restFrame,
+                      int* index) {
+  const std::string b = base;
+  *index = -1;
+  // Test fixtures without the sample data go without the marks.
+  if (!VfsFile((b + ".msh").c_str(), "rb").IsOpen()) {
+    debugLog("Interface model %s.msh not found\n", base);
+    return nullptr;
+  }
+  // A scale of 0 (an adjust.ini without the row) would flatten the model into a point the loader refuses.
+  if (!(scale > 0.0f)) {
+    debugLog("Interface model %s: load scale %f, read at 1.0\n", base, static_cast<double>(scale));
+    scale = 1.0f;
+  }
+  if (materials) loadMaterials((b + ".txt").c_str(), 0);
+  Animat* model = createAnimat((b + ".msh").c_str(), (std::string(animation) + ".msa").c_str(), scale, restFrame);
+  gLoadScale = 1.0f;
+  if (!model) return nullptr;
+  model->ResetNormals();
+  *index = model->registryIndex;
+  return model;
+}
+
 int gLastProgress = 0;
 char gSliderCaptions[3][30] = {};
 uint32_t gMarkerColour = 0xFFFFFFFFu;
@@ -314,27 +357,35 @@ void drawClickMark() {
   gConstantColor = (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu;
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
   gAlphaIntensity = 0;
-  // A flat orange square (red for attack orders) until the click textures come with the data.
+  // The mark in the red texture on a foreign base, else in the green one, white with the fading alpha;
+  // nothing before the effect textures are loaded.
+  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
+  if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) {
+    gRenderState &= ~0x3FF00u;
+    return;
+  }
+  if (slot != gCurrentTexture) selectTexture(slot);
+  const int16_t w = static_cast<int16_t>(std::lrint(gTextureScale[slot][0]));
+  const int16_t h = static_cast<int16_t>(std::lrint(gTextureScale[slot][1]));
   const float px[4] = {cx - s, cx + s, cx + s, cx - s}, py[4] = {cy - s, cy - s, cy + s, cy + s};
-  GrVertex v[4] = {};
+  const int16_t tu[4] = {0, w, w, 0}, tv[4] = {0, 0, h, h};
+  static Vertex v[4];
+  static Face f[2];
   for (int k = 0; k < 4; ++k) {
-    if (cameraDepth(px[k], py[k], gClickMark.z[k]) <= 1.0f) {
-      gRenderState &= ~0x3FF00u;
-      return;
-    }
-    Vertex p{};
-    p.x = px[k], p.y = py[k], p.z = gClickMark.z[k];
-    projectVertex(p);
-    v[k].x = p.sx, v[k].y = p.sy, v[k].oow = p.oow;
-    v[k].r = 255.0f, v[k].g = gClickMark.red ? 0.0f : 128.0f, v[k].b = 0.0f, v[k].a = 255.0f;
+    v[k] = Vertex{};
+    v[k].x = px[k], v[k].y = py[k], v[k].z = gClickMark.z[k];
+    v[k].r = 255.0f, v[k].g = 128.0f, v[k].b = 0.0f;
+    v[k].tu = tu[k], v[k].tv = tv[k];
   }
-  if (gClickMark.flipped) {
-    drawTriangle(&v[0], &v[1], &v[3]);
-    drawTriangle(&v[1], &v[3], &v[2]);
-  } else {
-    drawTriangle(&v[0], &v[1], &v[2]);
-    drawTriangle(&v[0], &v[2], &v[3]);
+  const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}}, flipped[2][3] = {{0, 1, 3}, {1, 3, 2}};
+  for (int k = 0; k < 2; ++k) {
+    f[k] = Face{};
+    const int32_t* t = gClickMark.flipped ? flipped[k] : tri[k];
+    f[k].a = t[0], f[k].b = t[1], f[k].c = t[2];
+    f[k].flags = 0x40;
   }
+  ++gVertexStamp;
+  clipAndDrawFaceNoTexture(f, 2, v, 4, 1, 15, 0, 0);
   gRenderState &= ~0x3FF00u;
 }
 
@@ -374,13 +425,34 @@ void setMarkerPulse(uint8_t level) {
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
 }
 
+void loadMarkModels() {
+  static const char* const kBoosters[9] = {"speed",   "turnspd", "firepwr",  "range",   "b-ffreq",
+                                           "b-shield", "b-cloak", "b-maxwep", "b-maxdef"};
+  for (int i = 0; i < 9; ++i) {
+    if (stillRegistered(gBoosterModels[i], gBoosterIndex[i])) continue;
+    const std::string base = std::string("effect\\") + kBoosters[i];
+    gBoosterModels[i] = loadMarkModel(base.c_str(), base.c_str(), shop_booster_load_scale, true, 0, &gBoosterIndex[i]);
+  }
+  if (!stillRegistered(gCubeModel, gCubeIndex))
+    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeIndex);
+  // The marker has no material list of its own: the draws colour it.
+  if (!stillRegistered(gMarkerModel, gMarkerIndex))
+    gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal", 0.05f, false, 0, &gMarkerIndex);
+  if (!stillRegistered(gPickupModels[0], gPickupIndex[0]))
+    gPickupModels[0] = loadMarkModel("effect\\aliensp", "effect\\aliensp", spd_bst_load_scale, true, 0, &gPickupIndex[0]);
+  if (!stillRegistered(gPickupModels[1], gPickupIndex[1]))
+    gPickupModels[1] = loadMarkModel("effect\\boost_4", "effect\\boost_4", booster_load_scale, true, 0, &gPickupIndex[1]);
+}
+
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
-  if (gMarkerModel) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
+  if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
 
 void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
   gConstantColor = colour;
+  if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;
+  if (!stillRegistered(gPickupModels[1], gPickupIndex[1])) gPickupModels[1] = nullptr;
   if (model == 1 && gPickupModels[0]) {
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
     gPickupModels[0]->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);

@@ -11,6 +11,8 @@ extern Animat* gCubeModel;
 extern Animat* gBoosterModels[9];
 extern Animat* gMarkerModel;
 extern Animat* gPickupModels[2];  // the speed pick-up (drawn as an effect) and the fourth booster model
+// Loads the models above once (again after a reset of the model registry); missing files leave them null.
+void loadMarkModels();
 
 // The robot under the mouse (its id, 0 none) and since when.
 extern uint32_t gPointedRobotId;

@@ -2,7 +2,9 @@
 // pictures: the flying mine's glow (additive, flat, fading at the end of the flight), the soul (additive,
 // pulsing grey) and the dust cloud (screen-like blend, coloured by the ground light).
 #include "battlefield/soul_dust.h"
+#include "engine3d/animat.h"
 #include "logic/flying_mine.h"
+#include "robots/legs_special.h"
 #include "render/d3d/dx_internal.h"
 
 namespace {
@@ -56,5 +58,35 @@ void drawDustCloud(const Dust& dust, uint32_t colour) {
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
   dxSetConstantColor(0xFF000000u | colour);
   dxWithOwnStates([&] { dust.DrawShape(0xFF000000u | colour); });
+  opaqueAgain();
+}
+
+void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame) {
+  dxFlushTriangles();
+  dxBeginAdditive();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxRgbFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetConstantColor(0xFFFFFFFFu);
+  // The flame keeps its own lit colour: the model draws with the states set here.
+  dxWithOwnStates([&] { flame->Draw(x, y, z, angle, 0, frame, nullptr, -1); });
+  opaqueAgain();
+}
+
+void drawShadowPass() {
+  // Needs a destination factor of the source colour: a shadow texel darkens what lies under it in
+  // proportion to its brightness (black leaves it).
+  if (!dstBlendSrcColor) return;
+  dxFlushTriangles();
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxRgbFromConstant();
+  dxAlphaFromConstant();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetConstantColor(0x00FFFFFFu);
+  dxBeginMultiplicative();
+  dxWithOwnStates([] {
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
+  });
   opaqueAgain();
 }

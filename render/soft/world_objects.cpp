@@ -9,6 +9,7 @@
 #include "engine3d/animat.h"
 #include "logic/flying_mine.h"
 #include "render/render.h"
+#include "robots/legs_special.h"
 
 void drawMainBases() {
   const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
@@ -32,9 +33,34 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
   gRenderState = savedState & ~0x3FF00u;
 }
 
-void drawSoulGlow(const Soul& soul, uint32_t brightness) { soul.DrawShape(0xFF000000u | brightness * 0x010101u); }
+void drawSoulGlow(const Soul& soul, uint32_t brightness) {
+  // This build blends by the constant's alpha: the pulse goes there.
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  soul.DrawShape((brightness & 0xFFu) << 24 | 0x00FFFFFFu);
+  gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+}
 
-void drawDustCloud(const Dust& dust, uint32_t colour) { dust.DrawShape(0xFF000000u | colour); }
+void drawDustCloud(const Dust& dust, uint32_t colour) {
+  // Added over the ground: black texels of the sheets leave it as it was.
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  dust.DrawShape(0xFF000000u | colour);
+  gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+}
+void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame) {
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0xFFFFFFFFu;
+  flame->Draw(x, y, z, angle, 0, frame, nullptr, -1);
+  gRenderState = savedState & ~0x3FF00u;
+}
+
+// The software build draws no shadows of objects.
+void drawShadowPass() {}
+
 void renderRainDrops() {}
 void renderSnowFlakes() {}
 void brightenVisibleGround(uint32_t) {}

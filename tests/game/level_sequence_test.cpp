@@ -91,7 +91,9 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
 // catalogue, main bases, switch glow, part catalogue): each run takes back what the run before made,
 // so the registry of animated models and every table stay at one load's size.
 TEST_F(LevelSequence, StartUpLoadersRunAgainForEveryLevel) {
-  const char* const levels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "lev_01", "lev_a2", "lev_b1", "lev_b2"};
+  // lev_a2 lays rails: its first load makes the taran model and its shadow slot, once per process, so
+  // the tables are compared from the second load on.
+  const char* const levels[] = {"lev_a2", "lev_01", "lev_b1", "lev_b2", "lev_a2", "lev_01", "lev_b1", "lev_b2"};
   std::string first;
   int loads = 0;
   LevelView viewer;
@@ -110,8 +112,11 @@ TEST_F(LevelSequence, StartUpLoadersRunAgainForEveryLevel) {
                             " animated obstacle definitions, " + std::to_string(gObstacleDefCount) +
                             " obstacle definitions, " + std::to_string(gMaterialCount) + " materials, next slot " +
                             std::to_string(gNextMaterialTextureSlot) + ", top slot " + std::to_string(gTopTextureSlot);
-    if (first.empty()) first = now;
-    else EXPECT_EQ(now, first) << "after " << loads << " loads";
+    if (loads == 2) {
+      first = now;
+    } else if (loads > 2) {
+      EXPECT_EQ(now, first) << "after " << loads << " loads";
+    }
     EXPECT_LE(gAnimatCount, 2 * live) << "entries of released models are taken again";
   }
   freePartDefinitions();

@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "game/gameplay_mode.h"
 #include "logic/actions.h"
+#include "logic/beam_graphics.h"
 #include "logic/console_commands.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -257,6 +258,7 @@ TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
 TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
   ASSERT_NO_FATAL_FAILURE(startLevel(true));
   LoadLogicGfx();  // the players' mark colours
+  InitEffectTextures();  // the click mark's textures
   // The first level's hints come and go on the clock, so none are shown here.
   gRestartCount = 2;
   seedRobotDrawing(1);

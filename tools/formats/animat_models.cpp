@@ -1,6 +1,7 @@
 // Animated models and menu scenes of our own design: bases, base tops, taran, a walking robot, menu scenes.
 #include "tools/formats/animat_models.h"
 #include "tools/formats/font_builder.h"
+#include "tools/formats/level_effect_models.h"
 
 #include <cmath>
 #include <cstdio>
@@ -146,20 +147,7 @@ std::vector<AnimatModelDesc> sampleAnimatModels() {
     d.animations.push_back(spin);
     out.push_back(d);
   }
-  AnimatModelDesc taran;
-  taran.base = "effect\\taran";
-  taran.materialList = "effect\\taran.txt";
-  taran.animationBase = taran.base;
-  taran.materials = {{"taran_body", "kvtaran"}, {"taran_ram", "kvmetal"}};
-  addAnimatPart(taran.mesh, box("body", -120, -80, -90, 120, 80, 0, "taran_body"), 0, 0, 0);
-  addAnimatPart(taran.mesh, box("ram", 120, -20, -70, 260, 20, -30, "taran_ram"), 120, 0, 50);
-  taran.mesh.materials = taran.materials;
-  MsaDesc thrust;
-  thrust.names = {"body", "ram"};
-  for (int f = 0; f < 16; ++f)
-    thrust.frames.push_back({pose(0, 2, 0, 0, 0, 0), pose(1, 2, 0, 120 + 60 * std::sin(2 * PI * f / 16.0f), 0, 50)});
-  taran.animations.push_back(thrust);
-  out.push_back(taran);
+  out.push_back(taranModel());
   out.push_back(walkerModel());
   return out;
 }

@@ -9,6 +9,7 @@
 #include "tools/formats/texture_3df.h"
 #include "tools/gen/gen.h"
 #include "tools/gen/still_model.h"
+#include "tools/gen/value_noise.h"
 
 using namespace kv_formats;
 
@@ -18,23 +19,7 @@ constexpr int SEGMENTS = 20, TUBE = 8;
 // A cell is 200 across; negative z is up. The ring reaches MAJOR + TUBE_RADIUS = 100 units out.
 constexpr float MAJOR = 68.0f, TUBE_RADIUS = 32.0f, HEIGHT = 40.0f;
 
-// A value in 0..1 per lattice point, the same on every machine.
-double lattice(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<double>((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
-}
-
-// Smooth value noise over a lattice of 8 x 8 cells that wraps at the texture's edge.
-double smoothNoise(double x, double y) {
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const double fx = x - x0, fy = y - y0;
-  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-  auto at = [](int i, int j) { return lattice(i & 7, j & 7); };
-  const double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-  const double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
-  return a + (b - a) * sy;
-}
+using gen_noise::smoothNoise;
 
 std::vector<uint8_t> smokeTexture() {
   constexpr int size = 64;
