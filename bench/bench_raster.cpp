@@ -102,15 +102,12 @@ void spanArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_SpanRoutine)->Apply(spanArgs)->ArgNames({"state", "mmx", "size"});
 
-// A whole frame: clear, a ground quad, then 3000 textured, depth-tested triangles of mixed sizes in
-// random depth order (about three layers of overdraw), and the copy to the window.
-void BM_FullFrame(benchmark::State& state) {
-  const bool mmx = state.range(0) != 0;
-  openFor(mmx);
-  constexpr int kTriangles = 3000;
+constexpr int kTriangles = 3000;
+
+// The frame's triangles: mixed sizes, random depth order. Adds their area to `area`.
+std::vector<GrVertex> frameTriangles(double& area) {
   std::vector<GrVertex> v;
   Lcg rng;
-  double area = 0;
   for (int i = 0; i < kTriangles; ++i) {
     const float s = 4 + rng.next() * 18;
     const float x = 1 + rng.next() * (637 - 2 * s), y = rng.next() * (477 - 2 * s);
@@ -122,6 +119,16 @@ void BM_FullFrame(benchmark::State& state) {
     v.push_back(vtx(x + s * 0.5f, y + 2 * s, oow * 1.1f, u, t + 48, light));
     area += 0.5 * std::abs((2 * s) * (2 * s) - (s * 0.3f) * (s * 0.5f));
   }
+  return v;
+}
+
+// A whole frame: clear, a ground quad, then 3000 textured, depth-tested triangles of mixed sizes in
+// random depth order (about three layers of overdraw), and the copy to the window.
+void BM_FullFrame(benchmark::State& state) {
+  const bool mmx = state.range(0) != 0;
+  openFor(mmx);
+  double area = 0;
+  std::vector<GrVertex> v = frameTriangles(area);
   GrVertex ground[4] = {vtx(1, 0, 0.2f, 0, 0, 200), vtx(638, 0, 0.2f, 256, 0, 200), vtx(638, 478, 0.2f, 256, 192, 200),
                         vtx(1, 478, 0.2f, 0, 192, 200)};
   for (auto _ : state) {
@@ -142,4 +149,27 @@ void BM_FullFrame(benchmark::State& state) {
   state.counters["overdraw"] = area / (640.0 * 480.0);
 }
 BENCHMARK(BM_FullFrame)->Arg(0)->Arg(1)->ArgName("mmx")->Unit(benchmark::kMillisecond);
+
+// The full frame's triangle set-up alone: the same triangles made into spans, the queue emptied before it
+// fills so nothing is drawn.
+void BM_FrameSetUp(benchmark::State& state) {
+  const bool mmx = state.range(0) != 0;
+  openFor(mmx);
+  double area = 0;
+  std::vector<GrVertex> v = frameTriangles(area);
+  gRenderState = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < v.size(); i += 3) {
+      drawTriangle(&v[i], &v[i + 1], &v[i + 2]);
+      if (gSpanRecordCount > SPAN_QUEUE_SIZE / 2 || gSpanBatchCount > SPAN_QUEUE_SIZE / 2) {
+        resetSpanQueue();
+        gQueuedRenderState = gRenderState;
+      }
+    }
+    resetSpanQueue();
+  }
+  state.counters["tri/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kTriangles, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameSetUp)->Arg(0)->Arg(1)->ArgName("mmx")->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 
 SpanBatch gSpanBatches[SPAN_QUEUE_SIZE];
@@ -24,16 +25,30 @@ void softUseReferenceSpans(bool on) { gReferenceSpans = on; }
 
 namespace {
 // Ties to even, like the processor's default rounding; absurd values are pinned instead of overflowing.
-int64_t rnd(double v) {
+// The conversion instruction rounds by the current mode (ties to even), as llrint does, without the call.
+// It gives the exact result for every value within the pins (so one range check on its result decides)
+// and 0x8000000000000000 for NaN and values beyond 2^63, which the check sends to the slow path too.
+int64_t rndSlow(double v) {
   if (!(v == v)) return 0;
   if (v > 4.0e18) v = 4.0e18;
   if (v < -4.0e18) v = -4.0e18;
-  // The conversion instruction rounds by the current mode (ties to even), as llrint does, without the call.
   return _mm_cvtsd_si64(_mm_set_sd(v));
+}
+inline int64_t rnd(double v) {
+  constexpr int64_t PIN = 4000000000000000000;
+  const int64_t r = _mm_cvtsd_si64(_mm_set_sd(v));
+  if (__builtin_expect(static_cast<uint64_t>(r) + static_cast<uint64_t>(PIN) <= static_cast<uint64_t>(2 * PIN), 1)) return r;
+  return rndSlow(v);
 }
 // Stepping wraps like the fixed-point registers it models (only absurd input gets that far).
 int64_t wadd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 int64_t wmul(int64_t a, int64_t n) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(n)); }
+bool sameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, 4);
+  std::memcpy(&y, &b, 4);
+  return x == y;
+}
 
 // Vertices beyond this many pixels off the frame are not drawn at all.
 constexpr float COORD_LIMIT = 100000.0f;
@@ -201,10 +216,15 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
     pl[A_I] = plane(it, im, ib, F);
     has[A_I] = true;
   }
+  // Grey vertices (the same bits in red, green and blue at every corner, as unlit and white-lit ones
+  // are) give the three colour planes the same values: worked out once, for red, and copied.
+  bool grey = false;
   if (carry == CARRY_COLOUR) {
+    grey = sameBits(t.r, t.g) && sameBits(t.r, t.b) && sameBits(m.r, m.g) && sameBits(m.r, m.b) &&
+           sameBits(bt.r, bt.g) && sameBits(bt.r, bt.b);
     pl[A_R] = plane(t.r, m.r, bt.r, F);
-    pl[A_G] = plane(t.g, m.g, bt.g, F);
-    pl[A_B] = plane(t.b, m.b, bt.b, F);
+    pl[A_G] = grey ? pl[A_R] : plane(t.g, m.g, bt.g, F);
+    pl[A_B] = grey ? pl[A_R] : plane(t.b, m.b, bt.b, F);
     has[A_R] = has[A_G] = has[A_B] = true;
   }
 
@@ -226,9 +246,13 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
   batch.slot = static_cast<uint32_t>(gDescriptorSlot) & 0xffff;
   if (textured && gDescriptorSlot >= 0 && gDescriptorSlot < MAX_TEXTURE_SLOTS) {
     const double w = gTextureDescriptors[gDescriptorSlot].width, h = gTextureDescriptors[gDescriptorSlot].height;
-    for (const GrVertex* p : v)
-      if (p->tmuvtx[0].sow < 0 || p->tmuvtx[0].sow >= w || p->tmuvtx[0].tow < 0 || p->tmuvtx[0].tow >= h)
-        batch.slot |= BATCH_OUTSIDE_TEXTURE;
+    // Every comparison made, without short cuts: whether a corner lies outside is no branch to predict.
+    bool outside = false;
+    for (const GrVertex* p : v) {
+      const double s = p->tmuvtx[0].sow, q = p->tmuvtx[0].tow;
+      outside |= (s < 0) | (s >= w) | (q < 0) | (q >= h);
+    }
+    if (outside) batch.slot |= BATCH_OUTSIDE_TEXTURE;
   }
   batch.halfSize = halfSize;
   const int shadeShift = carry == CARRY_LIQUID ? 4 : 7;
@@ -236,7 +260,8 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
   batch.vStep = static_cast<int32_t>(rnd(pl[A_V].dx));
   batch.depthStep = static_cast<int32_t>(rnd(pl[A_Z].dx / 65536.0));
   batch.intensityStep = has[A_I] ? static_cast<int32_t>(rnd(pl[A_I].dx) >> shadeShift) : 0;
-  const int64_t stepR = rnd(pl[A_R].dx) >> 9, stepG = rnd(pl[A_G].dx) >> 9, stepB = rnd(pl[A_B].dx) >> 9;
+  const int64_t stepR = rnd(pl[A_R].dx) >> 9;
+  const int64_t stepG = grey ? stepR : rnd(pl[A_G].dx) >> 9, stepB = grey ? stepR : rnd(pl[A_B].dx) >> 9;
   batch.colourStepGB = static_cast<int32_t>((static_cast<uint32_t>(stepG) << 16) | (static_cast<uint32_t>(stepB) & 0xffff));
   batch.colourStepR = static_cast<int32_t>(static_cast<uint32_t>(stepR) & 0xffff);
   const int32_t constantIntensity = static_cast<int32_t>(gConstantColor) >> 20;
@@ -265,6 +290,11 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
     int64_t val[ATTRS] = {}, rowStep[ATTRS] = {};
     for (int k = 0; k < ATTRS; ++k) {
       if (!has[k]) continue;
+      if (grey && (k == A_G || k == A_B)) {
+        rowStep[k] = rowStep[A_R];
+        val[k] = val[A_R];
+        continue;
+      }
       rowStep[k] = rnd(pl[k].dy + pl[k].dx * left.slope);
       val[k] = wadd(rnd(pl[k].at(xl, y)), wmul(rowStep[k], a - first));
     }
