@@ -86,9 +86,7 @@ void FlyingMine::Draw() {
 
 // The mine's pulsing danger glow, as a robot carrying a mine shows it; the build's drawing sets how
 // bright it comes out.
-void FlyingMine::DrawGlowShape(uint32_t brightness) const {
-  drawGlow(pos[0], pos[1], -pos[2] + fmine_level, static_cast<int>(brightness & 0xFFu));
-}
+void FlyingMine::DrawGlowShape() const { drawGlow(pos[0], pos[1], -pos[2] + fmine_level); }
 
 uint32_t FlyingMine::GlowLevel() const {
   const float share = flightDistance > 0.0f ? travelled / flightDistance : 1.0f;

@@ -15,7 +15,7 @@ class FlyingMine : public Rocket {
   void MoveSound(const float point[3]) override;
   // The glow's picture over the mine, the same in every build (each sets its device state around it);
   // brightness 0..255 goes in as the picture's alpha.
-  void DrawGlowShape(uint32_t brightness) const;
+  void DrawGlowShape() const;
   // The glow's brightness by the share of the flight travelled: 255 until fmine_decay_start, then
   // falling to fmine_final_alpha at the end (clamped to 0..255).
   uint32_t GlowLevel() const;

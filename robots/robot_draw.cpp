@@ -334,10 +334,9 @@ void robotDraw(Robot* r) {
   gConstantColor = savedColour;
 }
 
-void drawGlow(float x, float y, float z, int brightness) {
+void drawGlow(float x, float y, float z) {
   const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
-  int alpha = static_cast<int>(std::lrint(s + 170.0f));
-  if (brightness < 255) alpha = alpha * std::max(brightness, 0) / 255;
+  const int alpha = static_cast<int>(std::lrint(s + 170.0f));
   drawSprite(8, x, y, z, danger_glow_size, gFrameCounter, danger_glow_alpha * alpha / 256);
   drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, alpha);
 }

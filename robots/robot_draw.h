@@ -43,8 +43,7 @@ void drawAllRobots();
 void drawAllRobotEffects();
 
 // The pulsing mine danger glow at a world point (also flying mines).
-// brightness 0..255 dims the whole glow (a fading flying mine); 255 is the robot's own glow.
-void drawGlow(float x, float y, float z, int brightness = 255);
+void drawGlow(float x, float y, float z);
 // drawPulseRings (robots/grid_services.h): three flat square rings pulsing between two heights.
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus

@@ -29,8 +29,8 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
   const uint32_t g = mine.GlowLevel();
   dxSetConstantColor(grey(g));
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
-  // The picture carries the grey as its alpha, which the additive blend multiplies in.
-  dxWithOwnStates([&] { mine.DrawGlowShape(g); });
+  // Every vertex takes the constant grey, which the additive blend adds.
+  dxWithOwnStates([&] { mine.DrawGlowShape(); });
   // The game frame's object pass would put the opaque state back after its list; the objects are drawn
   // one by one here, so each puts it back itself.
   opaqueAgain();

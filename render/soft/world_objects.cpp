@@ -29,7 +29,7 @@ void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}
 void drawFlyingMineGlow(const FlyingMine& mine) {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  mine.DrawGlowShape(0xFF);
+  mine.DrawGlowShape();
   gRenderState = savedState & ~0x3FF00u;
 }
 
