@@ -1,8 +1,9 @@
 // Closed textured models drawn from both sides (their normals reset) through the software renderer:
-// the far side never shows through the near one, so the picture is the one-sided picture.
+// the far side does not speckle through the near one, so the picture is the one-sided picture but for
+// a few outline pixels.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
