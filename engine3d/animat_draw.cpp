@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "core/tables.h"
 #include "engine3d/animat.h"
@@ -156,6 +157,29 @@ bool partFaceVisible(const Animat& a, const Placement& p, const AnimatPartFrame&
   return f.nx * e[0] + f.ny * e[1] + f.nz * e[2] <= 0.0f;
 }
 
+// Faces of a two-sided material (a zero normal) pass every back-face test, so a closed shape drawn with
+// them puts its far side on screen as well. Where the near and the far side fold into each other (the
+// outline, the creases of a lumpy shape) both lie at nearly the same depth, and the depth buffer's whole
+// units make them equal there: the first drawn keeps the pixel. Such faces that turn away from the eye
+// therefore go after all the others, so the near side wins every tie.
+bool twoSided(float nx, float ny, float nz) { return nx == 0.0f && ny == 0.0f && nz == 0.0f; }
+
+// Whether a face turns away from the eye, from the world positions of its processed vertices. The
+// normal calcFaceNormals gives a face is (c - a) x (b - a); once the faces are prepared their first two
+// vertices are exchanged, so in that order it is (b - a) x (c - a). The renderers draw a face whose
+// normal points away from the eye.
+bool turnedAway(const Vertex* verts, const Face& f) {
+  const Vertex &A = verts[f.a], &B = verts[f.b], &C = verts[f.c];
+  const float e1[3] = {B.x - A.x, B.y - A.y, B.z - A.z};
+  const float e2[3] = {C.x - A.x, C.y - A.y, C.z - A.z};
+  const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+  return n[0] * (gCamEye[0] - A.x) + n[1] * (gCamEye[1] - A.y) + n[2] * (gCamEye[2] - A.z) > 0.0f;
+}
+
+// The faces put off to the end of one draw (indices into the mesh's faces), kept between draws so that
+// drawing allocates nothing once it has grown.
+std::vector<int32_t> gLaterFaces;
+
 int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, float sx,
                float sy, float sz, int code, unsigned flags) {
   if (gHideAnimats) return 0;
@@ -186,6 +210,7 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
   MeshObject& mesh = *a.mesh;
   Vertex* verts = mesh.vertices;
   auto scaledRest = [&](int i) { return a.restPositions[i]; };
+  gLaterFaces.clear();
 
   if (direct) {
     const unsigned style = ((flags & SHADE) ? ANIMAT_ROAD_LIT : 0u) | ((flags & TEXTURED) ? ANIMAT_ROAD_TEXTURED : 0u);
@@ -204,6 +229,11 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           const AnimatFace& r = a.faceRecords[j];
           if (!a.normalVisible[r.normal]) continue;
           for (int32_t i : {r.a, r.b, r.c}) pass.process(i, scaledRest(i));
+          const Vector3D& n = a.uniqueNormals[r.normal];
+          if (twoSided(n.x, n.y, n.z) && turnedAway(verts, mesh.faces[j])) {
+            gLaterFaces.push_back(j);
+            continue;
+          }
           animatRunFace(verts, r.a, r.b, r.c, r.texture);
         }
       } else {
@@ -213,10 +243,27 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           const Face& face = mesh.faces[j];
           if (!partFaceVisible(a, p, R, face, exact)) continue;
           for (int32_t i : {face.a, face.b, face.c}) pass.process(i, partPoint(R, a.localPositions[i]));
+          if (twoSided(face.nx, face.ny, face.nz) && turnedAway(verts, face)) {
+            gLaterFaces.push_back(j);
+            continue;
+          }
           animatRunFace(verts, face.a, face.b, face.c, face.texture);
         }
         animatRunEnd();
       }
+    }
+    if (!gLaterFaces.empty()) {
+      if (!rest) animatRunBegin(style);
+      for (int32_t j : gLaterFaces) {
+        if (rest) {
+          const AnimatFace& r = a.faceRecords[j];
+          animatRunFace(verts, r.a, r.b, r.c, r.texture);
+        } else {
+          const Face& face = mesh.faces[j];
+          animatRunFace(verts, face.a, face.b, face.c, face.texture);
+        }
+      }
+      if (!rest) animatRunEnd();
     }
     if (rest) animatRunEnd();
     return 1;
@@ -230,27 +277,47 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
     for (int j = fb; j < fe; ++j) {
       Face& face = mesh.faces[j];
       bool visible;
+      bool noNormal;
       if (rest) {
         const Vector3D& n = a.restFaceNormals[j];
         visible = n.x * d[0] + n.y * d[1] + n.z * d[2] <= 0.0f;
+        noNormal = twoSided(n.x, n.y, n.z);
       } else {
         visible = partFaceVisible(a, p, R, face, exact);
+        noNormal = twoSided(face.nx, face.ny, face.nz);
       }
       face.flags = visible ? 0x40 : 0;
       if (!visible) continue;
       for (int32_t i : {face.a, face.b, face.c})
         pass.process(i, rest ? scaledRest(i) : partPoint(R, a.localPositions[i]));
+      if (noNormal && turnedAway(verts, face)) {
+        face.flags = 0;
+        gLaterFaces.push_back(j);
+      }
     }
   }
-  ++gVertexStamp;
-  gClipPhase = static_cast<int32_t>(gAnimatTextureFrame);
-  if (!(flags & TEXTURED))
-    clipAndDrawFaceNoTexture(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
-  else if (flags & EFFECT_CLIP)
-    clipAndDrawEffectFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
-  else
-    clipAndDrawFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
-  ++gVertexStamp;
+  auto clipAndDraw = [&] {
+    ++gVertexStamp;
+    gClipPhase = static_cast<int32_t>(gAnimatTextureFrame);
+    if (!(flags & TEXTURED))
+      clipAndDrawFaceNoTexture(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+    else if (flags & EFFECT_CLIP)
+      clipAndDrawEffectFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+    else
+      clipAndDrawFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+    ++gVertexStamp;
+  };
+  clipAndDraw();
+  if (!gLaterFaces.empty()) {
+    // A second hand-over with only the faces put off; afterwards every drawn face carries its flag again
+    // (the scattered draw reads them).
+    constexpr uint8_t FIRST_PASS = 0x80;  // a mark of this draw's own: no bit the clipper reads
+    for (int j = 0; j < mesh.faceCount; ++j) mesh.faces[j].flags = (mesh.faces[j].flags & 0x40) ? FIRST_PASS : 0;
+    for (int32_t j : gLaterFaces) mesh.faces[j].flags = 0x40;
+    clipAndDraw();
+    for (int j = 0; j < mesh.faceCount; ++j)
+      if (mesh.faces[j].flags & FIRST_PASS) mesh.faces[j].flags = 0x40;
+  }
   return 1;
 }
 }  // namespace

@@ -88,7 +88,8 @@ TEST_F(AnimatDrawTest, DirectAndClippedDrawsProjectAlike) {
   }
 }
 
-TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
+// A cube of 100 standing on the placement point; frame 1 turns it a little about z.
+AnimatModelDesc cubeModel() {
   AnimatModelDesc d;
   d.base = "cube";
   d.materials = {{"plate", "kvplate"}};
@@ -99,19 +100,25 @@ TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
   m.frames.push_back({pose(0, 0, 0, 0)});
   m.frames.push_back({pose(0, 0, 0, 0, 2, 0.3f)});
   d.animations.push_back(m);
-  Animat* a = load(d, 1.0f);
+  return d;
+}
+
+// Whether a drawn triangle of the cube faces the eye: its plane normal, turned away from the cube's
+// centre (50 above the placement point), against the way to the eye.
+bool faceTowardsEye(const std::array<Seen, 3>& t) {
+  const float e1[3] = {t[1].wx - t[0].wx, t[1].wy - t[0].wy, t[1].wz - t[0].wz};
+  const float e2[3] = {t[2].wx - t[0].wx, t[2].wy - t[0].wy, t[2].wz - t[0].wz};
+  float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+  const float away[3] = {t[0].wx, t[0].wy, t[0].wz + 50.0f};
+  if (n[0] * away[0] + n[1] * away[1] + n[2] * away[2] < 0)
+    for (float& v : n) v = -v;
+  const float toEye[3] = {gCamEye[0] - t[0].wx, gCamEye[1] - t[0].wy, gCamEye[2] - t[0].wz};
+  return n[0] * toEye[0] + n[1] * toEye[1] + n[2] * toEye[2] > 0.0f;
+}
+
+TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
+  Animat* a = load(cubeModel(), 1.0f);
   ASSERT_NE(a, nullptr) << log();
-  auto faceTowardsEye = [](const std::array<Seen, 3>& t) {
-    // The triangle's plane normal, turned away from the cube's centre (50 above the placement point).
-    const float e1[3] = {t[1].wx - t[0].wx, t[1].wy - t[0].wy, t[1].wz - t[0].wz};
-    const float e2[3] = {t[2].wx - t[0].wx, t[2].wy - t[0].wy, t[2].wz - t[0].wz};
-    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-    const float away[3] = {t[0].wx, t[0].wy, t[0].wz + 50.0f};
-    if (n[0] * away[0] + n[1] * away[1] + n[2] * away[2] < 0)
-      for (float& v : n) v = -v;
-    const float toEye[3] = {gCamEye[0] - t[0].wx, gCamEye[1] - t[0].wy, gCamEye[2] - t[0].wz};
-    return n[0] * toEye[0] + n[1] * toEye[1] + n[2] * toEye[2] > 0.0f;
-  };
   for (int rotation : {0, 50, 128, 200})
     for (int tilt : {20, 50})
       for (int code : {-1, 15}) {
@@ -139,6 +146,30 @@ TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
   gTriangles.clear();
   ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, 0, nullptr, -1), 1);
   EXPECT_EQ(gTriangles.size(), 12u);
+}
+
+// A model drawn from both sides hands over the faces turned towards the eye before those turned away:
+// where the two sides meet at the outline their depths tie, and the first drawn keeps the pixel.
+TEST_F(AnimatDrawTest, BothSidesDrawTheNearSideFirst) {
+  Animat* a = load(cubeModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  a->ResetNormals();
+  for (int rotation : {0, 50, 128, 200})
+    for (int tilt : {20, 50})
+      for (int frame : {0, 1})      // the rest pose and the part-wise road
+        for (int code : {-1, 15}) {  // wholly in view, and through the clipper
+          SCOPED_TRACE(testing::Message() << rotation << " " << tilt << " " << frame << " " << code);
+          look(rotation, tilt, -1200);
+          gTriangles.clear();
+          ASSERT_EQ(a->Draw(0, 0, 0, 0, 0, frame, nullptr, code), 1);
+          EXPECT_EQ(gTriangles.size(), 12u);
+          size_t towards = 0;
+          while (towards < gTriangles.size() && faceTowardsEye(gTriangles[towards])) ++towards;
+          EXPECT_GE(towards, 2u);
+          for (size_t t = towards; t < gTriangles.size(); ++t) EXPECT_FALSE(faceTowardsEye(gTriangles[t])) << t;
+        }
+  // The clip road leaves every drawn face flagged, as the scattered draw expects.
+  for (int j = 0; j < a->mesh->faceCount; ++j) EXPECT_EQ(a->mesh->faces[j].flags, 0x40) << j;
 }
 
 TEST_F(AnimatDrawTest, ViewCodesAndTheHiddenSwitch) {

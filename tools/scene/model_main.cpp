@@ -19,7 +19,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: kv_model --data DIR (--model BASE | --menu) [-o OUT.png] [--anim N] [--frame N] [--angle N]\n"
-               "                [--scale S] [--distance D] [--tilt T]\n"
+               "                [--scale S] [--distance D] [--tilt T] [--two-sided]\n"
+               "                [--effect | --exact] [--draw-scale S] [--translucent | --additive]\n"
                "  BASE is a game path without extension, e.g. robots\\\\kvwalker; DIR holds kvpak.lst\n");
   return 2;
 }
@@ -39,6 +40,12 @@ int main(int argc, char** argv) {
       return true;
     };
     if (a == "--menu") menu = true;
+    else if (a == "--two-sided") mv.twoSided = true;
+    else if (a == "--effect") mv.effect = true;
+    else if (a == "--exact") mv.exact = true;
+    else if (a == "--draw-scale") { if (!num(&mv.drawScale)) return usage(); }
+    else if (a == "--translucent") mv.blend = RS_TRANSLUCENT;
+    else if (a == "--additive") mv.blend = RS_TRANSLUCENT | RS_ADDITIVE;
     else if (a == "--data" && v) data = v, ++i;
     else if (a == "--model" && v) mv.base = v, ++i;
     else if (a == "-o" && v) out = v, ++i;

@@ -67,6 +67,7 @@ bool renderModel(const ModelView& mv, SceneFrame* out, std::string* error) {
     *error = "animation slot " + std::to_string(mv.anim) + " refused";
     return false;
   }
+  if (mv.twoSided) a->ResetNormals();
   gViewSize = 256;
   updateViewport();
   gFovScaleX = 1.0f;
@@ -76,7 +77,16 @@ bool renderModel(const ModelView& mv, SceneFrame* out, std::string* error) {
   view = ViewParams{static_cast<uint8_t>(mv.rotation), static_cast<int8_t>(mv.tilt), 0.0f, 0.0f, mv.distance};
   setupCamera();
   gHideAnimats = 0;
-  const int drawn = a->Draw(0.0f, 0.0f, 0.0f, mv.angle, mv.anim, mv.frame, nullptr, -1);
+  gRenderState = mv.blend;
+  const float k = mv.drawScale;
+  int drawn;
+  if (k != 0.0f && mv.effect) drawn = a->DrawScaledEffect(0, 0, 0, mv.angle, mv.anim, mv.frame, nullptr, k, k, k, -1);
+  else if (k != 0.0f) drawn = a->DrawScaled(0, 0, 0, mv.angle, mv.anim, mv.frame, nullptr, k, k, k, -1);
+  else if (mv.effect) drawn = a->DrawEffect(0, 0, 0, mv.angle, mv.anim, mv.frame, nullptr, -1);
+  else if (mv.exact) drawn = a->DrawMark(0, 0, 0, mv.angle, mv.anim, mv.frame, nullptr, -1);
+  else drawn = a->Draw(0, 0, 0, mv.angle, mv.anim, mv.frame, nullptr, -1);
+  flushSpans();
+  gRenderState = 0;
   destroyAnimat(a);
   if (!drawn) {
     *error = "the model lies outside the view";

@@ -11,6 +11,11 @@ struct ModelView {
   int frame = 0;
   int angle = 0;             // heading, 256 steps per turn
   float loadScale = 1.0f;
+  bool twoSided = false;     // the model turns no face away (as the effect loaders ask of some)
+  bool effect = false;       // drawn as an effect: no vertex shading, the effects' clip routine
+  bool exact = false;        // drawn as a mark: the exact per-face back-face test away from the rest pose
+  float drawScale = 0.0f;    // not 0: drawn by the scaled members at this scale (always through the clipper)
+  unsigned blend = 0;        // render-state bits OR-ed in for the draw: 0, translucent, or translucent + additive
   // The camera: looks at (0, 0) from this distance, tilted by this many steps.
   float distance = -900.0f;
   int tilt = -40;
