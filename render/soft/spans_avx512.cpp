@@ -26,7 +26,7 @@ inline uint32_t redBlue(uint32_t red, uint32_t blue) { return red << 16 | (blue 
 // byte * colour >> 16 kept to 0..127 (a byte times a signed 16-bit word, high half, never exceeds 127,
 // so only the lower bound needs a clamp), reduced to the channel's width and moved into place.
 template <class F>
-inline __m256i colourOf(__m512i entries, __m512i rb, __m512i g) {
+[[gnu::always_inline]] inline __m256i colourOf(__m512i entries, __m512i rb, __m512i g) {
   static_assert(F::BLUE_SHIFT == 0 && F::RED_SHIFT + 8 - F::RED_LOSS <= 16, "red on top, blue at the bottom");
   // Moving red (in the upper half) down into place must leave nothing of blue (below 128) behind.
   constexpr int RED_DOWN = 15 - F::RED_SHIFT + F::RED_LOSS;
@@ -52,7 +52,7 @@ inline __m256i colourOf(__m512i entries, __m512i rb, __m512i g) {
 
 // Palette entries of sixteen texels (or of the first eight, the rest left zero, when the span has no
 // more), loaded one by one and put together two to a 64-bit word.
-inline __m512i entriesOf(const uint32_t* colours, __m512i index, bool upper) {
+[[gnu::always_inline]] inline __m512i entriesOf(const uint32_t* colours, __m512i index, bool upper) {
   const __m256i at16 = _mm512_cvtepi32_epi16(index);
   const __m128i lo = _mm256_castsi256_si128(at16);
   const uint64_t words[2] = {static_cast<uint64_t>(_mm_cvtsi128_si64(lo)),
