@@ -47,7 +47,11 @@ template <class F>
   const __m512i rbPixel = _mm512_ternarylogic_epi32(red, blue, splat32((0xffffu << F::RED_SHIFT) & 0xffff), 0xe4);
   const __m512i pixel =
       _mm512_ternarylogic_epi32(rbPixel, green, splat32((0xffu >> F::GREEN_LOSS) << F::GREEN_SHIFT), 0xf8);
-  return _mm512_cvtepi32_epi16(pixel);
+  __m256i pixels = _mm512_cvtepi32_epi16(pixel);
+  // Kept in a register: the compiler would otherwise fold the narrowing into the masked store, and that
+  // form of the instruction is several times slower on the processors measured.
+  asm("" : "+v"(pixels));
+  return pixels;
 }
 
 // Palette entries of sixteen texels (or of the first eight, the rest left zero, when the span has no
