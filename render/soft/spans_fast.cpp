@@ -234,14 +234,15 @@ bool gAvx512Spans = gAvx512Available;
 template <SpanKind K, bool Mmx, class F>
 void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
   // The palette entries of the texels serve only the wide colour path, and exist only for textures
-  // whose indices are narrow. Sixteen pixels a step paid off on the shade path only.
+  // whose indices are narrow. Sixteen pixels a step pay off on the shade path with AVX2, on the wide
+  // colour path only with AVX-512 (mask registers, one multiply for red and blue).
   if (!Mmx && gAvx2Spans && narrowIndex()) drawSpansAvx2<K>(batch, spans);
   else if (Mmx && gTex.colours && narrowIndex()) {
-    if constexpr (Mmx && (K == K_DEPTH || K == K_NODEPTH))
+    if constexpr (Mmx && (K == K_DEPTH || K == K_NODEPTH)) {
       if (gAvx512Spans) return drawSpansAvx512<K, F>(batch, spans);
+    }
     drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
-  }
-  else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
+  } else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
   else drawBatch<K, Mmx, F, false>(batch, spans);
 }
 }  // namespace

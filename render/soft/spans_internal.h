@@ -1,5 +1,5 @@
 // The span routines' kinds and their implementations: the plain per-pixel one, the SSE2 one and the
-// AVX2 one.
+// AVX2 and AVX-512 ones.
 #pragma once
 #include "render/soft/soft_internal.h"
 
