@@ -132,5 +132,9 @@ void softUseReferenceSpans(bool on);
 // eight otherwise; tests switch the wider ones off to compare the narrower ones too.
 bool softAvx2SpansAvailable();
 void softUseAvx2Spans(bool on);
+// On the wide colour path the fast routines draw sixteen pixels a step where the processor has AVX-512,
+// eight otherwise; tests switch the wider ones off to compare the narrower ones too.
+bool softAvx512SpansAvailable();
+void softUseAvx512Spans(bool on);
 // The visible surface (what the window shows), 640x480, pitch 1280.
 const uint16_t* softVisibleSurface();

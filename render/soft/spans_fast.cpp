@@ -8,14 +8,6 @@
 #include <type_traits>
 
 namespace {
-// The display formats with routines of their own; any other draws through the per-pixel routines.
-struct Rgb565 {
-  static constexpr int RED_LOSS = 3, RED_SHIFT = 11, GREEN_LOSS = 2, GREEN_SHIFT = 5, BLUE_LOSS = 3, BLUE_SHIFT = 0;
-};
-struct Rgb555 {
-  static constexpr int RED_LOSS = 3, RED_SHIFT = 10, GREEN_LOSS = 3, GREEN_SHIFT = 5, BLUE_LOSS = 3, BLUE_SHIFT = 0;
-};
-
 template <class F>
 bool packingIs() {
   const PixelPacking& p = gPacking;
@@ -232,13 +224,25 @@ bool processorHasAvx2() {
 const bool gAvx2Available = processorHasAvx2();
 bool gAvx2Spans = gAvx2Available;
 
+bool processorHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+}
+const bool gAvx512Available = processorHasAvx512();
+bool gAvx512Spans = gAvx512Available;
+
 template <SpanKind K, bool Mmx, class F>
 void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
   // The palette entries of the texels serve only the wide colour path, and exist only for textures
-  // whose indices are narrow. Sixteen pixels a step paid off on the shade path only.
+  // whose indices are narrow. Sixteen pixels a step pay off on the shade path with AVX2, on the wide
+  // colour path only with AVX-512 (mask registers, one multiply for red and blue).
   if (!Mmx && gAvx2Spans && narrowIndex()) drawSpansAvx2<K>(batch, spans);
-  else if (Mmx && gTex.colours && narrowIndex()) drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
-  else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
+  else if (Mmx && gTex.colours && narrowIndex()) {
+    if constexpr (Mmx && (K == K_DEPTH || K == K_NODEPTH)) {
+      if (gAvx512Spans) return drawSpansAvx512<K, F>(batch, spans);
+    }
+    drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
+  } else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);
   else drawBatch<K, Mmx, F, false>(batch, spans);
 }
 }  // namespace
@@ -264,3 +268,5 @@ KV_FOR_EACH_SPAN_ROUTINE(KV_INSTANTIATE)
 
 bool softAvx2SpansAvailable() { return gAvx2Available; }
 void softUseAvx2Spans(bool on) { gAvx2Spans = on && gAvx2Available; }
+bool softAvx512SpansAvailable() { return gAvx512Available; }
+void softUseAvx512Spans(bool on) { gAvx512Spans = on && gAvx512Available; }

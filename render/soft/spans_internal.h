@@ -1,5 +1,5 @@
 // The span routines' kinds and their implementations: the plain per-pixel one, the SSE2 one and the
-// AVX2 one.
+// AVX2 and AVX-512 ones.
 #pragma once
 #include "render/soft/soft_internal.h"
 
@@ -29,6 +29,20 @@ struct SpanKindOf {
 // textures whose texel indices fit 16 bits. The same frame and depth buffer as drawSpansScalar.
 template <SpanKind K>
 void drawSpansAvx2(const SpanBatch* batch, const SpanRecord* spans);
+
+// The display formats with routines of their own; any other draws through the per-pixel routines.
+struct Rgb565 {
+  static constexpr int RED_LOSS = 3, RED_SHIFT = 11, GREEN_LOSS = 2, GREEN_SHIFT = 5, BLUE_LOSS = 3, BLUE_SHIFT = 0;
+};
+struct Rgb555 {
+  static constexpr int RED_LOSS = 3, RED_SHIFT = 10, GREEN_LOSS = 3, GREEN_SHIFT = 5, BLUE_LOSS = 3, BLUE_SHIFT = 0;
+};
+
+// The wide colour path sixteen pixels a step (AVX-512, only where the processor has it), for textures
+// that keep each texel's palette entry and whose texel indices fit 16 bits; F is Rgb565 or Rgb555. The
+// same frame and depth buffer as drawSpansScalar.
+template <SpanKind K, class F>
+void drawSpansAvx512(const SpanBatch* batch, const SpanRecord* spans);
 
 // Per-span steps the SSE2 and AVX2 routines share. Internal linkage on purpose: the AVX2 file is built
 // with wider instructions and must keep its own copy rather than lend it to the rest of the program.
