@@ -239,7 +239,7 @@ void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
   if (!Mmx && gAvx2Spans && narrowIndex()) drawSpansAvx2<K>(batch, spans);
   else if (Mmx && gTex.colours && narrowIndex()) {
     if constexpr (Mmx && (K == K_DEPTH || K == K_NODEPTH)) {
-      if (gAvx512Spans) return drawSpansAvx512<K, F>(batch, spans);
+      if (gAvx512Spans) return drawWideSpansAvx512<K, F>(batch, spans);
     }
     drawBatch<K, Mmx, F, true, Mmx>(batch, spans);
   } else if (narrowIndex()) drawBatch<K, Mmx, F, true>(batch, spans);

@@ -42,7 +42,7 @@ struct Rgb555 {
 // that keep each texel's palette entry and whose texel indices fit 16 bits; F is Rgb565 or Rgb555. The
 // same frame and depth buffer as drawSpansScalar.
 template <SpanKind K, class F>
-void drawSpansAvx512(const SpanBatch* batch, const SpanRecord* spans);
+void drawWideSpansAvx512(const SpanBatch* batch, const SpanRecord* spans);
 
 // Per-span steps the SSE2 and AVX2 routines share. Internal linkage on purpose: the AVX2 file is built
 // with wider instructions and must keep its own copy rather than lend it to the rest of the program.

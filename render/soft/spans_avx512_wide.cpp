@@ -144,11 +144,11 @@ void drawBatch16(const SpanBatch* batch, const SpanRecord* spans) {
 }  // namespace
 
 template <SpanKind K, class F>
-void drawSpansAvx512(const SpanBatch* batch, const SpanRecord* spans) {
+void drawWideSpansAvx512(const SpanBatch* batch, const SpanRecord* spans) {
   drawBatch16<K, F>(batch, spans);
 }
 
-#define KV_INSTANTIATE(K, F) template void drawSpansAvx512<K, F>(const SpanBatch*, const SpanRecord*);
+#define KV_INSTANTIATE(K, F) template void drawWideSpansAvx512<K, F>(const SpanBatch*, const SpanRecord*);
 KV_INSTANTIATE(K_DEPTH, Rgb565) KV_INSTANTIATE(K_DEPTH, Rgb555) KV_INSTANTIATE(K_NODEPTH, Rgb565)
 KV_INSTANTIATE(K_NODEPTH, Rgb555)
 #undef KV_INSTANTIATE
