@@ -19,6 +19,7 @@
 #include <vector>
 #include "logic/base_services.h"
 #include "robots/base_services.h"
+#include "robots/free_object.h"
 #include "ui/gameplay.h"
 
 namespace {
@@ -43,6 +44,10 @@ class Bases : public ::testing::Test {
     gLogicRandState = 0;
   }
   void TearDown() override {
+    // What a lost life set off (explosions, their lights) goes with the test.
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetDynamicLightsForTests();
     clearMainBases();
     gdata = GameData{};
     human_player_nr = 0;
