@@ -51,6 +51,8 @@ class Bases : public ::testing::Test {
     clearMainBases();
     gdata = GameData{};
     human_player_nr = 0;
+    // Off, as at the start of the process: other tests take lives from bases without setting it.
+    main_base_god_mode = 0;
   }
   static void hit(int player, int percent) {
     const float p[3] = {gMainBases[player].position[0], gMainBases[player].position[1], 0.0f};

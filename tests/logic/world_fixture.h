@@ -15,6 +15,7 @@
 #include "core/tables.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -39,6 +40,8 @@ class WorldTest : public ::testing::Test {
     // No models that tests before made (the effect models of the shots among them): with a rocket's
     // model standing, a rocket is drawn as that model instead of its glow alone.
     resetAnimatsForTests();
+    // Nor lights that their shots and explosions left in the table.
+    resetDynamicLightsForTests();
     ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
     abortGame();
     clearBattlefieldCells();
