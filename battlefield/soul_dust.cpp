@@ -176,6 +176,7 @@ namespace {
 // The dust sheets' textures: DUST_PICTURE_FRAMES slots counting down from gDustTextureNo (frame f in
 // gDustTextureNo - f), -1 until loaded.
 int32_t gDustTextureNo = -1;
+static KeptTextureSlot keptDustSlot(&gDustTextureNo);
 Vertex gDustVertices[16];
 Face gDustFaces[8];
 
@@ -205,9 +206,8 @@ void buildDustTemplate() {
 }  // namespace
 
 bool loadDustSheets() {
-  // Still loaded unless the slots were handed out afresh since (tests reset them).
-  if (gDustTextureNo >= 0 && gTopTextureSlot <= gDustTextureNo - DUST_PICTURE_FRAMES) return true;
-  gDustTextureNo = -1;
+  // Loaded once; a reset of the slots (tests) sets the number back to -1.
+  if (gDustTextureNo >= 0) return true;
   char path[32];
   std::snprintf(path, sizeof path, "txt\\dust%02d.3df", 0);
   if (!VfsFile(path, "rb").IsOpen()) {

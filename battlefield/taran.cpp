@@ -133,6 +133,7 @@ int angularDistance(int a, int b) {
 
 Animat* gTaranModel = nullptr;
 int32_t taranShadowTextureNo = -1;
+static KeptTextureSlot keptTaranShadowSlot(&taranShadowTextureNo);
 
 bool taranModelLoaded() {
   return gTaranModel && gTaranModelIndex >= 0 && gTaranModelIndex < MAX_ANIMATED_OBJECTS &&
@@ -140,7 +141,11 @@ bool taranModelLoaded() {
 }
 
 bool loadTaranModel() {
-  if (taranModelLoaded()) return true;
+  if (taranModelLoaded()) {
+    // The slots were handed out afresh since (tests): the shadow is cast again into a slot of its own.
+    if (taranShadowTextureNo == -1) prepareTaranTexture();
+    return true;
+  }
   gTaranModel = nullptr;
   gTaranModelIndex = -1;
   // Maps of test fixtures come without the effect models: the tarans then run undrawn.

@@ -23,6 +23,7 @@ float gFallDirection[3] = {-0.3f, -0.2f, 1.0f};
 int32_t gRainReady = 0, gSnowReady = 0, gRainSoundOn = 0;
 int32_t gStormCountdown = 500, gSmokeCountdown = 400, gWindCountdown = 1500;
 int32_t rainTextureNo = -1, snowTextureNo = -1;
+static KeptTextureSlot keptRainSlot(&rainTextureNo), keptSnowSlot(&snowTextureNo);
 
 namespace {
 uint32_t gWeatherRandState = 0;

@@ -24,6 +24,9 @@ int32_t gIceTextureSlot = 0;
 char gAnimatedTextureName[256];
 
 namespace {
+// The file each slot below gNextMaterialTextureSlot was loaded from, for reloadMaterialTextures.
+char gMaterialTexturePath[TEXTURE_SLOT_COUNT][MATERIAL_PATH_SIZE];
+
 // Copies at most size - 1 characters and terminates.
 void copyBounded(char* out, size_t size, const char* in) {
   size_t n = std::strlen(in);
@@ -46,6 +49,12 @@ void resetMaterialsForTests() {
   }
   gAnimatedTextureCount = 0;
   std::memset(gTextureTwoSided, 0, sizeof(gTextureTwoSided));
+  std::memset(gMaterialTexturePath, 0, sizeof(gMaterialTexturePath));
+}
+
+void reloadMaterialTextures() {
+  for (int slot = 0; slot < gNextMaterialTextureSlot && slot < TEXTURE_SLOT_COUNT; ++slot)
+    if (gMaterialTexturePath[slot][0]) loadTexture(slot, gMaterialTexturePath[slot]);
 }
 
 int findMaterialRow(const char* name) {
@@ -144,8 +153,8 @@ bool loadMaterials(const char* path, int elementTextures) {
       }
       int slot = gNextMaterialTextureSlot;
       row.texture = static_cast<int16_t>(slot);
-      char texPath[300];
-      std::snprintf(texPath, sizeof(texPath), elementTextures ? "elemtxt\\%s.3df" : "txt\\%s.3df", texture);
+      char* texPath = gMaterialTexturePath[slot];
+      std::snprintf(texPath, MATERIAL_PATH_SIZE, elementTextures ? "elemtxt\\%s.3df" : "txt\\%s.3df", texture);
       gTextureTwoSided[slot] = row.twoSided;
       debugLog("Adding material: '%s' as texture '%s' (%d) %s\n", row.name, texPath, gMaterialCount,
                row.twoSided ? "(2-sided)" : "");

@@ -7,6 +7,7 @@ struct TextureSprite;
 
 constexpr int MATERIAL_TABLE_SIZE = 512;
 constexpr int MATERIAL_NAME_SIZE = 64;  // with the terminating zero
+constexpr int MATERIAL_PATH_SIZE = 300;  // a texture file's path, with the terminating zero
 constexpr uint16_t ANIMATED_TEXTURE_BIT = 0x4000;
 constexpr int EFFECT_SPRITE_COUNT = 512;
 // The effect bitmaps own entries 0 to 256 (the dust cloud is 256); animated materials take the entries
@@ -43,3 +44,6 @@ int compareFacesByTexture(const Face* a, const Face* b);
 int textureSlotOf(uint16_t id, int phase);
 // Tests only: empties the table and the counters.
 void resetMaterialsForTests();
+// Tests and tools only: loads the texture of every material row into its slot again, after the slots
+// were handed out afresh (resetTextureSlotsForTests) while the rows, and the models made from them, stay.
+void reloadMaterialTextures();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 TextureSlot gTextureSlots[TEXTURE_SLOT_COUNT];
 int32_t gTopTextureSlot = 511;
@@ -32,6 +33,17 @@ static ColorAdjustable adj_fog_color("fog_color", fog_color);
 
 namespace {
 TextureDownloadObserver gDownloadObserver = nullptr;
+
+// Built on first use: the holders register from static initialisers of other files.
+std::vector<int32_t*>& keptSlots() {
+  static std::vector<int32_t*> slots;
+  return slots;
+}
+
+// Every slot is handed out again from here on, so no loader may keep one from before.
+void forgetKeptSlots() {
+  for (int32_t* slot : keptSlots()) *slot = -1;
+}
 
 bool validSlot(int slot) {
   if (slot >= 0 && slot < TEXTURE_SLOT_COUNT) return true;
@@ -107,6 +119,7 @@ void InitGFX() {
   setViewport(1, 1, 638, 478);
   std::memset(gTextureSlots, 0, sizeof gTextureSlots);
   gTopTextureSlot = 511;
+  forgetKeptSlots();
   applyGammaCorrection(gamma_correction);
   clearTextureBank();
 }
@@ -118,6 +131,9 @@ void resetTextureSlotsForTests() {
   gTopTextureSlot = 511;
   resetRenderCounters();
   clearTextureBank();
+  forgetKeptSlots();
 }
+
+KeptTextureSlot::KeptTextureSlot(int32_t* slot) { keptSlots().push_back(slot); }
 
 void setTextureDownloadObserverForTests(TextureDownloadObserver observer) { gDownloadObserver = observer; }

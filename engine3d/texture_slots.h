@@ -29,8 +29,16 @@ void applyGammaCorrection(float gamma);
 void resetRenderCounters();
 // Graphics start-up (declared for the interface in engine3d/engine.h).
 void InitGFX();
-// Tests only: back to the state before InitGFX.
+// Tests only: back to the state before InitGFX; every kept slot number (below) goes back to -1.
 void resetTextureSlotsForTests();
+// A slot number a loader takes from the top once and keeps from one load to the next (a shadow cast at
+// run time, the weather's pictures, the small map). The tests' reset hands every slot out again, so a
+// kept number would name a slot that now holds another texture: the reset sets each one back to -1 and
+// its loader takes a new slot at its next run. Declared once, at namespace scope, next to the number.
+class KeptTextureSlot {
+ public:
+  explicit KeptTextureSlot(int32_t* slot);
+};
 // Tests only: called with what downloadTexture receives, just before it does (it may change the
 // record as a renderer converting in place would).
 using TextureDownloadObserver = void (*)(int slot, TextureSlot* record);

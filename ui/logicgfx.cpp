@@ -45,6 +45,7 @@
 #include <string>
 
 int32_t mapTextureNo = -1;
+static KeptTextureSlot keptMapSlot(&mapTextureNo);
 int32_t gSideHeadCount[2] = {}, gSideLegsCount[2] = {};
 char gBoostersAvailable[32] = "++++++++", gHeadsAvailable[32] = "++++++++", gLegsAvailable[32] = "++++++++";
 int32_t gSideHeads[16] = {}, gSideLegs[16] = {};

@@ -117,6 +117,17 @@ void drawRainSplashes() {
   gDxWeather.splashes = quads;
   if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
 }
+
+// The device as the drawing after the weather expects it: no blending, depth written, shading across
+// the corners, colour from the vertices; the engine's next draw sets its own states afresh (it would
+// otherwise take the device for still holding those of its last draw before the weather).
+void endWeatherPass() {
+  dxEndBlend();
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxRgbFromVertices();
+  dxForgetEngineState();
+}
 }  // namespace
 
 void renderRainDrops() {
@@ -169,7 +180,7 @@ void renderRainDrops() {
   gDxWeather.streaks = streaks;
   if (streaks > 0) device->DrawIndexedPrimitive(dropVts, 3 * streaks, streakIndices, 3 * streaks);
   drawRainSplashes();
-  dxEndBlend();
+  endWeatherPass();
 }
 
 void renderSnowFlakes() {
@@ -210,7 +221,7 @@ void renderSnowFlakes() {
   gTrianglesPerFrame += 2 * quads;
   gDxWeather.flakes = quads;
   if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
-  dxEndBlend();
+  endWeatherPass();
 }
 
 void brightenVisibleGround(uint32_t color) {

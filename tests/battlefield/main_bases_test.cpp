@@ -19,6 +19,7 @@
 #include <vector>
 #include "logic/base_services.h"
 #include "robots/base_services.h"
+#include "robots/free_object.h"
 #include "ui/gameplay.h"
 
 namespace {
@@ -43,9 +44,15 @@ class Bases : public ::testing::Test {
     gLogicRandState = 0;
   }
   void TearDown() override {
+    // What a lost life set off (explosions, their lights) goes with the test.
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetDynamicLightsForTests();
     clearMainBases();
     gdata = GameData{};
     human_player_nr = 0;
+    // Off, as at the start of the process: other tests take lives from bases without setting it.
+    main_base_god_mode = 0;
   }
   static void hit(int player, int percent) {
     const float p[3] = {gMainBases[player].position[0], gMainBases[player].position[1], 0.0f};

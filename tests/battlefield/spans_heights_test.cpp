@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battlefield/grid.h"
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 
@@ -16,7 +17,11 @@ float bottom(int c, int r) { return gHeightBottom[r * HEIGHT_GRID_SIZE + c]; }
 
 class HeightGrids : public ::testing::Test {
  protected:
-  void SetUp() override { resetHeightGrids(); }
+  void SetUp() override {
+    // Flat ground: the ground heights follow the cells' levels, which a level loaded before would set.
+    initBattlefieldGrids();
+    resetHeightGrids();
+  }
 };
 }  // namespace
 

@@ -22,6 +22,9 @@ class Weather : public ::testing::Test {
     initLookupTables();
     initBattlefieldGrids();
     ASSERT_TRUE(setMapSize(64, 64));
+    // No flash or cloud, nor anything else holding a light, left by a test before.
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
     resetWeather();
     resetDynamicLightsForTests();
     view = ViewParams{};

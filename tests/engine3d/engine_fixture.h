@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
@@ -38,6 +39,9 @@ class EngineTest : public ::testing::Test {
     resetQuitStateForTests();
     gFatalCount = 0;
     MSHResetForTests();
+    // The models go with the material table: their faces name the slots of its rows, which the next
+    // rows will take for other textures.
+    resetAnimatsForTests();
     resetMaterialsForTests();
     // The cosmetic generator as at the start of the process: what a level load draws from it (liquid
     // phases) does not depend on the tests that ran before.

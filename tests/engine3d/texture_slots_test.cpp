@@ -1,5 +1,6 @@
 // Texture slots: loading into a slot, the hand-over to the renderer, NCC packing, gamma and InitGFX.
 #include "core/startup.h"
+#include "engine3d/materials.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "render/render.h"
@@ -197,4 +198,35 @@ TEST(RenderCounters, ResetZeroesAllFour) {
   gRenderCounter4 = 8;
   resetRenderCounters();
   EXPECT_EQ(gTrianglesPerFrame + gClippedTriangles + gRenderCounter3 + gRenderCounter4, 0);
+}
+
+// A tool that hands the slots out again while material rows stay (the level viewer's load): the slot
+// numbers loaders kept are forgotten, and the rows' textures go back into the slots the rows name.
+TEST_F(TextureSlotsTest, AResetForgetsKeptSlotsAndMaterialRowsGetTheirTexturesBack) {
+  FatalCapture fatal;
+  fatal.dir().write("txt/kvone.3df", asString(paletted()));
+  fatal.dir().write("txt/kvtwo.3df", asString(paletted()));
+  fatal.dir().write("m.txt", "matone,kvone\nmattwo,kvtwo\n");
+  static int32_t kept = -1;
+  static KeptTextureSlot keptHolder(&kept);
+  resetMaterialsForTests();
+  ASSERT_TRUE(loadMaterials("m.txt", 0));
+  ASSERT_EQ(findMaterial("mattwo"), 1);
+  kept = gTopTextureSlot--;
+  resetTextureSlotsForTests();
+  EXPECT_EQ(kept, -1);
+  EXPECT_EQ(gTopTextureSlot, 511);
+  EXPECT_EQ(gTextureSlots[1].width, 0u);
+  gDownloads.clear();
+  reloadMaterialTextures();
+  ASSERT_EQ(gDownloads.size(), 2u);
+  EXPECT_EQ(gDownloads[0].slot, 0);
+  EXPECT_EQ(gDownloads[1].slot, 1);
+  EXPECT_EQ(gTextureSlots[1].width, 4u);
+  EXPECT_STREQ(gTextureBank[1].name, "txt\\kvtwo.3df");
+  // The rows are as they were, and no further slot was taken.
+  EXPECT_EQ(findMaterial("mattwo"), 1);
+  EXPECT_EQ(gNextMaterialTextureSlot, 2);
+  EXPECT_EQ(fatal.exitCount(), 0);
+  resetMaterialsForTests();
 }

@@ -91,8 +91,8 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
 // catalogue, main bases, switch glow, part catalogue): each run takes back what the run before made,
 // so the registry of animated models and every table stay at one load's size.
 TEST_F(LevelSequence, StartUpLoadersRunAgainForEveryLevel) {
-  // lev_a2 lays rails: its first load makes the taran model and its shadow slot, once per process, so
-  // the tables are compared from the second load on.
+  // The first load makes what the process keeps from then on (the taran model; its shadow's slot is
+  // taken again at every load, as the slots are), so the tables are compared from the second load on.
   const char* const levels[] = {"lev_a2", "lev_01", "lev_b1", "lev_b2", "lev_a2", "lev_01", "lev_b1", "lev_b2"};
   std::string first;
   int loads = 0;

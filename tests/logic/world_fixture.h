@@ -14,6 +14,8 @@
 #include "battlefield/main_bases.h"
 #include "core/tables.h"
 #include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -35,6 +37,11 @@ class WorldTest : public ::testing::Test {
     dir_ = std::make_unique<ScopedTempDir>();
     dir_->write("tessel.ini", kv_formats::sampleTesselIni());
     gLoadPartModels = false;
+    // No models that tests before made (the effect models of the shots among them): with a rocket's
+    // model standing, a rocket is drawn as that model instead of its glow alone.
+    resetAnimatsForTests();
+    // Nor lights that their shots and explosions left in the table.
+    resetDynamicLightsForTests();
     ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
     abortGame();
     clearBattlefieldCells();

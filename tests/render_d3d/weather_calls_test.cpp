@@ -154,6 +154,50 @@ TEST_F(D3dWeather, FlakesAreTexturedQuadsAndFarOnesVanish) {
   EXPECT_FLOAT_EQ(quads->vertices[5].tu, 1.0f);
 }
 
+// Rain and snow change the device's depth writes, shading and colour source behind the engine's back:
+// they put them back, and the engine's next draw sends its own states again, even when its state word
+// is the one it drew with before the weather.
+TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
+  struct Pass {
+    const char* name;
+    void (*draw)();
+  };
+  const Pass passes[] = {{"rain", [] {
+                            num_drops = 3;
+                            for (int i = 0; i < 3; ++i) place(i, -600.0f, 30.0f);
+                            renderRainDrops();
+                          }},
+                         {"snow", [] {
+                            num_snow_drops = 3;
+                            for (int i = 0; i < 3; ++i) place(i, -600.0f, 4.0f);
+                            renderSnowFlakes();
+                          }}};
+  for (const Pass& p : passes) {
+    SCOPED_TRACE(p.name);
+    gRenderState = RS_TEXTURED;
+    dxForgetEngineState();
+    dxApplyEngineState();
+    p.draw();
+    ASSERT_FALSE(draws().empty());
+    // The last value each state was given.
+    const auto last = [this](uint32_t state) {
+      const RS s = states();
+      for (auto it = s.rbegin(); it != s.rend(); ++it)
+        if (it->first == state) return static_cast<int64_t>(it->second);
+      return int64_t{-1};
+    };
+    EXPECT_EQ(last(PRS_ZWRITEENABLE), 1);
+    EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_GOURAUD);
+    EXPECT_EQ(last(PRS_ALPHABLENDENABLE), 0);
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+    dev().calls.clear();
+    dxApplyEngineState();
+    EXPECT_TRUE(stateSet(PRS_ZENABLE, 1));
+    EXPECT_TRUE(stateSet(PRS_ZWRITEENABLE, 1));
+    dev().calls.clear();
+  }
+}
+
 // The flash adds to the ground light, saturating, until the floor pass has used it.
 TEST_F(D3dWeather, FlashesAddUpOnTheGroundAndSaturate) {
   gDxGroundFlash = 0;

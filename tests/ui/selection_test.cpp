@@ -18,6 +18,7 @@
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
 #include "ui/selection.h"
+#include "ui/small_map.h"
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ class Picking : public ::testing::Test {
     click_tollerancy = 4;
     map_click_moves = 1;
     weird_mouse_behavior = 0;
+    // No small map drawn yet: a map another test drew would take the clicks that fall on it.
+    gMapWorldWidth = gMapWorldHeight = 0.0f;
   }
   void TearDown() override {
     for (Robot* r = gRobots; r;) {

@@ -13,6 +13,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/taran.h"
 #include "battlefield/triggers.h"
 #include "battlefield/weather.h"
 #include "core/log.h"
@@ -22,6 +23,7 @@
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/engine.h"
+#include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/texture_slots.h"
 #include "frontend/frontend.h"
@@ -94,7 +96,11 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
   // Textures go to the renderer as they load, so the display opens first.
   openDisplay();
   open_ = true;
+  // Opening the display dropped every texture, and the slots are handed out again from the top. The
+  // material rows stay (models made before this load, the robots' parts among them, name their slots),
+  // so their textures go back into the same slots.
   resetTextureSlotsForTests();
+  reloadMaterialTextures();
 
   // The start-up steps of the game that a level's drawing needs: the level lists, the obstacle
   // catalogue, the main bases' models and the ground tiles.
@@ -135,6 +141,9 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
   calcGroundLights();
   // The switch glow model of the effect start-up; loaded last, so what the level loads is as before.
   loadSwitchGlowModel();
+  // The game makes the taran model and its shadow's slot at start-up, whether a level lays rails or
+  // not: made here too, every level finds the same slots taken (a level with rails made it already).
+  loadTaranModel();
   InitSpots();
   return true;
 }
