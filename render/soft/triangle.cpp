@@ -71,22 +71,39 @@ enum { A_U, A_V, A_Z, A_I, A_R, A_G, A_B };
 }  // namespace
 
 namespace {
+// One half of a triangle, ready to walk: the rows (clipped to the frame; none when a > e), the 16.16 edge
+// positions and steps, and each attribute's value and row step, all at row a. Attributes the batch does
+// not carry are 0.
+struct HalfSetUp {
+  int64_t a, e;
+  int64_t xl16, xr16, lStep, rStep;
+  int64_t val[ATTRS], rowStep[ATTRS];
+};
+
 enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
 
-// The row walk of a half whose spans need no cut at the frame's sides, whose depth never reaches the
-// clamp and which fits the queue: no column clamps, no skipped pixels, each record written as two vector
-// stores. Writes exactly what the general walk writes, and nothing more (without colours those fields
-// are left as they were). Only the low 32 bits of every value reach a record, so the values step modulo
-// 2^32 (u, v, colours) or 2^64 (depth, intensity, in 64-bit lanes):
+// The row walk of a half whose spans need no cut at the frame's sides, whose edges stay inside the
+// frame's columns (give or take one), whose depth never reaches the clamp and which fits the queue: no
+// column clamps, no skipped pixels, each record written as two vector stores. Writes exactly what the
+// general walk writes, and nothing more (without colours those fields are left as they were). Only the
+// low 32 bits of every value reach a record, so the values step modulo 2^32 (edges, u, v, colours) or
+// 2^64 (depth, intensity, in 64-bit lanes):
+// - the edges' 16.16 positions fit 32 bits on every row of such a half, so they step in 32-bit lanes
+//   beside u and v, and the row's count and start come from one shift of both;
 // - depth is z >> 16, the low half of a logical 64-bit shift since no clamp applies;
 // - the walked intensity is in >> IShift, kept as in << (16 - IShift) so one shift by 16 serves both;
 // - a colour is bits 9 to 24 of its value.
 template <bool Colour, RowIntensity I, int IShift = 7>
-int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16, int64_t xr16, int64_t lStep,
-                       int64_t rStep, const int64_t* val, const int64_t* rowStep, int32_t iConstant) {
+int32_t walkRowsInside(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
   auto lo = [](int64_t x) { return static_cast<int>(static_cast<uint32_t>(x)); };
-  __m128i uv = _mm_set_epi32(0, 0, lo(val[A_V]), lo(val[A_U]));
-  const __m128i duv = _mm_set_epi32(0, 0, lo(rowStep[A_V]), lo(rowStep[A_U]));
+  const int64_t* val = h.val;
+  const int64_t* rowStep = h.rowStep;
+  // Right edge, left edge, u, v.
+  __m128i edgesUv = _mm_set_epi32(lo(val[A_V]), lo(val[A_U]), lo(h.xl16), lo(h.xr16));
+  const __m128i step = _mm_set_epi32(lo(rowStep[A_V]), lo(rowStep[A_U]), lo(h.lStep), lo(h.rStep));
+  // The first column's offset in the frame, less the left edge's column, in lane 1.
+  __m128i start = _mm_set_epi32(0, 0, static_cast<int>(h.a * FRAME_WIDTH + 1), 0);
+  const __m128i rowStart = _mm_set_epi32(0, 0, FRAME_WIDTH, 0);
   int64_t in0 = 0, di = 0;
   if constexpr (I == ROW_I_WALKED) {
     in0 = static_cast<int64_t>(static_cast<uint64_t>(val[A_I]) << (16 - IShift));
@@ -103,13 +120,13 @@ int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16,
   const __m128i dg = _mm_cvtsi32_si128(lo(rowStep[A_G]));
   const __m128i low16 = _mm_set1_epi32(0xffff);
   SpanRecord* s = out;
-  int64_t offset = row * FRAME_WIDTH;
-  for (; row <= last; ++row) {
-    const int64_t colL = xl16 >> 16, colR = xr16 >> 16;
-    if (colR > colL) {
-      const __m128i head = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(colR - colL)),
-                                              _mm_cvtsi32_si128(static_cast<int>(offset + colL + 1)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->count), _mm_unpacklo_epi64(head, uv));
+  for (int64_t rows = h.e - h.a + 1; rows > 0; --rows) {
+    // (right column, left column) -> (right - left, left + offset + 1)
+    const __m128i cols = _mm_srai_epi32(edgesUv, 16);
+    const __m128i head = _mm_add_epi32(_mm_sub_epi32(cols, _mm_srli_epi64(cols, 32)), start);
+    if (_mm_cvtsi128_si32(head) > 0) {
+      const __m128i first = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(edgesUv), _mm_castsi128_pd(head)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->count), first);
       const __m128i intensityDepth = _mm_shuffle_epi32(_mm_srli_epi64(iz, 16), _MM_SHUFFLE(3, 1, 2, 0));
       if constexpr (Colour) {
         const __m128i blueRed = _mm_and_si128(_mm_srli_epi32(br, 9), low16);
@@ -120,10 +137,8 @@ int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16,
       }
       ++s;
     }
-    offset += FRAME_WIDTH;
-    xl16 += lStep;
-    xr16 += rStep;
-    uv = _mm_add_epi32(uv, duv);
+    edgesUv = _mm_add_epi32(edgesUv, step);
+    start = _mm_add_epi32(start, rowStart);
     iz = _mm_add_epi64(iz, diz);
     if constexpr (Colour) {
       br = _mm_add_epi32(br, dbr);
@@ -135,14 +150,6 @@ int32_t walkRowsInside(SpanRecord* out, int64_t row, int64_t last, int64_t xl16,
 }  // namespace
 
 namespace {
-// One half of a triangle, ready to walk: the rows (clipped to the frame; none when a > e), the 16.16 edge
-// positions and steps, and each attribute's value and row step, all at row a. Attributes the batch does
-// not carry are 0.
-struct HalfSetUp {
-  int64_t a, e;
-  int64_t xl16, xr16, lStep, rStep;
-  int64_t val[ATTRS], rowStep[ATTRS];
-};
 
 // How the triangle is drawn: fixed before its set-up.
 struct Mode {
@@ -498,15 +505,13 @@ int32_t walkHalf(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetU
   const bool depthInside = std::abs(zFirst) < DEPTH_FAR && std::abs(zStepRow) < DEPTH_FAR / 1024 &&
                            std::abs(zFirst >> 16) <= 0x8000000 &&
                            std::abs((zFirst + zStepRow * (e - a)) >> 16) <= 0x8000000;
-  if (!gReferenceSpans && sane && depthInside && std::min(xl16, xlEnd) >> 16 >= -1 &&
-      std::max(xr16, xrEnd) >> 16 <= colMax && e - a + 1 <= room) {
-    if (carry == CARRY_COLOUR)
-      return walkRowsInside<true, ROW_I_ZERO>(out, a, e, xl16, xr16, lStep, rStep, h.val, h.rowStep, 0);
-    if (carry == CARRY_CONSTANT)
-      return walkRowsInside<false, ROW_I_CONSTANT>(out, a, e, xl16, xr16, lStep, rStep, h.val, h.rowStep, iConstant);
-    if (carry == CARRY_LIQUID)
-      return walkRowsInside<false, ROW_I_WALKED, 4>(out, a, e, xl16, xr16, lStep, rStep, h.val, h.rowStep, 0);
-    return walkRowsInside<false, ROW_I_WALKED, 7>(out, a, e, xl16, xr16, lStep, rStep, h.val, h.rowStep, 0);
+  const int64_t colsLow = std::min(std::min(xl16, xlEnd), std::min(xr16, xrEnd)) >> 16;
+  const int64_t colsHigh = std::max(std::max(xl16, xlEnd), std::max(xr16, xrEnd)) >> 16;
+  if (!gReferenceSpans && sane && depthInside && colsLow >= -1 && colsHigh <= colMax && e - a + 1 <= room) {
+    if (carry == CARRY_COLOUR) return walkRowsInside<true, ROW_I_ZERO>(out, h, 0);
+    if (carry == CARRY_CONSTANT) return walkRowsInside<false, ROW_I_CONSTANT>(out, h, iConstant);
+    if (carry == CARRY_LIQUID) return walkRowsInside<false, ROW_I_WALKED, 4>(out, h, 0);
+    return walkRowsInside<false, ROW_I_WALKED, 7>(out, h, 0);
   }
   int64_t val[ATTRS];
   std::memcpy(val, h.val, sizeof val);
