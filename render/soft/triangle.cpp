@@ -98,9 +98,10 @@ int32_t walkRowsInside(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
   auto lo = [](int64_t x) { return static_cast<int>(static_cast<uint32_t>(x)); };
   const int64_t* val = h.val;
   const int64_t* rowStep = h.rowStep;
-  // Right edge, left edge, u, v.
-  __m128i edgesUv = _mm_set_epi32(lo(val[A_V]), lo(val[A_U]), lo(h.xl16), lo(h.xr16));
-  const __m128i step = _mm_set_epi32(lo(rowStep[A_V]), lo(rowStep[A_U]), lo(h.lStep), lo(h.rStep));
+  // Right edge, left edge, u, v: the low halves of the pairs (left, right) and (u, v).
+  auto load = [](const int64_t* p) { return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); };
+  __m128i edgesUv = _mm_castps_si128(_mm_shuffle_ps(load(&h.xl16), load(&val[A_U]), _MM_SHUFFLE(2, 0, 0, 2)));
+  const __m128i step = _mm_castps_si128(_mm_shuffle_ps(load(&h.lStep), load(&rowStep[A_U]), _MM_SHUFFLE(2, 0, 0, 2)));
   // The first column's offset in the frame, less the left edge's column, in lane 1.
   __m128i start = _mm_set_epi32(0, 0, static_cast<int>(h.a * FRAME_WIDTH + 1), 0);
   const __m128i rowStart = _mm_set_epi32(0, 0, FRAME_WIDTH, 0);
@@ -329,6 +330,7 @@ class PairRounder {
 };
 inline int64_t lowInt(__m128i v) { return _mm_cvtsi128_si64(v); }
 inline int64_t highInt(__m128i v) { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)); }
+inline void store2(int64_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const Mode& md, TriangleSetUp& s) {
   const Carry carry = md.carry;
@@ -424,7 +426,6 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   const bool midRight = xt + (ym - yt) * slope3 < xm;
   const __m128i rowsTM = round(add(lanes(yt, ym), lanes(0.5, -0.4999999)));
   const HalfRows rows = halfRows(lowInt(rowsTM), highInt(rowsTM), rnd(yb - 0.5));
-  const int xAt = colour ? A_R : A_I;
   // The half's edges (left, right): x and y at their start and slope.
   auto setUpHalf = [&](HalfSetUp& h, int64_t first, int64_t last, __m128d x0, __m128d y0, __m128d slope) {
     std::memset(h.val, 0, sizeof h.val);
@@ -433,33 +434,40 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
     const double y = static_cast<double>(first);
     const __m128d vy = both(y);
     const __m128d x = add(x0, mul(sub(vy, y0), slope));
-    const __m128i steps = round(mul(slope, both(65536.0)));
-    const __m128i x16 = round(mul(x, both(65536.0)));
-    h.lStep = lowInt(steps);
-    h.rStep = highInt(steps);
-    h.xl16 = lowInt(x16);
-    h.xr16 = highInt(x16);
+    store2(&h.lStep, round(mul(slope, both(65536.0))));
+    store2(&h.xl16, round(mul(x, both(65536.0))));
     const __m128d vxl = both(low(x)), vsl = both(low(slope));
-    auto walked = [&](const Pair& p, int64_t* rowStep, int64_t* val, int second) {
-      const __m128i rs = round(add(p.dy, mul(p.dx, vsl)));
-      const __m128i v = round(add(add(mul(p.dx, vxl), mul(p.dy, vy)), p.c));
-      rowStep[0] = lowInt(rs);
-      rowStep[second] = highInt(rs);
-      val[0] = lowInt(v);
-      val[second] = highInt(v);
+    auto walked = [&](const Pair& p, __m128i& rowStep, __m128i& val) {
+      rowStep = round(add(p.dy, mul(p.dx, vsl)));
+      val = round(add(add(mul(p.dx, vxl), mul(p.dy, vy)), p.c));
     };
-    if (md.textured) walked(uv, &h.rowStep[A_U], &h.val[A_U], 1);
-    if (md.depth || carry != CARRY_CONSTANT) walked(zx, &h.rowStep[A_Z], &h.val[A_Z], xAt - A_Z);
-    if (!md.depth) h.val[A_Z] = h.rowStep[A_Z] = 0;
+    __m128i rowStep, val;
+    if (md.textured) {
+      walked(uv, rowStep, val);
+      store2(&h.rowStep[A_U], rowStep);
+      store2(&h.val[A_U], val);
+    }
+    walked(zx, rowStep, val);
+    const __m128i zOnly = _mm_set_epi64x(0, md.depth ? -1 : 0);
     if (colour) {
+      // Depth, and red copied to green and blue when grey.
+      store2(&h.rowStep[A_Z], _mm_and_si128(rowStep, zOnly));
+      store2(&h.val[A_Z], _mm_and_si128(val, zOnly));
+      const __m128i redStep = _mm_unpackhi_epi64(rowStep, rowStep), red = _mm_unpackhi_epi64(val, val);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&h.rowStep[A_R]), redStep);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&h.val[A_R]), red);
       if (grey) {
-        h.rowStep[A_G] = h.rowStep[A_B] = h.rowStep[A_R];
-        h.val[A_G] = h.val[A_B] = h.val[A_R];
+        store2(&h.rowStep[A_G], redStep);
+        store2(&h.val[A_G], red);
       } else {
-        walked(gb, &h.rowStep[A_G], &h.val[A_G], 1);
+        walked(gb, rowStep, val);
+        store2(&h.rowStep[A_G], rowStep);
+        store2(&h.val[A_G], val);
       }
-    } else if (carry == CARRY_CONSTANT) {
-      h.val[A_I] = h.rowStep[A_I] = 0;
+    } else {
+      const __m128i keep = carriesIntensity(carry) ? _mm_or_si128(zOnly, _mm_set_epi64x(-1, 0)) : zOnly;
+      store2(&h.rowStep[A_Z], _mm_and_si128(rowStep, keep));
+      store2(&h.val[A_Z], _mm_and_si128(val, keep));
     }
     // Rows above the frame are skipped.
     const int64_t skipped = h.a - first;
@@ -489,11 +497,15 @@ namespace {
 // Walks one half's rows into records from `out`, of which `room` are free; returns how many it wrote.
 // Most halves lie inside the frame with room in the queue: the lean walk. Positions far beyond any frame
 // (where 16.16 stepping could wrap) take the general one.
-int32_t walkHalf(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetUp& s, int32_t iConstant,
-                 SpanRecord* out, int32_t room) {
+int32_t walkHalfGeneral(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetUp& s, int32_t iConstant,
+                        SpanRecord* out, int32_t room);
+
+inline __attribute__((always_inline)) int32_t walkHalf(const HalfSetUp& h, Carry carry, int colMax,
+                                                       const TriangleSetUp& s, int32_t iConstant, SpanRecord* out,
+                                                       int32_t room) {
   const int64_t a = h.a, e = h.e;
   if (a > e) return 0;
-  int64_t xl16 = h.xl16, xr16 = h.xr16;
+  const int64_t xl16 = h.xl16, xr16 = h.xr16;
   const int64_t lStep = h.lStep, rStep = h.rStep;
   const int64_t xlEnd = xl16 + lStep * (e - a), xrEnd = xr16 + rStep * (e - a);
   constexpr int64_t FAR = int64_t{1} << 40;
@@ -513,6 +525,15 @@ int32_t walkHalf(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetU
     if (carry == CARRY_LIQUID) return walkRowsInside<false, ROW_I_WALKED, 4>(out, h, 0);
     return walkRowsInside<false, ROW_I_WALKED, 7>(out, h, 0);
   }
+  return walkHalfGeneral(h, carry, colMax, s, iConstant, out, room);
+}
+
+// The general row walk: columns clamped to the frame, pixels left of it skipped, depth clamped.
+__attribute__((noinline)) int32_t walkHalfGeneral(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetUp& s,
+                                                  int32_t iConstant, SpanRecord* out, int32_t room) {
+  const int64_t a = h.a, e = h.e;
+  int64_t xl16 = h.xl16, xr16 = h.xr16;
+  const int64_t lStep = h.lStep, rStep = h.rStep;
   int64_t val[ATTRS];
   std::memcpy(val, h.val, sizeof val);
   const int64_t uStep = s.uStep, vStep = s.vStep, zStep = s.depthStep, iStep = s.intensityStep;
