@@ -428,9 +428,18 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   const HalfRows rows = halfRows(lowInt(rowsTM), highInt(rowsTM), rnd(yb - 0.5));
   // The half's edges (left, right): x and y at their start and slope.
   auto setUpHalf = [&](HalfSetUp& h, int64_t first, int64_t last, __m128d x0, __m128d y0, __m128d slope) {
-    std::memset(h.val, 0, sizeof h.val);
-    std::memset(h.rowStep, 0, sizeof h.rowStep);
     if (!clipRows(h, first, last, md.rowMax)) return;
+    // What the batch does not carry is 0 (depth and intensity by the masks below).
+    const __m128i none = _mm_setzero_si128();
+    if (!md.textured) {
+      store2(&h.val[A_U], none);
+      store2(&h.rowStep[A_U], none);
+    }
+    if (!colour) {
+      store2(&h.val[A_R], none);
+      store2(&h.rowStep[A_R], none);
+      h.val[A_B] = h.rowStep[A_B] = 0;
+    }
     const double y = static_cast<double>(first);
     const __m128d vy = both(y);
     const __m128d x = add(x0, mul(sub(vy, y0), slope));
