@@ -427,7 +427,8 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   const __m128i rowsTM = round(add(lanes(yt, ym), lanes(0.5, -0.4999999)));
   const HalfRows rows = halfRows(lowInt(rowsTM), highInt(rowsTM), rnd(yb - 0.5));
   // The half's edges (left, right): x and y at their start and slope.
-  auto setUpHalf = [&](HalfSetUp& h, int64_t first, int64_t last, __m128d x0, __m128d y0, __m128d slope) {
+  auto setUpHalf = [&](HalfSetUp& h, int64_t first, int64_t last, __m128d x0, __m128d y0,
+                       __m128d slope) __attribute__((always_inline)) {
     if (!clipRows(h, first, last, md.rowMax)) return;
     // What the batch does not carry is 0 (depth and intensity by the masks below).
     const __m128i none = _mm_setzero_si128();
