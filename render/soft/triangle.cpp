@@ -93,8 +93,8 @@ enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
 // - depth is z >> 16, the low half of a logical 64-bit shift since no clamp applies;
 // - the walked intensity is in >> IShift, kept as in << (16 - IShift) so one shift by 16 serves both;
 // - a colour is bits 9 to 24 of its value.
-template <bool Colour, RowIntensity I, int IShift = 7>
-int32_t walkRowsInside(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
+template <bool Colour, RowIntensity I, int IShift>
+inline __attribute__((always_inline)) int32_t walkRows(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
   auto lo = [](int64_t x) { return static_cast<int>(static_cast<uint32_t>(x)); };
   const int64_t* val = h.val;
   const int64_t* rowStep = h.rowStep;
@@ -148,6 +148,20 @@ int32_t walkRowsInside(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
   }
   return static_cast<int32_t>(s - out);
 }
+
+// The same walk twice: for the x86-64 baseline, and with the three-operand (VEX) encoding of the same
+// instructions where the processor has AVX2, which spares the register copies of the two-operand forms.
+// Integer work only, so the two write the same records.
+template <bool Colour, RowIntensity I, int IShift = 7>
+int32_t walkRowsInside(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
+  return walkRows<Colour, I, IShift>(out, h, iConstant);
+}
+template <bool Colour, RowIntensity I, int IShift = 7>
+__attribute__((target("avx2"))) int32_t walkRowsInsideVex(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
+  return walkRows<Colour, I, IShift>(out, h, iConstant);
+}
+const bool gVexAvailable = __builtin_cpu_supports("avx2");
+bool gVexWalk = gVexAvailable;
 }  // namespace
 
 namespace {
@@ -497,6 +511,8 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
 }
 }  // namespace
 
+void softUseVexRowWalk(bool on) { gVexWalk = on && gVexAvailable; }
+
 void resetSpanQueue() {
   gSpanBatchCount = 0;
   gSpanRecordCount = 0;
@@ -530,6 +546,12 @@ inline __attribute__((always_inline)) int32_t walkHalf(const HalfSetUp& h, Carry
   const int64_t colsLow = std::min(std::min(xl16, xlEnd), std::min(xr16, xrEnd)) >> 16;
   const int64_t colsHigh = std::max(std::max(xl16, xlEnd), std::max(xr16, xrEnd)) >> 16;
   if (!gReferenceSpans && sane && depthInside && colsLow >= -1 && colsHigh <= colMax && e - a + 1 <= room) {
+    if (gVexWalk) {
+      if (carry == CARRY_COLOUR) return walkRowsInsideVex<true, ROW_I_ZERO>(out, h, 0);
+      if (carry == CARRY_CONSTANT) return walkRowsInsideVex<false, ROW_I_CONSTANT>(out, h, iConstant);
+      if (carry == CARRY_LIQUID) return walkRowsInsideVex<false, ROW_I_WALKED, 4>(out, h, 0);
+      return walkRowsInsideVex<false, ROW_I_WALKED, 7>(out, h, 0);
+    }
     if (carry == CARRY_COLOUR) return walkRowsInside<true, ROW_I_ZERO>(out, h, 0);
     if (carry == CARRY_CONSTANT) return walkRowsInside<false, ROW_I_CONSTANT>(out, h, iConstant);
     if (carry == CARRY_LIQUID) return walkRowsInside<false, ROW_I_WALKED, 4>(out, h, 0);

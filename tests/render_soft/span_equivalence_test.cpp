@@ -29,6 +29,7 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
     const bool avx2 = std::get<2>(GetParam());
     if (avx2 && !softAvx2SpansAvailable()) GTEST_SKIP() << "the processor has no AVX2";
     softUseAvx2Spans(avx2);
+    softUseVexRowWalk(avx2);
     open(std::get<0>(GetParam()), std::get<1>(GetParam()));
     // Textures of several shapes, among them one with a side of 1 (no half-size texels) and one whose
     // texel indices need more than 16 bits at full size.
@@ -50,6 +51,7 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
   }
   void TearDown() override {
     softUseAvx2Spans(true);
+    softUseVexRowWalk(true);
     softUseReferenceSpans(false);
     gLiquidSlots[0] = gLiquidSlots[1] = {-1, 0};
     std::copy(savedWater_, savedWater_ + 3, wuc_water_color);
