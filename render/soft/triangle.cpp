@@ -160,7 +160,11 @@ template <bool Colour, RowIntensity I, int IShift = 7>
 __attribute__((target("avx2"))) int32_t walkRowsInsideVex(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
   return walkRows<Colour, I, IShift>(out, h, iConstant);
 }
-const bool gVexAvailable = __builtin_cpu_supports("avx2");
+// Worked out during static initialisation, so the processor's features are read first.
+const bool gVexAvailable = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 bool gVexWalk = gVexAvailable;
 }  // namespace
 
