@@ -136,5 +136,8 @@ void softUseAvx2Spans(bool on);
 // eight otherwise; tests switch the wider ones off to compare the narrower ones too.
 bool softAvx512SpansAvailable();
 void softUseAvx512Spans(bool on);
+// The set-up's lean row walk uses the three-operand encoding where the processor has AVX2; tests switch
+// it off to compare the baseline one too.
+void softUseVexRowWalk(bool on);
 // The visible surface (what the window shows), 640x480, pitch 1280.
 const uint16_t* softVisibleSurface();

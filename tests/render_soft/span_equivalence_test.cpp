@@ -34,6 +34,7 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
     if (width >= AVX512 && !softAvx512SpansAvailable()) GTEST_SKIP() << "the processor has no AVX-512";
     softUseAvx2Spans(width >= AVX2);
     softUseAvx512Spans(width >= AVX512);
+    softUseVexRowWalk(width >= AVX2);
     open(std::get<0>(GetParam()), std::get<1>(GetParam()));
     // Textures of several shapes, among them one with a side of 1 (no half-size texels) and one whose
     // texel indices need more than 16 bits at full size.
@@ -56,6 +57,7 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
   void TearDown() override {
     softUseAvx2Spans(true);
     softUseAvx512Spans(true);
+    softUseVexRowWalk(true);
     softUseReferenceSpans(false);
     gLiquidSlots[0] = gLiquidSlots[1] = {-1, 0};
     std::copy(savedWater_, savedWater_ + 3, wuc_water_color);
@@ -114,8 +116,35 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
   }
 };
 
-// The set-up's lean row walk (halves inside the frame) writes the same records as the general one,
-// fields the pixels do not show included.
+// Sets one triangle up twice, the reference way (scalar set-up, general row walk) and the fast way
+// (paired set-up where it is exact, lean row walk where it applies), and compares the batch and every
+// record, fields the pixels do not show included. Returns how many records the triangle made.
+size_t expectSameSetUp(GrVertex a, GrVertex b, GrVertex c, const std::string& what) {
+  std::vector<SpanRecord> records[2];
+  SpanBatch batches[2] = {};
+  for (int run = 0; run < 2; ++run) {
+    resetSpanQueue();
+    // Stale values in the records show any field one walk writes and the other leaves.
+    for (SpanRecord& r : gSpanRecords) r = SpanRecord{7, 7, 7, 7, 7, 7, 7, 7};
+    gSpanBatches[0] = SpanBatch{7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    softUseReferenceSpans(run == 0);
+    drawTriangle(&a, &b, &c);
+    records[run].assign(gSpanRecords, gSpanRecords + gSpanRecordCount);
+    batches[run] = gSpanBatches[0];
+  }
+  softUseReferenceSpans(false);
+  resetSpanQueue();
+  EXPECT_EQ(std::memcmp(&batches[0], &batches[1], sizeof(SpanBatch)), 0) << what << ": batch";
+  EXPECT_EQ(records[0].size(), records[1].size()) << what;
+  for (size_t i = 0; i < std::min(records[0].size(), records[1].size()); ++i)
+    if (std::memcmp(&records[0][i], &records[1][i], sizeof(SpanRecord)) != 0) {
+      ADD_FAILURE() << what << ": span " << i << " (offset " << records[0][i].offset << " vs " << records[1][i].offset
+                    << ")";
+      break;
+    }
+  return records[0].size();
+}
+
 TEST_P(SpanEquivalence, SetUpWritesTheSameRecordsAsTheGeneralWalk) {
   for (uint32_t state : kStates) {
     Lcg rng{state * 7u + 3u};
@@ -136,27 +165,79 @@ TEST_P(SpanEquivalence, SetUpWritesTheSameRecordsAsTheGeneralWalk) {
       c.tmuvtx[0].tow = rng.range(-80, 200);
       b.r = rng.range(0, 255);
       c.b = rng.range(0, 255);
-      std::vector<SpanRecord> records[2];
-      for (int run = 0; run < 2; ++run) {
-        resetSpanQueue();
-        // Stale values in the records show any field one walk writes and the other leaves.
-        for (SpanRecord& r : gSpanRecords) r = SpanRecord{7, 7, 7, 7, 7, 7, 7, 7};
-        softUseReferenceSpans(run == 0);
-        drawTriangle(&a, &b, &c);
-        records[run].assign(gSpanRecords, gSpanRecords + gSpanRecordCount);
-      }
-      softUseReferenceSpans(false);
-      resetSpanQueue();
-      ASSERT_EQ(records[0].size(), records[1].size()) << "state " << state << " triangle " << t;
-      for (size_t i = 0; i < records[0].size(); ++i)
-        ASSERT_EQ(std::memcmp(&records[0][i], &records[1][i], sizeof(SpanRecord)), 0)
-            << "state " << state << " triangle " << t << " span " << i;
+      // Every third triangle grey, as unlit and white-lit ones are.
+      if (t % 3 == 0) a.g = a.b = a.r, b.g = b.b = b.r, c.g = c.b = c.r;
+      const std::string what = "state " + std::to_string(state) + " triangle " + std::to_string(t);
+      const size_t spans = expectSameSetUp(a, b, c, what);
+      if (HasFailure()) return;
       const bool in = a.x >= 1 && a.x <= 638 && b.x >= 1 && b.x <= 638 && c.x >= 1 && c.x <= 638;
-      inside += in && !records[0].empty();
+      inside += in && spans != 0;
     }
     EXPECT_GT(inside, 50) << "state " << state;  // the lean walk did run
   }
   gRenderState = 0;
+}
+
+// Triangles the set-up rarely sees, in both resolutions and every state, each corner first in turn:
+// degenerate ones, flat tops and bottoms, corners on whole and half pixels (rounding ties), triangles cut by the
+// frame's edges or wholly off it, huge ones, and values beyond the range where the paired set-up is
+// exact (texture coordinates and colours of 1e12 and more), which must take the scalar set-up instead.
+TEST_P(SpanEquivalence, SetUpOfOddTrianglesWritesTheSameRecords) {
+  struct Odd {
+    const char* name;
+    float x[3], y[3];
+    float u, colour, oow;
+  };
+  const Odd odd[] = {
+      {"one point", {100, 100, 100}, {100, 100, 100}, 40, 200, 0.5f},
+      {"on a line", {10, 60, 110}, {10, 35, 60}, 40, 200, 0.5f},
+      {"vertical line", {50, 50, 50}, {10, 80, 200}, 40, 200, 0.5f},
+      {"flat top", {10, 90, 40}, {20, 20, 70}, 40, 200, 0.5f},
+      {"flat bottom", {40, 10, 90}, {20, 70, 70}, 40, 200, 0.5f},
+      {"whole pixels", {11, 41, 23}, {13, 21, 47}, 33, 129, 0.5f},
+      {"half pixels", {10.5f, 30.5f, 20.5f}, {10.5f, 12.5f, 40.5f}, 32.5f, 127.5f, 0.5f},
+      {"sliver", {5, 600, 5.001f}, {5, 6, 7}, 40, 200, 0.5f},
+      {"one row", {100, 140, 120}, {50.2f, 50.4f, 50.6f}, 40, 200, 0.5f},
+      {"cut at the top", {100, 180, 130}, {-40, 10, 60}, 40, 200, 0.5f},
+      {"cut at the left", {-30, 60, 20}, {100, 120, 180}, 40, 200, 0.5f},
+      {"cut at the right", {600, 700, 630}, {100, 120, 180}, 40, 200, 0.5f},
+      {"cut at the bottom", {100, 180, 130}, {450, 470, 520}, 40, 200, 0.5f},
+      {"left of the frame", {-300, -100, -200}, {100, 120, 180}, 40, 200, 0.5f},
+      {"below the frame", {100, 180, 130}, {500, 520, 600}, 40, 200, 0.5f},
+      {"over the frame", {-20000, 30000, 300}, {-15000, 200, 40000}, 40, 200, 0.5f},
+      {"at the coordinate limit", {-99999, 99999, 0}, {-99999, -99998, 99999}, 40, 200, 0.5f},
+      {"huge texture coordinates", {10, 90, 40}, {20, 30, 70}, 1e12f, 200, 0.5f},
+      {"huge colours", {10, 90, 40}, {20, 30, 70}, 40, 1e30f, 0.5f},
+      {"far away", {10, 90, 40}, {20, 30, 70}, 40, 200, 1e-6f},
+      {"very near", {10, 90, 40}, {20, 30, 70}, 40, 200, 1e6f},
+  };
+  int drawn = 0;
+  for (uint32_t state : kStates) {
+    for (int half = 0; half < 2; ++half) {
+      for (const Odd& o : odd) {
+        for (int first = 0; first < 3; ++first) {
+          selectTexture(2);
+          gRenderState = state;
+          gHalfResolution = static_cast<uint8_t>(half);
+          gConstantColor = 0x5a3c2d1e;
+          gAlphaIntensity = 1;
+          GrVertex v[3];
+          for (int k = 0; k < 3; ++k) {
+            const int i = (k + first) % 3;
+            v[k] = V(o.x[i], o.y[i], o.oow * (1.0f + 0.25f * i), o.u * (i == 1), o.u * (i == 2), o.colour,
+                     o.colour * (i == 0 ? 1.0f : 0.5f), 100, 180);
+          }
+          const std::string what = std::string(o.name) + ", state " + std::to_string(state) +
+                                   (half ? " half" : " full") + ", corner " + std::to_string(first) + " first";
+          drawn += expectSameSetUp(v[0], v[1], v[2], what) != 0;
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  gHalfResolution = 0;
+  gRenderState = 0;
+  EXPECT_GT(drawn, 500);  // most of them made spans
 }
 
 TEST_P(SpanEquivalence, RandomTrianglesInEveryState) {

@@ -1,6 +1,7 @@
 // Triangle set-up, the span queue and the span routines: what each render state draws.
 #include "soft_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -382,6 +383,37 @@ TEST_F(SoftRender, VerticesOffTheFrameNeverWriteOutsideIt) {
   tri(V(NAN, 10), V(20, 10), V(10, 20));
   tri(V(1e30f, 10), V(20, 10), V(10, 20));
   EXPECT_EQ(gSpanBatchCount, 0);
+}
+
+// Each corner's depth (the depth scale over its 1/w) lands in the buffer's range, whatever the 1/w: none
+// (zero) is the nearest, as are negative ones; NaN is the far end, or the nearest with a zero scale; and
+// the vertices keep their own depth field.
+TEST_F(SoftRender, CornerDepthsLandInTheBuffersRange) {
+  struct Case {
+    float scale, oow;
+    int depth;
+  };
+  const Case cases[] = {
+      {1000, 0.5f, 2000},    {1000, 0.0f, 0},   {1000, -0.0f, 0},      {1000, -0.5f, 0},       {1000, NAN, 32767},
+      {0, NAN, 0},           {0, 0.5f, 0},      {1000, 1e-6f, 32767},  {1000, INFINITY, 0},    {1000, -INFINITY, 0},
+      {30000, 0.75f, 40000}, {8000, 3.0f, 2667}, {1e30f, 1e-30f, 32767}, {-1000, 0.5f, 0},
+  };
+  flatTexture(1, 0xe0);
+  selectTexture(1);
+  for (const Case& c : cases) {
+    wuc_zbuffer_multiplicator = c.scale;
+    // One corner after another carries the case; the others share its 1/w.
+    for (int corner = 0; corner < 3; ++corner) {
+      GrVertex v[3] = {V(100, 100, c.oow), V(200, 110, c.oow), V(120, 200, c.oow)};
+      for (GrVertex& p : v) p.z = 123.0f;
+      resetSpanQueue();
+      drawTriangle(&v[corner], &v[(corner + 1) % 3], &v[(corner + 2) % 3]);
+      ASSERT_GT(gSpanRecordCount, 0) << c.scale << " " << c.oow;
+      EXPECT_NEAR(gSpanRecords[gSpanRecordCount / 2].depth, std::min(c.depth, 32767), 1) << c.scale << " " << c.oow;
+      for (const GrVertex& p : v) EXPECT_EQ(p.z, 123.0f);
+    }
+  }
+  resetSpanQueue();
 }
 
 TEST_F(SoftRender, FarDepthClampsInsteadOfWrappingToNear) {
