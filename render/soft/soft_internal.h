@@ -132,5 +132,8 @@ void softUseReferenceSpans(bool on);
 // eight otherwise; tests switch the wider ones off to compare the narrower ones too.
 bool softAvx2SpansAvailable();
 void softUseAvx2Spans(bool on);
+// Where the processor has AVX-512 the sixteen-pixel routines use its mask registers; off, they keep AVX2.
+bool softAvx512SpansAvailable();
+void softUseAvx512Spans(bool on);
 // The visible surface (what the window shows), 640x480, pitch 1280.
 const uint16_t* softVisibleSurface();

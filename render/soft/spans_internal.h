@@ -29,6 +29,11 @@ struct SpanKindOf {
 // textures whose texel indices fit 16 bits. The same frame and depth buffer as drawSpansScalar.
 template <SpanKind K>
 void drawSpansAvx2(const SpanBatch* batch, const SpanRecord* spans);
+// The same with AVX-512 (mask registers); the AVX2 routines hand their batches on to it while this is on
+// (only where the processor has AVX-512 F, BW and VL).
+template <SpanKind K>
+void drawSpansAvx512(const SpanBatch* batch, const SpanRecord* spans);
+extern bool gAvx512Spans;
 
 // Per-span steps the SSE2 and AVX2 routines share. Internal linkage on purpose: the AVX2 file is built
 // with wider instructions and must keep its own copy rather than lend it to the rest of the program.

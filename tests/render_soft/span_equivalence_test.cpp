@@ -1,6 +1,6 @@
 // The fast span routines against the per-pixel ones: seeded random triangles and spans must leave the
 // same frame and depth buffer, for every render state, both colour paths and both display formats, with
-// the sixteen-pixel (AVX2) routines and without them.
+// the sixteen-pixel routines (AVX2, and AVX-512 where the processor has it) and without them.
 #include "soft_fixture.h"
 
 #include <algorithm>
@@ -23,12 +23,17 @@ struct Lcg {
 const uint32_t kStates[] = {0, 0x80, 1, 0x100, 0x180, 0x20100, 0x20180, 5};
 constexpr int kSlots = 5;
 
-class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<std::tuple<int, int, bool>> {
+// The widest instructions the fast routines may use.
+enum Width { SSE2, AVX2, AVX512 };
+
+class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<std::tuple<int, int, Width>> {
  protected:
   void SetUp() override {
-    const bool avx2 = std::get<2>(GetParam());
-    if (avx2 && !softAvx2SpansAvailable()) GTEST_SKIP() << "the processor has no AVX2";
-    softUseAvx2Spans(avx2);
+    const Width width = std::get<2>(GetParam());
+    if (width >= AVX2 && !softAvx2SpansAvailable()) GTEST_SKIP() << "the processor has no AVX2";
+    if (width >= AVX512 && !softAvx512SpansAvailable()) GTEST_SKIP() << "the processor has no AVX-512";
+    softUseAvx2Spans(width >= AVX2);
+    softUseAvx512Spans(width >= AVX512);
     open(std::get<0>(GetParam()), std::get<1>(GetParam()));
     // Textures of several shapes, among them one with a side of 1 (no half-size texels) and one whose
     // texel indices need more than 16 bits at full size.
@@ -50,6 +55,7 @@ class SpanEquivalence : public SoftRender, public ::testing::WithParamInterface<
   }
   void TearDown() override {
     softUseAvx2Spans(true);
+    softUseAvx512Spans(true);
     softUseReferenceSpans(false);
     gLiquidSlots[0] = gLiquidSlots[1] = {-1, 0};
     std::copy(savedWater_, savedWater_ + 3, wuc_water_color);
@@ -234,9 +240,12 @@ TEST_P(SpanEquivalence, RandomSpansInEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpanEquivalence,
-                         ::testing::Combine(::testing::Values(565, 555), ::testing::Values(0, 1), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int, bool>>& p) {
+                         ::testing::Combine(::testing::Values(565, 555), ::testing::Values(0, 1),
+                                            ::testing::Values(SSE2, AVX2, AVX512)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, Width>>& p) {
+                           const Width width = std::get<2>(p.param);
                            return "rgb" + std::to_string(std::get<0>(p.param)) + "_mmx" +
-                                  std::to_string(std::get<1>(p.param)) + (std::get<2>(p.param) ? "_avx2" : "_sse2");
+                                  std::to_string(std::get<1>(p.param)) +
+                                  (width == AVX512 ? "_avx512" : width == AVX2 ? "_avx2" : "_sse2");
                          });
 }  // namespace
