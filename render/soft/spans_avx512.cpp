@@ -5,8 +5,10 @@
 
 // GCC 12's AVX-512 intrinsics leave the lanes an operation does not write to a self-initialised
 // variable, which its uninitialised-value warnings then report; no lane of that kind is read here.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "render/soft/spans_internal.h"
 
 #include <immintrin.h>

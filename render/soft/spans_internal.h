@@ -30,7 +30,7 @@ struct SpanKindOf {
 template <SpanKind K>
 void drawSpansAvx2(const SpanBatch* batch, const SpanRecord* spans);
 // The same with AVX-512 (mask registers); the AVX2 routines hand their batches on to it while this is on
-// (only where the processor has AVX-512 F, BW and VL).
+// (only where the processor has AVX-512 F, BW and VL and BMI2).
 template <SpanKind K>
 void drawSpansAvx512(const SpanBatch* batch, const SpanRecord* spans);
 extern bool gAvx512Spans;
