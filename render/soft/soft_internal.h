@@ -132,8 +132,8 @@ void softUseReferenceSpans(bool on);
 // eight otherwise; tests switch the wider ones off to compare the narrower ones too.
 bool softAvx2SpansAvailable();
 void softUseAvx2Spans(bool on);
-// On the wide colour path the fast routines draw sixteen pixels a step where the processor has AVX-512,
-// eight otherwise; tests switch the wider ones off to compare the narrower ones too.
+// Where the processor has AVX-512 the sixteen-pixel routines of both colour paths use its mask
+// registers; tests switch them off to compare the narrower ones too.
 bool softAvx512SpansAvailable();
 void softUseAvx512Spans(bool on);
 // The set-up's lean row walk uses the three-operand encoding where the processor has AVX2; tests switch

@@ -149,7 +149,8 @@ void drawBatch16(const SpanBatch* batch, const SpanRecord* spans) {
 
 template <SpanKind K>
 void drawSpansAvx2(const SpanBatch* batch, const SpanRecord* spans) {
-  drawBatch16<K>(batch, spans);
+  if (gAvx512Spans) drawShadeSpansAvx512<K>(batch, spans);
+  else drawBatch16<K>(batch, spans);
 }
 
 #define KV_INSTANTIATE(K) template void drawSpansAvx2<K>(const SpanBatch*, const SpanRecord*);

@@ -224,13 +224,6 @@ bool processorHasAvx2() {
 const bool gAvx2Available = processorHasAvx2();
 bool gAvx2Spans = gAvx2Available;
 
-bool processorHasAvx512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-}
-const bool gAvx512Available = processorHasAvx512();
-bool gAvx512Spans = gAvx512Available;
-
 template <SpanKind K, bool Mmx, class F>
 void drawBatchOfTexture(const SpanBatch* batch, const SpanRecord* spans) {
   // The palette entries of the texels serve only the wide colour path, and exist only for textures
@@ -268,5 +261,3 @@ KV_FOR_EACH_SPAN_ROUTINE(KV_INSTANTIATE)
 
 bool softAvx2SpansAvailable() { return gAvx2Available; }
 void softUseAvx2Spans(bool on) { gAvx2Spans = on && gAvx2Available; }
-bool softAvx512SpansAvailable() { return gAvx512Available; }
-void softUseAvx512Spans(bool on) { gAvx512Spans = on && gAvx512Available; }

@@ -29,6 +29,11 @@ struct SpanKindOf {
 // textures whose texel indices fit 16 bits. The same frame and depth buffer as drawSpansScalar.
 template <SpanKind K>
 void drawSpansAvx2(const SpanBatch* batch, const SpanRecord* spans);
+// The same with AVX-512 (mask registers); the AVX2 routines hand their batches on to it while this is on
+// (only where the processor has AVX-512 F, BW and VL and BMI2).
+template <SpanKind K>
+void drawShadeSpansAvx512(const SpanBatch* batch, const SpanRecord* spans);
+extern bool gAvx512Spans;
 
 // The display formats with routines of their own; any other draws through the per-pixel routines.
 struct Rgb565 {
