@@ -45,6 +45,14 @@ LevelView* loadedLevel(std::string* why) {
   return viewer;
 }
 
+// One frame drawn and presented.
+void drawFrame(LevelView& viewer, const ViewParams& camera, LevelViewFrame* frame) {
+  viewer.Draw(camera, frame);
+#ifdef KV_BENCH_D3D
+  endScene();
+#endif
+}
+
 void BM_LevelFrame(benchmark::State& state) {
   std::string why;
   LevelView* level = loadedLevel(&why);
@@ -57,15 +65,9 @@ void BM_LevelFrame(benchmark::State& state) {
   const ViewParams camera = riverOverviewCamera();
   LevelViewFrame frame;
   // The first frame compiles and uploads what the device needs: not timed.
-  viewer.Draw(camera, &frame);
-#ifdef KV_BENCH_D3D
-  endScene();
-#endif
+  drawFrame(viewer, camera, &frame);
   for (auto _ : state) {
-    viewer.Draw(camera, &frame);
-#ifdef KV_BENCH_D3D
-    endScene();
-#endif
+    drawFrame(viewer, camera, &frame);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
   state.counters["triangles"] = viewer.stats().groundTriangles + viewer.stats().waterTriangles +
@@ -90,19 +92,13 @@ void BM_LevelFrameRain(benchmark::State& state) {
   view = camera;
   for (int i = 0; i < 60; ++i) updateRain();
   LevelViewFrame frame;
-  viewer.Draw(camera, &frame);
-#ifdef KV_BENCH_D3D
-  endScene();
-#endif
+  drawFrame(viewer, camera, &frame);
   // The splashes age as frames are drawn; the same ring before every iteration keeps the work the same.
   static RainSplash ring[SPLASH_RING_SIZE];
   std::copy(std::begin(gRainSplashes), std::end(gRainSplashes), ring);
   const int32_t head = gSplashHead, tail = gSplashTail;
   for (auto _ : state) {
-    viewer.Draw(camera, &frame);
-#ifdef KV_BENCH_D3D
-    endScene();
-#endif
+    drawFrame(viewer, camera, &frame);
     std::copy(std::begin(ring), std::end(ring), gRainSplashes);
     gSplashHead = head;
     gSplashTail = tail;
@@ -131,15 +127,9 @@ void BM_LevelFrameSprites(benchmark::State& state) {
     }
   });
   LevelViewFrame frame;
-  viewer.Draw(camera, &frame);
-#ifdef KV_BENCH_D3D
-  endScene();
-#endif
+  drawFrame(viewer, camera, &frame);
   for (auto _ : state) {
-    viewer.Draw(camera, &frame);
-#ifdef KV_BENCH_D3D
-    endScene();
-#endif
+    drawFrame(viewer, camera, &frame);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
   state.counters["sprites"] = static_cast<double>(gEffectSpritesDrawn) / static_cast<double>(state.iterations() + 1);

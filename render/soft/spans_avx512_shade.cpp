@@ -173,24 +173,21 @@ void drawBatch512(const SpanBatch* batch, const SpanRecord* spans) {
                              _mm256_add_epi16(_mm512_castsi512_si256(coords), _mm512_extracti64x4_epi64(coords, 1)));
         }
         __m256i colour;
-        if (textured && flatRow) {
+        if constexpr (K == K_LIQUID) {
+          colour = table.at(_mm512_castsi256_si512(
+              _mm512_cvtepi32_epi16(_mm512_and_si512(_mm512_srli_epi32(in, 8), _mm512_set1_epi32(255)))));
+        } else if (flatRow) {
           auto texel = [&](int k) __attribute__((always_inline)) { return tex.texels[index[k]]; };
           const __m128i texels = _mm_set_epi64x(upper ? static_cast<long long>(octet(texel, 8)) : 0,
                                                 static_cast<long long>(octet(texel, 0)));
           colour = table.at(_mm512_castsi256_si512(_mm256_cvtepu8_epi16(texels)));
-        } else if (K == K_LIQUID) {
-          colour = table.at(_mm512_castsi256_si512(
-              _mm512_cvtepi32_epi16(_mm512_and_si512(_mm512_srli_epi32(in, 8), _mm512_set1_epi32(255)))));
         } else {
-          // Shade rows (level * 256) or ramp entries, in 16-bit lanes.
-          const __m512i lv = K == K_LIQUID ? _mm512_and_si512(_mm512_srli_epi32(in, 8), _mm512_set1_epi32(255))
-                                           : _mm512_and_si512(_mm512_srli_epi32(in, 1), _mm512_set1_epi32(15 << 8));
+          // Shade rows (level * 256) in 16-bit lanes.
+          const __m512i lv = _mm512_and_si512(_mm512_srli_epi32(in, 1), _mm512_set1_epi32(15 << 8));
           alignas(32) uint16_t level[LANES];
           _mm256_store_si256(reinterpret_cast<__m256i*>(level), _mm512_cvtepi32_epi16(lv));
-          colour = fromWords([&](int k) __attribute__((always_inline)) {
-            if constexpr (K == K_LIQUID) return ramp[level[k]];
-            else return tex.shades[level[k] + tex.texels[index[k]]];
-          }, upper);
+          colour = fromWords([&](int k) __attribute__((always_inline)) { return tex.shades[level[k] + tex.texels[index[k]]]; },
+                             upper);
         }
         if constexpr (blend) colour = _mm256_or_si256(colour, _mm256_maskz_loadu_epi16(vis, f));
         _mm256_mask_storeu_epi16(f, vis, colour);

@@ -98,12 +98,7 @@ class EngineTest : public ::testing::Test {
   }
   ScopedTempDir& dir() { return *dir_; }
   // Mounts the build's generated pack (through a kvpak.lst in the test's directory), as the game would.
-  bool mountBuildDataPack() {
-    write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    return mountedPackCount() == 1;
-  }
+  bool mountBuildDataPack() { return ::mountBuildDataPack(*dir_); }
 
  private:
   std::unique_ptr<ScopedTempDir> dir_;

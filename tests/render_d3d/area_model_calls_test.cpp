@@ -26,10 +26,7 @@ class D3dAreaModels : public D3dRecording {
   void SetUp() override {
     D3dRecording::SetUp();
     initLookupTables();
-    dir_.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack(dir_));
     // The sample values the draws read (load scales, sizes, colours, fades).
     char* text = nullptr;
     size_t size = 0;

@@ -20,10 +20,7 @@ class D3dSmoke : public D3dRecording {
   void SetUp() override {
     D3dRecording::SetUp();
     initLookupTables();
-    dir_.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1);
+    ASSERT_TRUE(mountBuildDataPack(dir_));
     ASSERT_TRUE(loadNukeCloudModel());
     gViewSize = 256;
     updateViewport();

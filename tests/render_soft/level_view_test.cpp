@@ -15,9 +15,7 @@ const uint8_t* pixel(const LevelPicture& p, int x, int y) { return &p.rgb[(stati
 
 TEST(LevelView, FlagsAndObstaclesOfTheGeneratedLevel) {
   ScopedTempDir dir;
-  dir.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-  shutdownPackFiles();
-  loadPackList();
+  ASSERT_TRUE(mountBuildDataPack(dir));
   std::string error;
   ASSERT_TRUE(loadLevelForView(std::string(KV_BUILD_DIR) + "/DATA/maps/lev_01/lev_01", &error)) << error;
   const LevelPicture flags = drawLevelFlags();

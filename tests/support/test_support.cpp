@@ -53,3 +53,10 @@ std::string readWholeFile(const std::string& path) {
   ss << f.rdbuf();
   return ss.str();
 }
+
+bool mountBuildDataPack(const ScopedTempDir& dir) {
+  dir.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+  shutdownPackFiles();
+  loadPackList();
+  return mountedPackCount() == 1;
+}

@@ -17,5 +17,9 @@ class ScopedTempDir {
   std::string previous_;
 };
 
+// Mounts the build's generated pack through a kvpak.lst written into `dir`, as the game would; whether
+// exactly that pack is mounted.
+bool mountBuildDataPack(const ScopedTempDir& dir);
+
 // The whole content of a file ("" when it cannot be read).
 std::string readWholeFile(const std::string& path);

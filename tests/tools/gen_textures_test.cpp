@@ -19,10 +19,7 @@ class GeneratedData : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
-    dir_->write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
-    shutdownPackFiles();
-    loadPackList();
-    ASSERT_EQ(mountedPackCount(), 1) << "the build's pack is missing";
+    ASSERT_TRUE(mountBuildDataPack(*dir_)) << "the build's pack is missing";
   }
   void TearDown() override {
     shutdownPackFiles();
