@@ -224,12 +224,12 @@ void pumpSdl() {
         break;
       }
       case SDL_MOUSEMOTION:
-        platWindowToFrame(e.motion.x, e.motion.y, &fx, &fy);
+        platEventToFrame(e.motion.x, e.motion.y, &fx, &fy);
         gQueue.push_back(makeMsg(MSG_MOUSEMOVE, 0, fx, fy));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        platWindowToFrame(e.button.x, e.button.y, &fx, &fy);
+        platEventToFrame(e.button.x, e.button.y, &fx, &fy);
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         uint32_t m = 0;
         if (e.button.button == SDL_BUTTON_LEFT) m = down ? MSG_LBUTTONDOWN : MSG_LBUTTONUP;

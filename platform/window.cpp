@@ -148,7 +148,11 @@ void platWindowToFrame(int wx, int wy, int* fx, int* fy) {
   if (gRen) {
     SDL_RenderWindowToLogical(gRen, wx, wy, &lx, &ly);
   }
-  int x = static_cast<int>(lx), y = static_cast<int>(ly);
+  platEventToFrame(static_cast<int>(lx), static_cast<int>(ly), fx, fy);
+}
+
+void platEventToFrame(int ex, int ey, int* fx, int* fy) {
+  int x = ex, y = ey;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   if (x >= gFrameW) x = gFrameW - 1;

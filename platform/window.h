@@ -27,4 +27,8 @@ int platLastFrameHeight();
 
 // Window-space mouse positions map into the 640x480 frame through the letterbox.
 void platWindowToFrame(int wx, int wy, int* fx, int* fy);
+// Mouse positions of SDL's events: the renderer has already mapped them through the letterbox into
+// frame coordinates, so they are only kept on the frame (mapping them again would halve them in a
+// window twice the frame's size).
+void platEventToFrame(int ex, int ey, int* fx, int* fy);
 void platFrameToWindow(int fx, int fy, int* wx, int* wy);
