@@ -2,6 +2,7 @@
 // click mark, the key help, and the grid's cell markers and booster pick-ups.
 #include "ui/overlay_marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -389,6 +390,18 @@ void drawClickMark() {
   gRenderState &= ~0x3FF00u;
 }
 
+namespace {
+// Copies text up to its next line break into line (cut to its size) and returns where the next line starts.
+const char* takeLine(const char* text, char* line, size_t size) {
+  size_t n = 0;
+  while (text[n] && text[n] != '\n') ++n;
+  const size_t kept = n < size - 1 ? n : size - 1;
+  std::memcpy(line, text, kept);
+  line[kept] = '\0';
+  return text[n] ? text + n + 1 : text + n;
+}
+}  // namespace
+
 void buildKeyHelp(char* keys, int keysSize, char* texts, int textsSize) {
   int nk = 0, nt = 0;
   keys[0] = texts[0] = '\0';
@@ -410,11 +423,21 @@ void drawKeyHelp() {
   if (!gKeyHelpVisible) return;
   static char keys[2048], texts[2048];
   buildKeyHelp(keys, sizeof keys, texts, sizeof texts);
+  // The two fonts' lines differ in height, so each row is printed on its own at one shared step and a
+  // key stays beside its text however long the list.
+  const int step = std::max(gFontEusml3.LineHeight(), gFontEusml1.LineHeight());
   const int offsets[3][2] = {{2, 2}, {1, 1}, {0, 0}};
-  for (int i = 0; i < 3; ++i) {
-    const int colour = i == 2 ? -1 : 0;
-    gFontEusml3.PrintRight(180 + offsets[i][0], 40 + offsets[i][1], keys, colour);
-    gFontEusml1.Print(190 + offsets[i][0], 40 + offsets[i][1], texts, colour);
+  const char* k = keys;
+  const char* t = texts;
+  for (int y = 40; *k || *t; y += step) {
+    char keyLine[256], textLine[256];
+    k = takeLine(k, keyLine, sizeof keyLine);
+    t = takeLine(t, textLine, sizeof textLine);
+    for (int i = 0; i < 3; ++i) {
+      const int colour = i == 2 ? -1 : 0;
+      gFontEusml3.PrintRight(180 + offsets[i][0], y + offsets[i][1], keyLine, colour);
+      gFontEusml1.Print(190 + offsets[i][0], y + offsets[i][1], textLine, colour);
+    }
   }
 }
 
