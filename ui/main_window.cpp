@@ -67,9 +67,7 @@ void mainWndProc(const InputMessage& m) {
       if (log_keys) consolePrintf("key pressed 0x%x\n", m.param);
       break;
     case MSG_MUSIC_DONE:
-      debugLog("Notification\n");
-      debugLog("CD notification\n");
-      debugLog("Restarting CD\n");
+      logCdNotification();
       onCdNotify();
       break;
     default: break;

@@ -28,6 +28,10 @@ bool gInitialised = false;
 bool gPlaying = false;
 uint8_t gCurrentTrack = 1;
 int gMode = MUSIC_NONE;
+// The sample tracks are short loops: a track's end and its restart are logged the first time only, so a
+// long session does not fill the log with the same lines every few seconds.
+bool gRestartLogged = false;
+bool gQuiet = false;
 
 // Track n is the file "music\trackNN.wav".
 std::string trackFile(int track) {
@@ -67,6 +71,7 @@ void playGameTrackFrom(int track) {
 void InitCdAudio() {
   if (gInitialised) return;
   gInitialised = true;
+  gRestartLogged = false;
   debugLog("device no: %d\n", 0);
   debugLog("%s = %d\n", "numCD", 0);
   debugLog("%s = %d\n", "numWave", 0);
@@ -86,7 +91,7 @@ int playCdTrack(int track) {
   if (disable_cd || !gInitialised || gPlaying) return 0;
   gCurrentTrack = static_cast<uint8_t>(track);
   gPlaying = true;
-  debugLog("Starting cd track %d\n", gCurrentTrack);
+  if (!gQuiet) debugLog("Starting cd track %d\n", gCurrentTrack);
   std::string error;
   std::vector<uint8_t> file;
   bool ok = false;
@@ -94,7 +99,7 @@ int playCdTrack(int track) {
   else if (!readWhole(trackFile(gCurrentTrack), &file)) error = "cannot open " + trackFile(gCurrentTrack);
   else ok = device->musicPlay(std::move(file), &error);
   if (!ok) {
-    debugLog("MCI_PLAY failed (%s)\n", error.c_str());
+    if (!gQuiet) debugLog("MCI_PLAY failed (%s)\n", error.c_str());
     return 1;
   }
   return 0;
@@ -102,11 +107,11 @@ int playCdTrack(int track) {
 
 void stopCdTrack() {
   if (disable_cd) return;
-  debugLog("Stopping cd\n");
+  if (!gQuiet) debugLog("Stopping cd\n");
   if (gPlaying) {
     if (device) device->musicStop();
     gPlaying = false;
-    debugLog("ok\n");
+    if (!gQuiet) debugLog("ok\n");
   }
 }
 
@@ -140,7 +145,9 @@ void onCdNotify() {
   if (disable_cd) return;
   // A notice of a track that was stopped or replaced since it was posted is not a track's end.
   if (!gPlaying || (device && device->musicPlaying())) return;
-  debugLog("Notify:   %d\n", gMode);
+  gQuiet = gRestartLogged;
+  gRestartLogged = true;
+  if (!gQuiet) debugLog("Notify:   %d\n", gMode);
   switch (gMode) {
     case MUSIC_MENU:
       stopCdTrack();
@@ -159,6 +166,14 @@ void onCdNotify() {
       break;
     default: break;
   }
+  gQuiet = false;
+}
+
+void logCdNotification() {
+  if (gRestartLogged) return;
+  debugLog("Notification\n");
+  debugLog("CD notification\n");
+  debugLog("Restarting CD\n");
 }
 
 void closeCdAudio() {
@@ -166,6 +181,7 @@ void closeCdAudio() {
   if (device) device->musicStop();
   debugLog("Closing mixer\n");
   gInitialised = false;
+  gRestartLogged = false;
 }
 
 void closeMusicDevice() {

@@ -81,6 +81,7 @@ void setMusicMode(int mode, int seed);
 int playCdTrack(int track);
 void stopCdTrack();
 void onCdNotify();  // the end of a track (MSG_MUSIC_DONE)
+void logCdNotification();  // the notice's log lines, written for the first track end only
 void closeCdAudio();
 int musicMode();
 int currentMusicTrack();

@@ -1,6 +1,7 @@
 // Music: modes and their tracks, the end-of-track notice, empty tracks, and the player's volumes.
 #include "tests/sound/sound_fixture.h"
 
+#include "core/log.h"
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
 #include "platform/input.h"
@@ -138,4 +139,28 @@ TEST_F(MusicTest, VolumeSettingsBecomeGameGains) {
   gMusicVolume = 0;
   applyVolumeSettings();
   EXPECT_EQ(soundVolumeToGain(RecordingDevice::lastMusicVolume), 0.0f);
+}
+
+TEST_F(MusicTest, ALoopingTrackLogsItsRestartOnlyTheFirstTime) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
+  startAll();
+  setMusicMode(MUSIC_MENU, 0);
+  for (int loop = 0; loop < 3; ++loop) {
+    ASSERT_TRUE(renderUntilTrackEnds());
+    logCdNotification();
+    onCdNotify();
+    EXPECT_TRUE(soundDevice()->musicPlaying()) << "loop " << loop;
+  }
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Starting cd track 2\n"), 2) << "the first start and the first restart";
+  EXPECT_EQ(count("Restarting CD\n"), 1);
+  EXPECT_EQ(count("Notify:"), 1);
+  EXPECT_EQ(count("Stopping cd\n"), 2) << "the mode's own stop and the first restart's";
 }
