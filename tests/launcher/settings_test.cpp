@@ -96,6 +96,8 @@ const WriteCase kWriteCases[] = {
      "[display]\nDeviceNo=        \n\n"},
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class IniWriterRules : public LauncherFiles, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(IniWriterRules, WritesExactly) {
@@ -158,6 +160,8 @@ const ReadCase kReadCases[] = {
     {"zero bytes end a stored line, nothing more", std::string("[display]\nDeviceNo=4\0junk\nMono=1\n", 30), "display",
      "DeviceNo", 4},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class IniReader : public LauncherFiles, public ::testing::WithParamInterface<ReadCase> {};
 
