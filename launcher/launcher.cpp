@@ -1,22 +1,64 @@
-// Until the launcher's property sheet exists it starts the software build with its own command line.
+// The launcher's run: from the data directory, through the sheet, to the started game.
 #include "launcher/launcher.h"
+#include "launcher/gamma_handover.h"
+#include "launcher/launcher_settings.h"
 #include "platform/files.h"
+#include "platform/gl_devices.h"
 #include "platform/system.h"
 
-#include <cstdio>
-#include <string>
+#include <unistd.h>
 
-int launcherMain(int argc, char** argv) {
-  std::string args;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) args += ' ';
-    args += argv[i];
-  }
-  std::string game = platExecutableDir() + "/DATA/kv_soft";
-  int pid = platStartProgram(game.c_str(), args.c_str());
-  if (pid < 0) {
-    std::fprintf(stderr, "korvane: cannot start %s\n", game.c_str());
+#include <cstdio>
+#include <cstring>
+
+bool glideBuildAvailable(const std::string& dataDir) {
+  return access((dataDir + "/" + gameProgramName(0)).c_str(), X_OK) == 0;
+}
+
+int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devices) {
+  // Without a display there is nothing to choose with; the game builds themselves run headless.
+  if (!sheetDisplayAvailable()) {
+    std::fprintf(stderr,
+                 "korvane: no display for the settings window; start a build in %s directly "
+                 "(for example %s/kv_soft)\n",
+                 dataDir.c_str(), dataDir.c_str());
     return 2;
   }
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return 2;
+  const std::string previous = cwd;
+  if (chdir(dataDir.c_str()) != 0) {
+    std::fprintf(stderr, "korvane: cannot enter the data directory %s\n", dataDir.c_str());
+    return 2;
+  }
+  loadLanguageTable();
+  loadLauncherSettings();
+  const SheetChoice choice = showSettingsSheet(devices, glideBuildAvailable(dataDir));
+  if (choice.applied) {
+    saveLauncherSettings();
+    handOverGammaSettings();
+    // A Direct3D choice with no valid selection takes the first device (the sheet only allows it with one).
+    uint8_t id[16] = {};
+    const int n = static_cast<int>(devices.size());
+    if (n > 0) std::memcpy(id, devices[choice.deviceIndex >= 0 && choice.deviceIndex < n ? choice.deviceIndex : 0].id, 16);
+    const GameCommand command = buildGameCommand(dataDir, choice.mode, id, gLauncherSettings);
+    if (platStartProgram(command.program.c_str(), command.arguments.c_str()) < 0) {
+      std::string text = "Unable to execute program file \n" + command.program + " " + command.arguments;
+      showLauncherError(text.c_str());
+    }
+  }
+  freeLanguageTable();
+  if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "korvane: cannot return to %s\n", previous.c_str());
   return 0;
+}
+
+int launcherMain(int, char**) {
+  std::vector<SheetDevice> devices;
+  for (const PlatGlDevice& d : platListGlDevices()) {
+    SheetDevice s;
+    s.description = d.description;
+    std::memcpy(s.id, d.id.bytes, sizeof s.id);
+    devices.push_back(s);
+  }
+  return launcherRun(platExecutableDir() + "/DATA", devices);
 }

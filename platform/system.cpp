@@ -57,10 +57,14 @@ int platStartProgram(const char* path, const char* arguments) {
   std::vector<char*> argv;
   for (std::string& s : parts) argv.push_back(s.data());
   argv.push_back(nullptr);
-  // The child outlives us; nobody waits for it.
+  // The child outlives us; nobody waits for it. It runs in a session of its own, detached from ours.
   signal(SIGCHLD, SIG_IGN);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, path, nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   if (rc != 0) return -rc;
   return static_cast<int>(pid);
 }

@@ -5,7 +5,8 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-d
       libsdl2-dev libopenal-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
       libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
       libgtest-dev libgmock-dev libbenchmark-dev python3
-      libfreetype-dev fonts-dejavu-core)
+      libfreetype-dev fonts-dejavu-core
+      libgtk-3-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

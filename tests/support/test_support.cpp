@@ -56,6 +56,8 @@ std::string readWholeFile(const std::string& path) {
 
 bool mountBuildDataPack(const ScopedTempDir& dir) {
   dir.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+  // The texts lie loose beside the pack (the launcher reads them too, and it reads no packs).
+  dir.write("lang.ini", readWholeFile(KV_BUILD_DIR "/DATA/lang.ini"));
   shutdownPackFiles();
   loadPackList();
   return mountedPackCount() == 1;

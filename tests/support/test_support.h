@@ -17,8 +17,8 @@ class ScopedTempDir {
   std::string previous_;
 };
 
-// Mounts the build's generated pack through a kvpak.lst written into `dir`, as the game would; whether
-// exactly that pack is mounted.
+// Mounts the build's generated pack through a kvpak.lst written into `dir`, as the game would, with the
+// loose lang.ini beside it; whether exactly that pack is mounted.
 bool mountBuildDataPack(const ScopedTempDir& dir);
 
 // The whole content of a file ("" when it cannot be read).

@@ -112,8 +112,9 @@ TEST(PackData, LooseAndPackedDataReadAlike) {
   ASSERT_EQ(mountedPackCount(), 1);
   std::vector<std::string> names = packEntryNames(0);
   ASSERT_GT(names.size(), 2u);
-  EXPECT_FALSE(fs::exists("lang.ini"));  // game data is not loose beside its pack
-  EXPECT_TRUE(fs::exists("adjust.ini"));  // writable files are
+  EXPECT_FALSE(fs::exists("level1.ini"));  // game data is not loose beside its pack
+  EXPECT_TRUE(fs::exists("adjust.ini"));   // writable files are
+  EXPECT_TRUE(fs::exists("lang.ini"));     // and so are the texts the launcher reads
   openDebugLogs();
   active_language = 1;
   Results packed = readEverything(names);

@@ -26,7 +26,8 @@ void writeSettings(GenContext& ctx) {
     }
     lang += row[0] + "=" + row[1] + "\n";
   }
-  ctx.writeData("lang.ini", lang);
+  // Loose beside the packs: the launcher reads it too, and it reads no packs.
+  ctx.writeLoose("lang.ini", lang);
 
   // The level whose heads and legs settings the start-up reads.
   ctx.writeData("level1.ini", "[Level]\nName=Proving ground\n");

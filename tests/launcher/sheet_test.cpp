@@ -1,0 +1,420 @@
+// The launcher's window on a virtual X display that this test starts and stops itself: the controls
+// are worked as a user would, OK starts the chosen build (a stand-in program that records how it was
+// started), and each page is compared with its golden picture.
+#include "launcher/launcher.h"
+#include "launcher/launcher_settings.h"
+#include "launcher/settings_sheet_gtk.h"
+#include "tests/support/golden.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+pid_t gXvfb = -1;
+
+// Xvfb picks a free display number itself and writes it to the pipe we give it.
+bool startXvfb(std::string* display) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                        "-noreset", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const int rc = posix_spawnp(&gXvfb, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    gXvfb = -1;
+    return false;
+  }
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c;
+  while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  *display = ":" + number;
+  return true;
+}
+
+void stopXvfb() {
+  if (gXvfb <= 0) return;
+  kill(gXvfb, SIGTERM);
+  waitpid(gXvfb, nullptr, 0);
+  gXvfb = -1;
+}
+
+// The same look on every machine: the built-in theme, one font, no animations, fixed resolution.
+void pinLook() {
+  g_object_set(gtk_settings_get_default(), "gtk-theme-name", "Adwaita", "gtk-icon-theme-name", "Adwaita",
+               "gtk-font-name", "DejaVu Sans 9", "gtk-enable-animations", FALSE, "gtk-xft-antialias", 1,
+               "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintfull", "gtk-xft-rgba", "none", "gtk-xft-dpi",
+               96 * 1024, "gtk-cursor-blink", FALSE, nullptr);
+}
+
+std::function<void(GtkWidget*)> gStep;
+void driver(GtkWidget* dialog) {
+  if (gStep) gStep(dialog);
+}
+
+void settle() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+GtkWidget* control(GtkWidget* dialog, const char* name) {
+  GtkWidget* w = findSheetWidget(dialog, name);
+  if (!w) ADD_FAILURE() << "no control " << name;
+  return w;
+}
+void click(GtkWidget* dialog, const char* name) {
+  if (GtkWidget* w = control(dialog, name)) gtk_button_clicked(GTK_BUTTON(w));
+  settle();
+}
+void choose(GtkWidget* dialog, const char* combo, int index) {
+  if (GtkWidget* w = control(dialog, combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(w), index);
+  settle();
+}
+void openPage(GtkWidget* dialog, int page) {
+  if (GtkWidget* w = control(dialog, "notebook")) gtk_notebook_set_current_page(GTK_NOTEBOOK(w), page);
+  settle();
+}
+bool isActive(GtkWidget* dialog, const char* name) {
+  GtkWidget* w = control(dialog, name);
+  return w && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w));
+}
+bool isSensitive(GtkWidget* dialog, const char* name) {
+  GtkWidget* w = control(dialog, name);
+  return w && gtk_widget_is_sensitive(w);
+}
+int selected(GtkWidget* dialog, const char* combo) {
+  GtkWidget* w = control(dialog, combo);
+  return w ? gtk_combo_box_get_active(GTK_COMBO_BOX(w)) : -2;
+}
+
+// The dialog as it draws itself, in RGB. An unfocused window draws in its faded look: the picture waits
+// for the focus the dialog asks for (there is no window manager to give it).
+std::vector<uint8_t> picture(GtkWidget* dialog, int* w, int* h) {
+  gdk_window_focus(gtk_widget_get_window(dialog), GDK_CURRENT_TIME);
+  for (int i = 0; i < 400 && !gtk_window_is_active(GTK_WINDOW(dialog)); ++i) {
+    settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(gtk_window_is_active(GTK_WINDOW(dialog)));
+  settle();
+  *w = gtk_widget_get_allocated_width(dialog);
+  *h = gtk_widget_get_allocated_height(dialog);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, *w, *h);
+  cairo_t* cr = cairo_create(s);
+  gtk_widget_draw(dialog, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  std::vector<uint8_t> rgb(static_cast<size_t>(*w) * *h * 3);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < *h; ++y)
+    for (int x = 0; x < *w; ++x) {
+      uint32_t px;
+      std::memcpy(&px, data + y * stride + x * 4, 4);
+      uint8_t* o = &rgb[(static_cast<size_t>(y) * *w + x) * 3];
+      o[0] = static_cast<uint8_t>(px >> 16);
+      o[1] = static_cast<uint8_t>(px >> 8);
+      o[2] = static_cast<uint8_t>(px);
+    }
+  cairo_surface_destroy(s);
+  return rgb;
+}
+
+void expectGolden(GtkWidget* dialog, const std::string& name) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb = picture(dialog, &w, &h);
+  GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/launcher/golden/" + name + ".png",
+                                     std::string(KV_BUILD_DIR) + "/launcher_failures", name, w, h, rgb);
+  EXPECT_NE(g.result, GoldenResult::Mismatch) << g.message;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+SheetDevice device(const char* description, uint8_t last) {
+  SheetDevice d{description, {0x4B, 0x56, last, 1}};
+  d.id[15] = 0xC0;
+  return d;
+}
+const std::vector<SheetDevice> kDevices = {device("Test GPU A", 0), device("Test GPU B", 1)};
+
+class LauncherSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kv_sheet_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    data_ = fs::path(tmpl) / "DATA";
+    fs::create_directories(data_);
+    // The launcher's texts as the generator writes them.
+    std::string lang = "[General]\nCount=1\n\n[Language1]\n";
+    for (const char* table : {"core.tsv", "launcher.tsv"}) {
+      std::ifstream f(std::string(KV_SOURCE_DIR) + "/tools/gen/lang/" + table);
+      for (std::string line; std::getline(f, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) lang += line.substr(0, tab) + "=" + line.substr(tab + 1) + "\n";
+      }
+    }
+    std::ofstream(data_ / "lang.ini") << lang;
+    // Stand-ins for the three builds: each records its name and arguments, one a line.
+    for (const char* build : {"kv_glide", "kv_dx5", "kv_soft"}) {
+      const fs::path p = data_ / build;
+      std::ofstream(p) << "#!/bin/sh\nout=\"$(dirname \"$0\")/started\"\n"
+                          "{ basename \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
+                          "mv \"$out.part\" \"$out\"\n";
+      fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    }
+    gLauncherSettings = LauncherSettings{};
+  }
+  void TearDown() override {
+    gStep = nullptr;
+    fs::remove_all(data_.parent_path());
+  }
+
+  // Runs the launcher with `step` working the sheet; returns what the started build recorded (empty when
+  // nothing started within a few seconds).
+  std::vector<std::string> run(std::function<void(GtkWidget*)> step, const std::vector<SheetDevice>& devices,
+                               bool expectStart = true) {
+    fs::remove(data_ / "started");
+    gStep = std::move(step);
+    EXPECT_EQ(launcherRun(data_.string(), devices), 0);
+    gStep = nullptr;
+    std::vector<std::string> lines;
+    const fs::path started = data_ / "started";
+    for (int i = 0; i < (expectStart ? 800 : 10) && !fs::exists(started); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::istringstream in(readFile(started));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  std::string settings() const { return readFile(data_ / LAUNCHER_INI); }
+
+  fs::path data_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LauncherSheet, StartsEachBuildWithTheChosenSwitches) {
+  // Defaults: the Glide build, sound hardware acceleration off. Every page is pictured as it first shows.
+  Lines started = run(
+      [](GtkWidget* d) {
+        EXPECT_TRUE(isActive(d, "radio_glide"));
+        EXPECT_FALSE(isSensitive(d, "device_combo"));
+        expectGolden(d, "launcher-rendering");
+        openPage(d, 1);
+        expectGolden(d, "launcher-sound");
+        openPage(d, 2);
+        expectGolden(d, "launcher-troubleshooting");
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_EQ(started, (Lines{"kv_glide", "-nomixhwd"}));
+  EXPECT_NE(settings().find("[display]\nRenderingMode=0\nDeviceNo=0\n"), std::string::npos) << settings();
+
+  // The Direct3D build on the second device, with every sound and troubleshooting choice changed.
+  started = run(
+      [](GtkWidget* d) {
+        click(d, "radio_d3d");
+        EXPECT_TRUE(isSensitive(d, "device_combo"));
+        choose(d, "device_combo", 1);
+        openPage(d, 1);
+        choose(d, "mix_rate_combo", 1);
+        click(d, "radio_mono");
+        click(d, "radio_8bit");
+        openPage(d, 2);
+        click(d, "check_nomipmap");
+        click(d, "check_nosound");
+        click(d, "check_nomixhwd");
+        click(d, "check_nocdaudio");
+        choose(d, "optimization_combo", 3);
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_EQ(started, (Lines{"kv_dx5", "-guid:4B5601010000000000000000000000C0", "-nomipmap", "-nosound",
+                            "-nocdaudio", "-mono", "-8bit", "-mixRate:22050", "-opt:3"}));
+
+  // The sheet shows what was saved; the software build takes the same switches, without a device.
+  started = run(
+      [](GtkWidget* d) {
+        EXPECT_TRUE(isActive(d, "radio_d3d"));
+        EXPECT_EQ(selected(d, "device_combo"), 1);
+        EXPECT_EQ(selected(d, "mix_rate_combo"), 1);
+        EXPECT_TRUE(isActive(d, "radio_mono"));
+        EXPECT_TRUE(isActive(d, "radio_8bit"));
+        EXPECT_EQ(selected(d, "optimization_combo"), 3);
+        EXPECT_TRUE(isActive(d, "check_nomipmap"));
+        EXPECT_FALSE(isActive(d, "check_nomixhwd"));
+        click(d, "radio_soft");
+        EXPECT_FALSE(isSensitive(d, "device_combo"));
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_EQ(started, (Lines{"kv_soft", "-nomipmap", "-nosound", "-nocdaudio", "-mono", "-8bit", "-mixRate:22050",
+                            "-opt:3"}));
+
+  // The sound radios work both ways: back to stereo and 16 bits.
+  started = run(
+      [](GtkWidget* d) {
+        openPage(d, 1);
+        click(d, "radio_stereo");
+        click(d, "radio_16bit");
+        choose(d, "mix_rate_combo", 2);
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_EQ(started,
+            (Lines{"kv_soft", "-nomipmap", "-nosound", "-nocdaudio", "-mixRate:11025", "-opt:3"}));
+  EXPECT_NE(settings().find("[sound]\nMono=0        \n8Bit=0        \nMixRate=2        \n"), std::string::npos)
+      << settings();
+}
+
+TEST_F(LauncherSheet, CancelSavesNothingAndStartsNothing) {
+  const std::string before = "[config]\nGamma=1.000000\n\n[display]\nRenderingMode=2\n";
+  std::ofstream(data_ / LAUNCHER_INI) << before;
+  Lines started = run(
+      [](GtkWidget* d) {
+        click(d, "radio_d3d");
+        openPage(d, 1);
+        click(d, "radio_mono");
+        click(d, "cancel_button");
+      },
+      kDevices, false);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(settings(), before);
+  EXPECT_FALSE(fs::exists(data_ / "gamma.cfg"));
+}
+
+TEST_F(LauncherSheet, WithoutTheGlideBuildDirect3DIsTheDefault) {
+  fs::remove(data_ / "kv_glide");
+  Lines started = run(
+      [](GtkWidget* d) {
+        EXPECT_FALSE(isSensitive(d, "radio_glide"));
+        EXPECT_TRUE(isActive(d, "radio_d3d"));
+        EXPECT_TRUE(isSensitive(d, "device_combo"));
+        EXPECT_EQ(selected(d, "device_combo"), 0);
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_EQ(started, (Lines{"kv_dx5", "-guid:4B5600010000000000000000000000C0", "-nomixhwd"}));
+}
+
+TEST_F(LauncherSheet, WithoutDevicesDirect3DCannotBeChosen) {
+  std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=1\nDeviceNo=4\n";
+  Lines started = run(
+      [](GtkWidget* d) {
+        EXPECT_FALSE(isSensitive(d, "radio_d3d"));
+        EXPECT_TRUE(isActive(d, "radio_soft"));
+        EXPECT_FALSE(isSensitive(d, "device_combo"));
+        click(d, "ok_button");
+      },
+      {});
+  EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"}));
+}
+
+// A page the user never opened writes nothing back: values its controls cannot show stay as stored.
+TEST_F(LauncherSheet, PagesNeverOpenedKeepTheirSettings) {
+  std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=2\n\n[sound]\nMixRate=7\n\n"
+                                         "[troubleshooting]\nOptimizationMode=9\n";
+  Lines started = run([](GtkWidget* d) { click(d, "ok_button"); }, kDevices);
+  EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"}));
+  EXPECT_NE(settings().find("MixRate=7"), std::string::npos) << settings();
+  EXPECT_NE(settings().find("OptimizationMode=9"), std::string::npos) << settings();
+  // Opened, the pages show the first entries and save them.
+  started = run(
+      [](GtkWidget* d) {
+        openPage(d, 1);
+        EXPECT_EQ(selected(d, "mix_rate_combo"), 0);
+        openPage(d, 2);
+        EXPECT_EQ(selected(d, "optimization_combo"), 0);
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_NE(settings().find("MixRate=0"), std::string::npos) << settings();
+  EXPECT_NE(settings().find("OptimizationMode=0"), std::string::npos) << settings();
+}
+
+TEST_F(LauncherSheet, ABuildThatCannotStartIsReported) {
+  fs::permissions(data_ / "kv_soft", fs::perms::owner_read | fs::perms::owner_write);
+  std::string shown;
+  Lines started = run(
+      [&shown](GtkWidget* d) {
+        if (std::string(gtk_widget_get_name(d)) == "launcher_error") {
+          gchar* text = nullptr;
+          g_object_get(d, "text", &text, nullptr);
+          shown = text ? text : "";
+          g_free(text);
+          gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+          return;
+        }
+        click(d, "radio_soft");
+        click(d, "ok_button");
+      },
+      kDevices, false);
+  EXPECT_TRUE(started.empty());
+  EXPECT_NE(shown.find("Unable to execute program file \n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/kv_soft -nomixhwd"), std::string::npos) << shown;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::string display;
+  if (!startXvfb(&display)) {
+    std::fprintf(stderr, "cannot start Xvfb (tools/install_deps.sh installs it)\n");
+    return 1;
+  }
+  const std::string config = (fs::temp_directory_path() / ("kv_sheet_config_" + std::to_string(getpid()))).string();
+  fs::create_directories(config);
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("KV_HEADLESS");
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("GTK_THEME", "Adwaita", 1);
+  setenv("GDK_SCALE", "1", 1);
+  setenv("GDK_DPI_SCALE", "1", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  int rc = 1;
+  if (sheetDisplayAvailable()) {
+    pinLook();
+    setSheetDriver(driver);
+    rc = RUN_ALL_TESTS();
+  } else {
+    std::fprintf(stderr, "GTK cannot open the display %s\n", display.c_str());
+  }
+  stopXvfb();
+  fs::remove_all(config);
+  return rc;
+}
