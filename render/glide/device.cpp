@@ -2,12 +2,12 @@
 // clip window, the state vocabulary, and the renderer operations of frames and triangles.
 #include "render/glide/glide_internal.h"
 
-#include "core/adjust.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/clip.h"
 #include "engine3d/pixel_format.h"
+#include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "platform/window.h"
 #include "render/render_state.h"
@@ -30,12 +30,8 @@ PlatGlideDevice* gGlide = nullptr;
 uint8_t gGlideOpen = 0, gVoodoo2 = 0, gAppActive = 1;
 int32_t gFogEnabled = 0, gFogActive = 0, gLfbLockFailures = 0;
 PlatGrLfbInfo gLfbInfo{};
-int32_t glide_disable_pixel_pipeline = 0, disable_voodoo2 = 0;
 bool gGlideOwnState = false;
 float gGlideOowScale = 1.0f;
-
-static IntAdjustable adj_glide_disable_pixel_pipeline("glide_disable_pixel_pipeline", &glide_disable_pixel_pipeline);
-static IntAdjustable adj_disable_voodoo2("disable_voodoo2", &disable_voodoo2);
 
 namespace {
 PlatGlideDevice* gInstalled = nullptr;  // from a test
@@ -139,12 +135,13 @@ void openDisplay() {
     probeLfb(false);
     if (gLfbLockFailures > 1) debugLog("This card has lfb access problems!!\n");
   }
+  // The table is loaded; the fog itself stays off until a frame wants it (the fog-on step).
   gFogActive = 0;
   glideSetFogTable(1);
-  // The table stays loaded; the fog itself is off until a frame wants it (the fog-on step).
-  gGlide->FogMode(PGR_FOG_DISABLE);
   gGlide->GammaCorrectionValue(gamma_correction);
   gGlideOpen = 1;
+  // A newly opened board holds none of the engine's states yet.
+  glideForgetEngineState();
   gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
   debugLog("Initialization complete\n");
 }

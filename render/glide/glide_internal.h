@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine3d/texture_bank.h"
 #include "platform/glide_device.h"
 #include "render/render.h"
 
@@ -15,7 +16,7 @@ extern uint8_t gGlideOpen, gVoodoo2, gAppActive;
 extern int32_t gFogEnabled, gFogActive, gLfbLockFailures;
 // gSwapInterval (core/startup.h): the argument of every buffer swap.
 extern PlatGrLfbInfo gLfbInfo;
-extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
+// glide_disable_pixel_pipeline and disable_voodoo2: engine3d/texture_bank.h.
 
 // Where each texture slot lives in the texture units, and the range of its coordinates.
 struct TmuResidency {

@@ -189,6 +189,7 @@ void glideSetFogTable(int enable) {
   platFogGenerateExp2(table, fog_table_scale);
   gGlide->FogTable(table);
   gGlide->FogColorValue(uint32_t{fog_color[0]} << 16 | uint32_t{fog_color[1]} << 8 | fog_color[2]);
-  // The fog cache is not told: the next fog step of the frame decides.
-  gGlide->FogMode(PGR_FOG_WITH_TABLE);
+  // Table fog follows the fog cache: switching it on here behind the cache's back would leave it on
+  // through passes and 2D screens whose fog-off step then believes it off.
+  gGlide->FogMode(gFogActive ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
 }

@@ -1,5 +1,6 @@
 // The Glide-style renderer on the layer's recording fake: the board's opening, texture residency and
 // memory, selection, the water's state and the wireframe emission.
+#include "core/console.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
 #include "platform/window.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,11 +214,75 @@ TEST_F(GlideRecording, FogTableFollowsTheAdjustables) {
   EXPECT_EQ(std::vector<uint8_t>(dev_->State().fogTable, dev_->State().fogTable + 64),
             std::vector<uint8_t>(expected, expected + 64));
   EXPECT_EQ(dev_->State().fogColor, 0x0A141Eu);
-  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_WITH_TABLE);
+  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE) << "the fog cache says off";
+  gFogEnabled = 1;
+  glideFogOn();
+  EXPECT_EQ(gFogActive, 1);
+  glideSetFogTable(1);
+  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_WITH_TABLE) << "a level load while the frame has fog on";
+  glideFogOff();
+  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE);
+  gFogEnabled = 0;
   dev_->calls.clear();
   glideSetFogTable(0);
   EXPECT_TRUE(dev_->calls.empty());
   fog_table_scale = 0.0f;
   fog_color[0] = fog_color[1] = fog_color[2] = 0;
+}
+}  // namespace
+
+namespace {
+TEST_F(GlideRecording, FogConsoleCommands) {
+  fog_table_scale = 0.25f;
+  executeConsoleLine("fogScale");
+  EXPECT_EQ(fog_table_scale, 0.25f) << "no argument: printed, not changed";
+  EXPECT_TRUE(dev_->of("grFogTable").empty());
+  executeConsoleLine("fogScale 0.5");
+  EXPECT_EQ(fog_table_scale, 0.5f);
+  ASSERT_EQ(dev_->of("grFogTable").size(), 1u);
+  executeConsoleLine("fogColor 300,20,10");
+  EXPECT_EQ(fog_color[0], 44);
+  EXPECT_EQ(fog_color[1], 20);
+  EXPECT_EQ(fog_color[2], 10);
+  EXPECT_EQ(dev_->State().fogColor, 0x2C140Au);
+  executeConsoleLine("fogColor 1,2");
+  EXPECT_EQ(fog_color[0], 44) << "two values: printed, not changed";
+  fog_table_scale = 0.0f;
+  fog_color[0] = fog_color[1] = fog_color[2] = 0;
+}
+
+struct GammaFileCase {
+  const char* what;
+  const char* text;
+  int found[3];
+  const char* value[3];
+};
+// The captured records before reading: R found "1.0", G not found, B found "2.0".
+const GammaFileCase kGammaFiles[] = {
+    {"three lines", "1, 1.3\n0, x\n1, 1.2\n", {1, 0, 1}, {"1.3", "", "1.2"}},
+    {"a line that does not parse keeps its record", "1, 1.3\nbroken\n0, \n", {1, 0, 0}, {"1.3", "", ""}},
+    {"a value too long for the driver keeps its record", "1, 1.234567890\n", {1, 0, 1}, {"1.0", "", "2.0"}},
+    {"fewer lines", "0, \n", {0, 0, 1}, {"", "", "2.0"}},
+};
+
+TEST(GlideGammaFile, ReadsThreeLines) {
+  for (const GammaFileCase& c : kGammaFiles) {
+    const std::string path = std::string(KV_BUILD_DIR) + "/glide-gamma-test.cfg";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.text, f);
+    std::fclose(f);
+    SavedGamma saved[3] = {{1, "1.0"}, {0, ""}, {1, "2.0"}};
+    EXPECT_TRUE(glideReadGammaConfig(path.c_str(), saved)) << c.what;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(saved[k].found, c.found[k]) << c.what << " line " << k;
+      if (c.found[k]) {
+        EXPECT_STREQ(saved[k].value, c.value[k]) << c.what << " line " << k;
+      }
+    }
+    std::remove(path.c_str());
+  }
+  SavedGamma none[3] = {};
+  EXPECT_FALSE(glideReadGammaConfig("/nonexistent/gamma.cfg", none));
 }
 }  // namespace
