@@ -168,8 +168,9 @@ struct PlatGlideState {
 
 class PlatGlideDevice {
  public:
-  // A board with `tmuCount` texture units of `tmuBytes` each; revision 0x100 and above has two units.
-  explicit PlatGlideDevice(int tmuCount = 2, uint32_t tmuBytes = 2u << 20);
+  // A board with `tmuCount` texture units of `tmuBytes` each (4 MB by default); the
+  // hardware revision says 0x100 and above when there are two units.
+  explicit PlatGlideDevice(int tmuCount = 2, uint32_t tmuBytes = 4u << 20);
   virtual ~PlatGlideDevice() = default;
   virtual std::string Renderer() const { return "recording Glide device"; }
 
