@@ -55,7 +55,10 @@ bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
     if (n == 1) value[0] = 0;
     if (found && (n < 2 || std::strlen(value) >= sizeof saved[k].value - 2)) continue;
     saved[k].found = found;
-    std::snprintf(saved[k].value, sizeof saved[k].value, "%s", found ? value : "");
+    // Shorter than the record when found (checked above); the text after a 0 flag is not used.
+    const size_t length = found ? std::strlen(value) : 0;
+    std::memcpy(saved[k].value, value, length);
+    saved[k].value[length] = 0;
   }
   std::fclose(f);
   return true;
