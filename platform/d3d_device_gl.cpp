@@ -1,11 +1,8 @@
-// The Direct3D-style device on OpenGL 3.3 core: a context from EGL's surfaceless platform (any Mesa
-// driver, llvmpipe when there is no GPU) or, failing that, from a hidden SDL window; functions through
-// libepoxy. Everything is drawn into a 640x480 framebuffer object that the frame operations read back.
+// The Direct3D-style device on OpenGL 3.3 core (the context of gl_context.h), functions through libepoxy.
+// Everything is drawn into a 640x480 framebuffer object that the frame operations read back.
 #include "platform/d3d_device.h"
-#include "platform/platform.h"
+#include "platform/gl_context.h"
 
-#include <SDL.h>
-#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -115,22 +112,6 @@ void maskShape(uint32_t mask, int* shift, int* bits) {
   while (*shift + *bits < 32 && (mask & (1u << (*shift + *bits)))) ++*bits;
 }
 
-GLuint compile(GLenum kind, const char* text, std::string* log) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    *log = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 class GlDevice : public PlatD3DDevice {
  public:
   ~GlDevice() override;
@@ -174,21 +155,12 @@ class GlDevice : public PlatD3DDevice {
   }
 
  private:
-  bool OpenEgl(PlatDeviceKind kind, std::string* why);
-  bool OpenSdl(std::string* why);
   bool SetUpGl(std::string* why);
-  void MakeCurrent() {
-    if (eglContext_ != EGL_NO_CONTEXT && eglGetCurrentContext() != eglContext_)
-      eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_);
-    else if (sdlContext_ && SDL_GL_GetCurrentContext() != sdlContext_)
-      SDL_GL_MakeCurrent(sdlWindow_, sdlContext_);
-  }
+  void MakeCurrent() { context_.MakeCurrent(); }
   void ApplySampler();
 
-  EGLDisplay eglDisplay_ = EGL_NO_DISPLAY;
-  EGLContext eglContext_ = EGL_NO_CONTEXT;
-  SDL_Window* sdlWindow_ = nullptr;
-  SDL_GLContext sdlContext_ = nullptr;
+  // Declared first so that it is destroyed last, after the GL objects below.
+  PlatGlContext context_;
   std::string renderer_;
   bool inScene_ = false;
   GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
@@ -220,90 +192,15 @@ GlDevice::~GlDevice() {
   if (colourRb_) glDeleteRenderbuffers(1, &colourRb_);
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
   if (uploadTex_) glDeleteTextures(1, &uploadTex_);
-  if (eglContext_ != EGL_NO_CONTEXT) {
-    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(eglDisplay_, eglContext_);
-  }
-  if (eglDisplay_ != EGL_NO_DISPLAY) eglTerminate(eglDisplay_);
-  if (sdlContext_) SDL_GL_DeleteContext(sdlContext_);
-  if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
-}
-
-bool GlDevice::OpenEgl(PlatDeviceKind kind, std::string* why) {
-  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
-    *why = "EGL has no surfaceless platform";
-    return false;
-  }
-  // Mesa reads this when the display is made: the software kind asks for llvmpipe even with a GPU.
-  const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  const bool setSoft = kind == PDEV_SOFTWARE && !(soft && *soft == '1');
-  if (setSoft) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  eglDisplay_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  EGLint major = 0, minor = 0;
-  const bool up = eglDisplay_ != EGL_NO_DISPLAY && eglInitialize(eglDisplay_, &major, &minor);
-  if (setSoft) unsetenv("LIBGL_ALWAYS_SOFTWARE");
-  if (!up) {
-    *why = "eglInitialize failed on the surfaceless platform";
-    eglDisplay_ = EGL_NO_DISPLAY;
-    return false;
-  }
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    *why = "EGL cannot bind desktop OpenGL";
-    return false;
-  }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint count = 0;
-  if (!eglChooseConfig(eglDisplay_, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
-  const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-  eglContext_ = eglCreateContext(eglDisplay_, config, EGL_NO_CONTEXT, ctxAttribs);
-  if (eglContext_ == EGL_NO_CONTEXT) {
-    *why = "no OpenGL 3.3 core context from EGL";
-    return false;
-  }
-  if (!eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_)) {
-    *why = "eglMakeCurrent without a surface failed";
-    return false;
-  }
-  return true;
-}
-
-bool GlDevice::OpenSdl(std::string* why) {
-  if (platIsHeadless()) {
-    *why += "; no display for an SDL context";
-    return false;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  sdlWindow_ = SDL_CreateWindow("gl", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (sdlWindow_) sdlContext_ = SDL_GL_CreateContext(sdlWindow_);
-  if (!sdlContext_) {
-    *why += std::string("; SDL: ") + SDL_GetError();
-    return false;
-  }
-  return true;
 }
 
 bool GlDevice::Open(const PlatDeviceId& id, std::string* why) {
-  PlatDeviceKind kind = platDeviceIdKind(id);
-  // With no identifier given, KV_GL_DEVICE=software asks for Mesa's software GL (as the kind does).
-  const char* env = std::getenv("KV_GL_DEVICE");
-  if (kind == PDEV_DEFAULT && env && std::strcmp(env, "software") == 0) kind = PDEV_SOFTWARE;
-  if (!OpenEgl(kind, why)) {
-    if (eglDisplay_ != EGL_NO_DISPLAY) eglTerminate(eglDisplay_);
-    eglDisplay_ = EGL_NO_DISPLAY;
-    eglContext_ = EGL_NO_CONTEXT;
-    if (!OpenSdl(why)) return false;
-  }
-  if (epoxy_gl_version() < 33) {
-    *why = "the context is older than OpenGL 3.3";
+  const PlatDeviceKind kind = platDeviceIdKind(id);
+  if (!context_.Open(kind == PDEV_SOFTWARE ? PlatGlKind::Software
+                                           : (kind == PDEV_GPU ? PlatGlKind::Gpu : PlatGlKind::Default),
+                     why))
     return false;
-  }
-  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  renderer_ = std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?");
+  renderer_ = context_.Renderer();
   return SetUpGl(why);
 }
 
@@ -331,8 +228,8 @@ bool GlDevice::SetUpGl(std::string* why) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 
   std::string log;
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, &log);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, &log) : 0;
+  GLuint vs = platGlCompileShader(GL_VERTEX_SHADER, kVertexShader, &log);
+  GLuint fs = vs ? platGlCompileShader(GL_FRAGMENT_SHADER, kFragmentShader, &log) : 0;
   if (!vs || !fs) {
     *why = "shader: " + log;
     return false;

@@ -1,0 +1,123 @@
+// The OpenGL 3.3 core context both GL back ends draw with (see gl_context.h).
+#include "platform/gl_context.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+PlatGlContext::~PlatGlContext() {
+  if (eglContext_) {
+    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(eglDisplay_, eglContext_);
+  }
+  if (eglDisplay_) eglTerminate(eglDisplay_);
+  if (sdlContext_) SDL_GL_DeleteContext(sdlContext_);
+  if (sdlWindow_) SDL_DestroyWindow(static_cast<SDL_Window*>(sdlWindow_));
+}
+
+void PlatGlContext::MakeCurrent() {
+  if (eglContext_ && eglGetCurrentContext() != eglContext_)
+    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_);
+  else if (sdlContext_ && SDL_GL_GetCurrentContext() != sdlContext_)
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(sdlWindow_), sdlContext_);
+}
+
+bool PlatGlContext::OpenEgl(PlatGlKind kind, std::string* why) {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+    *why = "EGL has no surfaceless platform";
+    return false;
+  }
+  // Mesa reads this when the display is made: the software kind asks for llvmpipe even with a GPU.
+  const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool setSoft = kind == PlatGlKind::Software && !(soft && *soft == '1');
+  if (setSoft) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  const bool up = display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor);
+  if (setSoft) unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  if (!up) {
+    *why = "eglInitialize failed on the surfaceless platform";
+    return false;
+  }
+  eglDisplay_ = display;
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    *why = "EGL cannot bind desktop OpenGL";
+    return false;
+  }
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
+  const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, ctxAttribs);
+  if (context == EGL_NO_CONTEXT) {
+    *why = "no OpenGL 3.3 core context from EGL";
+    return false;
+  }
+  eglContext_ = context;
+  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    *why = "eglMakeCurrent without a surface failed";
+    return false;
+  }
+  return true;
+}
+
+bool PlatGlContext::OpenSdl(std::string* why) {
+  if (platIsHeadless()) {
+    *why += "; no display for an SDL context";
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_Window* window = SDL_CreateWindow("gl", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  sdlWindow_ = window;
+  if (window) sdlContext_ = SDL_GL_CreateContext(window);
+  if (!sdlContext_) {
+    *why += std::string("; SDL: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool PlatGlContext::Open(PlatGlKind kind, std::string* why) {
+  // With no kind given, KV_GL_DEVICE=software asks for Mesa's software GL (as the kind does).
+  const char* env = std::getenv("KV_GL_DEVICE");
+  if (kind == PlatGlKind::Default && env && std::strcmp(env, "software") == 0) kind = PlatGlKind::Software;
+  if (!OpenEgl(kind, why)) {
+    if (eglContext_) eglDestroyContext(eglDisplay_, eglContext_);
+    if (eglDisplay_) eglTerminate(eglDisplay_);
+    eglDisplay_ = nullptr;
+    eglContext_ = nullptr;
+    if (!OpenSdl(why)) return false;
+  }
+  if (epoxy_gl_version() < 33) {
+    *why = "the context is older than OpenGL 3.3";
+    return false;
+  }
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  renderer_ = std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?");
+  return true;
+}
+
+unsigned platGlCompileShader(unsigned kind, const char* text, std::string* log) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    *log = buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}

@@ -1,0 +1,543 @@
+// The Glide-style device drawn with OpenGL 3.3 core: two colour buffers and a W-buffer as framebuffer
+// objects, one shader that carries out the texture, colour and alpha combines, chroma key and table fog,
+// and GL blending for the blend pairs. Texture memory stays the base class's byte arrays; a unit's
+// source is decoded from them into a GL texture when it changes.
+#include "platform/gl_context.h"
+#include "platform/glide_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+constexpr int W = PlatGlideDevice::WIDTH, H = PlatGlideDevice::HEIGHT;
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;     // x, y (bias removed), oow
+layout(location = 1) in vec4 aColor;   // 0..255
+layout(location = 2) in vec3 aTmu0;    // s/w, t/w, oow
+layout(location = 3) in vec3 aTmu1;
+noperspective out vec4 vColor;
+noperspective out float vOow;
+noperspective out vec3 vTmu0;
+noperspective out vec3 vTmu1;
+void main() {
+  // Pixel centres lie on whole screen coordinates; row 0 is the first row of the framebuffer.
+  gl_Position = vec4((aPos.x + 0.5) / 320.0 - 1.0, (aPos.y + 0.5) / 240.0 - 1.0, 0.0, 1.0);
+  vColor = aColor / 255.0;
+  vOow = aPos.z;
+  vTmu0 = aTmu0;
+  vTmu1 = aTmu1;
+}
+)";
+
+// Combine arithmetic of the board: the function picks the terms, the factor scales "other".
+const char* kFragmentShader = R"(#version 330 core
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform ivec2 uTexOn;
+uniform vec2 uTexRange0;  // s and t range of each unit's source (256 across the long side)
+uniform vec2 uTexRange1;
+uniform ivec4 uTexComb0;   // rgb function, rgb factor, alpha function, alpha factor
+uniform ivec2 uTexInv0;
+uniform ivec4 uTexComb1;
+uniform ivec2 uTexInv1;
+uniform int uTmu1OwnSt;
+uniform ivec4 uColorComb;  // function, factor, local, other
+uniform int uColorInv;
+uniform ivec4 uAlphaComb;
+uniform int uAlphaInv;
+uniform vec4 uConstant;
+uniform int uChroma;
+uniform vec3 uChromaValue;
+uniform int uFog;
+uniform float uFogTable[64];
+uniform vec3 uFogColor;
+uniform int uDepthMode;
+noperspective in vec4 vColor;
+noperspective in float vOow;
+noperspective in vec3 vTmu0;
+noperspective in vec3 vTmu1;
+out vec4 oColor;
+
+float factorOf(int f, float local, float localA, float otherA, float texA, float lodFrac) {
+  if (f == 0) return 0.0;
+  if (f == 1) return local;
+  if (f == 2) return otherA;
+  if (f == 3) return localA;
+  if (f == 4) return texA;
+  if (f == 5) return lodFrac;
+  if (f == 8) return 1.0;
+  if (f == 9) return 1.0 - local;
+  if (f == 10) return 1.0 - otherA;
+  if (f == 11) return 1.0 - localA;
+  if (f == 12) return 1.0 - texA;
+  if (f == 13) return 1.0 - lodFrac;
+  return 0.0;
+}
+
+float combine(int fn, float factor, float local, float localA, float other) {
+  if (fn == 0) return 0.0;
+  if (fn == 1) return local;
+  if (fn == 2) return localA;
+  if (fn == 3) return factor * other;
+  if (fn == 4) return factor * other + local;
+  if (fn == 5) return factor * other + localA;
+  if (fn == 6) return factor * (other - local);
+  if (fn == 7) return factor * (other - local) + local;
+  if (fn == 8) return factor * (other - local) + localA;
+  if (fn == 9) return -factor * local + local;
+  if (fn == 16) return -factor * local + localA;
+  return 0.0;
+}
+
+vec4 combine4(ivec4 c, ivec2 inv, vec4 local, vec4 other, float texA, float lodFrac) {
+  vec4 r;
+  for (int k = 0; k < 3; ++k)
+    r[k] = combine(c.x, factorOf(c.y, local[k], local.a, other.a, texA, lodFrac), local[k], local.a, other[k]);
+  r.a = combine(c.z, factorOf(c.w, local.a, local.a, other.a, texA, lodFrac), local.a, local.a, other.a);
+  r = clamp(r, 0.0, 1.0);
+  if (inv.x != 0) r.rgb = 1.0 - r.rgb;
+  if (inv.y != 0) r.a = 1.0 - r.a;
+  return r;
+}
+
+float lodFraction(vec2 uv, vec2 size) {
+  vec2 dx = dFdx(uv * size), dy = dFdy(uv * size);
+  float rho = max(length(dx), length(dy));
+  return rho > 1.0 ? fract(log2(rho)) : 0.0;
+}
+
+void main() {
+  vec4 tex1 = vec4(0.0);
+  vec3 st1 = uTmu1OwnSt != 0 ? vTmu1 : vec3(vTmu0.xy, vTmu0.z);
+  if (uTexOn.y != 0 && st1.z != 0.0) {
+    vec2 uv = st1.xy / st1.z / uTexRange1;
+    vec4 t = texture(uTex1, uv);
+    tex1 = combine4(uTexComb1, uTexInv1, t, vec4(0.0), t.a, lodFraction(uv, vec2(textureSize(uTex1, 0))));
+  }
+  vec4 tex0 = tex1;
+  if (uTexOn.x != 0 && vTmu0.z != 0.0) {
+    vec2 uv = vTmu0.xy / vTmu0.z / uTexRange0;
+    vec4 t = texture(uTex0, uv);
+    tex0 = combine4(uTexComb0, uTexInv0, t, tex1, t.a, lodFraction(uv, vec2(textureSize(uTex0, 0))));
+  }
+  vec4 localC = uColorComb.z == 1 ? uConstant : vColor;
+  vec4 otherC = uColorComb.w == 1 ? tex0 : (uColorComb.w == 2 ? uConstant : vColor);
+  vec4 localA = uAlphaComb.z == 1 ? uConstant : vColor;
+  vec4 otherA = uAlphaComb.w == 1 ? tex0 : (uAlphaComb.w == 2 ? uConstant : vColor);
+  vec4 c = combine4(ivec4(uColorComb.x, uColorComb.y, 0, 0), ivec2(uColorInv, 0), localC, otherC, tex0.a, 0.0);
+  vec4 a = combine4(ivec4(0, 0, uAlphaComb.x, uAlphaComb.y), ivec2(0, uAlphaInv), localA, otherA, tex0.a, 0.0);
+  vec4 outc = vec4(c.rgb, a.a);
+  // The key is compared with the combined colour at eight bits a channel.
+  if (uChroma != 0 && all(equal(round(outc.rgb * 255.0), uChromaValue))) discard;
+  float w = vOow > 0.0 ? 1.0 / vOow : 65536.0;
+  if (uFog != 0) {
+    float fi = clamp(4.0 * log2(max(w, 1.0)), 0.0, 63.0);
+    int i0 = int(floor(fi));
+    int i1 = min(i0 + 1, 63);
+    float f = mix(uFogTable[i0], uFogTable[i1], fi - float(i0)) / 255.0;
+    outc.rgb = mix(outc.rgb, uFogColor, f);
+  }
+  oColor = outc;
+  // W-buffer: the 16-bit value of w (exponent and 12 mantissa bits), exactly as the device encodes it.
+  uint d;
+  if (uDepthMode == 1) {
+    d = uint(clamp(gl_FragCoord.z, 0.0, 1.0) * 65535.0);
+  } else if (w < 1.0) {
+    d = 0u;
+  } else if (w >= 65536.0) {
+    d = 65535u;
+  } else {
+    uint bits = floatBitsToUint(w);
+    d = (((bits >> 23) & 255u) - 127u) << 12 | ((bits >> 11) & 4095u);
+  }
+  gl_FragDepth = float(d) / 65535.0;
+}
+)";
+
+const char* kBlitVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+// Copies colour written through a lock into a colour buffer, pixel for pixel.
+const char* kBlitFragment = R"(#version 330 core
+uniform sampler2D uSrc;
+out vec4 oColor;
+void main() { oColor = texelFetch(uSrc, ivec2(gl_FragCoord.xy), 0); }
+)";
+
+GLuint link(const char* vs, const char* fs, std::string* why) {
+  std::string log;
+  GLuint v = platGlCompileShader(GL_VERTEX_SHADER, vs, &log);
+  GLuint f = v ? platGlCompileShader(GL_FRAGMENT_SHADER, fs, &log) : 0;
+  if (!v || !f) {
+    *why = "shader: " + log;
+    if (v) glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    *why = "a shader program does not link";
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLenum blendFactor(int v, bool source) {
+  switch (v) {
+    case PGR_BLEND_ZERO: return GL_ZERO;
+    case PGR_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+    case 2: return source ? GL_DST_COLOR : GL_SRC_COLOR;
+    case PGR_BLEND_DST_ALPHA: return GL_DST_ALPHA;
+    case PGR_BLEND_ONE: return GL_ONE;
+    case PGR_BLEND_ONE_MINUS_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case 6: return source ? GL_ONE_MINUS_DST_COLOR : GL_ONE_MINUS_SRC_COLOR;
+    case PGR_BLEND_ONE_MINUS_DST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case 0xF: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum compareFunc(int v) {
+  static const GLenum f[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+  return f[v & 7];
+}
+
+class GlideGl : public PlatGlideDevice {
+ public:
+  explicit GlideGl(int tmuCount) : PlatGlideDevice(tmuCount) {}
+  ~GlideGl() override;
+  bool Open(bool software, std::string* why);
+  std::string Renderer() const override { return context_.Renderer(); }
+
+ protected:
+  void StateChanged() override { stateDirty_ = true; }
+  void SourceChanged(int tmu) override {
+    sourceDirty_[tmu] = true;
+    stateDirty_ = true;
+  }
+  void MemoryChanged(int tmu) override {
+    for (auto& [key, name] : cache_[tmu]) glDeleteTextures(1, &name);
+    cache_[tmu].clear();
+  }
+  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override;
+  void Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) override;
+  void Swap() override { front_ = 1 - front_; }
+  void ReadBuffer(int buffer, uint16_t* out) override;
+  void WriteBuffer(int buffer, const uint16_t* in) override;
+
+ private:
+  void BindTarget(int logicalBuffer);
+  void Apply();
+  void ApplySource(int tmu);
+
+  PlatGlContext context_;
+  GLuint colour_[2] = {}, depth_ = 0, fbo_[2] = {};
+  GLuint program_ = 0, blit_ = 0, vao_ = 0, vbo_ = 0, uploadTex_ = 0;
+  GLuint tex_[2] = {};
+  GLuint sampler_[2] = {};
+  int front_ = 0;
+  bool stateDirty_ = true;
+  bool sourceDirty_[2] = {true, true};
+  std::map<std::string, GLint> uniforms_;
+  GLint U(const char* name) {
+    auto it = uniforms_.find(name);
+    if (it != uniforms_.end()) return it->second;
+    return uniforms_[name] = glGetUniformLocation(program_, name);
+  }
+  // Decoded sources by where they lie, their shape and their table; emptied when the memory changes.
+  std::map<std::vector<uint32_t>, GLuint> cache_[2];
+  std::vector<float> verts_;
+  std::vector<uint8_t> rgba_;
+};
+
+GlideGl::~GlideGl() {
+  context_.MakeCurrent();
+  glDeleteTextures(2, colour_);
+  glDeleteTextures(2, tex_);
+  for (int t = 0; t < 2; ++t) MemoryChanged(t);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  glDeleteFramebuffers(2, fbo_);
+  glDeleteSamplers(2, sampler_);
+  if (uploadTex_) glDeleteTextures(1, &uploadTex_);
+  if (program_) glDeleteProgram(program_);
+  if (blit_) glDeleteProgram(blit_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+}
+
+bool GlideGl::Open(bool software, std::string* why) {
+  if (!context_.Open(software ? PlatGlKind::Software : PlatGlKind::Default, why)) return false;
+  // Two colour buffers share one W-buffer, as on the board.
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+  glGenTextures(2, colour_);
+  glGenFramebuffers(2, fbo_);
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, colour_[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      *why = "the 640x480 colour buffers are incomplete";
+      return false;
+    }
+  }
+  glGenTextures(1, &uploadTex_);
+  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenTextures(2, tex_);
+  glGenSamplers(2, sampler_);
+  program_ = link(kVertexShader, kFragmentShader, why);
+  blit_ = program_ ? link(kBlitVertex, kBlitFragment, why) : 0;
+  if (!program_ || !blit_) return false;
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = 13 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(7 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+  glViewport(0, 0, W, H);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glUseProgram(program_);
+  glUniform1i(U("uTex0"), 0);
+  glUniform1i(U("uTex1"), 1);
+  for (int i = 0; i < 2; ++i) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  return glGetError() == GL_NO_ERROR || (*why = "GL reported an error during set-up", false);
+}
+
+void GlideGl::BindTarget(int logicalBuffer) {
+  const int physical = logicalBuffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_[physical]);
+}
+
+void GlideGl::ApplySource(int tmu) {
+  sourceDirty_[tmu] = false;
+  glActiveTexture(GL_TEXTURE0 + tmu);
+  glBindSampler(static_cast<GLuint>(tmu), sampler_[tmu]);
+  if (tmu >= tmuCount_ || !state_.sourceSet[tmu]) {
+    glBindTexture(GL_TEXTURE_2D, tex_[tmu]);
+    glActiveTexture(GL_TEXTURE0);
+    return;
+  }
+  const PlatGrTexInfo& info = state_.sourceInfo[tmu];
+  std::vector<uint32_t> key = {state_.sourceAddress[tmu], static_cast<uint32_t>(state_.sourceMask[tmu]),
+                               static_cast<uint32_t>(info.smallLod), static_cast<uint32_t>(info.largeLod),
+                               static_cast<uint32_t>(info.aspectRatio), static_cast<uint32_t>(info.format)};
+  const int f = info.format;
+  if (f == PGR_TEXFMT_YIQ_422 || f == PGR_TEXFMT_AYIQ_8422) key.insert(key.end(), state_.ncc[tmu], state_.ncc[tmu] + 12);
+  if (f == PGR_TEXFMT_P_8 || f == PGR_TEXFMT_AP_88) key.insert(key.end(), state_.palette[tmu], state_.palette[tmu] + 256);
+  int w = 0, h = 0;
+  auto found = cache_[tmu].find(key);
+  size_t levelCount = 0;
+  if (found != cache_[tmu].end()) {
+    glBindTexture(GL_TEXTURE_2D, found->second);
+    GLint maxLevel = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    levelCount = static_cast<size_t>(maxLevel) + 1;
+  } else {
+    const auto levels = SourceLevels(tmu, &w, &h);
+    if (levels.empty()) {
+      // Outside the memory or an unknown format: the unit shows nothing.
+      glBindTexture(GL_TEXTURE_2D, tex_[tmu]);
+      glActiveTexture(GL_TEXTURE0);
+      return;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    for (size_t l = 0; l < levels.size(); ++l)
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, std::max(1, w >> l), std::max(1, h >> l), 0,
+                   GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, levels[l].data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
+    cache_[tmu][key] = name;
+    levelCount = levels.size();
+  }
+  const bool bilinear = state_.filter[tmu][1] == PGR_TEXTUREFILTER_BILINEAR;
+  const bool minBilinear = state_.filter[tmu][0] == PGR_TEXTUREFILTER_BILINEAR;
+  const bool mip = state_.mipmap[tmu] != PGR_MIPMAP_DISABLE && levelCount > 1;
+  glSamplerParameteri(sampler_[tmu], GL_TEXTURE_MAG_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler_[tmu], GL_TEXTURE_MIN_FILTER,
+                      mip ? (minBilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                          : (minBilinear ? GL_LINEAR : GL_NEAREST));
+  glSamplerParameteri(sampler_[tmu], GL_TEXTURE_WRAP_S,
+                      state_.clamp[tmu][0] == PGR_TEXTURECLAMP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+  glSamplerParameteri(sampler_[tmu], GL_TEXTURE_WRAP_T,
+                      state_.clamp[tmu][1] == PGR_TEXTURECLAMP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+  int sw, sh;
+  platTexLevelSize(state_.sourceInfo[tmu].largeLod, state_.sourceInfo[tmu].aspectRatio, &sw, &sh);
+  // 256 across the long side at the largest level; the short side takes its share.
+  const float longSide = static_cast<float>(std::max(sw, sh));
+  glUniform2f(U(tmu == 0 ? "uTexRange0" : "uTexRange1"), 256.0f * static_cast<float>(sw) / longSide,
+              256.0f * static_cast<float>(sh) / longSide);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlideGl::Apply() {
+  glUseProgram(program_);
+  glBindVertexArray(vao_);
+  for (int t = 0; t < 2; ++t)
+    if (sourceDirty_[t]) ApplySource(t);
+  if (!stateDirty_) return;
+  stateDirty_ = false;
+  const PlatGlideState& s = state_;
+  glUniform2i(U("uTexOn"), s.sourceSet[0] ? 1 : 0, (tmuCount_ > 1 && s.sourceSet[1]) ? 1 : 0);
+  glUniform4i(U("uTexComb0"), s.texComb[0][0], s.texComb[0][1], s.texComb[0][2], s.texComb[0][3]);
+  glUniform2i(U("uTexInv0"), s.texComb[0][4], s.texComb[0][5]);
+  glUniform4i(U("uTexComb1"), s.texComb[1][0], s.texComb[1][1], s.texComb[1][2], s.texComb[1][3]);
+  glUniform2i(U("uTexInv1"), s.texComb[1][4], s.texComb[1][5]);
+  glUniform1i(U("uTmu1OwnSt"), (s.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0);
+  glUniform4i(U("uColorComb"), s.colorComb[0], s.colorComb[1], s.colorComb[2], s.colorComb[3]);
+  glUniform1i(U("uColorInv"), s.colorComb[4]);
+  glUniform4i(U("uAlphaComb"), s.alphaComb[0], s.alphaComb[1], s.alphaComb[2], s.alphaComb[3]);
+  glUniform1i(U("uAlphaInv"), s.alphaComb[4]);
+  auto ch = [](uint32_t v, int shift) { return static_cast<float>((v >> shift) & 255) / 255.0f; };
+  glUniform4f(U("uConstant"), ch(s.constant, 16), ch(s.constant, 8), ch(s.constant, 0), ch(s.constant, 24));
+  glUniform1i(U("uChroma"), s.chromaKey ? 1 : 0);
+  glUniform3f(U("uChromaValue"), static_cast<float>((s.chromaValue >> 16) & 255),
+              static_cast<float>((s.chromaValue >> 8) & 255), static_cast<float>(s.chromaValue & 255));
+  glUniform1i(U("uFog"), s.fogMode == PGR_FOG_WITH_TABLE ? 1 : 0);
+  float fog[PGR_FOG_TABLE_SIZE];
+  for (int i = 0; i < PGR_FOG_TABLE_SIZE; ++i) fog[i] = s.fogTable[i];
+  glUniform1fv(U("uFogTable"), PGR_FOG_TABLE_SIZE, fog);
+  glUniform3f(U("uFogColor"), ch(s.fogColor, 16), ch(s.fogColor, 8), ch(s.fogColor, 0));
+  glUniform1i(U("uDepthMode"), s.depthMode);
+  if (s.depthMode == PGR_DEPTHBUFFER_DISABLE) {
+    glDisable(GL_DEPTH_TEST);
+  } else {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(compareFunc(s.depthFunc));
+  }
+  glDepthMask(s.depthMask && s.depthMode != PGR_DEPTHBUFFER_DISABLE ? GL_TRUE : GL_FALSE);
+  glColorMask(s.rgbMask, s.rgbMask, s.rgbMask, s.alphaMask);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(blendFactor(s.blend[0], true), blendFactor(s.blend[1], false), blendFactor(s.blend[2], true),
+                      blendFactor(s.blend[3], false));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(s.clip[0], s.clip[1], std::max(0, s.clip[2] - s.clip[0]), std::max(0, s.clip[3] - s.clip[1]));
+}
+
+void GlideGl::DrawTriangles(const PlatGrVertex* v, int count, bool lines) {
+  context_.MakeCurrent();
+  BindTarget(PGR_BUFFER_BACKBUFFER);
+  Apply();
+  verts_.clear();
+  for (int i = 0; i < count; ++i) {
+    const PlatGrVertex& p = v[i];
+    // Coordinates that carry the snapping bias lose it here.
+    const float x = p.x >= PLAT_GR_SNAP_BIAS * 0.5f ? p.x - PLAT_GR_SNAP_BIAS : p.x;
+    const float y = p.y >= PLAT_GR_SNAP_BIAS * 0.5f ? p.y - PLAT_GR_SNAP_BIAS : p.y;
+    const float f[13] = {x, y, p.oow, p.r, p.g, p.b, p.a,
+                         p.tmuvtx[0].sow, p.tmuvtx[0].tow, p.oow, p.tmuvtx[1].sow, p.tmuvtx[1].tow, p.oow};
+    verts_.insert(verts_.end(), f, f + 13);
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)), verts_.data(), GL_STREAM_DRAW);
+  glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, count);
+}
+
+void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) {
+  context_.MakeCurrent();
+  BindTarget(PGR_BUFFER_BACKBUFFER);
+  const PlatGlideState& s = state_;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(s.clip[0], s.clip[1], std::max(0, s.clip[2] - s.clip[0]), std::max(0, s.clip[3] - s.clip[1]));
+  glClearColor(static_cast<float>((rgb >> 16) & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+               static_cast<float>(rgb & 255) / 255.0f, 1.0f);
+  glClearDepth(static_cast<double>(depthValue) / 65535.0);
+  glColorMask(colour, colour, colour, colour);
+  glDepthMask(depth ? GL_TRUE : GL_FALSE);
+  if (colour || depth) glClear((colour ? GL_COLOR_BUFFER_BIT : 0u) | (depth ? GL_DEPTH_BUFFER_BIT : 0u));
+  stateDirty_ = true;  // the masks above are the clear's own
+}
+
+void GlideGl::ReadBuffer(int buffer, uint16_t* out) {
+  context_.MakeCurrent();
+  if (buffer == PGR_BUFFER_AUXBUFFER) {
+    std::vector<float> depth(static_cast<size_t>(W) * H);
+    BindTarget(PGR_BUFFER_BACKBUFFER);
+    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    for (size_t i = 0; i < depth.size(); ++i)
+      out[i] = static_cast<uint16_t>(std::clamp(std::lrint(depth[i] * 65535.0f), 0L, 65535L));
+    return;
+  }
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  BindTarget(buffer);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
+    const uint8_t* p = &rgba_[i * 4];
+    out[i] = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+  }
+}
+
+void GlideGl::WriteBuffer(int buffer, const uint16_t* in) {
+  if (buffer == PGR_BUFFER_AUXBUFFER) return;
+  context_.MakeCurrent();
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
+    const uint32_t p = in[i];
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    rgba_[i * 4] = static_cast<uint8_t>(r << 3 | r >> 2);
+    rgba_[i * 4 + 1] = static_cast<uint8_t>(g << 2 | g >> 4);
+    rgba_[i * 4 + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
+    rgba_[i * 4 + 3] = 255;
+  }
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  BindTarget(buffer);
+  glUseProgram(blit_);
+  glUniform1i(glGetUniformLocation(blit_, "uSrc"), 2);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_FALSE);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glActiveTexture(GL_TEXTURE0);
+  stateDirty_ = true;
+}
+}  // namespace
+
+PlatGlideDevice* platCreateGlideGlDevice(int tmuCount, bool software, std::string* why) {
+  auto* d = new GlideGl(tmuCount);
+  if (!d->Open(software, why)) {
+    delete d;
+    return nullptr;
+  }
+  return d;
+}

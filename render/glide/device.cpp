@@ -1,0 +1,383 @@
+// The Glide-style display device: opening and closing the board, the probe of frame-buffer access, the
+// clip window, the state vocabulary, and the renderer operations of frames and triangles.
+#include "render/glide/glide_internal.h"
+
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/clip.h"
+#include "engine3d/pixel_format.h"
+#include "engine3d/texture_bank.h"
+#include "engine3d/texture_slots.h"
+#include "platform/window.h"
+#include "render/render_state.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+uint16_t* gScreenPtr = nullptr;
+int gScreenPitch = 0;
+uint32_t gRenderState = 0;
+uint32_t gConstantColor = 0;
+uint8_t gAlphaIntensity = 0;
+float gTextureScale[512][4];
+int32_t gCurrentTexture = -1;
+uint8_t gHalfResolution = 0;
+uint8_t gGroundPass = 0;
+
+PlatGlideDevice* gGlide = nullptr;
+uint8_t gGlideOpen = 0, gVoodoo2 = 0, gAppActive = 1;
+int32_t gFogEnabled = 0, gFogActive = 0, gLfbLockFailures = 0;
+PlatGrLfbInfo gLfbInfo{};
+bool gGlideOwnState = false;
+float gGlideOowScale = 1.0f;
+
+namespace {
+PlatGlideDevice* gInstalled = nullptr;  // from a test
+PlatGlideDevice* gOwned = nullptr;      // the GL device we made
+bool gLocked = false;
+
+// The start-up probe: a write lock of the back buffer, first with the pixel pipeline unless the
+// adjustable says otherwise, and once more without it after a failure.
+void probeLfb(bool pixelPipeline) {
+  gLfbInfo.size = 20;
+  if (!gGlide->LfbLock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER, PGR_LFBWRITEMODE_565, PGR_ORIGIN_UPPER_LEFT,
+                       pixelPipeline, &gLfbInfo)) {
+    ++gLfbLockFailures;
+    return;
+  }
+  gScreenPtr = static_cast<uint16_t*>(gLfbInfo.lfbPtr);
+  gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
+  gGlide->LfbUnlock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER);
+  gScreenPtr = nullptr;
+}
+}  // namespace
+
+void glideUseDevice(PlatGlideDevice* d) { gInstalled = d; }
+
+void openDisplay() {
+  if (gInstalled) {
+    gGlide = gInstalled;
+  } else if (!gGlide) {
+    std::string why;
+    // Mesa's software GL unless KV_GL_DEVICE=default asks for whatever GL there is (a GPU).
+    const char* kind = std::getenv("KV_GL_DEVICE");
+    gOwned = platCreateGlideGlDevice(2, !(kind && std::strcmp(kind, "default") == 0), &why);
+    if (!gOwned) {
+      debugLog("No OpenGL 3.3 device: %s\n", why.c_str());
+      quitOnError("Glide error: %d\n", 0);
+      return;
+    }
+    gGlide = gOwned;
+  }
+  const char* sstGamma = std::getenv("SST_GAMMA");
+  debugLog("Initializing Glide, %s\n", sstGamma ? sstGamma : "(null)");
+  int boards = 0;
+  if (!gGlide->QueryBoards(&boards)) {
+    quitOnError("Glide error: %d\n", 0);
+    return;
+  }
+  if (boards == 0) {
+    errorBox("%s", languageText(1004));
+    return;
+  }
+  debugLog("No of Voodoo boards: %d\n", boards);
+  gGlide->GlideInit();
+  uint32_t revision = 0;
+  if (!gGlide->QueryHardware(&revision)) {
+    quitOnError("Glide error: %d\n", 0);
+    return;
+  }
+  debugLog("Voodoo rev: %xh\n", revision);
+  gVoodoo2 = 0;
+  if (!disable_voodoo2) {
+    gVoodoo2 = revision >= 0x100 ? 1 : 0;
+    if (gVoodoo2) debugLog("Voodoo2 detected !!!\n");
+  }
+  gGlide->SstSelect(0);
+  if (!gGlide->SstWinOpen(PGR_RESOLUTION_640x480, PGR_REFRESH_60Hz, PGR_COLORFORMAT_ARGB, PGR_ORIGIN_UPPER_LEFT, 2, 1)) {
+    quitOnError("Glide error: %d\n", 0);
+    return;
+  }
+  debugLog("GL renderer: %s\n", gGlide->Renderer().c_str());
+  gGlide->DepthBufferMode(PGR_DEPTHBUFFER_WBUFFER);
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
+  gGlide->DepthMask(true);
+  gGlide->TexClampMode(PGR_TMU0, PGR_TEXTURECLAMP_WRAP, PGR_TEXTURECLAMP_WRAP);
+  gGlide->ChromakeyValue(0);
+  gGlide->LfbConstantDepth(0xFFFF);
+  gGlide->TexNCCTable(PGR_TMU0, PGR_NCCTABLE_NCC0);
+  if (gVoodoo2) {
+    gGlide->TexClampMode(PGR_TMU1, PGR_TEXTURECLAMP_WRAP, PGR_TEXTURECLAMP_WRAP);
+    gGlide->TexNCCTable(PGR_TMU1, PGR_NCCTABLE_NCC0);
+  }
+  glideTexturedGouraudCombine();
+  if (!gVoodoo2)
+    gGlide->TexCombine(PGR_TMU0, PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_ZERO, PGR_COMBINE_FUNCTION_LOCAL,
+                       PGR_COMBINE_FACTOR_ZERO, false, false);
+  else
+    glideSetTextureCombine();
+  gTmu0Next = gGlide->TexMinAddress(PGR_TMU0);
+  gTmu0Top = gGlide->TexMaxAddress(PGR_TMU0);
+  if (gVoodoo2) {
+    gTmu1Next = gGlide->TexMinAddress(PGR_TMU1);
+    gTmu1Top = gGlide->TexMaxAddress(PGR_TMU1);
+  }
+  gCurrentTexture = -1;
+  debugLog("Texture memory: %d bytes\n", static_cast<int>(gTmu0Top - gTmu0Next));
+  debugLog("Glide initialization successful\n");
+  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  gLfbLockFailures = 0;
+  probeLfb(glide_disable_pixel_pipeline == 0);
+  if (gLfbLockFailures != 0) {
+    debugLog("Probably hardware doesn't support pixel pipeline for lfb writes\n");
+    probeLfb(false);
+    if (gLfbLockFailures > 1) debugLog("This card has lfb access problems!!\n");
+  }
+  // The table is loaded; the fog itself stays off until a frame wants it (the fog-on step).
+  gFogActive = 0;
+  glideSetFogTable(1);
+  gGlide->GammaCorrectionValue(gamma_correction);
+  gGlideOpen = 1;
+  // A newly opened board holds none of the engine's states yet.
+  glideForgetEngineState();
+  gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
+  debugLog("Initialization complete\n");
+}
+
+void closeDisplay() {
+  if (!gGlide) return;
+  debugLog("Closing Glide\n");
+  gGlide->GlideShutdown();
+  debugLog("Glide successfully closed. Failed locks: %d\n", gLfbLockFailures);
+  if (gOwned) {
+    delete gOwned;
+    gOwned = nullptr;
+  }
+  gGlide = nullptr;
+  gGlideOpen = 0;
+  gLocked = false;
+}
+
+// The viewport steers only the engine's own projection and 2D clipping; the board clips to the screen.
+void glideSetClipWindow(int, int, int, int) {
+  if (gGlide) gGlide->ClipWindow(0, 0, 640, 480);
+}
+
+// ---- The state vocabulary ----
+
+void glideFogOn() {
+  if (gFogEnabled && !gFogActive && gGlide) {
+    gGlide->FogMode(PGR_FOG_WITH_TABLE);
+    gFogActive = 1;
+  }
+}
+void glideFogOff() {
+  if (gFogActive && gGlide) {
+    gGlide->FogMode(PGR_FOG_DISABLE);
+    gFogActive = 0;
+  }
+}
+namespace {
+void blend(bool fogOn, int src, int dst) {
+  if (fogOn) glideFogOn();
+  else glideFogOff();
+  if (gGlide) gGlide->AlphaBlendFunction(src, dst, PGR_BLEND_ONE, PGR_BLEND_ZERO);
+}
+void colorCombine(int fn, int factor, int local, int other) {
+  if (gGlide) gGlide->ColorCombine(fn, factor, local, other, false);
+}
+void alphaCombine(int local) {
+  if (gGlide)
+    gGlide->AlphaCombine(PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_ONE, local, PGR_COMBINE_OTHER_CONSTANT, false);
+}
+}  // namespace
+void glideOpaqueBlend() { blend(true, PGR_BLEND_ONE, PGR_BLEND_ZERO); }
+void glideAdditiveBlend() { blend(false, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE); }
+void glideScreenBlend() { blend(false, PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR); }
+void glideTransparentBlend() { blend(false, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE_MINUS_SRC_ALPHA); }
+void glideDarkenBlend() { blend(false, PGR_BLEND_ZERO, PGR_BLEND_ONE_MINUS_SRC_COLOR); }
+void glideTexturedGouraudCombine() {
+  colorCombine(PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_LOCAL, PGR_COMBINE_LOCAL_ITERATED,
+               PGR_COMBINE_OTHER_TEXTURE);
+}
+void glideTintedTextureCombine() {
+  colorCombine(PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_LOCAL, PGR_COMBINE_LOCAL_CONSTANT,
+               PGR_COMBINE_OTHER_TEXTURE);
+}
+void glideFlatColorCombine() {
+  colorCombine(PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_ONE, PGR_COMBINE_LOCAL_CONSTANT,
+               PGR_COMBINE_OTHER_CONSTANT);
+}
+void glideGouraudColorCombine() {
+  colorCombine(PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_ONE, PGR_COMBINE_LOCAL_ITERATED,
+               PGR_COMBINE_OTHER_CONSTANT);
+}
+void glideConstantAlphaCombine() { alphaCombine(PGR_COMBINE_LOCAL_CONSTANT); }
+void glideIteratedAlphaCombine() { alphaCombine(PGR_COMBINE_LOCAL_ITERATED); }
+void glideOpaqueStateSet() {
+  glideTexturedGouraudCombine();
+  glideOpaqueBlend();
+  if (!gGlide) return;
+  gGlide->ConstantColorValue(0xFFFFFFFFu);
+  gGlide->DepthMask(true);
+}
+void glideAdditiveStateSet() {
+  glideTintedTextureCombine();
+  glideConstantAlphaCombine();
+  glideAdditiveBlend();
+  if (gGlide) gGlide->DepthMask(false);
+}
+void glideChromaKey(bool on) {
+  if (gGlide) gGlide->ChromakeyMode(on ? PGR_CHROMAKEY_ENABLE : PGR_CHROMAKEY_DISABLE);
+}
+void glideFrameClear() {
+  if (gGlide) gGlide->BufferClear(0, 0, 0xFFFF);
+}
+void glideDepthClear() {
+  if (!gGlide) return;
+  gGlide->ColorMask(false, false);
+  gGlide->BufferClear(0, 0, 0xFFFF);
+  gGlide->ColorMask(true, false);
+}
+void glideFrameSwap() {
+  if (gGlide) gGlide->BufferSwap(gSwapInterval);
+}
+bool glideBackBufferLock() {
+  if (!gAppActive || !gGlide) return false;
+  gLfbInfo.size = 20;
+  if (!gGlide->LfbLock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER, PGR_LFBWRITEMODE_565, PGR_ORIGIN_UPPER_LEFT, false,
+                       &gLfbInfo)) {
+    ++gLfbLockFailures;
+    // No valid pointer: the 2D drawing of this frame is skipped.
+    gScreenPtr = nullptr;
+    return false;
+  }
+  gScreenPtr = static_cast<uint16_t*>(gLfbInfo.lfbPtr);
+  gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
+  return true;
+}
+void glideBackBufferUnlock() {
+  if (gGlide) gGlide->LfbUnlock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER);
+  gScreenPtr = nullptr;
+}
+
+// ---- The renderer operations of frames ----
+
+void clearFrame() { glideFrameClear(); }
+void clearDepth() { glideDepthClear(); }
+int beginScene(int) { return gGlide ? 1 : 0; }
+void endScene() {}
+int lockFrame() {
+  if (gLocked) return 1;
+  gLocked = glideBackBufferLock();
+  return gLocked ? 1 : 0;
+}
+void unlockFrame() {
+  if (!gLocked) return;
+  glideBackBufferUnlock();
+  gLocked = false;
+}
+// The swap, then the new front buffer to the window (the board's own screen is the window here).
+void presentFrame() {
+  if (!gGlide) return;
+  unlockFrame();
+  gCurrentTexture = -1;
+  glideFrameSwap();
+  PlatGrLfbInfo info{};
+  info.size = 20;
+  if (gGlide->LfbLock(PGR_LFB_READ_ONLY, PGR_BUFFER_FRONTBUFFER, PGR_LFBWRITEMODE_ANY, PGR_ORIGIN_UPPER_LEFT, false,
+                      &info)) {
+    platPresentFrame(static_cast<const uint16_t*>(info.lfbPtr), 640, 480, static_cast<int>(info.strideInBytes));
+    gGlide->LfbUnlock(PGR_LFB_READ_ONLY, PGR_BUFFER_FRONTBUFFER);
+  }
+}
+int lockVideoFrame() { return lockFrame(); }
+void unlockVideoFrame() { unlockFrame(); }
+void flushSpans() {}
+void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
+// The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
+void parseRendererSwitches(const char*) {}
+
+// ---- Triangles ----
+
+void glideConvert(const GrVertex& in, PlatGrVertex* out) {
+  static_assert(sizeof(GrVertex) == sizeof(PlatGrVertex), "the engine's vertex is the board's");
+  std::memcpy(static_cast<void*>(out), &in, sizeof in);
+  const float oow = in.oow * gGlideOowScale;
+  out->oow = oow;
+  out->x = in.x + PLAT_GR_SNAP_BIAS;
+  out->y = in.y + PLAT_GR_SNAP_BIAS;
+  out->tmuvtx[0].sow = in.tmuvtx[0].sow * oow;
+  out->tmuvtx[0].tow = in.tmuvtx[0].tow * oow;
+  out->tmuvtx[0].oow = oow;
+  out->tmuvtx[1].sow = out->tmuvtx[0].sow;
+  out->tmuvtx[1].tow = out->tmuvtx[0].tow;
+  out->tmuvtx[1].oow = oow;
+}
+
+void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c) {
+  if (!gGlide) return;
+  if (wireframe) {
+    gGlide->DrawLine(a, b);
+    gGlide->DrawLine(b, c);
+    gGlide->DrawLine(c, a);
+  } else {
+    gGlide->DrawTriangle(a, b, c);
+  }
+  ++gTrianglesPerFrame;
+}
+
+namespace {
+uint32_t gAppliedState = 0xFFFFFFFFu;
+uint32_t gAppliedConstant = 0;
+int32_t gAppliedFromConstant = -1;
+}  // namespace
+
+void glideApplyEngineState() {
+  if (gGlideOwnState || !gGlide) return;
+  const uint32_t s = gRenderState;
+  const uint32_t constant = gClipColourFromConstant ? gConstantColor : (gConstantColor | 0x00FFFFFFu);
+  if (s == gAppliedState && constant == gAppliedConstant && gAppliedFromConstant == gClipColourFromConstant) return;
+  gAppliedState = s;
+  gAppliedConstant = constant;
+  gAppliedFromConstant = gClipColourFromConstant;
+  const uint32_t mode = s & 0xFF;
+  const bool translucent = (s & RS_TRANSLUCENT) != 0;
+  if (gClipColourFromConstant) glideTintedTextureCombine();
+  else glideTexturedGouraudCombine();
+  if (gAlphaIntensity) glideIteratedAlphaCombine();
+  else glideConstantAlphaCombine();
+  gGlide->ConstantColorValue(constant);
+  if (translucent && (s & RS_ADDITIVE)) glideAdditiveBlend();
+  else if (translucent || mode == RS_LIQUID) glideTransparentBlend();
+  else glideOpaqueBlend();
+  gGlide->DepthBufferFunction(mode == RS_GROUND ? PGR_CMP_ALWAYS : (mode == RS_LIQUID ? PGR_CMP_LEQUAL : PGR_CMP_LESS));
+  gGlide->DepthMask(!(mode == RS_GROUND || mode == RS_LIQUID || translucent));
+}
+
+void glideForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
+
+void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
+  if (!gGlide) return;
+  glideApplyEngineState();
+  PlatGrVertex v[3];
+  glideConvert(*a, &v[0]);
+  glideConvert(*b, &v[1]);
+  glideConvert(*c, &v[2]);
+  // The engine's paths count their own triangles.
+  if (wireframe) {
+    gGlide->DrawLine(&v[0], &v[1]);
+    gGlide->DrawLine(&v[1], &v[2]);
+    gGlide->DrawLine(&v[2], &v[0]);
+  } else {
+    gGlide->DrawTriangle(&v[0], &v[1], &v[2]);
+  }
+}
+
+void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
+  if (!gGlide || !list) return;
+  glideApplyEngineState();
+  emitClippedFaces(list, textureFrame, textured);
+}

@@ -1,0 +1,65 @@
+// Fog and gamma of the Glide-style build: the console commands that rebuild the fog table, and the
+// reader of gamma.cfg, the launcher's hand-over of the board driver's gamma settings.
+#include "render/glide/glide_internal.h"
+
+#include "core/console.h"
+#include "engine3d/texture_slots.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+void cmdFogScale(const char* argument) {
+  float scale = 0.0f;
+  if (std::sscanf(argument, "%f", &scale) != 1) {
+    consolePrintf("fogScale=%f\n", static_cast<double>(fog_table_scale));
+    return;
+  }
+  fog_table_scale = scale;
+  glideSetFogTable(1);
+}
+
+void cmdFogColor(const char* argument) {
+  int r = 0, g = 0, b = 0;
+  if (std::sscanf(argument, "%d,%d,%d", &r, &g, &b) != 3) {
+    consolePrintf("fogColor=%d,%d,%d\n", fog_color[0], fog_color[1], fog_color[2]);
+    return;
+  }
+  fog_color[0] = static_cast<uint8_t>(r & 0xFF);
+  fog_color[1] = static_cast<uint8_t>(g & 0xFF);
+  fog_color[2] = static_cast<uint8_t>(b & 0xFF);
+  glideSetFogTable(1);
+}
+
+void registerFogCommands() {
+  registerConsoleCommand("fogScale", cmdFogScale);
+  registerConsoleCommand("fogColor", cmdFogColor);
+}
+}  // namespace
+
+static ConsoleRegistration gGlideFogCommands(registerFogCommands);
+
+bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  for (int k = 0; k < 3; ++k) {
+    char line[82];
+    if (!std::fgets(line, sizeof line, f)) break;
+    line[std::strcspn(line, "\r\n")] = 0;
+    int found = 0;
+    char value[32] = {};
+    // A line that does not parse, or whose text would not fit the driver's 10-byte value, keeps the
+    // captured record.
+    const int n = std::sscanf(line, "%d, %31s", &found, value);
+    if (n < 1) continue;
+    if (n == 1) value[0] = 0;
+    if (found && (n < 2 || std::strlen(value) >= sizeof saved[k].value - 2)) continue;
+    saved[k].found = found;
+    // Shorter than the record when found (checked above); the text after a 0 flag is not used.
+    const size_t length = found ? std::strlen(value) : 0;
+    std::memcpy(saved[k].value, value, length);
+    saved[k].value[length] = 0;
+  }
+  std::fclose(f);
+  return true;
+}

@@ -1,0 +1,82 @@
+// The Glide-style renderer's shared state: the device, the board globals, texture residency, and the
+// fixed vocabulary of state changes every drawing function of this build uses.
+#pragma once
+#include <cstdint>
+
+#include "engine3d/texture_bank.h"
+#include "platform/glide_device.h"
+#include "render/render.h"
+
+// The device every drawing function calls (the GL device, or what a test installed).
+extern PlatGlideDevice* gGlide;
+// Tests install a device of their own before openDisplay; null goes back to making the GL device.
+void glideUseDevice(PlatGlideDevice* d);
+
+extern uint8_t gGlideOpen, gVoodoo2, gAppActive;
+extern int32_t gFogEnabled, gFogActive, gLfbLockFailures;
+// gSwapInterval (core/startup.h): the argument of every buffer swap.
+extern PlatGrLfbInfo gLfbInfo;
+// glide_disable_pixel_pipeline and disable_voodoo2: engine3d/texture_bank.h.
+
+// Where each texture slot lives in the texture units, and the range of its coordinates.
+struct TmuResidency {
+  uint32_t tmu0Address, tmu1Address;
+  float sScale, tScale, sOffset, tOffset;
+};
+extern TmuResidency gTmuResidency[512];
+extern uint32_t gTmu0Next, gTmu0Top, gTmu1Next, gTmu1Top;
+
+void glideResetTextureMemory();
+void glideSetTextureCombine();
+void clearTextureMemory();
+void glideSetFogTable(int enable);
+void glideSetClipWindow(int x0, int y0, int x1, int y1);
+// One of the board driver's three gamma settings (R, G, B) as gamma.cfg hands it over: found, and its
+// text (at most 9 characters).
+struct SavedGamma {
+  int32_t found;
+  char value[12];
+};
+// Reads the three lines "%d, %s" of gamma.cfg over the records; false when the file does not open.
+bool glideReadGammaConfig(const char* path, SavedGamma saved[3]);
+// The board's texel shape of a slot's header.
+PlatGrTexInfo glideTexInfo(int slot, const void* data);
+
+// ---- The state vocabulary ----
+void glideFogOn();
+void glideFogOff();
+void glideOpaqueBlend();
+void glideAdditiveBlend();
+void glideScreenBlend();
+void glideTransparentBlend();
+void glideDarkenBlend();
+void glideTexturedGouraudCombine();
+void glideTintedTextureCombine();
+void glideFlatColorCombine();
+void glideGouraudColorCombine();
+void glideConstantAlphaCombine();
+void glideIteratedAlphaCombine();
+void glideOpaqueStateSet();
+void glideAdditiveStateSet();
+void glideChromaKey(bool on);
+void glideFrameClear();
+void glideDepthClear();
+void glideFrameSwap();
+// Only while the application is active; false (and counted) when the board refuses.
+bool glideBackBufferLock();
+void glideBackBufferUnlock();
+
+// ---- Emission ----
+// Set while drawing code has put the device in its own state: the engine's state word is then not
+// turned into device state by drawTriangle and the clipped-face lists.
+extern bool gGlideOwnState;
+// Multiplies oow of converted vertices (the lake bed's depth factor while its clipped cells go out).
+extern float gGlideOowScale;
+// An engine vertex as the board takes it: snapping bias on x and y, s and t premultiplied by oow.
+void glideConvert(const GrVertex& in, PlatGrVertex* out);
+// One triangle, filled or (with `wireframe`) as its three edges; counts it once.
+void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c);
+// The engine's state word in board state (opaque, ground, liquid, translucent, additive).
+void glideApplyEngineState();
+// Drawing code that set the board itself hands the next engine draw a fresh translation.
+void glideForgetEngineState();

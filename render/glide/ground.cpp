@@ -1,0 +1,269 @@
+// The ground passes of the Glide-style build: lake beds, the dry floor, the liquid surfaces and the
+// freezing cells straight from the projected grid to the board, the cells at the view's edge through
+// the clipper. Texture coordinates reach the board premultiplied by each corner's oow.
+#include <cmath>
+#include <cstdint>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "logic/ground_effects.h"
+#include "render/glide/glide_internal.h"
+#include "render/ground_view.h"
+#include "render/soft/ground_internal.h"
+
+namespace {
+// Tile corner coordinates count texels of a 64-texel tile; the board's range is 256 across the tile.
+constexpr float TEXEL_TO_BOARD = 256.0f / 64.0f;
+
+inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }
+
+float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
+
+void fillVertex(PlatGrVertex* v, float x, float y, float oow, const float rgb[3], float alpha, float s, float t) {
+  *v = PlatGrVertex{};
+  v->x = x + PLAT_GR_SNAP_BIAS;
+  v->y = y + PLAT_GR_SNAP_BIAS;
+  v->r = rgb[0];
+  v->g = rgb[1];
+  v->b = rgb[2];
+  v->a = alpha;
+  v->oow = oow;
+  for (auto& u : v->tmuvtx) {
+    u.sow = s * TEXEL_TO_BOARD * oow;
+    u.tow = t * TEXEL_TO_BOARD * oow;
+    u.oow = oow;
+  }
+}
+
+// The quad's triangles: bit 0 the first (0, 1, 2), bit 1 the second (0, 2, 3).
+void drawQuad(const PlatGrVertex q[4], uint8_t triangles) {
+  if (triangles & 1) glideEmit(&q[0], &q[1], &q[2]);
+  if (triangles & 2) glideEmit(&q[0], &q[2], &q[3]);
+}
+
+// The floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
+void floorCells(bool lakeBed) {
+  const VisibleGroundArea& vg = VisibleGround;
+  const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
+  beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
+  for (int r = vg.firstRow; r < vg.lastRow; ++r) {
+    if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
+    const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
+    for (int c = vg.rowFirst[r] < 0 ? 0 : vg.rowFirst[r]; c < c1; ++c) {
+      const GroundCell& cell = GroundMap[r][c];
+      const uint8_t liquid = LiquidTriangleMap[r][c] & 3;
+      const uint8_t wanted = lakeBed ? liquid : static_cast<uint8_t>(~liquid & 3);
+      if (!wanted || cell.tile >= TILE_CUT_AWAY) continue;
+      const uint8_t k0 = groundClipOf(r, c), k1 = groundClipOf(r, c + 1), k2 = groundClipOf(r + 1, c + 1),
+                    k3 = groundClipOf(r + 1, c);
+      if (k0 & k1 & k2 & k3) continue;
+      const int32_t textureId = gTileCatalogue[cell.tile].firstSlot;
+      const float (*uv)[2] = TileTexCoords[cell.bottomRotation & 15];
+      const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+      if ((k0 | k1 | k2 | k3) == 0) {
+        PlatGrVertex q[4];
+        for (int s = 0; s < 4; ++s) {
+          const int k = slots[s];
+          const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
+          const GroundScreenVertex& p = GroundScreenMap[vr][vc];
+          float rgb[3];
+          cornerLight(vr, vc, rgb);
+            fillVertex(&q[s], p.x, p.y, p.w * factor, rgb, 128.0f, uv[k][0], uv[k][1]);
+        }
+        useTexture(groundTextureSlot(textureId));
+        drawQuad(q, wanted);
+        continue;
+      }
+      if (ground_no_clipping) continue;
+      reserveGroundClip(4, 2);
+      int q[4];
+      for (int s = 0; s < 4; ++s) {
+        const int k = slots[s];
+        const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
+        const GroundCell& g = GroundMap[vr][vc];
+        float rgb[3];
+        cornerLight(vr, vc, rgb);
+        const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
+        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
+                                   static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
+                                   uv[k][0] * TEXEL_TO_BOARD, uv[k][1] * TEXEL_TO_BOARD, rgb);
+      }
+      const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
+      const uint16_t texture = static_cast<uint16_t>(textureId);
+      if (wanted & 1) addGroundClipFace(q[0], q[1], q[2], texture, flags);
+      if (wanted & 2) addGroundClipFace(q[0], q[2], q[3], texture, flags);
+    }
+  }
+  if (!ground_no_clipping) drawGroundClip();
+}
+
+// ---- Liquid surfaces ----
+
+// Freeze-mask bit of each corner (r, c), (r, c + 1), (r + 1, c + 1), (r + 1, c).
+constexpr int FREEZE_BIT[4] = {4, 16, 32, 8};
+enum class Layer { Open, Liquid, Ice };
+
+struct SurfaceCorner {
+  float x, y, z;
+  float rgb[3];
+};
+
+SurfaceCorner surfaceCorner(int vr, int vc, int k, Layer layer, int freezeMask) {
+  const GroundCell& g = GroundMap[vr][vc];
+  const int lv = levelIndex(g.level);
+  const float w = gSinTable[surfacePhase(vr, vc)];
+  SurfaceCorner out;
+  out.x = static_cast<float>(vc) * 200.0f + waveOffset(g.dispX);
+  out.y = static_cast<float>(vr) * 200.0f + waveOffset(g.dispY);
+  out.z = SurfaceDepth[lv] + SurfaceAmplitude[lv] * w;
+  // The shore (level 0, or 5 under ice) shows no liquid, so the surface fades out towards it.
+  float b = (lv == 0 || lv == 5) ? 0.0f : WaterShadeBase[lv] + WaterShadeWave[lv] * w;
+  const bool frozen = (freezeMask & FREEZE_BIT[k]) != 0;
+  if ((layer == Layer::Liquid && frozen) || (layer == Layer::Ice && !frozen)) b = 0.0f;
+  cornerLight(vr, vc, out.rgb);
+  for (float& ch : out.rgb) ch *= b;
+  return out;
+}
+
+void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeMask) {
+  const GroundCell& cell = GroundMap[r][c];
+  const float (*uv)[2] = TileTexCoords[cell.rotation & 15];
+  const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+  if (!clipped) {
+    PlatGrVertex q[4];
+    for (int s = 0; s < 4; ++s) {
+      const int k = slots[s];
+      const SurfaceCorner p = surfaceCorner(r + CORNER_ROW[k], c + CORNER_COL[k], k, layer, freezeMask);
+      const float d = cameraDepth(p.x, p.y, p.z);
+      const float w = gProjDepthScale / d;
+      const float sx = (gCamXX * p.x - gCamXY * p.y + gCamXC) * w + gScreenCentreX;
+      const float sy = (gCamYX * p.x - gCamYZ * p.z + gCamYY * p.y + gCamYC) * w + gScreenCentreY;
+      fillVertex(&q[s], sx, sy, w, p.rgb, 255.0f, uv[k][0], uv[k][1]);
+    }
+    useTexture(slot);
+    drawQuad(q, 3);
+    return;
+  }
+  int q[4];
+  for (int s = 0; s < 4; ++s) {
+    const int k = slots[s];
+    const SurfaceCorner p = surfaceCorner(r + CORNER_ROW[k], c + CORNER_COL[k], k, layer, freezeMask);
+    q[s] = addGroundClipVertex(p.x, p.y, p.z, uv[k][0] * TEXEL_TO_BOARD, uv[k][1] * TEXEL_TO_BOARD, p.rgb);
+  }
+  addGroundClipFace(q[0], q[1], q[2], static_cast<uint16_t>(slot), 0x40);
+  addGroundClipFace(q[0], q[2], q[3], static_cast<uint16_t>(slot), 0x40);
+}
+
+// The board state of both floor layers (bottom and ground alike once the depth test is set).
+void floorState() {
+  glideTexturedGouraudCombine();
+  glideOpaqueBlend();
+  glideChromaKey(false);
+  gGlide->ConstantColorValue(0x80FFFFFFu);
+  glideConstantAlphaCombine();
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
+  gGlide->DepthMask(true);
+}
+}  // namespace
+
+// ---- The clip batch ----
+
+void useTexture(int slot) {
+  if (slot != gCurrentTexture) selectTexture(slot);
+}
+
+void drawGroundClip() {
+  GroundClipBatch& b = gGroundClip;
+  if (b.faceCount > 0) {
+    // The clipped lake bed takes the same depth factor as its cells drawn directly.
+    const bool lakeBed = b.kind == GroundClipKind::LakeBed;
+    if (lakeBed) gGlideOowScale = lakeBedDepthFactor();
+    const int32_t savedMask = gClipFaceMask;
+    gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
+    clipGroundRun(gGroundClipFaces, b.faceCount);
+    gClipFaceMask = savedMask;
+    gGlideOowScale = 1.0f;
+  } else {
+    ++gVertexStamp;
+  }
+  b.vertexCount = 0;
+  b.faceCount = 0;
+}
+
+// ---- The passes ----
+
+void drawBottomCells() { floorCells(true); }
+
+void drawBottom() {
+  if (hide_ground || !gGlide) return;
+  gGlideOwnState = true;
+  floorState();
+  if (!hide_bottom) drawBottomCells();
+  gGlideOwnState = false;
+  glideForgetEngineState();
+}
+
+void drawGround() {
+  if (hide_ground || ground_bottom_only || !gGlide) return;
+  gGlideOwnState = true;
+  floorState();
+  ++gVertexStamp;
+  floorCells(false);
+  gGlideOwnState = false;
+  glideForgetEngineState();
+}
+
+void drawWater() {
+  if (hide_ground || hide_water || !gGlide) return;
+  gGlideOwnState = true;
+  const int32_t alpha = water_alpha < 0 ? 0 : (water_alpha > 255 ? 255 : water_alpha);
+  glideScreenBlend();
+  glideConstantAlphaCombine();
+  gGlide->ConstantColorValue(static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu);
+  glideTexturedGouraudCombine();
+  gGlide->DepthBufferFunction(PGR_CMP_LEQUAL);
+  gGlide->DepthMask(false);
+  ++gVertexStamp;
+  beginGroundClip(GroundClipKind::Liquid);
+  forEachLiquidCell([](int r, int c, bool clipped) {
+    const GroundCell& cell = GroundMap[r][c];
+    if (cell.liquidTile < 0) return;
+    const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidPhase;
+    if (clipped) reserveGroundClip(4, 2);
+    surfaceLayer(r, c, clipped, slot, Layer::Open, 0);
+  });
+  drawGroundClip();
+  drawWaterCells();
+  glideChromaKey(false);
+  glideOpaqueBlend();
+  gGlide->DepthMask(true);
+  gGlideOwnState = false;
+  glideForgetEngineState();
+}
+
+void drawWaterCells() {
+  if (!gFreezing || hide_freezing_part) return;
+  const int iceTile = gIceTile >= 0 && gIceTile < MAX_GROUND_TILES ? gIceTile : -1;
+  const int iceSlot = iceTile >= 0 ? gTileCatalogue[iceTile].firstSlot : 0;
+  beginGroundClip(GroundClipKind::Liquid);
+  forEachLiquidCell([iceSlot](int r, int c, bool clipped) {
+    const GroundCell& cell = GroundMap[r][c];
+    if (cell.liquidTile >= -3) return;
+    const int mask = -cell.liquidTile;
+    const int8_t before = static_cast<int8_t>(TileGrid[r][c].liquidTile);
+    // The liquid the cell held before it began to freeze; a cell that held none shows only the ice.
+    const int liquidSlot = before >= 0 ? gTileCatalogue[static_cast<uint8_t>(before)].firstSlot : iceSlot;
+    if (clipped) reserveGroundClip(8, 4);
+    surfaceLayer(r, c, clipped, liquidSlot, Layer::Liquid, mask);
+    surfaceLayer(r, c, clipped, iceSlot, Layer::Ice, mask);
+  });
+  drawGroundClip();
+}

@@ -1,0 +1,288 @@
+// The Glide-style renderer on the layer's recording fake: the board's opening, texture residency and
+// memory, selection, the water's state and the wireframe emission.
+#include "core/console.h"
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+#include "platform/window.h"
+#include "render/glide/glide_internal.h"
+#include "tests/engine3d/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+class GlideRecording : public enginetest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    open(2);
+  }
+  void TearDown() override {
+    closeDisplay();
+    glideUseDevice(nullptr);
+    disable_voodoo2 = 0;
+    wireframe = 0;
+    EngineTest::TearDown();
+  }
+  void open(int tmus, uint32_t bytes = 4u << 20) {
+    if (dev_) {
+      closeDisplay();
+      glideUseDevice(nullptr);
+    }
+    dev_ = std::make_unique<PlatGlideDevice>(tmus, bytes);
+    dev_->recording = true;
+    glideUseDevice(dev_.get());
+    openDisplay();
+    opening = dev_->calls;
+    dev_->calls.clear();
+  }
+  std::vector<std::string> names(const std::vector<PlatGlideCall>& calls) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) out.push_back(c.name);
+    return out;
+  }
+  std::unique_ptr<PlatGlideDevice> dev_;
+  std::vector<PlatGlideCall> opening;
+};
+
+TEST_F(GlideRecording, OpeningSetsTheBoardUpInOrder) {
+  const std::vector<std::string> n = names(opening);
+  const std::vector<std::string> head(n.begin(), n.begin() + 5);
+  EXPECT_EQ(head, (std::vector<std::string>{"grSstQueryBoards", "grGlideInit", "grSstQueryHardware", "grSstSelect",
+                                            "grSstWinOpen"}));
+  EXPECT_EQ(opening[4].args, (std::vector<int64_t>{PGR_RESOLUTION_640x480, 0, 0, 0, 2, 1}));
+  const PlatGlideState& s = dev_->State();
+  EXPECT_EQ(s.depthMode, PGR_DEPTHBUFFER_WBUFFER);
+  EXPECT_EQ(s.depthFunc, PGR_CMP_LESS);
+  EXPECT_TRUE(s.depthMask);
+  EXPECT_EQ(s.lfbDepth, 0xFFFF);
+  // The textured Gouraud combine and, with two units, the trilinear texture combine.
+  EXPECT_EQ(s.colorComb[0], PGR_COMBINE_FUNCTION_SCALE_OTHER);
+  EXPECT_EQ(s.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+  EXPECT_EQ(s.texComb[0][0], PGR_COMBINE_FUNCTION_BLEND);
+  EXPECT_EQ(s.texComb[0][1], PGR_COMBINE_FACTOR_ONE_MINUS_LOD_FRACTION);
+  EXPECT_EQ(gVoodoo2, 1);
+  EXPECT_EQ(gCurrentTexture, -1);
+  EXPECT_EQ(gTmu0Top, 4u << 20);
+  // The probe locked the back buffer once and found it writable.
+  int locks = 0;
+  for (const auto& c : opening) locks += c.name == "grLfbLock";
+  EXPECT_EQ(locks, 1);
+  EXPECT_EQ(gLfbLockFailures, 0);
+  const std::string l = log();
+  EXPECT_NE(l.find("Voodoo rev: 100h\n"), std::string::npos) << l;
+  EXPECT_NE(l.find("Voodoo2 detected !!!\n"), std::string::npos);
+  EXPECT_NE(l.find("Texture memory: 4194304 bytes\n"), std::string::npos);
+}
+
+TEST_F(GlideRecording, DisabledSecondUnitRunsWithOne) {
+  disable_voodoo2 = 1;
+  open(2);
+  EXPECT_EQ(gVoodoo2, 0);
+  const std::string l = log();
+  EXPECT_EQ(l.find("Voodoo2 detected"), l.rfind("Voodoo2 detected")) << "only the first opening found it";
+  EXPECT_EQ(dev_->State().texComb[0][0], PGR_COMBINE_FUNCTION_LOCAL);
+}
+
+TEST_F(GlideRecording, ProbeRetriesWithoutThePixelPipeline) {
+  closeDisplay();
+  dev_ = nullptr;
+  auto d = std::make_unique<PlatGlideDevice>(1);
+  d->failLfbLocks = 2;
+  glideUseDevice(d.get());
+  openDisplay();
+  EXPECT_EQ(gLfbLockFailures, 2);
+  const std::string l = log();
+  EXPECT_NE(l.find("Probably hardware doesn't support pixel pipeline for lfb writes\n"), std::string::npos);
+  EXPECT_NE(l.find("This card has lfb access problems!!\n"), std::string::npos);
+  closeDisplay();
+  dev_ = std::move(d);
+}
+
+struct AspectCase {
+  int aspect;
+  float sScale, tScale, sOffset, tOffset;  // after a download
+};
+const AspectCase kAspects[] = {
+    {0, 256, 32, 25600.5f, 3204.0f}, {1, 256, 64, 25600.5f, 6402.0f}, {2, 256, 128, 25600.5f, 12801.0f},
+    {3, 256, 256, 25600.5f, 25600.5f}, {4, 128, 256, 12801.0f, 25600.5f}, {6, 32, 256, 3204.0f, 25600.5f},
+};
+
+TEST_F(GlideRecording, ResidencyOfEachAspect) {
+  std::vector<uint8_t> texels(256 * 256 * 2, 0);
+  for (const AspectCase& c : kAspects) {
+    TextureSlot& t = gTextureSlots[40];
+    t = TextureSlot{};
+    t.aspect = c.aspect;
+    t.largeLod = PGR_LOD_256;
+    t.smallLod = PGR_LOD_256;
+    t.format = TEXFMT_RGB_565;
+    t.data = texels.data();
+    t.memRequired = static_cast<uint32_t>(texels.size());
+    TextureSlot copy = t;
+    downloadTexture(40, &copy);
+    const TmuResidency& r = gTmuResidency[40];
+    EXPECT_EQ(r.sScale, c.sScale) << c.aspect;
+    EXPECT_EQ(r.tScale, c.tScale) << c.aspect;
+    EXPECT_EQ(r.sOffset, c.sOffset) << c.aspect;
+    EXPECT_EQ(r.tOffset, c.tOffset) << c.aspect;
+    EXPECT_EQ(r.tmu0Address % 8, 0u);
+  }
+  // A dynamic texture keeps the square ranges whatever its aspect.
+  createDynamicTexture(40);
+  EXPECT_EQ(gTmuResidency[40].tScale, 256.0f);
+  EXPECT_EQ(gTmuResidency[40].tOffset, 0.5f);
+  EXPECT_EQ(gTmuResidency[40].tmu0Address, gTmu0Top);
+}
+
+TEST_F(GlideRecording, TextureThatReachesTheTopIsRefused) {
+  std::vector<uint8_t> texels(64 * 64, 7);
+  TextureSlot t{};
+  t.aspect = PGR_ASPECT_1x1;
+  t.largeLod = t.smallLod = PGR_LOD_64;
+  t.format = TEXFMT_INTENSITY_8;
+  t.data = texels.data();
+  t.memRequired = 4096;
+  gTextureSlots[41] = t;
+  gTmu0Next = gTmu0Top - 4096;
+  downloadTexture(41, &t);
+  EXPECT_NE(log().find("Out of 3DFX memory\n"), std::string::npos);
+  EXPECT_TRUE(dev_->of("grTexDownloadMipMap").empty());
+  // After a clear the next download starts at the bottom again, split over the two units.
+  clearTextureMemory();
+  downloadTexture(41, &t);
+  const auto downloads = dev_->of("grTexDownloadMipMap");
+  ASSERT_EQ(downloads.size(), 2u);
+  EXPECT_EQ(downloads[0].args, (std::vector<int64_t>{PGR_TMU0, 0, PGR_MIPMAPLEVELMASK_ODD, TEXFMT_INTENSITY_8}));
+  EXPECT_EQ(downloads[1].args, (std::vector<int64_t>{PGR_TMU1, 0, PGR_MIPMAPLEVELMASK_EVEN, TEXFMT_INTENSITY_8}));
+  EXPECT_EQ(gTmu1Next, 4096u);
+}
+
+TEST_F(GlideRecording, SelectionSendsTheTableEveryTime) {
+  TextureSlot& t = gTextureSlots[42];
+  t = TextureSlot{};
+  t.format = TEXFMT_YIQ_422;
+  t.largeLod = t.smallLod = PGR_LOD_8;
+  t.aspect = PGR_ASPECT_1x1;
+  t.table.ncc.yRGB[1] = 9;
+  gTmuResidency[42].tmu0Address = 64;
+  gTmuResidency[42].tmu1Address = 128;
+  selectTexture(42);
+  selectTexture(42);
+  EXPECT_EQ(dev_->of("grTexDownloadTable").size(), 4u) << "both units, twice";
+  const auto sources = dev_->of("grTexSource");
+  ASSERT_EQ(sources.size(), 4u);
+  EXPECT_EQ(sources[0].args[1], 64);
+  EXPECT_EQ(sources[1].args[1], 128);
+  EXPECT_EQ(gCurrentTexture, 42);
+}
+
+TEST_F(GlideRecording, WireframeTrianglesAreThreeLinesCountedOnce) {
+  GrVertex a{}, b{}, c{};
+  a.oow = b.oow = c.oow = 0.01f;
+  b.x = 10;
+  c.y = 10;
+  const int32_t before = gTrianglesPerFrame;
+  PlatGrVertex v[3];
+  glideConvert(a, &v[0]);
+  glideConvert(b, &v[1]);
+  glideConvert(c, &v[2]);
+  wireframe = 1;
+  glideEmit(&v[0], &v[1], &v[2]);
+  EXPECT_EQ(dev_->of("grDrawLine").size(), 3u);
+  EXPECT_TRUE(dev_->of("grDrawTriangle").empty());
+  wireframe = 0;
+  glideEmit(&v[0], &v[1], &v[2]);
+  EXPECT_EQ(dev_->of("grDrawTriangle").size(), 1u);
+  EXPECT_EQ(gTrianglesPerFrame - before, 2);
+  // The board receives biased coordinates and s/w.
+  EXPECT_EQ(v[1].x, 10.0f + PLAT_GR_SNAP_BIAS);
+}
+
+TEST_F(GlideRecording, FogTableFollowsTheAdjustables) {
+  fog_table_scale = 0.001f;
+  fog_color[0] = 10;
+  fog_color[1] = 20;
+  fog_color[2] = 30;
+  glideSetFogTable(1);
+  uint8_t expected[PGR_FOG_TABLE_SIZE];
+  platFogGenerateExp2(expected, 0.001f);
+  EXPECT_EQ(std::vector<uint8_t>(dev_->State().fogTable, dev_->State().fogTable + 64),
+            std::vector<uint8_t>(expected, expected + 64));
+  EXPECT_EQ(dev_->State().fogColor, 0x0A141Eu);
+  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE) << "the fog cache says off";
+  gFogEnabled = 1;
+  glideFogOn();
+  EXPECT_EQ(gFogActive, 1);
+  glideSetFogTable(1);
+  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_WITH_TABLE) << "a level load while the frame has fog on";
+  glideFogOff();
+  EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE);
+  gFogEnabled = 0;
+  dev_->calls.clear();
+  glideSetFogTable(0);
+  EXPECT_TRUE(dev_->calls.empty());
+  fog_table_scale = 0.0f;
+  fog_color[0] = fog_color[1] = fog_color[2] = 0;
+}
+}  // namespace
+
+namespace {
+TEST_F(GlideRecording, FogConsoleCommands) {
+  fog_table_scale = 0.25f;
+  executeConsoleLine("fogScale");
+  EXPECT_EQ(fog_table_scale, 0.25f) << "no argument: printed, not changed";
+  EXPECT_TRUE(dev_->of("grFogTable").empty());
+  executeConsoleLine("fogScale 0.5");
+  EXPECT_EQ(fog_table_scale, 0.5f);
+  ASSERT_EQ(dev_->of("grFogTable").size(), 1u);
+  executeConsoleLine("fogColor 300,20,10");
+  EXPECT_EQ(fog_color[0], 44);
+  EXPECT_EQ(fog_color[1], 20);
+  EXPECT_EQ(fog_color[2], 10);
+  EXPECT_EQ(dev_->State().fogColor, 0x2C140Au);
+  executeConsoleLine("fogColor 1,2");
+  EXPECT_EQ(fog_color[0], 44) << "two values: printed, not changed";
+  fog_table_scale = 0.0f;
+  fog_color[0] = fog_color[1] = fog_color[2] = 0;
+}
+
+struct GammaFileCase {
+  const char* what;
+  const char* text;
+  int found[3];
+  const char* value[3];
+};
+// The captured records before reading: R found "1.0", G not found, B found "2.0".
+const GammaFileCase kGammaFiles[] = {
+    {"three lines", "1, 1.3\n0, x\n1, 1.2\n", {1, 0, 1}, {"1.3", "", "1.2"}},
+    {"a line that does not parse keeps its record", "1, 1.3\nbroken\n0, \n", {1, 0, 0}, {"1.3", "", ""}},
+    {"a value too long for the driver keeps its record", "1, 1.234567890\n", {1, 0, 1}, {"1.0", "", "2.0"}},
+    {"fewer lines", "0, \n", {0, 0, 1}, {"", "", "2.0"}},
+};
+
+TEST(GlideGammaFile, ReadsThreeLines) {
+  for (const GammaFileCase& c : kGammaFiles) {
+    const std::string path = std::string(KV_BUILD_DIR) + "/glide-gamma-test.cfg";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.text, f);
+    std::fclose(f);
+    SavedGamma saved[3] = {{1, "1.0"}, {0, ""}, {1, "2.0"}};
+    EXPECT_TRUE(glideReadGammaConfig(path.c_str(), saved)) << c.what;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(saved[k].found, c.found[k]) << c.what << " line " << k;
+      if (c.found[k]) {
+        EXPECT_STREQ(saved[k].value, c.value[k]) << c.what << " line " << k;
+      }
+    }
+    std::remove(path.c_str());
+  }
+  SavedGamma none[3] = {};
+  EXPECT_FALSE(glideReadGammaConfig("/nonexistent/gamma.cfg", none));
+}
+}  // namespace

@@ -1,0 +1,223 @@
+// The generated campaign levels drawn by the Glide-style build through its GL board (Mesa's software
+// GL, headless) with the level viewer: the ground, lake beds, water and cell markers, against the
+// software renderer's pictures of the same views and against this build's own golden pictures.
+#include "tests/render_d3d/frame_difference.h"
+#include "tests/support/level_data_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+#include "render/glide/glide_internal.h"
+#include "tools/formats/png_writer.h"
+#include "tools/levelview/levelview.h"
+#include "ui/grid_markers.h"
+#include "ui/overlay_marks.h"
+#include "render/ground_view.h"
+
+// The level viewer sets the software renderer's switches, which this build does not have.
+float wuc_zbuffer_multiplicator = 0.0f;
+int32_t disable_wuc_triangle = 0;
+
+namespace {
+using namespace enginetest;
+
+PlatGlideDevice* sharedGl(std::string* why) {
+  static std::unique_ptr<PlatGlideDevice> device;
+  static std::string reason;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    device.reset(platCreateGlideGlDevice(2, true, &reason));
+  }
+  *why = reason;
+  return device.get();
+}
+
+const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
+
+// This build's own golden picture tests/render_glide/golden/NAME-glide.png: llvmpipe draws the same on
+// every machine with the same Mesa; a little is allowed for another vector width. Written when missing
+// or with KV_UPDATE_GOLDEN=1.
+std::string checkOwnGolden(const std::string& name, const std::vector<uint8_t>& actual, bool* updated) {
+  *updated = false;
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/render_glide/golden/" + name + "-glide.png";
+  const char* update = std::getenv("KV_UPDATE_GOLDEN");
+  int w = 0, h = 0;
+  std::vector<uint8_t> expected;
+  if ((update && *update == '1') || !kv_formats::readPngRgb(golden, &w, &h, &expected)) {
+    kv_formats::writePngRgb(golden, 640, 480, actual.data());
+    *updated = true;
+    return "wrote " + golden;
+  }
+  if (expected.size() != actual.size()) return name + ": the golden picture is not 640x480";
+  std::vector<uint8_t> diff;
+  const FrameDifference own = frameDifference(actual, expected, &diff);
+  if (own.mean <= 0.5 && own.outside <= 0.002) return "";
+  std::filesystem::create_directories(kFailures);
+  kv_formats::writePngRgb(kFailures + "/" + name + "-actual.png", 640, 480, actual.data());
+  kv_formats::writePngRgb(kFailures + "/" + name + "-diff.png", 640, 480, diff.data());
+  return name + " differs from its own golden picture: mean " + std::to_string(own.mean);
+}
+
+// The software renderer's picture of the same view (tests/battlefield/golden/NAME.png) within the
+// allowance: mean absolute channel difference and share of pixels with a channel more than 48 apart.
+std::string checkAgainstSoft(const std::string& soft, const std::string& name, const std::vector<uint8_t>& actual,
+                             double mean, double outside) {
+  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + soft + ".png";
+  int w = 0, h = 0;
+  std::vector<uint8_t> expected;
+  if (!kv_formats::readPngRgb(path, &w, &h, &expected)) return "cannot read " + path;
+  if (expected.size() != actual.size()) return path + " is not 640x480";
+  std::vector<uint8_t> diff;
+  const FrameDifference d = frameDifference(actual, expected, &diff);
+  std::printf("%s against the software renderer: mean %.2f, beyond 48: %.2f%%\n", name.c_str(), d.mean,
+              d.outside * 100);
+  if (d.mean <= mean && d.outside <= outside) return "";
+  std::filesystem::create_directories(kFailures);
+  kv_formats::writePngRgb(kFailures + "/" + name + "-actual.png", 640, 480, actual.data());
+  kv_formats::writePngRgb(kFailures + "/" + name + "-vs-soft-diff.png", 640, 480, diff.data());
+  return name + ": mean " + std::to_string(d.mean) + " (allowed " + std::to_string(mean) + "), beyond 48 " +
+         std::to_string(d.outside) + " (allowed " + std::to_string(outside) + ")";
+}
+
+class GlideLevel : public GeneratedLevelTest {
+ protected:
+  void SetUp() override {
+    GeneratedLevelTest::SetUp();
+    std::string why;
+    PlatGlideDevice* gl = sharedGl(&why);
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
+    glideUseDevice(gl);
+  }
+  void TearDown() override {
+    if (gGlide) closeDisplay();
+    glideUseDevice(nullptr);
+    disable_voodoo2 = 0;
+    walk_test_mode = 0;
+    GeneratedLevelTest::TearDown();
+  }
+  bool load(LevelView& viewer, const char* level, bool twoUnits) {
+    disable_voodoo2 = twoUnits ? 0 : 1;
+    LevelViewSettings settings;
+    settings.level = level;
+    std::string error;
+    const bool ok = viewer.Load(settings, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+  // The view as the level viewer draws it, point-sampled without mipmaps (as the software renderer).
+  std::vector<uint8_t> draw(LevelView& viewer, const ViewParams& camera) {
+    gMipmapping = 0;
+    gFiltering = 0;
+    flushRenderState();
+    gCurrentTexture = -1;
+    LevelViewFrame frame;
+    viewer.Draw(camera, &frame);
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.height, 480);
+    return frame.rgb();
+  }
+  void compare(const std::string& soft, const std::string& name, const std::vector<uint8_t>& actual, double mean,
+               double outside) {
+    EXPECT_EQ(checkAgainstSoft(soft, name, actual, mean, outside), "");
+    bool updated = false;
+    const std::string own = checkOwnGolden(name, actual, &updated);
+    if (updated) GTEST_SKIP() << own;
+    EXPECT_EQ(own, "");
+  }
+};
+
+struct LevelCase {
+  const char* level;
+  bool water;
+  double mean, outside;
+};
+
+class GlideLevelInitial : public GlideLevel, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(GlideLevelInitial, InitialViewMatchesTheSoftwarePicture) {
+  const LevelCase& c = GetParam();
+  LevelView viewer;
+  if (!load(viewer, c.level, false)) return;
+  const std::vector<uint8_t> actual = draw(viewer, viewer.InitialView(0));
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().groundTriangles, 0);
+  if (c.water) {
+    EXPECT_GT(viewer.stats().waterTriangles, 0);
+  }
+  compare(std::string(c.level) + "-initial", std::string(c.level) + "-initial", actual, c.mean, c.outside);
+}
+
+// Measured with llvmpipe (mean channel difference / share beyond 48): lev_01 4.44 / 4.0%, lev_a2
+// 5.96 / 3.9%, lev_b1 5.33 / 4.2%, lev_b2 6.89 / 4.2%. The differences: texel centres half a texel
+// apart on the ground tiles, perspective-correct against affine texturing, the software renderer's 16
+// shade levels against the iterated colour, edge pixels, the liquid (textured and screen-blended here,
+// an untextured colour mix there) and the main bases (white rings here until this build draws its own).
+// The allowances stand a little above.
+const LevelCase kLevels[] = {
+    {"lev_01", true, 5.5, 0.05},
+    {"lev_a2", false, 7.0, 0.05},
+    {"lev_b1", false, 6.5, 0.05},
+    {"lev_b2", false, 8.0, 0.05},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campaign, GlideLevelInitial, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+
+// Across the river of lev_b1: lake bed, the water's screen blend, cells at the view's edge through the
+// clipper; once with one texture unit and once with two (levels split between the units).
+TEST_F(GlideLevel, RiverOverviewMatchesTheSoftwarePicture) {
+  for (bool twoUnits : {false, true}) {
+    LevelView viewer;
+    if (!load(viewer, "lev_b1", twoUnits)) return;
+    EXPECT_EQ(gVoodoo2, twoUnits ? 1 : 0);
+    const std::vector<uint8_t> actual = draw(viewer, riverOverviewCamera());
+    EXPECT_EQ(gFatalCount, 0) << log();
+    EXPECT_GT(viewer.stats().waterTriangles, 0);
+    // Measured: one unit mean 5.13, 3.7% beyond 48; two units 4.64, 3.5%.
+    compare("lev_b1-river", twoUnits ? "lev_b1-river-tmu2" : "lev_b1-river", actual, 6.5, 0.045);
+    closeDisplay();
+  }
+}
+
+// The walk-test markers over lev_01's blocked cells and two pick-ups: light is added where they stand.
+TEST_F(GlideLevel, CellMarkersAddLightOverTheGround) {
+  LevelView viewer;
+  if (!load(viewer, "lev_01", false)) return;
+  const ViewParams camera = viewer.InitialView(0);
+  loadMarkModels();
+  const std::vector<uint8_t> plain = draw(viewer, camera);
+  // Two pick-ups (a speed booster and a kind-3 one) on cells in the middle of the view.
+  const int r = (VisibleGround.firstRow + VisibleGround.lastRow) / 2;
+  const int c = (VisibleGround.rowFirst[r] + VisibleGround.rowLast[r]) / 2;
+  Battlefield[0][r][c].flags = (Battlefield[0][r][c].flags & ~0x380u) | (1u << 7);
+  Battlefield[0][r][c + 2].flags = (Battlefield[0][r][c + 2].flags & ~0x380u) | (3u << 7);
+  viewer.SetWorldPasses({}, [] {
+    walk_test_mode = 1;
+    drawCellMarkers();
+    walk_test_mode = 0;
+  });
+  const std::vector<uint8_t> marked = draw(viewer, camera);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  long before = 0, after = 0, changed = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    before += plain[i];
+    after += marked[i];
+    changed += plain[i] != marked[i];
+  }
+  EXPECT_GT(after, before);
+  EXPECT_GT(changed, 1000);
+  bool updated = false;
+  const std::string own = checkOwnGolden("lev_01-markers", marked, &updated);
+  if (updated) GTEST_SKIP() << own;
+  EXPECT_EQ(own, "");
+}
+}  // namespace
