@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -229,6 +230,17 @@ GlDevice::~GlDevice() {
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
 }
 
+// Mesa's software GL takes and frees blocks of several megabytes for every batch of triangles. With the C
+// library's defaults such blocks are mapped and unmapped (or the heap trimmed and grown) every frame, and
+// the new pages fault in again: hundreds of faults a frame. Freed memory stays in the heap instead.
+void keepFreedMemory() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 bool GlDevice::OpenEgl(PlatDeviceKind kind, std::string* why) {
   if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
     *why = "EGL has no surfaceless platform";
@@ -287,6 +299,7 @@ bool GlDevice::OpenSdl(std::string* why) {
 }
 
 bool GlDevice::Open(const PlatDeviceId& id, std::string* why) {
+  keepFreedMemory();
   PlatDeviceKind kind = platDeviceIdKind(id);
   // With no identifier given, KV_GL_DEVICE=software asks for Mesa's software GL (as the kind does).
   const char* env = std::getenv("KV_GL_DEVICE");
