@@ -215,7 +215,7 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
   centre[1] = readFloat(ini, "centerY", 0.0f);
   centre[2] = readFloat(ini, "centerZ", 0.0f);
   if (model) model->pivotX = centre[0], model->pivotY = centre[1];
-  char key[16];
+  char key[24];  // room for any int, which the compiler cannot rule out
   for (int q = 0; q < 4; ++q) {
     std::snprintf(key, sizeof(key), "disp_x_%d", q);
     dispX[q] = readFloat(ini, key, 0.0f);
@@ -271,7 +271,7 @@ void AnimatedObstacleDef::Draw() {
 }
 
 void AnimatedObstacleDef::SaveSettings() {
-  char key[16];
+  char key[24];  // room for any int, which the compiler cannot rule out
   WriteIniInt("obstcls.ini", name, "angle", angle);
   WriteIniFloat("obstcls.ini", name, "level", modelLevel);
   WriteIniFloat("obstcls.ini", name, "centerX", centre[0]);

@@ -1,6 +1,10 @@
 // A full frame of ground, lake beds and liquids for a 128x128 level from the game's usual camera.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "core/log.h"
 #include "core/startup.h"
 #include "platform/platform.h"
@@ -10,7 +14,22 @@
 #include "tools/scene/scene_level.h"
 
 namespace {
+// The display reads the generated pack: a working folder of our own below the build directory lists it,
+// so the benchmark runs from any directory.
+bool enterBenchDirectory() {
+  const std::filesystem::path dir = std::filesystem::path(KV_BUILD_DIR) / "bench_ground";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || chdir(dir.c_str()) != 0) return false;
+  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
+  return std::filesystem::exists(KV_BUILD_DIR "/DATA/kvdata.big", ec);
+}
+
 void BM_GroundFrame(benchmark::State& state) {
+  if (!enterBenchDirectory()) {
+    state.SkipWithError("no generated data pack (build the sample data first)");
+    return;
+  }
   PlatformOptions po;
   po.forceHeadless = true;
   platInit(po);

@@ -1,5 +1,5 @@
-// One logic frame with 64, 256 and 1,024 robots of four players on the largest battlefield: walking
-// toward each other, choosing targets and firing.
+// The mean logic frame over the first 600 frames with 64, 256 and 1,024 robots of four players on the
+// largest battlefield: walking toward each other, choosing targets and firing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,20 +48,16 @@ void buildWorld(int robots) {
   gLogicRunning = true;
 }
 
+// A fixed number of frames from the same start, so the figure covers the same part of the battle
+// however fast the machine is.
+constexpr int FRAMES = 600;
+
 void BM_LogicFrame(benchmark::State& state) {
   const int robots = static_cast<int>(state.range(0));
   buildWorld(robots);
-  int frames = 0;
-  for (auto _ : state) {
-    if (++frames % 2000 == 0) {
-      state.PauseTiming();
-      buildWorld(robots);
-      state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(logicFrame());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(logicFrame());
   state.counters["robots"] = robotCount();
   abortGame();
 }
-BENCHMARK(BM_LogicFrame)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogicFrame)->Arg(64)->Arg(256)->Arg(1024)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 }  // namespace

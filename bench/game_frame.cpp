@@ -1,5 +1,6 @@
 // One whole game frame (the logic frame, the world passes, sound, overlay and presentation) of a battle
-// on a sample level: two armies of 64 or 256 robots facing each other in the software build.
+// on a sample level: two armies of 64 or 256 robots facing each other, in the software build or (as
+// bench_game_frame_d3d) the Direct3D-style one; the page faults of a frame are counted too.
 #include "battlefield/grid.h"
 #include "bench/bench_level_data.h"
 #include "core/adjust.h"
@@ -21,7 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#ifdef KV_BENCH_D3D
+// Settings of the software renderer that the level viewer writes; nothing reads them in this build.
+float wuc_zbuffer_multiplicator = 0.0f;
+int32_t disable_wuc_triangle = 0;
+#endif
 
 namespace {
 LevelView* loadedLevel(std::string* why) {
@@ -72,7 +80,13 @@ void BM_GameFrame(benchmark::State& state) {
   }
   buildArmies(static_cast<int>(state.range(0)));
   displayFrame(false);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) displayFrame(false);
+  getrusage(RUSAGE_SELF, &after);
+  // Minor faults (pages the process maps in again) cost as much as drawing in a game frame.
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt),
+                                                benchmark::Counter::kAvgIterations);
   state.counters["robots"] = robotCount();
   gLogicRunning = false;
   gInputMode = 0;

@@ -18,6 +18,14 @@ if(KV_SANITIZE)
   set(KV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${KV_SAN_FLAGS})
   add_link_options(${KV_SAN_FLAGS})
+  # -O1 runs the sanitized tests several times faster than -O0; Debug keeps its assertions (no NDEBUG).
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O1)
+    # The sanitizers' checks hide value ranges from GCC's flow-sensitive warnings, which then report
+    # faults that cannot happen; they stay warnings here and errors in the optimised build.
+    add_compile_options(-Wno-error=format-truncation -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow
+                        -Wno-error=array-bounds)
+  endif()
 endif()
 if(KV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)

@@ -211,23 +211,20 @@ bool IniFile::ReadAll(std::string* text) {
   return true;
 }
 
-// Rewrites the whole file: blocks of non-empty lines, one empty line after each; the key line of the
-// section is replaced, keeping its comment. Goes through a temporary file and an atomic rename.
-bool WriteIniString(const char* file, const char* section, const char* key, const char* value) {
-  std::string old;
-  if (!platReadWholeFile(file, &old)) {
-    std::string text = std::string("[") + section + "]\n" + key + "=" + value + "\n\n";
-    return platWriteFileAtomic(file, text.data(), text.size());
-  }
+namespace {
+// The edit one key write makes to a file's text (absent: the file does not exist yet): blocks of
+// non-empty lines, one empty line after each; the key line of the section is replaced, keeping its comment.
+std::string iniTextWithValue(const std::string* old, const char* section, const char* key, const char* value) {
+  if (!old) return std::string("[") + section + "]\n" + key + "=" + value + "\n\n";
   std::vector<std::string> lines;
   size_t pos = 0;
-  while (pos < old.size()) {
-    size_t nl = old.find('\n', pos);
+  while (pos < old->size()) {
+    size_t nl = old->find('\n', pos);
     if (nl == std::string::npos) {
-      lines.push_back(old.substr(pos));
+      lines.push_back(old->substr(pos));
       break;
     }
-    lines.push_back(old.substr(pos, nl - pos + 1));
+    lines.push_back(old->substr(pos, nl - pos + 1));
     pos = nl + 1;
   }
   std::string out;
@@ -276,17 +273,43 @@ bool WriteIniString(const char* file, const char* section, const char* key, cons
     out += "\n";
   }
   if (!sectionFound) out += std::string("\n[") + section + "]\n" + key + "=" + value + "\n\n";
-  return platWriteFileAtomic(file, out.data(), out.size());
+  return out;
+}
+}  // namespace
+
+// Rewrites the whole file through a temporary file and an atomic rename.
+bool WriteIniString(const char* file, const char* section, const char* key, const char* value) {
+  const IniValue one{key, value};
+  return WriteIniValues(file, section, &one, 1);
+}
+
+bool WriteIniValues(const char* file, const char* section, const IniValue* values, int count) {
+  if (count <= 0) return true;
+  std::string text;
+  bool exists = platReadWholeFile(file, &text);
+  for (int i = 0; i < count; ++i) {
+    text = iniTextWithValue(exists ? &text : nullptr, section, values[i].key, values[i].value.c_str());
+    exists = true;
+  }
+  return platWriteFileAtomic(file, text.data(), text.size());
+}
+
+std::string iniIntText(int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+std::string iniFloatText(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return text;
 }
 
 bool WriteIniInt(const char* file, const char* section, const char* key, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", value);
-  return WriteIniString(file, section, key, text);
+  return WriteIniString(file, section, key, iniIntText(value).c_str());
 }
 
 bool WriteIniFloat(const char* file, const char* section, const char* key, float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  return WriteIniString(file, section, key, text);
+  return WriteIniString(file, section, key, iniFloatText(value).c_str());
 }

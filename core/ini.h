@@ -53,3 +53,11 @@ bool skipByteOrderMark(std::string* text);
 bool WriteIniString(const char* file, const char* section, const char* key, const char* value);
 bool WriteIniInt(const char* file, const char* section, const char* key, int value);
 bool WriteIniFloat(const char* file, const char* section, const char* key, float value);
+// Several keys of one section in one rewrite of the file: the same text as writing them one by one.
+struct IniValue {
+  const char* key;
+  std::string value;
+};
+bool WriteIniValues(const char* file, const char* section, const IniValue* values, int count);
+std::string iniIntText(int value);
+std::string iniFloatText(float value);

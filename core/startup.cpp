@@ -247,9 +247,10 @@ bool iniTextIsJunk(std::string text) {
   return false;
 }
 
-void writeConfigInt(ConfigSetting setting, const char* key, int value, int defaultValue) {
+// A setting whose stored value was refused keeps its line while the default is in use.
+void addConfigInt(std::vector<IniValue>* out, ConfigSetting setting, const char* key, int value, int defaultValue) {
   if (gConfigRefused[setting] && value == defaultValue) return;
-  WriteIniInt("korvane.ini", "config", key, value);
+  out->push_back(IniValue{key, iniIntText(value)});
 }
 }  // namespace
 
@@ -279,16 +280,19 @@ void loadConfig() {
   gConfigWritable = true;
 }
 
+// One rewrite of the file for all settings (a key at a time would write it eight times at every exit).
 void saveConfig() {
   if (!gConfigWritable) return;
-  writeConfigInt(CFG_LAST_SIDE, "LastSidePlayed", gLastSidePlayed, 0);
-  writeConfigInt(CFG_MUSIC, "MusicVolume", gMusicVolume, 30);
-  writeConfigInt(CFG_FX, "SoundFXVolume", gSoundFxVolume, 95);
-  writeConfigInt(CFG_FILTERING, "Filtering", gFiltering, 1);
-  writeConfigInt(CFG_MIPMAPPING, "Mipmapping", gMipmapping, 1);
-  writeConfigInt(CFG_SHADOWS, "Shadows", gShadows, 1);
-  writeConfigInt(CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
-  if (!(gConfigRefused[CFG_GAMMA] && gGamma == 1.0f)) WriteIniFloat("korvane.ini", "config", "Gamma", gGamma);
+  std::vector<IniValue> v;
+  addConfigInt(&v, CFG_LAST_SIDE, "LastSidePlayed", gLastSidePlayed, 0);
+  addConfigInt(&v, CFG_MUSIC, "MusicVolume", gMusicVolume, 30);
+  addConfigInt(&v, CFG_FX, "SoundFXVolume", gSoundFxVolume, 95);
+  addConfigInt(&v, CFG_FILTERING, "Filtering", gFiltering, 1);
+  addConfigInt(&v, CFG_MIPMAPPING, "Mipmapping", gMipmapping, 1);
+  addConfigInt(&v, CFG_SHADOWS, "Shadows", gShadows, 1);
+  addConfigInt(&v, CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
+  if (!(gConfigRefused[CFG_GAMMA] && gGamma == 1.0f)) v.push_back(IniValue{"Gamma", iniFloatText(gGamma)});
+  WriteIniValues("korvane.ini", "config", v.data(), static_cast<int>(v.size()));
 }
 
 void addExitHook(void (*hook)()) {

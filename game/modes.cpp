@@ -44,7 +44,8 @@ void ModeMachine() {
     debugLog("New mode is %s...\n", guiModeName(mode));
     if (mode == GUI_MODE_QUIT) break;
   }
-  platSleep(1000);
+  // The pause lets the last sounds and the screen settle; with no display and no sound there is nothing to wait for.
+  platSleep(platIsHeadless() ? 0 : 1000);
   if (gQuitToLauncher) gRunLauncherOnExit = 1;
 }
 

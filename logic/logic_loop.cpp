@@ -24,6 +24,7 @@
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 
 bool gLogicRunning = false, gPaused = false, gSingleStep = false, gActionPause = false;
 uint32_t gLogicFrame = 0;
@@ -120,6 +121,7 @@ void deployFinishedRobot(int p) {
   r->pos[0] = static_cast<float>(x * 200 + 100);
   r->pos[1] = static_cast<float>(y * 200 + 100);
   r->pos[2] = -5.0f;
+  robotIndexMoved(r);
   for (int i = 0; i < 3; ++i) r->prev_pos[i] = r->pos[i];
   r->legs->Show();
   if (p == human_player_nr) ++gRobotsProducedHuman;

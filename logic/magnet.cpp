@@ -13,6 +13,7 @@
 #include "logic/effects.h"
 #include "logic/net_log.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 
 int32_t magnetic_throw_range = 0, magnetic_throw_angle_range = 0;
 float magnetic_min_throw_range = 0.0f, illegal_pos_radius = 0.0f, initial_thrower_vspeed = 0.0f;
@@ -131,6 +132,7 @@ bool Magnet::Move(Robot* victim, const float to[3]) {
   }
   hideLegs(victim);
   for (int i = 0; i < 3; ++i) victim->pos[i] = p[i];
+  robotIndexMoved(victim);
   showLegs(victim);
   victim->heading = static_cast<uint8_t>((victim->heading + rotSpeed) & 255);
   return true;

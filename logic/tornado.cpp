@@ -18,6 +18,7 @@
 #include "render/render.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 
 RocketParams tornado_params;
 float tornado_start_scale = 0, tornado_scale_add = 0, whirl_radius = 0, tornado_light_range = 0;
@@ -155,6 +156,7 @@ void Tornado::FlyStep() {
       carried->heading = static_cast<uint8_t>(carried->heading + 30);
       carried->pos[0] = pos[0];
       carried->pos[1] = pos[1];
+      robotIndexMoved(carried);
     }
   } else {
     consolePrintf("tornado end reached %f/%f\n", static_cast<double>(travelled), static_cast<double>(flightDistance));

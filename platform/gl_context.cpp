@@ -6,6 +6,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -85,7 +87,21 @@ bool PlatGlContext::OpenSdl(std::string* why) {
   return true;
 }
 
+namespace {
+// Mesa's software GL takes and frees blocks of several megabytes for every batch of triangles. With the C
+// library's defaults such blocks are mapped and unmapped (or the heap trimmed and grown) every frame, and
+// the new pages fault in again: hundreds of faults a frame. Freed memory stays in the heap instead.
+void keepFreedMemory() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+}  // namespace
+
 bool PlatGlContext::Open(PlatGlKind kind, std::string* why) {
+  keepFreedMemory();
   // With no kind given, KV_GL_DEVICE=software asks for Mesa's software GL (as the kind does).
   const char* env = std::getenv("KV_GL_DEVICE");
   if (kind == PlatGlKind::Default && env && std::strcmp(env, "software") == 0) kind = PlatGlKind::Software;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
@@ -232,16 +234,20 @@ void Head_ForceField::UpdateLinks() {
       if (!(p->boostered || me->boostered || stands(p))) return false;
       return canSeeForceField(me->pos[0], me->pos[1], p->pos[0], p->pos[1]);
     };
+    // The partners in list order, found once: each costs a sight line, and nothing changes between the
+    // nearest-distance pass and the choice.
+    static std::vector<std::pair<Robot*, float>> partners;
+    partners.clear();
     for (Robot* p = gRobots; p; p = p->next)
       if (partner(p)) {
         const float d = me->DistanceSq(p);
         if (d < dMin) dMin = d;
+        partners.emplace_back(p, d);
       }
-    for (Robot* p = gRobots; p && candidateCount < 64; p = p->next) {
-      if (!partner(p)) continue;
+    for (const auto& [p, d] : partners) {
+      if (candidateCount >= 64) break;
       const Head_ForceField* theirs = dynamic_cast<Head_ForceField*>(p->head);
       if (theirs && theirs->LinksTo(me->id)) continue;
-      const float d = me->DistanceSq(p);
       if (force_field_tollerance1 * dMin <= d && d <= dMin * force_field_tollerance2) candidates[candidateCount++] = p;
     }
   }

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 
 namespace {
 int angularDistance(int a, int b) {
@@ -319,6 +320,7 @@ void RobotLegs::StepAlongHeading(float speed, bool standStill) {
   if (standStill) return;
   robot->pos[0] += speed * gCosTable[robot->heading];
   robot->pos[1] += speed * gSinTable[robot->heading];
+  robotIndexMoved(robot);
 }
 
 int RobotLegs::ContinueSegment(const RoutePoint* next) {

@@ -18,6 +18,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 
 namespace {
 constexpr uint32_t CELL_ROBOT_BLOCK = CELL_ROBOT | CELL_BLOCKED;
@@ -85,12 +86,14 @@ void Legs_Cube::ContinueWalk(bool) {
   if (frame == 0) {
     robot->pos[0] = cellCentre(roll_to.x);
     robot->pos[1] = cellCentre(roll_to.y);
+    robotIndexMoved(robot);
     createDust(robot->pos[0], robot->pos[1], robot->pos[2], robot->heading, 1.0f);
     roll_pause = initial_cubek_timeout;
   } else {
     const float k = static_cast<float>(frame) * (1.0f / 30.0f) * 200.0f;
     robot->pos[0] = static_cast<float>(200 * roll_from.x + 100) + static_cast<float>(roll_to.x - roll_from.x) * k;
     robot->pos[1] = static_cast<float>(200 * roll_from.y + 100) + static_cast<float>(roll_to.y - roll_from.y) * k;
+    robotIndexMoved(robot);
   }
 }
 
@@ -262,6 +265,7 @@ void Legs_Teleport::ContinueWalk(bool) {
     if (phase == TELEPORT_MOVE_PHASE) {
       robot->pos[0] = cellCentre(destination.x);
       robot->pos[1] = cellCentre(destination.y);
+      robotIndexMoved(robot);
     }
     if (phase == teleport_apear_time)
       playSampleAt(69, 0, robot->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 1.0f);

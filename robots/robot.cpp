@@ -12,6 +12,7 @@
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "platform/platform.h"
+#include "robots/robot_index.h"
 
 Robot* gRobots = nullptr;
 float initial_energy_base = 0.0f;
@@ -30,6 +31,7 @@ Robot::Robot(int player) : owner(player) {
 }
 
 Robot::~Robot() {
+  robotIndexRemove(this);
   debugLog("%s = %d\n", "0", 0);
   if (owner < 0) owner = saved_owner;
   debugLog("%s = %d\n", "11", 11);
@@ -70,6 +72,7 @@ void Robot::Link() {
   prev = nullptr;
   if (gRobots) gRobots->prev = this;
   gRobots = this;
+  robotIndexAdd(this);
   if (owner >= 0) {
     if (Player* p = playerAt(owner)) ++p->robotsAlive;
     number = gNumberCounters[owner & 3]++;
@@ -118,6 +121,7 @@ void removeDeadRobots() {
       if (r->owner >= 0)
         if (Player* p = playerAt(r->owner)) --p->robotsAlive;
       r->deleted = 1;
+      robotIndexRemove(r);
       if (r->legs->shown == 1) r->legs->Hide();
       delete r;
     }

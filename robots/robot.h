@@ -129,6 +129,8 @@ class Robot {
   float head_height = -60.0f, pivot_top = -100.0f;
   // What the display passes computed for this robot (never read by the logic).
   RobotDrawState draw;
+  // Where the robot index files it (robots/robot_index.h); -1 while not linked.
+  int32_t index_bucket = -1, index_slot = -1;
 };
 
 extern Robot* gRobots;

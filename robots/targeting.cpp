@@ -1,14 +1,18 @@
 // Targeting: the enemy list, the choice of the aimed robot, the aiming and firing step, distances.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "robots/robot.h"
 #include "robots/robot_head.h"
+#include "robots/robot_index.h"
 #include "robots/player.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
 #include "core/console.h"
 #include "core/lang.h"
+#include "core/startup.h"
 #include "logic/net_log.h"
 
 int32_t targetting_tollerancy = 0, show_robot_sight = 0;
@@ -66,14 +70,41 @@ float Robot::Distance(const Robot* other) const {
   return std::sqrt(DistanceSq(other));
 }
 
+namespace {
+// The robots of other owners within range of `self`, in robot-list order. The list runs from the newest
+// robot to the oldest (ids descend along it), so the index's candidates sorted by id give that order.
+std::vector<Robot*> gInRange;
+
+void collectInRange(const Robot* self, float range) {
+  gInRange.clear();
+  if (robotIndexNear(self->pos[0], self->pos[1], range, &gInRange)) {
+    size_t kept = 0;
+    for (Robot* r : gInRange)
+      if (r->owner != self->owner && self->DistanceSq(r) < range) gInRange[kept++] = r;
+    gInRange.resize(kept);
+    std::sort(gInRange.begin(), gInRange.end(), [](const Robot* a, const Robot* b) { return a->id > b->id; });
+  } else {
+    for (Robot* r = gRobots; r; r = r->next)
+      if (r->owner != self->owner && self->DistanceSq(r) < range) gInRange.push_back(r);
+  }
+#ifndef NDEBUG
+  // Checked builds walk the whole list too: the index must give exactly its robots in its order.
+  size_t n = 0;
+  bool same = true;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->owner != self->owner && self->DistanceSq(r) < range) same = same && n < gInRange.size() && gInRange[n++] == r;
+  if (!same || n != gInRange.size()) quitOnError("The robot index disagrees with the robot list\n");
+#endif
+}
+}  // namespace
+
 void Robot::UpdateEnemyList() {
   const int range = static_cast<int>(std::nearbyint(head->GetShootRange()));
   for (int i = 0; i < enemy_count; ++i) enemies[i].flags &= static_cast<uint8_t>(~ENTRY_PRESENT);
-  for (Robot* r = gRobots; r; r = r->next) {
-    if (r->owner == owner) continue;
+  collectInRange(this, static_cast<float>(range));
+  for (Robot* r : gInRange) {
     assertRobot(r, __FILE__, __LINE__, "other");
     const float d2 = DistanceSq(r);
-    if (!(d2 < static_cast<float>(range))) continue;
     int i = 0;
     while (i < enemy_count && enemies[i].robot != r) ++i;
     if (i < enemy_count) {

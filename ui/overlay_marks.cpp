@@ -282,7 +282,7 @@ void drawSliders() {
   IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
   if (ini) ini->SelectSection("Slider");
   for (int i = 0; i < 3; ++i) {
-    char key[16];
+    char key[24];  // room for any int, which the compiler cannot rule out
     std::snprintf(key, sizeof key, "Slider%d", i + 1);
     if (ini) ini->GetString(key, gSliderCaptions[i], sizeof gSliderCaptions[i], defaults[i]);
     else std::snprintf(gSliderCaptions[i], sizeof gSliderCaptions[i], "%s", defaults[i]);

@@ -203,3 +203,30 @@ TEST_F(IniTest, NumbersOutOfRangeGiveTheDefault) {
     EXPECT_EQ(refused, c.refused) << c.value;
   }
 }
+
+// Several keys in one rewrite leave the file exactly as writing them one at a time does, whatever the
+// file held before (missing, empty, a byte-order mark, no section of ours, keys with comments, a cut line).
+TEST_F(IniTest, BatchWriteMatchesKeyByKeyWrites) {
+  const char* starts[] = {nullptr,
+                          "",
+                          "\xEF\xBB\xBF[config]\nMusicVolume=55\n",
+                          "[launcher]\nPath=x\n",
+                          "[config]\nShadows=0   # off\nGamma=2.0\n\n[other]\nShadows=7\n",
+                          "[config]\nLowQuality=1"};
+  const IniValue values[] = {{"LowQuality", "0"}, {"Shadows", "1"}, {"MusicVolume", "30"}, {"Gamma", "1.000000"}};
+  for (const char* start : starts) {
+    std::filesystem::remove("one.ini");
+    std::filesystem::remove("all.ini");
+    if (start) {
+      dir.write("one.ini", start);
+      dir.write("all.ini", start);
+    }
+    for (const IniValue& v : values) ASSERT_TRUE(WriteIniString("one.ini", "config", v.key, v.value.c_str()));
+    ASSERT_TRUE(WriteIniValues("all.ini", "config", values, 4));
+    EXPECT_EQ(dir.read("all.ini"), dir.read("one.ini")) << (start ? start : "(missing)");
+  }
+  // Nothing to write leaves a missing file missing.
+  std::filesystem::remove("all.ini");
+  ASSERT_TRUE(WriteIniValues("all.ini", "config", values, 0));
+  EXPECT_FALSE(std::filesystem::exists("all.ini"));
+}

@@ -3,7 +3,8 @@
 # twice in separate processes, and with the logic compiled without optimisation (kv_battle_o0); every
 # log must be the same (with the part models loaded, drawn or not: the same as each other), and its last checksum line the pinned one (a change that alters the course of
 # the battle must update it on purpose). The script's "frames N" line sets how many logic frames must
-# run, and each of its "# expect: TEXT" lines names a text the log must hold.
+# run, and each of its "# expect: TEXT" lines names a text the log must hold. KV_RUN_LENGTH=short (the
+# sanitizer build) plays it twice only.
 set -u
 battle="$1"
 data="$2"
@@ -27,18 +28,24 @@ run() {
   }
 }
 run off --draw off
-run on --draw on
-run repeat --draw repeat --repeat 3
-run second --draw off
-run o0 --draw off
-# With the part models loaded (the shot heights come from the models) the robots themselves are drawn,
-# and a few frames are written as pictures: the log must not change either.
-run models --models --draw off
-run models_on --models --draw repeat --repeat 2 --frames 400,1600 --png-dir "$work"
-for name in on repeat second o0; do
-  cmp -s "$work/off.log" "$work/$name.log" || { echo "the $name log differs from the log with drawing off"; fail=1; }
-done
-cmp -s "$work/models.log" "$work/models_on.log" || { echo "with the models, the log with drawing differs"; fail=1; }
+if [ "${KV_RUN_LENGTH:-full}" = short ]; then
+  # The sanitizer build's variant: the battle once as above and once drawn with the models, for the
+  # memory checks; the comparisons of logs are the normal build's.
+  run models_on --models --draw on --frames 400 --png-dir "$work"
+else
+  run on --draw on
+  run repeat --draw repeat --repeat 3
+  run second --draw off
+  run o0 --draw off
+  # With the part models loaded (the shot heights come from the models) the robots themselves are drawn,
+  # and a few frames are written as pictures: the log must not change either.
+  run models --models --draw off
+  run models_on --models --draw repeat --repeat 2 --frames 400,1600 --png-dir "$work"
+  for name in on repeat second o0; do
+    cmp -s "$work/off.log" "$work/$name.log" || { echo "the $name log differs from the log with drawing off"; fail=1; }
+  done
+  cmp -s "$work/models.log" "$work/models_on.log" || { echo "with the models, the log with drawing differs"; fail=1; }
+fi
 frames=$(grep -c '^Seed on logic (846)' "$work/off.log")
 wanted=$(sed -n 's/^frames \([0-9]*\).*/\1/p' "$script" | head -n 1)
 [ "$frames" -ge "${wanted:-1}" ] || { echo "only $frames logic frames ran, the script asks for ${wanted:-1}"; fail=1; }
