@@ -7,3 +7,5 @@ void InitStrategies();
 int playerOfBase(int base);
 // The base whose player a player's refunds and souls go to (level scripts decide; by default its own).
 int baseOfPlayer(int player);
+// The force-field power a campaign level allows (the argument itself elsewhere).
+int adjustForceFieldPower(int power);

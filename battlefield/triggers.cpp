@@ -197,4 +197,3 @@ void loadTriggers(const char* path) {
   readTriggersText(text.data(), text.size());
 }
 
-int callLevelTrigger(int, int, int) { return 0; }

@@ -14,6 +14,7 @@
 #include "logic/beam_graphics.h"
 #include "logic/effects.h"
 #include "robots/legs.h"
+#include "ai/ai.h"
 #include "robots/robot.h"
 
 int32_t force_field_damage = 0, force_field_timeout = 0, force_field_initial_power = 0;
@@ -50,8 +51,6 @@ void midpoint(const Robot* a, const Robot* b, float out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = 0.5f * (a->pos[i] + b->pos[i]);
 }
 
-// The campaign's rule on the band's strength is not built yet: the power stays as it is.
-int adjustForceFieldPower(int power) { return power; }
 }  // namespace
 
 int forceFieldPower(float d) {

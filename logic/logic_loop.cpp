@@ -128,7 +128,7 @@ void deployFinishedRobot(int p) {
   else ++gRobotsProducedOther;
   r->Link();
   r->CreateAiData();
-  r->ai_data->player = p;
+  r->ai_data->producer = p;
   ++gDeployedRobots[p];
   assignStrategy(r);
 }

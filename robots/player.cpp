@@ -12,7 +12,10 @@ static IntAdjustable adj_human_player_nr("human_player_nr", &human_player_nr);
 
 Player::Player(int i) : id(i), funds(initial_funds) {}
 
-ComputerPlayer::ComputerPlayer(int i) : Player(i) { isComputer = 1; }
+ComputerPlayer::ComputerPlayer(int i) : Player(i) {
+  isComputer = 1;
+  computerPlayerCreated(i);
+}
 
 void Player::Serialize(Archive& archive) {
   archive.SerializeInt(id);

@@ -35,6 +35,8 @@ class ComputerPlayer : public Player {
   explicit ComputerPlayer(int id);
   int GetClassId() const override { return 4; }
   void Update() override;
+  // Turns since the player last acted (not saved).
+  int32_t turnCounter = 0;
 };
 
 constexpr int PLAYER_COUNT = 4;
@@ -52,3 +54,5 @@ void deleteAllPlayers();
 Player* playerAt(int index);
 // The computer player's turn (the computer-player code supplies it).
 void computerPlayerTurn(ComputerPlayer* player);
+// A computer player was made for the slot: its pending robot order is forgotten.
+void computerPlayerCreated(int id);

@@ -87,7 +87,7 @@ void Robot::Link() {
 
 void Robot::CreateAiData() {
   delete ai_data;
-  ai_data = new AiData();
+  ai_data = new AiData(pos[0], pos[1]);
 }
 
 Robot* findRobotById(uint32_t robotId) {

@@ -1,5 +1,6 @@
 // The robot record, its creation, the robot list and the per-side statistics.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include "robots/robot_parts.h"
 #include "robots/grid_services.h"
@@ -24,13 +25,19 @@ enum RobotBehavior : int32_t {
 extern const char* const kBehaviorNames[12];
 constexpr int ENEMY_LIST_SIZE = 32;
 class Robot;
+class Strategy;
 Robot* findRobotById(uint32_t id);
 
+// The level scripts' record of a robot: the cell it started in (world position rounded to nearest,
+// halves to even, then divided by the cell size), its plan step, the player whose queue built it and a
+// target cell of the script's choosing.
 struct AiData {
-  int32_t startX = 0, startY = 0;
+  AiData(float x, float y)
+      : startX(static_cast<int32_t>(std::nearbyint(x)) / 200), startY(static_cast<int32_t>(std::nearbyint(y)) / 200) {}
+  int32_t startX, startY;
   int32_t phase = -1;
-  int32_t player = -1;
-  int32_t targetX = 0, targetY = 0;
+  int32_t producer = 0;
+  int32_t targetX = -1, targetY = 0;
 };
 
 class Robot {
@@ -104,6 +111,8 @@ class Robot {
   float ground_target[4] = {0, 0, 0, 0};
   int32_t behavior = BEH_IDLE, behavior_timer = 0, last_target_dist2 = 0;
   AiData* ai_data = nullptr;
+  // The strategy that took the robot when it left its base (strategies live for the whole process).
+  Strategy* strategy = nullptr;
   RobotDebugLog debug_log;
   float pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};
   float prev_pos[4] = {3.0f, 3.0f, 3.0f, 0.0f};

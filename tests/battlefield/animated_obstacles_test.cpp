@@ -502,7 +502,11 @@ class LevelGates : public GateFixture {
     const std::string levels = readBuildFile("maps/levels.txt"), mp = readBuildFile("mpmaps.dat");
     EXPECT_TRUE(parseLevelList(levels.data(), levels.size()));
     for (int side = 0; side < 2; ++side)
-      for (int i = 0; i < gCampaignLevelCount[side]; ++i) names.push_back(gCampaignLevels[side][static_cast<size_t>(i)].name);
+      for (int i = 0; i < gCampaignLevelCount[side]; ++i) {
+        std::string path;
+        // Places whose level is not built yet hold no level.
+        if (campaignLevelPath(side, i, &path)) names.push_back(gCampaignLevels[side][static_cast<size_t>(i)].name);
+      }
     parseMpMaps(mp.data(), mp.size());
     for (int i = 0; i < gMpMapCount; ++i) names.push_back(gMpMaps[static_cast<size_t>(i)].name);
     names.push_back("menumap");

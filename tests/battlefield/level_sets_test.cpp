@@ -104,13 +104,19 @@ TEST_F(LevelSets, LoadingTwiceLeavesTheStateOfOneLoad) {
   }
 }
 
-TEST_F(LevelSets, ListsNameTwoLevelsPerSideAndTheArena) {
+TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArena) {
   const std::string levels = readFile(kData + "maps/levels.txt");
   ASSERT_TRUE(parseLevelList(levels.data(), levels.size()));
   for (int side = 0; side < 2; ++side) {
-    EXPECT_GE(gCampaignLevelCount[side], 2);
+    ASSERT_EQ(gCampaignLevelCount[side], 16);
     for (int i = 0; i < gCampaignLevelCount[side]; ++i) {
       std::string path;
+      // A place whose level is not built yet is a blank line, which no start accepts.
+      if (i >= 2) {
+        EXPECT_EQ(gCampaignLevels[side][static_cast<size_t>(i)].directory, "***");
+        EXPECT_FALSE(campaignLevelPath(side, i, &path));
+        continue;
+      }
       ASSERT_TRUE(campaignLevelPath(side, i, &path));
       // Each listed level is a whole set on disk.
       const std::string name = gCampaignLevels[side][static_cast<size_t>(i)].name;

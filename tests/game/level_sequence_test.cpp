@@ -61,7 +61,11 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
   std::vector<Step> steps;
   for (int round = 0; round < 2; ++round)
     for (int side = 0; side < 2; ++side)
-      for (int level = 0; level < gCampaignLevelCount[side]; ++level) steps.push_back({side, level});
+      for (int level = 0; level < gCampaignLevelCount[side]; ++level) {
+        std::string path;
+        // Places whose level is not built yet cannot start.
+        if (campaignLevelPath(side, level, &path)) steps.push_back({side, level});
+      }
   ASSERT_GE(steps.size(), 5u);
   std::vector<std::string> afterFirstLoad(4 * 16);
   int loads = 0;

@@ -1,6 +1,8 @@
 // The live loop's timing, pauses, deployment, the outcome tests and the synchronisation log.
 #include <vector>
 
+#include "ai/computer_player.h"
+
 #include "core/startup.h"
 #include "platform/platform.h"
 #include "tests/logic/world_fixture.h"
@@ -124,7 +126,11 @@ TEST_F(LoopTest, ScriptVerdictAndEliminationDecideTheGame) {
 
   gGameResult = 0;
   gdata.level = 15;  // the final level never ends by elimination
+  // A level without a think hook is won at once: give the final level one for the test.
+  const ThinkHook alien = LevelThinkTable[0][15];
+  LevelThinkTable[0][15] = [](int) {};
   ASSERT_EQ(logicTurn(), 1);
+  LevelThinkTable[0][15] = alien;
   EXPECT_EQ(gGameResult, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <sstream>
 
+#include "ai/computer_player.h"
 #include "battlefield/level_data.h"
 #include "battlefield/taran.h"
 #include "logic/effect_models.h"
@@ -145,6 +146,8 @@ void reportLegs() {
     if (gPlayers[p]) netLogPrintf("player %d funds %d\n", p, gPlayers[p]->funds);
 }
 
+void traceToLog(const char* line) { netLogPrintf("%s", line); }
+
 uint32_t gBattleClock = 0;
 uint32_t battleClock() { return gBattleClock; }
 }  // namespace
@@ -255,6 +258,17 @@ bool parseBattleScript(const std::string& text, BattleScript* out, std::string* 
   return true;
 }
 
+bool parseCampaignScript(const std::string& text, const std::string& level, uint32_t frames, BattleScript* out,
+                         std::string* error) {
+  if (!parseBattleScript(text + "\nlevel " + level + "\nframes " + std::to_string(frames) + "\n", out, error))
+    return false;
+  if (out->level != level || out->frames != frames) {
+    *error = "a campaign script names no level and no frame count: the run gives them";
+    return false;
+  }
+  return true;
+}
+
 bool runBattle(const BattleScript& script, const BattleOptions& options, std::string* log, std::string* error) {
   // The level's side decides the players; they exist before the level places its robots.
   LoadLevelInfo();
@@ -263,6 +277,14 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
     *error = "maps\\levels.txt names no campaign level " + script.level;
     return false;
   }
+  const bool campaign = options.campaignSide >= 0;
+  if (campaign && (side != options.campaignSide || index != options.campaignLevel)) {
+    *error = "the campaign list names " + script.level + " at another place too";
+    return false;
+  }
+  // A scripted battle is four scripted players on a level; a campaign run plays the level's own scripts.
+  gLevelScriptsOn = campaign;
+  gAiTrace = campaign ? traceToLog : nullptr;
   abortGame();
   gLogicRandState = 0;
   gdata.side = side;
@@ -296,7 +318,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   LevelViewFrame frame;
   // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
   // gSyncEvery-th frame, as the live loop runs them.
-  while (gLogicFrame < script.frames) {
+  while (gLogicFrame < script.frames && !(campaign && gGameResult != 0)) {
     // Orders due by the end of the coming turn go into the transport before it is received.
     const uint32_t turnEnd = gLogicFrame - static_cast<uint32_t>(gFramesInTurn) + static_cast<uint32_t>(gSyncEvery);
     while (next < script.orders.size() && script.orders[next].frame <= turnEnd) {
@@ -324,7 +346,10 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       if (!writeFramePng(options.pngDir, gLogicFrame, frame, error)) return false;
     }
   }
+  if (campaign) netLogPrintf("outcome: %s\n", gGameResult == 2 ? "win" : gGameResult == 1 ? "loss" : "none");
   netLogDisable();
+  gAiTrace = nullptr;
+  gLevelScriptsOn = true;
   platSetClock(nullptr);
   abortGame();
   gMpBoosters = 0;

@@ -53,6 +53,9 @@ struct BattleScript {
 // Applies a behaviour order to the player's robots whose numbers are in the mask; logs each one.
 void applyBehaviourOrder(const TimedOrder& order);
 bool parseBattleScript(const std::string& text, BattleScript* out, std::string* error);
+// The campaign form of a script: no level or frame count of its own (both come from the run).
+bool parseCampaignScript(const std::string& text, const std::string& level, uint32_t frames, BattleScript* out,
+                         std::string* error);
 
 enum class DrawMode { Off, On, Repeat };
 
@@ -66,6 +69,10 @@ struct BattleOptions {
   std::string pngDir;
   bool hasCamera = false;
   ViewParams camera{};
+  // A campaign run: the level of that side (0 A, 1 B) and index as the game loads it, with the level
+  // scripts and computer players at work, their orders and phase changes in the log and the outcome
+  // ("outcome: win|loss|none") as its last line. The run ends at the outcome or after script.frames.
+  int campaignSide = -1, campaignLevel = -1;
 };
 
 // Loads the level from the mounted packs (the caller has started the platform, the packs and the

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "battlefield/level_data.h"
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/log.h"
@@ -29,13 +30,19 @@ int usage() {
                "  in DIR (default: build/DATA beside the program) and prints the network debug log to stdout, or\n"
                "  writes it to LOG. --draw draws the level after every turn (once, or N times with repeat) to\n"
                "  show that drawing changes nothing; --models loads the part models too. --frames draws the\n"
-               "  battle after each listed logic frame into DIR/frame-NNNNN.png through the software renderer.\n");
+               "  battle after each listed logic frame into DIR/frame-NNNNN.png through the software renderer.\n"
+               "usage: kv_battle --campaign A|B N | --campaign alien --length N [SCRIPT] [options as above]\n"
+               "  Plays campaign level N (1..15) of side A or B, or the alien level, as the game loads it, with\n"
+               "  the computer players at work, for at most N logic frames (--length); SCRIPT (orders only, no\n"
+               "  level or frames line) drives the human side. The log adds a line per computer-player order\n"
+               "  and per phase change and ends with \"outcome: win\", \"outcome: loss\" or \"outcome: none\".\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string scriptPath, dataDir, outPath;
+  long length = 0;
   kv_battle::BattleOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -59,6 +66,22 @@ int main(int argc, char** argv) {
     } else if (a == "--camera" && i + 1 < argc) {
       if (!kv_battle::parseCamera(argv[++i], &options.camera)) return usage();
       options.hasCamera = true;
+    } else if (a == "--campaign" && i + 1 < argc) {
+      const std::string side = argv[++i];
+      if (side == "alien") {
+        options.campaignSide = 0;
+        options.campaignLevel = 15;
+      } else if ((side == "A" || side == "B") && i + 1 < argc) {
+        const int n = std::atoi(argv[++i]);
+        if (n < 1 || n > 15) return usage();
+        options.campaignSide = side == "A" ? 0 : 1;
+        options.campaignLevel = n - 1;
+      } else {
+        return usage();
+      }
+    } else if (a == "--length" && i + 1 < argc) {
+      length = std::atol(argv[++i]);
+      if (length < 1 || length > 10000000) return usage();
     } else if (a == "--models") {
       options.loadModels = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -69,18 +92,22 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (scriptPath.empty()) return usage();
+  const bool campaign = options.campaignSide >= 0;
+  if (campaign != (length > 0)) return usage();
+  if (scriptPath.empty() && !campaign) return usage();
   if (!options.pngFrames.empty() && options.pngDir.empty()) return usage();
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kv_battle: cannot read %s\n", scriptPath.c_str());
-    return 1;
-  }
   std::stringstream text;
-  text << in.rdbuf();
+  if (!scriptPath.empty()) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kv_battle: cannot read %s\n", scriptPath.c_str());
+      return 1;
+    }
+    text << in.rdbuf();
+  }
   kv_battle::BattleScript script;
   std::string error;
-  if (!kv_battle::parseBattleScript(text.str(), &script, &error)) {
+  if (!campaign && !kv_battle::parseBattleScript(text.str(), &script, &error)) {
     std::fprintf(stderr, "kv_battle: %s: %s\n", scriptPath.c_str(), error.c_str());
     return 1;
   }
@@ -107,6 +134,23 @@ int main(int argc, char** argv) {
   loadAdjustables(ADJUST_READ_ONLY);
   if (active_language < 1) active_language = 1;
   InitLanguageSystem();
+  if (campaign) {
+    LoadLevelInfo();
+    const int side = options.campaignSide, index = options.campaignLevel;
+    if (index >= gCampaignLevelCount[side] || index >= static_cast<int>(gCampaignLevels[side].size())) {
+      std::fprintf(stderr, "kv_battle: maps\\levels.txt lists no level %d of side %c\n", index + 1, 'A' + side);
+      return 1;
+    }
+    const std::string level = gCampaignLevels[side][static_cast<size_t>(index)].name;
+    if (!isPlainLevelName(level.c_str())) {
+      std::fprintf(stderr, "kv_battle: maps\\levels.txt has no level %d of side %c yet\n", index + 1, 'A' + side);
+      return 1;
+    }
+    if (!kv_battle::parseCampaignScript(text.str(), level, static_cast<uint32_t>(length), &script, &error)) {
+      std::fprintf(stderr, "kv_battle: %s: %s\n", scriptPath.c_str(), error.c_str());
+      return 1;
+    }
+  }
   if (!platOpenWindow("kv_battle", 640, 480)) {
     std::fprintf(stderr, "kv_battle: no window\n");
     return 1;

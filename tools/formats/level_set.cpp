@@ -82,6 +82,14 @@ std::string writeLts(const std::vector<LampDesc>& lamps) {
   return lts;
 }
 
+std::string writeIr(const std::vector<PlacedRobot>& robots) {
+  std::string s = std::to_string(robots.size()) + "\r\n";
+  for (const PlacedRobot& r : robots)
+    s += std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.player) + " " +
+         std::to_string(r.head) + " " + std::to_string(r.legs) + " " + std::to_string(r.booster) + "\r\n";
+  return s;
+}
+
 std::string writeLevelsTxt(const std::vector<LevelListEntry>& a, const std::vector<LevelListEntry>& b) {
   std::string text;
   for (const auto* side : {&a, &b}) {

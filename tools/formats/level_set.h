@@ -46,6 +46,14 @@ struct LampDesc {
 };
 std::string writeLts(const std::vector<LampDesc>& lamps);
 
+// One robot of a level's placement file (.ir): its cell, owner and parts (catalogue numbers; booster -1
+// none).
+struct PlacedRobot {
+  int x, y, player, head, legs, booster;
+};
+// The count, then one record a line (the player third), CR LF as the game writes.
+std::string writeIr(const std::vector<PlacedRobot>& robots);
+
 struct LevelListEntry {
   std::string directory, name;  // name empty: the line holds the directory only
 };

@@ -27,17 +27,8 @@ struct LevelDesc {
   std::vector<LampDesc> lamps;
   LevelIni ini;
   // Start robots (.ir): cell x, cell y, player, head, legs, booster.
-  std::vector<std::array<int, 6>> robots;
+  std::vector<PlacedRobot> robots;
 };
-
-// The robot placement file: the count, then one record a line (the player third), CR LF as the game writes.
-std::string writeIr(const std::vector<std::array<int, 6>>& robots) {
-  std::string s = std::to_string(robots.size()) + "\r\n";
-  for (const auto& r : robots) {
-    for (int i = 0; i < 6; ++i) s += std::to_string(r[static_cast<size_t>(i)]) + (i < 5 ? " " : "\r\n");
-  }
-  return s;
-}
 
 void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
   std::vector<BfCell> cells(static_cast<size_t>(d.sx * d.sy));
@@ -79,8 +70,10 @@ void writeLevel(GenContext& ctx, const LevelDesc& d) {
   writeLevelExtras(ctx, base, d);
 }
 
-// The test level's ground, obstacles and lights come from their own steps; these are the rest of its set.
-LevelDesc testLevelExtras() {
+// Side A's first level, the test level: its ground, obstacles and lights come from their own steps; these
+// are the rest of its set. Its script needs no particular cell: four bases, two guards beside each (the
+// opponents never build, so their robots all come from here), the human player's at base 0.
+LevelDesc levelA1() {
   LevelDesc d;
   d.name = "lev_01";
   d.ini.lightX = 8000;
@@ -125,7 +118,8 @@ LevelDesc levelA2() {
   return d;
 }
 
-// Side B's first level: dirt cut by a river of water running north to south, with one dry crossing
+// Side B's first level (its script puts a weapon boost on cell 9,2 and sends the guards back to where they
+// start; the human player is player 1): dirt cut by a river of water running north to south, with one dry crossing
 // whose east bank is barred by a gate (a rock beside it), worked from a plate on each bank.
 LevelDesc levelB1() {
   LevelDesc d;
@@ -224,11 +218,35 @@ LevelDesc levelMenu() {
   return d;
 }
 
+// The campaign: one row per level built so far, at its side (0 A, 1 B) and place (0-based) in the lists.
+// Each side lists 16 places (15 levels and the alien level, the last place); a place without a row is a
+// blank line, which the game refuses to start. The second level of each side is a sample level until
+// its own row replaces it.
+struct CampaignRow {
+  int side, index;
+  LevelDesc (*make)();
+  bool extrasOnly;  // ground, obstacles and lights written by other steps
+  bool listDirectoryOnly;
+};
+const CampaignRow kCampaign[] = {
+    {0, 0, levelA1, true, true},
+    {0, 1, levelA2, false, false},
+    {1, 0, levelB1, false, true},
+    {1, 1, levelB2, false, false},
+};
+constexpr int kCampaignPlaces = 16;
+
 void writeLevels(GenContext& ctx) {
-  writeLevelExtras(ctx, "maps\\lev_01\\lev_01", testLevelExtras());
-  for (const LevelDesc& d : {levelA2(), levelB1(), levelB2(), levelDm1(), levelMenu()}) writeLevel(ctx, d);
-  ctx.writeLoose("maps\\levels.txt", writeLevelsTxt({{"lev_01", ""}, {"lev_a2", "lev_a2"}},
-                                                    {{"lev_b1", ""}, {"lev_b2", "lev_b2"}}));
+  std::vector<LevelListEntry> lists[2] = {std::vector<LevelListEntry>(kCampaignPlaces),
+                                          std::vector<LevelListEntry>(kCampaignPlaces)};
+  for (const CampaignRow& row : kCampaign) {
+    const LevelDesc d = row.make();
+    if (row.extrasOnly) writeLevelExtras(ctx, "maps\\" + d.name + "\\" + d.name, d);
+    else writeLevel(ctx, d);
+    lists[row.side][static_cast<size_t>(row.index)] = {d.name, row.listDirectoryOnly ? "" : d.name};
+  }
+  for (const LevelDesc& d : {levelDm1(), levelMenu()}) writeLevel(ctx, d);
+  ctx.writeLoose("maps\\levels.txt", writeLevelsTxt(lists[0], lists[1]));
   ctx.writeLoose("mpmaps.dat", writeMpMaps({{"dm1", "Four Corners", 0, 0, 4}}));
 }
 }  // namespace

@@ -1,0 +1,201 @@
+// The computer player's turn, the production requests, the level hook tables and the scripts' orders.
+#include "ai/computer_player.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "ai/levels/level_hooks.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "core/adjust.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "ai/level_ops.h"
+#include "robots/player.h"
+#include "robots/production.h"
+#include "robots/robot.h"
+
+ProductionRequests gProductionRequest = {};
+int32_t computer_ai_every = 0, b12_force_field_power = 0;
+static IntAdjustable adj_computer_ai_every("computer_ai_every", &computer_ai_every);
+static IntAdjustable adj_b12_force_field_power("b12_force_field_power", &b12_force_field_power);
+
+bool gLevelScriptsOn = true;
+void (*gAiTrace)(const char* line) = nullptr;
+
+// Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
+ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {{thinkA1}, {thinkB1}};
+SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {{setupA1}, {setupB1}};
+TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
+
+namespace {
+// Lines that would repeat every turn are written once per player and level.
+bool gNoAiNoted[4] = {};
+bool gDropNoted[4] = {};
+
+template <typename Hook>
+Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
+  if (!gLevelScriptsOn) return nullptr;
+  const int side = gdata.side, level = gdata.level;
+  if (side < 0 || side >= AI_SIDES || level < 0 || level >= AI_LEVEL_SLOTS) return nullptr;
+  return table[side][level];
+}
+
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void trace(const char* format, ...) {
+  if (!gAiTrace) return;
+  char line[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  gAiTrace(line);
+}
+
+bool validPlayer(int p) { return p >= 0 && p < PLAYER_COUNT; }
+
+// Whether the base the player's robots come out of still stands.
+bool hasDeployBase(int player) {
+  const int base = deployBaseOfPlayer(player);
+  return base >= 0 && base < MAIN_BASE_COUNT && gMainBases[base].state != 0;
+}
+
+// Places the player's pending order when it can; false when it stays pending.
+void placeRequest(int id) {
+  ProductionRequests& q = gProductionRequest;
+  if (!q.pending[id]) return;
+  if (!hasDeployBase(id)) {
+    // No base to leave from: the robot could never appear, and its price would be lost.
+    q.pending[id] = 0;
+    q.refused[id] = 0;
+    return;
+  }
+  if (getQueueLength(id) < AI_QUEUE_CAP && enqueueRobot(id, q.head[id], q.legs[id], q.booster[id])) {
+    trace("ai: player %d produces head %d legs %d booster %d\n", id, q.head[id], q.legs[id], q.booster[id]);
+    q.pending[id] = 0;
+    q.refused[id] = 0;
+    return;
+  }
+  if (++q.refused[id] < AI_REQUEST_PATIENCE) return;
+  if (!gDropNoted[id]) {
+    gDropNoted[id] = true;
+    debugLog("Computer player %d drops a robot order it could not place for %d turns\n", id, AI_REQUEST_PATIENCE);
+  }
+  q.pending[id] = 0;
+  q.refused[id] = 0;
+}
+}  // namespace
+
+ThinkHook currentThinkHook() { return lookUp(LevelThinkTable); }
+SetupHook currentSetupHook() { return lookUp(LevelSetupTable); }
+TriggerHook currentTriggerHook() { return lookUp(LevelTriggerTable); }
+
+void computerPlayerCreated(int id) {
+  if (!validPlayer(id)) return;
+  gProductionRequest.pending[id] = 0;
+  gProductionRequest.refused[id] = 0;
+  gNoAiNoted[id] = false;
+  gDropNoted[id] = false;
+}
+
+void resetComputerPlayerNotes() {
+  for (int i = 0; i < 4; ++i) gNoAiNoted[i] = gDropNoted[i] = false;
+}
+
+void computerPlayerTurn(ComputerPlayer* player) {
+  if (!player) return;
+  if (++player->turnCounter < computer_ai_every) return;
+  player->turnCounter = 0;
+  const int id = player->id;
+  if (!validPlayer(id)) return;
+  placeRequest(id);
+  if (ThinkHook think = currentThinkHook()) {
+    think(id);
+  } else if (!gNoAiNoted[id]) {
+    gNoAiNoted[id] = true;
+    consolePrintf("no ai\n");
+  }
+}
+
+void requestRobot(int player, int head, int legs, int booster) {
+  if (!validPlayer(player)) return;
+  ProductionRequests& q = gProductionRequest;
+  // The same order asked again keeps its waiting time: only a new order starts afresh.
+  if (!q.pending[player] || q.head[player] != head || q.legs[player] != legs || q.booster[player] != booster)
+    q.refused[player] = 0;
+  q.head[player] = head;
+  q.legs[player] = legs;
+  q.booster[player] = booster;
+  q.pending[player] = 1;
+}
+
+void cancelRequest(int player) {
+  if (!validPlayer(player)) return;
+  gProductionRequest.pending[player] = 0;
+  gProductionRequest.refused[player] = 0;
+}
+
+void aiOrderMove(Robot* r, int x, int y) {
+  trace("ai: robot %d/%d move %d,%d\n", r->owner, r->number, x, y);
+  r->OrderMove(RoutePoint{static_cast<int16_t>(x), static_cast<int16_t>(y), 0});
+}
+
+void aiOrderAttack(Robot* r, Robot* target) {
+  trace("ai: robot %d/%d attack %d/%d\n", r->owner, r->number, target->owner, target->number);
+  r->OrderAttack(target);
+}
+
+void aiOrderShootGround(Robot* r, int x, int y) {
+  trace("ai: robot %d/%d shoot %d,%d\n", r->owner, r->number, x, y);
+  r->OrderShootGround(RoutePoint{static_cast<int16_t>(x), static_cast<int16_t>(y), 0});
+}
+
+void aiDefend(Robot* r) {
+  trace("ai: robot %d/%d defend\n", r->owner, r->number);
+  r->Defend();
+}
+
+void aiSetIdle(Robot* r) {
+  trace("ai: robot %d/%d idle\n", r->owner, r->number);
+  r->SetIdle();
+}
+
+void aiSetPhase(Robot* r, int phase) {
+  if (!r->ai_data || r->ai_data->phase == phase) return;
+  trace("phase: robot %d/%d %d -> %d\n", r->owner, r->number, r->ai_data->phase, phase);
+  r->ai_data->phase = phase;
+}
+
+namespace {
+struct LevelValue {
+  int32_t* variable;
+  int32_t fileValue;
+};
+constexpr int LEVEL_VALUES_MAX = 16;
+LevelValue gLevelValues[LEVEL_VALUES_MAX];
+int gLevelValueCount = 0;
+}  // namespace
+
+void setLevelAdjustable(int32_t* variable, int32_t value) {
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    addExitHook(restoreLevelAdjustables);
+  }
+  int i = 0;
+  while (i < gLevelValueCount && gLevelValues[i].variable != variable) ++i;
+  if (i == gLevelValueCount) {
+    if (gLevelValueCount == LEVEL_VALUES_MAX) {
+      debugLog("A level sets more than %d adjustables; the rest keep their values\n", LEVEL_VALUES_MAX);
+      return;
+    }
+    gLevelValues[gLevelValueCount++] = {variable, *variable};
+  }
+  *variable = value;
+}
+
+void restoreLevelAdjustables() {
+  for (int i = gLevelValueCount - 1; i >= 0; --i) *gLevelValues[i].variable = gLevelValues[i].fileValue;
+  gLevelValueCount = 0;
+}

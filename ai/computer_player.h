@@ -1,0 +1,65 @@
+// The computer player's turn, the per-player production requests and the level hook tables.
+#pragma once
+#include <cstdint>
+
+class Robot;
+
+constexpr int AI_SIDES = 2;
+constexpr int AI_LEVEL_SLOTS = 20;
+// A computer player keeps at most this many robots in its production queue; a request beyond waits.
+constexpr int AI_QUEUE_CAP = 24;
+// A request that could not be paid for this many acting turns in a row is dropped (and logged once).
+constexpr int AI_REQUEST_PATIENCE = 100;
+
+using ThinkHook = void (*)(int player);
+using SetupHook = void (*)();
+using TriggerHook = void (*)(int x, int y, int release);
+
+// One pending robot order per player, set by the level scripts and placed by the computer player's turn.
+struct ProductionRequests {
+  int32_t booster[4];
+  int32_t legs[4];
+  int32_t head[4];
+  uint8_t pending[4];
+  // Acting turns the pending order has waited for funds (not part of the order itself).
+  int32_t refused[4];
+};
+extern ProductionRequests gProductionRequest;
+
+extern ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS];
+extern SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS];
+extern TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS];
+
+extern int32_t computer_ai_every, b12_force_field_power;
+
+// The hooks of the current side and level (gdata); null for an empty entry, for a side or level outside
+// the tables (a stale or loaded value) and while the level scripts are switched off.
+ThinkHook currentThinkHook();
+SetupHook currentSetupHook();
+TriggerHook currentTriggerHook();
+
+// The battle runner's scripted battles play without the level scripts: no set-up, think or trigger hook
+// and no level verdict. On by default.
+extern bool gLevelScriptsOn;
+
+// Sets a request for the player (0..3; other numbers are ignored) and marks it pending.
+void requestRobot(int player, int head, int legs, int booster);
+void cancelRequest(int player);
+
+// The orders and phase changes the scripts give go through these, so that a trace can follow them.
+// The trace (null by default) gets one line per order or phase change.
+extern void (*gAiTrace)(const char* line);
+void aiOrderMove(Robot* r, int x, int y);
+void aiOrderAttack(Robot* r, Robot* target);
+void aiOrderShootGround(Robot* r, int x, int y);
+void aiDefend(Robot* r);
+void aiSetIdle(Robot* r);
+void aiSetPhase(Robot* r, int phase);
+
+// Level values of process-wide adjustables: the set-up hooks write them through this, and the values
+// the file gave are back before adjust.ini is written (and before the next level's set-up).
+void setLevelAdjustable(int32_t* variable, int32_t value);
+void restoreLevelAdjustables();
+
+// Clears the "no ai" and dropped-request notes so that the next level writes them again.
+void resetComputerPlayerNotes();
