@@ -422,6 +422,8 @@ int RunMenu() {
   setMenuCamera(0);
   gMenuClearOnEntry = 0;
   const int mode = runMenuLoop();
+  // The menu's camera tour ends with the menu: the next screen places its own camera.
+  gCameraFlight.active = 0;
   camera_move_speed = 0.05f;
   if (mode == GUI_MODE_GAMEPLAY) openDoor();
   gWorldSoundsMuted = muted;
