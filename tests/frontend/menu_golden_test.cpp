@@ -131,6 +131,7 @@ TEST_F(MenuGolden, MainMenu) {
 TEST_F(MenuGolden, SideChoice) {
   gCampaignMenu = 1;
   gNewCampaign = 1;
+  logo_fire_spd = 0.0f;  // the fire's drift adds up over every frame the process drew
   mouseTo(190, 220);  // on the left sign: its hint shows
   showCampaignMenu();
   expectGolden("side-choice");

@@ -132,6 +132,15 @@ TEST_F(MenuTest, ExitTextIsCutToItsBuffer) {
 }
 
 TEST_F(MenuTest, ListsSlidersCheckBoxesAndScrolling) {
+  {
+    // The check box's size is its tile's.
+    ScopedTempDir dir;
+    ASSERT_TRUE(mountBuildDataPack(dir));
+    loadMenuTiles();
+    shutdownPackFiles();
+    mountNoPacks();
+  }
+  ASSERT_GT(menuTileWidth(10), 2);
   showSoundOptions();
   ASSERT_EQ(MenuTextWindow.count, 6);
   MenuWidget& box = MenuTextWindow.widgets[2];
