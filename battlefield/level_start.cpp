@@ -77,13 +77,18 @@ int StartGame() {
 }
 
 int RunLoadLevel() {
-  if (StartGame()) return GUI_MODE_GAMEPLAY;
+  const int started = StartGame();
+  // The menu closed the door on the way here; the level opens it.
+  openDoor();
+  if (started) return GUI_MODE_GAMEPLAY;
   gdata.level = 0;
   return GUI_MODE_MENU;
 }
 
 int RunReloadLevel() {
-  if (!StartGame()) return GUI_MODE_MENU;
+  const int started = StartGame();
+  openDoor();
+  if (!started) return GUI_MODE_MENU;
   return gdata.level == 15 ? GUI_MODE_BRIEFING : GUI_MODE_GAMEPLAY;
 }
 

@@ -78,34 +78,11 @@ int playAvi(const char* file, int, int, int, const char*, int, int) {
 
 int RunIntro() { return GUI_MODE_MENU; }
 
-// Until the menus exist: a plain screen; Return loads the current campaign level, Escape quits.
-int RunMenu() {
-  setMusicMode(MUSIC_MENU, 0);
-  for (;;) {
-    InputMessage m;
-    while (peekInputMessage(&m, true)) {
-      if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
-      if (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE) return GUI_MODE_QUIT;
-      if (m.message == MSG_KEYDOWN && m.param == KEY_RETURN) return GUI_MODE_LOADLEVEL;
-    }
-    clearFrame();
-    if (lockFrame()) {
-      for (int i = 0; i < 8; ++i)
-        fillRect(160, 120 + i * 30, 480, 140 + i * 30, makeScreenPixel(40 + i * 20, 60, 120 - i * 10));
-      drawConsole();
-      unlockFrame();
-    }
-    presentFrame();
-    platSleep(15);
-  }
-}
-
 int RunBriefing() { return GUI_MODE_GAMEPLAY; }
 int RunSelectSide() { return GUI_MODE_MENU; }
 int RunEndOfLevel() { return GUI_MODE_MENU; }
 int RunMultiplayerQuit() { return GUI_MODE_MENU; }
 int RunCredits() { return GUI_MODE_MENU; }
-int RunLevelMenu() { return GUI_MODE_MENU; }
 
 // The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
 void InitEditorData() { loadObstacleCatalogue("obstcls.dat"); }

@@ -118,7 +118,8 @@ int RunGameplay() {
   // Back from the shop the music goes on; any other way back into the game starts it again.
   if (mode != GUI_MODE_SHOP) {
     gGameMusicPending = true;
-    gInGame = 0;
+    // Behind the menu the game stays in progress (the in-game menu continues it).
+    if (mode != GUI_MODE_MENU) gInGame = 0;
   }
   return mode;
 }

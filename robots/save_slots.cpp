@@ -13,6 +13,9 @@
 #include <cstring>
 
 char gLoadGamePath[32] = "";
+int32_t gCampaignMenu = 0;
+int32_t gMenuClearOnEntry = 0;
+int32_t gLoadRefused = 0;
 
 namespace {
 // Files saved by one build are read only by a build with the same two keys.
@@ -211,7 +214,12 @@ void listSaveGames(SlotChoiceList* list) {
 
 int RunLoadGame() {
   // A missing or refused slot leaves the record as it was and still returns to the menu.
-  if (gLoadGamePath[0]) loadGame(gLoadGamePath);
+  if (gLoadGamePath[0] && loadGame(gLoadGamePath)) {
+    gCampaignMenu = 1;
+    gMenuClearOnEntry = 1;
+  } else if (gLoadGamePath[0]) {
+    gLoadRefused = 1;
+  }
   showLevelTitle(gdata.level);
   return GUI_MODE_MENU;
 }

@@ -59,3 +59,8 @@ void listSaveGames(SlotChoiceList* list);
 // The slot file the talk choice named for loading ("load_game_<file>" sets it).
 extern char gLoadGamePath[32];
 // RunLoadGame (robots/robots.h) loads it, shows the level title and returns to the menu.
+// The menu's flags that a load sets: open the campaign menu, and clear its widgets once on entry (no
+// save question after a load). A refused file sets gLoadRefused instead, for the menu to say so.
+extern int32_t gCampaignMenu;
+extern int32_t gMenuClearOnEntry;
+extern int32_t gLoadRefused;

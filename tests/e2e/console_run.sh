@@ -37,8 +37,8 @@ grep -q '^valStart=42$' "$work/adjust.ini" || { echo "console line did not set v
 # at start-up); ddump copies the console log into DEBUG.LOG.
 printf '300 key F11\n300 text setSideB\n300 key RETURN\n300 text showStatistics\n300 key RETURN\n300 text shoot 1,2\n300 key RETURN\n300 text clearCameraSequence\n300 key RETURN\n300 text showDialog 1\n300 key RETURN\n300 text ddump\n300 key RETURN\n300 key F11\n' > "$work/keys.txt"
 run
-# In the menu no game runs: setSideB finds no local player and says so.
-for line in "Cannot find player: 0" "Total robots: 0 Selected robots: 0" "Usage: shoot x,y,z" "camera sequence cleared" "loading dialog 1"; do
+# In the menu the players of the menu map stand: setSideB turns the local one to side B.
+for line in "You're now playing side B" "Total robots: 0 Selected robots: 0" "Usage: shoot x,y,z" "camera sequence cleared" "loading dialog 1"; do
   grep -qF "$line" "$work/DEBUG.LOG" || { echo "console log lacks: $line"; fail=1; }
 done
 

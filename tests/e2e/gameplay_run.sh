@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A played level in kv_soft (recording, so one logic frame per frame): Return starts lev_01; a click
+# A played level in kv_soft (recording, so one logic frame per frame): the menu clicks start lev_01; a click
 # selects the guard in front of the base, a box selects both guards, a ground click sends them to
 # cell (2, 15); Left and Delete move and turn the camera, F4 turns it round, 1 recalls an empty group;
-# T with A held wins, Return leaves for the end of the level, Escape quits from the menu. Run headless
+# T with A held wins, Return leaves for the end of the level, the close request quits from the menu. Run headless
 # and, when Xvfb is there, in a real window on a virtual display.
 set -u
 data="$1"
@@ -11,16 +11,18 @@ base="$(cd "$2" && pwd)/gameplay_run"
 rm -rf "$base"
 fail=0
 say() { echo "$*"; fail=1; }
+. "$(dirname "$0")/menu_path.sh"
 
 run() {
   local name="$1"; shift
   local work="$base/$name"
   mkdir -p "$work"
   cp -r "$data"/. "$work"/
-  printf '%s\n' '300 key RETURN' '420 lclick 447 143' '425 ldown 400 100' '427 move 520 200' '429 lup 520 200' \
-    '432 lclick 376 115' '440 down LEFT' '450 up LEFT' '452 down DELETE' '462 up DELETE' '465 key F4' \
-    '470 key 1' '480 down A' '481 key T' '482 up A' '600 key RETURN' '700 key ESCAPE' '800 key ESCAPE' \
-    > "$work/keys.txt"
+  { echo "$MENU_PATH_FIRST_LEVEL"
+    printf '%s\n' '420 lclick 447 143' '425 ldown 400 100' '427 move 520 200' '429 lup 520 200' \
+      '432 lclick 376 115' '440 down LEFT' '450 up LEFT' '452 down DELETE' '462 up DELETE' '465 key F4' \
+      '470 key 1' '480 down A' '481 key T' '482 up A' '600 key RETURN' '700 key ESCAPE' '800 key ESCAPE' '900 quit' |
+      shift_frames "$MENU_PATH_DELAY"; } > "$work/keys.txt"
   (cd "$work" && KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.log" \
      timeout 120 "$@" "$work/kv_soft" record > "$work/stdout.txt" 2>&1)
   local rc=$?

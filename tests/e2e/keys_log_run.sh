@@ -12,17 +12,19 @@ cp -r "$data"/. "$work"/
 fail=0
 sed -i 's/^qy_lock=0$/qy_lock=2860521/' "$work/adjust.ini"
 cp "$work/adjust.ini" "$work/adjust.start"
-# In the menu (keys given during the start-up pictures are dropped): the console sets valStart, Return
-# starts the level; in the game the mouse moves, the D key writes a picture, T with A held wins the
+# In the menu (keys given during the start-up pictures are dropped): the console sets valStart, the menu
+# clicks start the level; in the game the mouse moves, the D key writes a picture, T with A held wins the
 # level (after the last chosen frame: the result brings a hint timed by the clock) and Return after the
 # result closes the door for the end of the level (the last line keeps the script from being spent, so
 # the headless run is not asked to quit, until the door has shut).
-cat > "$work/keys.txt" <<'EOF'
+. "$(dirname "$0")/menu_path.sh"
+{ echo "$MENU_PATH_FIRST_LEVEL"; cat <<'EOF'
 300 key F11
 300 text valStart 42
 300 key RETURN
 300 key F11
-305 key RETURN
+EOF
+shift_frames "$MENU_PATH_DELAY" <<'EOF'
 420 move 200 150
 480 move 420 300
 500 key D
@@ -32,10 +34,12 @@ cat > "$work/keys.txt" <<'EOF'
 720 key RETURN
 800 move 420 300
 EOF
-# Frames counted by the game frame; the checksums are taken of the whole 640x480 picture shown. The
-# recording blinks its label 8 frames on, 8 off (frames 8..15 of every 16 show it): the chosen frames
-# fall where it is off, so both runs show the same picture.
-frames="20,64,160,240,320"
+} | sort -s -n -k1,1 > "$work/keys.txt"
+# Frames counted by the frame counter (the menu's frames count too: the level starts near frame 300);
+# the checksums are taken of the whole 640x480 picture shown. The recording blinks its label 8 frames
+# on, 8 off (frames 8..15 of every 16 show it): the chosen frames fall where it is off, so both runs
+# show the same picture.
+frames="420,464,512,560,608"
 
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
   KV_FRAME_CHECKSUMS="$work/frames.record:$frames" timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1

@@ -14,11 +14,12 @@ fail=0
 # robot leaves the base within the run.
 sed -i 's/^immediate_production=0$/immediate_production=1/' "$work/adjust.ini"
 grep -q '^immediate_production=1$' "$work/adjust.ini" || { echo "adjust.ini has no immediate_production row"; exit 1; }
-# The menu (keys during the start-up pictures are dropped): Return starts the level. In the game Space
+# The menu (keys during the start-up pictures are dropped): the menu clicks start the first level. In
+# the game Space
 # opens the shop; head slot 2 (57..131 x 210..280), legs slot 3 (433..511 x 293..365), the robot preview
 # (251..394 x 31..206) orders; Escape leaves the shop. Later Escape closes the door, Escape quits.
-cat > "$work/keys.txt" <<'KEYS'
-300 key RETURN
+. "$(dirname "$0")/menu_path.sh"
+{ echo "$MENU_PATH_FIRST_LEVEL"; shift_frames "$MENU_PATH_DELAY" <<'KEYS'
 400 key SPACE
 420 lclick 94 245
 430 lclick 472 329
@@ -27,8 +28,9 @@ cat > "$work/keys.txt" <<'KEYS'
 1700 key ESCAPE
 1800 key ESCAPE
 KEYS
+} > "$work/keys.txt"
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.log" \
-  timeout 120 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+  timeout 120 "$work/kv_soft" record > "$work/stdout.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; tail -5 "$work/DEBUG.LOG"; fail=1; }
 grep -q 'New mode is.*GUI_MODE_SHOP' "$work/DEBUG.LOG" || { echo "the shop never opened"; fail=1; }

@@ -24,12 +24,13 @@ grep -qF "Quit requested during start-up" "$work/DEBUG.LOG" || say "the close re
 if grep -qF "New mode is GUI_MODE_MENU" "$work/DEBUG.LOG"; then say "the menu still started after a close request"; fi
 [ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || say "the early close did not take the normal end"
 
-# Escape during the start-up picture does nothing there, and the menu, started later, does not quit on it:
-# Return at frame 300 (in the menu) starts the game.
-run '5 key ESCAPE\n300 key RETURN\n'
+# Escape during the start-up picture does nothing there, and the menu, started later, does not take it:
+# NEW GAME, pointed at and clicked until the menu's door has opened (it follows the clock here), leads
+# on to the new campaign.
+run '5 key ESCAPE\n140 move 320 100\n150 lclick 320 100\n290 move 320 100\n300 lclick 320 100\n440 move 320 100\n450 lclick 320 100\n590 move 320 100\n600 lclick 320 100\n740 move 320 100\n750 lclick 320 100\n890 move 320 100\n900 lclick 320 100\n1040 move 320 100\n1050 lclick 320 100\n1190 move 320 100\n1200 lclick 320 100\n'
 rc=$?
 [ $rc -eq 0 ] || say "Escape during start-up: exited with $rc"
-grep -qF "New mode is GUI_MODE_GAMEPLAY" "$work/DEBUG.LOG" || say "Escape given during start-up reached the menu and quit it"
+grep -qF "New mode is GUI_MODE_LEVELMENU" "$work/DEBUG.LOG" || say "Escape given during start-up reached the menu"
 
 # A display is named but cannot be reached: no invisible run, a message on stderr, a fatal exit code.
 rm -f "$work/DEBUG.LOG"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The way into the game through the menus, recorded into keys.log and played back twice: start, main
+# menu, NEW GAME, a side, NORMAL, the mission menu's START MISSION, then a stretch of the first level.
+# Each playback must take the same modes ("New mode is" lines of DEBUG.LOG) and write the same
+# synchronisation log as the recording.
+set -u
+data="$1"
+work="$2/menu_keys_log"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+# Frames are presented frames. The menu's door opens in about 15 frames and each screen change fades
+# out and in over 20; the clicks leave room for both. The last line keeps the script from running out
+# while the level plays.
+cat > "$work/keys.txt" <<'KEYS'
+150 move 320 100
+160 lclick 320 100
+260 move 440 250
+270 lclick 440 250
+330 move 320 150
+340 lclick 320 150
+400 move 160 76
+410 lclick 160 76
+900 move 300 300
+KEYS
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
+  timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "recording run exited with $rc"; tail -5 "$work/DEBUG.LOG"; fail=1; }
+[ -s "$work/keys.log" ] || { echo "no keys.log recorded"; fail=1; }
+grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
+for m in GUI_MODE_MENU GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_GAMEPLAY; do
+  grep -q "$m\.\.\.$" "$work/modes.record" || { echo "the recording never reached $m"; fail=1; }
+done
+grep -q '^gdata.side = 1$' "$work/DEBUG.LOG" || { echo "the level did not start on the chosen side"; fail=1; }
+turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
+[ "${turns:-0}" -ge 10 ] || { echo "the recorded game wrote ${turns:-0} turns to the synchronisation log"; fail=1; }
+
+# Two playbacks of the same keys.log: the same modes and the same battle as the recording.
+for run in 1 2; do
+  rm -f "$work/DEBUG.LOG"
+  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play$run" \
+    timeout 120 "$work/kv_soft" play > "$work/play$run.txt" 2>&1
+  rc=$?
+  [ $rc -eq 3 ] || { echo "playback $run exited with $rc, not the stop at the end of keys.log"; fail=1; }
+  grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.play$run"
+  grep -v GUI_MODE_QUIT "$work/modes.record" | diff - "$work/modes.play$run" ||
+    { echo "playback $run took other modes"; fail=1; }
+  cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
+done
+cmp "$work/modes.play1" "$work/modes.play2" || { echo "the two playbacks took other modes"; fail=1; }
+
+[ $fail -eq 0 ] && echo "menu keys.log run: all checks passed"
+exit $fail

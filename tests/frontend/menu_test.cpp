@@ -1,0 +1,342 @@
+// The menu framework and its screens without drawing: item layout, widget clicks and keys, text
+// windows, the research rules, and saving and loading through the selectors.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "battlefield/level_data.h"
+#include "core/modes.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "frontend/menu.h"
+#include "frontend/menu_screens.h"
+#include "robots/robots.h"
+#include "robots/save_slots.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/test_support.h"
+#include "ui/door.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+
+namespace {
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(loadSampleFontsForTests());
+    shutdownPackFiles();
+    mountNoPacks();  // the text files come from the test's own directory
+    gInputMode = 1;  // the mouse is where the messages put it
+    resetMenuForTests();
+    resetInputStateForTests();
+    resetDoor();
+    gdata = GameData{};
+    opt_y = 180, opt_dy = 26, question_y = 230, num_scroll_lines = 7;
+    boosters_x1 = 64, boosters_x2 = 320, boosters_x3 = 576, opt_boosters_y = 180, opt_base_y = 180;
+    filesel_num = 9, filesel_y = 150.0f, filesel_dy = 22.0f;
+    all_is_free = 0;
+    gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
+    gLoadGamePath[0] = '\0';
+  }
+  void TearDown() override {
+    resetMenuForTests();
+    resetInputStateForTests();
+    resetDoor();
+    gInputMode = 0;
+    freeSampleFontsForTests();
+  }
+  void mouseTo(int x, int y) {
+    InputMessage m{};
+    m.message = MSG_MOUSEMOVE;
+    m.x = x, m.y = y;
+    trackInputState(&m);
+  }
+  void clickAt(int x, int y) {
+    mouseTo(x, y);
+    InputMessage m{};
+    m.message = MSG_LBUTTONUP;
+    m.x = x, m.y = y;
+    trackInputState(&m);
+    menuMessage(m);
+  }
+  void key(uint32_t k) {
+    InputMessage m{};
+    m.message = MSG_KEYDOWN;
+    m.param = k;
+    menuMessage(m);
+  }
+  // The text of the first centred-text widget (the question's message).
+  std::string questionText() const {
+    for (int i = 0; i < MenuTextWindow.count; ++i)
+      if (MenuTextWindow.widgets[i].kind == 't') return MenuTextWindow.widgets[i].text;
+    return "";
+  }
+  // Clicks row k of the first list widget.
+  void clickRow(int k) {
+    const MenuWidget& w = MenuTextWindow.widgets[0];
+    ASSERT_TRUE(w.kind == 'l' || w.kind == 'L');
+    clickAt(w.kind == 'l' ? (w.x + w.x2) / 2 : 320, w.y + k * w.rowHeight + 2);
+  }
+  void answer(int button) { clickRow(button); }
+};
+
+TEST_F(MenuTest, ItemsStackBelowTheFirstRowAndAnExplicitRowKeepsTheCursor) {
+  const MenuItemDef defs[4] = {{320, 32, "NEW GAME", nullptr, 0},
+                               {320, 0, "MULTIPLAYER", nullptr, 1},
+                               {320, 300, "LOAD GAME", nullptr, 1},
+                               {320, 0, "EXIT", nullptr, 1}};
+  SetMenu(4, defs, 2);
+  ASSERT_EQ(gMenuItemCount, 4);
+  const int h = gFontBigfont.TextHeight("NEW GAME");
+  ASSERT_GT(h, 0);
+  const int rows[4] = {32, 32 + (h + 28), 300, 32 + 3 * (h + 28)};
+  for (int i = 0; i < 4; ++i) {
+    const int hi = gFontBigfont.TextHeight(defs[i].label);
+    EXPECT_EQ(gMenuItems[i]->y, rows[i] - (hi + 20) / 2) << defs[i].label;
+    EXPECT_EQ(gMenuItems[i]->screenX, gFontBigfont.TextWidth(defs[i].label) + 20);
+    EXPECT_STREQ(gMenuItems[i]->label, defs[i].label);
+  }
+  SetMenu(0, nullptr, 2);
+  EXPECT_EQ(gMenuItemCount, 0);
+  EXPECT_EQ(MenuTextWindow.count, 0);
+}
+
+TEST_F(MenuTest, TextWindowsStayInsideTheirStore) {
+  // 150 lines, one of them 1000 characters long: at most 100 lines of at most 79 characters.
+  std::string text(1000, 'x');
+  text += "\n";
+  for (int i = 0; i < 149; ++i) text += "line " + std::to_string(i) + "\n";
+  const int n = fillMenuTextLines(text.data(), text.size(), false);
+  EXPECT_EQ(n, MENU_TEXT_LINES);
+  for (int i = 0; i < n; ++i) EXPECT_LE(std::strlen(gMenuTextLines[i]), 79u) << i;
+  // The long line is cut where the 400-byte read cut it; the rest of it starts the following lines.
+  EXPECT_EQ(std::string(gMenuTextLines[0]), std::string(79, 'x'));
+  // A report line's variable word is replaced behind a tab; the character that ended the word stays.
+  const std::string report = "Money:\\money left\n\\side";
+  ASSERT_EQ(fillMenuTextLines(report.data(), report.size(), true), 2);
+  EXPECT_EQ(std::string(gMenuTextLines[0]), "Money:\xffmoney left\n");
+  EXPECT_EQ(std::string(gMenuTextLines[1]), "\xffside");
+  EXPECT_EQ(fillMenuTextLines("", 0, true), 0);
+}
+
+TEST_F(MenuTest, ExitTextIsCutToItsBuffer) {
+  ScopedTempDir dir;
+  std::string big;
+  for (int i = 0; i < 400; ++i) big += std::string(70, 'a' + i % 26) + "\n";
+  dir.write("exit_B3.txt", big);
+  loadExitText('B', 3);
+  EXPECT_LT(std::strlen(gExitText), static_cast<size_t>(EXIT_TEXT_SIZE));
+  EXPECT_GT(std::strlen(gExitText), 9000u);
+  loadExitText('A', 9);  // no such file: empty
+  EXPECT_STREQ(gExitText, "");
+}
+
+TEST_F(MenuTest, ListsSlidersCheckBoxesAndScrolling) {
+  {
+    // The check box's size is its tile's.
+    ScopedTempDir dir;
+    ASSERT_TRUE(mountBuildDataPack(dir));
+    loadMenuTiles();
+    shutdownPackFiles();
+    mountNoPacks();
+  }
+  ASSERT_GT(menuTileWidth(10), 2);
+  showSoundOptions();
+  ASSERT_EQ(MenuTextWindow.count, 6);
+  MenuWidget& box = MenuTextWindow.widgets[2];
+  ASSERT_EQ(box.kind, 'C');
+  const int before = box.value;
+  clickAt(box.x + 1, box.y + 1);
+  EXPECT_EQ(box.value, before ? 0 : 1);
+  clickAt(box.x - 5, box.y + 1);  // beside it: nothing
+  EXPECT_EQ(box.value, before ? 0 : 1);
+
+  // A text window with more lines than it shows scrolls down to its last line and no further.
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "row\n";
+  const int n = fillMenuTextLines(text.data(), text.size(), false);
+  clearMenuWidgets();
+  MenuWidget* e = addMenuWidget('E');
+  e->count = n;
+  e->lines = gMenuTextLinePointers;
+  for (int i = 0; i < 6; ++i) key(KEY_DOWN);
+  EXPECT_EQ(e->firstLine, n - num_scroll_lines);
+  key(KEY_UP);
+  EXPECT_EQ(e->firstLine, n - num_scroll_lines - 1);
+  e->count = 3;  // fewer lines than the window: the keys do nothing
+  e->firstLine = 0;
+  key(KEY_DOWN);
+  EXPECT_EQ(e->firstLine, 0);
+}
+
+TEST_F(MenuTest, ResearchBuysWithinTheMoneyAndOpensTheRules) {
+  gdata.money = 2500000;
+  for (int i = 0; i <= 5; ++i) gdata.boosterAvailable[i] = 1;
+  showResearchScreen();
+  clickRow(0);  // boosters
+  ASSERT_EQ(MenuTextWindow.widgets[0].kind, 'l');
+  struct Step {
+    int booster;
+    bool bought;
+  };
+  // Two boosters of 1 000 000 fit 2 500 000; the third is refused and changes nothing.
+  const Step steps[3] = {{2, true}, {3, true}, {4, false}};
+  for (const Step& s : steps) {
+    showBoosterList();
+    offerBooster(s.booster);
+    EXPECT_EQ(questionText(), "The price is $1000000. Do you accept it ?");
+    const int money = gdata.money;
+    answer(0);
+    EXPECT_EQ(gdata.boosterOwned[s.booster], s.bought ? 1 : 0) << s.booster;
+    EXPECT_EQ(gdata.money, s.bought ? money - 1000000 : money);
+    if (!s.bought) {
+      EXPECT_EQ(questionText(), "You don't have enough money.\n");
+    }
+  }
+  // Fire power, range and frequency open the maximum weapon booster; that one opens camouflage, and
+  // camouflage closes both maximum boosters.
+  gdata.money = 100000000;
+  offerBooster(4);
+  answer(0);
+  EXPECT_EQ(gdata.boosterAvailable[7], 1);
+  EXPECT_EQ(gdata.boosterAvailable[6], 0);
+  offerBooster(7);
+  answer(0);
+  EXPECT_EQ(gdata.boosterAvailable[6], 1);
+  offerBooster(6);
+  answer(0);
+  EXPECT_EQ(gdata.boosterAvailable[7], 0);
+  EXPECT_EQ(gdata.boosterAvailable[8], 0);
+  // No on a booster question goes back to the booster page without buying.
+  const int money = gdata.money;
+  offerBooster(0);
+  answer(1);
+  EXPECT_EQ(gdata.money, money);
+  EXPECT_EQ(MenuTextWindow.widgets[0].kind, 'l');
+  EXPECT_EQ(MenuTextWindow.widgets[0].count, 5);
+}
+
+TEST_F(MenuTest, EnhancementsComeInPairsAndSecretsRunOut) {
+  gdata.money = 100000000;
+  offerEnhancement(1);  // the second of a pair first: bought, opens nothing
+  EXPECT_NE(questionText().find("It will reduce your production costs.\nThe price is $5000000."), std::string::npos);
+  answer(0);
+  EXPECT_EQ(gdata.upgradeOwned[1], 1);
+  EXPECT_EQ(gdata.upgradeAvailable[2], 0);
+  offerEnhancement(2);
+  answer(0);
+  EXPECT_EQ(gdata.upgradeAvailable[3], 1);
+  all_is_free = 1;
+  for (int i = 0; i < 3; ++i) {
+    offerSecretInvention();
+    EXPECT_EQ(questionText(), "It will cost you $1.\n");
+    answer(0);
+    EXPECT_EQ(gdata.secretOwned[i], 1);
+  }
+  offerSecretInvention();
+  EXPECT_EQ(questionText(), "Sorry, no new ideas.\n");
+}
+
+TEST_F(MenuTest, SaveThenLoadRestoresTheRecordByteForByte) {
+  ScopedTempDir dir;
+  gdata.side = 1;
+  gdata.level = 3;
+  gdata.money = 1234567;
+  gdata.boosterOwned[2] = gdata.upgradeAvailable[5] = gdata.secretOwned[1] = gdata.advanced = 1;
+  uint8_t saved[GAME_DATA_SIZE];
+  packGameData(gdata, saved);
+
+  onSaveQuestion(0);
+  EXPECT_STREQ(gSaveSlotNames[4], " < EMPTY SLOT > ");
+  gEditedSaveSlot = 4;
+  gSaveSlotNames[4][0] = '\0';
+  for (char c : std::string("second front, thirty characters")) onSaveChar(static_cast<unsigned char>(c));
+  EXPECT_EQ(std::string(gSaveSlotNames[4]), "second front, thirty char");  // 25 kept
+  onSaveKey(KEY_BACK);
+  onSaveKey(KEY_RETURN);
+  ASSERT_TRUE(dir.exists("save.5"));
+
+  gdata = GameData{};
+  showLoadScreen();
+  EXPECT_STREQ(gSaveSlotNames[4], "second front, thirty cha");
+  chooseLoadSlot(0);  // empty: nothing happens
+  EXPECT_EQ(gMenuNextMode, 0);
+  chooseLoadSlot(4);
+  EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADGAME);
+  EXPECT_STREQ(gLoadGamePath, "save.5");
+  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+  uint8_t loaded[GAME_DATA_SIZE];
+  packGameData(gdata, loaded);
+  EXPECT_EQ(0, std::memcmp(saved, loaded, GAME_DATA_SIZE));
+  EXPECT_EQ(gCampaignMenu, 1);
+  EXPECT_EQ(gMenuClearOnEntry, 1);
+  EXPECT_EQ(gLoadRefused, 0);
+}
+
+TEST_F(MenuTest, ADamagedSaveIsRefusedAndSaid) {
+  ScopedTempDir dir;
+  gdata.money = 42;
+  ASSERT_TRUE(saveGame("save.2", "kept"));
+  std::string bytes = dir.read("save.2");
+  bytes.resize(bytes.size() - 100);  // cut short
+  dir.write("save.2", bytes);
+  showLoadScreen();
+  EXPECT_STREQ(gSaveSlotNames[1], " < DAMAGED SAVE > ");
+  chooseLoadSlot(1);
+  EXPECT_EQ(gMenuNextMode, 0);
+  EXPECT_EQ(questionText(), "This saved game is damaged and cannot be loaded.\n");
+  // The load mode itself refuses it too and leaves the record as it was.
+  gdata.money = 7;
+  std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "save.2");
+  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+  EXPECT_EQ(gdata.money, 7);
+  EXPECT_EQ(gLoadRefused, 1);
+  EXPECT_EQ(gCampaignMenu, 0);
+}
+
+TEST_F(MenuTest, SaveNameEditing) {
+  ScopedTempDir dir;
+  onSaveQuestion(0);
+  gEditedSaveSlot = 0;
+  gSaveSlotNames[0][0] = '\0';
+  onSaveKey(KEY_RETURN);  // empty name: nothing written
+  EXPECT_FALSE(dir.exists("save.1"));
+  onSaveChar('a');
+  onSaveChar(7);  // control characters are not typed
+  EXPECT_STREQ(gSaveSlotNames[0], "a");
+  onSaveKey(KEY_ESCAPE);  // back to the file's name; still the edited slot
+  EXPECT_STREQ(gSaveSlotNames[0], " < EMPTY SLOT > ");
+  EXPECT_EQ(gEditedSaveSlot, 0);
+}
+
+TEST_F(MenuTest, MoneyIsGroupedByThousands) {
+  const struct {
+    long long amount;
+    const char* text;
+  } cases[] = {{2500000, "2 500 000"}, {0, "0"}, {999, "999"}, {1000, "1 000"}, {-3500000, "-3 500 000"}};
+  for (const auto& c : cases) {
+    char out[32];
+    formatMoney(out, sizeof out, c.amount);
+    EXPECT_STREQ(out, c.text);
+  }
+}
+
+TEST_F(MenuTest, DifficultySetsMoneyAndTheFlag) {
+  gdata.side = 1;
+  showDifficultyScreen();
+  ASSERT_EQ(gMenuItemCount, 3);
+  gMenuItems[0]->onClick(gMenuItems[0]);
+  EXPECT_EQ(gdata.money, 3500000);
+  EXPECT_EQ(gdata.advanced, 0);
+  showDifficultyScreen();
+  gMenuItems[1]->onClick(gMenuItems[1]);
+  EXPECT_EQ(gdata.money, 2500000);
+  EXPECT_EQ(gdata.advanced, 1);
+  // The mission menu at level 0 asks nothing; above it, the save question.
+  EXPECT_EQ(gMenuItemCount, 6);
+  EXPECT_EQ(MenuTextWindow.count, 0);
+  gdata.level = 2;
+  showCampaignMenu();
+  EXPECT_EQ(questionText(), "Do you want to save your game ?");
+}
+}  // namespace
