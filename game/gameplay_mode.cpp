@@ -110,7 +110,7 @@ int RunGameplay() {
       gameFrame();
       continue;
     }
-    mainWndProc(m);
+    // The pump has already passed the message to the window procedure.
     mode = dispatchGameInput(m);
     if (mode != 0) break;
   }

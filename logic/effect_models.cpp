@@ -3,10 +3,24 @@
 
 #include <cstdio>
 
+#include "core/adjust.h"
 #include "core/log.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
+
+// Mesh load scales of the effect models (the rest load at 1.0); the pipe, lever glow, alien shot and
+// coffin scales belong to models this build does not load yet.
+float eraser_load_scale = 0.0f, tornado_load_scale = 0.0f, chaingun_load_scale = 0.0f, alien_weapon_load_scale = 0.0f,
+      alien_laser_load_scale = 0.0f, pipe_load_scale = 0.0f, switch_load_scale = 0.0f, trumna_load_scale = 0.0f;
+static FloatAdjustable adj_eraser_load_scale("eraser_load_scale", &eraser_load_scale);
+static FloatAdjustable adj_tornado_load_scale("tornado_load_scale", &tornado_load_scale);
+static FloatAdjustable adj_chaingun_load_scale("chaingun_load_scale", &chaingun_load_scale);
+static FloatAdjustable adj_alien_weapon_load_scale("alien_weapon_load_scale", &alien_weapon_load_scale);
+static FloatAdjustable adj_alien_laser_load_scale("alien_laser_load_scale", &alien_laser_load_scale);
+static FloatAdjustable adj_pipe_load_scale("pipe_load_scale", &pipe_load_scale);
+static FloatAdjustable adj_switch_load_scale("switch_load_scale", &switch_load_scale);
+static FloatAdjustable adj_trumna_load_scale("trumna_load_scale", &trumna_load_scale);
 
 namespace {
 struct ModelFiles {
@@ -14,15 +28,16 @@ struct ModelFiles {
   const char* mesh;
   const char* animation;  // read as the .msa of the same name
   bool seenFromInside;    // open shapes (the whirl, the shimmer) turn no face away
+  const float* loadScale;  // null: 1.0
 };
 constexpr ModelFiles kFiles[static_cast<int>(EffectModel::Count)] = {
-    {"effect\\rocket.txt", "effect\\rocket.msh", "effect\\rocket.vue", false},
-    {"effect\\kometa05.txt", "effect\\kometa05.msh", "effect\\kometa05.vue", false},
-    {"effect\\tornado.txt", "effect\\tornado.msh", "effect\\tornado.vue", true},
-    {"effect\\bullet.txt", "effect\\bullet.msh", "effect\\bullet.vue", false},
-    {"effect\\teleport.txt", "effect\\teleport.msh", "effect\\teleport.vue", true},
-    {"effect\\chaingun.txt", "effect\\chaingun.msh", "effect\\chaingun.vue", false},
-    {"robots\\eyes.txt", "robots\\eyes.msh", "robots\\eyes.vue", false},
+    {"effect\\rocket.txt", "effect\\rocket.msh", "effect\\rocket.vue", false, nullptr},
+    {"effect\\kometa05.txt", "effect\\kometa05.msh", "effect\\kometa05.vue", false, &eraser_load_scale},
+    {"effect\\tornado.txt", "effect\\tornado.msh", "effect\\tornado.vue", true, &tornado_load_scale},
+    {"effect\\bullet.txt", "effect\\bullet.msh", "effect\\bullet.vue", false, nullptr},
+    {"effect\\teleport.txt", "effect\\teleport.msh", "effect\\teleport.vue", true, nullptr},
+    {"effect\\chaingun.txt", "effect\\chaingun.msh", "effect\\chaingun.vue", false, &chaingun_load_scale},
+    {"robots\\eyes.txt", "robots\\eyes.msh", "robots\\eyes.vue", false, &alien_weapon_load_scale},
 };
 
 Animat* gModels[static_cast<int>(EffectModel::Count)] = {};
@@ -51,7 +66,9 @@ void loadEffectModels() {
       continue;
     }
     loadMaterials(f.materials, 0);
-    Animat* model = createAnimat(f.mesh, f.animation, 1.0f);
+    // A scale of 0 (missing from adjust.ini) would flatten the model to a point: such a model loads at 1.0.
+    const float scale = f.loadScale && *f.loadScale > 0.0f ? *f.loadScale : 1.0f;
+    Animat* model = createAnimat(f.mesh, f.animation, scale);
     gLoadScale = 1.0f;
     if (!model) continue;
     if (f.seenFromInside) model->ResetNormals();

@@ -33,6 +33,9 @@ static IntAdjustable adj_hide_explosion("hide_explosion", &hide_explosion);
 static IntAdjustable adj_robot_explosion_trail_update_every("robot_explosion_trail_update_every",
                                                             &robot_explosion_trail_update_every);
 static FloatAdjustable adj_explosion_max_flash_size("explosion_max_flash_size", &explosion_max_flash_size);
+// A part's trail fainter than this is not drawn.
+int32_t alpha_threshold = 0;
+static IntAdjustable adj_alpha_threshold("alpha_threshold", &alpha_threshold);
 
 namespace {
 // Explosions change nothing in the game: every random value is the cosmetic generator's.
@@ -156,7 +159,7 @@ void RobotExplosion::Draw() {
                              static_cast<float>(frame));
   gConstantColor = savedColour;
   for (int i = 0; i < partCount; ++i)
-    if (partTrails[i] && alphas[i] > 0) partTrails[i]->DrawAlpha(alphas[i]);
+    if (partTrails[i] && alphas[i] > alpha_threshold) partTrails[i]->DrawAlpha(alphas[i]);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }
 

@@ -314,8 +314,8 @@ void TrailedRocket::UpdatePos() {
     }
     if (waypoint < 0) {
       if (deleteCountdown < 0) {
-        // A countdown below 2 would never explode, and one below 1 would keep the missile for ever.
-        deleteCountdown = trailed_rocket_final_timeout > 2 ? trailed_rocket_final_timeout : 2;
+        // A timeout of 1 deletes the missile without a blast; one below 1 would keep it for ever.
+        deleteCountdown = trailed_rocket_final_timeout >= 1 ? trailed_rocket_final_timeout : 2;
       } else {
         pos[0] += hSpeed * gCosTable[heading];
         pos[1] += hSpeed * gSinTable[heading];

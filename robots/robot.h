@@ -63,9 +63,12 @@ class Robot {
   void PlanEscape();
   // Stops walking; a step under way is finished first.
   void StopLegs();
-  // One behaviour step; true when it walked the legs' route.
-  bool BehaviourStep();
-  bool SeekStep();
+  // One behaviour step: whether it walked the legs' route, or ended the frame's update (a rogue's new order).
+  enum StepResult { STEP_STOOD, STEP_FOLLOWED, STEP_ENDS_UPDATE };
+  StepResult BehaviourStep();
+  StepResult SeekStep();
+  // A robot infected above 1 passes the infection, one weaker, to its side's uninfected robots near it.
+  void SpreadInfection(int cellX, int cellY);
   // Targeting: the enemy list of robots within shoot range, the aimed robot and the firing step.
   void UpdateEnemyList();
   Robot* ChooseTarget();
@@ -144,6 +147,8 @@ class Robot {
 
 extern Robot* gRobots;
 extern float initial_energy_base;
+// Adjustables of the robot's update: the infection's reach in cells, acid and deep-water damage and spin.
+extern int32_t infector_infect_range, acid_damage, acid_dangle;
 
 // Builds a robot (not linked, placed or shown). Indices must be valid catalogue entries.
 Robot* CreateRobot(int player, int headIndex, int legsIndex, int booster);

@@ -8,6 +8,7 @@
 #include "robots/base_services.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
+#include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
@@ -94,6 +95,17 @@ bool groundShotPossible(Robot* r, float* d2) {
 void lookForEnemies(Robot* r) { r->SetPointedRobot(r->FindNearestVisibleEnemy()); }
 
 int cellX(float v) { return static_cast<int>(std::nearbyint(v)) / 200; }
+
+// Oil holds a robot unless its own player laid it (a robot under a foreign owner has no bit).
+bool heldByOil(const Robot* r, int x, int y) {
+  if (!isOilSoaked(x, y)) return false;
+  return r->owner < 0 || r->owner >= 8 || !(OilSlickBits[y][x] & (1u << r->owner));
+}
+
+// Water deeper than the legs can wade hurts as acid does, at the surface or below it.
+bool tooDeepWater(const Robot* r, int x, int y) {
+  return r->pos[2] >= 0.0f && isWater(x, y) && r->legs->Def()->MaxWaterLevel < gCellDepth[y][x];
+}
 }  // namespace
 
 void Robot::StopLegs() { legsStop(this); }
@@ -268,7 +280,7 @@ void Robot::Update() {
     energy = std::min(max_energy, energy + 20);
   const int cx = cellX(pos[0]), cy = cellX(pos[1]);
   const bool inMap = isCellInMap(cx, cy);
-  if (inMap && isOilSoaked(cx, cy)) {
+  if (inMap && heldByOil(this, cx, cy)) {
     if (gLogicFrame % 32 == 0) TakeDamage(nullptr, 5);
     head->head_turn = static_cast<uint8_t>(LogicRand() % 256);
     return;
@@ -297,11 +309,14 @@ void Robot::Update() {
       if (c && c->id != target_id) OrderAttack(c);
     }
   }
+  if (infected > 1 && inMap) SpreadInfection(cx, cy);
   if (infected != 0 && (gLogicFrame & 1)) {
     TakeDamage(nullptr, 2);
     if (to_be_removed) return;
   }
-  if (inMap && ((pos[2] > 5.0f && isAcid(cx, cy)))) {
+  legs->UpdateHeight();
+  UpdateShotHeights();
+  if (inMap && ((pos[2] > 5.0f && isAcid(cx, cy)) || tooDeepWater(this, cx, cy))) {
     legsStop(this);
     TakeDamage(nullptr, acid_damage);
     pos[2] = GetGroundHeight(pos[0], pos[1]);
@@ -316,28 +331,36 @@ void Robot::Update() {
     spawnRobotExplosion(this);
     return;
   }
-  head->Update();
-  CheckCellTriggers();
-  for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
-  UpdateShotHeights();
-  legs->UpdateHeight();
   if (boosterKindAt(legs->cell.x, legs->cell.y) != BOOSTER_NONE) pickUpBooster(this, legs->cell.x, legs->cell.y);
   legs->StartQueuedMove();
   legs->ReturnToPost();
+  head->Update();
+  CheckCellTriggers();
+  for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
   const int steps = speed_boosted ? 4 : 1;
   for (int s = 0; s < steps; ++s) {
     if (to_be_removed) {
       debugLog("UWAGA! Jest BUBU\n");
       break;
     }
+    // Robots removed earlier in this frame are let go at once, not at the end of the frame.
+    if (pointed_id != 0) {
+      const Robot* p = Pointed();
+      if (!p || p->to_be_removed) pointed_id = 0;
+    }
+    if (target_id != 0) {
+      const Robot* t = Target();
+      if (!t || t->to_be_removed) target_id = 0;
+    }
     if (behavior != BEH_SEEK_AND_DESTROY && behavior != BEH_DEFEND_SEEK) target_id = 0;
-    const bool followed = BehaviourStep();
+    const StepResult step = BehaviourStep();
+    if (step == STEP_ENDS_UPDATE) return;
     if (to_be_removed) {
       debugLog("UWAGA! Jest BUBU 2\n");
       break;
     }
     // A step the machine did not walk still finishes the segment under way.
-    if (!followed && legs->segment_walking) legs->FollowRoute();
+    if (step != STEP_FOLLOWED && legs->segment_walking) legs->FollowRoute();
     if (legs->OwnsStopCounter()) {
     } else if (legs->segment_walking || legsFollowsRoute(this)) {
       stop_counter = 0;
@@ -350,14 +373,28 @@ void Robot::Update() {
   if (!to_be_removed) legs->Update();
 }
 
-bool Robot::BehaviourStep() {
+void Robot::SpreadInfection(int cx, int cy) {
+  const int r = infector_infect_range;
+  const int x0 = std::max(0, cx - r), x1 = std::min(map_size_x - 1, cx + r);
+  const int y0 = std::max(0, cy - r), y1 = std::min(map_size_y - 1, cy + r);
+  for (int layer = 0; layer < 2; ++layer)
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        Robot* o = RobotMap[layer][y][x];
+        // A robot without an owner of its own (a rogue) infects anyone near it.
+        if (!o || o == this || o->infected != 0 || (owner >= 0 && o->owner != owner)) continue;
+        o->infected = infected - 1;
+      }
+}
+
+Robot::StepResult Robot::BehaviourStep() {
   switch (behavior) {
     case BEH_IDLE:
       if (++behavior_timer > 29) {
         behavior_timer = LogicRand() % 30;
         lookForEnemies(this);
       }
-      return false;
+      return STEP_STOOD;
     case BEH_WALK:
       ++behavior_timer;
       legs->FollowRoute();
@@ -366,10 +403,10 @@ bool Robot::BehaviourStep() {
         behavior_timer = LogicRand() % 30;
         lookForEnemies(this);
       }
-      return true;
+      return STEP_FOLLOWED;
     case BEH_ESCAPE:
       PlanEscape();
-      return true;
+      return STEP_FOLLOWED;
     case BEH_SEEK_AND_DESTROY:
     case BEH_DEFEND_SEEK:
       return SeekStep();
@@ -382,7 +419,7 @@ bool Robot::BehaviourStep() {
         lookForEnemies(this);
         behavior_timer = LogicRand() % 30;
       }
-      return true;
+      return STEP_FOLLOWED;
     case BEH_FIND_AND_SHOOT_GROUND: {
       legs->FollowRoute();
       if (++behavior_timer > 60) {
@@ -398,7 +435,7 @@ bool Robot::BehaviourStep() {
           if (!legsFollowsRoute(this)) behavior = BEH_IDLE;
         }
       }
-      return true;
+      return STEP_FOLLOWED;
     }
     case BEH_TARGET_GROUND: {
       legs->FollowRoute();
@@ -412,15 +449,15 @@ bool Robot::BehaviourStep() {
       } else {
         head->head_turn = static_cast<uint8_t>(turnSteps(static_cast<uint8_t>(heading + head->head_turn), a, n) - heading);
       }
-      return true;
+      return STEP_FOLLOWED;
     }
     case BEH_SHOOT_GROUND: {
       legs->FollowRoute();
-      if (!head->CanShootNow()) return true;
+      if (!head->CanShootNow()) return STEP_FOLLOWED;
       float d2 = 0.0f;
       if (!groundShotPossible(this, &d2)) {
         OrderShootGround(cellOf(ground_target[0], ground_target[1]));
-        return true;
+        return STEP_FOLLOWED;
       }
       const float point[4] = {ground_target[0], ground_target[1], GetGroundHeight(ground_target[0], ground_target[1]),
                               ground_target[3]};
@@ -435,20 +472,20 @@ bool Robot::BehaviourStep() {
         countShot(this);
       }
       head->StartReload();
-      return true;
+      return STEP_FOLLOWED;
     }
     default:
-      return false;
+      return STEP_STOOD;
   }
 }
 
-bool Robot::SeekStep() {
+Robot::StepResult Robot::SeekStep() {
   Robot* t = Target();
   if (!t) {
     if (behavior == BEH_DEFEND_SEEK) behavior = BEH_DEFEND;
     else if (target_engaged == 0) OrderMove(last_target_cell);
     else SetIdle();
-    return false;
+    return STEP_STOOD;
   }
   legs->FollowRoute();
   last_target_cell = legsCellOf(t);
@@ -458,7 +495,7 @@ bool Robot::SeekStep() {
     const float dy = t->pos[1] - static_cast<float>(defended_cell[1] * 200 + 100);
     if (t->head->GetShootRange() < dx * dx + dy * dy) behavior = BEH_DEFEND;
   }
-  if (behavior_timer <= 30) return true;
+  if (behavior_timer <= 30) return STEP_FOLLOWED;
   behavior_timer = LogicRand() % 30;
   if (rogue_timer <= 0) {
     SetPointedRobot(ChooseTarget());
@@ -467,11 +504,13 @@ bool Robot::SeekStep() {
     Robot* e = FindNearestVisibleEnemy();
     if (e && e->id != target_id) {
       OrderAttack(e);
-      return true;
+      return STEP_ENDS_UPDATE;
     }
   }
   const float d2 = DistanceSq(t);
-  if (static_cast<float>(last_target_dist2) < d2 && (t->id != pointed_id || !humanSide(this))) {
+  // Only a computer's robot in a game without network re-plans while it already aims at its target.
+  if (static_cast<float>(last_target_dist2) < d2 &&
+      (t->id != pointed_id || (!gNetworkGame && owner != human_player_nr))) {
     legsMoveTo(this, legsCellOf(t), legs->rerouted ? 100 : 101);
     if (pointed_id != target_id && !legsFollowsRoute(this)) {
       netLogPrintf("123\n");
@@ -479,5 +518,5 @@ bool Robot::SeekStep() {
     }
   }
   last_target_dist2 = static_cast<int32_t>(std::nearbyint(d2));
-  return true;
+  return STEP_FOLLOWED;
 }

@@ -77,8 +77,10 @@ void Robot::TakeDamage(Robot* attacker, int amount) {
     behavior_timer = 30;
   }
   if (amount == 12345678 && head->definition->Desc == HEAD_DESC_NUKE) {
-    // The nuke goes off where the robot stands: arming and firing are the nuke head's.
-    nuke_countdown = 0;
+    // The nuke goes off where the robot stands: the head's first shot arms it, the second sets it off.
+    // One already counting down is only set off, never fired twice.
+    if (nuke_countdown == -1) head->ShootAtPoint(pos);
+    head->ShootAtPoint(pos);
     return;
   }
   if (attacker && (attacker->booster == 2 || attacker->booster == 7)) amount = roundToInt(amount * 1.3);

@@ -9,6 +9,7 @@
 #include "ui/gameplay.h"
 #include "ui/grid_markers.h"
 #include "ui/logicgfx.h"
+#include "ui/main_window.h"
 #include "ui/view.h"
 
 #include <cstdio>
@@ -24,8 +25,9 @@ void cmdDoEarthquake(const char* argument) {
 }
 
 void cmdDumpMouse(const char*) {
+  // The game's mouse: while keys.log records or plays, that is the recorded position, not the system's.
   int x = 0, y = 0;
-  platGetCursor(&x, &y);
+  getMousePosition(&x, &y);
   consolePrintf("(%d,%d)\n", x, y);
 }
 

@@ -95,6 +95,30 @@ static IntAdjustable adj_money_pos_y("money_pos_y", &money_pos_y);
 static IntAdjustable adj_rec_message_x("rec_message_x", &rec_message_x);
 static IntAdjustable adj_rec_message_y("rec_message_y", &rec_message_y);
 static IntAdjustable adj_rec_message_blink_speed("rec_message_blink_speed", &rec_message_blink_speed);
+// Display, chat and cursor settings kept in adjust.ini for the builds and screens that read them; none
+// of them changes this build's display.
+int32_t body_count_x = 0, body_count_y = 0, game_display_buttons = 0, game_display_funds = 0, glideTest = 0,
+        glideTestClear = 0, chat_disp_x = 0, chat_disp_y = 0, chat_player_name_spacing = 0, mouse_blend_mode = 0,
+        mouse_alpha = 0, mouse_intensity = 0, switch_glow_add_speed = 0;
+uint8_t body_count_color[3] = {0, 0, 0}, mouse_chroma_key[3] = {0, 0, 0};
+float break_speed = 0.0f, directXFogScale = 0.0f;
+static IntAdjustable adj_body_count_x("body_count_x", &body_count_x);
+static IntAdjustable adj_body_count_y("body_count_y", &body_count_y);
+static ColorAdjustable adj_body_count_color("body_count_color", body_count_color);
+static IntAdjustable adj_game_display_buttons("game_display_buttons", &game_display_buttons);
+static IntAdjustable adj_game_display_funds("game_display_funds", &game_display_funds);
+static IntAdjustable adj_glideTest("glideTest", &glideTest);
+static IntAdjustable adj_glideTestClear("glideTestClear", &glideTestClear);
+static IntAdjustable adj_chat_disp_x("chat_disp_x", &chat_disp_x);
+static IntAdjustable adj_chat_disp_y("chat_disp_y", &chat_disp_y);
+static IntAdjustable adj_chat_player_name_spacing("chat_player_name_spacing", &chat_player_name_spacing);
+static IntAdjustable adj_mouse_blend_mode("mouse_blend_mode", &mouse_blend_mode);
+static IntAdjustable adj_mouse_alpha("mouse_alpha", &mouse_alpha);
+static IntAdjustable adj_mouse_intensity("mouse_intensity", &mouse_intensity);
+static ColorAdjustable adj_mouse_chroma_key("mouse_chroma_key", mouse_chroma_key);
+static IntAdjustable adj_switch_glow_add_speed("switch_glow_add_speed", &switch_glow_add_speed);
+static FloatAdjustable adj_break_speed("break_speed", &break_speed);
+static FloatAdjustable adj_directXFogScale("directXFogScale", &directXFogScale);
 
 extern float fog_table_scale;
 extern int32_t wireframe;
@@ -102,20 +126,36 @@ extern int32_t wireframe;
 namespace {
 // The view as of the last drawn frame; the first frame never equals it.
 ViewParams gPreviousView = {254, -1, -1.0f, -1.0f, -1.0f};
+// The flight's fractions of the last drawn frame: a flight turning by less than a step still moves.
+float gPreviousFractions[2] = {-1.0f, -1.0f};
 int gPreviousHalfRes = 5;
 
 }  // namespace
 
 void resetFrameHistoryForTests() {
   gPreviousView = ViewParams{254, -1, -1.0f, -1.0f, -1.0f};
+  gPreviousFractions[0] = gPreviousFractions[1] = -1.0f;
   gPreviousHalfRes = 5;
+}
+
+bool halfResolutionFrame(bool cameraMoved, bool onlyBattlefield) {
+  if (onlyBattlefield) return false;
+  // Without the packed colour path every frame is drawn at half size; with it, moving frames in the
+  // low-cost mode.
+  return !gMmxPresent || (cameraMoved && (wuc_low_cost_mode & 1));
+}
+
+int gameCursorShape(bool haveSelection, bool foreignUnderMouse) {
+  if (foreignUnderMouse) return haveSelection ? 3 : 4;
+  return haveSelection ? 2 : 1;
 }
 
 namespace {
 // Field by field: the record has padding bytes that a copy need not carry.
 bool viewChanged() {
   return view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt || view.x != gPreviousView.x ||
-         view.y != gPreviousView.y || view.z != gPreviousView.z;
+         view.y != gPreviousView.y || view.z != gPreviousView.z ||
+         gCameraFlight.tiltFraction != gPreviousFractions[0] || gCameraFlight.rotationFraction != gPreviousFractions[1];
 }
 
 // The half-resolution viewport of step 8: halved, kept inside the 320x240 picture.
@@ -263,7 +303,7 @@ void drawGameOverlay() {
   int x = 0, y = 0;
   getMousePosition(&x, &y);
   x &= ~1;
-  drawCursorAt(&x, &y, 1);
+  drawCursorAt(&x, &y, gameCursorShape(gHaveSelection != 0, gEnemyUnderMouse != 0));
   if (gInputMode == 2) {
     if (platKeyDown(KEY_F1 + 6)) gSaveFrames = 1;
     if (platKeyDown(KEY_F1 + 7)) gSaveFrames = 0;
@@ -282,7 +322,8 @@ void displayFrame(bool onlyBattlefield) {
   gFogFrame = fog_table_scale > 0.0f ? 1 : 0;
   gMeshesTested = 0;
   gMeshesVisible = 0;
-  while (gEarthquakeCounter > 0) {
+  // One shake step per drawn frame: the counter is the quake's length in frames.
+  if (gEarthquakeCounter > 0) {
     const int r = cosmeticRand() % 3;
     if (r == 0) view.rotation = static_cast<uint8_t>(view.rotation - earthquake_delta);
     else if (r == 1) view.rotation = static_cast<uint8_t>(view.rotation + earthquake_delta);
@@ -305,7 +346,9 @@ void displayFrame(bool onlyBattlefield) {
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
   if (gForceRedraw > 0) --gForceRedraw;
   gPreviousView = view;
-  gHalfResFrame = (changed && (wuc_low_cost_mode & 1) && !onlyBattlefield) ? 1 : 0;
+  gPreviousFractions[0] = gCameraFlight.tiltFraction;
+  gPreviousFractions[1] = gCameraFlight.rotationFraction;
+  gHalfResFrame = halfResolutionFrame(changed, onlyBattlefield) ? 1 : 0;
   const int32_t savedX = gViewX, savedY = gViewY, savedW = gViewWidth, savedH = gViewHeight;
   const float savedScale = gScreenScale;
   if (gHalfResFrame) halveViewport();
@@ -322,11 +365,12 @@ void displayFrame(bool onlyBattlefield) {
   setupCamera();
   gCamFreeAngles = 0;
   gCamTiltOffset = gCamRotOffset = 0.0f;
-  if (gCameraChanged) transformWeatherParticles(0);
+  // Only a real move re-projects the weather; a forced redraw keeps it where it is.
+  if (changed) transformWeatherParticles(0);
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   prepareGround();
-  clearSpotMap();
+  if (!no_spot_clearing) clearSpotMap();
   addObjectLights();
   drawGroundPasses();
   if (gShadows && !hide_shadows) drawShadowPass();

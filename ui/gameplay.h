@@ -43,6 +43,11 @@ extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRec
 // The next frame is drawn as the first of the process: the last frame's view and half-resolution choice
 // are forgotten (the ground's visible area is computed anew and the frame redrawn whole).
 void resetFrameHistoryForTests();
+// Whether this frame is drawn at half resolution (before the change-of-state redraws).
+bool halfResolutionFrame(bool cameraMoved, bool onlyBattlefield);
+// The mouse cursor's shape: 1 plain, 2 with a selection, 3 selection and a foreign robot under the
+// mouse, 4 a foreign robot and no selection.
+int gameCursorShape(bool haveSelection, bool foreignUnderMouse);
 extern int gHalfResFrame, gFogFrame, gQuitQuestion;
 extern float gScreenScale;
 // The game music starts on the next entry into the game (set by the level start, taken on entry).

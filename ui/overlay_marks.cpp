@@ -40,6 +40,7 @@
 #include "ui/grid_markers.h"
 #include "ui/logicgfx.h"
 #include "ui/main_window.h"
+#include "ui/selection.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
 
@@ -138,6 +139,13 @@ bool onScreen(int x1, int y1, int x2, int y2) {
 bool robotInView(const Robot* r, int rect[4]) {
   return robotScreenRect(r, rect) && rect[2] >= gViewX && rect[0] < gViewX + gViewWidth && rect[3] >= gViewY &&
          rect[1] < gViewY + gViewHeight;
+}
+
+void drawMineCountdown(const Robot* r, const int rc[4]) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(static_cast<float>(r->mine_timer) * (1.0f / 30.0f)));
+  const int green = static_cast<int>(std::lrint(80.0f * gSinTable[(8 * gFrameCounter) & 255] + 128.0f));
+  gFontPlain.PrintCentered((rc[0] + rc[2]) / 2, rc[1] + mine_ind_y, text, makeScreenPixel(255, green, 0));
 }
 
 uint16_t playerColour(const uint16_t* table, int player, uint16_t fallback) {
@@ -241,6 +249,8 @@ void drawRobotMarks() {
       }
       tip = true;
     }
+    // Every robot on screen carrying a mine shows its countdown, whoever's it is.
+    if (shown && r->mine_timer != 0) drawMineCountdown(r, rc);
     if (!shown || !(r->owner == human_player_nr || r->selected)) continue;
     const uint16_t k1 = playerColour(gPlayerBoundColour, r->owner, berserk);
     const uint16_t k2 = playerColour(gPlayerFillColour, r->owner, berserk);
@@ -263,14 +273,11 @@ void drawRobotMarks() {
                     r->ai_data ? r->ai_data->phase : -1, r->stop_counter);
       gFontPlain.Print(left, top - 27, text, makeScreenPixel(0, 255, 128));
     }
-    if (r->mine_timer != 0) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.0f", static_cast<double>(static_cast<float>(r->mine_timer) * (1.0f / 30.0f)));
-      const int green = static_cast<int>(std::lrint(80.0f * gSinTable[(8 * gFrameCounter) & 255] + 128.0f));
-      gFontPlain.PrintCentered((left + right) / 2, top + mine_ind_y, text, makeScreenPixel(255, green, 0));
-    }
   }
   if (!tip) gPointedRobotId = 0;
+  // The box of a drag selection under way.
+  if (selectionDragRunning())
+    drawRectClipped(gPressPos[0], gPressPos[1], gDragPos[0], gDragPos[1], makeScreenPixel(255, 255, 255));
   drawMainBaseTimeouts();
 }
 

@@ -262,8 +262,8 @@ int RunShop() {
   while (!gShopLeave) {
     InputMessage m;
     bool leaving = false;
+    // The pump has already passed each message to the window procedure.
     while (!leaving && peekInputMessage(&m, true)) {
-      mainWndProc(m);
       switch (m.message) {
         case MSG_MOUSEMOVE:
         case MSG_LBUTTONDOWN:

@@ -410,7 +410,7 @@ void drawShopScreen() {
       drawConsole();
       if (gDraw.consoleWasOpen && !gConsoleOpen) gShopFullRedraw = 3;
       gDraw.consoleWasOpen = gConsoleOpen != 0;
-      if (gShopAnchorX >= 0 && gShopAnchorY >= 0) drawRect(mx, my, gShopAnchorX, gShopAnchorY, 0xFFFF);
+      if (gShopAnchorX >= 0 && gShopAnchorY >= 0) drawRect(mx, my, gShopAnchorX, gShopAnchorY, makeScreenPixel(255, 255, 255));
       if (gShopHelpShown) gFontEusml1.Print(40, 40, shopEditHelpText(), makeScreenPixel(128, 128, 128));
       drawHint();
       drawCursor(0);

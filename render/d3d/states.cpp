@@ -2,6 +2,7 @@
 // texture filtering, perspective correction, the start-up optimisation presets.
 #include "render/d3d/dx_internal.h"
 
+#include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
@@ -164,6 +165,17 @@ void dxSetPerspective(int on) {
   if (on == 0) DX_CHECK(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 0));
   else DX_CHECK(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 1));
 }
+
+namespace {
+// The adjustment console's switch: a number sets perspective correction, anything else shows it.
+void cmdPerspectiveCorrection(const char* argument) {
+  int on = 0;
+  if (parseConsoleInt(argument, &on)) dxSetPerspective(on);
+  else consolePrintf("perspectiveCorrection=%d\n", gPerspectiveCorrection);
+}
+void registerD3dConsoleCommands() { registerConsoleCommand("perspectiveCorrection", cmdPerspectiveCorrection); }
+ConsoleRegistration gD3dCommands(registerD3dConsoleCommands);
+}  // namespace
 
 void setOptimizationMode(int preset) {
   optimizationMode = static_cast<uint8_t>(preset & 0xFF);

@@ -117,7 +117,8 @@ class ScriptedRun : public SampleLevelTest {
     ASSERT_EQ(human_player_nr, 0);
     a_ = placeRobot(0, 3, 16, 0, 0, -1);
     b_ = placeRobot(0, 4, 16, 0, 0, -1);
-    enemy_ = placeRobot(2, 4, 14, 0, 0, -1);
+    // Its cell is deep water: amphibian legs, or it would drown before the attack.
+    enemy_ = placeRobot(2, 4, 14, 0, 5, -1);
     ASSERT_TRUE(a_ && b_ && enemy_);
     numberRobots();
     // They stand on the ground as the logic keeps them: their height and their heads' heights.

@@ -611,6 +611,22 @@ TEST_F(AreaWeapons, FlyingMineStartsAtTheLogicHeadHeightAndArmsOnlyAnUnarmedRobo
   EXPECT_EQ(target->mine_timer, 7);
 }
 
+// The crush damage (12345678) arms a nuke robot and sets it off in the same hit; one already counting
+// down goes off once, not twice.
+TEST_F(AreaWeapons, CrushDamageSetsANukeRobotOffOnce) {
+  for (const int countdown : {-1, 40}) {
+    Robot* nuke = robotAt(0, 5, 5, HEAD_NUKE);
+    nuke->nuke_countdown = countdown;
+    const int energy = nuke->energy;
+    nuke->TakeDamage(nullptr, 12345678);
+    EXPECT_EQ(countObjects<NukeBlast>(), 1) << countdown;
+    EXPECT_TRUE(nuke->to_be_removed) << countdown;
+    EXPECT_LT(nuke->energy, energy);
+    removeDeadRobots();
+    for (int i = 0; i < 3000 && gFreeObjects; ++i) stepObjects();
+  }
+}
+
 TEST_F(AreaWeapons, HeadShotRulesOfTheAreaHeads) {
   Robot* nuke = robotAt(0, 5, 5, HEAD_NUKE);
   Robot* target = robotAt(1, 7, 5);

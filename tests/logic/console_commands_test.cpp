@@ -42,6 +42,8 @@
 #include "robots/robot_head.h"
 #include "tools/levelview/levelview.h"
 #include "ui/console_commands.h"
+#include "logic/logic.h"
+#include "ui/main_window.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
@@ -360,6 +362,15 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
   };
   for (const Case& c : cases) expectCase(c);
   gEarthquakeCounter = 0;
+
+  // While keys.log records or plays, the mouse is the recorded one, not the system cursor.
+  for (const int mode : {1, 2}) {
+    gInputMode = mode;
+    setMousePosition(123, 45);
+    EXPECT_NE(run("dumpMouse").find("(123,45)"), std::string::npos) << "input mode " << mode;
+  }
+  gInputMode = 0;
+  resetInputStateForTests();
 
   view = ViewParams{12, -20, 300.0f, 400.0f, -900.0f};
   run("saveCamera");

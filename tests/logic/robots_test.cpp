@@ -114,10 +114,11 @@ TEST_F(WorldTest, SpecialLegsAndHeads) {
   rotor->TakeDamage(nullptr, 1);
   EXPECT_TRUE(rotor->to_be_removed);
 
+  // The crush damage sets the nuke off at once: the robot goes with its blast.
   Robot* nuke = robotAt(0, 7, 1, 7, 3);
   nuke->TakeDamage(nullptr, 12345678);
-  EXPECT_EQ(nuke->energy, nuke->max_energy);
-  EXPECT_EQ(nuke->nuke_countdown, 0);
+  EXPECT_TRUE(nuke->to_be_removed);
+  EXPECT_TRUE(nuke->dying);
 
   Robot* defender = robotAt(0, 9, 1, 0, 3);
   Robot* enemy = robotAt(2, 12, 1);

@@ -2,6 +2,7 @@
 // filters, face runs, buffer bounds, the constant colour, frame locks.
 #include "tests/render_d3d/d3d_fixture.h"
 
+#include "core/console.h"
 #include "engine3d/clip.h"
 #include "engine3d/texture_slots.h"
 
@@ -239,6 +240,26 @@ TEST_F(D3dRecording, FiltersFollowTheSettingsAndTheDevice) {
   flushRenderState();
   EXPECT_TRUE(states().empty());
   endScene();
+}
+
+TEST_F(D3dRecording, PerspectiveCorrectionCommandSwitchesTheDeviceState) {
+  const ConsoleCommand* command = nullptr;
+  for (int i = 0; i < gConsoleCommandCount; ++i)
+    if (std::strcmp(gConsoleCommands[i].name, "perspectiveCorrection") == 0) command = &gConsoleCommands[i];
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(command->handler, nullptr);
+  dev().calls.clear();
+  command->handler("0");
+  EXPECT_EQ(gPerspectiveCorrection, 0);
+  ASSERT_FALSE(states().empty());
+  EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>{PRS_TEXTUREPERSPECTIVE, 0}));
+  // Without a number it only shows the setting.
+  dev().calls.clear();
+  command->handler("");
+  EXPECT_TRUE(states().empty());
+  EXPECT_EQ(gPerspectiveCorrection, 0);
+  command->handler("1");
+  EXPECT_EQ(gPerspectiveCorrection, 1);
 }
 
 TEST_F(D3dRecording, FrameLocksNestAndUnlockOnlyWhatIsLocked) {

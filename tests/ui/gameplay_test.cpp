@@ -1,5 +1,6 @@
 // The game frame's switches: repeated display runs, battlefield-only and calculate-only frames, the
 // no-draw mode, the earthquake and Esc while the door closes.
+#include "core/log.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -88,11 +89,44 @@ TEST_F(GameFrame, TheEarthquakeShakesTheRotationAtMostItsStepAFrame) {
   earthquake_delta = 3;
   view.rotation = 100;
   gEarthquakeCounter = 5;
+  // One shake step per drawn frame, for as many frames as the counter says.
+  for (int frame = 1; frame <= 5; ++frame) {
+    const int before = view.rotation;
+    tick();
+    EXPECT_EQ(gEarthquakeCounter, 5 - frame);
+    const int step = static_cast<int>(view.rotation) - before;
+    EXPECT_TRUE(step == 0 || step == 3 || step == -3) << "frame " << frame << " moved " << step;
+  }
   tick();
   EXPECT_EQ(gEarthquakeCounter, 0);
-  const int moved = static_cast<int>(view.rotation) - 100;
-  EXPECT_LE(moved < 0 ? -moved : moved, 15);
-  EXPECT_EQ(moved % 3, 0);
+}
+
+TEST(GameOverlay, CursorShapeFollowsTheSelectionAndAForeignRobotUnderTheMouse) {
+  EXPECT_EQ(gameCursorShape(false, false), 1);
+  EXPECT_EQ(gameCursorShape(true, false), 2);
+  EXPECT_EQ(gameCursorShape(true, true), 3);
+  EXPECT_EQ(gameCursorShape(false, true), 4);
+}
+
+TEST(GameOverlay, HalfResolutionWithoutThePackedColourPathOrWhileMovingInLowCostMode) {
+  const uint8_t savedMmx = gMmxPresent;
+  const int32_t savedMode = wuc_low_cost_mode;
+  struct Case {
+    int mmx, lowCost, moved, onlyBattlefield;
+    bool half;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, true},  {0, 0, 1, 0, true},  {0, 0, 0, 1, false}, {1, 0, 1, 0, false},
+      {1, 1, 1, 0, true},  {1, 1, 0, 0, false}, {1, 2, 1, 0, false}, {1, 1, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    gMmxPresent = static_cast<uint8_t>(c.mmx);
+    wuc_low_cost_mode = c.lowCost;
+    EXPECT_EQ(halfResolutionFrame(c.moved != 0, c.onlyBattlefield != 0), c.half)
+        << "mmx " << c.mmx << " low cost " << c.lowCost << " moved " << c.moved << " battlefield only " << c.onlyBattlefield;
+  }
+  gMmxPresent = savedMmx;
+  wuc_low_cost_mode = savedMode;
 }
 
 TEST_F(GameFrame, EscapeClosesTheDoorOnceAndTheModeEndsWhenItIsShut) {

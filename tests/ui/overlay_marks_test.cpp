@@ -11,6 +11,8 @@
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
 #include "ui/overlay_marks.h"
+#include "ui/selection.h"
+#include "robots/robot.h"
 
 namespace {
 TEST(BaseStatus, TheMarkerRunsOverThreeStagesOfSeventyThreePixels) {
@@ -146,5 +148,50 @@ TEST_F(OverlayFrame, KeyHelpAndBaseBarsGolden) {
   drawBaseStatus();
   freeSampleFontsForTests();
   expectGolden("overlay-key-help-and-bars");
+}
+}  // namespace
+
+namespace {
+// The drag box of a selection under way is outlined in white; no box while none runs.
+TEST_F(OverlayFrame, DragSelectionBoxIsDrawnInWhite) {
+  const uint8_t savedMode = gDragMode;
+  const Robot* savedRobots = gRobots;
+  gRobots = nullptr;
+  gPressPos[0] = 300, gPressPos[1] = 260;  // dragged up and to the left
+  gDragPos[0] = 200, gDragPos[1] = 200;
+  gDragMode = 0;
+  drawRobotMarks();
+  EXPECT_EQ(px(200, 230), 0);
+  gDragMode = 1;
+  drawRobotMarks();
+  const uint16_t white = makeScreenPixel(255, 255, 255);
+  EXPECT_EQ(px(200, 230), white);
+  EXPECT_EQ(px(300, 230), white);
+  EXPECT_EQ(px(250, 200), white);
+  EXPECT_EQ(px(250, 260), white);
+  EXPECT_EQ(px(250, 230), 0) << "only the outline";
+  gDragMode = savedMode;
+  gRobots = const_cast<Robot*>(savedRobots);
+}
+
+// Every robot on screen that carries a mine shows its countdown, a foreign unselected one too.
+TEST_F(OverlayFrame, MineCountdownShowsOnEveryRobotOnScreen) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  Robot* const savedRobots = gRobots;
+  Robot foreign(2);
+  foreign.draw.visible = 1;
+  foreign.draw.rect[0] = 100, foreign.draw.rect[1] = 200, foreign.draw.rect[2] = 160, foreign.draw.rect[3] = 260;
+  foreign.mine_timer = 90;  // 3 seconds
+  gRobots = &foreign;
+  const int32_t savedY = mine_ind_y;
+  mine_ind_y = -8;
+  drawRobotMarks();
+  int lit = 0;
+  for (int y = 180; y < 205; ++y)
+    for (int x = 110; x < 150; ++x) lit += px(x, y) != 0;
+  EXPECT_GT(lit, 4) << "the countdown above the robot";
+  mine_ind_y = savedY;
+  gRobots = savedRobots;
+  freeSampleFontsForTests();
 }
 }  // namespace

@@ -19,7 +19,7 @@ struct LegsRow {
   int cost;
   float speed;
   int energy;
-  float water;
+  float water;  // MaxWaterLevel: at least the deepest water the legs' walk mask lets them enter
   int turn;
 };
 
@@ -37,7 +37,7 @@ const HeadRow kHeads[] = {
 };
 // Fast and fragile legs to slow, tough ones.
 const LegsRow kLegs[] = {
-    {"Legs_2LegsA", "l_biped", 120, 6.0f, 400, 1.0f, 12},      {"Legs_4Legs", "l_quad", 200, 5.0f, 600, 1.0f, 10},
+    {"Legs_2LegsA", "l_biped", 120, 6.0f, 400, 1.0f, 12},      {"Legs_4Legs", "l_quad", 200, 5.0f, 600, 2.0f, 10},
     {"Legs_Kangaroo", "l_jumper", 260, 8.0f, 450, 1.0f, 12},   {"Legs_Caterpillar", "l_tracks", 250, 4.0f, 900, 2.0f, 8},
     {"Legs_4Tires", "l_wheels", 160, 9.0f, 350, 0.0f, 14},     {"Legs_Amphibian", "l_amphi", 300, 5.0f, 600, 4.0f, 10},
     {"Legs_Propeller", "l_rotor", 350, 12.0f, 300, 4.0f, 16},  {"Legs_Snail", "l_snail", 100, 2.0f, 1200, 1.0f, 6},

@@ -1,0 +1,222 @@
+// The robot's per-frame update: the conditions that weapons and terrain put on it (infection, oil, deep
+// water and acid), the order of its steps, the seek step's re-planning and a removed target let go.
+#include "battlefield/grid.h"
+#include "battlefield/obstacles.h"
+#include "core/tables.h"
+#include "logic/bitmap.h"
+#include "logic/effects.h"
+#include "logic/rockets.h"
+#include "robots/robot_head.h"
+#include "tests/logic/area_weapons_fixture.h"
+
+using logictest::WorldTest;
+
+namespace {
+class RobotUpdate : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    initLookupTables();
+    logictest::clearGround();
+  }
+  void TearDown() override {
+    std::memset(OilMap, 0, sizeof OilMap);
+    std::memset(OilSlickBits, 0, sizeof OilSlickBits);
+    std::memset(gCellDepth, 0, sizeof gCellDepth);
+    std::memset(LiquidTriangleMap, 0, sizeof LiquidTriangleMap);
+    logictest::clearGround();
+    gWaterTile = gAcidTile = -1;
+    WorldTest::TearDown();
+  }
+  static void pourLiquid(int x, int y, int tile) {
+    GroundMap[y][x].liquidTile = static_cast<uint8_t>(tile);
+    LiquidTriangleMap[y][x] = 3;
+  }
+  logictest::SampleAdjustables settings_{"combat.tsv", "robots_logic.tsv"};
+};
+
+}  // namespace
+
+TEST_F(RobotUpdate, InfectionPassesOneWeakerToItsOwnSideWithinRange) {
+  ASSERT_EQ(infector_infect_range, 2);
+  struct Case {
+    int carrierOwner, strength, otherOwner, dx, dy, wanted;
+  };
+  const Case cases[] = {
+      {0, 3, 0, 1, 0, 2},            // a team mate next to it
+      {0, 3, 0, 2, 2, 2},            // the corner of the square
+      {0, 3, 0, 3, 0, 0},            // one cell beyond the range
+      {0, 3, 1, 1, 0, 0},            // another player's robot
+      {0, 1, 0, 1, 0, 0},            // strength 1 no longer spreads
+      {0, 2, 0, 0, 1, 1},            // strength 2 passes on 1
+      {-1, 3, 2, 1, 1, 2},           // a robot without an owner infects anyone
+  };
+  for (const Case& c : cases) {
+    Robot* carrier = robotAt(0, 10, 10);
+    Robot* other = robotAt(c.otherOwner, 10 + c.dx, 10 + c.dy);
+    ASSERT_NE(other, nullptr);
+    carrier->owner = c.carrierOwner;
+    carrier->infected = c.strength;
+    gLogicFrame = 2;  // an even frame: no infection damage either
+    carrier->Update();
+    EXPECT_EQ(other->infected, c.wanted) << c.carrierOwner << " " << c.strength << " " << c.otherOwner << " at "
+                                         << c.dx << "," << c.dy;
+    EXPECT_EQ(carrier->infected, c.strength);
+    carrier->to_be_removed = other->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  // An infected robot is not infected again by a stronger one.
+  Robot* carrier = robotAt(0, 10, 10);
+  Robot* sick = robotAt(0, 11, 10);
+  carrier->infected = 5;
+  sick->infected = 1;
+  carrier->Update();
+  EXPECT_EQ(sick->infected, 1);
+}
+
+TEST_F(RobotUpdate, OilHoldsOnlyRobotsOfOtherPlayers) {
+  struct Case {
+    int owner;
+    uint8_t slickBits;
+    bool held;
+  };
+  const Case cases[] = {{0, 0x01, false}, {0, 0x02, true}, {1, 0x02, false}, {1, 0x05, true}, {0, 0x00, true}};
+  for (const Case& c : cases) {
+    Robot* r = robotAt(c.owner, 6, 6);
+    OilMap[6][6] = 0x21;  // soaked
+    OilSlickBits[6][6] = c.slickBits;
+    r->behavior = BEH_IDLE;
+    r->behavior_timer = 0;
+    r->Update();
+    // A held robot does nothing else this frame: its behaviour's timer does not move.
+    EXPECT_EQ(r->behavior_timer, c.held ? 0 : 1) << c.owner << " bits " << int(c.slickBits);
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
+TEST_F(RobotUpdate, TooDeepWaterAndAcidHurtWithThisFramesHeight) {
+  ASSERT_EQ(acid_damage, 8);
+  ASSERT_EQ(acid_dangle, 6);
+  gWaterTile = 3;
+  gAcidTile = 4;
+  struct Case {
+    int tile, depth, level;
+    bool hurt;
+  };
+  // The legs stand 10 above the ground: on level 1 (75) at 65, on level 0 at -10.
+  const Case cases[] = {
+      {3, 4, 1, true},    // water deeper than the legs wade
+      {3, 0, 1, false},   // water the legs wade through
+      {3, 4, 0, false},   // above the surface (z below 0)
+      {4, 0, 1, true},    // acid: the robot stands 65 deep this frame, though it stood at 0 the last
+      {4, 0, 0, false},   // acid at -10 is not deep enough
+  };
+  for (const Case& c : cases) {
+    for (int y = 8; y <= 9; ++y)
+      for (int x = 8; x <= 9; ++x) GroundMap[y][x].level = static_cast<uint8_t>(c.level);
+    Robot* r = robotAt(0, 8, 8);
+    ASSERT_LT(r->legs->Def()->MaxWaterLevel, 4);
+    pourLiquid(8, 8, c.tile);
+    gCellDepth[8][8] = static_cast<uint8_t>(c.depth);
+    r->pos[2] = 0.0f;
+    r->heading = 10;
+    r->Update();
+    EXPECT_EQ(r->max_energy - r->energy, c.hurt ? 8 : 0) << "tile " << c.tile << " depth " << c.depth;
+    EXPECT_EQ(r->heading, c.hurt ? 16 : 10) << "tile " << c.tile << " depth " << c.depth;
+    r->to_be_removed = 1;
+    removeDeadRobots();
+    LiquidTriangleMap[8][8] = 0;
+    gCellDepth[8][8] = 0;
+  }
+}
+
+TEST_F(RobotUpdate, PreviousPositionIsTakenAfterTheHeightIsUpdated) {
+  for (int y = 4; y <= 5; ++y)
+    for (int x = 4; x <= 5; ++x) GroundMap[y][x].level = 2;
+  Robot* r = robotAt(0, 4, 4);
+  r->pos[2] = -40.0f;  // where it stood before the ground was raised
+  r->Update();
+  EXPECT_FLOAT_EQ(r->pos[2], 140.0f);
+  EXPECT_FLOAT_EQ(r->prev_pos[2], r->pos[2]);
+}
+
+TEST_F(RobotUpdate, ATargetRemovedThisFrameIsLetGoAtOnce) {
+  Robot* seeker = robotAt(0, 5, 5);
+  Robot* gone = robotAt(1, 7, 5);
+  seeker->behavior = BEH_SEEK_AND_DESTROY;
+  seeker->target_id = gone->id;
+  seeker->pointed_id = gone->id;
+  seeker->target_engaged = 0;
+  seeker->last_target_cell = RoutePoint{7, 5, 0};
+  seeker->behavior_timer = 0;
+  gone->to_be_removed = 1;
+  seeker->Update();
+  EXPECT_EQ(seeker->target_id, 0u);
+  EXPECT_EQ(seeker->pointed_id, 0u);
+  // Its target gone before it was engaged, the robot walks to where the target was last seen.
+  EXPECT_EQ(seeker->behavior, BEH_WALK);
+}
+
+TEST_F(RobotUpdate, SeekerReplansWhileAimingOnlyForAComputerWithoutNetwork) {
+  struct Case {
+    int network, owner;
+    bool replans;
+  };
+  const Case cases[] = {{0, 1, true}, {1, 1, false}, {0, 0, false}, {1, 0, false}};
+  for (const Case& c : cases) {
+    gNetworkGame = c.network;
+    Robot* seeker = robotAt(c.owner, 5, 5);
+    Robot* target = robotAt(2, 7, 5);
+    seeker->behavior = BEH_SEEK_AND_DESTROY;
+    seeker->target_id = target->id;
+    seeker->pointed_id = target->id;
+    seeker->behavior_timer = 30;  // the check runs in this step
+    seeker->last_target_dist2 = 0;  // the target seems to have moved away
+    seeker->legs->goal = RoutePoint{31, 31, 0};
+    seeker->Update();
+    ASSERT_EQ(seeker->pointed_id, target->id) << "the target must be in sight and range";
+    const bool replanned = seeker->legs->goal.x != 31 || seeker->legs->goal.y != 31;
+    EXPECT_EQ(replanned, c.replans) << "network " << c.network << " owner " << c.owner;
+    seeker->to_be_removed = target->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  gNetworkGame = 0;
+}
+
+TEST_F(RobotUpdate, ARogueTurningOnANewEnemyEndsItsUpdate) {
+  Robot* rogue = robotAt(1, 5, 5);
+  Robot* old = robotAt(2, 20, 20);  // far out of sight
+  Robot* near = robotAt(2, 7, 5);
+  rogue->rogue_timer = 100;
+  rogue->behavior = BEH_SEEK_AND_DESTROY;
+  rogue->target_id = old->id;
+  rogue->behavior_timer = 30;
+  rogue->speed_boosted = 1;  // four steps: the later ones must not run
+  rogue->Update();
+  EXPECT_EQ(rogue->target_id, near->id);
+  EXPECT_EQ(rogue->behavior_timer, 30) << "a later step ran after the new order";
+}
+
+TEST_F(RobotUpdate, TrailedRocketTimeoutOfOneEndsWithoutABlast) {
+  struct Case {
+    int timeout, countdown, blasts;
+  };
+  // The blast comes when the countdown stands at 2 in an update: only from a timeout of 3 up.
+  const Case cases[] = {{1, 1, 0}, {2, 2, 0}, {3, 3, 1}, {0, 2, 0}, {-4, 2, 0}};
+  for (const Case& c : cases) {
+    trailed_rocket_final_timeout = c.timeout;
+    const float at[3] = {1100.0f, 1100.0f, -80.0f}, to[3] = {1500.0f, 1100.0f, -80.0f};
+    auto* rocket = new TrailedRocket(nullptr, 0, at, 0, to);
+    ASSERT_FALSE(rocket->failed);
+    rocket->waypoint = -1;  // its route is done
+    addFreeObject(rocket);
+    rocket->UpdatePos();
+    EXPECT_EQ(rocket->deleteCountdown, c.countdown) << c.timeout;
+    const int before = gExplosionBitmapsSpawned;
+    deleteFreeObjects();
+    for (int i = 0; i < 10 && logictest::countObjects<TrailedRocket>(); ++i) logictest::stepObjects();
+    EXPECT_EQ(logictest::countObjects<TrailedRocket>(), 0);
+    EXPECT_EQ(gExplosionBitmapsSpawned - before, c.blasts) << c.timeout;
+  }
+}
