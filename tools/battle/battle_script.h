@@ -66,6 +66,13 @@ struct BattleOptions {
   std::string pngDir;
   bool hasCamera = false;
   ViewParams camera{};
+  // A network game: the players' addresses (host order, player i at i) and the local player, whose
+  // orders of the script it sends; the others' orders come from their own processes.
+  std::vector<uint32_t> netAddresses;
+  int netPlayer = -1;
+  std::string recordPath;  // -w: every turn into a traffic file until the script's last frame
+  std::string replayPath;  // -r: the turns from a traffic file, no network
+  uint32_t vanishAt = 0;   // the process kills itself (SIGKILL) at this logic frame: a vanished player
 };
 
 // Loads the level from the mounted packs (the caller has started the platform, the packs and the

@@ -1,6 +1,8 @@
 // kv_battle: plays a battle script on a sample level with no window and no sound and writes the
 // network debug log (LogicRand traces, orders, the synchronisation log of every turn).
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +16,37 @@
 #include "game/startup.h"
 #include "core/vfs.h"
 #include "platform/platform.h"
+#include "platform/net_socket.h"
 #include "platform/window.h"
+#include "net/lockstep.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/battle/battle_script.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+bool parseNumber(const char* text, long low, long high, int32_t* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || end == text || v < low || v > high) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool parseAddressList(const std::string& text, std::vector<uint32_t>* out) {
+  out->clear();
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    uint32_t ip = 0;
+    if (!parseIpv4(text.substr(at, end - at).c_str(), &ip) || out->size() == 4) return false;
+    out->push_back(ip);
+    at = end + 1;
+  }
+  return !out->empty();
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: kv_battle SCRIPT [--data DIR] [--out LOG] [--draw off|on|repeat] [--repeat N] [--models]\n"
@@ -29,13 +55,19 @@ int usage() {
                "  in DIR (default: build/DATA beside the program) and prints the network debug log to stdout, or\n"
                "  writes it to LOG. --draw draws the level after every turn (once, or N times with repeat) to\n"
                "  show that drawing changes nothing; --models loads the part models too. --frames draws the\n"
-               "  battle after each listed logic frame into DIR/frame-NNNNN.png through the software renderer.\n");
+               "  battle after each listed logic frame into DIR/frame-NNNNN.png through the software renderer.\n"
+               "Network game (no lobby): --net ADDR,ADDR[,ADDR,ADDR] --player N [--port-base P] [-w FILE]\n"
+               "  [--drop-seconds S] [--handshake-seconds S] [--faults SPEC] [--log-dir DIR] [--vanish-at FRAME]\n"
+               "  Player i is at the i-th IPv4 address, UDP port P+i (default 44718+i); this process is player N\n"
+               "  and sends that player's orders of SCRIPT. -w records every turn into a traffic file. --faults\n"
+               "  (e.g. drop=20,dup=5,reorder=10,seed=3) makes the socket lose, repeat and reorder datagrams.\n"
+               "  -r FILE replays a traffic file instead, with no network. --vanish-at kills the process.\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scriptPath, dataDir, outPath;
+  std::string scriptPath, dataDir, outPath, logDir;
   kv_battle::BattleOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -59,6 +91,30 @@ int main(int argc, char** argv) {
     } else if (a == "--camera" && i + 1 < argc) {
       if (!kv_battle::parseCamera(argv[++i], &options.camera)) return usage();
       options.hasCamera = true;
+    } else if (a == "--net" && i + 1 < argc) {
+      if (!parseAddressList(argv[++i], &options.netAddresses)) return usage();
+    } else if (a == "--player" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 0, 3, &options.netPlayer)) return usage();
+    } else if (a == "--port-base" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 1024, 65000, &net_port_base)) return usage();
+    } else if (a == "--drop-seconds" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 1, 3600, &net_drop_seconds)) return usage();
+    } else if (a == "--handshake-seconds" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 1, 3600, &net_handshake_seconds)) return usage();
+    } else if (a == "--vanish-at" && i + 1 < argc) {
+      int32_t f = 0;
+      if (!parseNumber(argv[++i], 1, 10000000, &f)) return usage();
+      options.vanishAt = static_cast<uint32_t>(f);
+    } else if (a == "--faults" && i + 1 < argc) {
+      NetFaults f;
+      if (!parseNetFaults(argv[++i], &f)) return usage();
+      setNetFaults(f);
+    } else if (a == "-w" && i + 1 < argc) {
+      options.recordPath = fs::absolute(argv[++i]).string();
+    } else if (a == "-r" && i + 1 < argc) {
+      options.replayPath = fs::absolute(argv[++i]).string();
+    } else if (a == "--log-dir" && i + 1 < argc) {
+      logDir = fs::absolute(argv[++i]).string();
     } else if (a == "--models") {
       options.loadModels = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -70,6 +126,7 @@ int main(int argc, char** argv) {
     }
   }
   if (scriptPath.empty()) return usage();
+  if (!options.netAddresses.empty() && (options.netPlayer < 0 || !options.replayPath.empty())) return usage();
   if (!options.pngFrames.empty() && options.pngDir.empty()) return usage();
   std::ifstream in(scriptPath, std::ios::binary);
   if (!in) {
@@ -100,7 +157,8 @@ int main(int argc, char** argv) {
   }
   // Nothing of the run is written back into the data directory but the debug logs.
   disable_adjustables_save = 1;
-  openDebugLogs();
+  if (logDir.empty()) openDebugLogs();
+  else openDebugLogsIn(logDir);
   // The whole program's exit path: a fatal error releases the level data and models as the game does.
   installQuitHooks();
   loadPackList();
