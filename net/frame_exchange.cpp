@@ -33,6 +33,8 @@ std::atomic<int64_t> gOutAt[NET_PEER_SLOTS];       // the last turn with the pla
 std::atomic<int64_t> gHighestSeen[NET_PEER_SLOTS];  // the latest turn of a packet from the player
 uint8_t gMyVotes = 0;
 bool gTurnBegun = false;
+uint32_t gNextResend = 0;
+uint32_t resendMs() { return net_resend_ms >= 10 && net_resend_ms <= 5000 ? static_cast<uint32_t>(net_resend_ms) : 950u; }
 // The completed turn as handed to the frame slots, kept until the next one completes: the source of relays.
 uint8_t gDone[NET_PEER_SLOTS][FRAME_CELL_SIZE];
 int gDoneLength[NET_PEER_SLOTS];
@@ -41,9 +43,13 @@ char gNetWaitText[NET_WAIT_TEXT_SIZE];
 
 uint32_t now() { return netRealTicks(); }
 
+std::atomic<uint64_t> gBytesSent{0}, gDatagramsSent{0};
+
 void sendTo(int player, const uint8_t* data, int length) {
   if (!gNetSocket || player < 0 || player >= gNetPlayerCount) return;
   gNetSocket->SendTo(data, length, gPeers[player].address);
+  gBytesSent += static_cast<uint64_t>(length);
+  ++gDatagramsSent;
 }
 
 // Appends to the wait text without ever passing its end.
@@ -56,7 +62,10 @@ void appendWaitText(const char* format, const char* name, int seconds) {
 
 void sendCurrent(int player) {
   uint8_t* b = gSendBuffers[gSendIndex];
-  writeFrameHeader(b, gNetFrame.load(), gNetSeed, gMyVotes);
+  uint8_t have = 0;
+  for (int p = 0; p < gNetPlayerCount; ++p)
+    if (gRecvHave[gRecvParity][p]) have = static_cast<uint8_t>(have | 1u << p);
+  writeFrameHeader(b, gNetFrame.load(), gNetSeed, gMyVotes, have);
   sendTo(player, b, gSendLength[gSendIndex]);
 }
 
@@ -92,6 +101,9 @@ void handleFrame(const FramePacketView& f, int p, int P) {
   const uint32_t frame = gNetFrame.load();
   if (f.turn == frame) {
     gRecvVotes[P][p] |= f.votes;
+    // The sender lacks this machine's packet of the turn (it was lost): send it again at once. Without
+    // this, a packet lost in one direction between two players at the same turn is never made good.
+    if (!(f.have & (1u << gOurPlayer)) && p != gOurPlayer) sendCurrent(p);
     // Once this machine has voted a player out, only a relay from a player that used its message counts.
     if (!gRecvHave[P][p] && !(gMyVotes & (1u << p))) {
       debugLog2("%u: Packet for current frame\n", now());
@@ -220,7 +232,10 @@ void waitExpired(int P) {
     }
   }
   gNetStatusText = gNetWaitText;
-  debugLog2("Timed out waiting for frame %u\r\n", gNetFrame.load());
+  unsigned missing = 0;
+  for (int p = 0; p < gNetPlayerCount; ++p)
+    if (!isOut(p) && !gRecvHave[P][p]) missing |= 1u << p;
+  debugLog2("Timed out waiting for frame %u (players missing: mask %x)\r\n", gNetFrame.load(), missing);
   // While voting, every player must learn the vote, not only the missing ones.
   for (int p = gNetPlayerCount - 1; p >= 0; --p)
     if (!gRecvHave[P][p] || (gMyVotes && !isOut(p))) sendCurrent(p);
@@ -247,11 +262,18 @@ void resetExchange() {
   }
   gMyVotes = 0;
   gTurnBegun = false;
+  gBytesSent = 0;
+  gDatagramsSent = 0;
   gNetWaitText[0] = 0;
   gNetStatusText = nullptr;
 }
 
 uint32_t currentNetFrame() { return gNetFrame.load(); }
+
+void exchangeTraffic(uint64_t* bytes, uint64_t* datagrams) {
+  *bytes = gBytesSent.load();
+  *datagrams = gDatagramsSent.load();
+}
 
 bool localPlayerOut() { return gOurPlayer >= 0 && gOurPlayer < NET_PEER_SLOTS && isOut(gOurPlayer); }
 
@@ -292,6 +314,7 @@ int syncFrame() {
     debugLog2("%u: Synchorizing frame %u\n", now(), gNetFrame.load());
     std::memset(gSilenceStart, 0, sizeof gSilenceStart);
     gNetStatusText = nullptr;
+    gNextResend = now() + resendMs();
   }
   const int P = gRecvParity;
   for (int p = 0; p < gNetPlayerCount; ++p) sendCurrent(p);
@@ -301,12 +324,13 @@ int syncFrame() {
       finishTurn(P);
       return 0;
     }
-    // 0.95 s per wait, starting anew after each datagram; waited in steps so a stop is seen at once.
-    const uint32_t start = now();
+    // The resends come 0.95 s (net_resend_ms) apart whatever arrives meanwhile: a stream of other players' packets must
+    // not put off the resend of a packet that was lost (this machine's own one included). Waited in
+    // steps so that a stop is seen at once.
     NetWait w = NET_WAIT_TIMEOUT;
     for (;;) {
       if (stopRequested()) return -2;
-      const int32_t left = 950 - static_cast<int32_t>(now() - start);
+      const int32_t left = static_cast<int32_t>(gNextResend - now());
       if (left <= 0) break;
       w = gNetSocket->WaitReadable(left < 100 ? left : 100);
       if (w != NET_WAIT_TIMEOUT) break;
@@ -332,7 +356,19 @@ int syncFrame() {
       return -1;
     }
     waitExpired(P);
+    gNextResend = now() + resendMs();
   }
+}
+
+bool exchangeDatagramForTests(const uint8_t* data, int length, const NetAddress& from) {
+  if (!gTurnBegun) {
+    gTurnBegun = true;
+    gRecvParity = 1 - gRecvParity;
+  }
+  handleDatagram(data, length, from, gRecvParity);
+  if (!turnComplete(gRecvParity)) return false;
+  finishTurn(gRecvParity);
+  return true;
 }
 
 int takePlayerPacket(int player, uint8_t* out) {

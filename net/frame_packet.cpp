@@ -22,17 +22,18 @@ bool readFramePacket(const uint8_t* data, int length, FramePacketView* out) {
   uint32_t seed = 0;
   std::memcpy(&seed, data + 5, 4);
   out->seed = static_cast<int32_t>(seed);
-  out->votes = data[9];
+  out->votes = data[9] & 0x0F;
+  out->have = static_cast<uint8_t>(data[9] >> 4);
   out->payload = data + FRAME_HEADER_SIZE;
   out->payloadLength = n;
   return true;
 }
 
-void writeFrameHeader(uint8_t* out, uint32_t turn, int32_t seed, uint8_t votes) {
+void writeFrameHeader(uint8_t* out, uint32_t turn, int32_t seed, uint8_t votes, uint8_t have) {
   out[0] = PACKET_FRAME;
   storeBig32(out + 1, turn);
   std::memcpy(out + 5, &seed, 4);
-  out[9] = votes;
+  out[9] = static_cast<uint8_t>((votes & 0x0F) | (have & 0x0F) << 4);
 }
 
 bool readRelayPacket(const uint8_t* data, int length, RelayPacketView* out) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 constexpr int NET_PACKET_MAX = 4096;        // a datagram of the lockstep socket, header included
-constexpr int FRAME_HEADER_SIZE = 10;       // type, turn, seed, vote mask
+constexpr int FRAME_HEADER_SIZE = 10;       // type, turn, seed, vote and holding masks
 constexpr int FRAME_CELL_SIZE = 1024;       // one player's message of a turn
 constexpr int RELAY_HEADER_SIZE = 6;        // type, turn, player
 constexpr int NEW_GAME_SIZE = 15;
@@ -18,13 +18,15 @@ struct FramePacketView {
   uint32_t turn = 0;
   int32_t seed = 0;
   uint8_t votes = 0;  // bit p: the sender votes to drop player p at this turn
+  uint8_t have = 0;   // bit p: the sender holds player p's message of this turn
   const uint8_t* payload = nullptr;
   int payloadLength = 0;
 };
 // False for anything but a type-0 datagram of at least a header whose payload fits a frame cell.
 bool readFramePacket(const uint8_t* data, int length, FramePacketView* out);
 // Writes the header into a buffer of at least FRAME_HEADER_SIZE bytes.
-void writeFrameHeader(uint8_t* out, uint32_t turn, int32_t seed, uint8_t votes);
+// Byte 9 holds both masks: the votes in the low four bits, what the sender holds in the high four.
+void writeFrameHeader(uint8_t* out, uint32_t turn, int32_t seed, uint8_t votes, uint8_t have = 0);
 
 // Another player's message of a turn, passed on by a player that used it.
 struct RelayPacketView {

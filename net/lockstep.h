@@ -33,9 +33,9 @@ extern std::unique_ptr<DatagramSocket> gNetSocket;
 // the network threads, read by the main thread.
 extern std::atomic<const char*> gNetStatusText;
 
-// Settings (adjustables): the first player's port, seconds of silence after which a player is voted
-// out, seconds the handshake waits, the network debug log's collecting host and port.
-extern int32_t net_port_base, net_drop_seconds, net_handshake_seconds, net_log_port;
+// Settings: the first player's port, seconds of silence after which a player is voted out, seconds the
+// handshake waits, milliseconds between resends of a turn's packet, the debug log's collecting host and port.
+extern int32_t net_port_base, net_drop_seconds, net_handshake_seconds, net_resend_ms, net_log_port;
 extern int32_t multiplayer_sync_every, enable_net_log;
 extern char net_log_host[64];
 
@@ -58,9 +58,14 @@ int syncFrame();
 // and returns the length (0: no message).
 int takePlayerPacket(int player, uint8_t* out);
 uint32_t currentNetFrame();
+// What the exchange has sent since the game started (frame packets and relays).
+void exchangeTraffic(uint64_t* bytes, uint64_t* datagrams);
 // The turn at which the player was dropped for silence, or -1.
 int64_t playerDroppedAtTurn(int player);
 void resetExchange();
+// Fuzzing: one datagram through the exchange's handling, as if it had just arrived in the current turn;
+// true when it completed the turn.
+bool exchangeDatagramForTests(const uint8_t* data, int length, const NetAddress& from);
 
 // The frame thread and the handshake thread.
 void startHandshakeThread();

@@ -23,7 +23,7 @@ int gOurPlayer = -1;
 int32_t gServerValue = 0;
 std::unique_ptr<DatagramSocket> gNetSocket;
 
-int32_t net_port_base = NET_DEFAULT_PORT_BASE, net_drop_seconds = 60, net_handshake_seconds = 60,
+int32_t net_port_base = NET_DEFAULT_PORT_BASE, net_drop_seconds = 60, net_handshake_seconds = 60, net_resend_ms = 950,
         net_log_port = 12346;
 int32_t multiplayer_sync_every = 5, enable_net_log = 0;
 char net_log_host[64] = "127.0.0.1";
@@ -275,7 +275,14 @@ void endNetworkSession() {
     while (!othersHaveOurLastTurn() && !allPlayersOut() && static_cast<int32_t>(netRealTicks() - end) < 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  const bool running = frameThreadRunning();
   stopFrameThread();
+  if (running) {
+    uint64_t bytes = 0, datagrams = 0;
+    exchangeTraffic(&bytes, &datagrams);
+    debugLog("Network: sent %llu bytes in %llu datagrams over %u turns\n", static_cast<unsigned long long>(bytes),
+             static_cast<unsigned long long>(datagrams), currentNetFrame());
+  }
   closeNetSocket();
 }
 

@@ -346,6 +346,8 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   loadEffectModels();
   installBattlePasses(viewer);
 
+  // The level load starts a local game; these runs are network games.
+  if (net || replay) gNetworkGame = 1;
   if (net) {
     if (!options.recordPath.empty() && !openTrafficFile(2, options.recordPath)) {
       *error = "cannot write the traffic file " + options.recordPath;

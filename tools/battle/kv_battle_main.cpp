@@ -57,7 +57,7 @@ int usage() {
                "  show that drawing changes nothing; --models loads the part models too. --frames draws the\n"
                "  battle after each listed logic frame into DIR/frame-NNNNN.png through the software renderer.\n"
                "Network game (no lobby): --net ADDR,ADDR[,ADDR,ADDR] --player N [--port-base P] [-w FILE]\n"
-               "  [--drop-seconds S] [--handshake-seconds S] [--faults SPEC] [--log-dir DIR] [--vanish-at FRAME]\n"
+               "  [--drop-seconds S] [--handshake-seconds S] [--resend-ms MS] [--faults SPEC] [--log-dir DIR] [--vanish-at FRAME]\n"
                "  Player i is at the i-th IPv4 address, UDP port P+i (default 44718+i); this process is player N\n"
                "  and sends that player's orders of SCRIPT. -w records every turn into a traffic file. --faults\n"
                "  (e.g. drop=20,dup=5,reorder=10,seed=3) makes the socket lose, repeat and reorder datagrams.\n"
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
       if (!parseNumber(argv[++i], 1024, 65000, &net_port_base)) return usage();
     } else if (a == "--drop-seconds" && i + 1 < argc) {
       if (!parseNumber(argv[++i], 1, 3600, &net_drop_seconds)) return usage();
+    } else if (a == "--resend-ms" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 10, 5000, &net_resend_ms)) return usage();
     } else if (a == "--handshake-seconds" && i + 1 < argc) {
       if (!parseNumber(argv[++i], 1, 3600, &net_handshake_seconds)) return usage();
     } else if (a == "--vanish-at" && i + 1 < argc) {
