@@ -32,6 +32,7 @@ std::atomic<int64_t> gDroppedAt[NET_PEER_SLOTS];
 std::atomic<int64_t> gOutAt[NET_PEER_SLOTS];       // the last turn with the player in it
 std::atomic<int64_t> gHighestSeen[NET_PEER_SLOTS];  // the latest turn of a packet from the player
 uint8_t gMyVotes = 0;
+int gPacketsFrom[NET_PEER_SLOTS];  // current-turn packets from each player in this exchange
 bool gTurnBegun = false;
 uint32_t gNextResend = 0;
 uint32_t resendMs() { return net_resend_ms >= 10 && net_resend_ms <= 5000 ? static_cast<uint32_t>(net_resend_ms) : 950u; }
@@ -101,9 +102,10 @@ void handleFrame(const FramePacketView& f, int p, int P) {
   const uint32_t frame = gNetFrame.load();
   if (f.turn == frame) {
     gRecvVotes[P][p] |= f.votes;
-    // The sender lacks this machine's packet of the turn (it was lost): send it again at once. Without
-    // this, a packet lost in one direction between two players at the same turn is never made good.
-    if (!(f.have & (1u << gOurPlayer)) && p != gOurPlayer) sendCurrent(p);
+    // A repeated packet from a sender that lacks this machine's packet of the turn (it was lost): send
+    // it again at once. Without this, a packet lost in one direction between two players at the same
+    // turn is never made good. The sender's first packet of the turn is not answered: ours is on its way.
+    if (++gPacketsFrom[p] > 1 && !(f.have & (1u << gOurPlayer)) && p != gOurPlayer) sendCurrent(p);
     // Once this machine has voted a player out, only a relay from a player that used its message counts.
     if (!gRecvHave[P][p] && !(gMyVotes & (1u << p))) {
       debugLog2("%u: Packet for current frame\n", now());
@@ -313,6 +315,7 @@ int syncFrame() {
     debugLog2("--------------------------------------------------------------------------\n");
     debugLog2("%u: Synchorizing frame %u\n", now(), gNetFrame.load());
     std::memset(gSilenceStart, 0, sizeof gSilenceStart);
+    std::memset(gPacketsFrom, 0, sizeof gPacketsFrom);
     gNetStatusText = nullptr;
     gNextResend = now() + resendMs();
   }

@@ -390,7 +390,9 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       endNetworkSession();
       return false;
     }
-    while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame) {
+    // A turn that waits for the network is not yet part of the frame: the report comes after it.
+    while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame &&
+           gFramesInTurn < gSyncEvery) {
       reportLegs();
       ++nextReport;
     }
