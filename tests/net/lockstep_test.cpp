@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,6 @@
 #include "logic/world_hooks.h"
 #include "net/lockstep.h"
 #include "net/net.h"
-#include "tests/support/test_support.h"
 
 namespace {
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -50,6 +50,20 @@ class NetSession : public ::testing::Test {
     net_drop_seconds = 60;
     net_handshake_seconds = 60;
   }
+};
+
+// A directory of the test's own, removed at its end.
+struct TempDir {
+  std::filesystem::path where;
+  TempDir() {
+    where = std::filesystem::temp_directory_path() / ("kv_net_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(where);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(where, ec);
+  }
+  std::string path() const { return where.string(); }
 };
 
 // A stand-in for another machine: a socket at the player's address and port.
@@ -112,7 +126,7 @@ TEST_F(NetSession, RefusesToStartWithoutTheLocalAddressOrWithTooManyPlayers) {
 // seats read ACTION_NONE. Record mode writes one 800-byte record per turn, and replay hands the same
 // records back and then nothing.
 TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
-  ScopedTempDir dir;
+  const TempDir dir;
   net_port_base = 45210;
   const uint32_t one[1] = {LOCAL1};
   ASSERT_TRUE(startNetworkSession(one, 1, 0));
