@@ -368,7 +368,8 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   LevelViewFrame frame;
   // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
   // gSyncEvery-th frame, as the live loop runs them.
-  while (gLogicFrame < script.frames) {
+  // A turn still waiting for the network when the last frame has run is part of the game: it ends after it.
+  while (gLogicFrame < script.frames || gFramesInTurn >= gSyncEvery) {
     // Orders due by the end of the coming turn go into the transport before it is received.
     const uint32_t turnEnd = gLogicFrame - static_cast<uint32_t>(gFramesInTurn) + static_cast<uint32_t>(gSyncEvery);
     while (next < script.orders.size() && script.orders[next].frame <= turnEnd) {
