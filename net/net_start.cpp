@@ -9,6 +9,7 @@
 
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
@@ -29,6 +30,7 @@ int32_t multiplayer_sync_every = 5, enable_net_log = 0;
 char net_log_host[64] = "127.0.0.1";
 static IntAdjustable adj_multiplayer_sync_every("multiplayer_sync_every", &multiplayer_sync_every);
 static IntAdjustable adj_enable_net_log("enable_net_log", &enable_net_log);
+static IntAdjustable adj_net_log_port("net_log_port", &net_log_port);
 
 namespace {
 std::thread gHandshakeThread;
@@ -306,6 +308,12 @@ bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) 
 
 void netLogConnect() {
   if (!enable_net_log || gNetLogState == -2) return;
+  // The collecting host is a setting: NetLogHost in korvane.ini's [network] section (default 127.0.0.1).
+  {
+    IniFile ini("korvane.ini");
+    ini.SelectSection("network");
+    ini.GetString("NetLogHost", net_log_host, sizeof net_log_host, "127.0.0.1");
+  }
   uint32_t ip = 0;
   if (!parseIpv4(net_log_host, &ip)) {
     gNetLogState = -2;
