@@ -268,6 +268,7 @@ void executeActions(const ActionView messages[4]) {
         break;
       }
       case ACTION_PLAYER_DEAD:
+        netLogPrintf("ACTION_PLAYER_DEAD from player %d\n", p);
         if (!isPlayerOut(p)) {
           setPlayerOut(p);
           const char* t = languageTextOrNull(992);

@@ -400,8 +400,6 @@ void abortGame() {
 
 void leaveNetworkGame() {
   if (!gNetworkGame) return;
-  // The network session (frame thread, socket) belongs to the network code; without one there is no
-  // peer to tell, so the player is only marked out locally.
   const int local = human_player_nr & 3;
   for (int round = 0; round < 60 && !isPlayerOut(local); ++round) {
     uint8_t m[1];
@@ -410,6 +408,7 @@ void leaveNetworkGame() {
     platSleep(20);
   }
   debugLog(isPlayerOut(local) ? "Player dead. OK.\n" : "Player not dead.\n");
+  endNetworkSession();
   gNetworkGame = 0;
 }
 

@@ -8,21 +8,27 @@
 namespace {
 FILE* gNetLogFile = nullptr;
 std::string* gNetLogText = nullptr;
+void (*gNetLogWriter)(const char*, int) = nullptr;
 }  // namespace
 
-void netLogToFile(FILE* file) {
-  gNetLogFile = file;
-  gNetLogText = nullptr;
-}
-void netLogToString(std::string* text) {
-  gNetLogText = text;
-  gNetLogFile = nullptr;
-}
 void netLogDisable() {
   gNetLogFile = nullptr;
   gNetLogText = nullptr;
+  gNetLogWriter = nullptr;
 }
-bool netLogEnabled() { return gNetLogFile != nullptr || gNetLogText != nullptr; }
+void netLogToFile(FILE* file) {
+  netLogDisable();
+  gNetLogFile = file;
+}
+void netLogToString(std::string* text) {
+  netLogDisable();
+  gNetLogText = text;
+}
+void netLogToWriter(void (*writer)(const char*, int)) {
+  netLogDisable();
+  gNetLogWriter = writer;
+}
+bool netLogEnabled() { return gNetLogFile != nullptr || gNetLogText != nullptr || gNetLogWriter != nullptr; }
 
 void netLogPrintf(const char* format, ...) {
   if (!netLogEnabled()) return;
@@ -35,6 +41,7 @@ void netLogPrintf(const char* format, ...) {
   if (n >= static_cast<int>(sizeof line)) n = sizeof line - 1;
   if (gNetLogFile) std::fwrite(line, 1, static_cast<size_t>(n), gNetLogFile);
   if (gNetLogText) gNetLogText->append(line, static_cast<size_t>(n));
+  if (gNetLogWriter && n > 0) gNetLogWriter(line, n);
 }
 
 void netLogSeed(const char* module, int line) {

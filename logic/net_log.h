@@ -12,4 +12,6 @@ void netLogSeed(const char* module, int line);
 void netLogToFile(FILE* file);
 void netLogToString(std::string* text);
 void netLogDisable();
+// Or a function that takes each piece of text (the network's TCP channel to a collecting host).
+void netLogToWriter(void (*writer)(const char* text, int length));
 bool netLogEnabled();

@@ -31,4 +31,6 @@ void tickBoosterPickups();
 int isPlayerOut(int player);
 void setPlayerOut(int player);
 const char* sessionPlayerName(int player);
+// Ends the network side of a game (frame thread, socket) once the local player is out.
+void endNetworkSession();
 extern int32_t gCreditsRunning;

@@ -7,3 +7,9 @@ void InitReplier();
 
 // Non-zero while a network game runs.
 int isNetworkGame();
+
+#include <cstdint>
+// Starts the network side of a game: the players' addresses (host order; slot i is player i) and the
+// local player's number; opens the socket and starts the handshake. False, with the reason in
+// DEBUG.LOG, when the local player is not among them or the socket cannot be opened.
+bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer);

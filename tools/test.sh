@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the sanitizer build (ASan+UBSan) and a bounded fuzz run.
+# Builds and runs every test: the normal build, the sanitizer build (ASan+UBSan), the network tests under
+# ThreadSanitizer and a bounded fuzz run.
 # KV_QUICK=1 runs only the normal build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,11 @@ echo "== sanitizer build (address, undefined)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF -DKV_WERROR=$werror
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer (the network tests alone)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_TSAN_NET=ON -DKV_BENCH=OFF -DKV_WERROR=$werror
+cmake --build build-tsan -j "$jobs" --target test_net_tsan
+ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets (bounded run)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

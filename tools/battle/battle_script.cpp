@@ -2,6 +2,7 @@
 #include "tools/battle/battle_script.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <sstream>
@@ -18,6 +19,9 @@
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
 #include "logic/transport.h"
+#include "logic/world_hooks.h"
+#include "net/lockstep.h"
+#include "net/net.h"
 #include "platform/platform.h"
 #include "robots/parts.h"
 #include "robots/player.h"
@@ -269,6 +273,41 @@ bool parseCampaignScript(const std::string& text, const std::string& level, uint
   return true;
 }
 
+namespace {
+// A network turn that has not come yet: wait for it a little instead of spinning, and give up when the
+// game has not moved for two minutes or a replay has reached its end.
+bool waitForStalledTurn(uint32_t frameBefore, uint32_t* stalledSince, std::string* error) {
+  if (gLogicFrame != frameBefore) {
+    *stalledSince = netRealTicks();
+    return true;
+  }
+  if (gFramesInTurn < gSyncEvery) return true;
+  if (trafficReplayEnded()) {
+    *error = "the traffic file ended at logic frame " + std::to_string(gLogicFrame);
+    return false;
+  }
+  if (!waitForNextTurn(50) && netRealTicks() - *stalledSince > 120000u) {
+    *error = "the network game stalled at logic frame " + std::to_string(gLogicFrame);
+    return false;
+  }
+  return true;
+}
+
+// The end of the script in a network game: the dead notice goes out and the logic runs until it comes
+// back in a turn, then the session ends once the others hold this machine's last packets.
+void leaveBattleGame(int player) {
+  uint8_t m[1];
+  gTransport->Send(m, buildSimpleAction(m, ACTION_PLAYER_DEAD));
+  const uint32_t end = netRealTicks() + 60000u;
+  while (!isPlayerOut(player) && static_cast<int32_t>(netRealTicks() - end) < 0) {
+    gBattleClock += 32;
+    runLogic();
+    if (gFramesInTurn >= gSyncEvery) waitForNextTurn(50);
+  }
+  leaveNetworkGame();
+}
+}  // namespace
+
 bool runBattle(const BattleScript& script, const BattleOptions& options, std::string* log, std::string* error) {
   // The level's side decides the players; they exist before the level places its robots.
   LoadLevelInfo();
@@ -290,9 +329,30 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   gdata.side = side;
   gdata.level = index;
   InitPlayers();
-  auto* transport = new ScriptTransport();
-  gTransport = transport;
-  gNetworkGame = 0;
+  const bool net = !options.netAddresses.empty();
+  const bool replay = !options.replayPath.empty();
+  ScriptTransport* transport = nullptr;
+  if (net) {
+    if (!startNetworkSession(options.netAddresses.data(), static_cast<int>(options.netAddresses.size()),
+                             options.netPlayer)) {
+      *error = "the network game did not start (see DEBUG.LOG)";
+      endNetworkSession();
+      return false;
+    }
+    createNetLogic();
+  } else if (replay) {
+    gOurPlayer = options.netPlayer < 0 ? 0 : options.netPlayer;
+    if (!openTrafficFile(1, options.replayPath)) {
+      *error = "cannot read the traffic file " + options.replayPath;
+      return false;
+    }
+    createNetLogic();
+    gNetworkGame = 1;
+  } else {
+    transport = new ScriptTransport();
+    gTransport = transport;
+    gNetworkGame = 0;
+  }
   gSyncEvery = 5;
   gLoadPartModels = options.loadModels;
   gMpBoosters = script.boosters;
@@ -308,6 +368,17 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   loadEffectModels();
   installBattlePasses(viewer);
 
+  // The level load starts a local game; these runs are network games.
+  if (net || replay) gNetworkGame = 1;
+  if (net) {
+    if (!options.recordPath.empty() && !openTrafficFile(2, options.recordPath)) {
+      *error = "cannot write the traffic file " + options.recordPath;
+      endNetworkSession();
+      return false;
+    }
+    gLogicRunning = true;
+    startFrameThread();
+  }
   netLogToString(log);
   gBattleClock = 0;
   platSetClock(battleClock);
@@ -315,10 +386,11 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   gTurnCounter = 0;
   gLogicRunning = true;
   size_t next = 0, nextReport = 0;
+  uint32_t stalledSince = netRealTicks();
   LevelViewFrame frame;
   // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
   // gSyncEvery-th frame, as the live loop runs them.
-  while (gLogicFrame < script.frames && !(campaign && gGameResult != 0)) {
+  while ((gLogicFrame < script.frames || gFramesInTurn >= gSyncEvery) && !(campaign && gGameResult != 0)) {
     // Orders due by the end of the coming turn go into the transport before it is received.
     const uint32_t turnEnd = gLogicFrame - static_cast<uint32_t>(gFramesInTurn) + static_cast<uint32_t>(gSyncEvery);
     while (next < script.orders.size() && script.orders[next].frame <= turnEnd) {
@@ -327,13 +399,22 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
         applyBehaviourOrder(o);
         continue;
       }
-      transport->SendAs(o.player, o.message.data(), static_cast<int>(o.message.size()));
+      if (transport) transport->SendAs(o.player, o.message.data(), static_cast<int>(o.message.size()));
+      else if (net && o.player == options.netPlayer) gTransport->Send(o.message.data(), static_cast<int>(o.message.size()));
     }
+    if (options.vanishAt != 0 && gLogicFrame >= options.vanishAt) std::raise(SIGKILL);
     gBattleClock += 32;
     // The display counter of the run follows the logic (a robot's fade-in counts from it).
     gFrameCounter = static_cast<int>(gLogicFrame);
+    const uint32_t before = gLogicFrame;
     runLogic();
-    while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame) {
+    if ((net || replay) && !waitForStalledTurn(before, &stalledSince, error)) {
+      endNetworkSession();
+      return false;
+    }
+    // A turn that waits for the network is not yet part of the frame: the report comes after it.
+    while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame &&
+           gFramesInTurn < gSyncEvery) {
       reportLegs();
       ++nextReport;
     }
@@ -350,6 +431,10 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   netLogDisable();
   gAiTrace = nullptr;
   gLevelScriptsOn = true;
+  if (net) {
+    closeTrafficFile();
+    leaveBattleGame(options.netPlayer);
+  }
   platSetClock(nullptr);
   abortGame();
   gMpBoosters = 0;

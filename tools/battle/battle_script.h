@@ -73,6 +73,13 @@ struct BattleOptions {
   // scripts and computer players at work, their orders and phase changes in the log and the outcome
   // ("outcome: win|loss|none") as its last line. The run ends at the outcome or after script.frames.
   int campaignSide = -1, campaignLevel = -1;
+  // A network game: the players' addresses (host order, player i at i) and the local player, whose
+  // orders of the script it sends; the others' orders come from their own processes.
+  std::vector<uint32_t> netAddresses;
+  int netPlayer = -1;
+  std::string recordPath;  // -w: every turn into a traffic file until the script's last frame
+  std::string replayPath;  // -r: the turns from a traffic file, no network
+  uint32_t vanishAt = 0;   // the process kills itself (SIGKILL) at this logic frame: a vanished player
 };
 
 // Loads the level from the mounted packs (the caller has started the platform, the packs and the

@@ -1,6 +1,8 @@
 // kv_battle: plays a battle script on a sample level with no window and no sound and writes the
 // network debug log (LogicRand traces, orders, the synchronisation log of every turn).
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +17,37 @@
 #include "game/startup.h"
 #include "core/vfs.h"
 #include "platform/platform.h"
+#include "platform/net_socket.h"
 #include "platform/window.h"
+#include "net/lockstep.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/battle/battle_script.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+bool parseNumber(const char* text, long low, long high, int32_t* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || end == text || v < low || v > high) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool parseAddressList(const std::string& text, std::vector<uint32_t>* out) {
+  out->clear();
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    uint32_t ip = 0;
+    if (!parseIpv4(text.substr(at, end - at).c_str(), &ip) || out->size() == 4) return false;
+    out->push_back(ip);
+    at = end + 1;
+  }
+  return !out->empty();
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: kv_battle SCRIPT [--data DIR] [--out LOG] [--draw off|on|repeat] [--repeat N] [--models]\n"
@@ -35,13 +61,19 @@ int usage() {
                "  Plays campaign level N (1..15) of side A or B, or the alien level, as the game loads it, with\n"
                "  the computer players at work, for at most N logic frames (--length); SCRIPT (orders only, no\n"
                "  level or frames line) drives the human side. The log adds a line per computer-player order\n"
-               "  and per phase change and ends with \"outcome: win\", \"outcome: loss\" or \"outcome: none\".\n");
+               "  and per phase change and ends with \"outcome: win\", \"outcome: loss\" or \"outcome: none\".\n"
+               "Network game (no lobby): --net ADDR,ADDR[,ADDR,ADDR] --player N [--port-base P] [-w FILE]\n"
+               "  [--drop-seconds S] [--handshake-seconds S] [--resend-ms MS] [--faults SPEC] [--log-dir DIR] [--vanish-at FRAME]\n"
+               "  Player i is at the i-th IPv4 address, UDP port P+i (default 44718+i); this process is player N\n"
+               "  and sends that player's orders of SCRIPT. -w records every turn into a traffic file. --faults\n"
+               "  (e.g. drop=20,dup=5,reorder=10,seed=3) makes the socket lose, repeat and reorder datagrams.\n"
+               "  -r FILE replays a traffic file instead, with no network. --vanish-at kills the process.\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scriptPath, dataDir, outPath;
+  std::string scriptPath, dataDir, outPath, logDir;
   long length = 0;
   kv_battle::BattleOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -82,6 +114,32 @@ int main(int argc, char** argv) {
     } else if (a == "--length" && i + 1 < argc) {
       length = std::atol(argv[++i]);
       if (length < 1 || length > 10000000) return usage();
+    } else if (a == "--net" && i + 1 < argc) {
+      if (!parseAddressList(argv[++i], &options.netAddresses)) return usage();
+    } else if (a == "--player" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 0, 3, &options.netPlayer)) return usage();
+    } else if (a == "--port-base" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 1024, 65000, &net_port_base)) return usage();
+    } else if (a == "--drop-seconds" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 1, 3600, &net_drop_seconds)) return usage();
+    } else if (a == "--resend-ms" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 10, 5000, &net_resend_ms)) return usage();
+    } else if (a == "--handshake-seconds" && i + 1 < argc) {
+      if (!parseNumber(argv[++i], 1, 3600, &net_handshake_seconds)) return usage();
+    } else if (a == "--vanish-at" && i + 1 < argc) {
+      int32_t f = 0;
+      if (!parseNumber(argv[++i], 1, 10000000, &f)) return usage();
+      options.vanishAt = static_cast<uint32_t>(f);
+    } else if (a == "--faults" && i + 1 < argc) {
+      NetFaults f;
+      if (!parseNetFaults(argv[++i], &f)) return usage();
+      setNetFaults(f);
+    } else if (a == "-w" && i + 1 < argc) {
+      options.recordPath = fs::absolute(argv[++i]).string();
+    } else if (a == "-r" && i + 1 < argc) {
+      options.replayPath = fs::absolute(argv[++i]).string();
+    } else if (a == "--log-dir" && i + 1 < argc) {
+      logDir = fs::absolute(argv[++i]).string();
     } else if (a == "--models") {
       options.loadModels = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -95,6 +153,8 @@ int main(int argc, char** argv) {
   const bool campaign = options.campaignSide >= 0;
   if (campaign != (length > 0)) return usage();
   if (scriptPath.empty() && !campaign) return usage();
+  if (!options.netAddresses.empty() && (campaign || options.netPlayer < 0 || !options.replayPath.empty()))
+    return usage();
   if (!options.pngFrames.empty() && options.pngDir.empty()) return usage();
   std::stringstream text;
   if (!scriptPath.empty()) {
@@ -127,7 +187,8 @@ int main(int argc, char** argv) {
   }
   // Nothing of the run is written back into the data directory but the debug logs.
   disable_adjustables_save = 1;
-  openDebugLogs();
+  if (logDir.empty()) openDebugLogs();
+  else openDebugLogsIn(logDir);
   // The whole program's exit path: a fatal error releases the level data and models as the game does.
   installQuitHooks();
   loadPackList();

@@ -1,0 +1,115 @@
+// The lockstep network game: peer table and socket, the per-turn frame exchange, the frame thread and
+// its NetLogic transport, the NEW_GAME handshake and the traffic files.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "logic/transport.h"
+#include "net/frame_packet.h"
+#include "platform/net_socket.h"
+
+constexpr int NET_PEER_SLOTS = 8;
+constexpr int NET_PLAYERS_MAX = 4;  // the frame slots have four cells
+constexpr int NET_PENDING_SIZE = 512;
+constexpr int NET_DEFAULT_PORT_BASE = 44718;
+constexpr int NET_WAIT_TEXT_SIZE = 500;
+
+struct PeerEntry {
+  NetAddress address;
+  int defaultPort = 0;
+  int inUse = 0;
+};
+
+extern PeerEntry gPeers[NET_PEER_SLOTS];
+extern int gNetPlayerCount;
+extern int gOurPlayer;
+extern int32_t gSyncProposal;
+extern int32_t gNetSeed;
+extern int32_t gServerValue;
+extern std::unique_ptr<DatagramSocket> gNetSocket;
+// The text the in-game overlay shows while the handshake or a turn waits; null when none. Written by
+// the network threads, read by the main thread.
+extern std::atomic<const char*> gNetStatusText;
+
+// Settings: the first player's port, seconds of silence after which a player is voted out, seconds the
+// handshake waits, milliseconds between resends of a turn's packet, the debug log's collecting host and port.
+extern int32_t net_port_base, net_drop_seconds, net_handshake_seconds, net_resend_ms, net_log_port;
+extern int32_t multiplayer_sync_every, enable_net_log;
+extern char net_log_host[64];
+
+// Peer table and socket.
+void resetNetTables();
+int setPlayerAddress(int slot, uint32_t ip, int port);
+// Counts the players, opens and binds the socket on the local player's address and port. -1 with the
+// reason in DEBUG.LOG when the local player is unknown, there are more than four players, or the socket
+// cannot be created or bound.
+int openNetSocket();
+void closeNetSocket();
+void reportNetError(const char* context, int error);
+
+// The exchange (run by the frame thread).
+void queueOutgoing(const uint8_t* data, int length);
+// 0: the turn is complete; -1: a socket error (the turn stays current and the next call resumes it);
+// -2: the frame thread was asked to stop.
+int syncFrame();
+// The payload of the player in the turn just completed; copies at most FRAME_CELL_SIZE bytes into out
+// and returns the length (0: no message).
+int takePlayerPacket(int player, uint8_t* out);
+uint32_t currentNetFrame();
+// What the exchange has sent since the game started (frame packets and relays).
+void exchangeTraffic(uint64_t* bytes, uint64_t* datagrams);
+// The turn at which the player was dropped for silence, or -1.
+int64_t playerDroppedAtTurn(int player);
+void resetExchange();
+// Fuzzing: one datagram through the exchange's handling, as if it had just arrived in the current turn;
+// true when it completed the turn.
+bool exchangeDatagramForTests(const uint8_t* data, int length, const NetAddress& from);
+
+// The frame thread and the handshake thread.
+void startHandshakeThread();
+void startFrameThread();
+// Asks both threads to stop and waits for them (each wait inside them lasts at most 100 ms).
+void stopFrameThread();
+bool frameThreadRunning();
+bool stopRequested();
+void clearStopRequest();
+void stopFrameThreadOnly();
+// The local player has left: the frame thread stops handing turns to the logic and only goes on
+// answering the others.
+void lingerFrameThread();
+bool allPlayersOut();
+// The local player's dead notice has been through a completed turn.
+bool localPlayerOut();
+// True once every other player still in the game has shown (by a packet of a later turn) that it holds
+// every packet of this machine up to the turn at which the local player went out.
+bool othersHaveOurLastTurn();
+// Tests: the handshake's outcome once it ended: 0 done, -1 failed or timed out; 1 while it runs.
+int handshakeState();
+
+// The transport of a network game.
+class NetLogic : public Transport {
+ public:
+  static constexpr int QUEUE_MAX = 64;
+  NetLogic();
+  ~NetLogic() override;
+  bool Send(const uint8_t* bytes, int length) override;
+  bool Receive(ActionView messages[4]) override;
+};
+void createNetLogic();
+// Waits up to timeoutMs for the turn that Receive hands out next (the caller has nothing else to do).
+bool waitForNextTurn(int timeoutMs);
+// The frame thread takes the next queued order of the local player, or builds ACTION_NOTHING.
+int takeOutgoingMessage(uint8_t* out);
+
+// Traffic files: mode 0 none, 1 replay (-r), 2 record (-w).
+extern int gTrafficMode;
+bool openTrafficFile(int mode, const std::string& path);
+void closeTrafficFile();
+// Replay reached the end of its file: Receive hands out nothing more.
+bool trafficReplayEnded();
+
+// The debug log's TCP sink (host and port as settings); the file sink is netLogToFile.
+void netLogConnect();
+void netLogClose();

@@ -1,0 +1,278 @@
+// NetLogic, the transport of a network game: the local player's orders go out one per turn through the
+// frame thread, which leaves each completed turn in one of four frame slots for the logic; -w records
+// every turn handed to the logic, -r plays them back from the file.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "battlefield/level_data.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "logic/logic_loop.h"
+#include "net/lockstep.h"
+#include "robots/player.h"
+
+int32_t gSyncProposal = 5;
+int gTrafficMode = 0;
+
+namespace {
+struct FrameSlot {
+  int64_t frame = -1;
+  uint8_t data[NET_PLAYERS_MAX][FRAME_CELL_SIZE];
+  int length[NET_PLAYERS_MAX] = {};
+};
+
+std::mutex gOutgoingMutex;
+uint8_t gPending[NetLogic::QUEUE_MAX][NET_PENDING_SIZE];
+int gPendingLength[NetLogic::QUEUE_MAX];
+int gPendingFirst = 0, gPendingCount = 0;
+
+std::mutex gSlotMutex;
+std::condition_variable gSlotFilled;
+FrameSlot gFrameSlots[4];
+int64_t gReceiveFrame = 0;
+
+// The semaphore of capacity one that keeps the frame thread at most one turn ahead of the logic.
+std::mutex gSemaphoreMutex;
+std::condition_variable gSemaphoreCv;
+int gSemaphoreCount = 1;
+
+std::thread gFrameThread;
+std::atomic<bool> gStop{false};
+std::atomic<bool> gLinger{false};
+uint8_t gCycleCounter = 0;
+
+FILE* gTrafficFile = nullptr;
+uint8_t gReplayRecord[TRAFFIC_RECORD_SIZE];
+bool gReplayEnded = false;
+
+// Takes the semaphore; false when a stop was asked for meanwhile.
+bool acquireSemaphore() {
+  std::unique_lock<std::mutex> lock(gSemaphoreMutex);
+  while (gSemaphoreCount == 0) {
+    if (gStop.load() || gLinger.load()) return false;
+    gSemaphoreCv.wait_for(lock, std::chrono::milliseconds(100));
+  }
+  --gSemaphoreCount;
+  return true;
+}
+
+void releaseSemaphore() {
+  {
+    std::lock_guard<std::mutex> lock(gSemaphoreMutex);
+    if (gSemaphoreCount < 1) ++gSemaphoreCount;
+  }
+  gSemaphoreCv.notify_one();
+}
+
+void stoppableSleep(int ms) {
+  for (int t = 0; t < ms && !gStop.load(); t += 20) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void frameThreadBody() {
+  {
+    std::lock_guard<std::mutex> lock(gSlotMutex);
+    for (FrameSlot& s : gFrameSlots) s.frame = -1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gSemaphoreMutex);
+    gSemaphoreCount = 1;
+  }
+  // The first exchange waits for the handshake, which shares the socket.
+  while (handshakeState() == 1) {
+    if (gStop.load()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int64_t i = 0;
+  uint8_t message[NET_PENDING_SIZE];
+  uint8_t cell[FRAME_CELL_SIZE];
+  while (!gStop.load()) {
+    ++gCycleCounter;
+    const int n = takeOutgoingMessage(message);
+    queueOutgoing(message, n);
+    const uint32_t start = netRealTicks();
+    // A failed exchange is retried for the same turn: filling the missing players in would let this
+    // machine go on without messages that the others may have used.
+    int r;
+    while ((r = syncFrame()) == -1) stoppableSleep(100);
+    if (r == -2) return;
+    debugLog2("adding ping value %u\n", netRealTicks() - start);
+    if (gLinger.load()) {
+      // Leaving: the logic takes no more turns; the exchange only answers the others a while longer.
+      if (allPlayersOut()) stoppableSleep(20);
+      continue;
+    }
+    if (!acquireSemaphore()) {
+      if (gStop.load()) return;
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> lock(gSlotMutex);
+      FrameSlot* slot = nullptr;
+      for (FrameSlot& s : gFrameSlots)
+        if (s.frame == -1 || (s.frame != i - 1 && s.frame != i - 2)) {
+          slot = &s;
+          break;
+        }
+      if (!slot) quitOnError("Free index not found\n");
+      slot->frame = i;
+      ++i;
+      for (int p = 0; p < NET_PLAYERS_MAX; ++p) {
+        std::memset(cell, 0, sizeof cell);
+        slot->length[p] = p < gNetPlayerCount ? takePlayerPacket(p, cell) : 0;
+        std::memcpy(slot->data[p], cell, sizeof cell);
+      }
+    }
+    gSlotFilled.notify_all();
+  }
+}
+}  // namespace
+
+int takeOutgoingMessage(uint8_t* out) {
+  std::lock_guard<std::mutex> lock(gOutgoingMutex);
+  if (gPendingCount > 0) {
+    const int n = gPendingLength[gPendingFirst];
+    std::memcpy(out, gPending[gPendingFirst], static_cast<size_t>(n));
+    gPendingFirst = (gPendingFirst + 1) % NetLogic::QUEUE_MAX;
+    --gPendingCount;
+    return n;
+  }
+  return buildNothingAction(out, gCycleCounter, gSyncProposal);
+}
+
+NetLogic::NetLogic() {
+  gSyncEvery = multiplayer_sync_every == 5 || multiplayer_sync_every == 10 ? multiplayer_sync_every : 5;
+  human_player_nr = gOurPlayer;
+  std::lock_guard<std::mutex> lock(gOutgoingMutex);
+  gPendingFirst = gPendingCount = 0;
+}
+
+NetLogic::~NetLogic() = default;
+
+bool NetLogic::Send(const uint8_t* bytes, int length) {
+  if (gTrafficMode == 1) return false;  // a replay plays the recorded orders only
+  if (length <= 0 || length > NET_PENDING_SIZE) {
+    debugLog("NetLogic: refused a message of %d bytes\n", length);
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(gOutgoingMutex);
+  if (gPendingCount == QUEUE_MAX) {
+    debugLog("NetLogic: %d orders already wait; refused\n", QUEUE_MAX);
+    return false;
+  }
+  const int at = (gPendingFirst + gPendingCount) % QUEUE_MAX;
+  std::memcpy(gPending[at], bytes, static_cast<size_t>(length));
+  gPendingLength[at] = length;
+  ++gPendingCount;
+  return true;
+}
+
+bool NetLogic::Receive(ActionView messages[4]) {
+  if (gTrafficMode == 1) {
+    if (gReplayEnded || !gTrafficFile) return false;
+    if (std::fread(gReplayRecord, 1, sizeof gReplayRecord, gTrafficFile) != sizeof gReplayRecord) {
+      // The end of the recording ends the replay: nothing more is handed out.
+      gReplayEnded = true;
+      debugLog("Traffic file replayed to its end\n");
+      return false;
+    }
+    TrafficTurn t;
+    readTrafficRecord(gReplayRecord, sizeof gReplayRecord, &t);
+    for (int p = 0; p < 4; ++p) messages[p] = ActionView{t.field[p], TRAFFIC_FIELD_SIZE};
+    return true;
+  }
+  FrameSlot* slot = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gSlotMutex);
+    for (FrameSlot& s : gFrameSlots)
+      if (s.frame == gReceiveFrame) {
+        slot = &s;
+        break;
+      }
+    if (!slot) return false;
+    for (int p = 0; p < 4; ++p) {
+      if (p >= gNetPlayerCount || slot->length[p] == 0) slot->data[p][0] = ACTION_NONE;
+      messages[p] = ActionView{slot->data[p], slot->length[p] > 0 ? slot->length[p] : 1};
+    }
+  }
+  releaseSemaphore();
+  if (gTrafficMode == 2 && gTrafficFile) {
+    uint8_t record[TRAFFIC_RECORD_SIZE];
+    for (int p = 0; p < 4; ++p) std::memcpy(record + p * TRAFFIC_FIELD_SIZE, slot->data[p], TRAFFIC_FIELD_SIZE);
+    if (std::fwrite(record, 1, sizeof record, gTrafficFile) != sizeof record) {
+      debugLog("Cannot write the traffic file: recording stopped\n");
+      closeTrafficFile();
+    }
+  }
+  ++gReceiveFrame;
+  return true;
+}
+
+void createNetLogic() {
+  destroyTransport();
+  gTransport = new NetLogic();
+  std::lock_guard<std::mutex> lock(gSlotMutex);
+  gReceiveFrame = 0;
+}
+
+bool waitForNextTurn(int timeoutMs) {
+  if (gTrafficMode == 1) return !gReplayEnded;
+  std::unique_lock<std::mutex> lock(gSlotMutex);
+  auto ready = [] {
+    for (const FrameSlot& s : gFrameSlots)
+      if (s.frame == gReceiveFrame) return true;
+    return false;
+  };
+  return gSlotFilled.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+}
+
+bool openTrafficFile(int mode, const std::string& path) {
+  closeTrafficFile();
+  gReplayEnded = false;
+  gTrafficMode = mode;
+  if (mode == 0) return true;
+  gTrafficFile = std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
+  if (!gTrafficFile) {
+    // Without its file a replay has nothing to play and a recording is skipped; the game says so.
+    debugLog("Cannot open the traffic file %s: %s\n", path.c_str(), mode == 1 ? "nothing to replay" : "not recording");
+    if (mode == 2) gTrafficMode = 0;
+    else gReplayEnded = true;
+    return false;
+  }
+  return true;
+}
+
+void closeTrafficFile() {
+  if (gTrafficFile) std::fclose(gTrafficFile);
+  gTrafficFile = nullptr;
+  if (gTrafficMode == 2) gTrafficMode = 0;
+}
+
+bool trafficReplayEnded() { return gTrafficMode == 1 && gReplayEnded; }
+
+bool stopRequested() { return gStop.load(); }
+void clearStopRequest() {
+  gStop = false;
+  gLinger = false;
+}
+void lingerFrameThread() {
+  gLinger = true;
+  gSemaphoreCv.notify_all();
+}
+
+void startFrameThread() {
+  if (gFrameThread.joinable()) return;
+  gFrameThread = std::thread(frameThreadBody);
+}
+
+bool frameThreadRunning() { return gFrameThread.joinable(); }
+
+void stopFrameThreadOnly() {
+  gStop = true;
+  gSemaphoreCv.notify_all();
+  if (gFrameThread.joinable()) gFrameThread.join();
+}

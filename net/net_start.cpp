@@ -1,0 +1,343 @@
+// Network start-up: settings, the peer table and the lockstep socket, the NEW_GAME handshake thread,
+// the start and end of a network game, the players' out flags and the debug log's TCP sink.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "logic/logic_loop.h"
+#include "logic/logic_rand.h"
+#include "logic/net_log.h"
+#include "logic/world_hooks.h"
+#include "net/lockstep.h"
+#include "net/net.h"
+
+PeerEntry gPeers[NET_PEER_SLOTS];
+int gNetPlayerCount = 0;
+int gOurPlayer = -1;
+int32_t gServerValue = 0;
+std::unique_ptr<DatagramSocket> gNetSocket;
+
+int32_t net_port_base = NET_DEFAULT_PORT_BASE, net_drop_seconds = 60, net_handshake_seconds = 60, net_resend_ms = 950,
+        net_log_port = 12346;
+int32_t multiplayer_sync_every = 5, enable_net_log = 0;
+char net_log_host[64] = "127.0.0.1";
+static IntAdjustable adj_multiplayer_sync_every("multiplayer_sync_every", &multiplayer_sync_every);
+static IntAdjustable adj_enable_net_log("enable_net_log", &enable_net_log);
+static IntAdjustable adj_net_log_port("net_log_port", &net_log_port);
+
+namespace {
+std::thread gHandshakeThread;
+std::atomic<int> gHandshakeState{0};
+// The logic's view of who is out: changed only by the dead notices that the turns carry.
+int gLogicOut[NET_PEER_SLOTS] = {};
+StreamConnection gNetLogConnection;
+int gNetLogState = -1;  // -1 not connected, -2 given up, 0 connected
+
+void logAddress(const char* what, int player) {
+  char text[16];
+  formatIpv4(gPeers[player].address.ip, text, sizeof text);
+  debugLog("%s %d %s:%d\n", what, player, text, gPeers[player].address.port);
+}
+
+bool waitReadable(int timeoutMs, int* error) {
+  const NetWait w = gNetSocket->WaitReadable(timeoutMs);
+  *error = w == NET_WAIT_ERROR ? gNetSocket->lastError : 0;
+  return w == NET_WAIT_READY;
+}
+
+// Player 0's side: NEW_GAME to everyone, itself included, until each has echoed it or time runs out.
+int sendNewGame() {
+  gNetStatusText = "Waiting for all players to join";
+  debugLog("Sending new game packet\n");
+  NewGameMessage m;
+  m.player = gOurPlayer;
+  m.parameterB = gServerValue ? (static_cast<uint32_t>(gServerValue) | 0x8000u) : 0;
+  m.seed = static_cast<uint32_t>(gNetSeed);
+  uint8_t packet[NEW_GAME_SIZE];
+  writeNewGame(packet, m);
+  bool echoed[NET_PEER_SLOTS] = {};
+  for (int p = 0; p < gNetPlayerCount; ++p)
+    if (gNetSocket->SendTo(packet, NEW_GAME_SIZE, gPeers[p].address) != NEW_GAME_SIZE)
+      reportNetError("Warning: sending of NEW_GAME packet failed", gNetSocket->lastError);
+  debugLog("Waiting for ACKs\n");
+  int remaining = gNetPlayerCount, waits = 0;
+  const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
+  uint8_t buffer[NET_PACKET_MAX];
+  while (remaining > 0) {
+    if (stopRequested()) return -1;
+    if (static_cast<int32_t>(netRealTicks() - deadline) >= 0) {
+      debugLog("NEW_GAME: %d players never answered within %d s\n", remaining, net_handshake_seconds);
+      return -1;
+    }
+    int error = 0;
+    if (waitReadable(100, &error)) {
+      NetAddress from;
+      bool truncated = false;
+      const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
+      if (n < 0) {
+        if (gNetSocket->lastError == EAGAIN || gNetSocket->lastError == EINTR) continue;
+        reportNetError("Network error in Send_NewGame(): recvfrom()", gNetSocket->lastError);
+        return -1;
+      }
+      NewGameMessage echo;
+      if (truncated || !readNewGame(buffer, n, &echo)) continue;
+      int p = gNetPlayerCount - 1;
+      while (p >= 0 && (echoed[p] || !(gPeers[p].address == from))) --p;
+      if (p < 0) continue;
+      if (p == gOurPlayer || echo.player != gOurPlayer) {
+        echoed[p] = true;
+        --remaining;
+        continue;
+      }
+      char text[96];
+      std::snprintf(text, sizeof text, "Error: Another player (%d) thinks they are player 1!\r\n", p + 1);
+      debugLog("%s\n", text);
+      return -1;
+    }
+    if (error != 0 && error != EINTR) {
+      reportNetError("Select() error in Send_NewGame()", error);
+      return -1;
+    }
+    // Every third second (from the first) the datagram goes again to those that have not answered.
+    if (error == 0 && ++waits % 30 == 1) {
+      for (int p = gNetPlayerCount - 1; p >= 0; --p) {
+        if (echoed[p]) continue;
+        logAddress("sending to", p);
+        gNetSocket->SendTo(packet, NEW_GAME_SIZE, gPeers[p].address);
+      }
+    }
+  }
+  debugLog("Starting sync...\n");
+  gNetStatusText = nullptr;
+  return 0;
+}
+
+// The other players' side: wait for player 0's NEW_GAME and echo it.
+int awaitNewGame() {
+  gNetStatusText = "Connecting to server";
+  debugLog("Awaiting Player 1 (server)\n");
+  const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
+  uint8_t buffer[NET_PACKET_MAX];
+  for (;;) {
+    if (stopRequested()) return -1;
+    if (static_cast<int32_t>(netRealTicks() - deadline) >= 0) {
+      debugLog("NEW_GAME: player 1 did not call within %d s\n", net_handshake_seconds);
+      return -1;
+    }
+    int error = 0;
+    if (!waitReadable(100, &error)) {
+      if (error != 0 && error != EINTR) {
+        reportNetError("Select() error in Await_NewGame()", error);
+        return -1;
+      }
+      continue;
+    }
+    NetAddress from;
+    bool truncated = false;
+    const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
+    if (n < 0) {
+      if (gNetSocket->lastError == EAGAIN || gNetSocket->lastError == EINTR) continue;
+      reportNetError("Network error in Await_NewGame(): recvfrom()", gNetSocket->lastError);
+      return -1;
+    }
+    NewGameMessage m;
+    // Only player 0 starts the game: a NEW_GAME from anywhere else is not answered.
+    if (truncated || n < 1 || !(from == gPeers[0].address) || !readNewGame(buffer, n, &m)) {
+      if (n >= 1 && buffer[0] != PACKET_NEW_GAME) debugLog("Await_NewGame(): Unknown packet: 0x%x\r\n", buffer[0]);
+      continue;
+    }
+    if (m.parameterB & 0x8000u) gServerValue = static_cast<int32_t>(m.parameterB & ~0x8000u);
+    debugLog("Resending ANG message\n");
+    uint8_t echo[NEW_GAME_SIZE];
+    std::memcpy(echo, buffer, NEW_GAME_SIZE);
+    echo[1] = static_cast<uint8_t>(gOurPlayer);
+    gNetSocket->SendTo(echo, NEW_GAME_SIZE, from);
+    gNetStatusText = nullptr;
+    return 0;
+  }
+}
+
+void handshakeBody() {
+  const int r = gOurPlayer == 0 ? sendNewGame() : awaitNewGame();
+  gNetStatusText = nullptr;
+  gHandshakeState = r == 0 ? 0 : -1;
+}
+}  // namespace
+
+void reportNetError(const char* context, int error) {
+  if (context && *context) debugLog("%s: %s\n", context, netErrorText(error));
+  else debugLog("%s\n", netErrorText(error));
+}
+
+void resetNetTables() {
+  gServerValue = 0;
+  gOurPlayer = -1;
+  gNetPlayerCount = 0;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) {
+    gPeers[i].inUse = 0;
+    gPeers[i].defaultPort = net_port_base + i;
+    gLogicOut[i] = 0;
+  }
+  resetExchange();
+}
+
+int setPlayerAddress(int slot, uint32_t ip, int port) {
+  if (ip == 0 || slot < 0 || slot >= NET_PEER_SLOTS) return 1;
+  gPeers[slot].address = NetAddress{ip, static_cast<uint16_t>(port ? port : gPeers[slot].defaultPort)};
+  gPeers[slot].inUse = 1;
+  return 1;
+}
+
+int openNetSocket() {
+  gNetPlayerCount = 0;
+  for (const PeerEntry& p : gPeers)
+    if (p.inUse) ++gNetPlayerCount;
+  if (gOurPlayer < 0 || gOurPlayer >= NET_PEER_SLOTS || !gPeers[gOurPlayer].inUse) {
+    debugLog("This machine's address is not among the players: no network game\n");
+    return -1;
+  }
+  if (gNetPlayerCount > NET_PLAYERS_MAX) {
+    debugLog("A network game has at most %d players, not %d\n", NET_PLAYERS_MAX, gNetPlayerCount);
+    return -1;
+  }
+  for (int p = 0; p < gNetPlayerCount; ++p)
+    if (!gPeers[p].inUse) {
+      debugLog("The players' slots are not 0 to %d\n", gNetPlayerCount - 1);
+      return -1;
+    }
+  int error = 0;
+  gNetSocket = openDatagramSocket(&error);
+  if (!gNetSocket) {
+    reportNetError("Couldn't create network socket", error);
+    return -1;
+  }
+  debugLog("Binding our address (%d). I am player %d\n", gPeers[gOurPlayer].address.port, gOurPlayer);
+  // Bound to this player's own address, so that the others see its packets come from the address and
+  // port they know it by, also when several players share one machine.
+  if (!gNetSocket->Bind(gPeers[gOurPlayer].address.ip, gPeers[gOurPlayer].address.port)) {
+    reportNetError("Couldn't bind socket to local port", gNetSocket->lastError);
+    gNetSocket.reset();
+    return -1;
+  }
+  debugLog("gOurPlayer = %d\n", gOurPlayer);
+  return 0;
+}
+
+void closeNetSocket() {
+  if (gNetSocket) gNetSocket->Close();
+  gNetSocket.reset();
+  gNetStatusText = nullptr;
+}
+
+void startHandshakeThread() {
+  if (gHandshakeThread.joinable()) gHandshakeThread.join();
+  clearStopRequest();
+  gHandshakeState = 1;
+  gHandshakeThread = std::thread(handshakeBody);
+}
+
+int handshakeState() { return gHandshakeState.load(); }
+
+void stopFrameThread() {
+  stopFrameThreadOnly();
+  if (gHandshakeThread.joinable()) gHandshakeThread.join();
+  closeTrafficFile();
+}
+
+void InitNetworking() { resetNetTables(); }
+void InitNetSync() {}
+void InitReplier() {}
+
+int isNetworkGame() { return gNetworkGame ? 1 : 0; }
+
+int isPlayerOut(int player) { return player >= 0 && player < NET_PEER_SLOTS ? gLogicOut[player] : 1; }
+void setPlayerOut(int player) {
+  if (player >= 0 && player < NET_PEER_SLOTS) gLogicOut[player] = 1;
+}
+const char* sessionPlayerName(int player) {
+  static char names[4][16];
+  const int p = player & 3;
+  std::snprintf(names[p], sizeof names[p], "Player %d", p + 1);
+  return names[p];
+}
+
+void endNetworkSession() {
+  if (frameThreadRunning() && localPlayerOut()) {
+    // The others may still lack this machine's packets of its last turns: answer them until each has
+    // shown it holds them, or for ten seconds at most.
+    lingerFrameThread();
+    const uint32_t end = netRealTicks() + 10000u;
+    while (!othersHaveOurLastTurn() && !allPlayersOut() && static_cast<int32_t>(netRealTicks() - end) < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool running = frameThreadRunning();
+  stopFrameThread();
+  if (running) {
+    uint64_t bytes = 0, datagrams = 0;
+    exchangeTraffic(&bytes, &datagrams);
+    debugLog("Network: sent %llu bytes in %llu datagrams over %u turns\n", static_cast<unsigned long long>(bytes),
+             static_cast<unsigned long long>(datagrams), currentNetFrame());
+  }
+  closeNetSocket();
+}
+
+void netLogSendToHost(const char* text, int length);
+
+bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) {
+  endNetworkSession();
+  debugLog("Initializing network data (zeroing some variables)\n");
+  resetNetTables();
+  debugLog("Loading player data\n");
+  for (int i = 0; i < count; ++i) setPlayerAddress(i, addresses[i], 0);
+  gOurPlayer = localPlayer >= 0 && localPlayer < count && addresses[localPlayer] != 0 ? localPlayer : -1;
+  debugLog("gOurPlayer = %d\nStarting network\n", gOurPlayer);
+  netLogClose();
+  if (enable_net_log) netLogToWriter(netLogSendToHost);
+  if (openNetSocket() != 0) return false;
+  startHandshakeThread();
+  gNetworkGame = 1;
+  return true;
+}
+
+void netLogConnect() {
+  if (!enable_net_log || gNetLogState == -2) return;
+  // The collecting host is a setting: NetLogHost in korvane.ini's [network] section (default 127.0.0.1).
+  {
+    IniFile ini("korvane.ini");
+    ini.SelectSection("network");
+    ini.GetString("NetLogHost", net_log_host, sizeof net_log_host, "127.0.0.1");
+  }
+  uint32_t ip = 0;
+  if (!parseIpv4(net_log_host, &ip)) {
+    gNetLogState = -2;
+    debugLog("Network debug log: '%s' is not an IPv4 address; the log stays off\n", net_log_host);
+    return;
+  }
+  if (!gNetLogConnection.Connect(NetAddress{ip, static_cast<uint16_t>(net_log_port)}, 2000)) {
+    gNetLogState = -2;
+    return;
+  }
+  gNetLogState = 0;
+}
+
+void netLogClose() {
+  if (gNetLogState == 0) {
+    gNetLogConnection.Close();
+    gNetLogState = -1;
+  }
+}
+
+// The debug log's lines go to the collecting host while enable_net_log is set.
+void netLogSendToHost(const char* text, int length) {
+  if (gNetLogState == -1) netLogConnect();
+  if (gNetLogState != 0) return;
+  // A stalled host costs at most a second per line; a broken connection drops the line.
+  gNetLogConnection.SendAll(text, static_cast<size_t>(length), 1000);
+}

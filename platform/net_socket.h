@@ -1,0 +1,86 @@
+// UDP and TCP sockets over IPv4 with time-outs, socket error texts, and a seeded fault-injecting wrapper
+// (loss, duplicates, reordering, delay) that tests choose at run time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// An IPv4 address and port, both in host byte order.
+struct NetAddress {
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  bool operator==(const NetAddress& o) const { return ip == o.ip && port == o.port; }
+};
+
+// "a.b.c.d" into a host-order address; false on anything else (no name lookup).
+bool parseIpv4(const char* text, uint32_t* ip);
+// Dotted form of a host-order address into out (at least 16 bytes).
+void formatIpv4(uint32_t ip, char* out, size_t size);
+constexpr uint32_t IPV4_LOOPBACK = 0x7F000001u;
+// Milliseconds of a monotonic clock that tests cannot replace: network time-outs run on real time.
+uint32_t netRealTicks();
+
+// The text of a socket error number (errno), in the wording the game's logs use; 0 is "No error!".
+const char* netErrorText(int error);
+// The text of a host-name lookup failure (getaddrinfo's codes).
+const char* hostErrorText(int error);
+
+// What the wrapper does to outgoing datagrams: each a percentage 0..100, with a seed for its generator.
+struct NetFaults {
+  int drop = 0;       // datagrams never sent
+  int duplicate = 0;  // datagrams sent twice
+  int reorder = 0;    // datagrams held back and sent after later ones
+  int delay = 0;      // datagrams held back for up to delayMs
+  int delayMs = 40;
+  uint32_t seed = 1;
+  bool Any() const { return drop > 0 || duplicate > 0 || reorder > 0 || delay > 0; }
+};
+// "drop=20,dup=5,reorder=10,delay=10,delayms=40,seed=7" (any subset); false with nothing changed when a
+// word is unknown or a value is out of range.
+bool parseNetFaults(const char* text, NetFaults* out);
+// The faults that newly opened datagram sockets get; by default those of KV_NET_FAULTS, else none.
+void setNetFaults(const NetFaults& faults);
+NetFaults currentNetFaults();
+
+// Results of the waits and receives.
+enum NetWait { NET_WAIT_ERROR = -1, NET_WAIT_TIMEOUT = 0, NET_WAIT_READY = 1 };
+
+class DatagramSocket {
+ public:
+  virtual ~DatagramSocket() = default;
+  // Binds to the port on the host-order address (0: every local address). False with lastError set.
+  virtual bool Bind(uint32_t ip, uint16_t port) = 0;
+  // Bytes sent, or -1 with lastError set.
+  virtual int SendTo(const uint8_t* data, int length, const NetAddress& to) = 0;
+  // Waits up to timeoutMs for a datagram; NET_WAIT_ERROR with lastError set (EINTR included).
+  virtual NetWait WaitReadable(int timeoutMs) = 0;
+  // One datagram without waiting: its length (0 for an empty one), or -1 with lastError set
+  // (EAGAIN when none is there). A longer datagram is cut to capacity; truncated reports it.
+  virtual int ReceiveFrom(uint8_t* buffer, int capacity, NetAddress* from, bool* truncated) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  int lastError = 0;
+};
+
+// A new IPv4 datagram socket, wrapped with the current faults when any are set; null with *error set
+// when the system refuses one.
+std::unique_ptr<DatagramSocket> openDatagramSocket(int* error);
+// The wrapper around any datagram socket (tests wrap their own).
+std::unique_ptr<DatagramSocket> wrapWithFaults(std::unique_ptr<DatagramSocket> inner, const NetFaults& faults);
+
+// A TCP client connection with a connect time-out; every send waits at most timeoutMs for room.
+class StreamConnection {
+ public:
+  ~StreamConnection();
+  // Connects to the address; false with lastError set.
+  bool Connect(const NetAddress& to, int timeoutMs);
+  // Sends every byte, waiting at most timeoutMs for room each time; false on an error or time-out.
+  bool SendAll(const char* data, size_t length, int timeoutMs);
+  void Close();
+  bool IsOpen() const { return fd >= 0; }
+  int lastError = 0;
+
+ private:
+  int fd = -1;
+};

@@ -1,0 +1,283 @@
+// The lockstep transport in one process: a one-player game through the loopback, traffic files, the
+// handshake, a stop while waiting, and a silent player dropped at a turn agreed with a peer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battlefield/level_data.h"
+#include "logic/actions.h"
+#include "logic/logic_loop.h"
+#include "logic/transport.h"
+#include "logic/world_hooks.h"
+#include "net/lockstep.h"
+#include "net/net.h"
+
+namespace {
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+constexpr uint32_t LOCAL1 = 0x7F000001u, LOCAL2 = 0x7F000002u, LOCAL3 = 0x7F000003u;
+
+struct Turn {
+  std::vector<uint8_t> cell[4];
+};
+
+// Takes the next turn, waiting up to two seconds.
+bool nextTurn(Turn* t) {
+  ActionView m[4];
+  for (int i = 0; i < 40; ++i) {
+    if (gTransport->Receive(m)) {
+      for (int p = 0; p < 4; ++p) t->cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
+      return true;
+    }
+    waitForNextTurn(50);
+  }
+  return false;
+}
+
+class NetSession : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    endNetworkSession();
+    destroyTransport();
+    gNetworkGame = 0;
+    net_port_base = NET_DEFAULT_PORT_BASE;
+    net_drop_seconds = 60;
+    net_handshake_seconds = 60;
+  }
+};
+
+// A directory of the test's own, removed at its end.
+struct TempDir {
+  std::filesystem::path where;
+  TempDir() {
+    where = std::filesystem::temp_directory_path() / ("kv_net_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(where);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(where, ec);
+  }
+  std::string path() const { return where.string(); }
+};
+
+// A stand-in for another machine: a socket at the player's address and port.
+struct FakePeer {
+  int player;
+  std::unique_ptr<DatagramSocket> socket;
+  FakePeer(int p, uint32_t ip) : player(p) {
+    int error = 0;
+    socket = openDatagramSocket(&error);
+    if (!socket || !socket->Bind(ip, static_cast<uint16_t>(net_port_base + p))) socket.reset();
+  }
+  // The next datagram within the time, or an empty vector.
+  std::vector<uint8_t> receive(int ms, NetAddress* from = nullptr) {
+    const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
+    while (static_cast<int32_t>(netRealTicks() - end) < 0) {
+      if (socket->WaitReadable(20) != NET_WAIT_READY) continue;
+      uint8_t b[NET_PACKET_MAX];
+      NetAddress f;
+      bool truncated = false;
+      const int n = socket->ReceiveFrom(b, sizeof b, &f, &truncated);
+      if (n < 0) continue;
+      if (from) *from = f;
+      return std::vector<uint8_t>(b, b + n);
+    }
+    return {};
+  }
+  void echoNewGame() {
+    for (int i = 0; i < 50; ++i) {
+      NetAddress from;
+      std::vector<uint8_t> d = receive(100, &from);
+      if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) {
+        d[1] = static_cast<uint8_t>(player);
+        socket->SendTo(d.data(), static_cast<int>(d.size()), from);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no NEW_GAME reached player " << player;
+  }
+  void sendFrame(uint32_t turn, uint8_t votes, const NetAddress& to) {
+    uint8_t b[FRAME_HEADER_SIZE + ACTION_NOTHING_SIZE];
+    writeFrameHeader(b, turn, 0, votes);
+    buildNothingAction(b + FRAME_HEADER_SIZE, 0, 5);
+    socket->SendTo(b, sizeof b, to);
+  }
+};
+}  // namespace
+
+TEST_F(NetSession, RefusesToStartWithoutTheLocalAddressOrWithTooManyPlayers) {
+  net_port_base = 45200;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  EXPECT_FALSE(startNetworkSession(two, 2, -1));
+  EXPECT_FALSE(startNetworkSession(two, 2, 2));
+  const uint32_t five[5] = {LOCAL1, LOCAL2, LOCAL3, LOCAL1 + 3, LOCAL1 + 4};
+  EXPECT_FALSE(startNetworkSession(five, 5, 0));
+  EXPECT_FALSE(gNetSocket);
+}
+
+// One player alone: every turn goes through the socket to itself. Two orders given at once go out in
+// two turns, in order; a turn without an order carries ACTION_NOTHING with the proposal; the empty
+// seats read ACTION_NONE. Record mode writes one 800-byte record per turn, and replay hands the same
+// records back and then nothing.
+TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
+  const TempDir dir;
+  net_port_base = 45210;
+  const uint32_t one[1] = {LOCAL1};
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  createNetLogic();
+  const std::string file = dir.path() + "/traffic.bin";
+  ASSERT_TRUE(openTrafficFile(2, file));
+  uint8_t a[ACTION_CHAT_SIZE], b[ACTION_CHAT_SIZE];
+  const int na = buildChatAction(a, "first");
+  const int nb = buildChatAction(b, "second");
+  ASSERT_TRUE(gTransport->Send(a, na));
+  ASSERT_TRUE(gTransport->Send(b, nb));
+  std::vector<uint8_t> tooLong(NET_PENDING_SIZE + 1, ACTION_CHAT);
+  EXPECT_FALSE(gTransport->Send(tooLong.data(), static_cast<int>(tooLong.size())));
+  startFrameThread();
+  std::vector<Turn> turns(8);
+  for (Turn& t : turns) ASSERT_TRUE(nextTurn(&t));
+  EXPECT_EQ(turns[0].cell[0], std::vector<uint8_t>(a, a + na));
+  EXPECT_EQ(turns[1].cell[0], std::vector<uint8_t>(b, b + nb));
+  for (size_t i = 2; i < turns.size(); ++i) {
+    ASSERT_EQ(turns[i].cell[0].size(), static_cast<size_t>(ACTION_NOTHING_SIZE));
+    EXPECT_EQ(turns[i].cell[0][0], ACTION_NOTHING);
+    EXPECT_EQ(turns[i].cell[0][8], 5);
+  }
+  for (const Turn& t : turns)
+    for (int p = 1; p < 4; ++p) EXPECT_EQ(t.cell[p][0], ACTION_NONE);
+  stopFrameThread();
+  EXPECT_EQ(std::filesystem::file_size(file), 8u * TRAFFIC_RECORD_SIZE);
+
+  closeNetSocket();
+  ASSERT_TRUE(openTrafficFile(1, file));
+  createNetLogic();
+  for (const Turn& t : turns) {
+    Turn r;
+    ASSERT_TRUE(nextTurn(&r));
+    for (int p = 0; p < 4; ++p) {
+      ASSERT_EQ(r.cell[p].size(), static_cast<size_t>(TRAFFIC_FIELD_SIZE));
+      EXPECT_TRUE(std::equal(t.cell[p].begin(), t.cell[p].end(), r.cell[p].begin()));
+    }
+  }
+  ActionView m[4];
+  EXPECT_FALSE(gTransport->Receive(m));
+  EXPECT_TRUE(trafficReplayEnded());
+  closeTrafficFile();
+  gTrafficMode = 0;
+}
+
+// The frame thread waiting for a handshake that never ends, and then waiting inside an exchange for a
+// player that never sends: each stop returns within a second.
+TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
+  net_port_base = 45220;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  createNetLogic();
+  startFrameThread();
+  sleepMs(300);
+  uint32_t t0 = netRealTicks();
+  stopFrameThread();
+  EXPECT_LT(netRealTicks() - t0, 1000u);
+  EXPECT_FALSE(frameThreadRunning());
+  closeNetSocket();
+
+  net_port_base = 45230;
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  peer.echoNewGame();
+  createNetLogic();
+  startFrameThread();
+  // The machine's packet of turn 0 shows it is in the exchange.
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
+  ASSERT_FALSE(d.empty());
+  sleepMs(300);
+  t0 = netRealTicks();
+  stopFrameThread();
+  EXPECT_LT(netRealTicks() - t0, 1000u);
+}
+
+// Player 1 answers player 0's NEW_GAME with its own number; a NEW_GAME from any other port is not answered.
+TEST_F(NetSession, HandshakeEchoesOnlyPlayerZero) {
+  net_port_base = 45240;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  FakePeer host(0, LOCAL1);
+  ASSERT_TRUE(host.socket);
+  int error = 0;
+  auto stranger = openDatagramSocket(&error);
+  ASSERT_TRUE(stranger && stranger->Bind(LOCAL1, 45249));
+  ASSERT_TRUE(startNetworkSession(two, 2, 1));
+  NewGameMessage m;
+  uint8_t b[NEW_GAME_SIZE];
+  writeNewGame(b, m);
+  const NetAddress machine{LOCAL2, 45241};
+  stranger->SendTo(b, NEW_GAME_SIZE, machine);
+  sleepMs(300);
+  EXPECT_EQ(handshakeState(), 1);
+  host.socket->SendTo(b, NEW_GAME_SIZE, machine);
+  const std::vector<uint8_t> echo = host.receive(2000);
+  ASSERT_EQ(echo.size(), static_cast<size_t>(NEW_GAME_SIZE));
+  EXPECT_EQ(echo[0], PACKET_NEW_GAME);
+  EXPECT_EQ(echo[1], 1);
+  EXPECT_EQ(stranger->WaitReadable(100), NET_WAIT_TIMEOUT);
+  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  EXPECT_EQ(handshakeState(), 0);
+}
+
+// Three players; player 2 never sends. This machine (player 0) votes it out after the silence; the turn
+// completes only once player 1's packet of the turn carries the same vote, and then every seat gets
+// the dead notice for player 2 at that turn. Malformed and repeated datagrams on the way change nothing.
+TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
+  net_port_base = 45250;
+  net_drop_seconds = 1;
+  const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
+  ASSERT_TRUE(peer1.socket && peer2.socket);
+  ASSERT_TRUE(startNetworkSession(three, 3, 0));
+  peer1.echoNewGame();
+  peer2.echoNewGame();
+  createNetLogic();
+  // Datagrams that the handshake thread took would be lost to the exchange.
+  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  ASSERT_EQ(handshakeState(), 0);
+  startFrameThread();
+  const NetAddress machine{LOCAL1, 45250};
+  // A datagram shorter than the header, one too long for a cell, and player 1's packet of the next turn
+  // many times over.
+  const uint8_t shortOne[5] = {0, 0, 0, 0, 0};
+  peer1.socket->SendTo(shortOne, sizeof shortOne, machine);
+  std::vector<uint8_t> huge(NET_PACKET_MAX, 0);
+  peer1.socket->SendTo(huge.data(), static_cast<int>(huge.size()), machine);
+  for (int i = 0; i < 30; ++i) peer1.sendFrame(1, 0, machine);
+  peer1.sendFrame(0, 0, machine);
+  // Wait for this machine's vote against player 2 (bit 2 of the vote byte).
+  bool voted = false;
+  const uint32_t end = netRealTicks() + 8000;
+  while (!voted && static_cast<int32_t>(netRealTicks() - end) < 0) {
+    const std::vector<uint8_t> d = peer1.receive(100);
+    voted = d.size() >= FRAME_HEADER_SIZE && d[0] == PACKET_FRAME && (d[9] & 4) && loadBig32(d.data() + 1) == 0;
+  }
+  ASSERT_TRUE(voted);
+  ActionView m[4];
+  EXPECT_FALSE(gTransport->Receive(m)) << "dropped without player 1's vote";
+  EXPECT_EQ(playerDroppedAtTurn(2), -1);
+  peer1.sendFrame(0, 4, machine);
+  Turn t;
+  ASSERT_TRUE(nextTurn(&t));
+  EXPECT_EQ(t.cell[2][0], ACTION_PLAYER_DEAD);
+  EXPECT_EQ(t.cell[1][0], ACTION_NOTHING);
+  EXPECT_EQ(playerDroppedAtTurn(2), 0);
+  // The next turn needs player 1 only: its early packet was kept once and counts now.
+  Turn t1;
+  ASSERT_TRUE(nextTurn(&t1));
+  EXPECT_EQ(t1.cell[1][0], ACTION_NOTHING);
+  EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
+}

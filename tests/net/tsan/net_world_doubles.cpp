@@ -1,0 +1,60 @@
+// Test doubles of the few logic and core services the network code calls, so that the network tests can
+// be built alone under ThreadSanitizer without the whole game.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "logic/actions.h"
+#include "logic/logic_loop.h"
+#include "logic/net_log.h"
+#include "logic/transport.h"
+#include "robots/player.h"
+
+int32_t gSyncEvery = 5;
+int32_t gNetworkGame = 0;
+int32_t human_player_nr = 0;
+Transport* gTransport = nullptr;
+
+Adjustable::Adjustable(const char* n, void* v) : name(n), variable(v) {}
+void IntAdjustable::SetValue(const char*, char*, size_t) {}
+void IntAdjustable::PrintValue(char*, size_t) {}
+void IntAdjustable::WriteLine(char*, size_t) {}
+void IntAdjustable::Load(IniFile&) {}
+
+void debugLog(const char*, ...) {}
+void debugLog2(const char*, ...) {}
+void quitOnError(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(stderr, format, ap);
+  va_end(ap);
+  std::abort();
+}
+const char* languageTextOrNull(int) { return nullptr; }
+void netLogToWriter(void (*)(const char*, int)) {}
+
+void destroyTransport() {
+  delete gTransport;
+  gTransport = nullptr;
+}
+
+int buildNothingAction(uint8_t* out, uint32_t frameCounter, int32_t proposedSyncEvery) {
+  std::memset(out, 0, ACTION_NOTHING_SIZE);
+  out[0] = ACTION_NOTHING;
+  std::memcpy(out + 4, &frameCounter, 4);
+  std::memcpy(out + 8, &proposedSyncEvery, 4);
+  return ACTION_NOTHING_SIZE;
+}
+
+int buildChatAction(uint8_t* out, const char* text) {
+  std::memset(out, 0, ACTION_CHAT_SIZE);
+  out[0] = ACTION_CHAT;
+  std::memcpy(out + 2, text, strnlen(text, ACTION_CHAT_TEXT_MAX));
+  return ACTION_CHAT_SIZE;
+}
