@@ -322,6 +322,8 @@ TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
   };
   for (const Loop& loop : loops) {
     SCOPED_TRACE(loop.name);
+    // What the loop before left unread goes.
+    platClearInput();
     const uint32_t f = platPresentCount();
     char script[128];
     std::snprintf(script, sizeof script, "%u quit\n%u key escape\n", f, f);
