@@ -97,7 +97,7 @@ bool nearForeignBase(int x, int y) {
 void markAndMove(int x, int y, bool haveSelection) {
   const bool near = nearForeignBase(x, y);
   if (haveSelection) setClickMark(x, y, near ? 1 : 0);
-  if (isOrderCell(ACTION_MOVE, x, y)) orderMove(x, y);
+  if (isOrderCell(x, y)) orderMove(x, y);
 }
 
 void clickRobot(Robot* r) {
@@ -207,7 +207,7 @@ void orderAttack(Robot* target) {
 
 void orderShootGround(int x, int y) {
   setClickMark(x, y, 1);
-  if (!isOrderCell(ACTION_SHOOT_GROUND, x, y)) return;
+  if (!(x > 1 && x < map_size_x - 1 && y > 1 && y < map_size_y - 1)) return;
   uint8_t mask[16], m[ACTION_MOVE_SIZE + 2];
   selectionMask(mask);
   sendAction(m, buildMoveAction(m, ACTION_SHOOT_GROUND, x, y, mask));

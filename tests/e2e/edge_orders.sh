@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Orders at and beyond the map's edge in a headless battle: the action check refuses a move or a shot at
-# the ground on the outermost rows and columns (a shot on the second ones too) with a log line, and the
-# battle goes on, carrying out the orders that were taken. Then a soak: a few hundred seeded random
+# the ground on the outermost rows and columns with a log line, and the battle goes on, carrying out the orders that were taken. Then a soak: a few hundred seeded random
 # orders of every kind with a cell, over and past the whole map, run long enough for robots to walk and
 # shoot where they were sent.
 set -u
@@ -22,7 +21,7 @@ cat > "$work/edge.txt" <<'EOF'
 level lev_01
 frames 1500
 at 600 0 shoot 16 19 all
-at 610 0 shoot 1 10 all
+at 610 0 shoot 0 10 all
 at 620 0 move 0 10 all
 at 630 0 move 23 10 all
 at 640 0 shoot 22 18 all

@@ -317,7 +317,7 @@ TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
       {"input loop",
        [] {
          InputLoopHooks hooks{[](const InputMessage&, void*) { return true; }, nullptr, nullptr};
-         return runInputLoop(hooks, 50) < 50 ? GUI_MODE_QUIT : GUI_MODE_MENU;
+         return static_cast<int>(runInputLoop(hooks, 50) < 50 ? GUI_MODE_QUIT : GUI_MODE_MENU);
        }},
   };
   for (const Loop& loop : loops) {

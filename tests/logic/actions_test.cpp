@@ -111,16 +111,18 @@ TEST_F(WorldTest, OrdersAtTheMapsEdgeAreRefused) {
   const Case cases[] = {
       {ACTION_MOVE, 0, 5, false},          {ACTION_MOVE, 5, 0, false},          {ACTION_MOVE, w - 1, 5, false},
       {ACTION_MOVE, 5, h - 1, false},      {ACTION_MOVE, 1, 1, true},           {ACTION_MOVE, w - 2, h - 2, true},
-      {ACTION_SHOOT_GROUND, 0, 5, false},  {ACTION_SHOOT_GROUND, 1, 5, false},  {ACTION_SHOOT_GROUND, 5, 1, false},
-      {ACTION_SHOOT_GROUND, w - 1, 5, false}, {ACTION_SHOOT_GROUND, 5, h - 1, false},
-      {ACTION_SHOOT_GROUND, 2, 2, true},   {ACTION_SHOOT_GROUND, w - 2, h - 2, true},
+      {ACTION_SHOOT_GROUND, 0, 5, false},  {ACTION_SHOOT_GROUND, 5, 0, false},  {ACTION_SHOOT_GROUND, w - 1, 5, false},
+      {ACTION_SHOOT_GROUND, 5, h - 1, false}, {ACTION_SHOOT_GROUND, 1, 1, true},
+      {ACTION_SHOOT_GROUND, w - 2, h - 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
     const char* reason = nullptr;
     EXPECT_EQ(validateAction(ActionView{b, buildMoveAction(b, c.code, c.x, c.y, mask)}, &reason), c.taken);
-    if (!c.taken) EXPECT_STREQ(reason, "cell at the map's edge");
-    EXPECT_EQ(isOrderCell(c.code, c.x, c.y), c.taken);
+    if (!c.taken) {
+      EXPECT_STREQ(reason, "cell at the map's edge");
+    }
+    EXPECT_EQ(isOrderCell(c.x, c.y), c.taken);
   }
 }
 

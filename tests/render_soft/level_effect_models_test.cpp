@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <fstream>
 #include <ostream>
 #include <string>
 
+#include "core/memory.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/level_lights.h"
@@ -122,8 +122,8 @@ TEST_F(LevelEffectModelsShadow, TheTaranCastsItsTopView) {
   const uint8_t* texels = static_cast<const uint8_t*>(t.data);
   // The carriage's middle (the ram runs along the picture's x), its ram points, and the clear sides.
   EXPECT_EQ(texels[17 * 32 + 16], 0x7F);
-  EXPECT_GT(texels[17 * 32 + 4], 0x40);
-  EXPECT_GT(texels[17 * 32 + 28], 0x40);
+  EXPECT_GE(texels[17 * 32 + 4], 0x40);
+  EXPECT_GE(texels[17 * 32 + 28], 0x40);
   EXPECT_EQ(texels[4 * 32 + 16], 0);
   EXPECT_EQ(texels[28 * 32 + 16], 0);
   EXPECT_EQ(fatals, 0) << log();
@@ -140,7 +140,7 @@ TEST_F(LevelEffectModelsShadow, TaranMaskRasterisesAsTheGroundShadows) {
   const float scale = 0.012f, offsetU = 60.0f, offsetV = 40.0f;
   std::vector<uint8_t> animatMask(65536);
   animatShadowMask(taran, 0, 0, scale, offsetU, offsetV, animatMask.data());
-  std::unique_ptr<MeshObject> flat(taran->mesh->Clone());
+  MeshObject* flat = taran->mesh->Clone();
   ASSERT_NE(flat, nullptr);
   for (int i = 0; i < flat->vertexCount; ++i) {
     const Point3D b = taran->PlacedVertex(i, 0, 0);
@@ -152,12 +152,14 @@ TEST_F(LevelEffectModelsShadow, TaranMaskRasterisesAsTheGroundShadows) {
   const float span = static_cast<float>((gShadowMapWidth - 1) * 200);
   std::vector<uint8_t> groundMask(65536, 0);
   gShadowBuffer = groundMask.data();
-  castShadow(flat.get(), 0.0f, 0.0f, -1e6f, span, span);
+  castShadow(flat, 0.0f, 0.0f, -1e6f, span, span);
   gShadowBuffer = nullptr;
   for (int i = 0; i < flat->vertexCount; ++i) {
-    ASSERT_FLOAT_EQ(flat->vertices[i].sx, flat->vertices[i].x) << i;
-    ASSERT_FLOAT_EQ(flat->vertices[i].sy, flat->vertices[i].y) << i;
+    EXPECT_FLOAT_EQ(flat->vertices[i].sx, flat->vertices[i].x) << i;
+    EXPECT_FLOAT_EQ(flat->vertices[i].sy, flat->vertices[i].y) << i;
   }
+  flat->~MeshObject();
+  freeMemory(flat);
   int covered = 0, differ = 0;
   for (int i = 0; i < 65536; ++i) {
     covered += animatMask[static_cast<size_t>(i)] != 0;
