@@ -10,6 +10,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
+#include "core/adjust_checks.h"
 #include "core/console.h"
 #include "core/game_console.h"
 #include "core/lang.h"
@@ -135,6 +136,10 @@ void clearMainBases() {
 void InitMainBase() {
   debugLog("InitMainBase\n");
   releaseMainBaseModels();
+  // At 0 the models flatten into points that the loader cannot give directions to.
+  if (!requirePositiveAdjustable("main_base_load_scale", main_base_load_scale) ||
+      !requirePositiveAdjustable("cukierek_load_scale", cukierek_load_scale))
+    return;
   const char* rings[3] = {"baza_g", "baza_y", "baza_r"};
   for (int i = 0; i < 3; ++i) {
     char base[64];

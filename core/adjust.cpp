@@ -1,8 +1,10 @@
 // The adjustables registry and its adjust.ini reader and writer.
 #include "core/adjust.h"
+#include "core/adjust_checks.h"
 #include "core/console.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "platform/files.h"
 
 #include <cctype>
@@ -23,6 +25,8 @@ namespace {
 bool gAdjustLoaded = false;
 bool gAdjustWhole = false;
 bool gAdjustSaveAtExit = false;
+// Adjustables that adjust.ini gave no usable value at the last load (they read 0).
+std::vector<const char*> gWithoutValue;
 
 // One non-empty line of the loaded [Adjustables] section.
 struct FileRow {
@@ -222,6 +226,8 @@ void loadAdjustables(AdjustFileUse use) {
   for (Adjustable* a = gAdjustables; a; a = a->next) {
     a->loadRefused = false;
     a->Load(ini);
+    const char* value = ini.GetValuePointer(a->name);
+    if (a->loadRefused || !value || !*value) gWithoutValue.push_back(a->name);
   }
   std::string text;
   if (!ini.ReadAll(&text)) {
@@ -285,6 +291,17 @@ bool adjustablesFileWhole() { return gAdjustLoaded && gAdjustWhole; }
 void resetAdjustablesLoadedForTests() {
   gAdjustLoaded = gAdjustWhole = gAdjustSaveAtExit = false;
   gFileRows.clear();
+  gWithoutValue.clear();
+}
+
+const std::vector<const char*>& adjustablesWithoutValue() { return gWithoutValue; }
+
+bool requirePositiveAdjustable(const char* name, float value) {
+  if (value > 0.0f) return true;
+  quitOnError("adjust.ini: %s is %g, and the game cannot go on unless it is above 0 (a missing or unreadable row "
+              "reads 0)\n",
+              name, static_cast<double>(value));
+  return false;
 }
 
 void formatAdjustables(char** text, size_t* size) {

@@ -3,6 +3,7 @@
 
 #include "core/adjust.h"
 #include "core/console.h"
+#include "core/drawing_clock.h"
 #include "core/sound/sound.h"
 #include "platform/platform.h"
 
@@ -66,7 +67,7 @@ bool addLine(int player, const char* sender, const char* text, bool once) {
     copyText(line->sender, sender);
     copyText(line->text, text);
     line->senderIndex = player;
-    gScrollTime = platTicks() + static_cast<uint32_t>(game_console_timeout);
+    gScrollTime = drawingTicks() + static_cast<uint32_t>(game_console_timeout);
   }
   if (log_game_console) {
     consolePrintf("game console text: '%.79s'\n", text ? text : "");
@@ -110,7 +111,7 @@ void drawGameConsole() {
   bool scrolled = false;
   {
     std::lock_guard<std::mutex> lock(gLock);
-    uint32_t now = platTicks();
+    uint32_t now = drawingTicks();
     if (gLineCount > 0 && now > gScrollTime) {
       shiftUp();
       --gLineCount;

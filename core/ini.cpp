@@ -75,6 +75,10 @@ void IniFile::Store(const char* text) {
     return;
   }
   std::memcpy(buffer_ + used_, text, static_cast<size_t>(len));
+  std::string key;
+  for (const char* c = text; *c && !isWhite(*c) && *c != '='; ++c)
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  firstLineOfKey_.emplace(std::move(key), used_);
   used_ += len;
   ++lineCount_;
 }
@@ -82,6 +86,7 @@ void IniFile::Store(const char* text) {
 void IniFile::SelectSection(const char* name) {
   used_ = 0;
   lineCount_ = 0;
+  firstLineOfKey_.clear();
   sectionFound_ = false;
   if (!file_.IsOpen()) return;
   file_.Seek(0, 0);
@@ -144,16 +149,26 @@ const char* IniFile::StoredLine(int index) const {
 
 const char* IniFile::GetValuePointer(const char* key) {
   size_t klen = std::strlen(key);
+  auto valueOf = [](const char* line) -> const char* {
+    const char* eq = std::strchr(line, '=');
+    if (!eq) return nullptr;
+    ++eq;
+    while (*eq && isWhite(*eq)) ++eq;
+    return eq;
+  };
+  // A key without blanks or '=' matches exactly the lines whose first word it is: the index answers.
+  bool plain = true;
+  for (size_t i = 0; i < klen; ++i) plain = plain && !isWhite(key[i]) && key[i] != '=';
+  if (plain) {
+    std::string lower(key, klen);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto found = firstLineOfKey_.find(lower);
+    return found == firstLineOfKey_.end() ? nullptr : valueOf(buffer_ + found->second);
+  }
   const char* p = buffer_;
   for (int i = 0; i < lineCount_; ++i) {
     size_t len = std::strlen(p);
-    if (len >= klen && strncasecmp(p, key, klen) == 0 && (isWhite(p[klen]) || p[klen] == '=')) {
-      const char* eq = std::strchr(p, '=');
-      if (!eq) return nullptr;
-      ++eq;
-      while (*eq && isWhite(*eq)) ++eq;
-      return eq;
-    }
+    if (len >= klen && strncasecmp(p, key, klen) == 0 && (isWhite(p[klen]) || p[klen] == '=')) return valueOf(p);
     p += len + 1;
   }
   return nullptr;

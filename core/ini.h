@@ -3,6 +3,7 @@
 #include "core/vfs.h"
 
 #include <string>
+#include <unordered_map>
 
 class IniFile {
  public:
@@ -40,6 +41,9 @@ class IniFile {
   char* buffer_ = nullptr;
   int used_ = 0;
   int lineCount_ = 0;
+  // The first stored line of each key (its text up to a blank or '=', lower-cased), by offset: a section
+  // of a thousand adjustables is looked up a thousand times.
+  std::unordered_map<std::string, int> firstLineOfKey_;
 };
 
 // An IniFile that a missing file does not end the program for (tests and optional files).

@@ -1,6 +1,7 @@
 // The command line, korvane.ini and the single exit path of the game programs.
 #include "core/startup.h"
 #include "core/adjust.h"
+#include "core/adjust_checks.h"
 #include "core/image.h"
 #include "core/ini.h"
 #include "core/lang.h"
@@ -10,6 +11,7 @@
 #include "core/sound/sound.h"
 #include "core/tables.h"
 #include "core/cosmetic_rand.h"
+#include "core/drawing_clock.h"
 #include "core/vfs.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -63,6 +65,11 @@ int gRunLauncherOnExit = 0;
 int gQuitToLauncher = 0;
 uint8_t gIgnoreActivation = 1;
 int gFrameCounter = 0;
+
+uint32_t drawingTicks() {
+  if (gInputMode == 1 || gInputMode == 2) return static_cast<uint32_t>(gFrameCounter) * 32u;
+  return platTicks();
+}
 FadePicture gFadePicture = {nullptr, 0, 0};
 
 static IntAdjustable adj_qy_lock("qy_lock", &qy_lock);
@@ -111,6 +118,21 @@ void logFatalText(const char* text) { debugLog("%s", text); }
 // program from a terminal should not have to look for it.
 void describeFatalError(char* message, size_t size) {
   const std::vector<std::string>& refused = refusedPackFiles();
+  const std::vector<const char*>& unset = adjustablesWithoutValue();
+  if (!unset.empty() && std::strncmp(message, "adjust.ini", 10) != 0) {
+    // Adjustables that read 0 for want of a row make many faults far from their cause: the message
+    // says where to look.
+    std::string text = message;
+    const bool lineEnd = !text.empty() && text.back() == '\n';
+    if (lineEnd) text.pop_back();
+    text += " (adjust.ini gave " + std::to_string(unset.size()) + (unset.size() == 1 ? " adjustable" : " adjustables") +
+            " no usable value, so they read 0: ";
+    const size_t shown = std::min<size_t>(unset.size(), 4);
+    for (size_t i = 0; i < shown; ++i) text += std::string(i ? ", " : "") + unset[i];
+    if (unset.size() > shown) text += " and " + std::to_string(unset.size() - shown) + " more";
+    text += lineEnd ? ")\n" : ")";
+    std::snprintf(message, size, "%s", text.c_str());
+  }
   if (!refused.empty()) {
     std::string text = message;
     const bool lineEnd = !text.empty() && text.back() == '\n';

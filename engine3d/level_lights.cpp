@@ -104,6 +104,20 @@ bool saveLevelLights(const char* path) {
   return true;
 }
 
+namespace {
+// One face's shadow into a 256 x 256 mask through the span converter; the ground shadows and the
+// animated models' shadow pictures both come this way, so they follow one rule.
+void fillShadowTriangle(uint8_t* mask, const float (&p)[3][2]) {
+  int x[3], y[3];
+  for (int k = 0; k < 3; ++k) {
+    x[k] = spanCoord(p[k][0] + 0.5f);
+    y[k] = spanCoord(p[k][1] + 0.5f);
+  }
+  scanTriangle(x[0], y[0], x[1], y[1], x[2], y[2]);
+  fillSpans(mask, 256);
+}
+}  // namespace
+
 void castShadow(MeshObject* mesh, float lx, float ly, float lz, float scaleU, float scaleV) {
   if (!gShadowBuffer) {
     quitOnError("castShadow\n");
@@ -139,13 +153,8 @@ void castShadow(MeshObject* mesh, float lx, float ly, float lz, float scaleU, fl
       v1 |= q->sy <= 255;
     }
     if (!valid || !(u0 && v0 && u1 && v1)) continue;
-    int px[3], py[3];
-    for (int k = 0; k < 3; ++k) {
-      px[k] = spanCoord(p[k]->sx + 0.5f);
-      py[k] = spanCoord(p[k]->sy + 0.5f);
-    }
-    scanTriangle(px[0], py[0], px[1], py[1], px[2], py[2]);
-    fillSpans(gShadowBuffer, 256);
+    const float points[3][2] = {{p[0]->sx, p[0]->sy}, {p[1]->sx, p[1]->sy}, {p[2]->sx, p[2]->sy}};
+    fillShadowTriangle(gShadowBuffer, points);
   }
 }
 
@@ -195,41 +204,10 @@ void computeLevelLighting() {
   debugLog("Done\n");
 }
 
-namespace {
-// Fills a triangle of mask points (rounded from +0.5) into a 256 x 256 mask; parts outside are cut.
-void fillMaskTriangle(uint8_t* mask, const float (&p)[3][2]) {
-  int x[3], y[3];
-  for (int k = 0; k < 3; ++k) {
-    x[k] = static_cast<int>(std::floor(p[k][0] + 0.5f));
-    y[k] = static_cast<int>(std::floor(p[k][1] + 0.5f));
-  }
-  const int top = std::max(0, std::min({y[0], y[1], y[2]})), bottom = std::min(255, std::max({y[0], y[1], y[2]}));
-  for (int row = top; row <= bottom; ++row) {
-    float lo = 1e9f, hi = -1e9f;
-    for (int e = 0; e < 3; ++e) {
-      const int a = e, b = (e + 1) % 3;
-      if ((row < y[a] && row < y[b]) || (row > y[a] && row > y[b])) continue;
-      if (y[a] == y[b]) {
-        lo = std::min({lo, static_cast<float>(x[a]), static_cast<float>(x[b])});
-        hi = std::max({hi, static_cast<float>(x[a]), static_cast<float>(x[b])});
-        continue;
-      }
-      const float t = static_cast<float>(row - y[a]) / static_cast<float>(y[b] - y[a]);
-      const float xe = static_cast<float>(x[a]) + t * static_cast<float>(x[b] - x[a]);
-      lo = std::min(lo, xe);
-      hi = std::max(hi, xe);
-    }
-    const int from = std::max(0, static_cast<int>(std::ceil(lo))), to = std::min(255, static_cast<int>(std::floor(hi)));
-    for (int col = from; col <= to; ++col) mask[row * 256 + col] = 255;
-  }
-}
-}  // namespace
-
-int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot) {
-  if (!model || !model->mesh || slot < 0 || slot >= TEXTURE_SLOT_COUNT) return slot;
-  uint8_t* mask = static_cast<uint8_t*>(allocMemory(256 * 256, "..\\shadow", __LINE__));
-  if (!mask) return slot;
+void animatShadowMask(const Animat* model, int animation, int frame, float scale, float offsetU, float offsetV,
+                      uint8_t* mask) {
   std::memset(mask, 0, 256 * 256);
+  if (!model || !model->mesh) return;
   const MeshObject& mesh = *model->mesh;
   for (int f = 0; f < mesh.faceCount; ++f) {
     const Face& face = mesh.faces[f];
@@ -242,8 +220,15 @@ int castAnimatShadow(Animat* model, int animation, int frame, float scale, float
       p[k][0] = (0.5f - b.x * scale) * 32.0f + offsetU;
       p[k][1] = (b.y * scale + 0.5f) * 32.0f + offsetV;
     }
-    if (inside) fillMaskTriangle(mask, p);
+    if (inside) fillShadowTriangle(mask, p);
   }
+}
+
+int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot) {
+  if (!model || !model->mesh || slot < 0 || slot >= TEXTURE_SLOT_COUNT) return slot;
+  uint8_t* mask = static_cast<uint8_t*>(allocMemory(256 * 256, "..\\shadow", __LINE__));
+  if (!mask) return slot;
+  animatShadowMask(model, animation, frame, scale, offsetU, offsetV, mask);
   // 0x80 under the model, 0xFF elsewhere; a 2 x 2 box blur from row and column 1 on; then inverted, so the
   // shadow is bright where it darkens.
   uint8_t* texels = static_cast<uint8_t*>(allocMemory(32 * 32, "..\\shadow", __LINE__));

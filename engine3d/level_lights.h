@@ -43,6 +43,10 @@ class Animat;
 // darkens): model x, y times scale around the picture's middle, moved by the offsets in texels. Returns
 // the slot.
 int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot);
+// The sharp 256 x 256 mask that picture is made from (255 under the model), rasterised as castShadow
+// rasterises a mesh's faces.
+void animatShadowMask(const Animat* model, int animation, int frame, float scale, float offsetU, float offsetV,
+                      uint8_t* mask);
 
 // What the level lighting needs from the battlefield and its obstacles, set by the battlefield.
 struct LevelLightingHooks {

@@ -105,6 +105,9 @@ int gameMain(int argc, char** argv) {
   openDebugLogs();
   installQuitHooks();
   platSetLogSink(platformLogSink);
+  // Saves and settings are written beside the program through temporary files; a write that a kill cut
+  // short left its temporary file behind.
+  platRemoveStaleTempFiles(".");
   loadPackList();
   loadAdjustables(ADJUST_WRITE_AT_EXIT);
   InitFonts();

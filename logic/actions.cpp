@@ -97,6 +97,11 @@ int buildSimpleAction(uint8_t* out, ActionCode code) {
   return 1;
 }
 
+bool isOrderCell(int x, int y) {
+  // The route search asserts on a route that starts or ends on the map's outermost rows and columns.
+  return x >= 1 && y >= 1 && x <= map_size_x - 2 && y <= map_size_y - 2;
+}
+
 bool validateAction(const ActionView& m, const char** reason) {
   *reason = nullptr;
   if (!m.bytes || m.length < 1) {
@@ -109,6 +114,7 @@ bool validateAction(const ActionView& m, const char** reason) {
     case ACTION_SHOOT_GROUND:
       if (m.length < ACTION_MOVE_SIZE) *reason = "truncated";
       else if (!isCellInMap(get16(b + 2), get16(b + 4))) *reason = "cell outside the map";
+      else if (!isOrderCell(get16(b + 2), get16(b + 4))) *reason = "cell at the map's edge";
       break;
     case ACTION_ATTACK:
       if (m.length < ACTION_MOVE_SIZE) *reason = "truncated";

@@ -44,6 +44,9 @@ int buildSimpleAction(uint8_t* out, ActionCode code);
 void setMaskBit(uint8_t mask[ACTION_MASK_BYTES], int number);
 
 // Checks a message's fields before anything acts on it; false with a reason when it is refused.
+// Whether a move or a shot at the ground may name the cell: never one on the map's outermost rows and
+// columns, which the interface does not let a player click either.
+bool isOrderCell(int x, int y);
 bool validateAction(const ActionView& message, const char** reason);
 // Carries out one turn's four messages in player order.
 void executeActions(const ActionView messages[4]);

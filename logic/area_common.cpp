@@ -7,6 +7,7 @@
 
 #include "battlefield/weather.h"
 #include "core/adjust.h"
+#include "core/adjust_checks.h"
 #include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
@@ -110,18 +111,21 @@ bool loadAreaEffectModels() {
     const char* base;
     float scale;
     bool twoSided;  // the flat ring is seen from both sides; closed shapes cull their back faces
+    const char* adjustable;  // where the scale comes from, when it is not fixed
   };
   const Row rows[] = {
-      {AREA_MODEL_GRENADE, "effect\\grenade", grenade_load_scale, false},
-      {AREA_MODEL_DISTURB, "effect\\disturb", 0.1f, true},
-      {AREA_MODEL_GRANAT, "effect\\granat", nitrogrenade_load_scale, false},
-      {AREA_MODEL_CLOUD, "effect\\cl", cloud_load_scale, false},
-      {AREA_MODEL_QLKA, "effect\\qlka", qlka_load_scale, false},
+      {AREA_MODEL_GRENADE, "effect\\grenade", grenade_load_scale, false, "grenade_load_scale"},
+      {AREA_MODEL_DISTURB, "effect\\disturb", 0.1f, true, nullptr},
+      {AREA_MODEL_GRANAT, "effect\\granat", nitrogrenade_load_scale, false, "nitrogrenade_load_scale"},
+      {AREA_MODEL_CLOUD, "effect\\cl", cloud_load_scale, false, "cloud_load_scale"},
+      {AREA_MODEL_QLKA, "effect\\qlka", qlka_load_scale, false, "qlka_load_scale"},
   };
   bool all = true;
   for (const Row& r : rows) {
     if (r.which == AREA_MODEL_GRANAT && !loadNukeCloudModel()) all = false;
     if (loaded(r.which)) continue;
+    // At 0 the model flattens into a point that the loader cannot give directions to.
+    if (r.adjustable && !requirePositiveAdjustable(r.adjustable, r.scale)) return false;
     const std::string base = r.base;
     loadMaterials((base + ".txt").c_str(), 0);
     Animat* a = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), r.scale);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+// The temporary file of an atomic write is the real name, this and the writer's process id.
+constexpr const char* TEMP_FILE_INFIX = ".tmp";
+
 bool isDir(const std::string& p) {
   struct stat st;
   return stat(p.empty() ? "." : p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -94,10 +98,17 @@ FILE* platOpenFile(const char* gamePath, const char* mode) {
 bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
   std::string real = platResolvePath(gamePath);
   if (real.empty()) return false;
-  std::string tmp = real + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  // A file replaced keeps its mode; one its owner made read-only is left as it is.
+  struct stat old;
+  const bool replacing = stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && (old.st_mode & S_IWUSR) == 0) {
+    platLog("%s is read-only: left as it is\n", real.c_str());
+    return false;
+  }
+  std::string tmp = real + TEMP_FILE_INFIX + std::to_string(static_cast<long>(getpid()));
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
-    platLog("Cannot write %s: %s\n", tmp.c_str(), std::strerror(errno));
+    platLog("Cannot write %s: %s\n", real.c_str(), std::strerror(errno));
     return false;
   }
   const char* p = static_cast<const char*>(data);
@@ -113,6 +124,7 @@ bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
     p += n;
     left -= static_cast<size_t>(n);
   }
+  if (ok && replacing && fchmod(fd, old.st_mode & 07777) != 0) ok = false;
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), real.c_str()) != 0) ok = false;
@@ -121,6 +133,51 @@ bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
     unlink(tmp.c_str());
   }
   return ok;
+}
+
+int platRemoveStaleTempFiles(const char* gameDir) {
+  const std::string dir = platResolvePath(gameDir && *gameDir ? gameDir : ".");
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  const size_t infix = std::strlen(TEMP_FILE_INFIX);
+  int removed = 0;
+  while (struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    const size_t at = name.rfind(TEMP_FILE_INFIX);
+    if (at == std::string::npos || at == 0 || at + infix >= name.size() || at + infix + 9 < name.size()) continue;
+    const std::string digits = name.substr(at + infix);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    // A writer still running (another copy of the program in the same directory) keeps its file; this
+    // process has written nothing yet, so a file under its own number is left from an earlier run.
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid != getpid() && pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    const std::string full = dir + "/" + name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink(full.c_str()) == 0) {
+      platLog("Removed %s, left by an interrupted write\n", full.c_str());
+      ++removed;
+    }
+  }
+  closedir(d);
+  return removed;
+}
+
+FILE* platOpenRegularFile(const char* gamePath) {
+  const std::string real = platResolvePath(gamePath);
+  if (real.empty()) return nullptr;
+  // Opened without blocking, so a FIFO or a device under the name cannot hold the program up.
+  const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
 }
 
 bool platReadWholeFile(const char* gamePath, std::string* out) {

@@ -13,8 +13,15 @@ FILE* platOpenFile(const char* gamePath, const char* mode);
 
 // Writes a whole file through a temporary file in the same directory and an atomic rename.
 // A crash or a full disk leaves the old file whole. Returns false (and leaves the old file) on failure.
+// A file replaced keeps its mode; a read-only one is left alone (false, with a log line).
 bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size);
 bool platReadWholeFile(const char* gamePath, std::string* out);
+// Removes the temporary files that interrupted atomic writes left in a directory (those of writers no
+// longer running); returns how many went.
+int platRemoveStaleTempFiles(const char* gameDir);
+// Opens a regular file for reading; null for anything else under the name (a FIFO, a device, a
+// directory), without waiting on it.
+FILE* platOpenRegularFile(const char* gamePath);
 
 bool platRemoveFile(const char* gamePath);
 std::string platExecutableDir();  // the directory that holds the running program

@@ -5,6 +5,8 @@
 #include "platform/text_codepage.h"
 
 #include <SDL.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -30,6 +32,14 @@ bool gScriptLoaded = false;
 long gQuitAfterFrames = -1;
 bool gEnvRead = false;
 std::atomic<PlatQuitHandler> gQuitHandler{nullptr};
+// A termination signal that arrived while headless (a window's SDL turns them into its quit event, but
+// headless runs do not read SDL's events). Set by the handler, taken by the main thread.
+volatile sig_atomic_t gSignalNumber = 0;
+bool gSignalTaken = false;
+bool gSignalsInstalled = false;
+struct sigaction gOldTerm, gOldInt;
+
+void onTerminationSignal(int number) { gSignalNumber = number; }
 
 InputMessage makeMsg(uint32_t m, uint32_t p, int x = 0, int y = 0) {
   InputMessage msg{};
@@ -255,11 +265,27 @@ void platInputInit() {
   std::lock_guard<std::mutex> lock(gQueueLock);
   std::memset(gKeys, 0, sizeof gKeys);
   if (!platIsHeadless()) SDL_StartTextInput();
+  if (platIsHeadless() && !gSignalsInstalled) {
+    // Replaces SDL's handlers, whose quit events nobody reads here. A second signal of the kind ends
+    // the program at once, for a run that no longer reads its messages.
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, &gOldTerm);
+    sigaction(SIGINT, &action, &gOldInt);
+    gSignalsInstalled = true;
+  }
 }
 
 void platInputShutdown() {
   std::lock_guard<std::mutex> lock(gQueueLock);
   gQueue.clear();
+  if (gSignalsInstalled) {
+    sigaction(SIGTERM, &gOldTerm, nullptr);
+    sigaction(SIGINT, &gOldInt, nullptr);
+    gSignalsInstalled = false;
+  }
 }
 
 namespace {
@@ -268,6 +294,12 @@ namespace {
 bool takeEventsLocked() {
   const size_t before = gQueue.size();
   if (!platIsHeadless() && SDL_WasInit(SDL_INIT_EVENTS)) pumpSdl();
+  if (gSignalNumber != 0 && !gSignalTaken) {
+    // As closing the window: one quit message now, and a quit on every empty peek after it.
+    gSignalTaken = true;
+    platLog("Platform: signal %d received, quitting\n", static_cast<int>(gSignalNumber));
+    gQueue.push_back(makeMsg(MSG_QUIT, 0));
+  }
   uint32_t frame = platPresentCount();
   while (!gScript.empty() && gScript.front().frame <= frame) {
     for (const InputMessage& m : gScript.front().messages) gQueue.push_back(m);
@@ -328,6 +360,7 @@ bool platPeekMessage(InputMessage* out, bool remove) {
     if (gQuitAfterFrames >= 0 && frame >= static_cast<uint32_t>(gQuitAfterFrames)) quit = true;
     // Headless runs never wait for a person: once the script is spent, they are asked to quit.
     if (platIsHeadless() && gQuitAfterFrames < 0 && gScript.empty()) quit = true;
+    if (gSignalTaken) quit = true;
     if (!quit) return false;
     InputMessage q = makeMsg(MSG_QUIT, 0);
     if (out) *out = q;
@@ -409,4 +442,6 @@ void platClearInput() {
   gEnvRead = true;
   gQuitAfterFrames = -1;
   gQuitHandler = nullptr;
+  gSignalNumber = 0;
+  gSignalTaken = false;
 }

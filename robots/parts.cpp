@@ -35,6 +35,26 @@ const char* const kLegsClassNames[17] = {
     "Legs_JetCar",  "Legs_Hovercraft", "Legs_Antigrav", "Legs_Cube",      "Legs_Alien"};
 
 namespace {
+// A part value outside what the game can work with (a price that overflows the robot's cost, a speed
+// that carries robots off the map, a scale that leaves no model) is logged with its file, section and
+// key, and the key's default is used.
+int rangedInt(IniFile& ini, const char* section, const char* key, int defaultValue, int low, int high) {
+  const int v = ini.GetInt(key, defaultValue);
+  if (v >= low && v <= high) return v;
+  debugLog("%s: [%s] %s = %d is outside %d..%d; the default %d is used\n", ini.Path(), section, key, v, low, high,
+           defaultValue);
+  return defaultValue;
+}
+
+float rangedFloat(IniFile& ini, const char* section, const char* key, float defaultValue, float low, float high) {
+  const float v = ini.GetFloat(key, defaultValue);
+  if (v >= low && v <= high) return v;
+  debugLog("%s: [%s] %s = %g is outside %g..%g; the default %g is used\n", ini.Path(), section, key,
+           static_cast<double>(v), static_cast<double>(low), static_cast<double>(high),
+           static_cast<double>(defaultValue));
+  return defaultValue;
+}
+
 bool fileExists(const char* path) {
   VfsFile f;
   return f.Open(path, "rb") != 0;
@@ -49,10 +69,11 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   ini.GetString("PartFile", PartFile, sizeof PartFile, "");
   ShopLoopBegin = ini.GetInt("ShopLoopBegin", 1);
   ShopLoopEnd = ini.GetInt("ShopLoopEnd", 30);
-  MetalCost = ini.GetInt("MetalCost", 10);
-  PowerConsumption = ini.GetInt("PowerConsumption", 10);
-  TurnSpeed = ini.GetInt("TurnSpeed", 10);
-  const float loadScale = ini.GetFloat("LoadScale", 0.6f);
+  MetalCost = rangedInt(ini, section, "MetalCost", 10, 0, 100000);
+  PowerConsumption = rangedInt(ini, section, "PowerConsumption", 10, 0, 100000);
+  // Turn steps of 256 a frame: a boosted part turns three times as fast, still under half a turn.
+  TurnSpeed = rangedInt(ini, section, "TurnSpeed", 10, 1, 42);
+  const float loadScale = rangedFloat(ini, section, "LoadScale", 0.6f, 0.01f, 100.0f);
   const float centerX = ini.GetFloat("CenterX", 0.0f);
   const float centerY = ini.GetFloat("CenterY", 0.0f);
   PivotZ = ini.GetFloat("PivotZ", 0.0f);
@@ -90,17 +111,18 @@ void PartDefinition::CreateShadow() {
 
 HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
   ini.SelectSection(section);
-  ShootRange = ini.GetFloat("ShootRange", 500.0f);
-  ReloadTime = ini.GetInt("ReloadTime", 30);
+  ShootRange = rangedFloat(ini, section, "ShootRange", 500.0f, 0.0f, 100000.0f);
+  ReloadTime = rangedInt(ini, section, "ReloadTime", 30, 0, 100000);
   CanSeeThroughWalls = static_cast<uint8_t>(ini.GetInt("CanSeeThroughWalls", 0));
-  BoosteredReloadTime = ini.GetInt("BoosteredReloadTime", ReloadTime);
+  BoosteredReloadTime = rangedInt(ini, section, "BoosteredReloadTime", ReloadTime, 0, 100000);
 }
 
 LegsDefinition::LegsDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
   ini.SelectSection(section);
-  WalkSpeed = ini.GetFloat("WalkSpeed", 3.0f);
+  // World units a frame; a cell is 200, and a step must not carry a robot past the next cell.
+  WalkSpeed = rangedFloat(ini, section, "WalkSpeed", 3.0f, 0.1f, 50.0f);
   MaxWaterLevel = static_cast<int32_t>(std::lrint(ini.GetFloat("MaxWaterLevel", 0.0f)));
-  InitialEnergy = ini.GetInt("InitialEnergy", 500);
+  InitialEnergy = rangedInt(ini, section, "InitialEnergy", 500, 1, 1000000);
 }
 
 RobotHead* HeadDefinition::CreateHead() {

@@ -38,7 +38,7 @@ uint8_t randomByte() { return static_cast<uint8_t>(cosmeticRand()); }
 
 bool readSlotBytes(const char* path, std::string* bytes) {
   // Saves are writable files: read from the disk only, and never more than a slot file's size.
-  FILE* f = platOpenFile(path, "rb");
+  FILE* f = platOpenRegularFile(path);
   if (!f) return false;
   bytes->resize(SAVE_FILE_SIZE + 1);
   const size_t n = std::fread(bytes->data(), 1, bytes->size(), f);

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
+#include "core/drawing_clock.h"
 #include "engine3d/pixel_format.h"
 #include "net/net.h"
 #include "platform/platform.h"
@@ -152,7 +153,7 @@ void showHint(const char* text) {
   gHintText = (!isNetworkGame() && gdata.level == 0 && gRestartCount < 2) ? text : nullptr;
 }
 
-void drawHint() { drawHintAt(platTicks()); }
+void drawHint() { drawHintAt(drawingTicks()); }
 
 void drawHintAt(uint32_t ticks) {
   if (!gHintText) return;

@@ -17,6 +17,7 @@
 #include "core/vfs.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
+#include "core/drawing_clock.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
@@ -234,8 +235,8 @@ void drawRobotMarks() {
       // By id: a robot freed since the last frame may leave its address to a new one.
       if (r->id != gPointedRobotId) {
         gPointedRobotId = r->id;
-        gPointedSince = platTicks();
-      } else if (platTicks() > gPointedSince + static_cast<uint32_t>(pointed_timeout)) {
+        gPointedSince = drawingTicks();
+      } else if (drawingTicks() > gPointedSince + static_cast<uint32_t>(pointed_timeout)) {
         char text[256];
         const char* head = r->head && r->head->definition ? languageText(r->head->definition->Desc) : "";
         const char* legs = r->legs && r->legs->definition ? languageText(r->legs->definition->Desc) : "";

@@ -97,7 +97,7 @@ bool nearForeignBase(int x, int y) {
 void markAndMove(int x, int y, bool haveSelection) {
   const bool near = nearForeignBase(x, y);
   if (haveSelection) setClickMark(x, y, near ? 1 : 0);
-  if (x > 0 && x < map_size_x - 1 && y > 0 && y < map_size_y - 1) orderMove(x, y);
+  if (isOrderCell(x, y)) orderMove(x, y);
 }
 
 void clickRobot(Robot* r) {

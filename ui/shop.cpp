@@ -259,12 +259,17 @@ int RunShop() {
     // The view was only replaced once the shop opened.
     return GUI_MODE_GAMEPLAY;
   }
-  while (!gShopLeave) {
+  bool quitting = false;
+  while (!gShopLeave && !quitting) {
     InputMessage m;
     bool leaving = false;
     // The pump has already passed each message to the window procedure.
-    while (!leaving && peekInputMessage(&m, true)) {
+    while (!leaving && !quitting && peekInputMessage(&m, true)) {
       switch (m.message) {
+        case MSG_QUIT:
+          // Once asked to quit every peek answers so: the shop closes and the game ends.
+          quitting = true;
+          break;
         case MSG_MOUSEMOVE:
         case MSG_LBUTTONDOWN:
         case MSG_LBUTTONUP:
@@ -280,12 +285,13 @@ int RunShop() {
           break;
       }
     }
+    if (quitting) break;
     drawShopScreen();
     updateFps();
     if (leaving) break;
   }
   leaveShop();
-  return GUI_MODE_GAMEPLAY;
+  return quitting ? GUI_MODE_QUIT : GUI_MODE_GAMEPLAY;
 }
 
 void shopOnMouse(uint32_t message) {

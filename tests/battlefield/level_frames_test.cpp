@@ -12,6 +12,7 @@
 
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
+#include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
 #include "core/adjust.h"
@@ -194,6 +195,39 @@ TEST_F(LevelFrames, PressedTriggerShowsItsGlow) {
   if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
   if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
+
+// The viewer shows the ground as the game's level start leaves it: lit, then darkened under the
+// obstacles' shadows. Some positions of each level lie in a shadow, so the check is not an empty one.
+class LevelGround : public LevelFrames, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LevelGround, ViewerKeepsTheGameStartsGroundColours) {
+  auto colours = [] {
+    std::vector<uint8_t> c;
+    for (int y = 0; y <= map_size_y; ++y)
+      for (int x = 0; x <= map_size_x; ++x) c.insert(c.end(), {GroundMap[y][x].r, GroundMap[y][x].g, GroundMap[y][x].b});
+    return c;
+  };
+  LevelViewSettings settings;
+  settings.level = GetParam();
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  const std::vector<uint8_t> viewed = colours();
+  // The game's own level start of the same level.
+  ASSERT_TRUE(startLevel());
+  const std::vector<uint8_t> started = colours();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_EQ(viewed, started);
+  calcGroundLights();
+  const std::vector<uint8_t> unshaded = colours();
+  ASSERT_EQ(unshaded.size(), started.size());
+  int darker = 0;
+  for (size_t i = 0; i < started.size(); ++i) darker += started[i] < unshaded[i];
+  EXPECT_GT(darker, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelGround, ::testing::Values("lev_01", "lev_a2", "lev_b1", "lev_b2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A name the level lists do not hold is refused before anything of a level loads.
 TEST_F(LevelFrames, UnknownLevelIsRefused) {

@@ -81,5 +81,22 @@ rc=$?
 [ -z "$(ls -A "$work/cwd")" ] || say "kv_meshview wrote into the folder it was run from: $(ls -A "$work/cwd")"
 
 rm -rf "$work/data"
+# An empty, junk or cut adjust.ini, or a directory in its place, leaves adjustables at 0: the fatal error
+# that follows names adjust.ini and the adjustable, not the model that a zero scale flattened.
+for kind in empty junk cut directory; do
+  fresh
+  case $kind in
+    empty) : > "$work/data/adjust.ini" ;;
+    junk) printf 'junk\001\002 no rows\n' > "$work/data/adjust.ini" ;;
+    cut) head -c 300 "$data/adjust.ini" > "$work/data/adjust.ini" ;;
+    directory) rm -f "$work/data/adjust.ini"; mkdir "$work/data/adjust.ini" ;;
+  esac
+  KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+  rc=$?
+  [ $rc -eq 3 ] || say "kv_soft with a $kind adjust.ini exited with $rc, not 3"
+  grep -q "^Fatal error: adjust.ini: [a-z_]* is 0" "$work/err.txt" ||
+    { say "the fatal error of a $kind adjust.ini names no adjustable"; grep Fatal "$work/err.txt" | cut -c1-200; }
+done
+
 [ $fail -eq 0 ] && echo "fatal exits: all checks passed"
 exit $fail

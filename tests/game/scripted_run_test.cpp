@@ -22,6 +22,7 @@
 #include "core/vfs.h"
 #include "engine3d/camera.h"
 #include "engine3d/texture_slots.h"
+#include "frontend/frontend.h"
 #include "platform/window.h"
 #include "game/gameplay_mode.h"
 #include "logic/actions.h"
@@ -299,6 +300,37 @@ TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
   ASSERT_FALSE(tap_->sent.empty());
   EXPECT_EQ(tap_->sent.back()[0], ACTION_MOVE);
   expectFrameGolden("lev_01-move-order-mark");
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+// A quit ends every message loop of the game, whatever comes after it (here an Escape that a loop which
+// dropped the quit would take as its way out).
+TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
+  ASSERT_NO_FATAL_FAILURE(startLevel(false));
+  InitLanguageSystem();
+  struct Loop {
+    const char* name;
+    int (*run)();
+  };
+  const Loop loops[] = {
+      {"gameplay", [] { return RunGameplay(); }},
+      {"shop", [] { return RunShop(); }},
+      {"menu", [] { return RunMenu(); }},
+      {"input loop",
+       [] {
+         InputLoopHooks hooks{[](const InputMessage&, void*) { return true; }, nullptr, nullptr};
+         return static_cast<int>(runInputLoop(hooks, 50) < 50 ? GUI_MODE_QUIT : GUI_MODE_MENU);
+       }},
+  };
+  for (const Loop& loop : loops) {
+    SCOPED_TRACE(loop.name);
+    // What the loop before left unread goes.
+    platClearInput();
+    const uint32_t f = platPresentCount();
+    char script[128];
+    std::snprintf(script, sizeof script, "%u quit\n%u key escape\n", f, f);
+    platSetInputScriptText(script);
+    EXPECT_EQ(loop.run(), GUI_MODE_QUIT);
+  }
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // Action messages byte for byte, their checks, and what executeActions does with them.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "logic/actions.h"
@@ -92,6 +93,37 @@ TEST_F(WorldTest, MalformedMessagesAreRefusedWithAReason) {
   EXPECT_TRUE(validateAction(ActionView{b, buildEnqueueAction(b, 16, 16, 8)}, &reason));
   EXPECT_TRUE(validateAction(ActionView{b, buildChatAction(b, "ok")}, &reason));
   EXPECT_TRUE(validateAction(ActionView{b, buildNothingAction(b, 0, 10)}, &reason));
+}
+
+// The route search cannot start or end on the map's edge: an order there from a peer or a script is
+// refused for every kind of order with a cell, and what the interface sends is taken.
+TEST_F(WorldTest, OrdersAtTheMapsEdgeAreRefused) {
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  uint8_t b[ACTION_MOVE_SIZE];
+  const int w = map_size_x, h = map_size_y;
+  ASSERT_GT(w, 6);
+  ASSERT_GT(h, 6);
+  struct Case {
+    ActionCode code;
+    int x, y;
+    bool taken;
+  };
+  const Case cases[] = {
+      {ACTION_MOVE, 0, 5, false},          {ACTION_MOVE, 5, 0, false},          {ACTION_MOVE, w - 1, 5, false},
+      {ACTION_MOVE, 5, h - 1, false},      {ACTION_MOVE, 1, 1, true},           {ACTION_MOVE, w - 2, h - 2, true},
+      {ACTION_SHOOT_GROUND, 0, 5, false},  {ACTION_SHOOT_GROUND, 5, 0, false},  {ACTION_SHOOT_GROUND, w - 1, 5, false},
+      {ACTION_SHOOT_GROUND, 5, h - 1, false}, {ACTION_SHOOT_GROUND, 1, 1, true},
+      {ACTION_SHOOT_GROUND, w - 2, h - 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    const char* reason = nullptr;
+    EXPECT_EQ(validateAction(ActionView{b, buildMoveAction(b, c.code, c.x, c.y, mask)}, &reason), c.taken);
+    if (!c.taken) {
+      EXPECT_STREQ(reason, "cell at the map's edge");
+    }
+    EXPECT_EQ(isOrderCell(c.x, c.y), c.taken);
+  }
 }
 
 TEST_F(WorldTest, MoveOrdersTheMaskedRobotsOfTheSenderOnly) {

@@ -187,6 +187,8 @@ TEST_F(AreaModels, WithoutTheDisturbModelTheWaveKeepsItsRadius) {
 // Each weapon's object drawn alone from the game camera's tilt: the pixels it changes lie round where it
 // stands; a ring leaves its middle alone; the grenade and the can are dark, the cloud and rings add light.
 TEST_F(AreaModels, EachObjectDrawsItsModelWhereItStands) {
+  // The level's obstacle shadows darken the ground here; lit evenly, the colours measured are the model's.
+  calcGroundLights();
   ASSERT_TRUE(loadAreaEffectModels()) << log();
   gLogicRunning = true;
   struct Case {
@@ -277,6 +279,8 @@ TEST_F(AreaModels, DisturberRingsTakeTheirTexture) {
 
 // The slick lies in the oil texture, dark, or in the glue texture, yellow, when the can was boostered.
 TEST_F(AreaModels, TheSlickLiesInTheOilOrGlueTexture) {
+  // The level's obstacle shadows darken the ground here; lit evenly, the colours measured are the model's.
+  calcGroundLights();
   const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
   const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
   Change seen[2];

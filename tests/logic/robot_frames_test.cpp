@@ -703,6 +703,8 @@ AddedLight addedLight(const LevelViewFrame& without, const LevelViewFrame& with)
 }
 
 TEST_F(RobotFrames, ThrownShotsAndWavesShowTheirSizeAndColour) {
+  // The level's obstacle shadows darken the ground here; lit evenly, the colours measured are the model's.
+  calcGroundLights();
   // From the game's camera height: a grenade, an oil can and a flying mine in the air are each at least
   // a robot head across, the grenade's cloud wide, and a base's blast wave orange, not white.
   struct Case {

@@ -1,8 +1,13 @@
 // Game paths ('\' and any letter case) open on Linux; atomic writes leave whole files.
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 TEST(Files, BackslashesAndCaseAreMapped) {
@@ -34,4 +39,82 @@ TEST(Files, AtomicWriteReplacesWholeFile) {
   EXPECT_EQ(dir.read("Settings.ini"), text);
   // A directory that does not exist: the write fails and reports it.
   EXPECT_FALSE(platWriteFileAtomic("nowhere\\x.ini", text.data(), text.size()));
+}
+
+namespace {
+std::string gPlatformLog;
+void keepLog(const char* line) { gPlatformLog += line; }
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+}  // namespace
+
+// A replaced file keeps its mode; a read-only one is left as it is, with a log line; a failed write names
+// the file that was to be written, not its temporary file.
+TEST(Files, AtomicWriteKeepsModesAndLeavesReadOnlyFiles) {
+  ScopedTempDir dir;
+  gPlatformLog.clear();
+  platSetLogSink(keepLog);
+  const std::string text = "new\n";
+  dir.write("private.ini", "old");
+  ASSERT_EQ(chmod((dir.path() + "/private.ini").c_str(), 0640), 0);
+  ASSERT_TRUE(platWriteFileAtomic("private.ini", text.data(), text.size()));
+  EXPECT_EQ(dir.read("private.ini"), text);
+  EXPECT_EQ(modeOf(dir.path() + "/private.ini"), 0640u);
+
+  dir.write("save.1", "kept");
+  ASSERT_EQ(chmod((dir.path() + "/save.1").c_str(), 0444), 0);
+  EXPECT_FALSE(platWriteFileAtomic("save.1", text.data(), text.size()));
+  EXPECT_EQ(dir.read("save.1"), "kept");
+  EXPECT_EQ(modeOf(dir.path() + "/save.1"), 0444u);
+  EXPECT_NE(gPlatformLog.find("save.1 is read-only: left as it is"), std::string::npos) << gPlatformLog;
+
+  // The temporary name is taken by a directory: the write fails and says which file it was.
+  ASSERT_EQ(mkdir((dir.path() + "/adjust.ini.tmp" + std::to_string(getpid())).c_str(), 0755), 0);
+  gPlatformLog.clear();
+  EXPECT_FALSE(platWriteFileAtomic("adjust.ini", text.data(), text.size()));
+  EXPECT_NE(gPlatformLog.find("Cannot write adjust.ini:"), std::string::npos) << gPlatformLog;
+  EXPECT_EQ(gPlatformLog.find(".tmp"), std::string::npos) << gPlatformLog;
+  platSetLogSink(nullptr);
+}
+
+// Temporary files of interrupted writes go at start: those of processes no longer running, and those
+// under this process's own number; a running writer's file and other names stay.
+TEST(Files, StaleTemporaryFilesAreRemoved) {
+  ScopedTempDir dir;
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), self = std::to_string(getpid()), alive = std::to_string(getppid());
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"save.3.tmp" + dead, true},      {"adjust.ini.tmp" + self, true},   {"korvane.ini.tmp" + alive, false},
+      {"save.3", false},                {"notes.tmp", false},              {"save.3.tmpabc", false},
+      {".tmp" + dead, false},           {"save.4.tmp" + dead + "x", false},
+  };
+  for (const auto& c : cases) dir.write(c.name, "x");
+  ASSERT_EQ(mkdir((dir.path() + "/old.tmp" + dead).c_str(), 0755), 0);
+  EXPECT_EQ(platRemoveStaleTempFiles("."), 2);
+  for (const auto& c : cases) EXPECT_EQ(dir.exists(c.name), !c.removed) << c.name;
+  EXPECT_TRUE(dir.exists("old.tmp" + dead));
+}
+
+// Only a regular file opens as one: a FIFO under the name is refused at once, not waited on.
+TEST(Files, OnlyRegularFilesOpenAsRegularFiles) {
+  ScopedTempDir dir;
+  dir.write("save.1", "data");
+  ASSERT_EQ(mkfifo((dir.path() + "/save.2").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/save.3").c_str(), 0755), 0);
+  FILE* f = platOpenRegularFile("SAVE.1");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'd');
+  std::fclose(f);
+  EXPECT_EQ(platOpenRegularFile("save.2"), nullptr);
+  EXPECT_EQ(platOpenRegularFile("save.3"), nullptr);
+  EXPECT_EQ(platOpenRegularFile("save.4"), nullptr);
 }

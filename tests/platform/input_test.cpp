@@ -5,6 +5,9 @@
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +85,31 @@ TEST(Input, PresentsTakeEventsAndCloseRequestsReachTheHandler) {
   ASSERT_TRUE(platPeekMessage(&m, true));
   EXPECT_EQ(m.message, MSG_QUIT);
   EXPECT_FALSE(platKeyDown(KEY_ESCAPE));
+  platClearInput();
+}
+
+// A headless run asked to end by a signal ends as when its window is closed: a quit message at the next
+// look at the queue, and a quit on every empty look after it, though the script is not spent.
+TEST(Input, TerminationSignalQuitsAHeadlessRun) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  for (int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    platClearInput();
+    const uint32_t base = platPresentCount();
+    platSetInputScriptText((std::to_string(base + 1000) + " key ESCAPE\n").c_str());
+    InputMessage m;
+    EXPECT_FALSE(platPeekMessage(&m, true));
+    ASSERT_EQ(raise(number), 0);
+    ASSERT_TRUE(platPeekMessage(&m, true));
+    EXPECT_EQ(m.message, MSG_QUIT);
+    ASSERT_TRUE(platPeekMessage(&m, true));
+    EXPECT_EQ(m.message, MSG_QUIT);
+    // The handler is set again for the next signal kind, as a fresh start sets it.
+    platShutdown();
+    ASSERT_TRUE(platInit(o));
+  }
   platClearInput();
 }
 

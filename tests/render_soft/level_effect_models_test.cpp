@@ -8,8 +8,11 @@
 #include <ostream>
 #include <string>
 
+#include "core/memory.h"
 #include "core/vfs.h"
+#include "engine3d/animat.h"
 #include "engine3d/level_lights.h"
+#include "engine3d/mesh_object.h"
 #include "engine3d/texture_slots.h"
 #include "tests/support/sample_models.h"
 #include "tools/scene/model_view.h"
@@ -119,10 +122,51 @@ TEST_F(LevelEffectModelsShadow, TheTaranCastsItsTopView) {
   const uint8_t* texels = static_cast<const uint8_t*>(t.data);
   // The carriage's middle (the ram runs along the picture's x), its ram points, and the clear sides.
   EXPECT_EQ(texels[17 * 32 + 16], 0x7F);
-  EXPECT_GT(texels[17 * 32 + 4], 0x40);
-  EXPECT_GT(texels[17 * 32 + 28], 0x40);
+  EXPECT_GE(texels[17 * 32 + 4], 0x40);
+  EXPECT_GE(texels[17 * 32 + 28], 0x40);
   EXPECT_EQ(texels[4 * 32 + 16], 0);
   EXPECT_EQ(texels[28 * 32 + 16], 0);
+  EXPECT_EQ(fatals, 0) << log();
+}
+
+// The taran's shadow mask and the ground shadow of a mesh whose faces project onto the same mask points
+// (the light straight above, far up; the vertices on the shadow plane) cover the same mask cells.
+TEST_F(LevelEffectModelsShadow, TaranMaskRasterisesAsTheGroundShadows) {
+  gLoadScale = 1.0f;
+  loadMaterials("effect\\taran.txt", 0);
+  Animat* taran = createAnimat("effect\\taran.msh", "effect\\taran.msa", 1.0f);
+  ASSERT_NE(taran, nullptr) << log();
+  // Large enough that the model spreads over many mask rows and columns, and some faces are cut by the edges.
+  const float scale = 0.012f, offsetU = 60.0f, offsetV = 40.0f;
+  std::vector<uint8_t> animatMask(65536);
+  animatShadowMask(taran, 0, 0, scale, offsetU, offsetV, animatMask.data());
+  MeshObject* flat = taran->mesh->Clone();
+  ASSERT_NE(flat, nullptr);
+  for (int i = 0; i < flat->vertexCount; ++i) {
+    const Point3D b = taran->PlacedVertex(i, 0, 0);
+    flat->vertices[i].x = (0.5f - b.x * scale) * 32.0f + offsetU;
+    flat->vertices[i].y = (b.y * scale + 0.5f) * 32.0f + offsetV;
+    flat->vertices[i].z = gShadowPlaneZ;
+  }
+  gShadowMapWidth = gShadowMapHeight = 128;
+  const float span = static_cast<float>((gShadowMapWidth - 1) * 200);
+  std::vector<uint8_t> groundMask(65536, 0);
+  gShadowBuffer = groundMask.data();
+  castShadow(flat, 0.0f, 0.0f, -1e6f, span, span);
+  gShadowBuffer = nullptr;
+  for (int i = 0; i < flat->vertexCount; ++i) {
+    EXPECT_FLOAT_EQ(flat->vertices[i].sx, flat->vertices[i].x) << i;
+    EXPECT_FLOAT_EQ(flat->vertices[i].sy, flat->vertices[i].y) << i;
+  }
+  flat->~MeshObject();
+  freeMemory(flat);
+  int covered = 0, differ = 0;
+  for (int i = 0; i < 65536; ++i) {
+    covered += animatMask[static_cast<size_t>(i)] != 0;
+    differ += (animatMask[static_cast<size_t>(i)] != 0) != (groundMask[static_cast<size_t>(i)] != 0);
+  }
+  EXPECT_GT(covered, 200);
+  EXPECT_EQ(differ, 0);
   EXPECT_EQ(fatals, 0) << log();
 }
 

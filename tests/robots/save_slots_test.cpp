@@ -1,11 +1,16 @@
 // Save slots: round trips, the file layout, damaged files refused, failed saves keep the old file, lists.
 #include "robots/save_slots.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
+#include <utility>
 
 #include "core/cosmetic_rand.h"
 #include "robots/robots.h"
@@ -187,6 +192,34 @@ TEST(SaveSlots, ListsNameThePresentSlots) {
   EXPECT_STREQ(list.entries[1].text, "...");
   EXPECT_STREQ(list.entries[4].text, "...");
   EXPECT_STREQ(list.entries[8].command, "save_game_save.9");
+}
+
+// A FIFO, a device or a directory named like a slot is an empty slot; the lists do not wait on it.
+TEST(SaveSlots, SpecialFilesAreEmptySlotsAndNeverBlockTheLists) {
+  ScopedTempDir dir;
+  gdata = sampleRecord();
+  ASSERT_TRUE(saveGame("save.2", "kept"));
+  const std::string fifo = dir.path() + "/save.4";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/save.5").c_str(), 0755), 0);
+  auto lists = std::async(std::launch::async, [] {
+    SlotChoiceList list;
+    listLoadGames(&list);
+    return std::make_pair(countSaveGames(), list.count);
+  });
+  if (lists.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "the slot list waits on the FIFO";
+    // A writer that comes and goes lets each waiting reader see the end of the file.
+    while (lists.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    }
+  }
+  const auto [count, listed] = lists.get();
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(listed, -1);
+  EXPECT_EQ(getSaveName("save.4"), " < EMPTY SLOT > ");
+  EXPECT_FALSE(loadGame("save.5"));
 }
 
 TEST(SaveSlots, LoadModeLoadsTheNamedSlotAndReturnsToTheMenu) {

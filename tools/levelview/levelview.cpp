@@ -136,9 +136,8 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
     return false;
   }
   InitGameCamera();
-  // The level lighting reaches the ground through a hook that nothing registers yet, so the ground's
-  // vertex lights are computed here, after the level's lights and ambient have loaded.
-  calcGroundLights();
+  // The level start lit the ground and darkened it under the obstacles' shadows: lighting it again here
+  // would put the undarkened colours back.
   // The switch glow model of the effect start-up; loaded last, so what the level loads is as before.
   loadSwitchGlowModel();
   // The game makes the taran model and its shadow's slot at start-up, whether a level lays rails or
