@@ -307,6 +307,15 @@ TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
 TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
   ASSERT_NO_FATAL_FAILURE(startLevel(false));
   InitLanguageSystem();
+  // The menu's scenes light themselves from loose files beside the pack, as in the game's directory.
+  std::error_code ec;
+  std::filesystem::copy(KV_BUILD_DIR "/DATA/effect", "effect", std::filesystem::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  // The menu starts its own backdrop level, which ends the game and its transport: the game's own
+  // transport goes back in place of the tap first.
+  gTransport = single_;
+  single_ = nullptr;
+  tap_.reset();
   struct Loop {
     const char* name;
     int (*run)();
