@@ -10,9 +10,14 @@ cp -r "$data"/. "$work"/
 fail=0
 check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
 
-# The menu track lasts 12 s; 1000 menu frames take at least 15 s.
-KV_QUIT_AFTER_FRAMES=1000 KV_SOUND=openal ALSOFT_DRIVERS=null KV_HEADLESS=1 KV_DATA_DIR="$work" \
-  timeout 100 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+# The menu track lasts 12 s. Headless frames take no fixed time, so the run is ended by the clock: a
+# SIGTERM after 15 s ends it through the normal exit path.
+KV_QUIT_AFTER_FRAMES=1000000000 KV_SOUND=openal ALSOFT_DRIVERS=null KV_HEADLESS=1 KV_DATA_DIR="$work" \
+  timeout 100 "$work/kv_soft" > "$work/stdout.txt" 2>&1 &
+pid=$!
+sleep 15
+kill -TERM "$pid" 2> /dev/null
+wait "$pid"
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
 check "Sound: OpenAL Soft"

@@ -25,9 +25,12 @@ if grep -qF "New mode is GUI_MODE_MENU" "$work/DEBUG.LOG"; then say "the menu st
 [ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || say "the early close did not take the normal end"
 
 # Escape during the start-up picture does nothing there, and the menu, started later, does not take it:
-# NEW GAME, pointed at and clicked until the menu's door has opened (it follows the clock here), leads
-# on to the new campaign.
-run '5 key ESCAPE\n140 move 320 100\n150 lclick 320 100\n290 move 320 100\n300 lclick 320 100\n440 move 320 100\n450 lclick 320 100\n590 move 320 100\n600 lclick 320 100\n740 move 320 100\n750 lclick 320 100\n890 move 320 100\n900 lclick 320 100\n1040 move 320 100\n1050 lclick 320 100\n1190 move 320 100\n1200 lclick 320 100\n'
+# NEW GAME, the left sign and NORMAL lead on to the new campaign's mission menu. The run records
+# (keys.log), so the menu's door moves one step a frame and the clicks land on the same frames however
+# fast the machine draws.
+printf '5 key ESCAPE\n150 move 320 100\n160 lclick 320 100\n260 move 190 220\n270 lclick 190 220\n330 move 320 150\n340 lclick 320 150\n' > "$work/keys.txt"
+rm -f "$work/DEBUG.LOG"
+(cd "$work" && KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" record > "$work/out.txt" 2>&1)
 rc=$?
 [ $rc -eq 0 ] || say "Escape during start-up: exited with $rc"
 grep -qF "New mode is GUI_MODE_LEVELMENU" "$work/DEBUG.LOG" || say "Escape given during start-up reached the menu"
