@@ -1,5 +1,6 @@
 // Loading and saving a whole level set in its fixed order, and the level .ini (section "shadow").
 #include "battlefield/level_io.h"
+#include "core/adjust.h"
 
 #include <cctype>
 #include <cstdio>
@@ -51,6 +52,11 @@ void loadLevelIni(const char* path) {
   fog_color[0] = static_cast<uint8_t>(fog >> 16);
   fog_color[1] = static_cast<uint8_t>(fog >> 8);
   fog_color[2] = static_cast<uint8_t>(fog);
+  // These are the loaded level's light, not settings: adjust.ini keeps the rows it was read with.
+  for (const void* v : {static_cast<const void*>(&shadow_level), static_cast<const void*>(&battlefieldAmbient),
+                        static_cast<const void*>(&obstacle_ambient), static_cast<const void*>(&fog_table_scale),
+                        static_cast<const void*>(fog_color)})
+    markRunStateAdjustable(v);
 }
 
 std::string levelIniText() {

@@ -334,7 +334,8 @@ std::string savedAdjustablesText() {
     auto row = rowOf.find(a);
     if (row != rowOf.end()) {
       std::string line = lineOf(a);
-      out += row->second->keepUnlessChanged && line == row->second->lineAtLoad ? row->second->text + "\n" : line;
+      const bool keepRow = a->runState || (row->second->keepUnlessChanged && line == row->second->lineAtLoad);
+      out += keepRow ? row->second->text + "\n" : line;
       for (const FileRow* r : following[a]) out += r->text + "\n";
     } else if (gAdjustWhole) {
       out += lineOf(a);
@@ -347,6 +348,11 @@ bool saveAdjustables() {
   if (disable_adjustables_save || !gAdjustLoaded || !gAdjustSaveAtExit) return true;
   std::string text = savedAdjustablesText();
   return platWriteFileAtomic("adjust.ini", text.data(), text.size());
+}
+
+void markRunStateAdjustable(const void* variable) {
+  for (Adjustable* a = gAdjustables; a; a = a->next)
+    if (a->variable == variable) a->runState = true;
 }
 
 Adjustable* findAdjustable(const char* name) {

@@ -27,6 +27,9 @@ class Adjustable {
   // The file's value was refused: unless the program changes the variable, its row is written back
   // exactly as it stood, never as the default that replaced it.
   bool loadRefused = false;
+  // The program keeps its own state in this variable (the door's position, the loaded level's light):
+  // what it holds at exit is not a setting, so adjust.ini keeps the row it was read with.
+  bool runState = false;
 };
 
 class IntAdjustable : public Adjustable {
@@ -80,5 +83,7 @@ std::string savedAdjustablesText();
 // Every registered adjustable in list order, as a fresh adjust.ini.
 void formatAdjustables(char** text, size_t* size);
 Adjustable* findAdjustable(const char* name);
+// Marks the adjustable of this variable as the program's own state (see Adjustable::runState).
+void markRunStateAdjustable(const void* variable);
 bool setOrShowAdjustable(const char* name, const char* argument);
 void resetAdjustablesLoadedForTests();

@@ -10,6 +10,8 @@ float camera_z = 0.0f;
 
 static IntAdjustable adj_door_advance("door_advance", &door_advance);
 static IntAdjustable adj_door_dx("door_dx", &door_dx);
+// The door's position and step are the door's own state while it runs.
+[[maybe_unused]] static const bool door_run_state = (adj_door_advance.runState = adj_door_dx.runState = true);
 static IntAdjustable adj_door_sleep("door_sleep", &door_sleep);
 static IntAdjustable adj_camera_rot_angle("camera_rot_angle", &camera_rot_angle);
 static IntAdjustable adj_camera_view_angle("camera_view_angle", &camera_view_angle);

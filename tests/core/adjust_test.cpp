@@ -334,3 +334,15 @@ TEST_F(AdjustTest, ReadOnlyLoadsNeverWrite) {
   EXPECT_TRUE(saveAdjustables());
   EXPECT_EQ(dir.read("adjust.ini"), withoutRow(whole, "test_missing_value="));
 }
+
+TEST_F(AdjustTest, RunStateIsNotASettingAndKeepsItsRow) {
+  const std::string whole = wholeFile();
+  dir.write("adjust.ini", whole);
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
+  adj_test_int.runState = true;
+  test_int_value = 7;      // the program's own state at exit
+  test_float_value = 2.0f;  // an ordinary setting changed
+  ASSERT_TRUE(saveAdjustables());
+  adj_test_int.runState = false;
+  EXPECT_EQ(dir.read("adjust.ini"), replaced(whole, "test_float_value=0.500000", "test_float_value=2.000000"));
+}
