@@ -13,6 +13,8 @@ fail=0
 say() { echo "$*"; fail=1; }
 fresh() { rm -rf "$work/data"; mkdir -p "$work/data"; cp -r "$data"/. "$work/data"/; }
 export ASAN_OPTIONS=detect_leaks=0
+# The menu clicks into the first level; the runs record (keys.log), so the menu keeps frame time.
+. "$(dirname "$0")/menu_path.sh"
 # A script whose last line lies far ahead: the headless run is never asked to quit by a spent script.
 late="100000 key ESCAPE"
 
@@ -20,8 +22,8 @@ late="100000 key ESCAPE"
 # in rc.
 signal_in_mode() {
   local mode="$1" sig="$2" pid i
-  KV_HEADLESS=1 KV_DATA_DIR="$work/data" KV_INPUT_SCRIPT="$work/keys.txt" "$work/data/kv_soft" \
-    > "$work/out.txt" 2>&1 &
+  (cd "$work/data" && exec env KV_HEADLESS=1 KV_DATA_DIR="$work/data" KV_INPUT_SCRIPT="$work/keys.txt" \
+    "$work/data/kv_soft" record > "$work/out.txt" 2>&1) &
   pid=$!
   for i in $(seq 600); do
     grep -q "New mode is.*$mode" "$work/data/DEBUG.LOG" 2>/dev/null && break
@@ -38,9 +40,9 @@ signal_in_mode() {
 
 # A quit while the shop is open ends the game.
 fresh
-printf '300 key RETURN\n400 key SPACE\n450 quit\n%s\n' "$late" > "$work/keys.txt"
-KV_HEADLESS=1 KV_DATA_DIR="$work/data" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/data/kv_soft" \
-  > "$work/out.txt" 2>&1
+printf '%s\n525 key SPACE\n575 quit\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
+(cd "$work/data" && KV_HEADLESS=1 KV_DATA_DIR="$work/data" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 \
+  "$work/data/kv_soft" record > "$work/out.txt" 2>&1)
 rc=$?
 [ $rc -eq 0 ] || say "a quit in the shop: kv_soft exited with $rc"
 grep -q 'New mode is.*GUI_MODE_SHOP' "$work/data/DEBUG.LOG" || say "a quit in the shop: the shop never opened"
@@ -48,12 +50,12 @@ grep '^New mode is' "$work/data/DEBUG.LOG" | tail -1 | grep -q GUI_MODE_QUIT || 
 
 # SIGTERM in the battle and SIGINT in the shop: the normal end.
 fresh
-printf '300 key RETURN\n%s\n' "$late" > "$work/keys.txt"
+printf '%s\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
 signal_in_mode GUI_MODE_GAMEPLAY TERM
 [ $rc -eq 0 ] || say "SIGTERM in the battle: kv_soft exited with $rc"
 grep -q 'signal 15 received, quitting' "$work/data/DEBUG.LOG" || say "SIGTERM in the battle: no log line"
 fresh
-printf '300 key RETURN\n400 key SPACE\n%s\n' "$late" > "$work/keys.txt"
+printf '%s\n525 key SPACE\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
 signal_in_mode GUI_MODE_SHOP INT
 [ $rc -eq 0 ] || say "SIGINT in the shop: kv_soft exited with $rc"
 grep -q 'signal 2 received, quitting' "$work/data/DEBUG.LOG" || say "SIGINT in the shop: no log line"
