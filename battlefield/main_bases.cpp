@@ -324,15 +324,21 @@ void drawMainBaseModels(const MainBaseLook& look) {
     mainBaseLight(b, light);
     if (b.state == BASE_ACTIVE) {
       b.drawnActive = 1;
+      if (look.beforeRings) look.beforeRings();
       for (int k = 0; k < b.lives && k < 3; ++k) {
         Animat* ring = gBaseRings[2 - k];
         gConstantColor = look.ringColour[2 - k];
+        if (look.shareRingAlpha) {
+          const uint32_t shown = static_cast<uint32_t>(b.lives < 3 ? b.lives : 3);
+          gConstantColor = (gConstantColor & 0x00FFFFFFu) | (((gConstantColor >> 24) / shown) << 24);
+        }
         if (ring)
           ring->DrawEffect(b.position[0] + main_base_displacement_x, b.position[1] + main_base_displacement_y,
                            b.position[2] + main_base_level, 0, 0, frame % 200, light, -1);
       }
     }
     if (gBaseTops[p]) {
+      if (look.beforeTop) look.beforeTop();
       const int angle = static_cast<int>(std::lrint(static_cast<float>(frame) * cukierek_rotate_speed)) & 255;
       if (look.topAsEffect) {
         gConstantColor = look.topColour;

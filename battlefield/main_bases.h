@@ -73,6 +73,12 @@ struct MainBaseLook {
   uint32_t ringColour[3];
   bool topAsEffect;
   uint32_t topColour;
+  // Set: the rings of a base share the alpha of their colour (each gets alpha / lives), so rings added
+  // over one another give one ring's brightness where their faces coincide.
+  bool shareRingAlpha = false;
+  // A build that sets its own blend state per kind of model switches it here (null: no switch).
+  void (*beforeRings)() = nullptr;
+  void (*beforeTop)() = nullptr;
 };
 // The work both builds share: lights, ring and top models, positions, angles and frames.
 void drawMainBaseModels(const MainBaseLook& look);

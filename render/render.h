@@ -15,6 +15,9 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c);
 // lists take each face's texture, animated ones at textureFrame.
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 void createDynamicTexture(int slot);
+// On: textures are sampled at the nearest texel until turned off (the small map's cells and outline
+// stay sharp); off: the display's own filtering again. A renderer that never filters ignores it.
+void setNearestSampling(bool on);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();
 void clearDepth();

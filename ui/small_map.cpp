@@ -155,8 +155,12 @@ void drawSmallMap() {
   GrVertex m[4] = {};
   const float px[4] = {cx - (W * c - H * s), cx + (W * c + H * s), cx + (W * c - H * s), cx - (W * c + H * s)};
   const float py[4] = {cy - (W * s + H * c), cy + (W * s - H * c), cy + (W * s + H * c), cy - (W * s - H * c)};
-  const float ts[4] = {0.0f, gMapTexExtentS, gMapTexExtentS, 0.0f};
-  const float tt[4] = {0.0f, 0.0f, gMapTexExtentT, gMapTexExtentT};
+  // The extents are in texels; each renderer has its own coordinate range for the slot (the texel count
+  // in the software build, 256 in the Direct3D-style one), as the mesh code's coordinates have.
+  const float su = gTextureScale[mapTextureNo][0] / MAP_PICTURE_SIZE;
+  const float sv = gTextureScale[mapTextureNo][1] / MAP_PICTURE_SIZE;
+  const float ts[4] = {0.0f, gMapTexExtentS * su, gMapTexExtentS * su, 0.0f};
+  const float tt[4] = {0.0f, 0.0f, gMapTexExtentT * sv, gMapTexExtentT * sv};
   const float half = gHalfResFrame ? 0.5f : 1.0f;
   for (int k = 0; k < 4; ++k) {
     m[k].x = px[k] * half;
@@ -172,8 +176,11 @@ void drawSmallMap() {
   gConstantColor = (static_cast<uint32_t>(map_alpha) << 24) | 0xFFFFFFu;
   gAlphaIntensity = 0;
   if (gCurrentTexture != mapTextureNo) selectTexture(mapTextureNo);
+  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
+  setNearestSampling(true);
   drawTriangle(&m[0], &m[1], &m[2]);
   drawTriangle(&m[0], &m[2], &m[3]);
+  setNearestSampling(false);
   gTrianglesPerFrame += 2;
   gRenderState &= ~0x3FF00u;
 }

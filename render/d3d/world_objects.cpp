@@ -1,5 +1,5 @@
 // World objects of the Direct3D-style build whose device state it sets itself: the main bases (rings
-// tinted one colour per life, the top an effect model, drawn transparent with depth tested but not
+// added as in the software build, the top an effect model drawn transparent, depth tested but not
 // written), the switch glows and the spot lamps' beams (additive, the constant colour on every vertex).
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
@@ -8,8 +8,15 @@
 #include "render/d3d/dx_internal.h"
 
 namespace {
-// Ring model k (baza_g, baza_y, baza_r) is drawn in colour k.
-constexpr uint32_t RING_TINT[3] = {0x00FFFF, 0xFFFFFF, 0xFF00FF};
+// The ring models are coloured per life already (green, yellow, red pillars on a grey plinth), so they
+// are drawn untinted, as the software build draws them. That build merges a translucent pixel into the
+// frame, so the plinth that every ring repeats shows once; here the rings are added, each at its share
+// of base_alpha, which gives the same plinth. A tint per life would need white ring models (over the
+// coloured ones it mixed a lavender plinth), and the screen blend (ONE, INVSRCCOLOR) of three stacked
+// rings washed them out.
+void beginRings() { dxBeginAdditive(); }
+// The top keeps the transparent blend of this build.
+void beginTop() { dxBeginTransparent(); }
 }  // namespace
 
 void drawMainBases() {
@@ -20,9 +27,8 @@ void drawMainBases() {
   dxSetConstantColor(0xFFFFFFFFu);
   DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
-  const uint32_t alpha = static_cast<uint32_t>(base_alpha & 0xFF) << 24;
-  const MainBaseLook look{{alpha | RING_TINT[0], alpha | RING_TINT[1], alpha | RING_TINT[2]}, true,
-                          alpha | 0xFFFFFFu};
+  const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
+  const MainBaseLook look{{ring, ring, ring}, true, ring, true, beginRings, beginTop};
   dxWithOwnStates([&] { drawMainBaseModels(look); });
   dxEndBlend();
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));

@@ -13,7 +13,7 @@
 
 void drawMainBases() {
   const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
-  drawMainBaseModels(MainBaseLook{{ring, ring, ring}, false, 0xFFFFFFFFu});
+  drawMainBaseModels(MainBaseLook{{ring, ring, ring}, false, 0xFFFFFFFFu, false, nullptr, nullptr});
 }
 
 void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {

@@ -21,6 +21,7 @@
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/small_map_box.h"
 #include "tools/formats/png_writer.h"
 #include "tools/levelview/levelview.h"
 #include "engine3d/pixel_format.h"
@@ -113,6 +114,37 @@ TEST_P(SmallMapLevel, MapRobotMarksAndBaseBarsOverTheGameView) {
   EXPECT_EQ(f[static_cast<size_t>(py - 6) * 640 + px], makeScreenPixel(255, 255, 0));
   const std::string name = std::string("small-map-") + GetParam();
   const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(f.data(), 640, 480, 640, 0xF800, 0x07E0, 0x001F);
+  const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png",
+                                           std::string(KV_BUILD_DIR) + "/ui_failures", name, 640, 480, rgb);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+// The map alone over the start view: the picture the Direct3D-style build's test compares its own with.
+TEST_P(SmallMapLevel, MapAloneOverTheStartView) {
+  LevelView viewer;
+  std::string error;
+  LevelViewSettings settings;
+  settings.level = GetParam();
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  InitMapTexture();
+  uploadMapTexture();
+  viewer.SetWorldPasses({}, [] { drawSmallMap(); });
+  LevelViewFrame frame;
+  viewer.Draw(viewer.InitialView(0), &frame);
+  const std::vector<uint8_t> rgb = frame.rgb();
+  ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+  // The red outline is drawn all round: some of it lies in each half of the map's box.
+  const SmallMapBox b = smallMapBox();
+  int redLeft = 0, redRight = 0;
+  for (int y = b.y0; y <= b.y1; ++y)
+    for (int x = b.x0; x <= b.x1; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      if (p[0] > 180 && p[1] < 80 && p[2] < 80) ++(x < gMapCentreX ? redLeft : redRight);
+    }
+  EXPECT_GT(redLeft, 0);
+  EXPECT_GT(redRight, 0);
+  const std::string name = std::string("small-map-alone-") + GetParam();
   const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png",
                                            std::string(KV_BUILD_DIR) + "/ui_failures", name, 640, 480, rgb);
   if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
