@@ -12,11 +12,15 @@ check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fa
 
 # The menu track lasts 12 s. Headless frames take no fixed time, so the run is ended by the clock: a
 # SIGTERM after 15 s ends it through the normal exit path.
+# (No timeout(1) around it: that sends its signal to the whole group as well, and a second SIGTERM ends
+# the game at once.)
 KV_QUIT_AFTER_FRAMES=1000000000 KV_SOUND=openal ALSOFT_DRIVERS=null KV_HEADLESS=1 KV_DATA_DIR="$work" \
-  timeout 100 "$work/kv_soft" > "$work/stdout.txt" 2>&1 &
+  "$work/kv_soft" > "$work/stdout.txt" 2>&1 &
 pid=$!
 sleep 15
 kill -TERM "$pid" 2> /dev/null
+for i in $(seq 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2> /dev/null
 wait "$pid"
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
