@@ -196,8 +196,8 @@ int runMenuLoop() {
     InputMessage m;
     if (peekInputMessage(&m, true)) {
       if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
+      // The pump has already passed the message to the window procedure.
       menuMessage(m);
-      mainWndProc(m);
     } else {
       drawMainMenu();
       updateFps();
