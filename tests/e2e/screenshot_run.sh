@@ -51,11 +51,11 @@ for n in (0, 1):
     assert len(middle) >= 16, "the middle of the picture has %d colours" % len(middle)
     print("ref0000%d.tga: %d colours in the middle" % (n, len(middle)))
 PY
-# The same keys in kv_dx5: its game frame draws the ground, the obstacles and the bases through the GL
+# The same keys in kv_dx5, recorded too so the menu keeps the same frame time: its game frame draws the ground, the obstacles and the bases through the GL
 # device much as kv_soft draws them (the level pictures' allowances of the hardware build).
 mkdir -p "$work/soft"
 mv "$work"/ref0000*.tga "$work/soft/"
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 100 "$work/kv_dx5" > "$work/stdout-dx5.txt" 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 100 "$work/kv_dx5" record > "$work/stdout-dx5.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_dx5 exited with $rc"; fail=1; }
 [ -f "$work/ref00000.tga" ] || { echo "kv_dx5 wrote no screenshot"; exit 1; }
