@@ -10,14 +10,19 @@ cp -r "$data"/. "$work"/
 fail=0
 check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
 
-# The menu track lasts 12 s. Headless frames take no fixed time, so the run is ended by the clock: a
-# SIGTERM after 15 s ends it through the normal exit path.
+# The menu track lasts 12 s. Headless frames take no fixed time, so the run is ended by the clock: once
+# the log shows the track's end and restart (or after 90 s), a SIGTERM ends it through the normal exit.
 # (No timeout(1) around it: that sends its signal to the whole group as well, and a second SIGTERM ends
 # the game at once.)
 KV_QUIT_AFTER_FRAMES=1000000000 KV_SOUND=openal ALSOFT_DRIVERS=null KV_HEADLESS=1 KV_DATA_DIR="$work" \
   "$work/kv_soft" > "$work/stdout.txt" 2>&1 &
 pid=$!
-sleep 15
+for i in $(seq 180); do
+  grep -q "Notify:   1" "$work/DEBUG.LOG" 2> /dev/null && [ "$(grep -c 'Starting cd track 2' "$work/DEBUG.LOG")" -ge 2 ] && break
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.5
+done
+sleep 1
 kill -TERM "$pid" 2> /dev/null
 for i in $(seq 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 kill -KILL "$pid" 2> /dev/null
