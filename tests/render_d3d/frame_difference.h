@@ -46,3 +46,11 @@ std::string checkOwnGlGolden(const std::string& name, const std::vector<uint8_t>
 // a diff go to build/render_d3d_failures. Empty result: within the allowance.
 std::string checkAgainstSoftPicture(const std::string& softPng, const std::string& name,
                                     const std::vector<uint8_t>& actual, double mean, double outside);
+
+// The same two checks for any build: the golden picture at goldenPath, the software renderer's picture
+// softPng; on a failure STEM-actual.png and a diff go to the failures directory. name is for messages.
+std::string checkOwnGolden(const std::string& goldenPath, const std::string& failures, const std::string& stem,
+                           const std::string& name, const std::vector<uint8_t>& actual, bool* updated);
+std::string checkAgainstSoftPng(const std::string& softPng, const std::string& failures, const std::string& stem,
+                                const std::string& name, const std::vector<uint8_t>& actual, double mean,
+                                double outside);

@@ -43,49 +43,18 @@ PlatGlideDevice* sharedGl(std::string* why) {
 
 const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
 
-// This build's own golden picture tests/render_glide/golden/NAME-glide.png: llvmpipe draws the same on
-// every machine with the same Mesa; a little is allowed for another vector width. Written when missing
-// or with KV_UPDATE_GOLDEN=1.
+// This build's own golden picture tests/render_glide/golden/NAME-glide.png (written when missing or with
+// KV_UPDATE_GOLDEN=1), and the software renderer's picture of the same view
+// (tests/battlefield/golden/NAME.png) within the allowance.
 std::string checkOwnGolden(const std::string& name, const std::vector<uint8_t>& actual, bool* updated) {
-  *updated = false;
-  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/render_glide/golden/" + name + "-glide.png";
-  const char* update = std::getenv("KV_UPDATE_GOLDEN");
-  int w = 0, h = 0;
-  std::vector<uint8_t> expected;
-  if ((update && *update == '1') || !kv_formats::readPngRgb(golden, &w, &h, &expected)) {
-    kv_formats::writePngRgb(golden, 640, 480, actual.data());
-    *updated = true;
-    return "wrote " + golden;
-  }
-  if (expected.size() != actual.size()) return name + ": the golden picture is not 640x480";
-  std::vector<uint8_t> diff;
-  const FrameDifference own = frameDifference(actual, expected, &diff);
-  if (own.mean <= 0.5 && own.outside <= 0.002) return "";
-  std::filesystem::create_directories(kFailures);
-  kv_formats::writePngRgb(kFailures + "/" + name + "-actual.png", 640, 480, actual.data());
-  kv_formats::writePngRgb(kFailures + "/" + name + "-diff.png", 640, 480, diff.data());
-  return name + " differs from its own golden picture: mean " + std::to_string(own.mean);
+  return ::checkOwnGolden(std::string(KV_SOURCE_DIR) + "/tests/render_glide/golden/" + name + "-glide.png", kFailures,
+                        name, name, actual, updated);
 }
 
-// The software renderer's picture of the same view (tests/battlefield/golden/NAME.png) within the
-// allowance: mean absolute channel difference and share of pixels with a channel more than 48 apart.
 std::string checkAgainstSoft(const std::string& soft, const std::string& name, const std::vector<uint8_t>& actual,
                              double mean, double outside) {
-  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + soft + ".png";
-  int w = 0, h = 0;
-  std::vector<uint8_t> expected;
-  if (!kv_formats::readPngRgb(path, &w, &h, &expected)) return "cannot read " + path;
-  if (expected.size() != actual.size()) return path + " is not 640x480";
-  std::vector<uint8_t> diff;
-  const FrameDifference d = frameDifference(actual, expected, &diff);
-  std::printf("%s against the software renderer: mean %.2f, beyond 48: %.2f%%\n", name.c_str(), d.mean,
-              d.outside * 100);
-  if (d.mean <= mean && d.outside <= outside) return "";
-  std::filesystem::create_directories(kFailures);
-  kv_formats::writePngRgb(kFailures + "/" + name + "-actual.png", 640, 480, actual.data());
-  kv_formats::writePngRgb(kFailures + "/" + name + "-vs-soft-diff.png", 640, 480, diff.data());
-  return name + ": mean " + std::to_string(d.mean) + " (allowed " + std::to_string(mean) + "), beyond 48 " +
-         std::to_string(d.outside) + " (allowed " + std::to_string(outside) + ")";
+  return ::checkAgainstSoftPng(std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + soft + ".png", kFailures,
+                             name, name, actual, mean, outside);
 }
 
 class GlideLevel : public GeneratedLevelTest {
