@@ -7,6 +7,7 @@
 
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
+#include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -26,6 +27,16 @@ void IntAdjustable::SetValue(const char*, char*, size_t) {}
 void IntAdjustable::PrintValue(char*, size_t) {}
 void IntAdjustable::WriteLine(char*, size_t) {}
 void IntAdjustable::Load(IniFile&) {}
+
+// Settings read by the network code come back as their defaults.
+VfsFile::VfsFile() = default;
+VfsFile::~VfsFile() = default;
+IniFile::IniFile(const char* path) : path_(path) {}
+IniFile::~IniFile() = default;
+void IniFile::SelectSection(const char*) {}
+void IniFile::GetString(const char*, char* destination, int destinationSize, const char* defaultValue) {
+  std::snprintf(destination, static_cast<size_t>(destinationSize), "%s", defaultValue);
+}
 
 void debugLog(const char*, ...) {}
 void debugLog2(const char*, ...) {}
