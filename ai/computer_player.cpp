@@ -25,8 +25,12 @@ bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
-ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {{thinkA1}, {thinkB1}};
-SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {{setupA1}, {setupB1}};
+ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {thinkA1, thinkA2, thinkA3, thinkA4, nullptr, thinkA6, thinkA7, thinkA8},
+    {thinkB1}};
+SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {setupA1, setupA2, setupA3, setupA4, nullptr, setupA6, setupA7, setupA8},
+    {setupB1}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
 
 namespace {

@@ -71,6 +71,12 @@ const LevelCase kLevels[] = {
     {"lev_a2", false, true},
     {"lev_b1", false, true},
     {"lev_b2", false, true},
+    {"lev_02", false, true},
+    {"lev_03", true, true},
+    {"lev_04", false, true},
+    {"lev_06", false, true},
+    {"lev_07", false, true},
+    {"lev_08", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),

@@ -50,7 +50,8 @@ class LevelSets : public bftest::GeneratedCatalogueTest {
   }
 };
 
-const char* const kLevels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "dm1", "menumap"};
+const char* const kLevels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "dm1", "menumap",
+                               "lev_02", "lev_03", "lev_04", "lev_06", "lev_07", "lev_08"};
 
 TEST_F(LevelSets, EveryFileOfEachSetSavesBackByteForByte) {
   for (const char* name : kLevels) {
@@ -111,9 +112,10 @@ TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArena) {
     ASSERT_EQ(gCampaignLevelCount[side], 16);
     for (int i = 0; i < gCampaignLevelCount[side]; ++i) {
       std::string path;
-      // A place whose level is not built yet is a blank line, which no start accepts.
-      if (i >= 2) {
-        EXPECT_EQ(gCampaignLevels[side][static_cast<size_t>(i)].directory, "***");
+      // A place whose level is not built yet is a blank line, which no start accepts; the first two of
+      // each side are built.
+      if (gCampaignLevels[side][static_cast<size_t>(i)].directory == "***") {
+        EXPECT_GE(i, 2);
         EXPECT_FALSE(campaignLevelPath(side, i, &path));
         continue;
       }
