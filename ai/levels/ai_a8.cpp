@@ -11,6 +11,7 @@
 #include "battlefield/main_bases.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
+#include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
@@ -42,7 +43,9 @@ void raiseGroup(int group) {
       const int head = kHeads[LogicRand() % static_cast<uint32_t>(n)];
       if (head == 9) n = 12;
       const int legs = kLegs[LogicRand() % 3];
-      if (taken(x, y)) continue;
+      // A catalogue without the part (a trimmed data set) leaves the cell empty rather than building
+      // a robot from a missing definition.
+      if (taken(x, y) || !isValidHeadIndex(head) || !isValidLegsIndex(legs)) continue;
       if (Robot* r = placeRobot(1, x, y, head, legs, -1))
         if (r->ai_data) r->ai_data->startX = group;
     }
