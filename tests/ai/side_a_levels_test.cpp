@@ -356,4 +356,19 @@ TEST_F(SideALevels, EighthLevelWaitsThenLaunchesOneRobotPerCallAndIsLostWithTheB
   thinkA8(1);
   EXPECT_EQ(win_the_game, 2);
 }
+
+TEST_F(SideALevels, EighthLevelWithoutThePartsInTheCatalogueLeavesTheCellsEmptyAndDrawsAlike) {
+  gdata.level = 7;
+  base(0, 16, 16);
+  gLogicRandState = 77;
+  setupA8();
+  ASSERT_NE(gRobots, nullptr);
+  const uint32_t after = gLogicRandState;
+  abortGame();
+  freePartDefinitions();
+  gLogicRandState = 77;
+  setupA8();
+  EXPECT_EQ(gRobots, nullptr);
+  EXPECT_EQ(gLogicRandState, after);
+}
 }  // namespace
