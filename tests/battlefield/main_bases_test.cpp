@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "logic/base_services.h"
+#include "logic/effects.h"
 #include "robots/base_services.h"
 #include "robots/free_object.h"
 #include "ui/gameplay.h"
@@ -125,6 +126,24 @@ TEST_F(Bases, DestroyedBaseClearsLayerZeroOnlyAndExplodesWithTenDraws) {
   EXPECT_EQ(gLogicRandState, s);
   // A destroyed base is no longer hit.
   EXPECT_EQ(mainBaseDamage(gMainBases[2].position, -1, 100), 0);
+}
+
+TEST_F(Bases, AHitFlashesWhereItLandsUnlessTheWeaponAsksForNone) {
+  placeMainBase(1, 5, 5, 1000, 0);
+  struct Case {
+    float x, y;
+    uint8_t noFlash;
+    int flashes;
+  };
+  const Case cases[] = {{1100.0f, 1100.0f, 0, 1}, {1100.0f, 1100.0f, 1, 0}, {3000.0f, 3000.0f, 0, 0}};
+  for (const Case& c : cases) {
+    gNoHitFlash = c.noFlash;
+    const int before = gExplosionBitmapsSpawned;
+    const float p[3] = {c.x, c.y, -20.0f};
+    mainBaseDamage(p, -1, 10);
+    EXPECT_EQ(gExplosionBitmapsSpawned - before, c.flashes) << c.x << "," << c.y << " noFlash " << int(c.noFlash);
+  }
+  gNoHitFlash = 0;
 }
 
 TEST_F(Bases, OnlyTheLowerPlayerIsHitAndTheExcludedIsSkipped) {
