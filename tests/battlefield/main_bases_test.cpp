@@ -99,15 +99,20 @@ TEST_F(Bases, TimelineLosesALifeAndRecharges) {
 TEST_F(Bases, RechargeRules) {
   struct Case {
     int side, level, local;
+    uint8_t regeneration;
     bool recharges;
-  } cases[] = {{0, 13, 1, true}, {0, 13, 0, false}, {1, 13, 1, false}, {0, 12, 1, false}};
+  } cases[] = {{0, 13, 1, 0, true}, {0, 13, 0, 0, false}, {1, 13, 1, 0, false}, {0, 12, 1, 0, false},
+               // The bought regeneration recharges the local player's own base, on any level.
+               {1, 4, 0, 1, true}, {1, 4, 1, 1, false}, {0, 13, 0, 1, true}};
   for (const Case& c : cases) {
     clearMainBases();
     gdata.side = c.side, gdata.level = c.level, human_player_nr = c.local;
+    gdata.upgradeOwned[3] = c.regeneration;
     placeMainBase(0, 5, 5, 500, 0);
     gMainBaseHits[0].lastHitFrame = -1000;
     updateMainBases();
-    EXPECT_EQ(gMainBases[0].energy, c.recharges ? 502 : 500) << c.side << " " << c.level << " " << c.local;
+    EXPECT_EQ(gMainBases[0].energy, c.recharges ? 502 : 500)
+        << c.side << " " << c.level << " " << c.local << " " << int(c.regeneration);
   }
 }
 
