@@ -25,6 +25,7 @@
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
+#include "tests/frontend/video_screen.h"
 #include "tools/formats/png_writer.h"
 
 namespace {
@@ -113,14 +114,7 @@ class AviPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(mountBuildDataPack(*dir_));
-    PlatformOptions o;
-    o.forceHeadless = true;
-    ASSERT_TRUE(platInit(o));
-    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
-    platClearInput();
-    openDisplay();
-    ASSERT_TRUE(loadSampleFontsForTests());
+    openVideoScreen(*dir_);
     resetAviPlayer();
     gVideoPathPrefix[0] = 0;
     shown_.clear();
@@ -131,12 +125,7 @@ class AviPlayer : public ::testing::Test {
     setAviFrameHook(nullptr);
     resetSoundForTests();
     platSetSoundDeviceOpener(nullptr);
-    freeSampleFontsForTests();
-    closeDisplay();
-    platClearInput();
-    platShutdown();
-    shutdownPackFiles();
-    mountNoPacks();
+    closeVideoScreen();
     disable_avi = 0;
     dir_.reset();
   }

@@ -23,6 +23,7 @@
 #include "render/render.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/frontend/video_screen.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/main_window.h"
@@ -72,16 +73,9 @@ class Intro : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(mountBuildDataPack(*dir_));
     dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
     loadAdjustables(ADJUST_READ_ONLY);
-    PlatformOptions o;
-    o.forceHeadless = true;
-    ASSERT_TRUE(platInit(o));
-    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
-    platClearInput();
-    openDisplay();
-    ASSERT_TRUE(loadSampleFontsForTests());
+    openVideoScreen(*dir_);
     resetInputStateForTests();
     resetAviPlayer();
     resetIntroScript();
@@ -98,17 +92,12 @@ class Intro : public ::testing::Test {
   void TearDown() override {
     setAviFrameHook(nullptr);
     resetIntroScript();
-    freeSampleFontsForTests();
-    closeDisplay();
-    platClearInput();
-    platShutdown();
+    closeVideoScreen();
     gInputMode = 0;
     initial_side = 0;
     disable_intro = 0;
     gLastSidePlayed = 0;
     gVideoPathPrefix[0] = 0;
-    shutdownPackFiles();
-    mountNoPacks();
     dir_.reset();
   }
   std::unique_ptr<ScopedTempDir> dir_;
