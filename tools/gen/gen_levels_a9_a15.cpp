@@ -44,7 +44,9 @@ LevelDesc levelA9() {
                  {"rock", 15, 11, 0, 0},  {"boulder", 16, 12, 0, 0}, {"rock", 21, 17, 0, 0}, {"rock", 22, 18, 0, 0},
                  {"boulder", 23, 19, 0, 0}, {"rock", 24, 20, 0, 0}, {"rock", 27, 23, 0, 0},  {"boulder", 28, 24, 0, 0},
                  {"house", 3, 30, 0, 0},  {"house", 33, 2, 0, 0},  {"wall", 25, 13, 1, 0},  {"platform", 10, 19, 0, 0},
-                 {"boulder", 36, 27, 0, 0}, {"rock", 18, 4, 0, 0}};
+                 {"boulder", 36, 27, 0, 0}, {"rock", 18, 4, 0, 0}, {"gateani", 28, 14, 0, 0}};
+  // A gate south of the rise, worked from a plate in front of it.
+  d.triggers = {{30, 16, 28, 14, 0, "gateani"}};
   d.bases = {{7, 27}, {31, 8}};
   d.robots = {{9, 26, 0, 8, 0, -1}, {9, 28, 0, 1, 3, -1}, {10, 27, 0, 0, 1, -1}};
   d.lamps = {{6200, 1700, -900, 1.0f, 0.8f, 0.6f, 1.0f, 2200, 1}};
@@ -72,7 +74,10 @@ LevelDesc levelA10() {
   };
   d.obstacles = {{"house", 11, 16, 0, 0}, {"house", 28, 30, 2, 0},  {"rock", 14, 20, 0, 0},  {"rock", 30, 18, 0, 0},
                  {"boulder", 12, 29, 0, 0}, {"boulder", 31, 25, 0, 0}, {"wall", 17, 31, 0, 0}, {"wall", 25, 16, 0, 0},
-                 {"platform", 8, 4, 0, 0}, {"rock", 28, 6, 0, 0},   {"boulder", 3, 25, 0, 0}, {"rock", 34, 8, 0, 0}};
+                 {"platform", 8, 4, 0, 0}, {"rock", 28, 6, 0, 0},   {"boulder", 3, 25, 0, 0}, {"rock", 34, 8, 0, 0},
+                 {"gateani", 20, 31, 0, 0}};
+  // A gate beside the southern wall, worked from a plate south of it.
+  d.triggers = {{22, 33, 20, 31, 0, "gateani"}};
   d.bases = {{20, 4}, {21, 24}};
   d.robots = {{18, 6, 0, 8, 0, -1}, {22, 6, 0, 1, 3, -1}, {20, 7, 0, 6, 1, -1}};
   d.lamps = {{4200, 4800, -900, 0.9f, 0.9f, 1.0f, 1.0f, 2000, 1}};
@@ -86,7 +91,7 @@ LevelDesc levelA10() {
 }
 
 // Level 11: three opponents in the north (two in the west, one in the east) behind a ridge with two passes
-// (x 8-10 and 28-30, on the waypoints of their routes); our base in the south, the firing positions on the
+// (x 8-10 and 28-30, on the waypoints of their routes) and a gate between them; our base in the south, the firing positions on the
 // open ground in front of it.
 LevelDesc levelA11() {
   LevelDesc d;
@@ -98,10 +103,12 @@ LevelDesc levelA11() {
     if ((x >= 8 && x <= 10 && y >= 10 && y <= 18) || (x >= 28 && x <= 30 && y >= 10 && y <= 18)) c.tile = 3;
   };
   d.obstacles = {{"wall", 1, 14, 0, 0},  {"wall", 4, 14, 0, 0},  {"rock", 7, 14, 0, 0},  {"rock", 11, 14, 0, 0},
-                 {"wall", 12, 14, 0, 0}, {"wall", 15, 14, 0, 0}, {"wall", 18, 14, 0, 0}, {"wall", 21, 14, 0, 0},
+                 {"wall", 12, 14, 0, 0}, {"wall", 15, 14, 0, 0}, {"gateani", 18, 14, 0, 0}, {"wall", 21, 14, 0, 0},
                  {"wall", 24, 14, 0, 0}, {"rock", 27, 14, 0, 0}, {"rock", 31, 14, 0, 0}, {"rock", 32, 14, 0, 0},
                  {"house", 14, 22, 0, 0}, {"boulder", 25, 24, 0, 0}, {"boulder", 6, 27, 0, 0}, {"rock", 28, 36, 0, 0},
                  {"rock", 11, 38, 0, 0}};
+  // A gate in the ridge (opening at 20,14): a third way through, which only our side's plate opens.
+  d.triggers = {{20, 16, 18, 14, 0, "gateani"}};
   d.bases = {{20, 39}, {4, 4}, {4, 10}, {29, 5}};
   d.robots = {{18, 38, 0, 8, 0, -1}, {22, 38, 0, 1, 3, -1}, {20, 36, 0, 9, 1, -1}};
   d.lamps = {{4000, 7600, -800, 1.0f, 0.85f, 0.7f, 1.0f, 1800, 1}};
@@ -126,8 +133,9 @@ LevelDesc levelA12() {
     c.tile = static_cast<int16_t>(edge < 3 ? 4 + ((x * y) & 1) : patches(x, y, 0.3, 1, 0, 2));
   };
   d.obstacles = {{"house", 4, 6, 0, 0},   {"house", 16, 11, 1, 0}, {"rock", 9, 9, 0, 0},   {"rock", 14, 5, 0, 0},
-                 {"boulder", 6, 14, 0, 0}, {"boulder", 18, 17, 0, 0}, {"wall", 8, 18, 0, 0}, {"platform", 14, 21, 0, 0},
+                 {"boulder", 6, 14, 0, 0}, {"boulder", 18, 17, 0, 0}, {"gateani", 8, 18, 0, 0}, {"platform", 14, 21, 0, 0},
                  {"rock", 4, 22, 0, 0},   {"tunnel", 19, 3, 0, 0}};
+  d.triggers = {{10, 20, 8, 18, 0, "gateani"}};
   d.bases = {{12, 28}, {12, 2}};
   d.robots = {{10, 26, 0, 8, 0, -1}, {14, 26, 0, 1, 3, -1}, {12, 25, 0, 2, 8, -1},
               {5, 4, 1, 0, 4, -1},   {18, 6, 1, 0, 4, -1},  {10, 12, 1, 9, 4, -1},
@@ -144,7 +152,7 @@ LevelDesc levelA12() {
 
 // Level 14, in snow: our base in the north with the pick-ups in front of it; the opponent's home rows in
 // the south (patrol lanes 45-48, sentries beside its base) with a siege camp in each southern corner. A
-// frozen stream with two fords and a scatter of rocks lies between.
+// wall line with gaps and a gate, and a scatter of rocks, lies between.
 LevelDesc levelA14() {
   LevelDesc d;
   d.name = "lev_14";
@@ -156,10 +164,12 @@ LevelDesc levelA14() {
   };
   d.obstacles = {{"wall", 2, 26, 0, 0},  {"wall", 5, 26, 0, 0},  {"rock", 8, 26, 0, 0},  {"wall", 12, 26, 0, 0},
                  {"wall", 15, 26, 0, 0}, {"wall", 18, 26, 0, 0}, {"rock", 21, 26, 0, 0}, {"wall", 26, 26, 0, 0},
-                 {"wall", 29, 26, 0, 0}, {"wall", 32, 26, 0, 0}, {"rock", 35, 26, 0, 0}, {"wall", 39, 26, 0, 0},
+                 {"gateani", 29, 26, 0, 0}, {"wall", 32, 26, 0, 0}, {"rock", 35, 26, 0, 0}, {"wall", 39, 26, 0, 0},
                  {"wall", 42, 26, 0, 0}, {"rock", 45, 26, 0, 0}, {"house", 6, 6, 0, 0},  {"house", 38, 6, 0, 0},
                  {"boulder", 12, 34, 0, 0}, {"boulder", 34, 34, 0, 0}, {"rock", 24, 31, 0, 0}, {"platform", 17, 37, 0, 0},
                  {"platform", 30, 37, 0, 0}};
+  // A gate in the wall line (opening at 31,26), worked from our side only.
+  d.triggers = {{31, 24, 29, 26, 0, "gateani"}};
   d.bases = {{24, 5}, {24, 42}};
   d.robots = {{21, 7, 0, 8, 0, -1}, {27, 7, 0, 1, 3, -1}, {24, 8, 0, 2, 1, -1}, {23, 9, 0, 9, 11, -1}};
   d.lamps = {{4800, 1200, -1000, 0.8f, 0.9f, 1.0f, 1.0f, 2400, 1}};
