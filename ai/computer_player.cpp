@@ -25,8 +25,14 @@ bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
-ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {{thinkA1}, {thinkB1}};
-SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {{setupA1}, {setupB1}};
+ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {thinkA1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, thinkA9, thinkA10, thinkA11, thinkA12,
+     nullptr, thinkA14, thinkA15},
+    {thinkB1}};
+SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {setupA1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, setupA9, setupA10, setupA11, setupA12,
+     nullptr, setupA14, setupA15},
+    {setupB1}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
 
 namespace {

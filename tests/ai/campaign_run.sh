@@ -2,7 +2,8 @@
 # Plays a campaign level with kv_battle twice, in separate processes, on a copy of the sample data: both
 # logs must be the same, hold computer-player orders and end in an outcome line; with a pinned checksum
 # the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
-# side's script, the number of logic frames, the pinned checksum line (empty: not checked).
+# side's script, the number of logic frames, the pinned checksum line (empty: not checked) and, optionally,
+# a file of lines the log must hold (the phases reached, orders given, the outcome; '#' lines are notes).
 set -u
 battle="$1"
 data="$2"
@@ -11,6 +12,7 @@ read -r -a level <<< "$4"
 script="$5"
 length="$6"
 pinned="$7"
+expect="${8:-}"
 rm -rf "$work"
 mkdir -p "$work/data"
 cp -r "$data"/. "$work/data"/
@@ -29,6 +31,12 @@ esac
 if [ -n "$pinned" ]; then
   sum=$(grep '^Battlefield checksum:' "$work/first.log" | tail -n 1)
   [ "$sum" = "$pinned" ] || { echo "last checksum line: '$sum', pinned: '$pinned'"; fail=1; }
+fi
+if [ -n "$expect" ]; then
+  while IFS= read -r line; do
+    case "$line" in ""|"#"*) continue ;; esac
+    grep -qxF -- "$line" "$work/first.log" || { echo "the log lacks: '$line'"; fail=1; }
+  done < "$expect"
 fi
 echo "$last"
 [ $fail -eq 0 ] && rm -rf "$work"
