@@ -26,10 +26,12 @@ void (*gAiTrace)(const char* line) = nullptr;
 
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
-    {thinkA1, thinkA2, thinkA3, thinkA4, nullptr, thinkA6, thinkA7, thinkA8},
+    {thinkA1, thinkA2, thinkA3, thinkA4, nullptr, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
+     nullptr, thinkA14, thinkA15},
     {thinkB1}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
-    {setupA1, setupA2, setupA3, setupA4, nullptr, setupA6, setupA7, setupA8},
+    {setupA1, setupA2, setupA3, setupA4, nullptr, setupA6, setupA7, setupA8, setupA9, setupA10, setupA11, setupA12,
+     nullptr, setupA14, setupA15},
     {setupB1}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
 

@@ -46,8 +46,8 @@ void followRoute(Robot* r) {
 
 void setupA2() {
   setShopMasks("+++-----", "+-------");
-  setFunds(0, 1500);
-  setFunds(1, 2300);
+  setPlayerFunds(0, 1500);
+  setPlayerFunds(1, 2300);
   setLevelAdjustable(&computer_prod_time, 600);
   setLevelAdjustable(&global_prod_time, 450);
 }

@@ -49,8 +49,8 @@ void guard(Robot* r, bool (&taken)[4]) {
 
 void setupA3() {
   setShopMasks("+++-----", "+--+----");
-  setFunds(0, 1600);
-  setFunds(1, 3000);
+  setPlayerFunds(0, 1600);
+  setPlayerFunds(1, 3000);
   for (const auto& cell : kPosts) setBoosterKindAt(cell[0], cell[1], 2);
   for (const auto& cell : {std::pair{35, 2}, {33, 28}, {27, 28}, {33, 22}}) setBoosterKindAt(cell.first, cell.second, 3);
   setLevelAdjustable(&computer_prod_time, 600);

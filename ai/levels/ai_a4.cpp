@@ -123,8 +123,8 @@ void convoyStep(Robot* r, int player, Counts& c) {
 
 void setupA4() {
   setShopMasks("++++----", "+--+----");
-  setFunds(0, 1600);
-  setFunds(1, 1600);
+  setPlayerFunds(0, 1600);
+  setPlayerFunds(1, 1600);
   setLevelAdjustable(&computer_prod_time, 600);
   setLevelAdjustable(&global_prod_time, 450);
   gFormationSet = 0;

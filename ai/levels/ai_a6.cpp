@@ -21,8 +21,8 @@ const int kPosts[5][2] = {{9, 25}, {17, 13}, {35, 10}, {32, 14}, {32, 4}};
 
 void setupA6() {
   setShopMasks("++++-+--", "++-+----");
-  setFunds(0, 550);
-  setFunds(1, 3000);
+  setPlayerFunds(0, 550);
+  setPlayerFunds(1, 3000);
   gMainBases[0].lives = 1;
   gMainBases[1].lives = 1;
   for (int& taken : gPostTaken) taken = 0;

@@ -69,9 +69,9 @@ void attack(Robot* r) {
 
 void setupA7() {
   setShopMasks("++++-+--", "++-++---");
-  setFunds(0, 1600);
-  setFunds(1, 1600);
-  setFunds(2, 2000);
+  setPlayerFunds(0, 1600);
+  setPlayerFunds(1, 1600);
+  setPlayerFunds(2, 2000);
   for (const auto& cell : {std::pair{25, 5}, {24, 9}, {33, 5}, {32, 9}}) setBoosterKindAt(cell.first, cell.second, 1);
   boostRobotsInRect(30, 37, 40, 44);
   shieldRobotsInRect(30, 37, 40, 44);

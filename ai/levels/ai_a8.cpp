@@ -54,8 +54,8 @@ void raiseGroup(int group) {
 
 void setupA8() {
   setShopMasks("++++++--", "++-++---");
-  setFunds(0, 1600);
-  setFunds(1, 1600);
+  setPlayerFunds(0, 1600);
+  setPlayerFunds(1, 1600);
   for (int group = 0; group < 8; ++group) raiseGroup(group);
   setBoosterKindAt(20, 14, 3);
   setBoosterKindAt(19, 25, 3);

@@ -14,35 +14,14 @@
 #include "ai/levels/script_kit.h"
 #include "logic/booster.h"
 #include "robots/legs.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/side_a_fixture.h"
 
 namespace {
-std::vector<std::string> gTrace;
-void collect(const char* line) { gTrace.push_back(line); }
+using sidea::gTrace;
 
-class SideALevels : public logictest::WorldTest {
+class SideALevels : public sidea::ScriptTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    gTrace.clear();
-    gAiTrace = collect;
-    gdata.side = 0;
-    human_player_nr = 0;
-    win_the_game = 0;
-  }
-  void TearDown() override {
-    gAiTrace = nullptr;
-    win_the_game = 0;
-    restoreLevelAdjustables();
-    WorldTest::TearDown();
-  }
-  static void base(int i, int x, int y) {
-    gMainBases[i].state = 1;
-    gMainBases[i].cellX = x;
-    gMainBases[i].cellY = y;
-  }
   static std::string who(const Robot* r) { return std::to_string(r->owner) + "/" + std::to_string(r->number); }
-  static int phase(const Robot* r) { return r->ai_data->phase; }
   // The player's robots in list order (the newest first), the order the scripts walk them in.
   static std::vector<Robot*> inListOrder(int player) {
     std::vector<Robot*> out;
@@ -67,8 +46,8 @@ class SideALevels : public logictest::WorldTest {
 
 TEST_F(SideALevels, SecondLevelBuildsTwoGuardsThenFastRaidersAndSendsEachNewRobotDownARoute) {
   gdata.level = 1;
-  base(0, 20, 28);
-  base(1, 20, 2);
+  placeBase(0, 20, 28);
+  placeBase(1, 20, 2);
   setupA2();
   // One guard alive and one in the queue: the next order is a raider on fast legs with the speed booster.
   Robot* guard = robotAt(1, 10, 10, 9, 8);
@@ -97,8 +76,8 @@ TEST_F(SideALevels, SecondLevelBuildsTwoGuardsThenFastRaidersAndSendsEachNewRobo
 
 TEST_F(SideALevels, ThirdLevelGuardsTakeTheFourPostsInOrderAndTheFifthWaits) {
   gdata.level = 2;
-  base(0, 28, 25);
-  base(1, 12, 4);
+  placeBase(0, 28, 25);
+  placeBase(1, 12, 4);
   setupA3();
   // Shield pick-ups on the posts, weapon pick-ups by the human player's base.
   EXPECT_EQ(boosterKindAt(7, 7), 2);
@@ -128,7 +107,7 @@ TEST_F(SideALevels, ThirdLevelGuardsTakeTheFourPostsInOrderAndTheFifthWaits) {
 
 TEST_F(SideALevels, ThirdLevelAttackersLeaveTogetherOnceThreeWait) {
   gdata.level = 2;
-  base(0, 28, 25);
+  placeBase(0, 28, 25);
   setupA3();
   Robot* a = robotAt(1, 20, 20, 8, 8);
   Robot* b = robotAt(1, 22, 20, 8, 8);
@@ -220,8 +199,8 @@ TEST_F(SideALevels, FourthLevelStageWaitsUntilNobodyWalksTheOneBefore) {
 
 TEST_F(SideALevels, SixthLevelWaitsEightyCallsThenShellsTheBase) {
   gdata.level = 5;
-  base(0, 9, 18);
-  base(1, 22, 5);
+  placeBase(0, 9, 18);
+  placeBase(1, 22, 5);
   setupA6();
   EXPECT_EQ(gMainBases[0].lives, 1);
   EXPECT_EQ(gMainBases[1].lives, 1);
@@ -253,7 +232,7 @@ TEST_F(SideALevels, SixthLevelWaitsEightyCallsThenShellsTheBase) {
 TEST_F(SideALevels, SeventhLevelGuardsOfAnAbsentBaseGetNoPost) {
   gdata.level = 6;
   setMapSize(44, 43);
-  base(0, 6, 28);
+  placeBase(0, 6, 28);
   setupA7();
   robotAt(1, 35, 39, 8, 8);  // one of the army in the strip in front of the base: no all-out yet
   Robot* g = robotAt(1, 20, 10, 8, 8);
@@ -263,7 +242,7 @@ TEST_F(SideALevels, SeventhLevelGuardsOfAnAbsentBaseGetNoPost) {
   gTrace.clear();
   thinkA7(1);  // base 2 absent: nothing to stand round, no order
   EXPECT_TRUE(linesOf(g).empty());
-  base(2, 25, 12);
+  placeBase(2, 25, 12);
   thinkA7(1);
   EXPECT_TRUE(ordered(g, "move 23,10"));
 }
@@ -271,8 +250,8 @@ TEST_F(SideALevels, SeventhLevelGuardsOfAnAbsentBaseGetNoPost) {
 TEST_F(SideALevels, SeventhLevelBuilderRequestsOnlyWhenNothingIsPendingAndFetchersSkipTakenBoosters) {
   gdata.level = 6;
   setMapSize(44, 43);
-  base(0, 6, 28);
-  base(2, 25, 12);
+  placeBase(0, 6, 28);
+  placeBase(2, 25, 12);
   setupA7();
   thinkA7(2);
   EXPECT_EQ(gProductionRequest.pending[2], 1);
@@ -304,7 +283,7 @@ TEST_F(SideALevels, SeventhLevelBuilderRequestsOnlyWhenNothingIsPendingAndFetche
 
 TEST_F(SideALevels, EighthLevelArmyComesFromTheLogicGeneratorAndReplays) {
   gdata.level = 7;
-  base(0, 16, 16);
+  placeBase(0, 16, 16);
   // A blocked cell of group 0 gets no robot.
   Battlefield[0][6][1].flags |= CELL_BLOCKED;
   auto army = []() {
@@ -340,7 +319,7 @@ TEST_F(SideALevels, EighthLevelArmyComesFromTheLogicGeneratorAndReplays) {
 
 TEST_F(SideALevels, EighthLevelWaitsThenLaunchesOneRobotPerCallAndIsLostWithTheBase) {
   gdata.level = 7;
-  base(0, 16, 16);
+  placeBase(0, 16, 16);
   setupA8();
   Robot* first = nullptr;
   for (Robot* r = gRobots; r; r = r->next) first = r;
@@ -359,7 +338,7 @@ TEST_F(SideALevels, EighthLevelWaitsThenLaunchesOneRobotPerCallAndIsLostWithTheB
 
 TEST_F(SideALevels, EighthLevelWithoutThePartsInTheCatalogueLeavesTheCellsEmptyAndDrawsAlike) {
   gdata.level = 7;
-  base(0, 16, 16);
+  placeBase(0, 16, 16);
   gLogicRandState = 77;
   setupA8();
   ASSERT_NE(gRobots, nullptr);

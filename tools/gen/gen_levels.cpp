@@ -8,6 +8,7 @@
 
 #include "tools/formats/level_files.h"
 #include "tools/formats/level_set.h"
+#include "tools/gen/campaign_level.h"
 #include "tools/gen/gen.h"
 
 using namespace kv_formats;
@@ -17,19 +18,6 @@ const std::vector<std::string> kDct = {"GRASS1", "GRASS2", "DIRT1", "SAND1", "RO
 // Player colours of the base records (red, blue, yellow, green).
 const float kColours[4][3] = {{220, 40, 30}, {40, 80, 220}, {230, 200, 40}, {40, 180, 60}};
 
-struct LevelDesc {
-  std::string name;
-  int sx, sy;
-  std::function<void(int x, int y, BfCell& c)> ground;
-  std::vector<MapLine> obstacles;
-  std::vector<TriggerLine> triggers;
-  std::vector<std::pair<int, int>> bases;  // player order
-  std::vector<BoosterSpot> boosters;
-  std::vector<LampDesc> lamps;
-  LevelIni ini;
-  // Start robots (.ir): cell x, cell y, player, head, legs, booster.
-  std::vector<PlacedRobot> robots;
-};
 
 void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
   std::vector<BfCell> cells(static_cast<size_t>(d.sx * d.sy));
@@ -463,6 +451,12 @@ const CampaignRow kCampaign[] = {
     {0, 5, levelA6Siege, false, false},
     {0, 6, levelA7Fortress, false, false},
     {0, 7, levelA8Ring, false, false},
+    {0, 8, levelA9, false, false},
+    {0, 9, levelA10, false, false},
+    {0, 10, levelA11, false, false},
+    {0, 11, levelA12, false, false},
+    {0, 13, levelA14, false, false},
+    {0, 14, levelA15, false, false},
 };
 constexpr int kCampaignPlaces = 16;
 
