@@ -44,8 +44,6 @@ void showFadePicture(int level) {
 }
 }  // namespace
 
-void loadHiscores() {}
-
 // The built-in commands of the talk choices (shop, saves, modes, multiplayer) are not here yet: every
 // target is looked up as the label of the next talk section.
 void executeChoice(const char* target) {
@@ -80,8 +78,6 @@ int RunIntro() { return GUI_MODE_MENU; }
 
 int RunBriefing() { return GUI_MODE_GAMEPLAY; }
 int RunSelectSide() { return GUI_MODE_MENU; }
-int RunEndOfLevel() { return GUI_MODE_MENU; }
-int RunMultiplayerQuit() { return GUI_MODE_MENU; }
 int RunCredits() { return GUI_MODE_MENU; }
 
 // The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
