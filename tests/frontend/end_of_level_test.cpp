@@ -373,3 +373,13 @@ TEST_F(BanditTest, KeysStopTheReelsInOrderThenLeave) {
   EXPECT_EQ(gBandit.gameOver, 1);
   EXPECT_TRUE(banditMessage(escape));
 }
+
+TEST_F(EndOfLevelTest, LeavingANetworkGameShowsItsResultsInTheMenu) {
+  gShowNetResults = 0;
+  gInGame = 1;
+  EXPECT_EQ(RunMultiplayerQuit(), GUI_MODE_MENU);
+  EXPECT_EQ(gInGame, 2);
+  EXPECT_EQ(gShowNetResults, 1);
+  EXPECT_EQ(gNetworkGame, 0);
+  gShowNetResults = 0;
+}
