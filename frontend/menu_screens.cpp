@@ -188,6 +188,7 @@ void optionsRow(int row) {
 void showMenuTextFile(const char* pattern) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, 'A' + (gdata.side == 1 ? 1 : 0), gdata.level + 1);
+  debugLog("Menu text %s\n", name);
   loadMenuText(name);
 }
 

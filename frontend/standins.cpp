@@ -17,7 +17,6 @@
 
 #include <algorithm>
 
-void loadHiscores() {}
 
 // The built-in commands of the talk choices (shop, saves, modes, multiplayer) are not here yet: every
 // target is looked up as the label of the next talk section.
@@ -27,8 +26,6 @@ void executeChoice(const char* target) {
 }
 
 int RunBriefing() { return GUI_MODE_GAMEPLAY; }
-int RunEndOfLevel() { return GUI_MODE_MENU; }
-int RunMultiplayerQuit() { return GUI_MODE_MENU; }
 int RunCredits() { return GUI_MODE_MENU; }
 
 // The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
