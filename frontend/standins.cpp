@@ -1,6 +1,5 @@
 // Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
 #include "frontend/frontend.h"
-#include "frontend/talk_script.h"
 #include "battlefield/obstacle_defs.h"
 #include "core/console.h"
 #include "ui/console_draw.h"
@@ -46,13 +45,6 @@ void showFadePicture(int level) {
 
 void loadHiscores() {}
 
-// The built-in commands of the talk choices (shop, saves, modes, multiplayer) are not here yet: every
-// target is looked up as the label of the next talk section.
-void executeChoice(const char* target) {
-  debugLog("Executing choice: '%s'\n", target);
-  runTalkSection(target);
-}
-
 void fadeInScreen() {
   for (int level = 0; level <= 256; level += 12) {
     uint32_t t = platTicks();
@@ -78,7 +70,6 @@ int playAvi(const char* file, int, int, int, const char*, int, int) {
 
 int RunIntro() { return GUI_MODE_MENU; }
 
-int RunBriefing() { return GUI_MODE_GAMEPLAY; }
 int RunSelectSide() { return GUI_MODE_MENU; }
 int RunEndOfLevel() { return GUI_MODE_MENU; }
 int RunMultiplayerQuit() { return GUI_MODE_MENU; }
