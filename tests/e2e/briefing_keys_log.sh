@@ -5,6 +5,7 @@
 # "Start the mission", then a stretch of the first level. Each playback must take the same modes and
 # talk choices (DEBUG.LOG) and write the same synchronisation log as the recording.
 set -u
+source "$(dirname "$0")/keys_log_playback.sh"
 data="$1"
 work="$2/briefing_keys_log"
 rm -rf "$work"
@@ -61,18 +62,7 @@ grep -q '^gdata.side = 0$' "$work/DEBUG.LOG" || { echo "the level did not start 
 turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
 [ "${turns:-0}" -ge 10 ] || { echo "the recorded game wrote ${turns:-0} turns to the synchronisation log"; fail=1; }
 
-for run in 1 2; do
-  rm -f "$work/DEBUG.LOG"
-  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play$run" \
-    timeout 120 "$work/kv_soft" play > "$work/play$run.txt" 2>&1
-  rc=$?
-  [ $rc -eq 3 ] || { echo "playback $run exited with $rc, not the stop at the end of keys.log"; fail=1; }
-  grep -E '^(New mode is|Executing choice)' "$work/DEBUG.LOG" > "$work/talk.play$run"
-  grep -v GUI_MODE_QUIT "$work/talk.record" | diff - "$work/talk.play$run" ||
-    { echo "playback $run took other modes or choices"; fail=1; }
-  cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
-done
-cmp "$work/talk.play1" "$work/talk.play2" || { echo "the two playbacks took other modes or choices"; fail=1; }
+play_back_twice talk '^(New mode is|Executing choice)'
 
 [ $fail -eq 0 ] && echo "briefing keys.log run: all checks passed"
 exit $fail
