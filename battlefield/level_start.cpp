@@ -79,11 +79,19 @@ int StartGame() {
   return 1;
 }
 
+int32_t gLevelStartedDirectly = 0;
+int32_t gBriefingBeforePlay = 0;
+
 int RunLoadLevel() {
   const int started = StartGame();
   // The menu closed the door on the way here; the level opens it.
   openDoor();
-  if (started) return GUI_MODE_GAMEPLAY;
+  const int32_t briefing = gBriefingBeforePlay;
+  gBriefingBeforePlay = 0;
+  if (started) {
+    gLevelStartedDirectly = 1;
+    return briefing ? GUI_MODE_BRIEFING : GUI_MODE_GAMEPLAY;
+  }
   gdata.level = 0;
   return GUI_MODE_MENU;
 }

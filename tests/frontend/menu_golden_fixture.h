@@ -29,6 +29,7 @@
 #include "render/render.h"
 #include "render/soft/soft_internal.h"
 #include "robots/save_slots.h"
+#include "tests/frontend/frame_golden.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
@@ -113,16 +114,7 @@ class MenuGolden : public ::testing::Test {
     compareLastFrame(name);
   }
   // The frame presented last against the golden picture of that name.
-  void compareLastFrame(const std::string& name) {
-    const std::vector<uint16_t>& f = platLastFrame();
-    ASSERT_EQ(f.size(), 640u * 480u);
-    const PlatPixelMasks m = platDisplayMasks();
-    const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(f.data(), 640, 480, 640, m.red, m.green, m.blue);
-    const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/frontend/golden/" + name + ".png",
-                                             std::string(KV_BUILD_DIR) + "/frontend_failures", name, 640, 480, rgb);
-    if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
-    if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
-  }
+  void compareLastFrame(const std::string& name) { expectFrameGolden(name); }
   std::unique_ptr<ScopedTempDir> dir_;
 };
 }  // namespace
