@@ -2,6 +2,7 @@
 // held mouse buttons change, and the loop that leaves once the door is down.
 #include "frontend/briefing.h"
 #include "frontend/end_of_level.h"
+#include "frontend/intro.h"
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
 #include "core/image.h"
