@@ -380,17 +380,23 @@ TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
   EXPECT_EQ(gConnectState.load(), CONNECT_FAILED);
 }
 
+// A lobby client joins a server that the test plays byte by byte: the server's end of the connection.
+std::unique_ptr<StreamConnection> joinFakeServer(StreamListener* fake, int port) {
+  if (!fake->Listen(LOCAL1, static_cast<uint16_t>(port), 1)) return nullptr;
+  joinServer("127.0.0.1");
+  std::unique_ptr<StreamConnection> c;
+  for (int i = 0; i < 100 && !c; ++i) {
+    c = fake->Accept(nullptr);
+    if (!c) sleepMs(10);
+  }
+  return c;
+}
+
 // The client drops a server that sends a list it cannot hold.
 TEST_F(Lobby, ClientEndsTheConnectionOnABrokenList) {
   Use(46171);
   StreamListener fake;
-  ASSERT_TRUE(fake.Listen(LOCAL1, 46171, 1));
-  joinServer("127.0.0.1");
-  std::unique_ptr<StreamConnection> c;
-  for (int i = 0; i < 100 && !c; ++i) {
-    c = fake.Accept(nullptr);
-    if (!c) sleepMs(10);
-  }
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46171);
   ASSERT_TRUE(c);
   const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0, 5, 0, 0, 0, 0, 0};
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(list.data()), list.size(), 1000));
@@ -398,6 +404,38 @@ TEST_F(Lobby, ClientEndsTheConnectionOnABrokenList) {
   EXPECT_FALSE(clientThreadRunning());
   EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
   EXPECT_EQ(lobbySnapshot().listsReceived, 0);
+}
+
+// A level name from the server reaches a path here: only a listed level is taken over.
+TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
+  Use(46211);
+  StreamListener fake;
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46211);
+  ASSERT_TRUE(c);
+  LobbyList list;
+  list.count = 2;
+  std::snprintf(list.entries[0].name, 16, "alpha");
+  std::snprintf(list.parameters, sizeof list.parameters, "%s", "level:..\\..\\secret,speed:5");
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  std::snprintf(list.parameters, sizeof list.parameters, "%s", "level:DUEL,speed:5");
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 10, 1000));
+  for (int i = 0; i < 100 && lobbySnapshot().listsReceived < 1; ++i) sleepMs(10);
+  LobbySnapshot s = lobbySnapshot();
+  EXPECT_EQ(s.listsReceived, 1);
+  EXPECT_EQ(s.parameters, "") << "an unlisted level was taken over";
+  EXPECT_STREQ(s.players[0].name, "alpha");
+  // The rest of the second list arrives later: the client waits for it whole.
+  sleepMs(100);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data() + bytes.size() - 10), 10, 1000));
+  for (int i = 0; i < 100 && lobbySnapshot().listsReceived < 2; ++i) sleepMs(10);
+  s = lobbySnapshot();
+  EXPECT_EQ(s.parameters, "level:DUEL,speed:5");
+  int parameterEvents = 0;
+  for (const LobbyEvent& e : takeLobbyEvents()) parameterEvents += e.kind == LobbyEvent::PARAMETERS;
+  EXPECT_EQ(parameterEvents, 1);
+  EXPECT_TRUE(clientThreadRunning());
 }
 
 // ---- replier, search and ping ----
