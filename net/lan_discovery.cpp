@@ -1,6 +1,5 @@
 // The LAN replier (PING, echo requests, texts), the machine's own address, the server search and the
 // ping measurement that chooses the proposed turn length.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -278,7 +277,30 @@ int measurePings(const uint32_t* addresses, int count) {
   const int players = count < 0 ? 0 : count > LOBBY_SLOTS ? LOBBY_SLOTS : count;
   uint32_t sent[3][LOBBY_SLOTS] = {};
   bool wasSent[3][LOBBY_SLOTS] = {};
+  uint32_t best[LOBBY_SLOTS] = {100000000u, 100000000u, 100000000u, 100000000u};
   const uint16_t port = static_cast<uint16_t>(gReplierPort.load());
+  // Replies are taken as they arrive, also between the probes: a reply read only after the last probe's
+  // pause would count that pause as travel time.
+  const auto collectUntil = [&](uint32_t end) {
+    for (;;) {
+      const int32_t left = static_cast<int32_t>(end - netRealTicks());
+      if (left <= 0) return;
+      if (socket->WaitReadable(left < 100 ? left : 100) != NET_WAIT_READY) continue;
+      uint8_t buffer[128];
+      NetAddress from;
+      bool truncated = false;
+      const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
+      if (n < 1 || truncated) continue;
+      const int probe = readEchoReply(buffer, static_cast<size_t>(n));
+      if (probe < 0 || from.port != port) continue;
+      int player = -1;
+      for (int p = 0; p < players; ++p)
+        if (addresses[p] == from.ip) player = p;
+      if (player < 0 || !wasSent[probe][player]) continue;
+      const uint32_t time = netRealTicks() - sent[probe][player];
+      if (time < best[player]) best[player] = time;
+    }
+  };
   for (int r = 0; r < 3; ++r) {
     for (int p = 0; p < players; ++p) {
       if (addresses[p] == 0) continue;
@@ -288,28 +310,9 @@ int measurePings(const uint32_t* addresses, int count) {
       sent[r][p] = netRealTicks();
       wasSent[r][p] = true;
     }
-    // Waiting (not sleeping) lets a socket that holds datagrams back send them on time.
-    socket->WaitReadable(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    collectUntil(netRealTicks() + 100u);
   }
-  uint32_t best[LOBBY_SLOTS] = {100000000u, 100000000u, 100000000u, 100000000u};
-  const uint32_t end = netRealTicks() + 1000u;
-  while (static_cast<int32_t>(end - netRealTicks()) > 0) {
-    if (socket->WaitReadable(100) != NET_WAIT_READY) continue;
-    uint8_t buffer[128];
-    NetAddress from;
-    bool truncated = false;
-    const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
-    if (n < 1 || truncated) continue;
-    const int probe = readEchoReply(buffer, static_cast<size_t>(n));
-    if (probe < 0 || from.port != port) continue;
-    int player = -1;
-    for (int p = 0; p < players; ++p)
-      if (addresses[p] == from.ip) player = p;
-    if (player < 0 || !wasSent[probe][player]) continue;
-    const uint32_t time = netRealTicks() - sent[probe][player];
-    if (time < best[player]) best[player] = time;
-  }
+  collectUntil(netRealTicks() + 1000u);
   uint32_t slowest = 0;
   for (int p = 0; p < players; ++p)
     if (best[p] < 1000000u && best[p] > slowest) slowest = best[p];
