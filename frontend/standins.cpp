@@ -1,6 +1,5 @@
 // Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
 #include "frontend/frontend.h"
-#include "frontend/talk_script.h"
 #include "battlefield/obstacle_defs.h"
 #include "core/console.h"
 #include "ui/console_draw.h"
@@ -17,18 +16,7 @@
 
 #include <algorithm>
 
-void loadHiscores() {}
 
-// The built-in commands of the talk choices (shop, saves, modes, multiplayer) are not here yet: every
-// target is looked up as the label of the next talk section.
-void executeChoice(const char* target) {
-  debugLog("Executing choice: '%s'\n", target);
-  runTalkSection(target);
-}
-
-int RunBriefing() { return GUI_MODE_GAMEPLAY; }
-int RunEndOfLevel() { return GUI_MODE_MENU; }
-int RunMultiplayerQuit() { return GUI_MODE_MENU; }
 int RunCredits() { return GUI_MODE_MENU; }
 
 // The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
