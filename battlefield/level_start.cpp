@@ -10,6 +10,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/weather.h"
+#include "ui/camera_control.h"
 #include "ui/door.h"
 #include "battlefield/grid.h"
 #include "core/lang.h"
@@ -90,7 +91,11 @@ int RunLoadLevel() {
   gBriefingBeforePlay = 0;
   if (started) {
     gLevelStartedDirectly = 1;
-    return briefing ? GUI_MODE_BRIEFING : GUI_MODE_GAMEPLAY;
+    if (!briefing) return GUI_MODE_GAMEPLAY;
+    // Loaded behind the briefing room: the player's game starts with the briefing's "play_level", so
+    // the briefing opens as before a level, not as the menu of a game in progress.
+    gInGame = 0;
+    return GUI_MODE_BRIEFING;
   }
   gdata.level = 0;
   return GUI_MODE_MENU;

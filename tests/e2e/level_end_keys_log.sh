@@ -40,7 +40,9 @@ grep -q 'next level 1$' "$work/won.record" || { echo "the campaign did not move 
 # Gameplay, then the end of level, then the menu that the statistics screen leaves to.
 awk '/GUI_MODE_GAMEPLAY\.\.\.$/ { g = 1 } g && /GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_MENU\.\.\.$/ { m = 1 }
      END { exit !(m) }' "$work/modes.record" || { echo "the recording did not go gameplay, end of level, menu"; fail=1; }
-grep -q '^Menu text brf_A2.txt$' "$work/DEBUG.LOG" || { echo "the second level's briefing was not shown"; fail=1; }
+# The mission menu's BRIEFING loads the next level behind the briefing room.
+briefed() { awk '/GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_BRIEFING\.\.\.$/ { b = 1 } END { exit !(b) }' "$1"; }
+briefed "$work/modes.record" || { echo "the second level's briefing was not shown"; fail=1; }
 
 for run in 1 2; do
   rm -f "$work/DEBUG.LOG"
@@ -52,7 +54,7 @@ for run in 1 2; do
   grep -v GUI_MODE_QUIT "$work/modes.record" | diff - "$work/modes.play$run" ||
     { echo "playback $run took other modes"; fail=1; }
   grep -o 'Level 0 won: .*' "$work/DEBUG.LOG" | diff "$work/won.record" - || { echo "playback $run scored otherwise"; fail=1; }
-  grep -q '^Menu text brf_A2.txt$' "$work/DEBUG.LOG" || { echo "playback $run did not show the second briefing"; fail=1; }
+  briefed "$work/modes.play$run" || { echo "playback $run did not show the second briefing"; fail=1; }
   cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
 done
 cmp "$work/modes.play1" "$work/modes.play2" || { echo "the two playbacks took other modes"; fail=1; }
