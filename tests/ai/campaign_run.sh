@@ -13,6 +13,8 @@ script="$5"
 length="$6"
 pinned="$7"
 expect="${8:-}"
+# An empty data argument would copy the whole file system ("/.").
+[ -n "$data" ] && [ -f "$data/kvdata.big" ] || { echo "no sample data in '$data'"; exit 2; }
 rm -rf "$work"
 mkdir -p "$work/data"
 cp -r "$data"/. "$work/data"/
