@@ -14,9 +14,11 @@
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/vfs.h"
+#include "frontend/bandit.h"
 #include "frontend/frontend.h"
 #include "frontend/menu.h"
 #include "frontend/menu_screens.h"
+#include "frontend/text_variables.h"
 #include "logic/logic_loop.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -266,6 +268,23 @@ void drawLevelStatisticsScreen() {
   printShadowed(gFontEusml2, 340, 352, text);
   printShadowedCentred(gFontEusml1, 320, 398, "Press any key to go on");
   unlockFrame();
+}
+
+void levelTextFigures(LevelTextFigures* out) {
+  const LevelStatistics& s = gLevelStatistics;
+  out->playingTime = s.playingTime;
+  out->timeBonus = s.timeBonus;
+  out->mainBaseLives = s.mainBaseLives;
+  out->livesBonus = s.livesBonus;
+  out->efficiency = s.efficiency;
+  out->efficiencyBonus = s.efficiencyBonus;
+  const int k = recordIndex(gdata.side, s.level);
+  if (k >= 0) {
+    out->timeRecord = gHighScores.time[k];
+    out->efficiencyRecord = gHighScores.efficiency[k];
+    out->livesRecord = gHighScores.lives[k];
+  }
+  out->banditPercentage = gBandit.percentage;
 }
 
 void startGameCampaignSteps() {

@@ -39,6 +39,9 @@ bool writeHiscores(const char* path, const HighScoreTable& table);
 void loadHiscores();
 
 void resetLevelStatistics();
+// The figures of the last won level and its records, for the talk texts' variables.
+struct LevelTextFigures;
+void levelTextFigures(LevelTextFigures* out);
 // Scores a won level from the figures given; fills gLevelStatistics' results and returns the sum of
 // the three bonuses. Split from the mode so that it can be checked without a running game.
 int32_t scoreWonLevel(int side, int level, int32_t playingTime, int32_t ownRobots, int32_t ownLost,

@@ -18,6 +18,7 @@
 #include "engine3d/mesh_types.h"
 #include "frontend/end_of_level.h"
 #include "frontend/frontend.h"
+#include "frontend/text_variables.h"
 #include "game/modes.h"
 #include "logic/logic.h"
 #include "net/net.h"
@@ -123,6 +124,7 @@ int gameMain(int argc, char** argv) {
   seedCosmeticRand(0);
   loadHiscores();
   gStartGameSteps = startGameCampaignSteps;
+  gLevelTextFigures = levelTextFigures;
   // 2.
   parseSwitches(cmd);
   parseRendererSwitches(cmd);

@@ -13,6 +13,7 @@
 #include "frontend/bandit.h"
 #include "frontend/end_of_level.h"
 #include "frontend/menu_screens.h"
+#include "frontend/text_variables.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -110,6 +111,16 @@ TEST_F(EndOfLevelTest, WinKeyScoresTheLevelAndMovesTheCampaignOn) {
   EXPECT_EQ(gdata.money, 1000 + BONUS_EQUALLED + BONUS_BEATEN);
   EXPECT_EQ(gGameResult, 0) << "the game is aborted";
   EXPECT_FALSE(gLogicRunning);
+  // The next briefing's texts show these figures.
+  gLevelTextFigures = levelTextFigures;
+  char got[TEXT_VARIABLE_SIZE], want[64];
+  expandTextVariable(got, sizeof got, "time_bonus");
+  formatMoneyValue(want, sizeof want, BONUS_EQUALLED);
+  EXPECT_STREQ(got, want);
+  expandTextVariable(got, sizeof got, "energy_bonus");
+  formatMoneyValue(want, sizeof want, BONUS_BEATEN);
+  EXPECT_STREQ(got, want);
+  gLevelTextFigures = nullptr;
 }
 
 TEST_F(EndOfLevelTest, LossKeyReloadsTheLevelWithoutBonus) {
