@@ -124,6 +124,10 @@ std::vector<uint8_t> picture(GtkWidget* dialog, int* w, int* h) {
   }
   EXPECT_TRUE(gtk_window_is_active(GTK_WINDOW(dialog)));
   settle();
+  // A page just switched to is laid out on the next tick of the frame clock, which a busy machine may not
+  // have reached yet: lay the dialog out now, so the picture never shows a page without its allocation.
+  gtk_container_check_resize(GTK_CONTAINER(dialog));
+  settle();
   *w = gtk_widget_get_allocated_width(dialog);
   *h = gtk_widget_get_allocated_height(dialog);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, *w, *h);
