@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays a campaign level with kv_battle twice, in separate processes, on a copy of the sample data: both
 # logs must be the same, hold computer-player orders and end in an outcome line; with a pinned checksum
-# the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
-# side's script, the number of logic frames, the pinned checksum line (empty: not checked).
+# the last checksum line must be that one and the key steps of the script's .expect file (next to it) must
+# be in the log. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human side's script, the number of
+# logic frames, the pinned checksum line (empty: a short run, neither checked).
 set -u
 battle="$1"
 data="$2"
@@ -29,6 +30,17 @@ esac
 if [ -n "$pinned" ]; then
   sum=$(grep '^Battlefield checksum:' "$work/first.log" | tail -n 1)
   [ "$sum" = "$pinned" ] || { echo "last checksum line: '$sum', pinned: '$pinned'"; fail=1; }
+fi
+# The level's key steps: each line of the script's .expect file (when there is one; '#' lines are notes)
+# must stand whole in the log, in the file's order.
+expect="${script%.txt}.expect"
+if [ -n "$pinned" ] && [ -f "$expect" ]; then
+  missing=$(grep -v '^#' "$expect" | awk -v log="$work/first.log" '
+    BEGIN { while ((getline line < log) > 0) lines[++n] = line; at = 1 }
+    NF == 0 { next }
+    { while (at <= n && lines[at] != $0) at++
+      if (at > n) { print; exit } else at++ }')
+  [ -z "$missing" ] || { echo "expected in the log (after the lines before it): '$missing'"; fail=1; }
 fi
 echo "$last"
 [ $fail -eq 0 ] && rm -rf "$work"

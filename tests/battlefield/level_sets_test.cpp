@@ -50,7 +50,9 @@ class LevelSets : public bftest::GeneratedCatalogueTest {
   }
 };
 
-const char* const kLevels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "dm1", "menumap"};
+const char* const kLevels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "dm1", "menumap",
+                               "lev_b3", "lev_b4", "lev_b7", "lev_b8", "lev_b10", "lev_b11",
+                               "lev_b13", "lev_b14", "lev_b15"};
 
 TEST_F(LevelSets, EveryFileOfEachSetSavesBackByteForByte) {
   for (const char* name : kLevels) {
@@ -111,9 +113,10 @@ TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArena) {
     ASSERT_EQ(gCampaignLevelCount[side], 16);
     for (int i = 0; i < gCampaignLevelCount[side]; ++i) {
       std::string path;
-      // A place whose level is not built yet is a blank line, which no start accepts.
-      if (i >= 2) {
-        EXPECT_EQ(gCampaignLevels[side][static_cast<size_t>(i)].directory, "***");
+      // A place whose level is not built yet is a blank line, which no start accepts; the first two
+      // places of each side are built.
+      if (gCampaignLevels[side][static_cast<size_t>(i)].directory == "***") {
+        EXPECT_GE(i, 2);
         EXPECT_FALSE(campaignLevelPath(side, i, &path));
         continue;
       }
