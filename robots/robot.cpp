@@ -192,6 +192,12 @@ void freePlacementCell(const RobotLegs* legs, int* cellX, int* cellY) {
 }  // namespace
 
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster) {
+  // Level scripts place robots by catalogue number: one the loaded catalogue lacks places nothing.
+  if (head < 0 || head >= gHeadDefCount || head >= MAX_PART_DEFS || !gHeadDefs[head] || legs < 0 ||
+      legs >= gLegsDefCount || legs >= MAX_PART_DEFS || !gLegsDefs[legs]) {
+    debugLog("placeRobot: no head %d or legs %d in the catalogue, nothing placed\n", head, legs);
+    return nullptr;
+  }
   Robot* r = CreateRobot(player, head, legs, booster);
   freePlacementCell(r->legs, &cellX, &cellY);
   r->pos[0] = static_cast<float>(cellX * 200 + 100);

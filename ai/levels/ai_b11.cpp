@@ -42,6 +42,7 @@ void setupB11() {
   };
   for (const Placement& p : placements) {
     Robot* r = placeRobot(0, p.x, p.y, p.head, p.legs, p.booster);
+    if (!r) continue;
     aiSetPhase(r, p.phase);
     if (p.defend) aiDefend(r);
   }

@@ -75,6 +75,7 @@ void setupB14() {
     if (Player* player = playerAt(p)) player->funds = funds[p];
   for (const Placement& p : kPlacements) {
     Robot* r = placeRobot(0, p.x, p.y, p.head, 0, 0);
+    if (!r) continue;
     aiSetPhase(r, p.phase);
     if (p.defend) aiDefend(r);
   }

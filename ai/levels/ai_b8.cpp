@@ -139,6 +139,7 @@ void setupB8() {
   const int columnPhase[3] = {1300, 1400, 1500};
   for (int i = 0; i < 3; ++i) {
     Robot* r = placeRobot(0, kColumnX, kColumnY[2 + i], 2, 4, 0);
+    if (!r) continue;
     r->booster = 7;
     aiSetPhase(r, columnPhase[i]);
   }

@@ -35,11 +35,11 @@ fi
 # must stand whole in the log, in the file's order.
 expect="${script%.txt}.expect"
 if [ -n "$pinned" ] && [ -f "$expect" ]; then
-  missing=$(grep -v '^#' "$expect" | awk -v log="$work/first.log" '
-    BEGIN { while ((getline line < log) > 0) lines[++n] = line; at = 1 }
+  missing=$(grep -v '^#' "$expect" | awk -v logfile="$work/first.log" '
+    BEGIN { while ((getline line < logfile) > 0) lines[++n] = line; at = 1 }
     NF == 0 { next }
     { while (at <= n && lines[at] != $0) at++
-      if (at > n) { print; exit } else at++ }')
+      if (at > n) { print; exit } else at++ }') || { echo "the key steps of $expect could not be checked"; fail=1; }
   [ -z "$missing" ] || { echo "expected in the log (after the lines before it): '$missing'"; fail=1; }
 fi
 echo "$last"

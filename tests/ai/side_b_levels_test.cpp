@@ -62,6 +62,10 @@ TEST_F(SideBLevelsTest, PlacementOnATakenCellGoesToTheNearestFreeOne) {
   EXPECT_EQ(RobotMap[0][outer->legs->cell.y][outer->legs->cell.x], outer);
   EXPECT_EQ(RobotMap[0][more->legs->cell.y][more->legs->cell.x], more);
   EXPECT_TRUE(std::abs(more->legs->cell.x - 10) == 2 || std::abs(more->legs->cell.y - 10) == 2);
+  // Parts the catalogue lacks place nothing.
+  EXPECT_EQ(robotAt(0, 20, 20, 99, 0), nullptr);
+  EXPECT_EQ(robotAt(0, 20, 20, 0, -1), nullptr);
+  EXPECT_EQ(RobotMap[0][20][20], nullptr);
   // A free cell is kept as asked.
   Robot* alone = robotAt(1, 40, 40);
   EXPECT_EQ(alone->legs->cell.x, 40);

@@ -16,6 +16,9 @@ LevelDesc levelB10() {
   d.obstacles = {{"boulder", 11, 8, 0, 0},  {"boulder", 25, 8, 0, 0},  {"boulder", 11, 18, 0, 0}, {"boulder", 25, 18, 0, 0},
                  {"rock", 9, 13, 1, 0},     {"rock", 27, 13, 2, 0},    {"house", 28, 32, 0, 0},   {"house", 5, 3, 1, 0},
                  {"rock", 12, 28, 0, 0},    {"rock", 26, 29, 3, 0},    {"boulder", 30, 16, 0, 0}, {"boulder", 6, 17, 0, 0}};
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 31, 36, 0, 0});
+  d.triggers = {{30, 38, 31, 36, 0, "gateani"}, {32, 34, 31, 36, 0, "gateani"}};
   d.bases = {{18, 13}, {18, 35}};
   d.boosters = {{18, 24, 'S'}, {8, 33, 'D'}};
   // The two watchers on their posts, the three bombarding robots on their cells and two post holders;

@@ -16,6 +16,9 @@ LevelDesc levelB11() {
   d.obstacles = {{"rock", 13, 32, 0, 0},   {"rock", 23, 32, 1, 0},   {"boulder", 6, 30, 0, 0}, {"boulder", 30, 30, 0, 0},
                  {"rock", 4, 10, 2, 0},    {"rock", 32, 10, 3, 0},   {"house", 5, 35, 0, 0},   {"house", 28, 4, 1, 0},
                  {"boulder", 18, 28, 0, 0}, {"rock", 2, 20, 0, 0}};
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 28, 35, 0, 0});
+  d.triggers = {{27, 37, 28, 35, 0, "gateani"}, {29, 33, 28, 35, 0, "gateani"}};
   d.bases = {{18, 11}, {18, 36}};
   d.boosters = {{18, 24, 'S'}, {33, 22, 'W'}};
   d.robots = {{16, 35, 1, 1, 0, -1}, {20, 35, 1, 2, 3, -1}, {18, 34, 1, 3, 1, 2}, {15, 37, 1, 0, 0, -1},

@@ -19,6 +19,9 @@ LevelDesc levelB13() {
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{18, 9}, {22, 4}, {24, 14}, {40, 8}, {38, 20}, {15, 22}})
     d.obstacles.push_back({"boulder", x, y, 0, 0});
   d.obstacles.push_back({"house", 6, 20, 0, 0});
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 40, 27, 0, 0});
+  d.triggers = {{39, 29, 40, 27, 0, "gateani"}, {41, 25, 40, 27, 0, "gateani"}};
   d.bases = {{4, 12}, {27, 11}};
   d.boosters = {{26, 20, 'S'}};
   d.robots = {{3, 4, 0, 1, 0, -1}, {4, 6, 0, 2, 0, -1}, {3, 8, 0, 0, 5, -1}, {5, 10, 0, 1, 6, -1},
@@ -29,7 +32,7 @@ LevelDesc levelB13() {
   d.ini.lightY = -26000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 20;
-  d.ini.battlefieldAmbient = 42;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 54;
+  d.ini.obstacleAmbient = 46;
   return d;
 }

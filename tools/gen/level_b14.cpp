@@ -16,6 +16,9 @@ LevelDesc levelB14() {
   d.obstacles = {{"rock", 8, 8, 0, 0},      {"rock", 40, 8, 1, 0},    {"boulder", 30, 25, 0, 0}, {"boulder", 10, 40, 0, 0},
                  {"rock", 44, 38, 2, 0},    {"boulder", 20, 26, 0, 0}, {"house", 34, 4, 0, 0},   {"house", 12, 3, 1, 0},
                  {"rock", 33, 36, 3, 0},    {"rock", 17, 36, 0, 0},   {"boulder", 3, 14, 0, 0},  {"boulder", 44, 27, 0, 0}};
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 6, 6, 0, 0});
+  d.triggers = {{5, 8, 6, 6, 0, "gateani"}, {7, 4, 6, 6, 0, "gateani"}};
   d.bases = {{25, 44}, {24, 5}};
   d.boosters = {{24, 20, 'S'}, {40, 30, 'W'}};
   // The boosted guard of the south-east corner (the set-up boosts, shields and speeds what stands there),

@@ -22,6 +22,9 @@ LevelDesc levelB15() {
   d.obstacles = {{"boulder", 38, 33, 0, 0}, {"boulder", 40, 36, 0, 0}, {"rock", 46, 35, 1, 0}, {"rock", 38, 40, 2, 0},
                  {"boulder", 44, 46, 0, 0}, {"house", 9, 9, 0, 0},     {"rock", 27, 10, 3, 0}, {"rock", 12, 30, 0, 0},
                  {"boulder", 30, 22, 0, 0}, {"house", 40, 6, 1, 0},    {"rock", 46, 12, 0, 0}, {"boulder", 26, 30, 0, 0}};
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 30, 45, 0, 0});
+  d.triggers = {{29, 47, 30, 45, 0, "gateani"}, {31, 43, 30, 45, 0, "gateani"}};
   d.bases = {{8, 5}, {42, 42}};
   d.boosters = {{24, 14, 'S'}, {44, 24, 'D'}};
   d.robots = {{41, 39, 1, 1, 3, -1}, {44, 40, 1, 2, 1, 1}, {39, 43, 1, 3, 4, -1}, {43, 44, 1, 4, 0, 2},

@@ -14,8 +14,11 @@ LevelDesc levelB3() {
   d.obstacles = {{"boulder", 21, 21, 0, 0}, {"boulder", 29, 21, 0, 0}, {"boulder", 21, 29, 0, 0},
                  {"boulder", 29, 29, 0, 0}, {"rock", 14, 14, 1, 0},    {"rock", 35, 14, 2, 0},
                  {"rock", 14, 35, 3, 0},    {"rock", 35, 35, 0, 0},    {"house", 12, 24, 1, 0},
-                 {"house", 36, 24, 1, 0}};
+                 {"house", 36, 24, 1, 0},   {"rock", 23, 13, 1, 0},    {"boulder", 27, 15, 0, 0}};
   // Base 0 is a ruin the level's set-up switches off; the human player's base stands in the middle.
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 33, 40, 0, 0});
+  d.triggers = {{32, 42, 33, 40, 0, "gateani"}, {34, 38, 33, 40, 0, "gateani"}};
   d.bases = {{25, 14}, {25, 25}};
   d.boosters = {{25, 32, 'S'}, {18, 25, 'D'}};
   d.robots = {// wave 0, north

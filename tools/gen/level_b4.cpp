@@ -26,6 +26,9 @@ LevelDesc levelB4() {
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{28, 6}, {31, 12}, {12, 20}, {26, 20}, {8, 25}, {30, 26}})
     d.obstacles.push_back({"boulder", x, y, 0, 0});
   d.obstacles.push_back({"house", 29, 2, 0, 0});
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 28, 24, 0, 0});
+  d.triggers = {{27, 26, 28, 24, 0, "gateani"}, {29, 22, 28, 24, 0, "gateani"}};
   d.bases = {{12, 8}, {20, 27}};
   d.boosters = {{22, 20, 'S'}, {5, 22, 'W'}};
   d.robots = {{18, 26, 1, 1, 0, -1}, {22, 26, 1, 0, 3, -1}, {20, 24, 1, 3, 0, 2}};

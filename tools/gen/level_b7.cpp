@@ -18,6 +18,9 @@ LevelDesc levelB7() {
   d.obstacles = {{"boulder", 21, 21, 0, 0}, {"boulder", 22, 23, 0, 0}, {"rock", 18, 19, 1, 0}, {"rock", 25, 25, 2, 0},
                  {"rock", 19, 26, 3, 0},    {"rock", 24, 18, 0, 0},    {"house", 8, 22, 0, 0},  {"house", 30, 10, 1, 0},
                  {"boulder", 12, 33, 0, 0}, {"boulder", 33, 16, 0, 0}, {"wall", 26, 33, 0, 0},  {"rock", 15, 7, 0, 0}};
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 20, 6, 0, 0});
+  d.triggers = {{19, 8, 20, 6, 0, "gateani"}, {21, 4, 20, 6, 0, "gateani"}};
   d.bases = {{34, 36}, {12, 12}};
   d.boosters = {{10, 27, 'S'}, {30, 22, 'D'}};
   d.robots = {{10, 14, 1, 1, 0, -1}, {14, 10, 1, 0, 1, -1}, {14, 14, 1, 3, 3, 2}, {11, 10, 1, 4, 0, -1}};

@@ -20,6 +20,9 @@ LevelDesc levelB8() {
   };
   d.obstacles = {{"rock", 12, 8, 0, 0},    {"rock", 24, 12, 1, 0},   {"boulder", 10, 14, 0, 0}, {"boulder", 35, 12, 0, 0},
                  {"rock", 36, 6, 2, 0},    {"house", 3, 2, 0, 0},    {"boulder", 24, 3, 0, 0},  {"rock", 40, 15, 3, 0}};
+  // A gate worked from a plate on either side of it.
+  d.obstacles.push_back({"gateani", 6, 4, 0, 0});
+  d.triggers = {{5, 6, 6, 4, 0, "gateani"}, {7, 2, 6, 4, 0, "gateani"}};
   d.bases = {{14, 10}, {38, 10}};
   d.boosters = {{33, 9, 'S'}};
   d.robots = {{36, 8, 1, 2, 3, -1}, {36, 12, 1, 3, 4, -1}, {39, 13, 1, 5, 3, -1}};
@@ -28,9 +31,9 @@ LevelDesc levelB8() {
   d.ini.lightY = -24000;
   d.ini.lightZ = -18000;
   d.ini.shadowLevel = 16;
-  d.ini.battlefieldAmbient = 32;
-  d.ini.obstacleAmbient = 30;
-  d.ini.fogScale = 0.6f;
+  d.ini.battlefieldAmbient = 44;
+  d.ini.obstacleAmbient = 40;
+  d.ini.fogScale = 0.4f;
   d.ini.fogColor = 0x38404a;
   return d;
 }
