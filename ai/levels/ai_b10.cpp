@@ -129,11 +129,8 @@ bool firstPhase(Robot* r, int (&posts)[10], int (&roles)[4]) {
 }  // namespace
 
 void setupB10() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++++++--");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "++-+----");
-  const int funds[4] = {9000, 5000, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("++++++--", "++-+----");
+  setFunds({9000, 5000, 3000, 3000});
   setLevelAdjustable(&enable_snow, 1);
 }
 

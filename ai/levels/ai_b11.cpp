@@ -22,11 +22,8 @@ const Patrol kPatrols[] = {{10, 8, 25, 8, 20}, {20, 10, 25, 10, 20}, {30, 26, 25
 }  // namespace
 
 void setupB11() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++++++--");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "++-+----");
-  const int funds[4] = {5000, 5000, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("++++++--", "++-+----");
+  setFunds({5000, 5000, 3000, 3000});
   gMainBases[0].lives = 1;
   struct Placement {
     int x, y, head, legs, booster, phase;

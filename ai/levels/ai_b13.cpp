@@ -13,11 +13,8 @@
 #include "robots/robot.h"
 
 void setupB13() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++++++-+");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "+----++-");
-  const int funds[4] = {5000, 2500, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("++++++-+", "+----++-");
+  setFunds({5000, 2500, 3000, 3000});
   setCellBooster(37, 26, 0x80);
   setCellBooster(20, 30, 0x80);
 }

@@ -68,11 +68,8 @@ void noteShopLeft() {
 }
 
 void setupB14() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++++++-+");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "+-++++--");
-  const int funds[4] = {5000, 1550, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("++++++-+", "+-++++--");
+  setFunds({5000, 1550, 3000, 3000});
   for (const Placement& p : kPlacements) {
     Robot* r = placeRobot(0, p.x, p.y, p.head, 0, 0);
     if (!r) continue;

@@ -62,11 +62,8 @@ void firstPhase(Robot* r, int (&posts)[9]) {
 }  // namespace
 
 void setupB15() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++++++++");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "++++++++");
-  const int funds[4] = {15000, 4200, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("++++++++", "++++++++");
+  setFunds({15000, 4200, 3000, 3000});
   for (int y : {40, 42, 44}) setCellBooster(3, y, 0x180);
   struct Placement {
     int x, y, head, legs, phase;
@@ -84,8 +81,7 @@ void setupB15() {
 
 void thinkB15(int player) {
   if (humanBaseGone()) {
-    for (Robot* r = gRobots; r; r = r->next)
-      if (r->owner == player && !r->to_be_removed) huntStep(r);
+    huntWithAll(player);
     return;
   }
   int posts[9] = {}, gathered = 0;

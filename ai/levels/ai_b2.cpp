@@ -34,10 +34,6 @@ bool routeLeadsTo(const Robot* r, int x, int y) {
   return hasRoute(r) && r->legs->route[0].x == x && r->legs->route[0].y == y;
 }
 
-void shellHumanBase(Robot* r) {
-  const int h = human_player_nr;
-  aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-}
 
 void homeRules(Robot* r, int homeCount) {
   if (isRobotInRect(r, 5, 1, 40, 6)) sendRobotToRandomCell(r, 1, 1, 4, 4);
@@ -82,8 +78,7 @@ bool laneRules(Robot* r, int lane, Survey& s) {
 }  // namespace
 
 void setupB2() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++------");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "+-------");
+  setShopMasks("++------", "+-------");
   setLevelAdjustable(&initial_funds, 1600);
   if (Player* p = playerAt(0)) p->funds = 5000;
   if (Player* p = playerAt(1)) p->funds = 3000;
@@ -98,8 +93,7 @@ void thinkB2(int player) {
     requestRobot(player, head, 0, LogicRand() % 4);
   }
   if (humanBaseGone()) {
-    for (Robot* r = gRobots; r; r = r->next)
-      if (r->owner == player && !r->to_be_removed) huntStep(r);
+    huntWithAll(player);
     return;
   }
   const int homeCount = countRobotsInRect(player, 1, 1, 4, 4);

@@ -32,10 +32,6 @@ constexpr int kWaveCount = sizeof kWaves / sizeof kWaves[0];
 // Past the last wave launches find nothing; the counter stops one beyond it instead of growing for ever.
 constexpr int kWaveLimit = kWaveCount;
 
-void shellHumanBase(Robot* r) {
-  const int h = human_player_nr;
-  aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-}
 }  // namespace
 
 void launchB3Wave(int player) {
@@ -58,8 +54,7 @@ void launchB3Wave(int player) {
 }
 
 void setupB3() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "+++-----");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "+--+----");
+  setShopMasks("+++-----", "+--+----");
   gMainBases[2].state = 0;
   gMainBases[0].state = 0;
   gMainBases[1].state = 3;

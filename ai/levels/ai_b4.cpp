@@ -21,10 +21,6 @@ constexpr int kFlankerLegs = 202;
 
 int legsDesc(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : -1; }
 
-void shellHumanBase(Robot* r) {
-  const int h = human_player_nr;
-  aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-}
 
 void flanker(Robot* r) {
   switch (phaseOf(r)) {
@@ -67,8 +63,7 @@ void mainForce(Robot* r) {
 }  // namespace
 
 void setupB4() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++-+----");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "+--+----");
+  setShopMasks("++-+----", "+--+----");
   if (Player* p = playerAt(0)) p->funds = 5000;
   if (Player* p = playerAt(1)) p->funds = 2700;
   setCellBooster(35, 4, 0x180);

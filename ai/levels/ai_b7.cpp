@@ -21,10 +21,6 @@ struct Approach {
 };
 const Approach kApproaches[] = {{10, 6, 34, 7, 37}, {20, 41, 1, 42, 2}, {30, 2, 40, 3, 41}, {40, 36, 6, 37, 7}};
 
-void shellHumanBase(Robot* r) {
-  const int h = human_player_nr;
-  aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-}
 
 void siege(Robot* r) {
   if (r->behavior == BEH_SEEK_AND_DESTROY) {
@@ -38,11 +34,8 @@ void siege(Robot* r) {
 }  // namespace
 
 void setupB7() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "++-+++--");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "++-++---");
-  const int funds[4] = {5000, 3000, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("++-+++--", "++-++---");
+  setFunds({5000, 3000, 3000, 3000});
   const int boosts[4][2] = {{2, 2}, {42, 1}, {16, 27}, {24, 27}};
   for (const auto& b : boosts) setCellBooster(b[0], b[1], 0x180);
   const int blocked[2][2] = {{21, 21}, {22, 23}};
@@ -61,8 +54,7 @@ void thinkB7(int player) {
     requestRobot(player, head, legs, booster);
   }
   if (humanBaseGone()) {
-    for (Robot* r = gRobots; r; r = r->next)
-      if (r->owner == player && !r->to_be_removed) huntStep(r);
+    huntWithAll(player);
     return;
   }
   int waiting = 0;

@@ -51,10 +51,6 @@ void countQueued(Robot* r, void* context) {
   if (headDesc(r) == 103) ++c->snipers;
 }
 
-void shellHumanBase(Robot* r) {
-  const int h = human_player_nr;
-  aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-}
 
 int untaken(const bool (&taken)[kPostCount], Kind kind) {
   int n = 0;
@@ -131,11 +127,8 @@ void actOnPhase(Robot* r, int columnCount) {
 }  // namespace
 
 void setupB8() {
-  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", "--++-+--");
-  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", "---++---");
-  const int funds[4] = {9999, 2000, 3000, 3000};
-  for (int p = 0; p < 4; ++p)
-    if (Player* player = playerAt(p)) player->funds = funds[p];
+  setShopMasks("--++-+--", "---++---");
+  setFunds({9999, 2000, 3000, 3000});
   const int columnPhase[3] = {1300, 1400, 1500};
   for (int i = 0; i < 3; ++i) {
     Robot* r = placeRobot(0, kColumnX, kColumnY[2 + i], 2, 4, 0);
@@ -150,8 +143,7 @@ void setupB8() {
 void thinkB8(int player) {
   if (player >= 2) return;
   if (humanBaseGone()) {
-    for (Robot* r = gRobots; r; r = r->next)
-      if (r->owner == player && !r->to_be_removed) huntStep(r);
+    huntWithAll(player);
     return;
   }
   bool taken[kPostCount] = {};

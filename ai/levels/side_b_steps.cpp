@@ -1,6 +1,8 @@
 // Steps the side B level scripts share on top of the common script operations.
 #include "ai/levels/side_b_steps.h"
 
+#include <cstdio>
+
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "battlefield/grid.h"
@@ -55,4 +57,25 @@ int robotTotal(int player) {
   for (const Robot* r = gRobots; r; r = r->next)
     if (r->owner == player && !r->to_be_removed) ++live;
   return getQueueLength(player) + live;
+}
+
+void shellHumanBase(Robot* r) {
+  const int h = human_player_nr;
+  if (h < 0 || h >= MAIN_BASE_COUNT) return;
+  aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
+}
+
+void huntWithAll(int player) {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->owner == player && !r->to_be_removed) huntStep(r);
+}
+
+void setShopMasks(const char* heads, const char* legs) {
+  std::snprintf(gHeadsMask, sizeof gHeadsMask, "%s", heads);
+  std::snprintf(gLegsMask, sizeof gLegsMask, "%s", legs);
+}
+
+void setFunds(const int (&funds)[4]) {
+  for (int p = 0; p < 4; ++p)
+    if (Player* player = playerAt(p)) player->funds = funds[p];
 }

@@ -21,6 +21,13 @@ bool guardArrives(Robot* r, int x1, int y1, int x2, int y2);
 void walkPhaseStep(Robot* r, int x1, int y1, int x2, int y2);
 // The robot's phase (-1 without AI data).
 int phaseOf(const Robot* r);
+// Ground shots at the human player's main base cell (the order is given whatever the robot is doing).
+void shellHumanBase(Robot* r);
+// The hunt step for every robot of the player (what the scripts do once the human base is gone).
+void huntWithAll(int player);
+// The shop's masks and the four players' funds of a level's set-up.
+void setShopMasks(const char* heads, const char* legs);
+void setFunds(const int (&funds)[4]);
 // The player's queue length plus its live robots.
 int robotTotal(int player);
 // The robot's legs have a current route.

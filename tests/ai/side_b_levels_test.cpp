@@ -209,4 +209,100 @@ TEST_F(SideBLevelsTest, FourteenthLevelBlowsUpTheHumanBaseOnceTheShopIsLeftAndTh
   EXPECT_EQ(gB14ShopLeft, 0);
   gNetworkGame = 0;
 }
+TEST_F(SideBLevelsTest, FourthLevelMainForceWaitsAtHomeWhileTheGatewayIsTaken) {
+  gdata.level = 3;
+  Robot* home = robotAt(0, 12, 8, 1, 0);  // inside the home area
+  Robot* out = robotAt(0, 30, 20, 1, 0);  // outside it
+  Robot* blocker = robotAt(1, 18, 8);     // on the gateway
+  home->ai_data->phase = out->ai_data->phase = 0;
+  requestRobot(0, 0, 0, -1);
+  thinkB4(0);
+  bool homeMoved = false, outMoved = false;
+  for (const std::string& line : gTrace) {
+    homeMoved = homeMoved || line == "ai: robot " + id(home) + " move 22,12\n";
+    outMoved = outMoved || line == "ai: robot " + id(out) + " move 22,12\n";
+  }
+  EXPECT_FALSE(homeMoved);
+  EXPECT_TRUE(outMoved);
+  blocker->legs->Hide();
+  blocker->pos[0] = blocker->pos[1] = 1100.0f;
+  blocker->legs->Show();
+  gTrace.clear();
+  thinkB4(0);
+  EXPECT_TRUE(traced("ai: robot " + id(home) + " move 22,12\n"));
+}
+
+TEST_F(SideBLevelsTest, SeventhLevelSendsTheWholeSquadAlongOneApproachAndNeverBuysCamouflage) {
+  gdata.level = 6;
+  std::vector<Robot*> squad;
+  for (int i = 0; i < 3; ++i) squad.push_back(robotAt(0, 32 + i, 39));
+  for (Robot* r : squad) r->ai_data->phase = 1;
+  thinkB7(0);
+  const int approach = squad[0]->ai_data->phase;
+  EXPECT_TRUE(approach == 10 || approach == 20 || approach == 30 || approach == 40) << approach;
+  for (Robot* r : squad) EXPECT_EQ(r->ai_data->phase, approach);
+  // Requests over many calls: never booster 6.
+  for (int call = 0; call < 200; ++call) {
+    cancelRequest(0);
+    thinkB7(0);
+    EXPECT_NE(gProductionRequest.booster[0], 6);
+    EXPECT_GE(gProductionRequest.head[0], 1);
+    EXPECT_LE(gProductionRequest.head[0], 3);
+  }
+  // Two waiting robots are not enough.
+  Robot* a = robotAt(0, 31, 40);
+  Robot* b = robotAt(0, 33, 40);
+  for (Robot* r : squad) r->ai_data->phase = 100;
+  a->ai_data->phase = b->ai_data->phase = 1;
+  thinkB7(0);
+  EXPECT_EQ(a->ai_data->phase, 1);
+  EXPECT_EQ(b->ai_data->phase, 1);
+}
+
+TEST_F(SideBLevelsTest, TenthLevelRobotFoundOnAPostCellEndsTheCall) {
+  gdata.level = 9;
+  Robot* later = robotAt(0, 30, 30, 6, 0);  // after the post robot in the list
+  Robot* onPost = robotAt(0, 14, 18, 1, 0);  // post 3's cell
+  requestRobot(0, 0, 0, -1);
+  thinkB10(0);
+  EXPECT_EQ(onPost->ai_data->phase, 40);
+  EXPECT_EQ(later->ai_data->phase, -1);
+  thinkB10(0);
+  EXPECT_EQ(later->ai_data->phase, 10);  // the first free post for a head-106 robot
+}
+
+TEST_F(SideBLevelsTest, FifteenthLevelNewRobotsFillTheFreePostsInOrderThenAttack) {
+  gdata.level = 14;
+  setupB15();
+  // Free posts 7 and 8: their holders fall.
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->ai_data->phase == 70 || r->ai_data->phase == 80) r->to_be_removed = 1;
+  Robot* second = robotAt(0, 30, 30);
+  Robot* first = robotAt(0, 31, 30);
+  Robot* third = robotAt(0, 32, 30);  // first in the list
+  requestRobot(0, 0, 0, -1);
+  thinkB15(0);
+  EXPECT_EQ(third->ai_data->phase, 70);
+  EXPECT_EQ(first->ai_data->phase, 80);
+  EXPECT_EQ(second->ai_data->phase, 1000);
+  EXPECT_EQ(second->boostered, 1);
+  EXPECT_EQ(second->speed_boosted + second->shield, 1);
+}
+
+TEST_F(SideBLevelsTest, EleventhLevelPatrolCompletesItsStepThenWalksBack) {
+  gdata.level = 10;
+  setupB11();
+  Robot* patrol = nullptr;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->ai_data->phase == 21) patrol = r;
+  ASSERT_NE(patrol, nullptr);
+  EXPECT_EQ(gMainBases[0].lives, 1);
+  thinkB11(0);
+  EXPECT_EQ(patrol->ai_data->phase, 22);
+  thinkB11(0);
+  EXPECT_EQ(patrol->ai_data->phase, 20);
+  gTrace.clear();
+  thinkB11(0);
+  EXPECT_TRUE(traced("ai: robot " + id(patrol) + " move 10,25\n"));
+}
 }  // namespace
