@@ -1,6 +1,5 @@
 // The robot record: construction, creation, the robot list, numbering, ids and placement.
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "robots/robot.h"
@@ -169,28 +168,6 @@ void assertRobot(const Robot* robot, const char* file, int line, const char* nam
 int32_t gRobotsProducedHuman = 0, gRobotsProducedOther = 0;
 int32_t gDeployedRobots[4] = {};
 
-namespace {
-// A cell holds one robot on its layer: a placement on a taken cell goes to the nearest cell that is free
-// and enterable (rings of growing size, each row by row), or stays where it was asked when none is.
-void freePlacementCell(const RobotLegs* legs, int* cellX, int* cellY) {
-  const int layer = legs->layer;
-  auto isFree = [&](int x, int y) {
-    return isCellInMap(x, y) && !RobotMap[layer][y][x] && (legs->walk_mask & Battlefield[layer][y][x].flags) == 0;
-  };
-  if (!isCellInMap(*cellX, *cellY) || !RobotMap[layer][*cellY][*cellX]) return;
-  for (int ring = 1; ring < MAX_MAP_SIZE; ++ring)
-    for (int y = *cellY - ring; y <= *cellY + ring; ++y)
-      for (int x = *cellX - ring; x <= *cellX + ring; ++x) {
-        if (std::abs(x - *cellX) != ring && std::abs(y - *cellY) != ring) continue;
-        if (!isFree(x, y)) continue;
-        debugLog("placeRobot: cell %d,%d is taken, placed on %d,%d\n", *cellX, *cellY, x, y);
-        *cellX = x;
-        *cellY = y;
-        return;
-      }
-}
-}  // namespace
-
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster) {
   // Level scripts place robots by catalogue number: one the loaded catalogue lacks places nothing.
   if (head < 0 || head >= gHeadDefCount || head >= MAX_PART_DEFS || !gHeadDefs[head] || legs < 0 ||
@@ -199,7 +176,6 @@ Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int boos
     return nullptr;
   }
   Robot* r = CreateRobot(player, head, legs, booster);
-  freePlacementCell(r->legs, &cellX, &cellY);
   r->pos[0] = static_cast<float>(cellX * 200 + 100);
   r->pos[1] = static_cast<float>(cellY * 200 + 100);
   r->pos[2] = -5.0f;

@@ -39,7 +39,7 @@ struct Placement {
   int x, y, head, phase;
   bool defend;
 };
-// The second defender asked for on (30, 46) is placed on the nearest free cell (placeRobot's rule).
+// The second defender asked for on (30, 46) is placed on the nearest free cell.
 const Placement kPlacements[] = {
     {2, 29, 1, 9999, true},  {6, 35, 2, 9999, true},  {14, 32, 2, 10, false}, {5, 23, 2, 20, false},
     {17, 13, 2, 30, false},  {26, 15, 2, 40, false},  {46, 23, 2, 50, false}, {27, 34, 1, 60, false},
@@ -71,7 +71,7 @@ void setupB14() {
   setShopMasks("++++++-+", "+-++++--");
   setFunds({5000, 1550, 3000, 3000});
   for (const Placement& p : kPlacements) {
-    Robot* r = placeRobot(0, p.x, p.y, p.head, 0, 0);
+    Robot* r = placeRobotOnFreeCell(0, p.x, p.y, p.head, 0, 0);
     if (!r) continue;
     aiSetPhase(r, p.phase);
     if (p.defend) aiDefend(r);

@@ -2,12 +2,14 @@
 #include "ai/levels/side_b_steps.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "core/log.h"
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "robots/production.h"
@@ -78,4 +80,22 @@ void setShopMasks(const char* heads, const char* legs) {
 void setFunds(const int (&funds)[4]) {
   for (int p = 0; p < 4; ++p)
     if (Player* player = playerAt(p)) player->funds = funds[p];
+}
+
+Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster) {
+  auto taken = [](int cx, int cy) { return onMap(cx, cy) && RobotMap[0][cy][cx] != nullptr; };
+  if (taken(x, y)) {
+    bool found = false;
+    for (int ring = 1; ring < MAX_MAP_SIZE && !found; ++ring)
+      for (int cy = y - ring; cy <= y + ring && !found; ++cy)
+        for (int cx = x - ring; cx <= x + ring && !found; ++cx) {
+          if (std::abs(cx - x) != ring && std::abs(cy - y) != ring) continue;
+          if (!isCellOpen(cx, cy) || cx == 0 || cy == 0 || cx >= map_size_x - 1 || cy >= map_size_y - 1) continue;
+          debugLog("placeRobot: cell %d,%d is taken, placed on %d,%d\n", x, y, cx, cy);
+          x = cx;
+          y = cy;
+          found = true;
+        }
+  }
+  return placeRobot(player, x, y, head, legs, booster);
 }

@@ -28,6 +28,9 @@ void huntWithAll(int player);
 // The shop's masks and the four players' funds of a level's set-up.
 void setShopMasks(const char* heads, const char* legs);
 void setFunds(const int (&funds)[4]);
+// placeRobot for the set-ups: a cell that already holds a robot gives way to the nearest open cell (rings
+// of growing size, each row by row; logged), so two robots never share a cell. Null when nothing is placed.
+Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster);
 // The player's queue length plus its live robots.
 int robotTotal(int player);
 // The robot's legs have a current route.
