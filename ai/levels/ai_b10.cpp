@@ -7,7 +7,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/weather.h"
@@ -46,7 +46,7 @@ void countQueued(Robot* r, void*) {
 int row(const Robot* r) { return r->legs->cell.y; }
 
 void bombard(Robot* r, int x, int y) {
-  if (isCellOpen(x, y)) {
+  if (cellOpen(x, y)) {
     if (!isShootingGround(r)) aiOrderShootGround(r, x, y);
   } else {
     // Straight into the field: no timer, no draw and the legs keep going.
@@ -171,7 +171,7 @@ void thinkB10(int player) {
     }
     if (phase >= 10 && phase <= 100 && phase % 10 == 0) {
       const Cell& c = gB10Posts[phase / 10 - 1];
-      walkPhaseStep(r, c.x, c.y, c.x, c.y);
+      walkOn(r, c.x, c.y, c.x, c.y);
       continue;
     }
     if (phase == 91 || phase == 101) {
@@ -186,7 +186,7 @@ void thinkB10(int player) {
       }
     for (const Bombard& b : kBombards) {
       if (phase == b.phase) {
-        walkPhaseStep(r, b.x, b.y, b.x, b.y);
+        walkOn(r, b.x, b.y, b.x, b.y);
         done = true;
       } else if (phase == b.phase + 1) {
         bombard(r, b.targetX, b.targetY);

@@ -5,7 +5,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/level_data.h"
 #include "logic/logic_loop.h"
 #include "robots/player.h"
@@ -15,8 +15,8 @@
 void setupB13() {
   setShopMasks("++++++-+", "+----++-");
   setFunds({5000, 2500, 3000, 3000});
-  setCellBooster(37, 26, 0x80);
-  setCellBooster(20, 30, 0x80);
+  markBoosterCell(37, 26, 1);
+  markBoosterCell(20, 30, 1);
 }
 
 void thinkB13(int player) {
@@ -32,10 +32,10 @@ void thinkB13(int player) {
           runner = true;
         }
         break;
-      case 10: walkPhaseStep(r, 9, 6, 9, 6); break;
-      case 11: walkPhaseStep(r, 11, 6, 11, 6); break;
+      case 10: walkOn(r, 9, 6, 9, 6); break;
+      case 11: walkOn(r, 11, 6, 11, 6); break;
       case 12: aiSetPhase(r, 100); break;
-      case 100: walkPhaseStep(r, 45, 1, 48, 3); break;
+      case 100: walkOn(r, 45, 1, 48, 3); break;
       case 101: win_the_game = 2; break;
       default: break;
     }

@@ -6,7 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"

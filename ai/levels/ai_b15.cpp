@@ -7,7 +7,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/level_data.h"
 #include "logic/logic_rand.h"
 #include "robots/player.h"
@@ -64,7 +64,7 @@ void firstPhase(Robot* r, int (&posts)[9]) {
 void setupB15() {
   setShopMasks("++++++++", "++++++++");
   setFunds({15000, 4200, 3000, 3000});
-  for (int y : {40, 42, 44}) setCellBooster(3, y, 0x180);
+  for (int y : {40, 42, 44}) markBoosterCell(3, y, 3);
   struct Placement {
     int x, y, head, legs, phase;
   };
@@ -80,7 +80,7 @@ void setupB15() {
 }
 
 void thinkB15(int player) {
-  if (humanBaseGone()) {
+  if (!humanBaseStands()) {
     huntWithAll(player);
     return;
   }

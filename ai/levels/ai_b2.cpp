@@ -6,7 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "logic/logic_rand.h"
@@ -92,7 +92,7 @@ void thinkB2(int player) {
     const int head = LogicRand() % 2 == 0 ? 2 : 0;
     requestRobot(player, head, 0, LogicRand() % 4);
   }
-  if (humanBaseGone()) {
+  if (!humanBaseStands()) {
     huntWithAll(player);
     return;
   }
@@ -100,8 +100,8 @@ void thinkB2(int player) {
   Survey s = {};
   for (int lane = 0; lane < 2; ++lane) {
     const Lane& l = kLanes[lane];
-    s.blocked[lane][0] = !isCellOpen(l.waitX, l.firstY);
-    s.blocked[lane][1] = !isCellOpen(l.waitX, l.secondY);
+    s.blocked[lane][0] = !cellOpen(l.waitX, l.firstY);
+    s.blocked[lane][1] = !cellOpen(l.waitX, l.secondY);
   }
   for (const Robot* r = gRobots; r; r = r->next) {
     if (r->owner != player || r->to_be_removed || headDesc(r) != 102) continue;

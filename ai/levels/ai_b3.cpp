@@ -6,7 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
@@ -78,7 +78,7 @@ void thinkB3(int player) {
     --gB3WaveTimer;
     if (gB3WaveTimer < 0) launchB3Wave(player);
   }
-  const bool baseGone = humanBaseGone();
+  const bool baseGone = !humanBaseStands();
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->owner != player || r->to_be_removed) continue;
     if (baseGone) huntStep(r);

@@ -6,7 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "logic/logic_rand.h"
@@ -18,9 +18,6 @@
 
 namespace {
 constexpr int kFlankerLegs = 202;
-
-int legsDesc(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : -1; }
-
 
 void flanker(Robot* r) {
   switch (phaseOf(r)) {
@@ -38,7 +35,7 @@ void mainForce(Robot* r) {
   switch (phaseOf(r)) {
     case -1: aiSetPhase(r, 0); break;
     case 0:
-      if (!hasRoute(r) && (!isRobotInRect(r, 8, 6, 17, 10) || isCellOpen(18, 8))) sendRobotToRandomCell(r, 22, 12, 22, 12);
+      if (!hasRoute(r) && (!isRobotInRect(r, 8, 6, 17, 10) || cellOpen(18, 8))) sendRobotToRandomCell(r, 22, 12, 22, 12);
       if (isRobotInRect(r, 21, 10, 24, 14)) aiSetPhase(r, 1);
       break;
     case 1:
@@ -66,9 +63,9 @@ void setupB4() {
   setShopMasks("++-+----", "+--+----");
   if (Player* p = playerAt(0)) p->funds = 5000;
   if (Player* p = playerAt(1)) p->funds = 2700;
-  setCellBooster(35, 4, 0x180);
+  markBoosterCell(35, 4, 3);
   setLevelAdjustable(&computer_prod_time, 600);
-  setCellBooster(9, 17, 0x180);
+  markBoosterCell(9, 17, 3);
   setLevelAdjustable(&global_prod_time, 450);
 }
 
@@ -80,7 +77,7 @@ void thinkB4(int player) {
     const int legs = LogicRand() % 3;
     requestRobot(player, head, legs, booster);
   }
-  const bool baseGone = humanBaseGone();
+  const bool baseGone = !humanBaseStands();
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->owner != player || r->to_be_removed) continue;
     const bool flank = legsDesc(r) == kFlankerLegs;

@@ -6,7 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
@@ -37,7 +37,7 @@ void setupB7() {
   setShopMasks("++-+++--", "++-++---");
   setFunds({5000, 3000, 3000, 3000});
   const int boosts[4][2] = {{2, 2}, {42, 1}, {16, 27}, {24, 27}};
-  for (const auto& b : boosts) setCellBooster(b[0], b[1], 0x180);
+  for (const auto& b : boosts) markBoosterCell(b[0], b[1], 3);
   const int blocked[2][2] = {{21, 21}, {22, 23}};
   for (const auto& c : blocked)
     if (c[0] < map_size_x && c[1] < map_size_y) Battlefield[0][c[1]][c[0]].flags |= 0x800001u;
@@ -53,7 +53,7 @@ void thinkB7(int player) {
     if (booster == 6) booster = 0;
     requestRobot(player, head, legs, booster);
   }
-  if (humanBaseGone()) {
+  if (!humanBaseStands()) {
     huntWithAll(player);
     return;
   }
@@ -66,7 +66,7 @@ void thinkB7(int player) {
     const int phase = phaseOf(r);
     switch (phase) {
       case -1: aiSetPhase(r, 0); break;
-      case 0: walkPhaseStep(r, 30, 38, 38, 41); break;
+      case 0: walkOn(r, 30, 38, 38, 41); break;
       case 1:
         if (waiting > 2) aiSetPhase(r, approach);
         break;

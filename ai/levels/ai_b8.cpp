@@ -6,7 +6,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/weather.h"
@@ -87,12 +87,12 @@ void actOnPhase(Robot* r, int columnCount) {
   const int phase = phaseOf(r);
   for (const Post& p : kPosts)
     if (phase == p.phase) {
-      walkPhaseStep(r, p.x, p.y, p.x, p.y);
+      walkOn(r, p.x, p.y, p.x, p.y);
       return;
     }
   if (phase >= 1100 && phase <= 1500 && phase % 100 == 0) {
     const int y = kColumnY[phase / 100 - 11];
-    walkPhaseStep(r, kColumnX, y, kColumnX, y);
+    walkOn(r, kColumnX, y, kColumnX, y);
     return;
   }
   switch (phase) {
@@ -111,11 +111,11 @@ void actOnPhase(Robot* r, int columnCount) {
     case 1201:
     case 1301:
       // The column moves up only into a free cell.
-      if (isCellOpen(kColumnX, kColumnY[phase / 100 - 10])) aiSetPhase(r, phase + 99);
+      if (cellOpen(kColumnX, kColumnY[phase / 100 - 10])) aiSetPhase(r, phase + 99);
       break;
     case 1401:
       if (columnCount == 5) aiSetPhase(r, 2000);
-      if (isCellOpen(kColumnX, kColumnY[4])) aiSetPhase(r, 1500);
+      if (cellOpen(kColumnX, kColumnY[4])) aiSetPhase(r, 1500);
       break;
     case 1501:
       if (columnCount == 5) aiSetPhase(r, 2000);
@@ -137,12 +137,12 @@ void setupB8() {
     aiSetPhase(r, columnPhase[i]);
   }
   setLevelAdjustable(&enable_rain, 1);
-  setCellBooster(17, 15, 0x180);
+  markBoosterCell(17, 15, 3);
 }
 
 void thinkB8(int player) {
   if (player >= 2) return;
-  if (humanBaseGone()) {
+  if (!humanBaseStands()) {
     huntWithAll(player);
     return;
   }

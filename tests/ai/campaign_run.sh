@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays a campaign level with kv_battle twice, in separate processes, on a copy of the sample data: both
 # logs must be the same, hold computer-player orders and end in an outcome line; with a pinned checksum
-# the last checksum line must be that one and the key steps of the script's .expect file (next to it) must
-# be in the log. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human side's script, the number of
-# logic frames, the pinned checksum line (empty: a short run, neither checked).
+# the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
+# side's script, the number of logic frames, the pinned checksum line (empty: not checked) and, optionally,
+# a file of the level's key steps (the phases reached, orders given, the outcome; '#' lines are notes):
+# each of its lines must stand whole in the log, in the file's order.
 set -u
 battle="$1"
 data="$2"
@@ -12,6 +13,7 @@ read -r -a level <<< "$4"
 script="$5"
 length="$6"
 pinned="$7"
+expect="${8:-}"
 rm -rf "$work"
 mkdir -p "$work/data"
 cp -r "$data"/. "$work/data"/
@@ -31,10 +33,7 @@ if [ -n "$pinned" ]; then
   sum=$(grep '^Battlefield checksum:' "$work/first.log" | tail -n 1)
   [ "$sum" = "$pinned" ] || { echo "last checksum line: '$sum', pinned: '$pinned'"; fail=1; }
 fi
-# The level's key steps: each line of the script's .expect file (when there is one; '#' lines are notes)
-# must stand whole in the log, in the file's order.
-expect="${script%.txt}.expect"
-if [ -n "$pinned" ] && [ -f "$expect" ]; then
+if [ -n "$expect" ]; then
   missing=$(grep -v '^#' "$expect" | awk -v logfile="$work/first.log" '
     BEGIN { while ((getline line < logfile) > 0) lines[++n] = line; at = 1 }
     NF == 0 { next }

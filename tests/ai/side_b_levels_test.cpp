@@ -9,7 +9,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "ai/levels/side_b_steps.h"
+#include "ai/levels/script_kit.h"
 #include "robots/legs.h"
 #include "tests/logic/world_fixture.h"
 

@@ -1,7 +1,7 @@
 // Side B's tenth level, under snow: the opponent's fort in the north, its posts round a patrol square
 // and its base; a corridor of open ground crosses the middle, watched from both ends; the human base
 // lies in the south. Attack routes leave the fort northwards and swing round either flank.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB10() {
   LevelDesc d;

@@ -1,7 +1,7 @@
 // Side B's eleventh level: the opponent's base in the north behind a line of defenders, its patrols
 // walking the grass in the middle; two guards stand before the human base's yard in the south, between
 // rock outcrops.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB11() {
   LevelDesc d;

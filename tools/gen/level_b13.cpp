@@ -1,7 +1,7 @@
 // Side B's thirteenth level: a race. The opponent's runners wait by their base in the west and make for
 // a goal in the north-east corner; a rock ridge with two gaps stands across their way, the human base
 // just before it.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB13() {
   LevelDesc d;

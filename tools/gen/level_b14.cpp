@@ -1,7 +1,7 @@
 // Side B's fourteenth level: the human base on a northern rise, the opponent's fortress in the south
 // with its defenders and a boosted guard in the south-east corner; patrols walk beats across the open
 // middle, a dirt road crosses it from west to east and a stream of ice runs down the west side.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB14() {
   LevelDesc d;

@@ -1,7 +1,7 @@
 // Side B's fifteenth level: the opponent's stronghold in the north-west, ringed by nine posts; the human
 // base in the far south-east behind a belt of rocks. Two assembly grounds lie east of the stronghold and
 // a long sand track runs down the west edge and along the south, so the attacks come from three sides.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB15() {
   LevelDesc d;

@@ -2,7 +2,7 @@
 // run down either side of a boulder field to a sand firing row before the human base; a sand track
 // along the west edge leads from the opponent's corner round to the south-west. A pond lies in the east
 // and a gate, worked from a plate beside it, closes the human base's eastern yard.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB2() {
   LevelDesc d;

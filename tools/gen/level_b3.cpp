@@ -1,7 +1,7 @@
 // Side B's third level: the human base in the middle of a wide grass plain ringed by sand, with four
 // boulders for cover close by; the opponent has no base and its robots wait in blocks near the corners
 // and edges, those of two corners boosted.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB3() {
   LevelDesc d;

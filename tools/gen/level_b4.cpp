@@ -1,7 +1,7 @@
 // Side B's fourth level: the opponent's base inside a rock-walled yard in the north-west whose only
 // ways out are a gateway on its east side and a narrow gap on its west side; a muster ground of dirt
 // beyond the gateway, a sand track down the western edge for the flankers, the human base in the south.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB4() {
   LevelDesc d;

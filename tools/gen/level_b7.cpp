@@ -2,7 +2,7 @@
 // base in the north-west. Four approaches lead from the assembly ground to jump-off areas on either side
 // of the human base, round a rocky middle whose two tors (blocked for good by the level's set-up) split
 // the open ground.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB7() {
   LevelDesc d;

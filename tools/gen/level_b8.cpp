@@ -1,7 +1,7 @@
 // Side B's eighth level, in the rain: the opponent's base in the west inside a ring of posts, a firing
 // column of five cells on its eastern edge facing the human base across a muddy strip; a pond and a
 // few rocks break up the ground between them.
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 LevelDesc levelB8() {
   LevelDesc d;
