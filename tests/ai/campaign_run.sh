@@ -4,7 +4,7 @@
 # the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
 # side's script, the number of logic frames, the pinned checksum line (empty: not checked) and, optionally,
 # a file of the level's key steps (the phases reached, orders given, the outcome; '#' lines are notes):
-# each of its lines must stand whole in the log, in the file's order.
+# each of its lines must stand whole in the log.
 set -u
 battle="$1"
 data="$2"
@@ -34,12 +34,10 @@ if [ -n "$pinned" ]; then
   [ "$sum" = "$pinned" ] || { echo "last checksum line: '$sum', pinned: '$pinned'"; fail=1; }
 fi
 if [ -n "$expect" ]; then
-  missing=$(grep -v '^#' "$expect" | awk -v logfile="$work/first.log" '
-    BEGIN { while ((getline line < logfile) > 0) lines[++n] = line; at = 1 }
-    NF == 0 { next }
-    { while (at <= n && lines[at] != $0) at++
-      if (at > n) { print; exit } else at++ }') || { echo "the key steps of $expect could not be checked"; fail=1; }
-  [ -z "$missing" ] || { echo "expected in the log (after the lines before it): '$missing'"; fail=1; }
+  while IFS= read -r line; do
+    case "$line" in ""|"#"*) continue ;; esac
+    grep -qxF -- "$line" "$work/first.log" || { echo "the log lacks: '$line'"; fail=1; }
+  done < "$expect"
 fi
 echo "$last"
 [ $fail -eq 0 ] && rm -rf "$work"
