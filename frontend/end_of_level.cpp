@@ -1,6 +1,7 @@
 // The end of a campaign level: statistics, records from hiscores.dat, bonuses, the statistics screen and
 // the campaign steps of a level start.
 #include "frontend/end_of_level.h"
+#include "frontend/intro.h"
 
 #include <climits>
 #include <cstdio>
@@ -77,13 +78,6 @@ bool parseRecordLine(const char* p, const char* end, const char* prefix, int32_t
 int32_t addMoney(int32_t money, int32_t bonus) {
   const long long sum = static_cast<long long>(money) + bonus;
   return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
-}
-
-// The videos of the campaign's end, between fades of the door picture.
-void playEndVideo(const char* file, const char* descriptor, int captionLine) {
-  fadeOutScreen();
-  playAvi(file, 1, 0, 60, descriptor, 0, captionLine);
-  fadeInScreen();
 }
 
 int recordIndex(int side, int level) {
@@ -289,7 +283,7 @@ int RunEndOfLevel() {
   showHint(nullptr);
   if (gGameResult == 1) {
     abortGame();
-    if (gdata.level == 15 && gRestartRequested == 0) playEndVideo("pak2\\outro2.avi", "outro2.dsc", 450);
+    if (gdata.level == 15 && gRestartRequested == 0) playOutro2Video();
     return GUI_MODE_RELOADLEVEL;
   }
   gAdvisorHasReport = 1;
@@ -307,7 +301,7 @@ int RunEndOfLevel() {
   gdata.level = next;
   showLevelTitle(next);
   // The campaign is won: its ending plays before the menu says so.
-  if (goOn && next == 16) playEndVideo("pak2\\outro.avi", "outro.dsc", 405);
+  if (goOn && next == 16) playOutroVideo();
   abortGame();
   gCampaignMenu = 1;
   return goOn ? GUI_MODE_MENU : GUI_MODE_QUIT;

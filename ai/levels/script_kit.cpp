@@ -2,6 +2,7 @@
 #include "ai/levels/script_kit.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/log.h"
+#include "core/console.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/player.h"
@@ -164,4 +166,18 @@ Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int bo
         }
   }
   return placeRobot(player, x, y, head, legs, booster);
+}
+
+void scriptNote(const char* format, ...) {
+  char line[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  consolePrintf("%s", line);
+  if (gAiTrace) {
+    char traced[176];
+    std::snprintf(traced, sizeof traced, "ai: note %s", line);
+    gAiTrace(traced);
+  }
 }

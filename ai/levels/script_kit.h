@@ -1,5 +1,5 @@
 // Small pieces the level scripts share: which robots a script moves, part numbers, cells, the shop and
-// funds a set-up writes, and the orders no common step covers.
+// funds a set-up writes, the orders no common step covers, and console notes.
 #pragma once
 
 class Robot;
@@ -51,3 +51,5 @@ void setFunds(const int (&funds)[4]);
 Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster);
 // The player's queue length plus its live robots.
 int robotTotal(int player);
+// Prints a line on the console and, in the battle runner, into its trace.
+void scriptNote(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -14,6 +14,8 @@ script="$5"
 length="$6"
 pinned="$7"
 expect="${8:-}"
+# An empty data argument would copy the whole file system ("/.").
+[ -n "$data" ] && [ -f "$data/kvdata.big" ] || { echo "no sample data in '$data'"; exit 2; }
 rm -rf "$work"
 mkdir -p "$work/data"
 cp -r "$data"/. "$work/data"/
@@ -33,7 +35,9 @@ if [ -n "$pinned" ]; then
   sum=$(grep '^Battlefield checksum:' "$work/first.log" | tail -n 1)
   [ "$sum" = "$pinned" ] || { echo "last checksum line: '$sum', pinned: '$pinned'"; fail=1; }
 fi
-if [ -n "$expect" ]; then
+if [ -n "$expect" ] && [ ! -f "$expect" ]; then
+  echo "no file $expect"; fail=1
+elif [ -n "$expect" ]; then
   while IFS= read -r line; do
     case "$line" in ""|"#"*) continue ;; esac
     grep -qxF -- "$line" "$work/first.log" || { echo "the log lacks: '$line'"; fail=1; }

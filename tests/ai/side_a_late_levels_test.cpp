@@ -12,33 +12,17 @@
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
 #include "battlefield/weather.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/side_a_fixture.h"
 
 namespace {
-std::vector<std::string> gTrace;
-void collect(const char* line) { gTrace.push_back(line); }
+using sidea::gTrace;
 
-class SideALevelsTest : public logictest::WorldTest {
+class SideALevelsTest : public sidea::ScriptTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    gTrace.clear();
-    gAiTrace = collect;
-    gdata.side = 0;
+    ScriptTest::SetUp();
     for (int i = 0; i < 2; ++i) placeBase(i, 5 + 20 * i, 5 + 20 * i);
   }
-  void TearDown() override {
-    gAiTrace = nullptr;
-    win_the_game = 0;
-    restoreLevelAdjustables();
-    WorldTest::TearDown();
-  }
-  static void placeBase(int i, int x, int y) {
-    gMainBases[i].state = 1;
-    gMainBases[i].cellX = x;
-    gMainBases[i].cellY = y;
-  }
-  static int phase(const Robot* r) { return r->ai_data->phase; }
   // The cell of the last move order the trace holds for the robot; false when it has none.
   static bool lastMove(const Robot* r, int* x, int* y) {
     char prefix[48];

@@ -80,6 +80,12 @@ const LevelCase kLevels[] = {
     {"lev_b13", false, true},
     {"lev_b14", false, true},
     {"lev_b15", false, true},
+    {"lev_02", false, true},
+    {"lev_03", true, true},
+    {"lev_04", false, true},
+    {"lev_06", false, true},
+    {"lev_07", false, true},
+    {"lev_08", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),

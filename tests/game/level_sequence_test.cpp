@@ -29,6 +29,11 @@
 namespace {
 class LevelSequence : public GameStartTest {
  protected:
+  static int robotCount() {
+    int robots = 0;
+    for (const Robot* r = gRobots; r; r = r->next) ++robots;
+    return robots;
+  }
   // What a load may fill: the counts that must come back to the same value at every load.
   static std::string tables() {
     const std::pair<const char*, long> counts[] = {
@@ -74,15 +79,21 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     gdata.level = s.level;
     ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
-    // Every robot the level places stands: no cell still names a robot of the game before. Some of
-    // side B's set-ups place robots of their own besides the placement file's.
-    int robots = 0;
-    for (const Robot* r = gRobots; r; r = r->next) ++robots;
+    // Every robot the level places stands: no cell still names a robot of the game before. Side A's
+    // eighth level raises its army in its set-up besides: there the restart must raise as many again. Some
+    // of side B's set-ups place robots of their own besides the placement file's.
+    const bool raisesArmy = s.side == 0 && s.level == 7;
+    const int robots = robotCount();
     const int placedBySetUp = s.side != 1 ? 0 : s.level == 7 ? 3 : s.level == 10 || s.level == 13 ? 18 : s.level == 14 ? 9 : 0;
-    EXPECT_EQ(robots, gRobotPlacementCount + placedBySetUp) << "side " << s.side << " level " << s.level;
+    if (raisesArmy) {
+      EXPECT_GT(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
+    } else {
+      EXPECT_EQ(robots, gRobotPlacementCount + placedBySetUp) << "side " << s.side << " level " << s.level;
+    }
     // A little play before the restart: the level's robots walk and fight, effects fly.
     for (int f = 0; f < 60; ++f) logicFrame();
     ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << "restart of side " << s.side << " level " << s.level;
+    EXPECT_EQ(robotCount(), robots) << "restart of side " << s.side << " level " << s.level;
     ++loads;
     ASSERT_EQ(enginetest::gFatalCount, 0) << "after " << loads << " loads\n" << log();
     std::string& first = afterFirstLoad[static_cast<size_t>(s.side * 16 + s.level)];

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,230 @@ LevelDesc levelMenu() {
   return d;
 }
 
+// One rock on each of the cells.
+void addRocks(LevelDesc& d, std::initializer_list<std::pair<int, int>> cells, const char* kind = "rock") {
+  for (const auto& [x, y] : cells) d.obstacles.push_back({kind, x, y, 0, 0});
+}
+
+// A pool of water over the rectangle (lowered ground under it).
+void pool(int x, int y, int x1, int y1, int x2, int y2, BfCell& c) {
+  if (x < x1 || x > x2 || y < y1 || y > y2) return;
+  c.liquid = 6;
+  c.level = 2;
+  c.dispX = c.dispY = 7;
+}
+
+// Side A's second level, the long roads: the opponent's base in the north, the human player's in the
+// south. Dirt roads run round the map's edges and down both sides; two guards hold the crossroads in the
+// middle, between a wooded west and a walled east.
+LevelDesc levelA2Roads() {
+  LevelDesc d;
+  d.name = "lev_02";
+  d.sx = 44;
+  d.sy = 43;
+  d.ground = [](int x, int y, BfCell& c) {
+    const bool road = x == 2 || x == 5 || x == 36 || x == 42 || y == 2 || y == 5 || y == 32 || y == 39 ||
+                      (x >= 19 && x <= 24 && y >= 20 && y <= 24);
+    c.tile = static_cast<int16_t>(road ? 2 : (x * 7 + y * 3) % 11 == 0 ? 1 : 0);
+    pool(x, y, 26, 12, 31, 16, c);
+    pool(x, y, 9, 28, 13, 30, c);
+  };
+  addRocks(d, {{10, 12}, {12, 13}, {11, 15}, {14, 11}, {15, 16}, {9, 18}, {13, 19}, {16, 14}, {28, 35}, {33, 35}});
+  addRocks(d, {{12, 22}, {29, 22}, {31, 28}}, "boulder");
+  d.obstacles.push_back({"wall", 26, 19, 0, 0});
+  d.obstacles.push_back({"wall", 26, 25, 0, 0});
+  d.obstacles.push_back({"house", 30, 6, 0, 0});
+  d.obstacles.push_back({"house", 9, 34, 0, 0});
+  // The yard north of the crossroads: a wall line with a gate, worked from a plate on either side.
+  for (const int x : {18, 21, 27}) d.obstacles.push_back({"wall", x, 10, 0, 0});
+  d.obstacles.push_back({"gateani", 24, 10, 0, 0});
+  d.triggers = {{23, 12, 24, 10, 0, "gateani"}, {25, 8, 24, 10, 0, "gateani"}};
+  d.bases = {{21, 38}, {22, 4}};
+  d.boosters = {{21, 20, 'S'}, {40, 20, 'd'}, {4, 20, 'd'}};
+  d.robots = {{19, 36, 0, 0, 0, -1}, {23, 36, 0, 8, 3, -1}, {20, 6, 1, 8, 12, -1}, {24, 6, 1, 8, 12, -1}};
+  d.lamps = {{4400, 4400, -900, 1.0f, 0.9f, 0.7f, 1.0f, 2400, 1}, {4300, 7500, -800, 1.0f, 0.95f, 0.8f, 1.0f, 2400, 0}};
+  d.ini.lightX = 6000;
+  d.ini.lightY = -26000;
+  d.ini.lightZ = -20000;
+  d.ini.shadowLevel = 22;
+  d.ini.battlefieldAmbient = 44;
+  d.ini.obstacleAmbient = 40;
+  return d;
+}
+
+// Side A's third level, the shield posts: the opponent's base in the north-west ringed by four posts,
+// each holding a shield pick-up; a stream with two fords cuts it off from the human player's base in
+// the south-east, which stands in a square of weapon pick-ups.
+LevelDesc levelA3Posts() {
+  LevelDesc d;
+  d.name = "lev_03";
+  d.sx = 37;
+  d.sy = 30;
+  d.ground = [](int x, int y, BfCell& c) {
+    c.tile = static_cast<int16_t>(x + y < 24 ? 4 + ((x ^ y) & 1) : (x + 2 * y) % 5 == 0 ? 3 : 0);
+    if ((y == 16 || y == 17) && !(x >= 9 && x <= 11) && !(x >= 24 && x <= 26)) pool(x, y, 0, 16, 36, 17, c);
+  };
+  addRocks(d, {{4, 10}, {11, 9}, {14, 3}, {22, 9}, {3, 3}, {30, 8}, {31, 12}, {18, 22}, {20, 25}, {6, 22}});
+  d.obstacles.push_back({"house", 25, 2, 0, 0});
+  d.obstacles.push_back({"wall", 13, 11, 0, 0});
+  d.obstacles.push_back({"gateani", 16, 11, 0, 0});
+  d.triggers = {{17, 13, 16, 11, 0, "gateani"}, {17, 9, 16, 11, 0, "gateani"}};
+  d.obstacles.push_back({"platform", 14, 23, 0, 0});
+  d.bases = {{30, 25}, {12, 4}};
+  d.boosters = {{10, 20, 'D'}};
+  d.robots = {{28, 24, 0, 0, 0, -1}, {32, 24, 0, 8, 3, -1}, {29, 27, 0, 0, 4, -1}, {11, 6, 1, 10, 8, -1},
+              {14, 6, 1, 10, 8, -1}};
+  d.lamps = {{6000, 5000, -800, 0.9f, 0.9f, 1.0f, 1.0f, 2000, 1}};
+  d.ini.lightX = 5000;
+  d.ini.lightY = -28000;
+  d.ini.lightZ = -22000;
+  d.ini.shadowLevel = 24;
+  d.ini.battlefieldAmbient = 42;
+  d.ini.obstacleAmbient = 40;
+  return d;
+}
+
+// Side A's fourth level, the convoy: the magneton and its escort set out from the opponent's base in the
+// south-east, go west along the southern edge, up and back east past a lake and north to the tunnel
+// mouth on the northern edge. Every stage of the road and every side post is open ground.
+LevelDesc levelA4Convoy() {
+  LevelDesc d;
+  d.name = "lev_04";
+  d.sx = 48;
+  d.sy = 49;
+  d.ground = [](int x, int y, BfCell& c) {
+    const bool canyon = x < 8 || y > 40 || x > 38;
+    c.tile = static_cast<int16_t>(canyon ? 2 + ((x + y) % 3 == 0 ? 1 : 0) : (x * y) % 7 == 0 ? 1 : 0);
+    if (y < 4 && x >= 27 && x <= 33) c.tile = 4;
+    pool(x, y, 24, 26, 34, 32, c);
+  };
+  // The tunnel mouth: walls either side of the way out on row 1.
+  d.obstacles = {{"wall", 25, 2, 0, 0}, {"wall", 33, 2, 0, 0}, {"house", 12, 8, 0, 0}, {"house", 36, 10, 0, 0}};
+  addRocks(d, {{14, 16}, {18, 12}, {8, 26}, {22, 40}, {33, 40}, {38, 20}, {12, 42}, {5, 28}, {30, 36}});
+  addRocks(d, {{20, 6}, {40, 6}, {15, 30}}, "boulder");
+  // A gated pass in the east wall, off the convoy's road.
+  d.obstacles.push_back({"gateani", 41, 16, 0, 0});
+  d.obstacles.push_back({"wall", 44, 16, 0, 0});
+  d.triggers = {{42, 18, 41, 16, 0, "gateani"}};
+  d.bases = {{14, 22}, {44, 45}};
+  d.boosters = {{16, 26, 'S'}, {9, 20, 'W'}};
+  // The magneton at (33, 43), on the fastest legs (it wins the last dash to the tunnel); four escorts with the ninth head beside and ahead of it, three with the
+  // eighth head behind them. No one stands below the magneton's row or more than two columns west of
+  // it, so every formation point of the road stays on the map, and no escort's point of a stage is a
+  // side post that a robot with the eighth head holds meanwhile.
+  d.robots = {{33, 43, 1, 5, 12, -1},  {31, 43, 1, 9, 8, -1},  {35, 43, 1, 9, 8, -1},  {31, 41, 1, 9, 8, -1},
+              {34, 41, 1, 9, 8, -1},  {31, 39, 1, 8, 12, -1}, {33, 39, 1, 8, 12, -1}, {35, 39, 1, 8, 12, -1},
+              {13, 20, 0, 0, 0, -1},  {16, 20, 0, 8, 3, -1},  {14, 25, 0, 0, 4, -1}};
+  d.lamps = {{5000, 8000, -900, 1.0f, 0.8f, 0.6f, 1.0f, 2600, 1}, {2900, 4500, -800, 0.9f, 0.9f, 1.0f, 1.0f, 2400, 0}};
+  d.ini.lightX = 3000;
+  d.ini.lightY = -30000;
+  d.ini.lightZ = -20000;
+  d.ini.shadowLevel = 22;
+  d.ini.battlefieldAmbient = 40;
+  d.ini.obstacleAmbient = 38;
+  return d;
+}
+
+// Side A's sixth level, the bombardment: the human player's base on a rise in the west; its robots are
+// built at the north base. The opponent's robots wait in the east behind a lake, then shell the base.
+LevelDesc levelA6Siege() {
+  LevelDesc d;
+  d.name = "lev_06";
+  d.sx = 44;
+  d.sy = 32;
+  d.ground = [](int x, int y, BfCell& c) {
+    c.tile = static_cast<int16_t>(x < 14 ? 3 : (x + y) % 4 == 0 ? 2 : 0);
+    pool(x, y, 24, 18, 29, 27, c);
+  };
+  addRocks(d, {{20, 8}, {21, 20}, {14, 27}, {27, 4}, {38, 14}, {39, 6}, {6, 12}, {16, 22}});
+  d.obstacles.push_back({"house", 30, 22, 0, 0});
+  d.obstacles.push_back({"wall", 12, 4, 0, 0});
+  d.obstacles.push_back({"gateani", 15, 4, 0, 0});
+  d.triggers = {{16, 6, 15, 4, 0, "gateani"}};
+  d.bases = {{9, 18}, {22, 5}};
+  d.boosters = {{4, 28, 'D'}};
+  d.robots = {{8, 16, 0, 0, 0, -1},  {11, 16, 0, 8, 3, -1}, {37, 20, 1, 8, 12, -1}, {39, 22, 1, 9, 8, -1},
+              {37, 24, 1, 8, 8, -1}, {39, 26, 1, 11, 12, -1}, {36, 28, 1, 8, 11, -1}, {40, 18, 1, 9, 12, -1}};
+  d.lamps = {{1800, 3600, -800, 1.0f, 0.9f, 0.7f, 1.0f, 2000, 1}};
+  d.ini.lightX = 7000;
+  d.ini.lightY = -25000;
+  d.ini.lightZ = -20000;
+  d.ini.shadowLevel = 20;
+  d.ini.battlefieldAmbient = 40;
+  d.ini.obstacleAmbient = 40;
+  return d;
+}
+
+// Side A's seventh level, the fortress: the opponent's fortress base in the north-east with speed
+// pick-ups beside it; its shielded army waits in the south-east pen, whose only way out is a gate, and
+// the human player's base lies in the south-west. Base 1 is an outpost.
+LevelDesc levelA7Fortress() {
+  LevelDesc d;
+  d.name = "lev_07";
+  d.sx = 44;
+  d.sy = 43;
+  d.ground = [](int x, int y, BfCell& c) {
+    const bool pen = x >= 29 && y >= 36;
+    c.tile = static_cast<int16_t>(pen ? 2 : y < 21 && x > 22 ? 4 + ((x + y) & 1) : (x * 3 + y) % 9 == 0 ? 1 : 0);
+    pool(x, y, 14, 18, 20, 24, c);
+  };
+  // The pen: rocks down its west side, walls along its north side, and its gate, whose opening (28, 40)
+  // is the army's only way out, worked from a plate outside.
+  addRocks(d, {{28, 33}, {28, 34}, {28, 35}, {28, 36}, {28, 37}, {28, 41}});
+  d.obstacles.push_back({"gateani", 28, 38, 1, 0});
+  d.triggers = {{25, 38, 28, 38, 0, "gateani"}};
+  for (int x = 29; x < 42; x += 3) d.obstacles.push_back({"wall", x, 33, 0, 0});
+  addRocks(d, {{8, 10}, {20, 30}, {24, 14}, {40, 26}, {6, 24}, {22, 36}});
+  d.obstacles.push_back({"house", 8, 4, 0, 0});
+  d.obstacles.push_back({"wall", 30, 24, 0, 0});
+  d.bases = {{6, 35}, {12, 8}, {37, 12}};
+  d.boosters = {{16, 30, 'S'}};
+  d.robots = {{5, 33, 0, 0, 0, -1},   {8, 33, 0, 8, 3, -1},   {7, 37, 0, 0, 4, -1},  {36, 8, 1, 8, 8, -1},
+              {34, 13, 1, 9, 8, -1},  {33, 9, 1, 8, 12, -1},  {34, 15, 1, 9, 12, -1}, {31, 12, 1, 8, 8, -1},
+              {30, 14, 1, 8, 8, -1},  {32, 39, 1, 8, 12, -1}, {35, 39, 1, 9, 8, -1}, {38, 39, 1, 11, 12, -1},
+              {40, 40, 1, 8, 11, -1}};
+  d.lamps = {{7400, 2400, -900, 0.8f, 0.8f, 1.0f, 1.0f, 2400, 1}, {1300, 7000, -800, 1.0f, 0.9f, 0.8f, 1.0f, 2400, 0}};
+  d.ini.lightX = 5000;
+  d.ini.lightY = -27000;
+  d.ini.lightZ = -21000;
+  d.ini.shadowLevel = 24;
+  d.ini.battlefieldAmbient = 38;
+  d.ini.obstacleAmbient = 40;
+  return d;
+}
+
+// Side A's eighth level, the ring: the human player's base in the middle of an open plain, weapon
+// pick-ups north and south of it; the set-up raises the opponent's eight groups in the blocks along the
+// edges, which stay clear of obstacles.
+LevelDesc levelA8Ring() {
+  LevelDesc d;
+  d.name = "lev_08";
+  d.sx = 40;
+  d.sy = 40;
+  d.ground = [](int x, int y, BfCell& c) {
+    const int dx = x - 20, dy = y - 20;
+    c.tile = static_cast<int16_t>(dx * dx + dy * dy < 30 ? 3 : (x + y) % 5 == 0 ? 1 : 0);
+    pool(x, y, 11, 11, 14, 14, c);
+    pool(x, y, 26, 25, 29, 28, c);
+  };
+  addRocks(d, {{17, 17}, {23, 17}, {17, 23}, {23, 23}, {10, 28}, {29, 11}, {5, 20}, {34, 20}});
+  d.obstacles.push_back({"house", 18, 5, 0, 0});
+  d.obstacles.push_back({"house", 18, 33, 0, 0});
+  d.obstacles.push_back({"wall", 21, 30, 0, 0});
+  d.obstacles.push_back({"gateani", 24, 30, 0, 0});
+  d.triggers = {{25, 32, 24, 30, 0, "gateani"}};
+  d.bases = {{20, 20}, {37, 20}};
+  d.robots = {{18, 20, 0, 0, 0, -1}, {22, 20, 0, 8, 3, -1}, {20, 18, 0, 0, 4, -1}};
+  d.lamps = {{4000, 4000, -900, 1.0f, 1.0f, 0.8f, 1.2f, 2600, 1}};
+  d.ini.lightX = 2000;
+  d.ini.lightY = -30000;
+  d.ini.lightZ = -24000;
+  d.ini.shadowLevel = 26;
+  d.ini.battlefieldAmbient = 42;
+  d.ini.obstacleAmbient = 40;
+  return d;
+}
+
 // The campaign: one row per level built so far, at its side (0 A, 1 B) and place (0-based) in the lists.
 // Each side lists 16 places (15 levels and the alien level, the last place); a place without a row is a
 // blank line, which the game refuses to start. Side A's second level is a sample level until its own
@@ -187,9 +412,14 @@ struct CampaignRow {
 };
 const CampaignRow kCampaign[] = {
     {0, 0, levelA1, true, true},
-    {0, 1, levelA2, false, false},
     {1, 0, levelB1, false, true},
     {1, 1, levelB2, false, false},
+    {0, 1, levelA2Roads, false, false},
+    {0, 2, levelA3Posts, false, false},
+    {0, 3, levelA4Convoy, false, false},
+    {0, 5, levelA6Siege, false, false},
+    {0, 6, levelA7Fortress, false, false},
+    {0, 7, levelA8Ring, false, false},
     {0, 8, levelA9, false, false},
     {0, 9, levelA10, false, false},
     {0, 10, levelA11, false, false},
@@ -217,7 +447,8 @@ void writeLevels(GenContext& ctx) {
     else writeLevel(ctx, d);
     lists[row.side][static_cast<size_t>(row.index)] = {d.name, row.listDirectoryOnly ? "" : d.name};
   }
-  for (const LevelDesc& d : {levelDm1(), levelMenu()}) writeLevel(ctx, d);
+  // The sample second level of side A stays for the tests and tools that load it by name.
+  for (const LevelDesc& d : {levelA2(), levelDm1(), levelMenu()}) writeLevel(ctx, d);
   ctx.writeLoose("maps\\levels.txt", writeLevelsTxt(lists[0], lists[1]));
   ctx.writeLoose("mpmaps.dat", writeMpMaps({{"dm1", "Four Corners", 0, 0, 4}}));
 }

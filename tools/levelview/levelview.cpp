@@ -60,6 +60,18 @@ bool findCampaignLevel(const std::string& name, int* side, int* index) {
         *index = i;
         return true;
       }
+  // A sample level the lists no longer name (the crossroads that side A's second place held before its
+  // own level came) is still viewed and played by name: it goes into the place just past side A's list,
+  // which no level script or rule tweak uses, until the lists are read again.
+  if (sameName(name, "lev_a2") && gCampaignLevelCount[0] >= 0) {
+    const int place = gCampaignLevelCount[0];
+    gCampaignLevels[0].resize(static_cast<size_t>(place) + 1);
+    gCampaignLevels[0][static_cast<size_t>(place)] = LevelEntry{name, name};
+    gCampaignLevelCount[0] = place + 1;
+    *side = 0;
+    *index = place;
+    return true;
+  }
   return false;
 }
 
