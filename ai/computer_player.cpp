@@ -28,11 +28,13 @@ void (*gAiTrace)(const char* line) = nullptr;
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, thinkA2, thinkA3, thinkA4, nullptr, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
      nullptr, thinkA14, thinkA15},
-    {thinkB1}};
+    {thinkB1, thinkB2, thinkB3, thinkB4, nullptr, nullptr, thinkB7, thinkB8, nullptr, thinkB10, thinkB11, nullptr,
+     thinkB13, thinkB14, thinkB15}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {setupA1, setupA2, setupA3, setupA4, nullptr, setupA6, setupA7, setupA8, setupA9, setupA10, setupA11, setupA12,
      nullptr, setupA14, setupA15},
-    {setupB1}};
+    {setupB1, setupB2, setupB3, setupB4, nullptr, nullptr, setupB7, setupB8, nullptr, setupB10, setupB11, nullptr,
+     setupB13, setupB14, setupB15}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
 
 namespace {

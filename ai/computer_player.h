@@ -63,3 +63,8 @@ void restoreLevelAdjustables();
 
 // Clears the "no ai" and dropped-request notes so that the next level writes them again.
 void resetComputerPlayerNotes();
+
+// The shop screen calls this whenever it is left; side B's level 14 blows up the human base once the
+// shop has been left and the human queue is empty. Set only in a single-player game on that level.
+void noteShopLeft();
+extern uint8_t gB14ShopLeft;

@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "platform/platform.h"
 #include "robots/robot_index.h"
+#include "robots/legs.h"
 
 Robot* gRobots = nullptr;
 float initial_energy_base = 0.0f;
@@ -168,6 +169,12 @@ int32_t gRobotsProducedHuman = 0, gRobotsProducedOther = 0;
 int32_t gDeployedRobots[4] = {};
 
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster) {
+  // Level scripts place robots by catalogue number: one the loaded catalogue lacks places nothing.
+  if (head < 0 || head >= gHeadDefCount || head >= MAX_PART_DEFS || !gHeadDefs[head] || legs < 0 ||
+      legs >= gLegsDefCount || legs >= MAX_PART_DEFS || !gLegsDefs[legs]) {
+    debugLog("placeRobot: no head %d or legs %d in the catalogue, nothing placed\n", head, legs);
+    return nullptr;
+  }
   Robot* r = CreateRobot(player, head, legs, booster);
   r->pos[0] = static_cast<float>(cellX * 200 + 100);
   r->pos[1] = static_cast<float>(cellY * 200 + 100);

@@ -162,7 +162,8 @@ void postUpdateRobots();
 void resetRobotNumbering();
 // Renumbers the robots within their owners in list order.
 void numberRobots();
-// Creates, places, shows and links a robot at a cell's centre, with its AiData.
+// Creates, places, shows and links a robot at a cell's centre, with its AiData. A head or legs the
+// catalogue lacks places nothing (null).
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster);
 // Stops the program when the reference is null or already removed.
 void assertRobot(const Robot* robot, const char* file, int line, const char* name);

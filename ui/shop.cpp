@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/computer_player.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_hooks.h"
@@ -291,6 +292,7 @@ int RunShop() {
     if (leaving) break;
   }
   leaveShop();
+  noteShopLeft();
   return quitting ? GUI_MODE_QUIT : GUI_MODE_GAMEPLAY;
 }
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "core/log.h"
 #include "core/console.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
@@ -67,7 +69,7 @@ void clampToInnerCells(int* x, int* y) {
 }
 
 void walkOn(Robot* r, int x1, int y1, int x2, int y2) {
-  if (walkStep(r, x1, y1, x2, y2)) aiSetPhase(r, r->ai_data->phase + 1);
+  if (walkStep(r, x1, y1, x2, y2)) aiSetPhase(r, phaseOf(r) + 1);
 }
 
 void shellBaseStep(Robot* r) {
@@ -114,6 +116,56 @@ int countLiveRobots(int player, bool (*match)(const Robot*)) {
   for (const Robot* r = gRobots; r; r = r->next)
     if (r->owner == player && !r->to_be_removed && (!match || match(r))) ++count;
   return count;
+}
+
+int phaseOf(const Robot* r) { return r->ai_data ? r->ai_data->phase : -1; }
+
+bool hasRoute(const Robot* r) { return r->legs->cur_route >= 0; }
+
+bool guardArrives(Robot* r, int x1, int y1, int x2, int y2) {
+  if (Robot* t = r->ChooseTarget()) {
+    if (!(r->behavior == BEH_SEEK_AND_DESTROY && r->Target() == t)) aiOrderAttack(r, t);
+    return false;
+  }
+  return walkStep(r, x1, y1, x2, y2);
+}
+
+void guardStep(Robot* r, int x1, int y1, int x2, int y2) {
+  if (guardArrives(r, x1, y1, x2, y2)) aiSetPhase(r, phaseOf(r) + 1);
+}
+
+int robotTotal(int player) { return getQueueLength(player) + countLiveRobots(player, nullptr); }
+
+void shellHumanBase(Robot* r) {
+  int bx = 0, by = 0;
+  if (humanBaseCell(&bx, &by)) aiOrderShootGround(r, bx, by);
+}
+
+void huntWithAll(int player) {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->owner == player && !r->to_be_removed) huntStep(r);
+}
+
+void setFunds(const int (&funds)[4]) {
+  for (int p = 0; p < 4; ++p) setPlayerFunds(p, funds[p]);
+}
+
+Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster) {
+  auto taken = [](int cx, int cy) { return onMap(cx, cy) && RobotMap[0][cy][cx] != nullptr; };
+  if (taken(x, y)) {
+    bool found = false;
+    for (int ring = 1; ring < MAX_MAP_SIZE && !found; ++ring)
+      for (int cy = y - ring; cy <= y + ring && !found; ++cy)
+        for (int cx = x - ring; cx <= x + ring && !found; ++cx) {
+          if (std::abs(cx - x) != ring && std::abs(cy - y) != ring) continue;
+          if (!cellOpen(cx, cy) || cx == 0 || cy == 0 || cx >= map_size_x - 1 || cy >= map_size_y - 1) continue;
+          debugLog("placeRobot: cell %d,%d is taken, placed on %d,%d\n", x, y, cx, cy);
+          x = cx;
+          y = cy;
+          found = true;
+        }
+  }
+  return placeRobot(player, x, y, head, legs, booster);
 }
 
 void scriptNote(const char* format, ...) {

@@ -31,5 +31,25 @@ void aiEscape(Robot* r);
 // How many of the player's robots in production, and alive, pass the test (null: all of them).
 int countQueuedRobots(int player, bool (*match)(const Robot*));
 int countLiveRobots(int player, bool (*match)(const Robot*));
+// The robot's phase (-1 without AI data).
+int phaseOf(const Robot* r);
+// The robot's legs have a current route.
+bool hasRoute(const Robot* r);
+// Guard step: the robot attacks what ChooseTarget finds (unless already seeking that robot); with nothing
+// to fight it walks into the rectangle, and on arrival its phase advances by 1.
+void guardStep(Robot* r, int x1, int y1, int x2, int y2);
+// The guard step without the phase advance: true when the robot, with nothing to fight, stands inside.
+bool guardArrives(Robot* r, int x1, int y1, int x2, int y2);
+// Ground shots at the human player's main base cell (the order is given whatever the robot is doing).
+void shellHumanBase(Robot* r);
+// The hunt step for every robot of the player (what the scripts do once the human base is gone).
+void huntWithAll(int player);
+// The four players' funds of a level's set-up.
+void setFunds(const int (&funds)[4]);
+// placeRobot for the set-ups: a cell that already holds a robot gives way to the nearest open cell (rings
+// of growing size, each row by row; logged), so two robots never share a cell. Null when nothing is placed.
+Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster);
+// The player's queue length plus its live robots.
+int robotTotal(int player);
 // Prints a line on the console and, in the battle runner, into its trace.
 void scriptNote(const char* format, ...) __attribute__((format(printf, 1, 2)));

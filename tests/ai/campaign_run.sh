@@ -3,7 +3,8 @@
 # logs must be the same, hold computer-player orders and end in an outcome line; with a pinned checksum
 # the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
 # side's script, the number of logic frames, the pinned checksum line (empty: not checked) and, optionally,
-# a file of lines the log must hold (the phases reached, orders given, the outcome; '#' lines are notes).
+# a file of the level's key steps (the phases reached, orders given, the outcome; '#' lines are notes):
+# each of its lines must stand whole in the log.
 set -u
 battle="$1"
 data="$2"

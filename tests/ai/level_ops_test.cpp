@@ -167,6 +167,7 @@ TEST_F(LevelOpsTest, SideBBaseRulesDecideTheSecondAndThirdLevels) {
   // Levels without think hooks are won at once; give these two a hook so only the base rule speaks.
   for (const Case& c : cases) {
     gNetworkGame = 0;
+    const ThinkHook kept = LevelThinkTable[1][c.level];
     LevelThinkTable[1][c.level] = thinkB1;
     gdata.side = 1;
     gdata.level = c.level;
@@ -175,7 +176,7 @@ TEST_F(LevelOpsTest, SideBBaseRulesDecideTheSecondAndThirdLevels) {
     EXPECT_EQ(checkLevelOutcome(), c.outcome) << "level " << c.level << " base " << c.goneBase;
     gNetworkGame = 1;
     EXPECT_EQ(checkLevelOutcome(), 0);
-    LevelThinkTable[1][c.level] = nullptr;
+    LevelThinkTable[1][c.level] = kept;
   }
   gNetworkGame = 0;
 }

@@ -71,6 +71,15 @@ const LevelCase kLevels[] = {
     {"lev_a2", false, true},
     {"lev_b1", false, true},
     {"lev_b2", false, true},
+    {"lev_b3", false, true},
+    {"lev_b4", false, true},
+    {"lev_b7", false, true},
+    {"lev_b8", false, true},
+    {"lev_b10", false, true},
+    {"lev_b11", false, true},
+    {"lev_b13", false, true},
+    {"lev_b14", false, true},
+    {"lev_b15", false, true},
     {"lev_02", false, true},
     {"lev_03", true, true},
     {"lev_04", false, true},
@@ -232,7 +241,9 @@ TEST_P(LevelGround, ViewerKeepsTheGameStartsGroundColours) {
   EXPECT_GT(darker, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, LevelGround, ::testing::Values("lev_01", "lev_a2", "lev_b1", "lev_b2"),
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelGround,
+                         ::testing::Values("lev_01", "lev_a2", "lev_b1", "lev_b2", "lev_b3", "lev_b4", "lev_b7",
+                                           "lev_b8", "lev_b10", "lev_b11", "lev_b13", "lev_b14", "lev_b15"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A name the level lists do not hold is refused before anything of a level loads.

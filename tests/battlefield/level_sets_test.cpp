@@ -51,7 +51,9 @@ class LevelSets : public bftest::GeneratedCatalogueTest {
 };
 
 const char* const kLevels[] = {"lev_01", "lev_a2", "lev_b1", "lev_b2", "dm1", "menumap",
-                               "lev_02", "lev_03", "lev_04", "lev_06", "lev_07", "lev_08"};
+                               "lev_b3", "lev_b4", "lev_b7", "lev_b8", "lev_b10", "lev_b11",
+                               "lev_b13", "lev_b14", "lev_b15", "lev_02", "lev_03", "lev_04",
+                               "lev_06", "lev_07", "lev_08"};
 
 TEST_F(LevelSets, EveryFileOfEachSetSavesBackByteForByte) {
   for (const char* name : kLevels) {

@@ -80,13 +80,15 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
     // Every robot the level places stands: no cell still names a robot of the game before. Side A's
-    // eighth level raises its army in its set-up besides: there the restart must raise as many again.
+    // eighth level raises its army in its set-up besides: there the restart must raise as many again. Some
+    // of side B's set-ups place robots of their own besides the placement file's.
     const bool raisesArmy = s.side == 0 && s.level == 7;
     const int robots = robotCount();
+    const int placedBySetUp = s.side != 1 ? 0 : s.level == 7 ? 3 : s.level == 10 || s.level == 13 ? 18 : s.level == 14 ? 9 : 0;
     if (raisesArmy) {
       EXPECT_GT(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
     } else {
-      EXPECT_EQ(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
+      EXPECT_EQ(robots, gRobotPlacementCount + placedBySetUp) << "side " << s.side << " level " << s.level;
     }
     // A little play before the restart: the level's robots walk and fight, effects fly.
     for (int f = 0; f < 60; ++f) logicFrame();

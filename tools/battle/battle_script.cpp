@@ -88,6 +88,9 @@ bool parseOrder(const std::vector<std::string>& w, const std::string& rest, Time
              parseMask(w[4], o->mask)) {
     o->behaviour = kind;
     return true;
+  } else if (kind == "shop" && w.size() == 4) {
+    o->behaviour = kind;
+    return true;
   } else if (kind == "pause" && w.size() == 4) {
     n = buildSimpleAction(b, ACTION_PAUSE);
   } else if (kind == "chat" && !rest.empty()) {
@@ -165,6 +168,12 @@ void applyBehaviourOrder(const TimedOrder& o) {
     }
     t->SetSpeed(o.speed);
     netLogPrintf("Taran created on segment %d at %d,%d\n", t->segment, o.x, o.y);
+    return;
+  }
+  if (o.behaviour == "shop") {
+    // The player has been to the shop screen and left it (what a level may act on).
+    netLogPrintf("Shop left by player %d\n", o.player);
+    if (o.player == human_player_nr) noteShopLeft();
     return;
   }
   for (Robot* r = gRobots; r; r = r->next) {

@@ -43,6 +43,7 @@ struct BattleScript {
 //   at FRAME PLAYER attack OWNER NUMBER ROBOTS
 //   at FRAME PLAYER stop|idle|defend|escape ROBOTS
 //   at FRAME PLAYER boost ROBOTS     the robots' weapons fire their boostered shots from then on
+//   at FRAME PLAYER shop             the player leaves the shop screen
 //   at FRAME PLAYER pause
 //   at FRAME PLAYER chat TEXT...
 //   at FRAME report                  after that frame, each robot's cell and route state to the log,

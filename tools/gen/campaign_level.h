@@ -30,3 +30,14 @@ LevelDesc levelA11();
 LevelDesc levelA12();
 LevelDesc levelA14();
 LevelDesc levelA15();
+// Side B's levels, each made in its own file (level_bN.cpp).
+LevelDesc levelB2();
+LevelDesc levelB3();
+LevelDesc levelB4();
+LevelDesc levelB7();
+LevelDesc levelB8();
+LevelDesc levelB10();
+LevelDesc levelB11();
+LevelDesc levelB13();
+LevelDesc levelB14();
+LevelDesc levelB15();

@@ -142,37 +142,6 @@ LevelDesc levelB1() {
   return d;
 }
 
-// Side B's second level: a rock plateau one level up in the middle, reached by two platforms; a gate
-// bars the way up from the west platform, worked from a plate beside it.
-LevelDesc levelB2() {
-  LevelDesc d;
-  d.name = "lev_b2";
-  d.sx = d.sy = 18;
-  d.ground = [](int x, int y, BfCell& c) {
-    const bool plateau = x >= 6 && x <= 11 && y >= 6 && y <= 11;
-    c.tile = static_cast<int16_t>(plateau ? 4 + ((x + y) & 1) : (x * y) % 5 == 0 ? 3 : 1);
-    if (plateau) {
-      c.level = 1;
-      c.dispX = c.dispY = 7;
-    }
-  };
-  d.obstacles = {{"platform", 3, 8, 0, 0}, {"platform", 13, 8, 2, 0}, {"house", 1, 1, 0, 0},
-                 {"house", 14, 14, 2, 0}, {"rock", 8, 2, 0, 0}, {"gateani", 5, 7, 1, 0}};
-  d.triggers = {{9, 4, 8, 2, 0, "rock"}, {2, 8, 5, 7, 0, "gateani"}};
-  d.bases = {{8, 15}, {8, 0}, {1, 15}, {15, 2}};
-  d.boosters = {{8, 8, 'S'}, {2, 5, 'D'}, {15, 12, 'W'}};
-  d.robots = {{7, 13, 0, 0, 0, -1}, {9, 13, 0, 8, 3, -1}, {7, 3, 1, 1, 1, -1}, {9, 3, 1, 0, 4, -1},
-              {3, 14, 2, 2, 5, -1}, {14, 4, 3, 9, 11, -1}};
-  d.lamps = {{1700, 1700, -900, 1.0f, 0.8f, 0.5f, 1.2f, 2200, 1}, {300, 300, -500, 0.5f, 0.6f, 1.0f, 0.7f, 900, 0}};
-  d.ini.lightX = 3000;
-  d.ini.lightY = -30000;
-  d.ini.lightZ = -25000;
-  d.ini.shadowLevel = 26;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 38;
-  return d;
-}
-
 // The multiplayer arena: four corners, a walled centre with a plate that works both walls, and a gate
 // on each open side of the centre (turned half a turn from each other), each worked from a plate outside.
 LevelDesc levelDm1() {
@@ -433,8 +402,8 @@ LevelDesc levelA8Ring() {
 
 // The campaign: one row per level built so far, at its side (0 A, 1 B) and place (0-based) in the lists.
 // Each side lists 16 places (15 levels and the alien level, the last place); a place without a row is a
-// blank line, which the game refuses to start. The second level of each side is a sample level until
-// its own row replaces it.
+// blank line, which the game refuses to start. Side A's second level is a sample level until its own
+// row replaces it.
 struct CampaignRow {
   int side, index;
   LevelDesc (*make)();
@@ -457,6 +426,15 @@ const CampaignRow kCampaign[] = {
     {0, 11, levelA12, false, false},
     {0, 13, levelA14, false, false},
     {0, 14, levelA15, false, false},
+    {1, 2, levelB3, false, false},
+    {1, 3, levelB4, false, false},
+    {1, 6, levelB7, false, false},
+    {1, 7, levelB8, false, false},
+    {1, 9, levelB10, false, false},
+    {1, 10, levelB11, false, false},
+    {1, 12, levelB13, false, false},
+    {1, 13, levelB14, false, false},
+    {1, 14, levelB15, false, false},
 };
 constexpr int kCampaignPlaces = 16;
 

@@ -1,0 +1,309 @@
+// Side B's level scripts: the faults they must not repeat (orders to robots that are not theirs, a
+// counter without bound, a stopped robot holding up the rest, moves into taken cells, two robots on one
+// cell) and the key steps their levels rest on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/computer_player.h"
+#include "ai/level_ops.h"
+#include "ai/levels/level_hooks.h"
+#include "ai/levels/script_kit.h"
+#include "robots/legs.h"
+#include "tests/logic/world_fixture.h"
+
+namespace {
+std::vector<std::string> gTrace;
+void collect(const char* line) { gTrace.push_back(line); }
+
+class SideBLevelsTest : public logictest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    setMapSize(50, 50);
+    clearBattlefield();
+    gTrace.clear();
+    gAiTrace = collect;
+    gdata.side = 1;
+    human_player_nr = 1;
+    gMainBases[1].state = 3;
+    gMainBases[1].cellX = 25;
+    gMainBases[1].cellY = 25;
+  }
+  void TearDown() override {
+    gAiTrace = nullptr;
+    WorldTest::TearDown();
+  }
+  static std::string id(const Robot* r) { return std::to_string(r->owner) + "/" + std::to_string(r->number); }
+  static bool traced(const std::string& what) {
+    for (const std::string& line : gTrace)
+      if (line == what) return true;
+    return false;
+  }
+};
+
+TEST_F(SideBLevelsTest, PlacementOnATakenCellGoesToTheNearestFreeOne) {
+  Robot* first = placeRobotOnFreeCell(0, 30, 46, 0, 0, -1);
+  Robot* second = placeRobotOnFreeCell(0, 30, 46, 0, 0, -1);
+  EXPECT_EQ(RobotMap[0][46][30], first);
+  ASSERT_NE(second->legs->cell.x * 100 + second->legs->cell.y, 30 * 100 + 46);
+  EXPECT_LE(std::abs(second->legs->cell.x - 30), 1);
+  EXPECT_LE(std::abs(second->legs->cell.y - 46), 1);
+  EXPECT_EQ(RobotMap[0][second->legs->cell.y][second->legs->cell.x], second);
+  // A ring whose every cell is taken sends the next one further out, still onto a cell of its own.
+  std::vector<Robot*> ring;
+  for (int i = 0; i < 8; ++i) ring.push_back(placeRobotOnFreeCell(0, 10, 10, 0, 0, -1));
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const Robot* r = ring[i];
+    EXPECT_EQ(RobotMap[0][r->legs->cell.y][r->legs->cell.x], r) << i;
+  }
+  Robot* outer = placeRobotOnFreeCell(0, 10, 10, 0, 0, -1);
+  Robot* more = placeRobotOnFreeCell(0, 10, 10, 0, 0, -1);
+  EXPECT_EQ(RobotMap[0][outer->legs->cell.y][outer->legs->cell.x], outer);
+  EXPECT_EQ(RobotMap[0][more->legs->cell.y][more->legs->cell.x], more);
+  EXPECT_TRUE(std::abs(more->legs->cell.x - 10) == 2 || std::abs(more->legs->cell.y - 10) == 2);
+  // Parts the catalogue lacks place nothing.
+  EXPECT_EQ(robotAt(0, 20, 20, 99, 0), nullptr);
+  EXPECT_EQ(robotAt(0, 20, 20, 0, -1), nullptr);
+  EXPECT_EQ(RobotMap[0][20][20], nullptr);
+  // A free cell is kept as asked.
+  Robot* alone = robotAt(1, 40, 40);
+  EXPECT_EQ(alone->legs->cell.x, 40);
+  EXPECT_EQ(alone->legs->cell.y, 40);
+}
+
+TEST_F(SideBLevelsTest, ThirdLevelLaunchesOnlyItsOwnRobotsOnTheEleventhCallAndItsWaveCounterStops) {
+  gdata.level = 2;
+  Robot* mine = robotAt(0, 24, 4);
+  Robot* human = robotAt(1, 26, 5);  // standing in the first wave's block
+  Robot* elsewhere = robotAt(0, 15, 15);
+  setupB3();
+  EXPECT_EQ(gMainBases[1].state, 3);
+  EXPECT_EQ(gMainBases[0].state, 0);
+  for (int call = 1; call <= 10; ++call) {
+    thinkB3(0);
+    EXPECT_EQ(mine->ai_data->phase, -1) << "call " << call;
+  }
+  thinkB3(0);
+  EXPECT_EQ(mine->ai_data->phase, 1);
+  EXPECT_TRUE(traced("ai: robot " + id(mine) + " shoot 25,25\n"));
+  EXPECT_EQ(human->ai_data->phase, -1);
+  for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(human) + " "), std::string::npos) << line;
+  EXPECT_EQ(elsewhere->ai_data->phase, -1);
+  // However often launched, the counter stays just past the last wave.
+  for (int i = 0; i < 1000; ++i) launchB3Wave(0);
+  EXPECT_EQ(gB3Wave, 6);
+}
+
+TEST_F(SideBLevelsTest, SecondLevelGoesOnPastARobotThatKeepsShootingOnItsFiringLine) {
+  gdata.level = 1;
+  setMapSize(42, 40);
+  gMainBases[1].cellX = 19;
+  gMainBases[1].cellY = 37;
+  // The list runs from the last robot placed: the shooting robot comes first.
+  Robot* home = robotAt(0, 20, 3, 0);    // a home robot in the top strip
+  Robot* fresh = robotAt(0, 14, 32, 2);  // on the firing line, not yet shooting
+  Robot* shooting = robotAt(0, 12, 32, 2);
+  shooting->behavior = BEH_SHOOT_GROUND;
+  requestRobot(0, 0, 0, -1);  // keeps production out of the way
+  thinkB2(0);
+  EXPECT_TRUE(traced("ai: robot " + id(fresh) + " shoot 19,37\n"));
+  bool homeSent = false;
+  for (const std::string& line : gTrace) homeSent = homeSent || line.rfind("ai: robot " + id(home) + " move ", 0) == 0;
+  EXPECT_TRUE(homeSent);
+  for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(shooting) + " "), std::string::npos) << line;
+}
+
+TEST_F(SideBLevelsTest, SecondLevelSendsOneRobotPerCallToEachWaitingCell) {
+  gdata.level = 1;
+  setMapSize(42, 40);
+  robotAt(0, 8, 8, 2);
+  robotAt(0, 9, 9, 2);
+  robotAt(0, 30, 9, 2);
+  requestRobot(0, 0, 0, -1);
+  thinkB2(0);
+  int toA = 0, toC = 0;
+  for (const std::string& line : gTrace) {
+    toA += line.find(" move 11,16\n") != std::string::npos;
+    toC += line.find(" move 27,16\n") != std::string::npos;
+  }
+  EXPECT_EQ(toA, 1);
+  EXPECT_EQ(toC, 1);
+}
+
+TEST_F(SideBLevelsTest, EighthLevelColumnMovesUpOnlyIntoAFreeCell) {
+  gdata.level = 7;
+  setupB8();
+  Robot* front = nullptr;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->ai_data && r->ai_data->phase == 1300) front = r;
+  ASSERT_NE(front, nullptr);
+  front->ai_data->phase = 1301;  // standing on (28, 11)
+  // The cell ahead, (28, 12), is taken: the robot stays.
+  thinkB8(0);
+  EXPECT_EQ(front->ai_data->phase, 1301);
+  // Free it: the robot moves up.
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->legs->cell.x == 28 && r->legs->cell.y == 12) {
+      r->legs->Hide();
+      r->legs->cell.x = 5;
+      r->legs->cell.y = 5;
+      r->pos[0] = r->pos[1] = 1100.0f;
+      r->legs->Show();
+    }
+  gTrace.clear();
+  thinkB8(0);
+  EXPECT_EQ(front->ai_data->phase, 1400);
+}
+
+TEST_F(SideBLevelsTest, ThirteenthLevelStartsOneRunnerAtATimeAndLosesWhenOneArrives) {
+  gdata.level = 12;
+  Robot* second = robotAt(0, 6, 5);
+  Robot* first = robotAt(0, 5, 5);  // first in the list
+  thinkB13(0);
+  EXPECT_EQ(first->ai_data->phase, 10);
+  EXPECT_EQ(second->ai_data->phase, -1);
+  first->ai_data->phase = 100;  // on its way to the goal: no longer the runner
+  thinkB13(0);
+  EXPECT_EQ(second->ai_data->phase, 10);
+  win_the_game = 0;
+  first->ai_data->phase = 101;
+  thinkB13(0);
+  EXPECT_EQ(win_the_game, 2);
+  win_the_game = 0;
+}
+
+TEST_F(SideBLevelsTest, FourteenthLevelBlowsUpTheHumanBaseOnceTheShopIsLeftAndTheQueueIsEmpty) {
+  gdata.level = 13;
+  setupB14();
+  int placed = 0;
+  for (const Robot* r = gRobots; r; r = r->next) {
+    ++placed;
+    EXPECT_EQ(RobotMap[0][r->legs->cell.y][r->legs->cell.x], r);
+  }
+  EXPECT_EQ(placed, 18);
+  // The shop not yet left: the base stands.
+  thinkB14(0);
+  EXPECT_EQ(gMainBases[1].state, 3);
+  // Left with robots still queued: the base stands until the queue has emptied.
+  ASSERT_TRUE(enqueueRobot(1, 0, 0, -1));
+  noteShopLeft();
+  EXPECT_EQ(gB14ShopLeft, 1);
+  thinkB14(0);
+  EXPECT_EQ(gMainBases[1].state, 3);
+  cancelProduction(1);
+  Battlefield[0][25][25].flags |= 0x800003u;
+  Battlefield[0][24][25].flags |= 0x1u;
+  thinkB14(0);
+  EXPECT_EQ(gMainBases[1].state, 0);
+  EXPECT_EQ(Battlefield[0][25][25].flags & 0x800003u, 0u);
+  EXPECT_EQ(Battlefield[0][24][25].flags & 0x1u, 0u);
+  EXPECT_EQ(gB14ShopLeft, 0);
+  // Elsewhere, and in a network game, leaving the shop means nothing to this level.
+  gdata.level = 12;
+  noteShopLeft();
+  EXPECT_EQ(gB14ShopLeft, 0);
+  gdata.level = 13;
+  gNetworkGame = 1;
+  noteShopLeft();
+  EXPECT_EQ(gB14ShopLeft, 0);
+  gNetworkGame = 0;
+}
+TEST_F(SideBLevelsTest, FourthLevelMainForceWaitsAtHomeWhileTheGatewayIsTaken) {
+  gdata.level = 3;
+  Robot* home = robotAt(0, 12, 8, 1, 0);  // inside the home area
+  Robot* out = robotAt(0, 30, 20, 1, 0);  // outside it
+  Robot* blocker = robotAt(1, 18, 8);     // on the gateway
+  home->ai_data->phase = out->ai_data->phase = 0;
+  requestRobot(0, 0, 0, -1);
+  thinkB4(0);
+  bool homeMoved = false, outMoved = false;
+  for (const std::string& line : gTrace) {
+    homeMoved = homeMoved || line == "ai: robot " + id(home) + " move 22,12\n";
+    outMoved = outMoved || line == "ai: robot " + id(out) + " move 22,12\n";
+  }
+  EXPECT_FALSE(homeMoved);
+  EXPECT_TRUE(outMoved);
+  blocker->legs->Hide();
+  blocker->pos[0] = blocker->pos[1] = 1100.0f;
+  blocker->legs->Show();
+  gTrace.clear();
+  thinkB4(0);
+  EXPECT_TRUE(traced("ai: robot " + id(home) + " move 22,12\n"));
+}
+
+TEST_F(SideBLevelsTest, SeventhLevelSendsTheWholeSquadAlongOneApproachAndNeverBuysCamouflage) {
+  gdata.level = 6;
+  std::vector<Robot*> squad;
+  for (int i = 0; i < 3; ++i) squad.push_back(robotAt(0, 32 + i, 39));
+  for (Robot* r : squad) r->ai_data->phase = 1;
+  thinkB7(0);
+  const int approach = squad[0]->ai_data->phase;
+  EXPECT_TRUE(approach == 10 || approach == 20 || approach == 30 || approach == 40) << approach;
+  for (Robot* r : squad) EXPECT_EQ(r->ai_data->phase, approach);
+  // Requests over many calls: never booster 6.
+  for (int call = 0; call < 200; ++call) {
+    cancelRequest(0);
+    thinkB7(0);
+    EXPECT_NE(gProductionRequest.booster[0], 6);
+    EXPECT_GE(gProductionRequest.head[0], 1);
+    EXPECT_LE(gProductionRequest.head[0], 3);
+  }
+  // Two waiting robots are not enough.
+  Robot* a = robotAt(0, 31, 40);
+  Robot* b = robotAt(0, 33, 40);
+  for (Robot* r : squad) r->ai_data->phase = 100;
+  a->ai_data->phase = b->ai_data->phase = 1;
+  thinkB7(0);
+  EXPECT_EQ(a->ai_data->phase, 1);
+  EXPECT_EQ(b->ai_data->phase, 1);
+}
+
+TEST_F(SideBLevelsTest, TenthLevelRobotFoundOnAPostCellEndsTheCall) {
+  gdata.level = 9;
+  Robot* later = robotAt(0, 30, 30, 6, 0);  // after the post robot in the list
+  Robot* onPost = robotAt(0, 14, 18, 1, 0);  // post 3's cell
+  requestRobot(0, 0, 0, -1);
+  thinkB10(0);
+  EXPECT_EQ(onPost->ai_data->phase, 40);
+  EXPECT_EQ(later->ai_data->phase, -1);
+  thinkB10(0);
+  EXPECT_EQ(later->ai_data->phase, 10);  // the first free post for a head-106 robot
+}
+
+TEST_F(SideBLevelsTest, FifteenthLevelNewRobotsFillTheFreePostsInOrderThenAttack) {
+  gdata.level = 14;
+  setupB15();
+  // Free posts 7 and 8: their holders fall.
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->ai_data->phase == 70 || r->ai_data->phase == 80) r->to_be_removed = 1;
+  Robot* second = robotAt(0, 30, 30);
+  Robot* first = robotAt(0, 31, 30);
+  Robot* third = robotAt(0, 32, 30);  // first in the list
+  requestRobot(0, 0, 0, -1);
+  thinkB15(0);
+  EXPECT_EQ(third->ai_data->phase, 70);
+  EXPECT_EQ(first->ai_data->phase, 80);
+  EXPECT_EQ(second->ai_data->phase, 1000);
+  EXPECT_EQ(second->boostered, 1);
+  EXPECT_EQ(second->speed_boosted + second->shield, 1);
+}
+
+TEST_F(SideBLevelsTest, EleventhLevelPatrolCompletesItsStepThenWalksBack) {
+  gdata.level = 10;
+  setupB11();
+  Robot* patrol = nullptr;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->ai_data->phase == 21) patrol = r;
+  ASSERT_NE(patrol, nullptr);
+  EXPECT_EQ(gMainBases[0].lives, 1);
+  thinkB11(0);
+  EXPECT_EQ(patrol->ai_data->phase, 22);
+  thinkB11(0);
+  EXPECT_EQ(patrol->ai_data->phase, 20);
+  gTrace.clear();
+  thinkB11(0);
+  EXPECT_TRUE(traced("ai: robot " + id(patrol) + " move 10,25\n"));
+}
+}  // namespace
