@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "ai/level_ops.h"
+#include "ai/level_objects.h"
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
@@ -25,9 +26,15 @@ bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
-ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {{thinkA1}, {thinkB1}};
-SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {{setupA1}, {setupB1}};
-TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
+ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {thinkA1, nullptr, nullptr, nullptr, thinkA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, thinkA13},
+    {thinkB1, nullptr, nullptr, nullptr, thinkB5, nullptr, nullptr, nullptr, thinkB9}};
+SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {setupA1, nullptr, nullptr, nullptr, setupA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, setupA13},
+    {setupB1, nullptr, nullptr, nullptr, setupB5, nullptr, nullptr, nullptr, setupB9}};
+TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {nullptr, nullptr, nullptr, nullptr, triggerA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerA13},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9}};
 
 namespace {
 // Lines that would repeat every turn are written once per player and level.
@@ -42,16 +49,8 @@ Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
   return table[side][level];
 }
 
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char* format, ...) {
-  if (!gAiTrace) return;
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  gAiTrace(line);
-}
+// The trace lines of the scripts' orders go the way of every level script's lines.
+constexpr auto trace = levelTrace;
 
 bool validPlayer(int p) { return p >= 0 && p < PLAYER_COUNT; }
 

@@ -8,6 +8,7 @@
 #include "tools/formats/level_files.h"
 #include "tools/formats/level_set.h"
 #include "tools/gen/gen.h"
+#include "tools/gen/level_desc.h"
 
 using namespace kv_formats;
 
@@ -16,19 +17,6 @@ const std::vector<std::string> kDct = {"GRASS1", "GRASS2", "DIRT1", "SAND1", "RO
 // Player colours of the base records (red, blue, yellow, green).
 const float kColours[4][3] = {{220, 40, 30}, {40, 80, 220}, {230, 200, 40}, {40, 180, 60}};
 
-struct LevelDesc {
-  std::string name;
-  int sx, sy;
-  std::function<void(int x, int y, BfCell& c)> ground;
-  std::vector<MapLine> obstacles;
-  std::vector<TriggerLine> triggers;
-  std::vector<std::pair<int, int>> bases;  // player order
-  std::vector<BoosterSpot> boosters;
-  std::vector<LampDesc> lamps;
-  LevelIni ini;
-  // Start robots (.ir): cell x, cell y, player, head, legs, booster.
-  std::vector<PlacedRobot> robots;
-};
 
 void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
   std::vector<BfCell> cells(static_cast<size_t>(d.sx * d.sy));
@@ -233,6 +221,10 @@ const CampaignRow kCampaign[] = {
     {0, 1, levelA2, false, false},
     {1, 0, levelB1, false, true},
     {1, 1, levelB2, false, false},
+    {0, 4, levelA5, false, false},
+    {1, 4, levelB5, false, false},
+    {1, 8, levelB9, false, false},
+    {0, 12, levelA13, false, false},
 };
 constexpr int kCampaignPlaces = 16;
 
