@@ -28,10 +28,10 @@ void (*gAiTrace)(const char* line) = nullptr;
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, nullptr, nullptr, nullptr, thinkA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, thinkA13},
-    {thinkB1, nullptr, nullptr, nullptr, thinkB5, nullptr, nullptr, nullptr, thinkB9}};
+    {thinkB1, nullptr, nullptr, nullptr, thinkB5, thinkB6, nullptr, nullptr, thinkB9}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {setupA1, nullptr, nullptr, nullptr, setupA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, setupA13},
-    {setupB1, nullptr, nullptr, nullptr, setupB5, nullptr, nullptr, nullptr, setupB9}};
+    {setupB1, nullptr, nullptr, nullptr, setupB5, setupB6, nullptr, nullptr, setupB9}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {nullptr, nullptr, nullptr, nullptr, triggerA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerA13},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9}};

@@ -16,3 +16,5 @@ void triggerB9(int x, int y, int release);
 void setupA13();
 void thinkA13(int player);
 void triggerA13(int x, int y, int release);
+void setupB6();
+void thinkB6(int player);

@@ -529,4 +529,61 @@ TEST_F(SideAThirteenthLevelTest, AFifthHolderWaitsWhereItStands) {
   thinkA13(1);
   EXPECT_EQ(onSwitch->ai_data->phase, 40);
 }
+TEST_F(MachineLevelsTest, SideBSixthLevelAmbushersWaitForTheOldestHumanRobotOnTheirCell) {
+  setMapSize(46, 46);
+  gdata.side = 1;
+  gdata.level = 5;
+  for (MainBase& b : gMainBases) b.state = BASE_ACTIVE;
+  const int32_t savedHuman = human_player_nr;
+  human_player_nr = 1;  // side B: the human player is player 1
+  setupB6();
+  std::vector<Robot*> ambushers;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->owner == 0 && r->ai_data->phase == 700) ambushers.push_back(r);
+  ASSERT_EQ(ambushers.size(), 4u);
+  EXPECT_EQ(gMainBases[0].lives, 1);
+  EXPECT_EQ(Battlefield[0][15][11].flags & CELL_BOOSTER, 0x180u);
+  const int h = human_player_nr;
+  Robot* oldest = robotAt(h, 20, 12);
+  Robot* younger = robotAt(h, 21, 10);
+  thinkB6(0);
+  thinkB6(0);
+  for (Robot* r : ambushers) EXPECT_EQ(r->ai_data->phase, 701);
+  // Another human robot on the cell springs nothing: only the oldest counts.
+  younger->legs->Hide();
+  younger->pos[0] = 20 * 200 + 100;
+  younger->legs->Show();
+  thinkB6(0);
+  for (Robot* r : ambushers) EXPECT_EQ(r->ai_data->phase, 701);
+  oldest->legs->Hide();
+  younger->legs->Hide();
+  std::swap(oldest->pos, younger->pos);
+  oldest->legs->Show();
+  younger->legs->Show();
+  thinkB6(0);
+  for (Robot* r : ambushers) EXPECT_EQ(r->ai_data->phase, 702);
+  thinkB6(0);
+  for (Robot* r : ambushers) EXPECT_EQ(r->Target(), oldest);
+  human_player_nr = savedHuman;
+}
+
+TEST_F(MachineLevelsTest, SideBSixthLevelBuildsGuardsUpToFourWithTheUnpostedCounting) {
+  gdata.side = 1;
+  gdata.level = 5;
+  for (MainBase& b : gMainBases) b.state = BASE_ACTIVE;
+  // Five new guards: four take the ranges, the fifth stays unposted and still counts.
+  for (int i = 0; i < 5; ++i) robotAt(0, 2 + i, 20, 1, 0, 0);
+  thinkB6(0);
+  int posted = 0, waiting = 0;
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->owner != 0) continue;
+    if (r->ai_data->phase == -1) ++waiting;
+    else ++posted;
+  }
+  EXPECT_EQ(posted, 4);
+  EXPECT_EQ(waiting, 1);
+  cancelRequest(0);
+  thinkB6(0);
+  EXPECT_FALSE(gProductionRequest.pending[0]);
+}
 }  // namespace

@@ -75,6 +75,7 @@ const LevelCase kLevels[] = {
     {"lev_b5", false, true},
     {"lev_b9", false, true},
     {"lev_a13", false, true},
+    {"lev_b6", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),

@@ -1,6 +1,7 @@
 // A long session: the game started once, then one campaign level after another loaded and restarted in
 // the same process, as the menu's level start and a restart run them. No table filled by a load may
 // grow from one load to the next.
+#include "battlefield/grid.h"
 #include "battlefield/level.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
@@ -16,6 +17,7 @@
 #include "engine3d/texture_slots.h"
 #include "game/modes.h"
 #include "logic/logic_loop.h"
+#include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/placement.h"
 #include "robots/robot.h"
@@ -74,10 +76,15 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     gdata.level = s.level;
     ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
-    // Every robot the level places stands: no cell still names a robot of the game before.
+    // Every robot the level places stands (its set-up may place more than its placement file): no cell
+    // still names a robot of the game before, and each robot is the one its cell names.
     int robots = 0;
-    for (const Robot* r = gRobots; r; r = r->next) ++robots;
-    EXPECT_EQ(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
+    for (const Robot* r = gRobots; r; r = r->next) {
+      ++robots;
+      EXPECT_EQ(RobotMap[r->legs->layer][r->legs->cell.y][r->legs->cell.x], r)
+          << "side " << s.side << " level " << s.level << " robot " << r->owner << "/" << r->number;
+    }
+    EXPECT_GE(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
     // A little play before the restart: the level's robots walk and fight, effects fly.
     for (int f = 0; f < 60; ++f) logicFrame();
     ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << "restart of side " << s.side << " level " << s.level;

@@ -27,6 +27,7 @@ LevelDesc levelA5();
 LevelDesc levelB5();
 LevelDesc levelB9();
 LevelDesc levelA13();
+LevelDesc levelB6();
 LevelDesc levelB3();
 LevelDesc levelB4();
 LevelDesc levelB13();

@@ -133,3 +133,29 @@ LevelDesc levelA13() {
   light(d, 3000, -28000, -22000, 22, 58, 50);
   return d;
 }
+
+// Side B, level 6: the opponent's fort in the north-west behind four guard posts, the human player's
+// base in the south-east. Three railways with a ram each: north to south west of the fort's approach,
+// east to west in the far south and in the far north-east. Four robots lie in ambush south of the fort;
+// the cell that springs them lies on the northern road.
+LevelDesc levelB6() {
+  LevelDesc d;
+  d.name = "lev_b6";
+  d.sx = d.sy = 46;
+  d.ground = [](int x, int y, BfCell& c) {
+    const bool road = y == 10 && x >= 10 && x <= 30;
+    c.tile = static_cast<int16_t>(road ? 3 : (x * 5 + y * 2) % 13 == 0 ? 4 : (x + y) % 3 == 0 ? 2 : 0);
+  };
+  for (int y : {7, 11}) d.obstacles.push_back({"tr_tor", 5, y, 1, 0});
+  for (int x : {24, 28}) d.obstacles.push_back({"tr_tor", x, 36, 0, 0});
+  for (int x : {34, 38}) d.obstacles.push_back({"tr_tor", x, 1, 0, 0});
+  d.obstacles.insert(d.obstacles.end(), {{"wall", 12, 16, 0, 0}, {"wall", 24, 20, 0, 0}, {"rock", 30, 14, 0, 0},
+                                         {"rock", 10, 33, 0, 0}, {"boulder", 25, 27, 0, 0}, {"house", 14, 5, 0, 0},
+                                         {"rock", 41, 16, 0, 0}, {"gateani", 22, 24, 0, 0}});
+  d.triggers = {{23, 26, 22, 24, 0, "gateani"}, {25, 23, 22, 24, 0, "gateani"}};
+  d.bases = {{9, 3}, {41, 33}};
+  d.robots = {{36, 31, 1, 0, 0, -1}, {39, 30, 1, 1, 0, -1}, {42, 30, 1, 0, 0, -1}};
+  d.lamps = {{4000, 2400, -800, 1.0f, 0.85f, 0.7f, 1.0f, 2000, 1}};
+  light(d, -5000, -27000, -21000, 22, 50, 44);
+  return d;
+}
