@@ -23,6 +23,13 @@
 #include "ui/view.h"
 
 GameData gdata;
+
+int campaignItemFlag(int item) {
+  if (item < 0 || item >= static_cast<int>(sizeof(GameData))) return 0;
+  uint8_t bytes[sizeof(GameData)];
+  std::memcpy(bytes, &gdata, sizeof bytes);
+  return bytes[item];
+}
 std::vector<LevelEntry> gCampaignLevels[2];
 int32_t gCampaignLevelCount[2] = {0, 0};
 std::vector<MpMapEntry> gMpMaps;

@@ -39,6 +39,22 @@ struct GameData {
 static_assert(sizeof(GameData) == 64, "the campaign record is 64 bytes");
 extern GameData gdata;
 
+// The bought items that game rules ask for, by their byte in the campaign record.
+constexpr int ITEM_PRODUCTION_SPEEDUP = 47;    // production time x 9/10 for the local player
+constexpr int ITEM_COST_REDUCTION = 48;        // robot price x 9/10
+constexpr int ITEM_BASE_REGENERATION = 50;     // the local player's main base recharges
+constexpr int ITEM_STRONGER_EXPLOSIONS = 51;   // the disturbers' effects
+constexpr int ITEM_BROADER_EXPLOSIONS = 52;
+constexpr int ITEM_ENERGY_FILL_UP = 53;
+constexpr int ITEM_ANTI_EXPLOSION = 54;
+constexpr int ITEM_SECRET_INVULNERABLE = 58;   // secret invention 2: new robots invulnerable for a while
+constexpr int ITEM_SECRET_SELF_REPAIR = 59;    // secret invention 3: robots out of the fight heal
+static_assert(offsetof(GameData, upgradeOwned) == ITEM_PRODUCTION_SPEEDUP &&
+                  offsetof(GameData, secretOwned) + 1 == ITEM_SECRET_INVULNERABLE,
+              "the item bytes follow the record's layout");
+// Non-zero when that byte of the campaign record is set (0 for a byte outside the record).
+int campaignItemFlag(int item);
+
 constexpr int MAX_CAMPAIGN_LEVELS = 64;
 constexpr int MAX_MP_MAPS = 100;
 constexpr int LEVEL_LINE_MAX = 299;
@@ -104,6 +120,10 @@ void applyMpUnits(int units);
 bool startLevel();
 int StartGame();
 int RunLoadLevel();
+// Set when a level starts; the briefing that follows opens with the president.
+extern int32_t gLevelStartedDirectly;
+// The menu's BRIEFING asks for the level to load into the briefing instead of straight into the game.
+extern int32_t gBriefingBeforePlay;
 int RunReloadLevel();
 int StartNetworkGame();
 void InitGameCamera();

@@ -6,9 +6,11 @@
 #include "battlefield/level.h"
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
+#include "battlefield/level_start_hooks.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/weather.h"
+#include "ui/camera_control.h"
 #include "ui/door.h"
 #include "battlefield/grid.h"
 #include "core/lang.h"
@@ -25,6 +27,7 @@ extern int32_t camera_view_angle;
 extern float camera_z;
 // The two views of the opening camera flight: above the local base, then above the map centre.
 ViewParams gInitialCameraViews[2] = {};
+void (*gStartGameSteps)() = nullptr;
 
 bool startLevel() {
   std::string path;
@@ -73,14 +76,27 @@ int StartGame() {
   debugLog("ready\n");
   gLogicRunning = true;
   InitGameCamera();
+  if (gStartGameSteps) gStartGameSteps();
   return 1;
 }
+
+int32_t gLevelStartedDirectly = 0;
+int32_t gBriefingBeforePlay = 0;
 
 int RunLoadLevel() {
   const int started = StartGame();
   // The menu closed the door on the way here; the level opens it.
   openDoor();
-  if (started) return GUI_MODE_GAMEPLAY;
+  const int32_t briefing = gBriefingBeforePlay;
+  gBriefingBeforePlay = 0;
+  if (started) {
+    gLevelStartedDirectly = 1;
+    if (!briefing) return GUI_MODE_GAMEPLAY;
+    // Loaded behind the briefing room: the player's game starts with the briefing's "play_level", so
+    // the briefing opens as before a level, not as the menu of a game in progress.
+    gInGame = 0;
+    return GUI_MODE_BRIEFING;
+  }
   gdata.level = 0;
   return GUI_MODE_MENU;
 }

@@ -214,7 +214,7 @@ void updateMainBases() {
     const MainBase& b = gMainBases[i];
     if (b.state != BASE_ACTIVE || isNetworkGame()) continue;
     const bool local = isLocalPlayer(i);
-    const bool recharge = (gdata.side == 0 && gdata.level == 13 && !local) || (campaignItemFlag(34) && local);
+    const bool recharge = (gdata.side == 0 && gdata.level == 13 && !local) || (campaignItemFlag(ITEM_BASE_REGENERATION) && local);
     if (recharge && gMainBaseFrame > h.lastHitFrame + recharger_timeout) {
       int e = gMainBases[i].energy + recharge_speed;
       if (e > initial_base_energy) e = initial_base_energy;

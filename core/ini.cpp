@@ -160,9 +160,16 @@ const char* IniFile::GetValuePointer(const char* key) {
   bool plain = true;
   for (size_t i = 0; i < klen; ++i) plain = plain && !isWhite(key[i]) && key[i] != '=';
   if (plain) {
-    std::string lower(key, klen);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto found = firstLineOfKey_.find(lower);
+    // Lower-cased on the stack: a thousand lookups of long names would each allocate a string.
+    char small[128];
+    std::string large;
+    char* lower = small;
+    if (klen > sizeof small) {
+      large.resize(klen);
+      lower = large.data();
+    }
+    for (size_t i = 0; i < klen; ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
+    const auto found = firstLineOfKey_.find(std::string_view(lower, klen));
     return found == firstLineOfKey_.end() ? nullptr : valueOf(buffer_ + found->second);
   }
   const char* p = buffer_;

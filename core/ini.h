@@ -3,6 +3,7 @@
 #include "core/vfs.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class IniFile {
@@ -43,7 +44,11 @@ class IniFile {
   int lineCount_ = 0;
   // The first stored line of each key (its text up to a blank or '=', lower-cased), by offset: a section
   // of a thousand adjustables is looked up a thousand times.
-  std::unordered_map<std::string, int> firstLineOfKey_;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> firstLineOfKey_;
 };
 
 // An IniFile that a missing file does not end the program for (tests and optional files).

@@ -82,11 +82,15 @@ bool loadCameraSequence(const char* name) {
   // sequence in use untouched.
   char line[200];
   int count = -1;
-  if (!f.GetLine(line, sizeof line) || std::sscanf(line, "%d", &count) != 1 || count < 0 ||
-      count > CAMERA_SEQUENCE_MAX) {
+  if (!f.GetLine(line, sizeof line) || std::sscanf(line, "%d", &count) != 1 || count < 0) {
     debugLog("Camera sequence %s: bad entry count\n", name);
     consolePrintf("Unable to read camera sequence '%.80s'\n", name);
     return false;
+  }
+  // The table holds 64 positions: a longer file gives its first 64.
+  if (count > CAMERA_SEQUENCE_MAX) {
+    debugLog("Camera sequence %s: %d entries, the first %d kept\n", name, count, CAMERA_SEQUENCE_MAX);
+    count = CAMERA_SEQUENCE_MAX;
   }
   CameraSequence read{};
   for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 // The menu mode and the single-player screens: main menu, side and difficulty, mission and in-game
 // menus, their text windows, the quit question, options and the exit text.
 #include "frontend/menu_screens.h"
+#include "frontend/text_variables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,7 +78,19 @@ void onRestart(MenuItem*) {
   gRestartRequested = 1;
   leaveThrough(GUI_MODE_END_OF_LEVEL);
 }
-void onBriefing(MenuItem*) { showBriefingText(); }
+// The talkers' briefing: in a game at once (the robo holds the menu); before a mission the level loads
+// behind it and the briefing's "play_level" starts it.
+void onBriefing(MenuItem*) {
+  if (!doorOpen()) return;
+  if (gInGame) {
+    leaveThrough(GUI_MODE_BRIEFING);
+    return;
+  }
+  gBriefingBeforePlay = 1;
+  gMenuNextMode = GUI_MODE_LOADLEVEL;
+  showLevelTitle(gdata.level);
+  closeDoor();
+}
 void onAdvice(MenuItem*) { showAdviceText(); }
 void onResearch(MenuItem*) { showResearchScreen(); }
 void onOptions(MenuItem*) { showOptionsScreen(); }
@@ -188,6 +201,7 @@ void optionsRow(int row) {
 void showMenuTextFile(const char* pattern) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, 'A' + (gdata.side == 1 ? 1 : 0), gdata.level + 1);
+  debugLog("Menu text %s\n", name);
   loadMenuText(name);
 }
 
@@ -369,8 +383,9 @@ void loadMenuMap() {
 }
 
 const char* expandTextVariable(const char* word) {
-  // The text variables come with the talk system; until then the name stands for itself.
-  return word;
+  static char value[TEXT_VARIABLE_SIZE];
+  expandTextVariable(value, sizeof value, word);
+  return value;
 }
 
 int RunMenu() {

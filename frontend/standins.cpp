@@ -1,6 +1,5 @@
 // Minimal stand-ins for the front end until its own code exists (see docs/standins.md).
 #include "frontend/frontend.h"
-#include "frontend/talk_script.h"
 #include "battlefield/obstacle_defs.h"
 #include "core/console.h"
 #include "ui/console_draw.h"
@@ -17,71 +16,7 @@
 
 #include <algorithm>
 
-namespace {
-// Draws gFadePicture at a brightness from 0 to 256.
-void showFadePicture(int level) {
-  clearFrame();
-  if (lockFrame()) {
-    if (gFadePicture.pixels) {
-      int w = std::min(gFadePicture.width, 640), h = std::min(gFadePicture.height, 480);
-      for (int y = 0; y < h; ++y) {
-        uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch);
-        const uint16_t* s = gFadePicture.pixels + y * gFadePicture.width;
-        for (int x = 0; x < w; ++x) {
-          uint32_t p = s[x];
-          uint32_t r = (p >> gRedShift) & (0xFFu >> gRedLoss), g = (p >> gGreenShift) & (0xFFu >> gGreenLoss),
-                   b = (p >> gBlueShift) & (0xFFu >> gBlueLoss);
-          r = r * static_cast<uint32_t>(level) >> 8;
-          g = g * static_cast<uint32_t>(level) >> 8;
-          b = b * static_cast<uint32_t>(level) >> 8;
-          d[x] = static_cast<uint16_t>((r << gRedShift) | (g << gGreenShift) | (b << gBlueShift));
-        }
-      }
-    }
-    unlockFrame();
-  }
-  presentFrame();
-}
-}  // namespace
 
-void loadHiscores() {}
-
-// The built-in commands of the talk choices (shop, saves, modes, multiplayer) are not here yet: every
-// target is looked up as the label of the next talk section.
-void executeChoice(const char* target) {
-  debugLog("Executing choice: '%s'\n", target);
-  runTalkSection(target);
-}
-
-void fadeInScreen() {
-  for (int level = 0; level <= 256; level += 12) {
-    uint32_t t = platTicks();
-    showFadePicture(level);
-    while (platTicks() - t < 60 && !platIsHeadless()) platSleep(5);
-  }
-  showFadePicture(256);
-}
-
-void fadeOutScreen() {
-  for (int level = 256; level >= 0; level -= 12) {
-    uint32_t t = platTicks();
-    showFadePicture(level);
-    while (platTicks() - t < 60 && !platIsHeadless()) platSleep(5);
-  }
-  showFadePicture(0);
-}
-
-int playAvi(const char* file, int, int, int, const char*, int, int) {
-  debugLog("Video %s: no video player yet, skipped\n", file);
-  return 1;
-}
-
-int RunIntro() { return GUI_MODE_MENU; }
-
-int RunBriefing() { return GUI_MODE_GAMEPLAY; }
-int RunSelectSide() { return GUI_MODE_MENU; }
-int RunEndOfLevel() { return GUI_MODE_MENU; }
-int RunMultiplayerQuit() { return GUI_MODE_MENU; }
 int RunCredits() { return GUI_MODE_MENU; }
 
 // The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.

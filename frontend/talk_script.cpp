@@ -2,6 +2,12 @@
 #include "frontend/talk_script.h"
 #include "battlefield/level_data.h"
 #include "core/console.h"
+#include "core/lang.h"
+#include "frontend/briefing.h"
+#include "frontend/talk_choices.h"
+#include "frontend/talk_window.h"
+#include "frontend/text_variables.h"
+#include "robots/save_slots.h"
 #include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
@@ -124,10 +130,105 @@ void appendChoiceText(const char* text) {
   else if (count >= 1 && count <= TALK_CHOICES) appendText(w.choices[count - 1].text, sizeof w.choices[0].text, text);
 }
 
-void closeTalkWindow() {
-  gTalkWindow.state = -1;
-  gTalkWindow.openFactor = -1.0f;
-  gTalkWindow.pendingTarget[0] = 0;
+// Network commands reach the lobby once it exists; until then the log says so and the section goes on.
+void notAvailable(const char* command) { debugLog("Talk command %s: not available yet in this program\n", command); }
+
+// The generated lists (boosters, base upgrades) end with a way back; a negative count marks a list.
+void addListEntry(int& n, const char* text, const char* target, int locked) {
+  if (n >= TALK_CHOICES) return;
+  TalkChoice& c = gTalkWindow.choices[n++];
+  copyText(c.text, sizeof c.text, text);
+  copyText(c.target, sizeof c.target, target);
+  c.locked = locked;
+}
+
+void listBoosters() {
+  int n = 0;
+  char target[40];
+  for (int i = 0; i < 9; ++i) {
+    std::snprintf(target, sizeof target, "buy_booster_%d", i);
+    if (!gdata.boosterAvailable[i] && !gdata.boosterOwned[i]) {
+      addListEntry(n, "???", target, 1);
+      continue;
+    }
+    int locked = gdata.boosterOwned[i] ? 1 : 0;
+    // The camouflage waits for the late levels and for exactly one of the two maximum boosters.
+    if (i == 6 && (gdata.level < 14 || (gdata.boosterOwned[7] != 0) == (gdata.boosterOwned[8] != 0))) locked = 1;
+    addListEntry(n, languageText(732 + i), target, locked);
+  }
+  addListEntry(n, languageText(805), "P_inventions", 0);
+  gTalkWindow.choiceCount = -n;
+}
+
+void listBaseUpgrades() {
+  int n = 0;
+  char target[40];
+  for (int i = 0; i < 8; ++i) {
+    if (!gdata.upgradeAvailable[i]) continue;
+    std::snprintf(target, sizeof target, "buy_base_upgrade_%d", i);
+    addListEntry(n, languageText(770 + i), target, gdata.upgradeOwned[i] ? 1 : 0);
+  }
+  addListEntry(n, languageText(805), "P_inventions", 0);
+  gTalkWindow.choiceCount = -n;
+}
+
+// The save-slot lists of the robots' save module, copied into the choice list.
+void copySlotList(const SlotChoiceList& list) {
+  const int n = list.count < 0 ? -list.count : list.count;
+  for (int i = 0; i < n && i < SAVE_SLOT_COUNT; ++i) {
+    copyText(gTalkWindow.choices[i].text, sizeof gTalkWindow.choices[i].text, list.entries[i].text);
+    copyText(gTalkWindow.choices[i].target, sizeof gTalkWindow.choices[i].target, list.entries[i].command);
+    gTalkWindow.choices[i].locked = 0;
+  }
+  gTalkWindow.choiceCount = list.count;
+}
+
+void buyRandomInvention() {
+  for (int i = 0; i < 3; ++i)
+    if (gdata.secretAvailable[i] && !gdata.secretOwned[i]) {
+      char target[40];
+      std::snprintf(target, sizeof target, "buy_secret_%d", i);
+      executeChoice(target);
+      return;
+    }
+  executeChoice("P_no_secret_inventions");
+}
+
+void placeWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  TalkWindow& w = gTalkWindow;
+  w.left = left;
+  w.top = top;
+  w.right = right;
+  w.bottom = bottom;
+  w.tailX = 486.0f;
+  w.tailY = 349.0f;
+  w.tailSide = 2;
+}
+
+// Replaces every '|' and its run of 'A'-'Z' and '_' in the speech by the text variable's value.
+void expandSpeechVariables() {
+  char out[sizeof gTalkWindow.speech];
+  size_t used = 0;
+  const char* p = gTalkWindow.speech;
+  while (*p && used + 1 < sizeof out) {
+    if (*p != '|') {
+      out[used++] = *p++;
+      continue;
+    }
+    ++p;
+    char name[40];
+    size_t len = 0;
+    while ((*p >= 'A' && *p <= 'Z') || *p == '_') {
+      if (len + 1 < sizeof name) name[len++] = *p;
+      ++p;
+    }
+    name[len] = 0;
+    char value[TEXT_VARIABLE_SIZE];
+    expandTextVariable(value, sizeof value, name);
+    for (const char* v = value; *v && used + 1 < sizeof out; ++v) out[used++] = *v;
+  }
+  out[used] = 0;
+  std::memcpy(gTalkWindow.speech, out, used + 1);
 }
 
 enum class Flow { GoOn, Stop };
@@ -193,13 +294,45 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     }
     return Flow::GoOn;
   }
-  static const char* const kNotBuilt[] = {
-      "LISTBOOSTERS",  "BUYRANDOMINVENTION", "LISTBASEUPGRADES",   "HOSTNAME",          "SAVENAME",
-      "CHOOSESAVE",    "CHECKGAMES",         "LISTGAMES",          "OPEN_LEVEL_PREVIEW", "CLOSE_LEVEL_PREVIEW",
-      "ADVANCE_LEVEL_PREVIEW", "RUNBANDIT",  "MULTIPLAYERWINDOW",  "MULTIPLAYERSTATS",  "STARTSERVER",
-      "LOOKFORSERVERS", "LISTSERVERS",       "STARTCLIENT",        "LISTPLAYERS2",      "LISTPLAYERS"};
-  for (const char* name : kNotBuilt)
-    if (!std::strcmp(c, name)) debugLog("Talk command %s: not available yet in this program\n", c);
+  TalkWindow& tw = gTalkWindow;
+  if (!std::strcmp(c, "LISTBOOSTERS")) listBoosters();
+  else if (!std::strcmp(c, "LISTBASEUPGRADES")) listBaseUpgrades();
+  else if (!std::strcmp(c, "BUYRANDOMINVENTION")) {
+    buyRandomInvention();
+    return Flow::Stop;
+  } else if (!std::strcmp(c, "HOSTNAME")) {
+    copyText(tw.choices[0].text, sizeof tw.choices[0].text, "host");
+    copyText(tw.choices[0].target, sizeof tw.choices[0].target, "11111");
+  } else if (!std::strcmp(c, "SAVENAME")) {
+    copyText(tw.choices[0].text, sizeof tw.choices[0].text, gLoadFileName);
+    copyText(tw.choices[0].target, sizeof tw.choices[0].target, "11111");
+  } else if (!std::strcmp(c, "CHOOSESAVE") || !std::strcmp(c, "LISTGAMES")) {
+    SlotChoiceList list{};
+    if (c[1] == 'H') listSaveGames(&list);
+    else listLoadGames(&list);
+    copySlotList(list);
+  } else if (!std::strcmp(c, "CHECKGAMES")) setDialogVariable("NUM_AVAILABLE_GAMES", countSaveGames());
+  else if (!std::strcmp(c, "OPEN_LEVEL_PREVIEW")) openLevelPreview();
+  else if (!std::strcmp(c, "CLOSE_LEVEL_PREVIEW")) closeLevelPreview();
+  else if (!std::strcmp(c, "ADVANCE_LEVEL_PREVIEW")) advanceLevelPreview();
+  else if (!std::strcmp(c, "MULTIPLAYERWINDOW")) placeWindow(50, 60, 585, 400);
+  else if (!std::strcmp(c, "MULTIPLAYERSTATS")) {
+    placeWindow(50, 60, 585, getDialogVariable("MULTIPLAYER_NUM_PLAYERS") < 3 ? 242 : 400);
+    tw.holdWhileDoorMoves = 1;
+  } else if (!std::strcmp(c, "LISTPLAYERS") || !std::strcmp(c, "LISTPLAYERS2")) {
+    // The lobby's names come with the network lobby; every row shows the placeholder until then.
+    int n = getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
+    if (n < 0) n = 0;
+    if (n > TALK_CHOICES) n = TALK_CHOICES;
+    for (int i = 0; i < n; ++i) {
+      copyText(tw.choices[i].text, sizeof tw.choices[i].text, "...");
+      copyText(tw.choices[i].target, sizeof tw.choices[i].target, "nnnn");
+    }
+    tw.choiceCount = n;
+    if (c[11] == '2') notAvailable(c);
+  } else if (!std::strcmp(c, "RUNBANDIT") || !std::strcmp(c, "STARTSERVER") || !std::strcmp(c, "LOOKFORSERVERS") ||
+             !std::strcmp(c, "LISTSERVERS") || !std::strcmp(c, "STARTCLIENT"))
+    notAvailable(c);
   return Flow::GoOn;
 }
 
@@ -249,6 +382,9 @@ int readSection(VfsFile& f, const char* path, const char* label) {
   }
   w.choices[0].text[0] = 0;
   w.speech[0] = 0;
+  // A section without a single pending choice (a generated list) must not keep the last section's: a
+  // click beside its list would run that one again.
+  w.pendingTarget[0] = 0;
   w.editMode = 0;
   w.choiceCount = 0;
   for (TalkChoice& c : w.choices) c.locked = 0;
@@ -271,9 +407,12 @@ int readSection(VfsFile& f, const char* path, const char* label) {
   // Finishing: a single choice stays pending; a list marked by a negative count becomes positive.
   if (w.choiceCount == 1) w.choiceCount = 0;
   else if (w.choiceCount < 0) w.choiceCount = -w.choiceCount;
+  expandSpeechVariables();
   playSample(SND_WINDOW, 0, 0, 0);
+  w.fontOverride = nullptr;
   w.state = 0;
   w.openFactor = 0.1f;
+  layoutTalkWindow();
   return 1;
 }
 }  // namespace
@@ -289,7 +428,20 @@ void setDialogVariable(const char* name, int32_t value) {
 
 void clearDialogVariables() { gVariableCount = 0; }
 
+void closeTalkWindow() {
+  gTalkWindow.state = -1;
+  gTalkWindow.openFactor = -1.0f;
+  gTalkWindow.pendingTarget[0] = 0;
+}
+
 int dialogVariableCount() { return gVariableCount; }
+
+bool dialogVariableAt(int i, const char** name, int32_t* value) {
+  if (i < 0 || i >= gVariableCount) return false;
+  *name = gVariables[i].name;
+  *value = gVariables[i].value;
+  return true;
+}
 
 int runTalkScript(const char* path, const char* label, int32_t* counter) {
   debugLog("Loading talk %s %s\n", path, label);

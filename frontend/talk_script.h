@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+class Font;
+
 constexpr int TALK_CHOICES = 30;
 constexpr int DIALOG_VARIABLES = 100;
 
@@ -23,8 +25,14 @@ struct TalkWindow {
   int32_t choiceCount;
   int32_t editMode;
   int32_t hover;
+  int32_t choicesHeight;
+  int32_t left, top, right, bottom;
+  float tailX, tailY;
+  int32_t tailSide;   // 0 tail on the right edge, 1 on the left edge, 2 none
   int32_t state;      // -1 hidden, 0 shown
   float openFactor;   // grows from 0.1 to 1.0 while opening; -1.0 closed
+  Font* fontOverride;
+  int32_t holdWhileDoorMoves;  // MULTIPLAYERSTATS: the window waits for the door
 };
 
 extern TalkWindow gTalkWindow;
@@ -35,6 +43,8 @@ void setDialogVariable(const char* name, int32_t value);
 // Empties the variable store (each briefing starts with none).
 void clearDialogVariables();
 int dialogVariableCount();
+// The i-th variable in the order of creation; false past the last.
+bool dialogVariableAt(int i, const char** name, int32_t* value);
 
 // Runs one section of the file into gTalkWindow: the header whose label matches, or the one at which
 // the counter (decreased at every header, carried from file to file) reaches 0. 1 when a section ran.
@@ -46,6 +56,9 @@ void runTalkSection(const char* label);
 void showDialog(const char* argument);
 // The dialog number showDialog counts from (0 at start).
 void resetDialogNumber();
+
+// Hides the window at once (no layout, nothing pending).
+void closeTalkWindow();
 
 // Runs a talk choice's target (the front end's choice handler; sd runs it from the console).
 void executeChoice(const char* target);

@@ -6,6 +6,8 @@
 #include "core/modes.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
+#include "frontend/intro.h"
+#include "frontend/talk_choices.h"
 #include "logic/net_log.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -93,6 +95,11 @@ void gameDisplay() {
 
 int RunGameplay() {
   readTraceSettings();
+  // The last level of a campaign opens with the aliens video, once.
+  if (gdata.level == 15 && gAliensVideoPending) {
+    playAliensVideo();
+    gAliensVideoPending = 0;
+  }
   if (gGameMusicPending) {
     setMusicMode(MUSIC_GAME, gdata.level);
     gGameMusicPending = false;

@@ -2,6 +2,7 @@
 #include "game/startup.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/level.h"
+#include "battlefield/level_start_hooks.h"
 #include "core/adjust.h"
 #include "core/image.h"
 #include "core/ini.h"
@@ -15,6 +16,7 @@
 #include "core/vfs.h"
 #include "engine3d/engine.h"
 #include "engine3d/mesh_types.h"
+#include "frontend/end_of_level.h"
 #include "frontend/frontend.h"
 #include "game/modes.h"
 #include "logic/logic.h"
@@ -120,6 +122,7 @@ int gameMain(int argc, char** argv) {
   initGammaTable();
   seedCosmeticRand(0);
   loadHiscores();
+  gStartGameSteps = startGameCampaignSteps;
   // 2.
   parseSwitches(cmd);
   parseRendererSwitches(cmd);

@@ -13,6 +13,7 @@
 #include "core/vfs.h"
 #include "engine3d/camera.h"
 #include "engine3d/texture_slots.h"
+#include "logic/base_services.h"
 #include "logic/effects.h"
 #include "render/grvertex.h"
 #include "render/render.h"
@@ -275,4 +276,9 @@ void spawnExplosionBitmap(const float point[3], int delay) {
   Bitmap* b = gEffectBitmaps[7];
   if (!b) return;
   addFreeObject(new BitmapEffect(b, point, delay));
+}
+
+void spawnHitFlash(float x, float y, float z) {
+  const float point[3] = {x, y, z};
+  spawnExplosionBitmap(point, 0);
 }

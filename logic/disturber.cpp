@@ -194,7 +194,7 @@ MegaDisturber::MegaDisturber(int playerIn, const float p[3], float height, float
     : scale(disturber_start_scale), alpha(disturber_alpha), growth(growthIn), player(playerIn),
       endScale(static_cast<float>(mega_disturber_end_scale)) {
   if (singlePlayer()) {
-    if (gdata.upgradeOwned[5] && player == human_player_nr) endScale *= 1.3f;
+    if (campaignItemFlag(ITEM_BROADER_EXPLOSIONS) && player == human_player_nr) endScale *= 1.3f;
     if (gdata.side == 1 && (gdata.level == 5 || gdata.level == 7)) endScale *= 0.5f;
   }
   centre[0] = p[0];
@@ -234,7 +234,7 @@ void MegaDisturber::UpdatePos() {
   if (singlePlayer()) {
     if (player == human_player_nr) {
       if (gdata.side == 0 && gdata.level == 5) m = 0;
-      else if (gdata.upgradeOwned[4]) m = m * 130 / 100;
+      else if (campaignItemFlag(ITEM_STRONGER_EXPLOSIONS)) m = m * 130 / 100;
     } else if (gdata.side == 1 && gdata.level == 5) {
       m = m / 2;
     }
@@ -242,10 +242,10 @@ void MegaDisturber::UpdatePos() {
   for (Robot* r = gRobots; r; r = r->next) {
     if (!inBand(r->pos)) continue;
     if (r->owner == player) {
-      if (singlePlayer() && gdata.upgradeOwned[6] && player == human_player_nr) r->energy = r->max_energy;
+      if (singlePlayer() && campaignItemFlag(ITEM_ENERGY_FILL_UP) && player == human_player_nr) r->energy = r->max_energy;
       continue;
     }
-    if (singlePlayer() && gdata.upgradeOwned[7] && r->owner == human_player_nr && r->energy > 10) {
+    if (singlePlayer() && campaignItemFlag(ITEM_ANTI_EXPLOSION) && r->owner == human_player_nr && r->energy > 10) {
       r->energy = 10;
       continue;
     }

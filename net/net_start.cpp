@@ -253,7 +253,6 @@ void stopFrameThread() {
 
 void InitNetworking() { resetNetTables(); }
 void InitNetSync() {}
-void InitReplier() {}
 
 int isNetworkGame() { return gNetworkGame ? 1 : 0; }
 

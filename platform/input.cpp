@@ -1,5 +1,6 @@
 // SDL events turned into the game's input messages, plus scripted input for runs without a person.
 #include "platform/input.h"
+#include "platform/key_state.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "platform/text_codepage.h"
@@ -21,6 +22,10 @@ namespace {
 std::mutex gQueueLock;
 std::deque<InputMessage> gQueue;
 bool gKeys[256];
+// The keys as the devices have them now (messages count from the moment they enter the queue, not when
+// a loop reads them) and the presses since the last asking: what loops that read no messages test.
+bool gAsyncKeys[256];
+bool gPressedSince[256];
 int gCursorX = 320, gCursorY = 240;
 
 struct ScriptEvent {
@@ -198,6 +203,26 @@ void readEnvOnce() {
   if (s && *s) platLoadInputScript(s);
 }
 
+// The button or key a message presses (down true) or releases; 0 when it is neither.
+uint32_t keyOfMessage(const InputMessage& m, bool* down) {
+  *down = m.message == MSG_KEYDOWN || m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN ||
+          m.message == MSG_MBUTTONDOWN;
+  if (m.message == MSG_KEYDOWN || m.message == MSG_KEYUP) return m.param & 0xFF;
+  if (m.message == MSG_LBUTTONDOWN || m.message == MSG_LBUTTONUP) return KEY_LBUTTON;
+  if (m.message == MSG_RBUTTONDOWN || m.message == MSG_RBUTTONUP) return KEY_RBUTTON;
+  if (m.message == MSG_MBUTTONDOWN || m.message == MSG_MBUTTONUP) return KEY_MBUTTON;
+  return 0;
+}
+
+// A message has entered the queue; the caller holds gQueueLock.
+void noteArrivalLocked(const InputMessage& m) {
+  bool down = false;
+  const uint32_t key = keyOfMessage(m, &down);
+  if (!key) return;
+  gAsyncKeys[key] = down;
+  if (down) gPressedSince[key] = true;
+}
+
 void applyKeyState(const InputMessage& m) {
   if (m.message == MSG_KEYDOWN) gKeys[m.param & 0xFF] = true;
   if (m.message == MSG_KEYUP) gKeys[m.param & 0xFF] = false;
@@ -305,6 +330,7 @@ bool takeEventsLocked() {
     for (const InputMessage& m : gScript.front().messages) gQueue.push_back(m);
     gScript.pop_front();
   }
+  for (size_t i = before; i < gQueue.size(); ++i) noteArrivalLocked(gQueue[i]);
   for (size_t i = before; i < gQueue.size(); ++i)
     if (gQueue[i].message == MSG_QUIT) return true;
   return false;
@@ -377,6 +403,7 @@ bool platPeekMessage(InputMessage* out, bool remove) {
 void platPostMessage(const InputMessage& message) {
   std::lock_guard<std::mutex> lock(gQueueLock);
   gQueue.push_back(message);
+  noteArrivalLocked(message);
 }
 
 void platPostQuit() { platPostMessage(makeMsg(MSG_QUIT, 0)); }
@@ -384,6 +411,15 @@ void platPostQuit() { platPostMessage(makeMsg(MSG_QUIT, 0)); }
 bool platKeyDown(uint32_t key) {
   std::lock_guard<std::mutex> lock(gQueueLock);
   return gKeys[key & 0xFF];
+}
+
+bool platAsyncKeyDown(uint32_t key) {
+  platPumpEvents();  // does nothing off the main thread
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  const uint32_t k = key & 0xFF;
+  const bool pressed = gAsyncKeys[k] || gPressedSince[k];
+  gPressedSince[k] = false;
+  return pressed;
 }
 
 void platGetCursor(int* x, int* y) {
@@ -439,6 +475,8 @@ void platClearInput() {
   gQueue.clear();
   gScript.clear();
   std::memset(gKeys, 0, sizeof gKeys);
+  std::memset(gAsyncKeys, 0, sizeof gAsyncKeys);
+  std::memset(gPressedSince, 0, sizeof gPressedSince);
   gEnvRead = true;
   gQuitAfterFrames = -1;
   gQuitHandler = nullptr;

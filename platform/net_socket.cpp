@@ -9,6 +9,9 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -117,6 +120,14 @@ class PosixDatagramSocket : public DatagramSocket {
     }
     return true;
   }
+  bool EnableBroadcast() override {
+    const int on = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+      lastError = errno;
+      return false;
+    }
+    return true;
+  }
   int SendTo(const uint8_t* data, int length, const NetAddress& to) override {
     const sockaddr_in s = toSockaddr(to);
     const ssize_t n = ::sendto(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&s),
@@ -181,6 +192,11 @@ class FaultySocket : public DatagramSocket {
     lastError = inner->lastError;
     return ok;
   }
+  bool EnableBroadcast() override {
+    const bool ok = inner->EnableBroadcast();
+    lastError = inner->lastError;
+    return ok;
+  }
   int SendTo(const uint8_t* data, int length, const NetAddress& to) override {
     std::lock_guard<std::mutex> lock(mutex);
     Flush(false);
@@ -189,13 +205,14 @@ class FaultySocket : public DatagramSocket {
     for (int c = 0; c < copies; ++c) {
       const bool reorder = random.Percent() < faults.reorder;
       const bool delay = random.Percent() < faults.delay;
-      if (reorder || delay) {
+      if (reorder || delay || faults.latencyMs > 0) {
         Held h;
         h.bytes.assign(data, data + length);
         h.to = to;
         // A reordered datagram waits for the next one to overtake it; a delayed one for its time.
         h.afterNext = reorder;
-        h.due = netRealTicks() + (delay ? 1u + static_cast<uint32_t>(random.Percent()) * faults.delayMs / 100u : 0u);
+        h.due = netRealTicks() + static_cast<uint32_t>(faults.latencyMs) +
+                (delay ? 1u + static_cast<uint32_t>(random.Percent()) * faults.delayMs / 100u : 0u);
         held.push_back(std::move(h));
         continue;
       }
@@ -293,6 +310,7 @@ bool parseNetFaults(const char* text, NetFaults* out) {
     else if (key == "reorder" && percent) f.reorder = static_cast<int>(v);
     else if (key == "delay" && percent) f.delay = static_cast<int>(v);
     else if (key == "delayms" && v >= 1 && v <= 5000) f.delayMs = static_cast<int>(v);
+    else if (key == "latency" && v >= 0 && v <= 5000) f.latencyMs = static_cast<int>(v);
     else if (key == "seed" && v >= 0 && v <= 0x7FFFFFFF) f.seed = static_cast<uint32_t>(v);
     else return false;
   }
@@ -344,6 +362,14 @@ bool StreamConnection::Connect(const NetAddress& to, int timeoutMs) {
     lastError = errno;
     return false;
   }
+  if (localIp != 0) {
+    const sockaddr_in local = toSockaddr(NetAddress{localIp, 0});
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+      lastError = errno;
+      Close();
+      return false;
+    }
+  }
   const sockaddr_in s = toSockaddr(to);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&s), sizeof s) != 0) {
     if (errno != EINPROGRESS) {
@@ -390,4 +416,132 @@ bool StreamConnection::SendAll(const char* data, size_t length, int timeoutMs) {
 void StreamConnection::Close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+int StreamConnection::Receive(uint8_t* buffer, int capacity) {
+  if (fd < 0) return -1;
+  const ssize_t n = ::recv(fd, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return NET_RECEIVE_NONE;
+    lastError = errno;
+    return -1;
+  }
+  return static_cast<int>(n);
+}
+
+NetWait StreamConnection::WaitReadable(int timeoutMs) {
+  const int r = waitFd(fd, POLLIN, timeoutMs);
+  if (r < 0) {
+    lastError = errno;
+    return errno == EINTR ? NET_WAIT_TIMEOUT : NET_WAIT_ERROR;
+  }
+  return r == 0 ? NET_WAIT_TIMEOUT : NET_WAIT_READY;
+}
+
+bool StreamListener::Listen(uint32_t ip, uint16_t port, int backlog) {
+  Close();
+  fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    lastError = errno;
+    return false;
+  }
+  // A lobby hosted again soon after the last one must not wait for the old connections' TIME_WAIT.
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_in s = toSockaddr(NetAddress{ip, port});
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&s), sizeof s) != 0 || ::listen(fd, backlog) != 0) {
+    lastError = errno;
+    Close();
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<StreamConnection> StreamListener::Accept(NetAddress* peer) {
+  if (fd < 0) return nullptr;
+  sockaddr_in s{};
+  socklen_t len = sizeof s;
+  const int c = ::accept4(fd, reinterpret_cast<sockaddr*>(&s), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (c < 0) {
+    lastError = errno;
+    return nullptr;
+  }
+  if (peer) *peer = NetAddress{ntohl(s.sin_addr.s_addr), ntohs(s.sin_port)};
+  return std::make_unique<StreamConnection>(c);
+}
+
+void StreamListener::Close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int waitReadableAny(const int* handles, int count, int timeoutMs, bool* readable) {
+  std::vector<pollfd> p;
+  std::vector<int> index;
+  for (int i = 0; i < count; ++i) {
+    readable[i] = false;
+    if (handles[i] < 0) continue;
+    pollfd one{};
+    one.fd = handles[i];
+    one.events = POLLIN;
+    p.push_back(one);
+    index.push_back(i);
+  }
+  const int r = ::poll(p.data(), p.size(), timeoutMs);
+  if (r < 0) return errno == EINTR ? 0 : -1;
+  int ready = 0;
+  for (size_t k = 0; k < p.size(); ++k)
+    if (p[k].revents & (POLLIN | POLLHUP | POLLERR)) {
+      readable[index[k]] = true;
+      ++ready;
+    }
+  return ready;
+}
+
+void localHostName(char* out, size_t size) {
+  if (size == 0) return;
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) name[0] = 0;
+  std::snprintf(out, size, "%s", name);
+}
+
+std::vector<LocalInterface> listLocalInterfaces() {
+  // The interface of the default route: the line of /proc/net/route whose destination is 0.
+  std::string defaultName;
+  std::ifstream routes("/proc/net/route");
+  std::string line;
+  std::getline(routes, line);
+  while (std::getline(routes, line)) {
+    char name[64] = {};
+    unsigned destination = 1, gateway = 0, flags = 0;
+    if (std::sscanf(line.c_str(), "%63s %x %x %x", name, &destination, &gateway, &flags) == 4 && destination == 0 &&
+        (flags & 1u)) {
+      defaultName = name;
+      break;
+    }
+  }
+  std::vector<LocalInterface> result;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return result;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP)) continue;
+    LocalInterface i;
+    i.name = a->ifa_name ? a->ifa_name : "";
+    i.ip = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+    i.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+    i.defaultRoute = !defaultName.empty() && i.name == defaultName;
+    result.push_back(i);
+  }
+  ::freeifaddrs(list);
+  return result;
+}
+
+bool lookupHostIpv4(const char* name, uint32_t* ip) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* result = nullptr;
+  if (!name || ::getaddrinfo(name, nullptr, &hints, &result) != 0 || !result) return false;
+  *ip = ntohl(reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(result);
+  return true;
 }

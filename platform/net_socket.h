@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // An IPv4 address and port, both in host byte order.
 struct NetAddress {
@@ -33,10 +34,11 @@ struct NetFaults {
   int reorder = 0;    // datagrams held back and sent after later ones
   int delay = 0;      // datagrams held back for up to delayMs
   int delayMs = 40;
+  int latencyMs = 0;  // every datagram held back this long (a slow network)
   uint32_t seed = 1;
-  bool Any() const { return drop > 0 || duplicate > 0 || reorder > 0 || delay > 0; }
+  bool Any() const { return drop > 0 || duplicate > 0 || reorder > 0 || delay > 0 || latencyMs > 0; }
 };
-// "drop=20,dup=5,reorder=10,delay=10,delayms=40,seed=7" (any subset); false with nothing changed when a
+// "drop=20,dup=5,reorder=10,delay=10,delayms=40,latency=200,seed=7" (any subset); false with nothing changed when a
 // word is unknown or a value is out of range.
 bool parseNetFaults(const char* text, NetFaults* out);
 // The faults that newly opened datagram sockets get; by default those of KV_NET_FAULTS, else none.
@@ -51,6 +53,8 @@ class DatagramSocket {
   virtual ~DatagramSocket() = default;
   // Binds to the port on the host-order address (0: every local address). False with lastError set.
   virtual bool Bind(uint32_t ip, uint16_t port) = 0;
+  // Lets the socket send to broadcast addresses; false with lastError set.
+  virtual bool EnableBroadcast() = 0;
   // Bytes sent, or -1 with lastError set.
   virtual int SendTo(const uint8_t* data, int length, const NetAddress& to) = 0;
   // Waits up to timeoutMs for a datagram; NET_WAIT_ERROR with lastError set (EINTR included).
@@ -69,18 +73,69 @@ std::unique_ptr<DatagramSocket> openDatagramSocket(int* error);
 // The wrapper around any datagram socket (tests wrap their own).
 std::unique_ptr<DatagramSocket> wrapWithFaults(std::unique_ptr<DatagramSocket> inner, const NetFaults& faults);
 
-// A TCP client connection with a connect time-out; every send waits at most timeoutMs for room.
+// A TCP connection (made by Connect or by a listener's Accept) with a connect time-out; every send waits
+// at most timeoutMs for room; receives never block.
 class StreamConnection {
  public:
+  StreamConnection() = default;
+  explicit StreamConnection(int handle) : fd(handle) {}
+  StreamConnection(const StreamConnection&) = delete;
+  StreamConnection& operator=(const StreamConnection&) = delete;
   ~StreamConnection();
+  // Binds the outgoing end to a host-order address before Connect (tests speak from 127.0.0.x).
+  void BindLocal(uint32_t ip) { localIp = ip; }
   // Connects to the address; false with lastError set.
   bool Connect(const NetAddress& to, int timeoutMs);
   // Sends every byte, waiting at most timeoutMs for room each time; false on an error or time-out.
   bool SendAll(const char* data, size_t length, int timeoutMs);
+  // What has arrived, without waiting: the count (> 0), 0 when the peer closed, NET_RECEIVE_NONE when
+  // nothing is there, -1 on an error (lastError set).
+  int Receive(uint8_t* buffer, int capacity);
+  NetWait WaitReadable(int timeoutMs);
   void Close();
   bool IsOpen() const { return fd >= 0; }
+  int Handle() const { return fd; }
+  int lastError = 0;
+
+ private:
+  int fd = -1;
+  uint32_t localIp = 0;
+};
+constexpr int NET_RECEIVE_NONE = -2;
+
+// A listening TCP socket; Accept never waits.
+class StreamListener {
+ public:
+  StreamListener() = default;
+  StreamListener(const StreamListener&) = delete;
+  StreamListener& operator=(const StreamListener&) = delete;
+  ~StreamListener() { Close(); }
+  // Binds to the host-order address (0: every local address) and port and listens; false with lastError.
+  bool Listen(uint32_t ip, uint16_t port, int backlog);
+  // A waiting connection with the address it came from, or null when none waits (or on an error).
+  std::unique_ptr<StreamConnection> Accept(NetAddress* peer);
+  void Close();
+  bool IsOpen() const { return fd >= 0; }
+  int Handle() const { return fd; }
   int lastError = 0;
 
  private:
   int fd = -1;
 };
+
+// Waits up to timeoutMs until one of the handles (negative ones are skipped) is readable; readable[i]
+// tells which. The number readable, 0 on time-out, -1 on an error.
+int waitReadableAny(const int* handles, int count, int timeoutMs, bool* readable);
+
+// The first IPv4 address of a host name (host order); false when the lookup fails.
+bool lookupHostIpv4(const char* name, uint32_t* ip);
+// This machine's host name (cut to size, always terminated).
+void localHostName(char* out, size_t size);
+// An IPv4 address of an interface that is up.
+struct LocalInterface {
+  std::string name;
+  uint32_t ip = 0;  // host order
+  bool loopback = false;
+  bool defaultRoute = false;  // the interface that the default route leaves through
+};
+std::vector<LocalInterface> listLocalInterfaces();

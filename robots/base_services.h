@@ -8,5 +8,5 @@ extern int32_t base_damage;
 extern int32_t human_player_nr;
 // Plays a sample again after the given number of logic frames.
 void addDelayedSound(int sample, int delayFrames);
-// Non-zero when the campaign record holds the item flag (a bought upgrade).
-int campaignItemFlag(int item);
+// campaignItemFlag, the bought items of the campaign record.
+#include "battlefield/level_data.h"

@@ -21,8 +21,6 @@ static IntAdjustable adj_prod_time_2("prod_time_2", &prod_time_2);
 static IntAdjustable adj_immediate_production("immediate_production", &immediate_production);
 
 namespace {
-constexpr int ITEM_PRODUCTION_SPEEDUP = 47;
-constexpr int ITEM_COST_REDUCTION = 48;
 ProductionQueue* queueOf(int player) { return player >= 0 && player < 4 ? &gProductionQueues[player] : nullptr; }
 }  // namespace
 

@@ -27,7 +27,7 @@ std::vector<Robot*> gRobotTable;
 }  // namespace
 
 Robot::Robot(int player) : owner(player) {
-  if (!gNetworkGame && player == human_player_nr && campaignItemFlag(58)) invulnerable_timer = 300;
+  if (!gNetworkGame && player == human_player_nr && campaignItemFlag(ITEM_SECRET_INVULNERABLE)) invulnerable_timer = 300;
 }
 
 Robot::~Robot() {

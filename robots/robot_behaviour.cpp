@@ -275,7 +275,7 @@ void Robot::Update() {
     return;
   }
   if (invulnerable_timer > 0) --invulnerable_timer;
-  if (humanSide(this) && campaignItemFlag(59) && last_hit_frame + 1800 < static_cast<int32_t>(gLogicFrame) &&
+  if (humanSide(this) && campaignItemFlag(ITEM_SECRET_SELF_REPAIR) && last_hit_frame + 1800 < static_cast<int32_t>(gLogicFrame) &&
       energy < max_energy)
     energy = std::min(max_energy, energy + 20);
   const int cx = cellX(pos[0]), cy = cellX(pos[1]);

@@ -194,7 +194,7 @@ void listLoadGames(SlotChoiceList* list) {
     if (!readSlot(path.c_str(), &d, &name, &why)) continue;
     SlotChoice& c = list->entries[n++];
     copyBounded(c.text, sizeof c.text, name.empty() ? "(Unnamed)" : name);
-    std::snprintf(c.command, sizeof c.command, "load_game_%s", path.c_str());
+    std::snprintf(c.command, sizeof c.command, "load_game_%d", slot);
   }
   list->count = -n;
 }
@@ -207,7 +207,7 @@ void listSaveGames(SlotChoiceList* list) {
     const char* why = nullptr;
     SlotChoice& c = list->entries[slot - 1];
     copyBounded(c.text, sizeof c.text, readSlot(path.c_str(), &d, &name, &why) && !name.empty() ? name : "...");
-    std::snprintf(c.command, sizeof c.command, "save_game_%s", path.c_str());
+    std::snprintf(c.command, sizeof c.command, "save_game_%d", slot);
   }
   list->count = -SAVE_SLOT_COUNT;
 }

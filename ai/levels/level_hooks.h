@@ -1,5 +1,6 @@
 // The level scripts' hooks, one source unit per level, reached only through the hook tables.
 #pragma once
+#include <cstdint>
 
 void setupA1();
 void thinkA1(int player);
@@ -18,3 +19,16 @@ void thinkA13(int player);
 void triggerA13(int x, int y, int release);
 void setupB6();
 void thinkB6(int player);
+void setupA9();
+void thinkA9(int player);
+void setupA10();
+void thinkA10(int player);
+void setupA11();
+void thinkA11(int player);
+extern int32_t a11_release_timeout;
+void setupA12();
+void thinkA12(int player);
+void setupA14();
+void thinkA14(int player);
+void setupA15();
+void thinkA15(int player);

@@ -129,6 +129,8 @@ bool openStream(const char* path, bool looping, uint32_t bufferSize) {
   return true;
 }
 
+SoundDevice* soundOutputDevice() { return device; }
+
 void updateStreams() {
   if (!device) return;
   for (SoundStream& s : gStreams) {

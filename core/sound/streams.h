@@ -22,3 +22,7 @@ int fillStreamHalf(SoundStream& stream, uint32_t length, uint32_t offset);
 // Opens a mono PCM WAV file as a stream and starts it (the operation the game itself never calls).
 bool openStream(const char* path, bool looping, uint32_t bufferSize);
 int streamCount();
+
+class SoundDevice;
+// The open device (nullptr when the game is silent): the video player streams its sound through it.
+SoundDevice* soundOutputDevice();

@@ -2,8 +2,9 @@
 # Plays a campaign level with kv_battle twice, in separate processes, on a copy of the sample data: both
 # logs must be the same, hold computer-player orders and end in an outcome line; with a pinned checksum
 # the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
-# side's script, the number of logic frames, the pinned checksum line (empty: not checked), and optionally
-# a file of key lines that the log must hold, in that order (checked with the pinned checksum).
+# side's script, the number of logic frames, the pinned checksum line (empty: not checked) and, optionally,
+# a file of key lines the log must hold (the phases reached, orders given, machine steps, the outcome;
+# '#' lines and blank lines are notes; a first line "# in order" asks for them in that order).
 set -u
 battle="$1"
 data="$2"
@@ -32,19 +33,25 @@ if [ -n "$pinned" ]; then
   sum=$(grep '^Battlefield checksum:' "$work/first.log" | tail -n 1)
   [ "$sum" = "$pinned" ] || { echo "last checksum line: '$sum', pinned: '$pinned'"; fail=1; }
 fi
-if [ -n "$pinned" ] && [ -n "$expect" ]; then
-  # Each key line must come after the one before it.
+if [ -n "$expect" ]; then
+  # Every line must be in the log; a file whose first line is "# in order" also asks that each line come
+  # after the one before it.
+  ordered=0
+  [ "$(head -n 1 "$expect")" = "# in order" ] && ordered=1
   rest="$work/rest.log"
   cp "$work/first.log" "$rest"
   while IFS= read -r want; do
     case "$want" in ''|'#'*) continue ;; esac
     at=$(grep -n -F -x -m 1 -- "$want" "$rest" | cut -d: -f1)
     if [ -z "$at" ]; then
-      echo "missing (in order): '$want'"
+      [ $ordered -eq 1 ] && echo "missing (in order): '$want'" || echo "the log lacks: '$want'"
       fail=1
-      break
+      [ $ordered -eq 1 ] && break
+      continue
     fi
-    tail -n +"$((at + 1))" "$rest" > "$rest.next" && mv "$rest.next" "$rest"
+    if [ $ordered -eq 1 ]; then
+      tail -n +"$((at + 1))" "$rest" > "$rest.next" && mv "$rest.next" "$rest"
+    fi
   done < "$expect"
 fi
 echo "$last"

@@ -290,3 +290,13 @@ TEST_F(LevelFrames, UnknownLevelIsRefused) {
   EXPECT_EQ(gObstacleCount, 0);
 }
 }  // namespace
+
+// Side A's levels 9 to 12, 14 and 15 from their initial cameras.
+namespace {
+const LevelCase kLaterSideALevels[] = {
+    {"lev_09", false, true}, {"lev_10", false, false}, {"lev_11", false, true},
+    {"lev_12", false, true}, {"lev_14", false, true},  {"lev_15", false, true},
+};
+INSTANTIATE_TEST_SUITE_P(LaterSideA, LevelFrame, ::testing::ValuesIn(kLaterSideALevels),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+}  // namespace

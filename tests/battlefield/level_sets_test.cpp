@@ -111,9 +111,10 @@ TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArena) {
     ASSERT_EQ(gCampaignLevelCount[side], 16);
     for (int i = 0; i < gCampaignLevelCount[side]; ++i) {
       std::string path;
-      // A place whose level is not built yet is a blank line, which no start accepts.
-      if (i >= 2 && gCampaignLevels[side][static_cast<size_t>(i)].directory == "***") {
-        EXPECT_EQ(gCampaignLevels[side][static_cast<size_t>(i)].directory, "***");
+      // A place whose level is not built yet is a blank line, which no start accepts; the first two places
+      // of each side are built.
+      if (gCampaignLevels[side][static_cast<size_t>(i)].directory == "***") {
+        EXPECT_GE(i, 2);
         EXPECT_FALSE(campaignLevelPath(side, i, &path));
         continue;
       }

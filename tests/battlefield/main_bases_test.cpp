@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "logic/base_services.h"
+#include "logic/effects.h"
 #include "robots/base_services.h"
 #include "robots/free_object.h"
 #include "ui/gameplay.h"
@@ -98,15 +99,20 @@ TEST_F(Bases, TimelineLosesALifeAndRecharges) {
 TEST_F(Bases, RechargeRules) {
   struct Case {
     int side, level, local;
+    uint8_t regeneration;
     bool recharges;
-  } cases[] = {{0, 13, 1, true}, {0, 13, 0, false}, {1, 13, 1, false}, {0, 12, 1, false}};
+  } cases[] = {{0, 13, 1, 0, true}, {0, 13, 0, 0, false}, {1, 13, 1, 0, false}, {0, 12, 1, 0, false},
+               // The bought regeneration recharges the local player's own base, on any level.
+               {1, 4, 0, 1, true}, {1, 4, 1, 1, false}, {0, 13, 0, 1, true}};
   for (const Case& c : cases) {
     clearMainBases();
     gdata.side = c.side, gdata.level = c.level, human_player_nr = c.local;
+    gdata.upgradeOwned[3] = c.regeneration;
     placeMainBase(0, 5, 5, 500, 0);
     gMainBaseHits[0].lastHitFrame = -1000;
     updateMainBases();
-    EXPECT_EQ(gMainBases[0].energy, c.recharges ? 502 : 500) << c.side << " " << c.level << " " << c.local;
+    EXPECT_EQ(gMainBases[0].energy, c.recharges ? 502 : 500)
+        << c.side << " " << c.level << " " << c.local << " " << int(c.regeneration);
   }
 }
 
@@ -125,6 +131,24 @@ TEST_F(Bases, DestroyedBaseClearsLayerZeroOnlyAndExplodesWithTenDraws) {
   EXPECT_EQ(gLogicRandState, s);
   // A destroyed base is no longer hit.
   EXPECT_EQ(mainBaseDamage(gMainBases[2].position, -1, 100), 0);
+}
+
+TEST_F(Bases, AHitFlashesWhereItLandsUnlessTheWeaponAsksForNone) {
+  placeMainBase(1, 5, 5, 1000, 0);
+  struct Case {
+    float x, y;
+    uint8_t noFlash;
+    int flashes;
+  };
+  const Case cases[] = {{1100.0f, 1100.0f, 0, 1}, {1100.0f, 1100.0f, 1, 0}, {3000.0f, 3000.0f, 0, 0}};
+  for (const Case& c : cases) {
+    gNoHitFlash = c.noFlash;
+    const int before = gExplosionBitmapsSpawned;
+    const float p[3] = {c.x, c.y, -20.0f};
+    mainBaseDamage(p, -1, 10);
+    EXPECT_EQ(gExplosionBitmapsSpawned - before, c.flashes) << c.x << "," << c.y << " noFlash " << int(c.noFlash);
+  }
+  gNoHitFlash = 0;
 }
 
 TEST_F(Bases, OnlyTheLowerPlayerIsHitAndTheExcludedIsSkipped) {

@@ -38,8 +38,9 @@ EOF
 # Frames counted by the frame counter (the menu's frames count too: the level starts near frame 300);
 # the checksums are taken of the whole 640x480 picture shown. The recording blinks its label 8 frames
 # on, 8 off (frames 8..15 of every 16 show it): the chosen frames fall where it is off, so both runs
-# show the same picture.
-frames="420,464,512,560,608"
+# show the same picture. From the win on, the result's hint blinks its title: a playback shows it
+# when the recording did, however fast either run went.
+frames="420,464,$(seq -s, 512 16 752)"
 
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
   KV_FRAME_CHECKSUMS="$work/frames.record:$frames" timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1
@@ -52,7 +53,7 @@ grep -q 'GUI_MODE_GAMEPLAY' "$work/modes.record" || { echo "the recording never 
 grep -q 'GUI_MODE_END_OF_LEVEL' "$work/modes.record" || { echo "the level was not won and left"; fail=1; }
 turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
 [ "${turns:-0}" -ge 20 ] || { echo "the recorded battle wrote ${turns:-0} turns to the synchronisation log"; fail=1; }
-[ "$(wc -l < "$work/frames.record" 2>/dev/null)" -eq 5 ] 2>/dev/null || { echo "not five frame checksums recorded"; fail=1; }
+[ "$(wc -l < "$work/frames.record" 2>/dev/null)" -eq 18 ] 2>/dev/null || { echo "not 18 frame checksums recorded"; fail=1; }
 [ "$(cut -d' ' -f4 "$work/frames.record" | sort -u | wc -l)" -ge 3 ] || { echo "the game showed the same picture all along"; fail=1; }
 # The picture of the D key; the playback writes its own under the same name.
 mv "$work/ref00000.tga" "$work/picture.record" 2>/dev/null || { echo "the D key wrote no picture in the game"; fail=1; }

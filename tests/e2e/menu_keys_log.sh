@@ -4,6 +4,7 @@
 # Each playback must take the same modes ("New mode is" lines of DEBUG.LOG) and write the same
 # synchronisation log as the recording.
 set -u
+source "$(dirname "$0")/keys_log_playback.sh"
 data="$1"
 work="$2/menu_keys_log"
 rm -rf "$work"
@@ -38,18 +39,7 @@ turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
 [ "${turns:-0}" -ge 10 ] || { echo "the recorded game wrote ${turns:-0} turns to the synchronisation log"; fail=1; }
 
 # Two playbacks of the same keys.log: the same modes and the same battle as the recording.
-for run in 1 2; do
-  rm -f "$work/DEBUG.LOG"
-  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play$run" \
-    timeout 120 "$work/kv_soft" play > "$work/play$run.txt" 2>&1
-  rc=$?
-  [ $rc -eq 3 ] || { echo "playback $run exited with $rc, not the stop at the end of keys.log"; fail=1; }
-  grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.play$run"
-  grep -v GUI_MODE_QUIT "$work/modes.record" | diff - "$work/modes.play$run" ||
-    { echo "playback $run took other modes"; fail=1; }
-  cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
-done
-cmp "$work/modes.play1" "$work/modes.play2" || { echo "the two playbacks took other modes"; fail=1; }
+play_back_twice modes '^New mode is'
 
 [ $fail -eq 0 ] && echo "menu keys.log run: all checks passed"
 exit $fail

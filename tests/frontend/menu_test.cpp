@@ -112,10 +112,10 @@ TEST_F(MenuTest, TextWindowsStayInsideTheirStore) {
   // The long line is cut where the 400-byte read cut it; the rest of it starts the following lines.
   EXPECT_EQ(std::string(gMenuTextLines[0]), std::string(79, 'x'));
   // A report line's variable word is replaced behind a tab; the character that ended the word stays.
-  const std::string report = "Money:\\money left\n\\side";
+  const std::string report = "Time:\\playing_time left\n\\side";
   ASSERT_EQ(fillMenuTextLines(report.data(), report.size(), true), 2);
-  EXPECT_EQ(std::string(gMenuTextLines[0]), "Money:\xffmoney left\n");
-  EXPECT_EQ(std::string(gMenuTextLines[1]), "\xffside");
+  EXPECT_EQ(std::string(gMenuTextLines[0]), "Time:\xff" "0:00:00 left\n");
+  EXPECT_EQ(std::string(gMenuTextLines[1]), "\xffundefined");
   EXPECT_EQ(fillMenuTextLines("", 0, true), 0);
 }
 

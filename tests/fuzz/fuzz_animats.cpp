@@ -50,13 +50,7 @@ void writeFixtures() {
   std::error_code ec;
   std::filesystem::create_directories(dir(), ec);
   // Material lists name a texture no file holds: any such name reads as a small texture.
-  static std::vector<uint8_t> standIn;
-  Texture3df t;
-  t.formatWord = "rgb565";
-  t.smallSize = t.largeSize = 8;
-  t.texels.assign(64, 0x5A5A);
-  standIn = write3df(t);
-  setMissingTextureStandInForTests(&standIn);
+  setMissingTextureStandInForTests(&fuzzsupport::standInTexture());
   AnimatModelDesc m = walkerModel();
   for (auto& r : m.materials) r.second = "missing";
   writeText(path("model.txt"), writeMaterialList(m.materials));

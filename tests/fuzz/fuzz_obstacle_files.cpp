@@ -46,6 +46,18 @@ void catalogue(const std::string& dat) {
 
 namespace {
 void oneInput(uint8_t kind, const uint8_t* body, size_t n);
+
+// The part of marking that the input shapes: each obstacle's masks and heights into the grids. The
+// whole marking also refills the map-wide grids from the ground, the same for every input and most of
+// an input's time; it runs once at start-up.
+void pasteObstacles() {
+  for (Obstacle* o : gObstacles) {
+    if (!o) continue;
+    o->PasteMask();
+    o->PasteFreeArea();
+    o->AddToHeightGrids();
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,6 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   writeElement();
   map_size_x = map_size_y = 30;
   free_area_level = 5.0f;
+  markObstacles();
   return 0;
 }
 
@@ -75,7 +88,7 @@ void oneInput(uint8_t kind, const uint8_t* body, size_t n) {
       catalogue("f,kvf,0,0\n");
       resetQuitStateForTests();
       readObstaclesText(reinterpret_cast<const char*>(body), n);
-      markObstacles();
+      pasteObstacles();
       deleteAllObstacles();
       break;
     }
@@ -91,7 +104,7 @@ void oneInput(uint8_t kind, const uint8_t* body, size_t n) {
           gObstacleCatalogue[0]->CreateObstacle(0, 0, 0, rot, 0);
           gObstacleCatalogue[0]->CreateObstacle(29, 29, 0, rot, 0);
         }
-        markObstacles();
+        pasteObstacles();
         deleteAllObstacles();
       }
       break;

@@ -55,8 +55,24 @@ inline void removeWorkDir() {
   std::filesystem::remove_all(workDir(), ec);
 }
 
+// The texture every missing file stands for: one 8x8 level in an 8-bit format, so that loaders under test
+// do not spend each input on the 16-bit palette reduction of a texture no input shapes.
+inline const std::vector<uint8_t>& standInTexture() {
+  static const std::vector<uint8_t> bytes = [] {
+    kv_formats::Texture3df t;
+    t.formatWord = "rgb332";
+    t.smallSize = t.largeSize = 8;
+    t.texels.assign(64, 0x5A);
+    return kv_formats::write3df(t);
+  }();
+  return bytes;
+}
+
 inline void enterFuzzWorkDir(const char* prefix) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  // Every input is written to a file and read back: a memory file system keeps that off the disk.
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  if (access("/dev/shm", W_OK | X_OK) == 0) base = "/dev/shm";
+  std::string tmpl = (base / (std::string(prefix) + "XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) std::abort();
   std::filesystem::current_path(tmpl);
   workDir() = tmpl;
@@ -64,7 +80,6 @@ inline void enterFuzzWorkDir(const char* prefix) {
   mountNoPacks();
   initLookupTables();
   stopLoadersAtFatalErrors();
-  static const std::vector<uint8_t> standIn = kv_formats::flatTexture565(8, 0x1234);
-  setMissingTextureStandInForTests(&standIn);
+  setMissingTextureStandInForTests(&standInTexture());
 }
 }  // namespace fuzzsupport

@@ -15,7 +15,7 @@ for bin in "$build"/tests/fuzz/fuzz_*; do
   seeds="$here/corpus/$name"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "-- $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=0 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" \
+  ASAN_OPTIONS=detect_leaks=0 "$bin" -max_total_time="$seconds" -detect_leaks=0 -rss_limit_mb=2048 "$corpus" \
     -artifact_prefix="$build/" > "$build/$name.log" 2>&1 || { tail -40 "$build/$name.log"; exit 1; }
 done
 [ $found = 1 ] || echo "no fuzz targets built"

@@ -625,7 +625,15 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
   EXPECT_EQ(readWholeFile("fly.seq"),
             "2\n12 -20 300.000000 400.000000 -900.000000 90\n12 -20 300.000000 400.000000 -900.000000 75\n");
 
-  // Files that claim more than the table holds, or end early, leave the sequence as it was.
+  // A file longer than the table gives its first 64 positions.
+  std::string longFile = "70\n";
+  for (int i = 0; i < 70; ++i) longFile += std::to_string(i) + " -10 1.0 2.0 3.0 " + std::to_string(i) + "\n";
+  write("long.seq", longFile);
+  expectCase({"loadCameraSequence long.seq", {"number of segments: 64"}, [] {
+                return gCameraSequence.count == CAMERA_SEQUENCE_MAX && gCameraSequence.entries[63].timeout == 63;
+              }});
+  run("loadCameraSequence fly.seq");
+  // Files that claim more than they hold, or end early, leave the sequence as it was.
   write("big.seq", "65\n1 2 3 4 5 6\n");
   write("short.seq", "3\n1 2 3.0 4.0 5.0 6\n7 8 9.0\n");
   for (const char* bad : {"big.seq", "short.seq"}) {
@@ -643,6 +651,9 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
 
 // showDialog counts sections over the side's talk files; sd runs a choice, here a section by label.
 TEST_F(ConsoleCommands, ShowDialogAndSdRunTalkSections) {
+  // The sample data ships talk scripts of the same names; this test's own files are read from the disk.
+  shutdownPackFiles();
+  mountNoPacks();
   gdata.side = 0;
   write("a-presid.dlg",
         "before the first header\n"
@@ -650,9 +661,9 @@ TEST_F(ConsoleCommands, ShowDialogAndSdRunTalkSections) {
         ":second\nYOU\nQUESTION lost\n  >>alpha\n    Go alpha\n  IF LEVEL >= 3 THEN >>beta\n    Go beta\n"
         "  >>gamma\n    Go gamma\nQUESTION tail\n\n"
         ":jump\nTALKER\nSETVARIABLE LEVEL 5\nADD LEVEL 2\nSUBTRACT LEVEL 0\nGOTO second\n\n"
-        ":loop\nTALKER\nGOTO loop\n\n"
+        ":loop\nTALKER\nGOTO loop2\n\n"
         ":bad\nTALKER\n  IF LEVEL\n");
-  write("common.dlg", ":closing\nTALKER\nCLOSEWINDOW\n");
+  write("common.dlg", ":closing\nTALKER\nCLOSEWINDOW\n\n:loop2\nTALKER\nGOTO loop\n");
   const TalkWindow& w = gTalkWindow;
   expectCase({"showDialog 1", {"loading dialog 1"}, [&] {
                 return std::string(w.label) == "first" && w.speaker == TALK_TALKER && w.choiceCount == 0 &&
@@ -676,7 +687,8 @@ TEST_F(ConsoleCommands, ShowDialogAndSdRunTalkSections) {
   // Counted past the first file's five sections (the missing files in between are skipped).
   expectCase({"showDialog 6", {"loading dialog 6", "closing window"}, [&] { return w.state == -1 && w.openFactor == -1.0f; }});
   expectCase({"sd nosuchlabel", {}, [&] { return std::string(w.label) == "closing"; }});
-  // A section that jumps to itself stops at the nesting limit instead of running out of stack.
+  // Two sections that jump to each other stop at the nesting limit instead of running out of stack (a
+  // section that names itself is the one on show, which closes the window instead).
   run("sd loop");
   EXPECT_TRUE(logHas("jumps nest deeper than"));
   // A malformed conditional stops the program with the file and the label.

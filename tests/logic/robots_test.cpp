@@ -168,6 +168,14 @@ TEST_F(WorldTest, ProductionCostsAndTimes) {
   gdata.level = 13;
   EXPECT_EQ(getProductionTime(1, 0, 0, -1), 700 * 6 / 10);
   EXPECT_EQ(getProductionTime(0, 0, 0, -1), 700);
+  // Bought upgrades: the speed-up for the local player only, the price cut for everyone.
+  gdata.upgradeOwned[0] = 1;
+  EXPECT_EQ(getProductionTime(0, 0, 0, -1), 700 * 9 / 10);
+  EXPECT_EQ(getProductionTime(1, 0, 0, -1), 700 * 6 / 10);
+  gdata.upgradeOwned[0] = 0;
+  gdata.upgradeOwned[1] = 1;
+  EXPECT_EQ(getRobotCost(0, 0, -1), 540);
+  gdata.upgradeOwned[1] = 0;
   gNetworkGame = 1;
   EXPECT_EQ(getProductionTime(1, 1, 1, 6), 450);
   gNetworkGame = 0;

@@ -180,9 +180,9 @@ TEST(SaveSlots, ListsNameThePresentSlots) {
   listLoadGames(&list);
   ASSERT_EQ(list.count, -2);
   EXPECT_STREQ(list.entries[0].text, "(Unnamed)");
-  EXPECT_STREQ(list.entries[0].command, "load_game_save.2");
+  EXPECT_STREQ(list.entries[0].command, "load_game_2");
   EXPECT_EQ(std::strlen(list.entries[1].text), 139u);
-  EXPECT_STREQ(list.entries[1].command, "load_game_save.7");
+  EXPECT_STREQ(list.entries[1].command, "load_game_7");
   EXPECT_EQ(getSaveName("save.2"), "-");
   EXPECT_EQ(getSaveName("save.7"), std::string(255, 'n'));
   EXPECT_EQ(getSaveName("save.1"), " < EMPTY SLOT > ");
@@ -191,7 +191,7 @@ TEST(SaveSlots, ListsNameThePresentSlots) {
   EXPECT_STREQ(list.entries[0].text, "...");
   EXPECT_STREQ(list.entries[1].text, "...");
   EXPECT_STREQ(list.entries[4].text, "...");
-  EXPECT_STREQ(list.entries[8].command, "save_game_save.9");
+  EXPECT_STREQ(list.entries[8].command, "save_game_9");
 }
 
 // A FIFO, a device or a directory named like a slot is an empty slot; the lists do not wait on it.

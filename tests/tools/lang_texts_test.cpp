@@ -72,6 +72,11 @@ TEST(LanguageTexts, NumberedRangesTheCodeComputesHaveRows) {
   const Range ranges[] = {
       {"shop ratings (744 - rating, rating -1..-5)", 745, 749},
       {"shop panel labels", 750, 756},
+      {"booster names in the talk lists", 732, 740},
+      {"base upgrade names in the talk lists", 770, 777},
+      {"main base lives in the text variables", 570, 573},
+      {"stereo setting", 530, 531},
+      {"low-quality setting", 800, 802},
   };
   for (const Range& r : ranges)
     for (int n = r.first; n <= r.last; ++n) EXPECT_TRUE(have.count(n)) << r.what << ": text " << n << " has no row";

@@ -7,8 +7,8 @@
 
 #include "tools/formats/level_files.h"
 #include "tools/formats/level_set.h"
+#include "tools/gen/campaign_level.h"
 #include "tools/gen/gen.h"
-#include "tools/gen/level_desc.h"
 
 using namespace kv_formats;
 
@@ -221,6 +221,12 @@ const CampaignRow kCampaign[] = {
     {0, 1, levelA2, false, false},
     {1, 0, levelB1, false, true},
     {1, 1, levelB2, false, false},
+    {0, 8, levelA9, false, false},
+    {0, 9, levelA10, false, false},
+    {0, 10, levelA11, false, false},
+    {0, 11, levelA12, false, false},
+    {0, 13, levelA14, false, false},
+    {0, 14, levelA15, false, false},
     {0, 4, levelA5, false, false},
     {1, 4, levelB5, false, false},
     {1, 8, levelB9, false, false},

@@ -253,10 +253,14 @@ void writeMenuData(GenContext& ctx) {
       ctx.writeData("exit_" + n, exitText(side, level));
     }
   }
-  ctx.writeData("report.txt", std::string("Campaign report\n\n"
-                                          "Side:\\side\n"
-                                          "Mission:\\level\n"
-                                          "Money:\\money\n\n"
+  ctx.writeData("report.txt", std::string("Report on the mission won\n\n"
+                                          "Playing time:\\playing_time\n"
+                                          "Record:\\time_record\n"
+                                          "Time bonus:\\time_bonus\n"
+                                          "Main base:\\rbe\n"
+                                          "Base bonus:\\energy_bonus\n"
+                                          "Efficiency:\\efficiency\n"
+                                          "Efficiency bonus:\\efficiency_bonus\n\n"
                                           "The next mission waits on the monitor.\n"));
   ctx.writeData("nomore.txt", std::string("The campaign is over.\n\n"
                                           "Every mission of this side is won. The works are quiet,\n"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/gen/level_desc.h"
+#include "tools/gen/campaign_level.h"
 
 using namespace kv_formats;
 

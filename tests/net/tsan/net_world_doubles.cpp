@@ -18,6 +18,7 @@
 #include "robots/player.h"
 
 int32_t gSyncEvery = 5;
+std::vector<MpMapEntry> gMpMaps;
 int32_t gNetworkGame = 0;
 int32_t human_player_nr = 0;
 Transport* gTransport = nullptr;
@@ -39,6 +40,7 @@ void IniFile::GetString(const char*, char* destination, int destinationSize, con
 }
 
 void debugLog(const char*, ...) {}
+void addExitHook(void (*)()) {}
 void debugLog2(const char*, ...) {}
 void quitOnError(const char* format, ...) {
   va_list ap;

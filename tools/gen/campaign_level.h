@@ -1,4 +1,5 @@
-// A campaign or arena level as the generator designs it: size, ground, obstacles, bases and start robots.
+// What the generator knows of a level it designs: size, ground, obstacles, bases, pick-ups, lights and
+// start robots. The campaign table of gen_levels.cpp lists one maker of these per level.
 #pragma once
 #include <functional>
 #include <string>
@@ -22,12 +23,18 @@ struct LevelDesc {
   std::vector<kv_formats::PlacedRobot> robots;
 };
 
-// The levels whose scripts drive machines (fans, rams, gates), each made in its own function.
+// The side A levels 9 to 12, 14 and 15 (gen_levels_a9_a15.cpp).
+LevelDesc levelA9();
+LevelDesc levelA10();
+LevelDesc levelA11();
+LevelDesc levelA12();
+LevelDesc levelA14();
+LevelDesc levelA15();
+
+// The levels whose scripts drive machines (fans, rams, gates), each made in its own function
+// (levels_machines.cpp).
 LevelDesc levelA5();
 LevelDesc levelB5();
 LevelDesc levelB9();
 LevelDesc levelA13();
 LevelDesc levelB6();
-LevelDesc levelB3();
-LevelDesc levelB4();
-LevelDesc levelB13();

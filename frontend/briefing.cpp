@@ -1,0 +1,321 @@
+// The briefing mode: the five talkers and their portraits, the level preview's camera, the settings the
+// held mouse buttons change, and the loop that leaves once the door is down.
+#include "frontend/briefing.h"
+#include "frontend/end_of_level.h"
+#include "frontend/intro.h"
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/image.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/modes.h"
+#include "core/sound/sound.h"
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+#include "frontend/camera_sequence.h"
+#include "frontend/frontend.h"
+#include "frontend/menu_screens.h"
+#include "frontend/talk_choices.h"
+#include "frontend/talk_script.h"
+#include "frontend/talk_window.h"
+#include "frontend/text_variables.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "ui/camera_control.h"
+#include "ui/console_draw.h"
+#include "ui/door.h"
+#include "ui/draw2d.h"
+#include "ui/fonts.h"
+#include "ui/frame_stats.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+const TalkerRect talkerHotRect[6] = {
+    {0, 0, -1, -1}, {93, 404, 139, 469}, {154, 404, 200, 469}, {214, 403, 261, 469}, {274, 403, 321, 469}, {337, 405, 384, 470}};
+int32_t gCurrentTalker = TALKER_NONE;
+int32_t gNextBriefingMode = 0;
+int32_t slomo = 0;
+
+namespace {
+IntAdjustable adjSlomo("slomo", &slomo);
+
+struct PortraitSlot {
+  uint16_t* plain = nullptr;
+  uint16_t* selected = nullptr;  // "s_": the talker speaking
+  uint16_t* greyed = nullptr;    // "g_": a talker that cannot be chosen now
+  int width = 0, height = 0, smallWidth = 0, smallHeight = 0;
+  int talker = 0;
+};
+PortraitSlot gPortraits[6];
+const char* const kPortraitNames[6] = {"leader", "pres", "advsr", "spy", "proffs", "robo"};
+
+struct SavedViews {
+  bool saved = false;
+  ViewParams view{}, start{}, target{};
+};
+SavedViews gPreview;
+
+constexpr int LEVEL_AFTER_LAST = 16;
+
+void freePicture(uint16_t*& p) {
+  if (p) freeMemory(p);
+  p = nullptr;
+}
+
+}  // namespace
+
+void loadBriefingPortraits() {
+  const char side = static_cast<char>('A' + (gdata.side == 1 ? 1 : 0));
+  char path[64];
+  for (int i = 0; i < 6; ++i) {
+    PortraitSlot& s = gPortraits[i];
+    s.talker = i;
+    std::snprintf(path, sizeof path, "briefing\\%c\\%s.tga", side, kPortraitNames[i]);
+    if (!tryLoadTga(path, &s.plain, &s.width, &s.height)) debugLog("Briefing: no picture %s\n", path);
+    if (i == 0) continue;
+    int w = 0, h = 0;
+    std::snprintf(path, sizeof path, "briefing\\%c\\s_%s.tga", side, kPortraitNames[i]);
+    if (!tryLoadTga(path, &s.selected, &s.smallWidth, &s.smallHeight)) debugLog("Briefing: no picture %s\n", path);
+    std::snprintf(path, sizeof path, "briefing\\%c\\g_%s.tga", side, kPortraitNames[i]);
+    if (!tryLoadTga(path, &s.greyed, &w, &h)) debugLog("Briefing: no picture %s\n", path);
+    // The two variants share one size; a variant of another size is not used.
+    if (s.greyed && (w != s.smallWidth || h != s.smallHeight)) freePicture(s.greyed);
+  }
+}
+
+void freeBriefingPortraits() {
+  for (PortraitSlot& s : gPortraits) {
+    freePicture(s.plain);
+    freePicture(s.selected);
+    freePicture(s.greyed);
+    s = PortraitSlot{};
+  }
+}
+
+namespace {
+
+bool talkerRefused(int32_t t) {
+  if (gInGame && t != TALKER_ROBO) return true;
+  if (gdata.level == LEVEL_AFTER_LAST && t != TALKER_PRESIDENT && t != TALKER_ROBO) return true;
+  return false;
+}
+
+void blit(const uint16_t* pixels, int width, int height, int x, int y) {
+  if (!pixels) return;
+  for (int j = 0; j < height; ++j) {
+    const int sy = y + j;
+    if (sy < 0 || sy >= SCREEN_HEIGHT) continue;
+    uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + sy * gScreenPitch);
+    for (int i = 0; i < width; ++i) {
+      const int sx = x + i;
+      if (sx >= 0 && sx < SCREEN_WIDTH) d[sx] = pixels[j * width + i];
+    }
+  }
+}
+
+void runOpeningSection(int32_t t) {
+  const int level = gdata.level;
+  switch (t) {
+    case TALKER_PRESIDENT:
+      executeChoice(level == 0 ? "R_first" : level == LEVEL_AFTER_LAST ? "pres_ending" : "R_briefing");
+      break;
+    case TALKER_ADVISOR:
+      if (getDialogVariable("ADVISOR_WELCOME")) executeChoice("close_spy");
+      else if (level == 0) {
+        executeChoice("A_1");
+        setDialogVariable("ADVISOR_WELCOME", 1);
+      } else if (level == LEVEL_AFTER_LAST) executeChoice("advisor_ending");
+      else executeChoice("advisor_report");
+      break;
+    case TALKER_SPY:
+      if (getDialogVariable("SPY_BOUGHT")) executeChoice("close_spy");
+      else executeChoice(level == LEVEL_AFTER_LAST ? "spy_ending" : "spy");
+      break;
+    case TALKER_PROFESSOR:
+      if (level == LEVEL_AFTER_LAST) executeChoice("prof_ending");
+      else if (!getDialogVariable("PROFESSOR_WELCOME")) {
+        char target[16];
+        std::snprintf(target, sizeof target, "P_%d", level + 1);
+        executeChoice(target);
+      } else if (getDialogVariable("PROFESSOR_DONE")) executeChoice("close_spy");
+      else executeChoice("P_inventions");
+      break;
+    case TALKER_ROBO:
+      executeChoice(level == LEVEL_AFTER_LAST ? "robo_ending" : "menu");
+      break;
+    default:
+      break;
+  }
+}
+
+// A held mouse button over a settings choice changes it a step every pass.
+void adjustHeldSetting() {
+  const bool left = isKeyDown(KEY_LBUTTON), right = isKeyDown(KEY_RBUTTON);
+  const TalkWindow& w = gTalkWindow;
+  if ((!left && !right) || w.hover < 0 || w.hover >= TALK_CHOICES) return;
+  const char* target = w.choices[w.hover].target;
+  const int step = left ? -1 : 1;
+  auto nudge = [step](int32_t* v) { *v = std::clamp(*v + step, 0, 100); };
+  if (!std::strcmp(target, "zoom_speed")) nudge(&zoom_speed);
+  else if (!std::strcmp(target, "scroll_speed")) nudge(&scroll_speed);
+  else if (!std::strcmp(target, "rotate_speed")) nudge(&rotate_speed);
+  else if (!std::strcmp(target, "sound_fx_volume")) {
+    gSoundFxVolume = std::clamp(gSoundFxVolume + step, 0, 100);
+    applyVolumeSettings();
+    playSample(SND_MENU1, 0, 0, 0);
+  } else if (!std::strcmp(target, "music_volume")) {
+    gMusicVolume = std::clamp(gMusicVolume + step, 0, 100);
+    applyVolumeSettings();
+  } else if (!std::strcmp(target, "gamma")) {
+    float g = gamma_correction + (left ? -0.02f : 0.02f);
+    gRestartPrompt = 1;
+    g = std::clamp(g, 0.5f, 2.5f);
+    applyGammaCorrection(g);
+  }
+}
+
+void printMoney() {
+  char money[48];
+  formatMoneyValue(money, sizeof money, gdata.money);
+  gFontEusml1.PrintRight(620, 462, money);
+}
+}  // namespace
+
+void openLevelPreview() {
+  gPreview.view = view;
+  gPreview.start = gCameraFlight.start;
+  gPreview.target = gCameraFlight.target;
+  gPreview.saved = true;
+  gCameraFlight.progress = 0.0f;
+}
+
+void advanceLevelPreview() { gCameraFlight.progress = 0.0f; }
+
+void closeLevelPreview() {
+  if (!gPreview.saved) return;
+  view = gPreview.view;
+  gCameraFlight.start = gPreview.start;
+  gCameraFlight.target = gPreview.target;
+  gPreview.saved = false;
+}
+
+void selectTalker(int32_t t, bool withoutSection) {
+  closeLevelPreview();
+  if (talkerRefused(t)) return;
+  if (t == gCurrentTalker && t != TALKER_ROBO) return;
+  gCurrentTalker = t;
+  if (withoutSection) return;
+  runOpeningSection(t);
+}
+
+void drawBriefingFrame() {
+  clearFrame();
+  if (lockFrame()) {
+    const PortraitSlot& leader = gPortraits[0];
+    blit(leader.plain, leader.width, leader.height, 0, 0);
+    for (int t = TALKER_PRESIDENT; t <= TALKER_ROBO; ++t) {
+      const PortraitSlot& p = gPortraits[t];
+      const TalkerRect& r = talkerHotRect[t];
+      if (t == gCurrentTalker && p.selected) blit(p.selected, p.smallWidth, p.smallHeight, r.x0, r.y0);
+      else if (talkerRefused(t) && p.greyed) blit(p.greyed, p.smallWidth, p.smallHeight, r.x0, r.y0);
+      else blit(p.plain, p.width, p.height, r.x0, r.y0);
+    }
+    printMoney();
+    drawTalkWindow();
+    drawTalkText();
+    drawConsole();
+    drawDoor();
+    drawCursor(1);
+    unlockFrame();
+  }
+  ++gFrameCounter;
+  presentFrame();
+  stepDoor();
+}
+
+void resetBriefing() {
+  freeBriefingPortraits();
+  gPreview = SavedViews{};
+  gCurrentTalker = TALKER_NONE;
+  gNextBriefingMode = 0;
+  gLevelStartedDirectly = 0;
+}
+
+int RunBriefing() {
+  if (gInGame) setMusicMode(MUSIC_GAME, gdata.level);
+  else setMusicMode(MUSIC_MENU, 0);
+  clearDialogVariables();
+  const uint8_t muted = gWorldSoundsMuted;
+  gWorldSoundsMuted = 1;
+  const ViewParams savedView = view, savedStart = gCameraFlight.start, savedTarget = gCameraFlight.target;
+  const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
+  loadBriefingPortraits();
+  gNextBriefingMode = 0;
+  gCurrentTalker = TALKER_NONE;
+  openDoor();
+  const int level = gdata.level;
+  if (gIntroToMenu) {
+    selectTalker(TALKER_ROBO, true);
+    executeChoice("do_menu");
+    gIntroToMenu = 0;
+  } else if (gInGame == 1) {
+    selectTalker(TALKER_ROBO);
+  } else if (level == 0) {
+    selectTalker(TALKER_PRESIDENT);
+  } else if (gAdvisorHasReport && level != LEVEL_AFTER_LAST) {
+    selectTalker(TALKER_ROBO);
+    executeChoice("prompt_for_save");
+  } else if (gLevelStartedDirectly) {
+    selectTalker(TALKER_PRESIDENT);
+  } else {
+    selectTalker(TALKER_ROBO);
+    if (level != LEVEL_AFTER_LAST) executeChoice("menu");
+  }
+  gLevelStartedDirectly = 0;
+  if (gShowNetResults) {
+    selectTalker(TALKER_ROBO, true);
+    executeChoice("quitmulti");
+    gShowNetResults = 0;
+  }
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "lev-%c-%d.seq", 'A' + (gdata.side == 1 ? 1 : 0), level + 1);
+  loadCameraSequence(seq);
+  setDialogVariable("CURRENT_LEVEL", level + 1);
+
+  int result = 0;
+  while (result == 0) {
+    InputMessage m;
+    if (peekInputMessage(&m, true)) {
+      result = runTalkWindow(m);
+      if (m.message == MSG_QUIT && result == 0) result = GUI_MODE_QUIT;
+    } else {
+      adjustHeldSetting();
+      drawBriefingFrame();
+      if (!platIsHeadless()) platSleep(slomo ? 420 : 20);
+      updateFps();
+    }
+    if (gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
+      result = gNextBriefingMode;
+      openDoor();
+    }
+  }
+  gAdvisorHasReport = 0;
+  closeLevelPreview();
+  view = savedView;
+  gCameraFlight.start = savedStart;
+  gCameraFlight.target = savedTarget;
+  gViewX = vx;
+  gViewY = vy;
+  gViewWidth = vw;
+  gViewHeight = vh;
+  gForceRedraw = 1;
+  freeBriefingPortraits();
+  flushRenderState();
+  gWorldSoundsMuted = muted;
+  return result;
+}

@@ -1,0 +1,58 @@
+// The end of a campaign level: level statistics, the high-score table, bonuses and the statistics screen.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The figures of the level being played (the robot counts, losses, lifetimes and shots live beside the
+// robots: gRobotsProducedHuman/Other, gHumanDeaths, ...) and the results of the last won level.
+struct LevelStatistics {
+  uint32_t startTick = 0;
+  int32_t playingTime = 0;  // seconds, set when a level is won
+  int32_t timeBonus = 0;
+  int32_t efficiencyBonus = 0;
+  int32_t livesBonus = 0;
+  int32_t efficiency = 0;  // percent
+  int32_t mainBaseLives = 0;
+  int32_t level = -1;  // the level index those results belong to (-1 none yet)
+};
+extern LevelStatistics gLevelStatistics;
+
+constexpr int HIGH_SCORE_LEVELS = 16;
+constexpr int HIGH_SCORE_ENTRIES = 2 * HIGH_SCORE_LEVELS;
+// Records per side and level, indexed side * 16 + level index.
+struct HighScoreTable {
+  int32_t time[HIGH_SCORE_ENTRIES] = {};
+  int32_t efficiency[HIGH_SCORE_ENTRIES] = {};
+  int32_t lives[HIGH_SCORE_ENTRIES] = {};
+};
+extern HighScoreTable gHighScores;
+
+constexpr int32_t BONUS_BEATEN = 3000000;
+constexpr int32_t BONUS_EQUALLED = 1000000;
+
+// Parses hiscores.dat; false (out untouched) when the text is not a whole, sound table.
+bool parseHiscores(const char* data, size_t size, HighScoreTable* out);
+std::string formatHiscores(const HighScoreTable& table);
+// Writes the table through a temporary file and a rename.
+bool writeHiscores(const char* path, const HighScoreTable& table);
+void loadHiscores();
+
+void resetLevelStatistics();
+// Scores a won level from the figures given; fills gLevelStatistics' results and returns the sum of
+// the three bonuses. Split from the mode so that it can be checked without a running game.
+int32_t scoreWonLevel(int side, int level, int32_t playingTime, int32_t ownRobots, int32_t ownLost,
+                      int32_t mainBaseLives);
+// The level that follows a won one (16: the campaign is over).
+int nextCampaignLevel(int level);
+
+// Draws the statistics screen of the last won level into the frame (no present).
+void drawLevelStatisticsScreen();
+
+// The interface's and campaign's steps of a single-player level start.
+void startGameCampaignSteps();
+
+int RunEndOfLevel();
+int RunMultiplayerQuit();
+
+extern int32_t gAdvisorHasReport;

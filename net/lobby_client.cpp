@@ -1,0 +1,366 @@
+// The lobby client: one thread per machine that connects to the lobby server, announces the player,
+// sends what the set-up screens queued and keeps the player table from every list the server sends.
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "battlefield/level_data.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "net/lobby.h"
+#include "platform/net_socket.h"
+
+std::atomic<int> gConnectState{CONNECT_NONE};
+std::atomic<int> gLobbyRequest{0};
+std::atomic<uint32_t> gLocalIp{0};
+
+namespace {
+
+// The table the main thread reads: written only by the client thread, under the lock, once a whole
+// message has arrived.
+std::mutex gLobbyMutex;
+LobbySnapshot gTable;
+std::deque<LobbyEvent> gEvents;
+
+// What the set-up screens queued for the client thread.
+std::mutex gPendingMutex;
+struct PendingHello {
+  char name[LOBBY_NAME_MAX + 1] = {};
+  int side = 0;
+  int ready = 0;
+} gPendingHello;
+std::string gPendingChat;
+std::string gGameParameters;
+bool gGameParametersChanged = false;
+
+std::thread gClientThread;
+std::atomic<bool> gClientRunning{false};
+std::atomic<bool> gClientQuit{false};
+
+class ClientSession {
+ public:
+  ClientSession(uint32_t server, bool hosting) : serverIp(server), host(hosting) {}
+
+  // 1 when the game starts, 0 otherwise.
+  int Run() {
+    char dotted[16];
+    formatIpv4(serverIp, dotted, sizeof dotted);
+    debugLog("lasthostname = %s\n", dotted);
+    debugLog("Connecting socket to %s %d\n", dotted, gLobbyPort.load());
+    connection.BindLocal(gLanBindIp);
+    if (serverIp == 0 ||
+        !connection.Connect(NetAddress{serverIp, static_cast<uint16_t>(gLobbyPort.load())}, timings.connectTimeoutMs)) {
+      debugLog("Connect error\n");
+      gConnectState = CONNECT_FAILED;
+      return 0;
+    }
+    debugLog("Connected socket\n");
+    std::vector<uint8_t> out;
+    writeLobbyAddress(&out, gLocalIp);
+    writeLobbyHello(&out, ".", 0, 0);
+    if (host) {
+      std::lock_guard<std::mutex> lock(gPendingMutex);
+      writeLobbyText(&out, LOBBY_TAG_PARM, gGameParameters.c_str());
+      gGameParametersChanged = false;
+    }
+    if (!Send(out)) return End();
+    {
+      std::lock_guard<std::mutex> lock(gLobbyMutex);
+      gTable = LobbySnapshot{};
+      for (LobbyEntry& e : gTable.players) e.ready = LOBBY_READY_EMPTY;
+    }
+    uint32_t lastStartRequest = 0, lastBye = 0;
+    bool startSent = false, byeSent = false;
+    while (!gClientQuit) {
+      out.clear();
+      const uint32_t now = netRealTicks();
+      if (host && CanStart() && (!startSent || now - lastStartRequest >= 500)) {
+        writeLobbyTag(&out, LOBBY_TAG_SRUN);
+        startSent = true;
+        lastStartRequest = now;
+      }
+      if (gLobbyRequest == 1) {
+        if (!host) return End();
+        // The host ends the lobby for everybody; the server closes the connection.
+        if (!byeSent || now - lastBye >= 500) {
+          writeLobbyTag(&out, LOBBY_TAG_BYE);
+          byeSent = true;
+          lastBye = now;
+        }
+      }
+      TakeQueued(&out);
+      if (!out.empty() && !Send(out)) return End();
+      const NetWait w = connection.WaitReadable(10);
+      if (w == NET_WAIT_ERROR) return End();
+      if (w == NET_WAIT_READY) {
+        const int r = ReadMessages();
+        if (r < 0) return End();
+        if (r > 0) return 1;
+      }
+      if (partialSince != 0 && static_cast<int32_t>(netRealTicks() - partialSince) > timings.messageTimeoutMs) {
+        debugLog("Lobby: a message from the server stayed incomplete\n");
+        return End();
+      }
+    }
+    return End();
+  }
+
+ private:
+  int End() {
+    connection.Close();
+    gConnectState = CONNECT_ABORTED;
+    return 0;
+  }
+
+  bool Send(const std::vector<uint8_t>& bytes) {
+    if (connection.SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), timings.sendTimeoutMs))
+      return true;
+    debugLog("Sent %d/%d\n", 0, static_cast<int>(bytes.size()));
+    return false;
+  }
+
+  void TakeQueued(std::vector<uint8_t>* out) {
+    std::lock_guard<std::mutex> lock(gPendingMutex);
+    if (host && gGameParametersChanged) {
+      writeLobbyText(out, LOBBY_TAG_PARM, gGameParameters.c_str());
+      gGameParametersChanged = false;
+    }
+    if (gPendingHello.name[0]) {
+      writeLobbyHello(out, gPendingHello.name, gPendingHello.side & 0xff, gPendingHello.ready & 0xff);
+      gPendingHello.name[0] = 0;
+    }
+    if (!gPendingChat.empty()) {
+      writeLobbyText(out, LOBBY_TAG_CHAT, gPendingChat.c_str());
+      gPendingChat.clear();
+    }
+  }
+
+  bool CanStart() {
+    std::string level;
+    {
+      std::lock_guard<std::mutex> lock(gPendingMutex);
+      level = lobbyParameterLevel(gGameParameters.c_str());
+    }
+    std::lock_guard<std::mutex> lock(gLobbyMutex);
+    return lobbyCanStart(gTable.players, level.c_str());
+  }
+
+  // -1: the connection ends; 1: the game starts; 0: go on.
+  int ReadMessages() {
+    uint8_t buffer[512];
+    for (;;) {
+      const int n = connection.Receive(buffer, sizeof buffer);
+      if (n == NET_RECEIVE_NONE) break;
+      if (n <= 0) return -1;
+      input.insert(input.end(), buffer, buffer + n);
+      if (input.size() > 4096) break;
+    }
+    size_t at = 0;
+    int result = 0;
+    while (at < input.size() && result == 0) {
+      LobbyServerMessage m;
+      size_t used = 0;
+      const LobbyParse r = readLobbyServerMessage(input.data() + at, input.size() - at, &m, &used);
+      if (r == LOBBY_PARSE_MORE) break;
+      if (r == LOBBY_PARSE_BAD) {
+        debugLog("Lobby: the server's message breaks the lobby protocol\n");
+        return -1;
+      }
+      at += used;
+      result = Apply(m);
+    }
+    input.erase(input.begin(), input.begin() + static_cast<long>(at));
+    if (input.size() > 2048) return -1;
+    if (input.empty()) partialSince = 0;
+    else if (partialSince == 0) partialSince = netRealTicks() | 1u;
+    return result;
+  }
+
+  int Apply(const LobbyServerMessage& m) {
+    if (m.tag == LOBBY_TAG_CHAT) {
+      std::lock_guard<std::mutex> lock(gLobbyMutex);
+      // The sender must be an entry of the current list.
+      if (m.sender >= gTable.playerCount || gTable.players[m.sender].ready == LOBBY_READY_EMPTY) {
+        debugLog("Lobby: chat line from entry %d, which is not in the list, ignored\n", m.sender);
+        return 0;
+      }
+      gEvents.push_back(LobbyEvent{LobbyEvent::CHAT, m.sender, m.text});
+      return 0;
+    }
+    if (m.tag != LOBBY_TAG_LIST && m.tag != LOBBY_TAG_RUN) return 0;
+    {
+      std::lock_guard<std::mutex> lock(gLobbyMutex);
+      const std::string level = lobbyParameterLevel(m.list.parameters);
+      if (m.list.parameters[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
+        // The level name reaches a path on this machine: only a listed level is taken over.
+        debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
+      } else if (gTable.parameters != m.list.parameters) {
+        gTable.parameters = m.list.parameters;
+        gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
+      }
+      const char* emptyName = languageTextOrNull(1116);
+      for (int e = 0; e < LOBBY_SLOTS; ++e) {
+        LobbyEntry entry = m.list.entries[e];
+        if (entry.ready == LOBBY_READY_EMPTY || entry.name[0] == 0) {
+          entry = LobbyEntry{};
+          entry.ready = LOBBY_READY_EMPTY;
+          if (e < m.list.count) std::snprintf(entry.name, sizeof entry.name, "%s", emptyName ? emptyName : "");
+        }
+        gTable.players[e] = entry;
+        gTable.playerIp[e] = entry.ready == LOBBY_READY_EMPTY ? 0 : entry.ip;
+      }
+      gTable.playerCount = m.list.count;
+      if (!host && gTable.listsReceived == 0) gEvents.push_back(LobbyEvent{LobbyEvent::OPEN_WINDOW, 0, ""});
+      ++gTable.listsReceived;
+    }
+    debugLog("got %s from server\n", m.tag == LOBBY_TAG_RUN ? "RUN!" : "LIST");
+    if (m.tag == LOBBY_TAG_RUN) {
+      std::vector<uint8_t> out;
+      writeLobbyTag(&out, LOBBY_TAG_CRUN);
+      if (!Send(out)) return -1;
+      connection.Close();
+      gConnectState = CONNECT_GAME_STARTS;
+      return 1;
+    }
+    return 0;
+  }
+
+  uint32_t serverIp;
+  bool host;
+  LobbyTimings timings = lobbyTimings();
+  StreamConnection connection;
+  std::vector<uint8_t> input;
+  uint32_t partialSince = 0;
+};
+
+void clientThreadBody(uint32_t serverIp, bool host) {
+  ClientSession session(serverIp, host);
+  session.Run();
+  gClientRunning = false;
+}
+
+bool caseEqual(const std::string& a, const char* b) {
+  const size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+void startClient(uint32_t serverIp, bool host) {
+  stopWorker(gClientThread, gClientQuit);
+  {
+    std::lock_guard<std::mutex> lock(gLobbyMutex);
+    gTable = LobbySnapshot{};
+    gEvents.clear();
+  }
+  gConnectState = CONNECT_NONE;
+  gClientRunning = true;
+  gClientThread = std::thread(clientThreadBody, serverIp, host);
+}
+
+void joinClientThread() {
+  if (gClientThread.joinable()) gClientThread.join();
+}
+
+void stopClient() { stopWorker(gClientThread, gClientQuit); }
+
+bool clientThreadRunning() { return gClientRunning; }
+
+void joinServer(const char* text) {
+  gIsLobbyHost = 0;
+  gLobbyRequest = 0;
+  gLobbyServerState = 0;
+  uint32_t ip = 0;
+  const char* t = text ? text : "";
+  if (*t >= '0' && *t <= '9') {
+    // A text that starts with a digit is an address, never a name to look up.
+    if (!parseIpv4(t, &ip)) ip = 0;
+  } else if (*t) {
+    if (lookupHostIpv4(t, &ip)) {
+      char dotted[16];
+      formatIpv4(ip, dotted, sizeof dotted);
+      debugLog("connecting to %s\n", dotted);
+    }
+  }
+  startClient(ip, false);
+}
+
+bool joinFoundServer(int index) {
+  const std::vector<FoundServer> servers = foundServers();
+  if (index < 0 || index >= static_cast<int>(servers.size())) return false;
+  gIsLobbyHost = 0;
+  gLobbyRequest = 0;
+  gLobbyServerState = 0;
+  startClient(servers[static_cast<size_t>(index)].ip, false);
+  return true;
+}
+
+void queueLobbyHello(const char* name, int side, int ready) {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  std::snprintf(gPendingHello.name, sizeof gPendingHello.name, "%s", name ? name : "");
+  gPendingHello.side = side;
+  gPendingHello.ready = ready;
+}
+
+void queueLobbyChat(const char* text) {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPendingChat.assign(text ? text : "", text ? strnlen(text, LOBBY_TEXT_MAX) : 0);
+}
+
+void requestLobbyLeave() { gLobbyRequest = 1; }
+void requestMultiplayerInit() { gLobbyRequest = 11; }
+
+void setLobbyGameParameters(const char* text) {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  gGameParameters.assign(text ? text : "", text ? strnlen(text, LOBBY_TEXT_MAX) : 0);
+  gGameParametersChanged = true;
+}
+
+LobbySnapshot lobbySnapshot() {
+  std::lock_guard<std::mutex> lock(gLobbyMutex);
+  return gTable;
+}
+
+std::vector<LobbyEvent> takeLobbyEvents() {
+  std::lock_guard<std::mutex> lock(gLobbyMutex);
+  std::vector<LobbyEvent> events(gEvents.begin(), gEvents.end());
+  gEvents.clear();
+  return events;
+}
+
+int lobbyMapPlayerLimit(const char* levelName) {
+  if (!levelName || !*levelName) return 0;
+  int limit = 0;
+  for (const MpMapEntry& e : gMpMaps)
+    if (caseEqual(e.name, levelName)) limit = e.maxPlayers;
+  return limit;
+}
+
+std::string lobbyParameterLevel(const char* parameters) {
+  std::string text = parameters ? parameters : "";
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(at, 6, "level:") == 0) return text.substr(at + 6, end - at - 6);
+    at = end + 1;
+  }
+  return "";
+}
+
+bool lobbyCanStart(const LobbyEntry players[LOBBY_SLOTS], const char* levelName) {
+  int present = 0;
+  for (int e = 0; e < LOBBY_SLOTS; ++e) {
+    if (players[e].ready == LOBBY_READY_EMPTY) continue;
+    if (players[e].ready == 0) return false;
+    ++present;
+  }
+  return present >= 2 && present <= lobbyMapPlayerLimit(levelName);
+}

@@ -1,0 +1,272 @@
+// The lobby's TCP messages and the LAN datagrams: writers and checking readers.
+#include "net/lobby_protocol.h"
+
+#include <cstring>
+
+namespace {
+
+struct TagName {
+  LobbyTag tag;
+  char bytes[5];
+};
+constexpr TagName kTags[] = {
+    {LOBBY_TAG_HELO, "HELO"}, {LOBBY_TAG_PARM, "PARM"}, {LOBBY_TAG_CHAT, "CHAT"}, {LOBBY_TAG_SRUN, "SRUN"},
+    {LOBBY_TAG_BYE, "BYE."},  {LOBBY_TAG_CRUN, "CRUN"}, {LOBBY_TAG_LIST, "LIST"}, {LOBBY_TAG_RUN, "RUN!"},
+};
+
+LobbyTag tagOf(const uint8_t* bytes) {
+  for (const TagName& t : kTags)
+    if (std::memcmp(bytes, t.bytes, 4) == 0) return t.tag;
+  return LOBBY_TAG_UNKNOWN;
+}
+
+const char* bytesOf(LobbyTag tag) {
+  for (const TagName& t : kTags)
+    if (t.tag == tag) return t.bytes;
+  return "????";
+}
+
+// A cursor over the received bytes. Running out means "wait for more"; a broken rule is sticky.
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  bool more = false;
+  bool bad = false;
+
+  bool Need(size_t n) {
+    if (bad || more) return false;
+    if (size - at < n) {
+      more = true;
+      return false;
+    }
+    return true;
+  }
+  uint8_t Byte() {
+    if (!Need(1)) return 0;
+    return data[at++];
+  }
+  uint32_t Address() {
+    if (!Need(4)) return 0;
+    const uint32_t v = static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+                       static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+    at += 4;
+    return v;
+  }
+  uint32_t Little32() {
+    if (!Need(4)) return 0;
+    const uint32_t v = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                       static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+    at += 4;
+    return v;
+  }
+  // A short text of minLength..maxLength bytes, none of them NUL (a NUL would cut the stored text).
+  void Text(char* out, int minLength, int maxLength) {
+    const int n = Byte();
+    if (!Need(static_cast<size_t>(n))) return;
+    if (n < minLength || n > maxLength || std::memchr(data + at, 0, static_cast<size_t>(n))) {
+      bad = true;
+      return;
+    }
+    std::memcpy(out, data + at, static_cast<size_t>(n));
+    out[n] = 0;
+    at += static_cast<size_t>(n);
+  }
+  // Side and ready: 0 or 1.
+  uint8_t Flag() {
+    const uint8_t v = Byte();
+    if (v > 1 && !more) bad = true;
+    return v;
+  }
+  LobbyParse Result(size_t* used) const {
+    if (bad) return LOBBY_PARSE_BAD;
+    if (more) return LOBBY_PARSE_MORE;
+    *used = at;
+    return LOBBY_PARSE_DONE;
+  }
+};
+
+void putText(std::vector<uint8_t>* out, const char* text, size_t limit) {
+  const size_t n = text ? strnlen(text, limit) : 0;
+  out->push_back(static_cast<uint8_t>(n));
+  out->insert(out->end(), text, text + n);
+}
+
+void putAddress(std::vector<uint8_t>* out, uint32_t ip) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(ip >> shift));
+}
+
+}  // namespace
+
+LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientMessage* out, size_t* used) {
+  Reader r{data, size};
+  if (!r.Need(4)) return r.Result(used);
+  *out = LobbyClientMessage{};
+  out->tag = tagOf(data);
+  r.at = 4;
+  switch (out->tag) {
+    case LOBBY_TAG_HELO:
+      r.Text(out->name, 1, LOBBY_NAME_MAX);
+      out->side = r.Flag();
+      out->ready = r.Flag();
+      break;
+    case LOBBY_TAG_PARM:
+    case LOBBY_TAG_CHAT:
+      r.Text(out->text, 0, LOBBY_TEXT_MAX);
+      break;
+    case LOBBY_TAG_LIST:
+    case LOBBY_TAG_RUN:
+      // Server messages never come from a client.
+      r.bad = true;
+      break;
+    default:
+      break;
+  }
+  return r.Result(used);
+}
+
+LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerMessage* out, size_t* used) {
+  Reader r{data, size};
+  if (!r.Need(4)) return r.Result(used);
+  *out = LobbyServerMessage{};
+  out->tag = tagOf(data);
+  r.at = 4;
+  switch (out->tag) {
+    case LOBBY_TAG_LIST:
+    case LOBBY_TAG_RUN: {
+      LobbyList& l = out->list;
+      r.Text(l.parameters, 0, LOBBY_TEXT_MAX);
+      l.count = r.Byte();
+      if (!r.more && (l.count < 1 || l.count > LOBBY_SLOTS)) r.bad = true;
+      bool emptySeen = false;
+      for (int e = 0; e < l.count && !r.bad && !r.more; ++e) {
+        LobbyEntry& entry = l.entries[e];
+        const size_t start = r.at;
+        if (!r.Need(1)) break;
+        if (data[start] == 0) {
+          r.at++;
+          emptySeen = true;
+          entry.ready = LOBBY_READY_EMPTY;
+          continue;
+        }
+        // The occupied entries come first.
+        if (emptySeen) {
+          r.bad = true;
+          break;
+        }
+        r.Text(entry.name, 1, LOBBY_NAME_MAX);
+        entry.side = r.Flag();
+        entry.ready = r.Flag();
+        entry.ip = r.Address();
+      }
+      for (int e = l.count; e < LOBBY_SLOTS; ++e) l.entries[e].ready = LOBBY_READY_EMPTY;
+      break;
+    }
+    case LOBBY_TAG_CHAT: {
+      const uint32_t sender = r.Little32();
+      if (!r.more && sender >= static_cast<uint32_t>(LOBBY_SLOTS)) r.bad = true;
+      out->sender = static_cast<int>(sender & 3u);
+      r.Text(out->text, 0, LOBBY_TEXT_MAX);
+      break;
+    }
+    case LOBBY_TAG_HELO:
+    case LOBBY_TAG_PARM:
+    case LOBBY_TAG_SRUN:
+    case LOBBY_TAG_BYE:
+    case LOBBY_TAG_CRUN:
+      r.bad = true;
+      break;
+    default:
+      break;
+  }
+  return r.Result(used);
+}
+
+void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip) { putAddress(out, ip); }
+
+void writeLobbyHello(std::vector<uint8_t>* out, const char* name, int side, int ready) {
+  writeLobbyTag(out, LOBBY_TAG_HELO);
+  putText(out, name, LOBBY_NAME_MAX);
+  out->push_back(static_cast<uint8_t>(side));
+  out->push_back(static_cast<uint8_t>(ready));
+}
+
+void writeLobbyText(std::vector<uint8_t>* out, LobbyTag tag, const char* text) {
+  writeLobbyTag(out, tag);
+  putText(out, text, LOBBY_TEXT_MAX);
+}
+
+void writeLobbyTag(std::vector<uint8_t>* out, LobbyTag tag) {
+  const char* b = bytesOf(tag);
+  out->insert(out->end(), b, b + 4);
+}
+
+void writeLobbyList(std::vector<uint8_t>* out, LobbyTag tag, const LobbyList& list) {
+  writeLobbyTag(out, tag);
+  putText(out, list.parameters, LOBBY_TEXT_MAX);
+  const int count = list.count < 1 ? 1 : list.count > LOBBY_SLOTS ? LOBBY_SLOTS : list.count;
+  out->push_back(static_cast<uint8_t>(count));
+  int empty = 0;
+  for (int e = 0; e < count; ++e) {
+    const LobbyEntry& entry = list.entries[e];
+    if (entry.name[0] == 0) {
+      ++empty;
+      continue;
+    }
+    putText(out, entry.name, LOBBY_NAME_MAX);
+    out->push_back(entry.side);
+    out->push_back(entry.ready);
+    putAddress(out, entry.ip);
+  }
+  out->insert(out->end(), static_cast<size_t>(empty), uint8_t{0});
+}
+
+void writeLobbyChat(std::vector<uint8_t>* out, int sender, const char* text) {
+  writeLobbyTag(out, LOBBY_TAG_CHAT);
+  for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(static_cast<uint32_t>(sender) >> shift));
+  putText(out, text, LOBBY_TEXT_MAX);
+}
+
+bool readPong(const uint8_t* data, size_t size, PongMessage* out) {
+  if (size < 4 || size > 3 + SERVER_NAME_MAX + 1 || data[0] != DISCOVERY_PONG || data[size - 1] != 0) return false;
+  if (std::memchr(data + 3, 0, size - 4)) return false;
+  if (data[2] < 1 || data[2] > LOBBY_SLOTS) return false;
+  *out = PongMessage{};
+  out->state = data[1];
+  out->maxPlayers = data[2];
+  std::memcpy(out->name, data + 3, size - 3);
+  return true;
+}
+
+int writePong(uint8_t* out, size_t capacity, uint8_t state, uint8_t maxPlayers, const char* name) {
+  const size_t n = strnlen(name, SERVER_NAME_MAX);
+  if (capacity < n + 4) return 0;
+  out[0] = DISCOVERY_PONG;
+  out[1] = state;
+  out[2] = maxPlayers;
+  std::memcpy(out + 3, name, n);
+  out[3 + n] = 0;
+  return static_cast<int>(n + 4);
+}
+
+bool readDiscoveryText(const uint8_t* data, size_t size, char* text, size_t textSize) {
+  if (size < 2 || data[0] != DISCOVERY_TEXT || textSize == 0) return false;
+  const void* end = std::memchr(data + 1, 0, size - 1);
+  if (!end) return false;
+  const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - (data + 1));
+  const size_t kept = n < textSize - 1 ? n : textSize - 1;
+  std::memcpy(text, data + 1, kept);
+  text[kept] = 0;
+  return true;
+}
+
+int readEchoReply(const uint8_t* data, size_t size) {
+  if (size != ECHO_SIZE || data[0] != DISCOVERY_ECHO_REPLY || data[1] > 2) return -1;
+  return data[1];
+}
+
+void writeEchoRequest(uint8_t* out, int probe) {
+  std::memset(out, 0, ECHO_SIZE);
+  out[0] = DISCOVERY_ECHO_REQUEST;
+  out[1] = static_cast<uint8_t>(probe);
+}

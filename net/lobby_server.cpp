@@ -1,0 +1,381 @@
+// The lobby server: one thread on the hosting machine that keeps a slot per connected client, relays
+// chat lines and sends the player list after each change; on the host's start request it sends the final
+// list under RUN! and stops.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/log.h"
+#include "net/lobby.h"
+#include "platform/net_socket.h"
+
+std::atomic<int> gReplierPort{23000};
+std::atomic<int> gLobbyPort{23001};
+std::atomic<uint32_t> gLanBindIp{0};
+std::atomic<int> gLobbyMaxPlayers{0};
+std::atomic<int> gServerRunning{0};
+std::atomic<int> gLobbyServerState{0};
+std::atomic<int> gServerStopRequest{0};
+std::atomic<int> gIsLobbyHost{0};
+
+namespace {
+
+std::mutex gTimingsMutex;
+LobbyTimings gTimings;
+
+// A connection's bytes are kept until a whole message is there; no message is longer than this.
+constexpr size_t INPUT_MAX = 1024;
+
+struct Slot {
+  std::unique_ptr<StreamConnection> connection;
+  uint32_t ip = 0;
+  char name[LOBBY_NAME_MAX + 1] = {};
+  uint8_t side = 0;
+  uint8_t ready = LOBBY_READY_EMPTY;
+  std::vector<uint8_t> input;
+  bool announced = false;
+  uint32_t partialSince = 0;  // when the unfinished bytes in input began to wait
+};
+
+// The slots are the server thread's; the mutex lets tests look at them between passes.
+std::mutex gServerMutex;
+Slot gSlots[LOBBY_SLOTS];
+char gParameters[LOBBY_TEXT_MAX + 1] = {};
+StreamListener gListener;
+std::thread gServerThread;
+std::atomic<bool> gServerQuit{false};
+
+// The host's own client connects from this address and takes slot 0 (settled when the server starts).
+std::atomic<uint32_t> gHostPeerIp{IPV4_LOOPBACK};
+uint32_t hostPeerIp() { return gHostPeerIp; }
+
+bool sleepUnlessQuit(int ms) {
+  const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
+  while (static_cast<int32_t>(netRealTicks() - end) < 0) {
+    if (gServerQuit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !gServerQuit;
+}
+
+void dropSlot(int k, const char* why) {
+  Slot& s = gSlots[k];
+  if (why) debugLog("Lobby: slot %d dropped: %s\n", k, why);
+  s.connection.reset();
+  s.input.clear();
+  s.announced = false;
+  s.partialSince = 0;
+  std::snprintf(s.name, sizeof s.name, "%s", "Inactive");
+}
+
+// Slot 0 (the host) stays listed after its connection closed; the others only while connected.
+bool listed(int k) {
+  const Slot& s = gSlots[k];
+  return s.name[0] != 0 && (k == 0 || s.connection);
+}
+
+LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {
+  LobbyList list;
+  std::snprintf(list.parameters, sizeof list.parameters, "%s", gParameters);
+  list.count = gLobbyMaxPlayers;
+  int e = 0;
+  for (int k = 0; k < list.count; ++k) {
+    entryOfSlot[k] = -1;
+    if (!listed(k)) continue;
+    LobbyEntry& entry = list.entries[e];
+    std::memcpy(entry.name, gSlots[k].name, sizeof entry.name);
+    entry.side = gSlots[k].side;
+    entry.ready = gSlots[k].ready;
+    entry.ip = gSlots[k].ip;
+    entryOfSlot[k] = e++;
+  }
+  return list;
+}
+
+void sendToAll(const std::vector<uint8_t>& bytes) {
+  const int timeout = lobbyTimings().sendTimeoutMs;
+  for (int k = 0; k < gLobbyMaxPlayers; ++k) {
+    Slot& s = gSlots[k];
+    if (!s.connection) continue;
+    // A client that takes nothing for this long is gone.
+    if (!s.connection->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), timeout))
+      dropSlot(k, "send failed");
+  }
+}
+
+struct PassResult {
+  int change = 0;  // 1 LIST, 2 RUN!
+  std::vector<std::pair<int, std::string>> chats;  // sender slot, line
+};
+
+void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
+  Slot& s = gSlots[k];
+  const bool host = k == 0;
+  switch (m.tag) {
+    case LOBBY_TAG_HELO:
+      std::memcpy(s.name, m.name, sizeof s.name);
+      s.side = m.side;
+      s.ready = m.ready;
+      if (pass->change == 0) pass->change = 1;
+      break;
+    case LOBBY_TAG_PARM: {
+      if (!host) {
+        debugLog("Lobby: game parameters from slot %d ignored (only the host sets them)\n", k);
+        break;
+      }
+      const std::string level = lobbyParameterLevel(m.text);
+      if (m.text[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
+        debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
+        break;
+      }
+      std::memcpy(gParameters, m.text, sizeof gParameters);
+      if (pass->change == 0) pass->change = 1;
+      break;
+    }
+    case LOBBY_TAG_CHAT:
+      if (m.text[0]) pass->chats.emplace_back(k, m.text);
+      break;
+    case LOBBY_TAG_SRUN:
+      if (!host) {
+        debugLog("Lobby: start request from slot %d ignored\n", k);
+        break;
+      }
+      pass->change = 2;
+      gServerStopRequest = 1;
+      break;
+    case LOBBY_TAG_BYE:
+      if (!host) {
+        debugLog("Lobby: end request from slot %d ignored\n", k);
+        break;
+      }
+      gServerStopRequest = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+// Takes what arrived on slot k and handles every complete message; false when the slot was dropped.
+bool readSlot(int k, PassResult* pass) {
+  Slot& s = gSlots[k];
+  uint8_t buffer[512];
+  for (;;) {
+    const int n = s.connection->Receive(buffer, sizeof buffer);
+    if (n == NET_RECEIVE_NONE) break;
+    if (n <= 0) {
+      dropSlot(k, n == 0 ? "connection closed" : "connection failed");
+      pass->change = pass->change == 2 ? 2 : 1;
+      return false;
+    }
+    s.input.insert(s.input.end(), buffer, buffer + n);
+    if (s.input.size() > INPUT_MAX * 4) break;
+  }
+  size_t at = 0;
+  if (!s.announced && s.input.size() >= 4) {
+    const uint32_t announced = static_cast<uint32_t>(s.input[0]) << 24 | static_cast<uint32_t>(s.input[1]) << 16 |
+                               static_cast<uint32_t>(s.input[2]) << 8 | s.input[3];
+    // Only the host's own client (connected from this machine) is known by the address it announces;
+    // every other player by the address its connection came from.
+    if (k == 0 && announced != 0) s.ip = announced;
+    s.announced = true;
+    at = 4;
+  }
+  while (s.announced && at < s.input.size()) {
+    LobbyClientMessage m;
+    size_t used = 0;
+    const LobbyParse r = readLobbyClientMessage(s.input.data() + at, s.input.size() - at, &m, &used);
+    if (r == LOBBY_PARSE_MORE) break;
+    if (r == LOBBY_PARSE_BAD) {
+      dropSlot(k, "message breaks the lobby protocol");
+      pass->change = pass->change == 2 ? 2 : 1;
+      return false;
+    }
+    char tag[5] = {};
+    std::memcpy(tag, s.input.data() + at, 4);
+    for (char& c : tag)
+      if (c && (c < 32 || c > 126)) c = '?';
+    debugLog("Server got %s\n", tag);
+    at += used;
+    handleMessage(k, m, pass);
+  }
+  s.input.erase(s.input.begin(), s.input.begin() + static_cast<long>(at));
+  if (s.input.size() > INPUT_MAX) {
+    dropSlot(k, "message too long");
+    pass->change = pass->change == 2 ? 2 : 1;
+    return false;
+  }
+  if (s.input.empty() && s.announced) s.partialSince = 0;
+  else if (s.partialSince == 0) s.partialSince = netRealTicks() | 1u;
+  return true;
+}
+
+void acceptConnections(PassResult* pass) {
+  for (;;) {
+    NetAddress peer;
+    std::unique_ptr<StreamConnection> c = gListener.Accept(&peer);
+    if (!c) return;
+    debugLog("connection accepted\n");
+    int k = -1;
+    if (peer.ip == hostPeerIp() && !gSlots[0].connection) k = 0;
+    for (int i = 1; k < 0 && i < gLobbyMaxPlayers; ++i)
+      if (!gSlots[i].connection) k = i;
+    if (k < 0) {
+      char text[16];
+      formatIpv4(peer.ip, text, sizeof text);
+      debugLog("Lobby full: connection from %s closed\n", text);
+      continue;  // the connection closes as it goes out of scope
+    }
+    Slot& s = gSlots[k];
+    s.connection = std::move(c);
+    s.ip = peer.ip;
+    s.name[0] = 0;
+    s.ready = LOBBY_READY_EMPTY;
+    s.side = 0;
+    s.input.clear();
+    s.announced = false;
+    s.partialSince = netRealTicks() | 1u;
+    (void)pass;
+  }
+}
+
+void stopSequence() {
+  if (!sleepUnlessQuit(lobbyTimings().closeDelayMs)) return;
+  {
+    std::lock_guard<std::mutex> lock(gServerMutex);
+    for (int k = 0; k < LOBBY_SLOTS; ++k)
+      if (gSlots[k].connection) dropSlot(k, nullptr);
+  }
+  sleepUnlessQuit(lobbyTimings().listenCloseDelayMs);
+}
+
+void serverPass() {
+  int handles[1 + LOBBY_SLOTS];
+  bool readable[1 + LOBBY_SLOTS];
+  handles[0] = gListener.Handle();
+  {
+    std::lock_guard<std::mutex> lock(gServerMutex);
+    for (int k = 0; k < LOBBY_SLOTS; ++k)
+      handles[1 + k] = k < gLobbyMaxPlayers && gSlots[k].connection ? gSlots[k].connection->Handle() : -1;
+  }
+  const int ready = waitReadableAny(handles, 1 + LOBBY_SLOTS, 10, readable);
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  PassResult pass;
+  if (ready > 0 && readable[0]) acceptConnections(&pass);
+  const uint32_t now = netRealTicks();
+  const uint32_t timeout = static_cast<uint32_t>(lobbyTimings().messageTimeoutMs);
+  for (int k = 0; k < gLobbyMaxPlayers; ++k) {
+    Slot& s = gSlots[k];
+    if (!s.connection) continue;
+    if (ready > 0 && readable[1 + k] && !readSlot(k, &pass)) continue;
+    // Half a message (or a missing announcement) holds only its own connection, and only this long.
+    if (s.partialSince != 0 && static_cast<int32_t>(now - s.partialSince) > static_cast<int32_t>(timeout)) {
+      dropSlot(k, "message incomplete for too long");
+      if (pass.change == 0) pass.change = 1;
+    }
+  }
+  int entryOfSlot[LOBBY_SLOTS] = {-1, -1, -1, -1};
+  const LobbyList list = buildList(entryOfSlot);
+  if (pass.change != 0) {
+    for (int k = 0; k < list.count; ++k)
+      if (entryOfSlot[k] >= 0) debugLog("%d: Server sending %s\n", k, gSlots[k].name);
+    std::vector<uint8_t> bytes;
+    writeLobbyList(&bytes, pass.change == 2 ? LOBBY_TAG_RUN : LOBBY_TAG_LIST, list);
+    sendToAll(bytes);
+  }
+  for (const auto& chat : pass.chats) {
+    // The sender goes out as its entry number in the list, the number every client names players by.
+    const int sender = entryOfSlot[chat.first];
+    if (sender < 0) continue;
+    std::vector<uint8_t> bytes;
+    writeLobbyChat(&bytes, sender, chat.second.c_str());
+    sendToAll(bytes);
+  }
+}
+
+void ServerThread() {
+  debugLog("Server listening...\n");
+  while (!gServerQuit) {
+    if (gServerStopRequest) {
+      stopSequence();
+      break;
+    }
+    serverPass();
+  }
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  for (int k = 0; k < LOBBY_SLOTS; ++k)
+    if (gSlots[k].connection) dropSlot(k, nullptr);
+  gServerRunning = 0;
+  gListener.Close();
+  gLobbyMaxPlayers = 0;
+  debugLog("Lobby server stopped\n");
+}
+
+}  // namespace
+
+void setLobbyTimings(const LobbyTimings& t) {
+  std::lock_guard<std::mutex> lock(gTimingsMutex);
+  gTimings = t;
+}
+
+LobbyTimings lobbyTimings() {
+  std::lock_guard<std::mutex> lock(gTimingsMutex);
+  return gTimings;
+}
+
+bool startServerThreadOnly(int maxPlayers) {
+  stopServer();
+  // The slot table has four slots: a larger limit (a talk-script value, say) is cut to it.
+  const int limit = maxPlayers < 1 ? 1 : maxPlayers > LOBBY_SLOTS ? LOBBY_SLOTS : maxPlayers;
+  gServerStopRequest = 0;
+  gLobbyServerState = 0;
+  gServerQuit = false;
+  gHostPeerIp = gLanBindIp ? gLanBindIp.load() : IPV4_LOOPBACK;
+  {
+    std::lock_guard<std::mutex> lock(gServerMutex);
+    for (Slot& s : gSlots) s = Slot{};
+    gParameters[0] = 0;
+  }
+  debugLog("Server initializing...\n");
+  debugLog("Server binding...\n");
+  if (!gListener.Listen(gLanBindIp, static_cast<uint16_t>(gLobbyPort.load()), 5)) {
+    debugLog("Lobby server: port %d cannot be bound: %s\n", gLobbyPort.load(), netErrorText(gListener.lastError));
+    return false;
+  }
+  gLobbyMaxPlayers = limit;
+  gServerRunning = 1;
+  gServerThread = std::thread(ServerThread);
+  return true;
+}
+
+bool startServer(int maxPlayers) {
+  gLobbyRequest = 0;
+  gIsLobbyHost = 1;
+  // The host's client starts once the server listens, so its connection cannot come too early.
+  if (!startServerThreadOnly(maxPlayers)) {
+    gConnectState = CONNECT_FAILED;
+    return false;
+  }
+  startClient(hostPeerIp(), true);
+  return true;
+}
+
+void stopServer() { stopWorker(gServerThread, gServerQuit); }
+
+void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  for (int k = 0; k < LOBBY_SLOTS; ++k) {
+    std::memcpy(out[k].name, gSlots[k].name, sizeof out[k].name);
+    out[k].side = gSlots[k].side;
+    out[k].ready = gSlots[k].ready;
+    out[k].ip = gSlots[k].ip;
+    open[k] = gSlots[k].connection != nullptr;
+  }
+}
+
+std::string lobbyServerParameters() {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  return gParameters;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A won first level of side A through the end-of-level screens into the second level's mission menu,
+# recorded into keys.log and played back twice: the menus into the level, Shift+W+N (the win keys),
+# Return once the level is won, a key on the statistics screen, then the campaign menu and its BRIEFING
+# item, which shows the next level's briefing. Each playback must take the same modes, score the same way and write the same
+# synchronisation log as the recording.
+set -u
+data="$1"
+work="$2/level_end_keys_log"
+. "$(dirname "$0")/menu_path.sh"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+# The level's frames start about 430 frames in; the win shows in the next turn after the keys.
+{ echo "$MENU_PATH_FIRST_LEVEL"; cat <<'KEYS'
+560 down SHIFT
+562 down W
+564 down N
+570 up N
+571 up W
+572 up SHIFT
+640 key RETURN
+760 key RETURN
+900 move 480 76
+910 lclick 480 76
+1000 move 300 300
+KEYS
+} > "$work/keys.txt"
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
+  timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { echo "recording run exited with $rc"; tail -5 "$work/DEBUG.LOG"; fail=1; }
+[ -s "$work/keys.log" ] || { echo "no keys.log recorded"; fail=1; }
+cp "$work/DEBUG.LOG" "$work/DEBUG.record"
+grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
+grep -q '^gdata.side = 0$' "$work/DEBUG.LOG" || { echo "the level did not start on side A"; fail=1; }
+grep -o 'Level 0 won: .*' "$work/DEBUG.LOG" > "$work/won.record" || { echo "the first level was not won"; fail=1; }
+grep -q 'next level 1$' "$work/won.record" || { echo "the campaign did not move on to the second level"; fail=1; }
+# Gameplay, then the end of level, then the menu that the statistics screen leaves to.
+awk '/GUI_MODE_GAMEPLAY\.\.\.$/ { g = 1 } g && /GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_MENU\.\.\.$/ { m = 1 }
+     END { exit !(m) }' "$work/modes.record" || { echo "the recording did not go gameplay, end of level, menu"; fail=1; }
+# The mission menu's BRIEFING loads the next level behind the briefing room.
+briefed() { awk '/GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_BRIEFING\.\.\.$/ { b = 1 } END { exit !(b) }' "$1"; }
+briefed "$work/modes.record" || { echo "the second level's briefing was not shown"; fail=1; }
+
+for run in 1 2; do
+  rm -f "$work/DEBUG.LOG"
+  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play$run" \
+    timeout 120 "$work/kv_soft" play > "$work/play$run.txt" 2>&1
+  rc=$?
+  [ $rc -eq 3 ] || { echo "playback $run exited with $rc, not the stop at the end of keys.log"; fail=1; }
+  grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.play$run"
+  grep -v GUI_MODE_QUIT "$work/modes.record" | diff - "$work/modes.play$run" ||
+    { echo "playback $run took other modes"; fail=1; }
+  grep -o 'Level 0 won: .*' "$work/DEBUG.LOG" | diff "$work/won.record" - || { echo "playback $run scored otherwise"; fail=1; }
+  briefed "$work/modes.play$run" || { echo "playback $run did not show the second briefing"; fail=1; }
+  cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
+done
+cmp "$work/modes.play1" "$work/modes.play2" || { echo "the two playbacks took other modes"; fail=1; }
+
+[ $fail -eq 0 ] && echo "level end keys.log run: all checks passed"
+exit $fail

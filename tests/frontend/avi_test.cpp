@@ -1,0 +1,231 @@
+// The video player: .dsc captions, results of a played, skipped and missing video, sound into the
+// loopback device, and golden frames of a generated video with its captions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/sound/sound.h"
+#include "core/sound/streams.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "frontend/avi.h"
+#include "frontend/frontend.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/sound_device.h"
+#include "platform/video_file.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/test_support.h"
+#include "tests/frontend/video_screen.h"
+#include "tools/formats/png_writer.h"
+
+namespace {
+std::vector<AviCaption> parse(const std::string& text, int* result) {
+  std::vector<AviCaption> out;
+  *result = parseAviDescriptor(text.data(), text.size(), &out);
+  return out;
+}
+
+TEST(AviDescriptor, CaptionsWithRoundedTimesAndTexts) {
+  int r = -1;
+  const auto c = parse("no=4\r\n0 -> First\r\n  2.5 xx -> Second -> still\n3.5->Third@line\n1->\n", &r);
+  ASSERT_EQ(r, AVI_DSC_OK);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c[0].time, 0);
+  EXPECT_STREQ(c[0].text, " First\n");
+  EXPECT_EQ(c[1].time, 20000000);  // halves go to the even second
+  EXPECT_STREQ(c[1].text, " Second -> still\n");
+  EXPECT_EQ(c[2].time, 40000000);
+  EXPECT_STREQ(c[2].text, "Third@line\n");
+  EXPECT_STREQ(c[3].text, "\n");  // an empty caption clears the previous one
+}
+
+TEST(AviDescriptor, FaultsAndBounds) {
+  const struct {
+    const char* text;
+    int result;
+    size_t captions;
+  } cases[] = {
+      {"", AVI_DSC_BAD_FORMAT, 0},
+      {"count=2\n1->a\n", AVI_DSC_BAD_FORMAT, 0},
+      {"no=1\n-> no time\n", AVI_DSC_BAD_FORMAT, 0},
+      {"no=1\n1 no arrow\n", AVI_DSC_BAD_FORMAT2, 0},
+      {"no=0\n1->never read\n", AVI_DSC_OK, 0},
+      {"no=-5\n1->a\n", AVI_DSC_OK, 0},                     // a negative count names nothing
+      {"no=99999999999999999999\n1->a\n2->b\n", AVI_DSC_OK, 2},  // a huge count stops at the file's end
+      {"no=3\n1->only one\n", AVI_DSC_OK, 1},
+      {"no=1\n999->far too late\n", AVI_DSC_OK, 1},
+  };
+  for (const auto& c : cases) {
+    int r = -1;
+    const auto out = parse(c.text, &r);
+    EXPECT_EQ(r, c.result) << c.text;
+    EXPECT_EQ(out.size(), c.captions) << c.text;
+  }
+  int r = -1;
+  EXPECT_EQ(parse("no=1\n999->late\n", &r)[0].time, INT32_MAX);  // past the 32-bit range: never comes
+}
+
+TEST(AviDescriptor, LongLinesAndTextsStayInsideTheirFields) {
+  std::string text = "no=2\n1->" + std::string(3000, 'x') + "\n2->" + std::string(1200, 'y') + "\n";
+  int r = -1;
+  const auto c = parse(text, &r);
+  // A line is read 1023 characters at a time: the rest of the long one is the next "caption" line,
+  // which has no time and refuses the file, as a reader of the fixed line buffer does.
+  EXPECT_EQ(r, AVI_DSC_BAD_FORMAT);
+  text = "no=1\n1->" + std::string(1200, 'y') + "\n";
+  const auto d = parse(text, &r);
+  ASSERT_EQ(r, AVI_DSC_OK);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(std::strlen(d[0].text), 1015u);
+}
+
+// A small video of flat colour bands, one colour a frame, with a tone.
+void writeBandsVideo(const std::string& path, int frames, bool withSound) {
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int i = 0; i < frames; ++i) {
+    std::vector<uint8_t> rgb(64 * 32 * 3);
+    for (size_t p = 0; p < rgb.size(); p += 3) {
+      rgb[p] = static_cast<uint8_t>(i * 40);
+      rgb[p + 1] = 200;
+      rgb[p + 2] = 40;
+    }
+    pictures.push_back(rgb);
+  }
+  std::vector<int16_t> pcm;
+  if (withSound)
+    for (int i = 0; i < 22050 * frames / 10; ++i) pcm.push_back(static_cast<int16_t>(8000 * std::sin(i * 0.1)));
+  std::string error;
+  ASSERT_TRUE(platWriteAvi(path.c_str(), 64, 32, 10, pictures, pcm, 22050, &error)) << error;
+}
+
+std::unique_ptr<SoundDevice> openLoopback(SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); }
+
+class AviPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<ScopedTempDir>();
+    openVideoScreen(*dir_);
+    resetAviPlayer();
+    gVideoPathPrefix[0] = 0;
+    shown_.clear();
+    gSelf = this;
+    setAviFrameHook([](int frameNo) { gSelf->onFrame(frameNo); });
+  }
+  void TearDown() override {
+    setAviFrameHook(nullptr);
+    resetSoundForTests();
+    platSetSoundDeviceOpener(nullptr);
+    closeVideoScreen();
+    disable_avi = 0;
+    dir_.reset();
+  }
+  virtual void onFrame(int frameNo) {
+    shown_.push_back(frameNo);
+    if (frameNo == escapeAt_) platPostMessage(InputMessage{MSG_KEYDOWN, KEY_ESCAPE, 0, 0, 0});
+    if (soundCheckAt_ == frameNo && soundOutputDevice()) {
+      std::vector<int16_t> out(4410 * 2);
+      ASSERT_TRUE(soundOutputDevice()->renderLoopback(out.data(), 4410));
+      for (int16_t s : out) soundPeak_ = std::max(soundPeak_, std::abs(static_cast<int>(s)));
+    }
+    if (frameNo == captureAt_) captured_ = platLastFrame();
+  }
+  std::unique_ptr<ScopedTempDir> dir_;
+  std::vector<int> shown_;
+  int escapeAt_ = -1, soundCheckAt_ = -1, captureAt_ = -1, soundPeak_ = 0;
+  std::vector<uint16_t> captured_;
+  static AviPlayer* gSelf;
+};
+AviPlayer* AviPlayer::gSelf = nullptr;
+
+TEST_F(AviPlayer, PlaysToItsEndWithSoundIntoTheLoopbackDevice) {
+  writeBandsVideo(dir_->path() + "/bands.avi", 6, true);
+  dir_->write("bands.dsc", "no=1\n0 -> Hello\n");
+  platSetSoundDeviceOpener(openLoopback);
+  ASSERT_EQ(InitSound(0, 44100, 8), 0);
+  soundCheckAt_ = 2;
+  captureAt_ = 3;
+  EXPECT_EQ(playAvi("BANDS.AVI", 0, 64, 100, "bands.dsc", 10, 200), AVI_PLAYED);
+  // Frame 0 is never shown (the first shown is the first the clock reaches); every later one is.
+  EXPECT_EQ(shown_, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_GT(soundPeak_, 1000) << "the video's tone reaches the device";
+  ASSERT_EQ(captured_.size(), 640u * 480u);
+  // Frame 3's colour (red 120, green 200, blue 40) covers the video's place and nothing left of it.
+  const uint16_t p = captured_[110 * 640 + 80];
+  EXPECT_NEAR((p >> 11) & 31, 120 >> 3, 1);
+  EXPECT_NEAR((p >> 5) & 63, 200 >> 2, 1);
+  EXPECT_NEAR(p & 31, 40 >> 3, 1);
+  EXPECT_EQ(captured_[110 * 640 + 60], 0);
+  EXPECT_EQ(captured_[132 * 640 + 80], 0) << "no row below the video's 32";
+  // The screen is black after the playback.
+  const auto& last = platLastFrame();
+  EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](uint16_t v) { return v == 0; }));
+}
+
+TEST_F(AviPlayer, EscapeSkipsAndAMissingFileRepeatsTheLastResult) {
+  writeBandsVideo(dir_->path() + "/bands.avi", 8, false);
+  // Before any video has played, a missing one counts as skipped (it ends the logo chain).
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), AVI_PLAYED);
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 10, 400), AVI_PLAYED);
+  escapeAt_ = 2;
+  shown_.clear();
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  EXPECT_EQ(shown_, (std::vector<int>{1, 2}));
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  // A held Space stops it before the first frame; the key is still down for the next one.
+  shown_.clear();
+  escapeAt_ = -1;
+  platPostMessage(InputMessage{MSG_KEYDOWN, KEY_SPACE, 0, 0, 0});
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  EXPECT_TRUE(shown_.empty());
+  disable_avi = 1;
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), 0);
+}
+
+TEST_F(AviPlayer, LinesAreCutAtTheBottomAndRightOfTheScreen) {
+  writeBandsVideo(dir_->path() + "/bands.avi", 3, false);
+  captureAt_ = 1;
+  // 64 pixels wide at x 592 leaves 48 (a multiple of 16); every second line from 470 reaches 478 only.
+  EXPECT_EQ(playAvi("bands.avi", 1, 592, 470, nullptr, 10, 400), AVI_PLAYED);
+  ASSERT_EQ(captured_.size(), 640u * 480u);
+  for (int y : {470, 472, 474, 476, 478}) EXPECT_NE(captured_[y * 640 + 600], 0) << y;
+  for (int y : {471, 473, 479}) EXPECT_EQ(captured_[y * 640 + 600], 0) << y;
+  EXPECT_NE(captured_[470 * 640 + 639], 0);
+}
+
+class AviGolden : public AviPlayer {
+ protected:
+  void onFrame(int frameNo) override {
+    AviPlayer::onFrame(frameNo);
+    if (frameNo == 2 || frameNo == 6) frames_.push_back(platLastFrame());
+  }
+  std::vector<std::vector<uint16_t>> frames_;
+};
+
+TEST_F(AviGolden, GeneratedIntroVideoWithCaptions) {
+  const std::string video = std::string(KV_BUILD_DIR) + "/DATA/pak2/intro0.avi";
+  ASSERT_EQ(playAvi(video.c_str(), 1, 0, 60, "intro0.dsc", 10, 405), AVI_PLAYED);
+  ASSERT_EQ(frames_.size(), 2u);
+  const char* names[2] = {"video-intro0-frame2", "video-intro0-frame6"};
+  std::string updated;
+  for (int i = 0; i < 2; ++i) {
+    const PlatPixelMasks m = platDisplayMasks();
+    const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(frames_[i].data(), 640, 480, 640, m.red, m.green, m.blue);
+    const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/frontend/golden/" + names[i] + ".png",
+                                             std::string(KV_BUILD_DIR) + "/frontend_failures", names[i], 640, 480, rgb);
+    if (g.result == GoldenResult::Updated) updated += g.message + "\n";
+    if (g.result == GoldenResult::Mismatch) ADD_FAILURE() << g.message;
+  }
+  if (!updated.empty()) GTEST_SKIP() << updated;
+}
+}  // namespace

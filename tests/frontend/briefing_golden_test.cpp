@@ -1,0 +1,112 @@
+// Golden frames of the briefing drawn by the software renderer from the generated data: the room, the
+// talkers' portraits and the talk window with a speech, and with a list under the mouse.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/lang.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "core/vfs.h"
+#include "frontend/briefing.h"
+#include "frontend/talk_choices.h"
+#include "frontend/talk_script.h"
+#include "frontend/talk_window.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "tests/frontend/frame_golden.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/test_support.h"
+#include "tools/formats/png_writer.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
+#include "ui/draw2d.h"
+#include "ui/main_window.h"
+
+namespace {
+class BriefingGolden : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<ScopedTempDir>();
+    ASSERT_TRUE(mountBuildDataPack(*dir_)) << "the generated data pack is needed";
+    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    loadAdjustables(ADJUST_READ_ONLY);
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    gGamma = 1.0f;
+    initGammaTable();
+    openDisplay();
+    ASSERT_TRUE(loadSampleFontsForTests());
+    LoadMouseSprites();
+    InitLanguageSystem();
+    resetInputStateForTests();
+    gInputMode = 1;
+    resetDoor();
+    resetTalkChoices();
+    resetTalkWindow();
+    resetBriefing();
+    clearDialogVariables();
+    gTalkWindow = TalkWindow{};
+    gdata = GameData{};
+    gdata.money = 2500000;
+    gInGame = 0;
+  }
+  void TearDown() override {
+    resetBriefing();
+    resetInputStateForTests();
+    shutdownLanguageSystem();
+    freeMouseSprite();
+    freeSampleFontsForTests();
+    closeDisplay();
+    platShutdown();
+    gInputMode = 0;
+    shutdownPackFiles();
+    mountNoPacks();
+    dir_.reset();
+  }
+  void mouseTo(int x, int y) {
+    InputMessage m{};
+    m.message = MSG_MOUSEMOVE;
+    m.x = x, m.y = y;
+    trackInputState(&m);
+  }
+  // Frames until the window is open (the texts show once it is), then the picture.
+  void expectGolden(const std::string& name) {
+    for (int i = 0; i < 12; ++i) drawBriefingFrame();
+    expectFrameGolden(name);
+  }
+  std::unique_ptr<ScopedTempDir> dir_;
+};
+
+TEST_F(BriefingGolden, PresidentOpensTheFirstBriefing) {
+  gdata.side = 0;
+  loadBriefingPortraits();
+  mouseTo(420, 200);
+  selectTalker(TALKER_PRESIDENT);
+  ASSERT_STREQ(gTalkWindow.label, "R_first");
+  expectGolden("briefing-president");
+}
+
+TEST_F(BriefingGolden, ProfessorsBoosterListUnderTheMouse) {
+  gdata.side = 1;
+  gdata.level = 1;
+  for (int i = 0; i < 6; ++i) gdata.boosterAvailable[i] = 1;
+  gdata.boosterOwned[1] = 1;
+  loadBriefingPortraits();
+  selectTalker(TALKER_PROFESSOR);
+  executeChoice("P_boosters");
+  ASSERT_STREQ(gTalkWindow.label, "P_boosters");
+  // The mouse over the first entry: it is drawn in the highlight font.
+  mouseTo(gTalkWindow.left + 60, gTalkWindow.bottom + 10 - gTalkWindow.choicesHeight - 6);
+  expectGolden("briefing-professor-boosters");
+  EXPECT_EQ(gTalkWindow.hover, 0);
+}
+}  // namespace

@@ -1,0 +1,385 @@
+// The end of a campaign level: the win and loss keys' way through the end-of-level mode, the bonuses
+// against the records, the records file and the bandit's reel rules.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battlefield/main_bases.h"
+#include "core/modes.h"
+#include "core/startup.h"
+#include "frontend/bandit.h"
+#include "frontend/end_of_level.h"
+#include "frontend/menu_screens.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "robots/save_slots.h"
+#include "tests/logic/world_fixture.h"
+#include "tests/support/font_fixture.h"
+#include "ui/camera_control.h"
+#include "ui/logicgfx.h"
+
+using logictest::WorldTest;
+
+namespace {
+uint32_t gFakeNow = 0;
+uint32_t fakeClock() { return gFakeNow; }
+
+HighScoreTable sampleTable() {
+  HighScoreTable t;
+  for (int k = 0; k < HIGH_SCORE_ENTRIES; ++k) {
+    t.time[k] = 300 + 37 * k;
+    t.efficiency[k] = (k * 7) % 101;
+    t.lives[k] = k % 4;
+  }
+  return t;
+}
+
+bool sameTable(const HighScoreTable& a, const HighScoreTable& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A level in the world of the logic tests, with the end-of-level screen able to draw and a key to leave it.
+class EndOfLevelTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    // The statistics screen draws the menu's backdrop and frame from the generated data.
+    ASSERT_TRUE(mountBuildDataPack(*dir_));
+    gFakeNow = 1000;
+    platSetClock(fakeClock);
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    openDisplay();
+    ASSERT_TRUE(loadSampleFontsForTests());
+    gInputMode = 0;
+    gHighScores = HighScoreTable{};
+    gHighScores.time[0] = 420, gHighScores.efficiency[0] = 80, gHighScores.lives[0] = 2;
+    gLevelStatistics = LevelStatistics{};
+    gAdvisorHasReport = 0;
+    gRestartRequested = 0;
+    gCampaignMenu = 0;
+    placeMainBase(0, 4, 4, 1000, 0);
+    placeMainBase(1, 24, 24, 1000, 0);
+    gdata.side = 0, gdata.level = 0, gdata.money = 1000;
+    InitLogicLoop();
+    resetLevelStatistics();
+  }
+  void TearDown() override {
+    platClearInput();
+    freeSampleFontsForTests();
+    closeDisplay();
+    platShutdown();
+    platSetClock(nullptr);
+    win_the_game = 0;
+    gInGame = 0;
+    shutdownPackFiles();
+    WorldTest::TearDown();
+  }
+  // The key that leaves the statistics screen, a little after it opens.
+  void pressReturnLater() {
+    const std::string script = std::to_string(platPresentCount() + 30) + " key RETURN\n";
+    platSetInputScriptText(script.c_str());
+  }
+};
+}  // namespace
+
+TEST_F(EndOfLevelTest, WinKeyScoresTheLevelAndMovesTheCampaignOn) {
+  gFakeNow += 420 * 1000;  // exactly the time record
+  win_the_game = 1;
+  ASSERT_EQ(logicTurn(), 1);
+  ASSERT_EQ(gGameResult, 2);
+  pressReturnLater();
+  EXPECT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
+  EXPECT_EQ(gdata.level, 1);
+  EXPECT_EQ(gCampaignMenu, 1);
+  EXPECT_EQ(gAdvisorHasReport, 1);
+  EXPECT_EQ(gInGame, 0);
+  EXPECT_EQ(gLevelStatistics.playingTime, 420);
+  EXPECT_EQ(gLevelStatistics.timeBonus, BONUS_EQUALLED);
+  // No own robot at all: efficiency 0 is below the record of 80.
+  EXPECT_EQ(gLevelStatistics.efficiency, 0);
+  EXPECT_EQ(gLevelStatistics.efficiencyBonus, 0);
+  EXPECT_EQ(gLevelStatistics.mainBaseLives, MAIN_BASE_LIVES);
+  EXPECT_EQ(gLevelStatistics.livesBonus, BONUS_BEATEN);
+  EXPECT_EQ(gdata.money, 1000 + BONUS_EQUALLED + BONUS_BEATEN);
+  EXPECT_EQ(gGameResult, 0) << "the game is aborted";
+  EXPECT_FALSE(gLogicRunning);
+}
+
+TEST_F(EndOfLevelTest, LossKeyReloadsTheLevelWithoutBonus) {
+  win_the_game = 2;
+  ASSERT_EQ(logicTurn(), 1);
+  ASSERT_EQ(gGameResult, 1);
+  EXPECT_EQ(RunEndOfLevel(), GUI_MODE_RELOADLEVEL);
+  EXPECT_EQ(gdata.level, 0);
+  EXPECT_EQ(gdata.money, 1000);
+  EXPECT_EQ(gAdvisorHasReport, 0);
+  EXPECT_EQ(gCampaignMenu, 0);
+  EXPECT_EQ(gGameResult, 0);
+}
+
+TEST_F(EndOfLevelTest, QuitOnTheStatisticsScreenStillKeepsTheWin) {
+  win_the_game = 1;
+  ASSERT_EQ(logicTurn(), 1);
+  platPostQuit();
+  EXPECT_EQ(RunEndOfLevel(), GUI_MODE_QUIT);
+  EXPECT_EQ(gdata.level, 1);
+}
+
+TEST_F(EndOfLevelTest, LevelStartCountsRobotsAndOffersTheBoughtBoosters) {
+  placeRobot(0, 10, 10, 0, 0, -1);
+  placeRobot(0, 11, 10, 0, 0, -1);
+  placeRobot(1, 20, 20, 0, 0, -1);
+  placeRobot(2, 21, 20, 0, 0, -1);  // a third player's robot is no enemy at the start
+  gdata.boosterOwned[1] = 1, gdata.boosterOwned[8] = 1;
+  std::snprintf(gBoostersAvailable, sizeof gBoostersAvailable, "+++++++++++");
+  gFakeNow = 77000;
+  resetLevelStatistics();
+  EXPECT_EQ(gRobotsProducedHuman, 2);
+  EXPECT_EQ(gRobotsProducedOther, 1);
+  EXPECT_STREQ(gBoostersAvailable, "-+------+");
+  EXPECT_EQ(gLevelStatistics.startTick, 77000u);
+  for (const Robot* r = gRobots; r; r = r->next) EXPECT_EQ(r->creation_tick, 77000u);
+}
+
+TEST(LevelBonuses, AgainstTheRecords) {
+  struct Case {
+    const char* what;
+    int32_t time, own, lost, lives;
+    int32_t timeBonus, efficiency, efficiencyBonus, livesBonus;
+  };
+  // Records of side B, level 3: 600 s, 75 %, 2 lives.
+  const Case cases[] = {
+      {"time equal to the record", 600, 4, 1, 2, BONUS_EQUALLED, 75, BONUS_EQUALLED, BONUS_EQUALLED},
+      {"one second less", 599, 4, 1, 2, BONUS_BEATEN, 75, BONUS_EQUALLED, BONUS_EQUALLED},
+      {"one second more", 601, 4, 1, 2, 0, 75, BONUS_EQUALLED, BONUS_EQUALLED},
+      {"every own robot alive", 900, 7, 0, 3, 0, 100, BONUS_BEATEN, BONUS_BEATEN},
+      {"no own robot at all", 900, 0, 0, 1, 0, 0, 0, 0},
+      {"efficiency rounds down", 900, 3, 1, 2, 0, 66, 0, BONUS_EQUALLED},
+      {"main base gone", 900, 4, 4, 0, 0, 0, 0, 0},
+  };
+  gHighScores = HighScoreTable{};
+  const int k = 1 * HIGH_SCORE_LEVELS + 3;
+  gHighScores.time[k] = 600, gHighScores.efficiency[k] = 75, gHighScores.lives[k] = 2;
+  for (const Case& c : cases) {
+    const int32_t sum = scoreWonLevel(1, 3, c.time, c.own, c.lost, c.lives);
+    EXPECT_EQ(gLevelStatistics.timeBonus, c.timeBonus) << c.what;
+    EXPECT_EQ(gLevelStatistics.efficiency, c.efficiency) << c.what;
+    EXPECT_EQ(gLevelStatistics.efficiencyBonus, c.efficiencyBonus) << c.what;
+    EXPECT_EQ(gLevelStatistics.livesBonus, c.livesBonus) << c.what;
+    EXPECT_EQ(sum, c.timeBonus + c.efficiencyBonus + c.livesBonus) << c.what;
+  }
+  gHighScores = HighScoreTable{};
+}
+
+TEST(LevelBonuses, CampaignOrder) {
+  EXPECT_EQ(nextCampaignLevel(0), 1);
+  EXPECT_EQ(nextCampaignLevel(14), 15);
+  EXPECT_EQ(nextCampaignLevel(15), 16) << "the end of the campaign";
+  EXPECT_EQ(nextCampaignLevel(16), 16);
+}
+
+TEST(HighScoreFile, RoundTripThroughTheFile) {
+  ScopedTempDir dir;
+  mountNoPacks();
+  const HighScoreTable t = sampleTable();
+  ASSERT_TRUE(writeHiscores("hiscores.dat", t));
+  const std::string text = dir.read("hiscores.dat");
+  EXPECT_NE(text.find("\nside a 1: 300 0 0\n"), std::string::npos);
+  EXPECT_NE(text.find("\nside b 16: " + std::to_string(300 + 37 * 31) + " "), std::string::npos);
+  loadHiscores();
+  EXPECT_TRUE(sameTable(gHighScores, t));
+  gHighScores = HighScoreTable{};
+}
+
+TEST(HighScoreFile, MissingFileLeavesEveryRecordZero) {
+  ScopedTempDir dir;
+  mountNoPacks();
+  gHighScores = sampleTable();
+  loadHiscores();
+  EXPECT_TRUE(sameTable(gHighScores, HighScoreTable{}));
+}
+
+TEST(HighScoreFile, DamagedFilesAreRefused) {
+  const std::string good = formatHiscores(sampleTable());
+  auto replaceLine = [&](int line, const std::string& with) {
+    size_t start = 0;
+    for (int i = 0; i < line; ++i) start = good.find('\n', start) + 1;
+    const size_t end = good.find('\n', start);
+    return good.substr(0, start) + with + good.substr(end);
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"cut in the middle", good.substr(0, good.size() / 2)},
+      {"last line without its line feed", good.substr(0, good.size() - 1)},
+      {"header over 99 characters", std::string(100, 'x') + good.substr(good.find('\n'))},
+      {"letters for a number", replaceLine(3, "side a 3: 3x0 50 1")},
+      {"a number missing", replaceLine(5, "side a 5: 300 50")},
+      {"negative time", replaceLine(2, "side a 2: -5 50 1")},
+      {"efficiency over 100", replaceLine(7, "side a 7: 300 101 1")},
+      {"more lives than a base has", replaceLine(9, "side a 9: 300 50 4")},
+      {"a number too long for the record", replaceLine(4, "side a 4: 9999999999 50 1")},
+      {"side b line among side a's", replaceLine(16, "side b 16: 300 50 1")},
+      {"side a line among side b's", replaceLine(18, "side a 1: 300 50 1")},
+      {"trailing junk", replaceLine(20, "side b 3: 300 50 1 7")},
+      {"a zero byte", replaceLine(11, std::string("side a 11: 3") + '\0' + "0 50 1")},
+  };
+  for (const Case& c : cases) {
+    HighScoreTable out = sampleTable();
+    EXPECT_FALSE(parseHiscores(c.text.data(), c.text.size(), &out)) << c.what;
+    EXPECT_TRUE(sameTable(out, sampleTable())) << c.what << ": the table is untouched";
+  }
+  // The same through the start-up's reader: the records stay 0 rather than half of a file.
+  ScopedTempDir dir;
+  mountNoPacks();
+  dir.write("hiscores.dat", cases[4].text);
+  gHighScores = sampleTable();
+  loadHiscores();
+  EXPECT_TRUE(sameTable(gHighScores, HighScoreTable{}));
+  // Windows line ends are read as well.
+  std::string crlf;
+  for (char ch : good) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  HighScoreTable out;
+  EXPECT_TRUE(parseHiscores(crlf.data(), crlf.size(), &out));
+  EXPECT_TRUE(sameTable(out, sampleTable()));
+}
+
+namespace {
+class BanditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_[0] = bandit_speeds[0], saved_[1] = bandit_speeds[1], saved_[2] = bandit_speeds[2];
+    bandit_speeds[0] = bandit_speeds[1] = bandit_speeds[2] = 200;  // no reel moves by itself in a test
+    gBandit = BanditState{};
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; ++i) bandit_speeds[i] = saved_[i];
+    gBandit = BanditState{};
+  }
+  // The strip position of the first symbol s (each symbol is on the strip).
+  static int positionOf(int s) {
+    for (int p = 0; p < BANDIT_STRIP_LENGTH; ++p)
+      if (BANDIT_STRIP[p] == s) return p;
+    return -1;
+  }
+  void stopAll(const int symbols[3]) {
+    for (int r = 0; r < 3; ++r) gBandit.position[r] = positionOf(symbols[r]);
+    for (int r = 0; r < 3 && !gBandit.gameOver; ++r) {
+      gBandit.stopRequest = 1;
+      updateBandit();
+    }
+  }
+  uint8_t saved_[3] = {};
+};
+}  // namespace
+
+TEST_F(BanditTest, ReelRules) {
+  struct Case {
+    const char* what;
+    int symbols[3];
+    int percentage, win, result, stopped;
+  };
+  const Case cases[] = {
+      {"three equal", {BUTTON_P_10, BUTTON_P_10, BUTTON_P_10}, 30, 2, 0, 3},
+      {"the three minus symbols, any order", {BUTTON_M_5, BUTTON_M_15, BUTTON_M_10}, -30, 2, 0, 3},
+      {"the three plus symbols", {BUTTON_P_15, BUTTON_P_5, BUTTON_P_10}, 30, 2, 0, 3},
+      {"mixed, no row", {BUTTON_P_5, BUTTON_M_5, BUTTON_P_15}, 15, 0, 0, 3},
+      {"two of the minus symbols only", {BUTTON_M_5, BUTTON_M_10, BUTTON_M_10}, -25, 0, 0, 3},
+      {"FREE on the first reel ends at once", {BUTTON_FREE, BUTTON_P_5, BUTTON_P_5}, 0, 0, 1, 1},
+      {"FAIL on the second reel", {BUTTON_P_15, BUTTON_FAIL, BUTTON_P_5}, 15, 0, 2, 2},
+      {"FREE on the last reel", {BUTTON_M_5, BUTTON_M_5, BUTTON_FREE}, -10, 0, 1, 3},
+  };
+  for (const Case& c : cases) {
+    gBandit = BanditState{};
+    stopAll(c.symbols);
+    EXPECT_EQ(gBandit.gameOver, 1) << c.what;
+    EXPECT_EQ(gBandit.currentReel, 3) << c.what;
+    EXPECT_EQ(gBandit.percentage, c.percentage) << c.what;
+    EXPECT_EQ(gBandit.win, c.win) << c.what;
+    EXPECT_EQ(gBandit.result, c.result) << c.what;
+    int stopped = 0;
+    for (int r = 0; r < 3; ++r) stopped += gBandit.symbol[r] >= 0 ? 1 : 0;
+    EXPECT_EQ(stopped, c.stopped) << c.what;
+    if (c.result != 0) {
+      EXPECT_EQ(gBandit.endReel, c.stopped - 1) << c.what;
+      EXPECT_EQ(gBandit.blinkCount, 5) << c.what;
+    }
+  }
+}
+
+TEST_F(BanditTest, EndedGameJudgesTheRowUnderTheReels) {
+  // FREE stops the first reel and ends the game; the reels still running stand on FREE too, so the row
+  // under the three reels is three equal symbols.
+  const int p = positionOf(BUTTON_FREE);
+  gBandit.position[0] = gBandit.position[1] = gBandit.position[2] = p;
+  gBandit.stopRequest = 1;
+  updateBandit();
+  EXPECT_EQ(gBandit.result, 1);
+  EXPECT_EQ(gBandit.win, 2);
+  EXPECT_EQ(gBandit.position[1], p) << "the row stays as it was judged";
+  EXPECT_EQ(gBandit.position[2], p);
+}
+
+TEST_F(BanditTest, ReelSpeeds) {
+  startBandit();
+  bandit_speeds[0] = 1, bandit_speeds[1] = 2, bandit_speeds[2] = 0;  // 0 steps like 1
+  int changes[3] = {};
+  for (int step = 0; step < 60; ++step) {
+    int before[3];
+    for (int r = 0; r < 3; ++r) before[r] = gBandit.position[r];
+    updateBandit();
+    for (int r = 0; r < 3; ++r) {
+      ASSERT_GE(gBandit.position[r], 0);
+      ASSERT_LT(gBandit.position[r], BANDIT_STRIP_LENGTH);
+      changes[r] += gBandit.position[r] != before[r] ? 1 : 0;
+    }
+    if (gBandit.tick % 2 != 0) {
+      EXPECT_EQ(gBandit.position[1], before[1]) << "reel 1 waits on odd ticks";
+    }
+  }
+  // A step lands on its own position once in 30 draws or so: nearly every step of a speed-1 reel moves it.
+  EXPECT_GE(changes[0], 50);
+  EXPECT_GE(changes[2], 50);
+  EXPECT_LE(changes[1], 30);
+  EXPECT_GE(changes[1], 22);
+  EXPECT_EQ(gBandit.gameOver, 0);
+}
+
+TEST_F(BanditTest, KeysStopTheReelsInOrderThenLeave) {
+  startBandit();
+  InputMessage space{};
+  space.message = MSG_KEYDOWN;
+  space.param = KEY_SPACE;
+  InputMessage escape = space;
+  escape.param = KEY_ESCAPE;
+  EXPECT_FALSE(banditMessage(escape));
+  EXPECT_EQ(gBandit.stopRequest, 0) << "Escape stops no reel";
+  for (int r = 0; r < 3 && !gBandit.gameOver; ++r) {
+    EXPECT_FALSE(banditMessage(space));
+    EXPECT_EQ(gBandit.stopRequest, 1);
+    updateBandit();
+    EXPECT_EQ(gBandit.symbol[r], BANDIT_STRIP[gBandit.position[r]]);
+  }
+  EXPECT_EQ(gBandit.gameOver, 1);
+  EXPECT_TRUE(banditMessage(escape));
+}
+
+TEST_F(EndOfLevelTest, LeavingANetworkGameShowsItsResultsInTheMenu) {
+  gShowNetResults = 0;
+  gInGame = 1;
+  EXPECT_EQ(RunMultiplayerQuit(), GUI_MODE_MENU);
+  EXPECT_EQ(gInGame, 2);
+  EXPECT_EQ(gShowNetResults, 1);
+  EXPECT_EQ(gNetworkGame, 0);
+  gShowNetResults = 0;
+}

@@ -1,0 +1,192 @@
+// The intro: reading intro.scr, the intro mode with its videos, script and Escape watcher, the side
+// selection and the screen fades.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battlefield/level_data.h"
+#include "core/adjust.h"
+#include "core/memory.h"
+#include "core/modes.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "frontend/avi.h"
+#include "frontend/frontend.h"
+#include "frontend/intro.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/test_support.h"
+#include "tests/frontend/video_screen.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
+#include "ui/main_window.h"
+
+namespace {
+std::vector<IntroCommand> parse(const std::string& text) { return parseIntroScript(text.data(), text.size()); }
+
+TEST(IntroScriptReading, CommandsArgumentsAndTextLines) {
+  const auto c = parse(
+      "fadein: intro\\a.tga extra\n"
+      "\n"
+      "nonsense words\n"
+      "textpos,center\n"
+      "text: Two lines\\\n"
+      "joined here\n"
+      "president_text:Hello\r\n"
+      "timeout 250\n"
+      "black\n");
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[0].name, "fadein");
+  EXPECT_EQ(c[0].argument, "intro\\a.tga");
+  EXPECT_EQ(c[1].name, "textpos");
+  EXPECT_EQ(c[1].argument, "center");
+  EXPECT_EQ(c[2].name, "text");
+  EXPECT_EQ(c[2].argument, " Two lines\njoined here");  // the blank after the colon stays
+  EXPECT_EQ(c[3].argument, "Hello");
+  EXPECT_EQ(c[4].argument, "250");
+  EXPECT_EQ(c[5].name, "black");
+  EXPECT_EQ(c[5].argument, "");
+}
+
+TEST(IntroScriptReading, ContinuedTextsStayInsideTheLineBuffer) {
+  std::string script = "text: start\\\n";
+  for (int i = 0; i < 20; ++i) script += std::string(900, 'a' + i % 26) + "\\\n";
+  script += "end\nblack\n";
+  const auto c = parse(script);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].argument.size(), static_cast<size_t>(INTRO_LINE - 1));
+  EXPECT_EQ(c[1].name, "black");
+  // A backslash on the last line of the file joins nothing.
+  const auto d = parse("text: dangling\\");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].argument, " dangling\n");
+}
+
+class Intro : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<ScopedTempDir>();
+    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    loadAdjustables(ADJUST_READ_ONLY);
+    openVideoScreen(*dir_);
+    resetInputStateForTests();
+    resetAviPlayer();
+    resetIntroScript();
+    resetDoor();
+    gInputMode = 1;  // the door moves a step a frame
+    // The videos lie in the build's data directory: the avi.dat prefix finds them from here.
+    std::snprintf(gVideoPathPrefix, sizeof gVideoPathPrefix, "%s/DATA/\n", KV_BUILD_DIR);
+    gLastSidePlayed = 0;
+    gFadeDoorBeforeIntro = 0;
+    gIntroToMenu = 0;
+    shown_ = 0;
+    setAviFrameHook([](int) { ++shown_; });
+  }
+  void TearDown() override {
+    setAviFrameHook(nullptr);
+    resetIntroScript();
+    closeVideoScreen();
+    gInputMode = 0;
+    initial_side = 0;
+    disable_intro = 0;
+    gLastSidePlayed = 0;
+    gVideoPathPrefix[0] = 0;
+    dir_.reset();
+  }
+  std::unique_ptr<ScopedTempDir> dir_;
+  static int shown_;
+};
+int Intro::shown_ = 0;
+
+TEST_F(Intro, EscapeSkipsTheVideosThenTheScript) {
+  // The first Escape lands in the first video, the second in the script's typed text.
+  const uint32_t start = platPresentCount();
+  const std::string input = std::to_string(start + 3) + " key ESCAPE\n" + std::to_string(start + 40) + " key ESCAPE\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunIntro(), GUI_MODE_SELECT_SIDE);
+  EXPECT_LE(shown_, 3) << "only the first video showed frames";
+  EXPECT_EQ(gIntroSkip.load(), 0);
+  EXPECT_EQ(gIntroPicture, nullptr) << "the script stopped before keepimage: its picture faded out";
+  // Everything ends black.
+  const auto& f = platLastFrame();
+  EXPECT_TRUE(std::all_of(f.begin(), f.end(), [](uint16_t v) { return v == 0; }));
+}
+
+TEST_F(Intro, ARunToItsEndKeepsTheLastPictureForTheSideSelection) {
+  // No Escape: every video plays, the script runs through its waits (a click ends each talk window).
+  std::string input;
+  for (int frame = 60; frame < 400; frame += 20) input += std::to_string(platPresentCount() + frame) + " lclick 10 10\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunIntro(), GUI_MODE_SELECT_SIDE);
+  EXPECT_GT(shown_, 30) << "all three videos showed their frames";
+  EXPECT_EQ(gIntroKeepImage, 1);
+  EXPECT_NE(gIntroPicture, nullptr);
+}
+
+TEST_F(Intro, SwitchedOffOrAReturningPlayerPlaysNothing) {
+  disable_intro = 1;
+  EXPECT_EQ(RunIntro(), GUI_MODE_SELECT_SIDE);
+  EXPECT_EQ(gIntroToMenu, 0);
+  disable_intro = 0;
+  gLastSidePlayed = 2;
+  const uint32_t presents = platPresentCount();
+  EXPECT_EQ(RunIntro(), GUI_MODE_SELECT_SIDE);
+  EXPECT_EQ(gIntroToMenu, 1);
+  EXPECT_EQ(platPresentCount(), presents);
+  EXPECT_EQ(shown_, 0);
+  // The side selection then takes that side without asking.
+  EXPECT_EQ(RunSelectSide(), GUI_MODE_LOADLEVEL);
+  EXPECT_EQ(gdata.side, 1);
+}
+
+TEST_F(Intro, AClickOnASideChoosesIt) {
+  gdata.money = 7;
+  // A click between the areas does nothing; side B's area chooses side B.
+  const uint32_t f = platPresentCount();
+  std::string input;
+  for (const auto& [at, line] : {std::pair<int, const char*>{20, "move 300 300"}, {22, "lclick 300 300"},
+                                 {24, "move 520 300"}, {26, "lclick 520 300"}})
+    input += std::to_string(f + at) + " " + line + "\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunSelectSide(), GUI_MODE_LEVELMENU);
+  EXPECT_EQ(gdata.side, 1);
+  EXPECT_EQ(gLastSidePlayed, 2);
+  EXPECT_EQ(gdata.money, 2500000) << "the campaign record was reset";
+  EXPECT_EQ(gdata.boosterAvailable[5], 1);
+  EXPECT_EQ(gdata.upgradeAvailable[1], 0);
+  EXPECT_EQ(door_advance, 320) << "the door closed behind the choice";
+}
+
+TEST_F(Intro, AFixedSideIsTakenWithoutAsking) {
+  initial_side = 2;
+  EXPECT_EQ(RunSelectSide(), GUI_MODE_LOADLEVEL);
+  EXPECT_EQ(gdata.side, 1);
+  EXPECT_EQ(gdata.money, 2500000);
+}
+
+TEST_F(Intro, FadesEndAtTheFullPictureAndNearBlack) {
+  // A picture smaller than the screen is faded without reading past it.
+  gFadePicture.width = 100;
+  gFadePicture.height = 50;
+  gFadePicture.pixels = static_cast<uint16_t*>(allocMemory(100 * 50 * 2, __FILE__, __LINE__));
+  std::fill(gFadePicture.pixels, gFadePicture.pixels + 100 * 50, static_cast<uint16_t>(0xFFFF));
+  const uint32_t before = platPresentCount();
+  fadeInScreen();
+  EXPECT_EQ(platPresentCount() - before, 22u);
+  EXPECT_EQ(platLastFrame()[49 * 640 + 99], 0xFFFF);
+  EXPECT_EQ(platLastFrame()[50 * 640 + 99], 0);
+  fadeOutScreen();
+  EXPECT_EQ(platPresentCount() - before, 44u);
+  // The last step shows 4/256 of the picture: every channel rounds down to nothing.
+  EXPECT_EQ(platLastFrame()[0], 0);
+  freeMemory(gFadePicture.pixels);
+  gFadePicture = FadePicture{nullptr, 0, 0};
+}
+}  // namespace

@@ -1,0 +1,477 @@
+// The talk system driven like a player: a fixture script that uses every command and IF form, a fixed
+// list of choices, clicks and keys, and after each step the window and the 64-byte campaign record
+// compared with a pinned dump. Also the purchase rules, the text variables and every shipped script.
+#include <cstdio>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <set>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "battlefield/level_data.h"
+#include "core/cosmetic_rand.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "core/startup.h"
+#include "core/vfs.h"
+#include "engine3d/texture_slots.h"
+#include "render/render.h"
+#include "frontend/briefing.h"
+#include "frontend/menu_screens.h"
+#include "frontend/talk_choices.h"
+#include "frontend/talk_script.h"
+#include "frontend/talk_window.h"
+#include "frontend/text_variables.h"
+#include "robots/save_slots.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/test_support.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
+#include "ui/main_window.h"
+
+extern int32_t textpos_talker_x, textpos_talker_y, textpos_you_x, textpos_you_y, min_talk_width, max_talk_width,
+    min_talk_height;
+extern int32_t all_is_free;
+
+namespace {
+int gFatals = 0;
+void countFatal(int) { ++gFatals; }
+
+std::string readSource(const std::string& rel) { return readWholeFile(std::string(KV_SOURCE_DIR) + "/" + rel); }
+
+class TalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(loadSampleFontsForTests());
+    shutdownPackFiles();
+    mountNoPacks();
+    setExitFunctionForTests(countFatal);
+    gFatals = 0;
+    gInputMode = 1;
+    resetInputStateForTests();
+    resetDoor();
+    resetTalkChoices();
+    resetTalkWindow();
+    resetBriefing();
+    clearDialogVariables();
+    gTalkWindow = TalkWindow{};
+    gdata = GameData{};
+    gInGame = 0;
+    gLoadGamePath[0] = 0;
+    all_is_free = 0;
+    textpos_talker_x = 456, textpos_talker_y = 380, textpos_you_x = 200, textpos_you_y = 150;
+    min_talk_width = 200, max_talk_width = 420, min_talk_height = 60;
+    seedCosmeticRand(12345);
+    for (int i = 0; i < 9; ++i) setText(732 + i, "Booster " + std::to_string(i));
+    for (int i = 0; i < 8; ++i) setText(770 + i, "Upgrade " + std::to_string(i));
+    setText(805, "Back");
+  }
+  void TearDown() override {
+    for (int n : texts_) gLanguageText[n] = nullptr;
+    resetBriefing();
+    resetTalkChoices();
+    resetDoor();
+    resetInputStateForTests();
+    gInputMode = 0;
+    gInGame = 0;
+    gLoadGamePath[0] = 0;
+    setExitFunctionForTests(nullptr);
+    resetQuitStateForTests();
+    freeSampleFontsForTests();
+  }
+  void setText(int n, const std::string& text) {
+    store_.push_back(text);
+    texts_.push_back(n);
+  }
+  void installTexts() {
+    for (size_t i = 0; i < texts_.size(); ++i) gLanguageText[texts_[i]] = store_[i].c_str();
+  }
+  void message(uint32_t kind, uint32_t param, int x = 600, int y = 20) {
+    InputMessage m{};
+    m.message = kind;
+    m.param = param;
+    m.x = x, m.y = y;
+    trackInputState(&m);
+    runTalkWindow(m);
+  }
+  // A click with the mouse over choice i as the last drawn frame found it (-1: outside the list).
+  void choose(int i) {
+    gTalkWindow.hover = i;
+    message(MSG_LBUTTONDOWN, 0);
+  }
+  std::deque<std::string> store_;
+  std::vector<int> texts_;
+};
+
+std::string escaped(const char* s) {
+  std::string out;
+  for (; *s; ++s) out += *s == '\n' ? std::string("\\n") : std::string(1, *s);
+  return out;
+}
+
+std::string dump(const std::string& step) {
+  const TalkWindow& w = gTalkWindow;
+  std::ostringstream o;
+  o << "== " << step << "\n";
+  o << "label=" << w.label << " speaker=" << w.speaker << " state=" << w.state << " open=" << w.openFactor
+    << " edit=" << w.editMode << " count=" << w.choiceCount << " pending=" << w.pendingTarget << "\n";
+  o << "speech=" << escaped(w.speech) << "\n";
+  o << "rect=" << w.left << "," << w.top << "," << w.right << "," << w.bottom << " tail=" << w.tailSide << " "
+    << w.tailX << "," << w.tailY << " choicesHeight=" << w.choicesHeight << "\n";
+  const int n = w.choiceCount < 0 ? -w.choiceCount : w.choiceCount;
+  for (int i = 0; i < n && i < TALK_CHOICES; ++i)
+    o << "  " << i << (w.choices[i].locked ? " locked " : " ") << w.choices[i].target << " | "
+      << escaped(w.choices[i].text) << "\n";
+  o << "vars:";
+  const char* name = nullptr;
+  int32_t value = 0;
+  for (int i = 0; dialogVariableAt(i, &name, &value); ++i) o << " " << name << "=" << value;
+  o << "\n";
+  o << "purchase=" << gPurchase.kind << "/" << gPurchase.booster << "/" << gPurchase.secret << "/" << gPurchase.upgrade
+    << " price=" << gPurchase.price << " spy=" << gSpyPrice << " next=" << gNextBriefingMode
+    << " talker=" << gCurrentTalker << " load=" << gLoadGamePath << " name=" << gLoadFileName << "\n";
+  uint8_t record[GAME_DATA_SIZE];
+  packGameData(gdata, record);
+  o << "gdata=";
+  char hex[3];
+  for (uint8_t b : record) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    o << hex;
+  }
+  o << "\n";
+  return o.str();
+}
+
+TEST_F(TalkTest, FixtureDrivenByChoicesMatchesThePinnedDump) {
+  installTexts();
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg", readSource("tests/frontend/data/talk_fixture.dlg"));
+  dir.write("common.dlg", ":close_spy\nTALKER\nCLOSEWINDOW\n");
+  gdata.side = 0;
+  gdata.level = 2;
+  gdata.money = 5000000;
+  for (int i = 0; i < 6; ++i) gdata.boosterAvailable[i] = 1;
+  for (int i : {0, 2, 4, 6}) gdata.upgradeAvailable[i] = 1;
+  for (int i = 0; i < 3; ++i) gdata.secretAvailable[i] = 1;
+  gdata.secretOwned[0] = 0;
+  std::string out;
+  auto step = [&](const std::string& what, auto&& action) {
+    action();
+    out += dump(what);
+  };
+  step("start", [] { executeChoice("start"); });
+  step("click outside runs the pending choice", [&] { choose(-1); });
+  step("conditions: IF command false, ELSE, then THEN", [&] { choose(0); });
+  step("click: professor prefix, shop", [&] { choose(-1); });
+  step("boosters", [&] { choose(0); });
+  step("booster 2", [&] { choose(2); });
+  step("accept", [&] { choose(0); });
+  step("back to the shop", [&] { choose(-1); });
+  step("upgrades", [&] { choose(1); });
+  step("upgrade 0", [&] { choose(0); });
+  step("accept upgrade", [&] { choose(0); });
+  step("secret: the lowest available", [] { executeChoice("P_secret"); });
+  step("accept without the money", [&] { choose(0); });
+  step("out-of-range booster keeps the last purchase", [] { executeChoice("buy_booster_9"); });
+  step("a negative booster; P_price is the section on show, so it closes", [] { executeChoice("buy_booster_-1"); });
+  step("spy", [] { executeChoice("spy"); });
+  step("spy price drawn", [&] { choose(0); });
+  step("spy paid", [&] { choose(-1); });
+  step("spy price drawn again", [] { executeChoice("spy_buy_unit_info"); });
+  step("save slots", [] { executeChoice("save"); });
+  step("slot 3", [&] { choose(2); });
+  step("backspace to the cursor, typing", [&] {
+    for (int i = 0; i < 40; ++i) message(MSG_KEYDOWN, KEY_BACK);
+    for (char c : std::string("Ridge")) message(MSG_CHAR, static_cast<uint32_t>(c));
+  });
+  step("typing stops at the name's limit", [&] {
+    for (int i = 0; i < 40; ++i) message(MSG_CHAR, 'x');
+  });
+  step("enter saves, the load list follows", [&] { message(MSG_KEYDOWN, KEY_RETURN); });
+  step("load slot", [&] { choose(0); });
+  step("load with a path is refused", [] { executeChoice("load_game_../save.3"); });
+  step("network commands", [] { executeChoice("network"); });
+  step("players", [] { executeChoice("players"); });
+  step("players2 and the preview", [] { executeChoice("players2"); });
+  step("exit", [] { executeChoice("exit"); });
+  step("goto", [] { executeChoice("jump"); });
+  step("choosing the section on show closes the window", [] { executeChoice("exit"); });
+  step("close window", [] { executeChoice("bye"); });
+  EXPECT_EQ(gFatals, 0);
+  const std::string pinned = readSource("tests/frontend/golden/talk_fixture.txt");
+  if (out != pinned) {
+    std::ofstream(std::string(KV_BUILD_DIR) + "/talk_fixture.actual.txt") << out;
+  }
+  EXPECT_EQ(out, pinned) << "actual dump written to " << KV_BUILD_DIR << "/talk_fixture.actual.txt";
+}
+}  // namespace
+
+namespace {
+struct PurchaseCase {
+  const char* name;
+  std::vector<const char*> buys;  // booster targets bought in order with enough money
+  std::vector<int> available;     // boosters expected available afterwards (of 6, 7, 8)
+};
+
+TEST_F(TalkTest, BoosterUnlockRules) {
+  const PurchaseCase cases[] = {
+      {"2, 3 and 4 unlock the weapon maximum", {"buy_booster_4", "buy_booster_2", "buy_booster_3"}, {7}},
+      {"0, 1 and 5 unlock the defence maximum", {"buy_booster_0", "buy_booster_5", "buy_booster_1"}, {8}},
+      {"a maximum unlocks the camouflage", {"buy_booster_2", "buy_booster_3", "buy_booster_4", "buy_booster_7"}, {6, 7}},
+      {"the camouflage locks both maxima again",
+       {"buy_booster_2", "buy_booster_3", "buy_booster_4", "buy_booster_7", "buy_booster_6"},
+       {6}},
+  };
+  for (const PurchaseCase& c : cases) {
+    gdata = GameData{};
+    gdata.money = 100000000;
+    for (const char* target : c.buys) {
+      executeChoice(target);
+      executeChoice("P_price_accepted");
+    }
+    for (int b : {6, 7, 8}) {
+      const bool expected = std::find(c.available.begin(), c.available.end(), b) != c.available.end();
+      EXPECT_EQ(gdata.boosterAvailable[b] != 0, expected) << c.name << ": booster " << b;
+    }
+    for (const char* target : c.buys) EXPECT_EQ(gdata.boosterOwned[target[12] - '0'], 1) << c.name << " keeps " << target;
+  }
+}
+
+TEST_F(TalkTest, PricesAndMoney) {
+  // Everything costs 1 when all is free: no money refuses, one coin buys.
+  all_is_free = 1;
+  gdata.money = 0;
+  executeChoice("buy_base_upgrade_0");
+  executeChoice("P_price_accepted");
+  EXPECT_EQ(gdata.upgradeOwned[0], 0);
+  gdata.money = 1;
+  executeChoice("P_price_accepted");
+  EXPECT_EQ(gdata.upgradeOwned[0], 1);
+  EXPECT_EQ(gdata.upgradeAvailable[1], 1) << "an even upgrade unlocks the next";
+  EXPECT_EQ(gdata.money, 0);
+  all_is_free = 0;
+  // Malformed or out-of-range numbers never become a purchase (nor a negative price that pays out).
+  gPurchase = {};
+  for (const char* bad : {"buy_booster_9", "buy_booster_-1", "buy_secret_3", "buy_base_upgrade_8", "buy_booster_",
+                          "buy_booster_1x", "buy_booster_99999999999"}) {
+    executeChoice(bad);
+    EXPECT_EQ(gPurchase.price, 0) << bad;
+  }
+  gdata.money = 10;
+  executeChoice("P_price_accepted");
+  EXPECT_EQ(gdata.money, 10) << "no purchase in progress charges nothing";
+  // The spy's price is one of five and stays until paid.
+  executeChoice("spy_buy_unit_info");
+  const int32_t price = gSpyPrice;
+  EXPECT_TRUE(price >= 400000 && price <= 600000 && price % 50000 == 0) << price;
+  executeChoice("spy_buy_unit_info");
+  EXPECT_EQ(gSpyPrice, price);
+  executeChoice("spy_price_accepted");
+  EXPECT_EQ(gSpyPrice, price) << "unpaid";
+  gdata.money = 1000000;
+  executeChoice("spy_price_accepted");
+  EXPECT_EQ(gSpyPrice, -1);
+  EXPECT_EQ(gdata.money, 1000000 - price);
+  EXPECT_EQ(getDialogVariable("SPY_BOUGHT"), 1);
+}
+
+TEST_F(TalkTest, SaveAndLoadTargetsTakeSlotNumbersOnly) {
+  ScopedTempDir dir;
+  for (const char* bad : {"load_game_save.3", "load_game_../x", "load_game_0", "load_game_10", "load_game_"}) {
+    executeChoice(bad);
+    EXPECT_STREQ(gLoadGamePath, "") << bad;
+    EXPECT_EQ(gNextBriefingMode, 0) << bad;
+  }
+  executeChoice("save_game_/tmp/x");
+  EXPECT_EQ(gSaveSlot, 0);
+  executeChoice("load_game_7");
+  EXPECT_STREQ(gLoadGamePath, "save.7");
+  EXPECT_EQ(gNextBriefingMode, GUI_MODE_LOADGAME);
+}
+
+TEST_F(TalkTest, TextVariables) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"PRICE", [] { gPurchase.price = 3000000; }, "$3 000 000"},
+      {"PRICE.", [] {}, "undefined"},
+      {"SPY_PRICE", [] { gSpyPrice = 450000; }, "$450 000"},
+      {"side_a_level", [] { gSpinnerA = 7; }, "*7,1"},
+      {"side_b_level", [] { gSpinnerB = 15; }, "*15,3"},
+      {"gamma", [] { gamma_correction = 2.5f; }, "~100"},
+      {"gamma", [] { gamma_correction = 0.5f; }, "~0"},
+      {"playing_time", [] {
+         gLevelTextFigures = [](LevelTextFigures* f) { f->playingTime = 3725; f->ownKilled = 3; f->efficiency = 85; };
+       }, "1:02:05"},
+      {"efficiency", [] {}, "85 %"},
+      {"OWN_KILLED_PERCENT", [] {}, "0"},
+      {"time_record", [] { gdata.level = 0; }, "undefined"},
+      {"time_record", [] { gdata.level = 3; }, "0:00:00"},
+      {"", [] {}, "undefined"},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    char out[TEXT_VARIABLE_SIZE];
+    expandTextVariable(out, sizeof out, c.name);
+    EXPECT_STREQ(out, c.value) << c.name;
+  }
+  gLevelTextFigures = nullptr;
+  gamma_correction = 1.0f;
+}
+
+TEST_F(TalkTest, WindowLayoutEdges) {
+  ScopedTempDir dir;
+  // A tall talker box is lifted to the tail; a short answer box is lowered to it.
+  std::string tall = ":tall\nTALKER\n  >>x\n";
+  for (int i = 0; i < 3; ++i) tall += "    line\n";
+  dir.write("a-presid.dlg", tall + "\n:short\nYOU\n  >>y\n    one\n");
+  textpos_talker_y = 500;
+  runTalkSection("tall");
+  EXPECT_EQ(gTalkWindow.top, 339);
+  EXPECT_EQ(gTalkWindow.tailSide, 0);
+  textpos_you_y = 20;
+  runTalkSection("short");
+  EXPECT_EQ(gTalkWindow.bottom, 189);
+  EXPECT_EQ(gTalkWindow.tailSide, 1);
+  // The width limits: the maximum wins over a larger minimum.
+  min_talk_width = 500;
+  max_talk_width = 300;
+  runTalkSection("short");
+  EXPECT_EQ(gTalkWindow.right - gTalkWindow.left, 300);
+}
+
+TEST_F(TalkTest, SpinnersWrapAndTheirAreasAreRebuiltEachFrame) {
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg", ":spin\nTALKER\n  >>a\n    Side A #side_a_level\n  >>b\n    Side B #side_b_level\n");
+  runTalkSection("spin");
+  gTalkWindow.openFactor = 1.0f;
+  std::vector<uint16_t> frame(640 * 480);
+  gScreenPtr = frame.data();
+  gScreenPitch = 1280;
+  for (int i = 0; i < 5; ++i) drawTalkText();
+  EXPECT_EQ(gSpinnerAreaCount, 4) << "two spinners, two arrows each, however many frames were drawn";
+  const SpinnerArea left = gSpinnerAreas[0], right = gSpinnerAreas[1];
+  message(MSG_LBUTTONDOWN, 0, left.x0, left.y0);
+  EXPECT_EQ(gSpinnerA, 15) << "1 goes round to 15";
+  message(MSG_LBUTTONDOWN, 0, right.x1, right.y1);
+  EXPECT_EQ(gSpinnerA, 1) << "15 goes round to 1";
+  gScreenPtr = nullptr;
+}
+
+TEST_F(TalkTest, BriefingOpensWithTheRightTalker) {
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg", ":R_first\nTALKER\n  >>x\n    first\n\n:R_briefing\nTALKER\n  >>x\n    briefing\n");
+  dir.write("a-robo.dlg", ":menu\nTALKER\n  >>x\n    menu\n\n:prompt_for_save\nTALKER\n  >>x\n    save?\n");
+  gdata.level = 0;
+  selectTalker(TALKER_PRESIDENT);
+  EXPECT_STREQ(gTalkWindow.label, "R_first");
+  gdata.level = 16;
+  selectTalker(TALKER_SPY);
+  EXPECT_EQ(gCurrentTalker, TALKER_PRESIDENT) << "after the last level only the president and the robo talk";
+  gdata.level = 3;
+  selectTalker(TALKER_ROBO);
+  EXPECT_STREQ(gTalkWindow.label, "menu");
+  gTalkWindow.label[0] = 0;
+  selectTalker(TALKER_ROBO);
+  EXPECT_STREQ(gTalkWindow.label, "menu") << "the robo runs its menu again";
+  gInGame = 1;
+  selectTalker(TALKER_PRESIDENT);
+  EXPECT_EQ(gCurrentTalker, TALKER_ROBO) << "in a game only the robo talks";
+}
+
+// Every talk script the generator ships: each section runs without a fatal error, every choice and jump
+// leads to a built-in target or a section of the side's files, and every window fits the screen.
+TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
+  installTexts();
+  const std::filesystem::path src = std::filesystem::path(KV_SOURCE_DIR) / "tools/gen/talk";
+  static const char* const kBuiltIn[] = {
+      "P_acquired_secret", "return_to_game", "restart_game", "advisor_report", "R_run_briefing",
+      "advisor_random_funny_fact", "advisor_goto_level", "spy_buy_unit_info", "spy_price_accepted",
+      "P_price_accepted", "intro", "replay_game", "do_save", "play_level", "quit_game", "do_newgame",
+      "do_quit", "do_quit_2", "lowquality", "sound_reverse", "scroll_speed", "zoom_speed", "rotate_speed",
+      "sound_fx_volume", "music_volume", "gamma", "run_multiplayer", "do_menu"};
+  for (const char side : {'a', 'b'}) {
+    ScopedTempDir dir;
+    std::set<std::string> labels;
+    std::vector<std::pair<std::string, std::string>> targets;  // file, target
+    for (const char* who : {"presid", "proffs", "advsr", "spy", "robo", ""}) {
+      const std::string name = *who ? std::string(1, side) + "-" + who + ".dlg" : "common.dlg";
+      const std::string text = readWholeFile((src / name).string());
+      ASSERT_FALSE(text.empty()) << name;
+      dir.write(name, text);
+      std::istringstream in(text);
+      std::string line;
+      while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == ':') labels.insert(line.substr(1));
+        const size_t jump = line.find(">>");
+        if (jump != std::string::npos) targets.emplace_back(name, line.substr(jump + 2));
+        std::istringstream words(line);
+        std::string w0, w1, w2, w3, w4, w5, w6, w7;
+        words >> w0 >> w1 >> w2 >> w3 >> w4 >> w5 >> w6 >> w7;
+        if (w0 == "GOTO") targets.emplace_back(name, w1);
+        if (w0 == "IF" && w5.rfind(">>", 0) != 0) targets.emplace_back(name, w5);
+        if (w0 == "IF" && w6 == "ELSE") targets.emplace_back(name, w7);
+      }
+    }
+    for (const auto& [file, target] : targets) {
+      const bool builtIn = std::find(std::begin(kBuiltIn), std::end(kBuiltIn), target) != std::end(kBuiltIn) ||
+                           target.rfind("buy_", 0) == 0;
+      EXPECT_TRUE(builtIn || labels.count(target)) << file << ": '" << target << "' leads nowhere";
+    }
+    gdata = GameData{};
+    gdata.side = side == 'a' ? 0 : 1;
+    gdata.money = 3000000;
+    gdata.level = 4;
+    for (int i = 0; i < 6; ++i) gdata.boosterAvailable[i] = 1;
+    for (int32_t n = 1;; ++n) {
+      gTalkWindow = TalkWindow{};
+      gNextBriefingMode = 0;
+      resetDoor();
+      clearDialogVariables();
+      int32_t counter = n;
+      bool ran = false;
+      for (const char* who : {"presid", "proffs", "advsr", "spy", "robo", ""}) {
+        const std::string name = *who ? std::string(1, side) + "-" + who + ".dlg" : "common.dlg";
+        if (runTalkScript(name.c_str(), "notexistent", &counter)) {
+          ran = true;
+          break;
+        }
+      }
+      if (!ran) break;
+      const TalkWindow& w = gTalkWindow;
+      EXPECT_EQ(std::string(w.speech).find("undefined"), std::string::npos) << side << " section " << n << " " << w.label;
+      if (w.state == 0) {
+        EXPECT_GE(w.top, 0) << side << " section " << n << " " << w.label;
+        EXPECT_LE(w.bottom, 480) << side << " section " << n << " " << w.label;
+      }
+    }
+    EXPECT_EQ(gFatals, 0) << side;
+    // The sections the program itself runs: the talkers' openings and each level's own.
+    for (const char* label : {"R_first", "R_briefing", "pres_ending", "A_1", "advisor_report", "advisor_ending", "spy",
+                              "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",
+                              "P_price_accepted_booster", "P_price_accepted_base", "P_no_secret_inventions",
+                              "prof_ending", "menu", "do_menu", "do_menu_in_game", "prompt_for_save",
+                              "prompt_for_restart", "choose_save_name", "save_done", "robo_ending", "quitmulti",
+                              "close_spy"})
+      EXPECT_TRUE(labels.count(label)) << side << " has no section " << label;
+    for (int n = 1; n <= 16; ++n)
+      for (const char* pattern : {"R_briefing_%d", "A_%d", "spy_%d", "P_%d"}) {
+        char label[32];
+        std::snprintf(label, sizeof label, pattern, n);
+        EXPECT_TRUE(labels.count(label)) << side << " has no section " << label;
+      }
+    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(labels.count("advisor_funny_fact_" + std::to_string(n))) << side;
+    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(labels.count("P_price_accepted_surprise_" + std::to_string(n))) << side;
+  }
+}
+}  // namespace

@@ -1,0 +1,548 @@
+// The lobby server with scripted raw-socket clients, the lobby client threads, the replier, the server
+// search and the ping measurement, all on loopback addresses with ports of each test's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battlefield/level_data.h"
+#include "net/lobby.h"
+#include "net/lockstep.h"
+#include "platform/net_socket.h"
+
+namespace {
+
+constexpr uint32_t LOCAL1 = 0x7F000001u, LOCAL2 = 0x7F000002u, LOCAL3 = 0x7F000003u, LOCAL4 = 0x7F000004u,
+                   LOCAL5 = 0x7F000005u;
+const char* const PARAMS = "level:dm1,speed:5,boost:1,funds:2000,units:0";
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A client that speaks the protocol byte by byte, as a test script tells it.
+struct RawClient {
+  StreamConnection c;
+  std::vector<uint8_t> input;
+
+  bool Connect(uint32_t from, int port) {
+    c.BindLocal(from);
+    return c.Connect(NetAddress{LOCAL1, static_cast<uint16_t>(port)}, 2000);
+  }
+  bool Send(const std::vector<uint8_t>& bytes) {
+    return c.SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000);
+  }
+  bool Join(uint32_t announced, const char* name, int side, int ready) {
+    std::vector<uint8_t> out;
+    writeLobbyAddress(&out, announced);
+    writeLobbyHello(&out, ".", 0, 0);
+    writeLobbyHello(&out, name, side, ready);
+    return Send(out);
+  }
+  // The next message from the server, waiting up to timeoutMs; false when none came or it closed.
+  bool Next(LobbyServerMessage* m, int timeoutMs = 2000) {
+    const uint32_t end = netRealTicks() + static_cast<uint32_t>(timeoutMs);
+    for (;;) {
+      size_t used = 0;
+      const LobbyParse r = readLobbyServerMessage(input.data(), input.size(), m, &used);
+      if (r == LOBBY_PARSE_BAD) return false;
+      if (r == LOBBY_PARSE_DONE) {
+        input.erase(input.begin(), input.begin() + static_cast<long>(used));
+        return true;
+      }
+      const int32_t left = static_cast<int32_t>(end - netRealTicks());
+      if (left <= 0 || c.WaitReadable(left) != NET_WAIT_READY) return false;
+      uint8_t buffer[512];
+      const int n = c.Receive(buffer, sizeof buffer);
+      if (n == 0 || n == -1) return false;
+      if (n > 0) input.insert(input.end(), buffer, buffer + n);
+    }
+  }
+  // The latest list after messages settle: reads until nothing comes for a while.
+  bool LatestList(LobbyList* list, int quietMs = 150) {
+    LobbyServerMessage m;
+    bool any = false;
+    while (Next(&m, quietMs))
+      if (m.tag == LOBBY_TAG_LIST || m.tag == LOBBY_TAG_RUN) {
+        *list = m.list;
+        any = true;
+      }
+    return any;
+  }
+  // True when the server closed the connection within timeoutMs.
+  bool ClosedWithin(int timeoutMs) {
+    const uint32_t end = netRealTicks() + static_cast<uint32_t>(timeoutMs);
+    for (;;) {
+      const int32_t left = static_cast<int32_t>(end - netRealTicks());
+      if (left <= 0) return false;
+      if (c.WaitReadable(left) != NET_WAIT_READY) continue;
+      uint8_t buffer[512];
+      const int n = c.Receive(buffer, sizeof buffer);
+      if (n == 0 || n == -1) return true;
+    }
+  }
+};
+
+void useMapList() {
+  gMpMaps.clear();
+  MpMapEntry dm1, duel;
+  dm1.name = "dm1";
+  dm1.maxPlayers = 4;
+  duel.name = "duel";
+  duel.maxPlayers = 2;
+  gMpMaps.push_back(dm1);
+  gMpMaps.push_back(duel);
+}
+
+class Lobby : public ::testing::Test {
+ protected:
+  void Use(int port) {
+    gLobbyPort = port;
+    gReplierPort = port - 1;
+    useMapList();
+    LobbyTimings t;
+    t.messageTimeoutMs = 400;
+    t.closeDelayMs = 200;
+    t.listenCloseDelayMs = 200;
+    t.connectTimeoutMs = 1000;
+    setLobbyTimings(t);
+  }
+  void TearDown() override {
+    requestLobbyLeave();
+    stopServer();
+    joinClientThread();
+    stopReplier();
+    joinSearchThread();
+    setLobbyTimings(LobbyTimings{});
+    gLobbyPort = 23001;
+    gReplierPort = 23000;
+    gLanBindIp = 0;
+    gLocalIp = 0;
+    gIsLobbyHost = 0;
+    gLobbyRequest = 0;
+    gConnectState = CONNECT_NONE;
+    setSearchTargets("");
+    gSearchPassMs = 1000;
+    setNetFaults(NetFaults{});
+    gMpMaps.clear();
+  }
+};
+
+void expectSameLists(const LobbyList& a, const LobbyList& b) {
+  EXPECT_STREQ(a.parameters, b.parameters);
+  ASSERT_EQ(a.count, b.count);
+  for (int e = 0; e < a.count; ++e) {
+    EXPECT_STREQ(a.entries[e].name, b.entries[e].name);
+    EXPECT_EQ(a.entries[e].side, b.entries[e].side);
+    EXPECT_EQ(a.entries[e].ready, b.entries[e].ready);
+    EXPECT_EQ(a.entries[e].ip, b.entries[e].ip);
+  }
+}
+
+TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
+  Use(46101);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host, b, c;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46101));
+  // The host's own client announces the machine's network address; the others' announcements are
+  // not trusted (one claims to be somewhere else).
+  ASSERT_TRUE(host.Join(0x0A000005u, "alpha", 0, 1));
+  std::vector<uint8_t> parm;
+  writeLobbyText(&parm, LOBBY_TAG_PARM, PARAMS);
+  ASSERT_TRUE(host.Send(parm));
+  ASSERT_TRUE(b.Connect(LOCAL2, 46101));
+  ASSERT_TRUE(b.Join(0x08080808u, "bravo", 1, 1));
+  ASSERT_TRUE(c.Connect(LOCAL3, 46101));
+  ASSERT_TRUE(c.Join(LOCAL3, "charlie", 1, 0));
+  LobbyList list;
+  ASSERT_TRUE(c.LatestList(&list));
+  EXPECT_EQ(list.count, 4);
+  EXPECT_STREQ(list.entries[2].name, "charlie");
+  EXPECT_EQ(list.entries[3].ready, LOBBY_READY_EMPTY);
+  // Charlie gets ready, then the host asks for the start.
+  std::vector<uint8_t> ready;
+  writeLobbyHello(&ready, "charlie", 1, 1);
+  ASSERT_TRUE(c.Send(ready));
+  sleepMs(100);
+  std::vector<uint8_t> srun;
+  writeLobbyTag(&srun, LOBBY_TAG_SRUN);
+  ASSERT_TRUE(host.Send(srun));
+  LobbyList finals[3];
+  RawClient* clients[3] = {&host, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    LobbyServerMessage m;
+    bool run = false;
+    while (!run && clients[i]->Next(&m)) run = m.tag == LOBBY_TAG_RUN;
+    ASSERT_TRUE(run) << "client " << i;
+    finals[i] = m.list;
+    std::vector<uint8_t> crun;
+    writeLobbyTag(&crun, LOBBY_TAG_CRUN);
+    clients[i]->Send(crun);
+  }
+  expectSameLists(finals[0], finals[1]);
+  expectSameLists(finals[0], finals[2]);
+  const LobbyList& f = finals[0];
+  EXPECT_STREQ(f.parameters, PARAMS);
+  EXPECT_STREQ(f.entries[0].name, "alpha");
+  EXPECT_EQ(f.entries[0].ip, 0x0A000005u);
+  EXPECT_STREQ(f.entries[1].name, "bravo");
+  EXPECT_EQ(f.entries[1].side, 1);
+  EXPECT_EQ(f.entries[1].ip, LOCAL2) << "the address the connection came from, not the announced one";
+  EXPECT_STREQ(f.entries[2].name, "charlie");
+  EXPECT_EQ(f.entries[2].ready, 1);
+  // The server closes every connection after its pause and stops.
+  for (RawClient* r : clients) EXPECT_TRUE(r->ClosedWithin(2000));
+  for (int i = 0; i < 100 && gServerRunning; ++i) sleepMs(20);
+  EXPECT_EQ(gServerRunning.load(), 0);
+  EXPECT_EQ(gLobbyMaxPlayers.load(), 0);
+}
+
+TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
+  Use(46111);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient r[5];
+  const uint32_t from[5] = {LOCAL1, LOCAL2, LOCAL3, LOCAL4, LOCAL5};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(r[i].Connect(from[i], 46111));
+    ASSERT_TRUE(r[i].Join(from[i], ("p" + std::to_string(i)).c_str(), 0, 0));
+    LobbyList l;
+    ASSERT_TRUE(r[i].LatestList(&l));
+  }
+  for (int i = 0; i < 4; ++i) {
+    LobbyList l;
+    r[i].LatestList(&l, 50);
+  }
+  ASSERT_TRUE(r[4].Connect(LOCAL5, 46111));
+  EXPECT_TRUE(r[4].ClosedWithin(1000)) << "the fifth client";
+  LobbyServerMessage m;
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(r[i].Next(&m, 100)) << "client " << i << " got a message";
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS];
+  lobbyServerSlots(slots, open);
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(open[k]);
+}
+
+TEST_F(Lobby, ParametersOnlyFromTheHostAndOnlyForAListedLevel) {
+  Use(46121);
+  ASSERT_TRUE(startServerThreadOnly(2));
+  RawClient host, guest;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46121));
+  ASSERT_TRUE(host.Join(LOCAL2, "alpha", 0, 0));
+  ASSERT_TRUE(guest.Connect(LOCAL3, 46121));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  std::vector<uint8_t> parm;
+  writeLobbyText(&parm, LOBBY_TAG_PARM, "level:duel,speed:5");
+  ASSERT_TRUE(host.Send(parm));
+  LobbyList list;
+  ASSERT_TRUE(guest.LatestList(&list));
+  EXPECT_STREQ(list.parameters, "level:duel,speed:5");
+
+  std::vector<uint8_t> foreign;
+  writeLobbyText(&foreign, LOBBY_TAG_PARM, "level:dm1,speed:9");
+  ASSERT_TRUE(guest.Send(foreign));
+  std::vector<uint8_t> unlisted;
+  writeLobbyText(&unlisted, LOBBY_TAG_PARM, "level:..\\..\\etc,speed:5");
+  ASSERT_TRUE(host.Send(unlisted));
+  sleepMs(200);
+  EXPECT_EQ(lobbyServerParameters(), "level:duel,speed:5");
+  // Neither request ended a connection: a start request from the guest is ignored too.
+  std::vector<uint8_t> srun;
+  writeLobbyTag(&srun, LOBBY_TAG_SRUN);
+  ASSERT_TRUE(guest.Send(srun));
+  sleepMs(100);
+  EXPECT_EQ(gServerStopRequest.load(), 0);
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS];
+  lobbyServerSlots(slots, open);
+  EXPECT_TRUE(open[0]);
+  EXPECT_TRUE(open[1]);
+}
+
+TEST_F(Lobby, BrokenOrHalfMessagesDropOnlyTheirOwnConnection) {
+  Use(46131);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host, stalled, broken;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46131));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  ASSERT_TRUE(stalled.Connect(LOCAL2, 46131));
+  ASSERT_TRUE(stalled.Join(LOCAL2, "bravo", 0, 0));
+  ASSERT_TRUE(broken.Connect(LOCAL3, 46131));
+  ASSERT_TRUE(broken.Join(LOCAL3, "charlie", 0, 0));
+  LobbyList list;
+  ASSERT_TRUE(host.LatestList(&list));
+  // Half a HELO: the server goes on serving the others meanwhile.
+  ASSERT_TRUE(stalled.Send({'H', 'E', 'L', 'O', 5, 'b'}));
+  // A name of 40 bytes does not fit a slot: that connection ends at once.
+  std::vector<uint8_t> longName = {'H', 'E', 'L', 'O', 40};
+  longName.insert(longName.end(), 40, 'z');
+  longName.push_back(0);
+  longName.push_back(0);
+  ASSERT_TRUE(broken.Send(longName));
+  EXPECT_TRUE(broken.ClosedWithin(1000));
+  std::vector<uint8_t> chat;
+  writeLobbyText(&chat, LOBBY_TAG_CHAT, "still here");
+  ASSERT_TRUE(host.Send(chat));
+  LobbyServerMessage m;
+  bool chatSeen = false;
+  while (!chatSeen && host.Next(&m, 300)) chatSeen = m.tag == LOBBY_TAG_CHAT;
+  ASSERT_TRUE(chatSeen) << "the server stalled behind half a message";
+  EXPECT_EQ(m.sender, 0);
+  EXPECT_STREQ(m.text, "still here");
+  EXPECT_TRUE(stalled.ClosedWithin(2000)) << "the half message never timed out";
+  ASSERT_TRUE(host.LatestList(&list));
+  EXPECT_STREQ(list.entries[0].name, "alpha");
+  EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY) << "the dropped players left the list";
+}
+
+// The host's and a guest's lobby client threads: names, chat, the start and the same table on both.
+TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
+  Use(46141);
+  gLocalIp = LOCAL2;
+  setLobbyGameParameters("level:duel,speed:5");
+  ASSERT_TRUE(startServer(4));
+  sleepMs(100);
+  for (const LobbyEvent& e : takeLobbyEvents()) EXPECT_NE(e.kind, LobbyEvent::OPEN_WINDOW) << "the host opens no window";
+  queueLobbyHello("alpha", 0, 1);
+  // The guest is a second client in this process: a raw client is enough for its side.
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 46141));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  sleepMs(200);
+  LobbySnapshot s = lobbySnapshot();
+  EXPECT_STREQ(s.players[0].name, "alpha");
+  EXPECT_EQ(s.playerIp[0], LOCAL2) << "the host announced its network address";
+  EXPECT_STREQ(s.players[1].name, "bravo");
+  EXPECT_EQ(s.playerCount, 4);
+  EXPECT_EQ(gConnectState.load(), CONNECT_NONE);
+  std::vector<uint8_t> hello;
+  writeLobbyText(&hello, LOBBY_TAG_CHAT, "ready?");
+  writeLobbyHello(&hello, "bravo", 1, 1);
+  ASSERT_TRUE(guest.Send(hello));
+  LobbyServerMessage m;
+  bool run = false;
+  while (!run && guest.Next(&m)) run = m.tag == LOBBY_TAG_RUN;
+  ASSERT_TRUE(run);
+  for (int i = 0; i < 100 && gConnectState != CONNECT_GAME_STARTS; ++i) sleepMs(20);
+  EXPECT_EQ(gConnectState.load(), CONNECT_GAME_STARTS);
+  s = lobbySnapshot();
+  EXPECT_EQ(s.playerCount, m.list.count);
+  for (int e = 0; e < LOBBY_SLOTS; ++e) {
+    const LobbyEntry& g = m.list.entries[e];
+    EXPECT_EQ(s.players[e].ready, g.ready) << e;
+    if (g.ready == LOBBY_READY_EMPTY) {
+      EXPECT_EQ(s.playerIp[e], 0u) << e;
+      continue;
+    }
+    EXPECT_STREQ(s.players[e].name, g.name);
+    EXPECT_EQ(s.players[e].side, g.side);
+    EXPECT_EQ(s.playerIp[e], g.ip);
+  }
+  EXPECT_STREQ(s.players[1].name, "bravo");
+  EXPECT_EQ(s.players[1].ready, 1);
+  EXPECT_EQ(s.parameters, "level:duel,speed:5");
+  bool chat = false;
+  for (const LobbyEvent& e : takeLobbyEvents())
+    if (e.kind == LobbyEvent::CHAT) chat = e.sender == 1 && e.text == "ready?";
+  EXPECT_TRUE(chat);
+}
+
+TEST_F(Lobby, AJoiningClientOpensItsWindowOnceAndLeavesOnRequest) {
+  Use(46151);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46151));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  gLanBindIp = LOCAL4;
+  joinServer("127.0.0.1");
+  sleepMs(200);
+  queueLobbyHello("delta", 1, 0);
+  sleepMs(200);
+  int opened = 0;
+  for (const LobbyEvent& e : takeLobbyEvents()) opened += e.kind == LobbyEvent::OPEN_WINDOW;
+  EXPECT_EQ(opened, 1);
+  LobbyList list;
+  ASSERT_TRUE(host.LatestList(&list));
+  EXPECT_STREQ(list.entries[1].name, "delta");
+  EXPECT_EQ(list.entries[1].ip, LOCAL4);
+  requestLobbyLeave();
+  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  EXPECT_FALSE(clientThreadRunning());
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
+  ASSERT_TRUE(host.LatestList(&list));
+  EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY);
+}
+
+TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
+  Use(46161);
+  joinServer("127.0.0.1");
+  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(20);
+  EXPECT_EQ(gConnectState.load(), CONNECT_FAILED);
+}
+
+// A lobby client joins a server that the test plays byte by byte: the server's end of the connection.
+std::unique_ptr<StreamConnection> joinFakeServer(StreamListener* fake, int port) {
+  if (!fake->Listen(LOCAL1, static_cast<uint16_t>(port), 1)) return nullptr;
+  joinServer("127.0.0.1");
+  std::unique_ptr<StreamConnection> c;
+  for (int i = 0; i < 100 && !c; ++i) {
+    c = fake->Accept(nullptr);
+    if (!c) sleepMs(10);
+  }
+  return c;
+}
+
+// The client drops a server that sends a list it cannot hold.
+TEST_F(Lobby, ClientEndsTheConnectionOnABrokenList) {
+  Use(46171);
+  StreamListener fake;
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46171);
+  ASSERT_TRUE(c);
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0, 5, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(list.data()), list.size(), 1000));
+  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  EXPECT_FALSE(clientThreadRunning());
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
+  EXPECT_EQ(lobbySnapshot().listsReceived, 0);
+}
+
+// A level name from the server reaches a path here: only a listed level is taken over.
+TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
+  Use(46211);
+  StreamListener fake;
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46211);
+  ASSERT_TRUE(c);
+  LobbyList list;
+  list.count = 2;
+  std::snprintf(list.entries[0].name, 16, "alpha");
+  std::snprintf(list.parameters, sizeof list.parameters, "%s", "level:..\\..\\secret,speed:5");
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  std::snprintf(list.parameters, sizeof list.parameters, "%s", "level:DUEL,speed:5");
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 10, 1000));
+  for (int i = 0; i < 100 && lobbySnapshot().listsReceived < 1; ++i) sleepMs(10);
+  LobbySnapshot s = lobbySnapshot();
+  EXPECT_EQ(s.listsReceived, 1);
+  EXPECT_EQ(s.parameters, "") << "an unlisted level was taken over";
+  EXPECT_STREQ(s.players[0].name, "alpha");
+  // The rest of the second list arrives later: the client waits for it whole.
+  sleepMs(100);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data() + bytes.size() - 10), 10, 1000));
+  for (int i = 0; i < 100 && lobbySnapshot().listsReceived < 2; ++i) sleepMs(10);
+  s = lobbySnapshot();
+  EXPECT_EQ(s.parameters, "level:DUEL,speed:5");
+  int parameterEvents = 0;
+  for (const LobbyEvent& e : takeLobbyEvents()) parameterEvents += e.kind == LobbyEvent::PARAMETERS;
+  EXPECT_EQ(parameterEvents, 1);
+  EXPECT_TRUE(clientThreadRunning());
+}
+
+// ---- replier, search and ping ----
+
+struct Udp {
+  std::unique_ptr<DatagramSocket> s;
+  Udp() {
+    int error = 0;
+    s = openDatagramSocket(&error);
+    s->Bind(LOCAL1, 0);
+  }
+  int Ask(const std::vector<uint8_t>& bytes, int port, uint8_t* reply, int timeoutMs = 300) {
+    s->SendTo(bytes.data(), static_cast<int>(bytes.size()), NetAddress{LOCAL1, static_cast<uint16_t>(port)});
+    if (s->WaitReadable(timeoutMs) != NET_WAIT_READY) return -1;
+    NetAddress from;
+    bool truncated = false;
+    return s->ReceiveFrom(reply, 512, &from, &truncated);
+  }
+};
+
+TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
+  Use(46181);
+  std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "korvane-test-host");
+  ASSERT_TRUE(startReplier());
+  Udp u;
+  uint8_t reply[512];
+  EXPECT_EQ(u.Ask({1}, 46180, reply), -1) << "no lobby: no PONG";
+  ASSERT_TRUE(startServerThreadOnly(3));
+  const int n = u.Ask({1}, 46180, reply);
+  ASSERT_EQ(n, static_cast<int>(std::strlen("korvane-test-host")) + 4);
+  EXPECT_EQ(reply[0], 2);
+  EXPECT_EQ(reply[1], 0);
+  EXPECT_EQ(reply[2], 3);
+  for (uint8_t type : {2, 4, 6}) EXPECT_EQ(u.Ask({type, 0, 0}, 46180, reply, 100), -1) << int(type);
+  for (int length : {1, 16, 256}) {
+    std::vector<uint8_t> echo(static_cast<size_t>(length), 7);
+    echo[0] = 5;
+    ASSERT_EQ(u.Ask(echo, 46180, reply), length);
+    echo[0] = 6;
+    EXPECT_EQ(std::vector<uint8_t>(reply, reply + length), echo);
+  }
+  // Texts go to the main thread; one without its end is dropped.
+  EXPECT_EQ(u.Ask({3, 'h', 'e', 'y', 0}, 46180, reply, 100), -1);
+  EXPECT_EQ(u.Ask({3, 'b', 'a', 'd'}, 46180, reply, 100), -1);
+  EXPECT_EQ(takeReplierTexts(), (std::vector<std::string>{"hey"}));
+}
+
+TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
+  Use(46191);
+  std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "searchhost");
+  gLanBindIp = LOCAL2;
+  ASSERT_TRUE(startReplier());
+  ASSERT_TRUE(startServerThreadOnly(4));
+  // A machine with a replier that answers garbage at another address.
+  Udp junk;
+  int error = 0;
+  std::unique_ptr<DatagramSocket> liar = openDatagramSocket(&error);
+  ASSERT_TRUE(liar->Bind(LOCAL3, 46190));
+  std::thread liarThread([&] {
+    for (int i = 0; i < 30; ++i) {
+      if (liar->WaitReadable(20) != NET_WAIT_READY) continue;
+      uint8_t b[64];
+      NetAddress from;
+      bool t = false;
+      if (liar->ReceiveFrom(b, sizeof b, &from, &t) < 1) continue;
+      const uint8_t fake[] = {2, 0, 4, 'x', 'x'};  // no NUL
+      liar->SendTo(fake, sizeof fake, from);
+    }
+  });
+  gLanBindIp = 0;
+  setSearchTargets("127.0.0.2,127.0.0.3,not-an-address");
+  gSearchPassMs = 150;
+  lookForServers();
+  lookForServers();  // a second call while one runs does nothing
+  int outcome = 0;
+  for (int i = 0; i < 100 && outcome == 0; ++i) {
+    sleepMs(20);
+    outcome = takeSearchOutcome();
+  }
+  liarThread.join();
+  EXPECT_EQ(outcome, 1);
+  const std::vector<FoundServer> found = foundServers();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].ip, LOCAL2);
+  EXPECT_STREQ(found[0].name, "searchhost");
+  EXPECT_EQ(found[0].maxPlayers, 4);
+  char names[2][SERVER_NAME_MAX + 1] = {};
+  getFoundServerNames(names, 2);
+  EXPECT_STREQ(names[0], "searchhost");
+}
+
+TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
+  Use(46201);
+  ASSERT_TRUE(startReplier());
+  const uint32_t players[4] = {LOCAL1, LOCAL1, 0, 0};
+  EXPECT_EQ(measurePings(players, 4), 5);
+  EXPECT_EQ(gSyncProposal, 5);
+  NetFaults slow;
+  slow.latencyMs = 200;
+  setNetFaults(slow);
+  EXPECT_EQ(measurePings(players, 4), 10);
+  EXPECT_EQ(gSyncProposal, 10);
+  setNetFaults(NetFaults{});
+  const uint32_t nobody[4] = {LOCAL5, 0, 0, 0};
+  stopReplier();
+  EXPECT_EQ(measurePings(nobody, 4), 5) << "no answers: the fast proposal";
+  gSyncProposal = 5;
+}
+
+}  // namespace
