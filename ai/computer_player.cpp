@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "ai/level_ops.h"
+#include "ai/level_objects.h"
 #include "robots/player.h"
 #include "robots/production.h"
 #include "robots/robot.h"
@@ -26,16 +27,19 @@ void (*gAiTrace)(const char* line) = nullptr;
 
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
-    {thinkA1, thinkA2, thinkA3, thinkA4, nullptr, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
-     nullptr, thinkA14, thinkA15},
-    {thinkB1, thinkB2, thinkB3, thinkB4, nullptr, nullptr, thinkB7, thinkB8, nullptr, thinkB10, thinkB11, nullptr,
+    {thinkA1, thinkA2, thinkA3, thinkA4, thinkA5, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
+     thinkA13, thinkA14, thinkA15},
+    {thinkB1, thinkB2, thinkB3, thinkB4, thinkB5, thinkB6, thinkB7, thinkB8, thinkB9, thinkB10, thinkB11, nullptr,
      thinkB13, thinkB14, thinkB15}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
-    {setupA1, setupA2, setupA3, setupA4, nullptr, setupA6, setupA7, setupA8, setupA9, setupA10, setupA11, setupA12,
-     nullptr, setupA14, setupA15},
-    {setupB1, setupB2, setupB3, setupB4, nullptr, nullptr, setupB7, setupB8, nullptr, setupB10, setupB11, nullptr,
+    {setupA1, setupA2, setupA3, setupA4, setupA5, setupA6, setupA7, setupA8, setupA9, setupA10, setupA11, setupA12,
+     setupA13, setupA14, setupA15},
+    {setupB1, setupB2, setupB3, setupB4, setupB5, setupB6, setupB7, setupB8, setupB9, setupB10, setupB11, nullptr,
      setupB13, setupB14, setupB15}};
-TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {};
+TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
+    {nullptr, nullptr, nullptr, nullptr, triggerA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     triggerA13},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9}};
 
 namespace {
 // Lines that would repeat every turn are written once per player and level.
@@ -50,16 +54,8 @@ Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
   return table[side][level];
 }
 
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char* format, ...) {
-  if (!gAiTrace) return;
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  gAiTrace(line);
-}
+// The trace lines of the scripts' orders go the way of every level script's lines.
+constexpr auto trace = levelTrace;
 
 bool validPlayer(int p) { return p >= 0 && p < PLAYER_COUNT; }
 

@@ -3,8 +3,8 @@
 # logs must be the same, hold computer-player orders and end in an outcome line; with a pinned checksum
 # the last checksum line must be that one. Arguments: kv_battle, data, work root, "SIDE LEVEL", the human
 # side's script, the number of logic frames, the pinned checksum line (empty: not checked) and, optionally,
-# a file of the level's key steps (the phases reached, orders given, the outcome; '#' lines are notes):
-# each of its lines must stand whole in the log.
+# a file of key lines the log must hold (the phases reached, orders given, machine steps, the outcome;
+# '#' lines and blank lines are notes; a first line "# in order" asks for them in that order).
 set -u
 battle="$1"
 data="$2"
@@ -25,7 +25,7 @@ for run in first second; do
     2> "$work/$run.err" || { echo "kv_battle --campaign $4 failed:"; cat "$work/$run.err"; fail=1; }
 done
 cmp -s "$work/first.log" "$work/second.log" || { echo "the two runs' logs differ"; fail=1; }
-grep -q '^ai: robot' "$work/first.log" || { echo "no computer player gave an order"; fail=1; }
+grep -Eq '^(ai|phase): robot' "$work/first.log" || { echo "no computer player gave an order"; fail=1; }
 last=$(tail -n 1 "$work/first.log")
 case "$last" in
   "outcome: win"|"outcome: loss"|"outcome: none") ;;
@@ -38,9 +38,24 @@ fi
 if [ -n "$expect" ] && [ ! -f "$expect" ]; then
   echo "no file $expect"; fail=1
 elif [ -n "$expect" ]; then
-  while IFS= read -r line; do
-    case "$line" in ""|"#"*) continue ;; esac
-    grep -qxF -- "$line" "$work/first.log" || { echo "the log lacks: '$line'"; fail=1; }
+  # Every line must be in the log; a file whose first line is "# in order" also asks that each line come
+  # after the one before it.
+  ordered=0
+  [ "$(head -n 1 "$expect")" = "# in order" ] && ordered=1
+  rest="$work/rest.log"
+  cp "$work/first.log" "$rest"
+  while IFS= read -r want; do
+    case "$want" in ''|'#'*) continue ;; esac
+    at=$(grep -n -F -x -m 1 -- "$want" "$rest" | cut -d: -f1)
+    if [ -z "$at" ]; then
+      [ $ordered -eq 1 ] && echo "missing (in order): '$want'" || echo "the log lacks: '$want'"
+      fail=1
+      [ $ordered -eq 1 ] && break
+      continue
+    fi
+    if [ $ordered -eq 1 ]; then
+      tail -n +"$((at + 1))" "$rest" > "$rest.next" && mv "$rest.next" "$rest"
+    fi
   done < "$expect"
 fi
 echo "$last"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_player.h"
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/triggers.h"
 #include "battlefield/grid.h"
@@ -601,8 +602,14 @@ class LevelGates : public GateFixture {
 TEST_F(LevelGates, EveryGeneratedLevelHasAPlateThatOpensAGateWhichClosesAgain) {
   const std::vector<std::string> names = generatedLevels();
   ASSERT_GE(names.size(), 6u);
+  // A campaign level whose script has a trigger hook takes its plates over: they work no gate there.
+  std::vector<std::string> scripted;
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < gCampaignLevelCount[side] && i < AI_LEVEL_SLOTS; ++i)
+      if (LevelTriggerTable[side][i]) scripted.push_back(gCampaignLevels[side][static_cast<size_t>(i)].name);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
+    if (std::find(scripted.begin(), scripted.end(), name) != scripted.end()) continue;
     load(name);
     const std::vector<Link> links = gateLinks();
     ASSERT_FALSE(links.empty()) << "no plate works a gate";

@@ -86,10 +86,60 @@ const LevelCase kLevels[] = {
     {"lev_06", false, true},
     {"lev_07", false, true},
     {"lev_08", false, true},
+    {"lev_a5", false, true},
+    {"lev_b5", false, true},
+    {"lev_b9", false, true},
+    {"lev_a13", false, true},
+    {"lev_b6", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+
+// The machine levels' machines seen from a raised camera looking north at a cell: A5's fans and their
+// sand lanes, B5's windy crossing, B9's rails with the lever beside them.
+struct MachineView {
+  const char* level;
+  int cellX, cellY;
+  const char* what;
+};
+
+class LevelMachineFrame : public LevelFrames, public ::testing::WithParamInterface<MachineView> {};
+
+TEST_P(LevelMachineFrame, MachineViewMatchesExpectedPicture) {
+  const MachineView& m = GetParam();
+  LevelViewSettings settings;
+  settings.level = m.level;
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  ViewParams camera{};
+  camera.rotation = 0;
+  camera.tilt = -40;
+  camera.x = static_cast<float>(m.cellX) * 200.0f + 100.0f;
+  camera.y = static_cast<float>(m.cellY) * 200.0f + 100.0f;
+  camera.z = -1600.0f;
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().obstacleTriangles, 0);
+  const std::string name = std::string(m.level) + "-" + m.what;
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                           frame.width, frame.height, frame.rgb());
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+const MachineView kMachineViews[] = {
+    {"lev_a5", 22, 29, "fans"},
+    {"lev_b5", 12, 21, "wind"},
+    {"lev_b9", 10, 11, "rails"},
+    {"lev_a13", 24, 32, "rams"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelMachineFrame, ::testing::ValuesIn(kMachineViews),
+                         [](const ::testing::TestParamInfo<MachineView>& info) { return std::string(info.param.level); });
 
 // Each campaign level's first gate seen from a raised camera that looks along the frame's side (from
 // the south for a frame along x, from the west for one along y): standing closed in its frame, then

@@ -1,6 +1,7 @@
 // A long session: the game started once, then one campaign level after another loaded and restarted in
 // the same process, as the menu's level start and a restart run them. No table filled by a load may
 // grow from one load to the next.
+#include "battlefield/grid.h"
 #include "battlefield/level.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
@@ -16,6 +17,7 @@
 #include "engine3d/texture_slots.h"
 #include "game/modes.h"
 #include "logic/logic_loop.h"
+#include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/placement.h"
 #include "robots/robot.h"
@@ -79,14 +81,24 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     gdata.level = s.level;
     ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
-    // Every robot the level places stands: no cell still names a robot of the game before. Side A's
-    // eighth level raises its army in its set-up besides: there the restart must raise as many again. Some
-    // of side B's set-ups place robots of their own besides the placement file's.
+    // Every robot the level places stands: no cell still names a robot of the game before, and each robot
+    // is the one its cell names. Side A's eighth level raises its army in its set-up besides: there the
+    // restart must raise as many again. Some of side B's set-ups place robots of their own besides the
+    // placement file's, and so may the levels whose scripts drive machines.
+    int robots = 0;
+    for (const Robot* r = gRobots; r; r = r->next) {
+      ++robots;
+      EXPECT_EQ(RobotMap[r->legs->layer][r->legs->cell.y][r->legs->cell.x], r)
+          << "side " << s.side << " level " << s.level << " robot " << r->owner << "/" << r->number;
+    }
     const bool raisesArmy = s.side == 0 && s.level == 7;
-    const int robots = robotCount();
+    const bool machineLevel = (s.side == 0 && (s.level == 4 || s.level == 12)) ||
+                              (s.side == 1 && (s.level == 4 || s.level == 5 || s.level == 8));
     const int placedBySetUp = s.side != 1 ? 0 : s.level == 7 ? 3 : s.level == 10 || s.level == 13 ? 18 : s.level == 14 ? 9 : 0;
     if (raisesArmy) {
       EXPECT_GT(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
+    } else if (machineLevel) {
+      EXPECT_GE(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
     } else {
       EXPECT_EQ(robots, gRobotPlacementCount + placedBySetUp) << "side " << s.side << " level " << s.level;
     }

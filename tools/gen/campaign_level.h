@@ -41,3 +41,11 @@ LevelDesc levelB11();
 LevelDesc levelB13();
 LevelDesc levelB14();
 LevelDesc levelB15();
+
+// The levels whose scripts drive machines (fans, rams, gates), each made in its own function
+// (levels_machines.cpp).
+LevelDesc levelA5();
+LevelDesc levelB5();
+LevelDesc levelB9();
+LevelDesc levelA13();
+LevelDesc levelB6();

@@ -1,4 +1,5 @@
 // The ground tile catalogue, the obstacle catalogue with its elements and masks, and the test level's ground and obstacles.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,54 @@ void writeGate(GenContext& ctx) {
   ctx.writeData("elements\\kvgateani.txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
 }
 
+// A fan: a housing of 2 x 3 cells (it carries the cell mask: robots walk round it) and a three-bladed
+// rotor over it that turns a third of a circle in 16 frames about the vertical axis through the
+// housing's middle. The blowing strips lie north and south of it; level scripts drive its frames.
+void writeFan(GenContext& ctx) {
+  {
+    MeshBuilder b("fan_housing");
+    b.box(20, 20, -60, 380, 580, 0, "metal_plate");
+    b.box(170, 270, -200, 230, 330, -60, "wall_stone_2");
+    writeElement(ctx, "kv19fr", {b.section(), footprint(400, 600)});
+    ctx.writeData("elements\\kv19fr.m", std::string("2,3\nXX\nXX\nXX\n-\nXX\nXX\nXX\n"));
+  }
+  MeshFileDesc mesh;
+  mesh.materials = kElementMaterials;
+  // The rotor turns about its mast, at the model's origin; the definition's displacement puts it over
+  // the housing's middle. The mast also seats the model on the ground by its foot.
+  MeshBuilder rotor("rotor");
+  const float pi = 3.14159265f;
+  rotor.box(-15, -15, -215, 15, 15, 0, "metal_plate");
+  for (int k = 0; k < 3; ++k) {
+    const float a = 2.0f * pi * static_cast<float>(k) / 3.0f, c = std::cos(a), s = std::sin(a);
+    // A blade: a flat quad from the hub out to 180 units, 40 wide, at the mast's top.
+    const float px = -s * 20.0f, py = c * 20.0f;
+    const int v0 = rotor.vertex(-px, -py, -200, 0, 0), v1 = rotor.vertex(px, py, -200, 0, 1),
+              v2 = rotor.vertex(180 * c + px, 180 * s + py, -205, 1, 1),
+              v3 = rotor.vertex(180 * c - px, 180 * s - py, -205, 1, 0);
+    rotor.quad(v0, v1, v2, v3, "metal_plate", 0, 0, 0);
+    rotor.quad(v3, v2, v1, v0, "metal_plate", 0, 0, -400);
+  }
+  addAnimatPart(mesh, rotor.section(), 0, 0, 0);
+  std::string error;
+  const std::string text = writeTextMesh(mesh, &error);
+  MsaDesc anim;
+  anim.names = {"rotor"};
+  for (int f = 0; f < 16; ++f) {
+    MsaRecord r;
+    msaRotation(2, 2.0f * pi * static_cast<float>(f) / 48.0f, r.m);
+    anim.frames.push_back({r});
+  }
+  const std::vector<uint8_t> msa = writeMsa(anim, &error);
+  if (text.empty() || msa.empty()) {
+    ctx.fail("fan: " + error);
+    return;
+  }
+  ctx.writeData("elements\\kv19ani.msh", text);
+  ctx.writeData("elements\\kv19ani.msa", msa);
+  ctx.writeData("elements\\kv19ani.txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
+}
+
 void writeObstacles(GenContext& ctx) {
   // A straight wall three cells long, taller than a robot: blocks both layers, no masks.
   {
@@ -161,11 +210,15 @@ void writeObstacles(GenContext& ctx) {
                                            "platform,kvplat,0,0\n"
                                            "boulder,kvboulder,0,0\n"
                                            "gateani,kvgateani,0,0,kvgatefr\n"
-                                           "tr_tor,kvrails,0,0\n"));
+                                           "tr_tor,kvrails,0,0\n"
+                                           "19ani,kv19ani,0,0,kv19fr\n"));
   ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
                                            "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
                                            "[KVBOULDER]\nlightMult=0.9\n\n"
-                                           "[gateani]\nactive=1\nframe1=0\nframe2=16\n"));
+                                           "[gateani]\nactive=1\nframe1=0\nframe2=16\n\n"
+                                           // The fan's rotor stands over the middle of its 2 x 3 housing.
+                                           "[19ani]\ndisp_x_0=100\ndisp_y_0=200\ndisp_x_1=200\ndisp_y_1=100\n"
+                                           "disp_x_2=100\ndisp_y_2=200\ndisp_x_3=200\ndisp_y_3=100\n"));
 }
 
 void writeGroundCatalogue(GenContext& ctx) {
@@ -231,6 +284,7 @@ void writeTestLevel(GenContext& ctx) {
 void writeBattlefieldData(GenContext& ctx) {
   writeGroundCatalogue(ctx);
   writeGate(ctx);
+  writeFan(ctx);
   writeObstacles(ctx);
   writeTestLevel(ctx);
 }

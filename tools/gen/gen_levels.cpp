@@ -435,6 +435,11 @@ const CampaignRow kCampaign[] = {
     {1, 12, levelB13, false, false},
     {1, 13, levelB14, false, false},
     {1, 14, levelB15, false, false},
+    {0, 4, levelA5, false, false},
+    {1, 4, levelB5, false, false},
+    {1, 8, levelB9, false, false},
+    {0, 12, levelA13, false, false},
+    {1, 5, levelB6, false, false},
 };
 constexpr int kCampaignPlaces = 16;
 
