@@ -1,6 +1,7 @@
 // The briefing mode: the five talkers and their portraits, the level preview's camera, the settings the
 // held mouse buttons change, and the loop that leaves once the door is down.
 #include "frontend/briefing.h"
+#include "frontend/bandit.h"
 #include "frontend/end_of_level.h"
 #include "frontend/intro.h"
 #include "battlefield/level_data.h"
@@ -289,6 +290,16 @@ int RunBriefing() {
 
   int result = 0;
   while (result == 0) {
+    if (gBanditRequest) {
+      gBanditRequest = 0;
+      bool quit = false;
+      runBandit(&quit);
+      gForceRedraw = 1;
+      if (quit) {
+        result = GUI_MODE_QUIT;
+        break;
+      }
+    }
     InputMessage m;
     if (peekInputMessage(&m, true)) {
       result = runTalkWindow(m);

@@ -3,6 +3,7 @@
 #include "battlefield/level_data.h"
 #include "core/console.h"
 #include "core/lang.h"
+#include "frontend/bandit.h"
 #include "frontend/briefing.h"
 #include "frontend/talk_choices.h"
 #include "frontend/talk_window.h"
@@ -330,7 +331,10 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     }
     tw.choiceCount = n;
     if (c[11] == '2') notAvailable(c);
-  } else if (!std::strcmp(c, "RUNBANDIT") || !std::strcmp(c, "STARTSERVER") || !std::strcmp(c, "LOOKFORSERVERS") ||
+  } else if (!std::strcmp(c, "RUNBANDIT")) {
+    // The briefing's loop sees the request and runs the machine's screen before its next frame.
+    gBanditRequest = 4;
+  } else if (!std::strcmp(c, "STARTSERVER") || !std::strcmp(c, "LOOKFORSERVERS") ||
              !std::strcmp(c, "LISTSERVERS") || !std::strcmp(c, "STARTCLIENT"))
     notAvailable(c);
   return Flow::GoOn;

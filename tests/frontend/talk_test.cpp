@@ -21,6 +21,7 @@
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/vfs.h"
+#include "frontend/bandit.h"
 #include "engine3d/texture_slots.h"
 #include "render/render.h"
 #include "frontend/briefing.h"
@@ -197,7 +198,13 @@ TEST_F(TalkTest, FixtureDrivenByChoicesMatchesThePinnedDump) {
   step("enter saves, the load list follows", [&] { message(MSG_KEYDOWN, KEY_RETURN); });
   step("load slot", [&] { choose(0); });
   step("load with a path is refused", [] { executeChoice("load_game_../save.3"); });
-  step("network commands", [] { executeChoice("network"); });
+  step("network commands", [] {
+    gBanditRequest = 0;
+    executeChoice("network");
+    // RUNBANDIT asks the briefing's loop for the machine's screen.
+    EXPECT_EQ(gBanditRequest, 4);
+    gBanditRequest = 0;
+  });
   step("players", [] { executeChoice("players"); });
   step("players2 and the preview", [] { executeChoice("players2"); });
   step("exit", [] { executeChoice("exit"); });
