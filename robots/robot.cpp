@@ -1,5 +1,7 @@
 // The robot record: construction, creation, the robot list, numbering, ids and placement.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "robots/robot.h"
@@ -168,6 +170,34 @@ void assertRobot(const Robot* robot, const char* file, int line, const char* nam
 int32_t gRobotsProducedHuman = 0, gRobotsProducedOther = 0;
 int32_t gDeployedRobots[4] = {};
 
+namespace {
+bool cellOnMap(int x, int y) {
+  return x >= 0 && y >= 0 && x < map_size_x && y < map_size_y && x < MAX_MAP_SIZE && y < MAX_MAP_SIZE;
+}
+
+// A robot asked for on a cell that already holds one would be lost from the robot map (the cell names
+// one robot), so it goes to the nearest open inner cell that is free in its layer: rings of growing size
+// around the cell, each row by row. False when the map has none.
+bool nearestFreeCell(int layer, int* x, int* y) {
+  auto taken = [layer](int cx, int cy) { return cellOnMap(cx, cy) && RobotMap[layer][cy][cx] != nullptr; };
+  if (!taken(*x, *y)) return true;
+  for (int ring = 1; ring < MAX_MAP_SIZE; ++ring)
+    for (int cy = *y - ring; cy <= *y + ring; ++cy)
+      for (int cx = *x - ring; cx <= *x + ring; ++cx) {
+        if (std::abs(cx - *x) != ring && std::abs(cy - *y) != ring) continue;
+        if (cx < 1 || cy < 1 || cx >= std::min(map_size_x, MAX_MAP_SIZE) - 1 ||
+            cy >= std::min(map_size_y, MAX_MAP_SIZE) - 1)
+          continue;
+        if ((Battlefield[0][cy][cx].flags & CELL_BLOCKED) != 0 || taken(cx, cy)) continue;
+        debugLog("placeRobot: cell %d,%d is taken, placed on %d,%d\n", *x, *y, cx, cy);
+        *x = cx;
+        *y = cy;
+        return true;
+      }
+  return false;
+}
+}  // namespace
+
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster) {
   // Level scripts place robots by catalogue number: one the loaded catalogue lacks places nothing.
   if (head < 0 || head >= gHeadDefCount || head >= MAX_PART_DEFS || !gHeadDefs[head] || legs < 0 ||
@@ -176,6 +206,8 @@ Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int boos
     return nullptr;
   }
   Robot* r = CreateRobot(player, head, legs, booster);
+  if (!nearestFreeCell(r->legs->layer, &cellX, &cellY))
+    debugLog("placeRobot: no free cell near %d,%d; the robot shares it\n", cellX, cellY);
   r->pos[0] = static_cast<float>(cellX * 200 + 100);
   r->pos[1] = static_cast<float>(cellY * 200 + 100);
   r->pos[2] = -5.0f;

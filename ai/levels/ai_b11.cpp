@@ -38,7 +38,7 @@ void setupB11() {
       {24, 16, 1, 0, 0, 9999, true},  {16, 22, 1, 0, 0, 9999, true},  {20, 22, 1, 0, 0, 9999, true},
   };
   for (const Placement& p : placements) {
-    Robot* r = placeRobotOnFreeCell(0, p.x, p.y, p.head, p.legs, p.booster);
+    Robot* r = placeRobot(0, p.x, p.y, p.head, p.legs, p.booster);
     if (!r) continue;
     aiSetPhase(r, p.phase);
     if (p.defend) aiDefend(r);

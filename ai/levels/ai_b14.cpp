@@ -71,7 +71,7 @@ void setupB14() {
   setShopMasks("++++++-+", "+-++++--");
   setFunds({5000, 1550, 3000, 3000});
   for (const Placement& p : kPlacements) {
-    Robot* r = placeRobotOnFreeCell(0, p.x, p.y, p.head, 0, 0);
+    Robot* r = placeRobot(0, p.x, p.y, p.head, 0, 0);
     if (!r) continue;
     aiSetPhase(r, p.phase);
     if (p.defend) aiDefend(r);

@@ -72,7 +72,7 @@ void setupB15() {
                                   {12, 15, 1, 3, 70}, {7, 16, 2, 3, 80}, {6, 12, 2, 3, 90},
                                   {8, 12, 3, 0, 10},  {11, 6, 2, 0, 20}, {4, 15, 1, 3, 30}};
   for (const Placement& p : placements) {
-    Robot* r = placeRobotOnFreeCell(0, p.x, p.y, p.head, p.legs, -1);
+    Robot* r = placeRobot(0, p.x, p.y, p.head, p.legs, -1);
     if (!r) continue;
     aiDefend(r);
     aiSetPhase(r, p.phase);

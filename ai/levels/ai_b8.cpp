@@ -131,7 +131,7 @@ void setupB8() {
   setFunds({9999, 2000, 3000, 3000});
   const int columnPhase[3] = {1300, 1400, 1500};
   for (int i = 0; i < 3; ++i) {
-    Robot* r = placeRobotOnFreeCell(0, kColumnX, kColumnY[2 + i], 2, 4, 0);
+    Robot* r = placeRobot(0, kColumnX, kColumnY[2 + i], 2, 4, 0);
     if (!r) continue;
     r->booster = 7;
     aiSetPhase(r, columnPhase[i]);

@@ -150,23 +150,6 @@ void setFunds(const int (&funds)[4]) {
   for (int p = 0; p < 4; ++p) setPlayerFunds(p, funds[p]);
 }
 
-Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster) {
-  auto taken = [](int cx, int cy) { return onMap(cx, cy) && RobotMap[0][cy][cx] != nullptr; };
-  if (taken(x, y)) {
-    bool found = false;
-    for (int ring = 1; ring < MAX_MAP_SIZE && !found; ++ring)
-      for (int cy = y - ring; cy <= y + ring && !found; ++cy)
-        for (int cx = x - ring; cx <= x + ring && !found; ++cx) {
-          if (std::abs(cx - x) != ring && std::abs(cy - y) != ring) continue;
-          if (!cellOpen(cx, cy) || cx == 0 || cy == 0 || cx >= map_size_x - 1 || cy >= map_size_y - 1) continue;
-          debugLog("placeRobot: cell %d,%d is taken, placed on %d,%d\n", x, y, cx, cy);
-          x = cx;
-          y = cy;
-          found = true;
-        }
-  }
-  return placeRobot(player, x, y, head, legs, booster);
-}
 
 void scriptNote(const char* format, ...) {
   char line[160];

@@ -46,9 +46,6 @@ void shellHumanBase(Robot* r);
 void huntWithAll(int player);
 // The four players' funds of a level's set-up.
 void setFunds(const int (&funds)[4]);
-// placeRobot for the set-ups: a cell that already holds a robot gives way to the nearest open cell (rings
-// of growing size, each row by row; logged), so two robots never share a cell. Null when nothing is placed.
-Robot* placeRobotOnFreeCell(int player, int x, int y, int head, int legs, int booster);
 // The player's queue length plus its live robots.
 int robotTotal(int player);
 // Prints a line on the console and, in the battle runner, into its trace.

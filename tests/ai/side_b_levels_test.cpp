@@ -44,8 +44,8 @@ class SideBLevelsTest : public logictest::WorldTest {
 };
 
 TEST_F(SideBLevelsTest, PlacementOnATakenCellGoesToTheNearestFreeOne) {
-  Robot* first = placeRobotOnFreeCell(0, 30, 46, 0, 0, -1);
-  Robot* second = placeRobotOnFreeCell(0, 30, 46, 0, 0, -1);
+  Robot* first = placeRobot(0, 30, 46, 0, 0, -1);
+  Robot* second = placeRobot(0, 30, 46, 0, 0, -1);
   EXPECT_EQ(RobotMap[0][46][30], first);
   ASSERT_NE(second->legs->cell.x * 100 + second->legs->cell.y, 30 * 100 + 46);
   EXPECT_LE(std::abs(second->legs->cell.x - 30), 1);
@@ -53,13 +53,13 @@ TEST_F(SideBLevelsTest, PlacementOnATakenCellGoesToTheNearestFreeOne) {
   EXPECT_EQ(RobotMap[0][second->legs->cell.y][second->legs->cell.x], second);
   // A ring whose every cell is taken sends the next one further out, still onto a cell of its own.
   std::vector<Robot*> ring;
-  for (int i = 0; i < 8; ++i) ring.push_back(placeRobotOnFreeCell(0, 10, 10, 0, 0, -1));
+  for (int i = 0; i < 8; ++i) ring.push_back(placeRobot(0, 10, 10, 0, 0, -1));
   for (size_t i = 0; i < ring.size(); ++i) {
     const Robot* r = ring[i];
     EXPECT_EQ(RobotMap[0][r->legs->cell.y][r->legs->cell.x], r) << i;
   }
-  Robot* outer = placeRobotOnFreeCell(0, 10, 10, 0, 0, -1);
-  Robot* more = placeRobotOnFreeCell(0, 10, 10, 0, 0, -1);
+  Robot* outer = placeRobot(0, 10, 10, 0, 0, -1);
+  Robot* more = placeRobot(0, 10, 10, 0, 0, -1);
   EXPECT_EQ(RobotMap[0][outer->legs->cell.y][outer->legs->cell.x], outer);
   EXPECT_EQ(RobotMap[0][more->legs->cell.y][more->legs->cell.x], more);
   EXPECT_TRUE(std::abs(more->legs->cell.x - 10) == 2 || std::abs(more->legs->cell.y - 10) == 2);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/console.h"
@@ -116,6 +117,12 @@ class ScriptedRun : public SampleLevelTest {
     // The level started as a single-player game: its bases, players and transport stand.
     if (!gTransport) createLocalTransport();
     ASSERT_EQ(human_player_nr, 0);
+    // A guard of the level stands where the first of ours goes (a robot is never placed on a taken
+    // cell): it leaves first.
+    if (Robot* guard = RobotMap[0][16][3]) {
+      guard->to_be_removed = 1;
+      removeDeadRobots();
+    }
     a_ = placeRobot(0, 3, 16, 0, 0, -1);
     b_ = placeRobot(0, 4, 16, 0, 0, -1);
     // Its cell is deep water: amphibian legs, or it would drown before the attack.
