@@ -29,15 +29,15 @@ void (*gAiTrace)(const char* line) = nullptr;
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, nullptr, nullptr, nullptr, thinkA5, nullptr, nullptr, nullptr, thinkA9, thinkA10, thinkA11, thinkA12,
      thinkA13, thinkA14, thinkA15},
-    {thinkB1, nullptr, nullptr, nullptr, thinkB5, thinkB6, nullptr, nullptr, thinkB9}};
+    {thinkB1, nullptr, nullptr, nullptr, thinkB5, thinkB6, nullptr, nullptr, thinkB9, nullptr, nullptr, thinkB12}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {setupA1, nullptr, nullptr, nullptr, setupA5, nullptr, nullptr, nullptr, setupA9, setupA10, setupA11, setupA12,
      setupA13, setupA14, setupA15},
-    {setupB1, nullptr, nullptr, nullptr, setupB5, setupB6, nullptr, nullptr, setupB9}};
+    {setupB1, nullptr, nullptr, nullptr, setupB5, setupB6, nullptr, nullptr, setupB9, nullptr, nullptr, setupB12}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {nullptr, nullptr, nullptr, nullptr, triggerA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
      triggerA13},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9}};
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9, nullptr, nullptr, triggerB12}};
 
 namespace {
 // Lines that would repeat every turn are written once per player and level.

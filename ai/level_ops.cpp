@@ -160,8 +160,7 @@ bool walkStep(Robot* r, int x1, int y1, int x2, int y2) {
   return isRobotInRect(r, x1, y1, x2, y2) != 0;
 }
 
-// The per-frame work of the levels that have some (side B level 12, side A level 13, the alien level):
-// nothing until those levels' scripts are built.
-void frameB12() {}
+// The per-frame work of the levels that have some: side B level 12's is in its own file; side A level
+// 13 has none; the alien level's is not built yet.
 void frameA13() {}
 void frameAlien() {}

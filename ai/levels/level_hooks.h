@@ -32,3 +32,6 @@ void setupA14();
 void thinkA14(int player);
 void setupA15();
 void thinkA15(int player);
+void setupB12();
+void thinkB12(int player);
+void triggerB12(int x, int y, int release);
