@@ -28,16 +28,19 @@ void (*gAiTrace)(const char* line) = nullptr;
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, nullptr, nullptr, nullptr, thinkA5, nullptr, nullptr, nullptr, thinkA9, thinkA10, thinkA11, thinkA12,
-     thinkA13, thinkA14, thinkA15},
-    {thinkB1, nullptr, nullptr, nullptr, thinkB5, thinkB6, nullptr, nullptr, thinkB9, nullptr, nullptr, thinkB12}};
+     thinkA13, thinkA14, thinkA15, thinkAlien},
+    {thinkB1, nullptr, nullptr, nullptr, thinkB5, thinkB6, nullptr, nullptr, thinkB9, nullptr, nullptr, thinkB12, nullptr,
+     nullptr, nullptr, thinkAlien}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {setupA1, nullptr, nullptr, nullptr, setupA5, nullptr, nullptr, nullptr, setupA9, setupA10, setupA11, setupA12,
-     setupA13, setupA14, setupA15},
-    {setupB1, nullptr, nullptr, nullptr, setupB5, setupB6, nullptr, nullptr, setupB9, nullptr, nullptr, setupB12}};
+     setupA13, setupA14, setupA15, setupAlien},
+    {setupB1, nullptr, nullptr, nullptr, setupB5, setupB6, nullptr, nullptr, setupB9, nullptr, nullptr, setupB12, nullptr,
+     nullptr, nullptr, setupAlien}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {nullptr, nullptr, nullptr, nullptr, triggerA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     triggerA13},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9, nullptr, nullptr, triggerB12}};
+     triggerA13, nullptr, nullptr, triggerAlien},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9, nullptr, nullptr, triggerB12, nullptr,
+     nullptr, nullptr, triggerAlien}};
 
 namespace {
 // Lines that would repeat every turn are written once per player and level.

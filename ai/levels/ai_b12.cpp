@@ -175,18 +175,10 @@ LevelGate::LevelGate(int x, int y) : cellX(x), cellY(y) {
   if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->state = GATE_FROZEN;
 }
 
-int b12GateFrame(int level) { return level * 16 / B12_GATE_OPEN; }
-
 void LevelGate::UpdatePos() {
   const int old = level;
   if (holdTime > 0 && level == wantedLevel && --holdTime == 0) wantedLevel = 0;
-  if (level < wantedLevel) {
-    if (openDelay > 0) --openDelay;
-    else level = old + 1;
-  } else if (level > wantedLevel) {
-    if (closeDelay > 0) --closeDelay;
-    else level = old - 1;
-  }
+  level = gateStep(level, wantedLevel, &openDelay, &closeDelay);
   if (!onMap(cellX, cellY)) return;
   uint32_t& flags = Battlefield[0][cellY][cellX].flags;
   if (level >= B12_GATE_PASSABLE) {
@@ -201,19 +193,17 @@ void LevelGate::UpdatePos() {
     flags |= CELL_BLOCKED | CELL_PERMANENT;
   }
   if (level != old)
-    if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = b12GateFrame(level);
+    if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = gateFrameForOpening(level);
 }
 
 LevelGate* b12Gate(int n) {
   if (n < 0 || n >= B12_GATES || gB12GateIds[n] == 0) return nullptr;
-  FreeObject* o = findFreeObject(gB12GateIds[n]);
-  return o && o->deleteCountdown <= 0 ? static_cast<LevelGate*>(o) : nullptr;
+  return static_cast<LevelGate*>(liveFreeObject(gB12GateIds[n]));
 }
 
 Taran* b12Taran(int n) {
   if (n < 0 || n >= B12_RAMS || gB12RamIds[n] == 0) return nullptr;
-  FreeObject* o = findFreeObject(gB12RamIds[n]);
-  return o && o->deleteCountdown <= 0 ? static_cast<Taran*>(o) : nullptr;
+  return static_cast<Taran*>(liveFreeObject(gB12RamIds[n]));
 }
 
 void setupB12() {

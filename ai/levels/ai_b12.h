@@ -41,5 +41,3 @@ extern float b12_blow_speed1, b12_blow_speed2;
 LevelGate* b12Gate(int n);
 class Taran;
 Taran* b12Taran(int n);
-// The gate's obstacle frame for an opening: our gate model rises over frames 0..16.
-int b12GateFrame(int level);

@@ -35,3 +35,6 @@ void thinkA15(int player);
 void setupB12();
 void thinkB12(int player);
 void triggerB12(int x, int y, int release);
+void setupAlien();
+void thinkAlien(int player);
+void triggerAlien(int x, int y, int release);
