@@ -28,18 +28,19 @@ void (*gAiTrace)(const char* line) = nullptr;
 // Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, thinkA2, thinkA3, thinkA4, thinkA5, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
-     thinkA13, thinkA14, thinkA15},
-    {thinkB1, thinkB2, thinkB3, thinkB4, thinkB5, thinkB6, thinkB7, thinkB8, thinkB9, thinkB10, thinkB11, nullptr,
-     thinkB13, thinkB14, thinkB15}};
+     thinkA13, thinkA14, thinkA15, thinkAlien},
+    {thinkB1, thinkB2, thinkB3, thinkB4, thinkB5, thinkB6, thinkB7, thinkB8, thinkB9, thinkB10, thinkB11, thinkB12,
+     thinkB13, thinkB14, thinkB15, thinkAlien}};
 SetupHook LevelSetupTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {setupA1, setupA2, setupA3, setupA4, setupA5, setupA6, setupA7, setupA8, setupA9, setupA10, setupA11, setupA12,
-     setupA13, setupA14, setupA15},
-    {setupB1, setupB2, setupB3, setupB4, setupB5, setupB6, setupB7, setupB8, setupB9, setupB10, setupB11, nullptr,
-     setupB13, setupB14, setupB15}};
+     setupA13, setupA14, setupA15, setupAlien},
+    {setupB1, setupB2, setupB3, setupB4, setupB5, setupB6, setupB7, setupB8, setupB9, setupB10, setupB11, setupB12,
+     setupB13, setupB14, setupB15, setupAlien}};
 TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {nullptr, nullptr, nullptr, nullptr, triggerA5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     triggerA13},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9}};
+     triggerA13, nullptr, nullptr, triggerAlien},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, triggerB9, nullptr, nullptr, triggerB12, nullptr,
+     nullptr, nullptr, triggerAlien}};
 
 namespace {
 // Lines that would repeat every turn are written once per player and level.

@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
+#include "robots/free_object.h"
 #include "robots/robot.h"
 
 int findNamedObstacle(const char* name, int cellX, int cellY) {
@@ -75,6 +76,24 @@ Robot* placeScriptRobot(int player, int cellX, int cellY, int head, int legs, in
   }
   return placeRobot(player, cellX, cellY, head, legs, booster);
 }
+
+int gateStep(int level, int wanted, int32_t* openDelay, int32_t* closeDelay) {
+  if (level < wanted) {
+    if (*openDelay > 0) --*openDelay;
+    else return level + 1;
+  } else if (level > wanted) {
+    if (*closeDelay > 0) --*closeDelay;
+    else return level - 1;
+  }
+  return level;
+}
+
+FreeObject* liveFreeObject(uint32_t id) {
+  FreeObject* o = id != 0 ? findFreeObject(id) : nullptr;
+  return o && o->deleteCountdown <= 0 ? o : nullptr;
+}
+
+int gateFrameForOpening(int level) { return std::clamp(level, 0, 30) * 16 / 30; }
 
 int glowStep(int phase, bool up, int speed) {
   const int step = std::clamp(speed, 0, GLOW_STEP_BOUND);

@@ -1,6 +1,7 @@
 // What the scripts of the machine levels share: named animated obstacles, robots moved by wind, glow
 // steps and the level objects' trace lines.
 #pragma once
+#include <cstdint>
 
 class AnimatedObstacle;
 class Robot;
@@ -29,6 +30,16 @@ bool pushRobot(Robot* r, float dx, float dy, const PushRules& rules);
 constexpr int GLOW_FULL = 64;
 constexpr int GLOW_STEP_BOUND = 64;
 int glowStep(int phase, bool up, int speed);
+
+// One frame of a script gate's opening towards wanted: each step up or down waits out its delay first.
+int gateStep(int level, int wanted, int32_t* openDelay, int32_t* closeDelay);
+// The live world object with the id (null for 0, one gone, or one marked for deletion).
+class FreeObject;
+FreeObject* liveFreeObject(uint32_t id);
+
+// The frame of a gate obstacle for a script gate's opening of 0 (closed) .. 30 (open): our gate models
+// rise over frames 0..16.
+int gateFrameForOpening(int level);
 
 // placeRobot for a script's own robots: a cell off the map or a part the catalogue does not hold is
 // logged and the robot left out (null), where placeRobot would trust both.

@@ -160,8 +160,6 @@ bool walkStep(Robot* r, int x1, int y1, int x2, int y2) {
   return isRobotInRect(r, x1, y1, x2, y2) != 0;
 }
 
-// The per-frame work of the levels that have some (side B level 12, side A level 13, the alien level):
-// nothing until those levels' scripts are built.
-void frameB12() {}
+// The per-frame work of the levels that have some is in their own files (side B level 12, the alien
+// level); side A level 13 has none.
 void frameA13() {}
-void frameAlien() {}

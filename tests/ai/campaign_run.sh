@@ -8,7 +8,8 @@
 set -u
 battle="$1"
 data="$2"
-work="$3/campaign_run_$(echo "$4" | tr ' ' '_')"
+# One work directory per level and script: two runs of one level may go side by side.
+work="$3/campaign_run_$(echo "$4" | tr ' ' '_')_$(basename "$5" .txt)"
 read -r -a level <<< "$4"
 script="$5"
 length="$6"

@@ -91,6 +91,7 @@ const LevelCase kLevels[] = {
     {"lev_b9", false, true},
     {"lev_a13", false, true},
     {"lev_b6", false, true},
+    {"lev_b12", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
@@ -136,6 +137,7 @@ const MachineView kMachineViews[] = {
     {"lev_b5", 12, 21, "wind"},
     {"lev_b9", 10, 11, "rails"},
     {"lev_a13", 24, 32, "rams"},
+    {"lev_b12", 12, 41, "gates"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelMachineFrame, ::testing::ValuesIn(kMachineViews),

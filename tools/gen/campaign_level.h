@@ -49,3 +49,5 @@ LevelDesc levelB5();
 LevelDesc levelB9();
 LevelDesc levelA13();
 LevelDesc levelB6();
+// Side B, level 12: the fortress (level_b12.cpp).
+LevelDesc levelB12();

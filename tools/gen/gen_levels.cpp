@@ -440,6 +440,7 @@ const CampaignRow kCampaign[] = {
     {1, 8, levelB9, false, false},
     {0, 12, levelA13, false, false},
     {1, 5, levelB6, false, false},
+    {1, 11, levelB12, false, false},
 };
 constexpr int kCampaignPlaces = 16;
 
