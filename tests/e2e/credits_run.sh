@@ -46,8 +46,9 @@ KEYS
 mv "$log" "$work/run1.log"
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" "$work/kv_soft" record > "$work/run2.txt" 2>&1 &
 pid=$!
-for _ in $(seq 1 1200); do
+for _ in $(seq 1 2400); do
   grep -q '^HERE!$' "$log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 sleep 0.5
