@@ -93,15 +93,15 @@ bool readLine(CreditsText& t, std::string* line) {
   return true;
 }
 
-// The pieces of a line cut at every '@', without the empty pieces at its end.
+// The segments of a line cut at every '@', without the empty segments at its end.
 std::vector<std::string> cutAtSigns(const std::string& line) {
-  std::vector<std::string> pieces(1);
+  std::vector<std::string> segments(1);
   for (char c : line) {
-    if (c == '@') pieces.emplace_back();
-    else pieces.back().push_back(c);
+    if (c == '@') segments.emplace_back();
+    else segments.back().push_back(c);
   }
-  while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
-  return pieces;
+  while (!segments.empty() && segments.back().empty()) segments.pop_back();
+  return segments;
 }
 
 void layOut(CreditsPage* page) {
@@ -240,14 +240,14 @@ void readOnePage(CreditsText& text, CreditsPage* page) {
   while (have) {
     const bool heldSign = line.find('@') != std::string::npos;
     const bool first = page->count == 0;
-    for (const std::string& piece : cutAtSigns(line)) {
+    for (const std::string& segment : cutAtSigns(line)) {
       // A page holds ten lines of 51 characters: more is left out, and said once.
       if (page->count >= CREDITS_PAGE_LINES) {
         clamped = true;
         continue;
       }
-      if (piece.size() > CREDITS_LINE_FIELD - 1) cut = true;
-      std::snprintf(page->lines[page->count].text, CREDITS_LINE_FIELD, "%s", piece.c_str());
+      if (segment.size() > CREDITS_LINE_FIELD - 1) cut = true;
+      std::snprintf(page->lines[page->count].text, CREDITS_LINE_FIELD, "%s", segment.c_str());
       ++page->count;
     }
     if (first || heldSign) page->smallCount = page->count;

@@ -60,7 +60,7 @@ TEST_F(CreditsPages, LayoutByLineCountAndSmallBlock) {
       {"a later line with a sign extends the small block over every line before it",
        "H\nx\ny@z\nlast\n",
        {{"H", 400, true}, {"x", 550, true}, {"y", 700, true}, {"z", 850, true}, {"last", 1050, false}}},
-      {"empty pieces at the end are dropped, inner ones kept", "a@@b@@\n",
+      {"empty segments at the end are dropped, inner ones kept", "a@@b@@\n",
        {{"a", 600, true}, {"", 750, true}, {"b", 900, true}}},
       {"carriage returns are dropped", "Head\r\nOne\r\n", {{"Head", 600, true}, {"One", 800, false}}},
       {"the last line without a line feed is taken", "Head\nLast", {{"Head", 600, true}, {"Last", 800, false}}},
@@ -95,13 +95,13 @@ TEST_F(CreditsPages, PagesFollowEachOtherAndEndEmpty) {
   EXPECT_EQ(Read(t).count, 0);
 }
 
-// Fault: a piece longer than the 51-character field, a line longer than the 79 characters read, and a page
+// Fault: a segment longer than the 51-character field, a line longer than the 79 characters read, and a page
 // of more lines than the ten the page holds.
 TEST_F(CreditsPages, LongLinesAreCutAndLongPagesClamped) {
   CreditsText t;
-  const std::string longPiece(70, 'x');
+  const std::string longSegment(70, 'x');
   const std::string overlong = std::string(90, 'y') + "@tail";
-  t.data = longPiece + "\n" + overlong + "\n";
+  t.data = longSegment + "\n" + overlong + "\n";
   for (int i = 0; i < 12; ++i) t.data += "row" + std::to_string(i) + "\n";
   t.data += "a@b@c\n\nNext\n";
   const CreditsPage p = Read(t);
