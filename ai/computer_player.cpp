@@ -11,6 +11,7 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "logic/world_hooks.h"
 #include "ai/level_ops.h"
 #include "ai/level_objects.h"
 #include "robots/player.h"
@@ -49,7 +50,8 @@ bool gDropNoted[4] = {};
 
 template <typename Hook>
 Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
-  if (!gLevelScriptsOn) return nullptr;
+  // The credits scene plays on its own level: no campaign level's script runs there.
+  if (!gLevelScriptsOn || gCreditsRunning) return nullptr;
   const int side = gdata.side, level = gdata.level;
   if (side < 0 || side >= AI_SIDES || level < 0 || level >= AI_LEVEL_SLOTS) return nullptr;
   return table[side][level];

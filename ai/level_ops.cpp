@@ -20,7 +20,10 @@
 #include "robots/robot_head.h"
 
 namespace {
-bool isCampaignLevel(int side, int level) { return !gNetworkGame && gdata.side == side && gdata.level == level; }
+// The credits scene runs on its own level whatever gdata names.
+bool isCampaignLevel(int side, int level) {
+  return !gNetworkGame && !gCreditsRunning && gdata.side == side && gdata.level == level;
+}
 
 bool onMap(int x, int y) {
   return x >= 0 && y >= 0 && x < map_size_x && y < map_size_y && x < MAX_MAP_SIZE && y < MAX_MAP_SIZE;

@@ -19,6 +19,7 @@
 #include "ui/view.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
+#include "logic/world_hooks.h"
 #include "robots/player.h"
 
 // The local player's number and the camera settings of the interface (stand-ins until it exists).
@@ -31,7 +32,9 @@ void (*gStartGameSteps)() = nullptr;
 
 bool startLevel() {
   std::string path;
-  if (gNetworkGame) {
+  if (gCreditsRunning) {
+    path = "maps\\credits\\credits";
+  } else if (gNetworkGame) {
     if (!mpLevelPath(gMpLevelName, &path)) return false;
   } else if (!campaignLevelPath(gdata.side, gdata.level, &path)) {
     return false;

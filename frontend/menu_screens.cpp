@@ -61,6 +61,12 @@ void onMultiplayer(MenuItem*) {
 }
 void onLoadGame(MenuItem*) { showLoadScreen(); }
 void onExit(MenuItem*) { showExitText(); }
+void onCredits(MenuItem*) {
+  if (!doorOpen()) return;
+  gMenuNextMode = GUI_MODE_CREDITS;
+  showLevelTitle(-1);
+  closeDoor();
+}
 void onStartMission(MenuItem*) {
   if (!doorOpen()) return;
   gMenuNextMode = GUI_MODE_LOADLEVEL;
@@ -99,7 +105,7 @@ const char* const YES_NO[2] = {"Yes", "No"};
 
 void onQuitQuestion(int button) {
   if (button == 0) {
-    SetMenu(4, MAIN_MENU_ITEMS, 0);
+    SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 0);
     closeDoor();
     gMenuNextMode = GUI_MODE_MENU;
     gCampaignMenu = 0;
@@ -221,10 +227,11 @@ int runMenuLoop() {
 }
 }  // namespace
 
-const MenuItemDef MAIN_MENU_ITEMS[4] = {{320, 32, "NEW GAME", onNewGame, 0},
-                                        {320, 0, "MULTIPLAYER", onMultiplayer, 1},
-                                        {320, 0, "LOAD GAME", onLoadGame, 1},
-                                        {320, 0, "EXIT", onExit, 1}};
+const MenuItemDef MAIN_MENU_ITEMS[MAIN_MENU_COUNT] = {{320, 32, "NEW GAME", onNewGame, 0},
+                                                      {320, 0, "MULTIPLAYER", onMultiplayer, 1},
+                                                      {320, 0, "LOAD GAME", onLoadGame, 1},
+                                                      {320, 0, "EXIT", onExit, 1},
+                                                      {320, 0, "CREDITS", onCredits, 1}};
 const MenuItemDef MISSION_MENU_ITEMS[6] = {
     {160, 1, "START MISSION", onStartMission, 0}, {480, 1, "BRIEFING", onBriefing, 1},
     {160, 270, "RESEARCH", onResearch, 1},         {480, 270, "ADVICE", onAdvice, 1},
@@ -250,7 +257,7 @@ void drawMissionOverlay() {
 }
 
 void returnToMainMenu() {
-  SetMenu(4, MAIN_MENU_ITEMS, 2);
+  SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
   gCampaignMenu = 0;
 }
 
@@ -407,13 +414,13 @@ int RunMenu() {
   openDoor();
   if (!gInGame && !gCampaignMenu) {
     gMenuFadeEnabled = 1;
-    SetMenu(4, MAIN_MENU_ITEMS, 1);
+    SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 1);
     gMenuFadeEnabled = 0;
   }
   if (gShowNetResults) {
     showNetworkResults();
   } else if (!gCampaignMenu && !gInGame) {
-    SetMenu(4, MAIN_MENU_ITEMS, 2);
+    SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
     gCampaignMenu = 0;
   } else {
     showCampaignMenu();

@@ -17,8 +17,6 @@
 #include <algorithm>
 
 
-int RunCredits() { return GUI_MODE_MENU; }
-
 // The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
 void InitEditorData() { loadObstacleCatalogue("obstcls.dat"); }
 

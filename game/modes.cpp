@@ -55,7 +55,9 @@ int RunLoading() {
   gLoadingActive = true;
   InitGame();
   resetLoadingScreen();
-  return GUI_MODE_MENU;
+  // A first start (no side played yet) opens with the intro and the side selection; a returning
+  // player goes to the menu.
+  return gLastSidePlayed == 0 ? GUI_MODE_INTRO : GUI_MODE_MENU;
 }
 
 void InitGame() {

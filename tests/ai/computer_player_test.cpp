@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "core/console.h"
+#include "logic/world_hooks.h"
 #include "tests/logic/world_fixture.h"
 
 namespace {
@@ -118,6 +120,23 @@ TEST_F(ComputerPlayerTest, SidesAndLevelsOutsideTheTablesHaveNoHook) {
   gdata.side = 0;
   gdata.level = 0;
   EXPECT_NE(currentThinkHook(), nullptr);
+}
+
+// The credits play on their own level while gdata still names a campaign level: that level's script
+// must not run there (set-up, think, trigger and the per-level rules all stay off).
+TEST_F(ComputerPlayerTest, NoLevelScriptWhileTheCreditsRun) {
+  gdata.side = 0;
+  gdata.level = 6;
+  ASSERT_NE(currentThinkHook(), nullptr);
+  ASSERT_EQ(baseOfPlayer(1), 2);
+  gCreditsRunning = 1;
+  EXPECT_EQ(currentThinkHook(), nullptr);
+  EXPECT_EQ(currentSetupHook(), nullptr);
+  EXPECT_EQ(currentTriggerHook(), nullptr);
+  EXPECT_EQ(baseOfPlayer(1), 1);
+  gCreditsRunning = 0;
+  EXPECT_NE(currentThinkHook(), nullptr);
+  EXPECT_EQ(baseOfPlayer(1), 2);
 }
 
 TEST_F(ComputerPlayerTest, ALevelWithoutThinkHookSaysNoAiOncePerPlayerAndIsWonAtOnce) {

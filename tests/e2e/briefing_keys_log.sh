@@ -11,6 +11,8 @@ work="$2/briefing_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 # Frames are presented frames. The talk window opens in nine frames; each click leaves it time to open
 # and the mouse time to hover. A talker's list entry i lies at y = 390 - (list height) + 24 i, the list

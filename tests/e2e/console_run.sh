@@ -7,6 +7,8 @@ work="$2/console_run"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 # Frame 300 lies in the menu: keys given during the start-up pictures are dropped before the menu starts.
 printf '300 key F11\n300 text valStart 42\n300 key RETURN\n300 key F11\n' > "$work/keys.txt"

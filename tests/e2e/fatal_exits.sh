@@ -11,7 +11,11 @@ rm -rf "$work"
 mkdir -p "$work"
 fail=0
 say() { echo "$*"; fail=1; }
-fresh() { rm -rf "$work/data"; mkdir -p "$work/data"; cp -r "$data"/. "$work/data"/; }
+# Fresh data of a returning player (a side was played before): the start goes to the menu, not the intro.
+fresh() {
+  rm -rf "$work/data"; mkdir -p "$work/data"; cp -r "$data"/. "$work/data"/
+  sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/data/korvane.ini"
+}
 export ASAN_OPTIONS=detect_leaks=0
 
 # A level with gates whose light file is cut short: the level is loaded with its animated obstacles,

@@ -18,6 +18,8 @@ run() {
   local work="$base/$name"
   mkdir -p "$work"
   cp -r "$data"/. "$work"/
+  # A returning player (a side was played before): the start goes to the main menu, not the intro.
+  sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
   { echo "$MENU_PATH_FIRST_LEVEL"
     printf '%s\n' '420 lclick 447 143' '425 ldown 400 100' '427 move 520 200' '429 lup 520 200' \
       '432 lclick 376 115' '440 down LEFT' '450 up LEFT' '452 down DELETE' '462 up DELETE' '465 key F4' \

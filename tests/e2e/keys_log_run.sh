@@ -9,6 +9,8 @@ work="$2/keys_log_run"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 sed -i 's/^qy_lock=0$/qy_lock=2860521/' "$work/adjust.ini"
 cp "$work/adjust.ini" "$work/adjust.start"

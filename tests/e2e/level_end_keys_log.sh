@@ -11,6 +11,8 @@ work="$2/level_end_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 # The level's frames start about 430 frames in; the win shows in the next turn after the keys.
 { echo "$MENU_PATH_FIRST_LEVEL"; cat <<'KEYS'

@@ -6,6 +6,8 @@ work="$2/logo_videos"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 count() { grep -cF -- "$1" "$work/DEBUG.LOG"; }
 expect_count() { [ "$(count "$1")" -eq "$2" ] || { echo "DEBUG.LOG has $(count "$1") of '$1', wants $2"; fail=1; }; }

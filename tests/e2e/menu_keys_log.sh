@@ -10,6 +10,8 @@ work="$2/menu_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 # Frames are presented frames. The menu's door opens in about 15 frames and each screen change fades
 # out and in over 20; the clicks leave room for both. The last line keeps the script from running out

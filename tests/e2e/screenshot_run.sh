@@ -8,6 +8,8 @@ work="$(cd "$2" && pwd)/screenshot_run"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 # The menu (keys during the start-up pictures are dropped): Return starts the level; D twice, Escape
 # closes the door back to the menu, Escape quits.

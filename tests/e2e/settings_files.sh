@@ -9,6 +9,8 @@ model="$4"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 orig="$work/adjust.ini.orig"
 cp "$work/adjust.ini" "$orig"

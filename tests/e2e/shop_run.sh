@@ -9,6 +9,8 @@ work="$(cd "$2" && pwd)/shop_run"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 # The logic follows the wall clock, which a headless run outpaces: production is made immediate so the
 # robot leaves the base within the run.

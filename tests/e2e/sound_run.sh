@@ -7,6 +7,8 @@ work="$2/sound_run"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
 

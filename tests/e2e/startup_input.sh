@@ -8,6 +8,8 @@ work="$2/startup_input"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 say() { echo "$*"; fail=1; }
 run() {  # script text, then extra environment

@@ -5,7 +5,7 @@
 
 TEST_F(MenuGolden, MainMenu) {
   mouseTo(320, 150);
-  SetMenu(4, MAIN_MENU_ITEMS, 2);
+  SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
   expectGolden("main-menu");
 }
 

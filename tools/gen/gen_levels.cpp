@@ -176,6 +176,18 @@ LevelDesc levelMenu() {
   return d;
 }
 
+// The credits scene's ground: a dark square of sand and dirt where the robots walk their corners; no
+// obstacle stands in the way of the letters, and the bases lie outside the camera's view.
+LevelDesc levelCredits() {
+  LevelDesc d;
+  d.name = "credits";
+  d.sx = d.sy = 12;
+  d.ground = [](int x, int y, BfCell& c) { c.tile = static_cast<int16_t>((x + y) % 3 == 0 ? 2 : 3); };
+  d.bases = {{10, 11}, {11, 10}};
+  d.lamps = {{1000, 1000, -900, 0.7f, 0.7f, 0.8f, 1.0f, 1600, 1}};
+  return d;
+}
+
 // One rock on each of the cells.
 void addRocks(LevelDesc& d, std::initializer_list<std::pair<int, int>> cells, const char* kind = "rock") {
   for (const auto& [x, y] : cells) d.obstacles.push_back({kind, x, y, 0, 0});
@@ -454,7 +466,7 @@ void writeLevels(GenContext& ctx) {
     lists[row.side][static_cast<size_t>(row.index)] = {d.name, row.listDirectoryOnly ? "" : d.name};
   }
   // The sample second level of side A stays for the tests and tools that load it by name.
-  for (const LevelDesc& d : {levelA2(), levelDm1(), levelMenu()}) writeLevel(ctx, d);
+  for (const LevelDesc& d : {levelA2(), levelDm1(), levelMenu(), levelCredits()}) writeLevel(ctx, d);
   ctx.writeLoose("maps\\levels.txt", writeLevelsTxt(lists[0], lists[1]));
   ctx.writeLoose("mpmaps.dat", writeMpMaps({{"dm1", "Four Corners", 0, 0, 4}}));
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The credits from the main menu's CREDITS: the credits level starts with its robots and no level script,
+# pages of credits.dat come up in letters, Escape closes the door and the menu comes back; then a run
+# whose credits.dat is only a heading page plays its text to the end and returns to the menu by itself.
+set -u
+data="$1"
+work="$2/credits_run"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+# A returning player (a side was played before): the start goes to the main menu, not the intro.
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
+fail=0
+say() { echo "$*"; fail=1; }
+log="$work/DEBUG.LOG"
+
+# Frames are presented frames ("record": the door moves a step a frame). The main menu grows in, then
+# CREDITS (the fifth entry) is clicked; Escape leaves the credits well after the first page came up.
+cat > "$work/keys.txt" <<'KEYS'
+150 move 320 360
+160 lclick 320 360
+1800 key ESCAPE
+1900 move 300 300
+KEYS
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 150 "$work/kv_soft" record \
+  > "$work/run.txt" 2>&1
+rc=$?
+[ $rc -eq 0 ] || { say "kv_soft exited with $rc"; tail -5 "$log"; }
+modes=$(grep '^New mode is' "$log" | tr '\n' ' ')
+case "$modes" in
+  *"GUI_MODE_CREDITS... New mode is GUI_MODE_MENU... "*) ;;
+  *) say "the credits did not come from the menu and go back to it: $modes" ;;
+esac
+grep -qiF 'Loading level: maps\credits\credits' "$log" || say "the credits level was not loaded"
+grep -q '^HERE!$' "$log" || say "the credits mode did not end its own way"
+
+# The generated text's first two pages alone: both show, the text ends, two seconds later the door
+# closes by itself and the menu comes back; no key is pressed in the credits. The pages come at the scene's real-time pace, so
+# the run is ended (SIGTERM, which the game takes as a close request) once the menu is back.
+head -n 7 "$data/credits.dat" > "$work/credits.dat"
+cat > "$work/keys.txt" <<'KEYS'
+150 move 320 360
+160 lclick 320 360
+100000000 move 300 300
+KEYS
+mv "$log" "$work/run1.log"
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" "$work/kv_soft" record > "$work/run2.txt" 2>&1 &
+pid=$!
+for _ in $(seq 1 2400); do
+  grep -q '^HERE!$' "$log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 0.5
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+rc=$?
+[ $rc -eq 0 ] || { say "the second run exited with $rc"; tail -5 "$log"; }
+grep -q '^Next desc: 1 (1)$' "$log" || say "the first page (the heading alone) never came up"
+grep -q '^->Korvane$' "$log" || say "the first page's text is not the generated credits"
+# The second page: its heading line with an '@' makes the small block two lines.
+grep -q '^Next desc: 5 (2)$' "$log" || say "the second page never came up"
+grep -q '^Next desc: 0 (0)$' "$log" || say "the end of the text was not reached"
+modes=$(grep '^New mode is' "$log" | tr '\n' ' ')
+case "$modes" in
+  *"GUI_MODE_CREDITS... New mode is GUI_MODE_MENU... "*) ;;
+  *) say "the credits did not end back at the menu: $modes" ;;
+esac
+
+[ $fail -eq 0 ] && echo "credits run: all checks passed"
+exit $fail

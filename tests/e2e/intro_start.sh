@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The first start of the game: logos, the intro's three videos and script, the side selection, then the
+# campaign's level menu and its first mission. Escape skips the intro; a returning player (a side was
+# played before) starts at the main menu with no intro.
+set -u
+data="$1"
+work="$2/intro_start"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$data"/. "$work"/
+fail=0
+say() { echo "$*"; fail=1; }
+log="$work/DEBUG.LOG"
+count() { grep -cF -- "$1" "$log"; }
+expect_count() { [ "$(count "$1")" -eq "$2" ] || say "$3: DEBUG.LOG has $(count "$1") of '$1', wants $2"; }
+modes() { grep '^New mode is' "$log" | sed 's/^New mode is \(.*\)\.\.\.$/\1/' | tr '\n' ' '; }
+first_start() { sed -i 's/^LastSidePlayed=.*/LastSidePlayed=0/' "$work/korvane.ini"; rm -f "$log"; }
+run() {
+  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 120 "$work/kv_soft" record \
+    > "$work/run.txt" 2>&1
+  rc=$?
+  [ $rc -eq 0 ] || { say "$1: kv_soft exited with $rc"; tail -5 "$log"; }
+}
+
+# 1. The whole intro: every video plays, the script's waits take the clicks, a click on side B's area
+# chooses it, the level menu opens at the first mission, START MISSION starts it on side B.
+first_start
+cat > "$work/keys.txt" <<'KEYS'
+2000 lclick 320 240
+2600 lclick 320 240
+3200 lclick 320 240
+3800 move 530 350
+3810 lclick 530 350
+3950 move 160 76
+3960 lclick 160 76
+4300 move 300 300
+KEYS
+run "the whole intro"
+m=$(modes)
+[ "$m" = "GUI_MODE_INTRO GUI_MODE_SELECT_SIDE GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_GAMEPLAY GUI_MODE_QUIT " ] ||
+  say "the whole intro: modes $m"
+for v in intro0 intro intro1; do expect_count "Opening avi: pak2\\$v.avi" 1 "the whole intro"; done
+expect_count "AVI played successfully. Skipped frames no: 0,  aviState: 0" 6 "the whole intro (three logos, three intro videos)"
+grep -q '^gdata.side = 1$' "$log" || say "the whole intro: the mission did not start on side B"
+grep -q '^LastSidePlayed=2' "$work/korvane.ini" || say "the whole intro: korvane.ini does not keep side B as the last side"
+
+# 2. Escape held from the start skips the logos, the intro videos and the script; the side selection
+# still waits for its click.
+first_start
+printf '1 down ESCAPE\n250 move 480 100\n260 lclick 480 100\n270 up ESCAPE\n400 move 300 300\n' > "$work/keys.txt"
+run "Escape"
+m=$(modes)
+[ "$m" = "GUI_MODE_INTRO GUI_MODE_SELECT_SIDE GUI_MODE_LEVELMENU GUI_MODE_QUIT " ] || say "Escape: modes $m"
+expect_count "Opening avi: pak2\\intro0.avi" 1 "Escape"
+expect_count "Opening avi: pak2\\intro.avi" 0 "Escape skips the other videos"
+grep -q '^avs = 2$' "$log" || say "Escape: the videos were not skipped"
+grep -q '^LastSidePlayed=1' "$work/korvane.ini" || say "Escape: a click on side A's area did not choose side A"
+
+# 3. The returning player: straight to the main menu.
+rm -f "$log"
+printf '100 move 300 300\n' > "$work/keys.txt"
+run "a returning player"
+m=$(modes)
+[ "$m" = "GUI_MODE_MENU GUI_MODE_QUIT " ] || say "a returning player: modes $m"
+expect_count "Opening avi: pak2\\intro0.avi" 0 "a returning player"
+
+[ $fail -eq 0 ] && echo "intro from start-up: all checks passed"
+exit $fail

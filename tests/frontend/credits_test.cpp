@@ -1,0 +1,155 @@
+// The credits: reading and laying out credits.dat pages (with the bounds of lines and pages), and a golden
+// frame of a page in the generated 3D letters.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine3d/animat.h"
+#include "engine3d/dynamic_lights.h"
+#include "frontend/credits.h"
+#include "tests/frontend/menu_golden_fixture.h"
+
+namespace {
+struct Expected {
+  std::string text;
+  float y;
+  bool small;
+};
+
+class CreditsPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    credits_small_text_scale = 0.5f, credits_small_font_disp = 1.5f;
+    credits_big_text_scale = 1.0f, credits_big_font_disp = 1.25f;
+  }
+  CreditsPage Read(CreditsText& t) {
+    CreditsPage p;
+    readCreditsPage(t, &p);
+    return p;
+  }
+  void ExpectLines(const CreditsPage& p, const std::vector<Expected>& lines, const std::string& what) {
+    ASSERT_EQ(p.count, static_cast<int>(lines.size())) << what;
+    for (int i = 0; i < p.count; ++i) {
+      EXPECT_EQ(p.lines[i].text, lines[i].text) << what << " line " << i;
+      EXPECT_FLOAT_EQ(p.lines[i].y, lines[i].y) << what << " line " << i;
+      EXPECT_FLOAT_EQ(p.lines[i].scale, lines[i].small ? 0.5f : 1.0f) << what << " line " << i;
+      EXPECT_FLOAT_EQ(p.lines[i].spacing, lines[i].small ? 1.5f : 1.25f) << what << " line " << i;
+    }
+  }
+};
+
+TEST_F(CreditsPages, LayoutByLineCountAndSmallBlock) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Expected> lines;
+  };
+  const std::vector<Case> cases = {
+      {"three lines", "Head\nOne\nTwo\n", {{"Head", 600, true}, {"One", 800, false}, {"Two", 950, false}}},
+      {"five lines start at 400",
+       "A\nB\nC\nD\nE\n",
+       {{"A", 400, true}, {"B", 600, false}, {"C", 750, false}, {"D", 900, false}, {"E", 1050, false}}},
+      {"six lines start at 350",
+       "A\nB\nC\nD\nE\nF\n",
+       {{"A", 350, true}, {"B", 550, false}, {"C", 700, false}, {"D", 850, false}, {"E", 1000, false},
+        {"F", 1150, false}}},
+      {"a sign in the first line makes two small lines",
+       "Top@Second\nBig\n",
+       {{"Top", 600, true}, {"Second", 750, true}, {"Big", 950, false}}},
+      {"a later line with a sign extends the small block over every line before it",
+       "H\nx\ny@z\nlast\n",
+       {{"H", 400, true}, {"x", 550, true}, {"y", 700, true}, {"z", 850, true}, {"last", 1050, false}}},
+      {"empty segments at the end are dropped, inner ones kept", "a@@b@@\n",
+       {{"a", 600, true}, {"", 750, true}, {"b", 900, true}}},
+      {"carriage returns are dropped", "Head\r\nOne\r\n", {{"Head", 600, true}, {"One", 800, false}}},
+      {"the last line without a line feed is taken", "Head\nLast", {{"Head", 600, true}, {"Last", 800, false}}},
+  };
+  for (const Case& c : cases) {
+    CreditsText t;
+    t.data = c.text;
+    ExpectLines(Read(t), c.lines, c.what);
+  }
+}
+
+TEST_F(CreditsPages, ALonePageLineStandsAtTheBackLarger) {
+  CreditsText t;
+  t.data = "\n\nOnly\n\n";
+  const CreditsPage p = Read(t);
+  ASSERT_EQ(p.count, 1);
+  EXPECT_STREQ(p.lines[0].text, "Only");
+  EXPECT_FLOAT_EQ(p.lines[0].y, 750.0f);
+  EXPECT_FLOAT_EQ(p.lines[0].scale, 1.4f);
+  EXPECT_FLOAT_EQ(p.lines[0].spacing, 1.5f);
+}
+
+// A page of nothing but signs is passed over: only the end of the text ends the credits.
+TEST_F(CreditsPages, PagesFollowEachOtherAndEndEmpty) {
+  CreditsText t;
+  t.data = "\n\nFirst\n\n\n\n@@\n\nSecond\nline\n\n";
+  EXPECT_STREQ(Read(t).lines[0].text, "First");
+  const CreditsPage second = Read(t);
+  ASSERT_EQ(second.count, 2);
+  EXPECT_STREQ(second.lines[1].text, "line");
+  EXPECT_EQ(Read(t).count, 0);
+  EXPECT_EQ(Read(t).count, 0);
+}
+
+// Fault: a segment longer than the 51-character field, a line longer than the 79 characters read, and a page
+// of more lines than the ten the page holds.
+TEST_F(CreditsPages, LongLinesAreCutAndLongPagesClamped) {
+  CreditsText t;
+  const std::string longSegment(70, 'x');
+  const std::string overlong = std::string(90, 'y') + "@tail";
+  t.data = longSegment + "\n" + overlong + "\n";
+  for (int i = 0; i < 12; ++i) t.data += "row" + std::to_string(i) + "\n";
+  t.data += "a@b@c\n\nNext\n";
+  const CreditsPage p = Read(t);
+  ASSERT_EQ(p.count, CREDITS_PAGE_LINES);
+  EXPECT_EQ(std::string(p.lines[0].text), std::string(51, 'x'));
+  // The 79 characters read of the long line hold no '@': its tail is neither a line nor a new line.
+  EXPECT_EQ(std::string(p.lines[1].text), std::string(51, 'y'));
+  EXPECT_STREQ(p.lines[2].text, "row0");
+  EXPECT_STREQ(p.lines[9].text, "row7");
+  // The lines beyond the tenth are left out; the next page is the next one of the file.
+  const CreditsPage next = Read(t);
+  ASSERT_EQ(next.count, 1);
+  EXPECT_STREQ(next.lines[0].text, "Next");
+}
+
+// The letters of the generated data, one page drawn from the credits camera; the picture is kept as a golden.
+class CreditsGolden : public MenuGolden {
+ protected:
+  void TearDown() override {
+    resetCreditsForTests();
+    removeAllAnimats();
+    MenuGolden::TearDown();
+  }
+};
+
+TEST_F(CreditsGolden, APageInLetters) {
+  loadCreditsFont();
+  ASSERT_TRUE(gCreditsFont.loaded);
+  for (int c = 'a'; c <= 'z'; ++c) EXPECT_GT(gCreditsFont.advance[c], 0.0f) << static_cast<char>(c);
+  EXPECT_FLOAT_EQ(gCreditsFont.advance[' '], 25.0f);
+  // The special glyphs sit under both of their codes; a code with no glyph has no advance.
+  ASSERT_NE(gCreditsFont.glyphs[0xB3], nullptr);
+  EXPECT_EQ(gCreditsFont.glyphs[0xB3], gCreditsFont.glyphs[0xA3]);
+  EXPECT_EQ(gCreditsFont.glyphs['!'], nullptr);
+  EXPECT_FLOAT_EQ(gCreditsFont.advance['!'], 0.0f);
+
+  CreditsText t;
+  t.data = "Korvane@credits\nRobots, levels\nand 23 / 32 - fine\n";
+  CreditsPage page;
+  readCreditsPage(t, &page);
+  ASSERT_EQ(page.count, 4);
+  gActiveLightCount = 0;
+  view = ViewParams{0, -25, 943.0f, 751.0f, -1484.3334f};
+  setupCamera();
+  clearFrame();
+  drawCreditsPage(page);
+  flushSpans();
+  presentFrame();
+  compareLastFrame("credits-page");
+}
+}  // namespace
