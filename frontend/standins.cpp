@@ -18,9 +18,3 @@
 
 
 int RunCredits() { return GUI_MODE_MENU; }
-
-// The editor itself comes later; its start-up already builds the obstacle catalogue every mode uses.
-void InitEditorData() { loadObstacleCatalogue("obstcls.dat"); }
-
-// No level editor yet.
-int32_t gEditorMode = 0;
