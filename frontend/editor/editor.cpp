@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "battlefield/level_data.h"
@@ -21,6 +22,7 @@
 #include "engine3d/level_lights.h"
 #include "frontend/frontend.h"
 #include "logic/logic_loop.h"
+#include "logic/net_log.h"
 #include "platform/input.h"
 #include "render/render.h"
 #include "robots/free_object.h"
@@ -49,6 +51,9 @@ int32_t gEditorCellX = -1, gEditorCellY = -1;
 int32_t gHeldObstacle = -1, gChosenObstacleDef = -1, gSelectedBase = -1, gSelectedPlacement = -1;
 int32_t gBaseGrabDX = 0, gBaseGrabDY = 0;
 int32_t gEditorLightMode = 0;
+int32_t gSelectedLight = -1;
+int32_t gVisibleLights[512];
+int32_t gVisibleLightCount = 0, gVisibleLightIndex = 0;
 uint8_t gEditorHelpVisible = 0;
 uint8_t gPaintDrag = 0, gCopyDrag = 0;
 int32_t gDragStartX = 0, gDragStartY = 0;
@@ -302,15 +307,68 @@ void mainBaseKey() {
   }
 }
 
+// The numpad digits on a held animated obstacle tune its definition (saved to obstcls.ini when the
+// editor ends); each quarter turn of the obstacle's own angle has its own displacement.
+void tuneAnimatedObstacle(uint32_t key) {
+  if (gEditorLightMode || gHeldObstacle < 0 || !gObstacles[gHeldObstacle] || !gObstacles[gHeldObstacle]->IsAnimated())
+    return;
+  AnimatedObstacle* o = static_cast<AnimatedObstacle*>(gObstacles[gHeldObstacle]);
+  AnimatedObstacleDef* d = o->Def();
+  if (!d) return;
+  tuneAnimatedDef(d, static_cast<int>(key - KEY_NUMPAD0), (o->angle & 255) / 64);
+}
+
+}  // namespace
+
+void tuneAnimatedDef(AnimatedObstacleDef* d, int digit, int q) {
+  q &= 3;
+  switch (digit) {
+    case 0: ++d->angle; break;
+    case 5: --d->angle; break;
+    case 1: d->modelLevel += 1.0f; break;
+    case 7: d->modelLevel -= 1.0f; break;
+    case 6: d->dispX[q] += 3.0f; break;
+    case 4: d->dispX[q] -= 3.0f; break;
+    case 2: d->dispY[q] += 3.0f; break;
+    case 8: d->dispY[q] -= 3.0f; break;
+    case 9: d->editScale += 0.01f; break;
+    case 3:
+      d->editScale -= 0.01f;
+      if (d->editScale <= 0.0f) d->editScale = 0.01f;
+      break;
+    default: break;
+  }
+}
+
+namespace {
 void keyDown(uint32_t key) {
   if (gSelectedPlacement >= 0 && gSelectedPlacement < gRobotPlacementCount && key >= KEY_0 + 1 && key <= KEY_0 + 4)
     gRobotPlacements[gSelectedPlacement].player = static_cast<int32_t>(key - KEY_0 - 1);
   switch (key) {
     case KEY_BACK:
-      if (!gEditorLightMode) gTileBrush = (gTileBrush & ~3) | ((gTileBrush + 1) & 3);
+      if (!gEditorLightMode) {
+        gTileBrush = (gTileBrush & ~3) | ((gTileBrush + 1) & 3);
+      } else if (gSelectedLight >= 0) {
+        removeEditorLight();
+        relight();
+      }
+      return;
+    case KEY_TAB:
+      if (!gEditorLightMode) return;
+      if (gVisibleLightCount > 0) {
+        gVisibleLightIndex = (gVisibleLightIndex + 1) % gVisibleLightCount;
+        gSelectedLight = gVisibleLights[gVisibleLightIndex];
+      } else {
+        gSelectedLight = -1;
+      }
       return;
     case KEY_RETURN:
-      if (!gEditorLightMode) runListChooser();
+      if (!gEditorLightMode) {
+        runListChooser();
+      } else {
+        addEditorLight();
+        relight();
+      }
       return;
     case KEY_SPACE: chooseObstacleDef(); return;
     case KEY_DELETE:
@@ -332,7 +390,9 @@ void keyDown(uint32_t key) {
       return;
     default: break;
   }
-  if (key == letterKey('B')) {
+  if (key >= KEY_NUMPAD0 && key <= KEY_NUMPAD0 + 9) {
+    tuneAnimatedObstacle(key);
+  } else if (key == letterKey('B')) {
     mainBaseKey();
   } else if (key == letterKey('D')) {
     deformKey();
@@ -381,7 +441,7 @@ bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
   float wx = 0.0f, wy = 0.0f;
   if (!pickGroundPlane(sx, sy, &wx, &wy)) return false;
   const int x = static_cast<int>(std::lrint(wx)) / 200, y = static_cast<int>(std::lrint(wy)) / 200;
-  if (!isCellInMap(x, y) || wx < 0.0f || wy < 0.0f) return false;
+  if (!isCellInMap(x, y)) return false;
   *cellX = x;
   *cellY = y;
   return true;
@@ -599,6 +659,67 @@ void updateEditorHeldKeys() {
   gEditorCamera[0] = std::clamp(gEditorCamera[0], -board_frame, (map_size_x - 1) * 200.0f + board_frame);
   gEditorCamera[1] = std::clamp(gEditorCamera[1], -board_frame, (map_size_y - 1) * 200.0f + board_frame);
   --gRelightCountdown;
+  if (gEditorLightMode && updateEditorLightKeys()) gRelightCountdown = 20;
+}
+
+void addEditorLight() {
+  if (gLevelLightCount >= LEVEL_LIGHT_MAX) {
+    editorPrintf("No room for more lights (%d)\n", LEVEL_LIGHT_MAX);
+    return;
+  }
+  LightSource& l = gLevelLights[gLevelLightCount];
+  const LightSource* from = gSelectedLight >= 0 && gSelectedLight < gLevelLightCount ? &gLevelLights[gSelectedLight] : nullptr;
+  l = LightSource{};
+  l.x = gEditorCamera[0];
+  l.y = gEditorCamera[1];
+  if (from) {
+    l.z = from->z, l.range = from->range, l.r = from->r, l.g = from->g, l.b = from->b, l.intensity = from->intensity;
+  } else {
+    l.z = -500.0f, l.range = 90000.0f, l.r = l.g = l.b = 1.0f, l.intensity = 1.0f;
+  }
+  gSelectedLight = gLevelLightCount++;
+  l.UpdateReach();
+}
+
+void removeEditorLight() {
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
+  gLevelLights[gSelectedLight].range = 0.0f;
+  gLevelLights[gSelectedLight].Release();
+  --gLevelLightCount;
+  gLevelLights[gSelectedLight] = gLevelLights[gLevelLightCount];
+  // The freed place stays selected: it now holds the light that was last (none when it was the last).
+  if (gSelectedLight >= gLevelLightCount) gSelectedLight = -1;
+}
+
+bool updateEditorLightKeys() {
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return false;
+  LightSource& l = gLevelLights[gSelectedLight];
+  bool acted = false;
+  auto held = [&acted](uint32_t key) {
+    const bool down = isKeyDown(key);
+    acted |= down;
+    return down;
+  };
+  if (held(KEY_NUMPAD0 + 4)) l.x -= 15.0f;
+  if (held(KEY_NUMPAD0 + 6)) l.x += 15.0f;
+  if (held(KEY_NUMPAD0 + 8)) l.y -= 15.0f;
+  if (held(KEY_NUMPAD0 + 2)) l.y += 15.0f;
+  if (held(KEY_ADD)) l.z -= 15.0f;
+  if (held(KEY_SUBTRACT)) l.z = std::min(l.z + 15.0f, 0.0f);
+  l.x = std::clamp(l.x, -board_frame, (map_size_x - 1) * 200.0f + board_frame);
+  l.y = std::clamp(l.y, -board_frame, (map_size_y - 1) * 200.0f + board_frame);
+  const float step = shiftHeld() ? 50000.0f : 5000.0f;
+  if (held(KEY_0 + 1)) l.range = std::max(l.range - step, 0.0f);
+  if (held(KEY_0 + 2)) l.range += step;
+  float* channels[4] = {&l.r, &l.g, &l.b, &l.intensity};
+  for (int c = 0; c < 4; ++c) {
+    const uint32_t down = c == 3 ? KEY_0 + 9 : KEY_0 + 3 + 2 * c, up = c == 3 ? KEY_0 : KEY_0 + 4 + 2 * c;
+    if (held(down)) *channels[c] -= 0.01f;
+    if (held(up)) *channels[c] += 0.01f;
+    *channels[c] = std::clamp(*channels[c], 0.0f, 1.0f);
+  }
+  l.UpdateReach();
+  return acted;
 }
 
 void respawnPlacedRobots() {
@@ -671,6 +792,8 @@ int RunEditor() {
   markObstacles();
   updateLevelData();
   debugLog("Editor closed: %d robots placed, %d obstacles\n", gRobotPlacementCount, gObstacleCount);
+  // The synchronisation log shows where the game went on with the edited level.
+  netLogPrintf("Level editor closed\n");
   return gQuitWhileEditing ? GUI_MODE_QUIT : 0;
 }
 
@@ -681,6 +804,8 @@ void resetEditorForTests() {
   gEditorCellX = gEditorCellY = -1;
   gHeldObstacle = gChosenObstacleDef = gSelectedBase = gSelectedPlacement = -1;
   gEditorLightMode = 0;
+  gSelectedLight = -1;
+  gVisibleLightCount = gVisibleLightIndex = 0;
   gEditorHelpVisible = 0;
   gPaintDrag = gCopyDrag = 0;
   gRelightCountdown = -1;

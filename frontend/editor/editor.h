@@ -9,6 +9,7 @@
 #include "battlefield/grid_types.h"
 
 struct InputMessage;
+class AnimatedObstacleDef;
 
 struct EditorButton {
   int32_t y;
@@ -30,6 +31,11 @@ extern int32_t gEditorCellX, gEditorCellY;
 extern int32_t gHeldObstacle, gChosenObstacleDef, gSelectedBase, gSelectedPlacement;
 extern int32_t gBaseGrabDX, gBaseGrabDY;
 extern int32_t gEditorLightMode;
+// The light being edited (an index into the level's lights, -1 none), the lights whose markers the last
+// frame drew and the Tab key's index into them.
+extern int32_t gSelectedLight;
+extern int32_t gVisibleLights[512];
+extern int32_t gVisibleLightCount, gVisibleLightIndex;
 extern uint8_t gEditorHelpVisible;
 extern uint8_t gPaintDrag, gCopyDrag;
 extern int32_t gDragStartX, gDragStartY;
@@ -54,6 +60,14 @@ void updateEditorHeldKeys();
 void updateEditorRightButton();
 // One editor frame.
 void drawEditorInfo();
+// Enter in light mode: a new light at the camera (a copy of the selected one, or a default light).
+void addEditorLight();
+// Backspace in light mode: the selected light goes, the last light takes its place and stays selected.
+void removeEditorLight();
+// The held keys of light mode on the selected light; true when one of them acted.
+bool updateEditorLightKeys();
+// A numpad digit's change to an animated definition's tuning; q is the obstacle's quarter turn (0..3).
+void tuneAnimatedDef(AnimatedObstacleDef* def, int digit, int q);
 // The obstacle chooser of the Space key.
 void chooseObstacleDef();
 // The modal tile chooser: a clicked tile becomes gCurrentTile (the brush resets); returns whether one was.

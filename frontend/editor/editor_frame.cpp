@@ -18,6 +18,7 @@
 #include "frontend/editor/editor.h"
 #include "frontend/frontend.h"
 #include "frontend/menu.h"
+#include "logic/bitmap.h"
 #include "logic/logic_loop.h"
 #include "platform/input.h"
 #include "render/grvertex.h"
@@ -94,7 +95,41 @@ void drawPlacementMarks() {
 }
 
 void drawLightInfo() {
-  // The selected light is an editing state of the light mode, whose commands this build leaves out.
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
+  const LightSource& l = gLevelLights[gSelectedLight];
+  char text[200];
+  std::snprintf(text, sizeof text, "R: %2.0f\nG: %2.0f\nB: %2.0f\nIntensity:  %2.0f\nRange: %.0f\n", l.r * 255.0,
+                l.g * 255.0, l.b * 255.0, l.intensity * 255.0, std::sqrt(static_cast<double>(l.range)));
+  gFontPlain.Print(10, 10, text, -1);
+}
+
+// Light mode: a marker on every light (bigger on the selected one), the selected light's reach on the
+// ground; the lights whose markers were drawn are those Tab steps through.
+void drawLightMarkers() {
+  Bitmap* marker = gEffectBitmaps[7];
+  gVisibleLightCount = 0;
+  if (!marker) return;
+  for (int i = 0; i < gLevelLightCount; ++i) {
+    const LightSource& l = gLevelLights[i];
+    if (marker->Draw(l.x, l.y, l.z, i == gSelectedLight ? 40.0f : 20.0f, 0, false) && gVisibleLightCount < 512)
+      gVisibleLights[gVisibleLightCount++] = i;
+  }
+  if (gVisibleLightIndex >= gVisibleLightCount) gVisibleLightIndex = gVisibleLightCount - 1;
+  if (gVisibleLightIndex < 0) gVisibleLightIndex = 0;
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
+  const LightSource& l = gLevelLights[gSelectedLight];
+  const float reach = l.range - l.z * l.z;
+  if (reach > 0.0f) {
+    const float r = std::sqrt(reach);
+    const float px[4] = {l.x - r, l.x + r, l.x, l.x}, py[4] = {l.y, l.y, l.y - r, l.y + r};
+    for (int k = 0; k < 4; ++k) marker->Draw(px[k], py[k], -10.0f, 10.0f, 0, false);
+    gConstantColor = 0x80FFFFFFu;
+    gAlphaIntensity = 0;
+    marker->Draw(l.x, l.y, -10.0f, 15.0f, 0, true);
+    gRenderState &= ~0xFF00u;
+    gConstantColor = 0xFFFFFFFFu;
+  }
+  flushSpans();
 }
 
 // The panel's half-white box is blended into the frame's pixels (the 2D fill draws opaque); the text
@@ -314,6 +349,7 @@ void drawEditorInfo() {
   // The level's own passes: ground, lake beds, obstacles, liquids, main bases (no logic runs).
   displayFrame(true);
   flushSpans();
+  if (gEditorLightMode) drawLightMarkers();
   gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
   setupCamera();
   if (gEditorHelpVisible) drawEditorHelpBox();

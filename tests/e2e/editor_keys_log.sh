@@ -93,9 +93,9 @@ o=$(grep -c . "$work/maps/orig.map"); e=$(grep -c . "$work/maps/edtest.map")
 [ "$e" -eq $((o + 1)) ] || { echo "edtest.map has $e obstacle lines, orig.map $o"; fail=1; }
 o=$(head -1 "$work/maps/orig.ir" | tr -d '\r'); e=$(head -1 "$work/maps/edtest.ir" | tr -d '\r')
 [ "$e" -eq $((o + 1)) ] || { echo "edtest.ir holds $e robots, orig.ir $o"; fail=1; }
-# The level plays on after the editor.
-turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
-[ "${turns:-0}" -ge 10 ] || { echo "the game wrote ${turns:-0} turns to the synchronisation log"; fail=1; }
+# The level plays on after the editor: turns follow the editor's line in the synchronisation log.
+turns=$(sed -n '/^Level editor closed$/,$p' "$work/sync.record" 2>/dev/null | grep -c '^Battlefield checksum')
+[ "${turns:-0}" -ge 10 ] || { echo "the game wrote ${turns:-0} turns after the editor"; fail=1; }
 [ -s "$work/keys.log" ] || { echo "no keys.log recorded"; fail=1; }
 
 # The recorded keys.log played back writes the same levels.

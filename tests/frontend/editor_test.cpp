@@ -2,11 +2,15 @@
 // file chooser's list and bounds, and the tile chooser's grid.
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
+#include "engine3d/level_lights.h"
 #include "battlefield/ground_tiles.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -339,6 +343,100 @@ TEST_F(EditorTest, TileChooserScrollsAndChoosesAClickedTile) {
   post(MSG_KEYDOWN, KEY_SPACE);
   EXPECT_FALSE(runListChooser());
   EXPECT_EQ(gCurrentTile, 10);
+}
+
+TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
+  const int savedCount = gLevelLightCount;
+  const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
+  gLevelLightCount = 0;
+  gEditorLightMode = 1;
+  gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1200.0f;
+  key(KEY_RETURN);  // Enter in light mode: a default light at the camera
+  pump();
+  ASSERT_EQ(gLevelLightCount, 1);
+  EXPECT_EQ(gSelectedLight, 0);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 1000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].z, -500.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 90000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].groundReach, 90000.0f - 250000.0f);
+  gLevelLights[0].range = 40000.0f, gLevelLights[0].r = 0.5f;
+  gEditorCamera[0] = 2000.0f;
+  addEditorLight();  // a copy of the selected light at the camera
+  EXPECT_EQ(gSelectedLight, 1);
+  EXPECT_FLOAT_EQ(gLevelLights[1].x, 2000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[1].range, 40000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[1].r, 0.5f);
+  gEditorCamera[0] = 3000.0f;
+  addEditorLight();
+  // Backspace: the last light moves into the freed place, which stays selected.
+  gSelectedLight = 0;
+  key(KEY_BACK);
+  pump();
+  ASSERT_EQ(gLevelLightCount, 2);
+  EXPECT_EQ(gSelectedLight, 0);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 3000.0f);
+  gSelectedLight = 1;
+  removeEditorLight();
+  EXPECT_EQ(gLevelLightCount, 1);
+  EXPECT_EQ(gSelectedLight, -1);
+  // Tab with no light on the screen selects none.
+  gVisibleLightCount = 0;
+  key(KEY_TAB);
+  pump();
+  EXPECT_EQ(gSelectedLight, -1);
+  // Held keys on the selected light: 2 widens the range, numpad 6 moves it; 1 never takes it below 0.
+  gSelectedLight = 0;
+  auto hold = [](uint32_t k, bool down) {
+    InputMessage m{};
+    m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+    m.param = k;
+    trackInputState(&m);
+  };
+  hold(KEY_0 + 2, true);
+  hold(KEY_NUMPAD0 + 6, true);
+  EXPECT_TRUE(updateEditorLightKeys());
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 45000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 3015.0f);
+  hold(KEY_0 + 2, false);
+  hold(KEY_NUMPAD0 + 6, false);
+  hold(KEY_SHIFT, true);
+  hold(KEY_0 + 1, true);
+  EXPECT_TRUE(updateEditorLightKeys());
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 0.0f);
+  hold(KEY_0 + 1, false);
+  hold(KEY_SHIFT, false);
+  EXPECT_FALSE(updateEditorLightKeys());
+  std::copy(savedLights.begin(), savedLights.end(), gLevelLights);
+  gLevelLightCount = savedCount;
+}
+
+TEST_F(EditorTest, NumpadTunesTheAnimatedDefinition) {
+  AnimatedObstacleDef d;
+  d.editScale = 0.015f;
+  tuneAnimatedDef(&d, 3, 0);
+  EXPECT_NEAR(d.editScale, 0.005f, 1e-6f);
+  d.editScale = 0.01f;
+  tuneAnimatedDef(&d, 3, 0);
+  EXPECT_FLOAT_EQ(d.editScale, 0.01f) << "a scale of 0 or less becomes 0.01";
+  tuneAnimatedDef(&d, 9, 0);
+  EXPECT_FLOAT_EQ(d.editScale, 0.02f);
+  d.angle = 255;
+  tuneAnimatedDef(&d, 0, 0);
+  EXPECT_EQ(d.angle, 0) << "the angle is a byte";
+  tuneAnimatedDef(&d, 5, 0);
+  EXPECT_EQ(d.angle, 255);
+  tuneAnimatedDef(&d, 1, 0);
+  tuneAnimatedDef(&d, 1, 0);
+  tuneAnimatedDef(&d, 7, 0);
+  EXPECT_FLOAT_EQ(d.modelLevel, 1.0f);
+  // Each quarter turn has its own displacement.
+  tuneAnimatedDef(&d, 6, 2);
+  tuneAnimatedDef(&d, 8, 2);
+  tuneAnimatedDef(&d, 4, 1);
+  EXPECT_FLOAT_EQ(d.dispX[2], 3.0f);
+  EXPECT_FLOAT_EQ(d.dispY[2], -3.0f);
+  EXPECT_FLOAT_EQ(d.dispX[1], -3.0f);
+  EXPECT_FLOAT_EQ(d.dispX[0] + d.dispY[0] + d.dispX[3] + d.dispY[3] + d.dispY[1], 0.0f);
 }
 
 // One editor frame over a level whose ground is hidden: the button column, the cell read-out, the
