@@ -72,7 +72,6 @@ std::string levelIniText() {
   return buf;
 }
 
-namespace {
 // Every mesh of the placed obstacles, in list order, for the shared-vertex pass. An animated obstacle
 // has no parts of its own: its meshes are held by its companion, which is on no list.
 void preprocessObstacleVertices() {
@@ -85,7 +84,6 @@ void preprocessObstacleVertices() {
   }
   if (!meshes.empty()) preprocessMeshVertices(meshes.data(), static_cast<int>(meshes.size()));
 }
-}  // namespace
 
 void loadLevel(char* path) {
   gMapCutApplied = 0;

@@ -9,6 +9,8 @@ extern char gLevelPath[260];
 
 // Loads the level set named by path (no extension); path is upper-cased in place.
 void loadLevel(char* path);
+// The shared-vertex pass over the placed obstacles' meshes (the level load; the editor's end).
+void preprocessObstacleVertices();
 // Reads section "shadow" of a level .ini; a missing file is fatal, a missing key takes its default.
 void loadLevelIni(const char* path);
 // Reads the shadow section from text in memory (what loadLevelIni does after opening the file).

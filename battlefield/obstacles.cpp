@@ -29,6 +29,9 @@
 #include "render/ground_view.h"
 #include "robots/grid_services.h"
 
+// Raised while the level editor (or one of its prompts) runs: obstacles may then stand in cut-away rows.
+int32_t gEditorActive = 0;
+
 Obstacle* gObstacles[MAX_OBSTACLES];
 int32_t gObstacleCount = 0;
 Obstacle* gObstacleList = nullptr;

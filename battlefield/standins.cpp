@@ -7,5 +7,3 @@
 #include "core/log.h"
 #include "core/modes.h"
 
-// The level editor does not run yet.
-int32_t gEditorActive = 0;

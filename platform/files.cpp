@@ -209,3 +209,25 @@ std::string platCurrentDir() {
   if (!getcwd(buf, sizeof buf)) return ".";
   return buf;
 }
+
+bool platListDirectory(const char* gameDir, std::vector<PlatDirEntry>* out) {
+  out->clear();
+  std::string real = platResolvePath(gameDir && *gameDir ? gameDir : ".");
+  if (real.empty()) real = ".";
+  DIR* d = opendir(real.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    PlatDirEntry entry;
+    entry.name = e->d_name;
+    struct stat st;
+    const std::string full = real + "/" + entry.name;
+    if (stat(full.c_str(), &st) == 0) {
+      entry.directory = S_ISDIR(st.st_mode);
+      entry.size = entry.directory ? 0 : static_cast<long long>(st.st_size);
+      entry.accessTime = static_cast<long long>(st.st_atime);
+    }
+    out->push_back(std::move(entry));
+  }
+  closedir(d);
+  return true;
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Maps a game path ('\' or '/', any case) to the real path on disk. When a component does not exist,
 // the rest is kept as written (with '/' separators), so a new file is created under the name given.
@@ -26,3 +27,14 @@ FILE* platOpenRegularFile(const char* gamePath);
 bool platRemoveFile(const char* gamePath);
 std::string platExecutableDir();  // the directory that holds the running program
 std::string platCurrentDir();
+
+// One entry of a directory listing.
+struct PlatDirEntry {
+  std::string name;
+  bool directory = false;
+  long long size = 0;        // bytes, files only
+  long long accessTime = 0;  // seconds since 1970
+};
+// The entries of a game directory ("." and ".." included), in no particular order; false when the
+// directory cannot be read.
+bool platListDirectory(const char* gameDir, std::vector<PlatDirEntry>* out);

@@ -8,6 +8,7 @@
 #include "battlefield/grid.h"
 #include "core/log.h"
 #include "core/vfs.h"
+#include "platform/files.h"
 
 RobotPlacement gRobotPlacements[MAX_ROBOT_PLACEMENTS];
 int32_t gRobotPlacementCount = 0;
@@ -62,12 +63,14 @@ void loadRobotPlacement(const char* levelPath) {
 
 bool saveRobotPlacement(const char* levelPath) {
   const std::string path = std::string(levelPath) + ".ir";
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "%d\n", gRobotPlacementCount);
-  for (int i = 0; i < gRobotPlacementCount; ++i) {
+  std::string text = std::to_string(gRobotPlacementCount) + "\n";
+  for (int i = 0; i < gRobotPlacementCount && i < MAX_ROBOT_PLACEMENTS; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
-    std::fprintf(f, "%d %d %d %d %d %d\n", p.x, p.y, p.player, p.head, p.legs, p.booster);
+    char line[96];
+    std::snprintf(line, sizeof line, "%d %d %d %d %d %d\n", p.x, p.y, p.player, p.head, p.legs, p.booster);
+    text += line;
   }
-  return std::fclose(f) == 0;
+  // Through a temporary file and a rename, in the level's directory (a game path: '\' or '/'), so a
+  // crash never leaves half a robot list beside a saved level.
+  return platWriteFileAtomic(path.c_str(), text.data(), text.size());
 }

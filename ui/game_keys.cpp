@@ -91,6 +91,8 @@ void functionKey(int n) {
 }
 }  // namespace
 
+int (*gEditorEntry)() = nullptr;
+
 int dispatchGameInput(const InputMessage& message) {
   switch (message.message) {
     case MSG_QUIT: return GUI_MODE_QUIT;
@@ -153,6 +155,8 @@ int dispatchGameInput(const InputMessage& message) {
     gShadows = !gShadows;
   } else if (key == letter('T')) {
     cheatKey();
+  } else if (key == letter('Y') && unlocked() && gEditorEntry) {
+    return gEditorEntry();
   } else if (key == letter('W') && unlocked()) {
     wireframe = !wireframe;
     flushRenderState();

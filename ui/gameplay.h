@@ -35,6 +35,9 @@ void drawRobotExtras();
 void drawRobots();
 // A message of the gameplay loop: 0 stays in the game, else the next mode.
 int dispatchGameInput(const InputMessage& message);
+// The level editor that the developer key Y runs (installed by the front end's start-up; null: Y does
+// nothing). It returns 0, or the mode to leave for when the program was asked to quit meanwhile.
+extern int (*gEditorEntry)();
 
 // The mode to leave for once the closing door covers the screen (0 none).
 extern int32_t gPendingMode;

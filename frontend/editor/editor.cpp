@@ -1,0 +1,816 @@
+// The level editor's state and commands: the button column, the mouse, the keys and the keys held from
+// frame to frame; its start, its loop and its end.
+#include "frontend/editor/editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "battlefield/level_data.h"
+#include "battlefield/level_io.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "core/adjust.h"
+#include "core/cosmetic_rand.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "engine3d/level_lights.h"
+#include "frontend/frontend.h"
+#include "logic/logic_loop.h"
+#include "logic/net_log.h"
+#include "platform/input.h"
+#include "render/render.h"
+#include "robots/free_object.h"
+#include "robots/legs.h"
+#include "robots/placement.h"
+#include "robots/robot.h"
+#include "ui/camera_control.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/selection.h"
+#include "ui/shop.h"
+#include "ui/view.h"
+
+extern int32_t wireframe;
+
+int32_t new_level_size = 0, min_mainbase_energy = 0, max_mainbase_energy = 0;
+namespace {
+IntAdjustable a1("new_level_size", &new_level_size);
+IntAdjustable a2("min_mainbase_energy", &min_mainbase_energy);
+IntAdjustable a3("max_mainbase_energy", &max_mainbase_energy);
+}  // namespace
+
+int32_t gEditorMode = 0;
+float gEditorCamera[3] = {0.0f, 0.0f, -3000.0f};
+int32_t gEditorCellX = -1, gEditorCellY = -1;
+int32_t gHeldObstacle = -1, gChosenObstacleDef = -1, gSelectedBase = -1, gSelectedPlacement = -1;
+int32_t gBaseGrabDX = 0, gBaseGrabDY = 0;
+int32_t gEditorLightMode = 0;
+int32_t gSelectedLight = -1;
+int32_t gVisibleLights[512];
+int32_t gVisibleLightCount = 0, gVisibleLightIndex = 0;
+uint8_t gEditorHelpVisible = 0;
+uint8_t gPaintDrag = 0, gCopyDrag = 0;
+int32_t gDragStartX = 0, gDragStartY = 0;
+int32_t gRelightCountdown = -1;
+int32_t gCurrentTile = -1;
+int32_t gTileBrush = 0;
+EditorCopyBuffer gEditorCopy = {};
+
+const EditorButton kEditorButtons[EDITOR_BUTTON_COUNT] = {
+    {0, "New", onEditorNew},         {32, "Load", onEditorLoad},        {64, "Save", onEditorSave},
+    {96, "Quit", onEditorQuit},      {144, "Insert", onEditorInsert},   {176, "Remove", onEditorRemove},
+    {208, "Duplicate", onEditorRemove}, {256, "Rotate", onEditorRotate}, {288, "Up", onEditorUp},
+    {320, "Down", onEditorDown},
+};
+
+namespace {
+ViewParams gSavedEditorView;
+int32_t gSavedViewport[4];
+bool gQuitWhileEditing = false;
+
+uint32_t letterKey(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
+bool shiftHeld() { return isKeyDown(KEY_SHIFT); }
+bool ctrlHeld() { return isKeyDown(KEY_CONTROL); }
+
+// No robot occupies the maps while the level changes (robots placed meanwhile are hidden too).
+void hideRobots() {
+  for (Robot* r = gRobots; r; r = r->next)
+    if (r->legs && r->legs->shown == 1) r->legs->Hide();
+}
+
+bool cellSelected() { return isCellInMap(gEditorCellX, gEditorCellY); }
+
+void relight() {
+  calcGroundLights();
+  initShadowBuffer();
+}
+
+void recomputeLiquidAround(int x0, int y0, int x1, int y1) {
+  for (int y = std::max(0, y0); y <= y1 && y < MAX_MAP_SIZE - 1; ++y)
+    for (int x = std::max(0, x0); x <= x1 && x < MAX_MAP_SIZE - 1; ++x) recomputeLiquidCell(x, y);
+}
+
+// Changes the level of the four corners of the selected cell by delta, limited to 0..4.
+void shiftCornerLevels(int delta) {
+  if (!cellSelected()) return;
+  const int x = gEditorCellX, y = gEditorCellY;
+  for (int dy = 0; dy <= 1; ++dy)
+    for (int dx = 0; dx <= 1; ++dx) {
+      GroundCell& g = GroundMap[y + dy][x + dx];
+      g.level = static_cast<uint8_t>(std::clamp(static_cast<int>(g.level) + delta, 0, 4));
+    }
+  recomputeLiquidAround(x - 1, y - 1, x + 1, y + 1);
+  if (delta >= 0) return;
+  // Corners back on the surface stop waving, and so do their neighbours.
+  for (int dy = 0; dy <= 1; ++dy)
+    for (int dx = 0; dx <= 1; ++dx) {
+      const int cx = x + dx, cy = y + dy;
+      if (GroundMap[cy][cx].level != 0) continue;
+      const int nx[5] = {cx, cx - 1, cx + 1, cx, cx};
+      const int ny[5] = {cy, cy, cy, cy - 1, cy + 1};
+      for (int k = 0; k < 5; ++k) {
+        if (nx[k] < 0 || ny[k] < 0 || nx[k] > map_size_x || ny[k] > map_size_y) continue;
+        GroundMap[ny[k]][nx[k]].dispX = 0;
+        GroundMap[ny[k]][nx[k]].dispY = 0;
+      }
+    }
+}
+
+// The obstacle whose footprint covers the cell under the mouse, or -1.
+int obstacleSlotUnderMouse(int sx, int sy) {
+  int cx = 0, cy = 0;
+  if (!editorPickCell(sx, sy, &cx, &cy)) return -1;
+  for (int slot = 0; slot < MAX_OBSTACLES; ++slot) {
+    const Obstacle* o = gObstacles[slot];
+    if (!o || !o->def) continue;
+    int x0, y0, x1, y1;
+    o->AnchorRect(&x0, &y0, &x1, &y1);
+    if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return slot;
+  }
+  return -1;
+}
+
+void leftPress(int sx, int sy) {
+  int cx = 0, cy = 0;
+  const bool onGround = editorPickCell(sx, sy, &cx, &cy);
+  if (gPaintDrag) {
+    gPaintDrag = gCopyDrag = 0;
+    return;
+  }
+  if (gSelectedPlacement < 0) {
+    if (onGround && gHeldObstacle < 0) {
+      for (int i = gRobotPlacementCount - 1; i >= 0; --i) {
+        if (gRobotPlacements[i].x != cx || gRobotPlacements[i].y != cy) continue;
+        gSelectedPlacement = i;
+        if (shiftHeld()) {
+          const RobotPlacement copy = gRobotPlacements[i];
+          const int n = addEditorPlacement(copy.x, copy.y, copy.head, copy.legs, copy.booster, copy.player);
+          gSelectedPlacement = n >= 0 ? n : -1;
+        }
+        return;
+      }
+    }
+  } else {
+    gSelectedPlacement = -1;
+  }
+  if (gSelectedBase < 0) {
+    if (onGround && gHeldObstacle < 0) {
+      for (int b = 0; b < MAIN_BASE_COUNT; ++b) {
+        const MainBase& base = gMainBases[b];
+        if (base.state == BASE_NONE || std::abs(base.cellX - cx) > 1 || std::abs(base.cellY - cy) > 1) continue;
+        gSelectedBase = b;
+        gBaseGrabDX = cx - base.cellX;
+        gBaseGrabDY = cy - base.cellY;
+        return;
+      }
+    }
+  } else {
+    gSelectedBase = -1;
+  }
+  if (gHeldObstacle >= 0) {
+    if (const Obstacle* o = gObstacles[gHeldObstacle])
+      debugLog("Editor: obstacle %s set down at %d,%d\n", o->def ? o->def->name : "?", o->cellX, o->cellY);
+    gHeldObstacle = -1;
+    return;
+  }
+  if (ctrlHeld() && gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleDefCount) {
+    ObstacleDef* def = gObstacleDefs[gChosenObstacleDef];
+    if (onGround && def && canPlaceObstacle(def, cx, cy, 0)) def->CreateObstacle(cx, cy, 0, 0, 0);
+    return;
+  }
+  const int slot = obstacleSlotUnderMouse(sx, sy);
+  if (slot < 0) return;
+  if (!shiftHeld()) {
+    gHeldObstacle = slot;
+    return;
+  }
+  const Obstacle* o = gObstacles[slot];
+  gHeldObstacle = o->def->CreateObstacle(o->cellX + 1, o->cellY + 1, o->level, o->rotation, 0);
+}
+
+void mouseMove(int sx, int sy) {
+  int cx = 0, cy = 0;
+  if (!editorPickCell(sx, sy, &cx, &cy)) return;
+  if (gSelectedPlacement >= 0 && gSelectedPlacement < gRobotPlacementCount) {
+    gRobotPlacements[gSelectedPlacement].x = cx;
+    gRobotPlacements[gSelectedPlacement].y = cy;
+  }
+  if (gSelectedBase >= 0) moveMainBase(gSelectedBase, cx - gBaseGrabDX, cy - gBaseGrabDY);
+  if (gHeldObstacle >= 0 && gObstacles[gHeldObstacle]) {
+    Obstacle* o = gObstacles[gHeldObstacle];
+    const int hx = o->def->xsize / 2, hy = o->def->ysize / 2;
+    int x = cx - hx / 2, y = cy - hy / 2;
+    switch (o->rotation & 3) {
+      case 1: x = cx - hx / 2, y = cy; break;
+      case 2: x = cx, y = cy - hy / 2; break;
+      case 3: x = cx - hx / 2, y = cy + hy / 2; break;
+      default: break;
+    }
+    o->Place(gHeldObstacle, x, y, o->level, o->rotation, 0);
+  }
+}
+
+void rightPress(int sx, int sy) {
+  const bool r = isKeyDown(letterKey('R')), c = isKeyDown(letterKey('C'));
+  int cx = 0, cy = 0;
+  if (!r && !c) {
+    gPaintDrag = gCopyDrag = 0;
+    if (gHeldObstacle >= 0 && gObstacles[gHeldObstacle]) {
+      Obstacle* o = gObstacles[gHeldObstacle];
+      o->Place(gHeldObstacle, o->cellX, o->cellY, o->level, (o->rotation + 1) % 4, 0);
+    } else if (editorPickCell(sx, sy, &cx, &cy)) {
+      gEditorCellX = cx;
+      gEditorCellY = cy;
+      debugLog("Editor: cell %d,%d selected at %d,%d\n", cx, cy, sx, sy);
+    }
+    return;
+  }
+  if (!editorPickCell(sx, sy, &cx, &cy)) return;
+  gDragStartX = cx;
+  gDragStartY = cy;
+  gCopyDrag = c ? 1 : 0;
+  gPaintDrag = c ? 0 : 1;
+}
+
+void rightRelease(int sx, int sy) {
+  int cx = 0, cy = 0;
+  if ((gPaintDrag || gCopyDrag) && editorPickCell(sx, sy, &cx, &cy)) finishEditorDrag(cx, cy);
+  gPaintDrag = gCopyDrag = 0;
+}
+
+// The D key during a paint drag: the vertices from the drag start to the cell under the mouse rise (or
+// fall with Shift).
+void deformKey() {
+  int sx = 0, sy = 0, cx = 0, cy = 0;
+  getMousePosition(&sx, &sy);
+  if (!gPaintDrag || !editorPickCell(sx, sy, &cx, &cy)) return;
+  const int x0 = std::min(gDragStartX, cx), x1 = std::min(std::max(gDragStartX, cx), map_size_x);
+  const int y0 = std::min(gDragStartY, cy), y1 = std::min(std::max(gDragStartY, cy), map_size_y);
+  const int delta = shiftHeld() ? -1 : 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      GroundMap[y][x].level = static_cast<uint8_t>(std::clamp(GroundMap[y][x].level + delta, 0, 4));
+  recomputeLiquidAround(x0 - 1, y0 - 1, x1, y1);
+}
+
+// The I and U keys: the shop chooses a robot, which joins the placement list under the view.
+void chooseRobot(int side) {
+  for (int32_t& c : gEditorRobotChoice) c = -1;
+  gShopSide = side;
+  const int mode = RunShop();
+  if (mode == GUI_MODE_QUIT) gQuitWhileEditing = true;
+  if (gEditorRobotChoice[2] < 0) return;
+  const int x = static_cast<int>(std::lrint(view.x)) / 200, y = static_cast<int>(std::lrint(view.y)) / 200;
+  const int n = addEditorPlacement(x, y, gEditorRobotChoice[2], gEditorRobotChoice[1], gEditorRobotChoice[0], 0);
+  if (n >= 0) gSelectedPlacement = n;
+  if (n >= 0) debugLog("Editor: robot %d (head %d, legs %d) at %d,%d\n", n, gEditorRobotChoice[2], gEditorRobotChoice[1], x, y);
+}
+
+// The B key: waits for 1..4 (a main base placed or removed) or Esc. It takes the key messages while it
+// waits (and shows the last frame again), so a close request and scripted input reach it.
+void applyMainBaseKey(int b) {
+  MainBase& base = gMainBases[b];
+  if (base.state == BASE_NONE) {
+    base.state = BASE_ACTIVE;
+    base.cellX = static_cast<int32_t>(std::nearbyint(view.x * 0.005f));
+    base.cellY = static_cast<int32_t>(std::nearbyint(view.y * 0.005f));
+    base.position[0] = static_cast<float>(base.cellX * 200 + 100);
+    base.position[1] = static_cast<float>(base.cellY * 200 + 100);
+  } else {
+    base.state = BASE_NONE;
+  }
+}
+
+void mainBaseKey() {
+  for (;;) {
+    InputMessage m;
+    if (!peekInputMessage(&m, true)) {
+      presentFrame();
+      continue;
+    }
+    if (m.message == MSG_QUIT) {
+      gQuitWhileEditing = true;
+      return;
+    }
+    if (m.message != MSG_KEYDOWN) continue;
+    if (m.param == KEY_ESCAPE) return;
+    if (m.param >= KEY_0 + 1 && m.param <= KEY_0 + 4) {
+      applyMainBaseKey(static_cast<int>(m.param - KEY_0 - 1));
+      return;
+    }
+  }
+}
+
+// The numpad digits on a held animated obstacle tune its definition (saved to obstcls.ini when the
+// editor ends); each quarter turn of the obstacle's own angle has its own displacement.
+void tuneAnimatedObstacle(uint32_t key) {
+  if (gEditorLightMode || gHeldObstacle < 0 || !gObstacles[gHeldObstacle] || !gObstacles[gHeldObstacle]->IsAnimated())
+    return;
+  AnimatedObstacle* o = static_cast<AnimatedObstacle*>(gObstacles[gHeldObstacle]);
+  AnimatedObstacleDef* d = o->Def();
+  if (!d) return;
+  tuneAnimatedDef(d, static_cast<int>(key - KEY_NUMPAD0), (o->angle & 255) / 64);
+}
+
+}  // namespace
+
+void tuneAnimatedDef(AnimatedObstacleDef* d, int digit, int q) {
+  q &= 3;
+  switch (digit) {
+    case 0: ++d->angle; break;
+    case 5: --d->angle; break;
+    case 1: d->modelLevel += 1.0f; break;
+    case 7: d->modelLevel -= 1.0f; break;
+    case 6: d->dispX[q] += 3.0f; break;
+    case 4: d->dispX[q] -= 3.0f; break;
+    case 2: d->dispY[q] += 3.0f; break;
+    case 8: d->dispY[q] -= 3.0f; break;
+    case 9: d->editScale += 0.01f; break;
+    case 3:
+      d->editScale -= 0.01f;
+      if (d->editScale <= 0.0f) d->editScale = 0.01f;
+      break;
+    default: break;
+  }
+}
+
+namespace {
+void keyDown(uint32_t key) {
+  if (gSelectedPlacement >= 0 && gSelectedPlacement < gRobotPlacementCount && key >= KEY_0 + 1 && key <= KEY_0 + 4)
+    gRobotPlacements[gSelectedPlacement].player = static_cast<int32_t>(key - KEY_0 - 1);
+  switch (key) {
+    case KEY_BACK:
+      if (!gEditorLightMode) {
+        gTileBrush = (gTileBrush & ~3) | ((gTileBrush + 1) & 3);
+      } else if (gSelectedLight >= 0) {
+        removeEditorLight();
+        relight();
+      }
+      return;
+    case KEY_TAB:
+      if (!gEditorLightMode) return;
+      if (gVisibleLightCount > 0) {
+        gVisibleLightIndex = (gVisibleLightIndex + 1) % gVisibleLightCount;
+        gSelectedLight = gVisibleLights[gVisibleLightIndex];
+      } else {
+        gSelectedLight = -1;
+      }
+      return;
+    case KEY_RETURN:
+      if (!gEditorLightMode) {
+        runListChooser();
+      } else {
+        addEditorLight();
+        relight();
+      }
+      return;
+    case KEY_SPACE: chooseObstacleDef(); return;
+    case KEY_DELETE:
+      if (gSelectedPlacement >= 0 && gSelectedPlacement < gRobotPlacementCount) {
+        gRobotPlacements[gSelectedPlacement] = gRobotPlacements[gRobotPlacementCount - 1];
+        --gRobotPlacementCount;
+      }
+      gSelectedPlacement = -1;
+      if (gHeldObstacle >= 0) deleteObstacle(gHeldObstacle);
+      gHeldObstacle = -1;
+      return;
+    case KEY_F1: gEditorHelpVisible = !gEditorHelpVisible; return;
+    case KEY_ADD:
+    case KEY_SUBTRACT:
+      if (gHeldObstacle >= 0 && gObstacles[gHeldObstacle]) {
+        Obstacle* o = gObstacles[gHeldObstacle];
+        o->level = std::clamp(o->level + (key == KEY_ADD ? 1 : -1), 0, 4);
+      }
+      return;
+    default: break;
+  }
+  if (key >= KEY_NUMPAD0 && key <= KEY_NUMPAD0 + 9) {
+    tuneAnimatedObstacle(key);
+  } else if (key == letterKey('B')) {
+    mainBaseKey();
+  } else if (key == letterKey('D')) {
+    deformKey();
+  } else if (key == letterKey('F')) {
+    if (gEditorCellX >= 0 && gEditorCellX < MAX_MAP_SIZE && gEditorCellY >= 0 && gEditorCellY < MAX_MAP_SIZE) {
+      GroundCell& g = GroundMap[gEditorCellY][gEditorCellX];
+      g.flip = g.flip ? 0 : 1;
+    }
+  } else if (key == letterKey('I') || key == letterKey('U')) {
+    chooseRobot(key == letterKey('I') ? 1 : 0);
+  } else if (key == letterKey('L')) {
+    gEditorLightMode = !gEditorLightMode;
+  } else if (key == letterKey('M')) {
+    gTileBrush = (gTileBrush & ~12) | ((gTileBrush + 4) & 12);
+  } else if (key == letterKey('V')) {
+    pasteEditorCopy();
+  } else if (key == letterKey('W')) {
+    wireframe = !wireframe;
+  }
+}
+}  // namespace
+
+int editorButtonAt(int x, int y) {
+  if (x < EDITOR_BUTTON_X || x > 639) return -1;
+  for (int i = 0; i < EDITOR_BUTTON_COUNT; ++i)
+    if (y >= kEditorButtons[i].y && y < kEditorButtons[i].y + EDITOR_BUTTON_HEIGHT) return i;
+  return -1;
+}
+
+void recomputeLiquidCell(int x, int y) {
+  if (x < 0 || y < 0 || x >= MAX_MAP_SIZE - 1 || y >= MAX_MAP_SIZE - 1) return;
+  const bool c0 = GroundMap[y][x].level != 0, c1 = GroundMap[y][x + 1].level != 0;
+  const bool c2 = GroundMap[y + 1][x].level != 0, c3 = GroundMap[y + 1][x + 1].level != 0;
+  int bit0, bit1;
+  if (!GroundMap[y][x].flip) {
+    bit0 = c0 || c1 || c3;
+    bit1 = c0 || c2 || c3;
+  } else {
+    bit0 = c0 || c1 || c2;
+    bit1 = c1 || c2 || c3;
+  }
+  LiquidTriangleMap[y][x] = static_cast<uint8_t>(bit1 * 2 + bit0);
+}
+
+bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
+  float wx = 0.0f, wy = 0.0f;
+  if (!pickGroundPlane(sx, sy, &wx, &wy)) return false;
+  const int x = static_cast<int>(std::lrint(wx)) / 200, y = static_cast<int>(std::lrint(wy)) / 200;
+  if (!isCellInMap(x, y)) return false;
+  *cellX = x;
+  *cellY = y;
+  return true;
+}
+
+void paintEditorCell(int x, int y) {
+  if (gCurrentTile < 0 || gCurrentTile >= gTileCount || !isCellInMap(x, y)) return;
+  GroundCell& g = GroundMap[y][x];
+  if (gTileCatalogue[gCurrentTile].liquid) {
+    g.liquidTile = static_cast<int8_t>(gCurrentTile);
+    g.rotation = static_cast<uint8_t>(gTileBrush);
+  } else {
+    g.tile = static_cast<uint8_t>(gCurrentTile);
+    g.bottomRotation = static_cast<uint8_t>(gTileBrush);
+  }
+}
+
+void finishEditorDrag(int endX, int endY) {
+  if (!gCopyDrag && gCurrentTile < 0) {
+    gPaintDrag = 0;
+    return;
+  }
+  const int x0 = std::min(gDragStartX, endX), x1 = std::max(gDragStartX, endX);
+  const int y0 = std::min(gDragStartY, endY), y1 = std::max(gDragStartY, endY);
+  if (gCopyDrag) {
+    gEditorCopy.width = x1 - x0;
+    gEditorCopy.height = y1 - y0;
+    debugLog("save: %d,%d\n", gEditorCopy.width, gEditorCopy.height);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        gEditorCopy.cells[y - y0][x - x0][0] = GroundMap[y][x].tile;
+        gEditorCopy.cells[y - y0][x - x0][1] = GroundMap[y][x].bottomRotation;
+      }
+  } else {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) paintEditorCell(x, y);
+  }
+  gPaintDrag = gCopyDrag = 0;
+}
+
+void pasteEditorCopy() {
+  if (!cellSelected()) return;
+  const int x1 = std::min(gEditorCellX + gEditorCopy.width, map_size_x);
+  const int y1 = std::min(gEditorCellY + gEditorCopy.height, map_size_y);
+  for (int y = gEditorCellY; y < y1; ++y)
+    for (int x = gEditorCellX; x < x1; ++x) {
+      GroundMap[y][x].tile = gEditorCopy.cells[y - gEditorCellY][x - gEditorCellX][0];
+      GroundMap[y][x].bottomRotation = gEditorCopy.cells[y - gEditorCellY][x - gEditorCellX][1];
+    }
+  debugLog("paste: %d,%d,%d,%d\n", gEditorCellX, gEditorCellY, x1, y1);
+}
+
+int addEditorPlacement(int x, int y, int head, int legs, int booster, int player) {
+  // The list holds 256 records: a robot beyond them is refused with a message.
+  if (gRobotPlacementCount >= MAX_ROBOT_PLACEMENTS) {
+    editorPrintf("No room for more robots (%d)\n", MAX_ROBOT_PLACEMENTS);
+    return -1;
+  }
+  gRobotPlacements[gRobotPlacementCount] = RobotPlacement{x, y, head, legs, booster, player};
+  return gRobotPlacementCount++;
+}
+
+void onEditorNew(int) {
+  if (!askYesNo("Do you want to discard your changes ?\n")) return;
+  deleteAllObstacles();
+  new_level_size = std::clamp(new_level_size, 1, 100);
+  setMapSize(new_level_size + 1, new_level_size + 1);
+  clearBattlefield();
+  for (int i = 0; i < gLevelLightCount; ++i) {
+    gLevelLights[i].range = 0.0f;
+    gLevelLights[i].Release();
+  }
+  gLevelLightCount = 0;
+  gEditorCamera[0] = gEditorCamera[1] = 0.0f;
+}
+
+void onEditorLoad(int) {
+  if (!askYesNo("Do you want to discard your changes ?\n")) return;
+  char name[EDITOR_PATH_MAX + 1];
+  if (!browseDirectory(name, sizeof name, "maps\\*.map")) return;
+  deleteAllObstacles();
+  if (char* dot = std::strchr(name, '.')) *dot = 0;
+  loadLevel(name);
+  loadLevelData(name);
+  std::memset(RobotMap, 0, sizeof(RobotMap));
+  loadRobotPlacement(name);
+  // The robots of the list stay off the maps while the level is edited.
+  hideRobots();
+  gSelectedPlacement = gSelectedBase = gHeldObstacle = -1;
+}
+
+namespace {
+// A saved name is one or more plain names joined by '\' (a level directory and its name): nothing that
+// could leave the maps directory.
+bool isSavableName(const char* name) {
+  if (!*name) return false;
+  std::string part;
+  for (const char* p = name;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == 0) {
+      if (!isPlainLevelName(part.c_str())) return false;
+      part.clear();
+      if (*p == 0) return true;
+    } else {
+      part += *p;
+    }
+  }
+}
+
+}  // namespace
+
+void onEditorSave(int) {
+  enterEditor();
+  editorPrintf("Save as file:\n");
+  char name[EDITOR_PROMPT_MAX + 2];
+  editorMessageScreen(name, sizeof name, false, nullptr);
+  leaveEditor();
+  if (char* dot = std::strchr(name, '.')) *dot = 0;
+  if (!isSavableName(name)) {
+    editorPrintf("Not saved: a name of letters, digits, '_' and '-' is needed\n");
+    return;
+  }
+  const std::string path = std::string("maps\\") + name;
+  bool ok = saveLevel(path.c_str());
+  ok &= saveLevelData(path.c_str());
+  ok &= saveRobotPlacement(path.c_str());
+  debugLog("Editor: level saved as %s%s\n", path.c_str(), ok ? "" : " (with errors)");
+  editorPrintf(ok ? "Saved %s\n" : "Could not save all of %s\n", path.c_str());
+}
+
+void onEditorQuit(int) { editorPrintf(askYesNo(nullptr) ? "Goodbye!\n" : "OK.\n"); }
+
+void onEditorInsert(int) {
+  char name[EDITOR_PATH_MAX + 1];
+  browseDirectory(name, sizeof name, "tiles\\*.msh");
+  editorPrintf("Inserting file: %s\n", name);
+}
+
+void onEditorRemove(int) {
+  char unused[EDITOR_PROMPT_MAX + 2];
+  editorMessageScreen(unused, sizeof unused, false, nullptr);
+}
+
+void onEditorRotate(int) {
+  if (!cellSelected()) return;
+  GroundCell& g = GroundMap[gEditorCellY][gEditorCellX];
+  if (shiftHeld()) g.rotation = static_cast<uint8_t>((g.rotation + 1) % 4);
+  else g.bottomRotation = static_cast<uint8_t>((g.bottomRotation + 1) % 4);
+}
+
+void onEditorUp(int) { shiftCornerLevels(-1); }
+void onEditorDown(int) { shiftCornerLevels(1); }
+
+void editorMessage(const InputMessage& m) {
+  switch (m.message) {
+    case MSG_LBUTTONDOWN: {
+      const int button = editorButtonAt(m.x, m.y);
+      if (m.x >= EDITOR_BUTTON_X) {
+        if (button >= 0) kEditorButtons[button].callback(button);
+      } else {
+        leftPress(m.x, m.y);
+      }
+      return;
+    }
+    case MSG_MOUSEMOVE: mouseMove(m.x, m.y); return;
+    case MSG_RBUTTONDOWN: rightPress(m.x, m.y); return;
+    case MSG_RBUTTONUP: rightRelease(m.x, m.y); return;
+    case MSG_KEYDOWN: keyDown(m.param); return;
+    default: return;
+  }
+}
+
+void updateEditorRightButton() {
+  if (!isKeyDown(KEY_RBUTTON)) return;
+  int sx = 0, sy = 0, cx = 0, cy = 0;
+  getMousePosition(&sx, &sy);
+  if (!editorPickCell(sx, sy, &cx, &cy)) return;
+  gEditorCellX = cx;
+  gEditorCellY = cy;
+  GroundCell& g = GroundMap[cy][cx];
+  if (ctrlHeld()) g.liquidTile = -1;
+  if (isKeyDown(letterKey('P'))) {
+    gCurrentTile = g.tile;
+    gTileBrush = g.bottomRotation;
+  }
+  if (isKeyDown(letterKey('O')) && g.liquidTile >= 0) {
+    gTileBrush = g.rotation;
+    gCurrentTile = g.liquidTile;
+  }
+  if (isKeyDown(letterKey('D')) && !gPaintDrag) {
+    for (int y = cy; y <= std::min(cy + 1, map_size_y); ++y)
+      for (int x = cx; x <= std::min(cx + 1, map_size_x); ++x) {
+        // The waves are looks only: the cosmetic generator, never the logic's.
+        GroundMap[y][x].dispX = shiftHeld() ? 0 : static_cast<uint8_t>(cosmeticRand() % 7);
+        GroundMap[y][x].dispY = shiftHeld() ? 0 : static_cast<uint8_t>(cosmeticRand() % 7);
+      }
+  }
+  if (shiftHeld()) paintEditorCell(cx, cy);
+}
+
+void updateEditorHeldKeys() {
+  if (gSelectedBase >= 0 && gSelectedBase < MAIN_BASE_COUNT) {
+    MainBase& b = gMainBases[gSelectedBase];
+    if (isKeyDown(KEY_SUBTRACT)) b.energy -= 10;
+    if (isKeyDown(KEY_ADD)) b.energy += 10;
+    if (b.energy < min_mainbase_energy) b.energy = min_mainbase_energy;
+    if (b.energy > max_mainbase_energy) b.energy = max_mainbase_energy;
+  }
+  // The camera keys act once per frame while held.
+  if (isKeyDown(KEY_LEFT)) gEditorCamera[0] -= 30.0f;
+  if (isKeyDown(KEY_RIGHT)) gEditorCamera[0] += 30.0f;
+  if (isKeyDown(KEY_UP)) gEditorCamera[1] -= 30.0f;
+  if (isKeyDown(KEY_DOWN)) gEditorCamera[1] += 30.0f;
+  if (isKeyDown(KEY_INSERT)) gEditorCamera[2] += 30.0f;
+  if (isKeyDown(KEY_PRIOR)) gEditorCamera[2] -= 30.0f;
+  gEditorCamera[0] = std::clamp(gEditorCamera[0], -board_frame, (map_size_x - 1) * 200.0f + board_frame);
+  gEditorCamera[1] = std::clamp(gEditorCamera[1], -board_frame, (map_size_y - 1) * 200.0f + board_frame);
+  --gRelightCountdown;
+  if (gEditorLightMode && updateEditorLightKeys()) gRelightCountdown = 20;
+}
+
+void addEditorLight() {
+  if (gLevelLightCount >= LEVEL_LIGHT_MAX) {
+    editorPrintf("No room for more lights (%d)\n", LEVEL_LIGHT_MAX);
+    return;
+  }
+  LightSource& l = gLevelLights[gLevelLightCount];
+  const LightSource* from = gSelectedLight >= 0 && gSelectedLight < gLevelLightCount ? &gLevelLights[gSelectedLight] : nullptr;
+  l = LightSource{};
+  l.x = gEditorCamera[0];
+  l.y = gEditorCamera[1];
+  if (from) {
+    l.z = from->z, l.range = from->range, l.r = from->r, l.g = from->g, l.b = from->b, l.intensity = from->intensity;
+  } else {
+    l.z = -500.0f, l.range = 90000.0f, l.r = l.g = l.b = 1.0f, l.intensity = 1.0f;
+  }
+  gSelectedLight = gLevelLightCount++;
+  l.UpdateReach();
+}
+
+void removeEditorLight() {
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
+  gLevelLights[gSelectedLight].range = 0.0f;
+  gLevelLights[gSelectedLight].Release();
+  --gLevelLightCount;
+  gLevelLights[gSelectedLight] = gLevelLights[gLevelLightCount];
+  // The freed place stays selected: it now holds the light that was last (none when it was the last).
+  if (gSelectedLight >= gLevelLightCount) gSelectedLight = -1;
+}
+
+bool updateEditorLightKeys() {
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return false;
+  LightSource& l = gLevelLights[gSelectedLight];
+  bool acted = false;
+  auto held = [&acted](uint32_t key) {
+    const bool down = isKeyDown(key);
+    acted |= down;
+    return down;
+  };
+  if (held(KEY_NUMPAD0 + 4)) l.x -= 15.0f;
+  if (held(KEY_NUMPAD0 + 6)) l.x += 15.0f;
+  if (held(KEY_NUMPAD0 + 8)) l.y -= 15.0f;
+  if (held(KEY_NUMPAD0 + 2)) l.y += 15.0f;
+  if (held(KEY_ADD)) l.z -= 15.0f;
+  if (held(KEY_SUBTRACT)) l.z = std::min(l.z + 15.0f, 0.0f);
+  l.x = std::clamp(l.x, -board_frame, (map_size_x - 1) * 200.0f + board_frame);
+  l.y = std::clamp(l.y, -board_frame, (map_size_y - 1) * 200.0f + board_frame);
+  const float step = shiftHeld() ? 50000.0f : 5000.0f;
+  if (held(KEY_0 + 1)) l.range = std::max(l.range - step, 0.0f);
+  if (held(KEY_0 + 2)) l.range += step;
+  float* channels[4] = {&l.r, &l.g, &l.b, &l.intensity};
+  for (int c = 0; c < 4; ++c) {
+    const uint32_t down = c == 3 ? KEY_0 + 9 : KEY_0 + 3 + 2 * c, up = c == 3 ? KEY_0 : KEY_0 + 4 + 2 * c;
+    if (held(down)) *channels[c] -= 0.01f;
+    if (held(up)) *channels[c] += 0.01f;
+    *channels[c] = std::clamp(*channels[c], 0.0f, 1.0f);
+  }
+  l.UpdateReach();
+  return acted;
+}
+
+void respawnPlacedRobots() {
+  debugLog("Hiding all robos...\n");
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->legs && r->legs->shown == 0) r->legs->Show();
+    r->deleted = 1;
+  }
+  debugLog("Hiding all free objects...\n");
+  markAllFreeObjectsDeleted();
+  debugLog("Post-updating...\n");
+  postUpdateWorld();
+  std::memset(RobotMap, 0, sizeof(RobotMap));
+  for (int i = 0; i < gRobotPlacementCount; ++i) {
+    const RobotPlacement& p = gRobotPlacements[i];
+    if (!isCellInMap(p.x, p.y)) continue;
+    placeRobot(p.player, p.x, p.y, p.head, p.legs, p.booster);
+  }
+}
+
+int RunEditor() {
+  gQuitWhileEditing = false;
+  applyTileGrid();
+  relight();
+  gRenderState &= ~0x30000u;
+  hideRobots();
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->ResetCommonVertices();
+  gSavedEditorView = view;
+  gSavedViewport[0] = gViewX, gSavedViewport[1] = gViewY, gSavedViewport[2] = gViewWidth,
+  gSavedViewport[3] = gViewHeight;
+  view.rotation = 0;
+  view.tilt = -16;
+  gEditorCamera[0] = view.x;
+  gEditorCamera[1] = view.y;
+  gHeldObstacle = -1;
+  gPaused = true;
+  gEditorMode = 1;
+  enterEditor();
+  debugLog("Editor started\n");
+  bool running = true;
+  while (running && !gQuitWhileEditing) {
+    InputMessage m;
+    if (peekInputMessage(&m, true)) {
+      if (m.message == MSG_QUIT) {
+        gQuitWhileEditing = true;
+      } else if (m.message == MSG_KEYDOWN && (m.param == KEY_F1 + 2 || m.param == KEY_ESCAPE)) {
+        if (gEditorHelpVisible) gEditorHelpVisible = 0;
+        else running = false;
+      } else {
+        editorMessage(m);
+      }
+    } else {
+      drawEditorInfo();
+    }
+  }
+  for (int i = 0; i < gObstacleDefCount; ++i)
+    if (gObstacleDefs[i]) gObstacleDefs[i]->SaveSettings();
+  leaveEditor();
+  gEditorMode = 0;
+  view = gSavedEditorView;
+  gViewX = gSavedViewport[0], gViewY = gSavedViewport[1], gViewWidth = gSavedViewport[2],
+  gViewHeight = gSavedViewport[3];
+  gPaused = false;
+  gCameraChanged = 1;
+  gForceRedraw = 1;
+  gForceFullClear = 2;
+  preprocessObstacleVertices();
+  computeLevelLighting();
+  respawnPlacedRobots();
+  markObstacles();
+  updateLevelData();
+  debugLog("Editor closed: %d robots placed, %d obstacles\n", gRobotPlacementCount, gObstacleCount);
+  // The synchronisation log shows where the game went on with the edited level.
+  netLogPrintf("Level editor closed\n");
+  return gQuitWhileEditing ? GUI_MODE_QUIT : 0;
+}
+
+void resetEditorForTests() {
+  gEditorMode = 0;
+  gEditorCamera[0] = gEditorCamera[1] = 0.0f;
+  gEditorCamera[2] = -3000.0f;
+  gEditorCellX = gEditorCellY = -1;
+  gHeldObstacle = gChosenObstacleDef = gSelectedBase = gSelectedPlacement = -1;
+  gEditorLightMode = 0;
+  gSelectedLight = -1;
+  gVisibleLightCount = gVisibleLightIndex = 0;
+  gEditorHelpVisible = 0;
+  gPaintDrag = gCopyDrag = 0;
+  gRelightCountdown = -1;
+  gCurrentTile = -1;
+  gTileBrush = 0;
+  gEditorCopy.width = gEditorCopy.height = 0;
+  gTileChooserRow = 0;
+}

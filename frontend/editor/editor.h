@@ -1,0 +1,141 @@
+// The level editor: its state, commands and frame, the tile chooser, and the small text interface of
+// its prompts (message area, text prompt, yes/no question, file chooser).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid_types.h"
+
+struct InputMessage;
+class AnimatedObstacleDef;
+
+struct EditorButton {
+  int32_t y;
+  const char* label;
+  void (*callback)(int index);
+};
+constexpr int EDITOR_BUTTON_COUNT = 10;
+constexpr int EDITOR_BUTTON_X = 480;
+constexpr int EDITOR_BUTTON_HEIGHT = 32;
+extern const EditorButton kEditorButtons[EDITOR_BUTTON_COUNT];
+
+struct EditorCopyBuffer {
+  int32_t width, height;
+  uint8_t cells[MAX_MAP_SIZE][MAX_MAP_SIZE][2];  // [row][column]: ground tile, ground orientation
+};
+
+extern float gEditorCamera[3];
+extern int32_t gEditorCellX, gEditorCellY;
+extern int32_t gHeldObstacle, gChosenObstacleDef, gSelectedBase, gSelectedPlacement;
+extern int32_t gBaseGrabDX, gBaseGrabDY;
+extern int32_t gEditorLightMode;
+// The light being edited (an index into the level's lights, -1 none), the lights whose markers the last
+// frame drew and the Tab key's index into them.
+extern int32_t gSelectedLight;
+extern int32_t gVisibleLights[512];
+extern int32_t gVisibleLightCount, gVisibleLightIndex;
+extern uint8_t gEditorHelpVisible;
+extern uint8_t gPaintDrag, gCopyDrag;
+extern int32_t gDragStartX, gDragStartY;
+extern int32_t gRelightCountdown;
+extern int32_t gCurrentTile;
+extern int32_t gTileBrush;
+extern EditorCopyBuffer gEditorCopy;
+// The tile chooser's remembered scroll row.
+extern int32_t gTileChooserRow;
+
+// Adjustables of the editor.
+extern int32_t new_level_size, min_mainbase_energy, max_mainbase_energy;
+
+// Runs the editor until the user leaves (F3 or Esc); GUI_MODE_QUIT when the program was asked to quit
+// meanwhile, else 0.
+int RunEditor();
+// One window message of the editor's loop.
+void editorMessage(const InputMessage& message);
+// The commands of keys held down; once per editor frame.
+void updateEditorHeldKeys();
+// The right-button commands tested every frame while the button is down.
+void updateEditorRightButton();
+// One editor frame.
+void drawEditorInfo();
+// Enter in light mode: a new light at the camera (a copy of the selected one, or a default light).
+void addEditorLight();
+// Backspace in light mode: the selected light goes, the last light takes its place and stays selected.
+void removeEditorLight();
+// The held keys of light mode on the selected light; true when one of them acted.
+bool updateEditorLightKeys();
+// A numpad digit's change to an animated definition's tuning; q is the obstacle's quarter turn (0..3).
+void tuneAnimatedDef(AnimatedObstacleDef* def, int digit, int q);
+// The obstacle chooser of the Space key.
+void chooseObstacleDef();
+// The modal tile chooser: a clicked tile becomes gCurrentTile (the brush resets); returns whether one was.
+bool runListChooser();
+// The hovered tile index of the chooser for a mouse position and scroll row, or -1.
+int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
+
+void onEditorNew(int);
+void onEditorLoad(int);
+void onEditorSave(int);
+void onEditorQuit(int);
+void onEditorInsert(int);
+void onEditorRemove(int);
+void onEditorRotate(int);
+void onEditorUp(int);
+void onEditorDown(int);
+
+// The button under a left press at (x, y), or -1 (outside the column or between buttons).
+int editorButtonAt(int x, int y);
+// Recomputes the two liquid bits of a cell from its corner levels and diagonal.
+void recomputeLiquidCell(int x, int y);
+// The cell under a screen point on the ground; false when the ray misses or leaves the map.
+bool editorPickCell(int sx, int sy, int* cellX, int* cellY);
+// Ends a rectangle drag at cell (endX, endY): paints or copies (see the right-button release).
+void finishEditorDrag(int endX, int endY);
+// Pastes the copy buffer at the selected cell.
+void pasteEditorCopy();
+// Writes the current tile and brush into a cell (the liquid fields for a liquid tile).
+void paintEditorCell(int x, int y);
+// Rebuilds the robots from the placement list (the editor's end).
+void respawnPlacedRobots();
+// Adds a placement record unless the list is full; its index, or -1.
+int addEditorPlacement(int x, int y, int head, int legs, int booster, int player);
+// The editor's state back to the process start (tests).
+void resetEditorForTests();
+
+// The text interface.
+constexpr int EDITOR_MESSAGE_LINES = 5;
+constexpr int EDITOR_MESSAGE_WIDTH = 80;  // 79 characters and a terminator
+constexpr int EDITOR_PROMPT_MAX = 78;
+constexpr int CHOOSER_MAX_ENTRIES = 256;
+constexpr int CHOOSER_NAME_MAX = 79;
+constexpr int EDITOR_PATH_MAX = 259;
+
+extern int32_t gEditorActive;
+void enterEditor();
+void leaveEditor();
+void editorPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Line i (0 the oldest) of the message area.
+const char* editorMessageLine(int i);
+void clearEditorMessages();
+// The text prompt: true and the text in buffer on Enter (or the single accepted key), false and an empty
+// buffer on Esc or a quit request.
+bool editorMessageScreen(char* buffer, size_t size, bool singleKey, const char* allowed);
+bool askYesNo(const char* question, ...) __attribute__((format(printf, 1, 2)));
+
+struct ChooserEntry {
+  std::string name;
+  bool directory = false;
+  long long size = 0;
+  long long accessTime = 0;
+};
+// The chooser's list of a path such as "maps\*.map": directories (upper-cased) then matching files
+// (lower-cased), sorted, at most 256; names longer than the 79-character field are left out.
+std::vector<ChooserEntry> readChooserList(const char* currentPath);
+// The file chooser: true and "directory\name" in result on Enter on a file; false and an empty result
+// on Esc, an empty list, or a result longer than the buffer.
+bool browseDirectory(char* result, size_t size, const char* pattern);
+// The chooser's remembered name (the entry chosen last).
+const char* chooserRememberedName();
+void resetEditorTextForTests();

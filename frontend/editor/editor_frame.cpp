@@ -1,0 +1,393 @@
+// The level editor's frame (the level from the editor camera, the button column, the read-outs, the help
+// panel, the tile preview) and its two modal choosers: ground tiles and obstacle definitions.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/pixel_format.h"
+#include "frontend/editor/editor.h"
+#include "frontend/frontend.h"
+#include "frontend/menu.h"
+#include "logic/bitmap.h"
+#include "logic/logic_loop.h"
+#include "platform/input.h"
+#include "render/grvertex.h"
+#include "render/render.h"
+#include "robots/placement.h"
+#include "ui/console_draw.h"
+#include "ui/draw2d.h"
+#include "ui/fonts.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/view.h"
+
+int32_t gTileChooserRow = 0;
+
+namespace {
+constexpr const char* kTileHelp =
+    "Tiles:\n  ENTER - select tile\n  BACKSPACE - rotate selected tile\n  M - flip tile\n  SHIFT+RIGHT BUTTON - "
+    "apply tile\n  CTRL+RIGHT BUTTON - remove tile\n  D+RIGHT BUTTON - deformation,                          "
+    "            \n  P+RIGHT BUTTON - pickup tile\n  O+RIGHT BUTTON - pickup liquid tile                      "
+    "                \n  R+RIGHT BUTTON - draw rectangle";
+constexpr const char* kLightHelp =
+    "ENTER - add light\nBACKSPACE - remove light\nPAD4,PAD6,PAD8,PAD2,-,+ - move light\n1,2 - range\n3,4 - red\n"
+    "5,6 - green\n7,8 - blue\n9,0 - intensity";
+constexpr int TILES_PER_ROW = 9, TILE_ROWS = 7;
+constexpr float TILE_STEP = 57.6f;
+
+// Projects a ground point; false behind the camera.
+bool projectGround(float x, float y, int* sx, int* sy) {
+  if (cameraDepth(x, y, 0.0f) <= 1.0f) return false;
+  Vertex v{};
+  v.x = x, v.y = y, v.z = 0.0f;
+  projectVertex(v);
+  *sx = static_cast<int>(std::lrint(v.sx));
+  *sy = static_cast<int>(std::lrint(v.sy));
+  return true;
+}
+
+void drawEditorSelection() {
+  const uint16_t white = 0xFFFF;
+  int mx = 0, my = 0, ex = 0, ey = 0;
+  if (!gPaintDrag && !gCopyDrag) {
+    if (!isCellInMap(gEditorCellX, gEditorCellY)) return;
+    int x1, y1, x2, y2;
+    if (projectGround(gEditorCellX * 200.0f, gEditorCellY * 200.0f, &x1, &y1) &&
+        projectGround((gEditorCellX + 1) * 200.0f, (gEditorCellY + 1) * 200.0f, &x2, &y2))
+      drawRectClipped(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), white);
+    return;
+  }
+  getMousePosition(&mx, &my);
+  if (!editorPickCell(mx, my, &ex, &ey)) return;
+  ex = std::clamp(ex, 0, map_size_x);
+  ey = std::clamp(ey, 0, map_size_y);
+  const float cx[4] = {ex * 200.0f, gDragStartX * 200.0f, gDragStartX * 200.0f, ex * 200.0f};
+  const float cy[4] = {ey * 200.0f, ey * 200.0f, gDragStartY * 200.0f, gDragStartY * 200.0f};
+  int px[4], py[4];
+  for (int k = 0; k < 4; ++k)
+    if (!projectGround(cx[k], cy[k], &px[k], &py[k])) return;
+  for (int k = 0; k < 4; ++k) drawLine(px[k], py[k], px[(k + 1) & 3], py[(k + 1) & 3], white);
+}
+
+// Each placed robot: a box on its cell in its player's colour with its player number.
+void drawPlacementMarks() {
+  static const uint8_t colours[4][3] = {{255, 60, 60}, {60, 120, 255}, {60, 220, 60}, {240, 220, 40}};
+  for (int i = 0; i < gRobotPlacementCount; ++i) {
+    const RobotPlacement& p = gRobotPlacements[i];
+    int sx, sy;
+    if (!projectGround(p.x * 200.0f + 100.0f, p.y * 200.0f + 100.0f, &sx, &sy)) continue;
+    const int c = std::clamp(p.player, 0, 3);
+    const uint16_t colour = makeScreenPixel(colours[c][0], colours[c][1], colours[c][2]);
+    const bool selected = i == gSelectedPlacement;
+    drawRectClipped(sx - 6, sy - 6, sx + 6, sy + 6, colour);
+    if (selected) drawRectClipped(sx - 8, sy - 8, sx + 8, sy + 8, 0xFFFF);
+  }
+}
+
+void drawLightInfo() {
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
+  const LightSource& l = gLevelLights[gSelectedLight];
+  char text[200];
+  std::snprintf(text, sizeof text, "R: %2.0f\nG: %2.0f\nB: %2.0f\nIntensity:  %2.0f\nRange: %.0f\n", l.r * 255.0,
+                l.g * 255.0, l.b * 255.0, l.intensity * 255.0, std::sqrt(static_cast<double>(l.range)));
+  gFontPlain.Print(10, 10, text, -1);
+}
+
+// Light mode: a marker on every light (bigger on the selected one), the selected light's reach on the
+// ground; the lights whose markers were drawn are those Tab steps through.
+void drawLightMarkers() {
+  Bitmap* marker = gEffectBitmaps[7];
+  gVisibleLightCount = 0;
+  if (!marker) return;
+  for (int i = 0; i < gLevelLightCount; ++i) {
+    const LightSource& l = gLevelLights[i];
+    if (marker->Draw(l.x, l.y, l.z, i == gSelectedLight ? 40.0f : 20.0f, 0, false) && gVisibleLightCount < 512)
+      gVisibleLights[gVisibleLightCount++] = i;
+  }
+  if (gVisibleLightIndex >= gVisibleLightCount) gVisibleLightIndex = gVisibleLightCount - 1;
+  if (gVisibleLightIndex < 0) gVisibleLightIndex = 0;
+  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
+  const LightSource& l = gLevelLights[gSelectedLight];
+  const float reach = l.range - l.z * l.z;
+  if (reach > 0.0f) {
+    const float r = std::sqrt(reach);
+    const float px[4] = {l.x - r, l.x + r, l.x, l.x}, py[4] = {l.y, l.y, l.y - r, l.y + r};
+    for (int k = 0; k < 4; ++k) marker->Draw(px[k], py[k], -10.0f, 10.0f, 0, false);
+    gConstantColor = 0x80FFFFFFu;
+    gAlphaIntensity = 0;
+    marker->Draw(l.x, l.y, -10.0f, 15.0f, 0, true);
+    gRenderState &= ~0xFF00u;
+    gConstantColor = 0xFFFFFFFFu;
+  }
+  flushSpans();
+}
+
+// The panel's half-white box is blended into the frame's pixels (the 2D fill draws opaque); the text
+// goes on it with the frame locked.
+void drawEditorHelpBox() { drawMenuBackground(20.0f, 20.0f, 400.0f, 300.0f, 255, 255, 255, 0x80); }
+
+void drawEditorHelp() {
+  gRenderState &= ~0xFF00u;
+  gConstantColor = 0xFFFFFFFFu;
+  gFontPlain.Print(50, 50, gEditorLightMode ? kLightHelp : kTileHelp, -1);
+}
+
+// The texture slot a tile shows at this frame (animated tiles step through their frames).
+int tileSlot(int tile) {
+  const TILE_DATA& t = gTileCatalogue[tile];
+  int slot = t.firstSlot;
+  if (t.frameCount >= 2) slot -= (gFrameCounter / 8) % t.frameCount;
+  return slot;
+}
+
+// A textured square, opaque, with the texture coordinates of an orientation.
+void drawTileSquare(int tile, float x0, float y0, float size, int orientation) {
+  const int slot = tileSlot(tile);
+  if (slot < 0 || slot >= 512) return;
+  const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
+  const float (*uv)[2] = TileTexCoords[orientation & 15];
+  const float px[4] = {x0, x0 + size, x0 + size, x0};
+  const float py[4] = {y0, y0, y0 + size, y0 + size};
+  GrVertex v[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    v[k].x = px[k];
+    v[k].y = py[k];
+    v[k].r = v[k].g = v[k].b = 255.0f;
+    v[k].a = 255.0f;
+    v[k].oow = 1.0f;
+    v[k].tmuvtx[0].sow = uv[k][0] * su;
+    v[k].tmuvtx[0].tow = uv[k][1] * sv;
+    v[k].tmuvtx[0].oow = 1.0f;
+  }
+  const uint32_t saved = gRenderState;
+  gRenderState = RS_GROUND;
+  gConstantColor = 0x80FFFFFFu;
+  if (gCurrentTexture != slot) selectTexture(slot);
+  drawTriangle(&v[0], &v[1], &v[2]);
+  drawTriangle(&v[0], &v[2], &v[3]);
+  flushSpans();
+  gRenderState = saved;
+  gConstantColor = 0xFFFFFFFFu;
+}
+
+void drawTilePreview() {
+  if (gCurrentTile < 0 || gCurrentTile >= gTileCount) return;
+  drawTileSquare(gCurrentTile, 600.0f, 440.0f, 32.0f, gTileBrush);
+}
+
+void drawTileChooserFrame(int hovered) {
+  clearFrame();
+  const int first = gTileChooserRow * TILES_PER_ROW;
+  const int last = std::min(gTileCount, first + TILES_PER_ROW * TILE_ROWS);
+  for (int i = first; i < last; ++i) {
+    const int r = (i - first) / TILES_PER_ROW, c = (i - first) % TILES_PER_ROW;
+    drawTileSquare(i, std::nearbyint(30.0f + c * TILE_STEP), std::nearbyint(31.0f + r * TILE_STEP), 48.0f, 0);
+  }
+  if (lockFrame()) {
+    if (hovered >= 0) {
+      const int r = hovered / TILES_PER_ROW - gTileChooserRow, c = hovered % TILES_PER_ROW;
+      const int x = static_cast<int>(std::nearbyint(30.0f + c * TILE_STEP));
+      const int y = static_cast<int>(std::nearbyint(31.0f + r * TILE_STEP));
+      const bool flagged = gTileCatalogue[hovered].liquid != 0;
+      drawRect(x - 3, y - 3, x + 51, y + 51, flagged ? 0xFFFF : makeScreenPixel(255, 0, 0));
+      drawRect(x - 2, y - 2, x + 50, y + 50, flagged ? makeScreenPixel(255, 255, 0) : makeScreenPixel(255, 0, 0));
+    }
+    drawCursor(0);
+    unlockFrame();
+  }
+  presentFrame();
+  ++gFrameCounter;
+}
+}  // namespace
+
+int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount) {
+  mouseX &= ~1;
+  const int column = static_cast<int>(std::nearbyint((mouseX - 30) / TILE_STEP));
+  const int row = static_cast<int>(std::nearbyint((mouseY - 30) / TILE_STEP));
+  if (column < 0 || column >= TILES_PER_ROW || row < 0 || row >= TILE_ROWS) return -1;
+  const int index = (row + scrollRow) * TILES_PER_ROW + column;
+  return index < tileCount ? index : -1;
+}
+
+bool runListChooser() {
+  const int rows = gTileCount / TILES_PER_ROW;
+  if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
+  bool chosen = false, done = false;
+  while (!done) {
+    InputMessage m;
+    bool any = false;
+    while (!done && peekInputMessage(&m, true)) {
+      any = true;
+      int mx = 0, my = 0;
+      getMousePosition(&mx, &my);
+      const int hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
+      if (m.message == MSG_QUIT) {
+        done = true;
+      } else if (m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN) {
+        if (hovered >= 0) {
+          gCurrentTile = hovered;
+          gTileBrush = 0;
+          debugLog("Editor: tile %d chosen\n", hovered);
+          gEditorMode = 0;
+          chosen = done = true;
+        }
+      } else if (m.message == MSG_KEYDOWN) {
+        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) done = true;
+        else if (m.param == KEY_UP && gTileChooserRow > 0) --gTileChooserRow;
+        else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) ++gTileChooserRow;
+      }
+    }
+    if (!any && !done) {
+      int mx = 0, my = 0;
+      getMousePosition(&mx, &my);
+      drawTileChooserFrame(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
+    }
+  }
+  // The chooser clears the mode word as it chooses; the editor's loop is still running.
+  gEditorMode = 1;
+  return chosen;
+}
+
+void chooseObstacleDef() {
+  const ViewParams saved = view;
+  const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
+  bool done = false, cancelled = false;
+  while (!done) {
+    InputMessage m;
+    bool any = false;
+    while (!done && peekInputMessage(&m, true)) {
+      any = true;
+      if (m.message == MSG_QUIT) {
+        done = cancelled = true;
+      } else if (m.message == MSG_KEYDOWN && (m.param == KEY_SPACE || m.param == KEY_ESCAPE)) {
+        done = cancelled = true;
+      } else if (m.message == MSG_LBUTTONDOWN) {
+        done = true;
+      } else if (m.message == MSG_RBUTTONDOWN) {
+        gChosenObstacleDef = -1;
+        done = true;
+      }
+    }
+    if (any || done) continue;
+    view.rotation = static_cast<uint8_t>(view.rotation + 1);
+    view.tilt = -46;
+    view.x = view.y = 0.0f;
+    view.z = -1500.0f;
+    clearFrame();
+    gCameraChanged = 1;
+    gForceRedraw = 1;
+    gForceFullClear = 2;
+    for (int i = 0; i < gObstacleDefCount && i < 70; ++i) {
+      gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
+      setupCamera();
+      if (gObstacleDefs[i]) gObstacleDefs[i]->Draw();
+    }
+    flushSpans();
+    gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
+    if (lockFrame()) {
+      const uint16_t grey = makeScreenPixel(128, 128, 128);
+      for (int row = 0; row < 7; ++row) {
+        if (row * 10 >= gObstacleDefCount) break;
+        for (int c = 0; c < 10; ++c) drawRect(c * 64, row * 64, c * 64 + 63, row * 64 + 63, grey);
+      }
+      int mx = 0, my = 0;
+      getMousePosition(&mx, &my);
+      const int index = mx < 640 && my < 448 ? (my / 64) * 10 + mx / 64 : -1;
+      if (index >= 0 && index < gObstacleDefCount && index < 70) {
+        const int x = (index % 10) * 64, y = (index / 10) * 64;
+        drawRect(x, y, x + 63, y + 63, makeScreenPixel(0, 255, 0));
+        drawRect(x + 1, y + 1, x + 62, y + 62, makeScreenPixel(255, 255, 0));
+        gFontPlain.Print(0, 470, gObstacleDefs[index]->name, -1);
+        gChosenObstacleDef = index;
+      } else {
+        gChosenObstacleDef = -1;
+      }
+      drawCursor(0);
+      unlockFrame();
+    }
+    presentFrame();
+  }
+  view = saved;
+  gViewX = vx, gViewY = vy, gViewWidth = vw, gViewHeight = vh;
+  if (gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleDefCount && !cancelled) {
+    gHeldObstacle = gObstacleDefs[gChosenObstacleDef]->CreateObstacle(1, 1, 0, 0, 0);
+    debugLog("Editor: obstacle %s made (slot %d)\n", gObstacleDefs[gChosenObstacleDef]->name, gHeldObstacle);
+  }
+}
+
+void drawEditorInfo() {
+  updateObstacles();
+  ++gLogicFrame;
+  view.x = gEditorCamera[0];
+  view.y = gEditorCamera[1];
+  view.z = gEditorCamera[2];
+  if (gRelightCountdown == 0) {
+    calcGroundLights();
+    initShadowBuffer();
+    gRelightCountdown = -1;
+  }
+  clearFrame();
+  gCameraChanged = 1;
+  gForceRedraw = 1;
+  gForceFullClear = 2;
+  gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
+  setupCamera();
+  calcVisibleArea();
+  gRenderState &= ~0xFF00u;
+  gConstantColor = 0xFFFFFFFFu;
+  gAlphaIntensity = 0;
+  // The level's own passes: ground, lake beds, obstacles, liquids, main bases (no logic runs).
+  displayFrame(true);
+  flushSpans();
+  if (gEditorLightMode) drawLightMarkers();
+  gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
+  setupCamera();
+  if (gEditorHelpVisible) drawEditorHelpBox();
+  if (lockFrame()) {
+    if (!gEditorHelpVisible) drawLightInfo();
+    gRenderState &= ~0xFF00u;
+    gConstantColor = 0xFFFFFFFFu;
+    drawPlacementMarks();
+    const uint16_t white = makeScreenPixel(255, 255, 255);
+    for (const EditorButton& b : kEditorButtons) {
+      fillRect(480, b.y, 639, b.y + 31, makeScreenPixel(64, 64, 64));
+      drawRect(480, b.y, 639, b.y + 31, 0);
+      gFontEusml1.Print(491, b.y + 21, b.label, 0);
+      gFontEusml1.Print(490, b.y + 20, b.label, -1);
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%d,%d", gEditorCellX, gEditorCellY);
+    gFontPlain.Print(500, 360, text, white);
+    drawEditorSelection();
+    if (gSelectedBase >= 0 && gSelectedBase < MAIN_BASE_COUNT) {
+      const MainBase& b = gMainBases[gSelectedBase];
+      std::snprintf(text, sizeof text, "MainBase (%d,%d)\nPlayer %d\nEnergy %d\nFalling %d\n", b.cellX, b.cellY,
+                    gSelectedBase, b.energy, 0);
+      gFontPlain.Print(500, 400, text, white);
+    }
+    if (gSelectedPlacement >= 0 && gSelectedPlacement < gRobotPlacementCount) {
+      const RobotPlacement& p = gRobotPlacements[gSelectedPlacement];
+      std::snprintf(text, sizeof text, "Robot (%d,%d)\nPlayer %d\n", p.x, p.y, p.player);
+      gFontPlain.Print(500, 400, text, white);
+    }
+    if (gEditorHelpVisible) drawEditorHelp();
+    drawCursor(0);
+    drawConsole();
+    unlockFrame();
+    drawTilePreview();
+  }
+  updateEditorRightButton();
+  updateEditorHeldKeys();
+  presentFrame();
+  ++gFrameCounter;
+}

@@ -1,0 +1,474 @@
+// The level editor's commands on the ground grid, the placement list, the message area and prompts, the
+// file chooser's list and bounds, and the tile chooser's grid.
+#include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/grid.h"
+#include "battlefield/obstacles.h"
+#include "engine3d/level_lights.h"
+#include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "frontend/editor/editor.h"
+#include "frontend/frontend.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "render/soft/soft_internal.h"
+#include "engine3d/animat_shading.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "tests/frontend/frame_golden.h"
+#include "tests/support/font_fixture.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+#include "robots/placement.h"
+#include "tests/logic/world_fixture.h"
+#include "ui/main_window.h"
+
+using logictest::WorldTest;
+
+namespace {
+class EditorTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    openDisplay();
+    resetInputStateForTests();
+    platClearInput();
+    gInputMode = 1;  // the mouse position comes from the messages
+    resetEditorForTests();
+    resetEditorTextForTests();
+    gRobotPlacementCount = 0;
+    savedTileCount_ = gTileCount;
+  }
+  void TearDown() override {
+    gTileCount = savedTileCount_;
+    platClearInput();
+    resetInputStateForTests();
+    gInputMode = 0;
+    resetEditorForTests();
+    resetEditorTextForTests();
+    gRobotPlacementCount = 0;
+    closeDisplay();
+    platShutdown();
+    WorldTest::TearDown();
+  }
+  static void post(uint32_t message, uint32_t param, int x = 0, int y = 0) {
+    InputMessage m{};
+    m.message = message;
+    m.param = param;
+    m.x = x, m.y = y;
+    platPostMessage(m);
+  }
+  static void key(uint32_t k) {
+    post(MSG_KEYDOWN, k);
+    post(MSG_KEYUP, k);
+  }
+  static void typeText(const std::string& text) {
+    for (char c : text) post(MSG_CHAR, static_cast<unsigned char>(c));
+  }
+  // Hands the waiting messages to the editor as its loop does (a headless run with nothing more to read
+  // is asked to quit: that ends the batch).
+  static void pump() {
+    InputMessage m;
+    while (peekInputMessage(&m, true) && m.message != MSG_QUIT) editorMessage(m);
+  }
+  int savedTileCount_ = 0;
+};
+
+TEST_F(EditorTest, ButtonColumnHitsOnlyTheButtons) {
+  const struct {
+    int x, y, button;
+  } cases[] = {{480, 0, 0},   {639, 31, 0},  {500, 32, 1},  {500, 100, 3}, {500, 127, 3}, {500, 128, -1},
+               {500, 143, -1}, {500, 144, 4}, {500, 208, 6}, {500, 240, -1}, {500, 255, -1}, {500, 256, 7},
+               {500, 351, 9},  {500, 352, -1}, {479, 10, -1}};
+  for (const auto& c : cases) EXPECT_EQ(editorButtonAt(c.x, c.y), c.button) << c.x << "," << c.y;
+  EXPECT_STREQ(kEditorButtons[6].label, "Duplicate");
+  EXPECT_EQ(kEditorButtons[6].callback, kEditorButtons[5].callback);
+}
+
+TEST_F(EditorTest, UpAndDownMoveTheCornersAndStillTheSurfaceWaves) {
+  const int x = 5, y = 5;
+  GroundMap[y][x].level = 0, GroundMap[y][x + 1].level = 1;
+  GroundMap[y + 1][x].level = 2, GroundMap[y + 1][x + 1].level = 4;
+  for (int yy = 3; yy <= 8; ++yy)
+    for (int xx = 3; xx <= 8; ++xx) GroundMap[yy][xx].dispX = GroundMap[yy][xx].dispY = 3;
+  gEditorCellX = x, gEditorCellY = y;
+  onEditorUp(8);
+  EXPECT_EQ(GroundMap[y][x].level, 0);
+  EXPECT_EQ(GroundMap[y][x + 1].level, 0);
+  EXPECT_EQ(GroundMap[y + 1][x].level, 1);
+  EXPECT_EQ(GroundMap[y + 1][x + 1].level, 3);
+  // Around the two corners now at 0 (5,5 and 6,5) the waves stop; further off they stay.
+  for (auto [vx, vy] : {std::pair{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}, {7, 5}, {6, 4}, {6, 6}})
+    EXPECT_EQ(GroundMap[vy][vx].dispX + GroundMap[vy][vx].dispY, 0) << vx << "," << vy;
+  EXPECT_EQ(GroundMap[7][7].dispX, 3);
+  EXPECT_EQ(GroundMap[4][4].dispY, 3);
+  onEditorDown(8);
+  EXPECT_EQ(GroundMap[y][x].level, 1);
+  EXPECT_EQ(GroundMap[y][x + 1].level, 1);
+  EXPECT_EQ(GroundMap[y + 1][x].level, 2);
+  EXPECT_EQ(GroundMap[y + 1][x + 1].level, 4);
+  // Down on a corner at 4 keeps it at 4; without a selected cell nothing changes.
+  onEditorDown(9);
+  EXPECT_EQ(GroundMap[y + 1][x + 1].level, 4);
+  gEditorCellX = -1;
+  onEditorDown(9);
+  EXPECT_EQ(GroundMap[y][x].level, 2);
+}
+
+TEST_F(EditorTest, LiquidBitsFollowTheCornersAndTheDiagonal) {
+  const struct {
+    int c0, c1, c2, c3, flip, bits;
+  } cases[] = {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 3}, {0, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 2},
+               {0, 0, 0, 1, 0, 3}, {0, 0, 0, 1, 1, 2}, {1, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 3}};
+  for (const auto& c : cases) {
+    GroundMap[2][2].level = static_cast<uint8_t>(c.c0), GroundMap[2][3].level = static_cast<uint8_t>(c.c1);
+    GroundMap[3][2].level = static_cast<uint8_t>(c.c2), GroundMap[3][3].level = static_cast<uint8_t>(c.c3);
+    GroundMap[2][2].flip = static_cast<uint8_t>(c.flip);
+    recomputeLiquidCell(2, 2);
+    EXPECT_EQ(LiquidTriangleMap[2][2], c.bits) << c.c0 << c.c1 << c.c2 << c.c3 << " flip " << c.flip;
+  }
+}
+
+TEST_F(EditorTest, BrushAndRotateKeepTheirBits) {
+  gTileBrush = 6;
+  key(KEY_BACK);
+  pump();
+  EXPECT_EQ(gTileBrush, 7);
+  gTileBrush = 6;
+  key(KEY_A + ('M' - 'A'));
+  pump();
+  EXPECT_EQ(gTileBrush, 10);
+  GroundMap[4][4].bottomRotation = 6;
+  gEditorCellX = gEditorCellY = 4;
+  onEditorRotate(7);
+  EXPECT_EQ(GroundMap[4][4].bottomRotation, 3);
+  key(KEY_A + ('F' - 'A'));
+  pump();
+  EXPECT_EQ(GroundMap[4][4].flip, 1);
+}
+
+TEST_F(EditorTest, PaintDragCoversTheCellsBetweenTheCorners) {
+  gTileCount = 3;
+  gTileCatalogue[2].liquid = 0;
+  gTileCatalogue[1].liquid = 1;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) GroundMap[y][x].tile = 0;
+  gCurrentTile = 2;
+  gTileBrush = 5;
+  gPaintDrag = 1, gDragStartX = 5, gDragStartY = 5;
+  finishEditorDrag(5, 5);
+  EXPECT_EQ(GroundMap[5][5].tile, 0) << "an empty rectangle paints nothing";
+  gPaintDrag = 1, gDragStartX = 6, gDragStartY = 5;
+  finishEditorDrag(3, 3);
+  int painted = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      if (GroundMap[y][x].tile == 2) {
+        ++painted;
+        EXPECT_TRUE(x >= 3 && x <= 5 && y >= 3 && y <= 4) << x << "," << y;
+        EXPECT_EQ(GroundMap[y][x].bottomRotation, 5);
+      }
+  EXPECT_EQ(painted, 6);
+  EXPECT_EQ(gPaintDrag, 0);
+  // A liquid tile goes into the liquid fields.
+  gCurrentTile = 1;
+  paintEditorCell(8, 8);
+  EXPECT_EQ(GroundMap[8][8].liquidTile, 1);
+  EXPECT_EQ(GroundMap[8][8].tile, 0);
+  // Without a current tile a paint drag does nothing.
+  gCurrentTile = -1;
+  gPaintDrag = 1, gDragStartX = 0, gDragStartY = 0;
+  finishEditorDrag(2, 2);
+  EXPECT_EQ(GroundMap[0][0].tile, 0);
+}
+
+TEST_F(EditorTest, CopyAndPasteStayInsideTheMap) {
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) GroundMap[y][x].tile = static_cast<uint8_t>(10 + x + y * 3);
+  gCopyDrag = 1, gDragStartX = 2, gDragStartY = 2;
+  finishEditorDrag(4, 4);
+  EXPECT_EQ(gEditorCopy.width, 2);
+  EXPECT_EQ(gEditorCopy.height, 2);
+  // Two cells from the last column: only the columns that fit.
+  gEditorCellX = map_size_x - 1, gEditorCellY = 10;
+  const uint8_t beyond = GroundMap[10][map_size_x].tile;
+  key(KEY_A + ('V' - 'A'));
+  pump();
+  EXPECT_EQ(GroundMap[10][map_size_x - 1].tile, 10 + 2 + 2 * 3);
+  EXPECT_EQ(GroundMap[11][map_size_x - 1].tile, 10 + 2 + 3 * 3);
+  EXPECT_EQ(GroundMap[10][map_size_x].tile, beyond);
+}
+
+TEST_F(EditorTest, PlacementListNeverGrowsPastItsStorage) {
+  for (int i = 0; i < MAX_ROBOT_PLACEMENTS; ++i) ASSERT_EQ(addEditorPlacement(1, 1, 0, 0, -1, 0), i);
+  EXPECT_EQ(addEditorPlacement(2, 2, 0, 0, -1, 0), -1);
+  EXPECT_EQ(gRobotPlacementCount, MAX_ROBOT_PLACEMENTS);
+  EXPECT_NE(std::string(editorMessageLine(4)).find("No room"), std::string::npos);
+  // Keys 1..4 set the selected placement's player; Delete removes it, the last record takes its place.
+  gRobotPlacementCount = 3;
+  gRobotPlacements[2].x = 7;
+  gSelectedPlacement = 0;
+  key(KEY_0 + 3);
+  pump();
+  EXPECT_EQ(gRobotPlacements[0].player, 2);
+  key(KEY_DELETE);
+  pump();
+  EXPECT_EQ(gRobotPlacementCount, 2);
+  EXPECT_EQ(gRobotPlacements[0].x, 7);
+  EXPECT_EQ(gSelectedPlacement, -1);
+}
+
+TEST_F(EditorTest, MessageAreaKeepsFiveBoundedLines) {
+  editorPrintf("one\n\ntwo\n");
+  EXPECT_STREQ(editorMessageLine(3), "one");
+  EXPECT_STREQ(editorMessageLine(4), "two");
+  editorPrintf("%s", std::string(200, 'x').c_str());
+  EXPECT_EQ(std::strlen(editorMessageLine(4)), 79u);
+  editorPrintf("a\nb\nc\nd\n");
+  EXPECT_STREQ(editorMessageLine(0), std::string(79, 'x').c_str());
+  EXPECT_STREQ(editorMessageLine(4), "d");
+}
+
+TEST_F(EditorTest, PromptStopsAt78CharactersAndBackspaceKeepsTheCursor) {
+  key(KEY_BACK);
+  typeText(std::string(90, 'k'));
+  key(KEY_BACK);
+  typeText("z");
+  post(MSG_KEYDOWN, KEY_RETURN);
+  char out[128];
+  EXPECT_TRUE(editorMessageScreen(out, sizeof out, false, nullptr));
+  EXPECT_EQ(std::string(out), std::string(77, 'k') + "z");
+  EXPECT_STREQ(editorMessageLine(4), out) << "the typed line stays, without its cursor";
+  // A buffer smaller than the line keeps what fits.
+  typeText("abcdef");
+  post(MSG_KEYDOWN, KEY_RETURN);
+  char small[4];
+  EXPECT_TRUE(editorMessageScreen(small, sizeof small, false, nullptr));
+  EXPECT_STREQ(small, "abc");
+}
+
+TEST_F(EditorTest, YesNoTakesOnlyItsKeys) {
+  const struct {
+    const char* typed;
+    bool yes;
+  } cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"N", false}, {"qxY", true}, {"?n", false}};
+  for (const auto& c : cases) {
+    typeText(c.typed);
+    EXPECT_EQ(askYesNo(nullptr), c.yes) << c.typed;
+    platClearInput();
+  }
+  EXPECT_STREQ(editorMessageLine(3), "Are you sure ? (Y/N) ");
+  post(MSG_KEYDOWN, KEY_ESCAPE);
+  EXPECT_FALSE(askYesNo("Really %s?\n", "go"));
+  EXPECT_STREQ(editorMessageLine(3), "Really go?");
+}
+
+TEST_F(EditorTest, ChooserListsDirectoriesFirstAndLeavesOutLongNames) {
+  dir_->write("maps/zeta/x.map", "");
+  dir_->write("maps/Alpha/y.map", "");
+  dir_->write("maps/Level2.MAP", "");
+  dir_->write("maps/level1.map", "");
+  dir_->write("maps/notes.txt", "");
+  dir_->write("maps/" + std::string(100, 'q') + ".map", "");
+  const std::vector<ChooserEntry> list = readChooserList("maps\\*.map");
+  std::vector<std::string> names;
+  for (const ChooserEntry& e : list) names.push_back(e.name);
+  const std::vector<std::string> expected = {".", "..", "ALPHA", "ZETA", "level1.map", "level2.map"};
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(list[2].directory);
+  EXPECT_FALSE(list[4].directory);
+  EXPECT_TRUE(readChooserList("nowhere\\*.map").empty());
+}
+
+TEST_F(EditorTest, ChooserEntersDirectoriesAndBoundsItsResult) {
+  dir_->write("maps/deep/lev.map", "");
+  dir_->write("maps/top.map", "");
+  // ".", "..", "DEEP", "top.map": Down twice and Enter goes into DEEP; Down twice more reaches lev.map.
+  for (uint32_t k : {KEY_DOWN, KEY_DOWN, KEY_RETURN, KEY_DOWN, KEY_DOWN, KEY_RETURN}) post(MSG_KEYDOWN, k);
+  char result[64];
+  ASSERT_TRUE(browseDirectory(result, sizeof result, "maps\\*.map"));
+  EXPECT_STREQ(result, "maps\\DEEP\\lev.map");
+  EXPECT_STREQ(chooserRememberedName(), "lev.map");
+  // Backspace at the top stays there; a result that does not fit the buffer is refused.
+  for (uint32_t k : {KEY_BACK, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RETURN}) post(MSG_KEYDOWN, k);
+  char tiny[8];
+  EXPECT_FALSE(browseDirectory(tiny, sizeof tiny, "maps\\*.map"));
+  EXPECT_STREQ(tiny, "");
+  // Enter on an empty list returns nothing; Esc leaves.
+  post(MSG_KEYDOWN, KEY_RETURN);
+  post(MSG_KEYDOWN, KEY_ESCAPE);
+  EXPECT_FALSE(browseDirectory(result, sizeof result, "empty\\*.map"));
+}
+
+TEST_F(EditorTest, TileChooserGridRoundsToTheNearestCell) {
+  const struct {
+    int x, y, row, count, index;
+  } cases[] = {{30, 30, 0, 63, 0},   {58, 30, 0, 63, 0},   {60, 30, 0, 63, 1},  {490, 30, 0, 63, 8},
+               {520, 30, 0, 63, -1}, {30, 376, 0, 63, 54}, {30, 410, 0, 63, -1}, {30, 87, 1, 20, 18},
+               {146, 87, 1, 20, -1}, {0, 0, 0, 63, -1},    {2, 2, 0, 63, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(tileChooserIndexAt(c.x, c.y, c.row, c.count), c.index) << c.x << "," << c.y << " row " << c.row;
+}
+
+TEST_F(EditorTest, TileChooserScrollsAndChoosesAClickedTile) {
+  gTileCount = 20;
+  for (int i = 0; i < 20; ++i) gTileCatalogue[i].firstSlot = -1, gTileCatalogue[i].frameCount = 1;
+  // 20 tiles make two rows: Down stops at scroll row 1.
+  for (int i = 0; i < 4; ++i) post(MSG_KEYDOWN, KEY_DOWN);
+  post(MSG_KEYDOWN, KEY_ESCAPE);
+  EXPECT_FALSE(runListChooser());
+  EXPECT_EQ(gTileChooserRow, 1);
+  post(MSG_MOUSEMOVE, 0, 30 + 58, 30);
+  post(MSG_LBUTTONDOWN, 1, 30 + 58, 30);
+  gTileBrush = 9;
+  EXPECT_TRUE(runListChooser());
+  EXPECT_EQ(gCurrentTile, 10);
+  EXPECT_EQ(gTileBrush, 0);
+  // A click outside the grid chooses nothing.
+  post(MSG_MOUSEMOVE, 0, 600, 450);
+  post(MSG_LBUTTONDOWN, 1, 600, 450);
+  post(MSG_KEYDOWN, KEY_SPACE);
+  EXPECT_FALSE(runListChooser());
+  EXPECT_EQ(gCurrentTile, 10);
+}
+
+TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
+  const int savedCount = gLevelLightCount;
+  const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
+  gLevelLightCount = 0;
+  gEditorLightMode = 1;
+  gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1200.0f;
+  key(KEY_RETURN);  // Enter in light mode: a default light at the camera
+  pump();
+  ASSERT_EQ(gLevelLightCount, 1);
+  EXPECT_EQ(gSelectedLight, 0);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 1000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].z, -500.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 90000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].groundReach, 90000.0f - 250000.0f);
+  gLevelLights[0].range = 40000.0f, gLevelLights[0].r = 0.5f;
+  gEditorCamera[0] = 2000.0f;
+  addEditorLight();  // a copy of the selected light at the camera
+  EXPECT_EQ(gSelectedLight, 1);
+  EXPECT_FLOAT_EQ(gLevelLights[1].x, 2000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[1].range, 40000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[1].r, 0.5f);
+  gEditorCamera[0] = 3000.0f;
+  addEditorLight();
+  // Backspace: the last light moves into the freed place, which stays selected.
+  gSelectedLight = 0;
+  key(KEY_BACK);
+  pump();
+  ASSERT_EQ(gLevelLightCount, 2);
+  EXPECT_EQ(gSelectedLight, 0);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 3000.0f);
+  gSelectedLight = 1;
+  removeEditorLight();
+  EXPECT_EQ(gLevelLightCount, 1);
+  EXPECT_EQ(gSelectedLight, -1);
+  // Tab with no light on the screen selects none.
+  gVisibleLightCount = 0;
+  key(KEY_TAB);
+  pump();
+  EXPECT_EQ(gSelectedLight, -1);
+  // Held keys on the selected light: 2 widens the range, numpad 6 moves it; 1 never takes it below 0.
+  gSelectedLight = 0;
+  auto hold = [](uint32_t k, bool down) {
+    InputMessage m{};
+    m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+    m.param = k;
+    trackInputState(&m);
+  };
+  hold(KEY_0 + 2, true);
+  hold(KEY_NUMPAD0 + 6, true);
+  EXPECT_TRUE(updateEditorLightKeys());
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 45000.0f);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 3015.0f);
+  hold(KEY_0 + 2, false);
+  hold(KEY_NUMPAD0 + 6, false);
+  hold(KEY_SHIFT, true);
+  hold(KEY_0 + 1, true);
+  EXPECT_TRUE(updateEditorLightKeys());
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 0.0f);
+  hold(KEY_0 + 1, false);
+  hold(KEY_SHIFT, false);
+  EXPECT_FALSE(updateEditorLightKeys());
+  std::copy(savedLights.begin(), savedLights.end(), gLevelLights);
+  gLevelLightCount = savedCount;
+}
+
+TEST_F(EditorTest, NumpadTunesTheAnimatedDefinition) {
+  AnimatedObstacleDef d;
+  d.editScale = 0.015f;
+  tuneAnimatedDef(&d, 3, 0);
+  EXPECT_NEAR(d.editScale, 0.005f, 1e-6f);
+  d.editScale = 0.01f;
+  tuneAnimatedDef(&d, 3, 0);
+  EXPECT_FLOAT_EQ(d.editScale, 0.01f) << "a scale of 0 or less becomes 0.01";
+  tuneAnimatedDef(&d, 9, 0);
+  EXPECT_FLOAT_EQ(d.editScale, 0.02f);
+  d.angle = 255;
+  tuneAnimatedDef(&d, 0, 0);
+  EXPECT_EQ(d.angle, 0) << "the angle is a byte";
+  tuneAnimatedDef(&d, 5, 0);
+  EXPECT_EQ(d.angle, 255);
+  tuneAnimatedDef(&d, 1, 0);
+  tuneAnimatedDef(&d, 1, 0);
+  tuneAnimatedDef(&d, 7, 0);
+  EXPECT_FLOAT_EQ(d.modelLevel, 1.0f);
+  // Each quarter turn has its own displacement.
+  tuneAnimatedDef(&d, 6, 2);
+  tuneAnimatedDef(&d, 8, 2);
+  tuneAnimatedDef(&d, 4, 1);
+  EXPECT_FLOAT_EQ(d.dispX[2], 3.0f);
+  EXPECT_FLOAT_EQ(d.dispY[2], -3.0f);
+  EXPECT_FLOAT_EQ(d.dispX[1], -3.0f);
+  EXPECT_FLOAT_EQ(d.dispX[0] + d.dispY[0] + d.dispX[3] + d.dispY[3] + d.dispY[1], 0.0f);
+}
+
+// One editor frame over a level whose ground is hidden: the button column, the cell read-out, the
+// selected cell's outline, two placed robots (one selected, with its read-out), the help panel, the cursor.
+TEST_F(EditorTest, EditorFrameGolden) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  gGamma = 1.0f;
+  initGammaTable();
+  initShadingTables();
+  nommx_light_mult = 1.0f;
+  wuc_zbuffer_multiplicator = 12.0f;
+  gFovScaleX = 1.0f;
+  gFovScaleY = 0.8f;
+  initClipping();
+  clipping = 1;
+  deleteAllObstacles();
+  const int32_t saved[2] = {hide_ground, hide_water};
+  hide_ground = hide_water = 1;
+  view = ViewParams{0, -16, 3200.0f, 3200.0f, -3000.0f};
+  gEditorCamera[0] = 3200.0f, gEditorCamera[1] = 3200.0f, gEditorCamera[2] = -3000.0f;
+  gEditorCellX = 16, gEditorCellY = 14;
+  addEditorPlacement(15, 15, 0, 0, -1, 1);
+  gSelectedPlacement = addEditorPlacement(17, 16, 0, 0, -1, 0);
+  gEditorHelpVisible = 1;
+  post(MSG_MOUSEMOVE, 0, 300, 330);
+  InputMessage m;
+  while (peekInputMessage(&m, true) && m.message != MSG_QUIT) {
+  }
+  gFrameCounter = 100;
+  drawEditorInfo();
+  expectFrameGolden("editor");
+  hide_ground = saved[0], hide_water = saved[1];
+  freeSampleFontsForTests();
+}
+}  // namespace
