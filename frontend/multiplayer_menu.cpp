@@ -73,14 +73,17 @@ void openWindow() {
 }
 }  // namespace
 
-void showMultiplayerMenu() { SetMenu(3, MULTIPLAYER_ITEMS, 2); }
-void showJoinMenu() { SetMenu(3, JOIN_ITEMS, 2); }
+void showMultiplayerMenu() {
+  debugLog("Multiplayer screen: %s\n", "multiplayer menu"); SetMenu(3, MULTIPLAYER_ITEMS, 2); }
+void showJoinMenu() {
+  debugLog("Multiplayer screen: %s\n", "join menu"); SetMenu(3, JOIN_ITEMS, 2); }
 
 void hostGame() {
   // A server of an earlier lobby may still be closing: start the new one for four players afresh.
   stopServer();
   if (clientThreadRunning()) stopClient();
   gConnectState = CONNECT_NONE;
+  debugLog("Multiplayer screen: %s\n", "set-up window (hosting)");
   if (!startServer(4)) {
     showConnectionFailed();
     return;
@@ -89,6 +92,7 @@ void hostGame() {
 }
 
 void startServerSearch() {
+  debugLog("Multiplayer screen: %s\n", "looking for servers");
   SetMenu(0, nullptr, 2);
   gWaiting = WAIT_SEARCH;
   lookForServers();
@@ -97,12 +101,14 @@ void startServerSearch() {
 }
 
 void showNoServersScreen() {
+  debugLog("Multiplayer screen: %s\n", "no servers found");
   SetMenu(1, CANCEL_ITEMS, 2);
   centredText("No servers found.");
   useMessageFrame(0);
 }
 
 void showServerListScreen() {
+  debugLog("Multiplayer screen: %s\n", "server list");
   SetMenu(1, CANCEL_ITEMS, 2);
   clearMenuWidgets();
   const std::vector<FoundServer> found = foundServers();
@@ -151,6 +157,7 @@ void serverNameKey(int key) {
 }
 
 void showServerNameScreen() {
+  debugLog("Multiplayer screen: %s\n", "server name");
   SetMenu(2, SERVER_NAME_ITEMS, 2);
   clearMenuWidgets();
   {
@@ -187,11 +194,13 @@ void connectToServerName() {
 void leaveLobby() { requestLobbyLeave(); }
 
 void showMultiplayerWindow() {
+  debugLog("Multiplayer screen: %s\n", "set-up window (joining)");
   gMenuFadeEnabled = 0;
   openWindow();
 }
 
 void showConnectionFailed() {
+  debugLog("Multiplayer screen: %s\n", "connection failed");
   gWaiting = WAIT_NONE;
   stopServer();
   gMenuFadeEnabled = 0;
@@ -201,6 +210,7 @@ void showConnectionFailed() {
 }
 
 void showConnectionAborted() {
+  debugLog("Multiplayer screen: %s\n", "connection aborted");
   gWaiting = WAIT_NONE;
   stopServer();
   SetMenu(1, CANCEL_ITEMS, 2);
@@ -209,6 +219,7 @@ void showConnectionAborted() {
 }
 
 int enterMultiplayerMode() {
+  debugLog("Multiplayer screen: %s\n", "the network game starts");
   gWaiting = WAIT_NONE;
   getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
   showLevelTitle(-3);
