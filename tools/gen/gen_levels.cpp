@@ -194,8 +194,9 @@ LevelDesc levelDm1() {
   return d;
 }
 
-// A two-player duel across a river: the bases face each other at the ends, two fords (shallow water)
-// and a bridge of plates in the middle; rocks give cover on both banks, a weapon booster sits mid-river.
+// A two-player duel across a river: the bases face each other at the ends, three fords cross the water,
+// rocks give cover on both banks, a weapon booster sits in the middle ford, and a gate on the north bank
+// is worked from a plate beside it.
 LevelDesc levelDm2() {
   LevelDesc d;
   d.name = "dm2";
@@ -211,7 +212,9 @@ LevelDesc levelDm2() {
     }
   };
   d.obstacles = {{"rock", 5, 8, 0, 0},  {"rock", 10, 8, 0, 0},  {"rock", 5, 15, 0, 0},
-                 {"rock", 10, 15, 0, 0}, {"boulder", 2, 6, 0, 0}, {"boulder", 13, 17, 0, 0}};
+                 {"rock", 10, 15, 0, 0}, {"boulder", 2, 6, 0, 0}, {"boulder", 13, 17, 0, 0},
+                 {"gateani", 12, 5, 1, 0}};
+  d.triggers = {{11, 8, 12, 5, 0, "gateani"}};
   d.bases = {{8, 2}, {7, 21}, {2, 2}, {13, 21}};
   d.boosters = {{7, 11, 'W'}, {3, 5, 'S'}, {12, 18, 'S'}};
   d.lamps = {{1600, 2400, -900, 0.9f, 0.95f, 1.0f, 1.1f, 2600, 1}};
