@@ -21,6 +21,12 @@
 #include "logic/transport.h"
 #include "logic/world_hooks.h"
 #include "robots/player.h"
+#include "core/sound/sound.h"
+#include "logic/logic_rand.h"
+#include "logic/world_hooks.h"
+#include "net/lobby_game.h"
+#include "net/lockstep.h"
+#include "platform/platform.h"
 
 // The local player's number and the camera settings of the interface (stand-ins until it exists).
 extern int32_t human_player_nr;
@@ -112,12 +118,48 @@ int RunReloadLevel() {
 }
 
 int StartNetworkGame() {
-  // The network start itself (peers, transport, frame thread) comes with networking; until then the
-  // settings are only checked, and a level that the lists do not hold is refused before any load.
+  // A level that the lists do not hold is refused before anything of the running game is touched.
+  takeOverLobbySettings();
   std::string path;
   if (!mpLevelPath(gMpLevelName, &path)) return GUI_MODE_MENU;
-  debugLog("Network start of %s waits for the networking subsystem\n", path.c_str());
-  return GUI_MODE_MENU;
+  abortGame();
+  gLogicRandState = 0;
+  int32_t ourPlayer = -1, playerCount = 0;
+  if (!startLobbyNetworkSession(&ourPlayer, &playerCount)) {
+    endNetworkSession();
+    gNetworkGame = 0;
+    debugLog("The network game did not start\n");
+    return GUI_MODE_MENU;
+  }
+  gNetworkGame = 1;
+  gMpPlayerCount = playerCount;
+  InitNetworkPlayers(ourPlayer);
+  for (int i = 0; i < PLAYER_COUNT; ++i) {
+    gPlayers[i]->funds = gMpFunds;
+    gPlayers[i]->side = sessionPlayerSide(i);
+  }
+  for (bool& noticed : gOutNoticed) noticed = false;
+  if (!startLevel()) {
+    endNetworkSession();
+    gNetworkGame = 0;
+    return GUI_MODE_MENU;
+  }
+  gLevelStartTick = platTicks();
+  createNetLogic();
+  InitLogicLoop();
+  InitGameCamera();
+  updateLevelData();
+  gLogicRunning = true;
+  startFrameThread();
+  const MainBase& b = gMainBases[ourPlayer & 3];
+  view = ViewParams{};
+  view.tilt = static_cast<int8_t>(camera_view_angle);
+  view.x = b.position[0];
+  view.y = b.position[1];
+  view.z = -1000.0f;
+  openDoor();
+  setMusicMode(MUSIC_GAME, 0);
+  return GUI_MODE_GAMEPLAY;
 }
 
 void InitGameCamera() {

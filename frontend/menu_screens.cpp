@@ -20,6 +20,8 @@
 #include "engine3d/texture_slots.h"
 #include "frontend/camera_sequence.h"
 #include "frontend/frontend.h"
+#include "frontend/multiplayer_menu.h"
+#include "net/mp_window.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "robots/player.h"
@@ -55,10 +57,7 @@ void onNewGame(MenuItem*) {
   showLevelTitle(-1);
   closeDoor();
 }
-void onMultiplayer(MenuItem*) {
-  // The multiplayer screens come with networking; until then the choice leads back to this menu.
-  debugLog("Multiplayer menu: not available in this program yet\n");
-}
+void onMultiplayer(MenuItem*) { showMultiplayerMenu(); }
 void onLoadGame(MenuItem*) { showLoadScreen(); }
 void onExit(MenuItem*) { showExitText(); }
 void onCredits(MenuItem*) {
@@ -214,9 +213,11 @@ void showMenuTextFile(const char* pattern) {
 int runMenuLoop() {
   for (;;) {
     InputMessage m;
+    pollMultiplayerMenu();
     if (peekInputMessage(&m, true)) {
       if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
       // The pump has already passed the message to the window procedure.
+      if (gMpWindowActive) multiplayerWindowMessage(m);
       menuMessage(m);
     } else {
       drawMainMenu();

@@ -1,6 +1,7 @@
 // The LAN replier (PING, echo requests, texts), the machine's own address, the server search and the
 // ping measurement that chooses the proposed turn length.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -170,6 +171,28 @@ uint32_t chooseLocalAddress(const char* override, const std::vector<LocalInterfa
   return 0;
 }
 
+// Several games on one machine (the whole-program tests) each bind an address and ports of their own;
+// korvane.ini [network] may name them. Absent keys keep the defaults.
+static void readLanTestSettings(IniFile& ini) {
+  char text[256] = {};
+  uint32_t ip = 0;
+  ini.GetString("BindAddress", text, sizeof text, "");
+  if (text[0] && parseIpv4(text, &ip)) gLanBindIp = ip;
+  const struct {
+    const char* key;
+    std::atomic<int>* port;
+  } ports[] = {{"ReplierPort", &gReplierPort}, {"LobbyPort", &gLobbyPort}};
+  for (const auto& p : ports) {
+    ini.GetString(p.key, text, sizeof text, "");
+    const int v = std::atoi(text);
+    if (v >= 1024 && v <= 65000) *p.port = v;
+  }
+  ini.GetString("GamePortBase", text, sizeof text, "");
+  if (const int v = std::atoi(text); v >= 1024 && v <= 65000) net_port_base = v;
+  ini.GetString("SearchTargets", text, sizeof text, "");
+  if (text[0]) setSearchTargets(text);
+}
+
 bool startReplier() {
   stopReplier();
   int error = 0;
@@ -203,6 +226,7 @@ void InitReplier() {
     IniFile ini("korvane.ini");
     ini.SelectSection("network");
     ini.GetString("LocalAddress", setting, sizeof setting, "");
+    readLanTestSettings(ini);
   }
   gLocalIp = chooseLocalAddress(setting, listLocalInterfaces(), &gAddressChoices);
   if (!gAddressChoices.empty())

@@ -77,6 +77,16 @@ void requestMultiplayerInit();
 // The host's game parameters text ("level:dm1,speed:5,..."); the host's client sends it as PARM.
 void setLobbyGameParameters(const char* text);
 
+// What waits for the client thread to send (a HELO with an empty name: none), and the parameters text.
+struct PendingLobbyOutput {
+  std::string helloName;
+  int side = 0, ready = 0;
+  std::string chat;
+  std::string parameters;
+};
+PendingLobbyOutput pendingLobbyOutput();
+void clearPendingLobbyOutput();
+
 // What the main thread reads, copied under the client's lock.
 struct LobbySnapshot {
   LobbyEntry players[LOBBY_SLOTS];  // ready LOBBY_READY_EMPTY: an empty entry

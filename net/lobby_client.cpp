@@ -364,3 +364,20 @@ bool lobbyCanStart(const LobbyEntry players[LOBBY_SLOTS], const char* levelName)
   }
   return present >= 2 && present <= lobbyMapPlayerLimit(levelName);
 }
+
+PendingLobbyOutput pendingLobbyOutput() {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  PendingLobbyOutput out;
+  out.helloName = gPendingHello.name;
+  out.side = gPendingHello.side;
+  out.ready = gPendingHello.ready;
+  out.chat = gPendingChat;
+  out.parameters = gGameParameters;
+  return out;
+}
+
+void clearPendingLobbyOutput() {
+  std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPendingHello = PendingHello{};
+  gPendingChat.clear();
+}

@@ -260,12 +260,6 @@ int isPlayerOut(int player) { return player >= 0 && player < NET_PEER_SLOTS ? gL
 void setPlayerOut(int player) {
   if (player >= 0 && player < NET_PEER_SLOTS) gLogicOut[player] = 1;
 }
-const char* sessionPlayerName(int player) {
-  static char names[4][16];
-  const int p = player & 3;
-  std::snprintf(names[p], sizeof names[p], "Player %d", p + 1);
-  return names[p];
-}
 
 void endNetworkSession() {
   if (frameThreadRunning() && localPlayerOut()) {

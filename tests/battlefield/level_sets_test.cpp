@@ -107,7 +107,7 @@ TEST_F(LevelSets, LoadingTwiceLeavesTheStateOfOneLoad) {
   }
 }
 
-TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArena) {
+TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArenas) {
   const std::string levels = readFile(kData + "maps/levels.txt");
   ASSERT_TRUE(parseLevelList(levels.data(), levels.size()));
   for (int side = 0; side < 2; ++side) {
@@ -131,12 +131,16 @@ TEST_F(LevelSets, ListsSixteenPlacesPerSideTheFirstTwoBuiltAndTheArena) {
   }
   const std::string mp = readFile(kData + "mpmaps.dat");
   parseMpMaps(mp.data(), mp.size());
-  ASSERT_EQ(gMpMapCount, 1);
+  ASSERT_EQ(gMpMapCount, 2);
   EXPECT_EQ(gMpMaps[0].name, "dm1");
   EXPECT_EQ(gMpMaps[0].maxPlayers, 4);
+  EXPECT_EQ(gMpMaps[1].name, "dm2");
+  EXPECT_EQ(gMpMaps[1].maxPlayers, 2);
   std::string path;
   EXPECT_TRUE(mpLevelPath("dm1", &path));
   EXPECT_EQ(path, "maps\\dm1\\dm1");
+  EXPECT_TRUE(mpLevelPath("dm2", &path));
+  EXPECT_EQ(path, "maps\\dm2\\dm2");
 }
 }  // namespace
 

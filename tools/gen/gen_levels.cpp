@@ -163,6 +163,34 @@ LevelDesc levelDm1() {
   return d;
 }
 
+// A two-player duel across a river: the bases face each other at the ends, three fords cross the water,
+// rocks give cover on both banks, a weapon booster sits in the middle ford, and a gate on the north bank
+// is worked from a plate beside it.
+LevelDesc levelDm2() {
+  LevelDesc d;
+  d.name = "dm2";
+  d.sx = 16;
+  d.sy = 24;
+  d.ground = [](int x, int y, BfCell& c) {
+    c.tile = static_cast<int16_t>(y == 11 || y == 12 ? 3 : ((x + y) % 5 == 0 ? 1 : 0));
+    const bool ford = x == 3 || x == 12 || (x >= 7 && x <= 8);
+    if ((y == 11 || y == 12) && !ford) {
+      c.liquid = 6;
+      c.level = 2;
+      c.dispX = c.dispY = 7;
+    }
+  };
+  d.obstacles = {{"rock", 5, 8, 0, 0},  {"rock", 10, 8, 0, 0},  {"rock", 5, 15, 0, 0},
+                 {"rock", 10, 15, 0, 0}, {"boulder", 2, 6, 0, 0}, {"boulder", 13, 17, 0, 0},
+                 {"gateani", 12, 5, 1, 0}};
+  d.triggers = {{11, 8, 12, 5, 0, "gateani"}};
+  d.bases = {{8, 2}, {7, 21}, {2, 2}, {13, 21}};
+  d.boosters = {{7, 11, 'W'}, {3, 5, 'S'}, {12, 18, 'S'}};
+  d.lamps = {{1600, 2400, -900, 0.9f, 0.95f, 1.0f, 1.1f, 2600, 1}};
+  d.ini.shadowLevel = 22;
+  return d;
+}
+
 // The menu's backdrop: a small square of grass with a house, a rock and a gate with its plate.
 LevelDesc levelMenu() {
   LevelDesc d;
@@ -466,9 +494,9 @@ void writeLevels(GenContext& ctx) {
     lists[row.side][static_cast<size_t>(row.index)] = {d.name, row.listDirectoryOnly ? "" : d.name};
   }
   // The sample second level of side A stays for the tests and tools that load it by name.
-  for (const LevelDesc& d : {levelA2(), levelDm1(), levelMenu(), levelCredits()}) writeLevel(ctx, d);
+  for (const LevelDesc& d : {levelA2(), levelDm1(), levelDm2(), levelMenu(), levelCredits()}) writeLevel(ctx, d);
   ctx.writeLoose("maps\\levels.txt", writeLevelsTxt(lists[0], lists[1]));
-  ctx.writeLoose("mpmaps.dat", writeMpMaps({{"dm1", "Four Corners", 0, 0, 4}}));
+  ctx.writeLoose("mpmaps.dat", writeMpMaps({{"dm1", "Four Corners", 0, 0, 4}, {"dm2", "River Duel", 0, 0, 2}}));
 }
 }  // namespace
 

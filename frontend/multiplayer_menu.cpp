@@ -1,0 +1,268 @@
+// The multiplayer menu screens. The network threads never switch screens: pollMultiplayerMenu (called by
+// the menu loop on the main thread) turns their reports into the screens below.
+#include "frontend/multiplayer_menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "battlefield/level.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/modes.h"
+#include "frontend/menu.h"
+#include "frontend/menu_screens.h"
+#include "frontend/talk_script.h"
+#include "battlefield/level_data.h"
+#include "net/lobby.h"
+#include "net/lobby_game.h"
+#include "net/mp_window.h"
+#include "ui/door.h"
+
+char gServerName[SERVER_NAME_SIZE] = "";
+char gServerNames[SERVER_LIST_SIZE][SERVER_LIST_NAME_SIZE] = {};
+int32_t gFoundServerCount = 0;
+
+namespace {
+const char* gServerNamePointers[SERVER_LIST_SIZE] = {};
+
+void onHostGame(MenuItem*) { hostGame(); }
+void onJoinGame(MenuItem*) { showJoinMenu(); }
+// What the network threads may still report to: only the screen that waits for it takes the report.
+enum WaitingScreen { WAIT_NONE, WAIT_SEARCH, WAIT_CONNECT, WAIT_WINDOW };
+WaitingScreen gWaiting = WAIT_NONE;
+
+void onBack(MenuItem*) { leaveMultiplayerScreens(); }
+void onSpecifyServer(MenuItem*) { showServerNameScreen(); }
+void onSearch(MenuItem*) { startServerSearch(); }
+void onConnect(MenuItem*) { connectToServerName(); }
+void onLeaveLobby(MenuItem*) { leaveLobby(); }
+
+const MenuItemDef MULTIPLAYER_ITEMS[3] = {
+    {320, 32, "HOST GAME", onHostGame, 1}, {320, 0, "JOIN A GAME", onJoinGame, 1}, {320, 0, "EXIT", onBack, 1}};
+const MenuItemDef JOIN_ITEMS[3] = {
+    {320, 32, "SPECIFY SERVER", onSpecifyServer, 1}, {320, 0, "SEARCH", onSearch, 0}, {320, 0, "EXIT", onBack, 1}};
+const MenuItemDef SERVER_NAME_ITEMS[2] = {{320, 64, "CONNECT", onConnect, 1}, {320, 0, "EXIT", onBack, 0}};
+const MenuItemDef WINDOW_ITEMS[2] = {{320, 0, "MULTIPLAYER", nullptr, 1}, {320, 320, "EXIT", onLeaveLobby, 1}};
+const MenuItemDef CANCEL_ITEMS[1] = {{320, 320, "CANCEL", onBack, 1}};
+
+// The frame of the message screens and of the server list, and the set-up window's panel.
+int gFrameRows = 0;
+void messagePanel() { drawMenuPanel(48, 32, 15, gFrameRows, ramka_r, ramka_g, ramka_b, ramka_alpha); }
+void messageFrame() { drawMenuFrame(48, 32, 15, gFrameRows); }
+void useMessageFrame(int rows) {
+  gFrameRows = rows;
+  gMenuSceneHook = messagePanel;
+  gMenuOverlayHook = messageFrame;
+}
+void windowPanel() { drawMenuPanel(16, 90, 17, 8, ramka_r, ramka_g, ramka_b, ramka_alpha); }
+
+void centredText(const char* text) {
+  MenuWidget* w = addMenuWidget('t');
+  w->x = 320;
+  w->y = 70;
+  w->text = text;
+}
+
+void openWindow() {
+  SetMenu(2, WINDOW_ITEMS, 2);
+  gWaiting = WAIT_WINDOW;
+  gMpWindowActive = 1;
+  loadMpDat();
+  gMenuSceneHook = windowPanel;
+  gMenuOverlayHook = drawMultiplayerWindow;
+}
+}  // namespace
+
+void showMultiplayerMenu() {
+  debugLog("Multiplayer screen: %s\n", "multiplayer menu"); SetMenu(3, MULTIPLAYER_ITEMS, 2); }
+void showJoinMenu() {
+  debugLog("Multiplayer screen: %s\n", "join menu"); SetMenu(3, JOIN_ITEMS, 2); }
+
+void hostGame() {
+  // A server of an earlier lobby may still be closing: start the new one for four players afresh.
+  stopServer();
+  if (clientThreadRunning()) stopClient();
+  gConnectState = CONNECT_NONE;
+  debugLog("Multiplayer screen: %s\n", "set-up window (hosting)");
+  if (!startServer(4)) {
+    showConnectionFailed();
+    return;
+  }
+  openWindow();
+}
+
+void startServerSearch() {
+  debugLog("Multiplayer screen: %s\n", "looking for servers");
+  SetMenu(0, nullptr, 2);
+  gWaiting = WAIT_SEARCH;
+  lookForServers();
+  centredText("Looking for servers...");
+  useMessageFrame(0);
+}
+
+void showNoServersScreen() {
+  debugLog("Multiplayer screen: %s\n", "no servers found");
+  SetMenu(1, CANCEL_ITEMS, 2);
+  centredText("No servers found.");
+  useMessageFrame(0);
+}
+
+void showServerListScreen() {
+  debugLog("Multiplayer screen: %s\n", "server list");
+  SetMenu(1, CANCEL_ITEMS, 2);
+  clearMenuWidgets();
+  const std::vector<FoundServer> found = foundServers();
+  gFoundServerCount = 0;
+  for (const FoundServer& s : found) {
+    if (gFoundServerCount >= FOUND_SERVERS_MAX) break;
+    // Host names arrive in 30-byte fields; the list rows hold 49 characters.
+    std::snprintf(gServerNames[gFoundServerCount], SERVER_LIST_NAME_SIZE, "%s", s.name);
+    ++gFoundServerCount;
+  }
+  for (int i = 0; i < SERVER_LIST_SIZE; ++i) gServerNamePointers[i] = gServerNames[i];
+  centredText("Choose server to connect to:");
+  MenuWidget* list = addMenuWidget('l');
+  list->x = 200;
+  list->x2 = 440;
+  list->y = 100;
+  list->rowHeight = opt_dy;
+  list->count = gFoundServerCount;
+  list->entries = gServerNamePointers;
+  list->onClick = connectToListedServer;
+  useMessageFrame(10);
+}
+
+void connectToListedServer(int row) {
+  gConnectState = CONNECT_NONE;
+  if (!joinFoundServer(row)) return;
+  SetMenu(0, nullptr, 2);
+  gWaiting = WAIT_CONNECT;
+  centredText("Connecting...");
+  useMessageFrame(0);
+}
+
+void serverNameChar(int character) {
+  const size_t n = std::strlen(gServerName);
+  if (character >= 32 && n < SERVER_NAME_CHARS) {
+    gServerName[n] = static_cast<char>(character);
+    gServerName[n + 1] = '\0';
+  }
+}
+
+void serverNameKey(int key) {
+  const size_t n = std::strlen(gServerName);
+  if (key == 8 && n > 0) gServerName[n - 1] = '\0';
+  else if (key == 27) returnToMainMenu();
+  else if (key == 13 && n > 0) connectToServerName();
+}
+
+void showServerNameScreen() {
+  debugLog("Multiplayer screen: %s\n", "server name");
+  SetMenu(2, SERVER_NAME_ITEMS, 2);
+  clearMenuWidgets();
+  {
+    IniFile ini("korvane.ini");
+    ini.SelectSection("Multiplayer");
+    ini.GetString("ServerName", gServerName, SERVER_NAME_CHARS + 1, "127.0.0.1");
+  }
+  MenuWidget* label = addMenuWidget('T');
+  label->x = 90;
+  label->y = 68;
+  label->text = "Server to connect to:";
+  MenuWidget* field = addMenuWidget('Y');
+  field->x = 300;
+  field->y = 68;
+  field->text = gServerName;
+  useMessageFrame(0);
+  gMenuCharHook = serverNameChar;
+  gMenuKeyHook = serverNameKey;
+}
+
+void connectToServerName() {
+  if (!gServerName[0]) return;
+  WriteIniString("korvane.ini", "Multiplayer", "ServerName", gServerName);
+  gConnectState = CONNECT_NONE;
+  joinServer(gServerName);
+  gMenuFadeEnabled = 0;
+  SetMenu(0, nullptr, 2);
+  gMenuFadeEnabled = 1;
+  gWaiting = WAIT_CONNECT;
+  centredText("Connecting...");
+  useMessageFrame(0);
+}
+
+void leaveLobby() { requestLobbyLeave(); }
+
+void showMultiplayerWindow() {
+  debugLog("Multiplayer screen: %s\n", "set-up window (joining)");
+  gMenuFadeEnabled = 0;
+  openWindow();
+}
+
+void showConnectionFailed() {
+  debugLog("Multiplayer screen: %s\n", "connection failed");
+  gWaiting = WAIT_NONE;
+  stopServer();
+  gMenuFadeEnabled = 0;
+  SetMenu(1, CANCEL_ITEMS, 2);
+  centredText("Connection failed. Try again.");
+  useMessageFrame(0);
+}
+
+void showConnectionAborted() {
+  debugLog("Multiplayer screen: %s\n", "connection aborted");
+  gWaiting = WAIT_NONE;
+  stopServer();
+  SetMenu(1, CANCEL_ITEMS, 2);
+  centredText("Connection aborted.");
+  useMessageFrame(0);
+}
+
+int enterMultiplayerMode() {
+  debugLog("Multiplayer screen: %s\n", "the network game starts");
+  gWaiting = WAIT_NONE;
+  getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
+  showLevelTitle(-3);
+  closeDoor();
+  gMenuNextMode = GUI_MODE_MULTIPLAYER;
+  return GUI_MODE_MULTIPLAYER;
+}
+
+void leaveMultiplayerScreens() {
+  // Whatever the lobby was doing for these screens ends with them.
+  gWaiting = WAIT_NONE;
+  stopSearch();
+  if (clientThreadRunning()) stopClient();
+  stopServer();
+  gConnectState = CONNECT_NONE;
+  returnToMainMenu();
+}
+
+void pollMultiplayerMenu() {
+  if (gWaiting == WAIT_NONE) return;
+  for (const LobbyEvent& e : takeLobbyEvents()) {
+    if (e.kind == LobbyEvent::CHAT) {
+      addChatHistory(e.sender, e.text.c_str());
+    } else if (e.kind == LobbyEvent::PARAMETERS) {
+      gIsLobbyServer = gIsLobbyHost ? 1 : 0;
+      parseGameParameters(e.text.c_str());
+      showLobbySettingsInWindow();
+      invalidateMultiplayerWindow();
+    } else if (e.kind == LobbyEvent::OPEN_WINDOW && gWaiting == WAIT_CONNECT) {
+      showMultiplayerWindow();
+    }
+  }
+  if (gWaiting == WAIT_SEARCH) {
+    const int outcome = takeSearchOutcome();
+    if (outcome == 1) {
+      gWaiting = WAIT_NONE;
+      showServerListScreen();
+    } else if (outcome == 2) {
+      gWaiting = WAIT_NONE;
+      showNoServersScreen();
+    }
+    return;
+  }
+  // The report of the lobby client's end switches the screen whether or not a message came.
+  if (gConnectState.load() != CONNECT_NONE) actOnConnectState();
+}

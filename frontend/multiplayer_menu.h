@@ -1,0 +1,36 @@
+// The multiplayer menu screens: host, join by search or by name, the messages of the connection, the
+// set-up window's menu and the way into the network game.
+#pragma once
+#include <cstdint>
+
+void showMultiplayerMenu();
+void showJoinMenu();
+void hostGame();
+void startServerSearch();
+void showServerNameScreen();
+void connectToServerName();
+void connectToListedServer(int row);
+void leaveLobby();
+// Opened on the main thread when the lobby client or the search reports (pollMultiplayerMenu).
+void showServerListScreen();
+void showNoServersScreen();
+void showMultiplayerWindow();
+void showConnectionFailed();
+void showConnectionAborted();
+int enterMultiplayerMode();
+
+constexpr int SERVER_NAME_SIZE = 100;
+constexpr int SERVER_NAME_CHARS = 40;
+extern char gServerName[SERVER_NAME_SIZE];
+constexpr int SERVER_LIST_SIZE = 100;
+constexpr int SERVER_LIST_NAME_SIZE = 50;
+extern char gServerNames[SERVER_LIST_SIZE][SERVER_LIST_NAME_SIZE];
+extern int32_t gFoundServerCount;
+// The server-name screen's typing (what its char and key hooks do).
+void serverNameChar(int character);
+void serverNameKey(int key);
+// Back to the main menu, ending the search, the lobby client and the server of these screens.
+void leaveMultiplayerScreens();
+// Called by the menu loop on the main thread before each message and frame: hands the lobby client's and
+// the search's news to the screens (chat, new parameters, the window to open, search results, the end).
+void pollMultiplayerMenu();

@@ -1,0 +1,76 @@
+// From the lobby to the game: settings, the players' table and names, the network session's start.
+#include "net/lobby_game.h"
+
+#include <cstdio>
+
+#include "battlefield/level_data.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "net/lobby.h"
+#include "net/mp_window.h"
+#include "net/lockstep.h"
+#include "net/net.h"
+
+uint32_t gLevelStartTick = 0;
+
+namespace {
+char gSessionNames[LOBBY_SLOTS][LOBBY_NAME_MAX + 1] = {};
+int gSessionSides[LOBBY_SLOTS] = {};
+bool gSessionNamesSet = false;
+}  // namespace
+
+void takeOverLobbySettings() {
+  gIsLobbyServer = gIsLobbyHost ? 1 : 0;
+  if (!gIsLobbyHost) return;
+  std::snprintf(gMpLevelName, sizeof gMpLevelName, "%s", gMultiplayerMapName);
+  gMpSpeed = 8;
+  gMpBoosters = gMultiplayerBoosters;
+  gMpFunds = gMultiplayerFunds;
+  gMpUnits = gMultiplayerUnits;
+}
+
+void showLobbySettingsInWindow() {
+  if (gIsLobbyHost) return;
+  std::snprintf(gMultiplayerMapName, sizeof gMultiplayerMapName, "%s", gMpLevelName);
+  gMultiplayerBoosters = gMpBoosters;
+  gMultiplayerFunds = gMpFunds;
+  gMultiplayerUnits = gMpUnits;
+}
+
+bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
+  const LobbySnapshot lobby = lobbySnapshot();
+  uint32_t addresses[LOBBY_SLOTS] = {};
+  int count = 0;
+  int local = -1;
+  const uint32_t self = gLocalIp.load();
+  // The RUN! table lists the players in order without gaps; its entries are the game's player numbers.
+  for (int i = 0; i < LOBBY_SLOTS; ++i) {
+    const LobbyEntry& e = lobby.players[i];
+    if (e.ready == LOBBY_READY_EMPTY) break;
+    addresses[count] = e.ip;
+    std::snprintf(gSessionNames[count], sizeof gSessionNames[count], "%s", e.name);
+    gSessionSides[count] = e.side == 1 ? 1 : 0;
+    if (self != 0 && e.ip == self) local = count;
+    ++count;
+  }
+  gSessionNamesSet = count > 0;
+  *ourPlayer = local;
+  *playerCount = count;
+  if (local < 0) {
+    debugLog("This machine's address is not among the lobby's players: no network game\n");
+    return false;
+  }
+  measurePings(addresses, count);
+  consolePrintf("gOurPlayer = %d\n", local);
+  return startNetworkSession(addresses, count, local);
+}
+
+int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }
+
+const char* sessionPlayerName(int player) {
+  static char names[LOBBY_SLOTS][LOBBY_NAME_MAX + 1];
+  const int p = player & 3;
+  if (gSessionNamesSet && gSessionNames[p][0]) return gSessionNames[p];
+  std::snprintf(names[p], sizeof names[p], "Player %d", p + 1);
+  return names[p];
+}

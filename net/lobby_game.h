@@ -1,0 +1,17 @@
+// From the lobby to the game: the settings the host chose, the players' table and names, the session.
+#pragma once
+#include <cstdint>
+
+// The lobby's settings as the game reads them (gMpLevelName, gMpFunds, ...): the host takes its own
+// window's values, the others what the host's parameters said (already parsed).
+void takeOverLobbySettings();
+// After new parameters reached a joining machine: its window shows them.
+void showLobbySettingsInWindow();
+// Starts the network side of a game from the lobby's last player table: addresses, the local player
+// (the entry whose address is this machine's, a later one counting), the turn length proposal, the
+// players' names and sides. False (logged) when this machine is not in the table or the socket fails.
+bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount);
+// The lobby side chosen by a player of the game that runs (0 when unknown).
+int sessionPlayerSide(int player);
+// When the level of the running network game started (the statistics screen's playing time).
+extern uint32_t gLevelStartTick;
