@@ -180,8 +180,7 @@ void updateWind() {
   const float s = 1.0f - gSinTable[gWind.gustStep & 255];
   const float force = s * s * s * wind_speed;
   if (force >= 0.05f) {
-    gWind.vector[0] = force * gSinTable[gWind.angle];
-    gWind.vector[1] = force * gCosTable[gWind.angle];
+    setWindVector(force);
     if (gWind.gustStep > wind_start_rotate) gWind.angle = static_cast<uint8_t>(gWind.angle + gWind.angleStep);
     if (wind_update_speed < 1) wind_update_speed = 1;
     if (gWind.ticks % wind_update_speed == 0) ++gWind.gustStep;

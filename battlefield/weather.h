@@ -8,7 +8,7 @@ struct WindState {
   uint8_t angle = 0;
   int32_t angleStep = 0;
   int32_t ticks = 0;
-  float vector[2] = {0.0f, 0.0f};  // force x sine, force x cosine of the angle
+  float vector[2] = {0.0f, 0.0f};  // the gust's push per logic frame (see setWindVector)
   int32_t gustWord = 0;
 };
 extern WindState gWind;
@@ -18,6 +18,10 @@ extern WindState gWind;
 void updateRain();
 void updateSnow();
 void updateWind();
+// Sets gWind.vector for a gust of this force at gWind.angle. Each build's own: the software build keeps
+// its pair (force x sine, force x cosine); the hardware builds blow along (cosine, sine), the direction
+// their weather's particles are drawn for.
+void setWindVector(float force);
 // Starts a gust at full wind_speed from the given angle.
 void startWindGust(uint8_t angle, int32_t angleStep);
 // The snow tick's gust: a random direction and veer, and the wind sound; nothing while a gust runs.

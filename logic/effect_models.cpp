@@ -29,11 +29,13 @@ struct ModelFiles {
   const char* animation;  // read as the .msa of the same name
   bool seenFromInside;    // open shapes (the whirl, the shimmer) turn no face away
   const float* loadScale;  // null: 1.0
+  float pivotX = 0.0f, pivotY = 0.0f;  // the model's offset from its placement point, turned with it
 };
 constexpr ModelFiles kFiles[static_cast<int>(EffectModel::Count)] = {
     {"effect\\rocket.txt", "effect\\rocket.msh", "effect\\rocket.vue", false, nullptr},
     {"effect\\kometa05.txt", "effect\\kometa05.msh", "effect\\kometa05.vue", false, &eraser_load_scale},
-    {"effect\\tornado.txt", "effect\\tornado.msh", "effect\\tornado.vue", true, &tornado_load_scale},
+    // The whirl stands off its placement point, so its spin swings it round the point.
+    {"effect\\tornado.txt", "effect\\tornado.msh", "effect\\tornado.vue", true, &tornado_load_scale, 30.0f, -20.0f},
     {"effect\\bullet.txt", "effect\\bullet.msh", "effect\\bullet.vue", false, nullptr},
     {"effect\\teleport.txt", "effect\\teleport.msh", "effect\\teleport.vue", true, nullptr},
     {"effect\\chaingun.txt", "effect\\chaingun.msh", "effect\\chaingun.vue", false, &chaingun_load_scale},
@@ -72,6 +74,8 @@ void loadEffectModels() {
     gLoadScale = 1.0f;
     if (!model) continue;
     if (f.seenFromInside) model->ResetNormals();
+    model->pivotX = f.pivotX;
+    model->pivotY = f.pivotY;
     gModels[k] = model;
     gModelIndex[k] = model->registryIndex;
   }

@@ -8,6 +8,7 @@
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "engine3d/engine.h"
+#include "render/activation.h"
 #include "render/render.h"
 #include "logic/logic.h"
 #include "platform/window.h"
@@ -57,6 +58,7 @@ void mainWndProc(const InputMessage& m) {
     case MSG_ACTIVATEAPP: {
       if (gIgnoreActivation) break;
       const int active = static_cast<int>(m.param & 0xFFFF);
+      setAppActive(active);
       if (active != gLastActivation) {
         platShowWindow(active != 0);
         gLastActivation = active;

@@ -1,5 +1,6 @@
 // Frame operations of the Direct3D-style renderer: clears, scene brackets, 2D locks, flips, the focus check.
 #include "render/d3d/dx_internal.h"
+#include "render/activation.h"
 
 #include "core/log.h"
 #include "platform/platform.h"
@@ -111,6 +112,9 @@ void dxCheckFocus() {
   debugLog("%s = %d\n", "noFocus", noFocus ? 1 : 0);
   if (lastNoFocus && !noFocus) dxRestoreTextures();
 }
+
+// While inactive, the scene and the locks answer 0; the focus check restores the display afterwards.
+void setAppActive(int active) { gAppActive = active ? 1 : 0; }
 
 void presentFrame() {
   if (!device) return;

@@ -70,28 +70,6 @@ uint32_t expand565(uint16_t t) {
   return 0xFF000000u | (r | r >> 5) << 16 | (g | g >> 6) << 8 | (b | b >> 5);
 }
 
-// Averages 2x2 blocks: the next level of a chain the file does not hold.
-std::vector<uint32_t> halve(const std::vector<uint32_t>& src, int w, int h) {
-  const int nw = std::max(1, w >> 1), nh = std::max(1, h >> 1);
-  std::vector<uint32_t> out(static_cast<size_t>(nw) * nh);
-  for (int y = 0; y < nh; ++y)
-    for (int x = 0; x < nw; ++x) {
-      uint32_t sum[4] = {0, 0, 0, 0};
-      int n = 0;
-      for (int dy = 0; dy < 2; ++dy)
-        for (int dx = 0; dx < 2; ++dx) {
-          const int sx = std::min(w - 1, 2 * x + dx), sy = std::min(h - 1, 2 * y + dy);
-          const uint32_t p = src[static_cast<size_t>(sy) * w + sx];
-          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
-          ++n;
-        }
-      uint32_t p = 0;
-      for (int c = 0; c < 4; ++c) p |= ((sum[c] + n / 2) / n) << (8 * c);
-      out[static_cast<size_t>(y) * nw + x] = p;
-    }
-  return out;
-}
-
 void releaseSlot(int slot) {
   if (dxTextureHandles[slot] && device) device->ReleaseTexture(dxTextureHandles[slot]);
   dxTextureHandles[slot] = 0;
@@ -302,15 +280,7 @@ void downloadTexture(int slot, TextureSlot* given) {
     t = SlotTexture{};
     return;
   }
-  // A mip chain the file leaves short is completed down to 1x1 so the device samples every level.
-  if (!disable_mipmaps) {
-    for (;;) {
-      const int k = static_cast<int>(t.texels.size()) - 1;
-      const int pw = std::max(1, w >> k), ph = std::max(1, h >> k);
-      if (pw == 1 && ph == 1) break;
-      t.texels.push_back(halve(t.texels.back(), pw, ph));
-    }
-  }
+  // The chain is the file's: the device samples no level below its smallest (a short chain stays short).
   t.levels = static_cast<int>(t.texels.size());
   debugLog("%s = %d\n", "textureMemoryUsed", textureMemoryUsed);
   if (keyed) {

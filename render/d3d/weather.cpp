@@ -130,6 +130,12 @@ void endWeatherPass() {
 }
 }  // namespace
 
+// The hardware builds' wind: x along the cosine, y along the sine of the gust's angle.
+void setWindVector(float force) {
+  gWind.vector[0] = gCosTable[gWind.angle] * force;
+  gWind.vector[1] = gSinTable[gWind.angle] * force;
+}
+
 void renderRainDrops() {
   if (!device) return;
   dxFlushTriangles();

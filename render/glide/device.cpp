@@ -1,6 +1,7 @@
 // The Glide-style display device: opening and closing the board, the probe of frame-buffer access, the
 // clip window, the state vocabulary, and the renderer operations of frames and triangles.
 #include "render/glide/glide_internal.h"
+#include "render/activation.h"
 
 #include "core/lang.h"
 #include "core/log.h"
@@ -158,6 +159,14 @@ void closeDisplay() {
   gGlide = nullptr;
   gGlideOpen = 0;
   gLocked = false;
+}
+
+// A change of activation tells the board first (it gives up or takes back the screen), as the window
+// procedure then shows or minimises the window.
+void setAppActive(int active) {
+  const uint8_t now = active ? 1 : 0;
+  if (now != gAppActive && gGlide) gGlide->SstControl(now ? PGR_CONTROL_ACTIVATE : PGR_CONTROL_DEACTIVATE);
+  gAppActive = now;
 }
 
 // The viewport steers only the engine's own projection and 2D clipping; the board clips to the screen.

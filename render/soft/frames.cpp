@@ -1,5 +1,6 @@
 // Frame buffers and presentation: clears, scene brackets, the 2D lock, flips and half-resolution doubling.
 #include "render/soft/soft_internal.h"
+#include "render/activation.h"
 
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -116,6 +117,9 @@ int lockFrame() {
 
 // Nothing was locked at full resolution; the surface needs no unlock here either.
 void unlockFrame() {}
+
+// The software build's frame is its own memory: nothing to give up while the application is inactive.
+void setAppActive(int) {}
 
 void presentFrame() {
   if (!gFrameBuffer) return;

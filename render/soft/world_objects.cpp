@@ -6,6 +6,7 @@
 #include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
+#include "core/tables.h"
 #include "engine3d/animat.h"
 #include "logic/flying_mine.h"
 #include "render/render.h"
@@ -60,6 +61,12 @@ void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame
 
 // The software build draws no shadows of objects.
 void drawShadowPass() {}
+
+// The software build's wind keeps its own order of the pair.
+void setWindVector(float force) {
+  gWind.vector[0] = force * gSinTable[gWind.angle];
+  gWind.vector[1] = force * gCosTable[gWind.angle];
+}
 
 void renderRainDrops() {}
 void renderSnowFlakes() {}

@@ -6,6 +6,7 @@
 
 #include "battlefield/weather.h"
 #include "core/tables.h"
+#include "tests/support/wind_check.h"
 
 namespace {
 class Wind : public ::testing::Test {
@@ -103,3 +104,6 @@ TEST_F(Wind, TheAngleTurnsOnlyAfterTheStartRotateStep) {
   EXPECT_EQ(gWind.angle, 3);
 }
 }  // namespace
+
+// The software build keeps its pair: x along the sine of the gust's angle, y along its cosine.
+TEST(WindOrder, TheSoftwareBuildBlowsAlongSineThenCosine) { expectWindOrder(false); }

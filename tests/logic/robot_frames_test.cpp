@@ -433,6 +433,47 @@ TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
   }
 }
 
+// The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
+// lie about 36 world units from where they lie drawn without it.
+TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
+  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  Animat* model = effectModel(EffectModel::Tornado);
+  ASSERT_NE(model, nullptr);
+  auto* whirl = new Tornado(nullptr, 0, start, 0, target);
+  addFreeObject(whirl);
+  for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  viewer_.SetWorldPasses({}, [whirl] {
+    gTriangleObserver = collectTriangle;
+    whirl->Draw();
+    gTriangleObserver = nullptr;
+  });
+  auto middle = [&](float* x, float* y) {
+    gSeenVertices.clear();
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(12.5f, 10.0f, 700.0f), &frame);
+    ASSERT_GE(gSeenVertices.size(), 3u * 20u);
+    double mx = 0.0, my = 0.0;
+    for (const Vertex& v : gSeenVertices) mx += v.x, my += v.y;
+    *x = static_cast<float>(mx / static_cast<double>(gSeenVertices.size()));
+    *y = static_cast<float>(my / static_cast<double>(gSeenVertices.size()));
+  };
+  float px = 0.0f, py = 0.0f, cx = 0.0f, cy = 0.0f;
+  middle(&px, &py);
+  const float pivotX = model->pivotX, pivotY = model->pivotY;
+  model->pivotX = model->pivotY = 0.0f;
+  middle(&cx, &cy);
+  model->pivotX = pivotX;
+  model->pivotY = pivotY;
+  viewer_.SetWorldPasses({}, {});
+  // About the pivot's 36 units: the view's clipping of the faces moves the middle somewhat.
+  const float shift = std::hypot(px - cx, py - cy);
+  EXPECT_GT(shift, 20.0f);
+  EXPECT_LT(shift, 50.0f);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // A robot's explosion throws its own head and legs parts apart: their faces reach the renderer round
 // the robot (flares alone would hand over no model face), and they light the frame.
 TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {

@@ -220,3 +220,25 @@ TEST_F(RobotUpdate, TrailedRocketTimeoutOfOneEndsWithoutABlast) {
     EXPECT_EQ(gExplosionBitmapsSpawned - before, c.blasts) << c.timeout;
   }
 }
+
+// Oil that holds a robot eats 5 of its energy on every 32nd logic frame only.
+TEST_F(RobotUpdate, OilEatsEnergyEveryThirtySecondFrame) {
+  Robot* r = robotAt(1, 6, 6);
+  OilMap[6][6] = 0x21;  // soaked, by player 0's oil
+  OilSlickBits[6][6] = 0x01;
+  r->invulnerable_timer = 0;
+  const int start = r->energy;
+  int hits = 0;
+  for (uint32_t f = 1; f <= 96; ++f) {
+    gLogicFrame = f;
+    const int before = r->energy;
+    r->Update();
+    if (r->energy != before) {
+      ++hits;
+      EXPECT_EQ(f % 32, 0u) << "frame " << f;
+      EXPECT_EQ(before - r->energy, 5);
+    }
+  }
+  EXPECT_EQ(hits, 3);
+  EXPECT_EQ(start - r->energy, 15);
+}

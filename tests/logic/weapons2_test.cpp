@@ -3,6 +3,7 @@
 // pick-up, buzzer line and water spread, force-field power and links, infection).
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battlefield/route_search.h"
@@ -263,6 +264,70 @@ TEST_F(WorldTest, TornadoCarriesOneRobotAndDropsIt) {
   }
   EXPECT_FALSE(v->caught);
   EXPECT_EQ(afterTwoHits - v->energy, 50) << "dropped with 50 damage";
+}
+
+// With nothing to carry, a tornado runs on past its target and ends where it has gone three times the
+// distance: the last step that continued lay short of that, the ending step reached it.
+TEST_F(WorldTest, AnEmptyTornadoEndsAtThreeTimesItsDistance) {
+  SampleSettings settings;
+  Robot* r = passiveAt(0, 5, 10, H_HOLO);
+  const float start[3] = {r->pos[0] + 80.0f, r->pos[1], r->head_height};
+  const float target[3] = {r->pos[0] + 680.0f, r->pos[1], 0.0f};
+  fireTornado(r, 0, start, 0, target, false);
+  Tornado* t = firstOf<Tornado>();
+  ASSERT_NE(t, nullptr);
+  logicFrame();  // the first step sets the flight up
+  ASSERT_EQ(countOf<Tornado>(), 1);
+  const float distance = t->flightDistance, step = t->hSpeed;
+  ASSERT_GT(distance, 500.0f);
+  ASSERT_GT(step, 0.0f);
+  float last = t->travelled;
+  int frames = 0;
+  while (countOf<Tornado>() > 0 && t->deleteCountdown < 0 && frames < 5000) {
+    last = t->travelled;
+    logicFrame();
+    ++frames;
+  }
+  EXPECT_LT(last, 3.0f * distance);
+  EXPECT_GE(last + step, 3.0f * distance);
+}
+
+// The boostered laser's beam hurts the nearest enemy strictly within 150 units of its end point, once in
+// its first long_laser_hurt_every frames.
+TEST_F(WorldTest, TheLongLaserHurtsOnlyWithinItsHitRadius) {
+  SampleSettings settings;
+  ASSERT_GT(long_laser_hurt_every, 1);
+  for (const float off : {0.0f, 149.0f, 150.0f, 170.0f}) {
+    SCOPED_TRACE(off);
+    resetArena();
+    Robot* shooter = passiveAt(0, 5, 10, H_LASER);
+    Robot* victim = passiveAt(1, 10, 10);
+    victim->invulnerable_timer = 0;
+    const int e0 = victim->energy;
+    const float target[3] = {victim->pos[0] + off, victim->pos[1], 0.0f};
+    LongLaser beam(shooter, target, 0);
+    for (int i = 0; i < long_laser_hurt_every; ++i) beam.UpdatePos();
+    EXPECT_EQ(e0 - victim->energy, off < 150.0f ? laser_rocket.fp : 0);
+  }
+}
+
+// A comet runs 8 flight sub-steps a frame on a path shorter than eraser_small_threshold, 4 on a longer
+// one; each sub-step speeds it up by eraser_speed_increase.
+TEST_F(WorldTest, ShortCometPathsTakeEightSubStepsAFrame) {
+  SampleSettings settings;
+  ASSERT_GT(eraser_speed_increase, 0);
+  for (const auto& [length, steps] : {std::pair{300.0f, 8}, std::pair{800.0f, 4}}) {
+    SCOPED_TRACE(length);
+    resetArena();
+    const float start[3] = {1100.0f, 2100.0f, -60.0f};
+    const float target[3] = {start[0] + length, start[1], 0.0f};
+    Eraser comet(nullptr, 0, start, 64, target, 0);
+    comet.UpdatePos();  // the flight starts
+    const float before = comet.hSpeed;
+    comet.UpdatePos();
+    ASSERT_LT(comet.deleteCountdown, 0);
+    EXPECT_EQ(comet.hSpeed - before, static_cast<float>(steps * eraser_speed_increase));
+  }
 }
 
 TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {

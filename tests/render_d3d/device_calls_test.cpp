@@ -3,8 +3,11 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include "core/console.h"
+#include "core/startup.h"
 #include "engine3d/clip.h"
 #include "engine3d/texture_slots.h"
+#include "platform/input.h"
+#include "ui/main_window.h"
 
 #include <cstring>
 #include <vector>
@@ -391,3 +394,23 @@ TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
   clipping = savedClipping;
 }
 }  // namespace
+
+// The window procedure keeps the activation: an inactive application begins no scene until it is active
+// again and the focus check has found the display; while start-up ignores activation, nothing changes.
+TEST_F(D3dRecording, ActivationMessagesStopAndResumeTheScene) {
+  const uint8_t savedIgnore = gIgnoreActivation;
+  gIgnoreActivation = 1;
+  mainWndProc(InputMessage{MSG_ACTIVATEAPP, 0, 0, 0, 0});
+  EXPECT_EQ(gAppActive, 1);
+  gIgnoreActivation = 0;
+  mainWndProc(InputMessage{MSG_ACTIVATEAPP, 0, 0, 0, 0});
+  EXPECT_EQ(gAppActive, 0);
+  EXPECT_EQ(beginScene(0), 0);
+  EXPECT_EQ(lockFrame(), 0);
+  mainWndProc(InputMessage{MSG_ACTIVATEAPP, 1, 0, 0, 0});
+  EXPECT_EQ(gAppActive, 1);
+  presentFrame();
+  EXPECT_EQ(beginScene(0), 1);
+  endScene();
+  gIgnoreActivation = savedIgnore;
+}

@@ -31,13 +31,13 @@ Texture make(int w, int h, int levels, int format = TEXFMT_INTENSITY_8) {
   return t;
 }
 
-TEST_F(D3dRecording, AnIntensityTextureBecomesGreyTexelsWithItsWholeChain) {
+TEST_F(D3dRecording, AnIntensityTextureBecomesGreyTexelsWithTheFilesChain) {
   Texture t = make(8, 4, 3);
   downloadTexture(9, &t.slot);
   const auto created = dev().of(Call::CreateTexture);
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created[0].a, (8u << 16) | 4u);
-  EXPECT_EQ(created[0].b, 4u);  // three levels from the file, the 1x1 level made here
+  EXPECT_EQ(created[0].b, 3u);  // the file's three levels: none is made below its smallest
   ASSERT_NE(dxTextureHandles[9], 0u);
   const auto level0 = dev().texels(dxTextureHandles[9], 0);
   ASSERT_EQ(level0.size(), 32u);
@@ -45,7 +45,8 @@ TEST_F(D3dRecording, AnIntensityTextureBecomesGreyTexelsWithItsWholeChain) {
   const auto level1 = dev().texels(dxTextureHandles[9], 1);
   ASSERT_EQ(level1.size(), 8u);
   EXPECT_EQ(level1[0], 0xFFE0E0E0u);  // byte 32 * 7 = 224
-  EXPECT_EQ(dev().texels(dxTextureHandles[9], 3).size(), 1u);
+  EXPECT_EQ(dev().texels(dxTextureHandles[9], 2).size(), 2u);
+  EXPECT_TRUE(dev().texels(dxTextureHandles[9], 3).empty());
   EXPECT_EQ(gTextureScale[9][0], 256.0f);
 }
 

@@ -3,9 +3,11 @@
 #include "core/console.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -286,3 +288,21 @@ TEST(GlideGammaFile, ReadsThreeLines) {
   EXPECT_FALSE(glideReadGammaConfig("/nonexistent/gamma.cfg", none));
 }
 }  // namespace
+
+// Activation from the window procedure: the board hears of each change once, before the window does,
+// and the back-buffer lock waits while the application is inactive.
+TEST_F(GlideRecording, ActivationChangesGoToTheBoard) {
+  const uint8_t savedIgnore = gIgnoreActivation;
+  gIgnoreActivation = 0;
+  mainWndProc(InputMessage{MSG_ACTIVATEAPP, 0, 0, 0, 0});
+  mainWndProc(InputMessage{MSG_ACTIVATEAPP, 0, 0, 0, 0});  // no change: the board hears nothing
+  EXPECT_EQ(gAppActive, 0);
+  EXPECT_EQ(lockFrame(), 0);
+  mainWndProc(InputMessage{MSG_ACTIVATEAPP, 1, 0, 0, 0});
+  EXPECT_EQ(gAppActive, 1);
+  const auto controls = dev_->of("grSstControl");
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[0].args, std::vector<int64_t>{PGR_CONTROL_DEACTIVATE});
+  EXPECT_EQ(controls[1].args, std::vector<int64_t>{PGR_CONTROL_ACTIVATE});
+  gIgnoreActivation = savedIgnore;
+}

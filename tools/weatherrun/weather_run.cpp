@@ -1,6 +1,7 @@
 // Runs a generated level's weather (rain with storms and smoke, then snow with gusts) for a number of
 // logic frames, drawing every frame through the renderer this program is linked with, and prints the
-// weather state's checksum after each frame. Built once per renderer, so two builds' runs can be compared.
+// weather state's checksum and the wind after each frame. Built once per renderer, so two builds' runs
+// can be compared.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
     viewer.Draw(camera, &picture);
     endScene();
-    std::printf("frame %d weather %08x flashes %d clouds %d\n", f, weatherStateChecksum(), liveStormFlashes(),
-                liveStormSmokes());
+    // The wind last: its pair's order is each build's own, so a comparison can mirror it.
+    std::printf("frame %d weather %08x flashes %d clouds %d wind %d %d %d %a %a\n", f, weatherStateChecksum(),
+                liveStormFlashes(), liveStormSmokes(), gWind.gustStep, gWind.angle, gWind.ticks,
+                static_cast<double>(gWind.vector[0]), static_cast<double>(gWind.vector[1]));
   }
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
