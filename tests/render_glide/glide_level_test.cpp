@@ -243,7 +243,9 @@ TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
     EXPECT_EQ(tile.depthTests[0][0], PGR_CMP_EQUAL);
     for (const auto& s : shade.sources)
       EXPECT_EQ(s[3], s[0] == PGR_TMU0 ? PGR_TEXFMT_ALPHA_INTENSITY_88 : PGR_TEXFMT_INTENSITY_8);
-    if (!shade.triangles.empty()) EXPECT_FALSE(shade.sources.empty());
+    if (!shade.triangles.empty()) {
+      EXPECT_FALSE(shade.sources.empty());
+    }
   }
   EXPECT_GT(drawn, 100u);
   // The ground ends opaque and depth-tested less-than.
