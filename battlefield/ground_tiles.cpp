@@ -15,6 +15,7 @@
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "platform/files.h"
+#include "render/render.h"
 
 TILE_DATA gTileCatalogue[MAX_GROUND_TILES];
 int32_t gTileCount = 0;
@@ -31,7 +32,7 @@ constexpr size_t BF_READ_LIMIT = 1 << 20;
 bool containsText(const char* line, const char* what) { return std::strstr(line, what) != nullptr; }
 
 // Reads the catalogue line by line; tile lines name their textures separated by commas.
-void readCatalogue(VfsFile& file, const std::string& directory) {
+void readCatalogue(VfsFile& file, const std::string& directory, IniFile* bumps) {
   char line[CATALOGUE_LINE + 1];
   // GetLine drops the line feed itself, so a last line without one keeps its final character.
   while (file.GetLine(line, CATALOGUE_LINE)) {
@@ -72,6 +73,7 @@ void readCatalogue(VfsFile& file, const std::string& directory) {
       }
       std::string path = directory + piece;
       loadTexture(gTopTextureSlot, path.c_str());
+      tileTextureLoaded(gTopTextureSlot, piece, bumps);
       --gTopTextureSlot;
       ++pieces;
       piece = comma + 1;
@@ -86,7 +88,7 @@ void putFlip(int x, int y, bool on) { GroundMap[y][x].flip = on ? 1 : 0; }
 
 void loadGroundTextureBank(const char* path) {
   VfsFile file(path, "rb");
-  // Only the Glide build reads bump maps from here; this build opens the section and reads nothing.
+  // Only a build with bump maps reads the mapping (tileTextureLoaded); the others open it and read nothing.
   IniFile* bumps = nullptr;
   if (iniFileExists("bkg\\bumps\\bumps.ini")) {
     bumps = new IniFile("bkg\\bumps\\bumps.ini");
@@ -100,7 +102,7 @@ void loadGroundTextureBank(const char* path) {
   debugLog("Texture path: %s\n", directory.c_str());
   gFirstTileSlot = gTopTextureSlot;
   gTileCount = 0;
-  if (file.IsOpen()) readCatalogue(file, directory);
+  if (file.IsOpen()) readCatalogue(file, directory, bumps);
   else debugLog("Tile catalogue %s not found\n", path);
   delete bumps;
   if (gIceTile == -1) quitOnError("ice.3df - not found\n");

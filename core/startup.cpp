@@ -229,7 +229,24 @@ namespace {
 enum ConfigSetting { CFG_LAST_SIDE, CFG_MUSIC, CFG_FX, CFG_FILTERING, CFG_MIPMAPPING, CFG_SHADOWS, CFG_LOW_QUALITY, CFG_GAMMA, CFG_COUNT };
 bool gConfigWritable = false;
 bool gConfigRefused[CFG_COUNT];
+
+struct BuildKey {
+  const char* key;
+  uint8_t* value;
+  int defaultValue;
+  const char* after;
+};
+// Built on first use: the keys register from static initialisers of other files.
+std::vector<BuildKey>& buildKeys() {
+  static std::vector<BuildKey> keys;
+  return keys;
+}
 }  // namespace
+
+ConfigBuildKey::ConfigBuildKey(const char* key, uint8_t* value, int defaultValue, const char* after) {
+  *value = static_cast<uint8_t>(defaultValue);
+  buildKeys().push_back(BuildKey{key, value, defaultValue, after});
+}
 
 void resetStartupStateForTests() {
   no_sound = disable_cd = sound_compatibility_mode = 0;
@@ -246,6 +263,7 @@ void resetStartupStateForTests() {
   gFiltering = gMipmapping = 1;
   gShadows = gLowQuality = 1;
   gGamma = 1.0f;
+  for (const BuildKey& k : buildKeys()) *k.value = static_cast<uint8_t>(k.defaultValue);
   gRunLauncherOnExit = gQuitToLauncher = 0;
   gConfigWritable = false;
 }
@@ -290,6 +308,7 @@ void loadConfig() {
   gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
   gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
   gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
+  for (const BuildKey& k : buildKeys()) *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue));
   if (!ini.SectionFound()) {
     std::string text;
     if (!ini.ReadAll(&text) || iniTextIsJunk(text)) {
@@ -314,6 +333,10 @@ void saveConfig() {
   addConfigInt(&v, CFG_SHADOWS, "Shadows", gShadows, 1);
   addConfigInt(&v, CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
   if (!(gConfigRefused[CFG_GAMMA] && gGamma == 1.0f)) v.push_back(IniValue{"Gamma", iniFloatText(gGamma)});
+  for (const BuildKey& k : buildKeys()) {
+    auto at = std::find_if(v.begin(), v.end(), [&k](const IniValue& e) { return std::strcmp(e.key, k.after) == 0; });
+    v.insert(at == v.end() ? at : at + 1, IniValue{k.key, iniIntText(*k.value)});
+  }
   WriteIniValues("korvane.ini", "config", v.data(), static_cast<int>(v.size()));
 }
 

@@ -66,6 +66,12 @@ void resetStartupStateForTests();
 
 void loadConfig();
 void saveConfig();
+// A [config] setting that one build adds (a static object of that build registers it): read after the
+// shared keys with its default, written right after the key named by `after` (at the end when that key
+// is not written).
+struct ConfigBuildKey {
+  ConfigBuildKey(const char* key, uint8_t* value, int defaultValue, const char* after);
+};
 
 // The single exit path; also the fatal-error function. Returns at once while an exit is under way.
 // A fatal message (every one but the normal end's) also goes to stderr, with any damaged pack named.

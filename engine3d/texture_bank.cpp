@@ -46,5 +46,3 @@ void markTextureInBank(int slot) {
 }
 
 void clearTextureBank() { std::memset(gTextureBank, 0, sizeof gTextureBank); }
-
-void clearBumpTable(int) {}

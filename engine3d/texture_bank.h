@@ -25,6 +25,4 @@ void addTextureToBank(int slot, const char* name);
 void markTextureInBank(int slot);
 // Empties all 512 records (graphics start-up).
 void clearTextureBank();
-// Forgets the bump maps; the software build keeps none.
-void clearBumpTable(int flag);
 // Making a bank resident is the renderer's switchTextureBank (render/render.h); kv_soft keeps all.

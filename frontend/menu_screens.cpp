@@ -24,6 +24,7 @@
 #include "net/mp_window.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
+#include "render/render.h"
 #include "robots/player.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
@@ -329,7 +330,8 @@ void showDisplayOptions() {
   addLabel(80, 230, "Filtering");
   addCheck(200, 170, gShadows, setShadows);
   addLabel(80, 190, "Shadows");
-  addCheck(420, 170, 0, nullptr);  // bump mapping belongs to the hardware builds
+  const int bump = bumpOptionValue();  // -1: this build has no bump maps
+  addCheck(420, 170, bump < 0 ? 0 : bump, bump < 0 ? nullptr : setBumpOption);
   addLabel(270, 190, "Bump mapping");
   addCheck(420, 210, gLowQuality, setLowQuality);
   addLabel(270, 230, "Low quality");

@@ -34,6 +34,15 @@ void flushRenderState();
 void switchTextureBank(int bank);
 // The banks of the last switchTextureBank; all bits until the first.
 extern uint32_t gSelectedTextureBanks;
+class IniFile;
+// A ground tile texture has just been loaded into slot from the file name (upper case, without its
+// folder): a build with bump maps lower-cases the name and places the tile's bump (bumps: the mapping's
+// section, or null). The other builds do nothing.
+void tileTextureLoaded(int slot, char* name, IniFile* bumps);
+// The options menu's bump-mapping box: its value, or -1 where the build has no bump maps (the box then
+// does nothing), and its change.
+int bumpOptionValue();
+void setBumpOption(int value);
 // The renderer's own command-line switches (the hardware builds' device choice and options).
 void parseRendererSwitches(const char* commandLine);
 // Draws every queued triangle now; drawing code calls it where the order of passes matters.

@@ -137,3 +137,6 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
 void flushSpans() { dxFlushTriangles(); }
 
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
+void tileTextureLoaded(int, char*, IniFile*) {}
+int bumpOptionValue() { return -1; }
+void setBumpOption(int) {}

@@ -91,6 +91,9 @@ void openDisplay() {
     return;
   }
   debugLog("Voodoo rev: %xh\n", revision);
+  // Bumps and the bank placed on an earlier board are gone with its memory.
+  std::memset(gBumpLoaded, 0, sizeof gBumpLoaded);
+  gResidentBank = -1;
   gVoodoo2 = 0;
   if (!disable_voodoo2) {
     gVoodoo2 = revision >= 0x100 ? 1 : 0;
@@ -305,7 +308,6 @@ void presentFrame() {
 int lockVideoFrame() { return lockFrame(); }
 void unlockVideoFrame() { unlockFrame(); }
 void flushSpans() {}
-void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 // The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
 void parseRendererSwitches(const char*) {}
 
@@ -387,6 +389,10 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!gGlide || !list) return;
+  if (glideBumpClipActive()) {
+    glideEmitBumpFaces(list, textureFrame);
+    return;
+  }
   glideApplyEngineState();
   emitClippedFaces(list, textureFrame, textured);
 }

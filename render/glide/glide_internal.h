@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/texture_slot.h"
 #include "engine3d/texture_bank.h"
 #include "platform/glide_device.h"
 #include "render/render.h"
@@ -80,3 +81,30 @@ void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex*
 void glideApplyEngineState();
 // Drawing code that set the board itself hands the next engine draw a fresh translation.
 void glideForgetEngineState();
+
+// ---- Bump maps (boards with two texture units) ----
+constexpr int BUMP_NAME_SIZE = 12;
+// Per texture slot: the bump file name (not terminated when it fills the field), whether it was placed
+// since the last clearBumpTable, and where its two copies live.
+extern char gBumpName[512][BUMP_NAME_SIZE];
+extern uint8_t gBumpLoaded[512];
+extern uint32_t gBumpTmu0Address[512], gBumpTmu1Address[512];
+extern uint32_t gPlainBumpTmu0Address, gPlainBumpTmu1Address;
+// The bank bit last switched in (-1 before the first switch).
+extern int32_t gResidentBank;
+// korvane.ini [config]: DisableBump and DisableTrilinearFiltering (the latter only read and written).
+extern uint8_t gDisableBump, gDisableTrilinear;
+void createPlainBump();
+void clearBumpTable();
+void loadBump(int slot, const char* name);
+void reloadBump(int slot);
+void resetBumpsForTests();
+// The emboss passes run: two texture units and bump mapping not disabled.
+bool glideBumpPassesOn();
+void setBumpBlendState();
+void drawBumpBottom();
+void drawBumpGround();
+// Set while the bump passes hand their clipped cells to the clipper: its output goes out in both passes.
+bool glideBumpClipActive();
+void glideEmitBumpFaces(const uint32_t* list, int textureFrame);
+void glidePackNccTable(NccTable* table);

@@ -1,6 +1,7 @@
 // The ground passes of the Glide-style build: lake beds, the dry floor, the liquid surfaces and the
 // freezing cells straight from the projected grid to the board, the cells at the view's edge through
 // the clipper. Texture coordinates reach the board premultiplied by each corner's oow.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/clip_internal.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
@@ -49,13 +51,71 @@ void drawQuad(const PlatGrVertex q[4], uint8_t triangles) {
   if (triangles & 2) glideEmit(&q[0], &q[2], &q[3]);
 }
 
-// The floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
-void floorCells(bool lakeBed) {
+// ---- Emboss bump mapping (two texture units) ----
+
+// No light spot steers the emboss yet: every cell reads the direction straight down, so only the
+// constant offsets bump_lx and bump_ly shift the second lookup.
+constexpr float SPOT_DIRECTION_X = 0.0f, SPOT_DIRECTION_Y = 0.0f;
+
+// Both units read the slot's bump: the alpha-intensity copy in unit 0, the intensity copy in unit 1,
+// with the tile texture's level range and aspect.
+void bumpSources(int slot) {
+  if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
+  const TextureSlot& t = gTextureSlots[slot];
+  PlatGrTexInfo info{t.smallLod, t.largeLod, t.aspect, PGR_TEXFMT_ALPHA_INTENSITY_88, nullptr};
+  gGlide->TexSource(PGR_TMU0, gBumpTmu0Address[slot], PGR_MIPMAPLEVELMASK_BOTH, &info);
+  info.format = PGR_TEXFMT_INTENSITY_8;
+  gGlide->TexSource(PGR_TMU1, gBumpTmu1Address[slot], PGR_MIPMAPLEVELMASK_BOTH, &info);
+}
+
+// First pass: the emboss shade, unit 1's height minus unit 0's plus one half, written opaque.
+void bumpShadeState() {
+  gGlide->Hints(PGR_HINT_STWHINT, PGR_STWHINT_ST_DIFF_TMU1);
+  gGlide->TexMipMapMode(PGR_TMU0, PGR_MIPMAP_NEAREST, false);
+  gGlide->TexMipMapMode(PGR_TMU1, PGR_MIPMAP_NEAREST, false);
+  gGlide->TexCombine(PGR_TMU0, PGR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA, PGR_COMBINE_FACTOR_ONE,
+                     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_ONE, false, false);
+  gGlide->TexCombine(PGR_TMU1, PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_NONE, PGR_COMBINE_FUNCTION_LOCAL,
+                     PGR_COMBINE_FACTOR_NONE, false, false);
+  glideTintedTextureCombine();
+  gGlide->ConstantColorValue(0xFFFFFFFFu);
+  gGlide->AlphaBlendFunction(PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO);
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
+}
+
+// Second pass: the lit tile times the shade, twice over, only where the first pass left this depth.
+void bumpTileState() {
+  gCurrentTexture = -1;
+  gGlide->Hints(PGR_HINT_STWHINT, 0);
+  gGlide->TexMipMapMode(PGR_TMU0, PGR_MIPMAP_NEAREST, true);
+  gGlide->TexMipMapMode(PGR_TMU1, PGR_MIPMAP_NEAREST, true);
+  glideSetTextureCombine();
+  glideTexturedGouraudCombine();
+  gGlide->AlphaBlendFunction(PGR_BLEND_DST_COLOR, PGR_BLEND_SRC_COLOR, PGR_BLEND_ONE, PGR_BLEND_ZERO);
+  gGlide->DepthBufferFunction(PGR_CMP_EQUAL);
+}
+
+// A wholly visible cell kept between the two passes of its row.
+struct BumpCell {
+  int32_t slot;
+  PlatGrVertex q[4];
+  uint8_t triangles;
+};
+BumpCell gBumpRow[MAX_MAP_SIZE];
+
+bool gBumpClip = false;
+
+// The floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth; bump
+// draws each row's wholly visible cells in the two emboss passes and hands the rest to the clipper for
+// the same.
+void floorCells(bool lakeBed, bool bump) {
   const VisibleGroundArea& vg = VisibleGround;
   const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
   beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
+    int kept = 0;
+    if (bump) bumpShadeState();
     const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
     for (int c = vg.rowFirst[r] < 0 ? 0 : vg.rowFirst[r]; c < c1; ++c) {
       const GroundCell& cell = GroundMap[r][c];
@@ -76,10 +136,23 @@ void floorCells(bool lakeBed) {
           const GroundScreenVertex& p = GroundScreenMap[vr][vc];
           float rgb[3];
           cornerLight(vr, vc, rgb);
-            fillVertex(&q[s], p.x, p.y, p.w * factor, rgb, 128.0f, uv[k][0], uv[k][1]);
+          fillVertex(&q[s], p.x, p.y, p.w * factor, rgb, 128.0f, uv[k][0], uv[k][1]);
         }
-        useTexture(groundTextureSlot(textureId));
+        if (!bump) {
+          useTexture(groundTextureSlot(textureId));
+          drawQuad(q, wanted);
+          continue;
+        }
+        for (PlatGrVertex& v : q) {
+          v.tmuvtx[1].sow = v.tmuvtx[0].sow + (bump_lx + bump_rad * SPOT_DIRECTION_X) * v.oow;
+          v.tmuvtx[1].tow = v.tmuvtx[0].tow + (bump_ly + bump_rad * SPOT_DIRECTION_Y) * v.oow;
+        }
+        bumpSources(textureId);
         drawQuad(q, wanted);
+        BumpCell& keptCell = gBumpRow[kept++];
+        keptCell.slot = groundTextureSlot(textureId);
+        std::copy(q, q + 4, keptCell.q);
+        keptCell.triangles = wanted;
         continue;
       }
       if (ground_no_clipping) continue;
@@ -101,8 +174,17 @@ void floorCells(bool lakeBed) {
       if (wanted & 1) addGroundClipFace(q[0], q[1], q[2], texture, flags);
       if (wanted & 2) addGroundClipFace(q[0], q[2], q[3], texture, flags);
     }
+    if (!bump) continue;
+    bumpTileState();
+    for (int i = 0; i < kept; ++i) {
+      useTexture(gBumpRow[i].slot);
+      drawQuad(gBumpRow[i].q, gBumpRow[i].triangles);
+    }
   }
-  if (!ground_no_clipping) drawGroundClip();
+  if (ground_no_clipping) return;
+  gBumpClip = bump;
+  drawGroundClip();
+  gBumpClip = false;
 }
 
 // ---- Liquid surfaces ----
@@ -176,6 +258,34 @@ void floorState() {
 
 // ---- The clip batch ----
 
+bool glideBumpClipActive() { return gBumpClip; }
+
+// The clipper's output in the two emboss passes: the bump of each face's own slot at a constant offset,
+// then the tile (animated by frame) where the first pass left the depth.
+void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
+  auto convert = [](const uint32_t* e, int corner, PlatGrVertex* out) {
+    Face& f = clipdetail::faceAt(*e);
+    const uint32_t index = static_cast<uint32_t>(corner == 0 ? f.a : (corner == 1 ? f.b : f.c));
+    const GrVertex& in = *reinterpret_cast<const GrVertex*>(&clipdetail::vertexAt(index).sx);
+    glideConvert(in, out);
+    out->tmuvtx[1].sow = (in.tmuvtx[0].sow + bump_lx) * out->oow;
+    out->tmuvtx[1].tow = (in.tmuvtx[0].tow + bump_ly) * out->oow;
+  };
+  PlatGrVertex v[3];
+  bumpShadeState();
+  for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
+    bumpSources(clipdetail::faceAt(*e).texture & 0xFFFF);
+    for (int k = 0; k < 3; ++k) convert(e, k, &v[k]);
+    glideEmit(&v[0], &v[1], &v[2]);
+  }
+  bumpTileState();
+  for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
+    useTexture(textureSlotOf(clipdetail::faceAt(*e).texture, textureFrame));
+    for (int k = 0; k < 3; ++k) convert(e, k, &v[k]);
+    glideEmit(&v[0], &v[1], &v[2]);
+  }
+}
+
 void useTexture(int slot) {
   if (slot != gCurrentTexture) selectTexture(slot);
 }
@@ -200,23 +310,48 @@ void drawGroundClip() {
 
 // ---- The passes ----
 
-void drawBottomCells() { floorCells(true); }
+bool glideBumpPassesOn() { return gVoodoo2 && !gDisableBump; }
+
+void drawBottomCells() { floorCells(true, false); }
+void drawBumpBottom() { floorCells(true, true); }
+
+void setBumpBlendState() {
+  floorState();
+  if (!hide_bottom) drawBumpBottom();
+}
 
 void drawBottom() {
   if (hide_ground || !gGlide) return;
   gGlideOwnState = true;
-  floorState();
-  if (!hide_bottom) drawBottomCells();
+  if (glideBumpPassesOn()) {
+    setBumpBlendState();
+  } else {
+    floorState();
+    if (!hide_bottom) drawBottomCells();
+  }
   gGlideOwnState = false;
   glideForgetEngineState();
+}
+
+void drawBumpGround() {
+  if (hide_ground || ground_bottom_only || !gGlide) return;
+  gGlide->DepthMask(true);
+  ++gVertexStamp;
+  floorCells(false, true);
+  gGlide->AlphaBlendFunction(PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO);
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
 }
 
 void drawGround() {
   if (hide_ground || ground_bottom_only || !gGlide) return;
   gGlideOwnState = true;
-  floorState();
-  ++gVertexStamp;
-  floorCells(false);
+  if (glideBumpPassesOn()) {
+    drawBumpGround();
+  } else {
+    floorState();
+    ++gVertexStamp;
+    floorCells(false, false);
+  }
   gGlideOwnState = false;
   glideForgetEngineState();
 }

@@ -144,6 +144,9 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 
 void flushRenderState() {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
+void tileTextureLoaded(int, char*, IniFile*) {}
+int bumpOptionValue() { return -1; }
+void setBumpOption(int) {}
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }

@@ -71,6 +71,7 @@ class GlideLevel : public GeneratedLevelTest {
     glideUseDevice(nullptr);
     disable_voodoo2 = 0;
     walk_test_mode = 0;
+    gDisableBump = 0;
     GeneratedLevelTest::TearDown();
   }
   bool load(LevelView& viewer, const char* level, bool twoUnits) {
@@ -144,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Campaign, GlideLevelInitial, ::testing::ValuesIn(kLevel
 // Across the river of lev_b1: lake bed, the water's screen blend, cells at the view's edge through the
 // clipper; once with one texture unit and once with two (levels split between the units).
 TEST_F(GlideLevel, RiverOverviewMatchesTheSoftwarePicture) {
+  // The ordinary passes with both units; the emboss passes have their own tests below.
+  gDisableBump = 1;
   for (bool twoUnits : {false, true}) {
     LevelView viewer;
     if (!load(viewer, "lev_b1", twoUnits)) return;
@@ -155,6 +158,98 @@ TEST_F(GlideLevel, RiverOverviewMatchesTheSoftwarePicture) {
     compare("lev_b1-river", twoUnits ? "lev_b1-river-tmu2" : "lev_b1-river", actual, 6.5, 0.045);
     closeDisplay();
   }
+}
+
+// Mean absolute channel difference of two frames of one view.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 255.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});
+  return sum / static_cast<double>(a.size());
+}
+
+// With no light offset both units read the bump at the same place: the shade is one half everywhere and
+// the tile pass doubles it back, so the emboss passes give the picture of the ordinary passes. With the
+// game's offsets the plain bump's ridges show, and the view still matches the software picture.
+TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
+  const float saved[2] = {bump_lx, bump_ly};
+  LevelView viewer;
+  if (!load(viewer, "lev_b1", true)) return;
+  ASSERT_TRUE(glideBumpPassesOn());
+  const ViewParams camera = riverOverviewCamera();
+  gDisableBump = 1;
+  const std::vector<uint8_t> ordinary = draw(viewer, camera);
+  gDisableBump = 0;
+  bump_lx = bump_ly = 0.0f;
+  const std::vector<uint8_t> flat = draw(viewer, camera);
+  bump_lx = bump_ly = 6.0f;
+  const std::vector<uint8_t> embossed = draw(viewer, camera);
+  bump_lx = saved[0];
+  bump_ly = saved[1];
+  EXPECT_EQ(gFatalCount, 0) << log();
+  // Measured: flat against ordinary 1.22 (the tile pass samples with level blending); embossed against
+  // flat 3.43. Against the software picture, which has no emboss: mean 7.20, 4.1% beyond 48.
+  const double flatDiff = meanDifference(flat, ordinary), embossDiff = meanDifference(embossed, flat);
+  EXPECT_LT(flatDiff, 1.5);
+  EXPECT_GT(embossDiff, 2.0 * flatDiff);
+  compare("lev_b1-river", "lev_b1-river-bump", embossed, 8.0, 0.05);
+}
+
+// The ground's calls to the board with the emboss passes on: every shade pass (unit 1 on its own
+// coordinates, both units sourcing the bump copies) is followed by a tile pass that draws exactly the same
+// triangles again, where the first pass left the depth, into the frame times two.
+TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
+  std::string why;
+  PlatGlideDevice* gl = sharedGl(&why);
+  LevelView viewer;
+  if (!load(viewer, "lev_b1", true)) return;
+  draw(viewer, riverOverviewCamera());
+  gl->calls.clear();
+  gl->recording = true;
+  drawGround();
+  gl->recording = false;
+  struct Pass {
+    bool shade;
+    std::vector<std::vector<int64_t>> triangles;
+    std::vector<std::vector<int64_t>> sources, blends, depthTests;
+  };
+  std::vector<Pass> passes;
+  for (const PlatGlideCall& c : gl->calls) {
+    if (c.name == "grHints") passes.push_back(Pass{c.args[1] == PGR_STWHINT_ST_DIFF_TMU1, {}, {}, {}, {}});
+    if (passes.empty()) continue;
+    if (c.name == "grDrawTriangle") passes.back().triangles.push_back(c.args);
+    if (c.name == "grTexSource") passes.back().sources.push_back(c.args);
+    if (c.name == "grAlphaBlendFunction") passes.back().blends.push_back(c.args);
+    if (c.name == "grDepthBufferFunction") passes.back().depthTests.push_back(c.args);
+  }
+  gl->calls.clear();
+  ASSERT_GT(passes.size(), 10u);
+  ASSERT_EQ(passes.size() % 2, 0u);
+  size_t drawn = 0;
+  for (size_t i = 0; i < passes.size(); i += 2) {
+    SCOPED_TRACE(i);
+    const Pass& shade = passes[i];
+    const Pass& tile = passes[i + 1];
+    ASSERT_TRUE(shade.shade);
+    ASSERT_FALSE(tile.shade);
+    EXPECT_EQ(tile.triangles, shade.triangles);
+    drawn += shade.triangles.size();
+    ASSERT_FALSE(shade.blends.empty());
+    EXPECT_EQ(shade.blends[0], (std::vector<int64_t>{PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO}));
+    ASSERT_FALSE(tile.blends.empty());
+    EXPECT_EQ(tile.blends[0],
+              (std::vector<int64_t>{PGR_BLEND_DST_COLOR, PGR_BLEND_SRC_COLOR, PGR_BLEND_ONE, PGR_BLEND_ZERO}));
+    ASSERT_FALSE(tile.depthTests.empty());
+    EXPECT_EQ(tile.depthTests[0][0], PGR_CMP_EQUAL);
+    for (const auto& s : shade.sources)
+      EXPECT_EQ(s[3], s[0] == PGR_TMU0 ? PGR_TEXFMT_ALPHA_INTENSITY_88 : PGR_TEXFMT_INTENSITY_8);
+    if (!shade.triangles.empty()) {
+      EXPECT_FALSE(shade.sources.empty());
+    }
+  }
+  EXPECT_GT(drawn, 100u);
+  // The ground ends opaque and depth-tested less-than.
+  EXPECT_EQ(gl->State().depthFunc, PGR_CMP_LESS);
 }
 
 // The walk-test markers over lev_01's blocked cells and two pick-ups: light is added where they stand.
