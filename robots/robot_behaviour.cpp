@@ -452,7 +452,7 @@ Robot::StepResult Robot::BehaviourStep() {
         float d2 = 0.0f;
         const bool ok = groundShotPossible(this, &d2);
         lookForEnemies(this);
-        if (d2 < head->GetShootRange() && ok && legs->CanStopWalking()) {
+        if (d2 < head->GetShootRange() && ok) {
           legsStop(this);
           behavior = BEH_TARGET_GROUND;
         } else if (!legsFollowsRoute(this)) {

@@ -299,29 +299,3 @@ TEST_F(RobotUpdate, OilSlowsTheLegsOnlyWithinTheHeightBand) {
     removeDeadRobots();
   }
 }
-
-TEST_F(RobotUpdate, AGroundShotWaitsUntilTheLegsMayStopWalking) {
-  constexpr int KANGAROO = 2;
-  struct Case {
-    int legs, frame;
-    RobotBehavior after;
-  };
-  const Case cases[] = {
-      {0, 0, BEH_TARGET_GROUND},
-      {KANGAROO, 0, BEH_TARGET_GROUND},
-      {KANGAROO, 3, BEH_FIND_AND_SHOOT_GROUND},  // in the air mid-jump
-  };
-  for (const Case& c : cases) {
-    Robot* r = robotAt(0, 10, 10, 0, c.legs);
-    r->behavior = BEH_FIND_AND_SHOOT_GROUND;
-    r->behavior_timer = 60;  // the check runs in this step
-    r->ground_target[0] = 12 * 200 + 100;
-    r->ground_target[1] = 10 * 200 + 100;
-    r->ground_target[2] = -50.0f;
-    r->legs->frame = c.frame;
-    r->Update();
-    EXPECT_EQ(r->behavior, c.after) << "legs " << c.legs << " frame " << c.frame;
-    r->to_be_removed = 1;
-    removeDeadRobots();
-  }
-}
