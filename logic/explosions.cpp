@@ -33,6 +33,25 @@ static IntAdjustable adj_hide_explosion("hide_explosion", &hide_explosion);
 static IntAdjustable adj_robot_explosion_trail_update_every("robot_explosion_trail_update_every",
                                                             &robot_explosion_trail_update_every);
 static FloatAdjustable adj_explosion_max_flash_size("explosion_max_flash_size", &explosion_max_flash_size);
+// Kept in adjust.ini and shown by the console; the robot explosion needs none of them.
+namespace {
+int32_t explode_first_blended_frame = 0;
+IntAdjustable adj_explode_first_blended_frame("explode_first_blended_frame", &explode_first_blended_frame);
+int32_t explode_blend_speed = 0;
+IntAdjustable adj_explode_blend_speed("explode_blend_speed", &explode_blend_speed);
+int32_t explode_max_intensity = 0;
+IntAdjustable adj_explode_max_intensity("explode_max_intensity", &explode_max_intensity);
+int32_t explode_speed = 0;
+IntAdjustable adj_explode_speed("explode_speed", &explode_speed);
+int32_t explode2_first_blended_frame = 0;
+IntAdjustable adj_explode2_first_blended_frame("explode2_first_blended_frame", &explode2_first_blended_frame);
+int32_t explode2_blend_speed = 0;
+IntAdjustable adj_explode2_blend_speed("explode2_blend_speed", &explode2_blend_speed);
+int32_t explode2_max_intensity = 0;
+IntAdjustable adj_explode2_max_intensity("explode2_max_intensity", &explode2_max_intensity);
+int32_t explode2_speed = 0;
+IntAdjustable adj_explode2_speed("explode2_speed", &explode2_speed);
+}  // namespace
 // A part's trail fainter than this is not drawn.
 int32_t alpha_threshold = 0;
 static IntAdjustable adj_alpha_threshold("alpha_threshold", &alpha_threshold);

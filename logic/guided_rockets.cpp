@@ -71,6 +71,60 @@ static FloatAdjustable adj_trailed_vert_speed("trailed_vert_speed", &trailed_ver
 static FloatAdjustable adj_trailed_dest_height("trailed_dest_height", &trailed_dest_height);
 static IntAdjustable adj_log_trailed_rocket("log_trailed_rocket", &log_trailed_rocket);
 
+// Kept in adjust.ini and shown by the console for the designers, though no rocket reads them.
+namespace {
+uint8_t trailed_rocket_flash_color[3] = {0, 0, 0};
+ColorAdjustable adj_trailed_rocket_flash_color("trailed_rocket_flash_color", trailed_rocket_flash_color);
+float guided_rocket_vglow_displacement = 0.0f;
+FloatAdjustable adj_guided_rocket_vglow_displacement("guided_rocket_vglow_displacement", &guided_rocket_vglow_displacement);
+int32_t tb_start_vangle = 0;
+IntAdjustable adj_tb_start_vangle("tb_start_vangle", &tb_start_vangle);
+float trailed_boostered_fly_height = 0.0f;
+FloatAdjustable adj_trailed_boostered_fly_height("trailed_boostered_fly_height", &trailed_boostered_fly_height);
+float tb_hspeed = 0.0f;
+FloatAdjustable adj_tb_hspeed("tb_hspeed", &tb_hspeed);
+float guided_rocket_trail_delay = 0.0f;
+FloatAdjustable adj_guided_rocket_trail_delay("guided_rocket_trail_delay", &guided_rocket_trail_delay);
+float guided_rocket_trail_zdelay = 0.0f;
+FloatAdjustable adj_guided_rocket_trail_zdelay("guided_rocket_trail_zdelay", &guided_rocket_trail_zdelay);
+float guided_rocket_trail_level = 0.0f;
+FloatAdjustable adj_guided_rocket_trail_level("guided_rocket_trail_level", &guided_rocket_trail_level);
+float guided_look_ahead_dist = 0.0f;
+FloatAdjustable adj_guided_look_ahead_dist("guided_look_ahead_dist", &guided_look_ahead_dist);
+int32_t guided_look_ahead_no = 0;
+IntAdjustable adj_guided_look_ahead_no("guided_look_ahead_no", &guided_look_ahead_no);
+float guided_vangle_adjust = 0.0f;
+FloatAdjustable adj_guided_vangle_adjust("guided_vangle_adjust", &guided_vangle_adjust);
+float guided_level_tolerance = 0.0f;
+FloatAdjustable adj_guided_level_tolerance("guided_level_tolerance", &guided_level_tolerance);
+float guided_level_up_tolerance = 0.0f;
+FloatAdjustable adj_guided_level_up_tolerance("guided_level_up_tolerance", &guided_level_up_tolerance);
+float guided_vangle_down_adjust = 0.0f;
+FloatAdjustable adj_guided_vangle_down_adjust("guided_vangle_down_adjust", &guided_vangle_down_adjust);
+float trailed_boostered_explosion_level = 0.0f;
+FloatAdjustable adj_trailed_boostered_explosion_level("trailed_boostered_explosion_level", &trailed_boostered_explosion_level);
+int32_t tb_timeout = 0;
+IntAdjustable adj_tb_timeout("tb_timeout", &tb_timeout);
+float trailed_boostered_look_before = 0.0f;
+FloatAdjustable adj_trailed_boostered_look_before("trailed_boostered_look_before", &trailed_boostered_look_before);
+float trailed_boostered_look_ahead = 0.0f;
+FloatAdjustable adj_trailed_boostered_look_ahead("trailed_boostered_look_ahead", &trailed_boostered_look_ahead);
+float trailed_boostered_look_ahead_step = 0.0f;
+FloatAdjustable adj_trailed_boostered_look_ahead_step("trailed_boostered_look_ahead_step", &trailed_boostered_look_ahead_step);
+float trailed_boostered_vspeed = 0.0f;
+FloatAdjustable adj_trailed_boostered_vspeed("trailed_boostered_vspeed", &trailed_boostered_vspeed);
+int32_t guided_vangle_add = 0;
+IntAdjustable adj_guided_vangle_add("guided_vangle_add", &guided_vangle_add);
+float trailed_boostered_hspeed = 0.0f;
+FloatAdjustable adj_trailed_boostered_hspeed("trailed_boostered_hspeed", &trailed_boostered_hspeed);
+float tb_vfly_speed = 0.0f;
+FloatAdjustable adj_tb_vfly_speed("tb_vfly_speed", &tb_vfly_speed);
+float tb_vchange_threshold = 0.0f;
+FloatAdjustable adj_tb_vchange_threshold("tb_vchange_threshold", &tb_vchange_threshold);
+int32_t tb_vturn_speed = 0;
+IntAdjustable adj_tb_vturn_speed("tb_vturn_speed", &tb_vturn_speed);
+}  // namespace
+
 namespace {
 uint32_t packColour(const uint8_t c[3]) {
   return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];

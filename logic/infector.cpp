@@ -120,6 +120,9 @@ void Infector::UpdatePos() {
   if (r && d2 < 10000.0f) {
     r->infected = boostered ? (infector_radius & 255) : 1;
     playSampleAt(SND_INFECT1, 0, r->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+    if (!r->infection_sound)
+      r->infection_sound =
+          playSampleAt(SND_INFECT2, 0, r->pos, 1, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
     deleteCountdown = 1;
     // The sprite a little below the shot, as the ground hit places its own.
     const float p[3] = {pos[0], pos[1], -pos[2] + 25.0f};

@@ -35,6 +35,7 @@ Robot::Robot(int player) : owner(player) {
 
 Robot::~Robot() {
   robotIndexRemove(this);
+  if (infection_sound) stopChannel(infection_sound);
   debugLog("%s = %d\n", "0", 0);
   if (owner < 0) owner = saved_owner;
   debugLog("%s = %d\n", "11", 11);

@@ -24,6 +24,12 @@ enum RobotBehavior : int32_t {
 // The behaviour names the robot marks and reports print.
 extern const char* const kBehaviorNames[12];
 constexpr int ENEMY_LIST_SIZE = 32;
+constexpr int BLUR_RING_SIZE = 32;
+// One past position of a speed-boosted robot, drawn as a fading ghost behind it.
+struct BlurGhost {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  uint8_t headAnimation = 0, legsAnimation = 0, headFrame = 0, legsFrame = 0, heading = 0, headHeading = 0;
+};
 class Robot;
 class Strategy;
 Robot* findRobotById(uint32_t id);
@@ -69,6 +75,8 @@ class Robot {
   StepResult SeekStep();
   // A robot infected above 1 passes the infection, one weaker, to its side's uninfected robots near it.
   void SpreadInfection(int cellX, int cellY);
+  // A speed-boosted robot leaves one ghost a frame in its blur ring.
+  void PushBlurGhost();
   // Targeting: the enemy list of robots within shoot range, the aimed robot and the firing step.
   void UpdateEnemyList();
   Robot* ChooseTarget();
@@ -106,7 +114,8 @@ class Robot {
   int32_t kills = 0, group = 0;
   uint8_t to_be_removed = 0, spotted = 0, dying = 0;
   int32_t reorder_countdown = 0;
-  uint8_t visible = 0, selected = 0;
+  // Whether the robot was placed in the view this frame is its drawing state's (draw.visible).
+  uint8_t selected = 0;
   int32_t frozen_timer = 0;
   uint8_t stop_counter = 30;
   int32_t number = 0;
@@ -135,7 +144,13 @@ class Robot {
   int32_t enemy_count = 0;
   uint8_t chaingun_hit = 0, chaingun_firing = 0, chaingun_stop_pending = 0, speed_boosted = 0;
   uint8_t chaingun_jitter[2] = {0, 0};
+  // Motion blur of a speed-boosted robot: the newest ghost is at blur_index, which counts down and wraps.
+  uint8_t blur_synced = 0;
+  BlurGhost blur_ring[BLUR_RING_SIZE] = {};
+  int32_t blur_index = 0;
   int32_t chaingun_hit_frames = 0, firing_frames = 0, infected = 0;
+  // The looping sound of an infected robot (a sound handle; 0 = none): it follows the robot and ends with it.
+  uint32_t infection_sound = 0;
   uint32_t chaingun_stop_tick = 0;
   // World z of the head's seat and of the head's top (z grows downwards), kept by the logic.
   float head_height = -60.0f, pivot_top = -100.0f;

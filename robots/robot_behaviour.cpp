@@ -12,12 +12,14 @@
 #include "battlefield/triggers.h"
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
+#include "core/startup.h"
 #include "core/lang.h"
 #include "engine3d/animat.h"
 #include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "logic/booster.h"
+#include "logic/effects.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -269,6 +271,7 @@ void Robot::Update() {
     debugLog("Returning as i am to be removed\n");
     return;
   }
+  if (infection_sound) moveChannel(infection_sound, pos);
   if (caught) return;
   if (frozen_timer > 0) {
     --frozen_timer;
@@ -321,6 +324,8 @@ void Robot::Update() {
     TakeDamage(nullptr, acid_damage);
     pos[2] = GetGroundHeight(pos[0], pos[1]);
     heading = static_cast<uint8_t>(heading + acid_dangle);
+    // The spark is only for the eye: it follows the display's frames, never the logic's.
+    if (gFrameCounter % 14 == 0) spawnExplosionBitmap(pos, 0);
     return;
   }
   UpdateEnemyList();
@@ -331,6 +336,7 @@ void Robot::Update() {
     spawnRobotExplosion(this);
     return;
   }
+  PushBlurGhost();
   if (boosterKindAt(legs->cell.x, legs->cell.y) != BOOSTER_NONE) pickUpBooster(this, legs->cell.x, legs->cell.y);
   legs->StartQueuedMove();
   legs->ReturnToPost();
@@ -371,6 +377,25 @@ void Robot::Update() {
     if (to_be_removed) break;
   }
   if (!to_be_removed) legs->Update();
+}
+
+void Robot::PushBlurGhost() {
+  if (blur_synced != speed_boosted) {
+    for (BlurGhost& g : blur_ring) g = BlurGhost{};
+    blur_synced = speed_boosted;
+  }
+  if (!speed_boosted) return;
+  if (--blur_index < 0) blur_index = BLUR_RING_SIZE - 1;
+  BlurGhost& g = blur_ring[blur_index];
+  g.x = pos[0];
+  g.y = pos[1];
+  g.z = pos[2];
+  g.headAnimation = head->animation;
+  g.legsAnimation = legs->animation;
+  g.headFrame = static_cast<uint8_t>(head->frame);
+  g.legsFrame = static_cast<uint8_t>(legs->frame);
+  g.heading = heading;
+  g.headHeading = static_cast<uint8_t>(heading + head->head_turn);
 }
 
 void Robot::SpreadInfection(int cx, int cy) {

@@ -25,6 +25,7 @@ float robot_ambient = 0.0f, robot_static_light_mult = 0.0f;
 uint8_t shieldHightlight[3] = {0, 0, 0};
 int32_t frozen_robot_intensity = 0;
 int32_t chain_gun_disapear_time = 0, robot_blur_len = 0;
+int32_t robot_blur_delay = 0, robot_blur_alpha = 0, robot_blur_intensity = 0;
 extern int32_t shooting_frames_no;
 
 namespace {
@@ -43,7 +44,6 @@ float chain_gun_size = 0, chain_gun_width = 0, chain_gun_displacement = 0, chain
 int32_t chain_gun_alpha = 0;
 float chaingun_big_level = 0, chaingun_big_displacement = 0, chaingun_big_width = 0;
 int32_t chaingun_big_alpha = 0;
-int32_t robot_blur_delay = 0, robot_blur_alpha = 0, robot_blur_intensity = 0;
 float robot_glow_level = 0, robot_glow_scale = 0, robot_glow_amplitude = 0, robot_glow_pos = 0;
 
 IntAdjustable adj1("nuke_shake_speed", &nuke_shake_speed);
@@ -403,6 +403,33 @@ void drawAlienEyes(const Robot* r) {
   gConstantColor = savedColour;
 }
 
+// The ghosts a speed-boosted robot leaves behind, fainter the further back they lie.
+static void drawBlurGhosts(const Robot* r) {
+  if (!r->speed_boosted) return;
+  if (robot_blur_len > BLUR_RING_SIZE) robot_blur_len = BLUR_RING_SIZE;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  const uint32_t grey = static_cast<uint32_t>(robot_blur_intensity & 255) * 0x010101u;
+  int alpha = robot_blur_alpha;
+  int k = r->blur_index;
+  for (int i = 0; i < robot_blur_len; ++i, alpha /= 2) {
+    k = ((k + robot_blur_delay) % BLUR_RING_SIZE + BLUR_RING_SIZE) % BLUR_RING_SIZE;
+    const BlurGhost& g = r->blur_ring[k];
+    // A slot the boost has not filled yet holds no ghost (it would stand at the map's corner).
+    if (g.x == 0.0f && g.y == 0.0f && g.z == 0.0f) continue;
+    if (std::fabs(g.x - r->pos[0]) <= 5.0f && std::fabs(g.y - r->pos[1]) <= 5.0f && std::fabs(g.z - r->pos[2]) <= 5.0f)
+      continue;
+    gConstantColor = grey | (static_cast<uint32_t>(alpha & 255) << 24);
+    drawModel(r->legs->model, ModelWay::Effect, g.x, g.y, g.z, (g.heading - 128) & 255, g.legsAnimation, g.legsFrame,
+              nullptr);
+    if (legsDesc(r) != LEGS_NO_HEAD)
+      drawModel(r->head->model, ModelWay::Effect, g.x, g.y, seatHeight(r, g.z), (g.headHeading - 128) & 255,
+                g.headAnimation, g.headFrame, nullptr);
+  }
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
+
 void robotDrawEffects(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
@@ -463,6 +490,7 @@ void robotDrawEffects(Robot* r) {
       }
     }
   }
+  drawBlurGhosts(r);
   if (r->boostered) {
     // The glow sprite sits a little in front of the robot, towards the camera.
     const float gx = gCamEye[0] + (x - gCamEye[0]) * robot_glow_pos;

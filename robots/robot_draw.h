@@ -54,4 +54,4 @@ void robotGroundLight(float x, float y, int out[3]);
 extern float robot_ambient, robot_static_light_mult;
 extern uint8_t shieldHightlight[3];
 extern int32_t frozen_robot_intensity;
-extern int32_t chain_gun_disapear_time, robot_blur_len;
+extern int32_t chain_gun_disapear_time, robot_blur_len, robot_blur_delay, robot_blur_alpha, robot_blur_intensity;

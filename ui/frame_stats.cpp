@@ -2,10 +2,12 @@
 #include "ui/frame_stats.h"
 #include "battlefield/route_search.h"
 #include "core/log.h"
+#include "core/sound/sound.h"
 #include "core/startup.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
+#include "logic/logic_loop.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -51,19 +53,21 @@ void updateFps() {
   csps = 0;
 }
 
+void statisticsTexts(char* stats, size_t statsSize, char* counters, size_t countersSize) {
+  formatText(stats, statsSize, "fps: %.2f\ntpf: %d\nfpps: %d\ncsps: %d\nlast_ping: %d\nsync every: %d\n",
+             {static_cast<double>(gFps), gTrianglesPerFrame, fpps, csps, last_ping, gSyncEvery});
+  formatText(counters, countersSize, "c1=%d, c2=%d, c3=%d, c4=%d",
+             {gMeshesTested, static_cast<int32_t>(gStatsPlayingBuffers), static_cast<int32_t>(gStatsAudibleChannels),
+              gMeshesVisible});
+}
+
 void drawStatistics() {
   if (gFps > 0.0f && hide_statistics == 0) {
     const uint16_t yellow = makeScreenPixel(255, 255, 0);
-    char text[256];
-    // The network sync interval is not kept yet: the line shows 0 for it.
-    formatText(text, sizeof text, "fps: %.2f\ntpf: %d\nfpps: %d\ncsps: %d\nlast_ping: %d\nsync every: %d\n",
-               {static_cast<double>(gFps), gTrianglesPerFrame, fpps, csps, last_ping, 0});
+    char text[256], counters[128];
+    statisticsTexts(text, sizeof text, counters, sizeof counters);
     gFontPlain.Print(stats_x, stats_y, text, yellow);
-    if (show_counters) {
-      // c2 and c3 belong to the sound update, which does not count them: they show 0.
-      formatText(text, sizeof text, "c1=%d, c2=%d, c3=%d, c4=%d", {gMeshesTested, 0, 0, gMeshesVisible});
-      gFontPlain.Print(counter_x, counter_y, text, yellow);
-    }
+    if (show_counters) gFontPlain.Print(counter_x, counter_y, counters, yellow);
   }
   resetRenderCounters();
 }

@@ -10,6 +10,8 @@ extern int32_t hide_statistics, stats_x, stats_y, show_counters, counter_x, coun
 
 void updateFps();
 void drawStatistics();
+// The two texts drawStatistics prints: the rates with the sync interval, and the mesh and sound counters.
+void statisticsTexts(char* stats, size_t statsSize, char* counters, size_t countersSize);
 // Writes the 2D target as the next "ref%05d.tga" while the screenshot series is on (gSaveFrames).
 void saveScreenshot();
 // The screenshot picture of a 640x480 16-bit frame (pitch in bytes): an 18-byte header and the rows

@@ -71,12 +71,14 @@ void putTexel(uint8_t* picture, int row, int column, uint8_t value) {
 
 int clampCell(int v, int size) { return v < 0 ? 0 : (v > size - 1 ? size - 1 : v); }
 
-bool robotShownOnMap(const Robot* r) {
+}  // namespace
+
+bool robotShownOnSmallMap(const Robot* r) {
   if (r->deleted || r->to_be_removed) return false;
   // The local player always knows where its own robots are.
-  return all_visible || r->visible || r->owner == human_player_nr;
+  // Others only while they stand in the view this frame (placed by the robot drawing).
+  return all_visible || r->draw.visible || r->owner == human_player_nr;
 }
-}  // namespace
 
 uint8_t mapColourByte(const uint8_t rgb[3]) {
   return static_cast<uint8_t>((rgb[0] & 0xE0) | ((rgb[1] >> 5) << 2) | (rgb[2] >> 6));
@@ -203,7 +205,7 @@ void drawSmallMapMarks() {
   auto mapY = [&](int x, int y) { return gMapCentreY + ((L + N * y + O * x) >> 8); };
   const uint16_t berserk = makeScreenPixel(beserk_color[0], beserk_color[1], beserk_color[2]);
   for (Robot* r = gRobots; r; r = r->next) {
-    if (!robotShownOnMap(r) || !r->legs) continue;
+    if (!robotShownOnSmallMap(r) || !r->legs) continue;
     const int x = r->legs->cell.x, y = r->legs->cell.y;
     const uint16_t colour = r->owner >= 0 && r->owner < 4 ? gPlayerFillColour[r->owner] : berserk;
     const int bx = mapX(x, y), by = mapY(x, y);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+class Robot;
+
 constexpr int MAP_PICTURE_SIZE = 128;
 
 extern float gMapTexExtentS, gMapTexExtentT;
@@ -18,6 +20,8 @@ extern int32_t map_frame, on_map_base_size, bases_blink, map_disp_x, map_disp_y,
 extern float map_scale, map_disp_scale, map_oow;
 
 // A colour as the picture's 3-3-2 byte.
+// Whether the map marks the robot: the local player's own, the others while they stand in the view.
+bool robotShownOnSmallMap(const Robot* r);
 uint8_t mapColourByte(const uint8_t rgb[3]);
 // Builds the picture of the current level into out (128x128 bytes) and sets the texture extents.
 void buildMapPicture(uint8_t* out);

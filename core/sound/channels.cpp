@@ -230,6 +230,8 @@ void updateSound() {
     c.inUse = 0;
     gActive[i] = gActive[--gActiveCount];
   }
+  gStatsPlayingBuffers = playingBuffers;
+  gStatsAudibleChannels = audibleChannels;
   updateStreams();
 }
 

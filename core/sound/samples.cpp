@@ -47,6 +47,7 @@ uint32_t sampleVoices[SAMPLE_BUFFERS];
 uint32_t playingBuffers = 0, audibleChannels = 0, channelBuffers = 0, updateCount = 0;
 SoundListener listener;
 }  // namespace sound_state
+uint32_t gStatsPlayingBuffers = 0, gStatsAudibleChannels = 0;
 
 using namespace sound_state;
 
@@ -281,6 +282,7 @@ void resetSoundForTests() {
   gPoolUsed = 0;
   gReserved.clear();
   playingBuffers = audibleChannels = channelBuffers = updateCount = 0;
+  gStatsPlayingBuffers = gStatsAudibleChannels = 0;
   gWorldSoundsMuted = 0;
   gSoundFxAttenuation = 0;
   gNoDrawMode = 0;

@@ -96,6 +96,9 @@ struct SoundCounters {
   uint32_t playingBuffers, audibleChannels, channelBuffers, updateCount;
 };
 SoundCounters soundCounters();
+// The playing buffers and audible channels as the last updateSound left them (the frame statistics'
+// c2 and c3).
+extern uint32_t gStatsPlayingBuffers, gStatsAudibleChannels;
 int activeChannelCount();
 
 // Tests: the device in use (or nullptr), and a way back to the start state.

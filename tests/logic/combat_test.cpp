@@ -17,6 +17,7 @@
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
 #include "tests/logic/effect_bitmap_squares.h"
+#include "tests/logic/area_weapons_fixture.h"
 
 using logictest::WorldTest;
 
@@ -326,4 +327,57 @@ TEST_F(WorldTest, EffectsDrawSpritesAndAddLights) {
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
   freeEffectBitmaps();
+}
+
+// The rockets' and explosions' settings that no rule reads are still registered, so the console lists
+// them and adjust.ini keeps them; the sample table gives each its value.
+TEST(RegisteredOnlySettings, RocketAndExplosionSettingsAreRegisteredWithTheirSampleValues) {
+  logictest::SampleAdjustables settings{"combat.tsv"};
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"trailed_rocket_flash_color", "90,120,255"},
+      {"guided_rocket_vglow_displacement", "0.000000"},
+      {"tb_start_vangle", "0"},
+      {"trailed_boostered_fly_height", "200.000000"},
+      {"tb_hspeed", "20.000000"},
+      {"guided_rocket_trail_delay", "30.000000"},
+      {"guided_rocket_trail_zdelay", "0.000000"},
+      {"guided_rocket_trail_level", "0.000000"},
+      {"guided_look_ahead_dist", "400.000000"},
+      {"guided_look_ahead_no", "4"},
+      {"guided_vangle_adjust", "0.000000"},
+      {"guided_level_tolerance", "10.000000"},
+      {"guided_level_up_tolerance", "10.000000"},
+      {"guided_vangle_down_adjust", "0.000000"},
+      {"trailed_boostered_explosion_level", "0.000000"},
+      {"tb_timeout", "100"},
+      {"trailed_boostered_look_before", "200.000000"},
+      {"trailed_boostered_look_ahead", "400.000000"},
+      {"trailed_boostered_look_ahead_step", "50.000000"},
+      {"trailed_boostered_vspeed", "4.000000"},
+      {"guided_vangle_add", "0"},
+      {"trailed_boostered_hspeed", "20.000000"},
+      {"tb_vfly_speed", "4.000000"},
+      {"tb_vchange_threshold", "10.000000"},
+      {"tb_vturn_speed", "4"},
+      {"explosion_max_flash_size", "200.000000"},
+      {"explode_first_blended_frame", "10"},
+      {"explode_blend_speed", "8"},
+      {"explode_max_intensity", "255"},
+      {"explode_speed", "1"},
+      {"explode2_first_blended_frame", "10"},
+      {"explode2_blend_speed", "8"},
+      {"explode2_max_intensity", "255"},
+      {"explode2_speed", "1"},
+  };
+  for (const Case& c : cases) {
+    Adjustable* a = findAdjustable(c.name);
+    ASSERT_NE(a, nullptr) << c.name;
+    char line[96] = "";
+    a->WriteLine(line, sizeof line);
+    EXPECT_EQ(std::string(line), std::string(c.name) + "=" + c.value + "\n");
+  }
 }

@@ -792,3 +792,42 @@ INSTANTIATE_TEST_SUITE_P(Weapons, EffectFrames, ::testing::ValuesIn(kEffectScene
                            return n;
                          });
 }  // namespace
+
+TEST_F(RobotFrames, ASpeedBoostedRobotDrawsItsGhostsBehindIt) {
+  ASSERT_GT(robot_blur_len, 1);
+  ASSERT_GT(robot_blur_delay, 0);
+  viewer_.SetWorldPasses({}, [] {
+    gTriangleObserver = collectTriangle;
+    drawAllRobots();
+    gSeenVertices.clear();  // only what the overlays draw
+    drawAllRobotEffects();
+    gTriangleObserver = nullptr;
+  });
+  struct Case {
+    uint8_t boosted;
+    bool ghostsDrawn;
+  };
+  const Case cases[] = {{1, true}, {0, false}};
+  for (const Case& c : cases) {
+    Robot* r = place(0, 10, 15, 0, 0);
+    ASSERT_NE(r, nullptr);
+    // Ghosts 400 units west of the robot, in the slots the drawing visits first; the others are empty.
+    r->speed_boosted = c.boosted;
+    r->blur_index = 0;
+    for (int i = 1; i <= robot_blur_len; ++i) {
+      BlurGhost& g = r->blur_ring[(i * robot_blur_delay) % BLUR_RING_SIZE];
+      g.x = r->pos[0] - 400.0f;
+      g.y = r->pos[1];
+      g.z = r->pos[2];
+      g.heading = g.headHeading = r->heading;
+    }
+    gSeenVertices.clear();
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(9.0f, 13.0f, 1500.0f), &frame);
+    int nearGhost = 0;
+    for (const Vertex& v : gSeenVertices) nearGhost += std::fabs(v.x - (r->pos[0] - 400.0f)) < 150.0f;
+    EXPECT_EQ(nearGhost > 0, c.ghostsDrawn) << "boosted " << int(c.boosted) << ": " << nearGhost << " vertices";
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}

@@ -2,6 +2,7 @@
 // water and acid), the order of its steps, the seek step's re-planning and a removed target let go.
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
+#include "core/startup.h"
 #include "core/tables.h"
 #include "logic/bitmap.h"
 #include "logic/effects.h"
@@ -241,4 +242,82 @@ TEST_F(RobotUpdate, OilEatsEnergyEveryThirtySecondFrame) {
   }
   EXPECT_EQ(hits, 3);
   EXPECT_EQ(start - r->energy, 15);
+}
+
+TEST_F(RobotUpdate, AcidSparksOnEveryFourteenthDisplayFrame) {
+  gAcidTile = 4;
+  for (int y = 8; y <= 9; ++y)
+    for (int x = 8; x <= 9; ++x) GroundMap[y][x].level = 1;
+  struct Case {
+    int displayFrame, sparks;
+  };
+  const Case cases[] = {{14, 1}, {28, 1}, {15, 0}, {27, 0}};
+  for (const Case& c : cases) {
+    Robot* r = robotAt(0, 8, 8);
+    pourLiquid(8, 8, 4);
+    gFrameCounter = c.displayFrame;
+    const int before = gExplosionBitmapsSpawned;
+    r->Update();
+    EXPECT_EQ(gExplosionBitmapsSpawned - before, c.sparks) << "display frame " << c.displayFrame;
+    EXPECT_LT(r->energy, r->max_energy) << "the acid must hurt in every case";
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  gFrameCounter = 0;
+}
+
+TEST_F(RobotUpdate, ASpeedBoostedRobotLeavesOneGhostAFrameAndLosesThemWhenTheBoostEnds) {
+  Robot* r = robotAt(0, 10, 10);
+  r->Update();
+  EXPECT_EQ(r->blur_index, 0) << "no ghosts without the boost";
+  r->speed_boosted = 1;
+  r->heading = 40;
+  r->head->head_turn = 20;
+  r->Update();
+  ASSERT_EQ(r->blur_index, BLUR_RING_SIZE - 1);  // counts down and wraps from -1
+  const BlurGhost& g = r->blur_ring[BLUR_RING_SIZE - 1];
+  EXPECT_EQ(r->blur_synced, 1);
+  EXPECT_FLOAT_EQ(g.x, r->prev_pos[0]);
+  EXPECT_FLOAT_EQ(g.y, r->prev_pos[1]);
+  EXPECT_FLOAT_EQ(g.z, r->prev_pos[2]);
+  EXPECT_EQ(g.heading, 40);
+  EXPECT_EQ(g.headHeading, 60);
+  for (int i = 0; i < 3; ++i) r->Update();
+  EXPECT_EQ(r->blur_index, BLUR_RING_SIZE - 4);
+  EXPECT_NE(r->blur_ring[BLUR_RING_SIZE - 4].x, 0.0f);
+  r->speed_boosted = 0;
+  r->Update();
+  EXPECT_EQ(r->blur_synced, 0);
+  for (const BlurGhost& ghost : r->blur_ring) {
+    EXPECT_EQ(ghost.x, 0.0f);
+    EXPECT_EQ(ghost.heading, 0);
+  }
+}
+
+TEST_F(RobotUpdate, OilSlowsTheLegsOnlyWithinTheHeightBand) {
+  ASSERT_GT(oil_threshold, 10.0f);
+  struct Case {
+    float above;  // how far over the ground the robot is
+    uint8_t slickBits;
+    bool slowed;
+  };
+  const Case cases[] = {
+      {10.0f, 0x02, true},    // standing in another player's oil
+      {10.0f, 0x01, false},   // its own player's oil
+      {oil_threshold + 20.0f, 0x02, false},  // flying over the slick
+  };
+  for (const Case& c : cases) {
+    Robot* r = robotAt(0, 6, 6);
+    OilMap[6][6] = 0x21;
+    OilSlickBits[6][6] = c.slickBits;
+    r->pos[2] = GetGroundHeight(r->pos[0], r->pos[1]) - c.above;
+    float speed = 0.0f;
+    int steps = 0;
+    r->legs->GetCellSpeed(&speed, &steps);
+    const float walk = r->legs->Def()->WalkSpeed;
+    EXPECT_FLOAT_EQ(speed, c.slowed ? walk * 0.01f : walk) << c.above << " bits " << int(c.slickBits);
+    EXPECT_EQ(steps, c.slowed ? 3 : 1) << c.above << " bits " << int(c.slickBits);
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }

@@ -8,6 +8,9 @@
 
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
+#include "core/sound/sound.h"
+#include "platform/sound_device.h"
+#include "tools/formats/wav_writer.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -520,4 +523,38 @@ TEST_F(WorldTest, BeamsAndPulsesDraw) {
   EXPECT_EQ(projectBeamQuad(a, b, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 0);
   int lights = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+}
+
+TEST_F(WorldTest, AnInfectedRobotCarriesOneLoopingSoundThatEndsWithIt) {
+  SampleSettings settings;
+  platSetSoundDeviceOpener([](SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); });
+  resetSoundForTests();
+  ASSERT_EQ(InitSound(0, 44100, 8), 0);
+  ASSERT_EQ(InitSampleManager(8, 255), 0);
+  std::vector<float> pcm(2000);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = 0.5f * std::sin(static_cast<float>(i) * 0.3f);
+  const std::vector<uint8_t> wav = makeWavMono(pcm, 22050, 16);
+  dir_->write("infect.wav", std::string(wav.begin(), wav.end()));
+  ASSERT_EQ(loadSample(SND_INFECT1, "infect.wav", 1, false, true), SAMPLE_OK);
+  ASSERT_EQ(loadSample(SND_INFECT2, "infect.wav", 1, false, true), SAMPLE_OK);
+
+  Robot* v = passiveAt(1, 9, 10);
+  const float start[4] = {1100.0f, 2100.0f, -60.0f, 0.0f}, aim[4] = {v->pos[0], v->pos[1], -60.0f, 0.0f};
+  fireInfector1(0, start, 0, aim, 0);
+  runFrames(200);
+  ASSERT_EQ(v->infected, 1);
+  const SoundHandle loop = v->infection_sound;
+  ASSERT_NE(loop, 0u);
+  // A second hit keeps the one loop.
+  fireInfector1(0, start, 0, aim, 0);
+  runFrames(200);
+  EXPECT_EQ(v->infection_sound, loop);
+  updateSound();
+  const int playing = activeChannelCount();
+  EXPECT_GE(playing, 1) << "the loop still plays after the hit sounds ended";
+  v->to_be_removed = 1;
+  removeDeadRobots();
+  EXPECT_EQ(activeChannelCount(), playing - 1) << "the robot's end stops its loop";
+  resetSoundForTests();
+  platSetSoundDeviceOpener(nullptr);
 }

@@ -116,3 +116,17 @@ TEST_F(SoundTest, MissingAndBadFilesAreSkippedWithTheirResults) {
   loadGameSamples();
   EXPECT_EQ(gDeviceLog.byName["createBuffer"], 0);
 }
+
+TEST_F(SoundTest, TheUpdateHandsItsBufferAndAudibleCountsToTheStatistics) {
+  startSound();
+  loadTestSample(SND_FAN, 22050, 16, 2000);
+  ASSERT_NE(startAt(SND_FAN, 1), 0u);
+  ASSERT_NE(startAt(SND_FAN, 1), 0u);
+  // Only the update copies them: between updates the statistics keep what the last one saw.
+  EXPECT_EQ(gStatsAudibleChannels, 0u);
+  updateSound();
+  const SoundCounters k = soundCounters();
+  EXPECT_EQ(gStatsPlayingBuffers, k.playingBuffers);
+  EXPECT_EQ(gStatsAudibleChannels, 2u);
+  EXPECT_GE(gStatsPlayingBuffers, 2u);
+}

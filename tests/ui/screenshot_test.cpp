@@ -1,5 +1,7 @@
 // Frame statistics and screenshots: the fps meter, the statistics text and the TGA pictures.
+#include "core/sound/sound.h"
 #include "core/startup.h"
+#include "logic/logic_loop.h"
 #include "platform/platform.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
@@ -112,4 +114,17 @@ TEST_F(Screenshots, FpsIsZeroBeforeAHundredFramesAndStatisticsStayHidden) {
   EXPECT_EQ(painted(), 0);
   hide_statistics = savedHide, stats_x = savedX, stats_y = savedY;
   freeSampleFontsForTests();
+}
+
+TEST_F(Screenshots, StatisticsShowTheSyncIntervalAndTheSoundUpdatesCounters) {
+  const int32_t savedSync = gSyncEvery;
+  gSyncEvery = 10;
+  gStatsPlayingBuffers = 7;
+  gStatsAudibleChannels = 3;
+  char stats[256], counters[128];
+  statisticsTexts(stats, sizeof stats, counters, sizeof counters);
+  EXPECT_NE(std::string(stats).find("sync every: 10\n"), std::string::npos) << stats;
+  EXPECT_NE(std::string(counters).find(", c2=7, c3=3, "), std::string::npos) << counters;
+  gSyncEvery = savedSync;
+  gStatsPlayingBuffers = gStatsAudibleChannels = 0;
 }

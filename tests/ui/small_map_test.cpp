@@ -31,6 +31,7 @@
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/small_map.h"
+#include "tests/logic/world_fixture.h"
 #include "ui/view.h"
 
 namespace {
@@ -273,3 +274,36 @@ TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {
   EXPECT_FLOAT_EQ(view.y, 20 * 100.0f + 5 * 150.0f);
 }
 }  // namespace
+
+// Whose robots the map marks: the local player's always, the others only while they stand in the view.
+class SmallMapRobots : public logictest::WorldTest {};
+
+TEST_F(SmallMapRobots, OtherPlayersRobotsShowOnlyWhileInTheView) {
+  human_player_nr = 0;
+  struct Case {
+    int owner;
+    uint8_t inView;
+    int allVisible;
+    bool shown;
+  };
+  const Case cases[] = {
+      {0, 0, 0, true},   // our own, out of the view
+      {1, 0, 0, false},  // an enemy out of the view
+      {1, 1, 0, true},   // an enemy the view shows
+      {-1, 0, 0, false}, // a robot without a player, out of the view
+      {2, 0, 1, true},   // the debug switch shows everyone
+  };
+  const int32_t savedAll = all_visible;
+  for (const Case& c : cases) {
+    Robot* r = robotAt(c.owner < 0 ? 1 : c.owner, 5, 5);
+    ASSERT_NE(r, nullptr);
+    r->owner = c.owner;
+    r->draw.visible = c.inView;
+    all_visible = c.allVisible;
+    EXPECT_EQ(robotShownOnSmallMap(r), c.shown) << "owner " << c.owner << " in view " << int(c.inView);
+    r->to_be_removed = 1;
+    EXPECT_FALSE(robotShownOnSmallMap(r)) << "a robot on its way out is never marked";
+    removeDeadRobots();
+  }
+  all_visible = savedAll;
+}
