@@ -15,6 +15,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/triggers.h"
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
@@ -136,7 +137,30 @@ int obstacleSlotUnderMouse(int sx, int sy) {
   return -1;
 }
 
+// A left press with T held edits the selected cell's trigger: Shift+Ctrl removes it, Shift fires it as a
+// press, and on an obstacle Ctrl takes that obstacle out of it and no modifier adds it.
+void triggerPress(int sx, int sy) {
+  const int x = gEditorCellX, y = gEditorCellY;
+  if (x < 0 || y < 0) return;
+  if (shiftHeld() && ctrlHeld()) {
+    removeTrigger(x, y);
+    return;
+  }
+  if (shiftHeld()) {
+    fireTrigger(x, y, 0);
+    return;
+  }
+  const int slot = obstacleSlotUnderMouse(sx, sy);
+  if (slot < 0 || !gObstacles[slot]) return;
+  if (ctrlHeld()) removeTriggerObject(x, y, gObstacles[slot]);
+  else addTriggerObject(x, y, gObstacles[slot], 0);
+}
+
 void leftPress(int sx, int sy) {
+  if (isKeyDown(letterKey('T'))) {
+    triggerPress(sx, sy);
+    return;
+  }
   int cx = 0, cy = 0;
   const bool onGround = editorPickCell(sx, sy, &cx, &cy);
   if (gPaintDrag) {
@@ -659,6 +683,12 @@ void updateEditorHeldKeys() {
   gEditorCamera[0] = std::clamp(gEditorCamera[0], -board_frame, (map_size_x - 1) * 200.0f + board_frame);
   gEditorCamera[1] = std::clamp(gEditorCamera[1], -board_frame, (map_size_y - 1) * 200.0f + board_frame);
   --gRelightCountdown;
+  // With T held, 1 and 2 set the selected cell's trigger type (0 and 1) and nothing else acts.
+  if (isKeyDown(letterKey('T'))) {
+    if (isKeyDown(KEY_0 + 1)) setTriggerType(gEditorCellX, gEditorCellY, 0);
+    if (isKeyDown(KEY_0 + 2)) setTriggerType(gEditorCellX, gEditorCellY, 1);
+    return;
+  }
   if (gEditorLightMode && updateEditorLightKeys()) gRelightCountdown = 20;
 }
 

@@ -10,6 +10,8 @@
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/switches.h"
+#include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
 #include "battlefield/ground_tiles.h"
 #include "core/startup.h"
@@ -472,3 +474,57 @@ TEST_F(EditorTest, EditorFrameGolden) {
   freeSampleFontsForTests();
 }
 }  // namespace
+
+namespace {
+class CountingPlate : public Obstacle {
+ public:
+  void OnTrigger(int release) override { ++(release ? releases : presses); }
+  int presses = 0, releases = 0;
+};
+}  // namespace
+
+TEST_F(EditorTest, WithTHeldTheSelectedCellsTriggerIsEdited) {
+  auto hold = [](uint32_t k, bool down) {
+    InputMessage m{};
+    m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+    m.param = k;
+    trackInputState(&m);
+  };
+  const uint32_t kKeyT = KEY_A + ('T' - 'A');
+  CountingPlate plate;
+  addTriggerObject(6, 7, &plate, 0);
+  ASSERT_NE(triggerAt(6, 7), nullptr);
+  gEditorCellX = 6, gEditorCellY = 7;
+  // T with 2 makes the trigger latching, T with 1 momentary again; the light keys do not act meanwhile.
+  hold(kKeyT, true);
+  hold(KEY_0 + 2, true);
+  updateEditorHeldKeys();
+  EXPECT_EQ(triggerAt(6, 7)->type, 1);
+  hold(KEY_0 + 2, false);
+  hold(KEY_0 + 1, true);
+  updateEditorHeldKeys();
+  EXPECT_EQ(triggerAt(6, 7)->type, 0);
+  hold(KEY_0 + 1, false);
+  // T+Shift and a left press in the view fires the trigger as a press; T+Shift+Ctrl removes it.
+  hold(KEY_SHIFT, true);
+  post(MSG_LBUTTONDOWN, 1, 200, 200);
+  pump();
+  EXPECT_EQ(plate.presses, 1);
+  EXPECT_EQ(plate.releases, 0);
+  hold(KEY_CONTROL, true);
+  post(MSG_LBUTTONDOWN, 1, 200, 200);
+  pump();
+  EXPECT_EQ(triggerAt(6, 7), nullptr);
+  hold(KEY_CONTROL, false);
+  hold(KEY_SHIFT, false);
+  hold(kKeyT, false);
+  // Without T the same press is no trigger edit: nothing fires.
+  addTriggerObject(6, 7, &plate, 0);
+  hold(KEY_SHIFT, true);
+  post(MSG_LBUTTONDOWN, 1, 200, 200);
+  pump();
+  hold(KEY_SHIFT, false);
+  EXPECT_EQ(plate.presses, 1);
+  removeTrigger(6, 7);
+  gSwitchGlows.clear();
+}
