@@ -23,6 +23,8 @@ constexpr int TITLE_Y = 70, TEXT_X = 96, TEXT_Y = 106;
 constexpr int LIST_X1 = 120, LIST_X2 = 520, LIST_Y = 250, LINE_HEIGHT = 22;
 constexpr int BUTTON_Y = 378, BUTTON_HALF_WIDTH = 60;
 constexpr int OK_X = 240, CANCEL_X = 400;
+// The fonts print above the y they are given: a row's text sits this far below the row's top.
+constexpr int TEXT_IN_ROW = 16;
 
 int lineCount(const AddressWindow& w) { return static_cast<int>(w.addresses.size()); }
 
@@ -130,6 +132,7 @@ void addressWindowMessage(AddressWindow* w, const InputMessage& m) {
 }
 
 void drawAddressWindow(const AddressWindow& w) {
+  loadMenuTiles();
   gRenderState &= ~0x3FF00u;
   clearFrame();
   drawMenuBackdrop();
@@ -151,14 +154,14 @@ void drawAddressWindow(const AddressWindow& w) {
     for (int row = 0; row < ADDRESS_WINDOW_VISIBLE_LINES; ++row) {
       char line[32];
       addressWindowLine(w, w.firstVisible + row, line, sizeof line);
-      printShadowed(gFontEusml1, LIST_X1 + 20, LIST_Y + row * LINE_HEIGHT + 3, line);
+      printShadowed(gFontEusml1, LIST_X1 + 20, LIST_Y + row * LINE_HEIGHT + TEXT_IN_ROW, line);
     }
     // More lines than the list shows: a mark where more wait.
-    if (w.firstVisible > 0) printShadowed(gFontEusml1, LIST_X2 - 20, LIST_Y + 3, "^");
+    if (w.firstVisible > 0) printShadowed(gFontEusml1, LIST_X2 - 20, LIST_Y + TEXT_IN_ROW, "^");
     if (w.firstVisible + ADDRESS_WINDOW_VISIBLE_LINES < lineCount(w))
-      printShadowed(gFontEusml1, LIST_X2 - 20, LIST_Y + (ADDRESS_WINDOW_VISIBLE_LINES - 1) * LINE_HEIGHT + 3, "v");
-    printShadowedCentred(gFontEusml1, OK_X, BUTTON_Y + 3, "OK");
-    printShadowedCentred(gFontEusml1, CANCEL_X, BUTTON_Y + 3, languageText(2028));
+      printShadowed(gFontEusml1, LIST_X2 - 20, LIST_Y + (ADDRESS_WINDOW_VISIBLE_LINES - 1) * LINE_HEIGHT + TEXT_IN_ROW, "v");
+    printShadowedCentred(gFontEusml1, OK_X, BUTTON_Y + TEXT_IN_ROW, "OK");
+    printShadowedCentred(gFontEusml1, CANCEL_X, BUTTON_Y + TEXT_IN_ROW, languageText(2028));
     drawCursorSprite(w.mouseX, w.mouseY, 1);
     unlockFrame();
   }
@@ -168,7 +171,6 @@ void drawAddressWindow(const AddressWindow& w) {
 uint32_t runAddressWindow(const std::vector<uint32_t>& addresses) {
   AddressWindow w;
   openAddressWindow(&w, addresses);
-  loadMenuTiles();
   platGetCursor(&w.mouseX, &w.mouseY);
   while (w.result == ADDRESS_WINDOW_OPEN) {
     InputMessage m{};

@@ -8,6 +8,10 @@
 
 #include "core/adjust.h"
 #include "core/lang.h"
+#include "core/startup.h"
+#include "core/tables.h"
+#include "core/vfs.h"
+#include "frontend/menu.h"
 #include "net/address_window.h"
 #include "net/lobby.h"
 #include "platform/input.h"
@@ -15,6 +19,8 @@
 #include "platform/window.h"
 #include "render/render.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/golden.h"
+#include "tools/formats/png_writer.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -168,16 +174,25 @@ class AddressWindowRun : public ::testing::Test {
     PlatformOptions o;
     o.forceHeadless = true;
     ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    // Pictures and fonts are loaded through the gamma table, as at the game's start.
+    gGamma = 1.0f;
+    initGammaTable();
+    gRenderState = 0;
+    gConstantColor = 0xFFFFFFFFu;
     openDisplay();
     ASSERT_TRUE(loadSampleFontsForTests());
     gLocalIp = 0x01020304u;
   }
   void TearDown() override {
     platClearInput();
+    resetMenuForTests();  // the menu tiles were loaded from this test's data
     freeSampleFontsForTests();
     closeDisplay();
     platShutdown();
     shutdownLanguageSystem();
+    shutdownPackFiles();
+    mountNoPacks();
     gLocalIp = 0;
     dir_.reset();
   }
@@ -203,6 +218,22 @@ TEST_F(AddressWindowRun, TheSecondLineChosenByKeysSetsTheAddress) {
   size_t lit = 0;
   for (uint16_t p : frame) lit += p != 0;
   EXPECT_GT(lit, frame.size() / 2);
+}
+
+// The window with three lines, the second selected, the mouse over OK: the picture a person sees.
+TEST_F(AddressWindowRun, GoldenPicture) {
+  AddressWindow w;
+  openAddressWindow(&w, {ETH, WLAN, DIALUP});
+  addressWindowMessage(&w, key(KEY_DOWN));
+  addressWindowMessage(&w, InputMessage{MSG_MOUSEMOVE, 0, 250, 388, 0});
+  drawAddressWindow(w);
+  const std::vector<uint16_t>& f = platLastFrame();
+  ASSERT_EQ(f.size(), 640u * 480u);
+  const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(f.data(), 640, 480, 640, 0xF800, 0x07E0, 0x001F);
+  const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/netui/golden/address-window.png",
+                                           std::string(KV_BUILD_DIR) + "/netui_failures", "address-window", 640, 480, rgb);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
 
 TEST_F(AddressWindowRun, TheMouseChoosesALineAndConfirms) {
