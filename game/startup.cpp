@@ -21,6 +21,8 @@
 #include "frontend/text_variables.h"
 #include "game/modes.h"
 #include "logic/logic.h"
+#include "net/address_window.h"
+#include "net/lobby.h"
 #include "net/net.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -192,6 +194,8 @@ int gameMain(int argc, char** argv) {
   openKeysLog();
   platShowWindow(true);
   gIgnoreActivation = 0;
+  // Several network addresses and none set: the player picks one now that the window is up.
+  chooseLocalAddressInWindow(localAddressChoices());
   // 13.
   loadTga("effect\\im.tga", &gFadePicture.pixels, &gFadePicture.width, &gFadePicture.height);
   fadeInScreen();

@@ -230,12 +230,14 @@ void InitReplier() {
   }
   gLocalIp = chooseLocalAddress(setting, listLocalInterfaces(), &gAddressChoices);
   if (!gAddressChoices.empty())
-    debugLog("Several network addresses and no LocalAddress in korvane.ini: no multiplayer address chosen\n");
+    debugLog("Several network addresses and no LocalAddress in korvane.ini: the address window asks\n");
   static bool hooked = false;
   if (!hooked) addExitHook(stopLobbyThreads);
   hooked = true;
   startReplier();
 }
+
+std::vector<uint32_t> localAddressChoices() { return gAddressChoices; }
 
 void stopLobbyThreads() {
   stopReplier();

@@ -120,6 +120,8 @@ uint32_t chooseLocalAddress(const char* override, const std::vector<LocalInterfa
                             std::vector<uint32_t>* choices);
 // Start-up: settles gLocalIp (korvane.ini [network] LocalAddress overrides) and starts the replier.
 void InitReplier();
+// The candidates InitReplier left for the address window (empty when it settled gLocalIp itself).
+std::vector<uint32_t> localAddressChoices();
 // The replier alone (tests): false (logged) when its socket cannot be bound.
 bool startReplier();
 void stopReplier();
