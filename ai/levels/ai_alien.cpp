@@ -214,6 +214,8 @@ void AlienGate::UpdatePos() {
   }
   if (level != old)
     if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = gateFrameForOpening(level);
+  if ((old >= 15) != open)
+    levelTrace("alien: frame %u gate at %d,%d %s\n", gLogicFrame, cellX, cellY, open ? "open" : "closed");
 }
 
 AlienForceField* alienForceField(int n) {
@@ -282,6 +284,7 @@ void frameAlien() {
   if (gAlienLockA && !wasA) {
     levelTrace("alien: frame %u lock A opens\n", gLogicFrame);
     openSmallMap();
+    levelTrace("alien: frame %u playable rows %d\n", gLogicFrame, gPlayableRows);
   }
   if (gAlienLockB && !wasB) levelTrace("alien: frame %u lock B opens\n", gLogicFrame);
   for (int n : {0, 2, 3, 4}) setGateWanted(n, gAlienLockA ? 30 : 0);

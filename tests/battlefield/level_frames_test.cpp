@@ -92,10 +92,19 @@ const LevelCase kLevels[] = {
     {"lev_a13", false, true},
     {"lev_b6", false, true},
     {"lev_b12", false, true},
+    {"lev_a-16", false, true},
 };
 
+// Test names take letters, digits and underscores only: the alien level's directory holds a dash.
+std::string testName(const char* level) {
+  std::string name(level);
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelFrame, ::testing::ValuesIn(kLevels),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.level); });
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return testName(info.param.level); });
 
 // The machine levels' machines seen from a raised camera looking north at a cell: A5's fans and their
 // sand lanes, B5's windy crossing, B9's rails with the lever beside them.
@@ -138,10 +147,11 @@ const MachineView kMachineViews[] = {
     {"lev_b9", 10, 11, "rails"},
     {"lev_a13", 24, 32, "rams"},
     {"lev_b12", 12, 41, "gates"},
+    {"lev_a-16", 40, 65, "gates"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelMachineFrame, ::testing::ValuesIn(kMachineViews),
-                         [](const ::testing::TestParamInfo<MachineView>& info) { return std::string(info.param.level); });
+                         [](const ::testing::TestParamInfo<MachineView>& info) { return testName(info.param.level); });
 
 // Each campaign level's first gate seen from a raised camera that looks along the frame's side (from
 // the south for a frame along x, from the west for one along y): standing closed in its frame, then

@@ -35,7 +35,7 @@ class Level : public bftest::GeneratedCatalogueTest {
  protected:
   void SetUp() override {
     GeneratedCatalogueTest::SetUp();
-    ASSERT_EQ(gObstacleCatalogueCount, 9);
+    ASSERT_EQ(gObstacleCatalogueCount, 11);
   }
   void loadAndMark() {
     loadBattlefield(kLevel.c_str());

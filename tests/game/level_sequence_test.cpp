@@ -94,7 +94,13 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     const bool raisesArmy = s.side == 0 && s.level == 7;
     const bool machineLevel = (s.side == 0 && (s.level == 4 || s.level == 12)) ||
                               (s.side == 1 && (s.level == 4 || s.level == 5 || s.level == 8));
-    const int placedBySetUp = s.side != 1 ? 0 : s.level == 7 ? 3 : s.level == 10 || s.level == 13 ? 18 : s.level == 14 ? 9 : 0;
+    // The alien level's set-up places the three aliens on both sides.
+    const int placedBySetUp = s.level == 15 ? 3
+                              : s.side != 1 ? 0
+                              : s.level == 7 ? 3
+                              : s.level == 10 || s.level == 13 ? 18
+                              : s.level == 14 ? 9
+                                              : 0;
     if (raisesArmy) {
       EXPECT_GT(robots, gRobotPlacementCount) << "side " << s.side << " level " << s.level;
     } else if (machineLevel) {
@@ -104,7 +110,9 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     }
     // A little play before the restart: the level's robots walk and fight, effects fly.
     for (int f = 0; f < 60; ++f) logicFrame();
-    ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << "restart of side " << s.side << " level " << s.level;
+    // The alien level restarts behind its briefing.
+    ASSERT_EQ(RunReloadLevel(), s.level == 15 ? GUI_MODE_BRIEFING : GUI_MODE_GAMEPLAY)
+        << "restart of side " << s.side << " level " << s.level;
     EXPECT_EQ(robotCount(), robots) << "restart of side " << s.side << " level " << s.level;
     ++loads;
     ASSERT_EQ(enginetest::gFatalCount, 0) << "after " << loads << " loads\n" << log();

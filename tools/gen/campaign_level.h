@@ -51,3 +51,6 @@ LevelDesc levelA13();
 LevelDesc levelB6();
 // Side B, level 12: the fortress (level_b12.cpp).
 LevelDesc levelB12();
+// The alien level, the last place of each side (level_alien.cpp).
+LevelDesc levelAlienA();
+LevelDesc levelAlienB();

@@ -37,27 +37,35 @@ void writeElement(GenContext& ctx, const std::string& name, std::vector<MeshSect
   ctx.writeData("elements\\" + name + ".txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
 }
 
-// A gate: a frame of three cells (wall, post, opening) that carries the cell mask, and an animated leaf
-// in the opening two cells along that rises over 16 frames and sinks again over the next 16. A model is
-// drawn with its y axis along the obstacle's turn and its z axis up, so the leaf stands two cells along
-// model y (the frame's direction at turn 0), is written where it stands at rest, and rises along +z.
-void writeGate(GenContext& ctx) {
+// A gate: a frame of three cells that carries the cell mask, and an animated leaf that rises over 16
+// frames and sinks again over the next 16. A model is drawn with its y axis along the obstacle's turn and
+// its z axis up, so the leaf stands along model y (the frame's direction at turn 0), is written where it
+// stands at rest, and rises along +z.
+struct GateModel {
+  const char *model, *frame;  // element names of the animated leaf and of its frame
+  const char* frameMask;
+  bool posts;         // two posts at the frame's ends instead of a wall over its first two cells
+  float leafFrom, leafTo;  // the leaf's extent along model y
+};
+
+void writeGateModel(GenContext& ctx, const GateModel& g) {
   {
     MeshBuilder b("gate_frame");
-    b.box(0, 60, -260, 400, 140, 0, "wall_stone_2");
+    if (g.posts) b.box(0, 60, -260, 20, 140, 0, "metal_plate");
+    else b.box(0, 60, -260, 400, 140, 0, "wall_stone_2");
     b.box(580, 60, -260, 600, 140, 0, "metal_plate");
-    writeElement(ctx, "kvgatefr", {b.section(), footprint(600, 200)});
-    ctx.writeData("elements\\kvgatefr.m", std::string("3,1\nXX.\n-\nXX.\n"));
+    writeElement(ctx, g.frame, {b.section(), footprint(600, 200)});
+    ctx.writeData(std::string("elements\\") + g.frame + ".m", std::string(g.frameMask));
   }
   MeshFileDesc mesh;
   mesh.materials = kElementMaterials;
   // A model is seated on the ground by its lowest point in each frame: the sill under the leaf never
   // moves, so the leaf is seen to rise.
   MeshBuilder sill("sill");
-  sill.box(-20, 300, -4, 20, 500, 0, "metal_plate");
+  sill.box(-20, g.leafFrom, -4, 20, g.leafTo, 0, "metal_plate");
   addAnimatPart(mesh, sill.section(), 0, 400, 0);
   MeshBuilder leaf("leaf");
-  leaf.box(-20, 300, -220, 20, 500, 0, "metal_plate");
+  leaf.box(-20, g.leafFrom, -220, 20, g.leafTo, 0, "metal_plate");
   addAnimatPart(mesh, leaf.section(), 0, 400, 0);
   std::string error;
   const std::string text = writeTextMesh(mesh, &error);
@@ -74,12 +82,22 @@ void writeGate(GenContext& ctx) {
   }
   const std::vector<uint8_t> msa = writeMsa(anim, &error);
   if (text.empty() || msa.empty()) {
-    ctx.fail("gate: " + error);
+    ctx.fail(std::string("gate ") + g.model + ": " + error);
     return;
   }
-  ctx.writeData("elements\\kvgateani.msh", text);
-  ctx.writeData("elements\\kvgateani.msa", msa);
-  ctx.writeData("elements\\kvgateani.txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
+  const std::string base = std::string("elements\\") + g.model;
+  ctx.writeData(base + ".msh", text);
+  ctx.writeData(base + ".msa", msa);
+  ctx.writeData(base + ".txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
+}
+
+// The level gate (wall, post, opening: the leaf fills the third cell) and the alien level's gates, whose
+// leaf closes all three cells between two posts; their frames block nothing, since the level's script
+// blocks and frees the cells itself.
+void writeGates(GenContext& ctx) {
+  writeGateModel(ctx, {"kvgateani", "kvgatefr", "3,1\nXX.\n-\nXX.\n", false, 300, 500});
+  writeGateModel(ctx, {"kvgatxani", "kvgatxfr", "3,1\n...\n-\n...\n", true, -100, 500});
+  writeGateModel(ctx, {"kvalgatani", "kvalgatfr", "3,1\n...\n-\n...\n", true, -100, 500});
 }
 
 // A fan: a housing of 2 x 3 cells (it carries the cell mask: robots walk round it) and a three-bladed
@@ -211,11 +229,15 @@ void writeObstacles(GenContext& ctx) {
                                            "boulder,kvboulder,0,0\n"
                                            "gateani,kvgateani,0,0,kvgatefr\n"
                                            "tr_tor,kvrails,0,0\n"
-                                           "19ani,kv19ani,0,0,kv19fr\n"));
+                                           "19ani,kv19ani,0,0,kv19fr\n"
+                                           "gatxani,kvgatxani,0,0,kvgatxfr\n"
+                                           "algatani,kvalgatani,0,0,kvalgatfr\n"));
   ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
                                            "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
                                            "[KVBOULDER]\nlightMult=0.9\n\n"
                                            "[gateani]\nactive=1\nframe1=0\nframe2=16\n\n"
+                                           "[gatxani]\nactive=1\nframe1=0\nframe2=16\n\n"
+                                           "[algatani]\nactive=1\nframe1=0\nframe2=16\n\n"
                                            // The fan's rotor stands over the middle of its 2 x 3 housing.
                                            "[19ani]\ndisp_x_0=100\ndisp_y_0=200\ndisp_x_1=200\ndisp_y_1=100\n"
                                            "disp_x_2=100\ndisp_y_2=200\ndisp_x_3=200\ndisp_y_3=100\n"));
@@ -283,7 +305,7 @@ void writeTestLevel(GenContext& ctx) {
 
 void writeBattlefieldData(GenContext& ctx) {
   writeGroundCatalogue(ctx);
-  writeGate(ctx);
+  writeGates(ctx);
   writeFan(ctx);
   writeObstacles(ctx);
   writeTestLevel(ctx);

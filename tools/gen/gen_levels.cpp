@@ -481,6 +481,8 @@ const CampaignRow kCampaign[] = {
     {0, 12, levelA13, false, false},
     {1, 5, levelB6, false, false},
     {1, 11, levelB12, false, false},
+    {0, 15, levelAlienA, false, false},
+    {1, 15, levelAlienB, false, false},
 };
 constexpr int kCampaignPlaces = 16;
 
