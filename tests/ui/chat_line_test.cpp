@@ -42,6 +42,10 @@ InputMessage message(uint32_t kind, uint32_t param) {
   return m;
 }
 constexpr uint32_t KEY_C = KEY_A + ('C' - 'A');
+// Field by field: the records' padding bytes are not part of the view.
+bool sameView(const ViewParams& a, const ViewParams& b) {
+  return a.rotation == b.rotation && a.tilt == b.tilt && a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 class ChatLine : public UiFrame {
  protected:
@@ -192,11 +196,13 @@ TEST_F(ChatLine, TheCameraHoldsStillWhileTheLineIsOpen) {
   view.z = -1000.0f;
   gCameraFlight.active = 1;
   press(KEY_C, 'c');
+  ASSERT_TRUE(chatLineOpen());
   const ViewParams before = view;
   const CameraFlight flight = gCameraFlight;
   cameraControl();
-  EXPECT_EQ(std::memcmp(&before, &view, sizeof view), 0);
-  EXPECT_EQ(std::memcmp(&flight, &gCameraFlight, sizeof flight), 0) << "not even the flight steps";
+  EXPECT_TRUE(sameView(before, view));
+  EXPECT_EQ(flight.progress, gCameraFlight.progress) << "not even the flight steps";
+  EXPECT_EQ(flight.active, gCameraFlight.active);
   resetCameraControl();
 }
 
