@@ -9,6 +9,7 @@
 #include "core/adjust.h"
 #include "core/game_console.h"
 #include "core/lang.h"
+#include "net/chat_line.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -256,6 +257,8 @@ void keepCameraOverMap() {
 }
 
 void cameraControl() {
+  // Keys typed into the chat line move nothing, and the camera holds still until it closes.
+  if (chatLineOpen()) return;
   debugCombinations();
   for (int slot = 0; slot < 4; ++slot) cameraViewKey(slot, KEY_F1 + 4 + static_cast<uint32_t>(slot));
   rotationKeys();

@@ -6,6 +6,7 @@
 #include "logic/actions.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
+#include "net/chat_line.h"
 #include "platform/input.h"
 #include "render/render.h"
 #include "ui/door.h"
@@ -101,6 +102,7 @@ int dispatchGameInput(const InputMessage& message) {
     case MSG_LBUTTONUP:
     case MSG_RBUTTONUP: onMouseButtonUp(); return 0;
     case MSG_MOUSEMOVE: onMouseMove(0); return 0;
+    case MSG_CHAR: chatOnChar(message.param); return 0;
     default: break;
   }
   if (message.message != MSG_KEYDOWN) return 0;
@@ -114,6 +116,8 @@ int dispatchGameInput(const InputMessage& message) {
     gQuitQuestion = 0;
     return 0;
   }
+  // The chat line sees every key first; while it is open no game key acts.
+  if (chatOnKey(key)) return 0;
   switch (key) {
     case KEY_RETURN:
       if (levelOver()) leaveThroughDoor(gNetworkGame ? GUI_MODE_MULTIPLAYER_QUIT : GUI_MODE_END_OF_LEVEL);

@@ -33,6 +33,7 @@
 #include "logic/logic_loop.h"
 #include "logic/net_log.h"
 #include "logic/spots.h"
+#include "net/chat_line.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/ground_view.h"
@@ -295,6 +296,7 @@ void drawGameOverlay() {
   drawGameConsole();
   drawSliders();
   drawBaseStatus();
+  drawChatLine();
   if ((gPaused || gKeyHelpVisible) && !disable_pause_screen) {
     darkenFrame();
     if (gPaused && !gKeyHelpVisible) printBigCentred(languageTextOrNull(1012), 240);
@@ -420,7 +422,7 @@ void displayFrame(bool onlyBattlefield) {
   }
   buildActiveLightList();
   part1Time -= static_cast<int>(platTicks());
-  if (!onlyBattlefield && !isKeyDown(KEY_A + ('Z' - 'A'))) drawGameOverlay();
+  if (!onlyBattlefield && (!isKeyDown(KEY_A + ('Z' - 'A')) || chatLineOpen())) drawGameOverlay();
   part1Time += static_cast<int>(platTicks());
   if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
   flipTime -= static_cast<int>(platTicks());
