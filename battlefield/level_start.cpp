@@ -21,6 +21,7 @@
 #include "logic/transport.h"
 #include "logic/world_hooks.h"
 #include "robots/player.h"
+#include "robots/robot.h"
 #include "core/sound/sound.h"
 #include "logic/logic_rand.h"
 #include "logic/world_hooks.h"
@@ -139,6 +140,8 @@ int StartNetworkGame() {
     gPlayers[i]->side = sessionPlayerSide(i);
   }
   for (bool& noticed : gOutNoticed) noticed = false;
+  // The statistics screen at the end shows this level's figures only.
+  resetRobotStatistics();
   if (!startLevel()) {
     endNetworkSession();
     gNetworkGame = 0;

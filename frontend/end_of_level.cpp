@@ -20,6 +20,7 @@
 #include "frontend/menu_screens.h"
 #include "frontend/text_variables.h"
 #include "logic/logic_loop.h"
+#include "net/mp_stats.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -328,6 +329,8 @@ int RunEndOfLevel() {
 
 int RunMultiplayerQuit() {
   leaveNetworkGame();
+  // The figures are taken now: the menu replaces the level before the statistics screen opens.
+  noteMultiplayerStats();
   gShowNetResults = 1;
   gInGame = 2;
   return GUI_MODE_MENU;

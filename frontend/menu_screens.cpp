@@ -21,6 +21,7 @@
 #include "frontend/camera_sequence.h"
 #include "frontend/frontend.h"
 #include "frontend/multiplayer_menu.h"
+#include "net/mp_stats.h"
 #include "net/mp_window.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -375,8 +376,10 @@ void showExitText() {
 }
 
 void showNetworkResults() {
+  debugLog("Multiplayer screen: %s\n", "statistics");
   SetMenu(1, OK_ITEMS, 2);
-  // The statistics drawing comes with networking.
+  openMultiplayerStats();
+  gMenuOverlayHook = drawMultiplayerStats;
 }
 
 void loadMenuMap() {

@@ -129,7 +129,7 @@ void deployFinishedRobot(int p) {
   r->Link();
   r->CreateAiData();
   r->ai_data->producer = p;
-  ++gDeployedRobots[p];
+  ++gStatRobotsPlaced[p];
   assignStrategy(r);
 }
 

@@ -1,6 +1,6 @@
 // The multiplayer set-up window: its state and input, the chat history, mp.dat, the game parameters text,
-// its drawing and the statistics screen's drawing. Everything here runs on the main thread; the lobby
-// client's news reaches it through pollMultiplayerMenu.
+// its drawing. Everything here runs on the main thread; the lobby client's news reaches it through
+// pollMultiplayerMenu.
 #pragma once
 #include <cstddef>
 #include <cstdint>

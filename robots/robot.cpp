@@ -169,7 +169,7 @@ void assertRobot(const Robot* robot, const char* file, int line, const char* nam
 }
 
 int32_t gRobotsProducedHuman = 0, gRobotsProducedOther = 0;
-int32_t gDeployedRobots[4] = {};
+int32_t gStatRobotsPlaced[4] = {};
 
 namespace {
 bool cellOnMap(int x, int y) {

@@ -184,14 +184,17 @@ Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int boos
 void assertRobot(const Robot* robot, const char* file, int line, const char* name);
 #define ROBOT_ASSERT(r) assertRobot((r), __FILE__, __LINE__, #r)
 
-// Per-side statistics.
+// Per-side statistics. gKillsByPlayer and gDeathsByPlayer are also the network statistics' robots
+// destroyed (kills credited to the player) and robots lost.
 extern int32_t gKillsByPlayer[4], gDeathsByPlayer[4];
 extern int32_t gHumanDeaths, gOtherDeaths;
 extern int32_t gHumanMinLifetime, gHumanMaxLifetime, gOtherMinLifetime, gOtherMaxLifetime;
 extern int32_t gHumanMaxKills, gOtherMaxKills, gHumanShots, gOtherShots;
 extern int32_t gDeathHintShown;
 extern int32_t base_damage;
+// Every counter above and below back to 0 (a level's start).
 void resetRobotStatistics();
 // Level-statistics counters of produced robots.
 extern int32_t gRobotsProducedHuman, gRobotsProducedOther;
-extern int32_t gDeployedRobots[4];
+// Robots each player's production put on the battlefield in this level.
+extern int32_t gStatRobotsPlaced[4];

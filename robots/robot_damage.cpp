@@ -26,7 +26,7 @@ int32_t gHumanMaxKills = 0, gOtherMaxKills = 0, gHumanShots = 0, gOtherShots = 0
 int32_t gDeathHintShown = 0;
 
 void resetRobotStatistics() {
-  for (int i = 0; i < 4; ++i) gKillsByPlayer[i] = gDeathsByPlayer[i] = 0;
+  for (int i = 0; i < 4; ++i) gKillsByPlayer[i] = gDeathsByPlayer[i] = gStatRobotsPlaced[i] = 0;
   gHumanDeaths = gOtherDeaths = 0;
   gHumanMinLifetime = gHumanMaxLifetime = gOtherMinLifetime = gOtherMaxLifetime = 0;
   gHumanMaxKills = gOtherMaxKills = gHumanShots = gOtherShots = 0;

@@ -89,7 +89,7 @@ TEST_F(LoopTest, FinishedRobotsDeployOnTheRingAroundTheBase) {
   const int dx = gRobots->legs->cell.x - 10, dy = gRobots->legs->cell.y - 10;
   EXPECT_TRUE((std::abs(dx) == 2 && std::abs(dy) <= 2) || (std::abs(dy) == 2 && std::abs(dx) <= 2));
   EXPECT_EQ(gPlayers[0]->robotsAlive, 1);
-  EXPECT_EQ(gDeployedRobots[0], 1);
+  EXPECT_EQ(gStatRobotsPlaced[0], 1);
 }
 
 TEST_F(LoopTest, ARobotWithNoFreeRingCellStaysQueued) {
