@@ -10,6 +10,7 @@
 #include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
 #include "render/d3d/weather_d3d.h"
+#include "render/weather_view.h"
 
 DxWeatherCounters gDxWeather;
 uint32_t gDxGroundFlash = 0;
@@ -43,21 +44,6 @@ void initBuffers() {
 }
 
 float screenFactor() { return gHalfResolution ? 0.5f : 1.0f; }
-
-// A world point on screen: false behind the camera.
-bool project(float x, float y, float z, float* sx, float* sy, float* d) {
-  *d = cameraDepth(x, y, z);
-  if (!(*d > 0.0f)) return false;
-  const float oow = gProjDepthScale / *d;
-  *sx = (gCamXX * x - gCamXY * y + gCamXC) * oow + gScreenCentreX;
-  *sy = (gCamYX * x - gCamYZ * z + gCamYY * y + gCamYC) * oow + gScreenCentreY;
-  return true;
-}
-
-// Strictly inside the frame shrunk by the margin on every side.
-bool inside(float sx, float sy, float margin) {
-  return sx > margin + 2.0f && sx < 638.0f - margin && sy > margin + 2.0f && sy < 478.0f - margin;
-}
 
 // The constant colour with the iterated bits of the vertex's own colour.
 uint32_t combined(uint32_t own) { return dxColorBase | (own & dxColorMask); }
@@ -100,7 +86,7 @@ void drawRainSplashes() {
     const RainSplash& s = gRainSplashes[i];
     const float scale = s.onWater ? rain_water_splash_scale : rain_splash_scale;
     float sx = 0, sy = 0, d = 0;
-    if (!project(s.x, s.y, s.z, &sx, &sy, &d) || !inside(sx, sy, 0.0f)) continue;
+    if (!projectWeatherPoint(s.x, s.y, s.z, &sx, &sy, &d) || !insideWeatherFrame(sx, sy, 0.0f)) continue;
     const float r = scale * screenFactor() / d;
     if (!(r > 0.5f)) continue;
     const float h = r * perspective;
@@ -164,15 +150,9 @@ void renderRainDrops() {
     const WeatherParticle& p = gWeatherParticles[i];
     if (p.newDrop) continue;
     float sx = 0, sy = 0, d = 0;
-    if (!project(p.x, p.y, p.z, &sx, &sy, &d) || !inside(sx, sy, w)) continue;
-    // The previous position's depth is not tested; only where it lands on screen.
-    const float pd = cameraDepth(p.x - p.vx, p.y - p.vy, p.z - p.vz);
-    if (!(std::fabs(pd) > 0.0f)) continue;
-    const float oow = gProjDepthScale / pd;
-    const float px = (gCamXX * (p.x - p.vx) - gCamXY * (p.y - p.vy) + gCamXC) * oow + gScreenCentreX;
-    const float py = (gCamYX * (p.x - p.vx) - gCamYZ * (p.z - p.vz) + gCamYY * (p.y - p.vy) + gCamYC) * oow +
-                     gScreenCentreY;
-    if (!inside(px, py, w)) continue;
+    if (!projectWeatherPoint(p.x, p.y, p.z, &sx, &sy, &d) || !insideWeatherFrame(sx, sy, w)) continue;
+    float px = 0, py = 0;
+    if (!weatherStreakTail(p, w, &px, &py)) continue;
     const float z = rain_dx_z_mult * d;
     const bool tall = std::fabs(sy - py) > std::fabs(sx - px);
     const float ox = tall ? w : 0.0f, oy = tall ? 0.0f : w;
@@ -211,9 +191,9 @@ void renderSnowFlakes() {
   for (int i = 0; i < n && quads < DROP_VERTICES / 4; ++i) {
     const WeatherParticle& p = gWeatherParticles[i];
     float sx = 0, sy = 0, d = 0;
-    if (!project(p.x, p.y, p.z, &sx, &sy, &d)) continue;
+    if (!projectWeatherPoint(p.x, p.y, p.z, &sx, &sy, &d)) continue;
     const float s = snow_scale * screenFactor() / d;
-    if (!inside(sx, sy, s) || !(s > 1.0f)) continue;
+    if (!insideWeatherFrame(sx, sy, s) || !(s > 1.0f)) continue;
     const float pc = s * gCosTable[p.phase], q = s * gSinTable[p.phase];
     const float u0 = static_cast<float>(p.newDrop & 3) * 0.25f;
     const float z = snow_dx_z_mult * d;

@@ -1,5 +1,5 @@
-// What the Glide-style build does not draw yet: the weather, and the objects drawn the engine's way
-// (main bases, switch glows, soul and mine glows, dust) with no device passes of their own.
+// What the Glide-style build does not draw yet: the storm flash on the ground, and the objects drawn the
+// engine's way (main bases, switch glows, soul and mine glows, dust) with no device passes of their own.
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/soul_dust.h"
@@ -10,17 +10,8 @@
 #include "robots/legs_special.h"
 #include "render/render.h"
 
-// The wind as in the Direct3D-style build: x along the cosine, y along the sine of the gust's angle.
-void setWindVector(float force) {
-  gWind.vector[0] = gCosTable[gWind.angle] * force;
-  gWind.vector[1] = gSinTable[gWind.angle] * force;
-}
-
-// No weather drawing yet (the weather state still runs).
-void renderRainDrops() {}
-void renderSnowFlakes() {}
+// The storm flash does not brighten the ground yet.
 void brightenVisibleGround(uint32_t) {}
-void drawStormSmoke(float, float, float, float, int) {}
 // The bases go through the engine's passes and the board's translation of its state word.
 void drawMainBases() {
   const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
