@@ -14,6 +14,8 @@
 alignas(32) LightSpot LightSpotMap[128][128];
 uint8_t gSpotPatterns[SPOT_PATTERN_COUNT][SPOT_SIZE][SPOT_SIZE];
 float gSpotLightDirections[SPOT_SIZE][SPOT_SIZE][3];
+uint8_t gSpotDirectionMap[128][128];
+uint8_t gKeepSpotDirections = 0;
 
 namespace {
 constexpr int MAP_ROWS = 128, MAP_COLUMNS = 128;
@@ -46,6 +48,11 @@ void InitSpots() {
     }
 }
 
+void keepSpotDirections(bool on) {
+  gKeepSpotDirections = on ? 1 : 0;
+  if (on) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
+}
+
 // The whole map is 64 KB: clearing all of it costs less than tracking which vertices the ground will
 // read, and leaves no light behind when the visible area moves.
 void clearSpotMap() {
@@ -55,6 +62,7 @@ void clearSpotMap() {
     return;
   }
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  if (gKeepSpotDirections) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
 }
 
 void drawLightSpot(float fx, float fy, const uint8_t colour[3]) {
@@ -66,6 +74,15 @@ void drawLightSpot(float fx, float fy, const uint8_t colour[3]) {
   for (int r = 0; r < SPOT_SIZE; ++r) {
     const int row = row0 + r;
     if (row < firstRow || row > lastRow || row < 0 || row >= MAP_ROWS) continue;
+    if (gKeepSpotDirections) {
+      // Every visible cell of the footprint points toward this spot, lit or not: the last spot wins.
+      const int from = VisibleGround.rowFirst[row], to = VisibleGround.rowLast[row];
+      for (int c = 0; c < SPOT_SIZE; ++c) {
+        const int col = col0 + c;
+        if (col >= 0 && col < MAP_COLUMNS && col >= from && col <= to)
+          gSpotDirectionMap[row][col] = static_cast<uint8_t>(SPOT_SIZE * r + c);
+      }
+    }
     for (int c = 0; c < SPOT_SIZE; ++c) {
       const int col = col0 + c;
       if (col < 0 || col >= MAP_COLUMNS) continue;

@@ -10,6 +10,15 @@ extern uint8_t gSpotPatterns[SPOT_PATTERN_COUNT][SPOT_SIZE][SPOT_SIZE];
 // not read it).
 extern float gSpotLightDirections[SPOT_SIZE][SPOT_SIZE][3];
 
+// Per battlefield cell, an index (8 j + i) into gSpotLightDirections: the direction toward the light spot
+// drawn last over the cell this frame, SPOT_DIRECTION_NEUTRAL (straight down) under none. Kept only
+// while gKeepSpotDirections is set: a build whose ground embosses bump maps by the light sets it.
+constexpr uint8_t SPOT_DIRECTION_NEUTRAL = 36;
+extern uint8_t gSpotDirectionMap[128][128];
+extern uint8_t gKeepSpotDirections;
+// Turns the direction map on or off; on, every cell starts straight down.
+void keepSpotDirections(bool on);
+
 // Fills the pattern and direction tables and empties the map.
 void InitSpots();
 // Empties the map for the visible ground of this frame (after the visibility pass, before the lights).

@@ -10,6 +10,7 @@
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
+#include "logic/spots.h"
 #include "platform/window.h"
 #include "render/render_state.h"
 
@@ -99,6 +100,8 @@ void openDisplay() {
     gVoodoo2 = revision >= 0x100 ? 1 : 0;
     if (gVoodoo2) debugLog("Voodoo2 detected !!!\n");
   }
+  // The emboss reads per cell the direction toward the light spot over it.
+  keepSpotDirections(gVoodoo2 != 0);
   gGlide->SstSelect(0);
   if (!gGlide->SstWinOpen(PGR_RESOLUTION_640x480, PGR_REFRESH_60Hz, PGR_COLORFORMAT_ARGB, PGR_ORIGIN_UPPER_LEFT, 2, 1)) {
     quitOnError("Glide error: %d\n", 0);
@@ -161,6 +164,7 @@ void closeDisplay() {
   }
   gGlide = nullptr;
   gGlideOpen = 0;
+  keepSpotDirections(false);
   gLocked = false;
 }
 

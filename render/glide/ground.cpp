@@ -17,6 +17,7 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/ground_effects.h"
+#include "logic/spots.h"
 #include "render/glide/glide_internal.h"
 #include "render/ground_view.h"
 #include "render/soft/ground_internal.h"
@@ -53,9 +54,12 @@ void drawQuad(const PlatGrVertex q[4], uint8_t triangles) {
 
 // ---- Emboss bump mapping (two texture units) ----
 
-// No light spot steers the emboss yet: every cell reads the direction straight down, so only the
-// constant offsets bump_lx and bump_ly shift the second lookup.
-constexpr float SPOT_DIRECTION_X = 0.0f, SPOT_DIRECTION_Y = 0.0f;
+// The direction from the light spot over the cell (straight down under none, or while the map is not
+// kept): bump_rad of it shifts the second lookup beside the constant bump_lx and bump_ly.
+const float* spotDirection(int row, int column) {
+  const uint8_t index = gKeepSpotDirections ? gSpotDirectionMap[row][column] : SPOT_DIRECTION_NEUTRAL;
+  return gSpotLightDirections[index / SPOT_SIZE][index % SPOT_SIZE];
+}
 
 // Both units read the slot's bump: the alpha-intensity copy in unit 0, the intensity copy in unit 1,
 // with the tile texture's level range and aspect.
@@ -143,9 +147,10 @@ void floorCells(bool lakeBed, bool bump) {
           drawQuad(q, wanted);
           continue;
         }
+        const float* d = spotDirection(r, c);
         for (PlatGrVertex& v : q) {
-          v.tmuvtx[1].sow = v.tmuvtx[0].sow + (bump_lx + bump_rad * SPOT_DIRECTION_X) * v.oow;
-          v.tmuvtx[1].tow = v.tmuvtx[0].tow + (bump_ly + bump_rad * SPOT_DIRECTION_Y) * v.oow;
+          v.tmuvtx[1].sow = v.tmuvtx[0].sow + (bump_lx + bump_rad * d[0]) * v.oow;
+          v.tmuvtx[1].tow = v.tmuvtx[0].tow + (bump_ly + bump_rad * d[1]) * v.oow;
         }
         bumpSources(textureId);
         drawQuad(q, wanted);

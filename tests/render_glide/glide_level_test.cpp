@@ -1,13 +1,14 @@
 // The generated campaign levels drawn by the Glide-style build through its GL board (Mesa's software
 // GL, headless) with the level viewer: the ground, lake beds, water and cell markers, against the
 // software renderer's pictures of the same views and against this build's own golden pictures.
-#include "tests/render_d3d/frame_difference.h"
-#include "tests/support/level_data_fixture.h"
+#include "tests/render_glide/glide_level_fixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "battlefield/ground_tiles.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
+#include "logic/base_services.h"
+#include "logic/spots.h"
 #include "render/glide/glide_internal.h"
 #include "tools/formats/png_writer.h"
 #include "tools/levelview/levelview.h"
@@ -27,83 +30,7 @@ float wuc_zbuffer_multiplicator = 0.0f;
 int32_t disable_wuc_triangle = 0;
 
 namespace {
-using namespace enginetest;
-
-PlatGlideDevice* sharedGl(std::string* why) {
-  static std::unique_ptr<PlatGlideDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlideGlDevice(2, true, &reason));
-  }
-  *why = reason;
-  return device.get();
-}
-
-const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
-
-// This build's own golden picture tests/render_glide/golden/NAME-glide.png (written when missing or with
-// KV_UPDATE_GOLDEN=1), and the software renderer's picture of the same view
-// (tests/battlefield/golden/NAME.png) within the allowance.
-std::string checkOwnGolden(const std::string& name, const std::vector<uint8_t>& actual, bool* updated) {
-  return ::checkOwnGolden(std::string(KV_SOURCE_DIR) + "/tests/render_glide/golden/" + name + "-glide.png", kFailures,
-                        name, name, actual, updated);
-}
-
-std::string checkAgainstSoft(const std::string& soft, const std::string& name, const std::vector<uint8_t>& actual,
-                             double mean, double outside) {
-  return ::checkAgainstSoftPng(std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + soft + ".png", kFailures,
-                             name, name, actual, mean, outside);
-}
-
-class GlideLevel : public GeneratedLevelTest {
- protected:
-  void SetUp() override {
-    GeneratedLevelTest::SetUp();
-    std::string why;
-    PlatGlideDevice* gl = sharedGl(&why);
-    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
-    glideUseDevice(gl);
-  }
-  void TearDown() override {
-    if (gGlide) closeDisplay();
-    glideUseDevice(nullptr);
-    disable_voodoo2 = 0;
-    walk_test_mode = 0;
-    gDisableBump = 0;
-    GeneratedLevelTest::TearDown();
-  }
-  bool load(LevelView& viewer, const char* level, bool twoUnits) {
-    disable_voodoo2 = twoUnits ? 0 : 1;
-    LevelViewSettings settings;
-    settings.level = level;
-    std::string error;
-    const bool ok = viewer.Load(settings, &error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
-  }
-  // The view as the level viewer draws it, point-sampled without mipmaps (as the software renderer).
-  std::vector<uint8_t> draw(LevelView& viewer, const ViewParams& camera) {
-    gMipmapping = 0;
-    gFiltering = 0;
-    flushRenderState();
-    gCurrentTexture = -1;
-    LevelViewFrame frame;
-    viewer.Draw(camera, &frame);
-    EXPECT_EQ(frame.width, 640);
-    EXPECT_EQ(frame.height, 480);
-    return frame.rgb();
-  }
-  void compare(const std::string& soft, const std::string& name, const std::vector<uint8_t>& actual, double mean,
-               double outside) {
-    EXPECT_EQ(checkAgainstSoft(soft, name, actual, mean, outside), "");
-    bool updated = false;
-    const std::string own = checkOwnGolden(name, actual, &updated);
-    if (updated) GTEST_SKIP() << own;
-    EXPECT_EQ(own, "");
-  }
-};
+using namespace glidetest;
 
 struct LevelCase {
   const char* level;
@@ -250,6 +177,100 @@ TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
   EXPECT_GT(drawn, 100u);
   // The ground ends opaque and depth-tested less-than.
   EXPECT_EQ(gl->State().depthFunc, PGR_CMP_LESS);
+}
+
+// The recording fake that keeps the vertices of the emboss's shade pass (unit 1 on its own coordinates).
+class ShadePassBoard : public PlatGlideDevice {
+ public:
+  ShadePassBoard() : PlatGlideDevice(2) {}
+  std::vector<PlatGrVertex> shade;
+
+ protected:
+  void DrawTriangles(const PlatGrVertex* v, int count, bool) override {
+    if (state_.hints == PGR_STWHINT_ST_DIFF_TMU1) shade.insert(shade.end(), v, v + count);
+  }
+};
+
+// Unit 1's lookup is shifted by bump_rad times the direction toward the light spot over the cell: with
+// no spot every cell reads straight down (no shift); under a spot each corner's shift is bump_rad times
+// an entry of the direction table, several entries across the spot's block.
+TEST_F(GlideLevel, ALightSpotSteersTheEmbossOfTheCellsUnderIt) {
+  const float saved[3] = {bump_lx, bump_ly, bump_rad};
+  LevelView viewer;
+  if (!load(viewer, "lev_b1", true)) return;
+  draw(viewer, riverOverviewCamera());
+  closeDisplay();
+  ShadePassBoard board;
+  glideUseDevice(&board);
+  openDisplay();
+  ASSERT_TRUE(glideBumpPassesOn());
+  ASSERT_EQ(gKeepSpotDirections, 1);
+  bump_lx = bump_ly = 0.0f;
+  bump_rad = 40.0f;
+  auto shifts = [&board] {
+    std::vector<std::pair<float, float>> out;
+    for (const PlatGrVertex& v : board.shade)
+      out.emplace_back((v.tmuvtx[1].sow - v.tmuvtx[0].sow) / v.oow, (v.tmuvtx[1].tow - v.tmuvtx[0].tow) / v.oow);
+    board.shade.clear();
+    return out;
+  };
+  clearSpotMap();
+  drawGround();
+  const auto plain = shifts();
+  ASSERT_GT(plain.size(), 100u);
+  for (const auto& p : plain) {
+    ASSERT_NEAR(p.first, 0.0f, 1e-2f);
+    ASSERT_NEAR(p.second, 0.0f, 1e-2f);
+  }
+  // A spot on a cell in the middle of the visible rows.
+  const int r = (VisibleGround.firstRow + VisibleGround.lastRow) / 2;
+  const int c = (VisibleGround.rowFirst[r] + VisibleGround.rowLast[r]) / 2;
+  const uint8_t white[3] = {255, 255, 255};
+  drawLightSpot(c * 200.0f + 100.0f, r * 200.0f + 100.0f, white);
+  drawGround();
+  const auto lit = shifts();
+  bump_lx = saved[0];
+  bump_ly = saved[1];
+  bump_rad = saved[2];
+  std::set<int> entries;
+  for (const auto& p : lit) {
+    int found = -1;
+    for (int e = 0; e < SPOT_SIZE * SPOT_SIZE && found < 0; ++e) {
+      const float* d = gSpotLightDirections[e / SPOT_SIZE][e % SPOT_SIZE];
+      if (std::fabs(p.first - 40.0f * d[0]) < 2e-2f && std::fabs(p.second - 40.0f * d[1]) < 2e-2f) found = e;
+    }
+    ASSERT_GE(found, 0) << p.first << ", " << p.second;
+    entries.insert(found);
+  }
+  EXPECT_GT(entries.size(), 8u);
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// The sample data's height map: rock1 finds its own by name, rock2 maps onto it through bumps.ini and
+// shares its copies; the other tiles keep the plain bump.
+TEST_F(GlideLevel, SampleTilesTakeTheirOwnHeightMaps) {
+  LevelView viewer;
+  if (!load(viewer, "lev_b1", true)) return;
+  const std::string l = log();
+  EXPECT_NE(l.find("Loading bump from: BKG\\BUMPS\\rock1.3df, stat: 1"), std::string::npos) << l;
+  EXPECT_NE(l.find("Loading bump from: BKG\\BUMPS\\dirt1.3df, stat: 0"), std::string::npos) << l;
+  EXPECT_NE(l.find("Bump already present:    rock1.3df"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Loading bump from: BKG\\BUMPS\\rock2.3df"), std::string::npos) << l;
+  int own = 0, plain = 0, shared = 0;
+  for (int slot = 0; slot < 512; ++slot) {
+    if (!gBumpLoaded[slot]) continue;
+    if (gBumpTmu1Address[slot] == gPlainBumpTmu1Address) {
+      ++plain;
+      continue;
+    }
+    ++own;
+    for (int other = 0; other < slot; ++other)
+      if (gBumpLoaded[other] && gBumpTmu1Address[other] == gBumpTmu1Address[slot]) ++shared;
+  }
+  EXPECT_EQ(own, 2);
+  EXPECT_EQ(shared, 1);
+  EXPECT_GT(plain, 0);
+  EXPECT_EQ(gFatalCount, 0) << l;
 }
 
 // The walk-test markers over lev_01's blocked cells and two pick-ups: light is added where they stand.

@@ -254,7 +254,8 @@ void writeGroundCatalogue(GenContext& ctx) {
                                             "*water1.3df, water2.3df\n"
                                             "*acid.3df\n"
                                             "ice.3df\n"));
-  ctx.writeData("bkg\\bumps\\bumps.ini", std::string("[bumps]\n"));
+  // Both rock tiles share one height map (the first finds it by its own name).
+  ctx.writeData("bkg\\bumps\\bumps.ini", std::string("[bumps]\nrock2.3df=rock1.3df\n"));
 }
 
 // The test level: 24 by 20 cells of grass and dirt, a pond of water deepening to level 4, an acid

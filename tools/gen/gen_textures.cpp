@@ -144,6 +144,13 @@ void writeGroundTiles(GenContext& ctx) {
   put(ctx, "bkg\\rock2.3df", yiqTexture(64, groundShader(120, 105, 95, 110, 18)));
   put(ctx, "bkg\\ice.3df", rgb565Texture(64, groundShader(190, 215, 235, 45, 16)));
   put(ctx, "bkg\\acid.3df", rgb565Texture(64, groundShader(120, 200, 40, 80, 17)));
+  // A height map for the bump-mapped ground of two-unit boards, with the size and levels of the tiles:
+  // lumps and cracks for both rock tiles (bkg\bumps\bumps.ini maps the second onto it). The other
+  // tiles keep the board's plain bump.
+  put(ctx, "bkg\\bumps\\rock1.3df", byteTexture("i8", 64, 64, 1, [](int x, int y) {
+        const double n = tileNoise(x, y, 64, 16, 31) * 0.6 + tileNoise(x, y, 64, 4, 32) * 0.4;
+        return clamp255(40.0 + n * 200.0);
+      }));
   // Two water frames: the ripples move half a noise cell between them.
   for (int frame = 0; frame < 2; ++frame)
     put(ctx, frame ? "bkg\\water2.3df" : "bkg\\water1.3df",
