@@ -210,23 +210,9 @@ void renderSnowFlakes() {
   endWeatherPass();
 }
 
-void brightenVisibleGround(uint32_t color) {
-  // Flashes that overlap add up, each channel saturating.
-  uint32_t out = 0;
-  for (int shift = 16; shift >= 0; shift -= 8) {
-    const uint32_t sum = ((gDxGroundFlash >> shift) & 0xFF) + ((color >> shift) & 0xFF);
-    out |= (sum > 255 ? 255u : sum) << shift;
-  }
-  gDxGroundFlash = out;
-}
+void brightenVisibleGround(uint32_t color) { gDxGroundFlash = addFlashColour(gDxGroundFlash, color); }
 
-void addGroundFlash(float rgb[3]) {
-  if (gDxGroundFlash == 0) return;
-  for (int k = 0; k < 3; ++k) {
-    const float v = rgb[k] + static_cast<float>((gDxGroundFlash >> (16 - 8 * k)) & 0xFF);
-    rgb[k] = v > 255.0f ? 255.0f : v;
-  }
-}
+void addGroundFlash(float rgb[3]) { addFlashLight(gDxGroundFlash, rgb); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

@@ -1,17 +1,13 @@
-// What the Glide-style build does not draw yet: the storm flash on the ground, and the objects drawn the
-// engine's way (main bases, switch glows, soul and mine glows, dust) with no device passes of their own.
+// What the Glide-style build does not draw yet: the objects drawn the engine's way (main bases, switch
+// glows, soul and mine glows, dust) with no device passes of their own.
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
-#include "battlefield/weather.h"
-#include "core/tables.h"
 #include "logic/flying_mine.h"
 #include "robots/legs_special.h"
 #include "render/render.h"
 
-// The storm flash does not brighten the ground yet.
-void brightenVisibleGround(uint32_t) {}
 // The bases go through the engine's passes and the board's translation of its state word.
 void drawMainBases() {
   const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;

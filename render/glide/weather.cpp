@@ -17,6 +17,7 @@
 
 GlideWeatherCounters gGlideWeather;
 float gSplashFrameStep = 0.0f;
+uint32_t gGlideGroundFlash = 0;
 
 namespace {
 constexpr int DROP_VERTICES = 4096;
@@ -182,6 +183,8 @@ void renderSnowFlakes() {
   gGlideWeather.flakes = quads;
   endWeatherPass();
 }
+
+void brightenVisibleGround(uint32_t color) { gGlideGroundFlash = addFlashColour(gGlideGroundFlash, color); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

@@ -109,6 +109,29 @@ TEST_F(GlideWeather, SnowDriftsAsTexturedFlakes) {
   compareAll("weather-snow-f120", frame(), 6.0, 0.05, 15.5, 0.115);
 }
 
+// A flash adds its light to the ground of the frame it falls in (and only that frame).
+TEST_F(GlideWeather, AStormFlashLightsTheGround) {
+  enable_rain = 1;
+  disable_smoke = 1;
+  storm_freq = 1;  // a flicker in every frame
+  gStormCountdown = 40;  // the first flash comes in logic frame 41, when the first drops have landed
+  run(38);
+  const std::vector<uint8_t> before = frame();
+  run(4);
+  ASSERT_EQ(liveStormFlashes(), 1);
+  const std::vector<uint8_t> during = frame();
+  EXPECT_EQ(gGlideGroundFlash, 0u);
+  long sumBefore = 0, sumDuring = 0;
+  for (uint8_t v : before) sumBefore += v;
+  for (uint8_t v : during) sumDuring += v;
+  // Measured: 1.6 more per channel on the average over the whole frame.
+  EXPECT_GT(sumDuring, sumBefore + static_cast<long>(during.size()));
+  EXPECT_GT(gGlideWeather.splashes, 0);
+  // Measured against the Direct3D-style build's frame of the same flash: 5.47 / 4.4%; against the
+  // software picture without weather or flash: 9.80 / 6.3%.
+  compareAll("weather-storm-f42", during, 6.5, 0.055, 11.0, 0.075);
+}
+
 TEST_F(GlideWeather, AStormCloudLightensTheMiddleOfTheView) {
   ASSERT_TRUE(loadNukeCloudModel()) << log();
   enable_rain = 1;
