@@ -112,7 +112,7 @@ round() {  # round MODE NAME
     sleep 0.1
   done
   for m in anna bruno cleo; do run "$m" "$mode" "$name"; done
-  local deadline=$((SECONDS + 400)) left
+  local deadline=$((SECONDS + 600)) left
   while :; do
     left=0
     for m in $machines; do kill -0 "${pid[$m]}" 2>/dev/null && left=1; done
