@@ -271,6 +271,7 @@ void executeActions(const ActionView messages[4]) {
         char sender[64];
         std::snprintf(sender, sizeof sender, "%s:", sessionPlayerName(p));
         gameConsoleChat(p, sender, reinterpret_cast<const char*>(b + 2));
+        debugLog("Chat: %s %s\n", sender, reinterpret_cast<const char*>(b + 2));
         break;
       }
       case ACTION_PLAYER_DEAD:

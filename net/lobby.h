@@ -96,6 +96,8 @@ struct LobbySnapshot {
   int listsReceived = 0;
 };
 LobbySnapshot lobbySnapshot();
+// Replaces the table as a list from the server would (tests of the window's drawing).
+void setLobbySnapshotForTests(const LobbySnapshot& table);
 // Events for the main thread, oldest first: chat lines (sender's entry number and text), the first list
 // of a joining client (open the set-up window), new parameters (parse them).
 struct LobbyEvent {

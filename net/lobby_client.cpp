@@ -328,6 +328,11 @@ LobbySnapshot lobbySnapshot() {
   return gTable;
 }
 
+void setLobbySnapshotForTests(const LobbySnapshot& table) {
+  std::lock_guard<std::mutex> lock(gLobbyMutex);
+  gTable = table;
+}
+
 std::vector<LobbyEvent> takeLobbyEvents() {
   std::lock_guard<std::mutex> lock(gLobbyMutex);
   std::vector<LobbyEvent> events(gEvents.begin(), gEvents.end());

@@ -54,6 +54,7 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
     ++count;
   }
   gSessionNamesSet = count > 0;
+  for (int i = 0; i < count; ++i) debugLog("Network player %d: %s side %d\n", i, gSessionNames[i], gSessionSides[i]);
   *ourPlayer = local;
   *playerCount = count;
   if (local < 0) {

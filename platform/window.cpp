@@ -4,8 +4,11 @@
 #include "platform/input.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 SDL_Window* gWin = nullptr;
@@ -111,8 +114,27 @@ void platSetVsync(bool on) {
   if (gRen) SDL_RenderSetVSync(gRen, on ? 1 : 0);
 }
 
+namespace {
+// KV_FRAME_PACE_MS=n: at most one frame every n milliseconds. Headless there is no retrace to wait for,
+// so menus run at several hundred frames a second; tests whose scripted input must meet things that
+// take real time (a network search, a peer joining) pace the frames as a display would.
+void paceFrame() {
+  static const long pace = [] {
+    const char* p = std::getenv("KV_FRAME_PACE_MS");
+    const long v = p && *p ? std::atol(p) : 0;
+    return v > 0 && v <= 1000 ? v : 0L;
+  }();
+  if (pace == 0) return;
+  static std::chrono::steady_clock::time_point next{};
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next) std::this_thread::sleep_until(next);
+  next = std::max(now, next) + std::chrono::milliseconds(pace);
+}
+}  // namespace
+
 void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
   ++gPresents;
+  paceFrame();
   // Screens that read no messages for a while (fades, the loading screen) still take the window's
   // events, so a resize reaches the letterbox below and a close request is seen.
   platPumpEvents();
