@@ -2,6 +2,7 @@
 // GL, headless) with the level viewer: the ground, lake beds, water and cell markers, against the
 // software renderer's pictures of the same views and against this build's own golden pictures.
 #include "tests/render_d3d/frame_difference.h"
+#include "tests/render_glide/shared_gl.h"
 #include "tests/support/level_data_fixture.h"
 
 #include <cstdio>
@@ -28,18 +29,6 @@ int32_t disable_wuc_triangle = 0;
 
 namespace {
 using namespace enginetest;
-
-PlatGlideDevice* sharedGl(std::string* why) {
-  static std::unique_ptr<PlatGlideDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlideGlDevice(2, true, &reason));
-  }
-  *why = reason;
-  return device.get();
-}
 
 const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
 
