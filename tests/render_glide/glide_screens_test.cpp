@@ -2,6 +2,7 @@
 // headless) from the generated data: the main menu, a briefing, a frame of a video, the level editor and
 // a credits page, each against the software renderer's picture of the same screen (its golden under
 // tests/frontend/golden) and against this build's own golden picture.
+#include "tests/frontend/golden_scenes.h"
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/render_glide/shared_gl.h"
 
@@ -223,20 +224,8 @@ TEST_F(GlideMenus, MainMenuMatchesTheSoftwarePictureAroundItsEntries) {
 }
 
 TEST_F(GlideMenus, CreditsPageMatchesTheSoftwarePicture) {
-  loadCreditsFont();
-  ASSERT_TRUE(gCreditsFont.loaded);
-  CreditsText t;
-  t.data = "Korvane@credits\nRobots, levels\nand 23 / 32 - fine\n";
-  CreditsPage page;
-  readCreditsPage(t, &page);
-  ASSERT_EQ(page.count, 4);
-  gActiveLightCount = 0;
-  view = ViewParams{0, -25, 943.0f, 751.0f, -1484.3334f};
-  setupCamera();
-  clearFrame();
-  drawCreditsPage(page);
-  flushSpans();
-  presentFrame();
+  drawCreditsGoldenPage();
+  if (HasFatalFailure()) return;
   // Measured: mean 0.37, 0.10% beyond 48 (the letters' edges: perspective-correct against affine texturing).
   compareScreen("credits-page", platLastFrame(), 1.0, 0.005);
 }
@@ -358,33 +347,9 @@ class GlideEditor : public logictest::WorldTest {
 
 TEST_F(GlideEditor, EditorFrameMatchesTheSoftwarePicture) {
   ASSERT_TRUE(loadSampleFontsForTests());
-  gGamma = 1.0f;
-  initGammaTable();
-  initShadingTables();
-  gFovScaleX = 1.0f;
-  gFovScaleY = 0.8f;
-  initClipping();
-  clipping = 1;
-  deleteAllObstacles();
-  const int32_t saved[2] = {hide_ground, hide_water};
-  hide_ground = hide_water = 1;
-  view = ViewParams{0, -16, 3200.0f, 3200.0f, -3000.0f};
-  gEditorCamera[0] = 3200.0f, gEditorCamera[1] = 3200.0f, gEditorCamera[2] = -3000.0f;
-  gEditorCellX = 16, gEditorCellY = 14;
-  addEditorPlacement(15, 15, 0, 0, -1, 1);
-  gSelectedPlacement = addEditorPlacement(17, 16, 0, 0, -1, 0);
-  gEditorHelpVisible = 1;
-  InputMessage m{};
-  m.message = MSG_MOUSEMOVE;
-  m.x = 300, m.y = 330;
-  platPostMessage(m);
-  while (peekInputMessage(&m, true) && m.message != MSG_QUIT) {
-  }
-  gFrameCounter = 100;
-  drawEditorInfo();
+  drawEditorGoldenScene();
   // Measured: mean 0.00, none beyond 48.
   compareScreen("editor", platLastFrame(), 0.5, 0.002);
-  hide_ground = saved[0], hide_water = saved[1];
   freeSampleFontsForTests();
 }
 }  // namespace

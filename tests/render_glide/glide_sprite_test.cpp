@@ -6,7 +6,11 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/bitmap.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 #include "render/glide/glide_internal.h"
+#include "tests/render_glide/shared_gl.h"
+#include "ui/draw2d.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "ui/view.h"
 
@@ -345,5 +349,109 @@ TEST_F(GlideSprite, ABitmapEffectSwitchesDepthWritesAroundItsFrame) {
   EXPECT_EQ(dev_->calls.front().args[0], 0);
   EXPECT_EQ(names().back(), "grDepthMask");
   EXPECT_EQ(dev_->calls.back().args[0], 1);
+}
+
+// The same sprites drawn by the GL board (Mesa's software GL): what reaches the pixels over a red frame
+// for a texture whose left half is black and right half white.
+class GlideSpritePixels : public enginetest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    std::string why;
+    PlatGlideDevice* gl = sharedGl(&why);
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
+    disable_voodoo2 = 1;
+    glideUseDevice(gl);
+    openDisplay();
+    gMipmapping = 0;
+    gFiltering = 0;
+    flushRenderState();
+    texels_.assign(64 * 64, 0);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 32; x < 64; ++x) texels_[static_cast<size_t>(y) * 64 + x] = 0xFFFF;
+    TextureSlot t{};
+    t.aspect = PGR_ASPECT_1x1;
+    t.largeLod = t.smallLod = PGR_LOD_64;
+    t.format = TEXFMT_RGB_565;
+    t.data = texels_.data();
+    t.memRequired = 64 * 64 * 2;
+    gTextureSlots[SLOT] = t;
+    TextureSlot copy = t;
+    downloadTexture(SLOT, &copy);
+    bitmap_.width = bitmap_.height = 64;
+    bitmap_.cellWidth = bitmap_.cellHeight = 64;
+    bitmap_.frameCount = 1;
+    bitmap_.frameRect[0] = BitmapFrameRect{0, 0, 1, 1};
+    float s = 0, tt = 0;
+    bitmapTextureScale(SLOT, &s, &tt);
+    bitmap_.BuildFrameUV(s, tt);
+    bitmap_.textureSlot = SLOT;
+    disable_bitmaps = bitmap_test_mode = 0;
+    bitmap_effect_alpha = 0xFF;
+    gViewSize = 256;
+    updateViewport();
+    view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
+    setupCamera();
+    gCurrentTexture = -1;
+  }
+  void TearDown() override {
+    gTextureSlots[SLOT] = TextureSlot{};
+    bitmap_test_mode = 0;
+    bitmap_effect_alpha = 0;
+    if (gGlide) closeDisplay();
+    glideUseDevice(nullptr);
+    disable_voodoo2 = 0;
+    platShutdown();
+    EngineTest::TearDown();
+  }
+  // A red frame, the sprite, then the presented picture's pixels a quarter of the sprite left and right
+  // of its centre.
+  void draw(bool screenClipped, bool testMode, uint16_t* left, uint16_t* right) {
+    clearFrame();
+    ASSERT_EQ(lockFrame(), 1);
+    fillRect(0, 0, 639, 479, 0xF800);
+    unlockFrame();
+    bitmap_test_mode = testMode ? 1 : 0;
+    ASSERT_TRUE(screenClipped ? bitmap_.DrawSized(0.0f, 0.0f, 0.0f, 40.0f, 40.0f, 0, false)
+                              : bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+    presentFrame();
+    const std::vector<uint16_t>& f = platLastFrame();
+    ASSERT_EQ(f.size(), 640u * 480u);
+    Vertex centre{};
+    projectVertex(centre);
+    const float quarter = 0.5f * projectedLength(40.0f, centre.oow);
+    ASSERT_GT(quarter, 4.0f);
+    const int y = static_cast<int>(centre.sy);
+    *left = f[static_cast<size_t>(y) * 640 + static_cast<int>(centre.sx - quarter)];
+    *right = f[static_cast<size_t>(y) * 640 + static_cast<int>(centre.sx + quarter)];
+  }
+  std::vector<uint16_t> texels_;
+  Bitmap bitmap_;
+};
+
+TEST_F(GlideSpritePixels, BlackTexelsLeaveTheFrameAndOnlyTheScreenClippedKindKeysThemOut) {
+  struct Case {
+    const char* what;
+    bool screenClipped, testMode;
+    uint16_t left, right;  // over black texels, over white texels
+  };
+  const Case cases[] = {
+      // texel + frame x (1 - texel): black leaves the red, white gives white.
+      {"sprite, screen blend", false, false, 0xF800, 0xFFFF},
+      {"screen-clipped sprite, key and screen blend", true, false, 0xF800, 0xFFFF},
+      // Opaque: black texels are drawn black, unless the key leaves them out.
+      {"sprite in the test mode", false, true, 0x0000, 0xFFFF},
+      {"screen-clipped sprite in the test mode", true, true, 0xF800, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    uint16_t left = 0, right = 0;
+    draw(c.screenClipped, c.testMode, &left, &right);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(right, c.right) << c.what;
+  }
 }
 }  // namespace
