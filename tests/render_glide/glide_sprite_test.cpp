@@ -24,6 +24,26 @@
 namespace {
 constexpr int SLOT = 9;
 
+// A 64 x 64 bitmap of square cells in SLOT, whole-cell frames, the adjustables' alpha; the camera looks
+// straight down on the world origin from 1000 above.
+void setUpSpriteScene(Bitmap* b, int cell, int frames, int alpha) {
+  b->width = b->height = 64;
+  b->cellWidth = b->cellHeight = cell;
+  b->frameCount = frames;
+  for (int f = 0; f < frames; ++f) b->frameRect[f] = BitmapFrameRect{0, 0, 1, 1};
+  float s = 0, t = 0;
+  bitmapTextureScale(SLOT, &s, &t);
+  b->BuildFrameUV(s, t);
+  b->textureSlot = SLOT;
+  disable_bitmaps = bitmap_test_mode = 0;
+  bitmap_effect_alpha = alpha;
+  gViewSize = 256;
+  updateViewport();
+  view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
+  setupCamera();
+  gCurrentTexture = -1;
+}
+
 // Keeps every vertex the board was handed.
 class CapturingDevice : public PlatGlideDevice {
  public:
@@ -44,21 +64,7 @@ class GlideSprite : public enginetest::EngineTest {
     glideUseDevice(dev_.get());
     openDisplay();
     gTextureScale[SLOT][0] = gTextureScale[SLOT][1] = 256.0f;
-    bitmap_.width = bitmap_.height = 64;
-    bitmap_.cellWidth = bitmap_.cellHeight = 32;
-    bitmap_.frameCount = 4;
-    for (int f = 0; f < 4; ++f) bitmap_.frameRect[f] = BitmapFrameRect{0, 0, 1, 1};
-    float s = 0, t = 0;
-    bitmapTextureScale(SLOT, &s, &t);
-    bitmap_.BuildFrameUV(s, t);
-    bitmap_.textureSlot = SLOT;
-    disable_bitmaps = bitmap_test_mode = 0;
-    bitmap_effect_alpha = 0xC0;
-    gViewSize = 256;
-    updateViewport();
-    view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
-    setupCamera();
-    gCurrentTexture = -1;
+    setUpSpriteScene(&bitmap_, 32, 4, 0xC0);
     clear();
   }
   void TearDown() override {
@@ -381,21 +387,7 @@ class GlideSpritePixels : public enginetest::EngineTest {
     gTextureSlots[SLOT] = t;
     TextureSlot copy = t;
     downloadTexture(SLOT, &copy);
-    bitmap_.width = bitmap_.height = 64;
-    bitmap_.cellWidth = bitmap_.cellHeight = 64;
-    bitmap_.frameCount = 1;
-    bitmap_.frameRect[0] = BitmapFrameRect{0, 0, 1, 1};
-    float s = 0, tt = 0;
-    bitmapTextureScale(SLOT, &s, &tt);
-    bitmap_.BuildFrameUV(s, tt);
-    bitmap_.textureSlot = SLOT;
-    disable_bitmaps = bitmap_test_mode = 0;
-    bitmap_effect_alpha = 0xFF;
-    gViewSize = 256;
-    updateViewport();
-    view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
-    setupCamera();
-    gCurrentTexture = -1;
+    setUpSpriteScene(&bitmap_, 64, 1, 0xFF);
   }
   void TearDown() override {
     gTextureSlots[SLOT] = TextureSlot{};
