@@ -151,6 +151,16 @@ bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool k
                          wholeScreen ? SpriteKind::ScreenClipped : SpriteKind::Bitmap, keepState);
 }
 
+int spriteTextureSlot(int textureNo) {
+  constexpr int ANIMATED_TEXTURE = 0x4000;
+  if (!(textureNo & ANIMATED_TEXTURE)) return textureNo;
+  const int entry = textureNo & ~ANIMATED_TEXTURE;
+  if (entry < 0 || entry >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[entry]) return -1;
+  const Bitmap* b = gEffectBitmaps[entry];
+  const int frame = b->frameCount > 0 ? (gFrameCounter >> 1) % b->frameCount : 0;
+  return b->textureSlot - frame;
+}
+
 bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4], const float (*uv)[2], int slot,
                      SpriteKind kind, bool keepState) {
   const bool wholeScreen = kind == SpriteKind::ScreenClipped;

@@ -50,6 +50,10 @@ enum class SpriteKind { Bitmap, ScreenClipped, TextureSprite };
 // texture (a slot, or 0x4000 | an effect bitmap's number for its animated texture), the two triangles.
 // False when nothing was drawn.
 bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool keepState);
+// The slot a sprite's texture number stands for: a plain slot, or (0x4000 | an effect bitmap's number)
+// the current frame of that bitmap's animated texture (frames count down from its slot, two display
+// frames each); -1 when the entry is missing.
+int spriteTextureSlot(int textureNo);
 // Projects a camera-facing square of the given radius at a world point, places the frame's rectangle
 // (fractions 0 .. 1 of the square: left, top, right, bottom) in it, clips it to the view (the screen
 // for ScreenClipped) moving the corners' texture coordinates uv along, and hands it to drawSpriteQuad.

@@ -7,19 +7,6 @@
 #include "ui/gameplay.h"
 
 namespace {
-constexpr int ANIMATED_TEXTURE = 0x4000;
-
-// The slot of a texture number: a plain slot, or the current frame of an effect bitmap's animated
-// texture (frames count down from its slot, two display frames each); -1 when the entry is missing.
-int spriteSlot(int textureNo) {
-  if (!(textureNo & ANIMATED_TEXTURE)) return textureNo;
-  const int entry = textureNo & ~ANIMATED_TEXTURE;
-  if (entry < 0 || entry >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[entry]) return -1;
-  const Bitmap* b = gEffectBitmaps[entry];
-  const int frame = b->frameCount > 0 ? (gFrameCounter >> 1) % b->frameCount : 0;
-  return b->textureSlot - frame;
-}
-
 // The engine-side callers (effect sprites) describe their blend in the render-state word and their
 // colour in gConstantColor; callers that set the device's states themselves set dxVertexColor.
 uint32_t keptColour() {
@@ -34,7 +21,7 @@ void bitmapTextureScale(int, float* s, float* t) {
 }
 
 bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool keepState) {
-  const int slot = spriteSlot(textureNo);
+  const int slot = spriteTextureSlot(textureNo);
   if (!device || slot < 0) return false;
   dxFlushTriangles();
   const bool screen = kind == SpriteKind::ScreenClipped;

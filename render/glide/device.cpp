@@ -11,6 +11,7 @@
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "logic/spots.h"
+#include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render_state.h"
 
@@ -39,6 +40,7 @@ namespace {
 PlatGlideDevice* gInstalled = nullptr;  // from a test
 PlatGlideDevice* gOwned = nullptr;      // the GL device we made
 bool gLocked = false;
+bool gVideoLocked = false;  // the front buffer, for a video frame
 
 // The start-up probe: a write lock of the back buffer, first with the pixel pipeline unless the
 // adjustable says otherwise, and once more without it after a failure.
@@ -166,6 +168,7 @@ void closeDisplay() {
   gGlideOpen = 0;
   keepSpotDirections(false);
   gLocked = false;
+  gVideoLocked = false;
 }
 
 // A change of activation tells the board first (it gives up or takes back the screen), as the window
@@ -295,12 +298,9 @@ void unlockFrame() {
   glideBackBufferUnlock();
   gLocked = false;
 }
-// The swap, then the new front buffer to the window (the board's own screen is the window here).
-void presentFrame() {
-  if (!gGlide) return;
-  unlockFrame();
-  gCurrentTexture = -1;
-  glideFrameSwap();
+namespace {
+// The board's front buffer is its screen: here the window shows what it holds.
+void showFrontBuffer() {
   PlatGrLfbInfo info{};
   info.size = 20;
   if (gGlide->LfbLock(PGR_LFB_READ_ONLY, PGR_BUFFER_FRONTBUFFER, PGR_LFBWRITEMODE_ANY, PGR_ORIGIN_UPPER_LEFT, false,
@@ -309,8 +309,44 @@ void presentFrame() {
     gGlide->LfbUnlock(PGR_LFB_READ_ONLY, PGR_BUFFER_FRONTBUFFER);
   }
 }
-int lockVideoFrame() { return lockFrame(); }
-void unlockVideoFrame() { unlockFrame(); }
+}  // namespace
+
+// The swap, then the new front buffer to the window. In the background every present waits half a
+// second first, so a screen's loop keeps its keys and timing at a slow pace without drawing.
+void presentFrame() {
+  if (!gGlide) return;
+  unlockFrame();
+  gCurrentTexture = -1;
+  if (!gAppActive) platSleep(500);
+  glideFrameSwap();
+  showFrontBuffer();
+}
+// Video frames go straight into the front buffer (the visible screen), as the software build writes
+// them into its primary surface; nothing is locked while the application is in the background, and a
+// refused lock is counted and leaves the frame undrawn.
+int lockVideoFrame() {
+  if (gVideoLocked) return 1;
+  if (!gAppActive || !gGlide) return 0;
+  gLfbInfo.size = 20;
+  if (!gGlide->LfbLock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_FRONTBUFFER, PGR_LFBWRITEMODE_565, PGR_ORIGIN_UPPER_LEFT, false,
+                       &gLfbInfo)) {
+    ++gLfbLockFailures;
+    gScreenPtr = nullptr;
+    return 0;
+  }
+  gVideoLocked = true;
+  gScreenPtr = static_cast<uint16_t*>(gLfbInfo.lfbPtr);
+  gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
+  return 1;
+}
+void unlockVideoFrame() {
+  if (!gVideoLocked) return;
+  gVideoLocked = false;
+  gGlide->LfbUnlock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_FRONTBUFFER);
+  gScreenPtr = nullptr;
+  // Shown at once, without a swap.
+  showFrontBuffer();
+}
 void flushSpans() {}
 // The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
 void parseRendererSwitches(const char*) {}

@@ -100,13 +100,16 @@ turns=$(sed -n '/^Level editor closed$/,$p' "$work/sync.record" 2>/dev/null | gr
 [ "${turns:-0}" -ge 10 ] || { echo "the game wrote ${turns:-0} turns after the editor"; fail=1; }
 [ -s "$work/keys.log" ] || { echo "no keys.log recorded"; fail=1; }
 
-# The recorded keys.log played back writes the same levels.
+# The recorded keys.log played back writes the same levels and takes the same modes, in kv_soft or in
+# the build that KV_PLAYBACK_PROGRAM names.
+grep '^New mode is' "$log" | grep -v GUI_MODE_QUIT > "$work/modes.record"
 mkdir -p "$work/recorded"
 cp "$work"/maps/*.* "$work/recorded/" 2>/dev/null
-rm -f "$work"/maps/orig* "$work"/maps/edtest*
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 timeout 300 "$work/kv_soft" play > "$work/play.txt" 2>&1
+rm -f "$work"/maps/orig* "$work"/maps/edtest* "$work/DEBUG.LOG"
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 timeout 300 "$work/${KV_PLAYBACK_PROGRAM:-kv_soft}" play > "$work/play.txt" 2>&1
 rc=$?
 [ $rc -eq 3 ] || { echo "playback exited with $rc, not the stop at the end of keys.log"; fail=1; }
+grep '^New mode is' "$work/DEBUG.LOG" | diff "$work/modes.record" - || { echo "the playback took other modes"; fail=1; }
 for n in orig edtest edtest2 orig2; do
   for e in $exts; do
     cmp -s "$work/recorded/$n.$e" "$work/maps/$n.$e" || { echo "playback wrote another $n.$e"; fail=1; }

@@ -8,6 +8,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
 #include "frontend/credits.h"
+#include "tests/frontend/golden_scenes.h"
 #include "tests/frontend/menu_golden_fixture.h"
 
 namespace {
@@ -138,18 +139,7 @@ TEST_F(CreditsGolden, APageInLetters) {
   EXPECT_EQ(gCreditsFont.glyphs['!'], nullptr);
   EXPECT_FLOAT_EQ(gCreditsFont.advance['!'], 0.0f);
 
-  CreditsText t;
-  t.data = "Korvane@credits\nRobots, levels\nand 23 / 32 - fine\n";
-  CreditsPage page;
-  readCreditsPage(t, &page);
-  ASSERT_EQ(page.count, 4);
-  gActiveLightCount = 0;
-  view = ViewParams{0, -25, 943.0f, 751.0f, -1484.3334f};
-  setupCamera();
-  clearFrame();
-  drawCreditsPage(page);
-  flushSpans();
-  presentFrame();
+  drawCreditsGoldenPage();
   compareLastFrame("credits-page");
 }
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "tests/frontend/frame_golden.h"
+#include "tests/frontend/golden_scenes.h"
 #include "tests/support/font_fixture.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
@@ -441,36 +442,12 @@ TEST_F(EditorTest, NumpadTunesTheAnimatedDefinition) {
   EXPECT_FLOAT_EQ(d.dispX[0] + d.dispY[0] + d.dispX[3] + d.dispY[3] + d.dispY[1], 0.0f);
 }
 
-// One editor frame over a level whose ground is hidden: the button column, the cell read-out, the
-// selected cell's outline, two placed robots (one selected, with its read-out), the help panel, the cursor.
 TEST_F(EditorTest, EditorFrameGolden) {
   ASSERT_TRUE(loadSampleFontsForTests());
-  gGamma = 1.0f;
-  initGammaTable();
-  initShadingTables();
   nommx_light_mult = 1.0f;
   wuc_zbuffer_multiplicator = 12.0f;
-  gFovScaleX = 1.0f;
-  gFovScaleY = 0.8f;
-  initClipping();
-  clipping = 1;
-  deleteAllObstacles();
-  const int32_t saved[2] = {hide_ground, hide_water};
-  hide_ground = hide_water = 1;
-  view = ViewParams{0, -16, 3200.0f, 3200.0f, -3000.0f};
-  gEditorCamera[0] = 3200.0f, gEditorCamera[1] = 3200.0f, gEditorCamera[2] = -3000.0f;
-  gEditorCellX = 16, gEditorCellY = 14;
-  addEditorPlacement(15, 15, 0, 0, -1, 1);
-  gSelectedPlacement = addEditorPlacement(17, 16, 0, 0, -1, 0);
-  gEditorHelpVisible = 1;
-  post(MSG_MOUSEMOVE, 0, 300, 330);
-  InputMessage m;
-  while (peekInputMessage(&m, true) && m.message != MSG_QUIT) {
-  }
-  gFrameCounter = 100;
-  drawEditorInfo();
+  drawEditorGoldenScene();
   expectFrameGolden("editor");
-  hide_ground = saved[0], hide_water = saved[1];
   freeSampleFontsForTests();
 }
 }  // namespace

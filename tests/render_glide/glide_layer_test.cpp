@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/render_glide/shared_gl.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,19 +15,6 @@
 #include <vector>
 
 namespace {
-// One GL device per test program: making a context per test would be slow.
-PlatGlideDevice* sharedGl(std::string* why) {
-  static std::unique_ptr<PlatGlideDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlideGlDevice(2, true, &reason));
-  }
-  *why = reason;
-  return device.get();
-}
-
 std::string gLogged;
 void captureLog(const char* text) { gLogged += text; }
 

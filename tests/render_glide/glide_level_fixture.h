@@ -2,6 +2,7 @@
 // software GL, headless) with the level viewer, and the comparisons of its frames.
 #pragma once
 #include "tests/render_d3d/frame_difference.h"
+#include "tests/render_glide/shared_gl.h"
 #include "tests/support/level_data_fixture.h"
 
 #include <memory>
@@ -16,17 +17,7 @@
 namespace glidetest {
 using namespace enginetest;
 
-inline PlatGlideDevice* sharedGl(std::string* why) {
-  static std::unique_ptr<PlatGlideDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlideGlDevice(2, true, &reason));
-  }
-  *why = reason;
-  return device.get();
-}
+using ::sharedGl;
 
 inline const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
 
