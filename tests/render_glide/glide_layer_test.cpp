@@ -1,6 +1,7 @@
 // The Glide-style layer drawn by GL (Mesa's software GL, headless) against its recording fake: the
 // W-buffer's values, frame-buffer locks and writes, the texel formats and their decode, the fog table,
 // chroma key, and downloads that do not fit a texture unit.
+#include "tests/support/shared_gl_device.h"
 #include "platform/glide_device.h"
 #include "platform/platform.h"
 
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace {
-// One GL device per test program: making a context per test would be slow.
-PlatGlideDevice* sharedGl(std::string* why) {
-  static std::unique_ptr<PlatGlideDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlideGlDevice(2, true, &reason));
-  }
-  *why = reason;
-  return device.get();
-}
 
 std::string gLogged;
 void captureLog(const char* text) { gLogged += text; }
@@ -92,7 +81,7 @@ class GlideLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    gl_ = sharedGl(&why);
+    gl_ = sharedGlideGlDevice(&why);
     if (!gl_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
     fake_.recording = true;
     reset(*gl_);

@@ -1,6 +1,7 @@
 // The generated campaign levels drawn by the Glide-style build through its GL board (Mesa's software
 // GL, headless) with the level viewer: the ground, lake beds, water and cell markers, against the
 // software renderer's pictures of the same views and against this build's own golden pictures.
+#include "tests/support/shared_gl_device.h"
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/support/level_data_fixture.h"
 
@@ -29,17 +30,6 @@ int32_t disable_wuc_triangle = 0;
 namespace {
 using namespace enginetest;
 
-PlatGlideDevice* sharedGl(std::string* why) {
-  static std::unique_ptr<PlatGlideDevice> device;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    device.reset(platCreateGlideGlDevice(2, true, &reason));
-  }
-  *why = reason;
-  return device.get();
-}
 
 const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
 
@@ -62,7 +52,7 @@ class GlideLevel : public GeneratedLevelTest {
   void SetUp() override {
     GeneratedLevelTest::SetUp();
     std::string why;
-    PlatGlideDevice* gl = sharedGl(&why);
+    PlatGlideDevice* gl = sharedGlideGlDevice(&why);
     if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
     glideUseDevice(gl);
   }
@@ -126,11 +116,12 @@ TEST_P(GlideLevelInitial, InitialViewMatchesTheSoftwarePicture) {
   compare(std::string(c.level) + "-initial", std::string(c.level) + "-initial", actual, c.mean, c.outside);
 }
 
-// Measured with llvmpipe (mean channel difference / share beyond 48): lev_01 4.44 / 4.0%, lev_a2
-// 5.96 / 3.9%, lev_b1 5.33 / 4.2%, lev_b2 6.89 / 4.2%. The differences: texel centres half a texel
+// Measured with llvmpipe (mean channel difference / share beyond 48): lev_01 3.54 / 3.8%, lev_a2
+// 4.53 / 3.9%, lev_b1 4.44 / 3.9%, lev_b2 6.44 / 4.2%. The differences: texel centres half a texel
 // apart on the ground tiles, perspective-correct against affine texturing, the software renderer's 16
 // shade levels against the iterated colour, edge pixels, the liquid (textured and screen-blended here,
-// an untextured colour mix there) and the main bases (white rings here until this build draws its own).
+// an untextured colour mix there) and the main bases (this build tints its life rings magenta, white
+// and cyan and screens them over one another, which pales the pillars and the plinth).
 // The allowances stand a little above.
 const LevelCase kLevels[] = {
     {"lev_01", true, 5.5, 0.05},
@@ -154,7 +145,7 @@ TEST_F(GlideLevel, RiverOverviewMatchesTheSoftwarePicture) {
     const std::vector<uint8_t> actual = draw(viewer, riverOverviewCamera());
     EXPECT_EQ(gFatalCount, 0) << log();
     EXPECT_GT(viewer.stats().waterTriangles, 0);
-    // Measured: one unit mean 5.13, 3.7% beyond 48; two units 4.64, 3.5%.
+    // Measured: one unit mean 4.49, 3.6% beyond 48; two units 4.04, 3.4%.
     compare("lev_b1-river", twoUnits ? "lev_b1-river-tmu2" : "lev_b1-river", actual, 6.5, 0.045);
     closeDisplay();
   }
@@ -188,7 +179,7 @@ TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
   bump_ly = saved[1];
   EXPECT_EQ(gFatalCount, 0) << log();
   // Measured: flat against ordinary 1.22 (the tile pass samples with level blending); embossed against
-  // flat 3.43. Against the software picture, which has no emboss: mean 7.20, 4.1% beyond 48.
+  // flat 3.43. Against the software picture, which has no emboss: mean 6.66, 3.9% beyond 48.
   const double flatDiff = meanDifference(flat, ordinary), embossDiff = meanDifference(embossed, flat);
   EXPECT_LT(flatDiff, 1.5);
   EXPECT_GT(embossDiff, 2.0 * flatDiff);
@@ -200,7 +191,7 @@ TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
 // triangles again, where the first pass left the depth, into the frame times two.
 TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
   std::string why;
-  PlatGlideDevice* gl = sharedGl(&why);
+  PlatGlideDevice* gl = sharedGlideGlDevice(&why);
   LevelView viewer;
   if (!load(viewer, "lev_b1", true)) return;
   draw(viewer, riverOverviewCamera());
