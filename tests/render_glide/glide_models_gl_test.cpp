@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/animat.h"
+#include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/support/sample_models.h"
@@ -101,4 +102,54 @@ INSTANTIATE_TEST_SUITE_P(Models, GlideGlModel, ::testing::ValuesIn(kModels),
                              if (ch == '-') ch = '_';
                            return n;
                          });
+// The menu on the layer's recording fake: every entry and logo leaves the solid state (opaque blend,
+// lit texture, depth tested less-than and written); the fire goes out in a mid grey; in wireframe each
+// scene face is sent as its three edges instead.
+class GlideMenuCalls : public ::testing::Test, public sample_models::SampleModelTest {
+ protected:
+  void SetUp() override {
+    dev_ = std::make_unique<PlatGlideDevice>(2);
+    dev_->recording = true;
+    glideUseDevice(dev_.get());
+    setUpModels();
+  }
+  void TearDown() override {
+    closeDisplay();
+    glideUseDevice(nullptr);
+    tearDownModels();
+    wireframe = 0;
+  }
+  std::unique_ptr<PlatGlideDevice> dev_;
+};
+
+TEST_F(GlideMenuCalls, MenuScenesLeaveTheSolidStateAndWireframeSendsEdges) {
+  size_t triangles = 0;
+  for (int wire : {0, 1}) {
+    SCOPED_TRACE(wire);
+    wireframe = wire;
+    dev_->calls.clear();
+    SceneFrame frame;
+    std::string error;
+    ASSERT_TRUE(renderMenu(7, &frame, &error)) << error << "\n" << log();
+    ASSERT_EQ(fatals, 0) << log();
+    const PlatGlideState& s = dev_->State();
+    EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ZERO);
+    EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+    EXPECT_EQ(s.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+    EXPECT_EQ(s.depthFunc, PGR_CMP_LESS);
+    EXPECT_TRUE(s.depthMask);
+    bool grey = false;
+    for (const PlatGlideCall& c : dev_->of("grConstantColorValue")) grey |= static_cast<uint32_t>(c.args[0]) == 0xFF808080u;
+    EXPECT_TRUE(grey);
+    if (wire == 0) {
+      triangles = dev_->of("grDrawTriangle").size();
+      EXPECT_GT(triangles, 0u);
+      EXPECT_TRUE(dev_->of("grDrawLine").empty());
+    } else {
+      EXPECT_TRUE(dev_->of("grDrawTriangle").empty());
+      EXPECT_EQ(dev_->of("grDrawLine").size(), 3 * triangles);
+    }
+  }
+}
 }  // namespace
