@@ -1,6 +1,7 @@
 // One whole game frame (the logic frame, the world passes, sound, overlay and presentation) of a battle
 // on a sample level: two armies of 64 or 256 robots facing each other, in the software build or (as
-// bench_game_frame_d3d) the Direct3D-style one; the page faults of a frame are counted too.
+// bench_game_frame_d3d) the Direct3D-style one, or (as bench_game_frame_glide) the Glide-style one; the
+// page faults of a frame are counted too.
 #include "battlefield/grid.h"
 #include "bench/bench_level_data.h"
 #include "core/adjust.h"
@@ -25,7 +26,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#ifdef KV_BENCH_D3D
+#if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
 // Settings of the software renderer that the level viewer writes; nothing reads them in this build.
 float wuc_zbuffer_multiplicator = 0.0f;
 int32_t disable_wuc_triangle = 0;

@@ -410,9 +410,17 @@ void glideApplyEngineState() {
 
 void glideForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
 
+bool gGlideFollowConstant = false;
+void glideFollowConstant() {
+  // The board keeps what it was last sent: only a change goes out.
+  if (gGlideFollowConstant && gGlide && gGlide->State().constant != gConstantColor)
+    gGlide->ConstantColorValue(gConstantColor);
+}
+
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!gGlide) return;
   glideApplyEngineState();
+  glideFollowConstant();
   PlatGrVertex v[3];
   glideConvert(*a, &v[0]);
   glideConvert(*b, &v[1]);
@@ -434,5 +442,6 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     return;
   }
   glideApplyEngineState();
+  glideFollowConstant();
   emitClippedFaces(list, textureFrame, textured);
 }

@@ -81,6 +81,22 @@ void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex*
 void glideApplyEngineState();
 // Drawing code that set the board itself hands the next engine draw a fresh translation.
 void glideForgetEngineState();
+// Set (with gGlideOwnState) while drawing code lets the engine's constant colour, which shared drawing
+// changes between models (a base's rings), reach the board: each emission sends it when it changed.
+extern bool gGlideFollowConstant;
+void glideFollowConstant();
+// Runs shared drawing under the board state the caller set: the engine's state word is not translated
+// meanwhile, and the next engine draw gets a fresh translation.
+template <class Draw>
+void glideWithOwnState(Draw&& draw, bool followConstant = false) {
+  const bool saved = gGlideOwnState, savedFollow = gGlideFollowConstant;
+  gGlideOwnState = true;
+  gGlideFollowConstant = followConstant;
+  draw();
+  gGlideOwnState = saved;
+  gGlideFollowConstant = savedFollow;
+  glideForgetEngineState();
+}
 
 // ---- Bump maps (boards with two texture units) ----
 constexpr int BUMP_NAME_SIZE = 12;

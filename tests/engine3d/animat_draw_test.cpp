@@ -88,21 +88,6 @@ TEST_F(AnimatDrawTest, DirectAndClippedDrawsProjectAlike) {
   }
 }
 
-// A cube of 100 standing on the placement point; frame 1 turns it a little about z.
-AnimatModelDesc cubeModel() {
-  AnimatModelDesc d;
-  d.base = "cube";
-  d.materials = {{"plate", "kvplate"}};
-  addAnimatPart(d.mesh, boxPart("cube", -50, -50, 0, 50, 50, 100), 0, 0, 0);
-  d.mesh.materials = d.materials;
-  MsaDesc m;
-  m.names = {"cube"};
-  m.frames.push_back({pose(0, 0, 0, 0)});
-  m.frames.push_back({pose(0, 0, 0, 0, 2, 0.3f)});
-  d.animations.push_back(m);
-  return d;
-}
-
 // Whether a drawn triangle of the cube faces the eye: its plane normal, turned away from the cube's
 // centre (50 above the placement point), against the way to the eye.
 bool faceTowardsEye(const std::array<Seen, 3>& t) {

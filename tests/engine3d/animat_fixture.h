@@ -58,6 +58,21 @@ inline kv_formats::MeshSectionDesc boxPart(const std::string& name, float x0, fl
   return b.section();
 }
 
+// A cube of 100 standing on the placement point; frame 1 turns it a little about z.
+inline kv_formats::AnimatModelDesc cubeModel() {
+  kv_formats::AnimatModelDesc d;
+  d.base = "cube";
+  d.materials = {{"plate", "kvplate"}};
+  kv_formats::addAnimatPart(d.mesh, boxPart("cube", -50, -50, 0, 50, 50, 100), 0, 0, 0);
+  d.mesh.materials = d.materials;
+  kv_formats::MsaDesc m;
+  m.names = {"cube"};
+  m.frames.push_back({pose(0, 0, 0, 0)});
+  m.frames.push_back({pose(0, 0, 0, 0, 2, 0.3f)});
+  d.animations.push_back(m);
+  return d;
+}
+
 // Three parts in file coordinates: a [0,100]^3 at (0,0,0), b beside it at x 100..200 (pivot (100,0,0)),
 // c above a at z 200..300 (pivot (0,0,200)). Slot 0: frame 0 the file pose, frame 1 c moved +300 in x,
 // frame 2 b turned a quarter about z. Slot 1: two frames.

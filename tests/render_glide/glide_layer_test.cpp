@@ -1,6 +1,7 @@
 // The Glide-style layer drawn by GL (Mesa's software GL, headless) against its recording fake: the
 // W-buffer's values, frame-buffer locks and writes, the texel formats and their decode, the fog table,
 // chroma key, and downloads that do not fit a texture unit.
+#include "tests/support/shared_gl_device.h"
 #include "platform/glide_device.h"
 #include "platform/platform.h"
 
@@ -81,7 +82,7 @@ class GlideLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    gl_ = sharedGl(&why);
+    gl_ = sharedGlideGlDevice(&why);
     if (!gl_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
     fake_.recording = true;
     reset(*gl_);

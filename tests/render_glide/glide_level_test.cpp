@@ -53,11 +53,12 @@ TEST_P(GlideLevelInitial, InitialViewMatchesTheSoftwarePicture) {
   compare(std::string(c.level) + "-initial", std::string(c.level) + "-initial", actual, c.mean, c.outside);
 }
 
-// Measured with llvmpipe (mean channel difference / share beyond 48): lev_01 4.44 / 4.0%, lev_a2
-// 5.96 / 3.9%, lev_b1 5.33 / 4.2%, lev_b2 6.89 / 4.2%. The differences: texel centres half a texel
+// Measured with llvmpipe (mean channel difference / share beyond 48): lev_01 3.54 / 3.8%, lev_a2
+// 4.53 / 3.9%, lev_b1 4.44 / 3.9%, lev_b2 6.44 / 4.2%. The differences: texel centres half a texel
 // apart on the ground tiles, perspective-correct against affine texturing, the software renderer's 16
 // shade levels against the iterated colour, edge pixels, the liquid (textured and screen-blended here,
-// an untextured colour mix there) and the main bases (white rings here until this build draws its own).
+// an untextured colour mix there) and the main bases (this build tints its life rings magenta, white
+// and cyan and screens them over one another, which pales the pillars and the plinth).
 // The allowances stand a little above.
 const LevelCase kLevels[] = {
     {"lev_01", true, 5.5, 0.05},
@@ -81,7 +82,7 @@ TEST_F(GlideLevel, RiverOverviewMatchesTheSoftwarePicture) {
     const std::vector<uint8_t> actual = draw(viewer, riverOverviewCamera());
     EXPECT_EQ(gFatalCount, 0) << log();
     EXPECT_GT(viewer.stats().waterTriangles, 0);
-    // Measured: one unit mean 5.13, 3.7% beyond 48; two units 4.64, 3.5%.
+    // Measured: one unit mean 4.49, 3.6% beyond 48; two units 4.04, 3.4%.
     compare("lev_b1-river", twoUnits ? "lev_b1-river-tmu2" : "lev_b1-river", actual, 6.5, 0.045);
     closeDisplay();
   }
@@ -115,7 +116,7 @@ TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
   bump_ly = saved[1];
   EXPECT_EQ(gFatalCount, 0) << log();
   // Measured: flat against ordinary 1.22 (the tile pass samples with level blending); embossed against
-  // flat 3.43. Against the software picture, which has no emboss: mean 7.20, 4.1% beyond 48.
+  // flat 3.43. Against the software picture, which has no emboss: mean 6.66, 3.9% beyond 48.
   const double flatDiff = meanDifference(flat, ordinary), embossDiff = meanDifference(embossed, flat);
   EXPECT_LT(flatDiff, 1.5);
   EXPECT_GT(embossDiff, 2.0 * flatDiff);
@@ -127,7 +128,7 @@ TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
 // triangles again, where the first pass left the depth, into the frame times two.
 TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
   std::string why;
-  PlatGlideDevice* gl = sharedGl(&why);
+  PlatGlideDevice* gl = sharedGlideGlDevice(&why);
   LevelView viewer;
   if (!load(viewer, "lev_b1", true)) return;
   draw(viewer, riverOverviewCamera());

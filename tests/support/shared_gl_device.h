@@ -17,3 +17,18 @@ inline PlatD3DDevice* sharedSoftwareGlDevice(std::string* why) {
   *why = reason;
   return device.get();
 }
+
+#include "platform/glide_device.h"
+
+// The Glide-style board on GL (two texture units), one per test program likewise.
+inline PlatGlideDevice* sharedGlideGlDevice(std::string* why) {
+  static std::unique_ptr<PlatGlideDevice> device;
+  static std::string reason;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    device.reset(platCreateGlideGlDevice(2, true, &reason));
+  }
+  *why = reason;
+  return device.get();
+}

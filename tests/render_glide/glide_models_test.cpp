@@ -1,0 +1,219 @@
+// The Glide-style build's model drawing on the layer's recording fake: the animated models' road (edges
+// in wireframe, s/w and t/w from this draw's projection, a texture selected only on a change of slot),
+// the main bases' tinted life rings, and the board state every world object leaves behind.
+#include "tests/engine3d/animat_fixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battlefield/animated_obstacles.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/switches.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "render/glide/glide_internal.h"
+#include "robots/free_object.h"
+#include "robots/legs_special.h"
+#include "ui/view.h"
+
+using enginetest::cubeModel;
+
+namespace {
+// The recording fake that also keeps the vertices of every triangle it is handed.
+class VertexRecorder : public PlatGlideDevice {
+ public:
+  using PlatGlideDevice::PlatGlideDevice;
+  std::vector<PlatGrVertex> triangles;  // three per triangle
+  std::vector<bool> depthWrites;        // the depth mask in force for each triangle
+
+ protected:
+  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
+    if (lines) return;
+    for (int i = 0; i < count; ++i) triangles.push_back(v[i]);
+    depthWrites.push_back(State().depthMask);
+  }
+};
+
+// What the engine handed over for each triangle, in order.
+std::vector<Vertex> gEngineVertices;
+void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  gEngineVertices.push_back(a);
+  gEngineVertices.push_back(b);
+  gEngineVertices.push_back(c);
+}
+
+class GlideModels : public enginetest::AnimatTest {
+ protected:
+  void SetUp() override {
+    AnimatTest::SetUp();
+    gFovScaleX = 1.0f;
+    gFovScaleY = 0.8f;
+    useFullViewClipping();
+    view = ViewParams{0, 40, 0, 0, -1500};
+    setupCamera();
+    dev_ = std::make_unique<VertexRecorder>(1);
+    glideUseDevice(dev_.get());
+    openDisplay();
+    model_ = load(cubeModel(), 1.0f);
+    dev_->recording = true;
+    dev_->calls.clear();
+    gEngineVertices.clear();
+    gTriangleObserver = seeTriangle;
+  }
+  void TearDown() override {
+    gTriangleObserver = nullptr;
+    for (Animat*& r : gBaseRings) r = nullptr;
+    for (Animat*& t : gBaseTops) t = nullptr;
+    for (MainBase& b : gMainBases) b.state = BASE_NONE;
+    closeDisplay();
+    glideUseDevice(nullptr);
+    wireframe = 0;
+    gFogEnabled = gFogActive = 0;
+    view = ViewParams{0, 64, 3200, 3200, -2000};
+    AnimatTest::TearDown();
+  }
+  int count(const std::string& name) const { return static_cast<int>(dev_->of(name).size()); }
+  std::unique_ptr<VertexRecorder> dev_;
+  Animat* model_ = nullptr;
+};
+
+TEST_F(GlideModels, WireframeSendsEachTriangleAsItsThreeEdgesAndCountsItOnce) {
+  ASSERT_NE(model_, nullptr) << log();
+  for (int wire : {0, 1}) {
+    SCOPED_TRACE(wire);
+    wireframe = wire;
+    dev_->calls.clear();
+    gEngineVertices.clear();
+    const int before = gTrianglesPerFrame;
+    ASSERT_EQ(model_->Draw(0, 0, 0, 10, 0, 0, nullptr, -1), 1);
+    ASSERT_EQ(model_->outcode, 1024);  // wholly in view: the road, not the clipper
+    const int faces = static_cast<int>(gEngineVertices.size() / 3);
+    ASSERT_GT(faces, 0);
+    EXPECT_EQ(gTrianglesPerFrame - before, faces);
+    EXPECT_EQ(count("grDrawTriangle"), wire ? 0 : faces);
+    EXPECT_EQ(count("grDrawLine"), wire ? 3 * faces : 0);
+  }
+}
+
+// The board takes s/w and t/w: the engine's s and t times this draw's oow. Drawing the cube again
+// nearer must not reuse the first draw's board vertices.
+TEST_F(GlideModels, TextureCoordinatesFollowEachDrawsProjection) {
+  ASSERT_NE(model_, nullptr) << log();
+  for (float distance : {-1500.0f, -900.0f}) {
+    SCOPED_TRACE(distance);
+    view = ViewParams{0, 40, 0, 0, distance};
+    setupCamera();
+    dev_->triangles.clear();
+    gEngineVertices.clear();
+    ASSERT_EQ(model_->Draw(0, 0, 0, 10, 0, 0, nullptr, -1), 1);
+    ASSERT_EQ(dev_->triangles.size(), gEngineVertices.size());
+    ASSERT_FALSE(dev_->triangles.empty());
+    for (size_t i = 0; i < gEngineVertices.size(); ++i) {
+      const Vertex& e = gEngineVertices[i];
+      const PlatGrVertex& b = dev_->triangles[i];
+      ASSERT_FLOAT_EQ(b.oow, e.oow) << i;
+      ASSERT_FLOAT_EQ(b.tmuvtx[0].sow, e.u * e.oow) << i;
+      ASSERT_FLOAT_EQ(b.tmuvtx[0].tow, e.v * e.oow) << i;
+      ASSERT_FLOAT_EQ(b.x, e.sx + PLAT_GR_SNAP_BIAS) << i;
+    }
+  }
+}
+
+TEST_F(GlideModels, ATextureIsSelectedOnlyWhenTheSlotChanges) {
+  ASSERT_NE(model_, nullptr) << log();
+  gCurrentTexture = -1;
+  ASSERT_EQ(model_->Draw(0, 0, 0, 10, 0, 0, nullptr, -1), 1);
+  // Every face of the cube has the one material: one selection for the whole model, none the next time.
+  EXPECT_EQ(count("grTexSource"), 1);
+  dev_->calls.clear();
+  ASSERT_EQ(model_->Draw(0, 0, 0, 20, 0, 0, nullptr, -1), 1);
+  EXPECT_EQ(count("grTexSource"), 0);
+  EXPECT_GT(count("grDrawTriangle"), 0);
+}
+
+// Three lives: the rings drawn magenta, white, cyan, then the top in white, each at base_alpha; nothing
+// of the pass writes depth; one life draws only the magenta ring.
+TEST_F(GlideModels, MainBaseRingsAreTintedPerLifeAndWriteNoDepth) {
+  ASSERT_NE(model_, nullptr) << log();
+  const int32_t savedAlpha = base_alpha;
+  base_alpha = 0x90;
+  for (Animat*& r : gBaseRings) r = model_;
+  gBaseTops[0] = model_;
+  MainBase& b = gMainBases[0];
+  b.state = BASE_ACTIVE;
+  b.position[0] = b.position[1] = b.position[2] = 0.0f;
+  struct Case {
+    int lives;
+    std::vector<uint32_t> colours;
+  };
+  const Case cases[] = {
+      {3, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}},
+      {1, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lives);
+    b.lives = c.lives;
+    dev_->calls.clear();
+    dev_->depthWrites.clear();
+    drawMainBases();
+    std::vector<uint32_t> colours;
+    for (const PlatGlideCall& call : dev_->of("grConstantColorValue")) colours.push_back(static_cast<uint32_t>(call.args[0]));
+    EXPECT_EQ(colours, c.colours);
+    ASSERT_FALSE(dev_->depthWrites.empty());
+    for (bool w : dev_->depthWrites) EXPECT_FALSE(w);
+    EXPECT_EQ(b.drawnActive, 1);
+    EXPECT_TRUE(dev_->State().depthMask);
+  }
+  base_alpha = savedAlpha;
+}
+
+// Every world object of this build ends with opaque blending, depth writes on and the fog mode the frame
+// wants, whether it drew anything or not; with fog on it switches fog off exactly once and back on once.
+TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
+  ASSERT_NE(model_, nullptr) << log();
+  const int32_t savedHide = hide_animated_obstacle_parts;
+  const SpotBeam beam{model_, 0, 0, 0, 0, 0, 1.0f};
+  const std::vector<std::pair<const char*, std::function<void()>>> draws = {
+      {"main bases, none in use", [] { drawMainBases(); }},
+      {"switch glow", [&] { drawSwitchGlowModel(model_, 128, 0, 0, 0, 0); }},
+      {"spot beam, obstacles' pass", [&] { drawSpotBeam(beam, 0x80FFFF00u, false); }},
+      {"spot beam, effects pass", [&] { drawSpotBeam(beam, 0x80FFFF00u, true); }},
+      {"spot beam hidden", [&] {
+         hide_animated_obstacle_parts = 1;
+         drawSpotBeam(beam, 0x80FFFF00u, true);
+         hide_animated_obstacle_parts = savedHide;
+       }},
+      {"jet flame", [&] { drawJetFlame(model_, 0, 0, 0, 0, 0); }},
+      {"shadow pass", [] { drawShadowPass(); }},
+  };
+  for (const auto& [name, draw] : draws) {
+    for (int fog : {0, 1}) {
+      SCOPED_TRACE(std::string(name) + (fog ? ", fog on" : ", fog off"));
+      gFogEnabled = fog;
+      // The frame's opaque state: fog as it wants it.
+      if (fog) glideFogOn();
+      else glideFogOff();
+      dev_->calls.clear();
+      draw();
+      const PlatGlideState& s = dev_->State();
+      EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+      EXPECT_EQ(s.blend[1], PGR_BLEND_ZERO);
+      EXPECT_TRUE(s.depthMask);
+      EXPECT_EQ(s.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+      EXPECT_EQ(gFogActive, fog);
+      const auto modes = dev_->of("grFogMode");
+      if (fog) {
+        ASSERT_EQ(modes.size(), 2u);
+        EXPECT_EQ(modes[0].args[0], PGR_FOG_DISABLE);
+        EXPECT_EQ(modes[1].args[0], PGR_FOG_WITH_TABLE);
+      } else {
+        EXPECT_TRUE(modes.empty());
+      }
+    }
+  }
+}
+}  // namespace
