@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battlefield/console_commands.h"
 #include "battlefield/grid.h"
@@ -213,6 +214,7 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
   mine->selected = 1;
   expectCase({"doDamage", {}, [&] { return mine->energy == energy - 1; }});
   expectCase({"doDamage 5", {}, [&] { return mine->energy == energy - 6; }});
+  expectCase({"doDamage 0", {}, [&] { return mine->energy == energy - 7; }});  // 0 counts as 1
   expectCase({"showStatistics", {"Selected robots: 1", "Min energy: "}, nullptr});
   expectCase({"showFrames", {"head = 0 legs = 0"}, nullptr});
   expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});
@@ -711,4 +713,32 @@ TEST_F(ConsoleCommands, DialogVariablesHoldAHundredNames) {
   EXPECT_EQ(dialogVariableCount(), DIALOG_VARIABLES);
   rearm();
   gFatalCount = 0;
+}
+
+// The narrowing hint follows a listing of 16 names or more, never a shorter one.
+TEST_F(ConsoleCommands, ListHintFollowsSixteenNamesOrMore) {
+  std::vector<std::string> names;
+  for (Adjustable* a = gAdjustables; a; a = a->next) names.push_back(a->name);
+  for (int i = 0; i < gConsoleCommandCount; ++i) names.push_back(gConsoleCommands[i].name);
+  auto matches = [&](const std::string& pattern) {
+    int n = 0;
+    for (const std::string& name : names) n += name.find(pattern) != std::string::npos;
+    return n;
+  };
+  // Patterns that match exactly 15 and exactly 16 names, found among the names' own pieces.
+  std::string fifteen, sixteen;
+  for (const std::string& name : names)
+    for (size_t length = 2; length <= 4; ++length)
+      for (size_t at = 0; at + length <= name.size(); ++at) {
+        const std::string piece = name.substr(at, length);
+        if (piece.find(' ') != std::string::npos) continue;
+        const int n = matches(piece);
+        if (n == 15 && fifteen.empty()) fifteen = piece;
+        if (n == 16 && sixteen.empty()) sixteen = piece;
+      }
+  ASSERT_FALSE(fifteen.empty());
+  ASSERT_FALSE(sixteen.empty());
+  const std::string hint = "You can narrow down your query by typing: list (substring of command)";
+  EXPECT_EQ(run("list " + fifteen).find(hint), std::string::npos) << fifteen;
+  EXPECT_NE(run("list " + sixteen).find(hint), std::string::npos) << sixteen;
 }
