@@ -23,6 +23,7 @@
 #include "core/cosmetic_rand.h"
 #include "core/ini.h"
 #include "core/lang.h"
+#include "logic/net_log.h"
 #include "engine3d/camera.h"
 #include "engine3d/console_commands.h"
 #include "engine3d/level_lights.h"
@@ -212,9 +213,18 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
 
   // One robot selected: damage, frames, the walk dump and the range write.
   mine->selected = 1;
+  // No number, or 0, deals 1. The energy alone cannot tell (the damage rule makes any hit at least 1
+  // point), so the amounts the robot was told are read from the net log.
+  std::string damageLog;
+  netLogToString(&damageLog);
   expectCase({"doDamage", {}, [&] { return mine->energy == energy - 1; }});
   expectCase({"doDamage 5", {}, [&] { return mine->energy == energy - 6; }});
-  expectCase({"doDamage 0", {}, [&] { return mine->energy == energy - 7; }});  // 0 counts as 1
+  expectCase({"doDamage 0", {}, [&] { return mine->energy == energy - 7; }});
+  netLogDisable();
+  const size_t first = damageLog.find("got damage 1 from -1/-1");
+  const size_t second = damageLog.find("got damage 5 from -1/-1", first == std::string::npos ? 0 : first);
+  const size_t third = damageLog.find("got damage 1 from -1/-1", second == std::string::npos ? 0 : second);
+  EXPECT_TRUE(first != std::string::npos && second != std::string::npos && third != std::string::npos) << damageLog;
   expectCase({"showStatistics", {"Selected robots: 1", "Min energy: "}, nullptr});
   expectCase({"showFrames", {"head = 0 legs = 0"}, nullptr});
   expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});

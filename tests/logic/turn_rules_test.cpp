@@ -121,20 +121,29 @@ TEST_F(TurnRules, HidingLeavesAPermanentlyBlockedCellBlocked) {
   }
 }
 
-// A head that turns the whole body fires at a robot strictly less than 64 steps off its aim.
+// A head that turns the whole body fires at a robot strictly less than 64 steps off its aim. The alien
+// head refuses beyond 63 by its own sight too, so a plain gun given the body-turning kind shows the
+// aiming rule by itself.
 TEST_F(TurnRules, BodyTurningHeadFiresBelowSixtyFourStepsOff) {
-  for (const int off : {0, 40, 63, 64, 70}) {
-    Robot* shooter = robotAt(1, 8, 8, HEAD_ALIEN);
-    Robot* target = robotAt(2, 10, 8);
-    shooter->head->head_turn = 0;
-    shooter->head->reload = 0;
-    shooter->heading = static_cast<uint8_t>(0 - off);  // the target lies at heading 0
-    shooter->pointed_id = target->id;
-    ASSERT_LT(shooter->DistanceSq(target), shooter->head->GetShootRange());
-    shooter->AimAndFire();
-    EXPECT_EQ(shooter->head->reload != 0, off < 64) << off << " steps off";
-    EXPECT_EQ(shooter->head->head_turn, 0) << "the head itself never turns";
-    shooter->to_be_removed = target->to_be_removed = 1;
-    removeDeadRobots();
+  constexpr int HEAD_CHAIN = 0, BODY_TURN = 116;
+  const int savedDesc = gHeadDefs[HEAD_CHAIN]->Desc;
+  for (const int head : {HEAD_ALIEN, HEAD_CHAIN}) {
+    gHeadDefs[HEAD_CHAIN]->Desc = head == HEAD_CHAIN ? BODY_TURN : savedDesc;
+    for (const int off : {0, 40, 63, 64, 70}) {
+      Robot* shooter = robotAt(1, 8, 8, head);
+      Robot* target = robotAt(2, 10, 8);
+      ASSERT_EQ(shooter->head->definition->Desc, BODY_TURN);
+      shooter->head->head_turn = 0;
+      shooter->head->reload = 0;
+      shooter->heading = static_cast<uint8_t>(0 - off);  // the target lies at heading 0
+      shooter->pointed_id = target->id;
+      ASSERT_LT(shooter->DistanceSq(target), shooter->head->GetShootRange());
+      shooter->AimAndFire();
+      EXPECT_EQ(shooter->head->reload != 0, off < 64) << "head " << head << ", " << off << " steps off";
+      EXPECT_EQ(shooter->head->head_turn, 0) << "the head itself never turns";
+      shooter->to_be_removed = target->to_be_removed = 1;
+      removeDeadRobots();
+    }
   }
+  gHeadDefs[HEAD_CHAIN]->Desc = savedDesc;
 }
