@@ -735,16 +735,16 @@ TEST_F(ConsoleCommands, ListHintFollowsSixteenNamesOrMore) {
     for (const std::string& name : names) n += name.find(pattern) != std::string::npos;
     return n;
   };
-  // Patterns that match exactly 15 and exactly 16 names, found among the names' own pieces.
+  // Patterns that match exactly 15 and exactly 16 names, taken from the names themselves.
   std::string fifteen, sixteen;
   for (const std::string& name : names)
     for (size_t length = 2; length <= 4; ++length)
       for (size_t at = 0; at + length <= name.size(); ++at) {
-        const std::string piece = name.substr(at, length);
-        if (piece.find(' ') != std::string::npos) continue;
-        const int n = matches(piece);
-        if (n == 15 && fifteen.empty()) fifteen = piece;
-        if (n == 16 && sixteen.empty()) sixteen = piece;
+        const std::string fragment = name.substr(at, length);
+        if (fragment.find(' ') != std::string::npos) continue;
+        const int n = matches(fragment);
+        if (n == 15 && fifteen.empty()) fifteen = fragment;
+        if (n == 16 && sixteen.empty()) sixteen = fragment;
       }
   ASSERT_FALSE(fifteen.empty());
   ASSERT_FALSE(sixteen.empty());
