@@ -241,3 +241,24 @@ TEST_F(WorldTest, EveryTurnDrawsTheGeneratorOnce) {
   executeActions(views);
   EXPECT_EQ(gLogicRandState, 1063u);
 }
+
+// The enemy base's pull reaches exactly one cell round its cell on both axes: a corner next to it turns a
+// move into a shot at the base, a cell two away is walked to.
+TEST_F(WorldTest, MoveNextToAnEnemyBaseMeansOneCellOnBothAxes) {
+  placeMainBase(2, 20, 20, 1000, 0);
+  struct Case {
+    int x, y;
+    bool shoots;
+  } const cases[] = {{21, 21, true}, {19, 19, true}, {22, 20, false}, {20, 18, false}, {18, 21, false}};
+  for (const Case& c : cases) {
+    Robot* a = robotAt(0, 10, 10);
+    numberRobots();
+    uint8_t mask[ACTION_MASK_BYTES] = {};
+    setMaskBit(mask, a->number);
+    uint8_t m[ACTION_MOVE_SIZE];
+    runTurn(m, buildMoveAction(m, ACTION_MOVE, c.x, c.y, mask), 0);
+    EXPECT_EQ(a->behavior, c.shoots ? BEH_FIND_AND_SHOOT_GROUND : BEH_WALK) << c.x << "," << c.y;
+    a->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}

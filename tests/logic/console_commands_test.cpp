@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battlefield/console_commands.h"
 #include "battlefield/grid.h"
@@ -22,6 +23,7 @@
 #include "core/cosmetic_rand.h"
 #include "core/ini.h"
 #include "core/lang.h"
+#include "logic/net_log.h"
 #include "engine3d/camera.h"
 #include "engine3d/console_commands.h"
 #include "engine3d/level_lights.h"
@@ -211,8 +213,18 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
 
   // One robot selected: damage, frames, the walk dump and the range write.
   mine->selected = 1;
+  // No number, or 0, deals 1. The energy alone cannot tell (the damage rule makes any hit at least 1
+  // point), so the amounts the robot was told are read from the net log.
+  std::string damageLog;
+  netLogToString(&damageLog);
   expectCase({"doDamage", {}, [&] { return mine->energy == energy - 1; }});
   expectCase({"doDamage 5", {}, [&] { return mine->energy == energy - 6; }});
+  expectCase({"doDamage 0", {}, [&] { return mine->energy == energy - 7; }});
+  netLogDisable();
+  const size_t first = damageLog.find("got damage 1 from -1/-1");
+  const size_t second = damageLog.find("got damage 5 from -1/-1", first == std::string::npos ? 0 : first);
+  const size_t third = damageLog.find("got damage 1 from -1/-1", second == std::string::npos ? 0 : second);
+  EXPECT_TRUE(first != std::string::npos && second != std::string::npos && third != std::string::npos) << damageLog;
   expectCase({"showStatistics", {"Selected robots: 1", "Min energy: "}, nullptr});
   expectCase({"showFrames", {"head = 0 legs = 0"}, nullptr});
   expectCase({"walkDump", {"legs->cur_route = ", "behavior = BEH_IDLE"}, nullptr});
@@ -711,4 +723,32 @@ TEST_F(ConsoleCommands, DialogVariablesHoldAHundredNames) {
   EXPECT_EQ(dialogVariableCount(), DIALOG_VARIABLES);
   rearm();
   gFatalCount = 0;
+}
+
+// The narrowing hint follows a listing of 16 names or more, never a shorter one.
+TEST_F(ConsoleCommands, ListHintFollowsSixteenNamesOrMore) {
+  std::vector<std::string> names;
+  for (Adjustable* a = gAdjustables; a; a = a->next) names.push_back(a->name);
+  for (int i = 0; i < gConsoleCommandCount; ++i) names.push_back(gConsoleCommands[i].name);
+  auto matches = [&](const std::string& pattern) {
+    int n = 0;
+    for (const std::string& name : names) n += name.find(pattern) != std::string::npos;
+    return n;
+  };
+  // Patterns that match exactly 15 and exactly 16 names, taken from the names themselves.
+  std::string fifteen, sixteen;
+  for (const std::string& name : names)
+    for (size_t length = 2; length <= 4; ++length)
+      for (size_t at = 0; at + length <= name.size(); ++at) {
+        const std::string fragment = name.substr(at, length);
+        if (fragment.find(' ') != std::string::npos) continue;
+        const int n = matches(fragment);
+        if (n == 15 && fifteen.empty()) fifteen = fragment;
+        if (n == 16 && sixteen.empty()) sixteen = fragment;
+      }
+  ASSERT_FALSE(fifteen.empty());
+  ASSERT_FALSE(sixteen.empty());
+  const std::string hint = "You can narrow down your query by typing: list (substring of command)";
+  EXPECT_EQ(run("list " + fifteen).find(hint), std::string::npos) << fifteen;
+  EXPECT_NE(run("list " + sixteen).find(hint), std::string::npos) << sixteen;
 }

@@ -395,6 +395,31 @@ TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
 }
 }  // namespace
 
+// The engine's state word in depth states: the ground is neither tested nor written, liquid and
+// translucent faces are tested but never write depth, everything else does both.
+TEST_F(D3dRecording, EngineStatesDecideDepthTestAndDepthWrites) {
+  struct Case {
+    uint32_t state;
+    uint32_t zTest, zWrite;
+  } const cases[] = {{RS_TEXTURED, 1, 1}, {RS_GROUND, 0, 0}, {RS_LIQUID, 1, 0},
+                     {RS_TEXTURED | RS_TRANSLUCENT, 1, 0}, {RS_LUMINANCE, 1, 1}};
+  for (const Case& c : cases) {
+    dxForgetEngineState();
+    gRenderState = c.state;
+    dev().calls.clear();
+    dxApplyEngineState();
+    uint32_t zTest = 99, zWrite = 99;
+    for (const auto& [state, value] : states()) {
+      if (state == PRS_ZENABLE) zTest = value;
+      if (state == PRS_ZWRITEENABLE) zWrite = value;
+    }
+    EXPECT_EQ(zTest, c.zTest) << "state " << c.state;
+    EXPECT_EQ(zWrite, c.zWrite) << "state " << c.state;
+  }
+  gRenderState = 0;
+  dxForgetEngineState();
+}
+
 // The window procedure keeps the activation: an inactive application begins no scene until it is active
 // again and the focus check has found the display; while start-up ignores activation, nothing changes.
 TEST_F(D3dRecording, ActivationMessagesStopAndResumeTheScene) {

@@ -142,4 +142,31 @@ TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend)
   EXPECT_NE(texels[2], texels[0]);
   color_key_tolerance = 0;
 }
+// The tolerance is a strict bound on the squared distance: exactly the tolerance away is kept.
+TEST_F(D3dRecording, ColourKeyToleranceIsAStrictBound) {
+  noBlending = true;
+  textureColorKey = 1;
+  auto pack = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
+  struct Case {
+    int tolerance;
+    int r, g, b;  // 8-bit channels; the key is (64, 64, 64)
+    bool snapped;
+  } const cases[] = {{8, 72, 64, 64, false}, {9, 72, 64, 64, true}, {8, 64, 68, 64, true},
+                     {8, 64, 64, 56, false}};
+  for (const Case& c : cases) {
+    color_key_tolerance = c.tolerance;
+    uint16_t texels[2] = {pack(64, 64, 64), pack(c.r, c.g, c.b)};
+    const uint16_t before = texels[1];
+    TextureSlot r{};
+    r.width = 2;
+    r.height = 1;
+    r.format = TEXFMT_RGB_565;
+    r.data = texels;
+    r.memRequired = sizeof texels;
+    dxApplyColorKeyTolerance(&r);
+    EXPECT_EQ(texels[1], c.snapped ? texels[0] : before)
+        << "tolerance " << c.tolerance << " texel " << c.r << "," << c.g << "," << c.b;
+  }
+  color_key_tolerance = 0;
+}
 }  // namespace

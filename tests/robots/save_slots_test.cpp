@@ -248,3 +248,22 @@ TEST(SaveSlots, NewCampaignRecord) {
   EXPECT_EQ(gdata.secretAvailable[2], 1);
 }
 }  // namespace
+
+// Every byte of the file round the header and the record is a filler draw, up to and including the
+// file's very last byte: replaying the generator gives the whole file's filler.
+TEST(SaveSlots, FillerRunsFromTheHeaderToTheLastByteOfTheFile) {
+  for (const uint32_t seed : {3u, 17u, 4242u}) {
+    seedCosmeticRand(seed);
+    const std::string file = buildSaveFile(sampleRecord(), "ab");
+    const int afterSave = cosmeticRand();
+    seedCosmeticRand(seed);
+    for (int i = 0; i < 4; ++i) cosmeticRand();
+    const size_t offset = static_cast<size_t>(cosmeticRand()) % 20000 + 1000;
+    std::string expected;
+    for (size_t i = 9 + 2; i < offset; ++i) expected += static_cast<char>(cosmeticRand());
+    for (size_t i = offset + GAME_DATA_SIZE; i < SAVE_FILE_SIZE; ++i) expected += static_cast<char>(cosmeticRand());
+    EXPECT_EQ(file.substr(11, offset - 11) + file.substr(offset + GAME_DATA_SIZE), expected) << seed;
+    EXPECT_EQ(static_cast<uint8_t>(file.back()), static_cast<uint8_t>(expected.back())) << seed;
+    EXPECT_EQ(cosmeticRand(), afterSave) << "one draw per filler byte, no more";
+  }
+}

@@ -227,4 +227,50 @@ TEST_F(GameFrame, KeysOfTheCommandTable) {
   dispatchGameInput(keyDown(KEY_F1));
   EXPECT_EQ(gKeyHelpVisible, 0);
 }
+// R (console unlocked) swaps the retrace wait between 2 and 0 and back; locked it does nothing.
+TEST_F(GameFrame, RSwapsTheRetraceWaitBetweenTwoAndZero) {
+  const int savedSwap = gSwapInterval, lock = qy_lock;
+  qy_lock = 2860521;
+  gSwapInterval = 2;
+  const int expected[] = {0, 2, 0};
+  for (const int e : expected) {
+    dispatchGameInput(keyDown(letterKey('R')));
+    EXPECT_EQ(gSwapInterval, e);
+  }
+  qy_lock = 0;
+  dispatchGameInput(keyDown(letterKey('R')));
+  EXPECT_EQ(gSwapInterval, 0) << "locked";
+  qy_lock = lock;
+  gSwapInterval = savedSwap;
+}
+
+// F4 turns the camera half round; with Ctrl it flies to base 3 instead (none here: no flight).
+TEST_F(GameFrame, F4TurnsTheCameraRoundAndWithCtrlGoesToTheFourthBase) {
+  view.rotation = 20;
+  gCameraFlight.active = 0;
+  dispatchGameInput(keyDown(KEY_F1 + 3));
+  ASSERT_EQ(gCameraFlight.active, 1);
+  EXPECT_EQ(gCameraFlight.target.rotation, 148);
+  gCameraFlight.active = 0;
+  InputMessage ctrl = keyDown(KEY_CONTROL);
+  trackInputState(&ctrl);
+  dispatchGameInput(keyDown(KEY_F1 + 3));
+  EXPECT_EQ(gCameraFlight.active, 0);
+  resetInputStateForTests();
+  resetCameraControl();
+}
+
+// While the quit question shows, a key that is not the answer only takes the question away: it does
+// nothing of its own, and the next key acts again.
+TEST_F(GameFrame, AnyOtherKeyOnlyClearsTheQuitQuestion) {
+  const uint8_t shadows = gShadows;
+  gQuitQuestion = 1;
+  dispatchGameInput(keyDown(letterKey('S')));
+  EXPECT_EQ(gQuitQuestion, 0);
+  EXPECT_EQ(gShadows, shadows);
+  EXPECT_EQ(gPendingMode, 0);
+  dispatchGameInput(keyDown(letterKey('S')));
+  EXPECT_NE(gShadows, shadows);
+  gShadows = shadows;
+}
 }  // namespace

@@ -1,4 +1,5 @@
 // The overlay marks: base bar offsets and drawing, the key-help columns, click marks at the map's edge.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ui/logicgfx.h"
 #include "ui/overlay_marks.h"
 #include "ui/selection.h"
+#include "robots/player.h"
 #include "robots/robot.h"
 
 namespace {
@@ -193,5 +195,33 @@ TEST_F(OverlayFrame, MineCountdownShowsOnEveryRobotOnScreen) {
   mine_ind_y = savedY;
   gRobots = savedRobots;
   freeSampleFontsForTests();
+}
+}  // namespace
+
+namespace {
+// The corner brackets of an own robot are an eighth of its width long, but never shorter than 4.
+TEST_F(OverlayFrame, RobotBracketsAreAnEighthOfTheWidthAndAtLeastFour) {
+  Robot* const savedRobots = gRobots;
+  const int32_t savedHuman = human_player_nr;
+  human_player_nr = 0;
+  gPlayerBoundColour[0] = makeScreenPixel(255, 255, 0);
+  struct Case {
+    int width;
+    int arm;
+  } const cases[] = {{16, 4}, {32, 4}, {40, 5}, {80, 10}};
+  for (const Case& c : cases) {
+    std::fill(frame_.begin(), frame_.end(), 0);
+    Robot own(0);
+    own.draw.visible = 1;
+    own.draw.rect[0] = 100, own.draw.rect[1] = 200, own.draw.rect[2] = 100 + c.width, own.draw.rect[3] = 260;
+    gRobots = &own;
+    drawRobotMarks();
+    gRobots = savedRobots;
+    EXPECT_EQ(px(100 + c.arm, 200), gPlayerBoundColour[0]) << "width " << c.width;
+    EXPECT_EQ(px(100 + c.arm + 1, 200), 0) << "width " << c.width;
+    EXPECT_EQ(px(100, 200 + c.arm), gPlayerBoundColour[0]) << "width " << c.width;
+    EXPECT_EQ(px(100, 200 + c.arm + 1), 0) << "width " << c.width;
+  }
+  human_player_nr = savedHuman;
 }
 }  // namespace

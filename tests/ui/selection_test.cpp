@@ -323,6 +323,57 @@ TEST_F(Picking, AClickHitsTheRectangleTheDrawingLeftAndFallsBackToTheHeadSquare)
   own->draw.visible = 0;
 }
 
+// A shot at the ground goes out only for cells strictly between 1 and the map size less 1 on both axes
+// (the two low border rows and columns, and the last one, send nothing).
+TEST_F(Picking, ShootingTheGroundLeavesOutTheBorderRowsAndColumns) {
+  struct Case {
+    int x, y;
+    bool sent;
+  } const cases[] = {{1, 30, false}, {2, 30, true},  {62, 30, true}, {63, 30, false}, {30, 1, false},
+                     {30, 2, true},  {30, 62, true}, {30, 63, false}};
+  for (const Case& c : cases) {
+    transport.sent.clear();
+    orderShootGround(c.x, c.y);
+    EXPECT_EQ(transport.sent.size(), c.sent ? 1u : 0u) << c.x << "," << c.y;
+    if (c.sent) {
+      EXPECT_EQ(transport.sent[0][0], ACTION_SHOOT_GROUND);
+    }
+  }
+}
+
+// A pressed button becomes a drag only when the mouse moves strictly more than the tolerance away on
+// either axis.
+TEST_F(Picking, AClickTurnsIntoADragPastTheTolerance) {
+  struct Case {
+    int dx, dy;
+    bool drag;
+  } const cases[] = {{4, 0, false}, {5, 0, true}, {0, -4, false}, {0, -5, true}, {-4, 4, false}, {-5, 0, true}};
+  for (const Case& c : cases) {
+    send(mouse(MSG_MOUSEMOVE, 300, 200));
+    send(mouse(MSG_LBUTTONDOWN, 300, 200));
+    send(mouse(MSG_MOUSEMOVE, 300 + c.dx, 200 + c.dy));
+    EXPECT_EQ(gDragMode != 0, c.drag) << c.dx << "," << c.dy;
+    send(mouse(MSG_LBUTTONUP, 300 + c.dx, 200 + c.dy));
+  }
+}
+
+// Ctrl+click on an own robot toggles it and takes away only the marks on other players' robots.
+TEST_F(Picking, CtrlClickOnAnOwnRobotClearsOnlyForeignMarks) {
+  Robot* own = robotAt(0, 3000, 3000);
+  Robot* other = robotAt(0, 3600, 2400);
+  Robot* enemy = robotAt(1, 2400, 3400);
+  other->selected = 1;
+  enemy->selected = 1;
+  int sx = 0, sy = 0;
+  screenOf(3000, 3000, -50, &sx, &sy);
+  hold(KEY_CONTROL, true);
+  clickAt(sx, sy);
+  hold(KEY_CONTROL, false);
+  EXPECT_TRUE(own->selected);
+  EXPECT_TRUE(other->selected);
+  EXPECT_FALSE(enemy->selected);
+}
+
 TEST_F(Picking, GroupsStoreRecallAndLoseDeletedMembers) {
   Robot* a = robotAt(0, 2000, 2000);
   Robot* b = robotAt(0, 2800, 2400);
@@ -445,6 +496,26 @@ TEST_F(Camera, KeysScrollTurnTiltAndZoomWithinTheLimits) {
   cameraControl();
   EXPECT_EQ(view.x, -400.0f);
   EXPECT_EQ(view.y, 200.0f * 63 + 400.0f);
+}
+
+// End tilts the camera down to -35 and no further; free_camera lifts the limit.
+TEST_F(Camera, EndTiltsDownToMinusThirtyFiveUnlessTheCameraIsFree) {
+  for (const int free : {0, 1}) {
+    free_camera = free;
+    view.tilt = -20;
+    for (int i = 0; i < 40; ++i) {
+      hold(KEY_END, true);
+      cameraControl();
+    }
+    hold(KEY_END, false);
+    if (free) {
+      EXPECT_LT(view.tilt, -35);
+    } else {
+      EXPECT_EQ(view.tilt, -35);
+    }
+  }
+  free_camera = 0;
+  view.tilt = -35;
 }
 
 TEST_F(Camera, EdgeScrollingStopsWhileABoxIsDragged) {

@@ -232,3 +232,19 @@ TEST_F(ShopMapGolden, RowsWithoutAPartStayEmpty) {
   drawShopScreen();
   leaveShop();
 }
+
+// A prompt types itself out one character a frame and is gone after 30 frames, however long it is.
+TEST_F(ShopMapGolden, TheShopPromptVanishesAfterThirtyFrames) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  mouseTo(320, 120);
+  shopFrames(1);
+  shopPromptOrdered();
+  int frames = 0;
+  while (gShopPromptCount >= 0 && frames < 100) {
+    drawShopScreen();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);
+  leaveShop();
+}
