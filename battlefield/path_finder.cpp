@@ -267,7 +267,9 @@ int Search<K>::run() {
   hs2 = 1;
   // Short searches stay on the grid; a long one moves onto the mirror once copying it pays. The grid
   // then holds everything the search did so far, so the copy starts from the same state.
-  const bool mirrorable = !pathfind_debugging && (gWalkMask & (SEARCH_FROM_START | SEARCH_FROM_GOAL)) == 0;
+  // The cube and rocket rules read one word of the target cell, which the grid serves as fast.
+  const bool mirrorable = K != PathSearchKind::Cube && K != PathSearchKind::Rocket && !pathfind_debugging &&
+                          (gWalkMask & (SEARCH_FROM_START | SEARCH_FROM_GOAL)) == 0;
   for (;;) {
     if (mirrorable && !mirrored_ && pops_ >= MIRROR_AFTER_POPS) prepareMirror();
     if (hs1 < 1 || hs2 < 1) {
