@@ -2,6 +2,7 @@
 #include "battlefield/path_finder.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
@@ -143,6 +144,46 @@ struct ExtractFrame {
 // Deep enough for a route through every cell: a cell is on the route being extracted at most once.
 ExtractFrame gExtractFrames[MAX_MAP_SIZE * MAX_MAP_SIZE];
 
+// A compact copy of layer 0 for the expansion loop, which dominates long searches: one byte of step
+// attributes and front state per cell and the cost beside it, with a margin of three cells so that no
+// step needs a map test (margin and off-map cells read as impassable). Rows are copied in when a search
+// first reaches them; the fronts go back into the grid before anything else reads it.
+constexpr int32_t MIRROR_PAD = 3;
+constexpr int32_t MIRROR_W = MAX_MAP_SIZE + 2 * MIRROR_PAD;
+constexpr uint8_t MIRROR_START = 1;  // SEARCH_FROM_START >> MIRROR_FRONT_SHIFT
+constexpr uint8_t MIRROR_GOAL = 2;   // SEARCH_FROM_GOAL >> MIRROR_FRONT_SHIFT
+constexpr uint8_t MIRROR_STAMPED = 4;
+constexpr uint8_t MIRROR_FREE = 8;
+constexpr uint8_t MIRROR_FREE_OR_EXEMPT = 16;
+constexpr uint8_t MIRROR_TUNNEL = 32;
+constexpr uint8_t MIRROR_ROCKET = 64;
+constexpr uint8_t MIRROR_STEPS = 128;
+constexpr int MIRROR_FRONT_SHIFT = 10;
+static_assert(SEARCH_FROM_START >> MIRROR_FRONT_SHIFT == MIRROR_START, "front bits line up");
+static_assert(SEARCH_FROM_GOAL >> MIRROR_FRONT_SHIFT == MIRROR_GOAL, "front bits line up");
+
+uint8_t gMirror[MIRROR_W * MIRROR_W];
+int32_t gMirrorCost[MIRROR_W * MIRROR_W];
+uint32_t gMirrorRowSerial[MIRROR_W];
+uint32_t gMirrorSerial = 0;
+// Allowed steps out of a cell, bit k for step k, valid where the cell's mirror byte has MIRROR_STEPS.
+uint16_t gMirrorSteps[MIRROR_W * MIRROR_W];
+constexpr int32_t MIRROR_AFTER_POPS = 256;
+
+inline int32_t mirrorIndex(int32_t x, int32_t y) { return (y + MIRROR_PAD) * MIRROR_W + x + MIRROR_PAD; }
+
+// One step of a kind, with its offset in the mirror and what its rule looks at.
+struct MirrorStep {
+  int8_t dx, dy;
+  int32_t delta;
+  int32_t sideY;       // (ax, by) for a diagonal walk step, else 0
+  int32_t sideX;       // (bx, ay)
+  int32_t unit;        // one cell along a straight jump
+  int8_t between;      // cells crossed by a straight jump (tunnel test)
+  bool diagonal;       // walk rule with the two side cells
+  bool jump;           // jump rule: start free, no tunnel crossed
+};
+
 template <PathSearchKind K>
 class Search {
  public:
@@ -161,6 +202,11 @@ class Search {
   bool inMap(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < sizeX_ && y < sizeY_; }
   // Returns 1 or 0 when the search ended while expanding, -1 to go on.
   int expand(bool startFront, const PathHeapEntry& p);
+  int expandMirrored(bool startFront, const PathHeapEntry& p);
+  void prepareMirror();
+  void loadMirrorRow(int32_t row);
+  void writeMirrorBack();
+  bool stepAllowedMirrored(int32_t a, const MirrorStep& s) const;
   int join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny);
   bool backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint32_t bit);
   bool extractRoute();
@@ -185,6 +231,11 @@ class Search {
   int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
+  // The mirror serves every search but those whose walk mask tests the fronts' own bits (the mask then
+  // changes under the search) and the logged ones.
+  bool mirrored_ = false;
+  int32_t reach_ = 1;  // rows a step may reach above and below
+  MirrorStep steps_[16];
 };
 
 template <PathSearchKind K>
@@ -214,22 +265,123 @@ int Search<K>::run() {
   gGoalHeap[1] = {static_cast<int16_t>(x2_), static_cast<int16_t>(y2_), first};
   hs1 = 1;
   hs2 = 1;
+  // Short searches stay on the grid; a long one moves onto the mirror once copying it pays. The grid
+  // then holds everything the search did so far, so the copy starts from the same state.
+  // The cube and rocket rules read one word of the target cell, which the grid serves as fast.
+  const bool mirrorable = K != PathSearchKind::Cube && K != PathSearchKind::Rocket && !pathfind_debugging &&
+                          (gWalkMask & (SEARCH_FROM_START | SEARCH_FROM_GOAL)) == 0;
   for (;;) {
+    if (mirrorable && !mirrored_ && pops_ >= MIRROR_AFTER_POPS) prepareMirror();
     if (hs1 < 1 || hs2 < 1) {
       *count_ = 0;
+      if (mirrored_) writeMirrorBack();
       return finish(0);
     }
     if (pathfind_debugging) debugLog("hs1=%d hs2=%d\n", hs1, hs2);
     const PathHeapEntry p = startHeap_.pop();
     ++pops_;
     if (p.x < 1 || p.y < 1 || p.x >= sizeX_ - 1 || p.y >= sizeY_ - 1) continue;
-    int r = expand(true, p);
+    int r = mirrored_ ? expandMirrored(true, p) : expand(true, p);
     if (r >= 0) return r;
     const PathHeapEntry q = goalHeap_.pop();
     ++pops_;
     if (q.x < 1 || q.y < 1 || q.x >= sizeX_ - 1 || q.y >= sizeY_ - 1) continue;
-    r = expand(false, q);
+    r = mirrored_ ? expandMirrored(false, q) : expand(false, q);
     if (r >= 0) return r;
+  }
+}
+
+template <PathSearchKind K>
+void Search<K>::prepareMirror() {
+  mirrored_ = true;
+  if (++gMirrorSerial == 0) {
+    memset(gMirrorRowSerial, 0, sizeof(gMirrorRowSerial));
+    gMirrorSerial = 1;
+  }
+  reach_ = 1;
+  for (int32_t k = 0; k < info_.stepCount; ++k) {
+    MirrorStep& m = steps_[k];
+    m.dx = info_.steps[k][0];
+    m.dy = info_.steps[k][1];
+    m.delta = m.dy * MIRROR_W + m.dx;
+    const bool near = std::abs(m.dx) <= 1 && std::abs(m.dy) <= 1;
+    m.jump = K == PathSearchKind::Kangaroo && !near;
+    m.diagonal = (K == PathSearchKind::Walk || K == PathSearchKind::Teleport || (K == PathSearchKind::Kangaroo && near)) &&
+                 m.dx != 0 && m.dy != 0;
+    m.sideY = m.dy * MIRROR_W;
+    m.sideX = m.dx;
+    const int32_t length = std::abs(m.dx) + std::abs(m.dy);
+    const bool straight = m.dx == 0 || m.dy == 0;
+    m.between = static_cast<int8_t>(m.jump && straight ? length - 1 : 0);
+    m.unit = straight && length > 0 ? m.delta / length : 0;
+    if (std::abs(m.dy) > reach_) reach_ = std::abs(m.dy);
+  }
+}
+
+// Copies row `row` of the mirror (margin rows included) from the grid as it stood when the search began.
+template <PathSearchKind K>
+void Search<K>::loadMirrorRow(int32_t row) {
+  uint8_t* m = gMirror + row * MIRROR_W;
+  int32_t* c = gMirrorCost + row * MIRROR_W;
+  memset(m, 0, MIRROR_W);
+  gMirrorRowSerial[row] = gMirrorSerial;
+  const int32_t y = row - MIRROR_PAD;
+  if (y < 0 || y >= sizeY_) return;
+  const uint32_t mask = gWalkMask, stamp = gSearchStamp;
+  const BattlefieldCell* cells = Battlefield[0][y];
+  for (int32_t x = 0; x < sizeX_; ++x) {
+    const uint32_t f = cells[x].flags;
+    uint8_t v = 0;
+    if ((f & mask) == 0) v |= MIRROR_FREE | MIRROR_FREE_OR_EXEMPT;
+    if (f & CELL_DIAGONAL_EXEMPT) v |= MIRROR_FREE_OR_EXEMPT;
+    if (f & CELL_TUNNEL) v |= MIRROR_TUNNEL;
+    if ((f & CELL_ROCKET_TARGET) != 0 || (f & CELL_BLOCKED) == 0) v |= MIRROR_ROCKET;
+    if (cells[x].searchStamp == stamp) {
+      v |= MIRROR_STAMPED | static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
+      c[x + MIRROR_PAD] = cells[x].routeValue;
+    }
+    m[x + MIRROR_PAD] = v;
+  }
+}
+
+// Puts the fronts into the grid (stamp, cost, front bit) exactly as the grid-walking expansion leaves them.
+template <PathSearchKind K>
+void Search<K>::writeMirrorBack() {
+  mirrored_ = false;
+  const uint32_t stamp = gSearchStamp;
+  for (int32_t y = 0; y < sizeY_; ++y) {
+    if (gMirrorRowSerial[y + MIRROR_PAD] != gMirrorSerial) continue;
+    const uint8_t* m = gMirror + mirrorIndex(0, y);
+    const int32_t* c = gMirrorCost + mirrorIndex(0, y);
+    BattlefieldCell* cells = Battlefield[0][y];
+    for (int32_t x = 0; x < sizeX_; ++x) {
+      if (!(m[x] & MIRROR_STAMPED)) continue;
+      cells[x].searchStamp = stamp;
+      cells[x].routeValue = c[x];
+      cells[x].flags = (cells[x].flags & ~(SEARCH_FROM_START | SEARCH_FROM_GOAL)) |
+                       (static_cast<uint32_t>(m[x] & (MIRROR_START | MIRROR_GOAL)) << MIRROR_FRONT_SHIFT);
+    }
+  }
+}
+
+// The kind's step rule on the mirror; the same answers as stepRule for a target on or off the map.
+template <PathSearchKind K>
+inline bool Search<K>::stepAllowedMirrored(int32_t a, const MirrorStep& s) const {
+  const int32_t b = a + s.delta;
+  if constexpr (K == PathSearchKind::Rocket) {
+    return (gMirror[b] & MIRROR_ROCKET) != 0;
+  } else {
+    if (!(gMirror[b] & MIRROR_FREE)) return false;
+    if constexpr (K == PathSearchKind::Kangaroo) {
+      if (s.jump) {
+        if (!(gMirror[a] & MIRROR_FREE)) return false;
+        for (int32_t j = 1; j <= s.between; ++j)
+          if (gMirror[a + j * s.unit] & MIRROR_TUNNEL) return false;
+        return true;
+      }
+    }
+    if (!s.diagonal) return true;
+    return (gMirror[a + s.sideY] & MIRROR_FREE_OR_EXEMPT) && (gMirror[a + s.sideX] & MIRROR_FREE_OR_EXEMPT);
   }
 }
 
@@ -259,6 +411,45 @@ int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
       n.searchStamp = gSearchStamp;
       heap.insert(nx, ny, priority(startFront, nx, ny));
     }
+  }
+  return -1;
+}
+
+// expand on the mirror: the same steps in the same order, the same heap inserts.
+template <PathSearchKind K>
+int Search<K>::expandMirrored(bool startFront, const PathHeapEntry& p) {
+  const uint8_t own = startFront ? MIRROR_START : MIRROR_GOAL;
+  const uint8_t other = startFront ? MIRROR_GOAL : MIRROR_START;
+  PathHeap& heap = startFront ? startHeap_ : goalHeap_;
+  for (int32_t r = p.y - reach_; r <= p.y + reach_; ++r)
+    if (gMirrorRowSerial[r + MIRROR_PAD] != gMirrorSerial) loadMirrorRow(r + MIRROR_PAD);
+  const int32_t a = mirrorIndex(p.x, p.y);
+  const int32_t cost = gMirrorCost[a] + 1;
+  const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
+  // The step rules read only what the search does not change, so a cell popped again reuses its answers.
+  if (!(gMirror[a] & MIRROR_STEPS)) {
+    uint32_t allowed = 0;
+    for (int32_t k = 0; k < info_.stepCount; ++k)
+      if (stepAllowedMirrored(a, steps_[k])) allowed |= 1u << k;
+    gMirrorSteps[a] = static_cast<uint16_t>(allowed);
+    gMirror[a] |= MIRROR_STEPS;
+  }
+  for (uint32_t allowed = gMirrorSteps[a]; allowed != 0; allowed &= allowed - 1) {
+    const MirrorStep& s = steps_[__builtin_ctz(allowed)];
+    const int32_t b = a + s.delta;
+    const uint8_t m = gMirror[b];
+    const int32_t nx = p.x + s.dx, ny = p.y + s.dy;
+    if (m & MIRROR_STAMPED) {
+      if (m & other) {
+        writeMirrorBack();
+        return join(startFront, p.x, p.y, nx, ny);
+      }
+      if (!(m & own) || cost >= gMirrorCost[b]) continue;
+    } else {
+      gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
+    }
+    gMirrorCost[b] = cost;
+    heap.insert(nx, ny, static_cast<int16_t>(std::abs(tx - nx) + std::abs(ty - ny) + cost));
   }
   return -1;
 }
