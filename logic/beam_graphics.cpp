@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -50,7 +51,8 @@ BeamCorner gBeamQuad[4];
 int32_t gBeamsDrawn = 0;
 
 void InitEffectTextures() {
-  // Each into the next slot down; snow and rain come with the weather, which loads its own.
+  // Each into the next slot down. The weather draws with the snow and rain slots taken here (it loads
+  // them itself only when these are gone, after a reset of the weather).
   struct Entry {
     int32_t* slot;
     const char* path;
@@ -63,7 +65,8 @@ void InitEffectTextures() {
       {&realPatchTextureNo[2], "effect\\oil.3df"},  {&realPatchTextureNo[1], "effect\\glue.3df"},
       {&realPatchTextureNo[0], "effect\\ice.3df"},  {&stopTextureNo, "effect\\stop.3df"},
       {&disturbTextureNo[2], "txt\\disturb1.3df"},  {&disturbTextureNo[1], "txt\\disturb2.3df"},
-      {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&shieldTextureNo, "effect\\shield.3df"},
+      {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&snowTextureNo, "effect\\snow.3df"},
+      {&rainTextureNo, "effect\\rain.3df"},        {&shieldTextureNo, "effect\\shield.3df"},
       {&pulsarTextureNo, "effect\\pulsar.3df"},
   };
   for (const Entry& e : entries) {

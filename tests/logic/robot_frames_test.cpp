@@ -14,12 +14,14 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/taran.h"
+#include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/cosmetic_rand.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/texture_slots.h"
 #include "core/startup.h"
 #include "logic/area_common.h"
 #include "logic/effect_models.h"
@@ -511,6 +513,20 @@ TEST_F(RobotFrames, AlienSwitchesShowTheArrowThatPointsAtTheirMiddle) {
     }
     EXPECT_GT(far, 60.0f) << "the arrow reaches out towards the middle";
   }
+}
+
+// The effect textures take the snow and rain slots in their row, after the disturber's and before the
+// shield's; the weather then draws with those and takes no slots of its own.
+TEST_F(RobotFrames, TheEffectTexturesHoldTheSnowAndRainForTheWeather) {
+  EXPECT_EQ(snowTextureNo, disturbTextureNo[0] - 1);
+  EXPECT_EQ(rainTextureNo, snowTextureNo - 1);
+  EXPECT_EQ(shieldTextureNo, rainTextureNo - 1);
+  EXPECT_GT(effectTextureWidth(snowTextureNo), 0.0f);
+  const int32_t top = gTopTextureSlot, snow = snowTextureNo, rain = rainTextureNo;
+  loadWeatherTextures();
+  EXPECT_EQ(gTopTextureSlot, top);
+  EXPECT_EQ(snowTextureNo, snow);
+  EXPECT_EQ(rainTextureNo, rain);
 }
 
 // The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
