@@ -49,6 +49,7 @@ constexpr ModelFiles kFiles[static_cast<int>(EffectModel::Count)] = {
     {"effect\\alien-m.txt", "effect\\alien-m.msh", "effect\\alien-m.msa", true, &switch_load_scale},
     {"effect\\alien-l.txt", "effect\\alien-l.msh", "effect\\alien-l.msa", true, &switch_load_scale},
     {"effect\\alien-r.txt", "effect\\alien-r.msh", "effect\\alien-r.msa", true, &switch_load_scale},
+    {"robots\\bigt.txt", "robots\\bigt.msh", "robots\\bigt.msa", false, &alien_weapon_load_scale},
 };
 
 Animat* gModels[static_cast<int>(EffectModel::Count)] = {};

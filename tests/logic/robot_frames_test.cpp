@@ -529,6 +529,41 @@ TEST_F(RobotFrames, TheEffectTexturesHoldTheSnowAndRainForTheWeather) {
   EXPECT_EQ(rainTextureNo, rain);
 }
 
+// The alien walker carries its gun at the weapon's offset from the robot: lifted well above the robot,
+// the gun's faces are drawn up there; other legs carry none.
+TEST_F(RobotFrames, TheAlienWalkerCarriesItsGunOnItsBack) {
+  ASSERT_NE(effectModel(EffectModel::AlienWeapon), nullptr) << log();
+  viewer_.SetWorldPasses({}, [] {
+    gTriangleObserver = collectTriangle;
+    drawAllRobots();
+    gTriangleObserver = nullptr;
+  });
+  // The fixture's tear-down gives the settings back.
+  ASSERT_TRUE(setOrShowAdjustable("alien_weapon_level", "-300.0"));
+  ASSERT_TRUE(setOrShowAdjustable("alien_weapon_disp", "0.0"));
+  const struct {
+    int legs;
+    bool gun;
+  } cases[] = {{16, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legs);
+    Robot* r = place(0, 12, 12, 0, c.legs);
+    ASSERT_NE(r, nullptr);
+    r->draw.firstFrame = -100;  // long built: no fade-in, which draws the legs and head alone
+    gSeenVertices.clear();
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(12.0f, 12.0f, 1500.0f), &frame);
+    ASSERT_FALSE(gSeenVertices.empty());
+    int high = 0;
+    for (const Vertex& v : gSeenVertices)
+      if (v.z < r->pos[2] - 200.0f && std::hypot(v.x - r->pos[0], v.y - r->pos[1]) < 80.0f) ++high;
+    if (c.gun) EXPECT_GE(high, 3 * 8);
+    else EXPECT_EQ(high, 0);
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
 // The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
 // lie about 36 world units from where they lie drawn without it.
 TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {

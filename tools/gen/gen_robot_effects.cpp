@@ -1,5 +1,5 @@
 // Effect models of the robots' overlays and of the shots (teleport shimmer, chain-gun fire, alien eyes,
-// rocket, comet, tornado, infector bullet, the force field's pipe, the alien bolt) with their material lists, animations and textures, and the
+// rocket, comet, tornado, infector bullet, the force field's pipe, the alien bolt, the alien walker's gun) with their material lists, animations and textures, and the
 // gun fire's animated texture: numbered frame textures and the ini with each frame's rectangle.
 #include <algorithm>
 #include <cmath>
@@ -252,6 +252,28 @@ void writeShot(GenContext& ctx) {
   writeEffectModel(ctx, "effect\\shot", "shot", m.section(), materials, 1);
 }
 
+// The alien walker's gun: a dark body across its back with two barrels pointing forward (-y, the
+// robots' forward as they are drawn).
+void writeAlienWeapon(GenContext& ctx) {
+  if (!writeTexture(ctx, "kvbigt", 32, [](int x, int y, int* r, int* g, int* b) {
+        const double grain = 0.8 + 0.2 * std::cos((x + 2 * y) * PI / 4.0);
+        *r = clampByte(90 * grain), *g = clampByte(40 * grain), *b = clampByte(120 * grain);
+      }))
+    return;
+  const MaterialRows materials = {{"fx_bigt", "kvbigt"}};
+  MeshBuilder m("bigt");
+  lathe(m, {{-20, 0}, {-20, 14}, {20, 14}, {20, 0}}, 8, alongMinusX(0), "fx_bigt");
+  for (float side : {-10.0f, 10.0f})
+    lathe(m, {{-5, 0}, {-5, 5}, {45, 4}, {45, 0}}, 6,
+          [side](float t, float r, float a, float* x, float* y, float* z) {
+            *x = side + r * std::cos(a);
+            *y = -t;
+            *z = -6.0f + r * std::sin(a);
+          },
+          "fx_bigt");
+  writeEffectModel(ctx, "robots\\bigt", "gun", m.section(), materials, 1);
+}
+
 // The gun fire's frames: a cross of flame whose arms grow and shrink over eight frames, each frame a
 // texture of its own; every frame shows the whole texture.
 void writeGunFire(GenContext& ctx) {
@@ -293,6 +315,7 @@ void writeRobotEffects(GenContext& ctx) {
   writeEyes(ctx);
   writePipe(ctx);
   writeShot(ctx);
+  writeAlienWeapon(ctx);
   writeGunFire(ctx);
 }
 }  // namespace
