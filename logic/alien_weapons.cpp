@@ -7,10 +7,12 @@
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "core/tables.h"
+#include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/area_common.h"
 #include "logic/base_services.h"
 #include "logic/effect_draw.h"
+#include "logic/effect_models.h"
 #include "logic/trails.h"
 #include "render/render.h"
 #include "robots/grid_services.h"
@@ -185,7 +187,20 @@ void AlienLaser::StartSound() {
 void AlienLaser::Draw() {
   if (hide_laser) return;
   const int grey = Brightness() * alien_laser_alpha / 256;
-  drawEffectSprite(-1, pos[0], pos[1], -pos[2], 30.0f, 0, withAlpha(glowColour, grey));
+  Animat* shot = effectModel(EffectModel::Shot);
+  if (!shot) {
+    // Without the shot model in the data the bolt still shows, as a glow.
+    drawEffectSprite(-1, pos[0], pos[1], -pos[2], 30.0f, 0, withAlpha(glowColour, grey));
+    return;
+  }
+  const uint32_t g = static_cast<uint32_t>(grey < 0 ? 0 : (grey > 255 ? 255 : grey));
+  const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0xFF000000u | g * 0x010101u;
+  // The bolt keeps its height up-positive, as the rockets do; the world's z grows downwards.
+  shot->DrawEffect(pos[0], pos[1], -pos[2], (heading + 128) & 255, 0, 0, nullptr, -1);
+  gRenderState = savedState & ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
 }
 
 void AlienLaser::AddLights(int*) { drawLightSpot(pos[0], pos[1], alien_laser_flash_color); }

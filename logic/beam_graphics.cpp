@@ -5,13 +5,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/texture_slots.h"
 #include "render/grvertex.h"
 #include "render/render.h"
+#include "logic/effect_models.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
         forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0, stopTextureNo = 0,
@@ -47,7 +51,8 @@ BeamCorner gBeamQuad[4];
 int32_t gBeamsDrawn = 0;
 
 void InitEffectTextures() {
-  // Each into the next slot down; snow and rain come with the weather, which loads its own.
+  // Each into the next slot down. The weather draws with the snow and rain slots taken here (it loads
+  // them itself only when these are gone, after a reset of the weather).
   struct Entry {
     int32_t* slot;
     const char* path;
@@ -60,7 +65,8 @@ void InitEffectTextures() {
       {&realPatchTextureNo[2], "effect\\oil.3df"},  {&realPatchTextureNo[1], "effect\\glue.3df"},
       {&realPatchTextureNo[0], "effect\\ice.3df"},  {&stopTextureNo, "effect\\stop.3df"},
       {&disturbTextureNo[2], "txt\\disturb1.3df"},  {&disturbTextureNo[1], "txt\\disturb2.3df"},
-      {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&shieldTextureNo, "effect\\shield.3df"},
+      {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&snowTextureNo, "effect\\snow.3df"},
+      {&rainTextureNo, "effect\\rain.3df"},        {&shieldTextureNo, "effect\\shield.3df"},
       {&pulsarTextureNo, "effect\\pulsar.3df"},
   };
   for (const Entry& e : entries) {
@@ -229,6 +235,27 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   ++gBeamsDrawn;
   endEffect();
   gConstantColor = 0xFFFFFFFFu;
+}
+
+int drawPipe(const float p1[3], const float p2[3], float z) {
+  Animat* pipe = effectModel(EffectModel::Pipe);
+  if (!pipe) return 0;
+  const float pulse = static_cast<float>(pipe_intensity) +
+                      static_cast<float>(pipe_int_amp) * gSinTable[(4 * gFrameCounter) & 255];
+  const long b = std::lrint(pulse);
+  const uint32_t grey = static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
+  const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+  const float length = std::sqrt(dx * dx + dy * dy) * pipe_len;
+  if (!(length > 0.0f)) return 0;  // no pipe between two points in one place
+  const int a = static_cast<int>(std::lrint(std::atan2(dy, dx) * 128.0 / 3.14159265358979)) & 255;
+  const float c = gCosTable[a], s = gSinTable[a];
+  const float x = p1[0] + pipe_shift1 * c - pipe_shift2 * s, y = p1[1] + pipe_shift1 * s + pipe_shift2 * c;
+  beginEffect(0xFF000000u + grey * 0x010101u);
+  // The model runs along its own +y, which the heading turns towards p2: stretched along, not across.
+  const int drawn = pipe->DrawScaledEffect(x, y, z, a, 0, 0, nullptr, 1.0f, length, 1.0f, -1);
+  endEffect();
+  gConstantColor = 0xFFFFFFFFu;
+  return drawn;
 }
 
 void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {

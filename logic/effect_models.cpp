@@ -9,8 +9,8 @@
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
 
-// Mesh load scales of the effect models (the rest load at 1.0); the pipe, lever glow, alien shot and
-// coffin scales belong to models this build does not load yet.
+// Mesh load scales of the effect models (the rest load at 1.0); the coffin scale belongs to a model
+// this build does not load yet.
 float eraser_load_scale = 0.0f, tornado_load_scale = 0.0f, chaingun_load_scale = 0.0f, alien_weapon_load_scale = 0.0f,
       alien_laser_load_scale = 0.0f, pipe_load_scale = 0.0f, switch_load_scale = 0.0f, trumna_load_scale = 0.0f;
 static FloatAdjustable adj_eraser_load_scale("eraser_load_scale", &eraser_load_scale);
@@ -40,6 +40,16 @@ constexpr ModelFiles kFiles[static_cast<int>(EffectModel::Count)] = {
     {"effect\\teleport.txt", "effect\\teleport.msh", "effect\\teleport.vue", true, nullptr},
     {"effect\\chaingun.txt", "effect\\chaingun.msh", "effect\\chaingun.vue", false, &chaingun_load_scale},
     {"robots\\eyes.txt", "robots\\eyes.msh", "robots\\eyes.vue", false, &alien_weapon_load_scale},
+    // An open tube, seen through from either side.
+    {"effect\\pipe.txt", "effect\\pipe.msh", "effect\\pipe.msa", true, &pipe_load_scale},
+    {"effect\\shot.txt", "effect\\shot.msh", "effect\\shot.msa", false, &alien_laser_load_scale},
+    // Flat glows lying on the ground, seen from above and below alike.
+    {"effect\\alien-u.txt", "effect\\alien-u.msh", "effect\\alien-u.msa", true, &switch_load_scale},
+    {"effect\\alien-d.txt", "effect\\alien-d.msh", "effect\\alien-d.msa", true, &switch_load_scale},
+    {"effect\\alien-m.txt", "effect\\alien-m.msh", "effect\\alien-m.msa", true, &switch_load_scale},
+    {"effect\\alien-l.txt", "effect\\alien-l.msh", "effect\\alien-l.msa", true, &switch_load_scale},
+    {"effect\\alien-r.txt", "effect\\alien-r.msh", "effect\\alien-r.msa", true, &switch_load_scale},
+    {"robots\\bigt.txt", "robots\\bigt.msh", "robots\\bigt.msa", false, &alien_weapon_load_scale},
 };
 
 Animat* gModels[static_cast<int>(EffectModel::Count)] = {};

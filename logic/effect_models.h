@@ -4,7 +4,11 @@
 
 class Animat;
 
-enum class EffectModel { Rocket, Comet, Tornado, Bullet, Teleport, ChainGun, Eyes, Count };
+enum class EffectModel { Rocket, Comet, Tornado, Bullet, Teleport, ChainGun, Eyes, Pipe, Shot,
+  // The alien level's switch glows: arrows pointing up, down, left and right on the map, and the middle.
+  AlienUp, AlienDown, AlienMiddle, AlienLeft, AlienRight,
+  // The alien walker's gun on its back.
+  AlienWeapon, Count };
 
 // Loads every effect model whose files exist (a missing one is logged and stays absent); models
 // already loaded are kept.

@@ -128,7 +128,7 @@ IntAdjustable reg24("rear_light_alpha", &rear_light_alpha);
 IntAdjustable reg25("disable_harvest", &disable_harvest);
 IntAdjustable reg26("max_body_count", &max_body_count);
 
-constexpr int LEGS_ALIEN = 216;       // the alien walker: glowing eyes
+constexpr int LEGS_ALIEN = 216;       // the alien walker: glowing eyes and the gun on its back
 constexpr int LEGS_NO_HEAD = 215;     // legs that carry their head inside (shown only while stopping)
 constexpr int LEGS_BRAKE_LIGHTS = 204;
 constexpr int HEAD_NUKE = 107;
@@ -312,6 +312,10 @@ void robotDraw(Robot* r) {
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
     }
     drawn |= drawModel(r->legs->model, way, x, y, z, heading, legsAnim, legsFrame, d.light);
+    if (desc == LEGS_ALIEN)
+      drawn |= drawModel(effectModel(EffectModel::AlienWeapon), way, x + alien_weapon_disp * cosOf(r->heading),
+                         y + alien_weapon_disp * sinOf(r->heading), z + alien_weapon_level, heading, 0, gFrameCounter,
+                         d.light);
     float hx = x, hy = y;
     if (r->head->definition && r->head->definition->Desc == HEAD_NUKE) shaken(r, &hx, &hy);
     // A frozen head shows no animation of its own.

@@ -10,6 +10,7 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/obstacles.h"
 #include "core/adjust.h"
 #include "core/game_console.h"
 #include "core/lang.h"
@@ -132,8 +133,8 @@ int clampCell(const char* name, int v) {
 }
 
 void clickGround() {
-  float wx = 0, wy = 0;
-  if (!pickGroundPlane(gPressPos[0], gPressPos[1], &wx, &wy)) return;
+  float wx = 0, wy = 0, wz = 0;
+  if (!pickBattlefield(gPressPos[0], gPressPos[1], &wx, &wy, &wz)) return;
   int x = 0, y = 0;
   pickGroundCell(&x, &y, wx, wy);
   x = clampCell("x", x);
@@ -411,6 +412,41 @@ bool pickGroundPlane(int sx, int sy, float* wx, float* wy) {
   const float t = -gCamEye[2] / d[2];
   *wx = gCamEye[0] + t * d[0];
   *wy = gCamEye[1] + t * d[1];
+  return true;
+}
+
+bool pickNearestObject(Obstacle* list, int sx, int sy, Obstacle** obstacle) {
+  float d[3];
+  mouseRayDirection(sx, sy, d);
+  float best = 10000000.0f;
+  bool hit = false;
+  for (Obstacle* o = list; o; o = o->next) {
+    if (!o->def || !o->parts) continue;
+    const float t = o->HitDistance(d[0], d[1], d[2]);
+    if (t > 0.0f && t < best) {
+      best = t;
+      *obstacle = o;
+      hit = true;
+    }
+  }
+  return hit;
+}
+
+bool pickBattlefield(int sx, int sy, float* wx, float* wy, float* wz) {
+  float d[3];
+  mouseRayDirection(sx, sy, d);
+  // The ground is drawn from the grid, not kept as meshes: an obstacle face the ray meets wins, else the
+  // ground plane's point stands in for the ground faces (pickGroundCell then finds the real cell).
+  Obstacle* o = nullptr;
+  if (pickNearestObject(gObstacleList, sx, sy, &o)) {
+    const float t = o->HitDistance(d[0], d[1], d[2]);
+    *wx = gCamEye[0] + t * d[0];
+    *wy = gCamEye[1] + t * d[1];
+    *wz = gCamEye[2] + t * d[2];
+    return true;
+  }
+  if (!pickGroundPlane(sx, sy, wx, wy)) return false;
+  *wz = 0.0f;
   return true;
 }
 

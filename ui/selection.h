@@ -4,6 +4,7 @@
 
 class Robot;
 class MeshObject;
+class Obstacle;
 
 // Flags of a press, as the handlers take them: the button and the modifiers held.
 constexpr uint16_t PRESS_LEFT = 1, PRESS_RIGHT = 2, PRESS_SHIFT = 4, PRESS_CONTROL = 8;
@@ -44,6 +45,12 @@ bool pickMesh(MeshObject* list, int sx, int sy, float* wx, float* wy, float* wz,
 // The world point where the mouse ray meets the ground plane (z = 0); false when it never does.
 bool pickGroundPlane(int sx, int sy, float* wx, float* wy);
 void pickGroundCell(int* cellX, int* cellY, float worldX, float worldY);
+// The nearest obstacle of the list (linked by next) that the mouse ray meets; of two at the same
+// distance the earlier one. False, and *obstacle untouched, when the ray meets none.
+bool pickNearestObject(Obstacle* list, int sx, int sy, Obstacle** obstacle);
+// The world point of the battlefield under a screen point: the nearest obstacle face the mouse ray meets
+// when it comes before the ground, else the ground plane's point. False when the ray meets neither.
+bool pickBattlefield(int sx, int sy, float* wx, float* wy, float* wz);
 bool isLeftOfEdge(float px, float py, float ax, float ay, float bx, float by);
 // The direction of the mouse ray through a screen point (not normalised), from the camera's eye.
 void mouseRayDirection(int sx, int sy, float dir[3]);

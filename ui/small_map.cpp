@@ -8,11 +8,14 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
+#include "engine3d/mesh_object.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/render_counters.h"
 #include "render/render.h"
@@ -57,11 +60,76 @@ constexpr float MAP_UNITS_PER_PIXEL = 150.0f;
 constexpr int CUT_MAP_ROWS = 63;
 
 // The dawn of a newly opened cut map: the saved ground light of the rows that open.
+// An obstacle of the opened rows whose part colours the dawn holds, by slot and definition so an
+// obstacle that went away (or a new one in its slot) is left alone.
+struct DawnObstacle {
+  int slot;
+  const ObstacleDef* def;
+};
+
 struct Dawn {
   int lastOpened = 0;
   int level = 0;
   std::vector<uint8_t> groundLight;
+  std::vector<DawnObstacle> obstacles;
+  std::vector<uint8_t> obstacleColours;  // r, g, b of every vertex of their parts, in order
 } gDawn;
+
+bool inOpenedRows(const Obstacle* o) { return o->def && o->parts && o->cellY >= CUT_MAP_ROWS; }
+
+void saveOpenedObstacleColours() {
+  gDawn.obstacles.clear();
+  gDawn.obstacleColours.clear();
+  int vertices = 0;
+  for (Obstacle* o = gObstacleList; o; o = o->next)
+    if (inOpenedRows(o))
+      for (int k = 0; k < o->def->partCount; ++k)
+        if (o->parts[k]) vertices += o->parts[k]->vertexCount;
+  debugLog("Fading vertex no: %d\n", vertices);
+  gDawn.obstacleColours.reserve(static_cast<size_t>(vertices) * 3);
+  for (const Obstacle* o = gObstacleList; o; o = o->next) {
+    if (!inOpenedRows(o)) continue;
+    int slot = 0;
+    while (slot < MAX_OBSTACLES && gObstacles[slot] != o) ++slot;
+    if (slot == MAX_OBSTACLES) continue;
+    gDawn.obstacles.push_back(DawnObstacle{slot, o->def});
+    for (int k = 0; k < o->def->partCount; ++k) {
+      const MeshObject* m = o->parts[k];
+      for (int i = 0; m && i < m->vertexCount; ++i) {
+        const Vertex& v = m->vertices[i];
+        gDawn.obstacleColours.insert(gDawn.obstacleColours.end(), {v.cr, v.cg, v.cb});
+      }
+    }
+  }
+}
+
+// The saved obstacle colours at f / 256 of their strength, on the vertices and their shared records
+// (a relighting pass fetches the colours back from those).
+void setOpenedObstacleColours(int f) {
+  size_t at = 0;
+  for (const DawnObstacle& d : gDawn.obstacles) {
+    const Obstacle* o = gObstacles[d.slot];
+    if (!o || o->def != d.def || !o->parts) return;  // the order of the saved colours is lost
+    for (int k = 0; k < o->def->partCount; ++k) {
+      MeshObject* m = o->parts[k];
+      for (int i = 0; m && i < m->vertexCount; ++i) {
+        if (at + 3 > gDawn.obstacleColours.size()) return;
+        const uint8_t* saved = &gDawn.obstacleColours[at];
+        at += 3;
+        Vertex& v = m->vertices[i];
+        v.cr = static_cast<uint8_t>(f * saved[0] / 256);
+        v.cg = static_cast<uint8_t>(f * saved[1] / 256);
+        v.cb = static_cast<uint8_t>(f * saved[2] / 256);
+        const int c = m->commonIndices ? m->commonIndices[i] : -1;
+        if (gCommonVertices && c >= 0 && c < gCommonVertexCount) {
+          gCommonVertices[c].r = v.cr;
+          gCommonVertices[c].g = v.cg;
+          gCommonVertices[c].b = v.cb;
+        }
+      }
+    }
+  }
+}
 
 // A texel of the picture; texels outside it are left out.
 void putTexel(uint8_t* picture, int row, int column, uint8_t value) {
@@ -259,6 +327,10 @@ void deleteLightData() {
   debugLog("Deleting light data\n");
   gDawn.groundLight.clear();
   gDawn.groundLight.shrink_to_fit();
+  gDawn.obstacles.clear();
+  gDawn.obstacles.shrink_to_fit();
+  gDawn.obstacleColours.clear();
+  gDawn.obstacleColours.shrink_to_fit();
 }
 
 void fadeOpenedMap() {
@@ -273,6 +345,7 @@ void fadeOpenedMap() {
           uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
           saved[0] = g.r, saved[1] = g.g, saved[2] = g.b;
         }
+      saveOpenedObstacleColours();
       gDawn.level = 1;
     } else if (gSmallMapOpened && gDawn.level > 0) {
       gDawn.level = 1;
@@ -291,6 +364,7 @@ void fadeOpenedMap() {
       g.g = static_cast<uint8_t>(f * saved[1] / 256);
       g.b = static_cast<uint8_t>(f * saved[2] / 256);
     }
+  setOpenedObstacleColours(done ? 256 : gDawn.level);
   if (done) {
     gDawn.level = 0;
     deleteLightData();

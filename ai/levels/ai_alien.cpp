@@ -4,6 +4,7 @@
 // cut map and opens a column of gates, lock B the gate before the goal. Whoever first stands in the goal
 // once lock B is open wins; an alien there makes the human player lose.
 #include "ai/levels/ai_alien.h"
+#include "logic/beam_graphics.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
 #include "core/adjust.h"
+#include "logic/effect_models.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "robots/legs.h"
@@ -185,6 +187,18 @@ AlienForceField::AlienForceField(float sx, float sy, float ex, float ey, int ax1
     : start{sx, sy, 0.0f}, end{ex, ey, 0.0f}, x1(std::min(ax1, ax2)), y1(std::min(ay1, ay2)),
       x2(std::max(ax1, ax2)), y2(std::max(ay1, ay2)) {}
 
+Animat* alienSwitchModel(int n) {
+  // Each cross: the arrows above, left, right and below point at its middle.
+  static const EffectModel kinds[5] = {EffectModel::AlienDown, EffectModel::AlienRight, EffectModel::AlienMiddle,
+                                       EffectModel::AlienLeft, EffectModel::AlienUp};
+  Animat* model = n >= 0 && n < ALIEN_SWITCHES ? effectModel(kinds[n % 5]) : nullptr;
+  return model ? model : gDefaultSwitchModel;
+}
+
+void AlienForceField::Draw() {
+  for (float level : {alien_ff1_level, alien_ff2_level, alien_ff3_level}) drawPipe(start, end, level);
+}
+
 void AlienForceField::UpdatePos() {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x)
@@ -236,10 +250,10 @@ void setupAlien() {
   if (opponent >= 0 && opponent < MAIN_BASE_COUNT) gMainBases[opponent].state = 0;
   for (int row = 0; row < map_size_y && row < MAX_MAP_SIZE; ++row)
     if (onMap(78, row)) Battlefield[0][row][78].flags |= CELL_BORDER | CELL_PERMANENT | CELL_BLOCKED;
-  // The alien switch models are not in the data yet: the switches show the level switches' model.
   for (int n = 0; n < ALIEN_SWITCHES; ++n)
-    addLevelSwitch(std::make_unique<LevelSwitch>(kAlienSwitchCells[n][0], kAlienSwitchCells[n][1], gDefaultSwitchModel,
-                                                 alien_switch_dx[n % 5], alien_switch_dy[n % 5]));
+    addLevelSwitch(std::make_unique<LevelSwitch>(kAlienSwitchCells[n][0], kAlienSwitchCells[n][1],
+                                                 alienSwitchModel(n), alien_switch_dx[n % 5],
+                                                 alien_switch_dy[n % 5]));
   for (int n = 0; n < ALIEN_FORCE_FIELDS; ++n) {
     const FieldRow& f = kFields[n];
     auto* field = new AlienForceField(f.sx, f.sy, f.ex, f.ey, f.x1, f.y1, f.x2, f.y2);

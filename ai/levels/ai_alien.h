@@ -17,7 +17,8 @@ constexpr int ALIEN_GOAL_X1 = 39, ALIEN_GOAL_Y1 = 87, ALIEN_GOAL_X2 = 41, ALIEN_
 class AlienForceField : public FreeObject {
  public:
   AlienForceField(float startX, float startY, float endX, float endY, int x1, int y1, int x2, int y2);
-  void Draw() override {}
+  // Three pipes from start to end, one at each of the three force-field heights.
+  void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;
 
@@ -47,6 +48,13 @@ extern int gAlienGlowNow[ALIEN_SWITCHES];
 extern int gAlienGlowWanted[ALIEN_SWITCHES];
 extern int gAlienLockA, gAlienLockB, gAlienCrossADone, gAlienCrossBDone;
 extern int32_t alien_switch_glow_raise_speed;
+// The heights of a force field's three pipes (world z: up is negative).
+extern float alien_ff1_level, alien_ff2_level, alien_ff3_level;
+
+// The glow model of switch n: its cross's arrow pointing at the middle, or the middle's own; the level
+// switches' model when the data lacks the alien switch models.
+class Animat;
+Animat* alienSwitchModel(int n);
 
 // The level's force field n and gate n (null once gone or left out).
 AlienForceField* alienForceField(int n);

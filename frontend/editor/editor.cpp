@@ -123,17 +123,12 @@ void shiftCornerLevels(int delta) {
     }
 }
 
-// The obstacle whose footprint covers the cell under the mouse, or -1.
+// The slot of the nearest obstacle the mouse ray meets, or -1 when it meets none.
 int obstacleSlotUnderMouse(int sx, int sy) {
-  int cx = 0, cy = 0;
-  if (!editorPickCell(sx, sy, &cx, &cy)) return -1;
-  for (int slot = 0; slot < MAX_OBSTACLES; ++slot) {
-    const Obstacle* o = gObstacles[slot];
-    if (!o || !o->def) continue;
-    int x0, y0, x1, y1;
-    o->AnchorRect(&x0, &y0, &x1, &y1);
-    if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return slot;
-  }
+  Obstacle* hit = nullptr;
+  if (!pickNearestObject(gObstacleList, sx, sy, &hit)) return -1;
+  for (int slot = 0; slot < MAX_OBSTACLES; ++slot)
+    if (gObstacles[slot] == hit) return slot;
   return -1;
 }
 

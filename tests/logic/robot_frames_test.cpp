@@ -14,19 +14,23 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/taran.h"
+#include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/cosmetic_rand.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/texture_slots.h"
 #include "core/startup.h"
 #include "logic/area_common.h"
 #include "logic/effect_models.h"
 #include "logic/base_services.h"
-#include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/disturber.h"
+#include "ai/levels/ai_alien.h"
+#include "logic/alien_weapons.h"
+#include "logic/beam_graphics.h"
 #include "logic/flying_mine.h"
 #include "logic/frost.h"
 #include "logic/magnet.h"
@@ -412,6 +416,8 @@ TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
        [] { return static_cast<FreeObject*>(new Infector(0, start, target, 0)); }, 2, 40},
       {"rocket", EffectModel::Rocket,
        [] { return static_cast<FreeObject*>(new GuidedRocket(nullptr, 0, start, 0, target, 0)); }, 2, 60},
+      {"alien bolt", EffectModel::Shot,
+       [] { return static_cast<FreeObject*>(new AlienLaser(nullptr, 0, start, 0, target)); }, 2, 40},
   };
   const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
   for (const Case& c : cases) {
@@ -430,6 +436,131 @@ TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
     }
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
+  }
+}
+
+// A force field of the alien level draws its pipe three times between its ends, stretched to their
+// distance, one pipe at each of the three heights.
+TEST_F(RobotFrames, AForceFieldDrawsThreePipesBetweenItsEnds) {
+  ASSERT_NE(effectModel(EffectModel::Pipe), nullptr) << log();
+  auto* field = new AlienForceField(cellCentre(10), cellCentre(12), cellCentre(15), cellCentre(12), 10, 12, 15, 12);
+  addFreeObject(field);
+  viewer_.SetWorldPasses({}, [field] {
+    gTriangleObserver = collectTriangle;
+    field->Draw();
+    gTriangleObserver = nullptr;
+  });
+  gSeenVertices.clear();
+  LevelViewFrame frame;
+  viewer_.Draw(cameraAt(12.5f, 12.5f, 1200.0f), &frame);
+  viewer_.SetWorldPasses({}, {});
+  ASSERT_GE(gSeenVertices.size(), 3u * 3u * 16u);
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  int atLevel[3] = {0, 0, 0};
+  const float levels[3] = {alien_ff1_level, alien_ff2_level, alien_ff3_level};
+  for (const Vertex& v : gSeenVertices) {
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(v.z - levels[k]) <= 15.0f) ++atLevel[k];
+  }
+  EXPECT_NEAR(minX, cellCentre(10), 10.0f);
+  EXPECT_NEAR(maxX, cellCentre(15), 10.0f);
+  EXPECT_LE(maxY - minY, 20.0f) << "a pipe is thin across";
+  for (int k = 0; k < 3; ++k) EXPECT_GE(atLevel[k], 3 * 16) << "pipe " << k << " at " << levels[k];
+  // Turned the other way round, the pipe runs from the other end.
+  const float p1[3] = {cellCentre(15), cellCentre(12), 0.0f}, p2[3] = {cellCentre(15), cellCentre(9), 0.0f};
+  viewer_.SetWorldPasses({}, [&p1, &p2] {
+    gTriangleObserver = collectTriangle;
+    drawPipe(p1, p2, -50.0f);
+    gTriangleObserver = nullptr;
+  });
+  gSeenVertices.clear();
+  viewer_.Draw(cameraAt(15.0f, 10.5f, 1200.0f), &frame);
+  viewer_.SetWorldPasses({}, {});
+  ASSERT_FALSE(gSeenVertices.empty());
+  minY = 1e9f, maxY = -1e9f, minX = 1e9f, maxX = -1e9f;
+  for (const Vertex& v : gSeenVertices) {
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+  }
+  EXPECT_NEAR(maxY, cellCentre(12), 10.0f);
+  EXPECT_NEAR(minY, cellCentre(9), 10.0f);
+  EXPECT_LE(maxX - minX, 20.0f);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// The alien level's switches each show their own glow: the four arrows of a cross point at its middle
+// switch, which shows the middle's glow; both crosses alike.
+TEST_F(RobotFrames, AlienSwitchesShowTheArrowThatPointsAtTheirMiddle) {
+  const EffectModel expected[5] = {EffectModel::AlienDown, EffectModel::AlienRight, EffectModel::AlienMiddle,
+                                   EffectModel::AlienLeft, EffectModel::AlienUp};
+  for (int n = 0; n < ALIEN_SWITCHES; ++n) {
+    SCOPED_TRACE(n);
+    Animat* model = effectModel(expected[n % 5]);
+    ASSERT_NE(model, nullptr) << log();
+    EXPECT_EQ(alienSwitchModel(n), model);
+    // The arrow's tip lies on the side of the middle switch.
+    const int mid = n < 5 ? 2 : 7;
+    const int dx = kAlienSwitchCells[mid][0] - kAlienSwitchCells[n][0];
+    const int dy = kAlienSwitchCells[mid][1] - kAlienSwitchCells[n][1];
+    if (dx == 0 && dy == 0) continue;
+    float far = -1e9f;
+    for (int i = 0; i < model->mesh->vertexCount; ++i) {
+      const Point3D& p = model->restPositions[i];
+      far = std::max(far, p.x * static_cast<float>(dx) + p.y * static_cast<float>(dy));
+    }
+    EXPECT_GT(far, 60.0f) << "the arrow reaches out towards the middle";
+  }
+}
+
+// The effect textures take the snow and rain slots in their row, after the disturber's and before the
+// shield's; the weather then draws with those and takes no slots of its own.
+TEST_F(RobotFrames, TheEffectTexturesHoldTheSnowAndRainForTheWeather) {
+  EXPECT_EQ(snowTextureNo, disturbTextureNo[0] - 1);
+  EXPECT_EQ(rainTextureNo, snowTextureNo - 1);
+  EXPECT_EQ(shieldTextureNo, rainTextureNo - 1);
+  EXPECT_GT(effectTextureWidth(snowTextureNo), 0.0f);
+  const int32_t top = gTopTextureSlot, snow = snowTextureNo, rain = rainTextureNo;
+  loadWeatherTextures();
+  EXPECT_EQ(gTopTextureSlot, top);
+  EXPECT_EQ(snowTextureNo, snow);
+  EXPECT_EQ(rainTextureNo, rain);
+}
+
+// The alien walker carries its gun at the weapon's offset from the robot: lifted well above the robot,
+// the gun's faces are drawn up there; other legs carry none.
+TEST_F(RobotFrames, TheAlienWalkerCarriesItsGunOnItsBack) {
+  ASSERT_NE(effectModel(EffectModel::AlienWeapon), nullptr) << log();
+  viewer_.SetWorldPasses({}, [] {
+    gTriangleObserver = collectTriangle;
+    drawAllRobots();
+    gTriangleObserver = nullptr;
+  });
+  // The fixture's tear-down gives the settings back.
+  ASSERT_TRUE(setOrShowAdjustable("alien_weapon_level", "-300.0"));
+  ASSERT_TRUE(setOrShowAdjustable("alien_weapon_disp", "0.0"));
+  const struct {
+    int legs;
+    bool gun;
+  } cases[] = {{16, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legs);
+    Robot* r = place(0, 12, 12, 0, c.legs);
+    ASSERT_NE(r, nullptr);
+    r->draw.firstFrame = -100;  // long built: no fade-in, which draws the legs and head alone
+    gSeenVertices.clear();
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(12.0f, 12.0f, 1500.0f), &frame);
+    ASSERT_FALSE(gSeenVertices.empty());
+    int high = 0;
+    for (const Vertex& v : gSeenVertices)
+      if (v.z < r->pos[2] - 200.0f && std::hypot(v.x - r->pos[0], v.y - r->pos[1]) < 80.0f) ++high;
+    if (c.gun) EXPECT_GE(high, 3 * 8);
+    else EXPECT_EQ(high, 0);
+    r->to_be_removed = 1;
+    removeDeadRobots();
   }
 }
 

@@ -2,6 +2,7 @@
 // the camera's keys, limits, flights and stored views, on a flat 64x64 map under a fixed camera.
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
+#include "tests/support/box_obstacle.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
@@ -588,3 +589,53 @@ TEST_F(Camera, UnsetSpeedsNeitherStallAFlightNorSpoilThePosition) {
   EXPECT_TRUE(std::isfinite(view.x) && std::isfinite(view.y) && std::isfinite(view.z));
 }
 }  // namespace
+
+
+using kvtest::BoxObstacle;
+using kvtest::ObstacleListScope;
+
+TEST_F(Picking, PickNearestObjectTakesTheNearestObstacleAndTheEarlierOfEqualOnes) {
+  BoxObstacle low(2000, 2000, 4000, 4000, -100), tall(2900, 2900, 3100, 3100, -400);
+  BoxObstacle twin(2900, 2900, 3100, 3100, -400), aside(4000, 2000, 4200, 2200, -400);
+  int sx = 0, sy = 0;
+  screenOf(3000.0f, 3000.0f, -400.0f, &sx, &sy);
+  const struct {
+    const char* what;
+    std::vector<Obstacle*> list;
+    Obstacle* expected;
+  } cases[] = {
+      {"the tall box stands in front of the low one", {&low.obstacle, &tall.obstacle}, &tall.obstacle},
+      {"whatever the list order", {&tall.obstacle, &low.obstacle}, &tall.obstacle},
+      {"of two at one distance the earlier", {&twin.obstacle, &tall.obstacle}, &twin.obstacle},
+      {"the low box alone", {&low.obstacle, &aside.obstacle}, &low.obstacle},
+      {"nothing under the point", {&aside.obstacle}, nullptr},
+      {"an empty list", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObstacleListScope scope(c.list);
+    Obstacle* hit = nullptr;
+    EXPECT_EQ(pickNearestObject(gObstacleList, sx, sy, &hit), c.expected != nullptr);
+    EXPECT_EQ(hit, c.expected);
+  }
+}
+
+TEST_F(Picking, AGroundClickOnAnObstacleMovesToTheCellUnderItsTopNotBehindIt) {
+  robotAt(0, 2000, 2000)->selected = 1;
+  // A tower over cell (15, 15), 300 units high: its top hides the ground cells behind it.
+  BoxObstacle tower(3010, 3010, 3190, 3190, -300);
+  int sx = 0, sy = 0;
+  screenOf(3100.0f, 3100.0f, -300.0f, &sx, &sy);
+  ASSERT_TRUE(sx >= 0 && sx < 640 && sy >= 0 && sy < 480) << sx << "," << sy;
+  // Without the tower the same press reaches the ground a few cells farther away.
+  clickAt(sx, sy);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  const int behindX = word(transport.sent[0], 2), behindY = word(transport.sent[0], 4);
+  EXPECT_TRUE(behindX != 15 || behindY != 15) << behindX << "," << behindY;
+  ObstacleListScope scope({&tower.obstacle});
+  clickAt(sx, sy);
+  ASSERT_EQ(transport.sent.size(), 2u);
+  EXPECT_EQ(transport.sent[1][0], ACTION_MOVE);
+  EXPECT_EQ(word(transport.sent[1], 2), 15);
+  EXPECT_EQ(word(transport.sent[1], 4), 15);
+}

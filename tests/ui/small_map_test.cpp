@@ -18,6 +18,7 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_parts.h"
+#include "tests/support/box_obstacle.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/level_data_fixture.h"
@@ -230,6 +231,57 @@ TEST_F(SmallMapRules, ACutMapShowsOnlyItsOpenRows) {
   EXPECT_EQ(at(p, 3, 5), mapColourByte(map_color));
   gCutMap = 0;
   gPlayableRows = 128;
+}
+
+// An opened cut map dawns: the ground light and the colours of the obstacles standing in the opened
+// rows rise from dark to what they were, then stay; the obstacles of the rows open before keep theirs.
+TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
+  setMapSize(40, 81);
+  gCutMap = 1;
+  gSmallMapOpened = 0;
+  fadeOpenedMap();  // the fade notes the closed state
+  kvtest::BoxObstacle opened(1000, 14000, 1200, 14200, -300), old(1000, 2000, 1200, 2200, -300);
+  kvtest::ObstacleListScope scope({&opened.obstacle, &old.obstacle});
+  for (kvtest::BoxObstacle* b : {&opened, &old})
+    for (int i = 0; i < b->mesh.vertexCount; ++i) {
+      Vertex& v = b->mesh.vertices[i];
+      v.cr = 200, v.cg = 100, v.cb = 40;
+    }
+  GroundCell& g = GroundMap[70][5];
+  const GroundCell savedGround = g;
+  g.r = 200, g.g = 100, g.b = 40;
+  const int32_t savedSpeed = dawn_speed;
+  dawn_speed = 64;
+  gSmallMapOpened = 1;
+  // Levels 1, 65, 129, 193, then past 256: everything back as it was.
+  const int levels[] = {1, 65, 129, 193, 256};
+  for (int f : levels) {
+    SCOPED_TRACE(f);
+    fadeOpenedMap();
+    const uint8_t r = static_cast<uint8_t>(f * 200 / 256), gr = static_cast<uint8_t>(f * 100 / 256),
+                  b = static_cast<uint8_t>(f * 40 / 256);
+    EXPECT_EQ(g.r, r);
+    EXPECT_EQ(g.g, gr);
+    EXPECT_EQ(g.b, b);
+    for (int i = 0; i < opened.mesh.vertexCount; ++i) {
+      const Vertex& v = opened.mesh.vertices[i];
+      ASSERT_EQ(v.cr, r) << i;
+      ASSERT_EQ(v.cg, gr) << i;
+      ASSERT_EQ(v.cb, b) << i;
+      EXPECT_EQ(old.mesh.vertices[i].cr, 200) << "rows that were open do not fade";
+    }
+    if (f == 193) {
+      // A colour the engine relights in the meantime is not kept: the fade sets what it saved.
+      opened.mesh.vertices[0].cr = 7;
+    }
+  }
+  fadeOpenedMap();  // the fade is over: nothing changes any more
+  EXPECT_EQ(g.r, 200);
+  EXPECT_EQ(opened.mesh.vertices[0].cr, 200);
+  dawn_speed = savedSpeed;
+  g = savedGround;
+  gSmallMapOpened = 0;
+  gCutMap = 0;
 }
 
 TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {

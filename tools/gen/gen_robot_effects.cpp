@@ -1,5 +1,5 @@
 // Effect models of the robots' overlays and of the shots (teleport shimmer, chain-gun fire, alien eyes,
-// rocket, comet, tornado, infector bullet) with their material lists, animations and textures, and the
+// rocket, comet, tornado, infector bullet, the force field's pipe, the alien bolt, the alien walker's gun) with their material lists, animations and textures, and the
 // gun fire's animated texture: numbered frame textures and the ini with each frame's rectangle.
 #include <algorithm>
 #include <cmath>
@@ -224,6 +224,56 @@ void writeEyes(GenContext& ctx) {
   writeEffectModel(ctx, "robots\\eyes", "eyes", m.section(), materials, 1);
 }
 
+// The alien force field's pipe: an open tube 100 units long along +y, the way a heading turns towards
+// the pipe's far end (the pipe's length setting assumes that length), glowing in rings that the
+// additive drawing tints with the pulse.
+void writePipe(GenContext& ctx) {
+  if (!writeTexture(ctx, "kvpipe", 32, [](int, int y, int* r, int* g, int* b) {
+        const double ring = 0.55 + 0.45 * std::pow(0.5 + 0.5 * std::cos(y * 2 * PI / 8.0), 2.0);
+        *r = clampByte(150 * ring), *g = clampByte(255 * ring), *b = clampByte(200 * ring);
+      }))
+    return;
+  const MaterialRows materials = {{"fx_pipe", "kvpipe"}};
+  MeshBuilder m("pipe");
+  lathe(m, {{0, 6}, {-25, 6}, {-50, 6}, {-75, 6}, {-100, 6}}, 8, alongMinusY(0), "fx_pipe");
+  writeEffectModel(ctx, "effect\\pipe", "pipe", m.section(), materials, 1);
+}
+
+// The alien walker's bolt: a slim red spindle, hot white along its middle, pointed at both ends.
+void writeShot(GenContext& ctx) {
+  if (!writeTexture(ctx, "kvshot", 16, [](int x, int, int* r, int* g, int* b) {
+        const double core = std::pow(0.5 + 0.5 * std::cos((x - 7.5) * PI / 8.0), 4.0);
+        *r = 255, *g = clampByte(40 + 200 * core), *b = clampByte(30 + 200 * core);
+      }))
+    return;
+  const MaterialRows materials = {{"fx_shot", "kvshot"}};
+  MeshBuilder m("shot");
+  lathe(m, {{-30, 0}, {-18, 3}, {0, 4}, {18, 3}, {30, 0}}, 6, alongMinusY(0), "fx_shot");
+  writeEffectModel(ctx, "effect\\shot", "shot", m.section(), materials, 1);
+}
+
+// The alien walker's gun: a dark body across its back with two barrels pointing forward (-y, the
+// robots' forward as they are drawn).
+void writeAlienWeapon(GenContext& ctx) {
+  if (!writeTexture(ctx, "kvbigt", 32, [](int x, int y, int* r, int* g, int* b) {
+        const double grain = 0.8 + 0.2 * std::cos((x + 2 * y) * PI / 4.0);
+        *r = clampByte(90 * grain), *g = clampByte(40 * grain), *b = clampByte(120 * grain);
+      }))
+    return;
+  const MaterialRows materials = {{"fx_bigt", "kvbigt"}};
+  MeshBuilder m("bigt");
+  lathe(m, {{-20, 0}, {-20, 14}, {20, 14}, {20, 0}}, 8, alongMinusX(0), "fx_bigt");
+  for (float side : {-10.0f, 10.0f})
+    lathe(m, {{-5, 0}, {-5, 5}, {45, 4}, {45, 0}}, 6,
+          [side](float t, float r, float a, float* x, float* y, float* z) {
+            *x = side + r * std::cos(a);
+            *y = -t;
+            *z = -6.0f + r * std::sin(a);
+          },
+          "fx_bigt");
+  writeEffectModel(ctx, "robots\\bigt", "gun", m.section(), materials, 1);
+}
+
 // The gun fire's frames: a cross of flame whose arms grow and shrink over eight frames, each frame a
 // texture of its own; every frame shows the whole texture.
 void writeGunFire(GenContext& ctx) {
@@ -263,6 +313,9 @@ void writeRobotEffects(GenContext& ctx) {
   writeTeleport(ctx);
   writeChainGunFire(ctx);
   writeEyes(ctx);
+  writePipe(ctx);
+  writeShot(ctx);
+  writeAlienWeapon(ctx);
   writeGunFire(ctx);
 }
 }  // namespace
