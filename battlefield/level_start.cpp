@@ -1,4 +1,6 @@
 // The level start: single-player and network forms, the mode functions, the initial camera and the title.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,6 +37,9 @@ extern int32_t camera_view_angle;
 extern float camera_z;
 // The two views of the opening camera flight: above the local base, then above the map centre.
 ViewParams gInitialCameraViews[2] = {};
+// How far from the own base toward the centre the opening view looks (world units): along the axis it
+// looks along, and across it (less, so the base stays well inside the screen's sides).
+constexpr float OPENING_VIEW_LEAD = 600.0f, OPENING_VIEW_SIDE = 300.0f;
 void (*gStartGameSteps)() = nullptr;
 
 bool startLevel() {
@@ -154,15 +159,35 @@ int StartNetworkGame() {
   updateLevelData();
   gLogicRunning = true;
   startFrameThread();
-  const MainBase& b = gMainBases[ourPlayer & 3];
-  view = ViewParams{};
-  view.tilt = static_cast<int8_t>(camera_view_angle);
-  view.x = b.position[0];
-  view.y = b.position[1];
+  view = openingGameView(ourPlayer & 3);
   view.z = -1000.0f;
   openDoor();
   setMusicMode(MUSIC_GAME, 0);
   return GUI_MODE_GAMEPLAY;
+}
+
+ViewParams openingGameView(int player) {
+  const int p = (player >= 0 && player < MAIN_BASE_COUNT) ? player : 0;
+  const MainBase& b = gMainBases[p];
+  ViewParams v{};
+  v.tilt = static_cast<int8_t>(camera_view_angle);
+  v.z = -1750.0f;
+  const float bx = b.position[0], by = b.position[1];
+  const float dx = static_cast<float>((map_size_x / 2) * 200) - bx, dy = static_cast<float>((map_size_y / 2) * 200) - by;
+  // Rotation r looks along (-sin r, -cos r): the quarter turn nearest to the direction of the centre keeps
+  // the cells square to the screen. A base at the centre looks along rotation 0.
+  const bool alongX = std::fabs(dx) > std::fabs(dy);
+  if (alongX) v.rotation = dx > 0.0f ? 192 : 64;
+  else if (dy > 0.0f) v.rotation = 128;
+  // The point looked at lies from the base toward the centre, never past it: the base stands in the lower
+  // part of the screen, away from a near map edge at the side, and the rest shows the way into the map.
+  const float maxX = 200.0f * static_cast<float>(map_size_x > 1 ? map_size_x - 1 : 0);
+  const float maxY = 200.0f * static_cast<float>(map_size_y > 1 ? map_size_y - 1 : 0);
+  const float leadX = alongX ? OPENING_VIEW_LEAD : OPENING_VIEW_SIDE;
+  const float leadY = alongX ? OPENING_VIEW_SIDE : OPENING_VIEW_LEAD;
+  v.x = std::clamp(bx + std::clamp(dx, -leadX, leadX), 0.0f, maxX);
+  v.y = std::clamp(by + std::clamp(dy, -leadY, leadY), 0.0f, maxY);
+  return v;
 }
 
 void InitGameCamera() {
@@ -182,7 +207,9 @@ void InitGameCamera() {
   second.z = camera_z * 1.5f;
   gInitialCameraViews[0] = first;
   gInitialCameraViews[1] = second;
-  view = first;
+  // The level opens looking from the own base into the map: straight above a base near the map's far
+  // edge, half of the first screen would show the void beyond it.
+  view = openingGameView(p);
 }
 
 std::string levelTitleText(int index) {

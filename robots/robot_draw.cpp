@@ -198,9 +198,40 @@ int drawModel(Animat* m, ModelWay way, float x, float y, float z, int heading, i
     default: return m->Draw(x, y, z, heading, anim, frame, light, -1);
   }
 }
+
+// How much of the shaded colour the tint keeps whatever the team colour (256ths): a dark team colour
+// still leaves the legs' texture readable.
+constexpr int TEAM_TINT_FLOOR = 64;
+// Each player's legs tint in 256ths; untinted until the player colours are read.
+int32_t gTeamTint[4][3] = {{256, 256, 256}, {256, 256, 256}, {256, 256, 256}, {256, 256, 256}};
+
+// The legs in their owner's colour: a side is told apart at a glance, whatever head it carries.
+int drawTeamLegs(const Robot* r, ModelWay way, int heading, int anim, int frame) {
+  int32_t saved[3];
+  std::memcpy(saved, gAnimatTint, sizeof saved);
+  robotTeamTint(r->owner, gAnimatTint);
+  const int drawn = drawModel(r->legs->model, way, r->pos[0], r->pos[1], r->pos[2], heading, anim, frame, r->draw.light);
+  std::memcpy(gAnimatTint, saved, sizeof saved);
+  return drawn;
+}
 }  // namespace
 
 void seedRobotDrawing(uint32_t seed) { gDrawRandState = seed; }
+
+void setRobotTeamColour(int player, const int rgb[3]) {
+  if (player < 0 || player > 3) return;
+  // The brightest channel is lifted to full so every team colour keeps the model's brightness; the
+  // others keep their share of it.
+  const int top = std::max({rgb[0] & 255, rgb[1] & 255, rgb[2] & 255});
+  for (int k = 0; k < 3; ++k) {
+    const int share = top > 0 ? (rgb[k] & 255) * 256 / top : 256;
+    gTeamTint[player][k] = TEAM_TINT_FLOOR + share * (256 - TEAM_TINT_FLOOR) / 256;
+  }
+}
+
+void robotTeamTint(int owner, int32_t out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = (owner >= 0 && owner < 4) ? gTeamTint[owner][k] : 256;
+}
 
 void robotGroundLight(float x, float y, int out[3]) {
   const float fx = x / 200.0f, fy = y / 200.0f;
@@ -294,7 +325,7 @@ void robotDraw(Robot* r) {
     const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
-    drawn |= drawModel(r->legs->model, ModelWay::Effect, x, y, z, heading, legsAnim, legsFrame, d.light);
+    drawn |= drawTeamLegs(r, ModelWay::Effect, heading, legsAnim, legsFrame);
     if (desc != LEGS_NO_HEAD)
       drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
                          r->head->animation, r->head->frame, d.light);
@@ -311,7 +342,8 @@ void robotDraw(Robot* r) {
       way = ModelWay::Frozen;
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
     }
-    drawn |= drawModel(r->legs->model, way, x, y, z, heading, legsAnim, legsFrame, d.light);
+    drawn |= way == ModelWay::Frozen ? drawModel(r->legs->model, way, x, y, z, heading, legsAnim, legsFrame, d.light)
+                                     : drawTeamLegs(r, way, heading, legsAnim, legsFrame);
     if (desc == LEGS_ALIEN)
       drawn |= drawModel(effectModel(EffectModel::AlienWeapon), way, x + alien_weapon_disp * cosOf(r->heading),
                          y + alien_weapon_disp * sinOf(r->heading), z + alien_weapon_level, heading, 0, gFrameCounter,

@@ -20,6 +20,7 @@
 #include "core/memory.h"
 #include "core/modes.h"
 #include "ui/loading_screen.h"
+#include "robots/robot_draw.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/vfs.h"
@@ -78,6 +79,7 @@ void setPlayerColours(int player, const char* bound, const char* fill) {
   gPlayerFillColour[player] = makeScreenPixel(f[0], f[1], f[2]);
   gPlayerMapColour[player] = static_cast<uint8_t>((f[0] & 0xE0) | ((f[1] >> 5) << 2) | (f[2] >> 6));
   for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
+  setRobotTeamColour(player, f);
 }
 
 void loadBaseStatusBar() {
@@ -86,7 +88,7 @@ void loadBaseStatusBar() {
   loadTga("effect\\pasek.tga", &gBaseStatusBar.pixels, &gBaseStatusBar.width, &gBaseStatusBar.height);
 }
 
-void LoadLogicGfx() {
+void loadPlayerColours() {
   // The robot-part file is optional in the sample data: the defaults stand where it is missing.
   IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
   if (ini) ini->SelectSection("Players");
@@ -103,6 +105,10 @@ void LoadLogicGfx() {
     setPlayerColours(i, bound, fill);
   }
   delete ini;
+}
+
+void LoadLogicGfx() {
+  loadPlayerColours();
   loadBaseStatusBar();
   loadSwitchGlowModel();
   loadMarkModels();

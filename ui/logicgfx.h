@@ -24,5 +24,7 @@ void loadBackground(const char* levelName);
 void freeBackground();
 // A player's frame and fill colours from their "r,g,b" texts (with the map byte and the base colour).
 void setPlayerColours(int player, const char* bound, const char* fill);
+// Every player's colours from tessel.ini [Players] (the defaults where the file or a key is missing).
+void loadPlayerColours();
 // Splits "r,g,b" into three numbers; missing numbers read 0.
 void parseColourTriple(const char* text, int rgb[3]);

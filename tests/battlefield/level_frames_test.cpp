@@ -153,6 +153,31 @@ const MachineView kMachineViews[] = {
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelMachineFrame, ::testing::ValuesIn(kMachineViews),
                          [](const ::testing::TestParamInfo<MachineView>& info) { return testName(info.param.level); });
 
+// What a player first sees of a level: the view the game opens on, from the own base toward the map's
+// centre (lev_01's base lies in a corner of the map, lev_b3's by the middle of an edge).
+class LevelOpeningFrame : public LevelFrames, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LevelOpeningFrame, OpeningViewMatchesExpectedPicture) {
+  LevelViewSettings settings;
+  settings.level = GetParam();
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  LevelViewFrame frame;
+  viewer.Draw(viewer.OpeningView(), &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().groundTriangles, 0);
+  const std::string name = std::string(GetParam()) + "-opening";
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                           frame.width, frame.height, frame.rgb());
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelOpeningFrame, ::testing::Values("lev_01", "lev_b3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return testName(info.param); });
+
 // Each campaign level's first gate seen from a raised camera that looks along the frame's side (from
 // the south for a frame along x, from the west for one along y): standing closed in its frame, then
 // raised once a robot has pressed its plate and the leaf has run to its open stop.

@@ -173,10 +173,10 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   EXPECT_EQ(gMainBases[0].cellX, 7);
   EXPECT_EQ(gMainBases[0].cellY, 14);
   EXPECT_EQ(gMainBases[0].energy, kv_formats::kGeneratedBaseEnergy);
-  // The booster spot "8,8,s" and the camera above the local base.
+  // The booster spot "8,8,s" and the camera looking from the local base (1500, 2900) toward the centre.
   EXPECT_EQ((Battlefield[0][8][8].flags & CELL_BOOSTER) >> 7, 1u);
-  EXPECT_EQ(view.x, 1500.0f);
-  EXPECT_EQ(view.y, 2900.0f);
+  EXPECT_EQ(view.x, 1600.0f);
+  EXPECT_EQ(view.y, 2300.0f);
   EXPECT_EQ(view.z, -1750.0f);
   EXPECT_NE(triggerAt(4, 7), nullptr);
   // The rail line: three pieces along row 8, linked west to east, and a ram made on it runs along it.

@@ -21,8 +21,8 @@ run() {
   # A returning player (a side was played before): the start goes to the main menu, not the intro.
   sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
   { echo "$MENU_PATH_FIRST_LEVEL"
-    printf '%s\n' '420 lclick 447 143' '425 ldown 400 100' '427 move 520 200' '429 lup 520 200' \
-      '432 lclick 376 115' '440 down LEFT' '450 up LEFT' '452 down DELETE' '462 up DELETE' '465 key F4' \
+    printf '%s\n' '420 lclick 282 284' '425 ldown 250 200' '427 move 400 320' '429 lup 400 320' \
+      '432 lclick 192 358' '440 down LEFT' '450 up LEFT' '452 down DELETE' '462 up DELETE' '465 key F4' \
       '470 key 1' '480 down A' '481 key T' '482 up A' '600 key RETURN' '700 key ESCAPE' '800 key ESCAPE' '900 quit' |
       shift_frames "$MENU_PATH_DELAY"; } > "$work/keys.txt"
   (cd "$work" && KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.log" \

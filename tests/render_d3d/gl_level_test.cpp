@@ -53,12 +53,13 @@ TEST_P(GlLevelInitial, InitialViewMatchesTheSoftwarePicture) {
 // (textured and blended by water_alpha here, an untextured colour mix there) and the pillars of the main
 // bases (added here, merged bit by bit there, which lights them a little more). The main bases' plinths
 // agree: grey, with yellow pillars. The allowances stand a little above, so a base drawn tinted and
-// washed out again (lev_01 3.53 / 3.8%) fails.
+// washed out again (lev_01 3.53 / 3.8%) fails. With the brighter level light every difference grows with
+// the picture: lev_01 2.01 / 1.3%, lev_a2 3.37 / 3.0%, lev_b1 3.08 / 1.5%, lev_b2 5.76 / 3.0%.
 const LevelCase kLevels[] = {
     {"lev_01", true, 2.5, 0.02},
     {"lev_a2", false, 5.0, 0.04},
     {"lev_b1", false, 3.5, 0.02},
-    {"lev_b2", false, 5.0, 0.04},
+    {"lev_b2", false, 6.5, 0.04},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, GlLevelInitial, ::testing::ValuesIn(kLevels),

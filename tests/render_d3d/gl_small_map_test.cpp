@@ -64,8 +64,9 @@ TEST_P(GlSmallMap, MatchesTheSoftwarePictureInsideItsBox) {
 // Measured with llvmpipe: lev_01 6.14 / 2.5%, lev_b1 1.06 / 0.2%; most of it is the ground around the map
 // (filtered here, nearest texel there) and the software quad's ragged right edge. Before the map's
 // coordinates took the slot's scale and its sampling the nearest texel, half the map was shown twice as
-// large and smeared, without its right and bottom outline: lev_01 6.82 / 5.0%, lev_b1 4.11 / 6.6%.
-const MapCase kMaps[] = {{"lev_01", 7.0, 0.035}, {"lev_b1", 2.0, 0.01}};
+// large and smeared, without its right and bottom outline: lev_01 6.82 / 5.0%, lev_b1 4.11 / 6.6%. The
+// brighter level light raises the ground's share: lev_01 9.02 / 2.5%, lev_b1 1.06 / 0.2%.
+const MapCase kMaps[] = {{"lev_01", 10.0, 0.035}, {"lev_b1", 2.0, 0.01}};
 
 INSTANTIATE_TEST_SUITE_P(SampleLevels, GlSmallMap, ::testing::ValuesIn(kMaps),
                          [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.level); });

@@ -59,12 +59,12 @@ TEST_P(GlideLevelInitial, InitialViewMatchesTheSoftwarePicture) {
 // shade levels against the iterated colour, edge pixels, the liquid (textured and screen-blended here,
 // an untextured colour mix there) and the main bases (this build tints its life rings magenta, white
 // and cyan and screens them over one another, which pales the pillars and the plinth).
-// The allowances stand a little above.
+// The allowances stand a little above; the brighter level light widens every difference.
 const LevelCase kLevels[] = {
     {"lev_01", true, 5.5, 0.05},
     {"lev_a2", false, 7.0, 0.05},
     {"lev_b1", false, 6.5, 0.05},
-    {"lev_b2", false, 8.0, 0.05},
+    {"lev_b2", false, 10.0, 0.05},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, GlideLevelInitial, ::testing::ValuesIn(kLevels),
@@ -116,11 +116,12 @@ TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
   bump_ly = saved[1];
   EXPECT_EQ(gFatalCount, 0) << log();
   // Measured: flat against ordinary 1.22 (the tile pass samples with level blending); embossed against
-  // flat 3.43. Against the software picture, which has no emboss: mean 6.66, 3.9% beyond 48.
+  // flat 3.43. Against the software picture, which has no emboss: mean 6.66, 3.9% beyond 48 (before the
+  // brighter level light).
   const double flatDiff = meanDifference(flat, ordinary), embossDiff = meanDifference(embossed, flat);
   EXPECT_LT(flatDiff, 1.5);
   EXPECT_GT(embossDiff, 2.0 * flatDiff);
-  compare("lev_b1-river", "lev_b1-river-bump", embossed, 8.0, 0.05);
+  compare("lev_b1-river", "lev_b1-river-bump", embossed, 10.0, 0.06);
 }
 
 // The ground's calls to the board with the emboss passes on: every shade pass (unit 1 on its own

@@ -29,6 +29,7 @@
 #include "robots/robot.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/levelview/levelview.h"
+#include "ui/logicgfx.h"
 
 namespace kv_battle {
 namespace {
@@ -370,6 +371,8 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   LevelViewSettings settings;
   settings.level = script.level;
   if (!viewer.Load(settings, error)) return false;
+  // Drawn robots wear their players' colours, as in the game.
+  if (options.loadModels) loadPlayerColours();
   const ViewParams camera = options.hasCamera ? options.camera : viewer.InitialView(1);
   // The effect bitmaps are loaded whatever is drawn: how long an effect lives is in its bitmap.
   InitEffectBitmaps();

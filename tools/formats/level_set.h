@@ -10,7 +10,7 @@ namespace kv_formats {
 struct LevelIni {
   float lightX = 0, lightY = 0, lightZ = -20000;
   int shadowLevel = 20;
-  float battlefieldAmbient = 40, obstacleAmbient = 40, fogScale = 0;
+  float battlefieldAmbient = 100, obstacleAmbient = 80, fogScale = 0;
   uint32_t fogColor = 0;
 };
 std::string writeLevelIni(const LevelIni& ini);

@@ -69,8 +69,8 @@ LevelDesc levelA1() {
   d.ini.lightY = -32000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 44;
-  d.ini.obstacleAmbient = 36;
+  d.ini.battlefieldAmbient = 104;
+  d.ini.obstacleAmbient = 76;
   // The pressure plate in front of the wall works it; the one by the rock is a latch for both.
   d.triggers = {{3, 4, 2, 2, 0, "wall"}, {11, 5, 10, 2, 1, "rock"}, {11, 5, 21, 3, 1, "rock"}, {7, 6, 9, 4, 0, "gateani"}};
   d.bases = {{1, 18}, {22, 18}, {1, 9}, {22, 7}};
@@ -102,8 +102,8 @@ LevelDesc levelA2() {
   d.ini.lightY = -24000;
   d.ini.lightZ = -18000;
   d.ini.shadowLevel = 18;
-  d.ini.battlefieldAmbient = 48;
-  d.ini.obstacleAmbient = 42;
+  d.ini.battlefieldAmbient = 108;
+  d.ini.obstacleAmbient = 82;
   return d;
 }
 
@@ -135,8 +135,8 @@ LevelDesc levelB1() {
   d.ini.lightY = 2000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 36;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 96;
+  d.ini.obstacleAmbient = 80;
   d.ini.fogScale = 0.5f;
   d.ini.fogColor = 0x405060;
   return d;
@@ -262,8 +262,8 @@ LevelDesc levelA2Roads() {
   d.ini.lightY = -26000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 44;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 104;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 
@@ -294,8 +294,8 @@ LevelDesc levelA3Posts() {
   d.ini.lightY = -28000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 42;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 102;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 
@@ -335,8 +335,8 @@ LevelDesc levelA4Convoy() {
   d.ini.lightY = -30000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 38;
+  d.ini.battlefieldAmbient = 100;
+  d.ini.obstacleAmbient = 78;
   return d;
 }
 
@@ -365,8 +365,8 @@ LevelDesc levelA6Siege() {
   d.ini.lightY = -25000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 20;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 100;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 
@@ -403,8 +403,8 @@ LevelDesc levelA7Fortress() {
   d.ini.lightY = -27000;
   d.ini.lightZ = -21000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 38;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 98;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 
@@ -435,8 +435,8 @@ LevelDesc levelA8Ring() {
   d.ini.lightY = -30000;
   d.ini.lightZ = -24000;
   d.ini.shadowLevel = 26;
-  d.ini.battlefieldAmbient = 42;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 102;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 

@@ -54,8 +54,8 @@ LevelDesc levelA9() {
   d.ini.lightY = -26000;
   d.ini.lightZ = -21000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 42;
-  d.ini.obstacleAmbient = 38;
+  d.ini.battlefieldAmbient = 102;
+  d.ini.obstacleAmbient = 78;
   return d;
 }
 
@@ -85,8 +85,8 @@ LevelDesc levelA10() {
   d.ini.lightY = -24000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 100;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 
@@ -116,8 +116,8 @@ LevelDesc levelA11() {
   d.ini.lightY = -20000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 20;
-  d.ini.battlefieldAmbient = 44;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 104;
+  d.ini.obstacleAmbient = 80;
   return d;
 }
 
@@ -145,8 +145,8 @@ LevelDesc levelA12() {
   d.ini.lightY = -30000;
   d.ini.lightZ = -16000;
   d.ini.shadowLevel = 26;
-  d.ini.battlefieldAmbient = 38;
-  d.ini.obstacleAmbient = 36;
+  d.ini.battlefieldAmbient = 98;
+  d.ini.obstacleAmbient = 76;
   return d;
 }
 
@@ -177,8 +177,8 @@ LevelDesc levelA14() {
   d.ini.lightY = -22000;
   d.ini.lightZ = -24000;
   d.ini.shadowLevel = 18;
-  d.ini.battlefieldAmbient = 50;
-  d.ini.obstacleAmbient = 46;
+  d.ini.battlefieldAmbient = 110;
+  d.ini.obstacleAmbient = 86;
   d.ini.fogScale = 0.4f;
   d.ini.fogColor = 0xb0b8c8;
   return d;
@@ -212,7 +212,7 @@ LevelDesc levelA15() {
   d.ini.lightY = -18000;
   d.ini.lightZ = -19000;
   d.ini.shadowLevel = 28;
-  d.ini.battlefieldAmbient = 34;
-  d.ini.obstacleAmbient = 36;
+  d.ini.battlefieldAmbient = 94;
+  d.ini.obstacleAmbient = 76;
   return d;
 }

@@ -60,8 +60,8 @@ LevelDesc levelAlien(const char* name, int human) {
   d.ini.lightY = -25000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 36;
-  d.ini.obstacleAmbient = 38;
+  d.ini.battlefieldAmbient = 96;
+  d.ini.obstacleAmbient = 78;
   return d;
 }
 }  // namespace

@@ -31,8 +31,8 @@ LevelDesc levelB10() {
   d.ini.lightY = -28000;
   d.ini.lightZ = -24000;
   d.ini.shadowLevel = 18;
-  d.ini.battlefieldAmbient = 46;
-  d.ini.obstacleAmbient = 44;
+  d.ini.battlefieldAmbient = 106;
+  d.ini.obstacleAmbient = 84;
   d.ini.fogScale = 0.5f;
   d.ini.fogColor = 0x8090a0;
   return d;

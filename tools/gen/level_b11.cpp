@@ -28,7 +28,7 @@ LevelDesc levelB11() {
   d.ini.lightY = 18000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 38;
+  d.ini.battlefieldAmbient = 100;
+  d.ini.obstacleAmbient = 78;
   return d;
 }

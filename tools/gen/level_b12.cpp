@@ -74,7 +74,7 @@ LevelDesc levelB12() {
   d.ini.lightY = -26000;
   d.ini.lightZ = -21000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 46;
-  d.ini.obstacleAmbient = 42;
+  d.ini.battlefieldAmbient = 106;
+  d.ini.obstacleAmbient = 82;
   return d;
 }

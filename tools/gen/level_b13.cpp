@@ -32,7 +32,7 @@ LevelDesc levelB13() {
   d.ini.lightY = -26000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 20;
-  d.ini.battlefieldAmbient = 54;
-  d.ini.obstacleAmbient = 46;
+  d.ini.battlefieldAmbient = 114;
+  d.ini.obstacleAmbient = 86;
   return d;
 }

@@ -30,7 +30,7 @@ LevelDesc levelB14() {
   d.ini.lightY = 20000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 38;
-  d.ini.obstacleAmbient = 36;
+  d.ini.battlefieldAmbient = 98;
+  d.ini.obstacleAmbient = 76;
   return d;
 }

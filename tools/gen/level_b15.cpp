@@ -34,8 +34,8 @@ LevelDesc levelB15() {
   d.ini.lightY = -22000;
   d.ini.lightZ = -20000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 36;
-  d.ini.obstacleAmbient = 34;
+  d.ini.battlefieldAmbient = 96;
+  d.ini.obstacleAmbient = 74;
   d.ini.fogScale = 0.3f;
   d.ini.fogColor = 0x403838;
   return d;

@@ -35,7 +35,7 @@ LevelDesc levelB2() {
   d.ini.lightY = -30000;
   d.ini.lightZ = -25000;
   d.ini.shadowLevel = 26;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 38;
+  d.ini.battlefieldAmbient = 100;
+  d.ini.obstacleAmbient = 78;
   return d;
 }

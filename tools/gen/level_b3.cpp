@@ -40,7 +40,7 @@ LevelDesc levelB3() {
   d.ini.lightY = -20000;
   d.ini.lightZ = -24000;
   d.ini.shadowLevel = 22;
-  d.ini.battlefieldAmbient = 44;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 104;
+  d.ini.obstacleAmbient = 80;
   return d;
 }

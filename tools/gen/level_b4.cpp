@@ -37,8 +37,8 @@ LevelDesc levelB4() {
   d.ini.lightY = -15000;
   d.ini.lightZ = -22000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 38;
-  d.ini.obstacleAmbient = 36;
+  d.ini.battlefieldAmbient = 98;
+  d.ini.obstacleAmbient = 76;
   d.ini.fogScale = 0.4f;
   d.ini.fogColor = 0x504030;
   return d;

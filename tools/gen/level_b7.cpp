@@ -29,7 +29,7 @@ LevelDesc levelB7() {
   d.ini.lightY = -26000;
   d.ini.lightZ = -21000;
   d.ini.shadowLevel = 24;
-  d.ini.battlefieldAmbient = 40;
-  d.ini.obstacleAmbient = 38;
+  d.ini.battlefieldAmbient = 100;
+  d.ini.obstacleAmbient = 78;
   return d;
 }

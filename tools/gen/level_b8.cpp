@@ -31,8 +31,8 @@ LevelDesc levelB8() {
   d.ini.lightY = -24000;
   d.ini.lightZ = -18000;
   d.ini.shadowLevel = 16;
-  d.ini.battlefieldAmbient = 44;
-  d.ini.obstacleAmbient = 40;
+  d.ini.battlefieldAmbient = 104;
+  d.ini.obstacleAmbient = 80;
   d.ini.fogScale = 0.4f;
   d.ini.fogColor = 0x38404a;
   return d;

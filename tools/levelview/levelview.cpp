@@ -33,6 +33,7 @@
 #include "render/render.h"
 #include "render/render_state.h"
 #include "render/soft/soft_internal.h"
+#include "robots/player.h"
 #include "tools/formats/png_writer.h"
 #include "ui/gameplay.h"
 
@@ -171,6 +172,8 @@ bool LevelView::PressTrigger(int x, int y, int frames) {
 }
 
 ViewParams LevelView::InitialView(int index) const { return gInitialCameraViews[index == 1 ? 1 : 0]; }
+
+ViewParams LevelView::OpeningView() const { return openingGameView(human_player_nr); }
 
 void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   gViewSize = 256;

@@ -67,8 +67,10 @@ class LevelView {
   // A robot steps on the trigger cell (x, y) and stays: the trigger fires and its glow is advanced by
   // the given number of logic frames, in which its obstacles move too. False when the cell holds no trigger.
   bool PressTrigger(int x, int y, int frames);
-  // The level's initial views: 0 above the local base (the view the game starts with), 1 over the centre.
+  // The level's camera flight views: 0 above the local base, 1 over the centre.
   ViewParams InitialView(int index) const;
+  // The view the game opens the level on: from the local base toward the centre.
+  ViewParams OpeningView() const;
   // Draws one frame from the camera into a cleared frame and presents it.
   void Draw(const ViewParams& camera, LevelViewFrame* out);
   // Further passes of a frame (a battle's): lights before the ground (light spots, dynamic lights),

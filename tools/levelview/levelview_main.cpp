@@ -25,7 +25,8 @@ int usage() {
                "  LEVEL is a campaign level named in maps\\levels.txt (lev_01, lev_a2 ...). The program runs in\n"
                "  DIR (default: the current directory) as the game does: it mounts the packs DIR/kvpak.lst names\n"
                "  and reads DIR/adjust.ini. The camera is the level's initial one (--view 0, above the local\n"
-               "  base) or the view over the map centre (--view 1); --at, --rot and --tilt replace its parts\n"
+               "  base), the view over the map centre (--view 1) or the view the game opens the level on (--view 2,\n"
+               "  from the local base toward the centre); --at, --rot and --tilt replace its parts\n"
                "  (Z negative: above the ground; 256 steps a turn). --press steps on the trigger cell (X, Y) and\n"
                "  holds it for N logic frames (default 8) before the frame is drawn, so its glow shows.\n");
   return 2;
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return usage();
       dataDir = argv[++i];
     } else if (a == "--view") {
-      if (!num(&n) || (n != 0 && n != 1)) return usage();
+      if (!num(&n) || (n != 0 && n != 1 && n != 2)) return usage();
       viewIndex = static_cast<int>(n);
     } else if (a == "--at") {
       if (!num(&at[0]) || !num(&at[1]) || !num(&at[2])) return usage();
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kv_levelview: no trigger at %d %d\n", pressX, pressY);
       rc = 1;
     } else {
-      ViewParams camera = viewer.InitialView(viewIndex);
+      ViewParams camera = viewIndex == 2 ? viewer.OpeningView() : viewer.InitialView(viewIndex);
       if (hasAt) {
         camera.x = static_cast<float>(at[0]);
         camera.y = static_cast<float>(at[1]);
