@@ -47,8 +47,10 @@ keys_flow() {
   fresh
   run_game "$name-soft" kv_soft "$frame" record || { echo "$name: the kv_soft recording exited with $?"; fail=1; }
   [ -s "$work/run/keys.log" ] || { echo "$name: no keys.log recorded"; fail=1; return; }
+  mv "$work/run"/ref*.tga "$work/$name-soft/" 2>/dev/null
   run_game "$name-dx5" kv_dx5 "$frame" play KV_QUIT_AFTER_FRAMES=100000
   local rc=$?
+  mv "$work/run"/ref*.tga "$work/$name-dx5/" 2>/dev/null
   [ $rc -eq 3 ] || { echo "$name: the kv_dx5 playback exited with $rc, not the stop at the end of keys.log"; fail=1; }
   grep -E "$pattern" "$work/$name-soft/DEBUG.LOG" | grep -v GUI_MODE_QUIT > "$work/$name-soft/lines"
   grep -E "$pattern" "$work/$name-dx5/DEBUG.LOG" > "$work/$name-dx5/lines"
@@ -71,8 +73,15 @@ keys_flow menu '^New mode is' 140 2.0 8.0 0.02 block=8 222,90,420,112 222,155,41
 
 # The briefing, with briefing_keys_log.sh's keys. Frame 600: the president's
 # talk window.
-sed -n "/<<'KEYS'$/,/^KEYS$/p" "$(dirname "$0")/briefing_keys_log.sh" | sed '1d;$d' > "$work/keys.txt"
-keys_flow briefing '^(New mode is|Executing choice)' 600 2.0 6.0 0.06
+# D in the talk window (frame 595) saves the screen read back from the device as ref00000.tga.
+{ sed -n "/<<'KEYS'$/,/^KEYS$/p" "$(dirname "$0")/briefing_keys_log.sh" | sed '1d;$d'; echo "595 key D"; } |
+  sort -s -n -k1,1 > "$work/keys.txt"
+keys_flow briefing '^(New mode is|Executing choice)' 600 2.0 1.0 0.01
+for b in soft dx5; do
+  [ -f "$work/briefing-$b/ref00000.tga" ] || { echo "the talk window's D wrote no screenshot in kv_$b"; fail=1; }
+done
+cmp -s "$work/briefing-soft/ref00000.tga" "$work/briefing-dx5/ref00000.tga" ||
+  { echo "the talk window's screenshots of kv_soft and kv_dx5 differ"; fail=1; }
 
 # The editor on the first level (Y with the developer keys' code), frame 680.
 fresh
@@ -81,7 +90,7 @@ sed -i 's/^qy_lock=.*/qy_lock=2860521/' "$work/run/adjust.ini"
 run_game editor-soft kv_soft 680 record KV_QUIT_AFTER_FRAMES=690 || true
 run_game editor-dx5 kv_dx5 680 record KV_QUIT_AFTER_FRAMES=690 || true
 python3 "$compare" editor "$work/editor-dx5/frame-680.ppm" "$work/editor-soft/frame-680.ppm" "$golden/dx5-editor.png" \
-  "$faildir" 2.0 8.0 0.08 || fail=1
+  "$faildir" 2.0 3.0 0.02 || fail=1
 
 # The credits from the main menu's CREDITS, frame 420: the scene and the first page. The scene runs on
 # the clock; here the clock moves 33 ms a presented frame, so both builds show the same moment.
