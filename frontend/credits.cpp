@@ -399,6 +399,82 @@ void resetCreditsForTests() {
   gTimers.clear();
 }
 
+namespace {
+// The time up to which the scene's 33 ms ticks are counted, and the view of the last drawn frame.
+uint32_t gCreditsTickTime = 0;
+ViewParams gCreditsLastView{};
+}  // namespace
+
+void creditsViewChangeTest() {
+  const bool changed = std::memcmp(&view, &gCreditsLastView, sizeof view) != 0;
+  gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
+  if (gForceRedraw > 0) --gForceRedraw;
+  gCreditsLastView = view;
+}
+
+void drawCreditsLetters() { drawCreditsPage(gPage); }
+
+void advanceCreditsTicks() {
+  const uint32_t now = platTicks();
+  const int32_t behind = static_cast<int32_t>(now - gCreditsTickTime);
+  const int steps = behind > 0 ? behind / 33 : 0;
+  gCreditsTickTime += static_cast<uint32_t>(steps) * 33u;
+  for (int i = 0; i < steps; ++i)
+    if (!gEndTimeSet || static_cast<int32_t>(gEndTime - (now + 2000)) > 0) stepCreditsScene();
+}
+
+void drawCreditsGroundAndRobots() {
+  setupCamera();
+  clearGameView(false);
+  prepareRobotsDraw();
+  addObjectLights();
+  drawCreditsGroundDecals();
+  drawRobots();
+}
+
+void drawCreditsGroundDecals() {
+  const uint32_t state = gRenderState;
+  const uint8_t ground = gGroundPass;
+  gRenderState = RS_GROUND;
+  gGroundPass = 1;
+  drawFreeObjectsGround();
+  gRenderState = state;
+  gGroundPass = ground;
+  flushSpans();
+}
+
+void finishCreditsFrame() {
+  runLogic();
+  advanceCreditsTicks();
+  updateSound();
+  clearSpotMap();
+  buildActiveLightList();
+  if (lockFrame()) {
+    stepDoor();
+    drawDoor();
+    unlockFrame();
+  }
+}
+
+// The software build's frame of the scene: the engine's render-state words around the letters and the
+// liquids, all drawn into the memory frame.
+void runCreditsSceneSoftware() {
+  creditsViewChangeTest();
+  drawCreditsGroundAndRobots();
+  const uint32_t savedState = gRenderState;
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+  drawCreditsLetters();
+  flushSpans();
+  gRenderState = 5;
+  flushSpans();
+  gRenderState = savedState;
+  drawFreeObjects();
+  drawRobotExtras();
+  finishCreditsFrame();
+  presentFrame();
+}
+
 int RunCredits() {
   const bool savedLogicRunning = gLogicRunning;
   const int32_t savedAttenuation = gSoundFxAttenuation;
@@ -443,10 +519,10 @@ int RunCredits() {
     openCreditsText(data);
     // The credits never run in a network game; the lockstep pause has nothing to hold.
     debugLog("%s = %d\n", "multiplayer_paused", 0);
-    uint32_t nextStep = platTicks() + 1000;
+    gCreditsTickTime = platTicks() + 1000;
     view = CREDITS_VIEW;
     bool leaving = false;
-    ViewParams lastView = {254, -1, -1.0f, -1.0f, -1.0f};
+    gCreditsLastView = ViewParams{254, -1, -1.0f, -1.0f, -1.0f};
     for (;;) {
       if (gEndTimeSet && static_cast<int32_t>(platTicks() - gEndTime) >= 0 && !leaving) {
         leaving = true;
@@ -468,51 +544,7 @@ int RunCredits() {
       }
       if (quitting) break;
       updateFps();
-      const bool changed = std::memcmp(&view, &lastView, sizeof view) != 0;
-      gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
-      if (gForceRedraw > 0) --gForceRedraw;
-      lastView = view;
-      setupCamera();
-      clearGameView(false);
-      prepareRobotsDraw();
-      addObjectLights();
-      {
-        const uint32_t state = gRenderState;
-        const uint8_t ground = gGroundPass;
-        gRenderState = 1;
-        gGroundPass = 1;
-        drawFreeObjectsGround();
-        gRenderState = state;
-        gGroundPass = ground;
-      }
-      flushSpans();
-      drawRobots();
-      const uint32_t savedState = gRenderState;
-      gRenderState &= ~0x3FF00u;
-      gConstantColor = 0xFFFFFFFFu;
-      drawCreditsPage(gPage);
-      flushSpans();
-      gRenderState = 5;
-      flushSpans();
-      gRenderState = savedState;
-      drawFreeObjects();
-      drawRobotExtras();
-      runLogic();
-      const uint32_t now = platTicks();
-      const int32_t behind = static_cast<int32_t>(now - nextStep);
-      const int steps = behind > 0 ? behind / 33 : 0;
-      nextStep += static_cast<uint32_t>(steps) * 33u;
-      for (int i = 0; i < steps; ++i)
-        if (!gEndTimeSet || static_cast<int32_t>(gEndTime - (now + 2000)) > 0) stepCreditsScene();
-      updateSound();
-      clearSpotMap();
-      buildActiveLightList();
-      if (lockFrame()) {
-        stepDoor();
-        drawDoor();
-        unlockFrame();
-      }
-      presentFrame();
+      runCreditsScene();
       ++gFrameCounter;
       if (leaving && door_advance >= 320) break;
     }

@@ -63,3 +63,19 @@ void drawCreditsPage(const CreditsPage& page);
 void openCreditsText(const std::string& data);
 // Forgets the font's glyph pointers (the models themselves belong to the model registry).
 void resetCreditsForTests();
+
+// One frame of the scene, drawn and advanced; called once per pass of RunCredits's loop. Each build
+// links its own (the software build's is runCreditsSceneSoftware).
+void runCreditsScene();
+void runCreditsSceneSoftware();
+// The frame's shared steps: the view-change test of the game display, the page's letters with the
+// current states, and the scene's 33 ms ticks counted against the clock.
+void creditsViewChangeTest();
+void drawCreditsLetters();
+void advanceCreditsTicks();
+// The ground decals (no depth test), and the frame's end after the 3D pass: the logic, the ticks, the
+// sound, the lights and the door.
+void drawCreditsGroundDecals();
+// The scene's first passes: the camera, the cleared view, the lights, the decals and the robots.
+void drawCreditsGroundAndRobots();
+void finishCreditsFrame();

@@ -261,10 +261,11 @@ void talkCommand(const std::string& command, const std::string& text) {
 
 void waitForClick() {
   std::vector<uint16_t> saved(static_cast<size_t>(INTRO_W) * INTRO_H);
-  if (lockFrame()) {
+  // The finished screen, read back as it stands (the read lock holds while the program is inactive too).
+  lockFrameForRead();
+  if (gScreenPtr)
     for (int y = 0; y < INTRO_H; ++y) std::memcpy(&saved[static_cast<size_t>(y) * INTRO_W], screenRow(y), INTRO_W * 2);
-    unlockFrame();
-  }
+  unlockFrameForRead();
   presentFrame();
   for (;;) {
     if (lockFrame()) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "battlefield/grid.h"
 #include "core/adjust.h"
 #include "core/image.h"
 #include "core/memory.h"
@@ -29,6 +30,7 @@
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
+#include "ui/gameplay.h"
 
 // Registration order sets the order of the lines in adjust.ini.
 int32_t ramka_alpha = 0, ramka_r = 0, ramka_g = 0, ramka_b = 0, opt_y = 0, opt_dy = 0;
@@ -427,6 +429,18 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
 void drawMainMenu() {
   const bool relock = gFrameLockedByCaller;
   if (relock) unlockFrame();
+  // A menu frame drawn from inside another (a fade started by a menu frame) uses the outer one's scene.
+  static int drawing = 0;
+  const bool outermost = drawing == 0;
+  if (outermost && !beginScreenScene()) {
+    presentFrame();
+    if (relock) {
+      lockFrame();
+      gFrameLockedByCaller = true;
+    }
+    return;
+  }
+  ++drawing;
   if (disable_camera_move == 0) {
     const int32_t linear = gCameraFlight.linear;
     gCameraFlight.linear = allow_linear_move;
@@ -450,6 +464,8 @@ void drawMainMenu() {
   }
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0x3FF00u;
+  --drawing;
+  if (outermost) endScreenScene();
   if (lockFrame()) {
     gFrameLockedByCaller = true;
     widgets2d(mx, my);
@@ -542,6 +558,10 @@ void drawMenuPanel(int x, int y, int cols, int rows, int r, int g, int b, int al
 }
 
 void drawMenuBackground(float left, float top, float right, float bottom, int r, int g, int b, int alpha) {
+  const uint32_t colour = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 |
+                          static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16 |
+                          static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8 | static_cast<uint32_t>(std::clamp(b, 0, 255));
+  if (drawScreenRect(left, top, right, bottom, colour)) return;
   // Blended straight into the frame: the software renderer draws no untextured translucent triangles,
   // and a rectangle in screen pixels needs no camera.
   if (!lockFrame()) return;
@@ -564,7 +584,24 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
   unlockFrame();
 }
 
+// The live level behind the menus: the game frame's battlefield passes seen from the menu camera, with
+// no small map, no overlay, no logic step and no present of its own.
+void drawMenuBackdropQuad() {
+  clearFrame();
+  // The next two frames take the view as changed (the ground's visible area is computed anew).
+  gForceRedraw = 2;
+  setupCamera();
+  calcVisibleArea();
+  displayFrame(true);
+  // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
+  clearDepth();
+}
+
 void drawMenuBackdrop() {
+  if (menuBackdropShowsScene()) {
+    drawMenuBackdropQuad();
+    return;
+  }
   if (!gBackdrop.pixels) loadTga("effect\\softmenu.tga", &gBackdrop.pixels, &gBackdrop.width, &gBackdrop.height);
   clearDepth();
   if (!lockFrame()) return;

@@ -90,6 +90,8 @@ void drawMenuFrame(int x, int y, int cols, int rows);
 void drawMenuPanel(int x, int y, int cols, int rows, int r, int g, int b, int alpha);
 void drawMenuBackground(float left, float top, float right, float bottom, int r, int g, int b, int alpha);
 void drawMenuBackdrop();
+// The Direct3D-style build's backdrop: the loaded level drawn live from the menu camera.
+void drawMenuBackdropQuad();
 void setMenuCamera(int n);
 void showQuestion(const char* message, int buttonCount, const char* const* labels, void (*onAnswer)(int button));
 void loadMenuText(const char* fileName);

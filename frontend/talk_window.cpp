@@ -423,11 +423,11 @@ int runTalkWindow(const InputMessage& m) {
           text[len - 1] = 0;
         }
       } else if (m.param == KEY_A + ('D' - 'A')) {
+        // The finished frame read back as it stands: one screenshot, the series off afterwards.
         gSaveFrames = 1;
-        if (lockFrame()) {
-          saveScreenshot();
-          unlockFrame();
-        }
+        lockFrameForRead();
+        saveScreenshot();
+        unlockFrameForRead();
         gSaveFrames = 0;
       } else if (m.param == KEY_ESCAPE && gInGame == 1) {
         leaveToGame();

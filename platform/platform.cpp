@@ -111,6 +111,14 @@ bool platOnMainThread() { return gPlatUp && std::this_thread::get_id() == gPlatT
 
 uint32_t platTicks() {
   if (gPlatClock) return gPlatClock();
+  // KV_FRAME_CLOCK_MS=N: the clock moves N ms with each presented frame, so whole-program tests of
+  // screens paced by the clock (the credits) see the same moment at the same frame on any machine.
+  static const long frameClock = [] {
+    const char* v = std::getenv("KV_FRAME_CLOCK_MS");
+    const long n = v ? std::strtol(v, nullptr, 10) : 0;
+    return n > 0 && n <= 1000 ? n : 0L;
+  }();
+  if (frameClock) return platPresentCount() * static_cast<uint32_t>(frameClock);
   auto d = std::chrono::steady_clock::now() - gPlatEpoch;
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }

@@ -6,9 +6,12 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 SDL_Window* gWin = nullptr;
@@ -37,6 +40,46 @@ uint32_t sdlFormat() {
 void makeTexture() {
   if (gTex) SDL_DestroyTexture(gTex);
   gTex = SDL_CreateTexture(gRen, sdlFormat(), SDL_TEXTUREACCESS_STREAMING, gFrameW, gFrameH);
+}
+
+// KV_DUMP_FRAMES="N,N,..." writes the presented frames of those numbers (counted from 1) as
+// frame-N.ppm into KV_DUMP_DIR (the current folder without it): whole-program tests compare them.
+void dumpFrameIfAsked(uint32_t number, const std::vector<uint16_t>& frame, int width, int height) {
+  const char* list = std::getenv("KV_DUMP_FRAMES");
+  if (!list || width <= 0 || height <= 0) return;
+  bool wanted = false;
+  for (const char* p = list; *p && !wanted;) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(p, &end, 10);
+    if (end == p) break;
+    wanted = n == number;
+    p = *end == ',' ? end + 1 : end;
+  }
+  if (!wanted) return;
+  const char* dir = std::getenv("KV_DUMP_DIR");
+  const std::string name = std::string(dir ? dir : ".") + "/frame-" + std::to_string(number) + ".ppm";
+  FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) return;
+  const PlatPixelMasks m = platDisplayMasks();
+  auto channel = [](uint32_t p, uint32_t mask) -> uint8_t {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const uint32_t max = mask >> shift;
+    return static_cast<uint8_t>(((p & mask) >> shift) * 255u / max);
+  };
+  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = frame[static_cast<size_t>(y) * width + x];
+      row[x * 3] = channel(p, m.red);
+      row[x * 3 + 1] = channel(p, m.green);
+      row[x * 3 + 2] = channel(p, m.blue);
+    }
+    std::fwrite(row.data(), 1, row.size(), f);
+  }
+  std::fclose(f);
 }
 }  // namespace
 
@@ -146,6 +189,7 @@ void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBy
     std::memcpy(&gLastFrame[static_cast<size_t>(y) * width],
                 reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
                 static_cast<size_t>(width) * 2);
+  dumpFrameIfAsked(gPresents, gLastFrame, width, height);
   if (!gRen || !gTex) return;
   if (width != gFrameW || height != gFrameH) {
     gFrameW = width;

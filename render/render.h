@@ -73,3 +73,18 @@ extern int32_t gCurrentTexture;
 extern uint8_t gHalfResolution;
 // Set by the game frame around its ground passes; the software renderer draws the same either way.
 extern uint8_t gGroundPass;
+
+// The screens outside the battle (menus, editor, credits, talk window).
+// A translucent flat rectangle in screen pixels (colour 0xAARRGGBB): the hardware builds draw it
+// through their device and answer true; false leaves it to the caller, who blends it into the frame.
+bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb);
+// True where the menus show the loaded level's live scene behind them (the Direct3D-style build);
+// the others show the flat backdrop picture.
+bool menuBackdropShowsScene();
+// Brackets a screen's 3D pass: a hardware build opens its device scene and sets the pass's states (0:
+// nothing 3D this frame); the software build has no scene and answers 1.
+int beginScreenScene();
+void endScreenScene();
+// The finished frame locked for reading only (screenshots, the intro's saved screen).
+void lockFrameForRead();
+void unlockFrameForRead();

@@ -187,12 +187,15 @@ void drawTilePreview() {
 
 void drawTileChooserFrame(int hovered) {
   clearFrame();
+  // No scene this frame (the display is away): nothing is drawn or presented.
+  if (!beginScreenScene()) return;
   const int first = gTileChooserRow * TILES_PER_ROW;
   const int last = std::min(gTileCount, first + TILES_PER_ROW * TILE_ROWS);
   for (int i = first; i < last; ++i) {
     const int r = (i - first) / TILES_PER_ROW, c = (i - first) % TILES_PER_ROW;
     drawTileSquare(i, std::nearbyint(30.0f + c * TILE_STEP), std::nearbyint(31.0f + r * TILE_STEP), 48.0f, 0);
   }
+  endScreenScene();
   if (lockFrame()) {
     if (hovered >= 0) {
       const int r = hovered / TILES_PER_ROW - gTileChooserRow, c = hovered % TILES_PER_ROW;
@@ -287,14 +290,17 @@ void chooseObstacleDef() {
     gCameraChanged = 1;
     gForceRedraw = 1;
     gForceFullClear = 2;
-    for (int i = 0; i < gObstacleDefCount && i < 70; ++i) {
+    // Without a scene this frame only presents.
+    const bool scene = beginScreenScene() != 0;
+    for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
       if (gObstacleDefs[i]) gObstacleDefs[i]->Draw();
     }
     flushSpans();
+    if (scene) endScreenScene();
     gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
-    if (lockFrame()) {
+    if (scene && lockFrame()) {
       const uint16_t grey = makeScreenPixel(128, 128, 128);
       for (int row = 0; row < 7; ++row) {
         if (row * 10 >= gObstacleDefCount) break;
@@ -337,6 +343,12 @@ void drawEditorInfo() {
     gRelightCountdown = -1;
   }
   clearFrame();
+  // Without a scene the frame only presents: no drawing and no editing by held keys or the mouse.
+  if (!beginScreenScene()) {
+    presentFrame();
+    ++gFrameCounter;
+    return;
+  }
   gCameraChanged = 1;
   gForceRedraw = 1;
   gForceFullClear = 2;
@@ -352,6 +364,7 @@ void drawEditorInfo() {
   if (gEditorLightMode) drawLightMarkers();
   gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
   setupCamera();
+  endScreenScene();
   if (gEditorHelpVisible) drawEditorHelpBox();
   if (lockFrame()) {
     if (!gEditorHelpVisible) drawLightInfo();
@@ -384,7 +397,11 @@ void drawEditorInfo() {
     drawCursor(0);
     drawConsole();
     unlockFrame();
-    drawTilePreview();
+    // The tile preview goes on top of the 2D pass in a scene of its own.
+    if (beginScreenScene()) {
+      drawTilePreview();
+      endScreenScene();
+    }
   }
   updateEditorRightButton();
   updateEditorHeldKeys();

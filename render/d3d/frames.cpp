@@ -15,6 +15,8 @@ namespace {
 // The render target as the CPU sees it while locked, and the visible surface (the last flipped frame).
 std::vector<uint16_t> gLockedFrame(640 * 480), gPrimary(640 * 480);
 bool gLockWrites = false;
+// Whether the frame's lock is the read lock's own.
+bool gReadLockTaken = false;
 
 void readInto(std::vector<uint16_t>& frame) {
   const PlatPixelMasks m = platDisplayMasks();
@@ -85,17 +87,23 @@ void unlockFrame() {
 }
 
 void lockFrameForRead() {
+  gReadLockTaken = false;
   if (frameLocked || !device) return;
   dxFlushTriangles();
   frameLocked = true;
+  gReadLockTaken = true;
   gLockWrites = false;
-  readInto(gLockedFrame);
+  // A frame that cannot be read back is fatal: the screenshot and the intro's saved screen need it.
+  const PlatPixelMasks m = platDisplayMasks();
+  DX_CHECK(device->ReadFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue));
   gScreenPtr = gLockedFrame.data();
   gScreenPitch = 1280;
 }
 
+// Ends only a read lock of its own: a frame someone had locked for writing stays locked.
 void unlockFrameForRead() {
-  if (!frameLocked) return;
+  if (!frameLocked || !gReadLockTaken) return;
+  gReadLockTaken = false;
   frameLocked = false;
   gLockWrites = false;
 }

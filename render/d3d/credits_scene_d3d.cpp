@@ -1,0 +1,45 @@
+// One frame of the credits scene in the Direct3D-style build: the scene, the logic and the door run only
+// inside an open device scene; a frame whose scene cannot begin only presents.
+#include "frontend/credits.h"
+#include "render/d3d/dx_internal.h"
+#include "ui/gameplay.h"
+
+namespace {
+// The letters: colours from their vertices, smooth, depth tested and written, a white constant (half
+// strength while the stippled fall-back holds).
+void letterStates() {
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxEndBlend();
+  if (dxStippledAlpha) {
+    dxVertexColor = 0x80FFFFFFu;
+    dxColorBase = ~dxColorMask & 0x80FFFFFFu;
+    dxColorAlpha = 0x80000000u;
+  } else {
+    dxVertexColor = 0xFFFFFFFFu;
+    dxColorBase = ~dxColorMask;
+    dxColorAlpha = 0xFF000000u;
+  }
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  // The engine's letter triangles draw under these states, not under its own state word.
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+  dxForgetEngineState();
+}
+}  // namespace
+
+void runCreditsScene() {
+  creditsViewChangeTest();
+  if (beginScreenScene()) {
+    drawCreditsGroundAndRobots();
+    letterStates();
+    drawCreditsLetters();
+    dxFlushTriangles();
+    drawFreeObjects();
+    drawRobotExtras();
+    endScreenScene();
+    finishCreditsFrame();
+  }
+  presentFrame();
+}
