@@ -1,6 +1,7 @@
 // Robot drawing in the software build: each visual state in a golden frame, the light spots and effect
 // bitmaps on the ground, and the rules of the drawing (hidden teleport phase, screen rectangle, spots).
 #include "tests/engine3d/engine_fixture.h"
+#include "tests/logic/effect_scenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,50 +70,10 @@ class RobotFrames : public EngineTest {
     std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(mountBuildDataPack());
-    LoadLevelInfo();
-    int side = 0, index = 0;
-    ASSERT_TRUE(findCampaignLevel("lev_01", &side, &index));
-    abortGame();
-    gdata = GameData{};
-    gdata.side = side;
-    gdata.level = index;
-    gNetworkGame = 0;
-    InitPlayers();
-    createLocalTransport();
-    gLoadPartModels = true;
-    InitPartDefinitions();
-    LevelViewSettings settings;
-    settings.level = "lev_01";
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    InitEffectBitmaps();
-    InitEffectTextures();
-    ASSERT_TRUE(loadAreaEffectModels()) << log();
-    loadEffectModels();
-    kv_battle::installBattlePasses(viewer_);
-    // Only the robots a test places, no shots or lights that tests before left in the process.
-    for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
-    markAllFreeObjectsDeleted();
-    deleteFreeObjects();
-    resetDynamicLightsForTests();
-    gLogicFrame = 200;
-    // The game's field of view and every frame from the same generators, whatever ran before in the process.
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    updateHalfFov();
-    gLogicRandState = 0;
-    seedCosmeticRand(1);
-    seedRobotDrawing(1);
-    // The smoke circles of the rockets turn with every rocket drawn in the process.
-    resetEffectDisplayFrameForTests();
-    resetFrameHistoryForTests();
+    effectscenes::setUpEffectWorld(viewer_);
   }
   void TearDown() override {
-    markAllFreeObjectsDeleted();
-    deleteFreeObjects();
-    abortGame();
-    freeEffectBitmaps();
-    freePartDefinitions();
+    effectscenes::tearDownEffectWorld();
     restoreAdjustables();
     clearMainBases();
     shutdownPackFiles();
@@ -338,45 +299,7 @@ TEST_F(RobotFrames, SixtyFourRobotBattleFromTheGameCamera) {
 }  // namespace
 
 namespace {
-// Heads of the weapons the scenes below fire.
-constexpr int HEAD_MINES = 3, HEAD_MAGNET = 5, HEAD_FIELD = 6, HEAD_LASER = 8, HEAD_PULSE = 9, HEAD_ERASER = 10,
-              HEAD_BUZZER = 11, HEAD_DISTURB = 13, HEAD_HOLO = 14, HEAD_INFECT = 15;
-
-float cellCentre(int c) { return c * 200.0f + 100.0f; }
-
-// A standing robot that never picks a target of its own, so only what a scene fires flies.
-Robot* standing(int player, int x, int y, int head = 0, int legs = 3) {
-  Robot* r = placeRobot(player, x, y, head, legs, -1);
-  if (!r) return nullptr;
-  r->draw.firstFrame = 1;
-  r->passive = 1;
-  r->heading = player == 0 ? 0 : 128;  // facing east and west: the shots fly along the rows
-  return r;
-}
-
-// A shooter on the west side of a row and its target on the east side; the shot's start at the gun.
-struct Duel {
-  Robot* shooter;
-  Robot* target;
-  float start[4];
-  float aim[4];
-  int heading;
-};
-Duel duel(int row, int head, int fromX = 9, int toX = 15) {
-  Duel d{};
-  d.shooter = standing(0, fromX, row, head);
-  d.target = standing(1, toX, row);
-  if (!d.shooter || !d.target) return d;
-  d.shooter->UpdateShotHeights();
-  d.start[0] = d.shooter->pos[0] + 80.0f;
-  d.start[1] = d.shooter->pos[1];
-  d.start[2] = -80.0f;
-  d.aim[0] = d.target->pos[0];
-  d.aim[1] = d.target->pos[1];
-  d.aim[2] = -60.0f;
-  d.heading = direction256(d.start[0], d.start[1], d.aim[0], d.aim[1]);
-  return d;
-}
+using namespace effectscenes;
 
 // Pixels that the drawn objects lit by at least 30 (sum of the channels), and the rows they span.
 int addedPixels(const LevelViewFrame& without, const LevelViewFrame& with, int* top, int* bottom) {
@@ -660,140 +583,16 @@ TEST_F(RobotFrames, GunFireCyclesThroughItsFrameTextures) {
   EXPECT_EQ(slots, expected);
 }
 
-struct EffectScene {
-  const char* name;
-  const char* level;
-  float cellX, cellY, height;  // the camera
-  void (*fire)();
-  int flight, impact;  // logic frames from the firing to the two pictures
-};
-
-const EffectScene kEffectScenes[] = {
-    // Laser bolts, pulses, erasers and infector shots, one row each.
-    {"shots-bolts", "lev_01", 12.0f, 12.0f, 2600.0f,
-     [] {
-       Duel a = duel(9, HEAD_LASER), b = duel(11, HEAD_PULSE), c = duel(13, HEAD_ERASER), d = duel(15, HEAD_INFECT);
-       fireLaser(a.shooter, a.aim, false);
-       firePulsar(b.shooter, b.aim, false);
-       fireEraser(c.shooter, 0, c.start, c.heading, c.aim, false);
-       fireInfector1(0, d.start, d.heading, d.aim, 0);
-     },
-     4, 30},
-    // The boostered laser's beam, the buzzer beam, a force-field band and a tornado.
-    {"shots-beams", "lev_01", 12.0f, 12.0f, 2600.0f,
-     [] {
-       Duel a = duel(9, HEAD_LASER), b = duel(11, HEAD_BUZZER);
-       fireLaser(a.shooter, a.aim, true);
-       fireBuzzer(b.shooter, b.aim);
-       activateForceField(standing(0, 10, 13, HEAD_FIELD), standing(0, 14, 13, HEAD_FIELD));
-       Duel d = duel(15, HEAD_HOLO, 9, 11);
-       fireTornadoAtRobot(d.shooter, 0, d.start, d.heading, d.target, false);
-     },
-     20, 40},
-    // A nitrogen grenade, an oil can, a magnet throw and a flying mine.
-    {"shots-thrown", "lev_01", 12.0f, 12.0f, 2600.0f,
-     [] {
-       Duel a = duel(11, 0, 9, 11), b = duel(17, 0, 9, 12), c = duel(13, HEAD_MAGNET, 11, 12), d = duel(15, HEAD_MINES);
-       throwGrenade(0, a.start, a.heading, a.aim, 0);
-       throwOil(0, b.start, b.aim, 0);
-       fireMagnet(c.shooter, c.target, 0);
-       d.shooter->boostered = 1;
-       const float aim[3] = {d.target->pos[0], d.target->pos[1], d.target->pivot_top};
-       launchFlyingMine(d.shooter, aim);
-     },
-     10, 58},
-    // A nuke's rings and a disturber's rings.
-    {"blasts-rings", "lev_01", 12.0f, 12.0f, 2800.0f,
-     [] {
-       const float nuke[3] = {cellCentre(9), cellCentre(12), 0.0f};
-       fireNuke(0, nuke, 0);
-       Robot* s = standing(0, 13, 15, HEAD_DISTURB);
-       const float point[3] = {cellCentre(15), cellCentre(12), 0.0f};
-       fireDisturber(s, point, 0);
-     },
-     4, 12},
-    // The boostered nuke: bombs thrown out in a cross, each coming down as a ring.
-    {"blasts-bomb-rain", "lev_01", 12.0f, 12.0f, 3200.0f,
-     [] {
-       const float at[3] = {cellCentre(12), cellCentre(12), 0.0f};
-       fireNuke(0, at, 1);
-     },
-     30, 40},
-    // A main base losing a life: its three blast waves and the explosions on it.
-    {"blasts-base-wave", "lev_01", 12.0f, 12.0f, 2800.0f,
-     [] {
-       placeMainBase(1, 12, 12, 1000, 0);
-       const float* at = gMainBases[1].position;
-       const float waves[3][2] = {{-10.0f, 2.0f}, {-15.0f, 1.8f}, {-20.0f, 1.6f}};
-       for (const auto& w : waves) megaDisturberBlast(at[0], at[1], at[2], 1, w[0], w[1], 0);
-       explodeMainBase(1);
-     },
-     2, 4},
-    // Souls rising from robots and flying home to their base; dust clouds on the ground.
-    {"souls-and-dust", "lev_01", 12.0f, 12.0f, 2600.0f,
-     [] {
-       placeMainBase(0, 9, 9, 1000, 0);
-       for (int x = 11; x <= 15; x += 2) {
-         Robot* r = standing(0, x, 14);
-         r->price = 100;
-         createSoul(r);
-         r->to_be_removed = 1;
-       }
-       for (int i = 0; i < 3; ++i) createDust(cellCentre(10 + i * 2), cellCentre(11), 0.0f, 64 * i, 1.0f + 0.5f * i);
-     },
-     4, 30},
-    // Frost spreading over the river and a grenade bursting in it.
-    {"frost-on-water", "lev_b1", 9.5f, 6.0f, 2600.0f,
-     [] {
-       const float at[2] = {cellCentre(9), cellCentre(3)};
-       freezeAt(at);
-       const float start[3] = {cellCentre(7), cellCentre(9), -80.0f}, target[3] = {cellCentre(10), cellCentre(9), 0.0f};
-       throwGrenade(0, start, direction256(start[0], start[1], target[0], target[1]), target, 0);
-     },
-     4, 40},
-    // A taran running along the rail line of the road.
-    {"taran-on-rails", "lev_a2", 7.0f, 6.0f, 2600.0f,
-     [] {
-       Taran* t = createTaran(7, 7);
-       if (t) t->SetSpeed(0.05f);
-     },
-     2, 20},
-};
-
 class EffectFrames : public RobotFrames, public ::testing::WithParamInterface<EffectScene> {};
 
 TEST_P(EffectFrames, InFlightAndAtImpact) {
-  const EffectScene& s = GetParam();
-  if (std::string(s.level) != "lev_01") {
-    LevelViewSettings settings;
-    settings.level = s.level;
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    kv_battle::installBattlePasses(viewer_);
-    for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
-  }
-  // Lights left by the scenes before in the same process.
-  resetDynamicLightsForTests();
-  gLogicRunning = true;
-  gGameResult = 0;
-  s.fire();
-  EXPECT_EQ(gFatalCount, 0) << log();
-  // The game's camera turn and tilt, over the scene.
-  ViewParams camera = viewer_.InitialView(0);
-  camera.x = s.cellX * 200.0f + 100.0f;
-  camera.y = s.cellY * 200.0f + 100.0f;
-  camera.z = -s.height;
-  const int marks[2] = {s.flight, s.impact};
-  const char* const suffix[2] = {"-flight", "-impact"};
-  int frame = 0;
-  for (int k = 0; k < 2; ++k) {
-    for (; frame < marks[k]; ++frame) logicFrame();
-    EXPECT_GT(freeObjectCount(), 0) << "nothing left to draw after " << frame << " frames";
+  playEffectScene(viewer_, GetParam(), [&](const std::string& name, const ViewParams& camera) {
+    EXPECT_EQ(gFatalCount, 0) << log();
     LevelViewFrame picture;
     viewer_.Draw(camera, &picture);
     EXPECT_EQ(gFatalCount, 0) << log();
-    expectGolden(std::string(s.name) + suffix[k], picture);
-  }
+    expectGolden(name, picture);
+  });
 }
 
 // The brightest rise of one pixel (sum of the three channels) near a screen point (a little farther up and
@@ -915,13 +714,7 @@ TEST_F(RobotFrames, ThrownShotsAndWavesShowTheirSizeAndColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Weapons, EffectFrames, ::testing::ValuesIn(kEffectScenes),
-                         [](const ::testing::TestParamInfo<EffectScene>& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (c == '-') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Weapons, EffectFrames, ::testing::ValuesIn(kEffectScenes), effectSceneName);
 }  // namespace
 
 TEST_F(RobotFrames, ASpeedBoostedRobotDrawsItsGhostsBehindIt) {
