@@ -50,9 +50,9 @@ cmp "$work/sync.record" "$work/sync.glide" || { echo "kv_glide's playback wrote 
 
 # The pictures of the D key: mean channel difference (8-bit scale) and the share of pixels where a channel
 # differs by more than 48 (the main bases' own look in this build, the recorder's "record" and the small
-# map's box account for most of what is left), and the lit samples of the dim ground above the base.
-# Measured: 4.32, 4.32%, 597 of 645 samples lit (kv_soft 596); with the ground, obstacles and robots
-# left black: 6.74, 4.61%, none lit.
+# map's box account for most of what is left), and of the samples (every fourth pixel each way) that
+# kv_soft's picture shows lit, the share kv_glide's shows lit too. Measured: 4.32, 4.32%, 98.9% (7200 of
+# 7278); with the ground, obstacles and robots left black: 6.74, 4.61%, 35.7%.
 [ -f "$work/ref00000.tga" ] || { echo "kv_glide's D key wrote no picture"; fail=1; }
 [ -f "$work/ref00000.tga" ] && { python3 - "$work/picture.soft" "$work/ref00000.tga" <<'PY' || fail=1
 import struct, sys
@@ -67,13 +67,12 @@ for p, q in zip(soft, glide):
     total += sum(d)
     far += max(d) > 48
 mean, share = total / (3 * len(soft)), 100.0 * far / len(soft)
-# Rows 40..100 from the top, columns 230..400: ground only, below the hint line.
-def lit(img):
-    return sum(1 for y in range(40, 100, 4) for x in range(230, 400, 4) if sum(img[(479 - y) * 640 + x]) > 1)
-print("kv_glide's game frame against kv_soft's: mean %.2f, beyond 48 %.2f%%; lit ground samples %d (kv_soft %d)"
-      % (mean, share, lit(glide), lit(soft)))
+samples = [i for i in range(0, 640 * 480, 4) if (i // 640) % 4 == 0 and sum(soft[i]) > 1]
+lit = sum(1 for i in samples if sum(glide[i]) > 1) / max(1, len(samples))
+print("kv_glide's game frame against kv_soft's: mean %.2f, beyond 48 %.2f%%; lit where kv_soft's is lit %.1f%%"
+      % (mean, share, 100.0 * lit))
 assert mean <= 5.5 and share <= 6.0, "kv_glide's game frame is too far from kv_soft's"
-assert lit(glide) >= 0.8 * lit(soft) > 0, "kv_glide's ground is dark where kv_soft's is lit"
+assert len(samples) > 1000 and lit >= 0.9, "kv_glide's frame is dark where kv_soft's is lit"
 PY
 }
 
