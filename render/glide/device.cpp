@@ -251,13 +251,25 @@ void glideAdditiveStateSet() {
 void glideChromaKey(bool on) {
   if (gGlide) gGlide->ChromakeyMode(on ? PGR_CHROMAKEY_ENABLE : PGR_CHROMAKEY_DISABLE);
 }
+namespace {
+// The board clears depth only where depth writes are on, and a frame's last pass (translucent effects,
+// the water, a screen's overlay) may leave them off: the clear turns them on and puts back the mask the
+// caller's state holds, else the new frame's ground and models fail the depth test against the old
+// frame's depths and stay black.
+void clearWithDepthWrites() {
+  const bool mask = gGlide->State().depthMask;
+  if (!mask) gGlide->DepthMask(true);
+  gGlide->BufferClear(0, 0, 0xFFFF);
+  if (!mask) gGlide->DepthMask(false);
+}
+}  // namespace
 void glideFrameClear() {
-  if (gGlide) gGlide->BufferClear(0, 0, 0xFFFF);
+  if (gGlide) clearWithDepthWrites();
 }
 void glideDepthClear() {
   if (!gGlide) return;
   gGlide->ColorMask(false, false);
-  gGlide->BufferClear(0, 0, 0xFFFF);
+  clearWithDepthWrites();
   gGlide->ColorMask(true, false);
 }
 void glideFrameSwap() {

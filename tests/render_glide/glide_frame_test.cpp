@@ -125,6 +125,36 @@ TEST_F(GlideFrame, AClearIsBlackWithTheFarthestDepth) {
   EXPECT_EQ(clears[0].args, (std::vector<int64_t>{0, 0, 0xFFFF}));
 }
 
+// A frame whose last pass left depth writes off (translucent effects, water, an overlay) still starts
+// from the farthest depth, with colour only where the clear asks, and the caller's mask is put back.
+TEST_F(GlideFrame, BothClearsResetTheDepthEvenWithDepthWritesOff) {
+  struct Case {
+    const char* name;
+    void (*clear)();
+    uint16_t colourAfter;
+  };
+  const Case cases[] = {{"clearFrame", clearFrame, 0}, {"clearDepth", clearDepth, RED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The previous frame: red colour and near depths everywhere.
+    dev_->DepthMask(true);
+    dev_->BufferClear(0xFF0000, 0, 0x1234);
+    dev_->DepthMask(false);
+    c.clear();
+    const std::vector<uint16_t>& depth = dev_->MemoryBuffer(PGR_BUFFER_AUXBUFFER);
+    const std::vector<uint16_t>& colour = dev_->MemoryBuffer(PGR_BUFFER_BACKBUFFER);
+    EXPECT_TRUE(std::all_of(depth.begin(), depth.end(), [](uint16_t d) { return d == 0xFFFF; }));
+    EXPECT_EQ(at(colour, 0, 0), c.colourAfter);
+    EXPECT_EQ(at(colour, 639, 479), c.colourAfter);
+    EXPECT_FALSE(dev_->State().depthMask);
+    EXPECT_TRUE(dev_->State().rgbMask);
+  }
+  // With depth writes on the clear leaves them on.
+  dev_->DepthMask(true);
+  clearDepth();
+  EXPECT_TRUE(dev_->State().depthMask);
+}
+
 TEST_F(GlideFrame, VideoFramesGoIntoTheFrontBufferAndShowWithoutASwap) {
   // Something else in the back buffer: the video must not go there.
   ASSERT_EQ(lockFrame(), 1);
