@@ -256,6 +256,7 @@ void closeDisplay() {
   if (!dxOpen) return;
   dxFlushTriangles();
   clearTextureMemory();
+  gResidentBank = -1;
   if (gOwnedDevice) {
     delete gOwnedDevice;
     gOwnedDevice = nullptr;

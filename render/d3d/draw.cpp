@@ -1,5 +1,5 @@
 // Drawing through the Direct3D-style device: triangles queued as transformed-and-lit vertices and sent
-// as indexed lists, face lists emitted in runs of one texture, the texture banks.
+// as indexed lists, face lists emitted in runs of one texture.
 #include "render/d3d/dx_internal.h"
 
 #include "core/log.h"
@@ -136,7 +136,6 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
 // Queued triangles are the device's business here: flushing sends them.
 void flushSpans() { dxFlushTriangles(); }
 
-void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void tileTextureLoaded(int, char*, IniFile*) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}

@@ -46,6 +46,11 @@ extern uint8_t dxStippledAlpha;
 extern uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
 extern int lastTextureNo;
 extern int textureColorKey, fixedTextureColorKey;
+// The bank bits last made resident (-1: none since the display opened).
+extern int32_t gResidentBank;
+// The colour-key switches a file texture was downloaded with, kept in its bank record's flags so that a
+// bank switch uploads it the same way.
+constexpr uint32_t BANK_COLOR_KEY = 1, BANK_FIXED_COLOR_KEY = 2;
 
 // Blending (render states and fall-backs).
 extern bool forceAdditiveBlend;

@@ -5,7 +5,10 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/tables.h"
+#include "battlefield/taran.h"
+#include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
+#include "ui/small_map.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +18,7 @@
 uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
 int lastTextureNo = -1;
 int textureColorKey = 0, fixedTextureColorKey = 0;
+int32_t gResidentBank = -1;
 
 namespace {
 // Per slot: size and level count of its device texture, and the converted texels of every level so a
@@ -222,6 +226,7 @@ void downloadTexture(int slot, TextureSlot* given) {
   }
   dxApplyColorKeyTolerance(&r);
   releaseSlot(slot);
+  gTextureBank[slot].flags = (textureColorKey ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
 
   int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
   int n = std::min(std::max(1, r.smallLod - r.largeLod + 1), bitLength(static_cast<uint32_t>(std::min(w, h))));
@@ -376,4 +381,30 @@ void dxSelectTexture(int slot) {
 void selectTexture(int slot) {
   gCurrentTexture = slot;
   dxSelectTexture(slot);
+}
+
+void switchTextureBank(int bank) {
+  gSelectedTextureBanks = static_cast<uint32_t>(bank);
+  if (!texture_bank_test_mode && bank == gResidentBank) return;
+  debugLog("Switching to bank: %d\n", bank);
+  gResidentBank = bank;
+  clearTextureMemory();
+  // Each texture goes up keyed as it was when loaded; the caller's switches are put back afterwards so
+  // the last reloaded texture's key does not reach textures loaded later.
+  const int savedKey = textureColorKey, savedFixed = fixedTextureColorKey;
+  int loaded = 0;
+  for (int slot = 0; slot < DX_TEXTURE_SLOTS; ++slot) {
+    const TextureBankEntry& e = gTextureBank[slot];
+    if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
+    textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
+    fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
+    uploadTexture(slot, e.name);
+    ++loaded;
+  }
+  textureColorKey = savedKey;
+  fixedTextureColorKey = savedFixed;
+  createMapTexture();
+  prepareTaranTexture();
+  debugLog("%s = %d\n", "topTexture", static_cast<int>(gTopTextureSlot));
+  debugLog("Loaded texture no: %d\n", loaded);
 }

@@ -1,0 +1,122 @@
+// The texture-bank switch of the Direct3D-style build on the recording device: the device emptied before
+// the bank's textures go up again, each keyed as when it was loaded, and a switch to the resident bank
+// doing nothing unless the test mode asks.
+#include "tests/render_d3d/d3d_fixture.h"
+
+#include "core/log.h"
+#include "engine3d/texture_bank.h"
+#include "engine3d/texture_slots.h"
+#include "tools/formats/texture_3df.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+using Call = PlatDeviceCall;
+
+class D3dTextureBanks : public D3dRecording {
+ protected:
+  void SetUp() override {
+    openDebugLogs();
+    D3dRecording::SetUp();
+    const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
+    dir_.write("tex/a.3df", std::string(file.begin(), file.end()));
+    // Slot 100 only in bank 2 and loaded keyed, 101 only in bank 4, 102 in both and keyed; slot 103
+    // is loaded keyed with the fixed switch on.
+    load(100, 2, 1, 0);
+    load(101, 4, 0, 0);
+    load(102, 6, 1, 0);
+    load(103, 2, 1, 1);
+    gTextureBankMask = 0xFFFFFFFFu;
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    texture_bank_test_mode = 0;
+    fixedTextureColorKey = 0;
+    clearTextureBank();
+    gSelectedTextureBanks = 0xFFFFFFFFu;
+    D3dRecording::TearDown();
+    closeDebugLogsForTests();
+  }
+  void load(int slot, uint32_t banks, int key, int fixedKey) {
+    gTextureBankMask = banks;
+    textureColorKey = key;
+    fixedTextureColorKey = fixedKey;
+    loadTexture(slot, "tex/a.3df");
+    textureColorKey = fixedTextureColorKey = 0;
+  }
+  int count(const std::string& text) const {
+    const std::string l = dir_.read("DEBUG.LOG");
+    int n = 0;
+    for (size_t p = l.find(text); p != std::string::npos; p = l.find(text, p + 1)) ++n;
+    return n;
+  }
+  uint32_t alphaOf(int slot) { return dev().texels(dxTextureHandles[slot], 0).at(0) >> 24; }
+};
+
+TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) {
+  const uint32_t old[4] = {dxTextureHandles[100], dxTextureHandles[101], dxTextureHandles[102],
+                           dxTextureHandles[103]};
+  for (uint32_t h : old) ASSERT_NE(h, 0u);
+  switchTextureBank(2);
+  EXPECT_EQ(gResidentBank, 2);
+  EXPECT_EQ(gSelectedTextureBanks, 2u);
+  EXPECT_EQ(count("Switching to bank: 2\n"), 1);
+  EXPECT_EQ(count("Clearing texture memory\n"), 1);
+  EXPECT_EQ(count("Loaded texture no: 3\n"), 1);
+  EXPECT_EQ(count("topTexture = "), 1);
+  // Every old texture is released before the first new one is created.
+  size_t lastRelease = 0, firstCreate = dev().calls.size();
+  std::vector<uint32_t> released;
+  for (size_t i = 0; i < dev().calls.size(); ++i) {
+    const Call& c = dev().calls[i];
+    if (c.kind == Call::ReleaseTexture) {
+      lastRelease = i;
+      released.push_back(c.a);
+    }
+    if (c.kind == Call::CreateTexture && i < firstCreate) firstCreate = i;
+  }
+  for (uint32_t h : old) EXPECT_NE(std::find(released.begin(), released.end(), h), released.end()) << h;
+  EXPECT_LT(lastRelease, firstCreate);
+  // Exactly the bank's slots are back; the other bank's slot has no handle.
+  EXPECT_EQ(dxTextureHandles[101], 0u);
+  ASSERT_NE(dxTextureHandles[100], 0u);
+  ASSERT_NE(dxTextureHandles[102], 0u);
+  ASSERT_NE(dxTextureHandles[103], 0u);
+  // A flat texture loaded keyed is all key colour: alpha 0.
+  EXPECT_EQ(alphaOf(100), 0u);
+  EXPECT_EQ(alphaOf(102), 0u);
+  EXPECT_EQ(alphaOf(103), 0u);
+  EXPECT_EQ(gTextureBank[103].flags, BANK_COLOR_KEY | BANK_FIXED_COLOR_KEY);
+  // The last reloaded texture's switches do not outlive the switch.
+  EXPECT_EQ(textureColorKey, 0);
+  EXPECT_EQ(fixedTextureColorKey, 0);
+
+  switchTextureBank(4);
+  EXPECT_EQ(count("Loaded texture no: 2\n"), 1);
+  EXPECT_EQ(dxTextureHandles[100], 0u);
+  EXPECT_EQ(dxTextureHandles[103], 0u);
+  ASSERT_NE(dxTextureHandles[101], 0u);
+  EXPECT_EQ(alphaOf(101), 0xFFu);
+  EXPECT_EQ(alphaOf(102), 0u);
+}
+
+TEST_F(D3dTextureBanks, TheResidentBankReloadsOnlyInTestMode) {
+  switchTextureBank(2);
+  dev().calls.clear();
+  switchTextureBank(2);
+  EXPECT_TRUE(dev().calls.empty());
+  EXPECT_EQ(count("Switching to bank: 2\n"), 1);
+  texture_bank_test_mode = 1;
+  switchTextureBank(2);
+  EXPECT_EQ(count("Switching to bank: 2\n"), 2);
+  EXPECT_EQ(count("Loaded texture no: 3\n"), 2);
+  // A display opened again holds nothing: the same bank is switched in again.
+  texture_bank_test_mode = 0;
+  open(PlatDeviceCaps{});
+  switchTextureBank(2);
+  EXPECT_EQ(count("Switching to bank: 2\n"), 3);
+}
+
+}  // namespace
