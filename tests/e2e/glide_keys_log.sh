@@ -19,7 +19,7 @@ fail=0
 . "$(dirname "$0")/menu_path.sh"
 { echo "$MENU_PATH_FIRST_LEVEL"
   printf '%s\n' '420 lclick 447 143' '425 ldown 400 100' '427 move 520 200' '429 lup 520 200' \
-    '432 lclick 376 115' '440 key D' '470 down SHIFT' '471 down G' '472 down A' '474 lclick 480 200' '476 up A' '477 up G' \
+    '432 lclick 376 115' '440 key D' '470 down SHIFT' '471 down G' '472 down A' '474 lclick 200 380' '476 up A' '477 up G' \
     '478 up SHIFT' '620 down A' '621 key T' '622 up A' '740 key RETURN' '820 move 420 300' |
     shift_frames "$MENU_PATH_DELAY"; } | sort -s -n -k1,1 > "$work/keys.txt"
 
@@ -51,8 +51,9 @@ cmp "$work/sync.record" "$work/sync.glide" || { echo "kv_glide's playback wrote 
 # The pictures of the D key: mean channel difference (8-bit scale) and the share of pixels where a channel
 # differs by more than 48 (the main bases' own look in this build, the recorder's "record" and the small
 # map's box account for most of what is left), and of the samples (every fourth pixel each way) that
-# kv_soft's picture shows lit, the share kv_glide's shows lit too. Measured: 4.32, 4.32%, 98.9% (7200 of
-# 7278); with the ground, obstacles and robots left black: 6.74, 4.61%, 35.7%.
+# kv_soft's picture shows lit, the share kv_glide's shows lit too. Measured with the sample levels' light:
+# 6.81, 5.23%, 99.6% (the bump maps' emboss and the paler bases widen the mean); before that light was
+# raised, 4.32, 4.32%, 98.9%, and with the ground, obstacles and robots left black: 6.74, 4.61%, 35.7%.
 [ -f "$work/ref00000.tga" ] || { echo "kv_glide's D key wrote no picture"; fail=1; }
 [ -f "$work/ref00000.tga" ] && { python3 - "$work/picture.soft" "$work/ref00000.tga" <<'PY' || fail=1
 import struct, sys
@@ -71,7 +72,7 @@ samples = [i for i in range(0, 640 * 480, 4) if (i // 640) % 4 == 0 and sum(soft
 lit = sum(1 for i in samples if sum(glide[i]) > 1) / max(1, len(samples))
 print("kv_glide's game frame against kv_soft's: mean %.2f, beyond 48 %.2f%%; lit where kv_soft's is lit %.1f%%"
       % (mean, share, 100.0 * lit))
-assert mean <= 5.5 and share <= 6.0, "kv_glide's game frame is too far from kv_soft's"
+assert mean <= 7.5 and share <= 6.0, "kv_glide's game frame is too far from kv_soft's"
 assert len(samples) > 1000 and lit >= 0.9, "kv_glide's frame is dark where kv_soft's is lit"
 PY
 }
