@@ -77,7 +77,7 @@ KEYS
 } > "$work/host/keys.txt"
 {
   join_keys "1500 text ready when you are" "1510 key RETURN" "1700 move 70 258" "1710 lclick 70 258" \
-    "$((game + 500)) key C" "$((game + 520)) text good luck, all" "$((game + 540)) key RETURN"
+    "$((game + 100)) key C" "$((game + 120)) text good luck, all" "$((game + 140)) key RETURN"
   leave_keys
 } > "$work/anna/keys.txt"
 {

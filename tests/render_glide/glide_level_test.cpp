@@ -198,11 +198,12 @@ class ShadePassBoard : public PlatGlideDevice {
 // an entry of the direction table, several entries across the spot's block.
 TEST_F(GlideLevel, ALightSpotSteersTheEmbossOfTheCellsUnderIt) {
   const float saved[3] = {bump_lx, bump_ly, bump_rad};
+  // The board outlives the viewer, whose end closes the display on it.
+  ShadePassBoard board;
   LevelView viewer;
   if (!load(viewer, "lev_b1", true)) return;
   draw(viewer, riverOverviewCamera());
   closeDisplay();
-  ShadePassBoard board;
   glideUseDevice(&board);
   openDisplay();
   ASSERT_TRUE(glideBumpPassesOn());
