@@ -56,12 +56,12 @@ join_keys() {  # join_keys EXTRA_LINES...
 KEYS
   printf '%s\n' "$@"
 }
-leave_keys() {  # the quit question and its answer, the statistics screen's OK, then the main menu
+leave_keys() {  # leave_keys FRAME: the quit question and its answer, the statistics screen's OK, the menu
   cat <<KEYS
-$leave key ESCAPE
-$((leave + 30)) key Y
-$((leave + 400)) key RETURN
-$((leave + 600)) move 300 300
+$1 key ESCAPE
+$(($1 + 30)) key Y
+$(($1 + 400)) key RETURN
+$(($1 + 600)) move 300 300
 KEYS
 }
 {
@@ -73,29 +73,30 @@ KEYS
 2590 move 70 258
 2600 lclick 70 258
 KEYS
-  leave_keys
+  # The host started well before the others: it leaves last, after the chat line has reached it.
+  leave_keys $((leave + 400))
 } > "$work/host/keys.txt"
 {
   join_keys "1500 text ready when you are" "1510 key RETURN" "1700 move 70 258" "1710 lclick 70 258" \
     "$((game + 100)) key C" "$((game + 120)) text good luck, all" "$((game + 140)) key RETURN"
-  leave_keys
+  leave_keys $leave
 } > "$work/anna/keys.txt"
 {
   join_keys "1500 move 160 145" "1510 lclick 160 145" "1700 move 70 258" "1710 lclick 70 258"
-  leave_keys
+  leave_keys $leave
 } > "$work/bruno/keys.txt"
 {
   join_keys "1400 move 160 125" "1410 lclick 160 125" "1420 key BACK" "1425 key BACK" "1430 key BACK" \
     "1435 key BACK" "1440 key BACK" "1445 key BACK" "1450 text Cleo" "1460 key RETURN" \
     "1700 move 70 258" "1710 lclick 70 258"
-  leave_keys
+  leave_keys $leave
 } > "$work/cleo/keys.txt"
 
 declare -A pid
 run() {  # run NAME MODE ROUND: the game in the background
   local dir="$work/$1"
   local extra=()
-  [ "$2" = record ] && extra=(KV_INPUT_SCRIPT="$dir/keys.txt" KV_QUIT_AFTER_FRAMES=$((leave + 700)))
+  [ "$2" = record ] && extra=(KV_INPUT_SCRIPT="$dir/keys.txt" KV_QUIT_AFTER_FRAMES=$((leave + 1100)))
   [ "$2" = play ] && extra=(KV_QUIT_AFTER_FRAMES=$((leave + 5000)))
   rm -f "$dir/DEBUG.LOG"
   (cd "$dir" && exec env KV_HEADLESS=1 KV_FRAME_PACE_MS=10 KV_DATA_DIR="$dir" KV_SYNC_LOG="$dir/sync.$3" "${extra[@]}" \
