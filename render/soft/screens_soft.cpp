@@ -1,5 +1,6 @@
 // The software build's side of the screens outside the battle: no device scene, rectangles blended by
-// the caller into the frame, the flat menu backdrop, the memory frame read in place.
+// the caller into the frame, the flat menu backdrop, the memory frame read in place. The Glide-style
+// build uses it too until it has screens of its own.
 #include "frontend/credits.h"
 #include "render/render.h"
 
