@@ -139,3 +139,8 @@ bool browseDirectory(char* result, size_t size, const char* pattern);
 // The chooser's remembered name (the entry chosen last).
 const char* chooserRememberedName();
 void resetEditorTextForTests();
+
+// Per build (defined in each renderer library): true where the editor's help box is filled opaque black
+// in the locked frame (the Glide-style build writes its 2D with the board's pixel pipeline off); the
+// others blend a half-white box into the frame.
+bool editorHelpBoxOpaque();

@@ -365,7 +365,7 @@ void drawEditorInfo() {
   gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
   setupCamera();
   endScreenScene();
-  if (gEditorHelpVisible) drawEditorHelpBox();
+  if (gEditorHelpVisible && !editorHelpBoxOpaque()) drawEditorHelpBox();
   if (lockFrame()) {
     if (!gEditorHelpVisible) drawLightInfo();
     gRenderState &= ~0xFF00u;
@@ -393,7 +393,10 @@ void drawEditorInfo() {
       std::snprintf(text, sizeof text, "Robot (%d,%d)\nPlayer %d\n", p.x, p.y, p.player);
       gFontPlain.Print(500, 400, text, white);
     }
-    if (gEditorHelpVisible) drawEditorHelp();
+    if (gEditorHelpVisible) {
+      if (editorHelpBoxOpaque()) fillRect(20, 20, 400, 300, 0);
+      drawEditorHelp();
+    }
     drawCursor(0);
     drawConsole();
     unlockFrame();

@@ -1,5 +1,6 @@
 // The Direct3D-style build's side of the screens outside the battle: the menus' translucent rectangles
 // through the device, the live level behind the menus, the screens' scene brackets and their states.
+#include "frontend/editor/editor.h"
 #include "render/d3d/dx_internal.h"
 
 #include <cmath>
@@ -87,3 +88,5 @@ void endScreenScene() {
   if (gScreenSceneOwned) endScene();
   gScreenSceneOwned = false;
 }
+
+bool editorHelpBoxOpaque() { return false; }

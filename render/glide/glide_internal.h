@@ -67,6 +67,9 @@ void glideFrameSwap();
 bool glideBackBufferLock();
 void glideBackBufferUnlock();
 
+// The menus show the loaded level behind them; tests without a level set it false to get the flat picture.
+extern bool gGlideMenuShowsLevel;
+
 // ---- Emission ----
 // Set while drawing code has put the device in its own state: the engine's state word is then not
 // turned into device state by drawTriangle and the clipped-face lists.

@@ -1,7 +1,7 @@
 // The software build's side of the screens outside the battle: no device scene, rectangles blended by
-// the caller into the frame, the flat menu backdrop, the memory frame read in place. The Glide-style
-// build uses it too until it has screens of its own.
+// the caller into the frame, the flat menu backdrop, the memory frame read in place.
 #include "frontend/credits.h"
+#include "frontend/editor/editor.h"
 #include "render/render.h"
 
 bool drawScreenRect(float, float, float, float, uint32_t) { return false; }
@@ -12,3 +12,4 @@ void lockFrameForRead() { lockFrame(); }
 void unlockFrameForRead() { unlockFrame(); }
 
 void runCreditsScene() { runCreditsSceneSoftware(); }
+bool editorHelpBoxOpaque() { return false; }

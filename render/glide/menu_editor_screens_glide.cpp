@@ -1,0 +1,70 @@
+// The Glide-style build's side of the menus and the level editor: the menus' panels as flat quads
+// blended on the board over everything, the live level behind the menus, the screens' 3D passes only
+// while the program is active, and the editor's help box written opaque into the locked frame.
+#include <cmath>
+
+#include "frontend/editor/editor.h"
+#include "render/glide/glide_internal.h"
+
+bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
+  if (!gGlide) return true;
+  // Over everything drawn so far whatever its depth; the panel writes no depth of its own, so the menu
+  // objects drawn after it still stand on it.
+  gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
+  gGlide->DepthMask(false);
+  glideConstantAlphaCombine();
+  glideTransparentBlend();
+  gGlide->ConstantColorValue(argb);
+  glideFlatColorCombine();
+  // The pixels from the rounded left/top to the rounded right/bottom inclusive, as the software build's
+  // blend covers them.
+  const float x0 = static_cast<float>(std::lrint(left)), y0 = static_cast<float>(std::lrint(top));
+  const float x1 = static_cast<float>(std::lrint(right)) + 1.0f, y1 = static_cast<float>(std::lrint(bottom)) + 1.0f;
+  if (x1 > x0 && y1 > y0) {
+    PlatGrVertex v[4] = {};
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+      v[i].x = xs[i] + PLAT_GR_SNAP_BIAS;
+      v[i].y = ys[i] + PLAT_GR_SNAP_BIAS;
+      v[i].r = v[i].g = v[i].b = 255.0f;
+      v[i].a = 255.0f;
+      v[i].oow = 1.0f;
+    }
+    glideEmit(&v[0], &v[1], &v[2]);
+    glideEmit(&v[0], &v[2], &v[3]);
+  }
+  gGlide->DepthMask(true);
+  // The 3D reset: depth test less-than, opaque blend.
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
+  glideOpaqueBlend();
+  glideForgetEngineState();
+  return true;
+}
+
+bool gGlideMenuShowsLevel = true;
+
+bool menuBackdropShowsScene() { return gGlide != nullptr && gGlideMenuShowsLevel; }
+
+int beginScreenScene() {
+  // In the background a screen's pass only presents: nothing is drawn, nothing advances.
+  if (!gGlide || !gAppActive) return 0;
+  glideChromaKey(false);
+  glideTexturedGouraudCombine();
+  gGlide->DepthMask(true);
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
+  glideOpaqueBlend();
+  glideForgetEngineState();
+  return 1;
+}
+
+void endScreenScene() {
+  if (!gGlide) return;
+  // The 2D pass goes into the locked frame with the pixel pipeline off; what follows it in 3D (the
+  // editor's tile preview) reads a white constant.
+  glideOpaqueBlend();
+  gGlide->ConstantColorValue(0xFFFFFFFFu);
+  glideForgetEngineState();
+}
+
+// 2D is written opaque into the locked frame here, so the box is black, not blended.
+bool editorHelpBoxOpaque() { return true; }

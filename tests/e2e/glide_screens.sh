@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The Glide-style build's menu and editor screens in kv_glide headless (its board on llvmpipe), against
+# kv_soft (frame_compare.py states the measure):
+# - the main menu grown in (frame 140): the five entries, planks and inscriptions, over kv_soft's, in
+#   8 x 8-block means (kv_soft shows a flat picture behind them, kv_glide the live menu level);
+# - the editor on the first level (frame 680, the help box shown): the frame outside the help box against
+#   kv_soft's; inside it kv_glide writes the box opaque black, where kv_soft blends a half-white one.
+# Each frame is also held to kv_glide's own golden picture (tests/e2e/golden/glide-*.png).
+set -u
+data="$1"
+mkdir -p "$2"
+work="$(cd "$2" && pwd)/glide_screens"
+src="$3"
+golden="$src/tests/e2e/golden"
+faildir="$(cd "$2" && pwd)/glide_screens_failures"
+compare="$src/tests/e2e/frame_compare.py"
+rm -rf "$work" "$faildir"
+mkdir -p "$work"
+fail=0
+. "$(dirname "$0")/menu_path.sh"
+
+fresh() {
+  rm -rf "$work/run"
+  mkdir -p "$work/run"
+  cp -r "$data"/. "$work/run"/
+  # A returning player (a side was played before): the start goes to the main menu, not the intro.
+  sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/run/korvane.ini"
+}
+
+# run_game NAME PROGRAM FRAME QUIT: a recorded run of the keys in $work/keys.txt, dumping one frame.
+run_game() {
+  local name="$1" program="$2" frame="$3" quit="$4"
+  mkdir -p "$work/$name"
+  rm -f "$work/run/DEBUG.LOG"
+  KV_HEADLESS=1 KV_DATA_DIR="$work/run" KV_INPUT_SCRIPT="$work/keys.txt" KV_QUIT_AFTER_FRAMES="$quit" \
+    KV_DUMP_FRAMES="$frame" KV_DUMP_DIR="$work/$name" timeout 150 "$work/run/$program" record \
+    > "$work/$name/stdout.txt" 2>&1
+  cp "$work/run/DEBUG.LOG" "$work/$name/DEBUG.LOG" 2>/dev/null
+  [ -f "$work/$name/frame-$frame.ppm" ] || { echo "$name: $program dumped no frame $frame"; fail=1; }
+}
+
+# The main menu at frame 140, the pointer on the first entry.
+fresh
+echo "100 move 320 100" > "$work/keys.txt"
+run_game menu-soft kv_soft 140 150
+run_game menu-glide kv_glide 140 150
+grep -q 'Initializing Glide' "$work/menu-glide/DEBUG.LOG" || { echo "the menu run was not the Glide-style build"; fail=1; }
+python3 "$compare" menu "$work/menu-glide/frame-140.ppm" "$work/menu-soft/frame-140.ppm" "$golden/glide-menu.png" \
+  "$faildir" 2.0 10.0 0.06 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 222,352,416,374 ||
+  fail=1
+
+# The editor on the first level (Y with the developer keys' code), its help box shown (F1), frame 680.
+fresh
+sed -i 's/^qy_lock=.*/qy_lock=2860521/' "$work/run/adjust.ini"
+{ echo "$MENU_PATH_FIRST_LEVEL"; echo "600 key Y"; echo "640 key F1"; echo "660 move 240 200"; } > "$work/keys.txt"
+run_game editor-soft kv_soft 680 690
+run_game editor-glide kv_glide 680 690
+python3 "$compare" editor-outside-help "$work/editor-glide/frame-680.ppm" "$work/editor-soft/frame-680.ppm" \
+  "$golden/glide-editor.png" "$faildir" 2.0 3.0 0.02 0,301,639,479 401,0,639,300 0,0,19,300 20,0,400,19 || fail=1
+# Inside the help box: kv_glide's is black but for the help text, kv_soft's half white.
+python3 - "$work/editor-glide/frame-680.ppm" "$work/editor-soft/frame-680.ppm" <<'PY' || fail=1
+import sys
+def dark_share(path):
+    data = open(path, "rb").read()
+    _, size, _, pixels = data.split(b"\n", 3)
+    w, _ = map(int, size.split())
+    # Left of the help text (x 20..45) and below it (y 250..300): the box alone.
+    boxes = [(20, 20, 45, 300), (20, 250, 400, 300)]
+    dark = total = 0
+    for x0, y0, x1, y1 in boxes:
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                i = (y * w + x) * 3
+                total += 1
+                dark += max(pixels[i:i + 3]) <= 8
+    return dark / total
+g, s = dark_share(sys.argv[1]), dark_share(sys.argv[2])
+print("editor help box: black pixels kv_glide %.1f%%, kv_soft %.1f%%" % (g * 100, s * 100))
+if g < 0.99:
+    print("kv_glide's help box is not opaque black")
+    sys.exit(1)
+PY
+
+[ $fail -eq 0 ] && echo "kv_glide screens: all checks passed"
+exit $fail
