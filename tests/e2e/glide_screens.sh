@@ -3,7 +3,7 @@
 # kv_soft (frame_compare.py states the measure):
 # - the main menu grown in (frame 140): the five entries, planks and inscriptions, over kv_soft's, in
 #   8 x 8-block means (kv_soft shows a flat picture behind them, kv_glide the live menu level);
-# - the editor on the first level (frame 680, the help box shown): the frame outside the help box against
+# - the editor on the first level (frame 1080, the help box shown): the frame outside the help box against
 #   kv_soft's; inside it kv_glide writes the box opaque black, where kv_soft blends a half-white one.
 # Each frame is also held to kv_glide's own golden picture (tests/e2e/golden/glide-*.png).
 set -u
@@ -49,16 +49,21 @@ python3 "$compare" menu "$work/menu-glide/frame-140.ppm" "$work/menu-soft/frame-
   "$faildir" 2.0 10.0 0.06 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 222,352,416,374 ||
   fail=1
 
-# The editor on the first level (Y with the developer keys' code), its help box shown (F1), frame 680.
+# The editor on the first level (Y with the developer keys' code), its help box shown (F1), frame 1080.
+# The editor camera starts where the game's was; held LEFT and UP take it to the level's top-left
+# corner, where it stops, then held RIGHT and DOWN move it a fixed way in: the picture does not depend
+# on the level's start camera.
 fresh
 sed -i 's/^qy_lock=.*/qy_lock=2860521/' "$work/run/adjust.ini"
-{ echo "$MENU_PATH_FIRST_LEVEL"; echo "600 key Y"; echo "640 key F1"; echo "660 move 240 200"; } > "$work/keys.txt"
-run_game editor-soft kv_soft 680 690
-run_game editor-glide kv_glide 680 690
-python3 "$compare" editor-outside-help "$work/editor-glide/frame-680.ppm" "$work/editor-soft/frame-680.ppm" \
+{ echo "$MENU_PATH_FIRST_LEVEL"; echo "600 key Y"; echo "610 down LEFT"; echo "610 down UP"; echo "1000 up LEFT";
+  echo "1000 up UP"; echo "1005 down RIGHT"; echo "1005 down DOWN"; echo "1040 up RIGHT"; echo "1040 up DOWN";
+  echo "1050 key F1"; echo "1060 move 240 200"; } > "$work/keys.txt"
+run_game editor-soft kv_soft 1080 1090
+run_game editor-glide kv_glide 1080 1090
+python3 "$compare" editor-outside-help "$work/editor-glide/frame-1080.ppm" "$work/editor-soft/frame-1080.ppm" \
   "$golden/glide-editor.png" "$faildir" 2.0 3.0 0.02 0,301,639,479 401,0,639,300 0,0,19,300 20,0,400,19 || fail=1
 # Inside the help box: kv_glide's is black but for the help text, kv_soft's half white.
-python3 - "$work/editor-glide/frame-680.ppm" "$work/editor-soft/frame-680.ppm" <<'PY' || fail=1
+python3 - "$work/editor-glide/frame-1080.ppm" "$work/editor-soft/frame-1080.ppm" <<'PY' || fail=1
 import sys
 def dark_share(path):
     data = open(path, "rb").read()
