@@ -87,3 +87,8 @@ void endScreenScene() {
   if (gScreenSceneOwned) endScene();
   gScreenSceneOwned = false;
 }
+
+void resetBlackoutState() {
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState &= ~0xFF00u;
+}
