@@ -240,8 +240,7 @@ int RunIntro() {
     showHint(nullptr);
   }
   if (!gIntroPicture) {
-    gConstantColor = 0xFFFFFFFFu;
-    gRenderState &= ~0xFF00u;
+    resetBlackoutState();
     introFadeFrame(nullptr, 0);
   } else if (!gIntroKeepImage) {
     for (int level : FADE_OUT_LEVELS) introFadeFrame(gIntroPicture, level);

@@ -93,8 +93,7 @@ void freePicture(uint8_t*& p) {
 }
 
 void commandBlack() {
-  gConstantColor = 0xFFFFFFFFu;
-  gRenderState &= ~0xFF00u;
+  resetBlackoutState();
   if (lockFrame()) {
     for (int y = 0; y < INTRO_H; ++y) std::memset(screenRow(y), 0, INTRO_W * 2);
     unlockFrame();
@@ -203,11 +202,14 @@ void drawIntroTalkBox(int left, int top, int right, int bottom, Font& font, cons
   top = std::clamp(top, 0, INTRO_H - 1);
   bottom = std::clamp(bottom, top, INTRO_H - 1);
   const uint16_t frame = makeScreenPixel(200, 200, 220);
+  // Darkened from the held picture, not read back from the frame (a hardware frame lock is write-only).
   for (int y = top; y <= bottom; ++y) {
     uint16_t* row = screenRow(y);
-    for (int x = left; x <= right; ++x) {
+    const uint8_t* s = gIntroPicture ? gIntroPicture + (static_cast<size_t>(y) * INTRO_W + left) * 3 : nullptr;
+    for (int x = left; x <= right; ++x, s = s ? s + 3 : nullptr) {
       const bool edge = y == top || y == bottom || x == left || x == right;
-      row[x] = edge ? frame : static_cast<uint16_t>((row[x] >> 1) & ((0x7BEFu)));
+      const uint16_t under = s ? makeScreenPixel(s[0], s[1], s[2]) : 0;
+      row[x] = edge ? frame : static_cast<uint16_t>((under >> 1) & 0x7BEFu);
     }
   }
   font.Print(left + 20, top + 10 + font.LineHeight() - 5, text);

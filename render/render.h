@@ -88,3 +88,6 @@ void endScreenScene();
 // The finished frame locked for reading only (screenshots, the intro's saved screen).
 void lockFrameForRead();
 void unlockFrameForRead();
+// Before the intro's blackouts: the constant colour white and the render state plain again (the
+// Glide-style build sets the board's combine, constant and blend there).
+void resetBlackoutState();

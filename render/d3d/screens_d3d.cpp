@@ -90,3 +90,8 @@ void endScreenScene() {
 }
 
 bool editorHelpBoxOpaque() { return false; }
+
+void resetBlackoutState() {
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState &= ~0xFF00u;
+}

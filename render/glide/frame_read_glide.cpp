@@ -1,9 +1,53 @@
-// The Glide-style build's read-back of the finished frame and its credits frame: for now the software
-// build's way (the frame read through the write lock, the software credits frame).
-#include "frontend/credits.h"
-#include "render/render.h"
+// The Glide-style build's read-back of the finished frame (the talk window's screenshot key, the intro's
+// saved screen) and the board state of the intro's blackouts.
+#include "render/glide/glide_internal.h"
 
-void lockFrameForRead() { lockFrame(); }
-void unlockFrameForRead() { unlockFrame(); }
+namespace {
+bool gReadLocked = false;
+// What the 2D target held before a read lock: given back when the board refused it.
+uint16_t* gReadSavedPtr = nullptr;
+int gReadSavedPitch = 0;
+}  // namespace
 
-void runCreditsScene() { runCreditsSceneSoftware(); }
+// A read-only lock of the back buffer, taken while the program is in the background too (the board keeps
+// its buffers then). A refused lock leaves no pointer to read through: that read is skipped.
+void lockFrameForRead() {
+  gReadSavedPtr = gScreenPtr;
+  gReadSavedPitch = gScreenPitch;
+  gReadLocked = false;
+  gScreenPtr = nullptr;
+  if (!gGlide) return;
+  gLfbInfo.size = 20;
+  if (!gGlide->LfbLock(PGR_LFB_READ_ONLY, PGR_BUFFER_BACKBUFFER, PGR_LFBWRITEMODE_ANY, PGR_ORIGIN_UPPER_LEFT, false,
+                       &gLfbInfo)) {
+    ++gLfbLockFailures;
+    return;
+  }
+  gReadLocked = true;
+  gScreenPtr = static_cast<uint16_t*>(gLfbInfo.lfbPtr);
+  gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
+}
+
+void unlockFrameForRead() {
+  if (!gReadLocked) {
+    // Whatever lock a caller held before stays as it was.
+    gScreenPtr = gReadSavedPtr;
+    gScreenPitch = gReadSavedPitch;
+    return;
+  }
+  gReadLocked = false;
+  if (gGlide) gGlide->LfbUnlock(PGR_LFB_READ_ONLY, PGR_BUFFER_BACKBUFFER);
+  gScreenPtr = nullptr;
+}
+
+// The engine's constant and state word as the other builds reset them, and on the board the tinted
+// texture combine, a white constant and the opaque blend, so nothing a screen left set tints what follows.
+void resetBlackoutState() {
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState &= ~0xFF00u;
+  if (!gGlide) return;
+  glideTintedTextureCombine();
+  gGlide->ConstantColorValue(0xFFFFFFFFu);
+  glideOpaqueBlend();
+  glideForgetEngineState();
+}

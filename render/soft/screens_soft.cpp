@@ -1,6 +1,5 @@
 // The software build's side of the screens outside the battle: no device scene, rectangles blended by
-// the caller into the frame, the flat menu backdrop, the memory frame read in place.
-#include "frontend/credits.h"
+// the caller into the frame, the flat menu backdrop.
 #include "frontend/editor/editor.h"
 #include "render/render.h"
 
@@ -8,8 +7,4 @@ bool drawScreenRect(float, float, float, float, uint32_t) { return false; }
 bool menuBackdropShowsScene() { return false; }
 int beginScreenScene() { return 1; }
 void endScreenScene() {}
-void lockFrameForRead() { lockFrame(); }
-void unlockFrameForRead() { unlockFrame(); }
-
-void runCreditsScene() { runCreditsSceneSoftware(); }
 bool editorHelpBoxOpaque() { return false; }
