@@ -16,6 +16,7 @@
 #include "render/grvertex.h"
 #include "render/render.h"
 #include "logic/effect_models.h"
+#include "logic/effect_look.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
         forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0, stopTextureNo = 0,
@@ -175,8 +176,10 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   // Edge B carries v = 1, edge A v = 0.
   GrVertex c0 = grVertex(gBeamQuad[0], 1.0f, laserTextureNo), c1 = grVertex(gBeamQuad[1], 1.0f, laserTextureNo);
   GrVertex c2 = grVertex(gBeamQuad[2], 0.0f, laserTextureNo), c3 = grVertex(gBeamQuad[3], 0.0f, laserTextureNo);
+  beginEffectLook(EffectLook::Beam);
   drawTriangle(&c3, &c0, &c1);
   drawTriangle(&c3, &c2, &c0);
+  endEffectLook(EffectLook::Beam);
   ++gBeamsDrawn;
   gRenderState &= ~0x3FF00u;
 }
@@ -210,9 +213,13 @@ void setVertex(Vertex& v, const float p[3], float u, float t) {
 void beginEffect(uint32_t colour) {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
+  beginEffectLook(EffectLook::Faces);
 }
 
-void endEffect() { gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE); }
+void endEffect() {
+  endEffectLook(EffectLook::Faces);
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+}
 }  // namespace
 
 void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize) {
