@@ -10,10 +10,12 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "render/glide/effects_glide.h"
 #include "render/glide/glide_internal.h"
+#include "core/startup.h"
 #include "ui/view.h"
 
 using enginetest::cubeModel;
@@ -289,5 +291,87 @@ TEST_F(GlideEffects, ALaserBeamIsAddedUnkeyedWithoutDepthWritesAndAsSixLinesInWi
   }
   wireframe = 0;
   laserTextureNo = savedLaser;
+}
+// This build's beam quad: each corner where the engine's projection puts that point (plus the board's
+// snapping bias), s and t in the slot's own range over the corner's depth, edge one at tOne and edge two
+// at tTwo; the same corners and texture positions as the shared projection gives the other builds.
+TEST_F(GlideEffects, ABeamQuadIsProjectedByThisBuildInTheSlotsRange) {
+  const int slot = 7;
+  const TmuResidency savedScale = gTmuResidency[slot];
+  gTmuResidency[slot].sScale = 128.0f;
+  gTmuResidency[slot].tScale = 64.0f;
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 5;
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.25f, 0.75f, slot), 1);
+  ASSERT_EQ(projectBeamQuad(from, to, 50.0f, slot, 0.001f, 0.375f, 0.0f, 1.0f), 1);
+  // The shared corners: far and near end of edge two, far and near end of edge one.
+  const PlatGrVertex* ours[4] = {&gBeamA, &gBeamB, &gBeamC, &gBeamD};
+  const float t[4] = {0.75f, 0.75f, 0.25f, 0.25f};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const PlatGrVertex& v = *ours[i];
+    const BeamCorner& c = gBeamQuad[i];
+    // The bias snaps to sixteenths of a pixel.
+    EXPECT_NEAR(v.x - PLAT_GR_SNAP_BIAS, c.sx, 1.0f / 16);
+    EXPECT_NEAR(v.y - PLAT_GR_SNAP_BIAS, c.sy, 1.0f / 16);
+    EXPECT_FLOAT_EQ(v.oow, c.oow);
+    EXPECT_FLOAT_EQ(v.tmuvtx[0].sow, c.u * 128.0f * c.oow);
+    EXPECT_FLOAT_EQ(v.tmuvtx[0].tow, t[i] * 64.0f * c.oow);
+  }
+  // The scroll: 1 - 5 x 0.375 mod 1 at the start, 600 x 0.001 further at the end; it repeats every 32
+  // frames and stays within 0..1.
+  EXPECT_NEAR(gBeamQuad[1].u, 0.125f, 1e-5f);
+  EXPECT_NEAR(gBeamQuad[0].u, 0.725f, 1e-5f);
+  for (int f = 0; f < 64; ++f) {
+    gFrameCounter = f;
+    ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, slot), 1);
+    const float u0 = gBeamD.tmuvtx[0].sow / gBeamD.oow / 128.0f;
+    EXPECT_GE(u0, 0.0f);
+    EXPECT_LT(u0, 1.0f);
+    gFrameCounter = f + 32;
+    ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, slot), 1);
+    EXPECT_FLOAT_EQ(gBeamD.tmuvtx[0].sow / gBeamD.oow / 128.0f, u0);
+  }
+  gFrameCounter = savedFrame;
+  gTmuResidency[slot] = savedScale;
+}
+
+// A beam wholly outside one side plane builds nothing and draws nothing; one crossing a side plane is cut
+// there, its u at the cut between the ends' in proportion to the distance.
+TEST_F(GlideEffects, ABeamOutsideTheViewCallsTheBoardNotAtAllAndOneAcrossItsEdgeIsCut) {
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 0;
+  gBeamA.x = -1.0f;
+  const float left[3] = {-90000, 0, 0}, further[3] = {-80000, 0, 0};
+  dev_->calls.clear();
+  EXPECT_EQ(buildBeamQuad(left, further, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, laserTextureNo), 0);
+  EXPECT_EQ(gBeamA.x, -1.0f);
+  const int32_t beams = gBeamsDrawn;
+  drawLaserBeam(left, further);
+  EXPECT_EQ(gBeamsDrawn, beams);
+  EXPECT_TRUE(dev_->calls.empty());
+
+  const float from[3] = {0, 0, 0}, to[3] = {90000, 0, 0};
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, 0), 1);
+  // Cut at the view's right edge: the corner lands there on screen, and its u is the start's (0 at frame
+  // 0) plus 0.001 per world unit up to the cut, far short of the far end's 90.
+  const float uFar = gBeamC.tmuvtx[0].sow / gBeamC.oow / 256.0f;
+  EXPECT_GT(uFar, 0.1f);
+  EXPECT_LT(uFar, 9.0f);
+  EXPECT_NEAR(gBeamC.x - PLAT_GR_SNAP_BIAS, 640.0f, 8.0f) << uFar;
+  gFrameCounter = savedFrame;
+}
+
+// The beam's two triangles count in the frame's triangles, as edges in wireframe too.
+TEST_F(GlideEffects, ALaserBeamCountsItsTwoTriangles) {
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  for (int lines : {0, 1}) {
+    wireframe = lines;
+    const int32_t before = gTrianglesPerFrame;
+    drawLaserBeam(from, to);
+    EXPECT_EQ(gTrianglesPerFrame - before, 2) << lines;
+  }
+  wireframe = 0;
 }
 }  // namespace
