@@ -18,6 +18,7 @@
 #include "robots/grid_services.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
+#include "logic/effect_look.h"
 
 // The guided rockets' glow values, which the alien rockets borrow for their flare.
 extern uint8_t trailed_rocket_glow_color[3];
@@ -136,7 +137,7 @@ void AlienRocket::Draw() {
   if (trail) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     gConstantColor = withAlpha(glowColour, 0x80);
-    trail->DrawScaled(alien_trail_start_scale, alien_trail_scale_mult);
+    withEffectLook(EffectLook::Glow, [&] { trail->DrawScaled(alien_trail_start_scale, alien_trail_scale_mult); });
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
   // The rocket body as a bright sprite in its own colour, then its flare.
@@ -198,7 +199,8 @@ void AlienLaser::Draw() {
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u | g * 0x010101u;
   // The bolt keeps its height up-positive, as the rockets do; the world's z grows downwards.
-  shot->DrawEffect(pos[0], pos[1], -pos[2], (heading + 128) & 255, 0, 0, nullptr, -1);
+  withEffectLook(EffectLook::Glow,
+                 [&] { shot->DrawEffect(pos[0], pos[1], -pos[2], (heading + 128) & 255, 0, 0, nullptr, -1); });
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }

@@ -16,6 +16,7 @@
 #include "render/grvertex.h"
 #include "render/render.h"
 #include "logic/effect_models.h"
+#include "logic/effect_look.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
         forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0, stopTextureNo = 0,
@@ -87,15 +88,10 @@ float effectTextureHeight(int slot) {
 
 namespace {
 
-struct EdgeEnd {
-  float p[3];
-  float u;
-};
-
 bool inside(const CompactPlane& c, const float p[3]) { return c.nx * p[0] + c.ny * p[1] + c.nz * p[2] + c.d >= 0.0f; }
 
 // Clips one edge to the side planes; false when both ends lie outside one of them.
-bool clipEdge(EdgeEnd& a, EdgeEnd& b) {
+bool clipEdge(BeamEdgeEnd& a, BeamEdgeEnd& b) {
   for (int i = 0; i < 4; ++i) {
     const CompactPlane& c = left_clip_plane[i];
     const bool ia = inside(c, a.p), ib = inside(c, b.p);
@@ -104,14 +100,14 @@ bool clipEdge(EdgeEnd& a, EdgeEnd& b) {
     const float da = c.nx * a.p[0] + c.ny * a.p[1] + c.nz * a.p[2] + c.d;
     const float db = c.nx * b.p[0] + c.ny * b.p[1] + c.nz * b.p[2] + c.d;
     const float t = da / (da - db);
-    EdgeEnd& out = ia ? b : a;
+    BeamEdgeEnd& out = ia ? b : a;
     for (int k = 0; k < 3; ++k) out.p[k] = a.p[k] + t * (b.p[k] - a.p[k]);
     out.u = a.u + t * (b.u - a.u);
   }
   return true;
 }
 
-BeamCorner project(const EdgeEnd& e) {
+BeamCorner project(const BeamEdgeEnd& e) {
   Vertex v{};
   v.x = e.p[0];
   v.y = e.p[1];
@@ -119,31 +115,14 @@ BeamCorner project(const EdgeEnd& e) {
   projectVertex(v);
   return BeamCorner{v.sx, v.sy, v.oow, e.u};
 }
-
-GrVertex grVertex(const BeamCorner& c, float t, int texture) {
-  GrVertex g{};
-  g.x = c.sx;
-  g.y = c.sy;
-  g.oow = c.oow;
-  g.ooz = c.oow;
-  g.z = c.oow > 0.0f ? 1.0f / c.oow : 0.0f;
-  g.r = g.g = g.b = 255.0f;
-  g.a = 255.0f;
-  g.tmuvtx[0].oow = c.oow;
-  // Texels, as every quad handed straight to the renderer gives them (not divided by the depth: that
-  // left the whole beam sampling the texture's dark first texel).
-  g.tmuvtx[0].sow = c.u * effectTextureWidth(texture);
-  g.tmuvtx[0].tow = t * effectTextureHeight(texture);
-  return g;
-}
 }  // namespace
 
-int projectBeamQuad(const float start[3], const float end[3], float width, int, float texScale, float scrollSpeed,
-                    float vStart, float vEnd) {
+int beamEdges(const float start[3], const float end[3], float width, float uPerLength, float scrollSpeed,
+              BeamEdgeEnd edges[4]) {
   const int f = gFrameCounter;
   const float u0 = std::fmod(256.0f - static_cast<float>(((f % 32) + 32) % 32) * scrollSpeed, 1.0f);
   const float d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
-  const float u1 = u0 + std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * texScale;
+  const float u1 = u0 + std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * uPerLength;
   const float e[3] = {gCamEye[0] - start[0], gCamEye[1] - start[1], gCamEye[2] - start[2]};
   float n[3] = {e[1] * d[2] - e[2] * d[1], e[2] * d[0] - e[0] * d[2], e[0] * d[1] - e[1] * d[0]};
   const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
@@ -151,34 +130,27 @@ int projectBeamQuad(const float start[3], const float end[3], float width, int, 
   if (!(len2 > 0.0f)) return 0;
   const float k = 0.5f * width / std::sqrt(len2);
   for (float& c : n) c *= k;
-  EdgeEnd a0{{start[0] - n[0], start[1] - n[1], start[2] - n[2]}, u0}, a1{{end[0] - n[0], end[1] - n[1], end[2] - n[2]}, u1};
-  EdgeEnd b0{{start[0] + n[0], start[1] + n[1], start[2] + n[2]}, u0}, b1{{end[0] + n[0], end[1] + n[1], end[2] + n[2]}, u1};
-  if (!clipEdge(a0, a1) || !clipEdge(b0, b1)) return 0;
+  edges[0] = {{start[0] - n[0], start[1] - n[1], start[2] - n[2]}, u0};
+  edges[1] = {{end[0] - n[0], end[1] - n[1], end[2] - n[2]}, u1};
+  edges[2] = {{start[0] + n[0], start[1] + n[1], start[2] + n[2]}, u0};
+  edges[3] = {{end[0] + n[0], end[1] + n[1], end[2] + n[2]}, u1};
+  return clipEdge(edges[0], edges[1]) && clipEdge(edges[2], edges[3]) ? 1 : 0;
+}
+
+int projectBeamQuad(const float start[3], const float end[3], float width, int, float texScale, float scrollSpeed,
+                    float vStart, float vEnd) {
+  BeamEdgeEnd edge[4];
+  if (!beamEdges(start, end, width, texScale, scrollSpeed, edge)) return 0;
   // Both edges must lie in front of the eye to be projected.
-  for (const EdgeEnd* p : {&a0, &a1, &b0, &b1})
-    if (!(cameraDepth(p->p[0], p->p[1], p->p[2]) > 1.0f)) return 0;
-  gBeamQuad[0] = project(b1);
-  gBeamQuad[1] = project(b0);
-  gBeamQuad[2] = project(a1);
-  gBeamQuad[3] = project(a0);
+  for (const BeamEdgeEnd& p : edge)
+    if (!(cameraDepth(p.p[0], p.p[1], p.p[2]) > 1.0f)) return 0;
+  gBeamQuad[0] = project(edge[3]);
+  gBeamQuad[1] = project(edge[2]);
+  gBeamQuad[2] = project(edge[1]);
+  gBeamQuad[3] = project(edge[0]);
   (void)vStart;
   (void)vEnd;
   return 1;
-}
-
-void drawLaserBeam(const float start[3], const float end[3]) {
-  if (!projectBeamQuad(start, end, 50.0f, laserTextureNo, 0.001f, 0.375f, 0.0f, 1.0f)) return;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
-  gConstantColor = 0xFFFFFFFFu;
-  if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
-  gRenderState |= RS_ADDITIVE;
-  // Edge B carries v = 1, edge A v = 0.
-  GrVertex c0 = grVertex(gBeamQuad[0], 1.0f, laserTextureNo), c1 = grVertex(gBeamQuad[1], 1.0f, laserTextureNo);
-  GrVertex c2 = grVertex(gBeamQuad[2], 0.0f, laserTextureNo), c3 = grVertex(gBeamQuad[3], 0.0f, laserTextureNo);
-  drawTriangle(&c3, &c0, &c1);
-  drawTriangle(&c3, &c2, &c0);
-  ++gBeamsDrawn;
-  gRenderState &= ~0x3FF00u;
 }
 
 namespace {
@@ -210,9 +182,13 @@ void setVertex(Vertex& v, const float p[3], float u, float t) {
 void beginEffect(uint32_t colour) {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
+  beginEffectLook(EffectLook::Faces);
 }
 
-void endEffect() { gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE); }
+void endEffect() {
+  endEffectLook(EffectLook::Faces);
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+}
 }  // namespace
 
 void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize) {

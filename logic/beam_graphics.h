@@ -27,10 +27,21 @@ extern BeamCorner gBeamQuad[4];
 // Beams and bands handed to the renderer since the last reset (tests read it).
 extern int32_t gBeamsDrawn;
 
+// The two long edges of a beam of the given width between two world points, across the line of sight:
+// start and end of edge A (start - side), then of edge B (start + side), each with its texture coordinate
+// along the beam (scrolling with the display frame), clipped to the view's side planes. 0 when the beam
+// has no side or lies wholly outside one side plane.
+struct BeamEdgeEnd {
+  float p[3];
+  float u;
+};
+int beamEdges(const float start[3], const float end[3], float width, float uPerLength, float scrollSpeed,
+              BeamEdgeEnd edges[4]);
 // Projects a beam of the given width between two world points (z as the world keeps it); 0 when it
 // lies wholly outside one side plane of the view.
 int projectBeamQuad(const float start[3], const float end[3], float width, int texture, float texScale,
                     float scrollSpeed, float vStart, float vEnd);
+// The boostered laser's beam; each renderer draws it in its own way.
 void drawLaserBeam(const float start[3], const float end[3]);
 // The force-field band between two ground points at a grey intensity 0..255.
 void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity);

@@ -16,6 +16,7 @@
 #include "robots/player.h"
 #include "render/render.h"
 #include "robots/robot.h"
+#include "logic/effect_look.h"
 
 int32_t mega_disturber_end_scale = 0;
 float disturber_start_scale = 0.0f, disturber_end_scale = 0.0f, disturber_scale_add = 0.0f, disturber_level = 0.0f;
@@ -81,7 +82,9 @@ void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t c
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
   if (texture != gCurrentTexture) selectTexture(texture);
-  ring->DrawScaledNoTexture(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  withEffectLook(EffectLook::Glow, [&] {
+    ring->DrawScaledNoTexture(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  });
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }

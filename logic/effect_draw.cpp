@@ -3,6 +3,7 @@
 
 #include "logic/bitmap.h"
 #include "render/render.h"
+#include "logic/effect_look.h"
 
 int32_t gEffectSpritesDrawn = 0;
 
@@ -20,7 +21,9 @@ bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = (alpha << 24) | 0x00FFFFFFu;
+  beginEffectLook(EffectLook::Sprite);
   const bool drawn = bitmap->Draw(x, y, z, 0.5f * size, frame, true);
+  endEffectLook(EffectLook::Sprite);
   gRenderState = savedState;
   gConstantColor = savedColour;
   if (drawn) ++gEffectSpritesDrawn;

@@ -19,6 +19,7 @@
 #include "logic/effect_draw.h"
 #include "render/render.h"
 #include "robots/robot.h"
+#include "logic/effect_look.h"
 
 RocketParams eraser;
 int32_t eraser_start_speed = 0, eraser_speed_increase = 0, eraser_trail_len = 0;
@@ -188,7 +189,7 @@ void Eraser::Draw() {
       for (uint8_t& l : light) l = static_cast<uint8_t>(g);
       const uint32_t savedColour = gConstantColor;
       gConstantColor = static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u;
-      comet->Draw(x, y, z, hs, 0, 0, light, -1);
+      withEffectLook(EffectLook::Glow, [&] { comet->Draw(x, y, z, hs, 0, 0, light, -1); });
       gConstantColor = savedColour;
     } else {
       drawEffectSprite(-1, x, y, z, 30.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
@@ -196,7 +197,7 @@ void Eraser::Draw() {
   }
   if (ribbon) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-    ribbon->Draw();
+    withEffectLook(EffectLook::Glow, [&] { ribbon->Draw(); });
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
 }

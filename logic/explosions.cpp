@@ -15,6 +15,7 @@
 #include "logic/effects.h"
 #include "logic/trails.h"
 #include "render/render.h"
+#include "logic/effect_look.h"
 
 int32_t explosion_trail_len = 0, explosion_no = 0, explosion_delay = 0, explosion_speed = 0, hide_explosion = 0,
         robot_explosion_trail_update_every = 0;
@@ -170,12 +171,14 @@ void RobotExplosion::Draw() {
   const uint32_t savedColour = gConstantColor;
   Point3D flying[EXPLOSION_MAX_PARTS];
   for (int i = 0; i < partCount; ++i) flying[i] = Point3D{offsets[i][0], offsets[i][1], offsets[i][2], 0.0f};
+  beginEffectLook(EffectLook::Debris);
   if (legsModel && legsParts > 0 && legsModel->partCount == legsParts)
     legsModel->DrawScattered(centre[0], centre[1], centre[2], 128, flying, alphas, static_cast<float>(frame));
   // A head whose parts did not all fit in the table is not drawn (its offsets would run past it).
   if (headModel && partCount > legsParts && legsParts + headModel->partCount <= partCount)
     headModel->DrawScattered(centre[0], centre[1], centre[2], 128, flying + legsParts, alphas + legsParts,
                              static_cast<float>(frame));
+  endEffectLook(EffectLook::Debris);
   gConstantColor = savedColour;
   for (int i = 0; i < partCount; ++i)
     if (partTrails[i] && alphas[i] > alpha_threshold) partTrails[i]->DrawAlpha(alphas[i]);

@@ -22,6 +22,7 @@
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
 #include "render/render.h"
+#include "logic/effect_look.h"
 
 RocketParams guided_rocket, alien_guided_rocket, trailed_rocket;
 float guided_rocket_amplitude = 0.0f;
@@ -251,7 +252,7 @@ void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
-  model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1);
+  withEffectLook(EffectLook::Glow, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -264,7 +265,7 @@ void GuidedRocket::Draw() {
   if (trail) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     gConstantColor = 0x80FFFFFFu;
-    trail->Draw();
+    withEffectLook(EffectLook::Glow, [&] { trail->Draw(); });
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
   // The rocket body glowing in its light's colour, then its glow sprite behind it.
@@ -410,7 +411,7 @@ void TrailedRocket::UpdatePos() {
 void TrailedRocket::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;
-  if (smoke) smoke->Draw();
+  if (smoke) withEffectLook(EffectLook::Glow, [&] { smoke->Draw(); });
   const int h = heading & 255;
   drawRocketBody(effectModel(EffectModel::Rocket), pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;

@@ -21,6 +21,7 @@
 #include "robots/legs.h"
 #include "robots/robot.h"
 #include "ui/bounds.h"
+#include "logic/effect_look.h"
 
 RocketParams infector_params;
 float infector_glow_level = 0, infector_glow_size = 0, infector_glow_displacement = 0, infector_spot_displacement = 0;
@@ -167,8 +168,10 @@ void Infector::Draw() {
   gRenderState &= ~0x3FF00u;
   uint8_t light[18];
   for (int k = 0; k < 18; ++k) light[k] = infector_color[k % 3];
-  for (int i = 0; i < trailCount; ++i)
-    bullet->Draw(trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], (h + 128) & 255, 0, 0, light, -1);
+  withEffectLook(EffectLook::FlatBody, [&] {
+    for (int i = 0; i < trailCount; ++i)
+      bullet->Draw(trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], (h + 128) & 255, 0, 0, light, -1);
+  });
   gConstantColor = savedColour;
 }
 

@@ -16,6 +16,7 @@
 #include "render/render.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
+#include "logic/effect_look.h"
 
 RocketParams laser_rocket;
 float laser_displacement = 0, laser_spread = 0, laser_level = 0, laser_slope = 0, laser_width = 0, laser_len = 0;
@@ -273,9 +274,11 @@ void LongLaser::Draw() {
   if (length == 1.0f && smokeDelay == 0 && smokeAlpha != 0) {
     const uint32_t g = static_cast<uint32_t>(smokeAlpha > 255 ? 255 : smokeAlpha);
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+    beginEffectLook(EffectLook::ScreenGlow);
     drawEffectSprite(5, 0.99f * target[0] + 0.01f * gun[0], 0.99f * target[1] + 0.01f * gun[1],
                      0.99f * target[2] + 0.01f * gun[2] + long_laser_target_level - 70.0f, 50.0f, gFrameCounter,
                      0xFF000000u | g * 0x010101u);
+    endEffectLook(EffectLook::ScreenGlow);
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
 }

@@ -17,6 +17,7 @@
 #include "logic/rockets.h"
 #include "render/render.h"
 #include "robots/robot.h"
+#include "logic/effect_look.h"
 
 int32_t nitro_cloud_timeout = 0;
 float nitro_cloud_level = 0.0f, cloud_start_scale = 0.0f, cloud_scale_add = 0.0f, cloud_max_scale = 0.0f;
@@ -119,7 +120,7 @@ void NitrogenGrenade::Draw() {
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
-  body->DrawEffect(pos[0], pos[1], pos[2], 0, 0, spin, nullptr, -1);
+  withEffectLook(EffectLook::Glow, [&] { body->DrawEffect(pos[0], pos[1], pos[2], 0, 0, spin, nullptr, -1); });
   gRenderState = savedState & ~RS_TRANSLUCENT;
 }
 
@@ -149,7 +150,9 @@ void NitrogenCloud::Draw() {
   const int e = nitro_cloud_timeout - life;
   float s = cloud_start_scale + static_cast<float>(e) * cloud_scale_add;
   if (s > cloud_max_scale) s = cloud_max_scale;
-  cloud->DrawScaledEffect(pos[0], pos[1], pos[2] + nitro_cloud_level, e, 0, e, nullptr, s, s, s, -1);
+  withEffectLook(EffectLook::ScreenGlow, [&] {
+    cloud->DrawScaledEffect(pos[0], pos[1], pos[2] + nitro_cloud_level, e, 0, e, nullptr, s, s, s, -1);
+  });
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }

@@ -18,6 +18,7 @@
 #include "logic/trails.h"
 #include "render/render.h"
 #include "robots/robot.h"
+#include "logic/effect_look.h"
 
 float nuke_rain_horizontal_speed = 0.0f, nuke_rain_vertical_speed_start = 0.0f, nuke_vertical_acceleration = 0.0f;
 int32_t nuke_rain_delay = 0;
@@ -136,7 +137,9 @@ void NukeBlast::Draw() {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = (a << 24) | packRgb(nuke_color);
-  ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  withEffectLook(EffectLook::Glow, [&] {
+    ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  });
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }
@@ -178,10 +181,12 @@ void NukeBomb::Draw() {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u | packRgb(nuke_rain_trail_color);
+  beginEffectLook(EffectLook::Glow);
   trail->DrawScaled(nuke_rain_start_scale, nuke_rain_scale_mult);
   const uint32_t ballAlpha = static_cast<uint32_t>(nuke_rain_ball_alpha) & 255u;
   gConstantColor = (ballAlpha << 24) | packRgb(nuke_rain_ball_color);
   if (Animat* ball = areaModel(AREA_MODEL_QLKA)) ball->DrawEffect(pos[0], pos[1], pos[2], (angle + 64) & 255, 0, 0, nullptr, -1);
+  endEffectLook(EffectLook::Glow);
   gConstantColor = 0xFFFFFFFFu;
   gRenderState = savedState & ~0x3FF00u;
 }

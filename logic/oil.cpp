@@ -19,6 +19,7 @@
 #include "logic/rockets.h"
 #include "render/render.h"
 #include "robots/robot.h"
+#include "logic/effect_look.h"
 
 int32_t oil_range = 0, oil_timeout = 0, oil_alpha = 0, oil_max_frame = 0;
 float oil_scale = 0.0f;
@@ -96,7 +97,8 @@ void OilCanister::Draw() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0x3FF00u;
   if (realPatchTextureNo[2] != gCurrentTexture) selectTexture(realPatchTextureNo[2]);
-  can->DrawNoTexture(pos[0], pos[1], pos[2], gFrameCounter, 0, gFrameCounter, nullptr, -1);
+  withEffectLook(EffectLook::Solid,
+                 [&] { can->DrawNoTexture(pos[0], pos[1], pos[2], gFrameCounter, 0, gFrameCounter, nullptr, -1); });
 }
 
 OilSplash::OilSplash(int ownerIn, const float p[3], bool isBoostered)
@@ -213,6 +215,7 @@ void OilSplash::DrawGround() {
   const int texture = realPatchTextureNo[boostered ? 1 : 2];
   if (texture != gCurrentTexture) selectTexture(texture);
   gRenderState = 1;
-  clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0);
+  withEffectLook(EffectLook::Slick,
+                 [&] { clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0); });
   gRenderState = savedState & ~0x3FF00u;
 }

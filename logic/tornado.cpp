@@ -19,6 +19,7 @@
 #include "robots/legs.h"
 #include "robots/robot.h"
 #include "robots/robot_index.h"
+#include "logic/effect_look.h"
 
 RocketParams tornado_params;
 float tornado_start_scale = 0, tornado_scale_add = 0, whirl_radius = 0, tornado_light_range = 0;
@@ -205,8 +206,12 @@ void Tornado::Draw() {
       const uint32_t savedColour = gConstantColor;
       gConstantColor = 0xFF000000u | g * 0x010101u;
       const int frame = static_cast<int>(gFrameCounter);
-      if (scale < 1.0f) whirl->DrawScaledEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, scale, scale, scale, -1);
-      else whirl->DrawEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, -1);
+      withEffectLook(EffectLook::ScreenGlow, [&] {
+        if (scale < 1.0f)
+          whirl->DrawScaledEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, scale, scale, scale, -1);
+        else
+          whirl->DrawEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, -1);
+      });
       gConstantColor = savedColour;
     }
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);

@@ -8,6 +8,7 @@
 #include "logic/effect_draw.h"
 #include "logic/rockets.h"
 #include "render/render.h"
+#include "logic/effect_look.h"
 
 float fire_trail_size = 0.0f, fire_trail2_size = 0.0f, fire_trail2_decay = 0.0f, fire_trail3_size = 0.0f,
       fire_trail3_decay = 0.0f;
@@ -79,6 +80,7 @@ void SmokeTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   // The ribbon as a chain of shrinking, darkening quads along the points.
   float w = size, bright = 255.0f;
+  beginEffectLook(EffectLook::Glow);
   ForEachDrawn([&](int i, const float* p) {
     if (i >= 1) w *= 0.9f;
     const uint32_t b = static_cast<uint32_t>(bright) & 255u;
@@ -87,6 +89,7 @@ void SmokeTrail::Draw() {
     drawEffectSprite(-1, p[0], p[1], p[2], w, i, c);
     bright *= decay;
   });
+  endEffectLook(EffectLook::Glow);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   gConstantColor = 0xFFFFFFFFu;
 }
@@ -109,6 +112,7 @@ void FireTrail::Draw() {
   float s = fire_trail_size;
   const float* prev = nullptr;
   const int g = fire_trail_intensity;
+  beginEffectLook(EffectLook::ScreenGlow);
   ForEachDrawn([&](int i, const float* p) {
     auto channel = [&](int shift) {
       const int c = static_cast<int>((colour >> shift) & 255u);
@@ -123,6 +127,7 @@ void FireTrail::Draw() {
     w = std::max(0, w - trail_fact_sub);
     s *= 0.75f;
   });
+  endEffectLook(EffectLook::ScreenGlow);
   gRenderState &= ~RS_ADDITIVE;
 }
 
@@ -144,10 +149,12 @@ void FireTrail::DrawScaled(float size, float factor) {
 void InfectorTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0x80808080u;
+  beginEffectLook(EffectLook::KeyedGlow);
   ForEachDrawn([&](int i, const float* p) {
     drawEffectSprite(spriteKind, p[0], p[1], p[2], fire_trail3_size * std::pow(fire_trail3_decay, static_cast<float>(i)),
                      2 * i + 1, gConstantColor);
   });
+  endEffectLook(EffectLook::KeyedGlow);
   // The owner clears the translucency.
   gRenderState &= ~RS_ADDITIVE;
 }
@@ -160,10 +167,12 @@ void FireTrail::DrawAlpha(int alpha) {
   const uint32_t col = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(exp_trail_color[0]) << 16 |
                        static_cast<uint32_t>(exp_trail_color[1]) << 8 | exp_trail_color[2];
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  beginEffectLook(EffectLook::ScreenGlow);
   ForEachDrawn([&](int i, const float* p) {
     if (i % exp_trail_every != 0) return;
     drawEffectSprite(spriteKind, p[0], p[1], p[2], fire_trail2_size * std::pow(fire_trail2_decay, static_cast<float>(i)),
                      i, col);
   });
+  endEffectLook(EffectLook::ScreenGlow);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }

@@ -35,19 +35,22 @@ struct Allowance {
 
 // Measured with llvmpipe (mean / share beyond 48), with the level light of the sample data; the
 // allowances stand 0.25 and a quarter of a per cent above. The base wave's impact differs most: at that
-// frame this build still shows the wave's rings, wide and faint, where the software build's have gone.
-// In every scene the flat plate right of the view's centre is missing in this build (not mended yet).
+// frame the rings' alphas are 64 to 92; this board adds the texels weighed by them, while the software
+// build ORs a shade of 2 of 16 into the frame, which leaves almost nothing. In every scene the
+// flat plate right of the view's centre is missing here: the test level sinks that platform one level
+// (75) under ground that is not lowered; the software build paints it over its ground, which has no
+// depth, while this build's ground writes depth and hides it.
 const std::map<std::string, Allowance>& allowances() {
   static const std::map<std::string, Allowance> table = {
-      {"shots-bolts-flight", {4.65, 0.0086}},         // 4.40 / 0.61%
+      {"shots-bolts-flight", {4.72, 0.0094}},         // 4.47 / 0.69%
       {"shots-bolts-impact", {4.01, 0.0078}},         // 3.76 / 0.53%
-      {"shots-beams-flight", {5.05, 0.0259}},         // 4.80 / 2.34%
-      {"shots-beams-impact", {4.86, 0.0241}},         // 4.61 / 2.16%
+      {"shots-beams-flight", {5.01, 0.0259}},         // 4.76 / 2.34%
+      {"shots-beams-impact", {4.81, 0.0238}},         // 4.56 / 2.13%
       {"shots-thrown-flight", {3.89, 0.0087}},        // 3.64 / 0.62%
-      {"shots-thrown-impact", {3.11, 0.0061}},        // 2.86 / 0.36%
+      {"shots-thrown-impact", {3.12, 0.0062}},        // 2.87 / 0.37%
       {"blasts-rings-flight", {3.44, 0.0100}},        // 3.19 / 0.75%
       {"blasts-rings-impact", {5.14, 0.0407}},        // 4.89 / 3.82%
-      {"blasts-bomb-rain-flight", {4.41, 0.0322}},    // 4.16 / 2.97%
+      {"blasts-bomb-rain-flight", {4.43, 0.0327}},    // 4.18 / 3.02%
       {"blasts-bomb-rain-impact", {3.82, 0.0174}},    // 3.57 / 1.49%
       {"blasts-base-wave-flight", {4.91, 0.0288}},    // 4.66 / 2.63%
       {"blasts-base-wave-impact", {8.37, 0.1181}},    // 8.12 / 11.56%

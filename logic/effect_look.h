@@ -1,0 +1,32 @@
+// How a weapon effect's pictures meet the frame, for the builds that set their device state themselves.
+// The effects keep setting the engine's state word and constant colour, which the software and
+// Direct3D-style builds draw by; around each drawing they also name its look, and the Glide-style build
+// sets its board from that (blend, combines, depth writes, chroma key) instead of translating the word.
+#pragma once
+#include <cstdint>
+
+enum class EffectLook : uint8_t {
+  Glow,       // models and sprites that add light by the constant's alpha; depth writes off
+  Sprite,     // a glow sprite: inside another look it keeps that look's state, alone it is a Glow
+  ScreenGlow, // fire and explosion trails, the nitrogen cloud, the tornado: screen blend, depth writes off
+  KeyedGlow,  // the infector's trail: screen blend with black texels keyed out, depth writes off
+  Beam,       // the laser beam: additive, chroma keying off, depth writes off
+  Faces,      // effect faces (bolts, pulses, bands, zigzags, the force field, the pipe): additive
+  Debris,     // a robot's flying parts: each part over the frame by its own alpha, depth writes off
+  FlatBody,   // the infector's bodies: the constant colour alone, opaque
+  Slick,      // oil on the ground: the lit vertices times the texture, laid over the ground
+  Solid,      // the oil can: its texture in the constant colour, opaque
+  Count
+};
+
+// Every begin has its end, in nested order; the shared drawing in between runs under the look.
+void beginEffectLook(EffectLook look);
+void endEffectLook(EffectLook look);
+
+// Runs drawing under a look.
+template <class Draw>
+void withEffectLook(EffectLook look, Draw&& draw) {
+  beginEffectLook(look);
+  draw();
+  endEffectLook(look);
+}

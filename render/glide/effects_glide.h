@@ -1,0 +1,30 @@
+// The Glide-style build's board state for each effect look (tests read the table).
+#pragma once
+#include <cstdint>
+
+#include "logic/effect_look.h"
+#include "platform/glide_device.h"
+
+enum class GlideEffectBlend : uint8_t { Opaque, Additive, Screen, Transparent };
+enum class GlideEffectCombine : uint8_t { Tinted, Flat, TexturedGouraud };
+struct GlideEffectLook {
+  GlideEffectBlend blend;
+  GlideEffectCombine combine;
+  bool constantAlpha;   // the blend weighs by the constant's alpha
+  bool depthWritesOff;  // tested, not written, while drawn
+  bool chromaKey;       // black texels keyed out while drawn
+  bool whiteAfter;      // the constant is white again afterwards
+  bool onGround;        // drawn in the ground's pass: no depth test, as the ground has none
+};
+const GlideEffectLook& glideEffectLook(EffectLook look);
+// Looks in force (0 between effects).
+int glideEffectLookDepth();
+// The constant a screen-blended effect draws with: the colour times its alpha, opaque.
+uint32_t glideScreenConstant(uint32_t argb);
+
+// A beam's quad as board vertices, projected by this build's camera: edge one (from side D, to side C)
+// carries t = tOne, edge two (from side B, to side A) t = tTwo; u scrolls along the beam. 0 when the beam
+// lies wholly outside one side plane of the view (or reaches behind the eye), and nothing is written.
+int buildBeamQuad(const float from[3], const float to[3], float width, float uPerLength, float scrollSpeed, float tOne,
+                  float tTwo, int slot);
+extern PlatGrVertex gBeamA, gBeamB, gBeamC, gBeamD;

@@ -1,0 +1,43 @@
+// The laser beam of the builds that draw through the engine's triangles: the shared beam projection,
+// drawn translucent and additive by the render-state word.
+#include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
+#include "logic/effect_look.h"
+#include "render/grvertex.h"
+#include "render/render.h"
+
+namespace {
+GrVertex grVertex(const BeamCorner& c, float t, int texture) {
+  GrVertex g{};
+  g.x = c.sx;
+  g.y = c.sy;
+  g.oow = c.oow;
+  g.ooz = c.oow;
+  g.z = c.oow > 0.0f ? 1.0f / c.oow : 0.0f;
+  g.r = g.g = g.b = 255.0f;
+  g.a = 255.0f;
+  g.tmuvtx[0].oow = c.oow;
+  // Texels, as every quad handed straight to the renderer gives them (not divided by the depth: that
+  // left the whole beam sampling the texture's dark first texel).
+  g.tmuvtx[0].sow = c.u * effectTextureWidth(texture);
+  g.tmuvtx[0].tow = t * effectTextureHeight(texture);
+  return g;
+}
+}  // namespace
+
+void drawLaserBeam(const float start[3], const float end[3]) {
+  if (!projectBeamQuad(start, end, 50.0f, laserTextureNo, 0.001f, 0.375f, 0.0f, 1.0f)) return;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
+  gConstantColor = 0xFFFFFFFFu;
+  if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
+  gRenderState |= RS_ADDITIVE;
+  // Edge B carries v = 1, edge A v = 0.
+  GrVertex c0 = grVertex(gBeamQuad[0], 1.0f, laserTextureNo), c1 = grVertex(gBeamQuad[1], 1.0f, laserTextureNo);
+  GrVertex c2 = grVertex(gBeamQuad[2], 0.0f, laserTextureNo), c3 = grVertex(gBeamQuad[3], 0.0f, laserTextureNo);
+  beginEffectLook(EffectLook::Beam);
+  drawTriangle(&c3, &c0, &c1);
+  drawTriangle(&c3, &c2, &c0);
+  endEffectLook(EffectLook::Beam);
+  ++gBeamsDrawn;
+  gRenderState &= ~0x3FF00u;
+}

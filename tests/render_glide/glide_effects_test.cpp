@@ -1,0 +1,377 @@
+// The Glide-style build's weapon-effect passes on the layer's recording fake: each look's blend pair,
+// combines, depth writes and chroma key while its triangles go out, whatever the engine's state word
+// says meanwhile; what each leaves behind; sprites keeping the look they are drawn in; a trail's end
+// giving its rocket's state back; the effect's constant following to the board.
+#include "tests/engine3d/animat_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
+#include "render/glide/effects_glide.h"
+#include "render/glide/glide_internal.h"
+#include "core/startup.h"
+#include "ui/view.h"
+
+using enginetest::cubeModel;
+
+namespace {
+// The board state in force for each triangle handed to the fake.
+class StateRecorder : public PlatGlideDevice {
+ public:
+  using PlatGlideDevice::PlatGlideDevice;
+  std::vector<PlatGlideState> atTriangle;
+
+ protected:
+  void DrawTriangles(const PlatGrVertex*, int, bool) override { atTriangle.push_back(State()); }
+};
+
+class GlideEffects : public enginetest::AnimatTest {
+ protected:
+  void SetUp() override {
+    AnimatTest::SetUp();
+    gFovScaleX = 1.0f;
+    gFovScaleY = 0.8f;
+    useFullViewClipping();
+    view = ViewParams{0, 40, 0, 0, -1500};
+    setupCamera();
+    dev_ = std::make_unique<StateRecorder>(1);
+    glideUseDevice(dev_.get());
+    openDisplay();
+    model_ = load(cubeModel(), 1.0f);
+    dev_->recording = true;
+    dev_->calls.clear();
+    savedState_ = gRenderState;
+  }
+  void TearDown() override {
+    gRenderState = savedState_;
+    gConstantColor = 0xFFFFFFFFu;
+    closeDisplay();
+    glideUseDevice(nullptr);
+    gFogEnabled = gFogActive = 0;
+    view = ViewParams{0, 64, 3200, 3200, -2000};
+    AnimatTest::TearDown();
+  }
+  // One triangle on screen through the engine's path (which translates the state word unless a look
+  // holds the board).
+  void triangle() {
+    GrVertex v[3] = {};
+    const float xy[3][2] = {{100, 100}, {200, 100}, {150, 200}};
+    for (int i = 0; i < 3; ++i) {
+      v[i].x = xy[i][0];
+      v[i].y = xy[i][1];
+      v[i].oow = v[i].tmuvtx[0].oow = 0.01f;
+      v[i].r = v[i].g = v[i].b = v[i].a = 255.0f;
+    }
+    drawTriangle(&v[0], &v[1], &v[2]);
+  }
+  const PlatGlideState& last() const { return dev_->atTriangle.back(); }
+  std::unique_ptr<StateRecorder> dev_;
+  Animat* model_ = nullptr;
+  uint32_t savedState_ = 0;
+};
+
+// What a look's triangles must meet: the blend pair, whether depth is written, the colour combine's
+// local source and function, where alpha comes from, black keyed out or not.
+struct Expected {
+  EffectLook look;
+  const char* name;
+  int src, dst;
+  bool depthWrites;
+  int colourFunction, colourLocal;
+  int alphaLocal;  // -1: not set by the look
+  bool chroma;
+};
+
+const Expected kExpected[] = {
+    {EffectLook::Glow, "glow", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
+     PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::Sprite, "sprite alone", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::ScreenGlow, "screen glow", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::KeyedGlow, "keyed glow", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, true},
+    {EffectLook::Beam, "beam", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
+     PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::Faces, "faces", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
+     PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::Debris, "debris", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE_MINUS_SRC_ALPHA, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::FlatBody, "flat body", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_LOCAL,
+     PGR_COMBINE_LOCAL_CONSTANT, -1, false},
+    {EffectLook::Slick, "slick", PGR_BLEND_ONE, PGR_BLEND_ZERO, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::Solid, "solid", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_SCALE_OTHER,
+     PGR_COMBINE_LOCAL_CONSTANT, -1, false},
+};
+
+// Each look holds the board while its triangles go out, even with the engine's word saying ground (no
+// depth test, no writes) or opaque; afterwards the frame's opaque state is back, with fog as the frame
+// wants it, depth writes on, no chroma key, and the engine's word translated again.
+TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState) {
+  ASSERT_EQ(static_cast<int>(EffectLook::Count), static_cast<int>(std::size(kExpected)));
+  for (const Expected& e : kExpected) {
+    for (uint32_t word : {static_cast<uint32_t>(RS_GROUND), 0u}) {
+      for (int fog : {0, 1}) {
+        SCOPED_TRACE(std::string(e.name) + (word ? ", ground word" : ", opaque word") + (fog ? ", fog" : ""));
+        gFogEnabled = fog;
+        glideOpaqueBlend();
+        gRenderState = word;
+        gConstantColor = 0x40FFFFFFu;
+        dev_->atTriangle.clear();
+        beginEffectLook(e.look);
+        triangle();
+        endEffectLook(e.look);
+        ASSERT_EQ(dev_->atTriangle.size(), 1u);
+        const PlatGlideState& s = last();
+        EXPECT_EQ(s.blend[0], e.src);
+        EXPECT_EQ(s.blend[1], e.dst);
+        EXPECT_EQ(s.depthMask, e.depthWrites);
+        EXPECT_EQ(s.depthFunc, e.look == EffectLook::Slick ? PGR_CMP_ALWAYS : PGR_CMP_LESS);
+        EXPECT_EQ(s.colorComb[0], e.colourFunction);
+        EXPECT_EQ(s.colorComb[2], e.colourLocal);
+        if (e.alphaLocal >= 0) {
+          EXPECT_EQ(s.alphaComb[2], e.alphaLocal);
+        }
+        EXPECT_EQ(s.chromaKey, e.chroma);
+        if (e.chroma) {
+          EXPECT_EQ(s.chromaValue, 0u);
+        }
+        // The blended looks draw with fog off (a glow is not fogged into the ground's colour).
+        const bool blended = !(e.src == PGR_BLEND_ONE && e.dst == PGR_BLEND_ZERO);
+        EXPECT_EQ(s.fogMode, fog && !blended ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+        // The effect's own constant reached the board; under the screen blend its alpha is in the colour.
+        EXPECT_EQ(s.constant, e.dst == PGR_BLEND_ONE_MINUS_SRC_COLOR ? 0xFF404040u : 0x40FFFFFFu);
+
+        const PlatGlideState& after = dev_->State();
+        EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
+        EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+        EXPECT_TRUE(after.depthMask);
+        EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
+        EXPECT_FALSE(after.chromaKey);
+        EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+        EXPECT_EQ(glideEffectLookDepth(), 0);
+        // Out of the look the engine's word holds again: a translucent triangle blends by alpha.
+        gRenderState = RS_TRANSLUCENT;
+        triangle();
+        EXPECT_EQ(last().blend[0], PGR_BLEND_SRC_ALPHA);
+        EXPECT_EQ(last().blend[1], PGR_BLEND_ONE_MINUS_SRC_ALPHA);
+      }
+    }
+  }
+}
+
+// A trail's sprites keep the trail's screen blend; a sprite alone adds; a trail drawn inside a rocket's
+// look gives the rocket's state back when it ends, and only the outermost end restores the frame's.
+TEST_F(GlideEffects, SpritesKeepTheLookTheyAreDrawnInAndTrailsGiveTheirRocketsStateBack) {
+  dev_->atTriangle.clear();
+  beginEffectLook(EffectLook::Glow);           // a rocket's trail section
+  beginEffectLook(EffectLook::ScreenGlow);     // its fire trail
+  gConstantColor = 0x80FFFFFFu;                // the sprite at half strength
+  beginEffectLook(EffectLook::Sprite);         // one of the trail's sprites
+  triangle();
+  endEffectLook(EffectLook::Sprite);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR) << "the sprite's end kept the trail's blend";
+  EXPECT_FALSE(dev_->State().depthMask);
+  endEffectLook(EffectLook::ScreenGlow);
+  triangle();                                  // the rocket draws on in its own look
+  EXPECT_EQ(glideEffectLookDepth(), 1);
+  endEffectLook(EffectLook::Glow);
+  ASSERT_EQ(dev_->atTriangle.size(), 2u);
+  EXPECT_EQ(dev_->atTriangle[0].blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(dev_->atTriangle[0].blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
+  // The screen blend reads no alpha: the sprite's half strength is in its colour.
+  EXPECT_EQ(dev_->atTriangle[0].constant, 0xFF808080u);
+  EXPECT_EQ(dev_->atTriangle[1].blend[0], PGR_BLEND_SRC_ALPHA);
+  EXPECT_EQ(dev_->atTriangle[1].blend[1], PGR_BLEND_ONE);
+  EXPECT_FALSE(dev_->atTriangle[1].depthMask);
+  EXPECT_TRUE(dev_->State().depthMask);
+  EXPECT_EQ(glideEffectLookDepth(), 0);
+
+  dev_->atTriangle.clear();
+  gConstantColor = 0x80FFFFFFu;
+  beginEffectLook(EffectLook::Sprite);
+  triangle();
+  endEffectLook(EffectLook::Sprite);
+  EXPECT_EQ(last().blend[1], PGR_BLEND_ONE);
+  EXPECT_EQ(last().constant, 0x80FFFFFFu) << "the additive blend weighs by the alpha itself";
+  EXPECT_FALSE(last().depthMask);
+  EXPECT_TRUE(dev_->State().depthMask);
+}
+
+// A robot's flying parts each fade by their own alpha: the constant the shared drawing sets between
+// parts reaches the board for each part's triangles.
+TEST_F(GlideEffects, TheConstantFollowsEachChangeTheEffectMakes) {
+  dev_->atTriangle.clear();
+  gConstantColor = 0xFFFFFFFFu;
+  beginEffectLook(EffectLook::Debris);
+  for (uint32_t alpha : {0x20u, 0x80u, 0xF0u}) {
+    gConstantColor = alpha << 24 | 0x00FFFFFFu;
+    triangle();
+  }
+  endEffectLook(EffectLook::Debris);
+  ASSERT_EQ(dev_->atTriangle.size(), 3u);
+  EXPECT_EQ(dev_->atTriangle[0].constant, 0x20FFFFFFu);
+  EXPECT_EQ(dev_->atTriangle[1].constant, 0x80FFFFFFu);
+  EXPECT_EQ(dev_->atTriangle[2].constant, 0xF0FFFFFFu);
+}
+
+// A shared effect quad (a laser bolt, a pulse) goes out through the clipper under the faces' look: added
+// by the colour's alpha, depth tested and not written, in the quad's texture, the constant white after.
+TEST_F(GlideEffects, AnEffectQuadIsAddedInItsTextureWithoutDepthWrites) {
+  ASSERT_NE(model_, nullptr) << log();
+  // The cube's own texture slot, as its draw selects it.
+  gCurrentTexture = -1;
+  ASSERT_EQ(model_->Draw(0, 0, 0, 10, 0, 0, nullptr, -1), 1);
+  const int texture = gCurrentTexture;
+  ASSERT_GE(texture, 0);
+  gCurrentTexture = -1;
+  dev_->calls.clear();
+  const float q[4][3] = {{-60, -60, 0}, {60, -60, 0}, {60, 60, 0}, {-60, 60, 0}};
+  dev_->atTriangle.clear();
+  gRenderState = RS_GROUND;
+  drawEffectQuad(q, 0x90FFFFFFu, texture, 64.0f, 64.0f);
+  ASSERT_FALSE(dev_->atTriangle.empty());
+  for (const PlatGlideState& s : dev_->atTriangle) {
+    EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+    EXPECT_FALSE(s.depthMask);
+    EXPECT_EQ(s.depthFunc, PGR_CMP_LESS);
+    EXPECT_EQ(s.constant, 0x90FFFFFFu);
+    EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  }
+  EXPECT_EQ(gCurrentTexture, texture);
+  EXPECT_EQ(dev_->of("grTexSource").size(), 1u);
+  EXPECT_EQ(dev_->State().constant, 0xFFFFFFFFu);
+  EXPECT_TRUE(dev_->State().depthMask);
+}
+}  // namespace
+
+namespace {
+// The boostered laser's beam: two triangles added in the laser texture with chroma keying off (a keyed
+// pass before it must not punch holes in it), depth tested and not written, the constant white; in
+// wireframe six lines and no triangle. The board is opaque with depth writes on afterwards.
+TEST_F(GlideEffects, ALaserBeamIsAddedUnkeyedWithoutDepthWritesAndAsSixLinesInWireframe) {
+  ASSERT_NE(model_, nullptr) << log();
+  gCurrentTexture = -1;
+  ASSERT_EQ(model_->Draw(0, 0, 0, 10, 0, 0, nullptr, -1), 1);
+  const int32_t savedLaser = laserTextureNo;
+  laserTextureNo = gCurrentTexture;
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  for (int lines : {0, 1}) {
+    SCOPED_TRACE(lines ? "wireframe" : "filled");
+    wireframe = lines;
+    glideChromaKey(true);
+    dev_->atTriangle.clear();
+    dev_->calls.clear();
+    const int32_t before = gBeamsDrawn;
+    drawLaserBeam(from, to);
+    ASSERT_EQ(gBeamsDrawn, before + 1);
+    EXPECT_EQ(dev_->of("grDrawTriangle").size(), lines ? 0u : 2u);
+    EXPECT_EQ(dev_->of("grDrawLine").size(), lines ? 6u : 0u);
+    if (!lines) {
+      ASSERT_EQ(dev_->atTriangle.size(), 2u);
+      for (const PlatGlideState& s : dev_->atTriangle) {
+        EXPECT_FALSE(s.chromaKey);
+        EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
+        EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+        EXPECT_FALSE(s.depthMask);
+        EXPECT_EQ(s.constant, 0xFFFFFFFFu);
+      }
+    }
+    EXPECT_EQ(gCurrentTexture, laserTextureNo);
+    EXPECT_TRUE(dev_->State().depthMask);
+    EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+  }
+  wireframe = 0;
+  laserTextureNo = savedLaser;
+}
+// This build's beam quad: each corner where the engine's projection puts that point (plus the board's
+// snapping bias), s and t in the slot's own range over the corner's depth, edge one at tOne and edge two
+// at tTwo; the same corners and texture positions as the shared projection gives the other builds.
+TEST_F(GlideEffects, ABeamQuadIsProjectedByThisBuildInTheSlotsRange) {
+  const int slot = 7;
+  const TmuResidency savedScale = gTmuResidency[slot];
+  gTmuResidency[slot].sScale = 128.0f;
+  gTmuResidency[slot].tScale = 64.0f;
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 5;
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.25f, 0.75f, slot), 1);
+  ASSERT_EQ(projectBeamQuad(from, to, 50.0f, slot, 0.001f, 0.375f, 0.0f, 1.0f), 1);
+  // The shared corners: far and near end of edge two, far and near end of edge one.
+  const PlatGrVertex* ours[4] = {&gBeamA, &gBeamB, &gBeamC, &gBeamD};
+  const float t[4] = {0.75f, 0.75f, 0.25f, 0.25f};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const PlatGrVertex& v = *ours[i];
+    const BeamCorner& c = gBeamQuad[i];
+    // The bias snaps to sixteenths of a pixel.
+    EXPECT_NEAR(v.x - PLAT_GR_SNAP_BIAS, c.sx, 1.0f / 16);
+    EXPECT_NEAR(v.y - PLAT_GR_SNAP_BIAS, c.sy, 1.0f / 16);
+    EXPECT_FLOAT_EQ(v.oow, c.oow);
+    EXPECT_FLOAT_EQ(v.tmuvtx[0].sow, c.u * 128.0f * c.oow);
+    EXPECT_FLOAT_EQ(v.tmuvtx[0].tow, t[i] * 64.0f * c.oow);
+  }
+  // The scroll: 1 - 5 x 0.375 mod 1 at the start, 600 x 0.001 further at the end; it repeats every 32
+  // frames and stays within 0..1.
+  EXPECT_NEAR(gBeamQuad[1].u, 0.125f, 1e-5f);
+  EXPECT_NEAR(gBeamQuad[0].u, 0.725f, 1e-5f);
+  for (int f = 0; f < 64; ++f) {
+    gFrameCounter = f;
+    ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, slot), 1);
+    const float u0 = gBeamD.tmuvtx[0].sow / gBeamD.oow / 128.0f;
+    EXPECT_GE(u0, 0.0f);
+    EXPECT_LT(u0, 1.0f);
+    gFrameCounter = f + 32;
+    ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, slot), 1);
+    EXPECT_FLOAT_EQ(gBeamD.tmuvtx[0].sow / gBeamD.oow / 128.0f, u0);
+  }
+  gFrameCounter = savedFrame;
+  gTmuResidency[slot] = savedScale;
+}
+
+// A beam wholly outside one side plane builds nothing and draws nothing; one crossing a side plane is cut
+// there, its u at the cut between the ends' in proportion to the distance.
+TEST_F(GlideEffects, ABeamOutsideTheViewCallsTheBoardNotAtAllAndOneAcrossItsEdgeIsCut) {
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 0;
+  gBeamA.x = -1.0f;
+  const float left[3] = {-90000, 0, 0}, further[3] = {-80000, 0, 0};
+  dev_->calls.clear();
+  EXPECT_EQ(buildBeamQuad(left, further, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, laserTextureNo), 0);
+  EXPECT_EQ(gBeamA.x, -1.0f);
+  const int32_t beams = gBeamsDrawn;
+  drawLaserBeam(left, further);
+  EXPECT_EQ(gBeamsDrawn, beams);
+  EXPECT_TRUE(dev_->calls.empty());
+
+  const float from[3] = {0, 0, 0}, to[3] = {90000, 0, 0};
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, 0), 1);
+  // Cut at the view's right edge: the corner lands there on screen, and its u is the start's (0 at frame
+  // 0) plus 0.001 per world unit up to the cut, far short of the far end's 90.
+  const float uFar = gBeamC.tmuvtx[0].sow / gBeamC.oow / 256.0f;
+  EXPECT_GT(uFar, 0.1f);
+  EXPECT_LT(uFar, 9.0f);
+  EXPECT_NEAR(gBeamC.x - PLAT_GR_SNAP_BIAS, 640.0f, 8.0f) << uFar;
+  gFrameCounter = savedFrame;
+}
+
+// The beam's two triangles count in the frame's triangles, as edges in wireframe too.
+TEST_F(GlideEffects, ALaserBeamCountsItsTwoTriangles) {
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  for (int lines : {0, 1}) {
+    wireframe = lines;
+    const int32_t before = gTrianglesPerFrame;
+    drawLaserBeam(from, to);
+    EXPECT_EQ(gTrianglesPerFrame - before, 2) << lines;
+  }
+  wireframe = 0;
+}
+}  // namespace

@@ -1,0 +1,166 @@
+// The Glide-style build's liquid and ground passes as the board sees them: the water screen-blended over
+// the lake bed under the constant alpha of water_alpha, depth-tested less-or-equal and never written, the
+// opaque state given back after it; the ground depth-tested less-than with depth writes; wireframe as three
+// lines per triangle, counted once.
+#include "tests/render_glide/glide_level_fixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "render/ground_view.h"
+
+namespace {
+using namespace glidetest;
+
+// The board state that the recorded calls leave in force at each triangle or line, from the calls alone
+// (a value the pass did not set itself reads -1, so a pass that relies on its predecessor fails).
+struct Tracked {
+  int64_t blendSrc = -1, blendDst = -1, depthFunc = -1, depthMask = -1, constant = -1;
+  int64_t colourFunction = -1, colourLocal = -1, colourOther = -1, alphaLocal = -1;
+};
+
+struct Pass {
+  std::vector<Tracked> atTriangle, atLine;
+};
+
+Pass replay(const std::vector<PlatGlideCall>& calls) {
+  Pass out;
+  Tracked t;
+  for (const PlatGlideCall& c : calls) {
+    if (c.name == "grAlphaBlendFunction") {
+      t.blendSrc = c.args[0];
+      t.blendDst = c.args[1];
+    } else if (c.name == "grDepthBufferFunction") {
+      t.depthFunc = c.args[0];
+    } else if (c.name == "grDepthMask") {
+      t.depthMask = c.args[0];
+    } else if (c.name == "grConstantColorValue") {
+      t.constant = c.args[0];
+    } else if (c.name == "grColorCombine") {
+      t.colourFunction = c.args[0];
+      t.colourLocal = c.args[2];
+      t.colourOther = c.args[3];
+    } else if (c.name == "grAlphaCombine") {
+      t.alphaLocal = c.args[2];
+    } else if (c.name == "grDrawTriangle") {
+      out.atTriangle.push_back(t);
+    } else if (c.name == "grDrawLine") {
+      out.atLine.push_back(t);
+    }
+  }
+  return out;
+}
+
+class GlideWater : public GlideLevel {
+ protected:
+  void SetUp() override {
+    GlideLevel::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    savedAlpha_ = water_alpha;
+    gl_ = sharedGl(&why_);
+  }
+  void TearDown() override {
+    water_alpha = savedAlpha_;
+    wireframe = 0;
+    if (gl_) {
+      gl_->recording = false;
+      gl_->calls.clear();
+    }
+    GlideLevel::TearDown();
+  }
+  // The calls one pass makes, on the ground of lev_01's opening view (the pond in sight).
+  std::vector<PlatGlideCall> record(void (*pass)()) {
+    gl_->calls.clear();
+    gl_->recording = true;
+    pass();
+    gl_->recording = false;
+    std::vector<PlatGlideCall> calls;
+    calls.swap(gl_->calls);
+    return calls;
+  }
+  bool loadPond() {
+    if (!load(viewer_, "lev_01", false)) return false;
+    draw(viewer_, viewer_.InitialView(0));
+    return true;
+  }
+  LevelView viewer_;
+  PlatGlideDevice* gl_ = nullptr;
+  std::string why_;
+  int32_t savedAlpha_ = 0;
+};
+
+// Every liquid triangle is screened over what lies below it (source plus destination times one minus
+// source), the texture times the corner colours, with water_alpha as the constant alpha, tested
+// less-or-equal and not written; afterwards the blend is opaque, chroma keying off, depth writes on and
+// the test still less-or-equal.
+TEST_F(GlideWater, WaterIsScreenedOverTheBedWithoutDepthWritesThenTheBoardIsOpaqueAgain) {
+  if (!loadPond()) return;
+  water_alpha = 160;
+  const Pass water = replay(record(drawWater));
+  ASSERT_GT(water.atTriangle.size(), 4u);
+  EXPECT_TRUE(water.atLine.empty());
+  for (const Tracked& t : water.atTriangle) {
+    ASSERT_EQ(t.blendSrc, PGR_BLEND_ONE);
+    ASSERT_EQ(t.blendDst, PGR_BLEND_ONE_MINUS_SRC_COLOR);
+    ASSERT_EQ(t.depthFunc, PGR_CMP_LEQUAL);
+    ASSERT_EQ(t.depthMask, 0);
+    ASSERT_EQ(t.constant, int64_t{0xA0FFFFFF});
+    ASSERT_EQ(t.colourFunction, PGR_COMBINE_FUNCTION_SCALE_OTHER);
+    ASSERT_EQ(t.colourLocal, PGR_COMBINE_LOCAL_ITERATED);
+    ASSERT_EQ(t.colourOther, PGR_COMBINE_OTHER_TEXTURE);
+    ASSERT_EQ(t.alphaLocal, PGR_COMBINE_LOCAL_CONSTANT);
+  }
+  const PlatGlideState& after = gl_->State();
+  EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+  EXPECT_FALSE(after.chromaKey);
+  EXPECT_TRUE(after.depthMask);
+  EXPECT_EQ(after.depthFunc, PGR_CMP_LEQUAL);
+
+  // Out of range the constant's alpha is held to a byte.
+  water_alpha = 300;
+  const Pass clamped = replay(record(drawWater));
+  ASSERT_FALSE(clamped.atTriangle.empty());
+  EXPECT_EQ(clamped.atTriangle.front().constant, int64_t{0xFFFFFFFF});
+}
+
+// With one texture unit the ground's own triangles are tested less-than and write depth, whatever the
+// water left behind.
+TEST_F(GlideWater, GroundIsTestedLessThanAndWritesDepthAfterTheWater) {
+  if (!loadPond()) return;
+  record(drawWater);
+  gl_->DepthMask(false);
+  const Pass ground = replay(record(drawGround));
+  ASSERT_GT(ground.atTriangle.size(), 20u);
+  for (const Tracked& t : ground.atTriangle) {
+    ASSERT_EQ(t.depthFunc, PGR_CMP_LESS);
+    ASSERT_EQ(t.depthMask, 1);
+    ASSERT_EQ(t.blendSrc, PGR_BLEND_ONE);
+    ASSERT_EQ(t.blendDst, PGR_BLEND_ZERO);
+  }
+}
+
+// Wireframe: each triangle of the ground and of the water goes out as its three edges, and the frame's
+// triangle count still rises by one per triangle.
+TEST_F(GlideWater, WireframeDrawsThreeEdgesPerTriangleAndCountsEachTriangleOnce) {
+  if (!loadPond()) return;
+  for (void (*pass)() : {drawGround, drawWater}) {
+    SCOPED_TRACE(pass == drawGround ? "ground" : "water");
+    wireframe = 0;
+    const int32_t before = gTrianglesPerFrame;
+    const Pass solid = replay(record(pass));
+    const int32_t solidCount = gTrianglesPerFrame - before;
+    ASSERT_GT(solid.atTriangle.size(), 0u);
+    EXPECT_EQ(static_cast<size_t>(solidCount), solid.atTriangle.size());
+    wireframe = 1;
+    const int32_t beforeLines = gTrianglesPerFrame;
+    const Pass lines = replay(record(pass));
+    EXPECT_TRUE(lines.atTriangle.empty());
+    EXPECT_EQ(lines.atLine.size(), 3 * solid.atTriangle.size());
+    EXPECT_EQ(gTrianglesPerFrame - beforeLines, solidCount);
+  }
+}
+}  // namespace
