@@ -151,42 +151,27 @@ int gameCursorShape(bool haveSelection, bool foreignUnderMouse) {
   return haveSelection ? 2 : 1;
 }
 
-namespace {
 // Field by field: the record has padding bytes that a copy need not carry.
-bool viewChanged() {
-  return view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt || view.x != gPreviousView.x ||
-         view.y != gPreviousView.y || view.z != gPreviousView.z ||
-         gCameraFlight.tiltFraction != gPreviousFractions[0] || gCameraFlight.rotationFraction != gPreviousFractions[1];
+bool takeViewChange() {
+  const bool changed = view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt ||
+                       view.x != gPreviousView.x || view.y != gPreviousView.y || view.z != gPreviousView.z ||
+                       gCameraFlight.tiltFraction != gPreviousFractions[0] ||
+                       gCameraFlight.rotationFraction != gPreviousFractions[1];
+  gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
+  if (gForceRedraw > 0) --gForceRedraw;
+  gPreviousView = view;
+  gPreviousFractions[0] = gCameraFlight.tiltFraction;
+  gPreviousFractions[1] = gCameraFlight.rotationFraction;
+  return changed;
 }
 
-// The half-resolution viewport of step 8: halved, kept inside the 320x240 picture.
-void halveViewport() {
-  gHalfResolution = 1;
-  gViewX = (gViewX + 1) / 2;
-  gViewY = (gViewY + 1) / 2;
-  if (gViewX < 2) gViewX = 2;
-  if (gViewY < 2) gViewY = 2;
-  gViewWidth /= 2;
-  gViewHeight /= 2;
-  if (gViewX + gViewWidth > 318) gViewWidth = 318 - gViewX;
-  if (gViewY + gViewHeight > 238) gViewHeight = 238 - gViewY;
-  gScreenScale *= 0.5f;
+bool takeHalfResChange(int half) {
+  if (half == gPreviousHalfRes) return false;
+  gPreviousHalfRes = half;
+  return true;
 }
 
-void clearTranslucency() { gRenderState &= ~0x3FF00u; }
-
-void drawGroundPasses() {
-  gGroundPass = 1;
-  drawBottom();
-  const uint32_t saved = gRenderState;
-  gRenderState = RS_GROUND;
-  drawGround();
-  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
-  gRenderState = saved;
-  gGroundPass = 0;
-  flushSpans();
-}
+namespace {
 
 // Centred on 320 with a black shadow two pixels down and right.
 void printBigCentred(const char* text, int y) {
@@ -226,27 +211,72 @@ bool localBaseStands() {
 
 }  // namespace
 
-void clearGameView(bool depthOnly) {
-  if (gNoDrawMode) return;
-  if (calcVisibleArea() && always_clear == 0 && wireframe == 0 && gForceFullClear == 0) clearDepth();
-  else if (depthOnly) clearDepth();
-  else clearFrame();
-  if (gForceFullClear > 0) --gForceFullClear;
+void startGameFrame() {
+  displayTime -= static_cast<int>(platTicks());
+  gFogFrame = fog_table_scale > 0.0f ? 1 : 0;
+  gMeshesTested = 0;
+  gMeshesVisible = 0;
+  // One shake step per drawn frame: the counter is the quake's length in frames.
+  if (gEarthquakeCounter > 0) {
+    const int r = cosmeticRand() % 3;
+    if (r == 0) view.rotation = static_cast<uint8_t>(view.rotation - earthquake_delta);
+    else if (r == 1) view.rotation = static_cast<uint8_t>(view.rotation + earthquake_delta);
+    --gEarthquakeCounter;
+  }
 }
 
-void drawFreeObjects() {
-  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  if (!hide_obstacles) drawObstaclesBlended();
-  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
-  gAlphaIntensity = 0;
-  clearTranslucency();
-  gRenderState &= ~0x30000u;
-  gConstantColor = 0xFFFFFFFFu;
+void runNoDrawFrame(bool onlyBattlefield) {
+  if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+  if (!onlyBattlefield) {
+    updateDragSelection();
+    cameraControl();
+  }
+  setupCamera();
+  // Nothing is drawn, but the robots' screen rectangles follow the camera so picking keeps working.
+  for (Robot* r = gRobots; r; r = r->next) robotUpdateScreenRect(r);
+  gFogFrame = 0;
+  displayTime += static_cast<int>(platTicks());
 }
 
-void drawFreeObjectsGround() {
-  for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
+void setupFrameCamera(bool viewChanged) {
+  if (gCameraFlight.active) {
+    gCamFreeAngles = 1;
+    gCamTiltOffset = gCameraFlight.tiltFraction;
+    gCamRotOffset = gCameraFlight.rotationFraction;
+  }
+  setupCamera();
+  gCamFreeAngles = 0;
+  gCamTiltOffset = gCamRotOffset = 0.0f;
+  // Only a real move re-projects the weather; a forced redraw keeps it where it is.
+  if (viewChanged) transformWeatherParticles(0);
+}
+
+void runFrameLogicAndInput(bool onlyBattlefield) {
+  if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+  if (!onlyBattlefield) {
+    updateDragSelection();
+    cameraControl();
+    updateSound();
+  }
+}
+
+void drawFrameOverlay(bool onlyBattlefield) {
+  part1Time -= static_cast<int>(platTicks());
+  if (!onlyBattlefield && (!isKeyDown(KEY_A + ('Z' - 'A')) || chatLineOpen())) drawGameOverlay();
+  part1Time += static_cast<int>(platTicks());
+}
+
+void drawGroundPasses() {
+  gGroundPass = 1;
+  drawBottom();
+  const uint32_t saved = gRenderState;
+  gRenderState = RS_GROUND;
+  drawGround();
+  // The decals (oil slicks) lie on the ground: drawn right over it.
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  drawFreeObjectsGround();
+  gRenderState = saved;
+  gGroundPass = 0;
 }
 
 void addObjectLights() {
@@ -263,11 +293,9 @@ void drawRobotExtras() {
   drawAllRobotEffects();
 }
 
-void drawRobots() { drawAllRobots(); }
-
 void drawGameOverlay() {
   gConstantColor = 0x00FFFFFFu;
-  clearTranslucency();
+  gRenderState &= ~0x3FF00u;
   lockTime -= static_cast<int>(platTicks());
   const int locked = lockFrame();
   lockTime += static_cast<int>(platTicks());
@@ -317,120 +345,5 @@ void drawGameOverlay() {
   drawDoor();
   drawConsole();
   unlockFrame();
-}
-
-void displayFrame(bool onlyBattlefield) {
-  displayTime -= static_cast<int>(platTicks());
-  gFogFrame = fog_table_scale > 0.0f ? 1 : 0;
-  gMeshesTested = 0;
-  gMeshesVisible = 0;
-  // One shake step per drawn frame: the counter is the quake's length in frames.
-  if (gEarthquakeCounter > 0) {
-    const int r = cosmeticRand() % 3;
-    if (r == 0) view.rotation = static_cast<uint8_t>(view.rotation - earthquake_delta);
-    else if (r == 1) view.rotation = static_cast<uint8_t>(view.rotation + earthquake_delta);
-    --gEarthquakeCounter;
-  }
-  if (gNoDrawMode) {
-    if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
-    if (!onlyBattlefield) {
-      updateDragSelection();
-      cameraControl();
-    }
-    setupCamera();
-    // Nothing is drawn, but the robots' screen rectangles follow the camera so picking keeps working.
-    for (Robot* r = gRobots; r; r = r->next) robotUpdateScreenRect(r);
-    gFogFrame = 0;
-    displayTime += static_cast<int>(platTicks());
-    return;
-  }
-  const bool changed = viewChanged();
-  gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
-  if (gForceRedraw > 0) --gForceRedraw;
-  gPreviousView = view;
-  gPreviousFractions[0] = gCameraFlight.tiltFraction;
-  gPreviousFractions[1] = gCameraFlight.rotationFraction;
-  gHalfResFrame = halfResolutionFrame(changed, onlyBattlefield) ? 1 : 0;
-  const int32_t savedX = gViewX, savedY = gViewY, savedW = gViewWidth, savedH = gViewHeight;
-  const float savedScale = gScreenScale;
-  if (gHalfResFrame) halveViewport();
-  if (gHalfResFrame != gPreviousHalfRes) {
-    gPreviousHalfRes = gHalfResFrame;
-    gForceRedraw = 2;
-    gCameraChanged = 2;
-  }
-  if (gCameraFlight.active) {
-    gCamFreeAngles = 1;
-    gCamTiltOffset = gCameraFlight.tiltFraction;
-    gCamRotOffset = gCameraFlight.rotationFraction;
-  }
-  setupCamera();
-  gCamFreeAngles = 0;
-  gCamTiltOffset = gCamRotOffset = 0.0f;
-  // Only a real move re-projects the weather; a forced redraw keeps it where it is.
-  if (changed) transformWeatherParticles(0);
-  if (!onlyBattlefield) clearGameView(false);
-  gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
-  prepareGround();
-  if (!no_spot_clearing) clearSpotMap();
-  addObjectLights();
-  drawGroundPasses();
-  if (gShadows && !hide_shadows) drawShadowPass();
-  // The small map, always at full resolution.
-  const uint8_t savedHalf = gHalfResolution;
-  gHalfResolution = 0;
-  if (!onlyBattlefield && !gRepeatedDisplay) drawSmallMap();
-  fadeOpenedMap();
-  flushSpans();
-  gRenderState &= ~0x3FF00u;
-  gHalfResolution = savedHalf;
-  gConstantColor = 0xFFFFFFFFu;
-  if (!hide_obstacles) drawObstaclesOpaque(0);
-  if (!hide_robots) drawRobots();
-  flushSpans();
-  {
-    const uint32_t saved = gRenderState;
-    gRenderState = RS_LIQUID;
-    drawWater();
-    flushSpans();
-    gRenderState = saved;
-  }
-  drawCellMarkers();
-  if (!hide_main_bases) drawMainBases();
-  drawClickMark();
-  if (!hide_free_objects) drawFreeObjects();
-  if (!hide_robot_extras) drawRobotExtras();
-  flushSpans();
-  if (!onlyBattlefield) {
-    drawRain();
-    drawSnow();
-    if (!hide_pending_robot) drawPendingRobot();
-  }
-  gViewX = savedX;
-  gViewY = savedY;
-  gViewWidth = savedW;
-  gViewHeight = savedH;
-  gScreenScale = savedScale;
-  beginScene(0);
-  if (gHalfResFrame) endScene();
-  gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
-  if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
-  if (!onlyBattlefield) {
-    updateDragSelection();
-    cameraControl();
-    updateSound();
-  }
-  buildActiveLightList();
-  part1Time -= static_cast<int>(platTicks());
-  if (!onlyBattlefield && (!isKeyDown(KEY_A + ('Z' - 'A')) || chatLineOpen())) drawGameOverlay();
-  part1Time += static_cast<int>(platTicks());
-  if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
-  flipTime -= static_cast<int>(platTicks());
-  gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
-  if (!calc_only && !onlyBattlefield) presentFrame();
-  gHalfResolution = 0;
-  flipTime += static_cast<int>(platTicks());
-  gFogFrame = 0;
-  displayTime += static_cast<int>(platTicks());
 }
 

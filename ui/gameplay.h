@@ -26,10 +26,21 @@ struct InputMessage;
 // battlefield passes run (nothing presented, no logic, no input).
 void displayFrame(bool onlyBattlefield);
 void clearGameView(bool depthOnly);
+// The steps every build's game frame shares: the frame's start (timing, fog flag, counters, earthquake
+// shake); the whole of a no-draw frame; the logic step with input and sound; the 2D overlay (skipped
+// while Z is held, unless the chat line is open); the camera below.
+void startGameFrame();
+void runNoDrawFrame(bool onlyBattlefield);
+void runFrameLogicAndInput(bool onlyBattlefield);
+// The frame's camera: setupCamera, turned by a camera flight under way; the weather follows a real move.
+void setupFrameCamera(bool viewChanged);
+void drawFrameOverlay(bool onlyBattlefield);
 void drawGameOverlay();
 // The reusable passes of the frame.
 void drawFreeObjects();
 void drawFreeObjectsGround();
+// The ground's passes (drawBottom, drawGround) and the decals over it (drawFreeObjectsGround).
+void drawGroundPasses();
 void addObjectLights();
 void drawRobotExtras();
 void drawRobots();
@@ -46,6 +57,12 @@ extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRec
 // The next frame is drawn as the first of the process: the last frame's view and half-resolution choice
 // are forgotten (the ground's visible area is computed anew and the frame redrawn whole).
 void resetFrameHistoryForTests();
+// The camera-change test of a drawn frame: whether the view (or the camera flight's fractions) differs
+// from the last drawn frame's, whose copy is renewed; sets gCameraChanged, also while a forced redraw
+// counts down.
+bool takeViewChange();
+// Whether this frame's half-resolution choice differs from the last frame's (which is then renewed).
+bool takeHalfResChange(int half);
 // Whether this frame is drawn at half resolution (before the change-of-state redraws).
 bool halfResolutionFrame(bool cameraMoved, bool onlyBattlefield);
 // The mouse cursor's shape: 1 plain, 2 with a selection, 3 selection and a foreign robot under the

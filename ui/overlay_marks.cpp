@@ -117,7 +117,6 @@ Animat* loadMarkModel(const char* base, const char* animation, float scale, bool
   return model;
 }
 
-int gLastProgress = 0;
 char gSliderCaptions[3][30] = {};
 uint32_t gMarkerColour = 0xFFFFFFFFu;
 
@@ -165,33 +164,23 @@ int baseStatusOffset(int energy, int lives) {
   return e;
 }
 
-void drawPendingRobot() {
-  int remaining = 0, total = 0;
+int gLastProgress = 0;
+
+Robot* pendingRobot(int* remaining, int* total) {
+  *remaining = *total = 0;
   const int p = human_player_nr;
-  if (p < 0 || p >= MAIN_BASE_COUNT || gMainBases[p].state == BASE_NONE) return;
-  Robot* robot = getQueueFront(p, &remaining, &total);
-  if (!robot) return;
+  if (p < 0 || p >= MAIN_BASE_COUNT || gMainBases[p].state == BASE_NONE) return nullptr;
+  Robot* robot = getQueueFront(p, remaining, total);
+  if (!robot) return nullptr;
   if (robot->deleted)
     quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", "logicgfx", 481, "robot",
                 static_cast<void*>(robot), "robot", static_cast<int>(robot->deleted));
-  const int32_t saved[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
-  const int half = gHalfResFrame ? 1 : 0;
-  const int x = half ? 5 : 10, y = half ? 195 : 390, w = half ? 30 : 60, h = half ? 30 : 60, b = half ? 2 : 4;
-  gViewX = x, gViewY = y, gViewWidth = w, gViewHeight = h;
-  // The frame behind the 3D pass, through the renderer's own lock.
-  if (lockFrame()) {
-    fillRect(x - b, y - b, x + w + b, y + h + b, makeScreenPixel(189, 16, 6));
-    const uint16_t frame = makeScreenPixel(155, 101, 0);
-    drawVLineOn(gScreenPtr, gScreenPitch, x, y, y + h, frame);
-    drawVLineOn(gScreenPtr, gScreenPitch, x + w, y, y + h, frame);
-    drawHLineOn(gScreenPtr, gScreenPitch, x, y, x + w, frame);
-    drawHLineOn(gScreenPtr, gScreenPitch, x, y + h, x + w, frame);
-    unlockFrame();
-  }
-  gRenderState &= ~0x3FF00u;
+  return robot;
+}
+
+void drawPendingRobotModel(Robot* robot) {
   const ViewParams savedView = view;
   view = ViewParams{246, -54, 0.0f, 0.0f, -280.0f};
-  gConstantColor = 0x00FFFFFFu;
   setupCamera();
   if (robot->legs && robot->legs->model) {
     Animat* legs = robot->legs->model;
@@ -202,19 +191,15 @@ void drawPendingRobot() {
     if (robot->head && robot->head->model) robot->head->model->DrawMark(0.0f, 0.0f, m, 192, 0, 0, nullptr, 1024);
   }
   view = savedView;
+}
+
+int pendingProgress(int remaining, int total) {
   const int progress = total > 0 ? (total - remaining) * 50 / total : 0;
   if (progress != gLastProgress) {
     playSample(SND_TEKSTY, scanner_volume, 0, 0);
     gLastProgress = progress;
   }
-  const int row = half ? (395 + progress) / 2 : 395 + progress;
-  if (row < SCREEN_HEIGHT && lockFrame()) {
-    drawHLineOn(gScreenPtr, gScreenPitch, gViewX, row, gViewX + gViewWidth, makeScreenPixel(155, 101, 0));
-    unlockFrame();
-  }
-  gRenderState &= ~0xFF00u;
-  gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
-  setupCamera();
+  return progress;
 }
 
 void drawRobotMarks() {
@@ -354,26 +339,20 @@ void setClickMark(int x, int y, int red) {
   gClickMark.flipped = GroundMap[fy][fx].flip;
 }
 
-void drawClickMark() {
+bool clickMarkFrame(int* alpha, float* halfSize) {
   const int age = gFrameCounter - gClickMark.startFrame;
-  if (age < 0 || age >= click_mark_timeout) return;
-  int alpha = click_mark_blend_start - age * click_mark_blend_speed;
-  if (alpha < 0) return;
-  if (alpha > 255) alpha = 255;
-  const float s = static_cast<float>(age + click_mark_start) * 2.0f * click_mark_scale;
+  if (age < 0 || age >= click_mark_timeout) return false;
+  int a = click_mark_blend_start - age * click_mark_blend_speed;
+  if (a < 0) return false;
+  *alpha = a > 255 ? 255 : a;
+  *halfSize = static_cast<float>(age + click_mark_start) * 2.0f * click_mark_scale;
+  return true;
+}
+
+void drawClickMarkMesh(int slot, float halfSize) {
+  const float s = halfSize;
   const float cx = (static_cast<float>(gClickMark.x) + 0.5f) * 200.0f;
   const float cy = (static_cast<float>(gClickMark.y) + 0.5f) * 200.0f;
-  gConstantColor = (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu;
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-  gAlphaIntensity = 0;
-  // The mark in the red texture on a foreign base, else in the green one, white with the fading alpha;
-  // nothing before the effect textures are loaded.
-  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
-  if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) {
-    gRenderState &= ~0x3FF00u;
-    return;
-  }
-  if (slot != gCurrentTexture) selectTexture(slot);
   const int16_t w = static_cast<int16_t>(std::lrint(gTextureScale[slot][0]));
   const int16_t h = static_cast<int16_t>(std::lrint(gTextureScale[slot][1]));
   const float px[4] = {cx - s, cx + s, cx + s, cx - s}, py[4] = {cy - s, cy - s, cy + s, cy + s};
@@ -395,7 +374,6 @@ void drawClickMark() {
   }
   ++gVertexStamp;
   clipAndDrawFaceNoTexture(f, 2, v, 4, 1, 15, 0, 0);
-  gRenderState &= ~0x3FF00u;
 }
 
 namespace {

@@ -34,11 +34,22 @@ extern int32_t pointed_timeout, show_reload_counter, show_coords, mine_ind_y, sc
 extern float click_mark_level, click_mark_scale;
 
 void drawPendingRobot();
+// The shared steps of every build's production preview: the robot at the head of the local player's
+// queue (null when none or when the player has no base; a deleted robot is fatal), the robot drawn
+// turning in the box's view, and the progress 0..50, whose every change plays the scanner sample.
+Robot* pendingRobot(int* remaining, int* total);
+void drawPendingRobotModel(Robot* robot);
+int pendingProgress(int remaining, int total);
+extern int gLastProgress;
 void drawRobotMarks();
 void drawSliders();
 void drawBaseStatus();
 void setClickMark(int x, int y, int red);
 void drawClickMark();
+// Whether the click mark shows this frame, with its alpha (at most 255) and its half size.
+bool clickMarkFrame(int* alpha, float* halfSize);
+// The mark's two faces over its cell at halfSize, in the slot's texture coordinates, through the clipper.
+void drawClickMarkMesh(int slot, float halfSize);
 void drawKeyHelp();
 // The key-help columns built from the language texts (each cut to size - 1 characters).
 void buildKeyHelp(char* keys, int keysSize, char* texts, int textsSize);

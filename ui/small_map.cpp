@@ -214,15 +214,14 @@ void createMapTexture() {
   updateDynamicTexture(mapTextureNo, gMapPicture);
 }
 
-void drawSmallMap() {
-  if (mapTextureNo < 0) return;
+bool smallMapQuad(GrVertex m[4], float half) {
+  if (mapTextureNo < 0) return false;
   const float s = raSin / MAP_UNITS_PER_PIXEL, c = raCos / MAP_UNITS_PER_PIXEL;
   gMapCentreX = map_disp_x - static_cast<int32_t>(std::lrint(map_disp_scale * 200.0f * (map_size_x / 2)));
   gMapCentreY = map_disp_y + static_cast<int32_t>(std::lrint(map_disp_scale * 200.0f * (map_size_y / 2)));
   const float W = static_cast<float>(map_size_x) * 200.0f * map_scale;
   const float H = static_cast<float>(map_size_y) * 200.0f * map_scale;
   const float cx = static_cast<float>(gMapCentreX), cy = static_cast<float>(gMapCentreY);
-  GrVertex m[4] = {};
   const float px[4] = {cx - (W * c - H * s), cx + (W * c + H * s), cx + (W * c - H * s), cx - (W * c + H * s)};
   const float py[4] = {cy - (W * s + H * c), cy + (W * s - H * c), cy + (W * s + H * c), cy - (W * s - H * c)};
   // The extents are in texels; each renderer has its own coordinate range for the slot (the texel count
@@ -231,8 +230,8 @@ void drawSmallMap() {
   const float sv = gTextureScale[mapTextureNo][1] / MAP_PICTURE_SIZE;
   const float ts[4] = {0.0f, gMapTexExtentS * su, gMapTexExtentS * su, 0.0f};
   const float tt[4] = {0.0f, 0.0f, gMapTexExtentT * sv, gMapTexExtentT * sv};
-  const float half = gHalfResFrame ? 0.5f : 1.0f;
   for (int k = 0; k < 4; ++k) {
+    m[k] = GrVertex{};
     m[k].x = px[k] * half;
     m[k].y = py[k] * half;
     m[k].r = m[k].g = m[k].b = 255.0f;
@@ -242,17 +241,7 @@ void drawSmallMap() {
     m[k].tmuvtx[0].tow = tt[k];
     m[k].tmuvtx[0].oow = map_oow;
   }
-  gRenderState &= ~0x3FF00u;
-  gConstantColor = (static_cast<uint32_t>(map_alpha) << 24) | 0xFFFFFFu;
-  gAlphaIntensity = 0;
-  if (gCurrentTexture != mapTextureNo) selectTexture(mapTextureNo);
-  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
-  setNearestSampling(true);
-  drawTriangle(&m[0], &m[1], &m[2]);
-  drawTriangle(&m[0], &m[2], &m[3]);
-  setNearestSampling(false);
-  gTrianglesPerFrame += 2;
-  gRenderState &= ~0x3FF00u;
+  return true;
 }
 
 void drawSmallMapMarks() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class Robot;
+struct GrVertex;
 
 constexpr int MAP_PICTURE_SIZE = 128;
 
@@ -28,6 +29,10 @@ void buildMapPicture(uint8_t* out);
 void uploadMapTexture();
 void createMapTexture();
 void drawSmallMap();
+// The small map's quad for this frame, its corners turned with the camera around the display point and
+// scaled by `half` (1, or 0.5 on a half-resolution frame), white, at depth map_oow, with the texture
+// extents of the last upload; sets the map's centre. False while there is no map texture.
+bool smallMapQuad(GrVertex m[4], float half);
 void drawSmallMapMarks();
 // 0 off the map; 1 with the cell under the mouse; 2 when the right button made the camera jump.
 int smallMapHitTest(int* cellX, int* cellY);

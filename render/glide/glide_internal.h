@@ -23,6 +23,8 @@ extern PlatGrLfbInfo gLfbInfo;
 struct TmuResidency {
   uint32_t tmu0Address, tmu1Address;
   float sScale, tScale, sOffset, tOffset;
+  // A dynamic texture's one level lies whole in each unit (the levels are not split odd/even).
+  bool whole;
 };
 extern TmuResidency gTmuResidency[512];
 extern uint32_t gTmu0Next, gTmu0Top, gTmu1Next, gTmu1Top;
@@ -69,6 +71,17 @@ void glideBackBufferUnlock();
 
 // The menus show the loaded level behind them; tests without a level set it false to get the flat picture.
 extern bool gGlideMenuShowsLevel;
+
+// The depth test, depth writes and constant colour, each sent to the board when there is one.
+inline void glideDepthFunction(int f) {
+  if (gGlide) gGlide->DepthBufferFunction(f);
+}
+inline void glideDepthMask(bool on) {
+  if (gGlide) gGlide->DepthMask(on);
+}
+inline void glideConstant(uint32_t argb) {
+  if (gGlide) gGlide->ConstantColorValue(argb);
+}
 
 // ---- Emission ----
 // Set while drawing code has put the device in its own state: the engine's state word is then not

@@ -61,6 +61,7 @@ void downloadTexture(int slot, TextureSlot* record) {
   gTmu1Next = align8(gTmu1Next);
   gTmuResidency[slot].tmu0Address = gTmu0Next;
   gTmuResidency[slot].tmu1Address = gTmu1Next;
+  gTmuResidency[slot].whole = false;
   setTextureScale(slot);
   gTmuResidency[slot].sOffset += 100.0f * gTmuResidency[slot].sScale;
   gTmuResidency[slot].tOffset += 100.0f * gTmuResidency[slot].tScale;
@@ -100,8 +101,11 @@ void selectTexture(int slot) {
     for (int u = 0; u < tmus; ++u) gGlide->TexDownloadTable(u, PGR_TEXTABLE_PALETTE, t.table.palette);
   }
   if (gVoodoo2) {
-    gGlide->TexSource(PGR_TMU0, gTmuResidency[slot].tmu0Address, PGR_MIPMAPLEVELMASK_ODD, &info);
-    gGlide->TexSource(PGR_TMU1, gTmuResidency[slot].tmu1Address, PGR_MIPMAPLEVELMASK_EVEN, &info);
+    const bool whole = gTmuResidency[slot].whole;
+    gGlide->TexSource(PGR_TMU0, gTmuResidency[slot].tmu0Address,
+                      whole ? PGR_MIPMAPLEVELMASK_BOTH : PGR_MIPMAPLEVELMASK_ODD, &info);
+    gGlide->TexSource(PGR_TMU1, gTmuResidency[slot].tmu1Address,
+                      whole ? PGR_MIPMAPLEVELMASK_BOTH : PGR_MIPMAPLEVELMASK_EVEN, &info);
   } else {
     gGlide->TexSource(PGR_TMU0, gTmuResidency[slot].tmu0Address, PGR_MIPMAPLEVELMASK_BOTH, &info);
   }
@@ -110,19 +114,18 @@ void selectTexture(int slot) {
 void createDynamicTexture(int slot) {
   if (!gGlide || !validSlot(slot)) return;
   const PlatGrTexInfo info = glideTexInfo(slot, nullptr);
-  uint32_t size0, size1 = 0;
-  if (gVoodoo2) {
-    size0 = gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_ODD, &info);
-    size1 = gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_EVEN, &info);
-  } else {
-    size0 = gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_BOTH, &info);
-  }
+  // With two units the texture goes whole into each: its one level split odd/even would leave one unit
+  // without texels, and the trilinear combine blends in what that unit's memory holds (the small map
+  // showed another texture's streaks, or nothing).
+  const uint32_t size0 = gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_BOTH, &info);
+  const uint32_t size1 = gVoodoo2 ? size0 : 0;
   // Where the two ends meet nothing is checked here: the download then refuses what does not fit.
   gTmu0Top = (gTmu0Top - size0) & ~7u;
   gTmu1Top = (gTmu1Top - size1) & ~7u;
   TmuResidency& r = gTmuResidency[slot];
   r.tmu0Address = gTmu0Top;
   r.tmu1Address = gTmu1Top;
+  r.whole = true;
   r.sScale = r.tScale = 256.0f;
   r.sOffset = r.tOffset = 0.5f;
   gTextureScale[slot][0] = gTextureScale[slot][1] = 256.0f;
@@ -132,12 +135,8 @@ void createDynamicTexture(int slot) {
 void updateDynamicTexture(int slot, const void* texels) {
   if (!gGlide || !validSlot(slot) || !texels) return;
   const PlatGrTexInfo info = glideTexInfo(slot, texels);
-  if (gVoodoo2) {
-    gGlide->TexDownloadMipMap(PGR_TMU0, gTmuResidency[slot].tmu0Address, PGR_MIPMAPLEVELMASK_ODD, &info);
-    gGlide->TexDownloadMipMap(PGR_TMU1, gTmuResidency[slot].tmu1Address, PGR_MIPMAPLEVELMASK_EVEN, &info);
-  } else {
-    gGlide->TexDownloadMipMap(PGR_TMU0, gTmuResidency[slot].tmu0Address, PGR_MIPMAPLEVELMASK_BOTH, &info);
-  }
+  gGlide->TexDownloadMipMap(PGR_TMU0, gTmuResidency[slot].tmu0Address, PGR_MIPMAPLEVELMASK_BOTH, &info);
+  if (gVoodoo2) gGlide->TexDownloadMipMap(PGR_TMU1, gTmuResidency[slot].tmu1Address, PGR_MIPMAPLEVELMASK_BOTH, &info);
 }
 
 void clearTextureMemory() {

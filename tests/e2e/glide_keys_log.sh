@@ -51,8 +51,9 @@ cmp "$work/sync.record" "$work/sync.glide" || { echo "kv_glide's playback wrote 
 # The pictures of the D key: mean channel difference (8-bit scale) and the share of pixels where a channel
 # differs by more than 48 (the main bases' own look in this build, the recorder's "record" and the small
 # map's box account for most of what is left), and of the samples (every fourth pixel each way) that
-# kv_soft's picture shows lit, the share kv_glide's shows lit too. Measured with the sample levels' light:
-# 6.81, 5.23%, 99.6% (the bump maps' emboss and the paler bases widen the mean); before that light was
+# kv_soft's picture shows lit, the share kv_glide's shows lit too. Measured with the sample levels' light
+# and this build's own game frame: 6.73, 5.02%, 99.9% (the bump maps' emboss and the paler bases widen
+# the mean); with the shared frame 6.81, 5.23%, 99.6%; before that light was
 # raised, 4.32, 4.32%, 98.9%, and with the ground, obstacles and robots left black: 6.74, 4.61%, 35.7%.
 [ -f "$work/ref00000.tga" ] || { echo "kv_glide's D key wrote no picture"; fail=1; }
 [ -f "$work/ref00000.tga" ] && { python3 - "$work/picture.soft" "$work/ref00000.tga" <<'PY' || fail=1
@@ -72,6 +73,17 @@ samples = [i for i in range(0, 640 * 480, 4) if (i // 640) % 4 == 0 and sum(soft
 lit = sum(1 for i in samples if sum(glide[i]) > 1) / max(1, len(samples))
 print("kv_glide's game frame against kv_soft's: mean %.2f, beyond 48 %.2f%%; lit where kv_soft's is lit %.1f%%"
       % (mean, share, 100.0 * lit))
+# The small map at the top right (x from 480, the top 200 rows; rows are stored bottom-up): of the pixels
+# kv_soft's picture shows in the map's green floor, the share kv_glide's shows green too (96.9%; with the
+# map's texture sampled from an empty texture unit only the marks showed, on black).
+def green(p):
+    r, g, b = (c * 255 // 31 for c in p)
+    return g > r + 24 and g > b + 24
+floor = [i for i in range(640 * 280, 640 * 480) if i % 640 >= 480 and green(soft[i])]
+shown = sum(1 for i in floor if green(glide[i])) / max(1, len(floor))
+print("the small map's floor: %d pixels in kv_soft's picture, %.1f%% of them green in kv_glide's"
+      % (len(floor), 100.0 * shown))
+assert len(floor) > 100 and shown >= 0.8, "kv_glide's small map does not show its floor"
 assert mean <= 7.5 and share <= 6.0, "kv_glide's game frame is too far from kv_soft's"
 assert len(samples) > 1000 and lit >= 0.9, "kv_glide's frame is dark where kv_soft's is lit"
 PY

@@ -141,6 +141,38 @@ TEST_F(GlideRecording, ResidencyOfEachAspect) {
   EXPECT_EQ(gTmuResidency[40].tmu0Address, gTmu0Top);
 }
 
+// The small map's texture has one level (128 texels, an odd level): split odd/even over two units, the
+// second unit would hold nothing and the trilinear combine would blend in whatever its memory holds.
+TEST_F(GlideRecording, ADynamicTextureLiesWholeInEachUnitAndIsSourcedWhole) {
+  for (const int tmus : {2, 1}) {
+    SCOPED_TRACE(testing::Message() << tmus << " texture units");
+    open(tmus);
+    TextureSlot& t = gTextureSlots[43];
+    t = TextureSlot{};
+    t.aspect = PGR_ASPECT_1x1;
+    t.largeLod = t.smallLod = PGR_LOD_128;
+    t.format = TEXFMT_INTENSITY_8;
+    t.memRequired = 128 * 128;
+    std::vector<uint8_t> picture(128 * 128);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + 3);
+    createDynamicTexture(43);
+    updateDynamicTexture(43, picture.data());
+    selectTexture(43);
+    for (int unit = 0; unit < tmus; ++unit) {
+      SCOPED_TRACE(testing::Message() << "unit " << unit);
+      int w = 0, h = 0;
+      const std::vector<uint32_t> texels = dev_->DecodeSource(unit, &w, &h);
+      ASSERT_EQ(w, 128);
+      ASSERT_EQ(h, 128);
+      ASSERT_EQ(texels.size(), picture.size());
+      for (const size_t i : {size_t{0}, size_t{1}, size_t{4095}, picture.size() - 1})
+        EXPECT_EQ(texels[i] & 0xFF, picture[i]) << "texel " << i;
+    }
+    for (const PlatGlideCall& c : dev_->of("grTexSource")) EXPECT_EQ(c.args.at(2), PGR_MIPMAPLEVELMASK_BOTH);
+    EXPECT_EQ(static_cast<int>(dev_->of("grTexDownloadMipMap").size()), tmus);
+  }
+}
+
 TEST_F(GlideRecording, TextureThatReachesTheTopIsRefused) {
   std::vector<uint8_t> texels(64 * 64, 7);
   TextureSlot t{};

@@ -21,6 +21,7 @@
 #include "tests/support/box_obstacle.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/interface_scene.h"
 #include "tests/support/level_data_fixture.h"
 #include "tests/support/small_map_box.h"
 #include "tools/formats/png_writer.h"
@@ -46,11 +47,7 @@ void mouseTo(int x, int y) {
 class SmallMapLevel : public GeneratedLevelTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void TearDown() override {
-    abortGame();
-    deleteAllPlayers();
-    freePartDefinitions();
-    gLoadPartModels = true;
-    freeSampleFontsForTests();
+    clearInterfaceScene();
     GeneratedLevelTest::TearDown();
   }
 };
@@ -65,35 +62,9 @@ TEST_P(SmallMapLevel, MapRobotMarksAndBaseBarsOverTheGameView) {
   ASSERT_TRUE(loadSampleFontsForTests());
   InitMapTexture();  // the slot header again: the previous level's test emptied the slots
   uploadMapTexture();
-  gLoadPartModels = false;  // the view draws no robots, only their marks
-  InitPartDefinitions();
-  InitPlayers();
-  human_player_nr = 0;
-  loadBaseStatusBar();
-  const char* bound[4] = {"255,255,0", "255,0,0", "0,255,255", "255,0,255"};
-  const char* fill[4] = {"60,160,255", "230,60,40", "40,200,120", "200,80,220"};
-  for (int p = 0; p < 4; ++p) setPlayerColours(p, bound[p], fill[p]);
   // Robots on open cells that the start view shows, two of each player, one of ours selected and hurt.
   const ViewParams camera = viewer.InitialView(0);
-  view = camera;
-  setupCamera();
-  int placed = 0;
-  for (int y = 1; y < map_size_y - 1 && placed < 8; y += 2)
-    for (int x = 1; x < map_size_x - 1 && placed < 8; x += 2) {
-      if (Battlefield[0][y][x].flags & CELL_BLOCKED) continue;
-      Vertex v{};
-      v.x = x * 200.0f + 100.0f, v.y = y * 200.0f + 100.0f;
-      if (cameraDepth(v.x, v.y, 0.0f) <= 1.0f) continue;
-      projectVertex(v);
-      if (v.sx < 200 || v.sx > 440 || v.sy < 120 || v.sy > 330) continue;
-      const int p = placed / 2;
-      Robot* r = placeRobot(p, x, y, placed % 2, placed % 2, -1);
-      if (r && placed == 0) r->selected = 1, r->energy = r->max_energy / 2;
-      placed += r != nullptr;
-    }
-  ASSERT_GT(placed, 0);
-  gMainBases[0].energy = initial_base_energy / 2;
-  gMainBases[0].lives = 2;
+  ASSERT_GT(placeInterfaceScene(camera), 0);
   LevelViewFrame frame;
   viewer.Draw(camera, &frame);
   gFrameCounter = 16;

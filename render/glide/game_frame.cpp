@@ -1,0 +1,155 @@
+// The Glide-style build's game frame: the battle view's passes with the board state set between them,
+// the logic, sound and overlay, and the swap. No half-resolution frames: the board draws at full size.
+#include <cstdint>
+
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/weather.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/mesh_draw.h"
+#include "logic/spots.h"
+#include "platform/platform.h"
+#include "render/glide/glide_internal.h"
+#include "render/ground_view.h"
+#include "robots/free_object.h"
+#include "robots/robot.h"
+#include "robots/robot_draw.h"
+#include "ui/camera_control.h"
+#include "ui/gameplay.h"
+#include "ui/overlay_marks.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+extern int32_t wireframe, hide_shadows;
+
+namespace {
+// The frame set the board itself: the next draw that goes the engine's way translates its state afresh.
+void frameStateSet() { glideForgetEngineState(); }
+
+// The state the opaque scene starts from.
+void opaqueSceneState() {
+  glideDepthFunction(PGR_CMP_LESS);
+  glideDepthMask(true);
+  glideTexturedGouraudCombine();
+  glideOpaqueBlend();
+  glideConstant(0xFFFFFFFFu);
+  frameStateSet();
+}
+}  // namespace
+
+void clearGameView(bool depthOnly) {
+  if (gNoDrawMode) return;
+  if ((calcVisibleArea() && always_clear == 0 && wireframe == 0 && gForceFullClear == 0) || depthOnly)
+    glideDepthClear();
+  else
+    glideFrameClear();
+  if (gForceFullClear > 0) --gForceFullClear;
+}
+
+void drawFreeObjectsGround() {
+  glideDepthFunction(PGR_CMP_ALWAYS);
+  glideDepthMask(false);
+  frameStateSet();
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
+  glideDepthMask(true);
+  glideDepthFunction(PGR_CMP_LESS);
+  frameStateSet();
+}
+
+void drawFreeObjects() {
+  if (hide_free_objects) return;
+  glideDepthMask(false);
+  frameStateSet();
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  if (!hide_obstacles) drawObstaclesBlended();
+  glideDepthMask(false);
+  frameStateSet();
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  gAlphaIntensity = 0;
+  gRenderState &= ~0x3FF00u;
+  gRenderState &= ~0x30000u;
+  gConstantColor = 0xFFFFFFFFu;
+  glideConstantAlphaCombine();
+  glideTexturedGouraudCombine();
+  glideOpaqueBlend();
+  glideConstant(0xFFFFFFFFu);
+  glideDepthMask(true);
+  frameStateSet();
+}
+
+void drawRobots() {
+  if (hide_robots) return;
+  glideTexturedGouraudCombine();
+  glideOpaqueBlend();
+  frameStateSet();
+  drawAllRobots();
+}
+
+void displayFrame(bool drawOnly) {
+  startGameFrame();
+  gFogEnabled = gFogFrame;
+  if (gNoDrawMode) {
+    runNoDrawFrame(drawOnly);
+    gFogEnabled = 0;
+    glideFogOff();
+    return;
+  }
+  const bool changed = takeViewChange();
+  gHalfResFrame = 0;
+  gHalfResolution = 0;
+  // While the program is in the background the game does not advance: the frame only presents. The
+  // frames drawn behind another screen (drawOnly) are drawn all the same, and never presented.
+  const bool drawn = gAppActive || drawOnly;
+  if (drawn) {
+    setupFrameCamera(changed);
+    if (!drawOnly) clearGameView(false);
+    // Ground, its decals and the lights that reach it.
+    prepareGround();
+    if (!no_spot_clearing) clearSpotMap();
+    addObjectLights();
+    drawGroundPasses();
+    // Shadows darken what the ground pass left.
+    if (gShadows && !hide_shadows) drawShadowPass();
+    // The opaque scene.
+    opaqueSceneState();
+    gRenderState &= ~0x3FF00u;
+    gConstantColor = 0xFFFFFFFFu;
+    if (!hide_obstacles) drawObstaclesOpaque(0);
+    drawRobots();
+    {
+      const uint32_t saved = gRenderState;
+      gRenderState = RS_LIQUID;
+      drawWater();
+      gRenderState = saved;
+    }
+    drawCellMarkers();
+    if (!hide_main_bases) drawMainBases();
+    drawClickMark();
+    // The translucent scene.
+    drawFreeObjects();
+    if (!hide_robot_extras) drawRobotExtras();
+    if (!drawOnly) {
+      drawRain();
+      drawSnow();
+      if (!gRepeatedDisplay) drawSmallMap();
+      if (!hide_pending_robot) drawPendingRobot();
+    }
+    fadeOpenedMap();
+    runFrameLogicAndInput(drawOnly);
+    buildActiveLightList();
+    drawFrameOverlay(drawOnly);
+  }
+  if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
+  flipTime -= static_cast<int>(platTicks());
+  if (!calc_only && !drawOnly) presentFrame();
+  flipTime += static_cast<int>(platTicks());
+  gFogFrame = 0;
+  gFogEnabled = 0;
+  glideFogOff();
+  displayTime += static_cast<int>(platTicks());
+}

@@ -1,0 +1,160 @@
+// The Glide-style build's own game frame on the layer's recording fake, over a generated level: the
+// order of the clear, the passes, the overlay's lock and the swap; what the background and a frame drawn
+// behind another screen leave out; the shadow pass's darken state; fog on during the passes and off after.
+#include "tests/render_glide/glide_recorded_level.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+#include "render/glide/glide_internal.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+
+extern float fog_table_scale;
+extern int32_t hide_shadows;
+
+namespace {
+class GlideGameFrame : public glidetest::RecordedGlideLevel<PlatGlideDevice> {
+ protected:
+  void SetUp() override {
+    RecordedGlideLevel::SetUp();
+    resetFrameHistoryForTests();
+    dev_->recording = true;
+    dev_->calls.clear();
+  }
+  void TearDown() override {
+    gShadows = 0;
+    hide_shadows = 0;
+    fog_table_scale = 0.0f;
+    RecordedGlideLevel::TearDown();
+  }
+  // Index of the first (or last) recorded call of that name, -1 when none.
+  int first(const std::string& name) const {
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  int last(const std::string& name) const {
+    for (size_t i = dev_->calls.size(); i-- > 0;)
+      if (dev_->calls[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  int count(const std::string& name) const { return static_cast<int>(dev_->of(name).size()); }
+  // The back buffer's locks and unlocks (the present reads the front buffer through a lock of its own).
+  std::vector<int> backBuffer(const std::string& name) const {
+    std::vector<int> at;
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].name == name && dev_->calls[i].args.size() >= 2 &&
+          dev_->calls[i].args[1] == PGR_BUFFER_BACKBUFFER)
+        at.push_back(static_cast<int>(i));
+    return at;
+  }
+  // Triangles drawn while a frame-buffer lock was held (none may be).
+  int trianglesUnderLock() const {
+    bool locked = false;
+    int n = 0;
+    for (const PlatGlideCall& c : dev_->calls) {
+      if (c.name == "grLfbLock" && c.args.at(1) == PGR_BUFFER_BACKBUFFER) locked = true;
+      else if (c.name == "grLfbUnlock" && c.args.at(1) == PGR_BUFFER_BACKBUFFER) locked = false;
+      else if (locked && (c.name == "grDrawTriangle" || c.name == "grDrawLine")) ++n;
+    }
+    return n;
+  }
+  int darkenBlends() const {
+    int n = 0;
+    for (const PlatGlideCall& c : dev_->of("grAlphaBlendFunction"))
+      n += c.args.size() >= 2 && c.args[0] == PGR_BLEND_ZERO && c.args[1] == PGR_BLEND_ONE_MINUS_SRC_COLOR;
+    return n;
+  }
+};
+
+TEST_F(GlideGameFrame, ClearThenPassesThenOverlayLockThenOneSwap) {
+  displayFrame(false);
+  const int clear = first("grBufferClear"), firstTriangle = first("grDrawTriangle");
+  const std::vector<int> locks = backBuffer("grLfbLock"), unlocks = backBuffer("grLfbUnlock");
+  const int lastTriangle = last("grDrawTriangle"), swap = first("grBufferSwap");
+  ASSERT_FALSE(locks.empty()) << "the overlay is written through the back-buffer lock";
+  ASSERT_FALSE(unlocks.empty());
+  const int lock = locks.front();
+  ASSERT_GE(clear, 0);
+  ASSERT_GE(firstTriangle, 0) << "the ground of the start view is drawn";
+  ASSERT_GE(swap, 0);
+  EXPECT_EQ(count("grBufferClear"), 1);
+  EXPECT_LT(clear, firstTriangle);
+  EXPECT_LT(lastTriangle, lock) << "every 3D pass comes before the overlay";
+  EXPECT_LT(unlocks.back(), swap);
+  EXPECT_EQ(count("grBufferSwap"), 1);
+  EXPECT_EQ(last("grBufferSwap"), swap);
+  EXPECT_EQ(trianglesUnderLock(), 0);
+  // The frame leaves the opaque state with depth writes on and the less-than test.
+  EXPECT_TRUE(dev_->State().depthMask);
+  EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+  EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+}
+
+TEST_F(GlideGameFrame, BackgroundAndBehindScreenFrames) {
+  struct Case {
+    const char* what;
+    bool active, drawOnly;
+    bool drawn, swapped;
+  };
+  const Case cases[] = {
+      {"in the background the frame only presents", false, false, false, true},
+      {"behind another screen the frame is drawn, not presented", true, true, true, false},
+      {"behind another screen in the background it is drawn all the same", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dev_->calls.clear();
+    gAppActive = c.active ? 1 : 0;
+    displayFrame(c.drawOnly);
+    EXPECT_EQ(count("grDrawTriangle") > 0, c.drawn);
+    EXPECT_EQ(count("grBufferSwap"), c.swapped ? 1 : 0);
+    EXPECT_TRUE(backBuffer("grLfbLock").empty()) << "no overlay in either case";
+    // A frame behind another screen draws over what that screen cleared.
+    if (c.drawOnly || !c.drawn) {
+      EXPECT_EQ(count("grBufferClear"), 0);
+    }
+  }
+}
+
+TEST_F(GlideGameFrame, TheDarkenPassOnlyWithShadowsOnAndNotHidden) {
+  struct Case {
+    int shadows, hidden, darken;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {1, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Shadows " << c.shadows << ", hide_shadows " << c.hidden);
+    dev_->calls.clear();
+    gShadows = c.shadows;
+    hide_shadows = c.hidden;
+    displayFrame(false);
+    EXPECT_EQ(darkenBlends(), c.darken);
+  }
+}
+
+TEST_F(GlideGameFrame, FogOnlyWhileTheLevelHasFogAndOffAfterTheFrame) {
+  for (const float scale : {0.0f, 0.5f}) {
+    SCOPED_TRACE(testing::Message() << "fog_table_scale " << scale);
+    dev_->calls.clear();
+    fog_table_scale = scale;
+    displayFrame(false);
+    int withTable = 0;
+    for (const PlatGlideCall& c : dev_->of("grFogMode")) withTable += c.args.at(0) == PGR_FOG_WITH_TABLE;
+    if (scale > 0.0f) {
+      EXPECT_GT(withTable, 0) << "the passes draw with the fog table";
+      ASSERT_GE(last("grFogMode"), 0);
+      EXPECT_EQ(dev_->calls[static_cast<size_t>(last("grFogMode"))].args.at(0), PGR_FOG_DISABLE);
+    } else {
+      EXPECT_EQ(withTable, 0);
+    }
+    EXPECT_EQ(gFogActive, 0);
+    EXPECT_EQ(gFogEnabled, 0);
+    EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE) << "the 2D screens between frames see no fog";
+  }
+}
+}  // namespace

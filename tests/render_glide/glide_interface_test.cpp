@@ -1,0 +1,254 @@
+// The Glide-style build's interface graphics on the layer's recording fake, over a generated level: the
+// small map's blend, depth and constant (triangles or edges), the click mark's fading alpha and colour
+// and what an expired mark leaves alone, and the production preview's box, build-up and progress line.
+#include "tests/render_glide/glide_recorded_level.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battlefield/main_bases.h"
+#include "core/startup.h"
+#include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
+#include "logic/logic_loop.h"
+#include "render/glide/glide_internal.h"
+#include "robots/parts.h"
+#include "robots/player.h"
+#include "robots/production.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/overlay_marks.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+namespace {
+// One primitive as the board drew it: the state in force and its corners (bias removed).
+struct Drawn {
+  bool line;
+  PlatGlideState state;
+  std::vector<float> x, y, oow;
+};
+
+class StateRecorder : public PlatGlideDevice {
+ public:
+  using PlatGlideDevice::PlatGlideDevice;
+  std::vector<Drawn> drawn;
+
+ protected:
+  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
+    const int per = lines ? 2 : 3;
+    for (int i = 0; i + per <= count; i += per) {
+      Drawn d{lines, State(), {}, {}, {}};
+      for (int k = 0; k < per; ++k) {
+        d.x.push_back(v[i + k].x - PLAT_GR_SNAP_BIAS);
+        d.y.push_back(v[i + k].y - PLAT_GR_SNAP_BIAS);
+        d.oow.push_back(v[i + k].oow);
+      }
+      drawn.push_back(d);
+    }
+  }
+};
+
+bool blendIs(const PlatGlideState& s, int src, int dst) { return s.blend[0] == src && s.blend[1] == dst; }
+
+class GlideInterface : public glidetest::RecordedGlideLevel<StateRecorder> {
+ protected:
+  void SetUp() override {
+    RecordedGlideLevel::SetUp();
+    InitMapTexture();
+    uploadMapTexture();
+    start();
+  }
+  void TearDown() override {
+    wireframe = 0;
+    gFogEnabled = 0;
+    glideFogOff();
+    RecordedGlideLevel::TearDown();
+  }
+  void start() {
+    dev_->recording = true;
+    dev_->calls.clear();
+    dev_->drawn.clear();
+  }
+  int fogWithTable() const {
+    int n = 0;
+    for (const PlatGlideCall& c : dev_->of("grFogMode")) n += c.args.at(0) == PGR_FOG_WITH_TABLE;
+    return n;
+  }
+};
+
+TEST_F(GlideInterface, SmallMapScreenBlendedAtItsAlphaAsTrianglesOrEdges) {
+  struct Case {
+    int wireframe, fog;
+    int triangles, lines;
+  };
+  const Case cases[] = {{0, 0, 2, 0}, {1, 0, 0, 6}, {0, 1, 2, 0}, {1, 1, 0, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wireframe " << c.wireframe << ", fog " << c.fog);
+    gFogEnabled = c.fog;
+    glideOpaqueBlend();  // fog on as the frame wants it
+    start();
+    wireframe = c.wireframe;
+    const int before = gTrianglesPerFrame;
+    drawSmallMap();
+    wireframe = 0;
+    EXPECT_EQ(gTrianglesPerFrame - before, 2) << "two triangles counted either way";
+    int triangles = 0, lines = 0;
+    for (const Drawn& d : dev_->drawn) {
+      (d.line ? lines : triangles)++;
+      EXPECT_TRUE(blendIs(d.state, PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR)) << "the screen blend";
+      EXPECT_EQ(d.state.constant, (static_cast<uint32_t>(map_alpha) << 24) | 0x00FFFFFFu);
+      EXPECT_EQ(d.state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT) << "the texture tinted by the constant";
+      EXPECT_EQ(d.state.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+      EXPECT_EQ(d.state.depthFunc, PGR_CMP_LESS);
+      EXPECT_TRUE(d.state.depthMask);
+      EXPECT_EQ(d.state.fogMode, PGR_FOG_DISABLE) << "blended: no fog";
+      for (const float oow : d.oow) EXPECT_FLOAT_EQ(oow, map_oow);
+    }
+    EXPECT_EQ(triangles, c.triangles);
+    EXPECT_EQ(lines, c.lines);
+    // Left opaque with the less-than test, fog back as the frame wants it.
+    EXPECT_TRUE(blendIs(dev_->State(), PGR_BLEND_ONE, PGR_BLEND_ZERO));
+    EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+    EXPECT_EQ(fogWithTable(), c.fog);
+    EXPECT_EQ(dev_->State().fogMode, c.fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+  }
+}
+
+TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall) {
+  const int32_t saved[] = {click_mark_timeout, click_mark_start, click_mark_blend_start, click_mark_blend_speed};
+  const float savedScale = click_mark_scale, savedLevel = click_mark_level;
+  const int32_t savedGreen = clickGreenTextureNo, savedRed = clickRedTextureNo;
+  click_mark_timeout = 30, click_mark_start = 5, click_mark_blend_start = 300, click_mark_blend_speed = 10;
+  click_mark_scale = 1.5f, click_mark_level = -4.0f;
+  // Any resident slot stands for the ring textures.
+  clickGreenTextureNo = clickRedTextureNo = mapTextureNo;
+  struct Case {
+    const char* what;
+    int age, red, blendStart;
+    bool drawn;
+    uint32_t constant;
+  };
+  const Case cases[] = {
+      {"new move mark: alpha 300 drawn at 255", 0, 0, 300, true, 0xFF00FF00u},
+      {"move mark at age 10", 10, 0, 300, true, 0xC800FF00u},
+      {"attack mark at age 10", 10, 1, 300, true, 0xC8FF0000u},
+      {"expired at the time-out", 30, 0, 300, false, 0},
+      {"alpha below 0", 10, 0, 90, false, 0},
+  };
+  const int cx = static_cast<int>(view.x / 200.0f), cy = static_cast<int>(view.y / 200.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click_mark_blend_start = c.blendStart;
+    setClickMark(cx, cy, c.red);
+    gFrameCounter = gClickMark.startFrame + c.age;
+    start();
+    drawClickMark();
+    if (!c.drawn) {
+      EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.size() << " board calls, the first " << dev_->calls[0].name;
+      continue;
+    }
+    ASSERT_FALSE(dev_->drawn.empty()) << "the mark lies where the camera looks";
+    for (const Drawn& d : dev_->drawn) {
+      EXPECT_EQ(d.state.constant, c.constant);
+      EXPECT_TRUE(blendIs(d.state, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE)) << "additive";
+      EXPECT_EQ(d.state.depthFunc, PGR_CMP_ALWAYS);
+      EXPECT_FALSE(d.state.depthMask);
+      EXPECT_EQ(d.state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    }
+    EXPECT_TRUE(blendIs(dev_->State(), PGR_BLEND_ONE, PGR_BLEND_ZERO));
+    EXPECT_TRUE(dev_->State().depthMask);
+    EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+  }
+  click_mark_timeout = saved[0], click_mark_start = saved[1], click_mark_blend_start = saved[2];
+  click_mark_blend_speed = saved[3], click_mark_scale = savedScale, click_mark_level = savedLevel;
+  clickGreenTextureNo = savedGreen, clickRedTextureNo = savedRed;
+  gClickMark.startFrame = -100000;
+}
+
+class GlidePendingRobot : public GlideInterface {
+ protected:
+  void SetUp() override {
+    GlideInterface::SetUp();
+    gLoadPartModels = false;
+    InitPartDefinitions();
+    InitPlayers();
+    human_player_nr = 0;
+    ASSERT_NE(gMainBases[0].state, BASE_NONE) << "lev_01 gives player 0 a base";
+    ASSERT_NE(gPlayers[0], nullptr);
+    gPlayers[0]->funds = 1000000;
+    ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+    start();
+  }
+  void TearDown() override {
+    clearProductionQueues();
+    abortGame();
+    deleteAllPlayers();
+    freePartDefinitions();
+    gLoadPartModels = true;
+    GlideInterface::TearDown();
+  }
+};
+
+TEST_F(GlidePendingRobot, BoxBuildUpAndProgressLineFollowTheProduction) {
+  ProductionQueue& q = gProductionQueues[0];
+  const int total = q.total[q.head];
+  ASSERT_GT(total, 0);
+  struct Case {
+    const char* what;
+    int remaining, progress;
+  };
+  const Case cases[] = {{"just begun", total, 0}, {"half done", total / 2, (total - total / 2) * 50 / total},
+                        {"finished", 0, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    q.remaining[q.head] = c.remaining;
+    start();
+    const int32_t view0[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+    drawPendingRobot();
+    EXPECT_EQ(gViewX, view0[0]);
+    EXPECT_EQ(gViewY, view0[1]);
+    EXPECT_EQ(gViewWidth, view0[2]);
+    EXPECT_EQ(gViewHeight, view0[3]);
+    const float row = static_cast<float>(395 + c.progress);
+    int background = 0, border = 0, buildUp = 0, progressLine = 0;
+    for (const Drawn& d : dev_->drawn) {
+      const auto [minY, maxY] = std::minmax_element(d.y.begin(), d.y.end());
+      const auto [minX, maxX] = std::minmax_element(d.x.begin(), d.x.end());
+      if (!d.line && d.state.constant == 0x50BD1006u) {
+        ++background;
+        EXPECT_TRUE(blendIs(d.state, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE_MINUS_SRC_ALPHA));
+        EXPECT_EQ(d.state.depthFunc, PGR_CMP_ALWAYS);
+        EXPECT_EQ(*minX, 6.0f);
+        EXPECT_EQ(*maxX, 74.0f);
+        EXPECT_EQ(*minY, 386.0f);
+        EXPECT_EQ(*maxY, 454.0f);
+      } else if (d.line && d.state.constant == 0x80FF0000u) {
+        ++border;
+      } else if (!d.line && d.state.constant == 0x60FFFF00u) {
+        ++buildUp;
+        EXPECT_TRUE(blendIs(d.state, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE)) << "additive";
+        EXPECT_EQ(d.state.depthFunc, PGR_CMP_GREATER) << "only over the robot, never the far background";
+        EXPECT_EQ(*minY, row);
+        EXPECT_EQ(*maxY, 450.0f);
+      } else if (d.line && d.state.constant == 0x60FFFF00u) {
+        ++progressLine;
+        EXPECT_TRUE(blendIs(d.state, PGR_BLEND_ONE, PGR_BLEND_ZERO));
+        EXPECT_EQ(*minY, row);
+        EXPECT_EQ(*maxY, row);
+        EXPECT_EQ(*minX, 11.0f);
+        EXPECT_EQ(*maxX, 68.0f);
+      }
+    }
+    EXPECT_EQ(background, 2);
+    EXPECT_EQ(border, 4);
+    EXPECT_EQ(buildUp, 2);
+    EXPECT_EQ(progressLine, 1);
+    EXPECT_EQ(gLastProgress, c.progress);
+    EXPECT_TRUE(blendIs(dev_->State(), PGR_BLEND_ONE, PGR_BLEND_ZERO));
+    EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+  }
+}
+}  // namespace
