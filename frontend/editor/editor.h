@@ -116,6 +116,8 @@ extern int32_t gEditorActive;
 void enterEditor();
 void leaveEditor();
 void editorPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A finished text line for the editor's log (the interface's hook: the drag box's end).
+void writeEditorLog(const char* text);
 // Line i (0 the oldest) of the message area.
 const char* editorMessageLine(int i);
 void clearEditorMessages();
