@@ -285,8 +285,38 @@ void levelTextFigures(LevelTextFigures* out) {
     out->efficiencyRecord = gHighScores.efficiency[k];
     out->livesRecord = gHighScores.lives[k];
   }
+  out->robotsProduced = out->ownRobots = s.ownRobots;
+  out->robotsLost = out->ownKilled = s.ownLost;
+  out->enemyRobots = s.enemyRobots;
+  out->enemiesKilled = s.enemiesKilled;
+  out->ownLeastResistant = s.ownMinLifetime;
+  out->ownMostResistant = s.ownMaxLifetime;
+  out->enemyLeastResistant = s.enemyMinLifetime;
+  out->enemyMostResistant = s.enemyMaxLifetime;
+  out->ownBestShooter = s.ownMaxKills;
+  out->enemyBestShooter = s.enemyMaxKills;
+  out->ownShots = s.ownShots;
+  out->enemyShots = s.enemyShots;
   out->banditPercentage = gBandit.percentage;
 }
+
+namespace {
+void keepLevelCounts() {
+  LevelStatistics& s = gLevelStatistics;
+  s.ownRobots = gRobotsProducedHuman;
+  s.ownLost = gHumanDeaths;
+  s.enemyRobots = gRobotsProducedOther;
+  s.enemiesKilled = gOtherDeaths;
+  s.ownMinLifetime = gHumanMinLifetime;
+  s.ownMaxLifetime = gHumanMaxLifetime;
+  s.enemyMinLifetime = gOtherMinLifetime;
+  s.enemyMaxLifetime = gOtherMaxLifetime;
+  s.ownMaxKills = gHumanMaxKills;
+  s.enemyMaxKills = gOtherMaxKills;
+  s.ownShots = gHumanShots;
+  s.enemyShots = gOtherShots;
+}
+}  // namespace
 
 void startGameCampaignSteps() {
   gShopOrdered = 0;
@@ -323,6 +353,8 @@ int RunEndOfLevel() {
   // The campaign is won: its ending plays before the menu says so.
   if (goOn && next == 16) playOutroVideo();
   abortGame();
+  // Taken after the robots were deleted: a robot's kills count for the best shooter when it goes.
+  keepLevelCounts();
   gCampaignMenu = 1;
   return goOn ? GUI_MODE_MENU : GUI_MODE_QUIT;
 }

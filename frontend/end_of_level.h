@@ -15,6 +15,11 @@ struct LevelStatistics {
   int32_t efficiency = 0;  // percent
   int32_t mainBaseLives = 0;
   int32_t level = -1;  // the level index those results belong to (-1 none yet)
+  // The robots' counts of the last won level, kept here because the next level's start resets the
+  // counters before its briefing shows them.
+  int32_t ownRobots = 0, ownLost = 0, enemyRobots = 0, enemiesKilled = 0;
+  int32_t ownMinLifetime = 0, ownMaxLifetime = 0, enemyMinLifetime = 0, enemyMaxLifetime = 0;
+  int32_t ownMaxKills = 0, enemyMaxKills = 0, ownShots = 0, enemyShots = 0;
 };
 extern LevelStatistics gLevelStatistics;
 

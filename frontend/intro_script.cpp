@@ -9,6 +9,7 @@
 #include "core/sound/sound.h"
 #include "core/vfs.h"
 #include "frontend/talk_script.h"
+#include "frontend/talk_window.h"
 #include "platform/input.h"
 #include "platform/key_state.h"
 #include "platform/platform.h"
@@ -28,8 +29,6 @@ int32_t gIntroTextPos = 0;
 namespace {
 constexpr int TEXT_MAX = 2048;
 constexpr int TALK_TEXT_MAX = 1024;
-// The talk window's own size limits belong to the talk window; until it draws here, these stand in.
-constexpr int TALK_MIN_WIDTH = 160, TALK_MAX_WIDTH = 540, TALK_MIN_HEIGHT = 50;
 char gIntroText[TEXT_MAX];
 
 const char* const COMMANDS[] = {"black",     "fadein",      "crossfade", "fastcrossfade",  "fadeout",
@@ -195,66 +194,66 @@ void fadeOutIntroText() {
   }
 }
 
-// The talk window as a plain framed box with the text in it (see docs/standins.md).
-void drawIntroTalkBox(int left, int top, int right, int bottom, Font& font, const char* text) {
-  left = std::clamp(left, 0, INTRO_W - 1);
-  right = std::clamp(right, left, INTRO_W - 1);
-  top = std::clamp(top, 0, INTRO_H - 1);
-  bottom = std::clamp(bottom, top, INTRO_H - 1);
-  const uint16_t frame = makeScreenPixel(200, 200, 220);
-  // Darkened from the held picture, not read back from the frame (a hardware frame lock is write-only).
-  for (int y = top; y <= bottom; ++y) {
-    uint16_t* row = screenRow(y);
-    const uint8_t* s = gIntroPicture ? gIntroPicture + (static_cast<size_t>(y) * INTRO_W + left) * 3 : nullptr;
-    for (int x = left; x <= right; ++x, s = s ? s + 3 : nullptr) {
-      const bool edge = y == top || y == bottom || x == left || x == right;
-      const uint16_t under = s ? makeScreenPixel(s[0], s[1], s[2]) : 0;
-      row[x] = edge ? frame : static_cast<uint16_t>((under >> 1) & 0x7BEFu);
-    }
-  }
-  font.Print(left + 20, top + 10 + font.LineHeight() - 5, text);
-}
-
 void talkCommand(const std::string& command, const std::string& text) {
   char speech[TALK_TEXT_MAX];
   std::strncpy(speech, text.c_str(), TALK_TEXT_MAX - 1);
   speech[TALK_TEXT_MAX - 1] = 0;
   const bool president = command == "president_text";
-  Font& font = president ? gFontEusml3 : gFontEusml1;
-  const int w = std::min(std::max(gFontEusml1.TextWidth(speech) + 40, TALK_MIN_WIDTH), TALK_MAX_WIDTH);
-  const int h = std::max(gFontEusml1.TextHeight(speech) + 20, TALK_MIN_HEIGHT);
-  int left, right, top, bottom;
+  // The briefing's talk window speaks here: the text alone, no choices, opening by itself.
+  TalkWindow& tw = gTalkWindow;
+  std::memcpy(tw.speech, speech, sizeof tw.speech);
+  tw.speech[sizeof tw.speech - 1] = 0;
+  tw.choiceCount = 0;
+  tw.pendingTarget[0] = 0;
+  tw.editMode = 0;
+  tw.choicesHeight = 0;
+  tw.hover = -1;
+  tw.holdWhileDoorMoves = 0;
+  tw.state = 0;
+  tw.openFactor = 0.1f;
+  tw.fontOverride = president ? &gFontEusml3 : &gFontEusml1;
+  // The maximum is applied last: it wins over a larger minimum.
+  const int w = std::min(std::max(gFontEusml1.TextWidth(speech) + 40, static_cast<int>(min_talk_width)),
+                         static_cast<int>(max_talk_width));
+  const int h = std::max(gFontEusml1.TextHeight(speech) + 20, static_cast<int>(min_talk_height));
   if (president) {
-    left = textpos_president_x;
-    right = std::min(left + w, 600);
-    top = textpos_president_y;
-    bottom = top + h;
+    tw.left = textpos_president_x;
+    tw.right = std::min(tw.left + w, 600);
+    tw.top = textpos_president_y;
+    tw.bottom = tw.top + h;
+    tw.tailSide = 1;
   } else if (command == "side_a_text") {
-    right = textpos_side_a_x;
-    left = std::max(right - w, 50);
-    top = textpos_side_a_y;
-    bottom = top + h;
+    tw.right = textpos_side_a_x;
+    tw.left = std::max(tw.right - w, 50);
+    tw.top = textpos_side_a_y;
+    tw.bottom = tw.top + h;
+    tw.tailSide = 0;
   } else {
-    right = textpos_side_b_x;
-    left = std::max(right - w, 50);
-    bottom = textpos_side_b_y;
-    top = bottom - h;
+    tw.right = textpos_side_b_x;
+    tw.left = std::max(tw.right - w, 50);
+    tw.bottom = textpos_side_b_y;
+    tw.top = tw.bottom - h;
+    tw.tailSide = 0;
   }
   while (platKeyDown(KEY_LBUTTON) && !platIsHeadless()) platSleep(10);
   playSample(SND_WINDOW, 0, 0, 0);
   for (;;) {
     if (drawCurrentPicture()) {
-      drawIntroTalkBox(left, top, right, bottom, font, speech);
+      drawTalkWindow();
+      drawTalkText();
       drawHint();
       unlockFrame();
     }
     presentFrame();
+    // The window closes with the command, so that nothing after the intro finds its speech on show.
     if (escapePressed()) {
       gIntroSkip = 1;
+      closeTalkWindow();
       return;
     }
     if (platAsyncKeyDown(KEY_LBUTTON)) {
       showHint(nullptr);
+      closeTalkWindow();
       return;
     }
     if (!platIsHeadless()) platSleep(10);

@@ -193,6 +193,12 @@ void connectToServerName() {
 
 void leaveLobby() { requestLobbyLeave(); }
 
+void restartServer() {
+  debugLog("Aborting server 1\n");
+  requestLobbyLeave();
+  startServer(4);
+}
+
 void showMultiplayerWindow() {
   debugLog("Multiplayer screen: %s\n", "set-up window (joining)");
   gMenuFadeEnabled = 0;
@@ -249,6 +255,8 @@ void pollMultiplayerMenu() {
       showLobbySettingsInWindow();
       invalidateMultiplayerWindow();
     } else if (e.kind == LobbyEvent::OPEN_WINDOW && gWaiting == WAIT_CONNECT) {
+      // A joining machine learns the lobby's size from its first list; the talk scripts read it.
+      setDialogVariable("MULTIPLAYER_NUM_PLAYERS", lobbySnapshot().playerCount);
       showMultiplayerWindow();
     }
   }

@@ -11,6 +11,8 @@ void showServerNameScreen();
 void connectToServerName();
 void connectToListedServer(int row);
 void leaveLobby();
+// Ends this machine's lobby session and starts a new lobby server for four players, hosted here.
+void restartServer();
 // Opened on the main thread when the lobby client or the search reports (pollMultiplayerMenu).
 void showServerListScreen();
 void showNoServersScreen();

@@ -16,6 +16,8 @@
 #include "frontend/menu_screens.h"
 #include "frontend/talk_script.h"
 #include "logic/logic_loop.h"
+#include "net/lobby.h"
+#include "platform/net_socket.h"
 #include "robots/save_slots.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
@@ -150,7 +152,12 @@ void runMultiplayer() {
   const int n = getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
   consolePrintf("Running multiplayer game...\n");
   consolePrintf("Number of players %d\n", n);
-  debugLog("Multiplayer: the lobby's players are not available yet in this program\n");
+  const LobbySnapshot lobby = lobbySnapshot();
+  for (int i = 0; i < n && i < LOBBY_SLOTS; ++i) {
+    char dotted[16];
+    formatIpv4(lobby.playerIp[i], dotted, sizeof dotted);
+    consolePrintf("%d. %s %s\n", i, lobby.players[i].name, dotted);
+  }
   if (doorIdle()) {
     showLevelTitle(-3);
     closeDoor();
@@ -222,7 +229,9 @@ void executeChoice(const char* target) {
     char* text = gTalkWindow.choices[0].text;
     const size_t len = std::strlen(text);
     if (len) text[len - 1] = 0;
-    debugLog("Join server %s: not available yet in this program\n", text);
+    if (!talkNetworkAllowed(target)) return;
+    gConnectState = CONNECT_NONE;
+    joinServer(text);
     executeChoice("multiplayer_connecting");
     return;
   }
@@ -308,14 +317,18 @@ void executeChoice(const char* target) {
   }
   if (contains(target, "initialize_multiplayer")) {
     consolePrintf("initialize_multiplayer\n");
-    debugLog("Multiplayer set-up: not available yet in this program\n");
+    requestMultiplayerInit();
     return;
   }
   if (contains(target, "multiplayer_cts")) {
     int n = 0;
     std::sscanf(std::strstr(target, "multiplayer_cts"), "multiplayer_cts%d", &n);
-    debugLog("Join found server %d: not available yet in this program\n", n);
-    executeChoice("multiplayer_connecting");
+    // Only an entry of the last search's list is joined; any other number has nothing to connect to.
+    if (talkNetworkAllowed(target)) {
+      gConnectState = CONNECT_NONE;
+      if (joinFoundServer(n)) executeChoice("multiplayer_connecting");
+      else debugLog("Join found server %d: no such server\n", n);
+    }
   }
   if (equals(target, "menu") && gCurrentTalker != TALKER_ROBO) {
     selectTalker(TALKER_ROBO);

@@ -5,6 +5,7 @@
 #include "core/lang.h"
 #include "frontend/bandit.h"
 #include "frontend/briefing.h"
+#include "frontend/multiplayer_menu.h"
 #include "frontend/talk_choices.h"
 #include "frontend/talk_window.h"
 #include "frontend/text_variables.h"
@@ -13,12 +14,15 @@
 #include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/vfs.h"
+#include "net/lobby.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 TalkWindow gTalkWindow = {};
+int32_t gTalkNetworkOff = 0;
 
 namespace {
 struct DialogVariable {
@@ -131,9 +135,6 @@ void appendChoiceText(const char* text) {
   else if (count >= 1 && count <= TALK_CHOICES) appendText(w.choices[count - 1].text, sizeof w.choices[0].text, text);
 }
 
-// Network commands reach the lobby once it exists; until then the log says so and the section goes on.
-void notAvailable(const char* command) { debugLog("Talk command %s: not available yet in this program\n", command); }
-
 // The generated lists (boosters, base upgrades) end with a way back; a negative count marks a list.
 void addListEntry(int& n, const char* text, const char* target, int locked) {
   if (n >= TALK_CHOICES) return;
@@ -182,6 +183,20 @@ void copySlotList(const SlotChoiceList& list) {
     gTalkWindow.choices[i].locked = 0;
   }
   gTalkWindow.choiceCount = list.count;
+}
+
+// The servers the last search found, one choice each ("multiplayer_cts NN" joins entry NN); the list has
+// room for TALK_CHOICES of them.
+void listServerChoices() {
+  const std::vector<FoundServer> found = foundServers();
+  int n = 0;
+  for (const FoundServer& server : found) {
+    if (n >= TALK_CHOICES) break;
+    char target[40];
+    std::snprintf(target, sizeof target, "multiplayer_cts %02d", n);
+    addListEntry(n, server.name, target, 0);
+  }
+  gTalkWindow.choiceCount = -n;
 }
 
 void buyRandomInvention() {
@@ -321,22 +336,33 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     placeWindow(50, 60, 585, getDialogVariable("MULTIPLAYER_NUM_PLAYERS") < 3 ? 242 : 400);
     tw.holdWhileDoorMoves = 1;
   } else if (!std::strcmp(c, "LISTPLAYERS") || !std::strcmp(c, "LISTPLAYERS2")) {
-    // The lobby's names come with the network lobby; every row shows the placeholder until then.
+    // LISTPLAYERS shows a placeholder per row, LISTPLAYERS2 the lobby's names (rows past its slots: none).
     int n = getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
     if (n < 0) n = 0;
     if (n > TALK_CHOICES) n = TALK_CHOICES;
+    const bool names = c[11] == '2';
+    const LobbySnapshot lobby = names ? lobbySnapshot() : LobbySnapshot{};
     for (int i = 0; i < n; ++i) {
-      copyText(tw.choices[i].text, sizeof tw.choices[i].text, "...");
+      const char* text = !names ? "..." : i < LOBBY_SLOTS ? lobby.players[i].name : "";
+      copyText(tw.choices[i].text, sizeof tw.choices[i].text, text);
       copyText(tw.choices[i].target, sizeof tw.choices[i].target, "nnnn");
     }
     tw.choiceCount = n;
-    if (c[11] == '2') notAvailable(c);
   } else if (!std::strcmp(c, "RUNBANDIT")) {
     // The briefing's loop sees the request and runs the machine's screen before its next frame.
     gBanditRequest = 4;
-  } else if (!std::strcmp(c, "STARTSERVER") || !std::strcmp(c, "LOOKFORSERVERS") ||
-             !std::strcmp(c, "LISTSERVERS") || !std::strcmp(c, "STARTCLIENT"))
-    notAvailable(c);
+  } else if (!std::strcmp(c, "STARTSERVER")) {
+    if (talkNetworkAllowed(c)) restartServer();
+  } else if (!std::strcmp(c, "LOOKFORSERVERS")) {
+    if (talkNetworkAllowed(c)) lookForServers();
+  } else if (!std::strcmp(c, "LISTSERVERS")) {
+    listServerChoices();
+  } else if (!std::strcmp(c, "STARTCLIENT") && talkNetworkAllowed(c)) {
+    const int players = getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
+    debugLog("Aborting server 2\n");
+    requestLobbyLeave();
+    startServer(players);
+  }
   return Flow::GoOn;
 }
 
@@ -420,6 +446,12 @@ int readSection(VfsFile& f, const char* path, const char* label) {
   return 1;
 }
 }  // namespace
+
+bool talkNetworkAllowed(const char* what) {
+  if (!gTalkNetworkOff) return true;
+  debugLog("Talk %s: the network is off in this program\n", what);
+  return false;
+}
 
 int32_t getDialogVariable(const char* name) {
   DialogVariable* v = findVariable(name, true);

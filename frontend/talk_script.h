@@ -36,6 +36,11 @@ struct TalkWindow {
 };
 
 extern TalkWindow gTalkWindow;
+// Set by a harness that runs arbitrary scripts (the fuzzer): the network commands and choices then only
+// log, so that no lobby starts, no search goes out and no typed name is looked up.
+extern int32_t gTalkNetworkOff;
+// Whether the network commands may act; logs the refusal when they may not.
+bool talkNetworkAllowed(const char* what);
 
 // The variable's value; a missing one is created with 0.
 int32_t getDialogVariable(const char* name);

@@ -6,6 +6,8 @@
 
 class Font;
 
+// The window's size limits (adjustables).
+extern int32_t min_talk_width, max_talk_width, min_talk_height;
 // The font layoutText prints with.
 extern Font* gTalkFont;
 // The two spinners' values (1..15) the text variables side_a_level and side_b_level show.

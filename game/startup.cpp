@@ -16,6 +16,7 @@
 #include "core/vfs.h"
 #include "engine3d/engine.h"
 #include "engine3d/mesh_types.h"
+#include "frontend/editor/editor.h"
 #include "frontend/end_of_level.h"
 #include "frontend/frontend.h"
 #include "frontend/text_variables.h"
@@ -32,6 +33,7 @@
 #include "render/grvertex.h"
 #include "render/render.h"
 #include "ui/gameplay.h"
+#include "ui/selection.h"
 #include "ui/fonts.h"
 #include "ui/frame_stats.h"
 #include "ui/main_window.h"
@@ -127,6 +129,7 @@ int gameMain(int argc, char** argv) {
   loadHiscores();
   gStartGameSteps = startGameCampaignSteps;
   gLevelTextFigures = levelTextFigures;
+  gSelectionEditorLog = writeEditorLog;
   // 2.
   parseSwitches(cmd);
   parseRendererSwitches(cmd);

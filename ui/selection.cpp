@@ -38,6 +38,7 @@ static IntAdjustable adj_click_tollerancy("click_tollerancy", &click_tollerancy)
 uint8_t gDragMode = 0;
 int32_t gPressPos[2] = {0, 0}, gDragPos[2] = {0, 0};
 bool gClickPending = false;
+void (*gSelectionEditorLog)(const char* text) = nullptr;
 
 namespace {
 constexpr int GROUP_COUNT = 6;
@@ -280,7 +281,10 @@ void onMouseButtonUp() {
     gMapDrag = 0;
     return;
   }
-  if (gClickPending && !gDragMode) {
+  if (gClickPending && gDragMode) {
+    // The drag box already made the selection.
+    if (gSelectionEditorLog) gSelectionEditorLog("finished dragging\n");
+  } else if (gClickPending) {
     if (Robot* r = robotAt(gPressPos[0], gPressPos[1])) clickRobot(r);
     else clickGround();
   }

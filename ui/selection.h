@@ -16,6 +16,10 @@ extern uint8_t gDragMode;
 extern int32_t gPressPos[2], gDragPos[2];
 extern bool gClickPending;
 
+// The editor's log, which the end of a drag box writes to; installed by the program's start (none: the
+// line is not written).
+extern void (*gSelectionEditorLog)(const char* text);
+
 void onMouseButtonDown(uint16_t flags);
 void onMouseButtonUp();
 void onMouseMove(uint16_t flags);

@@ -827,6 +827,7 @@ void resetEditorForTests() {
   gEditorCamera[0] = gEditorCamera[1] = 0.0f;
   gEditorCamera[2] = -3000.0f;
   gEditorCellX = gEditorCellY = -1;
+  gPlacedRobotAngle = 0;
   gHeldObstacle = gChosenObstacleDef = gSelectedBase = gSelectedPlacement = -1;
   gEditorLightMode = 0;
   gSelectedLight = -1;

@@ -45,6 +45,8 @@ extern int32_t gTileBrush;
 extern EditorCopyBuffer gEditorCopy;
 // The tile chooser's remembered scroll row.
 extern int32_t gTileChooserRow;
+// The placed robots spin: every frame draws them at this counter's low byte, then advances it by 5.
+extern int32_t gPlacedRobotAngle;
 
 // Adjustables of the editor.
 extern int32_t new_level_size, min_mainbase_energy, max_mainbase_energy;
@@ -116,6 +118,8 @@ extern int32_t gEditorActive;
 void enterEditor();
 void leaveEditor();
 void editorPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A finished text line for the editor's log (the interface's hook: the drag box's end).
+void writeEditorLog(const char* text);
 // Line i (0 the oldest) of the message area.
 const char* editorMessageLine(int i);
 void clearEditorMessages();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
@@ -12,6 +13,8 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/pixel_format.h"
@@ -23,7 +26,9 @@
 #include "platform/input.h"
 #include "render/grvertex.h"
 #include "render/render.h"
+#include "robots/parts.h"
 #include "robots/placement.h"
+#include "robots/robot_draw.h"
 #include "ui/console_draw.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"
@@ -32,6 +37,7 @@
 #include "ui/view.h"
 
 int32_t gTileChooserRow = 0;
+int32_t gPlacedRobotAngle = 0;
 
 namespace {
 constexpr const char* kTileHelp =
@@ -79,19 +85,38 @@ void drawEditorSelection() {
   for (int k = 0; k < 4; ++k) drawLine(px[k], py[k], px[(k + 1) & 3], py[(k + 1) & 3], white);
 }
 
-// Each placed robot: a box on its cell in its player's colour with its player number.
-void drawPlacementMarks() {
-  static const uint8_t colours[4][3] = {{255, 60, 60}, {60, 120, 255}, {60, 220, 60}, {240, 220, 40}};
+// Each placed robot as its models, legs on the ground and the head on their mount, in its player's
+// colour, all turned by the spin counter's low byte.
+void drawPlacedRobots() {
+  const int angle = gPlacedRobotAngle & 0xFF;
+  // Opaque, whatever the level's passes left in the blend state.
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+  int32_t savedAmbient[3], savedTint[3];
+  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
+  std::memcpy(savedTint, gAnimatTint, sizeof savedTint);
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
-    int sx, sy;
-    if (!projectGround(p.x * 200.0f + 100.0f, p.y * 200.0f + 100.0f, &sx, &sy)) continue;
-    const int c = std::clamp(p.player, 0, 3);
-    const uint16_t colour = makeScreenPixel(colours[c][0], colours[c][1], colours[c][2]);
-    const bool selected = i == gSelectedPlacement;
-    drawRectClipped(sx - 6, sy - 6, sx + 6, sy + 6, colour);
-    if (selected) drawRectClipped(sx - 8, sy - 8, sx + 8, sy + 8, 0xFFFF);
+    // Placements come from level files: a part outside the catalogue draws nothing.
+    const LegsDefinition* legs =
+        p.legs >= 0 && p.legs < gLegsDefCount && p.legs < MAX_PART_DEFS ? gLegsDefs[p.legs] : nullptr;
+    const HeadDefinition* head =
+        p.head >= 0 && p.head < gHeadDefCount && p.head < MAX_PART_DEFS ? gHeadDefs[p.head] : nullptr;
+    const float x = p.x * 200.0f + 100.0f, y = p.y * 200.0f + 100.0f;
+    int ground[3];
+    robotGroundLight(x, y, ground);
+    for (int k = 0; k < 3; ++k) gAnimatAmbient[k] = ground[k];
+    float headZ = head ? head->PivotZ : 0.0f;
+    if (legs && legs->model) {
+      robotTeamTint(p.player, gAnimatTint);
+      legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
+      std::memcpy(gAnimatTint, savedTint, sizeof savedTint);
+      headZ += legs->model->topHeight + legs->PivotZ;
+    }
+    if (head && head->model) head->model->Draw(x, y, headZ, angle, 0, 0, nullptr, -1);
   }
+  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
+  gPlacedRobotAngle += 5;
 }
 
 void drawLightInfo() {
@@ -362,6 +387,8 @@ void drawEditorInfo() {
   displayFrame(true);
   flushSpans();
   if (gEditorLightMode) drawLightMarkers();
+  drawPlacedRobots();
+  flushSpans();
   gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
   setupCamera();
   endScreenScene();
@@ -370,7 +397,6 @@ void drawEditorInfo() {
     if (!gEditorHelpVisible) drawLightInfo();
     gRenderState &= ~0xFF00u;
     gConstantColor = 0xFFFFFFFFu;
-    drawPlacementMarks();
     const uint16_t white = makeScreenPixel(255, 255, 255);
     for (const EditorButton& b : kEditorButtons) {
       fillRect(480, b.y, 639, b.y + 31, makeScreenPixel(64, 64, 64));

@@ -169,6 +169,8 @@ void editorPrintf(const char* format, ...) {
   addMessageText(text);
 }
 
+void writeEditorLog(const char* text) { editorPrintf("%s", text); }
+
 const char* editorMessageLine(int i) { return i >= 0 && i < EDITOR_MESSAGE_LINES ? gMessages[i] : ""; }
 
 void clearEditorMessages() { std::memset(gMessages, 0, sizeof gMessages); }

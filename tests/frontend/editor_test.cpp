@@ -34,6 +34,11 @@
 #include "robots/placement.h"
 #include "tests/logic/world_fixture.h"
 #include "ui/main_window.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+#include "robots/parts.h"
+#include "robots/robot_draw.h"
+#include "tests/support/part_model_files.h"
 
 using logictest::WorldTest;
 
@@ -440,6 +445,68 @@ TEST_F(EditorTest, NumpadTunesTheAnimatedDefinition) {
   EXPECT_FLOAT_EQ(d.dispY[2], -3.0f);
   EXPECT_FLOAT_EQ(d.dispX[1], -3.0f);
   EXPECT_FLOAT_EQ(d.dispX[0] + d.dispY[0] + d.dispX[3] + d.dispY[3] + d.dispY[1], 0.0f);
+}
+
+// The placed robots are drawn as their part models and turn a little every frame.
+TEST_F(EditorTest, PlacedRobotsSpinAsTheirModels) {
+  // The textures' shades are made from the gamma table when they load.
+  gGamma = 1.0f;
+  initGammaTable();
+  initShadingTables();
+  resetMaterialsForTests();
+  resetAnimatsForTests();
+  writeSamplePartModelFiles(*dir_);
+  freePartDefinitions();
+  gLoadPartModels = true;
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  ASSERT_NE(gLegsDefs[0]->model, nullptr);
+  ASSERT_NE(gHeadDefs[0]->model, nullptr);
+  // The robots take the light of the ground they stand on (here only its ambient part).
+  const float savedAmbient = robot_ambient;
+  robot_ambient = 120.0f;
+  nommx_light_mult = 1.0f;
+  wuc_zbuffer_multiplicator = 12.0f;
+  gFovScaleX = 1.0f;
+  gFovScaleY = 0.8f;
+  initClipping();
+  clipping = 1;
+  const int32_t saved[2] = {hide_ground, hide_water};
+  hide_ground = hide_water = 1;
+  gEditorCamera[0] = 3200.0f, gEditorCamera[1] = 3200.0f, gEditorCamera[2] = -3000.0f;
+  view = ViewParams{0, -16, 3200.0f, 3200.0f, -3000.0f};
+  // The view's quarter where the robot stands (the cursor and the read-outs lie outside it).
+  const auto region = [] {
+    const auto& f = platLastFrame();
+    std::vector<uint16_t> out;
+    for (int y = 60; y < 470; ++y)
+      for (int x = 40; x < 470; ++x) out.push_back(f[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]);
+    return out;
+  };
+  const auto lit = [](const std::vector<uint16_t>& r) {
+    return std::count_if(r.begin(), r.end(), [](uint16_t v) { return v != 0; });
+  };
+  // Parts outside the catalogue: nothing to draw.
+  addEditorPlacement(16, 16, 99, 99, -1, 1);
+  drawEditorInfo();
+  EXPECT_EQ(lit(region()), 0);
+  gRobotPlacementCount = 0;
+  addEditorPlacement(16, 16, 0, 0, -1, 1);
+  gPlacedRobotAngle = 0;
+  drawEditorInfo();
+  const std::vector<uint16_t> first = region();
+  EXPECT_EQ(gPlacedRobotAngle, 5);
+  for (int i = 0; i < 6; ++i) drawEditorInfo();
+  const std::vector<uint16_t> later = region();
+  EXPECT_GT(lit(first), 150) << "the legs and the head, not a small box";
+  EXPECT_GT(lit(later), 150);
+  size_t changed = 0;
+  for (size_t i = 0; i < first.size(); ++i) changed += first[i] != later[i] ? 1 : 0;
+  EXPECT_GT(changed, 20u) << "30 steps of the turn later the models face elsewhere";
+  hide_ground = saved[0], hide_water = saved[1];
+  robot_ambient = savedAmbient;
+  freePartDefinitions();
+  gLoadPartModels = false;
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
 }
 
 TEST_F(EditorTest, EditorFrameGolden) {

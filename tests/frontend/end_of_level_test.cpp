@@ -143,6 +143,55 @@ TEST_F(EndOfLevelTest, QuitOnTheStatisticsScreenStillKeepsTheWin) {
   EXPECT_EQ(gdata.level, 1);
 }
 
+TEST_F(EndOfLevelTest, NextBriefingShowsTheWonLevelsCountsAfterTheNextStartResetsThem) {
+  // A robot still standing at the end: its kills count for the best shooter when the level is cleared.
+  Robot* survivor = placeRobot(0, 10, 10, 0, 0, -1);
+  survivor->kills = 7;
+  gRobotsProducedHuman = 5, gHumanDeaths = 2, gRobotsProducedOther = 8, gOtherDeaths = 6;
+  // The survivor's 200 seconds become the longest own lifetime at the end.
+  gHumanMinLifetime = 12, gHumanMaxLifetime = 100, gOtherMinLifetime = 3, gOtherMaxLifetime = 250;
+  gFakeNow += 200 * 1000;
+  gHumanMaxKills = 4, gOtherMaxKills = 2, gHumanShots = 321, gOtherShots = 654;
+  win_the_game = 1;
+  ASSERT_EQ(logicTurn(), 1);
+  pressReturnLater();
+  ASSERT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
+  // The next level starts (and resets the robots' counters) before its briefing opens.
+  resetLevelStatistics();
+  ASSERT_EQ(gHumanShots, 0);
+  gLevelTextFigures = levelTextFigures;
+  const struct {
+    const char* name;
+    const char* shown;
+  } kCases[] = {
+      {"robos_produced", "5"},          {"robos_destroyed", "2"},        {"OWN_LEAST_RESISTANT", "12"},
+      {"ENEMY_LEAST_RESISTANT", "3"},   {"OWN_MOST_RESISTANT", "3"},     {"ENEMY_MOST_RESISTANT", "4"},
+      {"OWN_BEST_SHOOTER", "7"},        {"ENEMY_BEST_SHOOTER", "2"},     {"OWN_SHOTS_TOTAL", "321"},
+      {"ENEMY_SHOTS_TOTAL", "654"},     {"ENEMIES_KILLED", "6"},         {"ENEMIES_KILLED_PERCENT", "75"},
+      {"OWN_KILLED", "2"},              {"OWN_KILLED_PERCENT", "40"},
+  };
+  for (const auto& c : kCases) {
+    char got[TEXT_VARIABLE_SIZE];
+    expandTextVariable(got, sizeof got, c.name);
+    EXPECT_STREQ(got, c.shown) << c.name;
+  }
+  gLevelTextFigures = nullptr;
+}
+
+TEST_F(EndOfLevelTest, LostLevelKeepsTheLastWonLevelsCounts) {
+  gRobotsProducedHuman = 4, gHumanShots = 90;
+  win_the_game = 1;
+  ASSERT_EQ(logicTurn(), 1);
+  pressReturnLater();
+  ASSERT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
+  resetLevelStatistics();
+  gRobotsProducedHuman = 9, gHumanShots = 1000;
+  gGameResult = 1;
+  ASSERT_EQ(RunEndOfLevel(), GUI_MODE_RELOADLEVEL);
+  EXPECT_EQ(gLevelStatistics.ownRobots, 4);
+  EXPECT_EQ(gLevelStatistics.ownShots, 90);
+}
+
 TEST_F(EndOfLevelTest, LevelStartCountsRobotsAndOffersTheBoughtBoosters) {
   placeRobot(0, 10, 10, 0, 0, -1);
   placeRobot(0, 11, 10, 0, 0, -1);

@@ -21,7 +21,8 @@
 #include "ui/view.h"
 
 // One editor frame over a level whose ground is hidden: the button column, the cell read-out, the
-// selected cell's outline, two placed robots (one selected, with its read-out), the help panel, the cursor.
+// selected cell's outline, two placed robots (their parts have no models here: only the selected one's
+// read-out shows), the help panel, the cursor.
 // Needs the sample fonts, an open display and the editor reset.
 inline void drawEditorGoldenScene() {
   gGamma = 1.0f;

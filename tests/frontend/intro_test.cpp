@@ -13,10 +13,14 @@
 #include "core/memory.h"
 #include "core/modes.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "core/vfs.h"
 #include "frontend/avi.h"
 #include "frontend/frontend.h"
 #include "frontend/intro.h"
+#include "frontend/talk_script.h"
+#include "frontend/talk_window.h"
+#include "ui/fonts.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -75,6 +79,9 @@ class Intro : public ::testing::Test {
     dir_ = std::make_unique<ScopedTempDir>();
     dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
     loadAdjustables(ADJUST_READ_ONLY);
+    // The gamma table as the program's start builds it (the talk window's gradient goes through it).
+    gGamma = 1.0f;
+    initGammaTable();
     openVideoScreen(*dir_);
     resetInputStateForTests();
     resetAviPlayer();
@@ -169,6 +176,62 @@ TEST_F(Intro, AFixedSideIsTakenWithoutAsking) {
   EXPECT_EQ(RunSelectSide(), GUI_MODE_LOADLEVEL);
   EXPECT_EQ(gdata.side, 1);
   EXPECT_EQ(gdata.money, 2500000);
+}
+
+TEST_F(Intro, TalkCommandsSpeakThroughTheTalkWindow) {
+  // 565 RGB: the blue gradient of the window, where the black picture was.
+  const auto bluish = [](uint16_t v) { return (v & 31) > (v >> 11) && v != 0; };
+  const struct {
+    const char* command;
+    int left, right, top, bottom;  // -1: computed from the size
+    int tailSide;
+    Font* font;
+  } kCases[] = {
+      {"president_text", textpos_president_x, -1, textpos_president_y, -1, 1, &gFontEusml3},
+      {"side_a_text", -1, textpos_side_a_x, textpos_side_a_y, -1, 0, &gFontEusml1},
+      {"side_b_text", -1, textpos_side_b_x, -1, textpos_side_b_y, 0, &gFontEusml1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    gTalkWindow = TalkWindow{};
+    dir_->write("talk.scr", std::string(c.command) + ":Hello\n");
+    // The window opens over a few frames; a click well after that ends the command.
+    const std::string input = std::to_string(platPresentCount() + 20) + " lclick 10 10\n";
+    platSetInputScriptText(input.c_str());
+    const uint32_t before = platPresentCount();
+    runIntroScript("talk.scr");
+    EXPECT_GE(platPresentCount() - before, 15u) << "the window stays up until the click";
+    const TalkWindow& w = gTalkWindow;
+    EXPECT_GE(w.right - w.left, static_cast<int>(min_talk_width));
+    EXPECT_LE(w.right - w.left, static_cast<int>(max_talk_width));
+    EXPECT_GE(w.bottom - w.top, static_cast<int>(min_talk_height));
+    if (c.left >= 0) {
+      EXPECT_EQ(w.left, c.left);
+    }
+    if (c.right >= 0) {
+      EXPECT_EQ(w.right, c.right);
+    }
+    if (c.top >= 0) {
+      EXPECT_EQ(w.top, c.top);
+    }
+    if (c.bottom >= 0) {
+      EXPECT_EQ(w.bottom, c.bottom);
+    }
+    EXPECT_EQ(w.tailSide, c.tailSide);
+    EXPECT_EQ(w.fontOverride, c.font);
+    EXPECT_STREQ(w.speech, "Hello");
+    EXPECT_EQ(w.choiceCount, 0);
+    EXPECT_EQ(w.state, -1) << "the window closes with the command";
+    // The last frame shows the open window: its gradient inside, and the tail beside the box.
+    const auto& f = platLastFrame();
+    ASSERT_EQ(f.size(), static_cast<size_t>(640 * 480));
+    const int insideX = c.tailSide == 1 ? w.right - 6 : w.left + 6;
+    EXPECT_TRUE(bluish(f[static_cast<size_t>(w.top + 6) * 640 + static_cast<size_t>(insideX)]));
+    EXPECT_TRUE(bluish(f[static_cast<size_t>(w.bottom - 6) * 640 + static_cast<size_t>(insideX)]));
+    const int tailX = c.tailSide == 1 ? w.left - 10 : w.right + 10;
+    const int tailRow = w.top + 10 + 5;  // with no tail point yet, the row nearest the top (half base 10)
+    EXPECT_NE(f[static_cast<size_t>(tailRow) * 640 + static_cast<size_t>(tailX)], 0);
+  }
 }
 
 TEST_F(Intro, FadesEndAtTheFullPictureAndNearBlack) {

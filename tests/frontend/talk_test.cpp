@@ -30,6 +30,7 @@
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
 #include "frontend/text_variables.h"
+#include "tests/frontend/loopback_lobby.h"
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
@@ -199,14 +200,28 @@ TEST_F(TalkTest, FixtureDrivenByChoicesMatchesThePinnedDump) {
   step("load slot", [&] { choose(0); });
   step("load with a path is refused", [] { executeChoice("load_game_../save.3"); });
   step("network commands", [] {
+    // The section hosts a lobby and searches: on loopback and ports of this test's own, stopped after.
+    useLoopbackLobby(46910, 50);
     gBanditRequest = 0;
     executeChoice("network");
     // RUNBANDIT asks the briefing's loop for the machine's screen.
     EXPECT_EQ(gBanditRequest, 4);
     gBanditRequest = 0;
+    // STARTCLIENT's server replaced STARTSERVER's, for MULTIPLAYER_NUM_PLAYERS (0 here: one player).
+    EXPECT_EQ(gServerRunning.load(), 1);
+    EXPECT_EQ(gLobbyMaxPlayers.load(), 1);
+    endLoopbackLobby();
   });
   step("players", [] { executeChoice("players"); });
-  step("players2 and the preview", [] { executeChoice("players2"); });
+  step("players2 and the preview", [] {
+    // LISTPLAYERS2 names the lobby's players.
+    LobbySnapshot lobby;
+    std::snprintf(lobby.players[0].name, sizeof lobby.players[0].name, "%s", "Ada");
+    std::snprintf(lobby.players[1].name, sizeof lobby.players[1].name, "%s", "Brno");
+    setLobbySnapshotForTests(lobby);
+    executeChoice("players2");
+    setLobbySnapshotForTests(LobbySnapshot{});
+  });
   step("exit", [] { executeChoice("exit"); });
   step("goto", [] { executeChoice("jump"); });
   step("choosing the section on show closes the window", [] { executeChoice("exit"); });

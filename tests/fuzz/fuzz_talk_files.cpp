@@ -10,6 +10,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::enterFuzzWorkDir("kvfuzztalk");
+  // Scripts may host, search and join: none of it leaves the process here.
+  gTalkNetworkOff = 1;
   return 0;
 }
 

@@ -23,6 +23,8 @@
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
+
+#include "frontend/editor/editor.h"
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -298,6 +300,28 @@ TEST_F(Picking, ABoxSelectsOwnRobotsUnderItAndCtrlAddsToTheSelection) {
   EXPECT_TRUE(a->selected);
   send(mouse(MSG_LBUTTONUP, fx + 4, fy + 4));
   hold(KEY_CONTROL, false);
+}
+
+// The end of a drag box goes to the editor's log; a plain click does not.
+TEST_F(Picking, TheEndOfADragBoxIsWrittenToTheEditorsLog) {
+  clearEditorMessages();
+  gSelectionEditorLog = writeEditorLog;
+  robotAt(0, 2800, 3000);
+  int x, y;
+  screenOf(2800, 3000, -50, &x, &y);
+  const auto lastLine = [] { return std::string(editorMessageLine(EDITOR_MESSAGE_LINES - 1)); };
+  send(mouse(MSG_MOUSEMOVE, x - 60, y - 60));
+  send(mouse(MSG_LBUTTONDOWN, x - 60, y - 60));
+  send(mouse(MSG_MOUSEMOVE, x + 40, y + 40));
+  ASSERT_NE(gDragMode, 0);
+  send(mouse(MSG_LBUTTONUP, x + 40, y + 40));
+  EXPECT_NE(lastLine().find("finished dragging"), std::string::npos) << lastLine();
+  clearEditorMessages();
+  send(mouse(MSG_MOUSEMOVE, x, y));
+  send(mouse(MSG_LBUTTONDOWN, x, y));
+  send(mouse(MSG_LBUTTONUP, x, y));
+  EXPECT_EQ(lastLine().find("finished dragging"), std::string::npos) << "a click is no drag";
+  gSelectionEditorLog = nullptr;
 }
 
 TEST_F(Picking, AClickHitsTheRectangleTheDrawingLeftAndFallsBackToTheHeadSquare) {

@@ -23,6 +23,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/part_model_files.h"
 #include "tools/formats/interface_pictures.h"
 #include "tools/formats/mesh_writer.h"
 #include "tools/formats/msa_writer.h"
@@ -42,12 +43,6 @@
 using logictest::WorldTest;
 
 namespace {
-std::string diskPath(std::string p) {
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
 std::string tga24(int w, int h, const std::vector<uint8_t>& rgb) {
   std::string tga(18, '\0');
   tga[2] = 2;
@@ -115,14 +110,7 @@ class ShopMapGolden : public WorldTest {
     clipping = 1;
     for (int32_t& a : gAnimatAmbient) a = 80;  // a level's ambient light on the models
     // The part models as the generator writes them.
-    for (const auto& [path, bytes] : kv_formats::animatTextures())
-      dir_->write(diskPath(path), std::string(bytes.begin(), bytes.end()));
-    for (const kv_formats::AnimatModelDesc& m : kv_formats::samplePartModels()) {
-      dir_->write(diskPath(m.materialList), kv_formats::writeMaterialList(m.materials));
-      dir_->write(diskPath(m.base + ".msh"), kv_formats::writeTextMesh(m.mesh));
-      const std::vector<uint8_t> b = kv_formats::writeMsa(m.animations[0]);
-      dir_->write(diskPath(m.base + ".msa"), std::string(b.begin(), b.end()));
-    }
+    writeSamplePartModelFiles(*dir_);
     dir_->write("effect/shop.tga", tga24(640, 480, kv_formats::shopPictureRgb()));
     freePartDefinitions();
     gLoadPartModels = true;

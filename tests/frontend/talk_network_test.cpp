@@ -1,0 +1,193 @@
+// The talk scripts' road into the network game: their commands and choices host a lobby, search the
+// loopback "LAN", list what was found, join it, name the lobby's players and ask for the set-up, all on
+// this file's own ports.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/console.h"
+#include "core/startup.h"
+#include "frontend/talk_choices.h"
+#include "frontend/talk_script.h"
+#include "frontend/talk_window.h"
+#include "tests/frontend/loopback_lobby.h"
+#include "tests/support/test_support.h"
+#include "ui/door.h"
+
+namespace {
+constexpr int REPLIER_PORT = 46900;
+
+// Waits up to two seconds for the condition, polling.
+template <typename Condition>
+bool within(Condition done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+std::string printedLines() {
+  std::string out;
+  for (int i = 0; i < gConsoleLine; ++i)
+    if (gConsoleLog[i][0]) out += std::string(gConsoleLog[i]) + "\n";
+  return out;
+}
+
+class TalkNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useLoopbackLobby(REPLIER_PORT, 100);
+    LobbyTimings t;
+    t.messageTimeoutMs = 400;
+    t.closeDelayMs = 100;
+    t.listenCloseDelayMs = 100;
+    t.connectTimeoutMs = 1000;
+    setLobbyTimings(t);
+    std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "talkhost");
+    resetDoor();
+    resetTalkChoices();
+    resetTalkWindow();
+    clearDialogVariables();
+    gTalkWindow = TalkWindow{};
+    dir_.write("a-presid.dlg",
+               ":host\nNOBODY\nSTARTSERVER\n\n"
+               ":search\nNOBODY\nLOOKFORSERVERS\n\n"
+               ":servers\nNOBODY\nLISTSERVERS\n\n"
+               ":client\nNOBODY\nSTARTCLIENT\n\n"
+               ":names\nNOBODY\nLISTPLAYERS2\n\n"
+               ":more_names\nNOBODY\nLISTPLAYERS2\n\n"
+               ":multiplayer_connecting\nTALKER\nConnecting...\n\n");
+  }
+  void TearDown() override {
+    endLoopbackLobby();
+    setLobbyTimings(LobbyTimings{});
+    setLobbySnapshotForTests(LobbySnapshot{});
+    gLocalHostName[0] = 0;
+    clearDialogVariables();
+    resetTalkChoices();
+    resetDoor();
+  }
+  static bool lobbyHolds(int players) {
+    LobbyEntry slots[LOBBY_SLOTS];
+    bool open[LOBBY_SLOTS];
+    lobbyServerSlots(slots, open);
+    int n = 0;
+    for (bool o : open) n += o ? 1 : 0;
+    return n == players;
+  }
+  ScopedTempDir dir_;
+};
+
+TEST_F(TalkNetwork, HostSearchListAndJoinTheFoundServer) {
+  ASSERT_TRUE(startReplier());
+  executeChoice("host");
+  EXPECT_EQ(gServerRunning.load(), 1) << "STARTSERVER starts the lobby server";
+  EXPECT_EQ(gIsLobbyHost.load(), 1);
+  EXPECT_EQ(gLobbyMaxPlayers.load(), 4);
+  EXPECT_TRUE(within([] { return lobbyHolds(1); })) << "the host's own client joins its lobby";
+
+  executeChoice("search");
+  int outcome = 0;
+  EXPECT_TRUE(within([&] { return (outcome = takeSearchOutcome()) != 0; }));
+  EXPECT_EQ(outcome, 1) << "LOOKFORSERVERS finds the server on loopback";
+
+  executeChoice("servers");
+  ASSERT_EQ(gTalkWindow.choiceCount, 1) << "LISTSERVERS: one choice per found server";
+  EXPECT_STREQ(gTalkWindow.choices[0].text, "talkhost");
+  EXPECT_STREQ(gTalkWindow.choices[0].target, "multiplayer_cts 00");
+
+  // Choosing it joins that server: this process's client now connects as a guest.
+  executeChoice(gTalkWindow.choices[0].target);
+  EXPECT_EQ(gIsLobbyHost.load(), 0);
+  EXPECT_STREQ(gTalkWindow.label, "multiplayer_connecting");
+  EXPECT_TRUE(within([] { return lobbySnapshot().listsReceived > 0; })) << "the guest gets the lobby's list";
+  EXPECT_TRUE(within([] { return lobbyHolds(1); }));
+}
+
+TEST_F(TalkNetwork, StartClientHostsForTheDialogsPlayerCount) {
+  setDialogVariable("MULTIPLAYER_NUM_PLAYERS", 2);
+  executeChoice("client");
+  EXPECT_EQ(gServerRunning.load(), 1);
+  EXPECT_EQ(gLobbyMaxPlayers.load(), 2) << "STARTCLIENT's server takes MULTIPLAYER_NUM_PLAYERS";
+  EXPECT_EQ(gIsLobbyHost.load(), 1);
+  EXPECT_TRUE(within([] { return lobbyHolds(1); }));
+  // A second start replaces the lobby rather than failing on the bound port.
+  executeChoice("host");
+  EXPECT_EQ(gServerRunning.load(), 1);
+  EXPECT_EQ(gLobbyMaxPlayers.load(), 4);
+  EXPECT_TRUE(within([] { return lobbyHolds(1); }));
+}
+
+TEST_F(TalkNetwork, TypedAddressJoinsWithoutTheEditCursor) {
+  ASSERT_TRUE(startServerThreadOnly(4));
+  std::snprintf(gTalkWindow.choices[0].text, sizeof gTalkWindow.choices[0].text, "127.0.0.1_");
+  executeChoice("multiplayer_address_specified");
+  EXPECT_STREQ(gTalkWindow.label, "multiplayer_connecting");
+  EXPECT_TRUE(within([] { return lobbyHolds(1); })) << "the typed address, cursor dropped, was joined";
+  EXPECT_EQ(gIsLobbyHost.load(), 0);
+}
+
+TEST_F(TalkNetwork, UnknownFoundServerIsNotJoined) {
+  // No search has found anything: the number names no server, so no connection starts.
+  executeChoice("multiplayer_cts 03");
+  EXPECT_FALSE(clientThreadRunning());
+  EXPECT_STRNE(gTalkWindow.label, "multiplayer_connecting");
+}
+
+TEST_F(TalkNetwork, InitializeAsksTheLobbyClient) {
+  gLobbyRequest = 0;
+  executeChoice("initialize_multiplayer");
+  EXPECT_EQ(gLobbyRequest.load(), 11);
+}
+
+LobbySnapshot threePlayers() {
+  LobbySnapshot lobby;
+  const char* names[3] = {"Ada", "Brno", "Cyd"};
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(lobby.players[i].name, sizeof lobby.players[i].name, "%s", names[i]);
+    lobby.players[i].ready = 1;
+    lobby.playerIp[i] = IPV4_LOOPBACK + static_cast<uint32_t>(i);
+  }
+  lobby.playerCount = 4;
+  lobby.listsReceived = 1;
+  return lobby;
+}
+
+TEST_F(TalkNetwork, ListPlayers2ShowsTheLobbysNames) {
+  setLobbySnapshotForTests(threePlayers());
+  setDialogVariable("MULTIPLAYER_NUM_PLAYERS", 3);
+  executeChoice("names");
+  ASSERT_EQ(gTalkWindow.choiceCount, 3);
+  const char* expected[3] = {"Ada", "Brno", "Cyd"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(gTalkWindow.choices[i].text, expected[i]) << i;
+    EXPECT_STREQ(gTalkWindow.choices[i].target, "nnnn") << i;
+  }
+  // More rows than the lobby has slots: the rows past them stay empty.
+  setDialogVariable("MULTIPLAYER_NUM_PLAYERS", 6);
+  executeChoice("more_names");
+  ASSERT_EQ(gTalkWindow.choiceCount, 6);
+  EXPECT_STREQ(gTalkWindow.choices[3].text, "");
+  EXPECT_STREQ(gTalkWindow.choices[5].text, "");
+}
+
+TEST_F(TalkNetwork, RunMultiplayerPrintsEachPlayersNameAndAddress) {
+  setLobbySnapshotForTests(threePlayers());
+  setDialogVariable("MULTIPLAYER_NUM_PLAYERS", 3);
+  resetConsole();
+  executeChoice("run_multiplayer");
+  EXPECT_EQ(printedLines(),
+            "Running multiplayer game...\nNumber of players 3\n0. Ada 127.0.0.1\n1. Brno 127.0.0.2\n"
+            "2. Cyd 127.0.0.3\n");
+  // A count beyond the lobby's four slots prints the slots only.
+  setDialogVariable("MULTIPLAYER_NUM_PLAYERS", 7);
+  resetConsole();
+  executeChoice("run_multiplayer");
+  EXPECT_NE(printedLines().find("3.  0.0.0.0\n"), std::string::npos);
+  EXPECT_EQ(printedLines().find("4. "), std::string::npos);
+}
+}  // namespace
