@@ -405,23 +405,7 @@ void Taran::DrawShadow() {
   const float a = taran_shadow_size_y * gCosTable[h], b = taran_shadow_size_x * gSinTable[h];
   const float corners[4][2] = {{x - a + b, y - b - a}, {x + a + b, y + b - a}, {x + a - b, y + b + a},
                                {x - a - b, y - b + a}};
-  // The template's corners are in 256ths of the picture; this renderer takes texels.
-  const float su = gTextureScale[taranShadowTextureNo][0] / 256.0f, sv = gTextureScale[taranShadowTextureNo][1] / 256.0f;
-  static const int16_t kCorner[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
-  for (int k = 0; k < 4; ++k) {
-    Vertex& v = gShadowQuadVertices[k];
-    v.stamp = 0;
-    v.x = corners[k][0];
-    v.y = corners[k][1];
-    v.z = taran_shadow_level;
-    v.r = v.g = v.b = 255.0f;
-    v.tu = static_cast<int16_t>(std::lrint(kCorner[k][0] * su));
-    v.tv = static_cast<int16_t>(std::lrint(kCorner[k][1] * sv));
-  }
-  for (Face& f : gShadowQuadFaces) {
-    f.texture = static_cast<uint16_t>(taranShadowTextureNo);
-    f.flags = 0x40;
-  }
+  placeShadowQuad(corners, taran_shadow_level, taranShadowTextureNo);
   ++gVertexStamp;
   gConstantColor = 0xFFFFFFFFu;
   if (gCurrentTexture != taranShadowTextureNo) selectTexture(taranShadowTextureNo);

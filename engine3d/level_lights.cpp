@@ -194,6 +194,26 @@ void initShadowQuads() {
   }
 }
 
+void placeShadowQuad(const float corners[4][2], float z, int slot) {
+  static const int16_t kCorner[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
+  const bool valid = slot >= 0 && slot < TEXTURE_SLOT_COUNT;
+  const float su = valid ? gTextureScale[slot][0] / 256.0f : 0.0f, sv = valid ? gTextureScale[slot][1] / 256.0f : 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    Vertex& v = gShadowQuadVertices[k];
+    v.stamp = 0;
+    v.x = corners[k][0];
+    v.y = corners[k][1];
+    v.z = z;
+    v.r = v.g = v.b = 255.0f;
+    v.tu = static_cast<int16_t>(std::lrint(kCorner[k][0] * su));
+    v.tv = static_cast<int16_t>(std::lrint(kCorner[k][1] * sv));
+  }
+  for (Face& f : gShadowQuadFaces) {
+    f.texture = static_cast<uint16_t>(valid ? slot : 0);
+    f.flags = 0x40;
+  }
+}
+
 void computeLevelLighting() {
   if (gLevelLightingHooks.calcObstacleLighting) gLevelLightingHooks.calcObstacleLighting();
   if (gLevelLightingHooks.fetchObstacleColours) gLevelLightingHooks.fetchObstacleColours();

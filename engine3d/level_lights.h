@@ -38,6 +38,9 @@ bool saveLevelLights(const char* path);
 void initShadowBuffer();
 void castShadow(MeshObject* mesh, float lightX, float lightY, float lightZ, float scaleU, float scaleV);
 void initShadowQuads();
+// Puts the shadow quad's four corners (x, y) at height z with the slot's texture; the template's texture
+// corners (in 256ths of the picture) become the slot's units. The vertices are marked for transforming.
+void placeShadowQuad(const float corners[4][2], float z, int slot);
 class Animat;
 // The top-view shadow of one frame of a model as a 32 x 32 intensity texture in the slot (bright where it
 // darkens): model x, y times scale around the picture's middle, moved by the offsets in texels. Returns

@@ -54,11 +54,15 @@ class OpenAlDevice : public SoundDevice {
     alcGetIntegerv(device_, ALC_MONO_SOURCES, 1, &mono);
     maxSources_ = mono > 1 ? mono - 1 : 0;  // one source stays for the music
     alDistanceModel(AL_NONE);                // volumes are the game's own
+    // 3D voices fade with distance on their own: each source then says whether it does.
+    sourceDistanceModel_ = alIsExtensionPresent("AL_EXT_source_distance_model") == AL_TRUE;
+    if (sourceDistanceModel_) alEnable(AL_SOURCE_DISTANCE_MODEL);
     alGetError();
     alGenSources(1, &musicSource_);
     alGenBuffers(MUSIC_BLOCKS, musicBuffers_);
     if (alGetError() != AL_NO_ERROR) return false;
     alSourcei(musicSource_, AL_SOURCE_RELATIVE, AL_TRUE);
+    if (sourceDistanceModel_) alSourcei(musicSource_, AL_DISTANCE_MODEL, AL_NONE);
     if (!loopback_) musicThread_ = std::thread([this] { musicLoop(); });
     return true;
   }
@@ -168,6 +172,36 @@ class OpenAlDevice : public SoundDevice {
     alSourcei(source, AL_BYTE_OFFSET, static_cast<ALint>(v->position % b->bytes));
     alSourcePlay(source);
     return true;
+  }
+
+  bool has3DSources() const override { return sourceDistanceModel_; }
+
+  bool make3D(uint32_t id, float minDistance, float maxDistance) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Voice* v = voice(id);
+    if (!v || !sourceDistanceModel_ || buffer(v->buffer)->ring) return false;
+    v->is3D = true;
+    // Distances that are not numbers or not positive would silence the voice or stop the fading.
+    v->minDistance = std::isfinite(minDistance) && minDistance > 0.0f ? minDistance : 1.0f;
+    v->maxDistance = std::isfinite(maxDistance) && maxDistance >= v->minDistance ? maxDistance : v->minDistance;
+    if (v->source) applyPan(*v);
+    return true;
+  }
+
+  void setPosition3D(uint32_t id, float x, float y, float z) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Voice* v = voice(id);
+    if (!v || !v->is3D) return;
+    v->position3D[0] = x, v->position3D[1] = y, v->position3D[2] = z;
+    if (v->source) applyPan(*v);
+  }
+
+  void setVelocity3D(uint32_t id, float x, float y, float z) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Voice* v = voice(id);
+    if (!v || !v->is3D) return;
+    v->velocity3D[0] = x, v->velocity3D[1] = y, v->velocity3D[2] = z;
+    if (v->source) applyPan(*v);
   }
 
   void setLooping(uint32_t id, bool loop) override {
@@ -320,6 +354,9 @@ class OpenAlDevice : public SoundDevice {
     ALuint halves[2] = {0, 0};  // a ring voice's two queued blocks
     int head = 0;               // the ring half at the head of the queue
     int pending = -1;           // a played block waiting to be queued again with fresh data, or -1
+    bool is3D = false;          // placed by its position, not its pan
+    float position3D[3] = {0, 0, 0}, velocity3D[3] = {0, 0, 0};
+    float minDistance = 1.0f, maxDistance = 1.0f;
   };
 
   template <typename T>
@@ -449,8 +486,20 @@ class OpenAlDevice : public SoundDevice {
 
   void applyVolume(Voice& v) { alSourcef(v.source, AL_GAIN, soundVolumeToGain(v.volume)); }
 
-  // A pan becomes a direction on the unit circle in front of the listener.
+  // A pan becomes a direction on the unit circle in front of the listener, heard at full volume; a 3D
+  // voice stands where it was put and fades with its distance. OpenAL's listener looks along -z.
   void applyPan(Voice& v) {
+    if (v.is3D) {
+      alSourcei(v.source, AL_DISTANCE_MODEL, AL_INVERSE_DISTANCE_CLAMPED);
+      alSourcef(v.source, AL_REFERENCE_DISTANCE, v.minDistance);
+      alSourcef(v.source, AL_MAX_DISTANCE, v.maxDistance);
+      alSourcef(v.source, AL_ROLLOFF_FACTOR, 1.0f);
+      alSource3f(v.source, AL_POSITION, v.position3D[0], v.position3D[1], -v.position3D[2]);
+      alSource3f(v.source, AL_VELOCITY, v.velocity3D[0], v.velocity3D[1], -v.velocity3D[2]);
+      return;
+    }
+    if (sourceDistanceModel_) alSourcei(v.source, AL_DISTANCE_MODEL, AL_NONE);
+    alSource3f(v.source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     float x = static_cast<float>(v.pan) / SOUND_PAN_RANGE;
     float z = -std::sqrt(std::max(0.0f, 1.0f - x * x));
     alSource3f(v.source, AL_POSITION, x, 0.0f, z);
@@ -548,7 +597,7 @@ class OpenAlDevice : public SoundDevice {
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   LPALCRENDERSAMPLESSOFT render_ = nullptr;
-  bool loopback_ = false, current_ = false;
+  bool loopback_ = false, current_ = false, sourceDistanceModel_ = false;
   std::recursive_mutex mutex_;
   std::vector<Buffer> buffers_;
   std::vector<Voice> voices_;

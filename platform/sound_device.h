@@ -42,6 +42,15 @@ class SoundDevice {
   virtual void setPan(uint32_t voice, int32_t pan) = 0;
   virtual void setFrequency(uint32_t voice, uint32_t hz) = 0;
 
+  // 3D voices, placed by the device itself: a position and a velocity relative to a listener standing at
+  // the origin with x to the right, y up and z ahead; full volume within the minimum distance, then
+  // falling as minimum / distance out to the maximum. A device without 3D sources answers false and
+  // ignores the rest; so does a voice that was not made 3D (its pan is ignored once it is).
+  virtual bool has3DSources() const { return false; }
+  virtual bool make3D(uint32_t voice, float minDistance, float maxDistance) { return false; }
+  virtual void setPosition3D(uint32_t voice, float x, float y, float z) {}
+  virtual void setVelocity3D(uint32_t voice, float x, float y, float z) {}
+
   // Music: a whole encoded file (any format the decoder reads), decoded and streamed. When it has played
   // to its end the device posts MSG_MUSIC_DONE to the input queue. False (with a reason) when it cannot
   // be decoded or holds no sound.

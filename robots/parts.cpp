@@ -12,6 +12,8 @@
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
+#include "engine3d/level_lights.h"
+#include "engine3d/texture_slots.h"
 #include "engine3d/materials.h"
 
 HeadDefinition* gHeadDefs[MAX_PART_DEFS] = {};
@@ -106,11 +108,52 @@ PartDefinition::~PartDefinition() {
 }
 
 void PartDefinition::CreateShadow() {
+  // The alien walker's shadow has a scale and offset of its own.
+  const bool alien = Desc == ALIEN_LEGS_DESC;
+  castAnimatShadow(model, 0, 0, alien ? alien_shadow_scale : shadow_scale, 0.0f, alien ? alien_shadow_dy : 0.0f,
+                   shadowTexture);
   debugLog("%s = %d\n", "shadowTextureNo", shadowTexture);
+}
+
+namespace {
+// Each catalogue entry's shadow slot, taken from the top once: a catalogue read again renders into the
+// same slots instead of taking new ones.
+int32_t gPartShadowSlots[2][MAX_PART_DEFS];
+struct PartShadowSlotsKept {
+  PartShadowSlotsKept() {
+    for (auto& row : gPartShadowSlots)
+      for (int32_t& slot : row) {
+        slot = -1;
+        KeptTextureSlot kept(&slot);
+      }
+  }
+} gPartShadowSlotsKept;
+}  // namespace
+
+void PartDefinition::TakeShadowSlot() {
+  // A part read without its model (the logic's runs) casts nothing and keeps the slots free.
+  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
+  if (!model || n < 0 || n >= MAX_PART_DEFS) return;
+  int32_t& kept = gPartShadowSlots[kind][n];
+  if (kept < 0) {
+    if (gTopTextureSlot < 0) return;
+    kept = gTopTextureSlot--;
+  }
+  shadowTexture = kept;
+  CreateShadow();
+}
+
+void createPartShadows() {
+  for (int i = 0; i < gHeadDefCount; ++i)
+    if (gHeadDefs[i] && gHeadDefs[i]->shadowTexture >= 0) gHeadDefs[i]->CreateShadow();
+  for (int i = 0; i < gLegsDefCount; ++i)
+    if (gLegsDefs[i] && gLegsDefs[i]->shadowTexture >= 0) gLegsDefs[i]->CreateShadow();
 }
 
 HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
   ini.SelectSection(section);
+  // The whole-body turner's shadow would turn with nothing: it has none.
+  if (Desc != WHOLE_BODY_HEAD_DESC) TakeShadowSlot();
   ShootRange = rangedFloat(ini, section, "ShootRange", 500.0f, 0.0f, 100000.0f);
   ReloadTime = rangedInt(ini, section, "ReloadTime", 30, 0, 100000);
   CanSeeThroughWalls = static_cast<uint8_t>(ini.GetInt("CanSeeThroughWalls", 0));
@@ -119,6 +162,8 @@ HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : P
 
 LegsDefinition::LegsDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
   ini.SelectSection(section);
+  // Other legs stand under their head's shadow; only the headless alien walker casts its own.
+  if (Desc == ALIEN_LEGS_DESC) TakeShadowSlot();
   // World units a frame; a cell is 200, and a step must not carry a robot past the next cell.
   WalkSpeed = rangedFloat(ini, section, "WalkSpeed", 3.0f, 0.1f, 50.0f);
   MaxWaterLevel = static_cast<int32_t>(std::lrint(ini.GetFloat("MaxWaterLevel", 0.0f)));

@@ -10,6 +10,10 @@ class RobotLegs;
 
 constexpr int MAX_PART_DEFS = 20;
 constexpr int LEGS_INDEX_BASE = 128;
+// Part codes (Desc) with their own shadow rules: a head that turns the whole body casts none; the alien
+// walker's legs cast one of their own.
+constexpr int WHOLE_BODY_HEAD_DESC = 116;
+constexpr int ALIEN_LEGS_DESC = 216;
 
 class PartDefinition {
  public:
@@ -18,7 +22,10 @@ class PartDefinition {
   explicit PartDefinition(int index) : catalogueIndex(index) {}
   // Destroys the part's model, unless a reset of every model has already done so.
   virtual ~PartDefinition();
+  // Renders the model's top-view shadow into shadowTexture (again after a texture bank switch).
   virtual void CreateShadow();
+  // Takes the next slot from the top for the shadow and renders it.
+  void TakeShadowSlot();
 
   char sectionName[20] = {};
   int32_t Desc = 999;
@@ -71,6 +78,8 @@ void InitPartDefinitions();
 // The same from a named file; false when it cannot be opened.
 bool loadPartDefinitions(const char* path);
 void freePartDefinitions();
+// Renders every part's shadow again into its slot (the slots' textures were released).
+void createPartShadows();
 // True when the index names a catalogue entry.
 bool isValidHeadIndex(int index);
 bool isValidLegsIndex(int index);

@@ -27,6 +27,9 @@ int32_t frozen_robot_intensity = 0;
 int32_t chain_gun_disapear_time = 0, robot_blur_len = 0;
 int32_t robot_blur_delay = 0, robot_blur_alpha = 0, robot_blur_intensity = 0;
 extern int32_t shooting_frames_no;
+float robot_shadow_bound = 0, alien_shadow_size = 0, shd_level = 0, alien_shadow_disp = 0, alien_shadow_disp2 = 0,
+      alien_shadow_deform = 0, stop_spread = 0, stop_size = 0, stop_vert_size = 0;
+int32_t rear_light_alpha = 0;
 
 namespace {
 float nuke_shake_scale = 0, alien_weapon_level = 0, alien_weapon_disp = 0, stop_disp = 0, stop_level = 0;
@@ -93,14 +96,13 @@ FloatAdjustable adj44("robot_glow_scale", &robot_glow_scale);
 FloatAdjustable adj45("robot_glow_amplitude", &robot_glow_amplitude);
 FloatAdjustable adj46("robot_glow_pos", &robot_glow_pos);
 
-// Registered with the drawing and read by nothing.
+// Registered with the drawing and read by nothing (the shadow and stop-light ones are read by the builds
+// that draw them).
 int32_t robot_blur_tolerance = 0, show_sight = 0, bad_target_initial_timeout = 0, shoot_around_every = 0,
-        teleport_alpha_scale = 0, robot_highlight = 0, glow_val = 0, frozen_alpha = 0, rear_light_alpha = 0,
-        disable_harvest = 0, max_body_count = 0;
+        teleport_alpha_scale = 0, robot_highlight = 0, glow_val = 0, frozen_alpha = 0, disable_harvest = 0,
+        max_body_count = 0;
 float emergency_dist2 = 0, attack_shoot_dist2 = 0, force_field_range = 0, trailed_rocket_sight_range = 0,
-      shadow_square_size = 0, teleport_width = 0, robot_shadow_bound = 0, alien_shadow_size = 0, shd_level = 0,
-      alien_shadow_disp = 0, alien_shadow_disp2 = 0, alien_shadow_deform = 0, stop_spread = 0, stop_size = 0,
-      stop_vert_size = 0;
+      shadow_square_size = 0, teleport_width = 0;
 IntAdjustable reg1("robot_blur_tolerance", &robot_blur_tolerance);
 FloatAdjustable reg2("emergency_dist2", &emergency_dist2);
 FloatAdjustable reg3("attack_shoot_dist2", &attack_shoot_dist2);
@@ -363,7 +365,15 @@ void robotDraw(Robot* r) {
   }
   d.visible = drawn ? 1 : 0;
   robotUpdateScreenRect(r);
-  if (desc == LEGS_BRAKE_LIGHTS && d.visible) d.brakeLightsOn = r->legs->segment_walking ? 0 : 1;
+  if (desc == LEGS_BRAKE_LIGHTS && d.visible) {
+    // Brake lights from the second standing frame on: a robot pausing one frame between two steps
+    // keeps its dim rear lights.
+    const uint8_t walking = r->legs->segment_walking ? 1 : 0;
+    d.brakeLightsOn = !walking && !d.walkedLastFrame ? 1 : 0;
+    d.walkedLastFrame = walking;
+    drawStopLights(x - stop_disp * cosOf(r->heading), y - stop_disp * sinOf(r->heading), z + stop_level, r->heading,
+                   d.brakeLightsOn);
+  }
   std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
   gAnimatTextureFrame = savedTextureFrame;
   gRenderState = savedState;

@@ -15,6 +15,7 @@ struct RobotDrawState {
   float lightSums[18] = {};                              // red, green, blue from +x, -x, +y, -y, +z, -z
   uint8_t light[18] = {};
   uint8_t brakeLightsOn = 0;
+  uint8_t walkedLastFrame = 0;  // the legs walked when the robot was last drawn (brake lights)
   uint8_t visible = 0;
   float teleportSpin = 0.0f;
   // Display frame at the robot's creation (+1; 0: unknown, set by the first robot pass): the fade-in
@@ -44,6 +45,10 @@ void robotTeamTint(int owner, int32_t out[3]);
 // The drawing's own sparkle generator back at its start (tests, frames that must repeat).
 void seedRobotDrawing(uint32_t seed);
 
+// The pair of red rear lights of legs that have them, centred at a world point behind the robot, at
+// full brightness as brake lights. Each build defines it; the software build's draws nothing.
+void drawStopLights(float x, float y, float z, int heading, int brake);
+
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.
 void drawAllRobots();
 void drawAllRobotEffects();
@@ -58,6 +63,10 @@ void robotGroundLight(float x, float y, int out[3]);
 
 // Adjustables of the robot drawing.
 extern float robot_ambient, robot_static_light_mult;
+// The shadow and the stop lights of the builds that draw them.
+extern float robot_shadow_bound, alien_shadow_size, shd_level, alien_shadow_disp, alien_shadow_disp2,
+    alien_shadow_deform, stop_spread, stop_size, stop_vert_size;
+extern int32_t rear_light_alpha;
 extern uint8_t shieldHightlight[3];
 extern int32_t frozen_robot_intensity;
 extern int32_t chain_gun_disapear_time, robot_blur_len, robot_blur_delay, robot_blur_alpha, robot_blur_intensity;

@@ -33,6 +33,7 @@
 #include "logic/logic_loop.h"
 #include "logic/net_log.h"
 #include "logic/spots.h"
+#include "logic/world_hooks.h"
 #include "net/chat_line.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -291,6 +292,18 @@ void drawRobotExtras() {
   // The switch glows are effects of the obstacles they belong to.
   drawSwitchObjects();
   drawAllRobotEffects();
+}
+
+// Every robot's placement, visibility and seat height for this frame. The logic frame calls it too, so
+// what reads the drawing state between frames (the small map's enemies, the nuke's shake) sees every
+// robot, drawn or not (a run without drawing included).
+void prepareRobotsDraw() {
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->to_be_removed || !r->legs || !r->head)
+      r->draw.visible = 0;
+    else
+      robotPrepareDraw(r);
+  }
 }
 
 void drawGameOverlay() {

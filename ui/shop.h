@@ -1,5 +1,6 @@
 // The robot shop: its layout records, the player's choice, input, orders and the shop frame.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // One screen area of the shop: a rectangle (both corners included) and the camera of its model.
@@ -50,6 +51,15 @@ bool enterShop();
 void leaveShop();
 // One shop frame: the logic that is due, the picture, the models, texts and overlays.
 void drawShopScreen();
+// The first value of a part's tooltip (heads 0..15, legs 16..31): a number, or a word for a head's -1..-5.
+void shopRatingText(int id, char* out, size_t size);
+// Where a tooltip goes for the mouse at (mx, my) and its texts' sizes: the box (left, top, right, bottom)
+// kept on the screen, and the panel of labels and values.
+struct ShopTooltipBox {
+  int left, top, right, bottom;
+  int panelLeft, panelTop, panelRight;
+};
+ShopTooltipBox shopTooltipBox(int mx, int my, int titleWidth, int labelWidth, int valueWidth, int labelHeight);
 // The shop picture (loaded on the first visit) and its two copies onto the 2D target.
 void loadShopPicture();
 void blitShopRect(int x1, int y1, int x2, int y2);

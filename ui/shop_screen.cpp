@@ -38,13 +38,66 @@ const ViewParams& shopSavedGameView();
 const char* shopEditHelpText();
 
 namespace {
+// The first value of each part's tooltip: heads 0..15, then legs 0..15. -1..-5 name rating words.
+const int32_t kShopRatingValues[32] = {100, 110, 140, -1, -2, 120, -5, 999, 100, 150, 150, 120, 50, -3, 100, -4,
+                                       100, 110, 110, 60, 140, 90, 70, 50, 100, 90, 80, 60, 150, 70, 60, 50};
+}  // namespace
+
+void shopRatingText(int id, char* out, size_t size) {
+  if (!out || size == 0) return;
+  const int rating = id >= 0 && id < 32 ? kShopRatingValues[id] : 100;
+  // Only heads have rating words.
+  if (id < 16 && rating <= -1 && rating >= -5)
+    std::snprintf(out, size, "%s", languageText(744 - rating));
+  else
+    std::snprintf(out, size, "%d", rating);
+}
+
+ShopTooltipBox shopTooltipBox(int mx, int my, int titleWidth, int labelWidth, int valueWidth, int labelHeight) {
+  ShopTooltipBox b{};
+  int left = mx, top = my - 15;
+  int titleRight = mx + titleWidth + 2;
+  int panelLeft = (mx + 20) & ~1, panelTop = my + 10;
+  int panelRight = (panelLeft + labelWidth + 10 + valueWidth) & ~1;
+  int panelBottom = panelTop + labelHeight;
+  // The panel stays above the shop's bottom bar and left of its edge: title and panel move together.
+  if (panelBottom > 440) {
+    const int d = panelBottom - 440;
+    top -= d, panelTop -= d, panelBottom = 440;
+  }
+  if (panelRight > 620) {
+    const int d = panelRight - 620;
+    left -= d, titleRight -= d, panelLeft -= d, panelRight = 620;
+  }
+  int boxRight = ((titleRight > panelRight ? titleRight : panelRight) + 2) & ~1;
+  left &= ~1;
+  int bottom = panelBottom;
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (left >= 640) left = 639;
+  if (top >= 455) top = 455;
+  if (boxRight < 0) boxRight = 0;
+  if (bottom < 0) bottom = 0;
+  if (boxRight >= 640) {
+    left -= boxRight - 639;
+    boxRight = 639;
+  }
+  if (bottom >= 455) bottom = 455;
+  b.left = left & ~1;
+  b.top = top;
+  b.right = boxRight & ~1;
+  b.bottom = bottom;
+  b.panelLeft = panelLeft;
+  b.panelTop = panelTop;
+  b.panelRight = panelRight;
+  return b;
+}
+
+namespace {
 Picture16 gShopPicture;
 
 const ViewParams kShopCameraView = {35, -21, 13.810807f, 1.933873f, -130.0f};
 
-// The first value of each part's tooltip: heads 0..15, then legs 0..15. -1..-5 name rating words.
-const int32_t kShopRatings[32] = {100, 110, 140, -1, -2, 120, -5, 999, 100, 150, 150, 120, 50, -3, 100, -4,
-                                  100, 110, 110, 60, 140, 90, 70, 50, 100, 90, 80, 60, 150, 70, 60, 50};
 // White, black, white, black, black, white: the tint slots of the part models.
 const uint8_t kPartTints[18] = {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255};
 const uint8_t kWhiteTints[18] = {255, 255, 255, 255, 255, 255, 255, 255, 255,
@@ -144,10 +197,8 @@ void drawPartModels(int mx, int my, Hover* hover) {
     hover->id = part;
     formatText(hover->labels, sizeof hover->labels, "%s\n%s\n%s\n%s",
                {languageText(750), languageText(751), languageText(752), languageText(753)});
-    const int rating = part < 16 ? kShopRatings[part] : 100;
-    char ratingText[32];
-    if (rating <= -1 && rating >= -5) std::snprintf(ratingText, sizeof ratingText, "%s", languageText(744 - rating));
-    else std::snprintf(ratingText, sizeof ratingText, "%d", rating);
+    char ratingText[64];
+    shopRatingText(part < 16 ? part : -1, ratingText, sizeof ratingText);  // heads past the table rate 100
     std::snprintf(hover->values, sizeof hover->values, "%s\n%.0f\n%.0f\n%d\n", ratingText,
                   static_cast<double>(static_cast<float>(d->ReloadTime) * (1.0f / 15.0f)),
                   static_cast<double>(static_cast<int>(std::lrint(d->ShootRange)) / 200), d->MetalCost);
@@ -168,8 +219,9 @@ void drawPartModels(int mx, int my, Hover* hover) {
     hover->id = 16 + part;
     formatText(hover->labels, sizeof hover->labels, "%s\n%s\n%s\n",
                {languageText(754), languageText(755), languageText(756)});
-    std::snprintf(hover->values, sizeof hover->values, "%d\n%d\n%d\n", part < 16 ? kShopRatings[16 + part] : 100,
-                  d->InitialEnergy, d->MetalCost);
+    char ratingText[64];
+    shopRatingText(16 + part, ratingText, sizeof ratingText);
+    std::snprintf(hover->values, sizeof hover->values, "%s\n%d\n%d\n", ratingText, d->InitialEnergy, d->MetalCost);
   }
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
   gConstantColor = 0xFFFFFFFFu;
@@ -234,35 +286,10 @@ void drawTooltip(const Hover& hover, int mx, int my) {
     return;
   }
   const char* title = languageText(700 + hover.id);
-  int left = mx, top = my - 15;
-  int titleRight = mx + gFontEusml1.TextWidth(title) + 2;
-  int panelLeft = (mx + 20) & ~1, panelTop = my + 10;
-  int panelRight = (panelLeft + gFontPlain.TextWidth(hover.labels) + 10 + gFontPlain.TextWidth(hover.values)) & ~1;
-  int panelBottom = panelTop + gFontPlain.TextHeight(hover.labels);
-  if (panelBottom > 440) {
-    const int d = panelBottom - 440;
-    top -= d, panelTop -= d, panelBottom = 440;
-  }
-  if (panelRight > 620) {
-    const int d = panelRight - 620;
-    left -= d, titleRight -= d, panelLeft -= d, panelRight = 620;
-  }
-  int boxRight = ((titleRight > panelRight ? titleRight : panelRight) + 2) & ~1;
-  left &= ~1;
-  int bottom = panelBottom;
-  if (left < 0) left = 0;
-  if (top < 0) top = 0;
-  if (left >= 640) left = 639;
-  if (top >= 455) top = 455;
-  if (boxRight < 0) boxRight = 0;
-  if (bottom < 0) bottom = 0;
-  if (boxRight >= 640) {
-    left -= boxRight - 639;
-    boxRight = 639;
-  }
-  if (bottom >= 455) bottom = 455;
-  boxRight &= ~1;
-  left &= ~1;
+  const ShopTooltipBox box = shopTooltipBox(mx, my, gFontEusml1.TextWidth(title), gFontPlain.TextWidth(hover.labels),
+                                            gFontPlain.TextWidth(hover.values), gFontPlain.TextHeight(hover.labels));
+  const int left = box.left, top = box.top, boxRight = box.right, bottom = box.bottom;
+  const int panelLeft = box.panelLeft, panelTop = box.panelTop, panelRight = box.panelRight;
   darkenRect(left, top, boxRight - 1, bottom - 1);
   fillRect(left, top + 20, boxRight, top + 21, colourOf(shop_underline_color));
   gFontEusml2.Print(left + 2, top + 17, title, 0);

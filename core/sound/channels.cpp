@@ -30,6 +30,7 @@ struct SoundChannel {
   uint8_t looping;
   uint8_t inUse;
   uint8_t audible;
+  uint8_t has3D;  // placed by the device's 3D source, not by the program's volume and pan
 };
 
 namespace {
@@ -121,6 +122,39 @@ bool updateChannel(SoundChannel& c) {
   }
   return true;
 }
+// Camera space of a world point for the 3D sources: x to the side, y up, z in depth, in 3D units.
+void cameraSpace3D(const float p[3], float out[3]) {
+  const SoundListener& l = listener;
+  const float qx = p[0] - l.vx, qy = p[1] - l.vy, z = p[2];
+  const float a = l.sr * qx + l.cr * qy;
+  const float side = l.cr * qx - l.sr * qy;
+  out[0] = reverse_stereo ? side : -side;
+  out[1] = l.ct * a - l.st * z;
+  out[2] = l.st * a + l.ct * z - l.vz;
+}
+
+// One frame of a channel on a 3D source: the position and the velocity the device places it by, the
+// volume without any distance attenuation of the program's own, and a start that waited for a position.
+void update3DChannel(SoundChannel& c, bool immediate) {
+  if (c.pendingPlay) immediate = true;
+  (void)immediate;  // the device applies every setting at once
+  float now[3], before[3];
+  cameraSpace3D(c.position, now);
+  cameraSpace3D(c.previousPosition, before);
+  device->setPosition3D(c.voice, now[0] * sound_3d_unit, now[1] * sound_3d_unit, now[2] * sound_3d_unit);
+  device->setVelocity3D(c.voice, doppler_scale * (now[0] - before[0]), doppler_scale * (now[1] - before[1]),
+                        doppler_scale * (now[2] - before[2]));
+  const int32_t volume =
+      gWorldSoundsMuted ? -10000 : clampVolume(static_cast<int64_t>(gSoundFxAttenuation) + c.volumeOffset);
+  if (volume != c.lastVolume) {
+    device->setVolume(c.voice, volume);
+    c.lastVolume = volume;
+  }
+  if (c.pendingPlay) {
+    device->play(c.voice, c.pendingPlay == 2);
+    c.pendingPlay = 0;
+  }
+}
 }  // namespace
 
 void setSoundListener(const SoundListener& l) { listener = l; }
@@ -151,10 +185,18 @@ SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuati
     debugLog("Sound buffer duplication failed (err code: %xh)\n", 0u);
   } else {
     ++channelBuffers;
-    device->setVolume(c.voice, -10000);
-    if (device->play(c.voice, loop != 0)) {
+    if (sound3D && slots[id].positional && device->make3D(c.voice, sound_3d_min_distance, sound_3d_max_distance)) {
+      // It starts at its first update, once its position is known.
+      c.has3D = 1;
+      c.pendingPlay = loop ? 2 : 1;
       c.audible = 1;
       ++audibleChannels;
+    } else {
+      device->setVolume(c.voice, -10000);
+      if (device->play(c.voice, loop != 0)) {
+        c.audible = 1;
+        ++audibleChannels;
+      }
     }
   }
   c.timeStamp = platTicks();
@@ -181,6 +223,10 @@ SoundHandle playSampleAt(int id, int volumeOffset, const float position[3], uint
   std::memcpy(c->position, position, sizeof c->position);
   std::memcpy(c->previousPosition, position, sizeof c->previousPosition);
   if (!c->voice) return handle;
+  if (c->has3D) {
+    update3DChannel(*c, true);
+    return handle;
+  }
   VolumePan vp = channelVolumePan(*c);
   if (vp.volume > c->stopVolume - 10000) {
     sendVolumePan(*c, vp);
@@ -223,7 +269,15 @@ void updateSound() {
   int i = 0;
   while (i < gActiveCount) {
     SoundChannel& c = gChannels[gActive[i]];
-    if (updateChannel(c)) {
+    if (c.has3D) {
+      if (c.voice && (c.pendingPlay || device->isPlaying(c.voice))) {
+        update3DChannel(c, false);
+        ++i;
+        continue;
+      }
+      // Played to its end: the source goes back.
+      releaseChannelVoice(c);
+    } else if (updateChannel(c)) {
       ++i;
       continue;
     }

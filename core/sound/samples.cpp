@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-int32_t disable_ds3d = 0, reverse_stereo = 0, sound_fx_volume = 0, sound_update_frequency = 0,
+// 1 until adjust.ini says otherwise: the program's own volume and pan are the tested mix.
+int32_t disable_ds3d = 1, reverse_stereo = 0, sound_fx_volume = 0, sound_update_frequency = 0,
         sound_start_volume = 0, sound_stop_volume = 0, volume_compatibility_mode = 0;
 float sound_attenuation = 0, sound_pan_level = 0, sound_3d_max_distance = 0, sound_3d_min_distance = 0,
       sound_3d_unit = 0, doppler_scale = 0;
@@ -46,6 +47,7 @@ uint32_t sampleBuffers[SAMPLE_BUFFERS];
 uint32_t sampleVoices[SAMPLE_BUFFERS];
 uint32_t playingBuffers = 0, audibleChannels = 0, channelBuffers = 0, updateCount = 0;
 SoundListener listener;
+bool sound3D = false;
 }  // namespace sound_state
 uint32_t gStatsPlayingBuffers = 0, gStatsAudibleChannels = 0;
 
@@ -178,6 +180,10 @@ int InitSound(int, int, int poolSize) {
   device = gOwnedDevice.get();
   int rate = gSoundMixRate ? gSoundMixRate : 44100;
   debugLog("Stereo: %d, 16-bit: %d, mixing rate: %d\n", gSoundMono ? 0 : 1, gSound8Bit ? 0 : 1, rate & 0xffff);
+  // Positional sounds go to the device's own 3D sources when it has them, unless the setting keeps them
+  // on the program's volume and pan.
+  sound3D = disable_ds3d == 0 && device->has3DSources();
+  debugLog("%s = %d\n", "enable3DSound", sound3D ? 1 : 0);
   std::memset(sampleBuffers, 0, sizeof sampleBuffers);
   std::memset(sampleVoices, 0, sizeof sampleVoices);
   ready = true;
@@ -226,7 +232,7 @@ int loadSample(int id, const char* fileName, int kind, bool interfaceSound, bool
   slot.type = data.type;
   slot.loaded = 1;
   (void)interfaceSound;
-  (void)positional;  // no 3D buffers: every sample is mixed by the program's own volume and pan
+  slot.positional = positional ? 1 : 0;
   createSampleBuffer(id, data);
   return SAMPLE_OK;
 }
@@ -271,6 +277,7 @@ void shutdownSound() {
   if (device) debugLog("ok\n");
   device = nullptr;
   ready = false;
+  sound3D = false;
 }
 
 SoundCounters soundCounters() { return SoundCounters{playingBuffers, audibleChannels, channelBuffers, updateCount}; }

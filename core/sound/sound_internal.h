@@ -9,6 +9,7 @@ struct SampleSlot {
   uint32_t rate;
   uint8_t type;  // 1 = 8-bit unsigned, 2 = 16-bit signed; always mono
   uint8_t loaded;
+  uint8_t positional;  // its channels go to the device's 3D sources when those are in use
 };
 
 constexpr int SAMPLE_BUFFERS = 256;
@@ -22,6 +23,7 @@ extern uint32_t sampleBuffers[SAMPLE_BUFFERS];  // device buffer of each sample 
 extern uint32_t sampleVoices[SAMPLE_BUFFERS];   // the voice that plays the sample's own buffer
 extern uint32_t playingBuffers, audibleChannels, channelBuffers, updateCount;
 extern SoundListener listener;
+extern bool sound3D;  // positional samples play on the device's 3D sources
 }  // namespace sound_state
 
 // Adjustables of the sample manager.

@@ -102,6 +102,9 @@ bool dxNameWantsColorKey(const char* fileName);
 // Makes the slot's texture current unless it already is (lastTextureNo).
 void dxSelectTexture(int slot);
 
+// A robot's shadow quad on the ground, inside the shadow pass (multiplicative, the pass's colour).
+class Robot;
+void robotDrawShadow(Robot* r);
 // Drawing: triangles queue in dxVertices/dxIndices and go to the device in one call per run.
 void dxFlushTriangles();
 // The vertex record of the engine's GrVertex (depth from 1/w and dxZmul, colour, coordinates / 256).

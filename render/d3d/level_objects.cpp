@@ -6,6 +6,7 @@
 #include "logic/flying_mine.h"
 #include "robots/legs_special.h"
 #include "render/d3d/dx_internal.h"
+#include "robots/robot.h"
 
 namespace {
 constexpr uint32_t grey(uint32_t g) { return 0xFF000000u | g * 0x010101u; }
@@ -86,6 +87,8 @@ void drawShadowPass() {
   dxSetConstantColor(0x00FFFFFFu);
   dxBeginMultiplicative();
   dxWithOwnStates([] {
+    for (Robot* r = gRobots; r; r = r->next)
+      if (!r->to_be_removed) robotDrawShadow(r);
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   opaqueAgain();

@@ -8,6 +8,7 @@
 #include "battlefield/taran.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
+#include "robots/parts.h"
 #include "ui/small_map.h"
 
 #include <algorithm>
@@ -192,7 +193,8 @@ bool dxNameWantsColorKey(const char* fileName) {
   return false;
 }
 
-void downloadTexture(int slot, TextureSlot* given) {
+namespace {
+void downloadSlotTexture(int slot, TextureSlot* given) {
   if (!validSlot(slot) || !given || !device) return;
   setTextureScale(slot);
   uint32_t total = 0, free = 0;
@@ -302,6 +304,17 @@ void downloadTexture(int slot, TextureSlot* given) {
   debugLog("Texture located in %s memory\n", "video");
   debugLog("Load ok\n");
 }
+}  // namespace
+
+// A file whose name holds "EFFECT" loads colour-keyed unless the caller fixed the switch. The bank holds
+// the name of the file being uploaded (it is written before the upload, and a bank switch reloads
+// under it), so the keying and its record match what the texture was loaded with.
+void downloadTexture(int slot, TextureSlot* given) {
+  const int savedKey = textureColorKey;
+  if (!fixedTextureColorKey && validSlot(slot) && dxNameWantsColorKey(gTextureBank[slot].name)) textureColorKey = 1;
+  downloadSlotTexture(slot, given);
+  textureColorKey = savedKey;
+}
 
 void createDynamicTexture(int slot) {
   if (!validSlot(slot) || !device) return;
@@ -403,6 +416,8 @@ void switchTextureBank(int bank) {
   }
   textureColorKey = savedKey;
   fixedTextureColorKey = savedFixed;
+  // The parts' shadows were released with everything else.
+  createPartShadows();
   createMapTexture();
   prepareTaranTexture();
   debugLog("%s = %d\n", "topTexture", static_cast<int>(gTopTextureSlot));

@@ -161,6 +161,88 @@ TEST_F(RobotFrames, EachVisualState) {
   expectGolden("robot-states-near", near);
 }
 
+// The logic frame prepares every robot for drawing, whether or not a picture follows: placement in the
+// current view, the seat height, and nothing left over for a robot on its way out.
+TEST_F(RobotFrames, TheLogicFramePreparesEveryRobotDrawnOrNot) {
+  Robot* inView = place(0, 16, 7, 0, 0);
+  Robot* elsewhere = place(1, 40, 40, 1, 1);
+  Robot* leaving = place(0, 17, 7, 0, 0);
+  ASSERT_TRUE(inView && elsewhere && leaving);
+  leaving->to_be_removed = 1;
+  // The views are set up without any robot pass, so only the logic's preparation can fill the state.
+  viewer_.SetWorldPasses({}, [] {});
+  struct Case {
+    float cellX, cellY;
+    Robot* seen;
+    Robot* unseen;
+  } const cases[] = {{16.0f, 7.0f, inView, elsewhere}, {40.0f, 40.0f, elsewhere, inView}};
+  const int savedResult = gGameResult;
+  gGameResult = 1;  // the robots keep still: only the preparation runs
+  for (const Case& c : cases) {
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(c.cellX, c.cellY, 2400.0f), &frame);
+    for (Robot* r : {inView, elsewhere, leaving}) {
+      r->draw.visible = 1;
+      r->draw.headHeight = 12345.0f;
+    }
+    updateRobots();
+    EXPECT_EQ(c.seen->draw.visible, 1) << c.cellX;
+    EXPECT_EQ(c.unseen->draw.visible, 0) << c.cellX;
+    EXPECT_EQ(leaving->draw.visible, 0) << c.cellX;
+    EXPECT_FLOAT_EQ(c.seen->draw.headHeight, c.seen->pos[2] - c.seen->legs->definition->PivotZ);
+  }
+  gGameResult = savedResult;
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// Every head but the whole-body turner, and the alien walker's legs, cast a top-view shadow into a slot
+// of their own, taken from the top once: the catalogue read again renders into the same slots.
+TEST_F(RobotFrames, PartsCastTheirShadowsIntoSlotsOfTheirOwn) {
+  const float savedScale = shadow_scale, savedAlien = alien_shadow_scale;
+  shadow_scale = 0.005f;
+  alien_shadow_scale = 0.0017f;
+  const int32_t top = gTopTextureSlot;
+  InitPartDefinitions();
+  const std::string text = log();
+  std::vector<int> slots;
+  auto check = [&](const PartDefinition* d, bool casts) {
+    ASSERT_NE(d, nullptr);
+    if (!casts) {
+      EXPECT_EQ(d->shadowTexture, -1) << d->sectionName;
+      return;
+    }
+    ASSERT_GE(d->shadowTexture, 0) << d->sectionName;
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), d->shadowTexture), 0) << d->sectionName;
+    slots.push_back(d->shadowTexture);
+    EXPECT_NE(text.find("shadowTextureNo = " + std::to_string(d->shadowTexture) + "\n"), std::string::npos);
+    // A 32 by 32 grey picture, bright where the model darkens the ground (its middle), dark at the rim.
+    const TextureSlot& t = gTextureSlots[d->shadowTexture];
+    EXPECT_EQ(t.width, 32u) << d->sectionName;
+    EXPECT_EQ(t.format, TEXFMT_INTENSITY_8) << d->sectionName;
+    ASSERT_NE(t.data, nullptr) << d->sectionName;
+    const uint8_t* texels = static_cast<const uint8_t*>(t.data);
+    int lit = 0;
+    for (int i = 0; i < 32 * 32; ++i) lit += texels[i] > 0x40 ? 1 : 0;
+    EXPECT_GT(lit, 8) << d->sectionName;
+    EXPECT_EQ(texels[0], 0) << d->sectionName;
+  };
+  for (int i = 0; i < gHeadDefCount; ++i) check(gHeadDefs[i], gHeadDefs[i]->Desc != 116);
+  for (int i = 0; i < gLegsDefCount; ++i) check(gLegsDefs[i], gLegsDefs[i]->Desc == 216);
+  EXPECT_EQ(gTopTextureSlot, top - static_cast<int32_t>(slots.size()));
+  // Read again: the same slots, none taken.
+  const std::vector<int> first = slots;
+  slots.clear();
+  InitPartDefinitions();
+  for (int i = 0; i < gHeadDefCount; ++i)
+    if (gHeadDefs[i]->Desc != 116) slots.push_back(gHeadDefs[i]->shadowTexture);
+  for (int i = 0; i < gLegsDefCount; ++i)
+    if (gLegsDefs[i]->Desc == 216) slots.push_back(gLegsDefs[i]->shadowTexture);
+  EXPECT_EQ(slots, first);
+  EXPECT_EQ(gTopTextureSlot, top - static_cast<int32_t>(first.size()));
+  shadow_scale = savedScale;
+  alien_shadow_scale = savedAlien;
+}
+
 // What the robot pass hands to the renderer, in world space.
 std::vector<Vertex> gSeenVertices;
 void collectTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {

@@ -119,4 +119,38 @@ TEST_F(D3dTextureBanks, TheResidentBankReloadsOnlyInTestMode) {
   EXPECT_EQ(count("Switching to bank: 2\n"), 3);
 }
 
+// A file with "EFFECT" in its name (any case) loads colour-keyed unless the caller fixed the switch; the
+// caller's switch is as it was afterwards, and the bank records the keying for the next reload.
+TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
+  const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
+  dir_.write("effect/b.3df", std::string(file.begin(), file.end()));
+  dir_.write("tex/SoftEffects.3df", std::string(file.begin(), file.end()));
+  struct Case {
+    const char* name;
+    int key, fixedKey;
+    uint32_t alpha;
+  } const cases[] = {
+      {"effect/b.3df", 0, 0, 0u},        {"tex/SoftEffects.3df", 0, 0, 0u}, {"effect/b.3df", 0, 1, 0xFFu},
+      {"tex/a.3df", 0, 0, 0xFFu},        {"tex/a.3df", 1, 0, 0u},
+  };
+  for (const Case& c : cases) {
+    gTextureBankMask = 8;
+    textureColorKey = c.key;
+    fixedTextureColorKey = c.fixedKey;
+    loadTexture(110, c.name);
+    EXPECT_EQ(textureColorKey, c.key) << c.name;
+    EXPECT_EQ(fixedTextureColorKey, c.fixedKey) << c.name;
+    textureColorKey = fixedTextureColorKey = 0;
+    ASSERT_NE(dxTextureHandles[110], 0u) << c.name;
+    EXPECT_EQ(alphaOf(110), c.alpha) << c.name << " key " << c.key << " fixed " << c.fixedKey;
+    EXPECT_EQ((gTextureBank[110].flags & BANK_COLOR_KEY) != 0, c.alpha == 0u) << c.name;
+    // Reloaded by a bank switch, it comes back as it was loaded.
+    texture_bank_test_mode = 1;
+    switchTextureBank(8);
+    ASSERT_NE(dxTextureHandles[110], 0u) << c.name;
+    EXPECT_EQ(alphaOf(110), c.alpha) << c.name << " after the switch";
+    texture_bank_test_mode = 0;
+  }
+}
+
 }  // namespace

@@ -45,6 +45,8 @@ void SoundTest::SetUp() {
   sound_fx_volume = 0;
   sound_start_volume = 0;
   sound_stop_volume = 0;
+  // The program's own volume and pan; the 3D sources' tests turn them on.
+  disable_ds3d = 1;
 }
 
 void SoundTest::TearDown() {

@@ -5,6 +5,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@ struct DeviceLog {
   std::map<uint32_t, std::vector<int32_t>> volumes, pans;  // per voice, in order sent
   std::map<uint32_t, std::vector<uint32_t>> positionsSet;
   std::vector<std::vector<uint8_t>> writes;  // writeBuffer data in order
+  // Which sound a voice plays, told by its buffer's length: "play 1200 loop", "stop 1200" in order.
+  std::map<uint32_t, uint32_t> bufferBytes, voiceBuffer;
+  std::vector<std::string> events;
+  std::map<uint32_t, std::vector<std::array<float, 3>>> positions3D, velocities3D;  // per voice, in order sent
   bool failOpen = false;
 };
 extern DeviceLog gDeviceLog;
@@ -28,7 +33,9 @@ class RecordingDevice : public SoundDevice {
   const char* name() const override { return "recording"; }
   uint32_t createBuffer(const void* pcm, uint32_t bytes, uint32_t rate, int bits) override {
     count("createBuffer");
-    return inner_->createBuffer(pcm, bytes, rate, bits);
+    const uint32_t b = inner_->createBuffer(pcm, bytes, rate, bits);
+    gDeviceLog.bufferBytes[b] = bytes;
+    return b;
   }
   uint32_t createStreamBuffer(uint32_t bytes, uint32_t rate, int bits) override {
     count("createStreamBuffer");
@@ -46,7 +53,9 @@ class RecordingDevice : public SoundDevice {
   }
   uint32_t createVoice(uint32_t b) override {
     count("createVoice");
-    return inner_->createVoice(b);
+    const uint32_t v = inner_->createVoice(b);
+    gDeviceLog.voiceBuffer[v] = b;
+    return v;
   }
   void releaseVoice(uint32_t v) override {
     count("releaseVoice");
@@ -54,6 +63,7 @@ class RecordingDevice : public SoundDevice {
   }
   bool play(uint32_t v, bool loop) override {
     count("play");
+    event("play", v, loop ? " loop" : "");
     return inner_->play(v, loop);
   }
   void setLooping(uint32_t v, bool loop) override {
@@ -62,6 +72,7 @@ class RecordingDevice : public SoundDevice {
   }
   void stop(uint32_t v) override {
     count("stop");
+    event("stop", v, "");
     inner_->stop(v);
   }
   bool isPlaying(uint32_t v) override {
@@ -109,10 +120,30 @@ class RecordingDevice : public SoundDevice {
     return inner_->musicPlaying();
   }
   bool renderLoopback(int16_t* out, int frames) override { return inner_->renderLoopback(out, frames); }
+  bool has3DSources() const override { return inner_->has3DSources(); }
+  bool make3D(uint32_t v, float minDistance, float maxDistance) override {
+    count("make3D");
+    return inner_->make3D(v, minDistance, maxDistance);
+  }
+  void setPosition3D(uint32_t v, float x, float y, float z) override {
+    count("setPosition3D");
+    gDeviceLog.positions3D[v].push_back({x, y, z});
+    inner_->setPosition3D(v, x, y, z);
+  }
+  void setVelocity3D(uint32_t v, float x, float y, float z) override {
+    count("setVelocity3D");
+    gDeviceLog.velocities3D[v].push_back({x, y, z});
+    inner_->setVelocity3D(v, x, y, z);
+  }
 
   static int32_t lastMusicVolume;
 
  private:
+  void event(const char* what, uint32_t voice, const char* tail) {
+    const auto b = gDeviceLog.voiceBuffer.find(voice);
+    const uint32_t bytes = b == gDeviceLog.voiceBuffer.end() ? 0 : gDeviceLog.bufferBytes[b->second];
+    gDeviceLog.events.push_back(std::string(what) + " " + std::to_string(bytes) + tail);
+  }
   void count(const char* what) {
     ++gDeviceLog.calls;
     ++gDeviceLog.byName[what];

@@ -269,3 +269,54 @@ TEST_F(ShopTest, ResetShopPartsTakesTheLocalPlayersSideAndKeepsTheBooster) {
   EXPECT_EQ(gShopLegsDef, gSideLegs[8]);
   EXPECT_EQ(gShopBooster, 2);
 }
+
+// A part's first tooltip value: a head's -1..-5 are the rating words 745..749, everything else a number;
+// past the table a part rates 100.
+TEST(ShopTooltip, RatingTextsNameTheHeadsWordsAndNumberTheRest) {
+  const char* saved[5];
+  static const char* const kWords[5] = {"weak", "fair", "odd", "rare", "wild"};
+  for (int i = 0; i < 5; ++i) saved[i] = gLanguageText[745 + i], gLanguageText[745 + i] = kWords[i];
+  struct Case {
+    int id;
+    const char* text;
+  } const cases[] = {{3, "weak"}, {4, "fair"}, {13, "odd"}, {15, "rare"}, {6, "wild"}, {0, "100"}, {7, "999"},
+                     {12, "50"},  {16, "100"}, {19, "60"}, {31, "50"},  {32, "100"}, {-1, "100"}};
+  for (const Case& c : cases) {
+    char text[64] = "unset";
+    shopRatingText(c.id, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.id;
+  }
+  for (int i = 0; i < 5; ++i) gLanguageText[745 + i] = saved[i];
+}
+
+// The tooltip box: title above the mouse, panel below right of it, both moved up from the bottom bar and
+// in from the right edge, then the box kept on the screen with even left and right edges.
+TEST(ShopTooltip, TheBoxIsMovedAndClampedOntoTheScreen) {
+  struct Case {
+    const char* what;
+    int mx, my, titleWidth, labelHeight;
+    ShopTooltipBox box;
+  } const cases[] = {
+      {"free", 100, 100, 50, 40, {100, 85, 202, 150, 120, 110, 200}},
+      {"odd mouse x", 101, 100, 50, 40, {100, 85, 202, 150, 120, 110, 200}},
+      {"near the bottom", 100, 430, 50, 40, {100, 375, 202, 440, 120, 400, 200}},
+      {"one past the bottom bar", 100, 391, 50, 40, {100, 375, 202, 440, 120, 400, 200}},
+      {"just at the bottom bar", 100, 390, 50, 40, {100, 375, 202, 440, 120, 400, 200}},
+      {"two past the right edge", 522, 100, 50, 40, {520, 85, 622, 150, 540, 110, 620}},
+      {"near the right", 600, 100, 50, 40, {520, 85, 622, 150, 540, 110, 620}},
+      {"near the top", 100, 5, 50, 40, {100, 0, 202, 55, 120, 15, 200}},
+      {"corner", 0, 0, 50, 40, {0, 0, 102, 50, 20, 10, 100}},
+      {"wide title at the right", 560, 100, 200, 40, {434, 85, 638, 150, 540, 110, 620}},
+      {"tall panel", 100, 100, 50, 500, {100, 0, 202, 440, 120, -60, 200}},
+  };
+  for (const Case& c : cases) {
+    const ShopTooltipBox b = shopTooltipBox(c.mx, c.my, c.titleWidth, 40, 30, c.labelHeight);
+    EXPECT_EQ(b.left, c.box.left) << c.what;
+    EXPECT_EQ(b.top, c.box.top) << c.what;
+    EXPECT_EQ(b.right, c.box.right) << c.what;
+    EXPECT_EQ(b.bottom, c.box.bottom) << c.what;
+    EXPECT_EQ(b.panelLeft, c.box.panelLeft) << c.what;
+    EXPECT_EQ(b.panelTop, c.box.panelTop) << c.what;
+    EXPECT_EQ(b.panelRight, c.box.panelRight) << c.what;
+  }
+}
