@@ -48,13 +48,26 @@ void seedRobotDrawing(uint32_t seed);
 void drawAllRobots();
 void drawAllRobotEffects();
 
-// The pulsing mine danger glow at a world point (also flying mines).
+// The pulsing mine danger glow at a world point (also flying mines). Each build defines it: the blending
+// around the two sprites that drawGlowSprites draws (each sprite's alpha in the engine's constant).
 void drawGlow(float x, float y, float z);
+void drawGlowSprites(float x, float y, float z);
+// The three rings of drawPulseRings (defined by each build, which sets the blending around them), in the
+// ring bitmap, added to the frame; the camera's pitch test is the caller's.
+void drawPulseRingQuads(float x, float y, float zLow, float zHigh);
+// The camera's pitch at which the rings, lying flat, are not drawn (at or beyond either bound).
+constexpr int PULSE_RING_PITCH_LIMIT = 62;
 // drawPulseRings (robots/grid_services.h): three flat square rings pulsing between two heights.
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
 // the light spots, times robot_static_light_mult, plus robot_ambient; each channel at most 255.
 void robotGroundLight(float x, float y, int out[3]);
+
+// The two stop lights behind a robot whose legs have them, lit fully (full) or at rear_light_alpha:
+// drawn by the Glide-style build only (the other builds define it empty).
+void drawStopLights(float x, float y, float z, int heading, int full);
+extern float stop_disp, stop_level, stop_spread, stop_size, stop_vert_size;
+extern int32_t rear_light_alpha;
 
 // Adjustables of the robot drawing.
 extern float robot_ambient, robot_static_light_mult;

@@ -17,34 +17,16 @@
 #include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "robots/free_object.h"
+#include "tests/render_glide/vertex_recorder.h"
 #include "robots/legs_special.h"
 #include "ui/view.h"
 
 using enginetest::cubeModel;
 
 namespace {
-// The recording fake that also keeps the vertices of every triangle it is handed.
-class VertexRecorder : public PlatGlideDevice {
- public:
-  using PlatGlideDevice::PlatGlideDevice;
-  std::vector<PlatGrVertex> triangles;  // three per triangle
-  std::vector<bool> depthWrites;        // the depth mask in force for each triangle
-
- protected:
-  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
-    if (lines) return;
-    for (int i = 0; i < count; ++i) triangles.push_back(v[i]);
-    depthWrites.push_back(State().depthMask);
-  }
-};
-
-// What the engine handed over for each triangle, in order.
-std::vector<Vertex> gEngineVertices;
-void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-  gEngineVertices.push_back(a);
-  gEngineVertices.push_back(b);
-  gEngineVertices.push_back(c);
-}
+using glidecalls::gEngineVertices;
+using glidecalls::seeTriangle;
+using glidecalls::VertexRecorder;
 
 class GlideModels : public enginetest::AnimatTest {
  protected:
