@@ -15,29 +15,17 @@
 #include "ui/view.h"
 
 namespace {
-using glidecalls::VertexRecorder;
-
-class GlideGlow : public enginetest::AnimatTest {
+class GlideGlow : public glidecalls::BoardCallTest {
  protected:
   void SetUp() override {
-    AnimatTest::SetUp();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    useFullViewClipping();
-    dev_ = std::make_unique<VertexRecorder>(1);
-    glideUseDevice(dev_.get());
-    openDisplay();
+    BoardCallTest::SetUp();
     dev_->recording = true;
     dev_->calls.clear();
   }
   void TearDown() override {
-    closeDisplay();
-    glideUseDevice(nullptr);
-    gFogEnabled = gFogActive = 0;
     stop_spread = stop_size = stop_vert_size = 0.0f;
     rear_light_alpha = 0;
-    view = ViewParams{0, 64, 3200, 3200, -2000};
-    AnimatTest::TearDown();
+    BoardCallTest::TearDown();
   }
   // The board as a translucent pass may leave it: added, depth writes off, fog as given.
   void translucentBefore(int fogEnabled, int fogActive) {
@@ -58,7 +46,6 @@ class GlideGlow : public enginetest::AnimatTest {
       for (const PlatGlideCall& c : dev_->of("grFogMode")) EXPECT_NE(c.args[0], PGR_FOG_WITH_TABLE);
     }
   }
-  std::unique_ptr<VertexRecorder> dev_;
 };
 
 TEST_F(GlideGlow, PulseRingsAtThePitchLimitMakeNoBoardCall) {

@@ -21,21 +21,12 @@
 namespace {
 using glidecalls::gEngineVertices;
 using glidecalls::seeTriangle;
-using glidecalls::VertexRecorder;
 
-class GlideMesh : public enginetest::AnimatTest {
+class GlideMesh : public glidecalls::BoardCallTest {
  protected:
   void SetUp() override {
-    AnimatTest::SetUp();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    useFullViewClipping();
-    view = ViewParams{0, 40, 0, 0, -1500};
-    setupCamera();
+    BoardCallTest::SetUp();
     gViewChanged = 1;
-    dev_ = std::make_unique<VertexRecorder>(1);
-    glideUseDevice(dev_.get());
-    openDisplay();
     for (int i = 0; i < box_.mesh.vertexCount; ++i) {
       Vertex& v = box_.mesh.vertices[i];
       v.tu = static_cast<int16_t>((i & 1) * 64);
@@ -50,14 +41,8 @@ class GlideMesh : public enginetest::AnimatTest {
     gTriangleObserver = seeTriangle;
   }
   void TearDown() override {
-    gTriangleObserver = nullptr;
-    closeDisplay();
-    glideUseDevice(nullptr);
-    wireframe = 0;
-    gFogEnabled = gFogActive = 0;
     blended_obstacle_intensity = 0;
-    view = ViewParams{0, 64, 3200, 3200, -2000};
-    AnimatTest::TearDown();
+    BoardCallTest::TearDown();
   }
   // Every face of the box blended (the first face's flag decides) or opaque.
   void setBlended(bool blended) {
@@ -70,7 +55,6 @@ class GlideMesh : public enginetest::AnimatTest {
     box_.mesh.UpdateBounds();
     gViewChanged = 1;
   }
-  int count(const std::string& name) const { return static_cast<int>(dev_->of(name).size()); }
   // Position of the first call of that name (and argument, when given) in the record; -1 when none.
   int firstCall(const std::string& name, int64_t arg = -1) const {
     for (size_t i = 0; i < dev_->calls.size(); ++i)
@@ -84,7 +68,6 @@ class GlideMesh : public enginetest::AnimatTest {
     return -1;
   }
   kvtest::BoxObstacle box_{-60.0f, -60.0f, 60.0f, 60.0f, -120.0f};
-  std::unique_ptr<VertexRecorder> dev_;
 };
 
 struct DrawCase {

@@ -26,20 +26,11 @@ using enginetest::cubeModel;
 namespace {
 using glidecalls::gEngineVertices;
 using glidecalls::seeTriangle;
-using glidecalls::VertexRecorder;
 
-class GlideModels : public enginetest::AnimatTest {
+class GlideModels : public glidecalls::BoardCallTest {
  protected:
   void SetUp() override {
-    AnimatTest::SetUp();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    useFullViewClipping();
-    view = ViewParams{0, 40, 0, 0, -1500};
-    setupCamera();
-    dev_ = std::make_unique<VertexRecorder>(1);
-    glideUseDevice(dev_.get());
-    openDisplay();
+    BoardCallTest::SetUp();
     model_ = load(cubeModel(), 1.0f);
     dev_->recording = true;
     dev_->calls.clear();
@@ -47,19 +38,11 @@ class GlideModels : public enginetest::AnimatTest {
     gTriangleObserver = seeTriangle;
   }
   void TearDown() override {
-    gTriangleObserver = nullptr;
     for (Animat*& r : gBaseRings) r = nullptr;
     for (Animat*& t : gBaseTops) t = nullptr;
     for (MainBase& b : gMainBases) b.state = BASE_NONE;
-    closeDisplay();
-    glideUseDevice(nullptr);
-    wireframe = 0;
-    gFogEnabled = gFogActive = 0;
-    view = ViewParams{0, 64, 3200, 3200, -2000};
-    AnimatTest::TearDown();
+    BoardCallTest::TearDown();
   }
-  int count(const std::string& name) const { return static_cast<int>(dev_->of(name).size()); }
-  std::unique_ptr<VertexRecorder> dev_;
   Animat* model_ = nullptr;
 };
 

@@ -25,7 +25,10 @@ class GlideShop : public shoptest::ShopFixture {
     ShopFixture::TearDown();
     glideUseDevice(nullptr);
     gAppActive = 1;
+    gMipmapping = savedMipmapping_;
+    gFiltering = savedFiltering_;
   }
+  const uint8_t savedMipmapping_ = gMipmapping, savedFiltering_ = gFiltering;
   // One shop visit with the mouse on the second head's window and a robot ordered.
   void visitWithFunds() {
     placeMainBase(0, 10, 10, 1000, 0);

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "robots/robot_draw.h"
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "tools/formats/interface_pictures.h"
@@ -96,6 +97,10 @@ class ShopFixture : public logictest::WorldTest {
     ASSERT_TRUE(loadSampleFontsForTests());
     loadSampleTexts(savedTexts_);
     resetShopState();
+    // The interface's mark models belong to whatever loaded them last (an earlier test of the same
+    // program may have freed them since): this shop shows none.
+    for (Animat*& m : gBoosterModels) m = nullptr;
+    gCubeModel = nullptr;
     resetInputStateForTests();
     gInputMode = 1;
     human_player_nr = 0;
@@ -150,6 +155,9 @@ class ShopFixture : public logictest::WorldTest {
     resetShopState();
     freeSampleFontsForTests();
     for (int32_t& a : gAnimatAmbient) a = 0;
+    // The players' legs untinted again, as a program's other tests expect them.
+    const int white[3] = {255, 255, 255};
+    for (int p = 0; p < 2; ++p) setRobotTeamColour(p, white);
     freePartDefinitions();
     resetAnimatsForTests();
     resetMaterialsForTests();
