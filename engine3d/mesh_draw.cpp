@@ -104,104 +104,69 @@ bool frontFacing(const Face& f, const Vertex& a) {
   return (gCamEye[0] - a.x) * f.nx + (gCamEye[1] - a.y) * f.ny + (gCamEye[2] - a.z) * f.nz > 0.0f;
 }
 
-void selectFaceTexture(uint16_t id) {
+// Projected, lit and stamped once per call; u, v from the texel coordinates again each time.
+void prepareVertex(Vertex& v) {
+  projectVertex(v);
+  lightVertex(v);
+  v.stamp = gVertexStamp;
+  v.u = v.tu;
+  v.v = v.tv;
+}
+
+// A vertex with a common vertex takes its position, colour and depth from it (projected once per call).
+void preparePassVertex(Vertex& v) {
+  Vertex* c = commonVertexOf(v);
+  if (!c) {
+    prepareVertex(v);
+    return;
+  }
+  if (c->stamp < gVertexStamp) {
+    projectVertex(*c);
+    lightVertex(*c);
+    c->stamp = gVertexStamp;
+  }
+  v.sx = c->sx;
+  v.sy = c->sy;
+  v.r = c->r;
+  v.g = c->g;
+  v.b = c->b;
+  v.oow = c->oow;
+  v.stamp = gVertexStamp;
+  v.u = v.tu;
+  v.v = v.tv;
+}
+}  // namespace
+
+void selectMeshFaceTexture(uint16_t id) {
   int slot = textureSlotOf(id, gFrameCounter / 2);
   if (slot != gCurrentTexture) selectTexture(slot);
 }
 
 // With obstacle lights off the terms are cleared rather than left from the last lit mesh.
-void applyDynamicLightSetting(float x, float y, float z) {
+void applyMeshDynamicLight(float x, float y, float z) {
   if (obstacle_lights) buildDirectionalLight(x, y, z);
   else std::memset(gDirectionalLight, 0, sizeof(gDirectionalLight));
 }
 
-void beginTranslucent(uint32_t colour) {
-  gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
-  gConstantColor = colour;
-  gRasterOptionByte = 0;
+void drawWholeMesh(MeshObject& mesh, bool commonVertices, MeshFaceEmitter emit) {
+  for (int j = 0; j < mesh.faceCount; ++j) {
+    Face& f = mesh.faces[j];
+    if (!faceIndicesValid(f, mesh.vertexCount) || !frontFacing(f, mesh.vertices[f.a])) continue;
+    for (int32_t idx : {f.a, f.b, f.c}) {
+      Vertex& v = mesh.vertices[idx];
+      if (v.stamp >= gVertexStamp) continue;
+      if (commonVertices) preparePassVertex(v);
+      else prepareVertex(v);
+    }
+    emit(f, mesh.vertices);
+  }
 }
-void endTranslucent() { gRenderState &= ~0xFF00u; }
-}  // namespace
 
-void MeshObject::Draw() {
+void prepareMeshClipping(MeshObject& mesh) {
+  for (int i = 0; i < mesh.vertexCount; ++i) {
+    mesh.vertices[i].common = 0;
+    mesh.vertices[i].stamp = 0;
+    lightVertex(mesh.vertices[i]);
+  }
   ++gVertexStamp;
-  testMeshVisibility(*this);
-  if (!outcode || faceCount <= 0) return;
-  bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
-  if (blended) beginTranslucent(0xFFFFFF);
-  applyDynamicLightSetting(cx, cy, cz);
-  if (outcode == 0x400) {
-    for (int j = 0; j < faceCount; ++j) {
-      Face& f = faces[j];
-      if (!faceIndicesValid(f, vertexCount) || !frontFacing(f, vertices[f.a])) continue;
-      for (int32_t idx : {f.a, f.b, f.c}) {
-        Vertex& v = vertices[idx];
-        if (v.stamp >= gVertexStamp) continue;
-        projectVertex(v);
-        lightVertex(v);
-        v.stamp = gVertexStamp;
-        v.u = v.tu;
-        v.v = v.tv;
-      }
-      selectFaceTexture(f.texture);
-      emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
-    }
-  } else if (!obstacle_no_clipping) {
-    for (int i = 0; i < vertexCount; ++i) {
-      vertices[i].common = 0;
-      vertices[i].stamp = 0;
-      lightVertex(vertices[i]);
-    }
-    ++gVertexStamp;
-    if (!obstacle_no_real_clipping) clipAndDrawFace(faces, faceCount, vertices, vertexCount, 0, outcode, 0, 0);
-  }
-  if (blended) endTranslucent();
-}
-
-void MeshObject::DrawPass(int pass) {
-  ++gDrawPassCounter;
-  if (faceCount <= 0 || static_cast<int>(faces[0].texture & ANIMATED_TEXTURE_BIT) != pass) return;
-  testMeshVisibility(*this);
-  if (!outcode) return;
-  bool blended = pass != 0;
-  if (blended) {
-    uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
-    beginTranslucent(0xFF000000u | level << 16 | level << 8 | level);
-  }
-  applyDynamicLightSetting(cx, cy, cz);
-  if (outcode == 0x400) {
-    for (int j = 0; j < faceCount; ++j) {
-      Face& f = faces[j];
-      if (!faceIndicesValid(f, vertexCount) || !frontFacing(f, vertices[f.a])) continue;
-      for (int32_t idx : {f.a, f.b, f.c}) {
-        Vertex& v = vertices[idx];
-        if (v.stamp >= gVertexStamp) continue;
-        Vertex* c = commonVertexOf(v);
-        if (c) {
-          if (c->stamp < gVertexStamp) {
-            projectVertex(*c);
-            lightVertex(*c);
-            c->stamp = gVertexStamp;
-          }
-          v.sx = c->sx;
-          v.sy = c->sy;
-          v.r = c->r;
-          v.g = c->g;
-          v.b = c->b;
-          v.oow = c->oow;
-        } else {
-          projectVertex(v);
-          lightVertex(v);
-        }
-        v.stamp = gVertexStamp;
-        v.u = v.tu;
-        v.v = v.tv;
-      }
-      selectFaceTexture(f.texture);
-      emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
-    }
-  } else if (!obstacle_no_clipping && !obstacle_no_real_clipping) {
-    drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);
-  }
-  if (blended) endTranslucent();
 }

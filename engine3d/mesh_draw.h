@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class MeshObject;
+struct Face;
 struct Vertex;
 
 struct DirectionalTerm {
@@ -32,3 +33,16 @@ void testMeshVisibility(MeshObject& mesh);
 void buildDirectionalLight(float cx, float cy, float cz);
 // r, g, b = static colour + the term of the vertex's direction, saturated at 255.
 void lightVertex(Vertex& v);
+
+// The steps every renderer's MeshObject::Draw and DrawPass share; each renderer sets its own blending
+// around them and emits the triangles its way.
+void selectMeshFaceTexture(uint16_t id);
+void applyMeshDynamicLight(float x, float y, float z);
+// One front face of a wholly visible mesh, its three vertices projected and lit for this call.
+using MeshFaceEmitter = void (*)(const Face& f, Vertex* vertices);
+// Every valid front face of a wholly visible mesh: vertices projected, lit and stamped once per call
+// (with commonVertices, a vertex standing for a common one takes its position, colour and depth), then
+// handed to emit.
+void drawWholeMesh(MeshObject& mesh, bool commonVertices, MeshFaceEmitter emit);
+// Before a cut mesh goes to the clipper: every vertex lit, its stamp and common link cleared.
+void prepareMeshClipping(MeshObject& mesh);

@@ -19,20 +19,20 @@
 #include "render/grvertex.h"
 #include "render/render.h"
 #include "robots/robot.h"
-#include "ui/view.h"
 
 float robot_ambient = 0.0f, robot_static_light_mult = 0.0f;
 uint8_t shieldHightlight[3] = {0, 0, 0};
+float stop_disp = 0, stop_level = 0, stop_spread = 0, stop_size = 0, stop_vert_size = 0;
+int32_t rear_light_alpha = 0;
 int32_t frozen_robot_intensity = 0;
 int32_t chain_gun_disapear_time = 0, robot_blur_len = 0;
 int32_t robot_blur_delay = 0, robot_blur_alpha = 0, robot_blur_intensity = 0;
 extern int32_t shooting_frames_no;
 float robot_shadow_bound = 0, alien_shadow_size = 0, shd_level = 0, alien_shadow_disp = 0, alien_shadow_disp2 = 0,
-      alien_shadow_deform = 0, stop_spread = 0, stop_size = 0, stop_vert_size = 0;
-int32_t rear_light_alpha = 0;
+      alien_shadow_deform = 0;
 
 namespace {
-float nuke_shake_scale = 0, alien_weapon_level = 0, alien_weapon_disp = 0, stop_disp = 0, stop_level = 0;
+float nuke_shake_scale = 0, alien_weapon_level = 0, alien_weapon_disp = 0;
 int32_t nuke_shake_speed = 0;
 int32_t danger_indicator_scale = 0, danger_glow_alpha = 0;
 float danger_glow_size = 0, danger_indicator_level = 0;
@@ -366,13 +366,13 @@ void robotDraw(Robot* r) {
   d.visible = drawn ? 1 : 0;
   robotUpdateScreenRect(r);
   if (desc == LEGS_BRAKE_LIGHTS && d.visible) {
-    // Brake lights from the second standing frame on: a robot pausing one frame between two steps
-    // keeps its dim rear lights.
-    const uint8_t walking = r->legs->segment_walking ? 1 : 0;
-    d.brakeLightsOn = !walking && !d.walkedLastFrame ? 1 : 0;
-    d.walkedLastFrame = walking;
-    drawStopLights(x - stop_disp * cosOf(r->heading), y - stop_disp * sinOf(r->heading), z + stop_level, r->heading,
-                   d.brakeLightsOn);
+    // Full brightness once the legs have stood still at two drawings running.
+    const uint8_t still = r->legs->segment_walking ? 0 : 1;
+    const int full = still && d.brakeLightsOn ? 1 : 0;
+    d.brakeLightsOn = still;
+    const int behind = r->heading + 128;
+    drawStopLights(x + stop_disp * cosOf(behind), y + stop_disp * sinOf(behind), d.headHeight + stop_level,
+                   r->heading & 255, full);
   }
   std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
   gAnimatTextureFrame = savedTextureFrame;
@@ -380,15 +380,14 @@ void robotDraw(Robot* r) {
   gConstantColor = savedColour;
 }
 
-void drawGlow(float x, float y, float z) {
+void drawGlowSprites(float x, float y, float z) {
   const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
   const int alpha = static_cast<int>(std::lrint(s + 170.0f));
   drawSprite(8, x, y, z, danger_glow_size, gFrameCounter, danger_glow_alpha * alpha / 256);
   drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, alpha);
 }
 
-void drawPulseRings(float x, float y, float zLow, float zHigh) {
-  if (view.tilt < -61 || view.tilt > 61) return;
+void drawPulseRingQuads(float x, float y, float zLow, float zHigh) {
   Bitmap* b = gEffectBitmaps[8];
   if (!b) return;
   const uint32_t savedState = gRenderState;

@@ -15,7 +15,6 @@ struct RobotDrawState {
   float lightSums[18] = {};                              // red, green, blue from +x, -x, +y, -y, +z, -z
   uint8_t light[18] = {};
   uint8_t brakeLightsOn = 0;
-  uint8_t walkedLastFrame = 0;  // the legs walked when the robot was last drawn (brake lights)
   uint8_t visible = 0;
   float teleportSpin = 0.0f;
   // Display frame at the robot's creation (+1; 0: unknown, set by the first robot pass): the fade-in
@@ -45,28 +44,36 @@ void robotTeamTint(int owner, int32_t out[3]);
 // The drawing's own sparkle generator back at its start (tests, frames that must repeat).
 void seedRobotDrawing(uint32_t seed);
 
-// The pair of red rear lights of legs that have them, centred at a world point behind the robot, at
-// full brightness as brake lights. Each build defines it; the software build's draws nothing.
-void drawStopLights(float x, float y, float z, int heading, int brake);
-
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.
 void drawAllRobots();
 void drawAllRobotEffects();
 
-// The pulsing mine danger glow at a world point (also flying mines).
+// The pulsing mine danger glow at a world point (also flying mines). Each build defines it: the blending
+// around the two sprites that drawGlowSprites draws (each sprite's alpha in the engine's constant).
 void drawGlow(float x, float y, float z);
+void drawGlowSprites(float x, float y, float z);
+// The three rings of drawPulseRings (defined by each build, which sets the blending around them), in the
+// ring bitmap, added to the frame; the camera's pitch test is the caller's.
+void drawPulseRingQuads(float x, float y, float zLow, float zHigh);
+// The camera's pitch at which the rings, lying flat, are not drawn (at or beyond either bound).
+constexpr int PULSE_RING_PITCH_LIMIT = 62;
 // drawPulseRings (robots/grid_services.h): three flat square rings pulsing between two heights.
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
 // the light spots, times robot_static_light_mult, plus robot_ambient; each channel at most 255.
 void robotGroundLight(float x, float y, int out[3]);
 
+// The two stop lights behind a robot whose legs have them, lit fully (full) or at rear_light_alpha:
+// each build defines it; the software build's draws nothing.
+void drawStopLights(float x, float y, float z, int heading, int full);
+extern float stop_disp, stop_level, stop_spread, stop_size, stop_vert_size;
+extern int32_t rear_light_alpha;
+
 // Adjustables of the robot drawing.
 extern float robot_ambient, robot_static_light_mult;
-// The shadow and the stop lights of the builds that draw them.
+// The shadow of the builds that draw it.
 extern float robot_shadow_bound, alien_shadow_size, shd_level, alien_shadow_disp, alien_shadow_disp2,
-    alien_shadow_deform, stop_spread, stop_size, stop_vert_size;
-extern int32_t rear_light_alpha;
+    alien_shadow_deform;
 extern uint8_t shieldHightlight[3];
 extern int32_t frozen_robot_intensity;
 extern int32_t chain_gun_disapear_time, robot_blur_len, robot_blur_delay, robot_blur_alpha, robot_blur_intensity;

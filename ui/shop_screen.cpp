@@ -1,5 +1,6 @@
-// One frame of the shop: the logic that is due, the picture with its model windows, the models, the
-// prompt, price and funds, the scanner, the selection brackets, the tooltip and the overlays.
+// The steps of a frame of the shop that every build's drawShopScreen runs: the logic that is due, the
+// picture with its model windows, the models, the prompt, price and funds, the scanner, the selection
+// brackets, the tooltip and the overlays.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/shop.h"
+#include "ui/shop_screen.h"
 #include "ui/text_format.h"
 #include "ui/view.h"
 
@@ -175,13 +177,10 @@ void restoreRect(int x, int y, int w, int h) {
   copyShopRect(x, y, x + w - 1, y + h - 1, copyPixels);
 }
 
-struct Hover {
-  int id = -1;
-  char labels[256] = "";
-  char values[256] = "";
-};
+using Hover = ShopHover;
+}  // namespace
 
-void drawPartModels(int mx, int my, Hover* hover) {
+void drawShopPartPreviews(int mx, int my, ShopHover* hover) {
   const int side = gShopSide == 1 ? 1 : 0;
   const int angle = gDraw.turnCounter & 0xFF;
   gConstantColor = 0x00FFFFFFu;
@@ -223,8 +222,9 @@ void drawPartModels(int mx, int my, Hover* hover) {
     shopRatingText(16 + part, ratingText, sizeof ratingText);
     std::snprintf(hover->values, sizeof hover->values, "%s\n%d\n%d\n", ratingText, d->InitialEnergy, d->MetalCost);
   }
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-  gConstantColor = 0xFFFFFFFFu;
+}
+
+void drawShopBoosterPreviews(int mx, int my, ShopHover* hover) {
   for (int i = 0; i < SHOP_BOOSTER_SLOTS; ++i) {
     if (!slotOffered(gBoostersAvailable, i)) continue;
     slotCamera(gShopBoosterSlots[i]);
@@ -237,8 +237,7 @@ void drawPartModels(int mx, int my, Hover* hover) {
   }
 }
 
-void drawRobotPreview() {
-  gRenderState &= ~0x3FF00u;
+void drawShopRobotPreview() {
   slotCamera(gShopRobotSlot);
   const HeadDefinition* head = headDef(gShopHeadDef);
   const LegsDefinition* legs = legsDef(gShopLegsDef);
@@ -256,6 +255,8 @@ void drawRobotPreview() {
   if (head && head->model) head->model->DrawShopPreview(x, y, headZ, angle, 0, loopFrame(head), kPartTints, -1);
   gConstantColor = 0x00FFFFFFu;
 }
+
+namespace {
 
 // Darkens the frame under a tooltip to a quarter, so its text reads over the shop picture and the price
 // panel alike. The box lies inside the tooltip's rectangle, which the next frame restores first, so the
@@ -346,8 +347,9 @@ void drawTexts() {
     if (gShopScannerY < r.y1) gShopScannerY = -1;
   }
 }
+}  // namespace
 
-void productionTick() {
+void shopProductionTick() {
   int remaining = 0, total = 0;
   const int p = human_player_nr;
   if (p < 0 || p >= MAIN_BASE_COUNT || gMainBases[p].state == BASE_NONE) return;
@@ -357,7 +359,6 @@ void productionTick() {
   playSample(SND_TEKSTY, scanner_volume, 0, 0);
   gDraw.lastStep = step;
 }
-}  // namespace
 
 void loadShopPicture() {
   if (gShopPicture.pixels) return;
@@ -380,81 +381,72 @@ void blitShopRectKeyed(int x1, int y1, int x2, int y2) {
   });
 }
 
-void drawShopScreen() {
+void shopScreenCamerasAndLogic() {
   view = shopSavedGameView();
   setupCamera();
   runLogic();
   view = kShopCameraView;
   setupCamera();
-  if (!gNoDrawMode) {
-    clearDepth();
-    gConstantColor = 0x00FFFFFFu;
-    gRenderState &= ~0xFF00u;
-    if (lockFrame()) {
-      if (gShopFullRedraw > 0) {
-        fullPicture();
-        --gShopFullRedraw;
-      } else {
-        const CursorRect& c = gCursorHistory[gDraw.buffer];
-        restoreRect(c.left, c.top, c.width, c.height);
-        const TipRect& t = gDraw.tips[gDraw.buffer];
-        restoreRect(t.x, t.y, t.w, t.h);
-      }
-      ++gDraw.partCounter;
-      ++gDraw.turnCounter;
-      for (int i = 0; i < SHOP_PART_SLOTS; ++i) {
-        const ShopSlot* tables[3] = {&gShopHeadSlots[i], &gShopLegsSlots[i], &gShopBoosterSlots[i]};
-        for (const ShopSlot* s : tables) blitShopRectKeyed(s->x1, s->y1, s->x2, s->y2);
-      }
-      blitShopRectKeyed(234, 266, 416, 338);
-      blitShopRectKeyed(222, 341, 425, 389);
-      blitShopRectKeyed(gShopRobotSlot.x1, gShopRobotSlot.y1, gShopRobotSlot.x2, gShopRobotSlot.y2);
-      unlockFrame();
-    }
-    int mx = 0, my = 0;
-    getMousePosition(&mx, &my);
-    Hover hover;
-    drawPartModels(mx, my, &hover);
-    drawRobotPreview();
-    if (lockFrame()) {
-      drawTexts();
-      drawBrackets();
-      const int side = gShopSide == 1 ? 1 : 0;
-      const int heads = gSideHeadCount[side] < SHOP_PART_SLOTS ? gSideHeadCount[side] : SHOP_PART_SLOTS;
-      const int legs = gSideLegsCount[side] < SHOP_PART_SLOTS ? gSideLegsCount[side] : SHOP_PART_SLOTS;
-      for (int i = 0; i < heads; ++i)
-        blitShopRect(gShopHeadSlots[i].x1, gShopHeadSlots[i].y1, gShopHeadSlots[i].x2, gShopHeadSlots[i].y2);
-      for (int i = 0; i < legs; ++i)
-        blitShopRect(gShopLegsSlots[i].x1, gShopLegsSlots[i].y1, gShopLegsSlots[i].x2, gShopLegsSlots[i].y2);
-      for (int i = 0; i < SHOP_PART_SLOTS; ++i)
-        blitShopRect(gShopBoosterSlots[i].x1, gShopBoosterSlots[i].y1, gShopBoosterSlots[i].x2,
-                     gShopBoosterSlots[i].y2);
-      blitShopRect(gShopRobotSlot.x1, gShopRobotSlot.y1, gShopRobotSlot.x2, gShopRobotSlot.y2);
-      if (gShopFocus)
-        drawRectClipped(gShopFocus->x1, gShopFocus->y1, gShopFocus->x2, gShopFocus->y2, makeScreenPixel(255, 255, 0));
-      drawTooltip(hover, mx, my);
-      gDraw.buffer ^= 1;
-      drawConsole();
-      if (gDraw.consoleWasOpen && !gConsoleOpen) gShopFullRedraw = 3;
-      gDraw.consoleWasOpen = gConsoleOpen != 0;
-      if (gShopAnchorX >= 0 && gShopAnchorY >= 0) drawRect(mx, my, gShopAnchorX, gShopAnchorY, makeScreenPixel(255, 255, 255));
-      if (gShopHelpShown) gFontEusml1.Print(40, 40, shopEditHelpText(), makeScreenPixel(128, 128, 128));
-      drawHint();
-      drawCursor(0);
-      if (gInputMode == 2) saveScreenshot();
-      drawStatistics();
-      unlockFrame();
-      productionTick();
-    }
+}
+
+void drawShopBackground() {
+  if (gShopFullRedraw > 0) {
+    fullPicture();
+    --gShopFullRedraw;
+  } else {
+    const CursorRect& c = gCursorHistory[gDraw.buffer];
+    restoreRect(c.left, c.top, c.width, c.height);
+    const TipRect& t = gDraw.tips[gDraw.buffer];
+    restoreRect(t.x, t.y, t.w, t.h);
   }
+  ++gDraw.partCounter;
+  ++gDraw.turnCounter;
+  for (int i = 0; i < SHOP_PART_SLOTS; ++i) {
+    const ShopSlot* tables[3] = {&gShopHeadSlots[i], &gShopLegsSlots[i], &gShopBoosterSlots[i]};
+    for (const ShopSlot* s : tables) blitShopRectKeyed(s->x1, s->y1, s->x2, s->y2);
+  }
+  blitShopRectKeyed(234, 266, 416, 338);
+  blitShopRectKeyed(222, 341, 425, 389);
+  blitShopRectKeyed(gShopRobotSlot.x1, gShopRobotSlot.y1, gShopRobotSlot.x2, gShopRobotSlot.y2);
+}
+
+void drawShopOverlay(int mx, int my, const ShopHover& hover) {
+  drawTexts();
+  drawBrackets();
+  const int side = gShopSide == 1 ? 1 : 0;
+  const int heads = gSideHeadCount[side] < SHOP_PART_SLOTS ? gSideHeadCount[side] : SHOP_PART_SLOTS;
+  const int legs = gSideLegsCount[side] < SHOP_PART_SLOTS ? gSideLegsCount[side] : SHOP_PART_SLOTS;
+  for (int i = 0; i < heads; ++i)
+    blitShopRect(gShopHeadSlots[i].x1, gShopHeadSlots[i].y1, gShopHeadSlots[i].x2, gShopHeadSlots[i].y2);
+  for (int i = 0; i < legs; ++i)
+    blitShopRect(gShopLegsSlots[i].x1, gShopLegsSlots[i].y1, gShopLegsSlots[i].x2, gShopLegsSlots[i].y2);
+  for (int i = 0; i < SHOP_PART_SLOTS; ++i)
+    blitShopRect(gShopBoosterSlots[i].x1, gShopBoosterSlots[i].y1, gShopBoosterSlots[i].x2, gShopBoosterSlots[i].y2);
+  blitShopRect(gShopRobotSlot.x1, gShopRobotSlot.y1, gShopRobotSlot.x2, gShopRobotSlot.y2);
+  if (gShopFocus)
+    drawRectClipped(gShopFocus->x1, gShopFocus->y1, gShopFocus->x2, gShopFocus->y2, makeScreenPixel(255, 255, 0));
+  drawTooltip(hover, mx, my);
+  gDraw.buffer ^= 1;
+  drawConsole();
+  if (gDraw.consoleWasOpen && !gConsoleOpen) gShopFullRedraw = 3;
+  gDraw.consoleWasOpen = gConsoleOpen != 0;
+  if (gShopAnchorX >= 0 && gShopAnchorY >= 0) drawRect(mx, my, gShopAnchorX, gShopAnchorY, makeScreenPixel(255, 255, 255));
+  if (gShopHelpShown) gFontEusml1.Print(40, 40, shopEditHelpText(), makeScreenPixel(128, 128, 128));
+  drawHint();
+  drawCursor(0);
+  if (gInputMode == 2) saveScreenshot();
+  drawStatistics();
+}
+
+void shopScreenCamerasAndSound() {
   view = shopSavedGameView();
   setupCamera();
   updateSound();
   view = kShopCameraView;
   setupCamera();
-  presentFrame();
-  ++gDraw.boosterCounter;
 }
+
+void shopScreenPassDone() { ++gDraw.boosterCounter; }
 
 void resetShopDrawing() {
   gDraw = ShopDrawState{};

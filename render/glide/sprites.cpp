@@ -35,6 +35,8 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
   }
   if (keepState) {
     glideApplyEngineState();
+    // Drawing that set the board itself may still let the engine's constant (a sprite's alpha) through.
+    glideFollowConstant();
   } else {
     // The engine's state word must not be taken for the board's afterwards: this sets its own.
     glideForgetEngineState();

@@ -205,14 +205,7 @@ TEST_P(LevelGateFrame, ClosedAndOpenGateMatchExpectedPictures) {
   ASSERT_NE(gate, nullptr);
   int gx = 0, gy = 0;
   ASSERT_TRUE(gate->GateCell(&gx, &gy));
-  const float cx = static_cast<float>(gx) * 200.0f + 100.0f, cy = static_cast<float>(gy) * 200.0f + 100.0f;
-  const bool alongX = (gate->rotation & 1) == 0;
-  ViewParams camera{};
-  camera.rotation = alongX ? 0 : 192;
-  camera.tilt = -40;
-  camera.x = alongX ? cx : cx - 300.0f;
-  camera.y = alongX ? cy + 300.0f : cy;
-  camera.z = -1100.0f;
+  const ViewParams camera = gateFrameCamera(gx, gy, (gate->rotation & 1) == 0);
   LevelViewFrame frame;
   // The leaf is the model's: hidden, the frame has fewer obstacle triangles.
   hide_animated_obstacle_parts = 1;

@@ -227,7 +227,8 @@ TEST_F(D3dRobotEffects, StopLightsBrightenFromTheSecondStandingFrame) {
       const RS s = states();
       const std::pair<uint32_t, uint32_t> stopTexture(PRS_TEXTUREHANDLE, dxTextureHandles[STOP_SLOT]);
       EXPECT_NE(std::find(s.begin(), s.end(), stopTexture), s.end());
-      EXPECT_EQ(robot_->draw.brakeLightsOn, f.alpha == 255 ? 1 : 0);
+      // The flag keeps whether the legs stood still at this drawing, for the next one.
+      EXPECT_EQ(robot_->draw.brakeLightsOn, f.walking ? 0 : 1);
     }
   }
 }

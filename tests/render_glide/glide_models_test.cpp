@@ -17,47 +17,20 @@
 #include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "robots/free_object.h"
+#include "tests/render_glide/vertex_recorder.h"
 #include "robots/legs_special.h"
 #include "ui/view.h"
 
 using enginetest::cubeModel;
 
 namespace {
-// The recording fake that also keeps the vertices of every triangle it is handed.
-class VertexRecorder : public PlatGlideDevice {
- public:
-  using PlatGlideDevice::PlatGlideDevice;
-  std::vector<PlatGrVertex> triangles;  // three per triangle
-  std::vector<bool> depthWrites;        // the depth mask in force for each triangle
+using glidecalls::gEngineVertices;
+using glidecalls::seeTriangle;
 
- protected:
-  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
-    if (lines) return;
-    for (int i = 0; i < count; ++i) triangles.push_back(v[i]);
-    depthWrites.push_back(State().depthMask);
-  }
-};
-
-// What the engine handed over for each triangle, in order.
-std::vector<Vertex> gEngineVertices;
-void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-  gEngineVertices.push_back(a);
-  gEngineVertices.push_back(b);
-  gEngineVertices.push_back(c);
-}
-
-class GlideModels : public enginetest::AnimatTest {
+class GlideModels : public glidecalls::BoardCallTest {
  protected:
   void SetUp() override {
-    AnimatTest::SetUp();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    useFullViewClipping();
-    view = ViewParams{0, 40, 0, 0, -1500};
-    setupCamera();
-    dev_ = std::make_unique<VertexRecorder>(1);
-    glideUseDevice(dev_.get());
-    openDisplay();
+    BoardCallTest::SetUp();
     model_ = load(cubeModel(), 1.0f);
     dev_->recording = true;
     dev_->calls.clear();
@@ -65,19 +38,11 @@ class GlideModels : public enginetest::AnimatTest {
     gTriangleObserver = seeTriangle;
   }
   void TearDown() override {
-    gTriangleObserver = nullptr;
     for (Animat*& r : gBaseRings) r = nullptr;
     for (Animat*& t : gBaseTops) t = nullptr;
     for (MainBase& b : gMainBases) b.state = BASE_NONE;
-    closeDisplay();
-    glideUseDevice(nullptr);
-    wireframe = 0;
-    gFogEnabled = gFogActive = 0;
-    view = ViewParams{0, 64, 3200, 3200, -2000};
-    AnimatTest::TearDown();
+    BoardCallTest::TearDown();
   }
-  int count(const std::string& name) const { return static_cast<int>(dev_->of(name).size()); }
-  std::unique_ptr<VertexRecorder> dev_;
   Animat* model_ = nullptr;
 };
 

@@ -23,7 +23,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
-#include "tests/support/part_model_files.h"
+#include "tests/support/shop_fixture.h"
 #include "tools/formats/interface_pictures.h"
 #include "tools/formats/mesh_writer.h"
 #include "tools/formats/msa_writer.h"
@@ -40,139 +40,24 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 
-using logictest::WorldTest;
 
 namespace {
-std::string tga24(int w, int h, const std::vector<uint8_t>& rgb) {
-  std::string tga(18, '\0');
-  tga[2] = 2;
-  tga[12] = static_cast<char>(w & 0xFF), tga[13] = static_cast<char>(w >> 8);
-  tga[14] = static_cast<char>(h & 0xFF), tga[15] = static_cast<char>(h >> 8);
-  tga[16] = 24;
-  for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-      tga += static_cast<char>(p[2]);
-      tga += static_cast<char>(p[1]);
-      tga += static_cast<char>(p[0]);
-    }
-  return tga;
-}
-
-// The generator's language tables, so the pictures show the game's own wording.
-std::vector<std::string> gTexts;
-void loadSampleTexts(const char* saved[LANGUAGE_TEXT_COUNT]) {
-  gTexts.assign(LANGUAGE_TEXT_COUNT, std::string());
-  for (int n = 0; n < LANGUAGE_TEXT_COUNT; ++n) saved[n] = gLanguageText[n];
-  for (const char* file : {"interface", "robots", "shop", "core", "levels"}) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/tools/gen/lang/" + file + ".tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      const size_t tab = line.find('\t');
-      if (tab == std::string::npos) continue;
-      const int n = std::atoi(line.substr(0, tab).c_str());
-      if (n < 0 || n >= LANGUAGE_TEXT_COUNT) continue;
-      gTexts[n] = line.substr(tab + 1);
-      gLanguageText[n] = gTexts[n].c_str();
-    }
-  }
-}
-
-class ShopMapGolden : public WorldTest {
+class ShopMapGolden : public shoptest::ShopFixture {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    PlatformOptions o;
-    o.forceHeadless = true;
-    ASSERT_TRUE(platInit(o));
-    gGamma = 1.0f;
-    initGammaTable();
-    openDisplay();
-    ASSERT_TRUE(loadSampleFontsForTests());
-    loadSampleTexts(savedTexts_);
-    resetShopState();
-    resetInputStateForTests();
-    gInputMode = 1;
-    human_player_nr = 0;
-    gEditorActive = 0;
-    gPaused = false;
-    gLogicRunning = false;  // the pictures show one moment of the game
-    initShadingTables();
+    ShopFixture::SetUp();
     // The renderer's settings as the sample adjust.ini gives them.
     nommx_light_mult = 1.0f;
     wuc_zbuffer_multiplicator = 12.0f;
-    resetMaterialsForTests();
-    resetAnimatsForTests();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    initClipping();
-    clipping = 1;
-    for (int32_t& a : gAnimatAmbient) a = 80;  // a level's ambient light on the models
-    // The part models as the generator writes them.
-    writeSamplePartModelFiles(*dir_);
-    dir_->write("effect/shop.tga", tga24(640, 480, kv_formats::shopPictureRgb()));
-    freePartDefinitions();
-    gLoadPartModels = true;
-    ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
-    setPlayerColours(0, "255,255,0", "60,160,255");
-    setPlayerColours(1, "255,0,0", "230,60,40");
-    const int heads[16] = {0, 1, 2, 3, 4, 5, 8, 9, 0, 1, 2, 7, 10, 11, 12, 13};
-    const int legs[16] = {0, 1, 2, 3, 4, 5, 7, 8, 0, 3, 6, 9, 10, 11, 12, 13};
-    for (int i = 0; i < 16; ++i) gSideHeads[i] = heads[i], gSideLegs[i] = legs[i];
-    std::snprintf(gHeadsAvailable, sizeof gHeadsAvailable, "++++++++");
-    std::snprintf(gLegsAvailable, sizeof gLegsAvailable, "++++++++");
-    std::snprintf(gBoostersAvailable, sizeof gBoostersAvailable, "+++++++++");
-    gSideHeadCount[0] = gSideLegsCount[0] = 8;
-    shop_display_funds = 1;
-    double_sel_frame = 1;
-    hint_initial_popup_time = 0;
-    scanner_speed = 4;
-    const uint8_t green[3] = {120, 255, 140}, values[3] = {255, 230, 140}, labels[3] = {170, 200, 255},
-                  line[3] = {255, 190, 0};
-    for (int k = 0; k < 3; ++k)
-      scanner_color[k] = green[k], shop_values_color[k] = values[k], shop_categories_color[k] = labels[k],
-      shop_underline_color[k] = line[k];
-  }
-  void TearDown() override {
-    for (int n = 0; n < LANGUAGE_TEXT_COUNT; ++n) gLanguageText[n] = savedTexts_[n];
-    gInputMode = 0;
-    resetInputStateForTests();
-    resetShopState();
-    freeSampleFontsForTests();
-    for (int32_t& a : gAnimatAmbient) a = 0;
-    freePartDefinitions();
-    resetAnimatsForTests();
-    resetMaterialsForTests();
-    closeDisplay();
-    platShutdown();
-    WorldTest::TearDown();
-  }
-  void mouseTo(int x, int y) {
-    InputMessage m{};
-    m.message = MSG_MOUSEMOVE;
-    m.x = x, m.y = y;
-    trackInputState(&m);
   }
   void expectFrameGolden(const std::string& name) {
-    const std::vector<uint16_t>& f = platLastFrame();
-    ASSERT_EQ(f.size(), 640u * 480u);
-    const std::vector<uint8_t> rgb = kv_formats::rgbFromPixels16(f.data(), 640, 480, 640, 0xF800, 0x07E0, 0x001F);
+    const std::vector<uint8_t> rgb = lastFrameRgb();
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
     const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png",
                                              std::string(KV_BUILD_DIR) + "/ui_failures", name, 640, 480, rgb);
     if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
     if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
   }
-  // One shop visit: the chosen parts, the mouse resting on a part, some frames.
-  void shopFrames(int frames) {
-    ASSERT_TRUE(enterShop());
-    showHint(nullptr);  // the first visit's hint line belongs to the game's hint settings
-    gShopHeadSlot = 2, gShopHeadDef = gSideHeads[2];
-    gShopLegsSlot = 3, gShopLegsDef = gSideLegs[3];
-    gShopBoosterSlot = gShopBooster = 1;
-    for (int i = 0; i < frames; ++i) drawShopScreen();
-  }
-  const char* savedTexts_[LANGUAGE_TEXT_COUNT] = {};
 };
 }  // namespace
 

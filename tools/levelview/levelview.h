@@ -41,6 +41,19 @@ inline ViewParams riverOverviewCamera() {
   return camera;
 }
 
+// A gate in its cell seen from a raised camera that looks along the gate's frame (from the south for a
+// frame along x, from the west for one along y).
+inline ViewParams gateFrameCamera(int gateX, int gateY, bool alongX) {
+  const float cx = static_cast<float>(gateX) * 200.0f + 100.0f, cy = static_cast<float>(gateY) * 200.0f + 100.0f;
+  ViewParams camera{};
+  camera.rotation = alongX ? 0 : 192;
+  camera.tilt = -40;
+  camera.x = alongX ? cx : cx - 300.0f;
+  camera.y = alongX ? cy + 300.0f : cy;
+  camera.z = -1100.0f;
+  return camera;
+}
+
 // Straight down onto lev_01's gate plate (cell 7, 6), whose glow the tests light.
 inline ViewParams gatePlateCamera() {
   ViewParams camera{};

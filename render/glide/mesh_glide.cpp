@@ -1,0 +1,91 @@
+// The static meshes' passes of the Glide-style build: the culling, lighting and clipping of the engine,
+// a blended mesh screened over the frame in board state (fog off for it, writing depth like an opaque
+// one), every wholly visible face sent straight to the board.
+#include <algorithm>
+
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
+#include "render/glide/glide_internal.h"
+
+namespace {
+void emitFace(const Face& f, Vertex* vertices) {
+  selectMeshFaceTexture(f.texture);
+  Vertex& a = vertices[f.a];
+  Vertex& b = vertices[f.b];
+  Vertex& c = vertices[f.c];
+  if (gTriangleObserver) gTriangleObserver(a, b, c);
+  // s/w and t/w from the texel coordinates set at this call's projection (never from an earlier call's).
+  PlatGrVertex v[3];
+  glideConvert(*reinterpret_cast<const GrVertex*>(&a.sx), &v[0]);
+  glideConvert(*reinterpret_cast<const GrVertex*>(&b.sx), &v[1]);
+  glideConvert(*reinterpret_cast<const GrVertex*>(&c.sx), &v[2]);
+  glideEmit(&v[0], &v[1], &v[2]);
+}
+
+// The faces of a mesh: wholly visible ones straight to the board, a cut one through the clipper.
+// An opaque mesh takes the board state the frame's engine state asks for (nothing is sent while it
+// stays the same); a blended one keeps what its caller set.
+template <class Clip>
+void drawFaces(MeshObject& mesh, bool blended, bool commonVertices, Clip&& clip) {
+  auto body = [&] {
+    if (mesh.outcode == 0x400) drawWholeMesh(mesh, commonVertices, emitFace);
+    else clip();
+  };
+  if (blended) {
+    glideWithOwnState(body);
+    return;
+  }
+  glideApplyEngineState();
+  const bool saved = gGlideOwnState;
+  gGlideOwnState = true;
+  body();
+  gGlideOwnState = saved;
+}
+
+void constantColour(uint32_t argb) {
+  if (gGlide) gGlide->ConstantColorValue(argb);
+}
+}  // namespace
+
+void MeshObject::Draw() {
+  ++gVertexStamp;
+  testMeshVisibility(*this);
+  if (!outcode || faceCount <= 0) return;
+  const bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
+  if (blended) {
+    // The colour combine stays the caller's.
+    glideConstantAlphaCombine();
+    constantColour(0x00FFFFFFu);
+    glideScreenBlend();
+  }
+  applyMeshDynamicLight(cx, cy, cz);
+  drawFaces(*this, blended, false, [&] {
+    if (obstacle_no_clipping) return;
+    prepareMeshClipping(*this);
+    if (!obstacle_no_real_clipping) clipAndDrawFace(faces, faceCount, vertices, vertexCount, 0, outcode, 0, 0);
+  });
+  if (blended) glideOpaqueBlend();
+}
+
+void MeshObject::DrawPass(int pass) {
+  ++gDrawPassCounter;
+  if (faceCount <= 0 || static_cast<int>(faces[0].texture & ANIMATED_TEXTURE_BIT) != pass) return;
+  testMeshVisibility(*this);
+  if (!outcode) return;
+  const bool blended = pass != 0;
+  if (blended) {
+    const uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
+    glideTexturedGouraudCombine();
+    glideConstantAlphaCombine();
+    constantColour(0xFF000000u | level << 16 | level << 8 | level);
+    glideScreenBlend();
+  }
+  applyMeshDynamicLight(cx, cy, cz);
+  drawFaces(*this, blended, true, [&] {
+    if (!obstacle_no_clipping && !obstacle_no_real_clipping)
+      drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);
+  });
+  if (blended) glideOpaqueBlend();
+}

@@ -1,0 +1,65 @@
+// The shop screen of the Glide-style build: a depth-only clear (the colour buffer keeps what earlier
+// passes drew), the two 2D passes in back-buffer locks taken whenever the program is active, the
+// previews in board state of their own (the boosters added with depth writes off), and the swap.
+#include "render/glide/glide_internal.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/shop.h"
+#include "ui/shop_screen.h"
+
+namespace {
+// A 2D pass: only while the program is active; a refused lock is counted and the pass skipped (the
+// board handed out no pointer to write through).
+template <class Draw>
+void inBackBufferLock(Draw&& draw) {
+  if (!gAppActive) return;
+  if (glideBackBufferLock()) draw();
+  glideBackBufferUnlock();
+}
+
+void constant(uint32_t argb) {
+  if (gGlide) gGlide->ConstantColorValue(argb);
+}
+}  // namespace
+
+void drawShopScreen() {
+  shopScreenCamerasAndLogic();
+  if (!gNoDrawMode) {
+    glideDepthClear();
+    inBackBufferLock([] { drawShopBackground(); });
+    int mx = 0, my = 0;
+    getMousePosition(&mx, &my);
+    ShopHover hover;
+    if (gAppActive) {
+      // The lit previews: opaque, depth tested and written, whatever the last pass left.
+      glideTexturedGouraudCombine();
+      glideConstantAlphaCombine();
+      glideOpaqueBlend();
+      constant(0x00FFFFFFu);
+      if (gGlide) {
+        gGlide->DepthBufferFunction(PGR_CMP_LESS);
+        gGlide->DepthMask(true);
+      }
+      glideWithOwnState([&] { drawShopPartPreviews(mx, my, &hover); });
+      // The boosters: the texture in white, added to the window, writing no depth.
+      glideAdditiveBlend();
+      glideTintedTextureCombine();
+      if (gGlide) gGlide->DepthMask(false);
+      constant(0xFFFFFFFFu);
+      glideWithOwnState([&] { drawShopBoosterPreviews(mx, my, &hover); });
+      glideOpaqueBlend();
+      glideTexturedGouraudCombine();
+      if (gGlide) gGlide->DepthMask(true);
+      glideWithOwnState([] { drawShopRobotPreview(); });
+      glideTintedTextureCombine();
+    }
+    if (gAppActive) {
+      inBackBufferLock([&] { drawShopOverlay(mx, my, hover); });
+      shopProductionTick();
+    }
+  }
+  shopScreenCamerasAndSound();
+  // Waits half a second first while the program is in the background.
+  presentFrame();
+  shopScreenPassDone();
+}

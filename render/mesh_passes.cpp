@@ -1,0 +1,59 @@
+// The static meshes' passes of the software and Direct3D-style builds: a blended mesh goes through the
+// engine's translucent render state, every triangle through the engine's emission.
+#include <algorithm>
+
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
+#include "render/render.h"
+#include "render/render_state.h"
+
+namespace {
+void beginTranslucent(uint32_t colour) {
+  gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
+  gConstantColor = colour;
+  gRasterOptionByte = 0;
+}
+void endTranslucent() { gRenderState &= ~0xFF00u; }
+
+void emitFace(const Face& f, Vertex* vertices) {
+  selectMeshFaceTexture(f.texture);
+  emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
+}
+}  // namespace
+
+void MeshObject::Draw() {
+  ++gVertexStamp;
+  testMeshVisibility(*this);
+  if (!outcode || faceCount <= 0) return;
+  bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
+  if (blended) beginTranslucent(0xFFFFFF);
+  applyMeshDynamicLight(cx, cy, cz);
+  if (outcode == 0x400) {
+    drawWholeMesh(*this, false, emitFace);
+  } else if (!obstacle_no_clipping) {
+    prepareMeshClipping(*this);
+    if (!obstacle_no_real_clipping) clipAndDrawFace(faces, faceCount, vertices, vertexCount, 0, outcode, 0, 0);
+  }
+  if (blended) endTranslucent();
+}
+
+void MeshObject::DrawPass(int pass) {
+  ++gDrawPassCounter;
+  if (faceCount <= 0 || static_cast<int>(faces[0].texture & ANIMATED_TEXTURE_BIT) != pass) return;
+  testMeshVisibility(*this);
+  if (!outcode) return;
+  bool blended = pass != 0;
+  if (blended) {
+    uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
+    beginTranslucent(0xFF000000u | level << 16 | level << 8 | level);
+  }
+  applyMeshDynamicLight(cx, cy, cz);
+  if (outcode == 0x400) {
+    drawWholeMesh(*this, true, emitFace);
+  } else if (!obstacle_no_clipping && !obstacle_no_real_clipping) {
+    drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);
+  }
+  if (blended) endTranslucent();
+}

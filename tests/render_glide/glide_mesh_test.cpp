@@ -1,0 +1,205 @@
+// The Glide-style build's static meshes on the layer's recording fake: a culled mesh makes no board call,
+// a blended mesh is screened over the frame with fog off around its faces only and writes depth like an
+// opaque one, a pass that is not the mesh's makes no call, and wireframe sends three edges per face.
+#include "tests/engine3d/animat_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "render/glide/glide_internal.h"
+#include "tests/render_glide/vertex_recorder.h"
+#include "tests/support/box_obstacle.h"
+#include "ui/view.h"
+
+namespace {
+using glidecalls::gEngineVertices;
+using glidecalls::seeTriangle;
+
+class GlideMesh : public glidecalls::BoardCallTest {
+ protected:
+  void SetUp() override {
+    BoardCallTest::SetUp();
+    gViewChanged = 1;
+    for (int i = 0; i < box_.mesh.vertexCount; ++i) {
+      Vertex& v = box_.mesh.vertices[i];
+      v.tu = static_cast<int16_t>((i & 1) * 64);
+      v.tv = static_cast<int16_t>(((i >> 1) & 1) * 64);
+      v.cr = v.cg = v.cb = 200;
+    }
+    box_.mesh.UpdateBounds();
+    obstacle_lights = 0;
+    dev_->recording = true;
+    dev_->calls.clear();
+    gEngineVertices.clear();
+    gTriangleObserver = seeTriangle;
+  }
+  void TearDown() override {
+    blended_obstacle_intensity = 0;
+    BoardCallTest::TearDown();
+  }
+  // Every face of the box blended (the first face's flag decides) or opaque.
+  void setBlended(bool blended) {
+    for (int j = 0; j < box_.mesh.faceCount; ++j)
+      box_.mesh.faces[j].texture = static_cast<uint16_t>(blended ? ANIMATED_TEXTURE_BIT : 0);
+  }
+  // Moves the box by dx along x (far away puts it outside the view).
+  void moveBox(float dx) {
+    for (int i = 0; i < box_.mesh.vertexCount; ++i) box_.mesh.vertices[i].x += dx;
+    box_.mesh.UpdateBounds();
+    gViewChanged = 1;
+  }
+  // Position of the first call of that name (and argument, when given) in the record; -1 when none.
+  int firstCall(const std::string& name, int64_t arg = -1) const {
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].name == name && (arg < 0 || (!dev_->calls[i].args.empty() && dev_->calls[i].args[0] == arg)))
+        return static_cast<int>(i);
+    return -1;
+  }
+  int lastCall(const std::string& name) const {
+    for (size_t i = dev_->calls.size(); i-- > 0;)
+      if (dev_->calls[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  kvtest::BoxObstacle box_{-60.0f, -60.0f, 60.0f, 60.0f, -120.0f};
+};
+
+struct DrawCase {
+  const char* name;
+  bool blended;
+  int pass;  // -1: Draw, else DrawPass(pass)
+};
+const DrawCase kDraws[] = {
+    {"Draw opaque", false, -1},
+    {"Draw blended", true, -1},
+    {"DrawPass 0 on an opaque mesh", false, 0},
+    {"DrawPass 0x4000 on a blended mesh", true, 0x4000},
+};
+void drawCase(MeshObject& m, const DrawCase& c) {
+  if (c.pass < 0) m.Draw();
+  else m.DrawPass(c.pass);
+}
+
+TEST_F(GlideMesh, AMeshOutsideTheViewMakesNoBoardCallAtAll) {
+  moveBox(100000.0f);
+  for (const DrawCase& c : kDraws) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    dev_->calls.clear();
+    drawCase(box_.mesh, c);
+    EXPECT_EQ(box_.mesh.outcode, 0);
+    EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.front().name;
+  }
+}
+
+TEST_F(GlideMesh, APassThatIsNotTheMeshsMakesNoBoardCall) {
+  for (const DrawCase& c : {DrawCase{"DrawPass 0 on a blended mesh", true, 0},
+                            DrawCase{"DrawPass 0x4000 on an opaque mesh", false, 0x4000}}) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    dev_->calls.clear();
+    drawCase(box_.mesh, c);
+    EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.front().name;
+    EXPECT_TRUE(gEngineVertices.empty());
+  }
+}
+
+// A blended mesh is screened over the frame (the constant's alpha, white or the pass's grey), keeps
+// depth writes as its caller left them, and switches fog off around its own faces only; the opaque
+// blend comes back afterwards. With the frame's fog off no fog call is made at all.
+TEST_F(GlideMesh, ABlendedMeshIsScreenedWithFogOffAroundItsFacesAndWritesDepth) {
+  blended_obstacle_intensity = 0x50;
+  for (const DrawCase& c : kDraws) {
+    if (!c.blended) continue;
+    for (int fog : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (fog ? " fog on" : " fog off"));
+      gFogEnabled = gFogActive = fog;
+      setBlended(true);
+      gViewChanged = 1;
+      dev_->DepthMask(true);
+      dev_->calls.clear();
+      dev_->triangles.clear();
+      dev_->depthWrites.clear();
+      drawCase(box_.mesh, c);
+      const int firstTriangle = firstCall("grDrawTriangle"), lastTriangle = lastCall("grDrawTriangle");
+      ASSERT_GE(firstTriangle, 0);
+      const int off = firstCall("grFogMode", PGR_FOG_DISABLE), on = firstCall("grFogMode", PGR_FOG_WITH_TABLE);
+      if (fog) {
+        EXPECT_EQ(count("grFogMode"), 2);
+        EXPECT_GE(off, 0);
+        EXPECT_LT(off, firstTriangle);
+        EXPECT_GT(on, lastTriangle);
+      } else {
+        EXPECT_EQ(count("grFogMode"), 0);
+      }
+      EXPECT_EQ(gFogActive, fog);
+      // Every face went out under the screen blend and with depth writes on.
+      for (bool w : dev_->depthWrites) EXPECT_TRUE(w);
+      EXPECT_EQ(count("grDepthMask"), 0);
+      EXPECT_EQ(count("grDepthBufferFunction"), 0);
+      const PlatGlideState& s = dev_->State();
+      EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+      EXPECT_EQ(s.blend[1], PGR_BLEND_ZERO);
+      EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+      if (c.pass < 0) {
+        EXPECT_EQ(s.constant, 0x00FFFFFFu);
+      } else {
+        EXPECT_EQ(s.constant, 0xFF505050u);
+        EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+        EXPECT_EQ(s.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+      }
+      bool screened = false;
+      for (const PlatGlideCall& b : dev_->of("grAlphaBlendFunction"))
+        screened |= b.args[0] == PGR_BLEND_ONE && b.args[1] == PGR_BLEND_ONE_MINUS_SRC_COLOR;
+      EXPECT_TRUE(screened);
+      // Nothing between the first and the last face but the faces (and texture selections).
+      for (int i = firstTriangle; i <= lastTriangle; ++i) {
+        const std::string& n = dev_->calls[static_cast<size_t>(i)].name;
+        EXPECT_TRUE(n == "grDrawTriangle" || n == "grTexSource") << n;
+      }
+    }
+  }
+}
+
+// Wholly visible, n front faces: n triangles, or 3n edges and no triangle in wireframe; the frame's
+// counter rises by n either way. The board's s/w and t/w are the texel coordinates times this call's
+// oow, the same on a second drawing.
+TEST_F(GlideMesh, WireframeSendsThreeEdgesPerFaceAndTexelCoordinatesComeFromTheVertices) {
+  for (const DrawCase& c : kDraws) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    for (int wire : {0, 1, 0}) {
+      wireframe = wire;
+      gViewChanged = 1;
+      dev_->calls.clear();
+      dev_->triangles.clear();
+      gEngineVertices.clear();
+      const int before = gTrianglesPerFrame;
+      drawCase(box_.mesh, c);
+      ASSERT_EQ(box_.mesh.outcode, 0x400);
+      const int faces = static_cast<int>(gEngineVertices.size() / 3);
+      ASSERT_GT(faces, 0);
+      ASSERT_LT(faces, box_.mesh.faceCount);  // the back faces are turned away
+      EXPECT_EQ(gTrianglesPerFrame - before, faces);
+      EXPECT_EQ(count("grDrawTriangle"), wire ? 0 : faces);
+      EXPECT_EQ(count("grDrawLine"), wire ? 3 * faces : 0);
+      if (wire) continue;
+      ASSERT_EQ(dev_->triangles.size(), gEngineVertices.size());
+      for (size_t i = 0; i < gEngineVertices.size(); ++i) {
+        const Vertex& e = gEngineVertices[i];
+        const PlatGrVertex& b = dev_->triangles[i];
+        ASSERT_FLOAT_EQ(b.oow, e.oow) << i;
+        ASSERT_FLOAT_EQ(b.tmuvtx[0].sow, static_cast<float>(e.tu) * e.oow) << i;
+        ASSERT_FLOAT_EQ(b.tmuvtx[0].tow, static_cast<float>(e.tv) * e.oow) << i;
+      }
+    }
+  }
+}
+
+}  // namespace

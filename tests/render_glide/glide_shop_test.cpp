@@ -1,0 +1,111 @@
+// The shop screen of the Glide-style build drawn through its GL board (Mesa's software GL, headless):
+// the same visit as the software build's golden shop, compared with that picture and with this build's
+// own golden; and on the layer's recording fake, the passes' board state.
+#include "tests/support/shop_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/glide/glide_internal.h"
+#include "tests/render_d3d/frame_difference.h"
+#include "tests/support/shared_gl_device.h"
+
+namespace {
+class GlideShop : public shoptest::ShopFixture {
+ protected:
+  bool installDisplay() override {
+    std::string why;
+    PlatGlideDevice* gl = sharedGlideGlDevice(&why);
+    if (!gl) return false;
+    glideUseDevice(gl);
+    return true;
+  }
+  void TearDown() override {
+    ShopFixture::TearDown();
+    glideUseDevice(nullptr);
+    gAppActive = 1;
+    gMipmapping = savedMipmapping_;
+    gFiltering = savedFiltering_;
+  }
+  const uint8_t savedMipmapping_ = gMipmapping, savedFiltering_ = gFiltering;
+  // One shop visit with the mouse on the second head's window and a robot ordered.
+  void visitWithFunds() {
+    placeMainBase(0, 10, 10, 1000, 0);
+    gPlayers[0]->funds = 5000;
+    mouseTo(90, 150);
+    shopFrames(4);
+    shopPromptOrdered();
+    for (int i = 0; i < 12; ++i) drawShopScreen();
+    leaveShop();
+  }
+};
+
+// Measured with llvmpipe (mean channel difference / share of pixels beyond 48): 0.84 / 0.68%: the 2D
+// passes are the same pixels; the part models differ at their edges, half-texel offsets and the software
+// renderer's shade levels against the iterated colour. The allowance stands a little above.
+TEST_F(GlideShop, ShopWithFundsMatchesTheSoftwarePicture) {
+  gMipmapping = 0;
+  gFiltering = 0;
+  flushRenderState();
+  visitWithFunds();
+  const std::vector<uint8_t> actual = lastFrameRgb();
+  ASSERT_EQ(actual.size(), 640u * 480u * 3u);
+  const std::string failures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
+  EXPECT_EQ(checkAgainstSoftPng(std::string(KV_SOURCE_DIR) + "/tests/ui/golden/shop-with-funds.png", failures,
+                                "shop-with-funds", "shop-with-funds", actual, 1.5, 0.015),
+            "");
+  bool updated = false;
+  const std::string own = checkOwnGolden(std::string(KV_SOURCE_DIR) + "/tests/render_glide/golden/shop-with-funds-glide.png",
+                                         failures, "shop-with-funds", "shop-with-funds", actual, &updated);
+  if (updated) GTEST_SKIP() << own;
+  EXPECT_EQ(own, "");
+}
+
+int lfbLocks(const PlatGlideDevice& dev, int64_t type) {
+  int n = 0;
+  for (const PlatGlideCall& c : dev.of("grLfbLock")) n += !c.args.empty() && c.args[0] == type;
+  return n;
+}
+
+// A pass while the program is active: a depth-only clear (colour writes off around it), the two 2D
+// passes each in a write lock of the back buffer, the previews, one swap; it leaves depth writes on, the
+// opaque blend, the less-than test and the tinted combine. In the background a pass draws nothing and
+// takes no lock, but still swaps.
+TEST_F(GlideShop, APassDrawsInTwoLocksWhileActiveAndOnlySwapsInTheBackground) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  mouseTo(90, 150);
+  shopFrames(1);
+  ASSERT_NE(gGlide, nullptr);
+  gGlide->recording = true;
+  for (int active : {1, 0}) {
+    SCOPED_TRACE(active);
+    gAppActive = static_cast<uint8_t>(active);
+    gGlide->calls.clear();
+    drawShopScreen();
+    EXPECT_EQ(gGlide->of("grBufferSwap").size(), 1u);
+    EXPECT_EQ(lfbLocks(*gGlide, PGR_LFB_WRITE_ONLY), active ? 2 : 0);
+    EXPECT_EQ(gGlide->of("grDrawTriangle").empty(), active == 0);
+    // The clear is depth-only: colour writes are off while it runs.
+    bool colourOff = false, depthOnlyClear = false;
+    for (const PlatGlideCall& c : gGlide->calls) {
+      if (c.name == "grColorMask") colourOff = c.args[0] == 0;
+      if (c.name == "grBufferClear") depthOnlyClear = colourOff;
+    }
+    EXPECT_TRUE(depthOnlyClear);
+    if (!active) continue;
+    const PlatGlideState& st = gGlide->State();
+    EXPECT_TRUE(st.depthMask);
+    EXPECT_EQ(st.depthFunc, PGR_CMP_LESS);
+    EXPECT_EQ(st.blend[0], PGR_BLEND_ONE);
+    EXPECT_EQ(st.blend[1], PGR_BLEND_ZERO);
+    EXPECT_EQ(st.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(st.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+  }
+  gGlide->recording = false;
+  gGlide->calls.clear();
+  leaveShop();
+}
+
+}  // namespace

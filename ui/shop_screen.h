@@ -1,0 +1,30 @@
+// The steps of one pass of the shop screen; each build's drawShopScreen runs them with its own clears,
+// locks, device state and present.
+#pragma once
+
+// What the mouse rests on this pass, for the tooltip of the second 2D pass.
+struct ShopHover {
+  int id = -1;
+  char labels[256] = "";
+  char values[256] = "";
+};
+
+// The game view's camera and the logic that is due, then the shop's camera.
+void shopScreenCamerasAndLogic();
+// First 2D pass (frame locked): the shop picture (whole while a redraw is asked for, else where the
+// cursor and tooltip were), the model windows keyed.
+void drawShopBackground();
+// The head and legs windows' models (lit), and the booster windows' models (the caller sets their
+// added blending); each notes what the mouse rests on.
+void drawShopPartPreviews(int mx, int my, ShopHover* hover);
+void drawShopBoosterPreviews(int mx, int my, ShopHover* hover);
+// The large preview of the chosen legs and head.
+void drawShopRobotPreview();
+// Second 2D pass (frame locked): texts, brackets, frames, tooltip, console, hint, cursor, statistics.
+void drawShopOverlay(int mx, int my, const ShopHover& hover);
+// The build-progress sound of the ordered robot.
+void shopProductionTick();
+// The game view's camera for the sound update, then the shop's camera again.
+void shopScreenCamerasAndSound();
+// End of a pass (after the present): the boosters' animation moves on.
+void shopScreenPassDone();
