@@ -42,7 +42,8 @@ void resetMemoryCountersForTests() {
   gMemoryPeak = 0;
 }
 
-void* allocMemory(size_t size, const char*, int) {
+namespace {
+uint8_t* allocBlock(size_t size) {
   addCurrent(static_cast<int32_t>(size));
   void* raw = std::malloc(size + MEMORY_HEADER);
   if (!raw) {
@@ -54,7 +55,12 @@ void* allocMemory(size_t size, const char*, int) {
   h->size = size;
   h->reserved = 0;
   h->guard = MEMORY_GUARD;
-  uint8_t* block = static_cast<uint8_t*>(raw) + MEMORY_HEADER;
+  return static_cast<uint8_t*>(raw) + MEMORY_HEADER;
+}
+}  // namespace
+
+void* allocMemory(size_t size, const char*, int) {
+  uint8_t* block = allocBlock(size);
   switch (new_stress) {
     case 0: std::memset(block, 0x00, size); break;
     case 1: std::memset(block, 0x55, size); break;
@@ -63,6 +69,8 @@ void* allocMemory(size_t size, const char*, int) {
   }
   return block;
 }
+
+void* allocMemoryForOverwrite(size_t size, const char*, int) { return allocBlock(size); }
 
 void freeMemory(void* block) {
   if (!block) return;

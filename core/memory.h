@@ -5,6 +5,9 @@
 #include <cstdint>
 
 void* allocMemory(size_t size, const char* sourceFile, int line);
+// For a block its caller writes whole before anything reads it: the same block and bookkeeping without
+// the fill, which would only be overwritten.
+void* allocMemoryForOverwrite(size_t size, const char* sourceFile, int line);
 void freeMemory(void* block);
 
 int32_t memoryCurrent();

@@ -237,7 +237,8 @@ int VfsFile::ReadEntryChar() {
   if (position_ >= entry_->size) return -1;
   PackFile* pack = entry_->pack;
   if (!seekPack(pack, entry_->offset + position_)) return -1;
-  int c = std::fgetc(pack->stream);
+  // One reader at a time per pack (its position is ours to track), so the stream needs no lock.
+  int c = getc_unlocked(pack->stream);
   if (c == EOF) {
     pack->position = -1;
     return -1;

@@ -112,6 +112,9 @@ class PlatD3DDevice {
   // The frame is finished: shown (through the window) and the next frame begins.
   virtual int32_t Flip() = 0;
   virtual void AvailableTextureMemory(uint32_t* total, uint32_t* free) = 0;
+  // A count that moves on whenever the render target's colour may change (draws, colour clears, frame
+  // writes), so a caller can tell that nothing was drawn since. 0: the device keeps no count.
+  virtual uint64_t ColourSerial() const { return 0; }
 };
 
 // The GL device: null when no GL 3.3 core context can be made. `why` receives the reason.
@@ -146,6 +149,7 @@ class PlatRecordingDevice : public PlatD3DDevice {
   int32_t WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) override;
   int32_t Flip() override;
   void AvailableTextureMemory(uint32_t* total, uint32_t* free) override;
+  uint64_t ColourSerial() const override { return colourSerial_; }
   // Calls of one kind, in order.
   std::vector<PlatDeviceCall> of(PlatDeviceCall::Kind kind) const;
   // Texels of a loaded texture level (empty when none).
@@ -154,6 +158,7 @@ class PlatRecordingDevice : public PlatD3DDevice {
  private:
   bool inScene_ = false;
   uint32_t nextHandle_ = 1;
+  uint64_t colourSerial_ = 1;
   struct Tex {
     uint32_t handle;
     int w, h, levels;

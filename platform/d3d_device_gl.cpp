@@ -148,6 +148,7 @@ class GlDevice : public PlatD3DDevice {
     glFlush();
     return PDD_OK;
   }
+  uint64_t ColourSerial() const override { return colourSerial_; }
   void AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
     // GL does not say; the device promises what the largest textures of the game need.
     *total = 256u << 20;
@@ -176,6 +177,7 @@ class GlDevice : public PlatD3DDevice {
   std::map<uint32_t, Tex> textures_;
   uint32_t nextHandle_ = 1;
   uint32_t textureBytes_ = 0;
+  uint64_t colourSerial_ = 1;
   std::vector<uint8_t> rgba_;
 };
 
@@ -358,6 +360,7 @@ int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexC
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
                GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+  ++colourSerial_;
   return PDD_OK;
 }
 
@@ -373,6 +376,7 @@ int32_t GlDevice::Clear(int x0, int y0, int x1, int y1, bool colour, bool depth)
   glScissor(x0, y0, x1 - x0, y1 - y0);
   glDepthMask(GL_TRUE);
   glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+  if (colour) ++colourSerial_;
   glDepthMask(states_[PRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   glDisable(GL_SCISSOR_TEST);
   return PDD_OK;
@@ -471,6 +475,7 @@ int32_t GlDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r,
   glBindFramebuffer(GL_READ_FRAMEBUFFER, uploadFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
   glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  ++colourSerial_;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
   return PDD_OK;

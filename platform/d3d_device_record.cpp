@@ -53,6 +53,8 @@ int32_t PlatRecordingDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, 
   calls.push_back(std::move(c));
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
+  // It draws nothing, but counts as a draw the way the GL device does.
+  if (vertexCount > 0 && indexCount > 0) ++colourSerial_;
   return PDD_OK;
 }
 
@@ -62,6 +64,7 @@ int32_t PlatRecordingDevice::Clear(int x0, int y0, int x1, int y1, bool colour, 
   c.b = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
   calls.push_back(std::move(c));
   if (colour) {
+    ++colourSerial_;
     for (int y = std::max(0, y0); y < std::min(480, y1); ++y)
       for (int x = std::max(0, x0); x < std::min(640, x1); ++x) frame_[static_cast<size_t>(y) * 640 + x] = 0;
   }
@@ -113,6 +116,7 @@ int32_t PlatRecordingDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_
 
 int32_t PlatRecordingDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) {
   calls.push_back({PlatDeviceCall::WriteFrame});
+  ++colourSerial_;
   for (int y = 0; y < 480; ++y)
     std::memcpy(&frame_[static_cast<size_t>(y) * 640],
                 reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes, 1280);

@@ -17,10 +17,28 @@ std::vector<uint16_t> gLockedFrame(640 * 480), gPrimary(640 * 480);
 bool gLockWrites = false;
 // Whether the frame's lock is the read lock's own.
 bool gReadLockTaken = false;
+// The device's colour count right after a lock's pixels went back into the render target (0: none
+// since). While it holds, reading the target back would give gLockedFrame again (the 16-bit round trip
+// is exact), so the flip presents the locked copy instead of reading the whole frame once more.
+uint64_t gWrittenSerial = 0;
+PlatPixelMasks gWrittenMasks{};
 
 void readInto(std::vector<uint16_t>& frame) {
   const PlatPixelMasks m = platDisplayMasks();
   device->ReadFrame(frame.data(), 1280, m.red, m.green, m.blue);
+}
+
+// Takes the frame last written back from a lock as the visible one when nothing touched the render
+// target since; the bits outside the channels are dropped as the read-back would drop them.
+bool presentWrittenFrame() {
+  if (gWrittenSerial == 0 || videoFrameLocked || device->ColourSerial() != gWrittenSerial) return false;
+  const PlatPixelMasks m = platDisplayMasks();
+  if (m.red != gWrittenMasks.red || m.green != gWrittenMasks.green || m.blue != gWrittenMasks.blue) return false;
+  gPrimary.swap(gLockedFrame);
+  const auto keep = static_cast<uint16_t>(m.red | m.green | m.blue);
+  if (keep != 0xFFFFu)
+    for (uint16_t& p : gPrimary) p &= keep;
+  return true;
 }
 }  // namespace
 
@@ -65,6 +83,7 @@ int lockFrameMode(int mode) {
   }
   dxFlushTriangles();
   readInto(gLockedFrame);
+  gWrittenSerial = 0;
   frameLocked = true;
   gLockWrites = true;
   gScreenPtr = gLockedFrame.data();
@@ -80,7 +99,10 @@ void unlockFrame() {
   frameLocked = false;
   if (gLockWrites) {
     const PlatPixelMasks m = platDisplayMasks();
-    DX_CHECK(device->WriteFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue));
+    const int32_t res = device->WriteFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue);
+    DX_CHECK(res);
+    gWrittenSerial = res == PDD_OK ? device->ColourSerial() : 0;
+    gWrittenMasks = m;
   }
   gLockWrites = false;
   gScreenPtr = nullptr;
@@ -96,6 +118,7 @@ void lockFrameForRead() {
   // A frame that cannot be read back is fatal: the screenshot and the intro's saved screen need it.
   const PlatPixelMasks m = platDisplayMasks();
   DX_CHECK(device->ReadFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue));
+  gWrittenSerial = 0;
   gScreenPtr = gLockedFrame.data();
   gScreenPitch = 1280;
 }
@@ -129,7 +152,8 @@ void presentFrame() {
   dxCheckFocus();
   if (noFocus) return;
   dxFlushTriangles();
-  readInto(gPrimary);
+  if (!presentWrittenFrame()) readInto(gPrimary);
+  gWrittenSerial = 0;
   device->Flip();
   platPresentFrame(gPrimary.data(), 640, 480, 1280);
   gCurrentTexture = -1;

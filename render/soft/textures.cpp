@@ -62,7 +62,12 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
   const bool expand = texelBytes <= EXPANDED_TEXELS;
   const size_t coloursAt = (texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES) + 15) & ~size_t{15};
   const size_t blockBytes = expand ? coloursAt + 4 * (texelBytes + halfBytes) : texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
-  uint8_t* block = static_cast<uint8_t*>(allocMemory(blockBytes, "..\\t2jd.cpp", __LINE__));
+  // Every byte is written below but the padding before the colours, which is cleared here.
+  uint8_t* block = static_cast<uint8_t*>(allocMemoryForOverwrite(blockBytes, "..\\t2jd.cpp", __LINE__));
+  if (expand) {
+    const size_t written = texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
+    std::memset(block + written, 0, coloursAt - written);
+  }
   if (d.block) freeMemory(d.block);
   d.width = w;
   d.height = h;
@@ -93,6 +98,12 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
   std::memcpy(second, block, PALETTE_BYTES + SHADE_BYTES);
 
   if (!d.halfTexels) return;
+  // Neighbouring blocks often average to the same colour: their nearest palette entry is remembered
+  // (the search below always gives the same entry for the same colour).
+  constexpr uint32_t NEAREST_CACHE = 1024;
+  uint32_t cachedColour[NEAREST_CACHE];
+  uint8_t cachedEntry[NEAREST_CACHE];
+  std::memset(cachedColour, 0xFF, sizeof cachedColour);
   const int hw = w / 2, hh = h / 2;
   for (int by = 0; by < hh; ++by)
     for (int bx = 0; bx < hw; ++bx) {
@@ -108,6 +119,14 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
       ar >>= 2;
       ag >>= 2;
       ab >>= 2;
+      const uint32_t colour = static_cast<uint32_t>(ar) << 16 | static_cast<uint32_t>(ag) << 8 | static_cast<uint32_t>(ab);
+      const uint32_t line = (colour * 2654435761u) >> 22;
+      if (cachedColour[line] == colour) {
+        const uint8_t best = cachedEntry[line];
+        d.halfTexels[by * hw + bx] = best;
+        if (d.halfColours) d.halfColours[by * hw + bx] = palette[best];
+        continue;
+      }
       int best = 0;
       int bestDist = 0x7fffffff;
       for (int j = 0; j < 256; ++j) {
@@ -121,6 +140,8 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
           best = j;
         }
       }
+      cachedColour[line] = colour;
+      cachedEntry[line] = static_cast<uint8_t>(best);
       d.halfTexels[by * hw + bx] = static_cast<uint8_t>(best);
       if (d.halfColours) d.halfColours[by * hw + bx] = palette[best];
     }
@@ -149,7 +170,8 @@ void downloadTexture(int slot, TextureSlot* record) {
     return;
   }
 
-  uint8_t* temp = static_cast<uint8_t*>(allocMemory(texels * 4, "..\\wuc.cpp", __LINE__));
+  // Only the texels written below are read (one byte each, or the wide path's four).
+  uint8_t* temp = static_cast<uint8_t*>(allocMemoryForOverwrite(texels * 4, "..\\wuc.cpp", __LINE__));
   uint32_t pal[256] = {};
   const uint8_t* gamma = gGammaTable;
   auto rgb = [](int r, int g, int b) {
@@ -182,7 +204,7 @@ void downloadTexture(int slot, TextureSlot* record) {
     // Gamma goes into a copy: the caller's texels stay as they are, so a second download of the same
     // data looks the same as the first.
     const uint16_t* src = static_cast<const uint16_t*>(record->data);
-    int32_t* hist = static_cast<int32_t*>(allocMemory(64 * 64 * 64 * 4, "..\\wuc.cpp", __LINE__));
+    int32_t* hist = static_cast<int32_t*>(allocMemoryForOverwrite(64 * 64 * 64 * 4, "..\\wuc.cpp", __LINE__));
     std::memset(hist, 0, 64 * 64 * 64 * 4);
     uint32_t* index = reinterpret_cast<uint32_t*>(temp);  // 6-bit colour index of each texel, in place
     for (size_t i = 0; i < texels; ++i) {

@@ -78,3 +78,16 @@ TEST_F(AllocatorTest, ForeignNullAndDoubleFreesAreRefused) {
   freeMemory(p);
   EXPECT_EQ(memoryCurrent(), 0);
 }
+
+TEST_F(AllocatorTest, BlocksForOverwriteAreCountedAlignedAndFreedLikeTheOthers) {
+  void* a = allocMemoryForOverwrite(100, __FILE__, __LINE__);
+  void* b = allocMemory(50, __FILE__, __LINE__);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+  std::memset(a, 0xAB, 100);
+  EXPECT_EQ(memoryCurrent(), 150);
+  freeMemory(a);
+  EXPECT_EQ(memoryCurrent(), 50);
+  freeMemory(b);
+  EXPECT_EQ(memoryCurrent(), 0);
+  EXPECT_EQ(memoryPeak(), 150);
+}

@@ -94,6 +94,42 @@ TEST_F(SoftRender, HalfSizeTexelsAreTheNearestPaletteColourOfEachBlock) {
   EXPECT_EQ(gTextureDescriptors[12].halfTexels, nullptr);
 }
 
+TEST_F(SoftRender, HalfSizeTexelsOfALargeTextureMatchASearchOfTheWholePalette) {
+  // Many blocks, few of them alike and many repeated, so remembered answers are both used and replaced.
+  const int w = 128, h = 64;
+  std::vector<uint8_t> t(static_cast<size_t>(w) * h);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < t.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    t[i] = static_cast<uint8_t>((i / w) % 8 < 4 ? (seed >> 16) & 0xFF : (seed >> 16) & 0x07);
+  }
+  texture(13, w, h, t);
+  const TextureDescriptor& d = gTextureDescriptors[13];
+  ASSERT_NE(d.halfTexels, nullptr);
+  for (int by = 0; by < h / 2; ++by)
+    for (int bx = 0; bx < w / 2; ++bx) {
+      int sum[3] = {};
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t c = paletteOf(13, t[static_cast<size_t>(2 * by + k / 2) * w + 2 * bx + k % 2]);
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += static_cast<int>((c >> (16 - 8 * ch)) & 255);
+      }
+      int best = 0, bestDist = 1 << 30;
+      for (int j = 0; j < 256; ++j) {
+        const uint32_t c = paletteOf(13, j);
+        int dist = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          const int diff = static_cast<int>((c >> (16 - 8 * ch)) & 255) - (sum[ch] >> 2);
+          dist += diff * diff;
+        }
+        if (dist < bestDist) {
+          bestDist = dist;
+          best = j;
+        }
+      }
+      ASSERT_EQ(d.halfTexels[by * (w / 2) + bx], best) << bx << "," << by;
+    }
+}
+
 std::vector<uint8_t> rgb565Texels(int w, int h, int distinct) {
   std::vector<uint8_t> bytes(static_cast<size_t>(w) * h * 2);
   for (int i = 0; i < w * h; ++i) {
