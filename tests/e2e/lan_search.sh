@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two headless kv_lan processes on 127.0.0.2 and 127.0.0.3 each host a lobby and search for the other:
-# each must find the other once, under its host name. Then the reply-time measurement: on loopback it
+# each must find the other once, under its host name. The search's three one-second passes leave room
+# for the other process to start late on a loaded machine. Then the reply-time measurement: on loopback it
 # proposes 5 frames per turn, with 200 ms added to every datagram it proposes 10.
 set -u
 lan="$1"
@@ -10,11 +11,11 @@ rm -rf "$work"
 mkdir -p "$work/a" "$work/b"
 fail=0
 say() { echo "$1"; fail=1; }
-"$lan" --address 127.0.0.2 --port-base "$base" --name machine-a --host 4 --search 127.0.0.3 --pass-ms 300 \
-  --stay-ms 2500 --log-dir "$work/a" > "$work/a.out" 2>&1 &
+"$lan" --address 127.0.0.2 --port-base "$base" --name machine-a --host 4 --search 127.0.0.3 --pass-ms 1000 \
+  --stay-ms 4500 --log-dir "$work/a" > "$work/a.out" 2>&1 &
 pa=$!
-"$lan" --address 127.0.0.3 --port-base "$base" --name machine-b --host 2 --search 127.0.0.2 --pass-ms 300 \
-  --stay-ms 2500 --log-dir "$work/b" > "$work/b.out" 2>&1 &
+"$lan" --address 127.0.0.3 --port-base "$base" --name machine-b --host 2 --search 127.0.0.2 --pass-ms 1000 \
+  --stay-ms 4500 --log-dir "$work/b" > "$work/b.out" 2>&1 &
 pb=$!
 wait $pa || say "machine a failed"
 wait $pb || say "machine b failed"
