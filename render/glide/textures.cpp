@@ -61,7 +61,12 @@ void downloadTexture(int slot, TextureSlot* record) {
   gTmu1Next = align8(gTmu1Next);
   gTmuResidency[slot].tmu0Address = gTmu0Next;
   gTmuResidency[slot].tmu1Address = gTmu1Next;
-  gTmuResidency[slot].whole = false;
+  // A chain of one level has no partner level for the other unit: split odd/even it would leave one unit
+  // empty and the trilinear combine would blend in whatever that unit's memory holds. It goes whole into
+  // each unit instead, as dynamic textures do; the room checks above already count the whole chain for
+  // each unit.
+  const bool whole = gVoodoo2 && record->smallLod == record->largeLod;
+  gTmuResidency[slot].whole = whole;
   setTextureScale(slot);
   gTmuResidency[slot].sOffset += 100.0f * gTmuResidency[slot].sScale;
   gTmuResidency[slot].tOffset += 100.0f * gTmuResidency[slot].tScale;
@@ -79,10 +84,12 @@ void downloadTexture(int slot, TextureSlot* record) {
   if (gVoodoo2) {
     gGlide->TexMipMapMode(PGR_TMU0, PGR_MIPMAP_NEAREST, true);
     gGlide->TexMipMapMode(PGR_TMU1, PGR_MIPMAP_NEAREST, true);
-    gGlide->TexDownloadMipMap(PGR_TMU0, gTmu0Next, PGR_MIPMAPLEVELMASK_ODD, &info);
-    gGlide->TexDownloadMipMap(PGR_TMU1, gTmu1Next, PGR_MIPMAPLEVELMASK_EVEN, &info);
-    gTmu0Next = align8(gTmu0Next + gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_ODD, &info));
-    gTmu1Next = align8(gTmu1Next + gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_EVEN, &info));
+    const int mask0 = whole ? PGR_MIPMAPLEVELMASK_BOTH : PGR_MIPMAPLEVELMASK_ODD;
+    const int mask1 = whole ? PGR_MIPMAPLEVELMASK_BOTH : PGR_MIPMAPLEVELMASK_EVEN;
+    gGlide->TexDownloadMipMap(PGR_TMU0, gTmu0Next, mask0, &info);
+    gGlide->TexDownloadMipMap(PGR_TMU1, gTmu1Next, mask1, &info);
+    gTmu0Next = align8(gTmu0Next + gGlide->TexTextureMemRequired(mask0, &info));
+    gTmu1Next = align8(gTmu1Next + gGlide->TexTextureMemRequired(mask1, &info));
   } else {
     gGlide->TexDownloadMipMap(PGR_TMU0, gTmu0Next, PGR_MIPMAPLEVELMASK_BOTH, &info);
     gTmu0Next = align8(gTmu0Next + gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_BOTH, &info));

@@ -173,27 +173,74 @@ TEST_F(GlideRecording, ADynamicTextureLiesWholeInEachUnitAndIsSourcedWhole) {
   }
 }
 
+// A texture read from a file with one level: split odd/even one of the two units would hold none of it
+// (the unit depends on whether the level is odd or even), so it lies whole in each, is sourced whole and
+// takes its whole size from each unit's memory.
+TEST_F(GlideRecording, AOneLevelTextureFromAFileLiesWholeInEachUnit) {
+  for (const int lod : {PGR_LOD_128, PGR_LOD_64}) {
+    for (const int tmus : {2, 1}) {
+      SCOPED_TRACE(testing::Message() << "lod " << lod << ", " << tmus << " texture units");
+      open(tmus);
+      const int side = 256 >> lod;
+      std::vector<uint8_t> picture(static_cast<size_t>(side) * side);
+      for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 5 + 11);
+      TextureSlot& t = gTextureSlots[44];
+      t = TextureSlot{};
+      t.aspect = PGR_ASPECT_1x1;
+      t.largeLod = t.smallLod = lod;
+      t.format = TEXFMT_INTENSITY_8;
+      t.data = picture.data();
+      t.memRequired = static_cast<uint32_t>(picture.size());
+      const uint32_t start0 = gTmu0Next, start1 = gTmu1Next;
+      TextureSlot copy = t;
+      downloadTexture(44, &copy);
+      t.data = nullptr;  // the board holds the only copy
+      selectTexture(44);
+      for (int unit = 0; unit < tmus; ++unit) {
+        SCOPED_TRACE(testing::Message() << "unit " << unit);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> texels = dev_->DecodeSource(unit, &w, &h);
+        ASSERT_EQ(w, side);
+        ASSERT_EQ(h, side);
+        ASSERT_EQ(texels.size(), picture.size());
+        for (const size_t i : {size_t{0}, size_t{1}, picture.size() / 2 + 3, picture.size() - 1})
+          EXPECT_EQ(texels[i] & 0xFF, picture[i]) << "texel " << i;
+      }
+      for (const PlatGlideCall& c : dev_->of("grTexDownloadMipMap")) EXPECT_EQ(c.args.at(2), PGR_MIPMAPLEVELMASK_BOTH);
+      for (const PlatGlideCall& c : dev_->of("grTexSource")) EXPECT_EQ(c.args.at(2), PGR_MIPMAPLEVELMASK_BOTH);
+      EXPECT_EQ(static_cast<int>(dev_->of("grTexDownloadMipMap").size()), tmus);
+      EXPECT_EQ(gTmu0Next, start0 + picture.size());
+      if (tmus == 2) {
+        EXPECT_EQ(gTmu1Next, start1 + picture.size());
+      }
+    }
+  }
+}
+
 TEST_F(GlideRecording, TextureThatReachesTheTopIsRefused) {
-  std::vector<uint8_t> texels(64 * 64, 7);
+  std::vector<uint8_t> texels(64 * 64 + 32 * 32, 7);
   TextureSlot t{};
   t.aspect = PGR_ASPECT_1x1;
-  t.largeLod = t.smallLod = PGR_LOD_64;
+  t.largeLod = PGR_LOD_64;
+  t.smallLod = PGR_LOD_32;
   t.format = TEXFMT_INTENSITY_8;
   t.data = texels.data();
-  t.memRequired = 4096;
+  t.memRequired = 64 * 64 + 32 * 32;
   gTextureSlots[41] = t;
-  gTmu0Next = gTmu0Top - 4096;
+  gTmu0Next = gTmu0Top - t.memRequired;
   downloadTexture(41, &t);
   EXPECT_NE(log().find("Out of 3DFX memory\n"), std::string::npos);
   EXPECT_TRUE(dev_->of("grTexDownloadMipMap").empty());
-  // After a clear the next download starts at the bottom again, split over the two units.
+  // After a clear the next download starts at the bottom again, a chain of two levels split over the
+  // two units (64 texels an even level, 32 an odd one).
   clearTextureMemory();
   downloadTexture(41, &t);
   const auto downloads = dev_->of("grTexDownloadMipMap");
   ASSERT_EQ(downloads.size(), 2u);
   EXPECT_EQ(downloads[0].args, (std::vector<int64_t>{PGR_TMU0, 0, PGR_MIPMAPLEVELMASK_ODD, TEXFMT_INTENSITY_8}));
   EXPECT_EQ(downloads[1].args, (std::vector<int64_t>{PGR_TMU1, 0, PGR_MIPMAPLEVELMASK_EVEN, TEXFMT_INTENSITY_8}));
-  EXPECT_EQ(gTmu1Next, 4096u);
+  EXPECT_EQ(gTmu0Next, 32u * 32u);
+  EXPECT_EQ(gTmu1Next, 64u * 64u);
 }
 
 TEST_F(GlideRecording, SelectionSendsTheTableEveryTime) {
