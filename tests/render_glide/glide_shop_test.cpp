@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/glide/glide_internal.h"
+#include "tests/render_glide/back_buffer_fill.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/support/shared_gl_device.h"
@@ -136,13 +137,6 @@ class GlideShopKey : public enginetest::EngineTest {
     platShutdown();
     EngineTest::TearDown();
   }
-  // The back buffer filled through the write lock, not presented.
-  void fillBack(uint16_t colour) {
-    ASSERT_EQ(lockFrame(), 1);
-    for (int y = 0; y < 480; ++y)
-      std::fill_n(reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch), 640, colour);
-    unlockFrame();
-  }
   std::unique_ptr<PlatGlideDevice> dev_;
 };
 
@@ -157,7 +151,7 @@ TEST_F(GlideShopKey, F6ReadsTheBackBufferThroughAReadOnlyLockInTheForegroundAndT
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     gAppActive = 1;
-    fillBack(c.colour);
+    glidetest::fillBackBuffer(c.colour);
     gAppActive = c.active;
     gSaveFrames = c.seriesBefore;
     dev_->calls.clear();
@@ -182,7 +176,7 @@ TEST_F(GlideShopKey, F6ReadsTheBackBufferThroughAReadOnlyLockInTheForegroundAndT
 
 // A refused read lock leaves nothing to read through: no picture, the refusal counted, no unlock.
 TEST_F(GlideShopKey, F6WithTheReadLockRefusedWritesNothing) {
-  fillBack(0x001F);
+  glidetest::fillBackBuffer(0x001F);
   dev_->failLfbLocks = 1;
   const int before = gLfbLockFailures;
   dev_->calls.clear();
