@@ -409,12 +409,11 @@ void shopOnKey(uint32_t key) {
     getMousePosition(&mx, &my);
     consolePrintf(" { %d, %d, %d, %d }, \n", gShopAnchorX, gShopAnchorY, mx, my);
   } else if (key == KEY_F1 + 5) {
-    // One picture of the last drawn frame, as the game's D key takes it.
+    // One picture of the last drawn frame, read back as it stands (the game's D key does the same).
     gSaveFrames = 1;
-    if (lockFrame()) {
-      saveScreenshot();
-      unlockFrame();
-    }
+    lockFrameForRead();
+    saveScreenshot();
+    unlockFrameForRead();
     gSaveFrames = 0;
   }
 }

@@ -148,3 +148,6 @@ void resetEditorTextForTests();
 // in the locked frame (the Glide-style build writes its 2D with the board's pixel pipeline off); the
 // others blend a half-white box into the frame.
 bool editorHelpBoxOpaque();
+// Per build: true where a tile chooser pass without a scene (the program in the background) still
+// presents, so the chooser's loop runs at the present's slow background pace instead of spinning.
+bool tileChooserPresentsWithoutScene();

@@ -212,8 +212,11 @@ void drawTilePreview() {
 
 void drawTileChooserFrame(int hovered) {
   clearFrame();
-  // No scene this frame (the display is away): nothing is drawn or presented.
-  if (!beginScreenScene()) return;
+  // No scene this frame (the display is away): nothing is drawn, and the frame counter stands still.
+  if (!beginScreenScene()) {
+    if (tileChooserPresentsWithoutScene()) presentFrame();
+    return;
+  }
   const int first = gTileChooserRow * TILES_PER_ROW;
   const int last = std::min(gTileCount, first + TILES_PER_ROW * TILE_ROWS);
   for (int i = first; i < last; ++i) {

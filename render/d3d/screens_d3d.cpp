@@ -90,6 +90,8 @@ void endScreenScene() {
 }
 
 bool editorHelpBoxOpaque() { return false; }
+// Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
+bool tileChooserPresentsWithoutScene() { return false; }
 
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;

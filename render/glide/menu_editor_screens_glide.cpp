@@ -68,3 +68,6 @@ void endScreenScene() {
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
 bool editorHelpBoxOpaque() { return true; }
+// The present waits half a second in the background: the chooser's loop keeps handling its keys at
+// that pace instead of spinning.
+bool tileChooserPresentsWithoutScene() { return true; }

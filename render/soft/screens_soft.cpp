@@ -8,3 +8,4 @@ bool menuBackdropShowsScene() { return false; }
 int beginScreenScene() { return 1; }
 void endScreenScene() {}
 bool editorHelpBoxOpaque() { return false; }
+bool tileChooserPresentsWithoutScene() { return false; }

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
+#include "tests/render_glide/back_buffer_fill.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "ui/frame_stats.h"
 
@@ -73,13 +74,6 @@ class GlideIntro : public enginetest::EngineTest {
     platShutdown();
     EngineTest::TearDown();
   }
-  // The back buffer filled through the write lock, not presented.
-  void fillBack(uint16_t colour) {
-    ASSERT_EQ(lockFrame(), 1);
-    for (int y = 0; y < 480; ++y)
-      std::fill_n(reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch), 640, colour);
-    unlockFrame();
-  }
   size_t locksOf(int type, int buffer) const {
     size_t n = 0;
     for (const PlatGlideCall& c : dev_->of("grLfbLock"))
@@ -93,7 +87,7 @@ TEST_F(GlideIntro, TheReadBackIsAReadOnlyLockOfTheBackBufferInTheForegroundAndTh
   for (const bool active : {true, false}) {
     SCOPED_TRACE(active ? "foreground" : "background");
     gAppActive = 1;
-    fillBack(active ? RED : BLUE);
+    glidetest::fillBackBuffer(active ? RED : BLUE);
     gAppActive = active ? 1 : 0;
     dev_->calls.clear();
     lockFrameForRead();
@@ -134,7 +128,7 @@ TEST_F(GlideIntro, ARefusedReadLockReadsNothingAndGivesTheCallersTargetBack) {
 }
 
 TEST_F(GlideIntro, TheTalkWindowsDKeyWritesTheBackBufferInTheBackgroundTooAndEndsTheSeries) {
-  fillBack(BLUE);
+  glidetest::fillBackBuffer(BLUE);
   gAppActive = 0;
   InputMessage d{};
   d.message = MSG_KEYDOWN;
@@ -162,7 +156,7 @@ TEST_F(GlideIntro, TheBlackoutSetsTheTintedCombineAWhiteConstantAndTheOpaqueBlen
   dev_->ConstantColorValue(0x40112233u);
   gFogEnabled = 1;
   gFogActive = 0;
-  fillBack(RED);
+  glidetest::fillBackBuffer(RED);
   dir().write("black.scr", "black\n");
   dev_->calls.clear();
   runIntroScript("black.scr");
@@ -191,7 +185,7 @@ TEST_F(GlideIntro, AFadeInTheBackgroundTakesAllItsStepsWithoutDrawingAndDrawsOnR
   std::vector<uint16_t> picture(640 * 480, 0xFFFF);
   gFadePicture = FadePicture{picture.data(), 640, 480};
   gAppActive = 1;
-  fillBack(RED);
+  glidetest::fillBackBuffer(RED);
   gAppActive = 0;
   dev_->activateAtSwap = 5;
   dev_->calls.clear();
@@ -213,7 +207,7 @@ TEST_F(GlideIntro, AFadeInTheBackgroundTakesAllItsStepsWithoutDrawingAndDrawsOnR
 TEST_F(GlideIntro, WaitForClickSavesTheScreenInTheBackgroundAndShowsItOnReturn) {
   platSetClock(fakeClock);
   gAppActive = 1;
-  fillBack(RED);
+  glidetest::fillBackBuffer(RED);
   gAppActive = 0;
   // Back in the foreground at the third swap; the click comes a few presents later.
   dev_->activateAtSwap = 3;

@@ -1,7 +1,9 @@
 // The Glide-style build's menu and editor screens on the layer's recording fake: the menus' panels as
-// blended board quads over everything (the frame's pixels untouched), the menu and editor passes that
-// only present while the program is in the background, and the editor's help box opaque black.
+// blended board quads over everything (the frame's pixels untouched), the menu, editor and tile chooser
+// passes that only present while the program is in the background, and the editor's help box opaque
+// black.
 #include "core/startup.h"
+#include "battlefield/ground_tiles.h"
 #include "frontend/editor/editor.h"
 #include "frontend/menu.h"
 #include "platform/input.h"
@@ -18,24 +20,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
 constexpr uint16_t RED = 0xF800;
 
+void postEscape() {
+  InputMessage m{};
+  m.message = MSG_KEYDOWN;
+  m.param = KEY_ESCAPE;
+  platPostMessage(m);
+}
+
 // Keeps every vertex the board was handed and the board state each draw saw.
 class CapturingDevice : public PlatGlideDevice {
  public:
   std::vector<PlatGrVertex> triangles;
   std::vector<PlatGlideState> states;
+  // For a screen's own loop: Escape is posted at the first swap, or after a run of clears that never
+  // swaps (so a loop that spins without presenting ends too).
+  bool escapeAtSwap = false;
+  int clearsWithoutSwap = 0;
 
  protected:
   void DrawTriangles(const PlatGrVertex* v, int n, bool asLines) override {
     if (asLines) return;
     triangles.insert(triangles.end(), v, v + n);
     states.push_back(state_);
+  }
+  void Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) override {
+    PlatGlideDevice::Clear(colour, depth, rgb, depthValue);
+    if (escapeAtSwap && ++clearsWithoutSwap == 20) postEscape();
+  }
+  void Swap() override {
+    PlatGlideDevice::Swap();
+    clearsWithoutSwap = 0;
+    if (escapeAtSwap) postEscape();
   }
 };
 
@@ -194,5 +218,40 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing)
   drawEditorInfo();
   EXPECT_EQ(gEditorCamera[0], 1030.0f);
   EXPECT_EQ(backBufferLocks(*dev_), 1u);
+}
+
+// One pass of the tile chooser, then Escape: in the foreground the tiles are drawn, the 2D pass locked
+// and the frame presented; in the background the pass clears, draws and locks nothing, and still
+// presents after its half-second wait, so the chooser's loop neither spins nor stops handling keys.
+TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWithoutDrawing) {
+  const int32_t savedCount = gTileCount;
+  const std::vector<TILE_DATA> savedTiles(gTileCatalogue, gTileCatalogue + 9);
+  gTileCount = 9;
+  for (int i = 0; i < 9; ++i) gTileCatalogue[i].firstSlot = 0, gTileCatalogue[i].frameCount = 1;
+  dev_->escapeAtSwap = true;
+  // A script event that never comes due: a headless queue with nothing scripted would ask to quit.
+  platSetInputScriptText("1000000 quit\n");
+  for (const int active : {1, 0}) {
+    SCOPED_TRACE(active ? "foreground" : "background");
+    gAppActive = static_cast<uint8_t>(active);
+    gFrameCounter = 40;
+    dev_->calls.clear();
+    dev_->triangles.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runListChooser());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u) << "one pass, presented";
+    EXPECT_EQ(dev_->of("grBufferClear").size(), 1u);
+    EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
+    EXPECT_EQ(dev_->triangles.empty(), active == 0);
+    EXPECT_EQ(gFrameCounter, active ? 41 : 40);
+    if (!active) {
+      EXPECT_GE(waited, std::chrono::milliseconds(500));
+    }
+  }
+  dev_->escapeAtSwap = false;
+  platClearInput();
+  std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
+  gTileCount = savedCount;
 }
 }  // namespace

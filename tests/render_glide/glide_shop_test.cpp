@@ -1,15 +1,19 @@
 // The shop screen of the Glide-style build drawn through its GL board (Mesa's software GL, headless):
 // the same visit as the software build's golden shop, compared with that picture and with this build's
-// own golden; and on the layer's recording fake, the passes' board state.
+// own golden; on the layer's recording fake, the passes' board state and the screenshot key's read-back.
 #include "tests/support/shop_fixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "render/glide/glide_internal.h"
+#include "tests/render_glide/back_buffer_fill.h"
+#include "tests/engine3d/engine_fixture.h"
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/support/shared_gl_device.h"
+#include "ui/frame_stats.h"
 
 namespace {
 class GlideShop : public shoptest::ShopFixture {
@@ -106,6 +110,82 @@ TEST_F(GlideShop, APassDrawsInTwoLocksWhileActiveAndOnlySwapsInTheBackground) {
   gGlide->recording = false;
   gGlide->calls.clear();
   leaveShop();
+}
+
+// The shop's screenshot key on the recording fake alone: it needs no shop drawn, only a back buffer.
+class GlideShopKey : public enginetest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    dev_ = std::make_unique<PlatGlideDevice>();
+    glideUseDevice(dev_.get());
+    openDisplay();
+    dev_->recording = true;
+    gSaveFrames = 0;
+    gScreenshotNumber = 0;
+  }
+  void TearDown() override {
+    gAppActive = 1;
+    gSaveFrames = 0;
+    gScreenshotNumber = 0;
+    closeDisplay();
+    glideUseDevice(nullptr);
+    platShutdown();
+    EngineTest::TearDown();
+  }
+  std::unique_ptr<PlatGlideDevice> dev_;
+};
+
+// F6 reads the back buffer as it stands through a read-only lock, in the background too (the board
+// keeps its buffers then), writes it as the next picture, holds no lock afterwards and ends a series.
+TEST_F(GlideShopKey, F6ReadsTheBackBufferThroughAReadOnlyLockInTheForegroundAndTheBackground) {
+  const struct {
+    uint8_t active, seriesBefore;
+    uint16_t colour;
+    const char* file;
+  } cases[] = {{1, 1, 0xF800, "ref00000.tga"}, {0, 0, 0x001F, "ref00001.tga"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    gAppActive = 1;
+    glidetest::fillBackBuffer(c.colour);
+    gAppActive = c.active;
+    gSaveFrames = c.seriesBefore;
+    dev_->calls.clear();
+    shopOnKey(KEY_F1 + 5);
+    EXPECT_EQ(gSaveFrames, 0) << "the series is off after the key";
+    EXPECT_EQ(gScreenPtr, nullptr);
+    const auto locks = dev_->of("grLfbLock");
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_EQ(locks[0].args, (std::vector<int64_t>{PGR_LFB_READ_ONLY, PGR_BUFFER_BACKBUFFER, PGR_LFBWRITEMODE_ANY,
+                                                    PGR_ORIGIN_UPPER_LEFT, 0}));
+    const auto unlocks = dev_->of("grLfbUnlock");
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].args, (std::vector<int64_t>{PGR_LFB_READ_ONLY, PGR_BUFFER_BACKBUFFER}));
+    ASSERT_TRUE(dir().exists(c.file));
+    const std::string bytes = dir().read(c.file);
+    std::vector<uint16_t> pixels;
+    ASSERT_TRUE(decodeScreenshot(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pixels));
+    const uint16_t stored = screenshotPixel(c.colour);  // the stored 5-5-5 form
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [&](uint16_t p) { return p == stored; }));
+  }
+}
+
+// A refused read lock leaves nothing to read through: no picture, the refusal counted, no unlock.
+TEST_F(GlideShopKey, F6WithTheReadLockRefusedWritesNothing) {
+  glidetest::fillBackBuffer(0x001F);
+  dev_->failLfbLocks = 1;
+  const int before = gLfbLockFailures;
+  dev_->calls.clear();
+  shopOnKey(KEY_F1 + 5);
+  EXPECT_EQ(gLfbLockFailures - before, 1);
+  EXPECT_FALSE(dir().exists("ref00000.tga"));
+  EXPECT_TRUE(dev_->of("grLfbUnlock").empty());
+  EXPECT_EQ(gScreenPtr, nullptr);
+  EXPECT_EQ(gSaveFrames, 0);
 }
 
 }  // namespace
