@@ -8,3 +8,9 @@ bool menuBackdropShowsScene() { return false; }
 int beginScreenScene() { return 1; }
 void endScreenScene() {}
 bool editorHelpBoxOpaque() { return false; }
+
+int beginFileListFrame() {
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState &= ~0xFF00u;
+  return 1;
+}
