@@ -91,3 +91,6 @@ void unlockFrameForRead();
 // Before the intro's blackouts: the constant colour white and the render state plain again (the
 // Glide-style build sets the board's combine, constant and blend there).
 void resetBlackoutState();
+// Each frame of the file-list screen, after clearFrame: the state its 2D drawing needs (white constant,
+// no blending, no depth test, which stays off after the screen); 0 where this frame draws no 2D.
+int beginFileListFrame();

@@ -97,3 +97,15 @@ void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;
 }
+
+// The white constant of the 2D pass (the colour mask left as it is), then no blending and no depth test;
+// lockFrame refuses the frame while the program is in the background.
+int beginFileListFrame() {
+  if (!device) return 1;
+  // Half strength under the stippled fall-back.
+  dxSetConstantColor(0xFFFFFFFFu);
+  dxEndBlend();
+  rs(PRS_ZENABLE, 0);
+  dxForgetEngineState();
+  return 1;
+}

@@ -1,5 +1,5 @@
 // The Glide-style build's read-back of the finished frame (the talk window's screenshot key, the intro's
-// saved screen) and the board state of the intro's blackouts.
+// saved screen) and the board state of the intro's blackouts and of the file-list screen.
 #include "render/glide/glide_internal.h"
 
 namespace {
@@ -50,4 +50,15 @@ void resetBlackoutState() {
   gGlide->ConstantColorValue(0xFFFFFFFFu);
   glideOpaqueBlend();
   glideForgetEngineState();
+}
+
+// The file-list screen's frame: a white constant, the opaque blend and depth always passing (left so
+// after the screen); its 2D goes into the frame only while the program is active.
+int beginFileListFrame() {
+  if (!gGlide) return 1;
+  gGlide->ConstantColorValue(0xFFFFFFFFu);
+  glideOpaqueBlend();
+  gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
+  glideForgetEngineState();
+  return gAppActive ? 1 : 0;
 }

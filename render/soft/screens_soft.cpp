@@ -9,3 +9,9 @@ int beginScreenScene() { return 1; }
 void endScreenScene() {}
 bool editorHelpBoxOpaque() { return false; }
 bool tileChooserPresentsWithoutScene() { return false; }
+
+int beginFileListFrame() {
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState &= ~0xFF00u;
+  return 1;
+}

@@ -237,4 +237,28 @@ TEST_F(D3dScreens, ReadBackInsideAWriteLockLeavesThatLockAlone) {
   unlockFrame();
   EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 1u);
 }
+
+TEST_F(D3dScreens, FileListFrameTurnsBlendingAndTheDepthTestOffWithAWhiteConstant) {
+  struct Case {
+    uint8_t stippled;
+    uint32_t colour, alpha;
+  };
+  const uint32_t savedMask = dxColorMask;
+  for (const Case c : {Case{0, 0xFFFFFFFFu, 0xFF000000u}, Case{1, 0x80FFFFFFu, 0x80000000u}}) {
+    SCOPED_TRACE(static_cast<int>(c.stippled));
+    dev().calls.clear();
+    dxStippledAlpha = c.stippled;
+    drawScreenRect(0.0f, 0.0f, 9.0f, 9.0f, 0x40112233u);
+    dxColorMask = 0xFF00FF00u;  // whatever mask the screen finds stays as it is
+    EXPECT_EQ(beginFileListFrame(), 1);
+    EXPECT_EQ(dxColorMask, 0xFF00FF00u);
+    EXPECT_EQ(dxVertexColor, c.colour);
+    EXPECT_EQ(dxColorBase, ~0xFF00FF00u & c.colour);
+    EXPECT_EQ(dxColorAlpha, c.alpha);
+    EXPECT_EQ(lastState(PRS_ZENABLE), 0u);
+    EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
+  }
+  dxStippledAlpha = 0;
+  dxColorMask = savedMask;
+}
 }  // namespace

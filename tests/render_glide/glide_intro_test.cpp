@@ -237,3 +237,21 @@ TEST_F(GlideIntro, TheCreditsFrameInTheBackgroundOnlyPresents) {
   EXPECT_EQ(platPresentCount() - presentsBefore, 1u);
 }
 }  // namespace
+
+namespace {
+TEST_F(GlideIntro, TheFileListFrameSetsAWhiteConstantTheOpaqueBlendAndNoDepthTestAndDrawsOnlyWhenActive) {
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "foreground" : "background");
+    glideAdditiveStateSet();
+    dev_->ConstantColorValue(0x40112233u);
+    dev_->DepthBufferFunction(PGR_CMP_LESS);
+    gAppActive = active ? 1 : 0;
+    EXPECT_EQ(beginFileListFrame(), active ? 1 : 0);
+    const PlatGlideState& s = dev_->State();
+    EXPECT_EQ(s.constant, 0xFFFFFFFFu);
+    EXPECT_EQ(std::vector<int32_t>(s.blend, s.blend + 4),
+              (std::vector<int32_t>{PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO}));
+    EXPECT_EQ(s.depthFunc, PGR_CMP_ALWAYS);
+  }
+}
+}  // namespace

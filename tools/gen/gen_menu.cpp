@@ -225,6 +225,23 @@ std::string exitText(char side, int level) {
   return text;
 }
 
+// The file-list screen's background: a dark blue-grey fall from the top, a darker panel behind the
+// eight names with a teal rim, and a groove left for the scroll bar.
+std::vector<uint8_t> loadSavePicture() {
+  std::vector<uint8_t> px(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      int c = 1 + (479 - y) * 30 / 479 + ((x / 4 + y / 4) % 2);
+      const bool panel = x >= 140 && x < 520 && y >= 170 && y < 400;
+      const bool rim = panel && (x < 143 || x >= 517 || y < 173 || y >= 397);
+      if (panel) c = 4 + (y - 170) / 40;
+      if (rim) c = 64 + 40 + (y - 170) * 20 / 230;
+      if (x >= 492 && x < 509 && y >= 290 && y < 412) c = 2;
+      px[static_cast<size_t>(y * 640 + x)] = static_cast<uint8_t>(c);
+    }
+  return px;
+}
+
 void writeMenuData(GenContext& ctx) {
   const std::vector<uint8_t> pal = tilePalette();
   const Tile tiles[15] = {cornerTile(false, false), cornerTile(true, false), cornerTile(true, true),
@@ -237,6 +254,7 @@ void writeMenuData(GenContext& ctx) {
                                  "guzik.pcx", "guzik1.pcx", "mon.pcx",  "scr_up.pcx", "scr_dn.pcx"};
   for (int i = 0; i < 15; ++i) ctx.writeData(names[i], writePcx8(tiles[i].w, tiles[i].h, tiles[i].px, pal));
   ctx.writeData("effect\\softmenu.tga", makeTga24(640, 480, backdropRgb()));
+  ctx.writeData("effect\\loadsave.pcx", writePcx8(640, 480, loadSavePicture(), pal));
   ctx.writeData("menu.seq", std::string(MENU_SEQ));
 
   for (char side : {'A', 'B'}) {
