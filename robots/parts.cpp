@@ -97,8 +97,8 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   ref.Hold(model);
   modelEntry = ref.index;
   modelSerial = ref.serial;
-  (void)centerX;
-  (void)centerY;
+  // The model stands this far from the robot's placement point, turned with its heading.
+  if (model) model->pivotX = centerX, model->pivotY = centerY;
 }
 
 PartDefinition::~PartDefinition() {

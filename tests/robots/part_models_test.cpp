@@ -1,0 +1,99 @@
+// The catalogue's parts with their model files: every sample part gets its model, a part whose files
+// are missing keeps none (logged) while the others load, and the catalogue's centre offset reaches the
+// model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+#include "robots/parts.h"
+#include "tests/support/fatal_capture.h"
+#include "tests/support/part_model_files.h"
+#include "tools/formats/part_catalogue.h"
+
+namespace {
+std::string withKey(std::string text, const std::string& section, const std::string& line) {
+  const size_t at = text.find("[" + section + "]\n");
+  if (at == std::string::npos) return text;
+  return text.insert(at + section.size() + 3, line + "\n");
+}
+
+std::string partFileOf(const std::string& text, const std::string& section) {
+  const size_t at = text.find("[" + section + "]\n");
+  const size_t key = text.find("\nPartFile=", at);
+  if (at == std::string::npos || key == std::string::npos) return {};
+  const size_t from = key + 10;
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+class PartModels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mountNoPacks();
+    resetMaterialsForTests();
+    resetAnimatsForTests();
+    writeSamplePartModelFiles(capture_.dir());
+    freePartDefinitions();
+    gLoadPartModels = true;
+  }
+  void TearDown() override {
+    freePartDefinitions();
+    gLoadPartModels = false;
+  }
+  FatalCapture capture_;
+};
+
+TEST_F(PartModels, EverySamplePartGetsItsModel) {
+  capture_.dir().write("tessel.ini", kv_formats::sampleTesselIni());
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  ASSERT_GT(gHeadDefCount, 0);
+  ASSERT_GT(gLegsDefCount, 0);
+  for (int i = 0; i < gHeadDefCount; ++i) {
+    SCOPED_TRACE("Head" + std::to_string(i));
+    ASSERT_NE(gHeadDefs[i], nullptr);
+    EXPECT_NE(gHeadDefs[i]->model, nullptr);
+  }
+  for (int i = 0; i < gLegsDefCount; ++i) {
+    SCOPED_TRACE("Legs" + std::to_string(i));
+    ASSERT_NE(gLegsDefs[i], nullptr);
+    EXPECT_NE(gLegsDefs[i]->model, nullptr);
+  }
+  EXPECT_EQ(capture_.takeLog().find("no model files"), std::string::npos);
+  EXPECT_EQ(capture_.exitCount(), 0);
+}
+
+TEST_F(PartModels, APartWithoutItsFilesKeepsNoModelAndTheOthersLoad) {
+  const std::string text = kv_formats::sampleTesselIni();
+  const std::string file = partFileOf(text, "Head1");
+  ASSERT_FALSE(file.empty());
+  ASSERT_NE(file, partFileOf(text, "Head0"));
+  // The mesh gone from the disk: the part keeps no model.
+  ASSERT_TRUE(std::filesystem::remove(capture_.dir().path() + "/robots/" + file + ".msh"));
+  capture_.dir().write("tessel.ini", text);
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  EXPECT_EQ(gHeadDefs[1]->model, nullptr);
+  EXPECT_NE(gHeadDefs[0]->model, nullptr);
+  EXPECT_NE(gLegsDefs[0]->model, nullptr);
+  const std::string log = capture_.takeLog();
+  EXPECT_NE(log.find("Part Head1: no model files for " + file), std::string::npos) << log;
+  EXPECT_EQ(capture_.exitCount(), 0);
+}
+
+TEST_F(PartModels, TheCentreOffsetReachesTheModel) {
+  std::string text = kv_formats::sampleTesselIni();
+  text = withKey(text, "Head0", "CenterX=12.5");
+  text = withKey(text, "Head0", "CenterY=-7");
+  capture_.dir().write("tessel.ini", text);
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  ASSERT_NE(gHeadDefs[0]->model, nullptr);
+  EXPECT_FLOAT_EQ(gHeadDefs[0]->model->pivotX, 12.5f);
+  EXPECT_FLOAT_EQ(gHeadDefs[0]->model->pivotY, -7.0f);
+  // Without the keys the model stands on its placement point.
+  ASSERT_NE(gHeadDefs[1]->model, nullptr);
+  EXPECT_FLOAT_EQ(gHeadDefs[1]->model->pivotX, 0.0f);
+  EXPECT_FLOAT_EQ(gHeadDefs[1]->model->pivotY, 0.0f);
+}
+}  // namespace
