@@ -68,6 +68,9 @@ void legsStop(Robot* r) {
   r->legs->StopWalk();
 }
 bool legsAllowShooting(const Robot* r) { return r->legs->AllowsShooting(); }
+// A walk is broken off only where the legs can stand: a rolling cube once it has opened, a kangaroo
+// between jumps. Until then the robot walks on and asks again at its next look.
+bool legsMayStop(const Robot* r) { return r->legs->CanStopWalking(); }
 bool legsFollowsRoute(const Robot* r) { return r->legs->FollowsRoute(); }
 
 RoutePoint cellOf(float x, float y) {
@@ -452,7 +455,7 @@ Robot::StepResult Robot::BehaviourStep() {
         float d2 = 0.0f;
         const bool ok = groundShotPossible(this, &d2);
         lookForEnemies(this);
-        if (d2 < head->GetShootRange() && ok) {
+        if (d2 < head->GetShootRange() && ok && legsMayStop(this)) {
           legsStop(this);
           behavior = BEH_TARGET_GROUND;
         } else if (!legsFollowsRoute(this)) {

@@ -8,6 +8,7 @@
 #include "battlefield/height_grids.h"
 #include "battlefield/soul_dust.h"
 #include "robots/legs_special.h"
+#include "robots/robot_head.h"
 #include "tests/logic/legs_fixture.h"
 
 namespace logictest {
@@ -166,6 +167,67 @@ TEST_F(SpecialLegsTest, ACubeWithABlockedNeighbourStaysClosedAndCannotShoot) {
   EXPECT_EQ(r->stop_counter, 30);
   EXPECT_FALSE(r->legs->AllowsShooting());
   EXPECT_FALSE(r->legs->CanStopWalking());
+}
+
+// A robot walking to where it can shoot the ground breaks off its walk at a look that finds the point in
+// range only when its legs may stop there: a cube once it is open, a kangaroo between two jumps, other legs
+// at once. Otherwise it walks on and asks again at its next look.
+TEST_F(SpecialLegsTest, AGroundShotInRangeBreaksOffTheWalkOnlyWhereTheLegsMayStop) {
+  constexpr int BIPED = 0, TRACKS = 3;
+  struct Case {
+    const char* what;
+    int legs;
+    int standFrames;  // legs frames standing before the order: a placed cube opens in 30
+    // The legs' state to walk to before the look (the look's own step of the route comes after it).
+    bool (*reached)(const Robot*);
+    bool stops;
+  };
+  const Case cases[] = {
+      {"an open cube that has not folded yet", CUBE, 40, [](const Robot* r) { return r->stop_counter == 0; }, true},
+      {"a closed cube rolling", CUBE, 0,
+       [](const Robot* r) { return r->stop_counter == 30 && r->legs->segment_walking && r->legs->frame == 10; }, false},
+      {"a cube still folding", CUBE, 40,
+       [](const Robot* r) { return r->stop_counter == 12 && !r->legs->segment_walking; }, false},
+      {"a kangaroo in the air", KANGAROO, 0,
+       [](const Robot* r) { return r->legs->segment_walking && r->legs->frame == 10; }, false},
+      {"a kangaroo about to land", KANGAROO, 0,
+       [](const Robot* r) { return r->legs->segment_walking && r->legs->frame == 29; }, true},
+      {"a biped mid-step", BIPED, 0, [](const Robot* r) { return r->legs->segment_walking != 0; }, true},
+      {"tracks mid-step", TRACKS, 0, [](const Robot* r) { return r->legs->segment_walking != 0; }, true},
+      {"a teleport between its cells", TELEPORT, 0,
+       [](const Robot* r) { return static_cast<const Legs_Teleport*>(r->legs)->phase == 40; }, true},
+  };
+  ground_level_to_shoot = -1000.0f;  // a robot on the ground may fire
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshWorld();
+    Robot* r = robotAt(0, 3, 3, 0, c.legs);
+    for (int i = 0; i < c.standFrames; ++i) stepLegs();
+    // Far out of range: the order plans a walk.
+    r->OrderShootGround(at(3, 20));
+    ASSERT_EQ(r->behavior, BEH_FIND_AND_SHOOT_GROUND);
+    int frames = 0;
+    while (frames < 400 && !c.reached(r)) {
+      stepLegs();
+      ++frames;
+    }
+    ASSERT_TRUE(c.reached(r)) << "after " << frames << " frames";
+    ASSERT_GE(r->legs->cur_route, 0);
+    // The point comes into range (two cells to the side, open ground) and this step looks.
+    r->ground_target[0] = r->pos[0] + 400.0f;
+    r->ground_target[1] = r->pos[1];
+    r->behavior_timer = 60;
+    r->BehaviourStep();
+    if (c.stops) {
+      EXPECT_EQ(r->behavior, BEH_TARGET_GROUND);
+      EXPECT_LT(r->legs->cur_route, 0);
+      EXPECT_EQ(r->legs->segment_walking, 0);
+    } else {
+      EXPECT_EQ(r->behavior, BEH_FIND_AND_SHOOT_GROUND);
+      EXPECT_GE(r->legs->cur_route, 0);
+    }
+  }
+  ground_level_to_shoot = 0.0f;
 }
 
 TEST_F(SpecialLegsTest, TheKangarooJumpsAlongARowButNotOverATunnel) {

@@ -92,7 +92,9 @@ LevelDesc levelA10() {
 
 // Level 11: three opponents in the north (two in the west, one in the east) behind a ridge with two passes
 // (x 8-10 and 28-30, on the waypoints of their routes) and a gate between them; our base in the south, the firing positions on the
-// open ground in front of it.
+// open ground in front of it. The opponents' cubes break off no walk before they have opened, so they fire only from where they
+// stand open with the base's centre in range and seen between the arms of its footprint: at row 38 that is two of the six
+// firing positions, (23,33) and (22,35). A cube sent on from the others rolls up to the base, where it cannot open.
 LevelDesc levelA11() {
   LevelDesc d;
   d.name = "lev_11";
@@ -109,8 +111,8 @@ LevelDesc levelA11() {
                  {"rock", 11, 38, 0, 0}};
   // A gate in the ridge (opening at 20,14): a third way through, which only our side's plate opens.
   d.triggers = {{20, 16, 18, 14, 0, "gateani"}};
-  d.bases = {{20, 39}, {4, 4}, {4, 10}, {29, 5}};
-  d.robots = {{18, 38, 0, 8, 0, -1}, {22, 38, 0, 1, 3, -1}, {20, 36, 0, 9, 1, -1}};
+  d.bases = {{20, 38}, {4, 4}, {4, 10}, {29, 5}};
+  d.robots = {{18, 40, 0, 8, 0, -1}, {22, 40, 0, 1, 3, -1}, {20, 40, 0, 9, 1, -1}};
   d.lamps = {{4000, 7600, -800, 1.0f, 0.85f, 0.7f, 1.0f, 1800, 1}};
   d.ini.lightX = 7000;
   d.ini.lightY = -20000;
