@@ -26,6 +26,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#ifdef KV_BENCH_D3D
+#include "render/d3d/dx_internal.h"
+#endif
+
 #if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
 // Settings of the software renderer that the level viewer writes; nothing reads them in this build.
 float wuc_zbuffer_multiplicator = 0.0f;
@@ -82,9 +86,22 @@ void BM_GameFrame(benchmark::State& state) {
   buildArmies(static_cast<int>(state.range(0)));
   displayFrame(false);
   rusage before{}, after{};
+#ifdef KV_BENCH_D3D
+  const uint64_t readsBefore = device ? device->FramesRead() : 0;
+  const uint64_t writesBefore = device ? device->FramesWritten() : 0;
+#endif
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) displayFrame(false);
   getrusage(RUSAGE_SELF, &after);
+#ifdef KV_BENCH_D3D
+  // Whole frames carried between the render target and the CPU, per game frame.
+  if (device) {
+    state.counters["reads"] = benchmark::Counter(static_cast<double>(device->FramesRead() - readsBefore),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["writes"] = benchmark::Counter(static_cast<double>(device->FramesWritten() - writesBefore),
+                                                  benchmark::Counter::kAvgIterations);
+  }
+#endif
   // Minor faults (pages the process maps in again) cost as much as drawing in a game frame.
   state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt),
                                                 benchmark::Counter::kAvgIterations);

@@ -115,6 +115,9 @@ class PlatD3DDevice {
   // A count that moves on whenever the render target's colour may change (draws, colour clears, frame
   // writes), so a caller can tell that nothing was drawn since. 0: the device keeps no count.
   virtual uint64_t ColourSerial() const { return 0; }
+  // Whole frames carried between the CPU and the render target so far: ReadFrame and WriteFrame calls.
+  virtual uint64_t FramesRead() const { return 0; }
+  virtual uint64_t FramesWritten() const { return 0; }
 };
 
 // The GL device: null when no GL 3.3 core context can be made. `why` receives the reason.
@@ -150,6 +153,8 @@ class PlatRecordingDevice : public PlatD3DDevice {
   int32_t Flip() override;
   void AvailableTextureMemory(uint32_t* total, uint32_t* free) override;
   uint64_t ColourSerial() const override { return colourSerial_; }
+  uint64_t FramesRead() const override { return framesRead_; }
+  uint64_t FramesWritten() const override { return framesWritten_; }
   // Calls of one kind, in order.
   std::vector<PlatDeviceCall> of(PlatDeviceCall::Kind kind) const;
   // Texels of a loaded texture level (empty when none).
@@ -159,6 +164,7 @@ class PlatRecordingDevice : public PlatD3DDevice {
   bool inScene_ = false;
   uint32_t nextHandle_ = 1;
   uint64_t colourSerial_ = 1;
+  uint64_t framesRead_ = 0, framesWritten_ = 0;
   struct Tex {
     uint32_t handle;
     int w, h, levels;

@@ -1,5 +1,6 @@
 // The Direct3D-style device on OpenGL 3.3 core (the context of gl_context.h), functions through libepoxy.
-// Everything is drawn into a 640x480 framebuffer object that the frame operations read back.
+// Everything is drawn into a 640x480 framebuffer object whose colour is a texture: the frame operations
+// read it back, and a written frame goes straight into it.
 #include "platform/d3d_device.h"
 #include "platform/gl_context.h"
 
@@ -149,6 +150,8 @@ class GlDevice : public PlatD3DDevice {
     return PDD_OK;
   }
   uint64_t ColourSerial() const override { return colourSerial_; }
+  uint64_t FramesRead() const override { return framesRead_; }
+  uint64_t FramesWritten() const override { return framesWritten_; }
   void AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
     // GL does not say; the device promises what the largest textures of the game need.
     *total = 256u << 20;
@@ -159,13 +162,14 @@ class GlDevice : public PlatD3DDevice {
   bool SetUpGl(std::string* why);
   void MakeCurrent() { context_.MakeCurrent(); }
   void ApplySampler();
+  // The conversion tables between 16-bit pixels of these channel masks and RGBA8, made on first use.
+  void UseMasks(uint32_t r, uint32_t g, uint32_t b);
 
   // Declared first so that it is destroyed last, after the GL objects below.
   PlatGlContext context_;
   std::string renderer_;
   bool inScene_ = false;
-  GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
-  GLuint uploadFbo_ = 0, uploadTex_ = 0;
+  GLuint fbo_ = 0, colourTex_ = 0, depthRb_ = 0;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, sampler_ = 0;
   GLint uTextured_ = -1, uFlat_ = -1, uPerspective_ = -1, uColorKey_ = -1, uStipple_ = -1, uTex_ = -1;
   uint32_t states_[PRS_COUNT] = {};
@@ -178,7 +182,12 @@ class GlDevice : public PlatD3DDevice {
   uint32_t nextHandle_ = 1;
   uint32_t textureBytes_ = 0;
   uint64_t colourSerial_ = 1;
+  uint64_t framesRead_ = 0, framesWritten_ = 0;
   std::vector<uint8_t> rgba_;
+  bool tablesReady_ = false;
+  uint32_t masks_[3] = {};
+  uint16_t toPixel_[3][256] = {};
+  uint32_t fromLow_[256] = {}, fromHigh_[256] = {};
 };
 
 GlDevice::~GlDevice() {
@@ -190,10 +199,8 @@ GlDevice::~GlDevice() {
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (sampler_) glDeleteSamplers(1, &sampler_);
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (uploadFbo_) glDeleteFramebuffers(1, &uploadFbo_);
-  if (colourRb_) glDeleteRenderbuffers(1, &colourRb_);
+  if (colourTex_) glDeleteTextures(1, &colourTex_);
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
-  if (uploadTex_) glDeleteTextures(1, &uploadTex_);
 }
 
 bool GlDevice::Open(const PlatDeviceId& id, std::string* why) {
@@ -207,27 +214,25 @@ bool GlDevice::Open(const PlatDeviceId& id, std::string* why) {
 }
 
 bool GlDevice::SetUpGl(std::string* why) {
-  glGenRenderbuffers(1, &colourRb_);
-  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+  // The colour is a texture so that a frame written from the CPU is one upload, not an upload and a copy.
+  glGenTextures(1, &colourTex_);
+  glBindTexture(GL_TEXTURE_2D, colourTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glGenRenderbuffers(1, &depthRb_);
   glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTex_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     *why = "the 640x480 framebuffer is incomplete";
     return false;
   }
-  glGenTextures(1, &uploadTex_);
-  glBindTexture(GL_TEXTURE_2D, uploadTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &uploadFbo_);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, uploadFbo_);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uploadTex_, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 
   std::string log;
   GLuint vs = platGlCompileShader(GL_VERTEX_SHADER, kVertexShader, &log);
@@ -430,20 +435,46 @@ void GlDevice::ReleaseTexture(uint32_t handle) {
   SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
 }
 
+void GlDevice::UseMasks(uint32_t r, uint32_t g, uint32_t b) {
+  if (tablesReady_ && masks_[0] == r && masks_[1] == g && masks_[2] == b) return;
+  tablesReady_ = true;
+  masks_[0] = r;
+  masks_[1] = g;
+  masks_[2] = b;
+  int shift[3], bits[3];
+  for (int c = 0; c < 3; ++c) maskShape(masks_[c], &shift[c], &bits[c]);
+  // Out: the top bits of each 8-bit channel. In: the channel's bits repeated down to eight, which the
+  // out step undoes exactly.
+  auto expand = [](uint32_t v, int n) {
+    return static_cast<uint8_t>(n >= 8 ? v : (v << (8 - n)) | (v >> (2 * n - 8 > 0 ? 2 * n - 8 : 0)));
+  };
+  auto toRgba = [&](uint32_t p) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out |= static_cast<uint32_t>(expand((p & masks_[c]) >> shift[c], bits[c])) << (8 * c);
+    return out;
+  };
+  for (uint32_t v = 0; v < 256; ++v) {
+    for (int c = 0; c < 3; ++c) toPixel_[c][v] = static_cast<uint16_t>((v >> (8 - bits[c])) << shift[c]);
+    // Every step of toRgba is a shift, mask or OR of bits, so the two bytes of a pixel convert apart.
+    fromLow_[v] = toRgba(v) | 0xFF000000u;
+    fromHigh_[v] = toRgba(v << 8);
+  }
+}
+
 int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
   rgba_.resize(static_cast<size_t>(W) * H * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-  int rs, rb, gs, gb, bs, bb;
-  maskShape(r, &rs, &rb);
-  maskShape(g, &gs, &gb);
-  maskShape(b, &bs, &bb);
+  ++framesRead_;
+  UseMasks(r, g, b);
+  const uint16_t* tr = toPixel_[0];
+  const uint16_t* tg = toPixel_[1];
+  const uint16_t* tb = toPixel_[2];
   for (int y = 0; y < H; ++y) {
     uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
     const uint8_t* s = &rgba_[static_cast<size_t>(y) * W * 4];
-    for (int x = 0; x < W; ++x, s += 4)
-      d[x] = static_cast<uint16_t>(((s[0] >> (8 - rb)) << rs) | ((s[1] >> (8 - gb)) << gs) | ((s[2] >> (8 - bb)) << bs));
+    for (int x = 0; x < W; ++x, s += 4) d[x] = static_cast<uint16_t>(tr[s[0]] | tg[s[1]] | tb[s[2]]);
   }
   return PDD_OK;
 }
@@ -451,32 +482,21 @@ int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32
 int32_t GlDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
   rgba_.resize(static_cast<size_t>(W) * H * 4);
-  int rs, rb, gs, gb, bs, bb;
-  maskShape(r, &rs, &rb);
-  maskShape(g, &gs, &gb);
-  maskShape(b, &bs, &bb);
-  auto expand = [](uint32_t v, int bits) {
-    return static_cast<uint8_t>(bits >= 8 ? v : (v << (8 - bits)) | (v >> (2 * bits - 8 > 0 ? 2 * bits - 8 : 0)));
-  };
+  UseMasks(r, g, b);
   for (int y = 0; y < H; ++y) {
     const uint16_t* s =
         reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
     uint8_t* d = &rgba_[static_cast<size_t>(y) * W * 4];
     for (int x = 0; x < W; ++x, d += 4) {
-      const uint32_t p = s[x];
-      d[0] = expand((p & r) >> rs, rb);
-      d[1] = expand((p & g) >> gs, gb);
-      d[2] = expand((p & b) >> bs, bb);
-      d[3] = 255;
+      // Little-endian words: red is the first byte in memory, as GL_RGBA wants it.
+      const uint32_t word = fromLow_[s[x] & 0xFFu] | fromHigh_[s[x] >> 8];
+      std::memcpy(d, &word, 4);
     }
   }
-  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glBindTexture(GL_TEXTURE_2D, colourTex_);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, uploadFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-  glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   ++colourSerial_;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  ++framesWritten_;
   SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
   return PDD_OK;
 }

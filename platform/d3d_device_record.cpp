@@ -108,6 +108,7 @@ void PlatRecordingDevice::ReleaseTexture(uint32_t handle) {
 
 int32_t PlatRecordingDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) {
   calls.push_back({PlatDeviceCall::ReadFrame});
+  ++framesRead_;
   for (int y = 0; y < 480; ++y)
     std::memcpy(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
                 &frame_[static_cast<size_t>(y) * 640], 1280);
@@ -116,6 +117,7 @@ int32_t PlatRecordingDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_
 
 int32_t PlatRecordingDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) {
   calls.push_back({PlatDeviceCall::WriteFrame});
+  ++framesWritten_;
   ++colourSerial_;
   for (int y = 0; y < 480; ++y)
     std::memcpy(&frame_[static_cast<size_t>(y) * 640],

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,61 @@ TEST_F(GlDevice, FramesWrittenReadBackInEitherPixelFormat) {
   d->WriteFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
   corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0.6f);
   EXPECT_EQ(pixel(50, 50), 0x07E0);
+}
+
+TEST_F(GlDevice, EveryPixelValueOfEitherFormatSurvivesTheRoundTripAndEachWholeFrameIsCounted) {
+  struct Format {
+    uint32_t r, g, b;
+    uint16_t keep;  // the bits the format carries
+  };
+  const Format formats[] = {{0xF800, 0x07E0, 0x001F, 0xFFFF}, {0x7C00, 0x03E0, 0x001F, 0x7FFF}};
+  std::vector<uint16_t> in(640 * 480), out(640 * 480);
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.g);
+    // Every 16-bit value appears (four times and more), in a different order each pass.
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint16_t>((i * 40503u) & f.keep);
+    const uint64_t reads = d->FramesRead(), writes = d->FramesWritten();
+    ASSERT_EQ(d->WriteFrame(in.data(), 1280, f.r, f.g, f.b), PDD_OK);
+    ASSERT_EQ(d->ReadFrame(out.data(), 1280, f.r, f.g, f.b), PDD_OK);
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(d->FramesRead(), reads + 1);
+    EXPECT_EQ(d->FramesWritten(), writes + 1);
+  }
+  // Drawing, clearing and flipping carry no frame.
+  const uint64_t reads = d->FramesRead(), writes = d->FramesWritten();
+  corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.5f);
+  d->Clear(0, 0, 640, 480, true, true);
+  d->Flip();
+  EXPECT_EQ(d->FramesRead(), reads);
+  EXPECT_EQ(d->FramesWritten(), writes);
+}
+
+TEST_F(GlDevice, WrittenChannelsRepeatTheirBitsDownToEightUnderBlending) {
+  // What a written pixel holds below its 16 bits shows when something is added on top: red (5 bits)
+  // in row 0 and green (6 bits) in row 1, every value, then 1..7 added with an additive blend.
+  std::vector<uint16_t> in(640 * 480, 0), out(640 * 480);
+  for (uint16_t v = 0; v < 32; ++v) in[v] = static_cast<uint16_t>(v << 11);
+  for (uint16_t v = 0; v < 64; ++v) in[640 + v] = static_cast<uint16_t>(v << 5);
+  d->SetRenderState(PRS_ZENABLE, 0);
+  d->SetRenderState(PRS_ALPHABLENDENABLE, 1);
+  d->SetRenderState(PRS_SRCBLEND, PBLEND_ONE);
+  d->SetRenderState(PRS_DESTBLEND, PBLEND_ONE);
+  for (uint32_t add = 1; add <= 7; ++add) {
+    SCOPED_TRACE(add);
+    ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+    const uint32_t c = 0xFF000000u | add << 16 | add << 8;
+    const PlatTLVertex v[4] = {{-1, -1, 0.5f, 1, c, 0, 0, 0}, {80, -1, 0.5f, 1, c, 0, 0, 0},
+                               {-1, 4, 0.5f, 1, c, 0, 0, 0}, {80, 4, 0.5f, 1, c, 0, 0, 0}};
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+    ASSERT_EQ(d->DrawIndexedPrimitive(v, 4, idx, 6), PDD_OK);
+    d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    for (uint32_t r = 0; r < 32; ++r)
+      EXPECT_EQ(out[r] >> 11, std::min(31u, (((r << 3) | (r >> 2)) + add) >> 3)) << "red " << r;
+    for (uint32_t g = 0; g < 64; ++g)
+      EXPECT_EQ((out[640 + g] >> 5) & 63u, std::min(63u, (((g << 2) | (g >> 4)) + add) >> 2)) << "green " << g;
+  }
+  d->SetRenderState(PRS_SRCBLEND, PBLEND_ONE);
+  d->SetRenderState(PRS_DESTBLEND, PBLEND_ZERO);
 }
 
 TEST_F(GlDevice, IndicesPastTheVerticesAreRefused) {

@@ -81,4 +81,21 @@ TEST_F(D3dPresent, ChangedPixelFormatReadsTheFrameBack) {
   platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
 }
 
+TEST_F(D3dPresent, AGameFrameCarriesTheFrameOnceEachWay) {
+  // The game's frame: the world drawn, the interface drawn on the locked frame, the flip. The lock
+  // reads the frame once, its end writes it once, the flip shows the written copy.
+  for (uint16_t frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    const uint64_t readsBefore = dev().FramesRead(), writesBefore = dev().FramesWritten();
+    ASSERT_EQ(beginScene(0), 1);
+    drawTriangle();
+    endScene();
+    lockAndMark(frame);
+    presentFrame();
+    EXPECT_EQ(dev().FramesRead() - readsBefore, 1u);
+    EXPECT_EQ(dev().FramesWritten() - writesBefore, 1u);
+    EXPECT_EQ(platLastFrame()[641], frame);
+  }
+}
+
 }  // namespace
