@@ -12,15 +12,13 @@
 void Animat::DrawScattered(float x, float y, float z, int angle, const Point3D* offsets, const uint8_t* alpha,
                            float spin) {
   if (!placeScatteredParts(*this, x, y, z, angle, offsets, alpha, spin, false)) return;
-  // A part at a time: one pass over the whole model would show every part at the last part's alpha,
-  // faded-out parts included.
+  // Each part's alpha goes to the board's constant in part order; the model is then drawn once, so every
+  // part shows the last part's alpha.
   for (int part = 0; part < partCount; ++part) {
-    const int first = faceStarts[part], count = faceStarts[part + 1] - faceStarts[part];
-    if (count <= 0 || first < 0 || first + count > mesh->faceCount) continue;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha[part]) << 24);
     glideConstant(gConstantColor);
-    ++gVertexStamp;
-    clipAndDrawFace(mesh->faces + first, count, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0);
   }
+  ++gVertexStamp;
+  clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0);
   ++gVertexStamp;
 }

@@ -1,5 +1,6 @@
-// The Glide-style build's scattered draw on the layer's recording fake: each part goes to the board under
-// its own constant alpha (white colour), through the clipper, the vertices' alpha left alone.
+// The Glide-style build's scattered draw on the layer's recording fake: the parts' alphas go to the board's
+// constant (white colour) in part order, then the whole model is drawn once through the clipper, so every
+// part shows the last part's alpha; the vertices' alpha is left alone.
 #include <cstring>
 #include <vector>
 
@@ -35,7 +36,7 @@ class GlideScattered : public glidecalls::BoardCallTest {
   }
 };
 
-TEST_F(GlideScattered, EachPartIsDrawnUnderItsOwnConstantAlpha) {
+TEST_F(GlideScattered, EveryPartIsDrawnUnderTheLastPartsConstantAlpha) {
   Animat* a = flaggedModel();
   ASSERT_NE(a, nullptr) << log();
   const Point3D offsets[3] = {{0, 0, 0, 0}, {40, 0, 0, 0}, {0, 40, -20, 0}};
@@ -50,16 +51,17 @@ TEST_F(GlideScattered, EachPartIsDrawnUnderItsOwnConstantAlpha) {
   ASSERT_EQ(constants.size(), 3u);
   for (int p = 0; p < 3; ++p)
     EXPECT_EQ(static_cast<uint32_t>(constants[p].args[0]), 0x00FFFFFFu | static_cast<uint32_t>(alpha[p]) << 24) << p;
-  // Every triangle lies under its part's constant: the first part's faces at alpha 10, none of them at the
-  // last part's 90.
+  // Every triangle lies under the last part's constant (90).
   const std::vector<uint32_t> seen = constantPerTriangle();
   ASSERT_FALSE(seen.empty());
-  std::vector<int> perPart(3, 0);
-  for (uint32_t c : seen)
-    for (int p = 0; p < 3; ++p)
-      if (c >> 24 == alpha[p]) ++perPart[p];
-  for (int p = 0; p < 3; ++p) EXPECT_GT(perPart[p], 0) << "part " << p << " drawn under its own alpha";
-  EXPECT_EQ(perPart[0] + perPart[1] + perPart[2], static_cast<int>(seen.size()));
+  for (uint32_t c : seen) EXPECT_EQ(c, 0x5AFFFFFFu);
+  // No triangle comes before the last constant: the model is drawn once, after all three.
+  size_t lastConstant = 0, firstTriangle = dev_->calls.size();
+  for (size_t i = 0; i < dev_->calls.size(); ++i) {
+    if (dev_->calls[i].name == "grConstantColorValue") lastConstant = i;
+    if (dev_->calls[i].name == "grDrawTriangle" && firstTriangle == dev_->calls.size()) firstTriangle = i;
+  }
+  EXPECT_LT(lastConstant, firstTriangle);
   EXPECT_EQ(gConstantColor, 0x5AFFFFFFu) << "the engine's constant ends at the last part's";
   // The alpha does not go into the vertices.
   for (int p = 0; p < 3; ++p) {
