@@ -1,4 +1,4 @@
-// The Animat renderers: one algorithm in eight variants, the visibility tests and the scattered draw.
+// The Animat renderers: one algorithm in eight variants, the visibility tests and the scattered parts' placing.
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_road.h"
+#include "engine3d/animat_scattered.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -363,9 +364,10 @@ int Animat::SetPlacementScaled(float x, float y, float z, int heading, int anim,
   return placementCode(*this, x, y, z, heading & 255, anim, frame, sx, sy, sz, true, &p, &f);
 }
 
-void Animat::DrawScattered(float x, float y, float z, int angle, const Point3D* offsets, const uint8_t* alpha,
-                           float spin) {
-  if (!mesh || !facesPrepared) return;
+bool placeScatteredParts(Animat& model, float x, float y, float z, int angle, const Point3D* offsets,
+                         const uint8_t* alpha, float spin, bool alphaIntoVertices) {
+  MeshObject* mesh = model.mesh;
+  if (!mesh || !model.facesPrepared) return false;
   ++gVertexStamp;
   const float ang = static_cast<float>((angle + 64) & 255) * 3.141592653f * 0.0078125f + spin;
   const float sa = std::sin(ang), ca = std::cos(ang);
@@ -373,26 +375,23 @@ void Animat::DrawScattered(float x, float y, float z, int angle, const Point3D* 
   gAnimatHeadingCos = ca;
   float ss = std::sin(spin);
   const float cs = std::cos(spin);
-  for (int part = 0; part < partCount; ++part) {
-    gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha[part]) << 24);
+  for (int part = 0; part < model.partCount; ++part) {
     ss = -ss;
     const float av = static_cast<float>(alpha[part]);
-    for (int j = faceStarts[part]; j < faceStarts[part + 1]; ++j) {
+    for (int j = model.faceStarts[part]; j < model.faceStarts[part + 1]; ++j) {
       const Face& f = mesh->faces[j];
       for (int32_t i : {f.a, f.b, f.c}) {
         Vertex& v = mesh->vertices[i];
         if (v.stamp == gVertexStamp) continue;
         v.stamp = gVertexStamp;
-        const Point3D& m = restPositions[i];
+        const Point3D& m = model.restPositions[i];
         const float R = ca * m.x + sa * m.y;
         v.x = x + offsets[part].x + cs * R + ss * m.z;
         v.y = y + offsets[part].y + sa * m.x - ca * m.y;
         v.z = z + offsets[part].z - cs * m.z + ss * R;
-        std::memcpy(&v.commonIndex, &av, 4);
+        if (alphaIntoVertices) std::memcpy(&v.commonIndex, &av, 4);
       }
     }
   }
-  ++gVertexStamp;
-  clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0);
-  ++gVertexStamp;
+  return true;
 }

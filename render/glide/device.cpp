@@ -56,11 +56,28 @@ void probeLfb(bool pixelPipeline) {
   gGlide->LfbUnlock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER);
   gScreenPtr = nullptr;
 }
+
+// A board that fails to open ends the program: the driver's gamma settings go back first.
+void boardError() {
+  glideRestoreGammaSettings();
+  quitOnError("Glide error: %d\n", 0);
+}
+
+void openBoard();
 }  // namespace
 
 void glideUseDevice(PlatGlideDevice* d) { gInstalled = d; }
 
 void openDisplay() {
+  // The driver's own gamma settings stay away from the board while it opens (the game hands the board
+  // its own value), and go back for the driver's other users afterwards.
+  glideClearGammaSettings();
+  openBoard();
+  glideRestoreGammaSettings();
+}
+
+namespace {
+void openBoard() {
   if (gInstalled) {
     gGlide = gInstalled;
   } else if (!gGlide) {
@@ -70,7 +87,7 @@ void openDisplay() {
     gOwned = platCreateGlideGlDevice(2, !(kind && std::strcmp(kind, "default") == 0), &why);
     if (!gOwned) {
       debugLog("No OpenGL 3.3 device: %s\n", why.c_str());
-      quitOnError("Glide error: %d\n", 0);
+      boardError();
       return;
     }
     gGlide = gOwned;
@@ -79,7 +96,7 @@ void openDisplay() {
   debugLog("Initializing Glide, %s\n", sstGamma ? sstGamma : "(null)");
   int boards = 0;
   if (!gGlide->QueryBoards(&boards)) {
-    quitOnError("Glide error: %d\n", 0);
+    boardError();
     return;
   }
   if (boards == 0) {
@@ -90,7 +107,7 @@ void openDisplay() {
   gGlide->GlideInit();
   uint32_t revision = 0;
   if (!gGlide->QueryHardware(&revision)) {
-    quitOnError("Glide error: %d\n", 0);
+    boardError();
     return;
   }
   debugLog("Voodoo rev: %xh\n", revision);
@@ -106,7 +123,7 @@ void openDisplay() {
   keepSpotDirections(gVoodoo2 != 0);
   gGlide->SstSelect(0);
   if (!gGlide->SstWinOpen(PGR_RESOLUTION_640x480, PGR_REFRESH_60Hz, PGR_COLORFORMAT_ARGB, PGR_ORIGIN_UPPER_LEFT, 2, 1)) {
-    quitOnError("Glide error: %d\n", 0);
+    boardError();
     return;
   }
   debugLog("GL renderer: %s\n", gGlide->Renderer().c_str());
@@ -154,6 +171,7 @@ void openDisplay() {
   gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
   debugLog("Initialization complete\n");
 }
+}  // namespace
 
 void closeDisplay() {
   if (!gGlide) return;

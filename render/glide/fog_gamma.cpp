@@ -1,9 +1,12 @@
 // Fog and gamma of the Glide-style build: the console commands that rebuild the fog table, and the
-// reader of gamma.cfg, the launcher's hand-over of the board driver's gamma settings.
+// board driver's gamma settings kept away from the board while it opens and put back after, from
+// gamma.cfg when the launcher moved them there.
 #include "render/glide/glide_internal.h"
 
 #include "core/console.h"
 #include "engine3d/texture_slots.h"
+#include "platform/files.h"
+#include "platform/settings_store.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,12 +43,21 @@ void registerFogCommands() {
 static ConsoleRegistration gGlideFogCommands(registerFogCommands);
 
 bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
-  std::FILE* f = std::fopen(path, "r");
+  std::FILE* f = platOpenRegularFile(path);
   if (!f) return false;
   for (int k = 0; k < 3; ++k) {
     char line[82];
     if (!std::fgets(line, sizeof line, f)) break;
-    line[std::strcspn(line, "\r\n")] = 0;
+    const size_t end = std::strcspn(line, "\r\n");
+    if (line[end] == 0 && !std::feof(f)) {
+      // Longer than a line may be: the rest is skipped, not taken for the next colour's line, and the
+      // colour keeps its captured record.
+      int c;
+      while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      }
+      continue;
+    }
+    line[end] = 0;
     int found = 0;
     char value[32] = {};
     // A line that does not parse, or whose text would not fit the driver's 10-byte value, keeps the
@@ -53,7 +65,7 @@ bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
     const int n = std::sscanf(line, "%d, %31s", &found, value);
     if (n < 1) continue;
     if (n == 1) value[0] = 0;
-    if (found && (n < 2 || std::strlen(value) >= sizeof saved[k].value - 2)) continue;
+    if (found && (n < 2 || std::strlen(value) >= PLAT_BOARD_GAMMA_BUFFER)) continue;
     saved[k].found = found;
     // Shorter than the record when found (checked above); the text after a 0 flag is not used.
     const size_t length = found ? std::strlen(value) : 0;
@@ -62,4 +74,19 @@ bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
   }
   std::fclose(f);
   return true;
+}
+
+namespace {
+// The driver's values as the board's opening found them, until gamma.cfg says otherwise.
+SavedGamma gSavedGamma[3];
+}  // namespace
+
+void glideClearGammaSettings() {
+  platCaptureBoardGamma(PLAT_BOARD_GAMMA_KEY, gSavedGamma);
+  platDeleteBoardGamma(PLAT_BOARD_GAMMA_KEY);
+}
+
+void glideRestoreGammaSettings() {
+  glideReadGammaConfig(GAMMA_CONFIG_NAME, gSavedGamma);
+  platRestoreBoardGamma(PLAT_BOARD_GAMMA_KEY, gSavedGamma);
 }

@@ -6,6 +6,7 @@
 #include "core/texture_slot.h"
 #include "engine3d/texture_bank.h"
 #include "platform/glide_device.h"
+#include "platform/settings_store.h"
 #include "render/render.h"
 
 // The device every drawing function calls (the GL device, or what a test installed).
@@ -36,12 +37,15 @@ void glideSetFogTable(int enable);
 void glideSetClipWindow(int x0, int y0, int x1, int y1);
 // One of the board driver's three gamma settings (R, G, B) as gamma.cfg hands it over: found, and its
 // text (at most 9 characters).
-struct SavedGamma {
-  int32_t found;
-  char value[12];
-};
+using SavedGamma = PlatBoardGamma;
+// In the data directory, the working directory; the launcher writes it.
+constexpr const char* GAMMA_CONFIG_NAME = "gamma.cfg";
 // Reads the three lines "%d, %s" of gamma.cfg over the records; false when the file does not open.
 bool glideReadGammaConfig(const char* path, SavedGamma saved[3]);
+// First and last in opening the board: removes the driver's gamma environment variables and its three
+// settings (remembering them), then writes back gamma.cfg's values, or the remembered ones without it.
+void glideClearGammaSettings();
+void glideRestoreGammaSettings();
 // The board's texel shape of a slot's header.
 PlatGrTexInfo glideTexInfo(int slot, const void* data);
 

@@ -4,6 +4,7 @@
 #include "launcher/launcher.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/settings_sheet_gtk.h"
+#include "platform/settings_store.h"
 #include "tests/support/golden.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,11 @@ class LauncherSheet : public ::testing::Test {
       }
     }
     std::ofstream(data_ / "lang.ini") << lang;
+    // The board driver's settings store: the test's own, with the three gamma values in it.
+    setenv("KV_SETTINGS_STORE", (data_.parent_path() / "settings_store.txt").c_str(), 1);
+    PlatSettingsKey gammaKey(PLAT_BOARD_GAMMA_KEY);
+    gammaKey.Set("SSTV2_RGAMMA", "1.3");
+    gammaKey.Set("SSTV2_BGAMMA", "1.2");
     // Stand-ins for the three builds: each records its name and arguments, one a line.
     for (const char* build : {"kv_glide", "kv_dx5", "kv_soft"}) {
       const fs::path p = data_ / build;
@@ -203,6 +209,7 @@ class LauncherSheet : public ::testing::Test {
   }
   void TearDown() override {
     gStep = nullptr;
+    unsetenv("KV_SETTINGS_STORE");
     fs::remove_all(data_.parent_path());
   }
 
@@ -244,6 +251,11 @@ TEST_F(LauncherSheet, StartsEachBuildWithTheChosenSwitches) {
       },
       kDevices);
   EXPECT_EQ(started, (Lines{"kv_glide", "-nomixhwd"}));
+  // OK moved the board driver's gamma values into gamma.cfg.
+  EXPECT_EQ(readFile(data_ / "gamma.cfg"), "1, 1.3\n0, \n1, 1.2\n");
+  char text[16];
+  size_t size = sizeof text;
+  EXPECT_FALSE(PlatSettingsKey(PLAT_BOARD_GAMMA_KEY).Query("SSTV2_RGAMMA", text, &size));
   EXPECT_NE(settings().find("[display]\nRenderingMode=0\nDeviceNo=0\n"), std::string::npos) << settings();
 
   // The Direct3D build on the second device, with every sound and troubleshooting choice changed.
