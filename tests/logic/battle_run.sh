@@ -5,6 +5,10 @@
 # the battle must update it on purpose). The script's "frames N" line sets how many logic frames must
 # run, and each of its "# expect: TEXT" lines names a text the log must hold. KV_RUN_LENGTH=short (the
 # sanitizer build) plays it twice only.
+# An arena (a short script set up for one family of rules) passes a seventh argument: the pinned digest of
+# its synchronisation lines (every turn's main bases and robots: place, energy, route), which a changed rule
+# moves even where the battlefield checksum does not. An arena is played with drawing off, in a second
+# process and unoptimised (once only in the sanitizer build); drawing is the long battles' matter.
 set -u
 battle="$1"
 data="$2"
@@ -12,6 +16,7 @@ script="$4"
 work="$3/battle_run_$(basename "$script" .txt)"
 pinned="$5"
 battle_o0="$6"
+digest="${7:-}"
 rm -rf "$work"
 mkdir -p "$work/data"
 cp -r "$data"/. "$work/data"/
@@ -28,7 +33,17 @@ run() {
   }
 }
 run off --draw off
-if [ "${KV_RUN_LENGTH:-full}" = short ]; then
+if [ -n "$digest" ]; then
+  if [ "${KV_RUN_LENGTH:-full}" != short ]; then
+    run second --draw off
+    run o0 --draw off
+    for name in second o0; do
+      cmp -s "$work/off.log" "$work/$name.log" || { echo "the $name log differs from the first"; fail=1; }
+    done
+  fi
+  got=$(grep -E '^(main base |robot -?[0-9]+/-?[0-9]+: )' "$work/off.log" | cksum | cut -d' ' -f1)
+  [ "$got" = "$digest" ] || { echo "digest of the synchronisation lines: $got, pinned: $digest"; fail=1; }
+elif [ "${KV_RUN_LENGTH:-full}" = short ]; then
   # The sanitizer build's variant: the battle once as above and once drawn with the models, for the
   # memory checks; the comparisons of logs are the normal build's.
   run models_on --models --draw on --frames 400 --png-dir "$work"

@@ -38,6 +38,30 @@ TEST(BattleScript, OrdersBecomeActionMessagesInFrameOrder) {
   EXPECT_EQ(s.orders[6].message[0], ACTION_SHOOT_GROUND);
 }
 
+TEST(BattleScript, PlaceOrdersCarryThePartsTheCellAndTheBooster) {
+  BattleScript s;
+  std::string error;
+  ASSERT_TRUE(parseBattleScript("level a\nframes 10\nat 7 3 place 15 1 5 10 2\nat 5 1 place 0 7 8 9\n", &s, &error))
+      << error;
+  ASSERT_EQ(s.orders.size(), 2u);
+  const kv_battle::TimedOrder& plain = s.orders[0];  // frame 5 first
+  EXPECT_EQ(plain.behaviour, "place");
+  EXPECT_EQ(plain.player, 1);
+  EXPECT_EQ(plain.head, 0);
+  EXPECT_EQ(plain.legs, 7);
+  EXPECT_EQ(plain.x, 8);
+  EXPECT_EQ(plain.y, 9);
+  EXPECT_EQ(plain.booster, -1);
+  EXPECT_TRUE(plain.message.empty());
+  const kv_battle::TimedOrder& boosted = s.orders[1];
+  EXPECT_EQ(boosted.player, 3);
+  EXPECT_EQ(boosted.head, 15);
+  EXPECT_EQ(boosted.legs, 1);
+  EXPECT_EQ(boosted.x, 5);
+  EXPECT_EQ(boosted.y, 10);
+  EXPECT_EQ(boosted.booster, 2);
+}
+
 TEST(BattleScript, ReportsAreKeptInFrameOrder) {
   BattleScript s;
   std::string error;
@@ -56,6 +80,9 @@ TEST(BattleScript, BadLinesAreRefusedWithTheirNumber) {
       {"level a\nframes 10\nat 5 4 pause\n", "line 3: expected: at FRAME PLAYER ORDER ..."},
       {"level a\nframes 10\nat 5 0 move 1 2 128\n", "line 3: bad order 'move' or its arguments"},
       {"level a\nframes 10\nat 5 0 fly 1 2\n", "line 3: bad order 'fly' or its arguments"},
+      {"level a\nframes 10\nat 5 0 place 1 2 3\n", "line 3: bad order 'place' or its arguments"},
+      {"level a\nframes 10\nat 5 0 place 1 2 3 128\n", "line 3: bad order 'place' or its arguments"},
+      {"level a\nframes 10\nat 5 0 place 1 -2 3 4\n", "line 3: bad order 'place' or its arguments"},
       {"level a\nfrobnicate\n", "line 2: unknown line 'frobnicate'"},
       {"frames 10\n", "the script needs a level and a frame count"},
       {"level a\nframes 0\n", "line 2: unknown line 'frames'"},

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ai/computer_player.h"
+#include "ai/level_objects.h"
 #include "battlefield/level_data.h"
 #include "battlefield/taran.h"
 #include "logic/effect_models.h"
@@ -70,7 +71,7 @@ bool parseOrder(const std::vector<std::string>& w, const std::string& rest, Time
   o->player = static_cast<int>(player);
   uint8_t b[ACTION_REMOTE_SIZE];
   uint8_t mask[ACTION_MASK_BYTES];
-  long a = 0, c = 0, d = -1;
+  long a = 0, c = 0, d = -1, x = 0, y = 0;
   const std::string& kind = w[3];
   int n = 0;
   if (kind == "produce" && (w.size() == 6 || w.size() == 7) && parseInt(w[4], -128, 127, &a) &&
@@ -88,6 +89,16 @@ bool parseOrder(const std::vector<std::string>& w, const std::string& rest, Time
              w.size() == 5 &&
              parseMask(w[4], o->mask)) {
     o->behaviour = kind;
+    return true;
+  } else if (kind == "place" && (w.size() == 8 || w.size() == 9) && parseInt(w[4], 0, 127, &a) &&
+             parseInt(w[5], 0, 127, &c) && parseInt(w[6], 0, 127, &x) && parseInt(w[7], 0, 127, &y) &&
+             (w.size() == 8 || parseInt(w[8], -1, 127, &d))) {
+    o->behaviour = kind;
+    o->head = static_cast<int>(a);
+    o->legs = static_cast<int>(c);
+    o->x = static_cast<int>(x);
+    o->y = static_cast<int>(y);
+    o->booster = static_cast<int>(d);
     return true;
   } else if (kind == "shop" && w.size() == 4) {
     o->behaviour = kind;
@@ -169,6 +180,15 @@ void applyBehaviourOrder(const TimedOrder& o) {
     }
     t->SetSpeed(o.speed);
     netLogPrintf("Taran created on segment %d at %d,%d\n", t->segment, o.x, o.y);
+    return;
+  }
+  if (o.behaviour == "place") {
+    const Robot* r = placeScriptRobot(o.player, o.x, o.y, o.head, o.legs, o.booster);
+    if (r)
+      netLogPrintf("Robot %d/%d placed: head %d legs %d booster %d at %d,%d\n", r->owner, r->number, o.head, o.legs,
+                   o.booster, r->legs->cell.x, r->legs->cell.y);
+    else
+      netLogPrintf("No robot placed for player %d at %d,%d\n", o.player, o.x, o.y);
     return;
   }
   if (o.behaviour == "shop") {

@@ -23,6 +23,8 @@ struct TimedOrder {
   // A taran order ("taran" as its behaviour): the cell it is created by and its speed.
   int x = 0, y = 0;
   float speed = 0.0f;
+  // A place order ("place" as its behaviour): the robot's parts, put on cell (x, y) at once.
+  int head = 0, legs = 0, booster = -1;
 };
 
 struct BattleScript {
@@ -49,6 +51,9 @@ struct BattleScript {
 //   at FRAME report                  after that frame, each robot's cell and route state to the log,
 //                                    then the booster pick-ups, the tarans and the players' funds
 //   at FRAME taran X Y SPEED         a taran on the rails by cell (X, Y), as a level script makes one
+//   at FRAME PLAYER place HEAD LEGS X Y [BOOSTER]
+//                                    a robot of the player put on cell (X, Y) (or the nearest free one), as
+//                                    a level script places one: an arena sets up its case without a walk
 //   boosters N                       booster setting 0..3 (0: none; 1 never, 2 after 900 frames, 3 at once back)
 // '#' starts a comment. False with "line N: reason" on the first bad line.
 // Applies a behaviour order to the player's robots whose numbers are in the mask; logs each one.
