@@ -122,7 +122,7 @@ void beginEditorPass(EditorPass pass) {
       glideOpaqueBlend();
       break;
     case EditorPass::Preview:
-      // The state the editor frame's 3D part ends in: tinted by white, opaque, depth test less-than.
+      // The state the editor frame's 3D drawing ends in: tinted by white, opaque, depth test less-than.
       glideTintedTextureCombine();
       glideConstant(0xFFFFFFFFu);
       glideOpaqueBlend();

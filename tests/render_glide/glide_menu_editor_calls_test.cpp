@@ -427,7 +427,7 @@ TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
          editorFrame();
        },
        [&](size_t i) { return triangle(i)[0].x - PLAT_GR_SNAP_BIAS >= 600.0f; },
-       // The state the frame's 3D part ends in: tinted by white, opaque, depth test less-than.
+       // The state the frame's 3D drawing ends in: tinted by white, opaque, depth test less-than.
        {PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, PGR_BLEND_ONE, PGR_BLEND_ZERO, 0xFFFFFFFFu,
         PGR_CMP_LESS, true}},
   };
