@@ -458,6 +458,11 @@ void drawMarkerModel(float x, float y, float z, uint32_t colour) {
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
 
+void drawTriggerMarkerModel(float x, float y, int angle) {
+  if (stillRegistered(gMarkerModel, gMarkerIndex))
+    gMarkerModel->DrawScaledEffect(x, y, 0.0f, angle, 0, 0, nullptr, 4.0f, 4.0f, 4.0f, -1);
+}
+
 void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;

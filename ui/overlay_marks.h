@@ -13,6 +13,9 @@ extern Animat* gMarkerModel;
 extern Animat* gPickupModels[2];  // the speed pick-up (drawn as an effect) and the fourth booster model
 // Loads the models above once (again after a reset of the model registry); missing files leave them null.
 void loadMarkModels();
+// The level editor's mark of a cell with a trigger: the marker model at ground level, four times its size,
+// turned by angle (nothing while the model is not loaded).
+void drawTriggerMarkerModel(float x, float y, int angle);
 
 // The robot under the mouse (its id, 0 none) and since when.
 extern uint32_t gPointedRobotId;

@@ -151,3 +151,16 @@ bool editorHelpBoxOpaque();
 // Per build: true where a tile chooser pass without a scene (the program in the background) still
 // presents, so the chooser's loop runs at the present's slow background pace instead of spinning.
 bool tileChooserPresentsWithoutScene();
+// The editor's drawing passes that a build may give board state of its own (the Glide-style build sets
+// its board around them and keeps the engine's state word from being translated meanwhile; the other
+// builds draw them through the engine's state word and do nothing here). Each begin has its end.
+enum class EditorPass {
+  Scene,         // the level's passes, up to the 2D drawing
+  RangeMarker,   // lights mode: the selected light's translucent marker
+  CellMarkers,   // T held: the markers of the cells with triggers, over everything
+  ChooserTiles,  // the tile chooser's squares
+  ChooserEntry,  // one square of the chooser (inside ChooserTiles)
+  Preview,       // the current tile in the corner, after the 2D drawing
+};
+void beginEditorPass(EditorPass pass);
+void endEditorPass(EditorPass pass);

@@ -10,6 +10,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/triggers.h"
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -24,6 +25,7 @@
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
 #include "platform/input.h"
+#include "render/ground_view.h"
 #include "render/grvertex.h"
 #include "render/render.h"
 #include "robots/parts.h"
@@ -34,6 +36,7 @@
 #include "ui/fonts.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/overlay_marks.h"
 #include "ui/view.h"
 
 int32_t gTileChooserRow = 0;
@@ -150,11 +153,34 @@ void drawLightMarkers() {
     for (int k = 0; k < 4; ++k) marker->Draw(px[k], py[k], -10.0f, 10.0f, 0, false);
     gConstantColor = 0x80FFFFFFu;
     gAlphaIntensity = 0;
+    beginEditorPass(EditorPass::RangeMarker);
     marker->Draw(l.x, l.y, -10.0f, 15.0f, 0, true);
+    endEditorPass(EditorPass::RangeMarker);
     gRenderState &= ~0xFF00u;
     gConstantColor = 0xFFFFFFFFu;
   }
   flushSpans();
+}
+
+// With T held: the marker model turning over every visible cell that carries a trigger, in the cell
+// markers' blend kind and not translucent.
+void drawTriggerMarkers() {
+  if (map_size_x <= 0 || map_size_y <= 0) return;
+  beginEditorPass(EditorPass::CellMarkers);
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x20000u;
+  // The visible cells: rows from the first visible vertex row to the one before the last, and per row
+  // the columns before its last visible vertex column.
+  const VisibleGroundArea& vg = VisibleGround;
+  const int32_t endRow = std::min({vg.lastRow, map_size_y, TRIGGER_MAP_SIZE});
+  const int32_t endCol = std::min(map_size_x, TRIGGER_MAP_SIZE);
+  for (int32_t y = std::max(vg.firstRow, 0); y < endRow; ++y) {
+    const int32_t x1 = std::min(vg.rowLast[y], endCol);
+    for (int32_t x = std::max(vg.rowFirst[y], 0); x < x1; ++x)
+      if (TriggerMap[y * TRIGGER_MAP_SIZE + x]) drawTriggerMarkerModel(x * 200.0f + 100.0f, y * 200.0f + 100.0f, gFrameCounter & 0xFF);
+  }
+  flushSpans();
+  gRenderState &= ~0x30000u;
+  endEditorPass(EditorPass::CellMarkers);
 }
 
 // The panel's half-white box is blended into the frame's pixels (the 2D fill draws opaque); the text
@@ -207,7 +233,9 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation) {
 
 void drawTilePreview() {
   if (gCurrentTile < 0 || gCurrentTile >= gTileCount) return;
+  beginEditorPass(EditorPass::Preview);
   drawTileSquare(gCurrentTile, 600.0f, 440.0f, 32.0f, gTileBrush);
+  endEditorPass(EditorPass::Preview);
 }
 
 void drawTileChooserFrame(int hovered) {
@@ -219,10 +247,14 @@ void drawTileChooserFrame(int hovered) {
   }
   const int first = gTileChooserRow * TILES_PER_ROW;
   const int last = std::min(gTileCount, first + TILES_PER_ROW * TILE_ROWS);
+  beginEditorPass(EditorPass::ChooserTiles);
   for (int i = first; i < last; ++i) {
     const int r = (i - first) / TILES_PER_ROW, c = (i - first) % TILES_PER_ROW;
+    beginEditorPass(EditorPass::ChooserEntry);
     drawTileSquare(i, std::nearbyint(30.0f + c * TILE_STEP), std::nearbyint(31.0f + r * TILE_STEP), 48.0f, 0);
+    endEditorPass(EditorPass::ChooserEntry);
   }
+  endEditorPass(EditorPass::ChooserTiles);
   endScreenScene();
   if (lockFrame()) {
     if (hovered >= 0) {
@@ -386,12 +418,15 @@ void drawEditorInfo() {
   gRenderState &= ~0xFF00u;
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
+  beginEditorPass(EditorPass::Scene);
   // The level's own passes: ground, lake beds, obstacles, liquids, main bases (no logic runs).
   displayFrame(true);
   flushSpans();
   if (gEditorLightMode) drawLightMarkers();
   drawPlacedRobots();
   flushSpans();
+  if (isKeyDown(KEY_A + ('T' - 'A'))) drawTriggerMarkers();
+  endEditorPass(EditorPass::Scene);
   gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
   setupCamera();
   endScreenScene();

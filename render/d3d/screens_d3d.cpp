@@ -92,6 +92,9 @@ void endScreenScene() {
 bool editorHelpBoxOpaque() { return false; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
+// The editor's passes go through the engine's state word here.
+void beginEditorPass(EditorPass) {}
+void endEditorPass(EditorPass) {}
 
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;

@@ -1,6 +1,7 @@
 // The Glide-style build's side of the menus and the level editor: the menus' panels as flat quads
 // blended on the board over everything, the live level behind the menus, the screens' 3D passes only
-// while the program is active, and the editor's help box written opaque into the locked frame.
+// while the program is active, the editor's help box written opaque into the locked frame, and the board
+// state of the editor's own passes (the reach marker, the trigger cells' markers, the tile chooser).
 #include <cmath>
 
 #include "frontend/editor/editor.h"
@@ -71,3 +72,93 @@ bool editorHelpBoxOpaque() { return true; }
 // The present waits half a second in the background: the chooser's loop keeps handling its keys at
 // that pace instead of spinning.
 bool tileChooserPresentsWithoutScene() { return true; }
+
+namespace {
+// Hands the board back to the engine's state word after a pass that set its own.
+void endOwnState() {
+  gGlideOwnState = false;
+  glideForgetEngineState();
+}
+}  // namespace
+
+void beginEditorPass(EditorPass pass) {
+  if (!gGlide) return;
+  switch (pass) {
+    case EditorPass::Scene:
+      // The ground's start: textures tinted by a white constant, opaque, depth test less-than. The level's
+      // passes then set what each of them needs.
+      glideDepthFunction(PGR_CMP_LESS);
+      glideChromaKey(false);
+      glideOpaqueBlend();
+      glideConstantAlphaCombine();
+      glideTintedTextureCombine();
+      glideConstant(0xFFFFFFFFu);
+      glideForgetEngineState();
+      break;
+    case EditorPass::RangeMarker:
+      // Half blended over the scene: the light's reach stays visible under its marker.
+      glideConstantAlphaCombine();
+      glideConstant(0x80FFFFFFu);
+      glideTransparentBlend();
+      gGlideOwnState = true;
+      break;
+    case EditorPass::CellMarkers:
+      // Over everything, and writing no depth of their own.
+      glideTintedTextureCombine();
+      glideConstant(0xFFFFFFFFu);
+      glideOpaqueBlend();
+      glideDepthMask(false);
+      glideDepthFunction(PGR_CMP_ALWAYS);
+      gGlideOwnState = true;
+      break;
+    case EditorPass::ChooserTiles:
+      glideTintedTextureCombine();
+      glideConstantAlphaCombine();
+      glideOpaqueBlend();
+      glideConstant(0x80FFFFFFu);
+      gGlideOwnState = true;
+      break;
+    case EditorPass::ChooserEntry:
+      glideOpaqueBlend();
+      break;
+    case EditorPass::Preview:
+      // The state the editor frame's 3D drawing ends in: tinted by white, opaque, depth test less-than.
+      glideTintedTextureCombine();
+      glideConstant(0xFFFFFFFFu);
+      glideOpaqueBlend();
+      glideDepthFunction(PGR_CMP_LESS);
+      gGlideOwnState = true;
+      break;
+  }
+}
+
+void endEditorPass(EditorPass pass) {
+  if (!gGlide) return;
+  switch (pass) {
+    case EditorPass::Scene:
+      glideTintedTextureCombine();
+      glideForgetEngineState();
+      break;
+    case EditorPass::RangeMarker:
+      glideOpaqueBlend();
+      endOwnState();
+      break;
+    case EditorPass::CellMarkers:
+      glideDepthMask(true);
+      glideDepthFunction(PGR_CMP_LESS);
+      glideOpaqueBlend();
+      endOwnState();
+      break;
+    case EditorPass::ChooserTiles:
+      glideOpaqueBlend();
+      // The grid, the names and the cursor go over the squares without a depth test.
+      glideDepthFunction(PGR_CMP_ALWAYS);
+      endOwnState();
+      break;
+    case EditorPass::ChooserEntry:
+      break;
+    case EditorPass::Preview:
+      endOwnState();
+      break;
+  }
+}

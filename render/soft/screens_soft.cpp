@@ -9,6 +9,9 @@ int beginScreenScene() { return 1; }
 void endScreenScene() {}
 bool editorHelpBoxOpaque() { return false; }
 bool tileChooserPresentsWithoutScene() { return false; }
+// The editor's passes go through the engine's state word here.
+void beginEditorPass(EditorPass) {}
+void endEditorPass(EditorPass) {}
 
 int beginFileListFrame() {
   gConstantColor = 0xFFFFFFFFu;

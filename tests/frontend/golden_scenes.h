@@ -24,7 +24,8 @@
 // selected cell's outline, two placed robots (their parts have no models here: only the selected one's
 // read-out shows), the help panel, the cursor.
 // Needs the sample fonts, an open display and the editor reset.
-inline void drawEditorGoldenScene() {
+// The golden scene's tables, projection and editor camera over the middle of the map, no obstacles.
+inline void setUpEditorGoldenView() {
   gGamma = 1.0f;
   initGammaTable();
   initShadingTables();
@@ -33,10 +34,14 @@ inline void drawEditorGoldenScene() {
   initClipping();
   clipping = 1;
   deleteAllObstacles();
-  const int32_t saved[2] = {hide_ground, hide_water};
-  hide_ground = hide_water = 1;
   view = ViewParams{0, -16, 3200.0f, 3200.0f, -3000.0f};
   gEditorCamera[0] = 3200.0f, gEditorCamera[1] = 3200.0f, gEditorCamera[2] = -3000.0f;
+}
+
+inline void drawEditorGoldenScene() {
+  setUpEditorGoldenView();
+  const int32_t saved[2] = {hide_ground, hide_water};
+  hide_ground = hide_water = 1;
   gEditorCellX = 16, gEditorCellY = 14;
   addEditorPlacement(15, 15, 0, 0, -1, 1);
   gSelectedPlacement = addEditorPlacement(17, 16, 0, 0, -1, 0);

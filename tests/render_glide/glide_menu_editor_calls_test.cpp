@@ -1,9 +1,15 @@
 // The Glide-style build's menu and editor screens on the layer's recording fake: the menus' panels as
 // blended board quads over everything (the frame's pixels untouched), the menu, editor and tile chooser
-// passes that only present while the program is in the background, and the editor's help box opaque
-// black.
+// passes that only present while the program is in the background, the editor's help box opaque
+// black, and the board state of the editor's own passes (the tile chooser's squares, the markers of the
+// cells with triggers while T is held, the lights mode's translucent marker, the tile preview).
 #include "core/startup.h"
 #include "battlefield/ground_tiles.h"
+#include "battlefield/grid.h"
+#include "battlefield/triggers.h"
+#include "engine3d/level_lights.h"
+#include "logic/bitmap.h"
+#include "render/ground_view.h"
 #include "frontend/editor/editor.h"
 #include "frontend/menu.h"
 #include "platform/input.h"
@@ -17,12 +23,15 @@
 #include "tests/support/font_fixture.h"
 #include "ui/draw2d.h"
 #include "ui/main_window.h"
+#include "ui/overlay_marks.h"
+#include "ui/view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -253,5 +262,237 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
   platClearInput();
   std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
   gTileCount = savedCount;
+}
+
+void holdKey(uint32_t key, bool down) {
+  InputMessage m{};
+  m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+  m.param = key;
+  trackInputState(&m);
+}
+
+// A one-frame marker bitmap over a texture slot nothing was loaded into: the board's state is what is
+// looked at, not its texels.
+std::unique_ptr<Bitmap> markerBitmap() {
+  auto b = std::make_unique<Bitmap>();
+  b->frameCount = 1;
+  b->textureSlot = 3;
+  b->frameRect[0] = BitmapFrameRect{0.0f, 0.0f, 1.0f, 1.0f};
+  const float uv[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
+  std::copy(&uv[0][0], &uv[0][0] + 8, &b->frameUV[0][0][0]);
+  return b;
+}
+
+// What a pass's triangles must be drawn in.
+struct Expected {
+  int32_t colourLocal;  // the colour combine's local source: the constant (tinted) or the vertices
+  int32_t alphaLocal;
+  int32_t blendSrc, blendDst;
+  uint32_t constant;
+  int32_t depthFunc;
+  bool depthMask;
+};
+
+// The editor's passes over the level with its ground and water hidden and no obstacles, so what is drawn
+// is the editor's own marks; nine tiles in the catalogue.
+class GlideEditorPassStates : public GlideEditorFrameCalls {
+ protected:
+  void SetUp() override {
+    GlideEditorFrameCalls::SetUp();
+    savedTileCount_ = gTileCount;
+    savedTiles_.assign(gTileCatalogue, gTileCatalogue + 9);
+    gTileCount = 9;
+    for (int i = 0; i < 9; ++i) gTileCatalogue[i].firstSlot = 0, gTileCatalogue[i].frameCount = 1;
+    savedMarker_ = gEffectBitmaps[7];
+    marker_ = markerBitmap();
+  }
+  void TearDown() override {
+    gEffectBitmaps[7] = savedMarker_;
+    std::copy(savedTiles_.begin(), savedTiles_.end(), gTileCatalogue);
+    gTileCount = savedTileCount_;
+    std::fill(std::begin(TriggerMap), std::end(TriggerMap), uint8_t{0});
+    gLevelLightCount = 0;
+    shutdownPackFiles();
+    mountNoPacks();
+    packDir_.reset();
+    GlideEditorFrameCalls::TearDown();
+  }
+
+  // The marker model of the build's data set (the cell markers' model).
+  void loadMarkerModel() {
+    packDir_ = std::make_unique<ScopedTempDir>();
+    ASSERT_TRUE(mountBuildDataPack(*packDir_));
+    loadMarkModels();
+    ASSERT_NE(gMarkerModel, nullptr);
+  }
+
+  // Lights mode with one light selected above the view's middle whose reach meets the ground.
+  void selectLightWithReach() {
+    gEffectBitmaps[7] = marker_.get();
+    gEditorLightMode = 1;
+    LightSource& l = gLevelLights[0];
+    l = LightSource{};
+    l.x = 3300.0f, l.y = 2900.0f, l.z = -100.0f;
+    l.range = 100.0f * 100.0f + 300.0f * 300.0f;
+    l.r = l.g = l.b = l.intensity = 1.0f;
+    l.UpdateReach();
+    gLevelLightCount = 1;
+    gSelectedLight = 0;
+  }
+
+  void editorFrame() {
+    setUpEditorGoldenView();
+    const int32_t saved[2] = {hide_ground, hide_water};
+    hide_ground = hide_water = 1;
+    gFrameCounter = 100;
+    // With the ground hidden the frame leaves the visible cells as they were: they are those of the
+    // editor's view, its corners projected as the data set's settings project them.
+    const float savedArea[3] = {Battlefield_extents, Battlefield_level1, Battlefield_level2};
+    Battlefield_extents = 1.2f, Battlefield_level1 = 300.0f, Battlefield_level2 = 0.0f;
+    gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
+    setupCamera();
+    calcVisibleArea();
+    computeVisibleGround();
+    Battlefield_extents = savedArea[0], Battlefield_level1 = savedArea[1], Battlefield_level2 = savedArea[2];
+    drawEditorInfo();
+    hide_ground = saved[0], hide_water = saved[1];
+  }
+
+  // The triangles drawn (three vertices each, with the state of their draw).
+  size_t triangleCount() const { return dev_->states.size(); }
+  const PlatGrVertex* triangle(size_t i) const { return &dev_->triangles[3 * i]; }
+  void clearDrawn() {
+    dev_->triangles.clear();
+    dev_->states.clear();
+  }
+
+  int32_t savedTileCount_ = 0;
+  std::vector<TILE_DATA> savedTiles_;
+  Bitmap* savedMarker_ = nullptr;
+  std::unique_ptr<Bitmap> marker_;
+  std::unique_ptr<ScopedTempDir> packDir_;
+};
+
+TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
+  loadMarkerModel();
+  struct Case {
+    const char* pass;
+    std::function<void()> run;
+    // Which of the triangles drawn belong to the pass.
+    std::function<bool(size_t)> ofPass;
+    Expected expected;
+  };
+  const auto all = [](size_t) { return true; };
+  const Case cases[] = {
+      {"tile chooser squares",
+       [&] {
+         dev_->escapeAtSwap = true;
+         // A script event that never comes due: a headless queue with nothing scripted would ask to quit.
+         platSetInputScriptText("1000000 quit\n");
+         EXPECT_FALSE(runListChooser());
+         dev_->escapeAtSwap = false;
+         platClearInput();
+       },
+       all,
+       // Tinted by a constant whose alpha is half, yet drawn opaque, depth tested.
+       {PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, PGR_BLEND_ONE, PGR_BLEND_ZERO, 0x80FFFFFFu,
+        PGR_CMP_LESS, true}},
+      {"cell markers while T is held",
+       [&] {
+         // Two cells with triggers near the middle of the view.
+         TriggerMap[14 * TRIGGER_MAP_SIZE + 16] = 1;
+         TriggerMap[15 * TRIGGER_MAP_SIZE + 15] = 2;
+         holdKey(KEY_A + ('T' - 'A'), true);
+         editorFrame();
+         holdKey(KEY_A + ('T' - 'A'), false);
+       },
+       all,
+       // Over everything, writing no depth.
+       {PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, PGR_BLEND_ONE, PGR_BLEND_ZERO, 0xFFFFFFFFu,
+        PGR_CMP_ALWAYS, false}},
+      {"selected light's reach marker",
+       [&] {
+         selectLightWithReach();
+         editorFrame();
+         EXPECT_EQ(gVisibleLightCount, 1) << "the light's own marker is in view";
+       },
+       // The last two triangles are its quad; the light's and the reach's markers come before it.
+       [&](size_t i) { return i + 2 >= triangleCount(); },
+       // Half blended over the scene: its alpha from the constant.
+       {PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE_MINUS_SRC_ALPHA,
+        0x80FFFFFFu, PGR_CMP_LESS, true}},
+      {"tile preview",
+       [&] {
+         gCurrentTile = 4;
+         editorFrame();
+       },
+       [&](size_t i) { return triangle(i)[0].x - PLAT_GR_SNAP_BIAS >= 600.0f; },
+       // The state the frame's 3D drawing ends in: tinted by white, opaque, depth test less-than.
+       {PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, PGR_BLEND_ONE, PGR_BLEND_ZERO, 0xFFFFFFFFu,
+        PGR_CMP_LESS, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    clearDrawn();
+    c.run();
+    ASSERT_EQ(dev_->triangles.size(), 3 * triangleCount());
+    size_t mine = 0;
+    for (size_t i = 0; i < triangleCount(); ++i) {
+      if (!c.ofPass(i)) continue;
+      ++mine;
+      const PlatGlideState& s = dev_->states[i];
+      const Expected& e = c.expected;
+      const bool asExpected = s.colorComb[2] == e.colourLocal && s.colorComb[3] == PGR_COMBINE_OTHER_TEXTURE &&
+                              s.alphaComb[2] == e.alphaLocal && s.blend[0] == e.blendSrc && s.blend[1] == e.blendDst &&
+                              s.constant == e.constant && s.depthFunc == e.depthFunc && s.depthMask == e.depthMask;
+      if (asExpected) continue;
+      // The first triangle that differs shows how.
+      EXPECT_EQ(s.colorComb[2], e.colourLocal);
+      EXPECT_EQ(s.colorComb[3], PGR_COMBINE_OTHER_TEXTURE) << "textured";
+      EXPECT_EQ(s.alphaComb[2], e.alphaLocal);
+      EXPECT_EQ(s.blend[0], e.blendSrc);
+      EXPECT_EQ(s.blend[1], e.blendDst);
+      EXPECT_EQ(s.constant, e.constant);
+      EXPECT_EQ(s.depthFunc, e.depthFunc);
+      EXPECT_EQ(s.depthMask, e.depthMask);
+      break;
+    }
+    EXPECT_GT(mine, 0u) << "the pass drew nothing";
+  }
+}
+
+// Of the lights mode's markers only the selected light's reach marker is blended: the light's own marker
+// and the four on its reach keep the sprites' screen blend, and the board is opaque again afterwards.
+TEST_F(GlideEditorPassStates, OnlyTheReachMarkerIsTranslucent) {
+  selectLightWithReach();
+  editorFrame();
+  ASSERT_GE(triangleCount(), 4u) << "the light's marker and the reach marker at least";
+  int translucent = 0;
+  for (const PlatGlideState& s : dev_->states) {
+    const bool blended = s.blend[0] == PGR_BLEND_SRC_ALPHA && s.blend[1] == PGR_BLEND_ONE_MINUS_SRC_ALPHA;
+    translucent += blended;
+    if (!blended) {
+      EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+      EXPECT_EQ(s.blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR) << "a marker in the sprites' screen blend";
+    }
+  }
+  EXPECT_EQ(translucent, 2) << "one quad";
+  EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+}
+
+// With T released the cells with triggers show nothing; after a frame that drew their markers the depth
+// test is back to less-than with depth writes on.
+TEST_F(GlideEditorPassStates, CellMarkersOnlyWhileTIsHeld) {
+  loadMarkerModel();
+  TriggerMap[14 * TRIGGER_MAP_SIZE + 16] = 1;
+  editorFrame();
+  EXPECT_EQ(triangleCount(), 0u);
+  holdKey(KEY_A + ('T' - 'A'), true);
+  editorFrame();
+  holdKey(KEY_A + ('T' - 'A'), false);
+  EXPECT_GT(triangleCount(), 0u);
+  EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+  EXPECT_TRUE(dev_->State().depthMask);
 }
 }  // namespace
