@@ -8,6 +8,7 @@
 #include "engine3d/texture_slots.h"
 
 #include <cstring>
+#include <vector>
 
 TextureDescriptor gTextureDescriptors[MAX_TEXTURE_SLOTS];
 uint8_t gTextureLoaded[MAX_TEXTURE_SLOTS];
@@ -204,8 +205,10 @@ void downloadTexture(int slot, TextureSlot* record) {
     // Gamma goes into a copy: the caller's texels stay as they are, so a second download of the same
     // data looks the same as the first.
     const uint16_t* src = static_cast<const uint16_t*>(record->data);
-    int32_t* hist = static_cast<int32_t*>(allocMemoryForOverwrite(64 * 64 * 64 * 4, "..\\wuc.cpp", __LINE__));
-    std::memset(hist, 0, 64 * 64 * 64 * 4);
+    // One histogram for every download: a fresh megabyte per texture cost its pages' faults each time.
+    static std::vector<int32_t> histogram(QUANT_HISTOGRAM_SIZE);
+    int32_t* hist = histogram.data();
+    std::memset(hist, 0, QUANT_HISTOGRAM_SIZE * sizeof(int32_t));
     uint32_t* index = reinterpret_cast<uint32_t*>(temp);  // 6-bit colour index of each texel, in place
     for (size_t i = 0; i < texels; ++i) {
       const uint16_t p = src[i];
@@ -221,7 +224,6 @@ void downloadTexture(int slot, TextureSlot* record) {
     for (int i = 0; i < 256; ++i) pal[i] = rgb(p3[3 * i + 2] << 2, p3[3 * i + 1] << 2, p3[3 * i] << 2);
     // Reading index[i] (4 bytes at 4i) before writing byte i keeps the in-place narrowing safe.
     for (size_t i = 0; i < texels; ++i) temp[i] = static_cast<uint8_t>(hist[index[i]] & 255);
-    freeMemory(hist);
   }
   gTextureScale[slot][0] = static_cast<float>(w);
   gTextureScale[slot][1] = static_cast<float>(h);
