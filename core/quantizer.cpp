@@ -45,9 +45,12 @@ int compareBoxColors(uint32_t a, uint32_t b) {
   return static_cast<int>(quantChannel(a, gSplitChannel)) - static_cast<int>(quantChannel(b, gSplitChannel));
 }
 
-int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count) {
-  if (count > QUANT_MAX_BOXES) count = QUANT_MAX_BOXES;
+namespace {
+// Steps 2 to 5 on the n colours present, listed in gQuantColors in ascending order.
+int splitPresentColours(int32_t* histogram, int32_t n, uint32_t total, uint8_t* palette, int count);
+}  // namespace
 
+int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count) {
   // 1. Collect the colours present. Sums wrap rather than overflow, and the median walk keeps both
   // halves non-empty whatever the counts, so every collected colour gets a valid index.
   int32_t n = 0;
@@ -57,6 +60,22 @@ int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count) {
       gQuantColors[n++] = static_cast<uint32_t>(i);
       total += static_cast<uint32_t>(histogram[i]);
     }
+  return splitPresentColours(histogram, n, total, palette, count);
+}
+
+int buildMedianCutPaletteOf(int32_t* histogram, const uint32_t* colours, int32_t n, uint8_t* palette, int count) {
+  n = n < 0 ? 0 : n > QUANT_HISTOGRAM_SIZE ? QUANT_HISTOGRAM_SIZE : n;
+  uint32_t total = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    gQuantColors[i] = colours[i];
+    total += static_cast<uint32_t>(histogram[colours[i]]);
+  }
+  return splitPresentColours(histogram, n, total, palette, count);
+}
+
+namespace {
+int splitPresentColours(int32_t* histogram, int32_t n, uint32_t total, uint8_t* palette, int count) {
+  if (count > QUANT_MAX_BOXES) count = QUANT_MAX_BOXES;
 
   // 2. One box holds them all.
   ColorBox& root = gQuantBoxes[0];
@@ -129,3 +148,4 @@ int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count) {
       histogram[gQuantColors[i]] = b;
   return boxes;
 }
+}  // namespace

@@ -568,17 +568,27 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
   const int x0 = std::max(0, static_cast<int>(std::lrint(left))), x1 = std::min(SCREEN_WIDTH - 1, static_cast<int>(std::lrint(right)));
   const int y0 = std::max(0, static_cast<int>(std::lrint(top))), y1 = std::min(SCREEN_HEIGHT - 1, static_cast<int>(std::lrint(bottom)));
   const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255)), keep = 255 - a;
-  const uint32_t cr = static_cast<uint32_t>(std::clamp(r, 0, 255)) * a, cg = static_cast<uint32_t>(std::clamp(g, 0, 255)) * a,
-                 cb = static_cast<uint32_t>(std::clamp(b, 0, 255)) * a;
+  // Each channel of the result depends on the same channel of the pixel only: a table per channel (at
+  // most 256 values of a channel) holds the blended bits, so a menu frame's panels cost a look-up a pixel.
+  struct Channel {
+    int shift, loss;
+    uint32_t add;
+    uint16_t blended[256];
+  };
+  Channel channels[3] = {{gRedShift, gRedLoss, static_cast<uint32_t>(std::clamp(r, 0, 255)) * a, {}},
+                         {gGreenShift, gGreenLoss, static_cast<uint32_t>(std::clamp(g, 0, 255)) * a, {}},
+                         {gBlueShift, gBlueLoss, static_cast<uint32_t>(std::clamp(b, 0, 255)) * a, {}}};
+  for (Channel& c : channels)
+    for (uint32_t v = 0; v <= (0xFFu >> c.loss); ++v)
+      c.blended[v] = static_cast<uint16_t>(((((v << c.loss) * keep + c.add) / 255) >> c.loss) << c.shift);
+  const Channel &red = channels[0], &green = channels[1], &blue = channels[2];
   for (int y = y0; y <= y1; ++y) {
     uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch);
     for (int x = x0; x <= x1; ++x) {
       const uint32_t p = row[x];
-      const uint32_t pr = ((p >> gRedShift) & (0xFFu >> gRedLoss)) << gRedLoss;
-      const uint32_t pg = ((p >> gGreenShift) & (0xFFu >> gGreenLoss)) << gGreenLoss;
-      const uint32_t pb = ((p >> gBlueShift) & (0xFFu >> gBlueLoss)) << gBlueLoss;
-      row[x] = makeScreenPixel(static_cast<int>((pr * keep + cr) / 255), static_cast<int>((pg * keep + cg) / 255),
-                               static_cast<int>((pb * keep + cb) / 255));
+      row[x] = static_cast<uint16_t>(red.blended[(p >> red.shift) & (0xFFu >> red.loss)] |
+                                     green.blended[(p >> green.shift) & (0xFFu >> green.loss)] |
+                                     blue.blended[(p >> blue.shift) & (0xFFu >> blue.loss)]);
     }
   }
   unlockFrame();

@@ -115,7 +115,8 @@ void waitForDoor() {
   if (door_sleep > 0 && passed < static_cast<uint32_t>(door_sleep)) {
     const uint32_t left = static_cast<uint32_t>(door_sleep) - passed;
     debugLog("time: %d\n", static_cast<int>(left));
-    platSleep(left);
+    // Nobody sees the door of a headless run close: the video starts at once, as the start-up's pauses do.
+    platSleep(platIsHeadless() ? 0 : left);
   }
 }
 

@@ -7,7 +7,9 @@
 #include "core/tables.h"
 #include "engine3d/texture_slots.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 TextureDescriptor gTextureDescriptors[MAX_TEXTURE_SLOTS];
 uint8_t gTextureLoaded[MAX_TEXTURE_SLOTS];
@@ -204,8 +206,12 @@ void downloadTexture(int slot, TextureSlot* record) {
     // Gamma goes into a copy: the caller's texels stay as they are, so a second download of the same
     // data looks the same as the first.
     const uint16_t* src = static_cast<const uint16_t*>(record->data);
-    int32_t* hist = static_cast<int32_t*>(allocMemoryForOverwrite(64 * 64 * 64 * 4, "..\\wuc.cpp", __LINE__));
-    std::memset(hist, 0, 64 * 64 * 64 * 4);
+    // One histogram for every download, all zero between downloads: a fresh megabyte per texture cost its
+    // pages' faults, and clearing and scanning the whole of it cost more than the few colours a texture has.
+    static std::vector<int32_t> histogram(QUANT_HISTOGRAM_SIZE);
+    static std::vector<uint32_t> present;
+    int32_t* hist = histogram.data();
+    present.clear();
     uint32_t* index = reinterpret_cast<uint32_t*>(temp);  // 6-bit colour index of each texel, in place
     for (size_t i = 0; i < texels; ++i) {
       const uint16_t p = src[i];
@@ -214,14 +220,16 @@ void downloadTexture(int slot, TextureSlot* record) {
       const uint32_t b5 = static_cast<uint32_t>(gamma[(p & 31) << 3]) >> 3;
       const uint32_t k = ((r5 << 1) << 12) | (g6 << 6) | (b5 << 1);
       index[i] = k;
-      hist[k] += 1;
+      if (hist[k]++ == 0) present.push_back(k);
     }
+    // Ascending, as a scan of the whole histogram would find them: the palette is the same.
+    std::sort(present.begin(), present.end());
     uint8_t p3[256 * 3] = {};
-    buildMedianCutPalette(hist, p3, 256);
+    buildMedianCutPaletteOf(hist, present.data(), static_cast<int32_t>(present.size()), p3, 256);
     for (int i = 0; i < 256; ++i) pal[i] = rgb(p3[3 * i + 2] << 2, p3[3 * i + 1] << 2, p3[3 * i] << 2);
     // Reading index[i] (4 bytes at 4i) before writing byte i keeps the in-place narrowing safe.
     for (size_t i = 0; i < texels; ++i) temp[i] = static_cast<uint8_t>(hist[index[i]] & 255);
-    freeMemory(hist);
+    for (uint32_t k : present) hist[k] = 0;
   }
   gTextureScale[slot][0] = static_cast<float>(w);
   gTextureScale[slot][1] = static_cast<float>(h);

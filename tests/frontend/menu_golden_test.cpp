@@ -3,6 +3,8 @@
 // two save-slot selectors.
 #include "tests/frontend/menu_golden_fixture.h"
 
+#include "core/screen_pixel.h"
+
 TEST_F(MenuGolden, MainMenu) {
   mouseTo(320, 150);
   SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
@@ -83,4 +85,42 @@ TEST_F(MenuGolden, PanelsBlendOnTheirPixels) {
     EXPECT_EQ(f[static_cast<size_t>(c.y) * 640 + c.x], c.inside ? half : 0) << c.x << "," << c.y;
   // Off the screen it is cut, not written past the frame.
   drawMenuBackground(-50.0f, 470.0f, 700.0f, 900.0f, 0, 0, 255, 255);
+}
+
+TEST_F(MenuGolden, PanelsBlendEveryPixelValueOfBothFormats) {
+  const int32_t saved[6] = {gRedShift, gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss};
+  const struct {
+    int32_t rs, rl, gs, gl, bs, bl;
+  } formats[] = {{11, 3, 5, 2, 0, 3}, {10, 3, 5, 3, 0, 3}};
+  for (const auto& f : formats) {
+    gRedShift = f.rs, gRedLoss = f.rl, gGreenShift = f.gs, gGreenLoss = f.gl, gBlueShift = f.bs, gBlueLoss = f.bl;
+    for (int alpha : {0, 77, 128, 255}) {
+      // Every 16-bit value once, in the top-left 256x256 pixels; the panel covers exactly those.
+      ASSERT_TRUE(lockFrame());
+      for (int y = 0; y < 256; ++y) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch);
+        for (int x = 0; x < 256; ++x) row[x] = static_cast<uint16_t>(y * 256 + x);
+      }
+      unlockFrame();
+      drawMenuBackground(0.0f, 0.0f, 255.0f, 255.0f, 200, 100, 30, alpha);
+      ASSERT_TRUE(lockFrame());
+      int wrong = 0;
+      for (int y = 0; y < 256; ++y) {
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + y * gScreenPitch);
+        for (int x = 0; x < 256; ++x) {
+          const uint32_t p = static_cast<uint32_t>(y * 256 + x), keep = 255 - static_cast<uint32_t>(alpha);
+          auto blend = [&](int shift, int loss, uint32_t colour) {
+            const uint32_t old = ((p >> shift) & (0xFFu >> loss)) << loss;
+            return static_cast<int>((old * keep + colour * static_cast<uint32_t>(alpha)) / 255);
+          };
+          const uint16_t want = makeScreenPixel(blend(f.rs, f.rl, 200), blend(f.gs, f.gl, 100), blend(f.bs, f.bl, 30));
+          if (row[x] != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << p << " alpha " << alpha << ": " << row[x] << " not " << want;
+        }
+      }
+      unlockFrame();
+      EXPECT_EQ(wrong, 0) << "format with red at " << f.rs << ", alpha " << alpha;
+    }
+  }
+  gRedShift = saved[0], gRedLoss = saved[1], gGreenShift = saved[2], gGreenLoss = saved[3], gBlueShift = saved[4],
+  gBlueLoss = saved[5];
 }

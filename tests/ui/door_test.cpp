@@ -11,6 +11,7 @@
 #include "ui/door.h"
 #include "ui/fonts.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -178,4 +179,30 @@ TEST_F(Door, WaitForDoorSleepsOnlyWhatIsLeftOfTheCloseTime) {
   const int left = std::atoi(log.c_str() + time + 6);
   EXPECT_GT(left, 0);
   EXPECT_LE(left, 40);
+}
+
+// A suite of its own: the headless platform stays headless for the rest of its process.
+class DoorHeadless : public Door {};
+
+TEST_F(DoorHeadless, AHeadlessRunStartsTheVideoWithoutWaitingForTheDoor) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  const int32_t saved = door_sleep;
+  door_sleep = 20000;  // a wait this long would show however loaded the machine is
+  closeDoor();
+  const auto start = std::chrono::steady_clock::now();
+  waitForDoor();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  door_sleep = saved;
+  platShutdown();
+  closeDebugLogsForTests();
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  // The log still says what a watched run would have waited.
+  const std::string log = dir.read("DEBUG.LOG");
+  const size_t time = log.find("wait for door\ntime: ");
+  ASSERT_NE(time, std::string::npos) << log;
+  EXPECT_GT(std::atoi(log.c_str() + time + 20), 10000);
 }
