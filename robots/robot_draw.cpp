@@ -8,6 +8,7 @@
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
+#include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/texture_slot.h"
@@ -610,6 +611,16 @@ int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien) {
   *slot = texture;
   *alien = walker;
   return ROBOT_SHADOW_PLACED;
+}
+
+int robotShadowTeleportGrey(const Robot* r) {
+  if (r->teleport_phase == 0) return ROBOT_SHADOW_PASS_GREY;
+  debugLog("%s = %d\n", "teleport_phase", static_cast<int>(r->teleport_phase));
+  const int e = std::abs(static_cast<int>(r->teleport_phase));
+  if (e >= 64) return ROBOT_SHADOW_PASS_GREY;
+  // Hidden in the first half of the phase, fading in over the second.
+  const int grey = 8 * e - 256;
+  return grey < 0 ? ROBOT_SHADOW_HIDDEN : grey;
 }
 
 namespace {

@@ -103,6 +103,11 @@ void robotLook(RobotLook step, uint32_t colour = 0, int arg = 0);
 // shadow texture), ROBOT_SHADOW_PLACED with *slot the texture and *alien set for the walker's own shadow.
 enum { ROBOT_SHADOW_NONE = 0, ROBOT_SHADOW_RESET = 1, ROBOT_SHADOW_PLACED = 2 };
 int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien);
+// The grey of a placed shadow while the robot teleports (the phase logged): ROBOT_SHADOW_HIDDEN in the
+// first half of the phase (nothing drawn, the pass's colour not set back), the grey 0..248 rising over the
+// second half, ROBOT_SHADOW_PASS_GREY when the pass's own colour stays.
+enum { ROBOT_SHADOW_HIDDEN = -2, ROBOT_SHADOW_PASS_GREY = -1 };
+int robotShadowTeleportGrey(const Robot* r);
 // Each hardware build's shadow of one robot, inside its frame's shadow pass.
 void robotDrawShadow(Robot* r);
 // Robots lying flat on the screen show no shadow: at or beyond this tilt either way.

@@ -50,16 +50,9 @@ void robotDrawShadow(Robot* r) {
   if (placed == ROBOT_SHADOW_NONE) return;
   if (placed == ROBOT_SHADOW_PLACED) {
     ++gVertexStamp;
-    if (r->teleport_phase != 0) {
-      debugLog("%s = %d\n", "teleport_phase", static_cast<int>(r->teleport_phase));
-      const int e = std::abs(static_cast<int>(r->teleport_phase));
-      if (e < 64) {
-        // Hidden in the first half of the phase, fading in over the second.
-        const int g = 8 * e - 256;
-        if (g < 0) return;
-        gConstantColor = static_cast<uint32_t>(g) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(g);
-      }
-    }
+    const int grey = robotShadowTeleportGrey(r);
+    if (grey == ROBOT_SHADOW_HIDDEN) return;
+    if (grey >= 0) gConstantColor = static_cast<uint32_t>(grey) * 0x010101u;
     // The walker's shadow, displaced from under it, would sink into the ground it crosses.
     if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 0));
     ++gVertexStamp;

@@ -2,9 +2,7 @@
 // materialising flash, frozen look, overlays, the boostered glow), the shadow quad of the frame's shadow
 // pass, and the two stop lights behind a robot whose legs carry them (red quads added to the frame).
 #include <cmath>
-#include <cstdlib>
 
-#include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/clip.h"
@@ -223,16 +221,9 @@ void robotDrawShadow(Robot* r) {
   const int placed = placeRobotShadow(r, view.tilt, &slot, &alien);
   if (placed == ROBOT_SHADOW_NONE) return;
   if (placed == ROBOT_SHADOW_PLACED) {
-    if (r->teleport_phase != 0) {
-      debugLog("%s = %d\n", "teleport_phase", static_cast<int>(r->teleport_phase));
-      const int e = std::abs(static_cast<int>(r->teleport_phase));
-      if (e < 64) {
-        // Hidden in the first half of the phase, darkening more and more over the second.
-        const int c = 8 * e - 256;
-        if (c < 0) return;
-        glideConstant(static_cast<uint32_t>(c) | static_cast<uint32_t>(c) << 8 | static_cast<uint32_t>(c) << 16);
-      }
-    }
+    const int grey = robotShadowTeleportGrey(r);
+    if (grey == ROBOT_SHADOW_HIDDEN) return;
+    if (grey >= 0) glideConstant(static_cast<uint32_t>(grey) * 0x010101u);
     // The walker's shadow, displaced from under it, would sink into the ground it crosses.
     if (alien) glideDepthFunction(PGR_CMP_ALWAYS);
     ++gVertexStamp;

@@ -87,15 +87,8 @@ class RobotFrames : public EngineTest {
     if (r) r->draw.firstFrame = 1;
     return r;
   }
-  // Looking down at a cell from the south-west, close enough for a robot to fill a tenth of the frame.
   static ViewParams cameraAt(float cellX, float cellY, float height) {
-    ViewParams c{};
-    c.rotation = 0;
-    c.tilt = -50;
-    c.x = cellX * 200.0f + 100.0f;
-    c.y = cellY * 200.0f + 100.0f;
-    c.z = -height;
-    return c;
+    return robotstates::cameraAt(cellX, cellY, height);
   }
   void expectGolden(const std::string& name, const LevelViewFrame& frame) {
     const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/logic/golden/" + name + ".png",

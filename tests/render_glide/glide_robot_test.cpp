@@ -27,6 +27,7 @@
 #include "robots/robot_draw.h"
 #include "robots/robot_head.h"
 #include "tests/render_glide/vertex_recorder.h"
+#include "tests/support/test_robot.h"
 #include "ui/view.h"
 
 extern int32_t shooting_frames_no;
@@ -61,24 +62,16 @@ class TriangleStates : public PlatGlideDevice {
   }
 };
 
-class GlideRobot : public enginetest::AnimatTest {
+class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
  protected:
   void SetUp() override {
-    AnimatTest::SetUp();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    useFullViewClipping();
-    view = ViewParams{0, 40, 0, 0, -1500};
-    setupCamera();
-    dev_ = std::make_unique<TriangleStates>(1);
-    glideUseDevice(dev_.get());
-    openDisplay();
+    BoardCallTestOn::SetUp();
     model_ = load(enginetest::cubeModel(), 1.0f);
     ASSERT_NE(model_, nullptr) << log();
     setMapSize(32, 32);
     std::memset(GroundMap, 0, sizeof GroundMap);
     initShadowQuads();
-    for (int slot : {HEAD_SHADOW_SLOT, LEGS_SHADOW_SLOT, ICE_SLOT}) makeTexture(slot);
+    for (int slot : {HEAD_SHADOW_SLOT, LEGS_SHADOW_SLOT, ICE_SLOT}) testrobot::makeGreyTexture(slot);
     savedIce_ = realPatchTextureNo[0];
     realPatchTextureNo[0] = ICE_SLOT;
     robot_shadow_bound = 100.0f;
@@ -92,13 +85,8 @@ class GlideRobot : public enginetest::AnimatTest {
     legs_.Desc = 200;
     legs_.shadowTexture = LEGS_SHADOW_SLOT;
     legs_.model = model_;
-    robot_ = new Robot(0);
-    robot_->head = new RobotHead(&head_, "Head_UltraChainGun");
-    robot_->legs = new RobotLegs(&legs_, "Legs_2LegsA");
-    robot_->head->robot = robot_->legs->robot = robot_;
-    robot_->pos[0] = robot_->pos[1] = 0.0f;
-    robot_->pos[2] = -5.0f;
-    robot_->draw.firstFrame = static_cast<int32_t>(gFrameCounter) - 1000;  // long past its fade-in
+    robot_ = testrobot::makeRobot(&head_, &legs_);
+    savedRobots_ = gRobots;
     for (const char* name : {"chain_gun_alpha", "chaingun_big_alpha", "infected_alpha"}) {
       Adjustable* a = findAdjustable(name);
       ASSERT_NE(a, nullptr) << name;
@@ -120,7 +108,7 @@ class GlideRobot : public enginetest::AnimatTest {
     a->SetValue(value, message, sizeof message);
   }
   void TearDown() override {
-    gRobots = nullptr;
+    gRobots = savedRobots_;
     delete robot_;
     head_.model = legs_.model = nullptr;  // the model registry owns the model
     realPatchTextureNo[0] = savedIce_;
@@ -130,23 +118,7 @@ class GlideRobot : public enginetest::AnimatTest {
     shooting_frames_no = savedShootingFrames_;
     robot_blur_len = robot_blur_delay = robot_blur_alpha = robot_blur_intensity = 0;
     chain_gun_disapear_time = 0;
-    closeDisplay();
-    glideUseDevice(nullptr);
-    gFogEnabled = gFogActive = 0;
-    view = ViewParams{0, 64, 3200, 3200, -2000};
-    AnimatTest::TearDown();
-  }
-  static void makeTexture(int slot) {
-    static uint8_t texels[32 * 32];
-    std::memset(texels, 0x80, sizeof texels);
-    TextureSlot& t = gTextureSlots[slot];
-    t = TextureSlot{};
-    t.width = t.height = 32;
-    t.smallLod = t.largeLod = t.aspect = 3;
-    t.format = TEXFMT_INTENSITY_8;
-    t.memRequired = sizeof texels;
-    createDynamicTexture(slot);
-    updateDynamicTexture(slot, texels);
+    BoardCallTestOn::TearDown();
   }
   // The board as another pass may have left it: textured Gouraud, opaque, depth writes on.
   void forget() {
@@ -188,13 +160,13 @@ class GlideRobot : public enginetest::AnimatTest {
     EXPECT_EQ(s.blend[1], PGR_BLEND_ZERO);
     for (const PlatGlideCall& c : dev_->of("grFogMode")) EXPECT_NE(c.args[0], PGR_FOG_WITH_TABLE);
   }
-  std::unique_ptr<TriangleStates> dev_;
   Animat* model_ = nullptr;
   HeadDefinition head_{0};
   LegsDefinition legs_{LEGS_INDEX_BASE};
   Robot* robot_ = nullptr;
   int32_t savedIce_ = 0;
   int32_t savedShootingFrames_ = 0;
+  Robot* savedRobots_ = nullptr;
   std::vector<std::pair<int32_t*, int32_t>> savedAdjustables_;
 };
 
@@ -437,6 +409,5 @@ TEST_F(GlideRobot, TheShadowPassDarkensUnderEveryRobot) {
   drawShadowPass();
   EXPECT_TRUE(dev_->drawn.empty());
   expectLeftOpaque();
-  gRobots = nullptr;
 }
 }  // namespace
