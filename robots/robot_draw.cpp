@@ -8,17 +8,23 @@
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
+#include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/texture_slot.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
+#include "engine3d/level_lights.h"
 #include "logic/effect_models.h"
 #include "logic/bitmap.h"
 #include "logic/ground_effects.h"
 #include "render/grvertex.h"
 #include "render/render.h"
+#include "robots/grid_services.h"
+#include "robots/parts.h"
 #include "robots/robot.h"
+#include "robots/robot_head.h"
 
 float robot_ambient = 0.0f, robot_static_light_mult = 0.0f;
 uint8_t shieldHightlight[3] = {0, 0, 0};
@@ -299,6 +305,7 @@ void robotDraw(Robot* r) {
     blended = true;
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>((phase * 8) & 255) << 24);
+    robotLook(RobotLook::TeleportFade, gConstantColor);
   }
   // The robot's colour: the ground light with the shield tint.
   int colour[3];
@@ -306,6 +313,7 @@ void robotDraw(Robot* r) {
   if (r->shield > 0)
     for (int ch = 0; ch < 3; ++ch) colour[ch] = std::min(255, colour[ch] + shieldHightlight[ch]);
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = colour[ch];
+  robotLook(RobotLook::Lit);
   // The lighting cube of the dynamic lights.
   std::memset(d.lightSums, 0, sizeof d.lightSums);
   addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, d.lightSums);
@@ -318,6 +326,7 @@ void robotDraw(Robot* r) {
   const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
   const int desc = legsDesc(r);
   int drawn = 0;
+  bool frozenLook = false;
   // The fade-in runs on display frames of 32 ms from the robot's first pass, not on the clock, so a
   // replay shows the same pictures.
   const int age = d.firstFrame ? (gFrameCounter + 1 - d.firstFrame) * 4 : 96;
@@ -327,12 +336,14 @@ void robotDraw(Robot* r) {
     const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
+    robotLook(RobotLook::BirthTextured, gConstantColor, age);
     drawn |= drawTeamLegs(r, ModelWay::Effect, heading, legsAnim, legsFrame);
     if (desc != LEGS_NO_HEAD)
       drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
                          r->head->animation, r->head->frame, d.light);
     if (alpha2 >= 0) {
       gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha2) << 24);
+      robotLook(RobotLook::BirthFlat, gConstantColor);
       drawModel(r->legs->model, ModelWay::NoTexture, x, y, z, heading, legsAnim, legsFrame, d.light);
       if (desc != LEGS_NO_HEAD)
         drawModel(r->head->model, ModelWay::NoTexture, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
@@ -342,7 +353,9 @@ void robotDraw(Robot* r) {
     ModelWay way = ModelWay::Normal;
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
+      frozenLook = true;
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
+      robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u);
     }
     drawn |= way == ModelWay::Frozen ? drawModel(r->legs->model, way, x, y, z, heading, legsAnim, legsFrame, d.light)
                                      : drawTeamLegs(r, way, heading, legsAnim, legsFrame);
@@ -363,6 +376,7 @@ void robotDraw(Robot* r) {
       drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light);
     }
   }
+  robotLook(RobotLook::DrawEnd, 0, frozenLook ? 1 : 0);
   d.visible = drawn ? 1 : 0;
   robotUpdateScreenRect(r);
   if (desc == LEGS_BRAKE_LIGHTS && d.visible) {
@@ -443,6 +457,7 @@ void drawAlienEyes(const Robot* r) {
   const int dir = (r->heading + r->head->head_turn) & 255;
   const uint32_t savedColour = gConstantColor;
   gConstantColor = 0xFF000000u | light[0] << 16 | light[1] << 8 | light[2];
+  robotLook(RobotLook::Eyes, gConstantColor);
   eyes->DrawNoTexture(r->pos[0] + alien_eyes_disp * cosOf(dir), r->pos[1] + alien_eyes_disp * sinOf(dir),
                       r->draw.headHeight + alien_eyes_level, (dir + 128) & 255, 0, gFrameCounter, light, -1);
   gConstantColor = savedColour;
@@ -453,6 +468,7 @@ static void drawBlurGhosts(const Robot* r) {
   if (!r->speed_boosted) return;
   if (robot_blur_len > BLUR_RING_SIZE) robot_blur_len = BLUR_RING_SIZE;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  robotLook(RobotLook::BlurBegin);
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   const uint32_t grey = static_cast<uint32_t>(robot_blur_intensity & 255) * 0x010101u;
   int alpha = robot_blur_alpha;
@@ -465,6 +481,7 @@ static void drawBlurGhosts(const Robot* r) {
     if (std::fabs(g.x - r->pos[0]) <= 5.0f && std::fabs(g.y - r->pos[1]) <= 5.0f && std::fabs(g.z - r->pos[2]) <= 5.0f)
       continue;
     gConstantColor = grey | (static_cast<uint32_t>(alpha & 255) << 24);
+    robotLook(RobotLook::BlurGhost, gConstantColor);
     drawModel(r->legs->model, ModelWay::Effect, g.x, g.y, g.z, (g.heading - 128) & 255, g.legsAnimation, g.legsFrame,
               nullptr);
     if (legsDesc(r) != LEGS_NO_HEAD)
@@ -481,15 +498,20 @@ void robotDrawEffects(Robot* r) {
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
   if (r->shield > 0) drawPulseRings(x, y, z, d.pivotTop);
   r->legs->DrawEffects();
+  robotLook(RobotLook::EffectsBegin);
   if (r->mine_timer > 0) drawGlow(x, y, d.pivotTop + danger_indicator_level);
   if (legsDesc(r) == LEGS_ALIEN) drawAlienEyes(r);
   if (r->infected) {
+    robotLook(RobotLook::Infection, static_cast<uint32_t>(infected_alpha & 255) << 24 |
+                                        static_cast<uint32_t>(infected_color[0]) << 16 |
+                                        static_cast<uint32_t>(infected_color[1]) << 8 | infected_color[2]);
     for (int i = 0; i < infected_no && i < 64; ++i) {
       const int a = drawRand() & 255, b = drawRand() & 255;
       const float rr = infected_radius;
       drawSprite(6, x + rr * cosOf(a), y + rr * sinOf(a) + rr * cosOf(b), d.headHeight + infected_level + rr * sinOf(b),
                  infected_size, gFrameCounter, infected_alpha);
     }
+    robotLook(RobotLook::InfectionEnd);
   }
   if (r->teleport_phase != 0) {
     const int p = std::abs(static_cast<int>(r->teleport_phase));
@@ -498,6 +520,8 @@ void robotDrawEffects(Robot* r) {
     const float height = p < 30 ? teleport_display_scale * static_cast<float>(p) / 30.0f : teleport_display_scale;
     const int alpha = p < 70 ? 255 : 255 - 16 * (p - 70);
     Animat* shimmer = effectModel(EffectModel::Teleport);
+    const int full = p < 70 ? 1 : 0;
+    if (alpha > 0) robotLook(RobotLook::TeleportBeam, 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24, full);
     if (shimmer && alpha > 0)
       drawEffectModel(shimmer, x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, alpha, teleport_radius, height);
     for (int i = 0; i < 8 && alpha > 0 && !shimmer; ++i) {
@@ -505,6 +529,7 @@ void robotDrawEffects(Robot* r) {
       drawSprite(2, x + 60.0f * teleport_radius * cosOf(a), y + 60.0f * teleport_radius * sinOf(a),
                  z - 60.0f * height * static_cast<float>(i % 4) / 3.0f, 20.0f, gFrameCounter + i, alpha);
     }
+    if (alpha > 0) robotLook(RobotLook::TeleportBeamEnd, 0, full);
   }
   if (r->chaingun_hit && gEffectBitmaps[2])
     gEffectBitmaps[2]->Draw(x, y, z - spark_pos_z, spark_scale, r->chaingun_hit_frames, false);
@@ -517,6 +542,7 @@ void robotDrawEffects(Robot* r) {
       int m = std::min(r->firing_frames, shooting_frames_no - r->firing_frames);
       m = std::clamp(m, 0, 4);
       const int alpha = chain_gun_alpha >> (4 - m);
+      robotLook(RobotLook::ChainFlash, 0x00FFFFFFu | static_cast<uint32_t>(alpha & 255) << 24);
       const float half = chain_gun_size * std::min(static_cast<float>(m - (drawRand() & 1)) * 0.25f, 1.0f);
       if (half > 0.0f) {
         drawSprite(25, fx, fy, fz, half, r->chaingun_jitter[0], alpha);
@@ -525,6 +551,7 @@ void robotDrawEffects(Robot* r) {
       if (r->boostered) {
         const float side = chaingun_big_width;
         Animat* flame = effectModel(EffectModel::ChainGun);
+        robotLook(RobotLook::ChainBig, 0x00FFFFFFu | static_cast<uint32_t>((chaingun_big_alpha >> (4 - m)) & 255) << 24);
         for (int s = -1; s <= 1; s += 2) {
           const float bx = x + chaingun_big_displacement * cosOf(dir) + s * side * cosOf(dir + 64);
           const float by = y + chaingun_big_displacement * sinOf(dir) + s * side * sinOf(dir + 64);
@@ -533,17 +560,67 @@ void robotDrawEffects(Robot* r) {
           else drawSprite(25, bx, by, bz, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
         }
       }
+      robotLook(RobotLook::ChainEnd);
     }
   }
   drawBlurGhosts(r);
+  robotLook(RobotLook::EffectsEnd);
   if (r->boostered) {
+    robotLook(RobotLook::GlowBegin);
     // The glow sprite sits a little in front of the robot, towards the camera.
     const float gx = gCamEye[0] + (x - gCamEye[0]) * robot_glow_pos;
     const float gy = gCamEye[1] + (y - gCamEye[1]) * robot_glow_pos;
     const float gz = gCamEye[2] + (z + robot_glow_level - gCamEye[2]) * robot_glow_pos;
     const float size = robot_glow_scale + robot_glow_amplitude * gSinTable[((gFrameCounter & 31) * 8) & 255];
     drawSprite(32, gx, gy, gz, size, gFrameCounter, 255);
+    robotLook(RobotLook::GlowEnd);
   }
+}
+
+int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien) {
+  *slot = -1;
+  *alien = false;
+  if (!r->draw.visible || !r->legs || !r->head) return ROBOT_SHADOW_NONE;
+  const int desc = legsDesc(r);
+  if (desc == LEGS_NO_HEAD) return ROBOT_SHADOW_NONE;
+  if (tilt <= -ROBOT_SHADOW_TILT_LIMIT || tilt >= ROBOT_SHADOW_TILT_LIMIT) return ROBOT_SHADOW_RESET;
+  const bool walker = desc == LEGS_ALIEN;
+  const float x = r->pos[0], y = r->pos[1];
+  // A shadow well outside a side of the view is not drawn; the walker's, displaced, is always tried.
+  if (!walker)
+    for (const CompactPlane& p : left_clip_plane)
+      if (-(p.nx * x + p.ny * y + p.d) > robot_shadow_bound) return ROBOT_SHADOW_NONE;
+  const PartDefinition* owner = walker ? static_cast<const PartDefinition*>(r->legs->definition)
+                                       : static_cast<const PartDefinition*>(r->head->definition);
+  const int texture = owner ? owner->shadowTexture : -1;
+  if (texture < 0 || texture >= TEXTURE_SLOT_COUNT) return ROBOT_SHADOW_RESET;
+  const float size = walker ? alien_shadow_size : 100.0f;
+  const int angle = (r->heading + 64 + r->head->head_turn + (walker ? 128 : 0)) & 255;
+  const float a = size * cosOf(angle), b = size * sinOf(angle);
+  float cx = x, cy = y, k = 1.0f;
+  if (walker) {
+    const int h = r->heading;
+    cx += alien_shadow_disp2 * cosOf(h) + alien_shadow_disp * cosOf(h + 64);
+    cy += alien_shadow_disp2 * sinOf(h) + alien_shadow_disp * sinOf(h + 64);
+    k = alien_shadow_deform;
+  }
+  const float p = k * b, q = k * a;
+  const float corners[4][2] = {{cx - a + p, cy - b - q}, {cx + a + p, cy + b - q}, {cx + a - p, cy + b + q},
+                               {cx - a - p, cy - b + q}};
+  placeShadowQuad(corners, GetGroundHeight(cx, cy) - shd_level, texture);
+  *slot = texture;
+  *alien = walker;
+  return ROBOT_SHADOW_PLACED;
+}
+
+int robotShadowTeleportGrey(const Robot* r) {
+  if (r->teleport_phase == 0) return ROBOT_SHADOW_PASS_GREY;
+  debugLog("%s = %d\n", "teleport_phase", static_cast<int>(r->teleport_phase));
+  const int e = std::abs(static_cast<int>(r->teleport_phase));
+  if (e >= 64) return ROBOT_SHADOW_PASS_GREY;
+  // Hidden in the first half of the phase, fading in over the second.
+  const int grey = 8 * e - 256;
+  return grey < 0 ? ROBOT_SHADOW_HIDDEN : grey;
 }
 
 namespace {

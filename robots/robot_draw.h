@@ -69,6 +69,50 @@ void drawStopLights(float x, float y, float z, int heading, int full);
 extern float stop_disp, stop_level, stop_spread, stop_size, stop_vert_size;
 extern int32_t rear_light_alpha;
 
+// The points of the robot passes where a build that drives its board directly sets its own state (the
+// software and Direct3D-style builds draw by the engine's state word and constant colour, which the passes
+// set themselves: their robotLook does nothing). `colour` is the constant the pass sets at that point;
+// `arg` says more where a step needs it.
+enum class RobotLook : uint8_t {
+  TeleportFade,    // the robot half faded in by its teleport phase; colour: white at the fade's alpha
+  Lit,             // every robot drawn, once its ground light is known: lit texture, depth tested
+  BirthTextured,   // materialising, the textured model; arg: the age (0..95)
+  BirthFlat,       // materialising, the untextured flash over it
+  Frozen,          // colour: the frozen grey at full alpha
+  DrawEnd,         // the models drawn; arg: 1 for a frozen robot
+  EffectsBegin,    // the overlays after the shield rings and the legs' own effects
+  Eyes,            // the alien walker's eyes; colour: their pulsing colour
+  Infection,       // the infection sparkles; colour: their alpha and colour
+  InfectionEnd,
+  TeleportBeam,    // arg: 1 while the phase is below 70 (full), 0 for the fading beam
+  TeleportBeamEnd, // arg as TeleportBeam
+  ChainFlash,      // the muzzle fire of this frame; colour: white at its alpha
+  ChainBig,        // a boostered robot's big fire; colour: white at its alpha
+  ChainEnd,
+  BlurBegin,       // the motion-blur ghosts
+  BlurGhost,       // colour: one ghost's grey and alpha
+  EffectsEnd,
+  GlowBegin,       // a boostered robot's glow sprite
+  GlowEnd,
+};
+void robotLook(RobotLook step, uint32_t colour = 0, int arg = 0);
+
+// The shadow quad of a robot, placed in the engine's shadow quad (level_lights.h) for the builds that draw
+// it, with the camera's tilt: ROBOT_SHADOW_NONE when nothing at all is done this frame (not visible, the cube legs, a side of the
+// view far away), ROBOT_SHADOW_RESET when only the pass's colour is set back (a camera tilted flat, no
+// shadow texture), ROBOT_SHADOW_PLACED with *slot the texture and *alien set for the walker's own shadow.
+enum { ROBOT_SHADOW_NONE = 0, ROBOT_SHADOW_RESET = 1, ROBOT_SHADOW_PLACED = 2 };
+int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien);
+// The grey of a placed shadow while the robot teleports (the phase logged): ROBOT_SHADOW_HIDDEN in the
+// first half of the phase (nothing drawn, the pass's colour not set back), the grey 0..248 rising over the
+// second half, ROBOT_SHADOW_PASS_GREY when the pass's own colour stays.
+enum { ROBOT_SHADOW_HIDDEN = -2, ROBOT_SHADOW_PASS_GREY = -1 };
+int robotShadowTeleportGrey(const Robot* r);
+// Each hardware build's shadow of one robot, inside its frame's shadow pass.
+void robotDrawShadow(Robot* r);
+// Robots lying flat on the screen show no shadow: at or beyond this tilt either way.
+constexpr int ROBOT_SHADOW_TILT_LIMIT = 62;
+
 // Adjustables of the robot drawing.
 extern float robot_ambient, robot_static_light_mult;
 // The shadow of the builds that draw it.

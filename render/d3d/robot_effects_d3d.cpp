@@ -20,16 +20,11 @@
 #include "ui/view.h"
 
 namespace {
-constexpr int CUBE_LEGS_DESC = 215;  // carries its head inside: no shadow
-// Robots lying flat on the screen show no shadow: at or beyond this tilt either way.
-constexpr int SHADOW_TILT_LIMIT = 62;
 // The pass's colour: the shadow texel alone decides how much it darkens.
 constexpr uint32_t SHADOW_PASS_COLOUR = 0x00FFFFFFu;
 
 float cosOf(int a) { return gCosTable[a & 255]; }
 float sinOf(int a) { return gSinTable[a & 255]; }
-
-int legsDescOf(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : 0; }
 
 // Eight vertices and four faces: the two lights' quads, texture coordinates across the whole texture.
 Vertex gStopVertices[8];
@@ -49,53 +44,22 @@ void setStopCorner(Vertex& v, float x, float y, float z, int slot, int corner) {
 }  // namespace
 
 void robotDrawShadow(Robot* r) {
-  if (!r->draw.visible || !r->legs || !r->head) return;
-  const int desc = legsDescOf(r);
-  if (desc == CUBE_LEGS_DESC) return;
-  const bool alien = desc == ALIEN_LEGS_DESC;
-  if (view.tilt > -SHADOW_TILT_LIMIT && view.tilt < SHADOW_TILT_LIMIT) {
-    const float x = r->pos[0], y = r->pos[1];
-    // A shadow well outside a side of the view is not drawn; the walker's, displaced, is always tried.
-    if (!alien)
-      for (const CompactPlane& p : left_clip_plane)
-        if (-(p.nx * x + p.ny * y + p.d) > robot_shadow_bound) return;
-    const float size = alien ? alien_shadow_size : 100.0f;
-    const int angle = (r->heading + 64 + r->head->head_turn + (alien ? 128 : 0)) & 255;
-    const float a = size * cosOf(angle), b = size * sinOf(angle);
-    const PartDefinition* owner = alien ? static_cast<const PartDefinition*>(r->legs->definition)
-                                        : static_cast<const PartDefinition*>(r->head->definition);
-    const int slot = owner ? owner->shadowTexture : -1;
-    float cx = x, cy = y, k = 1.0f;
-    if (alien) {
-      const int h = r->heading;
-      cx += alien_shadow_disp2 * cosOf(h) + alien_shadow_disp * cosOf(h + 64);
-      cy += alien_shadow_disp2 * sinOf(h) + alien_shadow_disp * sinOf(h + 64);
-      k = alien_shadow_deform;
-    }
-    if (slot >= 0 && slot < DX_TEXTURE_SLOTS) {
-      const float p = k * b, q = k * a;
-      const float corners[4][2] = {{cx - a + p, cy - b - q}, {cx + a + p, cy + b - q}, {cx + a - p, cy + b + q},
-                                   {cx - a - p, cy - b + q}};
-      placeShadowQuad(corners, GetGroundHeight(cx, cy) - shd_level, slot);
-      ++gVertexStamp;
-      if (r->teleport_phase != 0) {
-        debugLog("%s = %d\n", "teleport_phase", static_cast<int>(r->teleport_phase));
-        const int e = std::abs(static_cast<int>(r->teleport_phase));
-        if (e < 64) {
-          // Hidden in the first half of the phase, fading in over the second.
-          const int g = 8 * e - 256;
-          if (g < 0) return;
-          gConstantColor = static_cast<uint32_t>(g) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(g);
-        }
-      }
-      // The walker's shadow, displaced from under it, would sink into the ground it crosses.
-      if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 0));
-      ++gVertexStamp;
-      selectTexture(slot);
-      clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
-      dxFlushTriangles();
-      if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-    }
+  int slot = -1;
+  bool alien = false;
+  const int placed = placeRobotShadow(r, view.tilt, &slot, &alien);
+  if (placed == ROBOT_SHADOW_NONE) return;
+  if (placed == ROBOT_SHADOW_PLACED) {
+    ++gVertexStamp;
+    const int grey = robotShadowTeleportGrey(r);
+    if (grey == ROBOT_SHADOW_HIDDEN) return;
+    if (grey >= 0) gConstantColor = static_cast<uint32_t>(grey) * 0x010101u;
+    // The walker's shadow, displaced from under it, would sink into the ground it crosses.
+    if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 0));
+    ++gVertexStamp;
+    selectTexture(slot);
+    clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
+    dxFlushTriangles();
+    if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
   }
   gConstantColor = SHADOW_PASS_COLOUR;
 }

@@ -1,17 +1,21 @@
-// Robot drawing that only the Glide-style build has: the two stop lights behind a robot whose legs carry
-// them, red quads across the robot added to the frame.
+// The Glide-style build's robot drawing: the board state of the shared robot passes (teleport fade,
+// materialising flash, frozen look, overlays, the boostered glow), the shadow quad of the frame's shadow
+// pass, and the two stop lights behind a robot whose legs carry them (red quads added to the frame).
 #include <cmath>
 
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/clip.h"
+#include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_types.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "render/glide/glide_internal.h"
+#include "robots/robot.h"
 #include "robots/robot_draw.h"
+#include "ui/view.h"
 
 namespace {
 // Two upright quads side by side, two triangles each, every face flagged for drawing.
@@ -69,4 +73,163 @@ void drawStopLights(float x, float y, float z, int heading, int full) {
   glideTexturedGouraudCombine();
   if (gGlide) gGlide->DepthMask(true);
   glideOpaqueBlend();
+}
+
+namespace {
+// The robot passes set the board themselves from their first step to their last: the engine's state word,
+// which the shared passes still describe, is not translated meanwhile.
+bool gInRobotPass = false, gOwnStateBefore = false;
+
+void enterRobotPass() {
+  if (gInRobotPass) return;
+  gOwnStateBefore = gGlideOwnState;
+  gGlideOwnState = true;
+  gInRobotPass = true;
+}
+
+void leaveRobotPass() {
+  if (!gInRobotPass) return;
+  gGlideOwnState = gOwnStateBefore;
+  gInRobotPass = false;
+  glideForgetEngineState();
+}
+
+// An effect texture that may be animated: its frame's slot, selected only on a change.
+void selectEffectTexture(int32_t textureNo) {
+  const int slot = textureSlotOf(static_cast<uint16_t>(textureNo), static_cast<int>(gFrameCounter >> 1));
+  if (slot != gCurrentTexture) selectTexture(slot);
+}
+
+// Added to the frame, weighed by the constant's alpha, the texture tinted by the constant.
+void addedTintedInConstant(uint32_t colour) {
+  glideAdditiveBlend();
+  glideConstantAlphaCombine();
+  glideTintedTextureCombine();
+  glideConstant(colour);
+}
+}  // namespace
+
+void robotLook(RobotLook step, uint32_t colour, int arg) {
+  enterRobotPass();
+  switch (step) {
+    case RobotLook::TeleportFade:
+      glideDepthMask(false);
+      glideTransparentBlend();
+      glideConstantAlphaCombine();
+      glideConstant(colour);
+      break;
+    case RobotLook::Lit:
+      glideTexturedGouraudCombine();
+      glideDepthFunction(PGR_CMP_LESS);
+      break;
+    case RobotLook::BirthTextured:
+      // Added while it fades in and flashes; laid down opaque under the fading flash at the end.
+      if (arg < 64) glideAdditiveBlend();
+      else glideOpaqueBlend();
+      glideConstant(colour);
+      glideDepthMask(false);
+      break;
+    case RobotLook::BirthFlat:
+      glideAdditiveBlend();
+      glideFlatColorCombine();
+      glideConstant(colour);
+      break;
+    case RobotLook::Frozen:
+      // The ice texture in the frozen grey, screened over the frame; the models draw without textures of
+      // their own.
+      glideTintedTextureCombine();
+      glideConstant(colour);
+      glideScreenBlend();
+      selectEffectTexture(realPatchTextureNo[0]);
+      break;
+    case RobotLook::DrawEnd:
+      glideOpaqueBlend();
+      glideDepthMask(true);
+      if (arg) glideTexturedGouraudCombine();
+      leaveRobotPass();
+      break;
+    case RobotLook::EffectsBegin:
+      glideDepthMask(false);
+      break;
+    case RobotLook::Eyes:
+      glideFlatColorCombine();
+      glideAdditiveBlend();
+      glideConstantAlphaCombine();
+      glideConstant(colour);
+      break;
+    case RobotLook::Infection:
+      addedTintedInConstant(colour);
+      break;
+    case RobotLook::InfectionEnd:
+      glideOpaqueBlend();
+      break;
+    case RobotLook::TeleportBeam:
+      // The full beam: the texture itself added; the fading one weighed by its alpha.
+      if (arg) glideTintedTextureCombine();
+      else glideConstantAlphaCombine();
+      glideConstant(colour);
+      glideAdditiveBlend();
+      break;
+    case RobotLook::TeleportBeamEnd:
+      if (arg) {
+        glideOpaqueBlend();
+        glideTexturedGouraudCombine();
+      }
+      break;
+    case RobotLook::ChainFlash:
+      addedTintedInConstant(colour);
+      glideDepthMask(false);
+      break;
+    case RobotLook::ChainBig:
+    case RobotLook::BlurGhost:
+      glideConstant(colour);
+      break;
+    case RobotLook::ChainEnd:
+      glideDepthMask(true);
+      glideOpaqueBlend();
+      break;
+    case RobotLook::BlurBegin:
+      glideAdditiveBlend();
+      glideConstantAlphaCombine();
+      glideDepthMask(false);
+      glideTintedTextureCombine();
+      break;
+    case RobotLook::EffectsEnd:
+      glideDepthMask(true);
+      glideOpaqueBlend();
+      glideTexturedGouraudCombine();
+      leaveRobotPass();
+      break;
+    case RobotLook::GlowBegin:
+      glideDepthMask(false);
+      glideTintedTextureCombine();
+      glideAdditiveBlend();
+      glideConstant(0xFFFFFFFFu);
+      break;
+    case RobotLook::GlowEnd:
+      glideTexturedGouraudCombine();
+      glideDepthMask(true);
+      glideOpaqueBlend();
+      leaveRobotPass();
+      break;
+  }
+}
+
+void robotDrawShadow(Robot* r) {
+  int slot = -1;
+  bool alien = false;
+  const int placed = placeRobotShadow(r, view.tilt, &slot, &alien);
+  if (placed == ROBOT_SHADOW_NONE) return;
+  if (placed == ROBOT_SHADOW_PLACED) {
+    const int grey = robotShadowTeleportGrey(r);
+    if (grey == ROBOT_SHADOW_HIDDEN) return;
+    if (grey >= 0) glideConstant(static_cast<uint32_t>(grey) * 0x010101u);
+    // The walker's shadow, displaced from under it, would sink into the ground it crosses.
+    if (alien) glideDepthFunction(PGR_CMP_ALWAYS);
+    ++gVertexStamp;
+    if (slot != gCurrentTexture) selectTexture(slot);
+    clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
+    if (alien) glideDepthFunction(PGR_CMP_LESS);
+  }
+  glideConstant(0x00FFFFFFu);
 }

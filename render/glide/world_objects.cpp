@@ -10,6 +10,8 @@
 #include "render/glide/glide_internal.h"
 #include "robots/free_object.h"
 #include "robots/legs_special.h"
+#include "robots/robot.h"
+#include "robots/robot_draw.h"
 
 namespace {
 constexpr uint32_t greyOpaque(uint32_t g) { return 0xFF000000u | (g & 0xFF) * 0x010101u; }
@@ -137,6 +139,8 @@ void drawShadowPass() {
   // A shadow texel darkens what lies under it in proportion to its brightness (black leaves it).
   glideDarkenBlend();
   glideWithOwnState([] {
+    for (Robot* r = gRobots; r; r = r->next)
+      if (!r->to_be_removed) robotDrawShadow(r);
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   glideTexturedGouraudCombine();

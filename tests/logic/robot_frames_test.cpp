@@ -2,6 +2,7 @@
 // bitmaps on the ground, and the rules of the drawing (hidden teleport phase, screen rectangle, spots).
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/logic/effect_scenes.h"
+#include "tests/logic/robot_states_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,15 +87,8 @@ class RobotFrames : public EngineTest {
     if (r) r->draw.firstFrame = 1;
     return r;
   }
-  // Looking down at a cell from the south-west, close enough for a robot to fill a tenth of the frame.
   static ViewParams cameraAt(float cellX, float cellY, float height) {
-    ViewParams c{};
-    c.rotation = 0;
-    c.tilt = -50;
-    c.x = cellX * 200.0f + 100.0f;
-    c.y = cellY * 200.0f + 100.0f;
-    c.z = -height;
-    return c;
+    return robotstates::cameraAt(cellX, cellY, height);
   }
   void expectGolden(const std::string& name, const LevelViewFrame& frame) {
     const GoldenCheck g = checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/logic/golden/" + name + ".png",
@@ -122,34 +116,10 @@ class RobotFrames : public EngineTest {
 };
 
 TEST_F(RobotFrames, EachVisualState) {
-  // Three rows of four: plain, shielded, frozen, infected; walking, stopping, mine glow, boostered;
-  // chain gun firing and hit, teleporting in, materialising, nuke shaking.
-  struct State {
-    int x, y, head, legs;
-    void (*set)(Robot*);
-  };
-  const State states[] = {
-      {13, 5, 0, 0, [](Robot*) {}},
-      {15, 5, 1, 1, [](Robot* r) { r->shield = 100; }},
-      {17, 5, 2, 3, [](Robot* r) { r->frozen_timer = 50; }},
-      {19, 5, 8, 4, [](Robot* r) { r->infected = 1; }},
-      {13, 7, 9, 8, [](Robot* r) { r->legs->frame = 12; r->legs->segment_walking = 1; }},
-      {15, 7, 10, 11, [](Robot* r) { r->stop_counter = 12; }},
-      {17, 7, 3, 1, [](Robot* r) { r->mine_timer = 40; }},
-      {19, 7, 5, 0, [](Robot* r) { r->boostered = 1; }},
-      {13, 9, 0, 1, [](Robot* r) { r->chaingun_firing = 1; r->firing_frames = 2; r->chaingun_hit = 1; r->chaingun_hit_frames = 3; }},
-      {15, 9, 6, 3, [](Robot* r) { r->teleport_phase = 48; }},
-      {17, 9, 12, 8, [](Robot* r) { r->draw.firstFrame = static_cast<int32_t>(gLogicFrame) - 8; }},
-      {19, 9, 7, 4, [](Robot* r) { r->nuke_countdown = 20; }},
-  };
-  for (const State& s : states) {
-    Robot* r = place(0, s.x, s.y, s.head, s.legs);
-    ASSERT_NE(r, nullptr) << s.x << "," << s.y;
-    r->heading = 64;
-    s.set(r);
-  }
+  const robotstates::State* missing = robotstates::placeRobotStates();
+  ASSERT_EQ(missing, nullptr) << missing->x << "," << missing->y;
   LevelViewFrame frame;
-  viewer_.Draw(cameraAt(16.0f, 7.0f, 2400.0f), &frame);
+  viewer_.Draw(robotstates::wholeCamera(), &frame);
   EXPECT_EQ(gFatalCount, 0) << log();
   int visible = 0;
   for (Robot* r = gRobots; r; r = r->next) visible += r->draw.visible;
@@ -157,7 +127,7 @@ TEST_F(RobotFrames, EachVisualState) {
   expectGolden("robot-states", frame);
   // The overlays up close: the first two rows from nearer.
   LevelViewFrame near;
-  viewer_.Draw(cameraAt(16.0f, 5.0f, 1100.0f), &near);
+  viewer_.Draw(robotstates::nearCamera(), &near);
   expectGolden("robot-states-near", near);
 }
 

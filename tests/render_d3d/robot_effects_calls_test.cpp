@@ -21,6 +21,7 @@
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "robots/robot_head.h"
+#include "tests/support/test_robot.h"
 
 namespace {
 constexpr int HEAD_SHADOW_SLOT = 300, LEGS_SHADOW_SLOT = 301, STOP_SLOT = 302;
@@ -36,7 +37,7 @@ class D3dRobotEffects : public D3dModel {
     setMapSize(32, 32);
     std::memset(GroundMap, 0, sizeof GroundMap);
     initShadowQuads();
-    for (int slot : {HEAD_SHADOW_SLOT, LEGS_SHADOW_SLOT, STOP_SLOT}) makeTexture(slot);
+    for (int slot : {HEAD_SHADOW_SLOT, LEGS_SHADOW_SLOT, STOP_SLOT}) testrobot::makeGreyTexture(slot);
     savedStopSlot_ = stopTextureNo;
     stopTextureNo = STOP_SLOT;
     robot_shadow_bound = 100.0f;
@@ -52,14 +53,8 @@ class D3dRobotEffects : public D3dModel {
     legs_.Desc = 200;
     legs_.shadowTexture = LEGS_SHADOW_SLOT;
     legs_.model = model_;
-    robot_ = new Robot(0);
-    robot_->head = new RobotHead(&head_, "Head_UltraChainGun");
-    robot_->legs = new RobotLegs(&legs_, "Legs_2LegsA");
-    robot_->head->robot = robot_->legs->robot = robot_;
-    robot_->pos[0] = robot_->pos[1] = 0.0f;
-    robot_->pos[2] = -5.0f;
+    robot_ = testrobot::makeRobot(&head_, &legs_);
     robot_->draw.visible = 1;
-    robot_->draw.firstFrame = static_cast<int32_t>(gFrameCounter) - 1000;  // long past its fade-in
     gConstantColor = PASS_COLOUR;
     dev().calls.clear();
   }
@@ -72,18 +67,6 @@ class D3dRobotEffects : public D3dModel {
     rear_light_alpha = 0;
     D3dModel::TearDown();
     closeDebugLogsForTests();
-  }
-  static void makeTexture(int slot) {
-    static uint8_t texels[32 * 32];
-    std::memset(texels, 0x80, sizeof texels);
-    TextureSlot& t = gTextureSlots[slot];
-    t = TextureSlot{};
-    t.width = t.height = 32;
-    t.smallLod = t.largeLod = t.aspect = 3;
-    t.format = TEXFMT_INTENSITY_8;
-    t.memRequired = sizeof texels;
-    createDynamicTexture(slot);
-    updateDynamicTexture(slot, texels);
   }
   // The shadow pass around one robot: its colour and own states, as the frame's pass sets them.
   void shadow() {

@@ -38,8 +38,10 @@ inline void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
   gEngineVertices.push_back(c);
 }
 
-// The recording fake opened as the board; the camera 1500 units back over the origin, 40 steps down.
-class BoardCallTest : public enginetest::AnimatTest {
+// The recording fake (of the given kind) opened as the board; the camera 1500 units back over the origin,
+// 40 steps down.
+template <class Device>
+class BoardCallTestOn : public enginetest::AnimatTest {
  protected:
   void SetUp() override {
     AnimatTest::SetUp();
@@ -48,7 +50,7 @@ class BoardCallTest : public enginetest::AnimatTest {
     useFullViewClipping();
     view = ViewParams{0, 40, 0, 0, -1500};
     setupCamera();
-    dev_ = std::make_unique<VertexRecorder>(1);
+    dev_ = std::make_unique<Device>(1);
     glideUseDevice(dev_.get());
     openDisplay();
   }
@@ -62,6 +64,7 @@ class BoardCallTest : public enginetest::AnimatTest {
     AnimatTest::TearDown();
   }
   int count(const std::string& name) const { return static_cast<int>(dev_->of(name).size()); }
-  std::unique_ptr<VertexRecorder> dev_;
+  std::unique_ptr<Device> dev_;
 };
+class BoardCallTest : public BoardCallTestOn<VertexRecorder> {};
 }  // namespace glidecalls
