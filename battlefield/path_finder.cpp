@@ -133,6 +133,101 @@ struct PathHeap {
   }
 };
 
+// The same heap while a long search runs on the mirror: keys in a tight array of their own and the cell
+// beside them, so a pop's walk down reads two bytes a slot. It takes over a global heap slot for slot
+// (the slots past the end included) and gives it back the same way.
+int16_t gSplitKeys[2][PATH_HEAP_SIZE + 1];
+uint32_t gSplitCells[2][PATH_HEAP_SIZE + 1];
+
+inline uint32_t packCell(int32_t x, int32_t y) {
+  return static_cast<uint16_t>(x) | static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16;
+}
+inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xffff); }
+inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 16); }
+
+struct SplitHeap {
+  int16_t* key;
+  uint32_t* cell;
+  int32_t size;
+
+  void take(const PathHeapEntry* e, int32_t n) {
+    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) {
+      key[i] = e[i].priority;
+      cell[i] = packCell(e[i].x, e[i].y);
+    }
+    size = n;
+  }
+  void giveBack(PathHeapEntry* e, int32_t* n) const {
+    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) e[i] = {cellX(cell[i]), cellY(cell[i]), key[i]};
+    *n = size;
+  }
+
+  void insert(int32_t x, int32_t y, int16_t priority) {
+    if (size >= PATH_HEAP_SIZE) return;
+    int32_t i = ++size;
+    key[0] = -1;
+    while (priority < key[i / 2]) {
+      key[i] = key[i / 2];
+      cell[i] = cell[i / 2];
+      i /= 2;
+    }
+    key[i] = priority;
+    cell[i] = packCell(x, y);
+  }
+
+  // PathHeap::pop's choices, two levels a step while all four grandchildren exist: their keys load with
+  // the children's, so the chain of dependent loads is half as long. Selections by mask, not by branch
+  // (the compiler turns a ternary on a coin toss into a jump).
+  __attribute__((always_inline)) uint32_t pop() {
+    const uint32_t top = cell[1];
+    const int32_t movedKey = key[size];
+    const uint32_t movedCell = cell[size];
+    const int32_t n = --size;
+    int32_t i = 1;
+    bool settled = false;
+    while (4 * i + 3 <= n) {
+      const int32_t l = 2 * i, g = 2 * l;
+      const int32_t k0 = key[l], k1 = key[l + 1], g0 = key[g], g1 = key[g + 1], g2 = key[g + 2], g3 = key[g + 3];
+      const int32_t s1 = k1 <= k0, sa = g1 <= g0, sb = g3 <= g2;
+      const int32_t m1 = -s1;
+      const int32_t v1 = k0 + ((k1 - k0) & m1);
+      const int32_t va = g0 + ((g1 - g0) & -sa), vb = g2 + ((g3 - g2) & -sb);
+      const int32_t v2 = va + ((vb - va) & m1);
+      const int32_t c1 = l + s1;
+      const int32_t c2 = 2 * c1 + (sa ^ ((sa ^ sb) & m1));
+      if (movedKey <= v1) {
+        settled = true;
+        break;
+      }
+      key[i] = static_cast<int16_t>(v1);
+      cell[i] = cell[c1];
+      i = c1;
+      if (movedKey <= v2) {
+        settled = true;
+        break;
+      }
+      key[i] = static_cast<int16_t>(v2);
+      cell[i] = cell[c2];
+      i = c2;
+    }
+    while (!settled && i <= n / 2) {
+      const int32_t l = 2 * i;
+      const int32_t k0 = key[l], k1 = key[l + 1];
+      const int32_t s = (l < n) & (k1 <= k0);
+      const int32_t v = k0 + ((k1 - k0) & -s);
+      if (movedKey <= v) break;
+      key[i] = static_cast<int16_t>(v);
+      cell[i] = cell[l + s];
+      i = l + s;
+    }
+    if (n >= 1) {
+      key[i] = static_cast<int16_t>(movedKey);
+      cell[i] = movedCell;
+    }
+    return top;
+  }
+};
+
 // One level of the route extraction that met several candidates.
 struct ExtractFrame {
   int32_t first;  // index of this level's first point in the route
@@ -202,7 +297,8 @@ class Search {
   bool inMap(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < sizeX_ && y < sizeY_; }
   // Returns 1 or 0 when the search ended while expanding, -1 to go on.
   int expand(bool startFront, const PathHeapEntry& p);
-  int expandMirrored(bool startFront, const PathHeapEntry& p);
+  int expandMirrored(bool startFront, int32_t px, int32_t py);
+  int runMirrored();
   void prepareMirror();
   void loadMirrorRow(int32_t row);
   void writeMirrorBack();
@@ -231,9 +327,8 @@ class Search {
   int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
-  // The mirror serves every search but those whose walk mask tests the fronts' own bits (the mask then
-  // changes under the search) and the logged ones.
-  bool mirrored_ = false;
+  SplitHeap splitStart_{gSplitKeys[0], gSplitCells[0], 0};
+  SplitHeap splitGoal_{gSplitKeys[1], gSplitCells[1], 0};
   int32_t reach_ = 1;  // rows a step may reach above and below
   MirrorStep steps_[16];
 };
@@ -271,29 +366,57 @@ int Search<K>::run() {
   const bool mirrorable = K != PathSearchKind::Cube && K != PathSearchKind::Rocket && !pathfind_debugging &&
                           (gWalkMask & (SEARCH_FROM_START | SEARCH_FROM_GOAL)) == 0;
   for (;;) {
-    if (mirrorable && !mirrored_ && pops_ >= MIRROR_AFTER_POPS) prepareMirror();
+    if (mirrorable && pops_ >= MIRROR_AFTER_POPS) {
+      prepareMirror();
+      return runMirrored();
+    }
     if (hs1 < 1 || hs2 < 1) {
       *count_ = 0;
-      if (mirrored_) writeMirrorBack();
       return finish(0);
     }
     if (pathfind_debugging) debugLog("hs1=%d hs2=%d\n", hs1, hs2);
     const PathHeapEntry p = startHeap_.pop();
     ++pops_;
     if (p.x < 1 || p.y < 1 || p.x >= sizeX_ - 1 || p.y >= sizeY_ - 1) continue;
-    int r = mirrored_ ? expandMirrored(true, p) : expand(true, p);
+    int r = expand(true, p);
     if (r >= 0) return r;
     const PathHeapEntry q = goalHeap_.pop();
     ++pops_;
     if (q.x < 1 || q.y < 1 || q.x >= sizeX_ - 1 || q.y >= sizeY_ - 1) continue;
-    r = mirrored_ ? expandMirrored(false, q) : expand(false, q);
+    r = expand(false, q);
+    if (r >= 0) return r;
+  }
+}
+
+// The run loop on the mirror and the split heaps, to the end of the search.
+template <PathSearchKind K>
+int Search<K>::runMirrored() {
+  for (;;) {
+    if (splitStart_.size < 1 || splitGoal_.size < 1) {
+      *count_ = 0;
+      writeMirrorBack();
+      return finish(0);
+    }
+    const uint32_t p = splitStart_.pop();
+    ++pops_;
+    int32_t x = cellX(p), y = cellY(p);
+    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
+    int r = expandMirrored(true, x, y);
+    if (r >= 0) return r;
+    const uint32_t q = splitGoal_.pop();
+    ++pops_;
+    x = cellX(q);
+    y = cellY(q);
+    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
+    r = expandMirrored(false, x, y);
     if (r >= 0) return r;
   }
 }
 
 template <PathSearchKind K>
 void Search<K>::prepareMirror() {
-  mirrored_ = true;
+  splitStart_.take(gStartHeap, hs1);
+  splitGoal_.take(gGoalHeap, hs2);
   if (++gMirrorSerial == 0) {
     memset(gMirrorRowSerial, 0, sizeof(gMirrorRowSerial));
     gMirrorSerial = 1;
@@ -347,7 +470,8 @@ void Search<K>::loadMirrorRow(int32_t row) {
 // Puts the fronts into the grid (stamp, cost, front bit) exactly as the grid-walking expansion leaves them.
 template <PathSearchKind K>
 void Search<K>::writeMirrorBack() {
-  mirrored_ = false;
+  splitStart_.giveBack(gStartHeap, &hs1);
+  splitGoal_.giveBack(gGoalHeap, &hs2);
   const uint32_t stamp = gSearchStamp;
   for (int32_t y = 0; y < sizeY_; ++y) {
     if (gMirrorRowSerial[y + MIRROR_PAD] != gMirrorSerial) continue;
@@ -417,13 +541,13 @@ int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
 
 // expand on the mirror: the same steps in the same order, the same heap inserts.
 template <PathSearchKind K>
-int Search<K>::expandMirrored(bool startFront, const PathHeapEntry& p) {
+int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
   const uint8_t own = startFront ? MIRROR_START : MIRROR_GOAL;
   const uint8_t other = startFront ? MIRROR_GOAL : MIRROR_START;
-  PathHeap& heap = startFront ? startHeap_ : goalHeap_;
-  for (int32_t r = p.y - reach_; r <= p.y + reach_; ++r)
+  SplitHeap& heap = startFront ? splitStart_ : splitGoal_;
+  for (int32_t r = py - reach_; r <= py + reach_; ++r)
     if (gMirrorRowSerial[r + MIRROR_PAD] != gMirrorSerial) loadMirrorRow(r + MIRROR_PAD);
-  const int32_t a = mirrorIndex(p.x, p.y);
+  const int32_t a = mirrorIndex(px, py);
   const int32_t cost = gMirrorCost[a] + 1;
   const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
   // The step rules read only what the search does not change, so a cell popped again reuses its answers.
@@ -438,11 +562,11 @@ int Search<K>::expandMirrored(bool startFront, const PathHeapEntry& p) {
     const MirrorStep& s = steps_[__builtin_ctz(allowed)];
     const int32_t b = a + s.delta;
     const uint8_t m = gMirror[b];
-    const int32_t nx = p.x + s.dx, ny = p.y + s.dy;
+    const int32_t nx = px + s.dx, ny = py + s.dy;
     if (m & MIRROR_STAMPED) {
       if (m & other) {
         writeMirrorBack();
-        return join(startFront, p.x, p.y, nx, ny);
+        return join(startFront, px, py, nx, ny);
       }
       if (!(m & own) || cost >= gMirrorCost[b]) continue;
     } else {
