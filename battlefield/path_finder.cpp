@@ -1,6 +1,8 @@
 // The bidirectional grid route search: two best-first fronts, their join, the walk back, extraction, smoothing.
 #include "battlefield/path_finder.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -259,6 +261,12 @@ static_assert(SEARCH_FROM_GOAL >> MIRROR_FRONT_SHIFT == MIRROR_GOAL, "front bits
 
 uint8_t gMirror[MIRROR_W * MIRROR_W];
 int32_t gMirrorCost[MIRROR_W * MIRROR_W];
+// Per front, the cost below which a step into the cell acts: the cell's cost on the front's own side,
+// no limit for an unreached cell or one of the other front (the join), none at all for a cell stamped
+// without a front. One load and one comparison settle the common case, a cell already reached as cheaply.
+int32_t gMirrorActBelow[2][MIRROR_W * MIRROR_W];
+constexpr int32_t ACT_ALWAYS = INT32_MAX;
+constexpr int32_t ACT_NEVER = INT32_MIN;
 uint32_t gMirrorRowSerial[MIRROR_W];
 uint32_t gMirrorSerial = 0;
 // Allowed steps out of a cell, bit k for step k, valid where the cell's mirror byte has MIRROR_STEPS.
@@ -446,7 +454,11 @@ template <PathSearchKind K>
 void Search<K>::loadMirrorRow(int32_t row) {
   uint8_t* m = gMirror + row * MIRROR_W;
   int32_t* c = gMirrorCost + row * MIRROR_W;
+  int32_t* fromStart = gMirrorActBelow[0] + row * MIRROR_W;
+  int32_t* fromGoal = gMirrorActBelow[1] + row * MIRROR_W;
   memset(m, 0, MIRROR_W);
+  std::fill(fromStart, fromStart + MIRROR_W, ACT_ALWAYS);
+  std::fill(fromGoal, fromGoal + MIRROR_W, ACT_ALWAYS);
   gMirrorRowSerial[row] = gMirrorSerial;
   const int32_t y = row - MIRROR_PAD;
   if (y < 0 || y >= sizeY_) return;
@@ -460,8 +472,12 @@ void Search<K>::loadMirrorRow(int32_t row) {
     if (f & CELL_TUNNEL) v |= MIRROR_TUNNEL;
     if ((f & CELL_ROCKET_TARGET) != 0 || (f & CELL_BLOCKED) == 0) v |= MIRROR_ROCKET;
     if (cells[x].searchStamp == stamp) {
-      v |= MIRROR_STAMPED | static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
+      const uint8_t fronts = static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
+      v |= MIRROR_STAMPED | fronts;
       c[x + MIRROR_PAD] = cells[x].routeValue;
+      // A cell of both fronts joins from either side.
+      fromStart[x + MIRROR_PAD] = fronts == 0 ? ACT_NEVER : fronts == MIRROR_START ? cells[x].routeValue : ACT_ALWAYS;
+      fromGoal[x + MIRROR_PAD] = fronts == 0 ? ACT_NEVER : fronts == MIRROR_GOAL ? cells[x].routeValue : ACT_ALWAYS;
     }
     m[x + MIRROR_PAD] = v;
   }
@@ -558,21 +574,20 @@ int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
     gMirrorSteps[a] = static_cast<uint16_t>(allowed);
     gMirror[a] |= MIRROR_STEPS;
   }
+  int32_t* actBelow = gMirrorActBelow[startFront ? 0 : 1];
   for (uint32_t allowed = gMirrorSteps[a]; allowed != 0; allowed &= allowed - 1) {
-    const MirrorStep& s = steps_[__builtin_ctz(allowed)];
-    const int32_t b = a + s.delta;
+    const int32_t k = __builtin_ctz(allowed);
+    const int32_t b = a + steps_[k].delta;
+    if (cost >= actBelow[b]) continue;
     const uint8_t m = gMirror[b];
-    const int32_t nx = px + s.dx, ny = py + s.dy;
-    if (m & MIRROR_STAMPED) {
-      if (m & other) {
-        writeMirrorBack();
-        return join(startFront, px, py, nx, ny);
-      }
-      if (!(m & own) || cost >= gMirrorCost[b]) continue;
-    } else {
-      gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
+    const int32_t nx = px + steps_[k].dx, ny = py + steps_[k].dy;
+    if (m & other) {
+      writeMirrorBack();
+      return join(startFront, px, py, nx, ny);
     }
+    gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
     gMirrorCost[b] = cost;
+    actBelow[b] = cost;
     heap.insert(nx, ny, static_cast<int16_t>(std::abs(tx - nx) + std::abs(ty - ny) + cost));
   }
   return -1;
