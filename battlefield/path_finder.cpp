@@ -574,11 +574,16 @@ int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
     gMirrorSteps[a] = static_cast<uint16_t>(allowed);
     gMirror[a] |= MIRROR_STEPS;
   }
+  // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
+  // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
   int32_t* actBelow = gMirrorActBelow[startFront ? 0 : 1];
-  for (uint32_t allowed = gMirrorSteps[a]; allowed != 0; allowed &= allowed - 1) {
-    const int32_t k = __builtin_ctz(allowed);
+  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
+  uint32_t act = 0;
+#pragma GCC unroll 16
+  for (int32_t k = 0; k < STEP_COUNT; ++k) act |= static_cast<uint32_t>(cost < actBelow[a + steps_[k].delta]) << k;
+  for (act &= gMirrorSteps[a]; act != 0; act &= act - 1) {
+    const int32_t k = __builtin_ctz(act);
     const int32_t b = a + steps_[k].delta;
-    if (cost >= actBelow[b]) continue;
     const uint8_t m = gMirror[b];
     const int32_t nx = px + steps_[k].dx, ny = py + steps_[k].dy;
     if (m & other) {
