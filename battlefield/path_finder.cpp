@@ -267,8 +267,6 @@ int32_t gMirrorCost[MIRROR_W * MIRROR_W];
 int32_t gMirrorActBelow[2][MIRROR_W * MIRROR_W];
 constexpr int32_t ACT_ALWAYS = INT32_MAX;
 constexpr int32_t ACT_NEVER = INT32_MIN;
-uint32_t gMirrorRowSerial[MIRROR_W];
-uint32_t gMirrorSerial = 0;
 // Allowed steps out of a cell, bit k for step k, valid where the cell's mirror byte has MIRROR_STEPS.
 uint16_t gMirrorSteps[MIRROR_W * MIRROR_W];
 constexpr int32_t MIRROR_AFTER_POPS = 256;
@@ -309,6 +307,7 @@ class Search {
   int runMirrored();
   void prepareMirror();
   void loadMirrorRow(int32_t row);
+  void loadMirrorRows(int32_t lo, int32_t hi);
   void writeMirrorBack();
   bool stepAllowedMirrored(int32_t a, const MirrorStep& s) const;
   int join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny);
@@ -338,6 +337,9 @@ class Search {
   SplitHeap splitStart_{gSplitKeys[0], gSplitCells[0], 0};
   SplitHeap splitGoal_{gSplitKeys[1], gSplitCells[1], 0};
   int32_t reach_ = 1;  // rows a step may reach above and below
+  // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
+  // grid has them, so copying them early changes nothing).
+  int32_t rowsLo_ = 0, rowsHi_ = -1;
   MirrorStep steps_[16];
 };
 
@@ -425,10 +427,8 @@ template <PathSearchKind K>
 void Search<K>::prepareMirror() {
   splitStart_.take(gStartHeap, hs1);
   splitGoal_.take(gGoalHeap, hs2);
-  if (++gMirrorSerial == 0) {
-    memset(gMirrorRowSerial, 0, sizeof(gMirrorRowSerial));
-    gMirrorSerial = 1;
-  }
+  rowsLo_ = 0;
+  rowsHi_ = -1;
   reach_ = 1;
   for (int32_t k = 0; k < info_.stepCount; ++k) {
     MirrorStep& m = steps_[k];
@@ -459,7 +459,6 @@ void Search<K>::loadMirrorRow(int32_t row) {
   memset(m, 0, MIRROR_W);
   std::fill(fromStart, fromStart + MIRROR_W, ACT_ALWAYS);
   std::fill(fromGoal, fromGoal + MIRROR_W, ACT_ALWAYS);
-  gMirrorRowSerial[row] = gMirrorSerial;
   const int32_t y = row - MIRROR_PAD;
   if (y < 0 || y >= sizeY_) return;
   const uint32_t mask = gWalkMask, stamp = gSearchStamp;
@@ -483,14 +482,24 @@ void Search<K>::loadMirrorRow(int32_t row) {
   }
 }
 
+// Copies rows so that the run of copied rows covers lo..hi (mirror rows).
+template <PathSearchKind K>
+void Search<K>::loadMirrorRows(int32_t lo, int32_t hi) {
+  if (rowsLo_ > rowsHi_) {
+    rowsLo_ = lo;
+    rowsHi_ = lo - 1;
+  }
+  for (; rowsLo_ > lo;) loadMirrorRow(--rowsLo_);
+  for (; rowsHi_ < hi;) loadMirrorRow(++rowsHi_);
+}
+
 // Puts the fronts into the grid (stamp, cost, front bit) exactly as the grid-walking expansion leaves them.
 template <PathSearchKind K>
 void Search<K>::writeMirrorBack() {
   splitStart_.giveBack(gStartHeap, &hs1);
   splitGoal_.giveBack(gGoalHeap, &hs2);
   const uint32_t stamp = gSearchStamp;
-  for (int32_t y = 0; y < sizeY_; ++y) {
-    if (gMirrorRowSerial[y + MIRROR_PAD] != gMirrorSerial) continue;
+  for (int32_t y = std::max(0, rowsLo_ - MIRROR_PAD); y < sizeY_ && y <= rowsHi_ - MIRROR_PAD; ++y) {
     const uint8_t* m = gMirror + mirrorIndex(0, y);
     const int32_t* c = gMirrorCost + mirrorIndex(0, y);
     BattlefieldCell* cells = Battlefield[0][y];
@@ -561,8 +570,8 @@ int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
   const uint8_t own = startFront ? MIRROR_START : MIRROR_GOAL;
   const uint8_t other = startFront ? MIRROR_GOAL : MIRROR_START;
   SplitHeap& heap = startFront ? splitStart_ : splitGoal_;
-  for (int32_t r = py - reach_; r <= py + reach_; ++r)
-    if (gMirrorRowSerial[r + MIRROR_PAD] != gMirrorSerial) loadMirrorRow(r + MIRROR_PAD);
+  if (py + MIRROR_PAD - reach_ < rowsLo_ || py + MIRROR_PAD + reach_ > rowsHi_)
+    loadMirrorRows(py + MIRROR_PAD - reach_, py + MIRROR_PAD + reach_);
   const int32_t a = mirrorIndex(px, py);
   const int32_t cost = gMirrorCost[a] + 1;
   const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
