@@ -177,42 +177,14 @@ struct SplitHeap {
     cell[i] = packCell(x, y);
   }
 
-  // PathHeap::pop's choices, two levels a step while all four grandchildren exist: their keys load with
-  // the children's, so the chain of dependent loads is half as long. Selections by mask, not by branch
-  // (the compiler turns a ternary on a coin toss into a jump).
-  __attribute__((always_inline)) uint32_t pop() {
+  // PathHeap::pop's choices on the split arrays. The child's key is picked by mask, not loaded again.
+  uint32_t pop() {
     const uint32_t top = cell[1];
     const int32_t movedKey = key[size];
     const uint32_t movedCell = cell[size];
     const int32_t n = --size;
     int32_t i = 1;
-    bool settled = false;
-    while (4 * i + 3 <= n) {
-      const int32_t l = 2 * i, g = 2 * l;
-      const int32_t k0 = key[l], k1 = key[l + 1], g0 = key[g], g1 = key[g + 1], g2 = key[g + 2], g3 = key[g + 3];
-      const int32_t s1 = k1 <= k0, sa = g1 <= g0, sb = g3 <= g2;
-      const int32_t m1 = -s1;
-      const int32_t v1 = k0 + ((k1 - k0) & m1);
-      const int32_t va = g0 + ((g1 - g0) & -sa), vb = g2 + ((g3 - g2) & -sb);
-      const int32_t v2 = va + ((vb - va) & m1);
-      const int32_t c1 = l + s1;
-      const int32_t c2 = 2 * c1 + (sa ^ ((sa ^ sb) & m1));
-      if (movedKey <= v1) {
-        settled = true;
-        break;
-      }
-      key[i] = static_cast<int16_t>(v1);
-      cell[i] = cell[c1];
-      i = c1;
-      if (movedKey <= v2) {
-        settled = true;
-        break;
-      }
-      key[i] = static_cast<int16_t>(v2);
-      cell[i] = cell[c2];
-      i = c2;
-    }
-    while (!settled && i <= n / 2) {
+    while (i <= n / 2) {
       const int32_t l = 2 * i;
       const int32_t k0 = key[l], k1 = key[l + 1];
       const int32_t s = (l < n) & (k1 <= k0);
