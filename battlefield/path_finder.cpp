@@ -1,6 +1,8 @@
 // The bidirectional grid route search: two best-first fronts, their join, the walk back, extraction, smoothing.
 #include "battlefield/path_finder.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,6 +135,73 @@ struct PathHeap {
   }
 };
 
+// The same heap while a long search runs on the mirror: keys in a tight array of their own and the cell
+// beside them, so a pop's walk down reads two bytes a slot. It takes over a global heap slot for slot
+// (the slots past the end included) and gives it back the same way.
+int16_t gSplitKeys[2][PATH_HEAP_SIZE + 1];
+uint32_t gSplitCells[2][PATH_HEAP_SIZE + 1];
+
+inline uint32_t packCell(int32_t x, int32_t y) {
+  return static_cast<uint16_t>(x) | static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16;
+}
+inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xffff); }
+inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 16); }
+
+struct SplitHeap {
+  int16_t* key;
+  uint32_t* cell;
+  int32_t size;
+
+  void take(const PathHeapEntry* e, int32_t n) {
+    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) {
+      key[i] = e[i].priority;
+      cell[i] = packCell(e[i].x, e[i].y);
+    }
+    size = n;
+  }
+  void giveBack(PathHeapEntry* e, int32_t* n) const {
+    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) e[i] = {cellX(cell[i]), cellY(cell[i]), key[i]};
+    *n = size;
+  }
+
+  void insert(int32_t x, int32_t y, int16_t priority) {
+    if (size >= PATH_HEAP_SIZE) return;
+    int32_t i = ++size;
+    key[0] = -1;
+    while (priority < key[i / 2]) {
+      key[i] = key[i / 2];
+      cell[i] = cell[i / 2];
+      i /= 2;
+    }
+    key[i] = priority;
+    cell[i] = packCell(x, y);
+  }
+
+  // PathHeap::pop's choices on the split arrays. The child's key is picked by mask, not loaded again.
+  uint32_t pop() {
+    const uint32_t top = cell[1];
+    const int32_t movedKey = key[size];
+    const uint32_t movedCell = cell[size];
+    const int32_t n = --size;
+    int32_t i = 1;
+    while (i <= n / 2) {
+      const int32_t l = 2 * i;
+      const int32_t k0 = key[l], k1 = key[l + 1];
+      const int32_t s = (l < n) & (k1 <= k0);
+      const int32_t v = k0 + ((k1 - k0) & -s);
+      if (movedKey <= v) break;
+      key[i] = static_cast<int16_t>(v);
+      cell[i] = cell[l + s];
+      i = l + s;
+    }
+    if (n >= 1) {
+      key[i] = static_cast<int16_t>(movedKey);
+      cell[i] = movedCell;
+    }
+    return top;
+  }
+};
+
 // One level of the route extraction that met several candidates.
 struct ExtractFrame {
   int32_t first;  // index of this level's first point in the route
@@ -164,8 +233,12 @@ static_assert(SEARCH_FROM_GOAL >> MIRROR_FRONT_SHIFT == MIRROR_GOAL, "front bits
 
 uint8_t gMirror[MIRROR_W * MIRROR_W];
 int32_t gMirrorCost[MIRROR_W * MIRROR_W];
-uint32_t gMirrorRowSerial[MIRROR_W];
-uint32_t gMirrorSerial = 0;
+// Per front, the cost below which a step into the cell acts: the cell's cost on the front's own side,
+// no limit for an unreached cell or one of the other front (the join), none at all for a cell stamped
+// without a front. One load and one comparison settle the common case, a cell already reached as cheaply.
+int32_t gMirrorActBelow[2][MIRROR_W * MIRROR_W];
+constexpr int32_t ACT_ALWAYS = INT32_MAX;
+constexpr int32_t ACT_NEVER = INT32_MIN;
 // Allowed steps out of a cell, bit k for step k, valid where the cell's mirror byte has MIRROR_STEPS.
 uint16_t gMirrorSteps[MIRROR_W * MIRROR_W];
 constexpr int32_t MIRROR_AFTER_POPS = 256;
@@ -202,9 +275,11 @@ class Search {
   bool inMap(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < sizeX_ && y < sizeY_; }
   // Returns 1 or 0 when the search ended while expanding, -1 to go on.
   int expand(bool startFront, const PathHeapEntry& p);
-  int expandMirrored(bool startFront, const PathHeapEntry& p);
+  int expandMirrored(bool startFront, int32_t px, int32_t py);
+  int runMirrored();
   void prepareMirror();
   void loadMirrorRow(int32_t row);
+  void loadMirrorRows(int32_t lo, int32_t hi);
   void writeMirrorBack();
   bool stepAllowedMirrored(int32_t a, const MirrorStep& s) const;
   int join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny);
@@ -231,10 +306,12 @@ class Search {
   int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
-  // The mirror serves every search but those whose walk mask tests the fronts' own bits (the mask then
-  // changes under the search) and the logged ones.
-  bool mirrored_ = false;
+  SplitHeap splitStart_{gSplitKeys[0], gSplitCells[0], 0};
+  SplitHeap splitGoal_{gSplitKeys[1], gSplitCells[1], 0};
   int32_t reach_ = 1;  // rows a step may reach above and below
+  // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
+  // grid has them, so copying them early changes nothing).
+  int32_t rowsLo_ = 0, rowsHi_ = -1;
   MirrorStep steps_[16];
 };
 
@@ -271,33 +348,59 @@ int Search<K>::run() {
   const bool mirrorable = K != PathSearchKind::Cube && K != PathSearchKind::Rocket && !pathfind_debugging &&
                           (gWalkMask & (SEARCH_FROM_START | SEARCH_FROM_GOAL)) == 0;
   for (;;) {
-    if (mirrorable && !mirrored_ && pops_ >= MIRROR_AFTER_POPS) prepareMirror();
+    if (mirrorable && pops_ >= MIRROR_AFTER_POPS) {
+      prepareMirror();
+      return runMirrored();
+    }
     if (hs1 < 1 || hs2 < 1) {
       *count_ = 0;
-      if (mirrored_) writeMirrorBack();
       return finish(0);
     }
     if (pathfind_debugging) debugLog("hs1=%d hs2=%d\n", hs1, hs2);
     const PathHeapEntry p = startHeap_.pop();
     ++pops_;
     if (p.x < 1 || p.y < 1 || p.x >= sizeX_ - 1 || p.y >= sizeY_ - 1) continue;
-    int r = mirrored_ ? expandMirrored(true, p) : expand(true, p);
+    int r = expand(true, p);
     if (r >= 0) return r;
     const PathHeapEntry q = goalHeap_.pop();
     ++pops_;
     if (q.x < 1 || q.y < 1 || q.x >= sizeX_ - 1 || q.y >= sizeY_ - 1) continue;
-    r = mirrored_ ? expandMirrored(false, q) : expand(false, q);
+    r = expand(false, q);
+    if (r >= 0) return r;
+  }
+}
+
+// The run loop on the mirror and the split heaps, to the end of the search.
+template <PathSearchKind K>
+int Search<K>::runMirrored() {
+  for (;;) {
+    if (splitStart_.size < 1 || splitGoal_.size < 1) {
+      *count_ = 0;
+      writeMirrorBack();
+      return finish(0);
+    }
+    const uint32_t p = splitStart_.pop();
+    ++pops_;
+    int32_t x = cellX(p), y = cellY(p);
+    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
+    int r = expandMirrored(true, x, y);
+    if (r >= 0) return r;
+    const uint32_t q = splitGoal_.pop();
+    ++pops_;
+    x = cellX(q);
+    y = cellY(q);
+    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
+    r = expandMirrored(false, x, y);
     if (r >= 0) return r;
   }
 }
 
 template <PathSearchKind K>
 void Search<K>::prepareMirror() {
-  mirrored_ = true;
-  if (++gMirrorSerial == 0) {
-    memset(gMirrorRowSerial, 0, sizeof(gMirrorRowSerial));
-    gMirrorSerial = 1;
-  }
+  splitStart_.take(gStartHeap, hs1);
+  splitGoal_.take(gGoalHeap, hs2);
+  rowsLo_ = 0;
+  rowsHi_ = -1;
   reach_ = 1;
   for (int32_t k = 0; k < info_.stepCount; ++k) {
     MirrorStep& m = steps_[k];
@@ -323,8 +426,11 @@ template <PathSearchKind K>
 void Search<K>::loadMirrorRow(int32_t row) {
   uint8_t* m = gMirror + row * MIRROR_W;
   int32_t* c = gMirrorCost + row * MIRROR_W;
+  int32_t* fromStart = gMirrorActBelow[0] + row * MIRROR_W;
+  int32_t* fromGoal = gMirrorActBelow[1] + row * MIRROR_W;
   memset(m, 0, MIRROR_W);
-  gMirrorRowSerial[row] = gMirrorSerial;
+  std::fill(fromStart, fromStart + MIRROR_W, ACT_ALWAYS);
+  std::fill(fromGoal, fromGoal + MIRROR_W, ACT_ALWAYS);
   const int32_t y = row - MIRROR_PAD;
   if (y < 0 || y >= sizeY_) return;
   const uint32_t mask = gWalkMask, stamp = gSearchStamp;
@@ -337,20 +443,35 @@ void Search<K>::loadMirrorRow(int32_t row) {
     if (f & CELL_TUNNEL) v |= MIRROR_TUNNEL;
     if ((f & CELL_ROCKET_TARGET) != 0 || (f & CELL_BLOCKED) == 0) v |= MIRROR_ROCKET;
     if (cells[x].searchStamp == stamp) {
-      v |= MIRROR_STAMPED | static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
+      const uint8_t fronts = static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
+      v |= MIRROR_STAMPED | fronts;
       c[x + MIRROR_PAD] = cells[x].routeValue;
+      // A cell of both fronts joins from either side.
+      fromStart[x + MIRROR_PAD] = fronts == 0 ? ACT_NEVER : fronts == MIRROR_START ? cells[x].routeValue : ACT_ALWAYS;
+      fromGoal[x + MIRROR_PAD] = fronts == 0 ? ACT_NEVER : fronts == MIRROR_GOAL ? cells[x].routeValue : ACT_ALWAYS;
     }
     m[x + MIRROR_PAD] = v;
   }
 }
 
+// Copies rows so that the run of copied rows covers lo..hi (mirror rows).
+template <PathSearchKind K>
+void Search<K>::loadMirrorRows(int32_t lo, int32_t hi) {
+  if (rowsLo_ > rowsHi_) {
+    rowsLo_ = lo;
+    rowsHi_ = lo - 1;
+  }
+  for (; rowsLo_ > lo;) loadMirrorRow(--rowsLo_);
+  for (; rowsHi_ < hi;) loadMirrorRow(++rowsHi_);
+}
+
 // Puts the fronts into the grid (stamp, cost, front bit) exactly as the grid-walking expansion leaves them.
 template <PathSearchKind K>
 void Search<K>::writeMirrorBack() {
-  mirrored_ = false;
+  splitStart_.giveBack(gStartHeap, &hs1);
+  splitGoal_.giveBack(gGoalHeap, &hs2);
   const uint32_t stamp = gSearchStamp;
-  for (int32_t y = 0; y < sizeY_; ++y) {
-    if (gMirrorRowSerial[y + MIRROR_PAD] != gMirrorSerial) continue;
+  for (int32_t y = std::max(0, rowsLo_ - MIRROR_PAD); y < sizeY_ && y <= rowsHi_ - MIRROR_PAD; ++y) {
     const uint8_t* m = gMirror + mirrorIndex(0, y);
     const int32_t* c = gMirrorCost + mirrorIndex(0, y);
     BattlefieldCell* cells = Battlefield[0][y];
@@ -417,13 +538,13 @@ int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
 
 // expand on the mirror: the same steps in the same order, the same heap inserts.
 template <PathSearchKind K>
-int Search<K>::expandMirrored(bool startFront, const PathHeapEntry& p) {
+int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
   const uint8_t own = startFront ? MIRROR_START : MIRROR_GOAL;
   const uint8_t other = startFront ? MIRROR_GOAL : MIRROR_START;
-  PathHeap& heap = startFront ? startHeap_ : goalHeap_;
-  for (int32_t r = p.y - reach_; r <= p.y + reach_; ++r)
-    if (gMirrorRowSerial[r + MIRROR_PAD] != gMirrorSerial) loadMirrorRow(r + MIRROR_PAD);
-  const int32_t a = mirrorIndex(p.x, p.y);
+  SplitHeap& heap = startFront ? splitStart_ : splitGoal_;
+  if (py + MIRROR_PAD - reach_ < rowsLo_ || py + MIRROR_PAD + reach_ > rowsHi_)
+    loadMirrorRows(py + MIRROR_PAD - reach_, py + MIRROR_PAD + reach_);
+  const int32_t a = mirrorIndex(px, py);
   const int32_t cost = gMirrorCost[a] + 1;
   const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
   // The step rules read only what the search does not change, so a cell popped again reuses its answers.
@@ -434,21 +555,25 @@ int Search<K>::expandMirrored(bool startFront, const PathHeapEntry& p) {
     gMirrorSteps[a] = static_cast<uint16_t>(allowed);
     gMirror[a] |= MIRROR_STEPS;
   }
-  for (uint32_t allowed = gMirrorSteps[a]; allowed != 0; allowed &= allowed - 1) {
-    const MirrorStep& s = steps_[__builtin_ctz(allowed)];
-    const int32_t b = a + s.delta;
+  // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
+  // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
+  int32_t* actBelow = gMirrorActBelow[startFront ? 0 : 1];
+  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
+  uint32_t act = 0;
+#pragma GCC unroll 16
+  for (int32_t k = 0; k < STEP_COUNT; ++k) act |= static_cast<uint32_t>(cost < actBelow[a + steps_[k].delta]) << k;
+  for (act &= gMirrorSteps[a]; act != 0; act &= act - 1) {
+    const int32_t k = __builtin_ctz(act);
+    const int32_t b = a + steps_[k].delta;
     const uint8_t m = gMirror[b];
-    const int32_t nx = p.x + s.dx, ny = p.y + s.dy;
-    if (m & MIRROR_STAMPED) {
-      if (m & other) {
-        writeMirrorBack();
-        return join(startFront, p.x, p.y, nx, ny);
-      }
-      if (!(m & own) || cost >= gMirrorCost[b]) continue;
-    } else {
-      gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
+    const int32_t nx = px + steps_[k].dx, ny = py + steps_[k].dy;
+    if (m & other) {
+      writeMirrorBack();
+      return join(startFront, px, py, nx, ny);
     }
+    gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
     gMirrorCost[b] = cost;
+    actBelow[b] = cost;
     heap.insert(nx, ny, static_cast<int16_t>(std::abs(tx - nx) + std::abs(ty - ny) + cost));
   }
   return -1;

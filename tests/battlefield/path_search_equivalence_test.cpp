@@ -216,4 +216,50 @@ TEST(PathSearchEquivalence, FullHeapsAndMazes) {
   }
 }
 
+// Cells stamped by the running search's stamp before it starts, carrying the start front's mark, the
+// goal's, both or neither, on the largest map split by a thick wall with one narrow gap: the fronts fill
+// their sides first (long enough to leave the grid for its compact copy), meet their own side's marks
+// (reached already, or reached again more cheaply, or closed), and meet the mixed marks around the gap.
+TEST(PathSearchEquivalence, StaleFrontMarksOnLongSearches) {
+  resetRouteSearch();
+  resetPathFinder();
+  constexpr int N = MAX_MAP_SIDE;
+  const PathSearchKind kinds[3] = {PathSearchKind::Walk, PathSearchKind::Teleport, PathSearchKind::Kangaroo};
+  const uint32_t marks[4] = {0, SEARCH_FROM_START, SEARCH_FROM_GOAL, SEARCH_FROM_START | SEARCH_FROM_GOAL};
+  int longSearches = 0, total = 0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    Lcg r{seed * 40503u};
+    randomMap(r, N, N, static_cast<int>(r.next(8)));
+    const int wallY = N / 3 + static_cast<int>(r.next(N / 3)), gapX = 2 + static_cast<int>(r.next(N - 5));
+    for (int y = wallY; y < wallY + 5; ++y)
+      for (int x = 1; x < N - 1; ++x) Battlefield[0][y][x].flags = (x == gapX || x == gapX + 1) ? 0 : WALL;
+    for (int k = 0; k < 6; ++k) {
+      const uint32_t density = 8 + r.next(40);
+      for (int y = 1; y < N - 1; ++y)
+        for (int x = 1; x < N - 1; ++x) {
+          BattlefieldCell& c = Battlefield[0][y][x];
+          if (c.searchStamp == gSearchStamp) c.searchStamp = gSearchStamp ^ 1u;
+          const bool nearGap = y >= wallY - 3 && y < wallY + 8 && std::abs(x - gapX) <= 6;
+          if (r.next(nearGap ? 4 : density) != 0) continue;
+          const uint32_t mark = nearGap ? marks[r.next(4)] : r.next(2) ? 0 : y < wallY ? SEARCH_FROM_START : SEARCH_FROM_GOAL;
+          c.searchStamp = gSearchStamp;
+          c.flags = (c.flags & ~(SEARCH_FROM_START | SEARCH_FROM_GOAL)) | mark;
+          // Costs below and above what the fronts bring, so a mark may or may not look reached more cheaply.
+          c.routeValue = static_cast<int32_t>(r.next(nearGap ? 60 : 400));
+        }
+      const PathSearchKind kind = kinds[(seed + k) % 3];
+      gWalkMask = r.next(2) ? LEGS_MASK : (LEGS_MASK & ~CELL_BLOCKED);
+      gPathSearchPops = 0;
+      const int x1 = 1 + static_cast<int>(r.next(N - 2)), y1 = 1 + static_cast<int>(r.next(wallY - 4));
+      const int x2 = 1 + static_cast<int>(r.next(N - 2)), y2 = wallY + 8 + static_cast<int>(r.next(N - wallY - 9));
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " search " << k << " kind " << static_cast<int>(kind));
+      compareOneSearch(kind, x1, y1, x2, y2, 1024);
+      ++total;
+      if (gPathSearchPops > 300) ++longSearches;
+    }
+  }
+  // Enough searches must run long enough to leave the grid.
+  EXPECT_GT(longSearches, total / 4);
+}
+
 }  // namespace
