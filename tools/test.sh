@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
 jobs=$(nproc)
+# The programs under test keep the board's gamma values in a store of their own; never the user's.
+store_dir=$(mktemp -d)
+trap 'rm -rf "$store_dir"' EXIT
+export KV_SETTINGS_STORE="$store_dir/settings_store.txt"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
