@@ -6,6 +6,7 @@
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "logic/effect_draw.h"
+#include "logic/ribbon_trail.h"
 #include "logic/rockets.h"
 #include "render/render.h"
 #include "logic/effect_look.h"
@@ -75,24 +76,7 @@ void SmokeTrail::UpdatePos() {
   AddPoint(p);
 }
 
-void SmokeTrail::Draw() {
-  if (gCurrentTexture != texture) selectTexture(texture);
-  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-  // The ribbon as a chain of shrinking, darkening quads along the points.
-  float w = size, bright = 255.0f;
-  beginEffectLook(EffectLook::Glow);
-  ForEachDrawn([&](int i, const float* p) {
-    if (i >= 1) w *= 0.9f;
-    const uint32_t b = static_cast<uint32_t>(bright) & 255u;
-    const uint32_t c = 0xFF000000u | (((colour >> 16) & 255u) * b / 255u) << 16 |
-                       (((colour >> 8) & 255u) * b / 255u) << 8 | ((colour & 255u) * b / 255u);
-    drawEffectSprite(-1, p[0], p[1], p[2], w, i, c);
-    bright *= decay;
-  });
-  endEffectLook(EffectLook::Glow);
-  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  gConstantColor = 0xFFFFFFFFu;
-}
+void SmokeTrail::Draw() { drawRibbonTrail(*this); }
 
 FireTrail::FireTrail(int cap, const float start[3]) : Trail(cap, start) {}
 

@@ -1,0 +1,61 @@
+// The ribbon trail of the software build: the shared quads through the triangle routine, added to the
+// frame with the intensity of each corner's alpha.
+#include "engine3d/render_counters.h"
+#include "logic/beam_graphics.h"
+#include "logic/bitmap.h"
+#include "logic/ribbon_trail.h"
+#include "render/render.h"
+
+namespace {
+GrVertex corner(const RibbonCorner& c, float u, float v, int slot) {
+  GrVertex g{};
+  g.x = c.sx;
+  g.y = c.sy;
+  g.oow = c.rhw;
+  g.ooz = c.rhw;
+  g.z = c.rhw > 0.0f ? 1.0f / c.rhw : 0.0f;
+  g.r = g.g = g.b = 255.0f;
+  g.a = c.alpha;
+  g.tmuvtx[0].oow = c.rhw;
+  // The texture's own texel scale, as every quad handed straight to the triangle routine gives it.
+  g.tmuvtx[0].sow = u * effectTextureWidth(slot);
+  g.tmuvtx[0].tow = v * effectTextureHeight(slot);
+  return g;
+}
+}  // namespace
+
+void drawRibbonTrail(SmokeTrail& trail) {
+  const uint32_t colour = ribbonColour(trail);
+  RibbonQuad quads[TRAIL_MAX_POINTS];
+  const int n = buildRibbonQuads(trail, ribbonGameView(), quads);
+  // This renderer draws textured triangles only: an untextured ribbon is counted but not drawn.
+  const int slot = trail.texture >= 0 ? spriteTextureSlot(trail.texture) : -1;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const uint8_t savedAlphaIntensity = gAlphaIntensity;
+  if (slot >= 0 && slot != gCurrentTexture) selectTexture(slot);
+  gRenderState = RS_LUMINANCE | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = colour;
+  gAlphaIntensity = 1;
+  static const float kU[4] = {0.0f, 1.0f, 0.0f, 1.0f}, kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  for (int q = 0; q < n; ++q) {
+    GrVertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = corner(quads[q].v[i], kU[i], kV[i], slot < 0 ? 0 : slot);
+    if (quads[q].tris & RIBBON_TRI_032) {
+      ++gTrianglesPerFrame;
+      if (slot >= 0) {
+        drawTriangle(&v[0], &v[3], &v[2]);
+        ++gRibbonTrianglesDrawn;
+      }
+    }
+    if (quads[q].tris & RIBBON_TRI_013) {
+      ++gTrianglesPerFrame;
+      if (slot >= 0) {
+        drawTriangle(&v[0], &v[1], &v[3]);
+        ++gRibbonTrianglesDrawn;
+      }
+    }
+  }
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+  gAlphaIntensity = savedAlphaIntensity;
+}

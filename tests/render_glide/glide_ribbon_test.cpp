@@ -1,0 +1,123 @@
+// The ribbon trail of the Glide-style build on the recording board: the board state while its
+// triangles go out (tinted or flat blue, additive, alpha from the corners, no depth writes), the
+// corners with the snapping bias, what it leaves behind, wireframe and the view test's counting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "render/glide/glide_internal.h"
+#include "tests/logic/ribbon_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+class RibbonRecorder : public PlatGlideDevice {
+ public:
+  using PlatGlideDevice::PlatGlideDevice;
+  std::vector<PlatGlideState> atTriangle;
+  std::vector<PlatGrVertex> corners;
+  int lineCalls = 0;
+
+ protected:
+  void DrawTriangles(const PlatGrVertex* v, int n, bool lines) override {
+    if (lines) {
+      ++lineCalls;
+      return;
+    }
+    atTriangle.push_back(State());
+    corners.insert(corners.end(), v, v + n);
+  }
+};
+
+class GlideRibbon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dev_ = std::make_unique<RibbonRecorder>(1);
+    glideUseDevice(dev_.get());
+    openDisplay();
+    camera_ = std::make_unique<RibbonCamera>();
+  }
+  void TearDown() override {
+    camera_.reset();
+    wireframe = 0;
+    closeDisplay();
+    glideUseDevice(nullptr);
+  }
+  std::unique_ptr<RibbonRecorder> dev_;
+  std::unique_ptr<RibbonCamera> camera_;
+  ScopedTempDir dir_;
+};
+
+TEST_F(GlideRibbon, TexturedRibbonIsTintedAddedAndFadedByItsCorners) {
+  auto trail = RibbonCamera::straightTrail(3);
+  trail->colour = 0x204060;
+  const int32_t triangles = gTrianglesPerFrame;
+  trail->Draw();
+  EXPECT_EQ(gTrianglesPerFrame - triangles, 6);
+  ASSERT_EQ(dev_->atTriangle.size(), 6u);
+  for (const PlatGlideState& s : dev_->atTriangle) {
+    EXPECT_FALSE(s.depthMask);
+    EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+    EXPECT_EQ(s.colorComb[0], PGR_COMBINE_FUNCTION_SCALE_OTHER);
+    EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(s.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+    EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_ITERATED);
+    EXPECT_EQ(s.constant, 0xFF204060u);
+  }
+  // The first triangle is (0, 3, 2) of segment 0: corners at x 320 and 420, snapped by the bias; the
+  // newer end's alpha 128.
+  ASSERT_GE(dev_->corners.size(), 3u);
+  EXPECT_FLOAT_EQ(dev_->corners[0].x - PLAT_GR_SNAP_BIAS, 320.0f);
+  EXPECT_FLOAT_EQ(dev_->corners[1].x - PLAT_GR_SNAP_BIAS, 420.0f);
+  EXPECT_FLOAT_EQ(dev_->corners[1].a, 128.0f);
+  EXPECT_FLOAT_EQ(dev_->corners[0].a, 255.0f);
+  EXPECT_FLOAT_EQ(dev_->corners[1].oow, 1.0f);
+  // Left behind: depth writes and tests on, opaque, textured Gouraud, alpha still from the corners,
+  // a white constant.
+  const PlatGlideState& after = dev_->State();
+  EXPECT_TRUE(after.depthMask);
+  EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
+  EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+  EXPECT_EQ(after.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(after.alphaComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(after.constant, 0xFFFFFFFFu);
+}
+
+TEST_F(GlideRibbon, UntexturedRibbonIsOpaqueBlueThroughTheAdditiveBlend) {
+  auto trail = RibbonCamera::straightTrail(-1);
+  trail->colour = 0x204060;
+  trail->Draw();
+  ASSERT_FALSE(dev_->atTriangle.empty());
+  for (const PlatGlideState& s : dev_->atTriangle) {
+    EXPECT_EQ(s.colorComb[0], PGR_COMBINE_FUNCTION_LOCAL);
+    EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(s.constant, 0xFF0000FFu);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+    EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  }
+  EXPECT_EQ(trail->colour, 0xFFu);
+}
+
+TEST_F(GlideRibbon, WireframeDrawsNothingButCounts) {
+  wireframe = 1;
+  auto trail = RibbonCamera::straightTrail(3);
+  const int32_t triangles = gTrianglesPerFrame;
+  trail->Draw();
+  EXPECT_EQ(gTrianglesPerFrame - triangles, 6);
+  EXPECT_TRUE(dev_->atTriangle.empty());
+  EXPECT_EQ(dev_->lineCalls, 0);
+}
+
+TEST_F(GlideRibbon, TrianglesWithoutACornerInTheViewAreNeitherDrawnNorCounted) {
+  gViewX = 331, gViewWidth = 309, gViewY = 0, gViewHeight = 246;
+  auto trail = RibbonCamera::straightTrail(3);
+  const int32_t triangles = gTrianglesPerFrame;
+  trail->Draw();
+  EXPECT_EQ(gTrianglesPerFrame - triangles, 5);
+  EXPECT_EQ(dev_->atTriangle.size(), 5u);
+}
+}  // namespace
