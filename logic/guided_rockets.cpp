@@ -17,6 +17,7 @@
 #include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/base_services.h"
+#include "logic/beam_graphics.h"
 #include "logic/effect_draw.h"
 #include "logic/effects.h"
 #include "logic/logic_rand.h"
@@ -318,7 +319,7 @@ TrailedRocket::TrailedRocket(Robot* owner, int playerNr, const float start[3], i
   hSpeed = trailed_rocket.hs;
   const float s[3] = {pos[0] - trailed_rocket_trail_delay * gCosTable[heading],
                       pos[1] - trailed_rocket_trail_delay * gSinTable[heading], pos[2] - 50.0f};
-  smoke = new SmokeTrail(20, s, 50.0f, 0, 0.8f);
+  smoke = new SmokeTrail(20, s, 50.0f, bluetrTextureNo, 0.8f);
   lightSlot = allocLight();
   if (lightSlot >= 0) {
     DynamicLight& l = gDynamicLights[lightSlot];

@@ -9,12 +9,14 @@
 #include "battlefield/triggers.h"
 #include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/beam_graphics.h"
 #include "logic/disturber.h"
 #include "logic/effects.h"
 #include "logic/logic_rand.h"
 #include "logic/magnet.h"
 #include "logic/oil.h"
 #include "logic/rockets.h"
+#include "logic/trails.h"
 #include "logic/weapons2.h"
 #include "robots/legs.h"
 #include "robots/robot_head.h"
@@ -153,6 +155,25 @@ TEST_F(WeaponRules, ATrailedRocketHitsABaseForEightTenthsOfItsPower) {
   EXPECT_GT(lost, 0);
   EXPECT_LE(lost, 3 * 96);
   EXPECT_EQ(lost % 96, 0) << lost;
+}
+
+// The heat-guided missile's smoke ribbon: 20 points, 50 wide, fading by 0.8 a point, in the blue trail
+// texture (not whatever texture happens to sit in slot 0).
+TEST_F(WeaponRules, ATrailedRocketsRibbonUsesTheBlueTrailTexture) {
+  const int32_t saved = bluetrTextureNo;
+  bluetrTextureNo = 37;
+  const float start[3] = {centreOf(8), centreOf(10), -60.0f}, target[3] = {centreOf(20), centreOf(10), 0.0f};
+  gRocketPathFailed = 0;
+  {
+    TrailedRocket rocket(nullptr, 0, start, 0, target);
+    ASSERT_FALSE(gRocketPathFailed);
+    ASSERT_NE(rocket.smoke, nullptr);
+    EXPECT_EQ(rocket.smoke->texture, 37);
+    EXPECT_EQ(rocket.smoke->capacity, 20);
+    EXPECT_FLOAT_EQ(rocket.smoke->size, 50.0f);
+    EXPECT_FLOAT_EQ(rocket.smoke->decay, 0.8f);
+  }
+  bluetrTextureNo = saved;
 }
 
 // The band hurts a robot only at a point of the cell its legs stand in: a robot registered on the crossed
