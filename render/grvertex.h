@@ -17,3 +17,21 @@ struct GrVertex {
   GrTmuVertex tmuvtx[2];
 };
 static_assert(sizeof(GrVertex) == 60, "a GrVertex overlays a Vertex from its second field on");
+
+// A vertex already projected to the screen (position, 1/w), white, with the given alpha and texture
+// coordinates in texels: not divided by the depth, as every quad handed straight to a triangle routine
+// takes them.
+inline GrVertex screenTexelVertex(float sx, float sy, float oow, float alpha, float s, float t) {
+  GrVertex g{};
+  g.x = sx;
+  g.y = sy;
+  g.oow = oow;
+  g.ooz = oow;
+  g.z = oow > 0.0f ? 1.0f / oow : 0.0f;
+  g.r = g.g = g.b = 255.0f;
+  g.a = alpha;
+  g.tmuvtx[0].oow = oow;
+  g.tmuvtx[0].sow = s;
+  g.tmuvtx[0].tow = t;
+  return g;
+}

@@ -8,20 +8,9 @@
 
 namespace {
 GrVertex grVertex(const BeamCorner& c, float t, int texture) {
-  GrVertex g{};
-  g.x = c.sx;
-  g.y = c.sy;
-  g.oow = c.oow;
-  g.ooz = c.oow;
-  g.z = c.oow > 0.0f ? 1.0f / c.oow : 0.0f;
-  g.r = g.g = g.b = 255.0f;
-  g.a = 255.0f;
-  g.tmuvtx[0].oow = c.oow;
   // Texels, as every quad handed straight to the renderer gives them (not divided by the depth: that
   // left the whole beam sampling the texture's dark first texel).
-  g.tmuvtx[0].sow = c.u * effectTextureWidth(texture);
-  g.tmuvtx[0].tow = t * effectTextureHeight(texture);
-  return g;
+  return screenTexelVertex(c.sx, c.sy, c.oow, 255.0f, c.u * effectTextureWidth(texture), t * effectTextureHeight(texture));
 }
 }  // namespace
 

@@ -4,23 +4,13 @@
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/ribbon_trail.h"
+#include "render/grvertex.h"
 #include "render/render.h"
 
 namespace {
 GrVertex corner(const RibbonCorner& c, float u, float v, int slot) {
-  GrVertex g{};
-  g.x = c.sx;
-  g.y = c.sy;
-  g.oow = c.rhw;
-  g.ooz = c.rhw;
-  g.z = c.rhw > 0.0f ? 1.0f / c.rhw : 0.0f;
-  g.r = g.g = g.b = 255.0f;
-  g.a = c.alpha;
-  g.tmuvtx[0].oow = c.rhw;
   // The texture's own texel scale, as every quad handed straight to the triangle routine gives it.
-  g.tmuvtx[0].sow = u * effectTextureWidth(slot);
-  g.tmuvtx[0].tow = v * effectTextureHeight(slot);
-  return g;
+  return screenTexelVertex(c.sx, c.sy, c.rhw, c.alpha, u * effectTextureWidth(slot), v * effectTextureHeight(slot));
 }
 }  // namespace
 

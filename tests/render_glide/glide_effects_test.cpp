@@ -3,6 +3,7 @@
 // says meanwhile; what each leaves behind; sprites keeping the look they are drawn in; a trail's end
 // giving its rocket's state back; the effect's constant following to the board.
 #include "tests/engine3d/animat_fixture.h"
+#include "tests/render_glide/vertex_recorder.h"
 
 #include <memory>
 #include <string>
@@ -31,18 +32,10 @@ class StateRecorder : public PlatGlideDevice {
   void DrawTriangles(const PlatGrVertex*, int, bool) override { atTriangle.push_back(State()); }
 };
 
-class GlideEffects : public enginetest::AnimatTest {
+class GlideEffects : public glidecalls::BoardCallTestOn<StateRecorder> {
  protected:
   void SetUp() override {
-    AnimatTest::SetUp();
-    gFovScaleX = 1.0f;
-    gFovScaleY = 0.8f;
-    useFullViewClipping();
-    view = ViewParams{0, 40, 0, 0, -1500};
-    setupCamera();
-    dev_ = std::make_unique<StateRecorder>(1);
-    glideUseDevice(dev_.get());
-    openDisplay();
+    BoardCallTestOn::SetUp();
     model_ = load(cubeModel(), 1.0f);
     dev_->recording = true;
     dev_->calls.clear();
@@ -51,11 +44,7 @@ class GlideEffects : public enginetest::AnimatTest {
   void TearDown() override {
     gRenderState = savedState_;
     gConstantColor = 0xFFFFFFFFu;
-    closeDisplay();
-    glideUseDevice(nullptr);
-    gFogEnabled = gFogActive = 0;
-    view = ViewParams{0, 64, 3200, 3200, -2000};
-    AnimatTest::TearDown();
+    BoardCallTestOn::TearDown();
   }
   // One triangle on screen through the engine's path (which translates the state word unless a look
   // holds the board).
@@ -71,7 +60,6 @@ class GlideEffects : public enginetest::AnimatTest {
     drawTriangle(&v[0], &v[1], &v[2]);
   }
   const PlatGlideState& last() const { return dev_->atTriangle.back(); }
-  std::unique_ptr<StateRecorder> dev_;
   Animat* model_ = nullptr;
   uint32_t savedState_ = 0;
 };
