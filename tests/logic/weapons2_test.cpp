@@ -458,6 +458,36 @@ TEST_F(WorldTest, ForceFieldHeadsLinkByIdAndRefuseAFifthLink) {
     }
 }
 
+// The field heads look for partners among the robots of the moment: one that joins after the first look
+// is found, and one that has left the list is no longer offered.
+TEST_F(WorldTest, ForceFieldHeadFindsPartnersThatJoinAndForgetsThoseThatLeave) {
+  SampleSettings settings;
+  forcefield_timeout = 1;
+  force_field_tollerance1 = 0.0f;
+  force_field_tollerance2 = 100.0f;
+  Robot* hub = passiveAt(0, 10, 10, H_FIELD);
+  passiveAt(0, 12, 10, H_LASER);
+  passiveAt(1, 10, 12, H_FIELD);
+  auto* head = dynamic_cast<Head_ForceField*>(hub->head);
+  ASSERT_NE(head, nullptr);
+  runFrames(3);
+  EXPECT_EQ(head->linkCount, 0);  // no partner: another head, another player's field
+  Robot* late = passiveAt(0, 8, 10, H_FIELD);
+  late->disturbed_timer = 100000;
+  const uint32_t lateId = late->id;
+  runFrames(3);
+  EXPECT_TRUE(head->LinksTo(lateId));
+  late->TakeDamage(nullptr, 1000000);
+  runFrames(3);
+  EXPECT_EQ(findRobotById(lateId), nullptr);
+  EXPECT_EQ(head->linkCount, 0);
+  Robot* second = passiveAt(0, 10, 8, H_FIELD);
+  second->disturbed_timer = 100000;
+  runFrames(3);
+  EXPECT_EQ(head->linkCount, 1);
+  EXPECT_TRUE(head->LinksTo(second->id));
+}
+
 TEST_F(WorldTest, InfectorShotsInfectAndDrawOneRandomEach) {
   SampleSettings settings;
   Robot* v = passiveAt(1, 9, 10);
