@@ -1,6 +1,6 @@
 // The Direct3D-style device on OpenGL 3.3 core (the context of gl_context.h), functions through libepoxy.
 // Everything is drawn into a 640x480 framebuffer object whose colour is a texture: the frame operations
-// read it back, and a written frame goes straight into it.
+// read it back, and a written frame goes into it when something next needs it there.
 #include "platform/d3d_device.h"
 #include "platform/gl_context.h"
 
@@ -164,6 +164,8 @@ class GlDevice : public PlatD3DDevice {
   void ApplySampler();
   // The conversion tables between 16-bit pixels of these channel masks and RGBA8, made on first use.
   void UseMasks(uint32_t r, uint32_t g, uint32_t b);
+  // Puts a written frame that is still only on the CPU side into the colour texture.
+  void UploadWrittenFrame();
 
   // Declared first so that it is destroyed last, after the GL objects below.
   PlatGlContext context_;
@@ -184,6 +186,10 @@ class GlDevice : public PlatD3DDevice {
   uint64_t colourSerial_ = 1;
   uint64_t framesRead_ = 0, framesWritten_ = 0;
   std::vector<uint8_t> rgba_;
+  // A frame written and converted into rgba_ but not yet uploaded. A menu or game frame is written back
+  // after its 2D layer and presented from the CPU copy; the next frame's first act is a full colour
+  // clear, which makes the upload moot. Anything else that depends on the colour target uploads it first.
+  bool writePending_ = false;
   bool tablesReady_ = false;
   uint32_t masks_[3] = {};
   uint16_t toPixel_[3][256] = {};
@@ -359,6 +365,7 @@ int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexC
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
   MakeCurrent();
+  UploadWrittenFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
                GL_STREAM_DRAW);
@@ -376,6 +383,11 @@ int32_t GlDevice::Clear(int x0, int y0, int x1, int y1, bool colour, bool depth)
   y0 = std::clamp(y0, 0, H);
   y1 = std::clamp(y1, 0, H);
   if (x1 <= x0 || y1 <= y0) return PDD_OK;
+  if (colour) {
+    // A clear of the whole target leaves nothing of a written frame; a partial one keeps the rest.
+    if (x0 == 0 && y0 == 0 && x1 == W && y1 == H) writePending_ = false;
+    else UploadWrittenFrame();
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x0, y0, x1 - x0, y1 - y0);
@@ -461,11 +473,22 @@ void GlDevice::UseMasks(uint32_t r, uint32_t g, uint32_t b) {
   }
 }
 
+void GlDevice::UploadWrittenFrame() {
+  if (!writePending_) return;
+  writePending_ = false;
+  glBindTexture(GL_TEXTURE_2D, colourTex_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
+}
+
 int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
-  rgba_.resize(static_cast<size_t>(W) * H * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  // A written frame not uploaded yet is read from its converted copy: the target would hold these bytes.
+  if (!writePending_) {
+    rgba_.resize(static_cast<size_t>(W) * H * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  }
   ++framesRead_;
   UseMasks(r, g, b);
   const uint16_t* tr = toPixel_[0];
@@ -493,11 +516,9 @@ int32_t GlDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r,
       std::memcpy(d, &word, 4);
     }
   }
-  glBindTexture(GL_TEXTURE_2D, colourTex_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  writePending_ = true;
   ++colourSerial_;
   ++framesWritten_;
-  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
   return PDD_OK;
 }
 }  // namespace

@@ -184,6 +184,99 @@ TEST_F(GlDevice, WrittenChannelsRepeatTheirBitsDownToEightUnderBlending) {
   d->SetRenderState(PRS_DESTBLEND, PBLEND_ZERO);
 }
 
+// A written frame may stay on the CPU side until something needs it in the render target: whatever comes
+// next (nothing, a read, clears of either kind, a draw that covers part of it or blends onto it) must
+// find it there. Before each case the target holds another picture, which a missed write would show.
+TEST_F(GlDevice, AWrittenFrameIsWhatEveryLaterOperationFindsInTheTarget) {
+  enum Step { NOTHING, READ, DEPTH_CLEAR, FULL_CLEAR, PART_CLEAR, OPAQUE_DRAW, KEEPING_BLEND, WRITE_AGAIN };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"read at once", {NOTHING}},
+      {"read twice", {READ}},
+      {"depth cleared", {DEPTH_CLEAR}},
+      {"colour cleared whole", {FULL_CLEAR}},
+      {"colour cleared in part", {PART_CLEAR}},
+      {"drawn over in part", {OPAQUE_DRAW}},
+      {"blended onto", {KEEPING_BLEND}},
+      {"read, then blended onto", {READ, KEEPING_BLEND}},
+      {"cleared whole, written again, cleared in part", {FULL_CLEAR, WRITE_AGAIN, PART_CLEAR}},
+      {"depth cleared, then drawn over", {DEPTH_CLEAR, OPAQUE_DRAW}},
+  };
+  std::vector<uint16_t> first(640 * 480), second(640 * 480), out(640 * 480);
+  for (size_t i = 0; i < first.size(); ++i) {
+    first[i] = static_cast<uint16_t>(((i * 2654435761u) >> 16) | 0x0821);  // never black
+    second[i] = static_cast<uint16_t>(((i * 40503u) >> 3) | 0x0821);
+  }
+  const uint16_t green = 0x07E0;
+  auto inCorner = [](int x, int y) { return x + y < 190; };
+  auto outsideCorner = [](int x, int y) { return x + y > 210; };
+  auto inPart = [](int x, int y) { return x >= 300 && x < 400 && y >= 100 && y < 300; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Another picture in the target first: a drawn triangle over black.
+    d->Clear(0, 0, 640, 480, true, true);
+    corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0.5f);
+    d->Clear(0, 0, 640, 480, false, true);
+    ASSERT_EQ(d->WriteFrame(first.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+    // What each pixel must read afterwards: 0 black, 1 the written frame, 2 green, 3 the second frame.
+    std::vector<uint8_t> expect(640 * 480, 1);
+    for (Step s : c.steps) {
+      switch (s) {
+        case NOTHING: break;
+        case READ:
+          d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+          ASSERT_EQ(out, first);
+          break;
+        case DEPTH_CLEAR: d->Clear(0, 0, 640, 480, false, true); break;
+        case FULL_CLEAR:
+          d->Clear(0, 0, 640, 480, true, false);
+          std::fill(expect.begin(), expect.end(), 0);
+          break;
+        case PART_CLEAR:
+          d->Clear(300, 100, 400, 300, true, false);
+          for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+              if (inPart(x, y)) expect[static_cast<size_t>(y) * 640 + x] = 0;
+          break;
+        case OPAQUE_DRAW:
+          corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.5f);
+          for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+              if (inCorner(x, y)) expect[static_cast<size_t>(y) * 640 + x] = 2;
+          break;
+        case KEEPING_BLEND:
+          // Source times zero plus destination times one: the triangle leaves what lies under it.
+          d->SetRenderState(PRS_ALPHABLENDENABLE, 1);
+          d->SetRenderState(PRS_SRCBLEND, PBLEND_ZERO);
+          d->SetRenderState(PRS_DESTBLEND, PBLEND_ONE);
+          corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.5f);
+          d->SetRenderState(PRS_SRCBLEND, PBLEND_ONE);
+          d->SetRenderState(PRS_DESTBLEND, PBLEND_ZERO);
+          d->SetRenderState(PRS_ALPHABLENDENABLE, 0);
+          break;
+        case WRITE_AGAIN:
+          ASSERT_EQ(d->WriteFrame(second.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+          std::fill(expect.begin(), expect.end(), 3);
+          break;
+      }
+    }
+    d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const size_t i = static_cast<size_t>(y) * 640 + x;
+        const uint8_t e = expect[i];
+        // The triangle's edge pixels are the rasteriser's to decide.
+        if (e != 2 && !outsideCorner(x, y) && !inCorner(x, y) && c.steps.back() == OPAQUE_DRAW) continue;
+        const uint16_t want = e == 0 ? 0 : e == 1 ? first[i] : e == 2 ? green : second[i];
+        if (out[i] != want && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << ": " << out[i] << " not " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(GlDevice, IndicesPastTheVerticesAreRefused) {
   const PlatTLVertex v[3] = {};
   const uint16_t idx[3] = {0, 1, 7};
