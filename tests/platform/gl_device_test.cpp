@@ -277,6 +277,79 @@ TEST_F(GlDevice, AWrittenFrameIsWhatEveryLaterOperationFindsInTheTarget) {
   }
 }
 
+// The shading states each select their own fragment program: every state both ways, and the texture's
+// states (perspective, colour key) without a texture, on a screen-filling quad whose right edge lies four
+// times farther away than its left. Its texture is one row of two texels: the key colour (red), white.
+TEST_F(GlDevice, EachShadingStateDrawsAsItSaysInEveryCombination) {
+  const uint32_t texels[2] = {0x00FF0000u, 0xFFFFFFFFu};
+  const uint32_t tex = d->CreateTexture(2, 1, 1);
+  ASSERT_NE(tex, 0u);
+  ASSERT_EQ(d->LoadTextureLevel(tex, 0, texels), PDD_OK);
+  d->SetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST);
+  d->SetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST);
+  // Probes on the middle row: at x=416 the texture's u is 0.65 taken straight across the screen and 0.32
+  // with perspective; at x=600, 0.94 and 0.79. The quad's top is green, its bottom blue.
+  struct Case {
+    bool textured, perspective, key, flat, stipple;
+    uint32_t alpha;
+    uint16_t at416, at417, at600, bottom;
+  };
+  const uint16_t R = 0xF800, W = 0xFFFF, G = 0x07E0, B = 0x001F, K = 0x0000, ANY = 0x1234;
+  const Case cases[] = {
+      // Textured (white vertices): the texel, red standing for the key colour.
+      {true, true, false, false, false, 0xFF, R, R, W, ANY},
+      {true, false, false, false, false, 0xFF, W, W, W, ANY},
+      {true, true, true, false, false, 0xFF, K, K, W, ANY},
+      {true, false, true, false, false, 0xFF, W, W, W, ANY},
+      {true, true, false, false, true, 0x80, R, K, W, ANY},
+      {true, false, true, true, true, 0x80, W, K, W, ANY},
+      // Untextured: the texture's states change nothing.
+      {false, true, true, true, false, 0xFF, G, G, G, G},
+      {false, false, false, true, false, 0xFF, G, G, G, G},
+      {false, true, true, false, false, 0xFF, ANY, ANY, ANY, B},
+      {false, false, false, true, true, 0x80, G, K, G, K},
+      {false, false, false, true, true, 0xFF, G, G, G, G},
+      {false, true, false, true, true, 0x20, K, K, K, K},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "textured " << c.textured << " perspective " << c.perspective << " key "
+                                    << c.key << " flat " << c.flat << " stipple " << c.stipple << " alpha " << c.alpha);
+    d->Clear(0, 0, 640, 480, true, true);
+    d->SetRenderState(PRS_TEXTUREHANDLE, c.textured ? tex : 0);
+    d->SetRenderState(PRS_TEXTUREPERSPECTIVE, c.perspective ? 1 : 0);
+    d->SetRenderState(PRS_COLORKEYENABLE, c.key ? 1 : 0);
+    d->SetRenderState(PRS_SHADEMODE, c.flat ? PSHADE_FLAT : PSHADE_GOURAUD);
+    d->SetRenderState(PRS_STIPPLEDALPHA, c.stipple ? 1 : 0);
+    const uint32_t a = c.alpha << 24;
+    const uint32_t top = c.textured ? a | 0xFFFFFFu : a | 0x00FF00u, bottom = c.textured ? a | 0xFFFFFFu : a | 0x0000FFu;
+    // The first vertex of each triangle is a top one: flat shading takes its colour.
+    const PlatTLVertex v[4] = {{-1, -1, 0.5f, 1.0f, top, 0, 0, 0.5f}, {641, -1, 0.5f, 0.25f, top, 0, 1, 0.5f},
+                               {-1, 481, 0.5f, 1.0f, bottom, 0, 0, 0.5f}, {641, 481, 0.5f, 0.25f, bottom, 0, 1, 0.5f}};
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+    ASSERT_EQ(d->DrawIndexedPrimitive(v, 4, idx, 6), PDD_OK);
+    pixel(0, 0);
+    auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * 640 + x]; };
+    if (c.at416 != ANY) {
+      EXPECT_EQ(at(416, 240), c.at416);
+    }
+    if (c.at417 != ANY) {
+      EXPECT_EQ(at(417, 240), c.at417);
+    }
+    if (c.at600 != ANY) {
+      EXPECT_EQ(at(600, 240), c.at600);
+    }
+    if (c.bottom != ANY) {
+      EXPECT_EQ(at(321, 478), c.bottom);
+    }
+  }
+  d->SetRenderState(PRS_TEXTUREHANDLE, 0);
+  d->SetRenderState(PRS_TEXTUREPERSPECTIVE, 1);
+  d->SetRenderState(PRS_COLORKEYENABLE, 0);
+  d->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  d->SetRenderState(PRS_STIPPLEDALPHA, 0);
+  d->ReleaseTexture(tex);
+}
+
 TEST_F(GlDevice, IndicesPastTheVerticesAreRefused) {
   const PlatTLVertex v[3] = {};
   const uint16_t idx[3] = {0, 1, 7};
