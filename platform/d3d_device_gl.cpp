@@ -203,10 +203,15 @@ class GlDevice : public PlatD3DDevice {
   uint64_t colourSerial_ = 1;
   uint64_t framesRead_ = 0, framesWritten_ = 0;
   std::vector<uint8_t> rgba_;
-  // A frame written and converted into rgba_ but not yet uploaded. A menu or game frame is written back
-  // after its 2D layer and presented from the CPU copy; the next frame's first act is a full colour
-  // clear, which makes the upload moot. Anything else that depends on the colour target uploads it first.
+  // A frame written but kept on the CPU side as it came (16-bit, with its masks). A menu or game frame is
+  // written back after its 2D layer and presented from the CPU copy; the next frame's first act is a full
+  // colour clear, which makes converting and uploading it moot. Anything else that depends on the colour
+  // target uploads it first.
   bool writePending_ = false;
+  std::vector<uint16_t> written_;
+  uint32_t writtenMasks_[3] = {};
+  // Converts the kept frame into rgba_, as the target would hold it.
+  void ConvertWrittenFrame();
   bool tablesReady_ = false;
   uint32_t masks_[3] = {};
   uint16_t toPixel_[3][256] = {};
@@ -526,9 +531,22 @@ void GlDevice::UseMasks(uint32_t r, uint32_t g, uint32_t b) {
   }
 }
 
+void GlDevice::ConvertWrittenFrame() {
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  UseMasks(writtenMasks_[0], writtenMasks_[1], writtenMasks_[2]);
+  const uint16_t* s = written_.data();
+  uint8_t* d = rgba_.data();
+  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i, d += 4) {
+    // Little-endian words: red is the first byte in memory, as GL_RGBA wants it.
+    const uint32_t word = fromLow_[s[i] & 0xFFu] | fromHigh_[s[i] >> 8];
+    std::memcpy(d, &word, 4);
+  }
+}
+
 void GlDevice::UploadWrittenFrame() {
   if (!writePending_) return;
   writePending_ = false;
+  ConvertWrittenFrame();
   glBindTexture(GL_TEXTURE_2D, colourTex_);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
   SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
@@ -536,13 +554,24 @@ void GlDevice::UploadWrittenFrame() {
 
 int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
-  // A written frame not uploaded yet is read from its converted copy: the target would hold these bytes.
-  if (!writePending_) {
+  ++framesRead_;
+  if (writePending_ && writtenMasks_[0] == r && writtenMasks_[1] == g && writtenMasks_[2] == b) {
+    // The way in and out is exact for one format: the target would give back the channels' bits.
+    const auto keep = static_cast<uint16_t>(r | g | b);
+    for (int y = 0; y < H; ++y) {
+      uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
+      const uint16_t* s = &written_[static_cast<size_t>(y) * W];
+      for (int x = 0; x < W; ++x) d[x] = static_cast<uint16_t>(s[x] & keep);
+    }
+    return PDD_OK;
+  }
+  if (writePending_) {
+    ConvertWrittenFrame();
+  } else {
     rgba_.resize(static_cast<size_t>(W) * H * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
   }
-  ++framesRead_;
   UseMasks(r, g, b);
   const uint16_t* tr = toPixel_[0];
   const uint16_t* tg = toPixel_[1];
@@ -557,18 +586,13 @@ int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32
 
 int32_t GlDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
-  rgba_.resize(static_cast<size_t>(W) * H * 4);
-  UseMasks(r, g, b);
-  for (int y = 0; y < H; ++y) {
-    const uint16_t* s =
-        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
-    uint8_t* d = &rgba_[static_cast<size_t>(y) * W * 4];
-    for (int x = 0; x < W; ++x, d += 4) {
-      // Little-endian words: red is the first byte in memory, as GL_RGBA wants it.
-      const uint32_t word = fromLow_[s[x] & 0xFFu] | fromHigh_[s[x] >> 8];
-      std::memcpy(d, &word, 4);
-    }
-  }
+  written_.resize(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    std::memcpy(&written_[static_cast<size_t>(y) * W],
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes, W * sizeof(uint16_t));
+  writtenMasks_[0] = r;
+  writtenMasks_[1] = g;
+  writtenMasks_[2] = b;
   writePending_ = true;
   ++colourSerial_;
   ++framesWritten_;

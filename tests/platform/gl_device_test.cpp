@@ -277,6 +277,28 @@ TEST_F(GlDevice, AWrittenFrameIsWhatEveryLaterOperationFindsInTheTarget) {
   }
 }
 
+// A written frame read in the other pixel format before and after it reached the target reads the same.
+TEST_F(GlDevice, AWrittenFrameReadInAnotherFormatReadsAsTheTargetGivesIt) {
+  std::vector<uint16_t> in(640 * 480), early(640 * 480), late(640 * 480);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint16_t>(i * 2654435761u >> 13);
+  ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+  d->ReadFrame(early.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  // A triangle of no area draws nothing but needs the target.
+  const PlatTLVertex v[3] = {{5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}, {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                             {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+  const uint16_t idx[3] = {0, 1, 2};
+  ASSERT_EQ(d->DrawIndexedPrimitive(v, 3, idx, 3), PDD_OK);
+  d->ReadFrame(late.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  EXPECT_EQ(early, late);
+  d->ReadFrame(late.data(), 1280, 0xF800, 0x07E0, 0x001F);
+  EXPECT_EQ(late, in);
+  // The top bit of 15-bit pixels is no colour: it does not come back.
+  ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0x7C00, 0x03E0, 0x001F), PDD_OK);
+  d->ReadFrame(early.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  for (uint16_t& p : in) p &= 0x7FFF;
+  EXPECT_EQ(early, in);
+}
+
 // The shading states each select their own fragment program: every state both ways, and the texture's
 // states (perspective, colour key) without a texture, on a screen-filling quad whose right edge lies four
 // times farther away than its left. Its texture is one row of two texels: the key colour (red), white.
