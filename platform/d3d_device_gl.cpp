@@ -1,6 +1,6 @@
 // The Direct3D-style device on OpenGL 3.3 core (the context of gl_context.h), functions through libepoxy.
 // Everything is drawn into a 640x480 framebuffer object whose colour is a texture: the frame operations
-// read it back, and a written frame goes straight into it.
+// read it back, and a written frame goes into it when something next needs it there.
 #include "platform/d3d_device.h"
 #include "platform/gl_context.h"
 
@@ -36,33 +36,45 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// One program per combination of the states below (made when first drawn with): a software rasteriser runs
+// every branch of a shader for every fragment, so a branch on a uniform costs as much as both ways.
+const char* kFragmentShader = R"(
 uniform sampler2D uTex;
-uniform int uTextured;
-uniform int uFlat;
-uniform int uPerspective;
-uniform int uColorKey;
-uniform int uStipple;
 smooth in vec4 vColor;
 flat in vec4 vFlatColor;
 smooth in vec2 vUv;
 noperspective in vec2 vUvAffine;
 out vec4 oColor;
 void main() {
-  vec4 c = uFlat != 0 ? vFlatColor : vColor;
-  if (uTextured != 0) {
-    vec4 t = texture(uTex, uPerspective != 0 ? vUv : vUvAffine);
-    // Texels of the key colour carry alpha 0; alpha plays no other part in these textures.
-    if (uColorKey != 0 && t.a < 0.5) discard;
-    c = vec4(c.rgb * t.rgb, c.a);
-  }
-  if (uStipple != 0 && c.a < 0.99) {
+#if FLAT
+  vec4 c = vFlatColor;
+#else
+  vec4 c = vColor;
+#endif
+#if TEXTURED
+#if PERSPECTIVE
+  vec4 t = texture(uTex, vUv);
+#else
+  vec4 t = texture(uTex, vUvAffine);
+#endif
+#if COLOR_KEY
+  // Texels of the key colour carry alpha 0; alpha plays no other part in these textures.
+  if (t.a < 0.5) discard;
+#endif
+  c = vec4(c.rgb * t.rgb, c.a);
+#endif
+#if STIPPLE
+  if (c.a < 0.99) {
     int x = int(gl_FragCoord.x), y = int(gl_FragCoord.y);
     if (c.a < 0.25 || ((x + y) & 1) != 0) discard;
   }
+#endif
   oColor = c;
 }
 )";
+
+// The states a fragment program is made for, as bits of its index.
+enum : unsigned { PROG_TEXTURED = 1, PROG_FLAT = 2, PROG_PERSPECTIVE = 4, PROG_COLOR_KEY = 8, PROG_STIPPLE = 16, PROG_COUNT = 32 };
 
 GLenum blendFactor(uint32_t v) {
   switch (v) {
@@ -164,14 +176,21 @@ class GlDevice : public PlatD3DDevice {
   void ApplySampler();
   // The conversion tables between 16-bit pixels of these channel masks and RGBA8, made on first use.
   void UseMasks(uint32_t r, uint32_t g, uint32_t b);
+  // Makes (on first use) and selects the program for the current states; false if it does not build.
+  bool UseProgram();
+  GLuint MakeProgram(unsigned key, std::string* why);
+  // Puts a written frame that is still only on the CPU side into the colour texture.
+  void UploadWrittenFrame();
 
   // Declared first so that it is destroyed last, after the GL objects below.
   PlatGlContext context_;
   std::string renderer_;
   bool inScene_ = false;
   GLuint fbo_ = 0, colourTex_ = 0, depthRb_ = 0;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, sampler_ = 0;
-  GLint uTextured_ = -1, uFlat_ = -1, uPerspective_ = -1, uColorKey_ = -1, uStipple_ = -1, uTex_ = -1;
+  GLuint vertexShader_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, sampler_ = 0;
+  GLuint programs_[PROG_COUNT] = {};
+  unsigned usedProgram_ = PROG_COUNT;
+  bool textured_ = false;
   uint32_t states_[PRS_COUNT] = {};
   struct Tex {
     GLuint name;
@@ -184,6 +203,15 @@ class GlDevice : public PlatD3DDevice {
   uint64_t colourSerial_ = 1;
   uint64_t framesRead_ = 0, framesWritten_ = 0;
   std::vector<uint8_t> rgba_;
+  // A frame written but kept on the CPU side as it came (16-bit, with its masks). A menu or game frame is
+  // written back after its 2D layer and presented from the CPU copy; the next frame's first act is a full
+  // colour clear, which makes converting and uploading it moot. Anything else that depends on the colour
+  // target uploads it first.
+  bool writePending_ = false;
+  std::vector<uint16_t> written_;
+  uint32_t writtenMasks_[3] = {};
+  // Converts the kept frame into rgba_, as the target would hold it.
+  void ConvertWrittenFrame();
   bool tablesReady_ = false;
   uint32_t masks_[3] = {};
   uint16_t toPixel_[3][256] = {};
@@ -193,7 +221,9 @@ class GlDevice : public PlatD3DDevice {
 GlDevice::~GlDevice() {
   MakeCurrent();
   for (auto& [h, t] : textures_) glDeleteTextures(1, &t.name);
-  if (program_) glDeleteProgram(program_);
+  for (GLuint p : programs_)
+    if (p) glDeleteProgram(p);
+  if (vertexShader_) glDeleteShader(vertexShader_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ebo_) glDeleteBuffers(1, &ebo_);
@@ -235,32 +265,14 @@ bool GlDevice::SetUpGl(std::string* why) {
   }
 
   std::string log;
-  GLuint vs = platGlCompileShader(GL_VERTEX_SHADER, kVertexShader, &log);
-  GLuint fs = vs ? platGlCompileShader(GL_FRAGMENT_SHADER, kFragmentShader, &log) : 0;
-  if (!vs || !fs) {
+  vertexShader_ = platGlCompileShader(GL_VERTEX_SHADER, kVertexShader, &log);
+  if (!vertexShader_) {
     *why = "shader: " + log;
     return false;
   }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    *why = "the shader program does not link";
-    return false;
-  }
-  glUseProgram(program_);
-  uTextured_ = glGetUniformLocation(program_, "uTextured");
-  uFlat_ = glGetUniformLocation(program_, "uFlat");
-  uPerspective_ = glGetUniformLocation(program_, "uPerspective");
-  uColorKey_ = glGetUniformLocation(program_, "uColorKey");
-  uStipple_ = glGetUniformLocation(program_, "uStipple");
-  uTex_ = glGetUniformLocation(program_, "uTex");
-  glUniform1i(uTex_, 0);
+  // The programs of the default states: the others are made when first drawn with.
+  for (unsigned key : {0u, PROG_TEXTURED | PROG_PERSPECTIVE})
+    if (!MakeProgram(key, why)) return false;
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -299,13 +311,67 @@ bool GlDevice::SetUpGl(std::string* why) {
   states_[PRS_TEXTUREMIN] = PFILTER_NEAREST;
   states_[PRS_TEXTUREPERSPECTIVE] = 1;
   states_[PRS_TEXTUREMAPBLEND] = PTBLEND_MODULATE;
-  for (uint32_t s : {PRS_ZENABLE, PRS_ZWRITEENABLE, PRS_ZFUNC, PRS_SHADEMODE, PRS_SRCBLEND, PRS_TEXTUREMAG,
-                     PRS_TEXTUREPERSPECTIVE, PRS_ALPHABLENDENABLE, PRS_COLORKEYENABLE, PRS_STIPPLEDALPHA})
+  for (uint32_t s : {PRS_ZENABLE, PRS_ZWRITEENABLE, PRS_ZFUNC, PRS_SRCBLEND, PRS_TEXTUREMAG, PRS_ALPHABLENDENABLE})
     SetRenderState(s, states_[s]);
   glClearDepth(1.0);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   return glGetError() == GL_NO_ERROR || (*why = "GL reported an error during set-up", false);
+}
+
+GLuint GlDevice::MakeProgram(unsigned key, std::string* why) {
+  if (programs_[key]) return programs_[key];
+  std::string text = "#version 330 core\n";
+  const struct {
+    unsigned bit;
+    const char* name;
+  } defines[] = {{PROG_TEXTURED, "TEXTURED"}, {PROG_FLAT, "FLAT"}, {PROG_PERSPECTIVE, "PERSPECTIVE"},
+                 {PROG_COLOR_KEY, "COLOR_KEY"}, {PROG_STIPPLE, "STIPPLE"}};
+  for (const auto& d : defines) text += std::string("#define ") + d.name + ((key & d.bit) ? " 1\n" : " 0\n");
+  text += kFragmentShader;
+  std::string log;
+  const GLuint fs = platGlCompileShader(GL_FRAGMENT_SHADER, text.c_str(), &log);
+  if (!fs) {
+    *why = "shader: " + log;
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertexShader_);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(program);
+    *why = "the shader program does not link";
+    return 0;
+  }
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+  usedProgram_ = key;
+  programs_[key] = program;
+  return program;
+}
+
+bool GlDevice::UseProgram() {
+  unsigned key = 0;
+  if (states_[PRS_SHADEMODE] == PSHADE_FLAT) key |= PROG_FLAT;
+  if (states_[PRS_STIPPLEDALPHA]) key |= PROG_STIPPLE;
+  // Perspective and the colour key matter only to a texture.
+  if (textured_) {
+    key |= PROG_TEXTURED;
+    if (states_[PRS_TEXTUREPERSPECTIVE]) key |= PROG_PERSPECTIVE;
+    if (states_[PRS_COLORKEYENABLE]) key |= PROG_COLOR_KEY;
+  }
+  if (key == usedProgram_) return true;
+  if (programs_[key]) {
+    glUseProgram(programs_[key]);
+    usedProgram_ = key;
+    return true;
+  }
+  std::string why;
+  return MakeProgram(key, &why) != 0;
 }
 
 void GlDevice::ApplySampler() {
@@ -323,10 +389,9 @@ int32_t GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     case PRS_TEXTUREHANDLE: {
       auto it = textures_.find(value);
       glBindTexture(GL_TEXTURE_2D, it == textures_.end() ? 0 : it->second.name);
-      glUniform1i(uTextured_, it == textures_.end() ? 0 : 1);
+      textured_ = it != textures_.end();
       break;
     }
-    case PRS_TEXTUREPERSPECTIVE: glUniform1i(uPerspective_, value ? 1 : 0); break;
     case PRS_ZENABLE:
       if (value) glEnable(GL_DEPTH_TEST);
       else glDisable(GL_DEPTH_TEST);
@@ -334,7 +399,6 @@ int32_t GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     case PRS_ZFUNC: glDepthFunc(compareFunc(value)); break;
     case PRS_FILLMODE: glPolygonMode(GL_FRONT_AND_BACK, value == PFILL_WIREFRAME ? GL_LINE : GL_FILL); break;
     case PRS_ZWRITEENABLE: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
-    case PRS_SHADEMODE: glUniform1i(uFlat_, value == PSHADE_FLAT ? 1 : 0); break;
     case PRS_TEXTUREMAG:
     case PRS_TEXTUREMIN: ApplySampler(); break;
     case PRS_SRCBLEND:
@@ -345,9 +409,8 @@ int32_t GlDevice::SetRenderState(uint32_t state, uint32_t value) {
       if (value) glEnable(GL_BLEND);
       else glDisable(GL_BLEND);
       break;
-    case PRS_STIPPLEDALPHA: glUniform1i(uStipple_, value ? 1 : 0); break;
-    case PRS_COLORKEYENABLE: glUniform1i(uColorKey_, value ? 1 : 0); break;
-    default: break;  // culling stays off; specular and last-pixel have no effect here
+    default: break;  // culling stays off; specular and last-pixel have no effect here; the shader's states
+                     // choose the program at the next draw
   }
   return PDD_OK;
 }
@@ -359,6 +422,8 @@ int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexC
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
   MakeCurrent();
+  if (!UseProgram()) return PDDERR_GENERIC;
+  UploadWrittenFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
                GL_STREAM_DRAW);
@@ -376,6 +441,11 @@ int32_t GlDevice::Clear(int x0, int y0, int x1, int y1, bool colour, bool depth)
   y0 = std::clamp(y0, 0, H);
   y1 = std::clamp(y1, 0, H);
   if (x1 <= x0 || y1 <= y0) return PDD_OK;
+  if (colour) {
+    // A clear of the whole target leaves nothing of a written frame; a partial one keeps the rest.
+    if (x0 == 0 && y0 == 0 && x1 == W && y1 == H) writePending_ = false;
+    else UploadWrittenFrame();
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x0, y0, x1 - x0, y1 - y0);
@@ -461,12 +531,47 @@ void GlDevice::UseMasks(uint32_t r, uint32_t g, uint32_t b) {
   }
 }
 
+void GlDevice::ConvertWrittenFrame() {
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  UseMasks(writtenMasks_[0], writtenMasks_[1], writtenMasks_[2]);
+  const uint16_t* s = written_.data();
+  uint8_t* d = rgba_.data();
+  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i, d += 4) {
+    // Little-endian words: red is the first byte in memory, as GL_RGBA wants it.
+    const uint32_t word = fromLow_[s[i] & 0xFFu] | fromHigh_[s[i] >> 8];
+    std::memcpy(d, &word, 4);
+  }
+}
+
+void GlDevice::UploadWrittenFrame() {
+  if (!writePending_) return;
+  writePending_ = false;
+  ConvertWrittenFrame();
+  glBindTexture(GL_TEXTURE_2D, colourTex_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
+}
+
 int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
-  rgba_.resize(static_cast<size_t>(W) * H * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
   ++framesRead_;
+  if (writePending_ && writtenMasks_[0] == r && writtenMasks_[1] == g && writtenMasks_[2] == b) {
+    // The way in and out is exact for one format: the target would give back the channels' bits.
+    const auto keep = static_cast<uint16_t>(r | g | b);
+    for (int y = 0; y < H; ++y) {
+      uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
+      const uint16_t* s = &written_[static_cast<size_t>(y) * W];
+      for (int x = 0; x < W; ++x) d[x] = static_cast<uint16_t>(s[x] & keep);
+    }
+    return PDD_OK;
+  }
+  if (writePending_) {
+    ConvertWrittenFrame();
+  } else {
+    rgba_.resize(static_cast<size_t>(W) * H * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  }
   UseMasks(r, g, b);
   const uint16_t* tr = toPixel_[0];
   const uint16_t* tg = toPixel_[1];
@@ -481,23 +586,16 @@ int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32
 
 int32_t GlDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t r, uint32_t g, uint32_t b) {
   MakeCurrent();
-  rgba_.resize(static_cast<size_t>(W) * H * 4);
-  UseMasks(r, g, b);
-  for (int y = 0; y < H; ++y) {
-    const uint16_t* s =
-        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
-    uint8_t* d = &rgba_[static_cast<size_t>(y) * W * 4];
-    for (int x = 0; x < W; ++x, d += 4) {
-      // Little-endian words: red is the first byte in memory, as GL_RGBA wants it.
-      const uint32_t word = fromLow_[s[x] & 0xFFu] | fromHigh_[s[x] >> 8];
-      std::memcpy(d, &word, 4);
-    }
-  }
-  glBindTexture(GL_TEXTURE_2D, colourTex_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+  written_.resize(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    std::memcpy(&written_[static_cast<size_t>(y) * W],
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes, W * sizeof(uint16_t));
+  writtenMasks_[0] = r;
+  writtenMasks_[1] = g;
+  writtenMasks_[2] = b;
+  writePending_ = true;
   ++colourSerial_;
   ++framesWritten_;
-  SetRenderState(PRS_TEXTUREHANDLE, states_[PRS_TEXTUREHANDLE]);
   return PDD_OK;
 }
 }  // namespace

@@ -8,10 +8,33 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+// Which context this thread last made current through this class (by serial, so a new context at a freed
+// one's address is not taken for it), and the count of foreign context switches it was made under.
+// Asking EGL for the current context costs a system call (the dispatch library checks for a fork on
+// every EGL entry), and the devices ask before every operation.
+std::atomic<uint64_t> gNextSerial{1};
+std::atomic<uint64_t> gForeignSwitches{0};
+thread_local uint64_t tCurrentSerial = 0;
+thread_local uint64_t tCurrentSwitches = 0;
+
+void noteCurrent(uint64_t serial) {
+  tCurrentSerial = serial;
+  tCurrentSwitches = gForeignSwitches.load(std::memory_order_relaxed);
+}
+}  // namespace
+
+void platGlOtherContextMayBeCurrent() { gForeignSwitches.fetch_add(1, std::memory_order_relaxed); }
+
+PlatGlContext::PlatGlContext() : serial_(gNextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
 PlatGlContext::~PlatGlContext() {
+  // Releasing or deleting leaves this thread with no current context.
+  tCurrentSerial = 0;
   if (eglContext_) {
     eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(eglDisplay_, eglContext_);
@@ -22,10 +45,19 @@ PlatGlContext::~PlatGlContext() {
 }
 
 void PlatGlContext::MakeCurrent() {
-  if (eglContext_ && eglGetCurrentContext() != eglContext_)
-    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_);
-  else if (sdlContext_ && SDL_GL_GetCurrentContext() != sdlContext_)
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(sdlWindow_), sdlContext_);
+  if (tCurrentSerial == serial_ && tCurrentSwitches == gForeignSwitches.load(std::memory_order_relaxed)) return;
+  if (eglContext_) {
+    if (eglGetCurrentContext() != eglContext_ &&
+        !eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext_))
+      return;
+  } else if (sdlContext_) {
+    if (SDL_GL_GetCurrentContext() != sdlContext_ &&
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(sdlWindow_), sdlContext_) != 0)
+      return;
+  } else {
+    return;
+  }
+  noteCurrent(serial_);
 }
 
 bool PlatGlContext::OpenEgl(PlatGlKind kind, std::string* why) {
@@ -66,6 +98,7 @@ bool PlatGlContext::OpenEgl(PlatGlKind kind, std::string* why) {
     *why = "eglMakeCurrent without a surface failed";
     return false;
   }
+  noteCurrent(serial_);
   return true;
 }
 
@@ -84,6 +117,7 @@ bool PlatGlContext::OpenSdl(std::string* why) {
     *why += std::string("; SDL: ") + SDL_GetError();
     return false;
   }
+  noteCurrent(serial_);
   return true;
 }
 

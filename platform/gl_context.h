@@ -1,13 +1,14 @@
 // An OpenGL 3.3 core context for the GL back ends: from EGL's surfaceless platform (any Mesa driver,
 // llvmpipe when there is no GPU, or forced by the software kind) or, failing that, from a hidden SDL window.
 #pragma once
+#include <cstdint>
 #include <string>
 
 enum class PlatGlKind { Default, Gpu, Software };
 
 class PlatGlContext {
  public:
-  PlatGlContext() = default;
+  PlatGlContext();
   ~PlatGlContext();
   PlatGlContext(const PlatGlContext&) = delete;
   PlatGlContext& operator=(const PlatGlContext&) = delete;
@@ -27,7 +28,12 @@ class PlatGlContext {
   void* sdlWindow_ = nullptr;
   void* sdlContext_ = nullptr;
   std::string renderer_;
+  const uint64_t serial_;
 };
+
+// Says that code outside this class (the window's renderer) may have made its own context current on
+// this thread, so the next MakeCurrent asks again which context is current.
+void platGlOtherContextMayBeCurrent();
 
 // Compiles one shader of the current context: its name, or 0 with the compiler's log.
 unsigned platGlCompileShader(unsigned kind, const char* text, std::string* log);

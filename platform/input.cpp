@@ -1,5 +1,6 @@
 // SDL events turned into the game's input messages, plus scripted input for runs without a person.
 #include "platform/input.h"
+#include "platform/gl_context.h"
 #include "platform/key_state.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -345,6 +346,8 @@ void callQuitHandler(bool quit) {
 void platPumpEvents() {
   if (!platOnMainThread()) return;
   readEnvOnce();
+  // A window's events may reach SDL's renderer, which may make its own GL context current.
+  if (!platIsHeadless()) platGlOtherContextMayBeCurrent();
   bool quit;
   {
     std::lock_guard<std::mutex> lock(gQueueLock);

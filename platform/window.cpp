@@ -1,5 +1,6 @@
 // SDL2 window with a streaming texture; letterboxed scaling; headless frame capture.
 #include "platform/window.h"
+#include "platform/gl_context.h"
 #include "platform/platform.h"
 #include "platform/input.h"
 
@@ -38,6 +39,8 @@ uint32_t sdlFormat() {
 }
 
 void makeTexture() {
+  // SDL's renderer may draw with a GL context of its own, made current on this thread.
+  platGlOtherContextMayBeCurrent();
   if (gTex) SDL_DestroyTexture(gTex);
   gTex = SDL_CreateTexture(gRen, sdlFormat(), SDL_TEXTUREACCESS_STREAMING, gFrameW, gFrameH);
 }
@@ -110,6 +113,7 @@ bool platOpenWindow(const char* title, int width, int height) {
   }
   const char* vs = std::getenv("KV_NO_VSYNC");
   if (vs && *vs && *vs != '0') gVsync = false;
+  platGlOtherContextMayBeCurrent();
   gRen = SDL_CreateRenderer(gWin, -1, gVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!gRen) gRen = SDL_CreateRenderer(gWin, -1, SDL_RENDERER_SOFTWARE);
   if (!gRen) {
@@ -127,6 +131,7 @@ bool platOpenWindow(const char* title, int width, int height) {
 }
 
 void platCloseWindow() {
+  if (gRen) platGlOtherContextMayBeCurrent();
   if (gTex) SDL_DestroyTexture(gTex);
   if (gRen) SDL_DestroyRenderer(gRen);
   if (gWin) SDL_DestroyWindow(gWin);
@@ -154,7 +159,10 @@ void platSetVsync(bool on) {
   const char* vs = std::getenv("KV_NO_VSYNC");
   if (vs && *vs && *vs != '0') on = false;
   gVsync = on;
-  if (gRen) SDL_RenderSetVSync(gRen, on ? 1 : 0);
+  if (gRen) {
+    platGlOtherContextMayBeCurrent();
+    SDL_RenderSetVSync(gRen, on ? 1 : 0);
+  }
 }
 
 namespace {
@@ -191,6 +199,7 @@ void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBy
                 static_cast<size_t>(width) * 2);
   dumpFrameIfAsked(gPresents, gLastFrame, width, height);
   if (!gRen || !gTex) return;
+  platGlOtherContextMayBeCurrent();
   if (width != gFrameW || height != gFrameH) {
     gFrameW = width;
     gFrameH = height;

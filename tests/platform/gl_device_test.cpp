@@ -184,6 +184,194 @@ TEST_F(GlDevice, WrittenChannelsRepeatTheirBitsDownToEightUnderBlending) {
   d->SetRenderState(PRS_DESTBLEND, PBLEND_ZERO);
 }
 
+// A written frame may stay on the CPU side until something needs it in the render target: whatever comes
+// next (nothing, a read, clears of either kind, a draw that covers part of it or blends onto it) must
+// find it there. Before each case the target holds another picture, which a missed write would show.
+TEST_F(GlDevice, AWrittenFrameIsWhatEveryLaterOperationFindsInTheTarget) {
+  enum Step { NOTHING, READ, DEPTH_CLEAR, FULL_CLEAR, PART_CLEAR, OPAQUE_DRAW, KEEPING_BLEND, WRITE_AGAIN };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"read at once", {NOTHING}},
+      {"read twice", {READ}},
+      {"depth cleared", {DEPTH_CLEAR}},
+      {"colour cleared whole", {FULL_CLEAR}},
+      {"colour cleared in part", {PART_CLEAR}},
+      {"drawn over in part", {OPAQUE_DRAW}},
+      {"blended onto", {KEEPING_BLEND}},
+      {"read, then blended onto", {READ, KEEPING_BLEND}},
+      {"cleared whole, written again, cleared in part", {FULL_CLEAR, WRITE_AGAIN, PART_CLEAR}},
+      {"depth cleared, then drawn over", {DEPTH_CLEAR, OPAQUE_DRAW}},
+  };
+  std::vector<uint16_t> first(640 * 480), second(640 * 480), out(640 * 480);
+  for (size_t i = 0; i < first.size(); ++i) {
+    first[i] = static_cast<uint16_t>(((i * 2654435761u) >> 16) | 0x0821);  // never black
+    second[i] = static_cast<uint16_t>(((i * 40503u) >> 3) | 0x0821);
+  }
+  const uint16_t green = 0x07E0;
+  auto inCorner = [](int x, int y) { return x + y < 190; };
+  auto outsideCorner = [](int x, int y) { return x + y > 210; };
+  auto inPart = [](int x, int y) { return x >= 300 && x < 400 && y >= 100 && y < 300; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Another picture in the target first: a drawn triangle over black.
+    d->Clear(0, 0, 640, 480, true, true);
+    corner(0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0.5f);
+    d->Clear(0, 0, 640, 480, false, true);
+    ASSERT_EQ(d->WriteFrame(first.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+    // What each pixel must read afterwards: 0 black, 1 the written frame, 2 green, 3 the second frame.
+    std::vector<uint8_t> expect(640 * 480, 1);
+    for (Step s : c.steps) {
+      switch (s) {
+        case NOTHING: break;
+        case READ:
+          d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+          ASSERT_EQ(out, first);
+          break;
+        case DEPTH_CLEAR: d->Clear(0, 0, 640, 480, false, true); break;
+        case FULL_CLEAR:
+          d->Clear(0, 0, 640, 480, true, false);
+          std::fill(expect.begin(), expect.end(), 0);
+          break;
+        case PART_CLEAR:
+          d->Clear(300, 100, 400, 300, true, false);
+          for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+              if (inPart(x, y)) expect[static_cast<size_t>(y) * 640 + x] = 0;
+          break;
+        case OPAQUE_DRAW:
+          corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.5f);
+          for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+              if (inCorner(x, y)) expect[static_cast<size_t>(y) * 640 + x] = 2;
+          break;
+        case KEEPING_BLEND:
+          // Source times zero plus destination times one: the triangle leaves what lies under it.
+          d->SetRenderState(PRS_ALPHABLENDENABLE, 1);
+          d->SetRenderState(PRS_SRCBLEND, PBLEND_ZERO);
+          d->SetRenderState(PRS_DESTBLEND, PBLEND_ONE);
+          corner(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0.5f);
+          d->SetRenderState(PRS_SRCBLEND, PBLEND_ONE);
+          d->SetRenderState(PRS_DESTBLEND, PBLEND_ZERO);
+          d->SetRenderState(PRS_ALPHABLENDENABLE, 0);
+          break;
+        case WRITE_AGAIN:
+          ASSERT_EQ(d->WriteFrame(second.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+          std::fill(expect.begin(), expect.end(), 3);
+          break;
+      }
+    }
+    d->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const size_t i = static_cast<size_t>(y) * 640 + x;
+        const uint8_t e = expect[i];
+        // The triangle's edge pixels are the rasteriser's to decide.
+        if (e != 2 && !outsideCorner(x, y) && !inCorner(x, y) && c.steps.back() == OPAQUE_DRAW) continue;
+        const uint16_t want = e == 0 ? 0 : e == 1 ? first[i] : e == 2 ? green : second[i];
+        if (out[i] != want && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << ": " << out[i] << " not " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A written frame read in the other pixel format before and after it reached the target reads the same.
+TEST_F(GlDevice, AWrittenFrameReadInAnotherFormatReadsAsTheTargetGivesIt) {
+  std::vector<uint16_t> in(640 * 480), early(640 * 480), late(640 * 480);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint16_t>(i * 2654435761u >> 13);
+  ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+  d->ReadFrame(early.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  // A triangle of no area draws nothing but needs the target.
+  const PlatTLVertex v[3] = {{5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}, {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                             {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+  const uint16_t idx[3] = {0, 1, 2};
+  ASSERT_EQ(d->DrawIndexedPrimitive(v, 3, idx, 3), PDD_OK);
+  d->ReadFrame(late.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  EXPECT_EQ(early, late);
+  d->ReadFrame(late.data(), 1280, 0xF800, 0x07E0, 0x001F);
+  EXPECT_EQ(late, in);
+  // The top bit of 15-bit pixels is no colour: it does not come back.
+  ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0x7C00, 0x03E0, 0x001F), PDD_OK);
+  d->ReadFrame(early.data(), 1280, 0x7C00, 0x03E0, 0x001F);
+  for (uint16_t& p : in) p &= 0x7FFF;
+  EXPECT_EQ(early, in);
+}
+
+// The shading states each select their own fragment program: every state both ways, and the texture's
+// states (perspective, colour key) without a texture, on a screen-filling quad whose right edge lies four
+// times farther away than its left. Its texture is one row of two texels: the key colour (red), white.
+TEST_F(GlDevice, EachShadingStateDrawsAsItSaysInEveryCombination) {
+  const uint32_t texels[2] = {0x00FF0000u, 0xFFFFFFFFu};
+  const uint32_t tex = d->CreateTexture(2, 1, 1);
+  ASSERT_NE(tex, 0u);
+  ASSERT_EQ(d->LoadTextureLevel(tex, 0, texels), PDD_OK);
+  d->SetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST);
+  d->SetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST);
+  // Probes on the middle row: at x=416 the texture's u is 0.65 taken straight across the screen and 0.32
+  // with perspective; at x=600, 0.94 and 0.79. The quad's top is green, its bottom blue.
+  struct Case {
+    bool textured, perspective, key, flat, stipple;
+    uint32_t alpha;
+    uint16_t at416, at417, at600, bottom;
+  };
+  const uint16_t R = 0xF800, W = 0xFFFF, G = 0x07E0, B = 0x001F, K = 0x0000, ANY = 0x1234;
+  const Case cases[] = {
+      // Textured (white vertices): the texel, red standing for the key colour.
+      {true, true, false, false, false, 0xFF, R, R, W, ANY},
+      {true, false, false, false, false, 0xFF, W, W, W, ANY},
+      {true, true, true, false, false, 0xFF, K, K, W, ANY},
+      {true, false, true, false, false, 0xFF, W, W, W, ANY},
+      {true, true, false, false, true, 0x80, R, K, W, ANY},
+      {true, false, true, true, true, 0x80, W, K, W, ANY},
+      // Untextured: the texture's states change nothing.
+      {false, true, true, true, false, 0xFF, G, G, G, G},
+      {false, false, false, true, false, 0xFF, G, G, G, G},
+      {false, true, true, false, false, 0xFF, ANY, ANY, ANY, B},
+      {false, false, false, true, true, 0x80, G, K, G, K},
+      {false, false, false, true, true, 0xFF, G, G, G, G},
+      {false, true, false, true, true, 0x20, K, K, K, K},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "textured " << c.textured << " perspective " << c.perspective << " key "
+                                    << c.key << " flat " << c.flat << " stipple " << c.stipple << " alpha " << c.alpha);
+    d->Clear(0, 0, 640, 480, true, true);
+    d->SetRenderState(PRS_TEXTUREHANDLE, c.textured ? tex : 0);
+    d->SetRenderState(PRS_TEXTUREPERSPECTIVE, c.perspective ? 1 : 0);
+    d->SetRenderState(PRS_COLORKEYENABLE, c.key ? 1 : 0);
+    d->SetRenderState(PRS_SHADEMODE, c.flat ? PSHADE_FLAT : PSHADE_GOURAUD);
+    d->SetRenderState(PRS_STIPPLEDALPHA, c.stipple ? 1 : 0);
+    const uint32_t a = c.alpha << 24;
+    const uint32_t top = c.textured ? a | 0xFFFFFFu : a | 0x00FF00u, bottom = c.textured ? a | 0xFFFFFFu : a | 0x0000FFu;
+    // The first vertex of each triangle is a top one: flat shading takes its colour.
+    const PlatTLVertex v[4] = {{-1, -1, 0.5f, 1.0f, top, 0, 0, 0.5f}, {641, -1, 0.5f, 0.25f, top, 0, 1, 0.5f},
+                               {-1, 481, 0.5f, 1.0f, bottom, 0, 0, 0.5f}, {641, 481, 0.5f, 0.25f, bottom, 0, 1, 0.5f}};
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+    ASSERT_EQ(d->DrawIndexedPrimitive(v, 4, idx, 6), PDD_OK);
+    pixel(0, 0);
+    auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * 640 + x]; };
+    if (c.at416 != ANY) {
+      EXPECT_EQ(at(416, 240), c.at416);
+    }
+    if (c.at417 != ANY) {
+      EXPECT_EQ(at(417, 240), c.at417);
+    }
+    if (c.at600 != ANY) {
+      EXPECT_EQ(at(600, 240), c.at600);
+    }
+    if (c.bottom != ANY) {
+      EXPECT_EQ(at(321, 478), c.bottom);
+    }
+  }
+  d->SetRenderState(PRS_TEXTUREHANDLE, 0);
+  d->SetRenderState(PRS_TEXTUREPERSPECTIVE, 1);
+  d->SetRenderState(PRS_COLORKEYENABLE, 0);
+  d->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  d->SetRenderState(PRS_STIPPLEDALPHA, 0);
+  d->ReleaseTexture(tex);
+}
+
 TEST_F(GlDevice, IndicesPastTheVerticesAreRefused) {
   const PlatTLVertex v[3] = {};
   const uint16_t idx[3] = {0, 1, 7};

@@ -27,3 +27,34 @@ TEST(GlDevices, TheSoftwareDeviceOpensAsMesasSoftwareGl) {
   }
   GTEST_SKIP() << "EGL lists no software device here";
 }
+
+// Two devices on one thread, used in turn: each operation reaches its own device's context, also right
+// after the other device was made or used.
+TEST(GlDevices, TwoDevicesUsedInTurnEachDrawIntoTheirOwnFrame) {
+  std::string why;
+  std::unique_ptr<PlatD3DDevice> a(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &why));
+  if (!a) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
+  a->Clear(0, 0, 640, 480, true, true);
+  std::unique_ptr<PlatD3DDevice> b(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &why));
+  ASSERT_NE(b, nullptr) << why;
+  b->Clear(0, 0, 640, 480, true, true);
+  auto fill = [](PlatD3DDevice& device, uint32_t colour) {
+    const PlatTLVertex v[4] = {{-1, -1, 0.5f, 1, colour, 0, 0, 0}, {641, -1, 0.5f, 1, colour, 0, 0, 0},
+                               {-1, 481, 0.5f, 1, colour, 0, 0, 0}, {641, 481, 0.5f, 1, colour, 0, 0, 0}};
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+    ASSERT_EQ(device.DrawIndexedPrimitive(v, 4, idx, 6), PDD_OK);
+  };
+  std::vector<uint16_t> frame(640 * 480);
+  auto centre = [&](PlatD3DDevice& device) {
+    device.ReadFrame(frame.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    return frame[240 * 640 + 320];
+  };
+  fill(*a, 0xFFFF0000u);
+  fill(*b, 0xFF00FF00u);
+  EXPECT_EQ(centre(*a), 0xF800);
+  EXPECT_EQ(centre(*b), 0x07E0);
+  b->Clear(0, 0, 640, 480, true, true);
+  fill(*a, 0xFF0000FFu);
+  EXPECT_EQ(centre(*b), 0x0000);
+  EXPECT_EQ(centre(*a), 0x001F);
+}
