@@ -55,3 +55,11 @@ function(kv_game_program target renderer)
   target_link_libraries(${target} PRIVATE PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::FFMPEG PkgConfig::EPOXY Threads::Threads m)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KV_DATA_DIR})
 endfunction()
+
+# lld links a program or test in about half the CPU time of the default linker, and the test command links
+# some sixty per build; the default linker where lld is missing (or with -DKV_LLD=OFF).
+option(KV_LLD "Link with lld when it is installed" ON)
+find_program(KV_LLD_PROGRAM ld.lld)
+if(KV_LLD AND KV_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()

@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-d
       libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
       libgtest-dev libgmock-dev libbenchmark-dev python3
       libfreetype-dev fonts-dejavu-core
-      libgtk-3-dev)
+      libgtk-3-dev lld)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

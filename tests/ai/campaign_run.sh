@@ -6,6 +6,7 @@
 # a file of key lines the log must hold (the phases reached, orders given, machine steps, the outcome;
 # '#' lines and blank lines are notes; a first line "# in order" asks for them in that order).
 set -u
+. "$(dirname "$0")/../e2e/stage_data.sh"
 battle="$1"
 data="$2"
 # One work directory per level and script: two runs of one level may go side by side.
@@ -19,7 +20,7 @@ expect="${8:-}"
 [ -n "$data" ] && [ -f "$data/kvdata.big" ] || { echo "no sample data in '$data'"; exit 2; }
 rm -rf "$work"
 mkdir -p "$work/data"
-cp -r "$data"/. "$work/data"/
+stage_data "$data" "$work/data"
 fail=0
 for run in first second; do
   "$battle" --campaign "${level[@]}" --length "$length" "$script" --data "$work/data" --out "$work/$run.log" \
@@ -40,24 +41,24 @@ if [ -n "$expect" ] && [ ! -f "$expect" ]; then
   echo "no file $expect"; fail=1
 elif [ -n "$expect" ]; then
   # Every line must be in the log; a file whose first line is "# in order" also asks that each line come
-  # after the one before it.
+  # after the one before it (the first such line after the last one found). One pass of awk over the log,
+  # where a grep per line cost more than the two runs.
   ordered=0
   [ "$(head -n 1 "$expect")" = "# in order" ] && ordered=1
-  rest="$work/rest.log"
-  cp "$work/first.log" "$rest"
-  while IFS= read -r want; do
-    case "$want" in ''|'#'*) continue ;; esac
-    at=$(grep -n -F -x -m 1 -- "$want" "$rest" | cut -d: -f1)
-    if [ -z "$at" ]; then
-      [ $ordered -eq 1 ] && echo "missing (in order): '$want'" || echo "the log lacks: '$want'"
-      fail=1
-      [ $ordered -eq 1 ] && break
-      continue
-    fi
-    if [ $ordered -eq 1 ]; then
-      tail -n +"$((at + 1))" "$rest" > "$rest.next" && mv "$rest.next" "$rest"
-    fi
-  done < "$expect"
+  awk -v ordered=$ordered -v q="'" '
+    BEGIN { k = 1 }
+    FILENAME == ARGV[1] { if ($0 != "" && substr($0, 1, 1) != "#") want[++n] = $0; next }
+    ordered { if (k <= n && $0 == want[k]) k++; next }
+    { seen[$0] = 1 }
+    END {
+      if (ordered) {
+        if (k <= n) { print "missing (in order): " q want[k] q; exit 1 }
+        exit 0
+      }
+      bad = 0
+      for (i = 1; i <= n; i++) if (!(want[i] in seen)) { print "the log lacks: " q want[i] q; bad = 1 }
+      exit bad
+    }' "$expect" "$work/first.log" || fail=1
 fi
 echo "$last"
 [ $fail -eq 0 ] && rm -rf "$work"

@@ -3,11 +3,12 @@
 # and written back, a missing key written with its default, left alone with disable_adjustables_save, and
 # whole after the program is killed at any moment.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/adjust_ini"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

@@ -5,12 +5,13 @@
 # "Start the mission", then a stretch of the first level. Each playback must take the same modes and
 # talk choices (DEBUG.LOG) and write the same synchronisation log as the recording.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 source "$(dirname "$0")/keys_log_playback.sh"
 data="$1"
 work="$2/briefing_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

@@ -2,11 +2,12 @@
 # The adjustment console inside the running game: unlocked by the access code, opened with F11, a typed
 # line sets an adjustable, and the value reaches adjust.ini at exit. Locked, the same keys change nothing.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/console_run"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

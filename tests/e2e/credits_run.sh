@@ -3,11 +3,12 @@
 # pages of credits.dat come up in letters, Escape closes the door and the menu comes back; then a run
 # whose credits.dat is only a heading page plays its text to the end and returns to the menu by itself.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/credits_run"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

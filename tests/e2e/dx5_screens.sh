@@ -6,6 +6,7 @@
 #   with its golden picture and with kv_soft's frame of the same moment (frame_compare.py states the
 #   measure; the menu is measured over its entries only, as kv_soft shows a flat picture behind them).
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 work="$(cd "$2" && pwd)/dx5_screens"
@@ -21,7 +22,7 @@ fail=0
 fresh() {
   rm -rf "$work/run"
   mkdir -p "$work/run"
-  cp -r "$data"/. "$work/run"/
+  stage_data "$data" "$work/run"
   # A returning player (a side was played before): the start goes to the main menu, not the intro.
   sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/run/korvane.ini"
 }

@@ -2,11 +2,12 @@
 # Starts kv_dx5 headless on a copy of the sample data: the GL device opens (EGL, llvmpipe without a GPU),
 # the loading screen and the menu run, the program ends normally and the log names the GL renderer.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/dx5_start"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

@@ -4,6 +4,7 @@
 # orders of every kind with a cell, over and past the whole map, run long enough for robots to walk and
 # shoot where they were sent.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 battle="$1"
 data="$2"
 mkdir -p "$3"
@@ -11,7 +12,7 @@ work="$(cd "$3" && pwd)/edge_orders"
 frames="${4:-6000}"
 rm -rf "$work"
 mkdir -p "$work/data"
-cp -r "$data"/. "$work/data"/
+stage_data "$data" "$work/data"
 export ASAN_OPTIONS=detect_leaks=0
 fail=0
 say() { echo "$*"; fail=1; }

@@ -6,11 +6,12 @@
 # edited level holds what was placed, the game plays on after the editor, and the playback writes the
 # same files as the recording.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/editor_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player: the game opens at the main menu, not the intro of a first start.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

@@ -5,6 +5,7 @@
 # T with A held wins, Return leaves for the end of the level, the close request quits from the menu. Run headless
 # and, when Xvfb is there, in a real window on a virtual display.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 base="$(cd "$2" && pwd)/gameplay_run"
@@ -17,7 +18,7 @@ run() {
   local name="$1"; shift
   local work="$base/$name"
   mkdir -p "$work"
-  cp -r "$data"/. "$work"/
+  stage_data "$data" "$work"
   # A returning player (a side was played before): the start goes to the main menu, not the intro.
   sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
   { echo "$MENU_PATH_FIRST_LEVEL"

@@ -9,6 +9,7 @@
 # Each frame is compared with its golden picture and with kv_soft's frame of the same moment
 # (frame_compare.py states the measure).
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 work="$(cd "$2" && pwd)/glide_intro_screens"
@@ -24,7 +25,7 @@ fail=0
 fresh() {
   rm -rf "$work/run"
   mkdir -p "$work/run"
-  cp -r "$data"/. "$work/run"/
+  stage_data "$data" "$work/run"
   [ "${1:-}" = returning ] && sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/run/korvane.ini"
   return 0
 }

@@ -7,11 +7,12 @@
 # to kv_soft's (the ground, obstacles and robots lit, not left black by a depth buffer the frame did not
 # clear).
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/glide_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 cp "$work/adjust.ini" "$work/adjust.start"

@@ -10,6 +10,7 @@
 #   alpha over the scene, where kv_soft draws it opaque.
 # Each frame is also held to kv_glide's own golden picture (tests/e2e/golden/glide-*.png).
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 work="$(cd "$2" && pwd)/glide_screens"
@@ -25,7 +26,7 @@ fail=0
 fresh() {
   rm -rf "$work/run"
   mkdir -p "$work/run"
-  cp -r "$data"/. "$work/run"/
+  stage_data "$data" "$work/run"
   # A returning player (a side was played before): the start goes to the main menu, not the intro.
   sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/run/korvane.ini"
 }

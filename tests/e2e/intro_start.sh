@@ -3,11 +3,12 @@
 # campaign's level menu and its first mission. Escape skips the intro; a returning player (a side was
 # played before) starts at the main menu with no intro.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/intro_start"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 fail=0
 say() { echo "$*"; fail=1; }
 log="$work/DEBUG.LOG"

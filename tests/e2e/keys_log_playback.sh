@@ -2,11 +2,17 @@
 # must write the recording's DEBUG.LOG lines of a pattern (lines of the quit mode aside) and the same
 # synchronisation log. Uses $work (with keys.log, <name>.record and sync.record) and sets fail=1.
 # The playbacks run in $KV_PLAYBACK_PROGRAM (default kv_soft): a recording made in kv_soft must play the
-# same way in the other builds.
+# same way in the other builds. Each playback is compared with the recording; the second one checks that
+# kv_soft's playback repeats itself. It is left out where it would only run the same work again: in
+# another build (its logic is kv_soft's object code, whose repeatability kv_soft's own run checks; the
+# one playback's comparison with kv_soft's recording is that build's check) and in the sanitizer build's
+# short variant (KV_RUN_LENGTH=short), which looks for memory faults, not for determinism.
 # play_back_twice NAME PATTERN
 play_back_twice() {
-  local name="$1" pattern="$2" run rc
-  for run in 1 2; do
+  local name="$1" pattern="$2" run rc runs="1 2"
+  [ "${KV_RUN_LENGTH:-full}" = short ] && runs=1
+  [ "${KV_PLAYBACK_PROGRAM:-kv_soft}" = kv_soft ] || runs=1
+  for run in $runs; do
     rm -f "$work/DEBUG.LOG"
     KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play$run" \
       timeout 240 "$work/${KV_PLAYBACK_PROGRAM:-kv_soft}" play > "$work/play$run.txt" 2>&1
@@ -17,5 +23,6 @@ play_back_twice() {
       { echo "playback $run wrote other $name lines"; fail=1; }
     cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
   done
+  [ "$runs" = 1 ] && return 0
   cmp "$work/$name.play1" "$work/$name.play2" || { echo "the two playbacks wrote other $name lines"; fail=1; }
 }

@@ -4,11 +4,12 @@
 # modes, runs the same battle (byte-identical synchronisation log), shows the same pictures at chosen
 # frames, and stops with "Kuniec" (exit code 3) when the recording ends.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/keys_log_run"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

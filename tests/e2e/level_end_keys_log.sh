@@ -5,12 +5,13 @@
 # item, which shows the next level's briefing. Each playback must take the same modes, score the same way and write the same
 # synchronisation log as the recording.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/level_end_keys_log"
 . "$(dirname "$0")/menu_path.sh"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
@@ -46,7 +47,11 @@ awk '/GUI_MODE_GAMEPLAY\.\.\.$/ { g = 1 } g && /GUI_MODE_END_OF_LEVEL\.\.\.$/ { 
 briefed() { awk '/GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_BRIEFING\.\.\.$/ { b = 1 } END { exit !(b) }' "$1"; }
 briefed "$work/modes.record" || { echo "the second level's briefing was not shown"; fail=1; }
 
-for run in 1 2; do
+# Two playbacks; the sanitizer build's short variant plays once (a second run of the same input only
+# checks that the two agree, the normal build's matter).
+runs="1 2"
+[ "${KV_RUN_LENGTH:-full}" = short ] && runs=1
+for run in $runs; do
   rm -f "$work/DEBUG.LOG"
   KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play$run" \
     timeout 120 "$work/kv_soft" play > "$work/play$run.txt" 2>&1
@@ -59,7 +64,7 @@ for run in 1 2; do
   briefed "$work/modes.play$run" || { echo "playback $run did not show the second briefing"; fail=1; }
   cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
 done
-cmp "$work/modes.play1" "$work/modes.play2" || { echo "the two playbacks took other modes"; fail=1; }
+[ "$runs" = 1 ] || cmp "$work/modes.play1" "$work/modes.play2" || { echo "the two playbacks took other modes"; fail=1; }
 
 [ $fail -eq 0 ] && echo "level end keys.log run: all checks passed"
 exit $fail

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The start-up videos: played to their end one after another, or ended by Escape, which skips the rest.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/logo_videos"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

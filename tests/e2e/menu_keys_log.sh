@@ -4,12 +4,13 @@
 # Each playback must take the same modes ("New mode is" lines of DEBUG.LOG) and write the same
 # synchronisation log as the recording.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 source "$(dirname "$0")/keys_log_playback.sh"
 data="$1"
 work="$2/menu_keys_log"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

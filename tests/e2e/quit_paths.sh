@@ -4,6 +4,7 @@
 # written); temporary files that killed writes left are removed at start; a read-only settings file is
 # left as it is, and a replaced one keeps its mode.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 work="$(cd "$2" && pwd)/quit_paths"
@@ -13,7 +14,7 @@ fail=0
 say() { echo "$*"; fail=1; }
 # Fresh data of a returning player (a side was played before): the start goes to the menu, not the intro.
 fresh() {
-  rm -rf "$work/data"; mkdir -p "$work/data"; cp -r "$data"/. "$work/data"/
+  rm -rf "$work/data"; mkdir -p "$work/data"; stage_data "$data" "$work/data"
   sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/data/korvane.ini"
 }
 export ASAN_OPTIONS=detect_leaks=0

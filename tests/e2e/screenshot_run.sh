@@ -2,12 +2,13 @@
 # The screenshot key in a headless game: D twice writes ref00000.tga and ref00001.tga into the game's
 # folder; an independent reader (below, in Python) reads them back as the frame the game showed.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 work="$(cd "$2" && pwd)/screenshot_run"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

@@ -2,13 +2,14 @@
 # adjust.ini and korvane.ini across whole runs: the hardware builds keep the software renderer's rows,
 # damaged files are never zeroed or changed for the worse, and the developer tools never write either.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/settings_files"
 levelview="$3"
 model="$4"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

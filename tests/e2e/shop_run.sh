@@ -3,12 +3,13 @@
 # and order the robot, Escape returns to the battle; the order travels through the logic (the
 # synchronisation log), is paid and queued, and the robot of the chosen parts leaves the base.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 mkdir -p "$2"
 work="$(cd "$2" && pwd)/shop_run"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

@@ -2,11 +2,12 @@
 # Starts kv_soft headless with OpenAL Soft's null output: the samples load, the menu music plays to its
 # end, the end reaches the main thread and the menu track starts again.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/sound_run"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

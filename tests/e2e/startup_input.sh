@@ -3,11 +3,12 @@
 # program there and then, keys given meanwhile do not reach the menu, and a display that cannot be
 # used stops the start with a message instead of a run nobody sees.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/startup_input"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$data"/. "$work"/
+stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0

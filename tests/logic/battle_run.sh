@@ -10,6 +10,7 @@
 # moves even where the battlefield checksum does not. An arena is played with drawing off, in a second
 # process and unoptimised (once only in the sanitizer build); drawing is the long battles' matter.
 set -u
+. "$(dirname "$0")/../e2e/stage_data.sh"
 battle="$1"
 data="$2"
 script="$4"
@@ -19,7 +20,7 @@ battle_o0="$6"
 digest="${7:-}"
 rm -rf "$work"
 mkdir -p "$work/data"
-cp -r "$data"/. "$work/data"/
+stage_data "$data" "$work/data"
 fail=0
 run() {
   local name="$1"

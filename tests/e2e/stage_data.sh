@@ -1,0 +1,27 @@
+# Sourced by the whole-program tests. stage_data DATA DIR: the sample data in DIR for a run to write into.
+# The three programs, the pack and the videos make up most of the data's 90 MB and no run writes them (the
+# programs write only loose files: settings, logs, keys.log, saves, levels and pictures), so they are hard
+# links to DATA's files where DIR lies on the same file system; everything else is copied. A test that
+# damages one of those files (a truncated pack) copies the whole data with cp -r instead.
+stage_data() {
+  local data="$1" dir="$2" entry shared="kv_soft kv_dx5 kv_glide kvdata.big" copies=()
+  mkdir -p "$dir/pak2"
+  for entry in "$data"/* "$data"/.[!.]*; do
+    [ -e "$entry" ] || continue
+    case " $shared pak2 " in *" ${entry##*/} "*) continue ;; esac
+    copies+=("$entry")
+  done
+  [ ${#copies[@]} -eq 0 ] || cp -r "${copies[@]}" "$dir"/ || return 1
+  link_or_copy() {  # link_or_copy DEST_DIR FILE...
+    local to="$1"
+    shift
+    [ $# -eq 0 ] && return 0
+    ln -f "$@" "$to"/ 2>/dev/null || cp -f "$@" "$to"/
+  }
+  local files=()
+  for entry in $shared; do [ -e "$data/$entry" ] && files+=("$data/$entry"); done
+  link_or_copy "$dir" "${files[@]}" || return 1
+  files=("$data"/pak2/*)
+  [ -e "${files[0]}" ] || files=()
+  link_or_copy "$dir/pak2" "${files[@]}"
+}
