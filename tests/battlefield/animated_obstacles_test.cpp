@@ -32,6 +32,7 @@
 #include "tests/battlefield/mesh_cells.h"
 #include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

@@ -19,6 +19,7 @@
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "tools/levelview/levelview.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

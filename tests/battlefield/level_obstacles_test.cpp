@@ -17,6 +17,7 @@
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

@@ -21,6 +21,7 @@
 #include "core/modes.h"
 #include "tools/formats/level_set.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

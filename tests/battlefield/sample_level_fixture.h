@@ -1,6 +1,7 @@
 // Tests that start a generated sample level as the game does: the game's adjustables, the level sets
 // beside the mounted data pack, the generated textures; everything put back afterwards.
 #pragma once
+#include <string>
 #include "tests/engine3d/engine_fixture.h"
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "ui/gameplay.h"
+#include "tests/support/test_paths.h"
 
 class SampleLevelTest : public enginetest::EngineTest {
  protected:
@@ -25,7 +27,7 @@ class SampleLevelTest : public enginetest::EngineTest {
     // The level sets are loose files beside the pack (the editor writes them): the test's directory
     // gets a copy, as the game's directory holds them.
     std::error_code ec;
-    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/maps"), "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(mountBuildDataPack());
   }

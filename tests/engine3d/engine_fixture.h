@@ -24,6 +24,7 @@
 #include "core/texture_file.h"
 #include "tools/formats/mesh_writer.h"
 #include "tools/formats/texture_3df.h"
+#include "tests/support/test_paths.h"
 
 namespace enginetest {
 inline int gFatalCount = 0;
@@ -79,7 +80,7 @@ class EngineTest : public ::testing::Test {
     formatAdjustables(&text, &size);
     savedAdjustables_.assign(text, size);
     std::free(text);
-    const std::string adjust = readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini");
+    const std::string adjust = readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini"));
     ASSERT_FALSE(adjust.empty());
     write("adjust.ini", adjust);
     loadAdjustables(ADJUST_READ_ONLY);

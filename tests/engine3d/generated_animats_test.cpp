@@ -1,4 +1,5 @@
 // The generator's animated models and menu scenes load from the build's pack as the game loads them.
+#include <string>
 #include "tests/engine3d/animat_fixture.h"
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "engine3d/menu_scene.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/scene.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

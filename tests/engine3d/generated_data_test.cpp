@@ -7,6 +7,7 @@
 
 #include "core/vfs.h"
 #include "engine3d/level_lights.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

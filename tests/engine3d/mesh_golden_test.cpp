@@ -17,6 +17,7 @@
 #include "tools/formats/png_writer.h"
 #include "tools/meshview/meshview.h"
 #include "tests/support/start_level_scene.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 

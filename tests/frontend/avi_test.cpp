@@ -27,6 +27,7 @@
 #include "tests/support/test_support.h"
 #include "tests/frontend/video_screen.h"
 #include "tools/formats/png_writer.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 std::vector<AviCaption> parse(const std::string& text, int* result) {

@@ -28,6 +28,7 @@
 #include "ui/door.h"
 #include "ui/draw2d.h"
 #include "ui/main_window.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 class BriefingGolden : public ::testing::Test {
@@ -35,7 +36,7 @@ class BriefingGolden : public ::testing::Test {
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(mountBuildDataPack(*dir_)) << "the generated data pack is needed";
-    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    dir_->write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
     loadAdjustables(ADJUST_READ_ONLY);
     PlatformOptions o;
     o.forceHeadless = true;

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "tests/support/golden.h"
 #include "tools/formats/png_writer.h"
+#include "tests/support/test_paths.h"
 
 // Skips when the golden was written anew, fails on a mismatch (the actual frame and a diff are written
 // under the build directory).

@@ -31,6 +31,7 @@
 #include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/main_window.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 std::vector<IntroCommand> parse(const std::string& text) { return parseIntroScript(text.data(), text.size()); }
@@ -77,7 +78,7 @@ class Intro : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
-    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    dir_->write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
     loadAdjustables(ADJUST_READ_ONLY);
     // The gamma table as the program's start builds it (the talk window's gradient goes through it).
     gGamma = 1.0f;

@@ -39,6 +39,7 @@
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 class MenuGolden : public ::testing::Test {
@@ -46,9 +47,9 @@ class MenuGolden : public ::testing::Test {
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(mountBuildDataPack(*dir_)) << "the generated data pack is needed";
-    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    dir_->write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
     // The scenes' light files lie beside the pack.
-    for (const auto& e : std::filesystem::directory_iterator(KV_BUILD_DIR "/DATA/effect"))
+    for (const auto& e : std::filesystem::directory_iterator((std::string(KV_BUILD_DIR) + "/DATA/effect")))
       dir_->write("effect/" + e.path().filename().string(), readWholeFile(e.path().string()));
     loadAdjustables(ADJUST_READ_ONLY);
     ASSERT_GT(menu_fade_speed, 0.0f);

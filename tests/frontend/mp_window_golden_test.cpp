@@ -1,5 +1,6 @@
 // Golden frame of the multiplayer set-up window as the host sees it: four players in the list, a chat
 // history of three lines and a line being typed.
+#include <string>
 #include "tests/frontend/menu_golden_fixture.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "net/lobby.h"
 #include "net/mp_window.h"
 #include "ui/logicgfx.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 class MultiplayerWindowGolden : public MenuGolden {
@@ -44,7 +46,7 @@ LobbyEntry entry(const char* name, int side, int ready, uint32_t ip) {
 
 TEST_F(MultiplayerWindowGolden, FourPlayersAndTheirChat) {
   // The map list and the players' colours, as the game loads them at its start.
-  const std::string maps = readWholeFile(KV_BUILD_DIR "/DATA/mpmaps.dat");
+  const std::string maps = readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/mpmaps.dat"));
   parseMpMaps(maps.data(), maps.size());
   ASSERT_GT(gMpMapCount, 0);
   const char* fills[4] = {"220,60,40", "60,110,235", "60,200,80", "235,200,50"};

@@ -37,6 +37,7 @@
 #include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/main_window.h"
+#include "tests/support/test_paths.h"
 
 extern int32_t textpos_talker_x, textpos_talker_y, textpos_you_x, textpos_you_y, min_talk_width, max_talk_width,
     min_talk_height;

@@ -45,6 +45,7 @@
 #include "ui/main_window.h"
 #include "ui/selection.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 
@@ -316,7 +317,7 @@ TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
   InitLanguageSystem();
   // The menu's scenes light themselves from loose files beside the pack, as in the game's directory.
   std::error_code ec;
-  std::filesystem::copy(KV_BUILD_DIR "/DATA/effect", "effect", std::filesystem::copy_options::recursive, ec);
+  std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/effect"), "effect", std::filesystem::copy_options::recursive, ec);
   ASSERT_FALSE(ec) << ec.message();
   // The menu starts its own backdrop level, which ends the game and its transport: the game's own
   // transport goes back in place of the tap first.

@@ -1,6 +1,7 @@
 // The launcher's window on a virtual X display that this test starts and stops itself: the controls
 // are worked as a user would, OK starts the chosen build (a stand-in program that records how it was
 // started), and each page is compared with its golden picture.
+#include <string>
 #include "launcher/launcher.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/settings_sheet_gtk.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include "tests/support/test_paths.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

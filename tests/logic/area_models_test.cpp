@@ -34,6 +34,7 @@
 #include "robots/robot.h"
 #include "tools/levelview/levelview.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 
@@ -46,7 +47,7 @@ class AreaModels : public EngineTest {
     EngineTest::SetUp();
     useGameAdjustables();
     std::error_code ec;
-    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/maps"), "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(mountBuildDataPack());
     LoadLevelInfo();

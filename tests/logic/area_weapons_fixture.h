@@ -12,6 +12,7 @@
 #include "logic/flying_mine.h"
 #include "robots/free_object.h"
 #include "tests/logic/world_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace logictest {
 // Sets every adjustable of the named tables to its sample value and puts the old bytes back afterwards.

@@ -50,6 +50,7 @@
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 
@@ -108,7 +109,7 @@ class ConsoleCommands : public EngineTest {
     registerFrontendConsoleCommands();
     useGameAdjustables();
     std::error_code ec;
-    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/maps"), "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(mountBuildDataPack());
     // The catalogue as a loose file: the commands write it.

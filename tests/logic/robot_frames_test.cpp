@@ -58,6 +58,7 @@
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 using namespace enginetest;
 
@@ -68,7 +69,7 @@ class RobotFrames : public EngineTest {
     EngineTest::SetUp();
     useGameAdjustables();
     std::error_code ec;
-    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/maps"), "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(mountBuildDataPack());
     effectscenes::setUpEffectWorld(viewer_);

@@ -26,6 +26,7 @@
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
 #include "tools/gen/adjust_apply.h"
+#include "tests/support/test_paths.h"
 
 using logictest::WorldTest;
 

@@ -22,6 +22,7 @@
 #include "tests/support/golden.h"
 #include "tools/formats/png_writer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 constexpr uint32_t ETH = 0x0A000005u;    // 10.0.0.5
@@ -168,7 +169,7 @@ class AddressWindowRun : public ::testing::Test {
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(mountBuildDataPack(*dir_));
-    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    dir_->write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
     loadAdjustables(ADJUST_READ_ONLY);
     InitLanguageSystem();
     PlatformOptions o;

@@ -19,6 +19,7 @@
 #include "logic/nuke.h"
 #include "logic/oil.h"
 #include "robots/free_object.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 class D3dAreaModels : public D3dRecording {
@@ -33,7 +34,7 @@ class D3dAreaModels : public D3dRecording {
     formatAdjustables(&text, &size);
     saved_.assign(text, size);
     std::free(text);
-    dir_.write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
+    dir_.write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
     loadAdjustables(ADJUST_READ_ONLY);
     InitEffectTextures();
     ASSERT_TRUE(loadAreaEffectModels());

@@ -1,4 +1,5 @@
 // The device's own golden pictures.
+#include <string>
 #include "tests/render_d3d/frame_difference.h"
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <filesystem>
 
 #include "tools/formats/png_writer.h"
+#include "tests/support/test_paths.h"
 
 std::string checkOwnGolden(const std::string& goldenPath, const std::string& failures, const std::string& stem,
                            const std::string& name, const std::vector<uint8_t>& actual, bool* updated) {

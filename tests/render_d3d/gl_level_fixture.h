@@ -12,6 +12,7 @@
 #include "render/d3d/dx_internal.h"
 #include "render/d3d/ground_d3d.h"
 #include "tools/levelview/levelview.h"
+#include "tests/support/test_paths.h"
 
 class GlLevel : public GeneratedLevelTest {
  protected:

@@ -2,6 +2,7 @@
 // elements, seen as the engine's mesh golden test sees it, against the software renderer's pictures.
 // The mesh viewer is the software build's tool; the few software-renderer settings it writes are
 // defined here, where nothing reads them.
+#include <string>
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/render_d3d/d3d_fixture.h"
 #include "tests/render_d3d/frame_difference.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include "tests/support/test_paths.h"
 
 float wuc_zbuffer_multiplicator = 0.0f;
 float nommx_light_mult = 0.0f;

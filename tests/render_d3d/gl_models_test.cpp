@@ -16,6 +16,7 @@
 #include "tests/support/shared_gl_device.h"
 #include "tools/formats/png_writer.h"
 #include "tools/scene/model_view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 struct ModelCase {

@@ -1,5 +1,6 @@
 // The small map drawn by the Direct3D-style build through the GL device (llvmpipe) with the game's
 // bilinear filtering on, against the software renderer's picture of the same view inside the map's box.
+#include <string>
 #include "tests/render_d3d/gl_level_fixture.h"
 #include "tests/support/small_map_box.h"
 
@@ -8,6 +9,7 @@
 #include "tools/formats/png_writer.h"
 #include "ui/gameplay.h"
 #include "ui/small_map.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 using namespace enginetest;

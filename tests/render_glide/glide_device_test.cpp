@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/test_paths.h"
 
 namespace {
 class GlideRecording : public enginetest::EngineTest {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "tests/support/test_paths.h"
 
 namespace {
 using namespace glidetest;

@@ -25,6 +25,7 @@
 #include "ui/overlay_marks.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 using namespace glidetest;

@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "render/glide/glide_internal.h"
 #include "tools/levelview/levelview.h"
+#include "tests/support/test_paths.h"
 
 namespace glidetest {
 using namespace enginetest;

@@ -16,6 +16,7 @@
 #include "tests/support/shared_gl_device.h"
 #include "tools/formats/png_writer.h"
 #include "tools/scene/model_view.h"
+#include "tests/support/test_paths.h"
 
 // The scene tool sets this software-renderer setting, which nothing reads in this build.
 float nommx_light_mult = 0.0f;

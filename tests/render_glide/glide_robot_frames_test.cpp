@@ -6,6 +6,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/test_paths.h"
 
 namespace {
 using namespace glidetest;

@@ -57,6 +57,7 @@
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 const std::string kFailures = std::string(KV_BUILD_DIR) + "/render_glide_failures";
@@ -111,8 +112,8 @@ class GlideScreens : public ::testing::Test {
   void SetUp() override {
     dir_ = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(mountBuildDataPack(*dir_)) << "the generated data pack is needed";
-    dir_->write("adjust.ini", readWholeFile(KV_BUILD_DIR "/DATA/adjust.ini"));
-    for (const auto& e : std::filesystem::directory_iterator(KV_BUILD_DIR "/DATA/effect"))
+    dir_->write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
+    for (const auto& e : std::filesystem::directory_iterator((std::string(KV_BUILD_DIR) + "/DATA/effect")))
       dir_->write("effect/" + e.path().filename().string(), readWholeFile(e.path().string()));
     loadAdjustables(ADJUST_READ_ONLY);
     PlatformOptions o;

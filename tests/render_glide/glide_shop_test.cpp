@@ -14,6 +14,7 @@
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/support/shared_gl_device.h"
 #include "ui/frame_stats.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 class GlideShop : public shoptest::ShopFixture {

@@ -15,6 +15,7 @@
 #include "engine3d/render_counters.h"
 #include "render/glide/weather_glide.h"
 #include "robots/free_object.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 using namespace glidetest;

@@ -21,6 +21,7 @@
 #include "tools/formats/animat_models.h"
 #include "tools/formats/png_writer.h"
 #include "tools/scene/model_view.h"
+#include "tests/support/test_paths.h"
 
 using namespace kv_formats;
 

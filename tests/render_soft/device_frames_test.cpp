@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include "tests/support/test_paths.h"
 
 namespace {
 struct PackingCase {
@@ -193,7 +194,7 @@ namespace {
 // The shipped values: the depth scale must keep the deepest view inside the 16-bit buffer, and the
 // shade multiplier and liquid colours must not be zero (black triangles, invisible liquids).
 TEST(SoftRenderSettings, ShippedAdjustablesAreUsable) {
-  FILE* f = std::fopen(KV_SOURCE_DIR "/tools/gen/adjust/render_soft.tsv", "r");
+  FILE* f = std::fopen((std::string(KV_SOURCE_DIR) + "/tools/gen/adjust/render_soft.tsv").c_str(), "r");
   ASSERT_NE(f, nullptr);
   char line[512];
   std::map<std::string, std::string> values;

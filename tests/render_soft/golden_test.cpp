@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include "tests/support/test_paths.h"
 
 namespace {
 struct GoldenCase {

@@ -16,6 +16,7 @@
 #include "engine3d/texture_slots.h"
 #include "tests/support/sample_models.h"
 #include "tools/scene/model_view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 struct EffectModelCase {
@@ -35,7 +36,7 @@ class LevelEffectModels : public ::testing::TestWithParam<EffectModelCase>, publ
   void SetUp() override {
     setUpModels();
     // The models as the generator packed them (packs are read before the disk).
-    std::ofstream("kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
+    std::ofstream("kvpak.lst") << (std::string(KV_BUILD_DIR) + "/DATA/kvdata.big\n");
     shutdownPackFiles();
     loadPackList();
     ASSERT_EQ(mountedPackCount(), 1);

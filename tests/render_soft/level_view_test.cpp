@@ -1,4 +1,5 @@
 // kv_scene's level pictures: the generated level's flags and obstacles land in the cells they belong to.
+#include <string>
 #include <gtest/gtest.h>
 
 #include "battlefield/grid.h"
@@ -8,6 +9,7 @@
 #include "core/vfs.h"
 #include "tests/support/test_support.h"
 #include "tools/scene/level_view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 const uint8_t* pixel(const LevelPicture& p, int x, int y) { return &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3]; }

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include "tests/support/test_paths.h"
 
 namespace {
 // Enters the generated data directory, with its packs mounted, for the length of a test.
@@ -23,7 +24,7 @@ struct InDataDir {
   InDataDir() {
     char here[4096];
     previous = getcwd(here, sizeof here) ? here : ".";
-    ok = chdir(KV_BUILD_DIR "/DATA") == 0;
+    ok = chdir((std::string(KV_BUILD_DIR) + "/DATA").c_str()) == 0;
     shutdownPackFiles();
     loadPackList();
   }

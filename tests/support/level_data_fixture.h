@@ -13,6 +13,7 @@
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
 #include "engine3d/texture_slots.h"
+#include "tests/support/test_paths.h"
 
 class GeneratedLevelTest : public enginetest::EngineTest {
  protected:
@@ -25,14 +26,14 @@ class GeneratedLevelTest : public enginetest::EngineTest {
     formatAdjustables(&text, &size);
     saved_.assign(text, size);
     std::free(text);
-    std::ifstream in(KV_BUILD_DIR "/DATA/adjust.ini", std::ios::binary);
+    std::ifstream in((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini"), std::ios::binary);
     std::stringstream adjust;
     adjust << in.rdbuf();
     ASSERT_FALSE(adjust.str().empty());
     write("adjust.ini", adjust.str());
     loadAdjustables(ADJUST_READ_ONLY);
     std::error_code ec;
-    std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", "maps", std::filesystem::copy_options::recursive, ec);
+    std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/maps"), "maps", std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(mountBuildDataPack());
   }

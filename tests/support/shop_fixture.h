@@ -40,6 +40,7 @@
 #include "ui/shop.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 namespace shoptest {
 inline std::string tga24(int w, int h, const std::vector<uint8_t>& rgb) {

@@ -4,6 +4,7 @@
 #include "tools/meshview/meshview.h"
 
 #include <string>
+#include "tests/support/test_paths.h"
 
 inline MeshViewSettings startLevelScene(bool flash) {
   MeshViewSettings s;

@@ -1,4 +1,5 @@
 // Test helpers.
+#include <string>
 #include "tests/support/test_support.h"
 #include "core/log.h"
 #include "core/vfs.h"
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -55,9 +57,9 @@ std::string readWholeFile(const std::string& path) {
 }
 
 bool mountBuildDataPack(const ScopedTempDir& dir) {
-  dir.write("kvpak.lst", KV_BUILD_DIR "/DATA/kvdata.big\n");
+  dir.write("kvpak.lst", (std::string(KV_BUILD_DIR) + "/DATA/kvdata.big\n"));
   // The texts lie loose beside the pack (the launcher reads them too, and it reads no packs).
-  dir.write("lang.ini", readWholeFile(KV_BUILD_DIR "/DATA/lang.ini"));
+  dir.write("lang.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/lang.ini")));
   shutdownPackFiles();
   loadPackList();
   return mountedPackCount() == 1;

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 

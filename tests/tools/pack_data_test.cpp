@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -39,6 +39,7 @@
 #include "ui/shop.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 
 namespace {

@@ -35,6 +35,7 @@
 #include "ui/small_map.h"
 #include "tests/logic/world_fixture.h"
 #include "ui/view.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 void mouseTo(int x, int y) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "tests/support/test_paths.h"
 
 class UiFrame : public ::testing::Test {
  protected:
