@@ -136,10 +136,16 @@ struct PathHeap {
 };
 
 // The same heap while a long search runs on the mirror: keys in a tight array of their own and the cell
-// beside them, so a pop's walk down reads two bytes a slot. It takes over a global heap slot for slot
-// (the slots past the end included) and gives it back the same way.
-int16_t gSplitKeys[2][PATH_HEAP_SIZE + 1];
-uint32_t gSplitCells[2][PATH_HEAP_SIZE + 1];
+// beside them, so a pop's walk down reads two keys a slot. It takes over a global heap slot for slot (the
+// slots past the end included) and gives it back the same way. The keys past the end read as NO_KEY, above
+// every key, so the walk down needs no test for the heap's end; their true contents wait in `staleKey`.
+constexpr int32_t NO_KEY = INT32_MAX;
+// Room for the children that a walk down to the last level reads past the end.
+constexpr int32_t SPLIT_SLOTS = 2048;
+static_assert(SPLIT_SLOTS >= 2 * (1 << (31 - __builtin_clz(PATH_HEAP_SIZE))), "a pop's reads stay inside");
+int32_t gSplitKeys[2][SPLIT_SLOTS];
+int16_t gSplitStaleKeys[2][PATH_HEAP_SIZE + 1];
+uint32_t gSplitCells[2][SPLIT_SLOTS];
 
 inline uint32_t packCell(int32_t x, int32_t y) {
   return static_cast<uint16_t>(x) | static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16;
@@ -148,19 +154,23 @@ inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xffff); }
 inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 16); }
 
 struct SplitHeap {
-  int16_t* key;
+  int32_t* key;
+  int16_t* staleKey;
   uint32_t* cell;
   int32_t size;
 
   void take(const PathHeapEntry* e, int32_t n) {
     for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) {
-      key[i] = e[i].priority;
+      staleKey[i] = e[i].priority;
+      key[i] = i <= n ? e[i].priority : NO_KEY;
       cell[i] = packCell(e[i].x, e[i].y);
     }
+    std::fill(key + PATH_HEAP_SIZE + 1, key + SPLIT_SLOTS, NO_KEY);
     size = n;
   }
   void giveBack(PathHeapEntry* e, int32_t* n) const {
-    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) e[i] = {cellX(cell[i]), cellY(cell[i]), key[i]};
+    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i)
+      e[i] = {cellX(cell[i]), cellY(cell[i]), i <= size ? static_cast<int16_t>(key[i]) : staleKey[i]};
     *n = size;
   }
 
@@ -177,27 +187,29 @@ struct SplitHeap {
     cell[i] = packCell(x, y);
   }
 
-  // PathHeap::pop's choices on the split arrays. The child's key is picked by mask, not loaded again.
+  // PathHeap::pop's choices on the split arrays. The last entry's slot keeps its contents as the old
+  // heap leaves them, in `staleKey`.
   uint32_t pop() {
     const uint32_t top = cell[1];
     const int32_t movedKey = key[size];
     const uint32_t movedCell = cell[size];
+    staleKey[size] = static_cast<int16_t>(movedKey);
+    key[size] = NO_KEY;
     const int32_t n = --size;
+    if (n < 1) return top;
     int32_t i = 1;
-    while (i <= n / 2) {
+    for (;;) {
       const int32_t l = 2 * i;
       const int32_t k0 = key[l], k1 = key[l + 1];
-      const int32_t s = (l < n) & (k1 <= k0);
-      const int32_t v = k0 + ((k1 - k0) & -s);
+      const int32_t right = k1 <= k0;
+      const int32_t v = right ? k1 : k0;
       if (movedKey <= v) break;
-      key[i] = static_cast<int16_t>(v);
-      cell[i] = cell[l + s];
-      i = l + s;
+      key[i] = v;
+      cell[i] = cell[l + right];
+      i = l + right;
     }
-    if (n >= 1) {
-      key[i] = static_cast<int16_t>(movedKey);
-      cell[i] = movedCell;
-    }
+    key[i] = movedKey;
+    cell[i] = movedCell;
     return top;
   }
 };
@@ -225,7 +237,9 @@ constexpr uint8_t MIRROR_STAMPED = 4;
 constexpr uint8_t MIRROR_FREE = 8;
 constexpr uint8_t MIRROR_FREE_OR_EXEMPT = 16;
 constexpr uint8_t MIRROR_TUNNEL = 32;
-constexpr uint8_t MIRROR_ROCKET = 64;
+// Expanded at the cost it has now: popped again, no step of it can act (each step's target is already
+// reached as cheaply, or never acts), so the pop ends there. Any cheaper cost clears it.
+constexpr uint8_t MIRROR_EXPANDED = 64;
 constexpr uint8_t MIRROR_STEPS = 128;
 constexpr int MIRROR_FRONT_SHIFT = 10;
 static_assert(SEARCH_FROM_START >> MIRROR_FRONT_SHIFT == MIRROR_START, "front bits line up");
@@ -306,8 +320,8 @@ class Search {
   int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
-  SplitHeap splitStart_{gSplitKeys[0], gSplitCells[0], 0};
-  SplitHeap splitGoal_{gSplitKeys[1], gSplitCells[1], 0};
+  SplitHeap splitStart_{gSplitKeys[0], gSplitStaleKeys[0], gSplitCells[0], 0};
+  SplitHeap splitGoal_{gSplitKeys[1], gSplitStaleKeys[1], gSplitCells[1], 0};
   int32_t reach_ = 1;  // rows a step may reach above and below
   // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
   // grid has them, so copying them early changes nothing).
@@ -441,7 +455,6 @@ void Search<K>::loadMirrorRow(int32_t row) {
     if ((f & mask) == 0) v |= MIRROR_FREE | MIRROR_FREE_OR_EXEMPT;
     if (f & CELL_DIAGONAL_EXEMPT) v |= MIRROR_FREE_OR_EXEMPT;
     if (f & CELL_TUNNEL) v |= MIRROR_TUNNEL;
-    if ((f & CELL_ROCKET_TARGET) != 0 || (f & CELL_BLOCKED) == 0) v |= MIRROR_ROCKET;
     if (cells[x].searchStamp == stamp) {
       const uint8_t fronts = static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
       v |= MIRROR_STAMPED | fronts;
@@ -489,8 +502,8 @@ void Search<K>::writeMirrorBack() {
 template <PathSearchKind K>
 inline bool Search<K>::stepAllowedMirrored(int32_t a, const MirrorStep& s) const {
   const int32_t b = a + s.delta;
-  if constexpr (K == PathSearchKind::Rocket) {
-    return (gMirror[b] & MIRROR_ROCKET) != 0;
+  if constexpr (K == PathSearchKind::Cube || K == PathSearchKind::Rocket) {
+    return false;  // they stay on the grid
   } else {
     if (!(gMirror[b] & MIRROR_FREE)) return false;
     if constexpr (K == PathSearchKind::Kangaroo) {
@@ -545,16 +558,18 @@ int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
   if (py + MIRROR_PAD - reach_ < rowsLo_ || py + MIRROR_PAD + reach_ > rowsHi_)
     loadMirrorRows(py + MIRROR_PAD - reach_, py + MIRROR_PAD + reach_);
   const int32_t a = mirrorIndex(px, py);
+  const uint8_t ma = gMirror[a];
+  if (ma & MIRROR_EXPANDED) return -1;
   const int32_t cost = gMirrorCost[a] + 1;
   const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
   // The step rules read only what the search does not change, so a cell popped again reuses its answers.
-  if (!(gMirror[a] & MIRROR_STEPS)) {
+  if (!(ma & MIRROR_STEPS)) {
     uint32_t allowed = 0;
     for (int32_t k = 0; k < info_.stepCount; ++k)
       if (stepAllowedMirrored(a, steps_[k])) allowed |= 1u << k;
     gMirrorSteps[a] = static_cast<uint16_t>(allowed);
-    gMirror[a] |= MIRROR_STEPS;
   }
+  gMirror[a] = static_cast<uint8_t>(ma | MIRROR_STEPS | MIRROR_EXPANDED);
   // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
   // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
   int32_t* actBelow = gMirrorActBelow[startFront ? 0 : 1];
@@ -571,7 +586,7 @@ int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
       writeMirrorBack();
       return join(startFront, px, py, nx, ny);
     }
-    gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
+    gMirror[b] = static_cast<uint8_t>((m | MIRROR_STAMPED | own) & ~MIRROR_EXPANDED);
     gMirrorCost[b] = cost;
     actBelow[b] = cost;
     heap.insert(nx, ny, static_cast<int16_t>(std::abs(tx - nx) + std::abs(ty - ny) + cost));
