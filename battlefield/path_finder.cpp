@@ -17,9 +17,6 @@ int32_t hs1 = 0;
 int32_t hs2 = 0;
 uint32_t gWalkMask = 0;
 int32_t gPathSearchPops = 0;
-const int8_t gJumpSteps[16][2] = {{0, -1}, {0, 1},  {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1},
-                                  {0, -2}, {0, 2},  {-2, 0}, {2, 0}, {0, -3},  {0, 3},  {-3, 0}, {3, 0}};
-
 int32_t pathfind_debugging;
 float max_jetpack_obstacle_height;
 
@@ -259,6 +256,20 @@ constexpr int32_t MIRROR_AFTER_POPS = 256;
 
 inline int32_t mirrorIndex(int32_t x, int32_t y) { return (y + MIRROR_PAD) * MIRROR_W + x + MIRROR_PAD; }
 
+// The mirrored kinds' steps are the first 8 (walk) or all 16 jump steps, so their offsets in the mirror are
+// constants the expansion's tests carry inline.
+constexpr bool walkStepsLeadJumpSteps() {
+  for (int32_t k = 0; k < 8; ++k)
+    if (gNeighbourSteps[k][0] != gJumpSteps[k][0] || gNeighbourSteps[k][1] != gJumpSteps[k][1]) return false;
+  return true;
+}
+static_assert(walkStepsLeadJumpSteps(), "the walk's steps are the first jump steps");
+constexpr int32_t mirrorStepDelta(int32_t k) { return gJumpSteps[k][1] * MIRROR_W + gJumpSteps[k][0]; }
+constexpr int32_t MIRROR_STEP_DELTA[16] = {
+    mirrorStepDelta(0), mirrorStepDelta(1), mirrorStepDelta(2),  mirrorStepDelta(3),  mirrorStepDelta(4),  mirrorStepDelta(5),
+    mirrorStepDelta(6), mirrorStepDelta(7), mirrorStepDelta(8),  mirrorStepDelta(9),  mirrorStepDelta(10), mirrorStepDelta(11),
+    mirrorStepDelta(12), mirrorStepDelta(13), mirrorStepDelta(14), mirrorStepDelta(15)};
+
 // One step of a kind, with its offset in the mirror and what its rule looks at.
 struct MirrorStep {
   int8_t dx, dy;
@@ -289,7 +300,8 @@ class Search {
   bool inMap(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < sizeX_ && y < sizeY_; }
   // Returns 1 or 0 when the search ended while expanding, -1 to go on.
   int expand(bool startFront, const PathHeapEntry& p);
-  int expandMirrored(bool startFront, int32_t px, int32_t py);
+  template <bool START>
+  int expandMirrored(int32_t px, int32_t py);
   int runMirrored();
   void prepareMirror();
   void loadMirrorRow(int32_t row);
@@ -397,14 +409,14 @@ int Search<K>::runMirrored() {
     ++pops_;
     int32_t x = cellX(p), y = cellY(p);
     if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
-    int r = expandMirrored(true, x, y);
+    int r = expandMirrored<true>(x, y);
     if (r >= 0) return r;
     const uint32_t q = splitGoal_.pop();
     ++pops_;
     x = cellX(q);
     y = cellY(q);
     if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
-    r = expandMirrored(false, x, y);
+    r = expandMirrored<false>(x, y);
     if (r >= 0) return r;
   }
 }
@@ -551,17 +563,18 @@ int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
 
 // expand on the mirror: the same steps in the same order, the same heap inserts.
 template <PathSearchKind K>
-int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
-  const uint8_t own = startFront ? MIRROR_START : MIRROR_GOAL;
-  const uint8_t other = startFront ? MIRROR_GOAL : MIRROR_START;
-  SplitHeap& heap = startFront ? splitStart_ : splitGoal_;
+template <bool START>
+int Search<K>::expandMirrored(int32_t px, int32_t py) {
+  constexpr uint8_t own = START ? MIRROR_START : MIRROR_GOAL;
+  constexpr uint8_t other = START ? MIRROR_GOAL : MIRROR_START;
+  SplitHeap& heap = START ? splitStart_ : splitGoal_;
   if (py + MIRROR_PAD - reach_ < rowsLo_ || py + MIRROR_PAD + reach_ > rowsHi_)
     loadMirrorRows(py + MIRROR_PAD - reach_, py + MIRROR_PAD + reach_);
   const int32_t a = mirrorIndex(px, py);
   const uint8_t ma = gMirror[a];
   if (ma & MIRROR_EXPANDED) return -1;
   const int32_t cost = gMirrorCost[a] + 1;
-  const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
+  const int32_t tx = START ? x2_ : x1_, ty = START ? y2_ : y1_;
   // The step rules read only what the search does not change, so a cell popped again reuses its answers.
   if (!(ma & MIRROR_STEPS)) {
     uint32_t allowed = 0;
@@ -572,19 +585,20 @@ int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
   gMirror[a] = static_cast<uint8_t>(ma | MIRROR_STEPS | MIRROR_EXPANDED);
   // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
   // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
-  int32_t* actBelow = gMirrorActBelow[startFront ? 0 : 1];
+  int32_t* actBelow = gMirrorActBelow[START ? 0 : 1];
   constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
   uint32_t act = 0;
 #pragma GCC unroll 16
-  for (int32_t k = 0; k < STEP_COUNT; ++k) act |= static_cast<uint32_t>(cost < actBelow[a + steps_[k].delta]) << k;
+  for (int32_t k = 0; k < STEP_COUNT; ++k)
+    act |= static_cast<uint32_t>(cost < actBelow[a + MIRROR_STEP_DELTA[k]]) << k;
   for (act &= gMirrorSteps[a]; act != 0; act &= act - 1) {
     const int32_t k = __builtin_ctz(act);
-    const int32_t b = a + steps_[k].delta;
+    const int32_t b = a + MIRROR_STEP_DELTA[k];
     const uint8_t m = gMirror[b];
-    const int32_t nx = px + steps_[k].dx, ny = py + steps_[k].dy;
+    const int32_t nx = px + gJumpSteps[k][0], ny = py + gJumpSteps[k][1];
     if (m & other) {
       writeMirrorBack();
-      return join(startFront, px, py, nx, ny);
+      return join(START, px, py, nx, ny);
     }
     gMirror[b] = static_cast<uint8_t>((m | MIRROR_STAMPED | own) & ~MIRROR_EXPANDED);
     gMirrorCost[b] = cost;
