@@ -270,17 +270,32 @@ constexpr int32_t MIRROR_STEP_DELTA[16] = {
     mirrorStepDelta(6), mirrorStepDelta(7), mirrorStepDelta(8),  mirrorStepDelta(9),  mirrorStepDelta(10), mirrorStepDelta(11),
     mirrorStepDelta(12), mirrorStepDelta(13), mirrorStepDelta(14), mirrorStepDelta(15)};
 
-// One step of a kind, with its offset in the mirror and what its rule looks at.
-struct MirrorStep {
-  int8_t dx, dy;
-  int32_t delta;
-  int32_t sideY;       // (ax, by) for a diagonal walk step, else 0
-  int32_t sideX;       // (bx, ay)
-  int32_t unit;        // one cell along a straight jump
-  int8_t between;      // cells crossed by a straight jump (tunnel test)
-  bool diagonal;       // walk rule with the two side cells
-  bool jump;           // jump rule: start free, no tunnel crossed
-};
+// A cell's allowed steps under the kind's rule (bit k for step k), read from the mirror: the same answers
+// as stepRule for targets on or off the map. Every step's cells are constants, so there is no branch.
+template <PathSearchKind K>
+uint32_t mirrorStepsOf(int32_t a) {
+  constexpr int FREE = __builtin_ctz(MIRROR_FREE), FREE_OR_EXEMPT = __builtin_ctz(MIRROR_FREE_OR_EXEMPT);
+  constexpr int TUNNEL = __builtin_ctz(MIRROR_TUNNEL);
+  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
+  const uint8_t* m = gMirror + a;
+  uint32_t allowed = 0;
+#pragma GCC unroll 16
+  for (int32_t k = 0; k < STEP_COUNT; ++k) {
+    const int32_t dx = gJumpSteps[k][0], dy = gJumpSteps[k][1];
+    uint32_t ok = m[MIRROR_STEP_DELTA[k]] >> FREE;
+    if (K == PathSearchKind::Kangaroo && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+      // A jump starts from a free cell and crosses no tunnel (it runs straight).
+      const int32_t length = std::abs(dx) + std::abs(dy), unit = MIRROR_STEP_DELTA[k] / length;
+      ok &= m[0] >> FREE;
+#pragma GCC unroll 4
+      for (int32_t j = 1; j < length; ++j) ok &= ~(m[j * unit] >> TUNNEL);
+    } else if (dx != 0 && dy != 0) {
+      ok &= (m[dy * MIRROR_W] >> FREE_OR_EXEMPT) & (m[dx] >> FREE_OR_EXEMPT);
+    }
+    allowed |= (ok & 1u) << k;
+  }
+  return allowed;
+}
 
 template <PathSearchKind K>
 class Search {
@@ -307,7 +322,6 @@ class Search {
   void loadMirrorRow(int32_t row);
   void loadMirrorRows(int32_t lo, int32_t hi);
   void writeMirrorBack();
-  bool stepAllowedMirrored(int32_t a, const MirrorStep& s) const;
   int join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny);
   bool backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint32_t bit);
   bool extractRoute();
@@ -334,11 +348,10 @@ class Search {
   PathHeap goalHeap_{gGoalHeap, &hs2};
   SplitHeap splitStart_{gSplitKeys[0], gSplitStaleKeys[0], gSplitCells[0], 0};
   SplitHeap splitGoal_{gSplitKeys[1], gSplitStaleKeys[1], gSplitCells[1], 0};
-  int32_t reach_ = 1;  // rows a step may reach above and below
+  static constexpr int32_t reach_ = K == PathSearchKind::Walk ? 1 : 3;  // rows a step may reach above and below
   // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
   // grid has them, so copying them early changes nothing).
   int32_t rowsLo_ = 0, rowsHi_ = -1;
-  MirrorStep steps_[16];
 };
 
 template <PathSearchKind K>
@@ -427,24 +440,6 @@ void Search<K>::prepareMirror() {
   splitGoal_.take(gGoalHeap, hs2);
   rowsLo_ = 0;
   rowsHi_ = -1;
-  reach_ = 1;
-  for (int32_t k = 0; k < info_.stepCount; ++k) {
-    MirrorStep& m = steps_[k];
-    m.dx = info_.steps[k][0];
-    m.dy = info_.steps[k][1];
-    m.delta = m.dy * MIRROR_W + m.dx;
-    const bool near = std::abs(m.dx) <= 1 && std::abs(m.dy) <= 1;
-    m.jump = K == PathSearchKind::Kangaroo && !near;
-    m.diagonal = (K == PathSearchKind::Walk || K == PathSearchKind::Teleport || (K == PathSearchKind::Kangaroo && near)) &&
-                 m.dx != 0 && m.dy != 0;
-    m.sideY = m.dy * MIRROR_W;
-    m.sideX = m.dx;
-    const int32_t length = std::abs(m.dx) + std::abs(m.dy);
-    const bool straight = m.dx == 0 || m.dy == 0;
-    m.between = static_cast<int8_t>(m.jump && straight ? length - 1 : 0);
-    m.unit = straight && length > 0 ? m.delta / length : 0;
-    if (std::abs(m.dy) > reach_) reach_ = std::abs(m.dy);
-  }
 }
 
 // Copies row `row` of the mirror (margin rows included) from the grid as it stood when the search began.
@@ -510,27 +505,6 @@ void Search<K>::writeMirrorBack() {
   }
 }
 
-// The kind's step rule on the mirror; the same answers as stepRule for a target on or off the map.
-template <PathSearchKind K>
-inline bool Search<K>::stepAllowedMirrored(int32_t a, const MirrorStep& s) const {
-  const int32_t b = a + s.delta;
-  if constexpr (K == PathSearchKind::Cube || K == PathSearchKind::Rocket) {
-    return false;  // they stay on the grid
-  } else {
-    if (!(gMirror[b] & MIRROR_FREE)) return false;
-    if constexpr (K == PathSearchKind::Kangaroo) {
-      if (s.jump) {
-        if (!(gMirror[a] & MIRROR_FREE)) return false;
-        for (int32_t j = 1; j <= s.between; ++j)
-          if (gMirror[a + j * s.unit] & MIRROR_TUNNEL) return false;
-        return true;
-      }
-    }
-    if (!s.diagonal) return true;
-    return (gMirror[a + s.sideY] & MIRROR_FREE_OR_EXEMPT) && (gMirror[a + s.sideX] & MIRROR_FREE_OR_EXEMPT);
-  }
-}
-
 template <PathSearchKind K>
 int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
   const uint32_t own = startFront ? SEARCH_FROM_START : SEARCH_FROM_GOAL;
@@ -576,12 +550,7 @@ int Search<K>::expandMirrored(int32_t px, int32_t py) {
   const int32_t cost = gMirrorCost[a] + 1;
   const int32_t tx = START ? x2_ : x1_, ty = START ? y2_ : y1_;
   // The step rules read only what the search does not change, so a cell popped again reuses its answers.
-  if (!(ma & MIRROR_STEPS)) {
-    uint32_t allowed = 0;
-    for (int32_t k = 0; k < info_.stepCount; ++k)
-      if (stepAllowedMirrored(a, steps_[k])) allowed |= 1u << k;
-    gMirrorSteps[a] = static_cast<uint16_t>(allowed);
-  }
+  if (!(ma & MIRROR_STEPS)) gMirrorSteps[a] = static_cast<uint16_t>(mirrorStepsOf<K>(a));
   gMirror[a] = static_cast<uint8_t>(ma | MIRROR_STEPS | MIRROR_EXPANDED);
   // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
   // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
