@@ -11,6 +11,10 @@
 #include "core/log.h"
 #include "ui/grid_markers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 PathHeapEntry gStartHeap[PATH_HEAP_SIZE + 1];
 PathHeapEntry gGoalHeap[PATH_HEAP_SIZE + 1];
 int32_t hs1 = 0;
@@ -269,6 +273,71 @@ constexpr int32_t MIRROR_STEP_DELTA[16] = {
     mirrorStepDelta(0), mirrorStepDelta(1), mirrorStepDelta(2),  mirrorStepDelta(3),  mirrorStepDelta(4),  mirrorStepDelta(5),
     mirrorStepDelta(6), mirrorStepDelta(7), mirrorStepDelta(8),  mirrorStepDelta(9),  mirrorStepDelta(10), mirrorStepDelta(11),
     mirrorStepDelta(12), mirrorStepDelta(13), mirrorStepDelta(14), mirrorStepDelta(15)};
+
+// The thresholds of a cell's steps are read four at a time: runs of four cells of a row, from column dx0
+// on, each with a table from the mask of its cells that act to the steps (bit k for step k) they are.
+struct ActRun {
+  int32_t dy, dx0;
+};
+constexpr ActRun WALK_RUNS[] = {{-1, -1}, {0, -1}, {1, -1}};
+constexpr ActRun JUMP_RUNS[] = {{-3, -1}, {-2, -1}, {-1, -1}, {0, -3}, {0, 1}, {1, -1}, {2, -1}, {3, -1}};
+
+template <size_t N>
+struct ActRuns {
+  int32_t offset[N];
+  uint16_t steps[N][16];
+};
+template <size_t N>
+constexpr ActRuns<N> actRuns(const ActRun (&runs)[N], int32_t stepCount) {
+  ActRuns<N> r{};
+  for (size_t i = 0; i < N; ++i) {
+    r.offset[i] = runs[i].dy * MIRROR_W + runs[i].dx0;
+    for (int32_t mask = 0; mask < 16; ++mask)
+      for (int32_t lane = 0; lane < 4; ++lane)
+        for (int32_t k = 0; k < stepCount; ++k)
+          if ((mask >> lane & 1) && gJumpSteps[k][0] == runs[i].dx0 + lane && gJumpSteps[k][1] == runs[i].dy)
+            r.steps[i][mask] = static_cast<uint16_t>(r.steps[i][mask] | 1 << k);
+  }
+  return r;
+}
+// Every step lies in exactly one run.
+template <size_t N>
+constexpr bool actRunsCover(const ActRuns<N>& r, int32_t stepCount) {
+  uint32_t seen = 0;
+  for (size_t i = 0; i < N; ++i) {
+    if (seen & r.steps[i][15]) return false;
+    seen |= r.steps[i][15];
+  }
+  return seen == (1u << stepCount) - 1;
+}
+constexpr ActRuns<3> WALK_ACT = actRuns(WALK_RUNS, 8);
+constexpr ActRuns<8> JUMP_ACT = actRuns(JUMP_RUNS, 16);
+static_assert(actRunsCover(WALK_ACT, 8) && actRunsCover(JUMP_ACT, 16), "the runs hold every step once");
+
+// The steps of a mirrored kind for which `cost` lies below the target's threshold (`actBelow` points at the
+// cell's own threshold).
+template <PathSearchKind K>
+inline uint32_t stepsBelowThresholds(const int32_t* actBelow, int32_t cost) {
+  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
+  uint32_t act = 0;
+#if defined(__SSE2__)
+  constexpr const auto& runs = [] () -> const auto& {
+    if constexpr (K == PathSearchKind::Walk) return WALK_ACT;
+    else return JUMP_ACT;
+  }();
+  const __m128i c = _mm_set1_epi32(cost);
+#pragma GCC unroll 8
+  for (size_t i = 0; i < sizeof(runs.offset) / sizeof(runs.offset[0]); ++i) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(actBelow + runs.offset[i]));
+    act |= runs.steps[i][_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(t, c)))];
+  }
+#else
+#pragma GCC unroll 16
+  for (int32_t k = 0; k < STEP_COUNT; ++k) act |= static_cast<uint32_t>(cost < actBelow[MIRROR_STEP_DELTA[k]]) << k;
+#endif
+  (void)STEP_COUNT;
+  return act;
+}
 
 // A cell's allowed steps under the kind's rule (bit k for step k), read from the mirror: the same answers
 // as stepRule for targets on or off the map. Every step's cells are constants, so there is no branch.
@@ -555,12 +624,7 @@ int Search<K>::expandMirrored(int32_t px, int32_t py) {
   // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
   // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
   int32_t* actBelow = gMirrorActBelow[START ? 0 : 1];
-  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
-  uint32_t act = 0;
-#pragma GCC unroll 16
-  for (int32_t k = 0; k < STEP_COUNT; ++k)
-    act |= static_cast<uint32_t>(cost < actBelow[a + MIRROR_STEP_DELTA[k]]) << k;
-  for (act &= gMirrorSteps[a]; act != 0; act &= act - 1) {
+  for (uint32_t act = stepsBelowThresholds<K>(actBelow + a, cost) & gMirrorSteps[a]; act != 0; act &= act - 1) {
     const int32_t k = __builtin_ctz(act);
     const int32_t b = a + MIRROR_STEP_DELTA[k];
     const uint8_t m = gMirror[b];
