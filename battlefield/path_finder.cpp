@@ -138,8 +138,11 @@ struct PathHeap {
 
 // The same heap while a long search runs on the mirror: keys in a tight array of their own and the cell
 // beside them, so a pop's walk down reads two keys a slot. It takes over a global heap slot for slot (the
-// slots past the end included) and gives it back the same way. The keys past the end read as NO_KEY, above
-// every key, so the walk down needs no test for the heap's end; their true contents wait in `staleKey`.
+// slots past the end included) and gives it back the same way. Keys are kept plus KEY_BIAS, which makes
+// every key of a 16-bit priority non-negative, so the walk down may compare them as unsigned numbers. The
+// keys past the end read as NO_KEY, above every key, so the walk down needs no test for the heap's end;
+// their true contents wait in `staleKey`.
+constexpr int32_t KEY_BIAS = 0x8000;
 constexpr int32_t NO_KEY = INT32_MAX;
 // Room for the children that a walk down to the last level reads past the end.
 constexpr int32_t SPLIT_SLOTS = 2048;
@@ -154,16 +157,42 @@ inline uint32_t packCell(int32_t x, int32_t y) {
 inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xffff); }
 inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 16); }
 
+// The child a walk down follows from l = 2i: the right one (l + 1) unless the left key is lower. Straight
+// from the comparison's carry: the walk down is a chain of dependent loads, and every step on it counts.
+inline intptr_t lowerChild(intptr_t l, int32_t k0, int32_t k1) {
+#if defined(__x86_64__)
+  intptr_t c = l + 1;
+  asm("cmpl %[k1], %[k0]\n\tsbbq $0, %[c]" : [c] "+r"(c) : [k0] "r"(k0), [k1] "r"(k1) : "cc");
+  return c;
+#else
+  return l + (static_cast<uint32_t>(k1) <= static_cast<uint32_t>(k0));
+#endif
+}
+
+// x > y ? to : from, without a branch: two walks down side by side must not end in a mispredicted jump each.
+inline intptr_t ifGreater(int32_t x, int32_t y, intptr_t from, intptr_t to) {
+#if defined(__x86_64__)
+  asm("cmpl %[y], %[x]\n\tcmovg %[to], %[r]" : [r] "+r"(from) : [x] "r"(x), [y] "r"(y), [to] "r"(to) : "cc");
+  return from;
+#else
+  return x > y ? to : from;
+#endif
+}
+
 struct SplitHeap {
   int32_t* key;
   int16_t* staleKey;
   uint32_t* cell;
   int32_t size;
+  // The last pop, so that it can be taken back: the root it took and where the moved entry went.
+  uint32_t lastTop = 0;
+  int32_t lastTopKey = 0;
+  intptr_t lastHole = 1;
 
   void take(const PathHeapEntry* e, int32_t n) {
     for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) {
       staleKey[i] = e[i].priority;
-      key[i] = i <= n ? e[i].priority : NO_KEY;
+      key[i] = i <= n ? e[i].priority + KEY_BIAS : NO_KEY;
       cell[i] = packCell(e[i].x, e[i].y);
     }
     std::fill(key + PATH_HEAP_SIZE + 1, key + SPLIT_SLOTS, NO_KEY);
@@ -171,49 +200,115 @@ struct SplitHeap {
   }
   void giveBack(PathHeapEntry* e, int32_t* n) const {
     for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i)
-      e[i] = {cellX(cell[i]), cellY(cell[i]), i <= size ? static_cast<int16_t>(key[i]) : staleKey[i]};
+      e[i] = {cellX(cell[i]), cellY(cell[i]), i <= size ? static_cast<int16_t>(key[i] - KEY_BIAS) : staleKey[i]};
     *n = size;
   }
 
   void insert(int32_t x, int32_t y, int16_t priority) {
     if (size >= PATH_HEAP_SIZE) return;
     int32_t i = ++size;
-    key[0] = -1;
-    while (priority < key[i / 2]) {
+    const int32_t k = priority + KEY_BIAS;
+    key[0] = -1 + KEY_BIAS;
+    while (k < key[i / 2]) {
       key[i] = key[i / 2];
       cell[i] = cell[i / 2];
       i /= 2;
     }
-    key[i] = priority;
+    key[i] = k;
     cell[i] = packCell(x, y);
+  }
+
+  // Starts a pop: the root leaves, the last entry is taken out to be placed again. Returns its key.
+  int32_t beginPop(uint32_t& movedCell) {
+    lastTop = cell[1];
+    lastTopKey = key[1];
+    lastHole = 1;
+    const int32_t movedKey = key[size];
+    movedCell = cell[size];
+    staleKey[size] = static_cast<int16_t>(movedKey - KEY_BIAS);
+    key[size] = NO_KEY;
+    --size;
+    return movedKey;
+  }
+  void endPop(intptr_t i, int32_t movedKey, uint32_t movedCell) {
+    key[i] = movedKey;
+    cell[i] = movedCell;
+    lastHole = i;
   }
 
   // PathHeap::pop's choices on the split arrays. The last entry's slot keeps its contents as the old
   // heap leaves them, in `staleKey`.
   uint32_t pop() {
-    const uint32_t top = cell[1];
-    const int32_t movedKey = key[size];
-    const uint32_t movedCell = cell[size];
-    staleKey[size] = static_cast<int16_t>(movedKey);
-    key[size] = NO_KEY;
-    const int32_t n = --size;
-    if (n < 1) return top;
-    int32_t i = 1;
+    uint32_t movedCell;
+    const int32_t movedKey = beginPop(movedCell);
+    if (size < 1) return lastTop;
+    intptr_t i = 1;
     for (;;) {
-      const int32_t l = 2 * i;
+      const intptr_t l = 2 * i;
       const int32_t k0 = key[l], k1 = key[l + 1];
-      const int32_t right = k1 <= k0;
-      const int32_t v = right ? k1 : k0;
+      const intptr_t c = lowerChild(l, k0, k1);
+      const int32_t v = std::min(k0, k1);
       if (movedKey <= v) break;
       key[i] = v;
-      cell[i] = cell[l + right];
-      i = l + right;
+      cell[i] = cell[c];
+      i = c;
     }
-    key[i] = movedKey;
-    cell[i] = movedCell;
-    return top;
+    endPop(i, movedKey, movedCell);
+    return lastTop;
+  }
+
+  // Takes the last pop back, slot for slot: the entries on the way from the root to the moved entry's
+  // place go back down one level, the root comes back, and the moved entry returns to the end.
+  void unpop() {
+    const int32_t n = size;
+    const int32_t movedKey = n >= 1 ? key[lastHole] : lastTopKey;
+    const uint32_t movedCell = cell[n >= 1 ? lastHole : 1];
+    for (intptr_t i = lastHole; i > 1; i /= 2) {
+      key[i] = key[i / 2];
+      cell[i] = cell[i / 2];
+    }
+    key[1] = lastTopKey;
+    cell[1] = lastTop;
+    key[n + 1] = movedKey;
+    cell[n + 1] = movedCell;
+    size = n + 1;
   }
 };
+
+// Pops both heaps at once, their walks down side by side so that their load chains overlap.
+inline void popBoth(SplitHeap& s, SplitHeap& g, uint32_t& p, uint32_t& q) {
+  if (s.size < 2 || g.size < 2) {
+    p = s.pop();
+    q = g.pop();
+    return;
+  }
+  uint32_t sMovedCell, gMovedCell;
+  const int32_t sMovedKey = s.beginPop(sMovedCell), gMovedKey = g.beginPop(gMovedCell);
+  p = s.lastTop;
+  q = g.lastTop;
+  int32_t* const sKey = s.key;
+  int32_t* const gKey = g.key;
+  uint32_t* const sCell = s.cell;
+  uint32_t* const gCell = g.cell;
+  intptr_t si = 1, gi = 1;
+  for (;;) {
+    const intptr_t sl = 2 * si, gl = 2 * gi;
+    const int32_t sk0 = sKey[sl], sk1 = sKey[sl + 1], gk0 = gKey[gl], gk1 = gKey[gl + 1];
+    const intptr_t sc = lowerChild(sl, sk0, sk1), gc = lowerChild(gl, gk0, gk1);
+    const int32_t sv = std::min(sk0, sk1), gv = std::min(gk0, gk1);
+    // A walk that has found its place writes copies into its hole, which the moved entry overwrites.
+    sKey[si] = sv;
+    sCell[si] = sCell[sc];
+    gKey[gi] = gv;
+    gCell[gi] = gCell[gc];
+    const intptr_t sn = ifGreater(sMovedKey, sv, si, sc), gn = ifGreater(gMovedKey, gv, gi, gc);
+    if (((sn ^ si) | (gn ^ gi)) == 0) break;
+    si = sn;
+    gi = gn;
+  }
+  s.endPop(si, sMovedKey, sMovedCell);
+  g.endPop(gi, gMovedKey, gMovedCell);
+}
 
 // One level of the route extraction that met several candidates.
 struct ExtractFrame {
@@ -417,6 +512,7 @@ class Search {
   PathHeap goalHeap_{gGoalHeap, &hs2};
   SplitHeap splitStart_{gSplitKeys[0], gSplitStaleKeys[0], gSplitCells[0], 0};
   SplitHeap splitGoal_{gSplitKeys[1], gSplitStaleKeys[1], gSplitCells[1], 0};
+  bool goalPopAhead_ = false;  // the goal heap popped with the start heap, before the start front's turn
   static constexpr int32_t reach_ = K == PathSearchKind::Walk ? 1 : 3;  // rows a step may reach above and below
   // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
   // grid has them, so copying them early changes nothing).
@@ -487,13 +583,21 @@ int Search<K>::runMirrored() {
       writeMirrorBack();
       return finish(0);
     }
-    const uint32_t p = splitStart_.pop();
+    // The goal front's pop goes with the start front's; it is taken back when the start front's turn
+    // passes (a cell on the map's edge) or ends the search.
+    uint32_t p, q;
+    popBoth(splitStart_, splitGoal_, p, q);
+    goalPopAhead_ = true;
     ++pops_;
     int32_t x = cellX(p), y = cellY(p);
-    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
+    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) {
+      splitGoal_.unpop();
+      goalPopAhead_ = false;
+      continue;
+    }
     int r = expandMirrored<true>(x, y);
     if (r >= 0) return r;
-    const uint32_t q = splitGoal_.pop();
+    goalPopAhead_ = false;
     ++pops_;
     x = cellX(q);
     y = cellY(q);
@@ -557,6 +661,10 @@ void Search<K>::loadMirrorRows(int32_t lo, int32_t hi) {
 // Puts the fronts into the grid (stamp, cost, front bit) exactly as the grid-walking expansion leaves them.
 template <PathSearchKind K>
 void Search<K>::writeMirrorBack() {
+  if (goalPopAhead_) {
+    splitGoal_.unpop();
+    goalPopAhead_ = false;
+  }
   splitStart_.giveBack(gStartHeap, &hs1);
   splitGoal_.giveBack(gGoalHeap, &hs2);
   const uint32_t stamp = gSearchStamp;
