@@ -169,13 +169,18 @@ inline intptr_t lowerChild(intptr_t l, int32_t k0, int32_t k1) {
 #endif
 }
 
-// x > y ? to : from, without a branch: two walks down side by side must not end in a mispredicted jump each.
-inline intptr_t ifGreater(int32_t x, int32_t y, intptr_t from, intptr_t to) {
+// x > y ? to : from, without a branch (two walks down side by side must not end in a mispredicted jump
+// each); `moved` tells whether it took `to`.
+inline intptr_t ifGreater(int32_t x, int32_t y, intptr_t from, intptr_t to, uint8_t& moved) {
 #if defined(__x86_64__)
-  asm("cmpl %[y], %[x]\n\tcmovg %[to], %[r]" : [r] "+r"(from) : [x] "r"(x), [y] "r"(y), [to] "r"(to) : "cc");
+  asm("cmpl %[y], %[x]\n\tcmovg %[to], %[r]\n\tsetg %[m]"
+      : [r] "+r"(from), [m] "=r"(moved)
+      : [x] "r"(x), [y] "r"(y), [to] "r"(to)
+      : "cc");
   return from;
 #else
-  return x > y ? to : from;
+  moved = x > y;
+  return moved ? to : from;
 #endif
 }
 
@@ -301,10 +306,10 @@ inline void popBoth(SplitHeap& s, SplitHeap& g, uint32_t& p, uint32_t& q) {
     sCell[si] = sCell[sc];
     gKey[gi] = gv;
     gCell[gi] = gCell[gc];
-    const intptr_t sn = ifGreater(sMovedKey, sv, si, sc), gn = ifGreater(gMovedKey, gv, gi, gc);
-    if (((sn ^ si) | (gn ^ gi)) == 0) break;
-    si = sn;
-    gi = gn;
+    uint8_t sMoved, gMoved;
+    si = ifGreater(sMovedKey, sv, si, sc, sMoved);
+    gi = ifGreater(gMovedKey, gv, gi, gc, gMoved);
+    if (!(sMoved | gMoved)) break;
   }
   s.endPop(si, sMovedKey, sMovedCell);
   g.endPop(gi, gMovedKey, gMovedCell);
