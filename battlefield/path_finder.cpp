@@ -11,15 +11,16 @@
 #include "core/log.h"
 #include "ui/grid_markers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 PathHeapEntry gStartHeap[PATH_HEAP_SIZE + 1];
 PathHeapEntry gGoalHeap[PATH_HEAP_SIZE + 1];
 int32_t hs1 = 0;
 int32_t hs2 = 0;
 uint32_t gWalkMask = 0;
 int32_t gPathSearchPops = 0;
-const int8_t gJumpSteps[16][2] = {{0, -1}, {0, 1},  {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1},
-                                  {0, -2}, {0, 2},  {-2, 0}, {2, 0}, {0, -3},  {0, 3},  {-3, 0}, {3, 0}};
-
 int32_t pathfind_debugging;
 float max_jetpack_obstacle_height;
 
@@ -136,10 +137,19 @@ struct PathHeap {
 };
 
 // The same heap while a long search runs on the mirror: keys in a tight array of their own and the cell
-// beside them, so a pop's walk down reads two bytes a slot. It takes over a global heap slot for slot
-// (the slots past the end included) and gives it back the same way.
-int16_t gSplitKeys[2][PATH_HEAP_SIZE + 1];
-uint32_t gSplitCells[2][PATH_HEAP_SIZE + 1];
+// beside them, so a pop's walk down reads two keys a slot. It takes over a global heap slot for slot (the
+// slots past the end included) and gives it back the same way. Keys are kept plus KEY_BIAS, which makes
+// every key of a 16-bit priority non-negative, so the walk down may compare them as unsigned numbers. The
+// keys past the end read as NO_KEY, above every key, so the walk down needs no test for the heap's end;
+// their true contents wait in `staleKey`.
+constexpr int32_t KEY_BIAS = 0x8000;
+constexpr int32_t NO_KEY = INT32_MAX;
+// Room for the children that a walk down to the last level reads past the end.
+constexpr int32_t SPLIT_SLOTS = 2048;
+static_assert(SPLIT_SLOTS >= 2 * (1 << (31 - __builtin_clz(PATH_HEAP_SIZE))), "a pop's reads stay inside");
+int32_t gSplitKeys[2][SPLIT_SLOTS];
+int16_t gSplitStaleKeys[2][PATH_HEAP_SIZE + 1];
+uint32_t gSplitCells[2][SPLIT_SLOTS];
 
 inline uint32_t packCell(int32_t x, int32_t y) {
   return static_cast<uint16_t>(x) | static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16;
@@ -147,60 +157,163 @@ inline uint32_t packCell(int32_t x, int32_t y) {
 inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xffff); }
 inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 16); }
 
+// The child a walk down follows from l = 2i: the right one (l + 1) unless the left key is lower. Straight
+// from the comparison's carry: the walk down is a chain of dependent loads, and every step on it counts.
+inline intptr_t lowerChild(intptr_t l, int32_t k0, int32_t k1) {
+#if defined(__x86_64__)
+  intptr_t c = l + 1;
+  asm("cmpl %[k1], %[k0]\n\tsbbq $0, %[c]" : [c] "+r"(c) : [k0] "r"(k0), [k1] "r"(k1) : "cc");
+  return c;
+#else
+  return l + (static_cast<uint32_t>(k1) <= static_cast<uint32_t>(k0));
+#endif
+}
+
+// x > y ? to : from, without a branch (two walks down side by side must not end in a mispredicted jump
+// each); `moved` tells whether it took `to`.
+inline intptr_t ifGreater(int32_t x, int32_t y, intptr_t from, intptr_t to, uint8_t& moved) {
+#if defined(__x86_64__)
+  asm("cmpl %[y], %[x]\n\tcmovg %[to], %[r]\n\tsetg %[m]"
+      : [r] "+r"(from), [m] "=r"(moved)
+      : [x] "r"(x), [y] "r"(y), [to] "r"(to)
+      : "cc");
+  return from;
+#else
+  moved = x > y;
+  return moved ? to : from;
+#endif
+}
+
 struct SplitHeap {
-  int16_t* key;
+  int32_t* key;
+  int16_t* staleKey;
   uint32_t* cell;
   int32_t size;
+  // The last pop, so that it can be taken back: the root it took and where the moved entry went.
+  uint32_t lastTop = 0;
+  int32_t lastTopKey = 0;
+  intptr_t lastHole = 1;
 
   void take(const PathHeapEntry* e, int32_t n) {
     for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) {
-      key[i] = e[i].priority;
+      staleKey[i] = e[i].priority;
+      key[i] = i <= n ? e[i].priority + KEY_BIAS : NO_KEY;
       cell[i] = packCell(e[i].x, e[i].y);
     }
+    std::fill(key + PATH_HEAP_SIZE + 1, key + SPLIT_SLOTS, NO_KEY);
     size = n;
   }
   void giveBack(PathHeapEntry* e, int32_t* n) const {
-    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) e[i] = {cellX(cell[i]), cellY(cell[i]), key[i]};
+    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i)
+      e[i] = {cellX(cell[i]), cellY(cell[i]), i <= size ? static_cast<int16_t>(key[i] - KEY_BIAS) : staleKey[i]};
     *n = size;
   }
 
   void insert(int32_t x, int32_t y, int16_t priority) {
     if (size >= PATH_HEAP_SIZE) return;
     int32_t i = ++size;
-    key[0] = -1;
-    while (priority < key[i / 2]) {
+    const int32_t k = priority + KEY_BIAS;
+    key[0] = -1 + KEY_BIAS;
+    while (k < key[i / 2]) {
       key[i] = key[i / 2];
       cell[i] = cell[i / 2];
       i /= 2;
     }
-    key[i] = priority;
+    key[i] = k;
     cell[i] = packCell(x, y);
   }
 
-  // PathHeap::pop's choices on the split arrays. The child's key is picked by mask, not loaded again.
-  uint32_t pop() {
-    const uint32_t top = cell[1];
+  // Starts a pop: the root leaves, the last entry is taken out to be placed again. Returns its key.
+  int32_t beginPop(uint32_t& movedCell) {
+    lastTop = cell[1];
+    lastTopKey = key[1];
+    lastHole = 1;
     const int32_t movedKey = key[size];
-    const uint32_t movedCell = cell[size];
-    const int32_t n = --size;
-    int32_t i = 1;
-    while (i <= n / 2) {
-      const int32_t l = 2 * i;
+    movedCell = cell[size];
+    staleKey[size] = static_cast<int16_t>(movedKey - KEY_BIAS);
+    key[size] = NO_KEY;
+    --size;
+    return movedKey;
+  }
+  void endPop(intptr_t i, int32_t movedKey, uint32_t movedCell) {
+    key[i] = movedKey;
+    cell[i] = movedCell;
+    lastHole = i;
+  }
+
+  // PathHeap::pop's choices on the split arrays. The last entry's slot keeps its contents as the old
+  // heap leaves them, in `staleKey`.
+  uint32_t pop() {
+    uint32_t movedCell;
+    const int32_t movedKey = beginPop(movedCell);
+    if (size < 1) return lastTop;
+    intptr_t i = 1;
+    for (;;) {
+      const intptr_t l = 2 * i;
       const int32_t k0 = key[l], k1 = key[l + 1];
-      const int32_t s = (l < n) & (k1 <= k0);
-      const int32_t v = k0 + ((k1 - k0) & -s);
+      const intptr_t c = lowerChild(l, k0, k1);
+      const int32_t v = std::min(k0, k1);
       if (movedKey <= v) break;
-      key[i] = static_cast<int16_t>(v);
-      cell[i] = cell[l + s];
-      i = l + s;
+      key[i] = v;
+      cell[i] = cell[c];
+      i = c;
     }
-    if (n >= 1) {
-      key[i] = static_cast<int16_t>(movedKey);
-      cell[i] = movedCell;
+    endPop(i, movedKey, movedCell);
+    return lastTop;
+  }
+
+  // Takes the last pop back, slot for slot: the entries on the way from the root to the moved entry's
+  // place go back down one level, the root comes back, and the moved entry returns to the end.
+  void unpop() {
+    const int32_t n = size;
+    const int32_t movedKey = n >= 1 ? key[lastHole] : lastTopKey;
+    const uint32_t movedCell = cell[n >= 1 ? lastHole : 1];
+    for (intptr_t i = lastHole; i > 1; i /= 2) {
+      key[i] = key[i / 2];
+      cell[i] = cell[i / 2];
     }
-    return top;
+    key[1] = lastTopKey;
+    cell[1] = lastTop;
+    key[n + 1] = movedKey;
+    cell[n + 1] = movedCell;
+    size = n + 1;
   }
 };
+
+// Pops both heaps at once, their walks down side by side so that their load chains overlap.
+inline void popBoth(SplitHeap& s, SplitHeap& g, uint32_t& p, uint32_t& q) {
+  if (s.size < 2 || g.size < 2) {
+    p = s.pop();
+    q = g.pop();
+    return;
+  }
+  uint32_t sMovedCell, gMovedCell;
+  const int32_t sMovedKey = s.beginPop(sMovedCell), gMovedKey = g.beginPop(gMovedCell);
+  p = s.lastTop;
+  q = g.lastTop;
+  int32_t* const sKey = s.key;
+  int32_t* const gKey = g.key;
+  uint32_t* const sCell = s.cell;
+  uint32_t* const gCell = g.cell;
+  intptr_t si = 1, gi = 1;
+  for (;;) {
+    const intptr_t sl = 2 * si, gl = 2 * gi;
+    const int32_t sk0 = sKey[sl], sk1 = sKey[sl + 1], gk0 = gKey[gl], gk1 = gKey[gl + 1];
+    const intptr_t sc = lowerChild(sl, sk0, sk1), gc = lowerChild(gl, gk0, gk1);
+    const int32_t sv = std::min(sk0, sk1), gv = std::min(gk0, gk1);
+    // A walk that has found its place writes copies into its hole, which the moved entry overwrites.
+    sKey[si] = sv;
+    sCell[si] = sCell[sc];
+    gKey[gi] = gv;
+    gCell[gi] = gCell[gc];
+    uint8_t sMoved, gMoved;
+    si = ifGreater(sMovedKey, sv, si, sc, sMoved);
+    gi = ifGreater(gMovedKey, gv, gi, gc, gMoved);
+    if (!(sMoved | gMoved)) break;
+  }
+  s.endPop(si, sMovedKey, sMovedCell);
+  g.endPop(gi, gMovedKey, gMovedCell);
+}
 
 // One level of the route extraction that met several candidates.
 struct ExtractFrame {
@@ -225,7 +338,9 @@ constexpr uint8_t MIRROR_STAMPED = 4;
 constexpr uint8_t MIRROR_FREE = 8;
 constexpr uint8_t MIRROR_FREE_OR_EXEMPT = 16;
 constexpr uint8_t MIRROR_TUNNEL = 32;
-constexpr uint8_t MIRROR_ROCKET = 64;
+// Expanded at the cost it has now: popped again, no step of it can act (each step's target is already
+// reached as cheaply, or never acts), so the pop ends there. Any cheaper cost clears it.
+constexpr uint8_t MIRROR_EXPANDED = 64;
 constexpr uint8_t MIRROR_STEPS = 128;
 constexpr int MIRROR_FRONT_SHIFT = 10;
 static_assert(SEARCH_FROM_START >> MIRROR_FRONT_SHIFT == MIRROR_START, "front bits line up");
@@ -245,17 +360,111 @@ constexpr int32_t MIRROR_AFTER_POPS = 256;
 
 inline int32_t mirrorIndex(int32_t x, int32_t y) { return (y + MIRROR_PAD) * MIRROR_W + x + MIRROR_PAD; }
 
-// One step of a kind, with its offset in the mirror and what its rule looks at.
-struct MirrorStep {
-  int8_t dx, dy;
-  int32_t delta;
-  int32_t sideY;       // (ax, by) for a diagonal walk step, else 0
-  int32_t sideX;       // (bx, ay)
-  int32_t unit;        // one cell along a straight jump
-  int8_t between;      // cells crossed by a straight jump (tunnel test)
-  bool diagonal;       // walk rule with the two side cells
-  bool jump;           // jump rule: start free, no tunnel crossed
+// The mirrored kinds' steps are the first 8 (walk) or all 16 jump steps, so their offsets in the mirror are
+// constants the expansion's tests carry inline.
+constexpr bool walkStepsLeadJumpSteps() {
+  for (int32_t k = 0; k < 8; ++k)
+    if (gNeighbourSteps[k][0] != gJumpSteps[k][0] || gNeighbourSteps[k][1] != gJumpSteps[k][1]) return false;
+  return true;
+}
+static_assert(walkStepsLeadJumpSteps(), "the walk's steps are the first jump steps");
+constexpr int32_t mirrorStepDelta(int32_t k) { return gJumpSteps[k][1] * MIRROR_W + gJumpSteps[k][0]; }
+constexpr int32_t MIRROR_STEP_DELTA[16] = {
+    mirrorStepDelta(0), mirrorStepDelta(1), mirrorStepDelta(2),  mirrorStepDelta(3),  mirrorStepDelta(4),  mirrorStepDelta(5),
+    mirrorStepDelta(6), mirrorStepDelta(7), mirrorStepDelta(8),  mirrorStepDelta(9),  mirrorStepDelta(10), mirrorStepDelta(11),
+    mirrorStepDelta(12), mirrorStepDelta(13), mirrorStepDelta(14), mirrorStepDelta(15)};
+
+// The thresholds of a cell's steps are read four at a time: runs of four cells of a row, from column dx0
+// on, each with a table from the mask of its cells that act to the steps (bit k for step k) they are.
+struct ActRun {
+  int32_t dy, dx0;
 };
+constexpr ActRun WALK_RUNS[] = {{-1, -1}, {0, -1}, {1, -1}};
+constexpr ActRun JUMP_RUNS[] = {{-3, -1}, {-2, -1}, {-1, -1}, {0, -3}, {0, 1}, {1, -1}, {2, -1}, {3, -1}};
+
+template <size_t N>
+struct ActRuns {
+  int32_t offset[N];
+  uint16_t steps[N][16];
+};
+template <size_t N>
+constexpr ActRuns<N> actRuns(const ActRun (&runs)[N], int32_t stepCount) {
+  ActRuns<N> r{};
+  for (size_t i = 0; i < N; ++i) {
+    r.offset[i] = runs[i].dy * MIRROR_W + runs[i].dx0;
+    for (int32_t mask = 0; mask < 16; ++mask)
+      for (int32_t lane = 0; lane < 4; ++lane)
+        for (int32_t k = 0; k < stepCount; ++k)
+          if ((mask >> lane & 1) && gJumpSteps[k][0] == runs[i].dx0 + lane && gJumpSteps[k][1] == runs[i].dy)
+            r.steps[i][mask] = static_cast<uint16_t>(r.steps[i][mask] | 1 << k);
+  }
+  return r;
+}
+// Every step lies in exactly one run.
+template <size_t N>
+constexpr bool actRunsCover(const ActRuns<N>& r, int32_t stepCount) {
+  uint32_t seen = 0;
+  for (size_t i = 0; i < N; ++i) {
+    if (seen & r.steps[i][15]) return false;
+    seen |= r.steps[i][15];
+  }
+  return seen == (1u << stepCount) - 1;
+}
+constexpr ActRuns<3> WALK_ACT = actRuns(WALK_RUNS, 8);
+constexpr ActRuns<8> JUMP_ACT = actRuns(JUMP_RUNS, 16);
+static_assert(actRunsCover(WALK_ACT, 8) && actRunsCover(JUMP_ACT, 16), "the runs hold every step once");
+
+// The steps of a mirrored kind for which `cost` lies below the target's threshold (`actBelow` points at the
+// cell's own threshold).
+template <PathSearchKind K>
+inline uint32_t stepsBelowThresholds(const int32_t* actBelow, int32_t cost) {
+  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
+  uint32_t act = 0;
+#if defined(__SSE2__)
+  constexpr const auto& runs = [] () -> const auto& {
+    if constexpr (K == PathSearchKind::Walk) return WALK_ACT;
+    else return JUMP_ACT;
+  }();
+  const __m128i c = _mm_set1_epi32(cost);
+#pragma GCC unroll 8
+  for (size_t i = 0; i < sizeof(runs.offset) / sizeof(runs.offset[0]); ++i) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(actBelow + runs.offset[i]));
+    act |= runs.steps[i][_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(t, c)))];
+  }
+#else
+#pragma GCC unroll 16
+  for (int32_t k = 0; k < STEP_COUNT; ++k) act |= static_cast<uint32_t>(cost < actBelow[MIRROR_STEP_DELTA[k]]) << k;
+#endif
+  (void)STEP_COUNT;
+  return act;
+}
+
+// A cell's allowed steps under the kind's rule (bit k for step k), read from the mirror: the same answers
+// as stepRule for targets on or off the map. Every step's cells are constants, so there is no branch.
+template <PathSearchKind K>
+uint32_t mirrorStepsOf(int32_t a) {
+  constexpr int FREE = __builtin_ctz(MIRROR_FREE), FREE_OR_EXEMPT = __builtin_ctz(MIRROR_FREE_OR_EXEMPT);
+  constexpr int TUNNEL = __builtin_ctz(MIRROR_TUNNEL);
+  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
+  const uint8_t* m = gMirror + a;
+  uint32_t allowed = 0;
+#pragma GCC unroll 16
+  for (int32_t k = 0; k < STEP_COUNT; ++k) {
+    const int32_t dx = gJumpSteps[k][0], dy = gJumpSteps[k][1];
+    uint32_t ok = m[MIRROR_STEP_DELTA[k]] >> FREE;
+    if (K == PathSearchKind::Kangaroo && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+      // A jump starts from a free cell and crosses no tunnel (it runs straight).
+      const int32_t length = std::abs(dx) + std::abs(dy), unit = MIRROR_STEP_DELTA[k] / length;
+      ok &= m[0] >> FREE;
+#pragma GCC unroll 4
+      for (int32_t j = 1; j < length; ++j) ok &= ~(m[j * unit] >> TUNNEL);
+    } else if (dx != 0 && dy != 0) {
+      ok &= (m[dy * MIRROR_W] >> FREE_OR_EXEMPT) & (m[dx] >> FREE_OR_EXEMPT);
+    }
+    allowed |= (ok & 1u) << k;
+  }
+  return allowed;
+}
 
 template <PathSearchKind K>
 class Search {
@@ -275,13 +484,13 @@ class Search {
   bool inMap(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < sizeX_ && y < sizeY_; }
   // Returns 1 or 0 when the search ended while expanding, -1 to go on.
   int expand(bool startFront, const PathHeapEntry& p);
-  int expandMirrored(bool startFront, int32_t px, int32_t py);
+  template <bool START>
+  int expandMirrored(int32_t px, int32_t py);
   int runMirrored();
   void prepareMirror();
   void loadMirrorRow(int32_t row);
   void loadMirrorRows(int32_t lo, int32_t hi);
   void writeMirrorBack();
-  bool stepAllowedMirrored(int32_t a, const MirrorStep& s) const;
   int join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t ny);
   bool backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint32_t bit);
   bool extractRoute();
@@ -306,13 +515,13 @@ class Search {
   int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
-  SplitHeap splitStart_{gSplitKeys[0], gSplitCells[0], 0};
-  SplitHeap splitGoal_{gSplitKeys[1], gSplitCells[1], 0};
-  int32_t reach_ = 1;  // rows a step may reach above and below
+  SplitHeap splitStart_{gSplitKeys[0], gSplitStaleKeys[0], gSplitCells[0], 0};
+  SplitHeap splitGoal_{gSplitKeys[1], gSplitStaleKeys[1], gSplitCells[1], 0};
+  bool goalPopAhead_ = false;  // the goal heap popped with the start heap, before the start front's turn
+  static constexpr int32_t reach_ = K == PathSearchKind::Walk ? 1 : 3;  // rows a step may reach above and below
   // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
   // grid has them, so copying them early changes nothing).
   int32_t rowsLo_ = 0, rowsHi_ = -1;
-  MirrorStep steps_[16];
 };
 
 template <PathSearchKind K>
@@ -379,18 +588,26 @@ int Search<K>::runMirrored() {
       writeMirrorBack();
       return finish(0);
     }
-    const uint32_t p = splitStart_.pop();
+    // The goal front's pop goes with the start front's; it is taken back when the start front's turn
+    // passes (a cell on the map's edge) or ends the search.
+    uint32_t p, q;
+    popBoth(splitStart_, splitGoal_, p, q);
+    goalPopAhead_ = true;
     ++pops_;
     int32_t x = cellX(p), y = cellY(p);
-    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
-    int r = expandMirrored(true, x, y);
+    if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) {
+      splitGoal_.unpop();
+      goalPopAhead_ = false;
+      continue;
+    }
+    int r = expandMirrored<true>(x, y);
     if (r >= 0) return r;
-    const uint32_t q = splitGoal_.pop();
+    goalPopAhead_ = false;
     ++pops_;
     x = cellX(q);
     y = cellY(q);
     if (x < 1 || y < 1 || x >= sizeX_ - 1 || y >= sizeY_ - 1) continue;
-    r = expandMirrored(false, x, y);
+    r = expandMirrored<false>(x, y);
     if (r >= 0) return r;
   }
 }
@@ -401,24 +618,6 @@ void Search<K>::prepareMirror() {
   splitGoal_.take(gGoalHeap, hs2);
   rowsLo_ = 0;
   rowsHi_ = -1;
-  reach_ = 1;
-  for (int32_t k = 0; k < info_.stepCount; ++k) {
-    MirrorStep& m = steps_[k];
-    m.dx = info_.steps[k][0];
-    m.dy = info_.steps[k][1];
-    m.delta = m.dy * MIRROR_W + m.dx;
-    const bool near = std::abs(m.dx) <= 1 && std::abs(m.dy) <= 1;
-    m.jump = K == PathSearchKind::Kangaroo && !near;
-    m.diagonal = (K == PathSearchKind::Walk || K == PathSearchKind::Teleport || (K == PathSearchKind::Kangaroo && near)) &&
-                 m.dx != 0 && m.dy != 0;
-    m.sideY = m.dy * MIRROR_W;
-    m.sideX = m.dx;
-    const int32_t length = std::abs(m.dx) + std::abs(m.dy);
-    const bool straight = m.dx == 0 || m.dy == 0;
-    m.between = static_cast<int8_t>(m.jump && straight ? length - 1 : 0);
-    m.unit = straight && length > 0 ? m.delta / length : 0;
-    if (std::abs(m.dy) > reach_) reach_ = std::abs(m.dy);
-  }
 }
 
 // Copies row `row` of the mirror (margin rows included) from the grid as it stood when the search began.
@@ -441,7 +640,6 @@ void Search<K>::loadMirrorRow(int32_t row) {
     if ((f & mask) == 0) v |= MIRROR_FREE | MIRROR_FREE_OR_EXEMPT;
     if (f & CELL_DIAGONAL_EXEMPT) v |= MIRROR_FREE_OR_EXEMPT;
     if (f & CELL_TUNNEL) v |= MIRROR_TUNNEL;
-    if ((f & CELL_ROCKET_TARGET) != 0 || (f & CELL_BLOCKED) == 0) v |= MIRROR_ROCKET;
     if (cells[x].searchStamp == stamp) {
       const uint8_t fronts = static_cast<uint8_t>((f >> MIRROR_FRONT_SHIFT) & (MIRROR_START | MIRROR_GOAL));
       v |= MIRROR_STAMPED | fronts;
@@ -468,6 +666,10 @@ void Search<K>::loadMirrorRows(int32_t lo, int32_t hi) {
 // Puts the fronts into the grid (stamp, cost, front bit) exactly as the grid-walking expansion leaves them.
 template <PathSearchKind K>
 void Search<K>::writeMirrorBack() {
+  if (goalPopAhead_) {
+    splitGoal_.unpop();
+    goalPopAhead_ = false;
+  }
   splitStart_.giveBack(gStartHeap, &hs1);
   splitGoal_.giveBack(gGoalHeap, &hs2);
   const uint32_t stamp = gSearchStamp;
@@ -482,27 +684,6 @@ void Search<K>::writeMirrorBack() {
       cells[x].flags = (cells[x].flags & ~(SEARCH_FROM_START | SEARCH_FROM_GOAL)) |
                        (static_cast<uint32_t>(m[x] & (MIRROR_START | MIRROR_GOAL)) << MIRROR_FRONT_SHIFT);
     }
-  }
-}
-
-// The kind's step rule on the mirror; the same answers as stepRule for a target on or off the map.
-template <PathSearchKind K>
-inline bool Search<K>::stepAllowedMirrored(int32_t a, const MirrorStep& s) const {
-  const int32_t b = a + s.delta;
-  if constexpr (K == PathSearchKind::Rocket) {
-    return (gMirror[b] & MIRROR_ROCKET) != 0;
-  } else {
-    if (!(gMirror[b] & MIRROR_FREE)) return false;
-    if constexpr (K == PathSearchKind::Kangaroo) {
-      if (s.jump) {
-        if (!(gMirror[a] & MIRROR_FREE)) return false;
-        for (int32_t j = 1; j <= s.between; ++j)
-          if (gMirror[a + j * s.unit] & MIRROR_TUNNEL) return false;
-        return true;
-      }
-    }
-    if (!s.diagonal) return true;
-    return (gMirror[a + s.sideY] & MIRROR_FREE_OR_EXEMPT) && (gMirror[a + s.sideX] & MIRROR_FREE_OR_EXEMPT);
   }
 }
 
@@ -538,40 +719,34 @@ int Search<K>::expand(bool startFront, const PathHeapEntry& p) {
 
 // expand on the mirror: the same steps in the same order, the same heap inserts.
 template <PathSearchKind K>
-int Search<K>::expandMirrored(bool startFront, int32_t px, int32_t py) {
-  const uint8_t own = startFront ? MIRROR_START : MIRROR_GOAL;
-  const uint8_t other = startFront ? MIRROR_GOAL : MIRROR_START;
-  SplitHeap& heap = startFront ? splitStart_ : splitGoal_;
+template <bool START>
+int Search<K>::expandMirrored(int32_t px, int32_t py) {
+  constexpr uint8_t own = START ? MIRROR_START : MIRROR_GOAL;
+  constexpr uint8_t other = START ? MIRROR_GOAL : MIRROR_START;
+  SplitHeap& heap = START ? splitStart_ : splitGoal_;
   if (py + MIRROR_PAD - reach_ < rowsLo_ || py + MIRROR_PAD + reach_ > rowsHi_)
     loadMirrorRows(py + MIRROR_PAD - reach_, py + MIRROR_PAD + reach_);
   const int32_t a = mirrorIndex(px, py);
+  const uint8_t ma = gMirror[a];
+  if (ma & MIRROR_EXPANDED) return -1;
   const int32_t cost = gMirrorCost[a] + 1;
-  const int32_t tx = startFront ? x2_ : x1_, ty = startFront ? y2_ : y1_;
+  const int32_t tx = START ? x2_ : x1_, ty = START ? y2_ : y1_;
   // The step rules read only what the search does not change, so a cell popped again reuses its answers.
-  if (!(gMirror[a] & MIRROR_STEPS)) {
-    uint32_t allowed = 0;
-    for (int32_t k = 0; k < info_.stepCount; ++k)
-      if (stepAllowedMirrored(a, steps_[k])) allowed |= 1u << k;
-    gMirrorSteps[a] = static_cast<uint16_t>(allowed);
-    gMirror[a] |= MIRROR_STEPS;
-  }
+  if (!(ma & MIRROR_STEPS)) gMirrorSteps[a] = static_cast<uint16_t>(mirrorStepsOf<K>(a));
+  gMirror[a] = static_cast<uint8_t>(ma | MIRROR_STEPS | MIRROR_EXPANDED);
   // Which steps act, for all of them at once and without a branch: whether a step acts is a coin toss the
   // branch predictor keeps losing, and the targets of two steps differ, so no action changes another's test.
-  int32_t* actBelow = gMirrorActBelow[startFront ? 0 : 1];
-  constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
-  uint32_t act = 0;
-#pragma GCC unroll 16
-  for (int32_t k = 0; k < STEP_COUNT; ++k) act |= static_cast<uint32_t>(cost < actBelow[a + steps_[k].delta]) << k;
-  for (act &= gMirrorSteps[a]; act != 0; act &= act - 1) {
+  int32_t* actBelow = gMirrorActBelow[START ? 0 : 1];
+  for (uint32_t act = stepsBelowThresholds<K>(actBelow + a, cost) & gMirrorSteps[a]; act != 0; act &= act - 1) {
     const int32_t k = __builtin_ctz(act);
-    const int32_t b = a + steps_[k].delta;
+    const int32_t b = a + MIRROR_STEP_DELTA[k];
     const uint8_t m = gMirror[b];
-    const int32_t nx = px + steps_[k].dx, ny = py + steps_[k].dy;
+    const int32_t nx = px + gJumpSteps[k][0], ny = py + gJumpSteps[k][1];
     if (m & other) {
       writeMirrorBack();
-      return join(startFront, px, py, nx, ny);
+      return join(START, px, py, nx, ny);
     }
-    gMirror[b] = static_cast<uint8_t>(m | MIRROR_STAMPED | own);
+    gMirror[b] = static_cast<uint8_t>((m | MIRROR_STAMPED | own) & ~MIRROR_EXPANDED);
     gMirrorCost[b] = cost;
     actBelow[b] = cost;
     heap.insert(nx, ny, static_cast<int16_t>(std::abs(tx - nx) + std::abs(ty - ny) + cost));

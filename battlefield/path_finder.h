@@ -19,7 +19,9 @@ extern int32_t hs2;
 extern uint32_t gWalkMask;
 // Largest number of heap pops of the searches since the caller last cleared it.
 extern int32_t gPathSearchPops;
-extern const int8_t gJumpSteps[16][2];
+// The jumping kinds' steps: the eight neighbours in their order, then the straight jumps.
+inline constexpr int8_t gJumpSteps[16][2] = {{0, -1}, {0, 1},  {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1},
+                                             {0, -2}, {0, 2},  {-2, 0}, {2, 0}, {0, -3},  {0, 3},  {-3, 0}, {3, 0}};
 
 extern int32_t pathfind_debugging;
 extern float max_jetpack_obstacle_height;

@@ -11,7 +11,6 @@
 #include "robots/grid_services.h"
 
 uint32_t gSearchStamp = 1;
-const int8_t gNeighbourSteps[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 RoutePoint gRouteQueue[ROUTE_QUEUE_SIZE];
 uint32_t gRouteQueueIn = 0;
 uint32_t gRouteQueueOut = 0;

@@ -18,7 +18,7 @@ extern uint32_t gSearchStamp;
 constexpr uint32_t SEARCH_STAMP_LIMIT = 0x4000;
 
 // Tie-break order of every flood, search and walk: the four straight steps first.
-extern const int8_t gNeighbourSteps[8][2];
+inline constexpr int8_t gNeighbourSteps[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
 // The ring every flood works through. It holds a whole grid of cells, and a flood pushes each cell
 // at most once, so it cannot overflow.

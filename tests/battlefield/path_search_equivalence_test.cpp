@@ -262,4 +262,50 @@ TEST(PathSearchEquivalence, StaleFrontMarksOnLongSearches) {
   EXPECT_GT(longSearches, total / 4);
 }
 
+// Long searches over the map's edge cells (opened here, so the fronts step onto them; they are popped but
+// not expanded), with the wall's gap at the edge, and a goal shut in a box whose front runs dry after the
+// search has left the grid.
+TEST(PathSearchEquivalence, EdgeCellsAndDryFrontsOnLongSearches) {
+  resetRouteSearch();
+  resetPathFinder();
+  constexpr int N = MAX_MAP_SIDE;
+  const PathSearchKind kinds[3] = {PathSearchKind::Walk, PathSearchKind::Teleport, PathSearchKind::Kangaroo};
+  int longSearches = 0, total = 0;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Lcg r{seed * 69069u};
+    randomMap(r, N, N, static_cast<int>(r.next(10)));
+    for (int i = 0; i < N; ++i)
+      Battlefield[0][0][i].flags = Battlefield[0][N - 1][i].flags = Battlefield[0][i][0].flags =
+          Battlefield[0][i][N - 1].flags = r.next(3) == 0 ? CELL_LOWERED : 0;
+    const int wallY = N / 3 + static_cast<int>(r.next(N / 3));
+    const bool gapLeft = r.next(2) != 0;
+    for (int y = wallY; y < wallY + 5; ++y)
+      for (int x = 0; x < N; ++x) Battlefield[0][y][x].flags = (gapLeft ? x <= 1 : x >= N - 2) ? 0 : WALL;
+    // The box: walls too thick to jump around a room of 16 by 16 in the lower half.
+    const int bx = 2 + static_cast<int>(r.next(N - 26)), by = wallY + 7 + static_cast<int>(r.next(N - wallY - 30));
+    for (int y = by; y < by + 22; ++y)
+      for (int x = bx; x < bx + 22; ++x)
+        Battlefield[0][y][x].flags = (x < bx + 3 || y < by + 3 || x >= bx + 19 || y >= by + 19) ? WALL : 0;
+    for (int k = 0; k < 6; ++k) {
+      const PathSearchKind kind = kinds[(seed + k) % 3];
+      gWalkMask = k % 3 == 2 ? LEGS_MASK & ~CELL_BLOCKED : LEGS_MASK;
+      gPathSearchPops = 0;
+      const int x1 = static_cast<int>(r.next(N)), y1 = static_cast<int>(r.next(wallY - 2));
+      int x2, y2;
+      if (k % 2 == 0) {
+        x2 = bx + 3 + static_cast<int>(r.next(16));
+        y2 = by + 3 + static_cast<int>(r.next(16));
+      } else {
+        x2 = static_cast<int>(r.next(N));
+        y2 = N - 1 - static_cast<int>(r.next(4));
+      }
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " search " << k << " kind " << static_cast<int>(kind));
+      compareOneSearch(kind, x1, y1, x2, y2, 1024);
+      ++total;
+      if (gPathSearchPops > 300) ++longSearches;
+    }
+  }
+  EXPECT_GT(longSearches, total / 3);
+}
+
 }  // namespace
