@@ -1,6 +1,6 @@
 // The Glide-style device drawn with OpenGL 3.3 core: two colour buffers and a W-buffer as framebuffer
-// objects, one shader that carries out the texture, colour and alpha combines, chroma key and table fog,
-// and GL blending for the blend pairs. Texture memory stays the base class's byte arrays; a unit's
+// objects, one fragment shader text that carries out the texture, colour and alpha combines, chroma key
+// and table fog (compiled once per distinct set of switches), and GL blending for the blend pairs. Texture memory stays the base class's byte arrays; a unit's
 // source is decoded from them into a GL texture when it changes.
 #include "platform/gl_context.h"
 #include "platform/glide_device.h"
@@ -172,19 +172,6 @@ void main() {
 }
 )";
 
-const char* kBlitVertex = R"(#version 330 core
-void main() {
-  vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-// Copies colour written through a lock into a colour buffer, pixel for pixel.
-const char* kBlitFragment = R"(#version 330 core
-uniform sampler2D uSrc;
-out vec4 oColor;
-void main() { oColor = texelFetch(uSrc, ivec2(gl_FragCoord.xy), 0); }
-)";
-
 GLuint link(const char* vs, const char* fs, std::string* why) {
   std::string log;
   GLuint v = platGlCompileShader(GL_VERTEX_SHADER, vs, &log);
@@ -329,6 +316,7 @@ class GlideGl : public PlatGlideDevice {
   void WriteBuffer(int buffer, const uint16_t* in) override;
 
  private:
+  int Physical(int logicalBuffer) const { return logicalBuffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_; }
   void BindTarget(int logicalBuffer);
   void Apply();
   void ApplySource(int tmu);
@@ -338,7 +326,7 @@ class GlideGl : public PlatGlideDevice {
 
   PlatGlContext context_;
   GLuint colour_[2] = {}, depth_ = 0, fbo_[2] = {};
-  GLuint blit_ = 0, vao_ = 0, vbo_ = 0, uploadTex_ = 0;
+  GLuint vao_ = 0, vbo_ = 0;
   // One general program reading every switch from uniforms (tests compare against it), or one program
   // per distinct set of switches.
   const bool general_;
@@ -365,10 +353,8 @@ GlideGl::~GlideGl() {
   if (depth_) glDeleteRenderbuffers(1, &depth_);
   glDeleteFramebuffers(2, fbo_);
   glDeleteSamplers(2, sampler_);
-  if (uploadTex_) glDeleteTextures(1, &uploadTex_);
   if (generalProgram_.name) glDeleteProgram(generalProgram_.name);
   for (auto& [key, p] : programs_) glDeleteProgram(p.name);
-  if (blit_) glDeleteProgram(blit_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
 }
@@ -394,17 +380,10 @@ bool GlideGl::Open(bool software, std::string* why) {
       return false;
     }
   }
-  glGenTextures(1, &uploadTex_);
-  glBindTexture(GL_TEXTURE_2D, uploadTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenTextures(2, tex_);
   glGenSamplers(2, sampler_);
   // The general program is built in either case: a shader that does not compile shows here, at open.
   if (!MakeProgram(kSwitchUniforms, &generalProgram_, why)) return false;
-  blit_ = link(kBlitVertex, kBlitFragment, why);
-  if (!blit_) return false;
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -431,10 +410,7 @@ bool GlideGl::Open(bool software, std::string* why) {
   return glGetError() == GL_NO_ERROR || (*why = "GL reported an error during set-up", false);
 }
 
-void GlideGl::BindTarget(int logicalBuffer) {
-  const int physical = logicalBuffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_[physical]);
-}
+void GlideGl::BindTarget(int logicalBuffer) { glBindFramebuffer(GL_FRAMEBUFFER, fbo_[Physical(logicalBuffer)]); }
 
 void GlideGl::ApplySource(int tmu) {
   sourceDirty_[tmu] = false;
@@ -650,20 +626,12 @@ void GlideGl::WriteBuffer(int buffer, const uint16_t* in) {
     rgba_[i * 4 + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
     rgba_[i * 4 + 3] = 255;
   }
+  // Straight into the colour buffer's texture: a drawn copy would cost a fragment for every pixel.
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glBindTexture(GL_TEXTURE_2D, colour_[Physical(buffer)]);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-  BindTarget(buffer);
-  glUseProgram(blit_);
-  glUniform1i(glGetUniformLocation(blit_, "uSrc"), 2);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_FALSE);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
-  stateDirty_ = true;
 }
 }  // namespace
 
