@@ -1,7 +1,8 @@
 // The Glide-style device drawn with OpenGL 3.3 core: two colour buffers and a W-buffer as framebuffer
 // objects, one fragment shader text that carries out the texture, colour and alpha combines, chroma key
-// and table fog (compiled once per distinct set of switches), and GL blending for the blend pairs. Texture memory stays the base class's byte arrays; a unit's
-// source is decoded from them into a GL texture when it changes.
+// and table fog (compiled once per distinct set of switches), and GL blending for the blend pairs.
+// Texture memory stays the base class's byte arrays; a unit's source is decoded from them into a GL
+// texture when it changes.
 #include "platform/gl_context.h"
 #include "platform/glide_device.h"
 
