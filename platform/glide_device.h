@@ -277,5 +277,13 @@ class PlatGlideDevice {
 };
 
 // The GL back end on an OpenGL 3.3 core context (software kind: Mesa's llvmpipe). Null with the reason
-// when no context can be made.
-PlatGlideDevice* platCreateGlideGlDevice(int tmuCount, bool software, std::string* why);
+// when no context can be made. It draws with a fragment program specialised on each distinct set of
+// pipeline switches; `generalProgram` draws everything with one program that reads them as uniforms
+// instead (the same arithmetic: tests compare the two).
+PlatGlideDevice* platCreateGlideGlDevice(int tmuCount, bool software, std::string* why,
+                                         bool generalProgram = false);
+// Test hooks of the GL back end (false / 0 for any other device): a colour buffer at eight bits a channel
+// (RGBA, rows of WIDTH from the bottom) and the depth buffer as GL keeps it; and how many specialised
+// programs the device has built so far.
+bool platGlideGlReadBack(PlatGlideDevice* device, int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth);
+int platGlideGlProgramCount(PlatGlideDevice* device);

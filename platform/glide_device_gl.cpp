@@ -1,16 +1,20 @@
 // The Glide-style device drawn with OpenGL 3.3 core: two colour buffers and a W-buffer as framebuffer
-// objects, one shader that carries out the texture, colour and alpha combines, chroma key and table fog,
-// and GL blending for the blend pairs. Texture memory stays the base class's byte arrays; a unit's
-// source is decoded from them into a GL texture when it changes.
+// objects, one fragment shader text that carries out the texture, colour and alpha combines, chroma key
+// and table fog (compiled once per distinct set of switches), and GL blending for the blend pairs.
+// Texture memory stays the base class's byte arrays; a unit's source is decoded from them into a GL
+// texture when it changes.
 #include "platform/gl_context.h"
 #include "platform/glide_device.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int W = PlatGlideDevice::WIDTH, H = PlatGlideDevice::HEIGHT;
@@ -34,13 +38,11 @@ void main() {
 }
 )";
 
-// Combine arithmetic of the board: the function picks the terms, the factor scales "other".
-const char* kFragmentShader = R"(#version 330 core
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
+// The switches of the pixel pipeline. The general program reads them as uniforms; each specialised
+// program has them as constants, so the compiler drops the paths a state never takes (a software
+// rasteriser otherwise runs every path for every fragment under execution masks).
+const char* kSwitchUniforms = R"(
 uniform ivec2 uTexOn;
-uniform vec2 uTexRange0;  // s and t range of each unit's source (256 across the long side)
-uniform vec2 uTexRange1;
 uniform ivec4 uTexComb0;   // rgb function, rgb factor, alpha function, alpha factor
 uniform ivec2 uTexInv0;
 uniform ivec4 uTexComb1;
@@ -50,13 +52,23 @@ uniform ivec4 uColorComb;  // function, factor, local, other
 uniform int uColorInv;
 uniform ivec4 uAlphaComb;
 uniform int uAlphaInv;
-uniform vec4 uConstant;
 uniform int uChroma;
-uniform vec3 uChromaValue;
 uniform int uFog;
+uniform int uDepthMode;
+#define DEPTH_OUT 1
+)";
+
+// Combine arithmetic of the board: the function picks the terms, the factor scales "other". The
+// specialised programs share this text word for word, so every expression keeps its form and rounding.
+const char* kFragmentBody = R"(
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform vec2 uTexRange0;  // s and t range of each unit's source (256 across the long side)
+uniform vec2 uTexRange1;
+uniform vec4 uConstant;
+uniform vec3 uChromaValue;
 uniform float uFogTable[64];
 uniform vec3 uFogColor;
-uniform int uDepthMode;
 noperspective in vec4 vColor;
 noperspective in float vOow;
 noperspective in vec3 vTmu0;
@@ -143,6 +155,7 @@ void main() {
     outc.rgb = mix(outc.rgb, uFogColor, f);
   }
   oColor = outc;
+#if DEPTH_OUT
   // W-buffer: the 16-bit value of w (exponent and 12 mantissa bits), exactly as the device encodes it.
   uint d;
   if (uDepthMode == 1) {
@@ -156,20 +169,8 @@ void main() {
     d = (((bits >> 23) & 255u) - 127u) << 12 | ((bits >> 11) & 4095u);
   }
   gl_FragDepth = float(d) / 65535.0;
+#endif
 }
-)";
-
-const char* kBlitVertex = R"(#version 330 core
-void main() {
-  vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-// Copies colour written through a lock into a colour buffer, pixel for pixel.
-const char* kBlitFragment = R"(#version 330 core
-uniform sampler2D uSrc;
-out vec4 oColor;
-void main() { oColor = texelFetch(uSrc, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 GLuint link(const char* vs, const char* fs, std::string* why) {
@@ -212,17 +213,92 @@ GLenum blendFactor(int v, bool source) {
   }
 }
 
+// The switches a program is specialised on, with the ones the state makes irrelevant set to 0 so that
+// states that draw alike share a program. Order as in kSwitchUniforms.
+using ProgramKey = std::array<int32_t, 28>;
+
+ProgramKey programKeyOf(const PlatGlideState& s, int tmuCount) {
+  ProgramKey k{};
+  const bool tex0 = s.sourceSet[0], tex1 = tmuCount > 1 && s.sourceSet[1];
+  k[0] = tex0 ? 1 : 0;
+  k[1] = tex1 ? 1 : 0;
+  for (int i = 0; i < 6 && tex0; ++i) k[2 + i] = s.texComb[0][i];
+  for (int i = 0; i < 6 && tex1; ++i) k[8 + i] = s.texComb[1][i];
+  k[14] = tex1 && (s.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0;
+  // Local sources are read only as "constant or not", other sources as texture, constant or iterated.
+  auto other = [](int32_t v) { return v == 1 || v == 2 ? v : 0; };
+  k[15] = s.colorComb[0];
+  k[16] = s.colorComb[1];
+  k[17] = s.colorComb[2] == 1 ? 1 : 0;
+  k[18] = other(s.colorComb[3]);
+  k[19] = s.colorComb[4];
+  k[20] = s.alphaComb[0];
+  k[21] = s.alphaComb[1];
+  k[22] = s.alphaComb[2] == 1 ? 1 : 0;
+  k[23] = other(s.alphaComb[3]);
+  k[24] = s.alphaComb[4];
+  k[25] = s.chromaKey ? 1 : 0;
+  k[26] = s.fogMode == PGR_FOG_WITH_TABLE ? 1 : 0;
+  // Without the depth test nothing reaches the W-buffer, so the program writes no depth at all.
+  k[27] = s.depthMode == PGR_DEPTHBUFFER_DISABLE ? 0 : (s.depthMode == PGR_DEPTHBUFFER_ZBUFFER ? 1 : 2);
+  return k;
+}
+
+// The switches as constants, ahead of the shared body: type, name and where their values lie in the key.
+struct Switch {
+  const char* type;
+  const char* name;
+  int first, count;
+};
+constexpr Switch kSwitches[] = {
+    {"ivec2", "uTexOn", 0, 2},      {"ivec4", "uTexComb0", 2, 4},   {"ivec2", "uTexInv0", 6, 2},
+    {"ivec4", "uTexComb1", 8, 4},   {"ivec2", "uTexInv1", 12, 2},   {"int", "uTmu1OwnSt", 14, 1},
+    {"ivec4", "uColorComb", 15, 4}, {"int", "uColorInv", 19, 1},    {"ivec4", "uAlphaComb", 20, 4},
+    {"int", "uAlphaInv", 24, 1},    {"int", "uChroma", 25, 1},      {"int", "uFog", 26, 1},
+};
+
+std::string switchConstants(const ProgramKey& k) {
+  std::string out;
+  for (const Switch& sw : kSwitches) {
+    out += std::string("const ") + sw.type + " " + sw.name + " = " + sw.type + "(";
+    for (int i = 0; i < sw.count; ++i) out += (i ? ", " : "") + std::to_string(k[sw.first + i]);
+    out += ");\n";
+  }
+  out += std::string("const int uDepthMode = ") + (k[27] == 1 ? "1" : "0") + ";\n";
+  out += std::string("#define DEPTH_OUT ") + (k[27] != 0 ? "1" : "0") + "\n";
+  return out;
+}
+
 GLenum compareFunc(int v) {
   static const GLenum f[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
   return f[v & 7];
 }
 
+// The uniforms a program may have; a specialised one lacks the switches (and what its paths never read).
+enum Uniform {
+  U_TEX_RANGE0, U_TEX_RANGE1, U_TEX_ON, U_TEX_COMB0, U_TEX_INV0, U_TEX_COMB1, U_TEX_INV1, U_TMU1_OWN_ST,
+  U_COLOR_COMB, U_COLOR_INV, U_ALPHA_COMB, U_ALPHA_INV, U_CONSTANT, U_CHROMA, U_CHROMA_VALUE, U_FOG,
+  U_FOG_TABLE, U_FOG_COLOR, U_DEPTH_MODE, U_COUNT
+};
+constexpr const char* kUniformNames[U_COUNT] = {
+    "uTexRange0", "uTexRange1", "uTexOn",    "uTexComb0",  "uTexInv0", "uTexComb1",    "uTexInv1",
+    "uTmu1OwnSt", "uColorComb", "uColorInv", "uAlphaComb", "uAlphaInv", "uConstant",   "uChroma",
+    "uChromaValue", "uFog",     "uFogTable", "uFogColor",  "uDepthMode"};
+
+// A linked program and where its uniforms live (-1: absent, and GL ignores setting it).
+struct Program {
+  GLuint name = 0;
+  GLint at[U_COUNT] = {};
+};
+
 class GlideGl : public PlatGlideDevice {
  public:
-  explicit GlideGl(int tmuCount) : PlatGlideDevice(tmuCount) {}
+  GlideGl(int tmuCount, bool general) : PlatGlideDevice(tmuCount), general_(general) {}
   ~GlideGl() override;
   bool Open(bool software, std::string* why);
   std::string Renderer() const override { return context_.Renderer(); }
+  void ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth);
+  int ProgramCount() const { return static_cast<int>(programs_.size()); }
 
  protected:
   void StateChanged() override { stateDirty_ = true; }
@@ -241,24 +317,29 @@ class GlideGl : public PlatGlideDevice {
   void WriteBuffer(int buffer, const uint16_t* in) override;
 
  private:
+  int Physical(int logicalBuffer) const { return logicalBuffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_; }
   void BindTarget(int logicalBuffer);
   void Apply();
   void ApplySource(int tmu);
+  // The program for the current state: built on first use, then kept for the device's life.
+  const Program* ProgramFor(const ProgramKey& key);
+  bool MakeProgram(const std::string& switches, Program* out, std::string* why);
 
   PlatGlContext context_;
   GLuint colour_[2] = {}, depth_ = 0, fbo_[2] = {};
-  GLuint program_ = 0, blit_ = 0, vao_ = 0, vbo_ = 0, uploadTex_ = 0;
+  GLuint vao_ = 0, vbo_ = 0;
+  // One general program reading every switch from uniforms (tests compare against it), or one program
+  // per distinct set of switches.
+  const bool general_;
+  Program generalProgram_;
+  std::map<ProgramKey, Program> programs_;
+  const Program* program_ = nullptr;
+  float texRange_[2][2] = {};
   GLuint tex_[2] = {};
   GLuint sampler_[2] = {};
   int front_ = 0;
   bool stateDirty_ = true;
   bool sourceDirty_[2] = {true, true};
-  std::map<std::string, GLint> uniforms_;
-  GLint U(const char* name) {
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
-    return uniforms_[name] = glGetUniformLocation(program_, name);
-  }
   // Decoded sources by where they lie, their shape and their table; emptied when the memory changes.
   std::map<std::vector<uint32_t>, GLuint> cache_[2];
   std::vector<float> verts_;
@@ -273,9 +354,8 @@ GlideGl::~GlideGl() {
   if (depth_) glDeleteRenderbuffers(1, &depth_);
   glDeleteFramebuffers(2, fbo_);
   glDeleteSamplers(2, sampler_);
-  if (uploadTex_) glDeleteTextures(1, &uploadTex_);
-  if (program_) glDeleteProgram(program_);
-  if (blit_) glDeleteProgram(blit_);
+  if (generalProgram_.name) glDeleteProgram(generalProgram_.name);
+  for (auto& [key, p] : programs_) glDeleteProgram(p.name);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
 }
@@ -301,16 +381,10 @@ bool GlideGl::Open(bool software, std::string* why) {
       return false;
     }
   }
-  glGenTextures(1, &uploadTex_);
-  glBindTexture(GL_TEXTURE_2D, uploadTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenTextures(2, tex_);
   glGenSamplers(2, sampler_);
-  program_ = link(kVertexShader, kFragmentShader, why);
-  blit_ = program_ ? link(kBlitVertex, kBlitFragment, why) : 0;
-  if (!program_ || !blit_) return false;
+  // The general program is built in either case: a shader that does not compile shows here, at open.
+  if (!MakeProgram(kSwitchUniforms, &generalProgram_, why)) return false;
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -327,9 +401,6 @@ bool GlideGl::Open(bool software, std::string* why) {
   glViewport(0, 0, W, H);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glUseProgram(program_);
-  glUniform1i(U("uTex0"), 0);
-  glUniform1i(U("uTex1"), 1);
   for (int i = 0; i < 2; ++i) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
     glClearColor(0, 0, 0, 1);
@@ -340,10 +411,7 @@ bool GlideGl::Open(bool software, std::string* why) {
   return glGetError() == GL_NO_ERROR || (*why = "GL reported an error during set-up", false);
 }
 
-void GlideGl::BindTarget(int logicalBuffer) {
-  const int physical = logicalBuffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_[physical]);
-}
+void GlideGl::BindTarget(int logicalBuffer) { glBindFramebuffer(GL_FRAMEBUFFER, fbo_[Physical(logicalBuffer)]); }
 
 void GlideGl::ApplySource(int tmu) {
   sourceDirty_[tmu] = false;
@@ -403,40 +471,74 @@ void GlideGl::ApplySource(int tmu) {
   platTexLevelSize(state_.sourceInfo[tmu].largeLod, state_.sourceInfo[tmu].aspectRatio, &sw, &sh);
   // 256 across the long side at the largest level; the short side takes its share.
   const float longSide = static_cast<float>(std::max(sw, sh));
-  glUniform2f(U(tmu == 0 ? "uTexRange0" : "uTexRange1"), 256.0f * static_cast<float>(sw) / longSide,
-              256.0f * static_cast<float>(sh) / longSide);
+  texRange_[tmu][0] = 256.0f * static_cast<float>(sw) / longSide;
+  texRange_[tmu][1] = 256.0f * static_cast<float>(sh) / longSide;
   glActiveTexture(GL_TEXTURE0);
 }
 
+bool GlideGl::MakeProgram(const std::string& switches, Program* out, std::string* why) {
+  const std::string fragment = "#version 330 core\n" + switches + kFragmentBody;
+  const GLuint p = link(kVertexShader, fragment.c_str(), why);
+  if (!p) return false;
+  out->name = p;
+  glUseProgram(p);
+  glUniform1i(glGetUniformLocation(p, "uTex0"), 0);
+  glUniform1i(glGetUniformLocation(p, "uTex1"), 1);
+  for (int i = 0; i < U_COUNT; ++i) out->at[i] = glGetUniformLocation(p, kUniformNames[i]);
+  return true;
+}
+
+const Program* GlideGl::ProgramFor(const ProgramKey& key) {
+  if (general_) return &generalProgram_;
+  auto found = programs_.find(key);
+  if (found != programs_.end()) return &found->second;
+  Program p;
+  std::string why;
+  // The general program draws the same; it stands in should a specialised one not build.
+  if (!MakeProgram(switchConstants(key), &p, &why)) return &generalProgram_;
+  return &(programs_[key] = p);
+}
+
 void GlideGl::Apply() {
-  glUseProgram(program_);
   glBindVertexArray(vao_);
   for (int t = 0; t < 2; ++t)
     if (sourceDirty_[t]) ApplySource(t);
-  if (!stateDirty_) return;
+  if (!stateDirty_) {
+    glUseProgram(program_->name);
+    return;
+  }
   stateDirty_ = false;
   const PlatGlideState& s = state_;
-  glUniform2i(U("uTexOn"), s.sourceSet[0] ? 1 : 0, (tmuCount_ > 1 && s.sourceSet[1]) ? 1 : 0);
-  glUniform4i(U("uTexComb0"), s.texComb[0][0], s.texComb[0][1], s.texComb[0][2], s.texComb[0][3]);
-  glUniform2i(U("uTexInv0"), s.texComb[0][4], s.texComb[0][5]);
-  glUniform4i(U("uTexComb1"), s.texComb[1][0], s.texComb[1][1], s.texComb[1][2], s.texComb[1][3]);
-  glUniform2i(U("uTexInv1"), s.texComb[1][4], s.texComb[1][5]);
-  glUniform1i(U("uTmu1OwnSt"), (s.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0);
-  glUniform4i(U("uColorComb"), s.colorComb[0], s.colorComb[1], s.colorComb[2], s.colorComb[3]);
-  glUniform1i(U("uColorInv"), s.colorComb[4]);
-  glUniform4i(U("uAlphaComb"), s.alphaComb[0], s.alphaComb[1], s.alphaComb[2], s.alphaComb[3]);
-  glUniform1i(U("uAlphaInv"), s.alphaComb[4]);
+  // Uniforms belong to a program: every value is set again for the one chosen here. A specialised
+  // program has no switch uniforms; GL ignores setting those (location -1).
+  program_ = ProgramFor(programKeyOf(s, tmuCount_));
+  const Program& u = *program_;
+  glUseProgram(u.name);
+  glUniform2f(u.at[U_TEX_RANGE0], texRange_[0][0], texRange_[0][1]);
+  glUniform2f(u.at[U_TEX_RANGE1], texRange_[1][0], texRange_[1][1]);
+  glUniform2i(u.at[U_TEX_ON], s.sourceSet[0] ? 1 : 0, (tmuCount_ > 1 && s.sourceSet[1]) ? 1 : 0);
+  glUniform4i(u.at[U_TEX_COMB0], s.texComb[0][0], s.texComb[0][1], s.texComb[0][2], s.texComb[0][3]);
+  glUniform2i(u.at[U_TEX_INV0], s.texComb[0][4], s.texComb[0][5]);
+  glUniform4i(u.at[U_TEX_COMB1], s.texComb[1][0], s.texComb[1][1], s.texComb[1][2], s.texComb[1][3]);
+  glUniform2i(u.at[U_TEX_INV1], s.texComb[1][4], s.texComb[1][5]);
+  glUniform1i(u.at[U_TMU1_OWN_ST], (s.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0);
+  glUniform4i(u.at[U_COLOR_COMB], s.colorComb[0], s.colorComb[1], s.colorComb[2], s.colorComb[3]);
+  glUniform1i(u.at[U_COLOR_INV], s.colorComb[4]);
+  glUniform4i(u.at[U_ALPHA_COMB], s.alphaComb[0], s.alphaComb[1], s.alphaComb[2], s.alphaComb[3]);
+  glUniform1i(u.at[U_ALPHA_INV], s.alphaComb[4]);
   auto ch = [](uint32_t v, int shift) { return static_cast<float>((v >> shift) & 255) / 255.0f; };
-  glUniform4f(U("uConstant"), ch(s.constant, 16), ch(s.constant, 8), ch(s.constant, 0), ch(s.constant, 24));
-  glUniform1i(U("uChroma"), s.chromaKey ? 1 : 0);
-  glUniform3f(U("uChromaValue"), static_cast<float>((s.chromaValue >> 16) & 255),
+  glUniform4f(u.at[U_CONSTANT], ch(s.constant, 16), ch(s.constant, 8), ch(s.constant, 0), ch(s.constant, 24));
+  glUniform1i(u.at[U_CHROMA], s.chromaKey ? 1 : 0);
+  glUniform3f(u.at[U_CHROMA_VALUE], static_cast<float>((s.chromaValue >> 16) & 255),
               static_cast<float>((s.chromaValue >> 8) & 255), static_cast<float>(s.chromaValue & 255));
-  glUniform1i(U("uFog"), s.fogMode == PGR_FOG_WITH_TABLE ? 1 : 0);
-  float fog[PGR_FOG_TABLE_SIZE];
-  for (int i = 0; i < PGR_FOG_TABLE_SIZE; ++i) fog[i] = s.fogTable[i];
-  glUniform1fv(U("uFogTable"), PGR_FOG_TABLE_SIZE, fog);
-  glUniform3f(U("uFogColor"), ch(s.fogColor, 16), ch(s.fogColor, 8), ch(s.fogColor, 0));
-  glUniform1i(U("uDepthMode"), s.depthMode);
+  glUniform1i(u.at[U_FOG], s.fogMode == PGR_FOG_WITH_TABLE ? 1 : 0);
+  if (u.at[U_FOG_TABLE] >= 0) {
+    float fog[PGR_FOG_TABLE_SIZE];
+    for (int i = 0; i < PGR_FOG_TABLE_SIZE; ++i) fog[i] = s.fogTable[i];
+    glUniform1fv(u.at[U_FOG_TABLE], PGR_FOG_TABLE_SIZE, fog);
+  }
+  glUniform3f(u.at[U_FOG_COLOR], ch(s.fogColor, 16), ch(s.fogColor, 8), ch(s.fogColor, 0));
+  glUniform1i(u.at[U_DEPTH_MODE], s.depthMode);
   if (s.depthMode == PGR_DEPTHBUFFER_DISABLE) {
     glDisable(GL_DEPTH_TEST);
   } else {
@@ -504,6 +606,15 @@ void GlideGl::ReadBuffer(int buffer, uint16_t* out) {
   }
 }
 
+void GlideGl::ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth) {
+  context_.MakeCurrent();
+  BindTarget(buffer);
+  rgba->resize(static_cast<size_t>(W) * H * 4);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+  depth->resize(static_cast<size_t>(W) * H);
+  glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth->data());
+}
+
 void GlideGl::WriteBuffer(int buffer, const uint16_t* in) {
   if (buffer == PGR_BUFFER_AUXBUFFER) return;
   context_.MakeCurrent();
@@ -516,28 +627,32 @@ void GlideGl::WriteBuffer(int buffer, const uint16_t* in) {
     rgba_[i * 4 + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
     rgba_[i * 4 + 3] = 255;
   }
+  // Straight into the colour buffer's texture: a drawn copy would cost a fragment for every pixel.
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, uploadTex_);
+  glBindTexture(GL_TEXTURE_2D, colour_[Physical(buffer)]);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-  BindTarget(buffer);
-  glUseProgram(blit_);
-  glUniform1i(glGetUniformLocation(blit_, "uSrc"), 2);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_FALSE);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
-  stateDirty_ = true;
 }
 }  // namespace
 
-PlatGlideDevice* platCreateGlideGlDevice(int tmuCount, bool software, std::string* why) {
-  auto* d = new GlideGl(tmuCount);
+PlatGlideDevice* platCreateGlideGlDevice(int tmuCount, bool software, std::string* why, bool generalProgram) {
+  auto* d = new GlideGl(tmuCount, generalProgram);
   if (!d->Open(software, why)) {
     delete d;
     return nullptr;
   }
   return d;
+}
+
+bool platGlideGlReadBack(PlatGlideDevice* device, int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth) {
+  auto* gl = dynamic_cast<GlideGl*>(device);
+  if (!gl) return false;
+  gl->ReadBack(buffer, rgba, depth);
+  return true;
+}
+
+int platGlideGlProgramCount(PlatGlideDevice* device) {
+  auto* gl = dynamic_cast<GlideGl*>(device);
+  return gl ? gl->ProgramCount() : 0;
 }
