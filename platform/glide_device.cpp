@@ -137,12 +137,17 @@ bool PlatGlideDevice::LfbLock(int type, int buffer, int writeMode, int origin, b
     if (failLfbLocks > 0) --failLfbLocks;
     return false;
   }
-  lfb_.assign(static_cast<size_t>(LFB_STRIDE / 2) * HEIGHT, 0);
+  constexpr size_t stride = LFB_STRIDE / 2;
+  lfb_.resize(stride * HEIGHT);
   // Both kinds start from the buffer's contents: a write lock keeps what the caller does not overwrite.
-  std::vector<uint16_t> rows(static_cast<size_t>(WIDTH) * HEIGHT);
-  ReadBuffer(buffer, rows.data());
-  for (int y = 0; y < HEIGHT; ++y)
-    std::copy_n(&rows[static_cast<size_t>(y) * WIDTH], WIDTH, &lfb_[static_cast<size_t>(y) * (LFB_STRIDE / 2)]);
+  // The margin past each row reads as zero.
+  lfbRows_.resize(static_cast<size_t>(WIDTH) * HEIGHT);
+  ReadBuffer(buffer, lfbRows_.data());
+  for (int y = 0; y < HEIGHT; ++y) {
+    uint16_t* row = &lfb_[static_cast<size_t>(y) * stride];
+    std::copy_n(&lfbRows_[static_cast<size_t>(y) * WIDTH], WIDTH, row);
+    std::fill(row + WIDTH, row + stride, uint16_t{0});
+  }
   lockType_ = type;
   lockBuffer_ = buffer;
   info->lfbPtr = lfb_.data();
@@ -156,10 +161,10 @@ bool PlatGlideDevice::LfbUnlock(int type, int buffer) {
   Note("grLfbUnlock", {type, buffer});
   if (lockType_ != type || lockBuffer_ != buffer) return false;
   if (type == PGR_LFB_WRITE_ONLY) {
-    std::vector<uint16_t> rows(static_cast<size_t>(WIDTH) * HEIGHT);
+    lfbRows_.resize(static_cast<size_t>(WIDTH) * HEIGHT);
     for (int y = 0; y < HEIGHT; ++y)
-      std::copy_n(&lfb_[static_cast<size_t>(y) * (LFB_STRIDE / 2)], WIDTH, &rows[static_cast<size_t>(y) * WIDTH]);
-    WriteBuffer(buffer, rows.data());
+      std::copy_n(&lfb_[static_cast<size_t>(y) * (LFB_STRIDE / 2)], WIDTH, &lfbRows_[static_cast<size_t>(y) * WIDTH]);
+    WriteBuffer(buffer, lfbRows_.data());
   }
   lockType_ = lockBuffer_ = -1;
   return true;

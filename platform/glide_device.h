@@ -273,6 +273,9 @@ class PlatGlideDevice {
   std::vector<uint16_t> memory_[3];
   int front_ = 0;
   std::vector<uint16_t> lfb_;
+  // The locked buffer's rows without the stride's margin, on their way to or from the board (kept so a
+  // lock a frame allocates nothing).
+  std::vector<uint16_t> lfbRows_;
   int lockType_ = -1, lockBuffer_ = -1;
 };
 
