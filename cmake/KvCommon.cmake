@@ -4,6 +4,10 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# FFmpeg's headers only: platform/ffmpeg_loader.cpp opens the libraries when a video or sound file is
+# first opened, so no program loads them (and the many libraries they need) at start.
+set_property(TARGET PkgConfig::FFMPEG PROPERTY INTERFACE_LINK_LIBRARIES ${CMAKE_DL_LIBS})
+set_property(TARGET PkgConfig::FFMPEG PROPERTY INTERFACE_LINK_OPTIONS "")
 find_package(Threads REQUIRED)
 
 # The logic must round the same way on every machine: no contraction into FMA, no fast-math, SSE2 only.
