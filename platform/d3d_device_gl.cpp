@@ -335,15 +335,9 @@ GLuint GlDevice::MakeProgram(unsigned key, std::string* why) {
     *why = "shader: " + log;
     return 0;
   }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vertexShader_);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
+  const GLuint program = platGlLinkProgram(vertexShader_, fs);
   glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(program);
+  if (!program) {
     *why = "the shader program does not link";
     return 0;
   }

@@ -171,3 +171,17 @@ unsigned platGlCompileShader(unsigned kind, const char* text, std::string* log) 
   }
   return s;
 }
+
+unsigned platGlLinkProgram(unsigned vertexShader, unsigned fragmentShader) {
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vertexShader);
+  glAttachShader(p, fragmentShader);
+  glLinkProgram(p);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}

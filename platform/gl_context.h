@@ -37,3 +37,6 @@ void platGlOtherContextMayBeCurrent();
 
 // Compiles one shader of the current context: its name, or 0 with the compiler's log.
 unsigned platGlCompileShader(unsigned kind, const char* text, std::string* log);
+// Links a program of the current context from two compiled shaders (which stay the caller's): its name,
+// or 0 when it does not link.
+unsigned platGlLinkProgram(unsigned vertexShader, unsigned fragmentShader);

@@ -182,19 +182,10 @@ GLuint link(const char* vs, const char* fs, std::string* why) {
     if (v) glDeleteShader(v);
     return 0;
   }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
+  const GLuint p = platGlLinkProgram(v, f);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    *why = "a shader program does not link";
-    glDeleteProgram(p);
-    return 0;
-  }
+  if (!p) *why = "a shader program does not link";
   return p;
 }
 
