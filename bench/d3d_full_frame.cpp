@@ -102,4 +102,18 @@ void BM_GlFullFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kTriangles, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GlFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drawn frame read back into the display's 16-bit format, as every menu and game frame's lock does:
+// the read from GL and the conversion of its 307,200 pixels.
+void BM_GlReadFrame(benchmark::State& state) {
+  if (!openGl(state)) return;
+  std::vector<uint16_t> out(640 * 480);
+  for (auto _ : state) {
+    // A colour clear leaves no written frame waiting, so the read goes through GL.
+    device->Clear(0, 0, 640, 480, true, false);
+    device->ReadFrame(out.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_GlReadFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace

@@ -299,6 +299,47 @@ TEST_F(GlDevice, AWrittenFrameReadInAnotherFormatReadsAsTheTargetGivesIt) {
   EXPECT_EQ(early, in);
 }
 
+// Reading the target out in a format takes the top bits of each 8-bit channel, for any masks: in 5-6-5,
+// 5-5-5, 4-4-4, with red and blue swapped, 8-bit channels that fill the pixel, and a format without blue.
+TEST_F(GlDevice, ReadingOutTakesTheTopBitsOfEachChannelInEveryFormat) {
+  std::vector<uint16_t> in(640 * 480), out(640 * 480);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint16_t>(i * 40503u);
+  // What the target holds for a written 5-6-5 pixel: each channel's bits repeated down to eight.
+  auto rgb8 = [](uint16_t p, int c) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return c == 0 ? (r << 3 | r >> 2) : c == 1 ? (g << 2 | g >> 4) : (b << 3 | b >> 2);
+  };
+  struct Format {
+    uint32_t mask[3];
+  };
+  const Format formats[] = {{{0x7C00, 0x03E0, 0x001F}}, {{0x0F00, 0x00F0, 0x000F}}, {{0x001F, 0x07E0, 0xF800}},
+                            {{0x00FF, 0xFF00, 0x0000}}, {{0xF800, 0x07E0, 0x0000}}};
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.mask[0]);
+    ASSERT_EQ(d->WriteFrame(in.data(), 1280, 0xF800, 0x07E0, 0x001F), PDD_OK);
+    // The zero-area draw puts the written frame into the target, so the read goes through GL.
+    const PlatTLVertex v[3] = {{5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}, {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                               {5, 5, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+    const uint16_t idx[3] = {0, 1, 2};
+    ASSERT_EQ(d->DrawIndexedPrimitive(v, 3, idx, 3), PDD_OK);
+    ASSERT_EQ(d->ReadFrame(out.data(), 1280, f.mask[0], f.mask[1], f.mask[2]), PDD_OK);
+    size_t wrong = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+      uint32_t want = 0;
+      for (int c = 0; c < 3; ++c) {
+        const uint32_t m = f.mask[c];
+        if (!m) continue;
+        int shift = 0, bits = 0;
+        while (!(m >> shift & 1)) ++shift;
+        while (m >> (shift + bits) & 1) ++bits;
+        want |= (rgb8(in[i], c) >> (8 - bits)) << shift;
+      }
+      if (out[i] != want && ++wrong < 5) ADD_FAILURE() << "pixel " << i << ": " << out[i] << " not " << want;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 // The shading states each select their own fragment program: every state both ways, and the texture's
 // states (perspective, colour key) without a texture, on a screen-filling quad whose right edge lies four
 // times farther away than its left. Its texture is one row of two texels: the key colour (red), white.
