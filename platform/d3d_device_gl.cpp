@@ -616,8 +616,7 @@ int32_t GlDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t r, uint32
   }
   UseMasks(r, g, b);
   if (shiftsOnly_) {
-    // The tables' own rule as shifts: the loop runs on whole words and the compiler takes it eight
-    // pixels at a time; every menu and game frame comes this way.
+    // The tables' own rule as shifts, eight pixels a step; every menu and game frame comes this way.
     for (int y = 0; y < H; ++y)
       packRow(&rgba_[static_cast<size_t>(y) * W * 4],
               reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes),
