@@ -2,6 +2,7 @@
 #include "battlefield/path_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -171,7 +172,9 @@ struct SplitHeap {
   intptr_t lastHole = 1;
 
   void take(const PathHeapEntry* e, int32_t n) {
-    key[0] = static_cast<uint16_t>(-1 + KEY_BIAS);  // the sentinel; its cell is never given back
+    // The sentinel above the root, so that an insert's climb needs no test for the root (no pop writes
+    // it); its cell is never given back.
+    key[0] = static_cast<uint16_t>(-1 + KEY_BIAS);
     cell[0] = 0;
     for (int32_t i = 1; i <= n; ++i) {
       key[i] = static_cast<uint16_t>(e[i].priority + KEY_BIAS);
@@ -197,7 +200,6 @@ struct SplitHeap {
     if (size > reached) reached = size;
     inserted = true;
     const auto k = static_cast<uint16_t>(priority + KEY_BIAS);
-    key[0] = static_cast<uint16_t>(-1 + KEY_BIAS);
     while (k < key[i / 2]) {
       key[i] = key[i / 2];
       cell[i] = cell[i / 2];
@@ -296,24 +298,26 @@ struct WalkDown {
   }
 
   void step() {
-    const uint32_t k0 = pair & 0xffff, k1 = pair >> 16;
+    // The pair with its halves swapped is at or above the pair exactly when the right key is at or
+    // below the left one; its low half is then the lower key, as the pair's own low half is otherwise.
+    const uint32_t swapped = std::rotl(pair, 16);
     intptr_t c = l + 1;
-    uint32_t next = static_cast<uint32_t>(grand), v = k0;
+    uint32_t next = static_cast<uint32_t>(grand), v = pair;
 #if defined(__x86_64__) && !defined(KV_PATH_PORTABLE)
     // Straight from the comparison's carry: the choices are a chain, and every step on it counts.
-    asm("cmpl %[k1], %[k0]\n\t"
+    asm("cmpl %[pair], %[sw]\n\t"
         "cmovael %[hi], %[next]\n\t"
-        "cmovael %[k1], %[v]\n\t"
+        "cmovael %[sw], %[v]\n\t"
         "sbbq $0, %[c]"
         : [c] "+r"(c), [next] "+r"(next), [v] "+r"(v)
-        : [k0] "r"(k0), [k1] "r"(k1), [hi] "r"(static_cast<uint32_t>(grand >> 32))
+        : [pair] "r"(pair), [sw] "r"(swapped), [hi] "r"(static_cast<uint32_t>(grand >> 32))
         : "cc");
 #else
-    const bool right = k1 <= k0;
+    const bool right = swapped >= pair;
     c -= !right;
     if (right) {
       next = static_cast<uint32_t>(grand >> 32);
-      v = k1;
+      v = swapped;
     }
 #endif
     // The grandchildren of the chosen child; past the last level the read wraps into the heap (its
@@ -323,9 +327,9 @@ struct WalkDown {
     key[hole] = static_cast<uint16_t>(v);
     cell[hole] = cell[c];
 #if defined(__x86_64__) && !defined(KV_PATH_PORTABLE)
-    asm("cmpl %[v], %[m]\n\tcmovaq %[c], %[h]" : [h] "+r"(hole) : [m] "r"(movedKey), [v] "r"(v), [c] "r"(c) : "cc");
+    asm("cmpw %w[v], %w[m]\n\tcmovaq %[c], %[h]" : [h] "+r"(hole) : [m] "r"(movedKey), [v] "r"(v), [c] "r"(c) : "cc");
 #else
-    if (movedKey > v) hole = c;
+    if (movedKey > static_cast<uint16_t>(v)) hole = c;
 #endif
     l = 2 * c;
   }
