@@ -297,6 +297,8 @@ struct WalkDown {
     grand = load64(key + 4);
   }
 
+  // A step; LOOK_AHEAD reads the keys that the step after next needs (the last two steps need none).
+  template <bool LOOK_AHEAD>
   void step() {
     // The pair with its halves swapped is at or above the pair exactly when the right key is at or
     // below the left one; its low half is then the lower key, as the pair's own low half is otherwise.
@@ -320,9 +322,8 @@ struct WalkDown {
       v = swapped;
     }
 #endif
-    // The grandchildren of the chosen child; past the last level the read wraps into the heap (its
-    // keys are never used), so it stays inside.
-    grand = load64(key + 4 * (c & (SPLIT_SLOTS / 4 - 1)));
+    // The grandchildren of the chosen child, two levels above the deepest one the walk reads.
+    if constexpr (LOOK_AHEAD) grand = load64(key + 4 * c);
     pair = next;
     key[hole] = static_cast<uint16_t>(v);
     cell[hole] = cell[c];
@@ -351,9 +352,17 @@ inline void popBoth(SplitHeap& s, SplitHeap& g, uint16_t& p, uint16_t& q) {
   WalkDown sw(s.key, s.cell, sMovedKey), gw(g.key, g.cell, gMovedKey);
   // Levels below the root that hold entries: the walk's holes go at most this deep.
   const int32_t levels = 31 - __builtin_clz(static_cast<uint32_t>(std::max(s.size, g.size)));
-  for (int32_t t = 0; t < levels; ++t) {
-    sw.step();
-    gw.step();
+  for (int32_t t = 2; t < levels; ++t) {
+    sw.step<true>();
+    gw.step<true>();
+  }
+  if (levels >= 1) {
+    sw.step<false>();
+    gw.step<false>();
+  }
+  if (levels >= 2) {
+    sw.step<false>();
+    gw.step<false>();
   }
   s.endPop(sw.hole, sMovedKey, sMovedCell);
   g.endPop(gw.hole, gMovedKey, gMovedCell);
