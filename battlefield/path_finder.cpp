@@ -322,7 +322,8 @@ struct WalkDown {
       v = swapped;
     }
 #endif
-    // The grandchildren of the chosen child, two levels above the deepest one the walk reads.
+    // The keys of the chosen child's grandchildren, for the step after next (the last two steps have no
+    // step after next, and their reads would fall past the heap's slots).
     if constexpr (LOOK_AHEAD) grand = load64(key + 4 * c);
     pair = next;
     key[hole] = static_cast<uint16_t>(v);
