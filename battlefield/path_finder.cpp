@@ -196,14 +196,15 @@ struct SplitHeap {
 
   void insert(int32_t x, int32_t y, int16_t priority) {
     if (size >= PATH_HEAP_SIZE) return;
-    int32_t i = ++size;
+    uint32_t i = static_cast<uint32_t>(++size);
     if (size > reached) reached = size;
     inserted = true;
     const auto k = static_cast<uint16_t>(priority + KEY_BIAS);
-    while (k < key[i / 2]) {
-      key[i] = key[i / 2];
-      cell[i] = cell[i / 2];
-      i /= 2;
+    // Unsigned, so that halving is a single shift.
+    for (uint32_t parent = i / 2; k < key[parent]; parent = i / 2) {
+      key[i] = key[parent];
+      cell[i] = cell[parent];
+      i = parent;
     }
     key[i] = k;
     cell[i] = packCell(x, y);
