@@ -2,6 +2,7 @@
 #include "battlefield/path_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,7 @@
 #include "core/log.h"
 #include "ui/grid_markers.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KV_PATH_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -136,123 +137,109 @@ struct PathHeap {
   }
 };
 
-// The same heap while a long search runs on the mirror: keys in a tight array of their own and the cell
-// beside them, so a pop's walk down reads two keys a slot. It takes over a global heap slot for slot (the
-// slots past the end included) and gives it back the same way. Keys are kept plus KEY_BIAS, which makes
-// every key of a 16-bit priority non-negative, so the walk down may compare them as unsigned numbers. The
-// keys past the end read as NO_KEY, above every key, so the walk down needs no test for the heap's end;
-// their true contents wait in `staleKey`.
+// The same heap while a long search runs on the mirror: 16-bit keys in an array of their own and the cells
+// beside them, so that four sibling keys fill one 64-bit word. It takes over a global heap and gives back
+// every slot it changed, slot for slot. Keys are kept plus KEY_BIAS, which makes every key of a 16-bit
+// priority a non-negative 16-bit number. The keys past the end read as NO_KEY, at or above every key, so
+// a walk down needs no test for the heap's end (a real key of NO_KEY stops a walk there just the same);
+// the true contents of those slots wait in `staleKey` and `staleCell`.
 constexpr int32_t KEY_BIAS = 0x8000;
-constexpr int32_t NO_KEY = INT32_MAX;
-// Room for the children that a walk down to the last level reads past the end.
+constexpr uint16_t NO_KEY = 0xffff;
+// Every slot of a heap of PATH_HEAP_SIZE entries and the children of its last level.
 constexpr int32_t SPLIT_SLOTS = 2048;
 static_assert(SPLIT_SLOTS >= 2 * (1 << (31 - __builtin_clz(PATH_HEAP_SIZE))), "a pop's reads stay inside");
-int32_t gSplitKeys[2][SPLIT_SLOTS];
-int16_t gSplitStaleKeys[2][PATH_HEAP_SIZE + 1];
-uint32_t gSplitCells[2][SPLIT_SLOTS];
+static_assert(MAX_MAP_SIZE <= 256, "a cell's coordinates fit a byte each");
+alignas(64) uint16_t gSplitKeys[2][SPLIT_SLOTS];
+alignas(64) uint16_t gSplitCells[2][SPLIT_SLOTS];
+uint16_t gSplitStaleKeys[2][PATH_HEAP_SIZE + 1];
+uint16_t gSplitStaleCells[2][PATH_HEAP_SIZE + 1];
 
-inline uint32_t packCell(int32_t x, int32_t y) {
-  return static_cast<uint16_t>(x) | static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16;
-}
-inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xffff); }
-inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 16); }
-
-// The child a walk down follows from l = 2i: the right one (l + 1) unless the left key is lower. Straight
-// from the comparison's carry: the walk down is a chain of dependent loads, and every step on it counts.
-inline intptr_t lowerChild(intptr_t l, int32_t k0, int32_t k1) {
-#if defined(__x86_64__)
-  intptr_t c = l + 1;
-  asm("cmpl %[k1], %[k0]\n\tsbbq $0, %[c]" : [c] "+r"(c) : [k0] "r"(k0), [k1] "r"(k1) : "cc");
-  return c;
-#else
-  return l + (static_cast<uint32_t>(k1) <= static_cast<uint32_t>(k0));
-#endif
-}
-
-// x > y ? to : from, without a branch (two walks down side by side must not end in a mispredicted jump
-// each); `moved` tells whether it took `to`.
-inline intptr_t ifGreater(int32_t x, int32_t y, intptr_t from, intptr_t to, uint8_t& moved) {
-#if defined(__x86_64__)
-  asm("cmpl %[y], %[x]\n\tcmovg %[to], %[r]\n\tsetg %[m]"
-      : [r] "+r"(from), [m] "=r"(moved)
-      : [x] "r"(x), [y] "r"(y), [to] "r"(to)
-      : "cc");
-  return from;
-#else
-  moved = x > y;
-  return moved ? to : from;
-#endif
-}
+inline uint16_t packCell(int32_t x, int32_t y) { return static_cast<uint16_t>(x | y << 8); }
+inline int16_t cellX(uint32_t c) { return static_cast<int16_t>(c & 0xff); }
+inline int16_t cellY(uint32_t c) { return static_cast<int16_t>(c >> 8); }
 
 struct SplitHeap {
-  int32_t* key;
-  int16_t* staleKey;
-  uint32_t* cell;
+  uint16_t* key;
+  uint16_t* cell;
+  uint16_t* staleKey;
+  uint16_t* staleCell;
   int32_t size;
+  // The largest size since take: the slots past it are as the global heap has them.
+  int32_t reached = 0;
+  bool inserted = false;
   // The last pop, so that it can be taken back: the root it took and where the moved entry went.
-  uint32_t lastTop = 0;
-  int32_t lastTopKey = 0;
+  uint16_t lastTop = 0, lastTopKey = 0;
   intptr_t lastHole = 1;
 
   void take(const PathHeapEntry* e, int32_t n) {
-    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i) {
-      staleKey[i] = e[i].priority;
-      key[i] = i <= n ? e[i].priority + KEY_BIAS : NO_KEY;
+    // The sentinel above the root, so that an insert's climb needs no test for the root (no pop writes
+    // it); its cell is never given back.
+    key[0] = static_cast<uint16_t>(-1 + KEY_BIAS);
+    cell[0] = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+      key[i] = static_cast<uint16_t>(e[i].priority + KEY_BIAS);
       cell[i] = packCell(e[i].x, e[i].y);
     }
-    std::fill(key + PATH_HEAP_SIZE + 1, key + SPLIT_SLOTS, NO_KEY);
+    std::fill(key + n + 1, key + SPLIT_SLOTS, NO_KEY);
     size = n;
+    reached = n;
+    inserted = false;
   }
   void giveBack(PathHeapEntry* e, int32_t* n) const {
-    for (int32_t i = 0; i <= PATH_HEAP_SIZE; ++i)
-      e[i] = {cellX(cell[i]), cellY(cell[i]), i <= size ? static_cast<int16_t>(key[i] - KEY_BIAS) : staleKey[i]};
+    for (int32_t i = 1; i <= reached; ++i) {
+      const uint16_t k = i <= size ? key[i] : staleKey[i], c = i <= size ? cell[i] : staleCell[i];
+      e[i] = {cellX(c), cellY(c), static_cast<int16_t>(k - KEY_BIAS)};
+    }
+    if (inserted) e[0].priority = -1;
     *n = size;
   }
 
   void insert(int32_t x, int32_t y, int16_t priority) {
     if (size >= PATH_HEAP_SIZE) return;
-    int32_t i = ++size;
-    const int32_t k = priority + KEY_BIAS;
-    key[0] = -1 + KEY_BIAS;
-    while (k < key[i / 2]) {
-      key[i] = key[i / 2];
-      cell[i] = cell[i / 2];
-      i /= 2;
+    uint32_t i = static_cast<uint32_t>(++size);
+    if (size > reached) reached = size;
+    inserted = true;
+    const auto k = static_cast<uint16_t>(priority + KEY_BIAS);
+    // Unsigned, so that halving is a single shift.
+    for (uint32_t parent = i / 2; k < key[parent]; parent = i / 2) {
+      key[i] = key[parent];
+      cell[i] = cell[parent];
+      i = parent;
     }
     key[i] = k;
     cell[i] = packCell(x, y);
   }
 
   // Starts a pop: the root leaves, the last entry is taken out to be placed again. Returns its key.
-  int32_t beginPop(uint32_t& movedCell) {
+  uint16_t beginPop(uint16_t& movedCell) {
     lastTop = cell[1];
     lastTopKey = key[1];
     lastHole = 1;
-    const int32_t movedKey = key[size];
+    const uint16_t movedKey = key[size];
     movedCell = cell[size];
-    staleKey[size] = static_cast<int16_t>(movedKey - KEY_BIAS);
+    staleKey[size] = movedKey;
+    staleCell[size] = movedCell;
     key[size] = NO_KEY;
     --size;
     return movedKey;
   }
-  void endPop(intptr_t i, int32_t movedKey, uint32_t movedCell) {
+  void endPop(intptr_t i, uint16_t movedKey, uint16_t movedCell) {
     key[i] = movedKey;
     cell[i] = movedCell;
     lastHole = i;
   }
 
-  // PathHeap::pop's choices on the split arrays. The last entry's slot keeps its contents as the old
-  // heap leaves them, in `staleKey`.
-  uint32_t pop() {
-    uint32_t movedCell;
-    const int32_t movedKey = beginPop(movedCell);
+  // PathHeap::pop's choices on the split arrays.
+  uint16_t pop() {
+    uint16_t movedCell;
+    const uint16_t movedKey = beginPop(movedCell);
     if (size < 1) return lastTop;
     intptr_t i = 1;
     for (;;) {
       const intptr_t l = 2 * i;
-      const int32_t k0 = key[l], k1 = key[l + 1];
-      const intptr_t c = lowerChild(l, k0, k1);
-      const int32_t v = std::min(k0, k1);
+      const uint16_t k0 = key[l], k1 = key[l + 1];
+      const intptr_t c = l + (k1 <= k0);  // the right child on ties
+      const uint16_t v = std::min(k0, k1);
       if (movedKey <= v) break;
       key[i] = v;
       cell[i] = cell[c];
@@ -266,8 +253,8 @@ struct SplitHeap {
   // place go back down one level, the root comes back, and the moved entry returns to the end.
   void unpop() {
     const int32_t n = size;
-    const int32_t movedKey = n >= 1 ? key[lastHole] : lastTopKey;
-    const uint32_t movedCell = cell[n >= 1 ? lastHole : 1];
+    const uint16_t movedKey = n >= 1 ? key[lastHole] : lastTopKey;
+    const uint16_t movedCell = n >= 1 ? cell[lastHole] : lastTop;
     for (intptr_t i = lastHole; i > 1; i /= 2) {
       key[i] = key[i / 2];
       cell[i] = cell[i / 2];
@@ -280,39 +267,107 @@ struct SplitHeap {
   }
 };
 
-// Pops both heaps at once, their walks down side by side so that their load chains overlap.
-inline void popBoth(SplitHeap& s, SplitHeap& g, uint32_t& p, uint32_t& q) {
+inline uint64_t load64(const uint16_t* p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+inline uint32_t load32(const uint16_t* p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// One heap's walk down in popBoth. The path of lower children (the right one on ties) does not depend
+// on the moved entry, so the walk follows it to the last level without waiting for the comparison with
+// the moved entry: the next pair of keys is picked out of the four grandchildren, read a level ahead in
+// one word, and only that read waits on the choice. Where the moved entry belongs is found on the side:
+// the keys along the path only grow, so it is the first place whose lower child is not below it, and
+// once there the hole stays, taking copies that the moved entry overwrites.
+struct WalkDown {
+  uint16_t* key;
+  uint16_t* cell;
+  uint32_t movedKey;
+  intptr_t hole = 1;
+  intptr_t l = 2;     // the path's children: l and l + 1
+  uint32_t pair;      // their keys, l's in the low half
+  uint64_t grand;     // the keys of l's and l + 1's children, in order
+
+  WalkDown(uint16_t* k, uint16_t* c, uint32_t moved) : key(k), cell(c), movedKey(moved) {
+    pair = load32(key + 2);
+    grand = load64(key + 4);
+  }
+
+  // A step; LOOK_AHEAD reads the keys that the step after next needs (the last two steps need none).
+  template <bool LOOK_AHEAD>
+  void step() {
+    // The pair with its halves swapped is at or above the pair exactly when the right key is at or
+    // below the left one; its low half is then the lower key, as the pair's own low half is otherwise.
+    const uint32_t swapped = std::rotl(pair, 16);
+    intptr_t c = l + 1;
+    uint32_t next = static_cast<uint32_t>(grand), v = pair;
+#if defined(__x86_64__) && !defined(KV_PATH_PORTABLE)
+    // Straight from the comparison's carry: the choices are a chain, and every step on it counts.
+    asm("cmpl %[pair], %[sw]\n\t"
+        "cmovael %[hi], %[next]\n\t"
+        "cmovael %[sw], %[v]\n\t"
+        "sbbq $0, %[c]"
+        : [c] "+r"(c), [next] "+r"(next), [v] "+r"(v)
+        : [pair] "r"(pair), [sw] "r"(swapped), [hi] "r"(static_cast<uint32_t>(grand >> 32))
+        : "cc");
+#else
+    const bool right = swapped >= pair;
+    c -= !right;
+    if (right) {
+      next = static_cast<uint32_t>(grand >> 32);
+      v = swapped;
+    }
+#endif
+    // The keys of the chosen child's grandchildren, for the step after next (the last two steps have no
+    // step after next, and their reads would fall past the heap's slots).
+    if constexpr (LOOK_AHEAD) grand = load64(key + 4 * c);
+    pair = next;
+    key[hole] = static_cast<uint16_t>(v);
+    cell[hole] = cell[c];
+#if defined(__x86_64__) && !defined(KV_PATH_PORTABLE)
+    asm("cmpw %w[v], %w[m]\n\tcmovaq %[c], %[h]" : [h] "+r"(hole) : [m] "r"(movedKey), [v] "r"(v), [c] "r"(c) : "cc");
+#else
+    if (movedKey > static_cast<uint16_t>(v)) hole = c;
+#endif
+    l = 2 * c;
+  }
+};
+
+// Pops both heaps at once, their walks down side by side so that their load chains overlap. Each walk
+// runs to the deepest level that holds an entry of the larger heap: a fixed count, so the loop's end
+// is foreseen.
+inline void popBoth(SplitHeap& s, SplitHeap& g, uint16_t& p, uint16_t& q) {
   if (s.size < 2 || g.size < 2) {
     p = s.pop();
     q = g.pop();
     return;
   }
-  uint32_t sMovedCell, gMovedCell;
-  const int32_t sMovedKey = s.beginPop(sMovedCell), gMovedKey = g.beginPop(gMovedCell);
+  uint16_t sMovedCell, gMovedCell;
+  const uint16_t sMovedKey = s.beginPop(sMovedCell), gMovedKey = g.beginPop(gMovedCell);
   p = s.lastTop;
   q = g.lastTop;
-  int32_t* const sKey = s.key;
-  int32_t* const gKey = g.key;
-  uint32_t* const sCell = s.cell;
-  uint32_t* const gCell = g.cell;
-  intptr_t si = 1, gi = 1;
-  for (;;) {
-    const intptr_t sl = 2 * si, gl = 2 * gi;
-    const int32_t sk0 = sKey[sl], sk1 = sKey[sl + 1], gk0 = gKey[gl], gk1 = gKey[gl + 1];
-    const intptr_t sc = lowerChild(sl, sk0, sk1), gc = lowerChild(gl, gk0, gk1);
-    const int32_t sv = std::min(sk0, sk1), gv = std::min(gk0, gk1);
-    // A walk that has found its place writes copies into its hole, which the moved entry overwrites.
-    sKey[si] = sv;
-    sCell[si] = sCell[sc];
-    gKey[gi] = gv;
-    gCell[gi] = gCell[gc];
-    uint8_t sMoved, gMoved;
-    si = ifGreater(sMovedKey, sv, si, sc, sMoved);
-    gi = ifGreater(gMovedKey, gv, gi, gc, gMoved);
-    if (!(sMoved | gMoved)) break;
+  WalkDown sw(s.key, s.cell, sMovedKey), gw(g.key, g.cell, gMovedKey);
+  // Levels below the root that hold entries: the walk's holes go at most this deep.
+  const int32_t levels = 31 - __builtin_clz(static_cast<uint32_t>(std::max(s.size, g.size)));
+  for (int32_t t = 2; t < levels; ++t) {
+    sw.step<true>();
+    gw.step<true>();
   }
-  s.endPop(si, sMovedKey, sMovedCell);
-  g.endPop(gi, gMovedKey, gMovedCell);
+  if (levels >= 1) {
+    sw.step<false>();
+    gw.step<false>();
+  }
+  if (levels >= 2) {
+    sw.step<false>();
+    gw.step<false>();
+  }
+  s.endPop(sw.hole, sMovedKey, sMovedCell);
+  g.endPop(gw.hole, gMovedKey, gMovedCell);
 }
 
 // One level of the route extraction that met several candidates.
@@ -420,7 +475,7 @@ template <PathSearchKind K>
 inline uint32_t stepsBelowThresholds(const int32_t* actBelow, int32_t cost) {
   constexpr int32_t STEP_COUNT = K == PathSearchKind::Walk ? 8 : 16;
   uint32_t act = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KV_PATH_PORTABLE)
   constexpr const auto& runs = [] () -> const auto& {
     if constexpr (K == PathSearchKind::Walk) return WALK_ACT;
     else return JUMP_ACT;
@@ -515,8 +570,8 @@ class Search {
   int32_t sizeX_, sizeY_;
   PathHeap startHeap_{gStartHeap, &hs1};
   PathHeap goalHeap_{gGoalHeap, &hs2};
-  SplitHeap splitStart_{gSplitKeys[0], gSplitStaleKeys[0], gSplitCells[0], 0};
-  SplitHeap splitGoal_{gSplitKeys[1], gSplitStaleKeys[1], gSplitCells[1], 0};
+  SplitHeap splitStart_{gSplitKeys[0], gSplitCells[0], gSplitStaleKeys[0], gSplitStaleCells[0], 0};
+  SplitHeap splitGoal_{gSplitKeys[1], gSplitCells[1], gSplitStaleKeys[1], gSplitStaleCells[1], 0};
   bool goalPopAhead_ = false;  // the goal heap popped with the start heap, before the start front's turn
   static constexpr int32_t reach_ = K == PathSearchKind::Walk ? 1 : 3;  // rows a step may reach above and below
   // The mirror rows copied in so far, always one unbroken run (rows that no step reached yet are as the
@@ -590,7 +645,7 @@ int Search<K>::runMirrored() {
     }
     // The goal front's pop goes with the start front's; it is taken back when the start front's turn
     // passes (a cell on the map's edge) or ends the search.
-    uint32_t p, q;
+    uint16_t p, q;
     popBoth(splitStart_, splitGoal_, p, q);
     goalPopAhead_ = true;
     ++pops_;

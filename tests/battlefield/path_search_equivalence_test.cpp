@@ -308,4 +308,44 @@ TEST(PathSearchEquivalence, EdgeCellsAndDryFrontsOnLongSearches) {
   EXPECT_GT(longSearches, total / 3);
 }
 
+// Heap slots that a search never reaches keep whatever they held, even entries no search could have
+// written (cells off the map, odd priorities), while long searches of every size fill and drain the
+// heaps to depths that cross the heap's levels; the map's side grows from search to search, so the
+// fronts reach a different number of slots each time.
+TEST(PathSearchEquivalence, UnreachedHeapSlotsKeepTheirContents) {
+  resetRouteSearch();
+  resetPathFinder();
+  const PathSearchKind kinds[3] = {PathSearchKind::Walk, PathSearchKind::Teleport, PathSearchKind::Kangaroo};
+  int longSearches = 0, total = 0;
+  for (int side = 24; side <= MAX_MAP_SIDE; side += 17) {
+    Lcg r{static_cast<uint32_t>(side) * 7919u};
+    randomMap(r, side, side, 0);
+    for (int y = 1; y < side - 1; ++y)
+      for (int x = 1; x < side - 1; ++x) {
+        uint32_t& f = Battlefield[0][y][x].flags;
+        // Two halves that never meet, with scattered walls so that costs and keys vary.
+        f = (x >= side / 2 - 2 && x <= side / 2 + 2) ? WALL : (r.next(9) == 0 ? WALL : 0);
+      }
+    for (int k = 0; k < 3; ++k) {
+      for (int i = 0; i <= PATH_HEAP_SIZE; ++i) {
+        gStartHeap[i] = {static_cast<int16_t>(-1000 - i), static_cast<int16_t>(300 + i), static_cast<int16_t>(7 * i - 5000)};
+        gGoalHeap[i] = {static_cast<int16_t>(2000 + i), static_cast<int16_t>(-300 - i), static_cast<int16_t>(9000 - 3 * i)};
+      }
+      const PathSearchKind kind = kinds[(side + k) % 3];
+      gWalkMask = LEGS_MASK;
+      gPathSearchPops = 0;
+      const int x1 = 1 + static_cast<int>(r.next(static_cast<uint32_t>(side / 2 - 4)));
+      const int y1 = 1 + static_cast<int>(r.next(static_cast<uint32_t>(side - 2)));
+      const int x2 = side / 2 + 3 + static_cast<int>(r.next(static_cast<uint32_t>(side - side / 2 - 4)));
+      const int y2 = 1 + static_cast<int>(r.next(static_cast<uint32_t>(side - 2)));
+      SCOPED_TRACE(::testing::Message() << "side " << side << " search " << k << " kind " << static_cast<int>(kind));
+      compareOneSearch(kind, x1, y1, x2, y2, 1024);
+      ++total;
+      if (gPathSearchPops > 300) ++longSearches;
+    }
+  }
+  // Most searches must run long enough to leave the grid for the compact copy.
+  EXPECT_GT(longSearches, total / 2);
+}
+
 }  // namespace
