@@ -6,10 +6,9 @@
 #include "robots/robot.h"
 
 namespace {
-// A power of two, so a coordinate's bucket is its exact quotient: the bounds the search trims with are the
-// bounds the robots were filed by.
-constexpr float BUCKET_SIZE = 512.0f;
-constexpr int BUCKETS = 50;  // a side of the largest battlefield (128 cells of 200) in buckets
+// Four cells a side: an enemy search of the usual shoot ranges looks at a handful of buckets.
+constexpr float BUCKET_SIZE = 800.0f;
+constexpr int BUCKETS = 32;  // a side of the largest battlefield (128 cells of 200) in buckets
 
 std::vector<Robot*> gBuckets[BUCKETS * BUCKETS];
 
@@ -20,14 +19,6 @@ int bucketCoordinate(float v) {
   if (!(b >= 0.0f)) return 0;
   if (b >= static_cast<float>(BUCKETS - 1)) return BUCKETS - 1;
   return static_cast<int>(b);
-}
-
-// How far v lies outside bucket b along one axis; the edge buckets reach out without end.
-float outside(float v, int b) {
-  const float lo = static_cast<float>(b) * BUCKET_SIZE, hi = lo + BUCKET_SIZE;
-  if (b > 0 && v < lo) return lo - v;
-  if (b < BUCKETS - 1 && v > hi) return v - hi;
-  return 0.0f;
 }
 
 int bucketOf(const Robot* r) { return bucketCoordinate(r->pos[1]) * BUCKETS + bucketCoordinate(r->pos[0]); }
@@ -66,25 +57,17 @@ void robotIndexMoved(Robot* r) {
   file(r, bucket);
 }
 
-bool robotIndexOthersInRange(const Robot* self, float range2, std::vector<Robot*>* out) {
+bool robotIndexNear(float x, float y, float range2, std::vector<Robot*>* out) {
   if (!(range2 > 0.0f)) return true;  // no squared distance is below it
-  const float x = self->pos[0], y = self->pos[1];
   // A margin well beyond the float rounding of the distance test.
   const float reach = std::sqrt(range2) * 1.001f + 2.0f;
   const int x0 = bucketCoordinate(x - reach), x1 = bucketCoordinate(x + reach);
   const int y0 = bucketCoordinate(y - reach), y1 = bucketCoordinate(y + reach);
   if ((x1 - x0 + 1) * (y1 - y0 + 1) > BUCKETS * BUCKETS / 4) return false;
-  const float reach2 = reach * reach;
-  const int owner = self->owner;
-  for (int by = y0; by <= y1; ++by) {
-    // The circle's chord over this row of buckets: the buckets beside it hold no point in reach.
-    const float oy = outside(y, by);
-    const float half = std::sqrt(reach2 - oy * oy);
-    if (!(half >= 0.0f)) continue;
-    const int from = bucketCoordinate(x - half), to = bucketCoordinate(x + half);
-    for (int bx = from; bx <= to; ++bx)
-      for (Robot* r : gBuckets[by * BUCKETS + bx])
-        if (r->owner != owner && self->DistanceSq(r) < range2) out->push_back(r);
-  }
+  for (int by = y0; by <= y1; ++by)
+    for (int bx = x0; bx <= x1; ++bx) {
+      const std::vector<Robot*>& b = gBuckets[by * BUCKETS + bx];
+      out->insert(out->end(), b.begin(), b.end());
+    }
   return true;
 }

@@ -9,6 +9,6 @@ void robotIndexAdd(Robot* r);
 void robotIndexRemove(Robot* r);
 // Re-files a filed robot after its position changed; every write of a linked robot's x or y calls it.
 void robotIndexMoved(Robot* r);
-// Appends the filed robots of owners other than self's whose squared distance to self is below range2, in
-// no particular order; false (and nothing appended) when the area is so large that walking the list is cheaper.
-bool robotIndexOthersInRange(const Robot* self, float range2, std::vector<Robot*>* out);
+// Appends the filed robots whose squared distance to (x, y) may be below range2 (a superset of those
+// that are), in no particular order; false when the area is so large that walking the list is cheaper.
+bool robotIndexNear(float x, float y, float range2, std::vector<Robot*>* out);

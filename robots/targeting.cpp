@@ -78,7 +78,11 @@ std::vector<Robot*> gInRange;
 
 void collectInRange(const Robot* self, float range) {
   gInRange.clear();
-  if (robotIndexOthersInRange(self, range, &gInRange)) {
+  if (robotIndexNear(self->pos[0], self->pos[1], range, &gInRange)) {
+    size_t kept = 0;
+    for (Robot* r : gInRange)
+      if (r->owner != self->owner && self->DistanceSq(r) < range) gInRange[kept++] = r;
+    gInRange.resize(kept);
     std::sort(gInRange.begin(), gInRange.end(), [](const Robot* a, const Robot* b) { return a->id > b->id; });
   } else {
     for (Robot* r = gRobots; r; r = r->next)

@@ -63,9 +63,9 @@ void moveTo(Robot* r, std::mt19937* rng, float side) {
 }
 }  // namespace
 
-// Crowds of one robot a cell and tighter, around the corners where index squares meet, with robots standing
-// exactly on the squares' edges (and a rounding step either side of them): the lists overflow, and the
-// trimmed square of the index must still give every robot in range and nothing else, in list order.
+// Crowds of one robot a cell and tighter, with robots standing exactly on coordinates where index squares
+// may meet (and a rounding step either side of them): the lists overflow, and the index must still give
+// every robot in range and nothing else, in list order.
 TEST_F(WorldTest, EnemyListsInDenseCrowdsMatchTheWholeListWalk) {
   setMapSize(MAX_MAP_SIDE, MAX_MAP_SIDE);
   int compared = 0, overflowing = 0;
