@@ -16,7 +16,12 @@
 #include <mutex>
 #include <strings.h>
 
-char gConsoleLog[CONSOLE_LOG_LINES][CONSOLE_LINE_SIZE];
+namespace {
+// Eight logs' worth: the window moves down the store and only goes back to its start once in that many lines.
+constexpr int CONSOLE_STORE_LINES = 8 * CONSOLE_LOG_LINES;
+char gConsoleStore[CONSOLE_STORE_LINES][CONSOLE_LINE_SIZE];
+}  // namespace
+char (*gConsoleLog)[CONSOLE_LINE_SIZE] = gConsoleStore;
 int gConsoleLine = CONSOLE_SCROLLBACK;
 uint8_t gConsoleOpen = 0;
 uint8_t gConsoleDirect = 0;
@@ -121,11 +126,25 @@ void consolePutChar(char c) {
   appendChar(c);
 }
 
+namespace {
+// Drops the oldest line: the window moves down a line (back to the store's start when it would pass its
+// end). The new last line starts as a copy of the old one, as shifting the whole log left it.
+void scrollLog() {
+  char (*next)[CONSOLE_LINE_SIZE] = gConsoleLog + 1;
+  if (next + CONSOLE_LOG_LINES > gConsoleStore + CONSOLE_STORE_LINES) {
+    std::memmove(gConsoleStore, next, sizeof(gConsoleStore[0]) * (CONSOLE_LOG_LINES - 1));
+    next = gConsoleStore;
+  }
+  std::memcpy(next[CONSOLE_LOG_LINES - 1], next[CONSOLE_LOG_LINES - 2], sizeof(gConsoleStore[0]));
+  gConsoleLog = next;
+}
+}  // namespace
+
 void consoleNewLine() {
   std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
   ++gConsoleLine;
   if (gConsoleLine >= CONSOLE_LOG_LINES) {
-    std::memmove(gConsoleLog[0], gConsoleLog[1], sizeof(gConsoleLog[0]) * (CONSOLE_LOG_LINES - 1));
+    scrollLog();
     gConsoleLine = CONSOLE_LOG_LINES - 1;
   }
   currentLine()[0] = 0;
@@ -339,7 +358,8 @@ const char* consoleFontTestText() {
 
 void resetConsole() {
   std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
-  std::memset(gConsoleLog, 0, sizeof gConsoleLog);
+  std::memset(gConsoleStore, 0, sizeof gConsoleStore);
+  gConsoleLog = gConsoleStore;
   std::memset(gConsoleHistory, 0, sizeof gConsoleHistory);
   gConsoleLine = CONSOLE_SCROLLBACK;
   gConsoleTop = CONSOLE_SCROLLBACK;

@@ -11,8 +11,10 @@ constexpr int CONSOLE_SCROLLBACK = 200;
 constexpr int CONSOLE_VISIBLE_LINES = 20;
 constexpr int CONSOLE_HISTORY = 30;
 
-// The log; the current line (gConsoleLine) is also the input line while the console waits for input.
-extern char gConsoleLog[CONSOLE_LOG_LINES][CONSOLE_LINE_SIZE];
+// The log, CONSOLE_LOG_LINES lines from the oldest (index 0); the current line (gConsoleLine) is also the
+// input line while the console waits for input. It is a window onto a longer store that moves down a line
+// as the log scrolls, so a new line does not shift the whole log.
+extern char (*gConsoleLog)[CONSOLE_LINE_SIZE];
 extern int gConsoleLine;
 extern uint8_t gConsoleOpen;
 extern uint8_t gConsoleDirect;

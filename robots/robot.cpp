@@ -107,12 +107,6 @@ int robotCount() {
   return n;
 }
 
-float Robot::DistanceSq(const Robot* other) const {
-  const float dx = other->pos[0] - pos[0];
-  const float dy = other->pos[1] - pos[1];
-  return dx * dx + dy * dy;
-}
-
 void postUpdateRobots() {
   for (Robot* r = gRobots; r; r = r->next) r->PostUpdate();
 }

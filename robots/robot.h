@@ -95,7 +95,12 @@ class Robot {
   void Destroy();
   void Die();
   void RecordLifetime();
-  float DistanceSq(const Robot* other) const;
+  // Inline: the enemy lists ask it for every robot near every robot each frame.
+  float DistanceSq(const Robot* other) const {
+    const float dx = other->pos[0] - pos[0];
+    const float dy = other->pos[1] - pos[1];
+    return dx * dx + dy * dy;
+  }
   // The player the robot counts for: owner, or saved_owner while a foreign owner holds it.
   int StatisticsOwner() const { return owner < 0 ? saved_owner : owner; }
 

@@ -1,6 +1,7 @@
 // Targeting: the enemy list, the choice of the aimed robot, the aiming and firing step, distances.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "robots/robot.h"
@@ -96,21 +97,70 @@ void collectInRange(const Robot* self, float range) {
   if (!same || n != gInRange.size()) quitOnError("The robot index disagrees with the robot list\n");
 #endif
 }
+
+// The entries of an enemy list by robot, so that each robot in range finds its entry without a walk of the
+// list: the first entry of the robot, as the walk finds it. Only looked up, never walked, so the pointer
+// values never decide an order.
+class EntryFinder {
+ public:
+  // The table is filled on the first question: most robots have no robot in range at all.
+  EntryFinder(const EnemyListEntry* entries, int count) : entries_(entries), count_(count) {}
+  void Add(const Robot* r, int index) {
+    if (!built_) Build();
+    Insert(r, index);
+  }
+  // The index of r's first entry, or -1.
+  int Find(const Robot* r) {
+    if (!built_) Build();
+    for (int s = SlotOf(r); slots_[s].robot; s = (s + 1) & (SLOTS - 1))
+      if (slots_[s].robot == r) return slots_[s].index;
+    return -1;
+  }
+
+ private:
+  void Build() {
+    built_ = true;
+    for (auto& slot : slots_) slot = {nullptr, 0};
+    for (int i = 0; i < count_; ++i) Insert(entries_[i].robot, i);
+  }
+  void Insert(const Robot* r, int index) {
+    int s = SlotOf(r);
+    while (slots_[s].robot && slots_[s].robot != r) s = (s + 1) & (SLOTS - 1);
+    if (!slots_[s].robot) slots_[s] = {r, index};
+  }
+  // At least twice the list's room, so the probe runs stay short and a free slot always remains.
+  static constexpr int SLOT_BITS = 6;
+  static constexpr int SLOTS = 1 << SLOT_BITS;
+  static_assert(SLOTS >= 2 * ENEMY_LIST_SIZE, "room for every entry and free slots");
+  static int SlotOf(const Robot* r) {
+    const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<int>(v >> (64 - SLOT_BITS));
+  }
+  struct Entry {
+    const Robot* robot;
+    int index;
+  };
+  const EnemyListEntry* entries_;
+  int count_;
+  bool built_ = false;
+  Entry slots_[SLOTS];
+};
 }  // namespace
 
 void Robot::UpdateEnemyList() {
   const int range = static_cast<int>(std::nearbyint(head->GetShootRange()));
   for (int i = 0; i < enemy_count; ++i) enemies[i].flags &= static_cast<uint8_t>(~ENTRY_PRESENT);
   collectInRange(this, static_cast<float>(range));
+  EntryFinder entries(enemies, enemy_count);
   for (Robot* r : gInRange) {
     assertRobot(r, __FILE__, __LINE__, "other");
     const float d2 = DistanceSq(r);
-    int i = 0;
-    while (i < enemy_count && enemies[i].robot != r) ++i;
-    if (i < enemy_count) {
+    const int i = entries.Find(r);
+    if (i >= 0) {
       enemies[i].flags |= ENTRY_PRESENT;
       enemies[i].distance = d2;
     } else if (enemy_count < ENEMY_LIST_SIZE) {
+      entries.Add(r, enemy_count);
       enemies[enemy_count++] = EnemyListEntry{r, 0xFFFFFFFFu, d2, ENTRY_PRESENT};
     } else {
       consolePrintf("maximum number of robots exceeded\n");

@@ -41,7 +41,7 @@ class ComputerPlayerTest : public logictest::WorldTest {
     gdata.side = 0;
     gdata.level = kTestLevel;
     computer_ai_every = 0;
-    std::memset(gConsoleLog, 0, sizeof gConsoleLog);
+    std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
     placeMainBase(1, 10, 10);
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -220,6 +221,42 @@ TEST_F(ConsoleTest, TheLogKeepsTheNewest220Lines) {
   EXPECT_EQ(gConsoleLine, 219);
   EXPECT_STREQ(gConsoleLog[0], "second");
   EXPECT_STREQ(gConsoleLog[219], "");
+}
+
+// The log as a plain array that shifts every line up when a line is added past its end.
+struct ShiftingLog {
+  char lines[CONSOLE_LOG_LINES][CONSOLE_LINE_SIZE] = {};
+  int current = CONSOLE_SCROLLBACK;
+  void newLine() {
+    if (++current >= CONSOLE_LOG_LINES) {
+      std::memmove(lines[0], lines[1], sizeof(lines[0]) * (CONSOLE_LOG_LINES - 1));
+      current = CONSOLE_LOG_LINES - 1;
+    }
+    lines[current][0] = 0;
+  }
+  void print(const std::string& text) {
+    std::snprintf(lines[current], CONSOLE_LINE_SIZE, "%s", text.c_str());
+    newLine();
+  }
+};
+
+// Many logs' worth of lines of every length: after each one the whole window, bytes past the terminators
+// included, is what shifting the whole log gives, through every return of the window to its store's start.
+TEST_F(ConsoleTest, TheScrollingLogMatchesAShiftingLogByteForByte) {
+  resetConsole();
+  static ShiftingLog expected;
+  expected = ShiftingLog{};
+  for (int i = 0; i < 12 * CONSOLE_LOG_LINES; ++i) {
+    const std::string text = "line " + std::to_string(i) + std::string(static_cast<size_t>(i * 7 % 100), 'a' + i % 26);
+    std::snprintf(gConsoleLog[gConsoleLine], CONSOLE_LINE_SIZE, "%s", text.c_str());
+    consoleNewLine();
+    expected.print(text);
+    ASSERT_EQ(gConsoleLine, expected.current) << "line " << i;
+    ASSERT_EQ(std::memcmp(gConsoleLog[0], expected.lines[0], sizeof expected.lines), 0) << "line " << i;
+  }
+  // A reset empties the whole window wherever it stood.
+  resetConsole();
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i) ASSERT_EQ(gConsoleLog[i][0], 0) << "line " << i;
 }
 
 TEST_F(ConsoleTest, LinesNeverPassTheirLength) {
