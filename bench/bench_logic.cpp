@@ -1,6 +1,7 @@
 // The mean logic frame over the first 600 frames with 64, 256 and 1,024 robots of four players on the
-// largest battlefield: walking toward each other, choosing targets and firing; once as four armies crossing
-// the middle, once spread at the same density at every size.
+// largest battlefield: once as four armies marching on the far corners (in those frames they march and
+// re-plan around each other inside their own columns; no enemy comes into range yet), once spread at the
+// same density at every size, where neighbouring patches cross and fight.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,7 +39,7 @@ void startWorld() {
   initial_energy_base = 1.0f;
 }
 
-// Four armies in the corners, each ordered to the far corner: they cross the middle and fight there.
+// Four armies in the corners, each ordered to the far corner; the timed frames are their march.
 void buildWorld(int robots) {
   startWorld();
   const int perPlayer = robots / 4;
