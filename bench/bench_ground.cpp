@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "bench/data_paths.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "platform/platform.h"
@@ -21,8 +22,9 @@ bool enterBenchDirectory() {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || chdir(dir.c_str()) != 0) return false;
-  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
-  return std::filesystem::exists(KV_BUILD_DIR "/DATA/kvdata.big", ec);
+  const std::string pack = std::string(KV_BUILD_DIR) + "/DATA/kvdata.big";
+  std::ofstream(dir / "kvpak.lst") << pack << "\n";
+  return std::filesystem::exists(pack, ec);
 }
 
 void BM_GroundFrame(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/data_paths.h"
 #include "core/adjust.h"
 #include "core/log.h"
 #include "core/tables.h"
@@ -16,13 +17,14 @@ inline bool prepareBenchDataDir(const char* name, std::string* why) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir, ec);
-  std::filesystem::copy(KV_BUILD_DIR "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
-  std::filesystem::copy_file(KV_BUILD_DIR "/DATA/adjust.ini", dir / "adjust.ini", ec);
+  const std::string build = KV_BUILD_DIR;
+  std::filesystem::copy(build + "/DATA/maps", dir / "maps", std::filesystem::copy_options::recursive, ec);
+  std::filesystem::copy_file(build + "/DATA/adjust.ini", dir / "adjust.ini", ec);
   if (ec || chdir(dir.c_str()) != 0) {
     *why = "cannot prepare " + dir.string() + " (build the sample data first)";
     return false;
   }
-  std::ofstream(dir / "kvpak.lst") << KV_BUILD_DIR "/DATA/kvdata.big\n";
+  std::ofstream(dir / "kvpak.lst") << build << "/DATA/kvdata.big\n";
   openDebugLogs();
   initLookupTables();
   loadAdjustables(ADJUST_READ_ONLY);

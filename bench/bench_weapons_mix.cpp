@@ -13,6 +13,7 @@
 #include "robots/robot.h"
 #include "robots/robot_head.h"
 #include "bench/bench_armies.h"
+#include "bench/data_paths.h"
 #include "bench/bench_support.h"
 #include "tools/gen/adjust_apply.h"
 

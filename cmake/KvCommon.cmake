@@ -61,9 +61,10 @@ function(kv_game_program target renderer)
 endfunction()
 
 # lld links a program or test in about half the CPU time of the default linker, and the test command links
-# some sixty per build; the default linker where lld is missing (or with -DKV_LLD=OFF).
+# some sixty per build; the default linker where lld is missing (or with -DKV_LLD=OFF). One thread each:
+# the build runs links side by side, and lld's own threads there cost twice the CPU for no shorter wait.
 option(KV_LLD "Link with lld when it is installed" ON)
 find_program(KV_LLD_PROGRAM ld.lld)
 if(KV_LLD AND KV_LLD_PROGRAM)
-  add_link_options(-fuse-ld=lld)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
