@@ -22,6 +22,9 @@ if(KV_SANITIZE)
   set(KV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${KV_SAN_FLAGS})
   add_link_options(${KV_SAN_FLAGS})
+  # Programs at a fixed address: as position-independent executables, the sanitizers' metadata needs some
+  # half a million relocations (and as many written pages) each time a test program starts.
+  add_link_options(-no-pie)
   # -O1 runs the sanitized tests several times faster than -O0; Debug keeps its assertions (no NDEBUG).
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-O1)
