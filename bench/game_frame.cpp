@@ -29,6 +29,9 @@
 #ifdef KV_BENCH_D3D
 #include "render/d3d/dx_internal.h"
 #endif
+#ifdef KV_BENCH_GLIDE
+#include "render/glide/glide_internal.h"
+#endif
 
 #if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
 // Settings of the software renderer that the level viewer writes; nothing reads them in this build.
@@ -86,14 +89,17 @@ void BM_GameFrame(benchmark::State& state) {
   buildArmies(static_cast<int>(state.range(0)));
   displayFrame(false);
   rusage before{}, after{};
-#ifdef KV_BENCH_D3D
+#if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
+#ifdef KV_BENCH_GLIDE
+  const auto* device = gGlide;
+#endif
   const uint64_t readsBefore = device ? device->FramesRead() : 0;
   const uint64_t writesBefore = device ? device->FramesWritten() : 0;
 #endif
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) displayFrame(false);
   getrusage(RUSAGE_SELF, &after);
-#ifdef KV_BENCH_D3D
+#if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
   // Whole frames carried between the render target and the CPU, per game frame.
   if (device) {
     state.counters["reads"] = benchmark::Counter(static_cast<double>(device->FramesRead() - readsBefore),
