@@ -91,7 +91,10 @@ void BM_GameFrame(benchmark::State& state) {
   rusage before{}, after{};
 #if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
 #ifdef KV_BENCH_GLIDE
-  const auto* device = gGlide;
+  auto* device = gGlide;
+  // The board's memory copies of its colour buffers on or, for comparison, off (every lock reads GL and
+  // every write goes to GL at once).
+  platGlideGlSetLazyFrames(device, state.range(1) != 0);
 #endif
   const uint64_t readsBefore = device ? device->FramesRead() : 0;
   const uint64_t writesBefore = device ? device->FramesWritten() : 0;
@@ -112,8 +115,15 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt),
                                                 benchmark::Counter::kAvgIterations);
   state.counters["robots"] = robotCount();
+#ifdef KV_BENCH_GLIDE
+  platGlideGlSetLazyFrames(device, true);
+#endif
   gLogicRunning = false;
   gInputMode = 0;
 }
+#ifdef KV_BENCH_GLIDE
+BENCHMARK(BM_GameFrame)->ArgsProduct({{64, 256}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+#else
 BENCHMARK(BM_GameFrame)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 }  // namespace
