@@ -173,6 +173,27 @@ void main() {
 }
 )";
 
+// RGBA bytes to RGB565: the top bits of each channel. A pixel's four bytes are read as one little-endian
+// word (R lowest) and the pointers do not overlap, so the compiler runs the loop on vectors.
+void packRgb565(const uint8_t* __restrict rgba, uint16_t* __restrict out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t p;
+    std::memcpy(&p, rgba + i * 4, 4);
+    out[i] = static_cast<uint16_t>((p >> 3 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 19 & 0x1F));
+  }
+}
+
+// RGB565 to opaque RGBA bytes, each channel widened by repeating its top bits, so that packRgb565 gives
+// back exactly the value it started from.
+void expandRgb565(const uint16_t* __restrict in, uint8_t* __restrict rgba, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = in[i];
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    const uint32_t word = (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
+    std::memcpy(rgba + i * 4, &word, 4);
+  }
+}
+
 GLuint link(const char* vs, const char* fs, std::string* why) {
   std::string log;
   GLuint v = platGlCompileShader(GL_VERTEX_SHADER, vs, &log);
@@ -600,8 +621,11 @@ void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) 
     if (copy.exact) {
       const uint16_t p = static_cast<uint16_t>((rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x1F));
       copy.pixels.resize(static_cast<size_t>(W) * H);
-      for (int y = s.clip[1]; y < s.clip[3]; ++y)
-        std::fill(&copy.pixels[static_cast<size_t>(y) * W + s.clip[0]], &copy.pixels[static_cast<size_t>(y) * W + s.clip[2]], p);
+      // One row filled, then copied: a copy runs on wide words, a fill of 16-bit values does not.
+      const size_t x0 = static_cast<size_t>(s.clip[0]), width = static_cast<size_t>(std::max(0, s.clip[2] - s.clip[0]));
+      uint16_t* first = &copy.pixels[static_cast<size_t>(s.clip[1]) * W + x0];
+      if (s.clip[1] < s.clip[3]) std::fill_n(first, width, p);
+      for (int y = s.clip[1] + 1; y < s.clip[3]; ++y) std::copy_n(first, width, &copy.pixels[static_cast<size_t>(y) * W + x0]);
     }
   }
   BindTarget(PGR_BUFFER_BACKBUFFER);
@@ -635,10 +659,7 @@ void GlideGl::ReadBuffer(int buffer, uint16_t* out, size_t stride) {
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
     ++framesRead_;
     copy.pixels.resize(static_cast<size_t>(W) * H);
-    for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
-      const uint8_t* p = &rgba_[i * 4];
-      copy.pixels[i] = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
-    }
+    packRgb565(rgba_.data(), copy.pixels.data(), static_cast<size_t>(W) * H);
     copy.exact = lazy_;
   }
   for (int y = 0; y < H; ++y) std::copy_n(&copy.pixels[static_cast<size_t>(y) * W], W, out + y * stride);
@@ -674,15 +695,7 @@ void GlideGl::Upload(int physical) {
   copy.pending = false;
   ++framesWritten_;
   rgba_.resize(static_cast<size_t>(W) * H * 4);
-  // Each channel widened by repeating its top bits, so a read takes back exactly the 5-6-5 value.
-  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
-    const uint32_t p = copy.pixels[i];
-    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    rgba_[i * 4] = static_cast<uint8_t>(r << 3 | r >> 2);
-    rgba_[i * 4 + 1] = static_cast<uint8_t>(g << 2 | g >> 4);
-    rgba_[i * 4 + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
-    rgba_[i * 4 + 3] = 255;
-  }
+  expandRgb565(copy.pixels.data(), rgba_.data(), static_cast<size_t>(W) * H);
   // Straight into the colour buffer's texture: a drawn copy would cost a fragment for every pixel. Unit 2
   // is nobody's, so the units' sources stay bound.
   glActiveTexture(GL_TEXTURE2);
