@@ -622,10 +622,12 @@ void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) 
       const uint16_t p = static_cast<uint16_t>((rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x1F));
       copy.pixels.resize(static_cast<size_t>(W) * H);
       // One row filled, then copied: a copy runs on wide words, a fill of 16-bit values does not.
-      const size_t x0 = static_cast<size_t>(s.clip[0]), width = static_cast<size_t>(std::max(0, s.clip[2] - s.clip[0]));
+      const size_t x0 = static_cast<size_t>(s.clip[0]);
+      const size_t width = static_cast<size_t>(std::max(0, s.clip[2] - s.clip[0]));
       uint16_t* first = &copy.pixels[static_cast<size_t>(s.clip[1]) * W + x0];
       if (s.clip[1] < s.clip[3]) std::fill_n(first, width, p);
-      for (int y = s.clip[1] + 1; y < s.clip[3]; ++y) std::copy_n(first, width, &copy.pixels[static_cast<size_t>(y) * W + x0]);
+      for (int y = s.clip[1] + 1; y < s.clip[3]; ++y)
+        std::copy_n(first, width, &copy.pixels[static_cast<size_t>(y) * W + x0]);
     }
   }
   BindTarget(PGR_BUFFER_BACKBUFFER);

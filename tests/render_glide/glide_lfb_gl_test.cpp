@@ -268,7 +268,8 @@ TEST_F(GlideLfbCopies, RandomFramesAgreeWithTheBoardThatReadsEveryFrame) {
       const bool rgb = below(4) != 0, alpha = below(2) != 0, depth = below(2) != 0;
       const int depthFunc = below(2) ? PGR_CMP_ALWAYS : PGR_CMP_LESS;
       const Pattern noise = [salt](int x, int y) {
-        return static_cast<uint16_t>((static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u) + salt);
+        const uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+        return static_cast<uint16_t>(h + salt);
       };
       switch (op) {
         case 0:
