@@ -29,6 +29,9 @@
 #ifdef KV_BENCH_D3D
 #include "render/d3d/dx_internal.h"
 #endif
+#ifdef KV_BENCH_GLIDE
+#include "render/glide/glide_internal.h"
+#endif
 
 #if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
 // Settings of the software renderer that the level viewer writes; nothing reads them in this build.
@@ -86,14 +89,20 @@ void BM_GameFrame(benchmark::State& state) {
   buildArmies(static_cast<int>(state.range(0)));
   displayFrame(false);
   rusage before{}, after{};
-#ifdef KV_BENCH_D3D
+#if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
+#ifdef KV_BENCH_GLIDE
+  auto* device = gGlide;
+  // The board's memory copies of its colour buffers on or, for comparison, off (every lock reads GL and
+  // every write goes to GL at once).
+  platGlideGlSetLazyFrames(device, state.range(1) != 0);
+#endif
   const uint64_t readsBefore = device ? device->FramesRead() : 0;
   const uint64_t writesBefore = device ? device->FramesWritten() : 0;
 #endif
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) displayFrame(false);
   getrusage(RUSAGE_SELF, &after);
-#ifdef KV_BENCH_D3D
+#if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
   // Whole frames carried between the render target and the CPU, per game frame.
   if (device) {
     state.counters["reads"] = benchmark::Counter(static_cast<double>(device->FramesRead() - readsBefore),
@@ -106,8 +115,15 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt),
                                                 benchmark::Counter::kAvgIterations);
   state.counters["robots"] = robotCount();
+#ifdef KV_BENCH_GLIDE
+  platGlideGlSetLazyFrames(device, true);
+#endif
   gLogicRunning = false;
   gInputMode = 0;
 }
+#ifdef KV_BENCH_GLIDE
+BENCHMARK(BM_GameFrame)->ArgsProduct({{64, 256}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+#else
 BENCHMARK(BM_GameFrame)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 }  // namespace

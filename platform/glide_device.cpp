@@ -118,14 +118,14 @@ const std::vector<uint16_t>& PlatGlideDevice::MemoryBuffer(int buffer) const {
   return memory_[buffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_];
 }
 
-void PlatGlideDevice::ReadBuffer(int buffer, uint16_t* out) {
+void PlatGlideDevice::ReadBuffer(int buffer, uint16_t* out, size_t stride) {
   const auto& m = MemoryBuffer(buffer);
-  std::copy(m.begin(), m.end(), out);
+  for (int y = 0; y < HEIGHT; ++y) std::copy_n(&m[static_cast<size_t>(y) * WIDTH], WIDTH, out + y * stride);
 }
 
-void PlatGlideDevice::WriteBuffer(int buffer, const uint16_t* in) {
+void PlatGlideDevice::WriteBuffer(int buffer, const uint16_t* in, size_t stride) {
   auto& m = const_cast<std::vector<uint16_t>&>(MemoryBuffer(buffer));
-  std::copy(in, in + m.size(), m.begin());
+  for (int y = 0; y < HEIGHT; ++y) std::copy_n(in + y * stride, WIDTH, &m[static_cast<size_t>(y) * WIDTH]);
 }
 
 bool PlatGlideDevice::LfbLock(int type, int buffer, int writeMode, int origin, bool pixelPipeline,
@@ -141,11 +141,9 @@ bool PlatGlideDevice::LfbLock(int type, int buffer, int writeMode, int origin, b
   lfb_.resize(stride * HEIGHT);
   // Both kinds start from the buffer's contents: a write lock keeps what the caller does not overwrite.
   // The margin past each row reads as zero.
-  lfbRows_.resize(static_cast<size_t>(WIDTH) * HEIGHT);
-  ReadBuffer(buffer, lfbRows_.data());
+  ReadBuffer(buffer, lfb_.data(), stride);
   for (int y = 0; y < HEIGHT; ++y) {
     uint16_t* row = &lfb_[static_cast<size_t>(y) * stride];
-    std::copy_n(&lfbRows_[static_cast<size_t>(y) * WIDTH], WIDTH, row);
     std::fill(row + WIDTH, row + stride, uint16_t{0});
   }
   lockType_ = type;
@@ -160,12 +158,7 @@ bool PlatGlideDevice::LfbLock(int type, int buffer, int writeMode, int origin, b
 bool PlatGlideDevice::LfbUnlock(int type, int buffer) {
   Note("grLfbUnlock", {type, buffer});
   if (lockType_ != type || lockBuffer_ != buffer) return false;
-  if (type == PGR_LFB_WRITE_ONLY) {
-    lfbRows_.resize(static_cast<size_t>(WIDTH) * HEIGHT);
-    for (int y = 0; y < HEIGHT; ++y)
-      std::copy_n(&lfb_[static_cast<size_t>(y) * (LFB_STRIDE / 2)], WIDTH, &lfbRows_[static_cast<size_t>(y) * WIDTH]);
-    WriteBuffer(buffer, lfbRows_.data());
-  }
+  if (type == PGR_LFB_WRITE_ONLY) WriteBuffer(buffer, lfb_.data(), LFB_STRIDE / 2);
   lockType_ = lockBuffer_ = -1;
   return true;
 }

@@ -4,6 +4,7 @@
 // and texture memory and draws nothing: with `recording` set it is the recording fake that tests read.
 // The GL back end (platCreateGlideGlDevice) draws the same calls with OpenGL 3.3 core.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -249,6 +250,10 @@ class PlatGlideDevice {
 
   static constexpr int WIDTH = 640, HEIGHT = 480;
   static constexpr uint32_t LFB_STRIDE = 2048;  // bytes per row of a locked buffer
+  // Whole colour buffers the back end has read into memory and carried from memory into its target so far
+  // (0 for the memory device, whose buffers are memory).
+  virtual uint64_t FramesRead() const { return 0; }
+  virtual uint64_t FramesWritten() const { return 0; }
 
  protected:
   // Back-end hooks; the base draws nothing and keeps its buffers in memory.
@@ -259,10 +264,11 @@ class PlatGlideDevice {
   virtual void DrawTriangles(const PlatGrVertex*, int, bool /*lines*/) {}
   virtual void Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue);
   virtual void Swap();
-  // Reads a buffer into 16-bit pixels (RGB565, or W values for the aux buffer), rows of WIDTH.
-  virtual void ReadBuffer(int buffer, uint16_t* out);
-  // Writes 16-bit RGB565 pixels over a colour buffer.
-  virtual void WriteBuffer(int buffer, const uint16_t* in);
+  // Reads a buffer into 16-bit pixels (RGB565, or W values for the aux buffer): WIDTH pixels a row, rows
+  // `stride` pixels apart (what lies between rows is left alone).
+  virtual void ReadBuffer(int buffer, uint16_t* out, size_t stride);
+  // Writes 16-bit RGB565 pixels (rows `stride` pixels apart) over a colour buffer.
+  virtual void WriteBuffer(int buffer, const uint16_t* in, size_t stride);
 
   PlatGlideState state_;
   int tmuCount_;
@@ -273,9 +279,6 @@ class PlatGlideDevice {
   std::vector<uint16_t> memory_[3];
   int front_ = 0;
   std::vector<uint16_t> lfb_;
-  // The locked buffer's rows without the stride's margin, on their way to or from the board (kept so a
-  // lock a frame allocates nothing).
-  std::vector<uint16_t> lfbRows_;
   int lockType_ = -1, lockBuffer_ = -1;
 };
 
@@ -290,3 +293,7 @@ PlatGlideDevice* platCreateGlideGlDevice(int tmuCount, bool software, std::strin
 // programs the device has built so far.
 bool platGlideGlReadBack(PlatGlideDevice* device, int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth);
 int platGlideGlProgramCount(PlatGlideDevice* device);
+// Test hook: with `lazy` off the GL back end reads every locked colour buffer from GL and uploads every
+// write at once, as a device without a memory copy of its buffers would (on by default; turning it off
+// first uploads what is waiting).
+void platGlideGlSetLazyFrames(PlatGlideDevice* device, bool lazy);

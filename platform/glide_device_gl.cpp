@@ -173,6 +173,27 @@ void main() {
 }
 )";
 
+// RGBA bytes to RGB565: the top bits of each channel. A pixel's four bytes are read as one little-endian
+// word (R lowest) and the pointers do not overlap, so the compiler runs the loop on vectors.
+void packRgb565(const uint8_t* __restrict rgba, uint16_t* __restrict out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t p;
+    std::memcpy(&p, rgba + i * 4, 4);
+    out[i] = static_cast<uint16_t>((p >> 3 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 19 & 0x1F));
+  }
+}
+
+// RGB565 to opaque RGBA bytes, each channel widened by repeating its top bits, so that packRgb565 gives
+// back exactly the value it started from.
+void expandRgb565(const uint16_t* __restrict in, uint8_t* __restrict rgba, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = in[i];
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    const uint32_t word = (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
+    std::memcpy(rgba + i * 4, &word, 4);
+  }
+}
+
 GLuint link(const char* vs, const char* fs, std::string* why) {
   std::string log;
   GLuint v = platGlCompileShader(GL_VERTEX_SHADER, vs, &log);
@@ -290,6 +311,9 @@ class GlideGl : public PlatGlideDevice {
   std::string Renderer() const override { return context_.Renderer(); }
   void ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth);
   int ProgramCount() const { return static_cast<int>(programs_.size()); }
+  void SetLazyFrames(bool lazy);
+  uint64_t FramesRead() const override { return framesRead_; }
+  uint64_t FramesWritten() const override { return framesWritten_; }
 
  protected:
   void StateChanged() override { stateDirty_ = true; }
@@ -304,12 +328,14 @@ class GlideGl : public PlatGlideDevice {
   void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override;
   void Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) override;
   void Swap() override { front_ = 1 - front_; }
-  void ReadBuffer(int buffer, uint16_t* out) override;
-  void WriteBuffer(int buffer, const uint16_t* in) override;
+  void ReadBuffer(int buffer, uint16_t* out, size_t stride) override;
+  void WriteBuffer(int buffer, const uint16_t* in, size_t stride) override;
 
  private:
   int Physical(int logicalBuffer) const { return logicalBuffer == PGR_BUFFER_FRONTBUFFER ? front_ : 1 - front_; }
   void BindTarget(int logicalBuffer);
+  // Carries a colour buffer's waiting write (by its physical number) into its GL texture.
+  void Upload(int physical);
   void Apply();
   void ApplySource(int tmu);
   // The program for the current state: built on first use, then kept for the device's life.
@@ -335,6 +361,17 @@ class GlideGl : public PlatGlideDevice {
   std::map<std::vector<uint32_t>, GLuint> cache_[2];
   std::vector<float> verts_;
   std::vector<uint8_t> rgba_;
+  // Each colour buffer (by physical number) as RGB565 in memory: `exact` when it equals what GL holds or
+  // will hold (a lock wrote it, a read or a clear set it), `pending` while GL still waits for a lock's
+  // write. A frame's 2D layer and its presentation then cost no read of GL, and the write goes to GL only
+  // when GL uses the buffer again: a clear of the whole screen makes it unnecessary, a swap does not use it.
+  struct ColourCopy {
+    std::vector<uint16_t> pixels;
+    bool exact = false, pending = false;
+  };
+  ColourCopy copy_[2];
+  bool lazy_ = true;
+  uint64_t framesRead_ = 0, framesWritten_ = 0;
 };
 
 GlideGl::~GlideGl() {
@@ -547,6 +584,12 @@ void GlideGl::Apply() {
 
 void GlideGl::DrawTriangles(const PlatGrVertex* v, int count, bool lines) {
   context_.MakeCurrent();
+  // With every colour channel masked the draw reaches only the W-buffer: the colour buffer stays as it is.
+  if (state_.rgbMask || state_.alphaMask) {
+    const int target = Physical(PGR_BUFFER_BACKBUFFER);
+    Upload(target);
+    copy_[target].exact = false;
+  }
   BindTarget(PGR_BUFFER_BACKBUFFER);
   Apply();
   verts_.clear();
@@ -565,8 +608,29 @@ void GlideGl::DrawTriangles(const PlatGrVertex* v, int count, bool lines) {
 
 void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) {
   context_.MakeCurrent();
-  BindTarget(PGR_BUFFER_BACKBUFFER);
   const PlatGlideState& s = state_;
+  const int target = Physical(PGR_BUFFER_BACKBUFFER);
+  ColourCopy& copy = copy_[target];
+  if (colour) {
+    const bool whole = s.clip[0] == 0 && s.clip[1] == 0 && s.clip[2] == W && s.clip[3] == H;
+    // A clear over every pixel leaves nothing of a waiting write; a partial one clears over it.
+    if (whole) copy.pending = false;
+    Upload(target);
+    // GL stores the clear colour's eight-bit channels as given, so the copy takes their top bits.
+    if (whole) copy.exact = lazy_;
+    if (copy.exact) {
+      const uint16_t p = static_cast<uint16_t>((rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x1F));
+      copy.pixels.resize(static_cast<size_t>(W) * H);
+      // One row filled, then copied: a copy runs on wide words, a fill of 16-bit values does not.
+      const size_t x0 = static_cast<size_t>(s.clip[0]);
+      const size_t width = static_cast<size_t>(std::max(0, s.clip[2] - s.clip[0]));
+      uint16_t* first = &copy.pixels[static_cast<size_t>(s.clip[1]) * W + x0];
+      if (s.clip[1] < s.clip[3]) std::fill_n(first, width, p);
+      for (int y = s.clip[1] + 1; y < s.clip[3]; ++y)
+        std::copy_n(first, width, &copy.pixels[static_cast<size_t>(y) * W + x0]);
+    }
+  }
+  BindTarget(PGR_BUFFER_BACKBUFFER);
   glEnable(GL_SCISSOR_TEST);
   glScissor(s.clip[0], s.clip[1], std::max(0, s.clip[2] - s.clip[0]), std::max(0, s.clip[3] - s.clip[1]));
   glClearColor(static_cast<float>((rgb >> 16) & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
@@ -578,27 +642,34 @@ void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) 
   stateDirty_ = true;  // the masks above are the clear's own
 }
 
-void GlideGl::ReadBuffer(int buffer, uint16_t* out) {
+void GlideGl::ReadBuffer(int buffer, uint16_t* out, size_t stride) {
   context_.MakeCurrent();
   if (buffer == PGR_BUFFER_AUXBUFFER) {
     std::vector<float> depth(static_cast<size_t>(W) * H);
     BindTarget(PGR_BUFFER_BACKBUFFER);
     glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    for (size_t i = 0; i < depth.size(); ++i)
-      out[i] = static_cast<uint16_t>(std::clamp(std::lrint(depth[i] * 65535.0f), 0L, 65535L));
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        out[y * stride + x] =
+            static_cast<uint16_t>(std::clamp(std::lrint(depth[static_cast<size_t>(y) * W + x] * 65535.0f), 0L, 65535L));
     return;
   }
-  rgba_.resize(static_cast<size_t>(W) * H * 4);
-  BindTarget(buffer);
-  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
-    const uint8_t* p = &rgba_[i * 4];
-    out[i] = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+  ColourCopy& copy = copy_[Physical(buffer)];
+  if (!lazy_ || !copy.exact) {
+    rgba_.resize(static_cast<size_t>(W) * H * 4);
+    BindTarget(buffer);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+    ++framesRead_;
+    copy.pixels.resize(static_cast<size_t>(W) * H);
+    packRgb565(rgba_.data(), copy.pixels.data(), static_cast<size_t>(W) * H);
+    copy.exact = lazy_;
   }
+  for (int y = 0; y < H; ++y) std::copy_n(&copy.pixels[static_cast<size_t>(y) * W], W, out + y * stride);
 }
 
 void GlideGl::ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth) {
   context_.MakeCurrent();
+  Upload(Physical(buffer));
   BindTarget(buffer);
   rgba->resize(static_cast<size_t>(W) * H * 4);
   glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
@@ -606,24 +677,43 @@ void GlideGl::ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float
   glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth->data());
 }
 
-void GlideGl::WriteBuffer(int buffer, const uint16_t* in) {
+void GlideGl::WriteBuffer(int buffer, const uint16_t* in, size_t stride) {
   if (buffer == PGR_BUFFER_AUXBUFFER) return;
-  context_.MakeCurrent();
-  rgba_.resize(static_cast<size_t>(W) * H * 4);
-  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
-    const uint32_t p = in[i];
-    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    rgba_[i * 4] = static_cast<uint8_t>(r << 3 | r >> 2);
-    rgba_[i * 4 + 1] = static_cast<uint8_t>(g << 2 | g >> 4);
-    rgba_[i * 4 + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
-    rgba_[i * 4 + 3] = 255;
+  const int target = Physical(buffer);
+  ColourCopy& copy = copy_[target];
+  copy.pixels.resize(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y) std::copy_n(in + y * stride, W, &copy.pixels[static_cast<size_t>(y) * W]);
+  copy.exact = lazy_;
+  copy.pending = true;
+  if (!lazy_) {
+    context_.MakeCurrent();
+    Upload(target);
   }
-  // Straight into the colour buffer's texture: a drawn copy would cost a fragment for every pixel.
+}
+
+void GlideGl::Upload(int physical) {
+  ColourCopy& copy = copy_[physical];
+  if (!copy.pending) return;
+  copy.pending = false;
+  ++framesWritten_;
+  rgba_.resize(static_cast<size_t>(W) * H * 4);
+  expandRgb565(copy.pixels.data(), rgba_.data(), static_cast<size_t>(W) * H);
+  // Straight into the colour buffer's texture: a drawn copy would cost a fragment for every pixel. Unit 2
+  // is nobody's, so the units' sources stay bound.
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, colour_[Physical(buffer)]);
+  glBindTexture(GL_TEXTURE_2D, colour_[physical]);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+}
+
+void GlideGl::SetLazyFrames(bool lazy) {
+  context_.MakeCurrent();
+  for (int b = 0; b < 2; ++b) {
+    Upload(b);
+    copy_[b].exact = copy_[b].exact && lazy;
+  }
+  lazy_ = lazy;
 }
 }  // namespace
 
@@ -646,4 +736,8 @@ bool platGlideGlReadBack(PlatGlideDevice* device, int buffer, std::vector<uint8_
 int platGlideGlProgramCount(PlatGlideDevice* device) {
   auto* gl = dynamic_cast<GlideGl*>(device);
   return gl ? gl->ProgramCount() : 0;
+}
+
+void platGlideGlSetLazyFrames(PlatGlideDevice* device, bool lazy) {
+  if (auto* gl = dynamic_cast<GlideGl*>(device)) gl->SetLazyFrames(lazy);
 }
