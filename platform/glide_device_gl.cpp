@@ -4,6 +4,7 @@
 // Texture memory stays the base class's byte arrays; a unit's source is decoded from them into a GL
 // texture when it changes.
 #include "platform/gl_context.h"
+#include "platform/gl_pixels.h"
 #include "platform/glide_device.h"
 
 #include <epoxy/gl.h>
@@ -173,18 +174,8 @@ void main() {
 }
 )";
 
-// RGBA bytes to RGB565: the top bits of each channel. A pixel's four bytes are read as one little-endian
-// word (R lowest) and the pointers do not overlap, so the compiler runs the loop on vectors.
-void packRgb565(const uint8_t* __restrict rgba, uint16_t* __restrict out, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t p;
-    std::memcpy(&p, rgba + i * 4, 4);
-    out[i] = static_cast<uint16_t>((p >> 3 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 19 & 0x1F));
-  }
-}
-
-// RGB565 to opaque RGBA bytes, each channel widened by repeating its top bits, so that packRgb565 gives
-// back exactly the value it started from.
+// RGB565 to opaque RGBA bytes, each channel widened by repeating its top bits, so that packing the bytes
+// read back gives exactly the value it started from.
 void expandRgb565(const uint16_t* __restrict in, uint8_t* __restrict rgba, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const uint32_t p = in[i];
@@ -661,7 +652,8 @@ void GlideGl::ReadBuffer(int buffer, uint16_t* out, size_t stride) {
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
     ++framesRead_;
     copy.pixels.resize(static_cast<size_t>(W) * H);
-    packRgb565(rgba_.data(), copy.pixels.data(), static_cast<size_t>(W) * H);
+    static const unsigned drop[3] = {3, 2, 3}, shift[3] = {11, 5, 0};
+    platPackRgbaPixels(rgba_.data(), copy.pixels.data(), static_cast<size_t>(W) * H, drop, shift);
     copy.exact = lazy_;
   }
   for (int y = 0; y < H; ++y) std::copy_n(&copy.pixels[static_cast<size_t>(y) * W], W, out + y * stride);
