@@ -186,6 +186,8 @@ void recallHistory(int n) {
   gHistoryCursor = n;
 }
 
+void (*gConsoleCompletionReport)(const char* text) = nullptr;
+
 void completeConsoleName() {
   std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
   bool skipping;
@@ -205,8 +207,10 @@ void completeConsoleName() {
     std::snprintf(line, sizeof line, "#%.118s", result);
     setCurrentLine(line);
   }
-  // The level editor's message area shows the result; until it exists the debug log does.
-  debugLog("bestcompletion = %s\n", result ? result : "");
+  char report[CONSOLE_LINE_SIZE + 24];
+  std::snprintf(report, sizeof report, "bestcompletion = %s\n", result ? result : "");
+  if (gConsoleCompletionReport) gConsoleCompletionReport(report);
+  else debugLog("%s", report);
 }
 
 void executeConsoleLine(const char* text) {

@@ -74,6 +74,9 @@ void consoleNewLine();
 void consoleRubOut();
 void recallHistory(int n);
 void completeConsoleName();
+// Where the name completion reports its result: the level editor's message area, which the program's
+// start-up hooks in here; the debug log until then.
+extern void (*gConsoleCompletionReport)(const char* text);
 
 // The developer setting that lets console lines from other players run (KV_REMOTE_CONSOLE=1 in the
 // environment, or set by a test); off by default and never kept in adjust.ini.

@@ -185,6 +185,22 @@ TEST_F(ConsoleTest, TabCyclesThroughNamesWithThePrefix) {
   EXPECT_EQ(current(), "#showVals_");
 }
 
+// Each completion reports its result where the program points the report (the level editor's message
+// area), the empty result too.
+static std::vector<std::string> gCompletionReports;
+static void recordCompletion(const char* text) { gCompletionReports.push_back(text); }
+
+TEST_F(ConsoleTest, CompletionReportsItsResultWhereTheReportIsPointed) {
+  gCompletionReports.clear();
+  gConsoleCompletionReport = recordCompletion;
+  type("tcon_a");
+  key(KEY_TAB);
+  type("=");
+  key(KEY_TAB);
+  gConsoleCompletionReport = nullptr;
+  EXPECT_EQ(gCompletionReports, (std::vector<std::string>{"bestcompletion = tcon_a3\n", "bestcompletion = \n"}));
+}
+
 TEST_F(ConsoleTest, TabOnAnEmptyLineOffersTheFirstNameAndStartsNoRun) {
   key(KEY_TAB);
   EXPECT_EQ(current(), std::string("#") + gAdjustables->name + "_");
