@@ -251,9 +251,9 @@ void executeConsoleLine(const char* text) {
 }
 
 bool remoteConsoleAllowed() {
-  if (gRemoteOverride >= 0) return gRemoteOverride != 0;
-  const char* v = platGetEnv("KV_REMOTE_CONSOLE");
-  return v && std::strcmp(v, "1") == 0;
+  // Never from the machine's own environment: every machine of a game must decide the same way in the
+  // same turn, or they would run different commands and part ways.
+  return gRemoteOverride > 0;
 }
 
 void setRemoteConsoleAllowedForTests(int allowed) { gRemoteOverride = allowed; }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -288,6 +289,11 @@ TEST_F(ConsoleTest, LinesNeverPassTheirLength) {
 }
 
 TEST_F(ConsoleTest, RemoteLinesRunOnlyWhenAllowed) {
+  // No machine's environment changes the decision, which every machine of a game must share.
+  setRemoteConsoleAllowedForTests(-1);
+  setenv("KV_REMOTE_CONSOLE", "1", 1);
+  EXPECT_FALSE(remoteConsoleAllowed());
+  unsetenv("KV_REMOTE_CONSOLE");
   setRemoteConsoleAllowedForTests(0);
   executeRemoteCommand("tcon_a1=9");
   EXPECT_EQ(tcon_a1, 0);
