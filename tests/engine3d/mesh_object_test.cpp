@@ -176,6 +176,20 @@ TEST_F(MeshObjectTest, VertexLimitAndUnknownMaterials) {
   EXPECT_TRUE(logHas("Texture not found: 'nosuch'"));
 }
 
+// The binary form's reserved word after a face's indices is not read: whatever it holds, the faces load.
+TEST_F(MeshObjectTest, TheReservedFaceWordIsNotRead) {
+  MeshFileDesc marked = cubeDesc();
+  for (MeshFaceDesc& f : marked.sections[0].faces) f.reserved = 0x1234;
+  write("plain.msh", writeBinaryMesh(cubeDesc()));
+  write("marked.msh", writeBinaryMesh(marked));
+  auto plain = loadFirstMesh("plain.msh");
+  auto loaded = loadFirstMesh("marked.msh");
+  ASSERT_TRUE(plain && loaded) << log();
+  ASSERT_EQ(loaded->faceCount, plain->faceCount);
+  EXPECT_EQ(std::memcmp(loaded->faces, plain->faces, sizeof(Face) * plain->faceCount), 0);
+  EXPECT_EQ(gFatalCount, 0);
+}
+
 TEST_F(MeshObjectTest, VertexWithoutFaceStopsTheLoad) {
   write("lone.msh",
         "Mesh: lone\nVertices: 4\n"
