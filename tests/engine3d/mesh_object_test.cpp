@@ -231,3 +231,25 @@ TEST_F(MeshObjectTest, CloneRotateTranslate) {
   c->~MeshObject();
   freeMemory(c);
 }
+
+// The game frame's stamps grow every frame, whatever the frame drew: a frame with the ground hidden and no
+// animated model still re-projects every mesh, and a stamp never goes back below one already given out.
+TEST(FrameStamps, TheStampGrowsEveryFrameAndNeverGoesBack) {
+  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
+  const struct {
+    uint32_t passes, otherDraws;
+  } frames[] = {{0, 0}, {0, 0}, {3, 0}, {0, 500}, {10, 2}, {0, 0}};
+  for (const auto& f : frames) {
+    const uint32_t before = gVertexStamp;
+    beginFrameStamps();
+    gDrawPassCounter += f.passes;
+    gVertexStamp += f.otherDraws;
+    const uint32_t highest = gVertexStamp;
+    stampsBeforeRobots();
+    EXPECT_GT(gVertexStamp, highest) << f.passes << " passes, " << f.otherDraws << " other draws";
+    EXPECT_GT(gVertexStamp, before);
+    EXPECT_GT(gVertexStamp, gDrawPassCounter);
+  }
+  gVertexStamp = savedStamp;
+  gDrawPassCounter = savedPasses;
+}
