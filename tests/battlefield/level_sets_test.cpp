@@ -197,6 +197,10 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   for (int i = 0; i < 40; ++i) ram->UpdatePos();
   EXPECT_EQ(ram->segment, 2);  // from the middle of the first piece over the second onto the third
   EXPECT_FLOAT_EQ(ram->y, 1700.0f);
+  // The rail line's linking and the ram's creation are told in the debug log.
+  for (const char* line : {"adding line1 ", "Looking for neighbour tarans 1,8 ", "looking for taran object for 3,8\n",
+                           "found taran object 0 "})
+    EXPECT_TRUE(logHas(line)) << line;
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
   gMpBoosters = 0;
