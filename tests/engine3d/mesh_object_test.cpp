@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/vfs.h"
+#include "engine3d/mesh_draw.h"
 #include "render/render_state.h"
 #include "tools/formats/mesh_shapes.h"
 
