@@ -194,7 +194,7 @@ TEST_F(GroundFiles, FlipFileOfAnotherSizeGivesTheFlagsOfItsFirstBytes) {
   const struct {
     int sizeChange;
     int flipOf11, flipOf127;
-  } cases[] = {{0, 1, 1}, {1, 1, 1}, {100, 1, 1}, {-1, 1, 0}, {-2040, 1, 0}, {-2048, 0, 0}};
+  } cases[] = {{0, 1, 1}, {1, 1, 1}, {100, 1, 1}, {-1, 1, 0}, {-2031, 1, 0}, {-2032, 0, 0}, {-2048, 0, 0}};
   for (const auto& c : cases) {
     std::vector<uint8_t> flp = writeFlp({{1, 1}, {127, 127}});
     if (c.sizeChange > 0) flp.insert(flp.end(), static_cast<size_t>(c.sizeChange), 0xFF);
