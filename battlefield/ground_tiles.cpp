@@ -188,13 +188,16 @@ bool readBfBytes(const uint8_t* data, size_t size, const int32_t* tileIds) {
 }
 
 bool readFlpBytes(const uint8_t* data, size_t size) {
-  if (size != static_cast<size_t>(FLIP_FILE_SIZE)) {
-    debugLog("Flip file: %zu bytes refused\n", size);
-    return false;
+  // The first FLIP_FILE_SIZE bytes are the flags; bytes beyond them are not read, and cells whose byte
+  // a short file lacks stay unflipped.
+  const bool whole = size == static_cast<size_t>(FLIP_FILE_SIZE);
+  if (!whole) debugLog("Flip file: %zu bytes where %d are expected\n", size, FLIP_FILE_SIZE);
+  const size_t used = whole || size > static_cast<size_t>(FLIP_FILE_SIZE) ? FLIP_FILE_SIZE : size;
+  for (int i = 0; i < MAX_MAP_SIZE * MAX_MAP_SIZE; ++i) {
+    const size_t at = static_cast<size_t>(i >> 3);
+    putFlip(i % MAX_MAP_SIZE, i / MAX_MAP_SIZE, at < used && ((data[at] >> (i & 7)) & 1));
   }
-  for (int i = 0; i < MAX_MAP_SIZE * MAX_MAP_SIZE; ++i)
-    putFlip(i % MAX_MAP_SIZE, i / MAX_MAP_SIZE, (data[i >> 3] >> (i & 7)) & 1);
-  return true;
+  return whole;
 }
 
 void loadBattlefield(const char* path) {

@@ -36,5 +36,6 @@ std::vector<uint8_t> battlefieldFlpBytes();
 void readDctWords(const char* text, size_t size, int32_t* tileIds);
 // False (and the map untouched) when the bytes are refused: a size outside the grid or too few cells.
 bool readBfBytes(const uint8_t* data, size_t size, const int32_t* tileIds);
-// False when the bytes are not exactly FLIP_FILE_SIZE long (the flags are then left clear).
+// Sets the flags from the first FLIP_FILE_SIZE bytes (cells past a short file's end unflipped); false, with
+// a logged line, when the bytes are not exactly FLIP_FILE_SIZE long.
 bool readFlpBytes(const uint8_t* data, size_t size);

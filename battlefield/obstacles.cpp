@@ -600,7 +600,9 @@ void Obstacle::AccumulateNormals() {
       const Face& face = m->faces[f];
       if (!faceIndicesValid(face, m->vertexCount)) continue;
       for (int idx : {face.a, face.b, face.c}) {
-        Vector3D& n = m->normals[idx];
+        // A vertex merged with others adds to the normal they share.
+        Vector3D* shared = sharedNormalOf(m->vertices[idx]);
+        Vector3D& n = shared ? *shared : m->normals[idx];
         n.x += face.nx;
         n.y += face.ny;
         n.z += face.nz;
@@ -614,6 +616,7 @@ void Obstacle::NormalizeNormals() {
     MeshObject* m = parts[k];
     for (int i = 0; i < m->vertexCount; ++i) {
       Vector3D& n = m->normals[i];
+      if (const Vector3D* shared = sharedNormalOf(m->vertices[i])) n = *shared;
       const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
       if (len2 > 0.0f) {
         const float inv = fastInvSqrt(len2);

@@ -180,7 +180,7 @@ void initTaranTracks() {
 }
 
 void addStraightTrack(int x, int y, int rotation) {
-  consolePrintf("adding line1 %d, %d, %d\n", x, y, rotation);
+  debugLog("adding line1 %d, %d, %d\n", x, y, rotation);
   TaranTrack* t = newTrack(TRACK_STRAIGHT, rotation);
   if (!t) return;
   const float ax = f(200 * x), bx = f(200 * x + 800), my = f(200 * (y + 1) + 100);
@@ -194,7 +194,7 @@ void addStraightTrack(int x, int y, int rotation) {
 }
 
 void addShortTrack(int x, int y, int rotation) {
-  consolePrintf("adding line2 %d, %d, %d\n", x, y, rotation);
+  debugLog("adding line2 %d, %d, %d\n", x, y, rotation);
   TaranTrack* t = newTrack(TRACK_SHORT, rotation);
   if (!t) return;
   const float ax = f(200 * x), bx = f(200 * x + 200), my = f(200 * (y + 1) + 100);
@@ -238,7 +238,7 @@ void linkTaranTracks() {
   for (int i = 0; i < gTaranTrackCount; ++i) gTaranTracks[i].next = gTaranTracks[i].prev = -1;
   for (int i = 0; i < gTaranTrackCount; ++i) {
     TaranTrack& a = gTaranTracks[i];
-    consolePrintf("Looking for neighbour tarans %d,%d %d,%d %d\n", a.end1CellX, a.end1CellY, a.end2CellX,
+    debugLog("Looking for neighbour tarans %d,%d %d,%d %d\n", a.end1CellX, a.end1CellY, a.end2CellX,
                   a.end2CellY, a.rotation);
     for (int j = 0; j < gTaranTrackCount; ++j) {
       if (j == i) continue;
@@ -246,19 +246,19 @@ void linkTaranTracks() {
       if (r.Holds(a.end1CellX, a.end1CellY)) {
         if (a.prev == -1 && a.next != j) {
           a.prev = static_cast<int16_t>(j);
-          consolePrintf("%d,%d hits into %d,%d,%d,%d\n", a.end1CellX, a.end1CellY, r.x0, r.y0, r.x1, r.y1);
+          debugLog("%d,%d hits into %d,%d,%d,%d\n", a.end1CellX, a.end1CellY, r.x0, r.y0, r.x1, r.y1);
           continue;
         }
         if (a.next != -1)
-          consolePrintf("ambiguous %d,%d hit into prev %d,%d,%d,%d\n", a.end1CellX, a.end1CellY, r.x0, r.y0, r.x1,
+          debugLog("ambiguous %d,%d hit into prev %d,%d,%d,%d\n", a.end1CellX, a.end1CellY, r.x0, r.y0, r.x1,
                         r.y1);
       }
       if (r.Holds(a.end2CellX, a.end2CellY)) {
         if (a.next == -1 && a.prev != j) {
           a.next = static_cast<int16_t>(j);
-          consolePrintf("%d,%d hits into next %d,%d,%d,%d\n", a.end2CellX, a.end2CellY, r.x0, r.y0, r.x1, r.y1);
+          debugLog("%d,%d hits into next %d,%d,%d,%d\n", a.end2CellX, a.end2CellY, r.x0, r.y0, r.x1, r.y1);
         } else {
-          consolePrintf("ambiguous %d,%d hit into prev %d,%d,%d,%d\n", a.end2CellX, a.end2CellY, r.x0, r.y0, r.x1,
+          debugLog("ambiguous %d,%d hit into prev %d,%d,%d,%d\n", a.end2CellX, a.end2CellY, r.x0, r.y0, r.x1,
                         r.y1);
         }
       }
@@ -413,7 +413,7 @@ void Taran::DrawShadow() {
 }
 
 Taran* createTaran(int cx, int cy) {
-  consolePrintf("looking for taran object for %d,%d\n", cx, cy);
+  debugLog("looking for taran object for %d,%d\n", cx, cy);
   if (gTaranTrackCount <= 0) {
     // A level without rails has no segment 0 to put a taran on.
     debugLog("createTaran (%d, %d): the map has no taran tracks\n", cx, cy);
@@ -424,7 +424,7 @@ Taran* createTaran(int cx, int cy) {
     CellRect r = endRect(gTaranTracks[i]);
     --r.x0, --r.y0, ++r.x1, ++r.y1;
     if (r.Holds(cx, cy)) {
-      consolePrintf("found taran object %d (%d,%d,%d,%d) for %d %d\n", i, r.x0, r.y0, r.x1, r.y1, cx, cy);
+      debugLog("found taran object %d (%d,%d,%d,%d) for %d %d\n", i, r.x0, r.y0, r.x1, r.y1, cx, cy);
       chosen = i;
       break;
     }

@@ -212,9 +212,9 @@ void updateRain() {
   // decides when the weather starts.
   if (enable_rain && !gRainReady) spawnRainDrops();
   if (!enable_rain || !gRainReady) {
+    // Off, the rain ticks nothing else: the wind is the tick of the weather that is on.
     if (gRainSoundOn) stopSample(SND_RAIN1);
     gRainSoundOn = 0;
-    updateWind();
     return;
   }
   updateWeatherCenter();
@@ -250,10 +250,7 @@ void updateRain() {
 
 void updateSnow() {
   if (enable_snow && !gSnowReady) spawnSnowFlakes();
-  if (!enable_snow || !gSnowReady) {
-    updateWind();
-    return;
-  }
+  if (!enable_snow || !gSnowReady) return;
   updateWeatherCenter();
   if (!disable_wind) countDown(&gWindCountdown, wind_recharge, startRandomWindGust);
   const int n = snowFlakeCount();

@@ -186,6 +186,8 @@ void recallHistory(int n) {
   gHistoryCursor = n;
 }
 
+void (*gConsoleCompletionReport)(const char* text) = nullptr;
+
 void completeConsoleName() {
   std::lock_guard<std::recursive_mutex> lock(gConsoleLock);
   bool skipping;
@@ -205,8 +207,10 @@ void completeConsoleName() {
     std::snprintf(line, sizeof line, "#%.118s", result);
     setCurrentLine(line);
   }
-  // The level editor's message area shows the result; until it exists the debug log does.
-  debugLog("bestcompletion = %s\n", result ? result : "");
+  char report[CONSOLE_LINE_SIZE + 24];
+  std::snprintf(report, sizeof report, "bestcompletion = %s\n", result ? result : "");
+  if (gConsoleCompletionReport) gConsoleCompletionReport(report);
+  else debugLog("%s", report);
 }
 
 void executeConsoleLine(const char* text) {
@@ -247,9 +251,9 @@ void executeConsoleLine(const char* text) {
 }
 
 bool remoteConsoleAllowed() {
-  if (gRemoteOverride >= 0) return gRemoteOverride != 0;
-  const char* v = platGetEnv("KV_REMOTE_CONSOLE");
-  return v && std::strcmp(v, "1") == 0;
+  // Never from the machine's own environment: every machine of a game must decide the same way in the
+  // same turn, or they would run different commands and part ways.
+  return gRemoteOverride > 0;
 }
 
 void setRemoteConsoleAllowedForTests(int allowed) { gRemoteOverride = allowed; }

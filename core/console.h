@@ -74,9 +74,12 @@ void consoleNewLine();
 void consoleRubOut();
 void recallHistory(int n);
 void completeConsoleName();
+// Where the name completion reports its result: the level editor's message area, which the program's
+// start-up hooks in here; the debug log until then.
+extern void (*gConsoleCompletionReport)(const char* text);
 
-// The developer setting that lets console lines from other players run (KV_REMOTE_CONSOLE=1 in the
-// environment, or set by a test); off by default and never kept in adjust.ini.
+// Whether console lines from other players run: never in a game (refused alike on every machine, so the
+// machines stay in step); a test may allow them.
 bool remoteConsoleAllowed();
 void setRemoteConsoleAllowedForTests(int allowed);  // 1 on, 0 off, -1 back to the environment
 

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -114,37 +115,35 @@ void runExitHooks() {
 void logFatalText(const char* text) { debugLog("%s", text); }
 
 // A fatal error names the packs that were refused as damaged (the file it could not find is usually
-// only a consequence), and goes to stderr too: DEBUG.LOG may be unwritable, and a person running the
-// program from a terminal should not have to look for it.
-void describeFatalError(char* message, size_t size) {
+// only a consequence) and the adjustables that read 0 for want of a row, each on a line of its own
+// before the caller's message, which stays the log's last line. All of it goes to stderr too: DEBUG.LOG
+// may be unwritable, and a person running the program from a terminal should not have to look for it.
+std::string fatalErrorFacts(const char* message) {
+  std::string facts;
   const std::vector<std::string>& refused = refusedPackFiles();
   const std::vector<const char*>& unset = adjustablesWithoutValue();
   if (!unset.empty() && std::strncmp(message, "adjust.ini", 10) != 0) {
-    // Adjustables that read 0 for want of a row make many faults far from their cause: the message
-    // says where to look.
-    std::string text = message;
-    const bool lineEnd = !text.empty() && text.back() == '\n';
-    if (lineEnd) text.pop_back();
-    text += " (adjust.ini gave " + std::to_string(unset.size()) + (unset.size() == 1 ? " adjustable" : " adjustables") +
-            " no usable value, so they read 0: ";
+    // Adjustables that read 0 for want of a row make many faults far from their cause: the lines say
+    // where to look.
+    facts += "(adjust.ini gave " + std::to_string(unset.size()) + (unset.size() == 1 ? " adjustable" : " adjustables") +
+             " no usable value, so they read 0: ";
     const size_t shown = std::min<size_t>(unset.size(), 4);
-    for (size_t i = 0; i < shown; ++i) text += std::string(i ? ", " : "") + unset[i];
-    if (unset.size() > shown) text += " and " + std::to_string(unset.size() - shown) + " more";
-    text += lineEnd ? ")\n" : ")";
-    std::snprintf(message, size, "%s", text.c_str());
+    for (size_t i = 0; i < shown; ++i) facts += std::string(i ? ", " : "") + unset[i];
+    if (unset.size() > shown) facts += " and " + std::to_string(unset.size() - shown) + " more";
+    facts += ")\n";
   }
   if (!refused.empty()) {
-    std::string text = message;
-    const bool lineEnd = !text.empty() && text.back() == '\n';
-    if (lineEnd) text.pop_back();
-    text += refused.size() == 1 ? " (damaged pack: " : " (damaged packs: ";
-    for (size_t i = 0; i < refused.size(); ++i) text += (i ? ", " : "") + refused[i];
-    text += lineEnd ? ")\n" : ")";
-    std::snprintf(message, size, "%s", text.c_str());
+    facts += refused.size() == 1 ? "(damaged pack: " : "(damaged packs: ";
+    for (size_t i = 0; i < refused.size(); ++i) facts += (i ? ", " : "") + refused[i];
+    facts += ")\n";
   }
+  return facts;
+}
+
+void echoFatalError(const std::string& facts, const char* message) {
   if (!gFatalEcho) return;
   const size_t n = std::strlen(message);
-  std::fprintf(stderr, "Fatal error: %s%s", message, n && message[n - 1] == '\n' ? "" : "\n");
+  std::fprintf(stderr, "%sFatal error: %s%s", facts.c_str(), message, n && message[n - 1] == '\n' ? "" : "\n");
   std::fflush(stderr);
 }
 
@@ -380,12 +379,14 @@ void quitOnError(const char* format, ...) {
   gIgnoreActivation = 1;
   bool normal = gNormalEnd;
   gNormalEnd = false;
-  if (!normal) describeFatalError(message, sizeof message);
+  const std::string facts = normal ? std::string() : fatalErrorFacts(message);
+  if (!normal) echoFatalError(facts, message);
 
   closeAllStreams();
   debugLog("memory: %d,%d\n", memoryCurrent(), memoryPeak());
   if (gQuitHooks.report) gQuitHooks.report();
   debugLog("Quitting due to an error...\n");
+  if (!facts.empty()) debugLog("%s", facts.c_str());
   logFatalText(message);
 
   // Other threads stop first (cooperatively), so nothing they do races the shutdown below.

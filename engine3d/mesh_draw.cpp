@@ -18,6 +18,15 @@
 
 uint32_t gVertexStamp = 1;
 uint32_t gDrawPassCounter = 0;
+
+void beginFrameStamps() { gDrawPassCounter = gVertexStamp + 2; }
+
+void stampsBeforeRobots() {
+  // Never back: the ground's and the effects' draws may have moved the stamp past the passes already,
+  // and a stamp set lower would take their vertices for fresh ones.
+  const uint32_t past = gDrawPassCounter + 1;
+  gVertexStamp = past > gVertexStamp ? past : gVertexStamp + 1;
+}
 int32_t gMeshesTested = 0, gMeshesVisible = 0;
 DirectionalTerm gDirectionalLight[6];
 

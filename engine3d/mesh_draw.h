@@ -12,6 +12,11 @@ struct DirectionalTerm {
 
 extern uint32_t gVertexStamp;
 extern uint32_t gDrawPassCounter;
+// The game frame's stamps: at the frame's start the pass counter is put past the stamp, and before the
+// robots the stamp past every pass of the frame, so the stamp grows every frame (whatever was drawn or
+// hidden) and no vertex keeps a screen position of a frame before.
+void beginFrameStamps();
+void stampsBeforeRobots();
 extern int32_t gMeshesTested, gMeshesVisible;
 extern DirectionalTerm gDirectionalLight[6];
 

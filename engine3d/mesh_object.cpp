@@ -67,7 +67,8 @@ bool MeshObject::ReadMesh(int* vertexBase, int* faceBase, VfsFile& stream, bool 
   int n = MSHReadVertexCount(stream);
   if (MSHFailed()) return refuse("vertex count cut short", n);
   if (n < 0) return refuse("negative vertex count", n);
-  if (n >= MESH_MAX_VERTICES) {
+  // The limit is the allocation's; a section read into arrays already there is checked against them.
+  if (allocate && n >= MESH_MAX_VERTICES) {
     quitOnError("Zbyt duzo vertexow w obiekcie\n");
     return false;
   }
@@ -116,7 +117,7 @@ bool MeshObject::ReadMesh(int* vertexBase, int* faceBase, VfsFile& stream, bool 
     f.a = rec.a;
     f.b = rec.b;
     f.c = rec.c;
-    if (rec.reserved != 0 || !faceIndicesValid(f, n)) {
+    if (rec.indexTooLarge || !faceIndicesValid(f, n)) {
       if (allocate) Allocate(0, 0);
       return refuse("vertex index outside the section", j);
     }

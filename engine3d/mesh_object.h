@@ -84,6 +84,14 @@ extern int32_t gPreprocessedVertexCount;
 // The vertex that stands for each common-vertex entry (what Vertex::common names).
 extern Vertex* gCommonVertexOwners[COMMON_VERTEX_MAX];
 
+// The shared normal of each common-vertex entry: the sum of the face normals at every vertex that the
+// entry stands for, filled by the preprocessing and by the obstacles' normal passes.
+extern Vector3D gSharedNormals[COMMON_VERTEX_MAX];
+// The shared normal a vertex adds to (its common-vertex entry's), null for a vertex without an entry.
+inline Vector3D* sharedNormalOf(const Vertex& v) {
+  return v.commonIndex >= 0 && v.commonIndex < gCommonVertexCount ? &gSharedNormals[v.commonIndex] : nullptr;
+}
+
 inline Vertex* commonVertexOf(const Vertex& v) {
   if (v.common <= 0 || v.common > COMMON_VERTEX_MAX) return nullptr;
   return gCommonVertexOwners[v.common - 1];

@@ -296,8 +296,8 @@ void MSHReadFace(VfsFile& stream, MshFaceRecord* out) {
     out->reserved = static_cast<int16_t>(static_cast<uint32_t>(c) >> 16);
     out->smoothing = smoothing;
     out->materialName = gFaceMaterialText;
-    // Out-of-range indices (above 16 bits) are caught by the mesh loader through the reserved slot.
-    if ((a < -32768 || a > 32767) || (b < -32768 || b > 32767)) out->reserved = 1;
+    // Out-of-range indices (above 16 bits) are caught by the mesh loader.
+    out->indexTooLarge = a < -32768 || a > 32767 || b < -32768 || b > 32767 || c < -32768 || c > 32767;
   } else {
     int32_t material = 0;
     takeI16(&out->a);

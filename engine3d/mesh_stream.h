@@ -39,6 +39,8 @@ struct MshFaceRecord {
   int32_t smoothing;
   int32_t material;  // binary: index into the material table
   const char* materialName;
+  // Text form: an index that does not fit 16 bits (the binary form's reserved word is never read).
+  bool indexTooLarge;
 };
 
 int MSHBegin(VfsFile& stream);

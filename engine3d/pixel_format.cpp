@@ -154,7 +154,7 @@ const ErrorName kErrorNames[] = {
     {dd(717), "D3DERR_EXECUTE_CLIPPED_FAILED"},
     {dd(720), "D3DERR_TEXTURE_NO_SUPPORT"},
     {dd(728), "D3DERR_TEXTURE_NOT_LOCKED"},
-    {dd(727), "D3DERR_TEXTURE_LOCKED"},
+    {dd(727), "D3DERR_TEXTURELOCKED"},
     {dd(721), "D3DERR_TEXTURE_CREATE_FAILED"},
     {dd(722), "D3DERR_TEXTURE_DESTROY_FAILED"},
     {dd(723), "D3DERR_TEXTURE_LOCK_FAILED"},
@@ -181,7 +181,7 @@ void analysePixelFormat(const PlatPixelMasks& m) {
       quitOnError("%s", kMissing[c]);
       return;
     }
-  debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)", 8 - gRedLoss, 8 - gGreenLoss, 8 - gBlueLoss, gRedShift,
+  debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)\n", 8 - gRedLoss, 8 - gGreenLoss, 8 - gBlueLoss, gRedShift,
            gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss);
 }
 

@@ -176,10 +176,7 @@ bool Scene::LoadGeometry(const char* path) {
         ok = false;
         break;
       }
-      if (std::strlen(name) >= SCENE_OBJECT_NAME) {
-        ok = refuseScene(path, "object name longer than 31 characters", static_cast<int>(std::strlen(name)));
-        break;
-      }
+      // A longer name is cut to what the object keeps (SceneObject copies it with that limit).
       void* block = allocMemory(sizeof(SceneObject), "scene", __LINE__);
       current = new (block) SceneObject(name, this);
       objects[objectCount++] = current;

@@ -18,6 +18,7 @@ CommonVertex* gCommonVertices = nullptr;
 int32_t gCommonVertexCount = 0;
 int32_t gPreprocessedVertexCount = 0;
 Vertex* gCommonVertexOwners[COMMON_VERTEX_MAX];
+Vector3D gSharedNormals[COMMON_VERTEX_MAX];
 
 void MeshObject::CalcLighting(float multiplier) {
   for (int i = 0; i < vertexCount; ++i) {
@@ -122,8 +123,6 @@ bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
   gCommonVertexCount = 0;
   gPreprocessedVertexCount = 0;
   uint32_t start = platTicks();
-  // Shared normals are accumulated per common entry (the layout's shared-normal pointer).
-  std::vector<Vector3D> shared;
   for (int o = 0; o < count; ++o) {
     MeshObject& m = *meshes[o];
     for (int i = 0; i < m.vertexCount; ++i) {
@@ -174,7 +173,8 @@ bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
   debugLog("Common vertices: %d against %d\n", merges, gCommonVertexCount);
   // Normals: every face normal is added into the shared normal of its vertices' entry, then each
   // vertex takes its entry's normal, normalised.
-  shared.assign(static_cast<size_t>(gCommonVertexCount), Vector3D{0, 0, 0, 0});
+  Vector3D* shared = gSharedNormals;
+  for (int k = 0; k < gCommonVertexCount; ++k) shared[k] = Vector3D{0, 0, 0, 0};
   for (int o = 0; o < count; ++o) {
     MeshObject& m = *meshes[o];
     for (int j = 0; j < m.faceCount; ++j) {

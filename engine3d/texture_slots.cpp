@@ -67,7 +67,7 @@ void packNccTable(NccTable* t) {
 }
 
 void loadTexture(int slot, const char* path) {
-  debugLog("Loading texture no %d from file: %s       (%d)", slot, path, gTexturesLoaded);
+  debugLog("Loading texture no %d from file: %s       (%d)\n", slot, path, gTexturesLoaded);
   ++gTexturesLoaded;
   // The slot is checked before its record is written, not only when the bank records it.
   if (!validSlot(slot)) return;
@@ -80,7 +80,7 @@ void loadTexture(int slot, const char* path) {
 }
 
 void uploadTexture(int slot, const char* path) {
-  debugLog("Loading texture into 3d card (%d,%s)", slot, path);
+  debugLog("Loading texture into 3d card (%d,%s)\n", slot, path);
   if (!validSlot(slot)) return;
   TextureSlot record = gTextureSlots[slot];
   record.data = allocMemory(record.memRequired ? record.memRequired : 1, "..\\veridavu", __LINE__);

@@ -82,7 +82,8 @@ void InitGame() {
   loadingStep("InitBattlefield");
   InitBattlefield();
   {
-    IniFile levelIni("tessel.ini");
+    // The same file the side selection reads, so the shop offers the same parts before and after it.
+    IniFile levelIni("level1.ini");
     InitHeadsLegs(levelIni);
     switchTextureBank(1);
   }

@@ -4,6 +4,7 @@
 #include "battlefield/level.h"
 #include "battlefield/level_start_hooks.h"
 #include "core/adjust.h"
+#include "core/console.h"
 #include "core/image.h"
 #include "core/ini.h"
 #include "core/lang.h"
@@ -130,6 +131,7 @@ int gameMain(int argc, char** argv) {
   gStartGameSteps = startGameCampaignSteps;
   gLevelTextFigures = levelTextFigures;
   gSelectionEditorLog = writeEditorLog;
+  gConsoleCompletionReport = writeEditorLog;
   // 2.
   parseSwitches(cmd);
   parseRendererSwitches(cmd);

@@ -15,7 +15,8 @@ class Transport {
 };
 
 // Delivers the local player's orders at once; the other three slots hold ACTION_NONE. Orders given
-// faster than one per turn wait in a queue and go out one per turn, in order.
+// faster than one per turn wait in a queue and go out one per turn, in order. Robot numbers change from
+// turn to turn, so a waiting order keeps the robots it names by id and is renumbered as it goes out.
 class LocalTransport : public Transport {
  public:
   static constexpr int PENDING_MAX = 64;
@@ -30,6 +31,13 @@ class LocalTransport : public Transport {
   int32_t pendingLength[PENDING_MAX] = {};
   int pendingFirst = 0;
   int pendingCount = 0;
+  // Per waiting order: the ids of the robots its mask names (0: none) and of an attack's target.
+  uint32_t pendingRobotIds[PENDING_MAX][128] = {};
+  uint32_t pendingTargetId[PENDING_MAX] = {};
+
+ private:
+  void RememberRobots(int at);
+  void RenumberRobots(int at);
 };
 
 extern Transport* gTransport;

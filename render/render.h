@@ -34,6 +34,9 @@ void flushRenderState();
 void switchTextureBank(int bank);
 // The banks of the last switchTextureBank; all bits until the first.
 extern uint32_t gSelectedTextureBanks;
+// Set by a hardware renderer when it has its surfaces again after the application was inactive (their
+// contents are gone); screens that repaint only what changes repaint whole and clear it.
+extern int32_t gRendererRestored;
 class IniFile;
 // A ground tile texture has just been loaded into slot from the file name (upper case, without its
 // folder): a build with bump maps lower-cases the name and places the tile's bump (bumps: the mapping's

@@ -6,6 +6,7 @@ uint8_t gRasterOptionByte = 0;
 float gPixelCentreOffset = 0.0f;
 
 uint32_t gSelectedTextureBanks = 0xffffffffu;
+int32_t gRendererRestored = 0;
 
 // Only the Direct3D-style device reads it; every build registers it so that all of them write the
 // same adjust.ini rows.

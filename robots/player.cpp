@@ -29,7 +29,7 @@ namespace {
 // The archive makes players while reading; the stream then fills in their fields.
 Serializable* makePlayer() { return new Player(0); }
 Serializable* makeHumanPlayer() { return new HumanPlayer(0); }
-Serializable* makeComputerPlayer() { return new ComputerPlayer(0); }
+Serializable* makeComputerPlayer() { return new ComputerPlayer(ComputerPlayer::ForArchive{}); }
 struct PlayerFactories {
   PlayerFactories() {
     setSerializableFactory(2, makePlayer);

@@ -33,6 +33,10 @@ class HumanPlayer : public Player {
 class ComputerPlayer : public Player {
  public:
   explicit ComputerPlayer(int id);
+  // The class factory's object: only the class identity, nothing told to the computer players' state
+  // (the saved record read into it says the rest).
+  struct ForArchive {};
+  explicit ComputerPlayer(ForArchive) : Player(0) { isComputer = 1; }
   int GetClassId() const override { return 4; }
   void Update() override;
   // Turns since the player last acted (not saved).

@@ -16,7 +16,12 @@
 float ground_level_to_shoot = 0.0f;
 int32_t after_shot_return_time = 0, after_shot_return_speed = 0, base_reload_time = 0;
 int32_t buzzer_const_frame = 0, buzzer_shoot_timeout = 0;
+// Registered so that the console and adjust.ini keep them; nothing reads them (the Fire Range bonus is
+// a constant).
+static float booster_fire_range_increase = 0.0f, far_distance = 0.0f;
+static FloatAdjustable adj_booster_fire_range_increase("booster_fire_range_increase", &booster_fire_range_increase);
 static FloatAdjustable adj_ground_level_to_shoot("ground_level_to_shoot", &ground_level_to_shoot);
+static FloatAdjustable adj_far_distance("far_distance", &far_distance);
 static IntAdjustable adj_after_shot_return_time("after_shot_return_time", &after_shot_return_time);
 static IntAdjustable adj_after_shot_return_speed("after_shot_return_speed", &after_shot_return_speed);
 static IntAdjustable adj_base_reload_time("base_reload_time", &base_reload_time);

@@ -1,8 +1,10 @@
-// Drawing of the adjustment console and its built-in developer font into the locked 16-bit frame.
+// Drawing of the adjustment console into the locked 16-bit frame: the interface's bitmap fonts, and a
+// built-in developer font for programs that have not loaded them (tools, tests).
 #include "ui/console_draw.h"
 #include "core/console.h"
 #include "engine3d/pixel_format.h"
 #include "render/render.h"
+#include "ui/fonts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,22 +91,46 @@ void drawConsoleText(int x, int y, const char* text, uint16_t colour) {
   }
 }
 
+namespace {
+// Text in a bitmap font (colour -1: the font's own colours), or in the developer font while that font is
+// not loaded (white for the font's own colours).
+void consoleText(Font& font, int x, int y, const char* text, int colour) {
+  if (font.loaded()) font.Print(x, y, text, colour);
+  else drawConsoleText(x, y, text, colour < 0 ? makeScreenPixel(255, 255, 255) : static_cast<uint16_t>(colour));
+}
+
+// The font test: the line in each of the eleven fonts, one under the other.
+void drawFontTest(const char* text) {
+  Font* const fonts[] = {&gFontPlain, &gFontEusml1, &gFontEusml2, &gFontEusml3, &gFontBigfont, &gFontPlain1,
+                         &gFontPlain2, &gFontEu1,    &gFontEu2,    &gFontEu3,    &gFontEu4};
+  int above = 30;
+  for (Font* f : fonts) {
+    if (!f->loaded()) {
+      drawConsoleText(10, above, text, makeScreenPixel(255, 255, 255));
+      above += CONSOLE_FONT_HEIGHT + 2;
+      continue;
+    }
+    f->Print(10, above + f->TextHeight("W"), text, -1);
+    above += f->TextHeight(text);
+  }
+}
+}  // namespace
+
 void drawConsole() {
   if (!gScreenPtr) return;
   std::unique_lock<std::recursive_mutex> lock = lockConsole();
   const char* fontTest = consoleFontTestText();
-  // The interface fonts do not exist yet: the font test line is drawn once in the developer font.
-  if (fontTest[0] && fonttest_enabled) drawConsoleText(10, 30, fontTest, makeScreenPixel(255, 255, 255));
+  if (fontTest[0] && fonttest_enabled) drawFontTest(fontTest);
   if (!gConsoleOpen) return;
   fillBlack(639, 435);
   const uint16_t yellow = makeScreenPixel(255, 255, 0);
   for (int i = 0; i < CONSOLE_VISIBLE_LINES; ++i) {
     int n = gConsoleTop + i;
     if (n < 0 || n >= CONSOLE_LOG_LINES) continue;
-    drawConsoleText(1, 46 + 20 * i, gConsoleLog[n], 0);
-    drawConsoleText(0, 45 + 20 * i, gConsoleLog[n], yellow);
+    consoleText(gFontPlain, 1, 46 + 20 * i, gConsoleLog[n], 0);
+    consoleText(gFontPlain, 0, 45 + 20 * i, gConsoleLog[n], yellow);
   }
-  drawConsoleText(1, 31, "Korvane console", 0);
-  drawConsoleText(0, 30, "Korvane console", makeScreenPixel(255, 255, 255));
+  consoleText(gFontEusml1, 1, 31, "Korvane console", 0);
+  consoleText(gFontEusml1, 0, 30, "Korvane console", -1);
 }
 

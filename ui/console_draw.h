@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-// Draws the console (and the font test line) when it is open.
+// Draws the font test line (when enabled) and the console when it is open.
 void drawConsole();
 // Draws text with the console's built-in developer font (5 by 7 pixels in 6 by 9 cells).
 void drawConsoleText(int x, int y, const char* text, uint16_t colour);

@@ -44,8 +44,8 @@ void LoadMouseSprites() {
       freePicture(p);  // only reached when a test keeps the program running
       return;
     }
-    debugLog("Loaded Xsize = %d Ysize = %d\n", p.width, p.height);
   }
+  debugLog("Loaded Xsize = %d Ysize = %d\n", CURSOR_SIZE, CURSOR_SIZE);
   freePicture(gArrowLeft);
   freePicture(gArrowRight);
   loadPcx("effect\\ar_lft.pcx", &gArrowLeft.pixels, &gArrowLeft.width, &gArrowLeft.height);

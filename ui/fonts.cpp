@@ -266,8 +266,9 @@ int Font::centredLines(int x, int y, const char* text, int extra, const Style& s
     line[n] = 0;
     const int w = TextWidth(line);
     draw(right ? x - w : x - w / 2, y, line, SIZE_MAX, extra, style);
-    // A right-aligned line may hold '@' breaks of its own.
-    y += right && n ? TextHeight(line) : LineHeight() + extra;
+    // One line height for each line, also for a right-aligned line whose '@' pieces take more: the
+    // tooltip's value column stays level with its label column line by line.
+    y += LineHeight() + extra;
     if (!*q) break;
     p = q + 1;
     if (!*p) break;

@@ -246,6 +246,7 @@ void setupFrameCamera(bool viewChanged) {
     gCamRotOffset = gCameraFlight.rotationFraction;
   }
   setupCamera();
+  beginFrameStamps();
   gCamFreeAngles = 0;
   gCamTiltOffset = gCamRotOffset = 0.0f;
   // Only a real move re-projects the weather; a forced redraw keeps it where it is.

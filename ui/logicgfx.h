@@ -4,7 +4,7 @@
 #include "ui/draw2d.h"
 
 extern int32_t mapTextureNo;
-// The parts and boosters each side's shop offers (tessel.ini [HeadsLegs]); masks: '+' at i offers slot i.
+// The parts and boosters each side's shop offers (level1.ini [HeadsLegs]); masks: '+' at i offers slot i.
 extern int32_t gSideHeadCount[2], gSideLegsCount[2];
 extern char gBoostersAvailable[32], gHeadsAvailable[32], gLegsAvailable[32];
 extern int32_t gSideHeads[16], gSideLegs[16];  // [side * 8 + slot]

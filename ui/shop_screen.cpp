@@ -394,10 +394,11 @@ void drawShopBackground() {
     fullPicture();
     --gShopFullRedraw;
   } else {
-    const CursorRect& c = gCursorHistory[gDraw.buffer];
-    restoreRect(c.left, c.top, c.width, c.height);
-    const TipRect& t = gDraw.tips[gDraw.buffer];
-    restoreRect(t.x, t.y, t.w, t.h);
+    // Both records of the cursor and of the tooltip: the frame drawn into may be the one presented last
+    // (one buffer) or the one before (two), and the cursor's records alternate by its own draws, which
+    // need not keep step with the shop's frames. Repairing both leaves no stale image either way.
+    for (const CursorRect& c : gCursorHistory) restoreRect(c.left, c.top, c.width, c.height);
+    for (const TipRect& t : gDraw.tips) restoreRect(t.x, t.y, t.w, t.h);
   }
   ++gDraw.partCounter;
   ++gDraw.turnCounter;
@@ -444,6 +445,10 @@ void shopScreenCamerasAndSound() {
   updateSound();
   view = kShopCameraView;
   setupCamera();
+  if (gRendererRestored) {
+    gRendererRestored = 0;
+    gShopFullRedraw = 3;
+  }
 }
 
 void shopScreenPassDone() { ++gDraw.boosterCounter; }

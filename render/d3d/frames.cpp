@@ -145,7 +145,10 @@ void dxCheckFocus() {
 }
 
 // While inactive, the scene and the locks answer 0; the focus check restores the display afterwards.
-void setAppActive(int active) { gAppActive = active ? 1 : 0; }
+void setAppActive(int active) {
+  if (active && !gAppActive) gRendererRestored = 1;
+  gAppActive = active ? 1 : 0;
+}
 
 void presentFrame() {
   if (!device) return;

@@ -194,6 +194,7 @@ void closeDisplay() {
 void setAppActive(int active) {
   const uint8_t now = active ? 1 : 0;
   if (now != gAppActive && gGlide) gGlide->SstControl(now ? PGR_CONTROL_ACTIVATE : PGR_CONTROL_DEACTIVATE);
+  if (now && !gAppActive) gRendererRestored = 1;
   gAppActive = now;
 }
 

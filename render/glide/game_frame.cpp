@@ -120,6 +120,7 @@ void displayFrame(bool drawOnly) {
     gRenderState &= ~0x3FF00u;
     gConstantColor = 0xFFFFFFFFu;
     if (!hide_obstacles) drawObstaclesOpaque(0);
+    stampsBeforeRobots();
     drawRobots();
     {
       const uint32_t saved = gRenderState;

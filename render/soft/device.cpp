@@ -102,7 +102,7 @@ void openDisplay() {
   clearFrame();
   debugLog("Clear z-buffer\n");
   clearDepth();
-  debugLog("Done");
+  debugLog("Done\n");
   gScreenPitch = FRAME_WIDTH * 2;
   gScreenPtr = gFrameBuffer;
   // Flips wait for the retrace unless the frame goes straight to the visible surface.

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "core/log.h"
+#include "ui/main_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,7 +36,9 @@ uint16_t* targetSurface() {
   return wuc_no_sync ? gPrimary.data() : gBack.data();
 }
 
-bool clearsDisabled() { return disable_wuc_triangle != 0 || platKeyDown(0x42); }
+// B is read from the game's key state, which a played-back keys.log drives, so a recorded B freezes the
+// played-back picture too.
+bool clearsDisabled() { return disable_wuc_triangle != 0 || isKeyDown(0x42); }
 
 // Each of the 240x320 picture pixels becomes a 2x2 block of the surface.
 void doubleInto(uint16_t* dst, int dstPitchPixels) {

@@ -105,6 +105,7 @@ void displayFrame(bool onlyBattlefield) {
   gHalfResolution = savedHalf;
   gConstantColor = 0xFFFFFFFFu;
   if (!hide_obstacles) drawObstaclesOpaque(0);
+  stampsBeforeRobots();
   if (!hide_robots) drawRobots();
   flushSpans();
   {

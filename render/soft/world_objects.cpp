@@ -35,10 +35,11 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
 }
 
 void drawSoulGlow(const Soul& soul, uint32_t brightness) {
-  // This build blends by the constant's alpha: the pulse goes there.
+  // The constant is opaque grey b; this build's additive pass reads only the constant's alpha, so a soul
+  // shows its texture added whole, steady, whatever the pulse.
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  soul.DrawShape((brightness & 0xFFu) << 24 | 0x00FFFFFFu);
+  soul.DrawShape(soulConstantColour(brightness));
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }

@@ -186,15 +186,28 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
   EXPECT_NE(fc.takeLog().find("map size 127 x 2 refused"), std::string::npos);
 }
 
-TEST_F(GroundFiles, FlipFileOfTheWrongSizeSetsNoFlags) {
+// A flip file of another size gives the flags of its first 2,048 bytes: a trailing byte changes nothing,
+// and a short file flips the cells its bytes reach and leaves the rest unflipped.
+TEST_F(GroundFiles, FlipFileOfAnotherSizeGivesTheFlagsOfItsFirstBytes) {
   fakeCatalogue();
   fc.dir().write("f.bf", bytesOf(writeBf(2, 2, std::vector<BfCell>(4))));
-  std::vector<uint8_t> flp = writeFlp({{1, 1}});
-  flp.pop_back();
-  fc.dir().write("f.flp", bytesOf(flp));
-  GroundMap[1][1].flip = 1;
-  loadBattlefield("f");
-  EXPECT_EQ(GroundMap[1][1].flip, 0);
+  const struct {
+    int sizeChange;
+    int flipOf11, flipOf127;
+  } cases[] = {{0, 1, 1}, {1, 1, 1}, {100, 1, 1}, {-1, 1, 0}, {-2031, 1, 0}, {-2032, 0, 0}, {-2048, 0, 0}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> flp = writeFlp({{1, 1}, {127, 127}});
+    if (c.sizeChange > 0) flp.insert(flp.end(), static_cast<size_t>(c.sizeChange), 0xFF);
+    else flp.resize(flp.size() + c.sizeChange);
+    fc.dir().write("f.flp", bytesOf(flp));
+    GroundMap[1][1].flip = static_cast<uint8_t>(1 - c.flipOf11);
+    GroundMap[127][127].flip = static_cast<uint8_t>(1 - c.flipOf127);
+    loadBattlefield("f");
+    EXPECT_EQ(GroundMap[1][1].flip, c.flipOf11) << c.sizeChange;
+    EXPECT_EQ(GroundMap[127][127].flip, c.flipOf127) << c.sizeChange;
+    EXPECT_EQ(fc.takeLog().find("Flip file:") != std::string::npos, c.sizeChange != 0) << c.sizeChange;
+  }
+  EXPECT_EQ(fc.exitCount(), 0);
 }
 
 TEST_F(GroundFiles, SaveKeepsCutTilesInTheTileGridAndWritesLevelsModuloFive) {

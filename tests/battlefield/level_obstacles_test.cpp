@@ -5,12 +5,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "battlefield/main_bases.h"
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "battlefield/height_grids.h"
+#include "battlefield/level_io.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "core/vfs.h"
@@ -271,4 +273,37 @@ TEST_F(Level, PastingDisabledStillFillsTheHeightGrids) {
   EXPECT_EQ(flags(0, 2, 2) & (CELL_TUNNEL | CELL_LOW), CELL_TUNNEL | CELL_LOW);
   EXPECT_EQ(flags(0, 20, 11), CELL_TUNNEL);
   EXPECT_NE(GroundMap[16][8].tile, TILE_NOT_DRAWN);
+}
+
+// The obstacles' own normal passes give what the level's shared-vertex pass gives: a vertex merged with
+// others adds its faces into the normal they share and takes that normal back, normalised.
+TEST_F(Level, TheObstaclesNormalPassesShareTheNormalsOfMergedVertices) {
+  loadAndMark();
+  preprocessObstacleVertices();
+  ASSERT_LT(gCommonVertexCount, gPreprocessedVertexCount) << "the level has no merged vertices";
+  std::vector<Obstacle*> holders;
+  for (Obstacle* o = gObstacleList; o; o = o->next) {
+    Obstacle* h = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
+    if (h && h->def && h->parts) holders.push_back(h);
+  }
+  ASSERT_FALSE(holders.empty());
+  std::vector<Vector3D> expected;
+  for (Obstacle* h : holders)
+    for (int k = 0; k < h->def->partCount; ++k)
+      for (int i = 0; i < h->parts[k]->vertexCount; ++i) {
+        expected.push_back(h->parts[k]->normals[i]);
+        h->parts[k]->normals[i] = Vector3D{0, 0, 0, 0};
+      }
+  for (int k = 0; k < gCommonVertexCount; ++k) gSharedNormals[k] = Vector3D{0, 0, 0, 0};
+  for (Obstacle* h : holders) h->AccumulateNormals();
+  for (Obstacle* h : holders) h->NormalizeNormals();
+  size_t at = 0;
+  for (Obstacle* h : holders)
+    for (int k = 0; k < h->def->partCount; ++k)
+      for (int i = 0; i < h->parts[k]->vertexCount; ++i, ++at) {
+        const Vector3D& n = h->parts[k]->normals[i];
+        EXPECT_NEAR(n.x, expected[at].x, 3e-3f) << at;
+        EXPECT_NEAR(n.y, expected[at].y, 3e-3f) << at;
+        EXPECT_NEAR(n.z, expected[at].z, 3e-3f) << at;
+      }
 }

@@ -164,8 +164,9 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   ASSERT_TRUE(parseLevelList(list.data(), list.size()));
   gdata.side = 0;
   gdata.level = 0;
-  gMpBoosters = 1;
+  gMpBoosters = 2;  // left by a network game played before in this run
   ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY);
+  EXPECT_EQ(gMpBoosters, 0);
   EXPECT_EQ(map_size_x, 16);
   EXPECT_EQ(gObstacleCount, 11);  // six, the gate in the wall line, the rock beside it and three rail pieces
   EXPECT_STREQ(gLevelPath, "MAPS\\LEV_A2\\LEV_A2");
@@ -174,8 +175,9 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   EXPECT_EQ(gMainBases[0].cellX, 7);
   EXPECT_EQ(gMainBases[0].cellY, 14);
   EXPECT_EQ(gMainBases[0].energy, kv_formats::kGeneratedBaseEnergy);
-  // The booster spot "8,8,s" and the camera looking from the local base (1500, 2900) toward the centre.
-  EXPECT_EQ((Battlefield[0][8][8].flags & CELL_BOOSTER) >> 7, 1u);
+  // The booster spot "8,8,s" of the level's .bst lies only in network games; the camera looks from the
+  // local base (1500, 2900) toward the centre.
+  EXPECT_EQ((Battlefield[0][8][8].flags & CELL_BOOSTER) >> 7, 0u);
   EXPECT_EQ(view.x, 1600.0f);
   EXPECT_EQ(view.y, 2300.0f);
   EXPECT_EQ(view.z, -1750.0f);
@@ -195,6 +197,10 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   for (int i = 0; i < 40; ++i) ram->UpdatePos();
   EXPECT_EQ(ram->segment, 2);  // from the middle of the first piece over the second onto the third
   EXPECT_FLOAT_EQ(ram->y, 1700.0f);
+  // The rail line's linking and the ram's creation are told in the debug log.
+  for (const char* line : {"adding line1 ", "Looking for neighbour tarans 1,8 ", "looking for taran object for 3,8\n",
+                           "found taran object 0 "})
+    EXPECT_TRUE(logHas(line)) << line;
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
   gMpBoosters = 0;

@@ -113,6 +113,31 @@ TEST_F(Weather, NothingHappensWithTheWeatherOff) {
   EXPECT_EQ(gStormCountdown, 500);
 }
 
+// The wind ticks once a logic frame for each kind of weather that is on: never from a tick whose weather
+// is off, so a gust on a snow-only level turns and dies at the pace of one tick a frame.
+TEST_F(Weather, TheWindTicksOnceForEachWeatherThatIsOn) {
+  const struct {
+    int32_t rain, snow, ticks;
+  } cases[] = {{0, 0, 0}, {0, 1, 10}, {1, 0, 10}, {1, 1, 20}};
+  const float savedSpeed = wind_speed;
+  const int32_t savedUpdate = wind_update_speed;
+  wind_speed = 10.0f;
+  wind_update_speed = 1;
+  for (const auto& c : cases) {
+    resetWeather();
+    enable_rain = c.rain;
+    enable_snow = c.snow;
+    disable_wind = disable_storm = disable_smoke = 1;
+    startWindGust(0, 0);  // the wind counts its ticks while a gust blows
+    const int32_t before = gWind.ticks;
+    run(10);
+    EXPECT_EQ(gWind.ticks - before, c.ticks) << "rain " << c.rain << " snow " << c.snow;
+  }
+  wind_speed = savedSpeed;
+  wind_update_speed = savedUpdate;
+  gWind = WindState{};
+}
+
 TEST_F(Weather, DropsFallAndSplashWhereTheyReachTheGround) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;

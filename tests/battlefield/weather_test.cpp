@@ -57,7 +57,7 @@ TEST_F(Wind, AGustStartsAtFullSpeedAndDiesAway) {
 TEST_F(Wind, ZeroUpdateSpeedBecomesOne) {
   wind_update_speed = 0;
   startWindGust(0, 0);
-  updateSnow();
+  updateWind();
   EXPECT_EQ(wind_update_speed, 1);
   EXPECT_EQ(gWind.gustStep, 2);
 }
@@ -66,7 +66,7 @@ TEST_F(Wind, AWeakGustEndsOnItsFirstStep) {
   wind_speed = 0.04f;
   startWindGust(0, 0);
   gWind.gustWord = 7;
-  updateRain();
+  updateWind();
   EXPECT_EQ(gWind.gustStep, 0);
   EXPECT_EQ(gWind.gustWord, 0);
   EXPECT_EQ(gWind.ticks, 1);

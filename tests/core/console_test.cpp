@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -185,6 +186,22 @@ TEST_F(ConsoleTest, TabCyclesThroughNamesWithThePrefix) {
   EXPECT_EQ(current(), "#showVals_");
 }
 
+// Each completion reports its result where the program points the report (the level editor's message
+// area), the empty result too.
+static std::vector<std::string> gCompletionReports;
+static void recordCompletion(const char* text) { gCompletionReports.push_back(text); }
+
+TEST_F(ConsoleTest, CompletionReportsItsResultWhereTheReportIsPointed) {
+  gCompletionReports.clear();
+  gConsoleCompletionReport = recordCompletion;
+  type("tcon_a");
+  key(KEY_TAB);
+  type("=");
+  key(KEY_TAB);
+  gConsoleCompletionReport = nullptr;
+  EXPECT_EQ(gCompletionReports, (std::vector<std::string>{"bestcompletion = tcon_a3\n", "bestcompletion = \n"}));
+}
+
 TEST_F(ConsoleTest, TabOnAnEmptyLineOffersTheFirstNameAndStartsNoRun) {
   key(KEY_TAB);
   EXPECT_EQ(current(), std::string("#") + gAdjustables->name + "_");
@@ -272,6 +289,11 @@ TEST_F(ConsoleTest, LinesNeverPassTheirLength) {
 }
 
 TEST_F(ConsoleTest, RemoteLinesRunOnlyWhenAllowed) {
+  // No machine's environment changes the decision, which every machine of a game must share.
+  setRemoteConsoleAllowedForTests(-1);
+  setenv("KV_REMOTE_CONSOLE", "1", 1);
+  EXPECT_FALSE(remoteConsoleAllowed());
+  unsetenv("KV_REMOTE_CONSOLE");
   setRemoteConsoleAllowedForTests(0);
   executeRemoteCommand("tcon_a1=9");
   EXPECT_EQ(tcon_a1, 0);

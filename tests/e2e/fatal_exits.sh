@@ -56,6 +56,9 @@ rc=$?
 [ $rc -eq 3 ] || say "kv_soft with a damaged pack exited with $rc, not 3"
 grep -qF "damaged pack: kvdata.big" "$work/err.txt" || { say "the damaged pack is not named on stderr"; cat "$work/err.txt"; }
 grep -qF "damaged pack: kvdata.big" "$work/data/DEBUG.LOG" || say "the damaged pack is not named in DEBUG.LOG"
+# The pack is named on a line of its own; the log's last line is the error itself.
+grep -qx "(damaged pack: kvdata.big)" "$work/data/DEBUG.LOG" || say "the damaged pack is not on a line of its own"
+tail -1 "$work/data/DEBUG.LOG" | grep -qF "damaged pack" && say "the damaged pack is appended to the error's own line"
 
 # kv_scene refuses numbers that are no numbers (or too large) with a line number, instead of using them.
 while IFS= read -r line; do

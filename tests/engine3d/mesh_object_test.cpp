@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/vfs.h"
+#include "engine3d/mesh_draw.h"
 #include "render/render_state.h"
 #include "tools/formats/mesh_shapes.h"
 
@@ -176,6 +177,20 @@ TEST_F(MeshObjectTest, VertexLimitAndUnknownMaterials) {
   EXPECT_TRUE(logHas("Texture not found: 'nosuch'"));
 }
 
+// The binary form's reserved word after a face's indices is not read: whatever it holds, the faces load.
+TEST_F(MeshObjectTest, TheReservedFaceWordIsNotRead) {
+  MeshFileDesc marked = cubeDesc();
+  for (MeshFaceDesc& f : marked.sections[0].faces) f.reserved = 0x1234;
+  write("plain.msh", writeBinaryMesh(cubeDesc()));
+  write("marked.msh", writeBinaryMesh(marked));
+  auto plain = loadFirstMesh("plain.msh");
+  auto loaded = loadFirstMesh("marked.msh");
+  ASSERT_TRUE(plain && loaded) << log();
+  ASSERT_EQ(loaded->faceCount, plain->faceCount);
+  EXPECT_EQ(std::memcmp(loaded->faces, plain->faces, sizeof(Face) * plain->faceCount), 0);
+  EXPECT_EQ(gFatalCount, 0);
+}
+
 TEST_F(MeshObjectTest, VertexWithoutFaceStopsTheLoad) {
   write("lone.msh",
         "Mesh: lone\nVertices: 4\n"
@@ -216,4 +231,26 @@ TEST_F(MeshObjectTest, CloneRotateTranslate) {
   EXPECT_EQ(m->minX, -50.0f);
   c->~MeshObject();
   freeMemory(c);
+}
+
+// The game frame's stamps grow every frame, whatever the frame drew: a frame with the ground hidden and no
+// animated model still re-projects every mesh, and a stamp never goes back below one already given out.
+TEST(FrameStamps, TheStampGrowsEveryFrameAndNeverGoesBack) {
+  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
+  const struct {
+    uint32_t passes, otherDraws;
+  } frames[] = {{0, 0}, {0, 0}, {3, 0}, {0, 500}, {10, 2}, {0, 0}};
+  for (const auto& f : frames) {
+    const uint32_t before = gVertexStamp;
+    beginFrameStamps();
+    gDrawPassCounter += f.passes;
+    gVertexStamp += f.otherDraws;
+    const uint32_t highest = gVertexStamp;
+    stampsBeforeRobots();
+    EXPECT_GT(gVertexStamp, highest) << f.passes << " passes, " << f.otherDraws << " other draws";
+    EXPECT_GT(gVertexStamp, before);
+    EXPECT_GT(gVertexStamp, gDrawPassCounter);
+  }
+  gVertexStamp = savedStamp;
+  gDrawPassCounter = savedPasses;
 }

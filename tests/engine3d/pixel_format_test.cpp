@@ -56,7 +56,7 @@ TEST(PixelFormat, ErrorNames) {
   EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x8876000Au)),
                "This surface can not be attached to the requested surface.");
   EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602BCu)), "D3DERR_BADMAJORVERSION");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURE_LOCKED");
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURELOCKED");
   EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D8u)), "D3DERR_TEXTURE_NOT_LOCKED");
   EXPECT_STREQ(dxErrorName(1), "Unsupported error code");
   EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x88761234u)), "Unsupported error code");

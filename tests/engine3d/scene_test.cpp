@@ -91,6 +91,20 @@ TEST_F(SceneTest, GeometryObjectsMatricesAndWinding) {
   for (int j = 0; j < 2; ++j) EXPECT_FLOAT_EQ(rev->objects[0]->faceNormals[3 * j + 2], -1.0f);
 }
 
+// An object name of 32 characters or more is cut to the 31 the object keeps; the scene loads.
+TEST_F(SceneTest, ALongObjectNameIsCut) {
+  MeshFileDesc d;
+  d.sections.push_back(square("a_name_that_is_longer_than_thirty_one", 10, 0));
+  d.sections.push_back(square("second", 50, 10));
+  write("long.msh", writeTextMesh(d));
+  Scene* sc = scene("long.msh");
+  ASSERT_TRUE(sc->loaded) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  ASSERT_EQ(sc->objectCount, 2);
+  EXPECT_STREQ(sc->objects[0]->name, "a_name_that_is_longer_than_thir");
+  EXPECT_EQ(sc->FindObject("second"), 1);
+}
+
 TEST_F(SceneTest, RefusedGeometry) {
   struct Case {
     const char* what;
@@ -98,11 +112,6 @@ TEST_F(SceneTest, RefusedGeometry) {
     const char* message;
   };
   std::vector<Case> cases;
-  {
-    MeshFileDesc d;
-    d.sections.push_back(square("a_name_that_is_longer_than_thirty_one", 10, 0));
-    cases.push_back({"long name", d, "object name longer than 31 characters"});
-  }
   {
     MeshFileDesc d;
     d.sections.push_back(square("sq", 10, 0, "unknown_material"));

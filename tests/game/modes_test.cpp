@@ -3,6 +3,7 @@
 #include "game/modes.h"
 #include "ui/loading_screen.h"
 #include "core/adjust.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -12,6 +13,8 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/game/game_start_fixture.h"
 #include "tests/support/test_support.h"
@@ -121,4 +124,32 @@ TEST_F(GameStart, StartUpSelectsTheOrdinaryLevelsTextureBank) {
   EXPECT_EQ(enginetest::gFatalCount, 0) << log();
   EXPECT_TRUE(logHas("Initialization time"));
   EXPECT_EQ(gSelectedTextureBanks, 1u);
+}
+
+// The start-up fills the loading bar: twenty steps, the last box lit by the last of them.
+TEST_F(GameStart, StartUpFillsTheLoadingBar) {
+  resetModesForTests();
+  gLoadingActive = true;
+  InitGame();
+  const int steps = gLoadingStepCount;
+  gLoadingActive = false;
+  resetModesForTests();
+  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
+  EXPECT_EQ(steps, LOADING_STEPS + 1);
+}
+
+// The start-up reads the shops' offer from the file the side selection reads too, so a first start
+// offers in the shop what a later start does.
+TEST_F(GameStart, StartUpReadsTheShopsOfferFromTheLevelFile) {
+  gSideHeadCount[0] = gSideHeadCount[1] = gSideLegsCount[0] = gSideLegsCount[1] = 0;
+  InitGame();
+  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
+  const int startUp[4] = {gSideHeadCount[0], gSideHeadCount[1], gSideLegsCount[0], gSideLegsCount[1]};
+  IniFile levelIni("level1.ini");
+  InitHeadsLegs(levelIni);
+  const int sideSelection[4] = {gSideHeadCount[0], gSideHeadCount[1], gSideLegsCount[0], gSideLegsCount[1]};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(startUp[i], 8) << i;
+    EXPECT_EQ(sideSelection[i], startUp[i]) << i;
+  }
 }

@@ -808,3 +808,25 @@ TEST_F(RobotFrames, ASpeedBoostedRobotDrawsItsGhostsBehindIt) {
     removeDeadRobots();
   }
 }
+
+// A soul's constant is opaque grey and this build's additive pass reads only the alpha: the soul adds its
+// texture whole, so its picture does not change with the brightness.
+TEST_F(RobotFrames, ASoulLooksTheSameAtEveryBrightness) {
+  placeMainBase(0, 9, 9, 1000, 0);
+  Robot* r = place(0, 12, 12, 0, 0);
+  ASSERT_NE(r, nullptr);
+  r->price = 100;
+  createSoul(r);
+  r->to_be_removed = 1;
+  removeDeadRobots();
+  ASSERT_TRUE(setOrShowAdjustable("soul_alpha_amplitude", "0"));
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 2000.0f);
+  LevelViewFrame dim, withoutDim, bright, withoutBright;
+  ASSERT_TRUE(setOrShowAdjustable("soul_alpha", "20"));
+  drawFreeObjectsOnAndOff(camera, &dim, &withoutDim);
+  ASSERT_TRUE(setOrShowAdjustable("soul_alpha", "230"));
+  drawFreeObjectsOnAndOff(camera, &bright, &withoutBright);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_NE(dim.rgb(), withoutDim.rgb()) << "the soul is not drawn";
+  EXPECT_TRUE(dim.rgb() == bright.rgb()) << "the soul's picture follows its brightness";
+}

@@ -1,7 +1,9 @@
 // The local transport: the local slot, empty slots, queued orders and refused sizes.
 #include <vector>
 
+#include "logic/logic_loop.h"
 #include "logic/transport.h"
+#include "robots/robot.h"
 #include "tests/logic/world_fixture.h"
 
 using logictest::WorldTest;
@@ -49,4 +51,44 @@ TEST_F(WorldTest, TransportRefusesOversizeAndEmptyMessages) {
   for (int i = 1; i < LocalTransport::PENDING_MAX; ++i) ASSERT_TRUE(gTransport->Send(big.data(), 1));
   EXPECT_FALSE(gTransport->Send(big.data(), 1));
   EXPECT_EQ(gSyncEvery, 5);
+}
+
+// Robot numbers change between turns (a new robot joins the list's head and the list is numbered again):
+// an order that waited a turn still moves the robots the player chose, and an attack whose target has gone
+// meanwhile finds no target instead of another robot.
+TEST_F(WorldTest, AWaitingOrderNamesTheRobotsChosenWhenItWasGiven) {
+  gdata.side = 0;
+  InitPlayers();
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(0, 7, 7);
+  Robot* enemy = robotAt(1, 12, 12);
+  Robot* other = robotAt(1, 14, 12);
+  ASSERT_TRUE(a && b && enemy && other);
+  numberRobots();
+  const int bNumber = b->number;
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, bNumber);
+  uint8_t shop[ACTION_ENQUEUE_SIZE], move[ACTION_MOVE_SIZE], attack[ACTION_MOVE_SIZE];
+  ASSERT_TRUE(gTransport->Send(shop, buildEnqueueAction(shop, ACTION_HEAD_CANCEL, 0, -1)));
+  ASSERT_TRUE(gTransport->Send(move, buildMoveAction(move, ACTION_MOVE, 20, 20, mask)));
+  ASSERT_TRUE(gTransport->Send(attack, buildAttackAction(attack, 1, enemy->number, mask)));
+  ASSERT_EQ(logicTurn(), 1);  // the shop order
+  Robot* deployed = robotAt(0, 9, 9);
+  ASSERT_TRUE(deployed);
+  numberRobots();
+  ASSERT_NE(b->number, bNumber);
+  const int aBehaviour = a->behavior, deployedBehaviour = deployed->behavior;
+  ASSERT_EQ(logicTurn(), 1);  // the move
+  EXPECT_EQ(b->behavior, BEH_WALK);
+  EXPECT_EQ(a->behavior, aBehaviour);
+  EXPECT_EQ(deployed->behavior, deployedBehaviour);
+  // The attack's target leaves the map before the attack goes out; another robot takes its number.
+  enemy->to_be_removed = 1;
+  removeDeadRobots();
+  numberRobots();
+  ActionView v[4];
+  ASSERT_TRUE(gTransport->Receive(v));
+  ASSERT_EQ(v[0].bytes[0], ACTION_ATTACK);
+  EXPECT_EQ(static_cast<int16_t>(v[0].bytes[4] | v[0].bytes[5] << 8), -1);
+  EXPECT_TRUE((v[0].bytes[6 + b->number / 8] >> (b->number % 8)) & 1);
 }

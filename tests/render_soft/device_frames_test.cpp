@@ -2,6 +2,7 @@
 #include "soft_fixture.h"
 
 #include "platform/window.h"
+#include "ui/main_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,22 @@ TEST_F(SoftRender, ClearsDoNothingWhileDisabled) {
   EXPECT_EQ(gDepthBuffer[1000], 0x7fff);
   clearFrame();
   EXPECT_EQ(gFrameBuffer[1000], 0);
+}
+
+// Holding B freezes the picture through the game's key state (what keys.log playback sets).
+TEST_F(SoftRender, ClearsDoNothingWhileTheGameHoldsB) {
+  gFrameBuffer[1000] = 0x1234;
+  gDepthBuffer[1000] = 5;
+  gKeyState[0x42] = 0x80;
+  clearFrame();
+  clearDepth();
+  gKeyState[0x42] = 0;
+  EXPECT_EQ(gFrameBuffer[1000], 0x1234);
+  EXPECT_EQ(gDepthBuffer[1000], 5);
+  clearFrame();
+  clearDepth();
+  EXPECT_EQ(gFrameBuffer[1000], 0);
+  EXPECT_EQ(gDepthBuffer[1000], 0x7fff);
 }
 
 TEST_F(SoftRender, HalfResolutionClearsTouchOnlyTheQuarter) {

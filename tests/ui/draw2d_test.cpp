@@ -176,8 +176,14 @@ TEST(CursorFiles, ASpriteNotOf32By32EndsTheProgram) {
   freeMouseSprite();
 
   fatal.dir().write("effect/mouse2.pcx", std::string(goodPcx.begin(), goodPcx.end()));
+  fatal.takeLog();
   LoadMouseSprites();
   EXPECT_EQ(fatal.exitCount(), 1);
+  // The size is logged once, after all five sprites.
+  const std::string log = fatal.takeLog();
+  const size_t at = log.find("Loaded Xsize = 32 Ysize = 32\n");
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("Loaded Xsize", at + 1), std::string::npos) << log;
   for (const Picture16& p : gMouseSprites) EXPECT_EQ(p.width, 32);
   EXPECT_EQ(gArrowLeft.width, 32);
   freeMouseSprite();

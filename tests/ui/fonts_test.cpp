@@ -87,6 +87,10 @@ TEST_F(Fonts, RightAlignedTextBreaksAtNewlinesOnlyAndAtSignsInsideALine) {
   EXPECT_EQ(px(92, 20), RED);
   EXPECT_EQ(px(84, 29), RED);
   EXPECT_EQ(below, 20 + 2 * 9);
+  // Each '\n' line moves down by one line height, whatever '@' pieces a line holds; an empty line too.
+  frame_.assign(frame_.size(), 0);
+  EXPECT_EQ(font_.PrintRight(100, 20, "AA@AAAA\nA\n\nA"), 20 + 4 * 9);
+  EXPECT_EQ(px(96, 47), RED);  // after the empty line
 }
 
 TEST_F(Fonts, CentredTextCentresEachLine) {

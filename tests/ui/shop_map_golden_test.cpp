@@ -25,6 +25,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/shop_fixture.h"
 #include "tools/formats/interface_pictures.h"
+#include "tools/formats/pcx_writer.h"
 #include "tools/formats/mesh_writer.h"
 #include "tools/formats/msa_writer.h"
 #include "tools/formats/part_models.h"
@@ -120,5 +121,63 @@ TEST_F(ShopMapGolden, TheShopPromptVanishesAfterThirtyFrames) {
     ++frames;
   }
   EXPECT_EQ(frames, 30);
+  leaveShop();
+}
+
+// The cursor leaves no image behind: one frame after it moved on, the place where it stood shows the shop
+// again, whichever of its two records the cursor filled there.
+TEST_F(ShopMapGolden, TheCursorLeavesNoImageBehind) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  const int ax = 600, ay = 440, bx = 560, by = 20;
+  auto regionAt = [](int x, int y) {
+    const std::vector<uint16_t>& f = platLastFrame();
+    std::vector<uint16_t> r;
+    for (int row = y - 2; row < y + 30; ++row)
+      for (int col = x - 2; col < x + 30; ++col) r.push_back(f[static_cast<size_t>(row) * 640 + col]);
+    return r;
+  };
+  // The cursor pictures, which the shop's frames draw at the mouse.
+  const kv_formats::IndexedPicture arrow = kv_formats::cursorPicture(1);
+  const std::vector<uint8_t> pcx = kv_formats::writePcx8(32, 32, arrow.indices, arrow.palette);
+  for (const char* name : {"mouse1", "mouse2", "mouse", "mouse3", "mouse4", "ar_lft", "ar_rgt"})
+    dir_->write(std::string("effect/") + name + ".pcx", std::string(pcx.begin(), pcx.end()));
+  LoadMouseSprites();
+  for (int parity = 0; parity < 2; ++parity) {
+    // Another screen's odd number of cursor draws leaves the cursor's records out of step with the shop's.
+    if (parity) gCursorHistoryNext ^= 1;
+    mouseTo(bx, by);
+    shopFrames(4);  // past the whole repaints
+    // The door (which hides the cursor) stands open: the logic that would open it does not run here.
+    const auto doorWas = gDoor.active;
+    gDoor.active = 0;
+    drawShopScreen();
+    const std::vector<uint16_t> clean = regionAt(ax, ay);
+    mouseTo(ax, ay);
+    drawShopScreen();
+    EXPECT_NE(regionAt(ax, ay), clean) << "the cursor is not drawn";
+    mouseTo(bx, by);
+    drawShopScreen();
+    EXPECT_EQ(regionAt(ax, ay), clean) << "parity " << parity;
+    gDoor.active = doorWas;
+    leaveShop();
+  }
+  freeMouseSprite();
+}
+
+// A renderer that had its surfaces back makes the shop repaint the whole picture.
+TEST_F(ShopMapGolden, ARestoredRendererRepaintsTheWholeShop) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  mouseTo(320, 120);
+  shopFrames(5);
+  ASSERT_EQ(gShopFullRedraw, 0);
+  const size_t at = static_cast<size_t>(470) * 640 + 20;
+  const uint16_t shown = platLastFrame()[at];
+  gFrameBuffer[at] = static_cast<uint16_t>(shown ^ 0xFFFF);  // what a lost surface might hold
+  gRendererRestored = 1;
+  drawShopScreen();
+  EXPECT_EQ(gRendererRestored, 0);
+  EXPECT_EQ(gShopFullRedraw, 3);
+  drawShopScreen();
+  EXPECT_EQ(platLastFrame()[at], shown);
   leaveShop();
 }

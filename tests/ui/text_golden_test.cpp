@@ -1,13 +1,17 @@
 // Golden frames of the sample fonts, the text codes, the cursor at the frame's edges and the hint line.
+#include "core/console.h"
 #include "core/lang.h"
+#include "tests/support/test_support.h"
 #include "tests/support/font_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/formats/interface_pictures.h"
+#include "ui/console_draw.h"
 #include "ui/door.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"
 
 #include <cstring>
+#include <set>
 
 class TextGolden : public UiFrame {
  protected:
@@ -117,4 +121,29 @@ TEST_F(TextGolden, LevelTitleAndAHint) {
   delete[] gDoor.strip;
   gDoor.picture = gDoor.strip = nullptr;
   expectGolden("level-title-and-hint");
+}
+
+// The console in the interface's fonts: the log in the plain font, the title in eusml1 in its own colours;
+// and, with the console closed, the font test line in each of the eleven fonts, one under the other.
+TEST_F(TextGolden, ConsoleAndFontTestInTheGameFonts) {
+  ScopedTempDir dir;
+  dir.write("font.tst", "Font test: Quick brown robots 0123456789\n");
+  resetConsole();
+  fonttest_enabled = 1;
+  drawConsole();
+  fonttest_enabled = 0;
+  expectGolden("console-font-test");
+  frame_.assign(frame_.size(), 0);
+  consolePrintf("First console line\n");
+  consolePrintf("getINI Head0,Class\n");
+  gConsoleOpen = 1;
+  drawConsole();
+  gConsoleOpen = 0;
+  resetConsole();
+  // The title's own colours are the eusml1 sheet's, not one colour: more than two distinct pixels.
+  std::set<uint16_t> titleColours;
+  for (int y = 10; y < 36; ++y)
+    for (int x = 0; x < gFontEusml1.TextWidth("Korvane console"); ++x) titleColours.insert(px(x, y));
+  EXPECT_GT(titleColours.size(), 2u);
+  expectGolden("console-open");
 }

@@ -121,7 +121,7 @@ std::vector<uint8_t> writeBinaryMesh(const MeshFileDesc& desc, std::string* erro
         put16(out, f.a);
         put16(out, f.b);
         put16(out, f.c);
-        put16(out, 0);
+        put16(out, f.reserved);
         put32(out, static_cast<uint32_t>(f.smoothing));
         put32(out, static_cast<uint32_t>(rowOf(f.material)));
       }

@@ -17,6 +17,7 @@ struct MeshFaceDesc {
   std::string material;
   int smoothing = 1;
   float nx = 0, ny = 0, nz = 0;
+  int reserved = 0;  // the binary form's reserved word after the indices
 };
 enum class MeshSectionKind { Mesh, Matrix, Translation };
 struct MeshSectionDesc {

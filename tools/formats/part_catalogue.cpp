@@ -90,6 +90,12 @@ std::string sampleTesselIni() {
   // (fill). Bright enough to read on dark ground: green, red, yellow, cyan.
   s += "[Players]\nBoundColor1=90,255,90\nFillColor1=40,210,40\nBoundColor2=255,90,70\nFillColor2=230,40,30\n"
        "BoundColor3=255,235,70\nFillColor3=230,200,20\nBoundColor4=90,230,255\nFillColor4=30,170,230\n\n";
+  return s;
+}
+
+std::string sampleHeadsLegsSection() {
+  std::string s;
+  char line[64];
   // What each side's shop offers: eight heads and eight legs per side, every booster.
   s += "[HeadsLegs]\nNumHeadsA=8\nNumHeadsB=8\nNumLegsA=8\nNumLegsB=8\nHeads=++++++++\nLegs=++++++++\n"
        "Boosters=+++++++++\n";

@@ -6,6 +6,8 @@
 
 namespace kv_formats {
 std::string sampleTesselIni();
+// The [HeadsLegs] section of the sample level1.ini: what each side's shop offers.
+std::string sampleHeadsLegsSection();
 // The base names of the catalogue's part files ("h_chain" ...), heads then legs; models are
 // "robots\\NAME.msh" with their ".txt" material list and ".vue" animation.
 std::vector<std::string> sampleHeadFiles();

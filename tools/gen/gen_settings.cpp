@@ -1,4 +1,5 @@
 // Settings and texts: korvane.ini, lang.ini, level1.ini (adjust.ini is gen_adjust.cpp).
+#include "tools/formats/part_catalogue.h"
 #include "tools/gen/gen.h"
 
 #include <set>
@@ -30,7 +31,7 @@ void writeSettings(GenContext& ctx) {
   ctx.writeLoose("lang.ini", lang);
 
   // The level whose heads and legs settings the start-up reads.
-  ctx.writeData("level1.ini", "[Level]\nName=Proving ground\n");
+  ctx.writeData("level1.ini", "[Level]\nName=Proving ground\n\n" + kv_formats::sampleHeadsLegsSection());
 }
 }  // namespace
 

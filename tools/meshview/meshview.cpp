@@ -187,7 +187,9 @@ bool MeshView::Load(const MeshViewSettings& settings, std::string* error) {
 
   resetDynamicLightsForTests();
   for (const MeshViewFlash& f : settings.flashes) {
-    DynamicLight& l = gDynamicLights[allocLight()];
+    const int slot = allocLight();
+    if (slot < 0) break;  // the table is full: the further flashes go without a light
+    DynamicLight& l = gDynamicLights[slot];
     l.x = f.x, l.y = f.y, l.z = f.z;
     l.r = f.r, l.g = f.g, l.b = f.b;
     const float reach = std::max(f.reach, 11.0f);  // at most 10 would read as a free slot
