@@ -98,6 +98,8 @@ void BM_GameFrame(benchmark::State& state) {
 #endif
   const uint64_t readsBefore = device ? device->FramesRead() : 0;
   const uint64_t writesBefore = device ? device->FramesWritten() : 0;
+  const uint64_t drawsBefore = device ? device->DrawCalls() : 0;
+  const uint64_t trianglesBefore = device ? device->TrianglesDrawn() : 0;
 #endif
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) displayFrame(false);
@@ -109,6 +111,11 @@ void BM_GameFrame(benchmark::State& state) {
                                                  benchmark::Counter::kAvgIterations);
     state.counters["writes"] = benchmark::Counter(static_cast<double>(device->FramesWritten() - writesBefore),
                                                   benchmark::Counter::kAvgIterations);
+    // The device's draw calls and the triangles they carried, per game frame.
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(device->DrawCalls() - drawsBefore),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["triangles"] = benchmark::Counter(
+        static_cast<double>(device->TrianglesDrawn() - trianglesBefore), benchmark::Counter::kAvgIterations);
   }
 #endif
   // Minor faults (pages the process maps in again) cost as much as drawing in a game frame.
