@@ -106,6 +106,8 @@ int lockFrame() {
     return 1;
   }
   if (gLost) return 0;
+  // Without flips the target is the surface the window was last given.
+  if (wuc_no_sync) platPresentedFrameChanges();
   if (gFrameNeedsDoubling) {
     putPictureOnTarget(target);
     gFrameNeedsDoubling = 0;
@@ -130,6 +132,7 @@ void presentFrame() {
     platSleep(300);
     return;
   }
+  // Without flips the target is the visible surface, written here and presented at once.
   uint16_t* target = targetSurface();
   if (gHalfResolution) {
     if (gFrameNeedsDoubling) putPictureOnTarget(target);
@@ -137,8 +140,9 @@ void presentFrame() {
     std::memcpy(target, gFrameBuffer, FRAME_BYTES);
   }
   if (!wuc_no_sync) std::swap(gPrimary, gBack);
-  // The window shows the visible surface; without flips it is shown as drawn.
-  platPresentFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
+  // The window shows the visible surface; without flips it is shown as drawn. The visible surface stays
+  // as it is until the next present (the next frame goes to the back surface), so no copy of it is made.
+  platPresentKeptFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
   gCurrentTexture = -1;
   gFrameNeedsDoubling = 0;
   // Back on the memory frame so 2D code that draws without locking never writes into a swapped surface.
@@ -149,6 +153,7 @@ void presentFrame() {
 int lockVideoFrame() {
   ensureSurfaces();
   if (gLost) return 0;
+  platPresentedFrameChanges();
   gScreenPtr = gPrimary.data();
   gScreenPitch = FRAME_WIDTH * 2;
   return 1;
@@ -157,7 +162,7 @@ int lockVideoFrame() {
 // A decoded video frame went straight into the visible surface; the window shows it now.
 void unlockVideoFrame() {
   ensureSurfaces();
-  platPresentFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
+  platPresentKeptFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
   gScreenPtr = gFrameBuffer;
   gScreenPitch = FRAME_WIDTH * 2;
 }
