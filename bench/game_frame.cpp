@@ -87,6 +87,12 @@ void BM_GameFrame(benchmark::State& state) {
     return;
   }
   buildArmies(static_cast<int>(state.range(0)));
+#ifdef KV_BENCH_GLIDE
+  // The ground's emboss passes on the two-unit board, or (for comparison: the other builds have none, and
+  // they draw every ground triangle twice more) switched off as the filtering setting does.
+  const uint8_t savedDisableBump = gDisableBump;
+  gDisableBump = state.range(2) != 0 ? 0 : 1;
+#endif
   displayFrame(false);
   rusage before{}, after{};
 #if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
@@ -124,12 +130,18 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["robots"] = robotCount();
 #ifdef KV_BENCH_GLIDE
   platGlideGlSetLazyFrames(device, true);
+  gDisableBump = savedDisableBump;
 #endif
   gLogicRunning = false;
   gInputMode = 0;
 }
 #ifdef KV_BENCH_GLIDE
-BENCHMARK(BM_GameFrame)->ArgsProduct({{64, 256}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Robots; lazy frame copies; emboss passes.
+BENCHMARK(BM_GameFrame)
+    ->ArgsProduct({{64, 256}, {1, 0}, {1, 0}})
+    ->ArgNames({"robots", "lazy", "bump"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #else
 BENCHMARK(BM_GameFrame)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
