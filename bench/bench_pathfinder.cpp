@@ -2,7 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <queue>
 #include <vector>
 
 #include "battlefield/grid.h"
@@ -96,16 +100,80 @@ void runSearch(benchmark::State& state, void (*build)(), PathSearchKind kind) {
   void BM_##map##_##kind(benchmark::State& state) { runSearch(state, map, PathSearchKind::kind); } \
   BENCHMARK(BM_##map##_##kind);
 
+// The anchor the searches are measured against: a textbook A* over the same map, ends and walking rule
+// (unit steps, eight neighbours, the distance in king moves as its estimate), a binary heap of entries
+// with a closed set, entries of closed cells skipped when they come up. It writes nothing into the grid.
+struct AStar {
+  std::vector<int32_t> cost;
+  std::vector<uint8_t> closed;
+  int32_t pops = 0;
+
+  int run(int x1, int y1, int x2, int y2) {
+    const size_t cells = static_cast<size_t>(map_size_x) * map_size_y;
+    cost.assign(cells, INT32_MAX);
+    closed.assign(cells, 0);
+    pops = 0;
+    struct Entry {
+      int32_t f, g, x, y;
+      bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }
+    };
+    std::priority_queue<Entry> open;
+    auto estimate = [&](int x, int y) { return std::max(std::abs(x2 - x), std::abs(y2 - y)); };
+    cost[static_cast<size_t>(y1) * map_size_x + x1] = 0;
+    open.push({estimate(x1, y1), 0, x1, y1});
+    while (!open.empty()) {
+      const Entry e = open.top();
+      open.pop();
+      ++pops;
+      const size_t at = static_cast<size_t>(e.y) * map_size_x + e.x;
+      if (closed[at]) continue;
+      closed[at] = 1;
+      if (e.x == x2 && e.y == y2) return e.g;
+      for (const auto& d : gNeighbourSteps) {
+        const int nx = e.x + d[0], ny = e.y + d[1];
+        if (nx < 1 || ny < 1 || nx >= map_size_x - 1 || ny >= map_size_y - 1) continue;
+        const size_t n = static_cast<size_t>(ny) * map_size_x + nx;
+        if (closed[n] || e.g + 1 >= cost[n] || !pathStepAllowed(PathSearchKind::Walk, e.x, e.y, nx, ny)) continue;
+        cost[n] = e.g + 1;
+        open.push({e.g + 1 + estimate(nx, ny), e.g + 1, nx, ny});
+      }
+    }
+    return -1;
+  }
+};
+
+void runAStar(benchmark::State& state, void (*build)()) {
+  build();
+  AStar search;
+  int length = 0;
+  for (auto _ : state) {
+    gWalkMask = LEGS_MASK;
+    length = search.run(1, 1, N - 3, N - 3);
+    benchmark::DoNotOptimize(length);
+  }
+  state.counters["found"] = length >= 0;
+  state.counters["points"] = length + 1;
+  state.counters["pops"] = search.pops;
+}
+
+#define KV_ANCHOR_BENCH(map) \
+  void BM_##map##_AStarAnchor(benchmark::State& state) { runAStar(state, map); } \
+  BENCHMARK(BM_##map##_AStarAnchor);
+
+// Each map: the anchor, then the five kinds, so that one run shows them side by side.
+KV_ANCHOR_BENCH(maze)
 KV_SEARCH_BENCH(maze, Walk)
 KV_SEARCH_BENCH(maze, Teleport)
 KV_SEARCH_BENCH(maze, Cube)
 KV_SEARCH_BENCH(maze, Rocket)
 KV_SEARCH_BENCH(maze, Kangaroo)
+KV_ANCHOR_BENCH(openField)
 KV_SEARCH_BENCH(openField, Walk)
 KV_SEARCH_BENCH(openField, Teleport)
 KV_SEARCH_BENCH(openField, Cube)
 KV_SEARCH_BENCH(openField, Rocket)
 KV_SEARCH_BENCH(openField, Kangaroo)
+KV_ANCHOR_BENCH(worstCase)
 KV_SEARCH_BENCH(worstCase, Walk)
 KV_SEARCH_BENCH(worstCase, Teleport)
 KV_SEARCH_BENCH(worstCase, Cube)

@@ -87,6 +87,12 @@ void BM_GameFrame(benchmark::State& state) {
     return;
   }
   buildArmies(static_cast<int>(state.range(0)));
+#ifdef KV_BENCH_GLIDE
+  // The ground's emboss passes on the two-unit board, or (for comparison: the other builds have none, and
+  // they draw every ground triangle twice more) switched off as the filtering setting does.
+  const uint8_t savedDisableBump = gDisableBump;
+  gDisableBump = state.range(2) != 0 ? 0 : 1;
+#endif
   displayFrame(false);
   rusage before{}, after{};
 #if defined(KV_BENCH_D3D) || defined(KV_BENCH_GLIDE)
@@ -98,6 +104,8 @@ void BM_GameFrame(benchmark::State& state) {
 #endif
   const uint64_t readsBefore = device ? device->FramesRead() : 0;
   const uint64_t writesBefore = device ? device->FramesWritten() : 0;
+  const uint64_t drawsBefore = device ? device->DrawCalls() : 0;
+  const uint64_t trianglesBefore = device ? device->TrianglesDrawn() : 0;
 #endif
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) displayFrame(false);
@@ -109,6 +117,11 @@ void BM_GameFrame(benchmark::State& state) {
                                                  benchmark::Counter::kAvgIterations);
     state.counters["writes"] = benchmark::Counter(static_cast<double>(device->FramesWritten() - writesBefore),
                                                   benchmark::Counter::kAvgIterations);
+    // The device's draw calls and the triangles they carried, per game frame.
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(device->DrawCalls() - drawsBefore),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["triangles"] = benchmark::Counter(
+        static_cast<double>(device->TrianglesDrawn() - trianglesBefore), benchmark::Counter::kAvgIterations);
   }
 #endif
   // Minor faults (pages the process maps in again) cost as much as drawing in a game frame.
@@ -117,12 +130,18 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["robots"] = robotCount();
 #ifdef KV_BENCH_GLIDE
   platGlideGlSetLazyFrames(device, true);
+  gDisableBump = savedDisableBump;
 #endif
   gLogicRunning = false;
   gInputMode = 0;
 }
 #ifdef KV_BENCH_GLIDE
-BENCHMARK(BM_GameFrame)->ArgsProduct({{64, 256}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Robots; lazy frame copies; emboss passes.
+BENCHMARK(BM_GameFrame)
+    ->ArgsProduct({{64, 256}, {1, 0}, {1, 0}})
+    ->ArgNames({"robots", "lazy", "bump"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #else
 BENCHMARK(BM_GameFrame)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -118,6 +118,9 @@ class PlatD3DDevice {
   // Whole frames carried between the CPU and the render target so far: ReadFrame and WriteFrame calls.
   virtual uint64_t FramesRead() const { return 0; }
   virtual uint64_t FramesWritten() const { return 0; }
+  // Draw calls the back end has made of its target so far, and the triangles they carried (0: no count).
+  virtual uint64_t DrawCalls() const { return 0; }
+  virtual uint64_t TrianglesDrawn() const { return 0; }
 };
 
 // The GL device: null when no GL 3.3 core context can be made. `why` receives the reason.

@@ -165,6 +165,8 @@ class GlDevice : public PlatD3DDevice {
   uint64_t ColourSerial() const override { return colourSerial_; }
   uint64_t FramesRead() const override { return framesRead_; }
   uint64_t FramesWritten() const override { return framesWritten_; }
+  uint64_t DrawCalls() const override { return drawCalls_; }
+  uint64_t TrianglesDrawn() const override { return trianglesDrawn_; }
   void AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
     // GL does not say; the device promises what the largest textures of the game need.
     *total = 256u << 20;
@@ -203,6 +205,7 @@ class GlDevice : public PlatD3DDevice {
   uint32_t textureBytes_ = 0;
   uint64_t colourSerial_ = 1;
   uint64_t framesRead_ = 0, framesWritten_ = 0;
+  uint64_t drawCalls_ = 0, trianglesDrawn_ = 0;
   std::vector<uint8_t> rgba_;
   // A frame written but kept on the CPU side as it came (16-bit, with its masks). A menu or game frame is
   // written back after its 2D layer and presented from the CPU copy; the next frame's first act is a full
@@ -428,6 +431,8 @@ int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexC
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
                GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+  ++drawCalls_;
+  trianglesDrawn_ += static_cast<uint64_t>(indexCount / 3);
   ++colourSerial_;
   return PDD_OK;
 }

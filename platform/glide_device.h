@@ -254,6 +254,9 @@ class PlatGlideDevice {
   // (0 for the memory device, whose buffers are memory).
   virtual uint64_t FramesRead() const { return 0; }
   virtual uint64_t FramesWritten() const { return 0; }
+  // Draw calls the back end has made so far and the triangles (or lines) they carried (0: no count).
+  virtual uint64_t DrawCalls() const { return 0; }
+  virtual uint64_t TrianglesDrawn() const { return 0; }
 
  protected:
   // Back-end hooks; the base draws nothing and keeps its buffers in memory.
@@ -297,3 +300,6 @@ int platGlideGlProgramCount(PlatGlideDevice* device);
 // write at once, as a device without a memory copy of its buffers would (on by default; turning it off
 // first uploads what is waiting).
 void platGlideGlSetLazyFrames(PlatGlideDevice* device, bool lazy);
+// Test hook: with `on` off the GL back end draws every triangle as it comes instead of gathering the
+// triangles of one state into one draw (on by default).
+void platGlideGlSetBatching(PlatGlideDevice* device, bool on);

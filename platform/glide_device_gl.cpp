@@ -288,6 +288,30 @@ constexpr const char* kUniformNames[U_COUNT] = {
     "uTmu1OwnSt", "uColorComb", "uColorInv", "uAlphaComb", "uAlphaInv", "uConstant",   "uChroma",
     "uChromaValue", "uFog",     "uFogTable", "uFogColor",  "uDepthMode"};
 
+// Whether two states draw alike: everything Apply and ApplySource read. The tables are compared by their
+// generation (a download that changes one moves it on), the texture memory not at all (a download
+// draws what waits first).
+bool sameDrawState(const PlatGlideState& a, const PlatGlideState& b) {
+  auto same = [](const auto& x, const auto& y) { return std::equal(std::begin(x), std::end(x), std::begin(y)); };
+  if (a.depthMode != b.depthMode || a.depthFunc != b.depthFunc || a.depthMask != b.depthMask ||
+      a.rgbMask != b.rgbMask || a.alphaMask != b.alphaMask || a.constant != b.constant ||
+      a.chromaKey != b.chromaKey || a.chromaValue != b.chromaValue || a.fogMode != b.fogMode ||
+      a.fogColor != b.fogColor || a.hints != b.hints || !same(a.colorComb, b.colorComb) ||
+      !same(a.alphaComb, b.alphaComb) || !same(a.blend, b.blend) || !same(a.clip, b.clip) ||
+      !same(a.fogTable, b.fogTable) || !same(a.mipmap, b.mipmap) || !same(a.lodBlend, b.lodBlend) ||
+      !same(a.sourceSet, b.sourceSet) || !same(a.sourceAddress, b.sourceAddress) ||
+      !same(a.sourceMask, b.sourceMask) || !same(a.tableGeneration, b.tableGeneration))
+    return false;
+  for (int t = 0; t < 2; ++t) {
+    const PlatGrTexInfo &p = a.sourceInfo[t], &q = b.sourceInfo[t];
+    if (!same(a.texComb[t], b.texComb[t]) || !same(a.clamp[t], b.clamp[t]) || !same(a.filter[t], b.filter[t]) ||
+        p.smallLod != q.smallLod || p.largeLod != q.largeLod || p.aspectRatio != q.aspectRatio ||
+        p.format != q.format)
+      return false;
+  }
+  return true;
+}
+
 // A linked program and where its uniforms live (-1: absent, and GL ignores setting it).
 struct Program {
   GLuint name = 0;
@@ -303,22 +327,36 @@ class GlideGl : public PlatGlideDevice {
   void ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth);
   int ProgramCount() const { return static_cast<int>(programs_.size()); }
   void SetLazyFrames(bool lazy);
+  void SetBatching(bool on) {
+    context_.MakeCurrent();
+    Flush();
+    batching_ = on;
+  }
   uint64_t FramesRead() const override { return framesRead_; }
   uint64_t FramesWritten() const override { return framesWritten_; }
+  uint64_t DrawCalls() const override { return drawCalls_; }
+  uint64_t TrianglesDrawn() const override { return trianglesDrawn_; }
 
  protected:
+  // A state call only marks the state; the next draw tells whether it differs from its batch's.
   void StateChanged() override { stateDirty_ = true; }
   void SourceChanged(int tmu) override {
     sourceDirty_[tmu] = true;
     stateDirty_ = true;
   }
   void MemoryChanged(int tmu) override {
+    context_.MakeCurrent();
+    Flush();
     for (auto& [key, name] : cache_[tmu]) glDeleteTextures(1, &name);
     cache_[tmu].clear();
   }
   void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override;
   void Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) override;
-  void Swap() override { front_ = 1 - front_; }
+  void Swap() override {
+    context_.MakeCurrent();
+    Flush();
+    front_ = 1 - front_;
+  }
   void ReadBuffer(int buffer, uint16_t* out, size_t stride) override;
   void WriteBuffer(int buffer, const uint16_t* in, size_t stride) override;
 
@@ -329,6 +367,10 @@ class GlideGl : public PlatGlideDevice {
   void Upload(int physical);
   void Apply();
   void ApplySource(int tmu);
+  // Draws the batch: the triangles (or lines) drawn in one state since it began, with the GL state set
+  // for them at its start. Everything that changes that state, the target or what the target holds
+  // (a clear, a lock, a swap, a texture download) draws the batch first.
+  void Flush();
   // The program for the current state: built on first use, then kept for the device's life.
   const Program* ProgramFor(const ProgramKey& key);
   bool MakeProgram(const std::string& switches, Program* out, std::string* why);
@@ -350,7 +392,12 @@ class GlideGl : public PlatGlideDevice {
   bool sourceDirty_[2] = {true, true};
   // Decoded sources by where they lie, their shape and their table; emptied when the memory changes.
   std::map<std::vector<uint32_t>, GLuint> cache_[2];
-  std::vector<float> verts_;
+  std::vector<float> verts_;  // the batch, 13 floats a vertex
+  int batchVertices_ = 0;
+  bool batchLines_ = false;
+  bool batching_ = true;
+  PlatGlideState batchState_;  // the state the batch began in
+  uint64_t drawCalls_ = 0, trianglesDrawn_ = 0;
   std::vector<uint8_t> rgba_;
   // Each colour buffer (by physical number) as RGB565 in memory: `exact` when it equals what GL holds or
   // will hold (a lock wrote it, a read or a clear set it), `pending` while GL still waits for a lock's
@@ -367,6 +414,7 @@ class GlideGl : public PlatGlideDevice {
 
 GlideGl::~GlideGl() {
   context_.MakeCurrent();
+  Flush();
   glDeleteTextures(2, colour_);
   glDeleteTextures(2, tex_);
   for (int t = 0; t < 2; ++t) MemoryChanged(t);
@@ -575,15 +623,28 @@ void GlideGl::Apply() {
 
 void GlideGl::DrawTriangles(const PlatGrVertex* v, int count, bool lines) {
   context_.MakeCurrent();
-  // With every colour channel masked the draw reaches only the W-buffer: the colour buffer stays as it is.
-  if (state_.rgbMask || state_.alphaMask) {
-    const int target = Physical(PGR_BUFFER_BACKBUFFER);
-    Upload(target);
-    copy_[target].exact = false;
+  if (batchVertices_ > 0) {
+    const bool dirty = stateDirty_ || sourceDirty_[0] || sourceDirty_[1];
+    if (lines != batchLines_ || (dirty && !sameDrawState(state_, batchState_))) {
+      Flush();
+    } else if (dirty) {
+      // The calls since the batch began left the state as it was: GL is set for it already.
+      stateDirty_ = sourceDirty_[0] = sourceDirty_[1] = false;
+    }
   }
-  BindTarget(PGR_BUFFER_BACKBUFFER);
-  Apply();
-  verts_.clear();
+  if (batchVertices_ == 0) {
+    // With every colour channel masked the draw reaches only the W-buffer: the colour buffer stays as it is.
+    if (state_.rgbMask || state_.alphaMask) {
+      const int target = Physical(PGR_BUFFER_BACKBUFFER);
+      Upload(target);
+      copy_[target].exact = false;
+    }
+    BindTarget(PGR_BUFFER_BACKBUFFER);
+    Apply();
+    batchState_ = state_;
+    batchLines_ = lines;
+    verts_.clear();
+  }
   for (int i = 0; i < count; ++i) {
     const PlatGrVertex& p = v[i];
     // Coordinates that carry the snapping bias lose it here.
@@ -593,12 +654,23 @@ void GlideGl::DrawTriangles(const PlatGrVertex* v, int count, bool lines) {
                          p.tmuvtx[0].sow, p.tmuvtx[0].tow, p.oow, p.tmuvtx[1].sow, p.tmuvtx[1].tow, p.oow};
     verts_.insert(verts_.end(), f, f + 13);
   }
+  batchVertices_ += count;
+  if (!batching_) Flush();
+}
+
+void GlideGl::Flush() {
+  if (batchVertices_ == 0) return;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)), verts_.data(), GL_STREAM_DRAW);
-  glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, count);
+  glDrawArrays(batchLines_ ? GL_LINES : GL_TRIANGLES, 0, batchVertices_);
+  ++drawCalls_;
+  trianglesDrawn_ += static_cast<uint64_t>(batchVertices_ / (batchLines_ ? 2 : 3));
+  batchVertices_ = 0;
+  verts_.clear();
 }
 
 void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) {
   context_.MakeCurrent();
+  Flush();
   const PlatGlideState& s = state_;
   const int target = Physical(PGR_BUFFER_BACKBUFFER);
   ColourCopy& copy = copy_[target];
@@ -635,6 +707,7 @@ void GlideGl::Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) 
 
 void GlideGl::ReadBuffer(int buffer, uint16_t* out, size_t stride) {
   context_.MakeCurrent();
+  Flush();
   if (buffer == PGR_BUFFER_AUXBUFFER) {
     std::vector<float> depth(static_cast<size_t>(W) * H);
     BindTarget(PGR_BUFFER_BACKBUFFER);
@@ -661,6 +734,7 @@ void GlideGl::ReadBuffer(int buffer, uint16_t* out, size_t stride) {
 
 void GlideGl::ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float>* depth) {
   context_.MakeCurrent();
+  Flush();
   Upload(Physical(buffer));
   BindTarget(buffer);
   rgba->resize(static_cast<size_t>(W) * H * 4);
@@ -671,6 +745,8 @@ void GlideGl::ReadBack(int buffer, std::vector<uint8_t>* rgba, std::vector<float
 
 void GlideGl::WriteBuffer(int buffer, const uint16_t* in, size_t stride) {
   if (buffer == PGR_BUFFER_AUXBUFFER) return;
+  context_.MakeCurrent();
+  Flush();
   const int target = Physical(buffer);
   ColourCopy& copy = copy_[target];
   copy.pixels.resize(static_cast<size_t>(W) * H);
@@ -701,6 +777,7 @@ void GlideGl::Upload(int physical) {
 
 void GlideGl::SetLazyFrames(bool lazy) {
   context_.MakeCurrent();
+  Flush();
   for (int b = 0; b < 2; ++b) {
     Upload(b);
     copy_[b].exact = copy_[b].exact && lazy;
@@ -728,6 +805,10 @@ bool platGlideGlReadBack(PlatGlideDevice* device, int buffer, std::vector<uint8_
 int platGlideGlProgramCount(PlatGlideDevice* device) {
   auto* gl = dynamic_cast<GlideGl*>(device);
   return gl ? gl->ProgramCount() : 0;
+}
+
+void platGlideGlSetBatching(PlatGlideDevice* device, bool on) {
+  if (auto* gl = dynamic_cast<GlideGl*>(device)) gl->SetBatching(on);
 }
 
 void platGlideGlSetLazyFrames(PlatGlideDevice* device, bool lazy) {

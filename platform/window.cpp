@@ -24,6 +24,10 @@ bool gMasksChosen = false;
 PlatPixelMasks gMasks{0xF800, 0x07E0, 0x001F};
 std::vector<uint16_t> gLastFrame;
 int gLastW = 0, gLastH = 0;
+// The last frame while it is still the caller's (presented kept): gLastFrame is made from it when asked.
+const uint16_t* gKeptPixels = nullptr;
+int gKeptPitch = 0;
+uint32_t gStoredCopies = 0;
 uint32_t gPresents = 0;
 bool gHeadlessWindow = false;
 
@@ -183,7 +187,18 @@ void paceFrame() {
 }
 }  // namespace
 
-void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
+namespace {
+// Copies the caller's frame into gLastFrame.
+void storeFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
+  ++gStoredCopies;
+  gLastFrame.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&gLastFrame[static_cast<size_t>(y) * width],
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
+                static_cast<size_t>(width) * 2);
+}
+
+void present(const uint16_t* pixels, int width, int height, int pitchBytes, bool kept) {
   ++gPresents;
   paceFrame();
   // Screens that read no messages for a while (fades, the loading screen) still take the window's
@@ -192,12 +207,14 @@ void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBy
   if (!pixels || width <= 0 || height <= 0) return;
   gLastW = width;
   gLastH = height;
-  gLastFrame.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&gLastFrame[static_cast<size_t>(y) * width],
-                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
-                static_cast<size_t>(width) * 2);
-  dumpFrameIfAsked(gPresents, gLastFrame, width, height);
+  gKeptPixels = nullptr;
+  if (kept) {
+    gKeptPixels = pixels;
+    gKeptPitch = pitchBytes;
+  } else {
+    storeFrame(pixels, width, height, pitchBytes);
+  }
+  if (std::getenv("KV_DUMP_FRAMES")) dumpFrameIfAsked(gPresents, platLastFrame(), width, height);
   if (!gRen || !gTex) return;
   platGlOtherContextMayBeCurrent();
   if (width != gFrameW || height != gFrameH) {
@@ -206,15 +223,35 @@ void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBy
     SDL_RenderSetLogicalSize(gRen, width, height);
     makeTexture();
   }
-  SDL_UpdateTexture(gTex, nullptr, gLastFrame.data(), width * 2);
+  SDL_UpdateTexture(gTex, nullptr, pixels, pitchBytes);
   SDL_SetRenderDrawColor(gRen, 0, 0, 0, 255);
   SDL_RenderClear(gRen);
   SDL_RenderCopy(gRen, gTex, nullptr, nullptr);
   SDL_RenderPresent(gRen);
 }
+}  // namespace
+
+void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
+  present(pixels, width, height, pitchBytes, false);
+}
+
+void platPresentKeptFrame(const uint16_t* pixels, int width, int height, int pitchBytes) {
+  present(pixels, width, height, pitchBytes, true);
+}
+
+void platPresentedFrameChanges() {
+  if (!gKeptPixels) return;
+  storeFrame(gKeptPixels, gLastW, gLastH, gKeptPitch);
+  gKeptPixels = nullptr;
+}
 
 uint32_t platPresentCount() { return gPresents; }
-const std::vector<uint16_t>& platLastFrame() { return gLastFrame; }
+uint32_t platStoredFrameCopies() { return gStoredCopies; }
+const std::vector<uint16_t>& platLastFrame() {
+  // Asked for: the copy is made now, once, and stays until the next present.
+  platPresentedFrameChanges();
+  return gLastFrame;
+}
 int platLastFrameWidth() { return gLastW; }
 int platLastFrameHeight() { return gLastH; }
 

@@ -18,6 +18,13 @@ void platSetVsync(bool on);
 
 // Shows a 16-bit frame of the display's pixel format; pitch in bytes. Headless: keeps a copy.
 void platPresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes);
+// The same for a frame that stays in the caller's memory, unchanged, until its next present or until it
+// calls platPresentedFrameChanges: no copy is kept until something asks for the last frame.
+void platPresentKeptFrame(const uint16_t* pixels, int width, int height, int pitchBytes);
+// The caller is about to write into (or give up) the memory of the frame it presented kept.
+void platPresentedFrameChanges();
+// Copies of presented frames made so far for platLastFrame (tests).
+uint32_t platStoredFrameCopies();
 uint32_t platPresentCount();
 
 // The last presented frame (width*height pixels, tightly packed), for tests and screenshots.

@@ -109,6 +109,8 @@ int lockFrame() {
     return 1;
   }
   if (gLost) return 0;
+  // Without flips the target is the surface the window was last given.
+  if (wuc_no_sync) platPresentedFrameChanges();
   if (gFrameNeedsDoubling) {
     putPictureOnTarget(target);
     gFrameNeedsDoubling = 0;
@@ -133,6 +135,7 @@ void presentFrame() {
     platSleep(300);
     return;
   }
+  // Without flips the target is the visible surface, written here and presented at once.
   uint16_t* target = targetSurface();
   if (gHalfResolution) {
     if (gFrameNeedsDoubling) putPictureOnTarget(target);
@@ -140,8 +143,9 @@ void presentFrame() {
     std::memcpy(target, gFrameBuffer, FRAME_BYTES);
   }
   if (!wuc_no_sync) std::swap(gPrimary, gBack);
-  // The window shows the visible surface; without flips it is shown as drawn.
-  platPresentFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
+  // The window shows the visible surface; without flips it is shown as drawn. The visible surface stays
+  // as it is until the next present (the next frame goes to the back surface), so no copy of it is made.
+  platPresentKeptFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
   gCurrentTexture = -1;
   gFrameNeedsDoubling = 0;
   // Back on the memory frame so 2D code that draws without locking never writes into a swapped surface.
@@ -152,6 +156,7 @@ void presentFrame() {
 int lockVideoFrame() {
   ensureSurfaces();
   if (gLost) return 0;
+  platPresentedFrameChanges();
   gScreenPtr = gPrimary.data();
   gScreenPitch = FRAME_WIDTH * 2;
   return 1;
@@ -160,7 +165,7 @@ int lockVideoFrame() {
 // A decoded video frame went straight into the visible surface; the window shows it now.
 void unlockVideoFrame() {
   ensureSurfaces();
-  platPresentFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
+  platPresentKeptFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
   gScreenPtr = gFrameBuffer;
   gScreenPitch = FRAME_WIDTH * 2;
 }

@@ -115,6 +115,47 @@ TEST_F(SoftRender, PresentShowsTheFrameAndForgetsTheTexture) {
   EXPECT_EQ(platLastFrame()[50 * 640 + 50], 0);
 }
 
+// The visible surface is given to the window as it is: the frame is copied once per present (memory
+// frame to back surface), and the last frame is copied out only when asked for, the frame as presented
+// even when the next one is being drawn, a video frame is being written or flips are off.
+TEST_F(SoftRender, PresentCopiesTheLastFrameOnlyWhenAskedFor) {
+  for (int noSync : {0, 1}) {
+    SCOPED_TRACE(noSync);
+    wuc_no_sync = noSync;
+    for (int frame = 0; frame < 3; ++frame) {
+      std::fill_n(gFrameBuffer, 640 * 480, static_cast<uint16_t>(0x1000 + frame));
+      presentFrame();
+    }
+    const uint32_t copies = platStoredFrameCopies();
+    for (int frame = 3; frame < 6; ++frame) {
+      std::fill_n(gFrameBuffer, 640 * 480, static_cast<uint16_t>(0x1000 + frame));
+      presentFrame();
+    }
+    EXPECT_EQ(platStoredFrameCopies(), copies);
+    // The next frame is drawn (and, at half resolution, put on its surface) before anyone asks.
+    std::fill_n(gFrameBuffer, 640 * 480, uint16_t{0x7777});
+    gHalfResolution = 1;
+    endScene();
+    ASSERT_EQ(lockFrame(), 1);
+    std::fill_n(gScreenPtr, 640 * 480, uint16_t{0x6666});
+    gHalfResolution = 0;
+    ASSERT_EQ(platLastFrame().size(), 640u * 480u);
+    EXPECT_EQ(platLastFrame()[0], 0x1005);
+    EXPECT_EQ(platLastFrame()[640 * 480 - 1], 0x1005);
+    EXPECT_EQ(platStoredFrameCopies(), copies + 1);
+    EXPECT_EQ(platLastFrame()[1234], 0x1005);
+    EXPECT_EQ(platStoredFrameCopies(), copies + 1);
+    // A video frame written into the visible surface shows only once it is presented.
+    presentFrame();
+    ASSERT_EQ(lockVideoFrame(), 1);
+    std::fill_n(gScreenPtr, 640 * 480, uint16_t{0x2222});
+    EXPECT_EQ(platLastFrame()[99], 0x7777);
+    unlockVideoFrame();
+    EXPECT_EQ(platLastFrame()[99], 0x2222);
+  }
+  wuc_no_sync = 0;
+}
+
 // Half resolution: each picture pixel of the top-left quarter becomes a 2x2 block.
 void expectDoubled(const std::vector<uint16_t>& shown, const std::vector<uint16_t>& quarter) {
   for (int y = 0; y < 240; y += 7)
