@@ -570,5 +570,5 @@ TEST_F(EditorTest, WithTHeldTheSelectedCellsTriggerIsEdited) {
   hold(KEY_SHIFT, false);
   EXPECT_EQ(plate.presses, 1);
   removeTrigger(6, 7);
-  gSwitchGlows.clear();
+  clearSwitchObjects();
 }
