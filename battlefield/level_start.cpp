@@ -185,7 +185,9 @@ void InitGameCamera() {
   second.z = camera_z * 1.5f;
   gInitialCameraViews[0] = first;
   gInitialCameraViews[1] = second;
-  // The level opens with a flight from above the own base out over the map's centre.
+  // The level opens with a flight from above the own base out over the map's centre; until its first
+  // step the camera stands where the flight starts.
+  view = first;
   gCameraFlight.progress = 0.0f;
   gCameraFlight.start = first;
   gCameraFlight.target = second;

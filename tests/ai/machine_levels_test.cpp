@@ -354,10 +354,11 @@ TEST_F(MachineLevelsTest, SideBNinthLevelSwitchReversesTheRamAtEveryPressAndRele
   EXPECT_FLOAT_EQ(t->direction, forward);
   EXPECT_EQ(Battlefield[0][12][30].flags & CELL_BOOSTER, 0x180u);
   // Once the ram is gone the switch still works and touches nothing that was freed.
-  markAllFreeObjectsDeleted();
+  t->deleteCountdown = 1;
   deleteFreeObjects();
   EXPECT_EQ(b9Taran(), nullptr);
   triggerB9(B9_SWITCH_X, B9_SWITCH_Y, 0);
+  ASSERT_EQ(levelSwitches().size(), 1u);
   EXPECT_EQ(levelSwitches()[0]->phase, GLOW_FULL);
 }
 

@@ -281,6 +281,10 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   EXPECT_EQ(gCameraFlight.target.tilt, -45);
   EXPECT_EQ(gCameraFlight.target.x, 2000.0f);
   EXPECT_EQ(gCameraFlight.target.y, 1400.0f);
+  // Until the flight's first step the camera stands where it starts.
+  EXPECT_EQ(view.rotation, 0);
+  EXPECT_EQ(view.x, 900.0f);
+  EXPECT_EQ(view.y, 1300.0f);
   int mx = 0, my = 0, cx = 0, cy = 0;
   getMousePosition(&mx, &my);
   platGetCursor(&cx, &cy);

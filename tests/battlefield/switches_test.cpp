@@ -185,12 +185,15 @@ TEST_F(Switches, AFastSpeedStopsAtTheCapAndAGlowWithoutTriggerRunsFree) {
   addTriggerObject(1, 1, &plate, 0);
   fireTrigger(1, 1, 0);
   logicFrame();
+  ASSERT_EQ(switchGlows().size(), 1u);
   EXPECT_EQ(switchGlows()[0]->phase, 50);
   logicFrame();
+  ASSERT_EQ(switchGlows().size(), 1u);
   EXPECT_EQ(switchGlows()[0]->phase, 64);  // held: capped, not 100
   // The trigger goes (the editor removed it): nothing caps the glow any more.
   removeTrigger(1, 1);
   logicFrame();
+  ASSERT_EQ(switchGlows().size(), 1u);
   EXPECT_EQ(switchGlows()[0]->phase, 114);
   logicFrame();
   EXPECT_TRUE(switchGlows().empty());
@@ -277,6 +280,7 @@ TEST_F(Switches, ALevelLoadEndsTheLastLevelsSwitchLights) {
   addTriggerObject(2, 2, &plate, 0);
   fireTrigger(2, 2, 0);
   LevelSwitch* s = addLevelSwitch(std::make_unique<LevelSwitch>(3, 3, 0));
+  ASSERT_EQ(switchGlows().size(), 1u);
   const int lights[2] = {switchGlows()[0]->light, s->light};
   char path[] = "maps\\none\\none";
   loadLevel(path);  // nothing of it exists: the missing level .ini is reported, the load goes on
