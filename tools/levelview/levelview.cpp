@@ -190,6 +190,8 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   obstacle_no_clipping = 0;
   obstacle_no_real_clipping = 0;
   gCamFreeAngles = 0;
+  // A still camera: no fraction a camera flight of the game left behind.
+  gCamRotOffset = gCamTiltOffset = 0.0f;
   gFrameCounter = 1;
   view = camera;
   setupCamera();
