@@ -21,6 +21,9 @@ namespace {
 using OpeningView = SampleLevelTest;
 
 TEST_F(OpeningView, EveryCampaignLevelOpensWithAFlightFromItsBaseOverTheMap) {
+  // The campaign record names the level whose hooks (its trigger hook among them) answer later: it is
+  // given back as it was.
+  const auto savedRecord = gdata;
   // The lists come with the first load; every level they name is then started in turn.
   LevelViewSettings settings;
   settings.level = "lev_01";
@@ -75,5 +78,6 @@ TEST_F(OpeningView, EveryCampaignLevelOpensWithAFlightFromItsBaseOverTheMap) {
     EXPECT_NEAR(c.sx, static_cast<float>(gViewX + gViewWidth / 2), 2.0f);
   }
   resetCameraControl();
+  gdata = savedRecord;
 }
 }  // namespace
