@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
@@ -65,6 +66,9 @@ class Switches : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // No level's trigger hook answers these presses (a level another test started left its record).
+    savedRecord_ = gdata;
+    gdata = GameData{};
     resetDynamicLightsForTests();
     clearTriggers();
     clearSwitchObjects();
@@ -82,9 +86,11 @@ class Switches : public EngineTest {
     switch_glow_range = 0.0f;
     switch_glow_level = 0.0f;
     resetDynamicLightsForTests();
+    gdata = savedRecord_;
     EngineTest::TearDown();
   }
   Plate plate;
+  GameData savedRecord_{};
 };
 
 TEST_F(Switches, GlowTakesAGreenLightAtTheCellCentreAndFreesIt) {

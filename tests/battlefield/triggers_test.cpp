@@ -8,6 +8,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_io.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/level_data.h"
 #include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_draw.h"
@@ -28,6 +29,9 @@ class Triggers : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // No level's trigger hook answers these presses (a level another test started left its record).
+    savedRecord_ = gdata;
+    gdata = GameData{};
     clearTriggers();
     clearSwitchObjects();
     switch_glow_update_speed = 8;
@@ -36,9 +40,11 @@ class Triggers : public EngineTest {
     clearSwitchObjects();
     clearTriggers();
     switch_glow_update_speed = 0;
+    gdata = savedRecord_;
     EngineTest::TearDown();
   }
   Recorder a, b;
+  GameData savedRecord_{};
 };
 
 TEST_F(Triggers, MomentaryFiresOnPressAndReleaseAndHoldsItsGlow) {
