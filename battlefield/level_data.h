@@ -127,11 +127,6 @@ extern int32_t gBriefingBeforePlay;
 int RunReloadLevel();
 int StartNetworkGame();
 void InitGameCamera();
-struct ViewParams;
-// The view a level opens on for player's main base: tilted as the game camera, looking from the base
-// along the map axis nearest to the direction of the map's centre, the point looked at moved from the
-// base toward the centre by a few cells at most and inside the map.
-ViewParams openingGameView(int player);
 // The title text of a level index (language texts 505, 508, 509, 991); empty for other negatives.
 std::string levelTitleText(int index);
 void showLevelTitle(int index);

@@ -19,6 +19,7 @@
 #include "core/log.h"
 #include "core/modes.h"
 #include "ui/view.h"
+#include "logic/logic.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "logic/world_hooks.h"
@@ -29,6 +30,7 @@
 #include "logic/world_hooks.h"
 #include "net/lobby_game.h"
 #include "net/lockstep.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 
 // The local player's number and the camera settings of the interface (stand-ins until it exists).
@@ -37,9 +39,6 @@ extern int32_t camera_view_angle;
 extern float camera_z;
 // The two views of the opening camera flight: above the local base, then above the map centre.
 ViewParams gInitialCameraViews[2] = {};
-// How far from the own base toward the centre the opening view looks (world units): along the axis it
-// looks along, and across it (less, so the base stays well inside the screen's sides).
-constexpr float OPENING_VIEW_LEAD = 600.0f, OPENING_VIEW_SIDE = 300.0f;
 void (*gStartGameSteps)() = nullptr;
 
 bool startLevel() {
@@ -162,35 +161,14 @@ int StartNetworkGame() {
   updateLevelData();
   gLogicRunning = true;
   startFrameThread();
-  view = openingGameView(ourPlayer & 3);
+  const MainBase& own = gMainBases[(ourPlayer >= 0 && ourPlayer < MAIN_BASE_COUNT) ? ourPlayer : 0];
+  view.rotation = 0;
+  view.x = own.position[0];
+  view.y = own.position[1];
   view.z = -1000.0f;
   openDoor();
   setMusicMode(MUSIC_GAME, 0);
   return GUI_MODE_GAMEPLAY;
-}
-
-ViewParams openingGameView(int player) {
-  const int p = (player >= 0 && player < MAIN_BASE_COUNT) ? player : 0;
-  const MainBase& b = gMainBases[p];
-  ViewParams v{};
-  v.tilt = static_cast<int8_t>(camera_view_angle);
-  v.z = -1750.0f;
-  const float bx = b.position[0], by = b.position[1];
-  const float dx = static_cast<float>((map_size_x / 2) * 200) - bx, dy = static_cast<float>((map_size_y / 2) * 200) - by;
-  // Rotation r looks along (-sin r, -cos r): the quarter turn nearest to the direction of the centre keeps
-  // the cells square to the screen. A base at the centre looks along rotation 0.
-  const bool alongX = std::fabs(dx) > std::fabs(dy);
-  if (alongX) v.rotation = dx > 0.0f ? 192 : 64;
-  else if (dy > 0.0f) v.rotation = 128;
-  // The point looked at lies from the base toward the centre, never past it: the base stands in the lower
-  // part of the screen, away from a near map edge at the side, and the rest shows the way into the map.
-  const float maxX = 200.0f * static_cast<float>(map_size_x > 1 ? map_size_x - 1 : 0);
-  const float maxY = 200.0f * static_cast<float>(map_size_y > 1 ? map_size_y - 1 : 0);
-  const float leadX = alongX ? OPENING_VIEW_LEAD : OPENING_VIEW_SIDE;
-  const float leadY = alongX ? OPENING_VIEW_SIDE : OPENING_VIEW_LEAD;
-  v.x = std::clamp(bx + std::clamp(dx, -leadX, leadX), 0.0f, maxX);
-  v.y = std::clamp(by + std::clamp(dy, -leadY, leadY), 0.0f, maxY);
-  return v;
 }
 
 void InitGameCamera() {
@@ -210,9 +188,15 @@ void InitGameCamera() {
   second.z = camera_z * 1.5f;
   gInitialCameraViews[0] = first;
   gInitialCameraViews[1] = second;
-  // The level opens looking from the own base into the map: straight above a base near the map's far
-  // edge, half of the first screen would show the void beyond it.
-  view = openingGameView(p);
+  // The level opens with a flight from above the own base out over the map's centre; until its first
+  // step the camera stands where the flight starts.
+  view = first;
+  gCameraFlight.progress = 0.0f;
+  gCameraFlight.start = first;
+  gCameraFlight.target = second;
+  gCameraFlight.active = 1;
+  setMousePosition(320, 240);
+  platSetCursor(320, 240);
 }
 
 std::string levelTitleText(int index) {

@@ -19,8 +19,6 @@ extern float sound_attenuation;
 extern int32_t sound_start_volume;
 extern int32_t sound_stop_volume;
 
-std::vector<std::unique_ptr<SwitchGlow>> gSwitchGlows;
-std::vector<std::unique_ptr<LevelSwitch>> gLevelSwitches;
 Animat* gSwitchGlowModel = nullptr;
 Animat* gDefaultSwitchModel = nullptr;
 void (*gSwitchSoundObserver)(int, const float*) = nullptr;
@@ -103,7 +101,7 @@ bool loadSwitchGlowModel() {
   // old one goes, so every load does not keep a model of its own.
   if (gSwitchGlowRef.Alive()) {
     Animat* old = gSwitchGlowRef.model;
-    for (auto& s : gLevelSwitches)
+    for (LevelSwitch* s : levelSwitches())
       if (s->model == old) s->model = made;
     gSwitchGlowRef.Release();
   }
@@ -128,7 +126,7 @@ void SwitchGlow::UpdatePos() {
   if (const Trigger* t = triggerAt(cellX, cellY))
     if (t->state < phase) phase = t->state;
   if (phase >= 128) {
-    finished = true;
+    if (deleteCountdown <= 0) deleteCountdown = 1;
     phase = 128;
   }
   if (phase < 0) phase = 0;
@@ -137,7 +135,7 @@ void SwitchGlow::UpdatePos() {
 
 void SwitchGlow::Draw() { drawGlowModel(gSwitchGlowModel, phase, x, y, groundHeight + switch_glow_level, angle); }
 
-void SwitchGlow::AddLights() { spotOf(x, y, spotColour); }
+void SwitchGlow::AddLights(int*) { spotOf(x, y, spotColour); }
 
 // Level switch
 
@@ -159,7 +157,7 @@ void LevelSwitch::Draw() {
   drawGlowModel(model, phase, x, y, getCellLevelHeight(cellX, cellY) + switch_glow_level, angle);
 }
 
-void LevelSwitch::AddLights() { spotOf(x, y, spotColour); }
+void LevelSwitch::AddLights(int*) { spotOf(x, y, spotColour); }
 
 void LevelSwitch::PlaySwitchSound(int on) {
   // Without a light slot the sound comes from where the light would be.
@@ -175,33 +173,49 @@ void LevelSwitch::PlaySwitchSound(int on) {
 
 // Lists
 
-void updateSwitchGlows() {
-  for (auto& g : gSwitchGlows) g->UpdatePos();
-  std::erase_if(gSwitchGlows, [](const std::unique_ptr<SwitchGlow>& g) { return g->finished; });
-  for (auto& s : gLevelSwitches) s->UpdatePos();
+namespace {
+// The members of a kind on the active-object list, oldest first (the list holds the newest first).
+template <class Kind>
+std::vector<Kind*> membersOfKind(bool withMarked) {
+  std::vector<Kind*> found;
+  for (FreeObject* o = gFreeObjects; o; o = o->next)
+    if (Kind* k = dynamic_cast<Kind*>(o); k && (withMarked || k->deleteCountdown <= 0)) found.push_back(k);
+  return std::vector<Kind*>(found.rbegin(), found.rend());
 }
+}  // namespace
+
+std::vector<SwitchGlow*> switchGlows() { return membersOfKind<SwitchGlow>(false); }
+std::vector<LevelSwitch*> levelSwitches() { return membersOfKind<LevelSwitch>(false); }
 
 LevelSwitch* addLevelSwitch(std::unique_ptr<LevelSwitch> levelSwitch) {
   if (!levelSwitch) return nullptr;
-  gLevelSwitches.push_back(std::move(levelSwitch));
-  return gLevelSwitches.back().get();
+  LevelSwitch* s = levelSwitch.release();
+  addFreeObject(s);
+  return s;
 }
 
 void removeLevelSwitch(LevelSwitch* levelSwitch) {
-  std::erase_if(gLevelSwitches, [levelSwitch](const std::unique_ptr<LevelSwitch>& s) { return s.get() == levelSwitch; });
+  if (levelSwitch && levelSwitch->deleteCountdown <= 0) levelSwitch->deleteCountdown = 1;
 }
 
 void clearSwitchObjects() {
-  gSwitchGlows.clear();
-  gLevelSwitches.clear();
+  for (SwitchGlow* g : membersOfKind<SwitchGlow>(true)) {
+    unlinkFreeObject(g);
+    delete g;
+  }
+  for (LevelSwitch* s : membersOfKind<LevelSwitch>(true)) {
+    unlinkFreeObject(s);
+    delete s;
+  }
 }
 
 void addSwitchLights() {
-  for (auto& g : gSwitchGlows) g->AddLights();
-  for (auto& s : gLevelSwitches) s->AddLights();
+  int count = 0;
+  for (SwitchGlow* g : switchGlows()) g->AddLights(&count);
+  for (LevelSwitch* s : levelSwitches()) s->AddLights(&count);
 }
 
 void drawSwitchObjects() {
-  for (auto& g : gSwitchGlows) g->Draw();
-  for (auto& s : gLevelSwitches) s->Draw();
+  for (SwitchGlow* g : switchGlows()) g->Draw();
+  for (LevelSwitch* s : levelSwitches()) s->Draw();
 }

@@ -1,26 +1,27 @@
-// Switch lights: the glow a pressed trigger shows, the level switches that level scripts place and
-// drive, their model and the lists that keep them until the active-object list takes them over.
+// Switch lights: the glow a pressed trigger shows and the level switches that level scripts place and
+// drive, both world objects of the active-object list, and their model.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "robots/free_object.h"
+
 class Animat;
 
 // The short glow of a pressed trigger: it rises while the trigger is held, fades once it is released
-// (or at once for a latching trigger), and is finished when its phase reaches 128.
-class SwitchGlow {
+// (or at once for a latching trigger), and goes at the deletion pass after its phase reaches 128.
+class SwitchGlow : public FreeObject {
  public:
   SwitchGlow(int cellX, int cellY, int angle);
-  ~SwitchGlow();
+  ~SwitchGlow() override;
   SwitchGlow(const SwitchGlow&) = delete;
   SwitchGlow& operator=(const SwitchGlow&) = delete;
-  void Draw();
-  void AddLights();
-  void DrawGround() {}
-  void UpdatePos();
+  void Draw() override;
+  void AddLights(int* lightCount) override;
+  void DrawGround() override {}
+  void UpdatePos() override;
 
-  bool finished = false;
   float x, y;
   int32_t cellX, cellY;
   int32_t phase = 0;  // 0..128, an index into the 256-step sine table
@@ -31,21 +32,21 @@ class SwitchGlow {
 };
 
 // A switch model with glow, light and sound; its owner (a level script) sets the phase.
-class LevelSwitch {
+class LevelSwitch : public FreeObject {
  public:
   // At the cell centre with the default switch model; the light at switch_glow_level.
   LevelSwitch(int cellX, int cellY, int angle);
   // The owner's model, moved by (dx, dy) from the cell centre; light and model at the cell's level height.
   LevelSwitch(int cellX, int cellY, Animat* model, float dx, float dy);
-  ~LevelSwitch();
+  ~LevelSwitch() override;
   LevelSwitch(const LevelSwitch&) = delete;
   LevelSwitch& operator=(const LevelSwitch&) = delete;
-  void Draw();
-  void AddLights();
-  void DrawGround() {}
-  void UpdatePos();
+  void Draw() override;
+  void AddLights(int* lightCount) override;
+  void DrawGround() override {}
+  void UpdatePos() override;
   // Sample 110 when on is non-zero, else 111, at the light's position.
-  void PlaySwitchSound(int on);
+  virtual void PlaySwitchSound(int on);
 
   float x, y;
   int32_t cellX, cellY;
@@ -64,19 +65,18 @@ extern Animat* gDefaultSwitchModel;
 // file was refused (already reported).
 bool loadSwitchGlowModel();
 
-// The glows of pressed triggers, advanced each logic frame until they fade, and the placed level
-// switches (the active-object list takes both over when it exists).
-extern std::vector<std::unique_ptr<SwitchGlow>> gSwitchGlows;
-extern std::vector<std::unique_ptr<LevelSwitch>> gLevelSwitches;
-// One logic frame: every glow and level switch updates; finished glows go.
-void updateSwitchGlows();
-// A level switch kept in the list; the list owns it.
+// The glows of pressed triggers and the placed level switches on the active-object list, oldest first
+// (those marked for the next deletion pass left out).
+std::vector<SwitchGlow*> switchGlows();
+std::vector<LevelSwitch*> levelSwitches();
+// Puts a level switch on the active-object list, which owns it from then on.
 LevelSwitch* addLevelSwitch(std::unique_ptr<LevelSwitch> levelSwitch);
-// Its owner takes it away (deleted at once).
+// Its owner takes it away: it goes at the next deletion pass.
 void removeLevelSwitch(LevelSwitch* levelSwitch);
-// The level ends: every glow and level switch goes.
+// A level is loaded anew (the editor, the tools): every glow and level switch goes at once.
 void clearSwitchObjects();
-// The display frame's passes over the kept glows and switches: light spots, then the models.
+// The passes of a frame drawn without the other world objects (the level viewer): the glows' and
+// switches' light spots, then their models.
 void addSwitchLights();
 void drawSwitchObjects();
 // Draws a switch or glow model at the place with a grey brightness 1..255 through the effect renderer,

@@ -117,7 +117,7 @@ void fireTrigger(int x, int y, int release) {
   if (!t || (t->type == 1 && release)) return;
   for (int i = 0; i < t->count; ++i) t->obstacles[i]->OnTrigger(release);
   t->state = (t->type == 1 || release) ? 128 : 64;
-  if (!release) gSwitchGlows.push_back(std::make_unique<SwitchGlow>(x, y, 0));
+  if (!release) addFreeObject(new SwitchGlow(x, y, 0));
   const float pos[3] = {200.0f * static_cast<float>(x), 200.0f * static_cast<float>(y), -100.0f};
   playSwitchSample(release ? 111 : 110, pos);
 }

@@ -18,6 +18,7 @@
 #include "frontend/frontend.h"
 #include "frontend/menu.h"
 #include "frontend/menu_screens.h"
+#include "frontend/talk_choices.h"
 #include "frontend/text_variables.h"
 #include "logic/logic_loop.h"
 #include "net/mp_stats.h"
@@ -324,6 +325,8 @@ void startGameCampaignSteps() {
   showHint("You can move around by using cursor keys on your keyboard.");
   gTutorialStage = 1;
   gGameMusicPending = true;
+  // The last level opens with the aliens video.
+  if (gdata.level == 15) gAliensVideoPending = 1;
   gInGame = 1;
   resetLevelStatistics();
 }

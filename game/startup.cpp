@@ -20,9 +20,11 @@
 #include "frontend/editor/editor.h"
 #include "frontend/end_of_level.h"
 #include "frontend/frontend.h"
+#include "frontend/multiplayer_menu.h"
 #include "frontend/text_variables.h"
 #include "game/modes.h"
 #include "logic/logic.h"
+#include "logic/logic_loop.h"
 #include "net/address_window.h"
 #include "net/lobby.h"
 #include "net/net.h"
@@ -130,6 +132,7 @@ int gameMain(int argc, char** argv) {
   loadHiscores();
   gStartGameSteps = startGameCampaignSteps;
   gLevelTextFigures = levelTextFigures;
+  gRestartServer = restartServer;
   gSelectionEditorLog = writeEditorLog;
   gConsoleCompletionReport = writeEditorLog;
   // 2.

@@ -50,6 +50,93 @@ static FloatAdjustable adj_pipe_shift2("pipe_shift2", &pipe_shift2);
 
 BeamCorner gBeamQuad[4];
 int32_t gBeamsDrawn = 0;
+EffectTemplate<1, 3> gSpotTriangle;
+EffectTemplate<2, 4> gForceFieldQuad;
+EffectTemplate<2, 4> gLaserQuad;
+EffectTemplate<6, 12> gShieldTemplate;
+EffectTemplate<4, 8> gChainGunTemplate;
+int32_t spotTextureNo = 0;
+
+namespace {
+void templateFace(Face& f, int a, int b, int c, int texture) {
+  f = Face{};
+  f.a = a;
+  f.b = b;
+  f.c = c;
+  f.texture = static_cast<uint16_t>(texture);
+  f.flags = 0x40;
+}
+
+int16_t coordinate(float c) { return static_cast<int16_t>(std::lrint(c)); }
+
+void templateColour(Vertex& v, float c) { v.r = v.g = v.b = c; }
+
+// Quads of two faces (q, q+1, q+2) and (q, q+2, q+3) with the coordinates (0, 0), (W, 0), (W, H), (0, H).
+template <int F, int V>
+void buildQuads(EffectTemplate<F, V>& t, int texture, float w, float h) {
+  t = EffectTemplate<F, V>{};
+  for (int q = 0; q < V / 4; ++q) {
+    templateFace(t.faces[2 * q], 4 * q, 4 * q + 1, 4 * q + 2, texture);
+    templateFace(t.faces[2 * q + 1], 4 * q, 4 * q + 2, 4 * q + 3, texture);
+    const float uv[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int k = 0; k < 4; ++k) {
+      t.vertices[4 * q + k].tu = coordinate(uv[k][0]);
+      t.vertices[4 * q + k].tv = coordinate(uv[k][1]);
+    }
+  }
+}
+
+float roundedWidth(int slot) { return std::nearbyint(effectTextureWidth(slot)); }
+float roundedHeight(int slot) { return std::nearbyint(effectTextureHeight(slot)); }
+
+void buildShieldTemplate() {
+  buildQuads(gShieldTemplate, shieldTextureNo, roundedWidth(shieldTextureNo), roundedHeight(shieldTextureNo));
+  for (Vertex& v : gShieldTemplate.vertices) templateColour(v, 255.0f);
+}
+
+void buildChainGunTemplate() {
+  // The user sets the texture; the colours stay 0.
+  const float size = std::nearbyint(chain_gun_texture_size);
+  buildQuads(gChainGunTemplate, 0, size, size);
+}
+
+void buildLaserQuad() {
+  buildQuads(gLaserQuad, laser1TextureNo, roundedWidth(laser1TextureNo), roundedHeight(laser1TextureNo));
+  templateColour(gLaserQuad.vertices[0], 255.0f);
+  for (int i = 1; i < 4; ++i) gLaserQuad.vertices[i].r = 255.0f;
+}
+}  // namespace
+
+void buildEffectTemplates() {
+  buildShieldTemplate();
+  buildChainGunTemplate();
+  recalcSpotGeometry();
+  buildLaserQuad();
+}
+
+void recalcSpotGeometry() {
+  const float w = roundedWidth(spotTextureNo), h = roundedHeight(spotTextureNo);
+  gSpotTriangle = EffectTemplate<1, 3>{};
+  templateFace(gSpotTriangle.faces[0], 0, 1, 2, spotTextureNo);
+  for (Vertex& v : gSpotTriangle.vertices) templateColour(v, 255.0f);
+  const float uv[3][2] = {{(spot_texture_u1 + 0.5f) * w, (spot_texture_v1 + 1.0f) * h},
+                          {spot_texture_u2 * w, spot_texture_v2 * h},
+                          {(spot_texture_u3 + 1.0f) * w, spot_texture_v3 * h}};
+  for (int i = 0; i < 3; ++i) {
+    gSpotTriangle.vertices[i].tu = coordinate(uv[i][0]);
+    gSpotTriangle.vertices[i].tv = coordinate(uv[i][1]);
+  }
+  // The band: u is set per draw, v runs 0 at the upper edge and H at the lower.
+  const float fh = roundedHeight(forceTextureNo);
+  gForceFieldQuad = EffectTemplate<2, 4>{};
+  templateFace(gForceFieldQuad.faces[0], 0, 1, 2, forceTextureNo);
+  templateFace(gForceFieldQuad.faces[1], 0, 2, 3, forceTextureNo);
+  const float v[4] = {0.0f, fh, fh, 0.0f};
+  for (int i = 0; i < 4; ++i) {
+    templateColour(gForceFieldQuad.vertices[i], 255.0f);
+    gForceFieldQuad.vertices[i].tv = coordinate(v[i]);
+  }
+}
 
 void InitEffectTextures() {
   // Each into the next slot down. The weather draws with the snow and rain slots taken here (it loads
@@ -73,7 +160,11 @@ void InitEffectTextures() {
   for (const Entry& e : entries) {
     *e.slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
     loadTexture(*e.slot, e.path);
+    if (e.slot == &shieldTextureNo) buildShieldTemplate();
+    if (e.slot == &pulsarTextureNo) buildChainGunTemplate();
   }
+  recalcSpotGeometry();
+  buildLaserQuad();
 }
 
 float effectTextureWidth(int slot) {
@@ -235,7 +326,7 @@ int drawPipe(const float p1[3], const float p2[3], float z) {
 }
 
 void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
-  const float W = effectTextureWidth(forceTextureNo), H = effectTextureHeight(forceTextureNo);
+  const float W = effectTextureWidth(forceTextureNo);
   const float u0 = std::nearbyint(std::fmod(static_cast<float>(gFrameCounter) * W * force_field_speed, W));
   const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
   const float L = std::sqrt(dx * dx + dy * dy) * force_field_map_scale;
@@ -244,13 +335,19 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
                          {p1[0], p1[1], p1[2] + force_field_down_level},
                          {p2[0], p2[1], p2[2] + force_field_down_level},
                          {p2[0], p2[1], p2[2] + force_field_up_level}};
-  const float uv[4][2] = {{u0, 0}, {u0, H}, {u1, H}, {u1, 0}};
-  for (int i = 0; i < 4; ++i) setVertex(gQuadVertices[i], c[i], uv[i][0], uv[i][1]);
-  face(gQuadFaces[0], 0, 1, 2, forceTextureNo);
-  face(gQuadFaces[1], 0, 2, 3, forceTextureNo);
+  const float u[4] = {u0, u0, u1, u1};
+  // Built with the effect textures; a band drawn before them, or after its texture moved, builds it anew.
+  if (gForceFieldQuad.faces[1].c != 3 || gForceFieldQuad.faces[0].texture != forceTextureNo) recalcSpotGeometry();
+  // The template keeps faces, colours and v; the clipper may have written the rest last time.
+  Vertex* v = gForceFieldQuad.vertices;
+  for (int i = 0; i < 4; ++i) {
+    const int16_t tv = v[i].tv;
+    setVertex(v[i], c[i], u[i], 0.0f);
+    v[i].tv = tv;
+  }
   const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
   beginEffect(0xFF000000u + grey * 0x010101u);
-  clipAndDrawEffectFace(gQuadFaces, 2, gQuadVertices, 4, 1, 0xF, 0, 0);
+  clipAndDrawEffectFace(gForceFieldQuad.faces, 2, v, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
 }

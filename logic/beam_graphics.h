@@ -12,8 +12,32 @@ extern int32_t realPatchTextureNo[3];
 // The disturber waves' textures: the base's blast wave, a ring over a base, a plain ring.
 extern int32_t disturbTextureNo[3];
 
-// Loads the effect textures, each into the next texture slot counting down (graphics start-up).
+// Loads the effect textures, each into the next texture slot counting down (graphics start-up), and
+// builds the effect templates.
 void InitEffectTextures();
+
+// Faces and vertices of an effect drawn through the effect-face clipper: built once, then only the
+// positions, coordinates and colours that change are written per draw.
+template <int FACES, int VERTICES>
+struct EffectTemplate {
+  Face faces[FACES];
+  Vertex vertices[VERTICES];
+};
+// The spot triangle (texture spotTextureNo, which nothing sets), the force-field band, the long
+// laser's quad, the shield rings' three quads and the chain-gun flash's two quads.
+extern EffectTemplate<1, 3> gSpotTriangle;
+extern EffectTemplate<2, 4> gForceFieldQuad;
+extern EffectTemplate<2, 4> gLaserQuad;
+extern EffectTemplate<6, 12> gShieldTemplate;
+extern EffectTemplate<4, 8> gChainGunTemplate;
+extern int32_t spotTextureNo;
+extern float spot_texture_u1, spot_texture_v1, spot_texture_u2, spot_texture_v2, spot_texture_u3, spot_texture_v3,
+    chain_gun_texture_size;
+// Rebuilds the spot triangle and the force-field band from the current texture sizes and the six
+// spot_texture_ adjustables (also the console's recalcSpot).
+void recalcSpotGeometry();
+// Builds every template anew from the textures loaded (the effect textures' start-up does it in steps).
+void buildEffectTemplates();
 // The texel size of an effect texture's slot (256 for a slot that holds none yet).
 float effectTextureWidth(int slot);
 float effectTextureHeight(int slot);

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "logic/actions.h"
+#include "logic/beam_graphics.h"
 #include "logic/console_commands.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -12,7 +13,6 @@
 
 #include <cstdint>
 
-void InitSpots();
 
 uint8_t gRestartGameRequest = 0;
 
@@ -60,7 +60,7 @@ void registerLogicConsoleCommands() {
   registerConsoleCommand("pause", cmdPause);
   registerConsoleCommand("doremote", cmdDoRemote);
   registerConsoleCommand("memTest", cmdMemTest, CONSOLE_LOCAL_ONLY);
-  registerConsoleCommand("recalcSpot", [](const char*) { InitSpots(); });
+  registerConsoleCommand("recalcSpot", [](const char*) { recalcSpotGeometry(); });
   registerConsoleCommand("restartGame", [](const char*) { gRestartGameRequest = 1; });
 }
 

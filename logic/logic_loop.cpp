@@ -52,6 +52,8 @@ static IntAdjustable adj_win_the_game("win_the_game", &win_the_game);
 static IntAdjustable adj_editor_only("editor_only", &editor_only);
 static IntAdjustable adj_always_win_the_game("always_win_the_game", &always_win_the_game);
 
+void (*gRestartServer)() = nullptr;
+
 namespace {
 constexpr int SYNC_DASHES = 56;
 constexpr int16_t DEPLOY_RING[16][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}, {2, 0},  {2, 1},
@@ -218,6 +220,8 @@ void networkOutcome() {
     }
   gGameResult = 3;
   gGameResultText = languageTextOrNull(993);
+  // The server's machine opens its lobby again for the next game.
+  if (human_player_nr == 0 && gRestartServer) gRestartServer();
 }
 }  // namespace
 
@@ -267,8 +271,6 @@ int logicFrame() {
     updateRobots();
     netLogSeed("logic", 848);
     updateFreeObjects();
-    // The switch glows and level switches are kept apart from the free objects; they move with them.
-    updateSwitchGlows();
     netLogSeed("logic", 849);
     updateMainBases();
     netLogSeed("logic", 850);

@@ -14,6 +14,8 @@ extern const char* gGameResultText;
 extern bool gLogPostUpdate;
 extern bool gOutNoticed[4];
 extern bool gFirstResultHint;
+// The front end's lobby restart, run when a network game ends on the session's server (player 0).
+extern void (*gRestartServer)();
 extern int32_t gShopOpen;
 extern int32_t disable_computer_player, disable_computer_ai, logic_speed_booster, always_sleep, win_the_game,
     editor_only, always_win_the_game;

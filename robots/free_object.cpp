@@ -19,6 +19,13 @@ void addFreeObject(FreeObject* object) {
   gFreeObjects = object;
 }
 
+void unlinkFreeObject(FreeObject* o) {
+  if (o->prev) o->prev->next = o->next;
+  else if (gFreeObjects == o) gFreeObjects = o->next;
+  if (o->next) o->next->prev = o->prev;
+  o->prev = o->next = nullptr;
+}
+
 void updateFreeObjects() {
   for (FreeObject* o = gFreeObjects; o;) {
     o->UpdatePos();
@@ -34,9 +41,7 @@ void deleteFreeObjects() {
   for (FreeObject* o = gFreeObjects; o;) {
     FreeObject* next = o->next;
     if (o->deleteCountdown > 0 && --o->deleteCountdown <= 0) {
-      if (o->prev) o->prev->next = o->next;
-      else gFreeObjects = o->next;
-      if (o->next) o->next->prev = o->prev;
+      unlinkFreeObject(o);
       delete o;
     }
     o = next;

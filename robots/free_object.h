@@ -27,6 +27,8 @@ extern FreeObject* gFreeObjects;
 
 // Inserts at the head of the list.
 void addFreeObject(FreeObject* object);
+// Takes a member off the list without deleting it.
+void unlinkFreeObject(FreeObject* object);
 // UpdatePos of every member from the head; objects created meanwhile wait for the next frame.
 void updateFreeObjects();
 void postUpdateFreeObjects();

@@ -1,5 +1,6 @@
 // The part catalogue: tessel.ini into gHeadDefs and gLegsDefs, the head and legs factories.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
 #include "engine3d/materials.h"
+#include "engine3d/texture_bank.h"
 
 HeadDefinition* gHeadDefs[MAX_PART_DEFS] = {};
 LegsDefinition* gLegsDefs[MAX_PART_DEFS] = {};
@@ -37,31 +39,52 @@ const char* const kLegsClassNames[17] = {
     "Legs_JetCar",  "Legs_Hovercraft", "Legs_Antigrav", "Legs_Cube",      "Legs_Alien"};
 
 namespace {
-// A part value outside what the game can work with (a price that overflows the robot's cost, a speed
-// that carries robots off the map, a scale that leaves no model) is logged with its file, section and
-// key, and the key's default is used.
-int rangedInt(IniFile& ini, const char* section, const char* key, int defaultValue, int low, int high) {
+// A part value the game cannot work with (a price whose sum with the others overflows, a turn speed that
+// overflows when boosted, a range whose square overflows, a speed that carries a robot past a whole
+// cell in one step or backwards off its route, a scale that leaves no model, an energy of 0 that the
+// energy bars divide by) is logged with its file, section and key, and brought to the nearest value
+// that works. Every other value, however unusual, is taken as it stands.
+int clampedInt(IniFile& ini, const char* section, const char* key, int defaultValue, int low, int high) {
   const int v = ini.GetInt(key, defaultValue);
   if (v >= low && v <= high) return v;
-  debugLog("%s: [%s] %s = %d is outside %d..%d; the default %d is used\n", ini.Path(), section, key, v, low, high,
-           defaultValue);
-  return defaultValue;
+  const int kept = v < low ? low : high;
+  debugLog("%s: [%s] %s = %d is outside %d..%d; %d is used\n", ini.Path(), section, key, v, low, high, kept);
+  return kept;
 }
 
-float rangedFloat(IniFile& ini, const char* section, const char* key, float defaultValue, float low, float high) {
+float clampedFloat(IniFile& ini, const char* section, const char* key, float defaultValue, float low, float high) {
   const float v = ini.GetFloat(key, defaultValue);
   if (v >= low && v <= high) return v;
-  debugLog("%s: [%s] %s = %g is outside %g..%g; the default %g is used\n", ini.Path(), section, key,
-           static_cast<double>(v), static_cast<double>(low), static_cast<double>(high),
-           static_cast<double>(defaultValue));
-  return defaultValue;
+  // A value that is no number at all keeps the default.
+  const float kept = v != v ? defaultValue : (v < low ? low : high);
+  debugLog("%s: [%s] %s = %g is outside %g..%g; %g is used\n", ini.Path(), section, key, static_cast<double>(v),
+           static_cast<double>(low), static_cast<double>(high), static_cast<double>(kept));
+  return kept;
 }
+
+// Robot prices add the head's, the legs' and the booster's: each must leave room for the others.
+constexpr int PRICE_LIMIT = INT32_MAX / 4;
+// A boosted part turns three times as fast.
+constexpr int TURN_SPEED_LIMIT = INT32_MAX / 3;
+// The squared range is taken as a 32-bit integer.
+constexpr float SHOOT_RANGE_LIMIT = 46340.0f;
+// One step may carry a robot at most one cell.
+constexpr float WALK_SPEED_LIMIT = 200.0f;
+// The energy is the value times initial_energy_base, kept in 32 bits.
+constexpr int ENERGY_LIMIT = 1 << 24;
+constexpr float SMALLEST_LOAD_SCALE = 1e-6f;
 
 bool fileExists(const char* path) {
   VfsFile f;
   return f.Open(path, "rb") != 0;
 }
 }  // namespace
+
+uint32_t partTextureBanks(int catalogueIndex) {
+  const int n = catalogueIndex % LEGS_INDEX_BASE;
+  if (n == 16) return 6;
+  return n < 8 ? 3 : 5;
+}
 
 PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : catalogueIndex(index) {
   std::snprintf(sectionName, sizeof sectionName, "%s", section);
@@ -71,11 +94,10 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   ini.GetString("PartFile", PartFile, sizeof PartFile, "");
   ShopLoopBegin = ini.GetInt("ShopLoopBegin", 1);
   ShopLoopEnd = ini.GetInt("ShopLoopEnd", 30);
-  MetalCost = rangedInt(ini, section, "MetalCost", 10, 0, 100000);
-  PowerConsumption = rangedInt(ini, section, "PowerConsumption", 10, 0, 100000);
-  // Turn steps of 256 a frame: a boosted part turns three times as fast, still under half a turn.
-  TurnSpeed = rangedInt(ini, section, "TurnSpeed", 10, 1, 42);
-  const float loadScale = rangedFloat(ini, section, "LoadScale", 0.6f, 0.01f, 100.0f);
+  MetalCost = clampedInt(ini, section, "MetalCost", 10, -PRICE_LIMIT, PRICE_LIMIT);
+  PowerConsumption = ini.GetInt("PowerConsumption", 10);
+  TurnSpeed = clampedInt(ini, section, "TurnSpeed", 10, -TURN_SPEED_LIMIT, TURN_SPEED_LIMIT);
+  const float loadScale = clampedFloat(ini, section, "LoadScale", 0.6f, SMALLEST_LOAD_SCALE, 1e30f);
   const float centerX = ini.GetFloat("CenterX", 0.0f);
   const float centerY = ini.GetFloat("CenterY", 0.0f);
   PivotZ = ini.GetFloat("PivotZ", 0.0f);
@@ -91,8 +113,12 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
     debugLog("Part %s: no model files for %s\n", section, PartFile);
     return;
   }
+  // The part's textures belong only to the banks of the levels that can show it (the alien parts to the
+  // final levels'); the bank mask is all bits again once they are in.
+  gTextureBankMask = partTextureBanks(index);
   if (fileExists(materials)) loadMaterials(materials, 0);
   model = createAnimat(mesh, vue, loadScale);
+  gTextureBankMask = 0xFFFFFFFFu;
   AnimatRef ref;
   ref.Hold(model);
   modelEntry = ref.index;
@@ -105,6 +131,12 @@ PartDefinition::~PartDefinition() {
   // The catalogue owns its models: a catalogue read again must not leave the old ones registered.
   AnimatRef{model, modelEntry, modelSerial}.Release();
   model = nullptr;
+}
+
+void PartDefinition::KeepConstantHeightFrame(IniFile& ini) {
+  const int frame = ini.GetInt("ConstantHeightFrame", -1);
+  // The model measures its height at this frame whatever frame it shows (-1: the frame it shows).
+  if (model) model->baseFrame = frame;
 }
 
 void PartDefinition::CreateShadow() {
@@ -154,20 +186,22 @@ HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : P
   ini.SelectSection(section);
   // The whole-body turner's shadow would turn with nothing: it has none.
   if (Desc != WHOLE_BODY_HEAD_DESC) TakeShadowSlot();
-  ShootRange = rangedFloat(ini, section, "ShootRange", 500.0f, 0.0f, 100000.0f);
-  ReloadTime = rangedInt(ini, section, "ReloadTime", 30, 0, 100000);
+  ShootRange = clampedFloat(ini, section, "ShootRange", 500.0f, 0.0f, SHOOT_RANGE_LIMIT);
+  ReloadTime = ini.GetInt("ReloadTime", 30);
   CanSeeThroughWalls = static_cast<uint8_t>(ini.GetInt("CanSeeThroughWalls", 0));
-  BoosteredReloadTime = rangedInt(ini, section, "BoosteredReloadTime", ReloadTime, 0, 100000);
+  BoosteredReloadTime = ini.GetInt("BoosteredReloadTime", ReloadTime);
+  KeepConstantHeightFrame(ini);
 }
 
 LegsDefinition::LegsDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {
   ini.SelectSection(section);
   // Other legs stand under their head's shadow; only the headless alien walker casts its own.
   if (Desc == ALIEN_LEGS_DESC) TakeShadowSlot();
-  // World units a frame; a cell is 200, and a step must not carry a robot past the next cell.
-  WalkSpeed = rangedFloat(ini, section, "WalkSpeed", 3.0f, 0.1f, 50.0f);
+  // World units a step.
+  WalkSpeed = clampedFloat(ini, section, "WalkSpeed", 3.0f, 0.0f, WALK_SPEED_LIMIT);
   MaxWaterLevel = static_cast<int32_t>(std::lrint(ini.GetFloat("MaxWaterLevel", 0.0f)));
-  InitialEnergy = rangedInt(ini, section, "InitialEnergy", 500, 1, 1000000);
+  InitialEnergy = clampedInt(ini, section, "InitialEnergy", 500, 1, ENERGY_LIMIT);
+  KeepConstantHeightFrame(ini);
 }
 
 RobotHead* HeadDefinition::CreateHead() {

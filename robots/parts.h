@@ -26,6 +26,8 @@ class PartDefinition {
   virtual void CreateShadow();
   // Takes the next slot from the top for the shadow and renders it.
   void TakeShadowSlot();
+  // Reads ConstantHeightFrame of the selected section into the model.
+  void KeepConstantHeightFrame(IniFile& ini);
 
   char sectionName[20] = {};
   int32_t Desc = 999;
@@ -80,6 +82,9 @@ bool loadPartDefinitions(const char* path);
 void freePartDefinitions();
 // Renders every part's shadow again into its slot (the slots' textures were released).
 void createPartShadows();
+// The texture banks a part's textures are registered in: 6 for the alien parts (catalogue entry 16),
+// 3 for entries below 8, 5 for the others.
+uint32_t partTextureBanks(int catalogueIndex);
 // True when the index names a catalogue entry.
 bool isValidHeadIndex(int index);
 bool isValidLegsIndex(int index);

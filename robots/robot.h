@@ -137,7 +137,7 @@ class Robot {
   int8_t teleport_phase = 0;
   int32_t booster = -1;
   int32_t price = 0;
-  int32_t energy = 1, max_energy = 1;
+  int32_t energy = 0, max_energy = 1;
   int32_t passive = 0, shield = 0;
   uint8_t boostered = 0, caught = 0;
   int32_t oil_slot = -1, oil_amount = 100;
@@ -189,6 +189,8 @@ void numberRobots();
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster);
 // Stops the program when the reference is null or already removed.
 void assertRobot(const Robot* robot, const char* file, int line, const char* name);
+// Whether the robot has just come to the surface of water or acid from a dry cell (the splash sound).
+bool splashes(const Robot* robot);
 #define ROBOT_ASSERT(r) assertRobot((r), __FILE__, __LINE__, #r)
 
 // Per-side statistics. gKillsByPlayer and gDeathsByPlayer are also the network statistics' robots

@@ -54,6 +54,7 @@ namespace {
 constexpr int HEAD_DESC_NUKE = 107;
 constexpr int HEAD_DESC_BODY_TURN = 116;
 constexpr int ESCAPE_ROOM = 100;
+constexpr int SAMPLE_SPLASH = 98;
 
 // The legs operations the machine asks for, in one place.
 RoutePoint legsCellOf(const Robot* r) { return RoutePoint{r->legs->cell.x, r->legs->cell.y, 0}; }
@@ -111,7 +112,20 @@ bool heldByOil(const Robot* r, int x, int y) {
 bool tooDeepWater(const Robot* r, int x, int y) {
   return r->pos[2] >= 0.0f && isWater(x, y) && r->legs->Def()->MaxWaterLevel < gCellDepth[y][x];
 }
+
+bool wetCell(int x, int y) { return isCellInMap(x, y) && (isAcid(x, y) || isWater(x, y)); }
 }  // namespace
+
+// A robot at the surface that has just come there, from a dry cell onto water or acid.
+bool splashes(const Robot* r) {
+  const float band = ground_standing_threshold;
+  if (std::fabs(r->pos[2]) > band) return false;
+  const int x = cellX(r->pos[0]), y = cellX(r->pos[1]);
+  const int px = cellX(r->prev_pos[0]), py = cellX(r->prev_pos[1]);
+  const bool moved = x != px || y != py;
+  if (!(std::fabs(r->prev_pos[2]) > band || moved)) return false;
+  return wetCell(x, y) && !wetCell(px, py);
+}
 
 void Robot::StopLegs() { legsStop(this); }
 
@@ -172,7 +186,8 @@ void Robot::Escape() { behavior = BEH_ESCAPE; }
 void Robot::SetIdle() {
   behavior = BEH_IDLE;
   behavior_timer = LogicRand() % 30;
-  legsStop(this);
+  // The walking style runs on: a step under way is only cut short, the legs are not made to stand.
+  legs->AbortMove();
 }
 
 void Robot::CheckCellTriggers() {
@@ -323,7 +338,7 @@ void Robot::Update() {
   legs->UpdateHeight();
   UpdateShotHeights();
   if (inMap && ((pos[2] > 5.0f && isAcid(cx, cy)) || tooDeepWater(this, cx, cy))) {
-    legsStop(this);
+    legs->AbortMove();
     TakeDamage(nullptr, acid_damage);
     pos[2] = GetGroundHeight(pos[0], pos[1]);
     heading = static_cast<uint8_t>(heading + acid_dangle);
@@ -345,6 +360,8 @@ void Robot::Update() {
   legs->ReturnToPost();
   head->Update();
   CheckCellTriggers();
+  if (to_be_removed) debugLog("Uwaga - duze BUBU\n");
+  if (splashes(this)) playSampleAt(SAMPLE_SPLASH, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
   for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
   const int steps = speed_boosted ? 4 : 1;
   for (int s = 0; s < steps; ++s) {
@@ -376,10 +393,10 @@ void Robot::Update() {
     } else if (stop_counter < 30) {
       ++stop_counter;
     }
+    legs->Update();
     AimAndFire();
     if (to_be_removed) break;
   }
-  if (!to_be_removed) legs->Update();
 }
 
 void Robot::PushBlurGhost() {

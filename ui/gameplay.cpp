@@ -285,13 +285,10 @@ void addObjectLights() {
   addObstacleLights();
   int count = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&count);
-  addSwitchLights();
 }
 
 void drawRobotExtras() {
   drawObstacleEffects();
-  // The switch glows are effects of the obstacles they belong to.
-  drawSwitchObjects();
   drawAllRobotEffects();
 }
 

@@ -209,13 +209,15 @@ void InitGFX2() {
   // The effect bitmaps, textures and models come with the weapons; the steps keep the bar's pace.
   loadingStep("loading bitmaps");
   InitEffectBitmaps();
+  loadingStep("initEraser");
+  InitEffectTextures();
+  loadingStep("Loading textures");
+  // The models' materials take slots from the bottom, the effect textures from the top: neither order
+  // moves the other's slots.
   // The storm's smoke clouds are drawn with the nuke-cloud model.
   loadNukeCloudModel();
   loadAreaEffectModels();
   loadEffectModels();
-  loadingStep("initEraser");
-  loadingStep("Loading textures");
-  InitEffectTextures();
   loadDustSheets();
   loadingStep("InitMainBase");
   InitMainBase();

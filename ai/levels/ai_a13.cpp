@@ -52,8 +52,8 @@ const int kPatrols[4][4][2] = {{{30, 23}, {27, 23}, {30, 23}, {30, 20}},
 int legsDesc(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : -1; }
 
 LevelSwitch* switchAt(int n) {
-  for (auto& s : gLevelSwitches)
-    if (s->cellX == kSwitchCells[n][0] && s->cellY == kSwitchCells[n][1]) return s.get();
+  for (LevelSwitch* s : levelSwitches())
+    if (s->cellX == kSwitchCells[n][0] && s->cellY == kSwitchCells[n][1]) return s;
   return nullptr;
 }
 

@@ -39,8 +39,8 @@ namespace {
 const int kFanCells[A5_BLOWERS][2] = {{5, 29}, {13, 29}, {22, 27}, {36, 27}};
 
 LevelSwitch* lever() {
-  for (auto& s : gLevelSwitches)
-    if (s->cellX == A5_LEVER_X && s->cellY == A5_LEVER_Y) return s.get();
+  for (LevelSwitch* s : levelSwitches())
+    if (s->cellX == A5_LEVER_X && s->cellY == A5_LEVER_Y) return s;
   return nullptr;
 }
 }  // namespace

@@ -84,8 +84,8 @@ bool alienHeadOn(int x, int y) {
 }
 
 LevelSwitch* switchAt(int n) {
-  for (auto& s : gLevelSwitches)
-    if (s->cellX == kAlienSwitchCells[n][0] && s->cellY == kAlienSwitchCells[n][1]) return s.get();
+  for (LevelSwitch* s : levelSwitches())
+    if (s->cellX == kAlienSwitchCells[n][0] && s->cellY == kAlienSwitchCells[n][1]) return s;
   return nullptr;
 }
 

@@ -65,8 +65,8 @@ bool onMap(int x, int y) {
 }
 
 LevelSwitch* switchAt(int n) {
-  for (auto& s : gLevelSwitches)
-    if (s->cellX == kB12SwitchCells[n][0] && s->cellY == kB12SwitchCells[n][1]) return s.get();
+  for (LevelSwitch* s : levelSwitches())
+    if (s->cellX == kB12SwitchCells[n][0] && s->cellY == kB12SwitchCells[n][1]) return s;
   return nullptr;
 }
 

@@ -29,8 +29,8 @@ const int kPosts[9][2] = {{13, 4}, {12, 2}, {15, 6}, {7, 8}, {7, 4}, {23, 19}, {
 constexpr int kSwitchBoost = 0x180;
 
 LevelSwitch* levelSwitch() {
-  for (auto& s : gLevelSwitches)
-    if (s->cellX == B9_SWITCH_X && s->cellY == B9_SWITCH_Y) return s.get();
+  for (LevelSwitch* s : levelSwitches())
+    if (s->cellX == B9_SWITCH_X && s->cellY == B9_SWITCH_Y) return s;
   return nullptr;
 }
 

@@ -751,7 +751,9 @@ void respawnPlacedRobots() {
   debugLog("Hiding all robos...\n");
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->legs && r->legs->shown == 0) r->legs->Show();
-    r->deleted = 1;
+    // Marked for the removal pass below, which unlinks it and sets its deleted flag; a robot left in the
+    // list with only that flag would be met by the others' targeting.
+    r->to_be_removed = 1;
   }
   debugLog("Hiding all free objects...\n");
   markAllFreeObjectsDeleted();

@@ -121,7 +121,7 @@ TEST_F(FortressLevelTest, KeepGatesStayOpenWhileAnyOfTheirSwitchesGlowsAndCloseA
   for (int i = 0; i < 50; ++i) frame();
   EXPECT_EQ(b12Gate(0)->level, B12_GATE_OPEN);
   EXPECT_EQ(b12Gate(1)->level, B12_GATE_OPEN);
-  EXPECT_EQ(gLevelSwitches[1]->phase, GLOW_FULL);
+  EXPECT_EQ(levelSwitches()[1]->phase, GLOW_FULL);
   release(1);
   for (int i = 0; i < 40; ++i) frame();
   EXPECT_EQ(gB12GlowNow[1], 0);

@@ -161,7 +161,7 @@ TEST_F(MachineLevelsTest, TheFirstOfTwoNeighboursMovesOnlyIfTheSecondIsNotTooNea
 
 TEST_F(MachineLevelsTest, LeverGlowRisesWhileTheFansRunUpAndFallsWhenReleased) {
   addLevelSwitch(std::make_unique<LevelSwitch>(A5_LEVER_X, A5_LEVER_Y, 0));
-  LevelSwitch* lever = gLevelSwitches.back().get();
+  LevelSwitch* lever = levelSwitches().back();
   auto* blower = new Blower(-1, 10, 25, true);
   gA5Blowers[0] = blower;
   // Stepped on and off again the next frame: one unit up, one back; the glow rises once and falls back.
@@ -188,7 +188,7 @@ TEST_F(MachineLevelsTest, LeverGlowRisesWhileTheFansRunUpAndFallsWhenReleased) {
   EXPECT_EQ(lever->phase, GLOW_FULL);
   // The lever goes with its blower.
   delete blower;
-  EXPECT_TRUE(gLevelSwitches.empty());
+  EXPECT_TRUE(levelSwitches().empty());
   EXPECT_EQ(gA5Blowers[0], nullptr);
 }
 
@@ -200,7 +200,7 @@ TEST_F(MachineLevelsTest, ABlowerOutlivingItsLeverLeavesTheSwitchListAlone) {
   blower->UpdatePos();
   addLevelSwitch(std::make_unique<LevelSwitch>(3, 3, 0));  // another level's switch
   delete blower;
-  EXPECT_EQ(gLevelSwitches.size(), 1u);
+  EXPECT_EQ(levelSwitches().size(), 1u);
 }
 
 TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpponent) {
@@ -208,7 +208,7 @@ TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpp
   enable_rain = 0;
   setupA5();
   for (Blower* b : gA5Blowers) EXPECT_EQ(b, nullptr);
-  EXPECT_TRUE(gLevelSwitches.empty());
+  EXPECT_TRUE(levelSwitches().empty());
   int placed = 0;
   for (Robot* r = gRobots; r; r = r->next)
     if (r->owner == 1) ++placed;
@@ -344,21 +344,22 @@ TEST_F(MachineLevelsTest, SideBNinthLevelSwitchReversesTheRamAtEveryPressAndRele
   const float forward = t->direction;
   triggerB9(B9_SWITCH_X, B9_SWITCH_Y, 0);
   EXPECT_FLOAT_EQ(t->direction, -forward);
-  ASSERT_EQ(gLevelSwitches.size(), 1u);
-  EXPECT_EQ(gLevelSwitches[0]->phase, GLOW_FULL);
+  ASSERT_EQ(levelSwitches().size(), 1u);
+  EXPECT_EQ(levelSwitches()[0]->phase, GLOW_FULL);
   // Off again: the ram runs on the way it ran before.
   triggerB9(B9_SWITCH_X, B9_SWITCH_Y, 1);
   EXPECT_FLOAT_EQ(t->direction, forward);
-  EXPECT_EQ(gLevelSwitches[0]->phase, 0);
+  EXPECT_EQ(levelSwitches()[0]->phase, 0);
   triggerB9(B9_SWITCH_X + 1, B9_SWITCH_Y, 0);
   EXPECT_FLOAT_EQ(t->direction, forward);
   EXPECT_EQ(Battlefield[0][12][30].flags & CELL_BOOSTER, 0x180u);
   // Once the ram is gone the switch still works and touches nothing that was freed.
-  markAllFreeObjectsDeleted();
+  t->deleteCountdown = 1;
   deleteFreeObjects();
   EXPECT_EQ(b9Taran(), nullptr);
   triggerB9(B9_SWITCH_X, B9_SWITCH_Y, 0);
-  EXPECT_EQ(gLevelSwitches[0]->phase, GLOW_FULL);
+  ASSERT_EQ(levelSwitches().size(), 1u);
+  EXPECT_EQ(levelSwitches()[0]->phase, GLOW_FULL);
 }
 
 TEST_F(MachineLevelsTest, SideBNinthLevelWithoutRailsHasNoRam) {
@@ -466,10 +467,10 @@ TEST_F(SideAThirteenthLevelTest, RamSpeedGrowsByAFifthOfTheSpanWithEachSwitchHel
   }
   // All four held: four fifths of the way, never the most speed itself.
   EXPECT_LT(a13Taran(0)->speed, a13_taran_max_speed);
-  ASSERT_EQ(gLevelSwitches.size(), 4u);
-  EXPECT_EQ(gLevelSwitches[2]->phase, GLOW_FULL);
+  ASSERT_EQ(levelSwitches().size(), 4u);
+  EXPECT_EQ(levelSwitches()[2]->phase, GLOW_FULL);
   triggerA13(cells[2][0], cells[2][1], 1);
-  EXPECT_EQ(gLevelSwitches[2]->phase, 0);
+  EXPECT_EQ(levelSwitches()[2]->phase, 0);
   thinkA13(1);
   EXPECT_NEAR(a13Taran(3)->speed, 0.008f, 1e-6f);
   // With the human player's base gone the rams keep their speed and nothing is produced.

@@ -11,6 +11,10 @@
 #include "core/modes.h"
 #include "robots/base_services.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "logic/logic.h"
+#include "platform/input.h"
+#include "ui/camera_control.h"
+#include "ui/main_window.h"
 #include "ui/view.h"
 
 using namespace enginetest;
@@ -254,6 +258,8 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   camera_z = -2000.0f;
   human_player_nr = 1;
   placeMainBase(1, 4, 6, 100, 0);
+  setMousePosition(5, 7);
+  platSetCursor(5, 7);
   InitGameCamera();
   const ViewParams expected[2] = {{0, 30, 900.0f, 1300.0f, -1750.0f}, {128, -45, 2000.0f, 1400.0f, -3000.0f}};
   for (int k = 0; k < 2; ++k) {
@@ -265,55 +271,31 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
     EXPECT_EQ(v.y, expected[k].y);
     EXPECT_EQ(v.z, expected[k].z);
   }
-  // The level itself opens looking from the base toward the centre (the centre lies along +x here).
-  EXPECT_EQ(view.rotation, 192);
-  EXPECT_EQ(view.tilt, 30);
-  EXPECT_EQ(view.x, 1500.0f);
-  EXPECT_EQ(view.y, 1400.0f);
-  EXPECT_EQ(view.z, -1750.0f);
+  // The level opens with that flight under way from its start, and the mouse and cursor in the middle.
+  EXPECT_EQ(gCameraFlight.active, 1);
+  EXPECT_EQ(gCameraFlight.progress, 0.0f);
+  EXPECT_EQ(gCameraFlight.start.rotation, 0);
+  EXPECT_EQ(gCameraFlight.start.x, 900.0f);
+  EXPECT_EQ(gCameraFlight.start.y, 1300.0f);
+  EXPECT_EQ(gCameraFlight.target.rotation, 128);
+  EXPECT_EQ(gCameraFlight.target.tilt, -45);
+  EXPECT_EQ(gCameraFlight.target.x, 2000.0f);
+  EXPECT_EQ(gCameraFlight.target.y, 1400.0f);
+  // Until the flight's first step the camera stands where it starts.
+  EXPECT_EQ(view.rotation, 0);
+  EXPECT_EQ(view.x, 900.0f);
+  EXPECT_EQ(view.y, 1300.0f);
+  int mx = 0, my = 0, cx = 0, cy = 0;
+  getMousePosition(&mx, &my);
+  platGetCursor(&cx, &cy);
+  EXPECT_EQ(mx, 320);
+  EXPECT_EQ(my, 240);
+  EXPECT_EQ(cx, 320);
+  EXPECT_EQ(cy, 240);
+  resetCameraControl();
   camera_view_angle = angle;
   camera_z = z;
   human_player_nr = 0;
-}
-
-// The opening view turns to the map axis nearest to the direction of the centre and looks at a point
-// from the base toward the centre, at most three cells along that axis and one and a half across it,
-// never past the centre and never outside the map.
-TEST_F(LevelLists, TheOpeningViewLooksFromTheBaseIntoTheMap) {
-  ASSERT_TRUE(setMapSize(30, 20));  // centre (3000, 2000)
-  struct Case {
-    const char* what;
-    int cellX, cellY;
-    int rotation;
-    float x, y;
-  };
-  const Case cases[] = {
-      {"near the far edge in y", 15, 18, 0, 3000.0f, 3100.0f},
-      {"near the near edge in y", 14, 1, 128, 3000.0f, 900.0f},
-      {"near the left edge", 1, 10, 192, 900.0f, 2000.0f},
-      {"near the right edge", 28, 9, 64, 5100.0f, 2000.0f},
-      {"in a corner", 1, 18, 192, 900.0f, 3400.0f},
-      {"in the other corner", 27, 1, 64, 4900.0f, 600.0f},
-      {"two cells short of the centre", 13, 10, 192, 3000.0f, 2000.0f},
-      {"beside the centre", 15, 10, 0, 3000.0f, 2000.0f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    placeMainBase(2, c.cellX, c.cellY, 100, 0);
-    const ViewParams v = openingGameView(2);
-    EXPECT_EQ(v.rotation, c.rotation);
-    EXPECT_EQ(v.x, c.x);
-    EXPECT_EQ(v.y, c.y);
-    EXPECT_EQ(v.tilt, static_cast<int8_t>(camera_view_angle));
-    EXPECT_EQ(v.z, -1750.0f);
-  }
-  // A base placed outside the cells (a damaged level file) still gives a point over the map.
-  placeMainBase(3, 40, -3, 100, 0);
-  const ViewParams outside = openingGameView(3);
-  EXPECT_GE(outside.x, 0.0f);
-  EXPECT_LE(outside.x, 200.0f * 29);
-  EXPECT_GE(outside.y, 0.0f);
-  EXPECT_LE(outside.y, 200.0f * 19);
 }
 
 TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {

@@ -20,6 +20,7 @@
 #include "tests/engine3d/engine_fixture.h"
 #include "core/modes.h"
 #include "tools/formats/level_set.h"
+#include "ui/camera_control.h"
 #include "ui/view.h"
 #include "tests/support/test_paths.h"
 
@@ -175,12 +176,15 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   EXPECT_EQ(gMainBases[0].cellX, 7);
   EXPECT_EQ(gMainBases[0].cellY, 14);
   EXPECT_EQ(gMainBases[0].energy, kv_formats::kGeneratedBaseEnergy);
-  // The booster spot "8,8,s" of the level's .bst lies only in network games; the camera looks from the
-  // local base (1500, 2900) toward the centre.
+  // The booster spot "8,8,s" of the level's .bst lies only in network games; the camera flies from above
+  // the local base (1500, 2900) to above the map's centre.
   EXPECT_EQ((Battlefield[0][8][8].flags & CELL_BOOSTER) >> 7, 0u);
-  EXPECT_EQ(view.x, 1600.0f);
-  EXPECT_EQ(view.y, 2300.0f);
-  EXPECT_EQ(view.z, -1750.0f);
+  EXPECT_EQ(gCameraFlight.active, 1);
+  EXPECT_EQ(gCameraFlight.start.x, 1500.0f);
+  EXPECT_EQ(gCameraFlight.start.y, 2900.0f);
+  EXPECT_EQ(gCameraFlight.start.z, -1750.0f);
+  EXPECT_EQ(gCameraFlight.target.x, 1600.0f);
+  resetCameraControl();
   EXPECT_NE(triggerAt(4, 7), nullptr);
   // The rail line: three pieces along row 8, linked west to east, and a ram made on it runs along it.
   ASSERT_EQ(gTaranTrackCount, 3);

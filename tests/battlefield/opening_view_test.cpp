@@ -1,5 +1,5 @@
-// Every generated campaign level, started as the game starts it, opens on a view of its own map: the
-// point looked at lies over the map and the local player's main base is on the screen.
+// Every generated campaign level, started as the game starts it, opens with its camera flight from above
+// the local player's main base, which is on the screen, out to above the map's centre, over the map.
 #include "tests/battlefield/sample_level_fixture.h"
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "engine3d/camera.h"
 #include "robots/player.h"
 #include "tools/levelview/levelview.h"
+#include "ui/camera_control.h"
 #include "ui/view.h"
 
 using namespace enginetest;
@@ -19,7 +20,10 @@ using namespace enginetest;
 namespace {
 using OpeningView = SampleLevelTest;
 
-TEST_F(OpeningView, EveryCampaignLevelOpensOnItsMapWithTheOwnBaseInView) {
+TEST_F(OpeningView, EveryCampaignLevelOpensWithAFlightFromItsBaseOverTheMap) {
+  // The campaign record names the level whose hooks (its trigger hook among them) answer later: it is
+  // given back as it was.
+  const auto savedRecord = gdata;
   // The lists come with the first load; every level they name is then started in turn.
   LevelViewSettings settings;
   settings.level = "lev_01";
@@ -36,22 +40,22 @@ TEST_F(OpeningView, EveryCampaignLevelOpensOnItsMapWithTheOwnBaseInView) {
     SCOPED_TRACE(level);
     settings.level = level;
     ASSERT_TRUE(viewer.Load(settings, &error)) << error;
-    // The game's level start left the view it opens on.
-    const ViewParams opening = view;
-    EXPECT_EQ(opening.rotation, viewer.OpeningView().rotation);
-    EXPECT_EQ(opening.x, viewer.OpeningView().x);
-    EXPECT_EQ(opening.y, viewer.OpeningView().y);
-    EXPECT_GE(opening.x, 0.0f);
-    EXPECT_LE(opening.x, 200.0f * static_cast<float>(map_size_x));
-    EXPECT_GE(opening.y, 0.0f);
-    EXPECT_LE(opening.y, 200.0f * static_cast<float>(map_size_y));
-    // The player's side of the map lies behind: the view looks toward the centre, not away from it.
     const MainBase& base = gMainBases[human_player_nr & 3];
-    const float towardX = static_cast<float>((map_size_x / 2) * 200) - base.position[0];
-    const float towardY = static_cast<float>((map_size_y / 2) * 200) - base.position[1];
-    const float lookX = -gSinTable[opening.rotation], lookY = -gCosTable[opening.rotation];
-    EXPECT_GE(lookX * towardX + lookY * towardY, 0.0f);
+    // The game's level start left the flight under way from its first view.
+    ASSERT_EQ(gCameraFlight.active, 1);
+    EXPECT_EQ(gCameraFlight.progress, 0.0f);
+    const ViewParams opening = gCameraFlight.start;
+    EXPECT_EQ(opening.rotation, viewer.OpeningView().rotation);
+    EXPECT_EQ(opening.x, base.position[0]);
+    EXPECT_EQ(opening.y, base.position[1]);
+    const ViewParams end = gCameraFlight.target;
+    EXPECT_EQ(end.rotation, 128);
+    EXPECT_GE(end.x, 0.0f);
+    EXPECT_LE(end.x, 200.0f * static_cast<float>(map_size_x));
+    EXPECT_GE(end.y, 0.0f);
+    EXPECT_LE(end.y, 200.0f * static_cast<float>(map_size_y));
 
+    // The own base stands on the opening screen.
     LevelViewFrame frame;
     viewer.Draw(opening, &frame);
     Vertex v{};
@@ -62,26 +66,18 @@ TEST_F(OpeningView, EveryCampaignLevelOpensOnItsMapWithTheOwnBaseInView) {
     projectVertex(v);
     EXPECT_GE(v.sx, static_cast<float>(gViewX));
     EXPECT_LT(v.sx, static_cast<float>(gViewX + gViewWidth));
-    // In the lower half: the rest of the screen shows the way into the map.
-    EXPECT_GE(v.sy, static_cast<float>(gViewY + gViewHeight / 2));
+    EXPECT_GE(v.sy, static_cast<float>(gViewY));
     EXPECT_LT(v.sy, static_cast<float>(gViewY + gViewHeight));
-    // Down the middle of the screen, from its centre to its lower edge, the ground is the map's: the
-    // points behind the one looked at lie inside the map for as long as they are on the screen.
-    const float mapX = 200.0f * static_cast<float>(map_size_x), mapY = 200.0f * static_cast<float>(map_size_y);
-    for (float t = 0.0f; t <= 4000.0f; t += 50.0f) {
-      Vertex g{};
-      g.x = opening.x - lookX * t;
-      g.y = opening.y - lookY * t;
-      g.z = base.position[2];
-      if (!(cameraDepth(g.x, g.y, g.z) > 1.0f)) break;
-      projectVertex(g);
-      if (g.sy >= static_cast<float>(gViewY + gViewHeight)) break;
-      const bool inside = g.x >= 0.0f && g.x <= mapX && g.y >= 0.0f && g.y <= mapY;
-      if (!inside) {
-        ADD_FAILURE() << "screen row " << g.sy << " shows (" << g.x << ", " << g.y << "), outside the map";
-        break;
-      }
-    }
+    // The flight's end looks at the map's centre: the point looked at is on the screen's middle column.
+    viewer.Draw(end, &frame);
+    Vertex c{};
+    c.x = end.x;
+    c.y = end.y;
+    ASSERT_GT(cameraDepth(c.x, c.y, c.z), 1.0f);
+    projectVertex(c);
+    EXPECT_NEAR(c.sx, static_cast<float>(gViewX + gViewWidth / 2), 2.0f);
   }
+  resetCameraControl();
+  gdata = savedRecord;
 }
 }  // namespace

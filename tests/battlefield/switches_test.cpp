@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
@@ -55,10 +56,19 @@ void expectColourOfPhase(int phase, int light, uint32_t spot) {
 
 bool slotFree(int light) { return gDynamicLights[light].range2 <= 10.0f; }
 
+// What a logic frame does to the active-object list: every member updates, then the deletion pass.
+void logicFrame() {
+  updateFreeObjects();
+  deleteFreeObjects();
+}
+
 class Switches : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // No level's trigger hook answers these presses (a level another test started left its record).
+    savedRecord_ = gdata;
+    gdata = GameData{};
     resetDynamicLightsForTests();
     clearTriggers();
     clearSwitchObjects();
@@ -76,9 +86,11 @@ class Switches : public EngineTest {
     switch_glow_range = 0.0f;
     switch_glow_level = 0.0f;
     resetDynamicLightsForTests();
+    gdata = savedRecord_;
     EngineTest::TearDown();
   }
   Plate plate;
+  GameData savedRecord_{};
 };
 
 TEST_F(Switches, GlowTakesAGreenLightAtTheCellCentreAndFreesIt) {
@@ -124,13 +136,13 @@ TEST_F(Switches, WithoutAReachNoLightIsTakenSoAnotherOwnersLightSurvives) {
 TEST_F(Switches, MomentaryPlateHoldsItsGlowAtFullThenFadesOnce) {
   addTriggerObject(5, 5, &plate, 0);
   fireTrigger(5, 5, 0);
-  ASSERT_EQ(gSwitchGlows.size(), 1u);
-  SwitchGlow* g = gSwitchGlows[0].get();
+  ASSERT_EQ(switchGlows().size(), 1u);
+  SwitchGlow* g = switchGlows()[0];
   const int light = g->light;
   // Rising at 8 a frame to the sine's peak, where the held plate keeps it.
   for (int frame = 1; frame <= 30; ++frame) {
-    updateSwitchGlows();
-    ASSERT_EQ(gSwitchGlows.size(), 1u);
+    logicFrame();
+    ASSERT_EQ(switchGlows().size(), 1u);
     const int expected = frame < 8 ? 8 * frame : 64;
     EXPECT_EQ(g->phase, expected);
     expectColourOfPhase(expected, light, g->spotColour);
@@ -139,32 +151,32 @@ TEST_F(Switches, MomentaryPlateHoldsItsGlowAtFullThenFadesOnce) {
   fireTrigger(5, 5, 1);
   // Released: 72, 80 ... 120, then 128 and the glow goes with its light.
   for (int frame = 1; frame < 8; ++frame) {
-    updateSwitchGlows();
-    ASSERT_EQ(gSwitchGlows.size(), 1u) << frame;
+    logicFrame();
+    ASSERT_EQ(switchGlows().size(), 1u) << frame;
     EXPECT_EQ(g->phase, 64 + 8 * frame);
     expectColourOfPhase(64 + 8 * frame, light, g->spotColour);
-    EXPECT_FALSE(g->finished);
+    EXPECT_LE(g->deleteCountdown, 0);
   }
-  updateSwitchGlows();
-  EXPECT_TRUE(gSwitchGlows.empty());
+  logicFrame();
+  EXPECT_TRUE(switchGlows().empty());
   EXPECT_TRUE(slotFree(light));
 }
 
 TEST_F(Switches, LatchingPlateGlowRisesAndFadesOnceAndEndsAt128) {
   addTriggerObject(9, 2, &plate, 1);
   fireTrigger(9, 2, 0);
-  ASSERT_EQ(gSwitchGlows.size(), 1u);
-  // Taken out of the list to watch its last update: the list would delete it at once.
-  std::unique_ptr<SwitchGlow> g = std::move(gSwitchGlows[0]);
-  gSwitchGlows.clear();
+  ASSERT_EQ(switchGlows().size(), 1u);
+  // Taken off the list to watch its last update: the deletion pass would delete it at once.
+  std::unique_ptr<SwitchGlow> g(switchGlows()[0]);
+  unlinkFreeObject(g.get());
   std::vector<int> phases;
-  while (!g->finished && phases.size() < 40) {
+  while (g->deleteCountdown <= 0 && phases.size() < 40) {
     g->UpdatePos();
     phases.push_back(g->phase);
   }
   const std::vector<int> expected = {8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128};
   EXPECT_EQ(phases, expected);
-  EXPECT_TRUE(g->finished);
+  EXPECT_EQ(g->deleteCountdown, 1);  // goes at the next deletion pass
   EXPECT_EQ(g->spotColour, 0u);  // dark again at 128
   // Releasing a latch changes nothing.
   fireTrigger(9, 2, 1);
@@ -178,16 +190,19 @@ TEST_F(Switches, AFastSpeedStopsAtTheCapAndAGlowWithoutTriggerRunsFree) {
   switch_glow_update_speed = 50;
   addTriggerObject(1, 1, &plate, 0);
   fireTrigger(1, 1, 0);
-  updateSwitchGlows();
-  EXPECT_EQ(gSwitchGlows[0]->phase, 50);
-  updateSwitchGlows();
-  EXPECT_EQ(gSwitchGlows[0]->phase, 64);  // held: capped, not 100
+  logicFrame();
+  ASSERT_EQ(switchGlows().size(), 1u);
+  EXPECT_EQ(switchGlows()[0]->phase, 50);
+  logicFrame();
+  ASSERT_EQ(switchGlows().size(), 1u);
+  EXPECT_EQ(switchGlows()[0]->phase, 64);  // held: capped, not 100
   // The trigger goes (the editor removed it): nothing caps the glow any more.
   removeTrigger(1, 1);
-  updateSwitchGlows();
-  EXPECT_EQ(gSwitchGlows[0]->phase, 114);
-  updateSwitchGlows();
-  EXPECT_TRUE(gSwitchGlows.empty());
+  logicFrame();
+  ASSERT_EQ(switchGlows().size(), 1u);
+  EXPECT_EQ(switchGlows()[0]->phase, 114);
+  logicFrame();
+  EXPECT_TRUE(switchGlows().empty());
 }
 
 TEST_F(Switches, LevelSwitchColoursFollowThePhaseItsOwnerSets) {
@@ -200,7 +215,7 @@ TEST_F(Switches, LevelSwitchColoursFollowThePhaseItsOwnerSets) {
   EXPECT_FLOAT_EQ(gDynamicLights[s->light].range2, 90000.0f);
   for (int phase : {0, 16, 32, 64, 100, 128}) {
     s->phase = phase;
-    for (int i = 0; i < 3; ++i) updateSwitchGlows();
+    for (int i = 0; i < 3; ++i) logicFrame();
     EXPECT_EQ(s->phase, phase);  // never advanced by its update
     expectColourOfPhase(phase, s->light, s->spotColour);
   }
@@ -211,7 +226,10 @@ TEST_F(Switches, LevelSwitchColoursFollowThePhaseItsOwnerSets) {
   EXPECT_EQ(gDynamicLights[s->light].g, 0.0f);
   const int light = s->light;
   removeLevelSwitch(s);
-  EXPECT_TRUE(gLevelSwitches.empty());
+  EXPECT_TRUE(levelSwitches().empty());
+  // It goes, with its light, at the next deletion pass.
+  EXPECT_FALSE(slotFree(light));
+  deleteFreeObjects();
   EXPECT_TRUE(slotFree(light));
 }
 
@@ -268,11 +286,12 @@ TEST_F(Switches, ALevelLoadEndsTheLastLevelsSwitchLights) {
   addTriggerObject(2, 2, &plate, 0);
   fireTrigger(2, 2, 0);
   LevelSwitch* s = addLevelSwitch(std::make_unique<LevelSwitch>(3, 3, 0));
-  const int lights[2] = {gSwitchGlows[0]->light, s->light};
+  ASSERT_EQ(switchGlows().size(), 1u);
+  const int lights[2] = {switchGlows()[0]->light, s->light};
   char path[] = "maps\\none\\none";
   loadLevel(path);  // nothing of it exists: the missing level .ini is reported, the load goes on
-  EXPECT_TRUE(gSwitchGlows.empty());
-  EXPECT_TRUE(gLevelSwitches.empty());
+  EXPECT_TRUE(switchGlows().empty());
+  EXPECT_TRUE(levelSwitches().empty());
   EXPECT_TRUE(slotFree(lights[0]));
   EXPECT_TRUE(slotFree(lights[1]));
 }
@@ -396,7 +415,10 @@ TEST_F(SwitchDrawing, KeptGlowsAndSwitchesAreDrawnTogether) {
   frameOf([] { drawSwitchObjects(); }, &triangles);
   EXPECT_EQ(triangles, 0);  // nothing kept yet
   fireTrigger(10, 10, 0);
-  for (int i = 0; i < 8; ++i) updateSwitchGlows();
+  for (int i = 0; i < 8; ++i) {
+    updateFreeObjects();
+    deleteFreeObjects();
+  }
   int glowOnly = 0;
   frameOf([] { drawSwitchObjects(); }, &glowOnly);
   EXPECT_GT(glowOnly, 0);
@@ -414,5 +436,39 @@ TEST_F(SwitchDrawing, KeptGlowsAndSwitchesAreDrawnTogether) {
   frameOf([] { drawSwitchObjects(); }, &triangles);
   EXPECT_EQ(triangles, 3 * glowOnly);
   EXPECT_EQ(gFatalCount, 0) << log();
+}
+}  // namespace
+
+namespace {
+// Glows and level switches are members of the active-object list: counted with the other world objects,
+// gone at the deletion pass after they finish or their owner removes them, and with the rest of the
+// list when a game is aborted.
+TEST_F(Switches, GlowsAndLevelSwitchesLiveOnTheActiveObjectList) {
+  const int before = freeObjectCount();
+  addTriggerObject(4, 4, &plate, 1);
+  fireTrigger(4, 4, 0);
+  LevelSwitch* a = addLevelSwitch(std::make_unique<LevelSwitch>(2, 2, 0));
+  LevelSwitch* b = addLevelSwitch(std::make_unique<LevelSwitch>(3, 2, 0));
+  EXPECT_EQ(freeObjectCount(), before + 3);
+  ASSERT_EQ(levelSwitches().size(), 2u);
+  EXPECT_EQ(levelSwitches()[0], a);  // oldest first
+  EXPECT_EQ(levelSwitches()[1], b);
+  EXPECT_NE(findFreeObject(a->id), nullptr);
+  removeLevelSwitch(a);
+  EXPECT_EQ(levelSwitches().size(), 1u) << "a removed switch is no longer offered";
+  EXPECT_EQ(freeObjectCount(), before + 3) << "it stays on the list until the deletion pass";
+  logicFrame();
+  EXPECT_EQ(freeObjectCount(), before + 2);
+  // The latching plate's glow finishes after 16 frames and goes at that frame's deletion pass.
+  for (int i = 0; i < 15; ++i) logicFrame();
+  EXPECT_EQ(switchGlows().size(), 0u);
+  EXPECT_EQ(freeObjectCount(), before + 1);
+  fireTrigger(4, 4, 0);
+  EXPECT_EQ(switchGlows().size(), 1u);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  EXPECT_TRUE(switchGlows().empty());
+  EXPECT_TRUE(levelSwitches().empty());
+  EXPECT_EQ(freeObjectCount(), 0);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_io.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/level_data.h"
 #include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_draw.h"
@@ -28,17 +29,22 @@ class Triggers : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // No level's trigger hook answers these presses (a level another test started left its record).
+    savedRecord_ = gdata;
+    gdata = GameData{};
     clearTriggers();
-    gSwitchGlows.clear();
+    clearSwitchObjects();
     switch_glow_update_speed = 8;
   }
   void TearDown() override {
-    gSwitchGlows.clear();
+    clearSwitchObjects();
     clearTriggers();
     switch_glow_update_speed = 0;
+    gdata = savedRecord_;
     EngineTest::TearDown();
   }
   Recorder a, b;
+  GameData savedRecord_{};
 };
 
 TEST_F(Triggers, MomentaryFiresOnPressAndReleaseAndHoldsItsGlow) {
@@ -48,17 +54,23 @@ TEST_F(Triggers, MomentaryFiresOnPressAndReleaseAndHoldsItsGlow) {
   EXPECT_EQ(a.events, std::vector<int>({0}));
   EXPECT_EQ(b.events, std::vector<int>({0}));
   EXPECT_EQ(triggerAt(4, 5)->state, 64);
-  ASSERT_EQ(gSwitchGlows.size(), 1u);
+  ASSERT_EQ(switchGlows().size(), 1u);
   // While the robot stands on the plate the glow rises to phase 64 (the sine's peak) and stays there.
-  for (int i = 0; i < 20; ++i) updateSwitchGlows();
-  ASSERT_EQ(gSwitchGlows.size(), 1u);
-  EXPECT_EQ(gSwitchGlows[0]->phase, 64);
+  for (int i = 0; i < 20; ++i) {
+    updateFreeObjects();
+    deleteFreeObjects();
+  }
+  ASSERT_EQ(switchGlows().size(), 1u);
+  EXPECT_EQ(switchGlows()[0]->phase, 64);
   fireTrigger(4, 5, 1);
   EXPECT_EQ(a.events, std::vector<int>({0, 1}));
   EXPECT_EQ(triggerAt(4, 5)->state, 128);
-  EXPECT_EQ(gSwitchGlows.size(), 1u);  // a release makes no new glow
-  for (int i = 0; i < 20; ++i) updateSwitchGlows();
-  EXPECT_TRUE(gSwitchGlows.empty());
+  EXPECT_EQ(switchGlows().size(), 1u);  // a release makes no new glow
+  for (int i = 0; i < 20; ++i) {
+    updateFreeObjects();
+    deleteFreeObjects();
+  }
+  EXPECT_TRUE(switchGlows().empty());
 }
 
 TEST_F(Triggers, LatchingFiresOnEveryPressAndNeverOnRelease) {

@@ -22,9 +22,12 @@ run() {
   # A returning player (a side was played before): the start goes to the main menu, not the intro.
   sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
   { echo "$MENU_PATH_FIRST_LEVEL"
-    printf '%s\n' '420 lclick 282 284' '425 ldown 250 200' '427 move 400 320' '429 lup 400 320' \
-      '432 lclick 192 358' '440 down LEFT' '450 up LEFT' '452 down DELETE' '462 up DELETE' '465 key F4' \
-      '470 key 1' '480 down A' '481 key T' '482 up A' '600 key RETURN' '700 key ESCAPE' '800 key ESCAPE' '900 quit' |
+    # The level opens with its camera flight out over the map: Ctrl+F1 flies back above the own base,
+    # where the drag box takes both robots and the click sends them to (2,15).
+    printf '%s\n' '600 down CONTROL' '602 down F1' '604 up F1' '606 up CONTROL' '630 ldown 20 220' \
+      '632 move 190 380' '634 lup 190 380' '640 lclick 250 420' '650 down LEFT' '660 up LEFT' '662 down DELETE' \
+      '672 up DELETE' '675 key F4' '680 key 1' '690 down A' '691 key T' '692 up A' '800 key RETURN' \
+      '900 key ESCAPE' '1000 key ESCAPE' '1100 quit' |
       shift_frames "$MENU_PATH_DELAY"; } > "$work/keys.txt"
   (cd "$work" && KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.log" \
      timeout 120 "$@" "$work/kv_soft" record > "$work/stdout.txt" 2>&1)

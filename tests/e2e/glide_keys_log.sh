@@ -74,13 +74,14 @@ samples = [i for i in range(0, 640 * 480, 4) if (i // 640) % 4 == 0 and sum(soft
 lit = sum(1 for i in samples if sum(glide[i]) > 1) / max(1, len(samples))
 print("kv_glide's game frame against kv_soft's: mean %.2f, beyond 48 %.2f%%; lit where kv_soft's is lit %.1f%%"
       % (mean, share, 100.0 * lit))
-# The small map at the top right (x from 480, the top 200 rows; rows are stored bottom-up): of the pixels
-# kv_soft's picture shows in the map's green floor, the share kv_glide's shows green too (96.9%; with the
+# The small map at the top right (inside its red outline, x 521..549 and y 90..112 from the top, for this
+# level's map; rows are stored bottom-up; around it the battlefield's own green ground shows): of the
+# pixels kv_soft's picture shows in the map's green floor, the share kv_glide's shows green too (with the
 # map's texture sampled from an empty texture unit only the marks showed, on black).
 def green(p):
     r, g, b = (c * 255 // 31 for c in p)
     return g > r + 24 and g > b + 24
-floor = [i for i in range(640 * 280, 640 * 480) if i % 640 >= 480 and green(soft[i])]
+floor = [i for i in range(640 * 480) if 521 <= i % 640 <= 549 and 90 <= 479 - i // 640 <= 112 and green(soft[i])]
 shown = sum(1 for i in floor if green(glide[i])) / max(1, len(floor))
 print("the small map's floor: %d pixels in kv_soft's picture, %.1f%% of them green in kv_glide's"
       % (len(floor), 100.0 * shown))

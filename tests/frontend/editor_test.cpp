@@ -570,5 +570,24 @@ TEST_F(EditorTest, WithTHeldTheSelectedCellsTriggerIsEdited) {
   hold(KEY_SHIFT, false);
   EXPECT_EQ(plate.presses, 1);
   removeTrigger(6, 7);
-  gSwitchGlows.clear();
+  clearSwitchObjects();
+}
+
+// The editor's end rebuilds the robots from the placement list: the robots that stood before leave the
+// robot list, so nothing meets them again.
+TEST_F(EditorTest, RespawnLeavesOnlyThePlacedRobots) {
+  Robot* before = robotAt(1, 5, 5);
+  robotAt(2, 6, 5);
+  ASSERT_NE(before, nullptr);
+  gRobotPlacementCount = 0;
+  ASSERT_GE(addEditorPlacement(10, 10, 0, 0, -1, 0), 0);
+  respawnPlacedRobots();
+  int count = 0;
+  for (const Robot* r = gRobots; r; r = r->next) {
+    ++count;
+    EXPECT_EQ(r->deleted, 0);
+    EXPECT_EQ(r->owner, 0);
+  }
+  EXPECT_EQ(count, 1);
+  gRobotPlacementCount = 0;
 }

@@ -13,6 +13,7 @@
 #include "frontend/bandit.h"
 #include "frontend/end_of_level.h"
 #include "frontend/menu_screens.h"
+#include "frontend/talk_choices.h"
 #include "frontend/text_variables.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -22,6 +23,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "ui/camera_control.h"
+#include "ui/door.h"
 #include "ui/logicgfx.h"
 
 using logictest::WorldTest;
@@ -442,4 +444,22 @@ TEST_F(EndOfLevelTest, LeavingANetworkGameShowsItsResultsInTheMenu) {
   EXPECT_EQ(gShowNetResults, 1);
   EXPECT_EQ(gNetworkGame, 0);
   gShowNetResults = 0;
+}
+
+// The level start's own steps: the last level (index 15) asks for the aliens video, no other does.
+TEST_F(EndOfLevelTest, OnlyTheLastLevelsStartAsksForTheAliensVideo) {
+  const int32_t savedLevel = gdata.level;
+  for (const int level : {0, 14, 15}) {
+    SCOPED_TRACE(level);
+    gAliensVideoPending = 0;
+    gdata.level = level;
+    startGameCampaignSteps();
+    EXPECT_EQ(gAliensVideoPending, level == 15 ? 1 : 0);
+    EXPECT_EQ(gInGame, 1);
+  }
+  gAliensVideoPending = 0;
+  gInGame = 0;
+  gTutorialStage = 0;
+  showHint(nullptr);
+  gdata.level = savedLevel;
 }

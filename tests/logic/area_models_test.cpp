@@ -17,11 +17,13 @@
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/disturber.h"
+#include "logic/effect_models.h"
 #include "logic/logic_loop.h"
 #include "logic/nitrogen.h"
 #include "logic/nuke.h"
@@ -305,3 +307,22 @@ TEST_F(AreaModels, TheSlickLiesInTheOilOrGlueTexture) {
   EXPECT_GT(glue.after[0] + glue.after[1], 3 * glue.after[2]) << "glue is yellow";
 }
 }  // namespace
+
+// The effect textures take their slots from the top, the effect models' materials theirs from the
+// bottom: loading the textures before the models (the start-up's order) moves no slot of either.
+TEST_F(AreaModels, EffectModelsAndEffectTexturesTakeSlotsFromOppositeEnds) {
+  resetAnimatsForTests();
+  const int32_t top = gTopTextureSlot, bottom = gNextMaterialTextureSlot;
+  ASSERT_TRUE(loadNukeCloudModel()) << log();
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  loadEffectModels();
+  EXPECT_EQ(gTopTextureSlot, top) << "a model took a slot from the top";
+  EXPECT_GT(gNextMaterialTextureSlot, bottom) << "the models loaded no texture";
+  const int32_t afterModels = gNextMaterialTextureSlot;
+  InitEffectTextures();
+  EXPECT_EQ(gNextMaterialTextureSlot, afterModels) << "an effect texture took a slot from the bottom";
+  // Counting down from where the top stood: eraser first, pulsar (the nineteenth) last.
+  EXPECT_EQ(eraserTextureNo, top);
+  EXPECT_EQ(laserTextureNo, top - 2);
+  EXPECT_EQ(pulsarTextureNo, top - 18);
+}

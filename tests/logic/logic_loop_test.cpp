@@ -207,3 +207,40 @@ TEST_F(LoopTest, NeutralRobotsAreNumberedAmongThemselves) {
   EXPECT_EQ(a->number, 1);
   EXPECT_EQ(b->number, 0);
 }
+
+namespace {
+int gRestarts = 0;
+void countRestart() { ++gRestarts; }
+}  // namespace
+
+// A network game ends when at most one player stands; the session's server (player 0) then opens its
+// lobby again, the other machines do not.
+TEST_F(LoopTest, ANetworkGameEndsAndTheServerRestartsItsLobby) {
+  const int32_t savedHuman = human_player_nr, savedCount = gMpPlayerCount;
+  gRestartServer = countRestart;
+  for (const int local : {0, 1}) {
+    SCOPED_TRACE(local);
+    gRestarts = 0;
+    gGameResult = 0;
+    for (bool& n : gOutNoticed) n = false;
+    gNetworkGame = 1;
+    gMpPlayerCount = 2;
+    human_player_nr = local;
+    placeMainBase(0, 3, 3, 1000, 0);
+    placeMainBase(1, 20, 20, 1000, 0);
+    ASSERT_EQ(logicTurn(), 1);
+    EXPECT_EQ(gGameResult, 0);
+    EXPECT_EQ(gRestarts, 0);
+    gMainBases[1].state = BASE_NONE;
+    ASSERT_EQ(logicTurn(), 1);
+    EXPECT_EQ(gGameResult, 3);
+    EXPECT_EQ(gRestarts, local == 0 ? 1 : 0);
+    ASSERT_EQ(logicTurn(), 1);  // the outcome is taken once
+    EXPECT_EQ(gRestarts, local == 0 ? 1 : 0);
+  }
+  gRestartServer = nullptr;
+  gNetworkGame = 0;
+  gGameResult = 0;
+  human_player_nr = savedHuman;
+  gMpPlayerCount = savedCount;
+}

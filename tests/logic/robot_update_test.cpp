@@ -12,6 +12,9 @@
 
 using logictest::WorldTest;
 
+// The splash's height band (the robot's update reads it).
+extern float ground_standing_threshold;
+
 namespace {
 class RobotUpdate : public WorldTest {
  protected:
@@ -320,4 +323,99 @@ TEST_F(RobotUpdate, OilSlowsTheLegsOnlyWithinTheHeightBand) {
     r->to_be_removed = 1;
     removeDeadRobots();
   }
+}
+
+// The splash: a robot at the surface (|z| within ground_standing_threshold) that has just come there,
+// onto water or acid from a cell that is neither.
+TEST_F(RobotUpdate, ARobotSplashesOnlyOnComingToTheSurfaceFromADryCell) {
+  ASSERT_FLOAT_EQ(ground_standing_threshold, 60.0f);
+  gWaterTile = 3;
+  gAcidTile = 4;
+  pourLiquid(11, 10, 3);
+  pourLiquid(12, 10, 3);
+  pourLiquid(11, 12, 4);
+  struct Case {
+    const char* what;
+    int fromX, fromY, toX, toY;
+    float prevZ, z;
+    bool splash;
+  };
+  const Case cases[] = {
+      {"onto water from dry ground", 10, 10, 11, 10, 0.0f, 40.0f, true},
+      {"onto acid from dry ground", 11, 11, 11, 12, -10.0f, -10.0f, true},
+      {"at the band's edge", 10, 10, 11, 10, 0.0f, -60.0f, true},
+      {"above the band", 10, 10, 11, 10, 0.0f, -61.0f, false},
+      {"from water onto water", 11, 10, 12, 10, 0.0f, 0.0f, false},
+      {"from water onto dry ground", 11, 10, 10, 10, 0.0f, 0.0f, false},
+      {"standing on dry ground", 10, 10, 10, 10, 0.0f, 0.0f, false},
+      {"coming down onto the same wet cell", 11, 10, 11, 10, -200.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Robot* r = robotAt(0, 5, 5);
+    r->prev_pos[0] = static_cast<float>(c.fromX * 200 + 100);
+    r->prev_pos[1] = static_cast<float>(c.fromY * 200 + 100);
+    r->prev_pos[2] = c.prevZ;
+    r->pos[0] = static_cast<float>(c.toX * 200 + 100);
+    r->pos[1] = static_cast<float>(c.toY * 200 + 100);
+    r->pos[2] = c.z;
+    EXPECT_EQ(splashes(r), c.splash);
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
+// The legs' own update runs in each behaviour step: a speed-boosted cube unfolds four steps a frame.
+TEST_F(RobotUpdate, TheLegsUpdateRunsInEveryBehaviourStep) {
+  constexpr int CUBE = 15;
+  Robot* slow = robotAt(0, 5, 5, 0, CUBE);
+  Robot* fast = robotAt(0, 10, 10, 0, CUBE);
+  ASSERT_EQ(slow->stop_counter, 30);
+  fast->speed_boosted = 1;
+  for (int i = 0; i < 3; ++i) {
+    slow->Update();
+    fast->Update();
+  }
+  EXPECT_EQ(slow->stop_counter, 27);
+  EXPECT_EQ(fast->stop_counter, 18);
+}
+
+// Going idle or into acid cuts the route short but leaves the walking style alone: a teleport between
+// its cells keeps its phase.
+TEST_F(RobotUpdate, IdleAndAcidAbortTheMoveWithoutStoppingTheWalk) {
+  constexpr int TELEPORT = 9;
+  gAcidTile = 4;
+  for (int y = 8; y <= 9; ++y)
+    for (int x = 8; x <= 9; ++x) GroundMap[y][x].level = 1;
+  pourLiquid(8, 8, 4);
+  for (const bool acid : {false, true}) {
+    SCOPED_TRACE(acid ? "acid" : "idle");
+    Robot* r = acid ? robotAt(0, 8, 8, 0, TELEPORT) : robotAt(0, 3, 3, 0, TELEPORT);
+    r->legs->MoveTo(RoutePoint{static_cast<int16_t>(acid ? 12 : 7), 3, 0}, MOVE_THROUGH_ROBOTS);
+    ASSERT_TRUE(r->legs->FollowsRoute());
+    r->teleport_phase = 7;
+    if (acid) r->Update();
+    else r->SetIdle();
+    EXPECT_FALSE(r->legs->FollowsRoute());
+    EXPECT_EQ(r->teleport_phase, 7);
+    if (acid) {
+      EXPECT_LT(r->energy, r->max_energy);
+    }
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
+// A robot record starts with no energy and a full energy of 1 until CreateRobot gives it the legs'.
+TEST_F(RobotUpdate, ARobotRecordStartsWithoutEnergy) {
+  std::unique_ptr<Robot> bare(new Robot(2));
+  EXPECT_EQ(bare->energy, 0);
+  EXPECT_EQ(bare->max_energy, 1);
+  EXPECT_EQ(bare->owner, 2);
+  EXPECT_EQ(bare->nuke_countdown, -1);
+  EXPECT_EQ(bare->booster, -1);
+  EXPECT_EQ(bare->stop_counter, 30);
+  Robot* made = robotAt(1, 6, 6);
+  EXPECT_GT(made->energy, 0);
+  EXPECT_EQ(made->energy, made->max_energy);
 }

@@ -122,3 +122,103 @@ TEST(BitmapDescription, FrameCellsAreLaidOutInRows) {
   EXPECT_NEAR(b.frameUV[5][2][1], 256.0f * (0.5f - 0.001f), 1e-3f);
 }
 }  // namespace
+
+// The effect templates: the spot triangle's coordinates from the texture's size and the six spot_texture_
+// adjustables, the force-field band's v and faces, and the quads of the laser, shields and chain gun.
+#include "core/console.h"
+#include "logic/beam_graphics.h"
+#include "render/render.h"
+
+namespace {
+class EffectTemplates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memcpy(savedScale_, gTextureScale, sizeof savedScale_);
+    savedSpot_[0] = spot_texture_u1, savedSpot_[1] = spot_texture_v1, savedSpot_[2] = spot_texture_u2;
+    savedSpot_[3] = spot_texture_v2, savedSpot_[4] = spot_texture_u3, savedSpot_[5] = spot_texture_v3;
+    savedSlots_[0] = spotTextureNo, savedSlots_[1] = forceTextureNo;
+    spotTextureNo = 300;
+    forceTextureNo = 301;
+    setScale(300, 64.0f, 32.0f);
+    setScale(301, 128.0f, 16.0f);
+  }
+  void TearDown() override {
+    std::memcpy(gTextureScale, savedScale_, sizeof savedScale_);
+    spot_texture_u1 = savedSpot_[0], spot_texture_v1 = savedSpot_[1], spot_texture_u2 = savedSpot_[2];
+    spot_texture_v2 = savedSpot_[3], spot_texture_u3 = savedSpot_[4], spot_texture_v3 = savedSpot_[5];
+    spotTextureNo = savedSlots_[0], forceTextureNo = savedSlots_[1];
+    recalcSpotGeometry();
+  }
+  static void setScale(int slot, float w, float h) {
+    gTextureScale[slot][0] = w;
+    gTextureScale[slot][1] = h;
+  }
+  static void expectCoordinates(const Vertex* v, const int (*uv)[2], int n) {
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(v[i].tu, uv[i][0]) << "vertex " << i;
+      EXPECT_EQ(v[i].tv, uv[i][1]) << "vertex " << i;
+    }
+  }
+  float savedScale_[512][4];
+  float savedSpot_[6];
+  int32_t savedSlots_[2];
+};
+
+TEST_F(EffectTemplates, TheSpotTriangleFollowsTheTextureAndTheSixAdjustables) {
+  struct Case {
+    float u1, v1, u2, v2, u3, v3;
+    int uv[3][2];
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0, {{32, 32}, {0, 0}, {64, 0}}},  // (W/2, H), (0, 0), (W, 0)
+      {0.25f, -0.5f, 0.5f, 0.75f, -0.25f, 1.0f, {{48, 16}, {32, 24}, {48, 32}}},
+  };
+  for (const Case& c : cases) {
+    spot_texture_u1 = c.u1, spot_texture_v1 = c.v1, spot_texture_u2 = c.u2;
+    spot_texture_v2 = c.v2, spot_texture_u3 = c.u3, spot_texture_v3 = c.v3;
+    recalcSpotGeometry();
+    expectCoordinates(gSpotTriangle.vertices, c.uv, 3);
+    const Face& f = gSpotTriangle.faces[0];
+    EXPECT_EQ(f.texture, 300);
+    EXPECT_EQ(f.flags, 0x40);
+    EXPECT_EQ(f.a + f.b + f.c, 3);
+    for (const Vertex& v : gSpotTriangle.vertices) EXPECT_EQ(v.g, 255.0f);
+  }
+  // The console's recalcSpot rebuilds it from the values of the moment.
+  spot_texture_u2 = 1.0f;
+  executeConsoleLine("recalcSpot");
+  EXPECT_EQ(gSpotTriangle.vertices[1].tu, 64);
+  // The band: two faces over four vertices, v 0 on the upper edge and H on the lower.
+  const int bandV[4] = {0, 16, 16, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gForceFieldQuad.vertices[i].tv, bandV[i]) << i;
+  EXPECT_EQ(gForceFieldQuad.faces[1].a, 0);
+  EXPECT_EQ(gForceFieldQuad.faces[1].b, 2);
+  EXPECT_EQ(gForceFieldQuad.faces[1].c, 3);
+  EXPECT_EQ(gForceFieldQuad.faces[0].texture, 301);
+}
+
+TEST_F(EffectTemplates, TheQuadTemplatesRepeatTheirCoordinatesInEachGroupOfFour) {
+  const float savedSize = chain_gun_texture_size;
+  chain_gun_texture_size = 31.6f;
+  buildEffectTemplates();
+  const int chain[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+  expectCoordinates(gChainGunTemplate.vertices, chain, 4);
+  expectCoordinates(gChainGunTemplate.vertices + 4, chain, 4);
+  EXPECT_EQ(gChainGunTemplate.faces[3].a, 4);
+  EXPECT_EQ(gChainGunTemplate.faces[3].c, 7);
+  EXPECT_EQ(gChainGunTemplate.faces[0].texture, 0);
+  EXPECT_EQ(gChainGunTemplate.vertices[0].r, 0.0f);
+  EXPECT_EQ(gShieldTemplate.faces[5].a, 8);
+  EXPECT_EQ(gShieldTemplate.faces[5].b, 10);
+  EXPECT_EQ(gShieldTemplate.faces[5].c, 11);
+  EXPECT_EQ(gShieldTemplate.faces[4].texture, shieldTextureNo);
+  EXPECT_EQ(gShieldTemplate.vertices[9].tu, gShieldTemplate.vertices[1].tu);
+  EXPECT_EQ(gShieldTemplate.vertices[11].tv, gShieldTemplate.vertices[3].tv);
+  EXPECT_EQ(gShieldTemplate.vertices[11].b, 255.0f);
+  EXPECT_EQ(gLaserQuad.faces[0].texture, laser1TextureNo);
+  EXPECT_EQ(gLaserQuad.vertices[0].b, 255.0f);
+  EXPECT_EQ(gLaserQuad.vertices[2].r, 255.0f);
+  EXPECT_EQ(gLaserQuad.vertices[2].g, 0.0f);
+  chain_gun_texture_size = savedSize;
+}
+}  // namespace

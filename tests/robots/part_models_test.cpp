@@ -9,6 +9,7 @@
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
+#include "engine3d/texture_bank.h"
 #include "robots/parts.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/support/part_model_files.h"
@@ -95,5 +96,22 @@ TEST_F(PartModels, TheCentreOffsetReachesTheModel) {
   ASSERT_NE(gHeadDefs[1]->model, nullptr);
   EXPECT_FLOAT_EQ(gHeadDefs[1]->model->pivotX, 0.0f);
   EXPECT_FLOAT_EQ(gHeadDefs[1]->model->pivotY, 0.0f);
+}
+
+// ConstantHeightFrame goes into the model: the frame its height is measured at whatever frame it shows.
+TEST_F(PartModels, TheConstantHeightFrameReachesTheModel) {
+  std::string text = kv_formats::sampleTesselIni();
+  text = withKey(text, "Head0", "ConstantHeightFrame=4");
+  text = withKey(text, "Legs1", "ConstantHeightFrame=2");
+  capture_.dir().write("tessel.ini", text);
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  ASSERT_NE(gHeadDefs[0]->model, nullptr);
+  ASSERT_NE(gLegsDefs[1]->model, nullptr);
+  ASSERT_NE(gHeadDefs[1]->model, nullptr);
+  EXPECT_EQ(gHeadDefs[0]->model->baseFrame, 4);
+  EXPECT_EQ(gLegsDefs[1]->model->baseFrame, 2);
+  EXPECT_EQ(gHeadDefs[1]->model->baseFrame, -1);
+  // The part's textures are registered in their banks; the mask is all bits again afterwards.
+  EXPECT_EQ(gTextureBankMask, 0xFFFFFFFFu);
 }
 }  // namespace

@@ -1,5 +1,5 @@
-// Part values from tessel.ini outside what the game can use are replaced by their defaults, with a log
-// line naming the file, the section and the key.
+// Part values from tessel.ini that the game cannot work with are clamped, with a log line naming the
+// file, the section and the key; every other value is taken as it stands.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,43 +21,60 @@ std::string withValue(std::string text, const std::string& section, const std::s
   return text.replace(from, to - from, value);
 }
 
-struct BadValue {
+struct PartValue {
   const char* section;
   const char* key;
   const char* value;
-  std::function<bool()> defaultUsed;
+  std::function<double()> read;
+  double wanted;
+  bool logged;  // brought into what the game can work with, and said so
 };
 
-TEST(PartValues, OutOfRangeValuesGetTheirDefaultsWithALogLine) {
-  const BadValue cases[] = {
-      {"Head0", "MetalCost", "2147483647", [] { return gHeadDefs[0]->MetalCost == 10; }},
-      {"Head0", "MetalCost", "-5", [] { return gHeadDefs[0]->MetalCost == 10; }},
-      {"Head1", "TurnSpeed", "0", [] { return gHeadDefs[1]->TurnSpeed == 10; }},
-      {"Head1", "TurnSpeed", "-40", [] { return gHeadDefs[1]->TurnSpeed == 10; }},
-      {"Head1", "TurnSpeed", "100000", [] { return gHeadDefs[1]->TurnSpeed == 10; }},
-      {"Head2", "ShootRange", "-100", [] { return gHeadDefs[2]->ShootRange == 500.0f; }},
-      {"Legs0", "WalkSpeed", "-3", [] { return gLegsDefs[0]->WalkSpeed == 3.0f; }},
-      {"Legs0", "WalkSpeed", "0", [] { return gLegsDefs[0]->WalkSpeed == 3.0f; }},
-      {"Legs0", "WalkSpeed", "1e9", [] { return gLegsDefs[0]->WalkSpeed == 3.0f; }},
-      {"Legs1", "TurnSpeed", "999", [] { return gLegsDefs[1]->TurnSpeed == 10; }},
-      {"Legs2", "InitialEnergy", "0", [] { return gLegsDefs[2]->InitialEnergy == 500; }},
-      {"Legs3", "LoadScale", "0", [] { return true; }},
-      {"Legs3", "LoadScale", "1e30", [] { return true; }},
+// A value the game cannot work with (an overflow, a step past a whole cell or backwards, no model, no
+// energy) is brought to the nearest that works and logged; any other value is taken as it stands.
+TEST(PartValues, OnlyValuesThatCannotWorkAreClampedWithALogLine) {
+  const auto headMetal = [] { return static_cast<double>(gHeadDefs[0]->MetalCost); };
+  const auto headTurn = [] { return static_cast<double>(gHeadDefs[1]->TurnSpeed); };
+  const auto range = [] { return static_cast<double>(gHeadDefs[2]->ShootRange); };
+  const auto walk = [] { return static_cast<double>(gLegsDefs[0]->WalkSpeed); };
+  const auto energy = [] { return static_cast<double>(gLegsDefs[2]->InitialEnergy); };
+  const auto reload = [] { return static_cast<double>(gHeadDefs[3]->ReloadTime); };
+  const PartValue cases[] = {
+      {"Head0", "MetalCost", "2147483647", headMetal, 536870911.0, true},
+      {"Head0", "MetalCost", "250000", headMetal, 250000.0, false},
+      {"Head0", "MetalCost", "-5", headMetal, -5.0, false},
+      {"Head1", "TurnSpeed", "50", headTurn, 50.0, false},
+      {"Head1", "TurnSpeed", "0", headTurn, 0.0, false},
+      {"Head1", "TurnSpeed", "100000", headTurn, 100000.0, false},
+      {"Head1", "TurnSpeed", "2147483647", headTurn, 715827882.0, true},
+      {"Head2", "ShootRange", "-100", range, 0.0, true},
+      {"Head2", "ShootRange", "20000", range, 20000.0, false},
+      {"Head2", "ShootRange", "1e9", range, 46340.0, true},
+      {"Head3", "ReloadTime", "250000", reload, 250000.0, false},
+      {"Legs0", "WalkSpeed", "60", walk, 60.0, false},
+      {"Legs0", "WalkSpeed", "0", walk, 0.0, false},
+      {"Legs0", "WalkSpeed", "-3", walk, 0.0, true},
+      {"Legs0", "WalkSpeed", "1e9", walk, 200.0, true},
+      {"Legs2", "InitialEnergy", "0", energy, 1.0, true},
+      {"Legs2", "InitialEnergy", "5000000", energy, 5000000.0, false},
+      {"Legs2", "InitialEnergy", "2000000000", energy, 16777216.0, true},
+      {"Legs3", "LoadScale", "0", [] { return 0.0; }, 0.0, true},
   };
   FatalCapture capture;
   mountNoPacks();
   gLoadPartModels = false;
-  for (const BadValue& c : cases) {
+  for (const PartValue& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + c.key + "=" + c.value);
     const std::string text = withValue(kv_formats::sampleTesselIni(), c.section, c.key, c.value);
     ASSERT_NE(text, kv_formats::sampleTesselIni());
     capture.dir().write("tessel.ini", text);
     ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
-    EXPECT_TRUE(c.defaultUsed());
+    EXPECT_EQ(c.read(), c.wanted);
     const std::string log = capture.takeLog();
-    EXPECT_NE(log.find(std::string("tessel.ini: [") + c.section + "] " + c.key + " = "), std::string::npos) << log;
+    const bool said = log.find(std::string("tessel.ini: [") + c.section + "] " + c.key + " = ") != std::string::npos;
+    EXPECT_EQ(said, c.logged) << log;
   }
-  // The sample's own values are all in range: nothing is replaced.
+  // The sample's own values all work: nothing is changed.
   capture.dir().write("tessel.ini", kv_formats::sampleTesselIni());
   ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
   EXPECT_EQ(gHeadDefs[0]->MetalCost, 150);
@@ -66,5 +83,19 @@ TEST(PartValues, OutOfRangeValuesGetTheirDefaultsWithALogLine) {
   EXPECT_EQ(capture.exitCount(), 0);
   freePartDefinitions();
   gLoadPartModels = true;
+}
+}  // namespace
+
+namespace {
+// A part's textures go to the banks of the levels that can show it: the alien parts (entry 16) to the
+// final levels' banks, the first eight of each kind to mask 3, the others to mask 5.
+TEST(PartValues, PartTexturesGoToTheirBanks) {
+  struct Case {
+    int index;
+    uint32_t banks;
+  };
+  const Case cases[] = {{0, 3}, {7, 3}, {8, 5}, {15, 5}, {16, 6}, {LEGS_INDEX_BASE + 3, 3},
+                        {LEGS_INDEX_BASE + 9, 5}, {LEGS_INDEX_BASE + 16, 6}};
+  for (const Case& c : cases) EXPECT_EQ(partTextureBanks(c.index), c.banks) << c.index;
 }
 }  // namespace

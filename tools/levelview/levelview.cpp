@@ -166,14 +166,16 @@ bool LevelView::PressTrigger(int x, int y, int frames) {
   // What a logic frame does to them: the linked obstacles move, the glow rises.
   for (int i = 0; i < frames; ++i) {
     updateObstacles();
-    updateSwitchGlows();
+    updateFreeObjects();
+    deleteFreeObjects();
   }
   return true;
 }
 
 ViewParams LevelView::InitialView(int index) const { return gInitialCameraViews[index == 1 ? 1 : 0]; }
 
-ViewParams LevelView::OpeningView() const { return openingGameView(human_player_nr); }
+// The level opens where its camera flight starts, above the own base.
+ViewParams LevelView::OpeningView() const { return gInitialCameraViews[0]; }
 
 void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   gViewSize = 256;
@@ -188,6 +190,8 @@ void LevelView::Draw(const ViewParams& camera, LevelViewFrame* out) {
   obstacle_no_clipping = 0;
   obstacle_no_real_clipping = 0;
   gCamFreeAngles = 0;
+  // A still camera: no fraction a camera flight of the game left behind.
+  gCamRotOffset = gCamTiltOffset = 0.0f;
   gFrameCounter = 1;
   view = camera;
   setupCamera();

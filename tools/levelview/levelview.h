@@ -82,7 +82,7 @@ class LevelView {
   bool PressTrigger(int x, int y, int frames);
   // The level's camera flight views: 0 above the local base, 1 over the centre.
   ViewParams InitialView(int index) const;
-  // The view the game opens the level on: from the local base toward the centre.
+  // The view the game opens the level on: where its camera flight starts, above the local base.
   ViewParams OpeningView() const;
   // Draws one frame from the camera into a cleared frame and presents it.
   void Draw(const ViewParams& camera, LevelViewFrame* out);
