@@ -262,7 +262,7 @@ TEST_F(SideALevelsTest, LevelTwelveKeepsTheOpponentRunningAndNeverBuilds) {
   EXPECT_EQ(gLogicRandState, seed);
 }
 
-TEST_F(SideALevelsTest, LevelFourteenWritesEveryFieldOfARequestAndStartsFromNothing) {
+TEST_F(SideALevelsTest, LevelFourteenGuardsKeepTheBoosterOfTheRequestBeforeAndStartFromNothing) {
   gdata.level = 13;
   setMapSize(48, 50);
   // What an earlier level left: a pending order with a booster for each player.
@@ -271,17 +271,22 @@ TEST_F(SideALevelsTest, LevelFourteenWritesEveryFieldOfARequestAndStartsFromNoth
   for (int p = 0; p < 4; ++p) EXPECT_EQ(requests().pending[p], 0) << p;
   EXPECT_EQ(enable_snow, 1);
   EXPECT_EQ(Battlefield[0][13][34].flags & CELL_BOOSTER, 0x80u);
-  // The patrols and the sentries go out without a booster, whatever the request before held.
+  // The patrols and the sentries keep the booster of the request before (0 before the first).
+  thinkA14(1);
+  EXPECT_EQ(requests().head[1], 9);
+  EXPECT_EQ(requests().booster[1], 0);
+  cancelRequest(1);
   std::vector<int> heads;
+  const int earlierBooster[] = {3, -1, 2, 1, 0, 3, 2};
   for (int i = 0; i < 7; ++i) {
-    requestRobot(1, 11, 11, 3);
+    requestRobot(1, 11, 11, earlierBooster[i]);
     cancelRequest(1);
     thinkA14(1);
     ASSERT_EQ(requests().pending[1], 1);
     heads.push_back(requests().head[1]);
     if (requests().head[1] == 9 || requests().head[1] == 10) {
       EXPECT_EQ(requests().legs[1], 0);
-      EXPECT_EQ(requests().booster[1], -1);
+      EXPECT_EQ(requests().booster[1], earlierBooster[i]);
     } else {
       EXPECT_EQ(requests().legs[1], 11);
     }
