@@ -329,6 +329,41 @@ TEST_F(SideALevelsTest, LevelFourteenHomeGuardAttacksOnlyInItsHomeRowsAndSlotsRu
   EXPECT_EQ(sentryPhases, (std::vector<int>{-1, 21, 31}));
 }
 
+// The two siege camps: their rectangles (corners included, the next cell out not) and the wait for
+// more than three of the player's robots in the camp before the siege.
+TEST_F(SideALevelsTest, LevelFourteenSiegersLeaveACampOnlyWithMoreThanThreeInIt) {
+  gdata.level = 13;
+  struct Case {
+    int phase;
+    int cells[5][2];  // four robots, then one more
+    int want;
+  };
+  const Case cases[] = {
+      {101, {{42, 42}, {46, 46}, {44, 44}, {41, 42}, {47, 46}}, 101},  // three inside, two just outside
+      {101, {{42, 42}, {46, 46}, {44, 44}, {42, 46}, {41, 42}}, 102},  // the fourth on a corner
+      {201, {{2, 42}, {6, 46}, {4, 44}, {7, 46}, {2, 41}}, 201},
+      {201, {{2, 42}, {6, 46}, {4, 44}, {6, 42}, {1, 44}}, 202},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    abortGame();
+    clearBattlefieldCells();
+    createLocalTransport();
+    InitPlayers();
+    setMapSize(48, 50);
+    placeBase(0, 5, 5);
+    setupA14();
+    std::vector<Robot*> siegers;
+    for (const auto& cell : c.cells) {
+      Robot* r = robotAt(1, cell[0], cell[1], 8, 0);
+      r->ai_data->phase = c.phase;
+      siegers.push_back(r);
+    }
+    thinkA14(1);
+    EXPECT_EQ(phase(siegers[0]), c.want);
+  }
+}
+
 TEST_F(SideALevelsTest, LevelFifteenProducesItsRolesInOrderWithTheirDraws) {
   gdata.level = 14;
   setMapSize(50, 40);
