@@ -46,7 +46,6 @@ TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
 namespace {
 // Lines that would repeat every turn are written once per player and level.
 bool gNoAiNoted[4] = {};
-bool gDropNoted[4] = {};
 
 template <typename Hook>
 Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
@@ -68,29 +67,20 @@ bool hasDeployBase(int player) {
   return base >= 0 && base < MAIN_BASE_COUNT && gMainBases[base].state != 0;
 }
 
-// Places the player's pending order when it can; false when it stays pending.
+// Places the player's pending order when it can; an order that cannot be paid stays pending and is
+// tried again on the next acting turn. The production ring's own bound (enqueueRobot refuses a full
+// ring) is the only cap: without it the ring would wrap round and lose the queue.
 void placeRequest(int id) {
   ProductionRequests& q = gProductionRequest;
   if (!q.pending[id]) return;
   if (!hasDeployBase(id)) {
     // No base to leave from: the robot could never appear, and its price would be lost.
     q.pending[id] = 0;
-    q.refused[id] = 0;
     return;
   }
-  if (getQueueLength(id) < AI_QUEUE_CAP && enqueueRobot(id, q.head[id], q.legs[id], q.booster[id])) {
-    trace("ai: player %d produces head %d legs %d booster %d\n", id, q.head[id], q.legs[id], q.booster[id]);
-    q.pending[id] = 0;
-    q.refused[id] = 0;
-    return;
-  }
-  if (++q.refused[id] < AI_REQUEST_PATIENCE) return;
-  if (!gDropNoted[id]) {
-    gDropNoted[id] = true;
-    debugLog("Computer player %d drops a robot order it could not place for %d turns\n", id, AI_REQUEST_PATIENCE);
-  }
+  if (!enqueueRobot(id, q.head[id], q.legs[id], q.booster[id])) return;
+  trace("ai: player %d produces head %d legs %d booster %d\n", id, q.head[id], q.legs[id], q.booster[id]);
   q.pending[id] = 0;
-  q.refused[id] = 0;
 }
 }  // namespace
 
@@ -101,13 +91,11 @@ TriggerHook currentTriggerHook() { return lookUp(LevelTriggerTable); }
 void computerPlayerCreated(int id) {
   if (!validPlayer(id)) return;
   gProductionRequest.pending[id] = 0;
-  gProductionRequest.refused[id] = 0;
   gNoAiNoted[id] = false;
-  gDropNoted[id] = false;
 }
 
 void resetComputerPlayerNotes() {
-  for (int i = 0; i < 4; ++i) gNoAiNoted[i] = gDropNoted[i] = false;
+  for (bool& noted : gNoAiNoted) noted = false;
 }
 
 void computerPlayerTurn(ComputerPlayer* player) {
@@ -128,9 +116,6 @@ void computerPlayerTurn(ComputerPlayer* player) {
 void requestRobot(int player, int head, int legs, int booster) {
   if (!validPlayer(player)) return;
   ProductionRequests& q = gProductionRequest;
-  // The same order asked again keeps its waiting time: only a new order starts afresh.
-  if (!q.pending[player] || q.head[player] != head || q.legs[player] != legs || q.booster[player] != booster)
-    q.refused[player] = 0;
   q.head[player] = head;
   q.legs[player] = legs;
   q.booster[player] = booster;
@@ -140,7 +125,6 @@ void requestRobot(int player, int head, int legs, int booster) {
 void cancelRequest(int player) {
   if (!validPlayer(player)) return;
   gProductionRequest.pending[player] = 0;
-  gProductionRequest.refused[player] = 0;
 }
 
 void aiOrderMove(Robot* r, int x, int y) {

@@ -6,10 +6,6 @@ class Robot;
 
 constexpr int AI_SIDES = 2;
 constexpr int AI_LEVEL_SLOTS = 20;
-// A computer player keeps at most this many robots in its production queue; a request beyond waits.
-constexpr int AI_QUEUE_CAP = 24;
-// A request that could not be paid for this many acting turns in a row is dropped (and logged once).
-constexpr int AI_REQUEST_PATIENCE = 100;
 
 using ThinkHook = void (*)(int player);
 using SetupHook = void (*)();
@@ -21,8 +17,6 @@ struct ProductionRequests {
   int32_t legs[4];
   int32_t head[4];
   uint8_t pending[4];
-  // Acting turns the pending order has waited for funds (not part of the order itself).
-  int32_t refused[4];
 };
 extern ProductionRequests gProductionRequest;
 
@@ -61,7 +55,7 @@ void aiSetPhase(Robot* r, int phase);
 void setLevelAdjustable(int32_t* variable, int32_t value);
 void restoreLevelAdjustables();
 
-// Clears the "no ai" and dropped-request notes so that the next level writes them again.
+// Clears the "no ai" notes so that the next level writes them again.
 void resetComputerPlayerNotes();
 
 // The shop screen calls this whenever it is left; side B's level 14 blows up the human base once the

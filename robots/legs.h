@@ -109,6 +109,7 @@ class RobotLegs : public RobotPart {
   int TurnTowards(float px, float py, bool* turningAsked);
   // One move of `speed` along the heading, unless standing still.
   void StepAlongHeading(float speed, bool standStill);
+  void StopAtPassedPoint(float fromX, float fromY, float px, float py, float* d2);
   // The walk cycles: per step the frame counts up and wraps from loopEnd to loopStart, and the robot moves.
   void CycleWalk(int32_t loopStart, int32_t loopEnd, bool standStill);
   // The search mask of a move mode (robots block, or robots do not block); false for other modes,

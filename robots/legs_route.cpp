@@ -323,6 +323,25 @@ void RobotLegs::StepAlongHeading(float speed, bool standStill) {
   robotIndexMoved(robot);
 }
 
+// A fast step (a boosted jet covers 26 units a frame) can carry the legs across the arrival circle of the
+// target point without ending inside it, and they would circle the point for ever. A straight move this
+// frame that passed within the arrival distance stops at its point nearest the target instead.
+void RobotLegs::StopAtPassedPoint(float fromX, float fromY, float px, float py, float* d2) {
+  const float mx = robot->pos[0] - fromX, my = robot->pos[1] - fromY;
+  const float length2 = mx * mx + my * my;
+  if (!(length2 > 0.0f)) return;
+  const float t = ((px - fromX) * mx + (py - fromY) * my) / length2;
+  if (!(t > 0.0f && t < 1.0f)) return;
+  const float nx = fromX + t * mx, ny = fromY + t * my;
+  const float ex = px - nx, ey = py - ny;
+  const float near2 = ex * ex + ey * ey;
+  if (!(near2 < 50.0f)) return;
+  robot->pos[0] = nx;
+  robot->pos[1] = ny;
+  robotIndexMoved(robot);
+  *d2 = near2;
+}
+
 int RobotLegs::ContinueSegment(const RoutePoint* next) {
   if (log_continuesegment) {
     debugLog("Continuing segment from %d,%d to %d,%d %d\n", cell.x, cell.y, next->x, next->y, seg_start);
@@ -384,9 +403,11 @@ int RobotLegs::ContinueSegment(const RoutePoint* next) {
     }
     if (move && isOilSoaked(cell.x, cell.y))
       move = robot->owner >= 0 && robot->owner < 8 && (OilSlickBits[cell.y][cell.x] & (1u << robot->owner));
+    const float fromX = robot->pos[0], fromY = robot->pos[1];
     if (move) ContinueWalk(false);
     float dx = px - robot->pos[0], dy = py - robot->pos[1];
     float d2 = dx * dx + dy * dy;
+    if (!(d2 < 50.0f) && CanEndSegment()) StopAtPassedPoint(fromX, fromY, px, py, &d2);
     const int ux = worldToCell(robot->pos[0]), uy = worldToCell(robot->pos[1]);
     if (isCellInMap(ux, uy) && (Battlefield[0][uy][ux].flags & CELL_SCRIPT_MARK) && IsPushable() &&
         !sameCell(*next, route[0]) && ux == next->x && uy == next->y)

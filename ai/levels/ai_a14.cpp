@@ -137,12 +137,13 @@ void thinkA14(int player) {
   gCounts.patrols = countQueuedRobots(player, isPatrol) + countLiveRobots(player, isPatrol);
   gCounts.sentries = countQueuedRobots(player, isSentry) + countLiveRobots(player, isSentry);
   gCounts.robots = countQueuedRobots(player, nullptr) + countLiveRobots(player, nullptr);
-  // Every field of a request is written: the home guard goes out without a booster.
+  // The home guard's requests leave the booster as the player's previous request had it.
   if (!gProductionRequest.pending[player]) {
+    const int keptBooster = gProductionRequest.booster[player];
     if (gCounts.patrols < 4) {
-      requestRobot(player, 9, 0, -1);
+      requestRobot(player, 9, 0, keptBooster);
     } else if (gCounts.sentries < 2) {
-      requestRobot(player, 10, 0, -1);
+      requestRobot(player, 10, 0, keptBooster);
     } else if (gCounts.robots < kSiegers) {
       const int head = kSiegeHeads[LogicRand() % 3];
       requestRobot(player, head, 11, LogicRand() % 4);

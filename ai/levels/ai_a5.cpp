@@ -113,7 +113,8 @@ void setupA5() {
   }
   const int cells[6][2] = {{7, 10}, {13, 11}, {18, 11}, {25, 11}, {34, 11}, {42, 11}};
   for (const auto& c : cells) placeScriptRobot(1, c[0], c[1], 11, 11, 3);
-  enable_rain = 1;
+  // A level value: the file's value is back before adjust.ini is written.
+  setLevelAdjustable(&enable_rain, 1);
 }
 
 void triggerA5(int x, int y, int release) {

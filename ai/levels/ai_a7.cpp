@@ -92,8 +92,6 @@ void thinkA7(int player) {
     if (phase >= 40 && phase <= 49) ++guards;
   }
   if (countRobotsInRect(player, 29, 38, 42, 40) == 0) gAllOut = 1;
-  // Without base 2 (a map without it, or the base destroyed) the guards have nothing to stand round.
-  const bool base2 = gMainBases[2].state != 0;
 
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->owner != player || r->to_be_removed || !r->ai_data) continue;
@@ -117,7 +115,7 @@ void thinkA7(int player) {
           }
         break;
       case 41: case 43: case 45: case 47: {
-        if (!base2) break;
+        // The posts stay where base 2 stood, destroyed or not (the walk keeps them on the map).
         const int* offset = kGuardOffsets[(phase - 41) / 2];
         const int x = gMainBases[2].cellX + offset[0], y = gMainBases[2].cellY + offset[1];
         if (walkStep(r, x, y, x, y)) aiSetPhase(r, phase + 1);

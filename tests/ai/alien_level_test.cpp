@@ -16,13 +16,13 @@
 #include "logic/world_hooks.h"
 #include "robots/legs.h"
 #include "robots/player.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 namespace {
-class AlienLevelTest : public logictest::WorldTest {
+class AlienLevelTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     openDebugLogs();
     savedSpeed_ = alien_switch_glow_raise_speed;
     savedHuman_ = human_player_nr;
@@ -43,7 +43,7 @@ class AlienLevelTest : public logictest::WorldTest {
     clearSwitchObjects();
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   std::string debugLogText() {
     closeDebugLogsForTests();

@@ -11,7 +11,7 @@
 #include "ai/level_ops.h"
 #include "core/console.h"
 #include "logic/world_hooks.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 namespace {
 int gThinkCalls = 0;
@@ -31,10 +31,10 @@ int consoleLinesWith(const char* text) {
 // A level place no campaign level uses, with a counting think hook.
 constexpr int kTestLevel = 19;
 
-class ComputerPlayerTest : public logictest::WorldTest {
+class ComputerPlayerTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     gThinkCalls = 0;
     gThinkPlayers.clear();
     LevelThinkTable[0][kTestLevel] = countingThink;
@@ -47,7 +47,7 @@ class ComputerPlayerTest : public logictest::WorldTest {
   void TearDown() override {
     LevelThinkTable[0][kTestLevel] = nullptr;
     computer_ai_every = 0;
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   static void placeMainBase(int i, int x, int y) {
     gMainBases[i].state = 1;
@@ -155,24 +155,21 @@ TEST_F(ComputerPlayerTest, ALevelWithoutThinkHookSaysNoAiOncePerPlayerAndIsWonAt
   EXPECT_EQ(gGameResult, 2);
 }
 
-TEST_F(ComputerPlayerTest, AnUnaffordableOrderIsRetriedThenDroppedAndLaterOrdersGoThrough) {
+TEST_F(ComputerPlayerTest, AnUnaffordableOrderStaysPendingUntilTheFundsSuffice) {
   gPlayers[1]->funds = 0;
   requestRobot(1, 0, 0, -1);
-  for (int turn = 1; turn < AI_REQUEST_PATIENCE; ++turn) computer(1)->Update();
+  // Long past any patience: the order waits, and nothing is paid or queued meanwhile.
+  for (int turn = 0; turn < 500; ++turn) computer(1)->Update();
   EXPECT_EQ(gProductionRequest.pending[1], 1);
   EXPECT_EQ(getQueueLength(1), 0);
-  // Asking again for the same order keeps its waiting time.
-  requestRobot(1, 0, 0, -1);
-  computer(1)->Update();
-  EXPECT_EQ(gProductionRequest.pending[1], 0);
+  EXPECT_EQ(gPlayers[1]->funds, 0);
   gPlayers[1]->funds = 5000;
-  requestRobot(1, 0, 0, -1);
   computer(1)->Update();
   EXPECT_EQ(gProductionRequest.pending[1], 0);
   EXPECT_EQ(getQueueLength(1), 1);
 }
 
-TEST_F(ComputerPlayerTest, NoOrderIsPlacedWithoutABaseOrBeyondTheQueueCap) {
+TEST_F(ComputerPlayerTest, NoOrderIsPlacedWithoutABaseAndAFullQueueKeepsItPending) {
   gMainBases[1].state = 0;
   requestRobot(1, 0, 0, -1);
   const int funds = gPlayers[1]->funds;
@@ -181,13 +178,14 @@ TEST_F(ComputerPlayerTest, NoOrderIsPlacedWithoutABaseOrBeyondTheQueueCap) {
   EXPECT_EQ(getQueueLength(1), 0);
   EXPECT_EQ(gPlayers[1]->funds, funds);
 
+  // Far more orders than a level ever queues go through, up to the ring's own bound.
   gMainBases[1].state = 1;
-  gPlayers[1]->funds = 1000000;
-  for (int i = 0; i < AI_QUEUE_CAP + 5; ++i) {
+  gPlayers[1]->funds = 100000000;
+  for (int i = 0; i < QUEUE_MAX + 5; ++i) {
     requestRobot(1, 0, 0, -1);
     computer(1)->Update();
   }
-  EXPECT_EQ(getQueueLength(1), AI_QUEUE_CAP);
+  EXPECT_EQ(getQueueLength(1), QUEUE_MAX);
   EXPECT_EQ(gProductionRequest.pending[1], 1);
 }
 

@@ -19,13 +19,13 @@
 #include "logic/world_hooks.h"
 #include "robots/legs.h"
 #include "robots/player.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 namespace {
-class FortressLevelTest : public logictest::WorldTest {
+class FortressLevelTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     openDebugLogs();
     saved_ = {switch_glow_raise_speed, b12_initial_timeout, b12_timeout_increase, b12_initial_ret_timeout,
               b12_back_initial_timeout, b12_back_timeout_increase, b12_back_initial_ret_timeout};
@@ -51,7 +51,7 @@ class FortressLevelTest : public logictest::WorldTest {
     b12_initial_ret_timeout = saved_[3], b12_back_initial_timeout = saved_[4], b12_back_timeout_increase = saved_[5];
     b12_back_initial_ret_timeout = saved_[6];
     b12_blow_speed1 = savedBlow_[0], b12_blow_speed2 = savedBlow_[1];
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   std::string debugLogText() {
     closeDebugLogsForTests();

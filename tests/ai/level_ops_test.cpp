@@ -12,23 +12,23 @@
 #include "ai/groups.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 namespace {
 std::vector<std::string> gTrace;
 void collect(const char* line) { gTrace.push_back(line); }
 
-class LevelOpsTest : public logictest::WorldTest {
+class LevelOpsTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     openDebugLogs();
     gTrace.clear();
     gAiTrace = collect;
   }
   void TearDown() override {
     gAiTrace = nullptr;
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   std::string debugLogText() {
     closeDebugLogsForTests();

@@ -16,7 +16,7 @@
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
 #include "robots/legs.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 extern int32_t switch_glow_add_speed;
 
@@ -24,10 +24,10 @@ namespace {
 std::vector<std::string> gLines;
 void collect(const char* line) { gLines.push_back(line); }
 
-class MachineLevelsTest : public logictest::WorldTest {
+class MachineLevelsTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     openDebugLogs();
     gLines.clear();
     gAiTrace = collect;
@@ -44,7 +44,7 @@ class MachineLevelsTest : public logictest::WorldTest {
     blower_x = saved_[0], blower_y = saved_[1], blower_x2 = saved_[2], blower_y2 = saved_[3], robot_radius = saved_[4];
     blower_max_speed = savedMax_;
     switch_glow_add_speed = savedGlow_;
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   std::string debugLogText() {
     closeDebugLogsForTests();
@@ -214,6 +214,9 @@ TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpp
     if (r->owner == 1) ++placed;
   EXPECT_EQ(placed, 6);
   EXPECT_EQ(enable_rain, 1);
+  // The rain is the level's value, never the file's.
+  restoreLevelAdjustables();
+  EXPECT_EQ(enable_rain, 0);
   EXPECT_EQ(gMainBases[1].lives, 1);
   const std::string log = debugLogText();
   EXPECT_NE(log.find("is broken: no obstacle 19ani near 5,29"), std::string::npos) << log;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "robots/placement.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 #include "tools/formats/level_set.h"
 
 namespace {
-class PlacementFileTest : public logictest::WorldTest {};
+class PlacementFileTest : public aitest::LevelWorldTest {};
 
 TEST_F(PlacementFileTest, WrittenRecordsReadBackAndPlaceTheirRobots) {
   const std::vector<kv_formats::PlacedRobot> robots = {

@@ -6,16 +6,16 @@
 
 #include "ai/computer_player.h"
 #include "battlefield/main_bases.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 namespace sidea {
 inline std::vector<std::string> gTrace;
 inline void collect(const char* line) { gTrace.push_back(line); }
 
-class ScriptTest : public logictest::WorldTest {
+class ScriptTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     gTrace.clear();
     gAiTrace = collect;
     gdata.side = 0;
@@ -26,7 +26,7 @@ class ScriptTest : public logictest::WorldTest {
     gAiTrace = nullptr;
     win_the_game = 0;
     restoreLevelAdjustables();
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   static void placeBase(int i, int x, int y) {
     gMainBases[i].state = 1;

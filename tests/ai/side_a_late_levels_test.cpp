@@ -262,7 +262,7 @@ TEST_F(SideALevelsTest, LevelTwelveKeepsTheOpponentRunningAndNeverBuilds) {
   EXPECT_EQ(gLogicRandState, seed);
 }
 
-TEST_F(SideALevelsTest, LevelFourteenWritesEveryFieldOfARequestAndStartsFromNothing) {
+TEST_F(SideALevelsTest, LevelFourteenGuardsKeepTheBoosterOfTheRequestBeforeAndStartFromNothing) {
   gdata.level = 13;
   setMapSize(48, 50);
   // What an earlier level left: a pending order with a booster for each player.
@@ -271,17 +271,22 @@ TEST_F(SideALevelsTest, LevelFourteenWritesEveryFieldOfARequestAndStartsFromNoth
   for (int p = 0; p < 4; ++p) EXPECT_EQ(requests().pending[p], 0) << p;
   EXPECT_EQ(enable_snow, 1);
   EXPECT_EQ(Battlefield[0][13][34].flags & CELL_BOOSTER, 0x80u);
-  // The patrols and the sentries go out without a booster, whatever the request before held.
+  // The patrols and the sentries keep the booster of the request before (0 before the first).
+  thinkA14(1);
+  EXPECT_EQ(requests().head[1], 9);
+  EXPECT_EQ(requests().booster[1], 0);
+  cancelRequest(1);
   std::vector<int> heads;
+  const int earlierBooster[] = {3, -1, 2, 1, 0, 3, 2};
   for (int i = 0; i < 7; ++i) {
-    requestRobot(1, 11, 11, 3);
+    requestRobot(1, 11, 11, earlierBooster[i]);
     cancelRequest(1);
     thinkA14(1);
     ASSERT_EQ(requests().pending[1], 1);
     heads.push_back(requests().head[1]);
     if (requests().head[1] == 9 || requests().head[1] == 10) {
       EXPECT_EQ(requests().legs[1], 0);
-      EXPECT_EQ(requests().booster[1], -1);
+      EXPECT_EQ(requests().booster[1], earlierBooster[i]);
     } else {
       EXPECT_EQ(requests().legs[1], 11);
     }
@@ -322,6 +327,41 @@ TEST_F(SideALevelsTest, LevelFourteenHomeGuardAttacksOnlyInItsHomeRowsAndSlotsRu
   std::sort(sentryPhases.begin(), sentryPhases.end());
   EXPECT_EQ(patrolPhases, (std::vector<int>{-1, 1, 11, 21, 31}));
   EXPECT_EQ(sentryPhases, (std::vector<int>{-1, 21, 31}));
+}
+
+// The two siege camps: their rectangles (corners included, the next cell out not) and the wait for
+// more than three of the player's robots in the camp before the siege.
+TEST_F(SideALevelsTest, LevelFourteenSiegersLeaveACampOnlyWithMoreThanThreeInIt) {
+  gdata.level = 13;
+  struct Case {
+    int phase;
+    int cells[5][2];  // four robots, then one more
+    int want;
+  };
+  const Case cases[] = {
+      {101, {{42, 42}, {46, 46}, {44, 44}, {41, 42}, {47, 46}}, 101},  // three inside, two just outside
+      {101, {{42, 42}, {46, 46}, {44, 44}, {42, 46}, {41, 42}}, 102},  // the fourth on a corner
+      {201, {{2, 42}, {6, 46}, {4, 44}, {7, 46}, {2, 41}}, 201},
+      {201, {{2, 42}, {6, 46}, {4, 44}, {6, 42}, {1, 44}}, 202},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    abortGame();
+    clearBattlefieldCells();
+    createLocalTransport();
+    InitPlayers();
+    setMapSize(48, 50);
+    placeBase(0, 5, 5);
+    setupA14();
+    std::vector<Robot*> siegers;
+    for (const auto& cell : c.cells) {
+      Robot* r = robotAt(1, cell[0], cell[1], 8, 0);
+      r->ai_data->phase = c.phase;
+      siegers.push_back(r);
+    }
+    thinkA14(1);
+    EXPECT_EQ(phase(siegers[0]), c.want);
+  }
 }
 
 TEST_F(SideALevelsTest, LevelFifteenProducesItsRolesInOrderWithTheirDraws) {

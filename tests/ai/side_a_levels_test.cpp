@@ -229,10 +229,12 @@ TEST_F(SideALevels, SixthLevelWaitsEightyCallsThenShellsTheBase) {
   EXPECT_EQ(phase(r), 100);
 }
 
-TEST_F(SideALevels, SeventhLevelGuardsOfAnAbsentBaseGetNoPost) {
+TEST_F(SideALevels, SeventhLevelGuardsWalkToTheirPostsWhenBaseTwoIsGone) {
   gdata.level = 6;
   setMapSize(44, 43);
   placeBase(0, 6, 28);
+  placeBase(2, 25, 12);
+  gMainBases[2].state = 0;  // destroyed: the posts are still where it stood
   setupA7();
   robotAt(1, 35, 39, 8, 8);  // one of the army in the strip in front of the base: no all-out yet
   Robot* g = robotAt(1, 20, 10, 8, 8);
@@ -240,9 +242,6 @@ TEST_F(SideALevels, SeventhLevelGuardsOfAnAbsentBaseGetNoPost) {
   thinkA7(1);  // takes the first post
   EXPECT_EQ(phase(g), 41);
   gTrace.clear();
-  thinkA7(1);  // base 2 absent: nothing to stand round, no order
-  EXPECT_TRUE(linesOf(g).empty());
-  placeBase(2, 25, 12);
   thinkA7(1);
   EXPECT_TRUE(ordered(g, "move 23,10"));
 }

@@ -11,16 +11,16 @@
 #include "ai/levels/level_hooks.h"
 #include "ai/levels/script_kit.h"
 #include "robots/legs.h"
-#include "tests/logic/world_fixture.h"
+#include "tests/ai/level_world_fixture.h"
 
 namespace {
 std::vector<std::string> gTrace;
 void collect(const char* line) { gTrace.push_back(line); }
 
-class SideBLevelsTest : public logictest::WorldTest {
+class SideBLevelsTest : public aitest::LevelWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    LevelWorldTest::SetUp();
     setMapSize(50, 50);
     clearBattlefield();
     gTrace.clear();
@@ -33,7 +33,7 @@ class SideBLevelsTest : public logictest::WorldTest {
   }
   void TearDown() override {
     gAiTrace = nullptr;
-    WorldTest::TearDown();
+    LevelWorldTest::TearDown();
   }
   static std::string id(const Robot* r) { return std::to_string(r->owner) + "/" + std::to_string(r->number); }
   static bool traced(const std::string& what) {

@@ -22,6 +22,8 @@ class GroundFiles : public ::testing::Test {
   void SetUp() override {
     mountNoPacks();
     gTopTextureSlot = 511;
+    savedSize_[0] = map_size_x;
+    savedSize_[1] = map_size_y;
     std::memset(GroundMap, 0, sizeof(GroundMap));
     std::memset(TileGrid, 0, sizeof(TileGrid));
     map_size_x = map_size_y = 10;
@@ -30,7 +32,13 @@ class GroundFiles : public ::testing::Test {
     gTopTextureSlot = 511;
     gWaterTile = gAcidTile = gIceTile = -1;
     gTileCount = 0;
+    // The maps these tests load raise the ground under what later tests draw: flat and empty again.
+    std::memset(GroundMap, 0, sizeof(GroundMap));
+    std::memset(TileGrid, 0, sizeof(TileGrid));
+    map_size_x = savedSize_[0];
+    map_size_y = savedSize_[1];
   }
+  int32_t savedSize_[2] = {};
   std::string name(int t) const { return std::string(gTileCatalogue[t].name, strnlen(gTileCatalogue[t].name, 8)); }
   FatalCapture fc;
 };

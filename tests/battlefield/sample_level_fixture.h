@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "ai/computer_player.h"
+#include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
 #include "core/texture_file.h"
 #include "core/vfs.h"
@@ -17,6 +19,9 @@ class SampleLevelTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // Starting a level makes it the current one (side, level, players): the campaign's level hooks would
+    // then answer for the tests after this one.
+    savedGame_ = gdata;
     // The first frame drawn is the first of all, whatever the tests before drew.
     resetFrameHistoryForTests();
     // The pictures must show the generated textures, not the fixture's stand-in for missing ones.
@@ -32,11 +37,15 @@ class SampleLevelTest : public enginetest::EngineTest {
     ASSERT_TRUE(mountBuildDataPack());
   }
   void TearDown() override {
+    // The level set-ups' own values first, then every adjustable as it was before the test.
+    restoreLevelAdjustables();
     restoreAdjustables();
+    gdata = savedGame_;
     clearMainBases();
     shutdownPackFiles();
     mountNoPacks();
     resetTextureSlotsForTests();
     EngineTest::TearDown();
   }
+  GameData savedGame_;
 };

@@ -23,6 +23,10 @@ class GameStartTest : public SampleLevelTest {
     freeEffectBitmaps();
     freeBackground();
     freeDoorBitmap();
+    // A level start opens the door and may leave a mode or the aliens video waiting: none of it is the
+    // next test's.
+    resetDoor();
+    gPendingMode = 0;
     resetAnimatsForTests();
     // The small map's texture slot goes with the slots themselves (the fixture resets them).
     mapTextureNo = -1;

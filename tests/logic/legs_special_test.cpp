@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "battlefield/height_grids.h"
@@ -346,5 +347,31 @@ TEST_F(SpecialLegsTest, AHovercraftSettlesOverWater) {
   EXPECT_FLOAT_EQ(r->pos[2], GetGroundHeight(r->pos[0], r->pos[1]) - 10.0f);
   gWaterTile = -1;
   LiquidTriangleMap[1][2] = 0;
+}
+
+// Every kind of legs, without a booster and with each one (the speed booster doubles the steps of a
+// frame, the turn booster triples the turning), arrives at the end of a route of straight and diagonal
+// segments and stands on it: a fast step never carries the legs round the last point for ever.
+TEST_F(SpecialLegsTest, EveryKindWithEveryBoosterArrives) {
+  const int kinds = gLegsDefCount;
+  ASSERT_GE(kinds, 17);
+  const RoutePoint goals[] = {at(20, 14), at(6, 24), at(7, 24)};
+  for (int legs = 0; legs < kinds; ++legs) {
+    for (int booster = -1; booster <= 8; ++booster) {
+      freshWorld();
+      Robot* r = robotAt(0, 3, 3, 0, legs, booster);
+      SCOPED_TRACE(std::string(r->legs->className) + " booster " + std::to_string(booster));
+      for (const RoutePoint& goal : goals) {
+        r->legs->MoveTo(goal, MOVE_THROUGH_ROBOTS);
+        // The snail, slowest of all, needs some 4,000 frames for the longest of the three.
+        const int frames = walk(r, 20000);
+        EXPECT_LT(frames, 20000) << "towards " << goal.x << "," << goal.y;
+        EXPECT_TRUE(on(r, goal.x, goal.y)) << "at " << r->legs->cell.x << "," << r->legs->cell.y;
+        // Stood on the last point's centre, within the arrival distance.
+        const float dx = r->pos[0] - (200.0f * goal.x + 100.0f), dy = r->pos[1] - (200.0f * goal.y + 100.0f);
+        EXPECT_LT(dx * dx + dy * dy, 50.0f);
+      }
+    }
+  }
 }
 }  // namespace logictest

@@ -23,6 +23,7 @@
 #include "robots/heads_beams.h"
 #include "robots/legs.h"
 #include "robots/robot_head.h"
+#include "robots/robot_index.h"
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
 #include "tools/gen/adjust_apply.h"
@@ -512,6 +513,40 @@ TEST_F(WorldTest, InfectorShotsInfectAndDrawOneRandomEach) {
   EXPECT_EQ(countOf<Infector>(), 0);
   fireInfector2(0, start, 0, aim, 1);
   EXPECT_EQ(firstOf<Infector>()->trailCount, 1);
+}
+
+// The infector's flight: a straight line at its parameter set's speed (the boostered one faster), and
+// an infection of any enemy that comes within 100 units, of strength 1, or infector_radius when boosted.
+TEST_F(WorldTest, InfectorShotsFlyAtTheirSpeedAndInfectWithinAHundredUnits) {
+  SampleSettings settings;
+  struct Case {
+    uint8_t boostered;
+    float lateral;
+    int infected;
+  };
+  const Case cases[] = {{0, 99.0f, 1}, {0, 101.0f, 0}, {1, 99.0f, infector_radius & 255}, {1, 101.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.boostered) + " " + std::to_string(c.lateral));
+    Robot* v = passiveAt(1, 15, 10);
+    v->pos[1] = 2100.0f + c.lateral;
+    robotIndexMoved(v);
+    const float start[4] = {1100.0f, 2100.0f, -60.0f, 0.0f}, aim[4] = {6100.0f, 2100.0f, -60.0f, 0.0f};
+    fireInfector1(0, start, 0, aim, c.boostered);
+    Infector* shot = firstOf<Infector>();
+    ASSERT_NE(shot, nullptr);
+    const float x0 = shot->pos[0];
+    shot->UpdatePos();
+    EXPECT_FLOAT_EQ(shot->pos[0] - x0, c.boostered ? infector_params.bhs : infector_params.hs);
+    EXPECT_FLOAT_EQ(shot->pos[1], 2100.0f);
+    runFrames(250);
+    EXPECT_EQ(v->infected, c.infected);
+    if (v->infection_sound) stopChannel(v->infection_sound);
+    v->infection_sound = 0;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    v->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }
 
 TEST_F(WorldTest, BeamsAndPulsesDraw) {
