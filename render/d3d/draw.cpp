@@ -29,7 +29,8 @@ void applyEngineState(uint32_t s) {
   const uint32_t mode = s & 0xFF;
   dxSetRenderState(PRS_ZENABLE, mode == RS_GROUND ? 0 : 1);
   const bool translucent = (s & RS_TRANSLUCENT) != 0;
-  dxSetRenderState(PRS_ZWRITEENABLE, (mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
+  dxSetRenderState(PRS_ZWRITEENABLE,
+                   (dxNoDepthWrites || mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
   if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
   else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();
   else dxEndBlend();

@@ -117,6 +117,10 @@ void dxApplyEngineState();
 // Set by drawing code that sets the device's blend and depth states itself around engine draws: the
 // engine's state word is then not turned into device states.
 extern bool dxKeepDeviceStates;
+// Set while the game frame's free-object pass runs: the engine's word then never writes depth.
+extern bool dxNoDepthWrites;
+// Set by a caller that has begun the scene itself and has a game frame drawn inside it.
+extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.
 extern bool dxColourFromConstant;
 // A newly opened device holds none of the engine's states yet.
