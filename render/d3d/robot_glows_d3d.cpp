@@ -13,9 +13,6 @@
 #include "robots/robot_draw.h"
 #include "ui/view.h"
 
-extern int32_t danger_indicator_scale, danger_glow_alpha;
-extern float danger_glow_size;
-
 namespace {
 void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
 

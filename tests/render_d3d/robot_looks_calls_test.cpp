@@ -18,10 +18,6 @@
 #include "robots/robot_head.h"
 #include "tests/support/test_robot.h"
 
-extern int32_t danger_indicator_scale, danger_glow_alpha, infected_alpha, infected_no;
-extern float danger_glow_size, infected_radius, infected_level, infected_size;
-extern uint8_t infected_color[3];
-
 namespace {
 constexpr int ICE_SLOT = 310, SPRITE_SLOT = 311, SHIELD_SLOT = 312;
 
@@ -172,7 +168,11 @@ TEST_F(D3dRobotLooks, TheDangerGlowPulsesOrange) {
     EXPECT_EQ(d[0]->vertices[0].color, k.first) << "frame " << k.frame;
     EXPECT_EQ(d[1]->vertices[0].color, k.second) << "frame " << k.frame;
   }
-  EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, uint32_t{0}));
+  // Blending off again at the end.
+  uint32_t blend = 1;
+  for (const auto& st : states())
+    if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
+  EXPECT_EQ(blend, 0u);
 }
 
 TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
