@@ -53,12 +53,15 @@ void drawGlow(float x, float y, float z) {
   dxBeginAdditive();
   colourFromConstant();
   const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
-  const uint32_t a = static_cast<uint32_t>(std::lrint(s + 170.0f));
+  // A caller that drew under its own states (the flying mine) set its fading grey as the constant: the
+  // glow fades with it.
+  const bool keep = dxKeepDeviceStates;
+  const uint32_t fade = keep ? (dxVertexColor & 0xFFu) : 255u;
+  const uint32_t a = static_cast<uint32_t>(std::lrint(s + 170.0f)) * fade / 255u;
   const uint32_t b = static_cast<uint32_t>(std::lrint(128.0f - s));
   // A factor above 256 would carry into the colour: the first sprite is at most opaque.
   int first = (danger_glow_alpha * static_cast<int>(a)) >> 8;
   first = first < 0 ? 0 : (first > 255 ? 255 : first);
-  const bool keep = dxKeepDeviceStates;
   dxKeepDeviceStates = true;
   dxSetConstantColor(static_cast<uint32_t>(first) << 24 | 0x00FF0000u | b << 8);
   if (Bitmap* glow = gEffectBitmaps[8]) glow->Draw(x, y, z, danger_glow_size, gFrameCounter, true);
