@@ -181,7 +181,7 @@ void analysePixelFormat(const PlatPixelMasks& m) {
       quitOnError("%s", kMissing[c]);
       return;
     }
-  debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)", 8 - gRedLoss, 8 - gGreenLoss, 8 - gBlueLoss, gRedShift,
+  debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)\n", 8 - gRedLoss, 8 - gGreenLoss, 8 - gBlueLoss, gRedShift,
            gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss);
 }
 

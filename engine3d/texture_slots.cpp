@@ -67,7 +67,7 @@ void packNccTable(NccTable* t) {
 }
 
 void loadTexture(int slot, const char* path) {
-  debugLog("Loading texture no %d from file: %s       (%d)", slot, path, gTexturesLoaded);
+  debugLog("Loading texture no %d from file: %s       (%d)\n", slot, path, gTexturesLoaded);
   ++gTexturesLoaded;
   // The slot is checked before its record is written, not only when the bank records it.
   if (!validSlot(slot)) return;
