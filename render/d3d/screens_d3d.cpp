@@ -89,7 +89,8 @@ void endScreenScene() {
   gScreenSceneOwned = false;
 }
 
-bool editorHelpBoxOpaque() { return false; }
+// The help box is written black into the locked frame, under the help text.
+bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.
