@@ -84,6 +84,8 @@ void dxGetVideoMemory();
 
 // Frames.
 extern bool frameLocked, videoFrameLocked, noFocus;
+// A scene is open on the device (begun by beginScene or a screen's scene, not ended yet).
+extern bool dxSceneOpen;
 extern int surfaceRecoveryFrames;
 int lockFrameMode(int mode);
 void lockFrameForRead();

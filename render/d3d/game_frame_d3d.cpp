@@ -150,7 +150,8 @@ void displayFrame(bool onlyBattlefield) {
   gHalfResolution = 0;
   // The camera (and the weather projected from it) follows the view even while nothing can be drawn.
   setupFrameCamera(changed);
-  const bool nested = gNestedScene != 0;
+  // Drawn inside a scene its caller opened (the menus' live backdrop): neither begun nor ended here.
+  const bool nested = gNestedScene != 0 || dxSceneOpen;
   if (nested || beginScene(0)) {
     drawScene(onlyBattlefield);
     if (!nested) endScene();

@@ -61,6 +61,7 @@ int beginScreenScene() {
   const int32_t r = device->BeginScene();
   if (r != PDD_OK && r != PD3DERR_SCENE_IN_SCENE) return 0;
   gScreenSceneOwned = r == PDD_OK;
+  if (gScreenSceneOwned) dxSceneOpen = true;
   // The 3D pass: colours from the vertices, smooth shading, depth tested and written, no blending.
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);

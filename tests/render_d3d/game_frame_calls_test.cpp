@@ -134,4 +134,21 @@ TEST_F(D3dGameFrame, NestedAndBattlefieldOnlyFrames) {
   EXPECT_EQ(gLogicFrame, logic);
   endScene();
 }
+
+// The menus draw the level behind them inside the scene they opened: the frame draws into it.
+TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
+  ASSERT_EQ(beginScreenScene(), 1);
+  dev_->calls.clear();
+  displayFrame(true);
+  EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
+  EXPECT_TRUE(at(PlatDeviceCall::EndScene).empty());
+  EXPECT_GT(lastDraw(), -1) << "the level is drawn";
+  endScreenScene();
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+  // The next battle frame has a scene of its own again.
+  dev_->calls.clear();
+  displayFrame(false);
+  EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+}
 }  // namespace
