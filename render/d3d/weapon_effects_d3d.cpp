@@ -1,9 +1,10 @@
 // Weapon effects whose Direct3D-style look differs from the engine's: the disturb rings tinted with their
-// own colour over the faces' own textures, and the laser beam's quad at half alpha.
+// own colour over the faces' own textures, the laser beam's quad at half alpha, the rocket bodies solid.
 #include "engine3d/animat.h"
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
+#include "logic/rockets.h"
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
@@ -62,4 +63,21 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxForgetEngineState();
+}
+
+// The body solid in its colour, depth written; the rockets' glows and trails stay added around it.
+void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
+  dxFlushTriangles();
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxAlphaFromConstant();
+  dxSetConstantColor(colour);
+  const uint32_t saved = gConstantColor;
+  gConstantColor = dxVertexColor;
+  dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  gConstantColor = saved;
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
