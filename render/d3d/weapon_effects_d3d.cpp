@@ -10,22 +10,28 @@
 
 namespace {
 void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+
+// An effect model drawn flat in the colour c, under the blend and depth states already set.
+template <class Draw>
+void drawFlatInColour(uint32_t c, Draw draw) {
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxAlphaFromConstant();
+  dxSetConstantColor(c);
+  const uint32_t saved = gConstantColor;
+  gConstantColor = dxVertexColor;
+  dxWithOwnStates(draw);
+  gConstantColor = saved;
+}
 }  // namespace
 
 void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int, uint32_t, uint32_t ownColour) {
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 0);
   dxBeginAdditive();
-  dxRgbFromConstant();
-  rs(PRS_SHADEMODE, PSHADE_FLAT);
-  dxAlphaFromConstant();
-  dxSetConstantColor(ownColour);
-  const uint32_t saved = gConstantColor;
-  gConstantColor = dxVertexColor;
-  dxWithOwnStates([&] {
+  drawFlatInColour(ownColour, [&] {
     ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
   });
-  gConstantColor = saved;
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);
 }
@@ -70,14 +76,7 @@ void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, ui
   dxFlushTriangles();
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);
-  dxRgbFromConstant();
-  rs(PRS_SHADEMODE, PSHADE_FLAT);
-  dxAlphaFromConstant();
-  dxSetConstantColor(colour);
-  const uint32_t saved = gConstantColor;
-  gConstantColor = dxVertexColor;
-  dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
-  gConstantColor = saved;
+  drawFlatInColour(colour, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
