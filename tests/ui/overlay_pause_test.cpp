@@ -145,7 +145,7 @@ TEST_F(OverlayPause, NetworkPauseAndMessageGolden) {
   // left in the map and the input state.
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      if (y < 90 || y > 260 || x < 150 || x > 490) f[y * 640 + x] = 0;
+      if (y < 80 || y > 260 || x < 150 || x > 490) f[y * 640 + x] = 0;
   const GoldenCheck g =
       checkGoldenPicture(std::string(KV_SOURCE_DIR) + "/tests/ui/golden/overlay-network-pause.png",
                          std::string(KV_BUILD_DIR) + "/ui_failures", "overlay-network-pause", 640, 480, rgb(f));
