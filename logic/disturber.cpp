@@ -74,10 +74,16 @@ uint32_t withAlpha(int alpha, uint32_t rgb) {
 }
 int lightAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 256 ? 256 : alpha); }
 
-// The disturb model at a size, translucent and additive in the colour 0xAARRGGBB, in the given texture.
-void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t colour) {
+// The disturb model at a size: the software look is white (softColour) in the given texture; a build
+// may tint the ring with its own colour instead (ownColour, the same alpha).
+void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t softColour, uint32_t ownColour) {
   Animat* ring = areaModel(AREA_MODEL_DISTURB);
   if (!ring) return;
+  drawDisturbRingModel(ring, centre, scale, texture, softColour, ownColour);
+}
+}  // namespace
+
+void drawDisturbRingEngine(Animat* ring, const float centre[3], float scale, int texture, uint32_t colour) {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
@@ -88,7 +94,6 @@ void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t c
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }
-}  // namespace
 
 void fireDisturber(Robot* shooter, const float point[3], uint8_t boostered) {
   int delay = 0;
@@ -147,7 +152,8 @@ void Disturber::PostUpdate() {
 }
 
 void Disturber::Draw() {
-  drawDisturbRing(centre, scale, disturbTextureNo[baseHit ? 1 : 2], withAlpha(alpha, 0xFFFFFF));
+  drawDisturbRing(centre, scale, disturbTextureNo[baseHit ? 1 : 2], withAlpha(alpha, 0xFFFFFF),
+                  withAlpha(alpha, colour));
 }
 
 void disturbArea(int owner, float x, float y, float range2, uint8_t boostered) {
@@ -260,5 +266,6 @@ void MegaDisturber::UpdatePos() {
 }
 
 void MegaDisturber::Draw() {
-  drawDisturbRing(centre, scale, disturbTextureNo[0], withAlpha(alpha, packRgb(mega_disturb_color)));
+  const uint32_t c = withAlpha(alpha, packRgb(mega_disturb_color));
+  drawDisturbRing(centre, scale, disturbTextureNo[0], c, c);
 }

@@ -5,6 +5,14 @@
 #include "robots/free_object.h"
 
 class Robot;
+class Animat;
+
+// A disturb ring's model drawn by the build: softColour (white at the ring's alpha) is the software look
+// in the given texture, ownColour the ring's own colour at the same alpha. Each build defines it.
+void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int texture, uint32_t softColour,
+                          uint32_t ownColour);
+// The software look: the untextured model in the selected texture, added in the colour.
+void drawDisturbRingEngine(Animat* ring, const float centre[3], float scale, int texture, uint32_t colour);
 
 class Disturber : public FreeObject {
  public:

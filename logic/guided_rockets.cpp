@@ -244,12 +244,17 @@ void GuidedRocket::AddLights(int*) {
 }
 
 namespace {
-// The rocket model drawn additively in a colour; without the model a small flare stands for it.
+// The rocket model in a colour, drawn the build's way; without the model a small flare stands for it.
 void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
   if (!model) {
     drawEffectSprite(-1, x, y, z, 20.0f, 0, colour);
     return;
   }
+  drawRocketBodyModel(model, x, y, z, angle, colour);
+}
+}  // namespace
+
+void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
@@ -257,7 +262,6 @@ void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
-}  // namespace
 
 void GuidedRocket::Draw() {
   const int h = heading & 255;

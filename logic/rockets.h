@@ -85,6 +85,12 @@ class Rocket : public FreeObject {
 // Adds a constructed shot to the world and starts its flight, light and sound.
 void launchRocket(Rocket* shot, bool boostered);
 
+class Animat;
+// A rocket's body model in its colour, drawn by the build (each defines it); the engine's look adds the
+// body to the frame like a glow.
+void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour);
+void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour);
+
 class GuidedRocket : public Rocket {
  public:
   GuidedRocket(Robot* owner, int player, const float start[3], int heading, const float target[3], int boost);

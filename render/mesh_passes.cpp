@@ -14,8 +14,12 @@ void beginTranslucent(uint32_t colour) {
   gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
   gConstantColor = colour;
   gRasterOptionByte = 0;
+  gMeshBlendPass = 1;
 }
-void endTranslucent() { gRenderState &= ~0xFF00u; }
+void endTranslucent() {
+  gRenderState &= ~0xFF00u;
+  gMeshBlendPass = 0;
+}
 
 void emitFace(const Face& f, Vertex* vertices) {
   selectMeshFaceTexture(f.texture);

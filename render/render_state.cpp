@@ -3,6 +3,7 @@
 #include "core/adjust.h"
 
 uint8_t gRasterOptionByte = 0;
+uint8_t gMeshBlendPass = 0;
 float gPixelCentreOffset = 0.0f;
 
 uint32_t gSelectedTextureBanks = 0xffffffffu;

@@ -6,3 +6,6 @@
 
 extern uint8_t gRasterOptionByte;
 extern float gPixelCentreOffset;  // added to the viewport centre by the projection
+// Set while a static mesh's blended faces are drawn: a build with a blend of its own for them (the
+// Direct3D-style build's transparent blend) uses it in place of the translucent word's.
+extern uint8_t gMeshBlendPass;

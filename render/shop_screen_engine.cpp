@@ -10,15 +10,8 @@
 void drawShopScreen() {
   shopScreenCamerasAndLogic();
   if (!gNoDrawMode) {
-    clearDepth();
-    gConstantColor = 0x00FFFFFFu;
-    gRenderState &= ~0xFF00u;
-    if (lockFrame()) {
-      drawShopBackground();
-      unlockFrame();
-    }
     int mx = 0, my = 0;
-    getMousePosition(&mx, &my);
+    shopFirstPass(&mx, &my);
     ShopHover hover;
     drawShopPartPreviews(mx, my, &hover);
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
@@ -26,13 +19,7 @@ void drawShopScreen() {
     drawShopBoosterPreviews(mx, my, &hover);
     gRenderState &= ~0x3FF00u;
     drawShopRobotPreview();
-    if (lockFrame()) {
-      drawShopOverlay(mx, my, hover);
-      unlockFrame();
-      shopProductionTick();
-    }
+    shopSecondPass(mx, my, hover);
   }
-  shopScreenCamerasAndSound();
-  presentFrame();
-  shopScreenPassDone();
+  shopPassEnd();
 }

@@ -36,16 +36,19 @@ int32_t robot_blur_delay = 0, robot_blur_alpha = 0, robot_blur_intensity = 0;
 extern int32_t shooting_frames_no;
 float robot_shadow_bound = 0, alien_shadow_size = 0, shd_level = 0, alien_shadow_disp = 0, alien_shadow_disp2 = 0,
       alien_shadow_deform = 0;
+// Read by the builds' own danger glow and by tests of the infection sparkles.
+int32_t danger_indicator_scale = 0, danger_glow_alpha = 0;
+float danger_glow_size = 0;
+uint8_t infected_color[3] = {0, 0, 0};
+int32_t infected_alpha = 0, infected_no = 0;
+float infected_radius = 0, infected_level = 0, infected_size = 0;
 
 namespace {
 float nuke_shake_scale = 0, alien_weapon_level = 0, alien_weapon_disp = 0;
 int32_t nuke_shake_speed = 0;
-int32_t danger_indicator_scale = 0, danger_glow_alpha = 0;
-float danger_glow_size = 0, danger_indicator_level = 0;
+float danger_indicator_level = 0;
 float alien_eyes_level = 0, alien_eyes_disp = 0;
-uint8_t alien_eyes_color[3] = {0, 0, 0}, infected_color[3] = {0, 0, 0};
-int32_t infected_alpha = 0, infected_no = 0;
-float infected_radius = 0, infected_level = 0, infected_size = 0;
+uint8_t alien_eyes_color[3] = {0, 0, 0};
 float teleport_radius = 0, teleport_display_scale = 0;
 int32_t teleport_speed_scale = 0;
 float spark_pos_z = 0, spark_scale = 0;

@@ -120,4 +120,9 @@ extern float robot_shadow_bound, alien_shadow_size, shd_level, alien_shadow_disp
     alien_shadow_deform;
 extern uint8_t shieldHightlight[3];
 extern int32_t frozen_robot_intensity;
+extern int32_t danger_indicator_scale, danger_glow_alpha;
+extern float danger_glow_size;
+extern uint8_t infected_color[3];
+extern int32_t infected_alpha, infected_no;
+extern float infected_radius, infected_level, infected_size;
 extern int32_t chain_gun_disapear_time, robot_blur_len, robot_blur_delay, robot_blur_alpha, robot_blur_intensity;

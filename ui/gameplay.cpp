@@ -35,6 +35,7 @@
 #include "logic/spots.h"
 #include "logic/world_hooks.h"
 #include "net/chat_line.h"
+#include "net/lockstep.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/ground_view.h"
@@ -330,15 +331,22 @@ void drawGameOverlay() {
     }
   }
   drawStatistics();
+  // The network's start-up and waiting message, written by its threads.
+  if (const char* message = gNetStatusText.load()) {
+    gFontEusml2.PrintCentered(321, 101, message, 0);
+    gFontEusml2.PrintCentered(320, 100, message, -1);
+  }
   if (gInputMode == 1 && ((gFrameCounter >> (rec_message_blink_speed & 31)) & 1))
     gFontEusml1.Print(rec_message_x, rec_message_y, gRecordLabel ? "record" : "pause", -1);
   drawGameConsole();
   drawSliders();
   drawBaseStatus();
   drawChatLine();
-  if ((gPaused || gKeyHelpVisible) && !disable_pause_screen) {
+  // The local pause and the network game's pause (its P goes to every player as an action) look alike.
+  const bool paused = gPaused || gActionPause;
+  if ((paused || gKeyHelpVisible) && !disable_pause_screen) {
     darkenFrame();
-    if (gPaused && !gKeyHelpVisible) printBigCentred(languageTextOrNull(1012), 240);
+    if (paused && !gKeyHelpVisible) printBigCentred(languageTextOrNull(1012), 240);
   }
   drawKeyHelp();
   int x = 0, y = 0;

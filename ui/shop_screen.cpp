@@ -453,6 +453,30 @@ void shopScreenCamerasAndSound() {
 
 void shopScreenPassDone() { ++gDraw.boosterCounter; }
 
+void shopFirstPass(int* mx, int* my) {
+  clearDepth();
+  gConstantColor = 0x00FFFFFFu;
+  gRenderState &= ~0xFF00u;
+  if (lockFrame()) {
+    drawShopBackground();
+    unlockFrame();
+  }
+  getMousePosition(mx, my);
+}
+
+void shopSecondPass(int mx, int my, const ShopHover& hover) {
+  if (!lockFrame()) return;
+  drawShopOverlay(mx, my, hover);
+  unlockFrame();
+  shopProductionTick();
+}
+
+void shopPassEnd() {
+  shopScreenCamerasAndSound();
+  presentFrame();
+  shopScreenPassDone();
+}
+
 void resetShopDrawing() {
   gDraw = ShopDrawState{};
   // The picture is read again at the next entry: a reset shop shows the shop.tga found then.

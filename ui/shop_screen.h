@@ -28,3 +28,9 @@ void shopProductionTick();
 void shopScreenCamerasAndSound();
 // End of a pass (after the present): the boosters' animation moves on.
 void shopScreenPassDone();
+// The depth clear, the first 2D pass and the mouse position, as every build starts its drawn pass.
+void shopFirstPass(int* mx, int* my);
+// The second 2D pass under the frame lock with the production sound (nothing when the lock fails).
+void shopSecondPass(int mx, int my, const ShopHover& hover);
+// The cameras for the sound, the present and the pass's end.
+void shopPassEnd();

@@ -222,7 +222,7 @@ void openDisplay() {
   debugLog("Creating viewport\n");
   dxInitVertexBuffer();
   dxForgetEngineState();
-  frameLocked = videoFrameLocked = noFocus = false;
+  frameLocked = videoFrameLocked = noFocus = dxSceneOpen = false;
   if (beginScene(0) == 1) {
     device->SetRenderState(PRS_CULLMODE, PCULL_NONE);
     DX_CHECK(device->SetRenderState(PRS_TEXTUREHANDLE, 0));
@@ -257,6 +257,7 @@ void closeDisplay() {
   dxFlushTriangles();
   clearTextureMemory();
   gResidentBank = -1;
+  dxSceneOpen = false;
   if (gOwnedDevice) {
     delete gOwnedDevice;
     gOwnedDevice = nullptr;

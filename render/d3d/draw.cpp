@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "engine3d/texture_slots.h"
+#include "render/render_state.h"
 
 #include <cmath>
 
@@ -24,13 +25,17 @@ uint32_t byteOf(float v) {
 
 // The software renderer's state word in device states: depth use, blending, the constant alpha.
 void applyEngineState(uint32_t s) {
-  if (dxKeepDeviceStates || s == gAppliedState) return;
-  gAppliedState = s;
+  // A static mesh's blended faces take the transparent blend: its own state, never cached as the word's.
+  const uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
+  if (dxKeepDeviceStates || key == gAppliedState) return;
+  gAppliedState = key;
   const uint32_t mode = s & 0xFF;
   dxSetRenderState(PRS_ZENABLE, mode == RS_GROUND ? 0 : 1);
   const bool translucent = (s & RS_TRANSLUCENT) != 0;
-  dxSetRenderState(PRS_ZWRITEENABLE, (mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
+  dxSetRenderState(PRS_ZWRITEENABLE,
+                   (dxNoDepthWrites || mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
   if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
+  else if (key != s) dxBeginTransparent();
   else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();
   else dxEndBlend();
 }

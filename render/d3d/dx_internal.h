@@ -84,6 +84,8 @@ void dxGetVideoMemory();
 
 // Frames.
 extern bool frameLocked, videoFrameLocked, noFocus;
+// A scene is open on the device (begun by beginScene or a screen's scene, not ended yet).
+extern bool dxSceneOpen;
 extern int surfaceRecoveryFrames;
 int lockFrameMode(int mode);
 void lockFrameForRead();
@@ -117,6 +119,10 @@ void dxApplyEngineState();
 // Set by drawing code that sets the device's blend and depth states itself around engine draws: the
 // engine's state word is then not turned into device states.
 extern bool dxKeepDeviceStates;
+// Set while the game frame's free-object pass runs: the engine's word then never writes depth.
+extern bool dxNoDepthWrites;
+// Set by a caller that has begun the scene itself and has a game frame drawn inside it.
+extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.
 extern bool dxColourFromConstant;
 // A newly opened device holds none of the engine's states yet.

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-bool frameLocked = false, videoFrameLocked = false, noFocus = false;
+bool frameLocked = false, videoFrameLocked = false, noFocus = false, dxSceneOpen = false;
 int surfaceRecoveryFrames = 0;
 
 namespace {
@@ -62,12 +62,15 @@ int beginScene(int) {
     return 0;
   }
   if (noFocus) return 0;
-  return device->BeginScene() == PDD_OK ? 1 : 0;
+  if (device->BeginScene() != PDD_OK) return 0;
+  dxSceneOpen = true;
+  return 1;
 }
 
 void endScene() {
   if (!device) return;
   dxFlushTriangles();
+  dxSceneOpen = false;
   DX_CHECK(device->EndScene());
 }
 

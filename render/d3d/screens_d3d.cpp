@@ -61,6 +61,7 @@ int beginScreenScene() {
   const int32_t r = device->BeginScene();
   if (r != PDD_OK && r != PD3DERR_SCENE_IN_SCENE) return 0;
   gScreenSceneOwned = r == PDD_OK;
+  if (gScreenSceneOwned) dxSceneOpen = true;
   // The 3D pass: colours from the vertices, smooth shading, depth tested and written, no blending.
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
@@ -89,7 +90,8 @@ void endScreenScene() {
   gScreenSceneOwned = false;
 }
 
-bool editorHelpBoxOpaque() { return false; }
+// The help box is written black into the locked frame, under the help text.
+bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.

@@ -104,12 +104,12 @@ void drawRainSplashes() {
   if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
 }
 
-// The device as the drawing after the weather expects it: no blending, depth written, shading across
-// the corners, colour from the vertices; the engine's next draw sets its own states afresh (it would
-// otherwise take the device for still holding those of its last draw before the weather).
+// The device as the drawing after the weather expects it: no blending, shading across the corners,
+// colour from the vertices; depth writes stay off (what follows sets them itself); the engine's next draw
+// sets its own states afresh (it would otherwise take the device for still holding those of its last draw
+// before the weather).
 void endWeatherPass() {
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
   dxRgbFromVertices();
   dxForgetEngineState();
@@ -238,8 +238,8 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   dxColourFromConstant = false;
   gConstantColor = savedColour;
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
-  // Triangles drawn after the cloud are shaded across their corners and coloured by their vertices.
+  // Depth writes stay off, as after the rain and snow. Triangles drawn after the cloud are shaded across
+  // their corners and coloured by their vertices.
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
   dxRgbFromVertices();
   dxForgetEngineState();

@@ -11,11 +11,11 @@ TEST(PixelFormat, ShiftsAndLossesFromMasks) {
     int rs, rl, gs, gl, bs, bl;
     const char* line;
   } cases[] = {
-      {{0xF800, 0x07E0, 0x001F}, 11, 3, 5, 2, 0, 3, "Format: RGB565  (11,3) (5,2) (0,3)"},
-      {{0x7C00, 0x03E0, 0x001F}, 10, 3, 5, 3, 0, 3, "Format: RGB555  (10,3) (5,3) (0,3)"},
-      {{0x001F, 0x07E0, 0xF800}, 0, 3, 5, 2, 11, 3, "Format: RGB565  (0,3) (5,2) (11,3)"},
+      {{0xF800, 0x07E0, 0x001F}, 11, 3, 5, 2, 0, 3, "Format: RGB565  (11,3) (5,2) (0,3)\n"},
+      {{0x7C00, 0x03E0, 0x001F}, 10, 3, 5, 3, 0, 3, "Format: RGB555  (10,3) (5,3) (0,3)\n"},
+      {{0x001F, 0x07E0, 0xF800}, 0, 3, 5, 2, 11, 3, "Format: RGB565  (0,3) (5,2) (11,3)\n"},
       // wider than a byte: all eight bits kept
-      {{0xFFF00000u, 0x000FF000u, 0x00000FFFu}, 20, 0, 12, 0, 0, 0, "Format: RGB888  (20,0) (12,0) (0,0)"},
+      {{0xFFF00000u, 0x000FF000u, 0x00000FFFu}, 20, 0, 12, 0, 0, 0, "Format: RGB888  (20,0) (12,0) (0,0)\n"},
   };
   FatalCapture fatal;
   for (const Case& c : cases) {

@@ -79,7 +79,7 @@ TEST_F(TextureSlotsTest, LoadTextureFillsTheSlotAndHandsTexelsOver) {
   EXPECT_STREQ(gTextureBank[511].name, "effect\\stop.3df");
   EXPECT_EQ(gTexturesLoaded, 1);
   std::string log = fatal.takeLog();
-  EXPECT_NE(log.find("Loading texture no 511 from file: effect\\stop.3df       (0)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Loading texture no 511 from file: effect\\stop.3df       (0)\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Loading texture into 3d card (511,effect\\stop.3df)"), std::string::npos) << log;
   EXPECT_EQ(fatal.exitCount(), 0);
 }

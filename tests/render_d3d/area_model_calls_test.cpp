@@ -19,6 +19,7 @@
 #include "logic/nuke.h"
 #include "logic/oil.h"
 #include "robots/free_object.h"
+#include "robots/robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -99,5 +100,35 @@ TEST_F(D3dAreaModels, EachWeaponDrawsItsModelBlendedAsAsked) {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
   }
+}
+}  // namespace
+
+namespace {
+// A disturb ring is added in its own colour at its alpha, each face in its own texture (the ring's white
+// in the disturb texture is the software build's look); depth writes off around it.
+TEST_F(D3dAreaModels, DisturbRingsAreTintedWithTheirOwnColour) {
+  static const float ground[3] = {1000.0f, 1000.0f, 0.0f};
+  Robot shooter(0);
+  shooter.owner = 0;
+  const uint8_t saved[3] = {disturb_color[0], disturb_color[1], disturb_color[2]};
+  disturb_color[0] = 0x20, disturb_color[1] = 0xC0, disturb_color[2] = 0x60;
+  auto* ring = new Disturber(&shooter, ground, false, 1.0f);
+  addFreeObject(ring);
+  ring->alpha = 0x70;
+  dev().calls.clear();
+  dxForgetEngineState();
+  ring->Draw();
+  dxFlushTriangles();
+  disturb_color[0] = saved[0], disturb_color[1] = saved[1], disturb_color[2] = saved[2];
+  ASSERT_FALSE(draws().empty());
+  for (const PlatDeviceCall* d : draws())
+    for (const PlatTLVertex& v : d->vertices) ASSERT_EQ(v.color, 0x7020C060u);
+  const RS s = states();
+  const uint32_t disturbHandle = dxTextureHandles[disturbTextureNo[2]];
+  for (const auto& st : s) {
+    if (st.first == PRS_TEXTUREHANDLE) EXPECT_NE(st.second, disturbHandle) << "the faces keep their own textures";
+  }
+  EXPECT_NE(std::find(s.begin(), s.end(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 0u)), s.end());
+  EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
 }
 }  // namespace

@@ -143,12 +143,12 @@ TEST_F(D3dLevelObjects, TheMineGlowIsAddedInItsFadedGrey) {
   for (const PlatDeviceCall* call : draws())
     for (uint16_t i : call->indices) faded.push_back(call->vertices[i].color);
   ASSERT_EQ(faded.size(), full.size());
-  // What the additive blend adds: the grey times the alpha, whichever of the two carries the fade.
-  auto added = [](uint32_t c) { return (c >> 24) * (c & 0xFFu) / 255.0; };
+  // The glow keeps its orange; the fade lowers the alpha the additive blend weighs it by.
   for (size_t k = 0; k < full.size(); ++k) {
-    EXPECT_EQ(faded[k] & 0xFFu, faded[k] >> 8 & 0xFFu);
-    EXPECT_EQ(faded[k] & 0xFFu, faded[k] >> 16 & 0xFFu);
-    EXPECT_NEAR(added(faded[k]), added(full[k]) * 160.0 / 255.0, 2.0);
+    EXPECT_EQ(faded[k] & 0x00FFFFFFu, full[k] & 0x00FFFFFFu);
+    EXPECT_EQ(faded[k] >> 16 & 0xFFu, 255u) << "red in full";
+    EXPECT_EQ(faded[k] & 0xFFu, 0u) << "no blue";
+    EXPECT_NEAR(static_cast<double>(faded[k] >> 24), (full[k] >> 24) * 160.0 / 255.0, 2.0);
   }
   EXPECT_LT(firstState(PRS_SHADEMODE, PSHADE_FLAT), drawIndex(false));
   EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));

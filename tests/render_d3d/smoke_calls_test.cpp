@@ -58,11 +58,11 @@ TEST_F(D3dSmoke, TheCloudIsOneTintWithoutDepthWrites) {
   const auto at = [&](uint32_t state, uint32_t value) {
     return std::find(s.begin(), s.end(), std::make_pair(state, value)) - s.begin();
   };
-  EXPECT_LT(at(PRS_SHADEMODE, PSHADE_FLAT), at(PRS_ZWRITEENABLE, 1));
+  EXPECT_LT(at(PRS_SHADEMODE, PSHADE_FLAT), at(PRS_ALPHABLENDENABLE, 0));
   EXPECT_LT(at(PRS_ALPHABLENDENABLE, 1), at(PRS_ALPHABLENDENABLE, 0));
-  // Depth writes, Gouraud shading and opaque drawing are back afterwards.
+  // Gouraud shading and opaque drawing are back afterwards; depth writes stay off.
   EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
-  EXPECT_EQ(s[s.size() - 2], std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
+  EXPECT_EQ(at(PRS_ZWRITEENABLE, 1), static_cast<long>(s.size()));
 }
 
 TEST_F(D3dSmoke, AFadedOrTimelessCloudDrawsNothing) {

@@ -186,7 +186,7 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
         if (it->first == state) return static_cast<int64_t>(it->second);
       return int64_t{-1};
     };
-    EXPECT_EQ(last(PRS_ZWRITEENABLE), 1);
+    EXPECT_EQ(last(PRS_ZWRITEENABLE), 0) << "depth writes stay off after the weather";
     EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_GOURAUD);
     EXPECT_EQ(last(PRS_ALPHABLENDENABLE), 0);
     EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);

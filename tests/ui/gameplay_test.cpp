@@ -1,6 +1,7 @@
 // The game frame's switches: repeated display runs, battlefield-only and calculate-only frames, the
 // no-draw mode, the earthquake and Esc while the door closes.
 #include "core/log.h"
+#include "engine3d/pixel_format.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -258,6 +259,29 @@ TEST_F(GameFrame, F4TurnsTheCameraRoundAndWithCtrlGoesToTheFourthBase) {
   EXPECT_EQ(gCameraFlight.active, 0);
   resetInputStateForTests();
   resetCameraControl();
+}
+
+// Shift+B with the console unlocked cycles the blending fall-back 2, 3, 0, 1, 2, 3; without Shift or
+// without the access code it changes nothing.
+TEST_F(GameFrame, ShiftBCyclesTheBlendingModeOnlyWhenUnlocked) {
+  const int lock = qy_lock;
+  const int32_t savedMode = blending_mode;
+  blending_mode = 2;
+  qy_lock = 2860521;
+  dispatchGameInput(keyDown(letterKey('B')));
+  EXPECT_EQ(blending_mode, 2) << "without Shift";
+  InputMessage shift = keyDown(KEY_SHIFT);
+  trackInputState(&shift);
+  for (int expected : {3, 0, 1, 2, 3}) {
+    dispatchGameInput(keyDown(letterKey('B')));
+    EXPECT_EQ(blending_mode, expected);
+  }
+  qy_lock = 0;
+  dispatchGameInput(keyDown(letterKey('B')));
+  EXPECT_EQ(blending_mode, 3) << "without the access code";
+  resetInputStateForTests();
+  qy_lock = lock;
+  blending_mode = savedMode;
 }
 
 // While the quit question shows, a key that is not the answer only takes the question away: it does

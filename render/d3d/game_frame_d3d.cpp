@@ -1,0 +1,170 @@
+// The Direct3D-style build's game frame: the 3D passes inside one scene with the device states set
+// between them, then the logic, sound, the overlay under the 2D lock and the present. A frame whose scene
+// cannot begin (the program is switched away, or the display was lost) draws nothing and does not
+// advance the game; it only presents, which restores the display.
+#include <cstdint>
+
+#include "battlefield/grid.h"
+#include "battlefield/level_data.h"
+#include "battlefield/main_bases.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/weather.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/mesh_draw.h"
+#include "logic/spots.h"
+#include "platform/platform.h"
+#include "render/d3d/dx_internal.h"
+#include "render/ground_view.h"
+#include "robots/free_object.h"
+#include "robots/robot.h"
+#include "robots/robot_draw.h"
+#include "ui/camera_control.h"
+#include "ui/gameplay.h"
+#include "ui/overlay_marks.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+extern int32_t wireframe, hide_shadows;
+
+int gNestedScene = 0;
+bool dxNoDepthWrites = false;
+
+namespace {
+void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+
+// Opaque, Gouraud-shaded, unblended, depth tested and written, opaque white as the constant.
+void opaqueReset() {
+  rs(PRS_ZENABLE, 1);
+  rs(PRS_ZWRITEENABLE, 1);
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxEndBlend();
+  dxSetConstantColor(0xFFFFFFFFu);
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0xFFFFFFFFu;
+  dxForgetEngineState();
+}
+
+// The robots' and free objects' ground shadows multiplied into what the ground pass left.
+void shadowPass() {
+  if (!dstBlendSrcColor || !gShadows || hide_shadows) return;
+  drawShadowPass();
+}
+
+void drawScene(bool onlyBattlefield) {
+  if (!onlyBattlefield) clearGameView(false);
+  prepareGround();
+  addObjectLights();
+  // Ground and its decals: drawGroundPasses draws the decals without depth test or writes.
+  drawGroundPasses();
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_ZENABLE, 1);
+  dxForgetEngineState();
+  shadowPass();
+  opaqueReset();
+  if (!hide_obstacles) drawObstaclesOpaque(0);
+  drawRobots();
+  dxFlushTriangles();
+  {
+    const uint32_t saved = gRenderState;
+    gRenderState = RS_LIQUID;
+    drawWater();
+    dxFlushTriangles();
+    gRenderState = saved;
+  }
+  drawCellMarkers();
+  if (!hide_main_bases) drawMainBases();
+  drawClickMark();
+  drawFreeObjects();
+  if (!hide_robot_extras) drawRobotExtras();
+  dxFlushTriangles();
+  if (!onlyBattlefield) {
+    // The small map lies over the rain and snow.
+    drawRain();
+    drawSnow();
+    drawSmallMap();
+    if (!hide_pending_robot) drawPendingRobot();
+  }
+  dxFlushTriangles();
+}
+}  // namespace
+
+void clearGameView(bool depthOnly) {
+  if (gNoDrawMode) return;
+  if ((calcVisibleArea() && always_clear == 0 && wireframe == 0 && gForceFullClear == 0) || depthOnly)
+    clearDepth();
+  else
+    clearFrame();
+  if (gForceFullClear > 0) --gForceFullClear;
+}
+
+void drawFreeObjects() {
+  if (hide_free_objects) return;
+  dxFlushTriangles();
+  // Blended obstacle parts and free objects write no depth, whatever the engine's word says.
+  dxNoDepthWrites = true;
+  rs(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  if (!hide_obstacles) drawObstaclesBlended();
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
+  dxFlushTriangles();
+  dxNoDepthWrites = false;
+  gAlphaIntensity = 0;
+  gRenderState &= ~0x3FF00u;
+  gRenderState &= ~0x30000u;
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxEndBlend();
+  dxSetConstantColor(0xFFFFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  rs(PRS_ZWRITEENABLE, 1);
+  dxForgetEngineState();
+}
+
+void drawFreeObjectsGround() {
+  for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
+}
+
+void drawRobots() {
+  if (hide_robots) return;
+  drawAllRobots();
+}
+
+void displayFrame(bool onlyBattlefield) {
+  startGameFrame();
+  if (gNoDrawMode) {
+    runNoDrawFrame(onlyBattlefield);
+    return;
+  }
+  const bool changed = takeViewChange();
+  // The device always draws the view at its full size.
+  gHalfResFrame = 0;
+  gHalfResolution = 0;
+  // The camera (and the weather projected from it) follows the view even while nothing can be drawn.
+  setupFrameCamera(changed);
+  // Drawn inside a scene its caller opened (the menus' live backdrop): neither begun nor ended here.
+  const bool nested = gNestedScene != 0 || dxSceneOpen;
+  if (nested || beginScene(0)) {
+    drawScene(onlyBattlefield);
+    if (!nested) endScene();
+    fadeOpenedMap();
+    runFrameLogicAndInput(onlyBattlefield);
+    if (!no_spot_clearing) clearSpotMap();
+    buildActiveLightList();
+    drawFrameOverlay(onlyBattlefield);
+  }
+  if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
+  flipTime -= static_cast<int>(platTicks());
+  if (!calc_only && !onlyBattlefield) presentFrame();
+  flipTime += static_cast<int>(platTicks());
+  gFogFrame = 0;
+  displayTime += static_cast<int>(platTicks());
+}

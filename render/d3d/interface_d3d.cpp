@@ -1,0 +1,150 @@
+// The interface graphics drawn inside the Direct3D-style build's scene: the small map blended over the
+// view, the production preview's box, frame and progress line blended on the device in front of the
+// world, and the click mark added without the depth test.
+#include <cstdint>
+
+#include "battlefield/main_bases.h"
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
+#include "render/d3d/dx_internal.h"
+#include "robots/robot.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/overlay_marks.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+namespace {
+void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+
+// Sends four ready corners as the two triangles (0, 1, 2) and (0, 2, 3).
+void drawQuad(const PlatTLVertex v[4]) {
+  gTrianglesPerFrame += 2;
+  static const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) indices[i] = quad[i];
+  currIndexNo = 6;
+  if (!calc_only && device) DX_CHECK(device->DrawIndexedPrimitive(v, 4, indices, currIndexNo));
+}
+
+// A screen rectangle from (x0, y0) to (x1, y1), exclusive, in one colour, in front of the world.
+void screenRect(float x0, float y0, float x1, float y1, uint32_t colour, float rhw) {
+  const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  PlatTLVertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = PlatTLVertex{xs[i], ys[i], 0.0f, rhw, colour, 0, 0.0f, 0.0f};
+  drawQuad(v);
+}
+
+// What the world's drawing after these expects: colours from the vertices, Gouraud shading.
+void litAgain() {
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxForgetEngineState();
+}
+}  // namespace
+
+void drawSmallMap() {
+  GrVertex m[4];
+  if (!smallMapQuad(m, 1.0f)) return;
+  dxFlushTriangles();
+  const uint32_t colour = static_cast<uint32_t>(map_alpha & 0xFF) << 24 | 0x00FFFFFFu;
+  PlatTLVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    dxConvertVertex(m[i], &v[i]);
+    v[i].sz = 0.0f;
+    v[i].color = colour;
+  }
+  dxAlphaFromConstant();
+  dxBeginTransparent();
+  dxSetConstantColor(colour);
+  rs(PRS_ZENABLE, 1);
+  rs(PRS_ZWRITEENABLE, 1);
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  selectTexture(mapTextureNo);
+  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
+  setNearestSampling(true);
+  drawQuad(v);
+  setNearestSampling(false);
+  dxEndBlend();
+  rs(PRS_ZENABLE, 1);
+  litAgain();
+}
+
+void drawPendingRobot() {
+  int remaining = 0, total = 0;
+  Robot* robot = pendingRobot(&remaining, &total);
+  if (!robot) return;
+  const int32_t saved[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  const int x = 10, y = 390, w = 60, h = 60, b = 4;
+  gViewX = x, gViewY = y, gViewWidth = w, gViewHeight = h;
+  dxFlushTriangles();
+  // The box, blended over the world without writing depth.
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  rs(PRS_TEXTUREHANDLE, 0);
+  lastTextureNo = -1;
+  gCurrentTexture = -1;
+  dxBeginAlphaBlend();
+  rs(PRS_ZWRITEENABLE, 0);
+  rs(PRS_COLORKEYENABLE, 0);
+  const float farRhw = 1.0f / 65535.0f;
+  screenRect(x - b, y - b, x + w + b + 1, y + h + b + 1, 0x50BD1006u, farRhw);
+  // Its frame: one-pixel lines along the view window's edges.
+  const uint32_t frame = 0x80FF0000u;
+  screenRect(x, y, x + w + 1, y + 1, frame, farRhw);
+  screenRect(x, y + h, x + w + 1, y + h + 1, frame, farRhw);
+  screenRect(x, y, x + 1, y + h + 1, frame, farRhw);
+  screenRect(x + w, y, x + w + 1, y + h + 1, frame, farRhw);
+  rs(PRS_ZWRITEENABLE, 1);
+  dxEndBlend();
+  rs(PRS_ZENABLE, 1);
+  litAgain();
+  gRenderState &= ~0x3FF00u;
+  gConstantColor = 0x00FFFFFFu;
+  drawPendingRobotModel(robot);
+  dxFlushTriangles();
+  // The progress line, opaque yellow over the model.
+  const int row = 395 + pendingProgress(remaining, total);
+  dxEndBlend();
+  rs(PRS_ZENABLE, 0);
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  rs(PRS_TEXTUREHANDLE, 0);
+  lastTextureNo = -1;
+  gCurrentTexture = -1;
+  screenRect(x + 1, row, x + w - 1, row + 1, 0x60FFFF00u, 0.001f);
+  rs(PRS_ZENABLE, 1);
+  gRenderState &= ~0xFF00u;
+  gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
+  dxEndBlend();
+  litAgain();
+  setupCamera();
+}
+
+void drawClickMark() {
+  int alpha = 0;
+  float halfSize = 0.0f;
+  if (!clickMarkFrame(&alpha, &halfSize)) return;
+  // The mark in the red texture on a foreign base, else in the green one; nothing before the effect
+  // textures are loaded.
+  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
+  if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) return;
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxAlphaFromConstant();
+  dxBeginAdditive();
+  rs(PRS_ZWRITEENABLE, 0);
+  rs(PRS_ZENABLE, 0);
+  dxSetConstantColor(static_cast<uint32_t>(alpha & 0xFF) << 24 | (gClickMark.red ? 0x00FF0000u : 0x0000FF00u));
+  selectTexture(slot);
+  const uint32_t saved = gConstantColor;
+  gConstantColor = dxVertexColor;
+  dxWithOwnStates([&] { drawClickMarkMesh(slot, halfSize); });
+  gConstantColor = saved;
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_ZENABLE, 1);
+  litAgain();
+}

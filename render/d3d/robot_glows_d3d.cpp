@@ -1,0 +1,165 @@
+// The Direct3D-style build's danger glow and pulse rings, and the device states of the robot passes'
+// looks that differ from the engine's word: the frozen robot under the ice texture and the infection
+// sparkles in their own colour.
+#include <cmath>
+
+#include "core/startup.h"
+#include "core/tables.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
+#include "logic/beam_graphics.h"
+#include "logic/bitmap.h"
+#include "render/d3d/dx_internal.h"
+#include "robots/robot_draw.h"
+#include "ui/view.h"
+
+namespace {
+void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+
+// The three rings of four corners and their two faces each.
+Vertex gRingVertices[12];
+Face gRingFaces[6];
+
+// The whole vertex colour from the constant, flat.
+void colourFromConstant() {
+  dxAlphaFromConstant();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+}
+
+// The robot pass's own states: the engine's word is not turned into device states meanwhile.
+bool gOwnStates = false, gKeepBefore = false, gConstantBefore = false;
+void ownStates(bool colourFromConstantOnly) {
+  if (!gOwnStates) {
+    gKeepBefore = dxKeepDeviceStates;
+    gConstantBefore = dxColourFromConstant;
+    gOwnStates = true;
+  }
+  dxKeepDeviceStates = true;
+  dxColourFromConstant = colourFromConstantOnly;
+}
+void engineStatesAgain() {
+  dxFlushTriangles();
+  if (!gOwnStates) return;
+  dxKeepDeviceStates = gKeepBefore;
+  dxColourFromConstant = gConstantBefore;
+  gOwnStates = false;
+  dxForgetEngineState();
+}
+}  // namespace
+
+void drawGlow(float x, float y, float z) {
+  dxFlushTriangles();
+  dxBeginAdditive();
+  colourFromConstant();
+  const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
+  // A caller that drew under its own states (the flying mine) set its fading grey as the constant: the
+  // glow fades with it.
+  const bool keep = dxKeepDeviceStates;
+  const uint32_t fade = keep ? (dxVertexColor & 0xFFu) : 255u;
+  const uint32_t a = static_cast<uint32_t>(std::lrint(s + 170.0f)) * fade / 255u;
+  const uint32_t b = static_cast<uint32_t>(std::lrint(128.0f - s));
+  // A factor above 256 would carry into the colour: the first sprite is at most opaque.
+  int first = (danger_glow_alpha * static_cast<int>(a)) >> 8;
+  first = first < 0 ? 0 : (first > 255 ? 255 : first);
+  dxKeepDeviceStates = true;
+  dxSetConstantColor(static_cast<uint32_t>(first) << 24 | 0x00FF0000u | b << 8);
+  if (Bitmap* glow = gEffectBitmaps[8]) glow->Draw(x, y, z, danger_glow_size, gFrameCounter, true);
+  dxSetConstantColor(a << 24 | 0x00FF0000u | b << 8);
+  if (Bitmap* danger = gEffectBitmaps[10])
+    danger->Draw(x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter >> 1, true);
+  dxFlushTriangles();
+  dxKeepDeviceStates = keep;
+  dxEndBlend();
+  dxForgetEngineState();
+}
+
+void drawPulseRings(float x, float y, float zLow, float zHigh) {
+  const int slot = shieldTextureNo;
+  for (Face& f : gRingFaces) f.texture = static_cast<uint16_t>(slot > 0 ? slot : 0);
+  if (view.tilt <= -PULSE_RING_PITCH_LIMIT || view.tilt >= PULSE_RING_PITCH_LIMIT) return;
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxAlphaFromConstant();
+  dxSetConstantColor(0xFFFFFFFFu);
+  dxBeginAdditive();
+  rs(PRS_ZWRITEENABLE, 0);
+  const bool valid = slot > 0 && slot < DX_TEXTURE_SLOTS;
+  const int16_t uMax = static_cast<int16_t>(valid ? std::lrint(gTextureScale[slot][0]) - 1 : 0);
+  const int16_t vMax = static_cast<int16_t>(valid ? std::lrint(gTextureScale[slot][1]) - 1 : 0);
+  static const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
+  static const int cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 3; ++k) {
+    const float s = gSinTable[(2 * gFrameCounter + 48 * k) & 255];
+    const float r = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
+    const float z = zHigh - 0.5f * (zHigh - zLow) * (1.0f - s);
+    for (int j = 0; j < 4; ++j) {
+      Vertex& v = gRingVertices[k * 4 + j];
+      v.stamp = 0;
+      v.x = x + cx[j] * r;
+      v.y = y + cy[j] * r;
+      v.z = z;
+      v.r = 255.0f;
+      v.g = 128.0f;
+      v.b = 0.0f;
+      v.tu = static_cast<int16_t>(cu[j] * uMax);
+      v.tv = static_cast<int16_t>(cv[j] * vMax);
+    }
+    Face* f = &gRingFaces[k * 2];
+    const int32_t base = k * 4;
+    f[0].a = base, f[0].b = base + 1, f[0].c = base + 2;
+    f[1].a = base, f[1].b = base + 2, f[1].c = base + 3;
+    f[0].flags = f[1].flags = 0x40;
+  }
+  ++gVertexStamp;
+  gConstantColor = dxVertexColor;
+  dxWithOwnStates([] { clipAndDrawEffectFace(gRingFaces, 6, gRingVertices, 12, 1, 15, 0, 0); });
+  gConstantColor = 0xFFFFFFFFu;
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
+}
+
+void robotLook(RobotLook step, uint32_t colour, int arg) {
+  switch (step) {
+    case RobotLook::Frozen:
+      // Every face flat in the grey, under the ice texture, through the transparent blend.
+      dxFlushTriangles();
+      dxRgbFromConstant();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      dxSetConstantColor(colour);
+      dxBeginTransparent();
+      dxSelectTexture(realPatchTextureNo[0]);
+      gCurrentTexture = realPatchTextureNo[0];
+      gConstantColor = colour;
+      ownStates(true);
+      break;
+    case RobotLook::DrawEnd:
+      if (!gOwnStates) break;
+      engineStatesAgain();
+      dxEndBlend();
+      rs(PRS_ZWRITEENABLE, 1);
+      if (arg) {
+        dxRgbFromVertices();
+        rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      }
+      dxForgetEngineState();
+      break;
+    case RobotLook::Infection:
+      // The sparkles take the infection's colour and alpha from the constant, added to the frame.
+      dxFlushTriangles();
+      dxBeginAdditive();
+      colourFromConstant();
+      dxSetConstantColor(colour);
+      ownStates(false);
+      break;
+    case RobotLook::InfectionEnd:
+      engineStatesAgain();
+      dxEndBlend();
+      dxRgbFromVertices();
+      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      dxForgetEngineState();
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,60 @@
+// The shop screen of the Direct3D-style build: its 3D previews inside a scene of their own with the
+// device states set between them, the two 2D passes under the frame lock, nothing drawn or presented in
+// the no-draw mode.
+#include "render/d3d/dx_internal.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
+#include "ui/shop.h"
+#include "ui/shop_screen.h"
+
+namespace {
+void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+}  // namespace
+
+void drawShopScreen() {
+  shopScreenCamerasAndLogic();
+  if (gNoDrawMode) {
+    // Nothing is drawn or presented; the cameras and the boosters' animation go on.
+    shopScreenCamerasAndSound();
+    shopScreenPassDone();
+    return;
+  }
+  int mx = 0, my = 0;
+  shopFirstPass(&mx, &my);
+  ShopHover hover;
+  // The first texture of the previews is always sent to the device.
+  lastTextureNo = -1;
+  if (beginScene(0)) {
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+    dxSetConstantColor(0x00FFFFFFu);
+    rs(PRS_ZENABLE, 1);
+    dxForgetEngineState();
+    drawShopPartPreviews(mx, my, &hover);
+    // The boosters are added, flat in white, without writing depth.
+    dxFlushTriangles();
+    dxBeginAdditive();
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    rs(PRS_ZWRITEENABLE, 0);
+    dxSetConstantColor(0xFFFFFFFFu);
+    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+    gConstantColor = 0xFFFFFFFFu;
+    dxNoDepthWrites = true;
+    dxForgetEngineState();
+    drawShopBoosterPreviews(mx, my, &hover);
+    dxFlushTriangles();
+    dxNoDepthWrites = false;
+    gRenderState &= ~0x3FF00u;
+    dxEndBlend();
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+    rs(PRS_ZWRITEENABLE, 1);
+    dxForgetEngineState();
+    drawShopRobotPreview();
+    dxFlushTriangles();
+    endScene();
+  }
+  shopSecondPass(mx, my, hover);
+  shopPassEnd();
+}

@@ -1,0 +1,82 @@
+// Weapon effects whose Direct3D-style look differs from the engine's: the disturb rings tinted with their
+// own colour over the faces' own textures, the laser beam's quad at half alpha, the rocket bodies solid.
+#include "engine3d/animat.h"
+#include "engine3d/render_counters.h"
+#include "logic/beam_graphics.h"
+#include "logic/disturber.h"
+#include "logic/rockets.h"
+#include "render/d3d/dx_internal.h"
+#include "ui/gameplay.h"
+
+namespace {
+void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+
+// An effect model drawn flat in the colour c, under the blend and depth states already set.
+template <class Draw>
+void drawFlatInColour(uint32_t c, Draw draw) {
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxAlphaFromConstant();
+  dxSetConstantColor(c);
+  const uint32_t saved = gConstantColor;
+  gConstantColor = dxVertexColor;
+  dxWithOwnStates(draw);
+  gConstantColor = saved;
+}
+}  // namespace
+
+void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int, uint32_t, uint32_t ownColour) {
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 0);
+  dxBeginAdditive();
+  drawFlatInColour(ownColour, [&] {
+    ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
+  });
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
+}
+
+void drawLaserBeam(const float start[3], const float end[3]) {
+  if (!projectBeamQuad(start, end, 50.0f, laserTextureNo, 0.001f, 0.375f, 0.0f, 1.0f)) return;
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxBeginAdditive();
+  dxAlphaFromConstant();
+  rs(PRS_COLORKEYENABLE, 0);
+  dxSetConstantColor(0xFFFFFFFFu);
+  selectTexture(laserTextureNo);
+  rs(PRS_ZWRITEENABLE, 0);
+  // The beam's corners in the reverse order of the projection's records; edge B (records 0 and 1) at
+  // v = 1. Every corner adds the texture at half strength.
+  const float uScale = effectTextureWidth(laserTextureNo) / 256.0f, vScale = effectTextureHeight(laserTextureNo) / 256.0f;
+  PlatTLVertex vv[4];
+  for (int k = 0; k < 4; ++k) {
+    const BeamCorner& c = gBeamQuad[3 - k];
+    const float v = (3 - k) < 2 ? 1.0f : 0.0f;
+    vv[k] = PlatTLVertex{c.sx, c.sy, c.oow > 0.0f ? 12.0f * dxZmul / c.oow : 1.0f, c.oow, 0x80FFFFFFu, 0,
+                         c.u * uScale, v * vScale};
+  }
+  gTrianglesPerFrame += 2;
+  static const uint16_t beam[6] = {0, 3, 2, 0, 1, 3};
+  for (int i = 0; i < 6; ++i) indices[i] = beam[i];
+  currIndexNo = 6;
+  if (!calc_only && device) DX_CHECK(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo));
+  ++gBeamsDrawn;
+  rs(PRS_ZWRITEENABLE, 1);
+  dxEndBlend();
+  // The objects drawn after the beam take their colours from their vertices again.
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxForgetEngineState();
+}
+
+// The body solid in its colour, depth written; the rockets' glows and trails stay added around it.
+void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
+  dxFlushTriangles();
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
+  drawFlatInColour(colour, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}

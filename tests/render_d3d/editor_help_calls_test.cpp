@@ -1,0 +1,74 @@
+// The Direct3D-style editor frame with its help shown, on the recording device: the help box is written
+// black into the locked frame, not drawn as a translucent quad on the device.
+#include <memory>
+
+#include "core/startup.h"
+#include "frontend/editor/editor.h"
+#include "platform/d3d_device.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/d3d/dx_internal.h"
+#include "robots/placement.h"
+#include "tests/frontend/golden_scenes.h"
+#include "tests/logic/world_fixture.h"
+#include "tests/support/font_fixture.h"
+#include "ui/main_window.h"
+
+namespace {
+class D3dEditorHelp : public logictest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    dev_ = std::make_unique<PlatRecordingDevice>();
+    dxUseDevice(dev_.get());
+    openDisplay();
+    resetInputStateForTests();
+    platClearInput();
+    gInputMode = 1;
+    resetEditorForTests();
+    resetEditorTextForTests();
+    gRobotPlacementCount = 0;
+    dev_->calls.clear();
+  }
+  void TearDown() override {
+    platClearInput();
+    resetInputStateForTests();
+    gInputMode = 0;
+    resetEditorForTests();
+    resetEditorTextForTests();
+    gRobotPlacementCount = 0;
+    closeDisplay();
+    dxUseDevice(nullptr);
+    platShutdown();
+    WorldTest::TearDown();
+  }
+  std::unique_ptr<PlatRecordingDevice> dev_;
+};
+
+TEST_F(D3dEditorHelp, TheHelpBoxIsBlackInTheFrameNotAQuad) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  drawEditorGoldenScene();
+  freeSampleFontsForTests();
+  // No quad of the device covers the box (20, 20) - (400, 300).
+  for (const PlatDeviceCall& c : dev_->calls) {
+    if (c.kind != PlatDeviceCall::Draw || c.vertices.size() != 4) continue;
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const PlatTLVertex& v : c.vertices) x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy),
+                                             y1 = std::max(y1, v.sy);
+    EXPECT_FALSE(x0 <= 21.0f && x1 >= 399.0f && y0 <= 21.0f && y1 >= 299.0f) << "a quad over the help box";
+  }
+  // The written frame holds the black box with the help's letters over it.
+  std::vector<uint16_t> frame(640 * 480);
+  dev_->ReadFrame(frame.data(), 1280, 0xF800, 0x07E0, 0x001F);
+  for (int y = 20; y <= 300; y += 20) EXPECT_EQ(frame[y * 640 + 30], 0) << y;
+  int lit = 0;
+  for (int y = 50; y < 120; ++y)
+    for (int x = 50; x < 300; ++x) lit += frame[y * 640 + x] != 0;
+  EXPECT_GT(lit, 100);
+}
+}  // namespace

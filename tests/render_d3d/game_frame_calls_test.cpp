@@ -1,0 +1,154 @@
+// The Direct3D-style build's own game frame on the recording device over a generated level: one scene
+// per frame closed before the overlay's lock and the present; a frame while the program is switched away
+// draws nothing and runs no logic; the render-state flush works after a battle frame.
+#include "tests/support/level_data_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/startup.h"
+#include "engine3d/camera.h"
+#include "logic/logic_loop.h"
+#include "platform/d3d_device.h"
+#include "render/d3d/dx_internal.h"
+#include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+
+extern int32_t wireframe, hide_shadows;
+
+namespace {
+class D3dGameFrame : public GeneratedLevelTest {
+ protected:
+  void SetUp() override {
+    GeneratedLevelTest::SetUp();
+    dev_ = std::make_unique<PlatRecordingDevice>();
+    dxUseDevice(dev_.get());
+    LevelViewSettings settings;
+    settings.level = "lev_01";
+    std::string error;
+    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
+    view = viewer_.InitialView(0);
+    setupCamera();
+    gAppActive = 1;
+    resetFrameHistoryForTests();
+    // Recording mode: every run of the logic is exactly one logic frame.
+    gInputMode = 1;
+    gLogicRunning = true;
+    gPaused = false;
+    dev_->calls.clear();
+  }
+  void TearDown() override {
+    gInputMode = 0;
+    gLogicRunning = false;
+    gAppActive = 1;
+    noFocus = false;
+    wireframe = 0;
+    calc_only = 0;
+    gNestedScene = 0;
+    if (device) closeDisplay();
+    dxUseDevice(nullptr);
+    GeneratedLevelTest::TearDown();
+  }
+  std::vector<int> at(PlatDeviceCall::Kind kind) const {
+    std::vector<int> out;
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].kind == kind) out.push_back(static_cast<int>(i));
+    return out;
+  }
+  int lastDraw() const {
+    const std::vector<int> d = at(PlatDeviceCall::Draw);
+    return d.empty() ? -1 : d.back();
+  }
+  std::unique_ptr<PlatRecordingDevice> dev_;
+  LevelView viewer_;
+};
+
+TEST_F(D3dGameFrame, OneSceneClosedBeforeTheOverlayAndThePresent) {
+  const uint32_t logic = gLogicFrame;
+  displayFrame(false);
+  const std::vector<int> begins = at(PlatDeviceCall::BeginScene), ends = at(PlatDeviceCall::EndScene);
+  ASSERT_EQ(begins.size(), 1u);
+  ASSERT_EQ(ends.size(), 1u);
+  const std::vector<int> writes = at(PlatDeviceCall::WriteFrame), flips = at(PlatDeviceCall::Flip);
+  ASSERT_FALSE(writes.empty()) << "the overlay goes through the 2D lock";
+  ASSERT_EQ(flips.size(), 1u);
+  EXPECT_LT(begins[0], ends[0]);
+  EXPECT_GT(lastDraw(), begins[0]);
+  EXPECT_LT(lastDraw(), ends[0]) << "every triangle inside the scene";
+  EXPECT_LT(ends[0], writes.front()) << "the overlay after the scene";
+  EXPECT_LT(writes.back(), flips[0]);
+  EXPECT_EQ(gLogicFrame, logic + 1);
+  // Several frames: never a scene left open.
+  displayFrame(false);
+  displayFrame(false);
+  EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 3u);
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 3u);
+}
+
+TEST_F(D3dGameFrame, SwitchedAwayTheFrameDrawsNothingAndTheGameStandsStill) {
+  displayFrame(false);
+  const uint32_t logic = gLogicFrame;
+  gAppActive = 0;
+  dev_->calls.clear();
+  for (int i = 0; i < 3; ++i) displayFrame(false);
+  EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
+  EXPECT_EQ(lastDraw(), -1) << "no triangle while switched away";
+  EXPECT_TRUE(at(PlatDeviceCall::WriteFrame).empty()) << "no overlay";
+  EXPECT_EQ(gLogicFrame, logic) << "the logic waits for the program to come back";
+  // Back in front: the next frame draws and the game goes on.
+  gAppActive = 1;
+  displayFrame(false);  // the present of the frames before restored the display
+  displayFrame(false);
+  EXPECT_FALSE(at(PlatDeviceCall::BeginScene).empty());
+  EXPECT_GT(gLogicFrame, logic);
+}
+
+TEST_F(D3dGameFrame, RenderStateFlushWorksAfterABattleFrame) {
+  displayFrame(false);
+  wireframe = 1;
+  dev_->calls.clear();
+  flushRenderState();
+  bool wire = false;
+  for (const PlatDeviceCall& c : dev_->calls)
+    wire = wire || (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_FILLMODE && c.b == PFILL_WIREFRAME);
+  EXPECT_TRUE(wire) << "the wire frame reaches the device";
+  EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+}
+
+// Inside a scene a caller began: no scene of its own; with the battlefield only nothing is presented and
+// the logic stands still.
+TEST_F(D3dGameFrame, NestedAndBattlefieldOnlyFrames) {
+  ASSERT_EQ(beginScene(0), 1);
+  dev_->calls.clear();
+  gNestedScene = 1;
+  const uint32_t logic = gLogicFrame;
+  displayFrame(true);
+  gNestedScene = 0;
+  EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
+  EXPECT_TRUE(at(PlatDeviceCall::EndScene).empty());
+  EXPECT_GT(lastDraw(), -1);
+  EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
+  EXPECT_EQ(gLogicFrame, logic);
+  endScene();
+}
+
+// The menus draw the level behind them inside the scene they opened: the frame draws into it.
+TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
+  ASSERT_EQ(beginScreenScene(), 1);
+  dev_->calls.clear();
+  displayFrame(true);
+  EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
+  EXPECT_TRUE(at(PlatDeviceCall::EndScene).empty());
+  EXPECT_GT(lastDraw(), -1) << "the level is drawn";
+  endScreenScene();
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+  // The next battle frame has a scene of its own again.
+  dev_->calls.clear();
+  displayFrame(false);
+  EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+}
+}  // namespace

@@ -1,0 +1,199 @@
+// The Direct3D-style build's robot looks on the recording device: the frozen robot flat in its grey under
+// the ice texture through the transparent blend, the infection sparkles in their own colour, the danger
+// glow's orange pulse and the pulse rings as whole squares in the shield texture.
+#include "tests/render_d3d/d3d_model_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
+#include "logic/bitmap.h"
+#include "robots/legs.h"
+#include "robots/parts.h"
+#include "robots/robot.h"
+#include "robots/robot_draw.h"
+#include "robots/robot_head.h"
+#include "tests/support/test_robot.h"
+
+namespace {
+constexpr int ICE_SLOT = 310, SPRITE_SLOT = 311, SHIELD_SLOT = 312;
+
+class D3dRobotLooks : public D3dModel {
+ protected:
+  void SetUp() override {
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(
+        load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
+    setMapSize(32, 32);
+    std::memset(GroundMap, 0, sizeof GroundMap);
+    for (int slot : {ICE_SLOT, SPRITE_SLOT, SHIELD_SLOT}) {
+      testrobot::makeGreyTexture(slot);
+      dxTextureHandles[slot] = 1000u + static_cast<uint32_t>(slot);
+    }
+    savedIce_ = realPatchTextureNo[0];
+    realPatchTextureNo[0] = ICE_SLOT;
+    savedShield_ = shieldTextureNo;
+    shieldTextureNo = SHIELD_SLOT;
+    bitmap_.width = bitmap_.height = 64;
+    bitmap_.cellWidth = bitmap_.cellHeight = 64;
+    bitmap_.frameCount = 1;
+    bitmap_.frameRect[0] = BitmapFrameRect{0, 0, 1, 1};
+    bitmap_.BuildFrameUV(1.0f, 1.0f);
+    bitmap_.textureSlot = SPRITE_SLOT;
+    for (int k : {6, 8, 10}) gEffectBitmaps[k] = &bitmap_;
+    head_.Desc = 100;
+    legs_.Desc = 200;
+    legs_.model = model_;
+    robot_ = testrobot::makeRobot(&head_, &legs_);
+    robot_->head->model = model_;
+    savedFrame_ = gFrameCounter;
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    delete robot_;
+    legs_.model = nullptr;  // the fixture owns the model
+    for (Bitmap*& b : gEffectBitmaps) b = nullptr;
+    for (int slot : {ICE_SLOT, SPRITE_SLOT, SHIELD_SLOT}) dxTextureHandles[slot] = 0;
+    realPatchTextureNo[0] = savedIce_;
+    shieldTextureNo = savedShield_;
+    frozen_robot_intensity = 0;
+    danger_glow_alpha = danger_indicator_scale = 0;
+    danger_glow_size = 0.0f;
+    infected_alpha = infected_no = 0;
+    infected_radius = infected_level = infected_size = 0.0f;
+    infected_color[0] = infected_color[1] = infected_color[2] = 0;
+    gFrameCounter = savedFrame_;
+    D3dModel::TearDown();
+  }
+  // The texture handle in force at each draw, and the draws' vertex colours.
+  std::vector<uint32_t> handlesAtDraws() {
+    std::vector<uint32_t> out;
+    uint32_t handle = 0;
+    for (const PlatDeviceCall& c : dev().calls) {
+      if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_TEXTUREHANDLE) handle = c.b;
+      if (c.kind == PlatDeviceCall::Draw) out.push_back(handle);
+    }
+    return out;
+  }
+  std::vector<uint32_t> colours() const {
+    std::vector<uint32_t> out;
+    for (const PlatDeviceCall* d : draws())
+      for (const PlatTLVertex& v : d->vertices) out.push_back(v.color);
+    return out;
+  }
+  bool stateSet(uint32_t state, uint32_t value) {
+    const RS s = states();
+    return std::find(s.begin(), s.end(), std::make_pair(state, value)) != s.end();
+  }
+  HeadDefinition head_{0};
+  LegsDefinition legs_{LEGS_INDEX_BASE};
+  Robot* robot_ = nullptr;
+  Bitmap bitmap_;
+  int32_t savedIce_ = 0, savedShield_ = 0;
+  int savedFrame_ = 0;
+};
+
+TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
+  frozen_robot_intensity = 100;
+  robot_->frozen_timer = 50;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dev().calls.clear();
+  robotDraw(robot_);
+  const std::vector<uint32_t> handles = handlesAtDraws();
+  ASSERT_FALSE(handles.empty()) << "the frozen robot is drawn";
+  for (uint32_t h : handles) EXPECT_EQ(h, 1000u + ICE_SLOT) << "every face under the ice texture";
+  for (uint32_t c : colours()) EXPECT_EQ(c, 0xFF646464u) << "flat in the frozen grey";
+  EXPECT_TRUE(stateSet(PRS_SHADEMODE, PSHADE_FLAT));
+  // The transparent blend of this device (one, inverse source colour), put back to opaque at the end.
+  EXPECT_TRUE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCCOLOR));
+  const RS s = states();
+  ASSERT_FALSE(s.empty());
+  EXPECT_TRUE(std::find(s.rbegin(), s.rend(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD})) <
+              std::find(s.rbegin(), s.rend(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_FLAT})))
+      << "Gouraud shading again after the frozen robot";
+  EXPECT_EQ(std::find(s.rbegin(), s.rend(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, uint32_t{0})) -
+                s.rbegin() <
+                std::find(s.rbegin(), s.rend(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, uint32_t{1})) -
+                    s.rbegin(),
+            true)
+      << "blending off again at the end";
+}
+
+TEST_F(D3dRobotLooks, AnUnfrozenRobotKeepsItsTexturesAndLight) {
+  frozen_robot_intensity = 100;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dev().calls.clear();
+  robotDraw(robot_);
+  for (uint32_t h : handlesAtDraws()) EXPECT_NE(h, 1000u + ICE_SLOT);
+  EXPECT_FALSE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCCOLOR));
+}
+
+TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
+  robot_->infected = 1;
+  infected_alpha = 0x90;
+  infected_color[0] = 40, infected_color[1] = 220, infected_color[2] = 10;
+  infected_no = 5;
+  infected_size = 20.0f;
+  infected_radius = 10.0f;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dev().calls.clear();
+  robotDrawEffects(robot_);
+  const std::vector<uint32_t> c = colours();
+  ASSERT_EQ(c.size(), 20u) << "five sparkles of four corners";
+  for (uint32_t v : c) EXPECT_EQ(v, 0x9028DC0Au);
+  EXPECT_TRUE(stateSet(PRS_ALPHABLENDENABLE, 1));
+  EXPECT_EQ(states().back().first == PRS_SHADEMODE || stateSet(PRS_ALPHABLENDENABLE, 0), true);
+}
+
+// Red 255, green b pulsing 48..208 opposite to the alpha a (90..250); the first sprite's alpha scaled by
+// danger_glow_alpha out of 256.
+TEST_F(D3dRobotLooks, TheDangerGlowPulsesOrange) {
+  danger_glow_size = 30.0f;
+  danger_indicator_scale = 20;
+  struct Case {
+    int frame, glowAlpha;
+    uint32_t first, second;
+  } cases[] = {{0, 256, 0xAAFF8000u, 0xAAFF8000u}, {8, 256, 0xFAFF3000u, 0xFAFF3000u}, {8, 128, 0x7DFF3000u, 0xFAFF3000u},
+               {24, 256, 0x5AFFD000u, 0x5AFFD000u}};
+  for (const Case& k : cases) {
+    gFrameCounter = k.frame;
+    danger_glow_alpha = k.glowAlpha;
+    dev().calls.clear();
+    drawGlow(0.0f, 0.0f, 0.0f);
+    const auto d = draws();
+    ASSERT_EQ(d.size(), 2u) << "frame " << k.frame;
+    EXPECT_EQ(d[0]->vertices[0].color, k.first) << "frame " << k.frame;
+    EXPECT_EQ(d[1]->vertices[0].color, k.second) << "frame " << k.frame;
+  }
+  // Blending off again at the end.
+  uint32_t blend = 1;
+  for (const auto& st : states())
+    if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
+  EXPECT_EQ(blend, 0u);
+}
+
+TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
+  gFrameCounter = 0;
+  lookAtOrigin(2500.0f);
+  dev().calls.clear();
+  drawPulseRings(0.0f, 0.0f, 0.0f, 100.0f);
+  const std::vector<uint32_t> handles = handlesAtDraws();
+  ASSERT_FALSE(handles.empty());
+  for (uint32_t h : handles) EXPECT_EQ(h, 1000u + SHIELD_SLOT);
+  const std::vector<uint32_t> c = colours();
+  EXPECT_EQ(c.size(), 12u) << "three squares of four corners";
+  for (uint32_t v : c) EXPECT_EQ(v, 0xFFFFFFFFu);
+  EXPECT_TRUE(stateSet(PRS_ZWRITEENABLE, 0));
+  EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, uint32_t{1}));
+  // A camera tilted to 62 either way draws none; 61 still does.
+  for (int tilt : {62, -62, 61, -61}) {
+    view.tilt = static_cast<int8_t>(tilt);
+    dev().calls.clear();
+    drawPulseRings(0.0f, 0.0f, 0.0f, 100.0f);
+    EXPECT_EQ(draws().empty(), tilt == 62 || tilt == -62) << tilt;
+  }
+}
+}  // namespace

@@ -1,0 +1,76 @@
+// The Direct3D-style shop screen on the recording device: its previews inside one scene closed before
+// the second 2D pass and the present; the boosters added flat without depth writes; nothing drawn or
+// presented in the no-draw mode.
+#include "tests/support/shop_fixture.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d_device.h"
+#include "render/d3d/dx_internal.h"
+
+namespace {
+class D3dShop : public shoptest::ShopFixture {
+ protected:
+  bool installDisplay() override {
+    dev_ = std::make_unique<PlatRecordingDevice>();
+    dxUseDevice(dev_.get());
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    return true;
+  }
+  void TearDown() override {
+    gNoDrawMode = 0;
+    ShopFixture::TearDown();
+    dxUseDevice(nullptr);
+  }
+  std::vector<int> at(PlatDeviceCall::Kind kind) const {
+    std::vector<int> out;
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].kind == kind) out.push_back(static_cast<int>(i));
+    return out;
+  }
+  std::unique_ptr<PlatRecordingDevice> dev_;
+};
+
+TEST_F(D3dShop, PreviewsInOneSceneThenTheOverlayThenThePresent) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  mouseTo(90, 150);
+  dev_->calls.clear();
+  drawShopScreen();
+  const std::vector<int> begins = at(PlatDeviceCall::BeginScene), ends = at(PlatDeviceCall::EndScene);
+  const std::vector<int> draws = at(PlatDeviceCall::Draw), writes = at(PlatDeviceCall::WriteFrame);
+  const std::vector<int> flips = at(PlatDeviceCall::Flip);
+  ASSERT_EQ(begins.size(), 1u);
+  ASSERT_EQ(ends.size(), 1u);
+  ASSERT_FALSE(draws.empty());
+  ASSERT_EQ(flips.size(), 1u);
+  EXPECT_GT(draws.front(), begins[0]);
+  EXPECT_LT(draws.back(), ends[0]) << "every preview inside the scene";
+  ASSERT_FALSE(writes.empty());
+  EXPECT_GT(writes.back(), ends[0]) << "the second 2D pass after the scene";
+  EXPECT_LT(writes.back(), flips[0]);
+  // The boosters' state block: added, flat, no depth writes, then Gouraud and depth writes again.
+  std::vector<std::pair<uint32_t, uint32_t>> s;
+  for (const PlatDeviceCall& c : dev_->calls)
+    if (c.kind == PlatDeviceCall::SetRenderState) s.emplace_back(c.a, c.b);
+  const auto where = [&](uint32_t state, uint32_t value) {
+    return std::find(s.begin(), s.end(), std::make_pair(state, value)) - s.begin();
+  };
+  EXPECT_LT(where(PRS_SHADEMODE, PSHADE_FLAT), static_cast<long>(s.size()));
+  EXPECT_LT(where(PRS_ZWRITEENABLE, 0), static_cast<long>(s.size()));
+  leaveShop();
+}
+
+TEST_F(D3dShop, TheNoDrawModeDrawsAndPresentsNothing) {
+  gNoDrawMode = 1;
+  dev_->calls.clear();
+  drawShopScreen();
+  EXPECT_TRUE(at(PlatDeviceCall::Draw).empty());
+  EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
+  EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
+  gNoDrawMode = 0;
+  leaveShop();
+}
+}  // namespace
