@@ -20,7 +20,8 @@ bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame
   // Sprites light up what lies behind them whatever pass they are drawn in: black is no light.
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  gConstantColor = (alpha << 24) | 0x00FFFFFFu;
+  // The caller's whole colour: glows, trails and smoke are tinted or greyed by it, not only faded.
+  gConstantColor = colour;
   beginEffectLook(EffectLook::Sprite);
   const bool drawn = bitmap->Draw(x, y, z, 0.5f * size, frame, true);
   endEffectLook(EffectLook::Sprite);

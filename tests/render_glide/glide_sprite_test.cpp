@@ -6,6 +6,8 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/bitmap.h"
+#include "logic/effect_draw.h"
+#include "logic/effect_look.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
@@ -447,3 +449,22 @@ TEST_F(GlideSpritePixels, BlackTexelsLeaveTheFrameAndOnlyTheScreenClippedKindKey
   }
 }
 }  // namespace
+
+TEST_F(GlideSprite, AnEffectSpriteSendsTheCallersWholeColourToTheBoard) {
+  // A glow in its own colour, and a grey under the screen blend, where the grey itself is the fade.
+  gEffectBitmaps[8] = &bitmap_;
+  struct Case {
+    bool screen;
+    uint32_t colour, board;
+  } cases[] = {{false, 0x80FF0000u, 0x80FF0000u}, {false, 0x2000FF80u, 0x2000FF80u}, {true, 0xFF404040u, 0xFF404040u},
+               {true, 0xFFC08000u, 0xFFC08000u}};
+  for (const Case& c : cases) {
+    clear();
+    if (c.screen) beginEffectLook(EffectLook::ScreenGlow);
+    ASSERT_TRUE(drawEffectSprite(8, 0.0f, 0.0f, 0.0f, 40.0f, 0, c.colour));
+    const size_t draw = find("grDrawTriangle");
+    ASSERT_LT(draw, dev_->calls.size());
+    EXPECT_EQ(dev_->State().constant, c.board) << std::hex << c.colour;
+    if (c.screen) endEffectLook(EffectLook::ScreenGlow);
+  }
+}
