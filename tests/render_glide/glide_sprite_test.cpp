@@ -8,6 +8,7 @@
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/effect_look.h"
+#include "logic/weapons2.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
@@ -467,4 +468,48 @@ TEST_F(GlideSprite, AnEffectSpriteSendsTheCallersWholeColourToTheBoard) {
     EXPECT_EQ(dev_->State().constant, c.board) << std::hex << c.colour;
     if (c.screen) endEffectLook(EffectLook::ScreenGlow);
   }
+}
+
+// The infector's glow adjustables (the weapon module keeps them to itself).
+extern float infector_glow_size;
+extern int32_t infector_glow_alpha;
+
+TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
+  gEffectBitmaps[8] = &bitmap_;
+  const int savedAlpha = infector_glow_alpha;
+  const float savedSize = infector_glow_size;
+  infector_glow_alpha = 200;
+  infector_glow_size = 40.0f;
+  const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
+  Infector shot(0, start, aim, 0);
+  for (int i = 0; i < shot.trailCount; ++i)
+    for (float& c : shot.trailPoints[i]) c = 0.0f;
+  clear();
+  gEffectSpritesDrawn = 0;
+  shot.Draw();
+  EXPECT_GT(gEffectSpritesDrawn, 0) << "alive: its glows";
+  EXPECT_FALSE(dev_->triangles.empty());
+  shot.deleteCountdown = 1;
+  clear();
+  gEffectSpritesDrawn = 0;
+  shot.Draw();
+  EXPECT_EQ(gEffectSpritesDrawn, 0);
+  EXPECT_TRUE(dev_->triangles.empty());
+  infector_glow_alpha = savedAlpha;
+  infector_glow_size = savedSize;
+}
+
+TEST_F(GlideSprite, ASizedSpriteKeepsItsWidthAndHeightApart) {
+  // The long laser's smoke: 25 across, 50 up and down, where a plain sprite is a square.
+  ASSERT_TRUE(bitmap_.DrawSized(0.0f, 0.0f, 0.0f, 25.0f, 50.0f, 0, false));
+  ASSERT_EQ(dev_->triangles.size(), 6u);
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  for (const PlatGrVertex& v : dev_->triangles) {
+    left = std::min(left, v.x);
+    right = std::max(right, v.x);
+    top = std::min(top, v.y);
+    bottom = std::max(bottom, v.y);
+  }
+  EXPECT_GT(right - left, 1.0f);
+  EXPECT_NEAR((bottom - top) / (right - left), 2.0f, 0.01f);
 }
