@@ -12,7 +12,6 @@
 #include "core/texture_file.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
-#include "robots/parts.h"
 #include "ui/small_map.h"
 
 #include <cctype>
@@ -193,9 +192,6 @@ void switchTextureBank(int bank) {
   createPlainBump();
   clearBumpTable();
   for (int slot = 0; slot < 512; ++slot) reloadBump(slot);
-  // The parts' shadows went with the rest of the memory; the small map and the taran's picture, made
-  // next, must not take their places.
-  createPartShadows();
   createMapTexture();
   prepareTaranTexture();
   debugLog("%s = %d\n", "topTexture", static_cast<int>(gTopTextureSlot));
