@@ -118,7 +118,7 @@ float platFogTableIndexToW(int index);
 void platFogGenerateExp2(uint8_t table[PGR_FOG_TABLE_SIZE], float density);
 // The board's gamma on what it shows (its buffers keep their values): each 5-6-5 channel c of n levels
 // becomes round(max * (c / max)^(1 / gamma)). False, and `out` untouched, when gamma is 1 (nothing
-// changes); a gamma of 0 or below leaves only full channels lit.
+// changes) and when it is 0 or below (a missing setting: the frame is shown as drawn, not black).
 bool platGammaFrame565(const uint16_t* in, int width, int height, int pitchBytes, float gamma,
                        std::vector<uint16_t>* out);
 

@@ -41,11 +41,11 @@ void platFogGenerateExp2(uint8_t table[PGR_FOG_TABLE_SIZE], float density) {
 
 bool platGammaFrame565(const uint16_t* in, int width, int height, int pitchBytes, float gamma,
                        std::vector<uint16_t>* out) {
-  if (gamma == 1.0f || !in || width <= 0 || height <= 0) return false;
+  // A gamma of 0 or below (an adjust.ini without the row) would show black: the frame goes as drawn.
+  if (gamma == 1.0f || !(gamma > 0.0f) || !in || width <= 0 || height <= 0) return false;
   uint16_t ramp5[32], ramp6[64];
   auto ramp = [gamma](int c, int max) {
     const double v = static_cast<double>(c) / max;
-    if (!(gamma > 0.0f)) return c == max ? max : 0;
     return static_cast<int>(std::lrint(max * std::pow(v, 1.0 / static_cast<double>(gamma))));
   };
   for (int c = 0; c < 32; ++c) ramp5[c] = static_cast<uint16_t>(ramp(c, 31));

@@ -139,7 +139,7 @@ TEST_F(GlideStartUp, TheBoardsGammaBrightensTheShownFrameOnly) {
   EXPECT_EQ(static_cast<int>(std::lrint(31.0 * std::pow(16.0 / 31.0, 0.5))), 22) << "gamma 2 brightens";
 }
 
-TEST(GlideGammaRamp, FullAndEmptyChannelsStayAndGammaOneChangesNothing) {
+TEST(GlideGammaRamp, FullAndEmptyChannelsStayAndGammaOneOrNoneChangesNothing) {
   const uint16_t frame[4] = {0xFFFF, 0x0000, static_cast<uint16_t>(31 << 11), static_cast<uint16_t>(1 << 5)};
   std::vector<uint16_t> out;
   EXPECT_FALSE(platGammaFrame565(frame, 4, 1, 8, 1.0f, &out));
@@ -149,9 +149,10 @@ TEST(GlideGammaRamp, FullAndEmptyChannelsStayAndGammaOneChangesNothing) {
   EXPECT_EQ(out[1], 0x0000);
   EXPECT_EQ(out[2], static_cast<uint16_t>(31 << 11));
   EXPECT_EQ(out[3], static_cast<uint16_t>(8 << 5)) << "round(63 * sqrt(1 / 63))";
-  ASSERT_TRUE(platGammaFrame565(frame, 4, 1, 8, 0.0f, &out));
-  EXPECT_EQ(out[0], 0xFFFF);
-  EXPECT_EQ(out[3], 0) << "a gamma of 0 leaves only full channels";
+  out.clear();
+  EXPECT_FALSE(platGammaFrame565(frame, 4, 1, 8, 0.0f, &out)) << "a missing setting shows the frame as drawn";
+  EXPECT_FALSE(platGammaFrame565(frame, 4, 1, 8, -1.0f, &out));
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(GlideStartUp, AFoggedLevelLoadsItsTableAndColourIntoTheBoard) {

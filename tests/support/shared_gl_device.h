@@ -29,6 +29,8 @@ inline PlatGlideDevice* sharedGlideGlDevice(std::string* why) {
     tried = true;
     device.reset(platCreateGlideGlDevice(2, true, &reason));
   }
+  // A test that set the brightness must not leave it on the next test's shown frames.
+  if (device) device->GammaCorrectionValue(1.0f);
   *why = reason;
   return device.get();
 }
