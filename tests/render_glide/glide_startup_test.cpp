@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -192,5 +193,21 @@ TEST_F(GlideStartUp, TheStressLoopGivesTheScreenUpAndTakesItBack) {
   ASSERT_EQ(controls.size(), 2u);
   EXPECT_EQ(controls[0].args, std::vector<int64_t>{PGR_CONTROL_DEACTIVATE});
   EXPECT_EQ(controls[1].args, std::vector<int64_t>{PGR_CONTROL_ACTIVATE});
+}
+}  // namespace
+
+namespace {
+// The sample data's fogged levels: near ground (w 100, a depth of 1200) stays nearly clear, the far
+// ground (w 400) is well into the fog, where a density of the order of 1 fogged the whole view.
+TEST_F(GlideStartUp, TheSampleFoggedLevelsFogTheDistanceNotTheWholeView) {
+  openDisplay();
+  for (const char* level : {"lev_14", "lev_b1", "lev_b4", "lev_b8", "lev_b10", "lev_b15"}) {
+    const std::string path = std::string(KV_BUILD_DIR) + "/DATA/maps/" + level + "/" + level + ".ini";
+    loadLevelIni(path.c_str());
+    const uint8_t* table = dev_->State().fogTable;
+    EXPECT_GT(fog_table_scale, 0.0f) << level;
+    EXPECT_LT(table[26], 64) << level << ": near ground";
+    EXPECT_GT(table[34], 96) << level << ": far ground";
+  }
 }
 }  // namespace
