@@ -8,6 +8,7 @@
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/effect_look.h"
+#include "logic/trails.h"
 #include "logic/weapons2.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -512,4 +513,31 @@ TEST_F(GlideSprite, ASizedSpriteKeepsItsWidthAndHeightApart) {
   }
   EXPECT_GT(right - left, 1.0f);
   EXPECT_NEAR((bottom - top) / (right - left), 2.0f, 0.01f);
+}
+
+TEST_F(GlideSprite, AFireTrailWeighsItsFirstDrawnPuffByItsRingPosition) {
+  // Two entries not drawn yet: the first puff drawn is the third of the ring, at w = 256 - 2 x 64.
+  gEffectBitmaps[20] = &bitmap_;
+  const float savedSize = fire_trail_size;
+  const int savedSub = trail_fact_sub, savedGrey = fire_trail_intensity;
+  fire_trail_size = 40.0f;
+  trail_fact_sub = 64;
+  fire_trail_intensity = 0;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  FireTrail trail(4, start);
+  trail.colour = 0xFF0000u;
+  trail.fadeAge = 2;
+  clear();
+  trail.Draw();
+  size_t firstDraw = dev_->calls.size(), constant = dev_->calls.size();
+  for (size_t i = 0; i < dev_->calls.size() && firstDraw == dev_->calls.size(); ++i) {
+    if (dev_->calls[i].name == "grConstantColorValue") constant = i;
+    if (dev_->calls[i].name == "grDrawTriangle") firstDraw = i;
+  }
+  ASSERT_LT(firstDraw, dev_->calls.size());
+  ASSERT_LT(constant, firstDraw);
+  EXPECT_EQ(static_cast<uint32_t>(dev_->calls[constant].args[0]), 0xFF7F0000u) << "red 255 x 128 / 256";
+  fire_trail_size = savedSize;
+  trail_fact_sub = savedSub;
+  fire_trail_intensity = savedGrey;
 }
