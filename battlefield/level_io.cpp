@@ -21,6 +21,7 @@
 #include "engine3d/static_light.h"
 #include "engine3d/texture_slots.h"
 #include "platform/files.h"
+#include "render/device_hooks.h"
 #include "render/render.h"
 
 char gLevelPath[260] = {};
@@ -52,6 +53,7 @@ void loadLevelIni(const char* path) {
   fog_color[0] = static_cast<uint8_t>(fog >> 16);
   fog_color[1] = static_cast<uint8_t>(fog >> 8);
   fog_color[2] = static_cast<uint8_t>(fog);
+  levelFogRead();
   // These are the loaded level's light, not settings: adjust.ini keeps the rows it was read with.
   for (const void* v : {static_cast<const void*>(&shadow_level), static_cast<const void*>(&battlefieldAmbient),
                         static_cast<const void*>(&obstacle_ambient), static_cast<const void*>(&fog_table_scale),

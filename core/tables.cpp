@@ -1,4 +1,5 @@
 // The utility tables; sine and cosine from our own series so every machine gets the same bits.
+#include "core/image_gamma.h"
 #include "core/tables.h"
 #include "core/memory.h"
 #include "core/startup.h"
@@ -61,7 +62,13 @@ void initLookupTables() {
   }
 }
 
+uint8_t gImagesTakeGamma = 1;
+
 void initGammaTable() {
+  if (!gImagesTakeGamma) {
+    for (int i = 0; i < 256; ++i) gGammaTable[i] = static_cast<uint8_t>(i);
+    return;
+  }
   float g = gGamma;
   if (g < 0.1f) {
     g = 0.1f;

@@ -8,6 +8,7 @@
 #include "engine3d/texture_bank.h"
 #include "core/texture_file.h"
 #include "engine3d/engine.h"
+#include "render/device_hooks.h"
 #include "render/render.h"
 #include "ui/viewport.h"
 
@@ -105,6 +106,7 @@ void applyGammaCorrection(float gamma) {
   if (std::isnan(gamma) || gamma < 0.0f) gamma = 0.0f;
   if (gamma > 20.0f) gamma = 20.0f;
   gamma_correction = gamma;
+  setDisplayGamma(gamma);
 }
 
 void resetRenderCounters() { gTrianglesPerFrame = gClippedTriangles = gRenderCounter3 = gRenderCounter4 = 0; }
@@ -120,6 +122,7 @@ void InitGFX() {
   std::memset(gTextureSlots, 0, sizeof gTextureSlots);
   gTopTextureSlot = 511;
   forgetKeptSlots();
+  startDeviceState();
   applyGammaCorrection(gamma_correction);
   clearTextureBank();
 }

@@ -134,14 +134,28 @@ void AlienRocket::StartLight() {
 
 void AlienRocket::Draw() {
   const int h = (heading + spin) & 255;
+  const float s = alien_rocket_scale;
+  Animat* model = effectModel(EffectModel::Rocket);
+  if (model && !model->SetPlacementScaled(pos[0], pos[1], -pos[2] - 25.0f, (heading + 128) & 255, 0, 0, s, s, s)) return;
   if (trail) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     gConstantColor = withAlpha(glowColour, 0x80);
     withEffectLook(EffectLook::Glow, [&] { trail->DrawScaled(alien_trail_start_scale, alien_trail_scale_mult); });
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
-  // The rocket body as a bright sprite in its own colour, then its flare.
-  drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 20.0f * alien_rocket_scale, 0, withAlpha(glowColour, 255));
+  // The rocket model in its own colour (a bright sprite without it), then its flare.
+  if (model) {
+    const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+    gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+    gConstantColor = withAlpha(glowColour, 255);
+    withEffectLook(EffectLook::Body, [&] {
+      model->DrawScaledEffect(pos[0], pos[1], -pos[2] - 25.0f, (h + 128) & 255, 0, 0, nullptr, s, s, s, -1);
+    });
+    gRenderState = savedState;
+    gConstantColor = savedColour;
+  } else {
+    drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 20.0f * s, 0, withAlpha(glowColour, 255));
+  }
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] + alien_rocket_glow_displacement * gCosTable[h],
                    pos[1] + alien_rocket_glow_displacement * gSinTable[h], -pos[2] + alien_rocket_glow_level,

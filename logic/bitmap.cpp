@@ -1,6 +1,7 @@
 // Bitmap sprites: the .bmd reader, the camera-facing frame quad, the effect bitmap table and the
 // bitmap effects that weapons and hits scatter.
 #include "logic/bitmap.h"
+#include "logic/sprite_sized.h"
 #include "logic/texture_sprite.h"
 
 #include <cmath>
@@ -138,7 +139,14 @@ bool Bitmap::Draw(float x, float y, float z, float size, int frame, bool keepSta
 }
 
 bool Bitmap::DrawSized(float x, float y, float z, float sizeA, float sizeB, int frame, bool keepState) {
-  return DrawQuad(x, y, z, (sizeA > sizeB ? sizeA : sizeB) * scale, frame, keepState, true);
+  if (!sizedSpritesStretch()) return DrawQuad(x, y, z, (sizeA > sizeB ? sizeA : sizeB) * scale, frame, keepState, true);
+  if (disable_bitmaps || frameCount == 0) return false;
+  if (frameCount < 0) frame = 0;
+  else frame = ((frame % frameCount) + frameCount) % frameCount;
+  const BitmapFrameRect& r = frameRect[frame];
+  const float rect[4] = {r.left, r.top, r.right, r.bottom};
+  return drawSpriteFrameStretched(x, y, z, sizeA * scale, sizeB * scale, rect, frameUV[frame], textureSlot,
+                                  SpriteKind::ScreenClipped, keepState);
 }
 
 bool Bitmap::DrawQuad(float x, float y, float z, float radius, int frame, bool keepState, bool wholeScreen) {
@@ -163,6 +171,11 @@ int spriteTextureSlot(int textureNo) {
 
 bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4], const float (*uv)[2], int slot,
                      SpriteKind kind, bool keepState) {
+  return drawSpriteFrameStretched(x, y, z, radius, radius, rect, uv, slot, kind, keepState);
+}
+
+bool drawSpriteFrameStretched(float x, float y, float z, float radiusX, float radiusY, const float rect[4],
+                              const float (*uv)[2], int slot, SpriteKind kind, bool keepState) {
   const bool wholeScreen = kind == SpriteKind::ScreenClipped;
   const float depth = cameraDepth(x, y, z);
   if (!(depth >= 0.1f)) return false;
@@ -171,10 +184,11 @@ bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4
   centre.y = y;
   centre.z = z;
   projectVertex(centre);
-  const float projected = projectedLength(radius, centre.oow);
-  if (!(projected > 0.0f)) return false;
+  const float projected = projectedLength(radiusX, centre.oow);
+  const float projectedY = radiusY == radiusX ? projected : projectedLength(radiusY, centre.oow);
+  if (!(projected > 0.0f) || !(projectedY > 0.0f)) return false;
   float left = centre.sx + projected * (2.0f * rect[0] - 1.0f), right = centre.sx + projected * (2.0f * rect[2] - 1.0f);
-  float top = centre.sy + projected * (2.0f * rect[1] - 1.0f), bottom = centre.sy + projected * (2.0f * rect[3] - 1.0f);
+  float top = centre.sy + projectedY * (2.0f * rect[1] - 1.0f), bottom = centre.sy + projectedY * (2.0f * rect[3] - 1.0f);
   const float viewLeft = wholeScreen ? 0.0f : static_cast<float>(gViewX);
   const float viewTop = wholeScreen ? 0.0f : static_cast<float>(gViewY);
   const float viewRight = wholeScreen ? 640.0f : static_cast<float>(gViewX + gViewWidth);

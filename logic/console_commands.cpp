@@ -9,6 +9,7 @@
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "platform/input.h"
+#include "render/device_hooks.h"
 #include "robots/player.h"
 
 #include <cstdint>
@@ -33,10 +34,12 @@ void cmdDoRemote(const char* argument) {
 // (the table marks it), since it would stop this machine's part of the game for everyone.
 void cmdMemTest(const char*) {
   const int32_t level = gdata.level;
+  suspendDevice(true);
   for (int pass = 0;; pass = (pass + 1) % 5) {
     if (platKeyDown(KEY_ESCAPE)) {
       debugLog("oops\n");
       gdata.level = level;
+      suspendDevice(false);
       return;
     }
     debugLog("bb abort\n");

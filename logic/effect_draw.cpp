@@ -10,9 +10,9 @@ int32_t gEffectSpritesDrawn = 0;
 namespace {
 // What a sprite without a kind of its own shows (a rocket's body, a flying part): a small white flare.
 constexpr int PLAIN_SPRITE = 17;
-}  // namespace
 
-bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour) {
+template <class Draw>
+bool drawInColour(int kind, uint32_t colour, Draw&& draw) {
   if (kind < 0 || kind >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[kind]) kind = PLAIN_SPRITE;
   Bitmap* bitmap = gEffectBitmaps[kind];
   const uint32_t alpha = colour >> 24;
@@ -20,12 +20,22 @@ bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame
   // Sprites light up what lies behind them whatever pass they are drawn in: black is no light.
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  gConstantColor = (alpha << 24) | 0x00FFFFFFu;
+  // The caller's whole colour: glows, trails and smoke are tinted or greyed by it, not only faded.
+  gConstantColor = colour;
   beginEffectLook(EffectLook::Sprite);
-  const bool drawn = bitmap->Draw(x, y, z, 0.5f * size, frame, true);
+  const bool drawn = draw(bitmap);
   endEffectLook(EffectLook::Sprite);
   gRenderState = savedState;
   gConstantColor = savedColour;
   if (drawn) ++gEffectSpritesDrawn;
   return drawn;
+}
+}  // namespace
+
+bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour) {
+  return drawInColour(kind, colour, [&](Bitmap* b) { return b->Draw(x, y, z, 0.5f * size, frame, true); });
+}
+
+bool drawEffectSpriteSized(int kind, float x, float y, float z, float sizeA, float sizeB, int frame, uint32_t colour) {
+  return drawInColour(kind, colour, [&](Bitmap* b) { return b->DrawSized(x, y, z, sizeA, sizeB, frame, true); });
 }

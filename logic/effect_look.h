@@ -15,9 +15,15 @@ enum class EffectLook : uint8_t {
   Debris,     // a robot's flying parts: each part over the frame by its own alpha, depth writes off
   FlatBody,   // the infector's bodies: the constant colour alone, opaque
   Slick,      // oil on the ground: the lit vertices times the texture, laid over the ground
-  Solid,      // the oil can: its texture in the constant colour, opaque
+  Solid,      // the oil can, the heat-guided missile's body: its texture in the constant colour, opaque
+  Body,       // the rockets' bodies: the texture tinted by the constant, opaque, depth writes off
+  AddedKeepDepth,  // the nitrogen grenade: a Glow that leaves depth writes as the pass has them
   Count
 };
+
+// Whether an infector shot that is being removed still shows its glows and bodies in its last frames (the
+// builds that draw by the engine's state word do); the Glide-style build shows nothing of it then.
+bool removedShotsShowBodies();
 
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);

@@ -18,6 +18,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "logic/base_services.h"
 #include "logic/beam_graphics.h"
+#include "core/startup.h"
 #include "logic/effect_draw.h"
 #include "logic/effects.h"
 #include "logic/logic_rand.h"
@@ -137,11 +138,9 @@ int dirTo(float fx, float fy, float tx, float ty) {
   return static_cast<int>(std::nearbyint(a * 128.0 / M_PI)) & 255;
 }
 float cellCentre(int c) { return static_cast<float>(c * 200 + 100); }
-// Display frames only move pictures (the smoke's little circle, the glow animation).
-uint32_t gEffectDisplayFrame = 0;
 }  // namespace
 
-void resetEffectDisplayFrameForTests() { gEffectDisplayFrame = 0; }
+void resetEffectDisplayFrameForTests() { gFrameCounter = 0; }
 
 // --- Guided rockets ---
 
@@ -244,21 +243,23 @@ void GuidedRocket::AddLights(int*) {
 }
 
 namespace {
-// The rocket model in a colour, drawn the build's way; without the model a small flare stands for it.
-void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
+// The rocket model in a colour, drawn the build's way (the engine's builds in the given look); without the
+// model a small flare stands for it.
+void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look) {
   if (!model) {
     drawEffectSprite(-1, x, y, z, 20.0f, 0, colour);
     return;
   }
-  drawRocketBodyModel(model, x, y, z, angle, colour);
+  drawRocketBodyModel(model, x, y, z, angle, colour, look);
 }
 }  // namespace
 
-void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
+void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour,
+                          EffectLook look) {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
-  withEffectLook(EffectLook::Glow, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  withEffectLook(look, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -274,7 +275,8 @@ void GuidedRocket::Draw() {
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
   // The rocket body glowing in its light's colour, then its glow sprite behind it.
-  drawRocketBody(model, pos[0], pos[1], -pos[2] - 25.0f, (h + 128 + spin) & 255, withAlpha(glowColour, 255));
+  drawRocketBody(model, pos[0], pos[1], -pos[2] - 25.0f, (h + 128 + spin) & 255, withAlpha(glowColour, 255),
+                 EffectLook::Body);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] - trailed_rocket_glow_displacement * gCosTable[h],
                    pos[1] - trailed_rocket_glow_displacement * gSinTable[h], -pos[2] + trailed_rocket_glow_level,
@@ -399,7 +401,8 @@ void TrailedRocket::UpdatePos() {
     if (log_trailed_rocket) consolePrintf("rocket quit due to target hit\n");
     deleteCountdown = 1;
   }
-  const int psi = (16 * (gEffectDisplayFrame++ & 15)) & 255;
+  // The display frame, not this missile's updates: two missiles in flight circle in step.
+  const int psi = (16 * (gFrameCounter & 15)) & 255;
   const float sp[3] = {pos[0] - trailed_rocket_trail_delay * gCosTable[heading] + 20.0f * gCosTable[psi],
                        pos[1] - trailed_rocket_trail_delay * gSinTable[heading] + 20.0f * gSinTable[psi],
                        pos[2] - 50.0f};
@@ -414,15 +417,18 @@ void TrailedRocket::UpdatePos() {
 }
 
 void TrailedRocket::Draw() {
+  const int h = heading & 255;
+  Animat* model = effectModel(EffectModel::Rocket);
+  if (model && !model->SetPlacement(pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0, 0)) return;
+  // The body first, writing its depth, then the smoke over it and the glow.
+  drawRocketBody(model, pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu, EffectLook::Solid);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;
   if (smoke) withEffectLook(EffectLook::Glow, [&] { smoke->Draw(); });
-  const int h = heading & 255;
-  drawRocketBody(effectModel(EffectModel::Rocket), pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] - guided_rocket_glow_displacement * gCosTable[h],
                    pos[1] - guided_rocket_glow_displacement * gSinTable[h], pos[2] + guided_rocket_glow_level,
-                   guided_rocket_glow_size, 0,
+                   guided_rocket_glow_size, gFrameCounter / 2,
                    withAlpha(packColour(guided_rocket_glow_color), guided_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }

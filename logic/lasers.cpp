@@ -275,9 +275,9 @@ void LongLaser::Draw() {
     const uint32_t g = static_cast<uint32_t>(smokeAlpha > 255 ? 255 : smokeAlpha);
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     beginEffectLook(EffectLook::ScreenGlow);
-    drawEffectSprite(5, 0.99f * target[0] + 0.01f * gun[0], 0.99f * target[1] + 0.01f * gun[1],
-                     0.99f * target[2] + 0.01f * gun[2] + long_laser_target_level - 70.0f, 50.0f, gFrameCounter,
-                     0xFF000000u | g * 0x010101u);
+    drawEffectSpriteSized(5, 0.99f * target[0] + 0.01f * gun[0], 0.99f * target[1] + 0.01f * gun[1],
+                          0.99f * target[2] + 0.01f * gun[2] + long_laser_target_level - 70.0f, 25.0f, 50.0f,
+                          gFrameCounter, 0xFF000000u | g * 0x010101u);
     endEffectLook(EffectLook::ScreenGlow);
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }

@@ -6,6 +6,7 @@
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
 #include "core/sound/sound.h"
+#include "logic/effect_look.h"
 
 class Robot;
 class FireTrail;
@@ -86,10 +87,10 @@ class Rocket : public FreeObject {
 void launchRocket(Rocket* shot, bool boostered);
 
 class Animat;
-// A rocket's body model in its colour, drawn by the build (each defines it); the engine's look adds the
-// body to the frame like a glow.
-void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour);
-void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour);
+// A rocket's body model in its colour, drawn by the build (each defines it); the engine's builds draw it
+// in the given look, the Direct3D-style build solid with depth writes.
+void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look);
+void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look);
 
 class GuidedRocket : public Rocket {
  public:

@@ -43,7 +43,8 @@ static FloatAdjustable adj_tornado_dx("tornado_dx", &tornado_dx);
 static FloatAdjustable adj_tornado_dy("tornado_dy", &tornado_dy);
 
 float tornadoGroundHeight(float x, float y) {
-  const int cx = static_cast<int>(std::nearbyint(x)) / 200, cy = static_cast<int>(std::nearbyint(y)) / 200;
+  // The cell the point lies in (x / 200 cut toward zero), not the one of the rounded point.
+  const int cx = static_cast<int>(x / 200.0f), cy = static_cast<int>(y / 200.0f);
   if (isCellInMap(cx, cy) && (isWater(cx, cy) || isAcid(cx, cy))) return 0.0f;
   return GetGroundHeight(x, y);
 }
@@ -201,7 +202,8 @@ void Tornado::Draw() {
   const uint32_t g = static_cast<uint32_t>(tornado_intensity & 255);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   if (Animat* whirl = effectModel(EffectModel::Tornado)) {
-    const float z = -pos[2];
+    // The model's base 25 below the stored height, as the rockets' models are placed.
+    const float z = -25.0f - pos[2];
     if (whirl->SetPlacement(pos[0], pos[1], z, (heading + 128) & 255, 0, 0)) {
       const uint32_t savedColour = gConstantColor;
       gConstantColor = 0xFF000000u | g * 0x010101u;

@@ -1,6 +1,7 @@
 // Trails: the point ring, fading after hand-over, and the sprite and ribbon drawing of each kind.
 #include "logic/trails.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetic_rand.h"
@@ -97,6 +98,12 @@ void FireTrail::Draw() {
   const float* prev = nullptr;
   const int g = fire_trail_intensity;
   beginEffectLook(EffectLook::ScreenGlow);
+  // Weight and size go by the ring position: the entries not drawn yet (a fading or new trail) count.
+  for (int i = 0; i < capacity; ++i) {
+    if (i >= fadeAge) break;
+    w = std::max(0, w - trail_fact_sub);
+    s *= 0.75f;
+  }
   ForEachDrawn([&](int i, const float* p) {
     auto channel = [&](int shift) {
       const int c = static_cast<int>((colour >> shift) & 255u);

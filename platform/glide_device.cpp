@@ -35,7 +35,7 @@ std::vector<PlatGlideCall> PlatGlideDevice::of(const std::string& name) const {
 int PlatGlideDevice::QueryBoards(int* boards) {
   Note("grSstQueryBoards", {});
   if (failQueryBoards) return 0;
-  *boards = 1;
+  *boards = boardCount;
   return 1;
 }
 

@@ -116,6 +116,11 @@ uint16_t platEncodeWDepth(float w);
 // 255 * (1 - exp(-(density * w)^2)), rounded.
 float platFogTableIndexToW(int index);
 void platFogGenerateExp2(uint8_t table[PGR_FOG_TABLE_SIZE], float density);
+// The board's gamma on what it shows (its buffers keep their values): each 5-6-5 channel c of n levels
+// becomes round(max * (c / max)^(1 / gamma)). False, and `out` untouched, when gamma is 1 (nothing
+// changes) and when it is 0 or below (a missing setting: the frame is shown as drawn, not black).
+bool platGammaFrame565(const uint16_t* in, int width, int height, int pitchBytes, float gamma,
+                       std::vector<uint16_t>* out);
 
 // Texture memory sizes: texel bytes of one level and of the levels of a chain a mask selects.
 int platTexBytesPerTexel(int32_t format);
@@ -181,6 +186,8 @@ class PlatGlideDevice {
   std::vector<PlatGlideCall> of(const std::string& name) const;
   // Test hooks: make the next query or lock fail.
   bool failQueryBoards = false, failWinOpen = false;
+  // Test hook: the number of boards a successful query finds.
+  int boardCount = 1;
   int failLfbLocks = 0;
 
   // Board

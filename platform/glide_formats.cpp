@@ -39,6 +39,30 @@ void platFogGenerateExp2(uint8_t table[PGR_FOG_TABLE_SIZE], float density) {
   }
 }
 
+bool platGammaFrame565(const uint16_t* in, int width, int height, int pitchBytes, float gamma,
+                       std::vector<uint16_t>* out) {
+  // A gamma of 0 or below (an adjust.ini without the row) would show black: the frame goes as drawn.
+  if (gamma == 1.0f || !(gamma > 0.0f) || !in || width <= 0 || height <= 0) return false;
+  uint16_t ramp5[32], ramp6[64];
+  auto ramp = [gamma](int c, int max) {
+    const double v = static_cast<double>(c) / max;
+    return static_cast<int>(std::lrint(max * std::pow(v, 1.0 / static_cast<double>(gamma))));
+  };
+  for (int c = 0; c < 32; ++c) ramp5[c] = static_cast<uint16_t>(ramp(c, 31));
+  for (int c = 0; c < 64; ++c) ramp6[c] = static_cast<uint16_t>(ramp(c, 63));
+  out->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uint16_t* row = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(in) +
+                                                            static_cast<ptrdiff_t>(y) * pitchBytes);
+    uint16_t* dst = out->data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      const uint16_t p = row[x];
+      dst[x] = static_cast<uint16_t>(ramp5[p >> 11] << 11 | ramp6[(p >> 5) & 63] << 5 | ramp5[p & 31]);
+    }
+  }
+  return true;
+}
+
 int platTexBytesPerTexel(int32_t format) { return format >= PGR_TEXFMT_ARGB_8332 ? 2 : 1; }
 
 void platTexLevelSize(int32_t lod, int32_t aspect, int* width, int* height) {

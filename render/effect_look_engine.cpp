@@ -4,3 +4,4 @@
 
 void beginEffectLook(EffectLook) {}
 void endEffectLook(EffectLook) {}
+bool removedShotsShowBodies() { return true; }

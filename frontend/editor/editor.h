@@ -76,6 +76,9 @@ void chooseObstacleDef();
 bool runListChooser();
 // The hovered tile index of the chooser for a mouse position and scroll row, or -1.
 int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
+// The top-left corner of the chooser's k-th visible square: x runs from 30 and y from -27 by 57.6, the
+// running position rounded at each step (a new row puts x back to 30 and moves y on).
+void tileChooserSquareAt(int k, int* x, int* y);
 
 void onEditorNew(int);
 void onEditorLoad(int);

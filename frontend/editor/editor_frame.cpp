@@ -249,18 +249,18 @@ void drawTileChooserFrame(int hovered) {
   const int last = std::min(gTileCount, first + TILES_PER_ROW * TILE_ROWS);
   beginEditorPass(EditorPass::ChooserTiles);
   for (int i = first; i < last; ++i) {
-    const int r = (i - first) / TILES_PER_ROW, c = (i - first) % TILES_PER_ROW;
+    int x = 0, y = 0;
+    tileChooserSquareAt(i - first, &x, &y);
     beginEditorPass(EditorPass::ChooserEntry);
-    drawTileSquare(i, std::nearbyint(30.0f + c * TILE_STEP), std::nearbyint(31.0f + r * TILE_STEP), 48.0f, 0);
+    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0);
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
   endScreenScene();
   if (lockFrame()) {
     if (hovered >= 0) {
-      const int r = hovered / TILES_PER_ROW - gTileChooserRow, c = hovered % TILES_PER_ROW;
-      const int x = static_cast<int>(std::nearbyint(30.0f + c * TILE_STEP));
-      const int y = static_cast<int>(std::nearbyint(31.0f + r * TILE_STEP));
+      int x = 0, y = 0;
+      tileChooserSquareAt(hovered - gTileChooserRow * TILES_PER_ROW, &x, &y);
       const bool flagged = gTileCatalogue[hovered].liquid != 0;
       drawRect(x - 3, y - 3, x + 51, y + 51, flagged ? 0xFFFF : makeScreenPixel(255, 0, 0));
       drawRect(x - 2, y - 2, x + 50, y + 50, flagged ? makeScreenPixel(255, 255, 0) : makeScreenPixel(255, 0, 0));
@@ -272,6 +272,20 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 }  // namespace
+
+void tileChooserSquareAt(int k, int* x, int* y) {
+  int cx = 30, cy = -27;
+  for (int j = 0; j <= k; ++j) {
+    if (j % TILES_PER_ROW == 0) {
+      cx = 30;
+      cy = static_cast<int>(std::nearbyint(static_cast<float>(cy) + TILE_STEP));
+    } else {
+      cx = static_cast<int>(std::nearbyint(static_cast<float>(cx) + TILE_STEP));
+    }
+  }
+  *x = cx;
+  *y = cy;
+}
 
 int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount) {
   mouseX &= ~1;

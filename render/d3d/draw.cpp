@@ -1,5 +1,6 @@
 // Drawing through the Direct3D-style device: triangles queued as transformed-and-lit vertices and sent
 // as indexed lists, face lists emitted in runs of one texture.
+#include "render/device_hooks.h"
 #include "render/d3d/dx_internal.h"
 
 #include "core/log.h"
@@ -142,5 +143,9 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
 void flushSpans() { dxFlushTriangles(); }
 
 void tileTextureLoaded(int, char*, IniFile*) {}
+void levelFogRead() {}
+void setDisplayGamma(float) {}
+void startDeviceState() {}
+void suspendDevice(bool) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}

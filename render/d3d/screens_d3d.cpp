@@ -101,6 +101,13 @@ void endEditorPass(EditorPass) {}
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;
+  if (!device) return;
+  // The device's own white: colour from the constant, flat, no blending (half strength when stippled).
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetConstantColor(0xFFFFFFFFu);
+  dxEndBlend();
+  dxForgetEngineState();
 }
 
 // The white constant of the 2D pass (the colour mask left as it is), then no blending and no depth test;

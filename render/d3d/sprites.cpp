@@ -3,6 +3,7 @@
 #include "core/startup.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
+#include "logic/sprite_sized.h"
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
@@ -73,3 +74,6 @@ void BitmapEffect::Draw() {
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxForgetEngineState();
 }
+
+// A sized sprite keeps its width and height apart here.
+bool sizedSpritesStretch() { return true; }

@@ -72,7 +72,7 @@ void drawLaserBeam(const float start[3], const float end[3]) {
 }
 
 // The body solid in its colour, depth written; the rockets' glows and trails stay added around it.
-void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour) {
+void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook) {
   dxFlushTriangles();
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);

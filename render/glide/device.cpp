@@ -1,5 +1,6 @@
 // The Glide-style display device: opening and closing the board, the probe of frame-buffer access, the
 // clip window, the state vocabulary, and the renderer operations of frames and triangles.
+#include "render/device_hooks.h"
 #include "render/glide/glide_internal.h"
 #include "render/activation.h"
 
@@ -13,6 +14,7 @@
 #include "logic/spots.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "ui/viewport.h"
 #include "render/render_state.h"
 
 #include <cstdlib>
@@ -100,6 +102,8 @@ void openBoard() {
     return;
   }
   if (boards == 0) {
+    // The end of the program: the driver's gamma settings go back first, as after any failed opening.
+    glideRestoreGammaSettings();
     errorBox("%s", languageText(1004));
     return;
   }
@@ -164,7 +168,6 @@ void openBoard() {
   // The table is loaded; the fog itself stays off until a frame wants it (the fog-on step).
   gFogActive = 0;
   glideSetFogTable(1);
-  gGlide->GammaCorrectionValue(gamma_correction);
   gGlideOpen = 1;
   // A newly opened board holds none of the engine's states yet.
   glideForgetEngineState();
@@ -199,9 +202,28 @@ void setAppActive(int active) {
 }
 
 // The viewport steers only the engine's own projection and 2D clipping; the board clips to the screen.
-void glideSetClipWindow(int, int, int, int) {
+void glideSetClipWindow(int x0, int y0, int x1, int y1) {
+  setViewport(x0, y0, x1, y1);
   if (gGlide) gGlide->ClipWindow(0, 0, 640, 480);
 }
+
+void startDeviceState() {
+  glideSetClipWindow(1, 1, 638, 478);
+  glideResetTextureMemory();
+  // The options' filtering and mipmapping from the first frame, not only after a menu sets them.
+  flushRenderState();
+}
+
+// The board applies it to what it shows; the images stay as loaded (their table is the identity here).
+void setDisplayGamma(float gamma) {
+  if (gGlide) gGlide->GammaCorrectionValue(gamma);
+}
+
+void suspendDevice(bool suspend) {
+  if (gGlide) gGlide->SstControl(suspend ? PGR_CONTROL_DEACTIVATE : PGR_CONTROL_ACTIVATE);
+}
+
+void levelFogRead() { glideSetFogTable(1); }
 
 // ---- The state vocabulary ----
 
@@ -336,7 +358,13 @@ void showFrontBuffer() {
   info.size = 20;
   if (gGlide->LfbLock(PGR_LFB_READ_ONLY, PGR_BUFFER_FRONTBUFFER, PGR_LFBWRITEMODE_ANY, PGR_ORIGIN_UPPER_LEFT, false,
                       &info)) {
-    platPresentFrame(static_cast<const uint16_t*>(info.lfbPtr), 640, 480, static_cast<int>(info.strideInBytes));
+    // The board's gamma reaches the screen only, as a video DAC's ramp would.
+    static std::vector<uint16_t> shown;
+    const uint16_t* pixels = static_cast<const uint16_t*>(info.lfbPtr);
+    if (platGammaFrame565(pixels, 640, 480, static_cast<int>(info.strideInBytes), gGlide->State().gamma, &shown))
+      platPresentFrame(shown.data(), 640, 480, 640 * 2);
+    else
+      platPresentFrame(pixels, 640, 480, static_cast<int>(info.strideInBytes));
     gGlide->LfbUnlock(PGR_LFB_READ_ONLY, PGR_BUFFER_FRONTBUFFER);
   }
 }

@@ -8,8 +8,8 @@
 namespace {
 constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine, bool constantAlpha,
                               bool depthWritesOff, bool chromaKey = false, bool whiteAfter = false,
-                              bool onGround = false) {
-  return GlideEffectLook{blend, combine, constantAlpha, depthWritesOff, chromaKey, whiteAfter, onGround};
+                              bool onGround = false, bool depthUntouched = false) {
+  return GlideEffectLook{blend, combine, constantAlpha, depthWritesOff, chromaKey, whiteAfter, onGround, depthUntouched};
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
@@ -26,6 +26,8 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Opaque, C::Flat, false, false),                  // FlatBody
     row(B::Opaque, C::TexturedGouraud, true, true, false, false, true),  // Slick: opaque over the ground (see above)
     row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
+    row(B::Opaque, C::Tinted, false, true),                 // Body
+    row(B::Additive, C::Tinted, true, false, false, false, false, true),  // AddedKeepDepth
 };
 
 // Looks in force, innermost last; whether each kept its caller's state (a sprite inside a look).
@@ -57,8 +59,9 @@ void apply(const GlideEffectLook& l) {
   // A translated ground pass may have left depth tests off; the slick lies on the ground, drawn after
   // it in its pass, and would fight the ground's depths.
   gGlide->DepthBufferFunction(l.onGround ? PGR_CMP_ALWAYS : PGR_CMP_LESS);
-  // Set either way: a pass before may have left writes off, and an opaque body must write its depth.
-  gGlide->DepthMask(!l.depthWritesOff);
+  // Set either way (unless the look leaves it): a pass before may have left writes off, and an opaque
+  // body must write its depth.
+  if (!l.depthUntouched) gGlide->DepthMask(!l.depthWritesOff);
   if (l.chromaKey) {
     gGlide->ChromakeyValue(0);
     glideChromaKey(true);
@@ -71,7 +74,7 @@ void apply(const GlideEffectLook& l) {
 void restore(const GlideEffectLook& l) {
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
-  gGlide->DepthMask(true);
+  if (!l.depthUntouched) gGlide->DepthMask(true);
   if (l.chromaKey) glideChromaKey(false);
   glideTexturedGouraudCombine();
   if (l.whiteAfter) gGlide->ConstantColorValue(0xFFFFFFFFu);
@@ -131,3 +134,5 @@ void endEffectLook(EffectLook look) {
 }
 
 int glideEffectLookDepth() { return gDepth; }
+
+bool removedShotsShowBodies() { return false; }

@@ -15,6 +15,7 @@ struct GlideEffectLook {
   bool chromaKey;       // black texels keyed out while drawn
   bool whiteAfter;      // the constant is white again afterwards
   bool onGround;        // drawn in the ground's pass: no depth test, as the ground has none
+  bool depthUntouched;  // depth writes stay as the pass left them (set neither way)
 };
 const GlideEffectLook& glideEffectLook(EffectLook look);
 // Looks in force (0 between effects).

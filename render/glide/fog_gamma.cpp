@@ -4,6 +4,7 @@
 #include "render/glide/glide_internal.h"
 
 #include "core/console.h"
+#include "core/image_gamma.h"
 #include "engine3d/texture_slots.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
@@ -41,6 +42,13 @@ void registerFogCommands() {
 }  // namespace
 
 static ConsoleRegistration gGlideFogCommands(registerFogCommands);
+
+namespace {
+// The board applies the gamma to what it shows: the images are loaded as they are.
+struct GammaOnTheBoard {
+  GammaOnTheBoard() { gImagesTakeGamma = 0; }
+} gGammaOnTheBoard;
+}  // namespace
 
 bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
   std::FILE* f = platOpenRegularFile(path);

@@ -4,6 +4,7 @@
 // engine's state word (or set the board themselves); the bitmap effect's depth-write bracket.
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
+#include "logic/sprite_sized.h"
 #include "render/glide/glide_internal.h"
 
 // The board's coordinates run over the slot's own ranges (256 along the longer side).
@@ -73,3 +74,6 @@ void BitmapEffect::Draw() {
   if (deleteCountdown == 0 && delay == 0) bitmap->Draw(position[0], position[1], position[2], size, frame, false);
   if (gGlide) gGlide->DepthMask(true);
 }
+
+// A sized sprite keeps its width and height apart here.
+bool sizedSpritesStretch() { return true; }

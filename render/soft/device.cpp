@@ -1,4 +1,5 @@
 // The software renderer's display device: opening, the adjustables, pixel-format constants, drawTriangle.
+#include "render/device_hooks.h"
 #include "render/soft/soft_internal.h"
 
 #include "core/adjust.h"
@@ -143,6 +144,10 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 }
 
 void flushRenderState() {}
+void levelFogRead() {}
+void setDisplayGamma(float) {}
+void startDeviceState() {}
+void suspendDevice(bool) {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void tileTextureLoaded(int, char*, IniFile*) {}
 int bumpOptionValue() { return -1; }

@@ -2,6 +2,7 @@
 // render-state word, and the bitmap effect's bracket around its frame.
 #include "engine3d/texture_slots.h"
 #include "logic/bitmap.h"
+#include "logic/sprite_sized.h"
 #include "render/grvertex.h"
 #include "render/render.h"
 
@@ -54,3 +55,6 @@ void BitmapEffect::Draw() {
   if (deleteCountdown == 0 && delay == 0) bitmap->Draw(position[0], position[1], position[2], size, frame, false);
   gRenderState &= ~0x30000u;
 }
+
+// The software build draws a sized sprite as the square of its larger size.
+bool sizedSpritesStretch() { return false; }

@@ -591,3 +591,15 @@ TEST_F(EditorTest, RespawnLeavesOnlyThePlacedRobots) {
   EXPECT_EQ(count, 1);
   gRobotPlacementCount = 0;
 }
+
+TEST_F(EditorTest, TileChooserSquaresStandWhereTheRunningPositionRoundsAtEachStep) {
+  // x from 30 by 57.6 and y from -27, each sum rounded: not 30 + c x 57.6 rounded once.
+  const int xs[9] = {30, 88, 146, 204, 262, 320, 378, 436, 494};
+  const int ys[7] = {31, 89, 147, 205, 263, 321, 379};
+  for (int k = 0; k < 63; ++k) {
+    int x = -1, y = -1;
+    tileChooserSquareAt(k, &x, &y);
+    EXPECT_EQ(x, xs[k % 9]) << "square " << k;
+    EXPECT_EQ(y, ys[k / 9]) << "square " << k;
+  }
+}

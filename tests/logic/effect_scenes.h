@@ -224,7 +224,7 @@ inline void setUpEffectWorld(LevelView& viewer) {
   gLogicRandState = 0;
   seedCosmeticRand(1);
   seedRobotDrawing(1);
-  // The smoke circles of the rockets turn with every rocket drawn in the process.
+  // The smoke circles of the rockets and the glows' animations turn with the display frame.
   resetEffectDisplayFrameForTests();
   resetFrameHistoryForTests();
 }

@@ -22,7 +22,7 @@ TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepth) {
     // The free objects' pass leaves depth writes and blending as its objects set them: additive here.
     dxBeginAdditive();
     dxSetRenderState(PRS_ZWRITEENABLE, 0);
-    drawRocketBodyModel(model_, 0.0f, 0.0f, 0.0f, 0, colour);
+    drawRocketBodyModel(model_, 0.0f, 0.0f, 0.0f, 0, colour, EffectLook::Body);
     const auto d = draws();
     ASSERT_FALSE(d.empty());
     for (const PlatDeviceCall* c : d)

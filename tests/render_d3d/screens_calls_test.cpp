@@ -261,4 +261,30 @@ TEST_F(D3dScreens, FileListFrameTurnsBlendingAndTheDepthTestOffWithAWhiteConstan
   dxStippledAlpha = 0;
   dxColorMask = savedMask;
 }
+
+TEST_F(D3dScreens, TheBlackoutStateIsTheConstantsWhiteFlatAndUnblended) {
+  struct Case {
+    uint8_t stippled;
+    uint32_t colour, alpha;
+  };
+  const uint32_t savedMask = dxColorMask;
+  for (const Case c : {Case{0, 0xFFFFFFFFu, 0xFF000000u}, Case{1, 0x80FFFFFFu, 0x80000000u}}) {
+    SCOPED_TRACE(static_cast<int>(c.stippled));
+    drawScreenRect(0.0f, 0.0f, 9.0f, 9.0f, 0x40112233u);
+    dev().calls.clear();
+    dxStippledAlpha = c.stippled;
+    dxColorMask = 0xFF00FF00u;
+    gConstantColor = 0x12345678u;
+    resetBlackoutState();
+    EXPECT_EQ(gConstantColor, 0xFFFFFFFFu);
+    EXPECT_EQ(dxColorMask, 0xFF000000u) << "only the alpha from the vertices";
+    EXPECT_EQ(dxVertexColor, c.colour);
+    EXPECT_EQ(dxColorBase, ~0xFF000000u & c.colour);
+    EXPECT_EQ(dxColorAlpha, c.alpha);
+    EXPECT_EQ(lastState(PRS_SHADEMODE), static_cast<uint32_t>(PSHADE_FLAT));
+    EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
+  }
+  dxStippledAlpha = 0;
+  dxColorMask = savedMask;
+}
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
+#include "logic/effect_draw.h"
 #include "logic/texture_sprite.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
@@ -235,3 +236,18 @@ TEST_F(D3dSprite, ABitmapEffectSwitchesDepthWritesAroundItsFrame) {
   EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
 }
 }  // namespace
+
+TEST_F(D3dSprite, AnEffectSpriteReachesTheDeviceInTheCallersWholeColour) {
+  // Glows are tinted, smoke greyed: the caller's colour, not only its alpha, goes on the vertices.
+  gEffectBitmaps[8] = &bitmap_;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  for (const uint32_t colour : {0x80FF0000u, 0xFF404040u, 0x2000FF80u}) {
+    dev().calls.clear();
+    ASSERT_TRUE(drawEffectSprite(8, 0.0f, 0.0f, 0.0f, 40.0f, 0, colour));
+    const auto d = draws();
+    ASSERT_EQ(d.size(), 1u);
+    for (const PlatTLVertex& p : d[0]->vertices) EXPECT_EQ(p.color, colour) << std::hex << colour;
+    EXPECT_EQ(gRenderState, savedState);
+    EXPECT_EQ(gConstantColor, savedColour);
+  }
+}

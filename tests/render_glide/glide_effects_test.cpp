@@ -97,6 +97,11 @@ const Expected kExpected[] = {
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
     {EffectLook::Solid, "solid", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_SCALE_OTHER,
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
+    {EffectLook::Body, "rocket body", PGR_BLEND_ONE, PGR_BLEND_ZERO, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
+     PGR_COMBINE_LOCAL_CONSTANT, -1, false},
+    // Depth writes as the pass had them: off here (the engine's translucent triangle before it).
+    {EffectLook::AddedKeepDepth, "added, depth kept", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
 };
 
 // Each look holds the board while its triangles go out, even with the engine's word saying ground (no
@@ -140,7 +145,7 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         const PlatGlideState& after = dev_->State();
         EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
         EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
-        EXPECT_TRUE(after.depthMask);
+        EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
         EXPECT_FALSE(after.chromaKey);
         EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
@@ -363,3 +368,20 @@ TEST_F(GlideEffects, ALaserBeamCountsItsTwoTriangles) {
   wireframe = 0;
 }
 }  // namespace
+
+// The nitrogen grenade's look neither turns depth writes off nor back on.
+TEST_F(GlideEffects, TheAddedLookThatKeepsDepthSendsNoDepthMask) {
+  for (const bool before : {false, true}) {
+    gGlide->DepthMask(before);
+    dev_->calls.clear();
+    dev_->atTriangle.clear();
+    beginEffectLook(EffectLook::AddedKeepDepth);
+    triangle();
+    endEffectLook(EffectLook::AddedKeepDepth);
+    ASSERT_EQ(dev_->atTriangle.size(), 1u);
+    EXPECT_EQ(last().depthMask, before);
+    EXPECT_EQ(dev_->State().depthMask, before);
+    EXPECT_TRUE(dev_->of("grDepthMask").empty());
+  }
+  gGlide->DepthMask(true);
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/startup.h"
 #include "platform/settings_store.h"
 #include "render/glide/glide_internal.h"
 #include "tests/support/settings_store_fixture.h"
@@ -125,6 +126,36 @@ TEST_F(GlideGammaHandOver, OpeningTheBoardKeepsTheValuesAwayMeanwhile) {
   EXPECT_EQ(stored(PLAT_BOARD_GAMMA_NAMES[0]), "1.3");
   EXPECT_EQ(stored(PLAT_BOARD_GAMMA_NAMES[1]), "-");
   EXPECT_EQ(stored(PLAT_BOARD_GAMMA_NAMES[2]), "1.2");
+  closeDisplay();
+  glideUseDevice(nullptr);
+}
+}  // namespace
+
+namespace {
+// What the store held when the program was told to end.
+std::string gAtExit[3];
+void readStoreAtExit(int) {
+  for (int k = 0; k < 3; ++k) {
+    char text[64];
+    size_t size = sizeof text;
+    gAtExit[k] = PlatSettingsKey(PLAT_BOARD_GAMMA_KEY).Query(PLAT_BOARD_GAMMA_NAMES[k], text, &size) ? text : "-";
+  }
+}
+
+TEST_F(GlideGammaHandOver, NoBoardPutsTheDriversValuesBackBeforeTheProgramEnds) {
+  putStore(Values{{"1.3", nullptr, "1.2"}});
+  auto board = std::make_unique<PlatGlideDevice>(1);
+  board->boardCount = 0;
+  for (std::string& s : gAtExit) s = "not ended";
+  setExitFunctionForTests(readStoreAtExit);
+  resetQuitStateForTests();
+  glideUseDevice(board.get());
+  openDisplay();
+  setExitFunctionForTests(nullptr);
+  resetQuitStateForTests();
+  EXPECT_EQ(gAtExit[0], "1.3");
+  EXPECT_EQ(gAtExit[1], "-");
+  EXPECT_EQ(gAtExit[2], "1.2");
   closeDisplay();
   glideUseDevice(nullptr);
 }

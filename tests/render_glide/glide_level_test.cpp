@@ -309,3 +309,36 @@ TEST_F(GlideLevel, CellMarkersAddLightOverTheGround) {
   EXPECT_EQ(own, "");
 }
 }  // namespace
+
+// A fogged level's fog reaches the board: the same view of lev_b1 drawn with the frame's fog on fades
+// the far ground toward the level's fog colour and leaves the near ground nearly as it was.
+TEST_F(GlideLevel, AFoggedLevelShowsItsFog) {
+  gDisableBump = 1;
+  LevelView viewer;
+  if (!load(viewer, "lev_b1", false)) return;
+  ASSERT_GT(fog_table_scale, 0.0f);
+  gFogEnabled = 0;
+  const std::vector<uint8_t> clear = draw(viewer, viewer.InitialView(0));
+  // The fog-on step of the frame's opaque passes, as the game frame sets it for a fogged level.
+  gFogEnabled = 1;
+  const std::vector<uint8_t> fogged = draw(viewer, viewer.InitialView(0));
+  gFogEnabled = 0;
+  glideFogOff();
+  ASSERT_EQ(clear.size(), fogged.size());
+  ASSERT_EQ(clear.size(), 640u * 480u * 3u);
+  // Mean difference of a band of the far ground (below the black beyond the battlefield's edge) and of
+  // the bottom eighth of the frame (the near ground).
+  auto band = [&](int y0, int y1) {
+    double sum = 0.0;
+    for (int y = y0; y < y1; ++y)
+      for (int i = 0; i < 640 * 3; ++i) sum += std::abs(int{clear[y * 1920 + i]} - int{fogged[y * 1920 + i]});
+    return sum / ((y1 - y0) * 1920.0);
+  };
+  const double far = band(140, 200), near = band(420, 480);
+  EXPECT_GT(far, 3.0) << "the distance fades into the fog";
+  EXPECT_GT(far, near) << "more fog far than near";
+  bool updated = false;
+  const std::string own = checkOwnGolden("lev_b1-fog", fogged, &updated);
+  if (updated) GTEST_SKIP() << own;
+  EXPECT_EQ(own, "");
+}

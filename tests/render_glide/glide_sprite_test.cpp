@@ -6,6 +6,10 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/bitmap.h"
+#include "logic/effect_draw.h"
+#include "logic/effect_look.h"
+#include "logic/trails.h"
+#include "logic/weapons2.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
@@ -447,3 +451,93 @@ TEST_F(GlideSpritePixels, BlackTexelsLeaveTheFrameAndOnlyTheScreenClippedKindKey
   }
 }
 }  // namespace
+
+TEST_F(GlideSprite, AnEffectSpriteSendsTheCallersWholeColourToTheBoard) {
+  // A glow in its own colour, and a grey under the screen blend, where the grey itself is the fade.
+  gEffectBitmaps[8] = &bitmap_;
+  struct Case {
+    bool screen;
+    uint32_t colour, board;
+  } cases[] = {{false, 0x80FF0000u, 0x80FF0000u}, {false, 0x2000FF80u, 0x2000FF80u}, {true, 0xFF404040u, 0xFF404040u},
+               {true, 0xFFC08000u, 0xFFC08000u}};
+  for (const Case& c : cases) {
+    clear();
+    if (c.screen) beginEffectLook(EffectLook::ScreenGlow);
+    ASSERT_TRUE(drawEffectSprite(8, 0.0f, 0.0f, 0.0f, 40.0f, 0, c.colour));
+    const size_t draw = find("grDrawTriangle");
+    ASSERT_LT(draw, dev_->calls.size());
+    EXPECT_EQ(dev_->State().constant, c.board) << std::hex << c.colour;
+    if (c.screen) endEffectLook(EffectLook::ScreenGlow);
+  }
+}
+
+// The infector's glow adjustables (the weapon module keeps them to itself).
+extern float infector_glow_size;
+extern int32_t infector_glow_alpha;
+
+TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
+  gEffectBitmaps[8] = &bitmap_;
+  const int savedAlpha = infector_glow_alpha;
+  const float savedSize = infector_glow_size;
+  infector_glow_alpha = 200;
+  infector_glow_size = 40.0f;
+  const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
+  Infector shot(0, start, aim, 0);
+  for (int i = 0; i < shot.trailCount; ++i)
+    for (float& c : shot.trailPoints[i]) c = 0.0f;
+  clear();
+  gEffectSpritesDrawn = 0;
+  shot.Draw();
+  EXPECT_GT(gEffectSpritesDrawn, 0) << "alive: its glows";
+  EXPECT_FALSE(dev_->triangles.empty());
+  shot.deleteCountdown = 1;
+  clear();
+  gEffectSpritesDrawn = 0;
+  shot.Draw();
+  EXPECT_EQ(gEffectSpritesDrawn, 0);
+  EXPECT_TRUE(dev_->triangles.empty());
+  infector_glow_alpha = savedAlpha;
+  infector_glow_size = savedSize;
+}
+
+TEST_F(GlideSprite, ASizedSpriteKeepsItsWidthAndHeightApart) {
+  // The long laser's smoke: 25 across, 50 up and down, where a plain sprite is a square.
+  ASSERT_TRUE(bitmap_.DrawSized(0.0f, 0.0f, 0.0f, 25.0f, 50.0f, 0, false));
+  ASSERT_EQ(dev_->triangles.size(), 6u);
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  for (const PlatGrVertex& v : dev_->triangles) {
+    left = std::min(left, v.x);
+    right = std::max(right, v.x);
+    top = std::min(top, v.y);
+    bottom = std::max(bottom, v.y);
+  }
+  EXPECT_GT(right - left, 1.0f);
+  EXPECT_NEAR((bottom - top) / (right - left), 2.0f, 0.01f);
+}
+
+TEST_F(GlideSprite, AFireTrailWeighsItsFirstDrawnPuffByItsRingPosition) {
+  // Two entries not drawn yet: the first puff drawn is the third of the ring, at w = 256 - 2 x 64.
+  gEffectBitmaps[20] = &bitmap_;
+  const float savedSize = fire_trail_size;
+  const int savedSub = trail_fact_sub, savedGrey = fire_trail_intensity;
+  fire_trail_size = 40.0f;
+  trail_fact_sub = 64;
+  fire_trail_intensity = 0;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  FireTrail trail(4, start);
+  trail.colour = 0xFF0000u;
+  trail.fadeAge = 2;
+  clear();
+  trail.Draw();
+  size_t firstDraw = dev_->calls.size(), constant = dev_->calls.size();
+  for (size_t i = 0; i < dev_->calls.size() && firstDraw == dev_->calls.size(); ++i) {
+    if (dev_->calls[i].name == "grConstantColorValue") constant = i;
+    if (dev_->calls[i].name == "grDrawTriangle") firstDraw = i;
+  }
+  ASSERT_LT(firstDraw, dev_->calls.size());
+  ASSERT_LT(constant, firstDraw);
+  EXPECT_EQ(static_cast<uint32_t>(dev_->calls[constant].args[0]), 0xFF7F0000u) << "red 255 x 128 / 256";
+  fire_trail_size = savedSize;
+  trail_fact_sub = savedSub;
+  fire_trail_intensity = savedGrey;
+}

@@ -29,6 +29,14 @@ inline PlatGlideDevice* sharedGlideGlDevice(std::string* why) {
     tried = true;
     device.reset(platCreateGlideGlDevice(2, true, &reason));
   }
+  // A test that set the brightness or loaded a fogged level must not leave it on the next test's frames.
+  if (device) {
+    device->GammaCorrectionValue(1.0f);
+    const uint8_t noFog[PGR_FOG_TABLE_SIZE] = {};
+    device->FogTable(noFog);
+    device->FogColorValue(0);
+    device->FogMode(PGR_FOG_DISABLE);
+  }
   *why = reason;
   return device.get();
 }

@@ -10,6 +10,8 @@ namespace kv_formats {
 struct LevelIni {
   float lightX = 0, lightY = 0, lightZ = -20000;
   int shadowLevel = 20;
+  // fogScale: the Glide-style board's fog density per unit of w = camera depth / 12; 0.003 fogs about a
+  // tenth at a depth of 1200 and three quarters at 4800 (0 is no fog).
   float battlefieldAmbient = 100, obstacleAmbient = 80, fogScale = 0;
   uint32_t fogColor = 0;
 };

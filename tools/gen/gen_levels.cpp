@@ -137,7 +137,7 @@ LevelDesc levelB1() {
   d.ini.shadowLevel = 22;
   d.ini.battlefieldAmbient = 96;
   d.ini.obstacleAmbient = 80;
-  d.ini.fogScale = 0.5f;
+  d.ini.fogScale = 0.003f;
   d.ini.fogColor = 0x405060;
   return d;
 }

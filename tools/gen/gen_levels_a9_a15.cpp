@@ -181,7 +181,7 @@ LevelDesc levelA14() {
   d.ini.shadowLevel = 18;
   d.ini.battlefieldAmbient = 110;
   d.ini.obstacleAmbient = 86;
-  d.ini.fogScale = 0.4f;
+  d.ini.fogScale = 0.0025f;
   d.ini.fogColor = 0xb0b8c8;
   return d;
 }

@@ -33,7 +33,7 @@ LevelDesc levelB10() {
   d.ini.shadowLevel = 18;
   d.ini.battlefieldAmbient = 106;
   d.ini.obstacleAmbient = 84;
-  d.ini.fogScale = 0.5f;
+  d.ini.fogScale = 0.003f;
   d.ini.fogColor = 0x8090a0;
   return d;
 }

@@ -36,7 +36,7 @@ LevelDesc levelB15() {
   d.ini.shadowLevel = 24;
   d.ini.battlefieldAmbient = 96;
   d.ini.obstacleAmbient = 74;
-  d.ini.fogScale = 0.3f;
+  d.ini.fogScale = 0.002f;
   d.ini.fogColor = 0x403838;
   return d;
 }

@@ -39,7 +39,7 @@ LevelDesc levelB4() {
   d.ini.shadowLevel = 24;
   d.ini.battlefieldAmbient = 98;
   d.ini.obstacleAmbient = 76;
-  d.ini.fogScale = 0.4f;
+  d.ini.fogScale = 0.0025f;
   d.ini.fogColor = 0x504030;
   return d;
 }

@@ -33,7 +33,7 @@ LevelDesc levelB8() {
   d.ini.shadowLevel = 16;
   d.ini.battlefieldAmbient = 104;
   d.ini.obstacleAmbient = 80;
-  d.ini.fogScale = 0.4f;
+  d.ini.fogScale = 0.0025f;
   d.ini.fogColor = 0x38404a;
   return d;
 }
