@@ -127,6 +127,30 @@ TEST_F(Intro, EscapeSkipsTheVideosThenTheScript) {
   EXPECT_TRUE(std::all_of(f.begin(), f.end(), [](uint16_t v) { return v == 0; }));
 }
 
+// A close request (the window's close, a termination signal) behind other input ends the script's wait
+// at once, and the intro mode then quits instead of going on to the side selection.
+TEST_F(Intro, AQuitBehindOtherInputEndsTheScriptAndTheProgram) {
+  dir_->write("wait.scr", "waitforclick\n");
+  uint32_t f = platPresentCount();
+  std::string input = std::to_string(f + 3) + " move 10 10\n" + std::to_string(f + 4) + " move 20 20\n" +
+                      std::to_string(f + 5) + " quit\n" + std::to_string(f + 100000) + " move 1 1\n";
+  platSetInputScriptText(input.c_str());
+  runIntroScript("wait.scr");
+  EXPECT_TRUE(introQuitRequested());
+  EXPECT_LT(platPresentCount() - f, 50u);
+  // The whole mode: the videos play, the quit comes while the script types its first text.
+  resetIntroScript();
+  f = platPresentCount();
+  input = std::to_string(f + 44) + " move 10 10\n" + std::to_string(f + 45) + " quit\n" +
+          std::to_string(f + 100000) + " move 1 1\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunIntro(), GUI_MODE_QUIT);
+  EXPECT_EQ(gIntroSkip.load(), 0);
+  EXPECT_EQ(gIntroPicture, nullptr);
+  EXPECT_LT(platPresentCount() - f, 200u) << "no wait of the script outlived the quit";
+  platClearInput();  // the far line would keep the next test's loops waiting
+}
+
 TEST_F(Intro, ARunToItsEndKeepsTheLastPictureForTheSideSelection) {
   // No Escape: every video plays, the script runs through its waits (a click ends each talk window).
   std::string input;
