@@ -494,7 +494,7 @@ std::vector<std::string> scriptMistakes(const std::string& name, const std::stri
       continue;
     }
     if (at != BODY) continue;
-    const size_t blanks = line.find_first_not_of(' ');
+    const size_t blanks = std::min(line.find_first_not_of(' '), line.size());
     if (first.empty() && blanks < 4) {
       at = OUTSIDE;
       continue;
@@ -523,7 +523,8 @@ TEST_F(TalkTest, ScriptMistakesAreFound) {
 // section shows, though it is also the section his portrait would open with.
 TEST_F(TalkTest, AdvisorGotoLevelShowsTheFirstLevelTalk) {
   ScopedTempDir dir;
-  dir.write("a-presid.dlg", ":R_first\nTALKER\n  >>advisor_goto_level\n    Ask the colonel.\n  >>close_spy\n    No.\n");
+  const std::string presidentChoices = "TALKER\n  >>advisor_goto_level\n    Ask the colonel.\n  >>close_spy\n    No.\n";
+  dir.write("a-presid.dlg", ":R_first\n" + presidentChoices + "\n:R_briefing\n" + presidentChoices);
   dir.write("a-advsr.dlg", ":A_1\nTALKER\n  >>close_spy\n    Welcome to the front.\n\n:A_2\nTALKER\n  >>close_spy\n    Two.\n");
   dir.write("common.dlg", ":close_spy\nTALKER\nCLOSEWINDOW\n");
   for (const int level : {0, 1}) {
@@ -533,7 +534,7 @@ TEST_F(TalkTest, AdvisorGotoLevelShowsTheFirstLevelTalk) {
     gTalkWindow = TalkWindow{};
     gdata.level = level;
     selectTalker(TALKER_PRESIDENT);
-    ASSERT_STREQ(gTalkWindow.label, "R_first");
+    ASSERT_STREQ(gTalkWindow.label, level == 0 ? "R_first" : "R_briefing");
     ASSERT_EQ(gTalkWindow.choiceCount, 2);
     choose(0);
     EXPECT_EQ(gCurrentTalker, TALKER_ADVISOR);
@@ -612,6 +613,13 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
       }
     }
     EXPECT_EQ(gFatals, 0) << side;
+    // The spy's game of chance starts the machine and the spy speaks over it.
+    gBanditRequest = 0;
+    gTalkWindow = TalkWindow{};
+    runTalkSection("spy_bandit");
+    EXPECT_EQ(gBanditRequest, 4) << side;
+    EXPECT_EQ(gTalkWindow.speaker, TALK_TALKER) << side;
+    gBanditRequest = 0;
     // The sections the program itself runs: the talkers' openings and each level's own.
     for (const char* label : {"R_first", "R_briefing", "pres_ending", "A_1", "advisor_report", "advisor_ending", "spy",
                               "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",
