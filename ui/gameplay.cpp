@@ -172,15 +172,13 @@ bool takeHalfResChange(int half) {
   return true;
 }
 
-namespace {
-
-// Centred on 320 with a black shadow two pixels down and right.
-// Each line of the text centred on its own, so a text broken with '@' stays within the screen.
 void printBigCentred(const char* text, int y) {
   if (!text) return;
   gFontBigfont.PrintCentered(322, y + 2, text, 0);
   gFontBigfont.PrintCentered(320, y, text, -1);
 }
+
+namespace {
 
 void drawViewportBorder() {
   const int x = gViewX, y = gViewY, w = gViewWidth, h = gViewHeight;

@@ -8,7 +8,9 @@
 
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_paths.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/fonts.h"
+#include "ui/gameplay.h"
 
 namespace {
 // The text of a number in the generator's language tables, "" when none has it.
@@ -24,8 +26,19 @@ std::string generatedText(int number) {
   return "";
 }
 
-TEST(BigTexts, EveryLineFitsTheScreen) {
-  ASSERT_TRUE(loadSampleFontsForTests());
+class BigTexts : public UiFrame {
+ protected:
+  void SetUp() override {
+    UiFrame::SetUp();
+    ASSERT_TRUE(loadSampleFontsForTests());
+  }
+  void TearDown() override {
+    freeSampleFontsForTests();
+    UiFrame::TearDown();
+  }
+};
+
+TEST_F(BigTexts, EveryLineFitsTheScreen) {
   for (const int number : {500, 501, 993, 1011, 1012}) {
     const std::string text = generatedText(number);
     ASSERT_FALSE(text.empty()) << number;
@@ -38,6 +51,12 @@ TEST(BigTexts, EveryLineFitsTheScreen) {
       EXPECT_LE(322 - w / 2 + w, 640) << number << ": " << line << " is " << w << " pixels wide";
     }
   }
-  freeSampleFontsForTests();
+}
+
+// The network game's quit question as the game frame prints it: both lines whole on the screen.
+TEST_F(BigTexts, TheQuitQuestionAsShown) {
+  const std::string text = generatedText(1011);
+  printBigCentred(text.c_str(), 200);
+  expectGolden("big-quit-question");
 }
 }  // namespace
