@@ -540,6 +540,14 @@ void loadMenuTiles() {
   gTilesLoaded = true;
 }
 
+void freeMenuTiles() {
+  for (MenuTile& t : gTiles) {
+    if (t.pixels) freeMemory(t.pixels);
+    t = MenuTile{};
+  }
+  gTilesLoaded = false;
+}
+
 int menuTileWidth(int tile) { return tile >= 0 && tile < 15 ? gTiles[tile].width : 0; }
 int menuTileHeight(int tile) { return tile >= 0 && tile < 15 ? gTiles[tile].height : 0; }
 

@@ -114,6 +114,8 @@ void clearMenuWidgets();
 MenuWidget* addMenuWidget(char kind);
 // The 15 tiles, loaded once.
 void loadMenuTiles();
+// Frees them (a test that loaded them in another pixel format leaves none behind).
+void freeMenuTiles();
 int menuTileWidth(int tile);
 int menuTileHeight(int tile);
 // Text with the menus' shadow: (+2, +2) and (+1, +1) in colour 0, then the font's colours.

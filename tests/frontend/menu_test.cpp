@@ -39,6 +39,7 @@ class MenuTest : public ::testing::Test {
     gLoadGamePath[0] = '\0';
   }
   void TearDown() override {
+    freeMenuTiles();  // loaded here in this test's pixel format, not the golden tests'
     resetMenuForTests();
     resetInputStateForTests();
     resetDoor();

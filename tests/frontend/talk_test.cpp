@@ -448,6 +448,28 @@ TEST_F(TalkTest, SpinnersWrapAndTheirAreasAreRebuiltEachFrame) {
   gScreenPtr = nullptr;
 }
 
+// An entry lights (and a click takes it) only with the pointer over the window, not at its height beside it.
+TEST_F(TalkTest, AChoiceIsUnderThePointerOnlyOverTheWindow) {
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg", ":two\nTALKER\n  >>first\n    First\n  >>second\n    Second\n");
+  runTalkSection("two");
+  gTalkWindow.openFactor = 1.0f;
+  std::vector<uint16_t> frame(640 * 480);
+  gScreenPtr = frame.data();
+  gScreenPitch = 1280;
+  const TalkWindow& w = gTalkWindow;
+  const int firstY = w.bottom + 10 - w.choicesHeight - 6;
+  const struct {
+    int x, hover;
+  } kCases[] = {{w.left + 30, 0}, {w.right, 0}, {w.right + 1, -1}, {600, -1}, {w.left - 1, -1}};
+  for (const auto& c : kCases) {
+    message(MSG_MOUSEMOVE, 0, c.x, firstY);
+    drawTalkText();
+    EXPECT_EQ(w.hover, c.hover) << c.x;
+  }
+  gScreenPtr = nullptr;
+}
+
 TEST_F(TalkTest, BriefingOpensWithTheRightTalker) {
   ScopedTempDir dir;
   dir.write("a-presid.dlg", ":R_first\nTALKER\n  >>x\n    first\n\n:R_briefing\nTALKER\n  >>x\n    briefing\n");
