@@ -114,8 +114,18 @@ class TalkTest : public ::testing::Test {
     gTalkWindow.hover = i;
     message(MSG_LBUTTONDOWN, 0);
   }
+  // Runs the one section of a president's script with its window fully open over a frame to draw into.
+  void openOnFrame(ScopedTempDir& dir, const std::string& script, const char* label) {
+    dir.write("a-presid.dlg", script);
+    runTalkSection(label);
+    gTalkWindow.openFactor = 1.0f;
+    frame_.assign(640 * 480, 0);
+    gScreenPtr = frame_.data();
+    gScreenPitch = 1280;
+  }
   std::deque<std::string> store_;
   std::vector<int> texts_;
+  std::vector<uint16_t> frame_;
 };
 
 std::string escaped(const char* s) {
@@ -432,12 +442,7 @@ TEST_F(TalkTest, WindowLayoutEdges) {
 
 TEST_F(TalkTest, SpinnersWrapAndTheirAreasAreRebuiltEachFrame) {
   ScopedTempDir dir;
-  dir.write("a-presid.dlg", ":spin\nTALKER\n  >>a\n    Side A #side_a_level\n  >>b\n    Side B #side_b_level\n");
-  runTalkSection("spin");
-  gTalkWindow.openFactor = 1.0f;
-  std::vector<uint16_t> frame(640 * 480);
-  gScreenPtr = frame.data();
-  gScreenPitch = 1280;
+  openOnFrame(dir, ":spin\nTALKER\n  >>a\n    Side A #side_a_level\n  >>b\n    Side B #side_b_level\n", "spin");
   for (int i = 0; i < 5; ++i) drawTalkText();
   EXPECT_EQ(gSpinnerAreaCount, 4) << "two spinners, two arrows each, however many frames were drawn";
   const SpinnerArea left = gSpinnerAreas[0], right = gSpinnerAreas[1];
@@ -451,12 +456,7 @@ TEST_F(TalkTest, SpinnersWrapAndTheirAreasAreRebuiltEachFrame) {
 // An entry lights (and a click takes it) only with the pointer over the window, not at its height beside it.
 TEST_F(TalkTest, AChoiceIsUnderThePointerOnlyOverTheWindow) {
   ScopedTempDir dir;
-  dir.write("a-presid.dlg", ":two\nTALKER\n  >>first\n    First\n  >>second\n    Second\n");
-  runTalkSection("two");
-  gTalkWindow.openFactor = 1.0f;
-  std::vector<uint16_t> frame(640 * 480);
-  gScreenPtr = frame.data();
-  gScreenPitch = 1280;
+  openOnFrame(dir, ":two\nTALKER\n  >>first\n    First\n  >>second\n    Second\n", "two");
   const TalkWindow& w = gTalkWindow;
   const int firstY = w.bottom + 10 - w.choicesHeight - 6;
   const struct {
