@@ -356,7 +356,7 @@ void executeChoice(const char* target) {
     if (doorIdle()) {
       showLevelTitle(-1);
       closeDoor();
-      if (target[7] == '2') gQuitToLauncher = 1;
+      if (equals(target, "do_quit_2")) gQuitToLauncher = 1;
       gNextBriefingMode = GUI_MODE_QUIT;
     }
   }

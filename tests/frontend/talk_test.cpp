@@ -372,6 +372,19 @@ TEST_F(TalkTest, SaveNameFieldStartsEmptyOnAnEmptySlot) {
   EXPECT_EQ(std::string(gTalkWindow.choices[0].text), kept + "_") << "a used slot's name is offered to edit";
 }
 
+// "do_quit_2" leaves for the launcher (exit code 1), "do_quit" only quits.
+TEST_F(TalkTest, OnlyDoQuit2AsksForTheLauncher) {
+  for (const auto& [target, launcher] : {std::pair{"do_quit", 0}, std::pair{"do_quit_2", 1}}) {
+    resetDoor();
+    gQuitToLauncher = 0;
+    gNextBriefingMode = 0;
+    executeChoice(target);
+    EXPECT_EQ(gNextBriefingMode, GUI_MODE_QUIT) << target;
+    EXPECT_EQ(gQuitToLauncher, launcher) << target;
+  }
+  gQuitToLauncher = 0;
+}
+
 // The statistics window's height follows the players of the game just played, not the lobby's size.
 TEST_F(TalkTest, StatisticsWindowHeightFollowsTheGamesPlayers) {
   ScopedTempDir dir;
