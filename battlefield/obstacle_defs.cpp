@@ -436,14 +436,15 @@ bool loadObstacleCatalogue(const char* path) {
     // Fields: name, element, xsize, ysize, companion element; missing sizes count as 0.
     char fields[5][OBSTACLE_NAME_SIZE] = {};
     int n = 0;
+    // Runs of commas and line breaks count as one separator: "Wall,,kvbwall" names the element kvbwall.
     const char* p = line;
     while (n < 5) {
-      const char* comma = std::strchr(p, ',');
-      const size_t len = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+      p += std::strspn(p, ",\r\n");
+      if (!*p) break;
+      const size_t len = std::strcspn(p, ",\r\n");
       std::snprintf(fields[n], sizeof(fields[n]), "%.*s", static_cast<int>(len), p);
       ++n;
-      if (!comma) break;
-      p = comma + 1;
+      p += len;
     }
     if (fields[0][0] == 0 && fields[1][0] == 0) continue;  // an empty line names nothing
     if (count >= MAX_OBSTACLE_DEFS) {

@@ -263,6 +263,7 @@ int parseAviDescriptor(const char* text, size_t size, std::vector<AviCaption>* o
   if (!nextLine(text, size, &pos, line) || std::strncmp(line, "no=", 3) != 0) return AVI_DSC_BAD_FORMAT;
   {
     const char* p = line + 3;
+    while (*p == ' ' || *p == '\t') ++p;  // "no= 3" is a count too
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;
     if (*p < '0' || *p > '9') return AVI_DSC_BAD_FORMAT;

@@ -5,6 +5,7 @@
 
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
+#include "core/log.h"
 #include "core/screen_pixel.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
@@ -76,6 +77,7 @@ void stopCurrentReel(BanditState& b, int r) {
     b.percentage += banditSymbolEffect(s);
     if (s == BUTTON_FREE || s == BUTTON_FAIL) endGameOn(b, r, s);
   }
+  debugLog("Bandit: reel %d stopped, %d percent\n", r, b.percentage);
   ++b.currentReel;
   if (b.currentReel < BANDIT_REELS) return;
   b.gameOver = 1;
@@ -191,6 +193,7 @@ void drawBandit() {
 int32_t runBandit(bool* quit) {
   if (quit) *quit = false;
   startBandit();
+  debugLog("Bandit: the reels run\n");
   for (;;) {
     InputMessage m;
     while (peekInputMessage(&m, true)) {
@@ -198,7 +201,10 @@ int32_t runBandit(bool* quit) {
         if (quit) *quit = true;
         return gBandit.percentage;
       }
-      if (banditMessage(m)) return gBandit.percentage;
+      if (banditMessage(m)) {
+        debugLog("Bandit: left at %d percent\n", gBandit.percentage);
+        return gBandit.percentage;
+      }
     }
     updateBandit();
     drawBandit();

@@ -214,11 +214,40 @@ void selectTalker(int32_t t, bool withoutSection) {
   runOpeningSection(t);
 }
 
+namespace {
+// Where the one who speaks sits in the room: the chair behind the desk, to the right of the talker's
+// bubble, whose tail points at (486, 349).
+constexpr int SPEAKER_SCALE = 3, SPEAKER_RIGHT = 620, SPEAKER_BOTTOM = 387;
+
+// The room's own figure is the president; another talker who speaks takes the chair: the talker's
+// portrait, three times its size, framed like the lit portrait, over the figure.
+void drawSpeaker() {
+  const int t = gCurrentTalker;
+  if (t <= TALKER_PRESIDENT || t > TALKER_ROBO || gTalkWindow.state < 0) return;
+  const PortraitSlot& p = gPortraits[t];
+  const uint16_t* pixels = p.selected ? p.selected : p.plain;
+  const int w = p.selected ? p.smallWidth : p.width, h = p.selected ? p.smallHeight : p.height;
+  if (!pixels || w <= 0 || h <= 0) return;
+  const int x0 = SPEAKER_RIGHT - w * SPEAKER_SCALE, y0 = SPEAKER_BOTTOM - h * SPEAKER_SCALE;
+  for (int j = 0; j < h * SPEAKER_SCALE; ++j) {
+    const int sy = y0 + j;
+    if (sy < 0 || sy >= SCREEN_HEIGHT) continue;
+    uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gScreenPtr) + sy * gScreenPitch);
+    const uint16_t* row = pixels + (j / SPEAKER_SCALE) * w;
+    for (int i = 0; i < w * SPEAKER_SCALE; ++i) {
+      const int sx = x0 + i;
+      if (sx >= 0 && sx < SCREEN_WIDTH) d[sx] = row[i / SPEAKER_SCALE];
+    }
+  }
+}
+}  // namespace
+
 void drawBriefingFrame() {
   clearFrame();
   if (lockFrame()) {
     const PortraitSlot& leader = gPortraits[0];
     blit(leader.plain, leader.width, leader.height, 0, 0);
+    drawSpeaker();
     for (int t = TALKER_PRESIDENT; t <= TALKER_ROBO; ++t) {
       const PortraitSlot& p = gPortraits[t];
       const TalkerRect& r = talkerHotRect[t];

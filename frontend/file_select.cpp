@@ -16,7 +16,7 @@ char gSaveSlotNames[FILESEL_MAX][SAVE_SLOT_NAME_SIZE] = {};
 int32_t gEditedSaveSlot = -1;
 
 namespace {
-const char* const EMPTY_SLOT = " < EMPTY SLOT > ";
+const char* const EMPTY_SLOT = EMPTY_SLOT_NAME;
 // A slot file that is there but refused: shown so, and a click says why it does not load.
 const char* const DAMAGED_SLOT = " < DAMAGED SAVE > ";
 const char* const OK[1] = {"OK"};
@@ -70,6 +70,25 @@ void drawSlotBars(Pick pick) {
 
 bool pointerOnRow(int k, int my) { return my >= rowTop(k) && static_cast<float>(my) < rowTop(k) + filesel_dy; }
 
+void editSaveSlot(int k) {
+  if (gEditedSaveSlot >= 0) return;
+  gEditedSaveSlot = k;
+  if (std::strcmp(gSaveSlotNames[k], EMPTY_SLOT) == 0 || std::strcmp(gSaveSlotNames[k], DAMAGED_SLOT) == 0)
+    gSaveSlotNames[k][0] = '\0';
+}
+
+// A press acts at once from the message (a click may be over before the next frame looks at the button);
+// a button held while the pointer moves onto a row acts from the frame, as before.
+void pressOnLoadSlots(int, int my) {
+  for (int k = 0; k < slotCount(); ++k)
+    if (pointerOnRow(k, my)) chooseLoadSlot(k);
+}
+
+void pressOnSaveSlots(int, int my) {
+  for (int k = 0; k < slotCount(); ++k)
+    if (pointerOnRow(k, my)) editSaveSlot(k);
+}
+
 void drawLoadSlots() {
   int mx = 0, my = 0;
   getMousePosition(&mx, &my);
@@ -86,11 +105,7 @@ void drawSaveSlots() {
   drawSlotBars([&](int k) {
     if (gEditedSaveSlot >= 0) return k == gEditedSaveSlot;
     if (!pointerOnRow(k, my)) return false;
-    if (isKeyDown(KEY_LBUTTON)) {
-      gEditedSaveSlot = k;
-      if (std::strcmp(gSaveSlotNames[k], EMPTY_SLOT) == 0 || std::strcmp(gSaveSlotNames[k], DAMAGED_SLOT) == 0)
-        gSaveSlotNames[k][0] = '\0';
-    }
+    if (isKeyDown(KEY_LBUTTON)) editSaveSlot(k);
     return true;
   });
 }
@@ -125,6 +140,7 @@ void chooseLoadSlot(int k) {
     // The slot list steps aside so that holding the button does not ask again.
     gMenuSceneHook = nullptr;
     gMenuOverlayHook = nullptr;
+    gMenuPressHook = nullptr;
     showQuestion("This saved game is damaged and cannot be loaded.\n", 1, OK, [](int) { showLoadScreen(); });
     return;
   }
@@ -137,6 +153,7 @@ void showLoadScreen() {
   SetMenu(2, LOAD_ITEMS, 2);
   gMenuOverlayHook = drawLoadNames;
   gMenuSceneHook = drawLoadSlots;
+  gMenuPressHook = pressOnLoadSlots;
   fillSlotNames();
 }
 
@@ -149,6 +166,7 @@ void onSaveQuestion(int button) {
   SetMenu(2, SAVE_ITEMS, 2);
   gMenuOverlayHook = drawSaveNames;
   gMenuSceneHook = drawSaveSlots;
+  gMenuPressHook = pressOnSaveSlots;
   fillSlotNames();
   gMenuKeyHook = onSaveKey;
   gMenuCharHook = onSaveChar;

@@ -239,6 +239,12 @@ int RunIntro() {
     runIntroScript("intro.scr");
     showHint(nullptr);
   }
+  if (introQuitRequested()) {
+    if (gIntroPicture) freeMemory(gIntroPicture);
+    gIntroPicture = nullptr;
+    gIntroSkip = 0;
+    return GUI_MODE_QUIT;
+  }
   if (!gIntroPicture) {
     resetBlackoutState();
     introFadeFrame(nullptr, 0);

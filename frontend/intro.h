@@ -28,6 +28,8 @@ struct IntroCommand {
 std::vector<IntroCommand> parseIntroScript(const char* text, size_t size);
 
 void runIntroScript(const char* path);
+// Whether the last script ended on a close request (the program then quits rather than go on).
+bool introQuitRequested();
 // Frees the held pictures and returns the player to its state at program start.
 void resetIntroScript();
 // Loads a picture as the intro's 640x480 R, G, B bytes; a smaller or larger one is placed at the

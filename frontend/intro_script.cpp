@@ -35,12 +35,20 @@ const char* const COMMANDS[] = {"black",     "fadein",      "crossfade", "fastcr
                                 "textpos",   "timeout",     "text",      "fadeouttext",    "keepimage",
                                 "president_text", "side_a_text", "side_b_text", "waitforclick"};
 
-// Escape, or a close request waiting (a headless run whose input is spent asks to close): either ends the
-// intro, so no wait of the script outlives the program's input.
-bool escapePressed() {
+bool gIntroQuit = false;
+
+// Escape, or a close request (the window's close, a termination signal, the end of a headless run's
+// input): either ends the script. The waiting messages are taken, so that a close request behind other
+// input is seen at once; the presses among them stay in the asynchronous key state that the script reads.
+bool takeMessages() {
   InputMessage m;
-  return platAsyncKeyDown(KEY_ESCAPE) || (platPeekMessage(&m, false) && m.message == MSG_QUIT);
+  while (!gIntroQuit && platPeekMessage(&m, true))
+    if (m.message == MSG_QUIT) gIntroQuit = true;
+  if (gIntroQuit) gIntroSkip = 1;
+  return gIntroQuit;
 }
+
+bool escapePressed() { return takeMessages() || platAsyncKeyDown(KEY_ESCAPE); }
 
 bool isTextCommand(const std::string& c) {
   return c == "text" || c == "president_text" || c == "side_a_text" || c == "side_b_text";
@@ -235,7 +243,7 @@ void talkCommand(const std::string& command, const std::string& text) {
     tw.top = tw.bottom - h;
     tw.tailSide = 0;
   }
-  while (platKeyDown(KEY_LBUTTON) && !platIsHeadless()) platSleep(10);
+  while (!takeMessages() && platKeyDown(KEY_LBUTTON) && !platIsHeadless()) platSleep(10);
   playSample(SND_WINDOW, 0, 0, 0);
   for (;;) {
     if (drawCurrentPicture()) {
@@ -461,13 +469,17 @@ void resetIntroScript() {
   gIntroTextPos = 0;
   gIntroText[0] = 0;
   gIntroSkip = 0;
+  gIntroQuit = false;
 }
+
+bool introQuitRequested() { return gIntroQuit; }
 
 void runIntroScript(const char* path) {
   bool found = false;
   const std::string text = readWhole(path, &found);
   if (!found) return;
   gIntroKeepImage = 0;
+  gIntroQuit = false;
   size_t pos = 0;
   IntroCommand c;
   while (!gIntroSkip.load() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);

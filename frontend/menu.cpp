@@ -169,13 +169,7 @@ void projectItem(MenuItem& item) {
 }
 
 void drawItems(int mx, int my) {
-  gMenuHoverItem = -1;
-  for (int i = 0; i < gMenuItemCount; ++i) {
-    const MenuItem& it = *gMenuItems[i];
-    if (it.screenX - trumna_width <= mx && mx < it.screenX + trumna_width && it.screenY - trumna_height <= my &&
-        my < it.screenY + trumna_height)
-      gMenuHoverItem = i;
-  }
+  gMenuHoverItem = menuItemAt(mx, my);
   for (int i = 0; i < gMenuItemCount; ++i) {
     MenuItem& it = *gMenuItems[i];
     drawMenuTrumna(it.x, it.y, i == gMenuHoverItem, it.label, trumna_scale * gMenuFadeLevel);
@@ -332,6 +326,8 @@ void (*gMenuSceneHook)() = nullptr;
 void (*gMenuOverlayHook)() = nullptr;
 void (*gMenuCharHook)(int) = nullptr;
 void (*gMenuKeyHook)(int) = nullptr;
+void (*gMenuPressHook)(int, int) = nullptr;
+int32_t gMenuPressedItem = -1;
 int32_t gMpWindowActive = 0;
 int32_t gMenuFadeEnabled = 0;
 float gMenuFadeLevel = 1.0f;
@@ -412,6 +408,7 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
   gMenuOverlayHook = nullptr;
   gMenuCharHook = nullptr;
   gMenuKeyHook = nullptr;
+  gMenuPressHook = nullptr;
   gMpWindowActive = 0;
   clearMenuWidgets();
   if (gMenuFadeEnabled && fadeSteps != 0 && menu_fade_speed > 0.0f) {
@@ -491,13 +488,34 @@ void drawMainMenu() {
   }
 }
 
+int menuItemAt(int mx, int my) {
+  int hit = -1;
+  for (int i = 0; i < gMenuItemCount; ++i) {
+    const MenuItem& it = *gMenuItems[i];
+    if (it.screenX - trumna_width <= mx && mx < it.screenX + trumna_width && it.screenY - trumna_height <= my &&
+        my < it.screenY + trumna_height)
+      hit = i;
+  }
+  return hit;
+}
+
 void menuMessage(const InputMessage& m) {
-  if (m.message == MSG_LBUTTONUP) {
+  if (m.message == MSG_LBUTTONDOWN) {
     int mx = 0, my = 0;
     getMousePosition(&mx, &my);
-    if (gMenuHoverItem >= 0 && gMenuHoverItem < gMenuItemCount) {
+    gMenuPressedItem = menuItemAt(mx, my);
+    if (gMenuPressHook) gMenuPressHook(mx, my);
+  } else if (m.message == MSG_LBUTTONUP) {
+    int mx = 0, my = 0;
+    getMousePosition(&mx, &my);
+    // The item under the pointer where the button went down and came up, not the one the last frame
+    // lit: at a low frame rate the pointer may have moved on since.
+    const int clicked = menuItemAt(mx, my);
+    const bool pressedHere = clicked == gMenuPressedItem;
+    gMenuPressedItem = -1;
+    if (clicked >= 0 && pressedHere) {
       playSample(SND_MENU1, 0, 0, 0);
-      MenuItem* item = gMenuItems[gMenuHoverItem];
+      MenuItem* item = gMenuItems[clicked];
       if (item->onClick) {
         gMenuFadeEnabled = item->fade;
         item->onClick(item);
@@ -520,6 +538,14 @@ void loadMenuTiles() {
   if (gTilesLoaded) return;
   for (int i = 0; i < 15; ++i) loadPcx(TILE_FILES[i], &gTiles[i].pixels, &gTiles[i].width, &gTiles[i].height);
   gTilesLoaded = true;
+}
+
+void freeMenuTiles() {
+  for (MenuTile& t : gTiles) {
+    if (t.pixels) freeMemory(t.pixels);
+    t = MenuTile{};
+  }
+  gTilesLoaded = false;
 }
 
 int menuTileWidth(int tile) { return tile >= 0 && tile < 15 ? gTiles[tile].width : 0; }
@@ -726,6 +752,8 @@ void resetMenuForTests() {
   gMenuOverlayHook = nullptr;
   gMenuCharHook = nullptr;
   gMenuKeyHook = nullptr;
+  gMenuPressHook = nullptr;
+  gMenuPressedItem = -1;
   gMpWindowActive = 0;
   gMenuFadeEnabled = 0;
   gMenuFadeLevel = 1.0f;

@@ -56,6 +56,11 @@ extern void (*gMenuSceneHook)();
 extern void (*gMenuOverlayHook)();
 extern void (*gMenuCharHook)(int character);
 extern void (*gMenuKeyHook)(int virtualKey);
+// Receives the pointer position of every left-button press (the slot lists act on the press itself, so
+// that a click shorter than a frame is not lost).
+extern void (*gMenuPressHook)(int x, int y);
+// The item under the pointer where the left button went down (-1 none); a release acts only on it.
+extern int32_t gMenuPressedItem;
 extern int32_t gMpWindowActive;
 extern int32_t gMenuFadeEnabled;
 extern float gMenuFadeLevel;
@@ -85,6 +90,9 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps);
 void drawMainMenu();
 // One message of the menu loop (the loop itself is RunMenu's).
 void menuMessage(const InputMessage& message);
+// The item whose hit rectangle (at its screen point of the last frame) holds the point; the last such
+// item in list order, -1 none. Drawing lights it and a click takes it.
+int menuItemAt(int mx, int my);
 void blitMenuTile(int tile, int x, int y);
 void drawMenuFrame(int x, int y, int cols, int rows);
 void drawMenuPanel(int x, int y, int cols, int rows, int r, int g, int b, int alpha);
@@ -106,6 +114,8 @@ void clearMenuWidgets();
 MenuWidget* addMenuWidget(char kind);
 // The 15 tiles, loaded once.
 void loadMenuTiles();
+// Frees them (a test that loaded them in another pixel format leaves none behind).
+void freeMenuTiles();
 int menuTileWidth(int tile);
 int menuTileHeight(int tile);
 // Text with the menus' shadow: (+2, +2) and (+1, +1) in colour 0, then the font's colours.

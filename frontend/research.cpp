@@ -71,9 +71,10 @@ void researchRow(int row) {
 }
 }  // namespace
 
-int boosterPrice(int i) { return all_is_free ? 1 : (i >= 0 && i < 9 ? BOOSTER_PRICES[i] : 0); }
-int baseUpgradePrice(int i) { return all_is_free ? 1 : (i >= 0 && i < 8 ? ENHANCEMENT_PRICES[i] : 0); }
-int secretInventionPrice(int i) { return all_is_free ? 1 : (i >= 0 && i < 3 ? SECRET_PRICES[i] : 0); }
+// -1 for an index past the table: no such item has a price (a purchase refuses anything below 1).
+int boosterPrice(int i) { return i < 0 || i >= 9 ? -1 : all_is_free ? 1 : BOOSTER_PRICES[i]; }
+int baseUpgradePrice(int i) { return i < 0 || i >= 8 ? -1 : all_is_free ? 1 : ENHANCEMENT_PRICES[i]; }
+int secretInventionPrice(int i) { return i < 0 || i >= 3 ? -1 : all_is_free ? 1 : SECRET_PRICES[i]; }
 
 void showResearchScreen() {
   showOptionList(3, CATEGORIES, researchRow);

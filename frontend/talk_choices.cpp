@@ -238,6 +238,9 @@ void executeChoice(const char* target) {
   if (equals(target, "R_run_briefing")) return runFormatted("R_briefing_%d", gdata.level + 1);
   if (equals(target, "advisor_random_funny_fact")) return runFormatted("advisor_funny_fact_%d", 1 + cosmeticRand() % 8);
   if (equals(target, "advisor_goto_level")) {
+    // The advisor takes the word without his opening section: on the first level that section is the
+    // very one asked for, and it would then count as the section on show and close at once.
+    selectTalker(TALKER_ADVISOR, true);
     runFormatted("A_%d", gdata.level + 1);
     setDialogVariable("ADVISOR_WELCOME", 1);
     return;
@@ -298,7 +301,9 @@ void executeChoice(const char* target) {
       return;
     }
     gSaveSlot = slot;
-    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", getSaveName(saveSlotPath(slot).c_str()).c_str());
+    // The name field starts with the slot's name to edit; an empty slot's placeholder is no name.
+    const std::string name = getSaveName(saveSlotPath(slot).c_str());
+    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", name == EMPTY_SLOT_NAME ? "" : name.c_str());
     executeChoice("choose_save_name");
     return;
   }
@@ -351,7 +356,7 @@ void executeChoice(const char* target) {
     if (doorIdle()) {
       showLevelTitle(-1);
       closeDoor();
-      if (target[7] == '2') gQuitToLauncher = 1;
+      if (equals(target, "do_quit_2")) gQuitToLauncher = 1;
       gNextBriefingMode = GUI_MODE_QUIT;
     }
   }

@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "net/lobby.h"
+#include "net/mp_stats.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +250,14 @@ void expandSpeechVariables() {
 
 enum class Flow { GoOn, Stop };
 
+const char* const kTalkCommands[] = {
+    "CLOSEWINDOW", "LISTBOOSTERS",   "BUYRANDOMINVENTION", "LISTBASEUPGRADES",   "QUESTION",
+    "HOSTNAME",    "SAVENAME",       "CHOOSESAVE",         "CHECKGAMES",         "LISTGAMES",
+    "ENABLEEDIT",  "SETVARIABLE",    "OPEN_LEVEL_PREVIEW", "CLOSE_LEVEL_PREVIEW", "ADVANCE_LEVEL_PREVIEW",
+    "IF",          "RUNBANDIT",      "MULTIPLAYERWINDOW",  "MULTIPLAYERSTATS",   "EXIT",
+    "GOTO",        "ADD",            "SUBTRACT",           "STARTSERVER",        "LOOKFORSERVERS",
+    "LISTSERVERS", "STARTCLIENT",    "LISTPLAYERS2",       "LISTPLAYERS"};
+
 // One command line. Stop: the section ends here without its finishing steps.
 Flow runCommand(const char* line, const char* path, const char* label) {
   Words w;
@@ -333,7 +342,8 @@ Flow runCommand(const char* line, const char* path, const char* label) {
   else if (!std::strcmp(c, "ADVANCE_LEVEL_PREVIEW")) advanceLevelPreview();
   else if (!std::strcmp(c, "MULTIPLAYERWINDOW")) placeWindow(50, 60, 585, 400);
   else if (!std::strcmp(c, "MULTIPLAYERSTATS")) {
-    placeWindow(50, 60, 585, getDialogVariable("MULTIPLAYER_NUM_PLAYERS") < 3 ? 242 : 400);
+    // The height follows the players of the game just played (the boxes it shows), not the lobby's.
+    placeWindow(50, 60, 585, gMultiplayerStats.playerCount < 3 ? 242 : 400);
     tw.holdWhileDoorMoves = 1;
   } else if (!std::strcmp(c, "LISTPLAYERS") || !std::strcmp(c, "LISTPLAYERS2")) {
     // LISTPLAYERS shows a placeholder per row, LISTPLAYERS2 the lobby's names (rows past its slots: none).
@@ -362,6 +372,9 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     debugLog("Aborting server 2\n");
     requestLobbyLeave();
     startServer(players);
+  } else if (!isTalkCommand(c)) {
+    // Ignored as the format wants, but a misspelt command is otherwise silent.
+    debugLog("Talk %s %s: '%s' is no command, ignored\n", path, label, c);
   }
   return Flow::GoOn;
 }
@@ -446,6 +459,12 @@ int readSection(VfsFile& f, const char* path, const char* label) {
   return 1;
 }
 }  // namespace
+
+bool isTalkCommand(const char* word) {
+  for (const char* c : kTalkCommands)
+    if (!std::strcmp(c, word)) return true;
+  return false;
+}
 
 bool talkNetworkAllowed(const char* what) {
   if (!gTalkNetworkOff) return true;

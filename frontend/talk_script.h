@@ -42,6 +42,9 @@ extern int32_t gTalkNetworkOff;
 // Whether the network commands may act; logs the refusal when they may not.
 bool talkNetworkAllowed(const char* what);
 
+// Whether the word is one of the commands a section's command line may start with.
+bool isTalkCommand(const char* word);
+
 // The variable's value; a missing one is created with 0.
 int32_t getDialogVariable(const char* name);
 void setDialogVariable(const char* name, int32_t value);

@@ -362,10 +362,13 @@ void drawTalkText() {
   getMousePosition(&mx, &my);
   const int count = std::min(std::max(w.choiceCount, 0), TALK_CHOICES);
   int hover = -1;
+  // A choice is under the pointer only while the pointer is over the window: at the same height beside
+  // it (on a talker's figure, on the wall) a click chose an entry the player was not pointing at.
+  const bool overWindow = mx >= w.left && mx <= w.right;
   for (int i = 0; i < count; ++i) {
     const TalkChoice& c = w.choices[i];
     const int h = gFontEusml1.TextHeight(c.text);
-    if (!c.locked && my >= y - 14 && my < y - 14 + h) {
+    if (overWindow && !c.locked && my >= y - 14 && my < y - 14 + h) {
       gTalkFont = &gFontEusml2;
       hover = i;
       layoutText(w.left + 26, y, w.right - 5, c.text, 10000, false);

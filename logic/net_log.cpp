@@ -9,7 +9,14 @@ namespace {
 FILE* gNetLogFile = nullptr;
 std::string* gNetLogText = nullptr;
 void (*gNetLogWriter)(const char*, int) = nullptr;
+const int32_t* gHostEnabled = nullptr;
+void (*gHostWriter)(const char*, int) = nullptr;
 }  // namespace
+
+void netLogHostChannel(const int32_t* enabled, void (*writer)(const char*, int)) {
+  gHostEnabled = enabled;
+  gHostWriter = writer;
+}
 
 void netLogDisable() {
   gNetLogFile = nullptr;
@@ -31,7 +38,8 @@ void netLogToWriter(void (*writer)(const char*, int)) {
 bool netLogEnabled() { return gNetLogFile != nullptr || gNetLogText != nullptr || gNetLogWriter != nullptr; }
 
 void netLogPrintf(const char* format, ...) {
-  if (!netLogEnabled()) return;
+  const bool host = gHostWriter && gHostEnabled && *gHostEnabled;
+  if (!host && !netLogEnabled()) return;
   char line[1024];
   va_list args;
   va_start(args, format);
@@ -42,6 +50,7 @@ void netLogPrintf(const char* format, ...) {
   if (gNetLogFile) std::fwrite(line, 1, static_cast<size_t>(n), gNetLogFile);
   if (gNetLogText) gNetLogText->append(line, static_cast<size_t>(n));
   if (gNetLogWriter && n > 0) gNetLogWriter(line, n);
+  if (host && n > 0) gHostWriter(line, n);
 }
 
 void netLogSeed(const char* module, int line) {

@@ -15,3 +15,6 @@ void netLogDisable();
 // Or a function that takes each piece of text (the network's TCP channel to a collecting host).
 void netLogToWriter(void (*writer)(const char* text, int length));
 bool netLogEnabled();
+// Beside the sink: the network's channel to a collecting host, written to while *enabled (the adjustable
+// enable_net_log) is nonzero, in any game and whatever sink is set; with it 0 a line costs one test.
+void netLogHostChannel(const int32_t* enabled, void (*writer)(const char* text, int length));

@@ -251,7 +251,13 @@ void stopFrameThread() {
   closeTrafficFile();
 }
 
-void InitNetworking() { resetNetTables(); }
+void netLogSendToHost(const char* text, int length);
+
+void InitNetworking() {
+  resetNetTables();
+  // The debug log reaches the collecting host in every game while enable_net_log is set.
+  netLogHostChannel(&enable_net_log, netLogSendToHost);
+}
 void InitNetSync() {}
 
 int isNetworkGame() { return gNetworkGame ? 1 : 0; }
@@ -281,8 +287,6 @@ void endNetworkSession() {
   closeNetSocket();
 }
 
-void netLogSendToHost(const char* text, int length);
-
 bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) {
   endNetworkSession();
   debugLog("Initializing network data (zeroing some variables)\n");
@@ -292,7 +296,6 @@ bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) 
   gOurPlayer = localPlayer >= 0 && localPlayer < count && addresses[localPlayer] != 0 ? localPlayer : -1;
   debugLog("gOurPlayer = %d\nStarting network\n", gOurPlayer);
   netLogClose();
-  if (enable_net_log) netLogToWriter(netLogSendToHost);
   if (openNetSocket() != 0) return false;
   startHandshakeThread();
   gNetworkGame = 1;

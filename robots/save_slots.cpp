@@ -180,7 +180,7 @@ std::string getSaveName(const char* path) {
   GameData d;
   std::string name;
   const char* why = nullptr;
-  if (!readSlot(path, &d, &name, &why)) return " < EMPTY SLOT > ";
+  if (!readSlot(path, &d, &name, &why)) return EMPTY_SLOT_NAME;
   return name.empty() ? "-" : name;
 }
 

@@ -41,7 +41,9 @@ bool saveGame(const char* path, const char* name);
 // Loads the slot into gdata; false (logged) when the file is missing or refused, gdata then unchanged.
 bool loadGame(const char* path);
 int countSaveGames();
-// The stored name; "-" when the file has an empty name, " < EMPTY SLOT > " when it cannot be read.
+// What the lists show for a slot that holds no game.
+constexpr const char* EMPTY_SLOT_NAME = " < EMPTY SLOT > ";
+// The stored name; "-" when the file has an empty name, EMPTY_SLOT_NAME when it cannot be read.
 std::string getSaveName(const char* path);
 
 // A choice list as the talk screens take it: the count is stored negated.

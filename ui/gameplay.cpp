@@ -173,15 +173,13 @@ bool takeHalfResChange(int half) {
   return true;
 }
 
-namespace {
-
-// Centred on 320 with a black shadow two pixels down and right.
 void printBigCentred(const char* text, int y) {
   if (!text) return;
-  const int w = gFontBigfont.TextWidth(text);
-  gFontBigfont.Print(322 - w / 2, y + 2, text, 0);
-  gFontBigfont.Print(320 - w / 2, y, text, -1);
+  gFontBigfont.PrintCentered(322, y + 2, text, 0);
+  gFontBigfont.PrintCentered(320, y, text, -1);
 }
+
+namespace {
 
 void drawViewportBorder() {
   const int x = gViewX, y = gViewY, w = gViewWidth, h = gViewHeight;

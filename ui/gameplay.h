@@ -30,6 +30,10 @@ void clearGameView(bool depthOnly);
 // shake); the whole of a no-draw frame; the logic step with input and sound; the 2D overlay (skipped
 // while Z is held, unless the chat line is open); the camera below.
 void startGameFrame();
+// The big texts over the battlefield (result, pause, the network quit question): each line centred on
+// 320 on its own, with a black shadow two pixels down and right, so a text broken with '@' stays within
+// the screen.
+void printBigCentred(const char* text, int y);
 void runNoDrawFrame(bool onlyBattlefield);
 void runFrameLogicAndInput(bool onlyBattlefield);
 // The frame's camera: setupCamera, turned by a camera flight under way; the weather follows a real move.

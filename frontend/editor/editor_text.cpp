@@ -191,7 +191,8 @@ bool editorMessageScreen(char* buffer, size_t size, bool singleKey, const char* 
     while (result == 0 && peekInputMessage(&m, true)) {
       any = true;
       const size_t typed = std::strlen(line) - 1;  // the cursor stands last
-      if (m.message == MSG_QUIT) {
+      // Escape is read from the messages too: a tap shorter than a pass is gone from the held keys.
+      if (m.message == MSG_QUIT || (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE)) {
         result = -1;
       } else if (m.message == MSG_KEYDOWN && m.param == KEY_RETURN) {
         result = 1;
@@ -299,6 +300,10 @@ bool browseDirectory(char* result, size_t size, const char* pattern) {
         break;
       }
       if (m.message != MSG_KEYDOWN) continue;
+      if (m.param == KEY_ESCAPE) {
+        outcome = -1;
+        break;
+      }
       const int count = static_cast<int>(c.list.size());
       switch (m.param) {
         case KEY_UP:

@@ -108,6 +108,26 @@ TEST_F(Obstacles, CellMaskRefusals) {
   }
 }
 
+// Fields may be parted by several commas (a hand-written catalogue lines its columns up so): the run is
+// one separator, and the element is the second word, not an empty field.
+TEST_F(Obstacles, RunsOfCommasPartOneField) {
+  element("kvw", 400, 200, 50);
+  for (const char* line : {"Wall,,kvw,,2,,1\n", "Wall,kvw,2,1\n", "Wall,,,kvw,2,,,1,,\n"}) {
+    SCOPED_TRACE(line);
+    removeObstacleDefs();
+    write("obstcls.dat", std::string(line));
+    gFatalCount = 0;
+    rearm();
+    loadObstacleCatalogue("obstcls.dat");
+    EXPECT_EQ(gFatalCount, 0) << log();
+    ASSERT_EQ(gObstacleCatalogueCount, 1);
+    EXPECT_STREQ(gObstacleCatalogue[0]->name, "Wall");
+    EXPECT_STREQ(gObstacleCatalogue[0]->element, "KVW");
+    EXPECT_EQ(gObstacleCatalogue[0]->xsize, 2);
+    EXPECT_EQ(gObstacleCatalogue[0]->ysize, 1);
+  }
+}
+
 // A catalogue size is checked before the parts are fitted to it: a size past any map is refused as it
 // stands, not after a scale so large that the faces lose their normals (whose fatal error would come in
 // the middle of the fitting, with the parts already destroyed by the exit path).

@@ -65,5 +65,32 @@ m=$(modes)
 [ "$m" = "GUI_MODE_MENU GUI_MODE_QUIT " ] || say "a returning player: modes $m"
 expect_count "Opening avi: pak2\\intro0.avi" 0 "a returning player"
 
+# 4. SIGTERM while the intro's script waits on its story: the run ends within a second, through the
+# normal exit. The script's last line lies far ahead, so nothing but the signal ends the wait.
+first_start
+printf '100000 move 300 300\n' > "$work/keys.txt"
+(cd "$work" && exec env KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" "$work/kv_soft" \
+  > "$work/run.txt" 2>&1) &
+pid=$!
+for i in $(seq 600); do
+  [ "$(grep -c 'AVI played successfully' "$log" 2>/dev/null)" -ge 6 ] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1
+kill -0 $pid 2>/dev/null || say "SIGTERM in the script: the run ended before the signal"
+start=$(date +%s%N)
+kill -TERM $pid 2>/dev/null
+for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+kill -KILL $pid 2>/dev/null
+wait $pid
+rc=$?
+[ $rc -eq 0 ] || say "SIGTERM in the script: kv_soft exited with $rc"
+[ $took -le 1000 ] || say "SIGTERM in the script: the run took $took ms to end"
+grep -q 'signal 15 received' "$log" || say "SIGTERM in the script: the signal was not logged"
+m=$(modes)
+[ "$m" = "GUI_MODE_INTRO GUI_MODE_QUIT " ] || say "SIGTERM in the script: modes $m"
+
 [ $fail -eq 0 ] && echo "intro from start-up: all checks passed"
 exit $fail

@@ -28,11 +28,7 @@ cat > "$work/keys.txt" <<'KEYS'
 410 lclick 160 76
 900 move 300 300
 KEYS
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
-  timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1
-rc=$?
-[ $rc -eq 0 ] || { echo "recording run exited with $rc"; tail -5 "$work/DEBUG.LOG"; fail=1; }
-[ -s "$work/keys.log" ] || { echo "no keys.log recorded"; fail=1; }
+record_keys_log
 grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
 for m in GUI_MODE_MENU GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_GAMEPLAY; do
   grep -q "$m\.\.\.$" "$work/modes.record" || { echo "the recording never reached $m"; fail=1; }

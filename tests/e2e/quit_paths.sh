@@ -2,7 +2,7 @@
 # Ways out of a headless game and what it leaves behind: a scripted quit while the shop is open, SIGTERM
 # in the battle and SIGINT in the shop all end the run through the normal exit (exit code 0, settings
 # written); temporary files that killed writes left are removed at start; a read-only settings file is
-# left as it is, and a replaced one keeps its mode.
+# left as it is, and a replaced one keeps its mode; the briefing's way back to the launcher exits with 1.
 set -u
 . "$(dirname "$0")/stage_data.sh"
 data="$1"
@@ -92,6 +92,18 @@ cmp -s "$work/korvane.before" "$work/data/korvane.ini" || say "the read-only kor
 grep -q 'korvane.ini is read-only: left as it is' "$work/data/DEBUG.LOG" || say "the read-only korvane.ini is not logged"
 [ "$(stat -c %a "$work/data/adjust.ini")" = 640 ] || say "adjust.ini lost its mode: $(stat -c %a "$work/data/adjust.ini")"
 ls "$work/data" | grep -q '\.tmp[0-9]' && say "the run left temporary files: $(ls "$work/data" | grep '\.tmp[0-9]')"
+
+# The robo's "Leave the game", then "Back to the launcher": the run ends with code 1 and starts the
+# launcher (which the staged data has none of above it), as the briefing's way back to it.
+fresh
+{ sed -n "/<<'KEYS'$/,/^KEYS$/p" "$(dirname "$0")/briefing_keys_log.sh" | sed '1d;$d' | awk '$1 < 900'
+  printf '930 move 300 361\n940 lclick 300 361\n980 move 300 312\n990 lclick 300 312\n%s\n' "$late"; } > "$work/keys.txt"
+(cd "$work/data" && KV_HEADLESS=1 KV_DATA_DIR="$work/data" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 \
+  "$work/data/kv_soft" record > "$work/out.txt" 2>&1)
+rc=$?
+[ $rc -eq 1 ] || say "back to the launcher: kv_soft exited with $rc, not 1"
+grep -q "^Executing choice: 'do_quit_2'$" "$work/data/DEBUG.LOG" || say "back to the launcher: the robo's choice was not made"
+grep -q '^platStartProgram("../korvane") = ' "$work/data/DEBUG.LOG" || say "back to the launcher: no start of the launcher"
 
 [ $fail -eq 0 ] && echo "quit paths: all checks passed"
 exit $fail

@@ -64,6 +64,9 @@ TEST(AviDescriptor, FaultsAndBounds) {
       {"no=-5\n1->a\n", AVI_DSC_OK, 0},                     // a negative count names nothing
       {"no=99999999999999999999\n1->a\n2->b\n", AVI_DSC_OK, 2},  // a huge count stops at the file's end
       {"no=3\n1->only one\n", AVI_DSC_OK, 1},
+      {"no= 2\n1->a\n2->b\n", AVI_DSC_OK, 2},                 // blanks before the count, as a scanf reads it
+      {"no=\t 1\n1->a\n", AVI_DSC_OK, 1},
+      {"no= \n1->a\n", AVI_DSC_BAD_FORMAT, 0},
       {"no=1\n999->far too late\n", AVI_DSC_OK, 1},
   };
   for (const auto& c : cases) {

@@ -268,6 +268,27 @@ TEST_F(EditorTest, PromptStopsAt78CharactersAndBackspaceKeepsTheCursor) {
   EXPECT_STREQ(small, "abc");
 }
 
+// A short Escape tap (pressed and released before the loop looks at the held keys) cancels the prompt,
+// the question and the chooser: the keys after it are not read there.
+TEST_F(EditorTest, AnEscapeTapCancelsThePromptAndTheChooser) {
+  key(KEY_ESCAPE);
+  typeText("x");
+  post(MSG_KEYDOWN, KEY_RETURN);
+  char out[16] = "?";
+  EXPECT_FALSE(editorMessageScreen(out, sizeof out, false, nullptr));
+  EXPECT_STREQ(out, "");
+  platClearInput();
+  key(KEY_ESCAPE);
+  typeText("y");
+  EXPECT_FALSE(askYesNo(nullptr));
+  platClearInput();
+  dir_->write("maps/top.map", "");
+  key(KEY_ESCAPE);
+  for (uint32_t k : {KEY_DOWN, KEY_DOWN, KEY_RETURN}) post(MSG_KEYDOWN, k);
+  char result[64];
+  EXPECT_FALSE(browseDirectory(result, sizeof result, "maps\\*.map"));
+}
+
 TEST_F(EditorTest, YesNoTakesOnlyItsKeys) {
   const struct {
     const char* typed;

@@ -98,6 +98,7 @@ class Intro : public ::testing::Test {
     setAviFrameHook([](int) { ++shown_; });
   }
   void TearDown() override {
+    platClearInput();  // a far line of a test's script would keep the next test's loops waiting
     setAviFrameHook(nullptr);
     resetIntroScript();
     closeVideoScreen();
@@ -113,11 +114,17 @@ class Intro : public ::testing::Test {
 };
 int Intro::shown_ = 0;
 
+// A script whose input never runs out: a headless run whose script is spent is asked to close, which
+// ends the intro; these tests are about the keys and clicks alone.
+std::string withoutEnd(const std::string& input) {
+  return input + std::to_string(platPresentCount() + 100000) + " move 1 1\n";
+}
+
 TEST_F(Intro, EscapeSkipsTheVideosThenTheScript) {
   // The first Escape lands in the first video, the second in the script's typed text.
   const uint32_t start = platPresentCount();
   const std::string input = std::to_string(start + 3) + " key ESCAPE\n" + std::to_string(start + 40) + " key ESCAPE\n";
-  platSetInputScriptText(input.c_str());
+  platSetInputScriptText(withoutEnd(input).c_str());
   EXPECT_EQ(RunIntro(), GUI_MODE_SELECT_SIDE);
   EXPECT_LE(shown_, 3) << "only the first video showed frames";
   EXPECT_EQ(gIntroSkip.load(), 0);
@@ -127,11 +134,34 @@ TEST_F(Intro, EscapeSkipsTheVideosThenTheScript) {
   EXPECT_TRUE(std::all_of(f.begin(), f.end(), [](uint16_t v) { return v == 0; }));
 }
 
+// A close request (the window's close, a termination signal) behind other input ends the script's wait
+// at once, and the intro mode then quits instead of going on to the side selection.
+TEST_F(Intro, AQuitBehindOtherInputEndsTheScriptAndTheProgram) {
+  dir_->write("wait.scr", "waitforclick\n");
+  uint32_t f = platPresentCount();
+  std::string input = std::to_string(f + 3) + " move 10 10\n" + std::to_string(f + 4) + " move 20 20\n" +
+                      std::to_string(f + 5) + " quit\n" + std::to_string(f + 100000) + " move 1 1\n";
+  platSetInputScriptText(input.c_str());
+  runIntroScript("wait.scr");
+  EXPECT_TRUE(introQuitRequested());
+  EXPECT_LT(platPresentCount() - f, 50u);
+  // The whole mode: the videos play, the quit comes while the script types its first text.
+  resetIntroScript();
+  f = platPresentCount();
+  input = std::to_string(f + 44) + " move 10 10\n" + std::to_string(f + 45) + " quit\n" +
+          std::to_string(f + 100000) + " move 1 1\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunIntro(), GUI_MODE_QUIT);
+  EXPECT_EQ(gIntroSkip.load(), 0);
+  EXPECT_EQ(gIntroPicture, nullptr);
+  EXPECT_LT(platPresentCount() - f, 200u) << "no wait of the script outlived the quit";
+}
+
 TEST_F(Intro, ARunToItsEndKeepsTheLastPictureForTheSideSelection) {
   // No Escape: every video plays, the script runs through its waits (a click ends each talk window).
   std::string input;
   for (int frame = 60; frame < 400; frame += 20) input += std::to_string(platPresentCount() + frame) + " lclick 10 10\n";
-  platSetInputScriptText(input.c_str());
+  platSetInputScriptText(withoutEnd(input).c_str());
   EXPECT_EQ(RunIntro(), GUI_MODE_SELECT_SIDE);
   EXPECT_GT(shown_, 30) << "all three videos showed their frames";
   EXPECT_EQ(gIntroKeepImage, 1);
@@ -198,7 +228,7 @@ TEST_F(Intro, TalkCommandsSpeakThroughTheTalkWindow) {
     dir_->write("talk.scr", std::string(c.command) + ":Hello\n");
     // The window opens over a few frames; a click well after that ends the command.
     const std::string input = std::to_string(platPresentCount() + 20) + " lclick 10 10\n";
-    platSetInputScriptText(input.c_str());
+    platSetInputScriptText(withoutEnd(input).c_str());
     const uint32_t before = platPresentCount();
     runIntroScript("talk.scr");
     EXPECT_GE(platPresentCount() - before, 15u) << "the window stays up until the click";

@@ -77,6 +77,7 @@ class MenuGolden : public ::testing::Test {
     ASSERT_TRUE(loadSampleFontsForTests());
     resetMaterialsForTests();
     ASSERT_TRUE(initMenuScene());
+    freeMenuTiles();  // tiles another test loaded may be in another pixel format
     loadMenuTiles();
     resetMenuForTests();
     resetInputStateForTests();

@@ -39,6 +39,7 @@ class MenuTest : public ::testing::Test {
     gLoadGamePath[0] = '\0';
   }
   void TearDown() override {
+    freeMenuTiles();  // loaded here in this test's pixel format, not the golden tests'
     resetMenuForTests();
     resetInputStateForTests();
     resetDoor();
@@ -58,6 +59,19 @@ class MenuTest : public ::testing::Test {
     m.x = x, m.y = y;
     trackInputState(&m);
     menuMessage(m);
+  }
+  void button(uint32_t kind, int x, int y) {
+    InputMessage m{};
+    m.message = kind;
+    m.x = x, m.y = y;
+    trackInputState(&m);
+    menuMessage(m);
+  }
+  // A press and release with no frame between them.
+  void press(int x, int y) {
+    mouseTo(x, y);
+    button(MSG_LBUTTONDOWN, x, y);
+    button(MSG_LBUTTONUP, x, y);
   }
   void key(uint32_t k) {
     InputMessage m{};
@@ -292,6 +306,57 @@ TEST_F(MenuTest, ADamagedSaveIsRefusedAndSaid) {
   EXPECT_EQ(gdata.money, 7);
   EXPECT_EQ(gLoadRefused, 1);
   EXPECT_EQ(gCampaignMenu, 0);
+}
+
+// The selectors act on a click that is over before the next frame looks at the held button.
+TEST_F(MenuTest, AQuickClickChoosesASlot) {
+  ScopedTempDir dir;
+  gdata.money = 777;
+  ASSERT_TRUE(saveGame("save.3", "third"));
+  showLoadScreen();
+  ASSERT_STREQ(gSaveSlotNames[2], "third");
+  const int y = static_cast<int>(filesel_y + 2.5f * filesel_dy);  // row 2: save.3
+  press(300, static_cast<int>(filesel_y) + 3);  // row 0 is empty: nothing
+  EXPECT_EQ(gMenuNextMode, 0);
+  press(300, y);
+  EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADGAME);
+  EXPECT_STREQ(gLoadGamePath, "save.3");
+  resetDoor();
+  gMenuNextMode = 0;
+  onSaveQuestion(0);
+  press(300, y);
+  EXPECT_EQ(gEditedSaveSlot, 2);
+  press(300, static_cast<int>(filesel_y) + 3);
+  EXPECT_EQ(gEditedSaveSlot, 2) << "only the first click chooses";
+}
+
+// A click takes the item under the pointer where the button went down and came up, whatever item the
+// last frame found under the pointer.
+TEST_F(MenuTest, AClickActsOnTheItemUnderThePointerNotTheOneLitLast) {
+  static int clicked;
+  clicked = -1;
+  const MenuItemDef defs[2] = {{320, 100, "ADVICE", [](MenuItem*) { clicked = 0; }, 0},
+                               {320, 200, "OPTIONS", [](MenuItem*) { clicked = 1; }, 0}};
+  SetMenu(2, defs, 2);
+  const int32_t savedWidth = trumna_width, savedHeight = trumna_height;
+  trumna_width = 60, trumna_height = 15;
+  // The screen points as the last frame projected them.
+  gMenuItems[0]->screenX = 320, gMenuItems[0]->screenY = 100;
+  gMenuItems[1]->screenX = 320, gMenuItems[1]->screenY = 200;
+  gMenuHoverItem = 0;  // the last frame had the pointer on ADVICE
+  mouseTo(320, 200);
+  press(320, 200);
+  EXPECT_EQ(clicked, 1);
+  // Pressed on one item and released on another: neither acts.
+  clicked = -1;
+  button(MSG_LBUTTONDOWN, 320, 100);
+  button(MSG_LBUTTONUP, 320, 200);
+  EXPECT_EQ(clicked, -1);
+  // Drawing lights the same item that a click there takes.
+  EXPECT_EQ(menuItemAt(320, 100), 0);
+  EXPECT_EQ(menuItemAt(320, 200), 1);
+  EXPECT_EQ(menuItemAt(320, 150), -1);
+  trumna_width = savedWidth, trumna_height = savedHeight;
 }
 
 TEST_F(MenuTest, SaveNameEditing) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
 #include "frontend/text_variables.h"
+#include "net/mp_stats.h"
 #include "tests/frontend/loopback_lobby.h"
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
@@ -42,6 +44,9 @@
 extern int32_t textpos_talker_x, textpos_talker_y, textpos_you_x, textpos_you_y, min_talk_width, max_talk_width,
     min_talk_height;
 extern int32_t all_is_free;
+int boosterPrice(int i);
+int baseUpgradePrice(int i);
+int secretInventionPrice(int i);
 
 namespace {
 int gFatals = 0;
@@ -109,8 +114,18 @@ class TalkTest : public ::testing::Test {
     gTalkWindow.hover = i;
     message(MSG_LBUTTONDOWN, 0);
   }
+  // Runs the one section of a president's script with its window fully open over a frame to draw into.
+  void openOnFrame(ScopedTempDir& dir, const std::string& script, const char* label) {
+    dir.write("a-presid.dlg", script);
+    runTalkSection(label);
+    gTalkWindow.openFactor = 1.0f;
+    frame_.assign(640 * 480, 0);
+    gScreenPtr = frame_.data();
+    gScreenPitch = 1280;
+  }
   std::deque<std::string> store_;
   std::vector<int> texts_;
+  std::vector<uint16_t> frame_;
 };
 
 std::string escaped(const char* s) {
@@ -305,6 +320,24 @@ TEST_F(TalkTest, PricesAndMoney) {
   EXPECT_EQ(getDialogVariable("SPY_BOUGHT"), 1);
 }
 
+TEST_F(TalkTest, PricesOfItemsPastTheTablesAreMinusOne) {
+  const struct {
+    int (*price)(int);
+    int index;
+    int normal, free;
+  } kCases[] = {{boosterPrice, 0, 1000000, 1},      {boosterPrice, 6, 15000000, 1},   {boosterPrice, 8, 10000000, 1},
+                {boosterPrice, 9, -1, -1},          {boosterPrice, -1, -1, -1},       {baseUpgradePrice, 7, 3000000, 1},
+                {baseUpgradePrice, 8, -1, -1},      {secretInventionPrice, 2, 4000000, 1},
+                {secretInventionPrice, 3, -1, -1},  {secretInventionPrice, -5, -1, -1}};
+  for (const auto& c : kCases) {
+    all_is_free = 0;
+    EXPECT_EQ(c.price(c.index), c.normal) << c.index;
+    all_is_free = 1;
+    EXPECT_EQ(c.price(c.index), c.free) << c.index;
+  }
+  all_is_free = 0;
+}
+
 TEST_F(TalkTest, SaveAndLoadTargetsTakeSlotNumbersOnly) {
   ScopedTempDir dir;
   for (const char* bad : {"load_game_save.3", "load_game_../x", "load_game_0", "load_game_10", "load_game_"}) {
@@ -317,6 +350,53 @@ TEST_F(TalkTest, SaveAndLoadTargetsTakeSlotNumbersOnly) {
   executeChoice("load_game_7");
   EXPECT_STREQ(gLoadGamePath, "save.7");
   EXPECT_EQ(gNextBriefingMode, GUI_MODE_LOADGAME);
+}
+
+// The save name field: an empty slot's placeholder is no name (typing starts from nothing and keeps every
+// letter up to the limit); a used slot offers its name for editing.
+TEST_F(TalkTest, SaveNameFieldStartsEmptyOnAnEmptySlot) {
+  ScopedTempDir dir;
+  dir.write("a-robo.dlg", ":choose_save_name\nYOU\n  >>do_save\n    Type a name.\nSAVENAME\nENABLEEDIT\n\n"
+                          ":save_done\nTALKER\n  >>x\n    Saved.\n");
+  executeChoice("save_game_4");
+  ASSERT_STREQ(gTalkWindow.label, "choose_save_name");
+  EXPECT_STREQ(gTalkWindow.choices[0].text, "_");
+  const std::string typed = "Tester one and a much longer tail";
+  for (char c : typed) message(MSG_CHAR, static_cast<unsigned char>(c));
+  const std::string kept = typed.substr(0, SAVE_NAME_INPUT_MAX);
+  EXPECT_EQ(std::string(gTalkWindow.choices[0].text), kept + "_");
+  message(MSG_KEYDOWN, KEY_RETURN);
+  EXPECT_STREQ(gTalkWindow.label, "save_done");
+  EXPECT_EQ(getSaveName("save.4"), kept);
+  executeChoice("save_game_4");
+  EXPECT_EQ(std::string(gTalkWindow.choices[0].text), kept + "_") << "a used slot's name is offered to edit";
+}
+
+// "do_quit_2" leaves for the launcher (exit code 1), "do_quit" only quits.
+TEST_F(TalkTest, OnlyDoQuit2AsksForTheLauncher) {
+  for (const auto& [target, launcher] : {std::pair{"do_quit", 0}, std::pair{"do_quit_2", 1}}) {
+    resetDoor();
+    gQuitToLauncher = 0;
+    gNextBriefingMode = 0;
+    executeChoice(target);
+    EXPECT_EQ(gNextBriefingMode, GUI_MODE_QUIT) << target;
+    EXPECT_EQ(gQuitToLauncher, launcher) << target;
+  }
+  gQuitToLauncher = 0;
+}
+
+// The statistics window's height follows the players of the game just played, not the lobby's size.
+TEST_F(TalkTest, StatisticsWindowHeightFollowsTheGamesPlayers) {
+  ScopedTempDir dir;
+  dir.write("common.dlg", ":stats\nNOBODY\nMULTIPLAYERSTATS\n  >>x\n    OK\n");
+  const MultiplayerStats saved = gMultiplayerStats;
+  for (const auto& [players, lobby, bottom] : {std::tuple{2, 4, 242}, std::tuple{3, 2, 400}, std::tuple{4, 4, 400}}) {
+    gMultiplayerStats.playerCount = players;
+    setDialogVariable("MULTIPLAYER_NUM_PLAYERS", lobby);
+    runTalkSection("stats");
+    EXPECT_EQ(gTalkWindow.bottom, bottom) << players << " players";
+  }
+  gMultiplayerStats = saved;
 }
 
 TEST_F(TalkTest, TextVariables) {
@@ -375,12 +455,7 @@ TEST_F(TalkTest, WindowLayoutEdges) {
 
 TEST_F(TalkTest, SpinnersWrapAndTheirAreasAreRebuiltEachFrame) {
   ScopedTempDir dir;
-  dir.write("a-presid.dlg", ":spin\nTALKER\n  >>a\n    Side A #side_a_level\n  >>b\n    Side B #side_b_level\n");
-  runTalkSection("spin");
-  gTalkWindow.openFactor = 1.0f;
-  std::vector<uint16_t> frame(640 * 480);
-  gScreenPtr = frame.data();
-  gScreenPitch = 1280;
+  openOnFrame(dir, ":spin\nTALKER\n  >>a\n    Side A #side_a_level\n  >>b\n    Side B #side_b_level\n", "spin");
   for (int i = 0; i < 5; ++i) drawTalkText();
   EXPECT_EQ(gSpinnerAreaCount, 4) << "two spinners, two arrows each, however many frames were drawn";
   const SpinnerArea left = gSpinnerAreas[0], right = gSpinnerAreas[1];
@@ -388,6 +463,23 @@ TEST_F(TalkTest, SpinnersWrapAndTheirAreasAreRebuiltEachFrame) {
   EXPECT_EQ(gSpinnerA, 15) << "1 goes round to 15";
   message(MSG_LBUTTONDOWN, 0, right.x1, right.y1);
   EXPECT_EQ(gSpinnerA, 1) << "15 goes round to 1";
+  gScreenPtr = nullptr;
+}
+
+// An entry lights (and a click takes it) only with the pointer over the window, not at its height beside it.
+TEST_F(TalkTest, AChoiceIsUnderThePointerOnlyOverTheWindow) {
+  ScopedTempDir dir;
+  openOnFrame(dir, ":two\nTALKER\n  >>first\n    First\n  >>second\n    Second\n", "two");
+  const TalkWindow& w = gTalkWindow;
+  const int firstY = w.bottom + 10 - w.choicesHeight - 6;
+  const struct {
+    int x, hover;
+  } kCases[] = {{w.left + 30, 0}, {w.right, 0}, {w.right + 1, -1}, {600, -1}, {w.left - 1, -1}};
+  for (const auto& c : kCases) {
+    message(MSG_MOUSEMOVE, 0, c.x, firstY);
+    drawTalkText();
+    EXPECT_EQ(w.hover, c.hover) << c.x;
+  }
   gScreenPtr = nullptr;
 }
 
@@ -412,6 +504,82 @@ TEST_F(TalkTest, BriefingOpensWithTheRightTalker) {
   EXPECT_EQ(gCurrentTalker, TALKER_ROBO) << "in a game only the robo talks";
 }
 
+// Lines a script's author gets wrong without any error at run time: a command written where the speaker
+// line belongs (it is never run) and a command word the interpreter does not know (it is ignored).
+std::vector<std::string> scriptMistakes(const std::string& name, const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line, label;
+  enum { OUTSIDE, SPEAKER, BODY } at = OUTSIDE;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = name + ":" + std::to_string(number) + " (" + label + ")";
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (!line.empty() && line[0] == ':') {
+      label = line.substr(1);
+      at = SPEAKER;
+      continue;
+    }
+    if (at == SPEAKER) {
+      if (isTalkCommand(first.c_str())) out.push_back(where + ": command " + first + " in the speaker line");
+      else if (first != "YOU" && first != "TALKER") out.push_back(where + ": speaker '" + first + "'");
+      at = BODY;
+      continue;
+    }
+    if (at != BODY) continue;
+    const size_t blanks = std::min(line.find_first_not_of(' '), line.size());
+    if (first.empty() && blanks < 4) {
+      at = OUTSIDE;
+      continue;
+    }
+    if (blanks == 2 || blanks >= 4) continue;
+    if (!isTalkCommand(first.c_str())) out.push_back(where + ": unknown command " + first);
+  }
+  return out;
+}
+
+TEST_F(TalkTest, ScriptMistakesAreFound) {
+  const struct {
+    const char* text;
+    size_t mistakes;
+  } kCases[] = {
+      {":a\nTALKER\nRUNBANDIT\n  >>b\n    go\n\n:b\nYOU\nQUESTION hi\n", 0},
+      {":a\nRUNBANDIT\nTALKER\n  >>b\n    go\n", 2},    // the command as speaker, TALKER as a command
+      {":a\nTALKER\nRUNBANDITT\n", 1},                   // misspelt
+      {":a\nTALKER\nQUESTION x\n\nRUNBANDITT stray\n", 0},  // between sections nothing is read
+      {":a\nNOBODY\n  >>b\n", 1},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(scriptMistakes("t.dlg", c.text).size(), c.mistakes) << c.text;
+}
+
+// The colonel's first-level talk, chosen from another talker's section: his portrait lights and his
+// section shows, though it is also the section his portrait would open with.
+TEST_F(TalkTest, AdvisorGotoLevelShowsTheFirstLevelTalk) {
+  ScopedTempDir dir;
+  const std::string presidentChoices = "TALKER\n  >>advisor_goto_level\n    Ask the colonel.\n  >>close_spy\n    No.\n";
+  dir.write("a-presid.dlg", ":R_first\n" + presidentChoices + "\n:R_briefing\n" + presidentChoices);
+  dir.write("a-advsr.dlg", ":A_1\nTALKER\n  >>close_spy\n    Welcome to the front.\n\n:A_2\nTALKER\n  >>close_spy\n    Two.\n");
+  dir.write("common.dlg", ":close_spy\nTALKER\nCLOSEWINDOW\n");
+  for (const int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    clearDialogVariables();
+    resetBriefing();
+    gTalkWindow = TalkWindow{};
+    gdata.level = level;
+    selectTalker(TALKER_PRESIDENT);
+    ASSERT_STREQ(gTalkWindow.label, level == 0 ? "R_first" : "R_briefing");
+    ASSERT_EQ(gTalkWindow.choiceCount, 2);
+    choose(0);
+    EXPECT_EQ(gCurrentTalker, TALKER_ADVISOR);
+    EXPECT_STREQ(gTalkWindow.label, level == 0 ? "A_1" : "A_2");
+    EXPECT_EQ(gTalkWindow.state, 0) << "the window shows his talk";
+    EXPECT_NE(std::string(gTalkWindow.speech).find(level == 0 ? "Welcome" : "Two"), std::string::npos);
+    EXPECT_EQ(getDialogVariable("ADVISOR_WELCOME"), 1);
+  }
+}
+
 // Every talk script the generator ships: each section runs without a fatal error, every choice and jump
 // leads to a built-in target or a section of the side's files, and every window fits the screen.
 TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
@@ -431,6 +599,7 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
       const std::string name = *who ? std::string(1, side) + "-" + who + ".dlg" : "common.dlg";
       const std::string text = readWholeFile((src / name).string());
       ASSERT_FALSE(text.empty()) << name;
+      for (const std::string& mistake : scriptMistakes(name, text)) ADD_FAILURE() << mistake;
       dir.write(name, text);
       std::istringstream in(text);
       std::string line;
@@ -479,6 +648,13 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
       }
     }
     EXPECT_EQ(gFatals, 0) << side;
+    // The spy's game of chance starts the machine and the spy speaks over it.
+    gBanditRequest = 0;
+    gTalkWindow = TalkWindow{};
+    runTalkSection("spy_bandit");
+    EXPECT_EQ(gBanditRequest, 4) << side;
+    EXPECT_EQ(gTalkWindow.speaker, TALK_TALKER) << side;
+    gBanditRequest = 0;
     // The sections the program itself runs: the talkers' openings and each level's own.
     for (const char* label : {"R_first", "R_briefing", "pres_ending", "A_1", "advisor_report", "advisor_ending", "spy",
                               "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",

@@ -36,3 +36,28 @@ TEST(LogicRand, NoTraceWhileTheLogIsOff) {
   gLogicRandState = 5;
   EXPECT_EQ(LogicRand(), static_cast<int>((5u * 12641u + 1063u) & 0xffffu));
 }
+
+namespace {
+std::string gHostText;
+void collectHostText(const char* text, int length) { gHostText.append(text, static_cast<size_t>(length)); }
+}  // namespace
+
+// The host channel follows its switch line by line, in any game and beside whatever sink is set.
+TEST(LogicRand, TheHostChannelWritesOnlyWhileSwitchedOn) {
+  int32_t enabled = 0;
+  gHostText.clear();
+  netLogDisable();
+  netLogHostChannel(&enabled, collectHostText);
+  netLogPrintf("off %d\n", 1);
+  enabled = 1;
+  netLogPrintf("on %d\n", 2);
+  std::string sink;
+  netLogToString(&sink);
+  netLogPrintf("both %d\n", 3);
+  enabled = 0;
+  netLogPrintf("off again %d\n", 4);
+  netLogDisable();
+  netLogHostChannel(nullptr, nullptr);
+  EXPECT_EQ(gHostText, "on 2\nboth 3\n");
+  EXPECT_EQ(sink, "both 3\noff again 4\n");
+}

@@ -279,7 +279,7 @@ void writeMenuData(GenContext& ctx) {
                                           "Base bonus:\\energy_bonus\n"
                                           "Efficiency:\\efficiency\n"
                                           "Efficiency bonus:\\efficiency_bonus\n\n"
-                                          "The next mission waits on the monitor.\n"));
+                                          "BRIEFING opens the next mission; the monitor shows your funds.\n"));
   ctx.writeData("nomore.txt", std::string("The campaign is over.\n\n"
                                           "Every mission of this side is won. The works are quiet,\n"
                                           "the walkers stand in their sheds, and the plain is yours.\n"));

@@ -51,6 +51,7 @@ void quitOnError(const char* format, ...) {
 }
 const char* languageTextOrNull(int) { return nullptr; }
 void netLogToWriter(void (*)(const char*, int)) {}
+void netLogHostChannel(const int32_t*, void (*)(const char*, int)) {}
 
 void destroyTransport() {
   delete gTransport;

@@ -1,0 +1,62 @@
+// The texts the game frame prints big and centred over the battlefield (the result, the network quit
+// question, the pause) fit the 640-pixel screen line by line in the sample big font.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/font_fixture.h"
+#include "tests/support/test_paths.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/fonts.h"
+#include "ui/gameplay.h"
+
+namespace {
+// The text of a number in the generator's language tables, "" when none has it.
+std::string generatedText(int number) {
+  for (const char* table : {"interface", "messages", "core", "levels", "robots"}) {
+    std::ifstream in(std::string(KV_SOURCE_DIR) + "/tools/gen/lang/" + table + ".tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t tab = line.find('\t');
+      if (tab != std::string::npos && line.compare(0, tab, std::to_string(number)) == 0) return line.substr(tab + 1);
+    }
+  }
+  return "";
+}
+
+class BigTexts : public UiFrame {
+ protected:
+  void SetUp() override {
+    UiFrame::SetUp();
+    ASSERT_TRUE(loadSampleFontsForTests());
+  }
+  void TearDown() override {
+    freeSampleFontsForTests();
+    UiFrame::TearDown();
+  }
+};
+
+TEST_F(BigTexts, EveryLineFitsTheScreen) {
+  for (const int number : {500, 501, 993, 1011, 1012}) {
+    const std::string text = generatedText(number);
+    ASSERT_FALSE(text.empty()) << number;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line, '@')) {
+      // Printed from 320 - width / 2, its shadow two pixels to the right.
+      const int w = gFontBigfont.TextWidth(line.c_str());
+      EXPECT_GE(320 - w / 2, 0) << number << ": " << line;
+      EXPECT_LE(322 - w / 2 + w, 640) << number << ": " << line << " is " << w << " pixels wide";
+    }
+  }
+}
+
+// The network game's quit question as the game frame prints it: both lines whole on the screen.
+TEST_F(BigTexts, TheQuitQuestionAsShown) {
+  const std::string text = generatedText(1011);
+  printBigCentred(text.c_str(), 200);
+  expectGolden("big-quit-question");
+}
+}  // namespace
