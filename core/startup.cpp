@@ -142,6 +142,14 @@ void describeFatalError(char* message, size_t size) {
     text += lineEnd ? ")\n" : ")";
     std::snprintf(message, size, "%s", text.c_str());
   }
+  if (!packListProblem().empty()) {
+    std::string text = message;
+    const bool lineEnd = !text.empty() && text.back() == '\n';
+    if (lineEnd) text.pop_back();
+    text += " (" + packListProblem() + ")";
+    if (lineEnd) text += "\n";
+    std::snprintf(message, size, "%s", text.c_str());
+  }
   if (!gFatalEcho) return;
   const size_t n = std::strlen(message);
   std::fprintf(stderr, "Fatal error: %s%s", message, n && message[n - 1] == '\n' ? "" : "\n");

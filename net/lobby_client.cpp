@@ -111,6 +111,7 @@ class ClientSession {
 
  private:
   int End() {
+    serverLines.Flush("lines on the server's messages");
     connection.Close();
     gConnectState = CONNECT_ABORTED;
     return 0;
@@ -185,7 +186,8 @@ class ClientSession {
       std::lock_guard<std::mutex> lock(gLobbyMutex);
       // The sender must be an entry of the current list.
       if (m.sender >= gTable.playerCount || gTable.players[m.sender].ready == LOBBY_READY_EMPTY) {
-        debugLog("Lobby: chat line from entry %d, which is not in the list, ignored\n", m.sender);
+        if (serverLines.Allow(netRealTicks(), "lines on the server's messages"))
+          debugLog("Lobby: chat line from entry %d, which is not in the list, ignored\n", m.sender);
         return 0;
       }
       gEvents.push_back(LobbyEvent{LobbyEvent::CHAT, m.sender, m.text});
@@ -197,7 +199,8 @@ class ClientSession {
       const std::string level = lobbyParameterLevel(m.list.parameters);
       if (m.list.parameters[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
         // The level name reaches a path on this machine: only a listed level is taken over.
-        debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
+        if (serverLines.Allow(netRealTicks(), "lines on the server's messages"))
+          debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
       } else if (gTable.parameters != m.list.parameters) {
         gTable.parameters = m.list.parameters;
         gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
@@ -217,7 +220,8 @@ class ClientSession {
       if (!host && gTable.listsReceived == 0) gEvents.push_back(LobbyEvent{LobbyEvent::OPEN_WINDOW, 0, ""});
       ++gTable.listsReceived;
     }
-    debugLog("got %s from server\n", m.tag == LOBBY_TAG_RUN ? "RUN!" : "LIST");
+    if (m.tag == LOBBY_TAG_RUN || serverLines.Allow(netRealTicks(), "lines on the server's messages"))
+      debugLog("got %s from server\n", m.tag == LOBBY_TAG_RUN ? "RUN!" : "LIST");
     if (m.tag == LOBBY_TAG_RUN) {
       std::vector<uint8_t> out;
       writeLobbyTag(&out, LOBBY_TAG_CRUN);
@@ -235,6 +239,7 @@ class ClientSession {
   StreamConnection connection;
   std::vector<uint8_t> input;
   uint32_t partialSince = 0;
+  LogQuota serverLines;  // a server that floods lists or stray chat lines does not fill the log
 };
 
 void clientThreadBody(uint32_t serverIp, bool host) {

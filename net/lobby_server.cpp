@@ -28,6 +28,9 @@ LobbyTimings gTimings;
 
 // A connection's bytes are kept until a whole message is there; no message is longer than this.
 constexpr size_t INPUT_MAX = 1024;
+// Unknown tags are skipped, but a connection that sends nothing else this many times in a row is not a
+// client of ours: it is closed.
+constexpr int UNKNOWN_RUN_MAX = 64;
 
 struct Slot {
   std::unique_ptr<StreamConnection> connection;
@@ -38,6 +41,8 @@ struct Slot {
   std::vector<uint8_t> input;
   bool announced = false;
   uint32_t partialSince = 0;  // when the unfinished bytes in input began to wait
+  int unknownRun = 0;         // unknown messages since the last known one
+  LogQuota gotLines;          // "Server got" lines of this connection
 };
 
 // The slots are the server thread's; the mutex lets tests look at them between passes.
@@ -47,6 +52,8 @@ char gParameters[LOBBY_TEXT_MAX + 1] = {};
 StreamListener gListener;
 std::thread gServerThread;
 std::atomic<bool> gServerQuit{false};
+// The list is logged as it is sent; clients that change their entries without end do not fill the log.
+LogQuota gSendingLines{32, 10000};
 
 // The host's own client connects from this address and takes slot 0 (settled when the server starts).
 std::atomic<uint32_t> gHostPeerIp{IPV4_LOOPBACK};
@@ -61,8 +68,17 @@ bool sleepUnlessQuit(int ms) {
   return !gServerQuit;
 }
 
+// What a slot's skipped lines are summarised as: "messages from 127.0.0.9".
+std::string messagesFrom(const Slot& s) {
+  char text[16];
+  formatIpv4(s.ip, text, sizeof text);
+  return std::string("messages from ") + text;
+}
+
 void dropSlot(int k, const char* why) {
   Slot& s = gSlots[k];
+  s.gotLines.Flush(messagesFrom(s).c_str());
+  s.unknownRun = 0;
   if (why) debugLog("Lobby: slot %d dropped: %s\n", k, why);
   s.connection.reset();
   s.input.clear();
@@ -193,11 +209,19 @@ bool readSlot(int k, PassResult* pass) {
       pass->change = pass->change == 2 ? 2 : 1;
       return false;
     }
-    char tag[5] = {};
-    std::memcpy(tag, s.input.data() + at, 4);
-    for (char& c : tag)
-      if (c && (c < 32 || c > 126)) c = '?';
-    debugLog("Server got %s\n", tag);
+    if (m.tag == LOBBY_TAG_UNKNOWN && ++s.unknownRun > UNKNOWN_RUN_MAX) {
+      dropSlot(k, "nothing but unknown messages: it breaks the lobby protocol");
+      pass->change = pass->change == 2 ? 2 : 1;
+      return false;
+    }
+    if (m.tag != LOBBY_TAG_UNKNOWN) s.unknownRun = 0;
+    if (s.gotLines.Allow(netRealTicks(), messagesFrom(s).c_str())) {
+      char tag[5] = {};
+      std::memcpy(tag, s.input.data() + at, 4);
+      for (char& c : tag)
+        if (c && (c < 32 || c > 126)) c = '?';
+      debugLog("Server got %s\n", tag);
+    }
     at += used;
     handleMessage(k, m, pass);
   }
@@ -237,6 +261,8 @@ void acceptConnections(PassResult* pass) {
     s.input.clear();
     s.announced = false;
     s.partialSince = netRealTicks() | 1u;
+    s.unknownRun = 0;
+    s.gotLines = LogQuota();
     (void)pass;
   }
 }
@@ -280,7 +306,8 @@ void serverPass() {
   const LobbyList list = buildList(entryOfSlot);
   if (pass.change != 0) {
     for (int k = 0; k < list.count; ++k)
-      if (entryOfSlot[k] >= 0) debugLog("%d: Server sending %s\n", k, gSlots[k].name);
+      if (entryOfSlot[k] >= 0 && gSendingLines.Allow(now, "player list lines"))
+        debugLog("%d: Server sending %s\n", k, gSlots[k].name);
     std::vector<uint8_t> bytes;
     writeLobbyList(&bytes, pass.change == 2 ? LOBBY_TAG_RUN : LOBBY_TAG_LIST, list);
     sendToAll(bytes);
@@ -307,6 +334,7 @@ void ServerThread() {
   std::lock_guard<std::mutex> lock(gServerMutex);
   for (int k = 0; k < LOBBY_SLOTS; ++k)
     if (gSlots[k].connection) dropSlot(k, nullptr);
+  gSendingLines.Flush("player list lines");
   gServerRunning = 0;
   gListener.Close();
   gLobbyMaxPlayers = 0;
@@ -337,6 +365,7 @@ bool startServerThreadOnly(int maxPlayers) {
     std::lock_guard<std::mutex> lock(gServerMutex);
     for (Slot& s : gSlots) s = Slot{};
     gParameters[0] = 0;
+    gSendingLines = LogQuota{32, 10000};
   }
   debugLog("Server initializing...\n");
   debugLog("Server binding...\n");

@@ -77,6 +77,9 @@ bool runListChooser();
 // The hovered tile index of the chooser for a mouse position and scroll row, or -1.
 int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
 
+// Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
+// set: all of them replaced, or none.
+bool saveEditedLevel(const char* path);
 void onEditorNew(int);
 void onEditorLoad(int);
 void onEditorSave(int);
