@@ -52,6 +52,14 @@ void stopServer();
 // The server's slots as they stand (tests): names, sides, ready bytes and addresses in slot order.
 void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]);
 std::string lobbyServerParameters();
+// The server's slots and rules without its sockets or thread (fuzzing): connections are only slots, the
+// received bytes are handed in, and what the server would send to its clients is kept to be taken.
+void lobbyServerOfflineStart(int maxPlayers, uint32_t hostIp);
+int lobbyServerOfflineConnect(uint32_t ip);  // the slot taken, -1 when the lobby is full
+void lobbyServerOfflineReceive(int slot, const uint8_t* data, size_t size);
+void lobbyServerOfflineClose(int slot);
+std::vector<uint8_t> lobbyServerOfflineTakeSent();
+void lobbyServerOfflineStop();
 
 // ---- the lobby client (runs on every machine of a lobby) ----
 // How the last lobby connection ended (gConnectState).

@@ -111,7 +111,15 @@ LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {
   return list;
 }
 
+// Without sockets (a fuzzing run) what the server would send is kept here instead.
+std::vector<uint8_t>* gOfflineSent = nullptr;
+std::vector<uint8_t> gOfflineBytes;
+
 void sendToAll(const std::vector<uint8_t>& bytes) {
+  if (gOfflineSent) {
+    gOfflineSent->insert(gOfflineSent->end(), bytes.begin(), bytes.end());
+    return;
+  }
   const int timeout = lobbyTimings().sendTimeoutMs;
   for (int k = 0; k < gLobbyMaxPlayers; ++k) {
     Slot& s = gSlots[k];
@@ -174,21 +182,9 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
   }
 }
 
-// Takes what arrived on slot k and handles every complete message; false when the slot was dropped.
-bool readSlot(int k, PassResult* pass) {
+// Handles every complete message that slot k's input holds; false when the slot was dropped.
+bool takeInput(int k, PassResult* pass) {
   Slot& s = gSlots[k];
-  uint8_t buffer[512];
-  for (;;) {
-    const int n = s.connection->Receive(buffer, sizeof buffer);
-    if (n == NET_RECEIVE_NONE) break;
-    if (n <= 0) {
-      dropSlot(k, n == 0 ? "connection closed" : "connection failed");
-      pass->change = pass->change == 2 ? 2 : 1;
-      return false;
-    }
-    s.input.insert(s.input.end(), buffer, buffer + n);
-    if (s.input.size() > INPUT_MAX * 4) break;
-  }
   size_t at = 0;
   if (!s.announced && s.input.size() >= 4) {
     const uint32_t announced = static_cast<uint32_t>(s.input[0]) << 24 | static_cast<uint32_t>(s.input[1]) << 16 |
@@ -236,25 +232,57 @@ bool readSlot(int k, PassResult* pass) {
   return true;
 }
 
-void acceptConnections(PassResult* pass) {
+// Takes what arrived on slot k and handles every complete message; false when the slot was dropped.
+bool readSlot(int k, PassResult* pass) {
+  Slot& s = gSlots[k];
+  uint8_t buffer[512];
+  for (;;) {
+    const int n = s.connection->Receive(buffer, sizeof buffer);
+    if (n == NET_RECEIVE_NONE) break;
+    if (n <= 0) {
+      dropSlot(k, n == 0 ? "connection closed" : "connection failed");
+      pass->change = pass->change == 2 ? 2 : 1;
+      return false;
+    }
+    s.input.insert(s.input.end(), buffer, buffer + n);
+    if (s.input.size() > INPUT_MAX * 4) break;
+  }
+  return takeInput(k, pass);
+}
+
+// The slot a new connection from ip takes: 0 for the host's own client, else the first free one; -1
+// when the lobby is full.
+void occupySlot(int k, std::unique_ptr<StreamConnection> c, uint32_t ip);
+
+int freeSlotFor(uint32_t ip) {
+  if (ip == hostPeerIp() && !gSlots[0].connection) return 0;
+  for (int i = 1; i < gLobbyMaxPlayers; ++i)
+    if (!gSlots[i].connection) return i;
+  return -1;
+}
+
+void acceptConnections() {
   for (;;) {
     NetAddress peer;
     std::unique_ptr<StreamConnection> c = gListener.Accept(&peer);
     if (!c) return;
     debugLog("connection accepted\n");
-    int k = -1;
-    if (peer.ip == hostPeerIp() && !gSlots[0].connection) k = 0;
-    for (int i = 1; k < 0 && i < gLobbyMaxPlayers; ++i)
-      if (!gSlots[i].connection) k = i;
+    const int k = freeSlotFor(peer.ip);
     if (k < 0) {
       char text[16];
       formatIpv4(peer.ip, text, sizeof text);
       debugLog("Lobby full: connection from %s closed\n", text);
       continue;  // the connection closes as it goes out of scope
     }
+    occupySlot(k, std::move(c), peer.ip);
+  }
+}
+
+void occupySlot(int k, std::unique_ptr<StreamConnection> c, uint32_t ip) {
+  {
     Slot& s = gSlots[k];
     s.connection = std::move(c);
-    s.ip = peer.ip;
+    s.ip = ip;
     s.name[0] = 0;
     s.ready = LOBBY_READY_EMPTY;
     s.side = 0;
@@ -263,7 +291,6 @@ void acceptConnections(PassResult* pass) {
     s.partialSince = netRealTicks() | 1u;
     s.unknownRun = 0;
     s.gotLines = LogQuota();
-    (void)pass;
   }
 }
 
@@ -277,6 +304,8 @@ void stopSequence() {
   sleepUnlessQuit(lobbyTimings().listenCloseDelayMs);
 }
 
+void finishPass(const PassResult& pass);
+
 void serverPass() {
   int handles[1 + LOBBY_SLOTS];
   bool readable[1 + LOBBY_SLOTS];
@@ -289,7 +318,7 @@ void serverPass() {
   const int ready = waitReadableAny(handles, 1 + LOBBY_SLOTS, 10, readable);
   std::lock_guard<std::mutex> lock(gServerMutex);
   PassResult pass;
-  if (ready > 0 && readable[0]) acceptConnections(&pass);
+  if (ready > 0 && readable[0]) acceptConnections();
   const uint32_t now = netRealTicks();
   const uint32_t timeout = static_cast<uint32_t>(lobbyTimings().messageTimeoutMs);
   for (int k = 0; k < gLobbyMaxPlayers; ++k) {
@@ -302,8 +331,14 @@ void serverPass() {
       if (pass.change == 0) pass.change = 1;
     }
   }
+  finishPass(pass);
+}
+
+// The list after a pass that changed it, and the chat lines, to every client.
+void finishPass(const PassResult& pass) {
   int entryOfSlot[LOBBY_SLOTS] = {-1, -1, -1, -1};
   const LobbyList list = buildList(entryOfSlot);
+  const uint32_t now = netRealTicks();
   if (pass.change != 0) {
     for (int k = 0; k < list.count; ++k)
       if (entryOfSlot[k] >= 0 && gSendingLines.Allow(now, "player list lines"))
@@ -407,4 +442,60 @@ void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]) {
 std::string lobbyServerParameters() {
   std::lock_guard<std::mutex> lock(gServerMutex);
   return gParameters;
+}
+
+void lobbyServerOfflineStart(int maxPlayers, uint32_t hostIp) {
+  stopServer();
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  for (Slot& s : gSlots) s = Slot{};
+  gParameters[0] = 0;
+  gSendingLines = LogQuota{32, 10000};
+  gHostPeerIp = hostIp;
+  gLobbyMaxPlayers = maxPlayers < 1 ? 1 : maxPlayers > LOBBY_SLOTS ? LOBBY_SLOTS : maxPlayers;
+  gServerStopRequest = 0;
+  gOfflineBytes.clear();
+  gOfflineSent = &gOfflineBytes;
+}
+
+int lobbyServerOfflineConnect(uint32_t ip) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  const int k = freeSlotFor(ip);
+  // An unconnected connection stands for the client: the slot is taken, nothing is ever sent on it.
+  if (k >= 0) occupySlot(k, std::make_unique<StreamConnection>(), ip);
+  return k;
+}
+
+void lobbyServerOfflineReceive(int slot, const uint8_t* data, size_t size) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  if (slot < 0 || slot >= gLobbyMaxPlayers || !gSlots[slot].connection) return;
+  PassResult pass;
+  Slot& s = gSlots[slot];
+  s.input.insert(s.input.end(), data, data + size);
+  takeInput(slot, &pass);
+  finishPass(pass);
+}
+
+void lobbyServerOfflineClose(int slot) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  if (slot < 0 || slot >= gLobbyMaxPlayers || !gSlots[slot].connection) return;
+  dropSlot(slot, "connection closed");
+  PassResult pass;
+  pass.change = 1;
+  finishPass(pass);
+}
+
+std::vector<uint8_t> lobbyServerOfflineTakeSent() {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  std::vector<uint8_t> out;
+  out.swap(gOfflineBytes);
+  return out;
+}
+
+void lobbyServerOfflineStop() {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  for (Slot& s : gSlots) s = Slot{};
+  gOfflineSent = nullptr;
+  gOfflineBytes.clear();
+  gLobbyMaxPlayers = 0;
+  gServerStopRequest = 0;
 }

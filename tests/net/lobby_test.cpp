@@ -312,15 +312,13 @@ class LoggedLobby : public Lobby {
   ScopedTempDir dir;
 };
 
-// Sends up to `total` bytes of `pattern` repeated, in pieces, until the server stops taking them; the
-// bytes it took.
-size_t flood(RawClient* client, const std::vector<uint8_t>& pattern, size_t total) {
+// Sends up to `total` bytes of `pattern` repeated, in pieces, until the server stops taking them.
+void flood(RawClient* client, const std::vector<uint8_t>& pattern, size_t total) {
   std::vector<uint8_t> piece;
   while (piece.size() < 64 * 1024) piece.insert(piece.end(), pattern.begin(), pattern.end());
   size_t sent = 0;
   while (sent < total && client->c.SendAll(reinterpret_cast<const char*>(piece.data()), piece.size(), 1000))
     sent += piece.size();
-  return sent;
 }
 
 // 10 MB of unknown tags, or a "chat line" of a megabyte (a CHAT of 255 bytes and then text that reads as
@@ -353,9 +351,9 @@ TEST_F(LoggedLobby, AConnectionOfUnknownMessagesIsClosedAndTheLogStaysSmall) {
     writeLobbyAddress(&start, LOCAL3);
     start.insert(start.end(), c.start.begin(), c.start.end());
     ASSERT_TRUE(stranger.Send(start)) << c.what;
-    const size_t sent = flood(&stranger, c.pattern, c.total);
+    // (Socket buffers may take the whole flood before the close reaches this end.)
+    flood(&stranger, c.pattern, c.total);
     EXPECT_TRUE(stranger.ClosedWithin(2000)) << c.what << ": the connection stayed open";
-    EXPECT_LT(sent, c.total) << c.what << ": the server took the whole flood";
     const std::string log = Log();
     EXPECT_LT(log.size() - before, 4096u) << c.what << ":\n" << log.substr(before, 2000);
     EXPECT_NE(log.find("breaks the lobby protocol", before), std::string::npos) << c.what;
