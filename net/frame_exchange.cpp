@@ -259,7 +259,12 @@ void waitExpired(int P) {
 }
 }  // namespace
 
+void flushStrayPacketLines() {
+  for (LogQuota& q : gStrayLines) q.Flush(STRAY_LINES);
+}
+
 void resetExchange() {
+  flushStrayPacketLines();
   std::memset(gSendBuffers, 0, sizeof gSendBuffers);
   gSendLength[0] = gSendLength[1] = FRAME_HEADER_SIZE;
   gSendIndex = 0;
@@ -274,7 +279,6 @@ void resetExchange() {
     gDroppedAt[p] = -1;
     gOutAt[p] = -1;
     gHighestSeen[p] = -1;
-    gStrayLines[p].Flush(STRAY_LINES);
     gFarAheadLogged[p] = false;
     gDoneLength[p] = 0;
     gDoneReal[p] = false;

@@ -274,6 +274,7 @@ void endNetworkSession() {
   }
   const bool running = frameThreadRunning();
   stopFrameThread();
+  flushStrayPacketLines();
   if (running) {
     uint64_t bytes = 0, datagrams = 0;
     exchangeTraffic(&bytes, &datagrams);
