@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "net/lobby_protocol.h"
 #include "platform/net_socket.h"
 
@@ -104,6 +105,9 @@ struct LobbySnapshot {
   int listsReceived = 0;
 };
 LobbySnapshot lobbySnapshot();
+// Takes a message from the server into the table and the events, as the client thread does; true when
+// it starts the game (RUN!). Lines it logs go through the quota (a server may flood).
+bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* serverLines);
 // Replaces the table as a list from the server would (tests of the window's drawing).
 void setLobbySnapshotForTests(const LobbySnapshot& table);
 // Events for the main thread, oldest first: chat lines (sender's entry number and text), the first list

@@ -1,11 +1,13 @@
 // Arbitrary bytes as the life of a lobby: clients connecting (the first from the host's address), sending
 // byte runs, closing, in any order, against the server's slots and rules without sockets. Whatever they
 // do, everything the server sends reads back as whole, valid messages, every list has the lobby's size
-// and only names without control characters, and slot 0 belongs to the host alone.
+// and only names without control characters, and slot 0 belongs to the host alone. A joined client's
+// table takes what the server sent and keeps to the same rules.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "battlefield/level_data.h"
 #include "net/lobby.h"
 #include "net/lobby_protocol.h"
 
@@ -16,6 +18,17 @@ constexpr int HANDLES = 6;
 void checkName(const char* name) {
   for (const char* c = name; *c; ++c)
     if (static_cast<uint8_t>(*c) < 32 || *c == 127) __builtin_trap();
+}
+
+LogQuota gClientLines;
+
+void checkTable(int maxPlayers) {
+  const LobbySnapshot t = lobbySnapshot();
+  if (t.listsReceived > 0 && t.playerCount != maxPlayers) __builtin_trap();
+  for (const LobbyEntry& e : t.players) checkName(e.name);
+  if (!t.parameters.empty() && lobbyMapPlayerLimit(lobbyParameterLevel(t.parameters.c_str()).c_str()) <= 0)
+    __builtin_trap();
+  takeLobbyEvents();
 }
 
 void checkSent(int maxPlayers) {
@@ -31,15 +44,31 @@ void checkSent(int maxPlayers) {
     } else if (m.tag != LOBBY_TAG_CHAT) {
       __builtin_trap();
     }
+    applyLobbyServerMessage(m, false, &gClientLines);
+    checkTable(maxPlayers);
     at += used;
   }
 }
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The levels a lobby may choose.
+  for (const char* name : {"dm1", "duel"}) {
+    MpMapEntry e;
+    e.name = name;
+    e.maxPlayers = 4;
+    gMpMaps.push_back(e);
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int maxPlayers = 1 + data[0] % LOBBY_SLOTS;
   lobbyServerOfflineStart(maxPlayers, HOST_IP);
+  LobbySnapshot fresh;
+  for (LobbyEntry& e : fresh.players) e.ready = LOBBY_READY_EMPTY;
+  setLobbySnapshotForTests(fresh);
   int slotOf[HANDLES];
   for (int& s : slotOf) s = -1;
   size_t at = 1;
