@@ -87,10 +87,11 @@ void dropSlot(int k, const char* why) {
   std::snprintf(s.name, sizeof s.name, "%s", "Inactive");
 }
 
-// Slot 0 (the host) stays listed after its connection closed; the others only while connected.
+// Slot 0 (the host) stays listed after its connection closed; the others only while connected. A slot
+// whose client never said hello has no ready state a list can carry: it is not listed.
 bool listed(int k) {
   const Slot& s = gSlots[k];
-  return s.name[0] != 0 && (k == 0 || s.connection);
+  return s.name[0] != 0 && s.ready != LOBBY_READY_EMPTY && (k == 0 || s.connection);
 }
 
 LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {

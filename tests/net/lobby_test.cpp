@@ -401,6 +401,37 @@ TEST_F(LoggedLobby, RepeatedMessagesAreCountedNotLogged) {
   EXPECT_NE(log.find("more messages from 127.0.0.2 not logged", before), std::string::npos);
 }
 
+// The host's connection broken before its hello (its slot stays, named "Inactive", with no ready state):
+// the lists the server sends after it still read as valid lists, without that slot.
+TEST(LobbyOffline, AHostDroppedBeforeItsHelloLeavesValidLists) {
+  lobbyServerOfflineStart(4, LOCAL1);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL1), 0);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL2), 1);
+  std::vector<uint8_t> guest;
+  writeLobbyAddress(&guest, LOCAL2);
+  writeLobbyHello(&guest, "bravo", 0, 1);
+  lobbyServerOfflineReceive(1, guest.data(), guest.size());
+  std::vector<uint8_t> host;
+  writeLobbyAddress(&host, LOCAL1);
+  host.insert(host.end(), {'H', 'E', 'L', 'O', 1, '.', 0, 0x3b});  // a ready byte that breaks the rules
+  lobbyServerOfflineReceive(0, host.data(), host.size());
+  const std::vector<uint8_t> sent = lobbyServerOfflineTakeSent();
+  lobbyServerOfflineStop();
+  size_t at = 0;
+  int lists = 0;
+  LobbyServerMessage m;
+  while (at < sent.size()) {
+    size_t used = 0;
+    ASSERT_EQ(readLobbyServerMessage(sent.data() + at, sent.size() - at, &m, &used), LOBBY_PARSE_DONE)
+        << "message at byte " << at;
+    lists += m.tag == LOBBY_TAG_LIST;
+    at += used;
+  }
+  EXPECT_EQ(lists, 2);
+  EXPECT_STREQ(m.list.entries[0].name, "bravo");
+  EXPECT_EQ(m.list.entries[1].ready, LOBBY_READY_EMPTY);
+}
+
 // The host's and a guest's lobby client threads: names, chat, the start and the same table on both.
 TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
   Use(46141);
