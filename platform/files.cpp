@@ -184,7 +184,10 @@ bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
       gFileSet.ok = false;
       return false;
     }
-    gFileSet.files.push_back(PendingFile{tmp, real});
+    // A file written twice in a set waits once, with its last content (its temporary file was rewritten).
+    bool pending = false;
+    for (const PendingFile& f : gFileSet.files) pending |= f.real == real;
+    if (!pending) gFileSet.files.push_back(PendingFile{tmp, real});
     platCountWriteStep();
     return true;
   }

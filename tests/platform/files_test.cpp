@@ -174,6 +174,23 @@ TEST(Files, AFileSetKilledAtAnyStepIsOldOrNewAfterTheNextStart) {
   EXPECT_TRUE(sawNew);
 }
 
+// A file written twice in one set ends with its second content, and the set commits.
+TEST(Files, AFileWrittenTwiceInASetKeepsItsLastContent) {
+  ScopedTempDir dir;
+  dir.write("maps/lev.ini", "old");
+  platBeginFileSet();
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.ini", "first", 5));
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.map", "map", 3));
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.ini", "second", 6));
+  EXPECT_EQ(dir.read("maps/lev.ini"), "old") << "nothing is replaced before the commit";
+  ASSERT_TRUE(platCommitFileSet());
+  EXPECT_EQ(dir.read("maps/lev.ini"), "second");
+  EXPECT_EQ(dir.read("maps/lev.map"), "map");
+  std::vector<PlatDirEntry> entries;
+  ASSERT_TRUE(platListDirectory("maps", &entries));
+  EXPECT_EQ(entries.size(), 4u) << "., .., lev.ini, lev.map";
+}
+
 // A set with a file that cannot be written replaces nothing and leaves no temporary file.
 TEST(Files, AFileSetWithAFailedWriteReplacesNothing) {
   ScopedTempDir dir;
