@@ -208,7 +208,21 @@ void loadPackList() {
   std::fclose(list);
   std::string problem;
   if (unreadable) problem = "kvpak.lst cannot be read";
-  else if (listed == 0) problem = tooLongLines ? "kvpak.lst holds only overlong lines" : "kvpak.lst names no pack";
+  else if (tooLongLines && listed == 0) problem = "kvpak.lst holds only overlong lines";
+  if (listed == 0) {
+    // Data written loose needs no pack, and its list is empty; a pack lying beside a list that does not
+    // name it is what went wrong.
+    std::vector<PlatDirEntry> entries;
+    std::string unlisted;
+    if (platListDirectory(".", &entries))
+      for (const PlatDirEntry& e : entries) {
+        const size_t n = e.name.size();
+        if (!e.directory && n > 4 && upperCopy(e.name.c_str()).compare(n - 4, 4, ".BIG") == 0)
+          unlisted += (unlisted.empty() ? "'" : ", '") + shownPackName(e.name.c_str()) + "'";
+      }
+    if (!unlisted.empty())
+      problem += (problem.empty() ? "" : "; ") + std::string("kvpak.lst names no pack; not mounted: ") + unlisted;
+  }
   if (missingCount > 0) {
     if (!problem.empty()) problem += "; ";
     problem += std::string("kvpak.lst names ") + (missingCount == 1 ? "a pack" : "packs") + " not mounted: " + missing;

@@ -62,7 +62,7 @@ grep -qF "damaged pack: kvdata.big" "$work/data/DEBUG.LOG" || say "the damaged p
 for damage in empty flipped binary sections; do
   fresh
   case $damage in
-    empty) : > "$work/data/kvpak.lst"; expect="kvpak.lst names no pack" ;;
+    empty) : > "$work/data/kvpak.lst"; expect="kvpak.lst names no pack; not mounted: 'kvdata.big'" ;;
     flipped) sed -i 's/kvdata\.big/kvdbta.big/' "$work/data/kvpak.lst"; expect="not mounted: 'kvdbta.big'" ;;
     binary) printf 'kv\001\033d\n' > "$work/data/kvpak.lst"; expect="not mounted: 'kv\\x01\\x1bd'" ;;
     sections) for i in $(seq 10000); do echo "[section$i]"; done > "$work/data/kvpak.lst"
