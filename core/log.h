@@ -13,6 +13,29 @@ void openDebugLogsIn(const std::string& directory);
 void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debugLog2(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool debugLogOpen();
+
+// Lines that input from other machines causes (each unknown message, each refused packet): the first
+// `lines` of each window of `windowMs` are written, the rest only counted, and the count is written as one
+// line ("... 12345 more unknown messages from 127.0.0.9 not logged") when the next window begins or the
+// source is done with. So no stranger makes the log grow faster than a fixed rate.
+class LogQuota {
+ public:
+  LogQuota(int lines = 16, uint32_t windowMs = 10000) : lines_(lines), windowMs_(windowMs) {}
+  // True when the line may be written at `now` (milliseconds); the summary of the window before is
+  // written first. `what` names the lines for the summary ("unknown messages from 127.0.0.9").
+  bool Allow(uint32_t now, const char* what);
+  // Writes the summary of what was skipped (a connection that ends) and starts over.
+  void Flush(const char* what);
+  uint64_t Skipped() const { return skipped_; }
+
+ private:
+  int lines_;
+  uint32_t windowMs_;
+  bool started_ = false;
+  uint32_t windowStart_ = 0;
+  int logged_ = 0;
+  uint64_t skipped_ = 0;
+};
 FILE* openFileOrQuit(const char* path, const char* mode);
 void detectCpu();
 void checkObject(const char* file, int line, const void* object, int size);

@@ -137,6 +137,7 @@ std::string fatalErrorFacts(const char* message) {
     for (size_t i = 0; i < refused.size(); ++i) facts += (i ? ", " : "") + refused[i];
     facts += ")\n";
   }
+  if (!packListProblem().empty()) facts += "(" + packListProblem() + ")\n";
   return facts;
 }
 

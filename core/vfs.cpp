@@ -27,6 +27,30 @@ namespace {
 bool gPackListLoaded = false;
 std::vector<std::unique_ptr<PackFile>> gPacks;  // mount order
 std::vector<std::string> gRefusedPacks;         // listed packs that were there but could not be read
+// What was wrong with kvpak.lst itself; "" when nothing. (Constructed on first use: static start-up
+// code of other files mounts no packs before this file's objects exist.)
+std::string& packListProblemText() {
+  static std::string text;
+  return text;
+}
+
+// A listed name as a message shows it: bytes that are no text as \xNN, and no more than 40 of them.
+std::string shownPackName(const char* name) {
+  std::string out;
+  size_t n = 0;
+  for (; name[n] && n < 40; ++n) {
+    const unsigned char c = static_cast<unsigned char>(name[n]);
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (name[n]) out += "...";
+  return out;
+}
 
 VfsFile* gCachedFile = nullptr;
 uint8_t gCacheBuffer[VfsCache::CACHE_SIZE];
@@ -149,6 +173,10 @@ void loadPackList() {
   }
   // Whole lines: a name too long for the buffer is refused, never split into a second name.
   char name[260];
+  // What went wrong is kept for a fatal error's message: a file that cannot be found is usually only the
+  // consequence of a pack that was not mounted.
+  std::string missing;
+  int listed = 0, missingCount = 0, tooLongLines = 0;
   for (;;) {
     size_t n = 0;
     bool any = false, tooLong = false;
@@ -162,15 +190,50 @@ void loadPackList() {
     if (!any) break;
     if (n > 0 && name[n - 1] == '\r') --n;
     name[n] = 0;
-    if (tooLong) debugLog("kvpak.lst: line too long, skipped\n");
-    else if (n > 0) {
+    if (tooLong) {
+      debugLog("kvpak.lst: line too long, skipped\n");
+      ++tooLongLines;
+    } else if (n > 0) {
       debugLog("Adding BIG file %s\n", name);
-      addBigFile(name);
+      ++listed;
+      const size_t refusedBefore = gRefusedPacks.size();
+      if (!addBigFile(name) && gRefusedPacks.size() == refusedBefore) {
+        // Refused packs are named as damaged elsewhere; this one was not there or not taken.
+        if (missingCount++ < 3) missing += (missing.empty() ? "'" : ", '") + shownPackName(name) + "'";
+      }
     }
     if (c == EOF) break;
   }
+  const bool unreadable = std::ferror(list) != 0;
   std::fclose(list);
+  std::string problem;
+  if (unreadable) problem = "kvpak.lst cannot be read";
+  else if (tooLongLines && listed == 0) problem = "kvpak.lst holds only overlong lines";
+  if (listed == 0) {
+    // Data written loose needs no pack, and its list is empty; a pack lying beside a list that does not
+    // name it is what went wrong.
+    std::vector<PlatDirEntry> entries;
+    std::string unlisted;
+    if (platListDirectory(".", &entries))
+      for (const PlatDirEntry& e : entries) {
+        const size_t n = e.name.size();
+        if (!e.directory && n > 4 && upperCopy(e.name.c_str()).compare(n - 4, 4, ".BIG") == 0)
+          unlisted += (unlisted.empty() ? "'" : ", '") + shownPackName(e.name.c_str()) + "'";
+      }
+    if (!unlisted.empty())
+      problem += (problem.empty() ? "" : "; ") + std::string("kvpak.lst names no pack; not mounted: ") + unlisted;
+  }
+  if (missingCount > 0) {
+    if (!problem.empty()) problem += "; ";
+    problem += std::string("kvpak.lst names ") + (missingCount == 1 ? "a pack" : "packs") + " not mounted: " + missing;
+    if (missingCount > 3) problem += " and " + std::to_string(missingCount - 3) + " more";
+  }
+  if (gPacks.empty() && !problem.empty()) problem += "; no pack is mounted";
+  packListProblemText() = problem;
+  if (!problem.empty()) debugLog("%s\n", problem.c_str());
 }
+
+const std::string& packListProblem() { return packListProblemText(); }
 
 void mountNoPacks() {
   shutdownPackFiles();
@@ -182,6 +245,7 @@ const std::vector<std::string>& refusedPackFiles() { return gRefusedPacks; }
 void shutdownPackFiles() {
   gCachedFile = nullptr;
   gRefusedPacks.clear();
+  packListProblemText().clear();
   for (auto& p : gPacks)
     if (p->stream) std::fclose(p->stream);
   gPacks.clear();

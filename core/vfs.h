@@ -70,6 +70,9 @@ void mountNoPacks();
 // Closes every pack and forgets the list, so loadPackList reads it again.
 // Packs named in kvpak.lst that exist but were refused as damaged (their paths), since the last mount.
 const std::vector<std::string>& refusedPackFiles();
+// What was wrong with kvpak.lst itself (unreadable, naming no pack beside a pack, naming packs that were
+// not mounted), "" when nothing: a fatal error caused by a missing file names it.
+const std::string& packListProblem();
 void shutdownPackFiles();
 int mountedPackCount();
 // The names in a mounted pack's directory, in directory order (tools and tests).

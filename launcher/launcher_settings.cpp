@@ -1,5 +1,6 @@
 // The launcher's ini reader and writer, language texts, settings and the game command line.
 #include "launcher/launcher_settings.h"
+#include "platform/write_steps.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -94,8 +95,10 @@ bool writeFileReplacing(const char* path, const std::string& text) {
   if (ok && ::fchmod(fd, ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644) != 0) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
+  if (ok) platCountWriteStep();
   if (ok && std::rename(name.data(), path) != 0) ok = false;
   if (!ok) ::unlink(name.data());
+  else platCountWriteStep();
   return ok;
 }
 
@@ -206,14 +209,12 @@ int LauncherIniFile::GetInt(const char* key, int defaultValue) const {
   return static_cast<int>(n);
 }
 
-bool iniWriteString(const char* path, const char* section, const char* key, const char* value) {
-  std::string old;
-  bool missing = false;
-  if (!readWholeFile(path, &old, &missing)) {
-    // A file that exists but cannot be read is left alone rather than replaced by one key.
-    if (!missing) return false;
-    return writeFileReplacing(path, std::string("[") + section + "]\n" + key + "=" + value + "\n\n");
-  }
+namespace {
+// The text of an ini file with one key set (added to its section, or with a new section); a null old
+// text: there was no file.
+std::string iniTextWith(const std::string* oldText, const char* section, const char* key, const char* value) {
+  if (!oldText) return std::string("[") + section + "]\n" + key + "=" + value + "\n\n";
+  const std::string& old = *oldText;
   std::vector<std::string> lines;
   for (size_t pos = 0; pos < old.size();) {
     size_t nl = old.find('\n', pos);
@@ -268,7 +269,16 @@ bool iniWriteString(const char* path, const char* section, const char* key, cons
     out += "\n";
   }
   if (!sectionFound) out += std::string("\n[") + section + "]\n" + key + "=" + value + "\n\n";
-  return writeFileReplacing(path, out);
+  return out;
+}
+}  // namespace
+
+bool iniWriteString(const char* path, const char* section, const char* key, const char* value) {
+  std::string old;
+  bool missing = false;
+  // A file that exists but cannot be read is left alone rather than replaced by one key.
+  if (!readWholeFile(path, &old, &missing) && !missing) return false;
+  return writeFileReplacing(path, iniTextWith(missing ? nullptr : &old, section, key, value));
 }
 
 bool iniWriteInt(const char* path, const char* section, const char* key, int value) {
@@ -330,7 +340,18 @@ void loadLauncherSettings() {
 }
 
 void saveLauncherSettings() {
-  for (const SettingKey& k : kSettingKeys) iniWriteInt(LAUNCHER_INI, k.section, k.key, gLauncherSettings.*k.value);
+  // Every key goes into one new text and the file is replaced once: a kill leaves the old settings or
+  // the new ones, never some of each.
+  std::string text;
+  bool missing = false;
+  if (!readWholeFile(LAUNCHER_INI, &text, &missing) && !missing) return;
+  for (const SettingKey& k : kSettingKeys) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", gLauncherSettings.*k.value);
+    text = iniTextWith(missing ? nullptr : &text, k.section, k.key, value);
+    missing = false;
+  }
+  writeFileReplacing(LAUNCHER_INI, text);
 }
 
 int renderingModeChoice(int stored) { return ((stored % 3) + 3) % 3; }

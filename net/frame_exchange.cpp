@@ -41,6 +41,11 @@ uint8_t gDone[NET_PEER_SLOTS][FRAME_CELL_SIZE];
 int gDoneLength[NET_PEER_SLOTS];
 bool gDoneReal[NET_PEER_SLOTS];  // the player's own message (not a drop, not out)
 char gNetWaitText[NET_WAIT_TEXT_SIZE];
+// A peer's stray packets (refused, stale, far ahead) are logged at a bounded rate; a turn far ahead only
+// once a game: a machine that forges a player's packets must not fill the disk.
+LogQuota gStrayLines[NET_PEER_SLOTS];
+bool gFarAheadLogged[NET_PEER_SLOTS];
+const char* const STRAY_LINES = "lines on stray packets";
 
 uint32_t now() { return netRealTicks(); }
 
@@ -114,7 +119,7 @@ void handleFrame(const FramePacketView& f, int p, int P) {
     return;
   }
   if (f.turn + 1 == frame) {
-    debugLog2("Transmitting packet for old frame (%u)\r\n", f.turn);
+    if (gStrayLines[p].Allow(now(), STRAY_LINES)) debugLog2("Transmitting packet for old frame (%u)\r\n", f.turn);
     sendTo(p, gSendBuffers[1 - gSendIndex], gSendLength[1 - gSendIndex]);
     // The lagging player misses messages of the previous turn that this machine used: pass them on.
     for (int q = 0; q < gNetPlayerCount; ++q) {
@@ -126,13 +131,22 @@ void handleFrame(const FramePacketView& f, int p, int P) {
     return;
   }
   if (f.turn == frame + 1) {
-    debugLog2("Received packet for next frame! (%u, current = %u)\r\n", f.turn, frame);
+    if (gStrayLines[p].Allow(now(), STRAY_LINES))
+      debugLog2("Received packet for next frame! (%u, current = %u)\r\n", f.turn, frame);
     sendCurrent(p);
     gRecvVotes[1 - P][p] |= f.votes;
     if (!gRecvHave[1 - P][p]) storePayload(1 - P, p, f.payload, f.payloadLength);
     return;
   }
-  debugLog2("Warning! Received packet for really old frame! (%u, current = %u)\r\n", f.turn, frame);
+  if (f.turn > frame) {
+    if (!gFarAheadLogged[p]) {
+      gFarAheadLogged[p] = true;
+      debugLog("Packet of player %d for turn %u, far ahead of turn %u, ignored (logged once)\n", p, f.turn, frame);
+    }
+    return;
+  }
+  if (gStrayLines[p].Allow(now(), STRAY_LINES))
+    debugLog2("Warning! Received packet for really old frame! (%u, current = %u)\r\n", f.turn, frame);
 }
 
 void handleDatagram(const uint8_t* data, int length, const NetAddress& from, int P) {
@@ -160,7 +174,8 @@ void handleDatagram(const uint8_t* data, int length, const NetAddress& from, int
   }
   FramePacketView f;
   if (!readFramePacket(data, length, &f)) {
-    if (data[0] == PACKET_FRAME) debugLog("Frame packet of %d bytes from player %d refused\n", length, p);
+    if (data[0] == PACKET_FRAME && gStrayLines[p].Allow(now(), STRAY_LINES))
+      debugLog("Frame packet of %d bytes from player %d refused\n", length, p);
     return;
   }
   if (f.turn > gHighestSeen[p].load() && f.turn <= gNetFrame.load() + 1) gHighestSeen[p] = f.turn;
@@ -244,7 +259,12 @@ void waitExpired(int P) {
 }
 }  // namespace
 
+void flushStrayPacketLines() {
+  for (LogQuota& q : gStrayLines) q.Flush(STRAY_LINES);
+}
+
 void resetExchange() {
+  flushStrayPacketLines();
   std::memset(gSendBuffers, 0, sizeof gSendBuffers);
   gSendLength[0] = gSendLength[1] = FRAME_HEADER_SIZE;
   gSendIndex = 0;
@@ -259,6 +279,7 @@ void resetExchange() {
     gDroppedAt[p] = -1;
     gOutAt[p] = -1;
     gHighestSeen[p] = -1;
+    gFarAheadLogged[p] = false;
     gDoneLength[p] = 0;
     gDoneReal[p] = false;
   }

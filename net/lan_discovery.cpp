@@ -30,6 +30,13 @@ std::vector<uint32_t> gAddressChoices;
 void replierBody(std::unique_ptr<DatagramSocket> socket) {
   debugLog("Replier thread initializing...\n");
   uint8_t buffer[DISCOVERY_MAX];
+  static_assert(DISCOVERY_MAX == 256, "the refusal line names the limit");
+  // Every datagram is someone else's doing: its lines are written at a bounded rate.
+  LogQuota lines;
+  const char* skipped = "replier lines";
+  auto note = [&](const char* text) {
+    if (lines.Allow(netRealTicks(), skipped)) debugLog("%s", text);
+  };
   while (!gReplierQuit) {
     if (socket->WaitReadable(100) != NET_WAIT_READY) continue;
     NetAddress from;
@@ -37,12 +44,12 @@ void replierBody(std::unique_ptr<DatagramSocket> socket) {
     const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
     if (n < 1) continue;
     if (truncated) {
-      debugLog("Replier: datagram over %d bytes ignored\n", DISCOVERY_MAX);
+      note("Replier: datagram over 256 bytes ignored\n");
       continue;
     }
     switch (buffer[0]) {
       case DISCOVERY_PING: {
-        debugLog("Replier asked for ping\n");
+        note("Replier asked for ping\n");
         if (!gServerRunning) break;
         uint8_t pong[SERVER_NAME_MAX + 4];
         const int length = writePong(pong, sizeof pong, static_cast<uint8_t>(gLobbyServerState.load()),
@@ -50,14 +57,14 @@ void replierBody(std::unique_ptr<DatagramSocket> socket) {
         // A server that stopped in between has limit 0: no answer.
         if (length > 0 && pong[2] >= 1) {
           socket->SendTo(pong, length, from);
-          debugLog("Pong sent\n");
+          note("Pong sent\n");
         }
         break;
       }
       case DISCOVERY_TEXT: {
         char text[DISCOVERY_MAX];
         if (!readDiscoveryText(buffer, static_cast<size_t>(n), text, sizeof text)) {
-          debugLog("Replier: text without its end ignored\n");
+          note("Replier: text without its end ignored\n");
           break;
         }
         std::lock_guard<std::mutex> lock(gReplierTextMutex);
@@ -71,10 +78,11 @@ void replierBody(std::unique_ptr<DatagramSocket> socket) {
         socket->SendTo(buffer, n, from);
         break;
       default:
-        debugLog("Unknown replier request received\n");
+        note("Unknown replier request received\n");
         break;
     }
   }
+  lines.Flush(skipped);
   socket->Close();
 }
 

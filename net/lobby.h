@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "net/lobby_protocol.h"
 #include "platform/net_socket.h"
 
@@ -52,6 +53,14 @@ void stopServer();
 // The server's slots as they stand (tests): names, sides, ready bytes and addresses in slot order.
 void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]);
 std::string lobbyServerParameters();
+// The server's slots and rules without its sockets or thread (fuzzing): connections are only slots, the
+// received bytes are handed in, and what the server would send to its clients is kept to be taken.
+void lobbyServerOfflineStart(int maxPlayers, uint32_t hostIp);
+int lobbyServerOfflineConnect(uint32_t ip);  // the slot taken, -1 when the lobby is full
+void lobbyServerOfflineReceive(int slot, const uint8_t* data, size_t size);
+void lobbyServerOfflineClose(int slot);
+std::vector<uint8_t> lobbyServerOfflineTakeSent();
+void lobbyServerOfflineStop();
 
 // ---- the lobby client (runs on every machine of a lobby) ----
 // How the last lobby connection ended (gConnectState).
@@ -96,6 +105,9 @@ struct LobbySnapshot {
   int listsReceived = 0;
 };
 LobbySnapshot lobbySnapshot();
+// Takes a message from the server into the table and the events, as the client thread does; true when
+// it starts the game (RUN!). Lines it logs go through the quota (a server may flood).
+bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* serverLines);
 // Replaces the table as a list from the server would (tests of the window's drawing).
 void setLobbySnapshotForTests(const LobbySnapshot& table);
 // Events for the main thread, oldest first: chat lines (sender's entry number and text), the first list

@@ -41,6 +41,53 @@ std::thread gClientThread;
 std::atomic<bool> gClientRunning{false};
 std::atomic<bool> gClientQuit{false};
 
+}  // namespace
+
+bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* serverLines) {
+  if (m.tag == LOBBY_TAG_CHAT) {
+    std::lock_guard<std::mutex> lock(gLobbyMutex);
+    // The sender must be an entry of the current list.
+    if (m.sender >= gTable.playerCount || gTable.players[m.sender].ready == LOBBY_READY_EMPTY) {
+      if (serverLines->Allow(netRealTicks(), "lines on the server's messages"))
+        debugLog("Lobby: chat line from entry %d, which is not in the list, ignored\n", m.sender);
+      return false;
+    }
+    gEvents.push_back(LobbyEvent{LobbyEvent::CHAT, m.sender, m.text});
+    return false;
+  }
+  if (m.tag != LOBBY_TAG_LIST && m.tag != LOBBY_TAG_RUN) return false;
+  {
+    std::lock_guard<std::mutex> lock(gLobbyMutex);
+    const std::string level = lobbyParameterLevel(m.list.parameters);
+    if (m.list.parameters[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
+      // The level name reaches a path on this machine: only a listed level is taken over.
+      if (serverLines->Allow(netRealTicks(), "lines on the server's messages"))
+        debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
+    } else if (gTable.parameters != m.list.parameters) {
+      gTable.parameters = m.list.parameters;
+      gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
+    }
+    const char* emptyName = languageTextOrNull(1116);
+    for (int e = 0; e < LOBBY_SLOTS; ++e) {
+      LobbyEntry entry = m.list.entries[e];
+      if (entry.ready == LOBBY_READY_EMPTY || entry.name[0] == 0) {
+        entry = LobbyEntry{};
+        entry.ready = LOBBY_READY_EMPTY;
+        if (e < m.list.count) std::snprintf(entry.name, sizeof entry.name, "%s", emptyName ? emptyName : "");
+      }
+      gTable.players[e] = entry;
+      gTable.playerIp[e] = entry.ready == LOBBY_READY_EMPTY ? 0 : entry.ip;
+    }
+    gTable.playerCount = m.list.count;
+    if (!host && gTable.listsReceived == 0) gEvents.push_back(LobbyEvent{LobbyEvent::OPEN_WINDOW, 0, ""});
+    ++gTable.listsReceived;
+  }
+  if (m.tag == LOBBY_TAG_RUN || serverLines->Allow(netRealTicks(), "lines on the server's messages"))
+    debugLog("got %s from server\n", m.tag == LOBBY_TAG_RUN ? "RUN!" : "LIST");
+  return m.tag == LOBBY_TAG_RUN;
+}
+
+namespace {
 class ClientSession {
  public:
   ClientSession(uint32_t server, bool hosting) : serverIp(server), host(hosting) {}
@@ -111,6 +158,7 @@ class ClientSession {
 
  private:
   int End() {
+    serverLines.Flush("lines on the server's messages");
     connection.Close();
     gConnectState = CONNECT_ABORTED;
     return 0;
@@ -181,52 +229,13 @@ class ClientSession {
   }
 
   int Apply(const LobbyServerMessage& m) {
-    if (m.tag == LOBBY_TAG_CHAT) {
-      std::lock_guard<std::mutex> lock(gLobbyMutex);
-      // The sender must be an entry of the current list.
-      if (m.sender >= gTable.playerCount || gTable.players[m.sender].ready == LOBBY_READY_EMPTY) {
-        debugLog("Lobby: chat line from entry %d, which is not in the list, ignored\n", m.sender);
-        return 0;
-      }
-      gEvents.push_back(LobbyEvent{LobbyEvent::CHAT, m.sender, m.text});
-      return 0;
-    }
-    if (m.tag != LOBBY_TAG_LIST && m.tag != LOBBY_TAG_RUN) return 0;
-    {
-      std::lock_guard<std::mutex> lock(gLobbyMutex);
-      const std::string level = lobbyParameterLevel(m.list.parameters);
-      if (m.list.parameters[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
-        // The level name reaches a path on this machine: only a listed level is taken over.
-        debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
-      } else if (gTable.parameters != m.list.parameters) {
-        gTable.parameters = m.list.parameters;
-        gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
-      }
-      const char* emptyName = languageTextOrNull(1116);
-      for (int e = 0; e < LOBBY_SLOTS; ++e) {
-        LobbyEntry entry = m.list.entries[e];
-        if (entry.ready == LOBBY_READY_EMPTY || entry.name[0] == 0) {
-          entry = LobbyEntry{};
-          entry.ready = LOBBY_READY_EMPTY;
-          if (e < m.list.count) std::snprintf(entry.name, sizeof entry.name, "%s", emptyName ? emptyName : "");
-        }
-        gTable.players[e] = entry;
-        gTable.playerIp[e] = entry.ready == LOBBY_READY_EMPTY ? 0 : entry.ip;
-      }
-      gTable.playerCount = m.list.count;
-      if (!host && gTable.listsReceived == 0) gEvents.push_back(LobbyEvent{LobbyEvent::OPEN_WINDOW, 0, ""});
-      ++gTable.listsReceived;
-    }
-    debugLog("got %s from server\n", m.tag == LOBBY_TAG_RUN ? "RUN!" : "LIST");
-    if (m.tag == LOBBY_TAG_RUN) {
-      std::vector<uint8_t> out;
-      writeLobbyTag(&out, LOBBY_TAG_CRUN);
-      if (!Send(out)) return -1;
-      connection.Close();
-      gConnectState = CONNECT_GAME_STARTS;
-      return 1;
-    }
-    return 0;
+    if (!applyLobbyServerMessage(m, host, &serverLines)) return 0;
+    std::vector<uint8_t> out;
+    writeLobbyTag(&out, LOBBY_TAG_CRUN);
+    if (!Send(out)) return -1;
+    connection.Close();
+    gConnectState = CONNECT_GAME_STARTS;
+    return 1;
   }
 
   uint32_t serverIp;
@@ -235,6 +244,7 @@ class ClientSession {
   StreamConnection connection;
   std::vector<uint8_t> input;
   uint32_t partialSince = 0;
+  LogQuota serverLines;  // a server that floods lists or stray chat lines does not fill the log
 };
 
 void clientThreadBody(uint32_t serverIp, bool host) {

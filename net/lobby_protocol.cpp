@@ -26,6 +26,8 @@ const char* bytesOf(LobbyTag tag) {
   return "????";
 }
 
+bool isControlByte(uint8_t c) { return c < 32 || c == 127; }
+
 // A cursor over the received bytes. Running out means "wait for more"; a broken rule is sticky.
 struct Reader {
   const uint8_t* data;
@@ -72,6 +74,15 @@ struct Reader {
     out[n] = 0;
     at += static_cast<size_t>(n);
   }
+  // A player's name: a short text without control characters (a line feed or an escape in a name would
+  // reach every machine's log and screen).
+  void Name(char* out) {
+    const size_t start = at;
+    Text(out, 1, LOBBY_NAME_MAX);
+    if (bad || more) return;
+    for (size_t i = start + 1; i < at; ++i)
+      if (isControlByte(data[i])) bad = true;
+  }
   // Side and ready: 0 or 1.
   uint8_t Flag() {
     const uint8_t v = Byte();
@@ -106,7 +117,7 @@ LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientM
   r.at = 4;
   switch (out->tag) {
     case LOBBY_TAG_HELO:
-      r.Text(out->name, 1, LOBBY_NAME_MAX);
+      r.Name(out->name);
       out->side = r.Flag();
       out->ready = r.Flag();
       break;
@@ -154,7 +165,7 @@ LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerM
           r.bad = true;
           break;
         }
-        r.Text(entry.name, 1, LOBBY_NAME_MAX);
+        r.Name(entry.name);
         entry.side = r.Flag();
         entry.ready = r.Flag();
         entry.ip = r.Address();
@@ -229,7 +240,8 @@ void writeLobbyChat(std::vector<uint8_t>* out, int sender, const char* text) {
 
 bool readPong(const uint8_t* data, size_t size, PongMessage* out) {
   if (size < 4 || size > 3 + SERVER_NAME_MAX + 1 || data[0] != DISCOVERY_PONG || data[size - 1] != 0) return false;
-  if (std::memchr(data + 3, 0, size - 4)) return false;
+  for (size_t i = 3; i + 1 < size; ++i)
+    if (isControlByte(data[i])) return false;
   if (data[2] < 1 || data[2] > LOBBY_SLOTS) return false;
   *out = PongMessage{};
   out->state = data[1];

@@ -91,8 +91,8 @@ struct PongMessage {
   uint8_t maxPlayers = 0;
   char name[SERVER_NAME_MAX + 1] = {};
 };
-// [2][state][limit][name][0]: false unless the name has its NUL as the last byte, fits 29 characters
-// and the limit is 1..4.
+// [2][state][limit][name][0]: false unless the name has its NUL as the last byte, fits 29 characters, holds
+// no control character and the limit is 1..4.
 bool readPong(const uint8_t* data, size_t size, PongMessage* out);
 int writePong(uint8_t* out, size_t capacity, uint8_t state, uint8_t maxPlayers, const char* name);
 // [3][text][0]: false unless the NUL is there (the text ends at the first one).

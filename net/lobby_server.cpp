@@ -28,6 +28,9 @@ LobbyTimings gTimings;
 
 // A connection's bytes are kept until a whole message is there; no message is longer than this.
 constexpr size_t INPUT_MAX = 1024;
+// Unknown tags are skipped, but a connection that sends nothing else this many times in a row is not a
+// client of ours: it is closed.
+constexpr int UNKNOWN_RUN_MAX = 64;
 
 struct Slot {
   std::unique_ptr<StreamConnection> connection;
@@ -38,6 +41,8 @@ struct Slot {
   std::vector<uint8_t> input;
   bool announced = false;
   uint32_t partialSince = 0;  // when the unfinished bytes in input began to wait
+  int unknownRun = 0;         // unknown messages since the last known one
+  LogQuota gotLines;          // "Server got" lines of this connection
 };
 
 // The slots are the server thread's; the mutex lets tests look at them between passes.
@@ -47,6 +52,8 @@ char gParameters[LOBBY_TEXT_MAX + 1] = {};
 StreamListener gListener;
 std::thread gServerThread;
 std::atomic<bool> gServerQuit{false};
+// The list is logged as it is sent; clients that change their entries without end do not fill the log.
+LogQuota gSendingLines{32, 10000};
 
 // The host's own client connects from this address and takes slot 0 (settled when the server starts).
 std::atomic<uint32_t> gHostPeerIp{IPV4_LOOPBACK};
@@ -61,8 +68,17 @@ bool sleepUnlessQuit(int ms) {
   return !gServerQuit;
 }
 
+// What a slot's skipped lines are summarised as: "messages from 127.0.0.9".
+std::string messagesFrom(const Slot& s) {
+  char text[16];
+  formatIpv4(s.ip, text, sizeof text);
+  return std::string("messages from ") + text;
+}
+
 void dropSlot(int k, const char* why) {
   Slot& s = gSlots[k];
+  s.gotLines.Flush(messagesFrom(s).c_str());
+  s.unknownRun = 0;
   if (why) debugLog("Lobby: slot %d dropped: %s\n", k, why);
   s.connection.reset();
   s.input.clear();
@@ -71,10 +87,11 @@ void dropSlot(int k, const char* why) {
   std::snprintf(s.name, sizeof s.name, "%s", "Inactive");
 }
 
-// Slot 0 (the host) stays listed after its connection closed; the others only while connected.
+// Slot 0 (the host) stays listed after its connection closed; the others only while connected. A slot
+// whose client never said hello has no ready state a list can carry: it is not listed.
 bool listed(int k) {
   const Slot& s = gSlots[k];
-  return s.name[0] != 0 && (k == 0 || s.connection);
+  return s.name[0] != 0 && s.ready != LOBBY_READY_EMPTY && (k == 0 || s.connection);
 }
 
 LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {
@@ -95,7 +112,15 @@ LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {
   return list;
 }
 
+// Without sockets (a fuzzing run) what the server would send is kept here instead.
+std::vector<uint8_t>* gOfflineSent = nullptr;
+std::vector<uint8_t> gOfflineBytes;
+
 void sendToAll(const std::vector<uint8_t>& bytes) {
+  if (gOfflineSent) {
+    gOfflineSent->insert(gOfflineSent->end(), bytes.begin(), bytes.end());
+    return;
+  }
   const int timeout = lobbyTimings().sendTimeoutMs;
   for (int k = 0; k < gLobbyMaxPlayers; ++k) {
     Slot& s = gSlots[k];
@@ -158,21 +183,9 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
   }
 }
 
-// Takes what arrived on slot k and handles every complete message; false when the slot was dropped.
-bool readSlot(int k, PassResult* pass) {
+// Handles every complete message that slot k's input holds; false when the slot was dropped.
+bool takeInput(int k, PassResult* pass) {
   Slot& s = gSlots[k];
-  uint8_t buffer[512];
-  for (;;) {
-    const int n = s.connection->Receive(buffer, sizeof buffer);
-    if (n == NET_RECEIVE_NONE) break;
-    if (n <= 0) {
-      dropSlot(k, n == 0 ? "connection closed" : "connection failed");
-      pass->change = pass->change == 2 ? 2 : 1;
-      return false;
-    }
-    s.input.insert(s.input.end(), buffer, buffer + n);
-    if (s.input.size() > INPUT_MAX * 4) break;
-  }
   size_t at = 0;
   if (!s.announced && s.input.size() >= 4) {
     const uint32_t announced = static_cast<uint32_t>(s.input[0]) << 24 | static_cast<uint32_t>(s.input[1]) << 16 |
@@ -193,11 +206,19 @@ bool readSlot(int k, PassResult* pass) {
       pass->change = pass->change == 2 ? 2 : 1;
       return false;
     }
-    char tag[5] = {};
-    std::memcpy(tag, s.input.data() + at, 4);
-    for (char& c : tag)
-      if (c && (c < 32 || c > 126)) c = '?';
-    debugLog("Server got %s\n", tag);
+    if (m.tag == LOBBY_TAG_UNKNOWN && ++s.unknownRun > UNKNOWN_RUN_MAX) {
+      dropSlot(k, "nothing but unknown messages: it breaks the lobby protocol");
+      pass->change = pass->change == 2 ? 2 : 1;
+      return false;
+    }
+    if (m.tag != LOBBY_TAG_UNKNOWN) s.unknownRun = 0;
+    if (s.gotLines.Allow(netRealTicks(), messagesFrom(s).c_str())) {
+      char tag[5] = {};
+      std::memcpy(tag, s.input.data() + at, 4);
+      for (char& c : tag)
+        if (c && (c < 32 || c > 126)) c = '?';
+      debugLog("Server got %s\n", tag);
+    }
     at += used;
     handleMessage(k, m, pass);
   }
@@ -212,32 +233,65 @@ bool readSlot(int k, PassResult* pass) {
   return true;
 }
 
-void acceptConnections(PassResult* pass) {
+// Takes what arrived on slot k and handles every complete message; false when the slot was dropped.
+bool readSlot(int k, PassResult* pass) {
+  Slot& s = gSlots[k];
+  uint8_t buffer[512];
+  for (;;) {
+    const int n = s.connection->Receive(buffer, sizeof buffer);
+    if (n == NET_RECEIVE_NONE) break;
+    if (n <= 0) {
+      dropSlot(k, n == 0 ? "connection closed" : "connection failed");
+      pass->change = pass->change == 2 ? 2 : 1;
+      return false;
+    }
+    s.input.insert(s.input.end(), buffer, buffer + n);
+    if (s.input.size() > INPUT_MAX * 4) break;
+  }
+  return takeInput(k, pass);
+}
+
+// The slot a new connection from ip takes: 0 for the host's own client, else the first free one; -1
+// when the lobby is full.
+void occupySlot(int k, std::unique_ptr<StreamConnection> c, uint32_t ip);
+
+int freeSlotFor(uint32_t ip) {
+  if (ip == hostPeerIp() && !gSlots[0].connection) return 0;
+  for (int i = 1; i < gLobbyMaxPlayers; ++i)
+    if (!gSlots[i].connection) return i;
+  return -1;
+}
+
+void acceptConnections() {
   for (;;) {
     NetAddress peer;
     std::unique_ptr<StreamConnection> c = gListener.Accept(&peer);
     if (!c) return;
     debugLog("connection accepted\n");
-    int k = -1;
-    if (peer.ip == hostPeerIp() && !gSlots[0].connection) k = 0;
-    for (int i = 1; k < 0 && i < gLobbyMaxPlayers; ++i)
-      if (!gSlots[i].connection) k = i;
+    const int k = freeSlotFor(peer.ip);
     if (k < 0) {
       char text[16];
       formatIpv4(peer.ip, text, sizeof text);
       debugLog("Lobby full: connection from %s closed\n", text);
       continue;  // the connection closes as it goes out of scope
     }
+    occupySlot(k, std::move(c), peer.ip);
+  }
+}
+
+void occupySlot(int k, std::unique_ptr<StreamConnection> c, uint32_t ip) {
+  {
     Slot& s = gSlots[k];
     s.connection = std::move(c);
-    s.ip = peer.ip;
+    s.ip = ip;
     s.name[0] = 0;
     s.ready = LOBBY_READY_EMPTY;
     s.side = 0;
     s.input.clear();
     s.announced = false;
     s.partialSince = netRealTicks() | 1u;
-    (void)pass;
+    s.unknownRun = 0;
+    s.gotLines = LogQuota();
   }
 }
 
@@ -251,6 +305,8 @@ void stopSequence() {
   sleepUnlessQuit(lobbyTimings().listenCloseDelayMs);
 }
 
+void finishPass(const PassResult& pass);
+
 void serverPass() {
   int handles[1 + LOBBY_SLOTS];
   bool readable[1 + LOBBY_SLOTS];
@@ -263,7 +319,7 @@ void serverPass() {
   const int ready = waitReadableAny(handles, 1 + LOBBY_SLOTS, 10, readable);
   std::lock_guard<std::mutex> lock(gServerMutex);
   PassResult pass;
-  if (ready > 0 && readable[0]) acceptConnections(&pass);
+  if (ready > 0 && readable[0]) acceptConnections();
   const uint32_t now = netRealTicks();
   const uint32_t timeout = static_cast<uint32_t>(lobbyTimings().messageTimeoutMs);
   for (int k = 0; k < gLobbyMaxPlayers; ++k) {
@@ -276,11 +332,18 @@ void serverPass() {
       if (pass.change == 0) pass.change = 1;
     }
   }
+  finishPass(pass);
+}
+
+// The list after a pass that changed it, and the chat lines, to every client.
+void finishPass(const PassResult& pass) {
   int entryOfSlot[LOBBY_SLOTS] = {-1, -1, -1, -1};
   const LobbyList list = buildList(entryOfSlot);
+  const uint32_t now = netRealTicks();
   if (pass.change != 0) {
     for (int k = 0; k < list.count; ++k)
-      if (entryOfSlot[k] >= 0) debugLog("%d: Server sending %s\n", k, gSlots[k].name);
+      if (entryOfSlot[k] >= 0 && gSendingLines.Allow(now, "player list lines"))
+        debugLog("%d: Server sending %s\n", k, gSlots[k].name);
     std::vector<uint8_t> bytes;
     writeLobbyList(&bytes, pass.change == 2 ? LOBBY_TAG_RUN : LOBBY_TAG_LIST, list);
     sendToAll(bytes);
@@ -307,6 +370,7 @@ void ServerThread() {
   std::lock_guard<std::mutex> lock(gServerMutex);
   for (int k = 0; k < LOBBY_SLOTS; ++k)
     if (gSlots[k].connection) dropSlot(k, nullptr);
+  gSendingLines.Flush("player list lines");
   gServerRunning = 0;
   gListener.Close();
   gLobbyMaxPlayers = 0;
@@ -337,6 +401,7 @@ bool startServerThreadOnly(int maxPlayers) {
     std::lock_guard<std::mutex> lock(gServerMutex);
     for (Slot& s : gSlots) s = Slot{};
     gParameters[0] = 0;
+    gSendingLines = LogQuota{32, 10000};
   }
   debugLog("Server initializing...\n");
   debugLog("Server binding...\n");
@@ -378,4 +443,60 @@ void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]) {
 std::string lobbyServerParameters() {
   std::lock_guard<std::mutex> lock(gServerMutex);
   return gParameters;
+}
+
+void lobbyServerOfflineStart(int maxPlayers, uint32_t hostIp) {
+  stopServer();
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  for (Slot& s : gSlots) s = Slot{};
+  gParameters[0] = 0;
+  gSendingLines = LogQuota{32, 10000};
+  gHostPeerIp = hostIp;
+  gLobbyMaxPlayers = maxPlayers < 1 ? 1 : maxPlayers > LOBBY_SLOTS ? LOBBY_SLOTS : maxPlayers;
+  gServerStopRequest = 0;
+  gOfflineBytes.clear();
+  gOfflineSent = &gOfflineBytes;
+}
+
+int lobbyServerOfflineConnect(uint32_t ip) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  const int k = freeSlotFor(ip);
+  // An unconnected connection stands for the client: the slot is taken, nothing is ever sent on it.
+  if (k >= 0) occupySlot(k, std::make_unique<StreamConnection>(), ip);
+  return k;
+}
+
+void lobbyServerOfflineReceive(int slot, const uint8_t* data, size_t size) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  if (slot < 0 || slot >= gLobbyMaxPlayers || !gSlots[slot].connection) return;
+  PassResult pass;
+  Slot& s = gSlots[slot];
+  s.input.insert(s.input.end(), data, data + size);
+  takeInput(slot, &pass);
+  finishPass(pass);
+}
+
+void lobbyServerOfflineClose(int slot) {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  if (slot < 0 || slot >= gLobbyMaxPlayers || !gSlots[slot].connection) return;
+  dropSlot(slot, "connection closed");
+  PassResult pass;
+  pass.change = 1;
+  finishPass(pass);
+}
+
+std::vector<uint8_t> lobbyServerOfflineTakeSent() {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  std::vector<uint8_t> out;
+  out.swap(gOfflineBytes);
+  return out;
+}
+
+void lobbyServerOfflineStop() {
+  std::lock_guard<std::mutex> lock(gServerMutex);
+  for (Slot& s : gSlots) s = Slot{};
+  gOfflineSent = nullptr;
+  gOfflineBytes.clear();
+  gLobbyMaxPlayers = 0;
+  gServerStopRequest = 0;
 }

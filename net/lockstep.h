@@ -63,6 +63,8 @@ void exchangeTraffic(uint64_t* bytes, uint64_t* datagrams);
 // The turn at which the player was dropped for silence, or -1.
 int64_t playerDroppedAtTurn(int player);
 void resetExchange();
+// Writes the counts of stray-packet lines not logged (the session ends).
+void flushStrayPacketLines();
 // Fuzzing: one datagram through the exchange's handling, as if it had just arrived in the current turn;
 // true when it completed the turn.
 bool exchangeDatagramForTests(const uint8_t* data, int length, const NetAddress& from);

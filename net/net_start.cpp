@@ -125,6 +125,7 @@ int awaitNewGame() {
   debugLog("Awaiting Player 1 (server)\n");
   const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
   uint8_t buffer[NET_PACKET_MAX];
+  LogQuota strays;  // anyone may send to the game's port while it waits
   for (;;) {
     if (stopRequested()) return -1;
     if (static_cast<int32_t>(netRealTicks() - deadline) >= 0) {
@@ -150,7 +151,8 @@ int awaitNewGame() {
     NewGameMessage m;
     // Only player 0 starts the game: a NEW_GAME from anywhere else is not answered.
     if (truncated || n < 1 || !(from == gPeers[0].address) || !readNewGame(buffer, n, &m)) {
-      if (n >= 1 && buffer[0] != PACKET_NEW_GAME) debugLog("Await_NewGame(): Unknown packet: 0x%x\r\n", buffer[0]);
+      if (n >= 1 && buffer[0] != PACKET_NEW_GAME && strays.Allow(netRealTicks(), "unknown packets"))
+        debugLog("Await_NewGame(): Unknown packet: 0x%x\r\n", buffer[0]);
       continue;
     }
     if (m.parameterB & 0x8000u) gServerValue = static_cast<int32_t>(m.parameterB & ~0x8000u);
@@ -278,6 +280,7 @@ void endNetworkSession() {
   }
   const bool running = frameThreadRunning();
   stopFrameThread();
+  flushStrayPacketLines();
   if (running) {
     uint64_t bytes = 0, datagrams = 0;
     exchangeTraffic(&bytes, &datagrams);

@@ -95,9 +95,32 @@ FILE* platOpenFile(const char* gamePath, const char* mode) {
   return std::fopen(real.c_str(), mode);
 }
 
-bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
-  std::string real = platResolvePath(gamePath);
-  if (real.empty()) return false;
+namespace {
+// The open file set of this thread: its files' temporary copies, renamed together on commit.
+struct PendingFile {
+  std::string tmp, real;
+};
+struct FileSet {
+  bool open = false;
+  bool ok = true;
+  std::vector<PendingFile> files;
+};
+thread_local FileSet gFileSet;
+
+constexpr const char* JOURNAL_SUFFIX = ".kvset";
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+std::string baseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string inDirectory(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
+
+// Writes data to the temporary file beside real (synced, with the old file's mode); its name in *tmp.
+bool writeTemporary(const std::string& real, const void* data, size_t size, std::string* tmp) {
   // A file replaced keeps its mode; one its owner made read-only is left as it is.
   struct stat old;
   const bool replacing = stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -105,8 +128,8 @@ bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
     platLog("%s is read-only: left as it is\n", real.c_str());
     return false;
   }
-  std::string tmp = real + TEMP_FILE_INFIX + std::to_string(static_cast<long>(getpid()));
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  *tmp = real + TEMP_FILE_INFIX + std::to_string(static_cast<long>(getpid()));
+  int fd = open(tmp->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     platLog("Cannot write %s: %s\n", real.c_str(), std::strerror(errno));
     return false;
@@ -127,13 +150,157 @@ bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
   if (ok && replacing && fchmod(fd, old.st_mode & 07777) != 0) ok = false;
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), real.c_str()) != 0) ok = false;
   if (!ok) {
     platLog("Cannot write %s: %s\n", real.c_str(), std::strerror(errno));
-    unlink(tmp.c_str());
+    unlink(tmp->c_str());
   }
   return ok;
 }
+
+bool replaceWithTemporary(const std::string& tmp, const std::string& real) {
+  if (rename(tmp.c_str(), real.c_str()) == 0) return true;
+  platLog("Cannot write %s: %s\n", real.c_str(), std::strerror(errno));
+  unlink(tmp.c_str());
+  return false;
+}
+
+// The directory's entry is made durable too, so a crash after the call cannot undo a rename.
+void syncDirectory(const std::string& dir) {
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+}  // namespace
+
+bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size) {
+  std::string real = platResolvePath(gamePath);
+  if (real.empty()) return false;
+  std::string tmp;
+  if (gFileSet.open) {
+    // Inside a set the new file waits beside the old one until the whole set is written.
+    if (!gFileSet.ok) return false;
+    if (!writeTemporary(real, data, size, &tmp)) {
+      gFileSet.ok = false;
+      return false;
+    }
+    // A file written twice in a set waits once, with its last content (its temporary file was rewritten).
+    bool pending = false;
+    for (const PendingFile& f : gFileSet.files) pending |= f.real == real;
+    if (!pending) gFileSet.files.push_back(PendingFile{tmp, real});
+    platCountWriteStep();
+    return true;
+  }
+  if (!writeTemporary(real, data, size, &tmp)) return false;
+  platCountWriteStep();
+  const bool ok = replaceWithTemporary(tmp, real);
+  platCountWriteStep();
+  return ok;
+}
+
+void platBeginFileSet() {
+  gFileSet = FileSet{};
+  gFileSet.open = true;
+}
+
+bool platCommitFileSet() {
+  FileSet set = std::move(gFileSet);
+  gFileSet = FileSet{};
+  bool ok = set.ok;
+  // Every file must lie in one directory: the journal that finishes an interrupted set lies there.
+  const std::string dir = set.files.empty() ? std::string() : directoryOf(set.files[0].real);
+  for (const PendingFile& f : set.files)
+    if (directoryOf(f.real) != dir) {
+      platLog("A file set spans directories (%s): not written\n", f.real.c_str());
+      ok = false;
+    }
+  if (!ok || set.files.empty()) {
+    // Nothing was replaced: the old files stand as they were.
+    for (const PendingFile& f : set.files) unlink(f.tmp.c_str());
+    return ok;
+  }
+  // The journal names each temporary file and what it becomes. Written (atomically) after every new file
+  // is whole and before the first rename: a start that finds it finishes the renames, a start that finds
+  // temporary files without it removes them. Either way the set is old or new, never mixed.
+  std::string journalText = "file set\n";
+  for (const PendingFile& f : set.files) journalText += baseNameOf(f.tmp) + "\t" + baseNameOf(f.real) + "\n";
+  const std::string journal = set.files[0].real + JOURNAL_SUFFIX;
+  std::string journalTmp;
+  if (!writeTemporary(journal, journalText.data(), journalText.size(), &journalTmp)) {
+    for (const PendingFile& f : set.files) unlink(f.tmp.c_str());
+    return false;
+  }
+  platCountWriteStep();
+  if (!replaceWithTemporary(journalTmp, journal)) {
+    for (const PendingFile& f : set.files) unlink(f.tmp.c_str());
+    return false;
+  }
+  syncDirectory(dir);
+  platCountWriteStep();
+  for (const PendingFile& f : set.files) {
+    if (rename(f.tmp.c_str(), f.real.c_str()) != 0) {
+      // The journal stays: the next start finishes what is left.
+      platLog("Cannot write %s: %s; the next start finishes the save\n", f.real.c_str(), std::strerror(errno));
+      return false;
+    }
+    platCountWriteStep();
+  }
+  syncDirectory(dir);
+  unlink(journal.c_str());
+  platCountWriteStep();
+  return true;
+}
+
+void platAbortFileSet() {
+  for (const PendingFile& f : gFileSet.files) unlink(f.tmp.c_str());
+  gFileSet = FileSet{};
+}
+
+int platFinishInterruptedFileSets(const char* gameDir) {
+  const std::string dir = platResolvePath(gameDir && *gameDir ? gameDir : ".");
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> journals;
+  const size_t suffix = std::strlen(JOURNAL_SUFFIX);
+  while (struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > suffix && name.compare(name.size() - suffix, suffix, JOURNAL_SUFFIX) == 0)
+      journals.push_back(name);
+  }
+  closedir(d);
+  int finished = 0;
+  for (const std::string& name : journals) {
+    const std::string journal = dir + "/" + name;
+    std::string text;
+    if (!platReadWholeFile(journal.c_str(), &text) || text.compare(0, 9, "file set\n") != 0) {
+      platLog("%s is no file-set journal: left as it is\n", journal.c_str());
+      continue;
+    }
+    size_t at = 9;
+    int renamed = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(at, end - at);
+      at = end + 1;
+      const size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      const std::string tmp = line.substr(0, tab), real = line.substr(tab + 1);
+      // Only names in the journal's own directory.
+      if (tmp.empty() || real.empty() || tmp.find('/') != std::string::npos || real.find('/') != std::string::npos ||
+          tmp == ".." || real == "..")
+        continue;
+      const std::string from = inDirectory(dir, tmp), to = inDirectory(dir, real);
+      if (exists(from) && rename(from.c_str(), to.c_str()) == 0) ++renamed;
+    }
+    syncDirectory(dir);
+    unlink(journal.c_str());
+    platLog("Finished a save interrupted in %s: %d files put in place\n", dir.c_str(), renamed);
+    ++finished;
+  }
+  return finished;
+}
+
 
 int platRemoveStaleTempFiles(const char* gameDir) {
   const std::string dir = platResolvePath(gameDir && *gameDir ? gameDir : ".");

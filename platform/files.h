@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/write_steps.h"
+
 // Maps a game path ('\' or '/', any case) to the real path on disk. When a component does not exist,
 // the rest is kept as written (with '/' separators), so a new file is created under the name given.
 std::string platResolvePath(const char* gamePath);
@@ -16,6 +18,17 @@ FILE* platOpenFile(const char* gamePath, const char* mode);
 // A crash or a full disk leaves the old file whole. Returns false (and leaves the old file) on failure.
 // A file replaced keeps its mode; a read-only one is left alone (false, with a log line).
 bool platWriteFileAtomic(const char* gamePath, const void* data, size_t size);
+// Several files replaced as one: between platBeginFileSet and platCommitFileSet, this thread's atomic
+// writes only prepare their new files; the commit puts them all in place. A set interrupted at any point
+// (a kill, a full disk) leaves the old files or, once platFinishInterruptedFileSets has run at the next
+// start, the new ones: never some of each. Every file of a set lies in one directory. The commit is
+// false when any write failed (then nothing was replaced).
+void platBeginFileSet();
+bool platCommitFileSet();
+void platAbortFileSet();
+// Finishes the sets whose commit was interrupted in a directory (run at start, before
+// platRemoveStaleTempFiles); how many there were.
+int platFinishInterruptedFileSets(const char* gameDir);
 bool platReadWholeFile(const char* gamePath, std::string* out);
 // Removes the temporary files that interrupted atomic writes left in a directory (those of writers no
 // longer running); returns how many went.

@@ -315,17 +315,21 @@ void platInputShutdown() {
 }
 
 namespace {
+// A termination signal that arrived is logged once; true the first time. The caller holds gQueueLock.
+bool takeSignalLocked() {
+  if (gSignalNumber == 0 || gSignalTaken) return false;
+  gSignalTaken = true;
+  platLog("Platform: signal %d received, quitting\n", static_cast<int>(gSignalNumber));
+  return true;
+}
+
 // Moves the window's events and the due script lines into the queue; the caller holds gQueueLock.
 // True when a quit request arrived.
 bool takeEventsLocked() {
   const size_t before = gQueue.size();
   if (!platIsHeadless() && SDL_WasInit(SDL_INIT_EVENTS)) pumpSdl();
-  if (gSignalNumber != 0 && !gSignalTaken) {
-    // As closing the window: one quit message now, and a quit on every empty peek after it.
-    gSignalTaken = true;
-    platLog("Platform: signal %d received, quitting\n", static_cast<int>(gSignalNumber));
-    gQueue.push_back(makeMsg(MSG_QUIT, 0));
-  }
+  // As closing the window: one quit message now, and a quit on every empty peek after it.
+  if (takeSignalLocked()) gQueue.push_back(makeMsg(MSG_QUIT, 0));
   uint32_t frame = platPresentCount();
   while (!gScript.empty() && gScript.front().frame <= frame) {
     for (const InputMessage& m : gScript.front().messages) gQueue.push_back(m);
@@ -377,6 +381,12 @@ void platDiscardInput() {
     if (!input) kept.push_back(m);
   }
   gQueue.swap(kept);
+}
+
+bool platSignalReceived() {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  takeSignalLocked();
+  return gSignalTaken;
 }
 
 bool platPeekMessage(InputMessage* out, bool remove) {

@@ -51,6 +51,9 @@ bool platPeekMessage(InputMessage* out, bool remove);
 // Puts a message at the end of the queue (another thread may call it).
 void platPostMessage(const InputMessage& message);
 void platPostQuit();
+// True once SIGTERM or SIGINT reached a headless run (logged once): for loops that read no messages, whose
+// headless queue asks to quit whenever it is empty.
+bool platSignalReceived();
 
 // Takes the window's events (and scripted input that is due) into the queue without reading any: waits,
 // fades and loading screens call it (platSleep and platPresentFrame do) so the window stays responsive

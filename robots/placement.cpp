@@ -1,5 +1,7 @@
 // A level's start robots: the placement list and its ".ir" file next to the level.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "robots/parts.h"
@@ -24,6 +26,15 @@ bool placementIsSound(const RobotPlacement& p, const char** reason) {
   else return true;
   return false;
 }
+
+// A count: digits, perhaps after a minus sign.
+bool isCount(const char* token) {
+  const char* d = token[0] == '-' ? token + 1 : token;
+  if (*d == 0) return false;
+  for (; *d; ++d)
+    if (*d < '0' || *d > '9') return false;
+  return true;
+}
 }  // namespace
 
 void loadRobotPlacement(const char* levelPath) {
@@ -34,14 +45,25 @@ void loadRobotPlacement(const char* levelPath) {
     debugLog("Unable to load %s\n", path.c_str());
     return;
   }
-  int count = 0;
-  if (f.Scanf("%d", &count) != 1 || count < 0) {
+  // The count is read as the text the file holds, so a message shows that, not a number cut to 32 bits.
+  char token[24] = {};
+  if (f.Scanf("%23s", token) != 1 || !isCount(token)) {
     debugLog("%s: no robot count\n", path.c_str());
     return;
   }
-  if (count > MAX_ROBOT_PLACEMENTS) {
-    debugLog("%s: %d robots, only the first %d are placed\n", path.c_str(), count, MAX_ROBOT_PLACEMENTS);
-    count = MAX_ROBOT_PLACEMENTS;
+  int count = MAX_ROBOT_PLACEMENTS;
+  const char* significant = token;
+  while (significant[0] == '0' && significant[1] != 0) ++significant;
+  const size_t digits = std::strlen(significant);
+  if (token[0] == '-') {
+    debugLog("%s: robot count %s out of range\n", path.c_str(), token);
+    return;
+  }
+  if (digits > 3 || std::atoi(token) > MAX_ROBOT_PLACEMENTS) {
+    if (std::strlen(token) < sizeof token - 1) debugLog("%s: %s robots, only the first %d are placed\n", path.c_str(), token, count);
+    else debugLog("%s: robot count %s... out of range, only the first %d are placed\n", path.c_str(), token, count);
+  } else {
+    count = std::atoi(token);
   }
   for (int i = 0; i < count; ++i) {
     RobotPlacement p{};

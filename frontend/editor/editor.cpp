@@ -24,6 +24,7 @@
 #include "frontend/frontend.h"
 #include "logic/logic_loop.h"
 #include "logic/net_log.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "render/render.h"
 #include "robots/free_object.h"
@@ -571,6 +572,19 @@ bool isSavableName(const char* name) {
 
 }  // namespace
 
+bool saveEditedLevel(const char* path) {
+  // A level of files from two saves would load as neither: the nine files are replaced together.
+  platBeginFileSet();
+  bool ok = saveLevel(path);
+  ok &= saveLevelData(path);
+  ok &= saveRobotPlacement(path);
+  if (!ok) {
+    platAbortFileSet();
+    return false;
+  }
+  return platCommitFileSet();
+}
+
 void onEditorSave(int) {
   enterEditor();
   editorPrintf("Save as file:\n");
@@ -583,9 +597,7 @@ void onEditorSave(int) {
     return;
   }
   const std::string path = std::string("maps\\") + name;
-  bool ok = saveLevel(path.c_str());
-  ok &= saveLevelData(path.c_str());
-  ok &= saveRobotPlacement(path.c_str());
+  bool ok = saveEditedLevel(path.c_str());
   debugLog("Editor: level saved as %s%s\n", path.c_str(), ok ? "" : " (with errors)");
   editorPrintf(ok ? "Saved %s\n" : "Could not save all of %s\n", path.c_str());
 }

@@ -80,6 +80,9 @@ int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
 // running position rounded at each step (a new row puts x back to 30 and moves y on).
 void tileChooserSquareAt(int k, int* x, int* y);
 
+// Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
+// set: all of them replaced, or none.
+bool saveEditedLevel(const char* path);
 void onEditorNew(int);
 void onEditorLoad(int);
 void onEditorSave(int);

@@ -60,6 +60,24 @@ grep -qF "damaged pack: kvdata.big" "$work/data/DEBUG.LOG" || say "the damaged p
 grep -qx "(damaged pack: kvdata.big)" "$work/data/DEBUG.LOG" || say "the damaged pack is not on a line of its own"
 tail -1 "$work/data/DEBUG.LOG" | grep -qF "damaged pack" && say "the damaged pack is appended to the error's own line"
 
+# A damaged pack list (empty, a pack's name flipped, binary, thousands of sections): the fatal message
+# names the list and the pack that was not mounted, not only the first file that could not be found.
+for damage in empty flipped binary sections; do
+  fresh
+  case $damage in
+    empty) : > "$work/data/kvpak.lst"; expect="kvpak.lst names no pack; not mounted: 'kvdata.big'" ;;
+    flipped) sed -i 's/kvdata\.big/kvdbta.big/' "$work/data/kvpak.lst"; expect="not mounted: 'kvdbta.big'" ;;
+    binary) printf 'kv\001\033d\n' > "$work/data/kvpak.lst"; expect="not mounted: 'kv\\x01\\x1bd'" ;;
+    sections) for i in $(seq 10000); do echo "[section$i]"; done > "$work/data/kvpak.lst"
+              expect="not mounted: '[section1]', '[section2]', '[section3]' and 9997 more; no pack is mounted" ;;
+  esac
+  KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+  rc=$?
+  [ $rc -eq 3 ] || say "kv_soft with a pack list '$damage' exited with $rc, not 3"
+  grep -qF "$expect" "$work/err.txt" || { say "pack list '$damage': stderr does not say \"$expect\""; cat "$work/err.txt"; }
+  grep -qF "$expect" "$work/data/DEBUG.LOG" || say "pack list '$damage': DEBUG.LOG does not say \"$expect\""
+done
+
 # kv_scene refuses numbers that are no numbers (or too large) with a line number, instead of using them.
 while IFS= read -r line; do
   printf '%s\nclear\n' "$line" > "$work/scene.txt"

@@ -36,6 +36,24 @@ std::vector<AviCaption> parse(const std::string& text, int* result) {
   return out;
 }
 
+// The smallest video the reader meets: an uncompressed AVI of one 2x2 picture (the video fuzz target's
+// seed, written by hand): it opens, and its picture comes out as stored.
+TEST(VideoReader, ATinyUncompressedAviReads) {
+  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_video_file/tiny_uncompressed.avi";
+  std::string error;
+  std::unique_ptr<VideoReader> video = VideoReader::open(path.c_str(), &error);
+  ASSERT_NE(video, nullptr) << error;
+  EXPECT_EQ(video->info().width, 2);
+  EXPECT_EQ(video->info().height, 2);
+  EXPECT_EQ(video->info().frameCount, 1);
+  EXPECT_FALSE(video->info().hasAudio);
+  uint8_t bgr[12] = {};
+  ASSERT_TRUE(video->readFrame(0, bgr));
+  const uint8_t expected[12] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0};
+  EXPECT_EQ(std::memcmp(bgr, expected, sizeof bgr), 0);
+  EXPECT_FALSE(video->readFrame(1, bgr)) << "one picture only";
+}
+
 TEST(AviDescriptor, CaptionsWithRoundedTimesAndTexts) {
   int r = -1;
   const auto c = parse("no=4\r\n0 -> First\r\n  2.5 xx -> Second -> still\n3.5->Third@line\n1->\n", &r);

@@ -39,6 +39,9 @@
 #include "robots/parts.h"
 #include "robots/robot_draw.h"
 #include "tests/support/part_model_files.h"
+#include "tests/support/kill_steps.h"
+#include "battlefield/level_io.h"
+#include "platform/files.h"
 
 using logictest::WorldTest;
 
@@ -624,3 +627,66 @@ TEST_F(EditorTest, TileChooserSquaresStandWhereTheRunningPositionRoundsAtEachSte
     EXPECT_EQ(y, ys[k / 9]) << "square " << k;
   }
 }
+
+namespace {
+// The editor's save killed at each step: after the next start's clean-up the level's nine files come from
+// one save, the old or the new, and the level's start robots and light settings load as that save had them.
+TEST_F(EditorTest, ALevelSaveKilledAtAnyStepLoadsAsTheOldLevelOrTheNew) {
+  const char* const exts[] = {".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".ini", ".lgd", ".ir"};
+  const int32_t savedShadow = shadow_level;
+  dir_->write("maps/keep.txt", "");
+  auto files = [&] {
+    std::vector<std::string> out;
+    for (const char* ext : exts) {
+      const std::string path = std::string("maps/edited") + ext;
+      out.push_back(dir_->exists(path) ? dir_->read(path) : "(none)");
+    }
+    return out;
+  };
+  auto newState = [] {
+    gRobotPlacements[0] = RobotPlacement{3, 4, 0, 0, -1, 1};
+    gRobotPlacements[1] = RobotPlacement{8, 9, 1, 1, 3, 2};
+    gRobotPlacementCount = 2;
+    shadow_level = 35;
+  };
+  gRobotPlacements[0] = RobotPlacement{3, 4, 0, 0, -1, 1};
+  gRobotPlacementCount = 1;
+  shadow_level = 20;
+  ASSERT_TRUE(saveEditedLevel("maps\\edited"));
+  const std::vector<std::string> oldFiles = files();
+  newState();
+  bool sawOld = false, sawNew = false;
+  std::vector<std::string> newFiles;
+  killAtEachWriteStep([] { _exit(saveEditedLevel("maps\\edited") ? 0 : 2); },
+                      [&](int step, bool killed) {
+                        platFinishInterruptedFileSets("maps");
+                        platRemoveStaleTempFiles("maps");
+                        std::vector<PlatDirEntry> entries;
+                        ASSERT_TRUE(platListDirectory("maps", &entries));
+                        EXPECT_EQ(entries.size(), 2u + 1u + 9u) << "step " << step << ": files left over";
+                        const std::vector<std::string> now = files();
+                        const bool isOld = now == oldFiles;
+                        if (!isOld && newFiles.empty()) newFiles = now;
+                        const bool isNew = !isOld && now == newFiles;
+                        EXPECT_TRUE(isOld || isNew) << "killed at step " << step << ": files of two saves";
+                        EXPECT_TRUE(killed || isNew) << "the save ran to its end";
+                        sawOld |= isOld;
+                        sawNew |= isNew;
+                        // The level as a start reads it.
+                        loadRobotPlacement("maps\\edited");
+                        EXPECT_EQ(gRobotPlacementCount, isOld ? 1 : 2) << "step " << step;
+                        loadLevelIni("maps\\edited.ini");
+                        EXPECT_EQ(shadow_level, isOld ? 20 : 35) << "step " << step;
+                        for (size_t i = 0; i < oldFiles.size(); ++i)
+                          dir_->write(std::string("maps/edited") + exts[i], oldFiles[i]);
+                        newState();
+                      });
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
+  ASSERT_EQ(newFiles.size(), oldFiles.size());
+  EXPECT_NE(newFiles[6], oldFiles[6]) << "the .ini differs between the saves";
+  EXPECT_NE(newFiles[8], oldFiles[8]) << "the .ir differs between the saves";
+  shadow_level = savedShadow;
+  gRobotPlacementCount = 0;
+}
+}  // namespace

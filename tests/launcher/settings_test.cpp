@@ -1,8 +1,11 @@
 // The launcher's settings files: the reader, every rule of the writer, lang.ini, korvane.ini's launcher
 // sections, and the command line for every combination of choices.
 #include "launcher/launcher_settings.h"
+#include "platform/write_steps.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -302,6 +305,61 @@ TEST_F(LauncherFiles, SaveAppendsTheThreeSectionsAfterTheGamesConfig) {
   EXPECT_EQ(gLauncherSettings.MixRate, 1);
   EXPECT_EQ(gLauncherSettings.RenderingMode, 2);
   EXPECT_EQ(entries(), std::vector<std::string>{LAUNCHER_INI});
+}
+
+// The launcher killed at each step of writing korvane.ini: the file holds the old settings or the new
+// ones, whole, and the game's own section is kept either way.
+TEST_F(LauncherFiles, ASaveKilledAtAnyStepKeepsTheOldSettingsOrTheNewOnes) {
+  const std::string config = "[config]\nLastSidePlayed=1\nMusicVolume=30\n\n";
+  write(LAUNCHER_INI, config);
+  gLauncherSettings.MixRate = 1;
+  saveLauncherSettings();
+  const std::string old = read(LAUNCHER_INI);
+  LauncherSettings changed;
+  changed.RenderingMode = 1;
+  changed.DisableSound = 1;
+  changed.Mono = 1;
+  changed.MixRate = 2;
+  std::string saved;
+  bool sawOld = false;
+  int step = 1;
+  for (;; ++step) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platKillAtWriteStepForTests(step);
+      gLauncherSettings = changed;
+      saveLauncherSettings();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const std::string now = read(LAUNCHER_INI);
+    if (killed && now == old) {
+      sawOld = true;
+    } else {
+      gLauncherSettings = LauncherSettings{};
+      loadLauncherSettings();
+      EXPECT_EQ(gLauncherSettings.RenderingMode, 1) << "step " << step;
+      EXPECT_EQ(gLauncherSettings.DisableSound, 1) << "step " << step;
+      EXPECT_EQ(gLauncherSettings.Mono, 1) << "step " << step;
+      EXPECT_EQ(gLauncherSettings.MixRate, 2) << "step " << step;
+      EXPECT_EQ(now.compare(0, config.size(), config), 0) << "step " << step;
+      if (!saved.empty()) {
+        EXPECT_EQ(now, saved) << "step " << step;
+      }
+      saved = now;
+    }
+    // Every run starts from the old file; a killed write's temporary file is not counted.
+    write(LAUNCHER_INI, old);
+    for (const std::string& name : entries())
+      if (name != LAUNCHER_INI) fs::remove(dir_ / name);
+    if (!killed) break;
+  }
+  EXPECT_EQ(step, 3) << "a new file written, put in place, and the end";
+  EXPECT_TRUE(sawOld);
+  EXPECT_FALSE(saved.empty());
 }
 
 // Every line of the damaged file that holds more than a comment is still there, in its order, after a save.

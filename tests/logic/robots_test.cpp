@@ -2,6 +2,7 @@
 // and the level's robot placement file.
 #include <vector>
 
+#include "core/log.h"
 #include "robots/placement.h"
 #include "tests/logic/world_fixture.h"
 
@@ -246,4 +247,33 @@ TEST_F(WorldTest, PlacementFilePlacesItsRobotsAndSkipsBadRecords) {
   EXPECT_EQ(gRobotPlacementCount, 1);
   loadRobotPlacement("missing");
   EXPECT_EQ(gRobotPlacementCount, 0);
+}
+
+// The robot count's message shows what the file holds, however large: never a number cut to 32 bits.
+TEST_F(WorldTest, PlacementCountIsLoggedAsTheFileHoldsIt) {
+  struct Case {
+    const char* count;
+    const char* logged;
+    int placements;
+  };
+  const Case cases[] = {
+      {"99999999999", "lev.ir: 99999999999 robots, only the first 256 are placed\n", 1},
+      {"4294967297", "lev.ir: 4294967297 robots, only the first 256 are placed\n", 1},
+      {"257", "lev.ir: 257 robots, only the first 256 are placed\n", 1},
+      {"-1", "lev.ir: robot count -1 out of range\n", 0},
+      {"123456789012345678901234567890", "lev.ir: robot count 12345678901234567890123... out of range", 1},
+      {"many", "lev.ir: no robot count\n", 0},
+      {"0001", "", 1},
+  };
+  for (const Case& c : cases) {
+    closeDebugLogsForTests();
+    openDebugLogsIn(dir_->path());
+    dir_->write("lev.ir", std::string(c.count) + "\n3 4 1 2 5 -1\n");
+    loadRobotPlacement("lev");
+    closeDebugLogsForTests();
+    const std::string log = dir_->read("DEBUG.LOG");
+    EXPECT_EQ(gRobotPlacementCount, c.placements) << c.count;
+    const bool found = c.logged[0] ? log.find(c.logged) != std::string::npos : log.find(" robots, only") == std::string::npos;
+    EXPECT_TRUE(found) << c.count << ": " << log;
+  }
 }

@@ -118,6 +118,10 @@ TEST(LobbyProtocol, ClientMessagesThatBreakARuleAreRefused) {
       {"side 2", cat({bytesOf("HELO"), {1}, bytesOf("a"), {2, 0}})},
       {"ready 0xff", cat({bytesOf("HELO"), {1}, bytesOf("a"), {0, 0xff}})},
       {"NUL inside a name", cat({bytesOf("HELO"), {3}, {'a', 0, 'b'}, {0, 0}})},
+      {"line feed and carriage return in a name", cat({bytesOf("HELO"), {5}, bytesOf("a\nb\rc"), {0, 0}})},
+      {"escape in a name", cat({bytesOf("HELO"), {4}, bytesOf("\x1b[2J"), {0, 0}})},
+      {"tab as the last byte of a name", cat({bytesOf("HELO"), {2}, bytesOf("a\t"), {0, 0}})},
+      {"delete in a name", cat({bytesOf("HELO"), {2}, bytesOf("\x7f" "a"), {0, 0}})},
       {"NUL inside a chat line", cat({bytesOf("CHAT"), {2}, {'a', 0}})},
       {"a server's list from a client", cat({bytesOf("LIST"), {0}, {1}, {0}})},
   };
@@ -128,6 +132,16 @@ TEST(LobbyProtocol, ClientMessagesThatBreakARuleAreRefused) {
   }
 }
 
+// The code page's letters above 127 are name characters; only control characters are refused.
+TEST(LobbyProtocol, NamesKeepTheCodePagesLetters) {
+  const std::vector<uint8_t> bytes = cat({bytesOf("HELO"), {5}, {'J', 'i', 0xf8, 0xed, 0xff}, {1, 0}});
+  LobbyClientMessage m;
+  size_t used = 0;
+  ASSERT_EQ(readLobbyClientMessage(bytes.data(), bytes.size(), &m, &used), LOBBY_PARSE_DONE);
+  EXPECT_STREQ(m.name, "Ji\xf8\xed\xff");
+  EXPECT_EQ(used, bytes.size());
+}
+
 TEST(LobbyProtocol, ServerMessagesThatBreakARuleAreRefused) {
   const std::vector<uint8_t> alpha = cat({{5}, bytesOf("alpha"), {0, 1, 10, 0, 0, 5}});
   const std::vector<BadCase> cases = {
@@ -135,6 +149,7 @@ TEST(LobbyProtocol, ServerMessagesThatBreakARuleAreRefused) {
       {"count 0", cat({bytesOf("LIST"), {0}, {0}})},
       {"entry name over 15", cat({bytesOf("RUN!"), {0}, {1}, {16}, bytesOf(std::string(16, 'n')), {0, 1, 1, 2, 3, 4}})},
       {"occupied entry after an empty one", cat({bytesOf("LIST"), {0}, {2}, {0}, alpha})},
+      {"line feed in an entry's name", cat({bytesOf("LIST"), {0}, {1}, {3}, bytesOf("a\nb"), {0, 0, 1, 2, 3, 4}})},
       {"entry side 7", cat({bytesOf("LIST"), {0}, {1}, {1}, bytesOf("a"), {7, 0, 1, 2, 3, 4}})},
       {"chat sender 4", cat({bytesOf("CHAT"), {4, 0, 0, 0}, {2}, bytesOf("hi")})},
       {"chat sender negative", cat({bytesOf("CHAT"), {0xff, 0xff, 0xff, 0xff}, {2}, bytesOf("hi")})},
@@ -180,6 +195,10 @@ TEST(Discovery, PongNameMustFitAndEndWithItsNul) {
   EXPECT_FALSE(readPong(noNul.data(), noNul.size(), &p));
   const std::vector<uint8_t> nulInside = {2, 0, 4, 'a', 0, 'b', 0};
   EXPECT_FALSE(readPong(nulInside.data(), nulInside.size(), &p));
+  const std::vector<uint8_t> lineFeed = {2, 0, 4, 'a', '\n', 'b', 0};
+  EXPECT_FALSE(readPong(lineFeed.data(), lineFeed.size(), &p)) << "a control character in the name";
+  const std::vector<uint8_t> escape = {2, 0, 4, 0x1b, 0};
+  EXPECT_FALSE(readPong(escape.data(), escape.size(), &p));
   const std::vector<uint8_t> limit9 = {2, 0, 9, 'a', 0};
   EXPECT_FALSE(readPong(limit9.data(), limit9.size(), &p));
   const std::vector<uint8_t> notPong = {1, 0, 4, 'a', 0};

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "battlefield/level_data.h"
+#include "core/log.h"
 #include "net/lobby.h"
 #include "net/lockstep.h"
 #include "platform/net_socket.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -293,6 +295,141 @@ TEST_F(Lobby, BrokenOrHalfMessagesDropOnlyTheirOwnConnection) {
   ASSERT_TRUE(host.LatestList(&list));
   EXPECT_STREQ(list.entries[0].name, "alpha");
   EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY) << "the dropped players left the list";
+}
+
+// DEBUG.LOG in a directory of the test's own, for tests that measure what remote input makes it grow by.
+class LoggedLobby : public Lobby {
+ protected:
+  void SetUp() override {
+    closeDebugLogsForTests();
+    openDebugLogsIn(dir.path());
+  }
+  void TearDown() override {
+    Lobby::TearDown();
+    closeDebugLogsForTests();
+  }
+  std::string Log() const { return readWholeFile(dir.path() + "/DEBUG.LOG"); }
+  ScopedTempDir dir;
+};
+
+// Sends up to `total` bytes of `pattern` repeated, in pieces, until the server stops taking them.
+void flood(RawClient* client, const std::vector<uint8_t>& pattern, size_t total) {
+  std::vector<uint8_t> piece;
+  while (piece.size() < 64 * 1024) piece.insert(piece.end(), pattern.begin(), pattern.end());
+  size_t sent = 0;
+  while (sent < total && client->c.SendAll(reinterpret_cast<const char*>(piece.data()), piece.size(), 1000))
+    sent += piece.size();
+}
+
+// 10 MB of unknown tags, or a "chat line" of a megabyte (a CHAT of 255 bytes and then text that reads as
+// unknown tags): the connection is closed as breaking the protocol after a few, and the log grows by a
+// few lines, whatever the size of the flood.
+TEST_F(LoggedLobby, AConnectionOfUnknownMessagesIsClosedAndTheLogStaysSmall) {
+  Use(46231);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46231));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  LobbyList list;
+  ASSERT_TRUE(host.LatestList(&list));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> start, pattern;
+    size_t total;
+  };
+  std::vector<uint8_t> chat;
+  writeLobbyText(&chat, LOBBY_TAG_CHAT, std::string(255, 'x').c_str());
+  const std::vector<Case> cases = {
+      {"10 MB of unknown tags", {}, {'Z', 'Z', 'Z', 'Z'}, 10u << 20},
+      {"a chat line of a megabyte", chat, {'y'}, 1u << 20},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Log().size();
+    RawClient stranger;
+    ASSERT_TRUE(stranger.Connect(LOCAL3, 46231)) << c.what;
+    std::vector<uint8_t> start;
+    writeLobbyAddress(&start, LOCAL3);
+    start.insert(start.end(), c.start.begin(), c.start.end());
+    ASSERT_TRUE(stranger.Send(start)) << c.what;
+    // (Socket buffers may take the whole flood before the close reaches this end.)
+    flood(&stranger, c.pattern, c.total);
+    EXPECT_TRUE(stranger.ClosedWithin(2000)) << c.what << ": the connection stayed open";
+    const std::string log = Log();
+    EXPECT_LT(log.size() - before, 4096u) << c.what << ":\n" << log.substr(before, 2000);
+    EXPECT_NE(log.find("breaks the lobby protocol", before), std::string::npos) << c.what;
+    EXPECT_NE(log.find("more messages from 127.0.0.3 not logged", before), std::string::npos) << c.what;
+  }
+  // The host was served throughout.
+  std::vector<uint8_t> hello;
+  writeLobbyHello(&hello, "alpha2", 1, 0);
+  ASSERT_TRUE(host.Send(hello));
+  ASSERT_TRUE(host.LatestList(&list));
+  EXPECT_STREQ(list.entries[0].name, "alpha2");
+}
+
+// A client that mixes its unknown tags with real messages stays (an older or newer client may send tags
+// this one does not know), but its lines are counted once they pass the rate: the log grows by a bounded
+// amount for thousands of messages.
+TEST_F(LoggedLobby, RepeatedMessagesAreCountedNotLogged) {
+  Use(46241);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host, guest;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46241));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  ASSERT_TRUE(guest.Connect(LOCAL2, 46241));
+  ASSERT_TRUE(guest.Join(LOCAL2, "bravo", 0, 0));
+  LobbyList list;
+  ASSERT_TRUE(host.LatestList(&list));
+  const size_t before = Log().size();
+  std::vector<uint8_t> pattern;
+  for (int i = 0; i < 10; ++i) writeLobbyTag(&pattern, LOBBY_TAG_UNKNOWN);
+  writeLobbyHello(&pattern, "bravo", 1, 0);
+  writeLobbyHello(&pattern, "bravo", 0, 0);
+  for (int round = 0; round < 2000; ++round) ASSERT_TRUE(guest.Send(pattern)) << "round " << round;
+  std::vector<uint8_t> last;
+  writeLobbyHello(&last, "bravo!", 1, 1);
+  ASSERT_TRUE(guest.Send(last));
+  bool seen = false;
+  for (int i = 0; i < 100 && !seen; ++i)
+    seen = host.LatestList(&list) && std::strcmp(list.entries[1].name, "bravo!") == 0;
+  ASSERT_TRUE(seen) << "the guest's last hello never reached the list";
+  EXPECT_EQ(list.entries[1].ready, 1);
+  guest.c.Close();
+  ASSERT_TRUE(host.LatestList(&list));
+  const std::string log = Log();
+  EXPECT_LT(log.size() - before, 4096u) << log.substr(before, 2000);
+  EXPECT_NE(log.find("more messages from 127.0.0.2 not logged", before), std::string::npos);
+}
+
+// The host's connection broken before its hello (its slot stays, named "Inactive", with no ready state):
+// the lists the server sends after it still read as valid lists, without that slot.
+TEST(LobbyOffline, AHostDroppedBeforeItsHelloLeavesValidLists) {
+  lobbyServerOfflineStart(4, LOCAL1);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL1), 0);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL2), 1);
+  std::vector<uint8_t> guest;
+  writeLobbyAddress(&guest, LOCAL2);
+  writeLobbyHello(&guest, "bravo", 0, 1);
+  lobbyServerOfflineReceive(1, guest.data(), guest.size());
+  std::vector<uint8_t> host;
+  writeLobbyAddress(&host, LOCAL1);
+  host.insert(host.end(), {'H', 'E', 'L', 'O', 1, '.', 0, 0x3b});  // a ready byte that breaks the rules
+  lobbyServerOfflineReceive(0, host.data(), host.size());
+  const std::vector<uint8_t> sent = lobbyServerOfflineTakeSent();
+  lobbyServerOfflineStop();
+  size_t at = 0;
+  int lists = 0;
+  LobbyServerMessage m;
+  while (at < sent.size()) {
+    size_t used = 0;
+    ASSERT_EQ(readLobbyServerMessage(sent.data() + at, sent.size() - at, &m, &used), LOBBY_PARSE_DONE)
+        << "message at byte " << at;
+    lists += m.tag == LOBBY_TAG_LIST;
+    at += used;
+  }
+  EXPECT_EQ(lists, 2);
+  EXPECT_STREQ(m.list.entries[0].name, "bravo");
+  EXPECT_EQ(m.list.entries[1].ready, LOBBY_READY_EMPTY);
 }
 
 // The host's and a guest's lobby client threads: names, chat, the start and the same table on both.

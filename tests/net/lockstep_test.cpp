@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "battlefield/level_data.h"
+#include "core/log.h"
+#include "tests/support/test_support.h"
 #include "logic/actions.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -281,3 +283,47 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   EXPECT_EQ(t1.cell[1][0], ACTION_NOTHING);
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
 }
+
+namespace {
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A machine that forges a player's packets floods this one with packets for a turn far ahead, broken
+// frame packets and stale ones: the far turn is logged once, the rest at a bounded rate with a count.
+TEST_F(NetSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
+  const TempDir dir;
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 45290;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  peer.echoNewGame();
+  createNetLogic();
+  startFrameThread();
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
+  ASSERT_FALSE(d.empty());
+  const NetAddress machine{LOCAL1, 45290};
+  const uint8_t broken[3] = {PACKET_FRAME, 1, 2};
+  for (int i = 0; i < 3000; ++i) {
+    peer.sendFrame(1000u + static_cast<uint32_t>(i), 0, machine);
+    peer.socket->SendTo(broken, sizeof broken, machine);
+    // A receive buffer that overflows loses datagrams, not lines: pace the flood a little.
+    if (i % 200 == 199) sleepMs(20);
+  }
+  sleepMs(300);
+  endNetworkSession();
+  closeDebugLogsForTests();
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  EXPECT_EQ(countOf(log, "far ahead"), 1u) << log.substr(0, 3000);
+  EXPECT_LE(countOf(log, "Frame packet of 3 bytes from player 1 refused"), 16u);
+  EXPECT_GE(countOf(log, "Frame packet of 3 bytes from player 1 refused"), 1u);
+  EXPECT_NE(log.find("more lines on stray packets not logged"), std::string::npos);
+  EXPECT_LT(log.size(), 16384u) << "6000 stray packets";
+}
+}  // namespace

@@ -1,6 +1,7 @@
 // Game paths ('\' and any letter case) open on Linux; atomic writes leave whole files.
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "tests/support/kill_steps.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 TEST(Files, BackslashesAndCaseAreMapped) {
   ScopedTempDir dir;
@@ -102,6 +104,112 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
   EXPECT_EQ(platRemoveStaleTempFiles("."), 2);
   for (const auto& c : cases) EXPECT_EQ(dir.exists(c.name), !c.removed) << c.name;
   EXPECT_TRUE(dir.exists("old.tmp" + dead));
+}
+
+namespace {
+const char* const kLevelFiles[] = {".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".ini", ".lgd", ".ir"};
+
+// The level's files in maps/: "old" or "new" and the extension; "mixed" when they differ, "missing" when
+// one is not there.
+std::string levelState(const ScopedTempDir& dir) {
+  std::string state;
+  for (const char* ext : kLevelFiles) {
+    const std::string path = std::string("maps/lev") + ext;
+    if (!dir.exists(path)) return "missing";
+    const std::string text = dir.read(path);
+    const std::string which = text == std::string("old") + ext ? "old" : text == std::string("new") + ext ? "new" : "?";
+    if (state.empty()) state = which;
+    else if (state != which) return "mixed";
+  }
+  return state;
+}
+
+// What is in maps/ apart from the level's files.
+std::vector<std::string> strayFiles() {
+  std::vector<PlatDirEntry> entries;
+  platListDirectory("maps", &entries);
+  std::vector<std::string> stray;
+  for (const PlatDirEntry& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
+    bool level = false;
+    for (const char* ext : kLevelFiles) level |= e.name == std::string("lev") + ext;
+    if (!level) stray.push_back(e.name);
+  }
+  return stray;
+}
+}  // namespace
+
+// A set of nine files killed at every step of its save: after the next start's clean-up the level is the
+// old one or the new one, whole, and no temporary file or journal is left.
+TEST(Files, AFileSetKilledAtAnyStepIsOldOrNewAfterTheNextStart) {
+  ScopedTempDir dir;
+  for (const char* ext : kLevelFiles) dir.write(std::string("maps/lev") + ext, std::string("old") + ext);
+  bool sawOld = false, sawNew = false;
+  const int runs = killAtEachWriteStep(
+      [] {
+        platBeginFileSet();
+        for (const char* ext : kLevelFiles) {
+          const std::string text = std::string("new") + ext;
+          if (!platWriteFileAtomic((std::string("MAPS\\LEV") + ext).c_str(), text.data(), text.size())) _exit(2);
+        }
+        if (!platCommitFileSet()) _exit(3);
+      },
+      [&](int step, bool killed) {
+        platFinishInterruptedFileSets("maps");
+        platRemoveStaleTempFiles("maps");
+        const std::string state = levelState(dir);
+        EXPECT_TRUE(state == "old" || state == "new") << "killed at step " << step << ": " << state;
+        EXPECT_EQ(strayFiles(), std::vector<std::string>()) << "killed at step " << step;
+        if (!killed) {
+          EXPECT_EQ(state, "new");
+        }
+        sawOld |= state == "old";
+        sawNew |= state == "new";
+        // Every run starts from the old level.
+        for (const char* ext : kLevelFiles) dir.write(std::string("maps/lev") + ext, std::string("old") + ext);
+      });
+  // Nine new files, the journal written and put in place, nine renames, the journal removed.
+  EXPECT_EQ(runs, 9 + 2 + 9 + 1 + 1);
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
+}
+
+// A file written twice in one set ends with its second content, and the set commits.
+TEST(Files, AFileWrittenTwiceInASetKeepsItsLastContent) {
+  ScopedTempDir dir;
+  dir.write("maps/lev.ini", "old");
+  platBeginFileSet();
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.ini", "first", 5));
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.map", "map", 3));
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.ini", "second", 6));
+  EXPECT_EQ(dir.read("maps/lev.ini"), "old") << "nothing is replaced before the commit";
+  ASSERT_TRUE(platCommitFileSet());
+  EXPECT_EQ(dir.read("maps/lev.ini"), "second");
+  EXPECT_EQ(dir.read("maps/lev.map"), "map");
+  std::vector<PlatDirEntry> entries;
+  ASSERT_TRUE(platListDirectory("maps", &entries));
+  EXPECT_EQ(entries.size(), 4u) << "., .., lev.ini, lev.map";
+}
+
+// A set with a file that cannot be written replaces nothing and leaves no temporary file.
+TEST(Files, AFileSetWithAFailedWriteReplacesNothing) {
+  ScopedTempDir dir;
+  for (const char* ext : kLevelFiles) dir.write(std::string("maps/lev") + ext, std::string("old") + ext);
+  ASSERT_EQ(chmod((dir.path() + "/maps/lev.lts").c_str(), 0444), 0);
+  platBeginFileSet();
+  bool ok = true;
+  for (const char* ext : kLevelFiles) {
+    const std::string text = std::string("new") + ext;
+    ok &= platWriteFileAtomic((std::string("maps/lev") + ext).c_str(), text.data(), text.size());
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(platCommitFileSet());
+  chmod((dir.path() + "/maps/lev.lts").c_str(), 0644);
+  EXPECT_EQ(levelState(dir), "old");
+  EXPECT_EQ(strayFiles(), std::vector<std::string>());
+  // Outside a set, writes replace at once again.
+  ASSERT_TRUE(platWriteFileAtomic("maps/lev.map", "new.map", 7));
+  EXPECT_EQ(dir.read("maps/lev.map"), "new.map");
 }
 
 // Only a regular file opens as one: a FIFO under the name is refused at once, not waited on.

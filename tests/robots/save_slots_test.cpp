@@ -15,6 +15,7 @@
 #include "core/cosmetic_rand.h"
 #include "robots/robots.h"
 #include "core/modes.h"
+#include "tests/support/kill_steps.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -167,6 +168,44 @@ TEST(SaveSlots, FailedSaveReportsAndKeepsTheOldFile) {
   ASSERT_EQ(mkdir((dir.path() + "/save.3").c_str(), 0755), 0);
   EXPECT_FALSE(saveGame("save.3", "new"));
   EXPECT_EQ(dir.read("ro/save.1"), old);
+}
+
+// A save killed at each step of its write: the slot holds the old game or the new one, whole, and loads.
+TEST(SaveSlots, ASaveKilledAtAnyStepKeepsTheOldGameOrTheNewOne) {
+  ScopedTempDir dir;
+  gdata = sampleRecord();
+  ASSERT_TRUE(saveGame("save.2", "old"));
+  bool sawOld = false, sawNew = false;
+  const int runs = killAtEachWriteStep(
+      [] {
+        gdata.level = 3;
+        gdata.money = 77;
+        _exit(saveGame("save.2", "new") ? 0 : 2);
+      },
+      [&](int step, bool killed) {
+        gdata = GameData{};
+        ASSERT_TRUE(loadGame("save.2")) << "killed at step " << step;
+        const std::string name = getSaveName("save.2");
+        GameData expected = sampleRecord();
+        if (name == "new") {
+          expected.level = 3;
+          expected.money = 77;
+          sawNew = true;
+        } else {
+          EXPECT_EQ(name, "old") << "step " << step;
+          EXPECT_TRUE(killed) << "the save ran to its end and left the old game";
+          sawOld = true;
+        }
+        EXPECT_TRUE(sameRecord(gdata, expected)) << "killed at step " << step;
+      });
+  EXPECT_EQ(runs, 3) << "a new file written, put in place, and the end";
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
+  // The killed write's temporary file goes at the next start.
+  platRemoveStaleTempFiles(".");
+  std::vector<PlatDirEntry> entries;
+  ASSERT_TRUE(platListDirectory(".", &entries));
+  for (const PlatDirEntry& e : entries) EXPECT_TRUE(e.name == "." || e.name == ".." || e.name == "save.2") << e.name;
 }
 
 TEST(SaveSlots, ListsNameThePresentSlots) {

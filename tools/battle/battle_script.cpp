@@ -23,6 +23,7 @@
 #include "logic/world_hooks.h"
 #include "net/lockstep.h"
 #include "net/net.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "robots/parts.h"
 #include "robots/player.h"
@@ -329,7 +330,7 @@ void leaveBattleGame(int player) {
   uint8_t m[1];
   gTransport->Send(m, buildSimpleAction(m, ACTION_PLAYER_DEAD));
   const uint32_t end = netRealTicks() + 60000u;
-  while (!isPlayerOut(player) && static_cast<int32_t>(netRealTicks() - end) < 0) {
+  while (!isPlayerOut(player) && static_cast<int32_t>(netRealTicks() - end) < 0 && !platSignalReceived()) {
     gBattleClock += 32;
     runLogic();
     if (gFramesInTurn >= gSyncEvery) waitForNextTurn(50);
@@ -435,6 +436,14 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       else if (net && o.player == options.netPlayer) gTransport->Send(o.message.data(), static_cast<int>(o.message.size()));
     }
     if (options.vanishAt != 0 && gLogicFrame >= options.vanishAt) std::raise(SIGKILL);
+    // SIGTERM or SIGINT ends the run at once: a network game may wait minutes for a peer that is gone.
+    if (platSignalReceived()) {
+      *error = "stopped by a signal at logic frame " + std::to_string(gLogicFrame);
+      if (net) endNetworkSession();
+      else if (replay) closeTrafficFile();
+      platSetClock(nullptr);
+      return false;
+    }
     gBattleClock += 32;
     // The display counter of the run follows the logic (a robot's fade-in counts from it).
     gFrameCounter = static_cast<int>(gLogicFrame);
