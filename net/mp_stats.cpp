@@ -9,6 +9,7 @@
 #include "core/lang.h"
 #include "core/screen_pixel.h"
 #include "frontend/talk_window.h"
+#include "logic/logic_loop.h"
 #include "logic/world_hooks.h"
 #include "net/lobby_game.h"
 #include "net/lockstep.h"
@@ -82,6 +83,8 @@ void noteMultiplayerStats() {
   s = MultiplayerStats{};
   s.playerCount = gNetPlayerCount;
   s.levelStartTick = gLevelStartTick;
+  // A logic frame is due every 32 ms of play.
+  s.playedMs = gLogicFrame * 32u;
   for (int p = 0; p < STATS_BOX_MAX; ++p) {
     MultiplayerStatsPlayer& out = s.players[p];
     std::snprintf(out.name, sizeof out.name, "%s", sessionPlayerName(p));
@@ -131,7 +134,7 @@ void drawMultiplayerStats() {
   if (n == 0) return;
   for (int k = 0; k < n; ++k) drawStatsBox(gStatsBoxes[k], gMultiplayerStats.players[gStatsBoxes[k].player]);
   char time[32], line[160];
-  formatPlayingTime(time, sizeof time, (gStatsOpenTick - gMultiplayerStats.levelStartTick) / 1000u);
+  formatPlayingTime(time, sizeof time, gMultiplayerStats.playedMs / 1000u);
   formatTimeLine(line, sizeof line, time);
   drawShadowTextCentred(320, bottom + 22, line, 2, 0);
 }

@@ -23,13 +23,16 @@ struct MultiplayerStatsPlayer {
 struct MultiplayerStats {
   int32_t playerCount;
   uint32_t levelStartTick;
+  // The game time played when the game was left: its logic frames, so every machine counts the same
+  // moment alike whatever its loading time or clock.
+  uint32_t playedMs;
   MultiplayerStatsPlayer players[STATS_BOX_MAX];
 };
 extern MultiplayerStats gMultiplayerStats;
 
 // Takes the figures of the network game from the running level (names, bases, robot counters).
 void noteMultiplayerStats();
-// Notes the opening tick: the time shown runs up to here.
+// Notes the opening tick (the time shown is the game time noted when the game was left).
 void openMultiplayerStats();
 // The boxes of n players and the layout's bottom edge; 0 for n outside 1..4 (boxes and bottom untouched).
 int layoutStatsBoxes(int n, StatsBox boxes[STATS_BOX_MAX], int* bottom);

@@ -1,6 +1,8 @@
 // Bitmap fonts: loading a glyph sheet and its metrics, and the print family over the 2D target.
 #include "ui/fonts.h"
 #include "core/adjust.h"
+#include "core/game_console.h"
+#include "core/screen_pixel.h"
 #include "core/image_reader.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -319,6 +321,30 @@ Font* globalFont(int index) {
                                   &gFontPlain2, &gFontEu1,   &gFontEu2,    &gFontEu3,    &gFontEu4};
   return index >= 0 && index < 11 ? fonts[index] : nullptr;
 }
+
+namespace {
+// The game console's lines (notices, chat, a player leaving) in the four player fonts and eusml3.
+struct FontGameConsoleRenderer : GameConsoleRenderer {
+  static Font& font(GameConsoleFont f) {
+    switch (f) {
+      case FONT_EU_1: return gFontEu1;
+      case FONT_EU_2: return gFontEu2;
+      case FONT_EU_3: return gFontEu3;
+      case FONT_EU_4: return gFontEu4;
+      default: return gFontEusml3;
+    }
+  }
+  int textWidth(GameConsoleFont f, const char* text) override { return font(f).TextWidth(text); }
+  void drawText(GameConsoleFont f, int x, int y, const char* text, bool black) override {
+    Font& ft = font(f);
+    if (!ft.loaded() || !gScreenPtr) return;
+    ft.Print(x, y, text, black ? makeScreenPixel(0, 0, 0) : -1);
+  }
+};
+FontGameConsoleRenderer gGameConsoleFonts;
+// Installed with the fonts' code: a font not yet loaded draws nothing, so lines still leave in time.
+[[maybe_unused]] const bool gGameConsoleFontsInstalled = (setGameConsoleRenderer(&gGameConsoleFonts), true);
+}  // namespace
 
 void InitFonts() {
   for (int i = 0; i < 11; ++i) {

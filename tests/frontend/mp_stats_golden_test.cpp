@@ -40,8 +40,7 @@ TEST_F(NetworkStatsGolden, FourPlayersAfterAnHour) {
   setPlayer(3, "Ondrej", 1, 230.0f, 210.0f, 40.0f, 27, 19, 8);
   showNetworkResults();
   EXPECT_EQ(gMenuOverlayHook, &drawMultiplayerStats);
-  gMultiplayerStats.levelStartTick = 1000;
-  gStatsOpenTick = 1000 + 3725 * 1000 + 999;  // 1:02:05
+  gMultiplayerStats.playedMs = 3725 * 1000 + 999;  // 1:02:05
   expectGolden("network-statistics");
   EXPECT_EQ(gStatsBoxCount, 4);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battlefield/main_bases.h"
+#include "logic/logic_loop.h"
 #include "logic/world_hooks.h"
 #include "net/lobby_game.h"
 #include "net/lockstep.h"
@@ -140,6 +141,28 @@ TEST_F(MpStats, TheEndOfTheGameNotesEveryPlayersFigures) {
   gMainBases[0].lives = 0;
   EXPECT_EQ(s.players[0].destroyed, 5);
   EXPECT_EQ(s.players[0].baseLives, 2);
+}
+
+// Two machines of one game load the level at different moments and leave its menu at different
+// speeds: the time shown is the game's own, so the same moment of play gives the same figure.
+TEST_F(MpStats, ThePlayingTimeIsTheGameTimeWhenTheGameWasLeft) {
+  const uint32_t savedFrame = gLogicFrame, savedStart = gLevelStartTick;
+  const struct {
+    uint32_t levelStartTick, logicFrame;
+    const char* shown;
+  } cases[] = {{4000, 7157, "0:03:49"}, {91000, 7157, "0:03:49"}, {4000, 9813, "0:05:14"}, {0, 0, "0:00:00"}};
+  for (const auto& c : cases) {
+    gNetPlayerCount = 2;
+    gLevelStartTick = c.levelStartTick;
+    gLogicFrame = c.logicFrame;
+    noteMultiplayerStats();
+    gLogicFrame = 0;  // the menu's map replaces the game after the figures were noted
+    char text[32];
+    formatPlayingTime(text, sizeof text, gMultiplayerStats.playedMs / 1000u);
+    EXPECT_STREQ(text, c.shown) << "level started at tick " << c.levelStartTick;
+  }
+  gLogicFrame = savedFrame;
+  gLevelStartTick = savedStart;
 }
 
 TEST_F(MpStats, ALevelStartZeroesThePlayersCounters) {

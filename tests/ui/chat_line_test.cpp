@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/game_console.h"
+#include "core/lang.h"
 #include "core/startup.h"
 #include "logic/actions.h"
 #include "logic/transport.h"
 #include "net/chat_line.h"
+#include "net/lockstep.h"
 #include "platform/input.h"
 #include "robots/player.h"
 #include "tests/support/font_fixture.h"
@@ -23,7 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/view.h"
 
-extern int32_t game_console_timeout, game_console_timeout2;
+extern int32_t game_console_timeout, game_console_timeout2, game_console_y;
 
 namespace {
 struct RecordingTransport : Transport {
@@ -286,5 +288,53 @@ TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
   gFrameCounter = savedFrame;
   game_console_timeout = savedTimeout;
   game_console_timeout2 = savedTimeout2;
+}
+
+// What the players read: a received chat line and a peer's leaving are drawn on the battlefield, the
+// sender in its player's font and the text after it.
+TEST_F(ChatLine, ReceivedLinesAndALeavingPlayerAreDrawnOnTheConsole) {
+  const int32_t savedY = game_console_y, savedTimeout = game_console_timeout;
+  const char* savedLeft = gLanguageText[992];
+  game_console_y = 20;
+  game_console_timeout = 60000;
+  gLanguageText[992] = "has left the game.";
+  uint8_t chat[ACTION_CHAT_SIZE] = {}, dead[1] = {};
+  const int chatLength = buildChatAction(chat, "gl hf");
+  const int deadLength = buildSimpleAction(dead, ACTION_PLAYER_DEAD);
+  const struct {
+    int player;
+    const uint8_t* bytes;
+    int length;
+    const char* text;
+  } cases[] = {{0, chat, chatLength, "gl hf"}, {1, dead, deadLength, "has left the game."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    resetNetTables();
+    resetGameConsoleForTests();
+    gGameConsoleQuiet = 1;
+    std::fill(frame_.begin(), frame_.end(), 0);
+    ActionView turn[4] = {};
+    turn[c.player] = ActionView{c.bytes, c.length};
+    executeActions(turn);
+    const GameConsoleState s = gameConsoleState();
+    ASSERT_EQ(s.lineCount, 1);
+    EXPECT_STREQ(s.lines[0].text, c.text);
+    EXPECT_EQ(s.lines[0].senderIndex, c.player);
+    drawGameConsole();
+    // Line 0 sits on the baseline game_console_y + 20: count what was painted above it in both parts.
+    const int textX = gFontEusml3.TextWidth(s.lines[0].sender) + 20;
+    int sender = 0, text = 0;
+    for (int y = 22; y <= 46; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (px(x, y) != 0) ++(x < textX - 5 ? sender : text);
+    EXPECT_GT(sender, 20) << "the sender's name";
+    EXPECT_GT(text, 20) << "the line itself";
+    EXPECT_EQ(painted(), sender + text) << "nothing outside the console's first line";
+  }
+  resetNetTables();
+  resetGameConsoleForTests();
+  gLanguageText[992] = savedLeft;
+  game_console_y = savedY;
+  game_console_timeout = savedTimeout;
 }
 }  // namespace

@@ -24,7 +24,8 @@ struct FontStyle {
   int sheetWidth;
 };
 
-// Our own look for each of the eleven fonts.
+// Our own look for each of the eleven fonts; eu_1 to eu_4 write the four players' names in their
+// colours (tessel.ini's fills: red, blue, yellow, green).
 const FontStyle kStyles[11] = {
     {"plain", "DejaVuSansMono.ttf", 11, {235, 235, 235}, {200, 200, 200}, 256},
     {"eusml1", "DejaVuSans-Bold.ttf", 12, {255, 236, 150}, {214, 150, 40}, 256},
@@ -33,10 +34,10 @@ const FontStyle kStyles[11] = {
     {"bigfont", "DejaVuSerif-Bold.ttf", 26, {240, 246, 255}, {110, 140, 200}, 512},
     {"plain_1", "DejaVuSansMono.ttf", 13, {255, 255, 255}, {220, 220, 220}, 256},
     {"plain_2", "DejaVuSansMono-Bold.ttf", 15, {255, 255, 255}, {200, 210, 230}, 512},
-    {"eu_1", "DejaVuSans.ttf", 10, {230, 230, 240}, {170, 180, 200}, 256},
-    {"eu_2", "DejaVuSans-Bold.ttf", 15, {255, 230, 160}, {200, 140, 60}, 512},
-    {"eu_3", "DejaVuSerif.ttf", 18, {220, 240, 255}, {120, 170, 220}, 512},
-    {"eu_4", "DejaVuSerif-Bold.ttf", 22, {255, 220, 200}, {200, 90, 60}, 512},
+    {"eu_1", "DejaVuSans.ttf", 10, {255, 130, 110}, {230, 40, 30}, 256},
+    {"eu_2", "DejaVuSans-Bold.ttf", 15, {160, 200, 255}, {50, 110, 240}, 512},
+    {"eu_3", "DejaVuSerif.ttf", 18, {255, 245, 150}, {230, 200, 20}, 512},
+    {"eu_4", "DejaVuSerif-Bold.ttf", 22, {160, 255, 160}, {40, 210, 40}, 512},
 };
 
 constexpr int BANDS = 8, LEVELS = 15;

@@ -86,10 +86,11 @@ std::string sampleTesselIni() {
                   l.energy);
     s += line;
   }
-  // Each player's colours: corner marks and base-bar markers (bound), energy bars, small map and bases
-  // (fill). Bright enough to read on dark ground: green, red, yellow, cyan.
-  s += "[Players]\nBoundColor1=90,255,90\nFillColor1=40,210,40\nBoundColor2=255,90,70\nFillColor2=230,40,30\n"
-       "BoundColor3=255,235,70\nFillColor3=230,200,20\nBoundColor4=90,230,255\nFillColor4=30,170,230\n\n";
+  // Each player's colours: corner marks and base-bar markers (bound), energy bars, small map, robots and
+  // the lobby (fill). Red, blue, yellow, green: player 1 is the red sign's side, player 2 the blue one's,
+  // and the fills are the bases' own colours in the levels, so every screen shows a player alike.
+  s += "[Players]\nBoundColor1=255,90,70\nFillColor1=230,40,30\nBoundColor2=110,160,255\nFillColor2=50,110,240\n"
+       "BoundColor3=255,235,70\nFillColor3=230,200,20\nBoundColor4=90,255,90\nFillColor4=40,210,40\n\n";
   return s;
 }
 

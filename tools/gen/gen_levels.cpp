@@ -15,8 +15,8 @@ using namespace kv_formats;
 
 namespace {
 const std::vector<std::string> kDct = {"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE"};
-// Player colours of the base records (red, blue, yellow, green).
-const float kColours[4][3] = {{220, 40, 30}, {40, 80, 220}, {230, 200, 40}, {40, 180, 60}};
+// Player colours of the base records (red, blue, yellow, green): the fills of tessel.ini's [Players].
+const float kColours[4][3] = {{230, 40, 30}, {50, 110, 240}, {230, 200, 20}, {40, 210, 40}};
 
 
 void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {

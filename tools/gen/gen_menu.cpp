@@ -179,8 +179,8 @@ struct LevelText {
 // Firepower (side A) and Brainpower (side B): the first two missions of each, which the sample campaign
 // holds; later missions share a short note until they are written.
 const LevelText SIDE_A[2] = {
-    {"Commander, the Firepower works at Redmoor need a perimeter.\n"
-     "A scout column of the Brainpower guild was seen in the\n"
+    {"Commander, the Firepower Works at Redmoor need a perimeter.\n"
+     "A scout column of the Brainpower Guild was seen in the\n"
      "quarry to the east. Build a few walkers at the main base\n"
      "and drive them off before they mark our foundries.\n"
      "Keep the base standing: it is all we have out here.\n",

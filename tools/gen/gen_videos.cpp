@@ -130,21 +130,22 @@ const char INTRO_SCRIPT[] =
     "president_text: Two companies claim the seam. I will not lose a city over it.\\\n"
     "Settle it with your walkers, out on the fields.\n"
     "side_a_text: Firepower Works accepts. Our heads carry the heavier guns.\n"
-    "side_b_text: Stride Union accepts. Our legs will outrun you.\n"
+    "side_b_text: Brainpower Guild accepts. Our minds will outwit you.\n"
     "fastcrossfade intro\\scene3.tga\n"
     "textpos center\n"
     "text: Choose the company you fight for.\n"
     "timeout 1000\n"
     "keepimage\n";
 
-// The side-selection picture: the two companies' emblems in the places a click takes them.
+// The side-selection picture: the two companies' emblems in the places a click takes them, each in
+// the colour its robots wear (players 1 and 2 of tessel.ini).
 Rgb sidePicture(GenContext& ctx) {
   Rgb pic = tinted(pictureOf(ctx, "effect\\softmenu.tga"), 150, 150, 170);
   struct Emblem {
     int cx, cy, r;
     uint8_t colour[3];
   };
-  const Emblem emblems[2] = {{524, 110, 80, {220, 70, 40}}, {533, 356, 85, {60, 130, 230}}};
+  const Emblem emblems[2] = {{524, 110, 80, {230, 40, 30}}, {533, 356, 85, {50, 110, 240}}};
   for (const Emblem& e : emblems)
     for (int y = std::max(0, e.cy - e.r); y < std::min(pic.h, e.cy + e.r); ++y)
       for (int x = std::max(0, e.cx - e.r); x < std::min(pic.w, e.cx + e.r); ++x) {
