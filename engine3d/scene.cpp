@@ -51,7 +51,8 @@ char gSceneNameTable[MSA_MAX_NAMES][MSA_NAME_FIELD];
 }  // namespace
 
 SceneObject::SceneObject(const char* n, Scene* s) : scene(s) {
-  std::snprintf(name, sizeof(name), "%s", n);
+  // A longer name is cut to the field.
+  std::snprintf(name, sizeof(name), "%.*s", static_cast<int>(sizeof(name) - 1), n);
   matIdentity(matrix);
   translation[0] = translation[1] = translation[2] = 0.0f;
 }

@@ -126,7 +126,9 @@ TEST_F(D3dAreaModels, DisturbRingsAreTintedWithTheirOwnColour) {
   const RS s = states();
   const uint32_t disturbHandle = dxTextureHandles[disturbTextureNo[2]];
   for (const auto& st : s) {
-    if (st.first == PRS_TEXTUREHANDLE) EXPECT_NE(st.second, disturbHandle) << "the faces keep their own textures";
+    if (st.first == PRS_TEXTUREHANDLE) {
+      EXPECT_NE(st.second, disturbHandle) << "the faces keep their own textures";
+    }
   }
   EXPECT_NE(std::find(s.begin(), s.end(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 0u)), s.end());
   EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
