@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 // Which context this thread last made current through this class (by serial, so a new context at a freed
@@ -26,6 +28,25 @@ void noteCurrent(uint64_t serial) {
   tCurrentSerial = serial;
   tCurrentSwitches = gForeignSwitches.load(std::memory_order_relaxed);
 }
+
+// EGL hands every context of the surfaceless platform the same display, and terminating it ends the
+// contexts of all of them: the display is terminated when the last context on it goes.
+std::mutex gDisplayUsersLock;
+std::map<void*, int> gDisplayUsers;
+
+void useDisplay(void* display) {
+  std::lock_guard<std::mutex> hold(gDisplayUsersLock);
+  ++gDisplayUsers[display];
+}
+
+void releaseDisplay(void* display) {
+  if (!display) return;
+  std::lock_guard<std::mutex> hold(gDisplayUsersLock);
+  auto it = gDisplayUsers.find(display);
+  if (it != gDisplayUsers.end() && --it->second > 0) return;
+  if (it != gDisplayUsers.end()) gDisplayUsers.erase(it);
+  eglTerminate(display);
+}
 }  // namespace
 
 void platGlOtherContextMayBeCurrent() { gForeignSwitches.fetch_add(1, std::memory_order_relaxed); }
@@ -39,7 +60,7 @@ PlatGlContext::~PlatGlContext() {
     eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(eglDisplay_, eglContext_);
   }
-  if (eglDisplay_) eglTerminate(eglDisplay_);
+  releaseDisplay(eglDisplay_);
   if (sdlContext_) SDL_GL_DeleteContext(sdlContext_);
   if (sdlWindow_) SDL_DestroyWindow(static_cast<SDL_Window*>(sdlWindow_));
 }
@@ -77,6 +98,7 @@ bool PlatGlContext::OpenEgl(PlatGlKind kind, std::string* why) {
     *why = "eglInitialize failed on the surfaceless platform";
     return false;
   }
+  useDisplay(display);
   eglDisplay_ = display;
   if (!eglBindAPI(EGL_OPENGL_API)) {
     *why = "EGL cannot bind desktop OpenGL";
@@ -141,7 +163,7 @@ bool PlatGlContext::Open(PlatGlKind kind, std::string* why) {
   if (kind == PlatGlKind::Default && env && std::strcmp(env, "software") == 0) kind = PlatGlKind::Software;
   if (!OpenEgl(kind, why)) {
     if (eglContext_) eglDestroyContext(eglDisplay_, eglContext_);
-    if (eglDisplay_) eglTerminate(eglDisplay_);
+    releaseDisplay(eglDisplay_);
     eglDisplay_ = nullptr;
     eglContext_ = nullptr;
     if (!OpenSdl(why)) return false;

@@ -136,6 +136,9 @@ int gPreviousHalfRes = 5;
 }  // namespace
 
 void resetFrameHistoryForTests() {
+  // A half-size frame's scale stays set after it (the map and the preview read it while they draw).
+  gHalfResFrame = 0;
+  gFogFrame = 0;
   gPreviousView = ViewParams{254, -1, -1.0f, -1.0f, -1.0f};
   gPreviousFractions[0] = gPreviousFractions[1] = -1.0f;
   gPreviousHalfRes = 5;

@@ -59,7 +59,8 @@ extern int32_t gPendingMode;
 extern bool gRepeatedDisplay;
 extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRecordLabel;
 // The next frame is drawn as the first of the process: the last frame's view and half-resolution choice
-// are forgotten (the ground's visible area is computed anew and the frame redrawn whole).
+// are forgotten (the ground's visible area is computed anew and the frame redrawn whole), and the frame
+// is full size again.
 void resetFrameHistoryForTests();
 // The camera-change test of a drawn frame: whether the view (or the camera flight's fractions) differs
 // from the last drawn frame's, whose copy is renewed; sets gCameraChanged, also while a forced redraw

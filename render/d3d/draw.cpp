@@ -12,6 +12,12 @@
 uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
 int currIndexNo = 6;
 
+void dxUseQuadIndices() {
+  static const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) indices[i] = quad[i];
+  currIndexNo = 6;
+}
+
 namespace {
 int gQueuedVertices = 0;
 int gQueuedIndices = 0;

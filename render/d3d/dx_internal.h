@@ -37,6 +37,9 @@ extern uint16_t dxIndices[DX_MAX_INDICES];
 extern uint32_t dxVertexMap[DX_MAX_VERTICES];
 extern uint16_t indices[6];
 extern int currIndexNo;
+// Puts the two triangles of a quad (0, 1, 2 and 0, 2, 3) in the shared index list: the ground and the
+// ribbons leave other triangles there.
+void dxUseQuadIndices();
 
 // Constant-colour globals (0xAARRGGBB).
 extern uint32_t dxVertexColor, dxColorMask, dxColorBase, dxColorAlpha;

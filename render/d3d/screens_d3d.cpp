@@ -41,6 +41,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
     v[i].rhw = 1.0f;
     v[i].color = dxVertexColor;
   }
+  dxUseQuadIndices();
   if (x1 > x0 && y1 > y0) DX_CHECK(device->DrawIndexedPrimitive(v, 4, indices, currIndexNo));
   rs(PRS_ZENABLE, 1);
   dxEndBlend();

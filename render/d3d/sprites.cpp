@@ -53,9 +53,7 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
   for (int i = 0; i < 4; ++i) vv[i] = PlatTLVertex{xs[i], ys[i], sz, rhw, colour, 0, us[i], vs[i]};
   if (bitmap_test_mode) dxEndBlend();
   gTrianglesPerFrame += 2;
-  const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-  for (int i = 0; i < 6; ++i) indices[i] = quad[i];
-  currIndexNo = 6;
+  dxUseQuadIndices();
   if (!calc_only) DX_CHECK(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo));
   if (!keepState) {
     dxSetRenderState(PRS_COLORKEYENABLE, 0);

@@ -12,6 +12,7 @@
 #include "core/texture_file.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
+#include "ui/door.h"
 #include "ui/gameplay.h"
 #include "tests/support/test_paths.h"
 
@@ -37,6 +38,9 @@ class SampleLevelTest : public enginetest::EngineTest {
     ASSERT_TRUE(mountBuildDataPack());
   }
   void TearDown() override {
+    // The door's step and position are adjustables that the restore below puts back: a door left
+    // moving would stand still, half open, in the next test's game.
+    resetDoor();
     // The level set-ups' own values first, then every adjustable as it was before the test.
     restoreLevelAdjustables();
     restoreAdjustables();

@@ -20,6 +20,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
+#include "engine3d/texture_bank.h"
 #include "tests/support/test_support.h"
 #include "core/texture_file.h"
 #include "tools/formats/mesh_writer.h"
@@ -44,6 +45,9 @@ class EngineTest : public ::testing::Test {
     // rows will take for other textures.
     resetAnimatsForTests();
     resetMaterialsForTests();
+    // No texture file registered by a test before: a bank switch would load it again.
+    clearTextureBank();
+    gTextureBankMask = 0xFFFFFFFFu;
     // The cosmetic generator as at the start of the process: what a level load draws from it (liquid
     // phases) does not depend on the tests that ran before.
     seedCosmeticRand(0);
@@ -57,6 +61,8 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     setMissingTextureStandInForTests(nullptr);
     MSHResetForTests();
+    clearTextureBank();
+    gTextureBankMask = 0xFFFFFFFFu;
     setExitFunctionForTests(nullptr);
     resetQuitStateForTests();
     closeDebugLogsForTests();

@@ -44,6 +44,8 @@ class MenuTest : public ::testing::Test {
     resetInputStateForTests();
     resetDoor();
     gInputMode = 0;
+    // The campaign record as at the start: the screens tried here set a side, a level and money.
+    gdata = GameData{};
     freeSampleFontsForTests();
   }
   void mouseTo(int x, int y) {

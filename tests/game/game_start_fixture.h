@@ -5,6 +5,7 @@
 #include "tests/battlefield/sample_level_fixture.h"
 
 #include "battlefield/animated_obstacles.h"
+#include "battlefield/level_data.h"
 #include "battlefield/obstacle_defs.h"
 #include "engine3d/animat.h"
 #include "logic/bitmap.h"
@@ -15,7 +16,14 @@
 
 class GameStartTest : public SampleLevelTest {
  protected:
+  void SetUp() override {
+    SampleLevelTest::SetUp();
+    savedGame_ = gdata;
+  }
   void TearDown() override {
+    // The campaign record as before: the levels started here chose a side and a level.
+    gdata = savedGame_;
+    gLevelStartedDirectly = 0;
     abortGame();
     removeAnimatedObstacleDefs();
     removeObstacleDefs();
@@ -32,4 +40,7 @@ class GameStartTest : public SampleLevelTest {
     mapTextureNo = -1;
     SampleLevelTest::TearDown();
   }
+
+ private:
+  GameData savedGame_;
 };

@@ -77,7 +77,9 @@ class ScriptedRun : public SampleLevelTest {
     if (single_) gTransport = single_;
     tap_.reset();
     viewer_.reset();
-    platSetInputScriptText("");
+    // Messages the test's script queued and no loop read (a quit ends a loop before the rest of its
+    // frame's keys) go with it: the next test's game would take them as its first keys.
+    platClearInput();
     gInputMode = 0;
     gLogicRunning = false;
     gInGame = 0;

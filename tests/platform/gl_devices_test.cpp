@@ -58,3 +58,30 @@ TEST(GlDevices, TwoDevicesUsedInTurnEachDrawIntoTheirOwnFrame) {
   EXPECT_EQ(centre(*b), 0x0000);
   EXPECT_EQ(centre(*a), 0x001F);
 }
+
+// The contexts share EGL's one surfaceless display: a device released before another leaves the other
+// drawing, and a device made after both went draws again.
+TEST(GlDevices, ADeviceKeepsDrawingAfterAnotherIsReleased) {
+  std::string why;
+  std::unique_ptr<PlatD3DDevice> kept(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &why));
+  if (!kept) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
+  std::unique_ptr<PlatD3DDevice> released(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &why));
+  ASSERT_NE(released, nullptr) << why;
+  released->Clear(0, 0, 640, 480, true, true);
+  released.reset();
+  auto fillAndRead = [](PlatD3DDevice& device, uint32_t colour) {
+    device.Clear(0, 0, 640, 480, true, true);
+    const PlatTLVertex v[4] = {{-1, -1, 0.5f, 1, colour, 0, 0, 0}, {641, -1, 0.5f, 1, colour, 0, 0, 0},
+                               {-1, 481, 0.5f, 1, colour, 0, 0, 0}, {641, 481, 0.5f, 1, colour, 0, 0, 0}};
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+    EXPECT_EQ(device.DrawIndexedPrimitive(v, 4, idx, 6), PDD_OK);
+    std::vector<uint16_t> frame(640 * 480);
+    device.ReadFrame(frame.data(), 1280, 0xF800, 0x07E0, 0x001F);
+    return frame[240 * 640 + 320];
+  };
+  EXPECT_EQ(fillAndRead(*kept, 0xFFFF0000u), 0xF800);
+  kept.reset();
+  std::unique_ptr<PlatD3DDevice> again(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &why));
+  ASSERT_NE(again, nullptr) << why;
+  EXPECT_EQ(fillAndRead(*again, 0xFF00FF00u), 0x07E0);
+}

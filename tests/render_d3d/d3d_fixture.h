@@ -2,6 +2,7 @@
 #pragma once
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/texture_bank.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "platform/d3d_device.h"
@@ -15,10 +16,16 @@
 
 class D3dRecording : public ::testing::Test {
  protected:
-  void SetUp() override { open(PlatDeviceCaps{}); }
+  void SetUp() override {
+    // No texture registered by a test before: a bank switch would load its file again.
+    clearTextureBank();
+    open(PlatDeviceCaps{});
+  }
   void TearDown() override {
     closeDisplay();
     dxUseDevice(nullptr);
+    clearTextureBank();
+    gTextureBankMask = 0xFFFFFFFFu;
     noBlending = stipple = forceAdditiveBlend = noStipple = squareTexturesOnly = false;
     blending_mode = 0;
     disable_blending = 0;

@@ -59,6 +59,25 @@ TEST_F(D3dScreens, RectangleIsOneBlendedQuadOverTheSceneWithItsColour) {
   EXPECT_EQ(dxVertexColor, 0x40112233u);
 }
 
+// The shared index list holds what the draw before left there: a ribbon's turned quad, or a ground quad
+// with one of its triangles. The rectangle still covers its whole box with its own two triangles.
+TEST_F(D3dScreens, RectangleAfterOtherDrawsIsStillItsWholeQuad) {
+  struct Left {
+    const char* what;
+    uint16_t list[6];
+    int count;
+  } cases[] = {{"ribbon", {0, 3, 2, 0, 1, 3}, 6}, {"ground quad, second triangle only", {0, 2, 3, 0, 2, 3}, 3}};
+  for (const Left& c : cases) {
+    for (int i = 0; i < 6; ++i) indices[i] = c.list[i];
+    currIndexNo = c.count;
+    dev().calls.clear();
+    ASSERT_TRUE(drawScreenRect(0.0f, 0.0f, 9.0f, 9.0f, 0x80FFFFFFu)) << c.what;
+    const auto d = draws();
+    ASSERT_EQ(d.size(), 1u) << c.what;
+    EXPECT_EQ(d[0]->indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3})) << c.what;
+  }
+}
+
 TEST_F(D3dScreens, StippledFallBackDrawsEveryRectangleAtHalfStrength) {
   for (uint32_t alpha : {0x00u, 0x40u, 0xFFu}) {
     dev().calls.clear();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,13 @@ class GlideScreens : public ::testing::Test {
     dir_->write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
     for (const auto& e : std::filesystem::directory_iterator((std::string(KV_BUILD_DIR) + "/DATA/effect")))
       dir_->write("effect/" + e.path().filename().string(), readWholeFile(e.path().string()));
+    // The game's adjustables for these screens; the values before come back afterwards, so the later
+    // tests of the program see what they set themselves.
+    char* before = nullptr;
+    size_t size = 0;
+    formatAdjustables(&before, &size);
+    savedAdjustables_.assign(before, size);
+    std::free(before);
     loadAdjustables(ADJUST_READ_ONLY);
     PlatformOptions o;
     o.forceHeadless = true;
@@ -146,6 +154,10 @@ class GlideScreens : public ::testing::Test {
     gInGame = 0;
   }
   void TearDown() override {
+    if (!savedAdjustables_.empty()) {
+      dir_->write("adjust.ini", savedAdjustables_);
+      loadAdjustables(ADJUST_READ_ONLY);
+    }
     resetInputStateForTests();
     freeSampleFontsForTests();
     closeGlideDisplay();
@@ -156,6 +168,7 @@ class GlideScreens : public ::testing::Test {
     dir_.reset();
   }
   std::unique_ptr<ScopedTempDir> dir_;
+  std::string savedAdjustables_;
 };
 
 class GlideMenus : public GlideScreens {

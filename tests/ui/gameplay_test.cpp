@@ -39,6 +39,7 @@ class GameFrame : public ::testing::Test {
     // No key held, no camera flight or request left by a test before: only these tests move the view.
     resetInputStateForTests();
     resetCameraControl();
+    resetFrameHistoryForTests();
   }
   void TearDown() override {
     gInputMode = 0;
@@ -48,6 +49,8 @@ class GameFrame : public ::testing::Test {
     gEarthquakeCounter = 0;
     gPendingMode = 0;
     resetDoor();
+    // The last frame may have been a half-size one: later tests draw at full size.
+    resetFrameHistoryForTests();
     closeDisplay();
     platShutdown();
   }
