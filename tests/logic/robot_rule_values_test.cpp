@@ -9,6 +9,7 @@
 #include "battlefield/level_data.h"
 #include "core/tables.h"
 #include "logic/logic_rand.h"
+#include "robots/robot_index.h"
 #include "robots/robot_head.h"
 #include "tests/logic/area_weapons_fixture.h"
 
@@ -179,6 +180,7 @@ TEST_F(RobotRuleValues, ADefenderGivesUpWhenItsAttackerIsOutOfItsOwnRangeOfTheCe
     const float range = std::sqrt(t->head->GetShootRange());
     t->pos[0] = 1100.0f + range + beyond;
     t->pos[1] = 1100.0f;
+    robotIndexMoved(t);
     d->Update();
     EXPECT_EQ(d->behavior, beyond > 0.0f ? BEH_DEFEND : BEH_DEFEND_SEEK);
     remove(d);
