@@ -118,10 +118,7 @@ int gameMain(int argc, char** argv) {
   // Saves and settings are written beside the program through temporary files; a write that a kill cut
   // short left its temporary file behind. A level the editor saved is one set of files: a save cut short
   // after all its new files were written is finished first, so the level is the new one, whole.
-  for (const char* dir : {".", "maps"}) {
-    platFinishInterruptedFileSets(dir);
-    platRemoveStaleTempFiles(dir);
-  }
+  finishInterruptedLevelSaves();
   loadPackList();
   loadAdjustables(ADJUST_WRITE_AT_EXIT);
   InitFonts();

@@ -572,6 +572,22 @@ bool isSavableName(const char* name) {
 
 }  // namespace
 
+void finishInterruptedLevelSaves() {
+  std::vector<std::string> dirs = {".", "maps"};
+  std::vector<PlatDirEntry> entries;
+  if (platListDirectory("maps", &entries)) {
+    std::vector<std::string> levels;
+    for (const PlatDirEntry& e : entries)
+      if (e.directory && e.name != "." && e.name != "..") levels.push_back("maps/" + e.name);
+    std::sort(levels.begin(), levels.end());
+    dirs.insert(dirs.end(), levels.begin(), levels.end());
+  }
+  for (const std::string& dir : dirs) {
+    platFinishInterruptedFileSets(dir.c_str());
+    platRemoveStaleTempFiles(dir.c_str());
+  }
+}
+
 bool saveEditedLevel(const char* path) {
   // A level of files from two saves would load as neither: the nine files are replaced together.
   platBeginFileSet();

@@ -83,6 +83,10 @@ void tileChooserSquareAt(int k, int* x, int* y);
 // Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
 // set: all of them replaced, or none.
 bool saveEditedLevel(const char* path);
+// The start's clean-up of level saves a kill cut short: in the data directory, `maps` and every level
+// directory under `maps`, a set whose new files were all written is finished, then temporary files of
+// interrupted writes are removed.
+void finishInterruptedLevelSaves();
 void onEditorNew(int);
 void onEditorLoad(int);
 void onEditorSave(int);

@@ -629,16 +629,17 @@ TEST_F(EditorTest, TileChooserSquaresStandWhereTheRunningPositionRoundsAtEachSte
 }
 
 namespace {
-// The editor's save killed at each step: after the next start's clean-up the level's nine files come from
+// The editor's save of a level in its own directory under maps, killed at each step: after the next
+// start's clean-up the level's nine files come from
 // one save, the old or the new, and the level's start robots and light settings load as that save had them.
 TEST_F(EditorTest, ALevelSaveKilledAtAnyStepLoadsAsTheOldLevelOrTheNew) {
   const char* const exts[] = {".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".ini", ".lgd", ".ir"};
   const int32_t savedShadow = shadow_level;
-  dir_->write("maps/keep.txt", "");
+  dir_->write("maps/lev_x/keep.txt", "");
   auto files = [&] {
     std::vector<std::string> out;
     for (const char* ext : exts) {
-      const std::string path = std::string("maps/edited") + ext;
+      const std::string path = std::string("maps/lev_x/edited") + ext;
       out.push_back(dir_->exists(path) ? dir_->read(path) : "(none)");
     }
     return out;
@@ -652,17 +653,16 @@ TEST_F(EditorTest, ALevelSaveKilledAtAnyStepLoadsAsTheOldLevelOrTheNew) {
   gRobotPlacements[0] = RobotPlacement{3, 4, 0, 0, -1, 1};
   gRobotPlacementCount = 1;
   shadow_level = 20;
-  ASSERT_TRUE(saveEditedLevel("maps\\edited"));
+  ASSERT_TRUE(saveEditedLevel("maps\\lev_x\\edited"));
   const std::vector<std::string> oldFiles = files();
   newState();
   bool sawOld = false, sawNew = false;
   std::vector<std::string> newFiles;
-  killAtEachWriteStep([] { _exit(saveEditedLevel("maps\\edited") ? 0 : 2); },
+  killAtEachWriteStep([] { _exit(saveEditedLevel("maps\\lev_x\\edited") ? 0 : 2); },
                       [&](int step, bool killed) {
-                        platFinishInterruptedFileSets("maps");
-                        platRemoveStaleTempFiles("maps");
+                        finishInterruptedLevelSaves();
                         std::vector<PlatDirEntry> entries;
-                        ASSERT_TRUE(platListDirectory("maps", &entries));
+                        ASSERT_TRUE(platListDirectory("maps/lev_x", &entries));
                         EXPECT_EQ(entries.size(), 2u + 1u + 9u) << "step " << step << ": files left over";
                         const std::vector<std::string> now = files();
                         const bool isOld = now == oldFiles;
@@ -673,12 +673,12 @@ TEST_F(EditorTest, ALevelSaveKilledAtAnyStepLoadsAsTheOldLevelOrTheNew) {
                         sawOld |= isOld;
                         sawNew |= isNew;
                         // The level as a start reads it.
-                        loadRobotPlacement("maps\\edited");
+                        loadRobotPlacement("maps\\lev_x\\edited");
                         EXPECT_EQ(gRobotPlacementCount, isOld ? 1 : 2) << "step " << step;
-                        loadLevelIni("maps\\edited.ini");
+                        loadLevelIni("maps\\lev_x\\edited.ini");
                         EXPECT_EQ(shadow_level, isOld ? 20 : 35) << "step " << step;
                         for (size_t i = 0; i < oldFiles.size(); ++i)
-                          dir_->write(std::string("maps/edited") + exts[i], oldFiles[i]);
+                          dir_->write(std::string("maps/lev_x/edited") + exts[i], oldFiles[i]);
                         newState();
                       });
   EXPECT_TRUE(sawOld);

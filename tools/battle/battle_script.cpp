@@ -481,6 +481,11 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   gMpBoosters = 0;
   freeEffectBitmaps();
   freePartDefinitions();
+  // A signal while leaving the network game cut the leave short: the run did not end as a whole.
+  if (net && platSignalReceived()) {
+    *error = "stopped by a signal while leaving the network game";
+    return false;
+  }
   return true;
 }
 
