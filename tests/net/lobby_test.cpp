@@ -297,6 +297,8 @@ TEST_F(Lobby, BrokenOrHalfMessagesDropOnlyTheirOwnConnection) {
   EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY) << "the dropped players left the list";
 }
 
+// The thread-sanitizer build runs the network code on doubles that keep no log.
+#ifndef KV_NET_DOUBLES
 // DEBUG.LOG in a directory of the test's own, for tests that measure what remote input makes it grow by.
 class LoggedLobby : public Lobby {
  protected:
@@ -400,6 +402,7 @@ TEST_F(LoggedLobby, RepeatedMessagesAreCountedNotLogged) {
   EXPECT_LT(log.size() - before, 4096u) << log.substr(before, 2000);
   EXPECT_NE(log.find("more messages from 127.0.0.2 not logged", before), std::string::npos);
 }
+#endif
 
 // The host's connection broken before its hello (its slot stays, named "Inactive", with no ready state):
 // the lists the server sends after it still read as valid lists, without that slot.

@@ -284,6 +284,8 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
 }
 
+// The thread-sanitizer build runs the network code on doubles that keep no log.
+#ifndef KV_NET_DOUBLES
 namespace {
 size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -327,3 +329,4 @@ TEST_F(NetSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
   EXPECT_LT(log.size(), 16384u) << "6000 stray packets";
 }
 }  // namespace
+#endif
