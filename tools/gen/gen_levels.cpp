@@ -256,7 +256,9 @@ LevelDesc levelA2Roads() {
   d.triggers = {{23, 12, 24, 10, 0, "gateani"}, {25, 8, 24, 10, 0, "gateani"}};
   d.bases = {{21, 38}, {22, 4}};
   d.boosters = {{21, 20, 'S'}, {40, 20, 'd'}, {4, 20, 'd'}};
-  d.robots = {{19, 36, 0, 0, 0, -1}, {23, 36, 0, 8, 3, -1}, {20, 6, 1, 8, 12, -1}, {24, 6, 1, 8, 12, -1}};
+  // The human side starts with what its shop sells (heads 0 to 2 on bipeds): a laser on tracks held the
+  // base against every raider and the hunt that follows its fall, so an idle player could never lose.
+  d.robots = {{19, 36, 0, 0, 0, -1}, {23, 36, 0, 1, 0, -1}, {20, 6, 1, 8, 12, -1}, {24, 6, 1, 8, 12, -1}};
   d.lamps = {{4400, 4400, -900, 1.0f, 0.9f, 0.7f, 1.0f, 2400, 1}, {4300, 7500, -800, 1.0f, 0.95f, 0.8f, 1.0f, 2400, 0}};
   d.ini.lightX = 6000;
   d.ini.lightY = -26000;

@@ -127,8 +127,10 @@ LevelDesc levelA13() {
                                          {"rock", 3, 12, 0, 0}, {"boulder", 33, 40, 0, 0}});
   d.bases = {{18, 43}, {26, 3}};
   d.boosters = {{26, 19, 'S'}, {4, 40, 'D'}};
+  // The opponent starts with half its standing force (two patrols, two switch holders): building all
+  // eight would take its 5000 down to 350, short of any raider, and the base would never be shelled.
   d.robots = {{16, 41, 0, 0, 0, -1}, {20, 41, 0, 1, 1, -1}, {18, 40, 0, 0, 3, -1},
-              {24, 5, 1, 13, 8, 0}, {28, 5, 1, 10, 11, 3}};
+              {24, 5, 1, 13, 8, 0}, {28, 5, 1, 10, 11, 3}, {22, 5, 1, 13, 8, 0}, {29, 7, 1, 10, 11, 3}};
   d.lamps = {{5300, 3900, -800, 1.0f, 0.9f, 0.7f, 1.1f, 2200, 1}};
   light(d, 3000, -28000, -22000, 22, 118, 90);
   return d;
@@ -154,7 +156,10 @@ LevelDesc levelB6() {
                                          {"rock", 41, 16, 0, 0}, {"gateani", 22, 24, 0, 0}});
   d.triggers = {{23, 26, 22, 24, 0, "gateani"}, {25, 23, 22, 24, 0, "gateani"}};
   d.bases = {{9, 3}, {41, 33}};
-  d.robots = {{36, 31, 1, 0, 0, -1}, {39, 30, 1, 1, 0, -1}, {42, 30, 1, 0, 0, -1}};
+  // The human side's three robots stand in a row north of its base, each within rocket reach of the
+  // patrol that circles (36,23)-(40,26): the script never hunts, and a robot out of every patrol's
+  // reach would outlive the shelled base and keep the level going.
+  d.robots = {{37, 30, 1, 0, 0, -1}, {39, 30, 1, 1, 0, -1}, {42, 30, 1, 0, 0, -1}};
   d.lamps = {{4000, 2400, -800, 1.0f, 0.85f, 0.7f, 1.0f, 2000, 1}};
   light(d, -5000, -27000, -21000, 22, 110, 84);
   return d;
