@@ -655,6 +655,14 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
     EXPECT_EQ(gBanditRequest, 4) << side;
     EXPECT_EQ(gTalkWindow.speaker, TALK_TALKER) << side;
     gBanditRequest = 0;
+    // After a won level the mission menu has already asked to save: the robo offers its menu, with
+    // saving among the choices, and asks nothing about saving again.
+    gTalkWindow = TalkWindow{};
+    runTalkSection("prompt_for_save");
+    EXPECT_EQ(std::string(gTalkWindow.speech).find("Save"), std::string::npos) << side << gTalkWindow.speech;
+    std::set<std::string> offered;
+    for (int i = 0; i < gTalkWindow.choiceCount; ++i) offered.insert(gTalkWindow.choices[i].target);
+    EXPECT_TRUE(offered.count("play_level") && offered.count("save_menu")) << side;
     // The sections the program itself runs: the talkers' openings and each level's own.
     for (const char* label : {"R_first", "R_briefing", "pres_ending", "A_1", "advisor_report", "advisor_ending", "spy",
                               "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",
