@@ -33,6 +33,7 @@
 #include "frontend/text_variables.h"
 #include "net/mp_stats.h"
 #include "tests/frontend/loopback_lobby.h"
+#include "ui/fonts.h"
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
@@ -645,6 +646,20 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
       if (w.state == 0) {
         EXPECT_GE(w.top, 0) << side << " section " << n << " " << w.label;
         EXPECT_LE(w.bottom, 480) << side << " section " << n << " " << w.label;
+        // The window's height counts the speech's own lines: one too wide for the window would wrap
+        // into the choices below it.
+        std::string line;
+        for (const char* p = w.speech;; ++p) {
+          if (*p && *p != '\n' && *p != '@') {
+            line += *p;
+            continue;
+          }
+          if (!line.empty())
+            EXPECT_LE(gFontEusml1.TextWidth(line.c_str()), w.right - w.left - 30)
+              << side << " section " << n << " " << w.label << ": '" << line << "'";
+          line.clear();
+          if (!*p) break;
+        }
       }
     }
     EXPECT_EQ(gFatals, 0) << side;
