@@ -576,12 +576,12 @@ void Obstacle::RegisterCommonVertices() {
 }
 
 void Obstacle::ResetCommonVertices() {
+  // Only the links go: the normals stay, so that the editor can light the meshes again.
   for (int k = 0; k < def->partCount; ++k) {
     MeshObject* m = parts[k];
     for (int i = 0; i < m->vertexCount; ++i) {
       m->vertices[i].stamp = 0;
       m->vertices[i].common = 0;
-      m->normals[i] = Vector3D{0, 0, 0, 0};
     }
   }
 }

@@ -339,7 +339,7 @@ int playAvi(const char* path, int lineShift, int x, int y, const char* descripto
     Placement at{x, y, lineShift, 0, 0};
     if (x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H) {
       at.width = std::min(info.width, SCREEN_W - x);
-      at.rows = std::min(info.height, (SCREEN_H - y + (1 << lineShift) - 1) >> lineShift);
+      at.rows = std::min(info.height, (SCREEN_H - y) >> lineShift);
     }
     if (at.width % 16) quitOnError("Avi size must be 16-aligned\n");
     if (!noAviSound) {

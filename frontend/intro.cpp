@@ -63,6 +63,15 @@ struct SideArea {
 const SideArea SIDE_AREAS[2] = {{436, 17, 613, 203, 506}, {446, 257, 620, 455, 507}};
 
 int hoveredSide = -1;
+
+// The side whose area holds the point, -1 none: one test for the hover text and for the click.
+int sideAt(int x, int y) {
+  for (int side = 0; side < 2; ++side) {
+    const SideArea& a = SIDE_AREAS[side];
+    if (x >= a.left && x <= a.right && y >= a.top && y <= a.bottom) return side;
+  }
+  return -1;
+}
 // The script's 12 fade levels (a fade-in runs them backwards).
 const int FADE_OUT_LEVELS[12] = {31, 28, 25, 22, 19, 16, 13, 10, 7, 4, 1, 0};
 
@@ -158,15 +167,12 @@ void drawSideFrame(const uint16_t* picture, int width, int height, bool countFps
     }
     int mx = 0, my = 0;
     getMousePosition(&mx, &my);
-    hoveredSide = -1;
-    for (int side = 0; side < 2; ++side) {
-      const SideArea& a = SIDE_AREAS[side];
-      if (mx < a.left || mx > a.right || my < a.top || my > a.bottom) continue;
-      const char* text = languageText(a.text);
+    hoveredSide = sideAt(mx, my);
+    if (hoveredSide != -1) {
+      const char* text = languageText(SIDE_AREAS[hoveredSide].text);
       const int x = mx - gFontEusml3.TextWidth(text);
       gFontEusml3.Print(x + 2, my + 2, text, 0);
       gFontEusml3.Print(x, my, text);
-      hoveredSide = side;
     }
     stepDoor();
     drawDoor();
@@ -307,8 +313,10 @@ int RunSelectSide() {
         freeMemory(picture);
         return GUI_MODE_QUIT;
       }
-      if (m.message == MSG_LBUTTONDOWN && hoveredSide != -1) {
-        gdata.side = hoveredSide;
+      // Where the button went down, not where the last frame saw the pointer: a click right after a
+      // move to a company chose none.
+      if (m.message == MSG_LBUTTONDOWN && sideAt(m.x, m.y) != -1) {
+        gdata.side = sideAt(m.x, m.y);
         playSample(SND_MENU1, 0, 0, 0);
         next = GUI_MODE_LEVELMENU;
       }

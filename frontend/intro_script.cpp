@@ -220,10 +220,12 @@ void talkCommand(const std::string& command, const std::string& text) {
   tw.state = 0;
   tw.openFactor = 0.1f;
   tw.fontOverride = president ? &gFontEusml3 : &gFontEusml1;
-  // The maximum is applied last: it wins over a larger minimum.
-  const int w = std::min(std::max(gFontEusml1.TextWidth(speech) + 40, static_cast<int>(min_talk_width)),
+  // Measured in the font the window prints with (the president's is the larger one), so that the lines
+  // stay inside the box. The maximum is applied last: it wins over a larger minimum.
+  const Font& font = *tw.fontOverride;
+  const int w = std::min(std::max(font.TextWidth(speech) + 40, static_cast<int>(min_talk_width)),
                          static_cast<int>(max_talk_width));
-  const int h = std::max(gFontEusml1.TextHeight(speech) + 20, static_cast<int>(min_talk_height));
+  const int h = std::max(font.TextHeight(speech) + 20, static_cast<int>(min_talk_height));
   if (president) {
     tw.left = textpos_president_x;
     tw.right = std::min(tw.left + w, 600);

@@ -452,8 +452,10 @@ void drawMainMenu() {
   gRenderState &= ~0x3FF00u;
   drawMenuBackdrop();
   stepDoor();
-  drawItems(mx, my);
+  // The screen's panel goes under the items: blended into the frame after them, it dimmed the planks
+  // that stand on it (the lobby's EXIT, the server list's CANCEL).
   if (gMenuSceneHook) gMenuSceneHook();
+  drawItems(mx, my);
   widgets3d(mx, my);
   if (gShowDifficulty && !gMenuFading) {
     gShowDifficulty = 0;

@@ -233,8 +233,8 @@ int runMenuLoop() {
 const MenuItemDef MAIN_MENU_ITEMS[MAIN_MENU_COUNT] = {{320, 32, "NEW GAME", onNewGame, 0},
                                                       {320, 0, "MULTIPLAYER", onMultiplayer, 1},
                                                       {320, 0, "LOAD GAME", onLoadGame, 1},
-                                                      {320, 0, "EXIT", onExit, 1},
-                                                      {320, 0, "CREDITS", onCredits, 1}};
+                                                      {320, 0, "CREDITS", onCredits, 1},
+                                                      {320, 0, "EXIT", onExit, 1}};
 const MenuItemDef MISSION_MENU_ITEMS[6] = {
     {160, 1, "START MISSION", onStartMission, 0}, {480, 1, "BRIEFING", onBriefing, 1},
     {160, 270, "RESEARCH", onResearch, 1},         {480, 270, "ADVICE", onAdvice, 1},

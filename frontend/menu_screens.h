@@ -13,7 +13,7 @@ extern int32_t gRestartRequested;
 constexpr int EXIT_TEXT_SIZE = 10000;
 extern char gExitText[EXIT_TEXT_SIZE];
 
-// NEW GAME, MULTIPLAYER, LOAD GAME, EXIT and, last, CREDITS.
+// NEW GAME, MULTIPLAYER, LOAD GAME, CREDITS and, last, EXIT.
 constexpr int MAIN_MENU_COUNT = 5;
 extern const MenuItemDef MAIN_MENU_ITEMS[MAIN_MENU_COUNT];
 extern const MenuItemDef MISSION_MENU_ITEMS[6];

@@ -37,12 +37,17 @@ void replierBody(std::unique_ptr<DatagramSocket> socket) {
   auto note = [&](const char* text) {
     if (lines.Allow(netRealTicks(), skipped)) debugLog("%s", text);
   };
+  bool receiving = false;
   while (!gReplierQuit) {
+    // One line per receive, not per wake-up of the quit test.
+    if (!receiving) note("ReplierThread running...\n");
+    receiving = true;
     if (socket->WaitReadable(100) != NET_WAIT_READY) continue;
     NetAddress from;
     bool truncated = false;
     const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
     if (n < 1) continue;
+    receiving = false;
     if (truncated) {
       note("Replier: datagram over 256 bytes ignored\n");
       continue;
@@ -108,7 +113,10 @@ void searchBody() {
   if (!socket) {
     debugLog("Unable to create network responder socket\n");
   } else {
-    socket->EnableBroadcast();
+    debugLog("%s = %d\n", "setsockopt(sockfd, SOL_SOCKET, SO_BROADCAST, (char *)&trueval, sizeof(trueval))",
+             socket->EnableBroadcast() ? 0 : -1);
+    std::fputs("Binding broadcast socket\n", stdout);
+    std::fflush(stdout);
     if (!socket->Bind(gLanBindIp, 0)) {
       // No search without a socket: the player sees that nothing was found.
       debugLog("Unable to bind local address to socket 2\n");

@@ -115,3 +115,7 @@ bool trafficReplayEnded();
 // The debug log's TCP sink (host and port as settings); the file sink is netLogToFile.
 void netLogConnect();
 void netLogClose();
+// The channel's state: -1 not connected, -2 given up for the run, 0 connected.
+int netLogState();
+// Back to not connected, given up or not (tests start from a fresh run's state).
+void resetNetLogForTests();

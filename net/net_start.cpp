@@ -17,6 +17,7 @@
 #include "logic/world_hooks.h"
 #include "net/lockstep.h"
 #include "net/net.h"
+#include "platform/files.h"
 
 PeerEntry gPeers[NET_PEER_SLOTS];
 int gNetPlayerCount = 0;
@@ -308,7 +309,8 @@ bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) 
 void netLogConnect() {
   if (!enable_net_log || gNetLogState == -2) return;
   // The collecting host is a setting: NetLogHost in korvane.ini's [network] section (default 127.0.0.1).
-  {
+  // Without the settings file the default host stands (the log never ends the game).
+  if (platFileExists("korvane.ini")) {
     IniFile ini("korvane.ini");
     ini.SelectSection("network");
     ini.GetString("NetLogHost", net_log_host, sizeof net_log_host, "127.0.0.1");
@@ -320,7 +322,8 @@ void netLogConnect() {
     return;
   }
   if (!gNetLogConnection.Connect(NetAddress{ip, static_cast<uint16_t>(net_log_port)}, 2000)) {
-    gNetLogState = -2;
+    // Without a socket the next line tries again; a host that does not answer is given up for the run.
+    if (!gNetLogConnection.noSocket) gNetLogState = -2;
     return;
   }
   gNetLogState = 0;
@@ -331,6 +334,13 @@ void netLogClose() {
     gNetLogConnection.Close();
     gNetLogState = -1;
   }
+}
+
+int netLogState() { return gNetLogState; }
+
+void resetNetLogForTests() {
+  gNetLogConnection.Close();
+  gNetLogState = -1;
 }
 
 // The debug log's lines go to the collecting host while enable_net_log is set.

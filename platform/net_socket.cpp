@@ -358,6 +358,7 @@ StreamConnection::~StreamConnection() { Close(); }
 bool StreamConnection::Connect(const NetAddress& to, int timeoutMs) {
   Close();
   fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  noSocket = fd < 0;
   if (fd < 0) {
     lastError = errno;
     return false;

@@ -96,6 +96,9 @@ class StreamConnection {
   bool IsOpen() const { return fd >= 0; }
   int Handle() const { return fd; }
   int lastError = 0;
+  // Set when the last Connect got no socket at all (the process or system is out of them), as against
+  // a connection that was refused or timed out.
+  bool noSocket = false;
 
  private:
   int fd = -1;

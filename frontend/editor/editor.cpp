@@ -88,10 +88,6 @@ void hideRobots() {
 
 bool cellSelected() { return isCellInMap(gEditorCellX, gEditorCellY); }
 
-void relight() {
-  calcGroundLights();
-  initShadowBuffer();
-}
 
 void recomputeLiquidAround(int x0, int y0, int x1, int y1) {
   for (int y = std::max(0, y0); y <= y1 && y < MAX_MAP_SIZE - 1; ++y)
@@ -370,7 +366,7 @@ void keyDown(uint32_t key) {
         gTileBrush = (gTileBrush & ~3) | ((gTileBrush + 1) & 3);
       } else if (gSelectedLight >= 0) {
         removeEditorLight();
-        relight();
+        relightEditorLevel();
       }
       return;
     case KEY_TAB:
@@ -387,7 +383,7 @@ void keyDown(uint32_t key) {
         runListChooser();
       } else {
         addEditorLight();
-        relight();
+        relightEditorLevel();
       }
       return;
     case KEY_SPACE: chooseObstacleDef(); return;
@@ -795,10 +791,17 @@ void respawnPlacedRobots() {
   }
 }
 
+void relightEditorLevel() {
+  // Buildings keep the colours of the lights they were lit by until their meshes are lit again.
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->CalcLighting();
+  calcGroundLights();
+  initShadowBuffer();
+}
+
 int RunEditor() {
   gQuitWhileEditing = false;
   applyTileGrid();
-  relight();
+  relightEditorLevel();
   gRenderState &= ~0x30000u;
   hideRobots();
   for (Obstacle* o = gObstacleList; o; o = o->next) o->ResetCommonVertices();

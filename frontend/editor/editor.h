@@ -62,6 +62,8 @@ void updateEditorHeldKeys();
 void updateEditorRightButton();
 // One editor frame.
 void drawEditorInfo();
+// The level's obstacles, ground and shadows lit again from the level's lights.
+void relightEditorLevel();
 // Enter in light mode: a new light at the camera (a copy of the selected one, or a default light).
 void addEditorLight();
 // Backspace in light mode: the selected light goes, the last light takes its place and stays selected.

@@ -412,8 +412,7 @@ void drawEditorInfo() {
   view.y = gEditorCamera[1];
   view.z = gEditorCamera[2];
   if (gRelightCountdown == 0) {
-    calcGroundLights();
-    initShadowBuffer();
+    relightEditorLevel();
     gRelightCountdown = -1;
   }
   clearFrame();

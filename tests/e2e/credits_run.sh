@@ -16,10 +16,10 @@ say() { echo "$*"; fail=1; }
 log="$work/DEBUG.LOG"
 
 # Frames are presented frames ("record": the door moves a step a frame). The main menu grows in, then
-# CREDITS (the fifth entry) is clicked; Escape leaves the credits well after the first page came up.
+# CREDITS (the fourth entry) is clicked; Escape leaves the credits well after the first page came up.
 cat > "$work/keys.txt" <<'KEYS'
-150 move 320 360
-160 lclick 320 360
+150 move 320 295
+160 lclick 320 295
 1800 key ESCAPE
 1900 move 300 300
 KEYS
@@ -40,8 +40,8 @@ grep -q '^HERE!$' "$log" || say "the credits mode did not end its own way"
 # the run is ended (SIGTERM, which the game takes as a close request) once the menu is back.
 head -n 7 "$data/credits.dat" > "$work/credits.dat"
 cat > "$work/keys.txt" <<'KEYS'
-150 move 320 360
-160 lclick 320 360
+150 move 320 295
+160 lclick 320 295
 100000000 move 300 300
 KEYS
 mv "$log" "$work/run1.log"

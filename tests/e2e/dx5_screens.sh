@@ -96,7 +96,7 @@ python3 "$compare" editor "$work/editor-dx5/frame-680.ppm" "$work/editor-soft/fr
 # The credits from the main menu's CREDITS, frame 420: the scene and the first page. The scene runs on
 # the clock; here the clock moves 33 ms a presented frame, so both builds show the same moment.
 fresh
-printf '150 move 320 360\n160 lclick 320 360\n' > "$work/keys.txt"
+printf '150 move 320 295\n160 lclick 320 295\n' > "$work/keys.txt"
 run_game credits-soft kv_soft 420 record KV_QUIT_AFTER_FRAMES=430 KV_FRAME_CLOCK_MS=33 || true
 run_game credits-dx5 kv_dx5 420 record KV_QUIT_AFTER_FRAMES=430 KV_FRAME_CLOCK_MS=33 || true
 grep -q 'New mode is GUI_MODE_CREDITS' "$work/credits-dx5/DEBUG.LOG" || { echo "kv_dx5 never reached the credits"; fail=1; }

@@ -223,6 +223,12 @@ TEST_F(AviPlayer, LinesAreCutAtTheBottomAndRightOfTheScreen) {
   for (int y : {470, 472, 474, 476, 478}) EXPECT_NE(captured_[y * 640 + 600], 0) << y;
   for (int y : {471, 473, 479}) EXPECT_EQ(captured_[y * 640 + 600], 0) << y;
   EXPECT_NE(captured_[470 * 640 + 639], 0);
+  // From an odd line the nine lines left hold four rows (rounded down): line 479 stays black.
+  captured_.clear();
+  EXPECT_EQ(playAvi("bands.avi", 1, 592, 471, nullptr, 10, 400), AVI_PLAYED);
+  ASSERT_EQ(captured_.size(), 640u * 480u);
+  for (int y : {471, 473, 475, 477}) EXPECT_NE(captured_[y * 640 + 600], 0) << y;
+  for (int y : {472, 478, 479}) EXPECT_EQ(captured_[y * 640 + 600], 0) << y;
 }
 
 class AviGolden : public AviPlayer {

@@ -551,6 +551,53 @@ class CountingPlate : public Obstacle {
 };
 }  // namespace
 
+namespace {
+// Counts how often it is lit; draws nothing.
+class LightCountingObstacle : public Obstacle {
+ public:
+  void CalcLighting() override { ++lightings; }
+  void FetchCommonColours() override {}
+  void DrawAll() override {}
+  void DrawBlended() override {}
+  void DrawOpaque(int) override {}
+  void CastShadow() override {}
+  int lightings = 0;
+};
+}  // namespace
+
+TEST_F(EditorTest, ALightChangeRelightsEveryObstacleTwentyFramesLater) {
+  const int savedCount = gLevelLightCount;
+  const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
+  Obstacle* savedList = gObstacleList;
+  LightCountingObstacle a, b;
+  a.next = &b, b.prev = &a;
+  gObstacleList = &a;
+  gLevelLightCount = 1;
+  gLevelLights[0] = LightSource{};
+  gLevelLights[0].range = 40000.0f;
+  gSelectedLight = 0;
+  gEditorLightMode = 1;
+  InputMessage m{};
+  m.message = MSG_KEYDOWN, m.param = KEY_0 + 2;  // held 2 widens the selected light's range
+  trackInputState(&m);
+  updateEditorHeldKeys();
+  m.message = MSG_KEYUP;
+  trackInputState(&m);
+  EXPECT_FLOAT_EQ(gLevelLights[0].range, 45000.0f);
+  // Each frame runs the held keys after its drawing, and they count the frames down.
+  for (int frame = 0; frame < 20; ++frame) drawEditorInfo();
+  EXPECT_EQ(a.lightings, 0);
+  drawEditorInfo();  // the countdown has reached 0
+  EXPECT_EQ(a.lightings, 1);
+  EXPECT_EQ(b.lightings, 1);
+  for (int frame = 0; frame < 30; ++frame) drawEditorInfo();
+  EXPECT_EQ(a.lightings, 1) << "lit once per change";
+  EXPECT_EQ(gRelightCountdown < 0, true);
+  gObstacleList = savedList;
+  std::copy(savedLights.begin(), savedLights.end(), gLevelLights);
+  gLevelLightCount = savedCount;
+}
+
 TEST_F(EditorTest, WithTHeldTheSelectedCellsTriggerIsEdited) {
   auto hold = [](uint32_t k, bool down) {
     InputMessage m{};

@@ -184,6 +184,19 @@ TEST_F(Intro, SwitchedOffOrAReturningPlayerPlaysNothing) {
   EXPECT_EQ(gdata.side, 1);
 }
 
+// A move and a click within one frame: the click takes the place where the button went down, whatever
+// the last frame found under the pointer.
+TEST_F(Intro, AClickRightAfterAMoveTakesThePlaceOfTheClick) {
+  const uint32_t f = platPresentCount();
+  std::string input;
+  for (const auto& [at, line] : {std::pair<int, const char*>{20, "move 520 100"}, {24, "move 300 300"},
+                                 {24, "lclick 300 300"}, {28, "move 520 300"}, {28, "lclick 520 300"}})
+    input += std::to_string(f + at) + " " + line + "\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunSelectSide(), GUI_MODE_LEVELMENU);
+  EXPECT_EQ(gdata.side, 1) << "side A lit in the frame before the click between the areas; B was clicked";
+}
+
 TEST_F(Intro, AClickOnASideChoosesIt) {
   gdata.money = 7;
   // A click between the areas does nothing; side B's area chooses side B.
@@ -207,6 +220,21 @@ TEST_F(Intro, AFixedSideIsTakenWithoutAsking) {
   EXPECT_EQ(RunSelectSide(), GUI_MODE_LOADLEVEL);
   EXPECT_EQ(gdata.side, 1);
   EXPECT_EQ(gdata.money, 2500000);
+}
+
+// The president speaks in the larger font: his box is wide and high enough for his lines in that font.
+TEST_F(Intro, ThePresidentsBoxHoldsHisLinesInHisFont) {
+  const char* text = " Two companies claim the seam.\nI will not lose a city over it.\nSettle it with your walkers.";
+  gTalkWindow = TalkWindow{};
+  // A backslash at a line's end continues the text on the next line.
+  dir_->write("talk.scr",
+              "president_text: Two companies claim the seam.\\\nI will not lose a city over it.\\\nSettle it with your walkers.\n");
+  platSetInputScriptText(withoutEnd(std::to_string(platPresentCount() + 20) + " lclick 10 10\n").c_str());
+  runIntroScript("talk.scr");
+  const TalkWindow& w = gTalkWindow;
+  ASSERT_GT(gFontEusml3.TextWidth(text), gFontEusml1.TextWidth(text)) << "the fixture's fonts differ in size";
+  EXPECT_GE(w.right - w.left, std::min(gFontEusml3.TextWidth(text) + 40, static_cast<int>(max_talk_width)));
+  EXPECT_GE(w.bottom - w.top, gFontEusml3.TextHeight(text) + 20);
 }
 
 TEST_F(Intro, TalkCommandsSpeakThroughTheTalkWindow) {

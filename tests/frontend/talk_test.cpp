@@ -33,6 +33,7 @@
 #include "frontend/text_variables.h"
 #include "net/mp_stats.h"
 #include "tests/frontend/loopback_lobby.h"
+#include "ui/fonts.h"
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
@@ -645,6 +646,20 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
       if (w.state == 0) {
         EXPECT_GE(w.top, 0) << side << " section " << n << " " << w.label;
         EXPECT_LE(w.bottom, 480) << side << " section " << n << " " << w.label;
+        // The window's height counts the speech's own lines: one too wide for the window would wrap
+        // into the choices below it.
+        std::string line;
+        for (const char* p = w.speech;; ++p) {
+          if (*p && *p != '\n' && *p != '@') {
+            line += *p;
+            continue;
+          }
+          if (!line.empty())
+            EXPECT_LE(gFontEusml1.TextWidth(line.c_str()), w.right - w.left - 30)
+              << side << " section " << n << " " << w.label << ": '" << line << "'";
+          line.clear();
+          if (!*p) break;
+        }
       }
     }
     EXPECT_EQ(gFatals, 0) << side;
@@ -655,6 +670,14 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
     EXPECT_EQ(gBanditRequest, 4) << side;
     EXPECT_EQ(gTalkWindow.speaker, TALK_TALKER) << side;
     gBanditRequest = 0;
+    // After a won level the mission menu has already asked to save: the robo offers its menu, with
+    // saving among the choices, and asks nothing about saving again.
+    gTalkWindow = TalkWindow{};
+    runTalkSection("prompt_for_save");
+    EXPECT_EQ(std::string(gTalkWindow.speech).find("Save"), std::string::npos) << side << gTalkWindow.speech;
+    std::set<std::string> offered;
+    for (int i = 0; i < gTalkWindow.choiceCount; ++i) offered.insert(gTalkWindow.choices[i].target);
+    EXPECT_TRUE(offered.count("play_level") && offered.count("save_menu")) << side;
     // The sections the program itself runs: the talkers' openings and each level's own.
     for (const char* label : {"R_first", "R_briefing", "pres_ending", "A_1", "advisor_report", "advisor_ending", "spy",
                               "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",

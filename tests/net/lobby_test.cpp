@@ -667,6 +667,52 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   EXPECT_STREQ(names[0], "searchhost");
 }
 
+#ifndef KV_NET_DOUBLES
+// The replier announces each receive, the broadcast switch of both sockets is logged with its result,
+// and the search says on the standard output that it binds its socket.
+TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
+  Use(46251);
+  gLanBindIp = LOCAL2;
+  ASSERT_TRUE(startReplier());
+  gLanBindIp = 0;
+  ASSERT_TRUE(startServerThreadOnly(2));
+  for (int i = 0; i < 50 && Log().find("ReplierThread running...\n") == std::string::npos; ++i) sleepMs(10);
+  setSearchTargets("127.0.0.2");
+  gSearchPassMs = 100;
+  testing::internal::CaptureStdout();
+  lookForServers();
+  int outcome = 0;
+  for (int i = 0; i < 100 && outcome == 0; ++i) {
+    sleepMs(20);
+    outcome = takeSearchOutcome();
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(outcome, 1);
+  EXPECT_NE(out.find("Binding broadcast socket\n"), std::string::npos) << out;
+  stopReplier();
+  const std::string log = Log();
+  EXPECT_NE(log.find("setsockopt(replier_sockfd, SOL_SOCKET, SO_BROADCAST, (char *)&trueval, sizeof(trueval)) = 0\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("setsockopt(sockfd, SOL_SOCKET, SO_BROADCAST, (char *)&trueval, sizeof(trueval)) = 0\n"),
+            std::string::npos)
+      << log;
+  // Running before the first receive and again after the search's pings, not at every idle wake-up.
+  const size_t first = log.find("ReplierThread running...\n");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t asked = log.find("Replier asked for ping\n", first);
+  ASSERT_NE(asked, std::string::npos) << log;
+  EXPECT_NE(log.find("ReplierThread running...\n", asked), std::string::npos) << log;
+  size_t runs = 0;
+  for (size_t at = log.find("ReplierThread running"); at != std::string::npos; at = log.find("ReplierThread running", at + 1))
+    ++runs;
+  size_t pings = 0;
+  for (size_t at = log.find("Replier asked for ping"); at != std::string::npos; at = log.find("Replier asked for ping", at + 1))
+    ++pings;
+  EXPECT_EQ(runs, pings + 1) << log;
+}
+#endif
+
 TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
   Use(46201);
   ASSERT_TRUE(startReplier());

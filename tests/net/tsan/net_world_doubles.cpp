@@ -11,6 +11,7 @@
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "platform/files.h"
 #include "logic/actions.h"
 #include "logic/logic_loop.h"
 #include "logic/net_log.h"
@@ -38,6 +39,7 @@ void IniFile::SelectSection(const char*) {}
 void IniFile::GetString(const char*, char* destination, int destinationSize, const char* defaultValue) {
   std::snprintf(destination, static_cast<size_t>(destinationSize), "%s", defaultValue);
 }
+bool platFileExists(const char*) { return false; }
 
 void debugLog(const char*, ...) {}
 void addExitHook(void (*)()) {}

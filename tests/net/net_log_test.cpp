@@ -1,0 +1,135 @@
+// The network debug log's TCP channel: when it connects, what switching it off does, and which failures
+// give it up for the run.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "logic/net_log.h"
+#include "net/lockstep.h"
+#include "net/net.h"
+#include "platform/net_socket.h"
+#include "tests/support/test_support.h"
+
+// The thread-sanitizer build runs the network code on doubles that have no log channel.
+#ifndef KV_NET_DOUBLES
+namespace {
+constexpr uint16_t PORT = 45300;
+
+class NetDebugLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedEnabled_ = enable_net_log;
+    savedPort_ = net_log_port;
+    resetNetLogForTests();
+    netLogDisable();
+    InitNetworking();
+  }
+  void TearDown() override {
+    resetNetLogForTests();
+    enable_net_log = savedEnabled_;
+    net_log_port = savedPort_;
+  }
+  // What the collecting host received within about half a second.
+  static std::string take(StreamConnection& c) {
+    std::string got;
+    for (int i = 0; i < 25; ++i) {
+      c.WaitReadable(20);
+      uint8_t b[512];
+      int n = 0;
+      while ((n = c.Receive(b, sizeof b)) > 0) got.append(reinterpret_cast<char*>(b), static_cast<size_t>(n));
+    }
+    return got;
+  }
+  static std::unique_ptr<StreamConnection> accept(StreamListener& l) {
+    for (int i = 0; i < 50; ++i) {
+      NetAddress peer;
+      if (auto c = l.Accept(&peer)) return c;
+      usleep(10000);
+    }
+    return nullptr;
+  }
+  int32_t savedEnabled_ = 0, savedPort_ = 0;
+  ScopedTempDir dir_;  // no settings file: the default host, this machine
+};
+
+TEST_F(NetDebugLog, ConnectsAtTheFirstLineWhileSetAndSendsNothingWhileOff) {
+  StreamListener host;
+  ASSERT_TRUE(host.Listen(IPV4_LOOPBACK, PORT, 4));
+  net_log_port = PORT;
+  enable_net_log = 0;
+  netLogPrintf("off %d\n", 1);
+  EXPECT_EQ(netLogState(), -1) << "no connection while the switch is off";
+  NetAddress peer;
+  EXPECT_EQ(host.Accept(&peer), nullptr);
+  // No network game has run: the first line written while it is set connects.
+  enable_net_log = 1;
+  netLogPrintf("Seed on %s (%d) was %d\n", "..\\logic", 846, 1234);
+  EXPECT_EQ(netLogState(), 0);
+  std::unique_ptr<StreamConnection> c = accept(host);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(take(*c), "Seed on ..\\logic (846) was 1234\n");
+  // Switched off, the channel writes nothing; on again, the same connection goes on.
+  enable_net_log = 0;
+  netLogPrintf("dropped\n");
+  enable_net_log = 1;
+  netLogPrintf("kept\n");
+  EXPECT_EQ(take(*c), "kept\n");
+  // A network level's start closes it; the next line connects afresh.
+  netLogClose();
+  EXPECT_EQ(netLogState(), -1);
+  netLogPrintf("again\n");
+  std::unique_ptr<StreamConnection> c2 = accept(host);
+  ASSERT_NE(c2, nullptr);
+  EXPECT_EQ(take(*c2), "again\n");
+}
+
+TEST_F(NetDebugLog, AHostThatDoesNotAnswerIsGivenUpForTheRun) {
+  net_log_port = PORT + 1;  // nobody listens
+  enable_net_log = 1;
+  netLogPrintf("lost\n");
+  EXPECT_EQ(netLogState(), -2);
+  netLogClose();
+  EXPECT_EQ(netLogState(), -2) << "closing does not bring a given-up channel back";
+  StreamListener host;
+  ASSERT_TRUE(host.Listen(IPV4_LOOPBACK, PORT + 1, 4));
+  netLogPrintf("still lost\n");
+  NetAddress peer;
+  EXPECT_EQ(host.Accept(&peer), nullptr);
+}
+
+// Run in a child process: it takes every descriptor the process may have.
+TEST_F(NetDebugLog, ASocketThatCannotBeCreatedIsTriedAgainAtTheNextLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StreamListener host;
+        if (!host.Listen(IPV4_LOOPBACK, PORT + 2, 4)) std::_Exit(2);
+        net_log_port = PORT + 2;
+        enable_net_log = 1;
+        // The lowest free descriptor becomes the limit: no new socket fits below it.
+        const int lowest = dup(0);
+        close(lowest);
+        rlimit saved{};
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = static_cast<rlim_t>(lowest);
+        setrlimit(RLIMIT_NOFILE, &tight);
+        netLogPrintf("no socket\n");
+        const int stateWithout = netLogState();
+        setrlimit(RLIMIT_NOFILE, &saved);
+        if (stateWithout != -1) std::_Exit(3);
+        netLogPrintf("with a socket\n");
+        if (netLogState() != 0) std::_Exit(4);
+        std::unique_ptr<StreamConnection> c = accept(host);
+        if (!c) std::_Exit(5);
+        std::_Exit(take(*c) == "with a socket\n" ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+}  // namespace
+#endif
