@@ -175,11 +175,24 @@ void PartDefinition::TakeShadowSlot() {
   CreateShadow();
 }
 
+void PartDefinition::RenewShadow() {
+  if (shadowTexture < 0) return;
+  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
+  // The texture table was emptied since the catalogue was read: the slot may hold another texture now
+  // (a ground tile), which the shadow must not overwrite. The part casts none until it is read again.
+  if (n < 0 || n >= MAX_PART_DEFS || gPartShadowSlots[kind][n] != shadowTexture) {
+    debugLog("Part %d: its shadow slot %d went with the texture table, no shadow\n", catalogueIndex, shadowTexture);
+    shadowTexture = -1;
+    return;
+  }
+  CreateShadow();
+}
+
 void createPartShadows() {
   for (int i = 0; i < gHeadDefCount; ++i)
-    if (gHeadDefs[i] && gHeadDefs[i]->shadowTexture >= 0) gHeadDefs[i]->CreateShadow();
+    if (gHeadDefs[i]) gHeadDefs[i]->RenewShadow();
   for (int i = 0; i < gLegsDefCount; ++i)
-    if (gLegsDefs[i] && gLegsDefs[i]->shadowTexture >= 0) gLegsDefs[i]->CreateShadow();
+    if (gLegsDefs[i]) gLegsDefs[i]->RenewShadow();
 }
 
 HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {

@@ -26,6 +26,8 @@ class PartDefinition {
   virtual void CreateShadow();
   // Takes the next slot from the top for the shadow and renders it.
   void TakeShadowSlot();
+  // Renders the shadow again into the slot it took (a bank switch emptied the device's memory).
+  void RenewShadow();
   // Reads ConstantHeightFrame of the selected section into the model.
   void KeepConstantHeightFrame(IniFile& ini);
 
