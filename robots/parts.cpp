@@ -160,13 +160,19 @@ struct PartShadowSlotsKept {
       }
   }
 } gPartShadowSlotsKept;
+
+// The kept slot of a catalogue entry (heads below LEGS_INDEX_BASE, legs above); null out of the table.
+int32_t* keptShadowSlot(int catalogueIndex) {
+  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
+  return n >= 0 && n < MAX_PART_DEFS ? &gPartShadowSlots[kind][n] : nullptr;
+}
 }  // namespace
 
 void PartDefinition::TakeShadowSlot() {
   // A part read without its model (the logic's runs) casts nothing and keeps the slots free.
-  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
-  if (!model || n < 0 || n >= MAX_PART_DEFS) return;
-  int32_t& kept = gPartShadowSlots[kind][n];
+  int32_t* slot = keptShadowSlot(catalogueIndex);
+  if (!model || !slot) return;
+  int32_t& kept = *slot;
   if (kept < 0) {
     if (gTopTextureSlot < 0) return;
     kept = gTopTextureSlot--;
@@ -177,15 +183,9 @@ void PartDefinition::TakeShadowSlot() {
 
 void PartDefinition::RenewShadow() {
   if (shadowTexture < 0) return;
-  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
-  // The texture table was emptied since the catalogue was read: the slot may hold another texture now
-  // (a ground tile), which the shadow must not overwrite. The part casts none until it is read again.
-  if (n < 0 || n >= MAX_PART_DEFS || gPartShadowSlots[kind][n] != shadowTexture) {
-    debugLog("Part %d: its shadow slot %d went with the texture table, no shadow\n", catalogueIndex, shadowTexture);
-    shadowTexture = -1;
-    return;
-  }
-  CreateShadow();
+  // Into the slot the entry keeps. When the texture table was emptied since the catalogue was read, the
+  // old number may belong to another texture by now (a ground tile): the entry then takes a new slot.
+  TakeShadowSlot();
 }
 
 void createPartShadows() {

@@ -203,7 +203,8 @@ void switchTextureBank(int bank) {
 }
 
 void textureJoinedBank(int slot, const char* name) {
-  if (gResidentBank >= 0 && (gTextureBank[slot].bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
+  const uint32_t banks = gTextureBank[slot].bankMask;
+  if (gResidentBank >= 0 && (banks & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
 // The options menu shows bump mapping on while it is not disabled.

@@ -1,7 +1,7 @@
 // The Glide-style bank switch and the textures made at run time, on the layer's recording fake: after a
 // switch the parts' shadows, the small map and the taran's shadow are placed again, each in its own
 // slot, at its own board memory and with its own texels; a part whose slot went with an emptied texture
-// table leaves that slot's new texture alone.
+// table takes a new one and leaves the old slot's new texture alone.
 #include "tests/render_glide/vertex_recorder.h"
 
 #include <string>
@@ -156,8 +156,8 @@ TEST_F(GlideBankSwitch, EachRunTimeTextureKeepsItsSlotAndGetsItsOwnMemoryAndTexe
 }
 
 // A texture table emptied since the catalogue was read hands the parts' old slots out again (here to a
-// ground tile, from the top as the level loader takes them): the switch places the tile and does not
-// cast a shadow over it.
+// ground tile, from the top as the level loader takes them): the switch places the tile, and the part
+// casts its shadow into a new slot of its own instead of over the tile.
 TEST_F(GlideBankSwitch, APartWhoseSlotWentWithTheTableLeavesTheSlotsNewTextureAlone) {
   const int oldSlot = gHeadDefs[0]->shadowTexture;
   resetTextureSlotsForTests();
@@ -171,9 +171,13 @@ TEST_F(GlideBankSwitch, APartWhoseSlotWentWithTheTableLeavesTheSlotsNewTextureAl
   gTextureBankMask = 0xFFFFFFFFu;
   texture_bank_test_mode = 1;
   switchTextureBank(2);
-  EXPECT_EQ(gHeadDefs[0]->shadowTexture, -1);
-  EXPECT_EQ(gHeadDefs[1]->shadowTexture, -1);
-  EXPECT_EQ(gLegsDefs[0]->shadowTexture, -1);
+  const int head = gHeadDefs[0]->shadowTexture;
+  EXPECT_GE(head, 0);
+  EXPECT_NE(head, tile);
+  EXPECT_LT(head, tile) << "taken from the top below the tile";
+  EXPECT_EQ(gTextureSlots[head].format, TEXFMT_INTENSITY_8);
+  EXPECT_NE(gLegsDefs[0]->shadowTexture, gHeadDefs[0]->shadowTexture);
+  EXPECT_NE(gLegsDefs[0]->shadowTexture, tile);
   // The tile's header and texels are its own: a 16-bit texture, not a shadow's 32x32 intensities.
   EXPECT_EQ(gTextureSlots[tile].format, TEXFMT_RGB_565);
   dev_->calls.clear();
