@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
+#include "render/render.h"
 
 #include <cstring>
 
@@ -37,7 +38,7 @@ void addTextureToBank(int slot, const char* name) {
   std::memset(e.name, 0, sizeof e.name);
   std::memcpy(e.name, name, n);
   e.bankMask = gTextureBankMask;
-  uploadTexture(slot, name);
+  textureJoinedBank(slot, name);
 }
 
 void markTextureInBank(int slot) {

@@ -19,7 +19,7 @@ extern float bump_lx, bump_ly, bump_rad;
 // Glide-style board: probe frame-buffer writes without the pixel pipeline; ignore a second texture unit.
 extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
 
-// Records the texture loadTexture has just put into slot and sends it to the renderer.
+// Records the texture loadTexture has just put into slot; the renderer decides when it reaches the device.
 void addTextureToBank(int slot, const char* name);
 // Adds the current banks to a slot that a material uses again.
 void markTextureInBank(int slot);

@@ -32,6 +32,10 @@ void unlockVideoFrame();
 void flushRenderState();
 // Makes the textures of the given banks resident (the software renderer keeps all of them anyway).
 void switchTextureBank(int bank);
+// A texture loadTexture has just recorded in the texture bank: the software renderer takes it at once; a
+// hardware renderer only when its bank is the one on the device now (no switch would bring it), else the
+// switch to its bank does.
+void textureJoinedBank(int slot, const char* name);
 // The banks of the last switchTextureBank; all bits until the first.
 extern uint32_t gSelectedTextureBanks;
 // Set by a hardware renderer when it has its surfaces again after the application was inactive (their

@@ -160,13 +160,19 @@ struct PartShadowSlotsKept {
       }
   }
 } gPartShadowSlotsKept;
+
+// The kept slot of a catalogue entry (heads below LEGS_INDEX_BASE, legs above); null out of the table.
+int32_t* keptShadowSlot(int catalogueIndex) {
+  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
+  return n >= 0 && n < MAX_PART_DEFS ? &gPartShadowSlots[kind][n] : nullptr;
+}
 }  // namespace
 
 void PartDefinition::TakeShadowSlot() {
   // A part read without its model (the logic's runs) casts nothing and keeps the slots free.
-  const int kind = catalogueIndex >= LEGS_INDEX_BASE ? 1 : 0, n = catalogueIndex % LEGS_INDEX_BASE;
-  if (!model || n < 0 || n >= MAX_PART_DEFS) return;
-  int32_t& kept = gPartShadowSlots[kind][n];
+  int32_t* slot = keptShadowSlot(catalogueIndex);
+  if (!model || !slot) return;
+  int32_t& kept = *slot;
   if (kept < 0) {
     if (gTopTextureSlot < 0) return;
     kept = gTopTextureSlot--;
@@ -175,11 +181,18 @@ void PartDefinition::TakeShadowSlot() {
   CreateShadow();
 }
 
+void PartDefinition::RenewShadow() {
+  if (shadowTexture < 0) return;
+  // Into the slot the entry keeps. When the texture table was emptied since the catalogue was read, the
+  // old number may belong to another texture by now (a ground tile): the entry then takes a new slot.
+  TakeShadowSlot();
+}
+
 void createPartShadows() {
   for (int i = 0; i < gHeadDefCount; ++i)
-    if (gHeadDefs[i] && gHeadDefs[i]->shadowTexture >= 0) gHeadDefs[i]->CreateShadow();
+    if (gHeadDefs[i]) gHeadDefs[i]->RenewShadow();
   for (int i = 0; i < gLegsDefCount; ++i)
-    if (gLegsDefs[i] && gLegsDefs[i]->shadowTexture >= 0) gLegsDefs[i]->CreateShadow();
+    if (gLegsDefs[i]) gLegsDefs[i]->RenewShadow();
 }
 
 HeadDefinition::HeadDefinition(int index, IniFile& ini, const char* section) : PartDefinition(index, ini, section) {

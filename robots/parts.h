@@ -26,6 +26,9 @@ class PartDefinition {
   virtual void CreateShadow();
   // Takes the next slot from the top for the shadow and renders it.
   void TakeShadowSlot();
+  // Renders the shadow again into its kept slot, or a new one if the texture table forgot it (a bank
+  // switch emptied the device's memory).
+  void RenewShadow();
   // Reads ConstantHeightFrame of the selected section into the model.
   void KeepConstantHeightFrame(IniFile& ini);
 

@@ -396,6 +396,15 @@ void selectTexture(int slot) {
   dxSelectTexture(slot);
 }
 
+void textureJoinedBank(int slot, const char* name) {
+  if (!validSlot(slot)) return;
+  TextureBankEntry& e = gTextureBank[slot];
+  // Keyed as the upload would key it now, so a later switch brings it back the same.
+  const bool key = textureColorKey || (!fixedTextureColorKey && dxNameWantsColorKey(e.name));
+  e.flags = (key ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
+  if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
+}
+
 void switchTextureBank(int bank) {
   gSelectedTextureBanks = static_cast<uint32_t>(bank);
   if (!texture_bank_test_mode && bank == gResidentBank) return;

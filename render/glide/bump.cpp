@@ -12,6 +12,7 @@
 #include "core/texture_file.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
+#include "robots/parts.h"
 #include "ui/small_map.h"
 
 #include <cctype>
@@ -192,10 +193,18 @@ void switchTextureBank(int bank) {
   createPlainBump();
   clearBumpTable();
   for (int slot = 0; slot < 512; ++slot) reloadBump(slot);
+  // The dynamic textures went with the rest of the memory: each is placed again from the top, the parts'
+  // shadows first, so the small map and the taran's picture do not land on an old shadow's place.
+  createPartShadows();
   createMapTexture();
   prepareTaranTexture();
   debugLog("%s = %d\n", "topTexture", static_cast<int>(gTopTextureSlot));
   debugLog("Loaded texture no: %d\n", loaded);
+}
+
+void textureJoinedBank(int slot, const char* name) {
+  const uint32_t banks = gTextureBank[slot].bankMask;
+  if (gResidentBank >= 0 && (banks & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
 // The options menu shows bump mapping on while it is not disabled.

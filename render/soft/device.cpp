@@ -7,6 +7,7 @@
 #include "engine3d/clip.h"
 #include "core/memory.h"
 #include "engine3d/pixel_format.h"
+#include "engine3d/texture_slots.h"
 #include "platform/window.h"
 
 #include <cmath>
@@ -149,6 +150,7 @@ void setDisplayGamma(float) {}
 void startDeviceState() {}
 void suspendDevice(bool) {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
+void textureJoinedBank(int slot, const char* name) { uploadTexture(slot, name); }
 void tileTextureLoaded(int, char*, IniFile*) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}

@@ -99,6 +99,13 @@ class EngineTest : public ::testing::Test {
   void rearm() { resetQuitStateForTests(); }
   std::string log() const { return dir_->read("DEBUG.LOG"); }
   bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+  // How many times the text stands in the log.
+  int logCount(const std::string& text) const {
+    const std::string l = log();
+    int n = 0;
+    for (size_t p = l.find(text); p != std::string::npos; p = l.find(text, p + 1)) ++n;
+    return n;
+  }
   void write(const std::string& path, const std::string& content) const { dir_->write(path, content); }
   void write(const std::string& path, const std::vector<uint8_t>& bytes) const {
     dir_->write(path, std::string(bytes.begin(), bytes.end()));

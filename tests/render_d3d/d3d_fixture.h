@@ -26,6 +26,7 @@ class D3dRecording : public ::testing::Test {
     dxUseDevice(nullptr);
     clearTextureBank();
     gTextureBankMask = 0xFFFFFFFFu;
+    gSelectedTextureBanks = 0xFFFFFFFFu;
     noBlending = stipple = forceAdditiveBlend = noStipple = squareTexturesOnly = false;
     blending_mode = 0;
     disable_blending = 0;
@@ -52,6 +53,8 @@ class D3dRecording : public ::testing::Test {
     initGammaTable();
     openDisplay();
     opening = dev_->calls;
+    // The start-up bank on the device, as the game has it: textures of that bank go up as they load.
+    switchTextureBank(1);
     dev_->calls.clear();
   }
   PlatRecordingDevice& dev() { return *dev_; }

@@ -1,6 +1,6 @@
-// The texture-bank switch of the Direct3D-style build on the recording device: the device emptied before
-// the bank's textures go up again, each keyed as when it was loaded, and a switch to the resident bank
-// doing nothing unless the test mode asks.
+// The texture banks of the Direct3D-style build on the recording device: a loaded texture waits for its
+// bank, the switch empties the device before the bank's textures go up again, each keyed as when it was
+// loaded, and a switch to the resident bank does nothing unless the test mode asks.
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include "core/log.h"
@@ -55,17 +55,48 @@ class D3dTextureBanks : public D3dRecording {
   uint32_t alphaOf(int slot) { return dev().texels(dxTextureHandles[slot], 0).at(0) >> 24; }
 };
 
+// Loading only records a texture in its bank: nothing reaches the device before its bank is switched in,
+// and then each texture of the bank goes up once.
+TEST_F(D3dTextureBanks, LoadedTexturesStayOffTheDeviceUntilTheirBankIsSwitchedIn) {
+  for (int slot : {100, 101, 102, 103}) EXPECT_EQ(dxTextureHandles[slot], 0u) << slot;
+  EXPECT_EQ(count("Loading texture into 3d card"), 0);
+  switchTextureBank(2);
+  const std::string l = dir_.read("DEBUG.LOG");
+  EXPECT_LT(l.find("Switching to bank: 2\n"), l.find("Loading texture into 3d card"));
+  for (int slot : {100, 102, 103}) {
+    EXPECT_EQ(count("Loading texture into 3d card (" + std::to_string(slot) + ","), 1) << slot;
+    EXPECT_NE(dxTextureHandles[slot], 0u) << slot;
+  }
+  EXPECT_EQ(count("Loading texture into 3d card (101,"), 0);
+  // With bank 2 on the device, a texture of bank 2 goes up as it is loaded (no switch would bring it);
+  // one of bank 4 waits for bank 4.
+  load(104, 2, 0, 0);
+  load(105, 4, 0, 0);
+  gTextureBankMask = 0xFFFFFFFFu;
+  EXPECT_NE(dxTextureHandles[104], 0u);
+  EXPECT_EQ(dxTextureHandles[105], 0u);
+  EXPECT_EQ(count("Loading texture into 3d card (104,"), 1);
+  EXPECT_EQ(count("Loading texture into 3d card (105,"), 0);
+  switchTextureBank(4);
+  EXPECT_NE(dxTextureHandles[105], 0u);
+  EXPECT_EQ(dxTextureHandles[104], 0u);
+  EXPECT_EQ(count("Loading texture into 3d card (105,"), 1);
+}
+
 TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) {
-  const uint32_t old[4] = {dxTextureHandles[100], dxTextureHandles[101], dxTextureHandles[102],
-                           dxTextureHandles[103]};
+  // Bank 4 first, so that the device holds textures for the switch to release.
+  switchTextureBank(4);
+  const uint32_t old[2] = {dxTextureHandles[101], dxTextureHandles[102]};
   for (uint32_t h : old) ASSERT_NE(h, 0u);
+  dev().calls.clear();
   switchTextureBank(2);
   EXPECT_EQ(gResidentBank, 2);
   EXPECT_EQ(gSelectedTextureBanks, 2u);
   EXPECT_EQ(count("Switching to bank: 2\n"), 1);
-  EXPECT_EQ(count("Clearing texture memory\n"), 1);
+  // The fixture's start-up bank, bank 4, then bank 2.
+  EXPECT_EQ(count("Clearing texture memory\n"), 3);
   EXPECT_EQ(count("Loaded texture no: 3\n"), 1);
-  EXPECT_EQ(count("topTexture = "), 1);
+  EXPECT_EQ(count("topTexture = "), 3);
   // Every old texture is released before the first new one is created.
   size_t lastRelease = 0, firstCreate = dev().calls.size();
   std::vector<uint32_t> released;
@@ -94,7 +125,7 @@ TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) 
   EXPECT_EQ(fixedTextureColorKey, 0);
 
   switchTextureBank(4);
-  EXPECT_EQ(count("Loaded texture no: 2\n"), 1);
+  EXPECT_EQ(count("Loaded texture no: 2\n"), 2);
   EXPECT_EQ(dxTextureHandles[100], 0u);
   EXPECT_EQ(dxTextureHandles[103], 0u);
   ASSERT_NE(dxTextureHandles[101], 0u);
@@ -133,6 +164,8 @@ TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
       {"effect/b.3df", 0, 0, 0u},        {"tex/SoftEffects.3df", 0, 0, 0u}, {"effect/b.3df", 0, 1, 0xFFu},
       {"tex/a.3df", 0, 0, 0xFFu},        {"tex/a.3df", 1, 0, 0u},
   };
+  // Bank 8 on the device: each file goes up as it is loaded.
+  switchTextureBank(8);
   for (const Case& c : cases) {
     gTextureBankMask = 8;
     textureColorKey = c.key;

@@ -91,6 +91,10 @@ bool openGlideDisplay() {
   if (!gl) return false;
   glideUseDevice(gl);
   openDisplay();
+  // The start-up bank on the board, as the game has it when its screens load their textures; no texture
+  // of an earlier test in the bank, whose file the switch would look for.
+  clearTextureBank();
+  switchTextureBank(1);
   return gGlide != nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "engine3d/texture_bank.h"
 #include "render/render.h"
 #include "robots/robot_draw.h"
 #include "tests/logic/world_fixture.h"
@@ -90,6 +91,10 @@ class ShopFixture : public logictest::WorldTest {
     initGammaTable();
     if (!installDisplay()) GTEST_SKIP() << "no display device here";
     openDisplay();
+    // The start-up bank on the device, as the game has it when the shop loads its models; no texture of
+    // an earlier test in the bank, whose file the switch would look for.
+    clearTextureBank();
+    switchTextureBank(1);
     ASSERT_TRUE(loadSampleFontsForTests());
     loadSampleTexts(savedTexts_);
     resetShopState();
@@ -150,6 +155,7 @@ class ShopFixture : public logictest::WorldTest {
     freePartDefinitions();
     resetAnimatsForTests();
     resetMaterialsForTests();
+    gSelectedTextureBanks = 0xFFFFFFFFu;
     closeDisplay();
     platShutdown();
     WorldTest::TearDown();

@@ -19,6 +19,7 @@
 #include "engine3d/mesh_stream.h"
 #include "engine3d/texture_slots.h"
 #include "platform/window.h"
+#include "engine3d/texture_bank.h"
 #include "render/render.h"
 #include "render/render_state.h"
 #include "render/soft/soft_internal.h"
@@ -146,6 +147,10 @@ bool MeshView::Load(const MeshViewSettings& settings, std::string* error) {
   gHalfResolution = 0;
   // Textures go to the renderer as the material lists load them, so the display opens first.
   openDisplay();
+  // The start-up bank on the device, so that each texture goes up as its material list loads it. The
+  // display holds nothing of earlier views, so neither does the bank.
+  clearTextureBank();
+  switchTextureBank(1);
   open_ = true;
 
   for (const MeshViewItem& item : settings.items) {

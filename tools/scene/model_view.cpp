@@ -13,6 +13,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/texture_slots.h"
 #include "platform/window.h"
+#include "engine3d/texture_bank.h"
 #include "render/render.h"
 #include "render/soft/soft_internal.h"
 #include "ui/view.h"
@@ -34,6 +35,10 @@ void openFrame() {
   initLookupTables();
   initShadingTables();
   openDisplay();
+  // The viewer shows every model it loads: the start-up bank is on the device before the first texture.
+  // The display holds nothing of earlier views, so neither does the bank.
+  clearTextureBank();
+  switchTextureBank(1);
   clearFrame();
 }
 

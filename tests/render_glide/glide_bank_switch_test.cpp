@@ -1,0 +1,221 @@
+// The Glide-style bank switch and the textures made at run time, on the layer's recording fake: after a
+// switch the parts' shadows, the small map and the taran's shadow are placed again, each in its own
+// slot, at its own board memory and with its own texels; a part whose slot went with an emptied texture
+// table takes a new one and leaves the old slot's new texture alone.
+#include "tests/render_glide/vertex_recorder.h"
+
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "battlefield/taran.h"
+#include "core/adjust.h"
+#include "engine3d/texture_bank.h"
+#include "robots/parts.h"
+#include "tools/formats/texture_3df.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+
+using enginetest::cubeModel;
+using enginetest::threePartModel;
+
+namespace {
+// One texture made at run time: its slot and the board memory it occupies.
+struct Placed {
+  std::string name;
+  int slot;
+  uint32_t address, size;
+};
+
+class GlideBankSwitch : public glidecalls::BoardCallTest {
+ protected:
+  void SetUp() override {
+    BoardCallTest::SetUp();
+    dev_->recording = true;
+    savedMap_ = mapTextureNo;
+    savedTaran_ = taranShadowTextureNo;
+    Adjustable* taranAdj = findAdjustable("taran_shadow_scale");
+    ASSERT_NE(taranAdj, nullptr);
+    taranScale_ = static_cast<float*>(taranAdj->variable);
+    saved_[0] = shadow_scale, saved_[1] = alien_shadow_scale, saved_[2] = *taranScale_;
+    // Shadows that fill part of their square, each shape its own.
+    shadow_scale = 0.004f;
+    alien_shadow_scale = 0.003f;
+    *taranScale_ = 0.0035f;
+    setMapSize(32, 32);
+    cube_ = load(cubeModel(), 1.0f);
+    ASSERT_NE(cube_, nullptr) << log();
+    kv_formats::AnimatModelDesc three = threePartModel();
+    three_ = load(three, 1.0f);
+    ASSERT_NE(three_, nullptr) << log();
+    // The taran model, where the game looks for it (the cube again, at another scale of shadow).
+    kv_formats::AnimatModelDesc taran = cubeModel();
+    taran.base = "effect\\taran";
+    writeModel(taran);
+    ASSERT_TRUE(loadTaranModel()) << log();
+    // Two heads with different shapes, a head that casts no shadow and the alien walker's legs.
+    addHead(0, 100, cube_);
+    addHead(1, 101, three_);
+    addHead(2, WHOLE_BODY_HEAD_DESC, cube_);
+    auto* legs = new LegsDefinition(LEGS_INDEX_BASE);
+    legs->Desc = ALIEN_LEGS_DESC;
+    legs->model = three_;
+    gLegsDefs[0] = legs;
+    gLegsDefCount = 1;
+    legs->TakeShadowSlot();
+    InitMapTexture();
+    // A texture of the level's bank, loaded bottom-up by the switch.
+    const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
+    write("tex/a.3df", std::string(file.begin(), file.end()));
+    gTextureBankMask = 2;
+    loadTexture(5, "tex/a.3df");
+    gTextureBankMask = 0xFFFFFFFFu;
+  }
+  void TearDown() override {
+    // The models belong to the registry.
+    for (HeadDefinition* h : gHeadDefs)
+      if (h) h->model = nullptr;
+    for (LegsDefinition* l : gLegsDefs)
+      if (l) l->model = nullptr;
+    freePartDefinitions();
+    clearTextureBank();
+    mapTextureNo = savedMap_;
+    taranShadowTextureNo = savedTaran_;
+    shadow_scale = saved_[0];
+    alien_shadow_scale = saved_[1];
+    if (taranScale_) *taranScale_ = saved_[2];
+    texture_bank_test_mode = 0;
+    BoardCallTest::TearDown();
+  }
+  void addHead(int n, int desc, Animat* model) {
+    auto* head = new HeadDefinition(n);
+    head->Desc = desc;
+    head->model = model;
+    gHeadDefs[n] = head;
+    gHeadDefCount = n + 1;
+    // As the catalogue does: the whole-body turner takes no slot.
+    if (desc != WHOLE_BODY_HEAD_DESC) head->TakeShadowSlot();
+  }
+  std::vector<Placed> placed() const {
+    std::vector<Placed> all;
+    auto add = [&](const std::string& name, int slot) {
+      if (slot < 0) return;
+      const PlatGrTexInfo info = glideTexInfo(slot, nullptr);
+      all.push_back(Placed{name, slot, gTmuResidency[slot].tmu0Address,
+                           dev_->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_BOTH, &info)});
+    };
+    add("head 0", gHeadDefs[0]->shadowTexture);
+    add("head 1", gHeadDefs[1]->shadowTexture);
+    add("alien legs", gLegsDefs[0]->shadowTexture);
+    add("small map", mapTextureNo);
+    add("taran", taranShadowTextureNo);
+    return all;
+  }
+  std::vector<uint8_t> texels(const Placed& p) const {
+    const std::vector<uint8_t>& memory = dev_->TmuMemory(0);
+    if (p.address + p.size > memory.size()) return {};
+    return std::vector<uint8_t>(memory.begin() + p.address, memory.begin() + p.address + p.size);
+  }
+  Animat* cube_ = nullptr;
+  Animat* three_ = nullptr;
+  int32_t savedMap_ = -1, savedTaran_ = -1;
+  float saved_[3] = {};
+  float* taranScale_ = nullptr;
+};
+
+TEST_F(GlideBankSwitch, EachRunTimeTextureKeepsItsSlotAndGetsItsOwnMemoryAndTexelsBack) {
+  EXPECT_EQ(gHeadDefs[2]->shadowTexture, -1);
+  const std::vector<Placed> before = placed();
+  ASSERT_EQ(before.size(), 5u);
+  std::vector<std::vector<uint8_t>> contents;
+  for (const Placed& p : before) contents.push_back(texels(p));
+  // The fixture's shapes cast different shadows, and the map starts empty.
+  EXPECT_NE(contents[0], contents[1]);
+  EXPECT_EQ(contents[3], std::vector<uint8_t>(contents[3].size(), 0));
+
+  for (int bank : {2, 4, 2}) {
+    SCOPED_TRACE(bank);
+    switchTextureBank(bank);
+    const std::vector<Placed> after = placed();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      SCOPED_TRACE(after[i].name);
+      EXPECT_EQ(after[i].slot, before[i].slot);
+      ASSERT_GT(after[i].size, 0u);
+      EXPECT_EQ(texels(after[i]), contents[i]);
+      // No two share board memory, and none lies under the bank's textures loaded from the bottom.
+      EXPECT_GE(after[i].address, gTmu0Next);
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_TRUE(after[i].address + after[i].size <= after[j].address ||
+                    after[j].address + after[j].size <= after[i].address)
+            << after[j].name;
+    }
+  }
+  // The bank's texture came back in bank 2 and lies below them all.
+  EXPECT_TRUE(logHas("Loaded texture no: 1\n")) << log();
+}
+
+// A texture table emptied since the catalogue was read hands the parts' old slots out again (here to a
+// ground tile, from the top as the level loader takes them): the switch places the tile, and the part
+// casts its shadow into a new slot of its own instead of over the tile.
+TEST_F(GlideBankSwitch, APartWhoseSlotWentWithTheTableLeavesTheSlotsNewTextureAlone) {
+  const int oldSlot = gHeadDefs[0]->shadowTexture;
+  resetTextureSlotsForTests();
+  // The slots above the part's went to other textures first.
+  gTopTextureSlot = oldSlot;
+  const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x4321);
+  write("tex/tile.3df", std::string(file.begin(), file.end()));
+  gTextureBankMask = 2;
+  const int tile = gTopTextureSlot--;
+  loadTexture(tile, "tex/tile.3df");
+  gTextureBankMask = 0xFFFFFFFFu;
+  texture_bank_test_mode = 1;
+  switchTextureBank(2);
+  const int head = gHeadDefs[0]->shadowTexture;
+  EXPECT_GE(head, 0);
+  EXPECT_NE(head, tile);
+  EXPECT_LT(head, tile) << "taken from the top below the tile";
+  EXPECT_EQ(gTextureSlots[head].format, TEXFMT_INTENSITY_8);
+  EXPECT_NE(gLegsDefs[0]->shadowTexture, gHeadDefs[0]->shadowTexture);
+  EXPECT_NE(gLegsDefs[0]->shadowTexture, tile);
+  // The tile's header and texels are its own: a 16-bit texture, not a shadow's 32x32 intensities.
+  EXPECT_EQ(gTextureSlots[tile].format, TEXFMT_RGB_565);
+  dev_->calls.clear();
+  selectTexture(tile);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> shown = dev_->DecodeSource(0, &w, &h);
+  ASSERT_EQ(w, 8);
+  ASSERT_FALSE(shown.empty());
+  // 0x4321 in RGB565 widened to eight bits a channel.
+  const uint32_t r = (0x4321 >> 11) & 31, g = (0x4321 >> 5) & 63, b = 0x4321 & 31;
+  const uint32_t expected = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+  for (uint32_t texel : shown) ASSERT_EQ(texel, expected);
+}
+
+// Loading only records a texture in its bank: the board gets it when the bank is switched in, once; a
+// texture loaded while its bank is on the board goes up at once, one of another bank waits for it.
+TEST_F(GlideBankSwitch, ALoadedTextureReachesTheBoardOnlyWithItsBankAndOnce) {
+  EXPECT_EQ(logCount("Loading texture into 3d card"), 0);
+  // The shadows and the map went to the board; the bank's 16-bit texture did not.
+  for (const PlatGlideCall& c : dev_->of("grTexDownloadMipMap")) EXPECT_NE(c.args[3], TEXFMT_RGB_565);
+  switchTextureBank(2);
+  const std::string l = log();
+  EXPECT_LT(l.find("Switching to bank: 2\n"), l.find("Loading texture into 3d card"));
+  EXPECT_EQ(logCount("Loading texture into 3d card (5,"), 1);
+  const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x0F0F);
+  write("tex/b.3df", std::string(file.begin(), file.end()));
+  dev_->calls.clear();
+  gTextureBankMask = 2;
+  loadTexture(6, "tex/b.3df");
+  gTextureBankMask = 4;
+  loadTexture(7, "tex/b.3df");
+  gTextureBankMask = 0xFFFFFFFFu;
+  EXPECT_EQ(logCount("Loading texture into 3d card (6,"), 1);
+  EXPECT_EQ(logCount("Loading texture into 3d card (7,"), 0);
+  EXPECT_EQ(dev_->of("grTexDownloadMipMap").size(), 1u);
+  switchTextureBank(4);
+  EXPECT_EQ(logCount("Loading texture into 3d card (7,"), 1);
+  EXPECT_EQ(logCount("Loading texture into 3d card (6,"), 1);
+  EXPECT_EQ(logCount("Loading texture into 3d card (5,"), 1);
+}
+}  // namespace

@@ -1,0 +1,246 @@
+// The three rockets drawn whole by the Glide-style build on the layer's recording fake: which of body,
+// trail and glow goes out in which order and in which board state, nothing at all for a rocket out of
+// view, and the alien rocket's model at its own scale.
+#include "tests/logic/effect_bitmap_squares.h"
+#include "tests/render_glide/vertex_recorder.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine3d/dynamic_lights.h"
+#include "logic/alien_weapons.h"
+#include "logic/effect_models.h"
+#include "logic/rockets.h"
+#include "logic/trails.h"
+#include "robots/free_object.h"
+
+extern uint8_t trailed_rocket_glow_color[3], guided_rocket_glow_color[3];
+extern int32_t trailed_rocket_glow_alpha, guided_rocket_glow_alpha;
+extern float trailed_rocket_glow_size, guided_rocket_glow_size;
+
+using enginetest::cubeModel;
+
+namespace {
+// The board state and the vertices of each triangle handed to the fake.
+class RocketRecorder : public PlatGlideDevice {
+ public:
+  using PlatGlideDevice::PlatGlideDevice;
+  struct Drawn {
+    PlatGlideState state;
+    std::vector<PlatGrVertex> vertices;
+  };
+  std::vector<Drawn> drawn;
+
+ protected:
+  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
+    if (lines) return;
+    drawn.push_back(Drawn{State(), std::vector<PlatGrVertex>(v, v + count)});
+  }
+};
+
+// The glows' constants: alpha and colour each rocket kind takes from its own adjustables.
+constexpr uint32_t TRAILED_GLOW = 0x60112233u;  // the guided and alien rockets' glow
+constexpr uint32_t GUIDED_GLOW = 0x50445566u;   // the heat-guided missile's glow
+
+class GlideRockets : public glidecalls::BoardCallTestOn<RocketRecorder> {
+ protected:
+  void SetUp() override {
+    BoardCallTestOn::SetUp();
+    // The cube stands in for the rocket model: written where the effect models are looked for.
+    kv_formats::AnimatModelDesc d = cubeModel();
+    d.base = "effect\\rocket";
+    writeModel(d);
+    loadEffectModels();
+    ASSERT_NE(effectModel(EffectModel::Rocket), nullptr) << log();
+    fillEffectBitmapsWithSquares();
+    saved_ = Saved{fire_trail_size, trailed_rocket_glow_size, guided_rocket_glow_size, alien_rocket_glow_size,
+                   alien_rocket_scale, alien_trail_start_scale, alien_trail_scale_mult, trailed_rocket_glow_alpha,
+                   guided_rocket_glow_alpha};
+    std::copy_n(trailed_rocket_glow_color, 3, saved_.trailedColour);
+    std::copy_n(guided_rocket_glow_color, 3, saved_.guidedColour);
+    fire_trail_size = 40.0f;
+    trailed_rocket_glow_size = guided_rocket_glow_size = alien_rocket_glow_size = 60.0f;
+    alien_rocket_scale = 1.0f;
+    alien_trail_start_scale = 30.0f;
+    alien_trail_scale_mult = 0.9f;
+    setGlow(trailed_rocket_glow_color, &trailed_rocket_glow_alpha, TRAILED_GLOW);
+    setGlow(guided_rocket_glow_color, &guided_rocket_glow_alpha, GUIDED_GLOW);
+  }
+  void TearDown() override {
+    // A rocket's trail joins the list as its rocket goes: a second round takes it.
+    for (int round = 0; round < 2; ++round) {
+      markAllFreeObjectsDeleted();
+      deleteFreeObjects();
+    }
+    freeEffectBitmaps();
+    fire_trail_size = saved_.fireTrail;
+    trailed_rocket_glow_size = saved_.trailedSize;
+    guided_rocket_glow_size = saved_.guidedSize;
+    alien_rocket_glow_size = saved_.alienSize;
+    alien_rocket_scale = saved_.alienScale;
+    alien_trail_start_scale = saved_.alienTrailStart;
+    alien_trail_scale_mult = saved_.alienTrailMult;
+    trailed_rocket_glow_alpha = saved_.trailedAlpha;
+    guided_rocket_glow_alpha = saved_.guidedAlpha;
+    std::copy_n(saved_.trailedColour, 3, trailed_rocket_glow_color);
+    std::copy_n(saved_.guidedColour, 3, guided_rocket_glow_color);
+    gRenderState = 0;
+    gConstantColor = 0xFFFFFFFFu;
+    BoardCallTestOn::TearDown();
+  }
+  static void setGlow(uint8_t colour[3], int32_t* alpha, uint32_t argb) {
+    colour[0] = static_cast<uint8_t>(argb >> 16);
+    colour[1] = static_cast<uint8_t>(argb >> 8);
+    colour[2] = static_cast<uint8_t>(argb);
+    *alpha = static_cast<int32_t>(argb >> 24);
+  }
+  // Draws the rocket on a fresh record and names each triangle: "body" (opaque), "glow" (added in the
+  // glow's constant) or "trail" (any other blended triangle); runs of one name count once.
+  std::vector<std::string> drawParts(FreeObject* rocket, uint32_t glow) {
+    dev_->calls.clear();
+    dev_->drawn.clear();
+    rocket->Draw();
+    std::vector<std::string> parts;
+    for (const RocketRecorder::Drawn& d : dev_->drawn) {
+      const PlatGlideState& s = d.state;
+      const char* name = "trail";
+      if (s.blend[0] == PGR_BLEND_ONE && s.blend[1] == PGR_BLEND_ZERO) name = "body";
+      else if (s.constant == glow && s.blend[0] == PGR_BLEND_SRC_ALPHA && s.blend[1] == PGR_BLEND_ONE) name = "glow";
+      if (parts.empty() || parts.back() != name) parts.push_back(name);
+    }
+    return parts;
+  }
+  std::vector<const RocketRecorder::Drawn*> of(const std::string& part, uint32_t glow) const {
+    std::vector<const RocketRecorder::Drawn*> found;
+    for (const RocketRecorder::Drawn& d : dev_->drawn) {
+      const PlatGlideState& s = d.state;
+      const bool body = s.blend[0] == PGR_BLEND_ONE && s.blend[1] == PGR_BLEND_ZERO;
+      const bool isGlow = !body && s.constant == glow && s.blend[1] == PGR_BLEND_ONE;
+      if ((part == "body" && body) || (part == "glow" && isGlow) || (part == "trail" && !body && !isGlow))
+        found.push_back(&d);
+    }
+    return found;
+  }
+  // Every rocket ends opaque, depth writes on.
+  void expectOpaqueAfter() const {
+    EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE);
+    EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+    EXPECT_TRUE(dev_->State().depthMask);
+  }
+  // Screen width of the triangles' bounding box.
+  static float width(const std::vector<const RocketRecorder::Drawn*>& drawn) {
+    float lo = 1e30f, hi = -1e30f;
+    for (const RocketRecorder::Drawn* d : drawn)
+      for (const PlatGrVertex& v : d->vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    return hi - lo;
+  }
+  struct Saved {
+    float fireTrail, trailedSize, guidedSize, alienSize, alienScale, alienTrailStart, alienTrailMult;
+    int32_t trailedAlpha, guidedAlpha;
+    uint8_t trailedColour[3], guidedColour[3];
+  } saved_{};
+};
+
+const float kHere[3] = {0.0f, 0.0f, 0.0f};
+const float kAhead[3] = {2000.0f, 0.0f, 0.0f};
+// Far beside the view: the placement test refuses it.
+const float kAside[3] = {-90000.0f, 0.0f, 0.0f};
+
+// The guided rocket: trail, body, glow. The body is opaque in the rocket's colour with depth writes off;
+// the glow is added in its own constant without depth writes.
+TEST_F(GlideRockets, TheGuidedRocketDrawsTrailBodyGlowTheBodyOpaqueInItsColourWithoutDepthWrites) {
+  auto* rocket = new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0);
+  addFreeObject(rocket);
+  rocket->StartLight();
+  ASSERT_NE(rocket->trail, nullptr);
+  rocket->glowColour = 0x00A01020u;
+  EXPECT_EQ(drawParts(rocket, TRAILED_GLOW), (std::vector<std::string>{"trail", "body", "glow"}));
+  for (const auto* d : of("trail", TRAILED_GLOW)) EXPECT_FALSE(d->state.depthMask);
+  for (const auto* d : of("body", TRAILED_GLOW)) {
+    EXPECT_FALSE(d->state.depthMask);
+    EXPECT_EQ(d->state.constant & 0xFFFFFFu, 0xA01020u);
+    EXPECT_EQ(d->state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT) << "tinted by the constant";
+  }
+  for (const auto* d : of("glow", TRAILED_GLOW)) EXPECT_FALSE(d->state.depthMask);
+  expectOpaqueAfter();
+}
+
+// The heat-guided missile: body, trail, glow. The body is opaque, white and writes its depth; the smoke
+// and the glow write none.
+TEST_F(GlideRockets, TheHeatGuidedMissileDrawsBodyTrailGlowTheBodyOpaqueWritingDepth) {
+  auto* rocket = new TrailedRocket(nullptr, 0, kHere, 0, kAhead);
+  addFreeObject(rocket);
+  // No map to plan a route over: the missile's smoke is given by hand, as its flight would start it.
+  const float start[3] = {0.0f, 0.0f, -50.0f};
+  ASSERT_EQ(rocket->smoke, nullptr);
+  SmokeTrail smoke(20, start, 50.0f, -1, 0.8f);
+  const float later[3] = {-100.0f, 0.0f, -50.0f};
+  smoke.AddPoint(later);
+  rocket->smoke = &smoke;
+  const std::vector<std::string> parts = drawParts(rocket, GUIDED_GLOW);
+  rocket->smoke = nullptr;
+  EXPECT_EQ(parts, (std::vector<std::string>{"body", "trail", "glow"}));
+  for (const auto* d : of("body", GUIDED_GLOW)) {
+    EXPECT_TRUE(d->state.depthMask);
+    EXPECT_EQ(d->state.constant & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(d->state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  }
+  for (const auto* d : of("trail", GUIDED_GLOW)) EXPECT_FALSE(d->state.depthMask);
+  for (const auto* d : of("glow", GUIDED_GLOW)) EXPECT_FALSE(d->state.depthMask);
+  expectOpaqueAfter();
+}
+
+// The alien rocket: trail (in its colour at half strength), body (its model, opaque in its colour, no
+// depth writes), glow; the model placed and drawn at alien_rocket_scale.
+TEST_F(GlideRockets, TheAlienRocketDrawsTrailBodyGlowWithItsModelAtItsScale) {
+  auto* rocket = new AlienRocket(nullptr, 0, kHere, 0, kAhead, 0);
+  addFreeObject(rocket);
+  rocket->StartLight();
+  ASSERT_NE(rocket->trail, nullptr);
+  rocket->glowColour = 0x0030C040u;
+  EXPECT_EQ(drawParts(rocket, TRAILED_GLOW), (std::vector<std::string>{"trail", "body", "glow"}));
+  for (const auto* d : of("trail", TRAILED_GLOW)) {
+    EXPECT_FALSE(d->state.depthMask);
+    EXPECT_EQ(d->state.constant, 0x8030C040u);
+  }
+  const auto body = of("body", TRAILED_GLOW);
+  ASSERT_FALSE(body.empty());
+  for (const auto* d : body) {
+    EXPECT_FALSE(d->state.depthMask);
+    EXPECT_EQ(d->state.constant & 0xFFFFFFu, 0x30C040u);
+  }
+  expectOpaqueAfter();
+  const float single = width(body);
+  alien_rocket_scale = 2.0f;
+  drawParts(rocket, TRAILED_GLOW);
+  const float twice = width(of("body", TRAILED_GLOW));
+  // Twice the size, give or take the perspective: the larger model's near faces come closer.
+  EXPECT_NEAR(twice / single, 2.0f, 0.25f) << single << " " << twice;
+}
+
+// A rocket its placement test refuses calls the board not at all: no trail state, no body, no glow.
+TEST_F(GlideRockets, ARocketOutOfViewCallsTheBoardNotAtAll) {
+  auto* guided = new GuidedRocket(nullptr, 0, kAside, 0, kAhead, 0);
+  auto* alien = new AlienRocket(nullptr, 0, kAside, 0, kAhead, 0);
+  auto* trailed = new TrailedRocket(nullptr, 0, kAside, 0, kAhead);
+  for (FreeObject* o : {static_cast<FreeObject*>(guided), static_cast<FreeObject*>(alien),
+                        static_cast<FreeObject*>(trailed)})
+    addFreeObject(o);
+  guided->StartLight();
+  alien->StartLight();
+  SmokeTrail smoke(20, kAside, 50.0f, -1, 0.8f);
+  trailed->smoke = &smoke;
+  const struct {
+    const char* name;
+    FreeObject* rocket;
+  } cases[] = {{"guided", guided}, {"alien", alien}, {"heat-guided", trailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dev_->calls.clear();
+    c.rocket->Draw();
+    EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.size() << " calls, the first " << dev_->calls.front().name;
+  }
+  trailed->smoke = nullptr;
+}
+}  // namespace
