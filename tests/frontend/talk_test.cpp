@@ -654,9 +654,10 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
             line += *p;
             continue;
           }
-          if (!line.empty())
+          if (!line.empty()) {
             EXPECT_LE(gFontEusml1.TextWidth(line.c_str()), w.right - w.left - 30)
               << side << " section " << n << " " << w.label << ": '" << line << "'";
+          }
           line.clear();
           if (!*p) break;
         }
