@@ -1,6 +1,7 @@
 // Animat record, registry and the multi-part mesh loader; matrix inversion; the .msa file check.
 #include "engine3d/animat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -20,6 +21,12 @@ float gLoadScale = 3.0f;
 int32_t gAnimatCount = 0;
 Animat* gAnimatRegistry[MAX_ANIMATED_OBJECTS];
 uint32_t gAnimatEntrySerial[MAX_ANIMATED_OBJECTS];
+namespace {
+// When each entry's model was made (a count of creations): entries are taken again, so the entry order
+// is not the creation order.
+uint64_t gAnimatCreations = 0;
+uint64_t gAnimatCreatedAt[MAX_ANIMATED_OBJECTS];
+}  // namespace
 int maxAnimatParts = 0, maxAnimatVertices = 0, maxAnimatFaces = 0;
 
 namespace {
@@ -196,6 +203,7 @@ Animat::Animat() {
   registryIndex = entry;
   gAnimatRegistry[entry] = this;
   ++gAnimatEntrySerial[entry];
+  gAnimatCreatedAt[entry] = ++gAnimatCreations;
   if (entry == gAnimatCount) ++gAnimatCount;
 }
 
@@ -273,9 +281,16 @@ Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale,
 
 void removeAllAnimats() {
   debugLog("Removing animated objects\n");
-  for (int i = gAnimatCount - 1; i >= 0; --i) {
-    Animat* a = gAnimatRegistry[i];
-    gAnimatRegistry[i] = nullptr;
+  // Newest first, as an append-only table destroyed from its last entry would: a model made later (a
+  // shop preview, an obstacle's door) goes before the ones that were there when it was made.
+  int order[MAX_ANIMATED_OBJECTS];
+  int n = 0;
+  for (int i = 0; i < gAnimatCount && i < MAX_ANIMATED_OBJECTS; ++i)
+    if (gAnimatRegistry[i]) order[n++] = i;
+  std::sort(order, order + n, [](int a, int b) { return gAnimatCreatedAt[a] > gAnimatCreatedAt[b]; });
+  for (int k = 0; k < n; ++k) {
+    Animat* a = gAnimatRegistry[order[k]];
+    gAnimatRegistry[order[k]] = nullptr;
     if (a) destroyAnimat(a);
   }
   debugLog("ok\n");

@@ -181,15 +181,18 @@ void Eraser::Draw() {
                    z + eraser_glow_level, eraser_glow_size, gFrameCounter,
                    static_cast<uint32_t>(eraser_glow_alpha & 255) << 24 | pack(eraser_glow_color));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  // The comet body, lit in the grey of its intensity, while the shot is alive.
+  // The comet body, lit in the grey of its intensity, while the shot is alive: a model like any other
+  // (no effect look), blended by its alpha when that is below full.
   if (deleteCountdown < 0) {
     const uint32_t g = static_cast<uint32_t>(eraser_intensity & 255);
     if (comet) {
       uint8_t light[18];
       for (uint8_t& l : light) l = static_cast<uint8_t>(g);
-      const uint32_t savedColour = gConstantColor;
+      const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+      gRenderState = (gRenderState & ~0x3FF00u) | ((eraser_alpha & 255) < 255 ? RS_TRANSLUCENT : 0u);
       gConstantColor = static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u;
-      withEffectLook(EffectLook::Glow, [&] { comet->Draw(x, y, z, hs, 0, 0, light, -1); });
+      comet->Draw(x, y, z, hs, 0, 0, light, -1);
+      gRenderState = savedState;
       gConstantColor = savedColour;
     } else {
       drawEffectSprite(-1, x, y, z, 30.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);

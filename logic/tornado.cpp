@@ -42,9 +42,15 @@ static FloatAdjustable adj_tornado_flash_spread("tornado_flash_spread", &tornado
 static FloatAdjustable adj_tornado_dx("tornado_dx", &tornado_dx);
 static FloatAdjustable adj_tornado_dy("tornado_dy", &tornado_dy);
 
+// The cell a point lies in (x / 200 cut toward zero), not the one of the rounded point.
+void tornadoCell(float x, float y, int* cx, int* cy) {
+  *cx = static_cast<int>(x / 200.0f);
+  *cy = static_cast<int>(y / 200.0f);
+}
+
 float tornadoGroundHeight(float x, float y) {
-  // The cell the point lies in (x / 200 cut toward zero), not the one of the rounded point.
-  const int cx = static_cast<int>(x / 200.0f), cy = static_cast<int>(y / 200.0f);
+  int cx = 0, cy = 0;
+  tornadoCell(x, y, &cx, &cy);
   if (isCellInMap(cx, cy) && (isWater(cx, cy) || isAcid(cx, cy))) return 0.0f;
   return GetGroundHeight(x, y);
 }
@@ -130,7 +136,8 @@ void Tornado::FlyStep() {
   pos[0] = origin[0] + k * (ax - origin[0]) + whirl_radius * gCosTable[w];
   pos[1] = origin[1] + k * (ay - origin[1]) + whirl_radius * gSinTable[w];
   pos[2] = 15.0f - tornadoGroundHeight(pos[0], pos[1]);
-  const int cx = static_cast<int>(std::nearbyint(pos[0])) / 200, cy = static_cast<int>(std::nearbyint(pos[1])) / 200;
+  int cx = 0, cy = 0;
+  tornadoCell(pos[0], pos[1], &cx, &cy);
   if (carried && isCellInMap(cx, cy)) {
     Robot* other = RobotMap[0][cy][cx];
     if (other && other != carried) {

@@ -126,7 +126,7 @@ void Head_HeatGuided::ScanEnemies(EnemyListEntry* list, int count) {
   int cells = static_cast<int>(std::nearbyint(Def()->ShootRange)) / 200;
   if (robot->booster != 3 && robot->booster != 7) cells -= 3;
   markReachableTargets(robot, robot->owner, robot->legs->cell.x, robot->legs->cell.y, cells, list, count);
-  scan_countdown = 20 + LogicRand() % 20;
+  scan_countdown = 20 + logicRandFrom(HEAD_SCAN_TRACE_MODULE, HEAD_SCAN_TRACE_LINE) % 20;
 }
 
 RobotHead* createHeadOfClass(HeadDefinition* def, const char* name) {

@@ -152,7 +152,7 @@ void RobotHead::ScanEnemies(EnemyListEntry* list, int count) {
     return;
   }
   MarkSightFlags(list, count);
-  scan_countdown = 20 + LogicRand() % 20;
+  scan_countdown = 20 + logicRandFrom(HEAD_SCAN_TRACE_MODULE, HEAD_SCAN_TRACE_LINE) % 20;
 }
 
 void RobotHead::MarkSightFlags(EnemyListEntry* list, int count) {

@@ -80,6 +80,11 @@ class Head_HeatGuided : public RobotHead {
   void ScanEnemies(EnemyListEntry* list, int count) override;
 };
 
+// The trace of the sight scan's draw names one fixed site for every head, so the network debug logs of
+// two builds (or of a build whose head sources moved about) still compare line by line.
+inline constexpr const char* HEAD_SCAN_TRACE_MODULE = "head";
+inline constexpr int HEAD_SCAN_TRACE_LINE = 72;
+
 // Builds the head class the name stands for (the heads not built yet get the base, which never fires).
 RobotHead* createHeadOfClass(HeadDefinition* def, const char* className);
 

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "render/d3d/dx_internal.h"
 #include "render/ground_view.h"
+#include "render/scene_steps.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
@@ -66,21 +67,7 @@ void drawScene(bool onlyBattlefield) {
   shadowPass();
   opaqueReset();
   if (!hide_obstacles) drawObstaclesOpaque(0);
-  drawRobots();
-  dxFlushTriangles();
-  {
-    const uint32_t saved = gRenderState;
-    gRenderState = RS_LIQUID;
-    drawWater();
-    dxFlushTriangles();
-    gRenderState = saved;
-  }
-  drawCellMarkers();
-  if (!hide_main_bases) drawMainBases();
-  drawClickMark();
-  drawFreeObjects();
-  if (!hide_robot_extras) drawRobotExtras();
-  dxFlushTriangles();
+  drawRobotsToTranslucentScene(dxFlushTriangles);
   if (!onlyBattlefield) {
     // The small map lies over the rain and snow.
     drawRain();

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "render/glide/glide_internal.h"
 #include "render/ground_view.h"
+#include "render/scene_steps.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
@@ -121,19 +122,7 @@ void displayFrame(bool drawOnly) {
     gConstantColor = 0xFFFFFFFFu;
     if (!hide_obstacles) drawObstaclesOpaque(0);
     stampsBeforeRobots();
-    drawRobots();
-    {
-      const uint32_t saved = gRenderState;
-      gRenderState = RS_LIQUID;
-      drawWater();
-      gRenderState = saved;
-    }
-    drawCellMarkers();
-    if (!hide_main_bases) drawMainBases();
-    drawClickMark();
-    // The translucent scene.
-    drawFreeObjects();
-    if (!hide_robot_extras) drawRobotExtras();
+    drawRobotsToTranslucentScene(nullptr);
     if (!drawOnly) {
       drawRain();
       drawSnow();

@@ -14,6 +14,7 @@
 #include "logic/spots.h"
 #include "platform/platform.h"
 #include "render/ground_view.h"
+#include "render/scene_steps.h"
 #include "render/render.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
@@ -106,21 +107,7 @@ void displayFrame(bool onlyBattlefield) {
   gConstantColor = 0xFFFFFFFFu;
   if (!hide_obstacles) drawObstaclesOpaque(0);
   stampsBeforeRobots();
-  if (!hide_robots) drawRobots();
-  flushSpans();
-  {
-    const uint32_t saved = gRenderState;
-    gRenderState = RS_LIQUID;
-    drawWater();
-    flushSpans();
-    gRenderState = saved;
-  }
-  drawCellMarkers();
-  if (!hide_main_bases) drawMainBases();
-  drawClickMark();
-  if (!hide_free_objects) drawFreeObjects();
-  if (!hide_robot_extras) drawRobotExtras();
-  flushSpans();
+  drawRobotsToTranslucentScene(flushSpans);
   if (!onlyBattlefield) {
     drawRain();
     drawSnow();

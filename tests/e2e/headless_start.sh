@@ -28,6 +28,14 @@ check "Initialization time"
 check "Sound: off (headless), running silent"
 check "DSS initialization error"
 [ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || { echo "DEBUG.LOG does not end with Koniec!"; fail=1; }
+# Each message ends with its own line feed: none runs into the next, so every one starts a line.
+for text in "Loading texture no " "Format: RGB" "Launching GUI_MODE_" "New mode is GUI_MODE_" "sizeof(Vertex) = " "sizeof(TILE_DATA) = "; do
+  all=$(grep -oF -- "$text" "$work/DEBUG.LOG" | wc -l)
+  starting=$(awk -v t="$text" 'index($0, t) == 1' "$work/DEBUG.LOG" | wc -l)
+  [ "$all" -gt 0 ] && [ "$all" -eq "$starting" ] || { echo "\"$text\": $all in DEBUG.LOG, $starting starting a line"; fail=1; }
+done
+grep -qE '^Format: RGB[0-9]{3}  \([0-9]+,[0-9]+\) \([0-9]+,[0-9]+\) \([0-9]+,[0-9]+\)$' "$work/DEBUG.LOG" ||
+  { echo "the pixel format line is not a line of its own"; fail=1; }
 grep -q '^\[config\]' "$work/korvane.ini" || { echo "korvane.ini was not written back"; fail=1; }
 
 # "nosound": the sound device is never opened, and the log says so.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include <new>
 
+#include "core/memory.h"
 #include "game/startup.h"
 #include "engine3d/mesh_object.h"
 
@@ -411,6 +413,46 @@ TEST_F(AnimatTest, RemoveAllDestroysFromTheLast) {
   EXPECT_EQ(gAnimatRegistry[0], nullptr);
   EXPECT_EQ(gAnimatRegistry[1], nullptr);
   EXPECT_EQ(gAnimatCount, 2);  // the entries ever used
+  EXPECT_TRUE(logHas("Removing animated objects\nok\n"));
+}
+
+namespace {
+// A mesh that notes its model's tag when the model destroys it.
+std::vector<int> gDestroyedTags;
+struct TaggedMesh : MeshObject {
+  int tag = 0;
+  ~TaggedMesh() override { gDestroyedTags.push_back(tag); }
+};
+void tagModel(Animat* a, int tag) {
+  a->mesh->~MeshObject();
+  freeMemory(a->mesh);
+  auto* m = new (allocMemory(sizeof(TaggedMesh), __FILE__, __LINE__)) TaggedMesh();
+  m->tag = tag;
+  a->mesh = m;
+}
+}  // namespace
+
+// The models go newest first, whatever entries they stand in: a model made into the entry of one
+// destroyed before goes before the older models of the later entries.
+TEST_F(AnimatTest, RemoveAllDestroysTheNewestFirst) {
+  Animat* a = load(threePartModel(), 1.0f);
+  Animat* b = createAnimat("tri.msh", "tri.vue", 1.0f);
+  Animat* c = createAnimat("tri.msh", "tri.vue", 1.0f);
+  ASSERT_TRUE(a && b && c) << log();
+  destroyAnimat(b);
+  Animat* d = createAnimat("tri.msh", "tri.vue", 1.0f);
+  Animat* e = createAnimat("tri.msh", "tri.vue", 1.0f);
+  ASSERT_TRUE(d && e) << log();
+  ASSERT_EQ(d->registryIndex, 1);
+  ASSERT_EQ(e->registryIndex, 3);
+  tagModel(a, 1);
+  tagModel(c, 3);
+  tagModel(d, 4);
+  tagModel(e, 5);
+  gDestroyedTags.clear();
+  removeAllAnimats();
+  EXPECT_EQ(gDestroyedTags, (std::vector<int>{5, 4, 3, 1}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gAnimatRegistry[i], nullptr) << i;
   EXPECT_TRUE(logHas("Removing animated objects\nok\n"));
 }
 

@@ -1,6 +1,7 @@
 // Combat: one shooter of each weapon head against a robot, a main base and an obstacle; the head's
 // reload and turning rules; rocket flight, hit tests and steering; trails and explosions, and their drawing.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battlefield/route_search.h"
@@ -118,6 +119,25 @@ TEST_F(WorldTest, ArenaOfTheThreeHeads) {
     EXPECT_EQ(freeObjectCount(), c.objects);
     EXPECT_EQ(gHumanShots + gOtherShots, c.shots);
     EXPECT_FALSE(shooter->to_be_removed);
+  }
+}
+
+// Every head's sight scan traces its draw at the one fixed site "head", line 72, whichever head class
+// and source make it, and the next scan comes 20 to 39 frames later.
+TEST_F(WorldTest, TheSightScanTracesItsDrawAtTheHeadsFixedSite) {
+  CombatSettings settings;
+  for (const int headKind : {HEAD_CHAIN, HEAD_ROCKET, HEAD_HEAT}) {
+    SCOPED_TRACE(headKind);
+    Robot* r = robotAt(0, 5, 5 + 2 * headKind, headKind);
+    ASSERT_NE(r->head, nullptr);
+    r->head->scan_countdown = 0;
+    std::string log;
+    netLogToString(&log);
+    gLogicRandState = 0;
+    r->head->ScanEnemies(nullptr, 0);
+    netLogDisable();
+    EXPECT_EQ(log, "head:72 Calling LogicRand():\n");
+    EXPECT_EQ(r->head->scan_countdown, 20 + 1063 % 20);
   }
 }
 

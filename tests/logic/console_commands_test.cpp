@@ -753,3 +753,20 @@ TEST_F(ConsoleCommands, ListHintFollowsSixteenNamesOrMore) {
   EXPECT_EQ(run("list " + fifteen).find(hint), std::string::npos) << fifteen;
   EXPECT_NE(run("list " + sixteen).find(hint), std::string::npos) << sixteen;
 }
+
+// Adjustables that no rule reads are still the designers': the console lists and sets them, and the
+// adjust.ini written back carries them with their values.
+TEST_F(ConsoleCommands, AdjustablesNoRuleReadsAreListedSetAndWrittenBack) {
+  for (const std::string name : {"booster_fire_range_increase", "far_distance", "heat_guided_tile_range"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(findAdjustable(name.c_str()), nullptr);
+    EXPECT_NE(run("list " + name).find(". " + name + "\n"), std::string::npos);
+    run(name + " 7");
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    const std::string written(text, size);
+    std::free(text);
+    EXPECT_NE(written.find("\n" + name + "=7"), std::string::npos);
+  }
+}

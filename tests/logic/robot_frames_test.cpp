@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine3d/texture_slots.h"
 #include "core/startup.h"
 #include "logic/area_common.h"
+#include "logic/effect_draw.h"
 #include "logic/effect_models.h"
 #include "logic/base_services.h"
 #include "logic/bitmap.h"
@@ -63,6 +65,12 @@
 using namespace enginetest;
 
 namespace {
+// A triangle handed to the renderer with the engine state it was drawn in.
+struct SeenTriangle {
+  Vertex v[3];
+  uint32_t state, constant;
+};
+
 class RobotFrames : public EngineTest {
  protected:
   void SetUp() override {
@@ -98,6 +106,8 @@ class RobotFrames : public EngineTest {
     if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
     if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
   }
+  // The triangles that a drawing in the world pass hands over, in world space, with their states.
+  std::vector<SeenTriangle> trianglesOf(const ViewParams& camera, const std::function<void()>& draw);
   // The frame with only the free objects drawn in the world passes, and the same frame without them.
   void drawFreeObjectsOnAndOff(const ViewParams& camera, LevelViewFrame* with, LevelViewFrame* without) {
     bool drawObjects = true;
@@ -829,4 +839,144 @@ TEST_F(RobotFrames, ASoulLooksTheSameAtEveryBrightness) {
   EXPECT_EQ(gFatalCount, 0) << log();
   EXPECT_NE(dim.rgb(), withoutDim.rgb()) << "the soul is not drawn";
   EXPECT_TRUE(dim.rgb() == bright.rgb()) << "the soul's picture follows its brightness";
+}
+
+namespace {
+std::vector<SeenTriangle> gSeenTriangles;
+void collectTriangleAndState(const Vertex& a, const Vertex& b, const Vertex& c) {
+  gSeenTriangles.push_back(SeenTriangle{{a, b, c}, gRenderState, gConstantColor});
+}
+
+bool samePoint(const Vertex& a, const Vertex& b) {
+  return std::fabs(a.x - b.x) < 0.05f && std::fabs(a.y - b.y) < 0.05f && std::fabs(a.z - b.z) < 0.05f;
+}
+// Whether a triangle is one of the reference's (all three corners among its corners).
+bool amongReference(const SeenTriangle& t, const std::vector<SeenTriangle>& reference) {
+  for (const SeenTriangle& r : reference) {
+    int same = 0;
+    for (int i = 0; i < 3; ++i) same += samePoint(t.v[i], r.v[i]);
+    if (same == 3) return true;
+  }
+  return false;
+}
+}  // namespace
+
+// The triangles that a drawing in the world pass hands over, in world space, with their states.
+std::vector<SeenTriangle> RobotFrames::trianglesOf(const ViewParams& camera, const std::function<void()>& draw) {
+  viewer_.SetWorldPasses({}, [&draw] {
+    gTriangleObserver = collectTriangleAndState;
+    draw();
+    gTriangleObserver = nullptr;
+  });
+  gSeenTriangles.clear();
+  LevelViewFrame frame;
+  viewer_.Draw(camera, &frame);
+  viewer_.SetWorldPasses({}, {});
+  return gSeenTriangles;
+}
+
+// The alien rocket draws the rocket model at world z − 25, scaled by alien_rocket_scale and turned to its
+// heading + spin; when the model's placement is off screen the rocket draws nothing, not even the glow
+// that would lie in view.
+TEST_F(RobotFrames, TheAlienRocketDrawsItsScaledModelAtItsSpin) {
+  Animat* model = effectModel(EffectModel::Rocket);
+  ASSERT_NE(model, nullptr) << log();
+  ASSERT_TRUE(setOrShowAdjustable("alien_rocket_scale", "2.5"));
+  ASSERT_TRUE(setOrShowAdjustable("alien_rocket_glow_displacement", "0"));
+  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  auto* rocket = new AlienRocket(nullptr, 0, start, 0, target, 0);
+  addFreeObject(rocket);
+  for (int i = 0; i < 2; ++i) rocket->UpdatePos();
+  rocket->spin = 40;
+  const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
+  const float s = alien_rocket_scale;
+  auto reference = [&](float dz, float scale, int angle) {
+    return trianglesOf(camera, [&] {
+      model->DrawScaledEffect(rocket->pos[0], rocket->pos[1], -rocket->pos[2] - dz, (angle + 128) & 255, 0, 0,
+                              nullptr, scale, scale, scale, -1);
+    });
+  };
+  const std::vector<SeenTriangle> drawn = trianglesOf(camera, [rocket] { rocket->Draw(); });
+  auto shown = [&](const std::vector<SeenTriangle>& ref) {
+    int found = 0;
+    for (const SeenTriangle& t : ref) found += amongReference(t, drawn);
+    return found;
+  };
+  const std::vector<SeenTriangle> expected = reference(25.0f, s, rocket->heading + rocket->spin);
+  ASSERT_GT(expected.size(), 4u);
+  EXPECT_EQ(shown(expected), static_cast<int>(expected.size())) << "the model at z - 25, scaled, turned by spin";
+  // The model as it would stand with any one of the three rules broken is not what was drawn.
+  EXPECT_EQ(shown(reference(0.0f, s, rocket->heading + rocket->spin)), 0) << "not at the stored height";
+  EXPECT_EQ(shown(reference(25.0f, 1.0f, rocket->heading + rocket->spin)), 0) << "not unscaled";
+  EXPECT_EQ(shown(reference(25.0f, s, rocket->heading)), 0) << "not without the spin";
+
+  // Out of view, with the glow moved back to where the rocket was seen: nothing is drawn.
+  const float seenX = rocket->pos[0];
+  rocket->pos[0] -= 8000.0f;
+  rocket->spin = 0;
+  ASSERT_TRUE(setOrShowAdjustable("alien_rocket_glow_displacement", "8000"));
+  int placed = -1, sprites = -1;
+  bool glowInView = false;
+  const std::vector<SeenTriangle> hidden = trianglesOf(camera, [&] {
+    placed = model->SetPlacementScaled(rocket->pos[0], rocket->pos[1], -rocket->pos[2] - 25.0f,
+                                       (rocket->heading + 128) & 255, 0, 0, s, s, s);
+    glowInView = drawEffectSprite(rocket->glowKind, seenX, rocket->pos[1], -rocket->pos[2], 60.0f, 0, 0xFFFFFFFFu);
+    gEffectSpritesDrawn = 0;
+    rocket->Draw();
+    sprites = gEffectSpritesDrawn;
+  });
+  ASSERT_EQ(placed, 0) << "the test's rocket must stand off screen";
+  ASSERT_TRUE(glowInView) << "the test's glow point must lie in view";
+  EXPECT_EQ(sprites, 0);
+  size_t glowTriangles = 0;
+  for (const SeenTriangle& t : hidden) glowTriangles += std::fabs(t.v[0].x - seenX) < 400.0f;
+  EXPECT_EQ(hidden.size(), glowTriangles) << "only the test's own glow reaches the frame";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// The eraser's comet is a model lit in the grey of eraser_intensity, with eraser_alpha as its constant's
+// alpha: opaque (written over the frame, not added to it) at full alpha, blended below it.
+TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
+  Animat* comet = effectModel(EffectModel::Comet);
+  ASSERT_NE(comet, nullptr) << log();
+  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
+  struct Case {
+    int intensity, alpha;
+  };
+  float meanRed[2] = {0.0f, 0.0f};
+  int k = 0;
+  for (const Case c : {Case{250, 255}, Case{100, 128}}) {
+    SCOPED_TRACE(c.alpha);
+    ASSERT_TRUE(setOrShowAdjustable("eraser_intensity", std::to_string(c.intensity).c_str()));
+    ASSERT_TRUE(setOrShowAdjustable("eraser_alpha", std::to_string(c.alpha).c_str()));
+    auto* shot = new Eraser(nullptr, 0, start, 0, target, 0);
+    addFreeObject(shot);
+    for (int i = 0; i < 2; ++i) shot->UpdatePos();
+    ASSERT_LT(shot->deleteCountdown, 0);
+    const uint8_t light[18] = {};
+    const std::vector<SeenTriangle> reference = trianglesOf(camera, [&] {
+      comet->Draw(shot->pos[0], shot->pos[1], -shot->pos[2], (shot->heading + 64) & 255, 0, 0, light, -1);
+    });
+    ASSERT_GT(reference.size(), 4u);
+    const std::vector<SeenTriangle> drawn = trianglesOf(camera, [shot] { shot->Draw(); });
+    int body = 0;
+    double red = 0.0;
+    for (const SeenTriangle& t : drawn) {
+      if (!amongReference(t, reference)) continue;
+      ++body;
+      EXPECT_EQ(t.state & RS_ADDITIVE, 0u) << "not added as a glow";
+      EXPECT_EQ((t.state & RS_TRANSLUCENT) != 0, c.alpha < 255);
+      EXPECT_EQ(t.constant, static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.intensity) * 0x010101u);
+      for (const Vertex& v : t.v) red += v.r;
+    }
+    EXPECT_EQ(body, static_cast<int>(reference.size())) << "the whole comet";
+    meanRed[k++] = body > 0 ? static_cast<float>(red / (3.0 * body)) : 0.0f;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+  EXPECT_GT(meanRed[0], meanRed[1]) << "the comet is lit by its grey";
 }

@@ -342,6 +342,41 @@ TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {
   EXPECT_EQ(tornadoGroundHeight(1300.0f, 1300.0f), GetGroundHeight(1300.0f, 1300.0f));
 }
 
+// A carrying tornado meets the robots of the cell it lies in: x / 200 cut toward zero. Just short of a
+// cell's far edge it is still in that cell, and a robot standing in the next one is not met (the
+// rounded point would lie in the next cell and end the tornado there).
+TEST_F(WorldTest, ACarryingTornadoMeetsTheRobotsOfTheCellItLiesIn) {
+  SampleSettings settings;
+  const float savedRadius = whirl_radius;
+  whirl_radius = 0.0f;  // the tornado stands on its base point
+  Robot* carried = passiveAt(1, 9, 10);
+  Robot* next = passiveAt(1, 10, 10);
+  const int e0 = next->energy;
+  struct Case {
+    float x;
+    bool meets;
+  };
+  for (const Case& c : {Case{1999.7f, false}, Case{2000.3f, true}}) {
+    SCOPED_TRACE(c.x);
+    const float start[3] = {c.x, 2100.0f, 0.0f}, target[3] = {c.x + 2000.0f, 2100.0f, 0.0f};
+    Tornado t(nullptr, 0, start, 0, target);
+    t.InitFlight();
+    t.carriedId = carried->id;
+    carried->caught = 1;
+    t.FlyStep();
+    int cx = -1, cy = -1;
+    tornadoCell(t.pos[0], t.pos[1], &cx, &cy);
+    EXPECT_EQ(cx, c.meets ? 10 : 9);
+    EXPECT_EQ(cy, 10);
+    EXPECT_EQ(t.deleteCountdown >= 0, c.meets) << "a second robot ends the tornado";
+    EXPECT_EQ(next->energy < e0, c.meets);
+    next->energy = e0;
+    carried->caught = 0;
+    t.carriedId = 0;
+  }
+  whirl_radius = savedRadius;
+}
+
 TEST_F(WorldTest, BuzzerBeamHitsTheLineOnceAFrameAndFloodsTheWater) {
   SampleSettings settings;
   buzzer_const_frame = 0;

@@ -43,8 +43,8 @@ struct Allowance {
 // depth, while this build's ground writes depth and hides it.
 const std::map<std::string, Allowance>& allowances() {
   static const std::map<std::string, Allowance> table = {
-      {"shots-bolts-flight", {4.72, 0.0094}},         // 4.47 / 0.69%
-      {"shots-bolts-impact", {4.01, 0.0078}},         // 3.76 / 0.53%
+      {"shots-bolts-flight", {4.72, 0.0094}},         // 4.40 / 0.63%
+      {"shots-bolts-impact", {4.01, 0.0078}},         // 3.74 / 0.51%
       {"shots-beams-flight", {5.01, 0.0259}},         // 4.76 / 2.34%
       {"shots-beams-impact", {4.81, 0.0238}},         // 4.56 / 2.13%
       {"shots-thrown-flight", {3.89, 0.0087}},        // 3.64 / 0.62%

@@ -54,10 +54,17 @@ bool mapGreen(const uint8_t* p) { return p[1] > p[0] + 24 && p[1] > p[2] + 24; }
 
 class GlideInterfaceGl : public GlideLevel, public ::testing::WithParamInterface<InterfaceCase> {
  protected:
+  void SetUp() override {
+    GlideLevel::SetUp();
+    savedFrameCounter_ = gFrameCounter;
+  }
   void TearDown() override {
     clearInterfaceScene();
+    // The marks blink by the display frame the test sets; the effects drawn after animate by it too.
+    gFrameCounter = savedFrameCounter_;
     GlideLevel::TearDown();
   }
+  int savedFrameCounter_ = 0;
 };
 
 TEST_P(GlideInterfaceGl, MapMarksAndBasePanelMatchTheSoftwarePicture) {

@@ -4,9 +4,16 @@
 #include "tests/logic/effect_scenes.h"
 #include "tests/logic/robot_states_scene.h"
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include "tests/support/test_paths.h"
+#include "engine3d/clip.h"
+#include "logic/effect_models.h"
+#include "logic/weapons2.h"
+#include "render/glide/effects_glide.h"
+#include "render/glide/glide_internal.h"
 
 namespace {
 using namespace glidetest;
@@ -51,3 +58,65 @@ TEST_F(GlideRobotFrames, EachVisualStateAsTheSoftwareBuildShowsIt) {
   compareWithSoft("robot-states-near", near, 3.11, 0.0217);  // 2.86 / 1.92%
 }
 }  // namespace
+
+namespace {
+// A triangle the engine handed over, with whether the board was in an effect look of its own for it.
+struct LookedTriangle {
+  Vertex v[3];
+  int lookDepth;
+  bool ownState;
+};
+std::vector<LookedTriangle> gLookedTriangles;
+void seeLookedTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  gLookedTriangles.push_back(LookedTriangle{{a, b, c}, glideEffectLookDepth(), gGlideOwnState});
+}
+bool samePlace(const LookedTriangle& t, const LookedTriangle& r) {
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(t.v[i].x - r.v[i].x) > 0.05f || std::fabs(t.v[i].y - r.v[i].y) > 0.05f ||
+        std::fabs(t.v[i].z - r.v[i].z) > 0.05f)
+      return false;
+  return true;
+}
+}  // namespace
+
+// The eraser's comet is a lit model like any other in this build too: its triangles go to the board in
+// the engine's own state (the board follows the state word), not inside an added glow look.
+TEST_F(GlideRobotFrames, TheEraserCometIsALitModelNotAGlow) {
+  Animat* comet = effectModel(EffectModel::Comet);
+  ASSERT_NE(comet, nullptr) << log();
+  const float start[4] = {effectscenes::cellCentre(12), effectscenes::cellCentre(12), -60.0f, 0.0f};
+  const float target[4] = {effectscenes::cellCentre(16), effectscenes::cellCentre(12), 0.0f, 0.0f};
+  auto* shot = new Eraser(nullptr, 0, start, 0, target, 0);
+  addFreeObject(shot);
+  for (int i = 0; i < 2; ++i) shot->UpdatePos();
+  ASSERT_LT(shot->deleteCountdown, 0);
+  const ViewParams camera = robotstates::cameraAt(12.5f, 10.0f, 700.0f);
+  auto trianglesOf = [&](const std::function<void()>& drawing) {
+    viewer_.SetWorldPasses({}, [&drawing] {
+      gTriangleObserver = seeLookedTriangle;
+      drawing();
+      gTriangleObserver = nullptr;
+    });
+    gLookedTriangles.clear();
+    draw(viewer_, camera);
+    viewer_.SetWorldPasses({}, {});
+    return gLookedTriangles;
+  };
+  const uint8_t light[18] = {};
+  const std::vector<LookedTriangle> reference = trianglesOf(
+      [&] { comet->Draw(shot->pos[0], shot->pos[1], -shot->pos[2], (shot->heading + 64) & 255, 0, 0, light, -1); });
+  ASSERT_GT(reference.size(), 4u);
+  const std::vector<LookedTriangle> drawn = trianglesOf([shot] { shot->Draw(); });
+  int body = 0;
+  for (const LookedTriangle& t : drawn) {
+    bool isBody = false;
+    for (const LookedTriangle& r : reference) isBody = isBody || samePlace(t, r);
+    if (!isBody) continue;
+    ++body;
+    EXPECT_EQ(t.lookDepth, 0);
+    EXPECT_FALSE(t.ownState);
+  }
+  EXPECT_EQ(body, static_cast<int>(reference.size()));
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}

@@ -11,12 +11,20 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/player_colours.h"
 #include "ui/logicgfx.h"
 #include "ui/view.h"
+
+inline SavedPlayerColours gInterfaceSceneColours;
+inline bool gInterfaceSceneColoursSaved = false;
 
 // Returns how many robots were placed.
 inline int placeInterfaceScene(const ViewParams& camera) {
   gLoadPartModels = false;  // the view draws no robots, only their marks
+  if (!gInterfaceSceneColoursSaved) {
+    gInterfaceSceneColours.Save();
+    gInterfaceSceneColoursSaved = true;
+  }
   InitPartDefinitions();
   InitPlayers();
   human_player_nr = 0;
@@ -52,4 +60,8 @@ inline void clearInterfaceScene() {
   freePartDefinitions();
   gLoadPartModels = true;
   freeSampleFontsForTests();
+  if (gInterfaceSceneColoursSaved) {
+    gInterfaceSceneColours.Restore();
+    gInterfaceSceneColoursSaved = false;
+  }
 }

@@ -42,6 +42,7 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/player_colours.h"
 
 namespace shoptest {
 inline std::string tga24(int w, int h, const std::vector<uint8_t>& rgb) {
@@ -123,6 +124,7 @@ class ShopFixture : public logictest::WorldTest {
     freePartDefinitions();
     gLoadPartModels = true;
     ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+    savedColours_.Save();
     setPlayerColours(0, "255,255,0", "60,160,255");
     setPlayerColours(1, "255,0,0", "230,60,40");
     const int heads[16] = {0, 1, 2, 3, 4, 5, 8, 9, 0, 1, 2, 7, 10, 11, 12, 13};
@@ -149,9 +151,8 @@ class ShopFixture : public logictest::WorldTest {
     resetShopState();
     freeSampleFontsForTests();
     for (int32_t& a : gAnimatAmbient) a = 0;
-    // The players' legs untinted again, as a program's other tests expect them.
-    const int white[3] = {255, 255, 255};
-    for (int p = 0; p < 2; ++p) setRobotTeamColour(p, white);
+    // The players' colours and the legs' tints as they were before.
+    savedColours_.Restore();
     freePartDefinitions();
     resetAnimatsForTests();
     resetMaterialsForTests();
@@ -184,6 +185,7 @@ class ShopFixture : public logictest::WorldTest {
     for (int i = 0; i < frames; ++i) drawShopScreen();
   }
   const char* savedTexts_[LANGUAGE_TEXT_COUNT] = {};
+  SavedPlayerColours savedColours_{};
 };
 
 }  // namespace shoptest
