@@ -20,17 +20,23 @@ bool debugLogOpen();
 // source is done with. So no stranger makes the log grow faster than a fixed rate.
 class LogQuota {
  public:
-  LogQuota(int lines = 16, uint32_t windowMs = 10000) : lines_(lines), windowMs_(windowMs) {}
+  // alsoSecondLog: the summary goes to DEBUG2.LOG as well, for lines written there.
+  LogQuota(int lines = 16, uint32_t windowMs = 10000, bool alsoSecondLog = false)
+      : lines_(lines), windowMs_(windowMs), alsoSecondLog_(alsoSecondLog) {}
   // True when the line may be written at `now` (milliseconds); the summary of the window before is
   // written first. `what` names the lines for the summary ("unknown messages from 127.0.0.9").
   bool Allow(uint32_t now, const char* what);
   // Writes the summary of what was skipped (a connection that ends) and starts over.
   void Flush(const char* what);
+  // Writes the summary of what was skipped so far but keeps the window: the lines already written still
+  // count, so a source that comes and goes (a stranger that connects again and again) gains no lines.
+  void Report(const char* what);
   uint64_t Skipped() const { return skipped_; }
 
  private:
   int lines_;
   uint32_t windowMs_;
+  bool alsoSecondLog_;
   bool started_ = false;
   uint32_t windowStart_ = 0;
   int logged_ = 0;

@@ -16,7 +16,13 @@ bool LogQuota::Allow(uint32_t now, const char* what) {
 }
 
 void LogQuota::Flush(const char* what) {
-  if (skipped_ != 0) debugLog("... %llu more %s not logged\n", static_cast<unsigned long long>(skipped_), what);
-  skipped_ = 0;
+  Report(what);
   logged_ = 0;
+}
+
+void LogQuota::Report(const char* what) {
+  if (skipped_ == 0) return;
+  debugLog("... %llu more %s not logged\n", static_cast<unsigned long long>(skipped_), what);
+  if (alsoSecondLog_) debugLog2("... %llu more %s not logged\n", static_cast<unsigned long long>(skipped_), what);
+  skipped_ = 0;
 }

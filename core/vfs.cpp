@@ -4,6 +4,8 @@
 #include "core/startup.h"
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -163,6 +165,33 @@ bool addBigFile(const char* path) {
   return true;
 }
 
+namespace {
+// The packs (*.big) in the data directory that are neither mounted nor refused as damaged, as a message
+// lists them.
+std::string packsBesideNotMounted() {
+  std::vector<PlatDirEntry> entries;
+  std::string out;
+  if (!platListDirectory(".", &entries)) return out;
+  auto baseKey = [](const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return upperCopy(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+  };
+  std::vector<std::string> taken;
+  for (const auto& p : gPacks) taken.push_back(baseKey(p->path));
+  for (const std::string& p : gRefusedPacks) taken.push_back(baseKey(p));
+  std::vector<std::string> names;
+  for (const PlatDirEntry& e : entries) {
+    const std::string key = upperCopy(e.name.c_str());
+    const size_t n = key.size();
+    if (e.directory || n <= 4 || key.compare(n - 4, 4, ".BIG") != 0) continue;
+    if (std::find(taken.begin(), taken.end(), key) == taken.end()) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end());  // the same message whatever order the directory lists them in
+  for (const std::string& name : names) out += (out.empty() ? "'" : ", '") + shownPackName(name.c_str()) + "'";
+  return out;
+}
+}  // namespace
+
 void loadPackList() {
   if (gPackListLoaded) return;
   gPackListLoaded = true;
@@ -205,28 +234,24 @@ void loadPackList() {
     if (c == EOF) break;
   }
   const bool unreadable = std::ferror(list) != 0;
+  const int readError = errno;
   std::fclose(list);
   std::string problem;
-  if (unreadable) problem = "kvpak.lst cannot be read";
+  if (unreadable) problem = std::string("kvpak.lst cannot be read (") + std::strerror(readError) + ")";
   else if (tooLongLines && listed == 0) problem = "kvpak.lst holds only overlong lines";
-  if (listed == 0) {
-    // Data written loose needs no pack, and its list is empty; a pack lying beside a list that does not
-    // name it is what went wrong.
-    std::vector<PlatDirEntry> entries;
-    std::string unlisted;
-    if (platListDirectory(".", &entries))
-      for (const PlatDirEntry& e : entries) {
-        const size_t n = e.name.size();
-        if (!e.directory && n > 4 && upperCopy(e.name.c_str()).compare(n - 4, 4, ".BIG") == 0)
-          unlisted += (unlisted.empty() ? "'" : ", '") + shownPackName(e.name.c_str()) + "'";
-      }
-    if (!unlisted.empty())
-      problem += (problem.empty() ? "" : "; ") + std::string("kvpak.lst names no pack; not mounted: ") + unlisted;
-  }
   if (missingCount > 0) {
     if (!problem.empty()) problem += "; ";
-    problem += std::string("kvpak.lst names ") + (missingCount == 1 ? "a pack" : "packs") + " not mounted: " + missing;
+    problem += std::string("kvpak.lst names ") + (missingCount == 1 ? "a pack that cannot be opened: " : "packs that cannot be opened: ") + missing;
     if (missingCount > 3) problem += " and " + std::to_string(missingCount - 3) + " more";
+  }
+  if (listed == 0 || missingCount > 0) {
+    // A list that names no pack, or a pack that is not there (a damaged name), leaves the pack that does
+    // lie beside it unmounted: that pack is what the message must name.
+    const std::string unmounted = packsBesideNotMounted();
+    if (!unmounted.empty()) {
+      if (!problem.empty()) problem += "; ";
+      problem += (listed == 0 && !unreadable ? "kvpak.lst names no pack; not mounted: " : "not mounted: ") + unmounted;
+    }
   }
   if (gPacks.empty() && !problem.empty()) problem += "; no pack is mounted";
   packListProblemText() = problem;

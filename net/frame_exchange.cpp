@@ -42,8 +42,12 @@ int gDoneLength[NET_PEER_SLOTS];
 bool gDoneReal[NET_PEER_SLOTS];  // the player's own message (not a drop, not out)
 char gNetWaitText[NET_WAIT_TEXT_SIZE];
 // A peer's stray packets (refused, stale, far ahead) are logged at a bounded rate; a turn far ahead only
-// once a game: a machine that forges a player's packets must not fill the disk.
-LogQuota gStrayLines[NET_PEER_SLOTS];
+// once a game: a machine that forges a player's packets must not fill the disk. Most of these lines go
+// to DEBUG2.LOG, so the count of those not logged is written there too.
+struct StrayLines : LogQuota {
+  StrayLines() : LogQuota(16, 10000, true) {}
+};
+StrayLines gStrayLines[NET_PEER_SLOTS];
 bool gFarAheadLogged[NET_PEER_SLOTS];
 const char* const STRAY_LINES = "lines on stray packets";
 

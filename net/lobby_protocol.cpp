@@ -197,7 +197,12 @@ void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip) { putAddress(out,
 
 void writeLobbyHello(std::vector<uint8_t>* out, const char* name, int side, int ready) {
   writeLobbyTag(out, LOBBY_TAG_HELO);
-  putText(out, name, LOBBY_NAME_MAX);
+  // The server drops a client whose name holds a control character: whatever the name came from, what
+  // goes out is one the server takes ('?' for each control character, "?" for no name at all).
+  const size_t at = out->size();
+  putText(out, name && name[0] ? name : "?", LOBBY_NAME_MAX);
+  for (size_t i = at + 1; i < out->size(); ++i)
+    if (isControlByte((*out)[i])) (*out)[i] = '?';
   out->push_back(static_cast<uint8_t>(side));
   out->push_back(static_cast<uint8_t>(ready));
 }

@@ -42,8 +42,21 @@ struct Slot {
   bool announced = false;
   uint32_t partialSince = 0;  // when the unfinished bytes in input began to wait
   int unknownRun = 0;         // unknown messages since the last known one
-  LogQuota gotLines;          // "Server got" lines of this connection
 };
+
+// Lines that a remote address causes (its connections accepted, refused and dropped; the messages it
+// sends) are bounded per address, not per connection: a stranger that connects, sends garbage or nothing
+// and closes, again and again, gains no lines by it. The table holds the first addresses seen while the
+// server runs; every further address shares its last entry.
+struct AddressLines {
+  bool used = false;
+  uint32_t ip = 0;
+  char connectionsName[64] = {};  // "connection lines from 127.0.0.9"
+  char messagesName[64] = {};     // "messages from 127.0.0.9"
+  LogQuota connections{16, 10000};
+  LogQuota messages{16, 10000};
+};
+constexpr int ADDRESS_LINES_MAX = 16;
 
 // The slots are the server thread's; the mutex lets tests look at them between passes.
 std::mutex gServerMutex;
@@ -54,6 +67,48 @@ std::thread gServerThread;
 std::atomic<bool> gServerQuit{false};
 // The list is logged as it is sent; clients that change their entries without end do not fill the log.
 LogQuota gSendingLines{32, 10000};
+AddressLines gAddressLines[ADDRESS_LINES_MAX + 1];
+
+AddressLines& linesOf(uint32_t ip) {
+  for (int i = 0; i < ADDRESS_LINES_MAX; ++i) {
+    AddressLines& a = gAddressLines[i];
+    if (a.used && a.ip == ip) return a;
+    if (a.used) continue;
+    a.used = true;
+    a.ip = ip;
+    char text[16];
+    formatIpv4(ip, text, sizeof text);
+    std::snprintf(a.connectionsName, sizeof a.connectionsName, "connection lines from %s", text);
+    std::snprintf(a.messagesName, sizeof a.messagesName, "messages from %s", text);
+    return a;
+  }
+  AddressLines& others = gAddressLines[ADDRESS_LINES_MAX];
+  if (!others.used) {
+    others.used = true;
+    std::snprintf(others.connectionsName, sizeof others.connectionsName, "connection lines from other addresses");
+    std::snprintf(others.messagesName, sizeof others.messagesName, "messages from other addresses");
+  }
+  return others;
+}
+
+// Whether a line about a connection from ip, or about a message from it, may be written now.
+bool connectionLineAllowed(uint32_t ip) {
+  AddressLines& a = linesOf(ip);
+  return a.connections.Allow(netRealTicks(), a.connectionsName);
+}
+bool messageLineAllowed(uint32_t ip) {
+  AddressLines& a = linesOf(ip);
+  return a.messages.Allow(netRealTicks(), a.messagesName);
+}
+
+// Every count not yet written, when the server stops; the table starts empty for the next one.
+void flushAddressLines() {
+  for (AddressLines& a : gAddressLines) {
+    a.connections.Flush(a.connectionsName);
+    a.messages.Flush(a.messagesName);
+    a = AddressLines{};
+  }
+}
 
 // The host's own client connects from this address and takes slot 0 (settled when the server starts).
 std::atomic<uint32_t> gHostPeerIp{IPV4_LOOPBACK};
@@ -68,18 +123,14 @@ bool sleepUnlessQuit(int ms) {
   return !gServerQuit;
 }
 
-// What a slot's skipped lines are summarised as: "messages from 127.0.0.9".
-std::string messagesFrom(const Slot& s) {
-  char text[16];
-  formatIpv4(s.ip, text, sizeof text);
-  return std::string("messages from ") + text;
-}
-
 void dropSlot(int k, const char* why) {
   Slot& s = gSlots[k];
-  s.gotLines.Flush(messagesFrom(s).c_str());
   s.unknownRun = 0;
-  if (why) debugLog("Lobby: slot %d dropped: %s\n", k, why);
+  if (why && connectionLineAllowed(s.ip)) debugLog("Lobby: slot %d dropped: %s\n", k, why);
+  // The count of this address's messages not logged is written while its lines allow one more (else
+  // when its window ends, or when the server stops).
+  AddressLines& a = linesOf(s.ip);
+  if (a.messages.Skipped() != 0 && connectionLineAllowed(s.ip)) a.messages.Report(a.messagesName);
   s.connection.reset();
   s.input.clear();
   s.announced = false;
@@ -148,12 +199,13 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
       break;
     case LOBBY_TAG_PARM: {
       if (!host) {
-        debugLog("Lobby: game parameters from slot %d ignored (only the host sets them)\n", k);
+        if (messageLineAllowed(s.ip)) debugLog("Lobby: game parameters from slot %d ignored (only the host sets them)\n", k);
         break;
       }
       const std::string level = lobbyParameterLevel(m.text);
       if (m.text[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
-        debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
+        if (messageLineAllowed(s.ip))
+          debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
         break;
       }
       std::memcpy(gParameters, m.text, sizeof gParameters);
@@ -165,7 +217,7 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
       break;
     case LOBBY_TAG_SRUN:
       if (!host) {
-        debugLog("Lobby: start request from slot %d ignored\n", k);
+        if (messageLineAllowed(s.ip)) debugLog("Lobby: start request from slot %d ignored\n", k);
         break;
       }
       pass->change = 2;
@@ -173,7 +225,7 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
       break;
     case LOBBY_TAG_BYE:
       if (!host) {
-        debugLog("Lobby: end request from slot %d ignored\n", k);
+        if (messageLineAllowed(s.ip)) debugLog("Lobby: end request from slot %d ignored\n", k);
         break;
       }
       gServerStopRequest = 1;
@@ -212,7 +264,7 @@ bool takeInput(int k, PassResult* pass) {
       return false;
     }
     if (m.tag != LOBBY_TAG_UNKNOWN) s.unknownRun = 0;
-    if (s.gotLines.Allow(netRealTicks(), messagesFrom(s).c_str())) {
+    if (messageLineAllowed(s.ip)) {
       char tag[5] = {};
       std::memcpy(tag, s.input.data() + at, 4);
       for (char& c : tag)
@@ -267,12 +319,14 @@ void acceptConnections() {
     NetAddress peer;
     std::unique_ptr<StreamConnection> c = gListener.Accept(&peer);
     if (!c) return;
-    debugLog("connection accepted\n");
+    if (connectionLineAllowed(peer.ip)) debugLog("connection accepted\n");
     const int k = freeSlotFor(peer.ip);
     if (k < 0) {
-      char text[16];
-      formatIpv4(peer.ip, text, sizeof text);
-      debugLog("Lobby full: connection from %s closed\n", text);
+      if (connectionLineAllowed(peer.ip)) {
+        char text[16];
+        formatIpv4(peer.ip, text, sizeof text);
+        debugLog("Lobby full: connection from %s closed\n", text);
+      }
       continue;  // the connection closes as it goes out of scope
     }
     occupySlot(k, std::move(c), peer.ip);
@@ -291,7 +345,6 @@ void occupySlot(int k, std::unique_ptr<StreamConnection> c, uint32_t ip) {
     s.announced = false;
     s.partialSince = netRealTicks() | 1u;
     s.unknownRun = 0;
-    s.gotLines = LogQuota();
   }
 }
 
@@ -371,6 +424,7 @@ void ServerThread() {
   for (int k = 0; k < LOBBY_SLOTS; ++k)
     if (gSlots[k].connection) dropSlot(k, nullptr);
   gSendingLines.Flush("player list lines");
+  flushAddressLines();
   gServerRunning = 0;
   gListener.Close();
   gLobbyMaxPlayers = 0;
@@ -402,6 +456,7 @@ bool startServerThreadOnly(int maxPlayers) {
     for (Slot& s : gSlots) s = Slot{};
     gParameters[0] = 0;
     gSendingLines = LogQuota{32, 10000};
+    for (AddressLines& a : gAddressLines) a = AddressLines{};
   }
   debugLog("Server initializing...\n");
   debugLog("Server binding...\n");
@@ -451,6 +506,7 @@ void lobbyServerOfflineStart(int maxPlayers, uint32_t hostIp) {
   for (Slot& s : gSlots) s = Slot{};
   gParameters[0] = 0;
   gSendingLines = LogQuota{32, 10000};
+  for (AddressLines& a : gAddressLines) a = AddressLines{};
   gHostPeerIp = hostIp;
   gLobbyMaxPlayers = maxPlayers < 1 ? 1 : maxPlayers > LOBBY_SLOTS ? LOBBY_SLOTS : maxPlayers;
   gServerStopRequest = 0;
@@ -495,6 +551,7 @@ std::vector<uint8_t> lobbyServerOfflineTakeSent() {
 void lobbyServerOfflineStop() {
   std::lock_guard<std::mutex> lock(gServerMutex);
   for (Slot& s : gSlots) s = Slot{};
+  flushAddressLines();
   gOfflineSent = nullptr;
   gOfflineBytes.clear();
   gLobbyMaxPlayers = 0;

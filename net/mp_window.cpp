@@ -280,9 +280,15 @@ void parseMpDat(const char* bytes, size_t size, char* name, size_t nameSize, int
   name[0] = '\0';
   size_t end = 0;
   while (end < size && bytes[end] != '\r' && bytes[end] != '\n' && bytes[end] != '\0') ++end;
-  // Names longer than the buffer are cut; the set-up window itself allows 14 characters.
-  const size_t keep = end < nameSize - 1 ? end : nameSize - 1;
-  std::memcpy(name, bytes, keep);
+  // Names longer than the buffer are cut; the set-up window itself allows 14 characters. A control
+  // character (a tab, an escape) is no part of a name every machine shows and logs, and the lobby drops
+  // a player whose name holds one: a tab reads as a space, the others are left out.
+  size_t keep = 0;
+  for (size_t k = 0; k < end && keep < nameSize - 1; ++k) {
+    const unsigned char c = static_cast<unsigned char>(bytes[k]);
+    if (c == '\t') name[keep++] = ' ';
+    else if (c >= 32 && c != 127) name[keep++] = static_cast<char>(c);
+  }
   name[keep] = '\0';
   size_t i = end;
   while (i < size && bytes[i] != '\n' && bytes[i] != '\0') ++i;  // the rest of the first line

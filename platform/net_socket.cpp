@@ -364,6 +364,14 @@ bool StreamConnection::Connect(const NetAddress& to, int timeoutMs) {
     return false;
   }
   if (localIp != 0) {
+    // The port is chosen at connect, per destination, and the connection's TIME_WAIT after it ends does
+    // not keep a lobby on this machine from listening on that port: a machine that connected often (a
+    // search, a rejoin) can still host.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#ifdef IP_BIND_ADDRESS_NO_PORT
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+#endif
     const sockaddr_in local = toSockaddr(NetAddress{localIp, 0});
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
       lastError = errno;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,42 @@ TEST_F(VfsTest, MissingPackListIsFatal) {
   resetQuitStateForTests();
   EXPECT_EQ(gExits, 1);
   EXPECT_NE(log().find("Unable to open 'kvpak.lst'"), std::string::npos);
+}
+
+// A damaged pack list names what it lists and cannot open, and the pack lying beside it that was
+// therefore not mounted (the one a person must look at); a list that cannot be read at all says so.
+TEST_F(VfsTest, ADamagedPackListNamesThePackBesideIt) {
+  struct Case {
+    const char* what;
+    const char* list;  // nullptr: kvpak.lst is a directory
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"flipped", "kvdbta.big\n", "kvpak.lst names a pack that cannot be opened: 'kvdbta.big'; not mounted: 'kvdata.big', 'other.big'; no pack is mounted"},
+      {"truncated", "kvdata.bi", "kvpak.lst names a pack that cannot be opened: 'kvdata.bi'; not mounted: 'kvdata.big', 'other.big'; no pack is mounted"},
+      {"empty", "", "kvpak.lst names no pack; not mounted: 'kvdata.big', 'other.big'; no pack is mounted"},
+      {"one of two flipped", "other.big\nkvdbta.big\n", "kvpak.lst names a pack that cannot be opened: 'kvdbta.big'; not mounted: 'kvdata.big'"},
+      {"a directory", nullptr, "kvpak.lst cannot be read (Is a directory); not mounted: 'kvdata.big', 'other.big'; no pack is mounted"},
+      {"whole", "kvdata.big\n", ""},
+  };
+  dir.write("kvdata.big", packText({{"x.txt", bytes("x")}}));
+  dir.write("other.big", packText({{"y.txt", bytes("y")}}));
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path() + "/kvpak.lst");
+    if (c.list) {
+      mount(c.list);
+    } else {
+      std::filesystem::create_directory(dir.path() + "/kvpak.lst");
+      shutdownPackFiles();
+      loadPackList();
+    }
+    EXPECT_EQ(packListProblem(), c.problem) << c.what;
+    EXPECT_EQ(readFile("x.txt"), c.problem[0] && std::strstr(c.problem, "'kvdata.big'") ? "<missing>" : "x") << c.what;
+    if (c.problem[0]) {
+      EXPECT_NE(log().find(c.problem), std::string::npos) << c.what;
+    }
+  }
+  std::filesystem::remove_all(dir.path() + "/kvpak.lst");
 }
 
 TEST_F(VfsTest, CorruptPacksAreRefusedWhole) {

@@ -60,16 +60,23 @@ grep -qF "damaged pack: kvdata.big" "$work/data/DEBUG.LOG" || say "the damaged p
 grep -qx "(damaged pack: kvdata.big)" "$work/data/DEBUG.LOG" || say "the damaged pack is not on a line of its own"
 tail -1 "$work/data/DEBUG.LOG" | grep -qF "damaged pack" && say "the damaged pack is appended to the error's own line"
 
-# A damaged pack list (empty, a pack's name flipped, binary, thousands of sections): the fatal message
-# names the list and the pack that was not mounted, not only the first file that could not be found.
-for damage in empty flipped binary sections; do
+# A damaged pack list (empty, a pack's name flipped, binary, thousands of sections, cut short, a
+# directory): the fatal message names the list and the pack beside it that was not mounted, not only the
+# first file that could not be found.
+for damage in empty flipped binary sections truncated directory; do
   fresh
   case $damage in
     empty) : > "$work/data/kvpak.lst"; expect="kvpak.lst names no pack; not mounted: 'kvdata.big'" ;;
-    flipped) sed -i 's/kvdata\.big/kvdbta.big/' "$work/data/kvpak.lst"; expect="not mounted: 'kvdbta.big'" ;;
-    binary) printf 'kv\001\033d\n' > "$work/data/kvpak.lst"; expect="not mounted: 'kv\\x01\\x1bd'" ;;
+    flipped) sed -i 's/kvdata\.big/kvdbta.big/' "$work/data/kvpak.lst"
+             expect="kvpak.lst names a pack that cannot be opened: 'kvdbta.big'; not mounted: 'kvdata.big'" ;;
+    binary) printf 'kv\001\033d\n' > "$work/data/kvpak.lst"
+            expect="a pack that cannot be opened: 'kv\\x01\\x1bd'; not mounted: 'kvdata.big'" ;;
     sections) for i in $(seq 10000); do echo "[section$i]"; done > "$work/data/kvpak.lst"
-              expect="not mounted: '[section1]', '[section2]', '[section3]' and 9997 more; no pack is mounted" ;;
+              expect="cannot be opened: '[section1]', '[section2]', '[section3]' and 9997 more; not mounted: 'kvdata.big'; no pack is mounted" ;;
+    truncated) head -c 9 "$work/data/kvpak.lst" > "$work/lst" && mv "$work/lst" "$work/data/kvpak.lst"
+               expect="a pack that cannot be opened: 'kvdata.bi'; not mounted: 'kvdata.big'" ;;
+    directory) rm "$work/data/kvpak.lst" && mkdir "$work/data/kvpak.lst"
+               expect="kvpak.lst cannot be read (Is a directory); not mounted: 'kvdata.big'; no pack is mounted" ;;
   esac
   KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
   rc=$?

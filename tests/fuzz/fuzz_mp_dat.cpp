@@ -1,5 +1,5 @@
-// Arbitrary bytes as mp.dat: the name always ends inside its buffer, without line ends, and the side stays
-// 0 or 1 whatever the file says.
+// Arbitrary bytes as mp.dat: the name always ends inside its buffer, without line ends or other control
+// characters, and the side stays 0 or 1 whatever the file says.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseMpDat(reinterpret_cast<const char*>(data), size, name, nameSize, &side);
     const void* end = std::memchr(name, 0, nameSize);
     if (!end || name[nameSize] != '#' || (side != 0 && side != 1)) __builtin_trap();
-    if (std::strchr(name, '\n') || std::strchr(name, '\r')) __builtin_trap();
+    // No control character reaches the name: the lobby would drop the player for it.
+    for (const char* c = name; *c; ++c)
+      if (static_cast<unsigned char>(*c) < 32 || *c == 127) __builtin_trap();
   }
   return 0;
 }

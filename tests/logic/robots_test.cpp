@@ -261,7 +261,11 @@ TEST_F(WorldTest, PlacementCountIsLoggedAsTheFileHoldsIt) {
       {"4294967297", "lev.ir: 4294967297 robots, only the first 256 are placed\n", 1},
       {"257", "lev.ir: 257 robots, only the first 256 are placed\n", 1},
       {"-1", "lev.ir: robot count -1 out of range\n", 0},
-      {"123456789012345678901234567890", "lev.ir: robot count 12345678901234567890123... out of range", 1},
+      {"99999999999999999999999", "lev.ir: 99999999999999999999999 robots, only the first 256 are placed\n", 1},
+      // A token longer than any count is refused whole: its tail is not read as the first record.
+      {"123456789012345678901234567890", "lev.ir: robot count 12345678901234567890123... is too long to be a count; no robots placed\n", 0},
+      {"000000000000000000000000001", "lev.ir: robot count 00000000000000000000000... is too long to be a count; no robots placed\n", 0},
+      {"12345678901234567890123x", "lev.ir: robot count 12345678901234567890123... is too long to be a count; no robots placed\n", 0},
       {"many", "lev.ir: no robot count\n", 0},
       {"0001", "", 1},
   };

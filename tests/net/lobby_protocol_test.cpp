@@ -18,6 +18,28 @@ TEST(LobbyProtocol, PlaceholderHelloIsExact) {
   EXPECT_EQ(out, (std::vector<uint8_t>{0x48, 0x45, 0x4C, 0x4F, 0x01, 0x2E, 0x00, 0x00}));
 }
 
+// Whatever name a caller hands over, the hello that goes out is one the server's reader takes: a
+// control character would have the sender dropped as breaking the protocol.
+TEST(LobbyProtocol, HelloNamesGoOutWithoutControlCharacters) {
+  struct Case {
+    const char* name;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"alpha", "alpha"}, {"a\tb\x1b" "c", "a?b?c"}, {"\r\n", "??"}, {"del\x7f", "del?"}, {"", "?"}, {"\xe8" "ert", "\xe8" "ert"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    writeLobbyHello(&out, c.name, 1, 0);
+    LobbyClientMessage m;
+    size_t used = 0;
+    ASSERT_EQ(readLobbyClientMessage(out.data(), out.size(), &m, &used), LOBBY_PARSE_DONE) << c.sent;
+    EXPECT_EQ(used, out.size());
+    EXPECT_STREQ(m.name, c.sent);
+    EXPECT_EQ(m.side, 1);
+  }
+}
+
 TEST(LobbyProtocol, ListExampleIsExactAndReadsBack) {
   LobbyList list;
   const std::string params = "level:dm1,speed:5,boost:1,funds:2000,units:0";

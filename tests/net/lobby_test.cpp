@@ -311,7 +311,17 @@ class LoggedLobby : public Lobby {
     closeDebugLogsForTests();
   }
   std::string Log() const { return readWholeFile(dir.path() + "/DEBUG.LOG"); }
+  // The server on `port` with room for maxPlayers, and the host's client ("alpha") in its list.
+  void StartWithHost(int port, int maxPlayers) {
+    Use(port);
+    ASSERT_TRUE(startServerThreadOnly(maxPlayers));
+    ASSERT_TRUE(hostClient.Connect(LOCAL1, port));
+    ASSERT_TRUE(hostClient.Join(LOCAL1, "alpha", 0, 0));
+    LobbyList list;
+    ASSERT_TRUE(hostClient.LatestList(&list));
+  }
   ScopedTempDir dir;
+  RawClient hostClient;
 };
 
 // Sends up to `total` bytes of `pattern` repeated, in pieces, until the server stops taking them.
@@ -327,13 +337,10 @@ void flood(RawClient* client, const std::vector<uint8_t>& pattern, size_t total)
 // unknown tags): the connection is closed as breaking the protocol after a few, and the log grows by a
 // few lines, whatever the size of the flood.
 TEST_F(LoggedLobby, AConnectionOfUnknownMessagesIsClosedAndTheLogStaysSmall) {
-  Use(46231);
-  ASSERT_TRUE(startServerThreadOnly(4));
-  RawClient host;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46231));
-  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  StartWithHost(46231, 4);
+  if (HasFatalFailure()) return;
+  RawClient& host = hostClient;
   LobbyList list;
-  ASSERT_TRUE(host.LatestList(&list));
   struct Case {
     const char* what;
     std::vector<uint8_t> start, pattern;
@@ -401,6 +408,80 @@ TEST_F(LoggedLobby, RepeatedMessagesAreCountedNotLogged) {
   const std::string log = Log();
   EXPECT_LT(log.size() - before, 4096u) << log.substr(before, 2000);
   EXPECT_NE(log.find("more messages from 127.0.0.2 not logged", before), std::string::npos);
+}
+
+size_t countOf(const std::string& text, const std::string& what, size_t from) {
+  size_t n = 0;
+  for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A stranger that connects again and again (closing at once, sending unknown tags, breaking the
+// protocol, or finding the lobby full) gains no log lines by it: the lines are bounded per address, not
+// per connection, and what was not logged is counted.
+TEST_F(LoggedLobby, ReconnectingAgainAndAgainDoesNotGrowTheLog) {
+  StartWithHost(46251, 2);
+  if (HasFatalFailure()) return;
+  RawClient& host = hostClient;
+  LobbyList list;
+  const size_t before = Log().size();
+  const uint32_t start = netRealTicks();
+  std::vector<uint8_t> unknown, breaking;
+  writeLobbyAddress(&unknown, LOCAL3);
+  for (int i = 0; i < 3; ++i) writeLobbyTag(&unknown, LOBBY_TAG_UNKNOWN);
+  writeLobbyAddress(&breaking, LOCAL3);
+  breaking.insert(breaking.end(), {'H', 'E', 'L', 'O', 0, 0, 0});  // a hello without a name
+  // The free slot: 5,000 connections from 127.0.0.3.
+  for (int i = 0; i < 5000; ++i) {
+    RawClient stranger;
+    ASSERT_TRUE(stranger.Connect(LOCAL3, 46251)) << "connection " << i;
+    if (i % 3 == 1) {
+      ASSERT_TRUE(stranger.Send(unknown)) << "connection " << i;
+    } else if (i % 3 == 2) {
+      // Waiting for the server's close keeps the listener's queue short.
+      ASSERT_TRUE(stranger.Send(breaking)) << "connection " << i;
+      ASSERT_TRUE(stranger.ClosedWithin(2000)) << "connection " << i;
+    }
+  }
+  // A full lobby: 2,000 connections from 127.0.0.4, each closed by the server. (The last stranger's
+  // close is seen first, or the guest would find the lobby full.)
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS] = {true, true};
+  for (int i = 0; i < 200 && open[1]; ++i) {
+    sleepMs(10);
+    lobbyServerSlots(slots, open);
+  }
+  ASSERT_FALSE(open[1]) << "the last stranger's slot stayed taken";
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL2, 46251));
+  ASSERT_TRUE(guest.Join(LOCAL2, "bravo", 0, 0));
+  bool seen = false;
+  for (int i = 0; i < 40 && !seen; ++i) seen = host.LatestList(&list) && list.entries[1].name == std::string("bravo");
+  ASSERT_TRUE(seen) << "the guest never reached the list";
+  for (int i = 0; i < 2000; ++i) {
+    RawClient stranger;
+    ASSERT_TRUE(stranger.Connect(LOCAL4, 46251)) << "connection " << i;
+    ASSERT_TRUE(stranger.ClosedWithin(2000)) << "connection " << i << " stayed open in a full lobby";
+  }
+  // The players were served throughout.
+  std::vector<uint8_t> hello;
+  writeLobbyHello(&hello, "alpha2", 1, 0);
+  ASSERT_TRUE(host.Send(hello));
+  seen = false;
+  for (int i = 0; i < 40 && !seen; ++i) seen = host.LatestList(&list) && list.entries[0].name == std::string("alpha2");
+  EXPECT_TRUE(seen) << "the host's hello never reached the list";
+  EXPECT_STREQ(list.entries[1].name, "bravo");
+  const uint32_t elapsed = netRealTicks() - start;
+  stopServer();
+  const std::string log = Log();
+  // Each address may write a few dozen lines per ten seconds, whatever it does.
+  const size_t windows = elapsed / 10000 + 1;
+  EXPECT_LT(log.size() - before, windows * 6144) << elapsed << " ms:\n" << log.substr(before, 3000);
+  EXPECT_LE(countOf(log, "connection accepted", before), windows * 3 * 16);
+  EXPECT_GE(countOf(log, "Lobby full: connection from 127.0.0.4 closed", before), 1u);
+  EXPECT_NE(log.find("more connection lines from 127.0.0.3 not logged", before), std::string::npos);
+  EXPECT_NE(log.find("more connection lines from 127.0.0.4 not logged", before), std::string::npos);
+  EXPECT_NE(log.find("more messages from 127.0.0.3 not logged", before), std::string::npos);
 }
 #endif
 

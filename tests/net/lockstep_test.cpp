@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -293,20 +294,39 @@ size_t countOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// This machine as player 0 of two, its logs in a directory of the test's own, and player 1 a FakePeer
+// that has answered the handshake; the frame thread runs.
+class LoggedTwoPlayerSession : public NetSession {
+ protected:
+  void Start(int port) {
+    closeDebugLogsForTests();
+    openDebugLogsIn(dir.path());
+    net_port_base = port;
+    const uint32_t two[2] = {LOCAL1, LOCAL2};
+    ASSERT_TRUE(startNetworkSession(two, 2, 0));
+    fake = std::make_unique<FakePeer>(1, LOCAL2);
+    ASSERT_TRUE(fake->socket);
+    fake->echoNewGame();
+    createNetLogic();
+    // Datagrams that the handshake thread took would be lost to the exchange.
+    for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+    ASSERT_EQ(handshakeState(), 0);
+    startFrameThread();
+  }
+  void TearDown() override {
+    NetSession::TearDown();
+    closeDebugLogsForTests();
+  }
+  const TempDir dir;
+  std::unique_ptr<FakePeer> fake;
+};
+
 // A machine that forges a player's packets floods this one with packets for a turn far ahead, broken
 // frame packets and stale ones: the far turn is logged once, the rest at a bounded rate with a count.
-TEST_F(NetSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
-  const TempDir dir;
-  closeDebugLogsForTests();
-  openDebugLogsIn(dir.path());
-  net_port_base = 45290;
-  const uint32_t two[2] = {LOCAL1, LOCAL2};
-  ASSERT_TRUE(startNetworkSession(two, 2, 0));
-  FakePeer peer(1, LOCAL2);
-  ASSERT_TRUE(peer.socket);
-  peer.echoNewGame();
-  createNetLogic();
-  startFrameThread();
+TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
+  Start(45290);
+  if (HasFatalFailure()) return;
+  FakePeer& peer = *fake;
   std::vector<uint8_t> d;
   for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
   ASSERT_FALSE(d.empty());
@@ -327,6 +347,49 @@ TEST_F(NetSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
   EXPECT_GE(countOf(log, "Frame packet of 3 bytes from player 1 refused"), 1u);
   EXPECT_NE(log.find("more lines on stray packets not logged"), std::string::npos);
   EXPECT_LT(log.size(), 16384u) << "6000 stray packets";
+}
+
+// A peer that sends its last turn again, the next turn early and turns long past, thousands of times:
+// DEBUG2.LOG, where those lines go, takes a bounded number of them and says how many more it left out.
+TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
+  Start(45310);
+  if (HasFatalFailure()) return;
+  FakePeer& peer = *fake;
+  const NetAddress machine{LOCAL1, 45310};
+  // Three turns played, each answered by the peer's packet: this machine waits for turn 3.
+  for (uint32_t turn = 0; turn < 3; ++turn) {
+    peer.sendFrame(turn, 0, machine);
+    Turn t;
+    ASSERT_TRUE(nextTurn(&t)) << "turn " << turn;
+  }
+  sleepMs(100);
+  const size_t before = readWholeFile(dir.path() + "/DEBUG2.LOG").size();
+  const uint32_t start = netRealTicks();
+  for (int i = 0; i < 2000; ++i) {
+    peer.sendFrame(2, 0, machine);  // the turn before
+    peer.sendFrame(4, 0, machine);  // the turn after
+    peer.sendFrame(static_cast<uint32_t>(i % 2), 0, machine);  // long past
+    // A receive buffer that overflows loses datagrams, not lines: pace the flood a little.
+    if (i % 100 == 99) sleepMs(20);
+  }
+  sleepMs(300);
+  const uint32_t elapsed = netRealTicks() - start;
+  endNetworkSession();
+  closeDebugLogsForTests();
+  const std::string log2 = readWholeFile(dir.path() + "/DEBUG2.LOG");
+  const std::string added = log2.substr(before);
+  const size_t windows = elapsed / 10000 + 1;
+  const size_t old = countOf(added, "Transmitting packet for old frame (2)");
+  const size_t next = countOf(added, "Received packet for next frame! (4, current = 3)");
+  const size_t past = countOf(added, "Received packet for really old frame!");
+  EXPECT_GE(old, 1u) << added.substr(0, 3000);
+  EXPECT_GE(next, 1u) << added.substr(0, 3000);
+  EXPECT_GE(past, 1u) << added.substr(0, 3000);
+  EXPECT_LE(old + next + past, 16 * windows) << "6000 stray packets";
+  EXPECT_NE(added.find("more lines on stray packets not logged"), std::string::npos) << added.substr(0, 3000);
+  EXPECT_LT(added.size(), 4096 * windows) << added.substr(0, 3000);
+  // The main log says it too.
+  EXPECT_NE(readWholeFile(dir.path() + "/DEBUG.LOG").find("more lines on stray packets not logged"), std::string::npos);
 }
 }  // namespace
 #endif

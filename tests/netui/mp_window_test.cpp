@@ -223,6 +223,11 @@ TEST(MpDat, NameAndSide) {
       {"Bo\nx\n", 1, "Bo", 1},          {"Bo\n7\n", 0, "Bo", 0},
       {"Bo\n-1\n", 1, "Bo", 1},         {"Bo", 1, "Bo", 1},
       {"A very long commander name that never ends\n0", 1, "A very long co", 0},
+      // Control characters never reach the name (the lobby would drop the player): a tab reads as a
+      // space, an escape or a delete is left out; letters of the code page stay.
+      {"Ann\tLee\n1\n", 0, "Ann Lee", 1},    {"\x1b[31mRed\x7f\n0\n", 1, "[31mRed", 0},
+      {"\x01\x02\x1b\n1\n", 0, "", 1},      {"\xe8" "ert\x1b\n0", 1, "\xe8" "ert", 0},
+      {"\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b\x1b" "A very long commander\n0", 1, "A very long co", 0},
   };
   for (const Case& c : cases) {
     char name[MP_NAME_CHARS] = "junk";
@@ -263,6 +268,14 @@ TEST(MpDat, LoadFillsTheWindowAndQueuesTheHello) {
   loadMpDat();
   EXPECT_STREQ(gNameEdit, "Commander");
   EXPECT_EQ(gLocalSide, 0);
+  // A name with control characters goes out cleaned, so the server keeps this player.
+  dir.write("mp.dat", "Ann\tLee\x1b\n1\n");
+  loadMpDat();
+  EXPECT_STREQ(gNameEdit, "Ann Lee");
+  EXPECT_EQ(pendingLobbyOutput().helloName, "Ann Lee");
+  dir.write("mp.dat", "\x1b\x1b\n1\n");
+  loadMpDat();
+  EXPECT_STREQ(gNameEdit, "Commander");
   gLanguageText[1117] = saved;
   gIsLobbyHost = 0;
   resetMultiplayerWindowForTests();
