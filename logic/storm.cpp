@@ -10,14 +10,11 @@
 #include "robots/free_object.h"
 
 namespace {
-Animat* gNukeCloudModel = nullptr;
-int gNukeCloudIndex = -1;
+// Held by entry and serial: a reset of the registry frees every model, and a later model may take the
+// freed entry and even the address.
+AnimatRef gNukeCloudModel;
 
-// The registry slot still holds the model (a reset of the registry frees every model).
-bool nukeCloudLoaded() {
-  return gNukeCloudModel && gNukeCloudIndex >= 0 && gNukeCloudIndex < MAX_ANIMATED_OBJECTS &&
-         gAnimatRegistry[gNukeCloudIndex] == gNukeCloudModel;
-}
+bool nukeCloudLoaded() { return gNukeCloudModel.Alive(); }
 
 int gLiveFlashes = 0;
 int gLiveSmokes = 0;
@@ -124,12 +121,11 @@ int liveStormFlashes() { return gLiveFlashes; }
 bool loadNukeCloudModel() {
   if (nukeCloudLoaded()) return true;
   loadMaterials("effect\\nuke.txt", 0);
-  gNukeCloudModel = createAnimat("effect\\nuke.msh", "effect\\nuke.vue", 1.0f);
+  gNukeCloudModel.Hold(createAnimat("effect\\nuke.msh", "effect\\nuke.vue", 1.0f));
   gLoadScale = 1.0f;
-  gNukeCloudIndex = gNukeCloudModel ? gNukeCloudModel->registryIndex : -1;
   // The ring of smoke is closed: its back faces are culled as any solid's.
-  return gNukeCloudModel != nullptr;
+  return gNukeCloudModel.model != nullptr;
 }
 
-Animat* nukeCloudModel() { return nukeCloudLoaded() ? gNukeCloudModel : nullptr; }
+Animat* nukeCloudModel() { return nukeCloudLoaded() ? gNukeCloudModel.model : nullptr; }
 int liveStormSmokes() { return gLiveSmokes; }
