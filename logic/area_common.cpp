@@ -85,13 +85,10 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
 }
 
 namespace {
-Animat* gAreaModels[AREA_MODEL_COUNT] = {};
-int gAreaModelIndex[AREA_MODEL_COUNT] = {-1, -1, -1, -1, -1};
+// Held by entry and serial: a later model may take a freed model's entry and even its address.
+AnimatRef gAreaModels[AREA_MODEL_COUNT];
 
-bool loaded(int k) {
-  const int i = gAreaModelIndex[k];
-  return gAreaModels[k] && i >= 0 && i < MAX_ANIMATED_OBJECTS && gAnimatRegistry[i] == gAreaModels[k];
-}
+bool loaded(int k) { return gAreaModels[k].Alive(); }
 }  // namespace
 
 float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
@@ -130,8 +127,7 @@ bool loadAreaEffectModels() {
     loadMaterials((base + ".txt").c_str(), 0);
     Animat* a = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), r.scale);
     gLoadScale = 1.0f;
-    gAreaModels[r.which] = a;
-    gAreaModelIndex[r.which] = a ? a->registryIndex : -1;
+    gAreaModels[r.which].Hold(a);
     if (a && r.twoSided) a->ResetNormals();
     if (!a) all = false;
   }
@@ -144,5 +140,5 @@ bool loadAreaEffectModels() {
 
 Animat* areaModel(AreaModel which) {
   if (which < 0 || which >= AREA_MODEL_COUNT) return nullptr;
-  return loaded(which) ? gAreaModels[which] : nullptr;
+  return loaded(which) ? gAreaModels[which].model : nullptr;
 }

@@ -52,14 +52,11 @@ constexpr ModelFiles kFiles[static_cast<int>(EffectModel::Count)] = {
     {"robots\\bigt.txt", "robots\\bigt.msh", "robots\\bigt.msa", false, &alien_weapon_load_scale},
 };
 
-Animat* gModels[static_cast<int>(EffectModel::Count)] = {};
-int gModelIndex[static_cast<int>(EffectModel::Count)] = {};
+// Held by entry and serial: emptying the registry frees every model, and a later model may take a freed
+// model's entry and even its address.
+AnimatRef gModels[static_cast<int>(EffectModel::Count)];
 
-// The registry slot still holds the model (emptying the registry frees every model).
-bool stillLoaded(int k) {
-  return gModels[k] && gModelIndex[k] >= 0 && gModelIndex[k] < MAX_ANIMATED_OBJECTS &&
-         gAnimatRegistry[gModelIndex[k]] == gModels[k];
-}
+bool stillLoaded(int k) { return gModels[k].Alive(); }
 
 bool exists(const char* path) {
   VfsFile file;
@@ -70,8 +67,7 @@ bool exists(const char* path) {
 void loadEffectModels() {
   for (int k = 0; k < static_cast<int>(EffectModel::Count); ++k) {
     if (stillLoaded(k)) continue;
-    gModels[k] = nullptr;
-    gModelIndex[k] = -1;
+    gModels[k] = AnimatRef{};
     const ModelFiles& f = kFiles[k];
     if (!exists(f.mesh) || !exists(f.materials)) {
       debugLog("Effect model %s: not in the data, not drawn\n", f.mesh);
@@ -86,13 +82,12 @@ void loadEffectModels() {
     if (f.seenFromInside) model->ResetNormals();
     model->pivotX = f.pivotX;
     model->pivotY = f.pivotY;
-    gModels[k] = model;
-    gModelIndex[k] = model->registryIndex;
+    gModels[k].Hold(model);
   }
 }
 
 Animat* effectModel(EffectModel kind) {
   const int k = static_cast<int>(kind);
   if (k < 0 || k >= static_cast<int>(EffectModel::Count)) return nullptr;
-  return stillLoaded(k) ? gModels[k] : nullptr;
+  return stillLoaded(k) ? gModels[k].model : nullptr;
 }

@@ -166,6 +166,34 @@ TEST_F(AreaModels, LoadFromTheSampleDataAndSetTheWaveRadius) {
   EXPECT_NEAR(modelLargestX(nukeCloudModel()) * nuke_end_scale, static_cast<float>(nuke_range), 0.1f * nuke_range);
 }
 
+// Models freed from the registry are not taken for loaded when later models fill the same entries
+// (a freed model's block, and so its address, may be handed out again): the next load makes them anew.
+TEST_F(AreaModels, AModelFreedIsNotMistakenForALaterOneInItsPlace) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  ASSERT_NE(nukeCloudModel(), nullptr);
+  // Freed as a reset of the registry frees them, the other models of the level staying.
+  std::vector<Animat*> freed{nukeCloudModel()};
+  for (int k = 0; k < AREA_MODEL_COUNT; ++k) freed.push_back(areaModel(static_cast<AreaModel>(k)));
+  for (auto it = freed.rbegin(); it != freed.rend(); ++it) destroyAnimat(*it);
+  // Other models, made in the same order from the same files at other sizes, in the entries (and
+  // blocks) the freed ones held.
+  std::vector<Animat*> others;
+  for (const char* base : {"effect\\grenade", "effect\\disturb", "effect\\nuke", "effect\\granat", "effect\\cl",
+                           "effect\\qlka"}) {
+    Animat* a = createAnimat((std::string(base) + ".msh").c_str(), (std::string(base) + ".vue").c_str(), 0.045f);
+    ASSERT_NE(a, nullptr) << base << log();
+    others.push_back(a);
+  }
+  gLoadScale = 1.0f;
+  for (int k = 0; k < AREA_MODEL_COUNT; ++k) EXPECT_EQ(areaModel(static_cast<AreaModel>(k)), nullptr) << k;
+  EXPECT_EQ(nukeCloudModel(), nullptr);
+  gDisturbModelRadius = 1.0f;
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  EXPECT_NEAR(gDisturbModelRadius, 100.0f, 0.01f);
+  for (int k = 0; k < AREA_MODEL_COUNT; ++k)
+    for (const Animat* other : others) EXPECT_NE(areaModel(static_cast<AreaModel>(k)), other) << k;
+}
+
 TEST_F(AreaModels, WithoutTheDisturbModelTheWaveKeepsItsRadius) {
   // No data mounted: nothing loads and the waves keep the sample radius (with a logged line).
   shutdownPackFiles();

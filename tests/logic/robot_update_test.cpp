@@ -1,5 +1,7 @@
 // The robot's per-frame update: the conditions that weapons and terrain put on it (infection, oil, deep
 // water and acid), the order of its steps, the seek step's re-planning and a removed target let go.
+#include <cmath>
+
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
 #include "core/startup.h"
@@ -404,6 +406,25 @@ TEST_F(RobotUpdate, IdleAndAcidAbortTheMoveWithoutStoppingTheWalk) {
     r->to_be_removed = 1;
     removeDeadRobots();
   }
+}
+
+// A robot whose behaviour stops walking the route (a script sets it idle directly) still finishes the
+// step it is taking: the step ends within the arrival distance (d² < 50) of the next cell's centre and the
+// robot holds that one cell, not two.
+TEST_F(RobotUpdate, AStepUnderWayIsFinishedWhenTheBehaviourStopsWalking) {
+  Robot* r = robotAt(0, 3, 3);
+  r->OrderMove(RoutePoint{8, 3, 0});
+  for (int i = 0; i < 200 && !(r->legs->segment_walking && std::fmod(r->pos[0], 200.0f) != 100.0f); ++i)
+    r->Update();
+  ASSERT_TRUE(r->legs->segment_walking);
+  ASSERT_NE(std::fmod(r->pos[0], 200.0f), 100.0f);
+  r->behavior = BEH_IDLE;
+  for (int i = 0; i < 200 && r->legs->segment_walking; ++i) r->Update();
+  EXPECT_FALSE(r->legs->segment_walking);
+  const float dx = r->pos[0] - static_cast<float>(200 * r->legs->cell.x + 100);
+  const float dy = r->pos[1] - static_cast<float>(200 * r->legs->cell.y + 100);
+  EXPECT_LT(dx * dx + dy * dy, 50.0f);
+  EXPECT_GT(r->legs->cell.x, 3);
 }
 
 // A robot record starts with no energy and a full energy of 1 until CreateRobot gives it the legs'.

@@ -1,5 +1,6 @@
 // The texts the game frame prints big and centred over the battlefield (the result, the network quit
-// question, the pause) fit the 640-pixel screen line by line in the sample big font.
+// question, the pause) fit the 640-pixel screen line by line in the sample big font; so do the side
+// selection's captions, beside the two company emblems.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,14 +15,23 @@
 
 namespace {
 // The text of a number in the generator's language tables, "" when none has it.
+// The second column of the row whose first column is key in one of the generator's tables, "" when none.
+std::string generatedRow(const std::string& table, const std::string& key) {
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tools/gen/" + table + ".tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.compare(0, tab, key) != 0) continue;
+    const size_t end = line.find('\t', tab + 1);
+    return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
+  }
+  return "";
+}
+
 std::string generatedText(int number) {
   for (const char* table : {"interface", "messages", "core", "levels", "robots"}) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/tools/gen/lang/" + table + ".tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-      const size_t tab = line.find('\t');
-      if (tab != std::string::npos && line.compare(0, tab, std::to_string(number)) == 0) return line.substr(tab + 1);
-    }
+    const std::string text = generatedRow(std::string("lang/") + table, std::to_string(number));
+    if (!text.empty()) return text;
   }
   return "";
 }
@@ -50,6 +60,21 @@ TEST_F(BigTexts, EveryLineFitsTheScreen) {
       EXPECT_GE(320 - w / 2, 0) << number << ": " << line;
       EXPECT_LE(322 - w / 2 + w, 640) << number << ": " << line << " is " << w << " pixels wide";
     }
+  }
+}
+
+// The side selection prints texts 0 to 2 centred on `cyl_x`, its shadow two pixels to the right: each
+// line whole on the picture and clear of the left edge of the upper emblem's area (x 436).
+TEST_F(BigTexts, TheSideCaptionsFitLeftOfTheEmblems) {
+  const std::string centre = generatedRow("adjust/intro", "cyl_x");
+  ASSERT_FALSE(centre.empty());
+  const int cx = std::stoi(centre);
+  for (const int number : {0, 1, 2}) {
+    const std::string line = generatedRow("lang/intro", std::to_string(number));
+    ASSERT_FALSE(line.empty()) << number;
+    const int w = gFontBigfont.TextWidth(line.c_str());
+    EXPECT_GE(cx - w / 2, 0) << number << ": " << line << " is " << w << " pixels wide";
+    EXPECT_LE(cx - w / 2 + w + 2, 436) << number << ": " << line << " is " << w << " pixels wide";
   }
 }
 

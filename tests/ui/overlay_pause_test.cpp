@@ -1,5 +1,6 @@
 // The game overlay's pause screen (local and network pause alike) and the network's waiting message,
 // drawn into the software build's frame.
+#include "battlefield/grid.h"
 #include "core/lang.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -8,10 +9,12 @@
 #include "net/lockstep.h"
 #include "platform/platform.h"
 #include "render/render.h"
+#include "robots/robot.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_paths.h"
 #include "ui/gameplay.h"
+#include "ui/small_map.h"
 #include "ui/viewport.h"
 #include "ui/view.h"
 
@@ -57,7 +60,21 @@ class OverlayPause : public ::testing::Test {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) gScreenPtr[y * (gScreenPitch / 2) + x] = grey;
     unlockFrame();
+    // Robots another test left in the list would put their marks over the texts, and the small map's
+    // camera mark follows the camera and the map another test left: no robots, and the camera mark in
+    // the frame's top right corner, away from the texts.
+    Robot* const robots = gRobots;
+    const ViewParams camera = view;
+    const int32_t mapX = map_size_x, mapY = map_size_y, centreX = gMapCentreX, centreY = gMapCentreY;
+    gRobots = nullptr;
+    map_size_x = map_size_y = 64;
+    view.x = view.y = 6400.0f;
+    gMapCentreX = 580;
+    gMapCentreY = 40;
     drawGameOverlay();
+    gRobots = robots;
+    view = camera;
+    map_size_x = mapX, map_size_y = mapY, gMapCentreX = centreX, gMapCentreY = centreY;
     EXPECT_EQ(lockFrame(), 1);
     std::vector<uint16_t> out(640 * 480);
     for (int y = 0; y < 480; ++y)
