@@ -175,8 +175,10 @@ void dxEnumTextureFormats() {
 void dxGetVideoMemory() {
   uint32_t total = 0, free = 0;
   device->AvailableTextureMemory(&total, &free);
+  // Without 8-bit textures the same textures take twice the memory. The flag is only ever set here: the
+  // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
-  lowQualityTextures = free < need ? 1 : 0;
+  if (free < need) lowQualityTextures = 1;
   debugLog("Free video memory: %u\n", free);
 }
 

@@ -81,11 +81,12 @@ void drawScene(bool onlyBattlefield) {
   drawFreeObjects();
   if (!hide_robot_extras) drawRobotExtras();
   dxFlushTriangles();
-  if (!onlyBattlefield) {
+  // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
+  if (!onlyBattlefield || gMenuBackdropFrame) {
     // The small map lies over the rain and snow.
     drawRain();
     drawSnow();
-    drawSmallMap();
+    if (!gMenuBackdropFrame) drawSmallMap();
     if (!hide_pending_robot) drawPendingRobot();
   }
   dxFlushTriangles();

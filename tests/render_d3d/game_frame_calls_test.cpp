@@ -15,6 +15,8 @@
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
+#include "battlefield/weather.h"
+#include "render/d3d/weather_d3d.h"
 
 extern int32_t wireframe, hide_shadows;
 
@@ -150,5 +152,30 @@ TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
   displayFrame(false);
   EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
   EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+}
+// The menus' backdrop is a battlefield-only frame that still shows the weather; a plain battlefield-only
+// frame does not.
+TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
+  const int32_t savedEnable = enable_rain, savedReady = gRainReady;
+  enable_rain = 1;
+  gRainReady = 1;
+  const uint32_t logic = gLogicFrame;
+  for (const bool backdrop : {false, true}) {
+    ASSERT_EQ(beginScreenScene(), 1);
+    gDxWeather.streaks = -1;
+    dev_->calls.clear();
+    gMenuBackdropFrame = backdrop ? 1 : 0;
+    displayFrame(true);
+    gMenuBackdropFrame = 0;
+    if (backdrop)
+      EXPECT_GE(gDxWeather.streaks, 0) << "the rain is drawn";
+    else
+      EXPECT_EQ(gDxWeather.streaks, -1) << "no rain";
+    EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
+    endScreenScene();
+  }
+  EXPECT_EQ(gLogicFrame, logic) << "no logic step behind the menus";
+  enable_rain = savedEnable;
+  gRainReady = savedReady;
 }
 }  // namespace
