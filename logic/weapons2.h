@@ -41,6 +41,10 @@ class Laser : public Rocket {
   int32_t flightFrames = 0;
 };
 
+// The bolt quad's corners in drawing coordinates: rear and front end, each at both sides of the heading,
+// the ends tilted by laser_slope times the flight's vertical over horizontal speed.
+void laserBoltCorners(const Laser& bolt, float q[4][3]);
+
 // Holds a bolt and launches it after a delay.
 class LaserLaunch : public FreeObject {
  public:
