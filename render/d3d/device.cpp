@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "ui/camera_control.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,8 @@ void openDisplay() {
     device = gOwnedDevice;
   }
   dxOpen = 1;
+  // This build's camera glides to a stop.
+  gCameraGlides = true;
   debugLog("Creating DirectDraw2 object\n");
   debugLog("Setting cooperative level\n");
   debugLog("GL renderer: %s\n", device->Renderer().c_str());
@@ -256,6 +259,7 @@ void openDisplay() {
 void closeDisplay() {
   debugLog("%s = %d\n", "dxOpen", dxOpen);
   if (!dxOpen) return;
+  gCameraGlides = false;
   dxFlushTriangles();
   clearTextureMemory();
   gResidentBank = -1;
