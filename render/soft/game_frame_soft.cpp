@@ -12,6 +12,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
+#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/ground_view.h"
 #include "render/render.h"
@@ -106,7 +107,9 @@ void displayFrame(bool onlyBattlefield) {
   gConstantColor = 0xFFFFFFFFu;
   if (!hide_obstacles) drawObstaclesOpaque(0);
   stampsBeforeRobots();
-  if (!hide_robots) drawRobots();
+  // Hidden robots are still placed for the frame.
+  if (hide_robots) prepareRobotsDraw();
+  else drawRobots();
   flushSpans();
   {
     const uint32_t saved = gRenderState;
