@@ -79,6 +79,7 @@ PlatDeviceKind platDeviceIdKind(const PlatDeviceId& id);
 // What the device can do, read once after creation.
 struct PlatDeviceCaps {
   bool mipNearest = true, linear = true, squareOnly = false, stippledAlpha = false;
+  bool flatStippledAlpha = false;  // stippled alpha under flat shading (stippledAlpha: under Gouraud)
   bool blendSrcAlpha = true, blendInvSrcAlpha = true, blendSrcColor = true, blendInvSrcColor = true;
   bool blendOne = true, modulateAlpha = true, nonLocalVidMem = false;
   int minTextureWidth = 0, minTextureHeight = 0;

@@ -132,7 +132,11 @@ void dxCheckBlendCaps(const PlatDeviceCaps& caps) {
   } else {
     debugLog("Support for stippled alpha found\n");
     if (noBlending) stipple = true;
+  }
+  // Flat stippling alone is enough.
+  if (caps.flatStippledAlpha) {
     debugLog("Support for flat stippled alpha found\n");
+    if (noBlending) stipple = true;
   }
   if (noStipple) stipple = false;
   if (disable_blending) {

@@ -457,3 +457,25 @@ TEST_F(D3dRecording, ShortTextureMemoryOnlySetsLowQuality) {
   lowQualityTextures = 0;
 }
 }  // namespace
+
+// Stippled alpha stands in for blending on a device without blending when it can stipple under Gouraud
+// or under flat shading: flat stippling alone is enough.
+namespace {
+TEST_F(D3dRecording, FlatStipplingAloneIsEnoughForTheFallBack) {
+  struct Case {
+    bool gouraud, flat, blend;
+    bool stipple;
+  } cases[] = {
+      {false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+      {true, true, false, true},    {false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    PlatDeviceCaps caps;
+    caps.blendOne = caps.blendSrcAlpha = caps.blendInvSrcAlpha = caps.blendSrcColor = caps.blendInvSrcColor = c.blend;
+    caps.stippledAlpha = c.gouraud;
+    caps.flatStippledAlpha = c.flat;
+    open(caps);
+    EXPECT_EQ(stipple, c.stipple) << c.gouraud << c.flat << c.blend;
+  }
+}
+}  // namespace
