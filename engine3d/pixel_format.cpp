@@ -32,116 +32,117 @@ struct ErrorName {
   const char* text;
 };
 
-// Result codes of the DirectDraw-style (0x8876xxxx), generic COM and Direct3D-style families.
+// Result codes of the DirectDraw-style (0x8876xxxx) and Direct3D-style families and the four generic
+// COM codes DirectDraw reports. Every code once; any other code is unsupported.
 constexpr uint32_t dd(uint32_t n) { return 0x88760000u + n; }
 const ErrorName kErrorNames[] = {
-    {0, "No error."},
-    {dd(5), "This object is already initialized."},
-    {dd(10), "This surface can not be attached to the requested surface."},
-    {dd(20), "This surface can not be detached from the requested surface."},
-    {dd(40), "Support is currently not available."},
-    {dd(55), "An exception was encountered while performing the requested operation."},
-    {0x80004005u, "Generic failure."},
-    {dd(90), "DDERR_HEIGHTALIGN"},
-    {dd(95), "DDERR_INCOMPATIBLEPRIMARY"},
-    {dd(100), "DDERR_INVALIDCAPS"},
-    {dd(110), "DDERR_INVALIDCLIPLIST"},
-    {dd(120), "DDERR_INVALIDMODE"},
-    {dd(130), "DDERR_INVALIDOBJECT"},
-    {0x80070057u, "One or more of the parameters passed to the function are incorrect."},
-    {dd(145), "DDERR_INVALIDPIXELFORMAT"},
-    {dd(150), "DDERR_INVALIDRECT"},
-    {dd(160), "DDERR_LOCKEDSURFACES"},
-    {dd(170), "DDERR_NO3D"},
-    {dd(180), "DDERR_NOALPHAHW"},
-    {dd(205), "DDERR_NOCLIPLIST"},
-    {dd(210), "DDERR_NOCOLORCONVHW"},
-    {dd(212), "DDERR_NOCOOPERATIVELEVELSET"},
-    {dd(215), "DDERR_NOCOLORKEY"},
-    {dd(220), "DDERR_NOCOLORKEYHW"},
-    {dd(222), "DDERR_NODIRECTDRAWSUPPORT"},
-    {dd(225), "DDERR_NOEXCLUSIVEMODE"},
-    {dd(230), "DDERR_NOFLIPHW"},
-    {dd(240), "DDERR_NOGDI"},
-    {dd(250), "DDERR_NOMIRRORHW"},
-    {dd(255), "DDERR_NOTFOUND"},
-    {dd(260), "DDERR_NOOVERLAYHW"},
-    {dd(280), "DDERR_NORASTEROPHW"},
-    {dd(290), "DDERR_NOROTATIONHW"},
-    {dd(310), "DDERR_NOSTRETCHHW"},
-    {dd(316), "DDERR_NOT4BITCOLOR"},
-    {dd(317), "DDERR_NOT4BITCOLORINDEX"},
-    {dd(320), "DDERR_NOT8BITCOLOR"},
-    {dd(330), "DDERR_NOTEXTUREHW"},
-    {dd(335), "DDERR_NOVSYNCHW"},
-    {dd(340), "DDERR_NOZBUFFERHW"},
-    {dd(350), "DDERR_NOZOVERLAYHW"},
-    {dd(360), "DDERR_OUTOFCAPS"},
-    {0x8007000Eu, "DDERR_OUTOFMEMORY"},
-    {dd(380), "DDERR_OUTOFVIDEOMEMORY"},
-    {dd(382), "DDERR_OVERLAYCANTCLIP"},
-    {dd(384), "DDERR_OVERLAYCOLORKEYONLYONEACTIVE"},
-    {dd(387), "DDERR_PALETTEBUSY"},
-    {dd(400), "DDERR_COLORKEYNOTSET"},
-    {dd(410), "DDERR_SURFACEALREADYATTACHED"},
-    {dd(420), "DDERR_SURFACEALREADYDEPENDENT"},
-    {dd(430), "DDERR_SURFACEBUSY"},
-    {dd(435), "DDERR_CANTLOCKSURFACE"},
-    {dd(440), "DDERR_SURFACEISOBSCURED"},
-    {dd(450), "DDERR_SURFACELOST"},
-    {dd(460), "DDERR_SURFACENOTATTACHED"},
-    {dd(470), "DDERR_TOOBIGHEIGHT"},
-    {dd(480), "DDERR_TOOBIGSIZE"},
-    {dd(490), "DDERR_TOOBIGWIDTH"},
-    {0x80004001u, "DDERR_UNSUPPORTED"},
-    {dd(510), "DDERR_UNSUPPORTEDFORMAT"},
-    {dd(520), "DDERR_UNSUPPORTEDMASK"},
-    {dd(537), "DDERR_VERTICALBLANKINPROGRESS"},
-    {dd(540), "DDERR_WASSTILLDRAWING"},
-    {dd(560), "DDERR_XALIGN"},
-    {dd(561), "DDERR_INVALIDDIRECTDRAWGUID"},
-    {dd(562), "DDERR_DIRECTDRAWALREADYCREATED"},
-    {dd(563), "DDERR_NODIRECTDRAWHW"},
-    {dd(564), "DDERR_PRIMARYSURFACEALREADYEXISTS"},
-    {dd(565), "DDERR_NOEMULATION"},
-    {dd(566), "DDERR_REGIONTOOSMALL"},
-    {dd(567), "DDERR_CLIPPERISUSINGHWND"},
-    {dd(568), "DDERR_NOCLIPPERATTACHED"},
-    {dd(569), "DDERR_NOHWND"},
-    {dd(570), "DDERR_HWNDSUBCLASSED"},
-    {dd(571), "DDERR_HWNDALREADYSET"},
-    {dd(572), "DDERR_NOPALETTEATTACHED"},
-    {dd(573), "DDERR_NOPALETTEHW"},
-    {dd(574), "DDERR_BLTFASTCANTCLIP"},
-    {dd(575), "DDERR_NOBLTHW"},
-    {dd(576), "DDERR_NODDROPSHW"},
-    {dd(577), "DDERR_OVERLAYNOTVISIBLE"},
-    {dd(578), "DDERR_NOOVERLAYDEST"},
-    {dd(579), "DDERR_INVALIDPOSITION"},
-    {dd(580), "DDERR_NOTAOVERLAYSURFACE"},
-    {dd(581), "DDERR_EXCLUSIVEMODEALREADYSET"},
-    {dd(582), "DDERR_NOTFLIPPABLE"},
-    {dd(583), "DDERR_CANTDUPLICATE"},
-    {dd(584), "DDERR_NOTLOCKED"},
-    {dd(585), "DDERR_CANTCREATEDC"},
-    {dd(586), "DDERR_NODC"},
-    {dd(587), "DDERR_WRONGMODE"},
-    {dd(588), "DDERR_IMPLICITLYCREATED"},
-    {dd(589), "DDERR_NOTPALETTIZED"},
-    {dd(590), "DDERR_UNSUPPORTEDMODE"},
-    {dd(591), "DDERR_NOMIPMAPHW"},
-    {dd(592), "DDERR_INVALIDSURFACETYPE"},
-    {dd(600), "DDERR_NOOPTIMIZEHW"},
-    {dd(601), "DDERR_NOTLOADED"},
-    {dd(620), "DDERR_DCALREADYCREATED"},
-    {dd(640), "DDERR_CANTPAGELOCK"},
-    {dd(660), "DDERR_CANTPAGEUNLOCK"},
-    {dd(680), "DDERR_NOTPAGELOCKED"},
-    {dd(690), "DDERR_MOREDATA"},
-    {dd(695), "DDERR_VIDEONOTACTIVE"},
-    {dd(699), "DDERR_DEVICEDOESNTOWNSURFACE"},
-    {0x80004002u, "DDERR_NOINTERFACE"},
-    {0x80040110u, "DDERR_NOAGGREGATION"},
+    // DirectDraw: one sentence on what the result means.
+    {0, "No error."},  // DD_OK
+    {dd(5), "This object is already initialized."},  // DDERR_ALREADYINITIALIZED
+    // DDERR_BLTFASTCANTCLIP
+    {dd(574), "A fast blit cannot be done while a clipper is attached to the source surface."},
+    {dd(10), "This surface can not be attached to the requested surface."},  // DDERR_CANNOTATTACHSURFACE
+    {dd(20), "This surface can not be detached from the requested surface."},  // DDERR_CANNOTDETACHSURFACE
+    {dd(585), "No device context could be created for this surface."},  // DDERR_CANTCREATEDC
+    {dd(583), "Primary surfaces and surfaces attached to others cannot be duplicated."},  // DDERR_CANTDUPLICATE
+    // DDERR_CLIPPERISUSINGHWND
+    {dd(567), "A clip list cannot be set on a clipper that is already watching a window."},
+    {dd(400), "No source color key has been set for the operation."},  // DDERR_COLORKEYNOTSET
+    {dd(40), "Support is currently not available."},  // DDERR_CURRENTLYNOTAVAIL
+    // DDERR_DIRECTDRAWALREADYCREATED
+    {dd(562), "A DirectDraw object for this device has already been created by this process."},
+    {dd(55), "An exception was encountered while performing the requested operation."},  // DDERR_EXCEPTION
+    {dd(581), "Another application already holds exclusive mode."},  // DDERR_EXCLUSIVEMODEALREADYSET
+    {0x80004005u, "Generic failure."},  // DDERR_GENERIC
+    {dd(90), "The height of the rectangle is not a multiple of the required alignment."},  // DDERR_HEIGHTALIGN
+    // DDERR_HWNDALREADYSET
+    {dd(571), "The cooperative-level window cannot change while surfaces or palettes exist."},
+    {dd(570), "The window's state cannot be restored because DirectDraw has subclassed it."},  // DDERR_HWNDSUBCLASSED
+    {dd(588), "This surface was created implicitly and cannot be restored."},  // DDERR_IMPLICITLYCREATED
+    {dd(95), "The requested surface does not match the existing primary surface."},  // DDERR_INCOMPATIBLEPRIMARY
+    {dd(100), "One or more of the capability bits passed to the function are incorrect."},  // DDERR_INVALIDCAPS
+    {dd(110), "The clip list passed to the function is not supported."},  // DDERR_INVALIDCLIPLIST
+    // DDERR_INVALIDDIRECTDRAWGUID
+    {dd(561), "The GUID passed to the function is not a valid DirectDraw driver identifier."},
+    {dd(120), "The requested display mode is not supported."},  // DDERR_INVALIDMODE
+    {dd(130), "The object passed to the function is not a valid DirectDraw object."},  // DDERR_INVALIDOBJECT
+    {0x80070057u, "One or more of the parameters passed to the function are incorrect."},  // DDERR_INVALIDPARAMS
+    {dd(145), "The pixel format given for the surface is not valid."},  // DDERR_INVALIDPIXELFORMAT
+    {dd(579), "The overlay's position on the destination surface is not valid."},  // DDERR_INVALIDPOSITION
+    {dd(150), "The rectangle passed to the function is not valid."},  // DDERR_INVALIDRECT
+    {dd(160), "The operation cannot be done while one or more surfaces are locked."},  // DDERR_LOCKEDSURFACES
+    {dd(170), "There is no 3D hardware present."},  // DDERR_NO3D
+    {dd(180), "There is no alpha blending hardware present."},  // DDERR_NOALPHAHW
+    {dd(575), "There is no blitting hardware present."},  // DDERR_NOBLTHW
+    {dd(205), "No clip list is available."},  // DDERR_NOCLIPLIST
+    {dd(568), "No clipper is attached to this surface."},  // DDERR_NOCLIPPERATTACHED
+    {dd(210), "There is no color conversion hardware present."},  // DDERR_NOCOLORCONVHW
+    {dd(215), "Surface doesn't currently have a color key"},  // DDERR_NOCOLORKEY
+    {dd(220), "There is no hardware support for the destination color key."},  // DDERR_NOCOLORKEYHW
+    {dd(212), "The function was called before the cooperative level was set."},  // DDERR_NOCOOPERATIVELEVELSET
+    {dd(586), "No device context has ever been created for this surface."},  // DDERR_NODC
+    {dd(576), "There is no hardware support for DirectDraw raster operations."},  // DDERR_NODDROPSHW
+    // DDERR_NODIRECTDRAWHW
+    {dd(563), "There is no DirectDraw hardware and emulation alone cannot do the operation."},
+    {dd(565), "The software emulation of the operation is not available."},  // DDERR_NOEMULATION
+    // DDERR_NOEXCLUSIVEMODE
+    {dd(225), "The operation requires exclusive mode, which the application does not hold."},
+    {dd(230), "Flipping visible surfaces is not supported by the hardware."},  // DDERR_NOFLIPHW
+    {dd(240), "There is no GDI present."},  // DDERR_NOGDI
+    {dd(569), "No window has been set for the cooperative level."},  // DDERR_NOHWND
+    {dd(250), "There is no hardware support for mirroring."},  // DDERR_NOMIRRORHW
+    {dd(578), "The overlay has no destination surface set."},  // DDERR_NOOVERLAYDEST
+    {dd(260), "There is no overlay hardware present."},  // DDERR_NOOVERLAYHW
+    {dd(572), "No palette is attached to this surface."},  // DDERR_NOPALETTEATTACHED
+    {dd(573), "There is no hardware support for 16 or 256 color palettes."},  // DDERR_NOPALETTEHW
+    {dd(280), "There is no hardware support for the requested raster operation."},  // DDERR_NORASTEROPHW
+    {dd(290), "There is no hardware support for rotation."},  // DDERR_NOROTATIONHW
+    {dd(310), "There is no hardware support for stretching."},  // DDERR_NOSTRETCHHW
+    {dd(316), "The surface does not use a 4-bit color palette where one is required."},  // DDERR_NOT4BITCOLOR
+    // DDERR_NOT4BITCOLORINDEX
+    {dd(317), "The surface does not use a 4-bit indexed color palette where one is required."},
+    {dd(320), "The surface does not use an 8-bit color palette where one is required."},  // DDERR_NOT8BITCOLOR
+    {dd(580), "The surface is not an overlay surface."},  // DDERR_NOTAOVERLAYSURFACE
+    {dd(330), "There is no texture mapping hardware present."},  // DDERR_NOTEXTUREHW
+    {dd(582), "The surface cannot be flipped."},  // DDERR_NOTFLIPPABLE
+    {dd(255), "The requested item was not found."},  // DDERR_NOTFOUND
+    {dd(584), "The surface was not locked, so it cannot be unlocked."},  // DDERR_NOTLOCKED
+    {dd(589), "The surface does not use a palette."},  // DDERR_NOTPALETTIZED
+    {dd(335), "There is no hardware support for vertical blank synchronized operations."},  // DDERR_NOVSYNCHW
+    {dd(340), "There is no hardware support for Z-buffers."},  // DDERR_NOZBUFFERHW
+    {dd(350), "There is no hardware support for Z-ordering overlays."},  // DDERR_NOZOVERLAYHW
+    {dd(360), "The hardware needed for the operation has already been allocated."},  // DDERR_OUTOFCAPS
+    {0x8007000Eu, "DirectDraw does not have enough memory to perform the operation."},  // DDERR_OUTOFMEMORY
+    {dd(380), "DirectDraw does not have enough memory to perform the operation."},  // DDERR_OUTOFVIDEOMEMORY
+    {dd(382), "The hardware cannot clip overlays."},  // DDERR_OVERLAYCANTCLIP
+    {dd(384), "Only one color key can be active on an overlay at a time."},  // DDERR_OVERLAYCOLORKEYONLYONEACTIVE
+    {dd(577), "The overlay is hidden, so its position cannot be read."},  // DDERR_OVERLAYNOTVISIBLE
+    {dd(387), "The palette is locked by another thread."},  // DDERR_PALETTEBUSY
+    {dd(564), "This process has already created a primary surface."},  // DDERR_PRIMARYSURFACEALREADYEXISTS
+    {dd(566), "The region passed for the clip list is too small."},  // DDERR_REGIONTOOSMALL
+    // DDERR_SURFACEALREADYATTACHED
+    {dd(410), "This surface is already attached to the surface it is being attached to."},
+    // DDERR_SURFACEALREADYDEPENDENT
+    {dd(420), "This surface already depends on the surface it is being made dependent on."},
+    {dd(430), "The surface is locked by another thread and cannot be accessed."},  // DDERR_SURFACEBUSY
+    {dd(440), "Access to the surface is refused because it is obscured."},  // DDERR_SURFACEISOBSCURED
+    // DDERR_SURFACELOST
+    {dd(450), "Access to this surface is being refused because the surface memory is "
+          "gone. The DirectDrawSurface object representing this surface should have Restore called on it."},
+    {dd(460), "The requested surface is not attached."},  // DDERR_SURFACENOTATTACHED
+    {dd(470), "The requested height is larger than the hardware allows."},  // DDERR_TOOBIGHEIGHT
+    {dd(480), "The requested size is larger than the hardware allows."},  // DDERR_TOOBIGSIZE
+    {dd(490), "The requested width is larger than the hardware allows."},  // DDERR_TOOBIGWIDTH
+    {0x80004001u, "Action not supported."},  // DDERR_UNSUPPORTED
+    {dd(510), "The requested pixel format is not supported."},  // DDERR_UNSUPPORTEDFORMAT
+    {dd(520), "The bit mask in the pixel format is not supported."},  // DDERR_UNSUPPORTEDMASK
+    {dd(537), "A vertical blank is in progress."},  // DDERR_VERTICALBLANKINPROGRESS
+    // DDERR_WASSTILLDRAWING
+    {dd(540), "Informs DirectDraw that the previous Blt which is transfering "
+          "information to or from this Surface is incomplete."},
+    {dd(587), "The surface was created in another display mode and cannot be restored."},  // DDERR_WRONGMODE
+    {dd(560), "The rectangle's horizontal position is not aligned as required."},  // DDERR_XALIGN
+    // Direct3D: the code's own name.
     {dd(700), "D3DERR_BADMAJORVERSION"},
     {dd(701), "D3DERR_BADMINORVERSION"},
     {dd(714), "D3DERR_EXECUTE_LOCKED"},
@@ -154,7 +155,7 @@ const ErrorName kErrorNames[] = {
     {dd(717), "D3DERR_EXECUTE_CLIPPED_FAILED"},
     {dd(720), "D3DERR_TEXTURE_NO_SUPPORT"},
     {dd(728), "D3DERR_TEXTURE_NOT_LOCKED"},
-    {dd(727), "D3DERR_TEXTURELOCKED"},
+    {dd(727), "D3DERR_TEXTURE_LOCKED"},
     {dd(721), "D3DERR_TEXTURE_CREATE_FAILED"},
     {dd(722), "D3DERR_TEXTURE_DESTROY_FAILED"},
     {dd(723), "D3DERR_TEXTURE_LOCK_FAILED"},
@@ -168,6 +169,34 @@ const ErrorName kErrorNames[] = {
     {dd(741), "D3DERR_MATERIAL_DESTROY_FAILED"},
     {dd(742), "D3DERR_MATERIAL_SETDATA_FAILED"},
     {dd(750), "D3DERR_LIGHT_SET_FAILED"},
+    {dd(707), "D3DERR_DEVICEAGGREGATED"},
+    {dd(706), "D3DERR_INITFAILED"},
+    {dd(770), "D3DERR_INBEGIN"},
+    {dd(705), "D3DERR_INVALID_DEVICE"},
+    {dd(735), "D3DERR_INVALIDCURRENTVIEWPORT"},
+    {dd(744), "D3DERR_INVALIDPALETTE"},
+    {dd(736), "D3DERR_INVALIDPRIMITIVETYPE"},
+    {dd(739), "D3DERR_INVALIDRAMPTEXTURE"},
+    {dd(737), "D3DERR_INVALIDVERTEXTYPE"},
+    {dd(751), "D3DERR_LIGHTHASVIEWPORT"},
+    {dd(752), "D3DERR_LIGHTNOTINTHISVIEWPORT"},
+    {dd(743), "D3DERR_MATERIAL_GETDATA_FAILED"},
+    {dd(733), "D3DERR_MATRIX_GETDATA_FAILED"},
+    {dd(775), "D3DERR_NOCURRENTVIEWPORT"},
+    {dd(771), "D3DERR_NOTINBEGIN"},
+    {dd(772), "D3DERR_NOVIEWPORTS"},
+    {dd(762), "D3DERR_SCENE_BEGIN_FAILED"},
+    {dd(763), "D3DERR_SCENE_END_FAILED"},
+    {dd(760), "D3DERR_SCENE_IN_SCENE"},
+    {dd(761), "D3DERR_SCENE_NOT_IN_SCENE"},
+    {dd(747), "D3DERR_SURFACENOTINVIDMEM"},
+    {dd(738), "D3DERR_TEXTURE_BADSIZE"},
+    {dd(729), "D3DERR_TEXTURE_GETSURF_FAILED"},
+    {dd(726), "D3DERR_TEXTURE_SWAP_FAILED"},
+    {dd(773), "D3DERR_VIEWPORTDATANOTSET"},
+    {dd(774), "D3DERR_VIEWPORTHASNODEVICE"},
+    {dd(745), "D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY"},
+    {dd(746), "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY"},
 };
 }  // namespace
 
@@ -194,6 +223,6 @@ const char* dxErrorName(int32_t code) {
 
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText) {
   if (code >= 0) return;  // success codes have the top bit clear
-  quitOnError("%s (%d) %s Error code %d: %s: ", sourceFile, line, callText, static_cast<int>(code & 0xFFFF),
+  quitOnError("%s (%d) %s Error code %d: %s: \n", sourceFile, line, callText, static_cast<int>(code & 0xFFFF),
               dxErrorName(code));
 }

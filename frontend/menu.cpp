@@ -630,7 +630,10 @@ void drawMenuBackdropQuad() {
   gForceRedraw = 2;
   setupCamera();
   calcVisibleArea();
+  // Battlefield only (no logic, overlay or present), but as the whole scene with its weather.
+  gMenuBackdropFrame = 1;
   displayFrame(true);
+  gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
   clearDepth();
 }

@@ -22,7 +22,7 @@ enum class EffectLook : uint8_t {
 };
 
 // Whether an infector shot that is being removed still shows its glows and bodies in its last frames (the
-// builds that draw by the engine's state word do); the Glide-style build shows nothing of it then.
+// software build does); the hardware builds show nothing of it then.
 bool removedShotsShowBodies();
 
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.

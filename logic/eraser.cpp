@@ -186,14 +186,7 @@ void Eraser::Draw() {
   if (deleteCountdown < 0) {
     const uint32_t g = static_cast<uint32_t>(eraser_intensity & 255);
     if (comet) {
-      uint8_t light[18];
-      for (uint8_t& l : light) l = static_cast<uint8_t>(g);
-      const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-      gRenderState = (gRenderState & ~0x3FF00u) | ((eraser_alpha & 255) < 255 ? RS_TRANSLUCENT : 0u);
-      gConstantColor = static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u;
-      comet->Draw(x, y, z, hs, 0, 0, light, -1);
-      gRenderState = savedState;
-      gConstantColor = savedColour;
+      drawEraserCometModel(comet, x, y, z, hs, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
     } else {
       drawEffectSprite(-1, x, y, z, 30.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
     }
@@ -203,6 +196,18 @@ void Eraser::Draw() {
     withEffectLook(EffectLook::Glow, [&] { ribbon->Draw(); });
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
+}
+
+// A lit model in its grey, blended by its alpha only below full.
+void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
+  uint8_t light[18];
+  for (uint8_t& l : light) l = static_cast<uint8_t>(colour & 255);
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = (gRenderState & ~0x3FF00u) | ((colour >> 24) < 255 ? RS_TRANSLUCENT : 0u);
+  gConstantColor = colour;
+  comet->Draw(x, y, z, angle, 0, 0, light, -1);
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 
 void Eraser::AddLights(int*) { drawLightSpot(pos[0], pos[1], eraser_flash_color); }

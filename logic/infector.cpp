@@ -164,14 +164,17 @@ void Infector::Draw() {
                        0xFF000000u | pack(infector_color));
     return;
   }
+  drawInfectorBodyModel(bullet, trailPoints, trailCount, (h + 128) & 255, infector_color);
+}
+
+void drawInfectorBodyEngine(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]) {
   const uint32_t savedColour = gConstantColor;
-  gConstantColor = pack(infector_color);
+  gConstantColor = pack(colour);
   gRenderState &= ~0x3FF00u;
   uint8_t light[18];
-  for (int k = 0; k < 18; ++k) light[k] = infector_color[k % 3];
+  for (int k = 0; k < 18; ++k) light[k] = colour[k % 3];
   withEffectLook(EffectLook::FlatBody, [&] {
-    for (int i = 0; i < trailCount; ++i)
-      bullet->Draw(trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], (h + 128) & 255, 0, 0, light, -1);
+    for (int i = 0; i < count; ++i) bullet->Draw(heads[i][0], heads[i][1], heads[i][2], angle, 0, 0, light, -1);
   });
   gConstantColor = savedColour;
 }

@@ -118,20 +118,29 @@ int Laser::Brightness() const {
   return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+void laserBoltCorners(const Laser& bolt, float q[4][3]) {
+  const int h = bolt.heading & 255;
+  const float c = gCosTable[h], s = gSinTable[h];
+  const float D = bolt.hSpeed != 0.0f ? laser_slope * bolt.vSpeed / bolt.hSpeed : 0.0f;
+  const float x = bolt.pos[0], y = bolt.pos[1], z = -bolt.pos[2];
+  // Drawing z grows downwards while the bolt's own height grows upwards (its flight lowers pos[2] by
+  // vSpeed): the rear end is lowered and the front end raised by D in drawing z, so a descending bolt
+  // points down along its path.
+  const float rear[2] = {x - laser_len * c, y - laser_len * s}, front[2] = {x + laser_len * c, y + laser_len * s};
+  const float wx = -laser_width * s, wy = laser_width * c;
+  const float corners[4][3] = {{rear[0] - wx, rear[1] - wy, z - D},
+                               {front[0] - wx, front[1] - wy, z + D},
+                               {front[0] + wx, front[1] + wy, z + D},
+                               {rear[0] + wx, rear[1] + wy, z - D}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k) q[i][k] = corners[i][k];
+}
+
 void Laser::Draw() {
   if (hide_laser) return;
   const uint32_t b = static_cast<uint32_t>(Brightness());
-  const int h = heading & 255;
-  const float c = gCosTable[h], s = gSinTable[h];
-  const float D = hSpeed != 0.0f ? laser_slope * vSpeed / hSpeed : 0.0f;
-  const float x = pos[0], y = pos[1], z = -pos[2];
-  // Rear end lowered, front end raised (world z grows downwards here, as the robots keep it).
-  const float rear[2] = {x - laser_len * c, y - laser_len * s}, front[2] = {x + laser_len * c, y + laser_len * s};
-  const float wx = -laser_width * s, wy = laser_width * c;
-  const float q[4][3] = {{rear[0] - wx, rear[1] - wy, z + D},
-                         {front[0] - wx, front[1] - wy, z - D},
-                         {front[0] + wx, front[1] + wy, z - D},
-                         {rear[0] + wx, rear[1] + wy, z + D}};
+  float q[4][3];
+  laserBoltCorners(*this, q);
   drawEffectQuad(q, 0xFF000000u | b * 0x010101u, laser1TextureNo, effectTextureWidth(laser1TextureNo),
                  effectTextureHeight(laser1TextureNo));
 }

@@ -41,6 +41,10 @@ class Laser : public Rocket {
   int32_t flightFrames = 0;
 };
 
+// The bolt quad's corners in drawing coordinates: rear and front end, each at both sides of the heading,
+// the ends tilted by laser_slope times the flight's vertical over horizontal speed.
+void laserBoltCorners(const Laser& bolt, float q[4][3]);
+
 // Holds a bolt and launches it after a delay.
 class LaserLaunch : public FreeObject {
  public:
@@ -134,6 +138,10 @@ class Eraser : public Rocket {
 };
 
 void fireEraser(Robot* owner, int player, const float start[3], int heading, const float target[3], bool boostered);
+// The comet's body in its grey (colour 0xAARRGGBB), drawn by the build (each defines it): the engine's
+// builds in the glow look, the Direct3D-style build added to the frame without depth writes.
+void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
+void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
 
 // --- Tornado ---
 extern RocketParams tornado_params;
@@ -257,6 +265,11 @@ class Infector : public FreeObject {
   SoundHandle sound{};
   int32_t light = -1;
 };
+
+// The infector's bodies at its trail heads in its colour, drawn by the build (each defines it): the
+// engine's builds lit flat in the colour, the Direct3D-style build untextured and solid.
+void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]);
+void drawInfectorBodyEngine(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]);
 
 void fireInfector1(int owner, const float start[4], int heading, const float aim[4], uint8_t boostered);
 void fireInfector2(int owner, const float start[4], int heading, const float aim[4], uint8_t boostered);

@@ -62,10 +62,10 @@ enum : int32_t {
   PDDERR_OUTOFVIDEOMEMORY = static_cast<int32_t>(0x8876017Cu),
   PDDERR_SURFACELOST = static_cast<int32_t>(0x887601C2u),
   PDDERR_NOTFOUND = static_cast<int32_t>(0x887600FFu),
-  PD3DERR_SCENE_IN_SCENE = static_cast<int32_t>(0x88760B86u),
-  PD3DERR_SCENE_NOT_IN_SCENE = static_cast<int32_t>(0x88760B87u),
-  PD3DERR_SCENE_END_FAILED = static_cast<int32_t>(0x88760B88u),
-  PD3DERR_INVALIDPRIMITIVETYPE = static_cast<int32_t>(0x887602BAu),
+  PD3DERR_SCENE_IN_SCENE = static_cast<int32_t>(0x887602F8u),
+  PD3DERR_SCENE_NOT_IN_SCENE = static_cast<int32_t>(0x887602F9u),
+  PD3DERR_SCENE_END_FAILED = static_cast<int32_t>(0x887602FBu),
+  PD3DERR_INVALIDPRIMITIVETYPE = static_cast<int32_t>(0x887602E0u),
 };
 
 // Which GL the device was made on. An all-zero identifier asks for the default.
@@ -79,6 +79,7 @@ PlatDeviceKind platDeviceIdKind(const PlatDeviceId& id);
 // What the device can do, read once after creation.
 struct PlatDeviceCaps {
   bool mipNearest = true, linear = true, squareOnly = false, stippledAlpha = false;
+  bool flatStippledAlpha = false;  // stippled alpha under flat shading (stippledAlpha: under Gouraud)
   bool blendSrcAlpha = true, blendInvSrcAlpha = true, blendSrcColor = true, blendInvSrcColor = true;
   bool blendOne = true, modulateAlpha = true, nonLocalVidMem = false;
   int minTextureWidth = 0, minTextureHeight = 0;
@@ -140,6 +141,7 @@ class PlatRecordingDevice : public PlatD3DDevice {
   PlatDeviceCaps caps;
   bool failBeginScene = false;
   bool failCreateTexture = false;
+  uint32_t freeTextureMemory = 64u << 20;  // what AvailableTextureMemory reports free
   std::string Renderer() const override { return "recording device"; }
   PlatDeviceCaps Caps() const override { return caps; }
   int32_t BeginScene() override;

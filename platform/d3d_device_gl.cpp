@@ -135,6 +135,7 @@ class GlDevice : public PlatD3DDevice {
   PlatDeviceCaps Caps() const override {
     PlatDeviceCaps c;
     c.stippledAlpha = true;
+    c.flatStippledAlpha = true;
     return c;
   }
   int32_t BeginScene() override {

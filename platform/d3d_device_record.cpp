@@ -132,7 +132,7 @@ int32_t PlatRecordingDevice::Flip() {
 
 void PlatRecordingDevice::AvailableTextureMemory(uint32_t* total, uint32_t* free) {
   *total = 64u << 20;
-  *free = 64u << 20;
+  *free = freeTextureMemory;
 }
 
 std::vector<PlatDeviceCall> PlatRecordingDevice::of(PlatDeviceCall::Kind kind) const {

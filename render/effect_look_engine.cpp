@@ -1,5 +1,5 @@
-// The builds that draw effects by the engine's state word, which the effects set themselves: a look
-// changes nothing on their devices.
+// The software build draws effects by the engine's state word, which the effects set themselves: a look
+// changes nothing there.
 #include "logic/effect_look.h"
 
 void beginEffectLook(EffectLook) {}

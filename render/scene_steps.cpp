@@ -3,6 +3,7 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
+#include "logic/world_hooks.h"
 #include "render/ground_view.h"
 #include "render/render.h"
 #include "ui/gameplay.h"
@@ -12,7 +13,10 @@ void drawRobotsToTranslucentScene(void (*flush)()) {
   auto flushed = [flush] {
     if (flush) flush();
   };
-  if (!hide_robots) drawRobots();
+  // Hidden robots are still placed for the frame: what reads their drawing state (the small map, the
+  // nuke's shake) sees them all.
+  if (hide_robots) prepareRobotsDraw();
+  else drawRobots();
   flushed();
   {
     const uint32_t saved = gRenderState;

@@ -405,6 +405,11 @@ bool loadJetflameModel() {
 // Programs that draw without the interface's graphics start-up (tools, tests) load it with the first flame.
 Animat* jetflameModel() { return loadJetflameModel() ? gJetflameModel : nullptr; }
 
+float jetFlameHeight(const Animat* legsModel, int anim, int frame, float z) {
+  const AnimatFrameBounds* b = legsModel ? legsModel->Bounds(anim, frame) : nullptr;
+  return z + (b ? b->lowZ : 0.0f) + jetpack_flame_level;
+}
+
 void Legs_JetPack::DrawEffects() {
   if (!(robot->pos[2] < jetpack_min_flame_level)) return;
   Animat* flame = jetflameModel();
@@ -412,7 +417,8 @@ void Legs_JetPack::DrawEffects() {
   const uint8_t side = static_cast<uint8_t>(robot->heading + 64);
   // The flame's frame is logic state, wrapped by UpdateHeight; drawing only reads it.
   drawJetFlame(flame, robot->pos[0] + jetfire_displacement * gCosTable[side],
-               robot->pos[1] + jetfire_displacement * gSinTable[side], robot->pos[2] + jetpack_flame_level,
+               robot->pos[1] + jetfire_displacement * gSinTable[side],
+               jetFlameHeight(model, animation, frame, robot->pos[2]),
                (robot->heading - 128) & 255, frame % 60);
 }
 

@@ -157,3 +157,6 @@ bool loadJetflameModel();
 Animat* jetflameModel();
 // Each build's drawing of the flame model at a point: translucent and additive, in white.
 void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame);
+// The jet-pack flame's height for legs drawn at z: it bobs with the legs model's seat in the animation's
+// frame (none without a model), raised by jetpack_flame_level.
+float jetFlameHeight(const Animat* legsModel, int anim, int frame, float z);

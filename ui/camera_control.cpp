@@ -33,6 +33,7 @@ uint8_t gInGame = 0;
 int32_t gCutMapCameraRows = 59;
 float gCamTiltSin = 0.0f, gCamTiltCos = 1.0f, gCamRotSin = 0.0f, gCamRotCos = 1.0f;
 
+bool gCameraGlides = false;
 int32_t scroll_range = 0, free_camera = 0, doom_view = 0, scroll_speed = 0, zoom_speed = 0, rotate_speed = 0;
 float board_frame = 0.0f, min_zoom = 0.0f, max_zoom = 0.0f, camera_move_speed = 0.0f, doom_focus = 0.0f,
       min_scroll_speed = 0.0f, rotate_speed_factor = 0.0f, view_speed = 0.0f, view_accuracy = 0.0f;
@@ -270,7 +271,14 @@ void cameraControl() {
   productionCancel(mx, my);
   scrollRequests(mx, my);
   applyMovement();
-  gRequest = Requests{};
+  if (gCameraGlides) {
+    // The speeds die away by break_speed a frame (0 stops the camera at once).
+    for (float* r : {&gRequest.left, &gRequest.right, &gRequest.forward, &gRequest.backward, &gRequest.zoom,
+                     &gRequest.rotation, &gRequest.tilt})
+      *r *= break_speed;
+  } else {
+    gRequest = Requests{};
+  }
   keepCameraOverMap();
   updateCameraFlight();
 }

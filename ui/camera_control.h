@@ -31,6 +31,10 @@ extern float board_frame, min_zoom, max_zoom, camera_move_speed, doom_focus, min
     rotate_speed_factor, view_speed, view_accuracy;
 
 // Once per frame: keys and mouse, limits, then the flight step.
+// Set by the Direct3D-style build: the camera's speeds carry over into the next frames, shrinking by
+// break_speed a frame, where the other builds stop the camera at once.
+extern bool gCameraGlides;
+extern float break_speed;
 void cameraControl();
 // Steps the flight (if any) and recomputes the camera's sines and cosines.
 void updateCameraFlight();

@@ -60,6 +60,7 @@
 int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 int32_t gPendingMode = 0;
 bool gRepeatedDisplay = false;
+uint8_t gMenuBackdropFrame = 0;
 uint8_t gNoDrawMode = 0;
 uint8_t gCameraChanged = 1;
 uint8_t gForceRedraw = 0;

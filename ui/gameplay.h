@@ -57,6 +57,9 @@ extern int (*gEditorEntry)();
 // The mode to leave for once the closing door covers the screen (0 none).
 extern int32_t gPendingMode;
 extern bool gRepeatedDisplay;
+// Set around the menus' live backdrop, a battlefield-only frame: a build that draws it (the Direct3D-style
+// build) shows the whole scene, weather and pending robot included, but not the small map.
+extern uint8_t gMenuBackdropFrame;
 extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRecordLabel;
 // The next frame is drawn as the first of the process: the last frame's view and half-resolution choice
 // are forgotten (the ground's visible area is computed anew and the frame redrawn whole), and the frame

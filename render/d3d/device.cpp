@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "ui/camera_control.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +132,11 @@ void dxCheckBlendCaps(const PlatDeviceCaps& caps) {
   } else {
     debugLog("Support for stippled alpha found\n");
     if (noBlending) stipple = true;
+  }
+  // Flat stippling alone is enough.
+  if (caps.flatStippledAlpha) {
     debugLog("Support for flat stippled alpha found\n");
+    if (noBlending) stipple = true;
   }
   if (noStipple) stipple = false;
   if (disable_blending) {
@@ -175,8 +180,10 @@ void dxEnumTextureFormats() {
 void dxGetVideoMemory() {
   uint32_t total = 0, free = 0;
   device->AvailableTextureMemory(&total, &free);
+  // Without 8-bit textures the same textures take twice the memory. The flag is only ever set here: the
+  // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
-  lowQualityTextures = free < need ? 1 : 0;
+  if (free < need) lowQualityTextures = 1;
   debugLog("Free video memory: %u\n", free);
 }
 
@@ -198,6 +205,8 @@ void openDisplay() {
     device = gOwnedDevice;
   }
   dxOpen = 1;
+  // This build's camera glides to a stop.
+  gCameraGlides = true;
   debugLog("Creating DirectDraw2 object\n");
   debugLog("Setting cooperative level\n");
   debugLog("GL renderer: %s\n", device->Renderer().c_str());
@@ -254,6 +263,7 @@ void openDisplay() {
 void closeDisplay() {
   debugLog("%s = %d\n", "dxOpen", dxOpen);
   if (!dxOpen) return;
+  gCameraGlides = false;
   dxFlushTriangles();
   clearTextureMemory();
   gResidentBank = -1;

@@ -14,6 +14,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
+#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/d3d/dx_internal.h"
 #include "render/ground_view.h"
@@ -68,11 +69,12 @@ void drawScene(bool onlyBattlefield) {
   opaqueReset();
   if (!hide_obstacles) drawObstaclesOpaque(0);
   drawRobotsToTranslucentScene(dxFlushTriangles);
-  if (!onlyBattlefield) {
+  // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
+  if (!onlyBattlefield || gMenuBackdropFrame) {
     // The small map lies over the rain and snow.
     drawRain();
     drawSnow();
-    drawSmallMap();
+    if (!gMenuBackdropFrame) drawSmallMap();
     if (!hide_pending_robot) drawPendingRobot();
   }
   dxFlushTriangles();
@@ -121,7 +123,12 @@ void drawFreeObjectsGround() {
 }
 
 void drawRobots() {
-  if (hide_robots) return;
+  // Hidden robots are still placed for the frame: what reads their drawing state (the small map, the
+  // nuke's shake) sees them all.
+  if (hide_robots) {
+    prepareRobotsDraw();
+    return;
+  }
   drawAllRobots();
 }
 

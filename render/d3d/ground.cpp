@@ -69,7 +69,6 @@ float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult))
 void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* out, float rgb[3]) {
   const GroundScreenVertex& p = GroundScreenMap[vr][vc];
   cornerLight(vr, vc, rgb);
-  addGroundFlash(rgb);
   const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
   out->sx = p.x;
   out->sy = p.y;
@@ -119,7 +118,6 @@ void floorCells(bool lakeBed) {
         const GroundCell& g = GroundMap[vr][vc];
         float rgb[3];
         cornerLight(vr, vc, rgb);
-        addGroundFlash(rgb);
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
@@ -270,8 +268,6 @@ void drawGround() {
   floorCells(false);
   dxFlushTriangles();
   gRenderState = saved;
-  // A storm flash lights one frame's ground; the next frame's flashes add their own.
-  gDxGroundFlash = 0;
 }
 
 void drawWater() {

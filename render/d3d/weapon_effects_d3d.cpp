@@ -1,10 +1,12 @@
 // Weapon effects whose Direct3D-style look differs from the engine's: the disturb rings tinted with their
-// own colour over the faces' own textures, the laser beam's quad at half alpha, the rocket bodies solid.
+// own colour over the faces' own textures, the laser beam's quad at half alpha, the rocket bodies solid,
+// the infector's bodies untextured, the eraser's comet added without depth writes.
 #include "engine3d/animat.h"
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
 #include "logic/rockets.h"
+#include "logic/weapons2.h"
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
@@ -77,6 +79,37 @@ void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, ui
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);
   drawFlatInColour(colour, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
+
+// The infector's bodies solid and untextured in its colour (alpha 0: nothing blends them), depth written.
+void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]) {
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_COLORKEYENABLE, 0);
+  dxEndBlend();
+  rs(PRS_TEXTUREHANDLE, 0);
+  // The device holds no texture now: the next drawing that wants the slot last selected selects it again.
+  lastTextureNo = -1;
+  gCurrentTexture = -1;
+  const uint32_t c = static_cast<uint32_t>(colour[0]) << 16 | static_cast<uint32_t>(colour[1]) << 8 | colour[2];
+  drawFlatInColour(c, [&] {
+    for (int i = 0; i < count; ++i) bullet->DrawNoTexture(heads[i][0], heads[i][1], heads[i][2], angle, 0, 0, nullptr, -1);
+  });
+  rs(PRS_COLORKEYENABLE, 0);
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
+
+// The comet still added to the frame like its glow, and writing no depth.
+void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 0);
+  dxBeginAdditive();
+  drawFlatInColour(colour, [&] { comet->Draw(x, y, z, angle, 0, 0, nullptr, -1); });
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
 }

@@ -1,5 +1,6 @@
 // Weather drawing of the Direct3D-style build: rain streaks, splash quads, snow flakes and the storm
 // flash on the ground, as transformed-and-lit vertices in buffers of their own; the storm's smoke cloud.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -9,11 +10,12 @@
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
+#include "logic/ground_effects.h"
 #include "render/d3d/weather_d3d.h"
+#include "render/ground_view.h"
 #include "render/weather_view.h"
 
 DxWeatherCounters gDxWeather;
-uint32_t gDxGroundFlash = 0;
 
 namespace {
 constexpr int DROP_VERTICES = 4096;
@@ -210,9 +212,24 @@ void renderSnowFlakes() {
   endWeatherPass();
 }
 
-void brightenVisibleGround(uint32_t color) { gDxGroundFlash = addFlashColour(gDxGroundFlash, color); }
+void tintSpotMap(uint32_t colour) {
+  const int add[3] = {static_cast<int>(colour >> 16 & 255), static_cast<int>(colour >> 8 & 255),
+                      static_cast<int>(colour & 255)};
+  // The visible grid vertices, rows and columns inclusive (cells reach up to the last ones).
+  const int32_t first = VisibleGround.firstRow < 0 ? 0 : VisibleGround.firstRow;
+  const int32_t last = VisibleGround.lastRow > 127 ? 127 : VisibleGround.lastRow;
+  for (int32_t row = first; row <= last; ++row) {
+    const int32_t c0 = VisibleGround.rowFirst[row] < 0 ? 0 : VisibleGround.rowFirst[row];
+    const int32_t c1 = VisibleGround.rowLast[row] > 127 ? 127 : VisibleGround.rowLast[row];
+    for (int32_t col = c0; col <= c1; ++col) {
+      LightSpot& s = LightSpotMap[row][col];
+      uint8_t* bytes[3] = {&s.r, &s.g, &s.b};
+      for (int k = 0; k < 3; ++k) *bytes[k] = static_cast<uint8_t>(std::min(255, *bytes[k] + add[k]));
+    }
+  }
+}
 
-void addGroundFlash(float rgb[3]) { addFlashLight(gDxGroundFlash, rgb); }
+void brightenVisibleGround(uint32_t color) { tintSpotMap(color); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

@@ -3,6 +3,7 @@
 #include "tests/support/fatal_capture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 TEST(PixelFormat, ShiftsAndLossesFromMasks) {
@@ -47,19 +48,171 @@ TEST(PixelFormat, MissingMaskIsFatal) {
   analysePixelFormat({0xF800, 0x07E0, 0x001F});
 }
 
+// Every code the error report can name, with the text it must give: DirectDraw's as a sentence, the
+// Direct3D-style codes by their own names.
 TEST(PixelFormat, ErrorNames) {
-  EXPECT_STREQ(dxErrorName(0), "No error.");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x88760005u)), "This object is already initialized.");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x80004005u)), "Generic failure.");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x80070057u)),
-               "One or more of the parameters passed to the function are incorrect.");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x8876000Au)),
-               "This surface can not be attached to the requested surface.");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602BCu)), "D3DERR_BADMAJORVERSION");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURELOCKED");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D8u)), "D3DERR_TEXTURE_NOT_LOCKED");
-  EXPECT_STREQ(dxErrorName(1), "Unsupported error code");
-  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x88761234u)), "Unsupported error code");
+  struct Row {
+    uint32_t code;
+    const char* text;
+  };
+  static const Row kRows[] = {
+      {0x00000000u, "No error."},
+      {0x88760005u, "This object is already initialized."},
+      {0x8876023Eu, "A fast blit cannot be done while a clipper is attached to the source surface."},
+      {0x8876000Au, "This surface can not be attached to the requested surface."},
+      {0x88760014u, "This surface can not be detached from the requested surface."},
+      {0x88760249u, "No device context could be created for this surface."},
+      {0x88760247u, "Primary surfaces and surfaces attached to others cannot be duplicated."},
+      {0x88760237u, "A clip list cannot be set on a clipper that is already watching a window."},
+      {0x88760190u, "No source color key has been set for the operation."},
+      {0x88760028u, "Support is currently not available."},
+      {0x88760232u, "A DirectDraw object for this device has already been created by this process."},
+      {0x88760037u, "An exception was encountered while performing the requested operation."},
+      {0x88760245u, "Another application already holds exclusive mode."},
+      {0x80004005u, "Generic failure."},
+      {0x8876005Au, "The height of the rectangle is not a multiple of the required alignment."},
+      {0x8876023Bu, "The cooperative-level window cannot change while surfaces or palettes exist."},
+      {0x8876023Au, "The window's state cannot be restored because DirectDraw has subclassed it."},
+      {0x8876024Cu, "This surface was created implicitly and cannot be restored."},
+      {0x8876005Fu, "The requested surface does not match the existing primary surface."},
+      {0x88760064u, "One or more of the capability bits passed to the function are incorrect."},
+      {0x8876006Eu, "The clip list passed to the function is not supported."},
+      {0x88760231u, "The GUID passed to the function is not a valid DirectDraw driver identifier."},
+      {0x88760078u, "The requested display mode is not supported."},
+      {0x88760082u, "The object passed to the function is not a valid DirectDraw object."},
+      {0x80070057u, "One or more of the parameters passed to the function are incorrect."},
+      {0x88760091u, "The pixel format given for the surface is not valid."},
+      {0x88760243u, "The overlay's position on the destination surface is not valid."},
+      {0x88760096u, "The rectangle passed to the function is not valid."},
+      {0x887600A0u, "The operation cannot be done while one or more surfaces are locked."},
+      {0x887600AAu, "There is no 3D hardware present."},
+      {0x887600B4u, "There is no alpha blending hardware present."},
+      {0x8876023Fu, "There is no blitting hardware present."},
+      {0x887600CDu, "No clip list is available."},
+      {0x88760238u, "No clipper is attached to this surface."},
+      {0x887600D2u, "There is no color conversion hardware present."},
+      {0x887600D7u, "Surface doesn't currently have a color key"},
+      {0x887600DCu, "There is no hardware support for the destination color key."},
+      {0x887600D4u, "The function was called before the cooperative level was set."},
+      {0x8876024Au, "No device context has ever been created for this surface."},
+      {0x88760240u, "There is no hardware support for DirectDraw raster operations."},
+      {0x88760233u, "There is no DirectDraw hardware and emulation alone cannot do the operation."},
+      {0x88760235u, "The software emulation of the operation is not available."},
+      {0x887600E1u, "The operation requires exclusive mode, which the application does not hold."},
+      {0x887600E6u, "Flipping visible surfaces is not supported by the hardware."},
+      {0x887600F0u, "There is no GDI present."},
+      {0x88760239u, "No window has been set for the cooperative level."},
+      {0x887600FAu, "There is no hardware support for mirroring."},
+      {0x88760242u, "The overlay has no destination surface set."},
+      {0x88760104u, "There is no overlay hardware present."},
+      {0x8876023Cu, "No palette is attached to this surface."},
+      {0x8876023Du, "There is no hardware support for 16 or 256 color palettes."},
+      {0x88760118u, "There is no hardware support for the requested raster operation."},
+      {0x88760122u, "There is no hardware support for rotation."},
+      {0x88760136u, "There is no hardware support for stretching."},
+      {0x8876013Cu, "The surface does not use a 4-bit color palette where one is required."},
+      {0x8876013Du, "The surface does not use a 4-bit indexed color palette where one is required."},
+      {0x88760140u, "The surface does not use an 8-bit color palette where one is required."},
+      {0x88760244u, "The surface is not an overlay surface."},
+      {0x8876014Au, "There is no texture mapping hardware present."},
+      {0x88760246u, "The surface cannot be flipped."},
+      {0x887600FFu, "The requested item was not found."},
+      {0x88760248u, "The surface was not locked, so it cannot be unlocked."},
+      {0x8876024Du, "The surface does not use a palette."},
+      {0x8876014Fu, "There is no hardware support for vertical blank synchronized operations."},
+      {0x88760154u, "There is no hardware support for Z-buffers."},
+      {0x8876015Eu, "There is no hardware support for Z-ordering overlays."},
+      {0x88760168u, "The hardware needed for the operation has already been allocated."},
+      {0x8007000Eu, "DirectDraw does not have enough memory to perform the operation."},
+      {0x8876017Cu, "DirectDraw does not have enough memory to perform the operation."},
+      {0x8876017Eu, "The hardware cannot clip overlays."},
+      {0x88760180u, "Only one color key can be active on an overlay at a time."},
+      {0x88760241u, "The overlay is hidden, so its position cannot be read."},
+      {0x88760183u, "The palette is locked by another thread."},
+      {0x88760234u, "This process has already created a primary surface."},
+      {0x88760236u, "The region passed for the clip list is too small."},
+      {0x8876019Au, "This surface is already attached to the surface it is being attached to."},
+      {0x887601A4u, "This surface already depends on the surface it is being made dependent on."},
+      {0x887601AEu, "The surface is locked by another thread and cannot be accessed."},
+      {0x887601B8u, "Access to the surface is refused because it is obscured."},
+      {0x887601C2u, "Access to this surface is being refused because the surface memory is gone. The DirectDrawSurface object representing this surface should have Restore called on it."},
+      {0x887601CCu, "The requested surface is not attached."},
+      {0x887601D6u, "The requested height is larger than the hardware allows."},
+      {0x887601E0u, "The requested size is larger than the hardware allows."},
+      {0x887601EAu, "The requested width is larger than the hardware allows."},
+      {0x80004001u, "Action not supported."},
+      {0x887601FEu, "The requested pixel format is not supported."},
+      {0x88760208u, "The bit mask in the pixel format is not supported."},
+      {0x88760219u, "A vertical blank is in progress."},
+      {0x8876021Cu, "Informs DirectDraw that the previous Blt which is transfering information to or from this Surface is incomplete."},
+      {0x8876024Bu, "The surface was created in another display mode and cannot be restored."},
+      {0x88760230u, "The rectangle's horizontal position is not aligned as required."},
+      {0x887602BCu, "D3DERR_BADMAJORVERSION"},
+      {0x887602BDu, "D3DERR_BADMINORVERSION"},
+      {0x887602CAu, "D3DERR_EXECUTE_LOCKED"},
+      {0x887602CBu, "D3DERR_EXECUTE_NOT_LOCKED"},
+      {0x887602C6u, "D3DERR_EXECUTE_CREATE_FAILED"},
+      {0x887602C7u, "D3DERR_EXECUTE_DESTROY_FAILED"},
+      {0x887602C8u, "D3DERR_EXECUTE_LOCK_FAILED"},
+      {0x887602C9u, "D3DERR_EXECUTE_UNLOCK_FAILED"},
+      {0x887602CCu, "D3DERR_EXECUTE_FAILED"},
+      {0x887602CDu, "D3DERR_EXECUTE_CLIPPED_FAILED"},
+      {0x887602D0u, "D3DERR_TEXTURE_NO_SUPPORT"},
+      {0x887602D8u, "D3DERR_TEXTURE_NOT_LOCKED"},
+      {0x887602D7u, "D3DERR_TEXTURE_LOCKED"},
+      {0x887602D1u, "D3DERR_TEXTURE_CREATE_FAILED"},
+      {0x887602D2u, "D3DERR_TEXTURE_DESTROY_FAILED"},
+      {0x887602D3u, "D3DERR_TEXTURE_LOCK_FAILED"},
+      {0x887602D4u, "D3DERR_TEXTURE_UNLOCK_FAILED"},
+      {0x887602D5u, "D3DERR_TEXTURE_LOAD_FAILED"},
+      {0x887602DAu, "D3DERR_MATRIX_CREATE_FAILED"},
+      {0x887602DBu, "D3DERR_MATRIX_DESTROY_FAILED"},
+      {0x887602DCu, "D3DERR_MATRIX_SETDATA_FAILED"},
+      {0x887602DEu, "D3DERR_SETVIEWPORTDATA_FAILED"},
+      {0x887602E4u, "D3DERR_MATERIAL_CREATE_FAILED"},
+      {0x887602E5u, "D3DERR_MATERIAL_DESTROY_FAILED"},
+      {0x887602E6u, "D3DERR_MATERIAL_SETDATA_FAILED"},
+      {0x887602EEu, "D3DERR_LIGHT_SET_FAILED"},
+      {0x887602C3u, "D3DERR_DEVICEAGGREGATED"},
+      {0x887602C2u, "D3DERR_INITFAILED"},
+      {0x88760302u, "D3DERR_INBEGIN"},
+      {0x887602C1u, "D3DERR_INVALID_DEVICE"},
+      {0x887602DFu, "D3DERR_INVALIDCURRENTVIEWPORT"},
+      {0x887602E8u, "D3DERR_INVALIDPALETTE"},
+      {0x887602E0u, "D3DERR_INVALIDPRIMITIVETYPE"},
+      {0x887602E3u, "D3DERR_INVALIDRAMPTEXTURE"},
+      {0x887602E1u, "D3DERR_INVALIDVERTEXTYPE"},
+      {0x887602EFu, "D3DERR_LIGHTHASVIEWPORT"},
+      {0x887602F0u, "D3DERR_LIGHTNOTINTHISVIEWPORT"},
+      {0x887602E7u, "D3DERR_MATERIAL_GETDATA_FAILED"},
+      {0x887602DDu, "D3DERR_MATRIX_GETDATA_FAILED"},
+      {0x88760307u, "D3DERR_NOCURRENTVIEWPORT"},
+      {0x88760303u, "D3DERR_NOTINBEGIN"},
+      {0x88760304u, "D3DERR_NOVIEWPORTS"},
+      {0x887602FAu, "D3DERR_SCENE_BEGIN_FAILED"},
+      {0x887602FBu, "D3DERR_SCENE_END_FAILED"},
+      {0x887602F8u, "D3DERR_SCENE_IN_SCENE"},
+      {0x887602F9u, "D3DERR_SCENE_NOT_IN_SCENE"},
+      {0x887602EBu, "D3DERR_SURFACENOTINVIDMEM"},
+      {0x887602E2u, "D3DERR_TEXTURE_BADSIZE"},
+      {0x887602D9u, "D3DERR_TEXTURE_GETSURF_FAILED"},
+      {0x887602D6u, "D3DERR_TEXTURE_SWAP_FAILED"},
+      {0x88760305u, "D3DERR_VIEWPORTDATANOTSET"},
+      {0x88760306u, "D3DERR_VIEWPORTHASNODEVICE"},
+      {0x887602E9u, "D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY"},
+      {0x887602EAu, "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY"},
+  };
+  std::set<uint32_t> codes;
+  for (const Row& r : kRows) {
+    EXPECT_STREQ(dxErrorName(static_cast<int32_t>(r.code)), r.text) << std::hex << r.code;
+    EXPECT_TRUE(codes.insert(r.code).second) << "code listed twice: " << std::hex << r.code;
+  }
+  // The two out-of-memory codes share one text.
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x8876017Cu)), dxErrorName(static_cast<int32_t>(0x8007000Eu)));
+  // Codes outside the table, success codes other than 0 included, and COM codes DirectDraw does not
+  // report.
+  for (uint32_t code : {1u, 0x88760001u, 0x80004002u, 0x80040110u, 0x88761234u, 0x887601B3u, 0x887600DEu})
+    EXPECT_STREQ(dxErrorName(static_cast<int32_t>(code)), "Unsupported error code") << std::hex << code;
 }
 
 TEST(PixelFormat, DeviceCallCheck) {
@@ -69,5 +222,5 @@ TEST(PixelFormat, DeviceCallCheck) {
   EXPECT_EQ(fatal.exitCount(), 0);
   checkDxResult(static_cast<int32_t>(0x88760005u), "..\\wuc", 42, "backBuffer->Unlock(NULL)");
   EXPECT_EQ(fatal.fatalMessage(),
-            "..\\wuc (42) backBuffer->Unlock(NULL) Error code 5: This object is already initialized.: ");
+            "..\\wuc (42) backBuffer->Unlock(NULL) Error code 5: This object is already initialized.: \n");
 }

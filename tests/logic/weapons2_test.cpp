@@ -659,3 +659,33 @@ TEST_F(WorldTest, AnInfectedRobotCarriesOneLoopingSoundThatEndsWithIt) {
   resetSoundForTests();
   platSetSoundDeviceOpener(nullptr);
 }
+
+// A bolt's quad lies along its path: its front end is where the flight takes it, lower for a
+// descending bolt, higher for a climbing one, level for a level one (drawing z grows downwards).
+TEST(LaserBolt, TheQuadPointsAlongTheFlight) {
+  initLookupTables();
+  const float savedLen = laser_len, savedWidth = laser_width, savedSlope = laser_slope;
+  laser_len = 30.0f;
+  laser_width = 5.0f;
+  laser_slope = 1.0f;
+  const float start[3] = {1000.0f, 1000.0f, -100.0f}, target[3] = {3000.0f, 1000.0f, -100.0f};
+  for (const float vSpeed : {4.0f, -4.0f, 0.0f}) {
+    Laser bolt(nullptr, 0, start, 0, target);
+    bolt.hSpeed = 20.0f;
+    bolt.vSpeed = vSpeed;
+    float q[4][3];
+    laserBoltCorners(bolt, q);
+    const float z = -bolt.pos[2];
+    // The flight lowers the bolt's own height by vSpeed a step: its drawing z grows by vSpeed.
+    const float nextZ = -(bolt.pos[2] - vSpeed);
+    const float rise = (q[1][2] + q[2][2]) / 2.0f - (q[0][2] + q[3][2]) / 2.0f;
+    EXPECT_NEAR(rise, 2.0f * vSpeed / 20.0f, 1e-4f) << vSpeed;
+    EXPECT_EQ(rise > 0.0f, nextZ > z) << "the front end points where the bolt goes, vSpeed " << vSpeed;
+    EXPECT_EQ(rise < 0.0f, nextZ < z) << vSpeed;
+    // The front end lies ahead along the heading (0: along x).
+    EXPECT_GT(q[1][0], q[0][0]);
+  }
+  laser_len = savedLen;
+  laser_width = savedWidth;
+  laser_slope = savedSlope;
+}

@@ -439,3 +439,43 @@ TEST_F(D3dRecording, ActivationMessagesStopAndResumeTheScene) {
   endScene();
   gIgnoreActivation = savedIgnore;
 }
+
+// Short texture memory switches to low-quality textures; enough memory never switches them back. This
+// device has no 8-bit textures, so the line lies at 4 MB.
+namespace {
+TEST_F(D3dRecording, ShortTextureMemoryOnlySetsLowQuality) {
+  struct Case {
+    uint32_t free;
+    int before, after;
+  } cases[] = {{4u << 20, 0, 0}, {(4u << 20) - 1, 0, 1}, {1u << 20, 0, 1}, {64u << 20, 1, 1}, {64u << 20, 0, 0}};
+  for (const Case& c : cases) {
+    dev().freeTextureMemory = c.free;
+    lowQualityTextures = c.before;
+    dxGetVideoMemory();
+    EXPECT_EQ(lowQualityTextures, c.after) << c.free << " bytes free, flag " << c.before << " before";
+  }
+  lowQualityTextures = 0;
+}
+}  // namespace
+
+// Stippled alpha stands in for blending on a device without blending when it can stipple under Gouraud
+// or under flat shading: flat stippling alone is enough.
+namespace {
+TEST_F(D3dRecording, FlatStipplingAloneIsEnoughForTheFallBack) {
+  struct Case {
+    bool gouraud, flat, blend;
+    bool stipple;
+  } cases[] = {
+      {false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+      {true, true, false, true},    {false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    PlatDeviceCaps caps;
+    caps.blendOne = caps.blendSrcAlpha = caps.blendInvSrcAlpha = caps.blendSrcColor = caps.blendInvSrcColor = c.blend;
+    caps.stippledAlpha = c.gouraud;
+    caps.flatStippledAlpha = c.flat;
+    open(caps);
+    EXPECT_EQ(stipple, c.stipple) << c.gouraud << c.flat << c.blend;
+  }
+}
+}  // namespace

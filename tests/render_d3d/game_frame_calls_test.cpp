@@ -12,9 +12,13 @@
 #include "logic/logic_loop.h"
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
+#include "robots/robot.h"
+#include "tests/support/interface_scene.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
+#include "battlefield/weather.h"
+#include "render/d3d/weather_d3d.h"
 
 extern int32_t wireframe, hide_shadows;
 
@@ -150,5 +154,48 @@ TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
   displayFrame(false);
   EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
   EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+}
+// The menus' backdrop is a battlefield-only frame that still shows the weather; a plain battlefield-only
+// frame does not.
+TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
+  const int32_t savedEnable = enable_rain, savedReady = gRainReady;
+  enable_rain = 1;
+  gRainReady = 1;
+  const uint32_t logic = gLogicFrame;
+  for (const bool backdrop : {false, true}) {
+    ASSERT_EQ(beginScreenScene(), 1);
+    gDxWeather.streaks = -1;
+    dev_->calls.clear();
+    gMenuBackdropFrame = backdrop ? 1 : 0;
+    displayFrame(true);
+    gMenuBackdropFrame = 0;
+    if (backdrop)
+      EXPECT_GE(gDxWeather.streaks, 0) << "the rain is drawn";
+    else
+      EXPECT_EQ(gDxWeather.streaks, -1) << "no rain";
+    EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
+    endScreenScene();
+  }
+  EXPECT_EQ(gLogicFrame, logic) << "no logic step behind the menus";
+  enable_rain = savedEnable;
+  gRainReady = savedReady;
+}
+// Hidden robots are still placed every frame: their drawing state is this frame's, though nothing of
+// them is drawn.
+TEST_F(D3dGameFrame, HiddenRobotsAreStillPlaced) {
+  gLoadPartModels = false;
+  InitPartDefinitions();
+  InitPlayers();
+  int placed = 0;
+  for (int y = 2; y < map_size_y - 2 && placed < 3; y += 3)
+    for (int x = 2; x < map_size_x - 2 && placed < 3; x += 3)
+      if (!(Battlefield[0][y][x].flags & CELL_BLOCKED)) placed += placeRobot(placed % 2, x, y, 0, 0, -1) != nullptr;
+  ASSERT_GT(placed, 0);
+  hide_robots = 1;
+  for (Robot* r = gRobots; r; r = r->next) r->draw.visible = 2;  // no value a placement leaves
+  displayFrame(true);
+  hide_robots = 0;
+  for (Robot* r = gRobots; r; r = r->next) EXPECT_LE(r->draw.visible, 1) << "robot " << r->id;
+  clearInterfaceScene();
 }
 }  // namespace

@@ -24,6 +24,7 @@ class GlWeather : public GlLevel {
     setupCamera();
     dxZmul = 1.0f / 60000.0f;
     rain_dx_z_mult = snow_dx_z_mult = dxZmul;
+    viewer_.SetWorldPasses(addLights, {});
   }
   void TearDown() override {
     enable_rain = enable_snow = 0;
@@ -47,10 +48,13 @@ class GlWeather : public GlLevel {
       deleteFreeObjects();
     }
   }
-  std::vector<uint8_t> frame() {
-    gDxWeather = DxWeatherCounters{};
+  // The free objects' lights, in the frame's light pass: after the spot map is cleared, before the ground.
+  static void addLights() {
     int lights = 0;
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+  }
+  std::vector<uint8_t> frame() {
+    gDxWeather = DxWeatherCounters{};
     return draw(viewer_, camera_);
   }
   void checkGolden(const std::string& name, const std::vector<uint8_t>& actual) {
@@ -124,7 +128,7 @@ TEST_F(GlWeather, AStormCloudGrowsOverTheMiddleOfTheView) {
   run(40);
   ASSERT_EQ(liveStormSmokes(), 1);
   const std::vector<uint8_t> without = frame();
-  viewer_.SetWorldPasses({}, [] {
+  viewer_.SetWorldPasses(addLights, [] {
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   });
   const std::vector<uint8_t> with = frame();

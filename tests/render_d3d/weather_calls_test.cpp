@@ -3,12 +3,17 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "battlefield/main_bases.h"
 #include "battlefield/weather.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "logic/ground_effects.h"
 #include "render/d3d/weather_d3d.h"
+#include "render/ground_view.h"
 #include "ui/view.h"
 
 namespace {
@@ -198,21 +203,33 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
   }
 }
 
-// The flash adds to the ground light, saturating, until the floor pass has used it.
-TEST_F(D3dWeather, FlashesAddUpOnTheGroundAndSaturate) {
-  gDxGroundFlash = 0;
-  brightenVisibleGround(0x0A0A28);
-  brightenVisibleGround(0x0A0AF0);
-  EXPECT_EQ(gDxGroundFlash, 0x1414FFu);
-  float rgb[3] = {250.0f, 10.0f, 0.0f};
-  addGroundFlash(rgb);
-  EXPECT_FLOAT_EQ(rgb[0], 255.0f);
-  EXPECT_FLOAT_EQ(rgb[1], 30.0f);
-  EXPECT_FLOAT_EQ(rgb[2], 255.0f);
-  gDxGroundFlash = 0;
+// A storm flash tints the light-spot map over the visible ground, each byte held at 255, and nothing
+// outside it; the spare byte is left alone.
+TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
+  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  const VisibleGroundArea saved = VisibleGround;
+  VisibleGround.firstRow = 10;
+  VisibleGround.lastRow = 12;
+  for (int r = 0; r < 128; ++r) {
+    VisibleGround.rowFirst[r] = 20;
+    VisibleGround.rowLast[r] = 22;
+  }
+  LightSpotMap[11][21] = LightSpot{200, 10, 20, 7};
+  brightenVisibleGround(0xFF0000u);
+  tintSpotMap(0x000A28u);
+  const LightSpot& hit = LightSpotMap[11][21];
+  EXPECT_EQ(hit.r, 255);
+  EXPECT_EQ(hit.g, 20);
+  EXPECT_EQ(hit.b, 60);
+  EXPECT_EQ(hit.spare, 7);
+  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{10, 20}, {12, 22}, {10, 22}, {12, 20}})
+    EXPECT_EQ(LightSpotMap[r][c].r, 255) << r << "," << c;
+  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{9, 21}, {13, 21}, {11, 19}, {11, 23}})
+    EXPECT_EQ(LightSpotMap[r][c].r + LightSpotMap[r][c].g + LightSpotMap[r][c].b, 0) << r << "," << c;
+  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  VisibleGround = saved;
 }
 
-// With no base placed only the state set-up and its restore happen: transparent blending with depth
 // tested and not written, then blending off and depth writes back on.
 TEST_F(D3dWeather, MainBasesSetAndRestoreTheirStates) {
   clearMainBases();

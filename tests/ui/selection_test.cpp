@@ -663,3 +663,32 @@ TEST_F(Picking, AGroundClickOnAnObstacleMovesToTheCellUnderItsTopNotBehindIt) {
   EXPECT_EQ(word(transport.sent[1], 2), 15);
   EXPECT_EQ(word(transport.sent[1], 4), 15);
 }
+
+// The Direct3D-style build's camera glides: a scroll carries over into the next frames at break_speed
+// times its speed until it falls below min_scroll_speed; with break_speed 0, or in the other builds, the
+// camera stops at once.
+TEST_F(Camera, AGlidingCameraComesToRestByBreakSpeed) {
+  struct Case {
+    bool glides;
+    float breakSpeed;
+    float secondStep;  // the move of the frame after the key was let go (h 1.5, speed 20)
+  } cases[] = {{false, 0.5f, 0.0f}, {true, 0.0f, 0.0f}, {true, 0.5f, 15.0f}, {true, 0.25f, 7.5f}};
+  for (const Case& c : cases) {
+    gCameraGlides = c.glides;
+    break_speed = c.breakSpeed;
+    view.x = 3000.0f;
+    hold(KEY_LEFT, true);
+    cameraControl();
+    hold(KEY_LEFT, false);
+    const float x1 = view.x;
+    cameraControl();
+    EXPECT_NEAR(std::fabs(view.x - x1), c.secondStep, 0.11f) << c.glides << " " << c.breakSpeed;
+    // It comes to rest: below min_scroll_speed the speed is dropped.
+    for (int i = 0; i < 20; ++i) cameraControl();
+    const float rest = view.x;
+    cameraControl();
+    EXPECT_EQ(view.x, rest);
+  }
+  gCameraGlides = false;
+  break_speed = 0.0f;
+}

@@ -1,0 +1,38 @@
+// The jet-pack flame's height: it follows the legs model's seat frame by frame, raised by
+// jetpack_flame_level, so the flame bobs with the legs it hangs under.
+#include "tests/render_d3d/d3d_model_fixture.h"
+
+#include <set>
+
+#include "robots/legs.h"
+#include "robots/legs_special.h"
+
+namespace {
+class JetFlame : public D3dModel {
+ protected:
+  void SetUp() override {
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(
+        load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
+  }
+  void TearDown() override {
+    jetpack_flame_level = 0.0f;
+    D3dModel::TearDown();
+  }
+};
+
+TEST_F(JetFlame, TheFlameBobsWithTheLegsSeat) {
+  jetpack_flame_level = 15.0f;
+  std::set<float> heights;
+  for (int frame = 0; frame < model_->frameCount[0]; ++frame) {
+    const AnimatFrameBounds* b = model_->Bounds(0, frame);
+    ASSERT_NE(b, nullptr);
+    const float h = jetFlameHeight(model_, 0, frame, -200.0f);
+    EXPECT_FLOAT_EQ(h, -200.0f + b->lowZ + 15.0f) << "frame " << frame;
+    heights.insert(h);
+  }
+  EXPECT_GT(heights.size(), 1u) << "the walk's frames seat the legs at different heights";
+  // Without a model there is nothing to follow.
+  EXPECT_FLOAT_EQ(jetFlameHeight(nullptr, 0, 3, -200.0f), -185.0f);
+}
+}  // namespace
