@@ -174,6 +174,28 @@ TEST_F(SideBLevelsTest, ThirteenthLevelStartsOneRunnerAtATimeAndLosesWhenOneArri
   win_the_game = 0;
 }
 
+TEST_F(SideBLevelsTest, FourteenthLevelBoostsTheRobotsOfItsCornerBoxOnly) {
+  // The level's own robots standing in cells (39..43, 44..47) start boosted, shielded and fast; the cells
+  // just outside each edge and the box's corners tell an edge moved by one.
+  struct Case {
+    int x, y;
+    bool boosted;
+  };
+  const Case cases[] = {{39, 44, true},  {43, 47, true},  {39, 47, true},  {43, 44, true},
+                        {38, 45, false}, {44, 45, false}, {41, 43, false}, {41, 48, false}};
+  std::vector<Robot*> robots;
+  for (const Case& c : cases) robots.push_back(robotAt(1, c.x, c.y, 0, 0));
+  gdata.level = 13;
+  setupB14();
+  for (size_t i = 0; i < robots.size(); ++i) {
+    SCOPED_TRACE(std::to_string(cases[i].x) + "," + std::to_string(cases[i].y));
+    const Robot* r = robots[i];
+    EXPECT_EQ(r->boostered, cases[i].boosted ? 1 : 0);
+    EXPECT_EQ(r->shield, cases[i].boosted ? 1 : 0);
+    EXPECT_EQ(r->speed_boosted, cases[i].boosted ? 1 : 0);
+  }
+}
+
 TEST_F(SideBLevelsTest, FourteenthLevelBlowsUpTheHumanBaseOnceTheShopIsLeftAndTheQueueIsEmpty) {
   gdata.level = 13;
   setupB14();
