@@ -294,6 +294,27 @@ TEST_F(SideBLevelsTest, TenthLevelRobotFoundOnAPostCellEndsTheCall) {
   EXPECT_EQ(later->ai_data->phase, 10);  // the first free post for a head-106 robot
 }
 
+TEST_F(SideBLevelsTest, TenthLevelCountsItsBombardersAboveRowTwentyOnly) {
+  // Eight robots of the sixth head north of row 20 are enough; one of them on row 20 does not count,
+  // and the level asks for another of that head instead of one of the fourth.
+  struct Case {
+    int lastRow, head;
+  };
+  for (const Case& c : {Case{20, 6}, Case{19, 4}}) {
+    SCOPED_TRACE(c.lastRow);
+    gdata.level = 9;
+    std::vector<Robot*> robots;
+    for (int x = 2; x <= 8; ++x) robots.push_back(robotAt(0, x, 19, 6, 0));
+    robots.push_back(robotAt(0, 10, c.lastRow, 6, 0));
+    gProductionRequest.pending[0] = 0;
+    thinkB10(0);
+    EXPECT_EQ(gProductionRequest.pending[0], 1);
+    EXPECT_EQ(gProductionRequest.head[0], c.head);
+    for (Robot* r : robots) r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
 TEST_F(SideBLevelsTest, FifteenthLevelNewRobotsFillTheFreePostsInOrderThenAttack) {
   gdata.level = 14;
   setupB15();
