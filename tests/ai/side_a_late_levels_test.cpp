@@ -238,6 +238,36 @@ TEST_F(SideALevelsTest, LevelElevenReleasesRobotsAtItsRateAndSharesTheFiringPosi
   EXPECT_EQ(phase(ours), -1);
 }
 
+TEST_F(SideALevelsTest, LevelElevenCountsAFiringPositionHeldFromTheWalkThereToTheSiege) {
+  // A robot in phases 3 to 5 holds the first position, one in 6 to 8 the second; a robot at the second
+  // waypoint (phase 2) takes the first free one, or waits.
+  struct Case {
+    std::vector<int> held;
+    int newcomer;
+  };
+  const Case cases[] = {{{3}, 6}, {{5}, 6}, {{6}, 3}, {{8}, 3}, {{5, 8}, 2}, {{3, 6}, 2}};
+  gdata.level = 10;
+  setupA11();
+  setLevelAdjustable(&a11_release_timeout, 1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.held[0]) + (c.held.size() > 1 ? " and " + std::to_string(c.held[1]) : ""));
+    std::vector<Robot*> robots;
+    int x = 30;
+    for (int p : c.held) {
+      robots.push_back(robotAt(1, x++, 40));
+      robots.back()->ai_data->phase = p;
+    }
+    Robot* newcomer = robotAt(1, 9, 15);
+    robots.push_back(newcomer);
+    newcomer->ai_data->phase = 2;
+    thinkA11(1);
+    EXPECT_EQ(phase(newcomer), c.newcomer);
+    cancelRequest(1);
+    for (Robot* r : robots) r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
 TEST_F(SideALevelsTest, LevelTwelveKeepsTheOpponentRunningAndNeverBuilds) {
   gdata.level = 11;
   setupA12();
