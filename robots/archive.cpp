@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 struct ClassRow {
@@ -128,7 +129,7 @@ Archive::Archive() : storing_(true) {}
 Archive::Archive(const uint8_t* data, size_t size) : storing_(false), in_(data), inSize_(size) {}
 Archive::~Archive() = default;
 
-bool Archive::fail(const char* format, ...) {
+bool Archive::Fail(const char* format, ...) {
   if (failed_) return false;
   failed_ = true;
   char message[200];
@@ -157,7 +158,7 @@ void Archive::WriteBlock(const void* data, size_t length) {
 bool Archive::ReadBlock(void* buffer, size_t length) {
   if (failed_ || length > inSize_ - inPos_) {
     std::memset(buffer, 0, length);
-    if (!failed_) fail("Serialized data ends early (%u bytes wanted at %u of %u)\n", static_cast<unsigned>(length),
+    if (!failed_) Fail("Serialized data ends early (%u bytes wanted at %u of %u)\n", static_cast<unsigned>(length),
                        static_cast<unsigned>(inPos_), static_cast<unsigned>(inSize_));
     return false;
   }
@@ -202,7 +203,7 @@ void Archive::WriteObject(Serializable* object) {
   }
   WriteInt(static_cast<int32_t>(key));
   if (tableCount_ > MAX_STORED_POINTERS - 2) {
-    fail("Maximum number of stored pointers per serialization exceeded\n");
+    Fail("Maximum number of stored pointers per serialization exceeded\n");
     return;
   }
   if (known) return;
@@ -222,7 +223,7 @@ Serializable* Archive::ReadObject() {
   const uint32_t key = static_cast<uint32_t>(ReadInt());
   if (failed_) return nullptr;
   if (tableCount_ > MAX_STORED_POINTERS - 2) {
-    fail("Maximum number of stored pointers per serialization exceeded\n");
+    Fail("Maximum number of stored pointers per serialization exceeded\n");
     return nullptr;
   }
   auto it = restored_.find(key);
@@ -239,11 +240,11 @@ Serializable* Archive::ReadObject() {
   }
   const SerializableClassEntry* entry = findSerializableClass(classId);
   if (!entry || !entry->factory) {
-    fail("Attempt to read non-registered class id %d\n", classId);
+    Fail("Attempt to read non-registered class id %d\n", classId);
     return nullptr;
   }
   if (depth_ >= MAX_NESTING) {
-    fail("Serialized objects nest deeper than %d\n", MAX_NESTING);
+    Fail("Serialized objects nest deeper than %d\n", MAX_NESTING);
     return nullptr;
   }
   Serializable* object = entry->factory();
@@ -254,13 +255,32 @@ Serializable* Archive::ReadObject() {
   object->Serialize(*this);
   --depth_;
   if (failed_) return nullptr;
+  if (depth_ == 0) {
+    // Every object the outermost one reached is complete now.
+    std::vector<std::function<void()>> fixUps;
+    fixUps.swap(fixUps_);
+    for (auto& fixUp : fixUps) fixUp();
+  }
   debugLog("Returning newly created object (class = %s).\n", entry->className);
   return object;
 }
 
+bool Archive::Adopt(Serializable* object) {
+  // Searched from the newest: the object adopted was usually made just before.
+  for (auto it = created_.rbegin(); it != created_.rend(); ++it)
+    if (it->get() == object) {
+      it->release();
+      created_.erase(std::next(it).base());
+      return true;
+    }
+  return false;
+}
+
+void Archive::AfterReading(std::function<void()> fixUp) { fixUps_.push_back(std::move(fixUp)); }
+
 Serializable* Archive::CheckClass(Serializable* object, int classId) {
   if (object && !object->IsKindOf(classId)) {
-    fail("Serialization assertion failed!\n");
+    Fail("Serialization assertion failed!\n");
     return nullptr;
   }
   return object;
@@ -270,6 +290,71 @@ std::vector<std::unique_ptr<Serializable>> Archive::TakeRestoredObjects() {
   std::vector<std::unique_ptr<Serializable>> objects;
   objects.swap(created_);
   return objects;
+}
+
+ArchiveBlock::ArchiveBlock(Archive& archive, size_t size) : archive_(archive), data_(size, 0) {
+  if (!archive_.IsStoring()) archive_.ReadBlock(data_.data(), size);
+}
+
+void ArchiveBlock::Bytes(void* value, size_t n) {
+  if (pos_ + n > data_.size()) {
+    pos_ = data_.size() + 1;  // overrun: reported by Finish
+    return;
+  }
+  uint8_t* p = static_cast<uint8_t*>(value);
+  // Little-endian on every machine, byte by byte.
+  for (size_t i = 0; i < n; ++i) {
+    if (archive_.IsStoring()) data_[pos_ + i] = p[i];
+    else p[i] = data_[pos_ + i];
+  }
+  pos_ += n;
+}
+
+void ArchiveBlock::U8(uint8_t& value) { Bytes(&value, 1); }
+void ArchiveBlock::I8(int8_t& value) { Bytes(&value, 1); }
+
+void ArchiveBlock::I16(int16_t& value) {
+  uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8)};
+  Bytes(b, 2);
+  value = static_cast<int16_t>(b[0] | (b[1] << 8));
+}
+
+void ArchiveBlock::U32(uint32_t& value) {
+  uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                  static_cast<uint8_t>(value >> 24)};
+  Bytes(b, 4);
+  value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void ArchiveBlock::I32(int32_t& value) {
+  uint32_t u = static_cast<uint32_t>(value);
+  U32(u);
+  value = static_cast<int32_t>(u);
+}
+
+void ArchiveBlock::F32(float& value) {
+  uint32_t u = floatBits(value);
+  U32(u);
+  std::memcpy(&value, &u, 4);
+}
+
+void ArchiveBlock::Spare8() {
+  uint8_t zero = 0;
+  U8(zero);
+}
+
+void ArchiveBlock::Spare32() {
+  uint32_t zero = 0;
+  U32(zero);
+}
+
+void ArchiveBlock::Finish() {
+  if (pos_ != data_.size()) {
+    archive_.Fail("Serialized block of %u bytes filled with %u\n", static_cast<unsigned>(data_.size()),
+                  static_cast<unsigned>(pos_));
+    return;
+  }
+  if (archive_.IsStoring()) archive_.WriteBlock(data_.data(), data_.size());
 }
 
 void serializeVector(Archive& archive, float* vector4) {

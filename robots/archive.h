@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -48,8 +49,9 @@ void resetSerializableClassesForTests();
 class Archive {
  public:
   static constexpr int MAX_STORED_POINTERS = 16384;
-  // Objects nest inside objects while reading; a stream nesting deeper than this is refused.
-  static constexpr int MAX_NESTING = 64;
+  // Objects nest inside objects while reading; a stream nesting deeper than this is refused. A robot list
+  // nests one level per robot (each robot brings its next), so the bound lies above any robot count.
+  static constexpr int MAX_NESTING = 2048;
 
   Archive();                                  // storing, into Bytes()
   Archive(const uint8_t* data, size_t size);  // reading from a byte span
@@ -76,13 +78,19 @@ class Archive {
   Serializable* ReadObject();
   // Stops the program when object is not null and not of the class (or a class derived from it).
   Serializable* CheckClass(Serializable* object, int classId);
+  // A value read that the object cannot hold: stops the program as every other bad stream does.
+  bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // An object made while reading passes to the reader that owns it from now on (a robot its parts);
+  // false when the archive does not hold it (another owner took it already).
+  bool Adopt(Serializable* object);
+  // Runs once the outermost object read is complete and sound: fields that need the values of objects
+  // still being read when they were met.
+  void AfterReading(std::function<void()> fixUp);
 
   // Objects made while reading belong to the archive (and go with it) until the caller takes them.
   std::vector<std::unique_ptr<Serializable>> TakeRestoredObjects();
 
  private:
-  bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
   bool storing_;
   bool failed_ = false;
   std::vector<uint8_t> out_;
@@ -96,6 +104,32 @@ class Archive {
   bool nullWritten_ = false;
   std::map<uint32_t, Serializable*> restored_;
   std::vector<std::unique_ptr<Serializable>> created_;
+  std::vector<std::function<void()>> fixUps_;
+};
+
+// A fixed-size block of small fields written or read as one raw block, little-endian: the storing
+// side packs the fields as they are named and writes the block at Finish; the reading side reads the
+// block at construction and hands the fields back in the same order.
+class ArchiveBlock {
+ public:
+  ArchiveBlock(Archive& archive, size_t size);
+  void U8(uint8_t& value);
+  void I8(int8_t& value);
+  void I16(int16_t& value);
+  void I32(int32_t& value);
+  void U32(uint32_t& value);
+  void F32(float& value);
+  // A spare byte or word: written as 0, skipped when read.
+  void Spare8();
+  void Spare32();
+  // Writes the block; a block whose fields do not fill its size exactly stops the program.
+  void Finish();
+
+ private:
+  void Bytes(void* value, size_t n);
+  Archive& archive_;
+  std::vector<uint8_t> data_;
+  size_t pos_ = 0;
 };
 
 // The first three components of a four-component vector as floats; the fourth is not stored.

@@ -51,6 +51,8 @@ class Head_Infector : public RobotHead {
   bool ShootAtPoint(const float point[4]) override;
   bool ShootAtRobot(Robot* target) override;
   bool IsUntargetable(Robot* other) override;
+  // The head's fields, then the barrel toggle as a word.
+  void Serialize(Archive& archive) override;
   uint8_t toggle = 0;
 };
 

@@ -160,7 +160,8 @@ void RobotLegs::Occupy(const RoutePoint& c) {
 }
 
 void RobotLegs::Release(const RoutePoint& c) {
-  if (!isCellInMap(c.x, c.y)) return;
+  // Legs without a robot (restored from an archive on their own) hold no cell: an empty one stays as it is.
+  if (!robot || !isCellInMap(c.x, c.y)) return;
   Robot*& entry = RobotMap[layer][c.y][c.x];
   if (entry != robot) return;
   entry = nullptr;

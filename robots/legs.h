@@ -25,8 +25,9 @@ class RobotLegs : public RobotPart {
   RobotLegs(LegsDefinition* def, const char* className);
   ~RobotLegs() override;
   LegsDefinition* Def() const { return static_cast<LegsDefinition*>(definition); }
-  bool IsKindOf(int classId) const override { return classId == 6 || RobotPart::IsKindOf(classId); }
-  virtual int GetClassId() const { return 6; }
+  int GetClassId() const override { return 6; }
+  // The part's fields, then the 104-byte block from the first spare byte to shown.
+  void Serialize(Archive& archive) override;
 
   // The walking sound.
   void Update() override;
@@ -130,7 +131,6 @@ class RobotLegs : public RobotPart {
 class SimpleLegs : public RobotLegs {
  public:
   using RobotLegs::RobotLegs;
-  bool IsKindOf(int classId) const override { return classId == 24 || RobotLegs::IsKindOf(classId); }
   int GetClassId() const override { return 24; }
   void StartWalk() override {}
   void ContinueWalk(bool standStill) override;
@@ -140,8 +140,9 @@ class SimpleLegs : public RobotLegs {
 class OrvikLegs : public RobotLegs {
  public:
   using RobotLegs::RobotLegs;
-  bool IsKindOf(int classId) const override { return classId == 25 || RobotLegs::IsKindOf(classId); }
   int GetClassId() const override { return 25; }
+  // The legs' fields, then loop_start, loop_end and start_frame.
+  void Serialize(Archive& archive) override;
   void StartWalk() override;
   void ContinueWalk(bool standStill) override;
   void StopWalk() override {}
@@ -151,8 +152,9 @@ class OrvikLegs : public RobotLegs {
 class RecoilLegs : public RobotLegs {
  public:
   using RobotLegs::RobotLegs;
-  bool IsKindOf(int classId) const override { return classId == 26 || RobotLegs::IsKindOf(classId); }
   int GetClassId() const override { return 26; }
+  // The legs' fields, then loop_start and loop_end.
+  void Serialize(Archive& archive) override;
   void StartWalk() override {}
   void ContinueWalk(bool standStill) override;
   void StopWalk() override {}

@@ -58,7 +58,6 @@ class OrdinaryLegs : public Base {
     this->walk_sample = Sample;
     this->walk_mask = Mask;
   }
-  bool IsKindOf(int id) const override { return id == Id || Base::IsKindOf(id); }
   int GetClassId() const override { return Id; }
 };
 

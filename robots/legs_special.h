@@ -42,7 +42,6 @@ class Legs_Cube : public RobotLegs {
 class Legs_Kangaroo : public RobotLegs {
  public:
   Legs_Kangaroo(LegsDefinition* d, const char* n);
-  bool IsKindOf(int id) const override { return id == 35 || RobotLegs::IsKindOf(id); }
   int GetClassId() const override { return 35; }
   void StartWalk() override { frame = 0; }
   void ContinueWalk(bool standStill) override;
@@ -75,8 +74,9 @@ class Legs_Kangaroo : public RobotLegs {
 class Legs_Teleport : public RobotLegs {
  public:
   Legs_Teleport(LegsDefinition* d, const char* n);
-  bool IsKindOf(int id) const override { return id == 38 || RobotLegs::IsKindOf(id); }
   int GetClassId() const override { return 38; }
+  // The legs' fields, then teleport_timeout.
+  void Serialize(Archive& archive) override;
   void StartWalk() override {}
   void ContinueWalk(bool standStill) override;
   void StopWalk() override;
@@ -113,7 +113,6 @@ class FlyingLegs : public RobotLegs {
 class Legs_Propeller : public FlyingLegs {
  public:
   Legs_Propeller(LegsDefinition* d, const char* n);
-  bool IsKindOf(int id) const override { return id == 40 || RobotLegs::IsKindOf(id); }
   int GetClassId() const override { return 40; }
   void UpdateHeight() override;
   void SetSegment(const RoutePoint* from, const RoutePoint* to) override;
@@ -130,7 +129,6 @@ class Legs_Antigrav : public Legs_Propeller {
 class Legs_JetPack : public FlyingLegs {
  public:
   Legs_JetPack(LegsDefinition* d, const char* n);
-  bool IsKindOf(int id) const override { return id == 39 || RobotLegs::IsKindOf(id); }
   int GetClassId() const override { return 39; }
   void UpdateHeight() override;
   void SetSegment(const RoutePoint* from, const RoutePoint* to) override;
@@ -141,7 +139,6 @@ class Legs_JetPack : public FlyingLegs {
 class Legs_Hovercraft : public RobotLegs {
  public:
   Legs_Hovercraft(LegsDefinition* d, const char* n);
-  bool IsKindOf(int id) const override { return id == 37 || RobotLegs::IsKindOf(id); }
   int GetClassId() const override { return 37; }
   void StartWalk() override {}
   void ContinueWalk(bool standStill) override;

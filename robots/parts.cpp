@@ -278,7 +278,7 @@ void InitPartDefinitions() {
 bool isValidHeadIndex(int index) { return index >= 0 && index < gHeadDefCount && gHeadDefs[index]; }
 bool isValidLegsIndex(int index) { return index >= 0 && index < gLegsDefCount && gLegsDefs[index]; }
 
-RobotPart::RobotPart(PartDefinition* def) : model(def->model), definition(def) {}
+RobotPart::RobotPart(PartDefinition* def) : model(def ? def->model : nullptr), definition(def) {}
 
 int RobotPart::GetTurnSpeed() const {
   const int s = definition->TurnSpeed;

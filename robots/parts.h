@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "robots/archive.h"
+
 class Animat;
 class IniFile;
 class Robot;
@@ -96,12 +98,15 @@ bool isValidLegsIndex(int index);
 extern const char* const kHeadClassNames[17];
 extern const char* const kLegsClassNames[17];
 
-// The common base of heads and legs.
-class RobotPart {
+// The common base of heads and legs. A part made for restoring from an archive has no definition until
+// its Serialize reads one.
+class RobotPart : public Serializable {
  public:
   explicit RobotPart(PartDefinition* def);
-  virtual ~RobotPart() = default;
-  virtual bool IsKindOf(int classId) const { return classId == 5; }
+  ~RobotPart() override = default;
+  int GetClassId() const override { return 5; }
+  // Catalogue index, animation, frame and the owning robot.
+  void Serialize(Archive& archive) override;
   virtual void Update() {}
   virtual void PostUpdate() {}
   // TurnSpeed, tripled for the turn-speed and maximum-defence boosters.

@@ -46,13 +46,17 @@ struct AiData {
   int32_t targetX = -1, targetY = 0;
 };
 
-class Robot {
+class Robot : public Serializable {
  public:
   explicit Robot(int player);
-  virtual ~Robot();
-  virtual bool IsKindOf(int classId) const { return classId == 1; }
-  virtual int GetClassId() const { return 1; }
-  virtual const char* GetClassName() const { return "Robot"; }
+  // A blank robot for the archive to fill: no owner's start values.
+  struct ForArchive {};
+  explicit Robot(ForArchive) : owner(0) {}
+  ~Robot() override;
+  int GetClassId() const override { return 1; }
+  const char* GetClassName() const override { return "Robot"; }
+  // Three vectors, the robot references with its head and legs, then one block of its state.
+  void Serialize(Archive& archive) override;
   virtual void Update();
   virtual void PostUpdate();
   virtual void TakeDamage(Robot* attacker, int amount);

@@ -10,8 +10,10 @@ class RobotHead : public RobotPart {
  public:
   RobotHead(HeadDefinition* def, const char* className);
   HeadDefinition* Def() const { return static_cast<HeadDefinition*>(definition); }
-  virtual int GetClassId() const { return 7; }
-  const char* GetClassName() const { return className; }
+  int GetClassId() const override { return 7; }
+  const char* GetClassName() const override { return className; }
+  // The part's fields, then the 44-byte block from the spare byte to hold.
+  void Serialize(Archive& archive) override;
 
   void Update() override;
   virtual bool ShootAtPoint(const float point[4]);

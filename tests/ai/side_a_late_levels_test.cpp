@@ -175,6 +175,46 @@ TEST_F(SideALevelsTest, LevelTenPostsTakeFreeSlotsAndASixthSpiderWaits) {
   EXPECT_EQ(phase(second), 82);
 }
 
+TEST_F(SideALevelsTest, LevelTenSendsAtMostTwoRobotsAfterTheQuarry) {
+  // Shelling robots turn on the nearest robot with the quarry's head while fewer than two of the level's
+  // quarry-headed robots chase one; here no other enemy is in sight, so the rest keep shelling.
+  struct Case {
+    bool oneChasing;
+    int chasers;
+  };
+  for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
+    SCOPED_TRACE(c.oneChasing);
+    gdata.level = 9;
+    setupA10();
+    std::vector<Robot*> robots;
+    Robot* quarry = robotAt(0, 40, 40, 6, 0);
+    robots.push_back(quarry);
+    if (c.oneChasing) {
+      Robot* chaser = robotAt(1, 5, 5, 6, 0);
+      chaser->ai_data->phase = 300;
+      // Set by hand: a force-field head takes no attack order.
+      chaser->behavior = BEH_SEEK_AND_DESTROY;
+      chaser->target_id = quarry->id;
+      robots.push_back(chaser);
+    }
+    std::vector<Robot*> shellers;
+    for (int x = 10; x <= 12; ++x) {
+      Robot* r = robotAt(1, x, 10, 0, 0);
+      r->ai_data->phase = 200;
+      r->behavior = BEH_SHOOT_GROUND;
+      shellers.push_back(r);
+      robots.push_back(r);
+    }
+    thinkA10(1);
+    int chasers = 0;
+    for (const Robot* r : shellers) chasers += r->behavior == BEH_SEEK_AND_DESTROY && r->Target() == quarry;
+    EXPECT_EQ(chasers, c.chasers);
+    cancelRequest(1);
+    for (Robot* r : robots) r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
 TEST_F(SideALevelsTest, LevelElevenIsLostWhenOurBaseFallsWhatEverTheOpponentsDo) {
   struct Case {
     int level;
@@ -236,6 +276,36 @@ TEST_F(SideALevelsTest, LevelElevenReleasesRobotsAtItsRateAndSharesTheFiringPosi
   Robot* ours = robotAt(0, 4, 4);
   thinkA11(0);
   EXPECT_EQ(phase(ours), -1);
+}
+
+TEST_F(SideALevelsTest, LevelElevenCountsAFiringPositionHeldFromTheWalkThereToTheSiege) {
+  // A robot in phases 3 to 5 holds the first position, one in 6 to 8 the second; a robot at the second
+  // waypoint (phase 2) takes the first free one, or waits.
+  struct Case {
+    std::vector<int> held;
+    int newcomer;
+  };
+  const Case cases[] = {{{3}, 6}, {{5}, 6}, {{6}, 3}, {{8}, 3}, {{5, 8}, 2}, {{3, 6}, 2}};
+  gdata.level = 10;
+  setupA11();
+  setLevelAdjustable(&a11_release_timeout, 1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.held[0]) + (c.held.size() > 1 ? " and " + std::to_string(c.held[1]) : ""));
+    std::vector<Robot*> robots;
+    int x = 30;
+    for (int p : c.held) {
+      robots.push_back(robotAt(1, x++, 40));
+      robots.back()->ai_data->phase = p;
+    }
+    Robot* newcomer = robotAt(1, 9, 15);
+    robots.push_back(newcomer);
+    newcomer->ai_data->phase = 2;
+    thinkA11(1);
+    EXPECT_EQ(phase(newcomer), c.newcomer);
+    cancelRequest(1);
+    for (Robot* r : robots) r->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }
 
 TEST_F(SideALevelsTest, LevelTwelveKeepsTheOpponentRunningAndNeverBuilds) {

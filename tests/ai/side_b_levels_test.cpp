@@ -174,6 +174,28 @@ TEST_F(SideBLevelsTest, ThirteenthLevelStartsOneRunnerAtATimeAndLosesWhenOneArri
   win_the_game = 0;
 }
 
+TEST_F(SideBLevelsTest, FourteenthLevelBoostsTheRobotsOfItsCornerBoxOnly) {
+  // The level's own robots standing in cells (39..43, 44..47) start boosted, shielded and fast; the cells
+  // just outside each edge and the box's corners tell an edge moved by one.
+  struct Case {
+    int x, y;
+    bool boosted;
+  };
+  const Case cases[] = {{39, 44, true},  {43, 47, true},  {39, 47, true},  {43, 44, true},
+                        {38, 45, false}, {44, 45, false}, {41, 43, false}, {41, 48, false}};
+  std::vector<Robot*> robots;
+  for (const Case& c : cases) robots.push_back(robotAt(1, c.x, c.y, 0, 0));
+  gdata.level = 13;
+  setupB14();
+  for (size_t i = 0; i < robots.size(); ++i) {
+    SCOPED_TRACE(std::to_string(cases[i].x) + "," + std::to_string(cases[i].y));
+    const Robot* r = robots[i];
+    EXPECT_EQ(r->boostered, cases[i].boosted ? 1 : 0);
+    EXPECT_EQ(r->shield, cases[i].boosted ? 1 : 0);
+    EXPECT_EQ(r->speed_boosted, cases[i].boosted ? 1 : 0);
+  }
+}
+
 TEST_F(SideBLevelsTest, FourteenthLevelBlowsUpTheHumanBaseOnceTheShopIsLeftAndTheQueueIsEmpty) {
   gdata.level = 13;
   setupB14();
@@ -270,6 +292,27 @@ TEST_F(SideBLevelsTest, TenthLevelRobotFoundOnAPostCellEndsTheCall) {
   EXPECT_EQ(later->ai_data->phase, -1);
   thinkB10(0);
   EXPECT_EQ(later->ai_data->phase, 10);  // the first free post for a head-106 robot
+}
+
+TEST_F(SideBLevelsTest, TenthLevelCountsItsBombardersAboveRowTwentyOnly) {
+  // Eight robots of the sixth head north of row 20 are enough; one of them on row 20 does not count,
+  // and the level asks for another of that head instead of one of the fourth.
+  struct Case {
+    int lastRow, head;
+  };
+  for (const Case& c : {Case{20, 6}, Case{19, 4}}) {
+    SCOPED_TRACE(c.lastRow);
+    gdata.level = 9;
+    std::vector<Robot*> robots;
+    for (int x = 2; x <= 8; ++x) robots.push_back(robotAt(0, x, 19, 6, 0));
+    robots.push_back(robotAt(0, 10, c.lastRow, 6, 0));
+    gProductionRequest.pending[0] = 0;
+    thinkB10(0);
+    EXPECT_EQ(gProductionRequest.pending[0], 1);
+    EXPECT_EQ(gProductionRequest.head[0], c.head);
+    for (Robot* r : robots) r->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }
 
 TEST_F(SideBLevelsTest, FifteenthLevelNewRobotsFillTheFreePostsInOrderThenAttack) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,14 +64,19 @@ std::vector<uint32_t> words(const std::vector<uint8_t>& bytes) {
 
 class ArchiveTest : public ::testing::Test {
  protected:
+  // The game's own factories of these classes are put back afterwards; class 5 has none meanwhile.
+  static constexpr int kReplaced[] = {1, 5, 12, 25};
   void SetUp() override {
+    for (size_t i = 0; i < std::size(kReplaced); ++i) saved_[i] = findSerializableClass(kReplaced[i])->factory;
     setSerializableFactory(1, [] { return static_cast<Serializable*>(new TestRobot); });
+    setSerializableFactory(5, nullptr);
     setSerializableFactory(12, [] { return static_cast<Serializable*>(new TestHead(12)); });
     setSerializableFactory(25, [] { return static_cast<Serializable*>(new TestHead(25)); });
   }
   void TearDown() override {
-    for (int id : {1, 12, 25}) setSerializableFactory(id, nullptr);
+    for (size_t i = 0; i < std::size(kReplaced); ++i) setSerializableFactory(kReplaced[i], saved_[i]);
   }
+  SerializableFactory saved_[std::size(kReplaced)] = {};
   FatalCapture capture;
 };
 
@@ -190,13 +196,13 @@ TEST_F(ArchiveTest, PointerTableHasItsLimit) {
 TEST_F(ArchiveTest, DeepNestingIsRefused) {
   // Each robot's head field is a new robot: far deeper than any real object graph.
   std::vector<uint32_t> stream;
-  for (uint32_t k = 1; k <= 200; ++k) stream.insert(stream.end(), {k, 1, 0, 0, 0, 0});
+  for (uint32_t k = 1; k <= Archive::MAX_NESTING + 100; ++k) stream.insert(stream.end(), {k, 1, 0, 0, 0, 0});
   std::vector<uint8_t> bytes(stream.size() * 4);
   std::memcpy(bytes.data(), stream.data(), bytes.size());
   Archive in(bytes.data(), bytes.size());
   EXPECT_EQ(in.ReadObject(), nullptr);
   EXPECT_TRUE(in.Failed());
-  EXPECT_EQ(capture.fatalMessage(), "Serialized objects nest deeper than 64\n");
+  EXPECT_EQ(capture.fatalMessage(), "Serialized objects nest deeper than 2048\n");
 }
 
 TEST(ClassRegistry, KindOfFollowsTheBaseClasses) {
