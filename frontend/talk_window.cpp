@@ -349,6 +349,11 @@ int layoutText(int left, int top, int right, const char* text, int budget, bool 
   return 1;
 }
 
+namespace {
+// The first choice's text line: the choices fill the bottom of the window.
+int choicesTop(const TalkWindow& w) { return w.bottom + 10 - w.choicesHeight; }
+}  // namespace
+
 void drawTalkText() {
   TalkWindow& w = gTalkWindow;
   // The spinners of this frame's texts register their arrows again below.
@@ -357,20 +362,15 @@ void drawTalkText() {
   gTalkFont = w.fontOverride ? w.fontOverride : &gFontEusml1;
   gDrawingLocked = false;
   if (!layoutText(w.left + 15, w.top + 25, w.right - 15, w.speech, 10000, true)) return;
-  int y = w.bottom + 10 - w.choicesHeight;
   int mx = 0, my = 0;
   getMousePosition(&mx, &my);
+  const int hover = talkChoiceAt(mx, my);
   const int count = std::min(std::max(w.choiceCount, 0), TALK_CHOICES);
-  int hover = -1;
-  // A choice is under the pointer only while the pointer is over the window: at the same height beside
-  // it (on a talker's figure, on the wall) a click chose an entry the player was not pointing at.
-  const bool overWindow = mx >= w.left && mx <= w.right;
+  int y = choicesTop(w);
   for (int i = 0; i < count; ++i) {
     const TalkChoice& c = w.choices[i];
-    const int h = gFontEusml1.TextHeight(c.text);
-    if (overWindow && !c.locked && my >= y - 14 && my < y - 14 + h) {
+    if (i == hover) {
       gTalkFont = &gFontEusml2;
-      hover = i;
       layoutText(w.left + 26, y, w.right - 5, c.text, 10000, false);
     } else {
       gTalkFont = &gFontEusml1;
@@ -379,9 +379,26 @@ void drawTalkText() {
       gDrawingLocked = false;
     }
     copySprite(gArrowRight, w.left + 4, y - 16);
-    y += h + 5;
+    y += gFontEusml1.TextHeight(c.text) + 5;
   }
   w.hover = hover;
+}
+
+int talkChoiceAt(int mx, int my) {
+  const TalkWindow& w = gTalkWindow;
+  if (w.openFactor < 1.0f || w.state < 0) return -1;
+  // A choice is under the pointer only while the pointer is over the window: at the same height beside
+  // it (on a talker's figure, on the wall) a click chose an entry the player was not pointing at.
+  if (mx < w.left || mx > w.right) return -1;
+  const int count = std::min(std::max(w.choiceCount, 0), TALK_CHOICES);
+  int y = choicesTop(w);
+  for (int i = 0; i < count; ++i) {
+    const TalkChoice& c = w.choices[i];
+    const int h = gFontEusml1.TextHeight(c.text);
+    if (!c.locked && my >= y - 14 && my < y - 14 + h) return i;
+    y += h + 5;
+  }
+  return -1;
 }
 
 namespace {
@@ -460,12 +477,15 @@ int runTalkWindow(const InputMessage& m) {
       }
       // The target is copied: the choice it runs rewrites the window.
       char target[40];
-      if (w.hover == -1) {
+      // The choice under the pointer where the button went down, not where the last frame saw it: at
+      // a low frame rate a quick move and click took the entry the pointer had just left.
+      const int hover = talkChoiceAt(mx, my);
+      if (hover == -1) {
         if (!w.pendingTarget[0]) return 0;
         std::memcpy(target, w.pendingTarget, sizeof target);
       } else {
         playSample(SND_MENU1, 0, 0, 0);
-        std::memcpy(target, w.choices[w.hover].target, sizeof target);
+        std::memcpy(target, w.choices[hover].target, sizeof target);
       }
       executeChoice(target);
       return 0;

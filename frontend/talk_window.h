@@ -27,6 +27,8 @@ void layoutTalkWindow();
 void drawTalkWindow();
 // The speech and the choices once the window is open; updates the hovered choice.
 void drawTalkText();
+// The choice at the point (-1 none): one hit test for the lit entry and for the click.
+int talkChoiceAt(int x, int y);
 // Prints text from (left, top) up to right; 1 when it ended, 0 when the word budget ran out.
 int layoutText(int left, int top, int right, const char* text, int budget, bool justify);
 // Pixels xs..xe of row y, coloured from (r0, g0, b0) at x0 to (r1, g1, b1) at x1 (16.16 channels).

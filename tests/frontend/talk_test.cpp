@@ -110,9 +110,22 @@ class TalkTest : public ::testing::Test {
     trackInputState(&m);
     runTalkWindow(m);
   }
-  // A click with the mouse over choice i as the last drawn frame found it (-1: outside the list).
+  // A click with the mouse over choice i (-1: outside the list, off the window).
   void choose(int i) {
-    gTalkWindow.hover = i;
+    if (i >= 0) {
+      // A player clicks once the window has opened; a window the choice did not reopen keeps its step.
+      const float opening = gTalkWindow.openFactor;
+      gTalkWindow.openFactor = 1.0f;
+      const int x = gTalkWindow.left + 30;
+      for (int y = 0; y < 480; ++y) {
+        if (talkChoiceAt(x, y) != i) continue;
+        message(MSG_LBUTTONDOWN, 0, x, y);
+        if (gTalkWindow.openFactor == 1.0f) gTalkWindow.openFactor = opening;
+        return;
+      }
+      ADD_FAILURE() << "choice " << i << " is nowhere on the screen";
+      return;
+    }
     message(MSG_LBUTTONDOWN, 0);
   }
   // Runs the one section of a president's script with its window fully open over a frame to draw into.
@@ -481,6 +494,27 @@ TEST_F(TalkTest, AChoiceIsUnderThePointerOnlyOverTheWindow) {
     drawTalkText();
     EXPECT_EQ(w.hover, c.hover) << c.x;
   }
+  gScreenPtr = nullptr;
+}
+
+// A click takes the entry under the pointer where the button went down, even when the last drawn frame
+// lit another one (a quick move and click at a low frame rate).
+TEST_F(TalkTest, AClickTakesTheChoiceUnderThePointerNotTheLitOne) {
+  ScopedTempDir dir;
+  openOnFrame(dir, ":two\nTALKER\n  >>first\n    First\n  >>second\n    Second\n\n:first\nTALKER\nQUESTION one\n\n"
+                   ":second\nTALKER\nQUESTION two\n",
+              "two");
+  TalkWindow& w = gTalkWindow;
+  w.openFactor = 1.0f;
+  const int x = w.left + 30, firstY = w.bottom + 10 - w.choicesHeight - 6;
+  message(MSG_MOUSEMOVE, 0, x, firstY);
+  drawTalkText();
+  ASSERT_EQ(w.hover, 0);
+  int secondY = firstY;
+  while (secondY < 480 && talkChoiceAt(x, secondY) != 1) ++secondY;
+  ASSERT_LT(secondY, 480) << "the second entry lies below the first";
+  message(MSG_LBUTTONDOWN, 0, x, secondY);
+  EXPECT_STREQ(w.label, "second");
   gScreenPtr = nullptr;
 }
 

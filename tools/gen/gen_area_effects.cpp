@@ -162,7 +162,7 @@ void disturbRing(GenContext& ctx) {
 
 // The nuke bomb's ball: a small glowing sphere, white-hot in the middle of its texture.
 void bombBall(GenContext& ctx) {
-  put(ctx, "txt\\kvfire.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
+  put(ctx, "txt\\kvbomb.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
         const double n = wrappedNoise(x / 4.0, y / 4.0, 8, 65);
         const double k = 0.6 + 0.4 * n;
         *r = clampByte(255 * k), *g = clampByte(220 * k * k), *b = clampByte(150 * k * k * k);
@@ -176,7 +176,7 @@ void bombBall(GenContext& ctx) {
   }
   MeshBuilder b("ball");
   lathe(b, profile, 10, 1.0f, "bomb_glow");
-  model(ctx, "effect\\qlka", "ball", b, {{"bomb_glow", "kvfire"}});
+  model(ctx, "effect\\qlka", "ball", b, {{"bomb_glow", "kvbomb"}});
 }
 
 void writeAreaEffects(GenContext& ctx) {

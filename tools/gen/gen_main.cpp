@@ -2,6 +2,7 @@
 #include "tools/gen/gen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,16 @@ std::string hostPath(const std::string& gamePath) {
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
 }
+// Game paths name the same file whatever their letters' case.
+bool samePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool isTexturePath(const std::string& p) {
+  return p.size() > 4 && samePath(p.substr(p.size() - 4), ".3df");
+}
 }  // namespace
 
 GenStepRegistration::GenStepRegistration(const char* name, int order, GenStepFn fn) {
@@ -49,6 +60,12 @@ void GenContext::writeFile(const std::string& gamePath, const uint8_t* bytes, si
 }
 
 void GenContext::writeData(const std::string& gamePath, const std::vector<uint8_t>& bytes) {
+  // Two different textures under one name: a model would silently wear another model's texture (the
+  // menu's fire once showed the bomb's pale glow). Writing the same bytes again (a shared file) is fine.
+  if (isTexturePath(gamePath)) {
+    for (const auto& [path, written] : data_)
+      if (samePath(path, gamePath) && written != bytes) fail("two different textures written as " + gamePath);
+  }
   data_.emplace_back(gamePath, bytes);
 }
 void GenContext::writeData(const std::string& gamePath, const std::string& text) {
