@@ -123,7 +123,7 @@ TEST_F(WorldTest, ArenaOfTheThreeHeads) {
 }
 
 // Every head's sight scan traces its draw at the one fixed site "head", line 72, whichever head class
-// and source make it, and the next scan comes 20 to 39 frames later.
+// and source make it, and its countdown is 20 to 39, so the next scan comes 21 to 40 frames later.
 TEST_F(WorldTest, TheSightScanTracesItsDrawAtTheHeadsFixedSite) {
   CombatSettings settings;
   for (const int headKind : {HEAD_CHAIN, HEAD_ROCKET, HEAD_HEAT}) {
@@ -138,6 +138,18 @@ TEST_F(WorldTest, TheSightScanTracesItsDrawAtTheHeadsFixedSite) {
     netLogDisable();
     EXPECT_EQ(log, "head:72 Calling LogicRand():\n");
     EXPECT_EQ(r->head->scan_countdown, 20 + 1063 % 20);
+    // The frames of the countdown draw nothing; the one after it scans again.
+    const int wait = r->head->scan_countdown;
+    log.clear();
+    netLogToString(&log);
+    for (int frame = 0; frame < wait; ++frame) r->head->ScanEnemies(nullptr, 0);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(r->head->scan_countdown, 0);
+    r->head->ScanEnemies(nullptr, 0);
+    netLogDisable();
+    EXPECT_EQ(log, "head:72 Calling LogicRand():\n");
+    EXPECT_GE(r->head->scan_countdown, 20);
+    EXPECT_LE(r->head->scan_countdown, 39);
   }
 }
 
