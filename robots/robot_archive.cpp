@@ -148,9 +148,10 @@ void Robot::Serialize(Archive& ar) {
     Robot* pointed = readRobotReference(ar);
     head = static_cast<RobotHead*>(ar.CheckClass(ar.ReadObject(), CLASS_ROBOT_HEAD));
     legs = static_cast<RobotLegs*>(ar.CheckClass(ar.ReadObject(), CLASS_ROBOT_LEGS));
-    // The robot owns its parts (its destructor frees them); a part that two robots name is refused.
-    auto adopt = [&ar](auto*& part) {
-      if (!part || ar.Adopt(part)) return;
+    // The robot owns its parts (its destructor frees them); a part that two robots name, or that names
+    // another robot as its own, is refused: it would act for a robot that may be gone.
+    auto adopt = [this, &ar](auto*& part) {
+      if (!part || (part->robot == this && ar.Adopt(part))) return;
       ar.Fail("Serialized robot part belongs to another robot\n");
       part = nullptr;
     };
