@@ -351,9 +351,10 @@ TEST_F(RobotArchiveTest, StreamKeepsTheReferenceAndPartFieldOrder) {
   for (const Field& f : fields) EXPECT_EQ(value(f.at, f.width), f.expected) << f.what;
 }
 
-TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInThePartsPlacesAreRefused) {
+TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInARobotsPlacesAreRefused) {
   // The stream of a robot alone: its record up to its head (68 bytes), the head's record (68), the
-  // biped's record (140), then the robot's own block. Spliced, the head's place names the legs or the robot.
+  // biped's record (140), then the robot's own block. Spliced, the head's place names the legs or the
+  // robot, or the head names itself as its robot.
   Robot* a = robotAt(0, 5, 6, 8, 0);
   const std::vector<uint8_t> whole = streamOf(a);
   ASSERT_EQ(whole.size(), 1056u);
@@ -366,6 +367,9 @@ TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInThePartsPlacesAreRefused) {
   };
   std::vector<uint8_t> legsAsKey2 = part(136, 276);
   legsAsKey2[0] = 2;
+  // The head's owner reference (at 88) naming the head itself, which is no robot.
+  std::vector<uint8_t> headOwnsItself = whole;
+  headOwnsItself[88] = 2;
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -373,6 +377,7 @@ TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInThePartsPlacesAreRefused) {
   const Case cases[] = {
       {"legs in the head's place", join({part(0, 68), legsAsKey2, key(2), part(276, 1056)})},
       {"the robot itself in the head's place", join({part(0, 68), key(1), part(136, 1056)})},
+      {"a head owned by a head", headOwnsItself},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
