@@ -148,19 +148,22 @@ void Robot::Serialize(Archive& ar) {
     Robot* pointed = readRobotReference(ar);
     head = static_cast<RobotHead*>(ar.CheckClass(ar.ReadObject(), CLASS_ROBOT_HEAD));
     legs = static_cast<RobotLegs*>(ar.CheckClass(ar.ReadObject(), CLASS_ROBOT_LEGS));
-    // The robot owns its parts (its destructor frees them); a part that two robots name, or that names
-    // another robot as its own, is refused: it would act for a robot that may be gone.
-    auto adopt = [this, &ar](auto*& part) {
-      if (!part || (part->robot == this && ar.Adopt(part))) return;
+    // The robot owns its parts (its destructor frees them); a part that two robots name is refused.
+    auto adopt = [&ar](auto*& part) {
+      if (!part || ar.Adopt(part)) return;
       ar.Fail("Serialized robot part belongs to another robot\n");
       part = nullptr;
     };
     adopt(head);
     adopt(legs);
     // Other robots are remembered by id, known once they are read in full.
-    ar.AfterReading([this, target, pointed] {
+    ar.AfterReading([this, target, pointed, &ar] {
       target_id = target ? target->id : 0;
       pointed_id = pointed ? pointed->id : 0;
+      // A part read from the stream first has no robot yet when its robot names it, so whose it is can be
+      // told only now: one that names another robot would act for a robot that may already be gone.
+      if ((head && head->robot != this) || (legs && legs->robot != this))
+        ar.Fail("Serialized robot part belongs to another robot\n");
     });
   }
   ArchiveBlock b(ar, ROBOT_BLOCK_SIZE);

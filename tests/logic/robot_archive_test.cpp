@@ -390,6 +390,25 @@ TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInARobotsPlacesAreRefused) {
   in.TakeRestoredObjects();
 }
 
+TEST_F(RobotArchiveTest, AStreamThatStartsWithAPartBringsItsRobotAlong) {
+  // The head is read first; its robot, reached through it, names it while it is still being read.
+  Robot* a = robotAt(0, 5, 6, 8, 0);
+  Archive out;
+  out.WriteObject(a->head);
+  stream_ = out.Bytes();
+  Archive in(stream_.data(), stream_.size());
+  auto* head = static_cast<RobotHead*>(in.ReadObject());
+  EXPECT_FALSE(in.Failed());
+  restored_ = in.TakeRestoredObjects();
+  EXPECT_EQ(capture_->exitCount(), 0);
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->robot, nullptr);
+  EXPECT_NE(head->robot, a);
+  EXPECT_EQ(head->robot->head, head);
+  EXPECT_EQ(head->robot->legs->robot, head->robot);
+  EXPECT_EQ(restored_.size(), 1u) << "the robot owns the head it names";
+}
+
 TEST_F(RobotArchiveTest, EveryKindComesBackAsItsClassWithItsOwnFields) {
   struct Case {
     int head, legs;
