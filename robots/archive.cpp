@@ -260,6 +260,7 @@ Serializable* Archive::ReadObject() {
     std::vector<std::function<void()>> fixUps;
     fixUps.swap(fixUps_);
     for (auto& fixUp : fixUps) fixUp();
+    if (failed_) return nullptr;
   }
   debugLog("Returning newly created object (class = %s).\n", entry->className);
   return object;

@@ -157,9 +157,13 @@ void Robot::Serialize(Archive& ar) {
     adopt(head);
     adopt(legs);
     // Other robots are remembered by id, known once they are read in full.
-    ar.AfterReading([this, target, pointed] {
+    ar.AfterReading([this, target, pointed, &ar] {
       target_id = target ? target->id : 0;
       pointed_id = pointed ? pointed->id : 0;
+      // A part read from the stream first has no robot yet when its robot names it, so whose it is can be
+      // told only now: one that names another robot would act for a robot that may already be gone.
+      if ((head && head->robot != this) || (legs && legs->robot != this))
+        ar.Fail("Serialized robot part belongs to another robot\n");
     });
   }
   ArchiveBlock b(ar, ROBOT_BLOCK_SIZE);

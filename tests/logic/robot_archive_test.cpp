@@ -287,6 +287,128 @@ TEST_F(RobotArchiveTest, StreamKeepsTheFieldOrder) {
   EXPECT_EQ(word(13), 0u);
 }
 
+TEST_F(RobotArchiveTest, StreamKeepsTheReferenceAndPartFieldOrder) {
+  // A laser on a biped alone in the list, its target itself and nothing aimed at: the stream holds the
+  // robot's references, then its head and its legs, each field at its own place. A round trip alone
+  // cannot see two fields swapped in both directions; their places can.
+  Robot* a = robotAt(0, 5, 6, 8, 0);
+  fillRobot(a);
+  fillParts(a);
+  a->target_id = a->id;
+  a->pointed_id = 0;
+  a->legs->cell = RoutePoint{3, 4, 66};
+  a->legs->sound_channel = 4242;
+  a->legs->shown = 1;
+  auto* orvik = static_cast<OrvikLegs*>(a->legs);
+  orvik->loop_start = 3, orvik->loop_end = 28, orvik->start_frame = 11;
+  stream_ = streamOf(a);
+  ASSERT_EQ(stream_.size(), 276u + 780u) << "the robot's own block follows its legs";
+  auto value = [this](size_t at, int width) {
+    uint32_t v = 0;
+    for (int k = width - 1; k >= 0; --k) v = (v << 8) | stream_[at + k];
+    return v;
+  };
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  const RobotHead* h = a->head;
+  struct Field {
+    size_t at;
+    int width;
+    uint32_t expected;
+    const char* what;
+  };
+  const Field fields[] = {
+      // prev (null, first null: key and class 0), next (null, key alone), target (the robot itself: its
+      // key), the reserved reference, pointed_robot, then the head's record.
+      {44, 4, 0, "prev key"}, {48, 4, 0, "prev class"}, {52, 4, 0, "next key"}, {56, 4, 1, "target key"},
+      {60, 4, 0, "reserved key"}, {64, 4, 0, "pointed key"},
+      {68, 4, 2, "head key"}, {72, 4, 12, "head class"}, {76, 4, 8, "head catalogue index"},
+      {80, 4, 2, "head animation"}, {84, 4, 19, "head frame"}, {88, 4, 1, "head owner key"},
+      {92, 1, 9, "head spare"}, {93, 1, 130, "head_turn"}, {94, 1, 0, "head_flag"}, {95, 1, 1, "aiming"},
+      {96, 4, bits(h->aim_point[0]), "aim x"}, {100, 4, bits(h->aim_point[1]), "aim y"},
+      {104, 4, bits(h->aim_point[2]), "aim z"}, {108, 4, bits(h->aim_point[3]), "aim w"},
+      {112, 4, 12, "reload"}, {116, 4, 30, "reload_total"}, {120, 4, 25, "anim_length"},
+      {124, 4, 6, "after_shot"}, {128, 4, 4, "scan_countdown"}, {132, 4, 2, "hold"},
+      {136, 4, 3, "legs key"}, {140, 4, 27, "legs class"}, {144, 4, 128, "legs catalogue index"},
+      {148, 4, 1, "legs animation"}, {152, 4, 140, "legs frame"}, {156, 4, 1, "legs owner key"},
+      {160, 1, 0, "legs spare"}, {161, 1, 1, "stop_requested"}, {162, 2, 0, "legs spare pair"},
+      {164, 4, 1, "layer"}, {168, 4, 1, "segment_walking"}, {172, 4, 14, "queued_x"}, {176, 4, 15, "queued_y"},
+      {180, 4, 100, "queued_mode"}, {184, 4, 6, "shown_count"}, {188, 4, 4242, "sound_channel"},
+      {192, 4, 77, "walk_sample"}, {196, 4, 0, "legs spare word"}, {200, 1, 0, "stopped"},
+      {204, 2, 3, "cell x"}, {206, 2, 4, "cell y"}, {208, 4, 66, "cell steps"},
+      {212, 2, 5, "segment_from x"}, {214, 2, 6, "segment_from y"}, {220, 2, 6, "segment_corner x"},
+      {224, 4, 1, "segment_corner steps"}, {230, 2, 7, "segment_to y"}, {232, 4, 2, "segment_to steps"},
+      {236, 2, 20, "goal x"}, {238, 2, 21, "goal y"}, {240, 4, 55, "goal steps"},
+      {244, 4, 12, "cur_route"}, {248, 4, 30, "route_length"}, {252, 4, 0, "seg_start"},
+      {256, 1, 0, "legs spare byte"}, {257, 1, 1, "rerouted"}, {258, 1, 9, "wait_count"},
+      {259, 1, 4, "segments_since_plan"}, {260, 4, 1, "shown"},
+      // The biped's walking style after the legs' block.
+      {264, 4, 3, "loop_start"}, {268, 4, 28, "loop_end"}, {272, 4, 11, "start_frame"},
+  };
+  for (const Field& f : fields) EXPECT_EQ(value(f.at, f.width), f.expected) << f.what;
+}
+
+TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInARobotsPlacesAreRefused) {
+  // The stream of a robot alone: its record up to its head (68 bytes), the head's record (68), the
+  // biped's record (140), then the robot's own block. Spliced, the head's place names the legs or the
+  // robot, or the head names itself as its robot.
+  Robot* a = robotAt(0, 5, 6, 8, 0);
+  const std::vector<uint8_t> whole = streamOf(a);
+  ASSERT_EQ(whole.size(), 1056u);
+  auto part = [&whole](size_t from, size_t to) { return std::vector<uint8_t>(whole.begin() + from, whole.begin() + to); };
+  auto key = [](uint8_t k) { return std::vector<uint8_t>{k, 0, 0, 0}; };
+  auto join = [](std::initializer_list<std::vector<uint8_t>> pieces) {
+    std::vector<uint8_t> bytes;
+    for (const auto& p : pieces) bytes.insert(bytes.end(), p.begin(), p.end());
+    return bytes;
+  };
+  std::vector<uint8_t> legsAsKey2 = part(136, 276);
+  legsAsKey2[0] = 2;
+  // The head's owner reference (at 88) naming the head itself, which is no robot.
+  std::vector<uint8_t> headOwnsItself = whole;
+  headOwnsItself[88] = 2;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"legs in the head's place", join({part(0, 68), legsAsKey2, key(2), part(276, 1056)})},
+      {"the robot itself in the head's place", join({part(0, 68), key(1), part(136, 1056)})},
+      {"a head owned by a head", headOwnsItself},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectRefused(c.bytes, "Serialization assertion failed!\n");
+  }
+  // The stream unspliced reads back.
+  Archive in(whole.data(), whole.size());
+  EXPECT_NE(in.ReadObject(), nullptr);
+  EXPECT_FALSE(in.Failed());
+  in.TakeRestoredObjects();
+}
+
+TEST_F(RobotArchiveTest, AStreamThatStartsWithAPartBringsItsRobotAlong) {
+  // The head is read first; its robot, reached through it, names it while it is still being read.
+  Robot* a = robotAt(0, 5, 6, 8, 0);
+  Archive out;
+  out.WriteObject(a->head);
+  stream_ = out.Bytes();
+  Archive in(stream_.data(), stream_.size());
+  auto* head = static_cast<RobotHead*>(in.ReadObject());
+  EXPECT_FALSE(in.Failed());
+  restored_ = in.TakeRestoredObjects();
+  EXPECT_EQ(capture_->exitCount(), 0);
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->robot, nullptr);
+  EXPECT_NE(head->robot, a);
+  EXPECT_EQ(head->robot->head, head);
+  EXPECT_EQ(head->robot->legs->robot, head->robot);
+  EXPECT_EQ(restored_.size(), 1u) << "the robot owns the head it names";
+}
+
 TEST_F(RobotArchiveTest, EveryKindComesBackAsItsClassWithItsOwnFields) {
   struct Case {
     int head, legs;
@@ -390,6 +512,8 @@ TEST_F(RobotArchiveTest, StreamsARobotCannotHoldAreRefused) {
        [](Robot* r, Robot* o, HeadDefinition*) { savedHead = o->head, o->head = r->head; },
        [](Robot*, Robot* o, HeadDefinition*) { o->head = savedHead; },
        "Serialized robot part belongs to another robot\n"},
+      {"legs that name another robot as theirs", [](Robot* r, Robot* o, HeadDefinition*) { r->legs->robot = o; },
+       [](Robot* r, Robot*, HeadDefinition*) { r->legs->robot = r; }, "Serialized robot part belongs to another robot\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -400,6 +524,6 @@ TEST_F(RobotArchiveTest, StreamsARobotCannotHoldAreRefused) {
   }
   // The robot unspoilt reads back without a word.
   roundTrip(a);
-  EXPECT_EQ(capture_->exitCount(), 5);
+  EXPECT_EQ(capture_->exitCount(), 6);
 }
 }  // namespace logictest
