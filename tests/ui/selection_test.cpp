@@ -29,6 +29,9 @@
 #include <cstring>
 #include <vector>
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace selection_test {
+
 namespace {
 // Keeps what the interface sends instead of handing it to a turn.
 class RecordingTransport : public Transport {
@@ -663,3 +666,5 @@ TEST_F(Picking, AGroundClickOnAnObstacleMovesToTheCellUnderItsTopNotBehindIt) {
   EXPECT_EQ(word(transport.sent[1], 2), 15);
   EXPECT_EQ(word(transport.sent[1], 4), 15);
 }
+
+}  // namespace selection_test
