@@ -25,6 +25,9 @@ if(KV_SANITIZE)
   # Programs at a fixed address: as position-independent executables, the sanitizers' metadata needs some
   # half a million relocations (and as many written pages) each time a test program starts.
   add_link_options(-no-pie)
+  # Line tables only: the reports still name function, file and line (inlined frames too), and the
+  # compile skips describing every variable, which costs about as much again as the code.
+  add_compile_options(-g1)
   # -O1 runs the sanitized tests several times faster than -O0; Debug keeps its assertions (no NDEBUG).
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-O1)

@@ -20,6 +20,9 @@
 
 extern int32_t switch_glow_add_speed;
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace machine_levels_test {
+
 namespace {
 std::vector<std::string> gLines;
 void collect(const char* line) { gLines.push_back(line); }
@@ -591,3 +594,5 @@ TEST_F(MachineLevelsTest, SideBSixthLevelBuildsGuardsUpToFourWithTheUnpostedCoun
   EXPECT_FALSE(gProductionRequest.pending[0]);
 }
 }  // namespace
+
+}  // namespace machine_levels_test

@@ -14,6 +14,9 @@
 #include "battlefield/weather.h"
 #include "tests/ai/side_a_fixture.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace side_a_late_levels_test {
+
 namespace {
 using sidea::gTrace;
 
@@ -497,3 +500,5 @@ TEST_F(SideALevelsTest, LevelFifteenPostsFallThroughToTheGeneralRulesAndTheMiddl
   }
 }
 }  // namespace
+
+}  // namespace side_a_late_levels_test

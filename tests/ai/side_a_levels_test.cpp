@@ -16,6 +16,9 @@
 #include "robots/legs.h"
 #include "tests/ai/side_a_fixture.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace side_a_levels_test {
+
 namespace {
 using sidea::gTrace;
 
@@ -350,3 +353,5 @@ TEST_F(SideALevels, EighthLevelWithoutThePartsInTheCatalogueLeavesTheCellsEmptyA
   EXPECT_EQ(gLogicRandState, after);
 }
 }  // namespace
+
+}  // namespace side_a_levels_test

@@ -13,6 +13,9 @@
 #include "robots/legs.h"
 #include "tests/ai/level_world_fixture.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace side_b_levels_test {
+
 namespace {
 std::vector<std::string> gTrace;
 void collect(const char* line) { gTrace.push_back(line); }
@@ -350,3 +353,5 @@ TEST_F(SideBLevelsTest, EleventhLevelPatrolCompletesItsStepThenWalksBack) {
   EXPECT_TRUE(traced("ai: robot " + id(patrol) + " move 10,25\n"));
 }
 }  // namespace
+
+}  // namespace side_b_levels_test

@@ -21,6 +21,9 @@
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/test_paths.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace level_obstacles_test {
+
 using namespace enginetest;
 
 namespace {
@@ -307,3 +310,5 @@ TEST_F(Level, TheObstaclesNormalPassesShareTheNormalsOfMergedVertices) {
         EXPECT_NEAR(n.z, expected[at].z, 3e-3f) << at;
       }
 }
+
+}  // namespace level_obstacles_test

@@ -24,6 +24,9 @@
 #include "ui/view.h"
 #include "tests/support/test_paths.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace level_sets_test {
+
 using namespace enginetest;
 
 namespace {
@@ -211,3 +214,5 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 }  // namespace
+
+}  // namespace level_sets_test

@@ -18,6 +18,9 @@
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/test_paths.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace obstacle_turns_test {
+
 using namespace enginetest;
 
 namespace {
@@ -116,3 +119,5 @@ TEST_F(TurnedObstacles, TheGateCellIsTheFramesOpenCellInEveryTurn) {
   }
 }
 }  // namespace
+
+}  // namespace obstacle_turns_test

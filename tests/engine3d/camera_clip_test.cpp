@@ -17,6 +17,9 @@
 #include "tools/formats/mesh_shapes.h"
 #include "ui/view.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace camera_clip_test {
+
 using namespace enginetest;
 using namespace kv_formats;
 
@@ -409,3 +412,5 @@ TEST_F(CameraClipTest, MeshVisibilityOutcodes) {
   EXPECT_EQ(m.outcode, 9);
   gViewChanged = 1;
 }
+
+}  // namespace camera_clip_test

@@ -30,6 +30,9 @@
 #include "tests/logic/area_weapons_fixture.h"
 #include "tests/logic/effect_bitmap_squares.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace area_weapons_test {
+
 using logictest::countObjects;
 using logictest::firstObject;
 using logictest::SampleAdjustables;
@@ -831,3 +834,5 @@ TEST_F(AreaWeapons, GrenadeInFlightHitsEachRobotItPassesOnce) {
   EXPECT_EQ(first->energy, 1000 - 50);
   EXPECT_EQ(second->energy, 1000 - 50);
 }
+
+}  // namespace area_weapons_test

@@ -20,6 +20,9 @@
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/logic/area_weapons_fixture.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace combat_test {
+
 using logictest::WorldTest;
 
 namespace {
@@ -413,3 +416,5 @@ TEST(RegisteredOnlySettings, RocketAndExplosionSettingsAreRegisteredWithTheirSam
     EXPECT_EQ(std::string(line), std::string(c.name) + "=" + c.value + "\n");
   }
 }
+
+}  // namespace combat_test

@@ -57,7 +57,7 @@ class SpecialLegsTest : public LegsTest {
 // Catalogue rows of these leg kinds.
 constexpr int KANGAROO = 2, PROPELLER = 6, TELEPORT = 9, JETPACK = 10, HOVERCRAFT = 13, ANTIGRAV = 14, CUBE = 15;
 
-struct KindCase {
+struct SpecialKindCase {
   int legs;
   const char* className;
   int classId;
@@ -68,13 +68,13 @@ struct KindCase {
 }  // namespace
 
 TEST_F(SpecialLegsTest, EverySpecialKindReachesTheGoalOfTheFixedRoute) {
-  const KindCase cases[] = {
+  const SpecialKindCase cases[] = {
       {KANGAROO, "Legs_Kangaroo", 35, 0x1930021, false, 98},  {PROPELLER, "Legs_Propeller", 40, 0x2400000, true, 150},
       {TELEPORT, "Legs_Teleport", 38, 0x1938001, false, 540},  {JETPACK, "Legs_JetPack", 39, 0xb538000, true, 183},
       {HOVERCRAFT, "Legs_Hovercraft", 37, 0x900001, true, 164}, {ANTIGRAV, "Legs_Antigrav", 40, 0x2400000, true, 176},
       {CUBE, "Legs_Cube", 6, 0x1938001, true, 350},
   };
-  for (const KindCase& c : cases) {
+  for (const SpecialKindCase& c : cases) {
     SCOPED_TRACE(c.className);
     freshWorld();
     Robot* r = robotAt(0, 3, 3, 0, c.legs);

@@ -11,6 +11,9 @@
 #include "robots/robot_head.h"
 #include "tests/logic/area_weapons_fixture.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace turn_rules_test {
+
 using logictest::WorldTest;
 
 namespace {
@@ -147,3 +150,5 @@ TEST_F(TurnRules, BodyTurningHeadFiresBelowSixtyFourStepsOff) {
   }
   gHeadDefs[HEAD_CHAIN]->Desc = savedDesc;
 }
+
+}  // namespace turn_rules_test

@@ -22,6 +22,9 @@
 #include "net/lockstep.h"
 #include "net/net.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace lockstep_test {
+
 namespace {
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 constexpr uint32_t LOCAL1 = 0x7F000001u, LOCAL2 = 0x7F000002u, LOCAL3 = 0x7F000003u;
@@ -393,3 +396,5 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
 }
 }  // namespace
 #endif
+
+}  // namespace lockstep_test

@@ -27,6 +27,9 @@
 #include "ui/view.h"
 #include "tests/support/test_paths.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace glide_interface_gl_test {
+
 namespace {
 using namespace glidetest;
 
@@ -151,3 +154,5 @@ INSTANTIATE_TEST_SUITE_P(SampleLevels, GlideInterfaceGl, ::testing::ValuesIn(kCa
                            return std::string(info.param.level);
                          });
 }  // namespace
+
+}  // namespace glide_interface_gl_test

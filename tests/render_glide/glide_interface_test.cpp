@@ -23,6 +23,9 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace glide_interface_test {
+
 namespace {
 // One primitive as the board drew it: the state in force and its corners (bias removed).
 struct Drawn {
@@ -252,3 +255,5 @@ TEST_F(GlidePendingRobot, BoxBuildUpAndProgressLineFollowTheProduction) {
   }
 }
 }  // namespace
+
+}  // namespace glide_interface_test

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace glide_intro_test {
+
 namespace {
 constexpr uint16_t RED = 0xF800, BLUE = 0x001F;
 
@@ -255,3 +258,5 @@ TEST_F(GlideIntro, TheFileListFrameSetsAWhiteConstantTheOpaqueBlendAndNoDepthTes
   }
 }
 }  // namespace
+
+}  // namespace glide_intro_test

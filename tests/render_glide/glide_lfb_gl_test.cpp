@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace glide_lfb_gl_test {
+
 namespace {
 constexpr int W = PlatGlideDevice::WIDTH, H = PlatGlideDevice::HEIGHT;
 constexpr size_t kStride = PlatGlideDevice::LFB_STRIDE / 2;
@@ -317,3 +320,5 @@ TEST_F(GlideLfbCopies, RandomFramesAgreeWithTheBoardThatReadsEveryFrame) {
   }
 }
 }  // namespace
+
+}  // namespace glide_lfb_gl_test

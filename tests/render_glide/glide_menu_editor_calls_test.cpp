@@ -35,6 +35,9 @@
 #include <memory>
 #include <vector>
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace glide_menu_editor_calls_test {
+
 namespace {
 constexpr uint16_t RED = 0xF800;
 
@@ -496,3 +499,5 @@ TEST_F(GlideEditorPassStates, CellMarkersOnlyWhileTIsHeld) {
   EXPECT_TRUE(dev_->State().depthMask);
 }
 }  // namespace
+
+}  // namespace glide_menu_editor_calls_test

@@ -18,6 +18,9 @@
 #include "tools/scene/model_view.h"
 #include "tests/support/test_paths.h"
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace level_effect_models_test {
+
 namespace {
 struct EffectModelCase {
   const char* base;
@@ -179,3 +182,5 @@ INSTANTIATE_TEST_SUITE_P(Generated, LevelEffectModels, ::testing::ValuesIn(kMode
                            return out;
                          });
 }  // namespace
+
+}  // namespace level_effect_models_test

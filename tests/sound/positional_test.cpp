@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace positional_test {
+
 namespace {
 SoundHandle startAt(int id, uint8_t loop, const float* where, int volumeOffset = 0) {
   return playSampleAt(id, volumeOffset, where, loop, sound_attenuation, sound_start_volume, sound_stop_volume, 0);
@@ -241,3 +244,5 @@ TEST_F(SoundTest, PositionsOfNoNumberAreSilentAndCentred) {
   EXPECT_LE(vp.volume, -10000);
   EXPECT_EQ(vp.pan, 0);
 }
+
+}  // namespace positional_test

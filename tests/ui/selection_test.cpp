@@ -29,6 +29,9 @@
 #include <cstring>
 #include <vector>
 
+// Named for the file: the test files compiled as one unit keep their helpers apart.
+namespace selection_test {
+
 namespace {
 // Keeps what the interface sends instead of handing it to a turn.
 class RecordingTransport : public Transport {
@@ -692,3 +695,5 @@ TEST_F(Camera, AGlidingCameraComesToRestByBreakSpeed) {
   gCameraGlides = false;
   break_speed = 0.0f;
 }
+
+}  // namespace selection_test
