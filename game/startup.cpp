@@ -1,5 +1,6 @@
 // The entry sequence of the game programs, and what their exit does beyond the core.
 #include "game/startup.h"
+#include "robots/archive.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/level.h"
 #include "battlefield/level_start_hooks.h"
@@ -113,6 +114,8 @@ int gameMain(int argc, char** argv) {
 
   // What ran before the entry function in the original order: the logs, the packs, the adjustables.
   openDebugLogs();
+  // The stored classes are known before anything can read or write a record.
+  registerSerializableClasses();
   installQuitHooks();
   platSetLogSink(platformLogSink);
   // Saves and settings are written beside the program through temporary files; a write that a kill cut

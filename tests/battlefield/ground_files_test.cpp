@@ -206,7 +206,7 @@ TEST_F(GroundFiles, FlipFileOfAnotherSizeGivesTheFlagsOfItsFirstBytes) {
   for (const auto& c : cases) {
     std::vector<uint8_t> flp = writeFlp({{1, 1}, {127, 127}});
     if (c.sizeChange > 0) flp.insert(flp.end(), static_cast<size_t>(c.sizeChange), 0xFF);
-    else flp.resize(flp.size() + c.sizeChange);
+    else flp.erase(flp.end() + c.sizeChange, flp.end());
     fc.dir().write("f.flp", bytesOf(flp));
     GroundMap[1][1].flip = static_cast<uint8_t>(1 - c.flipOf11);
     GroundMap[127][127].flip = static_cast<uint8_t>(1 - c.flipOf127);

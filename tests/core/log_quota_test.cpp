@@ -8,7 +8,7 @@
 
 namespace {
 
-size_t countOf(const std::string& text, const std::string& what) {
+size_t countIn(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -47,10 +47,10 @@ TEST_F(LogQuotaTest, ReportKeepsTheWindowAndFlushStartsOver) {
     q.Report("lines");
   }
   EXPECT_EQ(allowed, 2);
-  EXPECT_EQ(countOf(Log(), "more lines not logged"), 100u);
+  EXPECT_EQ(countIn(Log(), "more lines not logged"), 100u);
   q.Flush("lines");
   EXPECT_TRUE(q.Allow(200, "lines"));
-  EXPECT_EQ(countOf(Log(), "more lines not logged"), 100u) << "nothing was skipped since the last count";
+  EXPECT_EQ(countIn(Log(), "more lines not logged"), 100u) << "nothing was skipped since the last count";
 }
 
 // A quota for lines written to DEBUG2.LOG writes its count there as well as in DEBUG.LOG.

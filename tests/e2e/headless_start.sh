@@ -27,6 +27,10 @@ check "memory: "
 check "Initialization time"
 check "Sound: off (headless), running silent"
 check "DSS initialization error"
+# The stored classes are registered first, one line each, the robot's first.
+[ "$(grep -c "^Registering serializable class: '" "$work/DEBUG.LOG")" = 39 ] || { echo "not 39 class registrations"; fail=1; }
+[ "$(head -n 1 "$work/DEBUG.LOG")" = "Registering serializable class: 'Robot'" ] ||
+  { echo "DEBUG.LOG does not start with the robot's registration: $(head -n 1 "$work/DEBUG.LOG")"; fail=1; }
 [ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || { echo "DEBUG.LOG does not end with Koniec!"; fail=1; }
 # Each message ends with its own line feed: none runs into the next, so every one starts a line.
 for text in "Loading texture no " "Format: RGB" "Launching GUI_MODE_" "New mode is GUI_MODE_" "sizeof(Vertex) = " "sizeof(TILE_DATA) = "; do

@@ -53,8 +53,11 @@ TEST_F(D3dInfectorEraser, TheInfectorsBodiesAreUntexturedSolidInItsColour) {
     EXPECT_EQ(f.blend, 0u) << "solid";
     EXPECT_EQ(f.zwrite, 1u) << "depth written";
     EXPECT_EQ(f.texture, 0u) << "no texture";
-    for (const auto& [state, value] : states())
-      if (state == PRS_TEXTUREHANDLE) EXPECT_EQ(value, 0u) << "no face selects its texture";
+    for (const auto& [state, value] : states()) {
+      if (state == PRS_TEXTUREHANDLE) {
+        EXPECT_EQ(value, 0u) << "no face selects its texture";
+      }
+    }
     // The device holds no texture: the slot selected before goes out again when it is wanted.
     dev().calls.clear();
     dxSelectTexture(1);
