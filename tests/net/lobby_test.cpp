@@ -752,7 +752,7 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
 // The replier announces each receive, the broadcast switch of both sockets is logged with its result,
 // and the search says on the standard output that it binds its socket.
 TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
-  Use(46251);
+  Use(46261);
   gLanBindIp = LOCAL2;
   ASSERT_TRUE(startReplier());
   gLanBindIp = 0;
