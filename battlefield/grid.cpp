@@ -458,9 +458,20 @@ int calcVisibleArea() {
   return result;
 }
 
+namespace {
+// The markers' grey pulse, kept from frame to frame: it starts half way and rising.
+int gMarkerPulse = 128;
+int gMarkerPulseStep = 10;
+}  // namespace
+
+void resetCellMarkerPulse() {
+  gMarkerPulse = 128;
+  gMarkerPulseStep = 10;
+}
+
 void drawCellMarkers() {
-  static int pulse = 96;
-  static int pulseStep = 10;
+  int& pulse = gMarkerPulse;
+  int& pulseStep = gMarkerPulseStep;
   pulse += pulseStep;
   if (pulse > 254) {
     pulse = 255;

@@ -163,6 +163,8 @@ void updateLevelData();
 int calcVisibleArea();
 void screenToGroundCell(float px, float py, float z, int32_t* cellX, int32_t* cellY);
 void drawCellMarkers();
+// The markers' pulse back at its start (128, rising), as for a new display.
+void resetCellMarkerPulse();
 
 // Clears both layers of the logic grid and the robot map (a fresh level, or a test's fixture).
 void clearBattlefieldCells();

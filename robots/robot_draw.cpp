@@ -354,6 +354,7 @@ void robotDraw(Robot* r) {
     }
   } else {
     ModelWay way = ModelWay::Normal;
+    if (d.sightMark) robotLook(RobotLook::SightMark);
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
       frozenLook = true;
@@ -379,7 +380,7 @@ void robotDraw(Robot* r) {
       drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light);
     }
   }
-  robotLook(RobotLook::DrawEnd, 0, frozenLook ? 1 : 0);
+  robotLook(RobotLook::DrawEnd, 0, frozenLook || d.sightMark ? 1 : 0);
   d.visible = drawn ? 1 : 0;
   robotUpdateScreenRect(r);
   if (desc == LEGS_BRAKE_LIGHTS && d.visible) {

@@ -16,6 +16,9 @@ struct RobotDrawState {
   uint8_t light[18] = {};
   uint8_t brakeLightsOn = 0;
   uint8_t visible = 0;
+  // Set by the debug sight display for the robots the selected robot's head did not see; the logic
+  // never reads it.
+  uint8_t sightMark = 0;
   float teleportSpin = 0.0f;
   // Display frame at the robot's creation (+1; 0: unknown, set by the first robot pass): the fade-in
   // counts from it.
@@ -78,8 +81,9 @@ enum class RobotLook : uint8_t {
   Lit,             // every robot drawn, once its ground light is known: lit texture, depth tested
   BirthTextured,   // materialising, the textured model; arg: the age (0..95)
   BirthFlat,       // materialising, the untextured flash over it
+  SightMark,       // the debug sight mark: the lit models at a low alpha over the frame
   Frozen,          // colour: the frozen grey at full alpha
-  DrawEnd,         // the models drawn; arg: 1 for a frozen robot
+  DrawEnd,         // the models drawn; arg: 1 for a frozen or sight-marked robot
   EffectsBegin,    // the overlays after the shield rings and the legs' own effects
   Eyes,            // the alien walker's eyes; colour: their pulsing colour
   Infection,       // the infection sparkles; colour: their alpha and colour

@@ -24,7 +24,7 @@ static FloatAdjustable adj_oil_threshold("oil_threshold", &oil_threshold);
 
 namespace {
 constexpr int HEAD_DESC_BODY_TURN = 116;
-constexpr uint8_t ENTRY_VISIBLE = 1, ENTRY_PRESENT = 4;
+constexpr uint8_t ENTRY_VISIBLE = 1, ENTRY_UNSEEN = 2, ENTRY_PRESENT = 4;
 
 bool humanControlled(const Robot* r) { return gNetworkGame || r->owner == human_player_nr; }
 
@@ -175,9 +175,14 @@ void Robot::UpdateEnemyList() {
   }
   head->ScanEnemies(enemies, enemy_count);
   if (show_robot_sight && selected) {
-    for (Robot* r = gRobots; r; r = r->next) r->frozen_timer = 0;
-    for (int i = 0; i < enemy_count; ++i)
+    for (Robot* r = gRobots; r; r = r->next) {
+      r->frozen_timer = 0;
+      r->draw.sightMark = 0;
+    }
+    for (int i = 0; i < enemy_count; ++i) {
       if (enemies[i].flags & ENTRY_VISIBLE) enemies[i].robot->frozen_timer = 10000;
+      if (enemies[i].flags & ENTRY_UNSEEN) enemies[i].robot->draw.sightMark = 1;
+    }
   }
 }
 

@@ -122,6 +122,17 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
 
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
+    case RobotLook::SightMark:
+      // The lit models keep their colour and carry a low alpha into the premultiplied blend (half alpha
+      // under the stippled fall-back).
+      dxFlushTriangles();
+      dxAlphaFromConstant();
+      dxBeginPremultiplied();
+      dxVertexColor = dxColorAlpha = dxStippledAlpha ? 0x80000000u : 0x60000000u;
+      dxColorBase = dxVertexColor & ~dxColorMask;
+      gConstantColor = dxVertexColor;
+      ownStates(false);
+      break;
     case RobotLook::Frozen:
       // Every face flat in the grey, under the ice texture, through the transparent blend.
       dxFlushTriangles();

@@ -222,6 +222,39 @@ TEST_F(WorldTest, EnemyListKeepsThirtyTwoAndChoosesTheEarlierOnATie) {
   EXPECT_EQ(me->ChooseTarget(), nullptr);
 }
 
+TEST_F(WorldTest, TheDebugSightDisplayMarksTheEnemiesTheHeadDidNotSee) {
+  CombatSettings settings;
+  gHeadDefs[0]->ShootRange = 5000.0f;
+  Robot* me = robotAt(0, 15, 15);
+  Robot* seen = robotAt(1, 16, 15);
+  Robot* unseen = robotAt(1, 17, 15);
+  Robot* far = robotAt(1, 60, 60);
+  me->UpdateEnemyList();
+  ASSERT_EQ(me->enemy_count, 2);
+  // The head's last scan said which of them it saw; a pending scan leaves those bits alone.
+  for (int i = 0; i < me->enemy_count; ++i) me->enemies[i].flags = me->enemies[i].robot == seen ? 5 : 6;
+  me->head->scan_countdown = 5;
+  me->selected = 1;
+  far->draw.sightMark = 1;
+  far->frozen_timer = 7;
+  struct Case {
+    int32_t show;
+    uint8_t seenMark, unseenMark, farMark;
+    int32_t seenFrozen, unseenFrozen, farFrozen;
+  };
+  for (const Case& c : {Case{0, 0, 0, 1, 0, 0, 7}, Case{1, 0, 1, 0, 10000, 0, 0}}) {
+    show_robot_sight = c.show;
+    me->UpdateEnemyList();
+    EXPECT_EQ(seen->draw.sightMark, c.seenMark) << "show " << c.show;
+    EXPECT_EQ(unseen->draw.sightMark, c.unseenMark) << "show " << c.show;
+    EXPECT_EQ(far->draw.sightMark, c.farMark) << "show " << c.show;
+    EXPECT_EQ(seen->frozen_timer, c.seenFrozen) << "show " << c.show;
+    EXPECT_EQ(unseen->frozen_timer, c.unseenFrozen) << "show " << c.show;
+    EXPECT_EQ(far->frozen_timer, c.farFrozen) << "show " << c.show;
+  }
+  show_robot_sight = 0;
+}
+
 TEST_F(WorldTest, RocketSearchWalksCellsInOrderAndAZeroDistanceShotEnds) {
   CombatSettings settings;
   Robot* a = robotAt(1, 10, 10);

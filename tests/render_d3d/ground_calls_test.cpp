@@ -3,6 +3,7 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
@@ -209,3 +210,26 @@ TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) 
   EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
 }
 }  // namespace
+
+TEST(CellMarkerPulse, StartsAt128RisingAndTurnsAt255And96) {
+  const int32_t savedX = map_size_x, savedY = map_size_y;
+  const uint32_t savedColour = gConstantColor;
+  map_size_x = map_size_y = 0;  // no cells: only the pulse steps
+  resetCellMarkerPulse();
+  std::vector<int> seen;
+  for (int i = 0; i < 40; ++i) {
+    drawCellMarkers();
+    seen.push_back(static_cast<int>(gConstantColor & 0xFFu));
+  }
+  std::vector<int> expected;
+  for (int v = 138; v <= 248; v += 10) expected.push_back(v);
+  expected.push_back(255);
+  for (int v = 245; v >= 105; v -= 10) expected.push_back(v);
+  expected.push_back(96);
+  for (int v = 106; expected.size() < 40; v += 10) expected.push_back(v);
+  EXPECT_EQ(seen, expected);
+  resetCellMarkerPulse();
+  map_size_x = savedX;
+  map_size_y = savedY;
+  gConstantColor = savedColour;
+}

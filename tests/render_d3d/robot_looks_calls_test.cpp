@@ -131,6 +131,43 @@ TEST_F(D3dRobotLooks, AnUnfrozenRobotKeepsItsTexturesAndLight) {
   EXPECT_FALSE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCCOLOR));
 }
 
+TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultipliedBlend) {
+  robot_ambient = 100.0f;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dev().calls.clear();
+  robotDraw(robot_);
+  const std::vector<uint32_t> plain = colours();
+  ASSERT_FALSE(plain.empty()) << "the robot is drawn";
+  robot_->draw.sightMark = 1;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dev().calls.clear();
+  robotDraw(robot_);
+  const std::vector<uint32_t> marked = colours();
+  robot_ambient = 0.0f;
+  ASSERT_EQ(marked.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(marked[i], (plain[i] & 0x00FFFFFFu) | 0x60000000u) << "vertex " << i << ": lit colour, alpha 0x60";
+  EXPECT_NE(plain[0] & 0x00FFFFFFu, 0u) << "the light reaches the vertices";
+  EXPECT_TRUE(stateSet(PRS_SRCBLEND, PBLEND_ONE));
+  EXPECT_TRUE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCALPHA));
+  const RS s = states();
+  auto last = [&](uint32_t state) {
+    for (auto it = s.rbegin(); it != s.rend(); ++it)
+      if (it->first == state) return static_cast<int64_t>(it->second);
+    return int64_t{-1};
+  };
+  EXPECT_EQ(last(PRS_ALPHABLENDENABLE), 0) << "blending off at the end";
+  EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_GOURAUD) << "Gouraud shading at the end";
+  // The next robot is drawn opaque in its own light again.
+  robot_->draw.sightMark = 0;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dev().calls.clear();
+  robot_ambient = 100.0f;
+  robotDraw(robot_);
+  robot_ambient = 0.0f;
+  EXPECT_EQ(colours(), plain);
+}
+
 TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   robot_->infected = 1;
   infected_alpha = 0x90;
