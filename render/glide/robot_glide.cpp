@@ -134,6 +134,9 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       glideFlatColorCombine();
       glideConstant(colour);
       break;
+    case RobotLook::SightMark:
+      // The debug sight mark is the Direct3D-style build's own; here the robot draws as it is.
+      break;
     case RobotLook::Frozen:
       // The ice texture in the frozen grey, screened over the frame; the models draw without textures of
       // their own.
