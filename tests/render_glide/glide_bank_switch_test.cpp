@@ -155,6 +155,23 @@ TEST_F(GlideBankSwitch, EachRunTimeTextureKeepsItsSlotAndGetsItsOwnMemoryAndTexe
   EXPECT_TRUE(logHas("Loaded texture no: 1\n")) << log();
 }
 
+// The switch places the run-time textures again in a fixed order, the parts' shadows (heads, then legs)
+// before the small map and the taran's shadow, whatever order they were first made in (here the taran's
+// came first): the board gets their texels in that order.
+TEST_F(GlideBankSwitch, RunTimeTexturesReachTheBoardShadowsFirstThenTheMapThenTheTaran) {
+  for (int bank : {2, 4}) {
+    SCOPED_TRACE(bank);
+    dev_->calls.clear();
+    switchTextureBank(bank);
+    const std::vector<Placed> now = placed();
+    std::vector<std::string> order;
+    for (const PlatGlideCall& c : dev_->of("grTexDownloadMipMap"))
+      for (const Placed& p : now)
+        if (c.args[0] == PGR_TMU0 && static_cast<uint32_t>(c.args[1]) == p.address) order.push_back(p.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"head 0", "head 1", "alien legs", "small map", "taran"}));
+  }
+}
+
 // A texture table emptied since the catalogue was read hands the parts' old slots out again (here to a
 // ground tile, from the top as the level loader takes them): the switch places the tile, and the part
 // casts its shadow into a new slot of its own instead of over the tile.
