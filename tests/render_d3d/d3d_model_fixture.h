@@ -26,5 +26,7 @@ class D3dModel : public D3dRecording, public sample_models::SampleModelTest {
     lookAtOrigin(distance);
     dev().calls.clear();
   }
+  // The generator's walker, the model of the robot drawing tests.
+  void loadWalker() { load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f); }
   Animat* model_ = nullptr;
 };

@@ -32,8 +32,7 @@ class D3dRobotEffects : public D3dModel {
   void SetUp() override {
     openDebugLogs();
     D3dModel::SetUp();
-    ASSERT_NO_FATAL_FAILURE(
-        load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
+    ASSERT_NO_FATAL_FAILURE(loadWalker());
     setMapSize(32, 32);
     std::memset(GroundMap, 0, sizeof GroundMap);
     initShadowQuads();

@@ -25,8 +25,7 @@ class D3dRobotLooks : public D3dModel {
  protected:
   void SetUp() override {
     D3dModel::SetUp();
-    ASSERT_NO_FATAL_FAILURE(
-        load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
+    ASSERT_NO_FATAL_FAILURE(loadWalker());
     setMapSize(32, 32);
     std::memset(GroundMap, 0, sizeof GroundMap);
     for (int slot : {ICE_SLOT, SPRITE_SLOT, SHIELD_SLOT}) {

@@ -2,10 +2,12 @@
 // bank, the switch empties the device before the bank's textures go up again, each keyed as when it was
 // loaded, and a switch to the resident bank does nothing unless the test mode asks.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/render_d3d/d3d_model_fixture.h"
 
 #include "core/log.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
+#include "tests/support/test_robot.h"
 #include "tools/formats/texture_3df.h"
 
 #include <algorithm>
@@ -184,6 +186,51 @@ TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
     EXPECT_EQ(alphaOf(110), c.alpha) << c.name << " after the switch";
     texture_bank_test_mode = 0;
   }
+}
+
+// The switch empties the device, the parts' shadow textures with the rest: it renders them again into
+// the slots they keep, a head's and the alien walker's, and leaves the whole-body turner without one.
+class D3dPartShadowBanks : public D3dModel {
+ protected:
+  void SetUp() override {
+    openDebugLogs();
+    D3dModel::SetUp();
+    ASSERT_NO_FATAL_FAILURE(loadWalker());
+    testrobot::addCatalogueHead(0, 100, model_);
+    testrobot::addCatalogueHead(1, WHOLE_BODY_HEAD_DESC, model_);
+    testrobot::addAlienWalkerLegs(model_);
+  }
+  void TearDown() override {
+    // The fixture owns the model.
+    testrobot::freeBorrowedCatalogue();
+    texture_bank_test_mode = 0;
+    clearTextureBank();
+    gSelectedTextureBanks = 0xFFFFFFFFu;
+    D3dModel::TearDown();
+    closeDebugLogsForTests();
+  }
+};
+
+TEST_F(D3dPartShadowBanks, TheSwitchRendersThePartsShadowsAgainIntoTheirSlots) {
+  const int slots[] = {gHeadDefs[0]->shadowTexture, gLegsDefs[0]->shadowTexture};
+  std::vector<std::vector<uint32_t>> before;
+  for (int slot : slots) {
+    ASSERT_GE(slot, 0);
+    ASSERT_NE(dxTextureHandles[slot], 0u) << slot;
+    before.push_back(dev().texels(dxTextureHandles[slot], 0));
+  }
+  EXPECT_NE(slots[0], slots[1]);
+  EXPECT_EQ(gHeadDefs[1]->shadowTexture, -1);
+  for (int bank : {2, 4}) {
+    SCOPED_TRACE(bank);
+    switchTextureBank(bank);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ((i == 0 ? gHeadDefs[0]->shadowTexture : gLegsDefs[0]->shadowTexture), slots[i]);
+      ASSERT_NE(dxTextureHandles[slots[i]], 0u) << slots[i];
+      EXPECT_EQ(dev().texels(dxTextureHandles[slots[i]], 0), before[i]) << slots[i];
+    }
+  }
+  EXPECT_EQ(gHeadDefs[1]->shadowTexture, -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // slot, at its own board memory and with its own texels; a part whose slot went with an emptied texture
 // table takes a new one and leaves the old slot's new texture alone.
 #include "tests/render_glide/vertex_recorder.h"
+#include "tests/support/test_robot.h"
 
 #include <string>
 #include <vector>
@@ -54,15 +55,10 @@ class GlideBankSwitch : public glidecalls::BoardCallTest {
     writeModel(taran);
     ASSERT_TRUE(loadTaranModel()) << log();
     // Two heads with different shapes, a head that casts no shadow and the alien walker's legs.
-    addHead(0, 100, cube_);
-    addHead(1, 101, three_);
-    addHead(2, WHOLE_BODY_HEAD_DESC, cube_);
-    auto* legs = new LegsDefinition(LEGS_INDEX_BASE);
-    legs->Desc = ALIEN_LEGS_DESC;
-    legs->model = three_;
-    gLegsDefs[0] = legs;
-    gLegsDefCount = 1;
-    legs->TakeShadowSlot();
+    testrobot::addCatalogueHead(0, 100, cube_);
+    testrobot::addCatalogueHead(1, 101, three_);
+    testrobot::addCatalogueHead(2, WHOLE_BODY_HEAD_DESC, cube_);
+    testrobot::addAlienWalkerLegs(three_);
     InitMapTexture();
     // A texture of the level's bank, loaded bottom-up by the switch.
     const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
@@ -73,11 +69,7 @@ class GlideBankSwitch : public glidecalls::BoardCallTest {
   }
   void TearDown() override {
     // The models belong to the registry.
-    for (HeadDefinition* h : gHeadDefs)
-      if (h) h->model = nullptr;
-    for (LegsDefinition* l : gLegsDefs)
-      if (l) l->model = nullptr;
-    freePartDefinitions();
+    testrobot::freeBorrowedCatalogue();
     clearTextureBank();
     mapTextureNo = savedMap_;
     taranShadowTextureNo = savedTaran_;
@@ -86,15 +78,6 @@ class GlideBankSwitch : public glidecalls::BoardCallTest {
     if (taranScale_) *taranScale_ = saved_[2];
     texture_bank_test_mode = 0;
     BoardCallTest::TearDown();
-  }
-  void addHead(int n, int desc, Animat* model) {
-    auto* head = new HeadDefinition(n);
-    head->Desc = desc;
-    head->model = model;
-    gHeadDefs[n] = head;
-    gHeadDefCount = n + 1;
-    // As the catalogue does: the whole-body turner takes no slot.
-    if (desc != WHOLE_BODY_HEAD_DESC) head->TakeShadowSlot();
   }
   std::vector<Placed> placed() const {
     std::vector<Placed> all;
@@ -153,6 +136,23 @@ TEST_F(GlideBankSwitch, EachRunTimeTextureKeepsItsSlotAndGetsItsOwnMemoryAndTexe
   }
   // The bank's texture came back in bank 2 and lies below them all.
   EXPECT_TRUE(logHas("Loaded texture no: 1\n")) << log();
+}
+
+// The switch places the run-time textures again in a fixed order, the parts' shadows (heads, then legs)
+// before the small map and the taran's shadow, whatever order they were first made in (here the taran's
+// came first): the board gets their texels in that order.
+TEST_F(GlideBankSwitch, RunTimeTexturesReachTheBoardShadowsFirstThenTheMapThenTheTaran) {
+  for (int bank : {2, 4}) {
+    SCOPED_TRACE(bank);
+    dev_->calls.clear();
+    switchTextureBank(bank);
+    const std::vector<Placed> now = placed();
+    std::vector<std::string> order;
+    for (const PlatGlideCall& c : dev_->of("grTexDownloadMipMap"))
+      for (const Placed& p : now)
+        if (c.args[0] == PGR_TMU0 && static_cast<uint32_t>(c.args[1]) == p.address) order.push_back(p.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"head 0", "head 1", "alien legs", "small map", "taran"}));
+  }
 }
 
 // A texture table emptied since the catalogue was read hands the parts' old slots out again (here to a

@@ -40,4 +40,31 @@ inline Robot* makeRobot(HeadDefinition* head, LegsDefinition* legs) {
   r->draw.firstFrame = static_cast<int32_t>(gFrameCounter) - 1000;
   return r;
 }
+// Catalogue entries of the tests' own on a model the test owns, taking their shadow slots as the
+// catalogue does (the whole-body turner takes none); freeBorrowedCatalogue frees them, not the model.
+inline HeadDefinition* addCatalogueHead(int n, int desc, Animat* model) {
+  auto* head = new HeadDefinition(n);
+  head->Desc = desc;
+  head->model = model;
+  gHeadDefs[n] = head;
+  gHeadDefCount = n + 1;
+  if (desc != WHOLE_BODY_HEAD_DESC) head->TakeShadowSlot();
+  return head;
+}
+inline LegsDefinition* addAlienWalkerLegs(Animat* model) {
+  auto* legs = new LegsDefinition(LEGS_INDEX_BASE);
+  legs->Desc = ALIEN_LEGS_DESC;
+  legs->model = model;
+  gLegsDefs[0] = legs;
+  gLegsDefCount = 1;
+  legs->TakeShadowSlot();
+  return legs;
+}
+inline void freeBorrowedCatalogue() {
+  for (HeadDefinition* h : gHeadDefs)
+    if (h) h->model = nullptr;
+  for (LegsDefinition* l : gLegsDefs)
+    if (l) l->model = nullptr;
+  freePartDefinitions();
+}
 }  // namespace testrobot
