@@ -43,7 +43,10 @@ void addTextureToBank(int slot, const char* name) {
 
 void markTextureInBank(int slot) {
   if (slot < 0 || slot >= 512) return;
-  gTextureBank[slot].bankMask |= gTextureBankMask;
+  TextureBankEntry& e = gTextureBank[slot];
+  const uint32_t added = gTextureBankMask & ~e.bankMask;
+  e.bankMask |= gTextureBankMask;
+  if (added && e.name[0]) textureJoinedMoreBanks(slot, added);
 }
 
 void clearTextureBank() { std::memset(gTextureBank, 0, sizeof gTextureBank); }

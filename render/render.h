@@ -36,6 +36,9 @@ void switchTextureBank(int bank);
 // hardware renderer only when its bank is the one on the device now (no switch would bring it), else the
 // switch to its bank does.
 void textureJoinedBank(int slot, const char* name);
+// A texture already recorded that a later material lists again has joined further banks: a hardware
+// renderer puts it on the device when one of them is the one there now, keyed as it was loaded.
+void textureJoinedMoreBanks(int slot, uint32_t addedBanks);
 // The banks of the last switchTextureBank; all bits until the first.
 extern uint32_t gSelectedTextureBanks;
 // Set by a hardware renderer when it has its surfaces again after the application was inactive (their

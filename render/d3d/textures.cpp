@@ -405,6 +405,17 @@ void textureJoinedBank(int slot, const char* name) {
   if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
+void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
+  if (!validSlot(slot) || gResidentBank < 0 || !(addedBanks & static_cast<uint32_t>(gResidentBank))) return;
+  const TextureBankEntry& e = gTextureBank[slot];
+  const int savedKey = textureColorKey, savedFixed = fixedTextureColorKey;
+  textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
+  fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
+  uploadTexture(slot, e.name);
+  textureColorKey = savedKey;
+  fixedTextureColorKey = savedFixed;
+}
+
 void switchTextureBank(int bank) {
   gSelectedTextureBanks = static_cast<uint32_t>(bank);
   if (!texture_bank_test_mode && bank == gResidentBank) return;

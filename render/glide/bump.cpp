@@ -207,6 +207,11 @@ void textureJoinedBank(int slot, const char* name) {
   if (gResidentBank >= 0 && (banks & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
+void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
+  if (gResidentBank >= 0 && (addedBanks & static_cast<uint32_t>(gResidentBank)))
+    uploadTexture(slot, gTextureBank[slot].name);
+}
+
 // The options menu shows bump mapping on while it is not disabled.
 int bumpOptionValue() { return gDisableBump ? 0 : 1; }
 void setBumpOption(int value) { gDisableBump = value == 0 ? 1 : 0; }

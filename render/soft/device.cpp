@@ -151,6 +151,8 @@ void startDeviceState() {}
 void suspendDevice(bool) {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void textureJoinedBank(int slot, const char* name) { uploadTexture(slot, name); }
+// Every texture is taken as it loads; its banks change nothing here.
+void textureJoinedMoreBanks(int, uint32_t) {}
 void tileTextureLoaded(int, char*, IniFile*) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}

@@ -85,6 +85,25 @@ TEST_F(D3dTextureBanks, LoadedTexturesStayOffTheDeviceUntilTheirBankIsSwitchedIn
   EXPECT_EQ(count("Loading texture into 3d card (105,"), 1);
 }
 
+// A texture a later material lists again joins the bank loading now: with that bank on the device it goes
+// up at once, keyed as it was loaded (no switch would bring it); joining a bank not on the device waits.
+TEST_F(D3dTextureBanks, ATextureThatJoinsTheBankOnTheDeviceGoesUp) {
+  switchTextureBank(2);
+  ASSERT_EQ(dxTextureHandles[101], 0u);  // bank 4 only
+  ASSERT_NE(dxTextureHandles[103], 0u);
+  gTextureBankMask = 8;
+  markTextureInBank(101);
+  EXPECT_EQ(dxTextureHandles[101], 0u);
+  gTextureBankMask = 2;
+  markTextureInBank(101);
+  EXPECT_NE(dxTextureHandles[101], 0u);
+  EXPECT_EQ(count("Loading texture into 3d card (101,"), 1);
+  // Already in the bank on the device: not sent again.
+  markTextureInBank(103);
+  EXPECT_EQ(count("Loading texture into 3d card (103,"), 1);
+  gTextureBankMask = 0xFFFFFFFFu;
+}
+
 TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) {
   // Bank 4 first, so that the device holds textures for the switch to release.
   switchTextureBank(4);
