@@ -14,7 +14,6 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
-#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/d3d/dx_internal.h"
 #include "render/ground_view.h"
@@ -123,12 +122,7 @@ void drawFreeObjectsGround() {
 }
 
 void drawRobots() {
-  // Hidden robots are still placed for the frame: what reads their drawing state (the small map, the
-  // nuke's shake) sees them all.
-  if (hide_robots) {
-    prepareRobotsDraw();
-    return;
-  }
+  if (hide_robots) return;
   drawAllRobots();
 }
 

@@ -12,7 +12,6 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
-#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/ground_view.h"
 #include "render/scene_steps.h"
