@@ -444,6 +444,9 @@ namespace {
 // gone at the deletion pass after they finish or their owner removes them, and with the rest of the
 // list when a game is aborted.
 TEST_F(Switches, GlowsAndLevelSwitchesLiveOnTheActiveObjectList) {
+  // What earlier tests left on the list would end during the frames below and upset the counts.
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
   const int before = freeObjectCount();
   addTriggerObject(4, 4, &plate, 1);
   fireTrigger(4, 4, 0);
