@@ -96,6 +96,7 @@ class Intro : public ::testing::Test {
     gIntroToMenu = 0;
     shown_ = 0;
     setAviFrameHook([](int) { ++shown_; });
+    savedData_ = gdata;
   }
   void TearDown() override {
     platClearInput();  // a far line of a test's script would keep the next test's loops waiting
@@ -107,8 +108,11 @@ class Intro : public ::testing::Test {
     disable_intro = 0;
     gLastSidePlayed = 0;
     gVideoPathPrefix[0] = 0;
+    // A chosen side starts a campaign record; the tests after this one start from the one before.
+    gdata = savedData_;
     dir_.reset();
   }
+  GameData savedData_{};
   std::unique_ptr<ScopedTempDir> dir_;
   static int shown_;
 };
