@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
+#include "ui/gameplay.h"
 
 namespace {
 class D3dLaserBeam : public D3dRecording {
@@ -38,5 +40,62 @@ TEST_F(D3dLaserBeam, TheBeamsCornersCarryHalfAlpha) {
   EXPECT_LT(where(PRS_ZWRITEENABLE, 0), where(PRS_ZWRITEENABLE, 1));
   EXPECT_LT(where(PRS_ALPHABLENDENABLE, 1), static_cast<long>(s.size()));
   EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
+}
+
+// The beam is added to what lies behind it (source alpha, one), not blended like a screen, and its
+// states come in their order: flat shading, the blend, no colour key, no depth writes, then the quad,
+// depth writes again and the blend ended.
+TEST_F(D3dLaserBeam, TheBeamIsAddedWithoutDepthWritesInItsOrder) {
+  const float a[3] = {-300.0f, 0.0f, -50.0f}, b[3] = {300.0f, 100.0f, -50.0f};
+  drawLaserBeam(a, b);
+  const auto& calls = dev().calls;
+  const auto at = [&](uint32_t state, uint32_t value, size_t from = 0) {
+    for (size_t i = from; i < calls.size(); ++i)
+      if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == state && calls[i].b == value) return i;
+    return calls.size();
+  };
+  size_t draw = calls.size();
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].kind == PlatDeviceCall::Draw) draw = std::min(draw, i);
+  ASSERT_LT(draw, calls.size());
+  // The blend in force at the draw.
+  uint32_t src = 0, dst = 0, enabled = 0, zwrite = 1;
+  for (size_t i = 0; i < draw; ++i) {
+    if (calls[i].kind != PlatDeviceCall::SetRenderState) continue;
+    if (calls[i].a == PRS_SRCBLEND) src = calls[i].b;
+    if (calls[i].a == PRS_DESTBLEND) dst = calls[i].b;
+    if (calls[i].a == PRS_ALPHABLENDENABLE) enabled = calls[i].b;
+    if (calls[i].a == PRS_ZWRITEENABLE) zwrite = calls[i].b;
+  }
+  EXPECT_EQ(enabled, 1u);
+  EXPECT_EQ(src, uint32_t{PBLEND_SRCALPHA});
+  EXPECT_EQ(dst, uint32_t{PBLEND_ONE});
+  EXPECT_EQ(zwrite, 0u);
+  const size_t flat = at(PRS_SHADEMODE, PSHADE_FLAT), blend = at(PRS_ALPHABLENDENABLE, 1);
+  EXPECT_LT(flat, blend);
+  EXPECT_LT(blend, at(PRS_ZWRITEENABLE, 0));
+  EXPECT_LT(at(PRS_ZWRITEENABLE, 0), draw);
+  EXPECT_GT(at(PRS_ZWRITEENABLE, 1, draw), draw);
+  EXPECT_LT(at(PRS_ZWRITEENABLE, 1, draw), at(PRS_ALPHABLENDENABLE, 0, draw));
+  EXPECT_LT(at(PRS_ALPHABLENDENABLE, 0, draw), calls.size());
+}
+
+// A beam wholly outside the view touches nothing; with calc_only the states and the count are kept
+// but nothing is drawn.
+TEST_F(D3dLaserBeam, AnUnseenBeamTouchesNothingAndCalcOnlyDrawsNothing) {
+  const float a[3] = {-300.0f, 0.0f, -50.0f}, b[3] = {300.0f, 100.0f, -50.0f};
+  const float farA[3] = {90000.0f, 0.0f, -50.0f}, farB[3] = {90600.0f, 100.0f, -50.0f};
+  const int triangles = gTrianglesPerFrame;
+  drawLaserBeam(farA, farB);
+  EXPECT_TRUE(dev().calls.empty());
+  EXPECT_EQ(gTrianglesPerFrame, triangles);
+  const int32_t savedCalcOnly = calc_only;
+  calc_only = 1;
+  drawLaserBeam(a, b);
+  calc_only = savedCalcOnly;
+  EXPECT_TRUE(draws().empty());
+  EXPECT_EQ(gTrianglesPerFrame, triangles + 2);
+  EXPECT_LT(where(PRS_ZWRITEENABLE, 0), where(PRS_ZWRITEENABLE, 1));
+  EXPECT_LT(where(PRS_ZWRITEENABLE, 1), static_cast<long>(states().size()));
 }
 }  // namespace
