@@ -4,9 +4,14 @@
 
 #include <algorithm>
 
+#include "battlefield/main_bases.h"
 #include "logic/beam_graphics.h"
+#include "robots/player.h"
+#include "robots/production.h"
 #include "tests/support/test_robot.h"
+#include "ui/logicgfx.h"
 #include "ui/overlay_marks.h"
+#include "ui/small_map.h"
 
 namespace {
 constexpr int GREEN_SLOT = 320, RED_SLOT = 321;
@@ -46,6 +51,29 @@ class D3dInterface : public D3dRecording {
     const RS s = states();
     return std::find(s.begin(), s.end(), std::make_pair(state, value)) - s.begin();
   }
+  // The blend, depth and texture states in force at each draw.
+  struct AtDraw {
+    const PlatDeviceCall* call;
+    uint32_t blend, src, dst, zenable, zwrite, texture;
+  };
+  std::vector<AtDraw> drawsWithStates() const {
+    std::vector<AtDraw> out;
+    AtDraw now{nullptr, 0, 0, 0, 1, 1, 0};
+    for (const PlatDeviceCall& c : const_cast<D3dInterface*>(this)->dev().calls) {
+      if (c.kind == PlatDeviceCall::Draw) {
+        now.call = &c;
+        out.push_back(now);
+      }
+      if (c.kind != PlatDeviceCall::SetRenderState) continue;
+      if (c.a == PRS_ALPHABLENDENABLE) now.blend = c.b;
+      if (c.a == PRS_SRCBLEND) now.src = c.b;
+      if (c.a == PRS_DESTBLEND) now.dst = c.b;
+      if (c.a == PRS_ZENABLE) now.zenable = c.b;
+      if (c.a == PRS_ZWRITEENABLE) now.zwrite = c.b;
+      if (c.a == PRS_TEXTUREHANDLE) now.texture = c.b;
+    }
+    return out;
+  }
   int32_t saved_[2] = {}, savedSettings_[4] = {};
   float savedScale_ = 0.0f;
   int savedFrame_ = 0;
@@ -76,5 +104,102 @@ TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
   dev().calls.clear();
   drawClickMark();
   EXPECT_TRUE(dev().calls.empty());
+}
+
+// The small map is one quad blended transparent over the world in the map's alpha (white, the texture
+// its colour), depth tested and written, and the blend is off again afterwards.
+TEST_F(D3dInterface, TheSmallMapIsBlendedTransparentInTheMapsAlpha) {
+  const int32_t savedMap = mapTextureNo, savedAlpha = map_alpha;
+  mapTextureNo = GREEN_SLOT;
+  map_alpha = 0x90;
+  drawSmallMap();
+  mapTextureNo = savedMap;
+  map_alpha = savedAlpha;
+  const std::vector<AtDraw> d = drawsWithStates();
+  ASSERT_EQ(d.size(), 1u);
+  ASSERT_EQ(d[0].call->vertices.size(), 4u);
+  for (const PlatTLVertex& v : d[0].call->vertices) EXPECT_EQ(v.color, 0x90FFFFFFu);
+  EXPECT_EQ(d[0].blend, 1u);
+  EXPECT_EQ(d[0].src, uint32_t{PBLEND_ONE});
+  EXPECT_EQ(d[0].dst, uint32_t{PBLEND_INVSRCCOLOR});
+  EXPECT_EQ(d[0].zenable, 1u);
+  EXPECT_EQ(d[0].zwrite, 1u);
+  EXPECT_EQ(d[0].texture, 2000u + GREEN_SLOT);
+  uint32_t blend = 1;
+  for (const auto& st : states())
+    if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
+  EXPECT_EQ(blend, 0u) << "no blending after the map";
+}
+
+// The production preview: the box blended in 0x50bd1006 without depth writes, its frame in 0x80ff0000,
+// the progress line in 0x60ffff00 at 395 + the progress without the depth test; the view window as it was.
+TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
+  const uint8_t savedBase = gMainBases[0].state;
+  const int32_t savedPlayer = human_player_nr, savedProgress = gLastProgress;
+  const ProductionQueue savedQueue = gProductionQueues[0];
+  Robot* robot = new Robot(0);  // no parts: only the box, frame and line are drawn
+  gMainBases[0].state = BASE_ACTIVE;
+  human_player_nr = 0;
+  ProductionQueue& q = gProductionQueues[0];
+  q = ProductionQueue{};
+  q.length = 1;
+  q.robot[0] = robot;
+  q.total[0] = 100;
+  q.remaining[0] = 40;  // progress (100 - 40) x 50 / 100 = 30
+  const int32_t view0[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  drawPendingRobot();
+  EXPECT_EQ(gViewX, view0[0]);
+  EXPECT_EQ(gViewY, view0[1]);
+  EXPECT_EQ(gViewWidth, view0[2]);
+  EXPECT_EQ(gViewHeight, view0[3]);
+  gProductionQueues[0] = savedQueue;
+  gMainBases[0].state = savedBase;
+  human_player_nr = savedPlayer;
+  gLastProgress = savedProgress;
+  delete robot;
+  int box = 0, frame = 0, line = 0;
+  for (const AtDraw& d : drawsWithStates()) {
+    const uint32_t colour = d.call->vertices.at(0).color;
+    for (const PlatTLVertex& v : d.call->vertices) EXPECT_EQ(v.color, colour);
+    float y0 = 1e9f, y1 = -1e9f, x0 = 1e9f, x1 = -1e9f;
+    for (const PlatTLVertex& v : d.call->vertices)
+      x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy), y1 = std::max(y1, v.sy);
+    if (colour == 0x50BD1006u) {
+      ++box;
+      EXPECT_EQ(d.blend, 1u);
+      EXPECT_EQ(d.src, uint32_t{PBLEND_SRCALPHA});
+      EXPECT_EQ(d.dst, uint32_t{PBLEND_INVSRCALPHA});
+      EXPECT_EQ(d.zwrite, 0u);
+      EXPECT_EQ(d.texture, 0u);
+      EXPECT_EQ(x0, 6.0f);
+      EXPECT_EQ(y0, 386.0f);
+    } else if (colour == 0x80FF0000u) {
+      ++frame;
+      EXPECT_EQ(d.blend, 1u);
+      EXPECT_EQ(d.zwrite, 0u);
+      EXPECT_GE(x0, 10.0f);
+      EXPECT_LE(x1, 71.0f);
+      EXPECT_GE(y0, 390.0f);
+      EXPECT_LE(y1, 451.0f);
+    } else if (colour == 0x60FFFF00u) {
+      ++line;
+      EXPECT_EQ(d.zenable, 0u) << "the line stands in front of the robot";
+      EXPECT_EQ(d.texture, 0u);
+      EXPECT_EQ(y0, 425.0f);
+      EXPECT_LE(y1, 426.0f);
+    } else {
+      ADD_FAILURE() << "a draw in colour " << std::hex << colour;
+    }
+  }
+  EXPECT_EQ(box, 1);
+  EXPECT_GE(frame, 1);
+  EXPECT_EQ(line, 1);
+  uint32_t blend = 1, zenable = 0;
+  for (const auto& st : states()) {
+    if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
+    if (st.first == PRS_ZENABLE) zenable = st.second;
+  }
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(zenable, 1u);
 }
 }  // namespace
