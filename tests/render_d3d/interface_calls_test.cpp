@@ -146,12 +146,10 @@ TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
   q.robot[0] = robot;
   q.total[0] = 100;
   q.remaining[0] = 40;  // progress (100 - 40) x 50 / 100 = 30
-  const int32_t view0[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  const auto window = [] { return std::vector<int32_t>{gViewX, gViewY, gViewWidth, gViewHeight}; };
+  const std::vector<int32_t> before = window();
   drawPendingRobot();
-  EXPECT_EQ(gViewX, view0[0]);
-  EXPECT_EQ(gViewY, view0[1]);
-  EXPECT_EQ(gViewWidth, view0[2]);
-  EXPECT_EQ(gViewHeight, view0[3]);
+  EXPECT_EQ(window(), before) << "the view window is put back";
   gProductionQueues[0] = savedQueue;
   gMainBases[0].state = savedBase;
   human_player_nr = savedPlayer;
