@@ -152,6 +152,17 @@ TEST_F(OverlayPause, NetworkMessageIsPrintedCentredWithItsShadow) {
   ASSERT_GT(right, left) << "the message is drawn";
   EXPECT_LE(std::abs((left + right) / 2 - 320), 3) << "centred on 320";
   EXPECT_GT(dark, 50) << "with its black copy";
+  // The black copy lies one pixel right and down: past the text's lowest right pixel (the largest x + y)
+  // only the copy can have drawn.
+  const uint16_t grey = makeScreenPixel(200, 200, 200);
+  int bx = -1, by = -1;
+  for (int y = 95; y < 140; ++y)
+    for (int x = 0; x < 639; ++x) {
+      const uint16_t p = f[y * 640 + x];
+      if (p != 0 && p != grey && (bx < 0 || x + y > bx + by)) bx = x, by = y;
+    }
+  ASSERT_GE(bx, 0);
+  EXPECT_EQ(f[(by + 1) * 640 + bx + 1], 0) << "the black copy at (321, 101)";
 }
 
 TEST_F(OverlayPause, NetworkPauseAndMessageGolden) {
