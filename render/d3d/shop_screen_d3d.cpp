@@ -53,6 +53,10 @@ void drawShopScreen() {
     dxForgetEngineState();
     drawShopRobotPreview();
     dxFlushTriangles();
+    // The frame leaves the colour from the constant and flat shading; what draws next sets its own.
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxForgetEngineState();
     endScene();
   }
   shopSecondPass(mx, my, hover);

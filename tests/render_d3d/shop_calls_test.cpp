@@ -63,6 +63,46 @@ TEST_F(D3dShop, PreviewsInOneSceneThenTheOverlayThenThePresent) {
   leaveShop();
 }
 
+// The previews' first texture goes to the device whatever slot was current before the frame, and the
+// scene ends with the colour from the constant and flat shading.
+TEST_F(D3dShop, TheFirstPreviewTextureIsAlwaysSentAndTheSceneEndsFlat) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  mouseTo(90, 150);
+  drawShopScreen();
+  const auto firstTexture = [&]() -> long {
+    bool inScene = false;
+    for (size_t i = 0; i < dev_->calls.size(); ++i) {
+      const PlatDeviceCall& c = dev_->calls[i];
+      if (c.kind == PlatDeviceCall::BeginScene) inScene = true;
+      if (!inScene) continue;
+      if (c.kind == PlatDeviceCall::Draw) return -1;  // drawn before any texture was sent
+      if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_TEXTUREHANDLE && c.b != 0) return c.b;
+    }
+    return -1;
+  };
+  const long handle = firstTexture();
+  ASSERT_GT(handle, 0);
+  int slot = -1;
+  for (int i = 0; i < DX_TEXTURE_SLOTS && slot < 0; ++i)
+    if (dxTextureHandles[i] == static_cast<uint32_t>(handle)) slot = i;
+  ASSERT_GE(slot, 0);
+  // That slot current before the next frame: the frame still sends it first.
+  lastTextureNo = slot;
+  dev_->calls.clear();
+  drawShopScreen();
+  EXPECT_EQ(firstTexture(), handle);
+  uint32_t shade = 0;
+  bool ended = false;
+  for (const PlatDeviceCall& c : dev_->calls) {
+    if (c.kind == PlatDeviceCall::EndScene) ended = true;
+    if (!ended && c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) shade = c.b;
+  }
+  EXPECT_EQ(shade, uint32_t{PSHADE_FLAT});
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "the colour from the constant";
+  leaveShop();
+}
+
 TEST_F(D3dShop, TheNoDrawModeDrawsAndPresentsNothing) {
   gNoDrawMode = 1;
   dev_->calls.clear();
