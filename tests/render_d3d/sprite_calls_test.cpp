@@ -10,6 +10,8 @@
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/texture_sprite.h"
+#include "logic/weapons2.h"
+#include "robots/robot.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
 
@@ -250,4 +252,43 @@ TEST_F(D3dSprite, AnEffectSpriteReachesTheDeviceInTheCallersWholeColour) {
     EXPECT_EQ(gRenderState, savedState);
     EXPECT_EQ(gConstantColor, savedColour);
   }
+}
+
+// The long laser's smoke is a sprite twice as tall as it is wide (25 by 50), in the grey of the smoke's
+// strength, drawn once the beam is out.
+TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
+  gEffectBitmaps[5] = &bitmap_;
+  const float saved[4] = {long_laser_start_len, long_laser_displacement, long_laser_level, long_laser_target_level};
+  const int32_t savedSmoke[2] = {long_laser_smoke_delay, long_laser_start_smoke_alpha};
+  long_laser_start_len = 1.0f;  // the beam fully out at once
+  long_laser_displacement = 400.0f;
+  long_laser_level = 0.0f;
+  long_laser_target_level = 70.0f;  // the smoke at the target's height
+  long_laser_smoke_delay = 0;
+  long_laser_start_smoke_alpha = 0x60;
+  Robot* shooter = new Robot(0);
+  shooter->Link();
+  const float target[3] = {0.0f, 0.0f, 0.0f};
+  {
+    LongLaser beam(shooter, target, 0);
+    dev().calls.clear();
+    beam.Draw();
+  }
+  gRobots = shooter->next;
+  if (gRobots) gRobots->prev = nullptr;
+  delete shooter;
+  long_laser_start_len = saved[0], long_laser_displacement = saved[1];
+  long_laser_level = saved[2], long_laser_target_level = saved[3];
+  long_laser_smoke_delay = savedSmoke[0], long_laser_start_smoke_alpha = savedSmoke[1];
+  int smoke = 0;
+  for (const PlatDeviceCall* d : draws()) {
+    if (d->vertices.empty() || d->vertices[0].color != 0xFF606060u) continue;
+    ++smoke;
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const PlatTLVertex& v : d->vertices)
+      x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy), y1 = std::max(y1, v.sy);
+    ASSERT_GT(x1 - x0, 1.0f);
+    EXPECT_NEAR((y1 - y0) / (x1 - x0), 2.0f, 0.05f);
+  }
+  EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
 }
