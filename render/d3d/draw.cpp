@@ -33,7 +33,9 @@ uint32_t byteOf(float v) {
 // The software renderer's state word in device states: depth use, blending, the constant alpha.
 void applyEngineState(uint32_t s) {
   // A static mesh's blended faces take the transparent blend: its own state, never cached as the word's.
-  const uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
+  uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
+  const bool screen = dxScreenGlowLooks > 0 && (s & RS_TRANSLUCENT) && (s & RS_ADDITIVE);
+  if (screen) key |= 0x40000000u;
   if (dxKeepDeviceStates || key == gAppliedState) return;
   gAppliedState = key;
   const uint32_t mode = s & 0xFF;
@@ -41,7 +43,8 @@ void applyEngineState(uint32_t s) {
   const bool translucent = (s & RS_TRANSLUCENT) != 0;
   dxSetRenderState(PRS_ZWRITEENABLE,
                    (dxNoDepthWrites || mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
-  if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
+  if (screen) dxBeginTransparent();
+  else if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
   else if (key != s) dxBeginTransparent();
   else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();
   else dxEndBlend();

@@ -124,6 +124,9 @@ void dxApplyEngineState();
 extern bool dxKeepDeviceStates;
 // Set while the game frame's free-object pass runs: the engine's word then never writes depth.
 extern bool dxNoDepthWrites;
+// Looks of the screen glow open (trails, smoke, the freezing cloud, the tornado): the engine word's
+// additive blend is then the transparent one, a screen that never washes out to white.
+extern int dxScreenGlowLooks;
 // Set by a caller that has begun the scene itself and has a game frame drawn inside it.
 extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.

@@ -6,6 +6,7 @@
 #include "engine3d/camera.h"
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
+#include "logic/effect_look.h"
 #include "logic/effects.h"
 #include "robots/free_object.h"
 
@@ -61,6 +62,43 @@ TEST_F(GlSprites, EffectBitmapsOverTheGround) {
   EXPECT_GT(spriteSum, plainSum + 100000);
   bool updated = false;
   const std::string own = checkOwnGlGolden("sprites-effects", actual, &updated);
+  if (updated) GTEST_SKIP() << own;
+  EXPECT_EQ(own, "");
+}
+
+// Trails, smoke and clouds are laid on under the screen glow's look: they lighten what lies behind them,
+// less than the same sprites added, and never wash it out to white.
+TEST_F(GlSprites, ScreenGlowSpritesLightenLessThanAdded) {
+  LevelViewSettings settings;
+  settings.level = "lev_b1";
+  ASSERT_TRUE(viewer_.Load(settings, &error_)) << error_;
+  InitEffectBitmaps();
+  const ViewParams camera = viewer_.InitialView(0);
+  const std::vector<uint8_t> plain = draw(viewer_, camera);
+  const int kinds[] = {5, 7, 8, 12, 32};
+  const auto sprites = [&](bool screen) {
+    viewer_.SetWorldPasses({}, [&] {
+      if (screen) beginEffectLook(EffectLook::ScreenGlow);
+      for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 5; ++i)
+          drawEffectSprite(kinds[i], camera.x - 400.0f + 200.0f * i, camera.y - 250.0f + 300.0f * row, -150.0f,
+                           220.0f, i, 0xFFE0E0E0u);
+      if (screen) endEffectLook(EffectLook::ScreenGlow);
+    });
+    return draw(viewer_, camera);
+  };
+  const std::vector<uint8_t> added = sprites(false), screened = sprites(true);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  long plainSum = 0, addedSum = 0, screenSum = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    plainSum += plain[i];
+    addedSum += added[i];
+    screenSum += screened[i];
+  }
+  EXPECT_GT(screenSum, plainSum + 100000) << "the sprites lighten the view";
+  EXPECT_LT(screenSum, addedSum) << "less than added";
+  bool updated = false;
+  const std::string own = checkOwnGlGolden("sprites-screen-glow", screened, &updated);
   if (updated) GTEST_SKIP() << own;
   EXPECT_EQ(own, "");
 }

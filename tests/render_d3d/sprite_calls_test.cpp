@@ -255,7 +255,7 @@ TEST_F(D3dSprite, AnEffectSpriteReachesTheDeviceInTheCallersWholeColour) {
 }
 
 // The long laser's smoke is a sprite twice as tall as it is wide (25 by 50), in the grey of the smoke's
-// strength, drawn once the beam is out.
+// strength, drawn once the beam is out through the transparent blend without depth writes.
 TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
   gEffectBitmaps[5] = &bitmap_;
   const float saved[4] = {long_laser_start_len, long_laser_displacement, long_laser_level, long_laser_target_level};
@@ -281,9 +281,20 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
   long_laser_level = saved[2], long_laser_target_level = saved[3];
   long_laser_smoke_delay = savedSmoke[0], long_laser_start_smoke_alpha = savedSmoke[1];
   int smoke = 0;
-  for (const PlatDeviceCall* d : draws()) {
-    if (d->vertices.empty() || d->vertices[0].color != 0xFF606060u) continue;
+  uint32_t src = 0, dst = 0, zwrite = 1;
+  for (const PlatDeviceCall& call : dev().calls) {
+    if (call.kind == PlatDeviceCall::SetRenderState) {
+      if (call.a == PRS_SRCBLEND) src = call.b;
+      if (call.a == PRS_DESTBLEND) dst = call.b;
+      if (call.a == PRS_ZWRITEENABLE) zwrite = call.b;
+    }
+    const PlatDeviceCall* d = &call;
+    if (d->kind != PlatDeviceCall::Draw || d->vertices.empty() || d->vertices[0].color != 0xFF606060u) continue;
     ++smoke;
+    // Laid over the view like a screen (one, inverse source colour), writing no depth.
+    EXPECT_EQ(src, uint32_t{PBLEND_ONE});
+    EXPECT_EQ(dst, uint32_t{PBLEND_INVSRCCOLOR});
+    EXPECT_EQ(zwrite, 0u);
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (const PlatTLVertex& v : d->vertices)
       x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy), y1 = std::max(y1, v.sy);
