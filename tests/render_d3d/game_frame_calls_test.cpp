@@ -180,6 +180,36 @@ TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
   enable_rain = savedEnable;
   gRainReady = savedReady;
 }
+// The shadow pass (its multiplying blend: zero, inverse source colour) runs only with shadows on and
+// hide_shadows clear; the opaque reset after it runs either way.
+TEST_F(D3dGameFrame, TheShadowPassFollowsTheSwitches) {
+  const int savedShadows = gShadows;
+  const int32_t savedHide = hide_shadows;
+  struct Case {
+    int shadows;
+    int32_t hide;
+    bool pass;
+  } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}};
+  for (const Case& c : cases) {
+    gShadows = c.shadows;
+    hide_shadows = c.hide;
+    dev_->calls.clear();
+    displayFrame(false);
+    bool shadowBlend = false, opaqueWhite = false;
+    uint32_t src = 0;
+    for (const PlatDeviceCall& call : dev_->calls) {
+      if (call.kind != PlatDeviceCall::SetRenderState) continue;
+      if (call.a == PRS_SRCBLEND) src = call.b;
+      if (call.a == PRS_DESTBLEND && call.b == PBLEND_INVSRCCOLOR && src == PBLEND_ZERO) shadowBlend = true;
+      if (call.a == PRS_ALPHABLENDENABLE && call.b == 0) opaqueWhite = true;
+    }
+    EXPECT_EQ(shadowBlend, c.pass) << "shadows " << c.shadows << " hidden " << c.hide;
+    EXPECT_TRUE(opaqueWhite);
+  }
+  gShadows = savedShadows;
+  hide_shadows = savedHide;
+}
+
 // Hidden robots are still placed every frame: their drawing state is this frame's, though nothing of
 // them is drawn.
 TEST_F(D3dGameFrame, HiddenRobotsAreStillPlaced) {
