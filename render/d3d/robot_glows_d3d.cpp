@@ -120,6 +120,9 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   rs(PRS_ZWRITEENABLE, 1);
 }
 
+// The robots' light rounds to the nearest step here, from the cell of the robot's nearest whole place.
+RobotLightRule robotLightRule() { return RobotLightRule::Nearest; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
     case RobotLook::SightMark:
