@@ -125,6 +125,21 @@ RobotLightRule robotLightRule() { return RobotLightRule::Nearest; }
 
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
+    case RobotLook::TeleportFade:
+      // Blended over the frame without depth writes, the lit colour carrying the fade's alpha.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 0);
+      dxBeginAlphaBlend();
+      dxAlphaFromConstant();
+      dxSetConstantColor(colour);
+      ownStates(false);
+      break;
+    case RobotLook::Lit:
+      // The models take their red, green and blue from their light, whatever a glow or ring left.
+      dxFlushTriangles();
+      dxRgbFromVertices();
+      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      break;
     case RobotLook::SightMark:
       // The lit models keep their colour and carry a low alpha into the premultiplied blend (half alpha
       // under the stippled fall-back).

@@ -149,6 +149,42 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   EXPECT_EQ(colours(), plain);
 }
 
+// At x 1200 the walker crosses the view's edge and goes through the clipper, whose lit colours come from
+// the build's constant part: the teleport fade puts its alpha there, and a robot drawn after a glow (which
+// leaves every colour bit to the constant) takes its light again.
+TEST_F(D3dRobotLooks, RobotsAtTheViewsEdgeTakeTheirLightAndTheFadesAlpha) {
+  robot_ambient = 100.0f;
+  robot_->pos[0] = 1200.0f;
+  auto drawn = [this] {
+    EXPECT_TRUE(robotPrepareDraw(robot_));
+    dev().calls.clear();
+    gClippedTriangles = 0;
+    robotDraw(robot_);
+    EXPECT_GT(gClippedTriangles, 0) << "the robot goes through the clipper";
+    return colours();
+  };
+  const std::vector<uint32_t> plain = drawn();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain[0] & 0x00FFFFFFu, 0x646464u) << "lit by the ground light";
+  robot_->teleport_phase = 40;
+  const std::vector<uint32_t> fading = drawn();
+  ASSERT_EQ(fading.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(fading[i], (plain[i] & 0x00FFFFFFu) | 0x40000000u) << "vertex " << i << ": its light at the fade's alpha";
+  EXPECT_TRUE(stateSet(PRS_ZWRITEENABLE, 0));
+  EXPECT_TRUE(stateSet(PRS_SRCBLEND, PBLEND_SRCALPHA));
+  EXPECT_TRUE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCALPHA));
+  robot_->teleport_phase = 0;
+  danger_glow_size = 30.0f;
+  drawGlow(0.0f, 0.0f, 0.0f);
+  // Drawn unblended, so only the colour bits show; the alpha is what the glow's constant left.
+  const std::vector<uint32_t> after = drawn();
+  ASSERT_EQ(after.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(after[i] & 0x00FFFFFFu, plain[i] & 0x00FFFFFFu) << "vertex " << i << ": lit again after the glow";
+  robot_ambient = 0.0f;
+}
+
 TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   robot_->infected = 1;
   infected_alpha = 0x90;
