@@ -192,6 +192,13 @@ TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
        [] { dxRgbFromVertices(), dxSetConstantColor(0x80FFFFFFu), dxColorMask |= 0xFF000000u,
             dxColorBase = dxVertexColor & ~dxColorMask; },
        0x00FF8000u},
+      // Last: the stippled fall-back stays on. Its half alpha reaches the constant part too.
+      {"stippled fall-back", [] {
+         noBlending = stipple = true;
+         dxColorMask = 0;
+         dxRgbFromVertices(), dxSetConstantColor(0xFF000000u), dxBeginTransparent();
+       },
+       0x80FF8000u},
   };
   for (const Case& k : cases) {
     k.steps();
