@@ -13,3 +13,5 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
 
 // The robot passes set the engine's state word and constant themselves.
 void robotLook(RobotLook, uint32_t, int) {}
+
+RobotLightRule robotLightRule() { return RobotLightRule::Engine; }

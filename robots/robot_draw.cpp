@@ -244,14 +244,25 @@ void robotTeamTint(int owner, int32_t out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = (owner >= 0 && owner < 4) ? gTeamTint[owner][k] : 256;
 }
 
-void robotGroundLight(float x, float y, int out[3]) {
-  const float fx = x / 200.0f, fy = y / 200.0f;
-  int cx = static_cast<int>(std::floor(fx)), cy = static_cast<int>(std::floor(fy));
+void robotGroundLight(float x, float y, int out[3], RobotLightRule rule) {
   const int maxX = std::max(0, std::min(map_size_x, MAX_MAP_SIZE - 1) - 1);
   const int maxY = std::max(0, std::min(map_size_y, MAX_MAP_SIZE - 1) - 1);
-  cx = std::clamp(cx, 0, maxX);
-  cy = std::clamp(cy, 0, maxY);
-  const float ax = std::clamp(fx - static_cast<float>(cx), 0.0f, 1.0f), ay = std::clamp(fy - static_cast<float>(cy), 0.0f, 1.0f);
+  int cx = 0, cy = 0;
+  float ax = 0.0f, ay = 0.0f;
+  if (rule == RobotLightRule::Nearest) {
+    // The nearest whole position's cell (a cell is 200 units), the weights from that cell's corner: a
+    // point half a unit short of a cell's edge already takes the next cell, at a weight just below 0.
+    cx = std::clamp(static_cast<int>(std::lrint(x)) / 200, 0, maxX);
+    cy = std::clamp(static_cast<int>(std::lrint(y)) / 200, 0, maxY);
+    ax = (x - 200.0f * static_cast<float>(cx)) * 0.005f;
+    ay = (y - 200.0f * static_cast<float>(cy)) * 0.005f;
+  } else {
+    const float fx = x / 200.0f, fy = y / 200.0f;
+    cx = std::clamp(static_cast<int>(std::floor(fx)), 0, maxX);
+    cy = std::clamp(static_cast<int>(std::floor(fy)), 0, maxY);
+    ax = std::clamp(fx - static_cast<float>(cx), 0.0f, 1.0f);
+    ay = std::clamp(fy - static_cast<float>(cy), 0.0f, 1.0f);
+  }
   for (int ch = 0; ch < 3; ++ch) {
     auto corner = [&](int row, int col) {
       const GroundCell& g = GroundMap[row][col];
@@ -260,10 +271,30 @@ void robotGroundLight(float x, float y, int out[3]) {
       const int spot = ch == 0 ? s.r : (ch == 1 ? s.g : s.b);
       return static_cast<float>(std::min(255, base + spot));
     };
-    const float top = corner(cy, cx) + (corner(cy, cx + 1) - corner(cy, cx)) * ax;
-    const float bottom = corner(cy + 1, cx) + (corner(cy + 1, cx + 1) - corner(cy + 1, cx)) * ax;
-    const float v = (top + (bottom - top) * ay) * robot_static_light_mult + robot_ambient;
+    float mix = 0.0f;
+    if (rule == RobotLightRule::Nearest) {
+      mix = (1.0f - ay) * ((1.0f - ax) * corner(cy, cx) + ax * corner(cy, cx + 1)) +
+            ay * ((1.0f - ax) * corner(cy + 1, cx) + ax * corner(cy + 1, cx + 1));
+    } else {
+      const float top = corner(cy, cx) + (corner(cy, cx + 1) - corner(cy, cx)) * ax;
+      const float bottom = corner(cy + 1, cx) + (corner(cy + 1, cx + 1) - corner(cy + 1, cx)) * ax;
+      mix = top + (bottom - top) * ay;
+    }
+    const float v = mix * robot_static_light_mult + robot_ambient;
+    // Below 0 stays 0 by either rule: the renderers add the low byte of the word, so a light below
+    // nothing would wrap round to a bright one.
     out[ch] = static_cast<int>(std::lrint(std::clamp(v, 0.0f, 255.0f)));
+  }
+}
+
+void packRobotLight(const float sums[18], uint8_t out[18], RobotLightRule rule) {
+  if (rule == RobotLightRule::Engine) {
+    packAnimatLight(sums, out);
+    return;
+  }
+  for (int k = 0; k < 18; ++k) {
+    const float s = sums[k] > 255.0f ? 255.0f : (sums[k] > 0.0f ? sums[k] : 0.0f);
+    out[k] = static_cast<uint8_t>(std::lrint(s));
   }
 }
 
@@ -312,7 +343,8 @@ void robotDraw(Robot* r) {
   }
   // The robot's colour: the ground light with the shield tint.
   int colour[3];
-  robotGroundLight(r->pos[0], r->pos[1], colour);
+  const RobotLightRule rule = robotLightRule();
+  robotGroundLight(r->pos[0], r->pos[1], colour, rule);
   if (r->shield > 0)
     for (int ch = 0; ch < 3; ++ch) colour[ch] = std::min(255, colour[ch] + shieldHightlight[ch]);
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = colour[ch];
@@ -320,7 +352,7 @@ void robotDraw(Robot* r) {
   // The lighting cube of the dynamic lights.
   std::memset(d.lightSums, 0, sizeof d.lightSums);
   addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, d.lightSums);
-  packAnimatLight(d.lightSums, d.light);
+  packRobotLight(d.lightSums, d.light, rule);
 
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
   const int heading = (r->heading - 128) & 255;

@@ -62,9 +62,18 @@ void drawPulseRingQuads(float x, float y, float zLow, float zHigh);
 constexpr int PULSE_RING_PITCH_LIMIT = 62;
 // drawPulseRings (robots/grid_services.h): three flat square rings pulsing between two heights.
 
+// How a build works a robot's light out. Engine: the cell under the point, its weights kept within the
+// cell, the dynamic light's sums cut to whole steps. Nearest: the cell of the point's nearest whole
+// position (the weights may then reach a hair past the cell), every sum rounded to the nearest step.
+enum class RobotLightRule : uint8_t { Engine, Nearest };
+// Each build's rule: the Direct3D-style build's robots take Nearest, the others the engine's.
+RobotLightRule robotLightRule();
+
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
-// the light spots, times robot_static_light_mult, plus robot_ambient; each channel at most 255.
-void robotGroundLight(float x, float y, int out[3]);
+// the light spots, times robot_static_light_mult, plus robot_ambient; each channel 0..255.
+void robotGroundLight(float x, float y, int out[3], RobotLightRule rule = RobotLightRule::Engine);
+// The 18 light sums of a robot as the renderers' bytes (0..255), by the rule.
+void packRobotLight(const float sums[18], uint8_t out[18], RobotLightRule rule);
 
 // The two stop lights behind a robot whose legs have them, lit fully (full) or at rear_light_alpha:
 // each build defines it; the software build's draws nothing.

@@ -26,11 +26,18 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   static std::vector<uint16_t> map(MAX_CALLER_VERTICES + CLIP_POOL_SIZE);
   int n = 0;
   bool fits = true;
+  // A lit vertex takes the bits the colour mask names from its own light and the rest from the
+  // constant part, whatever the engine's word says.
+  auto convert = [](const Vertex& src, PlatTLVertex* out) {
+    const GrVertex& g = *reinterpret_cast<const GrVertex*>(&src.sx);
+    dxConvertVertex(g, out);
+    if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
+  };
   for (int i = 0; i < gCall.vertexCount && fits; ++i) {
     if (!gUse[i]) continue;
     if (n == DX_MAX_VERTICES) fits = false;
     else {
-      dxConvertVertex(*reinterpret_cast<const GrVertex*>(&gCall.vertices[i].sx), &dxVertices[n]);
+      convert(gCall.vertices[i], &dxVertices[n]);
       map[static_cast<size_t>(i)] = static_cast<uint16_t>(n++);
     }
   }
@@ -38,7 +45,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     if (!gPoolUse[k]) continue;
     if (n == DX_MAX_VERTICES) fits = false;
     else {
-      dxConvertVertex(*reinterpret_cast<const GrVertex*>(&clipPoolVertices()[k].sx), &dxVertices[n]);
+      convert(clipPoolVertices()[k], &dxVertices[n]);
       map[static_cast<size_t>(MAX_CALLER_VERTICES + k)] = static_cast<uint16_t>(n++);
     }
   }

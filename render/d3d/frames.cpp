@@ -64,6 +64,9 @@ int beginScene(int) {
   if (noFocus) return 0;
   if (device->BeginScene() != PDD_OK) return 0;
   dxSceneOpen = true;
+  // A scene starts with lit colours taken from the vertices: a drawing that sets no colour state of its
+  // own (a viewer's model or mesh) is lit, not painted in the constant.
+  dxRgbFromVertices();
   return 1;
 }
 

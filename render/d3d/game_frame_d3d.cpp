@@ -123,6 +123,12 @@ void drawFreeObjectsGround() {
 
 void drawRobots() {
   if (hide_robots) return;
+  // Lit from their own light, Gouraud-shaded, unblended: whatever the passes before left.
+  dxFlushTriangles();
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxEndBlend();
+  dxForgetEngineState();
   drawAllRobots();
 }
 

@@ -120,8 +120,26 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   rs(PRS_ZWRITEENABLE, 1);
 }
 
+// The robots' light rounds to the nearest step here, from the cell of the robot's nearest whole place.
+RobotLightRule robotLightRule() { return RobotLightRule::Nearest; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
+    case RobotLook::TeleportFade:
+      // Blended over the frame without depth writes, the lit colour carrying the fade's alpha.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 0);
+      dxBeginAlphaBlend();
+      dxAlphaFromConstant();
+      dxSetConstantColor(colour);
+      ownStates(false);
+      break;
+    case RobotLook::Lit:
+      // The models take their red, green and blue from their light, whatever a glow or ring left.
+      dxFlushTriangles();
+      dxRgbFromVertices();
+      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      break;
     case RobotLook::SightMark:
       // The lit models keep their colour and carry a low alpha into the premultiplied blend (half alpha
       // under the stippled fall-back).

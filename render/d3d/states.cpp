@@ -26,6 +26,7 @@ void beginStippled() {
   rs(PRS_STIPPLEDALPHA, 1);
   dxColorAlpha = 0x80000000u;
   dxVertexColor = (dxVertexColor & 0x00FFFFFFu) | 0x80000000u;
+  dxColorBase = dxVertexColor & ~dxColorMask;
   dxStippledAlpha = 1;
 }
 }  // namespace

@@ -109,6 +109,8 @@ void addedTintedInConstant(uint32_t colour) {
 }
 }  // namespace
 
+RobotLightRule robotLightRule() { return RobotLightRule::Engine; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   enterRobotPass();
   switch (step) {

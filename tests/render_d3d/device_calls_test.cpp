@@ -154,6 +154,78 @@ TEST_F(D3dRecording, LitColoursTakeTheMaskedBitsFromTheVertex) {
   EXPECT_EQ(dxColorAlpha, 0x80000000u);
 }
 
+// The clip road's lit members colour each vertex with the constant part and the bits of its own light
+// the mask names, whatever the engine's constant holds; the effect member takes the engine's constant.
+// Vertices along a zigzag in front of the camera, in one colour.
+void zigzag(Vertex* v, int n, float r, float g, float b) {
+  for (int i = 0; i < n; ++i) {
+    v[i].x = 10.0f * static_cast<float>(i);
+    v[i].y = 5.0f * static_cast<float>(i % 2);
+    v[i].z = 100.0f;
+    v[i].r = r, v[i].g = g, v[i].b = b;
+  }
+}
+
+TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
+  Vertex v[3] = {};
+  zigzag(v, 3, 255.0f, 128.0f, 0.4f);
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2, f.texture = 3, f.flags = 0x40;
+  dxTextureHandles[3] = 33;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  gRenderState = 0;
+  dxApplyEngineState();
+  const struct Case {
+    const char* what;
+    void (*steps)();
+    uint32_t colour;
+  } cases[] = {
+      {"light's colour, opaque constant", [] { dxRgbFromVertices(), dxSetConstantColor(0xFF000000u); }, 0xFFFF8000u},
+      {"light's colour, the constant's alpha", [] { dxRgbFromVertices(), dxSetConstantColor(0x40102030u); },
+       0x40FF8000u},
+      {"no mask bits: the constant part alone", [] { dxColorMask = 0, dxSetConstantColor(0x20406080u); }, 0x20406080u},
+      {"colour from the constant", [] { dxRgbFromVertices(), dxSetConstantColor(0xC0112233u), dxRgbFromConstant(); },
+       0xC0112233u},
+      {"alpha bits from the light, which has none",
+       [] { dxRgbFromVertices(), dxSetConstantColor(0x80FFFFFFu), dxColorMask |= 0xFF000000u,
+            dxColorBase = dxVertexColor & ~dxColorMask; },
+       0x00FF8000u},
+      // Last: the stippled fall-back stays on. Its half alpha reaches the constant part too.
+      {"stippled fall-back", [] {
+         noBlending = stipple = true;
+         dxColorMask = 0;
+         dxRgbFromVertices(), dxSetConstantColor(0xFF000000u), dxBeginTransparent();
+       },
+       0x80FF8000u},
+  };
+  for (const Case& k : cases) {
+    k.steps();
+    gConstantColor = 0xFFFFFFFFu;  // the engine's constant plays no part
+    for (int i = 0; i < 3; ++i) v[i].stamp = 0;
+    dev().calls.clear();
+    clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, 1);
+    const auto d = dev().of(PlatDeviceCall::Draw);
+    ASSERT_EQ(d.size(), 1u) << k.what;
+    ASSERT_EQ(d[0].vertices.size(), 3u) << k.what;
+    for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, k.colour) << k.what;
+  }
+  // The effect member: the engine's constant for every vertex.
+  gConstantColor = 0x80FF00FFu;
+  for (int i = 0; i < 3; ++i) v[i].stamp = 0;
+  dev().calls.clear();
+  clipAndDrawEffectFace(&f, 1, v, 3, 1, 0, 0, 1);
+  const auto d = dev().of(PlatDeviceCall::Draw);
+  ASSERT_EQ(d.size(), 1u);
+  for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, 0x80FF00FFu);
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  dxTextureHandles[3] = 0;
+  clipping = savedClipping;
+}
+
 struct BlendCase {
   const char* what;
   bool canAdd;  // DESTBLEND ONE offered
@@ -345,12 +417,7 @@ TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
 namespace {
 TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
   Vertex v[6] = {};
-  for (int i = 0; i < 6; ++i) {
-    v[i].x = 10.0f * i;
-    v[i].y = 5.0f * (i % 2);
-    v[i].z = 100.0f;
-    v[i].r = v[i].g = v[i].b = 200.0f;
-  }
+  zigzag(v, 6, 200.0f, 200.0f, 200.0f);
   auto face = [](int a, int b, int c, uint16_t texture) {
     Face f{};
     f.a = a;

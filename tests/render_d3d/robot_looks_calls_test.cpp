@@ -1,7 +1,7 @@
 // The Direct3D-style build's robot looks on the recording device: the frozen robot flat in its grey under
 // the ice texture through the transparent blend, the infection sparkles in their own colour, the danger
 // glow's orange pulse and the pulse rings as whole squares in the shield texture.
-#include "tests/render_d3d/d3d_model_fixture.h"
+#include "tests/render_d3d/d3d_robot_fixture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,13 +21,11 @@
 namespace {
 constexpr int ICE_SLOT = 310, SPRITE_SLOT = 311, SHIELD_SLOT = 312;
 
-class D3dRobotLooks : public D3dModel {
+class D3dRobotLooks : public D3dRobot {
  protected:
   void SetUp() override {
-    D3dModel::SetUp();
-    ASSERT_NO_FATAL_FAILURE(loadWalker());
-    setMapSize(32, 32);
-    std::memset(GroundMap, 0, sizeof GroundMap);
+    D3dRobot::SetUp();
+    if (HasFatalFailure()) return;
     for (int slot : {ICE_SLOT, SPRITE_SLOT, SHIELD_SLOT}) {
       testrobot::makeGreyTexture(slot);
       dxTextureHandles[slot] = 1000u + static_cast<uint32_t>(slot);
@@ -43,17 +41,10 @@ class D3dRobotLooks : public D3dModel {
     bitmap_.BuildFrameUV(1.0f, 1.0f);
     bitmap_.textureSlot = SPRITE_SLOT;
     for (int k : {6, 8, 10}) gEffectBitmaps[k] = &bitmap_;
-    head_.Desc = 100;
-    legs_.Desc = 200;
-    legs_.model = model_;
-    robot_ = testrobot::makeRobot(&head_, &legs_);
-    robot_->head->model = model_;
     savedFrame_ = gFrameCounter;
     dev().calls.clear();
   }
   void TearDown() override {
-    delete robot_;
-    legs_.model = nullptr;  // the fixture owns the model
     for (Bitmap*& b : gEffectBitmaps) b = nullptr;
     for (int slot : {ICE_SLOT, SPRITE_SLOT, SHIELD_SLOT}) dxTextureHandles[slot] = 0;
     realPatchTextureNo[0] = savedIce_;
@@ -65,7 +56,7 @@ class D3dRobotLooks : public D3dModel {
     infected_radius = infected_level = infected_size = 0.0f;
     infected_color[0] = infected_color[1] = infected_color[2] = 0;
     gFrameCounter = savedFrame_;
-    D3dModel::TearDown();
+    D3dRobot::TearDown();
   }
   // The texture handle in force at each draw, and the draws' vertex colours.
   std::vector<uint32_t> handlesAtDraws() {
@@ -77,19 +68,10 @@ class D3dRobotLooks : public D3dModel {
     }
     return out;
   }
-  std::vector<uint32_t> colours() const {
-    std::vector<uint32_t> out;
-    for (const PlatDeviceCall* d : draws())
-      for (const PlatTLVertex& v : d->vertices) out.push_back(v.color);
-    return out;
-  }
   bool stateSet(uint32_t state, uint32_t value) {
     const RS s = states();
     return std::find(s.begin(), s.end(), std::make_pair(state, value)) != s.end();
   }
-  HeadDefinition head_{0};
-  LegsDefinition legs_{LEGS_INDEX_BASE};
-  Robot* robot_ = nullptr;
   Bitmap bitmap_;
   int32_t savedIce_ = 0, savedShield_ = 0;
   int savedFrame_ = 0;
@@ -165,6 +147,42 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   robotDraw(robot_);
   robot_ambient = 0.0f;
   EXPECT_EQ(colours(), plain);
+}
+
+// At x 1200 the walker crosses the view's edge and goes through the clipper, whose lit colours come from
+// the build's constant part: the teleport fade puts its alpha there, and a robot drawn after a glow (which
+// leaves every colour bit to the constant) takes its light again.
+TEST_F(D3dRobotLooks, RobotsAtTheViewsEdgeTakeTheirLightAndTheFadesAlpha) {
+  robot_ambient = 100.0f;
+  robot_->pos[0] = 1200.0f;
+  auto drawn = [this] {
+    EXPECT_TRUE(robotPrepareDraw(robot_));
+    dev().calls.clear();
+    gClippedTriangles = 0;
+    robotDraw(robot_);
+    EXPECT_GT(gClippedTriangles, 0) << "the robot goes through the clipper";
+    return colours();
+  };
+  const std::vector<uint32_t> plain = drawn();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain[0] & 0x00FFFFFFu, 0x646464u) << "lit by the ground light";
+  robot_->teleport_phase = 40;
+  const std::vector<uint32_t> fading = drawn();
+  ASSERT_EQ(fading.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(fading[i], (plain[i] & 0x00FFFFFFu) | 0x40000000u) << "vertex " << i << ": its light at the fade's alpha";
+  EXPECT_TRUE(stateSet(PRS_ZWRITEENABLE, 0));
+  EXPECT_TRUE(stateSet(PRS_SRCBLEND, PBLEND_SRCALPHA));
+  EXPECT_TRUE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCALPHA));
+  robot_->teleport_phase = 0;
+  danger_glow_size = 30.0f;
+  drawGlow(0.0f, 0.0f, 0.0f);
+  // Drawn unblended, so only the colour bits show; the alpha is what the glow's constant left.
+  const std::vector<uint32_t> after = drawn();
+  ASSERT_EQ(after.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(after[i] & 0x00FFFFFFu, plain[i] & 0x00FFFFFFu) << "vertex " << i << ": lit again after the glow";
+  robot_ambient = 0.0f;
 }
 
 TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {

@@ -1,0 +1,108 @@
+// The Direct3D-style build's robot light on the recording device: the ground light's cell is the one of
+// the robot's nearest whole place, a ground light below nothing stays dark, and the dynamic lights' sums
+// round to the nearest step before the renderers take their top bits.
+#include "tests/render_d3d/d3d_robot_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine3d/animat_shading.h"
+#include "engine3d/dynamic_lights.h"
+#include "logic/ground_effects.h"
+
+namespace robot_light_calls_test {
+
+class D3dRobotLight : public D3dRobot {
+ protected:
+  void SetUp() override {
+    D3dRobot::SetUp();
+    if (HasFatalFailure()) return;
+    std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+    savedMultiplier_ = animat_dynamic_light_multiplicator;
+    animat_dynamic_light_multiplicator = 1.0f;
+    robot_ambient = 0.0f;
+    robot_static_light_mult = 1.0f;
+  }
+  void TearDown() override {
+    gActiveLightCount = 0;
+    gActiveLights[0] = nullptr;
+    animat_dynamic_light_multiplicator = savedMultiplier_;
+    robot_ambient = 0.0f;
+    robot_static_light_mult = 0.0f;
+    D3dRobot::TearDown();
+  }
+  // The vertex colours of the robot drawn at (x, y).
+  std::vector<uint32_t> coloursAt(float x, float y) {
+    robot_->pos[0] = x;
+    robot_->pos[1] = y;
+    EXPECT_TRUE(robotPrepareDraw(robot_));
+    dev().calls.clear();
+    robotDraw(robot_);
+    return colours();
+  }
+  // One white light 100 units along +x from the robot at the origin, at full strength.
+  void lightAlongX(float level) {
+    light_ = DynamicLight{};
+    light_.x = 100.0f;
+    light_.z = robot_->pos[2];
+    light_.range2 = light_.inner2 = 1.0e6f;
+    light_.r = light_.g = light_.b = level;
+    gActiveLights[0] = &light_;
+    gActiveLightCount = 1;
+  }
+  DynamicLight light_{};
+  float savedMultiplier_ = 0.0f;
+};
+
+TEST_F(D3dRobotLight, TheBuildRoundsTheRobotsLight) { EXPECT_EQ(robotLightRule(), RobotLightRule::Nearest); }
+
+// The ground is bright (255) only on the first column (or row) of corners. Half a unit short of the
+// cell's far edge the robot's nearest whole place lies on that edge: it takes the next cell, whose
+// corners are dark, and is lit as on the edge itself; the cell under it would mix in a little of the
+// bright corners.
+TEST_F(D3dRobotLight, HalfAUnitShortOfACellsEdgeTakesTheNextCell) {
+  robot_static_light_mult = 100.0f;
+  struct Case {
+    bool column;
+    float x, y, edgeX, edgeY;
+  } cases[] = {{true, 199.5f, 100.0f, 200.0f, 100.0f}, {false, 100.0f, 199.5f, 100.0f, 200.0f}};
+  for (const Case& k : cases) {
+    std::memset(GroundMap, 0, sizeof GroundMap);
+    for (int i = 0; i < 32; ++i) {
+      GroundCell& g = k.column ? GroundMap[i][0] : GroundMap[0][i];
+      g.r = g.g = g.b = 255;
+    }
+    const std::vector<uint32_t> edge = coloursAt(k.edgeX, k.edgeY);
+    ASSERT_FALSE(edge.empty()) << "the robot is drawn";
+    EXPECT_EQ(coloursAt(k.x, k.y), edge) << (k.column ? "x " : "y ") << "half a unit short of the edge";
+    // Well inside the cell the bright corners do light it.
+    EXPECT_NE(coloursAt(k.column ? 150.0f : 100.0f, k.column ? 100.0f : 150.0f), edge);
+  }
+}
+
+TEST_F(D3dRobotLight, AGroundLightBelowNothingStaysDark) {
+  const std::vector<uint32_t> dark = coloursAt(100.0f, 100.0f);
+  ASSERT_FALSE(dark.empty());
+  robot_ambient = -40.0f;
+  EXPECT_EQ(coloursAt(100.0f, 100.0f), dark) << "not wrapped round to a bright light";
+  robot_ambient = 40.0f;
+  EXPECT_NE(coloursAt(100.0f, 100.0f), dark);
+}
+
+// The light bytes the robot hands to the renderers: each sum rounded to the nearest step (111.6 is 112,
+// a step of the renderers' top four bits above 111), at most 255; the directions the light does not
+// come from stay 0.
+TEST_F(D3dRobotLight, TheDynamicLightsSumsRoundToTheNearestStep) {
+  const struct Case {
+    float level;
+    int byte;
+  } cases[] = {{111.6f, 112}, {111.3f, 111}, {15.7f, 16}, {254.6f, 255}, {300.0f, 255}};
+  for (const Case& k : cases) {
+    lightAlongX(k.level);
+    ASSERT_FALSE(coloursAt(0.0f, 0.0f).empty());
+    for (int i = 0; i < 18; ++i)
+      EXPECT_EQ(robot_->draw.light[i], i < 3 ? k.byte : 0) << "light " << k.level << ", byte " << i;
+  }
+}
+
+}  // namespace robot_light_calls_test
