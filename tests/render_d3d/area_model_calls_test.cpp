@@ -20,6 +20,7 @@
 #include "logic/oil.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
+#include "tests/support/sample_effect_models.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -30,15 +31,7 @@ class D3dAreaModels : public D3dRecording {
     initLookupTables();
     ASSERT_TRUE(mountBuildDataPack(dir_));
     // The sample values the draws read (load scales, sizes, colours, fades).
-    char* text = nullptr;
-    size_t size = 0;
-    formatAdjustables(&text, &size);
-    saved_.assign(text, size);
-    std::free(text);
-    dir_.write("adjust.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/adjust.ini")));
-    loadAdjustables(ADJUST_READ_ONLY);
-    InitEffectTextures();
-    ASSERT_TRUE(loadAreaEffectModels());
+    ASSERT_TRUE(sample_effect_models::loadAreaModelsWithSampleValues(dir_, &saved_));
     gViewSize = 256;
     updateViewport();
     initClipping();
@@ -48,15 +41,8 @@ class D3dAreaModels : public D3dRecording {
     dev().calls.clear();
   }
   void TearDown() override {
-    markAllFreeObjectsDeleted();
-    deleteFreeObjects();
-    resetAnimatsForTests();
-    resetMaterialsForTests();
-    shutdownPackFiles();
-    mountNoPacks();
-    resetTextureSlotsForTests();
-    dir_.write("adjust.ini", saved_);
-    loadAdjustables(ADJUST_READ_ONLY);
+    sample_effect_models::unloadEffectScene();
+    sample_effect_models::restoreAdjustables(dir_, saved_);
     D3dRecording::TearDown();
   }
   std::string saved_;

@@ -12,6 +12,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
 #include "robots/free_object.h"
+#include "tests/support/sample_effect_models.h"
 #include "ui/view.h"
 
 namespace {
@@ -34,13 +35,7 @@ class D3dSmoke : public D3dRecording {
   void TearDown() override {
     smoke_color[0] = smoke_color[1] = smoke_color[2] = 0;
     smoke_pos[0] = smoke_pos[1] = 0;
-    markAllFreeObjectsDeleted();
-    deleteFreeObjects();
-    resetAnimatsForTests();
-    resetMaterialsForTests();
-    shutdownPackFiles();
-    mountNoPacks();
-    resetTextureSlotsForTests();
+    sample_effect_models::unloadEffectScene();
     D3dRecording::TearDown();
   }
 };

@@ -12,6 +12,7 @@
 #include "logic/weapons2.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "render/glide/effects_glide.h"
 #include "render/glide/glide_internal.h"
 #include "tests/render_glide/shared_gl.h"
 #include "ui/draw2d.h"
@@ -52,10 +53,13 @@ void setUpSpriteScene(Bitmap* b, int cell, int frames, int alpha) {
 class CapturingDevice : public PlatGlideDevice {
  public:
   std::vector<PlatGrVertex> triangles, lines;
+  // The constant colour in force for each batch of triangles.
+  std::vector<uint32_t> constants;
 
  protected:
   void DrawTriangles(const PlatGrVertex* v, int n, bool asLines) override {
     (asLines ? lines : triangles).insert((asLines ? lines : triangles).end(), v, v + n);
+    if (!asLines) constants.push_back(State().constant);
   }
 };
 
@@ -84,6 +88,7 @@ class GlideSprite : public enginetest::EngineTest {
     dev_->calls.clear();
     dev_->triangles.clear();
     dev_->lines.clear();
+    dev_->constants.clear();
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -541,3 +546,75 @@ TEST_F(GlideSprite, AFireTrailWeighsItsFirstDrawnPuffByItsRingPosition) {
   trail_fact_sub = savedSub;
   fire_trail_intensity = savedGrey;
 }
+
+// The weapons' glow and trail adjustables (the weapon modules keep them to themselves).
+extern uint8_t infector_glow_color[3], eraser_glow_color[3];
+extern int32_t eraser_glow_alpha;
+extern float eraser_glow_size;
+
+namespace {
+// What each glow or trail hands the board while its sprites go out: its own colour word, not white.
+TEST_F(GlideSprite, WeaponGlowsAndTheExplosionTrailReachTheBoardInTheirColours) {
+  for (Bitmap*& b : gEffectBitmaps) b = &bitmap_;
+  const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
+  const int savedInfAlpha = infector_glow_alpha, savedEraAlpha = eraser_glow_alpha;
+  const float savedInfSize = infector_glow_size, savedEraSize = eraser_glow_size;
+  const int savedIntensity = explosion_trail_intensity;
+  const float savedSize2 = fire_trail2_size, savedDecay2 = fire_trail2_decay;
+  fire_trail2_size = 40.0f;
+  fire_trail2_decay = 1.0f;
+  uint8_t savedInf[3], savedEra[3], savedExp[3];
+  std::copy(infector_glow_color, infector_glow_color + 3, savedInf);
+  std::copy(eraser_glow_color, eraser_glow_color + 3, savedEra);
+  std::copy(exp_trail_color, exp_trail_color + 3, savedExp);
+  infector_glow_alpha = 200;
+  infector_glow_size = eraser_glow_size = 40.0f;
+  eraser_glow_alpha = 0x90;
+  const uint8_t infector[3] = {10, 200, 30}, eraser[3] = {120, 20, 250}, fire[3] = {200, 100, 50};
+  std::copy(infector, infector + 3, infector_glow_color);
+  std::copy(eraser, eraser + 3, eraser_glow_color);
+  std::copy(fire, fire + 3, exp_trail_color);
+  struct Case {
+    const char* what;
+    uint32_t expected;
+    void (*draw)(const float* start, const float* aim);
+  } cases[] = {
+      {"infector glow", 0xC80AC81Eu,
+       [](const float* s, const float* a) {
+         Infector shot(0, s, a, 0);
+         for (int i = 0; i < shot.trailCount; ++i)
+           for (float& c : shot.trailPoints[i]) c = 0.0f;
+         shot.Draw();
+       }},
+      {"eraser glow", 0x907814FAu,
+       [](const float* s, const float* a) {
+         Eraser shot(nullptr, 0, s, 0, a, 0);
+         shot.Draw();
+       }},
+      // min(128, 40) x 2 = 80 as the alpha, which the screen blend reads from the colour.
+      {"explosion trail", glideScreenConstant(0x50C86432u),
+       [](const float* s, const float*) {
+         explosion_trail_intensity = 40;
+         ExplosionTrail trail(4, s);
+         trail.Draw();
+       }},
+  };
+  for (const Case& c : cases) {
+    clear();
+    c.draw(start, aim);
+    ASSERT_FALSE(dev_->constants.empty()) << c.what << ": nothing drawn";
+    EXPECT_NE(std::find(dev_->constants.begin(), dev_->constants.end(), c.expected), dev_->constants.end())
+        << c.what << ": first drawn in " << std::hex << dev_->constants.front();
+  }
+  infector_glow_alpha = savedInfAlpha;
+  eraser_glow_alpha = savedEraAlpha;
+  infector_glow_size = savedInfSize;
+  eraser_glow_size = savedEraSize;
+  explosion_trail_intensity = savedIntensity;
+  fire_trail2_size = savedSize2;
+  fire_trail2_decay = savedDecay2;
+  std::copy(savedInf, savedInf + 3, infector_glow_color);
+  std::copy(savedEra, savedEra + 3, eraser_glow_color);
+  std::copy(savedExp, savedExp + 3, exp_trail_color);
+}
+}  // namespace
