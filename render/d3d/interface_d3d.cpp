@@ -100,9 +100,14 @@ void drawPendingRobot() {
   rs(PRS_ZWRITEENABLE, 1);
   dxEndBlend();
   rs(PRS_ZENABLE, 1);
-  litAgain();
+  // The robot flat, white as the constant: its lit models keep their own light and take the constant's
+  // alpha; faces the clipper cuts take the constant's white.
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetConstantColor(0x00FFFFFFu);
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0x00FFFFFFu;
+  dxForgetEngineState();
   drawPendingRobotModel(robot);
   dxFlushTriangles();
   // The progress line, opaque yellow over the model.
@@ -118,7 +123,8 @@ void drawPendingRobot() {
   gRenderState &= ~0xFF00u;
   gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
   dxEndBlend();
-  litAgain();
+  // Flat and coloured by the constant it stays: whatever draws next sets its own shading and colours.
+  dxForgetEngineState();
   setupCamera();
 }
 

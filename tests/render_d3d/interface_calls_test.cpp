@@ -1,10 +1,12 @@
 // The Direct3D-style interface graphics on the recording device: the click mark added in its red or
 // green without the depth test, the depth test back afterwards.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/render_d3d/d3d_robot_fixture.h"
 
 #include <algorithm>
 
 #include "battlefield/main_bases.h"
+#include "engine3d/animat_shading.h"
 #include "logic/beam_graphics.h"
 #include "robots/player.h"
 #include "robots/production.h"
@@ -15,6 +17,27 @@
 
 namespace {
 constexpr int GREEN_SLOT = 320, RED_SLOT = 321;
+
+// Player 0's base with the robot at the head of its queue, 60 of 100 done (progress line 30), and the
+// production preview drawn; the queue, base, player and progress as they were afterwards.
+void drawPreviewOf(Robot* robot) {
+  const uint8_t savedBase = gMainBases[0].state;
+  const int32_t savedPlayer = human_player_nr, savedProgress = gLastProgress;
+  const ProductionQueue savedQueue = gProductionQueues[0];
+  gMainBases[0].state = BASE_ACTIVE;
+  human_player_nr = 0;
+  ProductionQueue& q = gProductionQueues[0];
+  q = ProductionQueue{};
+  q.length = 1;
+  q.robot[0] = robot;
+  q.total[0] = 100;
+  q.remaining[0] = 40;
+  drawPendingRobot();
+  gProductionQueues[0] = savedQueue;
+  gMainBases[0].state = savedBase;
+  human_player_nr = savedPlayer;
+  gLastProgress = savedProgress;
+}
 
 class D3dInterface : public D3dRecording {
  protected:
@@ -134,26 +157,11 @@ TEST_F(D3dInterface, TheSmallMapIsBlendedTransparentInTheMapsAlpha) {
 // The production preview: the box blended in 0x50bd1006 without depth writes, its frame in 0x80ff0000,
 // the progress line in 0x60ffff00 at 395 + the progress without the depth test; the view window as it was.
 TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
-  const uint8_t savedBase = gMainBases[0].state;
-  const int32_t savedPlayer = human_player_nr, savedProgress = gLastProgress;
-  const ProductionQueue savedQueue = gProductionQueues[0];
   Robot* robot = new Robot(0);  // no parts: only the box, frame and line are drawn
-  gMainBases[0].state = BASE_ACTIVE;
-  human_player_nr = 0;
-  ProductionQueue& q = gProductionQueues[0];
-  q = ProductionQueue{};
-  q.length = 1;
-  q.robot[0] = robot;
-  q.total[0] = 100;
-  q.remaining[0] = 40;  // progress (100 - 40) x 50 / 100 = 30
   const auto window = [] { return std::vector<int32_t>{gViewX, gViewY, gViewWidth, gViewHeight}; };
   const std::vector<int32_t> before = window();
-  drawPendingRobot();
+  drawPreviewOf(robot);
   EXPECT_EQ(window(), before) << "the view window is put back";
-  gProductionQueues[0] = savedQueue;
-  gMainBases[0].state = savedBase;
-  human_player_nr = savedPlayer;
-  gLastProgress = savedProgress;
   delete robot;
   int box = 0, frame = 0, line = 0;
   for (const AtDraw& d : drawsWithStates()) {
@@ -199,5 +207,28 @@ TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
   }
   EXPECT_EQ(blend, 0u);
   EXPECT_EQ(zenable, 1u);
+}
+
+// The robot in the box is drawn flat in the constant white: its models, lit at full light, come out
+// white with the constant's alpha 0, and the preview leaves the colour to the constant and the shading flat.
+TEST_F(D3dRobot, ThePendingRobotIsDrawnFlatInTheConstantWhite) {
+  initShadingTables();
+  drawPreviewOf(robot_);
+  uint32_t shade = 0;
+  int modelDraws = 0;
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) shade = c.b;
+    if (c.kind != PlatDeviceCall::Draw || c.vertices.empty()) continue;
+    const uint32_t colour = c.vertices[0].color;
+    if (colour == 0x50BD1006u || colour == 0x80FF0000u || colour == 0x60FFFF00u) continue;
+    ++modelDraws;
+    EXPECT_EQ(shade, uint32_t{PSHADE_FLAT}) << "draw " << modelDraws << " of the model";
+    for (const PlatTLVertex& v : c.vertices) EXPECT_EQ(v.color, 0x00FFFFFFu) << std::hex << v.color;
+  }
+  EXPECT_GE(modelDraws, 2) << "legs and head";
+  EXPECT_EQ(shade, uint32_t{PSHADE_FLAT}) << "left flat";
+  EXPECT_EQ(dxVertexColor, 0x00FFFFFFu);
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "red, green and blue left to the constant";
+  EXPECT_EQ(dxColorBase & 0x00FFFFFFu, 0x00FFFFFFu);
 }
 }  // namespace
