@@ -32,6 +32,9 @@ void unlockVideoFrame();
 void flushRenderState();
 // Makes the textures of the given banks resident (the software renderer keeps all of them anyway).
 void switchTextureBank(int bank);
+// A game starts (0) or ends (1): the Glide-style board forgets which bump maps it holds; nothing to do in
+// the other builds.
+void clearBumpTable(int flag);
 // A texture loadTexture has just recorded in the texture bank: the software renderer takes it at once; a
 // hardware renderer only when its bank is the one on the device now (no switch would bring it), else the
 // switch to its bank does.

@@ -416,6 +416,9 @@ void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   fixedTextureColorKey = savedFixed;
 }
 
+// The device keeps no bump maps.
+void clearBumpTable(int) {}
+
 void switchTextureBank(int bank) {
   gSelectedTextureBanks = static_cast<uint32_t>(bank);
   if (!texture_bank_test_mode && bank == gResidentBank) return;
