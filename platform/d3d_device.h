@@ -141,6 +141,8 @@ class PlatRecordingDevice : public PlatD3DDevice {
   PlatDeviceCaps caps;
   bool failBeginScene = false;
   bool failCreateTexture = false;
+  // Non-zero: the result every texture selection (SetRenderState of PRS_TEXTUREHANDLE) answers.
+  int32_t textureHandleResult = 0;
   uint32_t freeTextureMemory = 64u << 20;  // what AvailableTextureMemory reports free
   std::string Renderer() const override { return "recording device"; }
   PlatDeviceCaps Caps() const override { return caps; }
