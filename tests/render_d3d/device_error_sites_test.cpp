@@ -1,14 +1,12 @@
 // The Direct3D-style build's error report of a refused texture selection names the place the drawing
 // module gives it (its file, line and call text), not where the renderer happens to make the call.
-#include "tests/render_d3d/d3d_fixture.h"
+#include "tests/render_d3d/d3d_box_fixture.h"
 
 #include <string>
 
 #include "engine3d/materials.h"
-#include "engine3d/mesh_draw.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
-#include "tests/support/box_obstacle.h"
 #include "tests/support/fatal_capture.h"
 
 namespace device_error_sites_test {
@@ -20,26 +18,21 @@ std::string report(const char* file, int line, const char* text) {
          dxErrorName(static_cast<int32_t>(SURFACE_LOST)) + ": \n";
 }
 
-class D3dErrorSites : public D3dRecording {
+class D3dErrorSites : public D3dBoxMesh {
  protected:
   void SetUp() override {
-    D3dRecording::SetUp();
-    initLookupTables();
-    lookAtOrigin(1500.0f);
-    gViewChanged = 1;
-    box_.mesh.UpdateBounds();
+    D3dBoxMesh::SetUp();
     dev().textureHandleResult = static_cast<int32_t>(SURFACE_LOST);
   }
   void TearDown() override {
     dev().textureHandleResult = 0;
-    D3dRecording::TearDown();
+    D3dBoxMesh::TearDown();
   }
   // The next selection goes to the device.
   static void forgetTexture() {
     lastTextureNo = -1;
     gCurrentTexture = -1;
   }
-  kvtest::BoxObstacle box_{-60.0f, -60.0f, 60.0f, 60.0f, -120.0f};
 };
 
 TEST_F(D3dErrorSites, TheMeshDrawingsReportFromTheirOwnLines) {
