@@ -11,6 +11,7 @@
 #include "logic/ground_effects.h"
 #include "logic/logic_loop.h"
 #include "robots/free_object.h"
+#include "tests/support/frame_probe.h"
 #include "tests/support/level_data_fixture.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
@@ -21,37 +22,16 @@
 #include <gtest/gtest.h>
 
 namespace frame_order_test {
-// Two spot-map cells: one a light of the frame itself writes, one left there before the frame.
-constexpr int OWN_ROW = 5, OWN_COL = 6, LEFT_ROW = 7, LEFT_COL = 8;
-// The first row a cut map hides until it is opened.
-constexpr int CUT_ROWS = 63;
-
-struct Seen {
-  bool repeated;
-  int32_t mapCentreX;
-  uint8_t leftSpot;
-  uint8_t openedGround;
-};
-
-// A free object that lights its spot cell and, when drawn, notes what the frame did before it.
-class Probe : public FreeObject {
- public:
-  std::vector<Seen> seen;
-  void AddLights(int*) override { LightSpotMap[OWN_ROW][OWN_COL].r = 77; }
-  void Draw() override {
-    seen.push_back(Seen{gRepeatedDisplay, gMapCentreX, LightSpotMap[LEFT_ROW][LEFT_COL].r, GroundMap[CUT_ROWS][4].r});
-  }
-  void DrawGround() override {}
-  void UpdatePos() override {}
-};
-
-constexpr int32_t NOT_DRAWN = -77777;
+using Probe = kvtest::FrameProbe;
+constexpr int OWN_ROW = Probe::OWN_ROW, OWN_COL = Probe::OWN_COL, LEFT_ROW = Probe::LEFT_ROW,
+              LEFT_COL = Probe::LEFT_COL, CUT_ROWS = Probe::CUT_ROWS;
+constexpr int32_t NOT_DRAWN = Probe::NOT_DRAWN;
 
 class FrameOrder : public GeneratedLevelTest {
  protected:
   void SetUp() override {
     GeneratedLevelTest::SetUp();
-    saved_ = Saved{gCutMap, gPlayableRows, gCutMapCameraRows, map_size_x, map_size_y};
+    saved_ = Saved{gCutMap, gPlayableRows, gCutMapCameraRows, map_size_x, map_size_y, mapTextureNo};
     LevelViewSettings settings;
     // The alien level: its cut map hides rows that a test opens.
     settings.level = "lev_a-16";
@@ -78,12 +58,13 @@ class FrameOrder : public GeneratedLevelTest {
     gCutMapCameraRows = saved_.cameraRows;
     map_size_x = saved_.sizeX;
     map_size_y = saved_.sizeY;
+    mapTextureNo = saved_.mapTexture;
     GeneratedLevelTest::TearDown();
   }
   std::unique_ptr<LevelView> viewer_;
   struct Saved {
     uint8_t cutMap;
-    int32_t playableRows, cameraRows, sizeX, sizeY;
+    int32_t playableRows, cameraRows, sizeX, sizeY, mapTexture;
   } saved_{};
   Probe probe_;
 };
@@ -124,7 +105,7 @@ TEST_F(FrameOrder, TheOpenedMapDawnsAfterThePicture) {
   ASSERT_GT(map_size_y, CUT_ROWS) << "the level has rows to open";
   const uint8_t savedCut = gCutMap;
   const int32_t savedOpened = gSmallMapOpened, savedSpeed = dawn_speed;
-  GroundCell& cell = GroundMap[CUT_ROWS][4];
+  GroundCell& cell = GroundMap[CUT_ROWS][Probe::GROUND_COL];
   const GroundCell savedCell = cell;
   gCutMap = 1;
   gSmallMapOpened = 0;
