@@ -84,4 +84,15 @@ TEST_F(D3dErrorSites, NestedPlacesReportTheInnermost) {
   selectTexture(0);
   EXPECT_EQ(fatal.fatalMessage(), report("..\\outer", 10, "outer()"));
 }
+// The texture memory query reports from the support module's line.
+TEST_F(D3dErrorSites, ARefusedMemoryQueryReportsFromTheSupportModule) {
+  FatalCapture fatal;
+  dxGetVideoMemory();
+  EXPECT_EQ(fatal.exitCount(), 0);
+  dev().textureMemoryResult = static_cast<int32_t>(SURFACE_LOST);
+  dxGetVideoMemory();
+  dev().textureMemoryResult = 0;
+  EXPECT_EQ(fatal.fatalMessage(),
+            report("dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"));
+}
 }  // namespace device_error_sites_test
