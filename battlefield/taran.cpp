@@ -20,6 +20,7 @@
 #include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/materials.h"
+#include "engine3d/pixel_format.h"
 #include "engine3d/mesh_draw.h"
 #include "battlefield/grid.h"
 #include "render/render.h"
@@ -408,6 +409,9 @@ void Taran::DrawShadow() {
   placeShadowQuad(corners, taran_shadow_level, taranShadowTextureNo);
   ++gVertexStamp;
   gConstantColor = 0xFFFFFFFFu;
+  static constexpr DxCallSite SHADOW_SITE{
+      "..\\taran", 714, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"};
+  const TextureSelectionSite site(SHADOW_SITE);
   if (gCurrentTexture != taranShadowTextureNo) selectTexture(taranShadowTextureNo);
   clipAndDrawFaceNoTexture(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
 }

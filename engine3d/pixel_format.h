@@ -16,4 +16,13 @@ void analysePixelFormat(const PlatPixelMasks& masks);
 const char* dxErrorName(int32_t code);
 // The check around every device call of the DirectX-style renderers: a failure code ends the program.
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText);
+// Where a checked call's report says it failed: the module's file name, the line and the call's text.
+struct DxCallSite {
+  const char* file;
+  int line;
+  const char* text;
+};
+inline void checkDxResultAt(int32_t code, const DxCallSite& site) {
+  checkDxResult(code, site.file, site.line, site.text);
+}
 #define DX_CHECK(call) checkDxResult(static_cast<int32_t>(call), __FILE__, __LINE__, #call)

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "render/render.h"
 #include "ui/door.h"
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
@@ -95,6 +96,7 @@ void gameDisplay() {
 
 int RunGameplay() {
   readTraceSettings();
+  clearBumpTable(0);
   // The last level of a campaign opens with the aliens video, once.
   if (gdata.level == 15 && gAliensVideoPending) {
     playAliensVideo();
@@ -121,6 +123,7 @@ int RunGameplay() {
     mode = dispatchGameInput(m);
     if (mode != 0) break;
   }
+  clearBumpTable(1);
   stopSample(SND_ZOOM_MOV);
   // Back from the shop the music goes on; any other way back into the game starts it again.
   if (mode != GUI_MODE_SHOP) {

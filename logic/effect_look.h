@@ -25,6 +25,10 @@ enum class EffectLook : uint8_t {
 // software build does); the hardware builds show nothing of it then.
 bool removedShotsShowBodies();
 
+// Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
+// builds); the software build places it by the horizontal displacement and the level alone.
+bool rocketGlowRisesByItsVerticalDisplacement();
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -78,7 +78,10 @@ static IntAdjustable adj_log_trailed_rocket("log_trailed_rocket", &log_trailed_r
 namespace {
 uint8_t trailed_rocket_flash_color[3] = {0, 0, 0};
 ColorAdjustable adj_trailed_rocket_flash_color("trailed_rocket_flash_color", trailed_rocket_flash_color);
+}  // namespace
+// The heat-guided missile's glow lift: only the hardware builds read it.
 float guided_rocket_vglow_displacement = 0.0f;
+namespace {
 FloatAdjustable adj_guided_rocket_vglow_displacement("guided_rocket_vglow_displacement", &guided_rocket_vglow_displacement);
 int32_t tb_start_vangle = 0;
 IntAdjustable adj_tb_start_vangle("tb_start_vangle", &tb_start_vangle);
@@ -268,19 +271,20 @@ void GuidedRocket::Draw() {
   const int h = heading & 255;
   Animat* model = effectModel(EffectModel::Rocket);
   if (model && !model->SetPlacement(pos[0], pos[1], -pos[2] - 25.0f, (h + 128) & 255, 0, 0)) return;
-  if (trail) {
-    gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-    gConstantColor = 0x80FFFFFFu;
-    withEffectLook(EffectLook::Glow, [&] { trail->Draw(); });
-    gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  }
+  // The trail's state goes out with or without a trail, so every placed rocket leaves the device alike.
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0x80FFFFFFu;
+  withEffectLook(EffectLook::Glow, [&] {
+    if (trail) trail->Draw();
+  });
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   // The rocket body glowing in its light's colour, then its glow sprite behind it.
   drawRocketBody(model, pos[0], pos[1], -pos[2] - 25.0f, (h + 128 + spin) & 255, withAlpha(glowColour, 255),
                  EffectLook::Body);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] - trailed_rocket_glow_displacement * gCosTable[h],
                    pos[1] - trailed_rocket_glow_displacement * gSinTable[h], -pos[2] + trailed_rocket_glow_level,
-                   trailed_rocket_glow_size, 0,
+                   trailed_rocket_glow_size, gFrameCounter,
                    withAlpha(packColour(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }
@@ -426,8 +430,10 @@ void TrailedRocket::Draw() {
   gConstantColor = 0xFFFFFFFFu;
   if (smoke) withEffectLook(EffectLook::Glow, [&] { smoke->Draw(); });
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  // The hardware builds also lift the glow by its vertical displacement.
+  const float rise = rocketGlowRisesByItsVerticalDisplacement() ? guided_rocket_vglow_displacement : 0.0f;
   drawEffectSprite(glowKind, pos[0] - guided_rocket_glow_displacement * gCosTable[h],
-                   pos[1] - guided_rocket_glow_displacement * gSinTable[h], pos[2] + guided_rocket_glow_level,
+                   pos[1] - guided_rocket_glow_displacement * gSinTable[h], pos[2] + guided_rocket_glow_level - rise,
                    guided_rocket_glow_size, gFrameCounter / 2,
                    withAlpha(packColour(guided_rocket_glow_color), guided_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);

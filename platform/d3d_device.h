@@ -112,7 +112,8 @@ class PlatD3DDevice {
                              uint32_t blueMask) = 0;
   // The frame is finished: shown (through the window) and the next frame begins.
   virtual int32_t Flip() = 0;
-  virtual void AvailableTextureMemory(uint32_t* total, uint32_t* free) = 0;
+  // The texture memory in bytes; a failure code leaves both figures alone.
+  virtual int32_t AvailableTextureMemory(uint32_t* total, uint32_t* free) = 0;
   // A count that moves on whenever the render target's colour may change (draws, colour clears, frame
   // writes), so a caller can tell that nothing was drawn since. 0: the device keeps no count.
   virtual uint64_t ColourSerial() const { return 0; }
@@ -141,7 +142,10 @@ class PlatRecordingDevice : public PlatD3DDevice {
   PlatDeviceCaps caps;
   bool failBeginScene = false;
   bool failCreateTexture = false;
+  // Non-zero: the result every texture selection (SetRenderState of PRS_TEXTUREHANDLE) answers.
+  int32_t textureHandleResult = 0;
   uint32_t freeTextureMemory = 64u << 20;  // what AvailableTextureMemory reports free
+  int32_t textureMemoryResult = 0;         // non-zero: what AvailableTextureMemory answers instead
   std::string Renderer() const override { return "recording device"; }
   PlatDeviceCaps Caps() const override { return caps; }
   int32_t BeginScene() override;
@@ -156,7 +160,7 @@ class PlatRecordingDevice : public PlatD3DDevice {
   int32_t ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) override;
   int32_t WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) override;
   int32_t Flip() override;
-  void AvailableTextureMemory(uint32_t* total, uint32_t* free) override;
+  int32_t AvailableTextureMemory(uint32_t* total, uint32_t* free) override;
   uint64_t ColourSerial() const override { return colourSerial_; }
   uint64_t FramesRead() const override { return framesRead_; }
   uint64_t FramesWritten() const override { return framesWritten_; }

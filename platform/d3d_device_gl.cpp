@@ -168,10 +168,11 @@ class GlDevice : public PlatD3DDevice {
   uint64_t FramesWritten() const override { return framesWritten_; }
   uint64_t DrawCalls() const override { return drawCalls_; }
   uint64_t TrianglesDrawn() const override { return trianglesDrawn_; }
-  void AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
+  int32_t AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
     // GL does not say; the device promises what the largest textures of the game need.
     *total = 256u << 20;
     *free = textureBytes_ < (256u << 20) ? (256u << 20) - textureBytes_ : 0;
+    return PDD_OK;
   }
 
  private:

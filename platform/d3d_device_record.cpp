@@ -40,6 +40,7 @@ int32_t PlatRecordingDevice::SetRenderState(uint32_t state, uint32_t value) {
   c.a = state;
   c.b = value;
   calls.push_back(std::move(c));
+  if (state == PRS_TEXTUREHANDLE && textureHandleResult != 0) return textureHandleResult;
   return state < PRS_COUNT ? PDD_OK : PDDERR_INVALIDPARAMS;
 }
 
@@ -130,9 +131,11 @@ int32_t PlatRecordingDevice::Flip() {
   return PDD_OK;
 }
 
-void PlatRecordingDevice::AvailableTextureMemory(uint32_t* total, uint32_t* free) {
+int32_t PlatRecordingDevice::AvailableTextureMemory(uint32_t* total, uint32_t* free) {
+  if (textureMemoryResult != 0) return textureMemoryResult;
   *total = 64u << 20;
   *free = freeTextureMemory;
+  return PDD_OK;
 }
 
 std::vector<PlatDeviceCall> PlatRecordingDevice::of(PlatDeviceCall::Kind kind) const {

@@ -5,3 +5,4 @@
 void beginEffectLook(EffectLook) {}
 void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
+bool rocketGlowRisesByItsVerticalDisplacement() { return false; }

@@ -6,6 +6,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/pixel_format.h"
 #include "render/render.h"
 #include "render/render_state.h"
 
@@ -27,7 +28,13 @@ void emitFace(const Face& f, Vertex* vertices) {
 }
 }  // namespace
 
+// A failed texture change of the mesh passes reports from the mesh module's selections.
+constexpr DxCallSite MESH_DRAW_SITE{"..\\geom", 718,
+                                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[lastTextureNo])"};
+constexpr DxCallSite MESH_PASS_SITE{"..\\geom", 253, MESH_DRAW_SITE.text};
+
 void MeshObject::Draw() {
+  const TextureSelectionSite site(MESH_DRAW_SITE);
   ++gVertexStamp;
   testMeshVisibility(*this);
   if (!outcode || faceCount <= 0) return;
@@ -44,6 +51,7 @@ void MeshObject::Draw() {
 }
 
 void MeshObject::DrawPass(int pass) {
+  const TextureSelectionSite site(MESH_PASS_SITE);
   ++gDrawPassCounter;
   if (faceCount <= 0 || static_cast<int>(faces[0].texture & ANIMATED_TEXTURE_BIT) != pass) return;
   testMeshVisibility(*this);

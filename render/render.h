@@ -10,6 +10,23 @@ void closeDisplay();
 void setTextureScale(int slot);
 void downloadTexture(int slot, TextureSlot* texture);
 void selectTexture(int slot);
+struct DxCallSite;
+// The place a failed texture selection of the drawing inside the scope reports from (in the
+// Direct3D-style build's error report: the drawing module's file, line and call text); the other builds
+// select textures with no failure to report. Scopes nest.
+extern const DxCallSite* gTextureSelectionSite;
+class TextureSelectionSite {
+ public:
+  explicit TextureSelectionSite(const DxCallSite& site) : saved_(gTextureSelectionSite) {
+    gTextureSelectionSite = &site;
+  }
+  ~TextureSelectionSite() { gTextureSelectionSite = saved_; }
+  TextureSelectionSite(const TextureSelectionSite&) = delete;
+  TextureSelectionSite& operator=(const TextureSelectionSite&) = delete;
+
+ private:
+  const DxCallSite* saved_;
+};
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c);
 // Draws the faces left by the engine's clipper (a list ended by 0xFFFF, projected vertices); textured
 // lists take each face's texture, animated ones at textureFrame.
@@ -32,6 +49,9 @@ void unlockVideoFrame();
 void flushRenderState();
 // Makes the textures of the given banks resident (the software renderer keeps all of them anyway).
 void switchTextureBank(int bank);
+// A game starts (0) or ends (1): the Glide-style board forgets which bump maps it holds; nothing to do in
+// the other builds.
+void clearBumpTable(int flag);
 // A texture loadTexture has just recorded in the texture bank: the software renderer takes it at once; a
 // hardware renderer only when its bank is the one on the device now (no switch would bring it), else the
 // switch to its bank does.

@@ -179,7 +179,10 @@ void dxEnumTextureFormats() {
 
 void dxGetVideoMemory() {
   uint32_t total = 0, free = 0;
-  device->AvailableTextureMemory(&total, &free);
+  static constexpr DxCallSite SITE{"dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"};
+  const int32_t result = device->AvailableTextureMemory(&total, &free);
+  checkDxResultAt(result, SITE);
+  if (result < 0) return;  // the report has ended the program: there is nothing to measure
   // Without 8-bit textures the same textures take twice the memory. The flag is only ever set here: the
   // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);

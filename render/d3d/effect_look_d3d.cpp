@@ -13,3 +13,4 @@ void endEffectLook(EffectLook look) {
   if (look == EffectLook::ScreenGlow && dxScreenGlowLooks > 0) --dxScreenGlowLooks;
 }
 bool removedShotsShowBodies() { return false; }
+bool rocketGlowRisesByItsVerticalDisplacement() { return true; }

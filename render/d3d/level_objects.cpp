@@ -58,6 +58,9 @@ void drawDustCloud(const Dust& dust, uint32_t colour) {
   dxRgbFromConstant();
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
   dxSetConstantColor(0xFF000000u | colour);
+  static constexpr DxCallSite SITE{
+      "..\\dust", 106, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[bmpEffects[256]->textureNo-phase])"};
+  const TextureSelectionSite site(SITE);
   dxWithOwnStates([&] { dust.DrawShape(0xFF000000u | colour); });
   opaqueAgain();
 }

@@ -71,7 +71,8 @@ void drawSceneMesh(const int32_t* faceList, int faceCount) {
     const int slot = sceneFaceSlot(e[0]);
     if (slot != lastTextureNo) {
       flush();
-      DX_CHECK(device->SetRenderState(PRS_TEXTUREHANDLE, slot < DX_TEXTURE_SLOTS ? dxTextureHandles[slot] : 0));
+      static constexpr DxCallSite SITE{"render", 145, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"};
+      checkDxResultAt(device->SetRenderState(PRS_TEXTUREHANDLE, slot < DX_TEXTURE_SLOTS ? dxTextureHandles[slot] : 0), SITE);
       lastTextureNo = slot;
       gCurrentTexture = slot;
     }

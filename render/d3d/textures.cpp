@@ -387,7 +387,10 @@ void clearTextureMemory() {
 void dxSelectTexture(int slot) {
   if (slot == lastTextureNo) return;
   const uint32_t h = validSlot(slot) ? dxTextureHandles[slot] : 0;
-  DX_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, h));
+  const int32_t result = dxSetRenderState(PRS_TEXTUREHANDLE, h);
+  // A drawing module that names its own place reports from there; any other selection from here.
+  if (gTextureSelectionSite) checkDxResultAt(result, *gTextureSelectionSite);
+  else checkDxResult(result, __FILE__, __LINE__, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[slot])");
   lastTextureNo = slot;
 }
 
@@ -415,6 +418,9 @@ void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   textureColorKey = savedKey;
   fixedTextureColorKey = savedFixed;
 }
+
+// The device keeps no bump maps.
+void clearBumpTable(int) {}
 
 void switchTextureBank(int bank) {
   gSelectedTextureBanks = static_cast<uint32_t>(bank);

@@ -2,6 +2,7 @@
 // slot kept twice (alpha-intensity in unit 0, intensity in unit 1), shared by name, the built-in plain
 // bump for tiles without a file of their own, and the texture-bank switch that puts them back.
 #include "render/glide/glide_internal.h"
+#include "render/render.h"
 
 #include "battlefield/taran.h"
 #include "core/ini.h"
@@ -119,6 +120,8 @@ void createPlainBump() {
 void clearBumpTable() {
   if (gVoodoo2) std::memset(gBumpLoaded, 0, sizeof gBumpLoaded);
 }
+
+void clearBumpTable(int) { clearBumpTable(); }
 
 void loadBump(int slot, const char* name) {
   if (!gVoodoo2 || !gGlide || slot < 0 || slot >= 512 || !name) return;

@@ -136,3 +136,4 @@ void endEffectLook(EffectLook look) {
 int glideEffectLookDepth() { return gDepth; }
 
 bool removedShotsShowBodies() { return false; }
+bool rocketGlowRisesByItsVerticalDisplacement() { return true; }

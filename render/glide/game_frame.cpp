@@ -111,7 +111,6 @@ void displayFrame(bool drawOnly) {
     if (!drawOnly) clearGameView(false);
     // Ground, its decals and the lights that reach it.
     prepareGround();
-    if (!no_spot_clearing) clearSpotMap();
     addObjectLights();
     drawGroundPasses();
     // Shadows darken what the ground pass left.
@@ -126,11 +125,13 @@ void displayFrame(bool drawOnly) {
     if (!drawOnly) {
       drawRain();
       drawSnow();
-      if (!gRepeatedDisplay) drawSmallMap();
+      drawSmallMap();
       if (!hide_pending_robot) drawPendingRobot();
     }
     fadeOpenedMap();
     runFrameLogicAndInput(drawOnly);
+    // Cleared after the logic, ready for the lights the next frame gathers.
+    if (!no_spot_clearing) clearSpotMap();
     buildActiveLightList();
     drawFrameOverlay(drawOnly);
   }

@@ -91,7 +91,6 @@ void displayFrame(bool onlyBattlefield) {
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   prepareGround();
-  if (!no_spot_clearing) clearSpotMap();
   addObjectLights();
   drawGroundPasses();
   flushSpans();
@@ -99,8 +98,7 @@ void displayFrame(bool onlyBattlefield) {
   // The small map, always at full resolution.
   const uint8_t savedHalf = gHalfResolution;
   gHalfResolution = 0;
-  if (!onlyBattlefield && !gRepeatedDisplay) drawSmallMap();
-  fadeOpenedMap();
+  if (!onlyBattlefield) drawSmallMap();
   flushSpans();
   gRenderState &= ~0x3FF00u;
   gHalfResolution = savedHalf;
@@ -121,7 +119,11 @@ void displayFrame(bool onlyBattlefield) {
   beginScene(0);
   if (gHalfResFrame) endScene();
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
+  // The map's dawn steps once the picture is complete; the spots are cleared after the logic, ready for
+  // the lights the next frame gathers (and for what the logic added in between).
+  fadeOpenedMap();
   runFrameLogicAndInput(onlyBattlefield);
+  if (!no_spot_clearing) clearSpotMap();
   buildActiveLightList();
   drawFrameOverlay(onlyBattlefield);
   if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));

@@ -1,22 +1,18 @@
 // The Direct3D-style build's blended static meshes on the recording device: their faces go through the
 // transparent blend (one, inverse source colour) in both of the meshes' drawings, opaque meshes through none.
-#include "tests/render_d3d/d3d_fixture.h"
+#include "tests/render_d3d/d3d_box_fixture.h"
 
 #include <algorithm>
 
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/texture_slots.h"
-#include "tests/support/box_obstacle.h"
 
 namespace {
-class D3dMeshBlend : public D3dRecording {
+class D3dMeshBlend : public D3dBoxMesh {
  protected:
   void SetUp() override {
-    D3dRecording::SetUp();
-    initLookupTables();
-    lookAtOrigin(1500.0f);
-    gViewChanged = 1;
+    D3dBoxMesh::SetUp();
     for (int i = 0; i < box_.mesh.vertexCount; ++i) box_.mesh.vertices[i].cr = box_.mesh.vertices[i].cg =
         box_.mesh.vertices[i].cb = 200;
     box_.mesh.UpdateBounds();
@@ -30,7 +26,6 @@ class D3dMeshBlend : public D3dRecording {
     const RS s = states();
     return std::find(s.begin(), s.end(), std::make_pair(state, value)) != s.end();
   }
-  kvtest::BoxObstacle box_{-60.0f, -60.0f, 60.0f, 60.0f, -120.0f};
 };
 
 TEST_F(D3dMeshBlend, BlendedMeshesAreDrawnTransparent) {

@@ -2,6 +2,12 @@
 // their sharing by name, the mapping file, the bank switch that places everything again, and the
 // build's own settings.
 #include "core/ini.h"
+#include "core/modes.h"
+#include "game/gameplay_mode.h"
+#include "platform/input.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
+#include "ui/gameplay.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/texture_bank.h"
@@ -192,6 +198,27 @@ TEST_F(GlideBumps, OversizedFileKeepsThePlainBumpAndWritesNothing) {
   EXPECT_EQ(downloads(), before);
   EXPECT_EQ(gBumpTmu1Address[3], gPlainBumpTmu1Address);
   EXPECT_TRUE(logHas("Bump for slot 3 does not fit texture memory\n")) << log();
+}
+
+// A game forgets the bump maps the board held when it starts and again when it ends: a slot marked loaded
+// before the gameplay mode is not shared by name afterwards.
+TEST_F(GlideBumps, TheGameplayModeForgetsTheBumpsAtItsStartAndEnd) {
+  std::memset(gBumpLoaded, 1, sizeof gBumpLoaded);
+  const bool savedMusic = gGameMusicPending;
+  const uint8_t savedInGame = gInGame;
+  gGameMusicPending = false;
+  // Space leaves for the shop at once, before any frame is drawn.
+  platClearInput();
+  InputMessage space{};
+  space.message = MSG_KEYDOWN;
+  space.param = KEY_SPACE;
+  platPostMessage(space);
+  EXPECT_EQ(RunGameplay(), GUI_MODE_SHOP);
+  for (int s = 0; s < 512; ++s) ASSERT_EQ(gBumpLoaded[s], 0) << s;
+  platClearInput();
+  gGameMusicPending = savedMusic;
+  gInGame = savedInGame;
+  resetDoor();
 }
 
 TEST_F(GlideBumps, OneUnitKeepsNoBumps) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "game/gameplay_mode.h"
+#include "tests/support/frame_probe.h"
+#include "ui/logicgfx.h"
 #include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "ui/gameplay.h"
@@ -156,5 +159,29 @@ TEST_F(GlideGameFrame, FogOnlyWhileTheLevelHasFogAndOffAfterTheFrame) {
     EXPECT_EQ(gFogEnabled, 0);
     EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE) << "the 2D screens between frames see no fog";
   }
+}
+// The extra runs of register_stress draw the small map too, and the spot map is cleared after the
+// frame's logic: a spot left before the frame still lights it, the frame's own spot is gone at its end.
+TEST_F(GlideGameFrame, RepeatedDisplaysDrawTheSmallMapAndTheSpotsAreClearedAfterTheFrame) {
+  using Probe = kvtest::FrameProbe;
+  const int32_t savedMap = mapTextureNo;
+  InitMapTexture();
+  uploadMapTexture();
+  Probe probe;
+  addFreeObject(&probe);
+  register_stress = 2;
+  gMapCentreX = Probe::NOT_DRAWN;
+  LightSpotMap[Probe::LEFT_ROW][Probe::LEFT_COL].r = 55;
+  gameDisplay();
+  unlinkFreeObject(&probe);
+  register_stress = 0;
+  mapTextureNo = savedMap;
+  ASSERT_EQ(probe.seen.size(), 2u);
+  EXPECT_TRUE(probe.seen[0].repeated);
+  // This build draws the map after the objects: the last run's objects see the repeated run's map.
+  EXPECT_NE(probe.seen[1].mapCentreX, Probe::NOT_DRAWN) << "the repeated run drew no small map";
+  EXPECT_EQ(probe.seen[0].leftSpot, 55) << "the spot left before the frame is there while it is drawn";
+  EXPECT_EQ(LightSpotMap[Probe::LEFT_ROW][Probe::LEFT_COL].r, 0);
+  EXPECT_EQ(LightSpotMap[Probe::OWN_ROW][Probe::OWN_COL].r, 0);
 }
 }  // namespace

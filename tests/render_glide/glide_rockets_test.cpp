@@ -5,9 +5,13 @@
 #include "tests/render_glide/vertex_recorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/alien_weapons.h"
 #include "logic/effect_models.h"
@@ -18,6 +22,7 @@
 extern uint8_t trailed_rocket_glow_color[3], guided_rocket_glow_color[3];
 extern int32_t trailed_rocket_glow_alpha, guided_rocket_glow_alpha;
 extern float trailed_rocket_glow_size, guided_rocket_glow_size;
+extern float trailed_rocket_glow_displacement, guided_rocket_glow_displacement, guided_rocket_vglow_displacement;
 
 using enginetest::cubeModel;
 
@@ -56,7 +61,8 @@ class GlideRockets : public glidecalls::BoardCallTestOn<RocketRecorder> {
     fillEffectBitmapsWithSquares();
     saved_ = Saved{fire_trail_size, trailed_rocket_glow_size, guided_rocket_glow_size, alien_rocket_glow_size,
                    alien_rocket_scale, alien_trail_start_scale, alien_trail_scale_mult, trailed_rocket_glow_alpha,
-                   guided_rocket_glow_alpha};
+                   guided_rocket_glow_alpha, trailed_rocket_glow_displacement, guided_rocket_glow_displacement,
+                   guided_rocket_vglow_displacement, gFrameCounter};
     std::copy_n(trailed_rocket_glow_color, 3, saved_.trailedColour);
     std::copy_n(guided_rocket_glow_color, 3, saved_.guidedColour);
     fire_trail_size = 40.0f;
@@ -83,6 +89,10 @@ class GlideRockets : public glidecalls::BoardCallTestOn<RocketRecorder> {
     alien_trail_scale_mult = saved_.alienTrailMult;
     trailed_rocket_glow_alpha = saved_.trailedAlpha;
     guided_rocket_glow_alpha = saved_.guidedAlpha;
+    trailed_rocket_glow_displacement = saved_.trailedDisplacement;
+    guided_rocket_glow_displacement = saved_.guidedDisplacement;
+    guided_rocket_vglow_displacement = saved_.guidedRise;
+    gFrameCounter = saved_.frameCounter;
     std::copy_n(saved_.trailedColour, 3, trailed_rocket_glow_color);
     std::copy_n(saved_.guidedColour, 3, guided_rocket_glow_color);
     gRenderState = 0;
@@ -98,6 +108,7 @@ class GlideRockets : public glidecalls::BoardCallTestOn<RocketRecorder> {
   // Draws the rocket on a fresh record and names each triangle: "body" (opaque), "glow" (added in the
   // glow's constant) or "trail" (any other blended triangle); runs of one name count once.
   std::vector<std::string> drawParts(FreeObject* rocket, uint32_t glow) {
+    dev_->recording = true;
     dev_->calls.clear();
     dev_->drawn.clear();
     rocket->Draw();
@@ -135,9 +146,36 @@ class GlideRockets : public glidecalls::BoardCallTestOn<RocketRecorder> {
       for (const PlatGrVertex& v : d->vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
     return hi - lo;
   }
+  // Screen centre of the glow's triangles.
+  std::pair<float, float> glowCentre(FreeObject* rocket, uint32_t glow) {
+    drawParts(rocket, glow);
+    const auto drawn = of("glow", glow);
+    float x = 0.0f, y = 0.0f;
+    int n = 0;
+    for (const RocketRecorder::Drawn* d : drawn)
+      for (const PlatGrVertex& v : d->vertices) x += v.x, y += v.y, ++n;
+    EXPECT_GT(n, 0) << "no glow drawn";
+    return n ? std::make_pair(x / n, y / n) : std::make_pair(0.0f, 0.0f);
+  }
+  // The glow of `moved` with the setting at `value` lies where that of `reference` lies with it at 0;
+  // gives the first centre.
+  std::pair<float, float> expectGlowWhereTheOther(FreeObject* moved, FreeObject* reference, float* setting,
+                                                  float value, uint32_t glow) {
+    addFreeObject(moved);
+    addFreeObject(reference);
+    *setting = value;
+    const auto a = glowCentre(moved, glow);
+    *setting = 0.0f;
+    const auto b = glowCentre(reference, glow);
+    EXPECT_NEAR(a.first, b.first, 0.5f);
+    EXPECT_NEAR(a.second, b.second, 0.5f);
+    return a;
+  }
   struct Saved {
     float fireTrail, trailedSize, guidedSize, alienSize, alienScale, alienTrailStart, alienTrailMult;
     int32_t trailedAlpha, guidedAlpha;
+    float trailedDisplacement, guidedDisplacement, guidedRise;
+    int frameCounter;
     uint8_t trailedColour[3], guidedColour[3];
   } saved_{};
 };
@@ -237,10 +275,84 @@ TEST_F(GlideRockets, ARocketOutOfViewCallsTheBoardNotAtAll) {
   } cases[] = {{"guided", guided}, {"alien", alien}, {"heat-guided", trailed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    dev_->recording = true;
     dev_->calls.clear();
     c.rocket->Draw();
     EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.size() << " calls, the first " << dev_->calls.front().name;
   }
   trailed->smoke = nullptr;
+}
+// A guided rocket without a trail still sets the trail's state (added, the constant 0x80FFFFFF, no depth
+// writes) before its body, as one with a trail does.
+TEST_F(GlideRockets, AGuidedRocketWithoutATrailStillSetsTheTrailState) {
+  auto* rocket = new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0);
+  addFreeObject(rocket);
+  ASSERT_EQ(rocket->trail, nullptr);
+  rocket->glowColour = 0x00A01020u;
+  EXPECT_EQ(drawParts(rocket, TRAILED_GLOW), (std::vector<std::string>{"body", "glow"}));
+  const std::vector<PlatGlideCall> constants = dev_->of("grConstantColorValue");
+  ASSERT_FALSE(constants.empty());
+  EXPECT_EQ(static_cast<uint32_t>(constants.front().args[0]), 0x80FFFFFFu);
+  // The trail state comes before the body's constant.
+  bool trailState = false, bodyAfterIt = false;
+  for (const PlatGlideCall& c : dev_->calls) {
+    if (c.name != "grConstantColorValue") continue;
+    const uint32_t v = static_cast<uint32_t>(c.args[0]);
+    if (v == 0x80FFFFFFu) trailState = true;
+    if (trailState && (v & 0xFFFFFFu) == 0xA01020u) bodyAfterIt = true;
+  }
+  EXPECT_TRUE(bodyAfterIt);
+  expectOpaqueAfter();
+}
+
+// The guided rocket's glow shows the frame of the display's frame counter, wrapping over the sprite's
+// frames.
+TEST_F(GlideRockets, TheGuidedRocketsGlowFollowsTheFrameCounter) {
+  for (Bitmap* b : gEffectBitmaps) {
+    b->frameCount = 4;
+    for (int f = 0; f < 4; ++f) b->frameRect[f] = BitmapFrameRect{0.25f * f, 0.0f, 0.25f * (f + 1), 1.0f};
+    b->BuildFrameUV(32.0f, 32.0f);
+  }
+  auto* rocket = new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0);
+  addFreeObject(rocket);
+  auto firstS = [&](int counter) {
+    gFrameCounter = counter;
+    drawParts(rocket, TRAILED_GLOW);
+    const auto glow = of("glow", TRAILED_GLOW);
+    EXPECT_FALSE(glow.empty());
+    float lo = 1e30f;
+    for (const RocketRecorder::Drawn* d : glow)
+      for (const PlatGrVertex& v : d->vertices) lo = std::min(lo, v.tmuvtx[0].sow / v.oow);
+    return glow.empty() ? -1.0f : lo;
+  };
+  const float f0 = firstS(0), f2 = firstS(2), f4 = firstS(4);
+  EXPECT_GT(f2, f0 + 1.0f) << "frame 2 lies right of frame 0 on the sheet";
+  EXPECT_NEAR(f4, f0, 0.01f) << "four frames: counter 4 shows frame 0 again";
+}
+
+// The guided rocket's glow sits trailed_rocket_glow_displacement behind it along its heading: where the
+// glow of an undisplaced rocket that far back sits.
+TEST_F(GlideRockets, TheGuidedRocketsGlowSitsBehindItAlongItsHeading) {
+  for (int heading : {0, 64, 96}) {
+    SCOPED_TRACE(heading);
+    const float d = 300.0f;
+    const float back[3] = {-d * gCosTable[heading], -d * gSinTable[heading], 0.0f};
+    auto* displaced = new GuidedRocket(nullptr, 0, kHere, heading, kAhead, 0);
+    auto* behind = new GuidedRocket(nullptr, 0, back, heading, kAhead, 0);
+    displaced->heading = behind->heading = heading;
+    expectGlowWhereTheOther(displaced, behind, &trailed_rocket_glow_displacement, d, TRAILED_GLOW);
+  }
+}
+
+// The heat-guided missile's glow rises by guided_rocket_vglow_displacement: where the glow of a missile
+// flying that much higher without it sits.
+TEST_F(GlideRockets, TheHeatGuidedMissilesGlowRisesByItsVerticalDisplacement) {
+  const float rise = 120.0f;
+  const float higher[3] = {kHere[0], kHere[1], kHere[2] - rise};
+  auto* lifted = new TrailedRocket(nullptr, 0, kHere, 0, kAhead);
+  auto* up = new TrailedRocket(nullptr, 0, higher, 0, kAhead);
+  const auto a = expectGlowWhereTheOther(lifted, up, &guided_rocket_vglow_displacement, rise, GUIDED_GLOW);
+  const auto level = glowCentre(lifted, GUIDED_GLOW);
+  EXPECT_GT(std::abs(a.second - level.second), 5.0f) << "the rise moves the glow on the screen";
 }
 }  // namespace

@@ -1,0 +1,127 @@
+// The order of the game frame's steps on a sample level, seen from inside the frame: a probe among the
+// free objects notes at its drawing what the frame has done by then (the small map, the spot map's
+// clear, the opened map's dawn), and the test looks again once the frame is over.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battlefield/grid.h"
+#include "core/startup.h"
+#include "game/gameplay_mode.h"
+#include "logic/ground_effects.h"
+#include "logic/logic_loop.h"
+#include "robots/free_object.h"
+#include "tests/support/frame_probe.h"
+#include "tests/support/level_data_fixture.h"
+#include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/small_map.h"
+#include "ui/view.h"
+
+#include <gtest/gtest.h>
+
+namespace frame_order_test {
+using Probe = kvtest::FrameProbe;
+constexpr int OWN_ROW = Probe::OWN_ROW, OWN_COL = Probe::OWN_COL, LEFT_ROW = Probe::LEFT_ROW,
+              LEFT_COL = Probe::LEFT_COL, CUT_ROWS = Probe::CUT_ROWS;
+constexpr int32_t NOT_DRAWN = Probe::NOT_DRAWN;
+
+class FrameOrder : public GeneratedLevelTest {
+ protected:
+  void SetUp() override {
+    GeneratedLevelTest::SetUp();
+    saved_ = Saved{gCutMap, gPlayableRows, gCutMapCameraRows, map_size_x, map_size_y, mapTextureNo};
+    LevelViewSettings settings;
+    // The alien level: its cut map hides rows that a test opens.
+    settings.level = "lev_a-16";
+    std::string error;
+    viewer_ = std::make_unique<LevelView>();
+    ASSERT_TRUE(viewer_->Load(settings, &error)) << error;
+    InitMapTexture();
+    uploadMapTexture();
+    view = viewer_->InitialView(0);
+    resetFrameHistoryForTests();
+    gLogicRunning = false;
+    addFreeObject(&probe_);
+    gMapCentreX = NOT_DRAWN;
+  }
+  void TearDown() override {
+    unlinkFreeObject(&probe_);
+    register_stress = 0;
+    no_spot_clearing = 0;
+    resetFrameHistoryForTests();
+    viewer_.reset();
+    // The alien level's cut map and size stay behind a level load: later tests see the map they set.
+    gCutMap = saved_.cutMap;
+    gPlayableRows = saved_.playableRows;
+    gCutMapCameraRows = saved_.cameraRows;
+    map_size_x = saved_.sizeX;
+    map_size_y = saved_.sizeY;
+    mapTextureNo = saved_.mapTexture;
+    GeneratedLevelTest::TearDown();
+  }
+  std::unique_ptr<LevelView> viewer_;
+  struct Saved {
+    uint8_t cutMap;
+    int32_t playableRows, cameraRows, sizeX, sizeY, mapTexture;
+  } saved_{};
+  Probe probe_;
+};
+
+// The extra runs of register_stress draw the whole frame, the small map included.
+TEST_F(FrameOrder, TheRepeatedDisplaysDrawTheSmallMapToo) {
+  register_stress = 2;
+  gameDisplay();
+  ASSERT_EQ(probe_.seen.size(), 2u);
+  EXPECT_TRUE(probe_.seen[0].repeated);
+  EXPECT_NE(probe_.seen[0].mapCentreX, NOT_DRAWN) << "the repeated run drew no small map";
+  EXPECT_FALSE(probe_.seen[1].repeated);
+  EXPECT_NE(probe_.seen[1].mapCentreX, NOT_DRAWN);
+}
+
+// The spot map is cleared after the frame's logic, not before its lights: a spot left before the frame
+// still lights it, and what the frame's own lights put there is gone once it ends; no_spot_clearing keeps
+// both.
+TEST_F(FrameOrder, TheSpotMapIsClearedAfterTheFramesLogic) {
+  for (int keep : {0, 1}) {
+    SCOPED_TRACE(keep ? "no_spot_clearing" : "clearing");
+    no_spot_clearing = keep;
+    probe_.seen.clear();
+    LightSpotMap[LEFT_ROW][LEFT_COL].r = 55;
+    LightSpotMap[OWN_ROW][OWN_COL].r = 0;
+    gameDisplay();
+    ASSERT_EQ(probe_.seen.size(), 1u);
+    EXPECT_EQ(probe_.seen[0].leftSpot, 55) << "the spot left before the frame is there while it is drawn";
+    EXPECT_EQ(LightSpotMap[LEFT_ROW][LEFT_COL].r, keep ? 55 : 0);
+    EXPECT_EQ(LightSpotMap[OWN_ROW][OWN_COL].r, keep ? 77 : 0);
+  }
+  LightSpotMap[LEFT_ROW][LEFT_COL].r = LightSpotMap[OWN_ROW][OWN_COL].r = 0;
+}
+
+// An opened cut map's dawn steps once the frame's picture is complete: the objects are drawn over the
+// ground as it was, and the dawn's first step darkens the opened rows after them.
+TEST_F(FrameOrder, TheOpenedMapDawnsAfterThePicture) {
+  ASSERT_GT(map_size_y, CUT_ROWS) << "the level has rows to open";
+  const uint8_t savedCut = gCutMap;
+  const int32_t savedOpened = gSmallMapOpened, savedSpeed = dawn_speed;
+  GroundCell& cell = GroundMap[CUT_ROWS][Probe::GROUND_COL];
+  const GroundCell savedCell = cell;
+  gCutMap = 1;
+  gSmallMapOpened = 0;
+  fadeOpenedMap();  // the dawn notes the closed map
+  cell.r = 200;
+  gSmallMapOpened = 1;
+  dawn_speed = 64;
+  gameDisplay();
+  ASSERT_EQ(probe_.seen.size(), 1u);
+  EXPECT_EQ(probe_.seen[0].openedGround, 200) << "the dawn stepped before the objects were drawn";
+  EXPECT_EQ(cell.r, 200 * 1 / 256) << "the dawn's first step after the picture";
+  // Let the dawn run out, so no saved light outlives the test.
+  for (int i = 0; i < 8; ++i) fadeOpenedMap();
+  gSmallMapOpened = savedOpened;
+  gCutMap = savedCut;
+  dawn_speed = savedSpeed;
+  cell = savedCell;
+}
+}  // namespace frame_order_test
