@@ -27,7 +27,14 @@ layout(location = 2) in vec3 aTmu0;    // s/w, t/w, oow
 layout(location = 3) in vec3 aTmu1;
 uniform vec2 uTexRange0;  // s and t range of each unit's source (256 across the long side)
 uniform vec2 uTexRange1;
+uniform vec4 uConstant;
+uniform vec3 uChromaValue;
+uniform vec3 uFogColor;
 noperspective out vec4 vColor;
+// The state's colours, passed on unchanged: a fragment reads a flat input far cheaper than a uniform.
+flat out vec4 vConstant;
+flat out vec3 vChromaValue;
+flat out vec3 vFogColor;
 noperspective out float vOow;
 noperspective out vec3 vTmu0;
 noperspective out vec3 vTmu1;
@@ -41,6 +48,9 @@ void main() {
   // lane by lane).
   vTmu0 = vec3(aTmu0.xy / uTexRange0, aTmu0.z);
   vTmu1 = vec3(aTmu1.xy / uTexRange1, aTmu1.z);
+  vConstant = uConstant;
+  vChromaValue = uChromaValue;
+  vFogColor = uFogColor;
 }
 )";
 
@@ -68,10 +78,10 @@ uniform int uDepthMode;
 const char* kFragmentBody = R"(
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform vec4 uConstant;
-uniform vec3 uChromaValue;
 uniform float uFogTable[64];
-uniform vec3 uFogColor;
+flat in vec4 vConstant;
+flat in vec3 vChromaValue;
+flat in vec3 vFogColor;
 noperspective in vec4 vColor;
 noperspective in float vOow;
 noperspective in vec3 vTmu0;
@@ -141,22 +151,22 @@ void main() {
     vec4 t = texture(uTex0, uv);
     tex0 = combine4(uTexComb0, uTexInv0, t, tex1, t.a, lodFraction(uv, vec2(textureSize(uTex0, 0))));
   }
-  vec4 localC = uColorComb.z == 1 ? uConstant : vColor;
-  vec4 otherC = uColorComb.w == 1 ? tex0 : (uColorComb.w == 2 ? uConstant : vColor);
-  vec4 localA = uAlphaComb.z == 1 ? uConstant : vColor;
-  vec4 otherA = uAlphaComb.w == 1 ? tex0 : (uAlphaComb.w == 2 ? uConstant : vColor);
+  vec4 localC = uColorComb.z == 1 ? vConstant : vColor;
+  vec4 otherC = uColorComb.w == 1 ? tex0 : (uColorComb.w == 2 ? vConstant : vColor);
+  vec4 localA = uAlphaComb.z == 1 ? vConstant : vColor;
+  vec4 otherA = uAlphaComb.w == 1 ? tex0 : (uAlphaComb.w == 2 ? vConstant : vColor);
   vec4 c = combine4(ivec4(uColorComb.x, uColorComb.y, 0, 0), ivec2(uColorInv, 0), localC, otherC, tex0.a, 0.0);
   vec4 a = combine4(ivec4(0, 0, uAlphaComb.x, uAlphaComb.y), ivec2(0, uAlphaInv), localA, otherA, tex0.a, 0.0);
   vec4 outc = vec4(c.rgb, a.a);
   // The key is compared with the combined colour at eight bits a channel.
-  if (uChroma != 0 && all(equal(round(outc.rgb * 255.0), uChromaValue))) discard;
+  if (uChroma != 0 && all(equal(round(outc.rgb * 255.0), vChromaValue))) discard;
   float w = vOow > 0.0 ? 1.0 / vOow : 65536.0;
   if (uFog != 0) {
     float fi = clamp(4.0 * log2(max(w, 1.0)), 0.0, 63.0);
     int i0 = int(floor(fi));
     int i1 = min(i0 + 1, 63);
     float f = mix(uFogTable[i0], uFogTable[i1], fi - float(i0)) / 255.0;
-    outc.rgb = mix(outc.rgb, uFogColor, f);
+    outc.rgb = mix(outc.rgb, vFogColor, f);
   }
   oColor = outc;
 #if DEPTH_OUT
