@@ -124,7 +124,8 @@ vec4 combine4(ivec4 c, ivec2 inv, vec4 local, vec4 other, float texA, float lodF
   for (int k = 0; k < 3; ++k)
     r[k] = combine(c.x, factorOf(c.y, local[k], local.a, other.a, texA, lodFrac), local[k], local.a, other[k]);
   r.a = combine(c.z, factorOf(c.w, local.a, local.a, other.a, texA, lodFrac), local.a, local.a, other.a);
-  r = clamp(r, 0.0, 1.0);
+  // A unit that passes its texel on unchanged needs no clamp: texels lie in 0..1 already.
+  if (c.x != 1 || c.z != 1) r = clamp(r, 0.0, 1.0);
   if (inv.x != 0) r.rgb = 1.0 - r.rgb;
   if (inv.y != 0) r.a = 1.0 - r.a;
   return r;
