@@ -71,6 +71,7 @@ uniform int uChroma;
 uniform int uFog;
 uniform int uDepthMode;
 #define DEPTH_OUT 1
+#define SHARED_ST 0
 )";
 
 // Combine arithmetic of the board: the function picks the terms, the factor scales "other". The
@@ -140,7 +141,12 @@ float lodFraction(vec2 uv, vec2 size) {
 void main() {
   vec4 tex1 = vec4(0.0);
   // Unit 1's coordinates are unit 0's unless it has its own: the vertices carry them either way.
+#if SHARED_ST
+  // Unit 1 reads unit 0's coordinates at unit 0's range: the same bits, computed once.
+  vec3 st1 = vTmu0;
+#else
   vec3 st1 = vTmu1;
+#endif
   if (uTexOn.y != 0 && st1.z != 0.0) {
     vec2 uv = st1.xy / st1.z;
     vec4 t = texture(uTex1, uv);
@@ -234,14 +240,19 @@ GLenum blendFactor(int v, bool source) {
 // states that draw alike share a program. Order as in kSwitchUniforms.
 using ProgramKey = std::array<int32_t, 28>;
 
-ProgramKey programKeyOf(const PlatGlideState& s, int tmuCount) {
+ProgramKey programKeyOf(const PlatGlideState& s, int tmuCount, const float (&texRange)[2][2]) {
   ProgramKey k{};
   const bool tex0 = s.sourceSet[0], tex1 = tmuCount > 1 && s.sourceSet[1];
   k[0] = tex0 ? 1 : 0;
   k[1] = tex1 ? 1 : 0;
   for (int i = 0; i < 6 && tex0; ++i) k[2 + i] = s.texComb[0][i];
   for (int i = 0; i < 6 && tex1; ++i) k[8 + i] = s.texComb[1][i];
-  // k[14] stays 0: whether unit 1 has coordinates of its own shows only in the vertices.
+  // Unit 1 without coordinates of its own, at unit 0's range (the two halves of one texture), gets the
+  // very coordinates unit 0 does.
+  k[14] = tex0 && tex1 && !(s.hints & PGR_STWHINT_ST_DIFF_TMU1) && texRange[0][0] == texRange[1][0] &&
+                  texRange[0][1] == texRange[1][1]
+              ? 1
+              : 0;
   // Local sources are read only as "constant or not", other sources as texture, constant or iterated.
   auto other = [](int32_t v) { return v == 1 || v == 2 ? v : 0; };
   k[15] = s.colorComb[0];
@@ -283,6 +294,7 @@ std::string switchConstants(const ProgramKey& k) {
   }
   out += std::string("const int uDepthMode = ") + (k[27] == 1 ? "1" : "0") + ";\n";
   out += std::string("#define DEPTH_OUT ") + (k[27] != 0 ? "1" : "0") + "\n";
+  out += std::string("#define SHARED_ST ") + (k[14] != 0 ? "1" : "0") + "\n";
   return out;
 }
 
@@ -591,7 +603,7 @@ void GlideGl::Apply() {
   const PlatGlideState& s = state_;
   // Uniforms belong to a program: every value is set again for the one chosen here. A specialised
   // program has no switch uniforms; GL ignores setting those (location -1).
-  program_ = ProgramFor(programKeyOf(s, tmuCount_));
+  program_ = ProgramFor(programKeyOf(s, tmuCount_, texRange_));
   const Program& u = *program_;
   glUseProgram(u.name);
   glUniform2f(u.at[U_TEX_RANGE0], texRange_[0][0], texRange_[0][1]);
