@@ -25,7 +25,16 @@ layout(location = 0) in vec3 aPos;     // x, y (bias removed), oow
 layout(location = 1) in vec4 aColor;   // 0..255
 layout(location = 2) in vec3 aTmu0;    // s/w, t/w, oow
 layout(location = 3) in vec3 aTmu1;
+uniform vec2 uTexRange0;  // s and t range of each unit's source (256 across the long side)
+uniform vec2 uTexRange1;
+uniform vec4 uConstant;
+uniform vec3 uChromaValue;
+uniform vec3 uFogColor;
 noperspective out vec4 vColor;
+// The state's colours, passed on unchanged: a fragment reads a flat input far cheaper than a uniform.
+flat out vec4 vConstant;
+flat out vec3 vChromaValue;
+flat out vec3 vFogColor;
 noperspective out float vOow;
 noperspective out vec3 vTmu0;
 noperspective out vec3 vTmu1;
@@ -34,8 +43,14 @@ void main() {
   gl_Position = vec4((aPos.x + 0.5) / 320.0 - 1.0, (aPos.y + 0.5) / 240.0 - 1.0, 0.0, 1.0);
   vColor = aColor / 255.0;
   vOow = aPos.z;
-  vTmu0 = aTmu0;
-  vTmu1 = aTmu1;
+  // The ranges are powers of two: scaling before the interpolation gives the very bits scaling after it
+  // would, and the fragment program reads no uniform for it (a software rasteriser loads a uniform
+  // lane by lane).
+  vTmu0 = vec3(aTmu0.xy / uTexRange0, aTmu0.z);
+  vTmu1 = vec3(aTmu1.xy / uTexRange1, aTmu1.z);
+  vConstant = uConstant;
+  vChromaValue = uChromaValue;
+  vFogColor = uFogColor;
 }
 )";
 
@@ -48,7 +63,6 @@ uniform ivec4 uTexComb0;   // rgb function, rgb factor, alpha function, alpha fa
 uniform ivec2 uTexInv0;
 uniform ivec4 uTexComb1;
 uniform ivec2 uTexInv1;
-uniform int uTmu1OwnSt;
 uniform ivec4 uColorComb;  // function, factor, local, other
 uniform int uColorInv;
 uniform ivec4 uAlphaComb;
@@ -57,6 +71,7 @@ uniform int uChroma;
 uniform int uFog;
 uniform int uDepthMode;
 #define DEPTH_OUT 1
+#define SHARED_ST 0
 )";
 
 // Combine arithmetic of the board: the function picks the terms, the factor scales "other". The
@@ -64,12 +79,10 @@ uniform int uDepthMode;
 const char* kFragmentBody = R"(
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform vec2 uTexRange0;  // s and t range of each unit's source (256 across the long side)
-uniform vec2 uTexRange1;
-uniform vec4 uConstant;
-uniform vec3 uChromaValue;
 uniform float uFogTable[64];
-uniform vec3 uFogColor;
+flat in vec4 vConstant;
+flat in vec3 vChromaValue;
+flat in vec3 vFogColor;
 noperspective in vec4 vColor;
 noperspective in float vOow;
 noperspective in vec3 vTmu0;
@@ -112,7 +125,8 @@ vec4 combine4(ivec4 c, ivec2 inv, vec4 local, vec4 other, float texA, float lodF
   for (int k = 0; k < 3; ++k)
     r[k] = combine(c.x, factorOf(c.y, local[k], local.a, other.a, texA, lodFrac), local[k], local.a, other[k]);
   r.a = combine(c.z, factorOf(c.w, local.a, local.a, other.a, texA, lodFrac), local.a, local.a, other.a);
-  r = clamp(r, 0.0, 1.0);
+  // A unit that passes its texel on unchanged needs no clamp: texels lie in 0..1 already.
+  if (c.x != 1 || c.z != 1) r = clamp(r, 0.0, 1.0);
   if (inv.x != 0) r.rgb = 1.0 - r.rgb;
   if (inv.y != 0) r.a = 1.0 - r.a;
   return r;
@@ -126,34 +140,40 @@ float lodFraction(vec2 uv, vec2 size) {
 
 void main() {
   vec4 tex1 = vec4(0.0);
-  vec3 st1 = uTmu1OwnSt != 0 ? vTmu1 : vec3(vTmu0.xy, vTmu0.z);
+  // Unit 1's coordinates are unit 0's unless it has its own: the vertices carry them either way.
+#if SHARED_ST
+  // Unit 1 reads unit 0's coordinates at unit 0's range: the same bits, computed once.
+  vec3 st1 = vTmu0;
+#else
+  vec3 st1 = vTmu1;
+#endif
   if (uTexOn.y != 0 && st1.z != 0.0) {
-    vec2 uv = st1.xy / st1.z / uTexRange1;
+    vec2 uv = st1.xy / st1.z;
     vec4 t = texture(uTex1, uv);
     tex1 = combine4(uTexComb1, uTexInv1, t, vec4(0.0), t.a, lodFraction(uv, vec2(textureSize(uTex1, 0))));
   }
   vec4 tex0 = tex1;
   if (uTexOn.x != 0 && vTmu0.z != 0.0) {
-    vec2 uv = vTmu0.xy / vTmu0.z / uTexRange0;
+    vec2 uv = vTmu0.xy / vTmu0.z;
     vec4 t = texture(uTex0, uv);
     tex0 = combine4(uTexComb0, uTexInv0, t, tex1, t.a, lodFraction(uv, vec2(textureSize(uTex0, 0))));
   }
-  vec4 localC = uColorComb.z == 1 ? uConstant : vColor;
-  vec4 otherC = uColorComb.w == 1 ? tex0 : (uColorComb.w == 2 ? uConstant : vColor);
-  vec4 localA = uAlphaComb.z == 1 ? uConstant : vColor;
-  vec4 otherA = uAlphaComb.w == 1 ? tex0 : (uAlphaComb.w == 2 ? uConstant : vColor);
+  vec4 localC = uColorComb.z == 1 ? vConstant : vColor;
+  vec4 otherC = uColorComb.w == 1 ? tex0 : (uColorComb.w == 2 ? vConstant : vColor);
+  vec4 localA = uAlphaComb.z == 1 ? vConstant : vColor;
+  vec4 otherA = uAlphaComb.w == 1 ? tex0 : (uAlphaComb.w == 2 ? vConstant : vColor);
   vec4 c = combine4(ivec4(uColorComb.x, uColorComb.y, 0, 0), ivec2(uColorInv, 0), localC, otherC, tex0.a, 0.0);
   vec4 a = combine4(ivec4(0, 0, uAlphaComb.x, uAlphaComb.y), ivec2(0, uAlphaInv), localA, otherA, tex0.a, 0.0);
   vec4 outc = vec4(c.rgb, a.a);
   // The key is compared with the combined colour at eight bits a channel.
-  if (uChroma != 0 && all(equal(round(outc.rgb * 255.0), uChromaValue))) discard;
+  if (uChroma != 0 && all(equal(round(outc.rgb * 255.0), vChromaValue))) discard;
   float w = vOow > 0.0 ? 1.0 / vOow : 65536.0;
   if (uFog != 0) {
     float fi = clamp(4.0 * log2(max(w, 1.0)), 0.0, 63.0);
     int i0 = int(floor(fi));
     int i1 = min(i0 + 1, 63);
     float f = mix(uFogTable[i0], uFogTable[i1], fi - float(i0)) / 255.0;
-    outc.rgb = mix(outc.rgb, uFogColor, f);
+    outc.rgb = mix(outc.rgb, vFogColor, f);
   }
   oColor = outc;
 #if DEPTH_OUT
@@ -220,14 +240,19 @@ GLenum blendFactor(int v, bool source) {
 // states that draw alike share a program. Order as in kSwitchUniforms.
 using ProgramKey = std::array<int32_t, 28>;
 
-ProgramKey programKeyOf(const PlatGlideState& s, int tmuCount) {
+ProgramKey programKeyOf(const PlatGlideState& s, int tmuCount, const float (&texRange)[2][2]) {
   ProgramKey k{};
   const bool tex0 = s.sourceSet[0], tex1 = tmuCount > 1 && s.sourceSet[1];
   k[0] = tex0 ? 1 : 0;
   k[1] = tex1 ? 1 : 0;
   for (int i = 0; i < 6 && tex0; ++i) k[2 + i] = s.texComb[0][i];
   for (int i = 0; i < 6 && tex1; ++i) k[8 + i] = s.texComb[1][i];
-  k[14] = tex1 && (s.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0;
+  // Unit 1 without coordinates of its own, at unit 0's range (the two halves of one texture), gets the
+  // very coordinates unit 0 does.
+  k[14] = tex0 && tex1 && !(s.hints & PGR_STWHINT_ST_DIFF_TMU1) && texRange[0][0] == texRange[1][0] &&
+                  texRange[0][1] == texRange[1][1]
+              ? 1
+              : 0;
   // Local sources are read only as "constant or not", other sources as texture, constant or iterated.
   auto other = [](int32_t v) { return v == 1 || v == 2 ? v : 0; };
   k[15] = s.colorComb[0];
@@ -255,7 +280,7 @@ struct Switch {
 };
 constexpr Switch kSwitches[] = {
     {"ivec2", "uTexOn", 0, 2},      {"ivec4", "uTexComb0", 2, 4},   {"ivec2", "uTexInv0", 6, 2},
-    {"ivec4", "uTexComb1", 8, 4},   {"ivec2", "uTexInv1", 12, 2},   {"int", "uTmu1OwnSt", 14, 1},
+    {"ivec4", "uTexComb1", 8, 4},   {"ivec2", "uTexInv1", 12, 2},
     {"ivec4", "uColorComb", 15, 4}, {"int", "uColorInv", 19, 1},    {"ivec4", "uAlphaComb", 20, 4},
     {"int", "uAlphaInv", 24, 1},    {"int", "uChroma", 25, 1},      {"int", "uFog", 26, 1},
 };
@@ -269,6 +294,7 @@ std::string switchConstants(const ProgramKey& k) {
   }
   out += std::string("const int uDepthMode = ") + (k[27] == 1 ? "1" : "0") + ";\n";
   out += std::string("#define DEPTH_OUT ") + (k[27] != 0 ? "1" : "0") + "\n";
+  out += std::string("#define SHARED_ST ") + (k[14] != 0 ? "1" : "0") + "\n";
   return out;
 }
 
@@ -279,13 +305,12 @@ GLenum compareFunc(int v) {
 
 // The uniforms a program may have; a specialised one lacks the switches (and what its paths never read).
 enum Uniform {
-  U_TEX_RANGE0, U_TEX_RANGE1, U_TEX_ON, U_TEX_COMB0, U_TEX_INV0, U_TEX_COMB1, U_TEX_INV1, U_TMU1_OWN_ST,
-  U_COLOR_COMB, U_COLOR_INV, U_ALPHA_COMB, U_ALPHA_INV, U_CONSTANT, U_CHROMA, U_CHROMA_VALUE, U_FOG,
+  U_TEX_RANGE0, U_TEX_RANGE1, U_TEX_ON, U_TEX_COMB0, U_TEX_INV0, U_TEX_COMB1, U_TEX_INV1, U_COLOR_COMB, U_COLOR_INV, U_ALPHA_COMB, U_ALPHA_INV, U_CONSTANT, U_CHROMA, U_CHROMA_VALUE, U_FOG,
   U_FOG_TABLE, U_FOG_COLOR, U_DEPTH_MODE, U_COUNT
 };
 constexpr const char* kUniformNames[U_COUNT] = {
     "uTexRange0", "uTexRange1", "uTexOn",    "uTexComb0",  "uTexInv0", "uTexComb1",    "uTexInv1",
-    "uTmu1OwnSt", "uColorComb", "uColorInv", "uAlphaComb", "uAlphaInv", "uConstant",   "uChroma",
+    "uColorComb", "uColorInv", "uAlphaComb", "uAlphaInv", "uConstant",   "uChroma",
     "uChromaValue", "uFog",     "uFogTable", "uFogColor",  "uDepthMode"};
 
 // Whether two states draw alike: everything Apply and ApplySource read. The tables are compared by their
@@ -578,7 +603,7 @@ void GlideGl::Apply() {
   const PlatGlideState& s = state_;
   // Uniforms belong to a program: every value is set again for the one chosen here. A specialised
   // program has no switch uniforms; GL ignores setting those (location -1).
-  program_ = ProgramFor(programKeyOf(s, tmuCount_));
+  program_ = ProgramFor(programKeyOf(s, tmuCount_, texRange_));
   const Program& u = *program_;
   glUseProgram(u.name);
   glUniform2f(u.at[U_TEX_RANGE0], texRange_[0][0], texRange_[0][1]);
@@ -588,7 +613,6 @@ void GlideGl::Apply() {
   glUniform2i(u.at[U_TEX_INV0], s.texComb[0][4], s.texComb[0][5]);
   glUniform4i(u.at[U_TEX_COMB1], s.texComb[1][0], s.texComb[1][1], s.texComb[1][2], s.texComb[1][3]);
   glUniform2i(u.at[U_TEX_INV1], s.texComb[1][4], s.texComb[1][5]);
-  glUniform1i(u.at[U_TMU1_OWN_ST], (s.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0);
   glUniform4i(u.at[U_COLOR_COMB], s.colorComb[0], s.colorComb[1], s.colorComb[2], s.colorComb[3]);
   glUniform1i(u.at[U_COLOR_INV], s.colorComb[4]);
   glUniform4i(u.at[U_ALPHA_COMB], s.alphaComb[0], s.alphaComb[1], s.alphaComb[2], s.alphaComb[3]);
@@ -645,13 +669,15 @@ void GlideGl::DrawTriangles(const PlatGrVertex* v, int count, bool lines) {
     batchLines_ = lines;
     verts_.clear();
   }
+  // Hints are part of the batch's state, so every vertex of a batch takes unit 1's coordinates alike.
+  const int tmu1 = (state_.hints & PGR_STWHINT_ST_DIFF_TMU1) ? 1 : 0;
   for (int i = 0; i < count; ++i) {
     const PlatGrVertex& p = v[i];
     // Coordinates that carry the snapping bias lose it here.
     const float x = p.x >= PLAT_GR_SNAP_BIAS * 0.5f ? p.x - PLAT_GR_SNAP_BIAS : p.x;
     const float y = p.y >= PLAT_GR_SNAP_BIAS * 0.5f ? p.y - PLAT_GR_SNAP_BIAS : p.y;
     const float f[13] = {x, y, p.oow, p.r, p.g, p.b, p.a,
-                         p.tmuvtx[0].sow, p.tmuvtx[0].tow, p.oow, p.tmuvtx[1].sow, p.tmuvtx[1].tow, p.oow};
+                         p.tmuvtx[0].sow, p.tmuvtx[0].tow, p.oow, p.tmuvtx[tmu1].sow, p.tmuvtx[tmu1].tow, p.oow};
     verts_.insert(verts_.end(), f, f + 13);
   }
   batchVertices_ += count;
