@@ -18,6 +18,9 @@ extern uint8_t gMipmapping;
 extern int gShadows;
 extern int gLowQuality;
 extern float gGamma;
+// The value that korvane.ini's Gamma holds and the brightness slider shows: gGamma, or the display's own
+// gamma where the display applies it (that renderer points it there from a static object of its own).
+extern float* gGammaSetting;
 
 // Command-line state
 extern int no_sound;

@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "core/image_gamma.h"
+#include "core/startup.h"
 #include "engine3d/texture_slots.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
@@ -44,9 +45,14 @@ void registerFogCommands() {
 static ConsoleRegistration gGlideFogCommands(registerFogCommands);
 
 namespace {
-// The board applies the gamma to what it shows: the images are loaded as they are.
+// The board applies the gamma to what it shows: the images are loaded as they are, and korvane.ini's
+// Gamma is the board's value itself, so the options, the briefing and the console change one value and
+// the player's brightness outlives a reset of adjust.ini.
 struct GammaOnTheBoard {
-  GammaOnTheBoard() { gImagesTakeGamma = 0; }
+  GammaOnTheBoard() {
+    gImagesTakeGamma = 0;
+    gGammaSetting = &gamma_correction;
+  }
 } gGammaOnTheBoard;
 }  // namespace
 

@@ -401,4 +401,48 @@ TEST_F(GlideEditor, EditorFrameMatchesTheSoftwarePictureAndItsHelpBoxIsBlack) {
   if (updated) GTEST_SKIP() << own;
   EXPECT_EQ(own, "");
 }
+
+// The editor's yes/no question on the board's frame: every pixel of it where the shared message area
+// puts it (its first letter from the frame's left column, its shadow one pixel right and down), so no
+// part of it is lost at the left edge.
+TEST_F(GlideEditor, TheYesNoQuestionShowsWholeFromTheLeftColumn) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  const char* question = "Are you sure ? (Y/N) ";
+  const int baseline = 15 + 20 * 3;  // the area's fourth line: the typed answer's line comes after it
+  // The question alone as the message area draws it, into a frame of the test's own.
+  std::vector<uint16_t> want(640 * 480, 0);
+  uint16_t* const savedPtr = gScreenPtr;
+  const int savedPitch = gScreenPitch;
+  gScreenPtr = want.data();
+  gScreenPitch = 640 * 2;
+  gFontPlain.Print(1, baseline + 1, question, 0);
+  gFontPlain.Print(0, baseline, question, -1);
+  gScreenPtr = savedPtr;
+  gScreenPitch = savedPitch;
+
+  enterEditor();
+  InputMessage m{};
+  m.message = MSG_CHAR;
+  m.param = 'n';
+  platPostMessage(m);
+  EXPECT_FALSE(askYesNo(nullptr));
+  leaveEditor();
+  EXPECT_STREQ(editorMessageLine(3), question);
+  const std::vector<uint16_t> shown = platLastFrame();
+  freeSampleFontsForTests();
+  ASSERT_EQ(shown.size(), want.size());
+
+  // The rows of the fourth line only (the third is empty, the fifth starts below them).
+  int letters = 0, leftColumn = 0;
+  for (int y = baseline - 18; y <= baseline + 6; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint16_t w = want[static_cast<size_t>(y) * 640 + x];
+      if (w == 0) continue;
+      ++letters;
+      if (x == 0) ++leftColumn;
+      ASSERT_EQ(shown[static_cast<size_t>(y) * 640 + x], w) << "question pixel (" << x << ", " << y << ")";
+    }
+  EXPECT_GT(letters, 100);
+  EXPECT_GT(leftColumn, 0) << "the first letter reaches the left column";
+}
 }  // namespace

@@ -6,13 +6,17 @@
 #include "core/console.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/console_commands.h"
 #include "engine3d/texture_slots.h"
+#include "frontend/menu.h"
+#include "frontend/menu_screens.h"
 #include "logic/console_commands.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,66 @@ TEST_F(GlideStartUp, EachBrightnessChangeReachesTheBoardClamped) {
     EXPECT_EQ(dev_->State().gamma, c.sent) << c.asked;
   }
   EXPECT_EQ(dev_->of("grGammaCorrectionValue").size(), 4u);
+}
+
+// The Display page's brightness slider (the page's only slider).
+int brightnessSlider() {
+  clearMenuWidgets();
+  showDisplayOptions();
+  for (int i = 0; i < MenuTextWindow.count; ++i)
+    if (MenuTextWindow.widgets[i].kind == 'S') return MenuTextWindow.widgets[i].value;
+  ADD_FAILURE() << "no slider on the Display page";
+  return -1;
+}
+
+// korvane.ini's Gamma is the board's gamma itself: the start takes it over what adjust.ini gave, the
+// slider shows it, and a change made anywhere else is what the slider shows and what is saved.
+TEST_F(GlideStartUp, KorvaneIniGammaIsTheBoardsGammaTheSliderShowsAndTheExitSaves) {
+  ScopedTempDir dir;
+  dir.write("korvane.ini", "[config]\nMusicVolume=30\nGamma=1.6\n");
+  resetTextureSlotsForTests();
+  resetStartupStateForTests();
+  gamma_correction = 1.0f;  // what adjust.ini holds; the adjustables are read before korvane.ini
+  loadConfig();
+  InitGFX();
+  EXPECT_FLOAT_EQ(dev_->State().gamma, 1.6f) << "the board starts from the saved brightness";
+  EXPECT_EQ(brightnessSlider(), 55);
+
+  registerEngineConsoleCommands();
+  const struct {
+    const char* what;
+    const char* line;  // a console line, or none for the slider
+    int slider;        // the slider moved to this, when no line
+    float gamma;
+    int shown;
+  } changes[] = {
+      {"the console", "setGammaCorrection 1.2", 0, 1.2f, 35},
+      {"the slider", nullptr, 80, 2.1f, 80},
+      {"the console again", "setGammaCorrection 2.4", 0, 2.4f, 95},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    if (c.line) {
+      executeConsoleLine(c.line);
+    } else {
+      brightnessSlider();
+      for (int i = 0; i < MenuTextWindow.count; ++i)
+        if (MenuTextWindow.widgets[i].kind == 'S') MenuTextWindow.widgets[i].onChange(c.slider);
+    }
+    EXPECT_FLOAT_EQ(gamma_correction, c.gamma);
+    EXPECT_FLOAT_EQ(dev_->State().gamma, c.gamma);
+    EXPECT_EQ(brightnessSlider(), c.shown);
+    saveConfig();
+    // The next start, after a data rebuild put adjust.ini back to its own value.
+    resetStartupStateForTests();
+    gamma_correction = 1.0f;
+    loadConfig();
+    EXPECT_FLOAT_EQ(gamma_correction, c.gamma) << dir.read("korvane.ini");
+    EXPECT_EQ(brightnessSlider(), c.shown);
+  }
+  EXPECT_NE(dir.read("korvane.ini").find("Gamma=2.4"), std::string::npos) << dir.read("korvane.ini");
+  clearMenuWidgets();
+  resetStartupStateForTests();
 }
 
 TEST_F(GlideStartUp, ImagesAreLoadedWithoutTheGammaInThisBuild) {
