@@ -28,6 +28,7 @@
 #include "battlefield/level_io.h"
 #include "tools/formats/level_set.h"
 #include "robots/base_services.h"
+#include "robots/free_object.h"
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/mesh_cells.h"
 #include "tests/battlefield/catalogue_fixture.h"
@@ -419,6 +420,12 @@ TEST_F(Gates, RemovingTheObstaclesReturnsTheFootprint) {
 // life and recharges; the checksum after each step follows from the words that step changes.
 TEST_F(Gates, GateAndBaseTimeline) {
   clearMainBases();
+  // The base rules below are this test's own; the values before come back at its end.
+  const auto savedEnergy = initial_base_energy;
+  const auto savedDamage = base_damage;
+  const auto savedRadius = main_base_radius;
+  const auto savedTimeout = recharger_timeout;
+  const auto savedSpeed = recharge_speed;
   initial_base_energy = 1000;
   base_damage = 100;
   main_base_radius = 300.0f;
@@ -448,9 +455,18 @@ TEST_F(Gates, GateAndBaseTimeline) {
   EXPECT_EQ(gMainBases[0].energy, 902);
   EXPECT_EQ(gate->state, GATE_AT_1);
   EXPECT_EQ(battlefieldChecksum(), withGateFlags(withBase, 0, GATE_CLOSED_FLAGS));
+  // What the lost life set off (blast waves holding light slots) goes with the test: a later test's
+  // deletion pass would otherwise free slots that new owners had been handed meanwhile.
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
   clearMainBases();
   gdata = GameData{};
   human_player_nr = 0;
+  initial_base_energy = savedEnergy;
+  base_damage = savedDamage;
+  main_base_radius = savedRadius;
+  recharger_timeout = savedTimeout;
+  recharge_speed = savedSpeed;
 }
 
 // The whole road of a switch: a robot steps on a trigger cell, the trigger passes it to the gate it

@@ -2,6 +2,7 @@
 // (masked, turned, a tunnel, a raised one, water and acid) gives the flags and heights worked out by hand.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +43,10 @@ class Level : public bftest::GeneratedCatalogueTest {
   void SetUp() override {
     GeneratedCatalogueTest::SetUp();
     ASSERT_EQ(gObstacleCatalogueCount, 11);
+    // The dumps are of lev_01 loaded first in the process: loading keeps the ground past the map, and
+    // the depths of the last row and column look one cell beyond, so a larger level an earlier test
+    // loaded would lower this level's border cells.
+    std::memset(GroundMap, 0, sizeof(GroundMap));
   }
   void loadAndMark() {
     loadBattlefield(kLevel.c_str());

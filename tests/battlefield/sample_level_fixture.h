@@ -12,6 +12,7 @@
 #include "core/texture_file.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
+#include "robots/free_object.h"
 #include "ui/door.h"
 #include "ui/gameplay.h"
 #include "tests/support/test_paths.h"
@@ -41,6 +42,10 @@ class SampleLevelTest : public enginetest::EngineTest {
     // The door's step and position are adjustables that the restore below puts back: a door left
     // moving would stand still, half open, in the next test's game.
     resetDoor();
+    // What the level set going on the active-object list (weather, its scripts' gates and spawners)
+    // goes with it: a later test's frames would otherwise run them against robots and grids long gone.
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
     // The level set-ups' own values first, then every adjustable as it was before the test.
     restoreLevelAdjustables();
     restoreAdjustables();
