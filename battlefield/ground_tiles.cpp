@@ -167,6 +167,12 @@ bool readBfBytes(const uint8_t* data, size_t size, const int32_t* tileIds) {
   }
   map_size_x = sx;
   map_size_y = sy;
+  // The edge cells look one cell past the map: what lies there must not depend on the levels loaded
+  // before (peers of a network game have different histories), so it is the ground of a fresh start.
+  for (int y = 0; y < MAX_MAP_SIZE; ++y) {
+    const int from = y < sy ? sx : 0;
+    std::memset(&GroundMap[y][from], 0, sizeof(GroundCell) * static_cast<size_t>(MAX_MAP_SIZE - from));
+  }
   for (int y = 0; y < sy; ++y) {
     for (int x = 0; x < sx; ++x) {
       GroundCell& g = GroundMap[y][x];

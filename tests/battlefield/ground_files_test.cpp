@@ -259,3 +259,40 @@ TEST_F(GroundFiles, ClearEmptiesTheMapInUseOnly) {
   EXPECT_EQ(GroundMap[3][3].tile, 6);
   EXPECT_EQ(OilMap[50][50], 0);
 }
+
+namespace {
+// A .bf file of sx by sy cells, every cell lowered to level 2 on tile 0.
+std::vector<uint8_t> loweredBf(int32_t sx, int32_t sy) {
+  std::vector<uint8_t> bytes;
+  auto le32 = [&bytes](int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  };
+  le32(sx);
+  le32(sy);
+  for (int32_t i = 0; i < sx * sy; ++i) {
+    const uint8_t cell[9] = {0, 0, 0xFF, 0xFF, 0, 0, 2, 0, 0};
+    bytes.insert(bytes.end(), cell, cell + 9);
+  }
+  return bytes;
+}
+}  // namespace
+
+// The edge cells look one cell past the map, so what lies there must be the same whatever was loaded
+// before: two peers of a network game come to a level from different games.
+TEST_F(GroundFiles, CellsPastASmallerMapAreThoseOfAFreshStartAfterALargerOne) {
+  int32_t ids[MAX_GROUND_TILES];
+  for (int32_t& id : ids) id = 0;
+  const std::vector<uint8_t> large = loweredBf(40, 30), small = loweredBf(12, 9);
+  ASSERT_TRUE(readBfBytes(large.data(), large.size(), ids));
+  ASSERT_EQ(GroundMap[20][30].level, 2);
+  ASSERT_TRUE(readBfBytes(small.data(), small.size(), ids));
+  EXPECT_EQ(map_size_x, 12);
+  EXPECT_EQ(map_size_y, 9);
+  GroundCell fresh;
+  std::memset(&fresh, 0, sizeof(fresh));
+  const struct { int x, y; } past[] = {{12, 0}, {12, 8}, {0, 9}, {11, 9}, {12, 9}, {39, 29}, {MAX_MAP_SIZE - 1, MAX_MAP_SIZE - 1}};
+  for (const auto& p : past)
+    EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
+  EXPECT_EQ(GroundMap[8][11].level, 2);  // the map itself is read as before
+  EXPECT_EQ(GroundMap[0][0].level, 2);
+}
