@@ -45,9 +45,9 @@ cat > "$work/keys.txt" <<'KEYS'
 830 lclick 237 436
 880 move 300 336
 890 lclick 300 336
-950 key SPACE
-990 key SPACE
-1030 key SPACE
+954 key SPACE
+994 key SPACE
+1034 key SPACE
 1080 key SPACE
 1130 move 300 360
 1140 lclick 300 360
