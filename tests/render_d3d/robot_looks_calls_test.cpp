@@ -185,6 +185,25 @@ TEST_F(D3dRobotLooks, RobotsAtTheViewsEdgeTakeTheirLightAndTheFadesAlpha) {
   robot_ambient = 0.0f;
 }
 
+// A ribbon trail before the robot leaves the mask taking alpha from the vertices: the fading robot
+// still takes its alpha from the fade's constant, not the nothing its light carries.
+TEST_F(D3dRobotLooks, TheFadesAlphaWhateverAlphaTheMaskTookBefore) {
+  robot_ambient = 100.0f;
+  robot_->pos[0] = 1200.0f;
+  robot_->teleport_phase = -40;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dxColorMask |= 0xFF000000u;
+  dxColorBase = dxVertexColor & ~dxColorMask;
+  dev().calls.clear();
+  robotDraw(robot_);
+  const std::vector<uint32_t> fading = colours();
+  ASSERT_FALSE(fading.empty());
+  for (size_t i = 0; i < fading.size(); ++i)
+    EXPECT_EQ(fading[i], 0x40646464u) << "vertex " << i << ": its light at the fade's alpha";
+  robot_->teleport_phase = 0;
+  robot_ambient = 0.0f;
+}
+
 TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   robot_->infected = 1;
   infected_alpha = 0x90;
