@@ -52,6 +52,22 @@ TEST_F(RobotLightRuleTest, EachRuleTakesItsCell) {
   }
 }
 
+// A corner's ground light and its light spot add up to at most full light before the corners are mixed:
+// a quarter of the way from a corner of 200 + 100 the light is three quarters of 255, not of 300.
+TEST_F(RobotLightRuleTest, ACornersGroundAndSpotSaturateBeforeTheMix) {
+  std::memset(GroundMap, 0, sizeof GroundMap);
+  GroundMap[0][0].r = 200;
+  LightSpotMap[0][0].r = 100;
+  robot_static_light_mult = 1.0f;
+  for (RobotLightRule rule : {RobotLightRule::Engine, RobotLightRule::Nearest}) {
+    int out[3] = {-1, -1, -1};
+    robotGroundLight(50.0f, 0.0f, out, rule);
+    EXPECT_EQ(out[0], 191) << "rule " << static_cast<int>(rule);
+    EXPECT_EQ(out[1], 0);
+  }
+  LightSpotMap[0][0].r = 0;
+}
+
 TEST_F(RobotLightRuleTest, TheRulesPackTheLightSums) {
   float sums[18] = {};
   sums[0] = 111.6f, sums[1] = 111.3f, sums[2] = 300.0f, sums[3] = -5.0f, sums[4] = 0.5f, sums[5] = 254.5f;
