@@ -231,4 +231,24 @@ TEST_F(D3dRobot, ThePendingRobotIsDrawnFlatInTheConstantWhite) {
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "red, green and blue left to the constant";
   EXPECT_EQ(dxColorBase & 0x00FFFFFFu, 0x00FFFFFFu);
 }
+
+// The preview draws through its own camera and puts the game's back: what the frame does after it (the
+// mouse's picking, the robots' screen rectangles) projects with the game's view again.
+TEST_F(D3dRobot, ThePendingRobotLeavesTheGamesCamera) {
+  const ViewParams savedView = view;
+  view = ViewParams{40, -30, 1500.0f, 1700.0f, -900.0f};
+  setupCamera();
+  const float eye[3] = {gCamEye[0], gCamEye[1], gCamEye[2]};
+  const float rows[3] = {gCamXX, gCamYZ, gCamDC};
+  const float centre[2] = {gScreenCentreX, gScreenCentreY};
+  drawPreviewOf(robot_);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(gCamEye[k], eye[k]) << "eye " << k;
+  EXPECT_EQ(gCamXX, rows[0]);
+  EXPECT_EQ(gCamYZ, rows[1]);
+  EXPECT_EQ(gCamDC, rows[2]);
+  EXPECT_EQ(gScreenCentreX, centre[0]);
+  EXPECT_EQ(gScreenCentreY, centre[1]);
+  view = savedView;
+  setupCamera();
+}
 }  // namespace
