@@ -4,12 +4,20 @@
 #include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
+#include "battlefield/taran.h"
 #include "core/adjust.h"
+#include "engine3d/pixel_format.h"
+#include "engine3d/scene.h"
+#include "engine3d/texture_slots.h"
 #include "logic/flying_mine.h"
 #include "tests/logic/effect_bitmap_squares.h"
+#include "tests/support/fatal_capture.h"
+#include "ui/view.h"
 
 namespace {
 class D3dLevelObjects : public D3dModel {
@@ -176,5 +184,45 @@ TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
   EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));
   EXPECT_LT(firstState(PRS_ZENABLE, 1), drawIndex(false));
   EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
+}
+
+// A refused texture selection of the taran's shadow and the menu scene's meshes ends the program with the
+// report of their own module, line and call text (DDERR_SURFACELOST prints as 450).
+TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
+  const uint32_t surfaceLost = 0x887601C2u;
+  const std::string tail = std::string(" Error code 450: ") + dxErrorName(static_cast<int32_t>(surfaceLost)) + ": \n";
+  const ViewParams savedView = view;
+  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran;
+  view.tilt = 0;
+  taranShadowTextureNo = 3;
+  hide_taran = 0;
+  Taran taran(-1);
+  taran.visible = 1;
+  const int32_t sceneFace[4] = {0, 0, 0, 0};
+  const struct Case {
+    const char* name;
+    std::function<void()> draw;
+    std::string report;
+  } cases[] = {
+      {"taran's shadow", [&] { taran.DrawShadow(); },
+       "..\\taran (714) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"},
+      {"menu scene", [&] { drawSceneMesh(sceneFace, 1); },
+       "render (145) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
+  };
+  dev().textureHandleResult = static_cast<int32_t>(surfaceLost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FatalCapture fatal;
+    lastTextureNo = -1;
+    gCurrentTexture = -1;
+    c.draw();
+    dxFlushTriangles();
+    EXPECT_GE(fatal.exitCount(), 1);
+    EXPECT_EQ(fatal.fatalMessage(), c.report + tail);
+  }
+  dev().textureHandleResult = 0;
+  view = savedView;
+  taranShadowTextureNo = savedShadow;
+  hide_taran = savedHide;
 }
 }  // namespace
