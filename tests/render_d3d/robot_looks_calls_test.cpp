@@ -204,6 +204,36 @@ TEST_F(D3dRobotLooks, TheFadesAlphaWhateverAlphaTheMaskTookBefore) {
   robot_ambient = 0.0f;
 }
 
+// The colour mask around the robots: a sight-marked robot on the clipper's road takes alpha 0x60 from the
+// constant whatever alpha the mask took before; after a sight-marked or frozen robot red, green and blue
+// come from the light again; the robot pass starts so even when it draws no robot.
+TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
+  robot_ambient = 100.0f;
+  robot_->pos[0] = 1200.0f;
+  robot_->draw.sightMark = 1;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  dxColorMask = 0xFF000000u;  // as a ribbon trail leaves it
+  dxColorBase = dxVertexColor & ~dxColorMask;
+  dev().calls.clear();
+  robotDraw(robot_);
+  const std::vector<uint32_t> marked = colours();
+  ASSERT_FALSE(marked.empty());
+  for (size_t i = 0; i < marked.size(); ++i) EXPECT_EQ(marked[i], 0x60646464u) << "vertex " << i;
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "light again after the sight mark";
+  robot_->draw.sightMark = 0;
+  robot_ambient = 0.0f;
+  frozen_robot_intensity = 100;
+  robot_->frozen_timer = 50;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  robotDraw(robot_);
+  robot_->frozen_timer = 0;
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "light again after the frozen robot";
+  ASSERT_EQ(gRobots, nullptr) << "the test robot is in no list";
+  dxRgbFromConstant();
+  drawRobots();
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "the robot pass starts lit";
+}
+
 TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   robot_->infected = 1;
   infected_alpha = 0x90;
