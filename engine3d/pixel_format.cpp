@@ -222,7 +222,7 @@ const char* dxErrorName(int32_t code) {
 }
 
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText) {
-  if (code >= 0) return;  // success codes have the top bit clear
+  if (code == 0) return;  // the device answers 0 and nothing else for a call that went through
   quitOnError("%s (%d) %s Error code %d: %s: \n", sourceFile, line, callText, static_cast<int>(code & 0xFFFF),
               dxErrorName(code));
 }

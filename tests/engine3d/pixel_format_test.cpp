@@ -218,8 +218,10 @@ TEST(PixelFormat, ErrorNames) {
 TEST(PixelFormat, DeviceCallCheck) {
   FatalCapture fatal;
   checkDxResult(0, "..\\wuc", 10, "ok()");
-  checkDxResult(1, "..\\wuc", 11, "ok()");
   EXPECT_EQ(fatal.exitCount(), 0);
+  // Any answer but 0 is a failure, a code without the top bit too.
+  checkDxResult(1, "..\\wuc", 11, "ok()");
+  EXPECT_EQ(fatal.fatalMessage(), "..\\wuc (11) ok() Error code 1: Unsupported error code: \n");
   checkDxResult(static_cast<int32_t>(0x88760005u), "..\\wuc", 42, "backBuffer->Unlock(NULL)");
   EXPECT_EQ(fatal.fatalMessage(),
             "..\\wuc (42) backBuffer->Unlock(NULL) Error code 5: This object is already initialized.: \n");
