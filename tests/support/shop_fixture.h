@@ -61,11 +61,19 @@ inline std::string tga24(int w, int h, const std::vector<uint8_t>& rgb) {
   return tga;
 }
 
-// The generator's language tables, so the pictures show the game's own wording.
+// The generator's language tables, so the pictures show the game's own wording. They are read once and
+// kept for the whole program: a hint or message that an earlier test left showing still points into them.
 inline std::vector<std::string> gTexts;
+inline std::vector<bool> gTextLoaded;
 inline void loadSampleTexts(const char* saved[LANGUAGE_TEXT_COUNT]) {
-  gTexts.assign(LANGUAGE_TEXT_COUNT, std::string());
   for (int n = 0; n < LANGUAGE_TEXT_COUNT; ++n) saved[n] = gLanguageText[n];
+  if (!gTexts.empty()) {
+    for (int n = 0; n < LANGUAGE_TEXT_COUNT; ++n)
+      if (gTextLoaded[static_cast<size_t>(n)]) gLanguageText[n] = gTexts[static_cast<size_t>(n)].c_str();
+    return;
+  }
+  gTexts.assign(LANGUAGE_TEXT_COUNT, std::string());
+  gTextLoaded.assign(LANGUAGE_TEXT_COUNT, false);
   for (const char* file : {"interface", "robots", "shop", "core", "levels"}) {
     std::ifstream in(std::string(KV_SOURCE_DIR) + "/tools/gen/lang/" + file + ".tsv");
     std::string line;
@@ -75,8 +83,9 @@ inline void loadSampleTexts(const char* saved[LANGUAGE_TEXT_COUNT]) {
       if (tab == std::string::npos) continue;
       const int n = std::atoi(line.substr(0, tab).c_str());
       if (n < 0 || n >= LANGUAGE_TEXT_COUNT) continue;
-      gTexts[n] = line.substr(tab + 1);
-      gLanguageText[n] = gTexts[n].c_str();
+      gTexts[static_cast<size_t>(n)] = line.substr(tab + 1);
+      gTextLoaded[static_cast<size_t>(n)] = true;
+      gLanguageText[n] = gTexts[static_cast<size_t>(n)].c_str();
     }
   }
 }
