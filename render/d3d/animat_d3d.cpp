@@ -32,11 +32,9 @@ uint32_t channel(float v) {
 }
 
 uint32_t recordColour(const Vertex& v) {
-  // Drawing that sets its own states may ask for the constant on lit models too (as on the clip road).
-  if ((gRun.style & ANIMAT_ROAD_LIT) && !dxColourFromConstant) {
-    const uint32_t alpha = dxStippledAlpha ? 0x80000000u : gConstantColor & 0xFF000000u;
-    return alpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
-  }
+  // A lit model always shows its own light, whatever the colour mask says (that is the clip road's), with
+  // the alpha of the build's constant (half under the stippled fall-back, which sets it so).
+  if (gRun.style & ANIMAT_ROAD_LIT) return dxColorAlpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
   return dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
 }
 

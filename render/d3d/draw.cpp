@@ -30,12 +30,35 @@ uint32_t byteOf(float v) {
   return static_cast<uint32_t>(std::lrint(v));
 }
 
-// The software renderer's state word in device states: depth use, blending, the constant alpha.
-void applyEngineState(uint32_t s) {
+// The engine's word with the looks that change its translation.
+uint32_t engineKey(uint32_t s) {
   // A static mesh's blended faces take the transparent blend: its own state, never cached as the word's.
   uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
-  const bool screen = dxScreenGlowLooks > 0 && (s & RS_TRANSLUCENT) && (s & RS_ADDITIVE);
-  if (screen) key |= 0x40000000u;
+  if (dxScreenGlowLooks > 0 && (s & RS_TRANSLUCENT) && (s & RS_ADDITIVE)) key |= 0x40000000u;
+  return key;
+}
+
+// The states drawing code sets for itself that the engine's word also speaks of.
+bool wordState(uint32_t state) {
+  switch (state) {
+    case PRS_ZENABLE:
+    case PRS_ZWRITEENABLE:
+    case PRS_ALPHABLENDENABLE:
+    case PRS_SRCBLEND:
+    case PRS_DESTBLEND:
+    case PRS_COLORKEYENABLE:
+    case PRS_STIPPLEDALPHA: return true;
+    default: return false;
+  }
+}
+
+// The software renderer's state word in device states: depth use, blending, the constant alpha. Only a
+// word that changed since the device's depth and blend states were last set is turned into states: the
+// shared effect code describes its states in the word, while drawing that set the device states itself
+// (as the model renderers' callers do) keeps them for the models it draws.
+void applyEngineState(uint32_t s) {
+  const uint32_t key = engineKey(s);
+  const bool screen = (key & 0x40000000u) != 0;
   if (dxKeepDeviceStates || key == gAppliedState) return;
   gAppliedState = key;
   const uint32_t mode = s & 0xFF;
@@ -57,6 +80,7 @@ bool dxColourFromConstant = false;
 int32_t dxSetRenderState(uint32_t state, uint32_t value) {
   if (!device) return PDD_OK;
   dxFlushTriangles();
+  if (wordState(state)) gAppliedState = engineKey(gRenderState);
   return device->SetRenderState(state, value);
 }
 

@@ -139,14 +139,18 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   };
   EXPECT_EQ(last(PRS_ALPHABLENDENABLE), 0) << "blending off at the end";
   EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_GOURAUD) << "Gouraud shading at the end";
-  // The next robot is drawn opaque in its own light again.
+  // The next robot is drawn opaque in its own light again (the constant's alpha stays as the mark left
+  // it, unread with blending off).
   robot_->draw.sightMark = 0;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
   robot_ambient = 100.0f;
   robotDraw(robot_);
   robot_ambient = 0.0f;
-  EXPECT_EQ(colours(), plain);
+  const std::vector<uint32_t> again = colours();
+  ASSERT_EQ(again.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(again[i] & 0x00FFFFFFu, plain[i] & 0x00FFFFFFu);
+  for (const auto& [state, value] : states()) EXPECT_FALSE(state == PRS_ALPHABLENDENABLE && value == 1);
 }
 
 // At x 1200 the walker crosses the view's edge and goes through the clipper, whose lit colours come from
@@ -298,5 +302,64 @@ TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
     drawPulseRings(0.0f, 0.0f, 0.0f, 100.0f);
     EXPECT_EQ(draws().empty(), tilt == 62 || tilt == -62) << tilt;
   }
+}
+// A robot just built materialises: added to the frame as it fades in, then at full strength under a
+// white untextured flash, at last laid down opaque under the fading flash. It is seen at every phase.
+TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
+  struct Pass {
+    uint32_t colour;
+    bool additive, opaque, untextured, flat;
+  };
+  struct Case {
+    int age;
+    std::vector<Pass> passes;
+  } cases[] = {
+      {8, {{0x40FFFFFFu, true, false, false, false}}},
+      {40, {{0xFFFFFFFFu, true, false, false, false}, {0x40FFFFFFu, true, false, true, true}}},
+      {72, {{0x00FFFFFFu, false, true, false, false}, {0xB8FFFFFFu, true, false, true, true}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(robotPrepareDraw(robot_));
+    robot_->draw.firstFrame = gFrameCounter + 1 - c.age / 4;
+    lastTextureNo = SPRITE_SLOT;
+    dev().calls.clear();
+    robotDraw(robot_);
+    // The states in force at each draw, and the passes they make (a pass: a run of draws in one colour).
+    uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
+    std::vector<Pass> seen;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::SetRenderState) {
+        if (call.a == PRS_ALPHABLENDENABLE) blend = call.b;
+        if (call.a == PRS_SRCBLEND) src = call.b;
+        if (call.a == PRS_DESTBLEND) dst = call.b;
+        if (call.a == PRS_ZWRITEENABLE) zwrite = call.b;
+        if (call.a == PRS_SHADEMODE) shade = call.b;
+        if (call.a == PRS_TEXTUREHANDLE) handle = call.b;
+      }
+      if (call.kind != PlatDeviceCall::Draw) continue;
+      ASSERT_FALSE(call.vertices.empty());
+      const uint32_t colour = call.vertices[0].color;
+      for (const PlatTLVertex& v : call.vertices) ASSERT_EQ(v.color, colour) << "age " << c.age;
+      EXPECT_EQ(zwrite, 0u) << "age " << c.age << ": no depth written while it materialises";
+      const Pass p{colour, blend == 1 && src == PBLEND_SRCALPHA && dst == PBLEND_ONE, blend == 0, handle == 0,
+                   shade == PSHADE_FLAT};
+      if (seen.empty() || seen.back().colour != colour) seen.push_back(p);
+    }
+    ASSERT_EQ(seen.size(), c.passes.size()) << "age " << c.age;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].colour, c.passes[i].colour) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].additive, c.passes[i].additive) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].opaque, c.passes[i].opaque) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].untextured, c.passes[i].untextured) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].flat, c.passes[i].flat) << "age " << c.age << " pass " << i;
+    }
+    // Blending off and depth writes on again; after the untextured flash no texture counts as current.
+    EXPECT_EQ(blend, 0u) << "age " << c.age;
+    EXPECT_EQ(zwrite, 1u) << "age " << c.age;
+    if (c.passes.size() > 1) EXPECT_EQ(lastTextureNo, -1) << "age " << c.age;
+    else EXPECT_NE(lastTextureNo, -1) << "age " << c.age;
+    EXPECT_NE(robot_->draw.visible, 0) << "age " << c.age;
+  }
+  robot_->draw.firstFrame = 0;
 }
 }  // namespace
