@@ -199,6 +199,33 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       }
       dxForgetEngineState();
       break;
+    case RobotLook::EffectsBegin:
+      // What is laid over the robots writes no depth.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 0);
+      break;
+    case RobotLook::Eyes:
+      // Untextured and flat in their pulsing colour, added to the frame. The device then holds no texture:
+      // the next drawing that wants the slot selected before sends it again.
+      dxFlushTriangles();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      rs(PRS_TEXTUREHANDLE, 0);
+      lastTextureNo = -1;
+      gCurrentTexture = -1;
+      dxBeginAdditive();
+      dxAlphaFromConstant();
+      dxSetConstantColor(colour);
+      gConstantColor = dxVertexColor;
+      break;
+    case RobotLook::EffectsEnd:
+      // Depth writes, opaque drawing and the lit Gouraud colours again, whatever the overlays left.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 1);
+      dxEndBlend();
+      dxRgbFromVertices();
+      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      dxForgetEngineState();
+      break;
     case RobotLook::Infection:
       // The sparkles take the infection's colour and alpha from the constant, added to the frame.
       dxFlushTriangles();

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "core/adjust.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
+#include "logic/effect_models.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
@@ -361,5 +363,55 @@ TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
     EXPECT_NE(robot_->draw.visible, 0) << "age " << c.age;
   }
   robot_->draw.firstFrame = 0;
+}
+// The alien walker's eyes: untextured and flat in their pulsing colour, added to the frame without depth
+// writes, whatever texture and blend were in force; the pass ends opaque, writing depth, lit again.
+TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
+  // The walker's files stand in for the eyes model.
+  const ScopedTempDir& files = modelDir();
+  files.write("robots/eyes.txt", files.read("robots/kvwalker.txt"));
+  files.write("robots/eyes.msh", files.read("robots/kvwalker.msh"));
+  files.write("robots/eyes.msa", files.read("robots/kvwalker.msa"));
+  loadEffectModels();
+  ASSERT_NE(effectModel(EffectModel::Eyes), nullptr) << log();
+  uint8_t* eyes = static_cast<uint8_t*>(findAdjustable("alien_eyes_color")->variable);
+  const uint8_t saved[3] = {eyes[0], eyes[1], eyes[2]};
+  eyes[0] = 200, eyes[1] = 100, eyes[2] = 0;
+  legs_.Desc = 216;
+  gFrameCounter = 8;  // the pulse at its top: 255/256 of the colour
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  robotDraw(robot_);
+  dxSelectTexture(SPRITE_SLOT);
+  dxEndBlend();
+  dev().calls.clear();
+  robotDrawEffects(robot_);
+  uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
+  int eyeDraws = 0;
+  for (const PlatDeviceCall& call : dev().calls) {
+    if (call.kind == PlatDeviceCall::SetRenderState) {
+      if (call.a == PRS_ALPHABLENDENABLE) blend = call.b;
+      if (call.a == PRS_SRCBLEND) src = call.b;
+      if (call.a == PRS_DESTBLEND) dst = call.b;
+      if (call.a == PRS_ZWRITEENABLE) zwrite = call.b;
+      if (call.a == PRS_SHADEMODE) shade = call.b;
+      if (call.a == PRS_TEXTUREHANDLE) handle = call.b;
+    }
+    if (call.kind != PlatDeviceCall::Draw) continue;
+    ++eyeDraws;
+    EXPECT_EQ(handle, 0u) << "untextured";
+    EXPECT_EQ(blend, 1u);
+    EXPECT_EQ(src, uint32_t{PBLEND_SRCALPHA});
+    EXPECT_EQ(dst, uint32_t{PBLEND_ONE}) << "added to the frame";
+    EXPECT_EQ(zwrite, 0u) << "no depth writes";
+    EXPECT_EQ(shade, uint32_t{PSHADE_FLAT});
+    for (const PlatTLVertex& v : call.vertices) EXPECT_EQ(v.color, 0xFFC76300u);
+  }
+  EXPECT_GT(eyeDraws, 0) << "the eyes are drawn";
+  EXPECT_EQ(lastTextureNo, -1) << "no texture counts as current after them";
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(zwrite, 1u);
+  EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD});
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "lit colours again";
+  eyes[0] = saved[0], eyes[1] = saved[1], eyes[2] = saved[2];
 }
 }  // namespace
