@@ -144,6 +144,11 @@ class PlatRecordingDevice : public PlatD3DDevice {
   bool failCreateTexture = false;
   // Non-zero: the result every texture selection (SetRenderState of PRS_TEXTUREHANDLE) answers.
   int32_t textureHandleResult = 0;
+  // Non-zero: the result every DrawIndexedPrimitive answers (it is still recorded).
+  int32_t drawResult = 0;
+  // Non-zero: what ReadFrame and WriteFrame answer (nothing is carried then).
+  int32_t readFrameResult = 0;
+  int32_t writeFrameResult = 0;
   uint32_t freeTextureMemory = 64u << 20;  // what AvailableTextureMemory reports free
   int32_t textureMemoryResult = 0;         // non-zero: what AvailableTextureMemory answers instead
   std::string Renderer() const override { return "recording device"; }

@@ -53,9 +53,14 @@ void writeRecord(const Vertex& v, PlatTLVertex* out) {
   out->tv = static_cast<float>(v.tv) * (1.0f / 256.0f);
 }
 
+// A refused batch is reported: a model that silently goes missing is a fault nobody would find.
 void flush() {
-  if (gRun.indNo > 0) device->DrawIndexedPrimitive(dxVertices, gRun.goodVertNo, dxIndices, gRun.indNo);
+  const int n = gRun.indNo;
   gRun.indNo = 0;
+  if (n > 0)
+    DX_CHECK_TEXT(device->DrawIndexedPrimitive(dxVertices, gRun.goodVertNo, dxIndices, n),
+                  "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,dxIndices,"
+                  "indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)");
 }
 
 void newNumbering() {

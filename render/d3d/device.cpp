@@ -91,7 +91,7 @@ void dxCheckResult(int32_t res, int position) {
     errorBox("%s", languageText(1002));
     return;
   }
-  checkDxResult(res, __FILE__, __LINE__, "res");
+  checkDxResult(res, __FILE_NAME__, __LINE__, "res");
 }
 
 void dxInitVertexBuffer() {

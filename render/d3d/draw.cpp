@@ -21,6 +21,33 @@ void dxUseQuadIndices() {
 namespace {
 int gQueuedVertices = 0;
 int gQueuedIndices = 0;
+// The place of the queue's first triangle: a refused draw of the batch reports from there.
+const DxDrawSite* gBatchSite = nullptr;
+// A batch queued where no drawing module names its place reports from here.
+constexpr DxDrawSite QUEUE_SITE{__FILE_NAME__, __LINE__, __LINE__,
+                                "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,"
+                                "dxIndices,indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
+
+// Draws the queue; a texture change is what asked for it when textureChange is set.
+void flushQueue(bool textureChange) {
+  if (gQueuedIndices > 0 && device) {
+    const DxDrawSite* site = gBatchSite ? gBatchSite : &QUEUE_SITE;
+    const bool atChange = textureChange && gBatchSite && gBatchSite == gDrawSite;
+    const int32_t result = device->DrawIndexedPrimitive(dxVertices, gQueuedVertices, dxIndices, gQueuedIndices);
+    gQueuedVertices = 0;
+    gQueuedIndices = 0;
+    gBatchSite = nullptr;
+    checkDxResult(result, site->file, atChange ? site->changeLine : site->lastLine, site->text);
+  }
+  gQueuedVertices = 0;
+  gQueuedIndices = 0;
+  gBatchSite = nullptr;
+}
+
+// The first triangle of a batch names its place.
+void noteBatchSite() {
+  if (gQueuedIndices == 0) gBatchSite = gDrawSite;
+}
 // The engine's render-state word last turned into device states (all ones: none yet).
 uint32_t gAppliedState = 0xFFFFFFFFu;
 
@@ -79,17 +106,14 @@ bool dxColourFromConstant = false;
 
 int32_t dxSetRenderState(uint32_t state, uint32_t value) {
   if (!device) return PDD_OK;
-  dxFlushTriangles();
+  flushQueue(state == PRS_TEXTUREHANDLE);
   if (wordState(state)) gAppliedState = engineKey(gRenderState);
   return device->SetRenderState(state, value);
 }
 
-void dxFlushTriangles() {
-  if (gQueuedIndices > 0 && device)
-    device->DrawIndexedPrimitive(dxVertices, gQueuedVertices, dxIndices, gQueuedIndices);
-  gQueuedVertices = 0;
-  gQueuedIndices = 0;
-}
+void dxFlushTriangles() { flushQueue(false); }
+
+void drawSiteChanging() { dxFlushTriangles(); }
 
 void dxForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
 
@@ -117,6 +141,7 @@ void dxQueueTriangles(const PlatTLVertex* v, int vertexCount, const uint16_t* id
   if (vertexCount > DX_MAX_VERTICES || indexCount > DX_MAX_INDICES) return;
   if (gQueuedVertices + vertexCount > DX_MAX_VERTICES || gQueuedIndices + indexCount > DX_MAX_INDICES)
     dxFlushTriangles();
+  noteBatchSite();
   for (int i = 0; i < vertexCount; ++i) dxVertices[gQueuedVertices + i] = v[i];
   for (int i = 0; i < indexCount; ++i) {
     if (idx[i] >= vertexCount) continue;
@@ -129,6 +154,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!device || !dxVertices) return;
   applyEngineState(gRenderState);
   if (gQueuedVertices + 3 > DX_MAX_VERTICES || gQueuedIndices + 3 > DX_MAX_INDICES) dxFlushTriangles();
+  noteBatchSite();
   for (const GrVertex* g : {a, b, c}) {
     dxConvertVertex(*g, &dxVertices[gQueuedVertices]);
     dxIndices[gQueuedIndices++] = static_cast<uint16_t>(gQueuedVertices++);
@@ -144,8 +170,12 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
   dxFlushTriangles();
   int cur = lastTextureNo;
   int pending = 0;
+  // The clipped faces' lists are drawn here; a refused one is reported from here.
   auto draw = [&]() {
-    if (pending > 0) device->DrawIndexedPrimitive(dxVertices, vertexCount, dxIndices, pending);
+    if (pending > 0)
+      DX_CHECK_TEXT(device->DrawIndexedPrimitive(dxVertices, vertexCount, dxIndices, pending),
+                    "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,dxIndices,"
+                    "indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)");
     pending = 0;
   };
   for (int i = 0; i < faceCount; ++i) {

@@ -19,6 +19,7 @@
 #include "render/ground_view.h"
 #include "render/render_state.h"
 #include "render/soft/ground_internal.h"
+#include "ui/gameplay.h"
 
 alignas(32) PlatTLVertex gGroundQuad[4];
 DxGroundCounters gDxGround;
@@ -55,9 +56,20 @@ void drawQuad(uint8_t triangles) {
     indices[currIndexNo++] = 3;
     ++gTrianglesPerFrame;
   }
+  // A cell's one triangle is not drawn while drawing only computes; its fan of two still is.
+  if (triangles != 3 && calc_only) return;
   dxQueueTriangles(gGroundQuad, 4, triangles == 3 ? both : indices, triangles == 3 ? 6 : currIndexNo);
   ++gDxGround.quads;
 }
+
+// Where a refused texture selection or batch of the floor passes reports from.
+constexpr DxCallSite GROUND_TEXTURE{__FILE_NAME__, __LINE__,
+                                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[d->txtNo])"};
+constexpr DxDrawSite GROUND_QUADS{__FILE_NAME__, __LINE__, __LINE__,
+                                  "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,"
+                                  "currIndexNo, D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
+constexpr DxCallSite ICE_TEXTURE{__FILE_NAME__, __LINE__,
+                                 "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[icetx])"};
 
 inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }
 
@@ -84,6 +96,8 @@ void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* o
 // The floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
 void floorCells(bool lakeBed) {
   const VisibleGroundArea& vg = VisibleGround;
+  const TextureSelectionSite texture(GROUND_TEXTURE);
+  const DrawSiteScope calls(GROUND_QUADS);
   beginGroundClip(GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
@@ -300,6 +314,7 @@ void drawWater() {
     if (cell.liquidTile < 0) return;
     const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidPhase;
     if (clipped) reserveGroundClip(4, 2);
+    const TextureSelectionSite texture(GROUND_TEXTURE);
     surfaceLayer(r, c, clipped, slot, Layer::Open, 0);
   });
   drawGroundClip();
@@ -327,7 +342,11 @@ void drawWaterCells() {
     // The liquid the cell held before it began to freeze; a cell that held none shows only the ice.
     const int liquidSlot = before >= 0 ? gTileCatalogue[static_cast<uint8_t>(before)].firstSlot : iceSlot;
     if (clipped) reserveGroundClip(8, 4);
-    surfaceLayer(r, c, clipped, liquidSlot, Layer::Liquid, mask);
+    {
+      const TextureSelectionSite texture(GROUND_TEXTURE);
+      surfaceLayer(r, c, clipped, liquidSlot, Layer::Liquid, mask);
+    }
+    const TextureSelectionSite texture(ICE_TEXTURE);
     surfaceLayer(r, c, clipped, iceSlot, Layer::Ice, mask);
   });
   drawGroundClip();

@@ -183,7 +183,12 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       rs(PRS_SHADEMODE, PSHADE_FLAT);
       dxSetConstantColor(colour);
       dxBeginTransparent();
-      dxSelectTexture(realPatchTextureNo[0]);
+      {
+        static constexpr DxCallSite ICE{"robot", 2552,
+                                        "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
+        const TextureSelectionSite site(ICE);
+        dxSelectTexture(realPatchTextureNo[0]);
+      }
       gCurrentTexture = realPatchTextureNo[0];
       gConstantColor = colour;
       ownStates(true);

@@ -407,6 +407,7 @@ void unlockVideoFrame() {
   showFrontBuffer();
 }
 void flushSpans() {}
+void drawSiteChanging() {}
 // The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
 void parseRendererSwitches(const char*) {}
 

@@ -13,6 +13,8 @@
 #include "render/d3d/ground_d3d.h"
 #include "render/ground_view.h"
 #include "render/soft/ground_internal.h"
+#include "tests/support/fatal_capture.h"
+#include "ui/gameplay.h"
 #include "ui/view.h"
 
 namespace {
@@ -208,6 +210,57 @@ TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) 
   ASSERT_FALSE(states().empty());
   EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>(PRS_ZWRITEENABLE, 1)));
   EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
+}
+
+// While drawing only computes, a cell's lone triangle is not drawn; the cells drawn as two triangles
+// still are, and the triangle counter counts them all.
+TEST_F(D3dGround, CalcOnlyDrawsNoLoneTriangle) {
+  LiquidTriangleMap[0][0] = 1;
+  calc_only = 1;
+  const int before = gTrianglesPerFrame;
+  drawBottom();
+  dxFlushTriangles();
+  EXPECT_EQ(indexCount(), 0) << "the covered half goes out alone";
+  drawGround();
+  dxFlushTriangles();
+  calc_only = 0;
+  EXPECT_EQ(indexCount(), 3 * 6) << "the three dry cells, not the dry half";
+  EXPECT_EQ(gTrianglesPerFrame - before, 8);
+}
+
+// A refused texture selection or batch of the floor reports from the ground module with the design's
+// call texts.
+TEST_F(D3dGround, RefusedSelectionsAndBatchesReportFromTheGround) {
+  constexpr int32_t LOST = static_cast<int32_t>(0x887601C2u);
+  auto ends = [](const std::string& message, const std::string& end) {
+    return message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0;
+  };
+  {
+    FatalCapture fatal;
+    dev().textureHandleResult = LOST;
+    drawBottom();
+    drawGround();
+    dev().textureHandleResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("ground.cpp (", 0), 0u) << message;
+    EXPECT_NE(message.find(") device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[d->txtNo]) Error code 450"),
+              std::string::npos)
+        << message;
+  }
+  {
+    lastTextureNo = -1;
+    FatalCapture fatal;
+    dev().drawResult = LOST;
+    drawBottom();
+    drawGround();
+    dev().drawResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("ground.cpp (", 0), 0u) << message;
+    EXPECT_TRUE(ends(message.substr(0, message.find(" Error code")),
+                     ") device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
+                     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"))
+        << message;
+  }
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "robots/robot_head.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_robot.h"
 
 namespace {
@@ -413,5 +414,42 @@ TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
   EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD});
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "lit colours again";
   eyes[0] = saved[0], eyes[1] = saved[1], eyes[2] = saved[2];
+}
+// A refused ice texture of a frozen robot, or stop-light texture, reports from the robot module.
+TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
+  constexpr int32_t LOST = static_cast<int32_t>(0x887601C2u);
+  {
+    frozen_robot_intensity = 100;
+    robot_->frozen_timer = 50;
+    ASSERT_TRUE(robotPrepareDraw(robot_));
+    lastTextureNo = gCurrentTexture = -1;
+    FatalCapture fatal;
+    dev().textureHandleResult = LOST;
+    robotDraw(robot_);
+    dev().textureHandleResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("robot (2552) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
+                            "dxTextureHandles[realIceTextureNo]) Error code 450: ",
+                            0),
+              0u)
+        << message;
+    robot_->frozen_timer = 0;
+  }
+  {
+    const int32_t savedStop = stopTextureNo;
+    stopTextureNo = SPRITE_SLOT;
+    lastTextureNo = gCurrentTexture = -1;
+    FatalCapture fatal;
+    dev().textureHandleResult = LOST;
+    drawStopLights(0.0f, 0.0f, -50.0f, 0, 1);
+    dev().textureHandleResult = 0;
+    stopTextureNo = savedStop;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("robot (", 0), 0u) << message;
+    EXPECT_NE(message.find(") device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[stopTextureNo]) "
+                           "Error code 450: "),
+              std::string::npos)
+        << message;
+  }
 }
 }  // namespace
