@@ -129,6 +129,13 @@ int32_t PlatRecordingDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, 
   return PDD_OK;
 }
 
+int32_t PlatRecordingDevice::SetTargetColorKey(uint32_t colour) {
+  PlatDeviceCall c{PlatDeviceCall::TargetColorKey};
+  c.a = colour;
+  calls.push_back(std::move(c));
+  return PlatD3DDevice::SetTargetColorKey(colour);
+}
+
 int32_t PlatRecordingDevice::Flip() {
   calls.push_back({PlatDeviceCall::Flip});
   return PDD_OK;

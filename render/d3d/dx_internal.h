@@ -106,6 +106,8 @@ void dxApplyColorKeyTolerance(TextureSlot* record);
 bool dxNameWantsColorKey(const char* fileName);
 // Makes the slot's texture current unless it already is (lastTextureNo).
 void dxSelectTexture(int slot);
+// Colour 0 as the render target's source colour key (the screen sprites key with it).
+void dxSetColorKey();
 
 // A robot's shadow quad on the ground, inside the shadow pass (multiplicative, the pass's colour).
 class Robot;

@@ -394,6 +394,11 @@ void dxSelectTexture(int slot) {
   lastTextureNo = slot;
 }
 
+void dxSetColorKey() {
+  if (!device) return;
+  DX_CHECK_TEXT(device->SetTargetColorKey(0), "renderSurface->SetColorKey(DDCKEY_SRCBLT,&ck)");
+}
+
 void selectTexture(int slot) {
   gCurrentTexture = slot;
   dxSelectTexture(slot);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
+#include "battlefield/main_bases.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/mesh_types.h"
 #include "engine3d/camera.h"
@@ -257,5 +259,65 @@ TEST_F(D3dAnimat, ScatteredPartsTakeTheLastPartsAlpha) {
     EXPECT_EQ(dxVertexColor, alpha << 24 | 0x00FFFFFFu);
   }
   dxStippledAlpha = 0;
+}
+// The main bases' rings are white models tinted per life (the first magenta, then white, then cyan) and
+// the top white, each at base_alpha, all through the transparent blend; the constant is the top's after.
+TEST_F(D3dAnimat, MainBaseRingsAreTintedPerLifeAndTheTopLeavesItsColour) {
+  const int32_t savedAlpha = base_alpha;
+  base_alpha = 0x90;
+  for (Animat*& r : gBaseRings) r = walker_;
+  gBaseTops[0] = walker_;
+  MainBase& b = gMainBases[0];
+  b.state = BASE_ACTIVE;
+  b.position[0] = b.position[1] = b.position[2] = 0.0f;
+  struct Case {
+    int lives;
+    std::vector<uint32_t> colours;
+  } cases[] = {{3, {0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}}, {1, {0x90FF00FFu, 0x90FFFFFFu}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lives);
+    b.lives = c.lives;
+    dev().calls.clear();
+    drawMainBases();
+    // The models one after another: a change of colour starts the next (each model draws in one).
+    std::vector<uint32_t> colours;
+    uint32_t src = 0, dst = 0;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::SetRenderState && call.a == PRS_SRCBLEND) src = call.b;
+      if (call.kind == PlatDeviceCall::SetRenderState && call.a == PRS_DESTBLEND) dst = call.b;
+      if (call.kind != PlatDeviceCall::Draw) continue;
+      EXPECT_EQ(src, uint32_t{PBLEND_ONE});
+      EXPECT_EQ(dst, uint32_t{PBLEND_INVSRCCOLOR}) << "the transparent blend";
+      for (uint16_t i : call.indices)
+        if (colours.empty() || colours.back() != call.vertices[i].color) colours.push_back(call.vertices[i].color);
+    }
+    EXPECT_EQ(colours, c.colours);
+    EXPECT_EQ(dxVertexColor, 0x90FFFFFFu) << "the top's colour";
+    EXPECT_EQ(b.drawnActive, 1);
+  }
+  // A base in no state, and a falling one, keep the byte that says the base was drawn active.
+  for (uint8_t state : {uint8_t{BASE_NONE}, uint8_t{BASE_FALLING}}) {
+    b.state = state;
+    b.drawnActive = 1;
+    drawMainBases();
+    EXPECT_EQ(b.drawnActive, 1) << int{state};
+  }
+  b.state = BASE_NONE;
+  for (Animat*& r : gBaseRings) r = nullptr;
+  gBaseTops[0] = nullptr;
+  base_alpha = savedAlpha;
+}
+
+// This build's life rings are the white models of effect\base\w\.
+TEST_F(D3dAnimat, MainBaseRingsComeFromTheWhiteModels) {
+  for (const char* colour : {"g", "y", "r"})
+    std::filesystem::remove(modelDir().path() + "/effect/base/baza_" + colour + ".msh");
+  const float savedScale = main_base_load_scale, savedTop = cukierek_load_scale;
+  main_base_load_scale = cukierek_load_scale = 1.0f;
+  InitMainBase();
+  for (int i = 0; i < 3; ++i) EXPECT_NE(gBaseRings[i], nullptr) << i << log();
+  releaseMainBaseModels();
+  main_base_load_scale = savedScale;
+  cukierek_load_scale = savedTop;
 }
 }  // namespace
