@@ -156,6 +156,9 @@ class PlatRecordingDevice : public PlatD3DDevice {
   int32_t textureHandleResult = 0;
   // Non-zero: the result every DrawIndexedPrimitive answers (it is still recorded).
   int32_t drawResult = 0;
+  // Non-zero: the result SetRenderState answers for the state failingState (it is still recorded).
+  int32_t stateResult = 0;
+  uint32_t failingState = 0;
   // Non-zero: what ReadFrame and WriteFrame answer (nothing is carried then).
   int32_t readFrameResult = 0;
   int32_t writeFrameResult = 0;

@@ -41,6 +41,7 @@ int32_t PlatRecordingDevice::SetRenderState(uint32_t state, uint32_t value) {
   c.b = value;
   calls.push_back(std::move(c));
   if (state == PRS_TEXTUREHANDLE && textureHandleResult != 0) return textureHandleResult;
+  if (stateResult != 0 && state == failingState) return stateResult;
   return state < PRS_COUNT ? PDD_OK : PDDERR_INVALIDPARAMS;
 }
 

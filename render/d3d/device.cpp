@@ -1,5 +1,6 @@
 // The Direct3D-style display device: opening and closing, capabilities, texture formats, the shared buffers.
 #include "render/d3d/dx_internal.h"
+#include "render/device_hooks.h"
 
 #include "core/adjust.h"
 #include "core/lang.h"
@@ -102,6 +103,11 @@ void dxInitVertexBuffer() {
   }
   std::memset(dxVertices, 0, DX_MAX_VERTICES * sizeof(PlatTLVertex));
   std::memset(dxVertexMap, 0, sizeof dxVertexMap);
+}
+
+void logRendererAlignments() {
+  dxInitVertexBuffer();
+  debugLog("dxVertices alignment %d\n", static_cast<int>(reinterpret_cast<uintptr_t>(dxVertices) % 32));
 }
 
 void dxCheckBlendCaps(const PlatDeviceCaps& caps) {

@@ -205,7 +205,6 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
 // Queued triangles are the device's business here: flushing sends them.
 void flushSpans() { dxFlushTriangles(); }
 
-void tileTextureLoaded(int, char*, IniFile*) {}
 void levelFogRead() {}
 void setDisplayGamma(float) {}
 void startDeviceState() {}

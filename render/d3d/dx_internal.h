@@ -77,6 +77,8 @@ void dxAlphaFromConstant();
 void dxRgbFromVertices();
 // A lit vertex's colour: the constant part with the masked bits of its own colour (channels 0..255).
 uint32_t dxLitColor(float r, float g, float b);
+// The same with the mask and the constant part given.
+uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base);
 
 // Display device.
 void dxCheckResult(int32_t res, int position);

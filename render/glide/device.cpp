@@ -408,6 +408,7 @@ void unlockVideoFrame() {
 }
 void flushSpans() {}
 void drawSiteChanging() {}
+void logRendererAlignments() {}
 // The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
 void parseRendererSwitches(const char*) {}
 

@@ -96,6 +96,70 @@ TEST_F(D3dDrawErrors, CheckedCallsNameTheirFileWithoutItsPath) {
   EXPECT_EQ(message.rfind("draw_error_sites_test.cpp (", 0), 0u) << message;
 }
 
+// The filter and perspective states report the device calls they stand for.
+TEST_F(D3dDrawErrors, RefusedFilterAndPerspectiveStatesNameTheirCalls) {
+  const uint8_t savedFiltering = gFiltering, savedMipmapping = gMipmapping;
+  const bool savedNoBilinear = noBilinear;
+  const int savedNoMip = disable_mipmaps;
+  noBilinear = false;
+  disable_mipmaps = 0;
+  struct Case {
+    uint32_t state;
+    void (*call)();
+    const char* text;
+  } cases[] = {
+      {PRS_TEXTUREMAG, [] { dxSetFiltering(1); }, "device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,D3DFILTER_LINEAR)"},
+      {PRS_TEXTUREMAG, [] { dxSetFiltering(0); }, "device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,D3DFILTER_NEAREST)"},
+      {PRS_TEXTUREMIN, [] { gFiltering = 1, dxSetMipmapping(1); },
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_MIPLINEAR)"},
+      {PRS_TEXTUREMIN, [] { gFiltering = 1, dxSetMipmapping(0); },
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_LINEAR)"},
+      {PRS_TEXTUREMIN, [] { gFiltering = 0, dxSetMipmapping(1); },
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_MIPNEAREST)"},
+      {PRS_TEXTUREMIN, [] { gFiltering = 0, dxSetMipmapping(0); },
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_NEAREST)"},
+      {PRS_TEXTUREPERSPECTIVE, [] { dxSetPerspective(0); }, "device->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE,0)"},
+      {PRS_TEXTUREPERSPECTIVE, [] { dxSetPerspective(1); }, "device->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE,1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FatalCapture fatal;
+    dev().failingState = c.state;
+    dev().stateResult = static_cast<int32_t>(SURFACE_LOST);
+    c.call();
+    dev().stateResult = 0;
+    expectReport(fatal.fatalMessage(), "states.cpp", c.text);
+  }
+  gFiltering = savedFiltering;
+  gMipmapping = savedMipmapping;
+  noBilinear = savedNoBilinear;
+  disable_mipmaps = savedNoMip;
+}
+
+// A static mesh's clipped faces carry their own light as 0x00RRGGBB, whatever the constant-colour state
+// says.
+TEST_F(D3dDrawErrors, ClippedMeshFacesCarryTheirOwnLightWithAlphaZero) {
+  auto colours = [this] {
+    for (int i = 0; i < box_.mesh.vertexCount; ++i) box_.mesh.vertices[i].stamp = 0;
+    ++gVertexStamp;
+    dev().calls.clear();
+    drawMeshFaces(box_.mesh.faces, box_.mesh.faceCount, box_.mesh.vertices, box_.mesh.vertexCount, 15);
+    std::vector<uint32_t> out;
+    for (const PlatDeviceCall& c : dev().calls)
+      if (c.kind == PlatDeviceCall::Draw)
+        for (uint16_t i : c.indices) out.push_back(c.vertices[i].color);
+    return out;
+  };
+  dxRgbFromVertices();
+  dxSetConstantColor(0x00000000u);
+  const std::vector<uint32_t> lit = colours();
+  ASSERT_FALSE(lit.empty());
+  dxSetConstantColor(0x80123456u);
+  dxRgbFromConstant();
+  EXPECT_EQ(colours(), lit);
+  for (uint32_t c : lit) EXPECT_EQ(c >> 24, 0u);
+}
+
 class D3dFrameErrors : public D3dRecording {
  protected:
   void TearDown() override {

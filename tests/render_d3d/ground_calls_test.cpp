@@ -33,6 +33,10 @@ class D3dGround : public D3dRecording {
     gTileCatalogue[1].firstSlot = WATER_SLOT;
     dxTextureHandles[SLOT] = HANDLE;
     dxTextureHandles[WATER_SLOT] = WATER_HANDLE;
+    // The ground texture bank loaded both slots.
+    char name[] = "TILE";
+    tileTextureLoaded(SLOT, name, nullptr);
+    tileTextureLoaded(WATER_SLOT, name, nullptr);
     // The tile corners' texel places as the battlefield sets them: (0.5, 0.5) to (63.75, 63.75).
     const float base[4][2] = {{0.5f, 0.5f}, {63.75f, 0.5f}, {63.75f, 63.75f}, {0.5f, 63.75f}};
     std::memcpy(TileTexCoords[0], base, sizeof(base));
@@ -66,6 +70,7 @@ class D3dGround : public D3dRecording {
   }
   void TearDown() override {
     dxTextureHandles[SLOT] = dxTextureHandles[WATER_SLOT] = 0;
+    for (GroundTexture& t : gGroundTextures) t = GroundTexture{};
     std::memset(GroundMap, 0, sizeof(GroundMap));
     std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
     std::memset(&gTileCatalogue[0], 0, sizeof(TILE_DATA) * 2);
@@ -210,6 +215,21 @@ TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) 
   ASSERT_FALSE(states().empty());
   EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>(PRS_ZWRITEENABLE, 1)));
   EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
+}
+
+// A cell's texture and coordinates go through its slot's descriptor: the slot it selects, the offsets and
+// the scale of its coordinates.
+TEST_F(D3dGround, CellsTakeTheirTextureAndCoordinatesFromTheDescriptor) {
+  gGroundTextures[SLOT] = GroundTexture{WATER_SLOT, 0.5f, 0.25f, 2.0f};
+  drawBottom();
+  drawGround();
+  dxFlushTriangles();
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, WATER_HANDLE), 1);
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, HANDLE), 0);
+  ASSERT_FALSE(draws().empty());
+  const PlatTLVertex& v = draws()[0]->vertices[0];
+  EXPECT_FLOAT_EQ(v.tu, 0.5f + 2.0f * 0.5f / 64.0f);
+  EXPECT_FLOAT_EQ(v.tv, 0.25f + 2.0f * 0.5f / 64.0f);
 }
 
 // While drawing only computes, a cell's lone triangle is not drawn; the cells drawn as two triangles
