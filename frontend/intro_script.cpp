@@ -484,6 +484,7 @@ void runIntroScript(const char* path) {
   gIntroQuit = false;
   size_t pos = 0;
   IntroCommand c;
-  while (!gIntroSkip.load() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
+  // A quit request that came before the script (during a video) ends it before its first line.
+  while (!gIntroSkip.load() && !takeMessages() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
   platDiscardInput();
 }

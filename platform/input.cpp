@@ -401,6 +401,14 @@ bool platSignalReceived() {
   return gSignalTaken;
 }
 
+bool platQuitWaiting() {
+  platPumpEvents();
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  for (const InputMessage& m : gQueue)
+    if (m.message == MSG_QUIT) return true;
+  return false;
+}
+
 bool platPeekMessage(InputMessage* out, bool remove) {
   readEnvOnce();
   std::lock_guard<std::mutex> lock(gQueueLock);

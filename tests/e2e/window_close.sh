@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Closing the game's window as a player does (Alt+F4 through a window manager, the request the title
-# bar's close button sends too) ends each build through its quit path, from the main menu and from a
-# level: exit code 0, the quit mode, the close named in DEBUG.LOG and "Koniec!" as its last line.
+# bar's close button sends too) ends each build through its quit path, from the main menu, from a level
+# and while the first start's intro videos play: exit code 0, the quit mode, the close named in DEBUG.LOG
+# and "Koniec!" as its last line; a close during the intro stops the video at once and the intro with it.
 # Runs on its own virtual display with openbox; exits 77 (skipped) when Xvfb, openbox or xdotool is missing.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -30,32 +31,33 @@ HOME="$base" openbox > "$base/openbox.txt" 2>&1 &
 wm=$!
 trap 'kill $wm 2>/dev/null; wait $wm 2>/dev/null' EXIT
 
-# close_in PROGRAM WHERE: starts PROGRAM on fresh data, waits until it is in the main menu ("menu") or
-# in the first level ("level"), closes its window and checks how it ended.
+# close_in PROGRAM WHERE: starts PROGRAM on fresh data, waits until it is in the main menu ("menu"), in
+# the first level ("level") or in the first intro video of a first start ("intro"), closes its window
+# and checks how it ended.
 close_in() {
   local program="$1" where="$2" name="$1-$2"
-  local work="$base/$name" pid i win="" rc mode
+  local work="$base/$name" pid i win="" rc mark
   mkdir -p "$work"
   stage_data "$data" "$work"
-  # A returning player (a side was played before): the start goes to the main menu, not the intro.
-  sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
-  if [ "$where" = level ]; then
-    echo "$MENU_PATH_FIRST_LEVEL" > "$work/keys.txt"
-    mode=GUI_MODE_GAMEPLAY
-  else
-    : > "$work/keys.txt"
-    mode=GUI_MODE_MENU
-  fi
+  # A returning player (a side was played before) starts at the main menu; a first start plays the intro.
+  sed -i 's/^LastSidePlayed=.*$/LastSidePlayed=1/' "$work/korvane.ini"
+  : > "$work/keys.txt"
+  case "$where" in
+    level) echo "$MENU_PATH_FIRST_LEVEL" > "$work/keys.txt"; mark="New mode is GUI_MODE_GAMEPLAY" ;;
+    menu) mark="New mode is GUI_MODE_MENU" ;;
+    intro) sed -i 's/^LastSidePlayed=.*$/LastSidePlayed=0/' "$work/korvane.ini"
+      mark='Opening avi: pak2\intro0.avi' ;;
+  esac
   (cd "$work" && exec env -u KV_HEADLESS KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_NO_VSYNC=1 \
     "$work/$program" record > "$work/stdout.txt" 2>&1) &
   pid=$!
   for i in $(seq $((wait_s * 10))); do
-    grep -q "New mode is $mode" "$work/DEBUG.LOG" 2>/dev/null && break
+    grep -qF "$mark" "$work/DEBUG.LOG" 2>/dev/null && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
-  if ! grep -q "New mode is $mode" "$work/DEBUG.LOG" 2>/dev/null; then
-    say "$name: never reached $mode"
+  if ! grep -qF "$mark" "$work/DEBUG.LOG" 2>/dev/null; then
+    say "$name: never reached '$mark'"
   else
     # A level runs a second of its own before the close; the menu is ready once the mode is logged.
     [ "$where" = level ] && sleep 1
@@ -87,10 +89,17 @@ close_in() {
   grep '^New mode is' "$log" | tail -n 1 | grep -q GUI_MODE_QUIT || say "$name: did not end in the quit mode"
   [ "$(tail -n 1 "$log")" = "Koniec!" ] || say "$name: DEBUG.LOG does not end with Koniec!"
   grep -q "signal [0-9]* received" "$log" && say "$name: ended by a signal, not by the close"
+  # The intro's videos play two seconds each: a close in the first never reaches the third, and the
+  # intro mode goes straight to the quit mode.
+  if [ "$where" = intro ]; then
+    grep -qF 'Opening avi: pak2\intro1.avi' "$log" && say "$name: the intro's videos went on after the close"
+    grep '^New mode is' "$log" | tr '\n' ' ' | grep -q "GUI_MODE_INTRO\.\.\. New mode is GUI_MODE_QUIT" ||
+      say "$name: the intro mode did not end in the quit mode"
+  fi
 }
 
 for program in kv_soft kv_dx5 kv_glide; do
-  for where in menu level; do close_in "$program" "$where"; done
+  for where in menu level intro; do close_in "$program" "$where"; done
 done
 [ $fail -eq 0 ] && echo "window close: all checks passed"
 exit $fail
