@@ -485,6 +485,7 @@ void runIntroScript(const char* path) {
   size_t pos = 0;
   IntroCommand c;
   // A quit request that came before the script (during a video) ends it before its first line.
-  while (!gIntroSkip.load() && !takeMessages() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
+  if (platQuitWaiting()) takeMessages();
+  while (!gIntroSkip.load() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
   platDiscardInput();
 }
