@@ -21,9 +21,8 @@ fi
 . "$here/stage_data.sh"
 . "$here/menu_path.sh"
 export ASAN_OPTIONS=detect_leaks=0
-# Slow builds (sanitizers, a busy machine) get their time from how long the program takes, not from a
-# clock: each wait below is long, and the runs end as soon as what they wait for is there.
-wait_s=240
+# Each wait below is long (longer again in the sanitizer build) and ends as soon as what it waits for is there.
+wait_s=$(run_limit 240)
 fail=0
 say() { echo "$*"; fail=1; }
 
