@@ -68,10 +68,11 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
 
 int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }
 
+// Read by the frame thread's countdown as well as the main thread: nothing here is written after the
+// game's start.
 const char* sessionPlayerName(int player) {
-  static char names[LOBBY_SLOTS][LOBBY_NAME_MAX + 1];
+  static const char* const fallback[LOBBY_SLOTS] = {"Player 1", "Player 2", "Player 3", "Player 4"};
   const int p = player & 3;
   if (gSessionNamesSet && gSessionNames[p][0]) return gSessionNames[p];
-  std::snprintf(names[p], sizeof names[p], "Player %d", p + 1);
-  return names[p];
+  return fallback[p];
 }

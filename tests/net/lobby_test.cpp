@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battlefield/level_data.h"
+#include "core/game_console.h"
 #include "core/log.h"
 #include "net/lobby.h"
 #include "net/lockstep.h"
@@ -698,10 +699,17 @@ TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
     echo[0] = 6;
     EXPECT_EQ(std::vector<uint8_t>(reply, reply + length), echo);
   }
-  // Texts go to the main thread; one without its end is dropped.
+  // A text reaches the game console; one without its end is dropped.
+  resetGameConsoleForTests();
   EXPECT_EQ(u.Ask({3, 'h', 'e', 'y', 0}, 46180, reply, 100), -1);
   EXPECT_EQ(u.Ask({3, 'b', 'a', 'd'}, 46180, reply, 100), -1);
-  EXPECT_EQ(takeReplierTexts(), (std::vector<std::string>{"hey"}));
+  // The replier takes its datagrams in order: once an echo comes back, both texts were handled.
+  ASSERT_EQ(u.Ask(std::vector<uint8_t>(16, 5), 46180, reply), 16);
+  const GameConsoleState console = gameConsoleState();
+  ASSERT_EQ(console.lineCount, 1);
+  EXPECT_STREQ(console.lines[0].text, "hey");
+  EXPECT_STREQ(console.lines[0].sender, "");
+  resetGameConsoleForTests();
 }
 
 TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
