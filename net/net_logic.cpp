@@ -219,6 +219,8 @@ void createNetLogic() {
   gTransport = new NetLogic();
   std::lock_guard<std::mutex> lock(gSlotMutex);
   gReceiveFrame = 0;
+  // Turns an earlier game left in the slots are not this game's, though they carry the same numbers.
+  for (FrameSlot& s : gFrameSlots) s.frame = -1;
 }
 
 bool waitForNextTurn(int timeoutMs) {

@@ -3,11 +3,23 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
-std::atomic<int> gFailStarts{0};
+std::mutex gFailMutex;
+int gFailStarts = 0, gStartsBeforeFailing = 0;
+
+bool refusedForTests() {
+  std::lock_guard<std::mutex> lock(gFailMutex);
+  if (gFailStarts == 0) return false;
+  if (gStartsBeforeFailing > 0) {
+    --gStartsBeforeFailing;
+    return false;
+  }
+  --gFailStarts;
+  return true;
+}
 
 void* threadEntry(void* argument) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
@@ -23,9 +35,7 @@ PlatThread::~PlatThread() {
 }
 
 bool PlatThread::Start(std::function<void()> body) {
-  if (started_) return false;
-  for (int n = gFailStarts.load(); n > 0;)
-    if (gFailStarts.compare_exchange_weak(n, n - 1)) return false;
+  if (started_ || refusedForTests()) return false;
   auto* argument = new std::function<void()>(std::move(body));
   pthread_t thread;
   if (pthread_create(&thread, nullptr, threadEntry, argument) != 0) {
@@ -44,4 +54,8 @@ void PlatThread::Join() {
   handle_ = 0;
 }
 
-void platFailThreadStartsForTests(int count) { gFailStarts = count < 0 ? 0 : count; }
+void platFailThreadStartsForTests(int count, int after) {
+  std::lock_guard<std::mutex> lock(gFailMutex);
+  gFailStarts = count < 0 ? 0 : count;
+  gStartsBeforeFailing = after < 0 ? 0 : after;
+}

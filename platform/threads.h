@@ -21,5 +21,6 @@ class PlatThread {
   bool started_ = false;
 };
 
-// Tests: the next `count` thread starts of the process fail as if the system had no room for another.
-void platFailThreadStartsForTests(int count);
+// Tests: after `after` more thread starts of the process succeed, the next `count` fail as if the system
+// had no room for another thread.
+void platFailThreadStartsForTests(int count, int after = 0);

@@ -802,6 +802,76 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
 }
 #endif
 
+#ifndef KV_NET_DOUBLES
+// The host's own client says each step of its start, the first PARM carries the host's settings though
+// none were set before, each message from the server is named as it comes, and the server names every
+// empty entry of the list it sends.
+TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
+  Use(46271);
+  setLobbyGameParameters("");
+  ASSERT_TRUE(startServer(3));
+  queueLobbyHello("alpha", 0, 0);
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 46271));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  LobbyList list;
+  for (int i = 0; i < 20 && std::strcmp(list.entries[0].name, "alpha") != 0; ++i) guest.LatestList(&list, 100);
+  ASSERT_STREQ(list.entries[0].name, "alpha");
+  // The line goes to the host's client too, now that it is in the lobby.
+  std::vector<uint8_t> chat;
+  writeLobbyText(&chat, LOBBY_TAG_CHAT, "hello");
+  ASSERT_TRUE(guest.Send(chat));
+  guest.LatestList(&list, 300);
+  EXPECT_EQ(std::string(list.parameters).rfind("level:dm1,", 0), 0u) << list.parameters;
+  EXPECT_EQ(lobbyServerParameters(), list.parameters);
+  requestLobbyLeave();
+  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  stopServer();
+  const std::string log = Log();
+  size_t at = 0;
+  for (const char* line : {"lasthostname = 127.0.0.1\n", "Creating socket\n", "Binding socket\n",
+                           "Connecting socket to 127.0.0.1 46271\n", "Connected socket\n", "Sending HELO\n",
+                           "Sending HELO done\n", "Sending PARM\n", "Sending PARM DONE\n", "got LIST from server\n"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << log;
+  }
+  EXPECT_NE(log.find("got CHAT from server\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
+}
+#endif
+
+// Datagrams other than a PONG that reach the search are named on the standard output.
+TEST_F(Lobby, TheSearchSaysOnTheStandardOutputWhatWasNoPong) {
+  Use(46281);
+  int error = 0;
+  std::unique_ptr<DatagramSocket> liar = openDatagramSocket(&error);
+  ASSERT_TRUE(liar && liar->Bind(LOCAL3, 46280));
+  std::thread liarThread([&] {
+    for (int i = 0; i < 30; ++i) {
+      if (liar->WaitReadable(20) != NET_WAIT_READY) continue;
+      uint8_t b[64];
+      NetAddress from;
+      bool t = false;
+      if (liar->ReceiveFrom(b, sizeof b, &from, &t) < 1) continue;
+      const uint8_t junk[] = {7, 1, 2};
+      liar->SendTo(junk, sizeof junk, from);
+    }
+  });
+  setSearchTargets("127.0.0.3");
+  gSearchPassMs = 150;
+  testing::internal::CaptureStdout();
+  lookForServers();
+  int outcome = 0;
+  for (int i = 0; i < 100 && outcome == 0; ++i) {
+    sleepMs(20);
+    outcome = takeSearchOutcome();
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  liarThread.join();
+  EXPECT_EQ(outcome, 2);
+  EXPECT_NE(out.find("Sent PING but didn't receive PONG\n"), std::string::npos) << out;
+}
+
 TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
   Use(46201);
   ASSERT_TRUE(startReplier());
