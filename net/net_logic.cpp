@@ -146,7 +146,9 @@ int takeOutgoingMessage(uint8_t* out) {
 }
 
 NetLogic::NetLogic() {
-  gSyncEvery = multiplayer_sync_every == 5 || multiplayer_sync_every == 10 ? multiplayer_sync_every : 5;
+  // A length of 0 (adjust.ini without the line) would run turns without logic frames, a negative one
+  // logic frames without turns: those start at 5, the fast network's length.
+  gSyncEvery = multiplayer_sync_every > 0 ? multiplayer_sync_every : 5;
   human_player_nr = gOurPlayer;
   std::lock_guard<std::mutex> lock(gOutgoingMutex);
   gPendingFirst = gPendingCount = 0;

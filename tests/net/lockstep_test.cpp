@@ -186,6 +186,24 @@ TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
   gTrafficMode = 0;
 }
 
+// The first turns' length is the setting, unless the setting would give turns without logic frames (0,
+// as adjust.ini without the line gives) or frames without turns (below 0).
+TEST(NetLogicTurnLength, TheSettingHoldsWhenAboveZero) {
+  const int32_t saved = multiplayer_sync_every;
+  const struct {
+    int32_t setting, length;
+  } cases[] = {{5, 5}, {10, 10}, {7, 7}, {0, 5}, {-3, 5}};
+  for (const auto& c : cases) {
+    multiplayer_sync_every = c.setting;
+    gSyncEvery = 99;
+    createNetLogic();
+    EXPECT_EQ(gSyncEvery, c.length) << c.setting;
+  }
+  destroyTransport();
+  multiplayer_sync_every = saved;
+  gSyncEvery = 5;
+}
+
 // The turns of a finished game stay in the frame slots; the next game's transport hands none of them out.
 TEST_F(NetSession, ANewGameHandsOutNoTurnOfTheGameBefore) {
   net_port_base = 45370;
