@@ -662,6 +662,16 @@ TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
 
 // ---- replier, search and ping ----
 
+// The search's outcome once it has one (two seconds at most): 1 servers found, 2 none, 0 not done.
+int awaitSearchOutcome() {
+  int outcome = 0;
+  for (int i = 0; i < 100 && outcome == 0; ++i) {
+    sleepMs(20);
+    outcome = takeSearchOutcome();
+  }
+  return outcome;
+}
+
 struct Udp {
   std::unique_ptr<DatagramSocket> s;
   Udp() {
@@ -737,15 +747,15 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   gLanBindIp = 0;
   setSearchTargets("127.0.0.2,127.0.0.3,not-an-address");
   gSearchPassMs = 150;
+  testing::internal::CaptureStdout();
   lookForServers();
   lookForServers();  // a second call while one runs does nothing
-  int outcome = 0;
-  for (int i = 0; i < 100 && outcome == 0; ++i) {
-    sleepMs(20);
-    outcome = takeSearchOutcome();
-  }
+  const int outcome = awaitSearchOutcome();
+  const std::string out = testing::internal::GetCapturedStdout();
   liarThread.join();
   EXPECT_EQ(outcome, 1);
+  // What was no PONG is named on the standard output.
+  EXPECT_NE(out.find("Sent PING but didn't receive PONG\n"), std::string::npos) << out;
   const std::vector<FoundServer> found = foundServers();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].ip, LOCAL2);
@@ -770,11 +780,7 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   gSearchPassMs = 100;
   testing::internal::CaptureStdout();
   lookForServers();
-  int outcome = 0;
-  for (int i = 0; i < 100 && outcome == 0; ++i) {
-    sleepMs(20);
-    outcome = takeSearchOutcome();
-  }
+  const int outcome = awaitSearchOutcome();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(outcome, 1);
   EXPECT_NE(out.find("Binding broadcast socket\n"), std::string::npos) << out;
@@ -839,38 +845,6 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
 }
 #endif
-
-// Datagrams other than a PONG that reach the search are named on the standard output.
-TEST_F(Lobby, TheSearchSaysOnTheStandardOutputWhatWasNoPong) {
-  Use(46281);
-  int error = 0;
-  std::unique_ptr<DatagramSocket> liar = openDatagramSocket(&error);
-  ASSERT_TRUE(liar && liar->Bind(LOCAL3, 46280));
-  std::thread liarThread([&] {
-    for (int i = 0; i < 30; ++i) {
-      if (liar->WaitReadable(20) != NET_WAIT_READY) continue;
-      uint8_t b[64];
-      NetAddress from;
-      bool t = false;
-      if (liar->ReceiveFrom(b, sizeof b, &from, &t) < 1) continue;
-      const uint8_t junk[] = {7, 1, 2};
-      liar->SendTo(junk, sizeof junk, from);
-    }
-  });
-  setSearchTargets("127.0.0.3");
-  gSearchPassMs = 150;
-  testing::internal::CaptureStdout();
-  lookForServers();
-  int outcome = 0;
-  for (int i = 0; i < 100 && outcome == 0; ++i) {
-    sleepMs(20);
-    outcome = takeSearchOutcome();
-  }
-  const std::string out = testing::internal::GetCapturedStdout();
-  liarThread.join();
-  EXPECT_EQ(outcome, 2);
-  EXPECT_NE(out.find("Sent PING but didn't receive PONG\n"), std::string::npos) << out;
-}
 
 TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
   Use(46201);
