@@ -6,6 +6,7 @@
 #include "battlefield/level_data.h"
 #include "core/console.h"
 #include "core/log.h"
+#include "logic/world_hooks.h"
 #include "net/lobby.h"
 #include "net/mp_window.h"
 #include "net/lockstep.h"
@@ -38,6 +39,8 @@ void showLobbySettingsInWindow() {
 }
 
 bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
+  // The names below are read by the frame thread: the last game's thread is gone before they change.
+  endNetworkSession();
   const LobbySnapshot lobby = lobbySnapshot();
   uint32_t addresses[LOBBY_SLOTS] = {};
   int count = 0;
