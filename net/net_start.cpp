@@ -45,12 +45,13 @@ int gLogicOut[NET_PEER_SLOTS] = {};
 StreamConnection gNetLogConnection;
 int gNetLogState = -1;  // -1 not connected, -2 given up, 0 connected
 
-// One wait of the handshake: up to a second for the socket to become readable, in short steps so that
-// a stop is seen at once. A wait that fails takes the rest of its second, so that the count of waits
-// stays a count of seconds.
-NetWait handshakeWait(int* error = nullptr) {
+// The handshake waits a second at a time for the socket to become readable. A second is counted from
+// its start, not begun again by each datagram that arrives: the frame packets of a player that has
+// already started come every 0.95 s and would otherwise keep any second from running out, and player 0
+// would never send NEW_GAME again to a player that missed it. Waited in short steps so that a stop is
+// seen at once; a wait that fails takes the rest of its second, so the count of seconds stays one.
+NetWait handshakeWait(uint32_t end, int* error = nullptr) {
   if (error) *error = 0;
-  const uint32_t end = netRealTicks() + 1000u;
   for (;;) {
     if (stopRequested()) return NET_WAIT_TIMEOUT;
     const int32_t left = static_cast<int32_t>(end - netRealTicks());
@@ -90,6 +91,7 @@ int sendNewGame() {
   debugLog("Waiting for ACKs\n");
   int remaining = gNetPlayerCount, waits = 0;
   const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
+  uint32_t secondEnd = netRealTicks() + 1000u;
   uint8_t buffer[NET_PACKET_MAX];
   LogQuota strays;  // anyone may send to the game's port while it waits
   while (remaining > 0) {
@@ -98,7 +100,7 @@ int sendNewGame() {
       debugLog("NEW_GAME: %d players never answered within %d s\n", remaining, net_handshake_seconds);
       return -1;
     }
-    if (handshakeWait() == NET_WAIT_READY) {
+    if (handshakeWait(secondEnd) == NET_WAIT_READY) {
       NetAddress from;
       bool truncated = false;
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
@@ -129,6 +131,7 @@ int sendNewGame() {
     }
     // An expired or failed wait: after the 1st, 4th, 7th, ... the datagram goes again to those that have
     // not answered.
+    secondEnd = netRealTicks() + 1000u;
     if (++waits % 3 != 1) continue;
     for (int p = gNetPlayerCount - 1; p >= 0; --p) {
       if (echoed[p]) continue;
@@ -150,22 +153,29 @@ int awaitNewGame() {
   const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
   uint8_t buffer[NET_PACKET_MAX];
   LogQuota strays;  // anyone may send to the game's port while it waits
+  bool waiting = false;
+  uint32_t secondEnd = 0;
   for (;;) {
     if (stopRequested()) return -1;
     if (static_cast<int32_t>(netRealTicks() - deadline) >= 0) {
       debugLog("NEW_GAME: player 1 did not call within %d s\n", net_handshake_seconds);
       return -1;
     }
-    debugLog("ANG select\n");
+    if (!waiting) {
+      debugLog("ANG select\n");
+      secondEnd = netRealTicks() + 1000u;
+      waiting = true;
+    }
     int error = 0;
-    const NetWait w = handshakeWait(&error);
+    const NetWait w = handshakeWait(secondEnd, &error);
+    if (w != NET_WAIT_READY) waiting = false;
     if (w == NET_WAIT_ERROR) {
       if (error == EINTR) continue;
       reportNetError("Select() error in Await_NewGame()", error);
       return -1;
     }
     if (w != NET_WAIT_READY) continue;
-    debugLog("ANG got packet\n");
+    if (strays.Allow(netRealTicks(), "lines on received packets")) debugLog("ANG got packet\n");
     NetAddress from;
     bool truncated = false;
     const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);

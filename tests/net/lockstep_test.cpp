@@ -344,6 +344,36 @@ TEST_F(NetSession, NewGameGoesAgainAfterTheFirstAndFourthSecondOfWaiting) {
   EXPECT_EQ(handshakeState(), 1);
 }
 
+// Player 1 has answered and its frame packets keep coming, a few times a second; player 2 missed the first
+// NEW_GAME. The seconds of player 0's wait still run out, so player 2 gets NEW_GAME again.
+TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
+  net_port_base = 45390;
+  const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
+  ASSERT_TRUE(peer1.socket && peer2.socket);
+  ASSERT_TRUE(startNetworkSession(three, 3, 0));
+  peer1.echoNewGame();
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 20 && d.empty(); ++i) d = peer2.receive(100);
+  ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE)) << "the first NEW_GAME, which player 2 misses";
+  const NetAddress machine{LOCAL1, 45390};
+  bool again = false;
+  const uint32_t start = netRealTicks();
+  while (!again && netRealTicks() - start < 5000) {
+    peer1.sendFrame(0, 0, machine);
+    NetAddress from;
+    d = peer2.receive(300, &from);
+    if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) {
+      again = true;
+      d[1] = 2;
+      peer2.socket->SendTo(d.data(), static_cast<int>(d.size()), from);
+    }
+  }
+  EXPECT_TRUE(again);
+  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  EXPECT_EQ(handshakeState(), 0);
+}
+
 // The machine holding player 1's address answers as player 0 too: player 0 pauses about three seconds,
 // takes out of its socket what came meanwhile, and gives the handshake up.
 TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTheSocket) {
