@@ -26,7 +26,10 @@ keys() {
   printf '%s\n' '1080 key RETURN' '1100 move 300 300' '1200 key ESCAPE' '1300 quit'
 }
 
-for program in kv_soft kv_dx5 kv_glide; do
+# The sanitizer build's short variant looks at the software build alone (the editor's code is shared).
+programs="kv_soft kv_dx5 kv_glide"
+[ "${KV_RUN_LENGTH:-full}" = short ] && programs=kv_soft
+for program in $programs; do
   work="$base/$program"
   mkdir -p "$work"
   stage_data "$data" "$work"

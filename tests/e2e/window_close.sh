@@ -97,8 +97,11 @@ close_in() {
   fi
 }
 
+# The sanitizer build's short variant closes the hardware builds from the menu only.
 for program in kv_soft kv_dx5 kv_glide; do
-  for where in menu level intro; do close_in "$program" "$where"; done
+  places="menu level intro"
+  [ "${KV_RUN_LENGTH:-full}" = short ] && [ "$program" != kv_soft ] && places=menu
+  for where in $places; do close_in "$program" "$where"; done
 done
 [ $fail -eq 0 ] && echo "window close: all checks passed"
 exit $fail
