@@ -109,4 +109,7 @@ void createLocalTransport() {
   destroyTransport();
   gTransport = new LocalTransport();
   gNetworkGame = 0;
+  // Pick-ups belong to network games: every single-player start (a campaign level, a restart, the
+  // credits scene, the console's tests) begins without the setting the last network game left.
+  gMpBoosters = 0;
 }

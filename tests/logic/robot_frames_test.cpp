@@ -624,6 +624,36 @@ TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {
   deleteFreeObjects();
 }
 
+// The parts fly off from the robot's pose when it died: each starts at its place in the legs' and the
+// head's current animation frame, not in the first frame of the first animation.
+TEST_F(RobotFrames, ExplodingPartsStartFromTheRobotsPoseWhenItDied) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  Animat* legs = r->legs->definition->model;
+  ASSERT_NE(legs, nullptr);
+  ASSERT_GT(legs->frameCount[0], 2);
+  // The sample walks turn their parts about fixed places: frame 2 moves every part of this one aside.
+  const int pose = 2;
+  std::vector<AnimatPartFrame> saved(legs->partFrames[0] + pose * legs->partCount,
+                                     legs->partFrames[0] + (pose + 1) * legs->partCount);
+  for (int part = 0; part < legs->partCount; ++part) {
+    float* t = legs->partFrames[0][pose * legs->partCount + part].t;
+    t[0] += 17.0f + static_cast<float>(part);
+    t[1] -= 9.0f;
+  }
+  r->legs->animation = 0;
+  r->legs->frame = pose + legs->frameCount[0];  // past the count: wraps, as drawn
+  RobotExplosion blast(r);
+  ASSERT_GE(blast.partCount, legs->partCount);
+  for (int part = 0; part < legs->partCount; ++part) {
+    const float* t = legs->PartFrame(0, pose, part).t;
+    EXPECT_EQ(blast.offsets[part][0], t[0]) << part;
+    EXPECT_EQ(blast.offsets[part][1], t[1]) << part;
+    EXPECT_EQ(blast.offsets[part][2], std::min(t[2], exp_minz)) << part;
+  }
+  std::copy(saved.begin(), saved.end(), legs->partFrames[0] + pose * legs->partCount);
+}
+
 // The gun fire is an animated texture: frame f shows the texture f slots below the first, cycling.
 TEST_F(RobotFrames, GunFireCyclesThroughItsFrameTextures) {
   Bitmap* fire = gEffectBitmaps[25];

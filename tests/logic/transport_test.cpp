@@ -92,3 +92,13 @@ TEST_F(WorldTest, AWaitingOrderNamesTheRobotsChosenWhenItWasGiven) {
   EXPECT_EQ(static_cast<int16_t>(v[0].bytes[4] | v[0].bytes[5] << 8), -1);
   EXPECT_TRUE((v[0].bytes[6 + b->number / 8] >> (b->number % 8)) & 1);
 }
+
+// Pick-ups belong to network games: every single-player start (the campaign, the restarts, the credits
+// scene and the console's tests all create the local transport) leaves no booster setting behind.
+TEST_F(WorldTest, ASinglePlayerStartDropsTheBoosterSettingOfTheNetworkGameBefore) {
+  for (const int32_t left : {1, 2, 3}) {
+    gMpBoosters = left;
+    createLocalTransport();
+    EXPECT_EQ(gMpBoosters, 0) << left;
+  }
+}
