@@ -391,12 +391,6 @@ void Robot::Update() {
     }
     // A step the machine did not walk still finishes the segment under way.
     if (step != STEP_FOLLOWED && legs->segment_walking) legs->FollowRoute();
-    if (legs->OwnsStopCounter()) {
-    } else if (legs->segment_walking || legsFollowsRoute(this)) {
-      stop_counter = 0;
-    } else if (stop_counter < 30) {
-      ++stop_counter;
-    }
     legs->Update();
     AimAndFire();
     if (to_be_removed) break;
