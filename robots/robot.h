@@ -33,6 +33,8 @@ struct BlurGhost {
 class Robot;
 class Strategy;
 Robot* findRobotById(uint32_t id);
+// The ids given so far in this game: every robot linked since has a larger one.
+uint32_t robotsLinkedSoFar();
 // Stops the program when the reference is null or already removed.
 void assertRobot(const Robot* robot, const char* file, int line, const char* name);
 

@@ -74,3 +74,10 @@ int buildChatAction(uint8_t* out, const char* text) {
   std::memcpy(out + 2, text, strnlen(text, ACTION_CHAT_TEXT_MAX));
   return ACTION_CHAT_SIZE;
 }
+
+// The logic's numbering of orders: the network tests here send no orders that name robots.
+bool orderNamesRobots(const uint8_t*, int) { return false; }
+void rememberOrderRobots(const uint8_t*, int, int, OrderRobots* out) { *out = OrderRobots{}; }
+void takeRobotNumbering(RobotNumbering* out) { *out = RobotNumbering{}; }
+bool renumberOrderBy(uint8_t*, int, int, const OrderRobots&, const RobotNumbering&) { return true; }
+void translateOrder(uint8_t*, int, int, const RobotNumbering&) {}
