@@ -213,7 +213,7 @@ void Robot::Serialize(Archive& ar) {
   }
   // Only the cube folds: a save of an earlier build may hold a walking counter for other legs, which
   // would show them as the cube for good.
-  if (legs && !dynamic_cast<Legs_Cube*>(legs)) stop_counter = 30;
+  if (legs && !(legs->definition && legs->definition->Desc == 215)) stop_counter = 30;
 }
 
 namespace {

@@ -268,7 +268,8 @@ TEST_F(RobotArchiveTest, ACubesFoldStateComesBackAsStored) {
     a->stop_counter = counter;
     Robot* back = roundTrip(a);
     ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->legs->GetClassName(), "Legs_Cube");
+    ASSERT_NE(back->legs->definition, nullptr);
+    EXPECT_EQ(back->legs->definition->Desc, 215);
     EXPECT_EQ(back->stop_counter, counter);
     a->to_be_removed = 1;
     removeDeadRobots();
