@@ -45,7 +45,6 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 
-Animat* gCubeModel = nullptr;
 Animat* gBoosterModels[9] = {};
 Animat* gMarkerModel = nullptr;
 Animat* gPickupModels[2] = {};
@@ -86,7 +85,7 @@ static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click
 
 namespace {
 // Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.
-int gCubeIndex = -1, gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
+int gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
     gPickupIndex[2] = {-1, -1};
 
 bool stillRegistered(Animat* model, int index) {
@@ -442,8 +441,8 @@ void loadMarkModels() {
     const std::string base = std::string("effect\\") + kBoosters[i];
     gBoosterModels[i] = loadMarkModel(base.c_str(), base.c_str(), shop_booster_load_scale, true, 0, &gBoosterIndex[i]);
   }
-  if (!stillRegistered(gCubeModel, gCubeIndex))
-    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeIndex);
+  if (!stillRegistered(gCubeModel, gCubeModelIndex))
+    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeModelIndex);
   // The marker has no material list of its own: the draws colour it.
   if (!stillRegistered(gMarkerModel, gMarkerIndex))
     gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal", 0.05f, false, 0, &gMarkerIndex);
