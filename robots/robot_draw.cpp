@@ -716,6 +716,14 @@ void drawAllRobots() {
   }
 }
 
+void drawPreparedRobots() {
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->to_be_removed || !r->legs || !r->head) continue;
+    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
+    robotDraw(r);
+  }
+}
+
 void drawAllRobotEffects() {
   for (Robot* r = gRobots; r; r = r->next)
     if (!r->to_be_removed && r->legs && r->head) robotDrawEffects(r);

@@ -50,6 +50,9 @@ void seedRobotDrawing(uint32_t seed);
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.
 void drawAllRobots();
 void drawAllRobotEffects();
+// The models of every robot the frame's PrepareDraw pass found in view (the game frame places all robots
+// before the ground, so the shadows and the small map read this frame's visibility).
+void drawPreparedRobots();
 
 // The pulsing mine danger glow at a world point (also flying mines). Each build defines it: the blending
 // around the two sprites that drawGlowSprites draws (each sprite's alpha in the engine's constant).
