@@ -2,15 +2,12 @@
 // a robot the frame before did not show (it has just scrolled into view, or was just placed): the game
 // frame tests look at what the frame's passes read of it.
 #pragma once
-#include <cmath>
-
 #include "battlefield/grid.h"
-#include "engine3d/camera.h"
-#include "engine3d/mesh_types.h"
 #include "logic/logic_loop.h"
 #include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/robot.h"
+#include "tests/support/view_cells.h"
 
 namespace kvtest {
 // Player 0's robot on the open cell whose centre the camera (already set up) shows nearest the middle of
@@ -19,20 +16,12 @@ inline Robot* placeRobotInView() {
   gLoadPartModels = true;
   InitPartDefinitions();
   InitPlayers();
-  int bestX = -1, bestY = -1;
-  float best = 1e30f;
-  for (int y = 1; y < map_size_y - 1; ++y)
-    for (int x = 1; x < map_size_x - 1; ++x) {
-      if (Battlefield[0][y][x].flags & CELL_BLOCKED) continue;
-      Vertex v{};
-      v.x = x * 200.0f + 100.0f, v.y = y * 200.0f + 100.0f;
-      if (cameraDepth(v.x, v.y, 0.0f) <= 1.0f) continue;
-      projectVertex(v);
-      const float d = std::fabs(v.sx - 320.0f) + std::fabs(v.sy - 240.0f);
-      if (d < best) best = d, bestX = x, bestY = y;
-    }
-  if (bestX < 0) return nullptr;
-  Robot* r = placeRobot(0, bestX, bestY, 0, 0, -1);
+  int y = 0, x = 0;
+  auto open = [](int r, int c) {
+    return r > 0 && c > 0 && r < map_size_y - 1 && c < map_size_x - 1 && !(Battlefield[0][r][c].flags & CELL_BLOCKED);
+  };
+  if (!cellNearestTheMiddle(open, &y, &x)) return nullptr;
+  Robot* r = placeRobot(0, x, y, 0, 0, -1);
   if (!r) return nullptr;
   r->draw.visible = 0;
   r->draw.firstFrame = 1;
