@@ -58,6 +58,12 @@ void drawPreparedRobots();
 // around the two sprites that drawGlowSprites draws (each sprite's alpha in the engine's constant).
 void drawGlow(float x, float y, float z);
 void drawGlowSprites(float x, float y, float z);
+// The danger glow's pulse of this display frame: the second sprite's alpha p (170 +- 80, rounded) and
+// the glow's green level (128 -+ 80, rounded; red is full, blue none).
+struct GlowPulse {
+  int alpha, green;
+};
+GlowPulse dangerGlowPulse();
 // The three rings of drawPulseRings (defined by each build, which sets the blending around them), in the
 // ring bitmap, added to the frame; the camera's pitch test is the caller's.
 void drawPulseRingQuads(float x, float y, float zLow, float zHigh);

@@ -20,7 +20,9 @@ using namespace glidetest;
 
 // Allowances: measured with llvmpipe (mean channel difference / share of pixels beyond 48), plus 0.25 and a
 // quarter of a per cent. Most of the difference is the frozen robot: this build screens the ice texture in
-// grey over the frame where the software build draws the model flat grey; then the danger glow's sprites.
+// grey over the frame where the software build draws the model flat grey; then the danger glow's sprites,
+// tinted orange with a pulsing green here, and the shield's rings, three squares in the ring texture here
+// where the software build draws four strips a ring in the glow's picture.
 class GlideRobotFrames : public GlideLevel {
  protected:
   void SetUp() override {
@@ -53,9 +55,9 @@ TEST_F(GlideRobotFrames, EachVisualStateAsTheSoftwareBuildShowsIt) {
   int visible = 0;
   for (Robot* r = gRobots; r; r = r->next) visible += r->draw.visible;
   EXPECT_EQ(visible, 12);
-  compareWithSoft("robot-states", whole, 2.71, 0.0193);  // 2.46 / 1.68%
+  compareWithSoft("robot-states", whole, 2.89, 0.0211);  // 2.64 / 1.86%
   const std::vector<uint8_t> near = draw(viewer_, robotstates::nearCamera());
-  compareWithSoft("robot-states-near", near, 3.11, 0.0217);  // 2.86 / 1.92%
+  compareWithSoft("robot-states-near", near, 4.87, 0.0439);  // 4.62 / 4.14%
 }
 }  // namespace
 
