@@ -1,4 +1,4 @@
-// Effect models of the software and Glide-style builds in the engine's look: the disturb rings white at
+// Effect models of the software build in the engine's look: the disturb rings white at
 // the ring's alpha in the ring's texture, the rocket bodies in the look their caller gives, the infector's
 // bodies lit flat in its colour, the eraser's comet in the glow look.
 #include "logic/disturber.h"
