@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "engine3d/render_counters.h"
 #include "battlefield/ground_tiles.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
@@ -179,6 +180,34 @@ TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
   EXPECT_GT(drawn, 100u);
   // The ground ends opaque and depth-tested less-than.
   EXPECT_EQ(gl->State().depthFunc, PGR_CMP_LESS);
+}
+
+// With the emboss passes on, every triangle drawn counts in the frame's triangles, and those of the cells
+// that cross a side of the view (drawn through the clipper, in both passes) count in the clipped ones too.
+TEST_F(GlideLevel, TheClippedEmbossedCellsCountInBothTriangleCounters) {
+  std::string why;
+  PlatGlideDevice* gl = sharedGlideGlDevice(&why);
+  LevelView viewer;
+  if (!load(viewer, "lev_b1", true)) return;
+  draw(viewer, riverOverviewCamera());
+  gl->calls.clear();
+  gl->recording = true;
+  const int32_t triangles = gTrianglesPerFrame, clipped = gClippedTriangles;
+  drawGround();
+  gl->recording = false;
+  // The passes in order; the clipper's two come last.
+  std::vector<int> perPass;
+  int all = 0;
+  for (const PlatGlideCall& c : gl->calls) {
+    if (c.name == "grHints") perPass.push_back(0);
+    if (c.name == "grDrawTriangle" && !perPass.empty()) ++perPass.back(), ++all;
+  }
+  gl->calls.clear();
+  ASSERT_GE(perPass.size(), 2u);
+  const int cut = perPass[perPass.size() - 2] + perPass.back();
+  EXPECT_GT(cut, 0) << "the view cuts some cells";
+  EXPECT_EQ(gTrianglesPerFrame - triangles, all);
+  EXPECT_EQ(gClippedTriangles - clipped, cut);
 }
 
 // The recording fake that keeps the vertices of the emboss's shade pass (unit 1 on its own coordinates).
