@@ -1,9 +1,8 @@
 // Effect models of the Glide-style build: the disturb rings and the eraser's comet added to the frame in
 // their own textures tinted by the constant (the wave's colour, the comet's grey), weighed by the
-// constant's alpha, writing no depth; the rocket bodies and the infector's bodies in the engine's looks.
+// constant's alpha, writing no depth.
 #include "engine3d/animat.h"
 #include "logic/disturber.h"
-#include "logic/rockets.h"
 #include "logic/weapons2.h"
 #include "render/glide/glide_internal.h"
 
@@ -27,15 +26,6 @@ void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int,
   drawAddedInColour(ownColour, [&] {
     ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
   });
-}
-
-void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour,
-                         EffectLook look) {
-  drawRocketBodyEngine(model, x, y, z, angle, colour, look);
-}
-
-void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]) {
-  drawInfectorBodyEngine(bullet, heads, count, angle, colour);
 }
 
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {

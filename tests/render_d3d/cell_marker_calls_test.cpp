@@ -3,70 +3,48 @@
 // depth tested without depth writes, and depth writes on and blending ended after the last cell.
 #include "tests/support/level_data_fixture.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "battlefield/grid.h"
-#include "battlefield/grid_types.h"
-#include "battlefield/ground_tiles.h"
 #include "engine3d/camera.h"
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
-#include "render/ground_view.h"
-#include "tests/support/view_cells.h"
+#include "tests/support/marker_cells.h"
 #include "tools/levelview/levelview.h"
-#include "ui/gameplay.h"
-#include "ui/overlay_marks.h"
 #include "ui/view.h"
 
 namespace {
 using State = std::pair<uint32_t, uint32_t>;
 State rs(uint32_t state, uint32_t value) { return State{state, value}; }
 
-constexpr uint32_t CELL_FLAGS = CELL_BLOCKED | CELL_PERMANENT | CELL_LOW | CELL_TUNNEL;
-
 class D3dCellMarkers : public GeneratedLevelTest {
  protected:
   void SetUp() override {
     GeneratedLevelTest::SetUp();
-    std::memcpy(savedCells_, Battlefield[0], sizeof savedCells_);
     dev_ = std::make_unique<PlatRecordingDevice>();
     dxUseDevice(dev_.get());
     LevelViewSettings settings;
     settings.level = "lev_01";
     std::string error;
     ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    loadMarkModels();
     view = viewer_.InitialView(0);
     setupCamera();
-    calcVisibleArea();
-    gCameraChanged = 1;
-    prepareGround();
-    for (auto& row : Battlefield[0])
-      for (BattlefieldCell& cell : row) cell.flags &= ~(CELL_FLAGS | 0x380u);
-    auto walked = [](int r, int c) {
-      const VisibleGroundArea& vg = VisibleGround;
-      return r >= vg.firstRow && r < vg.lastRow && c >= vg.rowFirst[r] && c + 3 < vg.rowLast[r];
-    };
-    ASSERT_TRUE(kvtest::cellNearestTheMiddle(walked, &row_, &column_));
-    resetCellMarkerPulse();
+    // Four walked cells side by side, the first nearest the middle of the screen.
+    ASSERT_TRUE(cells_.Prepare(3));
     speed_booster_intensity = 0x60;
     ASSERT_EQ(beginScene(0), 1);
     dev_->calls.clear();
   }
   void TearDown() override {
     endScene();
-    walk_test_mode = hgtmap_test_mode = 0;
-    resetCellMarkerPulse();
     if (device) closeDisplay();
     dxUseDevice(nullptr);
-    std::memcpy(Battlefield[0], savedCells_, sizeof savedCells_);
     GeneratedLevelTest::TearDown();
   }
-  BattlefieldCell& cell(int dc) { return Battlefield[0][row_][column_ + dc]; }
+  BattlefieldCell& cell(int dc) { return cells_.Cell(0, dc); }
   // The render states set, in order.
   std::vector<std::pair<uint32_t, uint32_t>> states() const {
     std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -97,13 +75,12 @@ class D3dCellMarkers : public GeneratedLevelTest {
   }
   std::unique_ptr<PlatRecordingDevice> dev_;
   LevelView viewer_;
-  BattlefieldCell savedCells_[MAX_MAP_SIZE][MAX_MAP_SIZE];
-  int row_ = 0, column_ = 0;
+  kvtest::MarkerCells cells_;
 };
 
 TEST_F(D3dCellMarkers, EachMarkerIsAddedFlatInItsOwnColourWithoutDepthWrites) {
   walk_test_mode = hgtmap_test_mode = 1;
-  cell(0).flags |= CELL_FLAGS;
+  cell(0).flags |= kvtest::MARKED_CELL_FLAGS;
   cell(1).flags |= 1u << 7;  // the speed booster
   cell(2).flags |= 3u << 7;  // the third kind
   cell(3).flags |= 6u << 7;  // no such kind: nothing

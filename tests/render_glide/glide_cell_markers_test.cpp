@@ -4,20 +4,12 @@
 // the cells the ground drawing walks.
 #include "tests/render_glide/glide_recorded_level.h"
 
-#include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "battlefield/grid.h"
-#include "battlefield/grid_types.h"
 #include "battlefield/ground_tiles.h"
-#include "render/ground_view.h"
-#include "tests/support/view_cells.h"
-#include "ui/overlay_marks.h"
-#include "ui/grid_markers.h"
-#include "engine3d/mesh_types.h"
-#include "engine3d/camera.h"
+#include "tests/support/marker_cells.h"
 
 namespace {
 // The board's state in force for each triangle drawn.
@@ -41,41 +33,23 @@ class MarkerBoard : public PlatGlideDevice {
   }
 };
 
-constexpr uint32_t CELL_FLAGS = CELL_BLOCKED | CELL_PERMANENT | CELL_LOW | CELL_TUNNEL;
-
 class GlideCellMarkers : public glidetest::RecordedGlideLevel<MarkerBoard> {
  protected:
   void SetUp() override {
     RecordedGlideLevel::SetUp();
     if (HasFatalFailure()) return;
-    std::memcpy(savedCells_, Battlefield[0], sizeof savedCells_);
-    loadMarkModels();
-    calcVisibleArea();
-    gCameraChanged = 1;
-    prepareGround();
-    // No marks of the level's own: the cells a test marks are the only ones.
-    for (auto& row : Battlefield[0])
-      for (BattlefieldCell& cell : row) cell.flags &= ~(CELL_FLAGS | 0x380u);
-    // Four cells side by side that the ground drawing walks, the first nearest the middle of the screen.
-    auto walked = [](int r, int c) {
-      const VisibleGroundArea& vg = VisibleGround;
-      return r >= vg.firstRow && r < vg.lastRow && c >= vg.rowFirst[r] && c + 3 < vg.rowLast[r];
-    };
-    ASSERT_TRUE(kvtest::cellNearestTheMiddle(walked, &row_, &column_));
-    resetCellMarkerPulse();
+    // Four walked cells side by side, the first nearest the middle of the screen.
+    ASSERT_TRUE(cells_.Prepare(3));
     speed_booster_intensity = 0x60;
     dev_->recording = true;
     dev_->calls.clear();
     dev_->drawn.clear();
   }
   void TearDown() override {
-    walk_test_mode = hgtmap_test_mode = 0;
     disable_boosters = 0;
-    resetCellMarkerPulse();
-    std::memcpy(Battlefield[0], savedCells_, sizeof savedCells_);
     RecordedGlideLevel::TearDown();
   }
-  BattlefieldCell& cell(int dc) { return Battlefield[0][row_][column_ + dc]; }
+  BattlefieldCell& cell(int dc) { return cells_.Cell(0, dc); }
   // The board's state calls in order, each as its name and arguments (fog steps left out).
   std::vector<std::string> stateCalls() const {
     std::vector<std::string> out;
@@ -100,8 +74,7 @@ class GlideCellMarkers : public glidetest::RecordedGlideLevel<MarkerBoard> {
     for (int64_t a : args) s += " " + std::to_string(a);
     return s;
   }
-  BattlefieldCell savedCells_[MAX_MAP_SIZE][MAX_MAP_SIZE];
-  int row_ = 0, column_ = 0;
+  kvtest::MarkerCells cells_;
 };
 
 const std::string kTinted = "grColorCombine 3 1 1 1 0";
@@ -110,7 +83,7 @@ const std::string kOpaque = "grAlphaBlendFunction 4 0 4 0";
 
 TEST_F(GlideCellMarkers, EachMarkerIsAddedInItsOwnColourWithoutDepthWrites) {
   walk_test_mode = hgtmap_test_mode = 1;
-  cell(0).flags |= CELL_FLAGS;
+  cell(0).flags |= kvtest::MARKED_CELL_FLAGS;
   cell(1).flags |= 1u << 7;  // the speed booster
   cell(2).flags |= 3u << 7;  // the third kind
   cell(3).flags |= 5u << 7;  // no such kind: nothing

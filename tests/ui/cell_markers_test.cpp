@@ -2,22 +2,19 @@
 // ground drawing walks up to, not including, its last, and per row its columns up to, not including, the
 // last; a cut map's closed rows carry none.
 #include <cmath>
-#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "battlefield/grid.h"
-#include "battlefield/grid_types.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_types.h"
 #include "render/ground_view.h"
 #include "tests/support/level_data_fixture.h"
-#include "tests/support/view_cells.h"
+#include "tests/support/marker_cells.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
-#include "ui/overlay_marks.h"
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
@@ -34,36 +31,24 @@ class CellMarkerCells : public GeneratedLevelTest {
  protected:
   void SetUp() override {
     GeneratedLevelTest::SetUp();
-    std::memcpy(savedCells_, Battlefield[0], sizeof savedCells_);
     savedCut_ = gCutMap;
     savedRows_ = gPlayableRows;
     LevelViewSettings settings;
     settings.level = "lev_01";
     std::string error;
     ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    loadMarkModels();
     view = viewer_.InitialView(0);
     setupCamera();
-    calcVisibleArea();
-    gCameraChanged = 1;
-    prepareGround();
-    for (auto& row : Battlefield[0])
-      for (BattlefieldCell& cell : row) cell.flags &= ~(CELL_BLOCKED | CELL_PERMANENT | 0x380u);
-    // A cell the ground drawing walks, nearest the middle of the screen, with room around it.
-    auto walked = [](int r, int c) {
-      const VisibleGroundArea& vg = VisibleGround;
-      return r > vg.firstRow && r + 2 < vg.lastRow && c > vg.rowFirst[r] && c + 3 < vg.rowLast[r];
-    };
-    ASSERT_TRUE(kvtest::cellNearestTheMiddle(walked, &row_, &column_));
+    // A walked cell nearest the middle of the screen with walked cells around it.
+    ASSERT_TRUE(cells_.Prepare(3, 2));
+    row_ = cells_.row, column_ = cells_.column;
     walk_test_mode = 1;
     gMarkedCells.clear();
   }
   void TearDown() override {
     gTriangleObserver = nullptr;
-    walk_test_mode = 0;
     gCutMap = savedCut_;
     gPlayableRows = savedRows_;
-    std::memcpy(Battlefield[0], savedCells_, sizeof savedCells_);
     GeneratedLevelTest::TearDown();
   }
   void block(int r, int c) { Battlefield[0][r][c].flags |= CELL_BLOCKED; }
@@ -74,7 +59,7 @@ class CellMarkerCells : public GeneratedLevelTest {
     gTriangleObserver = nullptr;
   }
   LevelView viewer_;
-  BattlefieldCell savedCells_[MAX_MAP_SIZE][MAX_MAP_SIZE];
+  kvtest::MarkerCells cells_;
   uint8_t savedCut_ = 0;
   int32_t savedRows_ = 0;
   int row_ = 0, column_ = 0;
