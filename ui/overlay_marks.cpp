@@ -431,6 +431,8 @@ void setMarkerPulse(uint8_t level) {
   gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
   gConstantColor = gMarkerColour;
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  // The hardware builds set the pulse's grey with no alpha: every marker sets its own colour.
+  cellMarkerLook(CellMarkerLook::Begin, static_cast<uint32_t>(level) * 0x010101u);
 }
 
 void loadMarkModels() {
@@ -454,6 +456,7 @@ void loadMarkModels() {
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
+  cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
 
@@ -462,16 +465,20 @@ void drawTriggerMarkerModel(float x, float y, int angle) {
     gMarkerModel->DrawScaledEffect(x, y, 0.0f, angle, 0, 0, nullptr, 4.0f, 4.0f, 4.0f, -1);
 }
 
-void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
+void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;
   if (!stillRegistered(gPickupModels[1], gPickupIndex[1])) gPickupModels[1] = nullptr;
+  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && gPickupModels[0]) {
-    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    gPickupModels[0]->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);
+    gPickupModels[0]->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);
   } else if (model == 2 && gPickupModels[1]) {
     gPickupModels[1]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }
 }
 
-void endMarkers() { gRenderState &= ~0x3FF00u; }
+void endMarkers() {
+  gRenderState &= ~0x3FF00u;
+  cellMarkerLook(CellMarkerLook::End, 0);
+}

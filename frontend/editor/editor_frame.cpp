@@ -24,6 +24,7 @@
 #include "frontend/menu.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
+#include "logic/spots.h"
 #include "platform/input.h"
 #include "render/ground_view.h"
 #include "render/grvertex.h"
@@ -388,13 +389,20 @@ void chooseObstacleDef() {
     gForceFullClear = 2;
     // Without a scene this frame only presents.
     const bool scene = beginScreenScene() != 0;
+    if (scene) {
+      clearSpotMap();
+      beginEditorPass(EditorPass::ObstacleChooser);
+    }
     for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
       if (gObstacleDefs[i]) gObstacleDefs[i]->Draw();
     }
     flushSpans();
-    if (scene) endScreenScene();
+    if (scene) {
+      endEditorPass(EditorPass::ObstacleChooser);
+      endScreenScene();
+    }
     gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
     if (scene && lockFrame()) {
       const uint16_t grey = makeScreenPixel(128, 128, 128);
