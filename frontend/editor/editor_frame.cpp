@@ -10,6 +10,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "engine3d/mesh_object.h"
 #include "battlefield/triggers.h"
 #include "core/console.h"
 #include "core/log.h"
@@ -24,6 +25,7 @@
 #include "frontend/menu.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
+#include "logic/spots.h"
 #include "platform/input.h"
 #include "render/ground_view.h"
 #include "render/grvertex.h"
@@ -201,9 +203,10 @@ int tileSlot(int tile) {
   return slot;
 }
 
-// A textured square, opaque, with the texture coordinates of an orientation.
-void drawTileSquare(int tile, float x0, float y0, float size, int orientation) {
-  const int slot = tileSlot(tile);
+// A textured square, opaque, with the texture coordinates of an orientation, in the slot given (the
+// tile's own by default).
+void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1) {
+  if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
   const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
   const float (*uv)[2] = TileTexCoords[orientation & 15];
@@ -252,7 +255,7 @@ void drawTileChooserFrame(int hovered) {
     int x = 0, y = 0;
     tileChooserSquareAt(i - first, &x, &y);
     beginEditorPass(EditorPass::ChooserEntry);
-    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0);
+    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0, tileChooserSlot(i));
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
@@ -272,6 +275,12 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 }  // namespace
+
+int tileChooserSlot(int tile) {
+  const int texture = gTileCatalogue[tile].firstSlot;
+  if (texture >= 0 && (texture & 0x4000)) return spriteTextureSlot(texture);
+  return tileSlot(tile);
+}
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;
@@ -300,6 +309,11 @@ bool runListChooser() {
   const int rows = gTileCount / TILES_PER_ROW;
   if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
   bool chosen = false, done = false;
+  // A choice or Enter, Escape or Space posts a quit: the messages already waiting are still the
+  // chooser's, and its loop ends at the quit. A quit it did not post (the window closed) is posted again
+  // for the editor, which ends with the game.
+  int ownQuits = 0;
+  bool closing = false;
   while (!done) {
     InputMessage m;
     bool any = false;
@@ -309,19 +323,28 @@ bool runListChooser() {
       getMousePosition(&mx, &my);
       const int hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
       if (m.message == MSG_QUIT) {
+        if (ownQuits > 0) --ownQuits;
+        else closing = true;
         done = true;
       } else if (m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN) {
         if (hovered >= 0) {
+          platPostQuit();
+          ++ownQuits;
           gCurrentTile = hovered;
           gTileBrush = 0;
           debugLog("Editor: tile %d chosen\n", hovered);
           gEditorMode = 0;
-          chosen = done = true;
+          chosen = true;
         }
       } else if (m.message == MSG_KEYDOWN) {
-        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) done = true;
-        else if (m.param == KEY_UP && gTileChooserRow > 0) --gTileChooserRow;
-        else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) ++gTileChooserRow;
+        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) {
+          platPostQuit();
+          ++ownQuits;
+        } else if (m.param == KEY_UP && gTileChooserRow > 0) {
+          --gTileChooserRow;
+        } else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) {
+          ++gTileChooserRow;
+        }
       }
     }
     if (!any && !done) {
@@ -330,12 +353,35 @@ bool runListChooser() {
       drawTileChooserFrame(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
     }
   }
+  if (closing) platPostQuit();
   // The chooser clears the mode word as it chooses; the editor's loop is still running.
   gEditorMode = 1;
   return chosen;
 }
 
+namespace {
+// A definition's own part meshes are never lit by a level (every placed obstacle lights copies of them),
+// so their vertex colours are black: the chooser gives them a light of their own, from above and a little
+// to the side, so that each cell shows its definition's shape.
+void lightForChooser(ObstacleDef& def) {
+  const float len = std::sqrt(0.3f * 0.3f + 0.5f * 0.5f + 1.0f);
+  const float toLight[3] = {0.3f / len, -0.5f / len, -1.0f / len};  // z is negative above the ground
+  for (int k = 0; k < def.partCount; ++k) {
+    MeshObject* m = def.parts ? def.parts[k] : nullptr;
+    if (!m || !m->normals) continue;
+    for (int i = 0; i < m->vertexCount; ++i) {
+      const Vector3D& n = m->normals[i];
+      const float lit = std::max(0.0f, n.x * toLight[0] + n.y * toLight[1] + n.z * toLight[2]);
+      const auto c = static_cast<uint8_t>(std::lrint(96.0f + 159.0f * lit));
+      m->vertices[i].cr = m->vertices[i].cg = m->vertices[i].cb = c;
+    }
+  }
+}
+}  // namespace
+
 void chooseObstacleDef() {
+  for (int i = 0; i < gObstacleDefCount; ++i)
+    if (gObstacleDefs[i]) lightForChooser(*gObstacleDefs[i]);
   const ViewParams saved = view;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
   bool done = false, cancelled = false;
@@ -366,13 +412,20 @@ void chooseObstacleDef() {
     gForceFullClear = 2;
     // Without a scene this frame only presents.
     const bool scene = beginScreenScene() != 0;
+    if (scene) {
+      clearSpotMap();
+      beginEditorPass(EditorPass::ObstacleChooser);
+    }
     for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
       if (gObstacleDefs[i]) gObstacleDefs[i]->Draw();
     }
     flushSpans();
-    if (scene) endScreenScene();
+    if (scene) {
+      endEditorPass(EditorPass::ObstacleChooser);
+      endScreenScene();
+    }
     gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
     if (scene && lockFrame()) {
       const uint16_t grey = makeScreenPixel(128, 128, 128);
