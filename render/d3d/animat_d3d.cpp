@@ -33,8 +33,10 @@ uint32_t channel(float v) {
 
 uint32_t recordColour(const Vertex& v) {
   // A lit model always shows its own light, whatever the colour mask says (that is the clip road's), with
-  // the alpha of the build's constant (half under the stippled fall-back, which sets it so).
-  if (gRun.style & ANIMAT_ROAD_LIT) return dxColorAlpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
+  // the alpha of the build's constant (half under the stippled fall-back, which sets it so); only the cell
+  // markers ask for their flag's colour instead.
+  if ((gRun.style & ANIMAT_ROAD_LIT) && !dxLitFromConstant)
+    return dxColorAlpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
   return dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
 }
 

@@ -103,6 +103,7 @@ void applyEngineState(uint32_t s) {
 
 bool dxKeepDeviceStates = false;
 bool dxColourFromConstant = false;
+bool dxLitFromConstant = false;
 
 int32_t dxSetRenderState(uint32_t state, uint32_t value) {
   if (!device) return PDD_OK;

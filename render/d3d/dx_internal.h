@@ -135,6 +135,9 @@ extern int dxScreenGlowLooks;
 extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.
 extern bool dxColourFromConstant;
+// Set only while the cell markers draw: their lit models too take the constant colour (each flag's own)
+// on the wholly visible road, which otherwise always shows the light sums.
+extern bool dxLitFromConstant;
 // A newly opened device holds none of the engine's states yet.
 void dxForgetEngineState();
 // Engine draws under states the caller set, coloured by the constant; afterwards the next engine draw

@@ -14,6 +14,7 @@
 #include "engine3d/clip.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/render_counters.h"
+#include "ui/grid_markers.h"
 #include "ui/view.h"
 
 namespace {
@@ -209,6 +210,37 @@ TEST_F(D3dAnimat, ALitModelInViewKeepsItsLightUnderTheConstantsColour) {
     for (const PlatTLVertex& v : call->vertices) scaled.push_back(v.color);
   ASSERT_EQ(scaled.size(), lit.size());
   for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(scaled[i], 0x40000000u | lit[i]) << i;
+}
+
+// Only the cell markers' bracket gives a lit model wholly in view the constant's colour (each flag's own);
+// once the bracket ends the same model shows its light again.
+TEST_F(D3dAnimat, OnlyTheCellMarkersColourALitModelInViewWithTheConstant) {
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  std::vector<uint32_t> lit;
+  for (const PlatDeviceCall* call : draws())
+    for (const PlatTLVertex& v : call->vertices) lit.push_back(v.color & 0x00FFFFFFu);
+  ASSERT_FALSE(lit.empty());
+  cellMarkerLook(CellMarkerLook::Begin, 0x808080u);
+  cellMarkerLook(CellMarkerLook::Marker, 0xFFFF8000u);
+  dev().calls.clear();
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  size_t marked = 0;
+  for (const PlatDeviceCall* call : draws())
+    for (const PlatTLVertex& v : call->vertices) {
+      EXPECT_EQ(v.color, 0xFFFF8000u);
+      ++marked;
+    }
+  EXPECT_EQ(marked, lit.size());
+  cellMarkerLook(CellMarkerLook::End, 0);
+  dxSetConstantColor(0x40123456u);
+  dxRgbFromConstant();
+  dev().calls.clear();
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  std::vector<uint32_t> after;
+  for (const PlatDeviceCall* call : draws())
+    for (const PlatTLVertex& v : call->vertices) after.push_back(v.color);
+  ASSERT_EQ(after.size(), lit.size());
+  for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(after[i], 0x40000000u | lit[i]) << i;
 }
 
 // The renderers set no state but the texture handle: the depth and blend states their caller set stay.
