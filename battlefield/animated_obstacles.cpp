@@ -387,8 +387,29 @@ void AnimatedObstacle::PasteMask() {
 }
 
 float AnimatedObstacle::HitDistance(float dx, float dy, float dz) {
-  // Only the companion's meshes are tested: the model's moving faces are not picked.
-  return companion ? companion->HitDistance(dx, dy, dz) : -1.0f;
+  const float companionHit = companion ? companion->HitDistance(dx, dy, dz) : -1.0f;
+  if (!model) return companionHit;
+  // The model is tested where and as it is drawn: placement, heading, frame and edit scale.
+  const AnimatedObstacleDef* d = Def();
+  const int q = (angle / 64) & 3;
+  const float x = modelX + d->dispX[q], y = modelY + d->dispY[q], z = modelZ + d->modelLevel;
+  const int heading = (angle + d->angle) & 255;
+  const float scale = d->editScale;
+  const int code = scale != 1.0f ? model->SetPlacementScaled(x, y, z, (heading + 64) & 255, 0, animFrame, scale, scale, scale)
+                                 : model->SetPlacement(x, y, z, (heading + 64) & 255, 0, animFrame);
+  if (code == 0) return -1.0f;
+  static std::vector<AnimatPlacedFace> faces;
+  model->PlacedFaces(x, y, z, heading, 0, animFrame, scale, &faces);
+  const float ray[3] = {dx, dy, dz};
+  float best = companionHit > 0.0f ? companionHit : 1e7f;
+  bool hit = companionHit > 0.0f;
+  for (const AnimatPlacedFace& f : faces) {
+    const float t = rayFaceDistance(f.n, f.a, f.b, f.c, ray, best);
+    if (t < 0.0f) continue;
+    best = t;
+    hit = true;
+  }
+  return hit ? best : -1.0f;
 }
 
 void AnimatedObstacle::CalcLighting() {

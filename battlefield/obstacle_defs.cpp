@@ -168,6 +168,14 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   MSHBegin(file);
   for (int code; (code = MSHNextSection(file, sectionName)) != MSH_END;)
     if (code == MSH_MESH && !containsBox(sectionName)) ++count;
+  // A stream refused at its header reads as one without sections: an obstacle of no parts would be
+  // invisible and block nothing.
+  if (MSHFailed()) {
+    const std::string reason = MSHFailureReason();
+    MSHEnd(file);
+    quitOnError("Bad obstacle mesh %s: %s\n", meshPath.c_str(), reason.c_str());
+    return false;
+  }
   MSHEnd(file);
   if (count > 0) {
     parts = static_cast<MeshObject**>(allocMemory(sizeof(MeshObject*) * static_cast<size_t>(count), __FILE__, __LINE__));
@@ -207,9 +215,13 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
     }
     mesh->MapTextures();
   }
-  const bool streamFailed = MSHFailed();
+  if (MSHFailed()) {
+    const std::string reason = MSHFailureReason();
+    MSHEnd(file);
+    quitOnError("Bad obstacle mesh %s: %s\n", meshPath.c_str(), reason.c_str());
+    return false;
+  }
   MSHEnd(file);
-  if (streamFailed) debugLog("Obstacle %s: mesh stream refused\n", element);
 
   const bool fromFootprint = footprintSeen && xsize == 0 && ysize == 0;
   if (fromFootprint) {

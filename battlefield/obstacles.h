@@ -65,6 +65,12 @@ class Obstacle {
   void DestroyParts();
 };
 
+// The obstacles' face hit test: the ray parameter t > 0 at which the ray from gCamEye along d meets the
+// plane of the face (normal n, corners a, b, c), when t <= best and the point lies inside the face seen
+// from above; -1.0 otherwise.
+float rayFaceDistance(const float n[3], const float a[3], const float b[3], const float c[3], const float d[3],
+                      float best);
+
 extern Obstacle* gObstacles[MAX_OBSTACLES];
 extern int32_t gObstacleCount;
 extern Obstacle* gObstacleList;

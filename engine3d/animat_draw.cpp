@@ -352,6 +352,7 @@ int Animat::DrawScaledNoTexture(float x, float y, float z, int angle, int anim, 
 }
 
 int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int frame) {
+  if (gHideAnimats) return 0;
   Placement p;
   int f = 0;
   return placementCode(*this, x, y, z, heading & 255, anim, frame, 1, 1, 1, false, &p, &f);
@@ -359,9 +360,50 @@ int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int f
 
 int Animat::SetPlacementScaled(float x, float y, float z, int heading, int anim, int frame, float sx, float sy,
                                float sz) {
+  if (gHideAnimats) return 0;
   Placement p;
   int f = 0;
   return placementCode(*this, x, y, z, heading & 255, anim, frame, sx, sy, sz, true, &p, &f);
+}
+
+bool Animat::PlacedFaces(float x, float y, float z, int angle, int anim, int frame, float scale,
+                         std::vector<AnimatPlacedFace>* out) const {
+  out->clear();
+  int f;
+  if (!mesh || !FrameOf(anim, frame, &f) || !facesPrepared) return false;
+  const Placement p = makePlacement(*this, x, y, z, (angle + 64) & 255, anim, f, scale, scale, scale);
+  const bool rest = anim == 0 && f == restFrame;
+  // Model frame to world: x' = c X + s Y, y' = s X - c Y, z' = -Z (a uniform scale keeps the normals).
+  auto turned = [&p](const float m[3], float w[3]) {
+    w[0] = p.c * m[0] + p.s * m[1];
+    w[1] = p.s * m[0] - p.c * m[1];
+    w[2] = -m[2];
+  };
+  out->reserve(static_cast<size_t>(mesh->faceCount));
+  for (int part = 0; part < partCount; ++part) {
+    const AnimatPartFrame& R = PartFrame(anim, f, part);
+    for (int j = faceStarts[part]; j < faceStarts[part + 1]; ++j) {
+      const Face& face = mesh->faces[j];
+      AnimatPlacedFace pf;
+      float nm[3];
+      if (rest) {
+        nm[0] = restFaceNormals[j].x, nm[1] = restFaceNormals[j].y, nm[2] = restFaceNormals[j].z;
+      } else {
+        nm[0] = face.nx * R.unit[0] + face.ny * R.unit[3] + face.nz * R.unit[6];
+        nm[1] = face.nx * R.unit[1] + face.ny * R.unit[4] + face.nz * R.unit[7];
+        nm[2] = face.nx * R.unit[2] + face.ny * R.unit[5] + face.nz * R.unit[8];
+      }
+      turned(nm, pf.n);
+      float* corners[3] = {pf.a, pf.b, pf.c};
+      const int32_t index[3] = {face.a, face.b, face.c};
+      for (int k = 0; k < 3; ++k) {
+        const Point3D w = p.world(rest ? restPositions[index[k]] : partPoint(R, localPositions[index[k]]));
+        corners[k][0] = w.x, corners[k][1] = w.y, corners[k][2] = w.z;
+      }
+      out->push_back(pf);
+    }
+  }
+  return true;
 }
 
 bool placeScatteredParts(Animat& model, float x, float y, float z, int angle, const Point3D* offsets,

@@ -194,7 +194,13 @@ bool Scene::LoadGeometry(const char* path) {
     } else if (code == MSH_TRANSLATION && current) {
       for (float& f : current->translation) f = MSHReadFloat(file);
     }
-    if (ok && MSHFailed()) ok = refuseScene(path, "stream cut short or malformed", objectCount);
+    if (ok && MSHFailed()) break;
+  }
+  // A stream refused at its header ends at once: without this, the scene would pass for loaded and empty.
+  if (ok && MSHFailed()) {
+    debugLog("Scene file %s refused: %s\n", path, MSHFailureReason());
+    quitOnError("Bad scene file %s: %s\n", path, MSHFailureReason());
+    ok = false;
   }
   MSHEnd(file);
   return ok;

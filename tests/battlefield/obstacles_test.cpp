@@ -160,6 +160,29 @@ TEST_F(Obstacles, CatalogueSizesAreCheckedBeforeThePartsAreScaled) {
   }
 }
 
+// An element whose binary mesh the reader refuses at its header would give a definition of no parts,
+// invisible and blocking nothing: the load ends with the reader's reason instead.
+TEST_F(Obstacles, AnElementMeshRefusedAtItsHeaderIsFatal) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {{"material count above 128", std::string("BMSH\xc8\x00", 6), "material count 200 outside 0..128"},
+               {"a material name past its field", std::string("BMSH\x01\x00\x3c", 7) + std::string(60, 'm'),
+                "name of 60 characters does not fit its field of 59"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    removeObstacleDefs();
+    write("elements/kvr.msh", c.bytes);
+    write("elements/kvr.txt", std::string("metal_plate,kvmetal\n"));
+    gFatalCount = 0;
+    rearm();
+    define("r", "kvr");
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(std::string("Bad obstacle mesh elements\\KVR.msh: ") + c.reason)) << log();
+  }
+}
+
 TEST_F(Obstacles, ShortMaskRowsReadAsNothingMarked) {
   element("kvs", 600, 200, 50);
   write("elements/kvs.m", std::string("3,1\nX\n-\nXXXXXX\n"));

@@ -140,6 +140,26 @@ TEST_F(SceneTest, RefusedGeometry) {
                    "Faces: 1\n A:0 B:1 C:3 Smoothing: 1 Material: plate\n");
   EXPECT_FALSE(scene("far.msh")->loaded);
   EXPECT_TRUE(logHas("vertex index outside the object")) << log();
+  // Binary streams the reader refuses at their header: no section is ever read, and the scene must not
+  // pass for loaded with no objects.
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } headers[] = {{"material count above 128", std::string("BMSH\xc8\x00", 6), "material count 200 outside 0..128"},
+                 {"negative material count", std::string("BMSH\xff\xff", 6), "material count -1 outside 0..128"},
+                 {"material count cut short", std::string("BMSH\x01", 5), "read past the end of the stream"}};
+  for (const auto& h : headers) {
+    SCOPED_TRACE(h.what);
+    gFatalCount = 0;
+    rearm();
+    write("head.msh", h.bytes);
+    Scene* s = scene("head.msh");
+    EXPECT_FALSE(s->loaded);
+    EXPECT_EQ(s->objectCount, 0);
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(std::string("Bad scene file head.msh: ") + h.message)) << log();
+  }
   gFatalCount = 0;
   rearm();
   Scene* missing = scene("nothing.msh");
