@@ -140,6 +140,60 @@ TEST_F(SoundTest, MutedSoundStartsSilentAndResumesAtTheRightPlace) {
   EXPECT_EQ(gDeviceLog.positionsSet[voice].back(), 1334u);
 }
 
+// A silent channel that would resume while every device source is taken stays silent at the position it
+// was given; its silent time then counts from there, not a second time from when it fell silent.
+TEST_F(SoundTest, AResumeWithNoFreeSourceKeepsTheSoundsPlace) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 100000);  // one byte a millisecond
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_FAN, 0, here), 0u);
+  gWorldSoundsMuted = 0;
+  gDeviceLog.failPlay = true;
+  for (int frame = 0; frame < 4; ++frame) {
+    advance(100);
+    updateSound();
+  }
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+  gDeviceLog.failPlay = false;
+  advance(100);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  uint32_t voice = 0;
+  for (auto& [v, list] : gDeviceLog.positionsSet) voice = v;
+  ASSERT_NE(voice, 0u);
+  EXPECT_EQ(gDeviceLog.positionsSet[voice], (std::vector<uint32_t>{100, 200, 300, 400, 500}));
+}
+
+// The first volume and pan of a sound are sent whatever they are: -1 (a hundredth of a decibel below
+// full, a hair to the left) is no "nothing sent yet".
+TEST_F(SoundTest, AFirstVolumeAndPanOfMinusOneAreSent) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 100000);
+  sound_attenuation = 1.0f;
+  sound_pan_level = 1.0f;
+  reverse_stereo = 0;
+  sound_stop_volume = 6000;
+  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  // Level with the eye and straight to its left: pan round(1 x -1) = -1; at the view point: volume 0,
+  // and the offset -1 makes it -1.
+  const float left[3] = {-100, 0, 0};
+  ASSERT_NE(playSampleAt(SND_FAN, -1, left, 1, 0.0f, sound_start_volume, sound_stop_volume, 0), 0u);
+  ASSERT_EQ(gDeviceLog.volumes.size(), 1u);
+  const uint32_t voice = gDeviceLog.volumes.begin()->first;
+  EXPECT_EQ(gDeviceLog.volumes[voice].back(), -1);
+  ASSERT_FALSE(gDeviceLog.pans[voice].empty());
+  EXPECT_EQ(gDeviceLog.pans[voice].back(), -1);
+  // Unchanged in the next frame: nothing is sent again.
+  const size_t volumesSent = gDeviceLog.volumes[voice].size(), pansSent = gDeviceLog.pans[voice].size();
+  advance(10);
+  updateSound();
+  EXPECT_EQ(gDeviceLog.volumes[voice].size(), volumesSent);
+  EXPECT_EQ(gDeviceLog.pans[voice].size(), pansSent);
+}
+
 TEST_F(SoundTest, LoopingSilentPositionWrapsIntoTheSample) {
   startSound();
   loadTestSample(SND_FAN, 1000, 8, 1000);
