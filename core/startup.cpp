@@ -21,14 +21,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -85,7 +83,6 @@ static IntAdjustable adj_disable_cd("disable_cd", &disable_cd);
 namespace {
 char gLevelIdBuffer[32];
 std::atomic<bool> gQuitting{false};
-std::atomic<std::thread::id> gQuittingThread{};
 bool gNormalEnd = false;
 std::mutex gExitHookLock;
 std::vector<void (*)()> gExitHooks;
@@ -352,7 +349,6 @@ void setFatalEchoForTests(bool on) { gFatalEcho = on; }
 
 void resetQuitStateForTests() {
   gQuitting = false;
-  gQuittingThread = std::thread::id();
   gNormalEnd = false;
 }
 
@@ -372,13 +368,9 @@ void quitOnError(const char* format, ...) {
   va_end(ap);
 
   bool expected = false;
-  if (!gQuitting.compare_exchange_strong(expected, true)) {
-    // An exit is under way. The thread running it gets control back (its shutdown code called us);
-    // any other thread waits here for the process to end instead of running on with a fatal fault.
-    if (gQuittingThread.load() == std::this_thread::get_id()) return;
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-  gQuittingThread = std::this_thread::get_id();
+  // An exit is under way: whichever thread calls gets control back at once (the shutdown's own code, or
+  // a worker that then finds its stop flag), and the exit in progress goes on with the first message.
+  if (!gQuitting.compare_exchange_strong(expected, true)) return;
   gIgnoreActivation = 1;
   bool normal = gNormalEnd;
   gNormalEnd = false;
