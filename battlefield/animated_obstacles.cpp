@@ -186,6 +186,8 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
     return;
   }
   model = loaded;
+  // Drawn from both sides: the back-face tests pass every face.
+  if (model) model->ResetNormals();
   partCount = 0;
   xsize = ysize = 0;
   for (int i = 0; i < 3; ++i) boundsMin[i] = 100000.0f, boundsMax[i] = -100000.0f;

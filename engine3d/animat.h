@@ -8,7 +8,7 @@
 
 class MeshObject;
 
-// One face of a placed model: its corners in the world and its normal turned into world orientation.
+// One face of a placed model: its corners in the world and the unit normal of their plane.
 struct AnimatPlacedFace {
   float a[3], b[3], c[3];
   float n[3];
@@ -100,8 +100,8 @@ class Animat {
   int SetPlacementScaled(float x, float y, float z, int heading, int anim, int frame, float sx, float sy, float sz);
   void DrawScattered(float x, float y, float z, int angle, const Point3D* offsets, const uint8_t* alpha, float spin);
   // The faces as a renderer places them for a draw at (x, y, z) with `angle`, animation and frame, every
-  // axis scaled by `scale`; the normals come from the model's normal table (rest-pose face normals, or the
-  // faces' own turned by their part's frame). False (nothing out) for an unloaded slot.
+  // axis scaled by `scale`, with the planes of their placed corners (whatever the model's own normals say:
+  // ResetNormals zeroes them). False (nothing out) for an unloaded slot.
   bool PlacedFaces(float x, float y, float z, int angle, int anim, int frame, float scale,
                    std::vector<AnimatPlacedFace>* out) const;
 

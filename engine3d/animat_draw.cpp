@@ -373,33 +373,26 @@ bool Animat::PlacedFaces(float x, float y, float z, int angle, int anim, int fra
   if (!mesh || !FrameOf(anim, frame, &f) || !facesPrepared) return false;
   const Placement p = makePlacement(*this, x, y, z, (angle + 64) & 255, anim, f, scale, scale, scale);
   const bool rest = anim == 0 && f == restFrame;
-  // Model frame to world: x' = c X + s Y, y' = s X - c Y, z' = -Z (a uniform scale keeps the normals).
-  auto turned = [&p](const float m[3], float w[3]) {
-    w[0] = p.c * m[0] + p.s * m[1];
-    w[1] = p.s * m[0] - p.c * m[1];
-    w[2] = -m[2];
-  };
   out->reserve(static_cast<size_t>(mesh->faceCount));
   for (int part = 0; part < partCount; ++part) {
     const AnimatPartFrame& R = PartFrame(anim, f, part);
     for (int j = faceStarts[part]; j < faceStarts[part + 1]; ++j) {
       const Face& face = mesh->faces[j];
       AnimatPlacedFace pf;
-      float nm[3];
-      if (rest) {
-        nm[0] = restFaceNormals[j].x, nm[1] = restFaceNormals[j].y, nm[2] = restFaceNormals[j].z;
-      } else {
-        nm[0] = face.nx * R.unit[0] + face.ny * R.unit[3] + face.nz * R.unit[6];
-        nm[1] = face.nx * R.unit[1] + face.ny * R.unit[4] + face.nz * R.unit[7];
-        nm[2] = face.nx * R.unit[2] + face.ny * R.unit[5] + face.nz * R.unit[8];
-      }
-      turned(nm, pf.n);
       float* corners[3] = {pf.a, pf.b, pf.c};
       const int32_t index[3] = {face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {
         const Point3D w = p.world(rest ? restPositions[index[k]] : partPoint(R, localPositions[index[k]]));
         corners[k][0] = w.x, corners[k][1] = w.y, corners[k][2] = w.z;
       }
+      // The plane of the placed corners, of unit length (a face of no area keeps a zero normal).
+      const float e1[3] = {pf.b[0] - pf.a[0], pf.b[1] - pf.a[1], pf.b[2] - pf.a[2]};
+      const float e2[3] = {pf.c[0] - pf.a[0], pf.c[1] - pf.a[1], pf.c[2] - pf.a[2]};
+      pf.n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+      pf.n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+      pf.n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+      const float len = std::sqrt(pf.n[0] * pf.n[0] + pf.n[1] * pf.n[1] + pf.n[2] * pf.n[2]);
+      for (float& c : pf.n) c = len > 0.0f ? c / len : 0.0f;
       out->push_back(pf);
     }
   }

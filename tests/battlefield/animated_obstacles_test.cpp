@@ -120,6 +120,17 @@ TEST_F(Gates, TheLevelsGateIsBuiltFromTheCatalogue) {
   EXPECT_EQ(gateFlags(), 0u);
   EXPECT_EQ(gate->state, GATE_AT_1);
   EXPECT_EQ(gate->modelX, 9 * 200 + 100.0f);
+  // The model's normals are zeroed when the definition loads it: every face passes the back-face tests,
+  // so the gate is drawn from both sides.
+  const Animat* m = gate->model;
+  for (int j = 0; j < m->mesh->faceCount; ++j) {
+    const Face& f = m->mesh->faces[j];
+    EXPECT_TRUE(f.nx == 0.0f && f.ny == 0.0f && f.nz == 0.0f) << j;
+    EXPECT_TRUE(m->restFaceNormals[j].x == 0.0f && m->restFaceNormals[j].y == 0.0f && m->restFaceNormals[j].z == 0.0f)
+        << j;
+  }
+  for (int u = 0; u < m->uniqueNormalCount; ++u)
+    EXPECT_TRUE(m->uniqueNormals[u].x == 0.0f && m->uniqueNormals[u].y == 0.0f && m->uniqueNormals[u].z == 0.0f) << u;
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 
