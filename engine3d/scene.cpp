@@ -214,7 +214,8 @@ bool Scene::LoadLights(const char* path) {
   char line[256];
   int count = 0;
   bool ok = std::fgets(line, sizeof(line), f) && std::sscanf(line, "LightNo=%d", &count) == 1;
-  if (!ok || count < 0) {
+  // A negative count is no light line at all: a scene without lights.
+  if (!ok) {
     std::fclose(f);
     quitOnError("Bad file format");
     return false;

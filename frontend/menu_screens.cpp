@@ -411,12 +411,6 @@ int RunMenu() {
     loadMenuMap();
   }
   loadMenuTiles();
-  // The entries' and the side signs' scenes, once; without them the items are still clickable.
-  static bool scenesTried = false;
-  if (!scenesTried) {
-    scenesTried = true;
-    if (!initMenuScene()) debugLog("Menu scenes could not be loaded\n");
-  }
   openDoor();
   if (!gInGame && !gCampaignMenu) {
     gMenuFadeEnabled = 1;

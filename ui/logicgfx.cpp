@@ -27,6 +27,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
+#include "engine3d/menu_scene.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
@@ -239,6 +240,8 @@ void InitGFX2() {
   initLightEffects();
   loadingStep("Creating shadows");
   initShadowQuads();
+  // The main menu's scenes: its entries, their inscription and the two side signs.
+  initMenuScene();
 }
 
 void InitLogicGfx() {
