@@ -336,6 +336,9 @@ int AnimatedObstacleDef::CreateObstacle(int x, int y, int lvl, int rot, int) {
 
 AnimatedObstacle::AnimatedObstacle() = default;
 
+void* AnimatedObstacle::operator new(size_t size) { return allocMemory(size, "..\\animobst", __LINE__); }
+void AnimatedObstacle::operator delete(void* block) { freeMemory(block); }
+
 AnimatedObstacle::~AnimatedObstacle() {
   if (companion) {
     changeFootprint(companion, -1);

@@ -150,6 +150,9 @@ void readMapLine(char* line) {
 }
 }  // namespace
 
+void* Obstacle::operator new(size_t size) { return allocMemory(size, "..\\obstacle", __LINE__); }
+void Obstacle::operator delete(void* block) { freeMemory(block); }
+
 Obstacle::~Obstacle() {
   DestroyParts();
   if (parts) freeMemory(parts);

@@ -1,5 +1,6 @@
 // Obstacles placed on the map: the 2048-slot table and list, .map files, the mask paste and markObstacles.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ class Obstacle {
   virtual ~Obstacle();
   Obstacle(const Obstacle&) = delete;
   Obstacle& operator=(const Obstacle&) = delete;
+  // Placed obstacles are level data: they come from the game allocator, which counts them.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
 
   virtual void CalcLighting();
   virtual void FetchCommonColours();

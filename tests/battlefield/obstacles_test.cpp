@@ -8,6 +8,7 @@
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "core/memory.h"
 #include "core/vfs.h"
 #include "engine3d/camera.h"
 #include "engine3d/level_lights.h"
@@ -181,6 +182,27 @@ TEST_F(Obstacles, AnElementMeshRefusedAtItsHeaderIsFatal) {
     EXPECT_EQ(gFatalCount, 1);
     EXPECT_TRUE(logHas(std::string("Bad obstacle mesh elements\\KVR.msh: ") + c.reason)) << log();
   }
+}
+
+// A placed obstacle is level data from the game allocator: its record counts in the allocator's
+// current bytes while it stands and is given back when it goes.
+TEST_F(Obstacles, PlacedObstaclesComeFromTheGameAllocator) {
+  MeshBuilder foot("footbox");
+  foot.box(0, 0, -10, 200, 200, 0, "metal_plate");
+  MeshFileDesc desc;
+  desc.sections = {foot.section()};
+  write("elements/kvz.msh", writeTextMesh(desc));
+  write("elements/kvz.txt", std::string("metal_plate,kvmetal\n"));
+  ObstacleDef* def = define("z", "kvz");
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->partCount, 0);  // no part: the record is all the obstacle allocates
+  const int32_t before = memoryCurrent();
+  const int slot = def->CreateObstacle(3, 3, 0, 0, 0);
+  ASSERT_GE(slot, 0);
+  EXPECT_GE(memoryCurrent() - before, static_cast<int32_t>(sizeof(Obstacle)));
+  deleteObstacle(slot);
+  EXPECT_EQ(memoryCurrent(), before);
+  EXPECT_EQ(gFatalCount, 0) << log();
 }
 
 TEST_F(Obstacles, ShortMaskRowsReadAsNothingMarked) {
