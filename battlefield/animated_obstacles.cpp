@@ -157,13 +157,14 @@ ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int xsize, 
 }
 
 void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const char* companionElement) {
-  IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
+  IniFile* ini = openObstacleSettings();
   if (gAnimatedObstacleDefCount >= MAX_ANIMATED_OBSTACLE_DEFS) {
     quitOnError("MAX_OBSTACLE_DEFS - za malo");
     delete ini;
     return;
   }
   gAnimatedObstacleDefs[gAnimatedObstacleDefCount++] = this;
+  if (!ini) return;  // no obstcls.ini: the fatal error is reported
   for (char* p = path; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   gTextureBankMask = std::strstr(path, "ALGATANI") ? 6u : 0xffffffffu;

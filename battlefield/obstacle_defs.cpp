@@ -110,14 +110,24 @@ ObstacleDef* ObstacleDef::Create(char* elementName, int xs, int ys) {
   return def;
 }
 
+IniFile* openObstacleSettings() {
+  // The ini reader ends the program when the file is missing; a caller that gets control back (a test)
+  // gets no file.
+  auto* ini = new IniFile("obstcls.ini");
+  if (iniFileExists("obstcls.ini")) return ini;
+  delete ini;
+  return nullptr;
+}
+
 void ObstacleDef::Build(char* elementName, int xs, int ys) {
-  IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
+  IniFile* ini = openObstacleSettings();
   if (gObstacleDefCount >= MAX_OBSTACLE_DEFS) {
     quitOnError("MAX_OBSTACLE_DEFS - za malo");
     delete ini;
     return;
   }
   gObstacleDefs[gObstacleDefCount++] = this;
+  if (!ini) return;  // no obstcls.ini: the fatal error is reported
   const uint32_t generation = gDefsGeneration;
   upperCase(elementName);
   const bool ownBank = std::strstr(elementName, "PODEST") || std::strstr(elementName, "AL-GATE") ||

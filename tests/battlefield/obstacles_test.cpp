@@ -10,6 +10,7 @@
 #include "battlefield/obstacles.h"
 #include "core/memory.h"
 #include "core/vfs.h"
+#include "platform/files.h"
 #include "engine3d/camera.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
@@ -40,6 +41,8 @@ class Obstacles : public EngineTest {
     for (auto& row : GroundMap)
       for (auto& c : row) c.liquidTile = -1;
     map_size_x = map_size_y = 20;
+    // Every definition reads its section of obstcls.ini; the file must be there.
+    write("obstcls.ini", std::string("[OTHER]\nsound=-1\n"));
   }
   void TearDown() override {
     deleteAllObstacles();
@@ -203,6 +206,17 @@ TEST_F(Obstacles, PlacedObstaclesComeFromTheGameAllocator) {
   deleteObstacle(slot);
   EXPECT_EQ(memoryCurrent(), before);
   EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// Without obstcls.ini no definition is made: the ini reader ends the program.
+TEST_F(Obstacles, AMissingSettingsFileIsFatal) {
+  element("kvt", 400, 200, 50);
+  platRemoveFile("obstcls.ini");
+  gFatalCount = 0;
+  rearm();
+  define("t", "kvt");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Unable to open INI file: 'obstcls.ini'")) << log();
 }
 
 TEST_F(Obstacles, ShortMaskRowsReadAsNothingMarked) {
