@@ -2,6 +2,8 @@
 #include "tests/sound/sound_fixture.h"
 
 #include "core/sound/sound_internal.h"
+#include "logic/flying_mine.h"
+#include "robots/robot.h"
 
 #include <cmath>
 
@@ -192,6 +194,33 @@ TEST_F(SoundTest, AFirstVolumeAndPanOfMinusOneAreSent) {
   updateSound();
   EXPECT_EQ(gDeviceLog.volumes[voice].size(), volumesSent);
   EXPECT_EQ(gDeviceLog.pans[voice].size(), pansSent);
+}
+
+// The game's positional sounds are heard from no distance offset: a flying mine's launch and its hit
+// on a robot 20 units from the view point sound at 200 - 1.5 x 400 = -400 (with an offset of 1 the
+// squared distance would be 399 and the sound a little louder).
+TEST_F(SoundTest, AFlyingMinesSoundsHaveNoDistanceOffset) {
+  startSound();
+  loadTestSample(SND_THROWMIN, 1000, 8, 2000);
+  loadTestSample(SND_WA_MINE, 1000, 8, 3000);
+  sound_attenuation = 10000.0f;
+  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  const float start[3] = {20, 0, 0}, target[3] = {500, 0, 0};
+  FlyingMine mine(nullptr, 0, start, 0, target);
+  mine.StartSound();
+  Robot* robot = new Robot(1);
+  robot->pos[0] = 0;
+  robot->pos[1] = 20;
+  robot->pos[2] = 0;
+  robot->mine_timer = 0;
+  robot->boostered = 0;
+  mine.HitTheRobot(robot);
+  delete robot;
+  std::map<uint32_t, int32_t> byLength;
+  for (const auto& [voice, list] : gDeviceLog.volumes)
+    byLength[gDeviceLog.bufferBytes[gDeviceLog.voiceBuffer[voice]]] = list.back();
+  EXPECT_EQ(byLength[2000], -400);
+  EXPECT_EQ(byLength[3000], -400);
 }
 
 TEST_F(SoundTest, LoopingSilentPositionWrapsIntoTheSample) {
