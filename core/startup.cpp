@@ -38,7 +38,6 @@ uint8_t gMipmapping = 1;
 int gShadows = 1;
 int gLowQuality = 1;
 float gGamma = 1.0f;
-float* gGammaSetting = &gGamma;
 
 int no_sound = 0;
 int disable_cd = 0;
@@ -305,7 +304,7 @@ void loadConfig() {
   gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1, &r[CFG_MIPMAPPING]));
   gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
   gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
-  *gGammaSetting = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
+  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
   for (const BuildKey& k : buildKeys()) *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue));
   if (!ini.SectionFound()) {
     std::string text;
@@ -330,7 +329,7 @@ void saveConfig() {
   addConfigInt(&v, CFG_MIPMAPPING, "Mipmapping", gMipmapping, 1);
   addConfigInt(&v, CFG_SHADOWS, "Shadows", gShadows, 1);
   addConfigInt(&v, CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
-  const float gamma = *gGammaSetting;
+  const float gamma = gGamma;
   if (!(gConfigRefused[CFG_GAMMA] && gamma == 1.0f)) v.push_back(IniValue{"Gamma", iniFloatText(gamma)});
   for (const BuildKey& k : buildKeys()) {
     auto at = std::find_if(v.begin(), v.end(), [&k](const IniValue& e) { return std::strcmp(e.key, k.after) == 0; });
