@@ -160,7 +160,14 @@ int StartNetworkGame() {
   InitGameCamera();
   updateLevelData();
   gLogicRunning = true;
-  startFrameThread();
+  if (!startFrameThread()) {
+    // No turn would ever come: back to the menu, as when the level cannot start.
+    gLogicRunning = false;
+    endNetworkSession();
+    gNetworkGame = 0;
+    debugLog("The network game did not start\n");
+    return GUI_MODE_MENU;
+  }
   const MainBase& own = gMainBases[(ourPlayer >= 0 && ourPlayer < MAIN_BASE_COUNT) ? ourPlayer : 0];
   view.rotation = 0;
   view.x = own.position[0];

@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "logic/logic_loop.h"
 #include "net/lockstep.h"
+#include "platform/threads.h"
 #include "robots/player.h"
 
 int32_t gSyncProposal = 5;
@@ -41,7 +42,7 @@ std::mutex gSemaphoreMutex;
 std::condition_variable gSemaphoreCv;
 int gSemaphoreCount = 1;
 
-std::thread gFrameThread;
+PlatThread gFrameThread;
 std::atomic<bool> gStop{false};
 std::atomic<bool> gLinger{false};
 uint8_t gCycleCounter = 0;
@@ -100,7 +101,7 @@ void frameThreadBody() {
     int r;
     while ((r = syncFrame()) == -1) stoppableSleep(100);
     if (r == -2) return;
-    debugLog2("adding ping value %u\n", netRealTicks() - start);
+    consolePrintf("adding ping value %u\n", netRealTicks() - start);
     if (gLinger.load()) {
       // Leaving: the logic takes no more turns; the exchange only answers the others a while longer.
       if (allPlayersOut()) stoppableSleep(20);
@@ -145,7 +146,9 @@ int takeOutgoingMessage(uint8_t* out) {
 }
 
 NetLogic::NetLogic() {
-  gSyncEvery = multiplayer_sync_every == 5 || multiplayer_sync_every == 10 ? multiplayer_sync_every : 5;
+  // A length of 0 (adjust.ini without the line) would run turns without logic frames, a negative one
+  // logic frames without turns: those start at 5, the fast network's length.
+  gSyncEvery = multiplayer_sync_every > 0 ? multiplayer_sync_every : 5;
   human_player_nr = gOurPlayer;
   std::lock_guard<std::mutex> lock(gOutgoingMutex);
   gPendingFirst = gPendingCount = 0;
@@ -203,7 +206,8 @@ bool NetLogic::Receive(ActionView messages[4]) {
   if (gTrafficMode == 2 && gTrafficFile) {
     uint8_t record[TRAFFIC_RECORD_SIZE];
     for (int p = 0; p < 4; ++p) std::memcpy(record + p * TRAFFIC_FIELD_SIZE, slot->data[p], TRAFFIC_FIELD_SIZE);
-    if (std::fwrite(record, 1, sizeof record, gTrafficFile) != sizeof record) {
+    // Each turn reaches the file at once: a game that ends by a kill keeps its recording up to there.
+    if (std::fwrite(record, 1, sizeof record, gTrafficFile) != sizeof record || std::fflush(gTrafficFile) != 0) {
       debugLog("Cannot write the traffic file: recording stopped\n");
       closeTrafficFile();
     }
@@ -217,6 +221,8 @@ void createNetLogic() {
   gTransport = new NetLogic();
   std::lock_guard<std::mutex> lock(gSlotMutex);
   gReceiveFrame = 0;
+  // Turns an earlier game left in the slots are not this game's, though they carry the same numbers.
+  for (FrameSlot& s : gFrameSlots) s.frame = -1;
 }
 
 bool waitForNextTurn(int timeoutMs) {
@@ -237,12 +243,14 @@ bool openTrafficFile(int mode, const std::string& path) {
   if (mode == 0) return true;
   gTrafficFile = std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
   if (!gTrafficFile) {
-    // Without its file a replay has nothing to play and a recording is skipped; the game says so.
-    debugLog("Cannot open the traffic file %s: %s\n", path.c_str(), mode == 1 ? "nothing to replay" : "not recording");
-    if (mode == 2) gTrafficMode = 0;
-    else gReplayEnded = true;
+    // Without its file the game is played live and not recorded; the log says so.
+    debugLog("Cannot open the traffic file %s: %s\n", path.c_str(),
+             mode == 1 ? "nothing to replay, the game is played live" : "the game is not recorded");
+    gTrafficMode = 0;
     return false;
   }
+  debugLog("%s the network game's turns %s %s\n", mode == 1 ? "Replaying" : "Recording", mode == 1 ? "from" : "to",
+           path.c_str());
   return true;
 }
 
@@ -264,15 +272,17 @@ void lingerFrameThread() {
   gSemaphoreCv.notify_all();
 }
 
-void startFrameThread() {
-  if (gFrameThread.joinable()) return;
-  gFrameThread = std::thread(frameThreadBody);
+bool startFrameThread() {
+  if (gFrameThread.Joinable()) return true;
+  if (gFrameThread.Start(frameThreadBody)) return true;
+  debugLog("Unable to create frame thread\n");
+  return false;
 }
 
-bool frameThreadRunning() { return gFrameThread.joinable(); }
+bool frameThreadRunning() { return gFrameThread.Joinable(); }
 
 void stopFrameThreadOnly() {
   gStop = true;
   gSemaphoreCv.notify_all();
-  if (gFrameThread.joinable()) gFrameThread.join();
+  gFrameThread.Join();
 }

@@ -410,7 +410,11 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       return false;
     }
     gLogicRunning = true;
-    startFrameThread();
+    if (!startFrameThread()) {
+      *error = "the network game's frame thread could not be created";
+      endNetworkSession();
+      return false;
+    }
   }
   netLogToString(log);
   gBattleClock = 0;
