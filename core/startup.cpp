@@ -21,12 +21,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -82,6 +84,7 @@ static IntAdjustable adj_disable_cd("disable_cd", &disable_cd);
 namespace {
 char gLevelIdBuffer[32];
 std::atomic<bool> gQuitting{false};
+std::atomic<std::thread::id> gQuittingThread{};
 bool gNormalEnd = false;
 std::mutex gExitHookLock;
 std::vector<void (*)()> gExitHooks;
@@ -348,6 +351,7 @@ void setFatalEchoForTests(bool on) { gFatalEcho = on; }
 
 void resetQuitStateForTests() {
   gQuitting = false;
+  gQuittingThread = std::thread::id();
   gNormalEnd = false;
 }
 
@@ -367,9 +371,14 @@ void quitOnError(const char* format, ...) {
   va_end(ap);
 
   bool expected = false;
-  // An exit is under way: whichever thread calls gets control back at once (the shutdown's own code, or
-  // a worker that then finds its stop flag), and the exit in progress goes on with the first message.
-  if (!gQuitting.compare_exchange_strong(expected, true)) return;
+  if (!gQuitting.compare_exchange_strong(expected, true)) {
+    // An exit is under way and goes on with the first message. The thread running it (its shutdown code
+    // called us) and a worker (which then finds its stop flag) get control back; the main thread, while a
+    // worker runs the exit, waits for the process to end instead of running on into what the exit releases.
+    if (gQuittingThread.load() == std::this_thread::get_id() || !platOnMainThread()) return;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  gQuittingThread = std::this_thread::get_id();
   gIgnoreActivation = 1;
   bool normal = gNormalEnd;
   gNormalEnd = false;
