@@ -78,9 +78,6 @@ int StartGame() {
   debugLog("%s = %d\n", "gdata.side", gdata.side);
   debugLog("%s = %d\n", "gdata.level", gdata.level);
   createLocalTransport();
-  // Pick-ups belong to network games: a booster setting left by one played before in this run must not
-  // lay a campaign level's pick-ups.
-  gMpBoosters = 0;
   InitPlayers();
   for (bool& noticed : gOutNoticed) noticed = false;
   if (!startLevel()) return 0;

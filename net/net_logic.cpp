@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "logic/logic_loop.h"
+#include "logic/transport.h"
 #include "net/lockstep.h"
 #include "platform/threads.h"
 #include "robots/player.h"
@@ -30,7 +31,27 @@ struct FrameSlot {
 std::mutex gOutgoingMutex;
 uint8_t gPending[NetLogic::QUEUE_MAX][NET_PENDING_SIZE];
 int gPendingLength[NetLogic::QUEUE_MAX];
+// The robots each waiting order names, by id: numbers change from turn to turn.
+OrderRobots gPendingRobots[NetLogic::QUEUE_MAX];
 int gPendingFirst = 0, gPendingCount = 0;
+int gLocalPlayer = 0;
+
+// Robot numbers change every turn, and the order this machine sends for turn i is taken while turn i - 2
+// or i - 1 is played. So every order goes out numbered by the robot list as turn i - 2 began (the last
+// numbering the frame thread is sure to have by then), and every machine renumbers the orders of turn i
+// from that numbering to its robot list as it hands the turn out. The numbering of each turn's start,
+// the last four turns' kept.
+struct TurnNumbering {
+  int64_t turn = -1;
+  RobotNumbering numbering;
+};
+std::mutex gNumberingMutex;
+TurnNumbering gNumberings[4];
+constexpr int64_t ORDER_NUMBERING_LAG = 2;
+
+// The turn's messages as handed to the logic, renumbered (the slots and the traffic file keep the bytes
+// as they were sent).
+uint8_t gTurnCells[4][FRAME_CELL_SIZE];
 
 std::mutex gSlotMutex;
 std::condition_variable gSlotFilled;
@@ -93,7 +114,7 @@ void frameThreadBody() {
   uint8_t cell[FRAME_CELL_SIZE];
   while (!gStop.load()) {
     ++gCycleCounter;
-    const int n = takeOutgoingMessage(message);
+    const int n = takeOutgoingMessage(message, i);
     queueOutgoing(message, n);
     const uint32_t start = netRealTicks();
     // A failed exchange is retried for the same turn: filling the missing players in would let this
@@ -133,14 +154,50 @@ void frameThreadBody() {
 }
 }  // namespace
 
-int takeOutgoingMessage(uint8_t* out) {
+namespace {
+// Numbers the order for the exchange of a turn by the numbering two turns before it; false when that
+// numbering is not there yet (the first two turns) or is older than a robot the order names: it waits.
+bool numberForExchange(uint8_t* bytes, int length, const OrderRobots& robots, int64_t exchange) {
+  if (!orderNamesRobots(bytes, length)) return true;
+  std::lock_guard<std::mutex> lock(gNumberingMutex);
+  const TurnNumbering& n = gNumberings[(exchange - ORDER_NUMBERING_LAG) & 3];
+  if (exchange < ORDER_NUMBERING_LAG || n.turn != exchange - ORDER_NUMBERING_LAG) return false;
+  return renumberOrderBy(bytes, length, gLocalPlayer, robots, n.numbering);
+}
+
+// Renumbers the turn's orders from the numbering they were sent by, then keeps the numbering of this
+// turn's start for the orders of the turn two later. Main thread, as the turn is handed out.
+void renumberTurn(ActionView messages[4], int64_t turn) {
+  {
+    std::lock_guard<std::mutex> lock(gNumberingMutex);
+    const TurnNumbering& from = gNumberings[(turn - ORDER_NUMBERING_LAG) & 3];
+    for (int p = 0; p < 4; ++p) {
+      const int length = messages[p].length < FRAME_CELL_SIZE ? messages[p].length : FRAME_CELL_SIZE;
+      std::memcpy(gTurnCells[p], messages[p].bytes, static_cast<size_t>(length));
+      if (turn >= ORDER_NUMBERING_LAG && from.turn == turn - ORDER_NUMBERING_LAG)
+        translateOrder(gTurnCells[p], length, p, from.numbering);
+      messages[p] = ActionView{gTurnCells[p], length};
+    }
+  }
+  RobotNumbering now;
+  takeRobotNumbering(&now);
+  std::lock_guard<std::mutex> lock(gNumberingMutex);
+  TurnNumbering& kept = gNumberings[turn & 3];
+  kept.turn = turn;
+  kept.numbering = std::move(now);
+}
+}  // namespace
+
+int takeOutgoingMessage(uint8_t* out, int64_t exchange) {
   std::lock_guard<std::mutex> lock(gOutgoingMutex);
   if (gPendingCount > 0) {
     const int n = gPendingLength[gPendingFirst];
     std::memcpy(out, gPending[gPendingFirst], static_cast<size_t>(n));
-    gPendingFirst = (gPendingFirst + 1) % NetLogic::QUEUE_MAX;
-    --gPendingCount;
-    return n;
+    if (numberForExchange(out, n, gPendingRobots[gPendingFirst], exchange)) {
+      gPendingFirst = (gPendingFirst + 1) % NetLogic::QUEUE_MAX;
+      --gPendingCount;
+      return n;
+    }
   }
   return buildNothingAction(out, gCycleCounter, gSyncProposal);
 }
@@ -150,8 +207,13 @@ NetLogic::NetLogic() {
   // logic frames without turns: those start at 5, the fast network's length.
   gSyncEvery = multiplayer_sync_every > 0 ? multiplayer_sync_every : 5;
   human_player_nr = gOurPlayer;
+  {
+    std::lock_guard<std::mutex> lock(gNumberingMutex);
+    for (TurnNumbering& n : gNumberings) n = TurnNumbering{};
+  }
   std::lock_guard<std::mutex> lock(gOutgoingMutex);
   gPendingFirst = gPendingCount = 0;
+  gLocalPlayer = gOurPlayer;
 }
 
 NetLogic::~NetLogic() = default;
@@ -170,6 +232,7 @@ bool NetLogic::Send(const uint8_t* bytes, int length) {
   const int at = (gPendingFirst + gPendingCount) % QUEUE_MAX;
   std::memcpy(gPending[at], bytes, static_cast<size_t>(length));
   gPendingLength[at] = length;
+  rememberOrderRobots(bytes, length, gLocalPlayer, &gPendingRobots[at]);
   ++gPendingCount;
   return true;
 }
@@ -186,6 +249,8 @@ bool NetLogic::Receive(ActionView messages[4]) {
     TrafficTurn t;
     readTrafficRecord(gReplayRecord, sizeof gReplayRecord, &t);
     for (int p = 0; p < 4; ++p) messages[p] = ActionView{t.field[p], TRAFFIC_FIELD_SIZE};
+    renumberTurn(messages, gReceiveFrame);
+    ++gReceiveFrame;
     return true;
   }
   FrameSlot* slot = nullptr;
@@ -202,6 +267,9 @@ bool NetLogic::Receive(ActionView messages[4]) {
       messages[p] = ActionView{slot->data[p], slot->length[p] > 0 ? slot->length[p] : 1};
     }
   }
+  // Before the frame thread may go on to take the order of two turns later, which this turn's numbering
+  // numbers.
+  renumberTurn(messages, gReceiveFrame);
   releaseSemaphore();
   if (gTrafficMode == 2 && gTrafficFile) {
     uint8_t record[TRAFFIC_RECORD_SIZE];

@@ -45,7 +45,6 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 
-Animat* gCubeModel = nullptr;
 Animat* gBoosterModels[9] = {};
 Animat* gMarkerModel = nullptr;
 Animat* gPickupModels[2] = {};
@@ -86,7 +85,7 @@ static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click
 
 namespace {
 // Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.
-int gCubeIndex = -1, gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
+int gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
     gPickupIndex[2] = {-1, -1};
 
 bool stillRegistered(Animat* model, int index) {
@@ -432,6 +431,8 @@ void setMarkerPulse(uint8_t level) {
   gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
   gConstantColor = gMarkerColour;
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  // The hardware builds set the pulse's grey with no alpha: every marker sets its own colour.
+  cellMarkerLook(CellMarkerLook::Begin, static_cast<uint32_t>(level) * 0x010101u);
 }
 
 void loadMarkModels() {
@@ -442,8 +443,8 @@ void loadMarkModels() {
     const std::string base = std::string("effect\\") + kBoosters[i];
     gBoosterModels[i] = loadMarkModel(base.c_str(), base.c_str(), shop_booster_load_scale, true, 0, &gBoosterIndex[i]);
   }
-  if (!stillRegistered(gCubeModel, gCubeIndex))
-    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeIndex);
+  if (!stillRegistered(gCubeModel, gCubeModelIndex))
+    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeModelIndex);
   // The marker has no material list of its own: the draws colour it.
   if (!stillRegistered(gMarkerModel, gMarkerIndex))
     gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal", 0.05f, false, 0, &gMarkerIndex);
@@ -455,6 +456,7 @@ void loadMarkModels() {
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
+  cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
 
@@ -463,16 +465,20 @@ void drawTriggerMarkerModel(float x, float y, int angle) {
     gMarkerModel->DrawScaledEffect(x, y, 0.0f, angle, 0, 0, nullptr, 4.0f, 4.0f, 4.0f, -1);
 }
 
-void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
+void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;
   if (!stillRegistered(gPickupModels[1], gPickupIndex[1])) gPickupModels[1] = nullptr;
+  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && gPickupModels[0]) {
-    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    gPickupModels[0]->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);
+    gPickupModels[0]->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);
   } else if (model == 2 && gPickupModels[1]) {
     gPickupModels[1]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }
 }
 
-void endMarkers() { gRenderState &= ~0x3FF00u; }
+void endMarkers() {
+  gRenderState &= ~0x3FF00u;
+  cellMarkerLook(CellMarkerLook::End, 0);
+}

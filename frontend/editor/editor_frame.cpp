@@ -24,6 +24,7 @@
 #include "frontend/menu.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
+#include "logic/spots.h"
 #include "platform/input.h"
 #include "render/ground_view.h"
 #include "render/grvertex.h"
@@ -201,9 +202,10 @@ int tileSlot(int tile) {
   return slot;
 }
 
-// A textured square, opaque, with the texture coordinates of an orientation.
-void drawTileSquare(int tile, float x0, float y0, float size, int orientation) {
-  const int slot = tileSlot(tile);
+// A textured square, opaque, with the texture coordinates of an orientation, in the slot given (the
+// tile's own by default).
+void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1) {
+  if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
   const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
   const float (*uv)[2] = TileTexCoords[orientation & 15];
@@ -252,7 +254,7 @@ void drawTileChooserFrame(int hovered) {
     int x = 0, y = 0;
     tileChooserSquareAt(i - first, &x, &y);
     beginEditorPass(EditorPass::ChooserEntry);
-    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0);
+    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0, tileChooserSlot(i));
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
@@ -272,6 +274,12 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 }  // namespace
+
+int tileChooserSlot(int tile) {
+  const int texture = gTileCatalogue[tile].firstSlot;
+  if (texture >= 0 && (texture & 0x4000)) return spriteTextureSlot(texture);
+  return tileSlot(tile);
+}
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;
@@ -300,6 +308,11 @@ bool runListChooser() {
   const int rows = gTileCount / TILES_PER_ROW;
   if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
   bool chosen = false, done = false;
+  // A choice or Enter, Escape or Space posts a quit: the messages already waiting are still the
+  // chooser's, and its loop ends at the quit. A quit it did not post (the window closed) is posted again
+  // for the editor, which ends with the game.
+  int ownQuits = 0;
+  bool closing = false;
   while (!done) {
     InputMessage m;
     bool any = false;
@@ -309,19 +322,28 @@ bool runListChooser() {
       getMousePosition(&mx, &my);
       const int hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
       if (m.message == MSG_QUIT) {
+        if (ownQuits > 0) --ownQuits;
+        else closing = true;
         done = true;
       } else if (m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN) {
         if (hovered >= 0) {
+          platPostQuit();
+          ++ownQuits;
           gCurrentTile = hovered;
           gTileBrush = 0;
           debugLog("Editor: tile %d chosen\n", hovered);
           gEditorMode = 0;
-          chosen = done = true;
+          chosen = true;
         }
       } else if (m.message == MSG_KEYDOWN) {
-        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) done = true;
-        else if (m.param == KEY_UP && gTileChooserRow > 0) --gTileChooserRow;
-        else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) ++gTileChooserRow;
+        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) {
+          platPostQuit();
+          ++ownQuits;
+        } else if (m.param == KEY_UP && gTileChooserRow > 0) {
+          --gTileChooserRow;
+        } else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) {
+          ++gTileChooserRow;
+        }
       }
     }
     if (!any && !done) {
@@ -330,6 +352,7 @@ bool runListChooser() {
       drawTileChooserFrame(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
     }
   }
+  if (closing) platPostQuit();
   // The chooser clears the mode word as it chooses; the editor's loop is still running.
   gEditorMode = 1;
   return chosen;
@@ -366,13 +389,20 @@ void chooseObstacleDef() {
     gForceFullClear = 2;
     // Without a scene this frame only presents.
     const bool scene = beginScreenScene() != 0;
+    if (scene) {
+      clearSpotMap();
+      beginEditorPass(EditorPass::ObstacleChooser);
+    }
     for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
       if (gObstacleDefs[i]) gObstacleDefs[i]->Draw();
     }
     flushSpans();
-    if (scene) endScreenScene();
+    if (scene) {
+      endEditorPass(EditorPass::ObstacleChooser);
+      endScreenScene();
+    }
     gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
     if (scene && lockFrame()) {
       const uint16_t grey = makeScreenPixel(128, 128, 128);

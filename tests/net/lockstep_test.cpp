@@ -454,6 +454,10 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
 
 // The thread-sanitizer build runs the network code on doubles that keep no log.
 #ifndef KV_NET_DOUBLES
+}  // namespace lockstep_test
+#include "robots/robot.h"
+#include "tests/logic/world_fixture.h"
+namespace lockstep_test {
 namespace {
 size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -557,6 +561,95 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
   EXPECT_LT(added.size(), 4096 * windows) << added.substr(0, 3000);
   // The main log says it too.
   EXPECT_NE(readWholeFile(dir.path() + "/DEBUG.LOG").find("more lines on stray packets not logged"), std::string::npos);
+}
+
+// A network game of two: this machine is player 0, a stand-in plays player 1; the robots are the logic
+// test world's.
+class NetOrders : public logictest::WorldTest {
+ protected:
+  void TearDown() override {
+    endNetworkSession();
+    destroyTransport();
+    gNetworkGame = 0;
+    net_port_base = NET_DEFAULT_PORT_BASE;
+    WorldTest::TearDown();
+  }
+  // The robots of player 0 that a move to row y names by their numbers now, in list order.
+  static std::vector<Robot*> movedTo(const std::vector<uint8_t>& m, int y) {
+    std::vector<Robot*> named;
+    if (m.size() < static_cast<size_t>(ACTION_MOVE_SIZE) || m[0] != ACTION_MOVE || m[4] != y) return named;
+    for (Robot* r = gRobots; r; r = r->next)
+      if (r->owner == 0 && r->number >= 0 && r->number < 128 && ((m[6 + r->number / 8] >> (r->number % 8)) & 1))
+        named.push_back(r);
+    return named;
+  }
+};
+
+// Two quick orders: the second waits for a later turn, and a robot deployed meanwhile joins the head of
+// the list and shifts the others' numbers. Each order still commands the robot it was given to, in the
+// turn it is carried out, on every machine.
+TEST_F(NetOrders, QuickOrdersCommandTheirOwnRobotsWhenARobotIsDeployedBetween) {
+  gdata.side = 0;
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(0, 8, 5);
+  numberRobots();
+  ASSERT_EQ(b->number, 0);
+  ASSERT_EQ(a->number, 1);
+  net_port_base = 45400;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  peer.echoNewGame();
+  createNetLogic();
+  gNetworkGame = 1;
+  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  ASSERT_EQ(handshakeState(), 0);
+  const struct {
+    Robot* robot;
+    int row;
+  } orders[] = {{a, 20}, {b, 21}};
+  for (const auto& o : orders) {
+    uint8_t mask[ACTION_MASK_BYTES] = {};
+    setMaskBit(mask, o.robot->number);
+    uint8_t m[ACTION_MOVE_SIZE];
+    ASSERT_TRUE(gTransport->Send(m, buildMoveAction(m, ACTION_MOVE, 5, o.row, mask)));
+  }
+  startFrameThread();
+  const NetAddress machine{LOCAL1, static_cast<uint16_t>(net_port_base)};
+  std::vector<Robot*> named[2];
+  int carried[2] = {0, 0};
+  for (uint32_t turn = 0; turn < 10; ++turn) {
+    // The stand-in sends its packet of the turn again until the turn is complete, as a player whose
+    // packet went astray is asked to.
+    Turn t;
+    bool complete = false;
+    for (int tries = 0; tries < 40 && !complete; ++tries) {
+      peer.sendFrame(turn, 0, machine);
+      ActionView m[4];
+      complete = gTransport->Receive(m);
+      if (complete)
+        for (int p = 0; p < 4; ++p) t.cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
+      else
+        waitForNextTurn(50);
+    }
+    ASSERT_TRUE(complete) << "turn " << turn;
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<Robot*> r = movedTo(t.cell[0], orders[k].row);
+      if (r.empty() && !(t.cell[0][0] == ACTION_MOVE && t.cell[0][4] == orders[k].row)) continue;
+      named[k] = r;
+      ++carried[k];
+    }
+    // The turn renumbers the list, as the logic's turn does; a robot comes out of the base after the first.
+    if (turn == 0) robotAt(0, 12, 5);
+    numberRobots();
+  }
+  stopFrameThread();
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(carried[k], 1);
+    EXPECT_EQ(named[k], std::vector<Robot*>{orders[k].robot});
+  }
 }
 
 // What the adjustment console shows, oldest line first.

@@ -121,3 +121,10 @@ const char* sessionPlayerName(int player) {
 
 // The host's window as it opens.
 void buildGameParameters() { setLobbyGameParameters("level:dm1,speed:8,boost:0,funds:3000,units:0"); }
+
+// The logic's numbering of orders: the network tests here send no orders that name robots.
+bool orderNamesRobots(const uint8_t*, int) { return false; }
+void rememberOrderRobots(const uint8_t*, int, int, OrderRobots* out) { *out = OrderRobots{}; }
+void takeRobotNumbering(RobotNumbering* out) { *out = RobotNumbering{}; }
+bool renumberOrderBy(uint8_t*, int, int, const OrderRobots&, const RobotNumbering&) { return true; }
+void translateOrder(uint8_t*, int, int, const RobotNumbering&) {}
