@@ -54,6 +54,13 @@ class D3dAnimat : public D3dModel {
   int drawWalk(int (Animat::*member)(float, float, float, int, int, int, const uint8_t*, int), int code = 1024) {
     return (walker_->*member)(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, code);
   }
+  // Every vertex colour the recorded draws carry, in order, masked by `mask`.
+  std::vector<uint32_t> drawnColours(uint32_t mask = 0xFFFFFFFFu) {
+    std::vector<uint32_t> colours;
+    for (const PlatDeviceCall* call : draws())
+      for (const PlatTLVertex& v : call->vertices) colours.push_back(v.color & mask);
+    return colours;
+  }
   Animat* walker_ = nullptr;
   std::set<int> slots_;
 };
@@ -197,17 +204,13 @@ TEST_F(D3dAnimat, ALitModelTakesTheConstantsAlphaOnBothRoads) {
 // wholly in view: the lit members take red, green and blue from the light sums.
 TEST_F(D3dAnimat, ALitModelInViewKeepsItsLightUnderTheConstantsColour) {
   ASSERT_EQ(drawWalk(&Animat::Draw), 1);
-  std::vector<uint32_t> lit;
-  for (const PlatDeviceCall* call : draws())
-    for (const PlatTLVertex& v : call->vertices) lit.push_back(v.color & 0x00FFFFFFu);
+  const std::vector<uint32_t> lit = drawnColours(0x00FFFFFFu);
   ASSERT_FALSE(lit.empty());
   dxSetConstantColor(0x40123456u);
   dxRgbFromConstant();
   dev().calls.clear();
   dxWithOwnStates([this] { walker_->DrawScaled(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, 1.0f, 1.0f, 1.0f, 1024); });
-  std::vector<uint32_t> scaled;
-  for (const PlatDeviceCall* call : draws())
-    for (const PlatTLVertex& v : call->vertices) scaled.push_back(v.color);
+  const std::vector<uint32_t> scaled = drawnColours();
   ASSERT_EQ(scaled.size(), lit.size());
   for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(scaled[i], 0x40000000u | lit[i]) << i;
 }
@@ -216,29 +219,19 @@ TEST_F(D3dAnimat, ALitModelInViewKeepsItsLightUnderTheConstantsColour) {
 // once the bracket ends the same model shows its light again.
 TEST_F(D3dAnimat, OnlyTheCellMarkersColourALitModelInViewWithTheConstant) {
   ASSERT_EQ(drawWalk(&Animat::Draw), 1);
-  std::vector<uint32_t> lit;
-  for (const PlatDeviceCall* call : draws())
-    for (const PlatTLVertex& v : call->vertices) lit.push_back(v.color & 0x00FFFFFFu);
+  const std::vector<uint32_t> lit = drawnColours(0x00FFFFFFu);
   ASSERT_FALSE(lit.empty());
   cellMarkerLook(CellMarkerLook::Begin, 0x808080u);
   cellMarkerLook(CellMarkerLook::Marker, 0xFFFF8000u);
   dev().calls.clear();
   ASSERT_EQ(drawWalk(&Animat::Draw), 1);
-  size_t marked = 0;
-  for (const PlatDeviceCall* call : draws())
-    for (const PlatTLVertex& v : call->vertices) {
-      EXPECT_EQ(v.color, 0xFFFF8000u);
-      ++marked;
-    }
-  EXPECT_EQ(marked, lit.size());
+  EXPECT_EQ(drawnColours(), std::vector<uint32_t>(lit.size(), 0xFFFF8000u));
   cellMarkerLook(CellMarkerLook::End, 0);
   dxSetConstantColor(0x40123456u);
   dxRgbFromConstant();
   dev().calls.clear();
   ASSERT_EQ(drawWalk(&Animat::Draw), 1);
-  std::vector<uint32_t> after;
-  for (const PlatDeviceCall* call : draws())
-    for (const PlatTLVertex& v : call->vertices) after.push_back(v.color);
+  const std::vector<uint32_t> after = drawnColours();
   ASSERT_EQ(after.size(), lit.size());
   for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(after[i], 0x40000000u | lit[i]) << i;
 }

@@ -321,6 +321,8 @@ TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
       {40, {{0xFFFFFFFFu, true, false, false, false}, {0x40FFFFFFu, true, false, true, true}}},
       {72, {{0x00FFFFFFu, false, true, false, false}, {0xB8FFFFFFu, true, false, true, true}}},
   };
+  // A frame counter well past the ages, so no first frame falls on 0 (which means "not yet drawn").
+  gFrameCounter = 1000;
   for (const Case& c : cases) {
     ASSERT_TRUE(robotPrepareDraw(robot_));
     robot_->draw.firstFrame = gFrameCounter + 1 - c.age / 4;
