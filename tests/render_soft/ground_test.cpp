@@ -419,6 +419,33 @@ TEST_F(Ground, FreezingCellsDrawOnlyWhileFreezing) {
   gRenderState = 0;
 }
 
+// A freezing cell's liquid layer takes the liquid the cell held; one that held none (its liquid tile id
+// negative) shows the ice in both layers, as a cell that held ice does, and never a tile the id does not
+// name.
+TEST_F(Ground, AFreezingCellThatHeldNoLiquidShowsOnlyTheIce) {
+  flatTexture(130, 0x03, 64, 64);
+  gTileCatalogue[5] = TILE_DATA{130, -1, {'I', 'C', 'E'}, 1, {}};
+  gTileCatalogue[255].firstSlot = 120;  // what a negative id read as a tile number would find: water
+  gIceTile = 5;
+  gFreezing = 1;
+  lookDown();
+  waterCell(0, -20);  // two corners frozen
+  prepare();
+  auto frameHolding = [](int8_t tile) {
+    TileGrid[16][16].liquidTile = static_cast<uint8_t>(tile);
+    clearFrame();
+    clearDepth();
+    gRenderState = RS_LIQUID;
+    drawWaterCells();
+    flushSpans();
+    gRenderState = 0;
+    return std::vector<uint16_t>(gFrameBuffer, gFrameBuffer + 640 * 480);
+  };
+  const std::vector<uint16_t> ice = frameHolding(5), none = frameHolding(-1), water = frameHolding(4);
+  EXPECT_NE(ice, water);
+  EXPECT_TRUE(none == ice);
+}
+
 TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
   // Freezing water everywhere: an edge cell takes eight clip vertices, so 256 of them fill the lists.
   gFreezing = 1;
