@@ -16,7 +16,9 @@
 #include "ui/gameplay.h"
 #include "ui/view.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 class Ground : public SoftRender {
@@ -423,6 +425,14 @@ TEST_F(Ground, FreezingCellsDrawOnlyWhileFreezing) {
 // negative) shows the ice in both layers, as a cell that held ice does, and never a tile the id does not
 // name.
 TEST_F(Ground, AFreezingCellThatHeldNoLiquidShowsOnlyTheIce) {
+  // Ramps of their own for water and ice, so the pictures show which liquid a layer took.
+  uint8_t saved[2][3];
+  std::copy(wuc_water_color, wuc_water_color + 3, saved[0]);
+  std::copy(wuc_ice_color, wuc_ice_color + 3, saved[1]);
+  const uint8_t water[3] = {0, 40, 200}, ice[3] = {200, 220, 255};
+  std::copy(water, water + 3, wuc_water_color);
+  std::copy(ice, ice + 3, wuc_ice_color);
+  buildLiquidRamps();
   flatTexture(130, 0x03, 64, 64);
   gTileCatalogue[5] = TILE_DATA{130, -1, {'I', 'C', 'E'}, 1, {}};
   gTileCatalogue[255].firstSlot = 120;  // what a negative id read as a tile number would find: water
@@ -436,14 +446,18 @@ TEST_F(Ground, AFreezingCellThatHeldNoLiquidShowsOnlyTheIce) {
     clearFrame();
     clearDepth();
     gRenderState = RS_LIQUID;
-    drawWaterCells();
+    drawWater();
     flushSpans();
     gRenderState = 0;
     return std::vector<uint16_t>(gFrameBuffer, gFrameBuffer + 640 * 480);
   };
-  const std::vector<uint16_t> ice = frameHolding(5), none = frameHolding(-1), water = frameHolding(4);
-  EXPECT_NE(ice, water);
-  EXPECT_TRUE(none == ice);
+  const std::vector<uint16_t> heldIce = frameHolding(5), heldNone = frameHolding(-1), heldWater = frameHolding(4);
+  std::copy(saved[0], saved[0] + 3, wuc_water_color);
+  std::copy(saved[1], saved[1] + 3, wuc_ice_color);
+  buildLiquidRamps();
+  EXPECT_GT(std::count_if(heldIce.begin(), heldIce.end(), [](uint16_t p) { return p != 0; }), 100);
+  EXPECT_TRUE(heldWater != heldIce);
+  EXPECT_TRUE(heldNone == heldIce);
 }
 
 TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
