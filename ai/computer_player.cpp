@@ -26,7 +26,7 @@ static IntAdjustable adj_b12_force_field_power("b12_force_field_power", &b12_for
 bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
-// Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
+// Index 15 of both sides is the alien level; 16 to 19 stay empty.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, thinkA2, thinkA3, thinkA4, thinkA5, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
      thinkA13, thinkA14, thinkA15, thinkAlien},
