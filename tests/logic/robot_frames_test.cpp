@@ -50,6 +50,7 @@
 #include "logic/rockets.h"
 #include "logic/spots.h"
 #include "logic/transport.h"
+#include "logic/trails.h"
 #include "render/render.h"
 #include "robots/free_object.h"
 #include "robots/parts.h"
@@ -1168,4 +1169,46 @@ TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
     deleteFreeObjects();
   }
   EXPECT_GT(meanRed[0], meanRed[1]) << "the comet is lit by its grey";
+}
+
+// A trail drawn at given sizes takes size s0 x f^i by each entry's place i in the ring, the entries a
+// fading trail no longer draws counted: with fadeAge 2 the first sprite drawn is s0 x f^2.
+TEST_F(RobotFrames, AScaledTrailSizesItsSpritesByTheirPlaceInTheRing) {
+  const float start[3] = {cellCentre(12), cellCentre(12), -60.0f};
+  FireTrail trail(4, start);
+  for (int i = 0; i < 4; ++i) {
+    trail.points[i][0] = cellCentre(12) + 60.0f * static_cast<float>(i);
+    trail.points[i][1] = cellCentre(12);
+    trail.points[i][2] = -60.0f;
+  }
+  trail.head = 0;
+  trail.fadeAge = 2;
+  const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
+  auto frameOf = [&](const std::function<void()>& draw) {
+    viewer_.SetWorldPasses({}, [&draw] {
+      gConstantColor = 0xFFFFFFFFu;
+      draw();
+    });
+    LevelViewFrame frame;
+    viewer_.Draw(camera, &frame);
+    viewer_.SetWorldPasses({}, {});
+    return frame.rgb();
+  };
+  const float mid[3] = {0.5f * (trail.points[2][0] + trail.points[3][0]), cellCentre(12), -60.0f};
+  // The sprites one by one, the first at the given size.
+  auto sprites = [&](float firstSize) {
+    return frameOf([&] {
+      const int kind = trail.spriteKind;
+      const float* p2 = trail.points[2];
+      const float* p3 = trail.points[3];
+      EXPECT_TRUE(drawEffectSprite(kind, p2[0], p2[1], p2[2], firstSize, 5, 0xFFFFFFFFu));
+      drawEffectSprite(kind, mid[0], mid[1], mid[2], 5.0f, 6, 0xFFFFFFFFu);
+      drawEffectSprite(kind, p3[0], p3[1], p3[2], 5.0f, 7, 0xFFFFFFFFu);
+    });
+  };
+  const auto drawn = frameOf([&] { trail.DrawScaled(40.0f, 0.5f); });
+  EXPECT_NE(drawn, frameOf([] {})) << "the trail is in view";
+  EXPECT_EQ(drawn, sprites(10.0f));
+  // Sized from s0 at the first entry drawn, the first sprite would be four times as large.
+  EXPECT_NE(drawn, sprites(40.0f));
 }
