@@ -393,7 +393,6 @@ void Robot::Update() {
     if (step != STEP_FOLLOWED && legs->segment_walking) legs->FollowRoute();
     legs->Update();
     AimAndFire();
-    if (to_be_removed) break;
   }
 }
 
