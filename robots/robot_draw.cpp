@@ -454,8 +454,8 @@ void robotDraw(Robot* r) {
                          d.light);
     float hx = x, hy = y;
     if (r->head->definition && r->head->definition->Desc == HEAD_NUKE) shaken(r, &hx, &hy);
-    // A frozen head shows no animation of its own.
-    const int headFrame = r->frozen_timer != 0 ? 0 : r->head->frame;
+    // A frozen head shows the frame it stopped at: its update does not advance it while frozen.
+    const int headFrame = r->head->frame;
     const int headHeading = (heading + r->head->head_turn) & 255;
     if (desc == LEGS_NO_HEAD) {
       // The cube shows its head only while it stands open or folds: shrinking as it folds, whole when

@@ -947,6 +947,44 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   r->draw.sightMark = 0;
 }
 
+// A frozen robot's head is drawn at the frame it stopped at (its update does not advance it while
+// frozen), not put back to frame 0.
+TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  r->draw.firstFrame = 0;
+  Animat* head = r->head->model;
+  ASSERT_NE(head, nullptr);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  r->frozen_timer = 50;
+  robotPrepareDraw(r);
+  const float x = r->pos[0], y = r->pos[1], z = r->draw.headHeight;
+  const int turn = ((r->heading - 128) + r->head->head_turn) & 255;
+  const int anim = r->head->animation;
+  auto headAt = [&](int frame) {
+    return trianglesOf(camera, [&] { head->DrawNoTexture(x, y, z, turn, anim, frame, r->draw.light, -1); });
+  };
+  // A frame whose head stands otherwise than at frame 0.
+  int frame = -1;
+  const std::vector<SeenTriangle> first = headAt(0);
+  for (int f = 1; f < head->frameCount[anim] && frame < 0; ++f) {
+    const std::vector<SeenTriangle> at = headAt(f);
+    for (const SeenTriangle& t : at)
+      if (!amongReference(t, first)) frame = f;
+  }
+  ASSERT_GT(frame, 0) << "the head's animation moves it";
+  r->head->frame = frame;
+  const std::vector<SeenTriangle> frozen = trianglesOf(camera, [r] {
+    robotPrepareDraw(r);
+    robotDraw(r);
+  });
+  const std::vector<SeenTriangle> expected = headAt(frame);
+  int found = 0;
+  for (const SeenTriangle& t : expected) found += amongReference(t, frozen);
+  EXPECT_EQ(found, static_cast<int>(expected.size()));
+  r->frozen_timer = 0;
+}
+
 // Legs fold and unfold as the cube model (animation 0, frame 29 - stop counter); the cube robot's head
 // shrinks with the fold and stands whole once the cube is open (counter 0); folded (30) the legs' own
 // model is drawn and no head.

@@ -226,6 +226,21 @@ TEST_F(RobotUpdate, ARobotItsOwnShotRemovedSaysSoAtTheNextStep) {
   removeDeadRobots();
 }
 
+// The shots leave from the head's seat: z raised by the legs' and the head's PivotZ (heights grow towards
+// -z); without a head model the pivot top stands 40 above the seat.
+TEST_F(RobotUpdate, TheShotHeightsCountBothPartsPivots) {
+  Robot* r = robotAt(0, 5, 5);
+  ASSERT_EQ(r->head->definition->model, nullptr);
+  const float savedHead = r->head->definition->PivotZ, savedLegs = r->legs->definition->PivotZ;
+  r->head->definition->PivotZ = 7.0f;
+  r->legs->definition->PivotZ = 30.0f;
+  r->UpdateShotHeights();
+  EXPECT_FLOAT_EQ(r->head_height, r->pos[2] - 30.0f - 7.0f);
+  EXPECT_FLOAT_EQ(r->pivot_top, r->head_height - 40.0f);
+  r->head->definition->PivotZ = savedHead;
+  r->legs->definition->PivotZ = savedLegs;
+}
+
 TEST_F(RobotUpdate, TrailedRocketTimeoutOfOneEndsWithoutABlast) {
   struct Case {
     int timeout, countdown, blasts;
