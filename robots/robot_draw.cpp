@@ -367,22 +367,18 @@ void robotDraw(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-  int32_t savedAmbient[3];
-  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
   const uint32_t savedTextureFrame = gAnimatTextureFrame;
   gAnimatTextureFrame = (r->legs->definition && r->legs->definition->Desc == 203 && r->legs->segment_walking)
                             ? static_cast<uint32_t>(gFrameCounter / 4)
                             : 0;
   // Teleporting: hidden in the first half of the phase, fading in over the second.
   const int phase = std::abs(static_cast<int>(r->teleport_phase));
-  bool blended = false;
   if (phase != 0 && phase < 64) {
     if (phase <= 32) {
       robotUpdateScreenRect(r);
       gAnimatTextureFrame = savedTextureFrame;
       return;
     }
-    blended = true;
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>((phase * 8) & 255) << 24);
     robotLook(RobotLook::TeleportFade, gConstantColor);
@@ -411,7 +407,7 @@ void robotDraw(Robot* r) {
   // The fade-in runs on display frames of 32 ms from the robot's first pass, not on the clock, so a
   // replay shows the same pictures.
   const int age = d.firstFrame ? (gFrameCounter + 1 - d.firstFrame) * 4 : 96;
-  if (!blended && age >= 0 && age < 96) {
+  if (age >= 0 && age < 96) {
     // Materialising: the textured model fades in, then an untextured flash fades out.
     const int alpha1 = age < 32 ? age * 8 : (age < 64 ? 255 : 0);
     const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
@@ -483,7 +479,7 @@ void robotDraw(Robot* r) {
     drawStopLights(x + stop_disp * cosOf(behind), y + stop_disp * sinOf(behind), d.headHeight + stop_level,
                    r->heading & 255, full);
   }
-  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
+  for (int32_t& c : gAnimatAmbient) c = 0;  // the robot's colour goes back to none
   gAnimatTextureFrame = savedTextureFrame;
   gRenderState = savedState;
   gConstantColor = savedColour;
@@ -605,7 +601,7 @@ void robotDrawEffects(Robot* r) {
     robotLook(RobotLook::Infection, static_cast<uint32_t>(infected_alpha & 255) << 24 |
                                         static_cast<uint32_t>(infected_color[0]) << 16 |
                                         static_cast<uint32_t>(infected_color[1]) << 8 | infected_color[2]);
-    for (int i = 0; i < infected_no && i < 64; ++i) {
+    for (int i = 0; i < infected_no; ++i) {
       const int a = drawRand() & 255, b = drawRand() & 255;
       const float rr = infected_radius;
       drawSprite(6, x + rr * cosOf(a), y + rr * sinOf(a) + rr * cosOf(b), d.headHeight + infected_level + rr * sinOf(b),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/cosmetic_rand.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
@@ -983,6 +985,55 @@ TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
   for (const SeenTriangle& t : expected) found += amongReference(t, frozen);
   EXPECT_EQ(found, static_cast<int>(expected.size()));
   r->frozen_timer = 0;
+}
+
+// An infected robot sparkles with infected_no sparks, however many that is.
+TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  r->infected = 3;
+  infected_radius = 60.0f;
+  infected_alpha = 255;
+  infected_size = 20.0f;
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  auto sparkles = [&](int count) {
+    infected_no = count;
+    viewer_.SetWorldPasses({}, [r] {
+      seedRobotDrawing(1);
+      robotPrepareDraw(r);
+      robotDrawEffects(r);
+    });
+    LevelViewFrame frame;
+    viewer_.Draw(camera, &frame);
+    viewer_.SetWorldPasses({}, {});
+    return frame.rgb();
+  };
+  const auto none = sparkles(0), some = sparkles(64), many = sparkles(200);
+  EXPECT_NE(none, some);
+  EXPECT_NE(some, many) << "the sparkles past the 64th are drawn";
+  r->infected = 0;
+}
+
+// A robot still materialising fades in at its own alpha even while its teleport phase blends it, and
+// every robot drawn leaves the robot's colour at none.
+TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  r->teleport_phase = 40;  // blended at alpha (40 x 8) & 255 = 64
+  int32_t after[3] = {-1, -1, -1};
+  const std::vector<SeenTriangle> drawn = trianglesOf(camera, [&] {
+    robotPrepareDraw(r);
+    r->draw.firstFrame = gFrameCounter + 1 - 3;  // three display frames old: age 12, alpha 96
+    for (int32_t& c : gAnimatAmbient) c = 9;
+    robotDraw(r);
+    std::memcpy(after, gAnimatAmbient, sizeof after);
+    for (int32_t& c : gAnimatAmbient) c = 0;
+  });
+  ASSERT_FALSE(drawn.empty());
+  for (const SeenTriangle& t : drawn) EXPECT_EQ(t.constant >> 24, 96u) << std::hex << t.constant;
+  for (const int32_t c : after) EXPECT_EQ(c, 0);
+  r->teleport_phase = 0;
 }
 
 // Legs fold and unfold as the cube model (animation 0, frame 29 - stop counter); the cube robot's head
