@@ -435,10 +435,10 @@ void robotDraw(Robot* r) {
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
       robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u);
     }
-    // While the legs fold or unfold (stop counter 0 to 29) they are drawn as the cube, its animation 0 at
-    // frame 29 - counter; without the cube model the legs' own model stands in.
+    // While the legs fold or unfold (stop counter 0 to 29) they are drawn at animation 0, frame 29 - counter:
+    // as the cube in the builds that show it (without the cube model the legs' own model stands in).
     const bool folding = r->stop_counter < 30;
-    const bool cube = gCubeModel && gCubeModelIndex >= 0 && gCubeModelIndex < MAX_ANIMATED_OBJECTS &&
+    const bool cube = robotFoldsAsCubeModel() && gCubeModel && gCubeModelIndex >= 0 && gCubeModelIndex < MAX_ANIMATED_OBJECTS &&
                       gAnimatRegistry[gCubeModelIndex] == gCubeModel;
     Animat* legsModel = folding && cube ? gCubeModel : r->legs->model;
     const int foldAnim = folding ? 0 : r->legs->animation, foldFrame = folding ? 29 - r->stop_counter : r->legs->frame;

@@ -1036,10 +1036,11 @@ TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour)
   r->teleport_phase = 0;
 }
 
-// Legs fold and unfold as the cube model (animation 0, frame 29 - stop counter); the cube robot's head
-// shrinks with the fold and stands whole once the cube is open (counter 0); folded (30) the legs' own
-// model is drawn and no head.
-TEST_F(RobotFrames, TheCubeFoldsAsTheCubeModelAndStandsOpenWithItsWholeHead) {
+// In the software build legs fold and unfold as their own model at animation 0, frame 29 - stop counter
+// (the cube model is the hardware builds' picture); the cube robot's head shrinks with the fold and
+// stands whole once the cube is open (counter 0); folded (30) the legs' own animation and frame are drawn
+// and no head.
+TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) {
   constexpr int CUBE = 15;
   loadMarkModels();
   ASSERT_NE(gCubeModel, nullptr) << log();
@@ -1051,21 +1052,32 @@ TEST_F(RobotFrames, TheCubeFoldsAsTheCubeModelAndStandsOpenWithItsWholeHead) {
   const int heading = (r->heading - 128) & 255;
   Animat* head = r->head->model;
   ASSERT_NE(head, nullptr);
+  EXPECT_FALSE(robotFoldsAsCubeModel());
   const struct {
     int counter;
-    bool cube, head;
+    bool fold, head;
   } cases[] = {{0, true, true}, {12, true, true}, {29, true, true}, {30, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counter);
     r->stop_counter = static_cast<uint8_t>(c.counter);
-    const size_t drawn = trianglesOf(camera, [r] {
-                           robotPrepareDraw(r);
-                           robotDraw(r);
-                         }).size();
+    const std::vector<SeenTriangle> seen = trianglesOf(camera, [r] {
+      robotPrepareDraw(r);
+      robotDraw(r);
+    });
+    const size_t drawn = seen.size();
     ASSERT_GT(drawn, 0u);
     const uint8_t* light = r->draw.light;
+    if (c.fold) {
+      // Not the cube model: none of its triangles at that frame is drawn.
+      const std::vector<SeenTriangle> cube =
+          trianglesOf(camera, [&] { gCubeModel->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1); });
+      ASSERT_FALSE(cube.empty());
+      int shown = 0;
+      for (const SeenTriangle& t : cube) shown += amongReference(t, seen);
+      EXPECT_EQ(shown, 0);
+    }
     const size_t legs = trianglesOf(camera, [&] {
-                          if (c.cube) gCubeModel->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1);
+                          if (c.fold) r->legs->model->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1);
                           else r->legs->model->Draw(x, y, z, heading, r->legs->animation, r->legs->frame, light, -1);
                         }).size();
     const float k = 1.0f - static_cast<float>(c.counter) * (1.0f / 30.0f);
