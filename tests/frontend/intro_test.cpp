@@ -219,6 +219,35 @@ TEST_F(Intro, AClickOnASideChoosesIt) {
   EXPECT_EQ(door_advance, 320) << "the door closed behind the choice";
 }
 
+// The captions are printed into the side picture, whatever its size: a picture smaller than the screen
+// (a short or narrow intro\cyl.tga) is not written past its end. Each picture lies in a buffer with room
+// behind it that must stay untouched, and once more in a buffer of exactly its size (the sanitizer
+// build sees a write past it).
+TEST_F(Intro, TheSideCaptionsStayInsideTheSidePicture) {
+  ASSERT_EQ(cyl_y, 80) << "the sample's caption place";
+  const struct {
+    int width, height;
+    bool captionsInside;
+  } cases[] = {{640, 60, false}, {300, 100, true}, {640, 480, true}, {200, 90, true}};
+  for (const auto& c : cases)
+    for (const bool rgb24 : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (rgb24 ? " rgb24" : " 16-bit"));
+      const size_t size = static_cast<size_t>(c.width) * c.height * (rgb24 ? 3 : 2);
+      std::vector<uint8_t> guarded(size + 640 * 480 * 3, 0x5A);
+      drawSideCaptions(rgb24, guarded.data(), c.width, c.height);
+      EXPECT_TRUE(std::all_of(guarded.begin() + static_cast<long>(size), guarded.end(), [](uint8_t b) { return b == 0x5A; }))
+          << "written past the picture";
+      EXPECT_EQ(std::any_of(guarded.begin(), guarded.begin() + static_cast<long>(size), [](uint8_t b) { return b != 0x5A; }),
+                c.captionsInside);
+      std::vector<uint8_t> exact(size, 0x5A);
+      drawSideCaptions(rgb24, exact.data(), c.width, c.height);
+      EXPECT_TRUE(std::equal(exact.begin(), exact.end(), guarded.begin()));
+    }
+  // The frame's target is the screen again afterwards.
+  EXPECT_EQ(gTextTargetWidth, 640);
+  EXPECT_EQ(gTextTargetHeight, 480);
+}
+
 TEST_F(Intro, AFixedSideIsTakenWithoutAsking) {
   initial_side = 2;
   EXPECT_EQ(RunSelectSide(), GUI_MODE_LOADLEVEL);
