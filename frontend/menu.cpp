@@ -632,7 +632,9 @@ void drawMenuBackdropQuad() {
   calcVisibleArea();
   // Battlefield only (no logic, overlay or present), but as the whole scene with its weather.
   gMenuBackdropFrame = 1;
+  gBorrowedGameFrame = 1;
   displayFrame(true);
+  gBorrowedGameFrame = 0;
   gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
   clearDepth();

@@ -9,17 +9,20 @@
 
 void drawShopScreen() {
   shopScreenCamerasAndLogic();
-  if (!gNoDrawMode) {
-    int mx = 0, my = 0;
-    shopFirstPass(&mx, &my);
-    ShopHover hover;
-    drawShopPartPreviews(mx, my, &hover);
-    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    gConstantColor = 0xFFFFFFFFu;
-    drawShopBoosterPreviews(mx, my, &hover);
-    gRenderState &= ~0x3FF00u;
-    drawShopRobotPreview();
-    shopSecondPass(mx, my, hover);
+  // The no-draw mode draws, sounds and presents nothing: only the boosters' animation goes on.
+  if (gNoDrawMode) {
+    shopScreenPassDone();
+    return;
   }
+  int mx = 0, my = 0;
+  shopFirstPass(&mx, &my);
+  ShopHover hover;
+  drawShopPartPreviews(mx, my, &hover);
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  gConstantColor = 0xFFFFFFFFu;
+  drawShopBoosterPreviews(mx, my, &hover);
+  gRenderState &= ~0x3FF00u;
+  drawShopRobotPreview();
+  shopSecondPass(mx, my, hover);
   shopPassEnd();
 }

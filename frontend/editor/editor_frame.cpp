@@ -299,7 +299,7 @@ int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount) {
 bool runListChooser() {
   const int rows = gTileCount / TILES_PER_ROW;
   if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
-  bool chosen = false, done = false;
+  bool chosen = false, done = gQuitWhileEditing;
   while (!done) {
     InputMessage m;
     bool any = false;
@@ -309,6 +309,7 @@ bool runListChooser() {
       getMousePosition(&mx, &my);
       const int hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
       if (m.message == MSG_QUIT) {
+        gQuitWhileEditing = true;
         done = true;
       } else if (m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN) {
         if (hovered >= 0) {
@@ -338,13 +339,14 @@ bool runListChooser() {
 void chooseObstacleDef() {
   const ViewParams saved = view;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
-  bool done = false, cancelled = false;
+  bool done = gQuitWhileEditing, cancelled = gQuitWhileEditing;
   while (!done) {
     InputMessage m;
     bool any = false;
     while (!done && peekInputMessage(&m, true)) {
       any = true;
       if (m.message == MSG_QUIT) {
+        gQuitWhileEditing = true;
         done = cancelled = true;
       } else if (m.message == MSG_KEYDOWN && (m.param == KEY_SPACE || m.param == KEY_ESCAPE)) {
         done = cancelled = true;
@@ -433,7 +435,9 @@ void drawEditorInfo() {
   gAlphaIntensity = 0;
   beginEditorPass(EditorPass::Scene);
   // The level's own passes: ground, lake beds, obstacles, liquids, main bases (no logic runs).
+  gBorrowedGameFrame = 1;
   displayFrame(true);
+  gBorrowedGameFrame = 0;
   flushSpans();
   if (gEditorLightMode) drawLightMarkers();
   drawPlacedRobots();

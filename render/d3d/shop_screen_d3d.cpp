@@ -14,8 +14,7 @@ void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value
 void drawShopScreen() {
   shopScreenCamerasAndLogic();
   if (gNoDrawMode) {
-    // Nothing is drawn or presented; the cameras and the boosters' animation go on.
-    shopScreenCamerasAndSound();
+    // Nothing is drawn, sounded or presented; the boosters' animation goes on.
     shopScreenPassDone();
     return;
   }

@@ -24,7 +24,12 @@ void constant(uint32_t argb) {
 
 void drawShopScreen() {
   shopScreenCamerasAndLogic();
-  if (!gNoDrawMode) {
+  // The no-draw mode draws, sounds and presents nothing: only the boosters' animation goes on.
+  if (gNoDrawMode) {
+    shopScreenPassDone();
+    return;
+  }
+  {
     glideDepthClear();
     inBackBufferLock([] { drawShopBackground(); });
     int mx = 0, my = 0;
