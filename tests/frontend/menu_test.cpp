@@ -1,6 +1,7 @@
 // The menu framework and its screens without drawing: item layout, widget clicks and keys, text
 // windows, the research rules, and saving and loading through the selectors.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -374,6 +375,33 @@ TEST_F(MenuTest, SaveNameEditing) {
   onSaveKey(KEY_ESCAPE);  // back to the file's name; still the edited slot
   EXPECT_STREQ(gSaveSlotNames[0], " < EMPTY SLOT > ");
   EXPECT_EQ(gEditedSaveSlot, 0);
+}
+
+// A save that cannot be written (here the slot's file name is taken by a directory, which no file can
+// replace; a full disk or a write-protected file fail alike) is not reported as saved: the selector
+// stays, with the slot showing what it held and no slot being typed into, and another slot then saves.
+TEST_F(MenuTest, ASaveThatCannotBeWrittenKeepsTheSelectorOpen) {
+  ScopedTempDir dir;
+  gdata.level = 2;
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "save.3");
+  onSaveQuestion(0);
+  gEditedSaveSlot = 2;
+  gSaveSlotNames[2][0] = '\0';
+  for (char c : std::string("Relay held")) onSaveChar(c);
+  onSaveKey(KEY_RETURN);
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.path()) / "save.3"));
+  ASSERT_EQ(gMenuItemCount, 2);
+  EXPECT_STREQ(gMenuItems[0]->label, "SAVE") << "the report screen came though nothing was saved";
+  EXPECT_EQ(MenuTextWindow.count, 0) << "the report text came though nothing was saved";
+  EXPECT_EQ(gEditedSaveSlot, -1);
+  EXPECT_STRNE(gSaveSlotNames[2], "Relay held");
+  // Another slot is chosen and typed into, and that one saves.
+  press(300, static_cast<int>(filesel_y + 3 * filesel_dy) + 5);
+  ASSERT_EQ(gEditedSaveSlot, 3);
+  for (char c : std::string("Relay held")) onSaveChar(c);
+  onSaveKey(KEY_RETURN);
+  EXPECT_TRUE(dir.exists("save.4"));
+  EXPECT_STREQ(gMenuItems[0]->label, "START MISSION");
 }
 
 TEST_F(MenuTest, MoneyIsGroupedByThousands) {
