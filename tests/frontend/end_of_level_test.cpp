@@ -125,6 +125,28 @@ TEST_F(EndOfLevelTest, WinKeyScoresTheLevelAndMovesTheCampaignOn) {
   gLevelTextFigures = nullptr;
 }
 
+// The record texts read the records of the level before the campaign's current one, also when this run
+// has won no level (a loaded game): side B at level index 4 shows level index 3's records.
+TEST_F(EndOfLevelTest, RecordTextsReadTheLevelBeforeTheCurrentOneWithoutAWinInThisRun) {
+  const int k = HIGH_SCORE_LEVELS + 3;
+  gHighScores.time[k] = 100, gHighScores.efficiency[k] = 70, gHighScores.lives[k] = 1;
+  gdata.side = 1, gdata.level = 4;
+  gLevelTextFigures = levelTextFigures;
+  const struct {
+    const char* name;
+    std::string value;
+  } cases[] = {{"time_record", "0:01:40"}, {"efficiency_record", "70 %"}};
+  for (const auto& c : cases) {
+    char got[TEXT_VARIABLE_SIZE];
+    expandTextVariable(got, sizeof got, c.name);
+    EXPECT_EQ(got, c.value) << c.name;
+  }
+  LevelTextFigures f{};
+  levelTextFigures(&f);
+  EXPECT_EQ(f.livesRecord, 1);
+  gLevelTextFigures = nullptr;
+}
+
 TEST_F(EndOfLevelTest, LossKeyReloadsTheLevelWithoutBonus) {
   win_the_game = 2;
   ASSERT_EQ(logicTurn(), 1);
