@@ -135,11 +135,6 @@ bool onScreen(int x1, int y1, int x2, int y2) {
   return x1 >= 0 && y1 >= 0 && x2 < SCREEN_WIDTH && y2 < SCREEN_HEIGHT && x1 <= x2 && y1 <= y2;
 }
 
-// Where a robot lies on the screen; false when that is outside the view.
-bool robotInView(const Robot* r, int rect[4]) {
-  return robotScreenRect(r, rect) && rect[2] >= gViewX && rect[0] < gViewX + gViewWidth && rect[3] >= gViewY &&
-         rect[1] < gViewY + gViewHeight;
-}
 
 void drawMineCountdown(const Robot* r, const int rc[4]) {
   char text[32];
@@ -150,6 +145,33 @@ void drawMineCountdown(const Robot* r, const int rc[4]) {
 
 uint16_t playerColour(const uint16_t* table, int player, uint16_t fallback) {
   return player >= 0 && player < 4 ? table[player] : fallback;
+}
+
+// The marks of a robot on screen: its corner brackets and, when selected, the energy bar, the inner
+// brackets, the reload bar and the coordinates text.
+void drawRobotBrackets(const Robot* r, uint16_t berserk) {
+  const int* rc = r->draw.rect;
+  const uint16_t k1 = playerColour(gPlayerBoundColour, r->owner, berserk);
+  const uint16_t k2 = playerColour(gPlayerFillColour, r->owner, berserk);
+  const int left = rc[0], top = rc[1], right = rc[2], bottom = rc[3];
+  const int n = (right - left) / 8 > 4 ? (right - left) / 8 : 4;
+  drawCornersClipped(left, top, right, bottom, k1, n);
+  if (!r->selected) return;
+  const int maxEnergy = r->max_energy > 0 ? r->max_energy : 1;
+  fillRectClipped(left, top - 6, left + (right - left) * r->energy / maxEnergy, top - 3, k2);
+  drawRectClipped(left, top - 6, right, top - 3, 0);
+  drawCornersClipped(left + 1, top + 1, right - 1, bottom - 1, k2, n - 1);
+  if (show_reload_counter && r->head && r->head->reload != 0 && r->head->reload_total > 0)
+    fillRectClipped(left, top - 2, left + r->head->reload * (right - left) / r->head->reload_total - 1, top - 1,
+                    makeScreenPixel(255, 255, 0));
+  if (show_coords && r->legs) {
+    char text[160];
+    const int behaviour = r->behavior >= 0 && r->behavior < 12 ? r->behavior : 0;
+    std::snprintf(text, sizeof text, "%s (%d) %d\npos = %d,%d phase = %d c=%d\n", kBehaviorNames[behaviour],
+                  r->legs->frame, r->caught ? 1 : 0, r->legs->cell.x, r->legs->cell.y,
+                  r->ai_data ? r->ai_data->phase : -1, r->stop_counter);
+    gFontPlain.Print(left, top - 27, text, makeScreenPixel(0, 255, 128));
+  }
 }
 }  // namespace
 
@@ -213,9 +235,11 @@ void drawRobotMarks() {
   const uint16_t berserk = makeScreenPixel(beserk_color[0], beserk_color[1], beserk_color[2]);
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->selected && r->owner == human_player_nr) gHaveSelection = 1;
-    int rc[4];
-    const bool shown = !r->to_be_removed && robotInView(r, rc);
-    if (!tip && shown && mx >= rc[0] && mx <= rc[2] && my >= rc[1] && my <= rc[3]) {
+    // On screen: the flag the robot's last drawing left, with the rectangle it stored.
+    const bool shown = r->draw.visible != 0;
+    const int* rc = r->draw.rect;
+    const int mouse[2] = {mx, my};
+    if (!tip && shown && robotScreenHitTest(r, mouse, mouse)) {
       if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
       // By id: a robot freed since the last frame may leave its address to a new one.
       if (r->id != gPointedRobotId) {
@@ -235,30 +259,9 @@ void drawRobotMarks() {
       }
       tip = true;
     }
-    // Every robot on screen carrying a mine shows its countdown, whoever's it is.
+    if (shown && (r->owner == human_player_nr || r->selected)) drawRobotBrackets(r, berserk);
+    // Every robot on screen carrying a mine shows its countdown, whoever's it is, over its marks.
     if (shown && r->mine_timer != 0) drawMineCountdown(r, rc);
-    if (!shown || !(r->owner == human_player_nr || r->selected)) continue;
-    const uint16_t k1 = playerColour(gPlayerBoundColour, r->owner, berserk);
-    const uint16_t k2 = playerColour(gPlayerFillColour, r->owner, berserk);
-    const int left = rc[0], top = rc[1], right = rc[2], bottom = rc[3];
-    const int n = (right - left) / 8 > 4 ? (right - left) / 8 : 4;
-    drawCornersClipped(left, top, right, bottom, k1, n);
-    if (!r->selected) continue;
-    const int maxEnergy = r->max_energy > 0 ? r->max_energy : 1;
-    fillRectClipped(left, top - 6, left + (right - left) * r->energy / maxEnergy, top - 3, k2);
-    drawRectClipped(left, top - 6, right, top - 3, 0);
-    drawCornersClipped(left + 1, top + 1, right - 1, bottom - 1, k2, n - 1);
-    if (show_reload_counter && r->head && r->head->reload != 0 && r->head->reload_total > 0)
-      fillRectClipped(left, top - 2, left + r->head->reload * (right - left) / r->head->reload_total - 1, top - 1,
-                      makeScreenPixel(255, 255, 0));
-    if (show_coords && r->legs) {
-      char text[160];
-      const int behaviour = r->behavior >= 0 && r->behavior < 12 ? r->behavior : 0;
-      std::snprintf(text, sizeof text, "%s (%d) %d\npos = %d,%d phase = %d c=%d\n", kBehaviorNames[behaviour],
-                    r->legs->frame, r->caught ? 1 : 0, r->legs->cell.x, r->legs->cell.y,
-                    r->ai_data ? r->ai_data->phase : -1, r->stop_counter);
-      gFontPlain.Print(left, top - 27, text, makeScreenPixel(0, 255, 128));
-    }
   }
   if (!tip) gPointedRobotId = 0;
   // The box of a drag selection under way.
