@@ -215,7 +215,8 @@ void executeChoice(const char* target) {
     if (!gAdvisorHasReport) {
       executeChoice("close_spy");
     } else {
-      selectTalker(TALKER_ADVISOR, true);
+      // With his opening section, as a portrait click opens him; the report then replaces it.
+      selectTalker(TALKER_ADVISOR);
       runTalkSection("advisor_report");
     }
     return;

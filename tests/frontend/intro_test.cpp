@@ -53,7 +53,7 @@ TEST(IntroScriptReading, CommandsArgumentsAndTextLines) {
   EXPECT_EQ(c[1].name, "textpos");
   EXPECT_EQ(c[1].argument, "center");
   EXPECT_EQ(c[2].name, "text");
-  EXPECT_EQ(c[2].argument, " Two lines\njoined here");  // the blank after the colon stays
+  EXPECT_EQ(c[2].argument, " Two lines\njoined here\n");  // the blank after the colon stays; the joined line keeps its line feed
   EXPECT_EQ(c[3].argument, "Hello");
   EXPECT_EQ(c[4].argument, "250");
   EXPECT_EQ(c[5].name, "black");
@@ -68,10 +68,20 @@ TEST(IntroScriptReading, ContinuedTextsStayInsideTheLineBuffer) {
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].argument.size(), static_cast<size_t>(INTRO_LINE - 1));
   EXPECT_EQ(c[1].name, "black");
-  // A backslash on the last line of the file joins nothing.
-  const auto d = parse("text: dangling\\");
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].argument, " dangling\n");
+  // A backslash on the last line of the file joins nothing; every further backslash still becomes a line
+  // feed that ends the text there.
+  const struct {
+    const char* script;
+    const char* text;
+  } ends[] = {{"text: dangling\\", " dangling\n"},
+              {"text: one\\two\\", " one\n"},
+              {"text: a\\\nb\\c\\", " a\nb\n"},
+              {"text: a\\\nb\\\nc\n", " a\nb\nc\n"}};
+  for (const auto& e : ends) {
+    const auto d = parse(e.script);
+    ASSERT_EQ(d.size(), 1u) << e.script;
+    EXPECT_EQ(d[0].argument, e.text) << e.script;
+  }
 }
 
 class Intro : public ::testing::Test {

@@ -618,6 +618,36 @@ TEST_F(TalkTest, AdvisorGotoLevelShowsTheFirstLevelTalk) {
   }
 }
 
+// "advisor_report" with a report waiting selects the colonel with his opening section (on the first level
+// the welcome, which marks him welcomed) and then shows the report; without a report it closes.
+TEST_F(TalkTest, AdvisorReportSelectsTheColonelWithHisOpeningThenShowsTheReport) {
+  ScopedTempDir dir;
+  dir.write("a-advsr.dlg", ":A_1\nTALKER\n  >>close_spy\n    Welcome.\n\n:advisor_report\nTALKER\n  >>close_spy\n    Report.\n");
+  dir.write("common.dlg", ":close_spy\nTALKER\nCLOSEWINDOW\n");
+  gdata.level = 0;
+  gAdvisorHasReport = 1;
+  executeChoice("advisor_report");
+  EXPECT_EQ(gCurrentTalker, TALKER_ADVISOR);
+  EXPECT_EQ(getDialogVariable("ADVISOR_WELCOME"), 1) << "his opening section did not run";
+  EXPECT_STREQ(gTalkWindow.label, "advisor_report");
+  EXPECT_EQ(gTalkWindow.state, 0);
+  gAdvisorHasReport = 0;
+  executeChoice("advisor_report");
+  EXPECT_EQ(gTalkWindow.state, -1) << "no report: the window closes";
+}
+
+// The spy's information without a drawn price (none asked for yet) is not sold: it would cost -1.
+TEST_F(TalkTest, TheSpysInformationWithoutADrawnPriceIsNotSold) {
+  ScopedTempDir dir;
+  dir.write("a-spy.dlg", ":spy_no_money\nTALKER\n  >>close_spy\n    No money, no news.\n\n:spy_1\nTALKER\n  >>close_spy\n    News.\n");
+  gSpyPrice = -1;
+  gdata.money = 1000;
+  executeChoice("spy_price_accepted");
+  EXPECT_STREQ(gTalkWindow.label, "spy_no_money");
+  EXPECT_EQ(gdata.money, 1000);
+  EXPECT_EQ(getDialogVariable("SPY_BOUGHT"), 0);
+}
+
 // Every talk script the generator ships: each section runs without a fatal error, every choice and jump
 // leads to a built-in target or a section of the side's files, and every window fits the screen.
 TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
