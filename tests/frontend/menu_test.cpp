@@ -16,6 +16,7 @@
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -359,6 +360,46 @@ TEST_F(MenuTest, AClickActsOnTheItemUnderThePointerNotTheOneLitLast) {
   EXPECT_EQ(menuItemAt(320, 100), 0);
   EXPECT_EQ(menuItemAt(320, 200), 1);
   EXPECT_EQ(menuItemAt(320, 150), -1);
+  trumna_width = savedWidth, trumna_height = savedHeight;
+}
+
+// BRIEFING in the mission menu and in the menu of a game in progress shows the level's briefing text
+// ("brf_" with the side letter and the level number) in the menu's text window; no mode is left for it.
+// START MISSION leaves for the level's loading, which opens the briefing room.
+TEST_F(MenuTest, BriefingShowsTheLevelsTextAndStartMissionLoadsTheLevel) {
+  ScopedTempDir dir;
+  dir.write("brf_B3.txt", "Hold the ford.\nThe bridge is down.\n");
+  gdata.side = 1, gdata.level = 2;
+  const int32_t savedWidth = trumna_width, savedHeight = trumna_height;
+  trumna_width = 60, trumna_height = 15;
+  for (const uint8_t inGame : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(inGame));
+    gInGame = inGame;
+    resetMenuForTests();
+    resetDoor();
+    showCampaignMenu();
+    ASSERT_EQ(gMenuItemCount, 6);
+    int briefing = -1;
+    for (int i = 0; i < gMenuItemCount; ++i) {
+      gMenuItems[i]->screenX = 100 + 130 * i, gMenuItems[i]->screenY = 100;  // apart, as a frame projects them
+      if (std::strcmp(gMenuItems[i]->label, "BRIEFING") == 0) briefing = i;
+    }
+    ASSERT_GE(briefing, 0);
+    press(gMenuItems[briefing]->screenX, 100);
+    EXPECT_EQ(gMenuNextMode, 0) << "no mode is left for the briefing";
+    ASSERT_EQ(MenuTextWindow.count, 1);
+    EXPECT_EQ(MenuTextWindow.widgets[0].kind, 'E');
+    ASSERT_EQ(MenuTextWindow.widgets[0].count, 2);
+    EXPECT_STREQ(MenuTextWindow.widgets[0].lines[0], "Hold the ford.\n");
+  }
+  gInGame = 0;
+  resetMenuForTests();
+  resetDoor();
+  showCampaignMenu();
+  ASSERT_STREQ(gMenuItems[0]->label, "START MISSION");
+  gMenuItems[0]->screenX = 160, gMenuItems[0]->screenY = 100;
+  press(160, 100);
+  EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADLEVEL);
   trumna_width = savedWidth, trumna_height = savedHeight;
 }
 
