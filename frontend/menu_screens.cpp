@@ -402,9 +402,10 @@ int RunMenu() {
     loadMenuMap();
   }
   loadMenuTiles();
-  // The entries' and the side signs' scenes, once; without them the items are still clickable.
+  // The entries' and the side signs' scenes, once, when the start-up has not set them up; without them
+  // the items are still clickable.
   static bool scenesTried = false;
-  if (!scenesTried) {
+  if (!scenesTried && !menuEntryReady(0)) {
     scenesTried = true;
     if (!initMenuScene()) debugLog("Menu scenes could not be loaded\n");
   }

@@ -27,6 +27,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
+#include "engine3d/menu_scene.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
@@ -110,7 +111,6 @@ void loadPlayerColours() {
 void LoadLogicGfx() {
   loadPlayerColours();
   loadBaseStatusBar();
-  loadSwitchGlowModel();
   loadMarkModels();
   loadJetflameModel();
   loadTaranModel();
@@ -214,10 +214,13 @@ void InitGFX2() {
   loadingStep("Loading textures");
   // The models' materials take slots from the bottom, the effect textures from the top: neither order
   // moves the other's slots.
-  // The storm's smoke clouds are drawn with the nuke-cloud model.
-  loadNukeCloudModel();
-  loadAreaEffectModels();
+  // The effect models in their order (the storm's smoke clouds are drawn with the nuke-cloud model);
+  // the switches take their glow, the blast waves their ring's radius.
+  // The main menu's scenes come right after the first of them, the rocket.
+  if (loadEffectModel(EffectModel::Rocket) && !initMenuScene()) debugLog("Menu scenes could not be loaded\n");
   loadEffectModels();
+  loadAreaEffectModels();
+  useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));
   loadDustSheets();
   loadingStep("InitMainBase");
   InitMainBase();

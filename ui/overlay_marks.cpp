@@ -27,6 +27,7 @@
 #include "logic/beam_graphics.h"
 #include "engine3d/materials.h"
 #include "engine3d/pixel_format.h"
+#include "logic/effect_models.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "robots/parts.h"
@@ -48,7 +49,7 @@
 Animat* gCubeModel = nullptr;
 Animat* gBoosterModels[9] = {};
 Animat* gMarkerModel = nullptr;
-Animat* gPickupModels[2] = {};
+Animat* gBoostPickupModels[4] = {};
 
 uint32_t gPointedRobotId = 0;
 uint32_t gPointedSince = 0;
@@ -64,10 +65,9 @@ float click_mark_level = 0.0f, click_mark_scale = 0.0f;
 int32_t show_findpaths = 0, mine_ind_x = 0, energy_display_speed = 0, base_status_alpha = 0,
         base_status_koniczykas_alpha = 0, draw_koniczynkas = 0, koniczynka_offset_x = 0, koniczynkas_rotating = 0;
 uint8_t slider_fg[3] = {}, slider_bg[3] = {};
-float shop_booster_load_scale = 0.0f, booster_load_scale = 0.0f, spd_bst_load_scale = 0.0f;
+float shop_booster_load_scale = 0.0f, booster_load_scale = 0.0f;
 static FloatAdjustable adj_shop_booster_load_scale("shop_booster_load_scale", &shop_booster_load_scale);
 static FloatAdjustable adj_booster_load_scale("booster_load_scale", &booster_load_scale);
-static FloatAdjustable adj_spd_bst_load_scale("spd_bst_load_scale", &spd_bst_load_scale);
 
 static IntAdjustable adj_pointed_timeout("pointed_timeout", &pointed_timeout);
 static IntAdjustable adj_show_reload_counter("show_reload_counter", &show_reload_counter);
@@ -101,15 +101,16 @@ static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click
 namespace {
 // Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.
 int gCubeIndex = -1, gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
-    gPickupIndex[2] = {-1, -1};
+    gPickupIndex[4] = {-1, -1, -1, -1};
 
 bool stillRegistered(Animat* model, int index) {
   return model && index >= 0 && index < MAX_ANIMATED_OBJECTS && gAnimatRegistry[index] == model;
 }
 
-// One model of the interface marks: its material list (when it has one), the mesh at the scale, animation 0.
+// One model of the interface marks: its material list (when it has one), the mesh at the scale, animation
+// 0 (the animation's file is the .msa of the name given), the normals reset unless the model keeps them.
 Animat* loadMarkModel(const char* base, const char* animation, float scale, bool materials, int restFrame,
-                      int* index) {
+                      int* index, bool resetNormals = true) {
   const std::string b = base;
   *index = -1;
   // Test fixtures without the sample data go without the marks.
@@ -123,10 +124,10 @@ Animat* loadMarkModel(const char* base, const char* animation, float scale, bool
     scale = 1.0f;
   }
   if (materials) loadMaterials((b + ".txt").c_str(), 0);
-  Animat* model = createAnimat((b + ".msh").c_str(), (std::string(animation) + ".msa").c_str(), scale, restFrame);
+  Animat* model = createAnimat((b + ".msh").c_str(), animation, scale, restFrame);
   gLoadScale = 1.0f;
   if (!model) return nullptr;
-  model->ResetNormals();
+  if (resetNormals) model->ResetNormals();
   *index = model->registryIndex;
   return model;
 }
@@ -457,17 +458,20 @@ void loadMarkModels() {
   for (int i = 0; i < 9; ++i) {
     if (stillRegistered(gBoosterModels[i], gBoosterIndex[i])) continue;
     const std::string base = std::string("effect\\") + kBoosters[i];
-    gBoosterModels[i] = loadMarkModel(base.c_str(), base.c_str(), shop_booster_load_scale, true, 0, &gBoosterIndex[i]);
+    gBoosterModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), shop_booster_load_scale, true, 0,
+                                      &gBoosterIndex[i]);
   }
   if (!stillRegistered(gCubeModel, gCubeIndex))
-    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeIndex);
-  // The marker has no material list of its own: the draws colour it.
+    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex.msa", 0.78f, true, 29, &gCubeIndex);
+  // The marker has no material list of its own (the draws colour it) and keeps its normals.
   if (!stillRegistered(gMarkerModel, gMarkerIndex))
-    gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal", 0.05f, false, 0, &gMarkerIndex);
-  if (!stillRegistered(gPickupModels[0], gPickupIndex[0]))
-    gPickupModels[0] = loadMarkModel("effect\\aliensp", "effect\\aliensp", spd_bst_load_scale, true, 0, &gPickupIndex[0]);
-  if (!stillRegistered(gPickupModels[1], gPickupIndex[1]))
-    gPickupModels[1] = loadMarkModel("effect\\boost_4", "effect\\boost_4", booster_load_scale, true, 0, &gPickupIndex[1]);
+    gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal.vue", 0.05f, false, 0, &gMarkerIndex, false);
+  for (int i = 0; i < 4; ++i) {
+    if (stillRegistered(gBoostPickupModels[i], gPickupIndex[i])) continue;
+    const std::string base = "effect\\boost_" + std::to_string(i + 1);
+    gBoostPickupModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), booster_load_scale, true, 0,
+                                          &gPickupIndex[i]);
+  }
 }
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
@@ -482,13 +486,13 @@ void drawTriggerMarkerModel(float x, float y, int angle) {
 
 void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
   gConstantColor = colour;
-  if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;
-  if (!stillRegistered(gPickupModels[1], gPickupIndex[1])) gPickupModels[1] = nullptr;
-  if (model == 1 && gPickupModels[0]) {
+  if (!stillRegistered(gBoostPickupModels[3], gPickupIndex[3])) gBoostPickupModels[3] = nullptr;
+  Animat* speed = effectModel(EffectModel::AlienSpeed);
+  if (model == 1 && speed) {
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    gPickupModels[0]->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);
-  } else if (model == 2 && gPickupModels[1]) {
-    gPickupModels[1]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
+    speed->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);
+  } else if (model == 2 && gBoostPickupModels[3]) {
+    gBoostPickupModels[3]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }
 }
 

@@ -4,6 +4,13 @@
 #include "core/adjust.h"
 #include "core/ini.h"
 #include "tests/support/test_paths.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "ui/overlay_marks.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
 #include "robots/robot_draw.h"
@@ -131,4 +138,41 @@ TEST(LogicGfx, AllFortySixAdjustablesAreRegisteredAndInTheSampleData) {
     EXPECT_NE(findAdjustable(name), nullptr) << name;
     EXPECT_NE(sample.find("\n" + std::string(name) + "="), std::string::npos) << name;
   }
+}
+
+// The interface's models from the sample data: the cell marker without a material list and with its
+// faces' normals kept (its animation named "effect\metal.vue", read as the .msa), and all four booster
+// pick-up models.
+TEST(LogicGfx, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
+  ScopedTempDir dir;
+  ASSERT_TRUE(mountBuildDataPack(dir));
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  openDisplay();
+  resetAnimatsForTests();
+  gMarkerModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
+  loadMarkModels();
+  ASSERT_NE(gMarkerModel, nullptr);
+  ASSERT_NE(gMarkerModel->mesh, nullptr);
+  int turned = 0;
+  for (int j = 0; j < gMarkerModel->mesh->faceCount; ++j) {
+    const Face& f = gMarkerModel->mesh->faces[j];
+    turned += f.nx != 0.0f || f.ny != 0.0f || f.nz != 0.0f;
+  }
+  EXPECT_EQ(turned, gMarkerModel->mesh->faceCount) << "every face keeps its normal";
+  for (int i = 0; i < 4; ++i) EXPECT_NE(gBoostPickupModels[i], nullptr) << "boost_" << i + 1;
+  resetAnimatsForTests();
+  gMarkerModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
+  for (Animat*& m : gBoosterModels) m = nullptr;
+  gCubeModel = nullptr;
+  resetMaterialsForTests();
+  resetTextureSlotsForTests();
+  closeDisplay();
+  platShutdown();
+  shutdownPackFiles();
+  mountNoPacks();
 }
