@@ -20,6 +20,7 @@
 #include "robots/parts.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 
 int findNamedObstacle(const char* name, int cellX, int cellY) {
   int best = -1, bestDistance = 0;
@@ -60,6 +61,7 @@ bool pushRobot(Robot* r, float dx, float dy, const PushRules& rules) {
   if (free) {
     r->pos[0] = nx;
     r->pos[1] = ny;
+    robotIndexMoved(r);
     if (rules.continueWalk) legs->ContinueWalk(true);
     if (rules.fireTriggers) r->CheckCellTriggers();
   }

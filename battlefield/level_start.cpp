@@ -78,9 +78,6 @@ int StartGame() {
   debugLog("%s = %d\n", "gdata.side", gdata.side);
   debugLog("%s = %d\n", "gdata.level", gdata.level);
   createLocalTransport();
-  // Pick-ups belong to network games: a booster setting left by one played before in this run must not
-  // lay a campaign level's pick-ups.
-  gMpBoosters = 0;
   InitPlayers();
   for (bool& noticed : gOutNoticed) noticed = false;
   if (!startLevel()) return 0;
@@ -157,7 +154,14 @@ int StartNetworkGame() {
   InitGameCamera();
   updateLevelData();
   gLogicRunning = true;
-  startFrameThread();
+  if (!startFrameThread()) {
+    // No turn would ever come: back to the menu, as when the level cannot start.
+    gLogicRunning = false;
+    endNetworkSession();
+    gNetworkGame = 0;
+    debugLog("The network game did not start\n");
+    return GUI_MODE_MENU;
+  }
   const MainBase& own = gMainBases[(ourPlayer >= 0 && ourPlayer < MAIN_BASE_COUNT) ? ourPlayer : 0];
   view.rotation = 0;
   view.x = own.position[0];

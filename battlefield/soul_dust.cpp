@@ -74,9 +74,9 @@ Soul::Soul(Robot* robot, int base) {
   const float dx = target[0] - start[0], dy = target[1] - start[1];
   const long a = std::lrint(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 128.0 / 3.14159265358979323846);
   heading = static_cast<int32_t>(((a + 128) % 256 + 256) % 256);
-  // A soul dying on its base's centre has no way to go: it arrives at once.
+  // A soul dying on its base's centre has no way to go: it arrives at once (whatever soul_speed is).
   const float d2 = dx * dx + dy * dy;
-  speed = d2 > 0.0f ? soul_speed / std::sqrt(d2) : 1.0f;
+  speed = d2 > 0.0f ? soul_speed * fastInvSqrt(d2) : 1.0f;
   price = robot->price;
   owner = robot->owner;
 }

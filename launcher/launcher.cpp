@@ -15,7 +15,7 @@ bool glideBuildAvailable(const std::string& dataDir) {
   return access((dataDir + "/" + gameProgramName(0)).c_str(), X_OK) == 0;
 }
 
-int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devices) {
+int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devices, bool devicesListed) {
   // Without a display there is nothing to choose with; the game builds themselves run headless.
   if (!sheetDisplayAvailable()) {
     std::fprintf(stderr,
@@ -33,6 +33,8 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
   }
   loadLanguageTable();
   loadLauncherSettings();
+  // The rendering page lists the devices as it opens; a list that cannot be made is said at once.
+  if (!devicesListed) showLauncherNotice("Unable to enumerate DirectDraw drivers");
   const SheetChoice choice = showSettingsSheet(devices, glideBuildAvailable(dataDir));
   if (choice.applied) {
     saveLauncherSettings();
@@ -53,12 +55,14 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
 }
 
 int launcherMain(int, char**) {
+  std::vector<PlatGlDevice> found;
+  const bool listed = platListGlDevices(&found);
   std::vector<SheetDevice> devices;
-  for (const PlatGlDevice& d : platListGlDevices()) {
+  for (const PlatGlDevice& d : found) {
     SheetDevice s;
     s.description = d.description;
     std::memcpy(s.id, d.id.bytes, sizeof s.id);
     devices.push_back(s);
   }
-  return launcherRun(platExecutableDir() + "/DATA", devices);
+  return launcherRun(platExecutableDir() + "/DATA", devices, listed);
 }

@@ -22,3 +22,6 @@ bool sheetDisplayAvailable();
 SheetChoice showSettingsSheet(const std::vector<SheetDevice>& devices, bool glideAvailable);
 // An error box over the launcher (standard error when no window can be shown).
 void showLauncherError(const char* text);
+// A plain message box with the caption "Korvane" and an OK button (standard error when no window can be
+// shown).
+void showLauncherNotice(const char* text);

@@ -256,19 +256,23 @@ SheetChoice showSettingsSheet(const std::vector<SheetDevice>& devices, bool glid
   return choice;
 }
 
-void showLauncherError(const char* message) {
+namespace {
+void showLauncherBox(const char* message, GtkMessageType kind, const char* name) {
   std::fprintf(stderr, "korvane: %s\n", message);
   if (!sheetDisplayAvailable()) return;
   const std::string utf8 = cp1250ToUtf8(message);
-  GtkWidget* box = named(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                                utf8.c_str()),
-                         "launcher_error");
+  GtkWidget* box = named(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", utf8.c_str()), name);
   gtk_window_set_title(GTK_WINDOW(box), "Korvane");
   hand(box);
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   settle();
 }
+}  // namespace
+
+void showLauncherError(const char* message) { showLauncherBox(message, GTK_MESSAGE_ERROR, "launcher_error"); }
+
+void showLauncherNotice(const char* message) { showLauncherBox(message, GTK_MESSAGE_OTHER, "launcher_notice"); }
 
 GtkWidget* findSheetWidget(GtkWidget* root, const char* name) {
   if (!root) return nullptr;

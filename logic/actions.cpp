@@ -278,7 +278,8 @@ void executeActions(const ActionView messages[4]) {
         netLogPrintf("ACTION_PLAYER_DEAD from player %d\n", p);
         if (!isPlayerOut(p)) {
           setPlayerOut(p);
-          const char* t = languageTextOrNull(992);
+          // A player put out for its silence is told apart from one that left.
+          const char* t = languageTextOrNull(m.length >= 2 && b[1] == PLAYER_DEAD_SILENT ? 1124 : 992);
           gameConsoleChat(p, sessionPlayerName(p), t ? t : "");
         }
         break;

@@ -25,6 +25,9 @@ constexpr int ACTION_CHAT_TEXT_MAX = 97;
 constexpr int ACTION_REMOTE_SIZE = 257;
 constexpr int ACTION_NOTHING_SIZE = 12;
 constexpr int ACTION_HEAD_CANCEL = 100;
+// Byte 1 of a dead notice that the network game made for a player it put out for its silence (the
+// player's own notice is the code alone).
+constexpr uint8_t PLAYER_DEAD_SILENT = 1;
 
 // One received message: its bytes and how many of them arrived.
 struct ActionView {

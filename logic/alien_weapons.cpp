@@ -154,7 +154,7 @@ void AlienRocket::Draw() {
     gRenderState = savedState;
     gConstantColor = savedColour;
   } else {
-    drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 20.0f * s, 0, withAlpha(glowColour, 255));
+    drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 10.0f * s, 0, withAlpha(glowColour, 255));
   }
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] + alien_rocket_glow_displacement * gCosTable[h],
@@ -205,7 +205,7 @@ void AlienLaser::Draw() {
   Animat* shot = effectModel(EffectModel::Shot);
   if (!shot) {
     // Without the shot model in the data the bolt still shows, as a glow.
-    drawEffectSprite(-1, pos[0], pos[1], -pos[2], 30.0f, 0, withAlpha(glowColour, grey));
+    drawEffectSprite(-1, pos[0], pos[1], -pos[2], 15.0f, 0, withAlpha(glowColour, grey));
     return;
   }
   const uint32_t g = static_cast<uint32_t>(grey < 0 ? 0 : (grey > 255 ? 255 : grey));

@@ -282,9 +282,13 @@ void endEffect() {
 }
 }  // namespace
 
-void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize) {
+void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize,
+                    float brightness) {
   const float uv[4][2] = {{0, 0}, {uSize, 0}, {uSize, vSize}, {0, vSize}};
-  for (int i = 0; i < 4; ++i) setVertex(gQuadVertices[i], corners[i], uv[i][0], uv[i][1]);
+  for (int i = 0; i < 4; ++i) {
+    setVertex(gQuadVertices[i], corners[i], uv[i][0], uv[i][1]);
+    gQuadVertices[i].r = gQuadVertices[i].g = gQuadVertices[i].b = brightness;
+  }
   face(gQuadFaces[0], 0, 1, 2, texture);
   face(gQuadFaces[1], 0, 2, 3, texture);
   beginEffect(colour);

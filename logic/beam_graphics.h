@@ -72,8 +72,10 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity);
 // One glowing pipe of the pipe model from p1 towards p2 (only x and y are read) at height z, pulsing in
 // brightness with the display frame. Returns 0 when the pipe model is not loaded or not in view.
 int drawPipe(const float p1[3], const float p2[3], float z);
-// Two faces over four world corners (in order round the quad), texture coordinates 0..size, drawn
-// translucent and additive in the colour through the effect-face clipper.
-void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize);
+// Two faces over four world corners (in order round the quad), texture coordinates 0..size, each vertex
+// at the brightness (0..255, its red, green and blue), drawn translucent and additive in the colour through
+// the effect-face clipper.
+void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize,
+                    float brightness = 255.0f);
 // A strip of faces (0,1,2), (1,2,3), ... over the vertices, drawn as above.
 void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int texture);

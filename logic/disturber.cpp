@@ -58,7 +58,7 @@ static IntAdjustable adj_blow_up_power("blow_up_power", &blow_up_power);
 static FloatAdjustable adj_mega_disturber_level("mega_disturber_level", &mega_disturber_level);
 
 uint8_t gMegaWaveBlowsBases = 0;
-int32_t gNextRogueOwner = 0;
+int32_t gNextRogueOwner = ROGUE_OWNER_START;
 // Set from the disturb model when the effect models load (its largest x at size 1); until then the
 // radius the sample model has.
 float gDisturbModelRadius = 100.0f;

@@ -61,8 +61,11 @@ void disturbArea(int owner, float x, float y, float range2, uint8_t boostered);
 
 // Set around the one wave of a blast that may blow up other bases.
 extern uint8_t gMegaWaveBlowsBases;
-// The owner number last given to a berserk robot (-1, -2, ...); never reset.
+// The owner number last given to a berserk robot; each new one takes the next lower number. Every game
+// starts it at ROGUE_OWNER_START, so the first berserk robot is -2: -1 is the neutral owner, and a count
+// carried over from the games played before would differ between the machines of a network game.
 extern int32_t gNextRogueOwner;
+constexpr int32_t ROGUE_OWNER_START = -1;
 // Radius of the disturb ring model at size 1 (its largest x): the wave's band follows it. Set when the
 // effect models load; 100 (the sample model's) before.
 extern float gDisturbModelRadius;

@@ -33,7 +33,7 @@ bool drawInColour(int kind, uint32_t colour, Draw&& draw) {
 }  // namespace
 
 bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour) {
-  return drawInColour(kind, colour, [&](Bitmap* b) { return b->Draw(x, y, z, 0.5f * size, frame, true); });
+  return drawInColour(kind, colour, [&](Bitmap* b) { return b->Draw(x, y, z, size, frame, true); });
 }
 
 bool drawEffectSpriteSized(int kind, float x, float y, float z, float sizeA, float sizeB, int frame, uint32_t colour) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // Draws frame `frame` of effect bitmap `kind` (another kind: a plain white flare) as a camera-facing
-// square of the given world width centred on a world point, additively in the colour (0xAARRGGBB: the
-// constant colour while it is drawn; the software renderer shades by its alpha); false when nothing
-// was drawn.
+// square centred on a world point, the size as Bitmap::Draw takes it (times the bitmap's scale, half the
+// square's world width), additively in the colour (0xAARRGGBB: the constant colour while it is drawn; the
+// software renderer shades by its alpha); false when nothing was drawn.
 bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour);
 // As drawEffectSprite through the bitmap's sized drawing (Bitmap::DrawSized: sizes as Bitmap::Draw takes
 // them, across and up; clipped to the screen): a stretched sprite in the hardware builds, the square of

@@ -188,7 +188,7 @@ void Eraser::Draw() {
     if (comet) {
       drawEraserCometModel(comet, x, y, z, hs, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
     } else {
-      drawEffectSprite(-1, x, y, z, 30.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
+      drawEffectSprite(-1, x, y, z, 15.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
     }
   }
   if (ribbon) {

@@ -75,6 +75,18 @@ void scatterBitmaps(const float c[3]) {
 }
 
 float partRandom() { return static_cast<float>((cosmeticRand() & 0x7FFF) - 16384) * 0.5f / 16384.0f; }
+
+// A part's place in the model as the robot last stood: the animation and frame its drawing placed the
+// model in (the legs' stop animation takes animation 0, frame 29 - stop counter), so the parts fly off
+// from the robot's pose when it died. A frame the model lacks falls back to the first of animation 0.
+const float* partPlace(const Animat* m, int part, int anim, int frame) {
+  int f = 0;
+  if (!m->FrameOf(anim, frame, &f)) {
+    anim = 0;
+    if (!m->FrameOf(0, 0, &f)) return nullptr;
+  }
+  return m->PartFrame(anim, f, part).t;
+}
 }  // namespace
 
 Explosion::Explosion(const float c[3]) {
@@ -107,10 +119,13 @@ RobotExplosion::RobotExplosion(Robot* r) : Explosion(r->pos) {
     debugLog("Too many parts: %d, %d kept\n", partCount, EXPLOSION_MAX_PARTS);
     partCount = EXPLOSION_MAX_PARTS;
   }
+  const bool stopping = r->stop_counter != 0 && r->stop_counter < 30;
+  const int legsAnim = stopping ? 0 : r->legs->animation, legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
   for (int i = 0; i < partCount; ++i) {
-    const Animat* m = i < legsParts ? legsModel : headModel;
-    const int part = i < legsParts ? i : i - legsParts;
-    const float* t = m->partFrames[0] ? m->PartFrame(0, 0, part).t : nullptr;
+    const bool legs = i < legsParts;
+    const Animat* m = legs ? legsModel : headModel;
+    const int part = legs ? i : i - legsParts;
+    const float* t = partPlace(m, part, legs ? legsAnim : r->head->animation, legs ? legsFrame : r->head->frame);
     offsets[i][0] = t ? t[0] : 0.0f;
     offsets[i][1] = t ? t[1] : 0.0f;
     offsets[i][2] = std::min(t ? t[2] : 0.0f, exp_minz);

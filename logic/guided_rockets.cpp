@@ -250,7 +250,7 @@ namespace {
 // model a small flare stands for it.
 void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look) {
   if (!model) {
-    drawEffectSprite(-1, x, y, z, 20.0f, 0, colour);
+    drawEffectSprite(-1, x, y, z, 10.0f, 0, colour);
     return;
   }
   drawRocketBodyModel(model, x, y, z, angle, colour, look);

@@ -42,8 +42,6 @@ static FloatAdjustable adj_infector_spot_displacement("infector_spot_displacemen
 namespace {
 uint32_t pack(const uint8_t c[3]) { return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2]; }
 
-// 1 / sqrt(v), finite for 0 (a zero vector stays zero).
-float invSqrt(float v) { return v > 0.0f ? 1.0f / std::sqrt(v) : 0.0f; }
 }  // namespace
 
 Infector::Infector(int ownerIn, const float S[4], const float A[4], int b) : owner(ownerIn), boostered(b) {
@@ -69,12 +67,13 @@ Infector::Infector(int ownerIn, const float S[4], const float A[4], int b) : own
     l.range2 = 1440000.0f;
     l.inner2 = 10000.0f;
   }
-  const float k = invSqrt(d[0] * d[0] + d[1] * d[1]);
+  // The flight direction and the bodies' side vector by the fast estimate, as every machine computes them.
+  const float k = fastInvSqrt(d[0] * d[0] + d[1] * d[1]);
   dir[0] = d[0] * k;
   dir[1] = d[1] * k;
   const float v = dir[0] * (dir[0] + 1.0f) + dir[1] * (dir[1] - 1.0f);
   const float a[2] = {dir[0] + 1.0f - v * dir[0], dir[1] - 1.0f - v * dir[1]};
-  const float ka = invSqrt(a[0] * a[0] + a[1] * a[1]);
+  const float ka = fastInvSqrt(a[0] * a[0] + a[1] * a[1]);
   side[0] = a[0] * ka;
   side[1] = a[1] * ka;
   side[2] = 0.0f;
@@ -160,7 +159,7 @@ void Infector::Draw() {
   // The bodies: the bullet model lit in the body colour (a flare without the model).
   if (!bullet) {
     for (int i = 0; i < trailCount; ++i)
-      drawEffectSprite(-1, trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], 20.0f, 0,
+      drawEffectSprite(-1, trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], 10.0f, 0,
                        0xFF000000u | pack(infector_color));
     return;
   }

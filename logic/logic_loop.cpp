@@ -394,7 +394,7 @@ void abortGame() {
   gLogicFrame = 0;
   // A level starts from the same logic counters whatever was played before in the process: the berserk
   // owner numbers are robot state, and the visibility marking runs on turn 0, 8, 16 of the level.
-  gNextRogueOwner = 0;
+  gNextRogueOwner = ROGUE_OWNER_START;
   gSpotTurnCounter = 0;
   gActionPause = false;
   gLogPostUpdate = false;

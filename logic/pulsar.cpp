@@ -91,8 +91,9 @@ void Pulsar::Draw() {
   const float x = pos[0], y = pos[1], z = -pos[2];
   const float q[4][3] = {{x - A + B, y - B - A, z}, {x + A + B, y + B - A, z}, {x + A - B, y + B + A, z},
                          {x - A - B, y - B + A, z}};
+  // Each vertex shines at the pulse's alpha too: it flickers and fades in brightness as well.
   drawEffectQuad(q, static_cast<uint32_t>(a) << 24 | 0xFFFFFFu, pulsarTextureNo, effectTextureWidth(pulsarTextureNo),
-                 effectTextureHeight(pulsarTextureNo));
+                 effectTextureHeight(pulsarTextureNo), static_cast<float>(a));
 }
 
 void Pulsar::AddLights(int*) {

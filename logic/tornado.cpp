@@ -228,7 +228,7 @@ void Tornado::Draw() {
   }
   // Without the whirl model a column of sprites growing with the size stands for it.
   for (int i = 0; i < 4; ++i)
-    drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 40.0f * static_cast<float>(i), (40.0f + 25.0f * i) * scale,
+    drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 40.0f * static_cast<float>(i), (20.0f + 12.5f * i) * scale,
                      gFrameCounter, 0xFF000000u | g * 0x010101u);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }

@@ -1,4 +1,4 @@
-// The local transport.
+// The local transport, and the numbering by which a waiting order keeps the robots it names.
 #include <cstring>
 
 #include "logic/logic_loop.h"
@@ -25,16 +25,12 @@ bool LocalTransport::Send(const uint8_t* bytes, int length) {
   std::memcpy(pending[at], bytes, static_cast<size_t>(length));
   pendingLength[at] = length;
   ++pendingCount;
-  RememberRobots(at);
+  rememberOrderRobots(pending[at], length, human_player_nr, &pendingRobots[at]);
   return true;
 }
 
 namespace {
 constexpr int MASK_OFFSET = 6;
-
-bool namesRobots(const uint8_t* b, int length) {
-  return length >= ACTION_MOVE_SIZE && (b[0] == ACTION_MOVE || b[0] == ACTION_ATTACK || b[0] == ACTION_SHOOT_GROUND);
-}
 
 int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
@@ -42,6 +38,8 @@ void put16(uint8_t* p, int v) {
   p[0] = static_cast<uint8_t>(v & 0xFF);
   p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
+
+bool maskBit(const uint8_t* b, int n) { return (b[MASK_OFFSET + n / 8] >> (n % 8)) & 1; }
 
 Robot* robotNumbered(int owner, int number) {
   for (Robot* r = gRobots; r; r = r->next)
@@ -54,33 +52,79 @@ Robot* robotStill(uint32_t id, int owner) {
   Robot* r = findRobotById(id);
   return r && !r->deleted && !r->to_be_removed && r->owner == owner ? r : nullptr;
 }
-}  // namespace
 
-void LocalTransport::RememberRobots(int at) {
-  std::memset(pendingRobotIds[at], 0, sizeof pendingRobotIds[at]);
-  pendingTargetId[at] = 0;
-  const uint8_t* b = pending[at];
-  if (!namesRobots(b, pendingLength[at])) return;
-  for (int n = 0; n < 128; ++n)
-    if ((b[MASK_OFFSET + n / 8] >> (n % 8)) & 1)
-      if (Robot* r = robotNumbered(human_player_nr, n)) pendingRobotIds[at][n] = r->id;
-  if (b[0] == ACTION_ATTACK)
-    if (Robot* t = robotNumbered(get16(b + 2), get16(b + 4))) pendingTargetId[at] = t->id;
+const NumberedRobot* numberedById(const RobotNumbering& n, uint32_t id) {
+  for (const NumberedRobot& r : n.robots)
+    if (r.id == id) return &r;
+  return nullptr;
 }
 
-void LocalTransport::RenumberRobots(int at) {
-  uint8_t* b = pending[at];
-  if (!namesRobots(b, pendingLength[at])) return;
-  uint8_t mask[ACTION_MASK_BYTES] = {};
+uint32_t idNumbered(const RobotNumbering& n, int owner, int number) {
+  for (const NumberedRobot& r : n.robots)
+    if (r.owner == owner && r.number == number) return r.id;
+  return 0;
+}
+}  // namespace
+
+bool orderNamesRobots(const uint8_t* b, int length) {
+  return length >= ACTION_MOVE_SIZE && (b[0] == ACTION_MOVE || b[0] == ACTION_ATTACK || b[0] == ACTION_SHOOT_GROUND);
+}
+
+void rememberOrderRobots(const uint8_t* b, int length, int player, OrderRobots* out) {
+  *out = OrderRobots{};
+  if (!orderNamesRobots(b, length)) return;
   for (int n = 0; n < 128; ++n)
-    if (const Robot* r = pendingRobotIds[at][n] ? robotStill(pendingRobotIds[at][n], human_player_nr) : nullptr)
-      setMaskBit(mask, r->number);
+    if (maskBit(b, n))
+      if (Robot* r = robotNumbered(player, n)) out->ids[n] = r->id;
+  if (b[0] == ACTION_ATTACK)
+    if (Robot* t = robotNumbered(get16(b + 2), get16(b + 4))) out->target = t->id;
+}
+
+void renumberOrderNow(uint8_t* b, int length, int player, const OrderRobots& robots) {
+  if (!orderNamesRobots(b, length)) return;
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  for (uint32_t id : robots.ids)
+    if (const Robot* r = id ? robotStill(id, player) : nullptr) setMaskBit(mask, r->number);
   std::memcpy(b + MASK_OFFSET, mask, ACTION_MASK_BYTES);
   if (b[0] == ACTION_ATTACK) {
     // A target gone meanwhile is named by no number, so the order finds no target.
-    const Robot* t = pendingTargetId[at] ? robotStill(pendingTargetId[at], get16(b + 2)) : nullptr;
+    const Robot* t = robots.target ? robotStill(robots.target, get16(b + 2)) : nullptr;
     put16(b + 4, t ? t->number : -1);
   }
+}
+
+void takeRobotNumbering(RobotNumbering* out) {
+  out->robots.clear();
+  for (const Robot* r = gRobots; r; r = r->next)
+    if (!r->to_be_removed) out->robots.push_back(NumberedRobot{r->owner, r->number, r->id});
+  out->linked = robotsLinkedSoFar();
+}
+
+bool renumberOrderBy(uint8_t* b, int length, int player, const OrderRobots& robots, const RobotNumbering& by) {
+  if (!orderNamesRobots(b, length)) return true;
+  for (uint32_t id : robots.ids)
+    if (id > by.linked) return false;
+  if (b[0] == ACTION_ATTACK && robots.target > by.linked) return false;
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  for (uint32_t id : robots.ids) {
+    const NumberedRobot* r = id ? numberedById(by, id) : nullptr;
+    if (r && r->owner == player) setMaskBit(mask, r->number);
+  }
+  std::memcpy(b + MASK_OFFSET, mask, ACTION_MASK_BYTES);
+  if (b[0] == ACTION_ATTACK) {
+    const NumberedRobot* t = robots.target ? numberedById(by, robots.target) : nullptr;
+    put16(b + 4, t && t->owner == get16(b + 2) ? t->number : -1);
+  }
+  return true;
+}
+
+void translateOrder(uint8_t* b, int length, int player, const RobotNumbering& from) {
+  if (!orderNamesRobots(b, length)) return;
+  OrderRobots robots;
+  for (int n = 0; n < 128; ++n)
+    if (maskBit(b, n)) robots.ids[n] = idNumbered(from, player, n);
+  if (b[0] == ACTION_ATTACK) robots.target = idNumbered(from, get16(b + 2), get16(b + 4));
+  renumberOrderNow(b, length, player, robots);
 }
 
 bool LocalTransport::Receive(ActionView out[4]) {
@@ -90,7 +134,7 @@ bool LocalTransport::Receive(ActionView out[4]) {
   }
   if (pendingCount > 0 && human_player_nr >= 0 && human_player_nr < 4) {
     const int n = pendingLength[pendingFirst];
-    RenumberRobots(pendingFirst);
+    renumberOrderNow(pending[pendingFirst], n, human_player_nr, pendingRobots[pendingFirst]);
     std::memcpy(messages[human_player_nr], pending[pendingFirst], static_cast<size_t>(n));
     lengths[human_player_nr] = n;
     pendingFirst = (pendingFirst + 1) % PENDING_MAX;
@@ -109,4 +153,7 @@ void createLocalTransport() {
   destroyTransport();
   gTransport = new LocalTransport();
   gNetworkGame = 0;
+  // Pick-ups belong to network games: every single-player start (a campaign level, a restart, the
+  // credits scene, the console's tests) begins without the setting the last network game left.
+  gMpBoosters = 0;
 }

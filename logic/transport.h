@@ -1,6 +1,8 @@
 // The action transport between the players' input and the lockstep turn; the single-player form.
 #pragma once
 #include <cstdint>
+#include <vector>
+
 #include "logic/actions.h"
 
 class Transport {
@@ -13,6 +15,38 @@ class Transport {
   virtual bool Receive(ActionView messages[4]) = 0;
   int32_t field = 0;
 };
+
+// The robots an order names, kept by id while it waits: robot numbers change from turn to turn (a robot
+// that joins the list's head shifts the numbers of the robots after it).
+struct OrderRobots {
+  uint32_t ids[128] = {};  // the id of the robot of each mask bit (0: none)
+  uint32_t target = 0;     // an attack's target
+};
+// One numbering of the robot list: every linked robot's owner, number and id, and how many robots had
+// been linked by then (ids are given in linking order, so a robot with a larger id is newer).
+struct NumberedRobot {
+  int32_t owner, number;
+  uint32_t id;
+};
+struct RobotNumbering {
+  std::vector<NumberedRobot> robots;
+  uint32_t linked = 0;
+};
+
+// Whether the message is an order that names robots (a move, an attack or a shot at the ground).
+bool orderNamesRobots(const uint8_t* bytes, int length);
+// The ids of the robots the order of `player` names by the robot list's numbers now.
+void rememberOrderRobots(const uint8_t* bytes, int length, int player, OrderRobots* out);
+// Renumbers the order of `player` for the robot list now: robots gone meanwhile (or no longer the
+// player's) drop out of its mask; a target gone (or under another owner) is named by no number (-1).
+void renumberOrderNow(uint8_t* bytes, int length, int player, const OrderRobots& robots);
+// The numbering of the robot list now.
+void takeRobotNumbering(RobotNumbering* out);
+// Renumbers the order by a numbering, as renumberOrderNow does by the list now (any thread: it reads the
+// numbering alone). False, the order untouched, when a robot it names is newer than the numbering.
+bool renumberOrderBy(uint8_t* bytes, int length, int player, const OrderRobots& robots, const RobotNumbering& by);
+// An order of `player` numbered by an earlier numbering, renumbered for the robot list now.
+void translateOrder(uint8_t* bytes, int length, int player, const RobotNumbering& from);
 
 // Delivers the local player's orders at once; the other three slots hold ACTION_NONE. Orders given
 // faster than one per turn wait in a queue and go out one per turn, in order. Robot numbers change from
@@ -31,13 +65,7 @@ class LocalTransport : public Transport {
   int32_t pendingLength[PENDING_MAX] = {};
   int pendingFirst = 0;
   int pendingCount = 0;
-  // Per waiting order: the ids of the robots its mask names (0: none) and of an attack's target.
-  uint32_t pendingRobotIds[PENDING_MAX][128] = {};
-  uint32_t pendingTargetId[PENDING_MAX] = {};
-
- private:
-  void RememberRobots(int at);
-  void RenumberRobots(int at);
+  OrderRobots pendingRobots[PENDING_MAX];
 };
 
 extern Transport* gTransport;

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "logic/actions.h"
+#include "logic/world_hooks.h"
 #include "net/lockstep.h"
 
 std::atomic<const char*> gNetStatusText{nullptr};
@@ -50,6 +52,25 @@ struct StrayLines : LogQuota {
 StrayLines gStrayLines[NET_PEER_SLOTS];
 bool gFarAheadLogged[NET_PEER_SLOTS];
 const char* const STRAY_LINES = "lines on stray packets";
+// The wait and arrival lines of one turn: a turn takes a few datagrams, a flood many; past this many
+// lines a turn's further ones are counted and the count is written when the turn ends.
+constexpr int TURN_DATA_LINES = 32;
+int gDataLinesLeft = TURN_DATA_LINES;
+int gDataLinesSkipped = 0;
+bool dataLineAllowed() {
+  if (gDataLinesLeft > 0) {
+    --gDataLinesLeft;
+    return true;
+  }
+  ++gDataLinesSkipped;
+  return false;
+}
+void flushDataLines() {
+  if (gDataLinesSkipped > 0)
+    debugLog2("%d more lines on waits and arrivals of turn %u not logged\n", gDataLinesSkipped, gNetFrame.load());
+  gDataLinesSkipped = 0;
+  gDataLinesLeft = TURN_DATA_LINES;
+}
 
 uint32_t now() { return netRealTicks(); }
 
@@ -194,6 +215,7 @@ bool turnComplete(int P) {
 }
 
 void finishTurn(int P) {
+  flushDataLines();
   const uint32_t frame = gNetFrame.load();
   for (int p = 0; p < NET_PEER_SLOTS; ++p) {
     std::memset(gDone[p], 0, sizeof gDone[p]);
@@ -210,9 +232,11 @@ void finishTurn(int P) {
         gPlayerOut[p] = 1;
       }
     } else {
-      // Dropped at this turn: every machine hands the logic the same dead notice for it.
+      // Dropped at this turn: every machine hands the logic the same dead notice for it, marked as put
+      // out for its silence.
       gDone[p][0] = ACTION_PLAYER_DEAD;
-      gDoneLength[p] = 1;
+      gDone[p][1] = PLAYER_DEAD_SILENT;
+      gDoneLength[p] = 2;
       gOutAt[p] = frame;
       gPlayerOut[p] = 1;
       gDroppedAt[p] = frame;
@@ -243,10 +267,8 @@ void waitExpired(int P) {
     if (isOut(p) || gRecvHave[P][p]) continue;
     if (gSilenceStart[p] == 0) gSilenceStart[p] = t ? t : 1;
     const int remaining = limit - static_cast<int>((t - gSilenceStart[p]) / 1000u);
-    char name[24];
-    std::snprintf(name, sizeof name, "Player %d", p + 1);
     if (remaining >= 0) {
-      appendWaitText("%s (%d)@", name, remaining);
+      appendWaitText("%s (%d)@", sessionPlayerName(p), remaining);
     } else if (!(gMyVotes & (1u << p))) {
       gMyVotes = static_cast<uint8_t>(gMyVotes | (1u << p));
       debugLog("Player %d silent for %d s at turn %u: voting it out\n", p, limit, gNetFrame.load());
@@ -256,6 +278,7 @@ void waitExpired(int P) {
   unsigned missing = 0;
   for (int p = 0; p < gNetPlayerCount; ++p)
     if (!isOut(p) && !gRecvHave[P][p]) missing |= 1u << p;
+  consolePrintf("Timed out waiting for frame %ld\r\n", static_cast<long>(gNetFrame.load()));
   debugLog2("Timed out waiting for frame %u (players missing: mask %x)\r\n", gNetFrame.load(), missing);
   // While voting, every player must learn the vote, not only the missing ones.
   for (int p = gNetPlayerCount - 1; p >= 0; --p)
@@ -265,6 +288,7 @@ void waitExpired(int P) {
 
 void flushStrayPacketLines() {
   for (LogQuota& q : gStrayLines) q.Flush(STRAY_LINES);
+  flushDataLines();
 }
 
 void resetExchange() {
@@ -345,7 +369,13 @@ int syncFrame() {
     gNextResend = now() + resendMs();
   }
   const int P = gRecvParity;
-  for (int p = 0; p < gNetPlayerCount; ++p) sendCurrent(p);
+  debugLog2("%u: Sending my packet to everyone else.\n", now());
+  for (int p = 0; p < gNetPlayerCount; ++p) {
+    debugLog2("%u: Player %d:", now(), p);
+    sendCurrent(p);
+    debugLog2("%u: Sent.\n", now());
+  }
+  debugLog2("%u: Waiting for acknowledgements\n", now());
   uint8_t buffer[NET_PACKET_MAX];
   for (;;) {
     if (turnComplete(P)) {
@@ -355,6 +385,8 @@ int syncFrame() {
     // The resends come 0.95 s (net_resend_ms) apart whatever arrives meanwhile: a stream of other players' packets must
     // not put off the resend of a packet that was lost (this machine's own one included). Waited in
     // steps so that a stop is seen at once.
+    const uint32_t waitStart = now();
+    if (dataLineAllowed()) debugLog2("%u: Waiting for the data\n", waitStart);
     NetWait w = NET_WAIT_TIMEOUT;
     for (;;) {
       if (stopRequested()) return -2;
@@ -363,7 +395,9 @@ int syncFrame() {
       w = gNetSocket->WaitReadable(left < 100 ? left : 100);
       if (w != NET_WAIT_TIMEOUT) break;
     }
+    if (w != NET_WAIT_READY) consolePrintf("frame_time = %d\n", static_cast<int>(now() - waitStart));
     if (w == NET_WAIT_READY) {
+      if (dataLineAllowed()) debugLog2("%u: Data is available\n", now());
       NetAddress from;
       bool truncated = false;
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);

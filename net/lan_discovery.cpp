@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <thread>
 
+#include "core/game_console.h"
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -20,14 +21,12 @@ std::atomic<int> gLfsRunning{0};
 namespace {
 
 // ---- the replier ----
-std::thread gReplierThread;
+PlatThread gReplierThread;
 std::atomic<bool> gReplierQuit{false};
-std::mutex gReplierTextMutex;
-std::vector<std::string> gReplierTexts;
 // The candidates for the address window (several addresses and no setting).
 std::vector<uint32_t> gAddressChoices;
 
-void replierBody(std::unique_ptr<DatagramSocket> socket) {
+void replierBody(const std::shared_ptr<DatagramSocket>& socket) {
   debugLog("Replier thread initializing...\n");
   uint8_t buffer[DISCOVERY_MAX];
   static_assert(DISCOVERY_MAX == 256, "the refusal line names the limit");
@@ -72,10 +71,8 @@ void replierBody(std::unique_ptr<DatagramSocket> socket) {
           note("Replier: text without its end ignored\n");
           break;
         }
-        std::lock_guard<std::mutex> lock(gReplierTextMutex);
-        // The console is the main thread's: it takes the texts from here. A flood keeps only the newest.
-        if (gReplierTexts.size() >= 64) gReplierTexts.erase(gReplierTexts.begin());
-        gReplierTexts.emplace_back(text);
+        // The game console takes lines from any thread (it keeps the newest five).
+        gameConsolePrint(text);
         break;
       }
       case DISCOVERY_ECHO_REQUEST:
@@ -95,7 +92,7 @@ void replierBody(std::unique_ptr<DatagramSocket> socket) {
 std::mutex gSearchMutex;
 std::vector<uint32_t> gSearchTargets;
 std::vector<FoundServer> gFoundServers;
-std::thread gSearchThread;
+PlatThread gSearchThread;
 std::atomic<int> gSearchOutcome{0};
 std::atomic<bool> gSearchQuit{false};
 
@@ -139,7 +136,8 @@ void searchBody() {
           if (n < 1 || truncated) continue;
           PongMessage pong;
           if (!readPong(buffer, static_cast<size_t>(n), &pong)) {
-            debugLog("Sent PING but didn't receive PONG\n");
+            std::fputs("Sent PING but didn't receive PONG\n", stdout);
+            std::fflush(stdout);
             continue;
           }
           bool known = false;
@@ -229,11 +227,19 @@ bool startReplier() {
   }
   debugLog("Creating replier thread\n");
   gReplierQuit = false;
-  gReplierThread = std::thread(replierBody, std::move(socket));
+  const std::shared_ptr<DatagramSocket> shared(std::move(socket));
+  if (!gReplierThread.Start([shared] { replierBody(shared); })) {
+    // The game goes on without a replier: its lobby is not found by searches, nor its echoes measured.
+    debugLog("Unable to create replier thread\n");
+    shared->Close();
+    return false;
+  }
   return true;
 }
 
 void stopReplier() { stopWorker(gReplierThread, gReplierQuit); }
+
+bool replierRunning() { return gReplierThread.Joinable(); }
 
 void InitReplier() {
   localHostName(gLocalHostName, sizeof gLocalHostName);
@@ -262,13 +268,6 @@ void stopLobbyThreads() {
   stopSearch();
 }
 
-std::vector<std::string> takeReplierTexts() {
-  std::lock_guard<std::mutex> lock(gReplierTextMutex);
-  std::vector<std::string> texts;
-  texts.swap(gReplierTexts);
-  return texts;
-}
-
 void setSearchTargets(const char* list) {
   std::vector<uint32_t> targets;
   std::string text = list ? list : "";
@@ -286,9 +285,17 @@ void setSearchTargets(const char* list) {
 
 void lookForServers() {
   if (gLfsRunning.exchange(1)) return;
-  if (gSearchThread.joinable()) gSearchThread.join();
+  gSearchThread.Join();
   gSearchOutcome = 0;
-  gSearchThread = std::thread(searchBody);
+  if (gSearchThread.Start(searchBody)) return;
+  debugLog("Unable to create LFS thread\n");
+  {
+    std::lock_guard<std::mutex> lock(gSearchMutex);
+    gFoundServers.clear();
+  }
+  gLfsRunning = 0;
+  // The player sees "No servers found." as after a search that found nothing.
+  gSearchOutcome = 2;
 }
 
 int takeSearchOutcome() { return gSearchOutcome.exchange(0); }
@@ -304,9 +311,7 @@ void getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity) {
     std::memcpy(names[i], gFoundServers[static_cast<size_t>(i)].name, SERVER_NAME_MAX + 1);
 }
 
-void joinSearchThread() {
-  if (gSearchThread.joinable()) gSearchThread.join();
-}
+void joinSearchThread() { gSearchThread.Join(); }
 
 void stopSearch() { stopWorker(gSearchThread, gSearchQuit); }
 

@@ -5,17 +5,17 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/log.h"
 #include "net/lobby_protocol.h"
 #include "platform/net_socket.h"
+#include "platform/threads.h"
 
 // Asks a worker thread to stop through its flag and waits for it (each of its waits is short).
-inline void stopWorker(std::thread& worker, std::atomic<bool>& quit) {
+inline void stopWorker(PlatThread& worker, std::atomic<bool>& quit) {
   quit = true;
-  if (worker.joinable()) worker.join();
+  worker.Join();
   quit = false;
 }
 
@@ -69,11 +69,15 @@ extern std::atomic<int> gConnectState;
 extern std::atomic<int> gLobbyRequest;  // 1: leave
 extern std::atomic<uint32_t> gLocalIp;  // this machine's address (host order); 0 when none
 
-// Joins the server named by text (a dotted address, or a host name to look up) / by the found entry.
+// Joins the server named by text (a dotted address, or a host name that the client thread looks up) /
+// by the found entry.
 void joinServer(const char* text);
 bool joinFoundServer(int index);
-// Starts the client thread for a host-order address (host flag: this machine hosts).
-void startClient(uint32_t serverIp, bool host);
+// Starts the client thread for a host-order address (host flag: this machine hosts); false, with the
+// connection reported as failed, when the thread cannot be created.
+bool startClient(uint32_t serverIp, bool host);
+// Tests: the host-name lookup the client thread uses (null: the system's).
+void setHostLookupForTests(bool (*lookup)(const char* name, uint32_t* ip));
 // Waits for the client thread (after it reported its end, or after a leave request).
 void joinClientThread();
 // Ends the client thread at once (the program's exit) and waits for it.
@@ -136,13 +140,13 @@ uint32_t chooseLocalAddress(const char* override, const std::vector<LocalInterfa
 void InitReplier();
 // The candidates InitReplier left for the address window (empty when it settled gLocalIp itself).
 std::vector<uint32_t> localAddressChoices();
-// The replier alone (tests): false (logged) when its socket cannot be bound.
+// The replier alone (tests): false (logged) when its socket cannot be bound or its thread not created;
+// the game then goes on without it. Texts of type-3 datagrams go to the game console.
 bool startReplier();
 void stopReplier();
+bool replierRunning();
 // Stops every lobby thread (replier, server, client, search); the program's exit runs it.
 void stopLobbyThreads();
-// Texts that arrived in type-3 datagrams, for the main thread's console.
-std::vector<std::string> takeReplierTexts();
 extern char gLocalHostName[128];
 
 // ---- server search and ping measurement ----
@@ -159,7 +163,8 @@ constexpr int FOUND_SERVERS_MAX = 32;
 void setSearchTargets(const char* list);
 extern std::atomic<int> gSearchPassMs;  // 1000: how long each of the three passes waits
 extern std::atomic<int> gLfsRunning;
-// Starts the search thread unless one runs; its result: foundServers() once searchDone() is true.
+// Starts the search thread unless one runs; its result: foundServers() once takeSearchOutcome() has
+// reported. A thread that cannot be created ends the search at once with nothing found.
 void lookForServers();
 // 0 nothing yet, 1 done with servers found, 2 done with none.
 int takeSearchOutcome();

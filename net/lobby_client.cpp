@@ -6,9 +6,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <string>
 
 #include "battlefield/level_data.h"
+#include "core/console.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "net/lobby.h"
@@ -37,9 +38,16 @@ std::string gPendingChat;
 std::string gGameParameters;
 bool gGameParametersChanged = false;
 
-std::thread gClientThread;
+PlatThread gClientThread;
 std::atomic<bool> gClientRunning{false};
 std::atomic<bool> gClientQuit{false};
+std::atomic<bool (*)(const char*, uint32_t*)> gHostLookup{nullptr};
+
+// A lobby message's tag as a log line can show it.
+void tagText(const uint8_t* bytes, char out[5]) {
+  for (int i = 0; i < 4; ++i) out[i] = bytes[i] >= 32 && bytes[i] <= 126 ? static_cast<char>(bytes[i]) : '?';
+  out[4] = 0;
+}
 
 }  // namespace
 
@@ -82,8 +90,6 @@ bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* s
     if (!host && gTable.listsReceived == 0) gEvents.push_back(LobbyEvent{LobbyEvent::OPEN_WINDOW, 0, ""});
     ++gTable.listsReceived;
   }
-  if (m.tag == LOBBY_TAG_RUN || serverLines->Allow(netRealTicks(), "lines on the server's messages"))
-    debugLog("got %s from server\n", m.tag == LOBBY_TAG_RUN ? "RUN!" : "LIST");
   return m.tag == LOBBY_TAG_RUN;
 }
 
@@ -97,24 +103,34 @@ class ClientSession {
     char dotted[16];
     formatIpv4(serverIp, dotted, sizeof dotted);
     debugLog("lasthostname = %s\n", dotted);
-    debugLog("Connecting socket to %s %d\n", dotted, gLobbyPort.load());
+    debugLog("Creating socket\n");
+    debugLog("Binding socket\n");
     connection.BindLocal(gLanBindIp);
+    debugLog("Connecting socket to %s %d\n", dotted, gLobbyPort.load());
     if (serverIp == 0 ||
         !connection.Connect(NetAddress{serverIp, static_cast<uint16_t>(gLobbyPort.load())}, timings.connectTimeoutMs)) {
-      debugLog("Connect error\n");
+      if (!connection.noSocket) debugLog("Connect error\n");
       gConnectState = CONNECT_FAILED;
       return 0;
     }
     debugLog("Connected socket\n");
+    debugLog("Sending HELO\n");
     std::vector<uint8_t> out;
     writeLobbyAddress(&out, gLocalIp);
     writeLobbyHello(&out, ".", 0, 0);
-    if (host) {
-      std::lock_guard<std::mutex> lock(gPendingMutex);
-      writeLobbyText(&out, LOBBY_TAG_PARM, gGameParameters.c_str());
-      gGameParametersChanged = false;
-    }
     if (!Send(out)) return End();
+    debugLog("Sending HELO done\n");
+    if (host) {
+      debugLog("Sending PARM\n");
+      out.clear();
+      {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        writeLobbyText(&out, LOBBY_TAG_PARM, gGameParameters.c_str());
+        gGameParametersChanged = false;
+      }
+      if (!Send(out)) return End();
+      debugLog("Sending PARM DONE\n");
+    }
     {
       std::lock_guard<std::mutex> lock(gLobbyMutex);
       gTable = LobbySnapshot{};
@@ -167,7 +183,7 @@ class ClientSession {
   bool Send(const std::vector<uint8_t>& bytes) {
     if (connection.SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), timings.sendTimeoutMs))
       return true;
-    debugLog("Sent %d/%d\n", 0, static_cast<int>(bytes.size()));
+    debugLog("Sent %d/%d\n", static_cast<int>(connection.lastSent), static_cast<int>(bytes.size()));
     return false;
   }
 
@@ -218,6 +234,10 @@ class ClientSession {
         debugLog("Lobby: the server's message breaks the lobby protocol\n");
         return -1;
       }
+      char tag[5];
+      tagText(input.data() + at, tag);
+      if (m.tag == LOBBY_TAG_RUN || serverLines.Allow(netRealTicks(), "lines on the server's messages"))
+        debugLog("got %s from server\n", tag);
       at += used;
       result = Apply(m);
     }
@@ -247,7 +267,22 @@ class ClientSession {
   LogQuota serverLines;  // a server that floods lists or stray chat lines does not fill the log
 };
 
-void clientThreadBody(uint32_t serverIp, bool host) {
+// The server named by a typed text: a text that starts with a digit is a dotted address, never a name to
+// look up; a name is looked up here, on the client's thread, so the menu never waits for it.
+uint32_t resolveServerText(const std::string& text) {
+  uint32_t ip = 0;
+  if (text.empty()) return 0;
+  if (text[0] >= '0' && text[0] <= '9') return parseIpv4(text.c_str(), &ip) ? ip : 0;
+  bool (*lookup)(const char*, uint32_t*) = gHostLookup.load();
+  if (!(lookup ? lookup : lookupHostIpv4)(text.c_str(), &ip)) return 0;
+  char dotted[16];
+  formatIpv4(ip, dotted, sizeof dotted);
+  consolePrintf("connecting to %s\n", dotted);
+  return ip;
+}
+
+void clientThreadBody(uint32_t serverIp, const std::string& serverText, bool host) {
+  if (serverIp == 0) serverIp = resolveServerText(serverText);
   ClientSession session(serverIp, host);
   session.Run();
   gClientRunning = false;
@@ -263,7 +298,8 @@ bool caseEqual(const std::string& a, const char* b) {
 
 }  // namespace
 
-void startClient(uint32_t serverIp, bool host) {
+namespace {
+bool startClientThread(uint32_t serverIp, const std::string& serverText, bool host) {
   stopWorker(gClientThread, gClientQuit);
   {
     std::lock_guard<std::mutex> lock(gLobbyMutex);
@@ -272,12 +308,20 @@ void startClient(uint32_t serverIp, bool host) {
   }
   gConnectState = CONNECT_NONE;
   gClientRunning = true;
-  gClientThread = std::thread(clientThreadBody, serverIp, host);
+  if (gClientThread.Start([serverIp, serverText, host] { clientThreadBody(serverIp, serverText, host); })) return true;
+  // Without its thread there is no connection: the player is told it failed, and the game goes on.
+  debugLog("Unable to create client thread\n");
+  gClientRunning = false;
+  gConnectState = CONNECT_FAILED;
+  return false;
 }
+}  // namespace
 
-void joinClientThread() {
-  if (gClientThread.joinable()) gClientThread.join();
-}
+bool startClient(uint32_t serverIp, bool host) { return startClientThread(serverIp, "", host); }
+
+void setHostLookupForTests(bool (*lookup)(const char*, uint32_t*)) { gHostLookup = lookup; }
+
+void joinClientThread() { gClientThread.Join(); }
 
 void stopClient() { stopWorker(gClientThread, gClientQuit); }
 
@@ -287,19 +331,7 @@ void joinServer(const char* text) {
   gIsLobbyHost = 0;
   gLobbyRequest = 0;
   gLobbyServerState = 0;
-  uint32_t ip = 0;
-  const char* t = text ? text : "";
-  if (*t >= '0' && *t <= '9') {
-    // A text that starts with a digit is an address, never a name to look up.
-    if (!parseIpv4(t, &ip)) ip = 0;
-  } else if (*t) {
-    if (lookupHostIpv4(t, &ip)) {
-      char dotted[16];
-      formatIpv4(ip, dotted, sizeof dotted);
-      debugLog("connecting to %s\n", dotted);
-    }
-  }
-  startClient(ip, false);
+  startClientThread(0, text ? text : "", false);
 }
 
 bool joinFoundServer(int index) {

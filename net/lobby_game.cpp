@@ -6,6 +6,7 @@
 #include "battlefield/level_data.h"
 #include "core/console.h"
 #include "core/log.h"
+#include "logic/world_hooks.h"
 #include "net/lobby.h"
 #include "net/mp_window.h"
 #include "net/lockstep.h"
@@ -38,6 +39,8 @@ void showLobbySettingsInWindow() {
 }
 
 bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
+  // The names below are read by the frame thread: the last game's thread is gone before they change.
+  endNetworkSession();
   const LobbySnapshot lobby = lobbySnapshot();
   uint32_t addresses[LOBBY_SLOTS] = {};
   int count = 0;
@@ -68,10 +71,11 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
 
 int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }
 
+// Read by the frame thread's countdown as well as the main thread: nothing here is written after the
+// game's start.
 const char* sessionPlayerName(int player) {
-  static char names[LOBBY_SLOTS][LOBBY_NAME_MAX + 1];
+  static const char* const fallback[LOBBY_SLOTS] = {"Player 1", "Player 2", "Player 3", "Player 4"};
   const int p = player & 3;
   if (gSessionNamesSet && gSessionNames[p][0]) return gSessionNames[p];
-  std::snprintf(names[p], sizeof names[p], "Player %d", p + 1);
-  return names[p];
+  return fallback[p];
 }

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "net/lobby.h"
+#include "net/mp_window.h"
 #include "platform/net_socket.h"
 
 std::atomic<int> gReplierPort{23000};
@@ -63,7 +64,7 @@ std::mutex gServerMutex;
 Slot gSlots[LOBBY_SLOTS];
 char gParameters[LOBBY_TEXT_MAX + 1] = {};
 StreamListener gListener;
-std::thread gServerThread;
+PlatThread gServerThread;
 std::atomic<bool> gServerQuit{false};
 // The list is logged as it is sent; clients that change their entries without end do not fill the log.
 LogQuota gSendingLines{32, 10000};
@@ -397,6 +398,10 @@ void finishPass(const PassResult& pass) {
     for (int k = 0; k < list.count; ++k)
       if (entryOfSlot[k] >= 0 && gSendingLines.Allow(now, "player list lines"))
         debugLog("%d: Server sending %s\n", k, gSlots[k].name);
+    // The slots without a player go out as empty entries after the players.
+    for (int k = 0; k < list.count; ++k)
+      if (entryOfSlot[k] < 0 && gSendingLines.Allow(now, "player list lines"))
+        debugLog("%d: Server sending empty string.\n", k);
     std::vector<uint8_t> bytes;
     writeLobbyList(&bytes, pass.change == 2 ? LOBBY_TAG_RUN : LOBBY_TAG_LIST, list);
     sendToAll(bytes);
@@ -461,12 +466,20 @@ bool startServerThreadOnly(int maxPlayers) {
   debugLog("Server initializing...\n");
   debugLog("Server binding...\n");
   if (!gListener.Listen(gLanBindIp, static_cast<uint16_t>(gLobbyPort.load()), 5)) {
-    debugLog("Lobby server: port %d cannot be bound: %s\n", gLobbyPort.load(), netErrorText(gListener.lastError));
+    // No lobby without its socket: the host is told the connection failed, and the game goes on.
+    if (gListener.noSocket) debugLog("Unable to create server socket\n");
+    else debugLog("Lobby server: port %d cannot be bound: %s\n", gLobbyPort.load(), netErrorText(gListener.lastError));
     return false;
   }
   gLobbyMaxPlayers = limit;
   gServerRunning = 1;
-  gServerThread = std::thread(ServerThread);
+  if (!gServerThread.Start(ServerThread)) {
+    debugLog("Unable to create server thread\n");
+    gServerRunning = 0;
+    gLobbyMaxPlayers = 0;
+    gListener.Close();
+    return false;
+  }
   return true;
 }
 
@@ -478,8 +491,11 @@ bool startServer(int maxPlayers) {
     gConnectState = CONNECT_FAILED;
     return false;
   }
-  startClient(hostPeerIp(), true);
-  return true;
+  // The client's first PARM carries the host's settings as they stand, never an empty text.
+  if (pendingLobbyOutput().parameters.empty()) buildGameParameters();
+  if (startClient(hostPeerIp(), true)) return true;
+  stopServer();
+  return false;
 }
 
 void stopServer() { stopWorker(gServerThread, gServerQuit); }

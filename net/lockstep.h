@@ -69,9 +69,9 @@ void flushStrayPacketLines();
 // true when it completed the turn.
 bool exchangeDatagramForTests(const uint8_t* data, int length, const NetAddress& from);
 
-// The frame thread and the handshake thread.
-void startHandshakeThread();
-void startFrameThread();
+// The frame thread and the handshake thread; false (logged) when the system cannot create the thread.
+bool startHandshakeThread();
+bool startFrameThread();
 // Asks both threads to stop and waits for them (each wait inside them lasts at most 100 ms).
 void stopFrameThread();
 bool frameThreadRunning();
@@ -102,10 +102,12 @@ class NetLogic : public Transport {
 void createNetLogic();
 // Waits up to timeoutMs for the turn that Receive hands out next (the caller has nothing else to do).
 bool waitForNextTurn(int timeoutMs);
-// The frame thread takes the next queued order of the local player, or builds ACTION_NOTHING.
-int takeOutgoingMessage(uint8_t* out);
+// The frame thread takes the next queued order of the local player for the exchange of a turn, numbered
+// for it, or builds ACTION_NOTHING (also while the order must wait for the numbering it goes out by).
+int takeOutgoingMessage(uint8_t* out, int64_t exchange);
 
-// Traffic files: mode 0 none, 1 replay (-r), 2 record (-w).
+// Traffic files: mode 0 none, 1 replay (-r), 2 record (-w). A file that cannot be opened is logged and
+// the game is played without it (live, not recorded).
 extern int gTrafficMode;
 bool openTrafficFile(int mode, const std::string& path);
 void closeTrafficFile();

@@ -13,7 +13,9 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "logic/logic_loop.h"
+#include "logic/transport.h"
 #include "net/lockstep.h"
+#include "platform/threads.h"
 #include "robots/player.h"
 
 int32_t gSyncProposal = 5;
@@ -29,7 +31,27 @@ struct FrameSlot {
 std::mutex gOutgoingMutex;
 uint8_t gPending[NetLogic::QUEUE_MAX][NET_PENDING_SIZE];
 int gPendingLength[NetLogic::QUEUE_MAX];
+// The robots each waiting order names, by id: numbers change from turn to turn.
+OrderRobots gPendingRobots[NetLogic::QUEUE_MAX];
 int gPendingFirst = 0, gPendingCount = 0;
+int gLocalPlayer = 0;
+
+// Robot numbers change every turn, and the order this machine sends for turn i is taken while turn i - 2
+// or i - 1 is played. So every order goes out numbered by the robot list as turn i - 2 began (the last
+// numbering the frame thread is sure to have by then), and every machine renumbers the orders of turn i
+// from that numbering to its robot list as it hands the turn out. The numbering of each turn's start,
+// the last four turns' kept.
+struct TurnNumbering {
+  int64_t turn = -1;
+  RobotNumbering numbering;
+};
+std::mutex gNumberingMutex;
+TurnNumbering gNumberings[4];
+constexpr int64_t ORDER_NUMBERING_LAG = 2;
+
+// The turn's messages as handed to the logic, renumbered (the slots and the traffic file keep the bytes
+// as they were sent).
+uint8_t gTurnCells[4][FRAME_CELL_SIZE];
 
 std::mutex gSlotMutex;
 std::condition_variable gSlotFilled;
@@ -41,7 +63,7 @@ std::mutex gSemaphoreMutex;
 std::condition_variable gSemaphoreCv;
 int gSemaphoreCount = 1;
 
-std::thread gFrameThread;
+PlatThread gFrameThread;
 std::atomic<bool> gStop{false};
 std::atomic<bool> gLinger{false};
 uint8_t gCycleCounter = 0;
@@ -92,7 +114,7 @@ void frameThreadBody() {
   uint8_t cell[FRAME_CELL_SIZE];
   while (!gStop.load()) {
     ++gCycleCounter;
-    const int n = takeOutgoingMessage(message);
+    const int n = takeOutgoingMessage(message, i);
     queueOutgoing(message, n);
     const uint32_t start = netRealTicks();
     // A failed exchange is retried for the same turn: filling the missing players in would let this
@@ -100,7 +122,7 @@ void frameThreadBody() {
     int r;
     while ((r = syncFrame()) == -1) stoppableSleep(100);
     if (r == -2) return;
-    debugLog2("adding ping value %u\n", netRealTicks() - start);
+    consolePrintf("adding ping value %u\n", netRealTicks() - start);
     if (gLinger.load()) {
       // Leaving: the logic takes no more turns; the exchange only answers the others a while longer.
       if (allPlayersOut()) stoppableSleep(20);
@@ -132,23 +154,66 @@ void frameThreadBody() {
 }
 }  // namespace
 
-int takeOutgoingMessage(uint8_t* out) {
+namespace {
+// Numbers the order for the exchange of a turn by the numbering two turns before it; false when that
+// numbering is not there yet (the first two turns) or is older than a robot the order names: it waits.
+bool numberForExchange(uint8_t* bytes, int length, const OrderRobots& robots, int64_t exchange) {
+  if (!orderNamesRobots(bytes, length)) return true;
+  std::lock_guard<std::mutex> lock(gNumberingMutex);
+  const TurnNumbering& n = gNumberings[(exchange - ORDER_NUMBERING_LAG) & 3];
+  if (exchange < ORDER_NUMBERING_LAG || n.turn != exchange - ORDER_NUMBERING_LAG) return false;
+  return renumberOrderBy(bytes, length, gLocalPlayer, robots, n.numbering);
+}
+
+// Renumbers the turn's orders from the numbering they were sent by, then keeps the numbering of this
+// turn's start for the orders of the turn two later. Main thread, as the turn is handed out.
+void renumberTurn(ActionView messages[4], int64_t turn) {
+  {
+    std::lock_guard<std::mutex> lock(gNumberingMutex);
+    const TurnNumbering& from = gNumberings[(turn - ORDER_NUMBERING_LAG) & 3];
+    for (int p = 0; p < 4; ++p) {
+      const int length = messages[p].length < FRAME_CELL_SIZE ? messages[p].length : FRAME_CELL_SIZE;
+      std::memcpy(gTurnCells[p], messages[p].bytes, static_cast<size_t>(length));
+      if (turn >= ORDER_NUMBERING_LAG && from.turn == turn - ORDER_NUMBERING_LAG)
+        translateOrder(gTurnCells[p], length, p, from.numbering);
+      messages[p] = ActionView{gTurnCells[p], length};
+    }
+  }
+  RobotNumbering now;
+  takeRobotNumbering(&now);
+  std::lock_guard<std::mutex> lock(gNumberingMutex);
+  TurnNumbering& kept = gNumberings[turn & 3];
+  kept.turn = turn;
+  kept.numbering = std::move(now);
+}
+}  // namespace
+
+int takeOutgoingMessage(uint8_t* out, int64_t exchange) {
   std::lock_guard<std::mutex> lock(gOutgoingMutex);
   if (gPendingCount > 0) {
     const int n = gPendingLength[gPendingFirst];
     std::memcpy(out, gPending[gPendingFirst], static_cast<size_t>(n));
-    gPendingFirst = (gPendingFirst + 1) % NetLogic::QUEUE_MAX;
-    --gPendingCount;
-    return n;
+    if (numberForExchange(out, n, gPendingRobots[gPendingFirst], exchange)) {
+      gPendingFirst = (gPendingFirst + 1) % NetLogic::QUEUE_MAX;
+      --gPendingCount;
+      return n;
+    }
   }
   return buildNothingAction(out, gCycleCounter, gSyncProposal);
 }
 
 NetLogic::NetLogic() {
-  gSyncEvery = multiplayer_sync_every == 5 || multiplayer_sync_every == 10 ? multiplayer_sync_every : 5;
+  // A length of 0 (adjust.ini without the line) would run turns without logic frames, a negative one
+  // logic frames without turns: those start at 5, the fast network's length.
+  gSyncEvery = multiplayer_sync_every > 0 ? multiplayer_sync_every : 5;
   human_player_nr = gOurPlayer;
+  {
+    std::lock_guard<std::mutex> lock(gNumberingMutex);
+    for (TurnNumbering& n : gNumberings) n = TurnNumbering{};
+  }
   std::lock_guard<std::mutex> lock(gOutgoingMutex);
   gPendingFirst = gPendingCount = 0;
+  gLocalPlayer = gOurPlayer;
 }
 
 NetLogic::~NetLogic() = default;
@@ -167,6 +232,7 @@ bool NetLogic::Send(const uint8_t* bytes, int length) {
   const int at = (gPendingFirst + gPendingCount) % QUEUE_MAX;
   std::memcpy(gPending[at], bytes, static_cast<size_t>(length));
   gPendingLength[at] = length;
+  rememberOrderRobots(bytes, length, gLocalPlayer, &gPendingRobots[at]);
   ++gPendingCount;
   return true;
 }
@@ -183,6 +249,8 @@ bool NetLogic::Receive(ActionView messages[4]) {
     TrafficTurn t;
     readTrafficRecord(gReplayRecord, sizeof gReplayRecord, &t);
     for (int p = 0; p < 4; ++p) messages[p] = ActionView{t.field[p], TRAFFIC_FIELD_SIZE};
+    renumberTurn(messages, gReceiveFrame);
+    ++gReceiveFrame;
     return true;
   }
   FrameSlot* slot = nullptr;
@@ -199,11 +267,15 @@ bool NetLogic::Receive(ActionView messages[4]) {
       messages[p] = ActionView{slot->data[p], slot->length[p] > 0 ? slot->length[p] : 1};
     }
   }
+  // Before the frame thread may go on to take the order of two turns later, which this turn's numbering
+  // numbers.
+  renumberTurn(messages, gReceiveFrame);
   releaseSemaphore();
   if (gTrafficMode == 2 && gTrafficFile) {
     uint8_t record[TRAFFIC_RECORD_SIZE];
     for (int p = 0; p < 4; ++p) std::memcpy(record + p * TRAFFIC_FIELD_SIZE, slot->data[p], TRAFFIC_FIELD_SIZE);
-    if (std::fwrite(record, 1, sizeof record, gTrafficFile) != sizeof record) {
+    // Each turn reaches the file at once: a game that ends by a kill keeps its recording up to there.
+    if (std::fwrite(record, 1, sizeof record, gTrafficFile) != sizeof record || std::fflush(gTrafficFile) != 0) {
       debugLog("Cannot write the traffic file: recording stopped\n");
       closeTrafficFile();
     }
@@ -217,6 +289,8 @@ void createNetLogic() {
   gTransport = new NetLogic();
   std::lock_guard<std::mutex> lock(gSlotMutex);
   gReceiveFrame = 0;
+  // Turns an earlier game left in the slots are not this game's, though they carry the same numbers.
+  for (FrameSlot& s : gFrameSlots) s.frame = -1;
 }
 
 bool waitForNextTurn(int timeoutMs) {
@@ -237,12 +311,14 @@ bool openTrafficFile(int mode, const std::string& path) {
   if (mode == 0) return true;
   gTrafficFile = std::fopen(path.c_str(), mode == 1 ? "rb" : "wb");
   if (!gTrafficFile) {
-    // Without its file a replay has nothing to play and a recording is skipped; the game says so.
-    debugLog("Cannot open the traffic file %s: %s\n", path.c_str(), mode == 1 ? "nothing to replay" : "not recording");
-    if (mode == 2) gTrafficMode = 0;
-    else gReplayEnded = true;
+    // Without its file the game is played live and not recorded; the log says so.
+    debugLog("Cannot open the traffic file %s: %s\n", path.c_str(),
+             mode == 1 ? "nothing to replay, the game is played live" : "the game is not recorded");
+    gTrafficMode = 0;
     return false;
   }
+  debugLog("%s the network game's turns %s %s\n", mode == 1 ? "Replaying" : "Recording", mode == 1 ? "from" : "to",
+           path.c_str());
   return true;
 }
 
@@ -264,15 +340,17 @@ void lingerFrameThread() {
   gSemaphoreCv.notify_all();
 }
 
-void startFrameThread() {
-  if (gFrameThread.joinable()) return;
-  gFrameThread = std::thread(frameThreadBody);
+bool startFrameThread() {
+  if (gFrameThread.Joinable()) return true;
+  if (gFrameThread.Start(frameThreadBody)) return true;
+  debugLog("Unable to create frame thread\n");
+  return false;
 }
 
-bool frameThreadRunning() { return gFrameThread.joinable(); }
+bool frameThreadRunning() { return gFrameThread.Joinable(); }
 
 void stopFrameThreadOnly() {
   gStop = true;
   gSemaphoreCv.notify_all();
-  if (gFrameThread.joinable()) gFrameThread.join();
+  gFrameThread.Join();
 }

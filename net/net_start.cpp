@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
+#include "core/console.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
@@ -18,6 +21,7 @@
 #include "net/lockstep.h"
 #include "net/net.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 
 PeerEntry gPeers[NET_PEER_SLOTS];
 int gNetPlayerCount = 0;
@@ -34,23 +38,40 @@ static IntAdjustable adj_enable_net_log("enable_net_log", &enable_net_log);
 static IntAdjustable adj_net_log_port("net_log_port", &net_log_port);
 
 namespace {
-std::thread gHandshakeThread;
+PlatThread gHandshakeThread;
 std::atomic<int> gHandshakeState{0};
 // The logic's view of who is out: changed only by the dead notices that the turns carry.
 int gLogicOut[NET_PEER_SLOTS] = {};
 StreamConnection gNetLogConnection;
 int gNetLogState = -1;  // -1 not connected, -2 given up, 0 connected
 
-void logAddress(const char* what, int player) {
-  char text[16];
-  formatIpv4(gPeers[player].address.ip, text, sizeof text);
-  debugLog("%s %d %s:%d\n", what, player, text, gPeers[player].address.port);
+// The handshake waits a second at a time for the socket to become readable. A second is counted from
+// its start, not begun again by each datagram that arrives: the frame packets of a player that has
+// already started come every 0.95 s and would otherwise keep any second from running out, and player 0
+// would never send NEW_GAME again to a player that missed it. Waited in short steps so that a stop is
+// seen at once; a wait that fails takes the rest of its second, so the count of seconds stays one.
+NetWait handshakeWait(uint32_t end, int* error = nullptr) {
+  if (error) *error = 0;
+  for (;;) {
+    if (stopRequested()) return NET_WAIT_TIMEOUT;
+    const int32_t left = static_cast<int32_t>(end - netRealTicks());
+    if (left <= 0) return NET_WAIT_TIMEOUT;
+    const NetWait w = gNetSocket->WaitReadable(left < 100 ? left : 100);
+    if (w == NET_WAIT_READY) return w;
+    if (w == NET_WAIT_ERROR) {
+      if (error) *error = gNetSocket->lastError;
+      while (!stopRequested() && static_cast<int32_t>(end - netRealTicks()) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return w;
+    }
+  }
 }
 
-bool waitReadable(int timeoutMs, int* error) {
-  const NetWait w = gNetSocket->WaitReadable(timeoutMs);
-  *error = w == NET_WAIT_ERROR ? gNetSocket->lastError : 0;
-  return w == NET_WAIT_READY;
+// Logs the text, then pauses until the wall clock's seconds have advanced by three.
+void logAndWait(const char* text) {
+  debugLog("%s\n", text);
+  const std::time_t start = std::time(nullptr);
+  while (!stopRequested() && std::time(nullptr) - start < 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 // Player 0's side: NEW_GAME to everyone, itself included, until each has echoed it or time runs out.
@@ -70,15 +91,16 @@ int sendNewGame() {
   debugLog("Waiting for ACKs\n");
   int remaining = gNetPlayerCount, waits = 0;
   const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
+  uint32_t secondEnd = netRealTicks() + 1000u;
   uint8_t buffer[NET_PACKET_MAX];
+  LogQuota strays;  // anyone may send to the game's port while it waits
   while (remaining > 0) {
     if (stopRequested()) return -1;
     if (static_cast<int32_t>(netRealTicks() - deadline) >= 0) {
       debugLog("NEW_GAME: %d players never answered within %d s\n", remaining, net_handshake_seconds);
       return -1;
     }
-    int error = 0;
-    if (waitReadable(100, &error)) {
+    if (handshakeWait(secondEnd) == NET_WAIT_READY) {
       NetAddress from;
       bool truncated = false;
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
@@ -87,6 +109,7 @@ int sendNewGame() {
         reportNetError("Network error in Send_NewGame(): recvfrom()", gNetSocket->lastError);
         return -1;
       }
+      if (strays.Allow(netRealTicks(), "lines on received packets")) debugLog("Got PACKET!\n");
       NewGameMessage echo;
       if (truncated || !readNewGame(buffer, n, &echo)) continue;
       int p = gNetPlayerCount - 1;
@@ -97,22 +120,25 @@ int sendNewGame() {
         --remaining;
         continue;
       }
+      // Another machine holds player number 0 too.
       char text[96];
       std::snprintf(text, sizeof text, "Error: Another player (%d) thinks they are player 1!\r\n", p + 1);
-      debugLog("%s\n", text);
+      logAndWait(text);
+      // The socket is emptied of what waits in it, without waiting for more.
+      while (gNetSocket->WaitReadable(0) == NET_WAIT_READY)
+        if (gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated) < 0) break;
       return -1;
     }
-    if (error != 0 && error != EINTR) {
-      reportNetError("Select() error in Send_NewGame()", error);
-      return -1;
-    }
-    // Every third second (from the first) the datagram goes again to those that have not answered.
-    if (error == 0 && ++waits % 30 == 1) {
-      for (int p = gNetPlayerCount - 1; p >= 0; --p) {
-        if (echoed[p]) continue;
-        logAddress("sending to", p);
-        gNetSocket->SendTo(packet, NEW_GAME_SIZE, gPeers[p].address);
-      }
+    // An expired or failed wait: after the 1st, 4th, 7th, ... the datagram goes again to those that have
+    // not answered.
+    secondEnd = netRealTicks() + 1000u;
+    if (++waits % 3 != 1) continue;
+    for (int p = gNetPlayerCount - 1; p >= 0; --p) {
+      if (echoed[p]) continue;
+      char dotted[16];
+      formatIpv4(gPeers[p].address.ip, dotted, sizeof dotted);
+      consolePrintf("sending to %d %s\n", p, dotted);
+      gNetSocket->SendTo(packet, NEW_GAME_SIZE, gPeers[p].address);
     }
   }
   debugLog("Starting sync...\n");
@@ -127,20 +153,29 @@ int awaitNewGame() {
   const uint32_t deadline = netRealTicks() + static_cast<uint32_t>(net_handshake_seconds) * 1000u;
   uint8_t buffer[NET_PACKET_MAX];
   LogQuota strays;  // anyone may send to the game's port while it waits
+  bool waiting = false;
+  uint32_t secondEnd = 0;
   for (;;) {
     if (stopRequested()) return -1;
     if (static_cast<int32_t>(netRealTicks() - deadline) >= 0) {
       debugLog("NEW_GAME: player 1 did not call within %d s\n", net_handshake_seconds);
       return -1;
     }
-    int error = 0;
-    if (!waitReadable(100, &error)) {
-      if (error != 0 && error != EINTR) {
-        reportNetError("Select() error in Await_NewGame()", error);
-        return -1;
-      }
-      continue;
+    if (!waiting) {
+      debugLog("ANG select\n");
+      secondEnd = netRealTicks() + 1000u;
+      waiting = true;
     }
+    int error = 0;
+    const NetWait w = handshakeWait(secondEnd, &error);
+    if (w != NET_WAIT_READY) waiting = false;
+    if (w == NET_WAIT_ERROR) {
+      if (error == EINTR) continue;
+      reportNetError("Select() error in Await_NewGame()", error);
+      return -1;
+    }
+    if (w != NET_WAIT_READY) continue;
+    if (strays.Allow(netRealTicks(), "lines on received packets")) debugLog("ANG got packet\n");
     NetAddress from;
     bool truncated = false;
     const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
@@ -221,6 +256,7 @@ int openNetSocket() {
     reportNetError("Couldn't create network socket", error);
     return -1;
   }
+  debugLog("initial gNetFD = %d\n", gNetSocket->Handle());
   debugLog("Binding our address (%d). I am player %d\n", gPeers[gOurPlayer].address.port, gOurPlayer);
   // Bound to this player's own address, so that the others see its packets come from the address and
   // port they know it by, also when several players share one machine.
@@ -239,18 +275,21 @@ void closeNetSocket() {
   gNetStatusText = nullptr;
 }
 
-void startHandshakeThread() {
-  if (gHandshakeThread.joinable()) gHandshakeThread.join();
+bool startHandshakeThread() {
+  gHandshakeThread.Join();
   clearStopRequest();
   gHandshakeState = 1;
-  gHandshakeThread = std::thread(handshakeBody);
+  if (gHandshakeThread.Start(handshakeBody)) return true;
+  debugLog("Unable to create new game thread\n");
+  gHandshakeState = -1;
+  return false;
 }
 
 int handshakeState() { return gHandshakeState.load(); }
 
 void stopFrameThread() {
   stopFrameThreadOnly();
-  if (gHandshakeThread.joinable()) gHandshakeThread.join();
+  gHandshakeThread.Join();
   closeTrafficFile();
 }
 
@@ -301,7 +340,15 @@ bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) 
   debugLog("gOurPlayer = %d\nStarting network\n", gOurPlayer);
   netLogClose();
   if (openNetSocket() != 0) return false;
-  startHandshakeThread();
+  // The -r and -w options: the game's turns come from the traffic file, or go to it as well. It is opened
+  // here, before the handshake thread starts, so the logic never reads a file that is not open yet.
+  openTrafficFile(gNetFileMode, gNetFileName);
+  if (!startHandshakeThread()) {
+    // Without the handshake the game cannot start on the others' turn: it does not start here at all.
+    closeTrafficFile();
+    closeNetSocket();
+    return false;
+  }
   gNetworkGame = 1;
   return true;
 }

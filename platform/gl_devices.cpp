@@ -3,15 +3,16 @@
 
 #include <epoxy/egl.h>
 
-std::vector<PlatGlDevice> platListGlDevices() {
-  std::vector<PlatGlDevice> list;
+bool platListGlDevices(std::vector<PlatGlDevice>* out) {
+  std::vector<PlatGlDevice>& list = *out;
+  list.clear();
   if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration") ||
       !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query"))
-    return list;
+    return false;
   // The device identifier keeps the index in one byte.
   EGLDeviceEXT devices[256];
   EGLint count = 0;
-  if (!eglQueryDevicesEXT(256, devices, &count) || count < 0) return list;
+  if (!eglQueryDevicesEXT(256, devices, &count) || count < 0) return false;
   for (EGLint i = 0; i < count; ++i) {
     const char* ext = eglQueryDeviceStringEXT(devices[i], EGL_EXTENSIONS);
     const std::string extensions = ext ? ext : "";
@@ -28,5 +29,11 @@ std::vector<PlatGlDevice> platListGlDevices() {
     }
     list.push_back(d);
   }
+  return true;
+}
+
+std::vector<PlatGlDevice> platListGlDevices() {
+  std::vector<PlatGlDevice> list;
+  platListGlDevices(&list);
   return list;
 }

@@ -10,6 +10,8 @@ struct PlatGlDevice {
   PlatDeviceId id;          // what the Direct3D-style build is started with
 };
 
-// The devices in EGL's order: GPUs by their DRM node, Mesa's software device as such. Empty when EGL
-// cannot list devices.
+// The devices in EGL's order: GPUs by their DRM node, Mesa's software device as such. False (and no
+// device) when EGL cannot list devices, which a caller tells apart from a list with no device in it.
+bool platListGlDevices(std::vector<PlatGlDevice>* devices);
+// The same list, empty also when EGL cannot list devices.
 std::vector<PlatGlDevice> platListGlDevices();

@@ -165,6 +165,7 @@ class PosixDatagramSocket : public DatagramSocket {
     fd = -1;
   }
   bool IsOpen() const override { return fd >= 0; }
+  int Handle() const override { return fd; }
 
  private:
   int fd;
@@ -253,6 +254,7 @@ class FaultySocket : public DatagramSocket {
     inner->Close();
   }
   bool IsOpen() const override { return inner->IsOpen(); }
+  int Handle() const override { return inner->Handle(); }
 
  private:
   struct Held {
@@ -404,7 +406,8 @@ bool StreamConnection::Connect(const NetAddress& to, int timeoutMs) {
 }
 
 bool StreamConnection::SendAll(const char* data, size_t length, int timeoutMs) {
-  size_t done = 0;
+  size_t& done = lastSent;
+  done = 0;
   while (done < length) {
     if (fd < 0) return false;
     if (waitFd(fd, POLLOUT, timeoutMs) <= 0) {
@@ -450,6 +453,7 @@ NetWait StreamConnection::WaitReadable(int timeoutMs) {
 bool StreamListener::Listen(uint32_t ip, uint16_t port, int backlog) {
   Close();
   fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  noSocket = fd < 0;
   if (fd < 0) {
     lastError = errno;
     return false;

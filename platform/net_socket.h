@@ -64,6 +64,8 @@ class DatagramSocket {
   virtual int ReceiveFrom(uint8_t* buffer, int capacity, NetAddress* from, bool* truncated) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+  // The system's number of the socket (-1 when closed), for the logs.
+  virtual int Handle() const = 0;
   int lastError = 0;
 };
 
@@ -87,6 +89,7 @@ class StreamConnection {
   // Connects to the address; false with lastError set.
   bool Connect(const NetAddress& to, int timeoutMs);
   // Sends every byte, waiting at most timeoutMs for room each time; false on an error or time-out.
+  // lastSent tells how many bytes went out.
   bool SendAll(const char* data, size_t length, int timeoutMs);
   // What has arrived, without waiting: the count (> 0), 0 when the peer closed, NET_RECEIVE_NONE when
   // nothing is there, -1 on an error (lastError set).
@@ -96,6 +99,7 @@ class StreamConnection {
   bool IsOpen() const { return fd >= 0; }
   int Handle() const { return fd; }
   int lastError = 0;
+  size_t lastSent = 0;
   // Set when the last Connect got no socket at all (the process or system is out of them), as against
   // a connection that was refused or timed out.
   bool noSocket = false;
@@ -113,7 +117,8 @@ class StreamListener {
   StreamListener(const StreamListener&) = delete;
   StreamListener& operator=(const StreamListener&) = delete;
   ~StreamListener() { Close(); }
-  // Binds to the host-order address (0: every local address) and port and listens; false with lastError.
+  // Binds to the host-order address (0: every local address) and port and listens; false with lastError
+  // (and noSocket when the system gave no socket at all).
   bool Listen(uint32_t ip, uint16_t port, int backlog);
   // A waiting connection with the address it came from, or null when none waits (or on an error).
   std::unique_ptr<StreamConnection> Accept(NetAddress* peer);
@@ -121,6 +126,7 @@ class StreamListener {
   bool IsOpen() const { return fd >= 0; }
   int Handle() const { return fd; }
   int lastError = 0;
+  bool noSocket = false;
 
  private:
   int fd = -1;

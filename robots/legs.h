@@ -59,8 +59,6 @@ class RobotLegs : public RobotPart {
   virtual bool CanAcceptMove() { return true; }
   virtual bool IsPushable() { return true; }
   virtual bool IsFlying() { return false; }
-  // True for legs that drive the robot's stop_counter themselves (the cube's fold state).
-  virtual bool OwnsStopCounter() const { return false; }
 
   // One frame of route following.
   void FollowRoute();

@@ -31,7 +31,6 @@ class Legs_Cube : public RobotLegs {
   void SetSegment(const RoutePoint* from, const RoutePoint* to) override;
   bool CanAcceptMove() override { return !segment_walking; }
   bool IsFlying() override { return true; }
-  bool OwnsStopCounter() const override { return true; }
 
   RoutePoint roll_to = {0, 0, 0};
   RoutePoint roll_from = {0, 0, 0};

@@ -97,6 +97,8 @@ void Robot::CreateAiData() {
   ai_data = new AiData(pos[0], pos[1]);
 }
 
+uint32_t robotsLinkedSoFar() { return static_cast<uint32_t>(gRobotTable.size()); }
+
 Robot* findRobotById(uint32_t robotId) {
   if (robotId == 0 || robotId > gRobotTable.size()) return nullptr;
   return gRobotTable[robotId - 1];

@@ -33,6 +33,10 @@ struct BlurGhost {
 class Robot;
 class Strategy;
 Robot* findRobotById(uint32_t id);
+// The ids given so far in this game: every robot linked since has a larger one.
+uint32_t robotsLinkedSoFar();
+// Stops the program when the reference is null or already removed.
+void assertRobot(const Robot* robot, const char* file, int line, const char* name);
 
 // The level scripts' record of a robot: the cell it started in (world position rounded to nearest,
 // halves to even, then divided by the cell size), its plan step, the player whose queue built it and a
@@ -99,8 +103,10 @@ class Robot : public Serializable {
   void Destroy();
   void Die();
   void RecordLifetime();
-  // Inline: the enemy lists ask it for every robot near every robot each frame.
+  // Inline: the enemy lists ask it for every robot near every robot each frame. A null or removed
+  // robot is fatal (the robot assertion, argument "other").
   float DistanceSq(const Robot* other) const {
+    if (!other || other->deleted) assertRobot(other, __FILE__, __LINE__, "other");
     const float dx = other->pos[0] - pos[0];
     const float dy = other->pos[1] - pos[1];
     return dx * dx + dy * dy;
@@ -191,8 +197,6 @@ void numberRobots();
 // Creates, places, shows and links a robot at a cell's centre, with its AiData. A head or legs the
 // catalogue lacks places nothing (null).
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster);
-// Stops the program when the reference is null or already removed.
-void assertRobot(const Robot* robot, const char* file, int line, const char* name);
 // Whether the robot has just come to the surface of water or acid from a dry cell (the splash sound).
 bool splashes(const Robot* robot);
 #define ROBOT_ASSERT(r) assertRobot((r), __FILE__, __LINE__, #r)

@@ -211,6 +211,9 @@ void Robot::Serialize(Archive& ar) {
     behavior = BEH_IDLE;
     blur_index = 0;
   }
+  // Only the cube folds: a save of an earlier build may hold a walking counter for other legs, which
+  // would show them as the cube for good.
+  if (legs && !(legs->definition && legs->definition->Desc == 215)) stop_counter = 30;
 }
 
 namespace {

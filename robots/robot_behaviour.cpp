@@ -51,6 +51,10 @@ static IntAdjustable adj_available_penalty_threshold("available_penalty_threshol
 static FloatAdjustable adj_available_penalty("available_penalty", &available_penalty);
 
 namespace {
+// The behaviour's draws are traced at fixed sites of the robot module, so the network debug logs of two
+// builds (or of a build whose sources moved about) still compare line by line.
+int behaviourRand(int site) { return logicRandFrom("robot", site); }
+
 constexpr int HEAD_DESC_NUKE = 107;
 constexpr int HEAD_DESC_BODY_TURN = 116;
 constexpr int ESCAPE_ROOM = 100;
@@ -185,7 +189,7 @@ void Robot::Escape() { behavior = BEH_ESCAPE; }
 
 void Robot::SetIdle() {
   behavior = BEH_IDLE;
-  behavior_timer = LogicRand() % 30;
+  behavior_timer = behaviourRand(1215) % 30;
   // The walking style runs on: a step under way is only cut short, the legs are not made to stand.
   legs->AbortMove();
 }
@@ -247,8 +251,8 @@ void Robot::PlanEscape() {
   }
   // A map of 2 cells or less has no inner cell: flee to the first one.
   const int w = map_size_x - 2 > 0 ? map_size_x - 2 : 1, h = map_size_y - 2 > 0 ? map_size_y - 2 : 1;
-  const int x = 1 + LogicRand() % w;
-  const int y = 1 + LogicRand() % h;
+  const int x = 1 + behaviourRand(427) % w;
+  const int y = 1 + behaviourRand(427) % h;
   legsMoveTo(this, RoutePoint{static_cast<int16_t>(x), static_cast<int16_t>(y), 0}, 1);
 }
 
@@ -303,13 +307,13 @@ void Robot::Update() {
   const bool inMap = isCellInMap(cx, cy);
   if (inMap && heldByOil(this, cx, cy)) {
     if (gLogicFrame % 32 == 0) TakeDamage(nullptr, 5);
-    head->head_turn = static_cast<uint8_t>(LogicRand() % 256);
+    head->head_turn = static_cast<uint8_t>(behaviourRand(508) % 256);
     return;
   }
   if (disturbed_timer > 0) {
     --disturbed_timer;
     head->Update();
-    head->head_turn = static_cast<uint8_t>(LogicRand() % 256);
+    head->head_turn = static_cast<uint8_t>(behaviourRand(516) % 256);
     return;
   }
   if (nuke_countdown > 0 && head->definition->Desc == HEAD_DESC_NUKE) {
@@ -387,12 +391,6 @@ void Robot::Update() {
     }
     // A step the machine did not walk still finishes the segment under way.
     if (step != STEP_FOLLOWED && legs->segment_walking) legs->FollowRoute();
-    if (legs->OwnsStopCounter()) {
-    } else if (legs->segment_walking || legsFollowsRoute(this)) {
-      stop_counter = 0;
-    } else if (stop_counter < 30) {
-      ++stop_counter;
-    }
     legs->Update();
     AimAndFire();
     if (to_be_removed) break;
@@ -436,7 +434,7 @@ Robot::StepResult Robot::BehaviourStep() {
   switch (behavior) {
     case BEH_IDLE:
       if (++behavior_timer > 29) {
-        behavior_timer = LogicRand() % 30;
+        behavior_timer = behaviourRand(800) % 30;
         lookForEnemies(this);
       }
       return STEP_STOOD;
@@ -445,7 +443,7 @@ Robot::StepResult Robot::BehaviourStep() {
       legs->FollowRoute();
       if (reorder_countdown >= 1 && --reorder_countdown == 0) legsMoveTo(this, legs->goal, 1);
       if (behavior_timer > 29) {
-        behavior_timer = LogicRand() % 30;
+        behavior_timer = behaviourRand(816) % 30;
         lookForEnemies(this);
       }
       return STEP_FOLLOWED;
@@ -462,13 +460,13 @@ Robot::StepResult Robot::BehaviourStep() {
         if (!legsFollowsRoute(this) && (legs->cell.x != defended_cell[0] || legs->cell.y != defended_cell[1]))
           legsMoveTo(this, RoutePoint{static_cast<int16_t>(defended_cell[0]), static_cast<int16_t>(defended_cell[1]), 0}, 1);
         lookForEnemies(this);
-        behavior_timer = LogicRand() % 30;
+        behavior_timer = behaviourRand(842) % 30;
       }
       return STEP_FOLLOWED;
     case BEH_FIND_AND_SHOOT_GROUND: {
       legs->FollowRoute();
       if (++behavior_timer > 60) {
-        behavior_timer = LogicRand() % 60;
+        behavior_timer = behaviourRand(933) % 60;
         float d2 = 0.0f;
         const bool ok = groundShotPossible(this, &d2);
         lookForEnemies(this);
@@ -541,7 +539,7 @@ Robot::StepResult Robot::SeekStep() {
     if (t->head->GetShootRange() < dx * dx + dy * dy) behavior = BEH_DEFEND;
   }
   if (behavior_timer <= 30) return STEP_FOLLOWED;
-  behavior_timer = LogicRand() % 30;
+  behavior_timer = behaviourRand(880) % 30;
   if (rogue_timer <= 0) {
     SetPointedRobot(ChooseTarget());
     if (pointed_id == target_id) target_engaged = 1;

@@ -15,7 +15,10 @@
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/level_lights.h"
+#include "logic/beam_graphics.h"
 #include "logic/effect_models.h"
 #include "logic/bitmap.h"
 #include "logic/ground_effects.h"
@@ -26,6 +29,8 @@
 #include "robots/robot.h"
 #include "robots/robot_head.h"
 
+Animat* gCubeModel = nullptr;
+int gCubeModelIndex = -1;
 float robot_ambient = 0.0f, robot_static_light_mult = 0.0f;
 uint8_t shieldHightlight[3] = {0, 0, 0};
 float stop_disp = 0, stop_level = 0, stop_spread = 0, stop_size = 0, stop_vert_size = 0;
@@ -159,10 +164,12 @@ bool inStopAnimation(const Robot* r) { return r->stop_counter != 0 && r->stop_co
 
 int legsDesc(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : 0; }
 
+// Where the head sits: on the legs' pivot, raised by both parts' PivotZ (the cube carries its head at z).
 float seatHeight(const Robot* r, float z) {
   if (legsDesc(r) == LEGS_NO_HEAD) return z;
   const float legsPivot = r->legs->definition ? r->legs->definition->PivotZ : 0.0f;
-  return z - legsPivot;
+  const float headPivot = r->head && r->head->definition ? r->head->definition->PivotZ : 0.0f;
+  return z - legsPivot - headPivot;
 }
 
 // Shake of a robot whose nuke counts down.
@@ -216,14 +223,53 @@ constexpr int TEAM_TINT_FLOOR = 64;
 // Each player's legs tint in 256ths; untinted until the player colours are read.
 int32_t gTeamTint[4][3] = {{256, 256, 256}, {256, 256, 256}, {256, 256, 256}, {256, 256, 256}};
 
-// The legs in their owner's colour: a side is told apart at a glance, whatever head it carries.
-int drawTeamLegs(const Robot* r, ModelWay way, int heading, int anim, int frame) {
+// The legs in their owner's colour: a side is told apart at a glance, whatever head it carries. The model
+// is the legs' own, or the cube while the legs fold or unfold.
+int drawTeamLegs(const Robot* r, Animat* model, ModelWay way, int heading, int anim, int frame) {
   int32_t saved[3];
   std::memcpy(saved, gAnimatTint, sizeof saved);
   robotTeamTint(r->owner, gAnimatTint);
-  const int drawn = drawModel(r->legs->model, way, r->pos[0], r->pos[1], r->pos[2], heading, anim, frame, r->draw.light);
+  const int drawn = drawModel(model, way, r->pos[0], r->pos[1], r->pos[2], heading, anim, frame, r->draw.light);
   std::memcpy(gAnimatTint, saved, sizeof saved);
   return drawn;
+}
+
+// The chain gun's muzzle fire: two quads crossing on the barrel's line, half-size `half` along it and
+// chain_gun_width across, each turned about the line by its jitter angle, in the gun-fire texture's
+// frame of the display frame, added to the frame at the alpha.
+void drawChainFlash(const Robot* r, float x, float y, float z, int dir, float half, int alpha) {
+  Bitmap* fire = gEffectBitmaps[25];
+  if (!fire || alpha <= 0) return;
+  const int slot = spriteTextureSlot(0x4000 | 25);
+  if (slot < 0) return;
+  Face faces[4];
+  Vertex vertices[8];
+  for (int i = 0; i < 4; ++i) {
+    faces[i] = gChainGunTemplate.faces[i];
+    faces[i].texture = static_cast<uint16_t>(slot);
+  }
+  const float ax = cosOf(dir), ay = sinOf(dir);  // along the barrel
+  const float w = 0.5f * chain_gun_width;
+  for (int q = 0; q < 2; ++q) {
+    const int j = r->chaingun_jitter[q];
+    // Across: the barrel's side turned by the jitter angle towards the vertical.
+    const float cx = -ay * cosOf(j), cy = ax * cosOf(j), cz = sinOf(j);
+    const float along[4] = {-half, half, half, -half}, across[4] = {-w, -w, w, w};
+    for (int k = 0; k < 4; ++k) {
+      Vertex& v = vertices[4 * q + k];
+      v = gChainGunTemplate.vertices[4 * q + k];
+      v.x = x + along[k] * ax + across[k] * cx;
+      v.y = y + along[k] * ay + across[k] * cy;
+      v.z = z + across[k] * cz;
+    }
+  }
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
+  ++gVertexStamp;
+  clipAndDrawEffectFace(faces, 4, vertices, 8, 1, 15, 0, 0);
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 }  // namespace
 
@@ -372,7 +418,7 @@ void robotDraw(Robot* r) {
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
     robotLook(RobotLook::BirthTextured, gConstantColor, age);
-    drawn |= drawTeamLegs(r, ModelWay::Effect, heading, legsAnim, legsFrame);
+    drawn |= drawTeamLegs(r, r->legs->model, ModelWay::Effect, heading, legsAnim, legsFrame);
     if (desc != LEGS_NO_HEAD)
       drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
                          r->head->animation, r->head->frame, d.light);
@@ -393,8 +439,15 @@ void robotDraw(Robot* r) {
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
       robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u);
     }
-    drawn |= way == ModelWay::Frozen ? drawModel(r->legs->model, way, x, y, z, heading, legsAnim, legsFrame, d.light)
-                                     : drawTeamLegs(r, way, heading, legsAnim, legsFrame);
+    // While the legs fold or unfold (stop counter 0 to 29) they are drawn as the cube, its animation 0 at
+    // frame 29 - counter; without the cube model the legs' own model stands in.
+    const bool folding = r->stop_counter < 30;
+    const bool cube = gCubeModel && gCubeModelIndex >= 0 && gCubeModelIndex < MAX_ANIMATED_OBJECTS &&
+                      gAnimatRegistry[gCubeModelIndex] == gCubeModel;
+    Animat* legsModel = folding && cube ? gCubeModel : r->legs->model;
+    const int foldAnim = folding ? 0 : r->legs->animation, foldFrame = folding ? 29 - r->stop_counter : r->legs->frame;
+    drawn |= way == ModelWay::Frozen ? drawModel(legsModel, way, x, y, z, heading, foldAnim, foldFrame, d.light)
+                                     : drawTeamLegs(r, legsModel, way, heading, foldAnim, foldFrame);
     if (desc == LEGS_ALIEN)
       drawn |= drawModel(effectModel(EffectModel::AlienWeapon), way, x + alien_weapon_disp * cosOf(r->heading),
                          y + alien_weapon_disp * sinOf(r->heading), z + alien_weapon_level, heading, 0, gFrameCounter,
@@ -405,9 +458,15 @@ void robotDraw(Robot* r) {
     const int headFrame = r->frozen_timer != 0 ? 0 : r->head->frame;
     const int headHeading = (heading + r->head->head_turn) & 255;
     if (desc == LEGS_NO_HEAD) {
-      const float s = 1.0f - static_cast<float>(r->stop_counter) / 30.0f;
-      if (stopping && r->head->model && s > 0.0f && s < 1.0f)
-        drawn |= r->head->model->DrawScaled(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, s, s, s, -1);
+      // The cube shows its head only while it stands open or folds: shrinking as it folds, whole when
+      // open (counter 0); frozen or not, always textured.
+      const float k = 1.0f - static_cast<float>(r->stop_counter) * (1.0f / 30.0f);
+      if (folding && r->head->model) {
+        if (k < 1.0f)
+          drawn |= r->head->model->DrawScaled(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, k, k, k, -1);
+        else
+          drawn |= r->head->model->Draw(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, -1);
+      }
     } else {
       drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light);
     }
@@ -490,12 +549,13 @@ void drawAlienEyes(const Robot* r) {
   const float pulse = std::fabs(gSinTable[((gFrameCounter % 32) * 8) & 255]) * 255.0f / 256.0f;
   uint8_t light[18];
   for (int k = 0; k < 18; ++k) light[k] = static_cast<uint8_t>(static_cast<float>(alien_eyes_color[k % 3]) * pulse);
-  const int dir = (r->heading + r->head->head_turn) & 255;
+  // The eyes sit along the head's drawing angle (heading + head turn - 128), facing the same way.
+  const int dir = (r->heading + r->head->head_turn - 128) & 255;
   const uint32_t savedColour = gConstantColor;
   gConstantColor = 0xFF000000u | light[0] << 16 | light[1] << 8 | light[2];
   robotLook(RobotLook::Eyes, gConstantColor);
   eyes->DrawNoTexture(r->pos[0] + alien_eyes_disp * cosOf(dir), r->pos[1] + alien_eyes_disp * sinOf(dir),
-                      r->draw.headHeight + alien_eyes_level, (dir + 128) & 255, 0, gFrameCounter, light, -1);
+                      r->draw.headHeight + alien_eyes_level, dir, 0, gFrameCounter, light, -1);
   gConstantColor = savedColour;
 }
 
@@ -580,10 +640,7 @@ void robotDrawEffects(Robot* r) {
       const int alpha = chain_gun_alpha >> (4 - m);
       robotLook(RobotLook::ChainFlash, 0x00FFFFFFu | static_cast<uint32_t>(alpha & 255) << 24);
       const float half = chain_gun_size * std::min(static_cast<float>(m - (drawRand() & 1)) * 0.25f, 1.0f);
-      if (half > 0.0f) {
-        drawSprite(25, fx, fy, fz, half, r->chaingun_jitter[0], alpha);
-        drawSprite(25, fx, fy, fz, half * chain_gun_width / std::max(chain_gun_size, 1.0f), r->chaingun_jitter[1], alpha);
-      }
+      if (half > 0.0f) drawChainFlash(r, fx, fy, fz, dir, half, alpha);
       if (r->boostered) {
         const float side = chaingun_big_width;
         Animat* flame = effectModel(EffectModel::ChainGun);

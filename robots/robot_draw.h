@@ -25,6 +25,13 @@ struct RobotDrawState {
   int32_t firstFrame = 0;
 };
 
+class Animat;
+// The cube ("robots\cube.msh" with its animation "robots\cube_ex.msa"), which legs show while they fold
+// and unfold, and its place in the model registry; loaded with the interface graphics (null until then:
+// the legs' own model stands in). The pointer counts only while the registry holds it at that place.
+extern Animat* gCubeModel;
+extern int gCubeModelIndex;
+
 // The three passes of one robot; PrepareDraw answers whether it is in view.
 bool robotPrepareDraw(Robot* r);
 void robotDraw(Robot* r);
@@ -81,10 +88,11 @@ void drawStopLights(float x, float y, float z, int heading, int full);
 extern float stop_disp, stop_level, stop_spread, stop_size, stop_vert_size;
 extern int32_t rear_light_alpha;
 
-// The points of the robot passes where a build that drives its board directly sets its own state (the
-// software and Direct3D-style builds draw by the engine's state word and constant colour, which the passes
-// set themselves: their robotLook does nothing). `colour` is the constant the pass sets at that point;
-// `arg` says more where a step needs it.
+// The points of the robot passes where a build sets state of its own: the Glide-style build makes its board
+// calls there, the Direct3D-style build its device states; the software build draws by the engine's state
+// word, which the passes set themselves, and adds the frozen look's ice texture and the constants of the
+// frozen and the sight-marked robot. `colour` is the constant the pass sets at that point; `arg` says more
+// where a step needs it.
 enum class RobotLook : uint8_t {
   TeleportFade,    // the robot half faded in by its teleport phase; colour: white at the fade's alpha
   Lit,             // every robot drawn, once its ground light is known: lit texture, depth tested

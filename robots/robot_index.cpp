@@ -71,3 +71,13 @@ bool robotIndexNear(float x, float y, float range2, std::vector<Robot*>* out) {
     }
   return true;
 }
+
+Robot* robotIndexMisfiled() {
+  for (Robot* r = gRobots; r; r = r->next) {
+    const int b = r->index_bucket;
+    if (b < 0 || b != bucketOf(r)) return r;
+    const std::vector<Robot*>& bucket = gBuckets[b];
+    if (r->index_slot < 0 || static_cast<size_t>(r->index_slot) >= bucket.size() || bucket[r->index_slot] != r) return r;
+  }
+  return nullptr;
+}

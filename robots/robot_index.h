@@ -12,3 +12,6 @@ void robotIndexMoved(Robot* r);
 // Appends the filed robots whose squared distance to (x, y) may be below range2 (a superset of those
 // that are), in no particular order; false when the area is so large that walking the list is cheaper.
 bool robotIndexNear(float x, float y, float range2, std::vector<Robot*>* out);
+// The first linked robot that is not filed where its position says (a position written without
+// robotIndexMoved), or null: the battle runner asks after every logic frame, in every build.
+Robot* robotIndexMisfiled();

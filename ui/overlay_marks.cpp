@@ -46,7 +46,6 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 
-Animat* gCubeModel = nullptr;
 Animat* gBoosterModels[9] = {};
 Animat* gMarkerModel = nullptr;
 Animat* gBoostPickupModels[4] = {};
@@ -100,8 +99,7 @@ static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click
 
 namespace {
 // Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.
-int gCubeIndex = -1, gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
-    gPickupIndex[4] = {-1, -1, -1, -1};
+int gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1, gPickupIndex[4] = {-1, -1, -1, -1};
 
 bool stillRegistered(Animat* model, int index) {
   return model && index >= 0 && index < MAX_ANIMATED_OBJECTS && gAnimatRegistry[index] == model;
@@ -461,8 +459,8 @@ void loadMarkModels() {
     gBoosterModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), shop_booster_load_scale, true, 0,
                                       &gBoosterIndex[i]);
   }
-  if (!stillRegistered(gCubeModel, gCubeIndex))
-    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex.msa", 0.78f, true, 29, &gCubeIndex);
+  if (!stillRegistered(gCubeModel, gCubeModelIndex))
+    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex.msa", 0.78f, true, 29, &gCubeModelIndex);
   // The marker has no material list of its own (the draws colour it) and keeps its normals.
   if (!stillRegistered(gMarkerModel, gMarkerIndex))
     gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal.vue", 0.05f, false, 0, &gMarkerIndex, false);

@@ -201,9 +201,10 @@ int tileSlot(int tile) {
   return slot;
 }
 
-// A textured square, opaque, with the texture coordinates of an orientation.
-void drawTileSquare(int tile, float x0, float y0, float size, int orientation) {
-  const int slot = tileSlot(tile);
+// A textured square, opaque, with the texture coordinates of an orientation, in the slot given (the
+// tile's own by default).
+void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1) {
+  if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
   const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
   const float (*uv)[2] = TileTexCoords[orientation & 15];
@@ -252,7 +253,7 @@ void drawTileChooserFrame(int hovered) {
     int x = 0, y = 0;
     tileChooserSquareAt(i - first, &x, &y);
     beginEditorPass(EditorPass::ChooserEntry);
-    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0);
+    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0, tileChooserSlot(i));
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
@@ -272,6 +273,12 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 }  // namespace
+
+int tileChooserSlot(int tile) {
+  const int texture = gTileCatalogue[tile].firstSlot;
+  if (texture >= 0 && (texture & 0x4000)) return spriteTextureSlot(texture);
+  return tileSlot(tile);
+}
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;
@@ -300,6 +307,11 @@ bool runListChooser() {
   const int rows = gTileCount / TILES_PER_ROW;
   if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
   bool chosen = false, done = gQuitWhileEditing;
+  // A choice or Enter, Escape or Space posts a quit: the messages already waiting are still the
+  // chooser's, and its loop ends at the quit. A quit it did not post (the window closed) is posted again
+  // for the editor, which ends with the game.
+  int ownQuits = 0;
+  bool closing = false;
   while (!done) {
     InputMessage m;
     bool any = false;
@@ -309,20 +321,28 @@ bool runListChooser() {
       getMousePosition(&mx, &my);
       const int hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
       if (m.message == MSG_QUIT) {
-        gQuitWhileEditing = true;
+        if (ownQuits > 0) --ownQuits;
+        else closing = true;
         done = true;
       } else if (m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN) {
         if (hovered >= 0) {
+          platPostQuit();
+          ++ownQuits;
           gCurrentTile = hovered;
           gTileBrush = 0;
           debugLog("Editor: tile %d chosen\n", hovered);
           gEditorMode = 0;
-          chosen = done = true;
+          chosen = true;
         }
       } else if (m.message == MSG_KEYDOWN) {
-        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) done = true;
-        else if (m.param == KEY_UP && gTileChooserRow > 0) --gTileChooserRow;
-        else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) ++gTileChooserRow;
+        if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) {
+          platPostQuit();
+          ++ownQuits;
+        } else if (m.param == KEY_UP && gTileChooserRow > 0) {
+          --gTileChooserRow;
+        } else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) {
+          ++gTileChooserRow;
+        }
       }
     }
     if (!any && !done) {
@@ -331,6 +351,7 @@ bool runListChooser() {
       drawTileChooserFrame(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
     }
   }
+  if (closing) platPostQuit();
   // The chooser clears the mode word as it chooses; the editor's loop is still running.
   gEditorMode = 1;
   return chosen;

@@ -16,6 +16,7 @@
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
 #include "robots/legs.h"
+#include "robots/robot_index.h"
 #include "tests/ai/level_world_fixture.h"
 
 extern int32_t switch_glow_add_speed;
@@ -142,6 +143,36 @@ TEST_F(MachineLevelsTest, ARobotBlownAgainstABlockedCellStaysButLosesItsRoute) {
   EXPECT_EQ(r->legs->cur_route, -1);
   // It got as far as its own cell goes, and no further.
   EXPECT_GE(r->pos[1], 4000.0f);
+}
+
+// A robot pushed into an enemy's shoot range joins that enemy's list at once, by either kind of push:
+// the push re-files it in the robot index, which the list asks.
+TEST_F(MachineLevelsTest, APushedRobotEntersTheEnemyListsOfTheRobotsItIsPushedNear) {
+  gHeadDefs[0]->ShootRange = 700.0f;  // the catalogue is read afresh for every test
+  struct Case {
+    const char* what;
+    PushRules rules;
+  } cases[] = {{"a fan", PushRules{}}, {"the wind", PushRules{false, true, false, 0.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Robot* shooter = robotAt(1, 8, 10);
+    shooter->pos[0] = 1700.0f;
+    robotIndexMoved(shooter);
+    Robot* pushed = robotAt(0, 20, 10);
+    pushed->pos[0] = 4100.0f;
+    robotIndexMoved(pushed);
+    shooter->UpdateEnemyList();
+    ASSERT_EQ(shooter->enemy_count, 0);
+    // In steps of less than a cell, as the machines push: 4100 to 2050.
+    for (int i = 0; i < 41; ++i) ASSERT_TRUE(pushRobot(pushed, -50.0f, 0.0f, c.rules)) << "step " << i;
+    ASSERT_FLOAT_EQ(pushed->pos[0], 2050.0f);
+    EXPECT_EQ(robotIndexMisfiled(), nullptr);
+    shooter->UpdateEnemyList();
+    ASSERT_EQ(shooter->enemy_count, 1);
+    EXPECT_EQ(shooter->enemies[0].robot, pushed);
+    shooter->to_be_removed = pushed->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }
 
 TEST_F(MachineLevelsTest, TheFirstOfTwoNeighboursMovesOnlyIfTheSecondIsNotTooNear) {

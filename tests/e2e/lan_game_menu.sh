@@ -5,6 +5,7 @@
 # of its own on loopback and the test's own ports (korvane.ini [network]).
 # lan_game_menu.sh DATA_DIR WORK_DIR PORT_BASE FRAMES MIN_TURNS
 set -u
+. "$(dirname "$0")/lan_two_machines.sh"
 data="$1"
 work="$2/lan_game_menu"
 base="$3"
@@ -13,73 +14,13 @@ min_turns="$5"
 rm -rf "$work"
 mkdir -p "$work"
 fail=0
-setup() {  # setup NAME ADDRESS
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  cp -r "$data"/. "$dir"/
-  # A returning player: the game opens at the main menu, not the intro of a first start.
-  sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$dir/korvane.ini"
-  printf '\n[network]\nLocalAddress=%s\nBindAddress=%s\nReplierPort=%d\nLobbyPort=%d\nGamePortBase=%d\n' \
-    "$2" "$2" "$base" $((base + 1)) $((base + 10)) >> "$dir/korvane.ini"
-  printf '\n[Multiplayer]\nServerName=127.0.0.2\n' >> "$dir/korvane.ini"
-}
-setup host 127.0.0.2
-setup join 127.0.0.3
+lan_setup "$data" "$work/host" 127.0.0.2 "$base"
+lan_setup "$data" "$work/join" 127.0.0.3 "$base"
 printf 'Hosting\n0\n' > "$work/host/mp.dat"
 printf 'Joining\n1\n' > "$work/join/mp.dat"
-# Menu rows: the first item at y 100, the second at 160; the ready button at (56, 262).
-cat > "$work/host/keys.txt" <<'KEYS'
-150 move 320 160
-160 lclick 320 160
-260 move 320 100
-270 lclick 320 100
-400 move 70 258
-410 lclick 70 258
-KEYS
-cat > "$work/join/keys.txt" <<'KEYS'
-150 move 320 160
-160 lclick 320 160
-260 move 320 160
-270 lclick 320 160
-360 move 320 100
-370 lclick 320 100
-460 key RETURN
-900 move 70 258
-910 lclick 70 258
-KEYS
-run() {  # run NAME: the game in the background, its pid in $pid
-  local dir="$work/$1"
-  (cd "$dir" && KV_HEADLESS=1 KV_DATA_DIR="$dir" KV_INPUT_SCRIPT="$dir/keys.txt" KV_SYNC_LOG="$dir/sync.log" \
-    KV_QUIT_AFTER_FRAMES="$frames" exec "$dir/kv_soft" record > "$dir/out.txt" 2>&1) &
-  pid=$!
-}
-run host
-host_pid=$pid
-# The joining machine starts once the host's lobby listens.
-for _ in $(seq 1 300); do
-  grep -q 'set-up window (hosting)' "$work/host/DEBUG.LOG" 2>/dev/null && break
-  sleep 0.1
-done
-run join
-join_pid=$pid
-# Each game ends by itself after its frames; a machine left waiting for the other's last turn is ended.
-deadline=$((SECONDS + 240))
-while kill -0 "$host_pid" 2>/dev/null || kill -0 "$join_pid" 2>/dev/null; do
-  if [ $SECONDS -ge $deadline ]; then
-    echo "a game did not end in time"
-    fail=1
-    break
-  fi
-  if ! kill -0 "$host_pid" 2>/dev/null || ! kill -0 "$join_pid" 2>/dev/null; then
-    sleep 5
-    kill -TERM "$host_pid" "$join_pid" 2>/dev/null
-    sleep 2
-    kill -KILL "$host_pid" "$join_pid" 2>/dev/null
-    break
-  fi
-  sleep 0.5
-done
-wait "$host_pid" "$join_pid" 2>/dev/null
+lan_host_keys > "$work/host/keys.txt"
+lan_join_keys > "$work/join/keys.txt"
+lan_play "$work/host" "$work/join" "$frames" record "the game"
 for m in host join; do
   grep -q 'Multiplayer screen: the network game starts' "$work/$m/DEBUG.LOG" ||
     { echo "$m: the lobby never started the game"; fail=1; }

@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "frontend/editor/editor.h"
+#include "logic/bitmap.h"
 #include "frontend/frontend.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -376,6 +377,58 @@ TEST_F(EditorTest, TileChooserScrollsAndChoosesAClickedTile) {
   post(MSG_KEYDOWN, KEY_SPACE);
   EXPECT_FALSE(runListChooser());
   EXPECT_EQ(gCurrentTile, 10);
+}
+
+// A choice ends the chooser through a quit it posts: the messages already waiting behind the click are
+// still the chooser's (here a Down key scrolls it), not the editor's. A quit it did not post (the window
+// closed) ends it too and is posted again for the editor.
+TEST_F(EditorTest, TileChooserTakesTheWaitingMessagesAndPassesAClosingOn) {
+  gTileCount = 20;
+  for (int i = 0; i < 20; ++i) gTileCatalogue[i].firstSlot = -1, gTileCatalogue[i].frameCount = 1;
+  gTileChooserRow = 0;
+  post(MSG_MOUSEMOVE, 0, 30 + 58, 30);
+  post(MSG_LBUTTONDOWN, 1, 30 + 58, 30);
+  post(MSG_KEYDOWN, KEY_DOWN);
+  EXPECT_TRUE(runListChooser());
+  EXPECT_EQ(gCurrentTile, 1);
+  EXPECT_EQ(gTileChooserRow, 1) << "the Down behind the click went to the chooser";
+  post(MSG_KEYDOWN, KEY_RETURN);
+  post(MSG_KEYDOWN, KEY_UP);
+  EXPECT_FALSE(runListChooser());
+  EXPECT_EQ(gTileChooserRow, 0);
+  // Closing the window: the chooser ends choosing nothing, and the editor meets the quit first.
+  post(MSG_QUIT, 0);
+  EXPECT_FALSE(runListChooser());
+  post(MSG_KEYDOWN, KEY_DOWN);
+  InputMessage m{};
+  ASSERT_TRUE(platPeekMessage(&m, true));
+  EXPECT_EQ(m.message, static_cast<uint32_t>(MSG_QUIT));
+  ASSERT_TRUE(platPeekMessage(&m, true));
+  EXPECT_EQ(m.message, static_cast<uint32_t>(MSG_KEYDOWN));
+}
+
+// The chooser shows a tile whose texture number has bit 0x4000 in the effect bitmap of that number,
+// stepping its frames every two display frames; an animated tile steps every eight.
+TEST_F(EditorTest, TileChooserShowsEffectBitmapTilesInTheirFrame) {
+  gTileCount = 2;
+  Bitmap flame;
+  flame.textureSlot = 40;
+  flame.frameCount = 4;
+  Bitmap* const saved = gEffectBitmaps[7];
+  gEffectBitmaps[7] = &flame;
+  gTileCatalogue[0].firstSlot = 0x4000 | 7, gTileCatalogue[0].frameCount = 1;
+  gTileCatalogue[1].firstSlot = 60, gTileCatalogue[1].frameCount = 3;
+  const int savedFrame = gFrameCounter;
+  const struct {
+    int frame, bitmapSlot, tileSlot;
+  } cases[] = {{0, 40, 60}, {2, 39, 60}, {6, 37, 60}, {8, 40, 59}, {17, 40, 58}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.frame;
+    EXPECT_EQ(tileChooserSlot(0), c.bitmapSlot) << c.frame;
+    EXPECT_EQ(tileChooserSlot(1), c.tileSlot) << c.frame;
+  }
+  gFrameCounter = savedFrame;
+  gEffectBitmaps[7] = saved;
 }
 
 TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {

@@ -218,10 +218,10 @@ class LauncherSheet : public ::testing::Test {
   // Runs the launcher with `step` working the sheet; returns what the started build recorded (empty when
   // nothing started within a few seconds).
   std::vector<std::string> run(std::function<void(GtkWidget*)> step, const std::vector<SheetDevice>& devices,
-                               bool expectStart = true) {
+                               bool expectStart = true, bool devicesListed = true) {
     fs::remove(data_ / "started");
     gStep = std::move(step);
-    EXPECT_EQ(launcherRun(data_.string(), devices), 0);
+    EXPECT_EQ(launcherRun(data_.string(), devices, devicesListed), 0);
     gStep = nullptr;
     std::vector<std::string> lines;
     const fs::path started = data_ / "started";
@@ -358,6 +358,33 @@ TEST_F(LauncherSheet, WithoutDevicesDirect3DCannotBeChosen) {
       },
       {});
   EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"}));
+}
+
+// Devices that cannot be listed at all are said in a box of the launcher's own before the sheet, which
+// then offers the Direct3D build no device; an empty list says nothing.
+TEST_F(LauncherSheet, AListOfDevicesThatCannotBeMadeIsSaid) {
+  for (const bool listed : {false, true}) {
+    std::vector<std::string> boxes;
+    Lines started = run(
+        [&boxes](GtkWidget* d) {
+          const std::string name = gtk_widget_get_name(d);
+          if (name == "launcher_notice" || name == "launcher_error") {
+            gchar* text = nullptr;
+            g_object_get(d, "text", &text, nullptr);
+            boxes.push_back(name + ": " + (text ? text : "") + " / " + gtk_window_get_title(GTK_WINDOW(d)));
+            g_free(text);
+            gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+            return;
+          }
+          EXPECT_FALSE(isSensitive(d, "radio_d3d"));
+          click(d, "radio_soft");
+          click(d, "ok_button");
+        },
+        {}, true, listed);
+    EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"})) << listed;
+    const std::vector<std::string> said = {"launcher_notice: Unable to enumerate DirectDraw drivers / Korvane"};
+    EXPECT_EQ(boxes, listed ? std::vector<std::string>{} : said);
+  }
 }
 
 // A page the user never opened writes nothing back: values its controls cannot show stay as stored.

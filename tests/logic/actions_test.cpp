@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/game_console.h"
+#include "core/lang.h"
 #include "logic/actions.h"
+#include "logic/world_hooks.h"
+#include "net/lockstep.h"
 #include "tests/logic/world_fixture.h"
 
 using logictest::WorldTest;
@@ -208,6 +212,35 @@ TEST_F(WorldTest, PlayerZeroIsOrderedBeforePlayerOne) {
   EXPECT_LT(log.find("from player 0"), log.find("from player 1"));
   EXPECT_EQ(a->legs->goal.x, 1);
   EXPECT_EQ(b->legs->goal.x, 2);
+}
+
+// A dead notice puts its player out and says so on the game console under the player's name: text 992
+// when the player left, text 1124 when the network game put it out for its silence.
+TEST_F(WorldTest, ADeadNoticeSaysWhetherThePlayerLeftOrWasPutOutForItsSilence) {
+  dir_->write("lang.ini", "[Language0]\n992=has left\n1124=was silent too long\n");
+  const int language = active_language;
+  active_language = 0;
+  InitLanguageSystem();
+  resetGameConsoleForTests();
+  const uint8_t left[1] = {ACTION_PLAYER_DEAD};
+  const uint8_t silent[2] = {ACTION_PLAYER_DEAD, PLAYER_DEAD_SILENT};
+  runTurn(left, 1, 1);
+  runTurn(silent, 2, 2);
+  runTurn(silent, 2, 2);  // a player already out is announced once
+  const GameConsoleState console = gameConsoleState();
+  shutdownLanguageSystem();
+  active_language = language;
+  resetGameConsoleForTests();
+  EXPECT_EQ(isPlayerOut(1), 1);
+  EXPECT_EQ(isPlayerOut(2), 1);
+  EXPECT_EQ(isPlayerOut(3), 0);
+  resetNetTables();
+  ASSERT_EQ(console.lineCount, 2);
+  EXPECT_STREQ(console.lines[0].text, "has left");
+  EXPECT_EQ(console.lines[0].senderIndex, 1);
+  EXPECT_STREQ(console.lines[0].sender, sessionPlayerName(1));
+  EXPECT_STREQ(console.lines[1].text, "was silent too long");
+  EXPECT_EQ(console.lines[1].senderIndex, 2);
 }
 
 TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {

@@ -228,6 +228,32 @@ TEST_F(AreaWeapons, BoosteredRingTurnsEachEnemyBerserkUnderAnOwnerOfItsOwn) {
   EXPECT_EQ(busy->rogue_timer, 5);
 }
 
+// Every game's first berserk robot is -2, never the neutral owner -1: it counts the neutral robots near it
+// among its enemies, and a game played before changes nothing.
+TEST_F(AreaWeapons, TheFirstBerserkRobotOfEveryGameIsAnOwnerOfItsOwnNotTheNeutralOne) {
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    gHeadDefs[0]->ShootRange = 1000.0f;  // the catalogue is read afresh for every test
+    Robot* shooter = robotAt(0, 10, 10, HEAD_DISTURB);
+    Robot* victim = robotAt(1, 11, 10);
+    // Outside the ring's 5 x 5 cells, 400 units from the victim.
+    Robot* neutral = robotAt(1, 13, 10);
+    neutral->owner = -1;
+    const float at[3] = {shooter->pos[0], shooter->pos[1], -60.0f};
+    disturb_ring_no = 1;
+    fireDisturber(shooter, at, 1);
+    stepObjects(20);
+    ASSERT_EQ(victim->owner, -2);
+    EXPECT_EQ(victim->saved_owner, 1);
+    EXPECT_EQ(neutral->owner, -1);
+    victim->UpdateEnemyList();
+    bool seesNeutral = false;
+    for (int i = 0; i < victim->enemy_count; ++i) seesNeutral |= victim->enemies[i].robot == neutral;
+    EXPECT_TRUE(seesNeutral);
+    abortGame();
+  }
+}
+
 TEST_F(AreaWeapons, RingsNearAnEnemyBaseHitTheBaseAndSpareTheRobots) {
   Robot* shooter = robotAt(0, 10, 10, HEAD_DISTURB);
   Robot* enemy = robotAt(1, 11, 10);

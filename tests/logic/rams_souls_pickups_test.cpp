@@ -230,6 +230,30 @@ TEST_F(SoulsTest, ASoulFliesHomeAndPaysThePriceBackOnce) {
   EXPECT_EQ(gPlayers[0]->funds, funds + 300);
 }
 
+// The soul's flight parameter per frame is soul_speed times the fast inverse square root of the squared
+// ground distance, bit for bit; the exact root gives another value for some of these distances.
+TEST_F(SoulsTest, TheFlightParameterTakesTheFastInverseSquareRoot) {
+  placeMainBase(0, 2, 2, 1000, 0);
+  bool exactDiffers = false;
+  const int cells[][2] = {{2, 22}, {9, 17}, {13, 4}, {30, 29}};
+  for (const auto& c : cells) {
+    Robot* r = robotAt(0, c[0], c[1]);
+    createSoul(r);
+    Soul* soul = nullptr;
+    for (FreeObject* o = gFreeObjects; o && !soul; o = o->next) soul = dynamic_cast<Soul*>(o);
+    ASSERT_NE(soul, nullptr);
+    const float dx = soul->target[0] - soul->start[0], dy = soul->target[1] - soul->start[1];
+    const float d2 = dx * dx + dy * dy;
+    EXPECT_EQ(soul->speed, soul_speed * fastInvSqrt(d2)) << c[0] << "," << c[1];
+    exactDiffers |= soul->speed != soul_speed / std::sqrt(d2);
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  EXPECT_TRUE(exactDiffers) << "the distances do not tell the two roots apart";
+}
+
 TEST_F(SoulsTest, ARobotWhoseBaseIsGoneLeavesNoSoul) {
   Robot* r = robotAt(0, 2, 22);
   r->price = 300;
@@ -242,9 +266,10 @@ TEST_F(SoulsTest, ARobotWhoseBaseIsGoneLeavesNoSoul) {
 TEST_F(SoulsTest, WithoutRoomToGrowTheFlightStartsRightAfterTheWait) {
   placeMainBase(0, 2, 2, 1000, 0);
   soul_max_scale = 1.0f;
-  Robot* r = robotAt(0, 2, 6);  // 800 units away: 20 frames of flight
+  Robot* r = robotAt(0, 2, 6);  // 800 units away: 20 frames of flight at 40 a frame
   createSoul(r);
-  EXPECT_EQ(framesUntilEmpty(1000), 15 + 20);
+  // The fast inverse square root lies a hair below 1/800, so twenty steps fall just short of the base.
+  EXPECT_EQ(framesUntilEmpty(1000), 15 + 21);
 }
 
 TEST_F(SoulsTest, DustLivesHalfAsManyFramesAsItsPictureHas) {

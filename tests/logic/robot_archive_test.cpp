@@ -232,6 +232,9 @@ TEST_F(RobotArchiveTest, RobotWithHeadAndLegsComesBackFieldByField) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(capture_->exitCount(), 0);
   ASSERT_NE(back, a);
+  // Only the cube folds: the counter of other legs comes back at rest, whatever the stream held.
+  EXPECT_EQ(back->stop_counter, 30);
+  a->stop_counter = 30;
   expectSameRobot(a, back);
   ASSERT_NE(back->head, nullptr);
   ASSERT_NE(back->legs, nullptr);
@@ -255,6 +258,22 @@ TEST_F(RobotArchiveTest, RobotWithHeadAndLegsComesBackFieldByField) {
   a->legs->sound_channel = 0;
   a->target_id = a->pointed_id = back->target_id = back->pointed_id = 0;
   EXPECT_EQ(streamOf(back), streamOf(a));
+}
+
+// The cube's fold state comes back as it was stored, half folded included.
+TEST_F(RobotArchiveTest, ACubesFoldStateComesBackAsStored) {
+  constexpr int CUBE = 15;
+  for (const uint8_t counter : {0, 17, 30}) {
+    Robot* a = robotAt(0, 5, 6, 8, CUBE);
+    a->stop_counter = counter;
+    Robot* back = roundTrip(a);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->legs->definition, nullptr);
+    EXPECT_EQ(back->legs->definition->Desc, 215);
+    EXPECT_EQ(back->stop_counter, counter);
+    a->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }
 
 TEST_F(RobotArchiveTest, StreamKeepsTheFieldOrder) {

@@ -26,6 +26,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/texture_slots.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "logic/area_common.h"
 #include "logic/effect_draw.h"
 #include "logic/effect_models.h"
@@ -55,6 +56,8 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
+#include "render/render.h"
+#include "ui/overlay_marks.h"
 #include "tests/support/golden.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/levelview/levelview.h"
@@ -69,6 +72,7 @@ namespace {
 struct SeenTriangle {
   Vertex v[3];
   uint32_t state, constant;
+  int32_t texture;  // the renderer's current texture
 };
 
 class RobotFrames : public EngineTest {
@@ -159,6 +163,10 @@ TEST_F(RobotFrames, TheLogicFramePreparesEveryRobotDrawnOrNot) {
   } const cases[] = {{16.0f, 7.0f, inView, elsewhere}, {40.0f, 40.0f, elsewhere, inView}};
   const int savedResult = gGameResult;
   gGameResult = 1;  // the robots keep still: only the preparation runs
+  // The head sits on the legs' pivot raised by both parts' PivotZ.
+  const float savedPivots[2] = {gHeadDefs[0]->PivotZ, gHeadDefs[1]->PivotZ};
+  gHeadDefs[0]->PivotZ = 7.0f;
+  gHeadDefs[1]->PivotZ = 11.0f;
   for (const Case& c : cases) {
     LevelViewFrame frame;
     viewer_.Draw(cameraAt(c.cellX, c.cellY, 2400.0f), &frame);
@@ -170,8 +178,11 @@ TEST_F(RobotFrames, TheLogicFramePreparesEveryRobotDrawnOrNot) {
     EXPECT_EQ(c.seen->draw.visible, 1) << c.cellX;
     EXPECT_EQ(c.unseen->draw.visible, 0) << c.cellX;
     EXPECT_EQ(leaving->draw.visible, 0) << c.cellX;
-    EXPECT_FLOAT_EQ(c.seen->draw.headHeight, c.seen->pos[2] - c.seen->legs->definition->PivotZ);
+    EXPECT_FLOAT_EQ(c.seen->draw.headHeight,
+                    c.seen->pos[2] - c.seen->legs->definition->PivotZ - c.seen->head->definition->PivotZ);
   }
+  gHeadDefs[0]->PivotZ = savedPivots[0];
+  gHeadDefs[1]->PivotZ = savedPivots[1];
   gGameResult = savedResult;
   EXPECT_EQ(gFatalCount, 0) << log();
 }
@@ -624,6 +635,36 @@ TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {
   deleteFreeObjects();
 }
 
+// The parts fly off from the robot's pose when it died: each starts at its place in the legs' and the
+// head's current animation frame, not in the first frame of the first animation.
+TEST_F(RobotFrames, ExplodingPartsStartFromTheRobotsPoseWhenItDied) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  Animat* legs = r->legs->definition->model;
+  ASSERT_NE(legs, nullptr);
+  ASSERT_GT(legs->frameCount[0], 2);
+  // The sample walks turn their parts about fixed places: frame 2 moves every part of this one aside.
+  const int pose = 2;
+  std::vector<AnimatPartFrame> saved(legs->partFrames[0] + pose * legs->partCount,
+                                     legs->partFrames[0] + (pose + 1) * legs->partCount);
+  for (int part = 0; part < legs->partCount; ++part) {
+    float* t = legs->partFrames[0][pose * legs->partCount + part].t;
+    t[0] += 17.0f + static_cast<float>(part);
+    t[1] -= 9.0f;
+  }
+  r->legs->animation = 0;
+  r->legs->frame = pose + legs->frameCount[0];  // past the count: wraps, as drawn
+  RobotExplosion blast(r);
+  ASSERT_GE(blast.partCount, legs->partCount);
+  for (int part = 0; part < legs->partCount; ++part) {
+    const float* t = legs->PartFrame(0, pose, part).t;
+    EXPECT_EQ(blast.offsets[part][0], t[0]) << part;
+    EXPECT_EQ(blast.offsets[part][1], t[1]) << part;
+    EXPECT_EQ(blast.offsets[part][2], std::min(t[2], exp_minz)) << part;
+  }
+  std::copy(saved.begin(), saved.end(), legs->partFrames[0] + pose * legs->partCount);
+}
+
 // The gun fire is an animated texture: frame f shows the texture f slots below the first, cycling.
 TEST_F(RobotFrames, GunFireCyclesThroughItsFrameTextures) {
   Bitmap* fire = gEffectBitmaps[25];
@@ -844,7 +885,7 @@ TEST_F(RobotFrames, ASoulLooksTheSameAtEveryBrightness) {
 namespace {
 std::vector<SeenTriangle> gSeenTriangles;
 void collectTriangleAndState(const Vertex& a, const Vertex& b, const Vertex& c) {
-  gSeenTriangles.push_back(SeenTriangle{{a, b, c}, gRenderState, gConstantColor});
+  gSeenTriangles.push_back(SeenTriangle{{a, b, c}, gRenderState, gConstantColor, gCurrentTexture});
 }
 
 bool samePoint(const Vertex& a, const Vertex& b) {
@@ -873,6 +914,154 @@ std::vector<SeenTriangle> RobotFrames::trianglesOf(const ViewParams& camera, con
   viewer_.Draw(camera, &frame);
   viewer_.SetWorldPasses({}, {});
   return gSeenTriangles;
+}
+
+// A frozen robot is drawn in the ice texture in the frozen grey, whatever texture was current before; a
+// robot with the debug sight mark is drawn in black at alpha 96.
+TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  r->draw.firstFrame = 0;
+  const int ice = realPatchTextureNo[0];
+  ASSERT_GT(ice, 0) << "the ice texture is loaded with the effect textures";
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  auto draw = [r] {
+    selectTexture(0);  // a texture some other drawing left current
+    robotPrepareDraw(r);
+    robotDraw(r);
+  };
+  r->frozen_timer = 50;
+  const std::vector<SeenTriangle> frozen = trianglesOf(camera, draw);
+  ASSERT_FALSE(frozen.empty());
+  const uint32_t grey = 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u;
+  for (const SeenTriangle& t : frozen) {
+    EXPECT_EQ(t.texture, ice);
+    EXPECT_EQ(t.constant, grey) << std::hex << t.constant;
+  }
+  r->frozen_timer = 0;
+  r->draw.sightMark = 1;
+  const std::vector<SeenTriangle> marked = trianglesOf(camera, draw);
+  ASSERT_FALSE(marked.empty());
+  for (const SeenTriangle& t : marked) EXPECT_EQ(t.constant, 0x60000000u) << std::hex << t.constant;
+  r->draw.sightMark = 0;
+}
+
+// Legs fold and unfold as the cube model (animation 0, frame 29 - stop counter); the cube robot's head
+// shrinks with the fold and stands whole once the cube is open (counter 0); folded (30) the legs' own
+// model is drawn and no head.
+TEST_F(RobotFrames, TheCubeFoldsAsTheCubeModelAndStandsOpenWithItsWholeHead) {
+  constexpr int CUBE = 15;
+  loadMarkModels();
+  ASSERT_NE(gCubeModel, nullptr) << log();
+  Robot* r = place(0, 12, 12, 10, CUBE);
+  ASSERT_NE(r, nullptr);
+  r->draw.firstFrame = 0;
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
+  const int heading = (r->heading - 128) & 255;
+  Animat* head = r->head->model;
+  ASSERT_NE(head, nullptr);
+  const struct {
+    int counter;
+    bool cube, head;
+  } cases[] = {{0, true, true}, {12, true, true}, {29, true, true}, {30, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    r->stop_counter = static_cast<uint8_t>(c.counter);
+    const size_t drawn = trianglesOf(camera, [r] {
+                           robotPrepareDraw(r);
+                           robotDraw(r);
+                         }).size();
+    ASSERT_GT(drawn, 0u);
+    const uint8_t* light = r->draw.light;
+    const size_t legs = trianglesOf(camera, [&] {
+                          if (c.cube) gCubeModel->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1);
+                          else r->legs->model->Draw(x, y, z, heading, r->legs->animation, r->legs->frame, light, -1);
+                        }).size();
+    const float k = 1.0f - static_cast<float>(c.counter) * (1.0f / 30.0f);
+    const int turn = (heading + r->head->head_turn) & 255;
+    const size_t heads = !c.head ? 0u : trianglesOf(camera, [&] {
+                                          if (k < 1.0f) head->DrawScaled(x, y, z, turn, r->head->animation, r->head->frame, light, k, k, k, -1);
+                                          else head->Draw(x, y, z, turn, r->head->animation, r->head->frame, light, -1);
+                                        }).size();
+    EXPECT_GT(legs, 0u);
+    if (c.head) {
+      EXPECT_GT(heads, 0u);
+    }
+    EXPECT_EQ(drawn, legs + heads);
+  }
+}
+
+// The chain gun's fire is two quads crossing on the barrel's line, each turned about it by its jitter
+// angle: with the angles 0 and 64 one lies flat and one stands upright, chain_gun_width across.
+TEST_F(RobotFrames, TheChainGunFireIsTwoQuadsTurnedByTheJitterAngles) {
+  Robot* r = place(0, 12, 12, 0, 0);
+  ASSERT_NE(r, nullptr);
+  r->draw.firstFrame = 0;
+  r->heading = 0;
+  r->head->head_turn = 0;
+  r->chaingun_firing = 1;
+  r->firing_frames = 4;  // full size whatever the flicker's draw
+  r->chaingun_jitter[0] = 0;
+  r->chaingun_jitter[1] = 64;
+  ASSERT_TRUE(setOrShowAdjustable("chain_gun_disapear_time", "1"));
+  ASSERT_TRUE(setOrShowAdjustable("shooting_frames_no", "12"));
+  ASSERT_TRUE(setOrShowAdjustable("chain_gun_width", "12.0"));
+  ASSERT_TRUE(setOrShowAdjustable("chain_gun_level", "-10.0"));
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 1;  // an odd period: the fire shows
+  Bitmap* fire = gEffectBitmaps[25];
+  ASSERT_NE(fire, nullptr);
+  const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 900.0f), [r] {
+    robotPrepareDraw(r);
+    robotDrawEffects(r);
+  });
+  gFrameCounter = savedFrame;
+  const float w = 6.0f;  // half the width
+  const float fz = r->draw.headHeight - 10.0f;
+  int flat = 0, upright = 0, triangles = 0;
+  for (const SeenTriangle& t : seen) {
+    if (t.texture > fire->textureSlot || t.texture <= fire->textureSlot - fire->frameCount) continue;
+    ++triangles;
+    for (const Vertex& v : t.v) {
+      // Along +x (heading 0) from the muzzle; across: y for the flat quad, z for the upright one.
+      if (std::fabs(v.z - fz) < 0.01f && std::fabs(std::fabs(v.y - r->pos[1]) - w) < 0.01f) ++flat;
+      if (std::fabs(v.y - r->pos[1]) < 0.01f && std::fabs(std::fabs(v.z - fz) - w) < 0.01f) ++upright;
+    }
+  }
+  EXPECT_EQ(triangles, 4);
+  EXPECT_EQ(flat, 6);
+  EXPECT_EQ(upright, 6);
+}
+
+// The alien walker's eyes sit alien_eyes_disp along the head's drawing angle, heading + head turn - 128.
+TEST_F(RobotFrames, TheAlienEyesSitAlongTheHeadsDrawingAngle) {
+  ASSERT_NE(effectModel(EffectModel::Eyes), nullptr) << log();
+  Robot* r = place(0, 12, 12, 0, 16);
+  ASSERT_NE(r, nullptr);
+  r->draw.firstFrame = 0;
+  ASSERT_TRUE(setOrShowAdjustable("alien_eyes_disp", "150.0"));
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 8;  // the eyes at their brightest
+  for (const int turn : {0, 64}) {
+    SCOPED_TRACE(turn);
+    r->heading = 0;
+    r->head->head_turn = static_cast<uint8_t>(turn);
+    const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 1200.0f), [r] {
+      robotPrepareDraw(r);
+      robotDrawEffects(r);
+    });
+    float sx = 0.0f, sy = 0.0f;
+    int n = 0;
+    for (const SeenTriangle& t : seen)
+      if ((t.constant & 0xFF000000u) == 0xFF000000u && (t.constant & 0x00FFFFFFu) != 0x00FFFFFFu)
+        for (const Vertex& v : t.v) sx += v.x, sy += v.y, ++n;
+    ASSERT_GT(n, 0);
+    const int dir = (turn - 128) & 255;
+    EXPECT_NEAR(sx / n, r->pos[0] + 150.0f * gCosTable[dir], 60.0f);
+    EXPECT_NEAR(sy / n, r->pos[1] + 150.0f * gSinTable[dir], 60.0f);
+  }
+  gFrameCounter = savedFrame;
 }
 
 // The alien rocket draws the rocket model at world z − 25, scaled by alien_rocket_scale and turned to its

@@ -1,5 +1,6 @@
 // Single rules of damage and targeting that a battle's checksum alone would only catch by chance: each
 // test names the rule it holds.
+#include "core/startup.h"
 #include "robots/robot_head.h"
 #include "tests/logic/area_weapons_fixture.h"
 
@@ -158,4 +159,17 @@ TEST_F(RobotRules, RemovedRobotsLeaveTheEnemyListLastEntryMovingIn) {
   EXPECT_EQ(self->enemies[1].robot, c);
   EXPECT_EQ(self->enemies[2].robot, b);
   EXPECT_EQ(self->target_id, 0u);
+}
+
+// The distance to no robot, or to one already removed, ends the program with the robot assertion on
+// "other", as the plain distance does.
+TEST_F(RobotRules, TheSquaredDistanceToANullOrRemovedRobotEndsTheProgram) {
+  Robot* self = robotAt(1, 5, 5);
+  Robot removed(2);
+  removed.deleted = 1;
+  const Robot* const others[] = {nullptr, &removed};
+  for (const Robot* other : others)
+    EXPECT_EXIT(self->DistanceSq(other), ::testing::ExitedWithCode(EXIT_FATAL), "")
+        << (other ? "removed" : "null");
+  EXPECT_FLOAT_EQ(self->DistanceSq(robotAt(2, 8, 9)), 600.0f * 600.0f + 800.0f * 800.0f);
 }

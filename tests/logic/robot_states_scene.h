@@ -12,7 +12,7 @@ struct State {
   void (*set)(Robot*);
 };
 
-// Three rows of four: plain, shielded, frozen, infected; walking, stopping, mine glow, boostered;
+// Three rows of four: plain, shielded, frozen, infected; walking, a cube folding, mine glow, boostered;
 // chain gun firing and hit, teleporting in, materialising, nuke shaking.
 inline const State kStates[] = {
     {13, 5, 0, 0, [](Robot*) {}},
@@ -20,7 +20,7 @@ inline const State kStates[] = {
     {17, 5, 2, 3, [](Robot* r) { r->frozen_timer = 50; }},
     {19, 5, 8, 4, [](Robot* r) { r->infected = 1; }},
     {13, 7, 9, 8, [](Robot* r) { r->legs->frame = 12; r->legs->segment_walking = 1; }},
-    {15, 7, 10, 11, [](Robot* r) { r->stop_counter = 12; }},
+    {15, 7, 10, 15, [](Robot* r) { r->stop_counter = 12; }},
     {17, 7, 3, 1, [](Robot* r) { r->mine_timer = 40; }},
     {19, 7, 5, 0, [](Robot* r) { r->boostered = 1; }},
     {13, 9, 0, 1, [](Robot* r) { r->chaingun_firing = 1; r->firing_frames = 2; r->chaingun_hit = 1; r->chaingun_hit_frames = 3; }},

@@ -1,6 +1,8 @@
 // The robot's per-frame update: the conditions that weapons and terrain put on it (infection, oil, deep
 // water and acid), the order of its steps, the seek step's re-planning and a removed target let go.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
@@ -14,8 +16,8 @@
 
 using logictest::WorldTest;
 
-// The splash's height band (the robot's update reads it).
-extern float ground_standing_threshold;
+// The splash's height band (the robot's update reads it); the flight's share of the danger.
+extern float ground_standing_threshold, escape_best_dist_threshold;
 
 namespace {
 class RobotUpdate : public WorldTest {
@@ -439,4 +441,82 @@ TEST_F(RobotUpdate, ARobotRecordStartsWithoutEnergy) {
   Robot* made = robotAt(1, 6, 6);
   EXPECT_GT(made->energy, 0);
   EXPECT_EQ(made->energy, made->max_energy);
+}
+
+// Each random draw of the behaviour is traced at its own fixed site of the robot module, whichever
+// source line makes it, so the network debug logs of two builds compare line by line.
+TEST_F(RobotUpdate, EveryBehaviourDrawIsTracedAtItsFixedRobotSite) {
+  struct Case {
+    const char* what;
+    void (*run)(Robot* r, Robot* enemy);
+    std::vector<std::string> sites;  // the robot module's trace lines, in order
+  };
+  const Case cases[] = {
+      {"set idle", [](Robot* r, Robot*) { r->SetIdle(); }, {"robot:1215"}},
+      {"oiled", [](Robot* r, Robot*) {
+         OilMap[5][5] = 0x21;
+         OilSlickBits[5][5] = 0x02;
+         r->Update();
+       }, {"robot:508"}},
+      {"disturbed", [](Robot* r, Robot*) {
+         r->disturbed_timer = 3;
+         r->Update();
+       }, {"robot:516"}},
+      {"idle", [](Robot* r, Robot*) {
+         r->behavior = BEH_IDLE;
+         r->behavior_timer = 29;
+         r->Update();
+       }, {"robot:800"}},
+      {"walking", [](Robot* r, Robot*) {
+         r->OrderMove(RoutePoint{5, 12, 0});
+         r->behavior_timer = 29;
+         r->Update();
+       }, {"robot:816"}},
+      {"defending", [](Robot* r, Robot*) {
+         r->Defend();
+         r->behavior_timer = 29;
+         r->Update();
+       }, {"robot:842"}},
+      {"seeking", [](Robot* r, Robot* enemy) {
+         r->OrderAttack(enemy);
+         r->behavior_timer = 30;
+         r->Update();
+       }, {"robot:880"}},
+      {"finding a ground target", [](Robot* r, Robot*) {
+         r->OrderShootGround(RoutePoint{20, 20, 0});
+         r->behavior = BEH_FIND_AND_SHOOT_GROUND;
+         r->behavior_timer = 60;
+         r->Update();
+       }, {"robot:933"}},
+      {"fleeing at random", [](Robot* r, Robot*) {
+         escape_best_dist_threshold = 1e30f;  // no cell is safe enough: the flight goes to a random cell
+         r->PlanEscape();
+       }, {"robot:427", "robot:427"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Robot* r = robotAt(0, 5, 5);
+    Robot* enemy = robotAt(1, 7, 5);
+    std::string log;
+    netLogToString(&log);
+    c.run(r, enemy);
+    netLogDisable();
+    std::vector<std::string> sites;
+    for (size_t at = 0; at < log.size();) {
+      const size_t end = log.find('\n', at);
+      const std::string line = log.substr(at, end - at);
+      if (line.rfind("robot:", 0) == 0) {
+        EXPECT_NE(line.find(" Calling LogicRand():"), std::string::npos) << line;
+        sites.push_back(line.substr(0, line.find(' ')));
+      }
+      at = end == std::string::npos ? log.size() : end + 1;
+    }
+    ASSERT_GE(sites.size(), c.sites.size()) << log;
+    EXPECT_EQ(std::vector<std::string>(sites.begin(), sites.begin() + static_cast<long>(c.sites.size())), c.sites)
+        << log;
+    OilMap[5][5] = 0;
+    OilSlickBits[5][5] = 0;
+    r->to_be_removed = enemy->to_be_removed = 1;
+    removeDeadRobots();
+  }
 }

@@ -1,4 +1,5 @@
 // The local transport: the local slot, empty slots, queued orders and refused sizes.
+#include <cstring>
 #include <vector>
 
 #include "logic/logic_loop.h"
@@ -91,4 +92,68 @@ TEST_F(WorldTest, AWaitingOrderNamesTheRobotsChosenWhenItWasGiven) {
   ASSERT_EQ(v[0].bytes[0], ACTION_ATTACK);
   EXPECT_EQ(static_cast<int16_t>(v[0].bytes[4] | v[0].bytes[5] << 8), -1);
   EXPECT_TRUE((v[0].bytes[6 + b->number / 8] >> (b->number % 8)) & 1);
+}
+
+// Pick-ups belong to network games: every single-player start (the campaign, the restarts, the credits
+// scene and the console's tests all create the local transport) leaves no booster setting behind.
+TEST_F(WorldTest, ASinglePlayerStartDropsTheBoosterSettingOfTheNetworkGameBefore) {
+  for (const int32_t left : {1, 2, 3}) {
+    gMpBoosters = left;
+    createLocalTransport();
+    EXPECT_EQ(gMpBoosters, 0) << left;
+  }
+}
+
+// The network's numbering of a waiting order: numbered by an earlier numbering of the list, an order
+// names the robots it was given to by their numbers then; one that names a robot newer than that
+// numbering waits; and every machine renumbers it from that numbering to its list of the turn that
+// carries it out (a target gone meanwhile is named by no number).
+TEST_F(WorldTest, AnOrderNumberedByAnEarlierNumberingReachesItsRobotsLater) {
+  gdata.side = 0;
+  InitPlayers();
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(0, 7, 7);
+  Robot* enemy = robotAt(1, 12, 12);
+  numberRobots();
+  RobotNumbering before;
+  takeRobotNumbering(&before);
+  Robot* newer = robotAt(0, 9, 9);
+  numberRobots();
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, a->number);
+  setMaskBit(mask, b->number);
+  uint8_t attack[ACTION_MOVE_SIZE];
+  buildAttackAction(attack, 1, enemy->number, mask);
+  OrderRobots robots;
+  rememberOrderRobots(attack, ACTION_MOVE_SIZE, 0, &robots);
+  // By the numbering before the newer robot: a and b by their numbers then.
+  uint8_t sent[ACTION_MOVE_SIZE];
+  std::memcpy(sent, attack, sizeof sent);
+  ASSERT_TRUE(renumberOrderBy(sent, ACTION_MOVE_SIZE, 0, robots, before));
+  for (const NumberedRobot& r : before.robots) {
+    if (r.owner == 0) {
+      EXPECT_EQ((sent[6 + r.number / 8] >> (r.number % 8)) & 1, 1) << r.id;
+    }
+  }
+  // An order that names the newer robot waits for a numbering that knows it.
+  uint8_t withNewer[ACTION_MOVE_SIZE];
+  uint8_t newerMask[ACTION_MASK_BYTES] = {};
+  setMaskBit(newerMask, newer->number);
+  buildMoveAction(withNewer, ACTION_MOVE, 3, 3, newerMask);
+  OrderRobots newerRobots;
+  rememberOrderRobots(withNewer, ACTION_MOVE_SIZE, 0, &newerRobots);
+  const std::vector<uint8_t> untouched(withNewer, withNewer + ACTION_MOVE_SIZE);
+  EXPECT_FALSE(renumberOrderBy(withNewer, ACTION_MOVE_SIZE, 0, newerRobots, before));
+  EXPECT_EQ(std::vector<uint8_t>(withNewer, withNewer + ACTION_MOVE_SIZE), untouched);
+  // Carried out after the list changed again: renumbered to the numbers of now.
+  a->to_be_removed = 1;
+  enemy->to_be_removed = 1;
+  removeDeadRobots();
+  robotAt(0, 11, 11);
+  numberRobots();
+  translateOrder(sent, ACTION_MOVE_SIZE, 0, before);
+  uint8_t wanted[ACTION_MASK_BYTES] = {};
+  setMaskBit(wanted, b->number);
+  EXPECT_EQ(std::vector<uint8_t>(sent + 6, sent + 6 + ACTION_MASK_BYTES), std::vector<uint8_t>(wanted, wanted + ACTION_MASK_BYTES));
+  EXPECT_EQ(static_cast<int16_t>(sent[4] | sent[5] << 8), -1);
 }

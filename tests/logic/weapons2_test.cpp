@@ -1,6 +1,7 @@
 // Beam and pulse weapons: an arena of each head against a robot and a base, and the rules of each
 // weapon (bolt delays, beams held by robot id, piercing pulses, comets meeting at one point, tornado
 // pick-up, buzzer line and water spread, force-field power and links, infection).
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -584,6 +585,34 @@ TEST_F(WorldTest, InfectorShotsFlyAtTheirSpeedAndInfectWithinAHundredUnits) {
   }
 }
 
+// The infector's flight direction, its height loss and the bodies' side vector take the fast inverse
+// square root, bit for bit as every machine computes it; the exact root differs in the last bits for
+// some of these aims.
+TEST_F(WorldTest, InfectorShotsAimByTheFastInverseSquareRoot) {
+  SampleSettings settings;
+  const float start[4] = {1100.0f, 2100.0f, -60.0f, 0.0f};
+  const float aims[][2] = {{6100.0f, 2100.0f}, {1733.0f, 5417.0f}, {100.0f, 1250.0f}, {4321.0f, 123.0f}};
+  bool exactDiffers = false;
+  for (const auto& a : aims) {
+    SCOPED_TRACE(std::to_string(a[0]) + "," + std::to_string(a[1]));
+    const float aim[4] = {a[0], a[1], -20.0f, 0.0f};
+    Infector shot(0, start, aim, 0);
+    const float dx = a[0] - start[0], dy = a[1] - start[1];
+    const float k = fastInvSqrt(dx * dx + dy * dy);
+    EXPECT_EQ(shot.dir[0], dx * k);
+    EXPECT_EQ(shot.dir[1], dy * k);
+    EXPECT_EQ(shot.vz, (shot.pos[2] + aim[2]) * k * shot.speed * 0.97f);
+    const float v = shot.dir[0] * (shot.dir[0] + 1.0f) + shot.dir[1] * (shot.dir[1] - 1.0f);
+    const float s[2] = {shot.dir[0] + 1.0f - v * shot.dir[0], shot.dir[1] - 1.0f - v * shot.dir[1]};
+    const float ks = fastInvSqrt(s[0] * s[0] + s[1] * s[1]);
+    EXPECT_EQ(shot.side[0], s[0] * ks);
+    EXPECT_EQ(shot.side[1], s[1] * ks);
+    exactDiffers |= dx * (1.0f / std::sqrt(dx * dx + dy * dy)) != shot.dir[0] ||
+                    dy * (1.0f / std::sqrt(dx * dx + dy * dy)) != shot.dir[1];
+  }
+  EXPECT_TRUE(exactDiffers) << "the aims do not tell the two roots apart";
+}
+
 TEST_F(WorldTest, BeamsAndPulsesDraw) {
   SampleSettings settings;
   gViewWidth = 640;
@@ -624,6 +653,39 @@ TEST_F(WorldTest, BeamsAndPulsesDraw) {
   EXPECT_EQ(projectBeamQuad(a, b, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 0);
   int lights = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+}
+
+// The pulse shines at its alpha: each vertex's red, green and blue are the flicker's alpha, 128 at
+// display frame 0 and 248 at frame 15, as its constant's alpha is.
+TEST_F(WorldTest, APulsesVerticesShineAtItsAlpha) {
+  SampleSettings settings;
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  Robot* r = passiveAt(0, 15, 10, H_LASER);
+  const float target[3] = {3000.0f, 5000.0f, -60.0f};
+  firePulsar(r, target, false);
+  runFrames(3);
+  Pulsar* pulse = firstOf<Pulsar>();
+  ASSERT_NE(pulse, nullptr);
+  static std::vector<float> shades;
+  gTriangleObserver = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+    for (const Vertex* v : {&a, &b, &c}) shades.insert(shades.end(), {v->r, v->g, v->b});
+  };
+  const int32_t savedClipping = clipping, savedFrame = gFrameCounter;
+  clipping = 1;
+  for (const auto& [frame, alpha] : {std::pair{0, 128.0f}, std::pair{15, 248.0f}}) {
+    SCOPED_TRACE(frame);
+    shades.clear();
+    gFrameCounter = frame;
+    pulse->Draw();
+    ASSERT_FALSE(shades.empty());
+    for (float v : shades) EXPECT_EQ(v, alpha);
+  }
+  clipping = savedClipping;
+  gFrameCounter = savedFrame;
+  gTriangleObserver = nullptr;
 }
 
 TEST_F(WorldTest, AnInfectedRobotCarriesOneLoopingSoundThatEndsWithIt) {

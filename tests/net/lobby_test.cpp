@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battlefield/level_data.h"
+#include "core/game_console.h"
 #include "core/log.h"
 #include "net/lobby.h"
 #include "net/lockstep.h"
@@ -661,6 +662,16 @@ TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
 
 // ---- replier, search and ping ----
 
+// The search's outcome once it has one (two seconds at most): 1 servers found, 2 none, 0 not done.
+int awaitSearchOutcome() {
+  int outcome = 0;
+  for (int i = 0; i < 100 && outcome == 0; ++i) {
+    sleepMs(20);
+    outcome = takeSearchOutcome();
+  }
+  return outcome;
+}
+
 struct Udp {
   std::unique_ptr<DatagramSocket> s;
   Udp() {
@@ -698,10 +709,17 @@ TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
     echo[0] = 6;
     EXPECT_EQ(std::vector<uint8_t>(reply, reply + length), echo);
   }
-  // Texts go to the main thread; one without its end is dropped.
+  // A text reaches the game console; one without its end is dropped.
+  resetGameConsoleForTests();
   EXPECT_EQ(u.Ask({3, 'h', 'e', 'y', 0}, 46180, reply, 100), -1);
   EXPECT_EQ(u.Ask({3, 'b', 'a', 'd'}, 46180, reply, 100), -1);
-  EXPECT_EQ(takeReplierTexts(), (std::vector<std::string>{"hey"}));
+  // The replier takes its datagrams in order: once an echo comes back, both texts were handled.
+  ASSERT_EQ(u.Ask(std::vector<uint8_t>(16, 5), 46180, reply), 16);
+  const GameConsoleState console = gameConsoleState();
+  ASSERT_EQ(console.lineCount, 1);
+  EXPECT_STREQ(console.lines[0].text, "hey");
+  EXPECT_STREQ(console.lines[0].sender, "");
+  resetGameConsoleForTests();
 }
 
 TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
@@ -729,15 +747,15 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   gLanBindIp = 0;
   setSearchTargets("127.0.0.2,127.0.0.3,not-an-address");
   gSearchPassMs = 150;
+  testing::internal::CaptureStdout();
   lookForServers();
   lookForServers();  // a second call while one runs does nothing
-  int outcome = 0;
-  for (int i = 0; i < 100 && outcome == 0; ++i) {
-    sleepMs(20);
-    outcome = takeSearchOutcome();
-  }
+  const int outcome = awaitSearchOutcome();
+  const std::string out = testing::internal::GetCapturedStdout();
   liarThread.join();
   EXPECT_EQ(outcome, 1);
+  // What was no PONG is named on the standard output.
+  EXPECT_NE(out.find("Sent PING but didn't receive PONG\n"), std::string::npos) << out;
   const std::vector<FoundServer> found = foundServers();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].ip, LOCAL2);
@@ -762,11 +780,7 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   gSearchPassMs = 100;
   testing::internal::CaptureStdout();
   lookForServers();
-  int outcome = 0;
-  for (int i = 0; i < 100 && outcome == 0; ++i) {
-    sleepMs(20);
-    outcome = takeSearchOutcome();
-  }
+  const int outcome = awaitSearchOutcome();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(outcome, 1);
   EXPECT_NE(out.find("Binding broadcast socket\n"), std::string::npos) << out;
@@ -791,6 +805,44 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   for (size_t at = log.find("Replier asked for ping"); at != std::string::npos; at = log.find("Replier asked for ping", at + 1))
     ++pings;
   EXPECT_EQ(runs, pings + 1) << log;
+}
+#endif
+
+#ifndef KV_NET_DOUBLES
+// The host's own client says each step of its start, the first PARM carries the host's settings though
+// none were set before, each message from the server is named as it comes, and the server names every
+// empty entry of the list it sends.
+TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
+  Use(46271);
+  setLobbyGameParameters("");
+  ASSERT_TRUE(startServer(3));
+  queueLobbyHello("alpha", 0, 0);
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 46271));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  LobbyList list;
+  for (int i = 0; i < 20 && std::strcmp(list.entries[0].name, "alpha") != 0; ++i) guest.LatestList(&list, 100);
+  ASSERT_STREQ(list.entries[0].name, "alpha");
+  // The line goes to the host's client too, now that it is in the lobby.
+  std::vector<uint8_t> chat;
+  writeLobbyText(&chat, LOBBY_TAG_CHAT, "hello");
+  ASSERT_TRUE(guest.Send(chat));
+  guest.LatestList(&list, 300);
+  EXPECT_EQ(std::string(list.parameters).rfind("level:dm1,", 0), 0u) << list.parameters;
+  EXPECT_EQ(lobbyServerParameters(), list.parameters);
+  requestLobbyLeave();
+  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  stopServer();
+  const std::string log = Log();
+  size_t at = 0;
+  for (const char* line : {"lasthostname = 127.0.0.1\n", "Creating socket\n", "Binding socket\n",
+                           "Connecting socket to 127.0.0.1 46271\n", "Connected socket\n", "Sending HELO\n",
+                           "Sending HELO done\n", "Sending PARM\n", "Sending PARM DONE\n", "got LIST from server\n"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << log;
+  }
+  EXPECT_NE(log.find("got CHAT from server\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
 }
 #endif
 

@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "battlefield/level_data.h"
+#include "core/console.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "tests/support/test_support.h"
 #include "logic/actions.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "logic/world_hooks.h"
+#include "net/lobby.h"
+#include "net/lobby_game.h"
 #include "net/lockstep.h"
 #include "net/net.h"
 
@@ -55,6 +59,9 @@ class NetSession : public ::testing::Test {
     net_port_base = NET_DEFAULT_PORT_BASE;
     net_drop_seconds = 60;
     net_handshake_seconds = 60;
+    gNetFileMode = 0;
+    gNetFileName[0] = 0;
+    gTrafficMode = 0;
   }
 };
 
@@ -179,6 +186,83 @@ TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
   gTrafficMode = 0;
 }
 
+// The first turns' length is the setting, unless the setting would give turns without logic frames (0,
+// as adjust.ini without the line gives) or frames without turns (below 0).
+TEST(NetLogicTurnLength, TheSettingHoldsWhenAboveZero) {
+  const int32_t saved = multiplayer_sync_every;
+  const struct {
+    int32_t setting, length;
+  } cases[] = {{5, 5}, {10, 10}, {7, 7}, {0, 5}, {-3, 5}};
+  for (const auto& c : cases) {
+    multiplayer_sync_every = c.setting;
+    gSyncEvery = 99;
+    createNetLogic();
+    EXPECT_EQ(gSyncEvery, c.length) << c.setting;
+  }
+  destroyTransport();
+  multiplayer_sync_every = saved;
+  gSyncEvery = 5;
+}
+
+// The turns of a finished game stay in the frame slots; the next game's transport hands none of them out.
+TEST_F(NetSession, ANewGameHandsOutNoTurnOfTheGameBefore) {
+  net_port_base = 45370;
+  const uint32_t one[1] = {LOCAL1};
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  createNetLogic();
+  ASSERT_TRUE(startFrameThread());
+  for (int i = 0; i < 3; ++i) {
+    Turn t;
+    ASSERT_TRUE(nextTurn(&t));
+  }
+  endNetworkSession();
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  createNetLogic();
+  ActionView m[4];
+  EXPECT_FALSE(gTransport->Receive(m)) << "a turn of the last game";
+}
+
+// The -w and -r options of the command line reach every network start: one game's turns go to the file,
+// and the next start with -r hands exactly those turns out, with no exchange run; a replay file that cannot
+// be read leaves the game to be played live.
+TEST_F(NetSession, EveryNetworkStartOpensTheCommandLinesTrafficFile) {
+  const TempDir dir;
+  net_port_base = 45380;
+  const uint32_t one[1] = {LOCAL1};
+  const std::string file = dir.path() + "/game.trf";
+  gNetFileMode = 2;
+  std::snprintf(gNetFileName, sizeof gNetFileName, "%s", file.c_str());
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  createNetLogic();
+  uint8_t chat[ACTION_CHAT_SIZE];
+  ASSERT_TRUE(gTransport->Send(chat, buildChatAction(chat, "recorded")));
+  ASSERT_TRUE(startFrameThread());
+  std::vector<Turn> turns(4);
+  for (Turn& t : turns) ASSERT_TRUE(nextTurn(&t));
+  endNetworkSession();
+  EXPECT_EQ(std::filesystem::file_size(file), 4u * TRAFFIC_RECORD_SIZE);
+
+  gNetFileMode = 1;
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  createNetLogic();
+  for (const Turn& t : turns) {
+    ActionView m[4];
+    ASSERT_TRUE(gTransport->Receive(m));
+    for (int p = 0; p < 4; ++p) EXPECT_TRUE(std::equal(t.cell[p].begin(), t.cell[p].end(), m[p].bytes)) << p;
+  }
+  ActionView m[4];
+  EXPECT_FALSE(gTransport->Receive(m)) << "the recording has ended";
+  endNetworkSession();
+
+  std::snprintf(gNetFileName, sizeof gNetFileName, "%s", (dir.path() + "/missing.trf").c_str());
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  EXPECT_EQ(gTrafficMode, 0);
+  createNetLogic();
+  ASSERT_TRUE(startFrameThread());
+  Turn live;
+  EXPECT_TRUE(nextTurn(&live));
+}
+
 // The frame thread waiting for a handshake that never ends, and then waiting inside an exchange for a
 // player that never sends: each stop returns within a second.
 TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
@@ -238,6 +322,85 @@ TEST_F(NetSession, HandshakeEchoesOnlyPlayerZero) {
   EXPECT_EQ(handshakeState(), 0);
 }
 
+// Player 1 never answers: player 0 sends NEW_GAME at once and again after its 1st and 4th expired
+// one-second wait, not sooner.
+TEST_F(NetSession, NewGameGoesAgainAfterTheFirstAndFourthSecondOfWaiting) {
+  net_port_base = 45320;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  const uint32_t start = netRealTicks();
+  std::vector<uint32_t> arrivals;
+  while (netRealTicks() - start < 4700) {
+    const std::vector<uint8_t> d = peer.receive(100);
+    if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) arrivals.push_back(netRealTicks() - start);
+  }
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_LT(arrivals[0], 500u);
+  EXPECT_GE(arrivals[1] - arrivals[0], 800u);
+  EXPECT_LE(arrivals[1] - arrivals[0], 2500u);
+  EXPECT_GE(arrivals[2] - arrivals[0], 3600u);
+  EXPECT_EQ(handshakeState(), 1);
+}
+
+// Player 1 has answered and its frame packets keep coming, a few times a second; player 2 missed the first
+// NEW_GAME. The seconds of player 0's wait still run out, so player 2 gets NEW_GAME again.
+TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
+  net_port_base = 45390;
+  const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
+  ASSERT_TRUE(peer1.socket && peer2.socket);
+  ASSERT_TRUE(startNetworkSession(three, 3, 0));
+  peer1.echoNewGame();
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 20 && d.empty(); ++i) d = peer2.receive(100);
+  ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE)) << "the first NEW_GAME, which player 2 misses";
+  const NetAddress machine{LOCAL1, 45390};
+  bool again = false;
+  const uint32_t start = netRealTicks();
+  while (!again && netRealTicks() - start < 5000) {
+    peer1.sendFrame(0, 0, machine);
+    NetAddress from;
+    d = peer2.receive(300, &from);
+    if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) {
+      again = true;
+      d[1] = 2;
+      peer2.socket->SendTo(d.data(), static_cast<int>(d.size()), from);
+    }
+  }
+  EXPECT_TRUE(again);
+  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  EXPECT_EQ(handshakeState(), 0);
+}
+
+// The machine holding player 1's address answers as player 0 too: player 0 pauses about three seconds,
+// takes out of its socket what came meanwhile, and gives the handshake up.
+TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTheSocket) {
+  net_port_base = 45330;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  // The own NEW_GAME through the loopback counts first; then the peer's echo claims number 0.
+  sleepMs(300);
+  NetAddress from;
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 20 && (d.size() != NEW_GAME_SIZE || d[0] != PACKET_NEW_GAME); ++i) d = peer.receive(100, &from);
+  ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE));
+  d[1] = 0;
+  const uint32_t echoed = netRealTicks();
+  peer.socket->SendTo(d.data(), static_cast<int>(d.size()), from);
+  sleepMs(300);
+  for (uint32_t turn = 0; turn < 3; ++turn) peer.sendFrame(turn, 0, from);
+  for (int i = 0; i < 300 && handshakeState() == 1; ++i) sleepMs(20);
+  const uint32_t ended = netRealTicks() - echoed;
+  EXPECT_EQ(handshakeState(), -1);
+  EXPECT_GE(ended, 1900u) << "the pause";
+  ASSERT_TRUE(gNetSocket);
+  EXPECT_EQ(gNetSocket->WaitReadable(0), NET_WAIT_TIMEOUT) << "what came during the pause was taken out";
+}
+
 // Three players; player 2 never sends. This machine (player 0) votes it out after the silence; the turn
 // completes only once player 1's packet of the turn carries the same vote, and then every seat gets
 // the dead notice for player 2 at that turn. Malformed and repeated datagrams on the way change nothing.
@@ -278,7 +441,8 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   peer1.sendFrame(0, 4, machine);
   Turn t;
   ASSERT_TRUE(nextTurn(&t));
-  EXPECT_EQ(t.cell[2][0], ACTION_PLAYER_DEAD);
+  // The dead notice says the player was put out for its silence, not that it left.
+  EXPECT_EQ(t.cell[2], (std::vector<uint8_t>{ACTION_PLAYER_DEAD, PLAYER_DEAD_SILENT}));
   EXPECT_EQ(t.cell[1][0], ACTION_NOTHING);
   EXPECT_EQ(playerDroppedAtTurn(2), 0);
   // The next turn needs player 1 only: its early packet was kept once and counts now.
@@ -290,6 +454,10 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
 
 // The thread-sanitizer build runs the network code on doubles that keep no log.
 #ifndef KV_NET_DOUBLES
+}  // namespace lockstep_test
+#include "robots/robot.h"
+#include "tests/logic/world_fixture.h"
+namespace lockstep_test {
 namespace {
 size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -393,6 +561,207 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
   EXPECT_LT(added.size(), 4096 * windows) << added.substr(0, 3000);
   // The main log says it too.
   EXPECT_NE(readWholeFile(dir.path() + "/DEBUG.LOG").find("more lines on stray packets not logged"), std::string::npos);
+}
+
+// A network game of two: this machine is player 0, a stand-in plays player 1; the robots are the logic
+// test world's.
+class NetOrders : public logictest::WorldTest {
+ protected:
+  void TearDown() override {
+    endNetworkSession();
+    destroyTransport();
+    gNetworkGame = 0;
+    net_port_base = NET_DEFAULT_PORT_BASE;
+    WorldTest::TearDown();
+  }
+  // The robots of player 0 that a move to row y names by their numbers now, in list order.
+  static std::vector<Robot*> movedTo(const std::vector<uint8_t>& m, int y) {
+    std::vector<Robot*> named;
+    if (m.size() < static_cast<size_t>(ACTION_MOVE_SIZE) || m[0] != ACTION_MOVE || m[4] != y) return named;
+    for (Robot* r = gRobots; r; r = r->next)
+      if (r->owner == 0 && r->number >= 0 && r->number < 128 && ((m[6 + r->number / 8] >> (r->number % 8)) & 1))
+        named.push_back(r);
+    return named;
+  }
+};
+
+// Two quick orders: the second waits for a later turn, and a robot deployed meanwhile joins the head of
+// the list and shifts the others' numbers. Each order still commands the robot it was given to, in the
+// turn it is carried out, on every machine.
+TEST_F(NetOrders, QuickOrdersCommandTheirOwnRobotsWhenARobotIsDeployedBetween) {
+  gdata.side = 0;
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(0, 8, 5);
+  numberRobots();
+  ASSERT_EQ(b->number, 0);
+  ASSERT_EQ(a->number, 1);
+  net_port_base = 45330;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  peer.echoNewGame();
+  createNetLogic();
+  gNetworkGame = 1;
+  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  ASSERT_EQ(handshakeState(), 0);
+  const struct {
+    Robot* robot;
+    int row;
+  } orders[] = {{a, 20}, {b, 21}};
+  for (const auto& o : orders) {
+    uint8_t mask[ACTION_MASK_BYTES] = {};
+    setMaskBit(mask, o.robot->number);
+    uint8_t m[ACTION_MOVE_SIZE];
+    ASSERT_TRUE(gTransport->Send(m, buildMoveAction(m, ACTION_MOVE, 5, o.row, mask)));
+  }
+  startFrameThread();
+  const NetAddress machine{LOCAL1, static_cast<uint16_t>(net_port_base)};
+  std::vector<Robot*> named[2];
+  int carried[2] = {0, 0};
+  for (uint32_t turn = 0; turn < 10; ++turn) {
+    // The stand-in sends its packet of the turn again until the turn is complete, as a player whose
+    // packet went astray is asked to.
+    Turn t;
+    bool complete = false;
+    for (int tries = 0; tries < 40 && !complete; ++tries) {
+      peer.sendFrame(turn, 0, machine);
+      ActionView m[4];
+      complete = gTransport->Receive(m);
+      if (complete)
+        for (int p = 0; p < 4; ++p) t.cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
+      else
+        waitForNextTurn(50);
+    }
+    ASSERT_TRUE(complete) << "turn " << turn;
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<Robot*> r = movedTo(t.cell[0], orders[k].row);
+      if (r.empty() && !(t.cell[0][0] == ACTION_MOVE && t.cell[0][4] == orders[k].row)) continue;
+      named[k] = r;
+      ++carried[k];
+    }
+    // The turn renumbers the list, as the logic's turn does; a robot comes out of the base after the first.
+    if (turn == 0) robotAt(0, 12, 5);
+    numberRobots();
+  }
+  stopFrameThread();
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(carried[k], 1);
+    EXPECT_EQ(named[k], std::vector<Robot*>{orders[k].robot});
+  }
+}
+
+// What the adjustment console shows, oldest line first.
+std::string consoleText() {
+  const auto lock = lockConsole();
+  std::string text;
+  for (int i = 0; i <= gConsoleLine; ++i)
+    if (gConsoleLog[i][0]) text += std::string(gConsoleLog[i]) + "\n";
+  return text;
+}
+
+// Whether the text holds the pieces in this order.
+bool inOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    at = text.find(p, at);
+    if (at == std::string::npos) return false;
+    at += p.size();
+  }
+  return true;
+}
+
+// An exchange writes each of its steps to DEBUG2.LOG; the adjustment console hears how long each turn's
+// exchange took and, while a player is silent, of each expired wait.
+TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) {
+  resetConsole();
+  Start(45340);
+  if (HasFatalFailure()) return;
+  const NetAddress machine{LOCAL1, 45340};
+  fake->sendFrame(0, 0, machine);
+  Turn t;
+  ASSERT_TRUE(nextTurn(&t));
+  EXPECT_NE(consoleText().find("adding ping value "), std::string::npos) << consoleText();
+  // Player 1 stays silent in turn 1.
+  sleepMs(1300);
+  const std::string console = consoleText();
+  endNetworkSession();
+  closeDebugLogsForTests();
+  EXPECT_NE(console.find("frame_time = "), std::string::npos) << console;
+  EXPECT_NE(console.find("Timed out waiting for frame 1"), std::string::npos) << console;
+  const std::string log2 = readWholeFile(dir.path() + "/DEBUG2.LOG");
+  EXPECT_TRUE(inOrder(log2, {": Synchorizing frame 0\n", ": Sending my packet to everyone else.\n", ": Player 0:", ": Sent.\n",
+                             ": Player 1:", ": Sent.\n", ": Waiting for acknowledgements\n", ": Waiting for the data\n",
+                             ": Data is available\n", ": Packet for current frame\n", ": Synchorizing frame 1\n"}))
+      << log2.substr(0, 3000);
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  EXPECT_TRUE(inOrder(log, {"initial gNetFD = ", "Binding our address (45340). I am player 0\n", "Sending new game packet\n",
+                            "Waiting for ACKs\n", "Got PACKET!\n", "Starting sync...\n"}))
+      << log.substr(0, 3000);
+}
+
+// This machine is player 1: it waits for player 0's NEW_GAME a second at a time, saying so, and echoes it.
+TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 45350;
+  const uint32_t two[2] = {LOCAL2, LOCAL1};
+  FakePeer host(0, LOCAL2);
+  ASSERT_TRUE(host.socket);
+  ASSERT_TRUE(startNetworkSession(two, 2, 1));
+  sleepMs(1500);
+  NewGameMessage m;
+  uint8_t b[NEW_GAME_SIZE];
+  writeNewGame(b, m);
+  host.socket->SendTo(b, NEW_GAME_SIZE, NetAddress{LOCAL1, 45351});
+  const std::vector<uint8_t> echo = host.receive(2000);
+  ASSERT_EQ(echo.size(), static_cast<size_t>(NEW_GAME_SIZE));
+  EXPECT_EQ(echo[1], 1);
+  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  EXPECT_EQ(handshakeState(), 0);
+  endNetworkSession();
+  closeDebugLogsForTests();
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  EXPECT_TRUE(inOrder(log, {"Awaiting Player 1 (server)\n", "ANG select\n", "ANG select\n", "ANG got packet\n",
+                            "Resending ANG message\n"}))
+      << log.substr(0, 3000);
+  EXPECT_LE(countOf(log, "ANG select\n"), 4u) << "a line for each one-second wait";
+}
+
+// While player 1 is silent, the overlay's text counts down under the name it has in the lobby.
+TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 45360;
+  LobbySnapshot lobby;
+  for (LobbyEntry& e : lobby.players) e.ready = LOBBY_READY_EMPTY;
+  std::snprintf(lobby.players[0].name, sizeof lobby.players[0].name, "%s", "alpha");
+  lobby.players[0].ready = 1;
+  lobby.players[0].ip = LOCAL1;
+  std::snprintf(lobby.players[1].name, sizeof lobby.players[1].name, "%s", "bravo");
+  lobby.players[1].ready = 1;
+  lobby.players[1].ip = LOCAL2;
+  lobby.playerCount = 2;
+  setLobbySnapshotForTests(lobby);
+  gLocalIp = LOCAL1;
+  fake = std::make_unique<FakePeer>(1, LOCAL2);
+  ASSERT_TRUE(fake->socket);
+  int32_t our = -1, count = 0;
+  ASSERT_TRUE(startLobbyNetworkSession(&our, &count));
+  EXPECT_EQ(our, 0);
+  fake->echoNewGame();
+  createNetLogic();
+  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  startFrameThread();
+  const char* shown = nullptr;
+  for (int i = 0; i < 100 && !((shown = gNetStatusText.load()) && std::strchr(shown, '@')); ++i) sleepMs(20);
+  ASSERT_TRUE(shown);
+  const std::string text = shown;
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  EXPECT_NE(text.find("bravo (60)@"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Player 2"), std::string::npos) << text;
 }
 }  // namespace
 #endif

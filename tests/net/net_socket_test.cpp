@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <netdb.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/net_socket.h"
 
@@ -155,4 +159,24 @@ TEST(StreamConnection, ConnectFailsFastWhenNobodyListens) {
   EXPECT_LT(netRealTicks() - t0, 1500u);
   EXPECT_FALSE(c.IsOpen());
   EXPECT_FALSE(c.SendAll("x", 1, 100));
+}
+
+// A peer that takes nothing: the send stops when the room runs out, and says how much went out.
+TEST(StreamConnection, ASendThatStopsShortTellsHowMuchWentOut) {
+  StreamListener listener;
+  ASSERT_TRUE(listener.Listen(0x7F000001u, PORT_BASE + 40, 1));
+  StreamConnection client;
+  ASSERT_TRUE(client.Connect(NetAddress{0x7F000001u, static_cast<uint16_t>(PORT_BASE + 40)}, 1000));
+  std::unique_ptr<StreamConnection> peer;
+  for (int i = 0; i < 100 && !peer; ++i) {
+    peer = listener.Accept(nullptr);
+    if (!peer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(peer);
+  const std::vector<char> bytes(64u << 20, 'x');
+  EXPECT_FALSE(client.SendAll(bytes.data(), bytes.size(), 200));
+  EXPECT_GT(client.lastSent, 0u);
+  EXPECT_LT(client.lastSent, bytes.size());
+  ASSERT_TRUE(client.SendAll(bytes.data(), 0, 200));
+  EXPECT_EQ(client.lastSent, 0u);
 }

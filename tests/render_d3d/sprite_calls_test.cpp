@@ -254,6 +254,28 @@ TEST_F(D3dSprite, AnEffectSpriteReachesTheDeviceInTheCallersWholeColour) {
   }
 }
 
+// An effect sprite of size s is as large as its bitmap drawn at size s: the size goes to the bitmap's draw
+// as it stands (times the bitmap's scale, half the square's width), not halved on the way.
+TEST_F(D3dSprite, AnEffectSpriteIsAsLargeAsItsBitmapDrawnAtTheSameSize) {
+  gEffectBitmaps[8] = &bitmap_;
+  for (const float scale : {1.0f, 1.5f}) {
+    bitmap_.scale = scale;
+    dev().calls.clear();
+    ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
+    ASSERT_EQ(draws().size(), 1u);
+    const std::vector<PlatTLVertex> own = draws()[0]->vertices;
+    dev().calls.clear();
+    ASSERT_TRUE(drawEffectSprite(8, 0.0f, 0.0f, 0.0f, 40.0f, 0, 0xFFFFFFFFu));
+    ASSERT_EQ(draws().size(), 1u);
+    const std::vector<PlatTLVertex>& effect = draws()[0]->vertices;
+    ASSERT_EQ(effect.size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i) {
+      EXPECT_FLOAT_EQ(effect[i].sx, own[i].sx) << scale << " corner " << i;
+      EXPECT_FLOAT_EQ(effect[i].sy, own[i].sy) << scale << " corner " << i;
+    }
+  }
+}
+
 // The long laser's smoke is a sprite twice as tall as it is wide (25 by 50), in the grey of the smoke's
 // strength, drawn once the beam is out through the transparent blend without depth writes.
 TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {

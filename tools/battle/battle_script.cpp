@@ -29,6 +29,7 @@
 #include "robots/player.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
+#include "robots/robot_index.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/levelview/levelview.h"
 #include "ui/logicgfx.h"
@@ -410,7 +411,11 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       return false;
     }
     gLogicRunning = true;
-    startFrameThread();
+    if (!startFrameThread()) {
+      *error = "the network game's frame thread could not be created";
+      endNetworkSession();
+      return false;
+    }
   }
   netLogToString(log);
   gBattleClock = 0;
@@ -449,6 +454,15 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
     gFrameCounter = static_cast<int>(gLogicFrame);
     const uint32_t before = gLogicFrame;
     runLogic();
+    // Every write of a robot's position must re-file it in the robot index, or enemy lists miss it.
+    if (const Robot* r = robotIndexMisfiled()) {
+      *error = "logic frame " + std::to_string(gLogicFrame) + ": robot " + std::to_string(r->owner) + "/" +
+               std::to_string(r->number) + " is not filed where it stands in the robot index";
+      if (net) endNetworkSession();
+      else if (replay) closeTrafficFile();
+      platSetClock(nullptr);
+      return false;
+    }
     if ((net || replay) && !waitForStalledTurn(before, &stalledSince, error)) {
       endNetworkSession();
       return false;

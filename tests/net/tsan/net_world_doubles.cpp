@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "battlefield/level_data.h"
+#include <mutex>
+
 #include "core/adjust.h"
+#include "core/console.h"
+#include "core/game_console.h"
 #include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
@@ -16,6 +20,9 @@
 #include "logic/logic_loop.h"
 #include "logic/net_log.h"
 #include "logic/transport.h"
+#include "logic/world_hooks.h"
+#include "net/lobby.h"
+#include "net/mp_window.h"
 #include "robots/player.h"
 
 int32_t gSyncEvery = 5;
@@ -74,3 +81,50 @@ int buildChatAction(uint8_t* out, const char* text) {
   std::memcpy(out + 2, text, strnlen(text, ACTION_CHAT_TEXT_MAX));
   return ACTION_CHAT_SIZE;
 }
+
+// The command line's traffic-file options: none.
+int gNetFileMode = 0;
+char gNetFileName[256] = {};
+
+void consolePrintf(const char*, ...) {}
+
+// The game console keeps its newest lines, as the real one does, so that tests can look at them.
+namespace {
+std::mutex gConsoleDoubleMutex;
+GameConsoleState gConsoleDouble{};
+}  // namespace
+void gameConsolePrint(const char* text) {
+  std::lock_guard<std::mutex> lock(gConsoleDoubleMutex);
+  GameConsoleState& s = gConsoleDouble;
+  if (s.lineCount == GAME_CONSOLE_LINES) {
+    for (int i = 1; i < GAME_CONSOLE_LINES; ++i) s.lines[i - 1] = s.lines[i];
+    --s.lineCount;
+  }
+  GameConsoleLine& line = s.lines[s.lineCount++];
+  line = GameConsoleLine{};
+  line.senderIndex = -1;
+  std::snprintf(line.text, sizeof line.text, "%s", text);
+}
+GameConsoleState gameConsoleState() {
+  std::lock_guard<std::mutex> lock(gConsoleDoubleMutex);
+  return gConsoleDouble;
+}
+void resetGameConsoleForTests() {
+  std::lock_guard<std::mutex> lock(gConsoleDoubleMutex);
+  gConsoleDouble = GameConsoleState{};
+}
+
+const char* sessionPlayerName(int player) {
+  static const char* const names[4] = {"Player 1", "Player 2", "Player 3", "Player 4"};
+  return names[player & 3];
+}
+
+// The host's window as it opens.
+void buildGameParameters() { setLobbyGameParameters("level:dm1,speed:8,boost:0,funds:3000,units:0"); }
+
+// The logic's numbering of orders: the network tests here send no orders that name robots.
+bool orderNamesRobots(const uint8_t*, int) { return false; }
+void rememberOrderRobots(const uint8_t*, int, int, OrderRobots* out) { *out = OrderRobots{}; }
+void takeRobotNumbering(RobotNumbering* out) { *out = RobotNumbering{}; }
+bool renumberOrderBy(uint8_t*, int, int, const OrderRobots&, const RobotNumbering&) { return true; }
+void translateOrder(uint8_t*, int, int, const RobotNumbering&) {}
