@@ -8,12 +8,7 @@
 #include "ui/shop_screen.h"
 
 void drawShopScreen() {
-  shopScreenCamerasAndLogic();
-  // The no-draw mode draws, sounds and presents nothing: only the boosters' animation goes on.
-  if (gNoDrawMode) {
-    shopScreenPassDone();
-    return;
-  }
+  if (!shopFrameDrawn()) return;
   int mx = 0, my = 0;
   shopFirstPass(&mx, &my);
   ShopHover hover;

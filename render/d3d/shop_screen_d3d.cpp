@@ -12,12 +12,7 @@ void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value
 }  // namespace
 
 void drawShopScreen() {
-  shopScreenCamerasAndLogic();
-  if (gNoDrawMode) {
-    // Nothing is drawn, sounded or presented; the boosters' animation goes on.
-    shopScreenPassDone();
-    return;
-  }
+  if (!shopFrameDrawn()) return;
   int mx = 0, my = 0;
   shopFirstPass(&mx, &my);
   ShopHover hover;
