@@ -1,6 +1,7 @@
 // The battlefield grids, their start-up, per-level preparation, cell queries and the checksum.
 #include "battlefield/grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -481,14 +482,13 @@ void drawCellMarkers() {
     pulseStep = 10;
   }
   setMarkerPulse(static_cast<uint8_t>(pulse));
-  if (map_size_x <= 0 || map_size_y <= 0) return;
-  const int32_t lastRow = map_size_y - 1, lastCol = map_size_x - 1;
-  const int32_t firstRow = gFirstVisibleRow < 0 ? 0 : gFirstVisibleRow;
-  const int32_t endRow = gLastVisibleRow > lastRow ? lastRow : gLastVisibleRow;
-  for (int32_t y = firstRow; y <= endRow; ++y) {
-    const int32_t x0 = VisibleGround.rowFirst[y] < 0 ? 0 : VisibleGround.rowFirst[y];
-    const int32_t x1 = VisibleGround.rowLast[y] > lastCol ? lastCol : VisibleGround.rowLast[y];
-    for (int32_t x = x0; x <= x1; ++x) {
+  // The cells the ground drawing walks: its visible rows (cut back to the open rows of a cut map) and
+  // per row its visible columns, each up to, not including, the last.
+  const VisibleGroundArea& vg = VisibleGround;
+  const int32_t endRow = std::min({vg.lastRow, map_size_y, MAX_MAP_SIZE});
+  for (int32_t y = std::max(vg.firstRow, 0); y < endRow; ++y) {
+    const int32_t x1 = std::min({vg.rowLast[y], map_size_x, MAX_MAP_SIZE});
+    for (int32_t x = std::max(vg.rowFirst[y], 0); x < x1; ++x) {
       const uint32_t flags = Battlefield[0][y][x].flags;
       const float wx = 200.0f * x + 100.0f, wy = 200.0f * y + 100.0f;
       if (walk_test_mode) {
@@ -506,12 +506,12 @@ void drawCellMarkers() {
         const float h = GetGroundHeight(wx, wy) - 10.0f;
         if (kind == 1) {
           const uint32_t grey = static_cast<uint32_t>(speed_booster_intensity) & 0xff;
-          drawBoosterModel(1, wx, wy, h + static_cast<float>(speed_booster_level), gFrameCounter & 0xff,
+          drawBoosterModel(1, wx, wy, h + static_cast<float>(speed_booster_level),
                            0xff000000u | (grey << 16) | (grey << 8) | grey);
         } else if (kind == 2) {
           drawPulseRings(wx, wy, h, -100.0f);
         } else {
-          drawBoosterModel(2, wx, wy, h, 0, 0xffffffffu);
+          drawBoosterModel(2, wx, wy, h, 0xffffffffu);
         }
       }
     }

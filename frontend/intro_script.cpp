@@ -273,14 +273,18 @@ void talkCommand(const std::string& command, const std::string& text) {
 void waitForClick() {
   std::vector<uint16_t> saved(static_cast<size_t>(INTRO_W) * INTRO_H);
   // The finished screen, read back as it stands (the read lock holds while the program is inactive too).
+  // A read-back the renderer refuses saves nothing: the hint is then drawn over what the frame holds.
   lockFrameForRead();
-  if (gScreenPtr)
+  const bool read = gScreenPtr != nullptr;
+  if (read)
     for (int y = 0; y < INTRO_H; ++y) std::memcpy(&saved[static_cast<size_t>(y) * INTRO_W], screenRow(y), INTRO_W * 2);
   unlockFrameForRead();
   presentFrame();
   for (;;) {
     if (lockFrame()) {
-      for (int y = 0; y < INTRO_H; ++y) std::memcpy(screenRow(y), &saved[static_cast<size_t>(y) * INTRO_W], INTRO_W * 2);
+      if (read)
+        for (int y = 0; y < INTRO_H; ++y)
+          std::memcpy(screenRow(y), &saved[static_cast<size_t>(y) * INTRO_W], INTRO_W * 2);
       drawHint();
       unlockFrame();
     }
@@ -485,6 +489,8 @@ void runIntroScript(const char* path) {
   gIntroQuit = false;
   size_t pos = 0;
   IntroCommand c;
+  // A quit request that came before the script (during a video) ends it before its first line.
+  if (platQuitWaiting()) takeMessages();
   while (!gIntroSkip.load() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
   platDiscardInput();
 }

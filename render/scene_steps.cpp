@@ -13,10 +13,9 @@ void drawRobotsToTranslucentScene(void (*flush)()) {
   auto flushed = [flush] {
     if (flush) flush();
   };
-  // Hidden robots are still placed for the frame: what reads their drawing state (the small map, the
-  // nuke's shake) sees them all.
-  if (hide_robots) prepareRobotsDraw();
-  else drawRobots();
+  // Placed for the frame before the ground: hidden robots keep this frame's drawing state too (the
+  // small map, the nuke's shake read it).
+  drawRobots();
   flushed();
   {
     const uint32_t saved = gRenderState;

@@ -489,9 +489,13 @@ void robotDraw(Robot* r) {
   gConstantColor = savedColour;
 }
 
-void drawGlowSprites(float x, float y, float z) {
+GlowPulse dangerGlowPulse() {
   const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
-  const int alpha = static_cast<int>(std::lrint(s + 170.0f));
+  return GlowPulse{static_cast<int>(std::lrint(s + 170.0f)), static_cast<int>(std::lrint(128.0f - s))};
+}
+
+void drawGlowSprites(float x, float y, float z) {
+  const int alpha = dangerGlowPulse().alpha;
   drawSprite(8, x, y, z, danger_glow_size, gFrameCounter, danger_glow_alpha * alpha / 256);
   drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, alpha);
 }
@@ -770,6 +774,14 @@ void drawAllRobots() {
     }
     if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
     if (robotPrepareDraw(r)) robotDraw(r);
+  }
+}
+
+void drawPreparedRobots() {
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (r->to_be_removed || !r->legs || !r->head) continue;
+    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
+    robotDraw(r);
   }
 }
 

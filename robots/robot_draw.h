@@ -57,11 +57,20 @@ void seedRobotDrawing(uint32_t seed);
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.
 void drawAllRobots();
 void drawAllRobotEffects();
+// The models of every robot the frame's PrepareDraw pass found in view (the game frame places all robots
+// before the ground, so the shadows and the small map read this frame's visibility).
+void drawPreparedRobots();
 
 // The pulsing mine danger glow at a world point (also flying mines). Each build defines it: the blending
 // around the two sprites that drawGlowSprites draws (each sprite's alpha in the engine's constant).
 void drawGlow(float x, float y, float z);
 void drawGlowSprites(float x, float y, float z);
+// The danger glow's pulse of this display frame: the second sprite's alpha p (170 +- 80, rounded) and
+// the glow's green level (128 -+ 80, rounded; red is full, blue none).
+struct GlowPulse {
+  int alpha, green;
+};
+GlowPulse dangerGlowPulse();
 // The three rings of drawPulseRings (defined by each build, which sets the blending around them), in the
 // ring bitmap, added to the frame; the camera's pitch test is the caller's.
 void drawPulseRingQuads(float x, float y, float zLow, float zHigh);

@@ -6,10 +6,18 @@
 void setMarkerPulse(uint8_t grey);
 // The debug marker model at a world point in a colour 0xAARRGGBB.
 void drawMarkerModel(float x, float y, float z, uint32_t colour);
-// Booster model 1 (translucent, additive, turned by heading) or 2 (white) at a world point.
-void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour);
+// Booster model 1 (the alien speed glow: translucent, additive, animated at four times the frame counter)
+// or 2 (the fourth pick-up model: white, at the frame counter) at a world point, unturned.
+void drawBoosterModel(int model, float x, float y, float z, uint32_t colour);
 // Clears the translucent render state bits the markers set.
 void endMarkers();
+
+// The device state of the cell markers' steps, which each build sets around the shared drawing: the
+// pass begins (colour: the pulse's grey), a debug marker in its colour, a booster model in its colour
+// (its blend and depth writes set again), the pass ends. The software build draws by the engine's state
+// word, which the shared drawing sets, and does nothing here.
+enum class CellMarkerLook { Begin, Marker, Booster, End };
+void cellMarkerLook(CellMarkerLook step, uint32_t colour);
 // Rebuilds the small-map texture from the battlefield.
 void uploadMapTexture();
 // Writes the route-search grid of one layer to the debug log.

@@ -448,6 +448,8 @@ void setMarkerPulse(uint8_t level) {
   gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
   gConstantColor = gMarkerColour;
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  // The hardware builds set the pulse's grey with no alpha: every marker sets its own colour.
+  cellMarkerLook(CellMarkerLook::Begin, static_cast<uint32_t>(level) * 0x010101u);
 }
 
 void loadMarkModels() {
@@ -474,6 +476,7 @@ void loadMarkModels() {
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
+  cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
 
@@ -482,16 +485,20 @@ void drawTriggerMarkerModel(float x, float y, int angle) {
     gMarkerModel->DrawScaledEffect(x, y, 0.0f, angle, 0, 0, nullptr, 4.0f, 4.0f, 4.0f, -1);
 }
 
-void drawBoosterModel(int model, float x, float y, float z, int heading, uint32_t colour) {
+void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gBoostPickupModels[3], gPickupIndex[3])) gBoostPickupModels[3] = nullptr;
   Animat* speed = effectModel(EffectModel::AlienSpeed);
+  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && speed) {
-    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    speed->DrawEffect(x, y, z, heading, 0, gFrameCounter * 4, nullptr, -1);
+    speed->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);
   } else if (model == 2 && gBoostPickupModels[3]) {
     gBoostPickupModels[3]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }
 }
 
-void endMarkers() { gRenderState &= ~0x3FF00u; }
+void endMarkers() {
+  gRenderState &= ~0x3FF00u;
+  cellMarkerLook(CellMarkerLook::End, 0);
+}

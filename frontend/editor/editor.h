@@ -180,6 +180,7 @@ enum class EditorPass {
   ChooserTiles,  // the tile chooser's squares
   ChooserEntry,  // one square of the chooser (inside ChooserTiles)
   Preview,       // the current tile in the corner, after the 2D drawing
+  ObstacleChooser,  // the obstacle chooser's models, each depth tested in its own cell
 };
 void beginEditorPass(EditorPass pass);
 void endEditorPass(EditorPass pass);

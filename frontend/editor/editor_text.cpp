@@ -64,7 +64,7 @@ struct FrameUnlock {
     if (wasLocked) unlockFrame();
   }
   ~FrameUnlock() {
-    if (wasLocked) lockFrame();
+    if (wasLocked) relockFrameForCaller();
   }
 };
 

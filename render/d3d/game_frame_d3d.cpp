@@ -14,6 +14,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
+#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/d3d/dx_internal.h"
 #include "render/ground_view.h"
@@ -56,6 +57,8 @@ void shadowPass() {
 
 void drawScene(bool onlyBattlefield) {
   if (!onlyBattlefield) clearGameView(false);
+  // Every robot placed with this frame's camera before the shadow pass reads its visibility.
+  prepareRobotsDraw();
   prepareGround();
   addObjectLights();
   // Ground and its decals: drawGroundPasses draws the decals without depth test or writes.
@@ -129,7 +132,7 @@ void drawRobots() {
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
   dxForgetEngineState();
-  drawAllRobots();
+  drawPreparedRobots();
 }
 
 void displayFrame(bool onlyBattlefield) {

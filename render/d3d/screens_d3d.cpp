@@ -98,6 +98,7 @@ bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.
 void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}
+void relockFrameForCaller() { lockFrame(); }
 
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;

@@ -316,8 +316,9 @@ void glideDepthClear() {
 void glideFrameSwap() {
   if (gGlide) gGlide->BufferSwap(gSwapInterval);
 }
-bool glideBackBufferLock() {
-  if (!gAppActive || !gGlide) return false;
+namespace {
+// The back-buffer lock itself, whatever the program's active state.
+bool takeBackBuffer() {
   gLfbInfo.size = 20;
   if (!gGlide->LfbLock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER, PGR_LFBWRITEMODE_565, PGR_ORIGIN_UPPER_LEFT, false,
                        &gLfbInfo)) {
@@ -329,6 +330,11 @@ bool glideBackBufferLock() {
   gScreenPtr = static_cast<uint16_t*>(gLfbInfo.lfbPtr);
   gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
   return true;
+}
+}  // namespace
+bool glideBackBufferLock() {
+  if (!gAppActive || !gGlide) return false;
+  return takeBackBuffer();
 }
 void glideBackBufferUnlock() {
   if (gGlide) gGlide->LfbUnlock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER);
@@ -345,6 +351,11 @@ int lockFrame() {
   if (gLocked) return 1;
   gLocked = glideBackBufferLock();
   return gLocked ? 1 : 0;
+}
+// Taken even in the background: the caller goes on drawing into the frame it held.
+void relockFrameForCaller() {
+  if (gLocked || !gGlide) return;
+  gLocked = takeBackBuffer();
 }
 void unlockFrame() {
   if (!gLocked) return;

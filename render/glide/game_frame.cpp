@@ -12,6 +12,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
+#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/glide/glide_internal.h"
 #include "render/ground_view.h"
@@ -88,7 +89,7 @@ void drawRobots() {
   glideTexturedGouraudCombine();
   glideOpaqueBlend();
   frameStateSet();
-  drawAllRobots();
+  drawPreparedRobots();
 }
 
 void displayFrame(bool drawOnly) {
@@ -109,6 +110,8 @@ void displayFrame(bool drawOnly) {
   if (drawn) {
     setupFrameCamera(changed);
     if (!drawOnly) clearGameView(false);
+    // Every robot placed with this frame's camera before the shadow pass reads its visibility.
+    prepareRobotsDraw();
     // Ground, its decals and the lights that reach it.
     prepareGround();
     addObjectLights();
@@ -122,10 +125,11 @@ void displayFrame(bool drawOnly) {
     if (!hide_obstacles) drawObstaclesOpaque(0);
     stampsBeforeRobots();
     drawRobotsToTranslucentScene(nullptr);
-    if (!drawOnly) {
+    // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
+    if (!drawOnly || gMenuBackdropFrame) {
       drawRain();
       drawSnow();
-      drawSmallMap();
+      if (!gMenuBackdropFrame) drawSmallMap();
       if (!hide_pending_robot) drawPendingRobot();
     }
     fadeOpenedMap();

@@ -270,7 +270,8 @@ void floorState() {
 bool glideBumpClipActive() { return gBumpClip; }
 
 // The clipper's output in the two emboss passes: the bump of each face's own slot at a constant offset,
-// then the tile (animated by frame) where the first pass left the depth.
+// then the tile (animated by frame) where the first pass left the depth. Each triangle of either pass
+// counts as a clipped one too.
 void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
   auto convert = [](const uint32_t* e, int corner, PlatGrVertex* out) {
     Face& f = clipdetail::faceAt(*e);
@@ -286,12 +287,14 @@ void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
     bumpSources(clipdetail::faceAt(*e).texture & 0xFFFF);
     for (int k = 0; k < 3; ++k) convert(e, k, &v[k]);
     glideEmit(&v[0], &v[1], &v[2]);
+    ++gClippedTriangles;
   }
   bumpTileState();
   for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
     useTexture(textureSlotOf(clipdetail::faceAt(*e).texture, textureFrame));
     for (int k = 0; k < 3; ++k) convert(e, k, &v[k]);
     glideEmit(&v[0], &v[1], &v[2]);
+    ++gClippedTriangles;
   }
 }
 

@@ -125,7 +125,7 @@ void drawClickMark() {
   // Our data has a ring texture of each colour; the colour of the kind multiplies it, so a move mark is
   // green and an attack mark red whichever texture holds the shape.
   const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
-  if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) return;
+  if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
   glideTintedTextureCombine();
   glideConstantAlphaCombine();
   glideAdditiveBlend();

@@ -121,6 +121,9 @@ void beginEditorPass(EditorPass pass) {
     case EditorPass::ChooserEntry:
       glideOpaqueBlend();
       break;
+    case EditorPass::ObstacleChooser:
+      glideDepthFunction(PGR_CMP_LESS);
+      break;
     case EditorPass::Preview:
       // The state the editor frame's 3D drawing ends in: tinted by white, opaque, depth test less-than.
       glideTintedTextureCombine();
@@ -151,9 +154,11 @@ void endEditorPass(EditorPass pass) {
       break;
     case EditorPass::ChooserTiles:
       glideOpaqueBlend();
-      // The grid, the names and the cursor go over the squares without a depth test.
-      glideDepthFunction(PGR_CMP_ALWAYS);
       endOwnState();
+      break;
+    case EditorPass::ObstacleChooser:
+      // The grid, the names and the cursor go over the models without a depth test.
+      glideDepthFunction(PGR_CMP_ALWAYS);
       break;
     case EditorPass::ChooserEntry:
       break;

@@ -12,6 +12,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "logic/spots.h"
+#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "render/ground_view.h"
 #include "render/scene_steps.h"
@@ -70,7 +71,9 @@ void drawFreeObjectsGround() {
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
 }
 
-void drawRobots() { drawAllRobots(); }
+void drawRobots() {
+  if (!hide_robots) drawPreparedRobots();
+}
 
 void displayFrame(bool onlyBattlefield) {
   startGameFrame();
@@ -90,6 +93,8 @@ void displayFrame(bool onlyBattlefield) {
   setupFrameCamera(changed);
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
+  // Every robot placed with this frame's camera before anything reads its visibility (the small map).
+  prepareRobotsDraw();
   prepareGround();
   addObjectLights();
   drawGroundPasses();

@@ -13,6 +13,8 @@ bool tileChooserPresentsWithoutScene() { return false; }
 void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}
 
+void relockFrameForCaller() { lockFrame(); }
+
 int beginFileListFrame() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;

@@ -11,6 +11,7 @@
 #include "logic/flying_mine.h"
 #include "render/render.h"
 #include "robots/legs_special.h"
+#include "ui/grid_markers.h"
 
 void drawMainBases() {
   const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
@@ -59,6 +60,9 @@ void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame
   flame->Draw(x, y, z, angle, 0, frame, nullptr, -1);
   gRenderState = savedState & ~0x3FF00u;
 }
+
+// The markers draw by the engine's state word the shared drawing sets.
+void cellMarkerLook(CellMarkerLook, uint32_t) {}
 
 // The software build draws no shadows of objects.
 void drawShadowPass() {}

@@ -595,7 +595,7 @@ TEST_F(NetOrders, QuickOrdersCommandTheirOwnRobotsWhenARobotIsDeployedBetween) {
   numberRobots();
   ASSERT_EQ(b->number, 0);
   ASSERT_EQ(a->number, 1);
-  net_port_base = 45330;
+  net_port_base = 45470;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   ASSERT_TRUE(startNetworkSession(two, 2, 0));
   FakePeer peer(1, LOCAL2);

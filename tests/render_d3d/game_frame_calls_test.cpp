@@ -13,7 +13,9 @@
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
 #include "robots/robot.h"
+#include "tests/support/frame_probe.h"
 #include "tests/support/interface_scene.h"
+#include "tests/support/robot_in_view.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
@@ -227,5 +229,27 @@ TEST_F(D3dGameFrame, HiddenRobotsAreStillPlaced) {
   hide_robots = 0;
   for (Robot* r = gRobots; r; r = r->next) EXPECT_LE(r->draw.visible, 1) << "robot " << r->id;
   clearInterfaceScene();
+}
+
+// Every robot is placed with this frame's camera before the ground and the shadow pass: a robot the
+// frame before did not show (just placed, or scrolled into view) casts its shadow in the first frame
+// that shows it.
+TEST_F(D3dGameFrame, ARobotComingIntoViewCastsItsShadowInItsFirstFrame) {
+  const int32_t savedShadows = gShadows, savedHide = hide_shadows;
+  gShadows = 1;
+  hide_shadows = 0;
+  gLogicRunning = false;
+  Robot* r = kvtest::placeRobotInView();
+  ASSERT_NE(r, nullptr);
+  kvtest::FrameProbe probe;
+  probe.watched = r;
+  addFreeObject(&probe);
+  displayFrame(false);
+  unlinkFreeObject(&probe);
+  EXPECT_EQ(probe.visibleAtLights, std::vector<int>{1}) << "placed after the ground's lights";
+  EXPECT_EQ(probe.visibleAtShadows, std::vector<int>{1}) << "placed after the shadow pass";
+  gShadows = savedShadows;
+  hide_shadows = savedHide;
+  kvtest::endRobotInView();
 }
 }  // namespace

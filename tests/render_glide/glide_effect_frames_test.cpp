@@ -37,10 +37,11 @@ struct Allowance {
 // Measured with llvmpipe (mean / share beyond 48), with the level light of the sample data; the
 // allowances stand 0.25 and a quarter of a per cent above. The base wave's impact differs most: at that
 // frame the rings' alphas are 64 to 92; this board adds the texels weighed by them, while the software
-// build ORs a shade of 2 of 16 into the frame, which leaves almost nothing. In every scene the
-// flat plate right of the view's centre is missing here: the test level sinks that platform one level
-// (75) under ground that is not lowered; the software build paints it over its ground, which has no
-// depth, while this build's ground writes depth and hides it.
+// build ORs a shade of 2 of 16 into the frame, which leaves almost nothing; and this build tints the
+// wave's own textures by the wave's colour where the software build draws the disturb texture white. In
+// every scene the flat plate right of the view's centre is missing here: the test level sinks that
+// platform one level (75) under ground that is not lowered; the software build paints it over its
+// ground, which has no depth, while this build's ground writes depth and hides it.
 const std::map<std::string, Allowance>& allowances() {
   static const std::map<std::string, Allowance> table = {
       {"shots-bolts-flight", {4.72, 0.0094}},         // 4.40 / 0.63%
@@ -53,12 +54,12 @@ const std::map<std::string, Allowance>& allowances() {
       {"blasts-rings-impact", {5.14, 0.0407}},        // 4.89 / 3.82%
       {"blasts-bomb-rain-flight", {4.43, 0.0327}},    // 4.18 / 3.02%
       {"blasts-bomb-rain-impact", {3.82, 0.0174}},    // 3.57 / 1.49%
-      {"blasts-base-wave-flight", {4.91, 0.0288}},    // 4.66 / 2.63%
-      {"blasts-base-wave-impact", {8.37, 0.1181}},    // 8.12 / 11.56%
+      {"blasts-base-wave-flight", {5.67, 0.0505}},    // 5.42 / 4.80%
+      {"blasts-base-wave-impact", {7.45, 0.0626}},    // 7.20 / 6.01%
       {"souls-and-dust-flight", {4.90, 0.0289}},      // 4.65 / 2.64%
       {"souls-and-dust-impact", {4.36, 0.0232}},      // 4.11 / 2.07%
-      {"frost-on-water-flight", {7.70, 0.0484}},      // 7.45 / 4.59%
-      {"frost-on-water-impact", {8.19, 0.0644}},      // 7.94 / 6.19%
+      {"frost-on-water-flight", {8.01, 0.0433}},      // 7.76 / 4.08%
+      {"frost-on-water-impact", {8.55, 0.0753}},      // 8.30 / 7.28%
       {"taran-on-rails-flight", {5.29, 0.0285}},      // 5.04 / 2.60%
       {"taran-on-rails-impact", {5.33, 0.0286}},      // 5.08 / 2.61%
   };

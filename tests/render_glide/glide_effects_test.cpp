@@ -5,6 +5,7 @@
 #include "tests/engine3d/animat_fixture.h"
 #include "tests/render_glide/vertex_recorder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
+#include "logic/disturber.h"
+#include "logic/weapons2.h"
 #include "render/glide/effects_glide.h"
 #include "render/glide/glide_internal.h"
 #include "core/startup.h"
@@ -243,6 +246,46 @@ TEST_F(GlideEffects, AnEffectQuadIsAddedInItsTextureWithoutDepthWrites) {
   EXPECT_EQ(dev_->of("grTexSource").size(), 1u);
   EXPECT_EQ(dev_->State().constant, 0xFFFFFFFFu);
   EXPECT_TRUE(dev_->State().depthMask);
+}
+
+// The disturb waves and the eraser's comet are their models' own textures tinted by their colour, added by
+// its alpha, depth tested and not written; the board opaque with depth writes on afterwards. The wave does
+// not take the disturb texture the software build draws it in.
+TEST_F(GlideEffects, DisturbWavesAndTheEraserCometAreAddedInTheirOwnTexturesTintedByTheirColour) {
+  ASSERT_NE(model_, nullptr) << log();
+  constexpr int DISTURB_TEXTURE = 77;
+  const float centre[3] = {0.0f, 0.0f, 0.0f};
+  struct Case {
+    const char* what;
+    uint32_t colour;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {"a disturb wave", 0x6040C020u,
+       [&] { drawDisturbRingModel(model_, centre, 1.0f, DISTURB_TEXTURE, 0x60FFFFFFu, 0x6040C020u); }},
+      {"the eraser's comet", 0xC0808080u, [&] { drawEraserCometModel(model_, 0.0f, 0.0f, 0.0f, 10, 0xC0808080u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    glideOpaqueStateSet();
+    gCurrentTexture = -1;
+    dev_->atTriangle.clear();
+    gRenderState = 0;
+    c.draw();
+    ASSERT_FALSE(dev_->atTriangle.empty());
+    for (const PlatGlideState& s : dev_->atTriangle) {
+      EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
+      EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+      EXPECT_FALSE(s.depthMask);
+      EXPECT_EQ(s.constant, c.colour);
+      EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+      EXPECT_EQ(s.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+      EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    }
+    EXPECT_NE(gCurrentTexture, DISTURB_TEXTURE);
+    EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+    EXPECT_TRUE(dev_->State().depthMask);
+  }
 }
 }  // namespace
 

@@ -9,11 +9,16 @@
 
 #include "core/startup.h"
 #include "game/gameplay_mode.h"
+#include "logic/logic_loop.h"
 #include "tests/support/frame_probe.h"
+#include "tests/support/robot_in_view.h"
 #include "ui/logicgfx.h"
 #include "engine3d/texture_slots.h"
+#include "battlefield/weather.h"
 #include "render/glide/glide_internal.h"
+#include "render/glide/weather_glide.h"
 #include "ui/gameplay.h"
+#include "ui/small_map.h"
 #include "ui/view.h"
 
 extern float fog_table_scale;
@@ -63,6 +68,18 @@ class GlideGameFrame : public glidetest::RecordedGlideLevel<PlatGlideDevice> {
       if (c.name == "grLfbLock" && c.args.at(1) == PGR_BUFFER_BACKBUFFER) locked = true;
       else if (c.name == "grLfbUnlock" && c.args.at(1) == PGR_BUFFER_BACKBUFFER) locked = false;
       else if (locked && (c.name == "grDrawTriangle" || c.name == "grDrawLine")) ++n;
+    }
+    return n;
+  }
+  // Triangles drawn while the darken blend of the shadow pass was in force.
+  int darkenedTriangles() const {
+    bool darken = false;
+    int n = 0;
+    for (const PlatGlideCall& c : dev_->calls) {
+      if (c.name == "grAlphaBlendFunction")
+        darken = c.args.size() >= 2 && c.args[0] == PGR_BLEND_ZERO && c.args[1] == PGR_BLEND_ONE_MINUS_SRC_COLOR;
+      else if (darken && c.name == "grDrawTriangle")
+        ++n;
     }
     return n;
   }
@@ -160,6 +177,53 @@ TEST_F(GlideGameFrame, FogOnlyWhileTheLevelHasFogAndOffAfterTheFrame) {
     EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE) << "the 2D screens between frames see no fog";
   }
 }
+// The menus' backdrop shows the battlefield with its weather (and the pending robot), not the small map;
+// a frame behind another screen shows neither. Neither runs logic or swaps.
+TEST_F(GlideGameFrame, TheMenuBackdropShowsTheRainButNoSmallMap) {
+  const int32_t savedEnable = enable_rain, savedReady = gRainReady;
+  enable_rain = 1;
+  gRainReady = 1;
+  const uint32_t logic = gLogicFrame;
+  for (const bool backdrop : {false, true}) {
+    SCOPED_TRACE(backdrop ? "the menus' backdrop" : "a frame behind another screen");
+    gGlideWeather.streaks = -1;
+    gMapCentreX = kvtest::FrameProbe::NOT_DRAWN;
+    dev_->calls.clear();
+    gMenuBackdropFrame = backdrop ? 1 : 0;
+    displayFrame(true);
+    gMenuBackdropFrame = 0;
+    if (backdrop)
+      EXPECT_GE(gGlideWeather.streaks, 0) << "the rain is drawn";
+    else
+      EXPECT_EQ(gGlideWeather.streaks, -1) << "no rain";
+    EXPECT_EQ(gMapCentreX, kvtest::FrameProbe::NOT_DRAWN) << "no small map";
+    EXPECT_EQ(count("grBufferSwap"), 0);
+  }
+  EXPECT_EQ(gLogicFrame, logic) << "no logic step behind the menus";
+  enable_rain = savedEnable;
+  gRainReady = savedReady;
+}
+
+// Every robot is placed with this frame's camera before the ground and the shadow pass: a robot the
+// frame before did not show (just placed, or scrolled into view) casts its shadow in the first frame
+// that shows it.
+TEST_F(GlideGameFrame, ARobotComingIntoViewCastsItsShadowInItsFirstFrame) {
+  gShadows = 1;
+  hide_shadows = 0;
+  Robot* r = kvtest::placeRobotInView();
+  ASSERT_NE(r, nullptr);
+  kvtest::FrameProbe probe;
+  probe.watched = r;
+  addFreeObject(&probe);
+  dev_->calls.clear();
+  displayFrame(false);
+  unlinkFreeObject(&probe);
+  EXPECT_EQ(probe.visibleAtLights, std::vector<int>{1}) << "placed after the ground's lights";
+  EXPECT_EQ(probe.visibleAtShadows, std::vector<int>{1}) << "placed after the shadow pass";
+  EXPECT_EQ(darkenedTriangles(), 2) << "the robot's shadow quad";
+  kvtest::endRobotInView();
+}
+
 // The extra runs of register_stress draw the small map too, and the spot map is cleared after the
 // frame's logic: a spot left before the frame still lights it, the frame's own spot is gone at its end.
 TEST_F(GlideGameFrame, RepeatedDisplaysDrawTheSmallMapAndTheSpotsAreClearedAfterTheFrame) {

@@ -3,11 +3,16 @@
 // the frame wants it, the rings also depth writes on, whatever the board held before.
 #include "tests/engine3d/animat_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/camera.h"
+#include "logic/beam_graphics.h"
 #include "render/glide/glide_internal.h"
 #include "robots/grid_services.h"
 #include "robots/robot_draw.h"
@@ -95,6 +100,63 @@ TEST_F(GlideGlow, GlowLeavesTheOpaqueBlendAndTheFramesFog) {
       EXPECT_TRUE(dev_->of("grDepthMask").empty());
     }
   }
+}
+
+// The glow is orange with a pulsing green: its first sprite at danger_glow_alpha 256ths of the pulse (at
+// most opaque), its second at the pulse itself; red full, blue none.
+TEST_F(GlideGlow, GlowSpritesAreOrangeWithAPulsingGreen) {
+  const int savedFrame = gFrameCounter, savedAlpha = danger_glow_alpha;
+  view = ViewParams{0, 40, 0, 0, -1500};
+  setupCamera();
+  struct Case {
+    int frame, glowAlpha;
+  };
+  for (const Case& c : {Case{0, 128}, Case{8, 128}, Case{24, 200}, Case{8, 400}}) {
+    SCOPED_TRACE(testing::Message() << "frame " << c.frame << ", danger_glow_alpha " << c.glowAlpha);
+    gFrameCounter = c.frame;
+    danger_glow_alpha = c.glowAlpha;
+    const float s = 80.0f * gSinTable[(c.frame & 31) * 8];
+    const uint32_t p = static_cast<uint32_t>(std::lrint(170.0f + s)), g = static_cast<uint32_t>(std::lrint(128.0f - s));
+    const uint32_t first = std::min<uint32_t>(c.glowAlpha * p >> 8, 255u);
+    dev_->calls.clear();
+    drawGlow(0.0f, 0.0f, -100.0f);
+    std::vector<uint32_t> constants;
+    for (const PlatGlideCall& call : dev_->of("grConstantColorValue")) constants.push_back(static_cast<uint32_t>(call.args[0]));
+    EXPECT_EQ(constants, (std::vector<uint32_t>{first << 24 | 0xFF0000u | g << 8, p << 24 | 0xFF0000u | g << 8}));
+  }
+  gFrameCounter = savedFrame;
+  danger_glow_alpha = savedAlpha;
+}
+
+// The rings are three squares of two faces each in the ring texture, added through the effect clipper: a
+// ring that reaches behind the eye is cut at the view's sides, not left out.
+TEST_F(GlideGlow, PulseRingsAreThreeSquaresInTheRingTextureCutAtTheView) {
+  const int32_t savedShield = shieldTextureNo;
+  shieldTextureNo = 5;
+  view = ViewParams{0, 40, 0, 0, -1500};
+  setupCamera();
+  dev_->triangles.clear();
+  drawPulseRings(0.0f, 0.0f, 0.0f, -100.0f);
+  EXPECT_EQ(dev_->triangles.size(), 18u) << "six faces";
+  EXPECT_EQ(gCurrentTexture, 5);
+  // Rings round a point on the view's left edge: the parts inside the view are drawn, cut at its side.
+  auto screenOf = [](float x, float y) {
+    Vertex v{};
+    v.x = x, v.y = y;
+    projectVertex(v);
+    return v;
+  };
+  float y = 0.0f, best = 1e30f;
+  for (float t = -6000.0f; t <= 6000.0f; t += 25.0f)
+    if (cameraDepth(0.0f, t, 0.0f) > 1.0f && std::fabs(screenOf(0.0f, t).sy - 240.0f) < best)
+      best = std::fabs(screenOf(0.0f, t).sy - 240.0f), y = t;
+  float x = 0.0f;
+  while (screenOf(x, y).sx > 0.0f && x > -20000.0f) x -= 10.0f;
+  dev_->triangles.clear();
+  drawPulseRings(x, y, 0.0f, -100.0f);
+  EXPECT_GT(dev_->triangles.size(), 0u);
+  for (const PlatGrVertex& v : dev_->triangles) EXPECT_GE(v.x - PLAT_GR_SNAP_BIAS, -0.5f);
+  shieldTextureNo = savedShield;
 }
 
 // The stop lights: two quads (at most four triangles, none turned away), red at full alpha once the robot

@@ -171,6 +171,25 @@ TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall
   gClickMark.startFrame = -100000;
 }
 
+// Slot 0 is a texture slot like any other: a mark whose ring texture lies there is drawn from it.
+TEST_F(GlideInterface, AClickMarkInTextureSlotZeroIsDrawn) {
+  const int32_t savedGreen = clickGreenTextureNo, savedRed = clickRedTextureNo, savedTimeout = click_mark_timeout,
+                savedStart = click_mark_blend_start;
+  clickGreenTextureNo = clickRedTextureNo = 0;
+  click_mark_timeout = 30;
+  click_mark_blend_start = 255;
+  setClickMark(static_cast<int>(view.x / 200.0f), static_cast<int>(view.y / 200.0f), 0);
+  gFrameCounter = gClickMark.startFrame;
+  start();
+  gCurrentTexture = -1;
+  drawClickMark();
+  EXPECT_FALSE(dev_->drawn.empty());
+  EXPECT_EQ(gCurrentTexture, 0);
+  clickGreenTextureNo = savedGreen, clickRedTextureNo = savedRed;
+  click_mark_timeout = savedTimeout, click_mark_blend_start = savedStart;
+  gClickMark.startFrame = -100000;
+}
+
 class GlidePendingRobot : public GlideInterface {
  protected:
   void SetUp() override {

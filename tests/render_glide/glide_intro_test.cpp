@@ -225,6 +225,26 @@ TEST_F(GlideIntro, WaitForClickSavesTheScreenInTheBackgroundAndShowsItOnReturn) 
   EXPECT_EQ(platLastFrame()[479 * 640 + 639], RED);
 }
 
+// A read-back the board refuses saves nothing: the frames after it draw the blinking hint over what the
+// board's buffers hold, not over black.
+TEST_F(GlideIntro, WaitForClickWithARefusedReadBackDrawsOnlyTheHint) {
+  platSetClock(fakeClock);
+  gAppActive = 1;
+  // Both colour buffers red: whichever the swaps bring back holds the picture.
+  glidetest::fillBackBuffer(RED);
+  glideFrameSwap();
+  glidetest::fillBackBuffer(RED);
+  dev_->failLfbLocks = 1;
+  const int failures = gLfbLockFailures;
+  const std::string input = std::to_string(platPresentCount() + 4) + " lclick 10 10\n";
+  platSetInputScriptText(input.c_str());
+  dir().write("wait.scr", "waitforclick\n");
+  runIntroScript("wait.scr");
+  EXPECT_EQ(gLfbLockFailures, failures + 1) << "the refused read-back is counted";
+  EXPECT_EQ(platLastFrame()[100 * 640 + 100], RED) << "no black saved screen over the frame";
+  EXPECT_EQ(platLastFrame()[479 * 640 + 639], RED);
+}
+
 TEST_F(GlideIntro, TheCreditsFrameInTheBackgroundOnlyPresents) {
   platSetClock(fakeClock);
   gAppActive = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "engine3d/render_counters.h"
 #include "battlefield/ground_tiles.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
@@ -128,23 +129,44 @@ TEST_F(GlideLevel, BumpPassesEmbossTheGroundAndAreFlatWithoutOffset) {
 // The ground's calls to the board with the emboss passes on: every shade pass (unit 1 on its own
 // coordinates, both units sourcing the bump copies) is followed by a tile pass that draws exactly the same
 // triangles again, where the first pass left the depth, into the frame times two.
-TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
-  std::string why;
-  PlatGlideDevice* gl = sharedGlideGlDevice(&why);
-  LevelView viewer;
-  if (!load(viewer, "lev_b1", true)) return;
-  draw(viewer, riverOverviewCamera());
-  gl->calls.clear();
-  gl->recording = true;
-  drawGround();
-  gl->recording = false;
+// The board's calls for lev_b1's ground over the river with the emboss passes on, and how far the
+// frame's two triangle counters rose meanwhile; empty when the level does not load.
+struct RecordedGround {
+  std::vector<PlatGlideCall> calls;
+  int32_t triangles = 0, clipped = 0;
+};
+class GlideRiverGround : public GlideLevel {
+ protected:
+  RecordedGround recordGround() {
+    RecordedGround out;
+    std::string why;
+    gl_ = sharedGlideGlDevice(&why);
+    LevelView viewer;
+    if (!load(viewer, "lev_b1", true)) return out;
+    draw(viewer, riverOverviewCamera());
+    gl_->calls.clear();
+    gl_->recording = true;
+    const int32_t triangles = gTrianglesPerFrame, clipped = gClippedTriangles;
+    drawGround();
+    gl_->recording = false;
+    out.triangles = gTrianglesPerFrame - triangles;
+    out.clipped = gClippedTriangles - clipped;
+    out.calls.swap(gl_->calls);
+    return out;
+  }
+  PlatGlideDevice* gl_ = nullptr;
+};
+
+TEST_F(GlideRiverGround, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
+  const RecordedGround ground = recordGround();
+  ASSERT_FALSE(ground.calls.empty());
   struct Pass {
     bool shade;
     std::vector<std::vector<int64_t>> triangles;
     std::vector<std::vector<int64_t>> sources, blends, depthTests;
   };
   std::vector<Pass> passes;
-  for (const PlatGlideCall& c : gl->calls) {
+  for (const PlatGlideCall& c : ground.calls) {
     if (c.name == "grHints") passes.push_back(Pass{c.args[1] == PGR_STWHINT_ST_DIFF_TMU1, {}, {}, {}, {}});
     if (passes.empty()) continue;
     if (c.name == "grDrawTriangle") passes.back().triangles.push_back(c.args);
@@ -152,7 +174,6 @@ TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
     if (c.name == "grAlphaBlendFunction") passes.back().blends.push_back(c.args);
     if (c.name == "grDepthBufferFunction") passes.back().depthTests.push_back(c.args);
   }
-  gl->calls.clear();
   ASSERT_GT(passes.size(), 10u);
   ASSERT_EQ(passes.size() % 2, 0u);
   size_t drawn = 0;
@@ -179,7 +200,26 @@ TEST_F(GlideLevel, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass) {
   }
   EXPECT_GT(drawn, 100u);
   // The ground ends opaque and depth-tested less-than.
-  EXPECT_EQ(gl->State().depthFunc, PGR_CMP_LESS);
+  EXPECT_EQ(gl_->State().depthFunc, PGR_CMP_LESS);
+}
+
+// With the emboss passes on, every triangle drawn counts in the frame's triangles, and those of the cells
+// that cross a side of the view (drawn through the clipper, in both passes) count in the clipped ones too.
+TEST_F(GlideRiverGround, TheClippedEmbossedCellsCountInBothTriangleCounters) {
+  const RecordedGround ground = recordGround();
+  ASSERT_FALSE(ground.calls.empty());
+  // The passes in order; the clipper's two come last.
+  std::vector<int> perPass;
+  int all = 0;
+  for (const PlatGlideCall& c : ground.calls) {
+    if (c.name == "grHints") perPass.push_back(0);
+    if (c.name == "grDrawTriangle" && !perPass.empty()) ++perPass.back(), ++all;
+  }
+  ASSERT_GE(perPass.size(), 2u);
+  const int cut = perPass[perPass.size() - 2] + perPass.back();
+  EXPECT_GT(cut, 0) << "the view cuts some cells";
+  EXPECT_EQ(ground.triangles, all);
+  EXPECT_EQ(ground.clipped, cut);
 }
 
 // The recording fake that keeps the vertices of the emboss's shade pass (unit 1 on its own coordinates).

@@ -6,9 +6,11 @@
 #include "core/startup.h"
 #include "battlefield/ground_tiles.h"
 #include "battlefield/grid.h"
+#include "battlefield/obstacle_defs.h"
 #include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
 #include "logic/bitmap.h"
+#include "logic/ground_effects.h"
 #include "render/ground_view.h"
 #include "frontend/editor/editor.h"
 #include "frontend/menu.h"
@@ -265,6 +267,90 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
   platClearInput();
   std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
   gTileCount = savedCount;
+}
+
+// The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock
+// back for it even when the program has gone to the background meanwhile.
+TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheBackgroundToo) {
+  struct Case {
+    const char* screen;
+    std::function<void()> run;
+  };
+  char text[64];
+  const Case cases[] = {
+      {"text prompt", [&] { editorMessageScreen(text, sizeof text, false, nullptr); }},
+      {"file browser", [&] { browseDirectory(text, sizeof text, "*.map"); }},
+  };
+  platSetInputScriptText("1000000 quit\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    gAppActive = 1;
+    ASSERT_EQ(lockFrame(), 1);
+    gAppActive = 0;
+    postEscape();
+    dev_->calls.clear();
+    c.run();
+    EXPECT_NE(gScreenPtr, nullptr) << "the caller's lock is not given back";
+    EXPECT_EQ(backBufferLocks(*dev_), 1u) << "only the lock taken back: nothing drawn in the background";
+    gAppActive = 1;
+    unlockFrame();
+  }
+  platClearInput();
+}
+
+// An obstacle definition whose model is one triangle in the middle of the cell it is drawn into.
+struct TriangleDef : ObstacleDef {
+  void Draw() override {
+    GrVertex v[3] = {};
+    const float cx = static_cast<float>(gViewX + 32), cy = static_cast<float>(gViewY + 32);
+    const float xy[3][2] = {{cx - 20, cy - 20}, {cx + 20, cy - 20}, {cx, cy + 20}};
+    for (int i = 0; i < 3; ++i) {
+      v[i].x = xy[i][0], v[i].y = xy[i][1];
+      v[i].oow = v[i].tmuvtx[0].oow = 1.0f;
+      v[i].r = v[i].g = v[i].b = v[i].a = 255.0f;
+    }
+    drawTriangle(&v[0], &v[1], &v[2]);
+  }
+};
+
+// One pass of the obstacle chooser, then Escape: in the foreground the light spots are cleared, each
+// model is drawn depth tested inside its cell, and the depth test is set to always before the grid, the
+// names and the cursor go into the locked frame; in the background nothing is cleared, drawn or locked
+// and the pass still presents.
+TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenItsGridOverThem) {
+  TriangleDef defs[2];
+  ObstacleDef* saved[2] = {gObstacleDefs[0], gObstacleDefs[1]};
+  const int32_t savedCount = gObstacleDefCount;
+  gObstacleDefs[0] = &defs[0], gObstacleDefs[1] = &defs[1];
+  gObstacleDefCount = 2;
+  dev_->escapeAtSwap = true;
+  platSetInputScriptText("1000000 quit\n");
+  for (const int active : {1, 0}) {
+    SCOPED_TRACE(active ? "foreground" : "background");
+    gAppActive = static_cast<uint8_t>(active);
+    LightSpotMap[3][3].r = 9;
+    dev_->calls.clear();
+    dev_->states.clear();
+    chooseObstacleDef();
+    EXPECT_EQ(LightSpotMap[3][3].r, active ? 0 : 9) << "the light spots cleared in a drawn pass";
+    EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
+    EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
+    EXPECT_EQ(dev_->states.size(), active ? 2u : 0u);
+    for (const PlatGlideState& st : dev_->states) EXPECT_EQ(st.depthFunc, PGR_CMP_LESS);
+    if (!active) continue;
+    // The last depth test set before the frame's lock is "always".
+    int32_t func = -1;
+    for (const PlatGlideCall& c : dev_->calls) {
+      if (c.name == "grDepthBufferFunction") func = static_cast<int32_t>(c.args[0]);
+      if (c.name == "grLfbLock" && c.args[1] == PGR_BUFFER_BACKBUFFER) break;
+    }
+    EXPECT_EQ(func, PGR_CMP_ALWAYS);
+  }
+  dev_->escapeAtSwap = false;
+  platClearInput();
+  LightSpotMap[3][3].r = 0;
+  gObstacleDefs[0] = saved[0], gObstacleDefs[1] = saved[1];
+  gObstacleDefCount = savedCount;
 }
 
 void holdKey(uint32_t key, bool down) {

@@ -87,6 +87,25 @@ TEST_F(GlideRibbon, TexturedRibbonIsTintedAddedAndFadedByItsCorners) {
   EXPECT_EQ(after.constant, 0xFFFFFFFFu);
 }
 
+// The texture's coordinates run over the slot's own range, slot 0 (a slot like any other) included.
+TEST_F(GlideRibbon, TextureCoordinatesRunOverTheSlotsRangeSlotZeroToo) {
+  const TmuResidency saved[2] = {gTmuResidency[0], gTmuResidency[3]};
+  for (const int slot : {0, 3}) {
+    SCOPED_TRACE(slot);
+    gTmuResidency[slot].sScale = 128.0f;
+    gTmuResidency[slot].tScale = 64.0f;
+    auto trail = RibbonCamera::straightTrail(slot);
+    dev_->corners.clear();
+    trail->Draw();
+    ASSERT_GE(dev_->corners.size(), 3u);
+    // The first triangle's second corner is the newer end of the first segment's top edge: u 1, v 0.
+    EXPECT_FLOAT_EQ(dev_->corners[1].tmuvtx[0].sow, 128.0f * dev_->corners[1].oow);
+    EXPECT_EQ(gCurrentTexture, slot);
+  }
+  gTmuResidency[0] = saved[0];
+  gTmuResidency[3] = saved[1];
+}
+
 TEST_F(GlideRibbon, UntexturedRibbonIsOpaqueBlueThroughTheAdditiveBlend) {
   auto trail = RibbonCamera::straightTrail(-1);
   trail->colour = 0x204060;

@@ -20,7 +20,9 @@ using namespace glidetest;
 
 // Allowances: measured with llvmpipe (mean channel difference / share of pixels beyond 48), plus 0.25 and a
 // quarter of a per cent. Most of the difference is the frozen robot: this build screens the ice texture in
-// grey over the frame where the software build draws the model flat grey; then the danger glow's sprites.
+// grey over the frame where the software build draws the model flat grey; then the danger glow's sprites,
+// tinted orange with a pulsing green here, and the shield's rings, three squares in the ring texture here
+// where the software build draws four strips a ring in the glow's picture.
 class GlideRobotFrames : public GlideLevel {
  protected:
   void SetUp() override {
@@ -53,22 +55,31 @@ TEST_F(GlideRobotFrames, EachVisualStateAsTheSoftwareBuildShowsIt) {
   int visible = 0;
   for (Robot* r = gRobots; r; r = r->next) visible += r->draw.visible;
   EXPECT_EQ(visible, 12);
-  compareWithSoft("robot-states", whole, 2.71, 0.0193);  // 2.46 / 1.68%
+  compareWithSoft("robot-states", whole, 2.89, 0.0211);  // 2.64 / 1.86%
   const std::vector<uint8_t> near = draw(viewer_, robotstates::nearCamera());
-  compareWithSoft("robot-states-near", near, 3.11, 0.0217);  // 2.86 / 1.92%
+  compareWithSoft("robot-states-near", near, 4.87, 0.0439);  // 4.62 / 4.14%
 }
 }  // namespace
 
+extern int32_t eraser_alpha, eraser_intensity;
+
 namespace {
-// A triangle the engine handed over, with whether the board was in an effect look of its own for it.
+// A triangle the engine handed over, with whether the board was in an effect look or a state of its own
+// for it, and the board's blend, depth writes, colour combine and constant then.
 struct LookedTriangle {
   Vertex v[3];
   int lookDepth;
   bool ownState;
+  int32_t blend[2];
+  bool depthWrites;
+  int32_t colourLocal;
+  uint32_t constant;
 };
 std::vector<LookedTriangle> gLookedTriangles;
 void seeLookedTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-  gLookedTriangles.push_back(LookedTriangle{{a, b, c}, glideEffectLookDepth(), gGlideOwnState});
+  const PlatGlideState& s = gGlide->State();
+  gLookedTriangles.push_back(LookedTriangle{{a, b, c}, glideEffectLookDepth(), gGlideOwnState,
+                                            {s.blend[0], s.blend[1]}, s.depthMask, s.colorComb[2], s.constant});
 }
 bool samePlace(const LookedTriangle& t, const LookedTriangle& r) {
   for (int i = 0; i < 3; ++i)
@@ -79,9 +90,9 @@ bool samePlace(const LookedTriangle& t, const LookedTriangle& r) {
 }
 }  // namespace
 
-// The eraser's comet is a lit model like any other in this build too: its triangles go to the board in
-// the engine's own state (the board follows the state word), not inside an added glow look.
-TEST_F(GlideRobotFrames, TheEraserCometIsALitModelNotAGlow) {
+// The eraser's comet is added to the frame in its own texture tinted by its grey, weighed by its alpha,
+// and writes no depth: its triangles go to the board in a state of its own, not the engine's word.
+TEST_F(GlideRobotFrames, TheEraserCometIsAddedInItsGreyWithoutDepthWrites) {
   Animat* comet = effectModel(EffectModel::Comet);
   ASSERT_NE(comet, nullptr) << log();
   const float start[4] = {effectscenes::cellCentre(12), effectscenes::cellCentre(12), -60.0f, 0.0f};
@@ -113,8 +124,12 @@ TEST_F(GlideRobotFrames, TheEraserCometIsALitModelNotAGlow) {
     for (const LookedTriangle& r : reference) isBody = isBody || samePlace(t, r);
     if (!isBody) continue;
     ++body;
-    EXPECT_EQ(t.lookDepth, 0);
-    EXPECT_FALSE(t.ownState);
+    EXPECT_TRUE(t.ownState);
+    EXPECT_EQ(t.blend[0], PGR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(t.blend[1], PGR_BLEND_ONE);
+    EXPECT_FALSE(t.depthWrites);
+    EXPECT_EQ(t.colourLocal, PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(t.constant, static_cast<uint32_t>(eraser_alpha & 255) << 24 | (eraser_intensity & 255) * 0x010101u);
   }
   EXPECT_EQ(body, static_cast<int>(reference.size()));
   markAllFreeObjectsDeleted();

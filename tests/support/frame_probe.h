@@ -1,6 +1,8 @@
 // A free object that looks into the game frame from inside: its lights put a spot into the spot map, and
 // each time it is drawn it notes what the frame has done by then (the small map's placement, a spot left
-// before the frame, the ground light of the first row a cut map hides).
+// before the frame, the ground light of the first row a cut map hides); with a robot to watch, it notes
+// the robot's visibility as the frame gathers its lights (after the robots' placement, before the
+// ground) and as the shadow pass reads it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "battlefield/grid.h"
 #include "logic/ground_effects.h"
 #include "robots/free_object.h"
+#include "robots/robot.h"
 #include "ui/gameplay.h"
 #include "ui/small_map.h"
 
@@ -27,8 +30,16 @@ class FrameProbe : public FreeObject {
     uint8_t openedGround;
   };
   std::vector<Seen> seen;
+  const Robot* watched = nullptr;
+  std::vector<int> visibleAtLights, visibleAtShadows;
 
-  void AddLights(int*) override { LightSpotMap[OWN_ROW][OWN_COL].r = 77; }
+  void AddLights(int*) override {
+    LightSpotMap[OWN_ROW][OWN_COL].r = 77;
+    if (watched) visibleAtLights.push_back(watched->draw.visible);
+  }
+  void DrawShadow() override {
+    if (watched) visibleAtShadows.push_back(watched->draw.visible);
+  }
   void Draw() override {
     seen.push_back(Seen{gRepeatedDisplay, gMapCentreX, LightSpotMap[LEFT_ROW][LEFT_COL].r,
                         GroundMap[CUT_ROWS][GROUND_COL].r});

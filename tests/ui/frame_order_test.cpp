@@ -13,6 +13,7 @@
 #include "robots/free_object.h"
 #include "tests/support/frame_probe.h"
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/robot_in_view.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
@@ -123,5 +124,22 @@ TEST_F(FrameOrder, TheOpenedMapDawnsAfterThePicture) {
   gCutMap = savedCut;
   dawn_speed = savedSpeed;
   cell = savedCell;
+}
+
+// Every robot is placed with this frame's camera before the ground: a robot that the frame before did
+// not show is in view for everything the frame draws after the placement (the ground's lights on).
+TEST_F(FrameOrder, RobotsArePlacedBeforeTheGround) {
+  setupCamera();
+  Robot* r = kvtest::placeRobotInView();
+  ASSERT_NE(r, nullptr);
+  probe_.watched = r;
+  gameDisplay();
+  probe_.watched = nullptr;
+  ASSERT_EQ(probe_.visibleAtLights.size(), 1u);
+  EXPECT_EQ(probe_.visibleAtLights[0], 1) << "the robot was still out of view when the lights were gathered";
+  EXPECT_EQ(r->draw.visible, 1);
+  // The game's end deletes every free object: the probe is the fixture's.
+  unlinkFreeObject(&probe_);
+  kvtest::endRobotInView();
 }
 }  // namespace frame_order_test

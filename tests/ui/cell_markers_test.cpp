@@ -1,0 +1,92 @@
+// Which cells the cell markers are drawn on, over lev_01 (the walk that every build shares): the rows the
+// ground drawing walks up to, not including, its last, and per row its columns up to, not including, the
+// last; a cut map's closed rows carry none.
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "battlefield/grid.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/mesh_types.h"
+#include "render/ground_view.h"
+#include "tests/support/level_data_fixture.h"
+#include "tests/support/marker_cells.h"
+#include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
+#include "ui/view.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The cells (row, column) the triangles handed to the renderer lie on.
+std::set<std::pair<int, int>> gMarkedCells;
+void seeMarker(const Vertex& a, const Vertex& b, const Vertex& c) {
+  const float x = (a.x + b.x + c.x) / 3.0f, y = (a.y + b.y + c.y) / 3.0f;
+  gMarkedCells.insert({static_cast<int>(std::floor(y / 200.0f)), static_cast<int>(std::floor(x / 200.0f))});
+}
+
+class CellMarkerCells : public GeneratedLevelTest {
+ protected:
+  void SetUp() override {
+    GeneratedLevelTest::SetUp();
+    savedCut_ = gCutMap;
+    savedRows_ = gPlayableRows;
+    LevelViewSettings settings;
+    settings.level = "lev_01";
+    std::string error;
+    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
+    view = viewer_.InitialView(0);
+    setupCamera();
+    // A walked cell nearest the middle of the screen with walked cells around it.
+    ASSERT_TRUE(cells_.Prepare(3, 2));
+    row_ = cells_.row, column_ = cells_.column;
+    walk_test_mode = 1;
+    gMarkedCells.clear();
+  }
+  void TearDown() override {
+    gTriangleObserver = nullptr;
+    gCutMap = savedCut_;
+    gPlayableRows = savedRows_;
+    GeneratedLevelTest::TearDown();
+  }
+  void block(int r, int c) { Battlefield[0][r][c].flags |= CELL_BLOCKED; }
+  void drawMarkers() {
+    gTriangleObserver = seeMarker;
+    drawCellMarkers();
+    flushSpans();
+    gTriangleObserver = nullptr;
+  }
+  LevelView viewer_;
+  kvtest::MarkerCells cells_;
+  uint8_t savedCut_ = 0;
+  int32_t savedRows_ = 0;
+  int row_ = 0, column_ = 0;
+};
+
+TEST_F(CellMarkerCells, TheVisibleRowsAndColumnsUpToNotIncludingTheirLast) {
+  const int r = row_, c = column_;
+  VisibleGround.firstRow = r;
+  VisibleGround.lastRow = r + 2;
+  VisibleGround.rowFirst[r] = c, VisibleGround.rowLast[r] = c + 2;
+  VisibleGround.rowFirst[r + 1] = c, VisibleGround.rowLast[r + 1] = c + 1;
+  for (const auto& cell : {std::pair{r - 1, c}, {r, c - 1}, {r, c}, {r, c + 1}, {r, c + 2}, {r + 1, c},
+                           {r + 1, c + 1}, {r + 2, c}})
+    block(cell.first, cell.second);
+  drawMarkers();
+  EXPECT_EQ(gMarkedCells, (std::set<std::pair<int, int>>{{r, c}, {r, c + 1}, {r + 1, c}}));
+}
+
+TEST_F(CellMarkerCells, ACutMapsClosedRowsCarryNoMarkers) {
+  const int r = row_, c = column_;
+  block(r, c);
+  block(r + 1, c);
+  gCutMap = 1;
+  gPlayableRows = r + 1;
+  gCameraChanged = 1;
+  prepareGround();
+  drawMarkers();
+  EXPECT_EQ(gMarkedCells, (std::set<std::pair<int, int>>{{r, c}}));
+}
+}  // namespace
