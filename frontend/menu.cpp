@@ -548,6 +548,8 @@ void freeMenuTiles() {
     t = MenuTile{};
   }
   gTilesLoaded = false;
+  if (gBackdrop.pixels) freeMemory(gBackdrop.pixels);
+  gBackdrop = MenuTile{};
 }
 
 int menuTileWidth(int tile) { return tile >= 0 && tile < 15 ? gTiles[tile].width : 0; }

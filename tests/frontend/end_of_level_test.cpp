@@ -81,7 +81,7 @@ class EndOfLevelTest : public WorldTest {
     platSetClock(nullptr);
     win_the_game = 0;
     gInGame = 0;
-    shutdownPackFiles();
+    mountNoPacks();  // as the test program starts: files from the working directory, no pack list read
     WorldTest::TearDown();
   }
   // The key that leaves the statistics screen, a little after it opens.
