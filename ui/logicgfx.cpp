@@ -192,6 +192,13 @@ void loadBackground(const char* levelName) {
     gBackgroundMeshes = m;
     if (m->minZ < lowest) lowest = m->minZ;
   }
+  // A stream refused at its header reads as one without sections: the level would go without its backdrop.
+  if (MSHFailed()) {
+    const std::string reason = MSHFailureReason();
+    MSHEnd(stream);
+    quitOnError("Bad mesh file %s: %s\n", (base + ".msh").c_str(), reason.c_str());
+    return;
+  }
   MSHEnd(stream);
   for (MeshObject* m = gBackgroundMeshes; m; m = m->next) {
     m->Translate(0.0f, 0.0f, -lowest);
