@@ -389,6 +389,26 @@ TEST_F(TalkTest, SaveNameFieldStartsEmptyOnAnEmptySlot) {
   EXPECT_EQ(std::string(gTalkWindow.choices[0].text), kept + "_") << "a used slot's name is offered to edit";
 }
 
+// A slot whose file cannot be written is never told as saved: the robo's "save_failed" runs, and talk
+// files without it offer the slots again.
+TEST_F(TalkTest, ASaveThatCannotBeWrittenIsNotToldAsSaved) {
+  const std::string common = ":choose_save_name\nYOU\n  >>do_save\n    Type a name.\nSAVENAME\nENABLEEDIT\n\n"
+                             ":save_menu\nTALKER\nCHOOSESAVE\nQUESTION Which slot?\n\n"
+                             ":save_done\nTALKER\n  >>x\n    Saved.\n";
+  for (const bool withSection : {true, false}) {
+    SCOPED_TRACE(withSection);
+    ScopedTempDir dir;
+    dir.write("a-robo.dlg", common + (withSection ? "\n:save_failed\nTALKER\n  >>save_menu\n    Another slot\n" : ""));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/save.4"));  // a directory where the file goes
+    gTalkWindow = TalkWindow{};
+    executeChoice("save_game_4");
+    ASSERT_STREQ(gTalkWindow.label, "choose_save_name");
+    for (char c : std::string("kv")) message(MSG_CHAR, static_cast<unsigned char>(c));
+    message(MSG_KEYDOWN, KEY_RETURN);
+    EXPECT_STREQ(gTalkWindow.label, withSection ? "save_failed" : "save_menu");
+  }
+}
+
 // "do_quit_2" leaves for the launcher (exit code 1), "do_quit" only quits.
 TEST_F(TalkTest, OnlyDoQuit2AsksForTheLauncher) {
   for (const auto& [target, launcher] : {std::pair{"do_quit", 0}, std::pair{"do_quit_2", 1}}) {
@@ -751,7 +771,7 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
                               "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",
                               "P_price_accepted_booster", "P_price_accepted_base", "P_no_secret_inventions",
                               "prof_ending", "menu", "do_menu", "do_menu_in_game", "prompt_for_save",
-                              "prompt_for_restart", "choose_save_name", "save_done", "robo_ending", "quitmulti",
+                              "prompt_for_restart", "choose_save_name", "save_done", "save_failed", "robo_ending", "quitmulti",
                               "close_spy"})
       EXPECT_TRUE(labels.count(label)) << side << " has no section " << label;
     for (int n = 1; n <= 16; ++n)
