@@ -2,9 +2,6 @@
 // packs, and afterwards everything the start-up made taken back, so later tests of the program start
 // from what they would see alone.
 #pragma once
-#include <filesystem>
-#include <string>
-
 #include "tests/battlefield/sample_level_fixture.h"
 
 #include "battlefield/animated_obstacles.h"
@@ -17,18 +14,12 @@
 #include "robots/parts.h"
 #include "ui/door.h"
 #include "ui/logicgfx.h"
-#include "tests/support/test_paths.h"
 
 class GameStartTest : public SampleLevelTest {
  protected:
   void SetUp() override {
     SampleLevelTest::SetUp();
     savedGame_ = gdata;
-    // The start-up sets up the menu's scenes, which light themselves from loose files beside the pack,
-    // as in the game's directory.
-    std::error_code ec;
-    std::filesystem::copy(std::string(KV_BUILD_DIR) + "/DATA/effect", "effect", std::filesystem::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << ec.message();
   }
   void TearDown() override {
     // The campaign record as before: the levels started here chose a side and a level.
