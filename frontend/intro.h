@@ -42,6 +42,10 @@ void introCrossFadeFrame(const uint8_t* from, const uint8_t* to, int level);
 // pixels: 3 bytes a pixel (R, G, B) or the display's 16-bit pixels; nothing lands outside it.
 void drawSideCaptions(bool rgb24, uint8_t* picture, int width, int height);
 
+// The pause after the intro's videos: up to ms milliseconds, ended early by Space, Escape or a waiting
+// quit.
+void introPauseAfterVideos(uint32_t ms);
+
 void playAliensVideo();
 void playOutroVideo();
 void playOutro2Video();
