@@ -88,24 +88,20 @@ void playSwitchSample(int sample, const float position[3]) {
 }
 
 namespace {
-AnimatRef gSwitchGlowRef;  // the model loadSwitchGlowModel made last
+AnimatRef gSwitchGlowRef;  // the model useSwitchGlowModel took last
 }  // namespace
 
-bool loadSwitchGlowModel() {
-  loadMaterials("effect\\swglow.txt", 0);
-  Animat* made = createAnimat("effect\\swglow.msh", "effect\\swglow.msa", 1.0f);
-  gLoadScale = 1.0f;
-  // A glow is seen from every side: no face is turned away.
-  if (made) made->ResetNormals();
-  // Loaded again (a level started anew by a tool): the switches standing take the new model and the
-  // old one goes, so every load does not keep a model of its own.
+bool useSwitchGlowModel(Animat* made) {
+  // A model made anew (the effect models loaded again after the registry was emptied): the switches
+  // standing take it in place of the one that went.
   if (gSwitchGlowRef.Alive()) {
     Animat* old = gSwitchGlowRef.model;
+    if (old == made) return made != nullptr;
     for (LevelSwitch* s : levelSwitches())
       if (s->model == old) s->model = made;
-    gSwitchGlowRef.Release();
   }
-  gSwitchGlowRef.Hold(made);
+  gSwitchGlowRef = AnimatRef{};
+  if (made) gSwitchGlowRef.Hold(made);
   gSwitchGlowModel = made;
   gDefaultSwitchModel = gSwitchGlowModel;
   return gSwitchGlowModel != nullptr;

@@ -61,9 +61,9 @@ class LevelSwitch : public FreeObject {
 // model; null until loaded, and then nothing is drawn.
 extern Animat* gSwitchGlowModel;
 extern Animat* gDefaultSwitchModel;
-// Loads the switch glow model ("effect\swglow" with its material list and animation); false when a
-// file was refused (already reported).
-bool loadSwitchGlowModel();
+// Takes the switch glow model that the effect models' start-up made ("effect\sw-glow"); the switches
+// standing with the one it replaces take it. False for none.
+bool useSwitchGlowModel(Animat* model);
 
 // The glows of pressed triggers and the placed level switches on the active-object list, oldest first
 // (those marked for the next deletion pass left out).

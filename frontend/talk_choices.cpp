@@ -215,7 +215,8 @@ void executeChoice(const char* target) {
     if (!gAdvisorHasReport) {
       executeChoice("close_spy");
     } else {
-      selectTalker(TALKER_ADVISOR, true);
+      // With his opening section, as a portrait click opens him; the report then replaces it.
+      selectTalker(TALKER_ADVISOR);
       runTalkSection("advisor_report");
     }
     return;
@@ -315,9 +316,19 @@ void executeChoice(const char* target) {
     if (len > sizeof gLoadFileName - 1) len = sizeof gLoadFileName - 1;
     std::memcpy(gLoadFileName, typed, len);
     gLoadFileName[len] = 0;
-    if (gSaveSlot >= 1 && gSaveSlot <= SAVE_SLOT_COUNT) saveGame(saveSlotPath(gSaveSlot).c_str(), gLoadFileName);
-    else debugLog("Save: no slot chosen\n");
-    executeChoice("save_done");
+    bool saved = false;
+    if (gSaveSlot >= 1 && gSaveSlot <= SAVE_SLOT_COUNT)
+      saved = saveGame(saveSlotPath(gSaveSlot).c_str(), gLoadFileName);
+    else
+      debugLog("Save: no slot chosen\n");
+    if (saved) {
+      executeChoice("save_done");
+      return;
+    }
+    // A file that could not be written (a full disk, a write-protected slot) is never told as saved: the
+    // robo says so, or, in talk files without that section, offers the slots again.
+    executeChoice("save_failed");
+    if (!equals(gTalkWindow.label, "save_failed")) executeChoice("save_menu");
     return;
   }
   if (contains(target, "initialize_multiplayer")) {

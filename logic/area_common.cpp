@@ -1,6 +1,7 @@
 // What the thrown and area weapons share: sounds at a point, ring lights, fading, the lobbed throw and
 // the effect models.
 #include "logic/area_common.h"
+#include "logic/effect_models.h"
 
 #include <cmath>
 #include <string>
@@ -84,13 +85,6 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
   return out;
 }
 
-namespace {
-// Held by entry and serial: a later model may take a freed model's entry and even its address.
-AnimatRef gAreaModels[AREA_MODEL_COUNT];
-
-bool loaded(int k) { return gAreaModels[k].Alive(); }
-}  // namespace
-
 float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
 static FloatAdjustable adj_grenade_load_scale("grenade_load_scale", &grenade_load_scale);
 static FloatAdjustable adj_nitrogrenade_load_scale("nitrogrenade_load_scale", &nitrogrenade_load_scale);
@@ -102,35 +96,15 @@ float modelLargestX(const Animat* model) {
   return b ? b->maxX : 0.0f;
 }
 
+namespace {
+// Where each area model stands in the effect models' table.
+constexpr EffectModel kAreaModels[AREA_MODEL_COUNT] = {EffectModel::Grenade, EffectModel::Disturb,
+                                                       EffectModel::NitroGrenade, EffectModel::Cloud, EffectModel::Qlka};
+}  // namespace
+
 bool loadAreaEffectModels() {
-  struct Row {
-    AreaModel which;
-    const char* base;
-    float scale;
-    bool twoSided;  // the flat ring is seen from both sides; closed shapes cull their back faces
-    const char* adjustable;  // where the scale comes from, when it is not fixed
-  };
-  const Row rows[] = {
-      {AREA_MODEL_GRENADE, "effect\\grenade", grenade_load_scale, false, "grenade_load_scale"},
-      {AREA_MODEL_DISTURB, "effect\\disturb", 0.1f, true, nullptr},
-      {AREA_MODEL_GRANAT, "effect\\granat", nitrogrenade_load_scale, false, "nitrogrenade_load_scale"},
-      {AREA_MODEL_CLOUD, "effect\\cl", cloud_load_scale, false, "cloud_load_scale"},
-      {AREA_MODEL_QLKA, "effect\\qlka", qlka_load_scale, false, "qlka_load_scale"},
-  };
-  bool all = true;
-  for (const Row& r : rows) {
-    if (r.which == AREA_MODEL_GRANAT && !loadNukeCloudModel()) all = false;
-    if (loaded(r.which)) continue;
-    // At 0 the model flattens into a point that the loader cannot give directions to.
-    if (r.adjustable && !requirePositiveAdjustable(r.adjustable, r.scale)) return false;
-    const std::string base = r.base;
-    loadMaterials((base + ".txt").c_str(), 0);
-    Animat* a = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), r.scale);
-    gLoadScale = 1.0f;
-    gAreaModels[r.which].Hold(a);
-    if (a && r.twoSided) a->ResetNormals();
-    if (!a) all = false;
-  }
+  bool all = loadEffectModel(EffectModel::Nuke);
+  for (EffectModel m : kAreaModels) all = all && loadEffectModel(m);
   // The wave's band follows the ring as drawn: its radius at size 1 is the model's.
   const float r0 = modelLargestX(areaModel(AREA_MODEL_DISTURB));
   if (r0 > 0.0f) gDisturbModelRadius = r0;
@@ -140,5 +114,5 @@ bool loadAreaEffectModels() {
 
 Animat* areaModel(AreaModel which) {
   if (which < 0 || which >= AREA_MODEL_COUNT) return nullptr;
-  return loaded(which) ? gAreaModels[which].model : nullptr;
+  return effectModel(kAreaModels[which]);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "logic/effect_models.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
@@ -314,10 +315,16 @@ class SwitchDrawing : public Switches {
     resetTextureSlotsForTests();
     resetAnimatsForTests();
     LoadLogicGfx();
+    // The glow model as the start-up's effect models make it, at the sample data's scale.
+    savedScale_ = switch_load_scale;
+    switch_load_scale = 1.0f;
+    loadEffectModel(EffectModel::SwitchGlow);
+    useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));
     useFullViewClipping();
     wuc_zbuffer_multiplicator = 12.0f;
   }
   void TearDown() override {
+    switch_load_scale = savedScale_;
     gSwitchGlowModel = gDefaultSwitchModel = nullptr;
     resetAnimatsForTests();
     closeDisplay();
@@ -350,7 +357,7 @@ class SwitchDrawing : public Switches {
     for (uint16_t p : frame) n += p != 0;
     return n;
   }
-  float savedGamma_ = 1.0f;
+  float savedGamma_ = 1.0f, savedScale_ = 0.0f;
 };
 
 TEST_F(SwitchDrawing, TheStartUpLoadsTheGlowModel) {

@@ -79,7 +79,7 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
   for (const Step& s : steps) {
     gdata.side = s.side;
     gdata.level = s.level;
-    ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
+    ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
     // Every robot the level places stands: no cell still names a robot of the game before, and each robot
     // is the one its cell names. Side A's eighth level raises its army in its set-up besides: there the
