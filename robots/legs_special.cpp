@@ -56,7 +56,7 @@ const int kStraight[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 SoundHandle legsSound(int sample, const float* pos, uint8_t loop) {
   return playSampleAt(sample, 0, pos, loop, legs_sound_attenuation, legs_sound_start_volume, legs_sound_stop_volume,
-                      legs_sound_max_dist);
+                      legs_sound_max_dist, legs_sound_zscale);
 }
 }  // namespace
 
