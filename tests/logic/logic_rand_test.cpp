@@ -61,3 +61,18 @@ TEST(LogicRand, TheHostChannelWritesOnlyWhileSwitchedOn) {
   EXPECT_EQ(gHostText, "on 2\nboth 3\n");
   EXPECT_EQ(sink, "both 3\noff again 4\n");
 }
+
+// A network game's only log is the host channel: each draw's trace reaches it like every other line.
+TEST(LogicRand, TheTraceReachesTheHostChannelAlone) {
+  int32_t enabled = 1;
+  gHostText.clear();
+  netLogDisable();
+  netLogHostChannel(&enabled, collectHostText);
+  gLogicRandState = 0;
+  const int line = __LINE__ + 1;
+  LogicRand();
+  netLogSeed("logic", 846);
+  netLogHostChannel(nullptr, nullptr);
+  EXPECT_EQ(gHostText,
+            "logic_rand_test:" + std::to_string(line) + " Calling LogicRand():\nSeed on logic (846) was 1063\n");
+}
