@@ -9,6 +9,7 @@
 
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
+#include "core/console.h"
 #include "core/sound/sound.h"
 #include "platform/sound_device.h"
 #include "tools/formats/wav_writer.h"
@@ -334,6 +335,35 @@ TEST_F(WorldTest, ShortCometPathsTakeEightSubStepsAFrame) {
     ASSERT_LT(comet.deleteCountdown, 0);
     EXPECT_EQ(comet.hSpeed - before, static_cast<float>(steps * eraser_speed_increase));
   }
+}
+
+// A second robot met on the step that also reaches three times the distance ends the tornado, and the
+// step still runs on: the whirl turns and the end of the run is written to the console.
+TEST_F(WorldTest, ASecondRobotOnTheLastStepStillLetsTheStepEnd) {
+  SampleSettings settings;
+  const float savedRadius = whirl_radius;
+  whirl_radius = 0.0f;
+  Robot* carried = passiveAt(1, 9, 10);
+  passiveAt(1, 10, 10);
+  const float start[3] = {2050.0f, 2100.0f, 0.0f}, target[3] = {2150.0f, 2100.0f, 0.0f};
+  Tornado t(nullptr, 0, start, 0, target);
+  t.InitFlight();
+  t.travelled = 3.0f * t.flightDistance - 1.0f;  // this step reaches three times the distance
+  t.carriedId = carried->id;
+  carried->caught = 1;
+  const int whirl = t.whirl;
+  auto endLines = [] {
+    int n = 0;
+    for (int i = 0; i < CONSOLE_LOG_LINES; ++i) n += std::strstr(gConsoleLog[i], "tornado end reached") != nullptr;
+    return n;
+  };
+  const int before = endLines();
+  t.FlyStep();
+  EXPECT_GE(t.deleteCountdown, 0);
+  EXPECT_FALSE(carried->caught);
+  EXPECT_EQ(t.whirl, whirl + whirl_speed);
+  EXPECT_EQ(endLines(), before + 1);
+  whirl_radius = savedRadius;
 }
 
 TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {
