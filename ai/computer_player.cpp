@@ -26,7 +26,7 @@ static IntAdjustable adj_b12_force_field_power("b12_force_field_power", &b12_for
 bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
-// Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
+// Index 15 of both sides is the alien level; 16 to 19 stay empty.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, thinkA2, thinkA3, thinkA4, thinkA5, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
      thinkA13, thinkA14, thinkA15, thinkAlien},
@@ -44,9 +44,6 @@ TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
      nullptr, nullptr, triggerAlien}};
 
 namespace {
-// Lines that would repeat every turn are written once per player and level.
-bool gNoAiNoted[4] = {};
-
 template <typename Hook>
 Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
   // The credits scene plays on its own level: no campaign level's script runs there.
@@ -91,11 +88,6 @@ TriggerHook currentTriggerHook() { return lookUp(LevelTriggerTable); }
 void computerPlayerCreated(int id) {
   if (!validPlayer(id)) return;
   gProductionRequest.pending[id] = 0;
-  gNoAiNoted[id] = false;
-}
-
-void resetComputerPlayerNotes() {
-  for (bool& noted : gNoAiNoted) noted = false;
 }
 
 void computerPlayerTurn(ComputerPlayer* player) {
@@ -105,12 +97,8 @@ void computerPlayerTurn(ComputerPlayer* player) {
   const int id = player->id;
   if (!validPlayer(id)) return;
   placeRequest(id);
-  if (ThinkHook think = currentThinkHook()) {
-    think(id);
-  } else if (!gNoAiNoted[id]) {
-    gNoAiNoted[id] = true;
-    consolePrintf("no ai\n");
-  }
+  if (ThinkHook think = currentThinkHook()) think(id);
+  else consolePrintf("no ai\n");
 }
 
 void requestRobot(int player, int head, int legs, int booster) {

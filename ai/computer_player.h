@@ -55,9 +55,6 @@ void aiSetPhase(Robot* r, int phase);
 void setLevelAdjustable(int32_t* variable, int32_t value);
 void restoreLevelAdjustables();
 
-// Clears the "no ai" notes so that the next level writes them again.
-void resetComputerPlayerNotes();
-
 // The shop screen calls this whenever it is left; side B's level 14 blows up the human base once the
 // shop has been left and the human queue is empty. Set only in a single-player game on that level.
 void noteShopLeft();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "logic/logic_rand.h"
+#include "logic/area_common.h"
 #include "logic/net_log.h"
 
 TEST(LogicRand, SequenceFromZeroIsPinned) {
@@ -75,4 +76,18 @@ TEST(LogicRand, TheTraceReachesTheHostChannelAlone) {
   netLogHostChannel(nullptr, nullptr);
   EXPECT_EQ(gHostText,
             "logic_rand_test:" + std::to_string(line) + " Calling LogicRand():\nSeed on logic (846) was 1063\n");
+}
+
+// The area weapons' "draw mod n": one draw, its remainder as C gives it for any n but 0 (so a negative
+// n other than -1 scatters too), and 0 for n = 0, which would divide by zero.
+TEST(LogicRand, TheWeaponsRemainderOfADrawKeepsCsSignRule) {
+  netLogDisable();
+  struct Case {
+    int n, wanted;
+  } const cases[] = {{300, 163}, {-300, 163}, {-1, 0}, {0, 0}, {7, 1063 % 7}, {-7, 1063 % -7}};
+  for (const Case& c : cases) {
+    gLogicRandState = 0;
+    EXPECT_EQ(LogicRandMod(c.n), c.wanted) << c.n;
+    EXPECT_EQ(gLogicRandState, 1063u) << "one draw for " << c.n;
+  }
 }
