@@ -249,7 +249,9 @@ int runFrames(VideoReader& video, AviSound& sound, const Placement& at) {
   int frameNo = 0;
   const uint32_t playStart = platTicks();
   int r = 1;
-  while (r == 1 && !platAsyncKeyDown(KEY_ESCAPE) && !platAsyncKeyDown(KEY_SPACE))
+  // A quit request (the window's close, a termination signal) stops the video as the skip keys do; it
+  // stays waiting for the loop that reads messages next.
+  while (r == 1 && !platAsyncKeyDown(KEY_ESCAPE) && !platAsyncKeyDown(KEY_SPACE) && !platQuitWaiting())
     r = decodeVideoFrame(video, sound, dstBuffer, at, &frameNo, playStart, fps);
   return r;
 }

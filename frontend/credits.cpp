@@ -400,6 +400,7 @@ void resetCreditsForTests() {
 }
 
 namespace {
+constexpr int CREDITS_STEPS_MAX = 5;
 // The time up to which the scene's 33 ms ticks are counted, and the view of the last drawn frame.
 uint32_t gCreditsTickTime = 0;
 ViewParams gCreditsLastView{};
@@ -417,8 +418,12 @@ void drawCreditsLetters() { drawCreditsPage(gPage); }
 void advanceCreditsTicks() {
   const uint32_t now = platTicks();
   const int32_t behind = static_cast<int32_t>(now - gCreditsTickTime);
-  const int steps = behind > 0 ? behind / 33 : 0;
+  int steps = behind > 0 ? behind / 33 : 0;
   gCreditsTickTime += static_cast<uint32_t>(steps) * 33u;
+  // A frame catches up at most CREDITS_STEPS_MAX steps and lets the rest of the backlog go: where a frame
+  // takes longer than the steps it runs stand for (a busy or slow machine), each frame would otherwise
+  // owe more steps than the last, and the credits would stop answering at all.
+  if (steps > CREDITS_STEPS_MAX) steps = CREDITS_STEPS_MAX;
   for (int i = 0; i < steps; ++i)
     if (!gEndTimeSet || static_cast<int32_t>(gEndTime - (now + 2000)) > 0) stepCreditsScene();
 }

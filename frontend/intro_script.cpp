@@ -488,6 +488,8 @@ void runIntroScript(const char* path) {
   gIntroQuit = false;
   size_t pos = 0;
   IntroCommand c;
+  // A quit request that came before the script (during a video) ends it before its first line.
+  if (platQuitWaiting()) takeMessages();
   while (!gIntroSkip.load() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
   platDiscardInput();
 }

@@ -241,10 +241,15 @@ void applyKeyState(const InputMessage& m) {
 
 void pumpSdl() {
   SDL_Event e;
+  // SDL follows the close of its last window with a quit event of its own: one request, one message.
+  bool closeTaken = false;
   while (SDL_PollEvent(&e)) {
     int fx = 0, fy = 0;
     switch (e.type) {
-      case SDL_QUIT: gQueue.push_back(makeMsg(MSG_QUIT, 0)); break;
+      case SDL_QUIT:
+        if (!closeTaken) gQueue.push_back(makeMsg(MSG_QUIT, 0));
+        closeTaken = false;
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         uint32_t k = keyFromSdl(e.key.keysym.sym);
@@ -280,6 +285,13 @@ void pumpSdl() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) gQueue.push_back(makeMsg(MSG_ACTIVATEAPP, 1));
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) gQueue.push_back(makeMsg(MSG_ACTIVATEAPP, 0));
+        // The title bar's close and Alt+F4 ask the game to quit. SDL makes its quit event of a close only
+        // when no other window is left, and the GL builds keep a hidden window for their context.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          platLog("Platform: the window was closed, quitting\n");
+          gQueue.push_back(makeMsg(MSG_QUIT, 0));
+          closeTaken = true;
+        }
         break;
       default: break;
     }
@@ -387,6 +399,14 @@ bool platSignalReceived() {
   std::lock_guard<std::mutex> lock(gQueueLock);
   takeSignalLocked();
   return gSignalTaken;
+}
+
+bool platQuitWaiting() {
+  platPumpEvents();
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  for (const InputMessage& m : gQueue)
+    if (m.message == MSG_QUIT) return true;
+  return false;
 }
 
 bool platPeekMessage(InputMessage* out, bool remove) {

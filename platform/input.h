@@ -54,6 +54,9 @@ void platPostQuit();
 // True once SIGTERM or SIGINT reached a headless run (logged once): for loops that read no messages, whose
 // headless queue asks to quit whenever it is empty.
 bool platSignalReceived();
+// True while a quit request waits in the queue (the window's events and due script lines are taken first;
+// nothing is read): loops that read no messages, such as a playing video, end on it and leave it there.
+bool platQuitWaiting();
 
 // Takes the window's events (and scripted input that is due) into the queue without reading any: waits,
 // fades and loading screens call it (platSleep and platPresentFrame do) so the window stays responsive

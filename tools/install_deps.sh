@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
       libsdl2-dev libopenal-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-      libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
+      libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth openbox xdotool
       libgtest-dev libgmock-dev libbenchmark-dev python3
       libfreetype-dev fonts-dejavu-core
       libgtk-3-dev lld)

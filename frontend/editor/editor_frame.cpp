@@ -10,6 +10,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "engine3d/mesh_object.h"
 #include "battlefield/triggers.h"
 #include "core/console.h"
 #include "core/log.h"
@@ -358,7 +359,29 @@ bool runListChooser() {
   return chosen;
 }
 
+namespace {
+// A definition's own part meshes are never lit by a level (every placed obstacle lights copies of them),
+// so their vertex colours are black: the chooser gives them a light of their own, from above and a little
+// to the side, so that each cell shows its definition's shape.
+void lightForChooser(ObstacleDef& def) {
+  const float len = std::sqrt(0.3f * 0.3f + 0.5f * 0.5f + 1.0f);
+  const float toLight[3] = {0.3f / len, -0.5f / len, -1.0f / len};  // z is negative above the ground
+  for (int k = 0; k < def.partCount; ++k) {
+    MeshObject* m = def.parts ? def.parts[k] : nullptr;
+    if (!m || !m->normals) continue;
+    for (int i = 0; i < m->vertexCount; ++i) {
+      const Vector3D& n = m->normals[i];
+      const float lit = std::max(0.0f, n.x * toLight[0] + n.y * toLight[1] + n.z * toLight[2]);
+      const auto c = static_cast<uint8_t>(std::lrint(96.0f + 159.0f * lit));
+      m->vertices[i].cr = m->vertices[i].cg = m->vertices[i].cb = c;
+    }
+  }
+}
+}  // namespace
+
 void chooseObstacleDef() {
+  for (int i = 0; i < gObstacleDefCount; ++i)
+    if (gObstacleDefs[i]) lightForChooser(*gObstacleDefs[i]);
   const ViewParams saved = view;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
   bool done = false, cancelled = false;

@@ -254,6 +254,59 @@ TEST_F(LevelFrames, RiverOverviewMatchesExpectedPicture) {
   if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
 }
 
+// The lakes seen from above: lev_01's pond and lev_b1's river. The software build ORs the liquid's
+// colour onto the lake bed, so open water shows bluer than red everywhere: a warm bed would show through
+// as pink and purple blotches.
+struct LakeView {
+  const char* level;
+  float x, y;  // world point the camera looks at, over open water
+  const char* what;
+};
+
+class LevelLakeFrame : public LevelFrames, public ::testing::WithParamInterface<LakeView> {};
+
+TEST_P(LevelLakeFrame, OpenWaterIsBlueAndMatchesExpectedPicture) {
+  const LakeView& l = GetParam();
+  LevelViewSettings settings;
+  settings.level = l.level;
+  LevelView viewer;
+  std::string error;
+  ASSERT_TRUE(viewer.Load(settings, &error)) << error;
+  ViewParams camera{};
+  camera.rotation = 0;
+  camera.tilt = -40;
+  camera.x = l.x;
+  camera.y = l.y;
+  camera.z = -1600.0f;
+  LevelViewFrame frame;
+  viewer.Draw(camera, &frame);
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_GT(viewer.stats().waterTriangles, 0);
+  const std::vector<uint8_t> rgb = frame.rgb();
+  // The middle of the picture lies on open water.
+  int pixels = 0, notBlue = 0;
+  for (int y = 200; y < 280; ++y)
+    for (int x = 290; x < 350; ++x, ++pixels) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 3];
+      notBlue += p[2] < p[0] + 16;
+    }
+  EXPECT_LT(notBlue, pixels / 20) << notBlue << " of " << pixels << " pixels of open water are not bluer than red";
+  const std::string name = std::string(l.level) + "-" + l.what;
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tests/battlefield/golden/" + name + ".png";
+  const GoldenCheck g = checkGoldenPicture(golden, std::string(KV_BUILD_DIR) + "/battlefield_failures", name,
+                                           frame.width, frame.height, rgb);
+  if (g.result == GoldenResult::Updated) GTEST_SKIP() << g.message;
+  if (g.result == GoldenResult::Mismatch) FAIL() << g.message;
+}
+
+const LakeView kLakeViews[] = {
+    {"lev_01", 1100.0f, 2700.0f, "lake"},
+    {"lev_b1", 2000.0f, 2100.0f, "lake"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelLakeFrame, ::testing::ValuesIn(kLakeViews),
+                         [](const ::testing::TestParamInfo<LakeView>& info) { return testName(info.param.level); });
+
 // A robot on lev_01's gate plate: the frame over the plate shows its glow, drawn last over the ground;
 // the same frame without the press (and a cell without a trigger) shows none.
 TEST_F(LevelFrames, PressedTriggerShowsItsGlow) {

@@ -15,7 +15,7 @@ fail=0
 printf '300 key F11\n300 text valStart 42\n300 key RETURN\n300 key F11\n' > "$work/keys.txt"
 
 run() {
-  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout "$(run_limit 60)" "$work/kv_soft" > "$work/stdout.txt" 2>&1
   local rc=$?
   [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
 }

@@ -23,7 +23,7 @@ cat > "$work/keys.txt" <<'KEYS'
 1800 key ESCAPE
 1900 move 300 300
 KEYS
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 150 "$work/kv_soft" record \
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout "$(run_limit 150)" "$work/kv_soft" record \
   > "$work/run.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { say "kv_soft exited with $rc"; tail -5 "$log"; }
@@ -47,7 +47,7 @@ KEYS
 mv "$log" "$work/run1.log"
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" "$work/kv_soft" record > "$work/run2.txt" 2>&1 &
 pid=$!
-for _ in $(seq 1 2400); do
+for _ in $(seq 1 $(($(run_limit 240) * 10))); do
   grep -q '^HERE!$' "$log" 2>/dev/null && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts kv_soft headless on a copy of the sample data and checks what it writes.
 set -u
+. "$(dirname "$0")/stage_data.sh"
 data="$1"
 work="$2/headless_start"
 gen="$3"  # kv_gen and the source tree: the data written loose, for the missing-file case below
@@ -13,7 +14,7 @@ sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
 
-KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" > "$work/stdout.txt" 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout "$(run_limit 60)" "$work/kv_soft" > "$work/stdout.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
 check "Starting up the net"
@@ -41,10 +42,18 @@ done
 grep -qE '^Format: RGB[0-9]{3}  \([0-9]+,[0-9]+\) \([0-9]+,[0-9]+\) \([0-9]+,[0-9]+\)$' "$work/DEBUG.LOG" ||
   { echo "the pixel format line is not a line of its own"; fail=1; }
 grep -q '^\[config\]' "$work/korvane.ini" || { echo "korvane.ini was not written back"; fail=1; }
+# The menu's scenes are built by the graphics start-up, after its texture mappings and before the menu opens.
+mapped=$(grep -n -m1 -F "Texture mappings ok" "$work/DEBUG.LOG" | cut -d: -f1)
+scene=$(grep -n -m1 -F 'Loading geometry from file: effect\trumna.msh' "$work/DEBUG.LOG" | cut -d: -f1)
+menu=$(grep -n -m1 -F "Loading menu !!!" "$work/DEBUG.LOG" | cut -d: -f1)
+[ -n "$mapped" ] && [ -n "$scene" ] && [ -n "$menu" ] && [ "$mapped" -lt "$scene" ] && [ "$scene" -lt "$menu" ] ||
+  { echo "the menu scenes are not built between the mappings ($mapped) and the menu ($menu): $scene"; fail=1; }
+[ "$(grep -c -F 'Loading geometry from file: effect\trumna.msh' "$work/DEBUG.LOG")" = 1 ] ||
+  { echo "the menu scenes are built more than once"; fail=1; }
 
 # "nosound": the sound device is never opened, and the log says so.
 rm -f "$work/DEBUG.LOG"
-KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" nosound > /dev/null 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout "$(run_limit 60)" "$work/kv_soft" nosound > /dev/null 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft nosound exited with $rc"; fail=1; }
 check "Sound: off (nosound), running silent"
@@ -54,7 +63,7 @@ if grep -qF "Initializing sound" "$work/DEBUG.LOG"; then echo "nosound still sta
 # lies in a pack, so the case is made with the same data written loose, less that one file.
 "$gen" --out "$work" --src "$src" --no-packs > /dev/null || { echo "kv_gen --no-packs failed"; fail=1; }
 rm -f "$work/kvdata.big" "$work/loading.tga" "$work/DEBUG.LOG"
-KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/kv_soft" > /dev/null 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout "$(run_limit 60)" "$work/kv_soft" > /dev/null 2>&1
 rc=$?
 [ $rc -ne 0 ] || { echo "missing loading.tga exited with 0"; fail=1; }
 check "Unable to open TGA file loading.tga"

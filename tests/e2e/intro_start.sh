@@ -92,5 +92,20 @@ grep -q 'signal 15 received' "$log" || say "SIGTERM in the script: the signal wa
 m=$(modes)
 [ "$m" = "GUI_MODE_INTRO GUI_MODE_QUIT " ] || say "SIGTERM in the script: modes $m"
 
+# 5. A quit while the first intro video plays (frame 100 falls in it; earlier frames belong to the
+# start-up's logos, whose quit ends the start-up) stops that video at once: the other two never open,
+# the script does not run, and the intro mode returns the quit mode.
+first_start
+printf '100 quit\n100000 move 300 300\n' > "$work/keys.txt"
+run "a quit in the first intro video"
+if grep -q "Quit requested during start-up" "$log" || ! grep -qF 'Opening avi: pak2\intro0.avi' "$log"; then
+  say "a quit in the first intro video: the quit did not come while intro0.avi played (did the videos' lengths change?)"
+fi
+m=$(modes)
+[ "$m" = "GUI_MODE_INTRO GUI_MODE_QUIT " ] || say "a quit in the first intro video: modes $m"
+expect_count "Opening avi: pak2\\intro.avi" 0 "a quit in the first intro video"
+expect_count "Opening avi: pak2\\intro1.avi" 0 "a quit in the first intro video"
+grep -q '^avs = 2$' "$log" || say "a quit in the first intro video: the video did not end as stopped"
+
 [ $fail -eq 0 ] && echo "intro from start-up: all checks passed"
 exit $fail

@@ -17,7 +17,7 @@ fail=0
 . "$(dirname "$0")/menu_path.sh"
 { echo "$MENU_PATH_FIRST_LEVEL"; printf '400 key D\n430 key D\n460 key ESCAPE\n560 key ESCAPE\n' | shift_frames "$MENU_PATH_DELAY"; } \
   > "$work/keys.txt"
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 "$work/kv_soft" record > "$work/stdout.txt" 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout "$(run_limit 60)" "$work/kv_soft" record > "$work/stdout.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
 for n in 0 1; do

@@ -25,3 +25,10 @@ stage_data() {
   [ -e "${files[0]}" ] || files=()
   link_or_copy "$dir/pak2" "${files[@]}"
 }
+
+# run_limit SECONDS: the time limit of one program run. The sanitizer build (KV_RUN_LENGTH=short) runs the
+# programs several times slower, and a machine whose every core is busy slower again: there the limit is
+# five times as long, so that it still catches a run that hangs but not one that waits for a core.
+run_limit() {
+  if [ "${KV_RUN_LENGTH:-full}" = short ]; then echo $(($1 * 5)); else echo "$1"; fi
+}

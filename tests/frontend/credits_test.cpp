@@ -8,6 +8,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
 #include "frontend/credits.h"
+#include "platform/platform.h"
 #include "tests/frontend/golden_scenes.h"
 #include "tests/frontend/menu_golden_fixture.h"
 
@@ -141,5 +142,30 @@ TEST_F(CreditsGolden, APageInLetters) {
 
   drawCreditsGoldenPage();
   compareLastFrame("credits-page");
+}
+uint32_t gCreditsClockNow = 0;
+uint32_t creditsTestClock() { return gCreditsClockNow; }
+
+// The scene's 33 ms steps follow the clock, but a frame that took long catches up at most five of them:
+// where frames take longer than the steps they run stand for, the backlog would otherwise grow without end.
+TEST(CreditsTicks, AFrameCatchesUpAtMostFiveStepsAndLetsTheRestGo) {
+  resetCreditsForTests();
+  gCreditsClockNow = 100000;
+  platSetClock(creditsTestClock);
+  advanceCreditsTicks();  // the step time comes up to the clock, whatever ran before
+  gCreditsPagePause = 200;
+  gCreditsClockNow += 33;
+  advanceCreditsTicks();
+  EXPECT_EQ(gCreditsPagePause, 199) << "one step for 33 ms";
+  gCreditsClockNow += 33 * 50;  // a frame that took fifty steps' time
+  advanceCreditsTicks();
+  EXPECT_EQ(gCreditsPagePause, 194) << "five steps at most in one frame";
+  advanceCreditsTicks();
+  EXPECT_EQ(gCreditsPagePause, 194) << "the rest of the backlog is let go";
+  gCreditsClockNow += 66;
+  advanceCreditsTicks();
+  EXPECT_EQ(gCreditsPagePause, 192) << "and the pace goes on from the clock";
+  platSetClock(nullptr);
+  resetCreditsForTests();
 }
 }  // namespace

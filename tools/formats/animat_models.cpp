@@ -1,5 +1,8 @@
 // Animated models and menu scenes of our own design: bases, base tops, taran, a walking robot, menu scenes.
 #include "tools/formats/animat_models.h"
+
+#include <array>
+#include <map>
 #include "tools/formats/font_builder.h"
 #include "tools/formats/level_effect_models.h"
 
@@ -230,7 +233,7 @@ std::vector<MenuSceneDesc> menuScenes() {
   {
     MenuSceneDesc d;
     d.name = "a";
-    d.materials = {{"logo_gem", "kvlogo"}, {"logo_stand", "kvmetal"}};
+    d.materials = {{"logo_gem", "kvlogo"}, {"logo_stand", "kvplank"}};
     SceneBuilder stand("stand");
     stand.box(-120, 100, -60, 120, 160, 60, "logo_stand");
     d.mesh.sections.push_back(stand.section(false));
@@ -308,6 +311,44 @@ std::vector<uint8_t> texture(int r, int g, int b, int kind, int seed) {
   tex.texels = mipChain565(t, 64, 64, 4);
   return write3df(tex);
 }
+// The first side sign's name plate: a plank of wood, four times as wide as high, with the campaign's name
+// burnt into it in letters of a 5 by 7 grid of our own.
+std::vector<uint8_t> plankTexture() {
+  static const std::map<char, std::array<const char*, 7>> glyphs = {
+      {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+      {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+      {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+      {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+      {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+      {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+  };
+  const int w = 128, h = 32, cell = 2;
+  const std::string word = "FIREPOWER";
+  const int textW = static_cast<int>(word.size()) * 6 * cell - cell, left = (w - textW) / 2, top = (h - 7 * cell) / 2;
+  std::vector<uint16_t> t(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int k = 80 + static_cast<int>(20 * std::sin((y + 3 * std::sin(x * 0.2)) * 0.6));
+      if (y < 2 || y >= h - 2 || x < 2 || x >= w - 2) k = 50;  // the plank's edge
+      // The stand's faces take their texture with v upwards: the rows of the letters run from the bottom.
+      const int gx = x - left, gy = (h - 1 - y) - top;
+      if (gx >= 0 && gy >= 0 && gx < textW && gy < 7 * cell && (gx / cell) % 6 < 5) {
+        const auto g = glyphs.find(word[static_cast<size_t>(gx / cell / 6)]);
+        if (g != glyphs.end() && g->second[static_cast<size_t>(gy / cell)][(gx / cell) % 6] == '#') k = 22;
+      }
+      const int v = grain(x, y, 16) / 2;
+      t[static_cast<size_t>(y) * w + x] = rgb565(160 * k / 100 + v, 110 * k / 100 + v, 65 * k / 100 + v);
+    }
+  Texture3df tex;
+  tex.formatWord = "rgb565";
+  tex.largeSize = w;
+  tex.smallSize = 8;
+  tex.aspectWidth = w / h;
+  tex.aspectHeight = 1;
+  tex.texels = mipChain565(t, w, h, 5);
+  return write3df(tex);
+}
 // The inscriptions' texture is the big font's sheet; glyph blocks stand in when DejaVu is missing.
 std::vector<uint8_t> fontTexture() {
   std::vector<uint8_t> sheet = menuFontTexture();
@@ -324,7 +365,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> animatTextures() {
       {"txt\\kvwalker.3df", texture(90, 140, 190, 0, 9)}, {"txt\\kvwood.3df", texture(150, 100, 60, 1, 10)},
       {"txt\\kvwoodh.3df", texture(220, 170, 100, 1, 11)}, {"txt\\kvfont.3df", fontTexture()},
       {"txt\\kvlogo.3df", texture(120, 170, 230, 0, 13)}, {"txt\\kvfire.3df", texture(255, 150, 40, 2, 14)},
-      {"txt\\kvmetal.3df", texture(110, 115, 125, 0, 15)},
+      {"txt\\kvmetal.3df", texture(110, 115, 125, 0, 15)}, {"txt\\kvplank.3df", plankTexture()},
   };
 }
 

@@ -5,6 +5,23 @@
 
 namespace kv_formats {
 
+void layLakeBeds(int32_t sizeX, int32_t sizeY, std::vector<BfCell>& cells, int16_t bedTile) {
+  if (sizeX <= 0 || sizeY <= 0 || cells.size() < static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY)) return;
+  auto inside = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < sizeX && y < sizeY; };
+  auto at = [&](int32_t x, int32_t y) -> BfCell& { return cells[static_cast<size_t>(y) * sizeX + x]; };
+  auto lowered = [&](int32_t x, int32_t y) { return inside(x, y) && at(x, y).level != 0; };
+  auto liquid = [&](int32_t x, int32_t y) { return inside(x, y) && at(x, y).liquid >= 0; };
+  std::vector<int32_t> beds;
+  for (int32_t y = 0; y < sizeY; ++y)
+    for (int32_t x = 0; x < sizeX; ++x) {
+      if (!lowered(x, y) && !lowered(x + 1, y) && !lowered(x, y + 1) && !lowered(x + 1, y + 1)) continue;
+      // The banks too: a liquid's waving surface reaches a little past its own cells.
+      if (liquid(x, y) || liquid(x - 1, y) || liquid(x + 1, y) || liquid(x, y - 1) || liquid(x, y + 1))
+        beds.push_back(y * sizeX + x);
+    }
+  for (int32_t i : beds) cells[static_cast<size_t>(i)].tile = bedTile;
+}
+
 std::string writeDct(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += n.substr(0, 8) + "\n";

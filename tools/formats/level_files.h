@@ -12,6 +12,11 @@ struct BfCell {
   uint8_t bottomRotation = 0, rotation = 0, level = 0, dispX = 0, dispY = 0;
 };
 
+// Gives every cell with a lowered corner that holds a liquid or borders one (its bank) the ground tile
+// bedTile. The software build ORs the liquid's colour onto the lake bed, so a bed must be
+// dark and low in red: a bright or warm land tile under water comes out pink and purple.
+void layLakeBeds(int32_t sizeX, int32_t sizeY, std::vector<BfCell>& cells, int16_t bedTile);
+
 // One name per line, at most 8 characters each.
 std::string writeDct(const std::vector<std::string>& names);
 // Little-endian sizes, then sizeY rows of sizeX cells of 9 bytes; cells holds sizeX * sizeY entries.

@@ -244,7 +244,8 @@ void writeObstacles(GenContext& ctx) {
 }
 
 void writeGroundCatalogue(GenContext& ctx) {
-  // Catalogue order is the .dct order of every level: grass, dirt, sand, rock, then the liquids and ice.
+  // Catalogue order is the .dct order of every level: grass, dirt, sand, rock, then the liquids and ice,
+  // then the lake bed under them.
   ctx.writeData("bkg\\cat.txt", std::string("grass1.3df\n"
                                             "grass2.3df\n"
                                             "dirt1.3df\n"
@@ -253,7 +254,8 @@ void writeGroundCatalogue(GenContext& ctx) {
                                             "rock2.3df\n"
                                             "*water1.3df, water2.3df\n"
                                             "*acid.3df\n"
-                                            "ice.3df\n"));
+                                            "ice.3df\n"
+                                            "bed.3df\n"));
   // Both rock tiles share one height map (the first finds it by its own name).
   ctx.writeData("bkg\\bumps\\bumps.ini", std::string("[bumps]\nrock2.3df=rock1.3df\n"));
 }
@@ -285,12 +287,13 @@ void writeTestLevel(GenContext& ctx) {
     for (int x = 15; x <= 17; ++x) at(x, y).liquid = 7;
   for (BfCell& c : cells)
     if (c.level != 0) c.dispX = c.dispY = 7;  // lowered vertices are never displaced
+  layLakeBeds(sx, sy, cells, 9);
   std::vector<std::pair<int, int>> flips;
   for (int y = 0; y < sy; ++y)
     for (int x = 0; x < sx; ++x)
       if ((x + y) % 5 == 0) flips.push_back({x, y});
   const std::string base = "maps\\lev_01\\lev_01";
-  ctx.writeLoose(base + ".dct", writeDct({"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE"}));
+  ctx.writeLoose(base + ".dct", writeDct({"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE", "BED"}));
   ctx.writeLoose(base + ".bf", writeBf(sx, sy, cells));
   ctx.writeLoose(base + ".flp", writeFlp(flips));
   ctx.writeLoose(base + ".map", writeMap({{"wall", 2, 2, 0, 0},

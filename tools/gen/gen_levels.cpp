@@ -14,7 +14,8 @@
 using namespace kv_formats;
 
 namespace {
-const std::vector<std::string> kDct = {"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE"};
+const std::vector<std::string> kDct = {"GRASS1", "GRASS2", "DIRT1", "SAND1", "ROCK1", "ROCK2", "WATER1", "ACID", "ICE", "BED"};
+const int16_t LAKE_BED_TILE = 9;  // "BED" in kDct
 // Player colours of the base records (red, blue, yellow, green): the fills of tessel.ini's [Players].
 const float kColours[4][3] = {{230, 40, 30}, {50, 110, 240}, {230, 200, 20}, {40, 210, 40}};
 
@@ -29,6 +30,7 @@ void writeGround(GenContext& ctx, const std::string& base, const LevelDesc& d) {
       d.ground(x, y, c);
       if ((x * 5 + y * 3) % 7 == 0) flips.push_back({x, y});
     }
+  layLakeBeds(d.sx, d.sy, cells, LAKE_BED_TILE);
   ctx.writeLoose(base + ".dct", writeDct(kDct));
   ctx.writeLoose(base + ".bf", writeBf(d.sx, d.sy, cells));
   ctx.writeLoose(base + ".flp", writeFlp(flips));

@@ -144,6 +144,9 @@ void writeGroundTiles(GenContext& ctx) {
   put(ctx, "bkg\\rock2.3df", yiqTexture(64, groundShader(120, 105, 95, 110, 18)));
   put(ctx, "bkg\\ice.3df", rgb565Texture(64, groundShader(190, 215, 235, 45, 16)));
   put(ctx, "bkg\\acid.3df", rgb565Texture(64, groundShader(120, 200, 40, 80, 17)));
+  // Lake bed: dark silt, low in red. The software build ORs the liquid's colour ramp onto it, which can
+  // only add bits: a warm bed keeps its red and shows pink through blue water.
+  put(ctx, "bkg\\bed.3df", rgb565Texture(64, groundShader(22, 44, 52, 30, 19)));
   // A height map for the bump-mapped ground of two-unit boards, with the size and levels of the tiles:
   // lumps and cracks for both rock tiles (bkg\bumps\bumps.ini maps the second onto it). The other
   // tiles keep the board's plain bump.
