@@ -299,6 +299,21 @@ TEST_F(WorldTest, AnEmptyTornadoEndsAtThreeTimesItsDistance) {
   EXPECT_GE(last + step, 3.0f * distance);
 }
 
+// A tornado fired at its own point has a line of no length: it whirls round that point, never at an
+// infinite or undefined place.
+TEST_F(WorldTest, ATornadoFiredAtItsOwnPointWhirlsWhereItStands) {
+  SampleSettings settings;
+  const float start[3] = {2050.0f, 2100.0f, 0.0f};
+  Tornado t(nullptr, 0, start, 0, start);
+  t.InitFlight();
+  ASSERT_EQ(t.flightDistance, 0.0f);
+  for (int i = 0; i < 5; ++i) {
+    t.FlyStep();
+    ASSERT_TRUE(std::isfinite(t.pos[0]) && std::isfinite(t.pos[1]) && std::isfinite(t.pos[2])) << i;
+    EXPECT_NEAR(std::hypot(t.pos[0] - start[0], t.pos[1] - start[1]), whirl_radius, 0.01f) << i;
+  }
+}
+
 // The boostered laser's beam hurts the nearest enemy strictly within 150 units of its end point, once in
 // its first long_laser_hurt_every frames.
 TEST_F(WorldTest, TheLongLaserHurtsOnlyWithinItsHitRadius) {
