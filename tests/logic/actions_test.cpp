@@ -267,6 +267,23 @@ TEST_F(WorldTest, ADeadNoticeSaysWhetherThePlayerLeftOrWasPutOutForItsSilence) {
   EXPECT_EQ(console.lines[1].senderIndex, 2);
 }
 
+// A chat message reaches the game console under "name:" of its sender, and nowhere in the network log.
+TEST_F(WorldTest, AChatMessageIsAGameConsoleLineUnderItsSendersName) {
+  resetGameConsoleForTests();
+  uint8_t m[ACTION_CHAT_SIZE];
+  std::string log;
+  netLogToString(&log);
+  runTurn(m, buildChatAction(m, "good luck, all"), 2);
+  netLogDisable();
+  const GameConsoleState console = gameConsoleState();
+  resetGameConsoleForTests();
+  ASSERT_EQ(console.lineCount, 1);
+  EXPECT_STREQ(console.lines[0].text, "good luck, all");
+  EXPECT_EQ(console.lines[0].sender, std::string(sessionPlayerName(2)) + ":");
+  EXPECT_EQ(console.lines[0].senderIndex, 2);
+  EXPECT_EQ(log.find("good luck"), std::string::npos);
+}
+
 TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {
   gNetworkGame = 1;
   gLogicFrame = 250;
