@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/memory.h"
+
 class Archive;
 
-class Serializable {
+class Serializable : public GameAllocated {
  public:
   virtual ~Serializable() = default;
   // Writes or reads the object's fields, as the archive's storing flag says.

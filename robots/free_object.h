@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
-class FreeObject {
+#include "core/memory.h"
+
+class FreeObject : public GameAllocated {
  public:
   FreeObject();
   virtual ~FreeObject() = default;

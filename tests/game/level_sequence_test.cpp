@@ -37,7 +37,9 @@ class LevelSequence : public GameStartTest {
     return robots;
   }
   // What a load may fill: the counts that must come back to the same value at every load.
-  static std::string tables() {
+  // The memory in use counts the robots' records, whose size goes with their head and legs kinds: a level
+  // whose army is drawn at random is compared without it.
+  static std::string tables(bool withMemory = true) {
     const std::pair<const char*, long> counts[] = {
         {"animated models", gAnimatCount},
         {"top texture slot", gTopTextureSlot},
@@ -53,7 +55,8 @@ class LevelSequence : public GameStartTest {
         {"memory in use", memoryCurrent()},
     };
     std::string text;
-    for (const auto& [name, value] : counts) text += std::string(name) + " " + std::to_string(value) + "\n";
+    for (const auto& [name, value] : counts)
+      if (withMemory || name != std::string("memory in use")) text += std::string(name) + " " + std::to_string(value) + "\n";
     return text;
   }
 };
@@ -117,9 +120,9 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     ++loads;
     ASSERT_EQ(enginetest::gFatalCount, 0) << "after " << loads << " loads\n" << log();
     std::string& first = afterFirstLoad[static_cast<size_t>(s.side * 16 + s.level)];
-    const std::string now = tables();
+    const std::string now = tables(!raisesArmy);
     if (first.empty()) first = now;
-    else EXPECT_EQ(now, first) << "the same level loaded again, after " << loads << " loads";
+    else EXPECT_EQ(now, first) << "side " << s.side << " level " << s.level << " loaded again, after " << loads << " loads";
   }
   EXPECT_GE(loads, 8);
 }
