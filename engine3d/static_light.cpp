@@ -95,6 +95,13 @@ void MeshObject::RegisterCommonVertices() {
     if (faces[j].a >= 0 && faces[j].a < vertexCount) faces[j].commonA = commonIndices[faces[j].a];
 }
 
+void dropCommonVertexOwners(const Vertex* vertices, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int32_t k = vertices[i].commonIndex;
+    if (k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &vertices[i]) gCommonVertexOwners[k] = nullptr;
+  }
+}
+
 void MeshObject::FetchCommonColours() {
   if (!commonIndices || !gCommonVertices) return;
   for (int i = 0; i < vertexCount; ++i) {

@@ -436,6 +436,61 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
   }
 }
 
+// A mesh freed after the merge takes its seam vertices with it: the neighbour's vertices merged with
+// them are drawn from their own positions and colours again, never from the freed block.
+TEST_F(LightsTest, FreeingAMeshDropsTheSeamLinksIntoIt) {
+  initLookupTables();
+  view = ViewParams{0, 20, 400, 50, -1500};
+  setupCamera();
+  gViewChanged = 1;
+  clipping = 1;
+  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(a && b);
+  b->Translate(102, 0, 0);
+  b->Update();
+  MeshObject* ca = a->Clone();
+  MeshObject* cb = b->Clone();
+  MeshObject* list[2] = {ca, cb};
+  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  auto linksInto = [](const MeshObject& from, const Vertex* begin, const Vertex* end) {
+    int n = 0;
+    for (int i = 0; i < from.vertexCount; ++i) {
+      const Vertex* c = commonVertexOf(from.vertices[i]);
+      n += c && c >= begin && c < end;
+    }
+    return n;
+  };
+  const Vertex* freedBegin = ca->vertices;
+  const Vertex* freedEnd = ca->vertices + ca->vertexCount;
+  ASSERT_GT(linksInto(*cb, freedBegin, freedEnd), 0) << "the seam was not merged";
+  const int ownLinks = linksInto(*cb, cb->vertices, cb->vertices + cb->vertexCount);
+  ca->~MeshObject();
+  freeMemory(ca);
+  EXPECT_EQ(linksInto(*cb, freedBegin, freedEnd), 0);
+  // Links within the mesh that stays are kept.
+  EXPECT_EQ(linksInto(*cb, cb->vertices, cb->vertices + cb->vertexCount), ownLinks);
+  for (int i = 0; i < cb->vertexCount; ++i) cb->vertices[i].cr = static_cast<uint8_t>(40 + i);
+  obstacle_lights = 0;
+  ++gVertexStamp;
+  cb->DrawPass(0);
+  ASSERT_EQ(cb->outcode, 0x400);
+  int drawn = 0;
+  for (int i = 0; i < cb->vertexCount; ++i) {
+    Vertex& v = cb->vertices[i];
+    if (v.stamp != gVertexStamp || commonVertexOf(v)) continue;
+    Vertex own = v;
+    projectVertex(own);
+    EXPECT_EQ(v.sx, own.sx) << i;
+    EXPECT_EQ(v.sy, own.sy) << i;
+    EXPECT_EQ(v.r, static_cast<float>(v.cr)) << i;
+    ++drawn;
+  }
+  EXPECT_GT(drawn, 0);
+  cb->~MeshObject();
+  freeMemory(cb);
+}
+
 namespace {
 struct SeenTriangle {
   uint32_t colour;
