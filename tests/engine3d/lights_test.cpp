@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -158,6 +159,15 @@ TEST_F(LightsTest, LevelLightFiles) {
   EXPECT_EQ(gLevelLights[0].groundReach, 250000.0f - 300.25f * 300.25f);
   EXPECT_EQ(gLevelLights[0].shadow, 1);
   EXPECT_EQ(gLevelLights[1].intensity, 0.75f);
+
+  // The shadow byte goes back to the file as it was read, whatever its value.
+  write("shadow2.lts",
+        "LightNo=1\n"
+        "x=1.000000  y=2.000000  z=-3.000000  r=1.000000  g=0.500000  b=0.250000  intensity=1.000000  range=100.000000  shadow=2\n");
+  ASSERT_TRUE(loadLevelLights("shadow2.lts"));
+  EXPECT_EQ(gLevelLights[0].shadow, 2);
+  ASSERT_TRUE(saveLevelLights("shadow2_saved.lts"));
+  EXPECT_NE(dir().read("shadow2_saved.lts").find("shadow=2"), std::string::npos);
 
   // A file that cannot be written is reported to the caller; the program goes on and the old file stays.
   rearm();
@@ -489,6 +499,17 @@ TEST_F(LightsTest, FreeingAMeshDropsTheSeamLinksIntoIt) {
   EXPECT_GT(drawn, 0);
   cb->~MeshObject();
   freeMemory(cb);
+}
+
+// One mesh may meet at most 65536 meshes (itself included) in the vertex merge; the next one is fatal.
+TEST_F(LightsTest, TheVertexMergeStopsPastItsCandidateTable) {
+  std::vector<MeshObject> meshes(65537);
+  std::vector<MeshObject*> list;
+  for (MeshObject& m : meshes) list.push_back(&m);
+  const int fatalBefore = gFatalCount;
+  EXPECT_FALSE(preprocessMeshVertices(list.data(), static_cast<int>(list.size())));
+  EXPECT_EQ(gFatalCount, fatalBefore + 1);
+  EXPECT_TRUE(logHas("PREP_MAX_OBST - za malo"));
 }
 
 namespace {
