@@ -430,7 +430,6 @@ void drawKeyHelp() {
 void setMarkerPulse(uint8_t level) {
   gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
   gConstantColor = gMarkerColour;
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
   // The hardware builds set the pulse's grey with no alpha: every marker sets its own colour.
   cellMarkerLook(CellMarkerLook::Begin, static_cast<uint32_t>(level) * 0x010101u);
 }
@@ -455,7 +454,9 @@ void loadMarkModels() {
 }
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
+  // Markers are drawn solid in their colours, whatever a speed pick-up before them left set.
   gConstantColor = colour;
+  gRenderState &= ~0x3FF00u;
   cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
@@ -469,7 +470,8 @@ void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;
   if (!stillRegistered(gPickupModels[1], gPickupIndex[1])) gPickupModels[1] = nullptr;
-  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  // Only the speed pick-up glows (translucent, added); the other pick-up is solid.
+  gRenderState = (gRenderState & ~0x3FF00u) | (model == 1 ? 0x100u | 0x20000u : 0u);
   cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && gPickupModels[0]) {
     gPickupModels[0]->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);
