@@ -24,6 +24,7 @@
 #include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@ class LevelSequence : public GameStartTest {
     return robots;
   }
   // What a load may fill: the counts that must come back to the same value at every load.
-  // The memory in use counts the robots' records, whose size goes with their head and legs kinds: a level
-  // whose army is drawn at random is compared without it.
+  // Robots and their parts come from the game allocator too: a level that raises a random army holds a
+  // different number of bytes at each start, so its memory line is left out.
   static std::string tables(bool withMemory = true) {
     const std::pair<const char*, long> counts[] = {
         {"animated models", gAnimatCount},
@@ -56,7 +57,8 @@ class LevelSequence : public GameStartTest {
     };
     std::string text;
     for (const auto& [name, value] : counts)
-      if (withMemory || name != std::string("memory in use")) text += std::string(name) + " " + std::to_string(value) + "\n";
+      if (withMemory || std::strcmp(name, "memory in use") != 0)
+        text += std::string(name) + " " + std::to_string(value) + "\n";
     return text;
   }
 };
