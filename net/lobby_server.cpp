@@ -243,9 +243,10 @@ bool takeInput(int k, PassResult* pass) {
   if (!s.announced && s.input.size() >= 4) {
     const uint32_t announced = static_cast<uint32_t>(s.input[0]) << 24 | static_cast<uint32_t>(s.input[1]) << 16 |
                                static_cast<uint32_t>(s.input[2]) << 8 | s.input[3];
-    // Only the host's own client (connected from this machine) is known by the address it announces;
-    // every other player by the address its connection came from.
-    if (k == 0 && announced != 0) s.ip = announced;
+    // Every player is listed at the address its machine announced: the one that machine looks for to
+    // find its own entry, whatever address its connection happens to come from. A machine that has no
+    // address (announces 0) is listed at its connection's address, so the others can still reach it.
+    if (announced != 0) s.ip = announced;
     s.announced = true;
     at = 4;
   }

@@ -13,6 +13,11 @@
 #include "core/log.h"
 #include "net/lobby.h"
 #include "net/lockstep.h"
+#include "net/net.h"
+#ifndef KV_NET_DOUBLES
+#include "logic/world_hooks.h"
+#include "net/lobby_game.h"
+#endif
 #include "platform/net_socket.h"
 #include "tests/support/test_support.h"
 
@@ -23,6 +28,16 @@ constexpr uint32_t LOCAL1 = 0x7F000001u, LOCAL2 = 0x7F000002u, LOCAL3 = 0x7F0000
 const char* const PARAMS = "level:dm1,speed:5,boost:1,funds:2000,units:0";
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits up to three seconds for the condition, polling.
+template <typename Condition>
+bool eventually(Condition done) {
+  for (int i = 0; i < 300; ++i) {
+    if (done()) return true;
+    sleepMs(10);
+  }
+  return done();
+}
 
 // A client that speaks the protocol byte by byte, as a test script tells it.
 struct RawClient {
@@ -148,8 +163,8 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host, b, c;
   ASSERT_TRUE(host.Connect(LOCAL1, 46101));
-  // The host's own client announces the machine's network address; the others' announcements are
-  // not trusted (one claims to be somewhere else).
+  // Each client announces its machine's address, which need not be the one its connection comes from;
+  // one announces none.
   ASSERT_TRUE(host.Join(0x0A000005u, "alpha", 0, 1));
   std::vector<uint8_t> parm;
   writeLobbyText(&parm, LOBBY_TAG_PARM, PARAMS);
@@ -157,7 +172,7 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   ASSERT_TRUE(b.Connect(LOCAL2, 46101));
   ASSERT_TRUE(b.Join(0x08080808u, "bravo", 1, 1));
   ASSERT_TRUE(c.Connect(LOCAL3, 46101));
-  ASSERT_TRUE(c.Join(LOCAL3, "charlie", 1, 0));
+  ASSERT_TRUE(c.Join(0, "charlie", 1, 0));
   LobbyList list;
   ASSERT_TRUE(c.LatestList(&list));
   EXPECT_EQ(list.count, 4);
@@ -191,9 +206,10 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   EXPECT_EQ(f.entries[0].ip, 0x0A000005u);
   EXPECT_STREQ(f.entries[1].name, "bravo");
   EXPECT_EQ(f.entries[1].side, 1);
-  EXPECT_EQ(f.entries[1].ip, LOCAL2) << "the address the connection came from, not the announced one";
+  EXPECT_EQ(f.entries[1].ip, 0x08080808u) << "the announced address, not the one the connection came from";
   EXPECT_STREQ(f.entries[2].name, "charlie");
   EXPECT_EQ(f.entries[2].ready, 1);
+  EXPECT_EQ(f.entries[2].ip, LOCAL3) << "no address announced: the connection's";
   // The server closes every connection after its pause and stops.
   for (RawClient* r : clients) EXPECT_TRUE(r->ClosedWithin(2000));
   for (int i = 0; i < 100 && gServerRunning; ++i) sleepMs(20);
@@ -593,6 +609,43 @@ TEST_F(Lobby, AJoiningClientOpensItsWindowOnceAndLeavesOnRequest) {
   EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
   ASSERT_TRUE(host.LatestList(&list));
   EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY);
+}
+
+// A joining machine whose lobby connection leaves from another address than its own (here: unbound, so
+// from 127.0.0.1) is listed at the address it announced, and the network start finds it there.
+TEST_F(Lobby, AJoiningMachineIsListedAtItsOwnAddress) {
+  Use(46156);
+  setLobbyGameParameters("level:duel,speed:5");
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46156));
+  ASSERT_TRUE(host.Join(LOCAL2, "alpha", 0, 1));
+  std::vector<uint8_t> parm;
+  writeLobbyText(&parm, LOBBY_TAG_PARM, "level:duel,speed:5");
+  ASSERT_TRUE(host.Send(parm));
+  gLocalIp = LOCAL3;
+  joinServer("127.0.0.1");
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived > 0; }));
+  queueLobbyHello("charlie", 1, 1);
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().players[1].ready == 1; }));
+  std::vector<uint8_t> srun;
+  writeLobbyTag(&srun, LOBBY_TAG_SRUN);
+  ASSERT_TRUE(host.Send(srun));
+  ASSERT_TRUE(eventually([] { return gConnectState.load() == CONNECT_GAME_STARTS; }));
+  const LobbySnapshot s = lobbySnapshot();
+  EXPECT_EQ(s.playerIp[0], LOCAL2);
+  EXPECT_STREQ(s.players[1].name, "charlie");
+  EXPECT_EQ(s.playerIp[1], LOCAL3) << "listed at its announced address, not at its connection's 127.0.0.1";
+#ifndef KV_NET_DOUBLES
+  net_port_base = 46400;
+  int32_t our = -1, count = 0;
+  const bool started = startLobbyNetworkSession(&our, &count);
+  endNetworkSession();
+  net_port_base = NET_DEFAULT_PORT_BASE;
+  EXPECT_TRUE(started);
+  EXPECT_EQ(our, 1) << "this machine found its own entry";
+  EXPECT_EQ(count, 2);
+#endif
 }
 
 TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
