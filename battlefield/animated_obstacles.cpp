@@ -157,13 +157,14 @@ ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int xsize, 
 }
 
 void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const char* companionElement) {
-  IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
+  IniFile* ini = openObstacleSettings();
   if (gAnimatedObstacleDefCount >= MAX_ANIMATED_OBSTACLE_DEFS) {
     quitOnError("MAX_OBSTACLE_DEFS - za malo");
     delete ini;
     return;
   }
   gAnimatedObstacleDefs[gAnimatedObstacleDefCount++] = this;
+  if (!ini) return;  // no obstcls.ini: the fatal error is reported
   for (char* p = path; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   gTextureBankMask = std::strstr(path, "ALGATANI") ? 6u : 0xffffffffu;
@@ -186,6 +187,8 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
     return;
   }
   model = loaded;
+  // Drawn from both sides: the back-face tests pass every face.
+  if (model) model->ResetNormals();
   partCount = 0;
   xsize = ysize = 0;
   for (int i = 0; i < 3; ++i) boundsMin[i] = 100000.0f, boundsMax[i] = -100000.0f;
@@ -334,6 +337,9 @@ int AnimatedObstacleDef::CreateObstacle(int x, int y, int lvl, int rot, int) {
 
 AnimatedObstacle::AnimatedObstacle() = default;
 
+void* AnimatedObstacle::operator new(size_t size) { return allocMemory(size, "..\\animobst", __LINE__); }
+void AnimatedObstacle::operator delete(void* block) { freeMemory(block); }
+
 AnimatedObstacle::~AnimatedObstacle() {
   if (companion) {
     changeFootprint(companion, -1);
@@ -387,8 +393,29 @@ void AnimatedObstacle::PasteMask() {
 }
 
 float AnimatedObstacle::HitDistance(float dx, float dy, float dz) {
-  // Only the companion's meshes are tested: the model's moving faces are not picked.
-  return companion ? companion->HitDistance(dx, dy, dz) : -1.0f;
+  const float companionHit = companion ? companion->HitDistance(dx, dy, dz) : -1.0f;
+  if (!model) return companionHit;
+  // The model is tested where and as it is drawn: placement, heading, frame and edit scale.
+  const AnimatedObstacleDef* d = Def();
+  const int q = (angle / 64) & 3;
+  const float x = modelX + d->dispX[q], y = modelY + d->dispY[q], z = modelZ + d->modelLevel;
+  const int heading = (angle + d->angle) & 255;
+  const float scale = d->editScale;
+  const int code = scale != 1.0f ? model->SetPlacementScaled(x, y, z, (heading + 64) & 255, 0, animFrame, scale, scale, scale)
+                                 : model->SetPlacement(x, y, z, (heading + 64) & 255, 0, animFrame);
+  if (code == 0) return -1.0f;
+  static std::vector<AnimatPlacedFace> faces;
+  model->PlacedFaces(x, y, z, heading, 0, animFrame, scale, &faces);
+  const float ray[3] = {dx, dy, dz};
+  float best = companionHit > 0.0f ? companionHit : 1e7f;
+  bool hit = companionHit > 0.0f;
+  for (const AnimatPlacedFace& f : faces) {
+    const float t = rayFaceDistance(f.n, f.a, f.b, f.c, ray, best);
+    if (t < 0.0f) continue;
+    best = t;
+    hit = true;
+  }
+  return hit ? best : -1.0f;
 }
 
 void AnimatedObstacle::CalcLighting() {

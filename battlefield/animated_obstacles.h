@@ -59,6 +59,8 @@ class AnimatedObstacle : public Obstacle {
  public:
   AnimatedObstacle();
   ~AnimatedObstacle() override;
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
 
   void CalcLighting() override;
   void FetchCommonColours() override;

@@ -140,10 +140,20 @@ uint8_t tileFromFile(int16_t value, const int32_t* tileIds) {
   return id < 0 || id > 255 ? 255 : static_cast<uint8_t>(id);
 }
 
-// The map of a level without a .bf file.
+// The edge cells look one cell past the map: what lies there must not depend on the levels loaded
+// before (peers of a network game have different histories), so it is the ground of a fresh start.
+void clearGroundPastMap(int sx, int sy) {
+  for (int y = 0; y < MAX_MAP_SIZE; ++y) {
+    const int from = y < sy ? sx : 0;
+    std::memset(&GroundMap[y][from], 0, sizeof(GroundCell) * static_cast<size_t>(MAX_MAP_SIZE - from));
+  }
+}
+
+// The map of a level without a usable .bf file.
 void emptyMap() {
   map_size_x = map_size_y = MISSING_MAP_SIZE;
   clearBattlefield();
+  clearGroundPastMap(MISSING_MAP_SIZE, MISSING_MAP_SIZE);
 }
 }  // namespace
 
@@ -167,12 +177,7 @@ bool readBfBytes(const uint8_t* data, size_t size, const int32_t* tileIds) {
   }
   map_size_x = sx;
   map_size_y = sy;
-  // The edge cells look one cell past the map: what lies there must not depend on the levels loaded
-  // before (peers of a network game have different histories), so it is the ground of a fresh start.
-  for (int y = 0; y < MAX_MAP_SIZE; ++y) {
-    const int from = y < sy ? sx : 0;
-    std::memset(&GroundMap[y][from], 0, sizeof(GroundCell) * static_cast<size_t>(MAX_MAP_SIZE - from));
-  }
+  clearGroundPastMap(sx, sy);
   for (int y = 0; y < sy; ++y) {
     for (int x = 0; x < sx; ++x) {
       GroundCell& g = GroundMap[y][x];

@@ -110,14 +110,24 @@ ObstacleDef* ObstacleDef::Create(char* elementName, int xs, int ys) {
   return def;
 }
 
+IniFile* openObstacleSettings() {
+  // The ini reader ends the program when the file is missing; a caller that gets control back (a test)
+  // gets no file.
+  auto* ini = new IniFile("obstcls.ini");
+  if (iniFileExists("obstcls.ini")) return ini;
+  delete ini;
+  return nullptr;
+}
+
 void ObstacleDef::Build(char* elementName, int xs, int ys) {
-  IniFile* ini = iniFileExists("obstcls.ini") ? new IniFile("obstcls.ini") : nullptr;
+  IniFile* ini = openObstacleSettings();
   if (gObstacleDefCount >= MAX_OBSTACLE_DEFS) {
     quitOnError("MAX_OBSTACLE_DEFS - za malo");
     delete ini;
     return;
   }
   gObstacleDefs[gObstacleDefCount++] = this;
+  if (!ini) return;  // no obstcls.ini: the fatal error is reported
   const uint32_t generation = gDefsGeneration;
   upperCase(elementName);
   const bool ownBank = std::strstr(elementName, "PODEST") || std::strstr(elementName, "AL-GATE") ||
@@ -168,6 +178,14 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   MSHBegin(file);
   for (int code; (code = MSHNextSection(file, sectionName)) != MSH_END;)
     if (code == MSH_MESH && !containsBox(sectionName)) ++count;
+  // A stream refused at its header reads as one without sections: an obstacle of no parts would be
+  // invisible and block nothing.
+  if (MSHFailed()) {
+    const std::string reason = MSHFailureReason();
+    MSHEnd(file);
+    quitOnError("Bad obstacle mesh %s: %s\n", meshPath.c_str(), reason.c_str());
+    return false;
+  }
   MSHEnd(file);
   if (count > 0) {
     parts = static_cast<MeshObject**>(allocMemory(sizeof(MeshObject*) * static_cast<size_t>(count), __FILE__, __LINE__));
@@ -207,9 +225,13 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
     }
     mesh->MapTextures();
   }
-  const bool streamFailed = MSHFailed();
+  if (MSHFailed()) {
+    const std::string reason = MSHFailureReason();
+    MSHEnd(file);
+    quitOnError("Bad obstacle mesh %s: %s\n", meshPath.c_str(), reason.c_str());
+    return false;
+  }
   MSHEnd(file);
-  if (streamFailed) debugLog("Obstacle %s: mesh stream refused\n", element);
 
   const bool fromFootprint = footprintSeen && xsize == 0 && ysize == 0;
   if (fromFootprint) {

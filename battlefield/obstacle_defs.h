@@ -72,6 +72,9 @@ extern int32_t gObstacleCatalogueCount;
 // Reads the obstacle catalogue (what the editor's start-up does with obstcls.dat): one definition per
 // line. Returns false when the file cannot be opened.
 bool loadObstacleCatalogue(const char* path);
+// obstcls.ini, opened for one definition; a missing file is fatal (null when the fatal error returns).
+class IniFile;
+IniFile* openObstacleSettings();
 // Destroys every registered definition, last first (the fatal exit path; tests).
 void removeObstacleDefs();
 // The first catalogue entry whose name equals name ignoring case, or null.

@@ -150,6 +150,9 @@ void readMapLine(char* line) {
 }
 }  // namespace
 
+void* Obstacle::operator new(size_t size) { return allocMemory(size, "..\\obstacle", __LINE__); }
+void Obstacle::operator delete(void* block) { freeMemory(block); }
+
 Obstacle::~Obstacle() {
   DestroyParts();
   if (parts) freeMemory(parts);
@@ -634,33 +637,46 @@ void Obstacle::CastShadow() {
                static_cast<float>(map_size_y) * 2.0f);
 }
 
+float rayFaceDistance(const float n[3], const float a[3], const float b[3], const float c[3], const float d[3],
+                      float best) {
+  auto cross = [](float ux, float uy, float vx, float vy) { return ux * vy - uy * vx; };
+  const float nd = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+  if (std::fabs(nd) < 1e-5f) return -1.0f;
+  const float nE = n[0] * gCamEye[0] + n[1] * gCamEye[1] + n[2] * gCamEye[2];
+  const float nA = n[0] * a[0] + n[1] * a[1] + n[2] * a[2];
+  const float t = -(nE - nA) / nd;
+  if (!(t > 0.0f) || t > best) return -1.0f;
+  const float px = gCamEye[0] + t * d[0], py = gCamEye[1] + t * d[1];
+  const float det1 = cross(b[0] - a[0], b[1] - a[1], c[0] - a[0], c[1] - a[1]);
+  if (std::fabs(det1) < 1e-5f) return -1.0f;
+  if (cross(px - a[0], py - a[1], c[0] - a[0], c[1] - a[1]) / det1 < 0.0f) return -1.0f;
+  if (cross(b[0] - a[0], b[1] - a[1], px - a[0], py - a[1]) / det1 < 0.0f) return -1.0f;
+  const float det2 = cross(a[0] - b[0], a[1] - b[1], c[0] - b[0], c[1] - b[1]);
+  if (std::fabs(det2) < 1e-5f) return -1.0f;
+  if (cross(px - b[0], py - b[1], c[0] - b[0], c[1] - b[1]) / det2 < 0.0f) return -1.0f;
+  if (cross(a[0] - b[0], a[1] - b[1], px - b[0], py - b[1]) / det2 < 0.0f) return -1.0f;
+  return t;
+}
+
 float Obstacle::HitDistance(float dx, float dy, float dz) {
   float best = 1e7f;
   bool hit = false;
-  auto cross = [](float ux, float uy, float vx, float vy) { return ux * vy - uy * vx; };
+  const float d[3] = {dx, dy, dz};
+  // A companion's part array is made before its meshes: a missing part is no face.
+  if (!parts) return -1.0f;
   for (int k = 0; k < def->partCount; ++k) {
     const MeshObject* m = parts[k];
+    if (!m) continue;
     for (int f = 0; f < m->faceCount; ++f) {
       const Face& face = m->faces[f];
       if (!faceIndicesValid(face, m->vertexCount)) continue;
-      const float d = face.nx * dx + face.ny * dy + face.nz * dz;
-      if (std::fabs(d) < 1e-5f) continue;
       const Vertex& A = m->vertices[face.a];
       const Vertex& B = m->vertices[face.b];
       const Vertex& C = m->vertices[face.c];
-      const float nE = face.nx * gCamEye[0] + face.ny * gCamEye[1] + face.nz * gCamEye[2];
-      const float nA = face.nx * A.x + face.ny * A.y + face.nz * A.z;
-      const float t = -(nE - nA) / d;
-      if (!(t > 0.0f) || t > best) continue;
-      const float px = gCamEye[0] + t * dx, py = gCamEye[1] + t * dy;
-      const float det1 = cross(B.x - A.x, B.y - A.y, C.x - A.x, C.y - A.y);
-      if (std::fabs(det1) < 1e-5f) continue;
-      if (cross(px - A.x, py - A.y, C.x - A.x, C.y - A.y) / det1 < 0.0f) continue;
-      if (cross(B.x - A.x, B.y - A.y, px - A.x, py - A.y) / det1 < 0.0f) continue;
-      const float det2 = cross(A.x - B.x, A.y - B.y, C.x - B.x, C.y - B.y);
-      if (std::fabs(det2) < 1e-5f) continue;
-      if (cross(px - B.x, py - B.y, C.x - B.x, C.y - B.y) / det2 < 0.0f) continue;
-      if (cross(A.x - B.x, A.y - B.y, px - B.x, py - B.y) / det2 < 0.0f) continue;
+      const float n[3] = {face.nx, face.ny, face.nz};
+      const float a[3] = {A.x, A.y, A.z}, b[3] = {B.x, B.y, B.z}, c[3] = {C.x, C.y, C.z};
+      const float t = rayFaceDistance(n, a, b, c, d, best);
+      if (t < 0.0f) continue;
       best = t;
       hit = true;
     }

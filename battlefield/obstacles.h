@@ -1,5 +1,6 @@
 // Obstacles placed on the map: the 2048-slot table and list, .map files, the mask paste and markObstacles.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ class Obstacle {
   virtual ~Obstacle();
   Obstacle(const Obstacle&) = delete;
   Obstacle& operator=(const Obstacle&) = delete;
+  // Placed obstacles are level data: they come from the game allocator, which counts them.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
 
   virtual void CalcLighting();
   virtual void FetchCommonColours();
@@ -64,6 +68,12 @@ class Obstacle {
  protected:
   void DestroyParts();
 };
+
+// The obstacles' face hit test: the ray parameter t > 0 at which the ray from gCamEye along d meets the
+// plane of the face (normal n, corners a, b, c), when t <= best and the point lies inside the face seen
+// from above; -1.0 otherwise.
+float rayFaceDistance(const float n[3], const float a[3], const float b[3], const float c[3], const float d[3],
+                      float best);
 
 extern Obstacle* gObstacles[MAX_OBSTACLES];
 extern int32_t gObstacleCount;

@@ -110,7 +110,7 @@ void Soul::UpdatePos() {
   }
   if (soundHandle < 0)
     soundHandle = static_cast<int32_t>(
-        playSampleAt(SND_MONEY, 0, start, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 1.0f));
+        playSampleAt(SND_MONEY, 0, start, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f));
   for (int i = 0; i < 3; ++i) pos[i] = (1.0f - t) * start[i] + t * target[i];
   pos[2] += soul_level;
   if (soundHandle > 0) moveChannel(static_cast<SoundHandle>(soundHandle), pos);

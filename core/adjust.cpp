@@ -24,6 +24,8 @@ Adjustable* gAdjustables = nullptr;
 namespace {
 bool gAdjustLoaded = false;
 bool gAdjustWhole = false;
+// The file's last line had no line end (it was cut short): the rewrite keeps it so.
+bool gAdjustCut = false;
 bool gAdjustSaveAtExit = false;
 // Adjustables that adjust.ini gave no usable value at the last load (they read 0).
 std::vector<const char*> gWithoutValue;
@@ -270,6 +272,7 @@ void loadAdjustables(AdjustFileUse use) {
   }
   const bool binary = text.find('\0') != std::string::npos;
   const bool cut = text.back() != '\n';
+  gAdjustCut = cut;
   gAdjustWhole = !binary && !cut && strayRows == 0;
   int lacking = 0;
   for (Adjustable* a = gAdjustables; a; a = a->next) lacking += claimed.count(a) ? 0 : 1;
@@ -289,7 +292,7 @@ void loadAdjustables(AdjustFileUse use) {
 bool adjustablesLoaded() { return gAdjustLoaded; }
 bool adjustablesFileWhole() { return gAdjustLoaded && gAdjustWhole; }
 void resetAdjustablesLoadedForTests() {
-  gAdjustLoaded = gAdjustWhole = gAdjustSaveAtExit = false;
+  gAdjustLoaded = gAdjustWhole = gAdjustCut = gAdjustSaveAtExit = false;
   gFileRows.clear();
   gWithoutValue.clear();
 }
@@ -341,6 +344,9 @@ std::string savedAdjustablesText() {
       out += lineOf(a);
     }
   }
+  // A missing last line end is how the next start tells a cut file: written with one, the file would
+  // pass for whole and gain every row it lacks, as 0.
+  if (gAdjustCut && !out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 

@@ -1,6 +1,5 @@
-// The adjustment console: its log, input line, history, name completion and line interpreter.
-// The bitmap fonts of the interface are not here yet, so text is drawn with a small developer font of
-// our own (5 by 7 pixels, ASCII 32 to 126) kept in this file.
+// The adjustment console: its log, input line, history, name completion and line interpreter. The
+// interface draws it (ui/console_draw.cpp) with its bitmap fonts, or a developer font before they load.
 #include "core/console.h"
 #include "core/adjust.h"
 #include "core/log.h"

@@ -76,9 +76,10 @@ void IniFile::Store(const char* text) {
   }
   std::memcpy(buffer_ + used_, text, static_cast<size_t>(len));
   std::string key;
-  for (const char* c = text; *c && !isWhite(*c) && *c != '='; ++c)
-    key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  firstLineOfKey_.emplace(std::move(key), used_);
+  const char* c = text;
+  for (; *c && !isWhite(*c) && *c != '='; ++c) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  // A line belongs to its first word only when white space or '=' follows it: a bare word is nobody's.
+  if (*c) firstLineOfKey_.emplace(std::move(key), used_);
   used_ += len;
   ++lineCount_;
 }
@@ -308,7 +309,13 @@ bool WriteIniString(const char* file, const char* section, const char* key, cons
 bool WriteIniValues(const char* file, const char* section, const IniValue* values, int count) {
   if (count <= 0) return true;
   std::string text;
-  bool exists = platReadWholeFile(file, &text);
+  bool missing = false;
+  bool exists = platReadWholeFile(file, &text, &missing);
+  // Only a file that is not there is created: one that cannot be read would lose every other setting.
+  if (!exists && !missing) {
+    debugLog("Unable to read INI file %s; %s is not written\n", file, values[0].key);
+    return false;
+  }
   for (int i = 0; i < count; ++i) {
     text = iniTextWithValue(exists ? &text : nullptr, section, values[i].key, values[i].value.c_str());
     exists = true;

@@ -14,9 +14,13 @@ namespace {
 IniFile* gLangIni = nullptr;
 }
 
+void openLanguageFile() {
+  if (!gLangIni) gLangIni = new IniFile("lang.ini");
+}
+
 void InitLanguageSystem() {
   debugLog("Initializing multi-language system\n");
-  if (!gLangIni) gLangIni = new IniFile("lang.ini");
+  openLanguageFile();
   gLangIni->SelectSection("General");
   int count = gLangIni->GetInt("Count", 1);
   debugLog("Found %d language definitions\n", count);

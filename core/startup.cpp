@@ -40,7 +40,6 @@ uint8_t gMipmapping = 1;
 int gShadows = 1;
 int gLowQuality = 1;
 float gGamma = 1.0f;
-float* gGammaSetting = &gGamma;
 
 int no_sound = 0;
 int disable_cd = 0;
@@ -315,7 +314,7 @@ void loadConfig() {
   gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1, &r[CFG_MIPMAPPING]));
   gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
   gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
-  *gGammaSetting = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
+  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
   for (const BuildKey& k : buildKeys()) *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue));
   if (!ini.SectionFound()) {
     std::string text;
@@ -340,7 +339,7 @@ void saveConfig() {
   addConfigInt(&v, CFG_MIPMAPPING, "Mipmapping", gMipmapping, 1);
   addConfigInt(&v, CFG_SHADOWS, "Shadows", gShadows, 1);
   addConfigInt(&v, CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
-  const float gamma = *gGammaSetting;
+  const float gamma = gGamma;
   if (!(gConfigRefused[CFG_GAMMA] && gamma == 1.0f)) v.push_back(IniValue{"Gamma", iniFloatText(gamma)});
   for (const BuildKey& k : buildKeys()) {
     auto at = std::find_if(v.begin(), v.end(), [&k](const IniValue& e) { return std::strcmp(e.key, k.after) == 0; });
@@ -380,9 +379,10 @@ void quitOnError(const char* format, ...) {
 
   bool expected = false;
   if (!gQuitting.compare_exchange_strong(expected, true)) {
-    // An exit is under way. The thread running it gets control back (its shutdown code called us);
-    // any other thread waits here for the process to end instead of running on with a fatal fault.
-    if (gQuittingThread.load() == std::this_thread::get_id()) return;
+    // An exit is under way and goes on with the first message. The thread running it (its shutdown code
+    // called us) and a worker (which then finds its stop flag) get control back; the main thread, while a
+    // worker runs the exit, waits for the process to end instead of running on into what the exit releases.
+    if (gQuittingThread.load() == std::this_thread::get_id() || !platOnMainThread()) return;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   gQuittingThread = std::this_thread::get_id();

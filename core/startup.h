@@ -17,10 +17,9 @@ extern uint8_t gFiltering;
 extern uint8_t gMipmapping;
 extern int gShadows;
 extern int gLowQuality;
+// The brightness: korvane.ini's Gamma, the adjustable gamma_correction (the same variable), what the
+// gamma table is built from and what the options, the briefing and the console change.
 extern float gGamma;
-// The value that korvane.ini's Gamma holds and the brightness slider shows: gGamma, or the display's own
-// gamma where the display applies it (that renderer points it there from a static object of its own).
-extern float* gGammaSetting;
 
 // Command-line state
 extern int no_sound;

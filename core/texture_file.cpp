@@ -118,11 +118,13 @@ TdfStatus parse3dfHeader(const uint8_t* data, size_t size, TextureSlot* slot) {
   int smallSize, largeSize;
   if (!readLine(data, size, &pos, line) || !scanTwoNumbers(line, "lod range: ", &smallSize, &largeSize))
     return TdfStatus::WrongFormat;
-  // Sizes other than powers of two from 1 to 256 would make the texel size arithmetic unbounded.
-  int smallLod = lodOfSize(smallSize), largeLod = lodOfSize(largeSize);
-  if (smallLod < 0 || largeLod < 0 || smallLod < largeLod) return TdfStatus::WrongFormat;
-  slot->smallLod = smallLod;
-  slot->largeLod = largeLod;
+  // A size that is no power of two from 1 to 256 leaves its field as it was (the caller cleared it).
+  const int smallLod = lodOfSize(smallSize), largeLod = lodOfSize(largeSize);
+  if (smallLod >= 0) slot->smallLod = smallLod;
+  if (largeLod >= 0) slot->largeLod = largeLod;
+  // A largest size below 1 would make a width of some four thousand million texels for whatever sizes
+  // its buffers by the width.
+  if (largeSize < 1) return TdfStatus::WrongFormat;
 
   int a, b;
   if (!readLine(data, size, &pos, line) || !scanTwoNumbers(line, "aspect ratio: ", &a, &b))
@@ -139,16 +141,19 @@ TdfStatus parse3dfHeader(const uint8_t* data, size_t size, TextureSlot* slot) {
       height = largeSize / k.heightDiv;
       break;
     }
-  if (width < 1 || height < 1) return TdfStatus::WrongFormat;  // e.g. 1x8 of a 4-texel level
 
-  uint32_t mem = 0;
-  int w = width, h = height;
-  for (int level = 0; level < smallLod - largeLod + 1; ++level) {
-    mem += static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * static_cast<uint32_t>(texelBytes);
+  // No levels when the smallest level's number is below the largest's.
+  uint64_t mem = 0;
+  int64_t w = width, h = height;
+  for (int level = 0; level < slot->smallLod - slot->largeLod + 1; ++level) {
+    mem += static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * static_cast<uint64_t>(texelBytes);
     if (w > 1) w /= 2;
     if (h > 1) h /= 2;
   }
-  slot->memRequired = mem;
+  // The texel buffer is allocated by this size: no texture needs more than a full 256 x 256 pyramid of
+  // two-byte texels.
+  if (mem > TDF_MAX_MEM_REQUIRED) return TdfStatus::WrongFormat;
+  slot->memRequired = static_cast<uint32_t>(mem);
   slot->width = static_cast<uint32_t>(width);
   slot->height = static_cast<uint32_t>(height);
   return TdfStatus::Ok;

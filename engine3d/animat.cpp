@@ -479,7 +479,11 @@ bool Animat::LoadMesh(const char* path) {
   radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
   mesh->UpdateBounds();
   debugLog("Phase 6\n");
-  if (!faceAndVertexNormals()) return refuseModel(path, "a vertex without a face direction", 0);
+  if (!faceAndVertexNormals()) {
+    debugLog("Animated model '%s': a vertex without a face direction\n", path);
+    quitOnError("calcFaceNormals\n");
+    return false;
+  }
   debugLog("Phase 7\n");
   for (int i = 0; i < V; ++i) vertexNormals[i] = mesh->normals[i];
   mesh->MapTextures();

@@ -2,10 +2,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine3d/mesh_types.h"
 
 class MeshObject;
+
+// One face of a placed model: its corners in the world and the unit normal of their plane.
+struct AnimatPlacedFace {
+  float a[3], b[3], c[3];
+  float n[3];
+};
 
 constexpr int MAX_ANIMATED_OBJECTS = 512;
 constexpr int MAX_OBJECT_PARTS = 64;
@@ -92,6 +99,11 @@ class Animat {
   int SetPlacement(float x, float y, float z, int heading, int anim, int frame);
   int SetPlacementScaled(float x, float y, float z, int heading, int anim, int frame, float sx, float sy, float sz);
   void DrawScattered(float x, float y, float z, int angle, const Point3D* offsets, const uint8_t* alpha, float spin);
+  // The faces as a renderer places them for a draw at (x, y, z) with `angle`, animation and frame, every
+  // axis scaled by `scale`, with the planes of their placed corners (whatever the model's own normals say:
+  // ResetNormals zeroes them). False (nothing out) for an unloaded slot.
+  bool PlacedFaces(float x, float y, float z, int angle, int anim, int frame, float scale,
+                   std::vector<AnimatPlacedFace>* out) const;
 
   // What the game logic needs from a model, computed from the loaded data alone (no camera, no draw).
   // A frame is reduced into the slot's range; an unloaded slot gives false.

@@ -352,6 +352,7 @@ int Animat::DrawScaledNoTexture(float x, float y, float z, int angle, int anim, 
 }
 
 int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int frame) {
+  if (gHideAnimats) return 0;
   Placement p;
   int f = 0;
   return placementCode(*this, x, y, z, heading & 255, anim, frame, 1, 1, 1, false, &p, &f);
@@ -359,9 +360,43 @@ int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int f
 
 int Animat::SetPlacementScaled(float x, float y, float z, int heading, int anim, int frame, float sx, float sy,
                                float sz) {
+  if (gHideAnimats) return 0;
   Placement p;
   int f = 0;
   return placementCode(*this, x, y, z, heading & 255, anim, frame, sx, sy, sz, true, &p, &f);
+}
+
+bool Animat::PlacedFaces(float x, float y, float z, int angle, int anim, int frame, float scale,
+                         std::vector<AnimatPlacedFace>* out) const {
+  out->clear();
+  int f;
+  if (!mesh || !FrameOf(anim, frame, &f) || !facesPrepared) return false;
+  const Placement p = makePlacement(*this, x, y, z, (angle + 64) & 255, anim, f, scale, scale, scale);
+  const bool rest = anim == 0 && f == restFrame;
+  out->reserve(static_cast<size_t>(mesh->faceCount));
+  for (int part = 0; part < partCount; ++part) {
+    const AnimatPartFrame& R = PartFrame(anim, f, part);
+    for (int j = faceStarts[part]; j < faceStarts[part + 1]; ++j) {
+      const Face& face = mesh->faces[j];
+      AnimatPlacedFace pf;
+      float* corners[3] = {pf.a, pf.b, pf.c};
+      const int32_t index[3] = {face.a, face.b, face.c};
+      for (int k = 0; k < 3; ++k) {
+        const Point3D w = p.world(rest ? restPositions[index[k]] : partPoint(R, localPositions[index[k]]));
+        corners[k][0] = w.x, corners[k][1] = w.y, corners[k][2] = w.z;
+      }
+      // The plane of the placed corners, of unit length (a face of no area keeps a zero normal).
+      const float e1[3] = {pf.b[0] - pf.a[0], pf.b[1] - pf.a[1], pf.b[2] - pf.a[2]};
+      const float e2[3] = {pf.c[0] - pf.a[0], pf.c[1] - pf.a[1], pf.c[2] - pf.a[2]};
+      pf.n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+      pf.n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+      pf.n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+      const float len = std::sqrt(pf.n[0] * pf.n[0] + pf.n[1] * pf.n[1] + pf.n[2] * pf.n[2]);
+      for (float& c : pf.n) c = len > 0.0f ? c / len : 0.0f;
+      out->push_back(pf);
+    }
+  }
+  return true;
 }
 
 bool placeScatteredParts(Animat& model, float x, float y, float z, int angle, const Point3D* offsets,

@@ -93,11 +93,12 @@ bool loadMaterials(const char* path, int elementTextures) {
     quitOnError("Unable to open file '%s'\n", path);
     return false;
   }
-  char line[128];
+  // A line of up to 127 characters, its line feed and the terminator.
+  char line[129];
   bool ok = true;
   while (file.Gets(line, sizeof(line))) {
     size_t len = std::strlen(line);
-    // A line longer than the buffer is read whole and refused: its names would not fit anyway.
+    // A longer line is read whole and refused: its names would not fit anyway.
     if (len == sizeof(line) - 1 && line[len - 1] != '\n') {
       int c;
       while ((c = file.GetChar()) >= 0 && c != '\n') {

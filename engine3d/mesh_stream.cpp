@@ -1,6 +1,7 @@
 // The mesh stream reader: sections, counts, vertices, faces and numbers from text or binary meshes.
 #include "engine3d/mesh_stream.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,18 +18,32 @@ int16_t gMaterialCount = 0;
 MshMaterialRow gMaterialRows[MSH_MAX_MATERIALS];
 char gFaceMaterialText[256];
 bool gFailed = false;
+// Why the open stream was refused: the first failure's words, for the loader's fatal message.
+char gFailureReason[128];
 const char gNoName[1] = {0};
 // The rest of a "Matrix:", "Translation:" or "SpotLight: " header line: its numbers are read first.
 char gPending[256];
 int gPendingPos = 0;
 
 // A binary stream is read whole into memory and served from a span and a cursor: the loaders issue
-// many small reads, and every read checks what is left. (The pack layer's one-file cache will serve
-// the same bytes once it exists.)
+// many small reads, and every read checks what is left. The buffer is the reader's own rather than the
+// pack layer's one-file cache, which takes only pack entries of up to 0x50000 bytes.
 uint8_t* gBinary = nullptr;
 long gBinarySize = 0;
 long gCursor = 0;
 long gNextSection = -1;
+
+// Marks the stream refused; the first reason is kept (and logged), later ones follow from it.
+void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void fail(const char* format, ...) {
+  if (gFailed) return;
+  gFailed = true;
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(gFailureReason, sizeof gFailureReason, format, args);
+  va_end(args);
+  debugLog("Mesh stream: %s\n", gFailureReason);
+}
 
 void freeBinary() {
   if (gBinary) freeMemory(gBinary);
@@ -39,7 +54,7 @@ void freeBinary() {
 
 bool takeBytes(void* out, long count) {
   if (gFailed || count < 0 || count > gBinarySize - gCursor) {
-    gFailed = true;
+    fail("read past the end of the stream at byte %ld", gCursor);
     return false;
   }
   std::memcpy(out, gBinary + gCursor, static_cast<size_t>(count));
@@ -73,8 +88,7 @@ bool takeName(char* out, int field) {
   out[0] = 0;
   if (!takeU8(&len)) return false;
   if (len >= field) {
-    debugLog("Mesh stream: name of %d characters does not fit its field of %d\n", len, field - 1);
-    gFailed = true;
+    fail("name of %d characters does not fit its field of %d", len, field - 1);
     return false;
   }
   if (!takeBytes(out, len)) return false;
@@ -111,11 +125,13 @@ bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, pref
 }  // namespace
 
 bool MSHFailed() { return gFailed; }
+const char* MSHFailureReason() { return gFailed ? gFailureReason : ""; }
 
 void MSHResetForTests() {
   gOpenStream = nullptr;
   gTextMode = 0xFF;
   gFailed = false;
+  gFailureReason[0] = 0;
   freeBinary();
 }
 
@@ -126,6 +142,7 @@ int MSHBegin(VfsFile& stream) {
   }
   gOpenStream = &stream;
   gFailed = false;
+  gFailureReason[0] = 0;
   gPending[0] = 0;
   gPendingPos = 0;
   freeBinary();
@@ -141,23 +158,21 @@ int MSHBegin(VfsFile& stream) {
   gMaterialCount = 0;
   long size = stream.Size();
   if (size < 4 || size > MSH_MAX_BINARY_SIZE) {
-    debugLog("Mesh stream: binary stream of %ld bytes refused\n", size);
-    gFailed = true;
+    fail("binary stream of %ld bytes refused", size);
     return 1;
   }
   gBinary = static_cast<uint8_t*>(allocMemory(static_cast<size_t>(size), __FILE__, __LINE__));
   gBinarySize = size;
   stream.Seek(0, 0);
   if (!stream.ReadExact(gBinary, static_cast<int>(size))) {
-    gFailed = true;
+    fail("binary stream of %ld bytes could not be read", size);
     return 1;
   }
   gCursor = 4;
   int16_t count = 0;
   if (!takeI16(&count)) return 1;
   if (count < 0 || count > MSH_MAX_MATERIALS) {
-    debugLog("Mesh stream: material count %d outside 0..%d\n", count, MSH_MAX_MATERIALS);
-    gFailed = true;
+    fail("material count %d outside 0..%d", count, MSH_MAX_MATERIALS);
     return 1;
   }
   for (int i = 0; i < count; ++i) {
@@ -263,7 +278,7 @@ void MSHReadVertex(VfsFile& stream, MshVertexRecord* out) {
   if (!checkStream(stream, "4!")) return;
   if (gTextMode) {
     char line[256];
-    if (!readLine(stream, line)) gFailed = true;
+    if (!readLine(stream, line)) fail("vertex line missing at the end of the stream");
     float nx, ny, nz;
     std::sscanf(line, " X:%f Y:%f Z:%f U:%f V:%f nX:%f nY:%f nZ:%f", &out->x, &out->y, &out->z, &out->u, &out->v,
                 &nx, &ny, &nz);
@@ -281,7 +296,7 @@ void MSHReadFace(VfsFile& stream, MshFaceRecord* out) {
   if (gTextMode) {
     gFaceMaterialText[0] = 0;
     char line[256];
-    if (!readLine(stream, line)) gFailed = true;
+    if (!readLine(stream, line)) fail("face line missing at the end of the stream");
     int a = out->a, b = out->b, c = static_cast<int>((static_cast<uint32_t>(static_cast<uint16_t>(out->reserved)) << 16) |
                                                      static_cast<uint16_t>(out->c));
     int smoothing = out->smoothing;
@@ -310,8 +325,7 @@ void MSHReadFace(VfsFile& stream, MshFaceRecord* out) {
     if (gFailed) {
       out->materialName = gNoName;
     } else if (material < 0 || material >= gMaterialCount) {
-      debugLog("Mesh stream: material index %d outside the table of %d\n", material, gMaterialCount);
-      gFailed = true;
+      fail("material index %d outside the table of %d", material, gMaterialCount);
       out->materialName = gNoName;
     } else {
       out->materialName = gMaterialRows[material].materialName;

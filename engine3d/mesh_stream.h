@@ -57,6 +57,8 @@ void MSHGetMaterial(int n, char** materialName, char** textureName);
 // Set when a read ran past the end of the stream or met data outside its limits (a bad material
 // index, an overlong name); sticky until the next MSHBegin. Loaders refuse the file when it is set.
 bool MSHFailed();
+// What refused the stream ("material count 300 outside 0..128"); "" while nothing has.
+const char* MSHFailureReason();
 // Bytes of the open stream not yet read (binary: exact; text: from the file position).
 long MSHBytesLeft(VfsFile& stream);
 // Tests only: forget an open stream without the checks.

@@ -27,9 +27,13 @@ bool channel(uint32_t mask, int32_t* shift, int32_t* loss) {
   return true;
 }
 
+// Which tables a row belongs to: the engine's (software and Glide-style builds) and the Direct3D-style
+// build's, which spells the texture-locked code otherwise and names 28 further Direct3D codes.
+constexpr uint8_t IN_ENGINE = 1, IN_DIRECT3D = 2, IN_BOTH = IN_ENGINE | IN_DIRECT3D;
 struct ErrorName {
   uint32_t code;
   const char* text;
+  uint8_t tables = IN_BOTH;
 };
 
 // Result codes of the DirectDraw-style (0x8876xxxx) and Direct3D-style families and the four generic
@@ -155,7 +159,8 @@ const ErrorName kErrorNames[] = {
     {dd(717), "D3DERR_EXECUTE_CLIPPED_FAILED"},
     {dd(720), "D3DERR_TEXTURE_NO_SUPPORT"},
     {dd(728), "D3DERR_TEXTURE_NOT_LOCKED"},
-    {dd(727), "D3DERR_TEXTURE_LOCKED"},
+    {dd(727), "D3DERR_TEXTURELOCKED", IN_ENGINE},
+    {dd(727), "D3DERR_TEXTURE_LOCKED", IN_DIRECT3D},
     {dd(721), "D3DERR_TEXTURE_CREATE_FAILED"},
     {dd(722), "D3DERR_TEXTURE_DESTROY_FAILED"},
     {dd(723), "D3DERR_TEXTURE_LOCK_FAILED"},
@@ -169,34 +174,35 @@ const ErrorName kErrorNames[] = {
     {dd(741), "D3DERR_MATERIAL_DESTROY_FAILED"},
     {dd(742), "D3DERR_MATERIAL_SETDATA_FAILED"},
     {dd(750), "D3DERR_LIGHT_SET_FAILED"},
-    {dd(707), "D3DERR_DEVICEAGGREGATED"},
-    {dd(706), "D3DERR_INITFAILED"},
-    {dd(770), "D3DERR_INBEGIN"},
-    {dd(705), "D3DERR_INVALID_DEVICE"},
-    {dd(735), "D3DERR_INVALIDCURRENTVIEWPORT"},
-    {dd(744), "D3DERR_INVALIDPALETTE"},
-    {dd(736), "D3DERR_INVALIDPRIMITIVETYPE"},
-    {dd(739), "D3DERR_INVALIDRAMPTEXTURE"},
-    {dd(737), "D3DERR_INVALIDVERTEXTYPE"},
-    {dd(751), "D3DERR_LIGHTHASVIEWPORT"},
-    {dd(752), "D3DERR_LIGHTNOTINTHISVIEWPORT"},
-    {dd(743), "D3DERR_MATERIAL_GETDATA_FAILED"},
-    {dd(733), "D3DERR_MATRIX_GETDATA_FAILED"},
-    {dd(775), "D3DERR_NOCURRENTVIEWPORT"},
-    {dd(771), "D3DERR_NOTINBEGIN"},
-    {dd(772), "D3DERR_NOVIEWPORTS"},
-    {dd(762), "D3DERR_SCENE_BEGIN_FAILED"},
-    {dd(763), "D3DERR_SCENE_END_FAILED"},
-    {dd(760), "D3DERR_SCENE_IN_SCENE"},
-    {dd(761), "D3DERR_SCENE_NOT_IN_SCENE"},
-    {dd(747), "D3DERR_SURFACENOTINVIDMEM"},
-    {dd(738), "D3DERR_TEXTURE_BADSIZE"},
-    {dd(729), "D3DERR_TEXTURE_GETSURF_FAILED"},
-    {dd(726), "D3DERR_TEXTURE_SWAP_FAILED"},
-    {dd(773), "D3DERR_VIEWPORTDATANOTSET"},
-    {dd(774), "D3DERR_VIEWPORTHASNODEVICE"},
-    {dd(745), "D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY"},
-    {dd(746), "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY"},
+    // The Direct3D-style build's own further codes.
+    {dd(707), "D3DERR_DEVICEAGGREGATED", IN_DIRECT3D},
+    {dd(706), "D3DERR_INITFAILED", IN_DIRECT3D},
+    {dd(770), "D3DERR_INBEGIN", IN_DIRECT3D},
+    {dd(705), "D3DERR_INVALID_DEVICE", IN_DIRECT3D},
+    {dd(735), "D3DERR_INVALIDCURRENTVIEWPORT", IN_DIRECT3D},
+    {dd(744), "D3DERR_INVALIDPALETTE", IN_DIRECT3D},
+    {dd(736), "D3DERR_INVALIDPRIMITIVETYPE", IN_DIRECT3D},
+    {dd(739), "D3DERR_INVALIDRAMPTEXTURE", IN_DIRECT3D},
+    {dd(737), "D3DERR_INVALIDVERTEXTYPE", IN_DIRECT3D},
+    {dd(751), "D3DERR_LIGHTHASVIEWPORT", IN_DIRECT3D},
+    {dd(752), "D3DERR_LIGHTNOTINTHISVIEWPORT", IN_DIRECT3D},
+    {dd(743), "D3DERR_MATERIAL_GETDATA_FAILED", IN_DIRECT3D},
+    {dd(733), "D3DERR_MATRIX_GETDATA_FAILED", IN_DIRECT3D},
+    {dd(775), "D3DERR_NOCURRENTVIEWPORT", IN_DIRECT3D},
+    {dd(771), "D3DERR_NOTINBEGIN", IN_DIRECT3D},
+    {dd(772), "D3DERR_NOVIEWPORTS", IN_DIRECT3D},
+    {dd(762), "D3DERR_SCENE_BEGIN_FAILED", IN_DIRECT3D},
+    {dd(763), "D3DERR_SCENE_END_FAILED", IN_DIRECT3D},
+    {dd(760), "D3DERR_SCENE_IN_SCENE", IN_DIRECT3D},
+    {dd(761), "D3DERR_SCENE_NOT_IN_SCENE", IN_DIRECT3D},
+    {dd(747), "D3DERR_SURFACENOTINVIDMEM", IN_DIRECT3D},
+    {dd(738), "D3DERR_TEXTURE_BADSIZE", IN_DIRECT3D},
+    {dd(729), "D3DERR_TEXTURE_GETSURF_FAILED", IN_DIRECT3D},
+    {dd(726), "D3DERR_TEXTURE_SWAP_FAILED", IN_DIRECT3D},
+    {dd(773), "D3DERR_VIEWPORTDATANOTSET", IN_DIRECT3D},
+    {dd(774), "D3DERR_VIEWPORTHASNODEVICE", IN_DIRECT3D},
+    {dd(745), "D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY", IN_DIRECT3D},
+    {dd(746), "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY", IN_DIRECT3D},
 };
 }  // namespace
 
@@ -214,10 +220,11 @@ void analysePixelFormat(const PlatPixelMasks& m) {
            gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss);
 }
 
-const char* dxErrorName(int32_t code) {
+const char* dxErrorNameIn(DxErrorTable table, int32_t code) {
+  const uint8_t wanted = table == DxErrorTable::DIRECT3D ? IN_DIRECT3D : IN_ENGINE;
   uint32_t c = static_cast<uint32_t>(code);
   for (const ErrorName& e : kErrorNames)
-    if (e.code == c) return e.text;
+    if (e.code == c && (e.tables & wanted)) return e.text;
   return "Unsupported error code";
 }
 

@@ -12,7 +12,12 @@ extern int32_t ramp_pal, color_key_tolerance, blending_mode, disable_mipmaping;
 // Derives the six shift/loss numbers from the channel masks of the display surface; a zero mask is fatal.
 void analysePixelFormat(const PlatPixelMasks& masks);
 
-// The text of a DirectDraw/Direct3D-style result code; "Unsupported error code" for unknown ones.
+// The error-name tables: the engine's, which the software and Glide-style builds report with, and the
+// Direct3D-style build's (the texture-locked code spelt otherwise, and 28 further Direct3D codes).
+enum class DxErrorTable { ENGINE, DIRECT3D };
+// The text of a DirectDraw/Direct3D-style result code in a table; "Unsupported error code" for others.
+const char* dxErrorNameIn(DxErrorTable table, int32_t code);
+// The same in the running build's table: each renderer defines it.
 const char* dxErrorName(int32_t code);
 // The check around every device call of the DirectX-style renderers: a failure code ends the program.
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText);

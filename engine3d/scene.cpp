@@ -194,7 +194,13 @@ bool Scene::LoadGeometry(const char* path) {
     } else if (code == MSH_TRANSLATION && current) {
       for (float& f : current->translation) f = MSHReadFloat(file);
     }
-    if (ok && MSHFailed()) ok = refuseScene(path, "stream cut short or malformed", objectCount);
+    if (ok && MSHFailed()) break;
+  }
+  // A stream refused at its header ends at once: without this, the scene would pass for loaded and empty.
+  if (ok && MSHFailed()) {
+    debugLog("Scene file %s refused: %s\n", path, MSHFailureReason());
+    quitOnError("Bad scene file %s: %s\n", path, MSHFailureReason());
+    ok = false;
   }
   MSHEnd(file);
   return ok;
@@ -208,7 +214,8 @@ bool Scene::LoadLights(const char* path) {
   char line[256];
   int count = 0;
   bool ok = std::fgets(line, sizeof(line), f) && std::sscanf(line, "LightNo=%d", &count) == 1;
-  if (!ok || count < 0) {
+  // A negative count is no light line at all: a scene without lights.
+  if (!ok) {
     std::fclose(f);
     quitOnError("Bad file format");
     return false;

@@ -23,7 +23,8 @@ int32_t gTexturesLoaded = 0;
 int32_t gTrianglesPerFrame = 0, gClippedTriangles = 0, gRenderCounter3 = 0, gRenderCounter4 = 0;
 
 int32_t wireframe = 0;
-float gamma_correction = 0.0f;
+// korvane.ini's Gamma and the gamma table's value: one variable in every build.
+float& gamma_correction = gGamma;
 float fog_table_scale = 0.0f;
 uint8_t fog_color[3] = {0, 0, 0};
 

@@ -16,7 +16,7 @@ extern int32_t gTrianglesPerFrame, gClippedTriangles, gRenderCounter3, gRenderCo
 
 // Adjustables of the module.
 extern int32_t wireframe;
-extern float gamma_correction;
+extern float& gamma_correction;  // gGamma
 extern float fog_table_scale;
 extern uint8_t fog_color[3];
 

@@ -167,8 +167,7 @@ void setFiltering(int v) { gFiltering = static_cast<uint8_t>(v); }
 void setShadows(int v) { gShadows = v; }
 void setLowQuality(int v) { gLowQuality = v; }
 void setBrightness(int v) {
-  *gGammaSetting = std::max(0.5f, static_cast<float>(v) * 0.02f + 0.5f);
-  applyGammaCorrection(*gGammaSetting);
+  applyGammaCorrection(std::max(0.5f, static_cast<float>(v) * 0.02f + 0.5f));
 }
 void setScrollSpeed(int v) { scroll_speed = v; }
 void setRotateSpeed(int v) { rotate_speed = v; }
@@ -337,7 +336,7 @@ void showDisplayOptions() {
   addCheck(420, 210, gLowQuality, setLowQuality);
   addLabel(270, 230, "Low quality");
   addLabel(270, 270, "Brightness");
-  addSlider(396, 260, static_cast<int>(std::nearbyint((*gGammaSetting - 0.5f) * 50.0f)), setBrightness);
+  addSlider(396, 260, static_cast<int>(std::nearbyint((gamma_correction - 0.5f) * 50.0f)), setBrightness);
 }
 
 void showControlOptions() {
@@ -411,12 +410,6 @@ int RunMenu() {
     loadMenuMap();
   }
   loadMenuTiles();
-  // The entries' and the side signs' scenes, once; without them the items are still clickable.
-  static bool scenesTried = false;
-  if (!scenesTried) {
-    scenesTried = true;
-    if (!initMenuScene()) debugLog("Menu scenes could not be loaded\n");
-  }
   openDoor();
   if (!gInGame && !gCampaignMenu) {
     gMenuFadeEnabled = 1;

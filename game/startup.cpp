@@ -112,7 +112,8 @@ int gameMain(int argc, char** argv) {
   std::string commandLine = joinCommandLine(argc, argv);
   const char* cmd = commandLine.c_str();
 
-  // What ran before the entry function in the original order: the logs, the packs, the adjustables.
+  // What ran before the entry function in the original order: the logs, the packs, the adjustables and
+  // lang.ini (a missing one ends the program before anything starts).
   openDebugLogs();
   // The stored classes are known before anything can read or write a record.
   registerSerializableClasses();
@@ -124,6 +125,7 @@ int gameMain(int argc, char** argv) {
   finishInterruptedLevelSaves();
   loadPackList();
   loadAdjustables(ADJUST_WRITE_AT_EXIT);
+  openLanguageFile();
   InitFonts();
   PlatformOptions popts;
   if (!platInit(popts)) quitOnError("Error creating window\n");

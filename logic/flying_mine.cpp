@@ -58,7 +58,7 @@ void FlyingMine::HitTheRobot(Robot* r) {
   if (r->mine_timer != 0) return;
   const float p[3] = {r->pos[0], r->pos[1], r->pos[2]};
   playSampleAt(r->boostered ? SND_WA_MINE2 : SND_WA_MINE, 0, p, 0, sound_attenuation, sound_start_volume,
-               sound_stop_volume, 1.0f);
+               sound_stop_volume, 0.0f);
   r->mine_timer = mine_timeout;
 }
 
@@ -73,7 +73,7 @@ void FlyingMine::StartLight() {
 
 void FlyingMine::StartSound() {
   const float p[3] = {pos[0], pos[1], -pos[2]};
-  soundHandle = playSampleAt(SND_THROWMIN, 0, p, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 1.0f);
+  soundHandle = playSampleAt(SND_THROWMIN, 0, p, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
   moveChannel(soundHandle, p);
 }
 

@@ -347,9 +347,14 @@ FILE* platOpenRegularFile(const char* gamePath) {
   return f;
 }
 
-bool platReadWholeFile(const char* gamePath, std::string* out) {
+bool platReadWholeFile(const char* gamePath, std::string* out, bool* missing) {
+  if (missing) *missing = false;
+  errno = 0;
   FILE* f = platOpenFile(gamePath, "rb");
-  if (!f) return false;
+  if (!f) {
+    if (missing) *missing = errno == ENOENT || errno == ENOTDIR;
+    return false;
+  }
   out->clear();
   char buf[65536];
   size_t n;

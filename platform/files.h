@@ -29,7 +29,9 @@ void platAbortFileSet();
 // Finishes the sets whose commit was interrupted in a directory (run at start, before
 // platRemoveStaleTempFiles); how many there were.
 int platFinishInterruptedFileSets(const char* gameDir);
-bool platReadWholeFile(const char* gamePath, std::string* out);
+// False when the file cannot be read; *missing (when given) tells a file that is not there from one that
+// is there but unreadable (no permission, a read error).
+bool platReadWholeFile(const char* gamePath, std::string* out, bool* missing = nullptr);
 // Removes the temporary files that interrupted atomic writes left in a directory (those of writers no
 // longer running); returns how many went.
 int platRemoveStaleTempFiles(const char* gameDir);

@@ -142,7 +142,7 @@ bool Head_MineSpreader::ShootAtRobot(Robot* t) {
   if (t->mine_timer != 0) return false;
   const float at[3] = {t->pos[0], t->pos[1], t->pos[2]};
   playSampleAt(t->boostered ? SND_WA_MINE2 : SND_WA_MINE, 0, at, 0, sound_attenuation, sound_start_volume,
-               sound_stop_volume, 1.0f);
+               sound_stop_volume, 0.0f);
   t->mine_timer = mine_timeout;
   return true;
 }

@@ -261,14 +261,14 @@ void Legs_Teleport::ContinueWalk(bool) {
   for (int i = 0; i < steps && phase < TELEPORT_END_PHASE; ++i) {
     ++phase;
     if (phase == teleport_disapear_time)
-      playSampleAt(68, 0, robot->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 1.0f);
+      playSampleAt(68, 0, robot->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
     if (phase == TELEPORT_MOVE_PHASE) {
       robot->pos[0] = cellCentre(destination.x);
       robot->pos[1] = cellCentre(destination.y);
       robotIndexMoved(robot);
     }
     if (phase == teleport_apear_time)
-      playSampleAt(69, 0, robot->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 1.0f);
+      playSampleAt(69, 0, robot->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
     const int8_t p = static_cast<int8_t>(phase - TELEPORT_MOVE_PHASE);
     robot->teleport_phase = p == 0 ? 1 : p;
   }

@@ -27,6 +27,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
+#include "engine3d/menu_scene.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
@@ -192,6 +193,13 @@ void loadBackground(const char* levelName) {
     gBackgroundMeshes = m;
     if (m->minZ < lowest) lowest = m->minZ;
   }
+  // A stream refused at its header reads as one without sections: the level would go without its backdrop.
+  if (MSHFailed()) {
+    const std::string reason = MSHFailureReason();
+    MSHEnd(stream);
+    quitOnError("Bad mesh file %s: %s\n", (base + ".msh").c_str(), reason.c_str());
+    return;
+  }
   MSHEnd(stream);
   for (MeshObject* m = gBackgroundMeshes; m; m = m->next) {
     m->Translate(0.0f, 0.0f, -lowest);
@@ -232,6 +240,8 @@ void InitGFX2() {
   initLightEffects();
   loadingStep("Creating shadows");
   initShadowQuads();
+  // The main menu's scenes: its entries, their inscription and the two side signs.
+  initMenuScene();
 }
 
 void InitLogicGfx() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacles.h"
@@ -419,21 +420,38 @@ bool pickGroundPlane(int sx, int sy, float* wx, float* wy) {
   return true;
 }
 
-bool pickNearestObject(Obstacle* list, int sx, int sy, Obstacle** obstacle) {
-  float d[3];
-  mouseRayDirection(sx, sy, d);
+namespace {
+// The nearest obstacle of the list the ray along d meets, by each obstacle's hit test; with staticMeshes
+// an animated obstacle counts with its companion's meshes only (the battlefield's meshes: the moving model
+// is not ground an order can be given on).
+bool nearestObstacleHit(Obstacle* list, const float d[3], bool staticMeshes, Obstacle** obstacle, float* distance) {
   float best = 10000000.0f;
   bool hit = false;
   for (Obstacle* o = list; o; o = o->next) {
-    if (!o->def || !o->parts) continue;
-    const float t = o->HitDistance(d[0], d[1], d[2]);
+    if (!o->def) continue;
+    float t;
+    if (staticMeshes && o->IsAnimated()) {
+      Obstacle* companion = static_cast<AnimatedObstacle*>(o)->companion;
+      t = companion ? companion->HitDistance(d[0], d[1], d[2]) : -1.0f;
+    } else {
+      t = o->HitDistance(d[0], d[1], d[2]);
+    }
     if (t > 0.0f && t < best) {
       best = t;
       *obstacle = o;
       hit = true;
     }
   }
+  if (hit) *distance = best;
   return hit;
+}
+}  // namespace
+
+bool pickNearestObject(Obstacle* list, int sx, int sy, Obstacle** obstacle) {
+  float d[3];
+  mouseRayDirection(sx, sy, d);
+  float t = 0.0f;
+  return nearestObstacleHit(list, d, false, obstacle, &t);
 }
 
 bool pickBattlefield(int sx, int sy, float* wx, float* wy, float* wz) {
@@ -442,8 +460,8 @@ bool pickBattlefield(int sx, int sy, float* wx, float* wy, float* wz) {
   // The ground is drawn from the grid, not kept as meshes: an obstacle face the ray meets wins, else the
   // ground plane's point stands in for the ground faces (pickGroundCell then finds the real cell).
   Obstacle* o = nullptr;
-  if (pickNearestObject(gObstacleList, sx, sy, &o)) {
-    const float t = o->HitDistance(d[0], d[1], d[2]);
+  float t = 0.0f;
+  if (nearestObstacleHit(gObstacleList, d, true, &o, &t)) {
     *wx = gCamEye[0] + t * d[0];
     *wy = gCamEye[1] + t * d[1];
     *wz = gCamEye[2] + t * d[2];

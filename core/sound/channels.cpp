@@ -31,6 +31,9 @@ struct SoundChannel {
   uint8_t inUse;
   uint8_t audible;
   uint8_t has3D;  // placed by the device's 3D source, not by the program's volume and pan
+  // Whether a volume (pan) was sent yet: the first is sent whatever it is, -1 included.
+  uint8_t volumeSent;
+  uint8_t panSent;
 };
 
 namespace {
@@ -62,16 +65,20 @@ VolumePan channelVolumePan(const SoundChannel& c) {
   return vp;
 }
 
+void sendVolume(SoundChannel& c, int32_t volume) {
+  if (c.volumeSent && volume == c.lastVolume) return;
+  device->setVolume(c.voice, volume);
+  c.lastVolume = volume;
+  c.volumeSent = 1;
+}
+
 void sendVolumePan(SoundChannel& c, const VolumePan& vp) {
-  if (vp.volume != c.lastVolume) {
-    device->setVolume(c.voice, vp.volume);
-    c.lastVolume = vp.volume;
-  }
+  sendVolume(c, vp.volume);
   int32_t pan = clampPan(vp.pan);
-  if (pan != c.lastPan) {
-    device->setPan(c.voice, pan);
-    c.lastPan = pan;
-  }
+  if (c.panSent && pan == c.lastPan) return;
+  device->setPan(c.voice, pan);
+  c.lastPan = pan;
+  c.panSent = 1;
 }
 
 void releaseChannelVoice(SoundChannel& c) {
@@ -119,6 +126,10 @@ bool updateChannel(SoundChannel& c) {
   if (device->play(c.voice, c.looping != 0)) {
     c.audible = 1;
     ++audibleChannels;
+  } else {
+    // Every device source is taken: it stays silent at the position just set, so its silent time counts
+    // from now (from the old stamp, the time before would be counted twice and the sound end early).
+    c.timeStamp = now;
   }
   return true;
 }
@@ -146,10 +157,7 @@ void update3DChannel(SoundChannel& c, bool immediate) {
                         doppler_scale * (now[2] - before[2]));
   const int32_t volume =
       gWorldSoundsMuted ? -10000 : clampVolume(static_cast<int64_t>(gSoundFxAttenuation) + c.volumeOffset);
-  if (volume != c.lastVolume) {
-    device->setVolume(c.voice, volume);
-    c.lastVolume = volume;
-  }
+  sendVolume(c, volume);
   if (c.pendingPlay) {
     device->play(c.voice, c.pendingPlay == 2);
     c.pendingPlay = 0;

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/pixel_format.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "ui/camera_control.h"
@@ -278,3 +279,6 @@ void closeDisplay() {
   device = nullptr;
   dxOpen = 0;
 }
+
+// The Direct3D-style build names its device failures from its own table.
+const char* dxErrorName(int32_t code) { return dxErrorNameIn(DxErrorTable::DIRECT3D, code); }

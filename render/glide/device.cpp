@@ -515,3 +515,6 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   glideFollowConstant();
   emitClippedFaces(list, textureFrame, textured);
 }
+
+// The Glide-style build reports device failures with the engine's error names.
+const char* dxErrorName(int32_t code) { return dxErrorNameIn(DxErrorTable::ENGINE, code); }

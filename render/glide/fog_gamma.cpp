@@ -45,14 +45,9 @@ void registerFogCommands() {
 static ConsoleRegistration gGlideFogCommands(registerFogCommands);
 
 namespace {
-// The board applies the gamma to what it shows: the images are loaded as they are, and korvane.ini's
-// Gamma is the board's value itself, so the options, the briefing and the console change one value and
-// the player's brightness outlives a reset of adjust.ini.
+// The board applies the gamma to what it shows: the images are loaded as they are.
 struct GammaOnTheBoard {
-  GammaOnTheBoard() {
-    gImagesTakeGamma = 0;
-    gGammaSetting = &gamma_correction;
-  }
+  GammaOnTheBoard() { gImagesTakeGamma = 0; }
 } gGammaOnTheBoard;
 }  // namespace
 

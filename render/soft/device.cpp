@@ -161,3 +161,6 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
 void parseRendererSwitches(const char*) {}
+
+// The software build reports device failures with the engine's error names.
+const char* dxErrorName(int32_t code) { return dxErrorNameIn(DxErrorTable::ENGINE, code); }

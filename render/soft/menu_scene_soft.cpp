@@ -32,10 +32,9 @@ void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale
   const int frame = gFrameCounter + x + y;
   gRenderState &= ~0xFF00u;
   menuDrawEntry(x, y, highlighted, scale, frame);
-  if (menuInscriptionDrawable(text)) {
-    gConstantColor = highlighted ? 0xFFFFFFFFu : 0xFF808080u;
-    gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
-    menuDrawInscription(text, highlighted, frame, true);
-  }
+  // The inscription's state is set whatever the text; an empty one then draws no letter.
+  gConstantColor = highlighted ? 0xFFFFFFFFu : 0xFF808080u;
+  gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
+  menuDrawInscription(text, highlighted, frame, true);
   gRenderState &= ~0xFF00u;
 }

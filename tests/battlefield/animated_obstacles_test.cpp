@@ -19,6 +19,7 @@
 #include "battlefield/obstacles.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
+#include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/level_lights.h"
@@ -34,6 +35,8 @@
 #include "tests/battlefield/catalogue_fixture.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/test_paths.h"
+#include "ui/selection.h"
+#include "ui/view.h"
 
 using namespace enginetest;
 
@@ -117,7 +120,79 @@ TEST_F(Gates, TheLevelsGateIsBuiltFromTheCatalogue) {
   EXPECT_EQ(gateFlags(), 0u);
   EXPECT_EQ(gate->state, GATE_AT_1);
   EXPECT_EQ(gate->modelX, 9 * 200 + 100.0f);
+  // The model's normals are zeroed when the definition loads it: every face passes the back-face tests,
+  // so the gate is drawn from both sides.
+  const Animat* m = gate->model;
+  for (int j = 0; j < m->mesh->faceCount; ++j) {
+    const Face& f = m->mesh->faces[j];
+    EXPECT_TRUE(f.nx == 0.0f && f.ny == 0.0f && f.nz == 0.0f) << j;
+    EXPECT_TRUE(m->restFaceNormals[j].x == 0.0f && m->restFaceNormals[j].y == 0.0f && m->restFaceNormals[j].z == 0.0f)
+        << j;
+  }
+  for (int u = 0; u < m->uniqueNormalCount; ++u)
+    EXPECT_TRUE(m->uniqueNormals[u].x == 0.0f && m->uniqueNormals[u].y == 0.0f && m->uniqueNormals[u].z == 0.0f) << u;
   EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// The mouse finds a gate by its model's own faces, placed where and as the model is drawn; the level
+// editor picks it so (to give it a trigger). A model wholly outside the view is never hit.
+TEST_F(Gates, TheMousePicksAGateByItsModel) {
+  const ViewParams savedView = view;
+  const int32_t savedViewport[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
+  const AnimatedObstacleDef* d = gate->Def();
+  const int q = (gate->angle / 64) & 3;
+  const float mx = gate->modelX + d->dispX[q], my = gate->modelY + d->dispY[q], mz = gate->modelZ + d->modelLevel;
+  view = ViewParams{128, -40, mx, my, -1800.0f};
+  setupCamera();
+  std::vector<AnimatPlacedFace> faces;
+  ASSERT_TRUE(gate->model->PlacedFaces(mx, my, mz, (gate->angle + d->angle) & 255, 0, gate->animFrame, 1.0f, &faces));
+  ASSERT_FALSE(faces.empty());
+  // A face of the model alone: the ray to its centre meets no companion mesh before it.
+  int picked = 0;
+  for (const AnimatPlacedFace& f : faces) {
+    Vertex c{};
+    c.x = (f.a[0] + f.b[0] + f.c[0]) / 3.0f;
+    c.y = (f.a[1] + f.b[1] + f.c[1]) / 3.0f;
+    c.z = (f.a[2] + f.b[2] + f.c[2]) / 3.0f;
+    const float toCentre = std::sqrt((c.x - gCamEye[0]) * (c.x - gCamEye[0]) + (c.y - gCamEye[1]) * (c.y - gCamEye[1]) +
+                                     (c.z - gCamEye[2]) * (c.z - gCamEye[2]));
+    projectVertex(c);
+    const int sx = static_cast<int>(std::lround(c.sx)), sy = static_cast<int>(std::lround(c.sy));
+    if (sx < 0 || sx >= 640 || sy < 0 || sy >= 480) continue;
+    float ray[3];
+    mouseRayDirection(sx, sy, ray);
+    const float len = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
+    const float companion = gate->companion->HitDistance(ray[0], ray[1], ray[2]);
+    const float own = gate->HitDistance(ray[0], ray[1], ray[2]);
+    // The pixel's ray passes within a few units of the centre: it meets the face there or a face before it.
+    if (own <= 0.0f || (companion > 0.0f && companion <= own)) continue;
+    EXPECT_LE(own * len, toCentre + 20.0f);
+    Obstacle* hit = nullptr;
+    ASSERT_TRUE(pickNearestObject(gObstacleList, sx, sy, &hit)) << sx << "," << sy;
+    EXPECT_EQ(hit, gate) << sx << "," << sy;
+    ++picked;
+  }
+  EXPECT_GT(picked, 0) << "no face of the model was picked ahead of the companion";
+  // From a camera that looks at a point far away the model is wholly outside the view: a ray from its eye
+  // that meets a face of the model (one that lies flat enough to be met from above) picks nothing.
+  view = ViewParams{128, -40, mx + 30000.0f, my + 30000.0f, -1800.0f};
+  setupCamera();
+  ASSERT_EQ(gate->model->SetPlacement(mx, my, mz, (gate->angle + d->angle + 64) & 255, 0, gate->animFrame), 0);
+  const AnimatPlacedFace* flattest = &faces[0];
+  auto flatness = [](const AnimatPlacedFace& f) {
+    return std::fabs((f.b[0] - f.a[0]) * (f.c[1] - f.a[1]) - (f.b[1] - f.a[1]) * (f.c[0] - f.a[0]));
+  };
+  for (const AnimatPlacedFace& f : faces)
+    if (flatness(f) > flatness(*flattest)) flattest = &f;
+  const AnimatPlacedFace& f = *flattest;
+  const float ray[3] = {(f.a[0] + f.b[0] + f.c[0]) / 3.0f - gCamEye[0], (f.a[1] + f.b[1] + f.c[1]) / 3.0f - gCamEye[1],
+                        (f.a[2] + f.b[2] + f.c[2]) / 3.0f - gCamEye[2]};
+  EXPECT_NEAR(rayFaceDistance(f.n, f.a, f.b, f.c, ray, 1e7f), 1.0f, 1e-3f);
+  EXPECT_EQ(gate->HitDistance(ray[0], ray[1], ray[2]), -1.0f);
+  view = savedView;
+  gViewX = savedViewport[0], gViewY = savedViewport[1], gViewWidth = savedViewport[2], gViewHeight = savedViewport[3];
+  setupCamera();
 }
 
 TEST_F(Gates, ScriptedTimelineOpensHoldsAndClosesTheGate) {

@@ -179,7 +179,16 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
     if (c.write) fc.dir().write("e.bf", bytesOf(c.bytes));
     GroundMap[3][3].tile = 9;
     GroundMap[3][3].flip = 1;
-    GroundMap[100][100].tile = 9;
+    // What an earlier, larger level left past the 81 by 81 map, the row and column the edge cells read
+    // included.
+    const struct {
+      int x, y;
+    } past[] = {{81, 0}, {0, 81}, {81, 81}, {80, 81}, {100, 100}, {MAX_MAP_SIZE - 1, MAX_MAP_SIZE - 1}};
+    for (const auto& p : past) {
+      GroundMap[p.y][p.x].tile = 9;
+      GroundMap[p.y][p.x].level = 3;
+      GroundMap[p.y][p.x].flip = 1;
+    }
     TileGrid[3][3].liquidTile = 0;
     loadBattlefield("e");
     EXPECT_EQ(map_size_x, 81);
@@ -188,7 +197,11 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
     EXPECT_EQ(GroundMap[3][3].flip, 0);
     EXPECT_EQ(GroundMap[3][3].liquidTile, -1);
     EXPECT_EQ(TileGrid[3][3].liquidTile, 255);
-    EXPECT_EQ(GroundMap[100][100].tile, 9);  // outside the 81 by 81 map nothing is touched
+    // Past the map: the ground of a fresh start, as after a .bf that was read.
+    GroundCell fresh;
+    std::memset(&fresh, 0, sizeof(fresh));
+    for (const auto& p : past)
+      EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
   }
   EXPECT_EQ(fc.exitCount(), 0);
   EXPECT_NE(fc.takeLog().find("map size 127 x 2 refused"), std::string::npos);

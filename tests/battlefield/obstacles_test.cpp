@@ -8,7 +8,9 @@
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "core/memory.h"
 #include "core/vfs.h"
+#include "platform/files.h"
 #include "engine3d/camera.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
@@ -39,6 +41,8 @@ class Obstacles : public EngineTest {
     for (auto& row : GroundMap)
       for (auto& c : row) c.liquidTile = -1;
     map_size_x = map_size_y = 20;
+    // Every definition reads its section of obstcls.ini; the file must be there.
+    write("obstcls.ini", std::string("[OTHER]\nsound=-1\n"));
   }
   void TearDown() override {
     deleteAllObstacles();
@@ -158,6 +162,61 @@ TEST_F(Obstacles, CatalogueSizesAreCheckedBeforeThePartsAreScaled) {
       EXPECT_EQ(gObstacleCatalogue[0]->xsize, c.xsize);
     }
   }
+}
+
+// An element whose binary mesh the reader refuses at its header would give a definition of no parts,
+// invisible and blocking nothing: the load ends with the reader's reason instead.
+TEST_F(Obstacles, AnElementMeshRefusedAtItsHeaderIsFatal) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {{"material count above 128", std::string("BMSH\xc8\x00", 6), "material count 200 outside 0..128"},
+               {"a material name past its field", std::string("BMSH\x01\x00\x3c", 7) + std::string(60, 'm'),
+                "name of 60 characters does not fit its field of 59"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    removeObstacleDefs();
+    write("elements/kvr.msh", c.bytes);
+    write("elements/kvr.txt", std::string("metal_plate,kvmetal\n"));
+    gFatalCount = 0;
+    rearm();
+    define("r", "kvr");
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(std::string("Bad obstacle mesh elements\\KVR.msh: ") + c.reason)) << log();
+  }
+}
+
+// A placed obstacle is level data from the game allocator: its record counts in the allocator's
+// current bytes while it stands and is given back when it goes.
+TEST_F(Obstacles, PlacedObstaclesComeFromTheGameAllocator) {
+  MeshBuilder foot("footbox");
+  foot.box(0, 0, -10, 200, 200, 0, "metal_plate");
+  MeshFileDesc desc;
+  desc.sections = {foot.section()};
+  write("elements/kvz.msh", writeTextMesh(desc));
+  write("elements/kvz.txt", std::string("metal_plate,kvmetal\n"));
+  ObstacleDef* def = define("z", "kvz");
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->partCount, 0);  // no part: the record is all the obstacle allocates
+  const int32_t before = memoryCurrent();
+  const int slot = def->CreateObstacle(3, 3, 0, 0, 0);
+  ASSERT_GE(slot, 0);
+  EXPECT_GE(memoryCurrent() - before, static_cast<int32_t>(sizeof(Obstacle)));
+  deleteObstacle(slot);
+  EXPECT_EQ(memoryCurrent(), before);
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// Without obstcls.ini no definition is made: the ini reader ends the program.
+TEST_F(Obstacles, AMissingSettingsFileIsFatal) {
+  element("kvt", 400, 200, 50);
+  platRemoveFile("obstcls.ini");
+  gFatalCount = 0;
+  rearm();
+  define("t", "kvt");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Unable to open INI file: 'obstcls.ini'")) << log();
 }
 
 TEST_F(Obstacles, ShortMaskRowsReadAsNothingMarked) {

@@ -260,7 +260,7 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
       {"only the header", "[Adjustables]\n", false, ""},
       {"junk", "this is not\nan ini file at all\n", false, ""},
       {"binary junk", binary, false, ""},
-      {"cut in half", half, true, half + "\n"},
+      {"cut in half", half, true, half},
       // A whole file that lacks a row (a newer build's adjustable): the row is added in its place.
       {"a row lost, otherwise whole", withoutRow(whole, "test_missing_value="), true,
        replaced(whole, "test_missing_value=6", "test_missing_value=0")},
@@ -320,8 +320,18 @@ TEST_F(AdjustTest, ACutFileKeepsItsRowsEvenWhenValuesChange) {
   test_colour_value[0] = 7;       // a change of a value the file holds is written
   ASSERT_TRUE(saveAdjustables());
   const std::string saved = dir.read("adjust.ini");
-  EXPECT_EQ(saved, replaced(cut, "test_colour_value=1,2,3", "test_colour_value=7,2,3") + "\n");
+  // Still without its last line end, so it is still known as cut.
+  EXPECT_EQ(saved, replaced(cut, "test_colour_value=1,2,3", "test_colour_value=7,2,3"));
   EXPECT_EQ(saved.find("test_int_value="), std::string::npos) << "a lost row was added back as 0";
+  // Later starts find it cut too: it never passes for whole and never gains the lost rows as 0.
+  for (int start = 2; start <= 3; ++start) {
+    SCOPED_TRACE(start);
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_FALSE(adjustablesFileWhole());
+    EXPECT_EQ(test_colour_value[0], 7);
+    ASSERT_TRUE(saveAdjustables());
+    EXPECT_EQ(dir.read("adjust.ini"), saved);
+  }
 }
 
 TEST_F(AdjustTest, ReadOnlyLoadsNeverWrite) {

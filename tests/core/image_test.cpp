@@ -136,6 +136,13 @@ TEST_F(ImageTest, BadTgaFilesAreRefusedBeforeAnyPixelIsWritten) {
   std::vector<uint8_t> tall = good;
   tall[14] = tall[15] = 0xFF;  // 65535 rows claimed by a tiny file
   cases.push_back({"height beyond the data", tall});
+  // 4097 rows of one pixel, every byte there: the height alone is refused.
+  std::vector<uint8_t> tower(18, 0);
+  tower[12] = 1;
+  tower[14] = 0x01;
+  tower[15] = 0x10;
+  tower.resize(18 + 4097 * 3, 0x40);
+  cases.push_back({"height over 4096", tower});
   for (const Case& c : cases) {
     uint16_t* px = nullptr;
     int w = -1, h = -1;

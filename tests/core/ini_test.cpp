@@ -4,6 +4,11 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +17,29 @@ namespace {
 struct IniTest : ::testing::Test {
   ScopedTempDir dir;
   void TearDown() override { closeDebugLogsForTests(); }
+};
+
+// While it lives, this thread obeys file permissions even when it runs as root: the capabilities that
+// override them leave the effective set (they stay permitted, so they come back at the end).
+class ScopedFilePermissionsObeyed {
+ public:
+  ScopedFilePermissionsObeyed() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct dropped[2] = {saved_[0], saved_[1]};
+    dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    changed_ = syscall(SYS_capset, &header_, dropped) == 0;
+  }
+  ~ScopedFilePermissionsObeyed() {
+    if (changed_) syscall(SYS_capset, &header_, saved_);
+  }
+  ScopedFilePermissionsObeyed(const ScopedFilePermissionsObeyed&) = delete;
+  ScopedFilePermissionsObeyed& operator=(const ScopedFilePermissionsObeyed&) = delete;
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool changed_ = false;
 };
 }  // namespace
 
@@ -58,6 +86,30 @@ TEST_F(IniTest, KeyLookup) {
   EXPECT_EQ(ini.GetValuePointer("missing"), nullptr);
 }
 
+// A line is a key's only when white space or '=' follows the key: a bare "17" belongs to no key, so a
+// later "17=abc" answers, while "17 abc" (no '=') hides the later line.
+TEST_F(IniTest, ABareKeyWordBelongsToNoKey) {
+  struct Case {
+    const char* lines;
+    const char* key;
+    const char* expected;  // null: missing
+  } cases[] = {{"17\n17=abc\n", "17", "abc"},
+               {"17 abc\n17=def\n", "17", nullptr},
+               {"170=x\n17=abc\n", "17", "abc"},
+               {"17\n", "17", nullptr},
+               {"Gamma\ngamma = 2\n", "GAMMA", "2"}};
+  for (const Case& c : cases) {
+    dir.write("t.ini", std::string("[s]\n") + c.lines);
+    IniFile ini("t.ini");
+    ini.SelectSection("s");
+    const char* value = ini.GetValuePointer(c.key);
+    if (c.expected)
+      EXPECT_STREQ(value, c.expected) << c.lines;
+    else
+      EXPECT_EQ(value, nullptr) << c.lines;
+  }
+}
+
 TEST_F(IniTest, OneLineSection) {
   dir.write("t.ini", "[Colors: red=1; green=2 # two\n[Other: x=3; ;  y = 4 ]\n");
   IniFile ini("t.ini");
@@ -98,6 +150,31 @@ TEST_F(IniTest, WriterCreatesAMissingFile) {
   EXPECT_EQ(dir.read("new.ini"), "[config]\nVolume=30\n\n");
   ASSERT_TRUE(WriteIniFloat("new.ini", "config", "Gamma", 1.5f));
   EXPECT_EQ(dir.read("new.ini"), "[config]\nVolume=30\nGamma=1.500000\n\n");
+}
+
+// A file that is there but cannot be read is never replaced by the one key being written: the write is
+// refused and the file keeps every setting.
+TEST_F(IniTest, WriterLeavesAnUnreadableFileWhole) {
+  openDebugLogs();
+  const std::string text = "[a]\nx=1\n\n[b]\ny=2\n\n";
+  dir.write("t.ini", text);
+  const std::string path = dir.path() + "/t.ini";
+  ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+  {
+    ScopedFilePermissionsObeyed obeyed;
+    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
+      std::fclose(probe);
+      chmod(path.c_str(), 0644);
+      GTEST_SKIP() << "this process reads files whatever their mode";
+    }
+    EXPECT_FALSE(WriteIniString("t.ini", "b", "y", "3"));
+    const IniValue values[] = {{"x", "5"}};
+    EXPECT_FALSE(WriteIniValues("t.ini", "a", values, 1));
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(dir.read("t.ini"), text);
+  closeDebugLogsForTests();
+  EXPECT_NE(readWholeFile(dir.path() + "/DEBUG.LOG").find("Unable to read INI file t.ini"), std::string::npos);
 }
 
 TEST_F(IniTest, WriterRewritesBlocks) {

@@ -4,8 +4,11 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace {
 struct StartupTest : ::testing::Test {
@@ -198,6 +201,17 @@ void nestedQuit() {
   quitOnError("second fatal error\n");
   ++gNestedReturned;
 }
+// Whether a fatal error met on another thread while the exit runs came back to its caller (a worker
+// stopping cooperatively must get to its stop flag).
+bool gOtherThreadReturned = false;
+void quitFromAnotherThread() {
+  std::packaged_task<void()> task([] { quitOnError("fatal error on a worker\n"); });
+  std::future<void> done = task.get_future();
+  std::thread worker(std::move(task));
+  gOtherThreadReturned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (gOtherThreadReturned) worker.join();
+  else worker.detach();
+}
 }  // namespace
 
 TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
@@ -228,4 +242,22 @@ TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
   size_t closing = log.find("closing log file\nfirst fatal error 7\n");
   EXPECT_NE(closing, std::string::npos) << log;
   EXPECT_EQ(log.find("second fatal error"), std::string::npos);
+}
+
+TEST_F(StartupTest, QuitOnErrorOnAnotherThreadDuringTheExitReturns) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  setExitFunctionForTests(recordExit);
+  resetQuitStateForTests();
+  gExitCalls = 0;
+  gOtherThreadReturned = false;
+  addExitHook(quitFromAnotherThread);
+  quitOnError("first fatal error\n");
+  EXPECT_TRUE(gOtherThreadReturned);
+  EXPECT_EQ(gExitCalls, 1);
+  setExitFunctionForTests(nullptr);
+  resetQuitStateForTests();
+  closeDebugLogsForTests();
+  const std::string log = dir.read("DEBUG.LOG");
+  EXPECT_EQ(log.find("fatal error on a worker"), std::string::npos) << log;
 }

@@ -48,6 +48,16 @@ TEST(TextureFile, HeaderFieldsAndSizes) {
       // carriage returns, extra blanks and a longer format line are read as the words they contain
       {"3df v1.1\r\nformat rgb565 \r\nlod range:  2   4\r\naspect ratio: 1 1\r\n", 4, 4, 7, 6, 3, TEXFMT_RGB_565,
        40},
+      // a size that is no power of two from 1 to 256 leaves its field cleared; the largest one still
+      // gives the width and the height (200 x 200, 100 x 100, ... for nine levels: 0 to 8)
+      {"3df v1.1\ni8\nlod range: 1 200\naspect ratio: 1 1\n", 200, 200, 8, 0, 3, TEXFMT_INTENSITY_8,
+       40000 + 10000 + 2500 + 625 + 144 + 36 + 9 + 1 + 1},
+      {"3df v1.1\nrgb565\nlod range: -4 8\naspect ratio: 1 1\n", 8, 8, 0, 5, 3, TEXFMT_RGB_565, 0},
+      {"3df v1.1\nrgb565\nlod range: 99999999999999 8\naspect ratio: 1 1\n", 8, 8, 0, 5, 3, TEXFMT_RGB_565, 0},
+      // the smallest level above the largest: no levels, no texel bytes
+      {"3df v1.1\nrgb565\nlod range: 256 1\naspect ratio: 1 1\n", 1, 1, 0, 8, 3, TEXFMT_RGB_565, 0},
+      // a 1:8 texture of 4 texels is 0 texels wide and holds no texel
+      {"3df v1.1\nrgb565\nlod range: 4 4\naspect ratio: 1 8\n", 0, 4, 6, 6, 6, TEXFMT_RGB_565, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = bytesOf(c.header);
@@ -76,14 +86,14 @@ TEST(TextureFile, MalformedHeaders) {
       {"3df v1.1\ni8\nlods: 1 8\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
       {"3df v1.1\ni8\nlod range: 1 8\naspect: 1 1\n", TdfStatus::WrongFormat},
       {"3df v1.1\ni8\nlod range: 1 8\n", TdfStatus::WrongFormat},
-      // sizes that are no power of two from 1 to 256, or in the wrong order, would size nothing sane
+      // texel data beyond a full 256 x 256 pyramid of two-byte texels would be allocated as the header says
       {"3df v1.1\nrgb565\nlod range: 1 100000\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
       {"3df v1.1\nrgb565\nlod range: 1 512\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
-      {"3df v1.1\nrgb565\nlod range: -4 8\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
-      {"3df v1.1\nrgb565\nlod range: 99999999999999 8\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
-      {"3df v1.1\nrgb565\nlod range: 256 1\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
-      // a 1:8 texture of 4 texels would be 0 texels wide
-      {"3df v1.1\nrgb565\nlod range: 4 4\naspect ratio: 1 8\n", TdfStatus::WrongFormat},
+      {"3df v1.1\ni8\nlod range: 300 300\naspect ratio: 1 1\n", TdfStatus::Ok},
+      {"3df v1.1\nrgb565\nlod range: 300 300\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
+      // a largest size below 1
+      {"3df v1.1\ni8\nlod range: 1 0\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
+      {"3df v1.1\ni8\nlod range: 8 -256\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = bytesOf(c.header);

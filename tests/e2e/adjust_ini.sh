@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # adjust.ini across whole runs of kv_soft: left byte-identical when nothing changed it, a changed value read
-# and written back, a missing key written with its default, left alone with disable_adjustables_save, and
-# whole after the program is killed at any moment.
+# and written back, a missing key written with its default, left alone with disable_adjustables_save, a
+# cut-short file never taken for whole on a later start, and whole after the program is killed at any moment.
 set -u
 . "$(dirname "$0")/stage_data.sh"
 data="$1"
@@ -51,7 +51,23 @@ cp "$work/adjust.ini" "$work/expected"
 run disabled
 same "$work/expected" "$work/adjust.ini" "disable_adjustables_save: the file was written"
 
-# 6. Killed at different moments: the file is always the whole old one (the new one is the same bytes).
+# 6. Cut short in the middle of a row's value, about a hundred rows before its end: every start keeps the
+# rows it has and adds none of the lost ones (they would come back as 0), so the file stays cut, byte for
+# byte, and is known as cut at every start.
+rows=$(wc -l < "$orig")
+keep=$((rows - 102))
+head -n "$keep" "$orig" > "$work/adjust.ini"
+sed -n "$((keep + 1))p" "$orig" | sed 's/=\(..\).*/=\1/' | tr -d '\n' >> "$work/adjust.ini"
+tail -c 1 "$work/adjust.ini" | od -An -c | grep -q '\\n' && { echo "the cut file ends with a line end"; exit 1; }
+cp "$work/adjust.ini" "$work/cut"
+for start in 1 2 3; do
+  run "cut, start $start"
+  same "$work/cut" "$work/adjust.ini" "cut file, start $start: adjust.ini was changed"
+  grep -q "adjust.ini is damaged (its last line has no line end)" "$work/DEBUG.LOG" ||
+    { echo "cut file, start $start: not logged as damaged"; fail=1; }
+done
+
+# 7. Killed at different moments: the file is always the whole old one (the new one is the same bytes).
 cp "$orig" "$work/adjust.ini"
 for delay in 0.05 0.15 0.3 0.5 0.8; do
   KV_HEADLESS=1 KV_DATA_DIR="$work" "$work/kv_soft" > /dev/null 2>&1 &

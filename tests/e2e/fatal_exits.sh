@@ -37,6 +37,15 @@ rc=$?
 [ $rc -eq 3 ] || say "kv_soft without kvpak.lst exited with $rc, not 3"
 grep -qF "Fatal error: Unable to open 'kvpak.lst'" "$work/err.txt" || say "the missing pack list is not reported on stderr"
 
+# Without lang.ini the game ends before anything starts (no network, no window, no sound).
+fresh
+rm -f "$work/data/lang.ini"
+KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+rc=$?
+[ $rc -eq 3 ] || say "kv_soft without lang.ini exited with $rc, not 3"
+grep -qF "Fatal error: Unable to open INI file: 'lang.ini'" "$work/err.txt" || say "the missing lang.ini is not reported on stderr"
+grep -qF "Starting up the net" "$work/data/DEBUG.LOG" && say "without lang.ini the network was started first"
+
 # DEBUG.LOG cannot be created (a directory stands in its place): stderr says so and still gets the error.
 fresh
 rm -f "$work/data/kvpak.lst" "$work/data/DEBUG.LOG"

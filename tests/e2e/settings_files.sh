@@ -57,7 +57,8 @@ variant "of junk" "$work/expected"
 half=$(($(wc -c < "$orig") / 2))
 [ "$(head -c "$half" "$orig" | tail -c 1 | od -An -c | tr -d ' ')" = '\n' ] && half=$((half - 2))
 head -c "$half" "$orig" > "$work/adjust.ini"
-{ cat "$work/adjust.ini"; echo; } > "$work/expected"
+# Written back as it stands, its last line still without a line end: the next start knows it is cut.
+cp "$work/adjust.ini" "$work/expected"
 variant "cut in half" "$work/expected"
 sed -e 's/^dxZmul=.*/dxZmul=nan/' -e 's/^valStart=.*/valStart=2147483648/' "$orig" > "$work/adjust.ini"
 cp "$work/adjust.ini" "$work/expected"

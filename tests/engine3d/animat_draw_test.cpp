@@ -179,7 +179,11 @@ TEST_F(AnimatDrawTest, ViewCodesAndTheHiddenSwitch) {
   EXPECT_EQ(a->DrawEffect(0, 0, 0, 0, 0, 0, nullptr, -1), 0);
   EXPECT_EQ(a->DrawScaledNoTexture(0, 0, 0, 0, 0, 0, nullptr, 1, 1, 1, -1), 0);
   EXPECT_TRUE(gTriangles.empty());
+  // The visibility tests are the renderers' first steps: hidden models are wholly out of sight.
+  EXPECT_EQ(a->SetPlacement(0, 0, 0, 64, 0, 0), 0);
+  EXPECT_EQ(a->SetPlacementScaled(0, 0, 0, 64, 0, 0, 1, 1, 1), 0);
   gHideAnimats = 0;
+  EXPECT_EQ(a->SetPlacement(0, 0, 0, 64, 0, 0), 1024);
 }
 
 TEST_F(AnimatDrawTest, FramesWrapAndTheTopHeightNeedsNoDraw) {

@@ -150,6 +150,24 @@ TEST_F(AnimatTest, LimitsOfPartsVerticesAndFaces) {
   }
 }
 
+// A vertex that no face uses has no normal direction: the load ends as calcFaceNormals ends it.
+TEST_F(AnimatTest, AVertexOfNoFaceIsFatalAsInCalcFaceNormals) {
+  AnimatModelDesc d = threePartModel();
+  MeshSectionDesc part = boxPart("a", 0, 0, 0, 100, 100, 100);
+  part.vertices.push_back({50, 50, 50, 0, 0});
+  d.mesh = MeshFileDesc{};
+  addAnimatPart(d.mesh, part, 0, 0, 0);
+  addAnimatPart(d.mesh, boxPart("b", 100, 0, 0, 200, 100, 100), 100, 0, 0);
+  addAnimatPart(d.mesh, boxPart("c", 0, 0, 200, 50, 50, 300), 0, 0, 200);
+  d.mesh.materials = d.materials;
+  Animat* a = load(d, 1.0f);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(gFatalCount, 1);
+  const std::string text = log();
+  EXPECT_NE(text.find("calcFaceNormals\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Bad animated model"), std::string::npos) << text;
+}
+
 TEST_F(AnimatTest, PartNameLongerThanItsSlotIsRefused) {
   AnimatModelDesc d = threePartModel();
   d.mesh.sections[0].name = "a_name_of_sixteen";

@@ -88,6 +88,26 @@ TEST_F(MaterialsTest, OverlongNamesAndFullTableAreRefused) {
   EXPECT_TRUE(logHas("Material table full"));
 }
 
+// A line holds at most 127 characters: one of exactly 127 (line feed not counted) is a row, one of 128
+// is refused whole and the next line is read as it stands.
+TEST_F(MaterialsTest, LinesOfUpTo127CharactersAreRows) {
+  const std::string name127(63, 'm'), texture127(63, 't');
+  const std::string name128(63, 'n'), texture128(64, 'u');
+  ASSERT_EQ((name127 + "," + texture127).size(), 127u);
+  write("edge.txt", name127 + "," + texture127 + "\n" + name128 + "," + texture128 + "\nnext,tex\n");
+  EXPECT_FALSE(loadMaterials("edge.txt", 0));
+  ASSERT_EQ(gMaterialCount, 2);
+  EXPECT_EQ(std::string(gMaterialTable[0].name), name127);
+  EXPECT_TRUE(logHas("'txt\\" + texture127 + ".3df' (0)"));
+  EXPECT_STREQ(gMaterialTable[1].name, "next");
+  EXPECT_TRUE(logHas("line longer than 127 characters skipped"));
+  // The same 127 characters as the list's last line, without a line feed.
+  resetMaterialsForTests();
+  write("last.txt", name127 + "," + texture127);
+  EXPECT_TRUE(loadMaterials("last.txt", 0));
+  EXPECT_EQ(gMaterialCount, 1);
+}
+
 TEST_F(MaterialsTest, SlotsStopBelowTheTopSlots) {
   int top = gTopTextureSlot;
   gTopTextureSlot = 3;

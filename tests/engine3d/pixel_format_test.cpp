@@ -159,7 +159,6 @@ TEST(PixelFormat, ErrorNames) {
       {0x887602CDu, "D3DERR_EXECUTE_CLIPPED_FAILED"},
       {0x887602D0u, "D3DERR_TEXTURE_NO_SUPPORT"},
       {0x887602D8u, "D3DERR_TEXTURE_NOT_LOCKED"},
-      {0x887602D7u, "D3DERR_TEXTURE_LOCKED"},
       {0x887602D1u, "D3DERR_TEXTURE_CREATE_FAILED"},
       {0x887602D2u, "D3DERR_TEXTURE_DESTROY_FAILED"},
       {0x887602D3u, "D3DERR_TEXTURE_LOCK_FAILED"},
@@ -173,6 +172,9 @@ TEST(PixelFormat, ErrorNames) {
       {0x887602E5u, "D3DERR_MATERIAL_DESTROY_FAILED"},
       {0x887602E6u, "D3DERR_MATERIAL_SETDATA_FAILED"},
       {0x887602EEu, "D3DERR_LIGHT_SET_FAILED"},
+  };
+  // The codes the Direct3D-style build alone names.
+  static const Row kDirect3DRows[] = {
       {0x887602C3u, "D3DERR_DEVICEAGGREGATED"},
       {0x887602C2u, "D3DERR_INITFAILED"},
       {0x88760302u, "D3DERR_INBEGIN"},
@@ -204,15 +206,30 @@ TEST(PixelFormat, ErrorNames) {
   };
   std::set<uint32_t> codes;
   for (const Row& r : kRows) {
+    // The engine's table (this program's) and the Direct3D-style build's agree on these rows.
     EXPECT_STREQ(dxErrorName(static_cast<int32_t>(r.code)), r.text) << std::hex << r.code;
+    EXPECT_STREQ(dxErrorNameIn(DxErrorTable::DIRECT3D, static_cast<int32_t>(r.code)), r.text) << std::hex << r.code;
     EXPECT_TRUE(codes.insert(r.code).second) << "code listed twice: " << std::hex << r.code;
   }
+  // 117 rows: code 0, 90 DirectDraw and COM codes, 26 Direct3D codes (the texture-locked one below).
+  EXPECT_EQ(codes.size() + 1, 117u);
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURELOCKED");
+  EXPECT_STREQ(dxErrorNameIn(DxErrorTable::DIRECT3D, static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURE_LOCKED");
+  for (const Row& r : kDirect3DRows) {
+    EXPECT_STREQ(dxErrorName(static_cast<int32_t>(r.code)), "Unsupported error code") << std::hex << r.code;
+    EXPECT_STREQ(dxErrorNameIn(DxErrorTable::DIRECT3D, static_cast<int32_t>(r.code)), r.text) << std::hex << r.code;
+    EXPECT_TRUE(codes.insert(r.code).second) << "code listed twice: " << std::hex << r.code;
+  }
+  EXPECT_EQ(codes.size() + 1, 145u);
   // The two out-of-memory codes share one text.
   EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x8876017Cu)), dxErrorName(static_cast<int32_t>(0x8007000Eu)));
   // Codes outside the table, success codes other than 0 included, and COM codes DirectDraw does not
   // report.
-  for (uint32_t code : {1u, 0x88760001u, 0x80004002u, 0x80040110u, 0x88761234u, 0x887601B3u, 0x887600DEu})
+  for (uint32_t code : {1u, 0x88760001u, 0x80004002u, 0x80040110u, 0x88761234u, 0x887601B3u, 0x887600DEu}) {
     EXPECT_STREQ(dxErrorName(static_cast<int32_t>(code)), "Unsupported error code") << std::hex << code;
+    EXPECT_STREQ(dxErrorNameIn(DxErrorTable::DIRECT3D, static_cast<int32_t>(code)), "Unsupported error code")
+        << std::hex << code;
+  }
 }
 
 TEST(PixelFormat, DeviceCallCheck) {

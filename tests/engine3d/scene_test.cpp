@@ -6,6 +6,7 @@
 
 #include "engine3d/animat.h"
 #include "engine3d/menu_scene.h"
+#include "render/render.h"
 #include "engine3d/scene.h"
 #include "tools/formats/animat_models.h"
 #include "tools/formats/msa_writer.h"
@@ -140,6 +141,26 @@ TEST_F(SceneTest, RefusedGeometry) {
                    "Faces: 1\n A:0 B:1 C:3 Smoothing: 1 Material: plate\n");
   EXPECT_FALSE(scene("far.msh")->loaded);
   EXPECT_TRUE(logHas("vertex index outside the object")) << log();
+  // Binary streams the reader refuses at their header: no section is ever read, and the scene must not
+  // pass for loaded with no objects.
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } headers[] = {{"material count above 128", std::string("BMSH\xc8\x00", 6), "material count 200 outside 0..128"},
+                 {"negative material count", std::string("BMSH\xff\xff", 6), "material count -1 outside 0..128"},
+                 {"material count cut short", std::string("BMSH\x01", 5), "read past the end of the stream"}};
+  for (const auto& h : headers) {
+    SCOPED_TRACE(h.what);
+    gFatalCount = 0;
+    rearm();
+    write("head.msh", h.bytes);
+    Scene* s = scene("head.msh");
+    EXPECT_FALSE(s->loaded);
+    EXPECT_EQ(s->objectCount, 0);
+    EXPECT_EQ(gFatalCount, 1);
+    EXPECT_TRUE(logHas(std::string("Bad scene file head.msh: ") + h.message)) << log();
+  }
   gFatalCount = 0;
   rearm();
   Scene* missing = scene("nothing.msh");
@@ -161,6 +182,11 @@ TEST_F(SceneTest, LightFiles) {
   write("none.lts", "LightNo=0\n");
   ASSERT_TRUE(s->LoadLights("none.lts"));
   EXPECT_EQ(s->lightCount, 0);
+  // A negative count reads no light line: the scene has no light and the game goes on.
+  write("negative.lts", "LightNo=-1\nx=1 y=2 z=3 range=400 r=0.5 g=0.9 b=0.1\n");
+  ASSERT_TRUE(s->LoadLights("negative.lts"));
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_LE(s->lightCount, 0);
   struct Case {
     const char* text;
     const char* message;
@@ -169,7 +195,6 @@ TEST_F(SceneTest, LightFiles) {
       {"LightNo=1\nx=1 y=2 z=3 range=400 r=0.5 g=0.9\n", "Bad file format"},
       {"Lights=1\n", "Bad file format"},
       {"LightNo=2\nx=1 y=2 z=3 range=400 r=0.5 g=0.9 b=1\n", "Bad file format"},
-      {"LightNo=-1\n", "Bad file format"},
       {"LightNo=17\n", "MAX_LIGHTS"},
   };
   for (const Case& c : bad) {
@@ -334,6 +359,13 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   EXPECT_EQ(gSceneTriangles, 0);
   drawMenuTrumna(320, 240, 0, "", 1.0f);
   EXPECT_GT(gSceneTriangles, 0);
+  // The inscription's constant colour is set whatever the text, an empty one too.
+  for (const int highlighted : {0, 1}) {
+    gConstantColor = 0x12345678u;
+    drawMenuTrumna(320, 240, highlighted, "", 1.0f);
+    EXPECT_EQ(gConstantColor, highlighted ? 0xFFFFFFFFu : 0xFF808080u) << highlighted;
+    EXPECT_EQ(gRenderState & 0xFF00u, 0u);
+  }
   // With a font, each letter is one quad of the inscription scene: two triangles more per letter.
   static MenuFont font{};
   font.sheetWidth = 64, font.sheetHeight = 64, font.spacing = 1;

@@ -4,6 +4,7 @@
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "render/render.h"
+#include "tests/support/brightness_restart.h"
 #include "tests/support/fatal_capture.h"
 #include "tools/formats/texture_3df.h"
 
@@ -186,10 +187,12 @@ TEST_F(TextureSlotsTest, InitGfxStartsOnceAndClearsSlots) {
   EXPECT_EQ(gTextureSlots[17].width, 5u);
   EXPECT_EQ(gTopTextureSlot, 200);
   EXPECT_EQ(gFiltering, 0);
-  gamma_correction = 0.0f;
+  gamma_correction = 1.0f;  // korvane.ini's Gamma too: as at the start of the process
   gFiltering = 1;
   EXPECT_EQ(fatal.exitCount(), 0);
 }
+
+TEST(Gamma, TheBrightnessSetIsTheNextStartsGammaTable) { checkBrightnessSurvivesARestart(true); }
 
 TEST(RenderCounters, ResetZeroesAllFour) {
   gTrianglesPerFrame = 5;

@@ -34,6 +34,7 @@ void writeElement() {
   desc.sections = {part.section(), foot.section()};
   writeText("elements/kvf.msh", kv_formats::writeTextMesh(desc));
   writeText("elements/kvf.txt", "metal_plate,kvmetal\n");
+  writeText("obstcls.ini", "[KVF]\nlightMult=1.0\n");
 }
 
 void catalogue(const std::string& dat) {

@@ -317,10 +317,9 @@ TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
 TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
   ASSERT_NO_FATAL_FAILURE(startLevel(false));
   InitLanguageSystem();
-  // The menu's scenes light themselves from loose files beside the pack, as in the game's directory.
-  std::error_code ec;
-  std::filesystem::copy((std::string(KV_BUILD_DIR) + "/DATA/effect"), "effect", std::filesystem::copy_options::recursive, ec);
-  ASSERT_FALSE(ec) << ec.message();
+  // The menu's scenes light themselves from loose files beside the pack, as in the game's directory
+  // (mounting the pack put them there).
+  ASSERT_TRUE(std::filesystem::exists("effect/trumna.lts"));
   // The menu starts its own backdrop level, which ends the game and its transport: the game's own
   // transport goes back in place of the tap first.
   gTransport = single_;

@@ -95,4 +95,12 @@ TEST_F(D3dErrorSites, ARefusedMemoryQueryReportsFromTheSupportModule) {
   EXPECT_EQ(fatal.fatalMessage(),
             report("dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"));
 }
+// The Direct3D-style build names its failures from its own table: the texture-locked code with its
+// underscore, and the further Direct3D codes the other builds do not know.
+TEST(D3dErrorNames, TheBuildsOwnTable) {
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURE_LOCKED");
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602C3u)), "D3DERR_DEVICEAGGREGATED");
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602EAu)), "D3DERR_ZBUFF_NEEDS_VIDEOMEMORY");
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D8u)), "D3DERR_TEXTURE_NOT_LOCKED");
+}
 }  // namespace device_error_sites_test

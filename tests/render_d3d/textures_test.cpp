@@ -1,4 +1,5 @@
 // Texture download on the recording device: conversion, mip chains, enlargement, the colour key, failures.
+#include "tests/support/brightness_restart.h"
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include "engine3d/texture_slots.h"
@@ -170,3 +171,6 @@ TEST_F(D3dRecording, ColourKeyToleranceIsAStrictBound) {
   color_key_tolerance = 0;
 }
 }  // namespace
+
+// The Direct3D-style build keeps the player's brightness in the one value the next start reads.
+TEST(D3dGamma, TheBrightnessSetIsTheNextStartsGammaTable) { checkBrightnessSurvivesARestart(true); }

@@ -2,6 +2,7 @@
 // memory, selection, the water's state and the wireframe emission.
 #include "core/console.h"
 #include "core/startup.h"
+#include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -385,4 +386,14 @@ TEST_F(GlideRecording, ActivationChangesGoToTheBoard) {
   EXPECT_EQ(controls[0].args, std::vector<int64_t>{PGR_CONTROL_DEACTIVATE});
   EXPECT_EQ(controls[1].args, std::vector<int64_t>{PGR_CONTROL_ACTIVATE});
   gIgnoreActivation = savedIgnore;
+}
+
+// The Glide-style build reports device failures with the engine's error names: the texture-locked code
+// without its underscore, and none of the Direct3D-style build's further codes.
+TEST(GlideErrorNames, TheEnginesTable) {
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602D7u)), "D3DERR_TEXTURELOCKED");
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887602C3u)), "Unsupported error code");
+  EXPECT_STREQ(dxErrorName(static_cast<int32_t>(0x887601C2u)),
+               "Access to this surface is being refused because the surface memory is gone. The "
+               "DirectDrawSurface object representing this surface should have Restore called on it.");
 }

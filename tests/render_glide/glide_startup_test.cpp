@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render/glide/glide_internal.h"
+#include "tests/support/brightness_restart.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_support.h"
@@ -275,3 +276,6 @@ TEST_F(GlideStartUp, TheSampleFoggedLevelsFogTheDistanceNotTheWholeView) {
   }
 }
 }  // namespace
+
+// The Glide-style build keeps the player's brightness in the one value the next start hands the board.
+TEST(GlideGamma, TheBrightnessSetIsTheNextStartsBoardGamma) { checkBrightnessSurvivesARestart(false); }

@@ -2,6 +2,8 @@
 #include "tests/sound/sound_fixture.h"
 
 #include "core/sound/sound_internal.h"
+#include "logic/flying_mine.h"
+#include "robots/robot.h"
 
 #include <cmath>
 
@@ -138,6 +140,87 @@ TEST_F(SoundTest, MutedSoundStartsSilentAndResumesAtTheRightPlace) {
   ASSERT_NE(voice, 0u);
   // byte rate 1000 * 1024 / 1000 = 1024: (1334 ms x 1024) >> 10 = 1334 bytes since the start.
   EXPECT_EQ(gDeviceLog.positionsSet[voice].back(), 1334u);
+}
+
+// A silent channel that would resume while every device source is taken stays silent at the position it
+// was given; its silent time then counts from there, not a second time from when it fell silent.
+TEST_F(SoundTest, AResumeWithNoFreeSourceKeepsTheSoundsPlace) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 100000);  // one byte a millisecond
+  sound_stop_volume = 6000;
+  sound_start_volume = 6500;
+  gWorldSoundsMuted = 1;
+  const float here[3] = {0, 0, 0};
+  ASSERT_NE(startAt(SND_FAN, 0, here), 0u);
+  gWorldSoundsMuted = 0;
+  gDeviceLog.failPlay = true;
+  for (int frame = 0; frame < 4; ++frame) {
+    advance(100);
+    updateSound();
+  }
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+  gDeviceLog.failPlay = false;
+  advance(100);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  uint32_t voice = 0;
+  for (auto& [v, list] : gDeviceLog.positionsSet) voice = v;
+  ASSERT_NE(voice, 0u);
+  EXPECT_EQ(gDeviceLog.positionsSet[voice], (std::vector<uint32_t>{100, 200, 300, 400, 500}));
+}
+
+// The first volume and pan of a sound are sent whatever they are: -1 (a hundredth of a decibel below
+// full, a hair to the left) is no "nothing sent yet".
+TEST_F(SoundTest, AFirstVolumeAndPanOfMinusOneAreSent) {
+  startSound();
+  loadTestSample(SND_FAN, 1000, 8, 100000);
+  sound_attenuation = 1.0f;
+  sound_pan_level = 1.0f;
+  reverse_stereo = 0;
+  sound_stop_volume = 6000;
+  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  // Level with the eye and straight to its left: pan round(1 x -1) = -1; at the view point: volume 0,
+  // and the offset -1 makes it -1.
+  const float left[3] = {-100, 0, 0};
+  ASSERT_NE(playSampleAt(SND_FAN, -1, left, 1, 0.0f, sound_start_volume, sound_stop_volume, 0), 0u);
+  ASSERT_EQ(gDeviceLog.volumes.size(), 1u);
+  const uint32_t voice = gDeviceLog.volumes.begin()->first;
+  EXPECT_EQ(gDeviceLog.volumes[voice].back(), -1);
+  ASSERT_FALSE(gDeviceLog.pans[voice].empty());
+  EXPECT_EQ(gDeviceLog.pans[voice].back(), -1);
+  // Unchanged in the next frame: nothing is sent again.
+  const size_t volumesSent = gDeviceLog.volumes[voice].size(), pansSent = gDeviceLog.pans[voice].size();
+  advance(10);
+  updateSound();
+  EXPECT_EQ(gDeviceLog.volumes[voice].size(), volumesSent);
+  EXPECT_EQ(gDeviceLog.pans[voice].size(), pansSent);
+}
+
+// The game's positional sounds are heard from no distance offset: a flying mine's launch and its hit
+// on a robot 20 units from the view point sound at 200 - 1.5 x 400 = -400 (with an offset of 1 the
+// squared distance would be 399 and the sound a little louder).
+TEST_F(SoundTest, AFlyingMinesSoundsHaveNoDistanceOffset) {
+  startSound();
+  loadTestSample(SND_THROWMIN, 1000, 8, 2000);
+  loadTestSample(SND_WA_MINE, 1000, 8, 3000);
+  sound_attenuation = 10000.0f;
+  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  const float start[3] = {20, 0, 0}, target[3] = {500, 0, 0};
+  FlyingMine mine(nullptr, 0, start, 0, target);
+  mine.StartSound();
+  Robot* robot = new Robot(1);
+  robot->pos[0] = 0;
+  robot->pos[1] = 20;
+  robot->pos[2] = 0;
+  robot->mine_timer = 0;
+  robot->boostered = 0;
+  mine.HitTheRobot(robot);
+  delete robot;
+  std::map<uint32_t, int32_t> byLength;
+  for (const auto& [voice, list] : gDeviceLog.volumes)
+    byLength[gDeviceLog.bufferBytes[gDeviceLog.voiceBuffer[voice]]] = list.back();
+  EXPECT_EQ(byLength[2000], -400);
+  EXPECT_EQ(byLength[3000], -400);
 }
 
 TEST_F(SoundTest, LoopingSilentPositionWrapsIntoTheSample) {

@@ -24,6 +24,7 @@ struct DeviceLog {
   std::vector<std::string> events;
   std::map<uint32_t, std::vector<std::array<float, 3>>> positions3D, velocities3D;  // per voice, in order sent
   bool failOpen = false;
+  bool failPlay = false;  // play answers false, as when every device source is taken
 };
 extern DeviceLog gDeviceLog;
 
@@ -64,6 +65,7 @@ class RecordingDevice : public SoundDevice {
   bool play(uint32_t v, bool loop) override {
     count("play");
     event("play", v, loop ? " loop" : "");
+    if (gDeviceLog.failPlay) return false;
     return inner_->play(v, loop);
   }
   void setLooping(uint32_t v, bool loop) override {

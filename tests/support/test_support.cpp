@@ -60,6 +60,9 @@ bool mountBuildDataPack(const ScopedTempDir& dir) {
   dir.write("kvpak.lst", (std::string(KV_BUILD_DIR) + "/DATA/kvdata.big\n"));
   // The texts lie loose beside the pack (the launcher reads them too, and it reads no packs).
   dir.write("lang.ini", readWholeFile((std::string(KV_BUILD_DIR) + "/DATA/lang.ini")));
+  // So do the menu scenes' light files, which the scene loader reads from the disk only.
+  for (const char* lights : {"effect/a.lts", "effect/b.lts", "effect/trumna.lts"})
+    dir.write(lights, readWholeFile(std::string(KV_BUILD_DIR) + "/DATA/" + lights));
   shutdownPackFiles();
   loadPackList();
   return mountedPackCount() == 1;

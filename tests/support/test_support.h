@@ -18,7 +18,7 @@ class ScopedTempDir {
 };
 
 // Mounts the build's generated pack through a kvpak.lst written into `dir`, as the game would, with the
-// loose lang.ini beside it; whether exactly that pack is mounted.
+// loose files the game reads beside it (lang.ini, the menu scenes' lights); whether exactly that pack is mounted.
 bool mountBuildDataPack(const ScopedTempDir& dir);
 
 // The whole content of a file ("" when it cannot be read).

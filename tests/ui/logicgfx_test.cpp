@@ -2,6 +2,9 @@
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
 #include "core/ini.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
 #include "robots/robot_draw.h"
@@ -61,6 +64,32 @@ TEST(LogicGfx, FillColourGivesThePlayersLegsTint) {
     EXPECT_EQ(tint[0] + tint[1] + tint[2], 3 * 256) << owner;
   }
   setPlayerColours(1, "0,0,0", "255,255,255");
+}
+
+namespace {
+int gBackdropFatals = 0;
+void countBackdropFatal(int) { ++gBackdropFatals; }
+}  // namespace
+
+// A level backdrop whose binary mesh the reader refuses at its header ends the load with the reason,
+// rather than the level going on without its backdrop.
+TEST(LogicGfx, ABackdropRefusedAtItsHeaderIsFatal) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  MSHResetForTests();
+  setExitFunctionForTests(countBackdropFatal);
+  resetQuitStateForTests();
+  gBackdropFatals = 0;
+  dir.write("lev_kv.txt", "");
+  dir.write("lev_kv.msh", std::string("BMSH\x00\x02", 6));
+  loadBackground("lev_kv");
+  setExitFunctionForTests(nullptr);
+  resetQuitStateForTests();
+  MSHResetForTests();
+  closeDebugLogsForTests();
+  EXPECT_EQ(gBackdropFatals, 1);
+  const std::string log = dir.read("DEBUG.LOG");
+  EXPECT_NE(log.find("Bad mesh file lev_kv.msh: material count 512 outside 0..128"), std::string::npos) << log;
 }
 
 TEST(LogicGfx, OfferTablesDefaultWithoutASectionAndCutLongMasks) {
