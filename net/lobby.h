@@ -140,6 +140,8 @@ uint32_t chooseLocalAddress(const char* override, const std::vector<LocalInterfa
 void InitReplier();
 // The candidates InitReplier left for the address window (empty when it settled gLocalIp itself).
 std::vector<uint32_t> localAddressChoices();
+// Logs gLocalIp as the address chosen, once it is settled (by InitReplier or the address window).
+void logSelectedAddress();
 // The replier alone (tests): false (logged) when its socket cannot be bound or its thread not created;
 // the game then goes on without it. Texts of type-3 datagrams go to the game console.
 bool startReplier();

@@ -141,24 +141,14 @@ class ClientSession {
       gTable = LobbySnapshot{};
       for (LobbyEntry& e : gTable.players) e.ready = LOBBY_READY_EMPTY;
     }
-    uint32_t lastStartRequest = 0, lastBye = 0;
-    bool startSent = false, byeSent = false;
     while (!gClientQuit) {
       out.clear();
-      const uint32_t now = netRealTicks();
-      if (host && CanStart() && (!startSent || now - lastStartRequest >= 500)) {
-        writeLobbyTag(&out, LOBBY_TAG_SRUN);
-        startSent = true;
-        lastStartRequest = now;
-      }
+      // Every turn while it holds: the server answers the first and stops reading.
+      if (host && CanStart()) writeLobbyTag(&out, LOBBY_TAG_SRUN);
       if (gLobbyRequest == 1) {
         if (!host) return End();
         // The host ends the lobby for everybody; the server closes the connection.
-        if (!byeSent || now - lastBye >= 500) {
-          writeLobbyTag(&out, LOBBY_TAG_BYE);
-          byeSent = true;
-          lastBye = now;
-        }
+        writeLobbyTag(&out, LOBBY_TAG_BYE);
       }
       TakeQueued(&out);
       if (!out.empty() && !Send(out)) return End();
@@ -227,7 +217,10 @@ class ClientSession {
     for (;;) {
       const int n = connection.Receive(buffer, sizeof buffer);
       if (n == NET_RECEIVE_NONE) break;
-      if (n <= 0) return -1;
+      if (n <= 0) {
+        debugLog("Abnormal return with %d\n", n);
+        return -1;
+      }
       input.insert(input.end(), buffer, buffer + n);
       if (input.size() > 4096) break;
     }

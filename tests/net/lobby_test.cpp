@@ -713,6 +713,49 @@ TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
   EXPECT_TRUE(clientThreadRunning());
 }
 
+// The bytes a fake server's connection receives within ms.
+std::string receivedWithin(StreamConnection* c, int ms) {
+  std::string got;
+  const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
+  for (int32_t left; (left = static_cast<int32_t>(end - netRealTicks())) > 0;) {
+    if (c->WaitReadable(left) != NET_WAIT_READY) continue;
+    uint8_t buffer[512];
+    const int n = c->Receive(buffer, sizeof buffer);
+    if (n <= 0 && n != NET_RECEIVE_NONE) break;
+    if (n > 0) got.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+  }
+  return got;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The host's client asks for the start on every turn while the game can start, not once in a while.
+TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
+  Use(46213);
+  setLobbyGameParameters("level:duel,speed:5");
+  StreamListener fake;
+  ASSERT_TRUE(fake.Listen(LOCAL1, 46213, 1));
+  ASSERT_TRUE(startClient(LOCAL1, true));
+  std::unique_ptr<StreamConnection> c;
+  ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
+  LobbyList list;
+  list.count = 2;
+  for (int e = 0; e < 2; ++e) {
+    std::snprintf(list.entries[e].name, 16, "%s", e ? "bravo" : "alpha");
+    list.entries[e].ready = 1;
+    list.entries[e].ip = e ? LOCAL2 : LOCAL1;
+  }
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
+  const std::string got = receivedWithin(c.get(), 400);
+  EXPECT_GE(occurrences(got, "SRUN"), 5) << "turns of 10 ms: one request each";
+}
+
 // ---- replier, search and ping ----
 
 // The search's outcome once it has one (two seconds at most): 1 servers found, 2 none, 0 not done.
@@ -896,6 +939,59 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   }
   EXPECT_NE(log.find("got CHAT from server\n"), std::string::npos) << log;
   EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
+}
+
+// A connection that closes is logged with the receive's result, at the server and at the client.
+TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
+  StartWithHost(46275, 3);
+  {
+    RawClient guest;
+    ASSERT_TRUE(guest.Connect(LOCAL3, 46275));
+    ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+    LobbyList list;
+    ASSERT_TRUE(guest.LatestList(&list));
+  }
+  LobbyList list;
+  ASSERT_TRUE(hostClient.LatestList(&list));
+  EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY) << "the guest was dropped";
+  EXPECT_NE(Log().find("Abnormal return with 0\n"), std::string::npos) << Log();
+  stopServer();
+  const size_t before = Log().size();
+  StreamListener fake;
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46275);
+  ASSERT_TRUE(c);
+  EXPECT_NE(receivedWithin(c.get(), 200).find("HELO"), std::string::npos);
+  c.reset();  // all read: an orderly close
+  ASSERT_TRUE(eventually([] { return !clientThreadRunning(); }));
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
+  EXPECT_NE(Log().find("Abnormal return with 0\n", before), std::string::npos) << Log().substr(before);
+}
+
+// Each recipient's list is logged as it goes out: one change seen by two clients writes every entry's
+// line twice.
+TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
+  StartWithHost(46273, 3);
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 46273));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  LobbyList list;
+  ASSERT_TRUE(guest.LatestList(&list));
+  hostClient.LatestList(&list);
+  const size_t before = Log().size();
+  std::vector<uint8_t> hello;
+  writeLobbyHello(&hello, "charlie", 1, 1);
+  ASSERT_TRUE(guest.Send(hello));
+  ASSERT_TRUE(guest.LatestList(&list));
+  ASSERT_STREQ(list.entries[1].name, "charlie");
+  const std::string log = Log().substr(before);
+  const auto count = [&log](const std::string& line) {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("0: Server sending alpha\n"), 2) << log;
+  EXPECT_EQ(count("1: Server sending charlie\n"), 2) << log;
+  EXPECT_EQ(count("2: Server sending empty string.\n"), 2) << log;
 }
 #endif
 
