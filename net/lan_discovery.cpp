@@ -311,10 +311,12 @@ std::vector<FoundServer> foundServers() {
   return gFoundServers;
 }
 
-void getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity) {
+int getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity) {
   std::lock_guard<std::mutex> lock(gSearchMutex);
-  for (int i = 0; i < capacity && i < static_cast<int>(gFoundServers.size()); ++i)
+  int i = 0;
+  for (; i < capacity && i < static_cast<int>(gFoundServers.size()); ++i)
     std::memcpy(names[i], gFoundServers[static_cast<size_t>(i)].name, SERVER_NAME_MAX + 1);
+  return i;
 }
 
 void joinSearchThread() { gSearchThread.Join(); }

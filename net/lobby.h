@@ -171,7 +171,8 @@ void lookForServers();
 // 0 nothing yet, 1 done with servers found, 2 done with none.
 int takeSearchOutcome();
 std::vector<FoundServer> foundServers();
-void getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity);
+// The found servers' names, in order, into up to capacity buffers; returns how many were copied.
+int getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity);
 void joinSearchThread();
 void stopSearch();
 
