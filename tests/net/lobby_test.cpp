@@ -337,6 +337,13 @@ class LoggedLobby : public Lobby {
     LobbyList list;
     ASSERT_TRUE(hostClient.LatestList(&list));
   }
+  // A guest from 127.0.0.3 ("bravo", not ready) in the lobby on port, once its list has come.
+  static void JoinGuest(RawClient* guest, int port) {
+    ASSERT_TRUE(guest->Connect(LOCAL3, port));
+    ASSERT_TRUE(guest->Join(LOCAL3, "bravo", 1, 0));
+    LobbyList list;
+    ASSERT_TRUE(guest->LatestList(&list));
+  }
   ScopedTempDir dir;
   RawClient hostClient;
 };
@@ -944,12 +951,11 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
 // A connection that closes is logged with the receive's result, at the server and at the client.
 TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
   StartWithHost(46275, 3);
+  if (HasFatalFailure()) return;
   {
     RawClient guest;
-    ASSERT_TRUE(guest.Connect(LOCAL3, 46275));
-    ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
-    LobbyList list;
-    ASSERT_TRUE(guest.LatestList(&list));
+    JoinGuest(&guest, 46275);
+    if (HasFatalFailure()) return;
   }
   LobbyList list;
   ASSERT_TRUE(hostClient.LatestList(&list));
@@ -971,11 +977,11 @@ TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
 // line twice.
 TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
   StartWithHost(46273, 3);
+  if (HasFatalFailure()) return;
   RawClient guest;
-  ASSERT_TRUE(guest.Connect(LOCAL3, 46273));
-  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  JoinGuest(&guest, 46273);
+  if (HasFatalFailure()) return;
   LobbyList list;
-  ASSERT_TRUE(guest.LatestList(&list));
   hostClient.LatestList(&list);
   const size_t before = Log().size();
   std::vector<uint8_t> hello;
@@ -984,14 +990,9 @@ TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
   ASSERT_TRUE(guest.LatestList(&list));
   ASSERT_STREQ(list.entries[1].name, "charlie");
   const std::string log = Log().substr(before);
-  const auto count = [&log](const std::string& line) {
-    int n = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("0: Server sending alpha\n"), 2) << log;
-  EXPECT_EQ(count("1: Server sending charlie\n"), 2) << log;
-  EXPECT_EQ(count("2: Server sending empty string.\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "0: Server sending alpha\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "1: Server sending charlie\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "2: Server sending empty string.\n"), 2) << log;
 }
 #endif
 
