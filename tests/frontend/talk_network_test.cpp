@@ -25,11 +25,7 @@ constexpr int REPLIER_PORT = 46900;
 // Waits up to two seconds for the condition, polling.
 template <typename Condition>
 bool within(Condition done) {
-  for (int i = 0; i < 200; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return pollUntil(2000, done);
 }
 
 std::string printedLines() {

@@ -32,11 +32,7 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // Waits up to three seconds for the condition, polling.
 template <typename Condition>
 bool eventually(Condition done) {
-  for (int i = 0; i < 300; ++i) {
-    if (done()) return true;
-    sleepMs(10);
-  }
-  return done();
+  return pollUntil(3000, done);
 }
 
 // A client that speaks the protocol byte by byte, as a test script tells it.

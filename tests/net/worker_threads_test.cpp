@@ -17,6 +17,7 @@
 #include "net/lockstep.h"
 #include "net/net.h"
 #include "platform/threads.h"
+#include "tests/support/test_support.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
 namespace worker_threads_test {
@@ -28,11 +29,7 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // Waits up to two seconds for the condition.
 template <typename Condition>
 bool within(Condition condition) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return true;
-    sleepMs(10);
-  }
-  return condition();
+  return pollUntil(2000, condition);
 }
 
 class WorkerThreads : public ::testing::Test {
