@@ -52,7 +52,7 @@ int gInputMode = 0;
 uint8_t gSaveFrames = 0;
 const char* gLevelId = "lev_01";
 int gNetFileMode = 0;
-char gNetFileName[256];
+char gNetFileName[100];
 
 int qy_lock = 0;
 int basic_level_size = 0;
@@ -210,14 +210,21 @@ void parseOptions(const char* cmd) {
         break;
       case 'r':
       case 'R':
-        gNetFileMode = 1;
-        p = copyOptionValue(value, gNetFileName, sizeof gNetFileName);
-        break;
       case 'w':
-      case 'W':
-        gNetFileMode = 2;
-        p = copyOptionValue(value, gNetFileName, sizeof gNetFileName);
+      case 'W': {
+        gNetFileMode = letter == 'r' || letter == 'R' ? 1 : 2;
+        const char* end = copyOptionValue(value, gNetFileName, sizeof gNetFileName);
+        const size_t length = static_cast<size_t>(end - value);
+        if (length >= sizeof gNetFileName) {
+          // Cut to fit, the name would be another file's: the game is played without one.
+          debugLog("Traffic file name of %zu characters is too long (at most %zu): no traffic file\n", length,
+                   sizeof gNetFileName - 1);
+          gNetFileMode = 0;
+          gNetFileName[0] = 0;
+        }
+        p = end;
         break;
+      }
       default: p += 1; break;
     }
   }

@@ -33,7 +33,7 @@ extern int gInputMode;
 extern uint8_t gSaveFrames;
 extern const char* gLevelId;
 extern int gNetFileMode;
-extern char gNetFileName[256];
+extern char gNetFileName[100];
 
 extern int qy_lock;
 extern int basic_level_size;

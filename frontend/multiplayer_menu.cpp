@@ -30,6 +30,8 @@ void onJoinGame(MenuItem*) { showJoinMenu(); }
 // What the network threads may still report to: only the screen that waits for it takes the report.
 enum WaitingScreen { WAIT_NONE, WAIT_SEARCH, WAIT_CONNECT, WAIT_WINDOW };
 WaitingScreen gWaiting = WAIT_NONE;
+// A search the talk scripts started (LOOKFORSERVERS) shows its outcome as the menu's own search does.
+bool gTalkSearch = false;
 
 void onBack(MenuItem*) { leaveMultiplayerScreens(); }
 void onSpecifyServer(MenuItem*) { showServerNameScreen(); }
@@ -94,6 +96,7 @@ void startServerSearch() {
   debugLog("Multiplayer screen: %s\n", "looking for servers");
   SetMenu(0, nullptr, 2);
   gWaiting = WAIT_SEARCH;
+  gTalkSearch = false;
   lookForServers();
   centredText("Looking for servers...");
   useMessageFrame(0);
@@ -110,14 +113,10 @@ void showServerListScreen() {
   debugLog("Multiplayer screen: %s\n", "server list");
   SetMenu(1, CANCEL_ITEMS, 2);
   clearMenuWidgets();
-  const std::vector<FoundServer> found = foundServers();
-  gFoundServerCount = 0;
-  for (const FoundServer& s : found) {
-    if (gFoundServerCount >= FOUND_SERVERS_MAX) break;
-    // Host names arrive in 30-byte fields; the list rows hold 49 characters.
-    std::snprintf(gServerNames[gFoundServerCount], SERVER_LIST_NAME_SIZE, "%s", s.name);
-    ++gFoundServerCount;
-  }
+  char names[FOUND_SERVERS_MAX][SERVER_NAME_MAX + 1];
+  gFoundServerCount = getFoundServerNames(names, FOUND_SERVERS_MAX);
+  // Host names arrive in 30-byte fields; the list rows hold 49 characters.
+  for (int i = 0; i < gFoundServerCount; ++i) std::snprintf(gServerNames[i], SERVER_LIST_NAME_SIZE, "%.*s", SERVER_NAME_MAX, names[i]);
   for (int i = 0; i < SERVER_LIST_SIZE; ++i) gServerNamePointers[i] = gServerNames[i];
   centredText("Choose server to connect to:");
   MenuWidget* list = addMenuWidget('l');
@@ -236,6 +235,7 @@ int enterMultiplayerMode() {
 void leaveMultiplayerScreens() {
   // Whatever the lobby was doing for these screens ends with them.
   gWaiting = WAIT_NONE;
+  gTalkSearch = false;
   stopSearch();
   if (clientThreadRunning()) stopClient();
   stopServer();
@@ -243,7 +243,18 @@ void leaveMultiplayerScreens() {
   returnToMainMenu();
 }
 
+void lookForServersForTalk() {
+  gTalkSearch = true;
+  lookForServers();
+}
+
 void pollMultiplayerMenu() {
+  if (gTalkSearch && gWaiting != WAIT_SEARCH) {
+    const int outcome = takeSearchOutcome();
+    if (outcome != 0) gTalkSearch = false;
+    if (outcome == 1) showServerListScreen();
+    else if (outcome == 2) showNoServersScreen();
+  }
   if (gWaiting == WAIT_NONE) return;
   for (const LobbyEvent& e : takeLobbyEvents()) {
     if (e.kind == LobbyEvent::CHAT) {

@@ -7,6 +7,9 @@ void showMultiplayerMenu();
 void showJoinMenu();
 void hostGame();
 void startServerSearch();
+// The talk scripts' search (LOOKFORSERVERS): its outcome opens the server list or "No servers found."
+// as the menu's own search does, without the "Looking for servers..." screen.
+void lookForServersForTalk();
 void showServerNameScreen();
 void connectToServerName();
 void connectToListedServer(int row);

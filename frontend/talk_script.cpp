@@ -364,7 +364,7 @@ Flow runCommand(const char* line, const char* path, const char* label) {
   } else if (!std::strcmp(c, "STARTSERVER")) {
     if (talkNetworkAllowed(c)) restartServer();
   } else if (!std::strcmp(c, "LOOKFORSERVERS")) {
-    if (talkNetworkAllowed(c)) lookForServers();
+    if (talkNetworkAllowed(c)) lookForServersForTalk();
   } else if (!std::strcmp(c, "LISTSERVERS")) {
     listServerChoices();
   } else if (!std::strcmp(c, "STARTCLIENT") && talkNetworkAllowed(c)) {

@@ -45,7 +45,8 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
     if (n > 0) std::memcpy(id, devices[choice.deviceIndex >= 0 && choice.deviceIndex < n ? choice.deviceIndex : 0].id, 16);
     const GameCommand command = buildGameCommand(dataDir, choice.mode, id, gLauncherSettings);
     if (platStartProgram(command.program.c_str(), command.arguments.c_str()) < 0) {
-      std::string text = "Unable to execute program file \n" + command.program + " " + command.arguments;
+      std::string text = "Unable to execute program file \n" + command.program;
+      if (!command.arguments.empty()) text += " " + command.arguments;
       showLauncherError(text.c_str());
     }
   }

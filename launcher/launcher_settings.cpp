@@ -356,6 +356,7 @@ void saveLauncherSettings() {
 
 int renderingModeChoice(int stored) { return ((stored % 3) + 3) % 3; }
 int mixRateChoice(int stored) { return stored >= 0 && stored < 3 ? stored : 0; }
+int mixRateShown(int stored) { return ((stored % 3) + 3) % 3; }
 int optimizationChoice(int stored) { return stored >= 0 && stored < OPTIMIZATION_MODES ? stored : 0; }
 
 const char* gameProgramName(int mode) {

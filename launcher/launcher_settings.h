@@ -71,9 +71,11 @@ using LauncherExitFunction = void (*)(int code);
 void setLauncherExitFunction(LauncherExitFunction fn);
 
 // What the sheet's choices mean for the game: the rendering mode as the radios show it (values outside
-// 0..2 are taken modulo 3), the mixing rate and optimisation as their lists show them (out of range: 0).
+// 0..2 are taken modulo 3), the mixing rate and optimisation passed as 0 when out of range (the rate
+// table has three entries). The rate list shows a stored rate modulo 3.
 int renderingModeChoice(int stored);
 int mixRateChoice(int stored);
+int mixRateShown(int stored);
 int optimizationChoice(int stored);
 
 // The game program and its switches, as the launcher starts it.

@@ -136,7 +136,7 @@ GtkWidget* soundPage(Sheet* s) {
     std::snprintf(item, sizeof item, "%dHz", rate);
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(s->mixRate), item);
   }
-  gtk_combo_box_set_active(GTK_COMBO_BOX(s->mixRate), mixRateChoice(st.MixRate));
+  gtk_combo_box_set_active(GTK_COMBO_BOX(s->mixRate), mixRateShown(st.MixRate));
   GtkWidget* inner = nullptr;
   GtkWidget* page = groupPage("sound_page", 2007, s->mixRate, &inner);
 

@@ -195,4 +195,5 @@ void chooseLocalAddressInWindow(const std::vector<uint32_t>& choices) {
   formatIpv4(ip, dotted, sizeof dotted);
   if (ip) debugLog("Address window: %s chosen\n", dotted);
   else debugLog("Address window cancelled: no multiplayer address\n");
+  logSelectedAddress();
 }

@@ -215,9 +215,6 @@ bool startReplier() {
     debugLog("Unable to create network responder socket\n");
     return false;
   }
-  char dotted[16];
-  formatIpv4(gLocalIp, dotted, sizeof dotted);
-  debugLog("Selected IP Address %s\n", dotted);
   debugLog("%s = %d\n", "setsockopt(replier_sockfd, SOL_SOCKET, SO_BROADCAST, (char *)&trueval, sizeof(trueval))",
            socket->EnableBroadcast() ? 0 : -1);
   // Every local address by default, so that broadcasts reach it.
@@ -241,6 +238,12 @@ void stopReplier() { stopWorker(gReplierThread, gReplierQuit); }
 
 bool replierRunning() { return gReplierThread.Joinable(); }
 
+void logSelectedAddress() {
+  char dotted[16];
+  formatIpv4(gLocalIp, dotted, sizeof dotted);
+  debugLog("Selected IP Address %s\n", dotted);
+}
+
 void InitReplier() {
   localHostName(gLocalHostName, sizeof gLocalHostName);
   char setting[64] = {};
@@ -251,8 +254,11 @@ void InitReplier() {
     readLanTestSettings(ini);
   }
   gLocalIp = chooseLocalAddress(setting, listLocalInterfaces(), &gAddressChoices);
+  // The address is settled here, or once the address window has asked.
   if (!gAddressChoices.empty())
     debugLog("Several network addresses and no LocalAddress in korvane.ini: the address window asks\n");
+  else
+    logSelectedAddress();
   static bool hooked = false;
   if (!hooked) addExitHook(stopLobbyThreads);
   hooked = true;
@@ -305,10 +311,12 @@ std::vector<FoundServer> foundServers() {
   return gFoundServers;
 }
 
-void getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity) {
+int getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity) {
   std::lock_guard<std::mutex> lock(gSearchMutex);
-  for (int i = 0; i < capacity && i < static_cast<int>(gFoundServers.size()); ++i)
+  int i = 0;
+  for (; i < capacity && i < static_cast<int>(gFoundServers.size()); ++i)
     std::memcpy(names[i], gFoundServers[static_cast<size_t>(i)].name, SERVER_NAME_MAX + 1);
+  return i;
 }
 
 void joinSearchThread() { gSearchThread.Join(); }

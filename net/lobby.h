@@ -140,6 +140,8 @@ uint32_t chooseLocalAddress(const char* override, const std::vector<LocalInterfa
 void InitReplier();
 // The candidates InitReplier left for the address window (empty when it settled gLocalIp itself).
 std::vector<uint32_t> localAddressChoices();
+// Logs gLocalIp as the address chosen, once it is settled (by InitReplier or the address window).
+void logSelectedAddress();
 // The replier alone (tests): false (logged) when its socket cannot be bound or its thread not created;
 // the game then goes on without it. Texts of type-3 datagrams go to the game console.
 bool startReplier();
@@ -169,7 +171,8 @@ void lookForServers();
 // 0 nothing yet, 1 done with servers found, 2 done with none.
 int takeSearchOutcome();
 std::vector<FoundServer> foundServers();
-void getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity);
+// The found servers' names, in order, into up to capacity buffers; returns how many were copied.
+int getFoundServerNames(char (*names)[SERVER_NAME_MAX + 1], int capacity);
 void joinSearchThread();
 void stopSearch();
 

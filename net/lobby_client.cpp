@@ -1,10 +1,13 @@
 // The lobby client: one thread per machine that connects to the lobby server, announces the player,
 // sends what the set-up screens queued and keeps the player table from every list the server sends.
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -107,8 +110,10 @@ class ClientSession {
     debugLog("Binding socket\n");
     connection.BindLocal(gLanBindIp);
     debugLog("Connecting socket to %s %d\n", dotted, gLobbyPort.load());
-    if (serverIp == 0 ||
-        !connection.Connect(NetAddress{serverIp, static_cast<uint16_t>(gLobbyPort.load())}, timings.connectTimeoutMs)) {
+    if (serverIp == 0 || !connection.Connect(NetAddress{serverIp, static_cast<uint16_t>(gLobbyPort.load())},
+                                             timings.connectTimeoutMs, [this] { return LeaveAsked(); })) {
+      // A player who left while the connection was being made is not told that it failed.
+      if (serverIp != 0 && connection.lastError == ECANCELED) return End();
       if (!connection.noSocket) debugLog("Connect error\n");
       gConnectState = CONNECT_FAILED;
       return 0;
@@ -136,24 +141,14 @@ class ClientSession {
       gTable = LobbySnapshot{};
       for (LobbyEntry& e : gTable.players) e.ready = LOBBY_READY_EMPTY;
     }
-    uint32_t lastStartRequest = 0, lastBye = 0;
-    bool startSent = false, byeSent = false;
     while (!gClientQuit) {
       out.clear();
-      const uint32_t now = netRealTicks();
-      if (host && CanStart() && (!startSent || now - lastStartRequest >= 500)) {
-        writeLobbyTag(&out, LOBBY_TAG_SRUN);
-        startSent = true;
-        lastStartRequest = now;
-      }
+      // Every turn while it holds: the server answers the first and stops reading.
+      if (host && CanStart()) writeLobbyTag(&out, LOBBY_TAG_SRUN);
       if (gLobbyRequest == 1) {
         if (!host) return End();
         // The host ends the lobby for everybody; the server closes the connection.
-        if (!byeSent || now - lastBye >= 500) {
-          writeLobbyTag(&out, LOBBY_TAG_BYE);
-          byeSent = true;
-          lastBye = now;
-        }
+        writeLobbyTag(&out, LOBBY_TAG_BYE);
       }
       TakeQueued(&out);
       if (!out.empty() && !Send(out)) return End();
@@ -173,6 +168,9 @@ class ClientSession {
   }
 
  private:
+  // The program or the screens stop the thread; a joining player who leaves ends the connection at once.
+  bool LeaveAsked() const { return gClientQuit || (!host && gLobbyRequest == 1); }
+
   int End() {
     serverLines.Flush("lines on the server's messages");
     connection.Close();
@@ -219,7 +217,10 @@ class ClientSession {
     for (;;) {
       const int n = connection.Receive(buffer, sizeof buffer);
       if (n == NET_RECEIVE_NONE) break;
-      if (n <= 0) return -1;
+      if (n <= 0) {
+        debugLog("Abnormal return with %d\n", n);
+        return -1;
+      }
       input.insert(input.end(), buffer, buffer + n);
       if (input.size() > 4096) break;
     }
@@ -267,22 +268,70 @@ class ClientSession {
   LogQuota serverLines;  // a server that floods lists or stray chat lines does not fill the log
 };
 
+// A host-name lookup cannot be interrupted and may take as long as the resolver's time-outs. It runs on a
+// helper thread of its own, which the client thread waits for in short steps: a player who leaves (or
+// the program's exit) does not wait for it. An abandoned helper finishes on its own and drops its result.
+struct HostLookup {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool found = false;
+  uint32_t ip = 0;
+};
+
+enum LookupResult { LOOKUP_FOUND, LOOKUP_FAILED, LOOKUP_ABANDONED };
+
+LookupResult lookUpUnlessLeft(const std::string& name, uint32_t* ip) {
+  bool (*lookup)(const char*, uint32_t*) = gHostLookup.load();
+  if (!lookup) lookup = lookupHostIpv4;
+  const auto state = std::make_shared<HostLookup>();
+  PlatThread helper;
+  const bool started = helper.Start([state, name, lookup] {
+    uint32_t found = 0;
+    const bool ok = lookup(name.c_str(), &found);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->found = ok;
+    state->ip = found;
+    state->finished = true;
+    state->done.notify_all();
+  });
+  // Without a thread to spare the lookup runs here, as it would have without the helper.
+  if (!started) return lookup(name.c_str(), ip) ? LOOKUP_FOUND : LOOKUP_FAILED;
+  std::unique_lock<std::mutex> lock(state->mutex);
+  while (!state->finished) {
+    if (gClientQuit || gLobbyRequest == 1) return LOOKUP_ABANDONED;  // the helper is let go with `helper`
+    state->done.wait_for(lock, std::chrono::milliseconds(10));
+  }
+  lock.unlock();
+  helper.Join();
+  *ip = state->ip;
+  return state->found ? LOOKUP_FOUND : LOOKUP_FAILED;
+}
+
 // The server named by a typed text: a text that starts with a digit is a dotted address, never a name to
 // look up; a name is looked up here, on the client's thread, so the menu never waits for it.
-uint32_t resolveServerText(const std::string& text) {
-  uint32_t ip = 0;
-  if (text.empty()) return 0;
-  if (text[0] >= '0' && text[0] <= '9') return parseIpv4(text.c_str(), &ip) ? ip : 0;
-  bool (*lookup)(const char*, uint32_t*) = gHostLookup.load();
-  if (!(lookup ? lookup : lookupHostIpv4)(text.c_str(), &ip)) return 0;
+LookupResult resolveServerText(const std::string& text, uint32_t* ip) {
+  *ip = 0;
+  if (text.empty()) return LOOKUP_FAILED;
+  if (text[0] >= '0' && text[0] <= '9') return parseIpv4(text.c_str(), ip) ? LOOKUP_FOUND : LOOKUP_FAILED;
+  const LookupResult r = lookUpUnlessLeft(text, ip);
+  if (r != LOOKUP_FOUND) {
+    *ip = 0;
+    return r;
+  }
   char dotted[16];
-  formatIpv4(ip, dotted, sizeof dotted);
+  formatIpv4(*ip, dotted, sizeof dotted);
   consolePrintf("connecting to %s\n", dotted);
-  return ip;
+  return r;
 }
 
 void clientThreadBody(uint32_t serverIp, const std::string& serverText, bool host) {
-  if (serverIp == 0) serverIp = resolveServerText(serverText);
+  if (serverIp == 0 && resolveServerText(serverText, &serverIp) == LOOKUP_ABANDONED) {
+    // The player left while the name was being looked up: the lobby ends as one left would.
+    gConnectState = CONNECT_ABORTED;
+    gClientRunning = false;
+    return;
+  }
   ClientSession session(serverIp, host);
   session.Run();
   gClientRunning = false;

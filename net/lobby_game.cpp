@@ -41,6 +41,7 @@ void showLobbySettingsInWindow() {
 bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
   // The names below are read by the frame thread: the last game's thread is gone before they change.
   endNetworkSession();
+  // The lobby's addresses first; the tables are reset and filled from them, then the pings measured.
   const LobbySnapshot lobby = lobbySnapshot();
   uint32_t addresses[LOBBY_SLOTS] = {};
   int count = 0;
@@ -58,15 +59,16 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
   }
   gSessionNamesSet = count > 0;
   for (int i = 0; i < count; ++i) debugLog("Network player %d: %s side %d\n", i, gSessionNames[i], gSessionSides[i]);
-  *ourPlayer = local;
+  loadNetworkPlayers(addresses, count, local);
+  *ourPlayer = gOurPlayer;
   *playerCount = count;
-  if (local < 0) {
+  if (gOurPlayer < 0) {
     debugLog("This machine's address is not among the lobby's players: no network game\n");
     return false;
   }
   measurePings(addresses, count);
-  consolePrintf("gOurPlayer = %d\n", local);
-  return startNetworkSession(addresses, count, local);
+  consolePrintf("gOurPlayer = %d\n", gOurPlayer);
+  return openNetworkSession();
 }
 
 int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -168,8 +169,11 @@ LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {
 std::vector<uint8_t>* gOfflineSent = nullptr;
 std::vector<uint8_t> gOfflineBytes;
 
-void sendToAll(const std::vector<uint8_t>& bytes) {
+// To every slot with an open connection, in slot order; beforeEach (when given) runs before each
+// recipient's message.
+void sendToAll(const std::vector<uint8_t>& bytes, const std::function<void()>& beforeEach = {}) {
   if (gOfflineSent) {
+    if (beforeEach) beforeEach();
     gOfflineSent->insert(gOfflineSent->end(), bytes.begin(), bytes.end());
     return;
   }
@@ -177,6 +181,7 @@ void sendToAll(const std::vector<uint8_t>& bytes) {
   for (int k = 0; k < gLobbyMaxPlayers; ++k) {
     Slot& s = gSlots[k];
     if (!s.connection) continue;
+    if (beforeEach) beforeEach();
     // A client that takes nothing for this long is gone.
     if (!s.connection->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), timeout))
       dropSlot(k, "send failed");
@@ -243,9 +248,10 @@ bool takeInput(int k, PassResult* pass) {
   if (!s.announced && s.input.size() >= 4) {
     const uint32_t announced = static_cast<uint32_t>(s.input[0]) << 24 | static_cast<uint32_t>(s.input[1]) << 16 |
                                static_cast<uint32_t>(s.input[2]) << 8 | s.input[3];
-    // Only the host's own client (connected from this machine) is known by the address it announces;
-    // every other player by the address its connection came from.
-    if (k == 0 && announced != 0) s.ip = announced;
+    // Every player is listed at the address its machine announced: the one that machine looks for to
+    // find its own entry, whatever address its connection happens to come from. A machine that has no
+    // address (announces 0) is listed at its connection's address, so the others can still reach it.
+    if (announced != 0) s.ip = announced;
     s.announced = true;
     at = 4;
   }
@@ -294,6 +300,7 @@ bool readSlot(int k, PassResult* pass) {
     const int n = s.connection->Receive(buffer, sizeof buffer);
     if (n == NET_RECEIVE_NONE) break;
     if (n <= 0) {
+      if (connectionLineAllowed(s.ip)) debugLog("Abnormal return with %d\n", n);
       dropSlot(k, n == 0 ? "connection closed" : "connection failed");
       pass->change = pass->change == 2 ? 2 : 1;
       return false;
@@ -395,16 +402,18 @@ void finishPass(const PassResult& pass) {
   const LobbyList list = buildList(entryOfSlot);
   const uint32_t now = netRealTicks();
   if (pass.change != 0) {
-    for (int k = 0; k < list.count; ++k)
-      if (entryOfSlot[k] >= 0 && gSendingLines.Allow(now, "player list lines"))
-        debugLog("%d: Server sending %s\n", k, gSlots[k].name);
-    // The slots without a player go out as empty entries after the players.
-    for (int k = 0; k < list.count; ++k)
-      if (entryOfSlot[k] < 0 && gSendingLines.Allow(now, "player list lines"))
-        debugLog("%d: Server sending empty string.\n", k);
     std::vector<uint8_t> bytes;
     writeLobbyList(&bytes, pass.change == 2 ? LOBBY_TAG_RUN : LOBBY_TAG_LIST, list);
-    sendToAll(bytes);
+    // Each recipient's list is logged entry by entry as it goes out.
+    sendToAll(bytes, [&] {
+      for (int k = 0; k < list.count; ++k)
+        if (entryOfSlot[k] >= 0 && gSendingLines.Allow(now, "player list lines"))
+          debugLog("%d: Server sending %s\n", k, list.entries[entryOfSlot[k]].name);
+      // The slots without a player go out as empty entries after the players.
+      for (int k = 0; k < list.count; ++k)
+        if (entryOfSlot[k] < 0 && gSendingLines.Allow(now, "player list lines"))
+          debugLog("%d: Server sending empty string.\n", k);
+    });
   }
   for (const auto& chat : pass.chats) {
     // The sender goes out as its entry number in the list, the number every client names players by.

@@ -13,3 +13,8 @@ int isNetworkGame();
 // local player's number; opens the socket and starts the handshake. False, with the reason in
 // DEBUG.LOG, when the local player is not among them or the socket cannot be opened.
 bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer);
+// The same start in its two halves, for the lobby's start, which measures the pings between them: the
+// tables reset and the players' addresses loaded (gOurPlayer is -1 when localPlayer names no address);
+// then the socket opened and the handshake started.
+void loadNetworkPlayers(const uint32_t* addresses, int count, int localPlayer);
+bool openNetworkSession();

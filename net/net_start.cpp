@@ -330,14 +330,23 @@ void endNetworkSession() {
   closeNetSocket();
 }
 
-bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) {
+void loadNetworkPlayers(const uint32_t* addresses, int count, int localPlayer) {
   endNetworkSession();
   debugLog("Initializing network data (zeroing some variables)\n");
   resetNetTables();
   debugLog("Loading player data\n");
   for (int i = 0; i < count; ++i) setPlayerAddress(i, addresses[i], 0);
   gOurPlayer = localPlayer >= 0 && localPlayer < count && addresses[localPlayer] != 0 ? localPlayer : -1;
-  debugLog("gOurPlayer = %d\nStarting network\n", gOurPlayer);
+}
+
+bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) {
+  loadNetworkPlayers(addresses, count, localPlayer);
+  consolePrintf("gOurPlayer = %d\n", gOurPlayer);
+  return openNetworkSession();
+}
+
+bool openNetworkSession() {
+  debugLog("Starting network\n");
   netLogClose();
   if (openNetSocket() != 0) return false;
   // The -r and -w options: the game's turns come from the traffic file, or go to it as well. It is opened

@@ -357,7 +357,7 @@ std::unique_ptr<DatagramSocket> openDatagramSocket(int* error) {
 
 StreamConnection::~StreamConnection() { Close(); }
 
-bool StreamConnection::Connect(const NetAddress& to, int timeoutMs) {
+bool StreamConnection::Connect(const NetAddress& to, int timeoutMs, const std::function<bool()>& cancelled) {
   Close();
   fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   noSocket = fd < 0;
@@ -388,10 +388,24 @@ bool StreamConnection::Connect(const NetAddress& to, int timeoutMs) {
       Close();
       return false;
     }
-    if (waitFd(fd, POLLOUT, timeoutMs) <= 0) {
-      lastError = ETIMEDOUT;
-      Close();
-      return false;
+    // Waited in short steps when the caller may give up: whoever asks it to stop does not wait for the
+    // rest of the time-out.
+    const uint32_t end = netRealTicks() + static_cast<uint32_t>(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+      if (cancelled && cancelled()) {
+        lastError = ECANCELED;
+        Close();
+        return false;
+      }
+      const int32_t left = static_cast<int32_t>(end - netRealTicks());
+      const int r = left <= 0 ? 0 : waitFd(fd, POLLOUT, cancelled && left > 20 ? 20 : left);
+      if (r > 0) break;
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 || left <= 0 || static_cast<int32_t>(end - netRealTicks()) <= 0) {
+        lastError = r < 0 ? errno : ETIMEDOUT;
+        Close();
+        return false;
+      }
     }
     int soError = 0;
     socklen_t len = sizeof soError;

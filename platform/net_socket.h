@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,8 +87,9 @@ class StreamConnection {
   ~StreamConnection();
   // Binds the outgoing end to a host-order address before Connect (tests speak from 127.0.0.x).
   void BindLocal(uint32_t ip) { localIp = ip; }
-  // Connects to the address; false with lastError set.
-  bool Connect(const NetAddress& to, int timeoutMs);
+  // Connects to the address; false with lastError set. While it waits, `cancelled` (when given) is asked
+  // every few milliseconds; true gives up at once with lastError ECANCELED.
+  bool Connect(const NetAddress& to, int timeoutMs, const std::function<bool()>& cancelled = {});
   // Sends every byte, waiting at most timeoutMs for room each time; false on an error or time-out.
   // lastSent tells how many bytes went out.
   bool SendAll(const char* data, size_t length, int timeoutMs);

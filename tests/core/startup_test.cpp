@@ -82,11 +82,26 @@ TEST_F(StartupTest, Options) {
 
 TEST_F(StartupTest, LongOptionValuesAreBounded) {
   std::string longName(500, 'a');
-  std::string cmd = "-f" + longName + " -w" + longName;
+  std::string cmd = "-f" + longName;
   parseOptions(cmd.c_str());
   EXPECT_EQ(std::strlen(gLevelId), 31u);
-  EXPECT_EQ(std::strlen(gNetFileName), 255u);
-  EXPECT_EQ(gNetFileMode, 2);
+}
+
+// A traffic file's name holds at most 99 characters; a longer one is refused whole (cut, it would name
+// another file) and the game has no traffic file.
+TEST_F(StartupTest, TrafficFileNamesOfAtMost99Characters) {
+  const struct {
+    const char* option;
+    size_t length;
+    int mode;  // what the option leaves
+  } cases[] = {{"-w", 99, 2}, {"-r", 99, 1}, {"-w", 100, 0}, {"-r", 500, 0}};
+  for (const auto& c : cases) {
+    resetStartupStateForTests();
+    const std::string name(c.length, 'a');
+    parseOptions((std::string(c.option) + name + " -8bit").c_str());
+    EXPECT_EQ(gNetFileMode, c.mode) << c.option << " " << c.length;
+    EXPECT_STREQ(gNetFileName, c.mode ? name.c_str() : "") << c.option << " " << c.length;
+  }
 }
 
 TEST_F(StartupTest, ConfigReadAndWrittenBack) {

@@ -26,11 +26,7 @@ constexpr int REPLIER_PORT = 46900;
 // Waits up to two seconds for the condition, polling.
 template <typename Condition>
 bool within(Condition done) {
-  for (int i = 0; i < 200; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return pollUntil(2000, done);
 }
 
 std::string printedLines() {
@@ -66,6 +62,8 @@ class TalkNetwork : public ::testing::Test {
                ":multiplayer_connecting\nTALKER\nConnecting...\n\n");
   }
   void TearDown() override {
+    resetMenuForTests();
+    gFoundServerCount = 0;
     endLoopbackLobby();
     setLobbyTimings(LobbyTimings{});
     setLobbySnapshotForTests(LobbySnapshot{});
@@ -126,6 +124,40 @@ TEST_F(TalkNetwork, HostGameRestartsTheServerForFour) {
   EXPECT_NE(dir_.read("DEBUG.LOG").find("Aborting server 1\n"), std::string::npos);
   gMpWindowActive = 0;
   resetMenuForTests();
+}
+
+// The menu's texts and the entries of its list, as the player sees them.
+std::string menuShows() {
+  std::string out;
+  for (int i = 0; i < MenuTextWindow.count; ++i) {
+    const MenuWidget& w = MenuTextWindow.widgets[i];
+    if (w.kind == 't' && w.text) out += std::string(w.text) + "\n";
+    if (w.kind == 'l')
+      for (int r = 0; r < w.count; ++r) out += "- " + std::string(w.entries[r]) + "\n";
+  }
+  return out;
+}
+
+// A search the talk scripts start ends in a screen, as the menu's own does: the server list when one
+// was found, else "No servers found.".
+TEST_F(TalkNetwork, ATalkSearchShowsItsOutcome) {
+  ASSERT_TRUE(startReplier());
+  executeChoice("search");  // no lobby listens: the replier answers no search
+  EXPECT_TRUE(within([] {
+    pollMultiplayerMenu();
+    return menuShows().find("No servers found.") != std::string::npos;
+  })) << menuShows();
+  resetMenuForTests();
+
+  executeChoice("host");
+  ASSERT_TRUE(within([] { return lobbyHolds(1); }));
+  executeChoice("search");
+  EXPECT_TRUE(within([] {
+    pollMultiplayerMenu();
+    return menuShows().find("Choose server to connect to:") != std::string::npos;
+  })) << menuShows();
+  EXPECT_EQ(menuShows(), "Choose server to connect to:\n- talkhost\n");
+  EXPECT_EQ(gFoundServerCount, 1);
 }
 
 TEST_F(TalkNetwork, StartClientHostsForTheDialogsPlayerCount) {

@@ -395,40 +395,52 @@ TEST_F(LauncherSheet, PagesNeverOpenedKeepTheirSettings) {
   EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"}));
   EXPECT_NE(settings().find("MixRate=7"), std::string::npos) << settings();
   EXPECT_NE(settings().find("OptimizationMode=9"), std::string::npos) << settings();
-  // Opened, the pages show the first entries and save them.
+  // Opened, the sound page shows the stored rate modulo 3 (7: 22050), the other page its first entry, and
+  // both are saved and passed as shown.
   started = run(
       [](GtkWidget* d) {
         openPage(d, 1);
-        EXPECT_EQ(selected(d, "mix_rate_combo"), 0);
+        EXPECT_EQ(selected(d, "mix_rate_combo"), 1);
         openPage(d, 2);
         EXPECT_EQ(selected(d, "optimization_combo"), 0);
         click(d, "ok_button");
       },
       kDevices);
-  EXPECT_NE(settings().find("MixRate=0"), std::string::npos) << settings();
+  EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd", "-mixRate:22050"}));
+  EXPECT_NE(settings().find("MixRate=1"), std::string::npos) << settings();
   EXPECT_NE(settings().find("OptimizationMode=0"), std::string::npos) << settings();
 }
 
+// The error names the command as it was run: the program, then its switches if it has any.
 TEST_F(LauncherSheet, ABuildThatCannotStartIsReported) {
   fs::permissions(data_ / "kv_soft", fs::perms::owner_read | fs::perms::owner_write);
   std::string shown;
-  Lines started = run(
-      [&shown](GtkWidget* d) {
-        if (std::string(gtk_widget_get_name(d)) == "launcher_error") {
-          gchar* text = nullptr;
-          g_object_get(d, "text", &text, nullptr);
-          shown = text ? text : "";
-          g_free(text);
-          gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-          return;
-        }
-        click(d, "radio_soft");
-        click(d, "ok_button");
-      },
-      kDevices, false);
-  EXPECT_TRUE(started.empty());
+  const auto reported = [this, &shown] {
+    shown.clear();
+    return run(
+        [&shown](GtkWidget* d) {
+          if (std::string(gtk_widget_get_name(d)) == "launcher_error") {
+            gchar* text = nullptr;
+            g_object_get(d, "text", &text, nullptr);
+            shown = text ? text : "";
+            g_free(text);
+            gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+            return;
+          }
+          click(d, "radio_soft");
+          click(d, "ok_button");
+        },
+        kDevices, false);
+  };
+  EXPECT_TRUE(reported().empty());
   EXPECT_NE(shown.find("Unable to execute program file \n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("/kv_soft -nomixhwd"), std::string::npos) << shown;
+  // With no switches the text ends with the program's name.
+  std::ofstream(data_ / LAUNCHER_INI) << "[troubleshooting]\nDisableSoundHwd=0\n";
+  EXPECT_TRUE(reported().empty());
+  ASSERT_GE(shown.size(), 8u) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 8), "/kv_soft") << shown;
+  EXPECT_EQ(shown.rfind("Unable to execute program file \n", 0), 0u) << shown;
 }
 }  // namespace
 

@@ -13,6 +13,11 @@
 #include "core/log.h"
 #include "net/lobby.h"
 #include "net/lockstep.h"
+#include "net/net.h"
+#ifndef KV_NET_DOUBLES
+#include "logic/world_hooks.h"
+#include "net/lobby_game.h"
+#endif
 #include "platform/net_socket.h"
 #include "tests/support/test_support.h"
 
@@ -23,6 +28,12 @@ constexpr uint32_t LOCAL1 = 0x7F000001u, LOCAL2 = 0x7F000002u, LOCAL3 = 0x7F0000
 const char* const PARAMS = "level:dm1,speed:5,boost:1,funds:2000,units:0";
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits up to three seconds for the condition, polling.
+template <typename Condition>
+bool eventually(Condition done) {
+  return pollUntil(3000, done);
+}
 
 // A client that speaks the protocol byte by byte, as a test script tells it.
 struct RawClient {
@@ -148,8 +159,8 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host, b, c;
   ASSERT_TRUE(host.Connect(LOCAL1, 46101));
-  // The host's own client announces the machine's network address; the others' announcements are
-  // not trusted (one claims to be somewhere else).
+  // Each client announces its machine's address, which need not be the one its connection comes from;
+  // one announces none.
   ASSERT_TRUE(host.Join(0x0A000005u, "alpha", 0, 1));
   std::vector<uint8_t> parm;
   writeLobbyText(&parm, LOBBY_TAG_PARM, PARAMS);
@@ -157,7 +168,7 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   ASSERT_TRUE(b.Connect(LOCAL2, 46101));
   ASSERT_TRUE(b.Join(0x08080808u, "bravo", 1, 1));
   ASSERT_TRUE(c.Connect(LOCAL3, 46101));
-  ASSERT_TRUE(c.Join(LOCAL3, "charlie", 1, 0));
+  ASSERT_TRUE(c.Join(0, "charlie", 1, 0));
   LobbyList list;
   ASSERT_TRUE(c.LatestList(&list));
   EXPECT_EQ(list.count, 4);
@@ -191,9 +202,10 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   EXPECT_EQ(f.entries[0].ip, 0x0A000005u);
   EXPECT_STREQ(f.entries[1].name, "bravo");
   EXPECT_EQ(f.entries[1].side, 1);
-  EXPECT_EQ(f.entries[1].ip, LOCAL2) << "the address the connection came from, not the announced one";
+  EXPECT_EQ(f.entries[1].ip, 0x08080808u) << "the announced address, not the one the connection came from";
   EXPECT_STREQ(f.entries[2].name, "charlie");
   EXPECT_EQ(f.entries[2].ready, 1);
+  EXPECT_EQ(f.entries[2].ip, LOCAL3) << "no address announced: the connection's";
   // The server closes every connection after its pause and stops.
   for (RawClient* r : clients) EXPECT_TRUE(r->ClosedWithin(2000));
   for (int i = 0; i < 100 && gServerRunning; ++i) sleepMs(20);
@@ -320,6 +332,13 @@ class LoggedLobby : public Lobby {
     ASSERT_TRUE(hostClient.Join(LOCAL1, "alpha", 0, 0));
     LobbyList list;
     ASSERT_TRUE(hostClient.LatestList(&list));
+  }
+  // A guest from 127.0.0.3 ("bravo", not ready) in the lobby on port, once its list has come.
+  static void JoinGuest(RawClient* guest, int port) {
+    ASSERT_TRUE(guest->Connect(LOCAL3, port));
+    ASSERT_TRUE(guest->Join(LOCAL3, "bravo", 1, 0));
+    LobbyList list;
+    ASSERT_TRUE(guest->LatestList(&list));
   }
   ScopedTempDir dir;
   RawClient hostClient;
@@ -595,6 +614,43 @@ TEST_F(Lobby, AJoiningClientOpensItsWindowOnceAndLeavesOnRequest) {
   EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY);
 }
 
+// A joining machine whose lobby connection leaves from another address than its own (here: unbound, so
+// from 127.0.0.1) is listed at the address it announced, and the network start finds it there.
+TEST_F(Lobby, AJoiningMachineIsListedAtItsOwnAddress) {
+  Use(46156);
+  setLobbyGameParameters("level:duel,speed:5");
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46156));
+  ASSERT_TRUE(host.Join(LOCAL2, "alpha", 0, 1));
+  std::vector<uint8_t> parm;
+  writeLobbyText(&parm, LOBBY_TAG_PARM, "level:duel,speed:5");
+  ASSERT_TRUE(host.Send(parm));
+  gLocalIp = LOCAL3;
+  joinServer("127.0.0.1");
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived > 0; }));
+  queueLobbyHello("charlie", 1, 1);
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().players[1].ready == 1; }));
+  std::vector<uint8_t> srun;
+  writeLobbyTag(&srun, LOBBY_TAG_SRUN);
+  ASSERT_TRUE(host.Send(srun));
+  ASSERT_TRUE(eventually([] { return gConnectState.load() == CONNECT_GAME_STARTS; }));
+  const LobbySnapshot s = lobbySnapshot();
+  EXPECT_EQ(s.playerIp[0], LOCAL2);
+  EXPECT_STREQ(s.players[1].name, "charlie");
+  EXPECT_EQ(s.playerIp[1], LOCAL3) << "listed at its announced address, not at its connection's 127.0.0.1";
+#ifndef KV_NET_DOUBLES
+  net_port_base = 46400;
+  int32_t our = -1, count = 0;
+  const bool started = startLobbyNetworkSession(&our, &count);
+  endNetworkSession();
+  net_port_base = NET_DEFAULT_PORT_BASE;
+  EXPECT_TRUE(started);
+  EXPECT_EQ(our, 1) << "this machine found its own entry";
+  EXPECT_EQ(count, 2);
+#endif
+}
+
 TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
   Use(46161);
   joinServer("127.0.0.1");
@@ -658,6 +714,49 @@ TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
   for (const LobbyEvent& e : takeLobbyEvents()) parameterEvents += e.kind == LobbyEvent::PARAMETERS;
   EXPECT_EQ(parameterEvents, 1);
   EXPECT_TRUE(clientThreadRunning());
+}
+
+// The bytes a fake server's connection receives within ms.
+std::string receivedWithin(StreamConnection* c, int ms) {
+  std::string got;
+  const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
+  for (int32_t left; (left = static_cast<int32_t>(end - netRealTicks())) > 0;) {
+    if (c->WaitReadable(left) != NET_WAIT_READY) continue;
+    uint8_t buffer[512];
+    const int n = c->Receive(buffer, sizeof buffer);
+    if (n <= 0 && n != NET_RECEIVE_NONE) break;
+    if (n > 0) got.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+  }
+  return got;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The host's client asks for the start on every turn while the game can start, not once in a while.
+TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
+  Use(46213);
+  setLobbyGameParameters("level:duel,speed:5");
+  StreamListener fake;
+  ASSERT_TRUE(fake.Listen(LOCAL1, 46213, 1));
+  ASSERT_TRUE(startClient(LOCAL1, true));
+  std::unique_ptr<StreamConnection> c;
+  ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
+  LobbyList list;
+  list.count = 2;
+  for (int e = 0; e < 2; ++e) {
+    std::snprintf(list.entries[e].name, 16, "%s", e ? "bravo" : "alpha");
+    list.entries[e].ready = 1;
+    list.entries[e].ip = e ? LOCAL2 : LOCAL1;
+  }
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
+  const std::string got = receivedWithin(c.get(), 400);
+  EXPECT_GE(occurrences(got, "SRUN"), 5) << "turns of 10 ms: one request each";
 }
 
 // ---- replier, search and ping ----
@@ -843,6 +942,53 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   }
   EXPECT_NE(log.find("got CHAT from server\n"), std::string::npos) << log;
   EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
+}
+
+// A connection that closes is logged with the receive's result, at the server and at the client.
+TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
+  StartWithHost(46275, 3);
+  if (HasFatalFailure()) return;
+  {
+    RawClient guest;
+    JoinGuest(&guest, 46275);
+    if (HasFatalFailure()) return;
+  }
+  LobbyList list;
+  ASSERT_TRUE(hostClient.LatestList(&list));
+  EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY) << "the guest was dropped";
+  EXPECT_NE(Log().find("Abnormal return with 0\n"), std::string::npos) << Log();
+  stopServer();
+  const size_t before = Log().size();
+  StreamListener fake;
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46275);
+  ASSERT_TRUE(c);
+  EXPECT_NE(receivedWithin(c.get(), 200).find("HELO"), std::string::npos);
+  c.reset();  // all read: an orderly close
+  ASSERT_TRUE(eventually([] { return !clientThreadRunning(); }));
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
+  EXPECT_NE(Log().find("Abnormal return with 0\n", before), std::string::npos) << Log().substr(before);
+}
+
+// Each recipient's list is logged as it goes out: one change seen by two clients writes every entry's
+// line twice.
+TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
+  StartWithHost(46273, 3);
+  if (HasFatalFailure()) return;
+  RawClient guest;
+  JoinGuest(&guest, 46273);
+  if (HasFatalFailure()) return;
+  LobbyList list;
+  hostClient.LatestList(&list);
+  const size_t before = Log().size();
+  std::vector<uint8_t> hello;
+  writeLobbyHello(&hello, "charlie", 1, 1);
+  ASSERT_TRUE(guest.Send(hello));
+  ASSERT_TRUE(guest.LatestList(&list));
+  ASSERT_STREQ(list.entries[1].name, "charlie");
+  const std::string log = Log().substr(before);
+  EXPECT_EQ(occurrences(log, "0: Server sending alpha\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "1: Server sending charlie\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "2: Server sending empty string.\n"), 2) << log;
 }
 #endif
 

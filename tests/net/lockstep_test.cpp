@@ -729,6 +729,40 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   EXPECT_LE(countOf(log, "ANG select\n"), 4u) << "a line for each one-second wait";
 }
 
+// The lobby's start: the tables are reset and filled from the lobby's addresses, then the pings are
+// measured, the console hears the player number, and only then does the network start.
+TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
+  resetConsole();
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 45375;
+  LobbySnapshot lobby;
+  for (LobbyEntry& e : lobby.players) e.ready = LOBBY_READY_EMPTY;
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(lobby.players[i].name, sizeof lobby.players[i].name, "%s", i == 0 ? "alpha" : "bravo");
+    lobby.players[i].ready = 1;
+    lobby.players[i].ip = i == 0 ? LOCAL1 : LOCAL2;
+  }
+  lobby.playerCount = 2;
+  setLobbySnapshotForTests(lobby);
+  gLocalIp = LOCAL2;
+  int32_t our = -1, count = 0;
+  const bool started = startLobbyNetworkSession(&our, &count);
+  const std::string console = consoleText();
+  endNetworkSession();
+  closeDebugLogsForTests();
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  EXPECT_TRUE(started);
+  EXPECT_EQ(our, 1);
+  EXPECT_NE(console.find("gOurPlayer = 1"), std::string::npos) << console;
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  EXPECT_TRUE(inOrder(log, {"Initializing network data (zeroing some variables)\n", "Loading player data\n",
+                            "Ping measurement: ", "Starting network\n", "initial gNetFD = ", "gOurPlayer = 1\n"}))
+      << log.substr(0, 3000);
+  EXPECT_EQ(countOf(log, "gOurPlayer = "), 1u) << "written once, by the socket's opening";
+}
+
 // While player 1 is silent, the overlay's text counts down under the name it has in the lobby.
 TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   closeDebugLogsForTests();

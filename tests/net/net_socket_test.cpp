@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <netdb.h>
 #include <string>
@@ -179,4 +180,32 @@ TEST(StreamConnection, ASendThatStopsShortTellsHowMuchWentOut) {
   EXPECT_LT(client.lastSent, bytes.size());
   ASSERT_TRUE(client.SendAll(bytes.data(), 0, 200));
   EXPECT_EQ(client.lastSent, 0u);
+}
+
+// A connect to a listener whose queue is full gets no answer: it ends with its time-out, or as soon as
+// the caller's question says to give up, and the connection is closed either way.
+TEST(StreamConnection, AConnectWithoutAnswerEndsByTimeOutOrWhenCancelled) {
+  const uint16_t port = PORT_BASE + 41;
+  StreamListener deaf;
+  ASSERT_TRUE(deaf.Listen(IPV4_LOOPBACK, port, 0));
+  StreamConnection fillers[4];
+  for (StreamConnection& f : fillers)
+    if (!f.Connect(NetAddress{IPV4_LOOPBACK, port}, 300)) break;
+  int asked = 0;
+  const struct {
+    const char* what;
+    std::function<bool()> cancelled;
+    int error;
+  } cases[] = {
+      {"no question: the time-out", {}, ETIMEDOUT},
+      {"never cancelled: the time-out", [] { return false; }, ETIMEDOUT},
+      {"cancelled while it waits", [&asked] { return ++asked > 3; }, ECANCELED},
+  };
+  for (const auto& c : cases) {
+    StreamConnection client;
+    EXPECT_FALSE(client.Connect(NetAddress{IPV4_LOOPBACK, port}, 300, c.cancelled)) << c.what;
+    EXPECT_EQ(client.lastError, c.error) << c.what;
+    EXPECT_FALSE(client.IsOpen()) << c.what;
+  }
+  EXPECT_EQ(asked, 4) << "asked each step until it said yes";
 }

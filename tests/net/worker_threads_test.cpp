@@ -17,6 +17,7 @@
 #include "net/lockstep.h"
 #include "net/net.h"
 #include "platform/threads.h"
+#include "tests/support/test_support.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
 namespace worker_threads_test {
@@ -28,11 +29,7 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // Waits up to two seconds for the condition.
 template <typename Condition>
 bool within(Condition condition) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return true;
-    sleepMs(10);
-  }
-  return condition();
+  return pollUntil(2000, condition);
 }
 
 class WorkerThreads : public ::testing::Test {
@@ -75,13 +72,14 @@ class WorkerThreads : public ::testing::Test {
 };
 
 // A lookup that waits until the test lets it go, then knows one name.
-std::atomic<bool> gLookupEntered{false}, gLookupReleased{false};
+std::atomic<bool> gLookupEntered{false}, gLookupReleased{false}, gLookupReturned{false};
 bool heldLookup(const char* name, uint32_t* ip) {
   gLookupEntered = true;
   while (!gLookupReleased) sleepMs(5);
-  if (std::strcmp(name, "lobbyhost") != 0) return false;
-  *ip = LOCAL1;
-  return true;
+  const bool known = std::strcmp(name, "lobbyhost") == 0;
+  if (known) *ip = LOCAL1;
+  gLookupReturned = true;
+  return known;
 }
 bool failingLookup(const char*, uint32_t*) { return false; }
 }  // namespace
@@ -167,6 +165,7 @@ TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
   ASSERT_TRUE(startServerThreadOnly(4));
   gLookupEntered = false;
   gLookupReleased = false;
+  gLookupReturned = false;
   setHostLookupForTests(heldLookup);
   auto joined = std::async(std::launch::async, [] { joinServer("lobbyhost"); });
   const bool returned = joined.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
@@ -198,6 +197,65 @@ TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
   gConnectState = CONNECT_NONE;
   joinServer("nowhere");
   EXPECT_TRUE(within([] { return gConnectState.load() == CONNECT_FAILED; }));
+}
+
+// Leaving (or the program's exit) while the client still looks up the server's name returns at once: the
+// lookup is left to finish on its own, and what it finds afterwards is not used.
+TEST_F(WorkerThreads, LeavingDoesNotWaitForTheHostNameLookup) {
+  gLobbyPort = 47151;
+  ASSERT_TRUE(startServerThreadOnly(4));
+  gLookupEntered = false;
+  gLookupReleased = false;
+  gLookupReturned = false;
+  setHostLookupForTests(heldLookup);
+  joinServer("lobbyhost");
+  ASSERT_TRUE(within([] { return gLookupEntered.load(); }));
+  auto left = std::async(std::launch::async, [] {
+    requestLobbyLeave();
+    stopClient();
+  });
+  const bool returned = left.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  gLookupReleased = true;
+  left.wait();
+  EXPECT_TRUE(returned) << "leaving waited for the lookup";
+  EXPECT_FALSE(clientThreadRunning());
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED) << "the lobby ends as a joining player's leave ends it";
+  ASSERT_TRUE(within([] { return gLookupReturned.load(); }));
+  // The name was found after the player left: nothing connects to the server it names.
+  sleepMs(200);
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS] = {};
+  lobbyServerSlots(slots, open);
+  for (int k = 0; k < LOBBY_SLOTS; ++k) EXPECT_FALSE(open[k]) << "slot " << k;
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
+}
+
+// Leaving while the connection to the server is still being made returns at once, as a leave in the
+// lobby does; the connect's own time-out is not waited for.
+TEST_F(WorkerThreads, LeavingDoesNotWaitForTheConnect) {
+  const uint16_t port = 47161;
+  gLobbyPort = port;
+  // A listener that accepts nothing and whose queue is full: further connects get no answer at all.
+  StreamListener deaf;
+  ASSERT_TRUE(deaf.Listen(LOCAL1, port, 0));
+  StreamConnection fillers[4];
+  for (StreamConnection& f : fillers)
+    if (!f.Connect(NetAddress{LOCAL1, port}, 300)) break;
+  LobbyTimings t = lobbyTimings();
+  t.connectTimeoutMs = 60000;
+  setLobbyTimings(t);
+  gLobbyRequest = 0;
+  gIsLobbyHost = 0;
+  ASSERT_TRUE(startClient(LOCAL1, false));
+  sleepMs(200);
+  EXPECT_TRUE(clientThreadRunning()) << "the connect still waits for an answer";
+  auto left = std::async(std::launch::async, [] {
+    requestLobbyLeave();
+    stopClient();
+  });
+  EXPECT_EQ(left.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "leaving waited for the connect";
+  left.wait();
+  EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED) << "a leave is no failed connection";
 }
 
 }  // namespace worker_threads_test

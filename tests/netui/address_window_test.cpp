@@ -210,8 +210,13 @@ class AddressWindowRun : public ::testing::Test {
 TEST_F(AddressWindowRun, TheSecondLineChosenByKeysSetsTheAddress) {
   script({{3, "key DOWN"}, {6, "key RETURN"}});
   const uint32_t start = platPresentCount();
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
   chooseLocalAddressInWindow({ETH, WLAN});
+  closeDebugLogsForTests();
   EXPECT_EQ(gLocalIp.load(), WLAN);
+  // The address is logged as the selected one once the window has settled it.
+  EXPECT_NE(readWholeFile(dir_->path() + "/DEBUG.LOG").find("Selected IP Address 192.168.1.2\n"), std::string::npos);
   EXPECT_GE(platPresentCount(), start + 6) << "the window was drawn while it waited";
   // The window's picture: not a blank frame.
   const std::vector<uint16_t>& frame = platLastFrame();

@@ -1,6 +1,18 @@
 // Shared test helpers: a temporary working directory and small file writers.
 #pragma once
+#include <chrono>
 #include <string>
+#include <thread>
+
+// Polls the condition every 10 ms until it holds or timeoutMs have passed; whether it held.
+template <typename Condition>
+bool pollUntil(int timeoutMs, Condition done) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
 
 // Makes a fresh directory under the build tree, enters it, and leaves (and removes it) at the end.
 class ScopedTempDir {

@@ -84,7 +84,7 @@ int buildChatAction(uint8_t* out, const char* text) {
 
 // The command line's traffic-file options: none.
 int gNetFileMode = 0;
-char gNetFileName[256] = {};
+char gNetFileName[100] = {};
 
 void consolePrintf(const char*, ...) {}
 
