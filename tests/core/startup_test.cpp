@@ -1,5 +1,6 @@
 // Command-line switches and options, korvane.ini, and the single exit path.
 #include "core/startup.h"
+#include "core/adjust.h"
 #include "core/log.h"
 #include "tests/support/test_support.h"
 
@@ -78,6 +79,36 @@ TEST_F(StartupTest, Options) {
   parseOptions("-rreplay.dat");
   EXPECT_EQ(gNetFileMode, 1);
   EXPECT_STREQ(gNetFileName, "replay.dat");
+}
+
+// A value runs to the first blank or line feed only: a tab is part of it.
+TEST_F(StartupTest, OptionValueEndsAtBlankOrLineFeed) {
+  struct Case {
+    const char* cmd;
+    const char* level;
+  } cases[] = {
+      {"-flev\t05 x", "lev\t05"},
+      {"-flev_05\n-mono", "lev_05"},
+      {"-flev_05 -mono", "lev_05"},
+      {"-flev_05", "lev_05"},
+  };
+  for (const Case& c : cases) {
+    resetStartupStateForTests();
+    parseOptions(c.cmd);
+    EXPECT_STREQ(gLevelId, c.level) << c.cmd;
+  }
+}
+
+// Registration order is the order of `list`, of TAB completion and of a new adjust.ini's rows.
+TEST_F(StartupTest, AdjustablesRegisteredByTheirModules) {
+  auto follows = [](const char* later, const char* earlier) {
+    for (Adjustable* a = gAdjustables; a; a = a->next)
+      if (std::strcmp(a->name, later) == 0) return a->next && std::strcmp(a->next->name, earlier) == 0;
+    return false;
+  };
+  EXPECT_TRUE(follows("new_stress", "bg_sound_volume"));
+  EXPECT_TRUE(follows("disable_cd", "cd_volume_fade"));
+  EXPECT_TRUE(follows("first_game_track", "disable_cd"));
 }
 
 TEST_F(StartupTest, LongOptionValuesAreBounded) {
