@@ -16,8 +16,6 @@ extern uint32_t gTextureBankMask;
 
 extern int32_t texture_bank_test_mode, enable_lowres;
 extern float bump_lx, bump_ly, bump_rad;
-// Glide-style board: probe frame-buffer writes without the pixel pipeline; ignore a second texture unit.
-extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
 
 // Records the texture loadTexture has just put into slot; the renderer decides when it reaches the device.
 void addTextureToBank(int slot, const char* name);

@@ -5,6 +5,8 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cpuid.h>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -109,6 +111,24 @@ TEST_F(StartupTest, AdjustablesRegisteredByTheirModules) {
   EXPECT_TRUE(follows("new_stress", "bg_sound_volume"));
   EXPECT_TRUE(follows("disable_cd", "cd_volume_fade"));
   EXPECT_TRUE(follows("first_game_track", "disable_cd"));
+}
+
+// The access code and the MMX answer come from the program and the processor, never from the
+// environment.
+TEST_F(StartupTest, AccessCodeAndMmxIgnoreTheEnvironment) {
+  setenv("KV_QY_CODE", "1234", 1);
+  setenv("KV_MMX", "0", 1);
+  const uint8_t savedMmx = gMmxPresent;
+  const int32_t code = qyAccessCode();
+  detectCpu();
+  const uint8_t mmx = gMmxPresent;
+  gMmxPresent = savedMmx;
+  unsetenv("KV_QY_CODE");
+  unsetenv("KV_MMX");
+  EXPECT_EQ(code, 2860521);
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
+  EXPECT_EQ(mmx, (d >> 23) & 1u);
 }
 
 TEST_F(StartupTest, LongOptionValuesAreBounded) {
