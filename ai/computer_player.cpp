@@ -26,7 +26,7 @@ static IntAdjustable adj_b12_force_field_power("b12_force_field_power", &b12_for
 bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
-// Index 15 of both sides is the alien level; 16 to 19 stay empty. A script's issue fills its entries.
+// Index 15 of both sides is the alien level; 16 to 19 stay empty.
 ThinkHook LevelThinkTable[AI_SIDES][AI_LEVEL_SLOTS] = {
     {thinkA1, thinkA2, thinkA3, thinkA4, thinkA5, thinkA6, thinkA7, thinkA8, thinkA9, thinkA10, thinkA11, thinkA12,
      thinkA13, thinkA14, thinkA15, thinkAlien},
@@ -166,27 +166,52 @@ struct LevelValue {
 constexpr int LEVEL_VALUES_MAX = 16;
 LevelValue gLevelValues[LEVEL_VALUES_MAX];
 int gLevelValueCount = 0;
-}  // namespace
+// The values every level start clears (the weather): kept apart, since the next level must start from
+// the cleared value, not from the file's.
+constexpr int CLEARED_VALUES_MAX = 4;
+LevelValue gClearedValues[CLEARED_VALUES_MAX];
+int gClearedValueCount = 0;
 
-void setLevelAdjustable(int32_t* variable, int32_t value) {
+void hookExit() {
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
-    addExitHook(restoreLevelAdjustables);
+    addExitHook(restoreFileAdjustables);
   }
+}
+
+// Records the variable's value unless the table holds it already; false when the table is full.
+bool remember(LevelValue* table, int* count, int max, int32_t* variable) {
   int i = 0;
-  while (i < gLevelValueCount && gLevelValues[i].variable != variable) ++i;
-  if (i == gLevelValueCount) {
-    if (gLevelValueCount == LEVEL_VALUES_MAX) {
-      debugLog("A level sets more than %d adjustables; the rest keep their values\n", LEVEL_VALUES_MAX);
-      return;
-    }
-    gLevelValues[gLevelValueCount++] = {variable, *variable};
+  while (i < *count && table[i].variable != variable) ++i;
+  if (i < *count) return true;
+  if (*count == max) {
+    debugLog("A level sets more than %d adjustables; the rest keep their values\n", max);
+    return false;
   }
-  *variable = value;
+  table[(*count)++] = {variable, *variable};
+  return true;
+}
+}  // namespace
+
+void setLevelAdjustable(int32_t* variable, int32_t value) {
+  hookExit();
+  if (remember(gLevelValues, &gLevelValueCount, LEVEL_VALUES_MAX, variable)) *variable = value;
+}
+
+void clearLevelAdjustable(int32_t* variable) {
+  hookExit();
+  remember(gClearedValues, &gClearedValueCount, CLEARED_VALUES_MAX, variable);
+  *variable = 0;
 }
 
 void restoreLevelAdjustables() {
   for (int i = gLevelValueCount - 1; i >= 0; --i) *gLevelValues[i].variable = gLevelValues[i].fileValue;
   gLevelValueCount = 0;
+}
+
+void restoreFileAdjustables() {
+  restoreLevelAdjustables();
+  for (int i = gClearedValueCount - 1; i >= 0; --i) *gClearedValues[i].variable = gClearedValues[i].fileValue;
+  gClearedValueCount = 0;
 }

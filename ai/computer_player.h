@@ -54,6 +54,11 @@ void aiSetPhase(Robot* r, int phase);
 // the file gave are back before adjust.ini is written (and before the next level's set-up).
 void setLevelAdjustable(int32_t* variable, int32_t value);
 void restoreLevelAdjustables();
+// Values every level start clears (the weather): 0 from the level start on, the file's value back only
+// before adjust.ini is written. The first clearing in the process keeps the file's value.
+void clearLevelAdjustable(int32_t* variable);
+// The exit's restore: the level values as above, then the cleared values; forgets both.
+void restoreFileAdjustables();
 
 // Clears the "no ai" notes so that the next level writes them again.
 void resetComputerPlayerNotes();

@@ -95,8 +95,6 @@ FreeObject* liveFreeObject(uint32_t id) {
   return o && o->deleteCountdown <= 0 ? o : nullptr;
 }
 
-int gateFrameForOpening(int level) { return std::clamp(level, 0, 30) * 16 / 30; }
-
 int glowStep(int phase, bool up, int speed) {
   const int step = std::clamp(speed, 0, GLOW_STEP_BOUND);
   return up ? std::min(phase + step, GLOW_FULL) : std::max(phase - step, 0);

@@ -37,10 +37,6 @@ int gateStep(int level, int wanted, int32_t* openDelay, int32_t* closeDelay);
 class FreeObject;
 FreeObject* liveFreeObject(uint32_t id);
 
-// The frame of a gate obstacle for a script gate's opening of 0 (closed) .. 30 (open): our gate models
-// rise over frames 0..16.
-int gateFrameForOpening(int level);
-
 // placeRobot for a script's own robots: a cell off the map or a part the catalogue does not hold is
 // logged and the robot left out (null), where placeRobot would trust both.
 Robot* placeScriptRobot(int player, int cellX, int cellY, int head, int legs, int booster);

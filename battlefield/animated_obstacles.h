@@ -103,6 +103,9 @@ class AnimatedObstacle : public Obstacle {
   int32_t triggerCount = 0;
   int32_t paused = 0;
   int32_t holdCountdown = 0;
+  // Set by a level script that takes the obstacle over (the fans of the wind level); the obstacle's own
+  // step does not read it.
+  int32_t animationFlag = 0;
 };
 
 // A spot lamp's light beam: the lamp's model at its place, angle, frame and scale.

@@ -136,3 +136,5 @@ void addBoosterPickup(int x, int y, char code);
 void clearBoosterPickups();
 void loadRobotPlacement(const char* path);
 void callLevelSetup();
+// The weather is switched off at every level start; adjust.ini keeps the file's value.
+void clearLevelAdjustable(int32_t* variable);

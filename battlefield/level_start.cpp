@@ -59,8 +59,8 @@ bool startLevel() {
   std::memset(RobotMap, 0, sizeof(RobotMap));
   loadRobotPlacement(path.c_str());
   markObstacles();
-  enable_rain = 0;
-  enable_snow = 0;
+  clearLevelAdjustable(&enable_rain);
+  clearLevelAdjustable(&enable_snow);
   if (!gNetworkGame) {
     callLevelSetup();
   } else {

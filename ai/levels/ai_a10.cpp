@@ -15,13 +15,15 @@ constexpr int kHeads[4] = {8, 9, 10, 11};
 
 bool isPostRobot(const Robot* r) { return headDesc(r) == kPostHead && legsDesc(r) == kPostLegs; }
 
-// The nearest robot of another player with the quarry head; ties go to the first in the list.
+// The nearest robot of another player with the quarry head, measured between world positions (height
+// included: a flying robot is farther than one below it on the ground); ties go to the first in the list.
 Robot* nearestQuarry(const Robot* r) {
   Robot* best = nullptr;
   float bestDistance = 1e11f;
   for (Robot* o = gRobots; o; o = o->next) {
     if (o->owner == r->owner || o->to_be_removed || headDesc(o) != kQuarryHead) continue;
-    const float d = r->DistanceSq(o);
+    const float dx = r->pos[0] - o->pos[0], dy = r->pos[1] - o->pos[1], dz = r->pos[2] - o->pos[2];
+    const float d = dx * dx + dy * dy + dz * dz;
     if (d < bestDistance) {
       bestDistance = d;
       best = o;

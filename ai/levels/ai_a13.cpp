@@ -119,7 +119,10 @@ void raiders(int player) {
       }
     } else if (phase == 1050) {
       if (r->FindNearestVisibleEnemy()) {
-        if (r->behavior != BEH_IDLE) aiSetIdle(r);
+        // Only the behaviour: an idle robot looks for its enemies itself. Its timer, its route and the
+        // logic's generator are left alone, so a raider chasing an enemy is not stopped on every call.
+        if (r->behavior != BEH_IDLE) levelTrace("ai: robot %d/%d idle\n", r->owner, r->number);
+        r->behavior = BEH_IDLE;
       } else if (!isShootingGround(r) && h >= 0 && h < MAIN_BASE_COUNT) {
         aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
       }

@@ -116,9 +116,8 @@ void actSieger(Robot* r) {
 }  // namespace
 
 void setupA14() {
-  // Nothing of an earlier level or game carries over: counts, spotted enemies and the requests.
+  // The counts and spotted enemies start afresh; the requests are the players' own and carry over.
   gCounts = Counts{};
-  gProductionRequest = ProductionRequests{};
   setShopMasks("++++++++", "++++++++");
   setPlayerFunds(0, 3000);
   setPlayerFunds(1, 15000);

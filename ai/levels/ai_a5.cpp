@@ -104,8 +104,8 @@ void setupA5() {
     const int slot = findNamedObstacle("19ani", kFanCells[i][0], kFanCells[i][1]);
     AnimatedObstacle* fan = animatedObstacleInSlot(slot);
     if (!fan) continue;
-    // The blower drives the fan's frames: its own step stands still.
-    fan->paused = 1;
+    // The fan keeps turning by itself; a running blower adds a frame of its own each frame.
+    fan->animationFlag = 1;
     if (fan->soundHandle > 0) setChannelVolume(fan->soundHandle, -10000);
     if (i == 0) addLevelSwitch(std::make_unique<LevelSwitch>(A5_LEVER_X, A5_LEVER_Y, 0));
     gA5Blowers[i] = new Blower(slot, fan->cellX, fan->cellY, i == 0);

@@ -184,8 +184,7 @@ void siege(Robot* r, int phase) {
 }  // namespace
 
 AlienForceField::AlienForceField(float sx, float sy, float ex, float ey, int ax1, int ay1, int ax2, int ay2)
-    : start{sx, sy, 0.0f}, end{ex, ey, 0.0f}, x1(std::min(ax1, ax2)), y1(std::min(ay1, ay2)),
-      x2(std::max(ax1, ax2)), y2(std::max(ay1, ay2)) {}
+    : start{sx, sy, 0.0f}, end{ex, ey, 0.0f}, x1(ax1), y1(ay1), x2(ax2), y2(ay2) {}
 
 Animat* alienSwitchModel(int n) {
   // Each cross: the arrows above, left, right and below point at its middle.
@@ -227,7 +226,7 @@ void AlienGate::UpdatePos() {
     else flags |= CELL_BLOCKED | CELL_PERMANENT;
   }
   if (level != old)
-    if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = gateFrameForOpening(level);
+    if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = level;
   if ((old >= 15) != open)
     levelTrace("alien: frame %u gate at %d,%d %s\n", gLogicFrame, cellX, cellY, open ? "open" : "closed");
 }

@@ -13,7 +13,7 @@ constexpr int ALIEN_GATE_CRUSH = 10000000;
 constexpr int ALIEN_GOAL_X1 = 39, ALIEN_GOAL_Y1 = 87, ALIEN_GOAL_X2 = 41, ALIEN_GOAL_Y2 = 88;
 
 // A force field: pipes between two points, and every robot inside its rectangle is hit each frame. The
-// rectangle is kept with its corners in order, so one given from its far corner guards it too.
+// rectangle is kept as given: one whose first corner lies past its second (field 5) hurts nothing.
 class AlienForceField : public FreeObject {
  public:
   AlienForceField(float startX, float startY, float endX, float endY, int x1, int y1, int x2, int y2);

@@ -193,7 +193,7 @@ void LevelGate::UpdatePos() {
     flags |= CELL_BLOCKED | CELL_PERMANENT;
   }
   if (level != old)
-    if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = gateFrameForOpening(level);
+    if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->animFrame = level;
 }
 
 LevelGate* b12Gate(int n) {

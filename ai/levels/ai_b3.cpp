@@ -28,9 +28,8 @@ struct Wave {
 const Wave kWaves[] = {
     {1, {{20, 0}}}, {1, {{20, 40}}}, {1, {{40, 20}}}, {1, {{0, 20}}}, {2, {{40, 0}, {0, 40}}}, {2, {{0, 0}, {40, 40}}},
 };
+// Past the last wave launches find nothing; the counter goes on growing.
 constexpr int kWaveCount = sizeof kWaves / sizeof kWaves[0];
-// Past the last wave launches find nothing; the counter stops one beyond it instead of growing for ever.
-constexpr int kWaveLimit = kWaveCount;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ void launchB3Wave(int player) {
           shellHumanBase(r);
         }
   }
-  if (gB3Wave < kWaveLimit) ++gB3Wave;
+  ++gB3Wave;
 }
 
 void setupB3() {

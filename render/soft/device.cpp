@@ -104,7 +104,7 @@ void openDisplay() {
   clearFrame();
   debugLog("Clear z-buffer\n");
   clearDepth();
-  debugLog("Done\n");
+  debugLog("Done");
   gScreenPitch = FRAME_WIDTH * 2;
   gScreenPtr = gFrameBuffer;
   // Flips wait for the retrace unless the frame goes straight to the visible surface.
@@ -124,17 +124,11 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!gFrameBuffer) return;
   const float za = a->z, zb = b->z, zc = c->z;
   const float k = wuc_zbuffer_multiplicator;
-  // Depth is clamped into the buffer's range rather than wrapping round to near values. A reciprocal
-  // depth of exactly zero is the drawing code's way of asking for no depth at all (the menu
-  // inscriptions zero the scene's depth scale so their letters lie on the entries): it is the nearest
-  // depth, where a tiny positive one is merely far away.
-  auto depthOf = [k](float oow) {
-    if (oow == 0.0f) return 0.0f;
-    float z = k / oow;
-    if (!(z >= 0.0f)) z = (k == 0.0f) ? 0.0f : (z < 0.0f ? 0.0f : 32767.0f);  // NaN and negatives
-    if (z > 32767.0f) z = 32767.0f;
-    return z;
-  };
+  // The corners keep their depth whatever it is: the span routines keep each pixel's depth in the
+  // buffer's range. A reciprocal depth of exactly zero is the drawing code's way of asking for no depth
+  // at all (the menu inscriptions zero the scene's depth scale so their letters lie on the entries): it
+  // is the nearest depth, where a tiny positive one is merely far away.
+  auto depthOf = [k](float oow) { return oow == 0.0f ? 0.0f : k / oow; };
   a->z = depthOf(a->oow);
   b->z = depthOf(b->oow);
   c->z = depthOf(c->oow);

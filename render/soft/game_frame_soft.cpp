@@ -1,5 +1,5 @@
-// The game frame of the software and Direct3D-style builds: the world passes in their order through the
-// engine's render-state word, then the logic, sound, the overlay and the present.
+// The game frame of the software build: the world passes in their order through the engine's
+// render-state word, then the logic, sound, the overlay and the present.
 #include <cstdint>
 
 #include "battlefield/grid.h"

@@ -17,6 +17,7 @@
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "tests/ai/level_world_fixture.h"
+#include "tests/ai/named_obstacles.h"
 
 namespace {
 class AlienLevelTest : public aitest::LevelWorldTest {
@@ -94,14 +95,54 @@ TEST_F(AlienLevelTest, ARobotEnteringTheForceFieldSquareDiesTheNextFrame) {
   EXPECT_FALSE(outside->dying);
 }
 
-TEST_F(AlienLevelTest, AFieldGivenFromItsFarCornerGuardsItsRectangle) {
-  // Field 5's rectangle runs from row 58 up to row 54: kept in order, it guards the square like field 4.
-  AlienForceField field(9500, 11700, 10300, 10900, 47, 58, 51, 54);
-  EXPECT_EQ(field.y1, 54);
-  EXPECT_EQ(field.y2, 58);
-  Robot* r = robotAt(0, 50, 55);
-  field.UpdatePos();
-  EXPECT_TRUE(r->dying);
+// The damage pass runs from the first corner to the second: field 5, given from row 58 up to row 54,
+// and a field given from right to left hurt nothing; field 4 guards the square.
+TEST_F(AlienLevelTest, AFieldHurtsOnlyWhenItsRectangleRunsFromItsFirstCornerToItsSecond) {
+  const struct {
+    int x1, y1, x2, y2;
+    bool hits;
+  } fields[] = {{47, 54, 51, 58, true}, {47, 58, 51, 54, false}, {51, 54, 47, 58, false}, {50, 55, 50, 55, true}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(testing::Message() << f.x1 << "," << f.y1 << " " << f.x2 << "," << f.y2);
+    AlienForceField field(9500, 11700, 10300, 10900, f.x1, f.y1, f.x2, f.y2);
+    Robot* r = robotAt(0, 50, 55);
+    const int32_t energy = r->energy;
+    field.UpdatePos();
+    EXPECT_EQ(r->dying != 0, f.hits);
+    EXPECT_EQ(r->energy < energy, f.hits);
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
+// Set up as the level has them, a robot in the square is hit by field 4 alone.
+TEST_F(AlienLevelTest, TheLevelsFieldsHitARobotInTheSquareOnceAFrame) {
+  setupAlien();
+  int hits = 0;
+  for (int n = 0; n < ALIEN_FORCE_FIELDS; ++n) {
+    AlienForceField* f = alienForceField(n);
+    ASSERT_NE(f, nullptr) << n;
+    hits += f->x1 <= 50 && 50 <= f->x2 && f->y1 <= 55 && 55 <= f->y2;
+  }
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(alienForceField(5)->y1, 58);
+  EXPECT_EQ(alienForceField(5)->y2, 54);
+}
+
+// A gate holds its obstacle and shows its opening as the obstacle's frame: frame n for opening n.
+TEST_F(AlienLevelTest, AGateShowsItsOpeningAsTheFrameOfItsObstacle) {
+  aitest::NamedObstacles obstacles("gatxani", ANIM_KIND_GATE, {{40, 59}});
+  AlienGate gate("gatxani", 40, 59);
+  EXPECT_EQ(obstacles[0].state, GATE_FROZEN);
+  gate.wantedLevel = 30;
+  for (int level = 1; level <= 30; ++level) {
+    gate.UpdatePos();
+    ASSERT_EQ(gate.level, level);
+    EXPECT_EQ(obstacles[0].animFrame, level);
+  }
+  gate.wantedLevel = 0;
+  for (int i = 0; i < 7; ++i) gate.UpdatePos();
+  EXPECT_EQ(obstacles[0].animFrame, 23);
 }
 
 TEST_F(AlienLevelTest, LockAOpensItsGatesAndTheCutMapOnce) {

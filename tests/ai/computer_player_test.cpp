@@ -224,6 +224,36 @@ TEST_F(ComputerPlayerTest, LevelValuesOfAdjustablesGiveWayToTheFileValues) {
   initial_funds = 5000;
 }
 
+// The level start switches the weather off before each set-up (a weather level switches it on again);
+// adjust.ini gets the file's weather back, not the last level's nor the level start's.
+TEST_F(ComputerPlayerTest, WeatherIsOffAtEveryLevelStartAndTheFilesValueIsWrittenBack) {
+  setMapSize(44, 42);
+  enable_rain = 1;
+  enable_snow = 1;
+  const struct {
+    int level, rain, snow;
+  } levels[] = {{13, 0, 1}, {4, 1, 0}, {0, 0, 0}, {13, 0, 1}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.level);
+    // What the level start does before the set-up.
+    clearLevelAdjustable(&enable_rain);
+    clearLevelAdjustable(&enable_snow);
+    gdata.level = l.level;
+    callLevelSetup();
+    EXPECT_EQ(enable_rain, l.rain);
+    EXPECT_EQ(enable_snow, l.snow);
+  }
+  restoreFileAdjustables();
+  EXPECT_EQ(enable_rain, 1);
+  EXPECT_EQ(enable_snow, 1);
+  // Forgotten after the restore: the next clearing keeps the values the file has then.
+  enable_rain = 0;
+  clearLevelAdjustable(&enable_rain);
+  enable_rain = 1;
+  restoreFileAdjustables();
+  EXPECT_EQ(enable_rain, 0);
+}
+
 TEST_F(ComputerPlayerTest, ConstructionForgetsThePendingOrderOfItsSlotOnly) {
   requestRobot(2, 0, 0, -1);
   requestRobot(3, 0, 0, -1);

@@ -20,6 +20,7 @@
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "tests/ai/level_world_fixture.h"
+#include "tests/ai/named_obstacles.h"
 
 namespace {
 class FortressLevelTest : public aitest::LevelWorldTest {
@@ -96,6 +97,23 @@ TEST_F(FortressLevelTest, AClosingGateCrushesTheRobotInItsCellWhenItFallsBelowHa
   EXPECT_NE(Battlefield[0][41][15].flags & CELL_PERMANENT, 0u);
   // No "gateani" on this map: the gate still works its cell, and the level is logged as broken.
   EXPECT_NE(debugLogText().find("is broken: no obstacle gateani near 15,41"), std::string::npos);
+}
+
+// The gate's obstacle is held by the gate and shows its opening: frame n for the opening n of 0..30.
+TEST_F(FortressLevelTest, AGateShowsItsOpeningAsTheFrameOfItsObstacle) {
+  aitest::NamedObstacles gates("gateani", ANIM_KIND_GATE, {{15, 41}});
+  auto* gate = new LevelGate(15, 41);
+  addFreeObject(gate);
+  EXPECT_EQ(gates[0].state, GATE_FROZEN);
+  gate->wantedLevel = B12_GATE_OPEN;
+  for (int level = 1; level <= B12_GATE_OPEN; ++level) {
+    gate->UpdatePos();
+    ASSERT_EQ(gate->level, level);
+    EXPECT_EQ(gates[0].animFrame, level);
+  }
+  gate->wantedLevel = 0;
+  for (int i = 0; i < 12; ++i) gate->UpdatePos();
+  EXPECT_EQ(gates[0].animFrame, B12_GATE_OPEN - 12);
 }
 
 TEST_F(FortressLevelTest, AGateHeldOpenClosesAfterItsHoldTime) {

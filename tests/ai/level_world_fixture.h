@@ -15,13 +15,13 @@ class LevelWorldTest : public logictest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    restoreLevelAdjustables();
+    restoreFileAdjustables();
     savedRequests_ = gProductionRequest;
     gProductionRequest = ProductionRequests{};
     for (int i = 0; i < kSaved; ++i) savedValues_[i] = *kValues[i];
   }
   void TearDown() override {
-    restoreLevelAdjustables();
+    restoreFileAdjustables();
     gProductionRequest = savedRequests_;
     for (int i = 0; i < kSaved; ++i) *kValues[i] = savedValues_[i];
     WorldTest::TearDown();

@@ -11,13 +11,17 @@
 #include "ai/levels/ai_b5.h"
 #include "ai/levels/ai_b9.h"
 #include "ai/levels/ai_a13.h"
+#include "battlefield/animated_obstacles.h"
 #include "battlefield/taran.h"
 #include "ai/levels/level_hooks.h"
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
+#include "logic/logic_rand.h"
+#include "robots/free_object.h"
 #include "robots/legs.h"
 #include "robots/robot_index.h"
 #include "tests/ai/level_world_fixture.h"
+#include "tests/ai/named_obstacles.h"
 
 extern int32_t switch_glow_add_speed;
 
@@ -235,6 +239,43 @@ TEST_F(MachineLevelsTest, ABlowerOutlivingItsLeverLeavesTheSwitchListAlone) {
   addLevelSwitch(std::make_unique<LevelSwitch>(3, 3, 0));  // another level's switch
   delete blower;
   EXPECT_EQ(levelSwitches().size(), 1u);
+}
+
+// The fans turn by themselves all level; while its blower runs, a fan takes one frame more each frame.
+TEST_F(MachineLevelsTest, FansTurnByThemselvesAndFasterWhileTheirBlowersRun) {
+  setMapSize(44, 42);
+  aitest::NamedObstacles fans("19ani", ANIM_KIND_SWITCHED, {{5, 29}, {13, 29}, {22, 27}, {36, 27}});
+  setupA5();
+  for (int i = 0; i < A5_BLOWERS; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(gA5Blowers[i], nullptr);
+    EXPECT_EQ(fans[static_cast<size_t>(i)].paused, 0);
+    EXPECT_EQ(fans[static_cast<size_t>(i)].animationFlag, 1);
+  }
+  AnimatedObstacle& fan = fans[0];
+  auto frame = [&] {
+    fan.Tick();
+    for (Blower* b : gA5Blowers) b->UpdatePos();
+  };
+  // Blowers off: the fan's own step only.
+  for (int expected : {1, 2, 3}) {
+    frame();
+    EXPECT_EQ(fan.animFrame, expected);
+  }
+  // Lever down: from the first frame of the ramp on, two frames a frame.
+  triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
+  for (int expected : {5, 7, 9, 11, 13}) {
+    frame();
+    EXPECT_EQ(fan.animFrame, expected);
+  }
+  // Released: the blowers ramp down over four frames, still adding theirs while they turn.
+  triggerA5(A5_LEVER_X, A5_LEVER_Y, 1);
+  for (int expected : {15, 17, 19, 20, 21}) {
+    frame();
+    EXPECT_EQ(fan.animFrame, expected);
+  }
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
 }
 
 TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpponent) {
@@ -525,6 +566,33 @@ TEST_F(SideAThirteenthLevelTest, WithoutRailsThereAreNoRamsAndTheSwitchesStillWo
   triggerA13(26, 14, 0);
   thinkA13(1);
   EXPECT_EQ(gA13SwitchOn[0], 1);
+}
+
+// A raider at the end of its route that sees an enemy is only made idle: its behaviour timer, its route
+// and the logic's generator stay as they were, on every call.
+TEST_F(SideAThirteenthLevelTest, ARaiderThatSeesAnEnemyBecomesIdleWithoutStopping) {
+  setupA13();
+  Robot* raider = placeRobot(1, 10, 30, 8, 9, -1);
+  ASSERT_NE(raider, nullptr);
+  Robot* enemy = robotAt(0, 12, 30);
+  raider->ai_data->phase = 1050;
+  aiOrderMove(raider, 10, 20);
+  ASSERT_GE(raider->legs->cur_route, 0);
+  const auto route = raider->legs->cur_route;
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    raider->behavior = call == 0 ? BEH_SEEK_AND_DESTROY : BEH_IDLE;
+    raider->behavior_timer = 7;
+    raider->enemy_count = 0;
+    raider->enemies[raider->enemy_count++] = EnemyListEntry{enemy, 0, 400.0f, 1};
+    const uint32_t rand = gLogicRandState;
+    cancelRequest(1);
+    thinkA13(1);
+    EXPECT_EQ(raider->behavior, BEH_IDLE);
+    EXPECT_EQ(raider->behavior_timer, 7);
+    EXPECT_EQ(raider->legs->cur_route, route);
+    EXPECT_EQ(gLogicRandState, rand);
+  }
 }
 
 TEST_F(SideAThirteenthLevelTest, HolderRequestsComeFiftyCallsApartAndPatrolsGoFirst) {

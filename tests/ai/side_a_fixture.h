@@ -25,7 +25,7 @@ class ScriptTest : public aitest::LevelWorldTest {
   void TearDown() override {
     gAiTrace = nullptr;
     win_the_game = 0;
-    restoreLevelAdjustables();
+    restoreFileAdjustables();
     LevelWorldTest::TearDown();
   }
   static void placeBase(int i, int x, int y) {

@@ -218,6 +218,23 @@ TEST_F(SideALevelsTest, LevelTenSendsAtMostTwoRobotsAfterTheQuarry) {
   }
 }
 
+// The quarry is the nearest in space: a robot standing high above (a flier) is farther than its ground
+// distance says.
+TEST_F(SideALevelsTest, LevelTenMeasuresTheQuarryBetweenWorldPositions) {
+  gdata.level = 9;
+  setupA10();
+  Robot* high = robotAt(0, 12, 10, 6, 0);  // two cells off on the ground, 1000 units up
+  Robot* level = robotAt(0, 14, 10, 6, 0);  // four cells off at the sheller's height
+  high->pos[2] -= 1000.0f;
+  Robot* sheller = robotAt(1, 10, 10, 0, 0);
+  sheller->ai_data->phase = 200;
+  sheller->behavior = BEH_SHOOT_GROUND;
+  thinkA10(1);
+  EXPECT_EQ(sheller->behavior, BEH_SEEK_AND_DESTROY);
+  EXPECT_EQ(sheller->Target(), level);
+  cancelRequest(1);
+}
+
 TEST_F(SideALevelsTest, LevelElevenIsLostWhenOurBaseFallsWhatEverTheOpponentsDo) {
   struct Case {
     int level;
@@ -335,19 +352,28 @@ TEST_F(SideALevelsTest, LevelTwelveKeepsTheOpponentRunningAndNeverBuilds) {
   EXPECT_EQ(gLogicRandState, seed);
 }
 
-TEST_F(SideALevelsTest, LevelFourteenGuardsKeepTheBoosterOfTheRequestBeforeAndStartFromNothing) {
+TEST_F(SideALevelsTest, LevelFourteenGuardsKeepTheBoosterOfTheRequestBeforeEvenFromAnEarlierLevel) {
   gdata.level = 13;
   setMapSize(48, 50);
-  // What an earlier level left: a pending order with a booster for each player.
-  for (int p = 0; p < 4; ++p) requestRobot(p, 3, 3, 2);
   setupA14();
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(requests().pending[p], 0) << p;
   EXPECT_EQ(enable_snow, 1);
   EXPECT_EQ(Battlefield[0][13][34].flags & CELL_BOOSTER, 0x80u);
-  // The patrols and the sentries keep the booster of the request before (0 before the first).
+  // The patrols and the sentries keep the booster of the request before: 0 before the first.
   thinkA14(1);
   EXPECT_EQ(requests().head[1], 9);
   EXPECT_EQ(requests().booster[1], 0);
+  cancelRequest(1);
+  // What an earlier level left: an order with a booster for each player, no longer pending (the level
+  // start's new computer players drop that). The set-up leaves the requests alone.
+  for (int p = 0; p < 4; ++p) {
+    requestRobot(p, 3, 3, 2);
+    cancelRequest(p);
+  }
+  setupA14();
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(requests().booster[p], 2) << p;
+  thinkA14(1);
+  EXPECT_EQ(requests().head[1], 9);
+  EXPECT_EQ(requests().booster[1], 2);
   cancelRequest(1);
   std::vector<int> heads;
   const int earlierBooster[] = {3, -1, 2, 1, 0, 3, 2};

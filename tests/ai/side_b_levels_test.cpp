@@ -76,7 +76,7 @@ TEST_F(SideBLevelsTest, PlacementOnATakenCellGoesToTheNearestFreeOne) {
   EXPECT_EQ(alone->legs->cell.y, 40);
 }
 
-TEST_F(SideBLevelsTest, ThirdLevelLaunchesOnlyItsOwnRobotsOnTheEleventhCallAndItsWaveCounterStops) {
+TEST_F(SideBLevelsTest, ThirdLevelLaunchesOnlyItsOwnRobotsOnTheEleventhCallAndItsWaveCounterGoesOn) {
   gdata.level = 2;
   Robot* mine = robotAt(0, 24, 4);
   Robot* human = robotAt(1, 26, 5);  // standing in the first wave's block
@@ -94,9 +94,9 @@ TEST_F(SideBLevelsTest, ThirdLevelLaunchesOnlyItsOwnRobotsOnTheEleventhCallAndIt
   EXPECT_EQ(human->ai_data->phase, -1);
   for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(human) + " "), std::string::npos) << line;
   EXPECT_EQ(elsewhere->ai_data->phase, -1);
-  // However often launched, the counter stays just past the last wave.
+  // Each launch counts, also past the last wave, where the launches find nothing.
   for (int i = 0; i < 1000; ++i) launchB3Wave(0);
-  EXPECT_EQ(gB3Wave, 6);
+  EXPECT_EQ(gB3Wave, 1001);
 }
 
 TEST_F(SideBLevelsTest, SecondLevelGoesOnPastARobotThatKeepsShootingOnItsFiringLine) {

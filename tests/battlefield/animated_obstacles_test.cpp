@@ -106,9 +106,9 @@ TEST_F(Gates, TheLevelsGateIsBuiltFromTheCatalogue) {
   EXPECT_EQ(d->kind, ANIM_KIND_GATE);
   EXPECT_EQ(d->active, 1);
   EXPECT_EQ(d->frame1, 0);
-  EXPECT_EQ(d->frame2, 16);
+  EXPECT_EQ(d->frame2, 30);
   ASSERT_NE(gate->model, nullptr);
-  EXPECT_EQ(gate->model->frameCount[0], 32);
+  EXPECT_EQ(gate->model->frameCount[0], 60);
   ASSERT_NE(gate->companion, nullptr);
   EXPECT_EQ(gate->SizeX(), 0);
   EXPECT_EQ(gate->SizeY(), 0);
@@ -202,12 +202,12 @@ TEST_F(Gates, ScriptedTimelineOpensHoldsAndClosesTheGate) {
   gate->OnTrigger(0);
   EXPECT_EQ(gate->targetState, GATE_AT_2);
   EXPECT_EQ(battlefieldChecksum(), open);
-  // One tick starts the leaf moving, sixteen more bring it to the open stop (frame 16).
+  // One tick starts the leaf moving, thirty more bring it to the open stop (frame 30).
   tick(1);
   EXPECT_EQ(gate->state, GATE_RUNNING_TO_2);
-  tick(16);
+  tick(30);
   EXPECT_EQ(gate->state, GATE_AT_2);
-  EXPECT_EQ(gate->animFrame, 16);
+  EXPECT_EQ(gate->animFrame, 30);
   // The robot steps off: the gate stays open for 100 frames.
   gate->OnTrigger(1);
   EXPECT_EQ(gate->holdCountdown, GATE_HOLD_FRAMES);
@@ -221,8 +221,8 @@ TEST_F(Gates, ScriptedTimelineOpensHoldsAndClosesTheGate) {
   EXPECT_EQ(gateHeight(3, 3), -200.0f);
   EXPECT_EQ(battlefieldChecksum(), withGateFlags(open, 0, GATE_CLOSED_FLAGS));
   EXPECT_EQ(gate->state, GATE_RUNNING_TO_1);
-  // Sixteen frames run the leaf back round to frame 0 (17 .. 31, 0).
-  tick(15);
+  // Thirty frames run the leaf back round to frame 0 (31 .. 59, 0).
+  tick(29);
   EXPECT_EQ(gate->state, GATE_RUNNING_TO_1);
   tick(1);
   EXPECT_EQ(gate->state, GATE_AT_1);
@@ -349,8 +349,9 @@ TEST_F(Gates, ModelLightFromTheDisplacedPoint) {
   d->dispX[0] = dispX, d->lightLevel = lightLevel, d->lightMult = lightMult, d->ambient = ambient;
 }
 
-// Spot lamps on the gate's model (32 frames): four lights circling a quarter turn apart, their base
-// angle stepping every second display frame; a pulsing light whose colour follows the sine of the frame.
+// Spot lamps on the gate's model: four lights circling a quarter turn apart, their base angle stepping
+// every second display frame, once round in twice the model's frame count; a pulsing light whose colour
+// follows the sine of the frame.
 TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
   resetDynamicLightsForTests();
   const int savedFrame = gFrameCounter;
@@ -362,10 +363,13 @@ TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
   SpotObstacle four(1);
   four.def = gate->def, four.model = gate->model;
   four.modelX = 950.0f, four.modelY = 2030.0f;
+  const int q = gate->model->frameCount[0] / 4;  // a quarter turn of the frame offset
+  ASSERT_EQ(4 * q, gate->model->frameCount[0]);
   const struct {
     int frameDisp, display;
     float dx, dy;  // the first light from the centre
-  } circling[] = {{0, 0, 300, 0}, {0, 16, 0, 300}, {0, 17, 0, 300}, {0, 32, -300, 0}, {8, 0, 0, 300}, {8, 32, 0, -300}};
+  } circling[] = {{0, 0, 300, 0},      {0, 2 * q, 0, 300}, {0, 2 * q + 1, 0, 300},
+                  {0, 4 * q, -300, 0}, {q, 0, 0, 300},     {q, 4 * q, 0, -300}};
   for (const auto& c : circling) {
     SCOPED_TRACE(testing::Message() << c.frameDisp << " " << c.display);
     spot4_frame_disp = c.frameDisp;
@@ -516,10 +520,10 @@ TEST_F(Gates, GateAndBaseTimeline) {
   EXPECT_EQ(battlefieldChecksum(), withBase);
   gate->OnTrigger(0);
   gate->OnTrigger(1);
-  tick(17);
+  tick(31);
   EXPECT_EQ(gate->state, GATE_AT_2);
   EXPECT_EQ(battlefieldChecksum(), withBase);
-  tick(83);  // the hold ends
+  tick(69);  // the hold ends
   EXPECT_EQ(battlefieldChecksum(), withGateFlags(withBase, 0, GATE_CLOSED_FLAGS));
   // The base loses a life: no cell changes.
   for (int k = 0; k < 11; ++k) mainBaseDamage(gMainBases[0].position, -1, 100);
@@ -553,12 +557,12 @@ TEST_F(Gates, ATriggerCellOpensTheGateAndItClosesAfterItsHold) {
   ASSERT_NE(triggerAt(6, 6), nullptr);
   fireTrigger(6, 6, 0);  // stepped on
   fireTrigger(6, 6, 1);  // left again
-  tick(17);
+  tick(31);
   EXPECT_EQ(gate->state, GATE_AT_2);
   EXPECT_EQ(battlefieldChecksum(), level);
-  tick(83);  // the hold ends and the leaf runs back down
+  tick(69);  // the hold ends and the leaf runs back down
   EXPECT_EQ(battlefieldChecksum(), withGateFlags(level, 0, GATE_CLOSED_FLAGS));
-  tick(20);
+  tick(30);
   EXPECT_EQ(gate->state, GATE_AT_1);
   // Firing a cell without a trigger moves nothing.
   fireTrigger(7, 6, 0);

@@ -220,7 +220,7 @@ TEST_P(LevelGateFrame, ClosedAndOpenGateMatchExpectedPictures) {
   std::string closedMessage, openMessage;
   const bool closed = matchesGolden(std::string(GetParam()) + "-gate", frame, &closedMessage);
   gate->OnTrigger(0);
-  for (int f = 0; f < 17; ++f) updateObstacles();
+  for (int f = 0; f < 31; ++f) updateObstacles();
   ASSERT_EQ(gate->state, GATE_AT_2);
   viewer.Draw(camera, &frame);
   const bool open = matchesGolden(std::string(GetParam()) + "-gate-open", frame, &openMessage);

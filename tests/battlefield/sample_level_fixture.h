@@ -47,7 +47,7 @@ class SampleLevelTest : public enginetest::EngineTest {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
     // The level set-ups' own values first, then every adjustable as it was before the test.
-    restoreLevelAdjustables();
+    restoreFileAdjustables();
     restoreAdjustables();
     gdata = savedGame_;
     clearMainBases();

@@ -227,13 +227,14 @@ TEST_P(GlScene, MatchesTheSoftwarePictureAndItsOwn) {
   }
 }
 
-// Measured with llvmpipe: opaque_depth mean 18.7 / 15.8% beyond 48 (coloured vertices: the software
+// Measured with llvmpipe: opaque_depth mean 19.2 / 16.8% beyond 48 (coloured vertices: the software
 // renderer shades by luminance only), wrap 15.2 / 7.2% and minified 18.3 / 11.9% (busy textures where a
 // texel's offset of half a texel moves whole rows of pixels; luminance shading again in minified),
-// equal_depth 9.9 / 2.9%, offscreen 7.4 / 0.8%. The allowances stand a little above these.
+// equal_depth 9.9 / 2.9%, offscreen 15.4 / 1.1% (its wall: the software renderer's brightest shade is
+// 14 of 15). The allowances stand a little above these.
 const GlCase kGlCases[] = {
-    {"opaque_depth", 22.0, 0.19}, {"wrap", 18.0, 0.09},      {"equal_depth", 12.0, 0.04},
-    {"minified", 21.0, 0.14},     {"offscreen", 9.0, 0.012}, {"translucent", -1, 0},
+    {"opaque_depth", 22.0, 0.19}, {"wrap", 18.0, 0.09},       {"equal_depth", 12.0, 0.04},
+    {"minified", 21.0, 0.14},     {"offscreen", 17.0, 0.013}, {"translucent", -1, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GlScene, ::testing::ValuesIn(kGlCases),

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include "tests/support/test_paths.h"
+#include "tests/support/test_support.h"
 
 namespace {
 struct PackingCase {
@@ -42,6 +43,17 @@ TEST_F(SoftRender, OpenLeavesTheScreenOnTheClearedMemoryFrame) {
   }
   EXPECT_EQ(gSpanBatchCount, 0);
   EXPECT_EQ(gCurrentTexture, -1);
+}
+
+// The opening lines of DEBUG.LOG: "Done" carries no line end, so the next line follows it directly.
+TEST_F(SoftRender, OpeningTheDisplayLogsItsStepsInDebugLog) {
+  ScopedTempDir dir;
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  openDisplay();
+  closeDebugLogsForTests();
+  EXPECT_NE(dir.read("DEBUG.LOG").find("Clear buffer\nClear z-buffer\nDoneInitialization complete\n"), std::string::npos)
+      << dir.read("DEBUG.LOG");
 }
 
 TEST_F(SoftRender, DrawTriangleGivesTheCallerItsDepthBack) {

@@ -16,7 +16,9 @@
 #include "ui/gameplay.h"
 #include "ui/view.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 class Ground : public SoftRender {
@@ -417,6 +419,45 @@ TEST_F(Ground, FreezingCellsDrawOnlyWhileFreezing) {
   GroundMap[16][16].liquidTile = -3;
   EXPECT_EQ(trianglesOf([] { drawWater(); }), 0);
   gRenderState = 0;
+}
+
+// A freezing cell's liquid layer takes the liquid the cell held; one that held none (its liquid tile id
+// negative) shows the ice in both layers, as a cell that held ice does, and never a tile the id does not
+// name.
+TEST_F(Ground, AFreezingCellThatHeldNoLiquidShowsOnlyTheIce) {
+  // Ramps of their own for water and ice, so the pictures show which liquid a layer took.
+  uint8_t saved[2][3];
+  std::copy(wuc_water_color, wuc_water_color + 3, saved[0]);
+  std::copy(wuc_ice_color, wuc_ice_color + 3, saved[1]);
+  const uint8_t water[3] = {0, 40, 200}, ice[3] = {200, 220, 255};
+  std::copy(water, water + 3, wuc_water_color);
+  std::copy(ice, ice + 3, wuc_ice_color);
+  buildLiquidRamps();
+  flatTexture(130, 0x03, 64, 64);
+  gTileCatalogue[5] = TILE_DATA{130, -1, {'I', 'C', 'E'}, 1, {}};
+  gTileCatalogue[255].firstSlot = 120;  // what a negative id read as a tile number would find: water
+  gIceTile = 5;
+  gFreezing = 1;
+  lookDown();
+  waterCell(0, -20);  // two corners frozen
+  prepare();
+  auto frameHolding = [](int8_t tile) {
+    TileGrid[16][16].liquidTile = static_cast<uint8_t>(tile);
+    clearFrame();
+    clearDepth();
+    gRenderState = RS_LIQUID;
+    drawWater();
+    flushSpans();
+    gRenderState = 0;
+    return std::vector<uint16_t>(gFrameBuffer, gFrameBuffer + 640 * 480);
+  };
+  const std::vector<uint16_t> heldIce = frameHolding(5), heldNone = frameHolding(-1), heldWater = frameHolding(4);
+  std::copy(saved[0], saved[0] + 3, wuc_water_color);
+  std::copy(saved[1], saved[1] + 3, wuc_ice_color);
+  buildLiquidRamps();
+  EXPECT_GT(std::count_if(heldIce.begin(), heldIce.end(), [](uint16_t p) { return p != 0; }), 100);
+  EXPECT_TRUE(heldWater != heldIce);
+  EXPECT_TRUE(heldNone == heldIce);
 }
 
 TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {

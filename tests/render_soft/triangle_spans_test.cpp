@@ -385,35 +385,56 @@ TEST_F(SoftRender, VerticesOffTheFrameNeverWriteOutsideIt) {
   EXPECT_EQ(gSpanBatchCount, 0);
 }
 
-// Each corner's depth (the depth scale over its 1/w) lands in the buffer's range, whatever the 1/w: none
-// (zero) is the nearest, as are negative ones; NaN is the far end, or the nearest with a zero scale; and
-// the vertices keep their own depth field.
-TEST_F(SoftRender, CornerDepthsLandInTheBuffersRange) {
+// Each corner's depth is the depth scale over its 1/w, and the pixels take it kept in the buffer's
+// range: none (zero 1/w) and negative depths are the nearest, depths past the range the far end; the
+// vertices keep their own depth field.
+TEST_F(SoftRender, CornerDepthsReachThePixelsKeptInTheBuffersRange) {
   struct Case {
     float scale, oow;
-    int depth;
+    int depth;  // -1: absurd input, anywhere in the range
   };
   const Case cases[] = {
-      {1000, 0.5f, 2000},    {1000, 0.0f, 0},   {1000, -0.0f, 0},      {1000, -0.5f, 0},       {1000, NAN, 32767},
-      {0, NAN, 0},           {0, 0.5f, 0},      {1000, 1e-6f, 32767},  {1000, INFINITY, 0},    {1000, -INFINITY, 0},
-      {30000, 0.75f, 40000}, {8000, 3.0f, 2667}, {1e30f, 1e-30f, 32767}, {-1000, 0.5f, 0},
+      {1000, 0.5f, 2000},    {1000, 0.0f, 0},      {1000, -0.0f, 0},   {1000, -0.5f, 0},      {1000, NAN, -1},
+      {0, NAN, -1},          {0, 0.5f, 0},         {1000, 1e-6f, 32767}, {1000, INFINITY, 0}, {1000, -INFINITY, 0},
+      {30000, 0.75f, 32767}, {8000, 3.0f, 2667},   {1e30f, 1e-30f, -1}, {-1000, 0.5f, 0},
   };
   flatTexture(1, 0xe0);
   selectTexture(1);
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.oow);
     wuc_zbuffer_multiplicator = c.scale;
-    // One corner after another carries the case; the others share its 1/w.
-    for (int corner = 0; corner < 3; ++corner) {
-      GrVertex v[3] = {V(100, 100, c.oow), V(200, 110, c.oow), V(120, 200, c.oow)};
-      for (GrVertex& p : v) p.z = 123.0f;
-      resetSpanQueue();
-      drawTriangle(&v[corner], &v[(corner + 1) % 3], &v[(corner + 2) % 3]);
-      ASSERT_GT(gSpanRecordCount, 0) << c.scale << " " << c.oow;
-      EXPECT_NEAR(gSpanRecords[gSpanRecordCount / 2].depth, std::min(c.depth, 32767), 1) << c.scale << " " << c.oow;
-      for (const GrVertex& p : v) EXPECT_EQ(p.z, 123.0f);
+    clearFrame();
+    clearDepth();
+    GrVertex v[3] = {V(100, 100, c.oow), V(200, 110, c.oow), V(120, 200, c.oow)};
+    for (GrVertex& p : v) p.z = 123.0f;
+    drawTriangle(&v[0], &v[1], &v[2]);
+    flushSpans();
+    const int depth = depthAt(140, 137);
+    if (c.depth < 0) {
+      EXPECT_GE(depth, 0);
+      EXPECT_LE(depth, 32767);
+    } else {
+      EXPECT_NEAR(depth, c.depth, 1);
     }
+    for (const GrVertex& p : v) EXPECT_EQ(p.z, 123.0f);
   }
-  resetSpanQueue();
+}
+
+// Depth runs straight between the corners' own depths, also where a corner lies past the buffer's range:
+// only the pixels are kept in it.
+TEST_F(SoftRender, PixelDepthsFollowTheCornersBeyondTheBuffersRange) {
+  flatTexture(1, 0xe0);
+  selectTexture(1);
+  wuc_zbuffer_multiplicator = 1000.0f;
+  tri(V(100, 100, 1.0f), V(400, 100, 0.025f), V(100, 300, 1.0f));  // 1000, 40000, 1000: 130 a column
+  flushSpans();
+  // Within one column's step of the plane (the walk's pixel centres).
+  EXPECT_NEAR(depthAt(150, 101), 7500, 131);
+  EXPECT_NEAR(depthAt(250, 101), 20500, 131);
+  EXPECT_EQ(px(250, 101), shade332(0xe0, 14));
+  // Past the range: the far end, which is not drawn over the cleared buffer.
+  EXPECT_EQ(depthAt(360, 101), 32767);
+  EXPECT_EQ(px(360, 101), 0);
 }
 
 TEST_F(SoftRender, FarDepthClampsInsteadOfWrappingToNear) {

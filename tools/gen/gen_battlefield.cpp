@@ -37,10 +37,14 @@ void writeElement(GenContext& ctx, const std::string& name, std::vector<MeshSect
   ctx.writeData("elements\\" + name + ".txt", writeMaterialList(kElementMaterials, "obstacle element materials"));
 }
 
-// A gate: a frame of three cells that carries the cell mask, and an animated leaf that rises over 16
-// frames and sinks again over the next 16. A model is drawn with its y axis along the obstacle's turn and
+// A gate: a frame of three cells that carries the cell mask, and an animated leaf that rises over 30
+// frames and sinks again over the next 30: frame n shows the opening n of 0..30 that the level scripts
+// drive their gates through. A model is drawn with its y axis along the obstacle's turn and
 // its z axis up, so the leaf stands along model y (the frame's direction at turn 0), is written where it
 // stands at rest, and rises along +z.
+constexpr int GATE_OPEN_FRAME = 30;
+constexpr float GATE_RISE = 200.0f;  // how far the leaf rises when open
+
 struct GateModel {
   const char *model, *frame;  // element names of the animated leaf and of its frame
   const char* frameMask;
@@ -71,13 +75,13 @@ void writeGateModel(GenContext& ctx, const GateModel& g) {
   const std::string text = writeTextMesh(mesh, &error);
   MsaDesc anim;
   anim.names = {"sill", "leaf"};
-  for (int f = 0; f < 32; ++f) {
+  for (int f = 0; f < 2 * GATE_OPEN_FRAME; ++f) {
     MsaRecord still, r;
     still.nameIndex = 0;
     still.t[0] = 0, still.t[1] = 400, still.t[2] = 0;
     r.nameIndex = 1;
-    const int up = f <= 16 ? f : 32 - f;
-    r.t[0] = 0, r.t[1] = 400, r.t[2] = 12.5f * static_cast<float>(up);
+    const int up = f <= GATE_OPEN_FRAME ? f : 2 * GATE_OPEN_FRAME - f;
+    r.t[0] = 0, r.t[1] = 400, r.t[2] = GATE_RISE * static_cast<float>(up) / static_cast<float>(GATE_OPEN_FRAME);
     anim.frames.push_back({still, r});
   }
   const std::vector<uint8_t> msa = writeMsa(anim, &error);
@@ -235,9 +239,9 @@ void writeObstacles(GenContext& ctx) {
   ctx.writeData("obstcls.ini", std::string("[KVHOUSE]\nlightMult=1.2\n\n"
                                            "[KVTUNNEL]\nsound=-1\nsoundFrameCnt=0\n\n"
                                            "[KVBOULDER]\nlightMult=0.9\n\n"
-                                           "[gateani]\nactive=1\nframe1=0\nframe2=16\n\n"
-                                           "[gatxani]\nactive=1\nframe1=0\nframe2=16\n\n"
-                                           "[algatani]\nactive=1\nframe1=0\nframe2=16\n\n"
+                                           "[gateani]\nactive=1\nframe1=0\nframe2=30\n\n"
+                                           "[gatxani]\nactive=1\nframe1=0\nframe2=30\n\n"
+                                           "[algatani]\nactive=1\nframe1=0\nframe2=30\n\n"
                                            // The fan's rotor stands over the middle of its 2 x 3 housing.
                                            "[19ani]\ndisp_x_0=100\ndisp_y_0=200\ndisp_x_1=200\ndisp_y_1=100\n"
                                            "disp_x_2=100\ndisp_y_2=200\ndisp_x_3=200\ndisp_y_3=100\n"));
