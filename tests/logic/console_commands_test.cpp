@@ -558,12 +558,15 @@ TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
   show_paths = savedShow;
   show_path_tile_nr = savedTile;
 
-  // Without the catalogue on the disk or in the packs, getINI says so instead of ending the program.
+  // Without the catalogue on the disk or in the packs, getINI ends the program as every ini reader does.
   shutdownPackFiles();
   mountNoPacks();
   std::filesystem::remove("tessel.ini");
-  expectCase({"getINI Head0,Class", {"Cannot open tessel.ini"}, nullptr});
-  EXPECT_EQ(gFatalCount, 0);
+  run("getINI Head0,Class");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Unable to open INI file: 'tessel.ini'"));
+  rearm();
+  gFatalCount = 0;
 }
 
 TEST_F(ConsoleCommands, MoveMapMovesPlacedRobotsLightsAndObstacles) {
