@@ -202,6 +202,15 @@ void videoBetweenFades(const char* path, const char* descriptor, int captionY) {
 }
 }  // namespace
 
+void introPauseAfterVideos(uint32_t ms) {
+  // A waiting quit (the window's close, a termination signal) ends the pause as the skip keys do; the
+  // request stays queued for the intro's script, which then ends before its first line.
+  const uint32_t start = platTicks();
+  while (platTicks() - start < ms && !platAsyncKeyDown(KEY_SPACE) && !platAsyncKeyDown(KEY_ESCAPE) &&
+         !platQuitWaiting())
+    platSleep(10);
+}
+
 void fadeOutScreen() {
   uint32_t last = platTicks();
   for (int level = 256; level >= 4; level -= 12) fadeStep(level, &last);
@@ -230,13 +239,8 @@ int RunIntro() {
   int r = playAvi("pak2\\intro0.avi", 1, 0, 60, "intro0.dsc", 10, 405);
   if (r != AVI_SKIPPED) r = playAvi("pak2\\intro.avi", 1, 0, 40, "intro.dsc", 10, 420);
   if (r != AVI_SKIPPED) r = playAvi("pak2\\intro1.avi", 1, 0, 60, "intro1.dsc", 10, 360);
-  if (r != 0 && r != AVI_SKIPPED) {
-    // Headless runs have no one to give the pause to.
-    const uint32_t start = platTicks();
-    while (!platIsHeadless() && platTicks() - start < 4000 && !platAsyncKeyDown(KEY_SPACE) &&
-           !platAsyncKeyDown(KEY_ESCAPE))
-      platSleep(10);
-  }
+  // Headless runs have no one to give the pause to.
+  if (r != 0 && r != AVI_SKIPPED && !platIsHeadless()) introPauseAfterVideos(4000);
   if (r != 0) debugLog("%s = %d\n", "avs", r);
   gIntroSkip = 0;
   {

@@ -39,6 +39,10 @@ uint8_t* loadIntroPicture(const char* path);
 void introFadeFrame(const uint8_t* picture, int level);
 void introCrossFadeFrame(const uint8_t* from, const uint8_t* to, int level);
 
+// The pause after the intro's videos: up to ms milliseconds, ended early by Space, Escape or a waiting
+// quit.
+void introPauseAfterVideos(uint32_t ms);
+
 void playAliensVideo();
 void playOutroVideo();
 void playOutro2Video();

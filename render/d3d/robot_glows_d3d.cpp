@@ -123,6 +123,8 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
 // The robots' light rounds to the nearest step here, from the cell of the robot's nearest whole place.
 RobotLightRule robotLightRule() { return RobotLightRule::Nearest; }
 
+bool robotFoldsAsCubeModel() { return true; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
     case RobotLook::TeleportFade:

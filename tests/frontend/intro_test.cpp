@@ -161,6 +161,16 @@ TEST_F(Intro, AQuitBehindOtherInputEndsTheScriptAndTheProgram) {
   EXPECT_LT(platPresentCount() - f, 200u) << "no wait of the script outlived the quit";
 }
 
+// The pause after the intro's videos ends on a waiting quit as on the skip keys, and leaves the quit
+// queued for the script after it.
+TEST_F(Intro, AWaitingQuitEndsThePauseAfterTheVideos) {
+  platPostQuit();
+  const uint32_t start = platTicks();
+  introPauseAfterVideos(4000);
+  EXPECT_LT(platTicks() - start, 4000u) << "the pause waited out its time";
+  EXPECT_TRUE(platQuitWaiting()) << "the quit is left for the intro's script";
+}
+
 TEST_F(Intro, ARunToItsEndKeepsTheLastPictureForTheSideSelection) {
   // No Escape: every video plays, the script runs through its waits (a click ends each talk window).
   std::string input;
