@@ -34,10 +34,7 @@ void cmdDamageBase(const char* argument) {
 }
 
 void cmdChangeMapSize(const char* argument) {
-  if (!gEditorActive) {
-    consolePrintf("changeMapSize works only in the level editor\n");
-    return;
-  }
+  if (!gEditorActive) return;  // a level-editing aid only
   int n = 0;
   parseConsoleInt(argument, &n);
   // The map becomes n + 1 cells a side, and the grids hold MAX_MAP_SIDE.

@@ -257,14 +257,25 @@ void deleteObstacle(int slot) {
     quitOnError("Attempt to delete non-existing obstacle\n");
     return;
   }
+  destroyTakenOutObstacle(takeOutObstacle(slot));
+}
+
+Obstacle* takeOutObstacle(int slot) {
+  if (slot < 0 || slot >= MAX_OBSTACLES || !gObstacles[slot]) return nullptr;
   Obstacle* o = gObstacles[slot];
   unlink(o);
-  addFootprint(o, -1);
+  o->next = o->prev = nullptr;
   // A trigger that still named this slot would act on whatever takes the slot next.
   removeObstacleFromTriggers(slot);
-  delete o;
   gObstacles[slot] = nullptr;
   --gObstacleCount;
+  return o;
+}
+
+void destroyTakenOutObstacle(Obstacle* o) {
+  if (!o) return;
+  addFootprint(o, -1);
+  delete o;
 }
 
 void deleteAllObstacles() {

@@ -91,6 +91,10 @@ extern float tunnel_threshold2;
 extern float blow_speed;
 
 void deleteObstacle(int slot);
+// Takes an obstacle out of the list and the slot table (its footprint stays until it is destroyed);
+// null for an empty slot.
+Obstacle* takeOutObstacle(int slot);
+void destroyTakenOutObstacle(Obstacle* o);
 void deleteAllObstacles();
 int canPlaceObstacle(ObstacleDef* def, int x, int y, int rotation);
 // Adds the obstacles of a .map file; a missing file adds none. Lines with a position off the grid or

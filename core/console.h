@@ -60,7 +60,7 @@ bool parseConsoleInt(const char* text, int* value);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Stores the line in the history and runs it: a command, else an adjustable by name.
 void executeConsoleLine(const char* text);
-// A line that another player sent: run only when the developer setting allows remote lines.
+// A line that another player sent: refused on every machine alike (tests may allow it).
 void executeRemoteCommand(const char* text);
 // Takes every input message before the game; while the console is open the message is emptied.
 void consoleHandleMessage(InputMessage* message);

@@ -70,11 +70,6 @@ void cmdGetIni(const char* argument) {
     consolePrintf("Usage: getINI section,key\n");
     return;
   }
-  // A missing catalogue is reported, not fatal: the command is a developer's look-up.
-  if (!iniFileExists("tessel.ini")) {
-    consolePrintf("Cannot open tessel.ini\n");
-    return;
-  }
   IniFile ini("tessel.ini");
   ini.SelectSection(f[0]);
   char value[256];

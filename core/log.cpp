@@ -86,8 +86,8 @@ FILE* openFileOrQuit(const char* path, const char* mode) {
 
 void checkObject(const char*, int, const void*, int) {}
 
-// The processor is asked for its name and signature for the log only; whether the MMX colour paths
-// run is a fixed answer (KV_MMX=0 switches them off) so every machine draws alike.
+// The processor's name and signature go to the log; its MMX feature bit chooses the colour paths (every
+// x86-64 processor has it, so every machine draws alike).
 void detectCpu() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(0, &a, &b, &c, &d)) {
@@ -108,8 +108,7 @@ void detectCpu() {
   bool pentium2 = sig > 0x600u;
   if (fd & 1u) debugLog("FPU present\n");
   else errorBox("%s", languageText(1005));
-  const char* mmx = platGetEnv("KV_MMX");
-  gMmxPresent = (mmx && mmx[0] == '0') ? 0 : 1;
+  gMmxPresent = static_cast<uint8_t>((fd >> 23) & 1u);
   debugLog("MMX technology %s\n", gMmxPresent ? "present" : "absent");
   if (pentium2) debugLog("Pentium II processor found\n");
 }

@@ -1,6 +1,5 @@
 // allocMemory/freeMemory over the standard heap.
 #include "core/memory.h"
-#include "core/adjust.h"
 #include "core/lang.h"
 #include "core/startup.h"
 
@@ -12,8 +11,7 @@
 #define KV_ASAN 1
 #endif
 
-int new_stress = 0;
-static IntAdjustable adj_new_stress("new_stress", &new_stress);
+int new_stress = 0;  // registered with the start-up's adjustables
 
 namespace {
 std::atomic<int32_t> gMemoryCurrent{0};
@@ -70,7 +68,12 @@ void* allocMemory(size_t size, const char*, int) {
   return block;
 }
 
-void* allocMemoryForOverwrite(size_t size, const char*, int) { return allocBlock(size); }
+// The zero fill is skipped; the test patterns are not, since they exist to show a byte read before it was
+// written.
+void* allocMemoryForOverwrite(size_t size, const char* sourceFile, int line) {
+  if (new_stress == 1 || new_stress == 2) return allocMemory(size, sourceFile, line);
+  return allocBlock(size);
+}
 
 void freeMemory(void* block) {
   if (!block) return;

@@ -77,9 +77,9 @@ static IntAdjustable adj_qy_lock("qy_lock", &qy_lock);
 static IntAdjustable adj_basic_level_size("basic_level_size", &basic_level_size);
 static IntAdjustable adj_no_sound("no_sound", &no_sound);
 static IntAdjustable adj_bg_sound_volume("bg_sound_volume", &bg_sound_volume);
+static IntAdjustable adj_new_stress("new_stress", &new_stress);
 static IntAdjustable adj_valSub("valSub", &valSub);
 static IntAdjustable adj_valStart("valStart", &valStart);
-static IntAdjustable adj_disable_cd("disable_cd", &disable_cd);
 
 namespace {
 char gLevelIdBuffer[32];
@@ -95,7 +95,7 @@ QuitHooks gQuitHooks;
 // Copies at most size - 1 characters of src up to the first blank, line feed or end of text.
 const char* copyOptionValue(const char* src, char* dst, size_t size) {
   size_t n = 0;
-  while (*src && *src != ' ' && *src != '\n' && *src != '\t') {
+  while (*src && *src != ' ' && *src != '\n') {
     if (n + 1 < size) dst[n++] = *src;
     ++src;
   }
@@ -150,11 +150,7 @@ void echoFatalError(const std::string& facts, const char* message) {
 
 }  // namespace
 
-int32_t qyAccessCode() {
-  const char* v = platGetEnv("KV_QY_CODE");
-  if (v && *v) return static_cast<int32_t>(std::strtol(v, nullptr, 10));
-  return 2860521;
-}
+int32_t qyAccessCode() { return 2860521; }
 
 bool qyUnlocked() { return qy_lock == qyAccessCode(); }
 

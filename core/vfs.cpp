@@ -422,7 +422,9 @@ void VfsFile::Seek(long offset, int origin) {
   }
   pushed_ = -1;
   if (disk_) {
-    std::fseek(disk_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    // 0, 1 and 2 are SEEK_SET, SEEK_CUR and SEEK_END; the library refuses any other origin and the
+    // position stays.
+    std::fseek(disk_, offset, origin);
     return;
   }
   int64_t to;

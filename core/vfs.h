@@ -67,12 +67,12 @@ void loadPackList();
 bool addBigFile(const char* path);
 // Marks the pack list as read with nothing mounted: tools and tests that read only the disk.
 void mountNoPacks();
-// Closes every pack and forgets the list, so loadPackList reads it again.
 // Packs named in kvpak.lst that exist but were refused as damaged (their paths), since the last mount.
 const std::vector<std::string>& refusedPackFiles();
 // What was wrong with kvpak.lst itself (unreadable, naming no pack beside a pack, naming packs that were
 // not mounted), "" when nothing: a fatal error caused by a missing file names it.
 const std::string& packListProblem();
+// Closes every pack and forgets the list, so loadPackList reads it again.
 void shutdownPackFiles();
 int mountedPackCount();
 // The names in a mounted pack's directory, in directory order (tools and tests).

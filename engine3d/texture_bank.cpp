@@ -19,10 +19,6 @@ static FloatAdjustable adj_bump_lx("bump_lx", &bump_lx);
 static FloatAdjustable adj_bump_ly("bump_ly", &bump_ly);
 static FloatAdjustable adj_bump_rad("bump_rad", &bump_rad);
 static IntAdjustable adj_enable_lowres("enable_lowres", &enable_lowres);
-// The Glide-style board's two switches, registered in every build so that each keeps the same rows.
-int32_t glide_disable_pixel_pipeline = 0, disable_voodoo2 = 0;
-static IntAdjustable adj_glide_disable_pixel_pipeline("glide_disable_pixel_pipeline", &glide_disable_pixel_pipeline);
-static IntAdjustable adj_disable_voodoo2("disable_voodoo2", &disable_voodoo2);
 
 void addTextureToBank(int slot, const char* name) {
   if (slot < 0 || slot >= 512) {

@@ -17,8 +17,6 @@ extern uint32_t gTextureBankMask;
 
 extern int32_t texture_bank_test_mode, enable_lowres;
 extern float bump_lx, bump_ly, bump_rad;
-// Glide-style board: probe frame-buffer writes without the pixel pipeline; ignore a second texture unit.
-extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
 
 // The path a slot's record holds (its 64 characters, or up to the terminator), empty for none.
 std::string textureBankName(int slot);

@@ -32,13 +32,12 @@ void cmdDoRemote(const char* argument) {
 
 // Loads and unloads the levels until Escape is held. Typed only: it never arrives from another player
 // (the table marks it), since it would stop this machine's part of the game for everyone.
+// The campaign record keeps the level of the last pass.
 void cmdMemTest(const char*) {
-  const int32_t level = gdata.level;
   suspendDevice(true);
   for (int pass = 0;; pass = (pass + 1) % 5) {
     if (platKeyDown(KEY_ESCAPE)) {
       debugLog("oops\n");
-      gdata.level = level;
       suspendDevice(false);
       return;
     }

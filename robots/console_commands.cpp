@@ -36,11 +36,12 @@ void forSelected(F f) {
     if (r->selected) f(r);
 }
 
+// Without an argument every player's robots; an argument that is not a number names player 0.
 void selectRobots(const char* argument, uint8_t selected) {
-  int player = -1;
-  bool one = parseConsoleInt(argument, &player);
+  const bool all = *argument == 0;
+  const int player = intArgument(argument);
   for (Robot* r = gRobots; r; r = r->next)
-    if (!one || r->owner == player) r->selected = selected;
+    if (all || r->owner == player) r->selected = selected;
 }
 
 void cmdShowStatistics(const char*) {
@@ -95,6 +96,7 @@ const char* behaviourName(int behaviour) {
 void cmdRlog(const char*) {
   forSelected([](Robot* r) {
     printRobotLine(r);
+    // The entries written so far, newest first; an unwritten entry is empty and would print nothing.
     for (int i = 0; const char* line = r->debug_log.Line(i); ++i) consolePrintf("%d. %s", i + 1, line);
     consolePrintf("--------------------------------\n");
   });
@@ -187,8 +189,10 @@ void cmdSetShootingRange(const char* argument) {
     consolePrintf("Usage: setShootingRange nr,range\nwhere nr is head number and range is desired range\n");
     return;
   }
-  int nr = -1, range = 0;
-  if (!parseConsoleInt(f[0], &nr) || !isValidHeadIndex(nr)) {
+  // An unreadable head number reads as 0, as every number does.
+  const int nr = intArgument(f[0]);
+  int range = 0;
+  if (!isValidHeadIndex(nr)) {
     consolePrintf("Bad parameters!\n");
     return;
   }
@@ -206,8 +210,9 @@ void cmdSetReloadTime(const char* argument) {
                   "boostered reload time\n");
     return;
   }
-  int nr = -1, t1 = 0, t2 = 0;
-  if (!parseConsoleInt(f[0], &nr) || !isValidHeadIndex(nr)) {
+  const int nr = intArgument(f[0]);
+  int t1 = 0, t2 = 0;
+  if (!isValidHeadIndex(nr)) {
     consolePrintf("Bad parameters!\n");
     return;
   }

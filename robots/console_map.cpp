@@ -51,20 +51,17 @@ void moveCells(Cell (*grid)[MAX_MAP_SIZE], const Cell (*copy)[MAX_MAP_SIZE], int
     }
 }
 
+// Every obstacle of the rectangle leaves the list and the slot table first, so the new ones can take
+// their slots even in a full table; then each is made again at its moved cell and the old one destroyed.
 void moveObstacles(int x1, int y1, int x2, int y2, int dx, int dy) {
-  std::vector<int> slots;
+  std::vector<Obstacle*> taken;
   for (int s = 0; s < MAX_OBSTACLES; ++s)
-    if (gObstacles[s] && inside(gObstacles[s]->cellX, gObstacles[s]->cellY, x1, y1, x2, y2)) slots.push_back(s);
-  for (int s : slots) {
-    Obstacle* o = gObstacles[s];
+    if (gObstacles[s] && inside(gObstacles[s]->cellX, gObstacles[s]->cellY, x1, y1, x2, y2))
+      taken.push_back(takeOutObstacle(s));
+  for (Obstacle* o : taken) {
     debugLog("Moving obstacle\n");
-    // The new one takes a free slot first; with the table full the obstacle stays where it is.
-    if (gObstacleCount >= MAX_OBSTACLES) {
-      debugLog("moveMap: obstacle table full, obstacle %d not moved\n", s);
-      continue;
-    }
     o->def->CreateObstacle(o->cellX + dx, o->cellY + dy, o->level, o->rotation, 0);
-    deleteObstacle(s);
+    destroyTakenOutObstacle(o);
   }
   debugLog("Move done\n");
 }

@@ -16,6 +16,7 @@
 int32_t cd_volume = 0, cd_volume_fade = 0, first_game_track = 0, last_game_track = 0, menu_track_no = 0;
 static IntAdjustable adj_cd_volume("cd_volume", &cd_volume);
 static IntAdjustable adj_cd_volume_fade("cd_volume_fade", &cd_volume_fade);
+static IntAdjustable adj_disable_cd("disable_cd", &disable_cd);  // the variable is the start-up's (command line)
 static IntAdjustable adj_first_game_track("first_game_track", &first_game_track);
 static IntAdjustable adj_last_game_track("last_game_track", &last_game_track);
 static IntAdjustable adj_menu_track_no("menu_track_no", &menu_track_no);

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-// 1 until adjust.ini says otherwise: the program's own volume and pan are the tested mix.
-int32_t disable_ds3d = 1, reverse_stereo = 0, sound_fx_volume = 0, sound_update_frequency = 0,
+// Every tuning value starts at 0; adjust.ini sets them (the shipped file keeps disable_ds3d at 1).
+int32_t disable_ds3d = 0, reverse_stereo = 0, sound_fx_volume = 0, sound_update_frequency = 0,
         sound_start_volume = 0, sound_stop_volume = 0, volume_compatibility_mode = 0;
 float sound_attenuation = 0, sound_pan_level = 0, sound_3d_max_distance = 0, sound_3d_min_distance = 0,
       sound_3d_unit = 0, doppler_scale = 0;
@@ -169,7 +169,6 @@ void initSound() {
       debugLog("Sample manager initialization error\n");
     }
   }
-  InitCdAudio();
 }
 
 int InitSound(int, int, int poolSize) {

@@ -4,6 +4,7 @@
 #include "render/glide/glide_internal.h"
 #include "render/activation.h"
 
+#include "core/adjust.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -20,6 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+int32_t glide_disable_pixel_pipeline = 0, disable_voodoo2 = 0;
+static IntAdjustable adj_glide_disable_pixel_pipeline("glide_disable_pixel_pipeline", &glide_disable_pixel_pipeline);
+static IntAdjustable adj_disable_voodoo2("disable_voodoo2", &disable_voodoo2);
 
 uint16_t* gScreenPtr = nullptr;
 int gScreenPitch = 0;

@@ -18,7 +18,9 @@ extern uint8_t gGlideOpen, gVoodoo2, gAppActive;
 extern int32_t gFogEnabled, gFogActive, gLfbLockFailures;
 // gSwapInterval (core/startup.h): the argument of every buffer swap.
 extern PlatGrLfbInfo gLfbInfo;
-// glide_disable_pixel_pipeline and disable_voodoo2: engine3d/texture_bank.h.
+// Adjustables of this build's board: probe frame-buffer writes without the pixel pipeline; ignore a
+// second texture unit.
+extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
 
 // Where each texture slot lives in the texture units, and the range of its coordinates.
 struct TmuResidency {

@@ -35,6 +35,21 @@ TEST_F(AllocatorTest, FillPatternFollowsNewStress) {
   }
 }
 
+// A block its caller overwrites skips only the zero fill: the stress patterns still show stale reads.
+TEST_F(AllocatorTest, OverwriteBlocksKeepTheStressPatterns) {
+  struct Case {
+    int stress;
+    uint8_t byte;
+  } cases[] = {{1, 0x55}, {2, 0xD6}};
+  for (const Case& c : cases) {
+    new_stress = c.stress;
+    void* p = allocMemoryForOverwrite(333, __FILE__, __LINE__);
+    EXPECT_TRUE(allBytes(p, 333, c.byte)) << "new_stress " << c.stress;
+    freeMemory(p);
+  }
+  EXPECT_EQ(memoryCurrent(), 0);
+}
+
 TEST_F(AllocatorTest, BlocksAreSixteenByteAligned) {
   for (size_t n : {1u, 7u, 16u, 1000u}) {
     void* p = allocMemory(n, __FILE__, __LINE__);

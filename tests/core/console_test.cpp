@@ -4,6 +4,7 @@
 #include "ui/console_draw.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "core/vfs.h"
 #include "engine3d/pixel_format.h"
 #include "platform/input.h"
 #include "render/render.h"
@@ -71,6 +72,29 @@ struct ConsoleTest : ::testing::Test {
   }
 };
 }  // namespace
+
+namespace {
+int gConsoleExits = 0;
+void countConsoleExit(int) { ++gConsoleExits; }
+}  // namespace
+
+// getINI opens the catalogue as every ini reader does: without it the program ends with the reader's
+// message.
+TEST_F(ConsoleTest, GetIniWithoutTheCatalogueIsFatal) {
+  mountNoPacks();
+  gConsoleExits = 0;
+  setExitFunctionForTests(countConsoleExit);
+  setFatalEchoForTests(false);
+  resetQuitStateForTests();
+  enter("getINI Head0,Class");
+  setExitFunctionForTests(nullptr);
+  setFatalEchoForTests(true);
+  resetQuitStateForTests();
+  EXPECT_EQ(gConsoleExits, 1);
+  closeDebugLogsForTests();
+  EXPECT_NE(dir.read("DEBUG.LOG").find("Unable to open INI file: 'tessel.ini'"), std::string::npos);
+  openDebugLogs();
+}
 
 TEST_F(ConsoleTest, WelcomeTextAndPromptOnTheFirstMessage) {
   EXPECT_EQ(gConsoleOpen, 1);

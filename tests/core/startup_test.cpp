@@ -1,9 +1,12 @@
 // Command-line switches and options, korvane.ini, and the single exit path.
 #include "core/startup.h"
+#include "core/adjust.h"
 #include "core/log.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cpuid.h>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -78,6 +81,54 @@ TEST_F(StartupTest, Options) {
   parseOptions("-rreplay.dat");
   EXPECT_EQ(gNetFileMode, 1);
   EXPECT_STREQ(gNetFileName, "replay.dat");
+}
+
+// A value runs to the first blank or line feed only: a tab is part of it.
+TEST_F(StartupTest, OptionValueEndsAtBlankOrLineFeed) {
+  struct Case {
+    const char* cmd;
+    const char* level;
+  } cases[] = {
+      {"-flev\t05 x", "lev\t05"},
+      {"-flev_05\n-mono", "lev_05"},
+      {"-flev_05 -mono", "lev_05"},
+      {"-flev_05", "lev_05"},
+  };
+  for (const Case& c : cases) {
+    resetStartupStateForTests();
+    parseOptions(c.cmd);
+    EXPECT_STREQ(gLevelId, c.level) << c.cmd;
+  }
+}
+
+// Registration order is the order of `list`, of TAB completion and of a new adjust.ini's rows.
+TEST_F(StartupTest, AdjustablesRegisteredByTheirModules) {
+  auto follows = [](const char* later, const char* earlier) {
+    for (Adjustable* a = gAdjustables; a; a = a->next)
+      if (std::strcmp(a->name, later) == 0) return a->next && std::strcmp(a->next->name, earlier) == 0;
+    return false;
+  };
+  EXPECT_TRUE(follows("new_stress", "bg_sound_volume"));
+  EXPECT_TRUE(follows("disable_cd", "cd_volume_fade"));
+  EXPECT_TRUE(follows("first_game_track", "disable_cd"));
+}
+
+// The access code and the MMX answer come from the program and the processor, never from the
+// environment.
+TEST_F(StartupTest, AccessCodeAndMmxIgnoreTheEnvironment) {
+  setenv("KV_QY_CODE", "1234", 1);
+  setenv("KV_MMX", "0", 1);
+  const uint8_t savedMmx = gMmxPresent;
+  const int32_t code = qyAccessCode();
+  detectCpu();
+  const uint8_t mmx = gMmxPresent;
+  gMmxPresent = savedMmx;
+  unsetenv("KV_QY_CODE");
+  unsetenv("KV_MMX");
+  EXPECT_EQ(code, 2860521);
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
+  EXPECT_EQ(mmx, (d >> 23) & 1u);
 }
 
 TEST_F(StartupTest, LongOptionValuesAreBounded) {

@@ -254,6 +254,19 @@ TEST_F(VfsTest, SeekTellEofOnAPackEntryStayInsideIt) {
   EXPECT_EQ(std::string(block, 8), std::string("89") + std::string(6, '\0'));
 }
 
+// A disk file's seek takes the standard library's origins; any other origin leaves the position alone.
+TEST_F(VfsTest, DiskSeekWithAnUnknownOriginKeepsThePosition) {
+  mountNoPacks();
+  dir.write("disk.bin", "0123456789");
+  VfsFile f("disk.bin", "rb");
+  f.Seek(3, 0);
+  f.Seek(-2, 7);
+  EXPECT_EQ(f.Tell(), 3);
+  EXPECT_EQ(f.GetChar(), '3');
+  f.Seek(-2, 2);
+  EXPECT_EQ(f.GetChar(), '8');
+}
+
 TEST_F(VfsTest, AlternatingReadsOfTwoEntriesOfOnePack) {
   dir.write("p.big", packText({{"one", bytes("abcdef")}, {"two", bytes("uvwxyz")}}));
   mount("p.big\n");

@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/weather.h"
 #include "engine3d/pixel_format.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -152,4 +153,19 @@ TEST_F(GameStart, StartUpReadsTheShopsOfferFromTheLevelFile) {
     EXPECT_EQ(startUp[i], 8) << i;
     EXPECT_EQ(sideSelection[i], startUp[i]) << i;
   }
+}
+
+// The start-up sets the weather's push table and fall direction first, before any level's weather.
+TEST_F(GameStart, StartUpSetsTheWeatherPushTable) {
+  for (auto& p : gWeatherPush) p[0] = p[1] = p[2] = 9.0f;
+  gFallDirection[0] = gFallDirection[1] = gFallDirection[2] = 0.0f;
+  InitGame();
+  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
+  EXPECT_FLOAT_EQ(gWeatherPush[1][0], 1.0f);
+  EXPECT_FLOAT_EQ(gWeatherPush[1][2], -0.4f);
+  EXPECT_FLOAT_EQ(gWeatherPush[5][2], -1.0f);
+  EXPECT_FLOAT_EQ(gWeatherPush[200][0], 0.0f);
+  EXPECT_FLOAT_EQ(gFallDirection[0], -0.3f);
+  EXPECT_FLOAT_EQ(gFallDirection[1], -0.2f);
+  EXPECT_FLOAT_EQ(gFallDirection[2], 1.0f);
 }

@@ -198,6 +198,11 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
       {"selectAll 0", {}, [&] { return selectedCount() > 0 && mine->selected && selectedCount() < total; }},
       {"selectNone 0", {}, [] { return selectedCount() == 0; }},
       {"selectall 7", {}, [] { return selectedCount() == 0; }},  // no player 7: nobody selected
+      // A number that cannot be read names player 0, not every player.
+      {"selectAll x", {}, [&] { return selectedCount() > 0 && mine->selected && selectedCount() < total; }},
+      {"selectAll", {}, [&] { return selectedCount() == total; }},
+      {"selectNone x", {}, [&] { return !mine->selected && selectedCount() > 0; }},
+      {"selectNone", {}, [] { return selectedCount() == 0; }},
       {"showStatistics",
        {"STATISTICS", "Total robots: " + std::to_string(total) + " Selected robots: 0 Free objects: 0"},
        nullptr},
@@ -270,6 +275,10 @@ TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
       {"setShootingRange -1,800", {"Bad parameters!"}, nullptr},
       {"setShootingRange 3", {"Usage: setShootingRange nr,range"}, nullptr},
       {"setShootingRange 2,650", {}, [] { return gHeadDefs[2]->ShootRange == 650.0f; }},
+      // A head number that cannot be read is head 0.
+      {"setShootingRange x,640", {}, [] { return gHeadDefs[0]->ShootRange == 640.0f; }},
+      {"setReloadTime x,42,18", {},
+       [] { return gHeadDefs[0]->ReloadTime == 42 && gHeadDefs[0]->BoosteredReloadTime == 18; }},
       {"setReloadTime 2,40", {"Usage: setReloadTime nr,time1,time2"}, nullptr},
       {"setReloadTime 20,1,2", {"Bad parameters!"}, nullptr},
       {"setReloadTime 2,41,17", {},
@@ -307,7 +316,7 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
       {"damageBase 7,50", {"argument = '7,50'", "nr = '7' val = '50'", "Bad parameters!"}, nullptr},
       {"damageBase -1", {"nr = '-1' val = '100'", "Bad parameters!"}, nullptr},
       {"damageBase 1,50", {"nr = '1' val = '50'"}, [&] { return gMainBases[1].energy < energy; }},
-      {"changeMapSize 200", {"changeMapSize works only in the level editor"}, [&] { return map_size_x == size; }},
+      {"changeMapSize 200", {}, [&] { return map_size_x == size; }},  // outside the editor: nothing at all
       {"enable_all_parts", {}, [] { return std::string(gHeadsMask) == "++++++++" && std::string(gLegsMask) == "++++++++"; }},
       {"dgd", {"Side: A Level: 0 Money: 1234", "Speed Booster not available not owned", "Maximum Defense Booster not available not owned", "upgrade 1: not available not owned",
                "secret 3: not available not owned"}, nullptr},
@@ -349,6 +358,37 @@ TEST_F(ConsoleCommands, MoveMapMovesCellsBasesAndLights) {
   // Far outside: clamped to the map, moved back inside by the offset limit, nothing written outside.
   run("moveMap 1000,1000,2000,2000,50,50");
   EXPECT_EQ(gMainBases[0].cellX, bx + 1);
+}
+
+// The moved obstacles leave their slots before the new ones are made: a moved obstacle takes its own
+// slot again, and a full table still moves them.
+TEST_F(ConsoleCommands, MoveMapRemakesObstaclesInTheirFreedSlots) {
+  ASSERT_NE(gObstacles[0], nullptr);
+  const int x = gObstacles[0]->cellX, y = gObstacles[0]->cellY;
+  const ObstacleDef* def = gObstacles[0]->def;
+  const int dx = x + 1 <= map_size_x ? 1 : -1;
+  const std::string cell = std::to_string(x) + "," + std::to_string(y) + ",";
+  const int count = gObstacleCount;
+  // Every free slot taken by a stand-in the command must not touch (its cell lies outside any map).
+  Obstacle standIn;
+  standIn.cellX = standIn.cellY = -100;
+  std::vector<int> filled;
+  for (int s = 0; s < MAX_OBSTACLES; ++s)
+    if (!gObstacles[s]) {
+      gObstacles[s] = &standIn;
+      filled.push_back(s);
+    }
+  gObstacleCount = MAX_OBSTACLES;
+  run("moveMap " + cell + cell + std::to_string(dx) + ",0");
+  for (int s : filled) gObstacles[s] = nullptr;
+  gObstacleCount -= static_cast<int>(filled.size());
+  EXPECT_EQ(gObstacleCount, count);
+  EXPECT_EQ(enginetest::gFatalCount, 0);
+  ASSERT_NE(gObstacles[0], nullptr);
+  EXPECT_EQ(gObstacles[0]->cellX, x + dx);
+  EXPECT_EQ(gObstacles[0]->cellY, y);
+  EXPECT_EQ(gObstacles[0]->def, def);
+  EXPECT_FALSE(logHas("obstacle table full"));
 }
 
 TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
@@ -518,12 +558,15 @@ TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
   show_paths = savedShow;
   show_path_tile_nr = savedTile;
 
-  // Without the catalogue on the disk or in the packs, getINI says so instead of ending the program.
+  // Without the catalogue on the disk or in the packs, getINI ends the program as every ini reader does.
   shutdownPackFiles();
   mountNoPacks();
   std::filesystem::remove("tessel.ini");
-  expectCase({"getINI Head0,Class", {"Cannot open tessel.ini"}, nullptr});
-  EXPECT_EQ(gFatalCount, 0);
+  run("getINI Head0,Class");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Unable to open INI file: 'tessel.ini'"));
+  rearm();
+  gFatalCount = 0;
 }
 
 TEST_F(ConsoleCommands, MoveMapMovesPlacedRobotsLightsAndObstacles) {

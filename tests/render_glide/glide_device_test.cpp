@@ -1,5 +1,6 @@
 // The Glide-style renderer on the layer's recording fake: the board's opening, texture residency and
 // memory, selection, the water's state and the wireframe emission.
+#include "core/adjust.h"
 #include "core/console.h"
 #include "core/startup.h"
 #include "engine3d/pixel_format.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,15 @@ TEST_F(GlideRecording, OpeningSetsTheBoardUpInOrder) {
   EXPECT_NE(l.find("Voodoo rev: 100h\n"), std::string::npos) << l;
   EXPECT_NE(l.find("Voodoo2 detected !!!\n"), std::string::npos);
   EXPECT_NE(l.find("Texture memory: 4194304 bytes\n"), std::string::npos);
+}
+
+// The board's two switches are this build's adjustables.
+TEST(GlideAdjustables, BoardSwitchesAreRegistered) {
+  int found = 0;
+  for (Adjustable* a = gAdjustables; a; a = a->next)
+    if (std::strcmp(a->name, "glide_disable_pixel_pipeline") == 0 || std::strcmp(a->name, "disable_voodoo2") == 0)
+      ++found;
+  EXPECT_EQ(found, 2);
 }
 
 TEST_F(GlideRecording, DisabledSecondUnitRunsWithOne) {

@@ -1,5 +1,7 @@
 // Texture download: palettes of each format, shade tables, half-size texels, layout and refusals.
 #include "soft_fixture.h"
+#include "core/adjust.h"
+#include "engine3d/texture_bank.h"
 
 #include <cstring>
 #include <set>
@@ -269,3 +271,15 @@ TEST_F(SoftRender, SetTextureScaleReadsTheSlotHeader) {
   gTextureSlots[20] = TextureSlot{};
 }
 }  // namespace
+
+// The Glide-style board's switches belong to that build alone: this build neither lists nor writes them.
+TEST(SoftBuildAdjustables, NoGlideBoardSwitches) {
+  markTextureInBank(-1);  // does nothing; the bank's own adjustables are linked in
+  bool bank = false;
+  for (Adjustable* a = gAdjustables; a; a = a->next) {
+    EXPECT_STRNE(a->name, "glide_disable_pixel_pipeline");
+    EXPECT_STRNE(a->name, "disable_voodoo2");
+    if (std::strcmp(a->name, "texture_bank_test_mode") == 0) bank = true;
+  }
+  EXPECT_TRUE(bank);
+}

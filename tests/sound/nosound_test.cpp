@@ -3,6 +3,7 @@
 
 #include "core/game_console.h"
 #include "core/sound/streams.h"
+#include "core/log.h"
 #include "core/startup.h"
 
 namespace {
@@ -50,4 +51,15 @@ TEST_F(SoundTest, DeviceThatWillNotOpenLeavesTheGameSilent) {
   EXPECT_EQ(InitSound(0, 44100, 8), SOUND_INIT_NO_DEVICE);
   exerciseEverything();
   EXPECT_EQ(gDeviceLog.calls, 0);
+}
+
+// The sound start leaves the music to the graphics start-up, which starts it once.
+TEST_F(SoundTest, SoundStartLeavesTheMusicToTheGraphicsStart) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
+  initSound();
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("Initializing sound\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("numCD"), std::string::npos) << log;
 }

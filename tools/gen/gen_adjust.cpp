@@ -1,6 +1,8 @@
 // adjust.ini, written by the game's own registry and writer from the tables in tools/gen/adjust/*.tsv,
 // so it is byte for byte what the game writes back. Every registered adjustable needs a row and every
-// row a registered adjustable; anything else fails the build.
+// row a registered adjustable, except a row whose fourth column names the one build that registers it
+// ("glide"): the generator runs as the software build, which keeps such rows as the game does, after the
+// row they follow. Anything else fails the build.
 #include "core/adjust.h"
 #include "core/vfs.h"
 #include "tools/gen/gen.h"
@@ -25,6 +27,19 @@ void writeAdjust(GenContext& ctx) {
       return;
     }
     Adjustable* a = findAdjustable(row[0].c_str());
+    const bool otherBuild = row.size() > 3 && row[3] == "glide";
+    if (row.size() > 3 && !otherBuild) {
+      ctx.fail("adjust table row names an unknown build: " + row[0] + " " + row[3]);
+      return;
+    }
+    if (otherBuild) {
+      if (a && std::strcmp(a->name, row[0].c_str()) == 0) {
+        ctx.fail("an adjustable of the Glide-style build is registered here too: " + row[0]);
+        return;
+      }
+      text += row[0] + "=" + row[1] + "\n";
+      continue;
+    }
     if (!a || std::strcmp(a->name, row[0].c_str()) != 0) {
       ctx.fail("the adjust table names no registered adjustable: " + row[0]);
       return;
@@ -61,11 +76,8 @@ void writeAdjust(GenContext& ctx) {
   fs::current_path(previous, ec);
   fs::remove_all(scratch, ec);
 
-  char* out = nullptr;
-  size_t size = 0;
-  formatAdjustables(&out, &size);
-  ctx.writeLoose("adjust.ini", std::vector<uint8_t>(out, out + size));
-  std::free(out);
+  const std::string out = savedAdjustablesText();
+  ctx.writeLoose("adjust.ini", std::vector<uint8_t>(out.begin(), out.end()));
 }
 }  // namespace
 
