@@ -54,8 +54,7 @@ struct FadePicture {
 };
 extern FadePicture gFadePicture;
 
-// The access code that unlocks the developer console and keys; a setting of its own (KV_QY_CODE
-// overrides it), never written to adjust.ini.
+// The access code that unlocks the developer console and keys when qy_lock holds it.
 int32_t qyAccessCode();
 bool qyUnlocked();
 
