@@ -81,9 +81,8 @@ Soul::Soul(Robot* robot, int base) {
   owner = robot->owner;
 }
 
-Soul::~Soul() {
-  if (soundHandle > 0) stopChannel(static_cast<SoundHandle>(soundHandle));
-}
+// The money sound is not looped: it plays to its end after the soul is gone.
+Soul::~Soul() = default;
 
 void Soul::UpdatePos() {
   if (delayCount < soul_delay) {

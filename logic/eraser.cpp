@@ -98,7 +98,7 @@ void Eraser::FlyStep() {
   const float D = pathLength;
   const bool small = D < eraser_small_threshold;
   progress += small ? hSpeed * 0.5f : hSpeed;
-  // A shot that cannot move (no speed and no growth) would hang for ever: it ends at the target.
+  // A shot that cannot move (no speed and no growth) would hang for ever: it bursts where it stands.
   const bool stuck = hSpeed <= 0.0f && eraser_speed_increase <= 0;
   if (progress > D || !(D > 0.0f) || stuck) {
     progress = D;

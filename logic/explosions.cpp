@@ -1,12 +1,14 @@
 // Explosions: scattered flash bitmaps and the sound, and the robot break-up with its part physics.
 #include "logic/explosions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "robots/robot.h"
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "core/sound/sound_internal.h"
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
@@ -60,11 +62,7 @@ static IntAdjustable adj_alpha_threshold("alpha_threshold", &alpha_threshold);
 namespace {
 // Explosions change nothing in the game: every random value is the cosmetic generator's.
 void scatterBitmaps(const float c[3]) {
-  int n = explosion_no;
-  if (n > EXPLOSION_MAX_BITMAPS) {
-    debugLog("explosion: %d bitmaps asked, %d made\n", n, EXPLOSION_MAX_BITMAPS);
-    n = EXPLOSION_MAX_BITMAPS;
-  }
+  const int n = std::min(explosion_no, EXPLOSION_MAX_BITMAPS);
   if (explosion_delay < 1) explosion_delay = 1;
   for (int i = 0; i < n; ++i) {
     const float dx = static_cast<float>(cosmeticRand() - 16383) * explosion_spread / 32767.0f;
@@ -115,9 +113,8 @@ RobotExplosion::RobotExplosion(Robot* r) : Explosion(r->pos) {
   const int headParts = headModel ? headModel->partCount : 0;
   partCount = legsParts + headParts;
   if (partCount > EXPLOSION_MAX_PARTS) {
-    // The table holds 128 parts: the rest of the head's parts do not fly.
-    debugLog("Too many parts: %d, %d kept\n", partCount, EXPLOSION_MAX_PARTS);
-    partCount = EXPLOSION_MAX_PARTS;
+    quitOnError("Too many parts");
+    partCount = EXPLOSION_MAX_PARTS;  // the table's room, should the exit return (it does while another runs)
   }
   const bool stopping = r->stop_counter != 0 && r->stop_counter < 30;
   const int legsAnim = stopping ? 0 : r->legs->animation, legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;

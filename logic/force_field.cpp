@@ -81,7 +81,8 @@ ForceField::~ForceField() {
 void ForceField::UpdatePos() {
   Robot* a = findRobotById(aorgId);
   Robot* b = findRobotById(artargetId);
-  // A link whose robot is gone does nothing; its head drops it.
+  // Its head drops the link before either robot goes; should one be found no more all the same, the link
+  // ends itself rather than reach for a robot that is gone.
   if (!a || !b) {
     deleteCountdown = 1;
     return;

@@ -56,6 +56,8 @@ void (*gRestartServer)() = nullptr;
 
 namespace {
 constexpr int SYNC_DASHES = 56;
+// The deploy draw's trace names this module and a fixed site, whatever line the call stands on.
+constexpr int DEPLOY_DRAW_SITE = 114;
 constexpr int16_t DEPLOY_RING[16][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}, {2, 0},  {2, 1},
                                         {2, 2},   {1, 2},   {0, 2},  {-1, 2}, {-2, 2}, {-2, 1}, {-2, 0}, {-2, -1}};
 int gDeployHintsShown = 0;
@@ -111,7 +113,7 @@ void announceDeployed(int p, Robot* r) {
 void deployFinishedRobot(int p) {
   Robot* r = peekFinishedRobot(p);
   if (!r) return;
-  const int k = LogicRand() & 15;
+  const int k = logicRandFrom("logic", DEPLOY_DRAW_SITE) & 15;
   const int base = deployBaseOfPlayer(p);
   if (base < 0 || base >= MAIN_BASE_COUNT) return;
   const int x = gMainBases[base].cellX + DEPLOY_RING[k][0];
@@ -395,10 +397,9 @@ void abortGame() {
   purgeGroups();
   debugLog("Game Aborted...\n");
   gLogicFrame = 0;
-  // A level starts from the same logic counters whatever was played before in the process: the berserk
-  // owner numbers are robot state, and the visibility marking runs on turn 0, 8, 16 of the level.
+  // A level starts from the same berserk owner numbers whatever was played before in the process (they
+  // are robot state), and never paused: a game left while paused would leave nobody to lift the pause.
   gNextRogueOwner = ROGUE_OWNER_START;
-  gSpotTurnCounter = 0;
   gActionPause = false;
   gLogPostUpdate = false;
 }

@@ -6,6 +6,7 @@
 
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "logic/effect_draw.h"
 #include "logic/ribbon_trail.h"
 #include "logic/rockets.h"
@@ -40,11 +41,12 @@ void copy3(float d[3], const float s[3]) {
 }  // namespace
 
 Trail::Trail(int cap, const float start[3]) : capacity(cap) {
-  if (capacity > TRAIL_MAX_POINTS || capacity < 1) {
-    // A ring longer than its room (or empty) is cut to fit, with a line in the log.
-    debugLog("Trail too long\n");
-    capacity = capacity < 1 ? 1 : TRAIL_MAX_POINTS;
+  if (capacity > TRAIL_MAX_POINTS) {
+    quitOnError("Trail too long\n");
+    capacity = TRAIL_MAX_POINTS;  // the ring's room, should the exit return (it does while another runs)
   }
+  // An empty ring (a trail length missing from adjust.ini reads 0) would be written at entry -1.
+  if (capacity < 1) capacity = 1;
   for (int i = 0; i < TRAIL_MAX_POINTS; ++i) copy3(points[i], start);
   copy3(lastPoint, start);
 }
@@ -126,6 +128,8 @@ void FireTrail::DrawScaled(float size, float factor) {
   gRenderState |= RS_ADDITIVE;
   const float* prev = nullptr;
   float s = size;
+  // The size goes by the ring position, as in the fire trail's draw: the entries not drawn count.
+  for (int i = 0; i < capacity && i < fadeAge; ++i) s *= factor;
   ForEachDrawn([&](int i, const float* p) {
     if (prev)
       drawEffectSprite(spriteKind, 0.5f * (p[0] + prev[0]), 0.5f * (p[1] + prev[1]), 0.5f * (p[2] + prev[2]), s,

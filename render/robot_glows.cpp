@@ -36,3 +36,5 @@ void robotLook(RobotLook step, uint32_t colour, int) {
 }
 
 RobotLightRule robotLightRule() { return RobotLightRule::Engine; }
+
+bool robotFoldsAsCubeModel() { return false; }

@@ -283,9 +283,10 @@ void chainGunDisplay(Robot* r) {
 }  // namespace
 
 void Robot::UpdateShotHeights() {
-  head_height = pos[2] - legs->definition->PivotZ;
+  // The head's seat as the drawing places it: both parts' PivotZ above z (heights grow towards -z).
+  head_height = pos[2] - legs->definition->PivotZ - head->definition->PivotZ;
   const Animat* m = head->definition->model;
-  pivot_top = m ? m->TopHeightAt(head_height, 0, 0) : head_height - 40.0f - head->definition->PivotZ;
+  pivot_top = m ? m->TopHeightAt(head_height, 0, 0) : head_height - 40.0f;
 }
 
 void Robot::Update() {
@@ -393,7 +394,6 @@ void Robot::Update() {
     if (step != STEP_FOLLOWED && legs->segment_walking) legs->FollowRoute();
     legs->Update();
     AimAndFire();
-    if (to_be_removed) break;
   }
 }
 

@@ -367,22 +367,18 @@ void robotDraw(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-  int32_t savedAmbient[3];
-  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
   const uint32_t savedTextureFrame = gAnimatTextureFrame;
   gAnimatTextureFrame = (r->legs->definition && r->legs->definition->Desc == 203 && r->legs->segment_walking)
                             ? static_cast<uint32_t>(gFrameCounter / 4)
                             : 0;
   // Teleporting: hidden in the first half of the phase, fading in over the second.
   const int phase = std::abs(static_cast<int>(r->teleport_phase));
-  bool blended = false;
   if (phase != 0 && phase < 64) {
     if (phase <= 32) {
       robotUpdateScreenRect(r);
       gAnimatTextureFrame = savedTextureFrame;
       return;
     }
-    blended = true;
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>((phase * 8) & 255) << 24);
     robotLook(RobotLook::TeleportFade, gConstantColor);
@@ -411,7 +407,7 @@ void robotDraw(Robot* r) {
   // The fade-in runs on display frames of 32 ms from the robot's first pass, not on the clock, so a
   // replay shows the same pictures.
   const int age = d.firstFrame ? (gFrameCounter + 1 - d.firstFrame) * 4 : 96;
-  if (!blended && age >= 0 && age < 96) {
+  if (age >= 0 && age < 96) {
     // Materialising: the textured model fades in, then an untextured flash fades out.
     const int alpha1 = age < 32 ? age * 8 : (age < 64 ? 255 : 0);
     const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
@@ -439,10 +435,10 @@ void robotDraw(Robot* r) {
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
       robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u);
     }
-    // While the legs fold or unfold (stop counter 0 to 29) they are drawn as the cube, its animation 0 at
-    // frame 29 - counter; without the cube model the legs' own model stands in.
+    // While the legs fold or unfold (stop counter 0 to 29) they are drawn at animation 0, frame 29 - counter:
+    // as the cube in the builds that show it (without the cube model the legs' own model stands in).
     const bool folding = r->stop_counter < 30;
-    const bool cube = gCubeModel && gCubeModelIndex >= 0 && gCubeModelIndex < MAX_ANIMATED_OBJECTS &&
+    const bool cube = robotFoldsAsCubeModel() && gCubeModel && gCubeModelIndex >= 0 && gCubeModelIndex < MAX_ANIMATED_OBJECTS &&
                       gAnimatRegistry[gCubeModelIndex] == gCubeModel;
     Animat* legsModel = folding && cube ? gCubeModel : r->legs->model;
     const int foldAnim = folding ? 0 : r->legs->animation, foldFrame = folding ? 29 - r->stop_counter : r->legs->frame;
@@ -454,8 +450,8 @@ void robotDraw(Robot* r) {
                          d.light);
     float hx = x, hy = y;
     if (r->head->definition && r->head->definition->Desc == HEAD_NUKE) shaken(r, &hx, &hy);
-    // A frozen head shows no animation of its own.
-    const int headFrame = r->frozen_timer != 0 ? 0 : r->head->frame;
+    // A frozen head shows the frame it stopped at: its update does not advance it while frozen.
+    const int headFrame = r->head->frame;
     const int headHeading = (heading + r->head->head_turn) & 255;
     if (desc == LEGS_NO_HEAD) {
       // The cube shows its head only while it stands open or folds: shrinking as it folds, whole when
@@ -483,7 +479,7 @@ void robotDraw(Robot* r) {
     drawStopLights(x + stop_disp * cosOf(behind), y + stop_disp * sinOf(behind), d.headHeight + stop_level,
                    r->heading & 255, full);
   }
-  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
+  for (int32_t& c : gAnimatAmbient) c = 0;  // the robot's colour goes back to none
   gAnimatTextureFrame = savedTextureFrame;
   gRenderState = savedState;
   gConstantColor = savedColour;
@@ -605,7 +601,7 @@ void robotDrawEffects(Robot* r) {
     robotLook(RobotLook::Infection, static_cast<uint32_t>(infected_alpha & 255) << 24 |
                                         static_cast<uint32_t>(infected_color[0]) << 16 |
                                         static_cast<uint32_t>(infected_color[1]) << 8 | infected_color[2]);
-    for (int i = 0; i < infected_no && i < 64; ++i) {
+    for (int i = 0; i < infected_no; ++i) {
       const int a = drawRand() & 255, b = drawRand() & 255;
       const float rr = infected_radius;
       drawSprite(6, x + rr * cosOf(a), y + rr * sinOf(a) + rr * cosOf(b), d.headHeight + infected_level + rr * sinOf(b),

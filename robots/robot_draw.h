@@ -84,6 +84,9 @@ constexpr int PULSE_RING_PITCH_LIMIT = 62;
 enum class RobotLightRule : uint8_t { Engine, Nearest };
 // Each build's rule: the Direct3D-style build's robots take Nearest, the others the engine's.
 RobotLightRule robotLightRule();
+// Whether legs folding or unfolding (stop counter 0 to 29) are drawn as the cube model ("robots\cube.msh")
+// or as their own model: the hardware builds show the cube, the software build the legs' own model.
+bool robotFoldsAsCubeModel();
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
 // the light spots, times robot_static_light_mult, plus robot_ambient; each channel 0..255.

@@ -111,6 +111,8 @@ void addedTintedInConstant(uint32_t colour) {
 
 RobotLightRule robotLightRule() { return RobotLightRule::Engine; }
 
+bool robotFoldsAsCubeModel() { return true; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   enterRobotPass();
   switch (step) {

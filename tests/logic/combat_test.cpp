@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battlefield/route_search.h"
+#include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
@@ -339,9 +340,20 @@ TEST(Trails, RingOpensEveryOtherPointAndFadesAfterHandOver) {
     ++frames;
   }
   EXPECT_EQ(frames, 6);
-  // A ring longer than its room is cut to it, with a log line.
-  FireTrail tooLong(100, s);
-  EXPECT_EQ(tooLong.capacity, TRAIL_MAX_POINTS);
+  // An empty ring (a trail length that reads 0) keeps one entry, so adding a point stays inside it.
+  FireTrail empty(0, s);
+  EXPECT_EQ(empty.capacity, 1);
+  empty.AddPoint(s);
+  EXPECT_EQ(empty.head, 0);
+}
+
+// A ring longer than its room ends the program.
+TEST(Trails, ARingLongerThanItsRoomIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const float s[3] = {0, 0, 0};
+  EXPECT_EXIT({ FireTrail tooLong(TRAIL_MAX_POINTS + 1, s); }, ::testing::ExitedWithCode(EXIT_FATAL), "Trail too long");
+  FireTrail longest(TRAIL_MAX_POINTS, s);
+  EXPECT_EQ(longest.capacity, TRAIL_MAX_POINTS);
 }
 
 TEST_F(WorldTest, RobotExplosionPartsFadeAndTheExplosionEnds) {

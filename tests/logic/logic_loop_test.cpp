@@ -1,4 +1,5 @@
 // The live loop's timing, pauses, deployment, the outcome tests and the synchronisation log.
+#include <string>
 #include <vector>
 
 #include "ai/computer_player.h"
@@ -86,8 +87,14 @@ TEST_F(LoopTest, FinishedRobotsDeployOnTheRingAroundTheBase) {
   ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
   logicFrame();  // the first frame counts the production time down
   EXPECT_EQ(gRobots, nullptr);
+  std::string trace;
+  netLogToString(&trace);
   logicFrame();
+  netLogDisable();
   ASSERT_NE(gRobots, nullptr);
+  // The ring draw is traced under this module's name at its fixed site.
+  EXPECT_NE(trace.find("logic:114 Calling LogicRand():\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("logic_loop:"), std::string::npos) << trace;
   const int dx = gRobots->legs->cell.x - 10, dy = gRobots->legs->cell.y - 10;
   EXPECT_TRUE((std::abs(dx) == 2 && std::abs(dy) <= 2) || (std::abs(dy) == 2 && std::abs(dx) <= 2));
   EXPECT_EQ(gPlayers[0]->robotsAlive, 1);
@@ -163,7 +170,13 @@ TEST_F(LoopTest, AbortEmptiesTheWorld) {
   addFreeObject(new DelayedSound(100, 1));
   ASSERT_TRUE(enqueueRobot(1, 0, 0, -1));
   gLogicFrame = 77;
+  gActionPause = true;
+  gSpotTurnCounter = 5;
   abortGame();
+  // The pause goes with the game; the visibility marking's turn count runs on into the next one.
+  EXPECT_FALSE(gActionPause);
+  EXPECT_EQ(gSpotTurnCounter, 5u);
+  gSpotTurnCounter = 0;
   EXPECT_EQ(gRobots, nullptr);
   EXPECT_EQ(gFreeObjects, nullptr);
   EXPECT_EQ(getQueueLength(1), 0);

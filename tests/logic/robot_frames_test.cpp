@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/cosmetic_rand.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
@@ -50,6 +52,7 @@
 #include "logic/rockets.h"
 #include "logic/spots.h"
 #include "logic/transport.h"
+#include "logic/trails.h"
 #include "render/render.h"
 #include "robots/free_object.h"
 #include "robots/parts.h"
@@ -946,10 +949,98 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   r->draw.sightMark = 0;
 }
 
-// Legs fold and unfold as the cube model (animation 0, frame 29 - stop counter); the cube robot's head
-// shrinks with the fold and stands whole once the cube is open (counter 0); folded (30) the legs' own
-// model is drawn and no head.
-TEST_F(RobotFrames, TheCubeFoldsAsTheCubeModelAndStandsOpenWithItsWholeHead) {
+// A frozen robot's head is drawn at the frame it stopped at (its update does not advance it while
+// frozen), not put back to frame 0.
+TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  r->draw.firstFrame = 0;
+  Animat* head = r->head->model;
+  ASSERT_NE(head, nullptr);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  r->frozen_timer = 50;
+  robotPrepareDraw(r);
+  const float x = r->pos[0], y = r->pos[1], z = r->draw.headHeight;
+  const int turn = ((r->heading - 128) + r->head->head_turn) & 255;
+  const int anim = r->head->animation;
+  auto headAt = [&](int frame) {
+    return trianglesOf(camera, [&] { head->DrawNoTexture(x, y, z, turn, anim, frame, r->draw.light, -1); });
+  };
+  // A frame whose head stands otherwise than at frame 0.
+  int frame = -1;
+  const std::vector<SeenTriangle> first = headAt(0);
+  for (int f = 1; f < head->frameCount[anim] && frame < 0; ++f) {
+    const std::vector<SeenTriangle> at = headAt(f);
+    for (const SeenTriangle& t : at)
+      if (!amongReference(t, first)) frame = f;
+  }
+  ASSERT_GT(frame, 0) << "the head's animation moves it";
+  r->head->frame = frame;
+  const std::vector<SeenTriangle> frozen = trianglesOf(camera, [r] {
+    robotPrepareDraw(r);
+    robotDraw(r);
+  });
+  const std::vector<SeenTriangle> expected = headAt(frame);
+  int found = 0;
+  for (const SeenTriangle& t : expected) found += amongReference(t, frozen);
+  EXPECT_EQ(found, static_cast<int>(expected.size()));
+  r->frozen_timer = 0;
+}
+
+// An infected robot sparkles with infected_no sparks, however many that is.
+TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  r->infected = 3;
+  infected_radius = 60.0f;
+  infected_alpha = 255;
+  infected_size = 20.0f;
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  auto sparkles = [&](int count) {
+    infected_no = count;
+    viewer_.SetWorldPasses({}, [r] {
+      seedRobotDrawing(1);
+      robotPrepareDraw(r);
+      robotDrawEffects(r);
+    });
+    LevelViewFrame frame;
+    viewer_.Draw(camera, &frame);
+    viewer_.SetWorldPasses({}, {});
+    return frame.rgb();
+  };
+  const auto none = sparkles(0), some = sparkles(64), many = sparkles(200);
+  EXPECT_NE(none, some);
+  EXPECT_NE(some, many) << "the sparkles past the 64th are drawn";
+  r->infected = 0;
+}
+
+// A robot still materialising fades in at its own alpha even while its teleport phase blends it, and
+// every robot drawn leaves the robot's colour at none.
+TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  r->teleport_phase = 40;  // blended at alpha (40 x 8) & 255 = 64
+  int32_t after[3] = {-1, -1, -1};
+  const std::vector<SeenTriangle> drawn = trianglesOf(camera, [&] {
+    robotPrepareDraw(r);
+    r->draw.firstFrame = gFrameCounter + 1 - 3;  // three display frames old: age 12, alpha 96
+    for (int32_t& c : gAnimatAmbient) c = 9;
+    robotDraw(r);
+    std::memcpy(after, gAnimatAmbient, sizeof after);
+    for (int32_t& c : gAnimatAmbient) c = 0;
+  });
+  ASSERT_FALSE(drawn.empty());
+  for (const SeenTriangle& t : drawn) EXPECT_EQ(t.constant >> 24, 96u) << std::hex << t.constant;
+  for (const int32_t c : after) EXPECT_EQ(c, 0);
+  r->teleport_phase = 0;
+}
+
+// In the software build legs fold and unfold as their own model at animation 0, frame 29 - stop counter
+// (the cube model is the hardware builds' picture); the cube robot's head shrinks with the fold and
+// stands whole once the cube is open (counter 0); folded (30) the legs' own animation and frame are drawn
+// and no head.
+TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) {
   constexpr int CUBE = 15;
   loadMarkModels();
   ASSERT_NE(gCubeModel, nullptr) << log();
@@ -961,21 +1052,32 @@ TEST_F(RobotFrames, TheCubeFoldsAsTheCubeModelAndStandsOpenWithItsWholeHead) {
   const int heading = (r->heading - 128) & 255;
   Animat* head = r->head->model;
   ASSERT_NE(head, nullptr);
+  EXPECT_FALSE(robotFoldsAsCubeModel());
   const struct {
     int counter;
-    bool cube, head;
+    bool fold, head;
   } cases[] = {{0, true, true}, {12, true, true}, {29, true, true}, {30, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counter);
     r->stop_counter = static_cast<uint8_t>(c.counter);
-    const size_t drawn = trianglesOf(camera, [r] {
-                           robotPrepareDraw(r);
-                           robotDraw(r);
-                         }).size();
+    const std::vector<SeenTriangle> seen = trianglesOf(camera, [r] {
+      robotPrepareDraw(r);
+      robotDraw(r);
+    });
+    const size_t drawn = seen.size();
     ASSERT_GT(drawn, 0u);
     const uint8_t* light = r->draw.light;
+    if (c.fold) {
+      // Not the cube model: none of its triangles at that frame is drawn.
+      const std::vector<SeenTriangle> cube =
+          trianglesOf(camera, [&] { gCubeModel->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1); });
+      ASSERT_FALSE(cube.empty());
+      int shown = 0;
+      for (const SeenTriangle& t : cube) shown += amongReference(t, seen);
+      EXPECT_EQ(shown, 0);
+    }
     const size_t legs = trianglesOf(camera, [&] {
-                          if (c.cube) gCubeModel->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1);
+                          if (c.fold) r->legs->model->Draw(x, y, z, heading, 0, 29 - c.counter, light, -1);
                           else r->legs->model->Draw(x, y, z, heading, r->legs->animation, r->legs->frame, light, -1);
                         }).size();
     const float k = 1.0f - static_cast<float>(c.counter) * (1.0f / 30.0f);
@@ -1168,4 +1270,46 @@ TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
     deleteFreeObjects();
   }
   EXPECT_GT(meanRed[0], meanRed[1]) << "the comet is lit by its grey";
+}
+
+// A trail drawn at given sizes takes size s0 x f^i by each entry's place i in the ring, the entries a
+// fading trail no longer draws counted: with fadeAge 2 the first sprite drawn is s0 x f^2.
+TEST_F(RobotFrames, AScaledTrailSizesItsSpritesByTheirPlaceInTheRing) {
+  const float start[3] = {cellCentre(12), cellCentre(12), -60.0f};
+  FireTrail trail(4, start);
+  for (int i = 0; i < 4; ++i) {
+    trail.points[i][0] = cellCentre(12) + 60.0f * static_cast<float>(i);
+    trail.points[i][1] = cellCentre(12);
+    trail.points[i][2] = -60.0f;
+  }
+  trail.head = 0;
+  trail.fadeAge = 2;
+  const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
+  auto frameOf = [&](const std::function<void()>& draw) {
+    viewer_.SetWorldPasses({}, [&draw] {
+      gConstantColor = 0xFFFFFFFFu;
+      draw();
+    });
+    LevelViewFrame frame;
+    viewer_.Draw(camera, &frame);
+    viewer_.SetWorldPasses({}, {});
+    return frame.rgb();
+  };
+  const float mid[3] = {0.5f * (trail.points[2][0] + trail.points[3][0]), cellCentre(12), -60.0f};
+  // The sprites one by one, the first at the given size.
+  auto sprites = [&](float firstSize) {
+    return frameOf([&] {
+      const int kind = trail.spriteKind;
+      const float* p2 = trail.points[2];
+      const float* p3 = trail.points[3];
+      EXPECT_TRUE(drawEffectSprite(kind, p2[0], p2[1], p2[2], firstSize, 5, 0xFFFFFFFFu));
+      drawEffectSprite(kind, mid[0], mid[1], mid[2], 5.0f, 6, 0xFFFFFFFFu);
+      drawEffectSprite(kind, p3[0], p3[1], p3[2], 5.0f, 7, 0xFFFFFFFFu);
+    });
+  };
+  const auto drawn = frameOf([&] { trail.DrawScaled(40.0f, 0.5f); });
+  EXPECT_NE(drawn, frameOf([] {})) << "the trail is in view";
+  EXPECT_EQ(drawn, sprites(10.0f));
+  // Sized from s0 at the first entry drawn, the first sprite would be four times as large.
+  EXPECT_NE(drawn, sprites(40.0f));
 }

@@ -206,6 +206,41 @@ TEST_F(RobotUpdate, ARogueTurningOnANewEnemyEndsItsUpdate) {
   EXPECT_EQ(rogue->behavior_timer, 30) << "a later step ran after the new order";
 }
 
+// A speed-boosted robot that its own shot removes (a nuke going off) stops stepping at the next step's
+// check, which says so in the debug log.
+TEST_F(RobotUpdate, ARobotItsOwnShotRemovedSaysSoAtTheNextStep) {
+  constexpr int HEAD_NUKE = 7;
+  closeDebugLogsForTests();
+  openDebugLogs();
+  Robot* nuke = robotAt(0, 5, 5, HEAD_NUKE);
+  Robot* enemy = robotAt(1, 6, 5);
+  nuke->nuke_countdown = 0;  // armed and run down: its next shot sets it off
+  nuke->speed_boosted = 1;
+  nuke->pointed_id = enemy->id;
+  nuke->Update();
+  ASSERT_TRUE(nuke->to_be_removed) << "the robot fired at its enemy";
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("UWAGA! Jest BUBU\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("UWAGA! Jest BUBU 2"), std::string::npos) << log;
+  removeDeadRobots();
+}
+
+// The shots leave from the head's seat: z raised by the legs' and the head's PivotZ (heights grow towards
+// -z); without a head model the pivot top stands 40 above the seat.
+TEST_F(RobotUpdate, TheShotHeightsCountBothPartsPivots) {
+  Robot* r = robotAt(0, 5, 5);
+  ASSERT_EQ(r->head->definition->model, nullptr);
+  const float savedHead = r->head->definition->PivotZ, savedLegs = r->legs->definition->PivotZ;
+  r->head->definition->PivotZ = 7.0f;
+  r->legs->definition->PivotZ = 30.0f;
+  r->UpdateShotHeights();
+  EXPECT_FLOAT_EQ(r->head_height, r->pos[2] - 30.0f - 7.0f);
+  EXPECT_FLOAT_EQ(r->pivot_top, r->head_height - 40.0f);
+  r->head->definition->PivotZ = savedHead;
+  r->legs->definition->PivotZ = savedLegs;
+}
+
 TEST_F(RobotUpdate, TrailedRocketTimeoutOfOneEndsWithoutABlast) {
   struct Case {
     int timeout, countdown, blasts;

@@ -9,6 +9,7 @@
 
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
+#include "battlefield/soul_dust.h"
 #include "core/sound/sound.h"
 #include "platform/sound_device.h"
 #include "tools/formats/wav_writer.h"
@@ -688,15 +689,25 @@ TEST_F(WorldTest, APulsesVerticesShineAtItsAlpha) {
   gTriangleObserver = nullptr;
 }
 
-TEST_F(WorldTest, AnInfectedRobotCarriesOneLoopingSoundThatEndsWithIt) {
-  SampleSettings settings;
+namespace {
+// The sound device on OpenAL's loopback (rendering to memory) with the sample manager started.
+bool startLoopbackSound() {
   platSetSoundDeviceOpener([](SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); });
   resetSoundForTests();
-  ASSERT_EQ(InitSound(0, 44100, 8), 0);
-  ASSERT_EQ(InitSampleManager(8, 255), 0);
-  std::vector<float> pcm(2000);
+  return InitSound(0, 44100, 8) == 0 && InitSampleManager(8, 255) == 0;
+}
+// A mono 16-bit tone of `samples` samples at 22050 Hz as a WAV file.
+std::vector<uint8_t> toneWav(size_t samples) {
+  std::vector<float> pcm(samples);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = 0.5f * std::sin(static_cast<float>(i) * 0.3f);
-  const std::vector<uint8_t> wav = makeWavMono(pcm, 22050, 16);
+  return makeWavMono(pcm, 22050, 16);
+}
+}  // namespace
+
+TEST_F(WorldTest, AnInfectedRobotCarriesOneLoopingSoundThatEndsWithIt) {
+  SampleSettings settings;
+  ASSERT_TRUE(startLoopbackSound());
+  const std::vector<uint8_t> wav = toneWav(2000);
   dir_->write("infect.wav", std::string(wav.begin(), wav.end()));
   ASSERT_EQ(loadSample(SND_INFECT1, "infect.wav", 1, false, true), SAMPLE_OK);
   ASSERT_EQ(loadSample(SND_INFECT2, "infect.wav", 1, false, true), SAMPLE_OK);
@@ -718,6 +729,28 @@ TEST_F(WorldTest, AnInfectedRobotCarriesOneLoopingSoundThatEndsWithIt) {
   v->to_be_removed = 1;
   removeDeadRobots();
   EXPECT_EQ(activeChannelCount(), playing - 1) << "the robot's end stops its loop";
+  resetSoundForTests();
+  platSetSoundDeviceOpener(nullptr);
+}
+
+// A soul's money sound is not looped and plays to its end: the soul reaching its base does not cut it.
+TEST_F(WorldTest, ASoulsMoneySoundPlaysOnAfterTheSoulIsGone) {
+  SampleSettings settings;
+  ASSERT_TRUE(startLoopbackSound());
+  const std::vector<uint8_t> wav = toneWav(44100);  // two seconds
+  dir_->write("money.wav", std::string(wav.begin(), wav.end()));
+  ASSERT_EQ(loadSample(SND_MONEY, "money.wav", 1, false, true), SAMPLE_OK);
+  placeMainBase(0, 2, 2, 1000, 0);
+  Robot* r = robotAt(0, 2, 10);
+  createSoul(r);
+  ASSERT_NE(gFreeObjects, nullptr);
+  gFreeObjects->UpdatePos();
+  updateSound();
+  const int playing = activeChannelCount();
+  ASSERT_GE(playing, 1) << "the soul started its sound";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  EXPECT_EQ(activeChannelCount(), playing);
   resetSoundForTests();
   platSetSoundDeviceOpener(nullptr);
 }

@@ -44,6 +44,7 @@ class WorldTest : public ::testing::Test {
     resetDynamicLightsForTests();
     ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
     abortGame();
+    gSpotTurnCounter = 0;  // the marking's turn count runs on across games: each test starts it afresh
     clearBattlefieldCells();
     clearMainBases();
     setMapSize(32, 32);
@@ -74,6 +75,7 @@ class WorldTest : public ::testing::Test {
   void TearDown() override {
     netLogDisable();
     abortGame();
+    gSpotTurnCounter = 0;
     clearMainBases();
     clearBattlefieldCells();
     freePartDefinitions();
