@@ -267,6 +267,7 @@ TEST_F(LoopTest, AbortedGameLeavesNoSelectionGroups) {
       resetCameraControl();
     }
   } restore;
+  resetCameraControl();  // a flight another test left running
   human_player_nr = 0;
   Robot* mine = robotAt(0, 5, 5);
   mine->selected = 1;
