@@ -150,7 +150,13 @@ void echoFatalError(const std::string& facts, const char* message) {
 
 }  // namespace
 
-int32_t qyAccessCode() { return 2860521; }
+int32_t qyAccessCode() {
+  // The built-in code is only the default: KV_QY_CODE replaces it, so a build handed out need not
+  // carry an unlock that everyone knows.
+  const char* v = platGetEnv("KV_QY_CODE");
+  if (v && *v) return static_cast<int32_t>(std::strtol(v, nullptr, 10));
+  return 2860521;
+}
 
 bool qyUnlocked() { return qy_lock == qyAccessCode(); }
 

@@ -455,7 +455,7 @@ int runTalkWindow(const InputMessage& m) {
         gSaveFrames = 0;
       } else if (m.param == KEY_ESCAPE && gInGame == 1) {
         leaveToGame();
-      } else if (m.param == KEY_F1 && qy_lock == 2860521) {
+      } else if (m.param == KEY_F1 && qyUnlocked()) {
         leaveToGame();
       }
       return 0;

@@ -19,8 +19,8 @@
 #include "robots/production.h"
 #include "robots/robot.h"
 
+// Registered with the shop's adjustables, where adjust.ini lists it.
 int32_t log_enqueue = 0;
-static IntAdjustable adj_log_enqueue("log_enqueue", &log_enqueue);
 
 namespace {
 void put16(uint8_t* p, int v) {

@@ -392,6 +392,9 @@ void abortGame() {
   debugLog("Deleting all pending robos...\n");
   clearProductionQueues();
   resetRobotNumbering();
+  // The groups keep robot ids, and the next game numbers its robots from 1 again: with the robots gone,
+  // the purge empties them, or a stored group would recall whoever carries those ids next.
+  purgeGroups();
   debugLog("Game Aborted...\n");
   gLogicFrame = 0;
   // A level starts from the same berserk owner numbers whatever was played before in the process (they

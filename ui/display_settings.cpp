@@ -1,4 +1,4 @@
-// The tuning values of the game display, registered in one place so adjust.ini keeps their order.
+// Tuning values of the game display; others of the same table are registered beside the code that reads them.
 #include "core/adjust.h"
 #include "ui/door.h"
 #include "ui/frame_stats.h"

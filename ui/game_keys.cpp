@@ -20,9 +20,7 @@
 extern int32_t wireframe;
 
 namespace {
-constexpr int CONSOLE_UNLOCKED = 2860521;
-
-bool unlocked() { return qy_lock == CONSOLE_UNLOCKED; }
+bool unlocked() { return qyUnlocked(); }
 bool levelOver() { return gGameResultText != nullptr; }
 uint32_t letter(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
 
@@ -73,9 +71,12 @@ void cheatKey() {
   // The level index stays inside the campaign's 16 levels.
   if (isKeyDown(letter('V')) && gdata.level < 15) ++gdata.level;
 }
-// The button of a mouse message and the modifiers held as it is handled.
+// The buttons held with the one of a mouse message, and the modifiers, as it is handled: a left press
+// while the right button is held counts as a right press.
 uint16_t pressFlags(uint32_t message) {
   uint16_t f = message == MSG_RBUTTONDOWN ? PRESS_RIGHT : PRESS_LEFT;
+  if (isKeyDown(KEY_LBUTTON)) f |= PRESS_LEFT;
+  if (isKeyDown(KEY_RBUTTON)) f |= PRESS_RIGHT;
   if (isKeyDown(KEY_SHIFT)) f |= PRESS_SHIFT;
   if (isKeyDown(KEY_CONTROL)) f |= PRESS_CONTROL;
   return f;

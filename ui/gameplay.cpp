@@ -100,8 +100,8 @@ static IntAdjustable adj_money_pos_y("money_pos_y", &money_pos_y);
 static IntAdjustable adj_rec_message_x("rec_message_x", &rec_message_x);
 static IntAdjustable adj_rec_message_y("rec_message_y", &rec_message_y);
 static IntAdjustable adj_rec_message_blink_speed("rec_message_blink_speed", &rec_message_blink_speed);
-// Display, chat and cursor settings kept in adjust.ini for the builds and screens that read them; none
-// of them changes this build's display.
+// Display, chat and cursor settings kept in adjust.ini for the builds and screens that read them; only
+// switch_glow_add_speed (a level script's switch glow) changes this build's display.
 int32_t body_count_x = 0, body_count_y = 0, game_display_buttons = 0, game_display_funds = 0, glideTest = 0,
         glideTestClear = 0, chat_disp_x = 0, chat_disp_y = 0, chat_player_name_spacing = 0, mouse_blend_mode = 0,
         mouse_alpha = 0, mouse_intensity = 0, switch_glow_add_speed = 0;

@@ -141,7 +141,8 @@ void clickGround() {
   pickGroundCell(&x, &y, wx, wy);
   x = clampCell("x", x);
   y = clampCell("y", y);
-  const bool haveSelection = localSelectionExists();
+  // The cursor's flag of the last drawn frame, not the list: with Z held it is clear, so no mark or sound.
+  const bool haveSelection = gHaveSelection != 0;
   const bool near = nearForeignBase(x, y);
   if (isKeyDown(KEY_SHIFT) && isKeyDown(KEY_A + ('G' - 'A')) && isKeyDown(KEY_A))
     orderShootGround(x, y);
@@ -224,7 +225,7 @@ void onMouseButtonDown(uint16_t flags) {
     return;
   }
   if (map == 1 && map_click_moves) {
-    markAndMove(cx, cy, localSelectionExists());
+    markAndMove(cx, cy, gHaveSelection != 0);
     return;
   }
   if (flags & PRESS_RIGHT) {

@@ -52,8 +52,8 @@ void pickGroundCell(int* cellX, int* cellY, float worldX, float worldY);
 // The nearest obstacle of the list (linked by next) that the mouse ray meets; of two at the same
 // distance the earlier one. False, and *obstacle untouched, when the ray meets none.
 bool pickNearestObject(Obstacle* list, int sx, int sy, Obstacle** obstacle);
-// The world point of the battlefield under a screen point: the nearest obstacle face the mouse ray meets
-// when it comes before the ground, else the ground plane's point. False when the ray meets neither.
+// The world point of the battlefield under a screen point: the nearest obstacle face the mouse ray meets,
+// wherever the ground lies, else the ground plane's point. False when the ray meets neither.
 bool pickBattlefield(int sx, int sy, float* wx, float* wy, float* wz);
 bool isLeftOfEdge(float px, float py, float ax, float ay, float bx, float by);
 // The direction of the mouse ray through a screen point (not normalised), from the camera's eye.

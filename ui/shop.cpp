@@ -122,11 +122,12 @@ uint8_t scanner_color[3], shop_robot_color[3], shop_text_color[3], shop_focus_co
     shop_long_desc_color[3], shop_long_desc_text_color[3], shop_values_color[3], shop_categories_color[3],
     shop_underline_color[3];
 
-// log_enqueue belongs to the order execution; the others are the shop's own, in this order.
+// In this order; log_enqueue's variable belongs to the order execution.
 static FloatAdjustable adj_shop_explode_speed("shop_explode_speed", &shop_explode_speed);
 static IntAdjustable adj_disable_scanner("disable_scanner", &disable_scanner);
 static IntAdjustable adj_scanner_speed("scanner_speed", &scanner_speed);
 static ColorAdjustable adj_scanner_color("scanner_color", scanner_color);
+static IntAdjustable adj_log_enqueue("log_enqueue", &log_enqueue);
 static IntAdjustable adj_shop_editing("shop_editing", &shop_editing);
 static IntAdjustable adj_max_robots("max_robots", &max_robots);
 static ColorAdjustable adj_shop_robot_color("shop_robot_color", shop_robot_color);

@@ -148,9 +148,8 @@ int clampCell(int v, int size) { return v < 0 ? 0 : (v > size - 1 ? size - 1 : v
 
 bool robotShownOnSmallMap(const Robot* r) {
   if (r->deleted || r->to_be_removed) return false;
-  // The local player always knows where its own robots are.
-  // Others only while they stand in the view this frame (placed by the robot drawing).
-  return all_visible || r->draw.visible || r->owner == human_player_nr;
+  // What the local player's robots have spotted (its own are marked spotted by the logic turn).
+  return all_visible || r->spotted;
 }
 
 uint8_t mapColourByte(const uint8_t rgb[3]) {
@@ -188,7 +187,7 @@ void buildMapPicture(uint8_t* picture) {
     const int s = on_map_base_size;
     for (int i = 0; i < MAIN_BASE_COUNT; ++i) {
       const MainBase& b = gMainBases[i];
-      if (b.state == BASE_NONE) continue;
+      if (b.state != BASE_ACTIVE) continue;
       const int x0 = clampCell(b.cellX - s, sx), x1 = clampCell(b.cellX + s, sx);
       const int y0 = clampCell(b.cellY - s, sy), y1 = clampCell(b.cellY + s, sy);
       for (int y = y0; y <= y1; ++y)
@@ -271,24 +270,24 @@ void drawSmallMapMarks() {
     const int x = r->legs->cell.x, y = r->legs->cell.y;
     const uint16_t colour = r->owner >= 0 && r->owner < 4 ? gPlayerFillColour[r->owner] : berserk;
     const int bx = mapX(x, y), by = mapY(x, y);
-    fillRectClipped(bx, by, bx + 1, by + 1, colour);
+    fillRect(bx, by, bx + 1, by + 1, colour);
   }
   if (bases_blink != 1 && bases_blink != 2) return;
   const float p = (1.0f + gSinTable[(4 * (gFrameCounter % 64)) % 256]) * 0.5f;
   const int s2 = on_map_base_size;
   for (int i = 0; i < MAIN_BASE_COUNT; ++i) {
     const MainBase& b = gMainBases[i];
-    if (b.state == BASE_NONE) continue;
+    if (b.state != BASE_ACTIVE) continue;
     int rgb[3];
     for (int k = 0; k < 3; ++k)
       rgb[k] = static_cast<int>(std::lrint(p * 255.0f + (1.0f - p) * gPlayerBaseColour[i][k]));
     const uint16_t colour = makeScreenPixel(rgb[0], rgb[1], rgb[2]);
     const int bx = mapX(b.cellX, b.cellY), by = mapY(b.cellX, b.cellY);
     if (bases_blink == 1) {
-      fillRectClipped(bx - s2, by - s2, bx + s2, by + s2, colour);
+      fillRect(bx - s2, by - s2, bx + s2, by + s2, colour);
     } else {
-      fillRectClipped(bx - s2 + 1, by - s2, bx + s2 - 1, by + s2, colour);
-      fillRectClipped(bx - s2, by - s2 + 1, bx + s2, by + s2 - 1, colour);
+      fillRect(bx - s2 + 1, by - s2, bx + s2 - 1, by + s2, colour);
+      fillRect(bx - s2, by - s2 + 1, bx + s2, by + s2 - 1, colour);
     }
   }
 }

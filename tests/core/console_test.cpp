@@ -104,6 +104,17 @@ TEST_F(ConsoleTest, WelcomeTextAndPromptOnTheFirstMessage) {
   EXPECT_EQ(std::string(gConsoleLog[200]), "Welcome to Tessel adjustment console");
 }
 
+// The access code is the game's own: nothing in the environment replaces it.
+TEST_F(ConsoleTest, TheAccessCodeIsFixed) {
+  const char* old = std::getenv("KV_QY_CODE");
+  const std::string saved = old ? old : "";
+  setenv("KV_QY_CODE", "1234", 1);
+  const int32_t code = qyAccessCode();
+  if (old) setenv("KV_QY_CODE", saved.c_str(), 1);
+  else unsetenv("KV_QY_CODE");
+  EXPECT_EQ(code, 2860521);
+}
+
 TEST_F(ConsoleTest, F11TogglesOnlyWithTheAccessCode) {
   EXPECT_EQ(send(MSG_KEYDOWN, F11), static_cast<uint32_t>(MSG_KEYDOWN));  // reaches the game unchanged
   EXPECT_EQ(gConsoleOpen, 0);

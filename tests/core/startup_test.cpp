@@ -113,22 +113,33 @@ TEST_F(StartupTest, AdjustablesRegisteredByTheirModules) {
   EXPECT_TRUE(follows("first_game_track", "disable_cd"));
 }
 
-// The access code and the MMX answer come from the program and the processor, never from the
-// environment.
-TEST_F(StartupTest, AccessCodeAndMmxIgnoreTheEnvironment) {
-  setenv("KV_QY_CODE", "1234", 1);
+// The MMX answer comes from the processor, never from the environment; the access code is 2860521
+// unless KV_QY_CODE replaces it.
+TEST_F(StartupTest, AccessCodeSettingAndMmxFromTheProcessor) {
   setenv("KV_MMX", "0", 1);
   const uint8_t savedMmx = gMmxPresent;
-  const int32_t code = qyAccessCode();
   detectCpu();
   const uint8_t mmx = gMmxPresent;
   gMmxPresent = savedMmx;
-  unsetenv("KV_QY_CODE");
   unsetenv("KV_MMX");
-  EXPECT_EQ(code, 2860521);
   unsigned a = 0, b = 0, c = 0, d = 0;
   ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
   EXPECT_EQ(mmx, (d >> 23) & 1u);
+
+  unsetenv("KV_QY_CODE");
+  EXPECT_EQ(qyAccessCode(), 2860521);
+  setenv("KV_QY_CODE", "1234", 1);
+  const int32_t code = qyAccessCode();
+  const int32_t savedLock = qy_lock;
+  qy_lock = 2860521;
+  const bool defaultStillOpens = qyUnlocked();
+  qy_lock = 1234;
+  const bool settingOpens = qyUnlocked();
+  qy_lock = savedLock;
+  unsetenv("KV_QY_CODE");
+  EXPECT_EQ(code, 1234);
+  EXPECT_FALSE(defaultStillOpens) << "the built-in code still unlocks once replaced";
+  EXPECT_TRUE(settingOpens);
 }
 
 TEST_F(StartupTest, LongOptionValuesAreBounded) {

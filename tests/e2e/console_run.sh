@@ -24,10 +24,12 @@ run() {
 run
 grep -q '^valStart=0$' "$work/adjust.ini" || { echo "locked console changed valStart"; grep valStart "$work/adjust.ini"; fail=1; }
 
-# Any other number in qy_lock keeps it locked, whatever the environment says.
+# KV_QY_CODE alone unlocks nothing: it only replaces the code qy_lock must hold (as the README says).
+KV_QY_CODE=1234 run
+grep -q '^valStart=0$' "$work/adjust.ini" || { echo "KV_QY_CODE alone opened the console"; grep valStart "$work/adjust.ini"; fail=1; }
 sed -i 's/^qy_lock=0$/qy_lock=1234/' "$work/adjust.ini"
 KV_QY_CODE=1234 run
-grep -q '^valStart=0$' "$work/adjust.ini" || { echo "a wrong code opened the console"; grep valStart "$work/adjust.ini"; fail=1; }
+grep -q '^valStart=42$' "$work/adjust.ini" || { echo "qy_lock holding KV_QY_CODE did not unlock"; grep valStart "$work/adjust.ini"; fail=1; }
 
 # Unlocked the README's way, by the access code in adjust.ini: the line sets the adjustable.
 sed -i -e 's/^qy_lock=1234$/qy_lock=2860521/' -e 's/^valStart=42$/valStart=0/' "$work/adjust.ini"

@@ -6,6 +6,8 @@
 
 #include "core/startup.h"
 #include "platform/platform.h"
+#include "ui/camera_control.h"
+#include "ui/selection.h"
 #include "tests/logic/world_fixture.h"
 
 using logictest::WorldTest;
@@ -256,4 +258,28 @@ TEST_F(LoopTest, ANetworkGameEndsAndTheServerRestartsItsLobby) {
   gGameResult = 0;
   human_player_nr = savedHuman;
   gMpPlayerCount = savedCount;
+}
+
+TEST_F(LoopTest, AbortedGameLeavesNoSelectionGroups) {
+  struct Restore {
+    ~Restore() {
+      resetSelectionState();
+      resetCameraControl();
+    }
+  } restore;
+  resetCameraControl();  // a flight another test left running
+  human_player_nr = 0;
+  Robot* mine = robotAt(0, 5, 5);
+  mine->selected = 1;
+  storeGroup(0);
+  ASSERT_EQ(groupSize(0), 1);
+  const uint32_t oldId = mine->id;
+  abortGame();
+  EXPECT_EQ(groupSize(0), 0);
+  // The next game's first robot takes the old id; the group key must not answer with it.
+  Robot* enemy = robotAt(1, 20, 20);
+  ASSERT_EQ(enemy->id, oldId);
+  recallGroup(0);
+  EXPECT_FALSE(enemy->selected);
+  EXPECT_FALSE(gCameraFlight.active);
 }

@@ -1,6 +1,6 @@
 // The in-game interface's test scene over a loaded level's view: the part catalogue without models, the
-// players in their test colours, two robots of each player on open cells the camera shows (one of ours
-// selected and hurt), and our base hurt; the base status bar loaded. The renderers' pictures of the small
+// players in their test colours, two robots of each player on open cells the camera shows, all spotted by
+// ours (one of ours selected and hurt), and our base hurt; the base status bar loaded. The renderers' pictures of the small
 // map, the robot marks and the bases' panel are made of it.
 #pragma once
 #include "battlefield/grid.h"
@@ -46,6 +46,7 @@ inline int placeInterfaceScene(const ViewParams& camera) {
       if (v.sx < 200 || v.sx > 440 || v.sy < 120 || v.sy > 330) continue;
       const int p = placed / 2;
       Robot* r = placeRobot(p, x, y, placed % 2, placed % 2, -1);
+      if (r) r->spotted = 1;  // our robots have seen them all: the small map marks every one
       if (r && placed == 0) r->selected = 1, r->energy = r->max_energy / 2;
       placed += r != nullptr;
     }

@@ -18,6 +18,7 @@
 #include "ui/camera_control.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/overlay_marks.h"
 #include "ui/selection.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
@@ -80,8 +81,12 @@ class Picking : public ::testing::Test {
     weird_mouse_behavior = 0;
     // No small map drawn yet: a map another test drew would take the clicks that fall on it.
     gMapWorldWidth = gMapWorldHeight = 0.0f;
+    savedClickMark = gClickMark;
+    gHaveSelection = 1;  // a frame was drawn with our selection: the cursor's flag is up
   }
   void TearDown() override {
+    gClickMark = savedClickMark;
+    gHaveSelection = 0;
     for (Robot* r = gRobots; r;) {
       Robot* next = r->next;
       r->legs = nullptr;
@@ -140,6 +145,7 @@ class Picking : public ::testing::Test {
   }
   RecordingTransport transport;
   Transport* savedTransport = nullptr;
+  ClickMark savedClickMark{};
   std::vector<RobotLegs*> legs;
 };
 
@@ -256,10 +262,50 @@ TEST_F(Picking, ClicksSelectOwnRobotsAttackForeignOnesAndMoveOnTheGround) {
   // The right button clears every selection.
   send(mouse(MSG_RBUTTONDOWN, sx, sy));
   EXPECT_FALSE(own->selected || enemy->selected);
+  send(mouse(MSG_RBUTTONUP, sx, sy));
   // A move with nothing selected still goes out, with an empty mask; none on the border cells.
   clickAt(sx, sy);
   ASSERT_EQ(transport.sent.size(), 3u);
   for (int i = 6; i < ACTION_MOVE_SIZE; ++i) EXPECT_EQ(transport.sent[2][i], 0);
+}
+
+// The click mark and the order sound follow the cursor's flag of the last frame, which Z held keeps
+// down; the order goes out either way.
+TEST_F(Picking, AGroundClickMarksOnlyWhenTheCursorShowsASelection) {
+  Robot* own = robotAt(0, 3000, 3000);
+  own->selected = 1;
+  int sx = 0, sy = 0;
+  screenOf(3500, 2700, 0, &sx, &sy);
+  for (int flag = 0; flag <= 1; ++flag) {
+    SCOPED_TRACE(flag);
+    gHaveSelection = static_cast<uint8_t>(flag);
+    gClickMark.x = gClickMark.y = -1;
+    const size_t before = transport.sent.size();
+    clickAt(sx, sy);
+    ASSERT_EQ(transport.sent.size(), before + 1);
+    EXPECT_EQ(transport.sent.back()[0], ACTION_MOVE);
+    EXPECT_EQ(transport.sent.back()[6 + own->number / 8], 1 << (own->number % 8));
+    EXPECT_EQ(gClickMark.x, flag ? 17 : -1);
+    EXPECT_EQ(gClickMark.y, flag ? 13 : -1);
+  }
+}
+
+// A left press while the right button is held is a right press: it clears the selection and orders nothing.
+TEST_F(Picking, ALeftPressWithTheRightButtonHeldClearsTheSelection) {
+  Robot* own = robotAt(0, 3000, 3000);
+  own->selected = 1;
+  int sx = 0, sy = 0;
+  screenOf(3500, 2700, 0, &sx, &sy);
+  send(mouse(MSG_MOUSEMOVE, sx, sy));
+  InputMessage right = mouse(MSG_RBUTTONDOWN, sx, sy);
+  trackInputState(&right);  // held, its own message already handled
+  own->selected = 1;
+  send(mouse(MSG_LBUTTONDOWN, sx, sy));
+  send(mouse(MSG_LBUTTONUP, sx, sy));
+  EXPECT_FALSE(own->selected);
+  EXPECT_TRUE(transport.sent.empty());
+  InputMessage up = mouse(MSG_RBUTTONUP, sx, sy);
+  trackInputState(&up);
 }
 
 TEST_F(Picking, ABoxSelectsOwnRobotsUnderItAndCtrlAddsToTheSelection) {

@@ -1,5 +1,7 @@
 // The shop's choice, input and orders: what a click picks, what it sends, and what the logic makes of it.
 #include <cstdio>
+#include <cstdlib>
+#include "core/adjust.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -319,4 +321,21 @@ TEST(ShopTooltip, TheBoxIsMovedAndClampedOntoTheScreen) {
     EXPECT_EQ(b.panelTop, c.box.panelTop) << c.what;
     EXPECT_EQ(b.panelRight, c.box.panelRight) << c.what;
   }
+}
+
+// The shop's adjustables keep their order in adjust.ini and the console's list: log_enqueue comes
+// between scanner_color and shop_editing.
+TEST(ShopAdjustables, LogEnqueueStandsAmongTheShopsOwn) {
+  int at = 0, scanner = -1, log = -1, editing = -1;
+  for (Adjustable* a = gAdjustables; a; a = a->next, ++at) {
+    if (std::strcmp(a->name, "scanner_color") == 0) scanner = at;
+    if (std::strcmp(a->name, "log_enqueue") == 0) log = at;
+    if (std::strcmp(a->name, "shop_editing") == 0) editing = at;
+  }
+  ASSERT_GE(scanner, 0);
+  ASSERT_GE(log, 0);
+  ASSERT_GE(editing, 0);
+  EXPECT_EQ(std::abs(log - scanner), 1);
+  EXPECT_EQ(std::abs(editing - log), 1);
+  EXPECT_EQ((log - scanner) * (editing - log), 1) << "scanner_color, log_enqueue, shop_editing in a row";
 }

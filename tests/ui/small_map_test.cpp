@@ -35,6 +35,8 @@
 #include "ui/small_map.h"
 #include "tests/logic/world_fixture.h"
 #include "ui/view.h"
+#include "ui/viewport.h"
+#include "platform/platform.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -165,6 +167,9 @@ TEST_F(SmallMapRules, FloorOutlineBlockedCellsAndBasesInThePicture) {
   gMainBases[1].state = BASE_ACTIVE;
   gMainBases[1].cellX = 0, gMainBases[1].cellY = 0;
   gPlayerMapColour[1] = 0x1C;
+  gMainBases[2].state = BASE_FALLING;  // not yet landed: not on the map
+  gMainBases[2].cellX = 20, gMainBases[2].cellY = 10;
+  gPlayerMapColour[2] = 0x03;
   const std::vector<uint8_t> p = picture();
   const uint8_t floor = mapColourByte(map_color);
   EXPECT_EQ(floor, 44);
@@ -177,6 +182,7 @@ TEST_F(SmallMapRules, FloorOutlineBlockedCellsAndBasesInThePicture) {
   // A base at (0, 0) of half size 2 fills cells (0, 0) .. (2, 2) only.
   EXPECT_EQ(at(p, 2, 2), 0x1C);
   EXPECT_EQ(at(p, 3, 2), floor);
+  EXPECT_EQ(at(p, 10, 20), floor) << "a falling base is not in the picture";
   EXPECT_NEAR(gMapTexExtentS, 32 * 127.0f / 128.0f, 1e-4);
   EXPECT_NEAR(gMapTexExtentT, 20 * 127.0f / 128.0f, 1e-4);
 }
@@ -257,6 +263,48 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
   gCutMap = 0;
 }
 
+// The blinking base marks are 2D screen drawing: they reach the screen's edge beyond the 3D view's
+// one-pixel frame, and only landed bases get them.
+TEST_F(SmallMapRules, BlinkingBaseMarksReachTheScreenEdgeForLandedBasesOnly) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  openDisplay();
+  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  const int savedView[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  const int savedFrame = gFrameCounter, savedCentre[2] = {gMapCentreX, gMapCentreY};
+  const ViewParams savedCamera = view;
+  Robot* const robots = gRobots;
+  gRobots = nullptr;
+  setViewport(1, 1, 638, 478);
+  view = ViewParams{0, -40, 3200.0f, 2000.0f, -2000.0f};
+  setupCamera();
+  bases_blink = 1;
+  gFrameCounter = 16;  // the pulse at its brightest: white marks
+  // Rotation 0 on a 32 x 20 map: cell (x, y) lands at (centre x - 22 + [341 x / 256], centre y - 14 + ...).
+  gMapCentreX = 30, gMapCentreY = 14;
+  gMainBases[0].state = BASE_ACTIVE;  // cell (0, 0): a mark from (6, -2) to (10, 2)
+  gMainBases[1].state = BASE_FALLING;
+  gMainBases[1].cellX = 10, gMainBases[1].cellY = 5;  // would be at (21, 7)
+  ASSERT_EQ(lockFrame(), 1);
+  const int pitch = gScreenPitch / 2;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) gScreenPtr[y * pitch + x] = 0;
+  drawSmallMapMarks();
+  const uint16_t white = makeScreenPixel(255, 255, 255);
+  EXPECT_EQ(gScreenPtr[0 * pitch + 8], white) << "the screen's top row, outside the 3D view";
+  EXPECT_EQ(gScreenPtr[2 * pitch + 10], white);
+  EXPECT_EQ(gScreenPtr[7 * pitch + 21], 0) << "a falling base has no mark";
+  unlockFrame();
+  gRobots = robots;
+  view = savedCamera;
+  gFrameCounter = savedFrame;
+  gMapCentreX = savedCentre[0], gMapCentreY = savedCentre[1];
+  gViewX = savedView[0], gViewY = savedView[1], gViewWidth = savedView[2], gViewHeight = savedView[3];
+  closeDisplay();
+  platShutdown();
+}
+
 TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {
   view = ViewParams{0, -40, 1000.0f, 1000.0f, -2000.0f};
   setupCamera();
@@ -300,32 +348,38 @@ TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {
 }
 }  // namespace
 
-// Whose robots the map marks: the local player's always, the others only while they stand in the view.
+// Whose robots the map marks: those the local player's robots have spotted, whether or not the view shows
+// them this frame.
 class SmallMapRobots : public logictest::WorldTest {};
 
-TEST_F(SmallMapRobots, OtherPlayersRobotsShowOnlyWhileInTheView) {
+TEST_F(SmallMapRobots, RobotsShowOnceSpottedWhateverTheView) {
   human_player_nr = 0;
   struct Case {
     int owner;
+    uint8_t spotted;
     uint8_t inView;
     int allVisible;
     bool shown;
   };
   const Case cases[] = {
-      {0, 0, 0, true},   // our own, out of the view
-      {1, 0, 0, false},  // an enemy out of the view
-      {1, 1, 0, true},   // an enemy the view shows
-      {-1, 0, 0, false}, // a robot without a player, out of the view
-      {2, 0, 1, true},   // the debug switch shows everyone
+      {0, 1, 0, 0, true},   // our own (spotted by the marking), out of the view
+      {1, 1, 0, 0, true},   // an enemy our robots have seen, out of the view
+      {1, 0, 1, 0, false},  // an enemy nobody spotted, though the view shows it
+      {1, 0, 0, 0, false},  // an enemy nobody spotted, out of the view
+      {-1, 1, 0, 0, true},  // a spotted robot without a player
+      {-1, 0, 1, 0, false}, // an unspotted robot without a player
+      {2, 0, 0, 1, true},   // the debug switch shows everyone
   };
   const int32_t savedAll = all_visible;
   for (const Case& c : cases) {
     Robot* r = robotAt(c.owner < 0 ? 1 : c.owner, 5, 5);
     ASSERT_NE(r, nullptr);
     r->owner = c.owner;
+    r->spotted = c.spotted;
     r->draw.visible = c.inView;
     all_visible = c.allVisible;
-    EXPECT_EQ(robotShownOnSmallMap(r), c.shown) << "owner " << c.owner << " in view " << int(c.inView);
+    EXPECT_EQ(robotShownOnSmallMap(r), c.shown)
+        << "owner " << c.owner << " spotted " << int(c.spotted) << " in view " << int(c.inView);
     r->to_be_removed = 1;
     EXPECT_FALSE(robotShownOnSmallMap(r)) << "a robot on its way out is never marked";
     removeDeadRobots();
