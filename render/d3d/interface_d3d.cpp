@@ -85,7 +85,6 @@ void drawPendingRobot() {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  gCurrentTexture = -1;
   dxBeginAlphaBlend();
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
@@ -117,7 +116,6 @@ void drawPendingRobot() {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  gCurrentTexture = -1;
   screenRect(x + 1, row, x + w - 1, row + 1, 0x60FFFF00u, 0.001f);
   rs(PRS_ZENABLE, 1);
   gRenderState &= ~0xFF00u;

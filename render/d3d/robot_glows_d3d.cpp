@@ -161,7 +161,6 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxSetConstantColor(colour);
       dxBeginTransparent();
       dxSelectTexture(realPatchTextureNo[0]);
-      gCurrentTexture = realPatchTextureNo[0];
       gConstantColor = colour;
       ownStates(true);
       break;
