@@ -87,7 +87,7 @@ void parseRendererSwitches(const char* cmd) {
 
 void dxCheckResult(int32_t res, int position) {
   if (res == PDD_OK) return;
-  if (res == PDDERR_OUTOFMEMORY || res == PDDERR_OUTOFVIDEOMEMORY) {
+  if (res == PDDERR_OUTOFMEMORY || res == PDDERR_OUTOFVIDEOMEMORY || res == PD3DERR_ZBUFF_NEEDS_VIDEOMEMORY) {
     debugLog("Error at position: %d\n", position);
     errorBox("%s", languageText(1002));
     return;
