@@ -188,7 +188,6 @@ void dxGetVideoMemory() {
   // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
   if (free < need) lowQualityTextures = 1;
-  debugLog("Free video memory: %u\n", free);
 }
 
 void openDisplay() {
@@ -213,6 +212,7 @@ void openDisplay() {
   gCameraGlides = true;
   debugLog("Creating DirectDraw2 object\n");
   debugLog("Setting cooperative level\n");
+  debugLog("shared gdi: %d\n", 0);  // the window never shares its surface with the desktop's drawing
   debugLog("GL renderer: %s\n", device->Renderer().c_str());
   debugLog("Creating primary surface\n");
   debugLog("Retrieving back buffer\n");
