@@ -89,7 +89,7 @@ void drawPendingRobot() {
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
   const float farRhw = 1.0f / 65535.0f;
-  screenRect(x - b, y - b, x + w + b + 1, y + h + b + 1, 0x50BD1006u, farRhw);
+  screenRect(x - b, y - b, x + w + b, y + h + b, 0x50BD1006u, farRhw);
   // Its frame: one-pixel lines along the view window's edges.
   const uint32_t frame = 0x80FF0000u;
   screenRect(x, y, x + w + 1, y + 1, frame, farRhw);
