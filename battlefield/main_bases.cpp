@@ -143,7 +143,7 @@ void InitMainBase() {
   const char* rings[3] = {"baza_g", "baza_y", "baza_r"};
   for (int i = 0; i < 3; ++i) {
     char base[64];
-    std::snprintf(base, sizeof(base), "effect\\base\\%s", rings[i]);
+    std::snprintf(base, sizeof(base), "%s%s", mainBaseRingFolder(), rings[i]);
     loadMaterials((std::string(base) + ".txt").c_str(), 0);
     gBaseRings[i] = createAnimat((std::string(base) + ".msh").c_str(), (std::string(base) + ".vue").c_str(),
                                  main_base_load_scale, kBaseRestFrame);
@@ -316,7 +316,7 @@ void drawMainBaseModels(const MainBaseLook& look) {
   for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
     MainBase& b = gMainBases[p];
     if (b.state == BASE_NONE) {
-      b.drawnActive = 0;
+      if (!look.keepFlagOfEmptyBase) b.drawnActive = 0;
       continue;
     }
     for (int32_t& a : gAnimatAmbient) a = ambient;
@@ -332,6 +332,7 @@ void drawMainBaseModels(const MainBaseLook& look) {
           const uint32_t shown = static_cast<uint32_t>(b.lives < 3 ? b.lives : 3);
           gConstantColor = (gConstantColor & 0x00FFFFFFu) | (((gConstantColor >> 24) / shown) << 24);
         }
+        if (look.setColour) look.setColour(gConstantColor);
         if (ring)
           ring->DrawEffect(b.position[0] + main_base_displacement_x, b.position[1] + main_base_displacement_y,
                            b.position[2] + main_base_level, 0, 0, frame % 200, light, -1);
@@ -342,6 +343,7 @@ void drawMainBaseModels(const MainBaseLook& look) {
       const int angle = static_cast<int>(std::lrint(static_cast<float>(frame) * cukierek_rotate_speed)) & 255;
       if (look.topAsEffect) {
         gConstantColor = look.topColour;
+        if (look.setColour) look.setColour(gConstantColor);
         gBaseTops[p]->DrawEffect(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
       } else {
         gConstantColor = 0xFFFFFFFFu;

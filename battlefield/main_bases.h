@@ -79,7 +79,16 @@ struct MainBaseLook {
   // A build that sets its own blend state per kind of model switches it here (null: no switch).
   void (*beforeRings)() = nullptr;
   void (*beforeTop)() = nullptr;
+  // A build whose device takes the colour of each model as well as the engine's constant is handed it
+  // here (null: the engine's constant alone).
+  void (*setColour)(uint32_t argb) = nullptr;
+  // Set: a base in no state is left as it is (its drawn-as-active byte kept), where the engine's drawing
+  // clears that byte.
+  bool keepFlagOfEmptyBase = false;
 };
+// Each build's folder of the life-ring models (ending in a backslash): the Direct3D-style build tints
+// white ring models per life, the others draw the coloured ones of effect\base\.
+const char* mainBaseRingFolder();
 // The work both builds share: lights, ring and top models, positions, angles and frames.
 void drawMainBaseModels(const MainBaseLook& look);
 // The running mine countdowns in seconds above their bases, from the current camera.

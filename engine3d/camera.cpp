@@ -9,6 +9,7 @@
 #include "ui/view.h"
 
 int32_t gViewSize = 256;
+float gViewScale = 1.0f;
 uint8_t gViewChangeCountdown = 0;
 uint8_t gViewChanged = 1;
 float gFovScaleX = 1.0f, gFovScaleY = 0.8f;
@@ -36,6 +37,7 @@ void updateHalfFov() {
 void updateViewport() {
   if (gViewSize < 30) gViewSize = 30;
   if (gViewSize > 256) gViewSize = 256;
+  gViewScale = static_cast<float>(gViewSize) * (1.0f / 256.0f);
   int s = gViewSize;
   int width = s * 640 >> 8, height = s * 480 >> 8;
   int x = 320 - (s * 640 >> 9), y = 240 - (s * 480 >> 9);

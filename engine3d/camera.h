@@ -14,6 +14,9 @@ struct CompactPlane {
 };
 
 extern int32_t gViewSize;
+// The view's size against the full window (the clamped view size / 256): the Direct3D-style build's
+// screen-space sizes (rain, snow) shrink with it.
+extern float gViewScale;
 extern uint8_t gViewChangeCountdown;
 extern uint8_t gViewChanged;
 extern float gFovScaleX, gFovScaleY, gHalfFovX, gHalfFovY;

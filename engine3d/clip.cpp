@@ -32,6 +32,7 @@ int32_t gClipFaceCount = 0;
 const uint32_t* gClipFinalList = nullptr;
 int32_t gClipOverflow = 0;
 int32_t gClipColourFromConstant = 0;
+int32_t gClipOwnLight = 0;
 TriangleObserver gTriangleObserver = nullptr;
 
 Vertex* clipPoolVertices() { return static_cast<Vertex*>(gClipVertices); }

@@ -26,6 +26,9 @@ extern const uint32_t* gClipFinalList;
 // every vertex takes the constant colour (gConstantColor) instead of its own, where a renderer colours
 // vertices.
 extern int32_t gClipColourFromConstant;
+// Set while drawMeshFaces hands its faces to drawClippedFaces: every vertex takes its own light alone
+// (the Direct3D-style build gives it alpha 0 whatever its constant-colour state says).
+extern int32_t gClipOwnLight;
 // Set when the last call stopped because a face list or the clip pool was full.
 extern int32_t gClipOverflow;
 

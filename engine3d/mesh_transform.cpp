@@ -66,5 +66,7 @@ void drawMeshFaces(Face* faces, int faceCount, Vertex* vertices, int vertexCount
   gClipFinalList = in;
   if (clipping_first_part_only) return;
   projectUsed();
+  gClipOwnLight = 1;
   drawClippedFaces(in, gFrameCounter / 2, true);
+  gClipOwnLight = 0;
 }

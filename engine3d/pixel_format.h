@@ -30,4 +30,8 @@ struct DxCallSite {
 inline void checkDxResultAt(int32_t code, const DxCallSite& site) {
   checkDxResult(code, site.file, site.line, site.text);
 }
-#define DX_CHECK(call) checkDxResult(static_cast<int32_t>(call), __FILE__, __LINE__, #call)
+// The report names the source file without its directories: the build machine's paths are nobody's
+// business.
+#define DX_CHECK(call) checkDxResult(static_cast<int32_t>(call), __FILE_NAME__, __LINE__, #call)
+// A checked call whose report quotes the call as the device's own interface writes it.
+#define DX_CHECK_TEXT(call, text) checkDxResult(static_cast<int32_t>(call), __FILE_NAME__, __LINE__, text)

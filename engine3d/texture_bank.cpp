@@ -31,14 +31,20 @@ void addTextureToBank(int slot, const char* name) {
   }
   TextureBankEntry& e = gTextureBank[slot];
   size_t n = std::strlen(name);
-  if (n >= TEXTURE_NAME_SIZE) {
-    debugLog("Texture name too long, kept %d characters: %s\n", TEXTURE_NAME_SIZE - 1, name);
-    n = TEXTURE_NAME_SIZE - 1;
+  if (n > TEXTURE_NAME_SIZE) {
+    debugLog("Texture name too long, kept %d characters: %s\n", TEXTURE_NAME_SIZE, name);
+    n = TEXTURE_NAME_SIZE;
   }
   std::memset(e.name, 0, sizeof e.name);
   std::memcpy(e.name, name, n);
   e.bankMask = gTextureBankMask;
   textureJoinedBank(slot, name);
+}
+
+std::string textureBankName(int slot) {
+  if (slot < 0 || slot >= 512) return std::string();
+  const TextureBankEntry& e = gTextureBank[slot];
+  return std::string(e.name, strnlen(e.name, sizeof e.name));
 }
 
 void markTextureInBank(int slot) {

@@ -1,11 +1,12 @@
 // The texture bank: which file each texture slot holds and to which level banks it belongs.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int TEXTURE_NAME_SIZE = 64;
 
 struct TextureBankEntry {
-  char name[TEXTURE_NAME_SIZE];  // always terminated: at most 63 characters of the path
+  char name[TEXTURE_NAME_SIZE];  // the path, up to 64 characters: not terminated when it fills them
   uint32_t bankMask;
   uint32_t flags;  // per-texture flags of the hardware builds; kv_soft never writes them
 };
@@ -19,6 +20,8 @@ extern float bump_lx, bump_ly, bump_rad;
 // Glide-style board: probe frame-buffer writes without the pixel pipeline; ignore a second texture unit.
 extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
 
+// The path a slot's record holds (its 64 characters, or up to the terminator), empty for none.
+std::string textureBankName(int slot);
 // Records the texture loadTexture has just put into slot; the renderer decides when it reaches the device.
 void addTextureToBank(int slot, const char* name);
 // Adds the current banks to a slot that a material uses again.

@@ -622,17 +622,16 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
   unlockFrame();
 }
 
-// The live level behind the menus: the game frame's battlefield passes seen from the menu camera, with
-// no small map, no overlay, no logic step and no present of its own.
+// The live level behind the menus: the game frame seen from the menu camera, with no small map, no
+// overlay, no logic step, no input and no present of its own; its sounds go on.
 void drawMenuBackdropQuad() {
   clearFrame();
   // The next two frames take the view as changed (the ground's visible area is computed anew).
   gForceRedraw = 2;
   setupCamera();
   calcVisibleArea();
-  // Battlefield only (no logic, overlay or present), but as the whole scene with its weather.
   gMenuBackdropFrame = 1;
-  displayFrame(true);
+  displayFrame(false);
   gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
   clearDepth();
@@ -643,6 +642,8 @@ void drawMenuBackdrop() {
     drawMenuBackdropQuad();
     return;
   }
+  // No game frame runs behind the flat picture: the menu updates the sounds itself.
+  updateSound();
   if (!gBackdrop.pixels) loadTga("effect\\softmenu.tga", &gBackdrop.pixels, &gBackdrop.width, &gBackdrop.height);
   clearDepth();
   if (!lockFrame()) return;

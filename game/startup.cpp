@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
+#include "render/device_hooks.h"
 #include "core/memory.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
@@ -185,6 +186,7 @@ int gameMain(int argc, char** argv) {
   debugLog("battleField alignment: %d\n", alignmentOf(&Battlefield[0][0][0]));
   debugLog("vaSin_raSin alignment: %d\n", alignmentOf(&gSinTable[0]));
   debugLog("tmplVal: alignment %d\n", alignmentOf(gClipVertices));
+  logRendererAlignments();
   detectCpu();
   // 8.
   parseOptions(cmd);

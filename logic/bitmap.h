@@ -62,6 +62,9 @@ bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4
 // The units each build's loader gives a bitmap's texture coordinates in: the slot's coordinate scale
 // (software) or fractions of the texture (Direct3D-style).
 void bitmapTextureScale(int slot, float* s, float* t);
+// The share of a TextureSprite frame's texture left out at each edge: the Direct3D-style build takes the
+// frame rectangle as it stands; the others keep a thousandth in, off the texture's wrapped border.
+float textureSpriteBorder();
 
 // Reads a .bmd file and loads its image (same directory) into the next slot from the top; a refused
 // description stops the program with "Wrong file format (...)". Null when the file cannot be read.

@@ -53,8 +53,10 @@ class StormFlash : public FreeObject {
       return;
     }
     if (storm_freq == 0) storm_freq = 1;
-    // A frequency of -1 flickers every frame (any remainder by it is 0).
-    const bool flicker = storm_freq == -1 || weatherRand() % storm_freq == 0;
+    // The number is drawn whatever the frequency, so the weather's sequence runs on alike; by -1 every
+    // remainder is 0, a flicker in every frame.
+    const int draw = weatherRand();
+    const bool flicker = storm_freq == -1 || draw % storm_freq == 0;
     float v = 0.0f;
     flashColor = 0;
     if (flicker) {

@@ -64,7 +64,8 @@ TextureSprite::TextureSprite(const char* name, float s) : scale(s) {
     readFrameRect(ini, file.c_str(), frameRect[frames]);
     float su = 1.0f, sv = 1.0f;
     bitmapTextureScale(slot, &su, &sv);
-    const float u0 = su * 0.001f, uSpan = su * 0.999f - u0, v0 = sv * 0.001f, vSpan = sv * 0.999f - v0;
+    const float border = textureSpriteBorder();
+    const float u0 = su * border, uSpan = su * (1.0f - border) - u0, v0 = sv * border, vSpan = sv * (1.0f - border) - v0;
     const float* r = frameRect[frames];
     const float fx[4] = {r[0], r[2], r[2], r[0]}, fy[4] = {r[1], r[1], r[3], r[3]};
     for (int k = 0; k < 4; ++k) {

@@ -113,6 +113,12 @@ class PlatD3DDevice {
                              uint32_t blueMask) = 0;
   // The frame is finished: shown (through the window) and the next frame begins.
   virtual int32_t Flip() = 0;
+  // The render target's source colour key (0xRRGGBB): what a copy out of the target would leave out.
+  // Nothing copies out of the target here, so a device only keeps it.
+  virtual int32_t SetTargetColorKey(uint32_t colour) {
+    targetColorKey_ = colour;
+    return 0;
+  }
   // The texture memory in bytes; a failure code leaves both figures alone.
   virtual int32_t AvailableTextureMemory(uint32_t* total, uint32_t* free) = 0;
   // A count that moves on whenever the render target's colour may change (draws, colour clears, frame
@@ -124,6 +130,10 @@ class PlatD3DDevice {
   // Draw calls the back end has made of its target so far, and the triangles they carried (0: no count).
   virtual uint64_t DrawCalls() const { return 0; }
   virtual uint64_t TrianglesDrawn() const { return 0; }
+  uint32_t TargetColorKey() const { return targetColorKey_; }
+
+ protected:
+  uint32_t targetColorKey_ = 0xFFFFFFFFu;  // none set yet
 };
 
 // The GL device: null when no GL 3.3 core context can be made. `why` receives the reason.
@@ -132,7 +142,7 @@ PlatD3DDevice* platCreateGlDevice(const PlatDeviceId& id, std::string* why);
 // The recording device: draws nothing, answers success, keeps every call.
 struct PlatDeviceCall {
   enum Kind { BeginScene, EndScene, SetRenderState, Draw, Clear, CreateTexture, LoadTexture, ReleaseTexture,
-              ReadFrame, WriteFrame, Flip } kind;
+              ReadFrame, WriteFrame, Flip, TargetColorKey } kind;
   uint32_t a = 0, b = 0;  // state and value; vertex and index counts; handle and level ...
   std::vector<PlatTLVertex> vertices;
   std::vector<uint16_t> indices;
@@ -145,6 +155,14 @@ class PlatRecordingDevice : public PlatD3DDevice {
   bool failCreateTexture = false;
   // Non-zero: the result every texture selection (SetRenderState of PRS_TEXTUREHANDLE) answers.
   int32_t textureHandleResult = 0;
+  // Non-zero: the result every DrawIndexedPrimitive answers (it is still recorded).
+  int32_t drawResult = 0;
+  // Non-zero: the result SetRenderState answers for the state failingState (it is still recorded).
+  int32_t stateResult = 0;
+  uint32_t failingState = 0;
+  // Non-zero: what ReadFrame and WriteFrame answer (nothing is carried then).
+  int32_t readFrameResult = 0;
+  int32_t writeFrameResult = 0;
   uint32_t freeTextureMemory = 64u << 20;  // what AvailableTextureMemory reports free
   int32_t textureMemoryResult = 0;         // non-zero: what AvailableTextureMemory answers instead
   std::string Renderer() const override { return "recording device"; }
@@ -161,6 +179,7 @@ class PlatRecordingDevice : public PlatD3DDevice {
   int32_t ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) override;
   int32_t WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) override;
   int32_t Flip() override;
+  int32_t SetTargetColorKey(uint32_t colour) override;
   int32_t AvailableTextureMemory(uint32_t* total, uint32_t* free) override;
   uint64_t ColourSerial() const override { return colourSerial_; }
   uint64_t FramesRead() const override { return framesRead_; }

@@ -41,6 +41,7 @@ int32_t PlatRecordingDevice::SetRenderState(uint32_t state, uint32_t value) {
   c.b = value;
   calls.push_back(std::move(c));
   if (state == PRS_TEXTUREHANDLE && textureHandleResult != 0) return textureHandleResult;
+  if (stateResult != 0 && state == failingState) return stateResult;
   return state < PRS_COUNT ? PDD_OK : PDDERR_INVALIDPARAMS;
 }
 
@@ -52,6 +53,7 @@ int32_t PlatRecordingDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, 
   if (vertexCount > 0) c.vertices.assign(vertices, vertices + vertexCount);
   if (indexCount > 0) c.indices.assign(indices, indices + indexCount);
   calls.push_back(std::move(c));
+  if (drawResult != 0) return drawResult;
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
   // It draws nothing, but counts as a draw the way the GL device does.
@@ -109,6 +111,7 @@ void PlatRecordingDevice::ReleaseTexture(uint32_t handle) {
 
 int32_t PlatRecordingDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) {
   calls.push_back({PlatDeviceCall::ReadFrame});
+  if (readFrameResult != 0) return readFrameResult;
   ++framesRead_;
   for (int y = 0; y < 480; ++y)
     std::memcpy(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
@@ -118,12 +121,20 @@ int32_t PlatRecordingDevice::ReadFrame(uint16_t* pixels, int pitchBytes, uint32_
 
 int32_t PlatRecordingDevice::WriteFrame(const uint16_t* pixels, int pitchBytes, uint32_t, uint32_t, uint32_t) {
   calls.push_back({PlatDeviceCall::WriteFrame});
+  if (writeFrameResult != 0) return writeFrameResult;
   ++framesWritten_;
   ++colourSerial_;
   for (int y = 0; y < 480; ++y)
     std::memcpy(&frame_[static_cast<size_t>(y) * 640],
                 reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes, 1280);
   return PDD_OK;
+}
+
+int32_t PlatRecordingDevice::SetTargetColorKey(uint32_t colour) {
+  PlatDeviceCall c{PlatDeviceCall::TargetColorKey};
+  c.a = colour;
+  calls.push_back(std::move(c));
+  return PlatD3DDevice::SetTargetColorKey(colour);
 }
 
 int32_t PlatRecordingDevice::Flip() {

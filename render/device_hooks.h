@@ -13,3 +13,6 @@ void startDeviceState();
 // Around a loop that reloads levels without showing them (the console's stress loop): a board that
 // holds the screen gives it up meanwhile and takes it back after.
 void suspendDevice(bool suspend);
+// Among the start-up's alignment lines: the renderer's own buffers (the Direct3D-style build's vertex
+// buffer); nothing in the other builds.
+void logRendererAlignments();

@@ -32,12 +32,20 @@ void emitFace(const Face& f, Vertex* vertices) {
 constexpr DxCallSite MESH_DRAW_SITE{"..\\geom", 718,
                                     "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[lastTextureNo])"};
 constexpr DxCallSite MESH_PASS_SITE{"..\\geom", 253, MESH_DRAW_SITE.text};
+// A refused draw of the mesh passes: at a change of texture, or the last of the mesh.
+constexpr DxDrawSite MESH_DRAW_CALLS{"..\\geom", 712, 729,
+                                     "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,"
+                                     "goodVertNo,dxIndices,indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
+constexpr DxDrawSite MESH_PASS_CALLS{"..\\geom", 247, 271,
+                                     "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,"
+                                     "vertex_count,dxIndices,indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
 
 void MeshObject::Draw() {
   const TextureSelectionSite site(MESH_DRAW_SITE);
   ++gVertexStamp;
   testMeshVisibility(*this);
   if (!outcode || faceCount <= 0) return;
+  const DrawSiteScope calls(MESH_DRAW_CALLS);
   bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
   if (blended) beginTranslucent(0xFFFFFF);
   applyMeshDynamicLight(cx, cy, cz);
@@ -56,6 +64,7 @@ void MeshObject::DrawPass(int pass) {
   if (faceCount <= 0 || static_cast<int>(faces[0].texture & ANIMATED_TEXTURE_BIT) != pass) return;
   testMeshVisibility(*this);
   if (!outcode) return;
+  const DrawSiteScope calls(MESH_PASS_CALLS);
   bool blended = pass != 0;
   if (blended) {
     uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));

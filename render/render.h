@@ -27,6 +27,35 @@ class TextureSelectionSite {
  private:
   const DxCallSite* saved_;
 };
+// Where a refused draw of the drawing inside the scope reports from in the Direct3D-style build's error
+// report: the drawing module's file, the line of a draw made at a change of texture and of any other
+// draw, and the call's text. That build draws what it queued when a scope begins or ends, so a batch
+// holds one place's triangles; the other builds draw with no failure to report. Scopes nest.
+struct DxDrawSite {
+  const char* file;
+  int changeLine;
+  int lastLine;
+  const char* text;
+};
+extern const DxDrawSite* gDrawSite;
+// Each build's step when the place of the drawing changes (the Direct3D-style build draws its queue).
+void drawSiteChanging();
+class DrawSiteScope {
+ public:
+  explicit DrawSiteScope(const DxDrawSite& site) : saved_(gDrawSite) {
+    drawSiteChanging();
+    gDrawSite = &site;
+  }
+  ~DrawSiteScope() {
+    drawSiteChanging();
+    gDrawSite = saved_;
+  }
+  DrawSiteScope(const DrawSiteScope&) = delete;
+  DrawSiteScope& operator=(const DrawSiteScope&) = delete;
+
+ private:
+  const DxDrawSite* saved_;
+};
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c);
 // Draws the faces left by the engine's clipper (a list ended by 0xFFFF, projected vertices); textured
 // lists take each face's texture, animated ones at textureFrame.

@@ -9,6 +9,7 @@ float gPixelCentreOffset = 0.0f;
 
 uint32_t gSelectedTextureBanks = 0xffffffffu;
 const DxCallSite* gTextureSelectionSite = nullptr;
+const DxDrawSite* gDrawSite = nullptr;
 int32_t gRendererRestored = 0;
 
 // Only the Direct3D-style device reads it; every build registers it so that all of them write the

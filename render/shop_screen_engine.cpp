@@ -23,3 +23,6 @@ void drawShopScreen() {
   }
   shopPassEnd();
 }
+
+// The cube legs are drawn lit, as every model of the previews.
+void shopCubeLegsLook(bool) {}

@@ -230,7 +230,7 @@ void startGameFrame() {
 }
 
 void runNoDrawFrame(bool onlyBattlefield) {
-  if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
+  if (!onlyBattlefield && !gRepeatedDisplay && !gMenuBackdropFrame) runLogic();
   if (!onlyBattlefield) {
     updateDragSelection();
     cameraControl();
@@ -257,17 +257,20 @@ void setupFrameCamera(bool viewChanged) {
 }
 
 void runFrameLogicAndInput(bool onlyBattlefield) {
-  if (!onlyBattlefield && !gRepeatedDisplay) runLogic();
-  if (!onlyBattlefield) {
+  if (onlyBattlefield) return;
+  // Behind the menus the game stands still and takes no input, but its sounds go on.
+  if (!gRepeatedDisplay && !gMenuBackdropFrame) runLogic();
+  if (!gMenuBackdropFrame) {
     updateDragSelection();
     cameraControl();
-    updateSound();
   }
+  updateSound();
 }
 
 void drawFrameOverlay(bool onlyBattlefield) {
   part1Time -= static_cast<int>(platTicks());
-  if (!onlyBattlefield && (!isKeyDown(KEY_A + ('Z' - 'A')) || chatLineOpen())) drawGameOverlay();
+  if (!onlyBattlefield && !gMenuBackdropFrame && (!isKeyDown(KEY_A + ('Z' - 'A')) || chatLineOpen()))
+    drawGameOverlay();
   part1Time += static_cast<int>(platTicks());
 }
 

@@ -247,7 +247,11 @@ void drawShopRobotPreview() {
   const float x = L.center[0], y = L.center[1], z = gShopRobotSlot.center[2] + L.center[2];
   float headZ = z;
   if (legs && legs->Desc == CUBE_LEGS_DESC) {
-    if (gCubeModel) gCubeModel->Draw(x, y, z, angle, 0, 29, kWhiteTints, -1);
+    if (gCubeModel) {
+      shopCubeLegsLook(true);
+      gCubeModel->Draw(x, y, z, angle, 0, 29, kWhiteTints, -1);
+      shopCubeLegsLook(false);
+    }
   } else if (legs && legs->model) {
     legs->model->DrawShopPreview(x, y, z, angle, 0, loopFrame(legs), kPartTints, -1);
     headZ = (head ? head->PivotZ : 0.0f) + legs->model->topHeight + legs->PivotZ;

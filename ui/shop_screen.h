@@ -20,6 +20,9 @@ void drawShopPartPreviews(int mx, int my, ShopHover* hover);
 void drawShopBoosterPreviews(int mx, int my, ShopHover* hover);
 // The large preview of the chosen legs and head.
 void drawShopRobotPreview();
+// Each build's states around the cube legs' shared model in the large preview (begin true before it,
+// false after): the hardware builds draw it flat in white, the software build as lit.
+void shopCubeLegsLook(bool begin);
 // Second 2D pass (frame locked): texts, brackets, frames, tooltip, console, hint, cursor, statistics.
 void drawShopOverlay(int mx, int my, const ShopHover& hover);
 // The build-progress sound of the ordered robot.

@@ -32,11 +32,11 @@ uint32_t channel(float v) {
 }
 
 uint32_t recordColour(const Vertex& v) {
-  // Drawing that sets its own states may ask for the constant on lit models too (as on the clip road).
-  if ((gRun.style & ANIMAT_ROAD_LIT) && !dxColourFromConstant) {
-    const uint32_t alpha = dxStippledAlpha ? 0x80000000u : gConstantColor & 0xFF000000u;
-    return alpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
-  }
+  // A lit model always shows its own light, whatever the colour mask says (that is the clip road's), with
+  // the alpha of the build's constant (half under the stippled fall-back, which sets it so); only the cell
+  // markers ask for their flag's colour instead.
+  if ((gRun.style & ANIMAT_ROAD_LIT) && !dxLitFromConstant)
+    return dxColorAlpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
   return dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
 }
 
@@ -55,9 +55,14 @@ void writeRecord(const Vertex& v, PlatTLVertex* out) {
   out->tv = static_cast<float>(v.tv) * (1.0f / 256.0f);
 }
 
+// A refused batch is reported: a model that silently goes missing is a fault nobody would find.
 void flush() {
-  if (gRun.indNo > 0) device->DrawIndexedPrimitive(dxVertices, gRun.goodVertNo, dxIndices, gRun.indNo);
+  const int n = gRun.indNo;
   gRun.indNo = 0;
+  if (n > 0)
+    DX_CHECK_TEXT(device->DrawIndexedPrimitive(dxVertices, gRun.goodVertNo, dxIndices, n),
+                  "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,dxIndices,"
+                  "indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)");
 }
 
 void newNumbering() {

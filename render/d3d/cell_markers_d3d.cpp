@@ -14,6 +14,7 @@ bool gKeepBefore = false, gConstantBefore = false;
 void colourOfTheConstant(uint32_t c) {
   dxKeepDeviceStates = true;
   dxColourFromConstant = true;
+  dxLitFromConstant = true;
   gConstantColor = c;
 }
 }  // namespace
@@ -55,6 +56,7 @@ void cellMarkerLook(CellMarkerLook step, uint32_t colour) {
       dxEndBlend();
       dxKeepDeviceStates = gKeepBefore;
       dxColourFromConstant = gConstantBefore;
+      dxLitFromConstant = false;
       dxForgetEngineState();
       break;
   }

@@ -1,5 +1,6 @@
 // The Direct3D-style display device: opening and closing, capabilities, texture formats, the shared buffers.
 #include "render/d3d/dx_internal.h"
+#include "render/device_hooks.h"
 
 #include "core/adjust.h"
 #include "core/lang.h"
@@ -92,7 +93,7 @@ void dxCheckResult(int32_t res, int position) {
     errorBox("%s", languageText(1002));
     return;
   }
-  checkDxResult(res, __FILE__, __LINE__, "res");
+  checkDxResult(res, __FILE_NAME__, __LINE__, "res");
 }
 
 void dxInitVertexBuffer() {
@@ -103,6 +104,11 @@ void dxInitVertexBuffer() {
   }
   std::memset(dxVertices, 0, DX_MAX_VERTICES * sizeof(PlatTLVertex));
   std::memset(dxVertexMap, 0, sizeof dxVertexMap);
+}
+
+void logRendererAlignments() {
+  dxInitVertexBuffer();
+  debugLog("dxVertices alignment %d\n", static_cast<int>(reinterpret_cast<uintptr_t>(dxVertices) % 32));
 }
 
 void dxCheckBlendCaps(const PlatDeviceCaps& caps) {

@@ -21,6 +21,33 @@ void dxUseQuadIndices() {
 namespace {
 int gQueuedVertices = 0;
 int gQueuedIndices = 0;
+// The place of the queue's first triangle: a refused draw of the batch reports from there.
+const DxDrawSite* gBatchSite = nullptr;
+// A batch queued where no drawing module names its place reports from here.
+constexpr DxDrawSite QUEUE_SITE{__FILE_NAME__, __LINE__, __LINE__,
+                                "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,"
+                                "dxIndices,indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
+
+// Draws the queue; a texture change is what asked for it when textureChange is set.
+void flushQueue(bool textureChange) {
+  if (gQueuedIndices > 0 && device) {
+    const DxDrawSite* site = gBatchSite ? gBatchSite : &QUEUE_SITE;
+    const bool atChange = textureChange && gBatchSite && gBatchSite == gDrawSite;
+    const int32_t result = device->DrawIndexedPrimitive(dxVertices, gQueuedVertices, dxIndices, gQueuedIndices);
+    gQueuedVertices = 0;
+    gQueuedIndices = 0;
+    gBatchSite = nullptr;
+    checkDxResult(result, site->file, atChange ? site->changeLine : site->lastLine, site->text);
+  }
+  gQueuedVertices = 0;
+  gQueuedIndices = 0;
+  gBatchSite = nullptr;
+}
+
+// The first triangle of a batch names its place.
+void noteBatchSite() {
+  if (gQueuedIndices == 0) gBatchSite = gDrawSite;
+}
 // The engine's render-state word last turned into device states (all ones: none yet).
 uint32_t gAppliedState = 0xFFFFFFFFu;
 
@@ -30,12 +57,35 @@ uint32_t byteOf(float v) {
   return static_cast<uint32_t>(std::lrint(v));
 }
 
-// The software renderer's state word in device states: depth use, blending, the constant alpha.
-void applyEngineState(uint32_t s) {
+// The engine's word with the looks that change its translation.
+uint32_t engineKey(uint32_t s) {
   // A static mesh's blended faces take the transparent blend: its own state, never cached as the word's.
   uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
-  const bool screen = dxScreenGlowLooks > 0 && (s & RS_TRANSLUCENT) && (s & RS_ADDITIVE);
-  if (screen) key |= 0x40000000u;
+  if (dxScreenGlowLooks > 0 && (s & RS_TRANSLUCENT) && (s & RS_ADDITIVE)) key |= 0x40000000u;
+  return key;
+}
+
+// The states drawing code sets for itself that the engine's word also speaks of.
+bool wordState(uint32_t state) {
+  switch (state) {
+    case PRS_ZENABLE:
+    case PRS_ZWRITEENABLE:
+    case PRS_ALPHABLENDENABLE:
+    case PRS_SRCBLEND:
+    case PRS_DESTBLEND:
+    case PRS_COLORKEYENABLE:
+    case PRS_STIPPLEDALPHA: return true;
+    default: return false;
+  }
+}
+
+// The software renderer's state word in device states: depth use, blending, the constant alpha. Only a
+// word that changed since the device's depth and blend states were last set is turned into states: the
+// shared effect code describes its states in the word, while drawing that set the device states itself
+// (as the model renderers' callers do) keeps them for the models it draws.
+void applyEngineState(uint32_t s) {
+  const uint32_t key = engineKey(s);
+  const bool screen = (key & 0x40000000u) != 0;
   if (dxKeepDeviceStates || key == gAppliedState) return;
   gAppliedState = key;
   const uint32_t mode = s & 0xFF;
@@ -53,19 +103,18 @@ void applyEngineState(uint32_t s) {
 
 bool dxKeepDeviceStates = false;
 bool dxColourFromConstant = false;
+bool dxLitFromConstant = false;
 
 int32_t dxSetRenderState(uint32_t state, uint32_t value) {
   if (!device) return PDD_OK;
-  dxFlushTriangles();
+  flushQueue(state == PRS_TEXTUREHANDLE);
+  if (wordState(state)) gAppliedState = engineKey(gRenderState);
   return device->SetRenderState(state, value);
 }
 
-void dxFlushTriangles() {
-  if (gQueuedIndices > 0 && device)
-    device->DrawIndexedPrimitive(dxVertices, gQueuedVertices, dxIndices, gQueuedIndices);
-  gQueuedVertices = 0;
-  gQueuedIndices = 0;
-}
+void dxFlushTriangles() { flushQueue(false); }
+
+void drawSiteChanging() { dxFlushTriangles(); }
 
 void dxForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
 
@@ -93,6 +142,7 @@ void dxQueueTriangles(const PlatTLVertex* v, int vertexCount, const uint16_t* id
   if (vertexCount > DX_MAX_VERTICES || indexCount > DX_MAX_INDICES) return;
   if (gQueuedVertices + vertexCount > DX_MAX_VERTICES || gQueuedIndices + indexCount > DX_MAX_INDICES)
     dxFlushTriangles();
+  noteBatchSite();
   for (int i = 0; i < vertexCount; ++i) dxVertices[gQueuedVertices + i] = v[i];
   for (int i = 0; i < indexCount; ++i) {
     if (idx[i] >= vertexCount) continue;
@@ -105,6 +155,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!device || !dxVertices) return;
   applyEngineState(gRenderState);
   if (gQueuedVertices + 3 > DX_MAX_VERTICES || gQueuedIndices + 3 > DX_MAX_INDICES) dxFlushTriangles();
+  noteBatchSite();
   for (const GrVertex* g : {a, b, c}) {
     dxConvertVertex(*g, &dxVertices[gQueuedVertices]);
     dxIndices[gQueuedIndices++] = static_cast<uint16_t>(gQueuedVertices++);
@@ -120,8 +171,12 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
   dxFlushTriangles();
   int cur = lastTextureNo;
   int pending = 0;
+  // The clipped faces' lists are drawn here; a refused one is reported from here.
   auto draw = [&]() {
-    if (pending > 0) device->DrawIndexedPrimitive(dxVertices, vertexCount, dxIndices, pending);
+    if (pending > 0)
+      DX_CHECK_TEXT(device->DrawIndexedPrimitive(dxVertices, vertexCount, dxIndices, pending),
+                    "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,dxIndices,"
+                    "indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)");
     pending = 0;
   };
   for (int i = 0; i < faceCount; ++i) {
@@ -150,7 +205,6 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
 // Queued triangles are the device's business here: flushing sends them.
 void flushSpans() { dxFlushTriangles(); }
 
-void tileTextureLoaded(int, char*, IniFile*) {}
 void levelFogRead() {}
 void setDisplayGamma(float) {}
 void startDeviceState() {}

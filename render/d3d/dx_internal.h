@@ -77,6 +77,8 @@ void dxAlphaFromConstant();
 void dxRgbFromVertices();
 // A lit vertex's colour: the constant part with the masked bits of its own colour (channels 0..255).
 uint32_t dxLitColor(float r, float g, float b);
+// The same with the mask and the constant part given.
+uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base);
 
 // Display device.
 void dxCheckResult(int32_t res, int position);
@@ -106,6 +108,8 @@ void dxApplyColorKeyTolerance(TextureSlot* record);
 bool dxNameWantsColorKey(const char* fileName);
 // Makes the slot's texture current unless it already is (lastTextureNo).
 void dxSelectTexture(int slot);
+// Colour 0 as the render target's source colour key (the screen sprites key with it).
+void dxSetColorKey();
 
 // A robot's shadow quad on the ground, inside the shadow pass (multiplicative, the pass's colour).
 class Robot;
@@ -131,6 +135,9 @@ extern int dxScreenGlowLooks;
 extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.
 extern bool dxColourFromConstant;
+// Set only while the cell markers draw: their lit models too take the constant colour (each flag's own)
+// on the wholly visible road, which otherwise always shows the light sums.
+extern bool dxLitFromConstant;
 // A newly opened device holds none of the engine's states yet.
 void dxForgetEngineState();
 // Engine draws under states the caller set, coloured by the constant; afterwards the next engine draw

@@ -31,7 +31,8 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   auto convert = [](const Vertex& src, PlatTLVertex* out) {
     const GrVertex& g = *reinterpret_cast<const GrVertex*>(&src.sx);
     dxConvertVertex(g, out);
-    if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
+    if (gClipOwnLight) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, 0);
+    else if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
   };
   for (int i = 0; i < gCall.vertexCount && fits; ++i) {
     if (!gUse[i]) continue;

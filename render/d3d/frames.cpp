@@ -23,9 +23,9 @@ bool gReadLockTaken = false;
 uint64_t gWrittenSerial = 0;
 PlatPixelMasks gWrittenMasks{};
 
-void readInto(std::vector<uint16_t>& frame) {
+int32_t readInto(std::vector<uint16_t>& frame) {
   const PlatPixelMasks m = platDisplayMasks();
-  device->ReadFrame(frame.data(), 1280, m.red, m.green, m.blue);
+  return device->ReadFrame(frame.data(), 1280, m.red, m.green, m.blue);
 }
 
 // Takes the frame last written back from a lock as the visible one when nothing touched the render
@@ -45,7 +45,7 @@ bool presentWrittenFrame() {
 void clearFrame() {
   if (!device) return;
   dxFlushTriangles();
-  DX_CHECK(device->Clear(0, 0, 640, 480, false, true));
+  DX_CHECK_TEXT(device->Clear(0, 0, 640, 480, false, true), "viewport->Clear(1,&r,D3DCLEAR_ZBUFFER)");
   device->Clear(0, 0, 640, 480, true, false);
 }
 
@@ -79,7 +79,15 @@ void endScene() {
 
 int lockFrameMode(int mode) {
   if (!device) return 0;
-  if (frameLocked) return 1;
+  if (frameLocked) {
+    // Taken over a read lock: what is drawn now goes back into the frame at the unlock, which is then the
+    // writer's to make (the reader's own unlock leaves it).
+    if (gReadLockTaken) {
+      gLockWrites = true;
+      gReadLockTaken = false;
+    }
+    return 1;
+  }
   if (mode == 1) {
     if (!gAppActive) {
       noFocus = true;
@@ -88,7 +96,10 @@ int lockFrameMode(int mode) {
     if (noFocus) return 0;
   }
   dxFlushTriangles();
-  readInto(gLockedFrame);
+  const int32_t read = readInto(gLockedFrame);
+  // The frame's lock of every screen fails quietly (nothing is drawn into it); the directory list's is fatal.
+  if (mode != 1) DX_CHECK_TEXT(read, "renderSurface->Lock(NULL,&ddsd,DDLOCK_WAIT|DDLOCK_WRITEONLY,NULL)");
+  if (read != PDD_OK) return 0;
   gWrittenSerial = 0;
   frameLocked = true;
   gLockWrites = true;
@@ -106,7 +117,7 @@ void unlockFrame() {
   if (gLockWrites) {
     const PlatPixelMasks m = platDisplayMasks();
     const int32_t res = device->WriteFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue);
-    DX_CHECK(res);
+    DX_CHECK_TEXT(res, "renderSurface->Unlock(NULL)");
     gWrittenSerial = res == PDD_OK ? device->ColourSerial() : 0;
     gWrittenMasks = m;
   }
@@ -123,7 +134,8 @@ void lockFrameForRead() {
   gLockWrites = false;
   // A frame that cannot be read back is fatal: the screenshot and the intro's saved screen need it.
   const PlatPixelMasks m = platDisplayMasks();
-  DX_CHECK(device->ReadFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue));
+  DX_CHECK_TEXT(device->ReadFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue),
+                "renderSurface->Lock(NULL,&ddsd,DDLOCK_WAIT|DDLOCK_READONLY,NULL)");
   gWrittenSerial = 0;
   gScreenPtr = gLockedFrame.data();
   gScreenPitch = 1280;

@@ -160,7 +160,7 @@ void displayFrame(bool onlyBattlefield) {
   }
   if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
   flipTime -= static_cast<int>(platTicks());
-  if (!calc_only && !onlyBattlefield) presentFrame();
+  if (!calc_only && !onlyBattlefield && !gMenuBackdropFrame) presentFrame();
   flipTime += static_cast<int>(platTicks());
   gFogFrame = 0;
   displayTime += static_cast<int>(platTicks());

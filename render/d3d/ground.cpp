@@ -19,15 +19,21 @@
 #include "render/ground_view.h"
 #include "render/render_state.h"
 #include "render/soft/ground_internal.h"
+#include "ui/gameplay.h"
 
 alignas(32) PlatTLVertex gGroundQuad[4];
 DxGroundCounters gDxGround;
+GroundTexture gGroundTextures[512];
+
+void tileTextureLoaded(int slot, char*, IniFile*) {
+  if (slot >= 0 && slot < 512) gGroundTextures[slot] = GroundTexture{slot, 0.0f, 0.0f, 1.0f};
+}
 
 namespace {
 // Ground tiles are 64 texels wide; the device takes coordinates in whole textures.
 constexpr float TEXEL_TO_UNIT = 1.0f / 64.0f;
 // The clip batch's vertices go through the engine's conversion, which divides by the slot scale 256.
-constexpr float TEXEL_TO_CLIP = 256.0f / 64.0f;
+constexpr float CLIP_UNITS = 256.0f;
 
 uint32_t packRgb(const float rgb[3]) {
   uint32_t out = 0;
@@ -55,18 +61,39 @@ void drawQuad(uint8_t triangles) {
     indices[currIndexNo++] = 3;
     ++gTrianglesPerFrame;
   }
+  // A cell's one triangle is not drawn while drawing only computes; its fan of two still is.
+  if (triangles != 3 && calc_only) return;
   dxQueueTriangles(gGroundQuad, 4, triangles == 3 ? both : indices, triangles == 3 ? 6 : currIndexNo);
   ++gDxGround.quads;
 }
 
+// Where a refused texture selection or batch of the floor passes reports from.
+constexpr DxCallSite GROUND_TEXTURE{__FILE_NAME__, __LINE__,
+                                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[d->txtNo])"};
+constexpr DxDrawSite GROUND_QUADS{__FILE_NAME__, __LINE__, __LINE__,
+                                  "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,"
+                                  "currIndexNo, D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
+constexpr DxCallSite ICE_TEXTURE{__FILE_NAME__, __LINE__,
+                                 "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[icetx])"};
+
 inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }
+
+const GroundTexture& groundTexture(int slot) {
+  static const GroundTexture none{};
+  return slot >= 0 && slot < 512 ? gGroundTextures[slot] : none;
+}
+// A tile corner's texture coordinate (texels of the 64-texel tile) through the slot's descriptor, in
+// whole textures.
+float descriptorU(const GroundTexture& t, float texels) { return t.uOffset + t.scale * texels * TEXEL_TO_UNIT; }
+float descriptorV(const GroundTexture& t, float texels) { return t.vOffset + t.scale * texels * TEXEL_TO_UNIT; }
 
 // The lake bed's depth factor; one that is not positive (or not finite) would put the bed at infinite
 // or negative depth, so it counts as 1.
 float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
 
 // A grid corner of a floor cell as the device's vertex and the clip vertex's colour.
-void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* out, float rgb[3]) {
+void floorCorner(int vr, int vc, float u, float v, const GroundTexture& t, bool lakeBed, PlatTLVertex* out,
+                 float rgb[3]) {
   const GroundScreenVertex& p = GroundScreenMap[vr][vc];
   cornerLight(vr, vc, rgb);
   const float factor = lakeBed ? lakeBedDepthFactor() : 1.0f;
@@ -77,13 +104,15 @@ void floorCorner(int vr, int vc, float u, float v, bool lakeBed, PlatTLVertex* o
   out->rhw = p.w * factor;
   out->color = packRgb(rgb);
   out->specular = 0;
-  out->tu = u * TEXEL_TO_UNIT;
-  out->tv = v * TEXEL_TO_UNIT;
+  out->tu = descriptorU(t, u);
+  out->tv = descriptorV(t, v);
 }
 
 // The floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
 void floorCells(bool lakeBed) {
   const VisibleGroundArea& vg = VisibleGround;
+  const TextureSelectionSite texture(GROUND_TEXTURE);
+  const DrawSiteScope calls(GROUND_QUADS);
   beginGroundClip(GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
@@ -96,16 +125,16 @@ void floorCells(bool lakeBed) {
       const uint8_t k0 = groundClipOf(r, c), k1 = groundClipOf(r, c + 1), k2 = groundClipOf(r + 1, c + 1),
                     k3 = groundClipOf(r + 1, c);
       if (k0 & k1 & k2 & k3) continue;
-      const int32_t textureId = gTileCatalogue[cell.tile].firstSlot;
+      const GroundTexture& t = groundTexture(groundTextureSlot(gTileCatalogue[cell.tile].firstSlot));
       const float (*uv)[2] = TileTexCoords[cell.bottomRotation & 15];
       const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
       if ((k0 | k1 | k2 | k3) == 0) {
         for (int s = 0; s < 4; ++s) {
           const int k = slots[s];
           float rgb[3];
-          floorCorner(r + CORNER_ROW[k], c + CORNER_COL[k], uv[k][0], uv[k][1], lakeBed, &gGroundQuad[s], rgb);
+          floorCorner(r + CORNER_ROW[k], c + CORNER_COL[k], uv[k][0], uv[k][1], t, lakeBed, &gGroundQuad[s], rgb);
         }
-        dxSelectTexture(groundTextureSlot(textureId));
+        dxSelectTexture(t.txtNo);
         drawQuad(wanted);
         continue;
       }
@@ -121,10 +150,10 @@ void floorCells(bool lakeBed) {
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
-                                   uv[k][0] * TEXEL_TO_CLIP, uv[k][1] * TEXEL_TO_CLIP, rgb);
+                                   descriptorU(t, uv[k][0]) * CLIP_UNITS, descriptorV(t, uv[k][1]) * CLIP_UNITS, rgb);
       }
       const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
-      const uint16_t texture = static_cast<uint16_t>(textureId);
+      const uint16_t texture = static_cast<uint16_t>(t.txtNo);
       if (wanted & 1) addGroundClipFace(q[0], q[1], q[2], texture, flags);
       if (wanted & 2) addGroundClipFace(q[0], q[2], q[3], texture, flags);
     }
@@ -183,7 +212,9 @@ uint32_t waterAlpha() {
   return static_cast<uint32_t>(a) << 24;
 }
 
-void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeMask) {
+// t: the descriptor whose coordinates the surface takes; slot: the texture it shows (the descriptor's own,
+// or the ice over a freezing cell).
+void surfaceLayer(int r, int c, bool clipped, const GroundTexture& t, int slot, Layer layer, int freezeMask) {
   const GroundCell& cell = GroundMap[r][c];
   const float (*uv)[2] = TileTexCoords[cell.rotation & 15];
   const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
@@ -200,8 +231,8 @@ void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeM
       v.sz = w > 0.0f ? (12.0f / w) * dxZmul : 1.0f;
       v.color = waterAlpha() | packRgb(p.rgb);
       v.specular = 0;
-      v.tu = uv[k][0] * TEXEL_TO_UNIT;
-      v.tv = uv[k][1] * TEXEL_TO_UNIT;
+      v.tu = descriptorU(t, uv[k][0]);
+      v.tv = descriptorV(t, uv[k][1]);
     }
     dxSelectTexture(slot);
     drawQuad(3);
@@ -211,7 +242,8 @@ void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeM
   for (int s = 0; s < 4; ++s) {
     const int k = slots[s];
     const SurfaceCorner p = surfaceCorner(r + CORNER_ROW[k], c + CORNER_COL[k], k, layer, freezeMask);
-    q[s] = addGroundClipVertex(p.x, p.y, p.z, uv[k][0] * TEXEL_TO_CLIP, uv[k][1] * TEXEL_TO_CLIP, p.rgb);
+    q[s] = addGroundClipVertex(p.x, p.y, p.z, descriptorU(t, uv[k][0]) * CLIP_UNITS, descriptorV(t, uv[k][1]) * CLIP_UNITS,
+                               p.rgb);
   }
   addGroundClipFace(q[0], q[1], q[2], static_cast<uint16_t>(slot), 0x40);
   addGroundClipFace(q[0], q[2], q[3], static_cast<uint16_t>(slot), 0x40);
@@ -300,7 +332,9 @@ void drawWater() {
     if (cell.liquidTile < 0) return;
     const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidPhase;
     if (clipped) reserveGroundClip(4, 2);
-    surfaceLayer(r, c, clipped, slot, Layer::Open, 0);
+    const TextureSelectionSite texture(GROUND_TEXTURE);
+    const GroundTexture& t = groundTexture(slot);
+    surfaceLayer(r, c, clipped, t, t.txtNo, Layer::Open, 0);
   });
   drawGroundClip();
   drawWaterCells();
@@ -327,8 +361,13 @@ void drawWaterCells() {
     // The liquid the cell held before it began to freeze; a cell that held none shows only the ice.
     const int liquidSlot = before >= 0 ? gTileCatalogue[static_cast<uint8_t>(before)].firstSlot : iceSlot;
     if (clipped) reserveGroundClip(8, 4);
-    surfaceLayer(r, c, clipped, liquidSlot, Layer::Liquid, mask);
-    surfaceLayer(r, c, clipped, iceSlot, Layer::Ice, mask);
+    const GroundTexture& t = groundTexture(liquidSlot);
+    {
+      const TextureSelectionSite texture(GROUND_TEXTURE);
+      surfaceLayer(r, c, clipped, t, t.txtNo, Layer::Liquid, mask);
+    }
+    const TextureSelectionSite texture(ICE_TEXTURE);
+    surfaceLayer(r, c, clipped, t, iceSlot, Layer::Ice, mask);
   });
   drawGroundClip();
 }

@@ -9,3 +9,10 @@ struct DxGroundCounters {
 extern DxGroundCounters gDxGround;
 // The four corners of the cell being drawn, as the device takes them.
 extern PlatTLVertex gGroundQuad[4];
+// How a ground texture slot is drawn: the slot to select and the offsets and scale of its coordinates.
+// The ground texture bank gives every slot it loads {slot, 0, 0, 1}; a slot it never loaded reads zeros.
+struct GroundTexture {
+  int txtNo = 0;
+  float uOffset = 0.0f, vOffset = 0.0f, scale = 0.0f;
+};
+extern GroundTexture gGroundTextures[512];

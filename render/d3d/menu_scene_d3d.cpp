@@ -62,8 +62,12 @@ void drawSceneMesh(const int32_t* faceList, int faceCount) {
   if (!device || faceCount <= 0) return;
   dxFlushTriangles();
   int pending = 0;
+  // A refused list is reported: a menu scene that silently goes missing is a fault nobody would find.
   auto flush = [&]() {
-    if (pending > 0) device->DrawIndexedPrimitive(gProjected, gProjectedCount, dxIndices, pending);
+    if (pending > 0)
+      checkDxResult(device->DrawIndexedPrimitive(gProjected, gProjectedCount, dxIndices, pending), "render", __LINE__,
+                    "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,projected,count,dxIndices,n,"
+                    "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)");
     pending = 0;
   };
   for (int k = 0; k < faceCount; ++k) {

@@ -92,7 +92,12 @@ void drawStopLights(float x, float y, float z, int heading, int brake) {
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
   dxRgbFromConstant();
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
-  selectTexture(slot);
+  {
+    static constexpr DxCallSite STOP{"robot", __LINE__,
+                                     "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[stopTextureNo])"};
+    const TextureSelectionSite site(STOP);
+    selectTexture(slot);
+  }
   const uint32_t alpha = brake ? 255u : static_cast<uint32_t>(rear_light_alpha) & 255u;
   const uint32_t savedColour = gConstantColor;
   gConstantColor = alpha << 24 | 0x00FF0000u;

@@ -141,6 +141,31 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxFlushTriangles();
       dxRgbFromVertices();
       rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      rs(PRS_ZENABLE, 1);
+      break;
+    case RobotLook::BirthTextured:
+      // The textured model in the constant's white: added to the frame while it fades in and flashes, laid
+      // down opaque under the fading flash at the end; never writing depth.
+      dxFlushTriangles();
+      if (arg < 64) dxBeginAdditive();
+      else dxEndBlend();
+      dxSetConstantColor(colour);
+      rs(PRS_ZWRITEENABLE, 0);
+      gConstantColor = dxVertexColor;
+      ownStates(true);
+      break;
+    case RobotLook::BirthFlat:
+      // The untextured white flash over it, added by its alpha. The device then holds no texture: the next
+      // drawing that wants the slot selected before sends it again.
+      dxFlushTriangles();
+      dxBeginAdditive();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      rs(PRS_TEXTUREHANDLE, 0);
+      lastTextureNo = -1;
+      gCurrentTexture = -1;
+      dxSetConstantColor(colour);
+      gConstantColor = dxVertexColor;
+      ownStates(true);
       break;
     case RobotLook::SightMark:
       // The lit models keep their colour and carry a low alpha into the premultiplied blend (half alpha
@@ -160,7 +185,12 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       rs(PRS_SHADEMODE, PSHADE_FLAT);
       dxSetConstantColor(colour);
       dxBeginTransparent();
-      dxSelectTexture(realPatchTextureNo[0]);
+      {
+        static constexpr DxCallSite ICE{"robot", 2552,
+                                        "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
+        const TextureSelectionSite site(ICE);
+        dxSelectTexture(realPatchTextureNo[0]);
+      }
       gConstantColor = colour;
       ownStates(true);
       break;
@@ -173,6 +203,33 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
         dxRgbFromVertices();
         rs(PRS_SHADEMODE, PSHADE_GOURAUD);
       }
+      dxForgetEngineState();
+      break;
+    case RobotLook::EffectsBegin:
+      // What is laid over the robots writes no depth.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 0);
+      break;
+    case RobotLook::Eyes:
+      // Untextured and flat in their pulsing colour, added to the frame. The device then holds no texture:
+      // the next drawing that wants the slot selected before sends it again.
+      dxFlushTriangles();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      rs(PRS_TEXTUREHANDLE, 0);
+      lastTextureNo = -1;
+      gCurrentTexture = -1;
+      dxBeginAdditive();
+      dxAlphaFromConstant();
+      dxSetConstantColor(colour);
+      gConstantColor = dxVertexColor;
+      break;
+    case RobotLook::EffectsEnd:
+      // Depth writes, opaque drawing and the lit Gouraud colours again, whatever the overlays left.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 1);
+      dxEndBlend();
+      dxRgbFromVertices();
+      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
       dxForgetEngineState();
       break;
     case RobotLook::Infection:

@@ -72,7 +72,7 @@ void setapInitDialog(SetapDialog& dialog) {
   dialog = SetapDialog{};
   gSetap = SetapSelection{};
   const std::vector<PlatGlDevice> devices = listDevices();
-  if (devices.empty()) setapMessage("Unable to enumerate display devices\n");
+  if (devices.empty()) setapMessage("Unable to enumerate DirectDraw drivers\n");
   setapEnumDriver(dialog, devices);
   setapSelectDriver(dialog, static_cast<int>(dialog.drivers.size()) - 1);
   dialog.checked[0] = 1;

@@ -11,6 +11,19 @@ namespace {
 void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
 }  // namespace
 
+// The cube legs in flat white (half alpha under the stippled fall-back), lit Gouraud colours again after.
+void shopCubeLegsLook(bool begin) {
+  dxFlushTriangles();
+  if (begin) {
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxSetConstantColor(0x00FFFFFFu);
+  } else {
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  }
+}
+
 void drawShopScreen() {
   shopScreenCamerasAndLogic();
   if (gNoDrawMode) {

@@ -21,6 +21,8 @@ void bitmapTextureScale(int, float* s, float* t) {
   *t = 1.0f;
 }
 
+float textureSpriteBorder() { return 0.0f; }
+
 bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool keepState) {
   const int slot = spriteTextureSlot(textureNo);
   if (!device || slot < 0) return false;
@@ -32,6 +34,7 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
     dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
     if (screen) {
       dxSetConstantColor(0x00FFFFFFu);
+      dxSetColorKey();
       dxSetRenderState(PRS_COLORKEYENABLE, 1);
     } else {
       dxAlphaFromConstant();
@@ -59,8 +62,7 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
     dxSetRenderState(PRS_COLORKEYENABLE, 0);
     dxEndBlend();
     if (!screen) dxSetRenderState(PRS_ZWRITEENABLE, 1);
-    // Triangles drawn after the sprite are shaded across their corners again.
-    dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    // Flat shading stays: what draws next sets its own.
     dxForgetEngineState();
   }
   return true;

@@ -26,7 +26,7 @@ void beginStippled() {
   rs(PRS_STIPPLEDALPHA, 1);
   dxColorAlpha = 0x80000000u;
   dxVertexColor = (dxVertexColor & 0x00FFFFFFu) | 0x80000000u;
-  dxColorBase = dxVertexColor & ~dxColorMask;
+  // The masked part keeps its alpha until drawing code sets its constant colour again.
   dxStippledAlpha = 1;
 }
 }  // namespace
@@ -126,7 +126,7 @@ void dxRgbFromVertices() {
   dxColorBase = dxVertexColor & ~dxColorMask;
 }
 
-uint32_t dxLitColor(float r, float g, float b) {
+uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base) {
   // Channels round to nearest; out-of-range values saturate.
   auto ch = [](float v) -> uint32_t {
     if (!(v > 0.0f)) return 0;
@@ -134,20 +134,32 @@ uint32_t dxLitColor(float r, float g, float b) {
     return static_cast<uint32_t>(std::nearbyint(v));
   };
   const uint32_t lit = ch(r) << 16 | ch(g) << 8 | ch(b);
-  return dxColorBase | (lit & dxColorMask);
+  return base | (lit & mask);
 }
+
+uint32_t dxLitColor(float r, float g, float b) { return dxLitColor(r, g, b, dxColorMask, dxColorBase); }
 
 void dxSetTextureFilter() {
   gFiltering = (gFiltering && !noBilinear) ? 1 : 0;
   gMipmapping = (gMipmapping && !disable_mipmaps) ? 1 : 0;
   if (gFiltering) {
-    DX_CHECK(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_LINEAR));
-    if (gMipmapping) DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_MIPLINEAR));
-    else DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_LINEAR));
+    DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_LINEAR),
+                  "device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,D3DFILTER_LINEAR)");
+    if (gMipmapping)
+      DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_MIPLINEAR),
+                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_MIPLINEAR)");
+    else
+      DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_LINEAR),
+                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_LINEAR)");
   } else {
-    DX_CHECK(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST));
-    if (gMipmapping) DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_MIPNEAREST));
-    else DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST));
+    DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST),
+                  "device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,D3DFILTER_NEAREST)");
+    if (gMipmapping)
+      DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_MIPNEAREST),
+                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_MIPNEAREST)");
+    else
+      DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST),
+                    "device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,D3DFILTER_NEAREST)");
   }
 }
 
@@ -172,8 +184,10 @@ void dxSetMipmapping(uint8_t on) {
 
 void dxSetPerspective(int on) {
   gPerspectiveCorrection = static_cast<uint8_t>(on);
-  if (on == 0) DX_CHECK(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 0));
-  else DX_CHECK(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 1));
+  if (on == 0)
+    DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 0), "device->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE,0)");
+  else
+    DX_CHECK_TEXT(dxSetRenderState(PRS_TEXTUREPERSPECTIVE, 1), "device->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE,1)");
 }
 
 namespace {

@@ -313,7 +313,7 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
 // under it), so the keying and its record match what the texture was loaded with.
 void downloadTexture(int slot, TextureSlot* given) {
   const int savedKey = textureColorKey;
-  if (!fixedTextureColorKey && validSlot(slot) && dxNameWantsColorKey(gTextureBank[slot].name)) textureColorKey = 1;
+  if (!fixedTextureColorKey && validSlot(slot) && dxNameWantsColorKey(textureBankName(slot).c_str())) textureColorKey = 1;
   downloadSlotTexture(slot, given);
   textureColorKey = savedKey;
 }
@@ -392,8 +392,13 @@ void dxSelectTexture(int slot) {
   const int32_t result = dxSetRenderState(PRS_TEXTUREHANDLE, h);
   // A drawing module that names its own place reports from there; any other selection from here.
   if (gTextureSelectionSite) checkDxResultAt(result, *gTextureSelectionSite);
-  else checkDxResult(result, __FILE__, __LINE__, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[slot])");
+  else checkDxResult(result, __FILE_NAME__, __LINE__, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[slot])");
   lastTextureNo = slot;
+}
+
+void dxSetColorKey() {
+  if (!device) return;
+  DX_CHECK_TEXT(device->SetTargetColorKey(0), "renderSurface->SetColorKey(DDCKEY_SRCBLT,&ck)");
 }
 
 void selectTexture(int slot) { dxSelectTexture(slot); }
@@ -402,7 +407,7 @@ void textureJoinedBank(int slot, const char* name) {
   if (!validSlot(slot)) return;
   TextureBankEntry& e = gTextureBank[slot];
   // Keyed as the upload would key it now, so a later switch brings it back the same.
-  const bool key = textureColorKey || (!fixedTextureColorKey && dxNameWantsColorKey(e.name));
+  const bool key = textureColorKey || (!fixedTextureColorKey && dxNameWantsColorKey(textureBankName(slot).c_str()));
   e.flags = (key ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
   if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
@@ -413,7 +418,7 @@ void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   const int savedKey = textureColorKey, savedFixed = fixedTextureColorKey;
   textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
   fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
-  uploadTexture(slot, e.name);
+  uploadTexture(slot, textureBankName(slot).c_str());
   textureColorKey = savedKey;
   fixedTextureColorKey = savedFixed;
 }
@@ -436,7 +441,7 @@ void switchTextureBank(int bank) {
     if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
     textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
     fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
-    uploadTexture(slot, e.name);
+    uploadTexture(slot, textureBankName(slot).c_str());
     ++loaded;
   }
   textureColorKey = savedKey;

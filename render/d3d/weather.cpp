@@ -45,7 +45,20 @@ void initBuffers() {
   gBuffersReady = true;
 }
 
-float screenFactor() { return gHalfResolution ? 0.5f : 1.0f; }
+// Streaks, splashes and flakes shrink with a smaller view, as everything drawn in it does.
+float screenFactor() { return gViewScale; }
+
+// The weather's device calls report a refusal from its own modules, with the call as the device's
+// interface writes it.
+#define RAIN_CHECK(call, text) checkDxResult(static_cast<int32_t>(call), "rain", __LINE__, text)
+#define SNOW_CHECK(call, text) checkDxResult(static_cast<int32_t>(call), "snow", __LINE__, text)
+constexpr DxCallSite RAIN_SPLASH_TEXTURE{"rain", __LINE__,
+                                         "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[rainTextureNo])"};
+constexpr DxCallSite SNOW_TEXTURE{"snow", __LINE__,
+                                  "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[snowTextureNo])"};
+constexpr const char* WEATHER_QUADS =
+    "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,4*count,snowIndices,6*count,"
+    "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";
 
 // The constant colour with the iterated bits of the vertex's own colour.
 uint32_t combined(uint32_t own) { return dxColorBase | (own & dxColorMask); }
@@ -77,9 +90,12 @@ void drawRainSplashes() {
   dxRgbFromConstant();
   const uint32_t splash = 0xFF000000u | uint32_t{rain_drop_color[0]} << 16 | uint32_t{rain_drop_color[1]} << 8 |
                           rain_drop_color[2];
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_FLAT)");
   flatConstant(splash);
-  dxSelectTexture(rainTextureNo);
+  {
+    const TextureSelectionSite site(RAIN_SPLASH_TEXTURE);
+    dxSelectTexture(rainTextureNo);
+  }
   // The camera's tilt widens the far edge, so splashes lie on the ground.
   const float perspective = vaSin * rain_splash_perspective + 1.0f;
   const uint32_t color = combined(0);
@@ -103,7 +119,7 @@ void drawRainSplashes() {
   }
   gTrianglesPerFrame += 2 * quads;
   gDxWeather.splashes = quads;
-  if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
+  if (quads > 0) RAIN_CHECK(device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads), WEATHER_QUADS);
 }
 
 // The device as the drawing after the weather expects it: no blending, shading across the corners,
@@ -112,7 +128,7 @@ void drawRainSplashes() {
 // before the weather).
 void endWeatherPass() {
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxRgbFromVertices();
   dxForgetEngineState();
 }
@@ -130,7 +146,7 @@ void renderRainDrops() {
   initBuffers();
   loadWeatherTextures();
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_GOURAUD)");
   dxBeginTransparent();
   // The stippled fall-back may have halved the constant's alpha: its masked part is taken afresh.
   dxRgbFromVertices();
@@ -138,12 +154,12 @@ void renderRainDrops() {
                                  rain_color[2]);
   const uint32_t tail = combined(0xFF000000u | uint32_t{rain_color_low[0]} << 16 |
                                  uint32_t{rain_color_low[1]} << 8 | rain_color_low[2]);
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
-  DX_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0));
+  RAIN_CHECK(dxSetRenderState(PRS_ZENABLE, 1), "device->SetRenderState(D3DRENDERSTATE_ZENABLE,TRUE)");
+  RAIN_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE,FALSE)");
+  RAIN_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
   textureColorKey = 0;
   // The streaks are drawn without a texture.
-  DX_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, 0));
+  RAIN_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, 0), "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,0)");
   lastTextureNo = -1;
   const float w = rain_scale * screenFactor();
   const int n = rainDropCount();
@@ -166,7 +182,10 @@ void renderRainDrops() {
   }
   gTrianglesPerFrame += streaks;
   gDxWeather.streaks = streaks;
-  if (streaks > 0) device->DrawIndexedPrimitive(dropVts, 3 * streaks, streakIndices, 3 * streaks);
+  if (streaks > 0)
+    RAIN_CHECK(device->DrawIndexedPrimitive(dropVts, 3 * streaks, streakIndices, 3 * streaks),
+               "device->DrawPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,3*count,D3DDP_DONOTCLIP|"
+               "D3DDP_DONOTUPDATEEXTENTS)");
   drawRainSplashes();
   endWeatherPass();
 }
@@ -178,13 +197,16 @@ void renderSnowFlakes() {
   loadWeatherTextures();
   dxRgbFromConstant();
   const uint32_t flake = 0xFF000000u | uint32_t{snow_color[0]} << 16 | uint32_t{snow_color[1]} << 8 | snow_color[2];
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
-  dxSelectTexture(snowTextureNo);
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  SNOW_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_FLAT)");
+  {
+    const TextureSelectionSite site(SNOW_TEXTURE);
+    dxSelectTexture(snowTextureNo);
+  }
+  SNOW_CHECK(dxSetRenderState(PRS_ZENABLE, 1), "device->SetRenderState(D3DRENDERSTATE_ZENABLE,TRUE)");
+  SNOW_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE,FALSE)");
   dxAlphaFromConstant();
   flatConstant(flake);
-  DX_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0));
+  SNOW_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
   textureColorKey = 0;
   dxBeginTransparent();
   const uint32_t color = combined(0);
@@ -208,7 +230,7 @@ void renderSnowFlakes() {
   }
   gTrianglesPerFrame += 2 * quads;
   gDxWeather.flakes = quads;
-  if (quads > 0) device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads);
+  if (quads > 0) SNOW_CHECK(device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads), WEATHER_QUADS);
   endWeatherPass();
 }
 
@@ -255,8 +277,8 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   dxColourFromConstant = false;
   gConstantColor = savedColour;
   dxEndBlend();
-  // Depth writes stay off, as after the rain and snow. Triangles drawn after the cloud are shaded across
-  // their corners and coloured by their vertices.
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  // Triangles drawn after the cloud are shaded across their corners and coloured by their vertices.
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
   dxRgbFromVertices();
   dxForgetEngineState();

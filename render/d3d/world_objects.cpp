@@ -1,6 +1,7 @@
-// World objects of the Direct3D-style build whose device state it sets itself: the main bases (rings
-// added as in the software build, the top an effect model drawn transparent, depth tested but not
-// written), the switch glows and the spot lamps' beams (additive, the constant colour on every vertex).
+// World objects of the Direct3D-style build whose device state it sets itself: the main bases (white
+// rings tinted per life and the top, in the constant's colour through the transparent blend, depth tested
+// but not written), the switch glows and the spot lamps' beams (additive, the constant colour on every
+// vertex).
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
@@ -8,16 +9,20 @@
 #include "render/d3d/dx_internal.h"
 
 namespace {
-// The ring models are coloured per life already (green, yellow, red pillars on a grey plinth), so they
-// are drawn untinted, as the software build draws them. That build merges a translucent pixel into the
-// frame, so the plinth that every ring repeats shows once; here the rings are added, each at its share
-// of base_alpha, which gives the same plinth. A tint per life would need white ring models (over the
-// coloured ones it mixed a lavender plinth), and the screen blend (ONE, INVSRCCOLOR) of three stacked
-// rings washed them out.
-void beginRings() { dxBeginAdditive(); }
-// The top keeps the transparent blend of this build.
-void beginTop() { dxBeginTransparent(); }
+// The life rings' tints, read with the ring model of the same index: the first ring drawn magenta, then
+// white, then cyan.
+constexpr uint32_t RING_RGB[3] = {0x00FFFFu, 0xFFFFFFu, 0xFF00FFu};
+
+// Each ring's and the top's colour is the build's constant (half alpha under the stippled fall-back)
+// and the one the effect models draw with.
+void setBaseColour(uint32_t argb) {
+  dxSetConstantColor(argb);
+  gConstantColor = dxVertexColor;
+}
 }  // namespace
+
+// The white ring models, tinted per life.
+const char* mainBaseRingFolder() { return "effect\\base\\w\\"; }
 
 void drawMainBases() {
   dxFlushTriangles();
@@ -27,9 +32,13 @@ void drawMainBases() {
   dxSetConstantColor(0xFFFFFFFFu);
   DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
-  const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
-  const MainBaseLook look{{ring, ring, ring}, true, ring, true, beginRings, beginTop};
+  const uint32_t alpha = static_cast<uint32_t>(base_alpha & 0xFF) << 24;
+  MainBaseLook look{{alpha | RING_RGB[0], alpha | RING_RGB[1], alpha | RING_RGB[2]}, true, alpha | 0xFFFFFFu};
+  look.setColour = setBaseColour;
+  look.keepFlagOfEmptyBase = true;
+  const uint32_t savedColour = gConstantColor;
   dxWithOwnStates([&] { drawMainBaseModels(look); });
+  gConstantColor = savedColour;
   dxEndBlend();
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
   dxRgbFromVertices();

@@ -190,7 +190,7 @@ void switchTextureBank(int bank) {
   for (int slot = 0; slot < 512; ++slot) {
     const TextureBankEntry& e = gTextureBank[slot];
     if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
-    uploadTexture(slot, e.name);
+    uploadTexture(slot, textureBankName(slot).c_str());
     ++loaded;
   }
   createPlainBump();
@@ -212,7 +212,7 @@ void textureJoinedBank(int slot, const char* name) {
 
 void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   if (gResidentBank >= 0 && (addedBanks & static_cast<uint32_t>(gResidentBank)))
-    uploadTexture(slot, gTextureBank[slot].name);
+    uploadTexture(slot, textureBankName(slot).c_str());
 }
 
 // The options menu shows bump mapping on while it is not disabled.

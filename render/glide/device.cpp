@@ -418,6 +418,8 @@ void unlockVideoFrame() {
   showFrontBuffer();
 }
 void flushSpans() {}
+void drawSiteChanging() {}
+void logRendererAlignments() {}
 // The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
 void parseRendererSwitches(const char*) {}
 

@@ -141,7 +141,7 @@ void displayFrame(bool drawOnly) {
   }
   if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
   flipTime -= static_cast<int>(platTicks());
-  if (!calc_only && !drawOnly) presentFrame();
+  if (!calc_only && !drawOnly && !gMenuBackdropFrame) presentFrame();
   flipTime += static_cast<int>(platTicks());
   gFogFrame = 0;
   gFogEnabled = 0;

@@ -22,6 +22,16 @@ void constant(uint32_t argb) {
 }
 }  // namespace
 
+// The cube legs tinted by white, the textured Gouraud combine again after.
+void shopCubeLegsLook(bool begin) {
+  if (begin) {
+    glideTintedTextureCombine();
+    constant(0x00FFFFFFu);
+  } else {
+    glideTexturedGouraudCombine();
+  }
+}
+
 void drawShopScreen() {
   shopScreenCamerasAndLogic();
   if (!gNoDrawMode) {

@@ -13,6 +13,8 @@ void bitmapTextureScale(int slot, float* s, float* t) {
   *t = gTextureScale[slot][1];
 }
 
+float textureSpriteBorder() { return 0.001f; }
+
 bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool keepState) {
   const int slot = spriteTextureSlot(textureNo);
   if (!gGlide || slot < 0 || !(q.depth > 0.0f)) return false;

@@ -47,6 +47,8 @@ void drawMainBases() {
   glideTexturedGouraudCombine();
 }
 
+const char* mainBaseRingFolder() { return "effect\\base\\"; }
+
 void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {
   if (!model || grey < 1) return;
   depthMask(false);

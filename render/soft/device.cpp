@@ -143,6 +143,8 @@ void levelFogRead() {}
 void setDisplayGamma(float) {}
 void startDeviceState() {}
 void suspendDevice(bool) {}
+void drawSiteChanging() {}
+void logRendererAlignments() {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void clearBumpTable(int) {}
 void textureJoinedBank(int slot, const char* name) { uploadTexture(slot, name); }

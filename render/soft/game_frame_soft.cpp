@@ -103,7 +103,7 @@ void displayFrame(bool onlyBattlefield) {
   // The small map, always at full resolution.
   const uint8_t savedHalf = gHalfResolution;
   gHalfResolution = 0;
-  if (!onlyBattlefield) drawSmallMap();
+  if (!onlyBattlefield && !gMenuBackdropFrame) drawSmallMap();
   flushSpans();
   gRenderState &= ~0x3FF00u;
   gHalfResolution = savedHalf;
@@ -134,7 +134,7 @@ void displayFrame(bool onlyBattlefield) {
   if (flip_stress != 0) platSleep(static_cast<uint32_t>(flip_stress));
   flipTime -= static_cast<int>(platTicks());
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
-  if (!calc_only && !onlyBattlefield) presentFrame();
+  if (!calc_only && !onlyBattlefield && !gMenuBackdropFrame) presentFrame();
   gHalfResolution = 0;
   flipTime += static_cast<int>(platTicks());
   gFogFrame = 0;

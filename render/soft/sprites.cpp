@@ -15,6 +15,8 @@ void bitmapTextureScale(int slot, float* s, float* t) {
   *t = gTextureScale[slot][1];
 }
 
+float textureSpriteBorder() { return 0.001f; }
+
 bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool keepState) {
   GrVertex q[4] = {};
   const float xs[4] = {quad.left, quad.right, quad.right, quad.left};

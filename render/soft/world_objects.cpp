@@ -18,6 +18,8 @@ void drawMainBases() {
   drawMainBaseModels(MainBaseLook{{ring, ring, ring}, false, 0xFFFFFFFFu, false, nullptr, nullptr});
 }
 
+const char* mainBaseRingFolder() { return "effect\\base\\"; }
+
 void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {
   const uint32_t saved = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;

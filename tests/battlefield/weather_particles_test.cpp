@@ -263,6 +263,25 @@ TEST_F(Weather, StormFlashesNeverExhaustTheLightTable) {
   EXPECT_EQ(takenLights(), liveStormFlashes());
 }
 
+// A flash flickering in every frame by a frequency of -1 draws its numbers as one of 1 does: the
+// weather's sequence after it is the same.
+TEST_F(Weather, AFlashByFrequencyMinusOneDrawsAsEveryOther) {
+  int after[2] = {0, 0};
+  const int32_t frequencies[2] = {1, -1};
+  for (int k = 0; k < 2; ++k) {
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetWeather();
+    resetDynamicLightsForTests();
+    storm_freq = frequencies[k];
+    startStorm();
+    ASSERT_EQ(liveStormFlashes(), 1);
+    for (int i = 0; i < 3; ++i) updateFreeObjects();
+    after[k] = weatherRand();
+  }
+  EXPECT_EQ(after[1], after[0]);
+}
+
 // A flash that finds no free light still flickers the ground and ends cleanly; the lights others hold
 // stay theirs.
 TEST_F(Weather, AFlashWithoutAFreeLightLeavesOtherLightsAlone) {

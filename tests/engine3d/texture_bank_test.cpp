@@ -41,15 +41,19 @@ TEST_F(TextureBankTest, MasksAccumulateAndNamesAreKept) {
   EXPECT_EQ(fatal.exitCount(), 0);
 }
 
-TEST_F(TextureBankTest, LongNamesAreCutAndTerminated) {
+TEST_F(TextureBankTest, LongNamesAreCutToTheRecordsSixtyFourCharacters) {
   FatalCapture fatal;
   std::string longName(70, 'd');
   longName += ".3df";
   fatal.dir().write(longName, kTiny);
   gTextureBank[9].flags = 0;
   loadTexture(9, longName.c_str());
-  EXPECT_EQ(std::strlen(gTextureBank[9].name), 63u);
-  EXPECT_EQ(std::string(gTextureBank[9].name), longName.substr(0, 63));
+  EXPECT_EQ(textureBankName(9), longName.substr(0, 64));
+  // A name of exactly 64 characters is kept whole, with no room for a terminator.
+  const std::string exact = std::string(60, 'e') + ".3df";
+  fatal.dir().write(exact, kTiny);
+  loadTexture(10, exact.c_str());
+  EXPECT_EQ(textureBankName(10), exact);
   EXPECT_EQ(gTextureBank[9].bankMask, 0xFFFFFFFFu);  // the mask after the name is whole
   EXPECT_EQ(fatal.exitCount(), 0);  // the texture itself loaded under its full name
 }

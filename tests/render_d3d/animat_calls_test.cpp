@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
+#include "battlefield/main_bases.h"
 #include "engine3d/animat_shading.h"
+#include "engine3d/mesh_types.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/render_counters.h"
+#include "ui/grid_markers.h"
 #include "ui/view.h"
 
 namespace {
@@ -24,6 +28,8 @@ class D3dAnimat : public D3dModel {
     dxZmul = 1.0f / 1000.0f;
     gHideAnimats = 0;
     gConstantColor = 0x40FFFFFFu;
+    // The lit members' alpha is the build's constant alpha.
+    dxSetConstantColor(0x40FFFFFFu);
     lastTextureNo = -1;
     // The model's two materials: their slots and handles.
     for (int j = 0; j < walker_->mesh->faceCount; ++j) slots_.insert(walker_->mesh->faces[j].texture);
@@ -47,6 +53,13 @@ class D3dAnimat : public D3dModel {
   // The walk's frame 5 at (0, 0, 0), wholly inside the view.
   int drawWalk(int (Animat::*member)(float, float, float, int, int, int, const uint8_t*, int), int code = 1024) {
     return (walker_->*member)(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, code);
+  }
+  // Every vertex colour the recorded draws carry, in order, masked by `mask`.
+  std::vector<uint32_t> drawnColours(uint32_t mask = 0xFFFFFFFFu) {
+    std::vector<uint32_t> colours;
+    for (const PlatDeviceCall* call : draws())
+      for (const PlatTLVertex& v : call->vertices) colours.push_back(v.color & mask);
+    return colours;
   }
   Animat* walker_ = nullptr;
   std::set<int> slots_;
@@ -155,5 +168,181 @@ TEST_F(D3dAnimat, ScaledMemberTakesTheDirectRoadOnlyWhenTold) {
   ASSERT_EQ(walker_->DrawScaled(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, 1.0f, 1.0f, 1.0f, 1024), 1);
   EXPECT_EQ(gClippedTriangles, after);
   EXPECT_EQ(draws().size(), 3u);
+}
+// The walker placed far enough to the side that it crosses the view's edge (the clip road).
+float clipRoadX(Animat* a) {
+  float x = 0.0f;
+  while (x < 10000.0f && a->SetPlacement(x, 0.0f, 0.0f, 20, 0, 5) == 1024) x += 50.0f;
+  return x;
+}
+
+// A lit model takes the constant's alpha on either road: one state, one alpha, wherever the model lies.
+TEST_F(D3dAnimat, ALitModelTakesTheConstantsAlphaOnBothRoads) {
+  dxRgbFromVertices();
+  const float edge = clipRoadX(walker_);
+  ASSERT_NE(walker_->SetPlacement(edge, 0.0f, 0.0f, 20, 0, 5), 1024);
+  struct Case {
+    bool stippled;
+    uint32_t alpha;
+  } cases[] = {{false, 0x40u}, {true, 0x80u}};
+  for (const Case& c : cases) {
+    dxStippledAlpha = c.stippled;
+    dxSetConstantColor(0x40FFFFFFu);
+    gConstantColor = 0xFF123456u;  // the engine's constant is not this build's
+    for (float x : {0.0f, edge}) {
+      dev().calls.clear();
+      ASSERT_EQ(walker_->Draw(x, 0.0f, 0.0f, 20, 0, 5, nullptr, -1), 1);
+      ASSERT_FALSE(draws().empty());
+      for (const PlatDeviceCall* call : draws())
+        for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color >> 24, c.alpha) << "x " << x;
+    }
+  }
+  dxStippledAlpha = 0;
+}
+
+// Drawing that asks for the constant colour on the clip road still gets a lit model in its own light
+// wholly in view: the lit members take red, green and blue from the light sums.
+TEST_F(D3dAnimat, ALitModelInViewKeepsItsLightUnderTheConstantsColour) {
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  const std::vector<uint32_t> lit = drawnColours(0x00FFFFFFu);
+  ASSERT_FALSE(lit.empty());
+  dxSetConstantColor(0x40123456u);
+  dxRgbFromConstant();
+  dev().calls.clear();
+  dxWithOwnStates([this] { walker_->DrawScaled(0.0f, 0.0f, 0.0f, 20, 0, 5, nullptr, 1.0f, 1.0f, 1.0f, 1024); });
+  const std::vector<uint32_t> scaled = drawnColours();
+  ASSERT_EQ(scaled.size(), lit.size());
+  for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(scaled[i], 0x40000000u | lit[i]) << i;
+}
+
+// Only the cell markers' bracket gives a lit model wholly in view the constant's colour (each flag's own);
+// once the bracket ends the same model shows its light again.
+TEST_F(D3dAnimat, OnlyTheCellMarkersColourALitModelInViewWithTheConstant) {
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  const std::vector<uint32_t> lit = drawnColours(0x00FFFFFFu);
+  ASSERT_FALSE(lit.empty());
+  cellMarkerLook(CellMarkerLook::Begin, 0x808080u);
+  cellMarkerLook(CellMarkerLook::Marker, 0xFFFF8000u);
+  dev().calls.clear();
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  EXPECT_EQ(drawnColours(), std::vector<uint32_t>(lit.size(), 0xFFFF8000u));
+  cellMarkerLook(CellMarkerLook::End, 0);
+  dxSetConstantColor(0x40123456u);
+  dxRgbFromConstant();
+  dev().calls.clear();
+  ASSERT_EQ(drawWalk(&Animat::Draw), 1);
+  const std::vector<uint32_t> after = drawnColours();
+  ASSERT_EQ(after.size(), lit.size());
+  for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(after[i], 0x40000000u | lit[i]) << i;
+}
+
+// The renderers set no state but the texture handle: the depth and blend states their caller set stay.
+TEST_F(D3dAnimat, TheRenderersLeaveTheCallersStates) {
+  gRenderState = RS_TEXTURED;  // the engine's word: opaque, depth written
+  for (int code : {1024, -1}) {
+    for (auto member : {&Animat::Draw, &Animat::DrawEffect, &Animat::DrawNoTexture}) {
+      // As a pass of the frame begins: no word turned into states yet, then the caller's own.
+      dxForgetEngineState();
+      dxBeginAdditive();
+      dxSetRenderState(PRS_ZWRITEENABLE, 0);
+      dxSetRenderState(PRS_ZENABLE, 1);
+      dev().calls.clear();
+      ASSERT_EQ(drawWalk(member, code), 1);
+      ASSERT_FALSE(draws().empty());
+      for (const auto& st : states()) EXPECT_EQ(st.first, uint32_t{PRS_TEXTUREHANDLE}) << "state " << st.first;
+    }
+  }
+  // A word the shared effect code changes afterwards is its state: the next model draws by it.
+  gRenderState = RS_TEXTURED | RS_TRANSLUCENT | RS_ADDITIVE;
+  dev().calls.clear();
+  ASSERT_EQ(drawWalk(&Animat::DrawEffect), 1);
+  bool zwriteOff = false;
+  for (const auto& st : states()) zwriteOff |= st.first == PRS_ZWRITEENABLE && st.second == 0;
+  EXPECT_TRUE(zwriteOff);
+  gRenderState = RS_TEXTURED;
+  dxEndBlend();
+}
+
+// The parts of a robot flying apart fade by the alpha each part's turn left: the clipped faces take it
+// from the constant part, under the caller's blend.
+TEST_F(D3dAnimat, ScatteredPartsTakeTheLastPartsAlpha) {
+  ASSERT_EQ(walker_->partCount, 2);
+  dxRgbFromVertices();
+  dxSetConstantColor(0xFFFFFFFFu);
+  ASSERT_EQ(drawWalk(&Animat::Draw, 15), 1);  // the clip road marks the front faces
+  const Point3D offsets[2] = {{0, 0, 0, 0}, {30.0f, 0, 0, 0}};
+  const uint8_t alphas[2] = {200, 50};
+  for (bool stippled : {false, true}) {
+    dxStippledAlpha = stippled;
+    dev().calls.clear();
+    walker_->DrawScattered(0.0f, 0.0f, 0.0f, 128, offsets, alphas, 0.0f);
+    ASSERT_FALSE(draws().empty());
+    const uint32_t alpha = stippled ? 0x80u : 50u;
+    for (const PlatDeviceCall* call : draws())
+      for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color >> 24, alpha);
+    EXPECT_EQ(dxColorAlpha, alpha << 24);
+    EXPECT_EQ(dxVertexColor, alpha << 24 | 0x00FFFFFFu);
+  }
+  dxStippledAlpha = 0;
+}
+// The main bases' rings are white models tinted per life (the first magenta, then white, then cyan) and
+// the top white, each at base_alpha, all through the transparent blend; the constant is the top's after.
+TEST_F(D3dAnimat, MainBaseRingsAreTintedPerLifeAndTheTopLeavesItsColour) {
+  const int32_t savedAlpha = base_alpha;
+  base_alpha = 0x90;
+  for (Animat*& r : gBaseRings) r = walker_;
+  gBaseTops[0] = walker_;
+  MainBase& b = gMainBases[0];
+  b.state = BASE_ACTIVE;
+  b.position[0] = b.position[1] = b.position[2] = 0.0f;
+  struct Case {
+    int lives;
+    std::vector<uint32_t> colours;
+  } cases[] = {{3, {0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}}, {1, {0x90FF00FFu, 0x90FFFFFFu}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lives);
+    b.lives = c.lives;
+    dev().calls.clear();
+    drawMainBases();
+    // The models one after another: a change of colour starts the next (each model draws in one).
+    std::vector<uint32_t> colours;
+    uint32_t src = 0, dst = 0;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::SetRenderState && call.a == PRS_SRCBLEND) src = call.b;
+      if (call.kind == PlatDeviceCall::SetRenderState && call.a == PRS_DESTBLEND) dst = call.b;
+      if (call.kind != PlatDeviceCall::Draw) continue;
+      EXPECT_EQ(src, uint32_t{PBLEND_ONE});
+      EXPECT_EQ(dst, uint32_t{PBLEND_INVSRCCOLOR}) << "the transparent blend";
+      for (uint16_t i : call.indices)
+        if (colours.empty() || colours.back() != call.vertices[i].color) colours.push_back(call.vertices[i].color);
+    }
+    EXPECT_EQ(colours, c.colours);
+    EXPECT_EQ(dxVertexColor, 0x90FFFFFFu) << "the top's colour";
+    EXPECT_EQ(b.drawnActive, 1);
+  }
+  // A base in no state, and a falling one, keep the byte that says the base was drawn active.
+  for (uint8_t state : {uint8_t{BASE_NONE}, uint8_t{BASE_FALLING}}) {
+    b.state = state;
+    b.drawnActive = 1;
+    drawMainBases();
+    EXPECT_EQ(b.drawnActive, 1) << int{state};
+  }
+  b.state = BASE_NONE;
+  for (Animat*& r : gBaseRings) r = nullptr;
+  gBaseTops[0] = nullptr;
+  base_alpha = savedAlpha;
+}
+
+// This build's life rings are the white models of effect\base\w\.
+TEST_F(D3dAnimat, MainBaseRingsComeFromTheWhiteModels) {
+  for (const char* colour : {"g", "y", "r"})
+    std::filesystem::remove(modelDir().path() + "/effect/base/baza_" + colour + ".msh");
+  const float savedScale = main_base_load_scale, savedTop = cukierek_load_scale;
+  main_base_load_scale = cukierek_load_scale = 1.0f;
+  InitMainBase();
+  for (int i = 0; i < 3; ++i) EXPECT_NE(gBaseRings[i], nullptr) << i << log();
+  releaseMainBaseModels();
+  main_base_load_scale = savedScale;
+  cukierek_load_scale = savedTop;
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // Call sequences of the Direct3D-style renderer on the recording device: opening, scenes, blending,
 // filters, face runs, buffer bounds, the constant colour, frame locks.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "core/log.h"
+#include "render/device_hooks.h"
 
 #include "core/console.h"
 #include "core/startup.h"
@@ -166,6 +168,17 @@ void zigzag(Vertex* v, int n, float r, float g, float b) {
   }
 }
 
+// Among the start-up's alignment lines: the vertex buffer's address modulo 32, which its allocation makes 0.
+TEST_F(D3dRecording, TheStartUpLogsTheVertexBuffersAlignment) {
+  closeDebugLogsForTests();
+  openDebugLogs();
+  logRendererAlignments();
+  closeDebugLogsForTests();
+  const std::string log = dir_.read("DEBUG.LOG");
+  EXPECT_NE(log.find("dxVertices alignment 0\n"), std::string::npos) << log;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(dxVertices) % 32, 0u);
+}
+
 TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
   Vertex v[3] = {};
   zigzag(v, 3, 255.0f, 128.0f, 0.4f);
@@ -192,13 +205,16 @@ TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
        [] { dxRgbFromVertices(), dxSetConstantColor(0x80FFFFFFu), dxColorMask |= 0xFF000000u,
             dxColorBase = dxVertexColor & ~dxColorMask; },
        0x00FF8000u},
-      // Last: the stippled fall-back stays on. Its half alpha reaches the constant part too.
-      {"stippled fall-back", [] {
+      // The stippled fall-back halves the constant's alpha but leaves its masked part alone: a constant
+      // set before it keeps its alpha there.
+      {"stippled fall-back, constant set before", [] {
          noBlending = stipple = true;
          dxColorMask = 0;
          dxRgbFromVertices(), dxSetConstantColor(0xFF000000u), dxBeginTransparent();
        },
-       0x80FF8000u},
+       0xFFFF8000u},
+      // Last: the fall-back stays on. A constant set under it takes its half alpha.
+      {"stippled fall-back, constant set under it", [] { dxSetConstantColor(0xFF000000u); }, 0x80FF8000u},
   };
   for (const Case& k : cases) {
     k.steps();

@@ -157,8 +157,8 @@ TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
   EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
   EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
 }
-// The menus' backdrop is a battlefield-only frame that still shows the weather; a plain battlefield-only
-// frame does not.
+// The menus' backdrop is a whole frame that shows the weather, without the logic step, the overlay or a
+// present of its own; a battlefield-only frame shows no weather.
 TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
   const int32_t savedEnable = enable_rain, savedReady = gRainReady;
   enable_rain = 1;
@@ -169,13 +169,14 @@ TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
     gDxWeather.streaks = -1;
     dev_->calls.clear();
     gMenuBackdropFrame = backdrop ? 1 : 0;
-    displayFrame(true);
+    displayFrame(!backdrop);
     gMenuBackdropFrame = 0;
     if (backdrop)
       EXPECT_GE(gDxWeather.streaks, 0) << "the rain is drawn";
     else
       EXPECT_EQ(gDxWeather.streaks, -1) << "no rain";
     EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
+    EXPECT_TRUE(at(PlatDeviceCall::WriteFrame).empty()) << "no overlay";
     endScreenScene();
   }
   EXPECT_EQ(gLogicFrame, logic) << "no logic step behind the menus";

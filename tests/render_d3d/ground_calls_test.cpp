@@ -13,6 +13,8 @@
 #include "render/d3d/ground_d3d.h"
 #include "render/ground_view.h"
 #include "render/soft/ground_internal.h"
+#include "tests/support/fatal_capture.h"
+#include "ui/gameplay.h"
 #include "ui/view.h"
 
 namespace {
@@ -31,6 +33,10 @@ class D3dGround : public D3dRecording {
     gTileCatalogue[1].firstSlot = WATER_SLOT;
     dxTextureHandles[SLOT] = HANDLE;
     dxTextureHandles[WATER_SLOT] = WATER_HANDLE;
+    // The ground texture bank loaded both slots.
+    char name[] = "TILE";
+    tileTextureLoaded(SLOT, name, nullptr);
+    tileTextureLoaded(WATER_SLOT, name, nullptr);
     // The tile corners' texel places as the battlefield sets them: (0.5, 0.5) to (63.75, 63.75).
     const float base[4][2] = {{0.5f, 0.5f}, {63.75f, 0.5f}, {63.75f, 63.75f}, {0.5f, 63.75f}};
     std::memcpy(TileTexCoords[0], base, sizeof(base));
@@ -64,6 +70,7 @@ class D3dGround : public D3dRecording {
   }
   void TearDown() override {
     dxTextureHandles[SLOT] = dxTextureHandles[WATER_SLOT] = 0;
+    for (GroundTexture& t : gGroundTextures) t = GroundTexture{};
     std::memset(GroundMap, 0, sizeof(GroundMap));
     std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
     std::memset(&gTileCatalogue[0], 0, sizeof(TILE_DATA) * 2);
@@ -208,6 +215,72 @@ TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) 
   ASSERT_FALSE(states().empty());
   EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>(PRS_ZWRITEENABLE, 1)));
   EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
+}
+
+// A cell's texture and coordinates go through its slot's descriptor: the slot it selects, the offsets and
+// the scale of its coordinates.
+TEST_F(D3dGround, CellsTakeTheirTextureAndCoordinatesFromTheDescriptor) {
+  gGroundTextures[SLOT] = GroundTexture{WATER_SLOT, 0.5f, 0.25f, 2.0f};
+  drawBottom();
+  drawGround();
+  dxFlushTriangles();
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, WATER_HANDLE), 1);
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, HANDLE), 0);
+  ASSERT_FALSE(draws().empty());
+  const PlatTLVertex& v = draws()[0]->vertices[0];
+  EXPECT_FLOAT_EQ(v.tu, 0.5f + 2.0f * 0.5f / 64.0f);
+  EXPECT_FLOAT_EQ(v.tv, 0.25f + 2.0f * 0.5f / 64.0f);
+}
+
+// While drawing only computes, a cell's lone triangle is not drawn; the cells drawn as two triangles
+// still are, and the triangle counter counts them all.
+TEST_F(D3dGround, CalcOnlyDrawsNoLoneTriangle) {
+  LiquidTriangleMap[0][0] = 1;
+  calc_only = 1;
+  const int before = gTrianglesPerFrame;
+  drawBottom();
+  dxFlushTriangles();
+  EXPECT_EQ(indexCount(), 0) << "the covered half goes out alone";
+  drawGround();
+  dxFlushTriangles();
+  calc_only = 0;
+  EXPECT_EQ(indexCount(), 3 * 6) << "the three dry cells, not the dry half";
+  EXPECT_EQ(gTrianglesPerFrame - before, 8);
+}
+
+// A refused texture selection or batch of the floor reports from the ground module with the design's
+// call texts.
+TEST_F(D3dGround, RefusedSelectionsAndBatchesReportFromTheGround) {
+  constexpr int32_t LOST = static_cast<int32_t>(0x887601C2u);
+  auto ends = [](const std::string& message, const std::string& end) {
+    return message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0;
+  };
+  {
+    FatalCapture fatal;
+    dev().textureHandleResult = LOST;
+    drawBottom();
+    drawGround();
+    dev().textureHandleResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("ground.cpp (", 0), 0u) << message;
+    EXPECT_NE(message.find(") device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[d->txtNo]) Error code 450"),
+              std::string::npos)
+        << message;
+  }
+  {
+    lastTextureNo = -1;
+    FatalCapture fatal;
+    dev().drawResult = LOST;
+    drawBottom();
+    drawGround();
+    dev().drawResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("ground.cpp (", 0), 0u) << message;
+    EXPECT_TRUE(ends(message.substr(0, message.find(" Error code")),
+                     ") device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
+                     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"))
+        << message;
+  }
 }
 }  // namespace
 

@@ -88,8 +88,9 @@ TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {
     drawEraserCometModel(model_, 0.0f, 0.0f, 0.0f, 0, colour);
     const auto d = draws();
     ASSERT_FALSE(d.empty());
+    // Wholly in view, the lit model keeps its own light and takes the constant's alpha.
     for (const PlatDeviceCall* c : d)
-      for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, colour);
+      for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color >> 24, colour >> 24);
     const FirstDraw f = statesAtFirstDraw(dev().calls, FirstDraw{0, 1, 0});
     EXPECT_EQ(f.blend, 1u) << "added";
     EXPECT_EQ(f.zwrite, 0u) << "no depth writes";

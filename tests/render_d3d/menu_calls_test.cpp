@@ -2,6 +2,7 @@
 // one texture, the logos' fire added and the depth cleared after it, the entries' letters added without
 // a depth test, and the states put back.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/sample_models.h"
 
 #include <algorithm>
@@ -69,6 +70,24 @@ TEST_F(D3dMenu, SceneFacesGoOutInRunsOfOneTexture) {
   dev().calls.clear();
   drawSceneMesh(alternating, 0);
   EXPECT_TRUE(dev().calls.empty());
+}
+
+// A refused list of a scene mesh is reported from the scene module.
+TEST_F(D3dMenu, ARefusedSceneListIsReported) {
+  SceneObject* object = gMenuScenes[5]->objects[0];
+  const int32_t oneTexture[] = {3, 0, 1, 2};
+  transformSceneMesh(*object, oneTexture, 1);
+  lastTextureNo = 3;
+  FatalCapture fatal;
+  dev().drawResult = static_cast<int32_t>(0x887601C2u);
+  drawSceneMesh(oneTexture, 1);
+  dev().drawResult = 0;
+  const std::string message = fatal.fatalMessage();
+  EXPECT_EQ(message.rfind("render (", 0), 0u) << message;
+  EXPECT_NE(message.find(") device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,projected,count,dxIndices,n,"
+                         "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS) Error code 450: "),
+            std::string::npos)
+      << message;
 }
 
 TEST_F(D3dMenu, SceneVerticesCarryDepthLitColourAndTheirOwnCoordinates) {

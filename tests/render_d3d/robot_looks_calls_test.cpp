@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "core/adjust.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
+#include "logic/effect_models.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "robots/robot_head.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_robot.h"
 
 namespace {
@@ -139,14 +142,18 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   };
   EXPECT_EQ(last(PRS_ALPHABLENDENABLE), 0) << "blending off at the end";
   EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_GOURAUD) << "Gouraud shading at the end";
-  // The next robot is drawn opaque in its own light again.
+  // The next robot is drawn opaque in its own light again (the constant's alpha stays as the mark left
+  // it, unread with blending off).
   robot_->draw.sightMark = 0;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
   robot_ambient = 100.0f;
   robotDraw(robot_);
   robot_ambient = 0.0f;
-  EXPECT_EQ(colours(), plain);
+  const std::vector<uint32_t> again = colours();
+  ASSERT_EQ(again.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(again[i] & 0x00FFFFFFu, plain[i] & 0x00FFFFFFu);
+  for (const auto& [state, value] : states()) EXPECT_FALSE(state == PRS_ALPHABLENDENABLE && value == 1);
 }
 
 // At x 1200 the walker crosses the view's edge and goes through the clipper, whose lit colours come from
@@ -297,6 +304,154 @@ TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
     dev().calls.clear();
     drawPulseRings(0.0f, 0.0f, 0.0f, 100.0f);
     EXPECT_EQ(draws().empty(), tilt == 62 || tilt == -62) << tilt;
+  }
+}
+// A robot just built materialises: added to the frame as it fades in, then at full strength under a
+// white untextured flash, at last laid down opaque under the fading flash. It is seen at every phase.
+TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
+  struct Pass {
+    uint32_t colour;
+    bool additive, opaque, untextured, flat;
+  };
+  struct Case {
+    int age;
+    std::vector<Pass> passes;
+  } cases[] = {
+      {8, {{0x40FFFFFFu, true, false, false, false}}},
+      {40, {{0xFFFFFFFFu, true, false, false, false}, {0x40FFFFFFu, true, false, true, true}}},
+      {72, {{0x00FFFFFFu, false, true, false, false}, {0xB8FFFFFFu, true, false, true, true}}},
+  };
+  // A frame counter well past the ages, so no first frame falls on 0 (which means "not yet drawn").
+  gFrameCounter = 1000;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(robotPrepareDraw(robot_));
+    robot_->draw.firstFrame = gFrameCounter + 1 - c.age / 4;
+    lastTextureNo = SPRITE_SLOT;
+    dev().calls.clear();
+    robotDraw(robot_);
+    // The states in force at each draw, and the passes they make (a pass: a run of draws in one colour).
+    uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
+    std::vector<Pass> seen;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::SetRenderState) {
+        if (call.a == PRS_ALPHABLENDENABLE) blend = call.b;
+        if (call.a == PRS_SRCBLEND) src = call.b;
+        if (call.a == PRS_DESTBLEND) dst = call.b;
+        if (call.a == PRS_ZWRITEENABLE) zwrite = call.b;
+        if (call.a == PRS_SHADEMODE) shade = call.b;
+        if (call.a == PRS_TEXTUREHANDLE) handle = call.b;
+      }
+      if (call.kind != PlatDeviceCall::Draw) continue;
+      ASSERT_FALSE(call.vertices.empty());
+      const uint32_t colour = call.vertices[0].color;
+      for (const PlatTLVertex& v : call.vertices) ASSERT_EQ(v.color, colour) << "age " << c.age;
+      EXPECT_EQ(zwrite, 0u) << "age " << c.age << ": no depth written while it materialises";
+      const Pass p{colour, blend == 1 && src == PBLEND_SRCALPHA && dst == PBLEND_ONE, blend == 0, handle == 0,
+                   shade == PSHADE_FLAT};
+      if (seen.empty() || seen.back().colour != colour) seen.push_back(p);
+    }
+    ASSERT_EQ(seen.size(), c.passes.size()) << "age " << c.age;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].colour, c.passes[i].colour) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].additive, c.passes[i].additive) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].opaque, c.passes[i].opaque) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].untextured, c.passes[i].untextured) << "age " << c.age << " pass " << i;
+      EXPECT_EQ(seen[i].flat, c.passes[i].flat) << "age " << c.age << " pass " << i;
+    }
+    // Blending off and depth writes on again; after the untextured flash no texture counts as current.
+    EXPECT_EQ(blend, 0u) << "age " << c.age;
+    EXPECT_EQ(zwrite, 1u) << "age " << c.age;
+    if (c.passes.size() > 1) EXPECT_EQ(lastTextureNo, -1) << "age " << c.age;
+    else EXPECT_NE(lastTextureNo, -1) << "age " << c.age;
+    EXPECT_NE(robot_->draw.visible, 0) << "age " << c.age;
+  }
+  robot_->draw.firstFrame = 0;
+}
+// The alien walker's eyes: untextured and flat in their pulsing colour, added to the frame without depth
+// writes, whatever texture and blend were in force; the pass ends opaque, writing depth, lit again.
+TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
+  // The walker's files stand in for the eyes model.
+  const ScopedTempDir& files = modelDir();
+  files.write("robots/eyes.txt", files.read("robots/kvwalker.txt"));
+  files.write("robots/eyes.msh", files.read("robots/kvwalker.msh"));
+  files.write("robots/eyes.msa", files.read("robots/kvwalker.msa"));
+  loadEffectModels();
+  ASSERT_NE(effectModel(EffectModel::Eyes), nullptr) << log();
+  uint8_t* eyes = static_cast<uint8_t*>(findAdjustable("alien_eyes_color")->variable);
+  const uint8_t saved[3] = {eyes[0], eyes[1], eyes[2]};
+  eyes[0] = 200, eyes[1] = 100, eyes[2] = 0;
+  legs_.Desc = 216;
+  gFrameCounter = 8;  // the pulse at its top: 255/256 of the colour
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  robotDraw(robot_);
+  dxSelectTexture(SPRITE_SLOT);
+  dxEndBlend();
+  dev().calls.clear();
+  robotDrawEffects(robot_);
+  uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
+  int eyeDraws = 0;
+  for (const PlatDeviceCall& call : dev().calls) {
+    if (call.kind == PlatDeviceCall::SetRenderState) {
+      if (call.a == PRS_ALPHABLENDENABLE) blend = call.b;
+      if (call.a == PRS_SRCBLEND) src = call.b;
+      if (call.a == PRS_DESTBLEND) dst = call.b;
+      if (call.a == PRS_ZWRITEENABLE) zwrite = call.b;
+      if (call.a == PRS_SHADEMODE) shade = call.b;
+      if (call.a == PRS_TEXTUREHANDLE) handle = call.b;
+    }
+    if (call.kind != PlatDeviceCall::Draw) continue;
+    ++eyeDraws;
+    EXPECT_EQ(handle, 0u) << "untextured";
+    EXPECT_EQ(blend, 1u);
+    EXPECT_EQ(src, uint32_t{PBLEND_SRCALPHA});
+    EXPECT_EQ(dst, uint32_t{PBLEND_ONE}) << "added to the frame";
+    EXPECT_EQ(zwrite, 0u) << "no depth writes";
+    EXPECT_EQ(shade, uint32_t{PSHADE_FLAT});
+    for (const PlatTLVertex& v : call.vertices) EXPECT_EQ(v.color, 0xFFC76300u);
+  }
+  EXPECT_GT(eyeDraws, 0) << "the eyes are drawn";
+  EXPECT_EQ(lastTextureNo, -1) << "no texture counts as current after them";
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(zwrite, 1u);
+  EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD});
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "lit colours again";
+  eyes[0] = saved[0], eyes[1] = saved[1], eyes[2] = saved[2];
+}
+// A refused ice texture of a frozen robot, or stop-light texture, reports from the robot module.
+TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
+  constexpr int32_t LOST = static_cast<int32_t>(0x887601C2u);
+  {
+    frozen_robot_intensity = 100;
+    robot_->frozen_timer = 50;
+    ASSERT_TRUE(robotPrepareDraw(robot_));
+    lastTextureNo = gCurrentTexture = -1;
+    FatalCapture fatal;
+    dev().textureHandleResult = LOST;
+    robotDraw(robot_);
+    dev().textureHandleResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("robot (2552) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
+                            "dxTextureHandles[realIceTextureNo]) Error code 450: ",
+                            0),
+              0u)
+        << message;
+    robot_->frozen_timer = 0;
+  }
+  {
+    const int32_t savedStop = stopTextureNo;
+    stopTextureNo = SPRITE_SLOT;
+    lastTextureNo = gCurrentTexture = -1;
+    FatalCapture fatal;
+    dev().textureHandleResult = LOST;
+    drawStopLights(0.0f, 0.0f, -50.0f, 0, 1);
+    dev().textureHandleResult = 0;
+    stopTextureNo = savedStop;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("robot (", 0), 0u) << message;
+    EXPECT_NE(message.find(") device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[stopTextureNo]) "
+                           "Error code 450: "),
+              std::string::npos)
+        << message;
   }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include "core/ini.h"
+#include "core/log.h"
 #include "render/activation.h"
 #include "render/d3d/setap.h"
 
@@ -172,6 +173,17 @@ TEST_F(Setap, ListsTheDevicesAndPrefersTheLastHardwareOne) {
   EXPECT_EQ(dialog_.modeSelection, 0);
   setapSelectMode(dialog_, 1);
   EXPECT_EQ(gSetap.mode.bitsPerPixel, 32);
+}
+
+// A machine with no device to list says so in the dialog's own words.
+TEST_F(Setap, NoDeviceToListIsShownInTheDialogsWords) {
+  openDebugLogs();
+  const std::vector<PlatGlDevice> none;
+  setapUseDevices(&none);
+  setapInitDialog(dialog_);
+  closeDebugLogsForTests();
+  EXPECT_NE(dir_.read("DEBUG.LOG").find("Setup: Unable to enumerate DirectDraw drivers\n"), std::string::npos)
+      << dir_.read("DEBUG.LOG");
 }
 
 TEST_F(Setap, SoftwareOnlyMachineHasSoftwareSupport) {

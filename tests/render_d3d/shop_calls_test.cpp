@@ -9,6 +9,8 @@
 
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
+#include "robots/parts.h"
+#include "ui/overlay_marks.h"
 
 namespace {
 class D3dShop : public shoptest::ShopFixture {
@@ -111,6 +113,44 @@ TEST_F(D3dShop, TheNoDrawModeDrawsAndPresentsNothing) {
   EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
   EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
   gNoDrawMode = 0;
+  leaveShop();
+}
+// Cube legs are drawn in the large preview by the shared legs model, flat in white; the head beside them
+// and everything after are Gouraud-shaded again.
+TEST_F(D3dShop, CubeLegsAreDrawnFlatInWhiteBesideAGouraudHead) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  ASSERT_TRUE(enterShop());
+  showHint(nullptr);
+  gShopHeadSlot = 2, gShopHeadDef = gSideHeads[2];
+  gShopLegsSlot = 3, gShopLegsDef = gSideLegs[3];
+  LegsDefinition* legs = gLegsDefs[gShopLegsDef];
+  ASSERT_NE(legs, nullptr);
+  ASSERT_NE(legs->model, nullptr);
+  const int32_t savedDesc = legs->Desc;
+  legs->Desc = 215;
+  gCubeModel = legs->model;  // stands in for the cube
+  dev_->calls.clear();
+  drawShopScreen();
+  legs->Desc = savedDesc;
+  gCubeModel = nullptr;
+  // From the boosters on (drawn without depth writes) to the scene's end: the shading at each draw of the
+  // large preview, run by run.
+  size_t from = 0;
+  for (size_t i = 0; i < dev_->calls.size(); ++i) {
+    const PlatDeviceCall& c = dev_->calls[i];
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_ZWRITEENABLE && c.b == 0) from = i;
+  }
+  uint32_t shade = PSHADE_GOURAUD, zwrite = 0;
+  std::vector<uint32_t> runs;
+  for (size_t i = from; i < dev_->calls.size(); ++i) {
+    const PlatDeviceCall& c = dev_->calls[i];
+    if (c.kind == PlatDeviceCall::EndScene) break;
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) shade = c.b;
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_ZWRITEENABLE) zwrite = c.b;
+    if (c.kind == PlatDeviceCall::Draw && zwrite == 1 && (runs.empty() || runs.back() != shade)) runs.push_back(shade);
+  }
+  EXPECT_EQ(runs, (std::vector<uint32_t>{PSHADE_FLAT, PSHADE_GOURAUD})) << "the legs flat, then the head";
   leaveShop();
 }
 }  // namespace

@@ -55,9 +55,10 @@ TEST_F(D3dSmoke, TheCloudIsOneTintWithoutDepthWrites) {
   };
   EXPECT_LT(at(PRS_SHADEMODE, PSHADE_FLAT), at(PRS_ALPHABLENDENABLE, 0));
   EXPECT_LT(at(PRS_ALPHABLENDENABLE, 1), at(PRS_ALPHABLENDENABLE, 0));
-  // Gouraud shading and opaque drawing are back afterwards; depth writes stay off.
+  // Opaque drawing, then depth writes, are back afterwards, and Gouraud shading.
   EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
-  EXPECT_EQ(at(PRS_ZWRITEENABLE, 1), static_cast<long>(s.size()));
+  EXPECT_LT(at(PRS_ALPHABLENDENABLE, 0), at(PRS_ZWRITEENABLE, 1));
+  EXPECT_LT(at(PRS_ZWRITEENABLE, 1), static_cast<long>(s.size()));
 }
 
 TEST_F(D3dSmoke, AFadedOrTimelessCloudDrawsNothing) {

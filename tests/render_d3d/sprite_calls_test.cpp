@@ -11,6 +11,8 @@
 #include "logic/effect_draw.h"
 #include "logic/texture_sprite.h"
 #include "logic/weapons2.h"
+#include "engine3d/texture_slots.h"
+#include "tools/formats/texture_3df.h"
 #include "robots/robot.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
@@ -85,15 +87,14 @@ TEST_F(D3dSprite, AQuadInTheConstantColourWithItsFramesTextureCoordinates) {
     EXPECT_FLOAT_EQ(p.sz, 1000.0f * dxZmul);
   }
   const RS s = states();
-  // Blending, flat shading and no depth writes before the texture and the draw; all put back after.
+  // Blending, flat shading and no depth writes before the texture and the draw; blending, colour keying
+  // and depth writes put back after, the shading left flat.
   EXPECT_LT(where(s, PRS_SHADEMODE, PSHADE_FLAT), where(s, PRS_TEXTUREHANDLE, HANDLE));
   EXPECT_LT(where(s, PRS_ZWRITEENABLE, 0), where(s, PRS_TEXTUREHANDLE, HANDLE));
-  ASSERT_GE(s.size(), 5u);
-  EXPECT_EQ(RS(s.end() - 5, s.end()), (RS{{PRS_COLORKEYENABLE, 0},
-                                          {PRS_ALPHABLENDENABLE, 0},
-                                          {PRS_COLORKEYENABLE, 0},
-                                          {PRS_ZWRITEENABLE, 1},
-                                          {PRS_SHADEMODE, PSHADE_GOURAUD}}));
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(RS(s.end() - 4, s.end()),
+            (RS{{PRS_COLORKEYENABLE, 0}, {PRS_ALPHABLENDENABLE, 0}, {PRS_COLORKEYENABLE, 0}, {PRS_ZWRITEENABLE, 1}}));
+  for (const auto& st : s) EXPECT_NE(st, std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
   EXPECT_EQ(lastTextureNo, SLOT);
 }
 
@@ -163,6 +164,17 @@ TEST_F(D3dSprite, TheScreenClippedSpriteKeysItsColourAndLeavesDepthWritesAlone) 
   for (const PlatTLVertex& p : d[0]->vertices) EXPECT_EQ(p.color, 0x00FFFFFFu);
   const RS s = states();
   EXPECT_LT(where(s, PRS_COLORKEYENABLE, 1), where(s, PRS_TEXTUREHANDLE, HANDLE));
+  // Colour 0 is the render target's colour key, set before keying goes on.
+  const std::vector<PlatDeviceCall> keys = dev().of(PlatDeviceCall::TargetColorKey);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].a, 0u);
+  size_t keyAt = 0, enableAt = 0;
+  for (size_t i = 0; i < dev().calls.size(); ++i) {
+    const PlatDeviceCall& c = dev().calls[i];
+    if (c.kind == PlatDeviceCall::TargetColorKey) keyAt = i;
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_COLORKEYENABLE && c.b == 1) enableAt = i;
+  }
+  EXPECT_LT(keyAt, enableAt);
   for (const auto& st : s) EXPECT_NE(st.first, uint32_t{PRS_ZWRITEENABLE});
 }
 
@@ -222,6 +234,22 @@ TEST_F(D3dSprite, ATextureSpriteFrameIsTheSlotBelowAndTakesTheAdjustablesAlpha) 
   ASSERT_EQ(d.size(), 1u);
   for (const PlatTLVertex& v : d[0]->vertices) EXPECT_EQ(v.color, 0xC080FF40u);
   gConstantColor = 0xFFFFFFFFu;
+}
+
+// A texture sprite's frame is the frame rectangle itself, in fractions of the frame's own texture.
+TEST_F(D3dSprite, ATextureSpritesCoordinatesAreItsFrameRectangle) {
+  const std::vector<uint8_t> bytes = kv_formats::flatTexture565(16, 0xF800);
+  dir_.write("fx/fire0.3df", std::string(bytes.begin(), bytes.end()));
+  dir_.write("fx/fire.ini", "[fire]\nfire0_left=0.25\nfire0_top=0.5\nfire0_right=0.75\nfire0_bottom=1\n");
+  const int32_t top = gTopTextureSlot;
+  TextureSprite sprite("fx/fire", 1.0f);
+  ASSERT_EQ(sprite.frameCount, 1);
+  const float corners[4][2] = {{0.25f, 0.5f}, {0.75f, 0.5f}, {0.75f, 1.0f}, {0.25f, 1.0f}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(sprite.frameUV[0][k][0], corners[k][0]) << k;
+    EXPECT_FLOAT_EQ(sprite.frameUV[0][k][1], corners[k][1]) << k;
+  }
+  gTopTextureSlot = top;
 }
 
 TEST_F(D3dSprite, ABitmapEffectSwitchesDepthWritesAroundItsFrame) {

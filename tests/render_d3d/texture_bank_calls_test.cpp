@@ -154,6 +154,21 @@ TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) 
   EXPECT_EQ(alphaOf(102), 0u);
 }
 
+// A texture whose path fills the record's 64 characters comes back at a switch under its whole name.
+TEST_F(D3dTextureBanks, APathOfSixtyFourCharactersIsReloadedWhole) {
+  const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
+  const std::string path = "tex/" + std::string(56, 'p') + ".3df";
+  ASSERT_EQ(path.size(), 64u);
+  dir_.write(path, std::string(file.begin(), file.end()));
+  gTextureBankMask = 2;
+  loadTexture(104, path.c_str());
+  gTextureBankMask = 0xFFFFFFFFu;
+  switchTextureBank(4);
+  EXPECT_EQ(dxTextureHandles[104], 0u);
+  switchTextureBank(2);
+  EXPECT_NE(dxTextureHandles[104], 0u) << dir_.read("DEBUG.LOG");
+}
+
 TEST_F(D3dTextureBanks, TheResidentBankReloadsOnlyInTestMode) {
   switchTextureBank(2);
   dev().calls.clear();

@@ -14,6 +14,7 @@
 #include "logic/ground_effects.h"
 #include "render/d3d/weather_d3d.h"
 #include "render/ground_view.h"
+#include "tests/support/fatal_capture.h"
 #include "ui/view.h"
 
 namespace {
@@ -245,5 +246,86 @@ TEST_F(D3dWeather, MainBasesSetAndRestoreTheirStates) {
   EXPECT_EQ(s.back(), std::make_pair(static_cast<uint32_t>(PRS_SHADEMODE), static_cast<uint32_t>(PSHADE_GOURAUD)));
   EXPECT_FALSE(dxKeepDeviceStates);
   EXPECT_FALSE(dxColourFromConstant);
+}
+// A smaller view draws smaller streaks and flakes, as everything in it is smaller.
+TEST_F(D3dWeather, StreaksAndFlakesShrinkWithTheView) {
+  auto streakHead = [this] {
+    num_drops = 1;
+    place(0, -600.0f, 30.0f);
+    dev().calls.clear();
+    renderRainDrops();
+    const PlatDeviceCall* d = draws().front();
+    return d->vertices[1].sy - d->vertices[2].sy;
+  };
+  auto flakeSide = [this] {
+    num_snow_drops = 1;
+    place(0, -600.0f, 4.0f);
+    gWeatherParticles[0].phase = 0;
+    dev().calls.clear();
+    renderSnowFlakes();
+    const PlatDeviceCall* d = draws().back();
+    return d->vertices[1].sx - d->vertices[0].sx;
+  };
+  const float fullHead = streakHead(), fullFlake = flakeSide();
+  EXPECT_NEAR(fullHead, 2.0f, 1e-3f);
+  gViewSize = 128;
+  updateViewport();
+  EXPECT_FLOAT_EQ(gViewScale, 0.5f);
+  setupCamera();
+  EXPECT_NEAR(streakHead(), 1.0f, 1e-3f);
+  EXPECT_NEAR(flakeSide(), 0.5f * fullFlake, 1e-3f * fullFlake);
+  gViewSize = 256;
+  updateViewport();
+  EXPECT_FLOAT_EQ(gViewScale, 1.0f);
+}
+
+// The weather's refused calls report from its own modules, rain and snow, with the calls' texts.
+TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
+  constexpr int32_t LOST = static_cast<int32_t>(0x887601C2u);
+  struct Case {
+    const char* name;
+    void (*draw)();
+    bool failDraw;
+    const char* module;
+    const char* text;
+  } cases[] = {
+      {"streaks", [] {
+         num_drops = 2;
+         place(0, -600.0f, 30.0f);
+         place(1, -600.0f, 30.0f);
+         renderRainDrops();
+       },
+       true, "rain", "device->DrawPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,3*count,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"},
+      {"streaks untextured", [] {
+         num_drops = 1;
+         place(0, -600.0f, 30.0f);
+         renderRainDrops();
+       },
+       false, "rain", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,0)"},
+      {"flakes", [] {
+         num_snow_drops = 1;
+         place(0, -600.0f, 4.0f);
+         renderSnowFlakes();
+       },
+       true, "snow", "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,4*count,snowIndices,6*count,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"},
+      {"flake texture", [] {
+         num_snow_drops = 1;
+         place(0, -600.0f, 4.0f);
+         renderSnowFlakes();
+       },
+       false, "snow", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[snowTextureNo])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lastTextureNo = -1;
+    FatalCapture fatal;
+    if (c.failDraw) dev().drawResult = LOST;
+    else dev().textureHandleResult = LOST;
+    c.draw();
+    dev().drawResult = dev().textureHandleResult = 0;
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind(std::string(c.module) + " (", 0), 0u) << message;
+    EXPECT_NE(message.find(std::string(") ") + c.text + " Error code 450: "), std::string::npos) << message;
+  }
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "render/glide/glide_internal.h"
+#include "robots/parts.h"
+#include "ui/overlay_marks.h"
 #include "tests/render_glide/back_buffer_fill.h"
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/render_d3d/frame_difference.h"
@@ -110,6 +112,52 @@ TEST_F(GlideShop, APassDrawsInTwoLocksWhileActiveAndOnlySwapsInTheBackground) {
   }
   gGlide->recording = false;
   gGlide->calls.clear();
+  leaveShop();
+}
+
+// Cube legs are drawn in the large preview by the shared legs model, tinted by white; the head beside
+// them is textured and Gouraud-shaded again.
+TEST_F(GlideShop, CubeLegsAreTintedByWhiteBesideAGouraudHead) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  ASSERT_TRUE(enterShop());
+  showHint(nullptr);
+  gShopHeadSlot = 2, gShopHeadDef = gSideHeads[2];
+  gShopLegsSlot = 3, gShopLegsDef = gSideLegs[3];
+  LegsDefinition* legs = gLegsDefs[gShopLegsDef];
+  ASSERT_NE(legs, nullptr);
+  ASSERT_NE(legs->model, nullptr);
+  const int32_t savedDesc = legs->Desc;
+  legs->Desc = 215;
+  gCubeModel = legs->model;  // stands in for the cube
+  ASSERT_NE(gGlide, nullptr);
+  gGlide->recording = true;
+  gGlide->calls.clear();
+  drawShopScreen();
+  gGlide->recording = false;
+  legs->Desc = savedDesc;
+  gCubeModel = nullptr;
+  // After the boosters (drawn without depth writes): the colour's local source and the constant at each
+  // triangle with depth writes on, run by run.
+  size_t from = 0;
+  for (size_t i = 0; i < gGlide->calls.size(); ++i)
+    if (gGlide->calls[i].name == "grDepthMask" && gGlide->calls[i].args[0] == 0) from = i;
+  int64_t local = -1, constant = -1, mask = 0;
+  std::vector<std::pair<int64_t, int64_t>> runs;
+  for (size_t i = from; i < gGlide->calls.size(); ++i) {
+    const PlatGlideCall& c = gGlide->calls[i];
+    if (c.name == "grColorCombine") local = c.args[2];
+    if (c.name == "grConstantColorValue") constant = c.args[0];
+    if (c.name == "grDepthMask") mask = c.args[0];
+    if (c.name == "grLfbLock") break;
+    if (c.name != "grDrawTriangle" || mask == 0) continue;
+    const std::pair<int64_t, int64_t> now{local, local == PGR_COMBINE_LOCAL_CONSTANT ? constant : -1};
+    if (runs.empty() || runs.back() != now) runs.push_back(now);
+  }
+  gGlide->calls.clear();
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{PGR_COMBINE_LOCAL_CONSTANT, 0x00FFFFFF},
+                                                             {PGR_COMBINE_LOCAL_ITERATED, -1}};
+  EXPECT_EQ(runs, expected) << "the legs tinted by white, then the head";
   leaveShop();
 }
 

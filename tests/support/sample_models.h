@@ -86,6 +86,8 @@ class SampleModelTest {
     dir_.reset();
   }
   std::string log() const { return dir_ ? dir_->read("DEBUG.LOG") : std::string(); }
+  // The directory the models were written into (the current one): a test may add files of its own.
+  const ScopedTempDir& modelDir() const { return *dir_; }
 
  private:
   std::unique_ptr<ScopedTempDir> dir_;

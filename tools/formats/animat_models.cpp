@@ -70,6 +70,36 @@ AnimatModelDesc baseRing(const char* colour, const char* texture) {
   d.mesh.materials = d.materials;
   return d;
 }
+
+// The white rings that a renderer tints per life, one band of the four pillars each: the first life's
+// ring (r) stands on the plinth at the foot, the second (y) above it, the third (g) on top, so a base's
+// pillars are as tall as its lives and each band shows its life's tint.
+AnimatModelDesc whiteBaseRing(const char* colour, int band) {
+  AnimatModelDesc d;
+  d.base = std::string("effect\\base\\w\\baza_") + colour;
+  d.materialList = d.base + ".txt";
+  d.animationBase = d.base;
+  d.materials = {{"base_white", "kvbase_w"}, {"base_pale", "kvbase_wp"}};
+  MeshBuilder plinth("plinth");
+  if (band == 0) plinth.box(-160, -160, -40, 160, 160, 0, "base_pale");
+  else plinth.box(-20, -20, -2, 20, 20, 0, "base_pale");  // a stub hidden in the first ring's plinth
+  addAnimatPart(d.mesh, plinth.section(), 0, 0, 0);
+  MeshBuilder ring("ring");
+  const float top = -40.0f - 40.0f * static_cast<float>(band + 1), bottom = -40.0f - 40.0f * static_cast<float>(band);
+  for (int i = 0; i < 4; ++i) {
+    float a = PI * 0.5f * static_cast<float>(i);
+    float cx = 110 * std::cos(a), cy = 110 * std::sin(a);
+    ring.box(cx - 25, cy - 25, top, cx + 25, cy + 25, bottom, "base_white");
+  }
+  addAnimatPart(d.mesh, ring.section(), 0, 0, 40);
+  MsaDesc anim;
+  anim.names = {"plinth", "ring"};
+  for (int f = 0; f < 32; ++f)
+    anim.frames.push_back({pose(0, 2, 0, 0, 0, 0), pose(1, 2, 2 * PI * f / 32.0f, 0, 0, 40)});
+  d.animations.push_back(anim);
+  d.mesh.materials = d.materials;
+  return d;
+}
 }  // namespace
 
 void addAnimatPart(MeshFileDesc& mesh, MeshSectionDesc part, float px, float py, float pz) {
@@ -127,6 +157,9 @@ std::vector<AnimatModelDesc> sampleAnimatModels() {
   out.push_back(baseRing("g", "kvbase_g"));
   out.push_back(baseRing("y", "kvbase_y"));
   out.push_back(baseRing("r", "kvbase_r"));
+  out.push_back(whiteBaseRing("g", 2));
+  out.push_back(whiteBaseRing("y", 1));
+  out.push_back(whiteBaseRing("r", 0));
   const char* topTextures[4] = {"kvromb1", "kvromb2", "kvromb3", "kvromb4"};
   for (int i = 0; i < 4; ++i) {
     AnimatModelDesc d;
@@ -366,6 +399,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> animatTextures() {
       {"txt\\kvwoodh.3df", texture(220, 170, 100, 1, 11)}, {"txt\\kvfont.3df", fontTexture()},
       {"txt\\kvlogo.3df", texture(120, 170, 230, 0, 13)}, {"txt\\kvfire.3df", texture(255, 150, 40, 2, 14)},
       {"txt\\kvmetal.3df", texture(110, 115, 125, 0, 15)}, {"txt\\kvplank.3df", plankTexture()},
+      {"txt\\kvbase_w.3df", texture(245, 245, 245, 0, 16)}, {"txt\\kvbase_wp.3df", texture(175, 175, 180, 0, 17)},
   };
 }
 
