@@ -252,7 +252,7 @@ void openDisplay() {
     endScene();
   }
   dxEnumTextureFormats();
-  dxVertexColor = 0x00FFFFFF;
+  dxSetConstantColor(0x00FFFFFF);
   gFiltering = 1;
   dxSetTextureFilter();
   dxSetPerspective(1);

@@ -235,6 +235,14 @@ TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
   const auto d = dev().of(PlatDeviceCall::Draw);
   ASSERT_EQ(d.size(), 1u);
   for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, 0x80FF00FFu);
+  // A constant set by this build's own step is the one the effect member draws in, not a stale one.
+  dxSetConstantColor(0x80123456u);
+  for (int i = 0; i < 3; ++i) v[i].stamp = 0;
+  dev().calls.clear();
+  clipAndDrawEffectFace(&f, 1, v, 3, 1, 0, 0, 1);
+  const auto own = dev().of(PlatDeviceCall::Draw);
+  ASSERT_EQ(own.size(), 1u);
+  for (const PlatTLVertex& t : own[0].vertices) EXPECT_EQ(t.color, 0x80123456u);
   dxColorMask = 0;
   dxSetConstantColor(0x00FFFFFFu);
   gConstantColor = 0xFFFFFFFFu;
