@@ -66,6 +66,7 @@ enum : int32_t {
   PD3DERR_SCENE_NOT_IN_SCENE = static_cast<int32_t>(0x887602F9u),
   PD3DERR_SCENE_END_FAILED = static_cast<int32_t>(0x887602FBu),
   PD3DERR_INVALIDPRIMITIVETYPE = static_cast<int32_t>(0x887602E0u),
+  PD3DERR_ZBUFF_NEEDS_VIDEOMEMORY = static_cast<int32_t>(0x887602EAu),
 };
 
 // Which GL the device was made on. An all-zero identifier asks for the default.

@@ -125,5 +125,4 @@ void animatRunEnd() {
   if (device && dxVertices) flush();
   if (!(gRun.style & ANIMAT_ROAD_TEXTURED)) return;
   lastTextureNo = gRun.slot;
-  gCurrentTexture = gRun.slot;
 }

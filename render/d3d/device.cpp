@@ -88,7 +88,7 @@ void parseRendererSwitches(const char* cmd) {
 
 void dxCheckResult(int32_t res, int position) {
   if (res == PDD_OK) return;
-  if (res == PDDERR_OUTOFMEMORY || res == PDDERR_OUTOFVIDEOMEMORY) {
+  if (res == PDDERR_OUTOFMEMORY || res == PDDERR_OUTOFVIDEOMEMORY || res == PD3DERR_ZBUFF_NEEDS_VIDEOMEMORY) {
     debugLog("Error at position: %d\n", position);
     errorBox("%s", languageText(1002));
     return;
@@ -194,7 +194,6 @@ void dxGetVideoMemory() {
   // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
   if (free < need) lowQualityTextures = 1;
-  debugLog("Free video memory: %u\n", free);
 }
 
 void openDisplay() {
@@ -219,6 +218,7 @@ void openDisplay() {
   gCameraGlides = true;
   debugLog("Creating DirectDraw2 object\n");
   debugLog("Setting cooperative level\n");
+  debugLog("shared gdi: %d\n", 0);  // the window never shares its surface with the desktop's drawing
   debugLog("GL renderer: %s\n", device->Renderer().c_str());
   debugLog("Creating primary surface\n");
   debugLog("Retrieving back buffer\n");
@@ -252,7 +252,7 @@ void openDisplay() {
     endScene();
   }
   dxEnumTextureFormats();
-  dxVertexColor = 0x00FFFFFF;
+  dxSetConstantColor(0x00FFFFFF);
   gFiltering = 1;
   dxSetTextureFilter();
   dxSetPerspective(1);

@@ -199,7 +199,6 @@ void dxEmitFaces(const DxFace* faces, int faceCount, int vertexCount, bool textu
   draw();
   if (textured && cur != lastTextureNo) {
     lastTextureNo = cur;
-    gCurrentTexture = cur;
   }
 }
 

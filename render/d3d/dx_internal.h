@@ -47,7 +47,7 @@ extern uint8_t dxStippledAlpha;
 
 // Texture tables.
 extern uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
-extern int lastTextureNo;
+extern int32_t& lastTextureNo;  // the same variable as gCurrentTexture
 extern int textureColorKey, fixedTextureColorKey;
 // The bank bits last made resident (-1: none since the display opened).
 extern int32_t gResidentBank;

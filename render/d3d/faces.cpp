@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "engine3d/clip_internal.h"
 #include "engine3d/materials.h"
+#include "engine3d/mesh_object.h"
 
 #include <vector>
 
@@ -34,11 +35,23 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     if (gClipOwnLight) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, 0);
     else if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
   };
+  // Vertices sharing a common vertex share its position, and so its colour word too: the first member
+  // of a group met in this call gives the word to the later ones, as the unclipped mesh road does, so a
+  // hard edge keeps its colours whether or not the view's edge cuts the mesh.
+  static std::vector<uint32_t> groupCall(COMMON_VERTEX_MAX + 1, 0), groupColour(COMMON_VERTEX_MAX + 1, 0);
+  static uint32_t callSerial = 0;
+  ++callSerial;
   for (int i = 0; i < gCall.vertexCount && fits; ++i) {
     if (!gUse[i]) continue;
     if (n == DX_MAX_VERTICES) fits = false;
     else {
-      convert(gCall.vertices[i], &dxVertices[n]);
+      const Vertex& src = gCall.vertices[i];
+      convert(src, &dxVertices[n]);
+      if (commonVertexOf(src)) {
+        const size_t group = static_cast<size_t>(src.common);
+        if (groupCall[group] == callSerial) dxVertices[n].color = groupColour[group];
+        else groupCall[group] = callSerial, groupColour[group] = dxVertices[n].color;
+      }
       map[static_cast<size_t>(i)] = static_cast<uint16_t>(n++);
     }
   }

@@ -85,12 +85,11 @@ void drawPendingRobot() {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  gCurrentTexture = -1;
   dxBeginAlphaBlend();
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
   const float farRhw = 1.0f / 65535.0f;
-  screenRect(x - b, y - b, x + w + b + 1, y + h + b + 1, 0x50BD1006u, farRhw);
+  screenRect(x - b, y - b, x + w + b, y + h + b, 0x50BD1006u, farRhw);
   // Its frame: one-pixel lines along the view window's edges.
   const uint32_t frame = 0x80FF0000u;
   screenRect(x, y, x + w + 1, y + 1, frame, farRhw);
@@ -117,7 +116,6 @@ void drawPendingRobot() {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  gCurrentTexture = -1;
   screenRect(x + 1, row, x + w - 1, row + 1, 0x60FFFF00u, 0.001f);
   rs(PRS_ZENABLE, 1);
   gRenderState &= ~0xFF00u;

@@ -46,7 +46,7 @@ void drawSoulGlow(const Soul& soul, uint32_t brightness) {
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
   const uint32_t b = brightness & 0xFF;
   dxSetConstantColor(grey(b));
-  dxWithOwnStates([&] { soul.DrawShape(b << 24 | 0x00FFFFFFu); });
+  dxWithOwnStates([&] { soul.DrawShape(grey(b)); });
   opaqueAgain();
 }
 

@@ -78,7 +78,6 @@ void drawSceneMesh(const int32_t* faceList, int faceCount) {
       static constexpr DxCallSite SITE{"render", 145, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"};
       checkDxResultAt(device->SetRenderState(PRS_TEXTUREHANDLE, slot < DX_TEXTURE_SLOTS ? dxTextureHandles[slot] : 0), SITE);
       lastTextureNo = slot;
-      gCurrentTexture = slot;
     }
     const uint16_t a = static_cast<uint16_t>(e[1] & 0xFFFF), b = static_cast<uint16_t>(e[2] & 0xFFFF),
                    c = static_cast<uint16_t>(e[3] & 0xFFFF);

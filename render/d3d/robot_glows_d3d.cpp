@@ -191,7 +191,6 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
         const TextureSelectionSite site(ICE);
         dxSelectTexture(realPatchTextureNo[0]);
       }
-      gCurrentTexture = realPatchTextureNo[0];
       gConstantColor = colour;
       ownStates(true);
       break;

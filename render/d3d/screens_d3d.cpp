@@ -27,7 +27,6 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  gCurrentTexture = -1;
   // The rectangle covers the pixels from the rounded left/top to the rounded right/bottom inclusive, as
   // the software build's blend does.
   const float x0 = static_cast<float>(std::lrint(left)), y0 = static_cast<float>(std::lrint(top));

@@ -106,6 +106,8 @@ void dxEndBlend() {
 }
 
 void dxSetConstantColor(uint32_t c) {
+  // The engine's constant members colour from gConstantColor: one constant for both roads.
+  gConstantColor = c;
   dxVertexColor = dxStippledAlpha ? (c & 0x00FFFFFFu) | 0x80000000u : c;
   dxColorAlpha = dxVertexColor & 0xFF000000u;
   dxColorBase = dxVertexColor & ~dxColorMask;

@@ -17,7 +17,9 @@
 #include <vector>
 
 uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
-int lastTextureNo = -1;
+// The device's current texture and the engine's are one variable: two copies drifted apart, and a
+// selection skipped against the stale one drew with whatever texture the device held.
+int32_t& lastTextureNo = gCurrentTexture;
 int textureColorKey = 0, fixedTextureColorKey = 0;
 int32_t gResidentBank = -1;
 
@@ -399,10 +401,7 @@ void dxSetColorKey() {
   DX_CHECK_TEXT(device->SetTargetColorKey(0), "renderSurface->SetColorKey(DDCKEY_SRCBLT,&ck)");
 }
 
-void selectTexture(int slot) {
-  gCurrentTexture = slot;
-  dxSelectTexture(slot);
-}
+void selectTexture(int slot) { dxSelectTexture(slot); }
 
 void textureJoinedBank(int slot, const char* name) {
   if (!validSlot(slot)) return;

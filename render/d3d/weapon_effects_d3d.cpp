@@ -92,7 +92,6 @@ void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, i
   rs(PRS_TEXTUREHANDLE, 0);
   // The device holds no texture now: the next drawing that wants the slot last selected selects it again.
   lastTextureNo = -1;
-  gCurrentTexture = -1;
   const uint32_t c = static_cast<uint32_t>(colour[0]) << 16 | static_cast<uint32_t>(colour[1]) << 8 | colour[2];
   drawFlatInColour(c, [&] {
     for (int i = 0; i < count; ++i) bullet->DrawNoTexture(heads[i][0], heads[i][1], heads[i][2], angle, 0, 0, nullptr, -1);

@@ -7,10 +7,13 @@
 #include "core/console.h"
 #include "core/startup.h"
 #include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
 #include "engine3d/texture_slots.h"
 #include "platform/input.h"
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -168,6 +171,45 @@ void zigzag(Vertex* v, int n, float r, float g, float b) {
   }
 }
 
+// Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
+// road: vertex 3 shares vertex 0's place and so its red, not its own blue.
+TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
+  Vertex v[6] = {};
+  zigzag(v, 3, 255.0f, 0.0f, 0.0f);
+  v[3] = v[0];
+  v[4] = v[1];
+  v[5] = v[2];
+  for (int i = 3; i < 6; ++i) v[i].r = 0.0f, v[i].b = 255.0f;
+  Vertex owner{};
+  v[0].common = v[3].common = 1;
+  Vertex* const savedOwner = gCommonVertexOwners[0];
+  gCommonVertexOwners[0] = &owner;
+  Face f[2] = {};
+  f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;  // drawn from both sides
+  f[1].a = 3, f[1].b = 4, f[1].c = 5, f[1].flags = 0x40;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  gRenderState = 0;
+  dxApplyEngineState();
+  dxRgbFromVertices();
+  dxSetConstantColor(0xFF000000u);
+  ++gVertexStamp;
+  dev().calls.clear();
+  clipAndDrawFace(f, 2, v, 6, 1, 0, 0, 1);
+  const auto d = dev().of(PlatDeviceCall::Draw);
+  ASSERT_EQ(d.size(), 1u);
+  std::vector<uint32_t> colours;
+  for (const PlatTLVertex& t : d[0].vertices) colours.push_back(t.color);
+  EXPECT_EQ(std::count(colours.begin(), colours.end(), 0xFFFF0000u), 4) << "vertices 0..2 and 3";
+  EXPECT_EQ(std::count(colours.begin(), colours.end(), 0xFF0000FFu), 2) << "vertices 4 and 5";
+  gCommonVertexOwners[0] = savedOwner;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  clipping = savedClipping;
+}
+
 // Among the start-up's alignment lines: the vertex buffer's address modulo 32, which its allocation makes 0.
 TEST_F(D3dRecording, TheStartUpLogsTheVertexBuffersAlignment) {
   closeDebugLogsForTests();
@@ -235,6 +277,14 @@ TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
   const auto d = dev().of(PlatDeviceCall::Draw);
   ASSERT_EQ(d.size(), 1u);
   for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, 0x80FF00FFu);
+  // A constant set by this build's own step is the one the effect member draws in, not a stale one.
+  dxSetConstantColor(0x80123456u);
+  for (int i = 0; i < 3; ++i) v[i].stamp = 0;
+  dev().calls.clear();
+  clipAndDrawEffectFace(&f, 1, v, 3, 1, 0, 0, 1);
+  const auto own = dev().of(PlatDeviceCall::Draw);
+  ASSERT_EQ(own.size(), 1u);
+  for (const PlatTLVertex& t : own[0].vertices) EXPECT_EQ(t.color, 0x80123456u);
   dxColorMask = 0;
   dxSetConstantColor(0x00FFFFFFu);
   gConstantColor = 0xFFFFFFFFu;

@@ -95,6 +95,18 @@ TEST_F(D3dErrorSites, ARefusedMemoryQueryReportsFromTheSupportModule) {
   EXPECT_EQ(fatal.fatalMessage(),
             report("dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"));
 }
+// Running out of memory, of video memory, or of video memory for the depth buffer: the player sees the
+// out-of-memory message (text 1002), not a report naming the code.
+TEST(D3dOutOfMemory, EveryMemoryShortageShowsTheMemoryMessage) {
+  for (const uint32_t code : {0x8007000Eu, 0x8876017Cu, 0x887602EAu}) {
+    SCOPED_TRACE(code);
+    FatalCapture fatal;
+    dxCheckResult(static_cast<int32_t>(code), 3);
+    EXPECT_EQ(fatal.exitCount(), 1);
+    EXPECT_EQ(fatal.fatalMessage().find(dxErrorName(static_cast<int32_t>(code))), std::string::npos)
+        << fatal.fatalMessage();
+  }
+}
 // The Direct3D-style build names its failures from its own table: the texture-locked code with its
 // underscore, and the further Direct3D codes the other builds do not know.
 TEST(D3dErrorNames, TheBuildsOwnTable) {

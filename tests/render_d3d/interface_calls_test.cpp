@@ -179,6 +179,9 @@ TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
       EXPECT_EQ(d.texture, 0u);
       EXPECT_EQ(x0, 6.0f);
       EXPECT_EQ(y0, 386.0f);
+      // The box reaches the border width past the window's far edges, no further.
+      EXPECT_EQ(x1, 74.0f);
+      EXPECT_EQ(y1, 454.0f);
     } else if (colour == 0x80FF0000u) {
       ++frame;
       EXPECT_EQ(d.blend, 1u);

@@ -17,6 +17,7 @@
 #include "logic/flying_mine.h"
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/support/fatal_capture.h"
+#include "tests/support/test_robot.h"
 #include "ui/view.h"
 
 namespace {
@@ -171,6 +172,29 @@ TEST_F(D3dLevelObjects, TheMineGlowIsAddedInItsFadedGrey) {
 }
 
 // The dust: the screen-like blend of a device that has it, depth tested but not written.
+// The soul is added in its grey at full alpha (half under the stippled fall-back): the brightness goes
+// into the colour, not into an alpha on white, which the additive factor ONE would add as full white.
+TEST_F(D3dLevelObjects, ASoulIsAddedInItsGrey) {
+  HeadDefinition head{0};
+  LegsDefinition legs{LEGS_INDEX_BASE};
+  legs.model = model_;
+  Robot* robot = testrobot::makeRobot(&head, &legs);
+  const Soul soul(robot, 0);
+  delete robot;
+  const struct {
+    bool stippled;
+    uint32_t colour;
+  } cases[] = {{false, 0xFF646464u}, {true, 0x80646464u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stippled);
+    noBlending = stipple = c.stippled;
+    dev().calls.clear();
+    drawSoulGlow(soul, 100);
+    expectColour(c.colour);
+  }
+  noBlending = stipple = false;
+}
+
 TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
   char message[128];
   Adjustable* width = findAdjustable("dust1_width");

@@ -87,6 +87,26 @@ TEST_F(D3dRibbon, UntexturedRibbonIsBlueWithoutTexture) {
   EXPECT_EQ(d[2]->vertices[3].color, 32u << 24 | 0x0000FFu);
 }
 
+// The engine's drawing code compares its slot with gCurrentTexture before selecting: after a ribbon
+// changed the device's texture, that comparison must see the ribbon's slot, or an oil can selected
+// before the ribbon would be drawn with the ribbon's texture.
+TEST_F(D3dRibbon, RibbonLeavesEngineCurrentTextureInStep) {
+  const int oil = 2;
+  selectTexture(oil);
+  auto textured = RibbonCamera::straightTrail(3);
+  textured->Draw();
+  EXPECT_EQ(gCurrentTexture, 3);
+  dev().calls.clear();
+  if (oil != gCurrentTexture) selectTexture(oil);
+  const RS s = states();
+  EXPECT_NE(std::find(s.begin(), s.end(), std::make_pair(uint32_t{PRS_TEXTUREHANDLE}, dxTextureHandles[oil])),
+            s.end());
+  // An untextured ribbon leaves no texture the engine could take as still selected.
+  selectTexture(oil);
+  RibbonCamera::straightTrail(-1)->Draw();
+  EXPECT_EQ(gCurrentTexture, -1);
+}
+
 // Segment 0 has only its corner 1 in the view (its older corners left of it, corner 3 below): one
 // triangle; the others two each.
 TEST_F(D3dRibbon, TrianglesWithoutACornerInTheViewAreNeitherDrawnNorCounted) {
