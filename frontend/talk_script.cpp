@@ -383,10 +383,8 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     debugLog("Aborting server 2\n");
     requestLobbyLeave();
     startServer(players);
-  } else if (!isTalkCommand(c)) {
-    // Ignored as the format wants, but a misspelt command is otherwise silent.
-    debugLog("Talk %s %s: '%s' is no command, ignored\n", path, label, c);
   }
+  // Any other word is no command and is ignored.
   return Flow::GoOn;
 }
 
