@@ -605,7 +605,7 @@ TEST_F(TalkTest, AJumpPastTheNestingLimitLeavesTheJumpingSectionWhole) {
   std::string script;
   for (int i = 1; i <= 40; ++i)
     script += ":s" + std::to_string(i) + "\nTALKER\nQUESTION speech " + std::to_string(i) + "\n" +
-              (i < 40 ? "GOTO s" + std::to_string(i + 1) + "\n" : std::string()) + "  >>x\n    on\n\n";
+              (i < 40 ? "GOTO s" + std::to_string(i + 1) + "\n" : std::string()) + "\n";
   dir.write("a-presid.dlg", script);
   closeTalkWindow();
   runTalkSection("s1");
