@@ -33,8 +33,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 
-// The local player's number and the camera settings of the interface (stand-ins until it exists).
-extern int32_t human_player_nr;
+// The camera settings of the interface, kept with the display settings (ui/display_settings.cpp).
 extern int32_t camera_view_angle;
 extern float camera_z;
 // The two views of the opening camera flight: above the local base, then above the map centre.
@@ -109,6 +108,7 @@ int RunLoadLevel() {
     return GUI_MODE_BRIEFING;
   }
   gdata.level = 0;
+  gInGame = 0;
   return GUI_MODE_MENU;
 }
 

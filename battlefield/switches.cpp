@@ -137,12 +137,14 @@ void SwitchGlow::AddLights(int*) { spotOf(x, y, spotColour); }
 
 LevelSwitch::LevelSwitch(int cx, int cy, int a)
     : x(cellCentre(cx)), y(cellCentre(cy)), cellX(cx), cellY(cy), angle(a), model(gDefaultSwitchModel) {
-  light = takeSwitchLight(x, y, switch_glow_level);
+  lightZ = switch_glow_level;
+  light = takeSwitchLight(x, y, lightZ);
 }
 
 LevelSwitch::LevelSwitch(int cx, int cy, Animat* m, float dx, float dy)
     : x(cellCentre(cx) + dx), y(cellCentre(cy) + dy), cellX(cx), cellY(cy), angle(0), model(m) {
-  light = takeSwitchLight(x, y, getCellLevelHeight(cx, cy) + switch_glow_level);
+  lightZ = getCellLevelHeight(cx, cy) + switch_glow_level;
+  light = takeSwitchLight(x, y, lightZ);
 }
 
 LevelSwitch::~LevelSwitch() { freeSwitchLight(light); }
@@ -157,7 +159,7 @@ void LevelSwitch::AddLights(int*) { spotOf(x, y, spotColour); }
 
 void LevelSwitch::PlaySwitchSound(int on) {
   // Without a light slot the sound comes from where the light would be.
-  float position[3] = {x, y, switch_glow_level};
+  float position[3] = {x, y, lightZ};
   if (light >= 0) {
     const DynamicLight& l = gDynamicLights[light];
     position[0] = l.x;

@@ -55,6 +55,8 @@ class LevelSwitch : public FreeObject {
   int32_t light = -1;
   uint32_t spotColour = 0;
   Animat* model;
+  // The height the light stands at (or would, without a slot), the cell's level height included.
+  float lightZ = 0.0f;
 };
 
 // The switch glow model (loaded by the logic graphics start-up) and the level switches' default

@@ -19,7 +19,7 @@ int32_t gEditedSaveSlot = -1;
 namespace {
 const char* const EMPTY_SLOT = EMPTY_SLOT_NAME;
 // A slot file that is there but refused: shown so, and a click says why it does not load.
-const char* const DAMAGED_SLOT = " < DAMAGED SAVE > ";
+const char* const DAMAGED_SLOT = DAMAGED_SLOT_NAME;
 const char* const OK[1] = {"OK"};
 // The language text that tells the player a save could not be written.
 constexpr int SAVE_FAILED_TEXT = 1006;
@@ -41,8 +41,7 @@ int rowTop(int k) {
 void readSlotName(int k) {
   char path[16];
   saveSlotFile(k, path, sizeof path);
-  std::string name = getSaveName(path);
-  if (name == EMPTY_SLOT && platFileExists(path)) name = DAMAGED_SLOT;
+  const std::string name = getSaveName(path);
   // A stored name longer than the slot's 99 characters is cut.
   std::snprintf(gSaveSlotNames[k], SAVE_SLOT_NAME_SIZE, "%.*s", SAVE_SLOT_NAME_SIZE - 1, name.c_str());
 }

@@ -302,9 +302,10 @@ void executeChoice(const char* target) {
       return;
     }
     gSaveSlot = slot;
-    // The name field starts with the slot's name to edit; an empty slot's placeholder is no name.
+    // The name field starts with the slot's name to edit; an empty or damaged slot's mark is no name.
     const std::string name = getSaveName(saveSlotPath(slot).c_str());
-    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", name == EMPTY_SLOT_NAME ? "" : name.c_str());
+    const bool placeholder = name == EMPTY_SLOT_NAME || name == DAMAGED_SLOT_NAME;
+    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", placeholder ? "" : name.c_str());
     executeChoice("choose_save_name");
     return;
   }

@@ -44,9 +44,9 @@ int takeRingLight(const float centre[3], uint32_t rgb, float reach) {
 void setRingLight(int slot, uint32_t rgb, int alpha, float reach) {
   if (slot < 0) return;
   DynamicLight& l = gDynamicLights[slot];
-  l.r = static_cast<float>((((rgb >> 16) & 255) * static_cast<uint32_t>(alpha)) >> 8);
-  l.g = static_cast<float>((((rgb >> 8) & 255) * static_cast<uint32_t>(alpha)) >> 8);
-  l.b = static_cast<float>(((rgb & 255) * static_cast<uint32_t>(alpha)) >> 8);
+  l.r = static_cast<float>((static_cast<int>((rgb >> 16) & 255) * alpha) >> 8);
+  l.g = static_cast<float>((static_cast<int>((rgb >> 8) & 255) * alpha) >> 8);
+  l.b = static_cast<float>((static_cast<int>(rgb & 255) * alpha) >> 8);
   l.range2 = reach * reach;
   l.inner2 = 0.5625f * l.range2;
 }
@@ -63,7 +63,8 @@ int fadedAlpha(int alpha0, float scale, float start, float end) {
 
 int logicRandMod(int n, const char* file, int line) {
   const int r = logicRandFrom(file, line);
-  return n > 0 ? r % n : 0;
+  // A remainder as C gives it (of a negative n too); n = 0 would divide by zero and gives 0.
+  return n != 0 ? r % n : 0;
 }
 
 LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {

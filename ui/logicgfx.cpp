@@ -203,6 +203,8 @@ void loadBackground(const char* levelName) {
   for (MeshObject* m = gBackgroundMeshes; m; m = m->next) {
     m->Translate(0.0f, 0.0f, -lowest);
     m->Update();
+    // The backdrop starts as visible (outcode 1) until its first visibility test.
+    m->outcode = 1;
   }
 }
 

@@ -447,7 +447,6 @@ void drawKeyHelp() {
 void setMarkerPulse(uint8_t level) {
   gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
   gConstantColor = gMarkerColour;
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
   // The hardware builds set the pulse's grey with no alpha: every marker sets its own colour.
   cellMarkerLook(CellMarkerLook::Begin, static_cast<uint32_t>(level) * 0x010101u);
 }
@@ -475,7 +474,9 @@ void loadMarkModels() {
 }
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
+  // Markers are drawn solid in their colours, whatever a speed pick-up before them left set.
   gConstantColor = colour;
+  gRenderState &= ~0x3FF00u;
   cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
@@ -489,7 +490,8 @@ void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gBoostPickupModels[3], gPickupIndex[3])) gBoostPickupModels[3] = nullptr;
   Animat* speed = effectModel(EffectModel::AlienSpeed);
-  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  // Only the speed pick-up glows (translucent, added); the other pick-up is solid.
+  gRenderState = (gRenderState & ~0x3FF00u) | (model == 1 ? 0x100u | 0x20000u : 0u);
   cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && speed) {
     speed->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);

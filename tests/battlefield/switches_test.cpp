@@ -268,6 +268,18 @@ TEST_F(Switches, SwitchSoundsAreSamples110And111AtTheLight) {
   EXPECT_FLOAT_EQ(gPlayed[0].z, -60.0f);
   EXPECT_FLOAT_EQ(gPlayed[2].x, 1110.0f);
   EXPECT_FLOAT_EQ(gPlayed[2].z, 75.0f - 60.0f);
+  // Without a light slot the sound comes from where the light would stand, the cell's height included.
+  gPlayed.clear();
+  switch_glow_range = 0.0f;
+  {
+    LevelSwitch dark(5, 2, nullptr, 10.0f, 0.0f);
+    ASSERT_EQ(dark.light, -1);
+    dark.PlaySwitchSound(1);
+  }
+  switch_glow_range = 300.0f;
+  ASSERT_EQ(gPlayed.size(), 1u);
+  EXPECT_FLOAT_EQ(gPlayed[0].x, 1110.0f);
+  EXPECT_FLOAT_EQ(gPlayed[0].z, 75.0f - 60.0f);
   // A trigger plays the same samples at its cell's corner, 100 above the ground.
   gPlayed.clear();
   addTriggerObject(4, 6, &plate, 0);

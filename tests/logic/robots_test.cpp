@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/memory.h"
 #include "robots/placement.h"
 #include "tests/logic/world_fixture.h"
 
@@ -52,6 +53,18 @@ TEST_F(WorldTest, CreateRobotSetsEnergyBoosterAndParts) {
   r->booster = 8;
   EXPECT_EQ(r->legs->GetTurnSpeed(), 3 * gLegsDefs[7]->TurnSpeed);
   delete r;
+}
+
+// A robot, its head, its legs and its script record live in the game allocator's blocks: its counters
+// grow by at least their sizes, and the robot's deletion gives every byte back.
+TEST_F(WorldTest, ARobotWithItsPartsAndRecordComesFromTheGameAllocator) {
+  const int32_t before = memoryCurrent();
+  Robot* r = CreateRobot(0, 2, 5, -1);
+  r->CreateAiData();
+  const int32_t taken = memoryCurrent() - before;
+  EXPECT_GE(taken, static_cast<int32_t>(sizeof(Robot) + sizeof(RobotHead) + sizeof(RobotLegs) + sizeof(AiData)));
+  delete r;
+  EXPECT_EQ(memoryCurrent(), before);
 }
 
 TEST_F(WorldTest, LinkNumbersWithinOwnersAndNeutralsApart) {

@@ -9,7 +9,9 @@
 #include "core/startup.h"
 #include "tests/support/font_fixture.h"
 #include "tests/ui/ui_fixture.h"
+#include "render/render.h"
 #include "ui/gameplay.h"
+#include "ui/grid_markers.h"
 #include "ui/logicgfx.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
@@ -108,6 +110,33 @@ TEST_F(OverlayFrame, KeyHelpStopsAtTheFirstDotAndIsCutToItsBuffer) {
   buildKeyHelp(small, sizeof small, other, sizeof other);
   EXPECT_EQ(std::string(small).size(), sizeof small - 1);
   EXPECT_EQ(std::string(other).size(), sizeof other - 1);
+}
+
+// The pulse sets only the grey; the speed pick-up alone is drawn translucent and added, the markers and
+// the other pick-up solid, whichever came before them.
+TEST(CellMarkers, OnlyTheSpeedPickUpIsTranslucent) {
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  constexpr uint32_t kLook = 0x3FF00u, kGlow = 0x100u | 0x20000u;
+  gRenderState = 0x5u;
+  setMarkerPulse(0x80);
+  EXPECT_EQ(gRenderState, 0x5u);
+  EXPECT_EQ(gConstantColor, 0xFF808080u);
+  const struct {
+    const char* what;
+    int booster;  // 0: a marker
+    uint32_t look;
+  } steps[] = {{"speed pick-up", 1, kGlow}, {"marker", 0, 0}, {"speed pick-up", 1, kGlow}, {"other pick-up", 2, 0},
+               {"marker", 0, 0}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.booster) drawBoosterModel(s.booster, 100.0f, 100.0f, 0.0f, 0xffffffffu);
+    else drawMarkerModel(100.0f, 100.0f, 0.0f, 0xffff0000u);
+    EXPECT_EQ(gRenderState & kLook, s.look);
+    EXPECT_EQ(gRenderState & ~kLook, 0x5u);
+  }
+  endMarkers();
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 
 TEST(ClickMark, CellsPastTheMapAreRefusedAndTheLastRowReadsInsideTheGrid) {
