@@ -219,7 +219,9 @@ int decodeVideoFrame(VideoReader& video, AviSound& sound, std::vector<uint8_t>& 
     *frameNo += 1;
   } else {
     int target;
-    while ((target = static_cast<int>(std::lrint((platTicks() - playStart) * fps / 1000.0))) <= *frameNo) platSleep(1);
+    // An early frame is waited for by spinning on the tick count: a sleep may overshoot by a scheduler tick.
+    while ((target = static_cast<int>(std::lrint((platTicks() - playStart) * fps / 1000.0))) <= *frameNo) {
+    }
     *frameNo = target;
   }
   if (*frameNo >= info.frameCount) return 0;  // the stream has no frame of that number

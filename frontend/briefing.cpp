@@ -154,38 +154,39 @@ void runOpeningSection(int32_t t) {
   }
 }
 
-// A held mouse button over a settings choice changes it a step every pass.
-void adjustHeldSetting() {
-  const bool left = isKeyDown(KEY_LBUTTON), right = isKeyDown(KEY_RBUTTON);
-  const TalkWindow& w = gTalkWindow;
-  if ((!left && !right) || w.hover < 0 || w.hover >= TALK_CHOICES) return;
-  const char* target = w.choices[w.hover].target;
-  const int step = left ? -1 : 1;
-  auto nudge = [step](int32_t* v) { *v = std::clamp(*v + step, 0, 100); };
-  if (!std::strcmp(target, "zoom_speed")) nudge(&zoom_speed);
-  else if (!std::strcmp(target, "scroll_speed")) nudge(&scroll_speed);
-  else if (!std::strcmp(target, "rotate_speed")) nudge(&rotate_speed);
-  else if (!std::strcmp(target, "sound_fx_volume")) {
-    gSoundFxVolume = std::clamp(gSoundFxVolume + step, 0, 100);
-    applyVolumeSettings();
-    playSample(SND_MENU1, 0, 0, 0);
-  } else if (!std::strcmp(target, "music_volume")) {
-    gMusicVolume = std::clamp(gMusicVolume + step, 0, 100);
-    applyVolumeSettings();
-  } else if (!std::strcmp(target, "gamma")) {
-    float g = gamma_correction + (left ? -0.02f : 0.02f);
-    gRestartPrompt = 1;
-    g = std::clamp(g, 0.5f, 2.5f);
-    applyGammaCorrection(g);
-  }
-}
-
 void printMoney() {
   char money[48];
   formatMoneyValue(money, sizeof money, gdata.money);
   gFontEusml1.PrintRight(620, 462, money);
 }
 }  // namespace
+
+// A held mouse button over a settings choice changes it a step every pass: the left one down to its
+// floor, the right one up to its ceiling (a value already past the other end steps back from there).
+void adjustHeldBriefingSetting() {
+  const TalkWindow& w = gTalkWindow;
+  if (w.hover < 0 || w.hover >= TALK_CHOICES) return;
+  const char* target = w.choices[w.hover].target;
+  for (const int step : {-1, 1}) {
+    if (!isKeyDown(step < 0 ? KEY_LBUTTON : KEY_RBUTTON)) continue;
+    auto nudge = [step](int32_t* v) { *v = step < 0 ? std::max(*v - 1, 0) : std::min(*v + 1, 100); };
+    if (!std::strcmp(target, "zoom_speed")) nudge(&zoom_speed);
+    else if (!std::strcmp(target, "scroll_speed")) nudge(&scroll_speed);
+    else if (!std::strcmp(target, "rotate_speed")) nudge(&rotate_speed);
+    else if (!std::strcmp(target, "sound_fx_volume")) {
+      nudge(&gSoundFxVolume);
+      applyVolumeSettings();
+      playSample(SND_MENU1, 0, 0, 0);
+    } else if (!std::strcmp(target, "music_volume")) {
+      nudge(&gMusicVolume);
+      applyVolumeSettings();
+    } else if (!std::strcmp(target, "gamma")) {
+      gRestartPrompt = 1;
+      applyGammaCorrection(step < 0 ? std::max(gamma_correction - 0.02f, 0.5f)
+                                    : std::min(gamma_correction + 0.02f, 2.5f));
+    }
+  }
+}
 
 void openLevelPreview() {
   gPreview.view = view;
@@ -334,11 +335,12 @@ int RunBriefing() {
       result = runTalkWindow(m);
       if (m.message == MSG_QUIT && result == 0) result = GUI_MODE_QUIT;
     } else {
-      adjustHeldSetting();
       drawBriefingFrame();
-      if (!platIsHeadless()) platSleep(slomo ? 420 : 20);
-      updateFps();
     }
+    // Held buttons act on every pass, also while messages keep coming (the mouse moving meanwhile).
+    adjustHeldBriefingSetting();
+    if (!platIsHeadless()) platSleep(slomo ? 420 : 20);
+    updateFps();
     if (gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
       result = gNextBriefingMode;
       openDoor();
@@ -353,7 +355,10 @@ int RunBriefing() {
   gViewY = vy;
   gViewWidth = vw;
   gViewHeight = vh;
+  // The briefing room's pixels must not stay wherever the game view draws nothing.
   gForceRedraw = 1;
+  gForceFullClear = 2;
+  gCameraChanged = 1;
   freeBriefingPortraits();
   flushRenderState();
   gWorldSoundsMuted = muted;

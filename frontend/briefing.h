@@ -23,6 +23,8 @@ void closeLevelPreview();
 // The room and the talkers' pictures of the campaign side (missing ones are logged and left out).
 void loadBriefingPortraits();
 void freeBriefingPortraits();
+// The held mouse buttons over a settings choice (speeds, volumes, gamma): one step per call.
+void adjustHeldBriefingSetting();
 // Draws the briefing frame: background, portraits, money, talk window, door and cursor.
 void drawBriefingFrame();
 // Portraits freed, state back to its start (tests).

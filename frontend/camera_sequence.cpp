@@ -53,7 +53,7 @@ void saveCameraSequence(const char* name) {
   }
   std::FILE* f = std::fopen(name, "w");
   if (!f) {
-    consolePrintf("Unable to open file '%.80s' for saving\n", name);
+    consolePrintf("Unable to open file '%s' for saving\n", name);
     return;
   }
   std::fprintf(f, "%d\n", gCameraSequence.count);
@@ -62,10 +62,10 @@ void saveCameraSequence(const char* name) {
     std::fprintf(f, "%d %d %f %f %f %d\n", e.view.rotation, e.view.tilt, e.view.x, e.view.y, e.view.z, e.timeout);
   }
   if (std::fclose(f) != 0) {
-    consolePrintf("Unable to open file '%.80s' for saving\n", name);
+    consolePrintf("Unable to open file '%s' for saving\n", name);
     return;
   }
-  consolePrintf("camera sequence saved to file '%.80s'\n", name);
+  consolePrintf("camera sequence saved to file '%s'\n", name);
 }
 
 bool loadCameraSequence(const char* name) {
@@ -75,16 +75,16 @@ bool loadCameraSequence(const char* name) {
   }
   VfsFile f(name, "rb");
   if (!f.IsOpen()) {
-    consolePrintf("Unable to open file '%.80s' for loading.\n", name);
+    consolePrintf("Unable to open file '%s' for loading.\n", name);
     return false;
   }
-  // The whole file is read into a copy first: a count above the table or a short line leaves the
-  // sequence in use untouched.
-  char line[200];
+  // The whole file is read into a copy first: a file that ends before its entries leaves the sequence
+  // in use untouched. The count's "\n" skips every blank after it, so an entry may follow on the same
+  // line or after blank lines.
   int count = -1;
-  if (!f.GetLine(line, sizeof line) || std::sscanf(line, "%d", &count) != 1 || count < 0) {
+  if (f.Scanf("%d\n", &count) != 1 || count < 0) {
     debugLog("Camera sequence %s: bad entry count\n", name);
-    consolePrintf("Unable to read camera sequence '%.80s'\n", name);
+    consolePrintf("Unable to read camera sequence '%s'\n", name);
     return false;
   }
   // The table holds 64 positions: a longer file gives its first 64.
@@ -93,20 +93,22 @@ bool loadCameraSequence(const char* name) {
     count = CAMERA_SEQUENCE_MAX;
   }
   CameraSequence read{};
+  char line[200];
   for (int i = 0; i < count; ++i) {
     int rotation = 0, tilt = 0, timeout = 0;
     float x = 0, y = 0, z = 0;
-    if (!f.GetLine(line, sizeof line) ||
-        std::sscanf(line, "%d %d %f %f %f %d", &rotation, &tilt, &x, &y, &z, &timeout) != 6) {
-      debugLog("Camera sequence %s: entry %d is malformed\n", name, i);
-      consolePrintf("Unable to read camera sequence '%.80s'\n", name);
+    if (!f.Gets(line, sizeof line)) {
+      debugLog("Camera sequence %s: ends before entry %d\n", name, i);
+      consolePrintf("Unable to read camera sequence '%s'\n", name);
       return false;
     }
+    // A line short of fields keeps 0 for the fields it lacks.
+    std::sscanf(line, "%d %d %f %f %f %d", &rotation, &tilt, &x, &y, &z, &timeout);
     read.entries[i] = {{static_cast<uint8_t>(rotation), static_cast<int8_t>(tilt), x, y, z}, timeout};
   }
   read.count = count;
   gCameraSequence = read;
-  consolePrintf("camera sequence loaded from file '%.80s'\n", name);
+  consolePrintf("camera sequence loaded from file '%s'\n", name);
   consolePrintf("number of segments: %d\n", count);
   return true;
 }

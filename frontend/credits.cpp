@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <map>
 #include <string>
 #include <vector>
@@ -331,16 +332,23 @@ void loadCreditsFont() {
   gLoadScale = savedScale;
 }
 
-void drawCreditsGlyph(int code, float x, float y, float scale) {
-  if (code < 0 || code > 255 || !gCreditsFont.glyphs[code]) return;
+void creditsGlyphLight(float x, float y, uint8_t light[18]) {
   float sums[18] = {};
   const float p[3] = {x, y, 0.0f};
   addActiveLightsToAnimat(p, animat_dynamic_light_multiplicator, sums);
-  uint8_t light[18];
+  // The letters take their six colours as +x, -x, +y, -y, -z, +z: a light below a letter (positive dz)
+  // feeds the last group, where the models' shared helper feeds the fifth.
+  for (int c = 0; c < 3; ++c) std::swap(sums[12 + c], sums[15 + c]);
   for (int k = 0; k < 18; ++k) {
     const float s = sums[k];
     light[k] = s > 255.0f ? 255 : (s > 0.0f ? static_cast<uint8_t>(std::lrint(s)) : 0);
   }
+}
+
+void drawCreditsGlyph(int code, float x, float y, float scale) {
+  if (code < 0 || code > 255 || !gCreditsFont.glyphs[code]) return;
+  uint8_t light[18];
+  creditsGlyphLight(x, y, light);
   for (int32_t& a : gAnimatAmbient) a = credits_chars_ambient;
   gCreditsFont.glyphs[code]->DrawScaled(x, y, 0.0f, 192, 0, 0, light, scale, scale, credits_chars_height * scale,
                                         -1);
@@ -466,8 +474,9 @@ void finishCreditsFrame() {
 void runCreditsSceneSoftware() {
   creditsViewChangeTest();
   drawCreditsGroundAndRobots();
-  const uint32_t savedState = gRenderState;
   gRenderState &= ~0x3FF00u;
+  // What the letters leave behind is not carried on: the free objects start from the cleared state.
+  const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   drawCreditsLetters();
   flushSpans();

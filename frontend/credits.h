@@ -52,6 +52,8 @@ void placeCreditsRobots();
 // Reads and lays out the next page of the open text; an empty page sets the end time.
 void loadNextCreditsPage();
 void stepCreditsScene();
+// A letter's six directional colours (+x, -x, +y, -y, -z, +z; red, green, blue) from the active lights.
+void creditsGlyphLight(float x, float y, uint8_t light[18]);
 void drawCreditsGlyph(int code, float x, float y, float scale);
 
 // The reading and layout alone: the next page of the text (count 0 once the text is used up).

@@ -174,7 +174,7 @@ void drawItems(int mx, int my) {
     MenuItem& it = *gMenuItems[i];
     drawMenuTrumna(it.x, it.y, i == gMenuHoverItem, it.label, trumna_scale * gMenuFadeLevel);
     projectItem(it);
-    gRenderState &= ~0x3FF00u;
+    gRenderState &= ~0xFF00u;
   }
 }
 
@@ -462,7 +462,7 @@ void drawMainMenu() {
     showDifficultyScreen();
   }
   gConstantColor = 0xFFFFFFFFu;
-  gRenderState &= ~0x3FF00u;
+  gRenderState &= ~0xFF00u;
   --drawing;
   if (outermost) endScreenScene();
   if (lockFrame()) {

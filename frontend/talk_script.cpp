@@ -38,6 +38,14 @@ int32_t gDialogNumber = 0;
 int gTalkDepth = 0;
 constexpr int MAX_TALK_DEPTH = 32;
 
+// A jump past the nesting limit is refused before it touches the window: the jumping section then
+// finishes as if the jump were not there, so the window shows that section whole.
+bool jumpRefused(const char* path, const char* label) {
+  if (gTalkDepth < MAX_TALK_DEPTH) return false;
+  debugLog("Talk %s %s: jumps nest deeper than %d, stopped\n", path, label, MAX_TALK_DEPTH);
+  return true;
+}
+
 constexpr int WORDS = 8;
 using Words = char[WORDS][64];
 
@@ -301,6 +309,7 @@ Flow runCommand(const char* line, const char* path, const char* label) {
       quitOnError("GOTO error %s %s\n", path, label);
       return Flow::Stop;
     }
+    if (jumpRefused(path, label)) return Flow::GoOn;
     executeChoice(w[1]);
     return Flow::Stop;
   }
@@ -309,6 +318,7 @@ Flow runCommand(const char* line, const char* path, const char* label) {
       quitOnError("IF error %s %s\n", path, label);
       return Flow::Stop;
     }
+    if (jumpRefused(path, label)) return Flow::GoOn;
     if (condition(w[1], w[2], w[3])) {
       executeChoice(w[5]);
       return Flow::Stop;
@@ -323,6 +333,7 @@ Flow runCommand(const char* line, const char* path, const char* label) {
   if (!std::strcmp(c, "LISTBOOSTERS")) listBoosters();
   else if (!std::strcmp(c, "LISTBASEUPGRADES")) listBaseUpgrades();
   else if (!std::strcmp(c, "BUYRANDOMINVENTION")) {
+    if (jumpRefused(path, label)) return Flow::GoOn;
     buyRandomInvention();
     return Flow::Stop;
   } else if (!std::strcmp(c, "HOSTNAME")) {
@@ -372,10 +383,8 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     debugLog("Aborting server 2\n");
     requestLobbyLeave();
     startServer(players);
-  } else if (!isTalkCommand(c)) {
-    // Ignored as the format wants, but a misspelt command is otherwise silent.
-    debugLog("Talk %s %s: '%s' is no command, ignored\n", path, label, c);
   }
+  // Any other word is no command and is ignored.
   return Flow::GoOn;
 }
 
@@ -503,10 +512,6 @@ int runTalkScript(const char* path, const char* label, int32_t* counter) {
   VfsFile f(path, "rb");
   if (!f.IsOpen()) {
     debugLog("Unable to open file %s\n", path);
-    return 0;
-  }
-  if (gTalkDepth >= MAX_TALK_DEPTH) {
-    debugLog("Talk %s %s: jumps nest deeper than %d, stopped\n", path, label, MAX_TALK_DEPTH);
     return 0;
   }
   gTalkWindow.hover = -1;

@@ -221,14 +221,8 @@ void mouseMove(int sx, int sy) {
   if (gSelectedBase >= 0) moveMainBase(gSelectedBase, cx - gBaseGrabDX, cy - gBaseGrabDY);
   if (gHeldObstacle >= 0 && gObstacles[gHeldObstacle]) {
     Obstacle* o = gObstacles[gHeldObstacle];
-    const int hx = o->def->xsize / 2, hy = o->def->ysize / 2;
-    int x = cx - hx / 2, y = cy - hy / 2;
-    switch (o->rotation & 3) {
-      case 1: x = cx - hx / 2, y = cy; break;
-      case 2: x = cx, y = cy - hy / 2; break;
-      case 3: x = cx - hx / 2, y = cy + hy / 2; break;
-      default: break;
-    }
+    int x = cx, y = cy;
+    heldObstacleCell(cx, cy, o->def->xsize, o->def->ysize, o->rotation, &x, &y);
     o->Place(gHeldObstacle, x, y, o->level, o->rotation, 0);
   }
 }
@@ -462,6 +456,16 @@ bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
   *cellX = x;
   *cellY = y;
   return true;
+}
+
+void heldObstacleCell(int cellX, int cellY, int xsize, int ysize, int rotation, int* x, int* y) {
+  const int hx = xsize / 2, hy = ysize / 2;
+  switch (rotation & 3) {
+    case 1: *x = cellX - hx, *y = cellY; break;
+    case 2: *x = cellX, *y = cellY - hy; break;
+    case 3: *x = cellX - hx, *y = cellY + hy; break;
+    default: *x = cellX - hx, *y = cellY - hy; break;
+  }
 }
 
 void paintEditorCell(int x, int y) {

@@ -72,6 +72,9 @@ void removeEditorLight();
 bool updateEditorLightKeys();
 // A numpad digit's change to an animated definition's tuning; q is the obstacle's quarter turn (0..3).
 void tuneAnimatedDef(AnimatedObstacleDef* def, int digit, int q);
+// Where a held obstacle of the given footprint (in cells) and quarter turn is placed so that the cell
+// under the mouse lies over the footprint's middle.
+void heldObstacleCell(int cellX, int cellY, int xsize, int ysize, int rotation, int* x, int* y);
 // The obstacle chooser of the Space key.
 void chooseObstacleDef();
 // The modal tile chooser: a clicked tile becomes gCurrentTile (the brush resets); returns whether one was.

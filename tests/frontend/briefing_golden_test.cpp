@@ -1,5 +1,6 @@
 // Golden frames of the briefing drawn by the software renderer from the generated data: the room, the
 // talkers' portraits and the talk window with a speech, and with a list under the mouse.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
 #include "core/lang.h"
+#include "core/modes.h"
+#include "core/sound/sound.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/vfs.h"
@@ -16,6 +19,7 @@
 #include "frontend/talk_choices.h"
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render.h"
@@ -27,6 +31,7 @@
 #include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/draw2d.h"
+#include "ui/gameplay.h"
 #include "ui/main_window.h"
 #include "tests/support/test_paths.h"
 
@@ -113,5 +118,57 @@ TEST_F(BriefingGolden, ProfessorsBoosterListUnderTheMouse) {
   mouseTo(gTalkWindow.left + 60, gTalkWindow.bottom + 10 - gTalkWindow.choicesHeight - 6);
   expectGolden("briefing-professor-boosters");
   EXPECT_EQ(gTalkWindow.hover, 0);
+}
+// Leaving the briefing asks the game view for a full clear, so the room's pixels never stay where the
+// game draws nothing.
+TEST_F(BriefingGolden, LeavingAsksTheGameViewForAFullClear) {
+  const uint8_t redraw = gForceRedraw, fullClear = gForceFullClear, changed = gCameraChanged;
+  gForceRedraw = gForceFullClear = gCameraChanged = 0;
+  InputMessage quit{};
+  quit.message = MSG_QUIT;
+  platPostMessage(quit);
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  EXPECT_EQ(gForceRedraw, 1);
+  EXPECT_EQ(gForceFullClear, 2);
+  EXPECT_EQ(gCameraChanged, 1);
+  gForceRedraw = redraw, gForceFullClear = fullClear, gCameraChanged = changed;
+}
+
+// A held button steps a setting towards its own end only: the left one down to 0, the right one up to
+// 100; a value beyond the other end steps back from where it is, and both buttons held cancel out.
+TEST_F(BriefingGolden, HeldButtonsStepASettingTowardsTheirOwnEnd) {
+  const int32_t savedZoom = zoom_speed;
+  const int savedMusic = gMusicVolume;
+  std::snprintf(gTalkWindow.choices[0].target, sizeof gTalkWindow.choices[0].target, "%s", "zoom_speed");
+  std::snprintf(gTalkWindow.choices[1].target, sizeof gTalkWindow.choices[1].target, "%s", "music_volume");
+  auto button = [](uint32_t message) {
+    InputMessage m{};
+    m.message = message;
+    trackInputState(&m);
+  };
+  struct Case {
+    bool left, right;
+    int32_t before, after;
+  } cases[] = {
+      {true, false, 150, 149}, {true, false, 0, 0},    {true, false, 40, 39},
+      {false, true, -5, -4},   {false, true, 100, 100}, {false, true, 40, 41}, {true, true, 40, 40},
+  };
+  for (int choice = 0; choice < 2; ++choice) {
+    int32_t& value = choice == 0 ? zoom_speed : gMusicVolume;
+    gTalkWindow.hover = choice;
+    for (const Case& c : cases) {
+      button(c.left ? MSG_LBUTTONDOWN : MSG_LBUTTONUP);
+      button(c.right ? MSG_RBUTTONDOWN : MSG_RBUTTONUP);
+      value = c.before;
+      adjustHeldBriefingSetting();
+      EXPECT_EQ(value, c.after) << gTalkWindow.choices[choice].target << " from " << c.before << " left "
+                                << c.left << " right " << c.right;
+    }
+  }
+  button(MSG_LBUTTONUP);
+  button(MSG_RBUTTONUP);
+  zoom_speed = savedZoom;
+  gMusicVolume = savedMusic;
+  applyVolumeSettings();
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "frontend/credits.h"
 #include "platform/platform.h"
@@ -167,5 +168,35 @@ TEST(CreditsTicks, AFrameCatchesUpAtMostFiveStepsAndLetsTheRestGo) {
   EXPECT_EQ(gCreditsPagePause, 192) << "and the pace goes on from the clock";
   platSetClock(nullptr);
   resetCreditsForTests();
+}
+// A letter's colours come in the order +x, -x, +y, -y, -z, +z: a light above it (negative z, up) feeds
+// the fifth group, one below it the sixth, one beside it only the side it stands on.
+TEST(CreditsLetters, ALightFeedsTheGroupOfItsSide) {
+  DynamicLight* const savedFirst = gActiveLights[0];
+  const int32_t savedCount = gActiveLightCount;
+  const float savedMultiplier = animat_dynamic_light_multiplicator;
+  animat_dynamic_light_multiplicator = 1.0f;
+  DynamicLight light{};
+  light.range2 = 1e8f, light.inner2 = 1e8f;
+  light.r = 200.0f, light.g = 100.0f, light.b = 50.0f;
+  gActiveLights[0] = &light;
+  gActiveLightCount = 1;
+  struct Case {
+    float dx, dy, dz;
+    int group;
+  } cases[] = {{0, 0, -500, 4}, {0, 0, 500, 5}, {500, 0, 0, 0}, {-500, 0, 0, 1}, {0, 500, 0, 2}, {0, -500, 0, 3}};
+  for (const Case& c : cases) {
+    light.x = 300.0f + c.dx, light.y = 200.0f + c.dy, light.z = c.dz;
+    uint8_t bytes[18];
+    creditsGlyphLight(300.0f, 200.0f, bytes);
+    for (int g = 0; g < 6; ++g)
+      for (int k = 0; k < 3; ++k) {
+        if (g == c.group) EXPECT_GT(bytes[g * 3 + k], 0) << "light at " << c.dx << "," << c.dy << "," << c.dz;
+        else EXPECT_EQ(bytes[g * 3 + k], 0) << "group " << g << " light at " << c.dx << "," << c.dy << "," << c.dz;
+      }
+  }
+  gActiveLights[0] = savedFirst;
+  gActiveLightCount = savedCount;
+  animat_dynamic_light_multiplicator = savedMultiplier;
 }
 }  // namespace

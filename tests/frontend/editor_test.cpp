@@ -225,6 +225,23 @@ TEST_F(EditorTest, CopyAndPasteStayInsideTheMap) {
   EXPECT_EQ(GroundMap[10][map_size_x].tile, beyond);
 }
 
+// A held obstacle follows the mouse with the footprint's middle under it: half the footprint (truncated)
+// back from the cell, along the axes the quarter turn leaves behind the cell.
+TEST(EditorHeldObstacle, TheMouseCellLiesOverTheFootprintsMiddle) {
+  struct Case {
+    int xsize, ysize, rotation, x, y;
+  } cases[] = {
+      {4, 6, 0, 18, 17}, {4, 6, 1, 18, 20}, {4, 6, 2, 20, 17}, {4, 6, 3, 18, 23},
+      {5, 3, 0, 18, 19}, {1, 1, 0, 20, 20}, {4, 6, 4, 18, 17},
+  };
+  for (const Case& c : cases) {
+    int x = -1, y = -1;
+    heldObstacleCell(20, 20, c.xsize, c.ysize, c.rotation, &x, &y);
+    EXPECT_EQ(x, c.x) << c.xsize << "x" << c.ysize << " turn " << c.rotation;
+    EXPECT_EQ(y, c.y) << c.xsize << "x" << c.ysize << " turn " << c.rotation;
+  }
+}
+
 TEST_F(EditorTest, PlacementListNeverGrowsPastItsStorage) {
   for (int i = 0; i < MAX_ROBOT_PLACEMENTS; ++i) ASSERT_EQ(addEditorPlacement(1, 1, 0, 0, -1, 0), i);
   EXPECT_EQ(addEditorPlacement(2, 2, 0, 0, -1, 0), -1);

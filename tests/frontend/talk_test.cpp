@@ -598,6 +598,29 @@ std::vector<std::string> scriptMistakes(const std::string& name, const std::stri
   return out;
 }
 
+// A chain of jumps deeper than the nesting limit stops at the section whose jump is refused; that
+// section still finishes, so the window shows it whole and opening, never a half-read one.
+TEST_F(TalkTest, AJumpPastTheNestingLimitLeavesTheJumpingSectionWhole) {
+  ScopedTempDir dir;
+  std::string script;
+  for (int i = 1; i <= 40; ++i)
+    script += ":s" + std::to_string(i) + "\nTALKER\nQUESTION speech " + std::to_string(i) + "\n" +
+              (i < 40 ? "GOTO s" + std::to_string(i + 1) + "\n" : std::string()) + "\n";
+  dir.write("a-presid.dlg", script);
+  closeTalkWindow();
+  runTalkSection("s1");
+  EXPECT_STREQ(gTalkWindow.label, "s32");
+  EXPECT_STREQ(gTalkWindow.speech, "speech 32");
+  EXPECT_EQ(gTalkWindow.state, 0);
+  EXPECT_FLOAT_EQ(gTalkWindow.openFactor, 0.1f);
+  // The limit counts nesting only: the same chain runs again from the top.
+  closeTalkWindow();
+  runTalkSection("s10");
+  EXPECT_STREQ(gTalkWindow.label, "s40");
+  EXPECT_STREQ(gTalkWindow.speech, "speech 40");
+  EXPECT_EQ(gTalkWindow.state, 0);
+}
+
 TEST_F(TalkTest, ScriptMistakesAreFound) {
   const struct {
     const char* text;

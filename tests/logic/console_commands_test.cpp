@@ -697,6 +697,20 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
     expectCase({line.c_str(), {"Unable to read camera sequence"},
                 [] { return gCameraSequence.count == 2 && gCameraSequence.entries[1].timeout == 75; }});
   }
+  // The count is read as a number and the blanks after it: blank lines may follow it, or the first entry
+  // may stand on its line; a line short of fields keeps 0 for the rest.
+  write("blank.seq", "2\n\n22 -35 100 200 -1800 5\n150 0 1 2 3 7\n");
+  write("sameline.seq", "2 22 -35 100 200 -1800 5\n150 0 1\n");
+  expectCase({"loadCameraSequence blank.seq", {"number of segments: 2"}, [] {
+                const CameraSequenceEntry& e = gCameraSequence.entries[0];
+                return gCameraSequence.count == 2 && e.view.rotation == 22 && e.view.tilt == -35 &&
+                       e.view.z == -1800.0f && e.timeout == 5 && gCameraSequence.entries[1].timeout == 7;
+              }});
+  expectCase({"loadCameraSequence sameline.seq", {"number of segments: 2"}, [] {
+                const CameraSequenceEntry& e = gCameraSequence.entries[1];
+                return gCameraSequence.count == 2 && gCameraSequence.entries[0].timeout == 5 &&
+                       e.view.rotation == 150 && e.view.x == 1.0f && e.view.y == 0.0f && e.timeout == 0;
+              }});
   // A file that cannot be created is reported.
   std::filesystem::create_directory("taken.seq");
   expectCase({"saveCameraSequence taken.seq", {"Unable to open file 'taken.seq' for saving"}, nullptr});
