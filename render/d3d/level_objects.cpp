@@ -46,7 +46,8 @@ void drawSoulGlow(const Soul& soul, uint32_t brightness) {
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
   const uint32_t b = brightness & 0xFF;
   dxSetConstantColor(grey(b));
-  dxWithOwnStates([&] { soul.DrawShape(b << 24 | 0x00FFFFFFu); });
+  // Every vertex takes the constant grey, alpha full: the additive blend (or the stipple) weighs it.
+  dxWithOwnStates([&] { soul.DrawShape(grey(b)); });
   opaqueAgain();
 }
 
