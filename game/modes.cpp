@@ -2,6 +2,7 @@
 #include "game/modes.h"
 #include "ai/ai.h"
 #include "battlefield/level.h"
+#include "battlefield/weather.h"
 #include "core/console.h"
 #include "core/ini.h"
 #include "core/log.h"
@@ -61,7 +62,8 @@ int RunLoading() {
 }
 
 void InitGame() {
-  // 1. The weather effects' set-up: nothing in this build.
+  // 1. The weather effects' set-up: the push table and the fall direction.
+  initWeatherQuads();
   uint32_t start = platTicks();
   initShadingTables();
   LoadLevelInfo();
