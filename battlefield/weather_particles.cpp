@@ -113,9 +113,13 @@ void addSplash(const WeatherParticle& p) {
   gSplashHead = next;
 }
 
-// A count below 1 becomes 1, one above the pool becomes the pool (stored back).
-int clampToPool(int32_t* count) {
+// A fill asks for at least one particle (stored back).
+void raiseForFill(int32_t* count) {
   if (*count < 1) *count = 1;
+}
+
+// A count above the pool becomes the pool (stored back); outside a fill 0 or less means no particles.
+int clampToPool(int32_t* count) {
   if (*count > WEATHER_POOL_SIZE) *count = WEATHER_POOL_SIZE;
   return *count;
 }
@@ -180,6 +184,7 @@ void spawnRainDrops() {
   initWeatherQuads();
   // Placed around this view's ground point, not around wherever the last weather left it.
   updateWeatherCenter();
+  raiseForFill(&num_drops);
   const int n = rainDropCount();
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
@@ -194,6 +199,7 @@ void spawnRainDrops() {
 void spawnSnowFlakes() {
   initWeatherQuads();
   updateWeatherCenter();
+  raiseForFill(&num_snow_drops);
   const int n = snowFlakeCount();
   for (int i = 0; i < n; ++i) newFlake(gWeatherParticles[i]);
   gSnowReady = 1;

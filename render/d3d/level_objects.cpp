@@ -11,10 +11,13 @@
 namespace {
 constexpr uint32_t grey(uint32_t g) { return 0xFF000000u | g * 0x010101u; }
 
-// What every object here leaves behind: opaque, depth written, Gouraud, vertex colours in force.
+// What every object here leaves behind: opaque, Gouraud, vertex colours in force, so the next object of
+// the list that the engine draws is not flat in this one's constant colour (the engine's state word
+// does not set shading or the colour source). Depth writes come back only outside the object pass,
+// which runs with them off.
 void opaqueAgain() {
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1));
   dxRgbFromVertices();
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
 }
@@ -32,8 +35,6 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
   DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
   // Every vertex takes the constant grey, which the additive blend adds.
   dxWithOwnStates([&] { mine.DrawGlowShape(); });
-  // The game frame's object pass would put the opaque state back after its list; the objects are drawn
-  // one by one here, so each puts it back itself.
   opaqueAgain();
 }
 
@@ -46,6 +47,7 @@ void drawSoulGlow(const Soul& soul, uint32_t brightness) {
   DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
   const uint32_t b = brightness & 0xFF;
   dxSetConstantColor(grey(b));
+  // Every vertex takes the constant grey, alpha full: the additive blend (or the stipple) weighs it.
   dxWithOwnStates([&] { soul.DrawShape(grey(b)); });
   opaqueAgain();
 }

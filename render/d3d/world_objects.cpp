@@ -55,10 +55,9 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   gConstantColor = dxVertexColor;
   dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   gConstantColor = savedColour;
-  // The game frame's object pass would put the opaque state back after its list; the glows are drawn
-  // one by one here, so each puts it back itself.
+  // Opaque again for the next object of the list; depth writes only outside the object pass.
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1));
 }
 
 void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {

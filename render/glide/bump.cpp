@@ -130,7 +130,7 @@ void loadBump(int slot, const char* name) {
   std::memcpy(gBumpName[slot], stored, BUMP_NAME_SIZE);
   for (int j = 0; j < 512; ++j) {
     if (j == slot || !gBumpLoaded[j] || !sameName(stored, gBumpName[j])) continue;
-    debugLog("Bump already present: %12.12s\n", stored);
+    debugLog("Bump already present: %12s\n", name);
     gBumpTmu0Address[slot] = gBumpTmu0Address[j];
     gBumpTmu1Address[slot] = gBumpTmu1Address[j];
     gBumpLoaded[slot] = 1;

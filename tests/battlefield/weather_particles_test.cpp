@@ -83,11 +83,12 @@ class Weather : public ::testing::Test {
   }
 };
 
-// Particle counts hold to the pool: what the settings ask for is clamped and written back.
+// Particle counts hold to the pool: what the settings ask for above it is cut and written back; a count
+// of 0 or less stays as asked outside a fill (no particles).
 TEST_F(Weather, ParticleCountsClampToThePool) {
   const struct {
     int32_t asked, used;
-  } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {700, 700}, {1024, 1024}, {1025, 1024}, {100000, 1024}};
+  } cases[] = {{0, 0}, {-5, -5}, {1, 1}, {700, 700}, {1024, 1024}, {1025, 1024}, {100000, 1024}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     num_drops = c.asked;
@@ -103,6 +104,41 @@ TEST_F(Weather, ParticleCountsClampToThePool) {
   run(3);
   EXPECT_EQ(num_drops, WEATHER_POOL_SIZE);
   EXPECT_EQ(gRainReady, 1);
+}
+
+// The first fill of rain or snow raises a count below 1 to one particle and writes it back.
+TEST_F(Weather, AFillAsksForAtLeastOneParticle) {
+  const struct {
+    int32_t rain, snow;
+  } cases[] = {{1, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    resetWeather();
+    num_drops = 0;
+    num_snow_drops = -3;
+    enable_rain = c.rain;
+    enable_snow = c.snow;
+    run(1);
+    EXPECT_EQ(num_drops, c.rain ? 1 : 0) << c.rain;
+    EXPECT_EQ(num_snow_drops, c.snow ? 1 : -3) << c.snow;
+  }
+}
+
+// Rain alone: the view's recycling runs over the snow count, which no fill raised; at 0 it places no
+// particle again, not even one far outside the view.
+TEST_F(Weather, RecyclingWithASnowCountOfZeroMovesNoParticle) {
+  num_drops = 1;
+  num_snow_drops = 0;
+  enable_rain = 1;
+  disable_storm = disable_smoke = disable_wind = 1;
+  run(1);
+  gWeatherParticles[0].x = gWeatherParticles[0].y = -1.0e6f;
+  transformWeatherParticles(0);
+  EXPECT_EQ(gWeatherParticles[0].x, -1.0e6f);
+  EXPECT_EQ(num_snow_drops, 0);
+  // One flake asked for: the same particle far outside is placed again.
+  num_snow_drops = 1;
+  transformWeatherParticles(0);
+  EXPECT_NE(gWeatherParticles[0].x, -1.0e6f);
 }
 
 TEST_F(Weather, NothingHappensWithTheWeatherOff) {

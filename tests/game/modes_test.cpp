@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,28 @@ TEST_F(GameStart, StartUpSelectsTheOrdinaryLevelsTextureBank) {
   EXPECT_EQ(enginetest::gFatalCount, 0) << log();
   EXPECT_TRUE(logHas("Initialization time"));
   EXPECT_EQ(gSelectedTextureBanks, 1u);
+}
+
+// The start-up sets up the weather's push table and fall direction first, before any rain or snow fill.
+TEST_F(GameStart, StartUpSetsUpTheWeatherTables) {
+  float savedPush[256][3], savedFall[3];
+  std::memcpy(savedPush, gWeatherPush, sizeof savedPush);
+  std::memcpy(savedFall, gFallDirection, sizeof savedFall);
+  std::memset(gWeatherPush, 0, sizeof gWeatherPush);
+  gFallDirection[0] = gFallDirection[1] = gFallDirection[2] = 0.0f;
+  InitGame();
+  const float push[3] = {gWeatherPush[1][0], gWeatherPush[1][1], gWeatherPush[1][2]};
+  const float down = gWeatherPush[5][2], fall[3] = {gFallDirection[0], gFallDirection[1], gFallDirection[2]};
+  std::memcpy(gWeatherPush, savedPush, sizeof savedPush);
+  std::memcpy(gFallDirection, savedFall, sizeof savedFall);
+  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
+  EXPECT_EQ(push[0], 1.0f);
+  EXPECT_EQ(push[1], 0.0f);
+  EXPECT_EQ(push[2], -0.4f);
+  EXPECT_EQ(down, -1.0f);
+  EXPECT_EQ(fall[0], -0.3f);
+  EXPECT_EQ(fall[1], -0.2f);
+  EXPECT_EQ(fall[2], 1.0f);
 }
 
 // The start-up fills the loading bar: twenty steps, the last box lit by the last of them.

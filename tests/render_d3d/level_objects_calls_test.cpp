@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "battlefield/soul_dust.h"
@@ -208,6 +209,32 @@ TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
   EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));
   EXPECT_LT(firstState(PRS_ZENABLE, 1), drawIndex(false));
   EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
+}
+
+// Inside the object pass (depth writes off for the whole list) the switch glow, the mine glow and the
+// dust put the blend and the colour source back after themselves but never switch depth writes on.
+TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {
+  char message[128];
+  Adjustable* width = findAdjustable("dust1_width");
+  ASSERT_NE(width, nullptr);
+  width->SetValue("60", message, sizeof(message));
+  const float start[3] = {0, 0, 100}, target[3] = {1000, 0, 100};
+  FlyingMine mine(nullptr, 0, start, 0, target);
+  LevelSwitch lit(1, 1, model_, 0.0f, 0.0f);
+  lit.phase = 64;
+  Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
+  const std::function<void()> objects[] = {[&] { lit.Draw(); }, [&] { mine.Draw(); },
+                                           [&] { drawDustCloud(dust, 0x406080u); }};
+  for (size_t k = 0; k < std::size(objects); ++k) {
+    dev().calls.clear();
+    dxNoDepthWrites = true;
+    objects[k]();
+    dxNoDepthWrites = false;
+    EXPECT_FALSE(draws().empty()) << k;
+    EXPECT_EQ(firstState(PRS_ZWRITEENABLE, 1), dev().calls.size()) << k;
+    EXPECT_GT(lastState(PRS_SHADEMODE, PSHADE_GOURAUD), drawIndex(true)) << k;
+  }
+  width->SetValue("0", message, sizeof(message));
 }
 
 // A refused texture selection of the taran's shadow and the menu scene's meshes ends the program with the

@@ -183,8 +183,8 @@ TEST_F(GlideBumps, NamesAreKeptToTwelveCharacters) {
   createPlainBump();
   loadBump(1, "ABCDEFGH.3DF");  // exactly 12: no terminator in the field
   EXPECT_EQ(std::memcmp(gBumpName[1], "ABCDEFGH.3DF", 12), 0);
-  loadBump(2, "ABCDEFGH.3DFXYZ");  // cut to the same 12
-  EXPECT_TRUE(logHas("Bump already present: ABCDEFGH.3DF\n")) << log();
+  loadBump(2, "ABCDEFGH.3DFXYZ");  // cut to the same 12; the log line keeps the name as asked for
+  EXPECT_TRUE(logHas("Bump already present: ABCDEFGH.3DFXYZ\n")) << log();
   EXPECT_EQ(std::memcmp(gBumpName[2], "ABCDEFGH.3DF", 12), 0);
   EXPECT_TRUE(logHas("Loading bump from: BKG\\BUMPS\\ABCDEFGH.3DF, stat: 0\n")) << log();
 }
