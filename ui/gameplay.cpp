@@ -169,6 +169,10 @@ bool takeViewChange() {
   gPreviousView = view;
   gPreviousFractions[0] = gCameraFlight.tiltFraction;
   gPreviousFractions[1] = gCameraFlight.rotationFraction;
+  // Only a real move recycles the weather, against the planes of the view last set up, and in every
+  // frame that takes the change, drawn or not: a frame that only presents would otherwise use the move up
+  // and leave the particles it stranded out of sight. A forced redraw keeps the weather where it is.
+  if (changed) transformWeatherParticles(0);
   return changed;
 }
 
@@ -243,7 +247,7 @@ void runNoDrawFrame(bool onlyBattlefield) {
   displayTime += static_cast<int>(platTicks());
 }
 
-void setupFrameCamera(bool viewChanged) {
+void setupFrameCamera() {
   if (gCameraFlight.active) {
     gCamFreeAngles = 1;
     gCamTiltOffset = gCameraFlight.tiltFraction;
@@ -253,8 +257,6 @@ void setupFrameCamera(bool viewChanged) {
   beginFrameStamps();
   gCamFreeAngles = 0;
   gCamTiltOffset = gCamRotOffset = 0.0f;
-  // Only a real move re-projects the weather; a forced redraw keeps it where it is.
-  if (viewChanged) transformWeatherParticles(0);
 }
 
 void runFrameLogicAndInput(bool onlyBattlefield) {

@@ -36,8 +36,8 @@ void startGameFrame();
 void printBigCentred(const char* text, int y);
 void runNoDrawFrame(bool onlyBattlefield);
 void runFrameLogicAndInput(bool onlyBattlefield);
-// The frame's camera: setupCamera, turned by a camera flight under way; the weather follows a real move.
-void setupFrameCamera(bool viewChanged);
+// The frame's camera: setupCamera, turned by a camera flight under way.
+void setupFrameCamera();
 void drawFrameOverlay(bool onlyBattlefield);
 void drawGameOverlay();
 // The reusable passes of the frame.
@@ -71,7 +71,7 @@ extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRec
 void resetFrameHistoryForTests();
 // The camera-change test of a drawn frame: whether the view (or the camera flight's fractions) differs
 // from the last drawn frame's, whose copy is renewed; sets gCameraChanged, also while a forced redraw
-// counts down.
+// counts down. A real move recycles the weather against the planes of the view last set up.
 bool takeViewChange();
 // Whether this frame's half-resolution choice differs from the last frame's (which is then renewed).
 bool takeHalfResChange(int half);

@@ -141,12 +141,12 @@ void displayFrame(bool onlyBattlefield) {
     runNoDrawFrame(onlyBattlefield);
     return;
   }
-  const bool changed = takeViewChange();
+  takeViewChange();
   // The device always draws the view at its full size.
   gHalfResFrame = 0;
   gHalfResolution = 0;
-  // The camera (and the weather projected from it) follows the view even while nothing can be drawn.
-  setupFrameCamera(changed);
+  // The camera follows the view even while nothing can be drawn.
+  setupFrameCamera();
   // Drawn inside a scene its caller opened (the menus' live backdrop): neither begun nor ended here.
   const bool nested = gNestedScene != 0 || dxSceneOpen;
   if (nested || beginScene(0)) {

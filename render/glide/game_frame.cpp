@@ -101,14 +101,14 @@ void displayFrame(bool drawOnly) {
     glideFogOff();
     return;
   }
-  const bool changed = takeViewChange();
+  takeViewChange();
   gHalfResFrame = 0;
   gHalfResolution = 0;
   // While the program is in the background the game does not advance: the frame only presents. The
   // frames drawn behind another screen (drawOnly) are drawn all the same, and never presented.
   const bool drawn = gAppActive || drawOnly;
   if (drawn) {
-    setupFrameCamera(changed);
+    setupFrameCamera();
     if (!drawOnly) clearGameView(false);
     // Every robot placed with this frame's camera before the shadow pass reads its visibility.
     prepareRobotsDraw();

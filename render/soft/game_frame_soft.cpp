@@ -90,7 +90,7 @@ void displayFrame(bool onlyBattlefield) {
     gForceRedraw = 2;
     gCameraChanged = 2;
   }
-  setupFrameCamera(changed);
+  setupFrameCamera();
   if (!onlyBattlefield) clearGameView(false);
   gHalfResolution = static_cast<uint8_t>(gHalfResFrame);
   // Every robot placed with this frame's camera before anything reads its visibility (the small map).

@@ -373,6 +373,23 @@ TEST_F(GlideEffects, ABeamQuadIsProjectedByThisBuildInTheSlotsRange) {
   gTmuResidency[slot] = savedScale;
 }
 
+// Slot 0 is a texture slot like any other: a beam in it takes that slot's own range, not the unscaled 256.
+TEST_F(GlideEffects, ABeamInSlotZeroTakesThatSlotsRange) {
+  const TmuResidency savedScale = gTmuResidency[0];
+  gTmuResidency[0].sScale = 128.0f;
+  gTmuResidency[0].tScale = 64.0f;
+  const int savedFrame = gFrameCounter;
+  gFrameCounter = 5;
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.25f, 0.75f, 0), 1);
+  ASSERT_EQ(projectBeamQuad(from, to, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 1);
+  EXPECT_FLOAT_EQ(gBeamA.tmuvtx[0].sow, gBeamQuad[0].u * 128.0f * gBeamQuad[0].oow);
+  EXPECT_FLOAT_EQ(gBeamA.tmuvtx[0].tow, 0.75f * 64.0f * gBeamQuad[0].oow);
+  EXPECT_FLOAT_EQ(gBeamD.tmuvtx[0].tow, 0.25f * 64.0f * gBeamQuad[3].oow);
+  gFrameCounter = savedFrame;
+  gTmuResidency[0] = savedScale;
+}
+
 // A beam wholly outside one side plane builds nothing and draws nothing; one crossing a side plane is cut
 // there, its u at the cut between the ends' in proportion to the distance.
 TEST_F(GlideEffects, ABeamOutsideTheViewCallsTheBoardNotAtAllAndOneAcrossItsEdgeIsCut) {

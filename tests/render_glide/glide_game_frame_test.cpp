@@ -249,3 +249,30 @@ TEST_F(GlideGameFrame, RepeatedDisplaysDrawTheSmallMapAndTheSpotsAreClearedAfter
   EXPECT_EQ(LightSpotMap[Probe::OWN_ROW][Probe::OWN_COL].r, 0);
 }
 }  // namespace
+
+// A view that moved re-places the weather lying behind the last drawn view even in a frame that only
+// presents (the program in the background): back at the front, no flake is left stranded out of sight.
+TEST_F(GlideGameFrame, AMovedViewRecyclesTheWeatherEvenInTheBackground) {
+  const int32_t savedSnow = enable_snow, savedReady = gSnowReady, savedActive = gAppActive;
+  const WeatherParticle savedFirst = gWeatherParticles[0];
+  const float savedX = view.x;
+  enable_snow = 1;
+  gSnowReady = 1;
+  displayFrame(true);  // the planes of a drawn view, and the view taken as seen
+  gAppActive = 0;
+  gWeatherParticles[0].x = gWeatherParticles[0].y = gWeatherParticles[0].z = 1.0e7f;
+  view.x += 64.0f;
+  dev_->calls.clear();
+  displayFrame(false);
+  EXPECT_EQ(count("grDrawTriangle"), 0) << "nothing drawn in the background";
+  EXPECT_NE(gWeatherParticles[0].x, 1.0e7f) << "the stranded flake is placed again";
+  // An unmoved view leaves the weather where it is.
+  gWeatherParticles[0].x = gWeatherParticles[0].y = gWeatherParticles[0].z = 1.0e7f;
+  displayFrame(false);
+  EXPECT_EQ(gWeatherParticles[0].x, 1.0e7f);
+  view.x = savedX;
+  gWeatherParticles[0] = savedFirst;
+  gAppActive = savedActive;
+  gSnowReady = savedReady;
+  enable_snow = savedSnow;
+}
