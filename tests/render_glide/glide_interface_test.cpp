@@ -273,6 +273,36 @@ TEST_F(GlidePendingRobot, BoxBuildUpAndProgressLineFollowTheProduction) {
     EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
   }
 }
+
+// With the part models loaded, the robot's triangles show its textures in white, not lit by its vertices.
+class GlidePendingRobotModels : public GlidePendingRobot {
+ protected:
+  void SetUp() override {
+    gLoadPartModels = true;
+    GlideInterface::SetUp();
+    InitPartDefinitions();
+    InitPlayers();
+    human_player_nr = 0;
+    ASSERT_NE(gPlayers[0], nullptr);
+    gPlayers[0]->funds = 1000000;
+    ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+    start();
+  }
+};
+
+TEST_F(GlidePendingRobotModels, TheModelsAreDrawnInTheTintedCombineAndWhite) {
+  drawPendingRobot();
+  int model = 0;
+  for (const Drawn& d : dev_->drawn) {
+    if (d.line || d.state.constant == 0x50BD1006u || d.state.constant == 0x60FFFF00u) continue;
+    ++model;
+    EXPECT_EQ(d.state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(d.state.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+    EXPECT_EQ(d.state.constant, 0x00FFFFFFu);
+    EXPECT_TRUE(blendIs(d.state, PGR_BLEND_ONE, PGR_BLEND_ZERO));
+  }
+  EXPECT_GT(model, 0) << "the preview drew its robot";
+}
 }  // namespace
 
 }  // namespace glide_interface_test
