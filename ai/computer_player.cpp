@@ -44,9 +44,6 @@ TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS] = {
      nullptr, nullptr, triggerAlien}};
 
 namespace {
-// Lines that would repeat every turn are written once per player and level.
-bool gNoAiNoted[4] = {};
-
 template <typename Hook>
 Hook lookUp(Hook (&table)[AI_SIDES][AI_LEVEL_SLOTS]) {
   // The credits scene plays on its own level: no campaign level's script runs there.
@@ -91,11 +88,6 @@ TriggerHook currentTriggerHook() { return lookUp(LevelTriggerTable); }
 void computerPlayerCreated(int id) {
   if (!validPlayer(id)) return;
   gProductionRequest.pending[id] = 0;
-  gNoAiNoted[id] = false;
-}
-
-void resetComputerPlayerNotes() {
-  for (bool& noted : gNoAiNoted) noted = false;
 }
 
 void computerPlayerTurn(ComputerPlayer* player) {
@@ -105,12 +97,8 @@ void computerPlayerTurn(ComputerPlayer* player) {
   const int id = player->id;
   if (!validPlayer(id)) return;
   placeRequest(id);
-  if (ThinkHook think = currentThinkHook()) {
-    think(id);
-  } else if (!gNoAiNoted[id]) {
-    gNoAiNoted[id] = true;
-    consolePrintf("no ai\n");
-  }
+  if (ThinkHook think = currentThinkHook()) think(id);
+  else consolePrintf("no ai\n");
 }
 
 void requestRobot(int player, int head, int legs, int booster) {

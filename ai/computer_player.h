@@ -60,9 +60,6 @@ void clearLevelAdjustable(int32_t* variable);
 // The exit's restore: the level values as above, then the cleared values; forgets both.
 void restoreFileAdjustables();
 
-// Clears the "no ai" notes so that the next level writes them again.
-void resetComputerPlayerNotes();
-
 // The shop screen calls this whenever it is left; side B's level 14 blows up the human base once the
 // shop has been left and the human queue is empty. Set only in a single-player game on that level.
 void noteShopLeft();

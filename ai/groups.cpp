@@ -25,7 +25,6 @@ namespace {
 int32_t gGroupSpare1 = 0, gGroupSpare2 = 0;
 Robot* gGroupQueue[GROUP_QUEUE_SIZE];
 bool gQueueFullNoted = false;
-bool gAnalysisNoted = false;
 
 class NoStrategy : public Strategy {
  public:
@@ -40,11 +39,7 @@ class DefendBaseStrategy : public Strategy {
  public:
   DefendBaseStrategy() : Strategy("DefendBaseStrategy") {}
   uint8_t Analyze(Robot*) override {
-    // Asked for every robot that leaves a base: the line would grow with the game, so it is written once.
-    if (!gAnalysisNoted) {
-      gAnalysisNoted = true;
-      debugLog("Duing some strange analysis which of course fails.\n");
-    }
+    debugLog("Duing some strange analysis which of course fails.\n");
     return 0;
   }
 };
@@ -78,7 +73,6 @@ void InitStrategies() {
   gStrategies = nullptr;
   push(&gNoStrategy);
   push(&gDefendBaseStrategy);
-  gAnalysisNoted = false;
 }
 
 void resetGroupCounters() {

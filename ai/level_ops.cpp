@@ -99,7 +99,6 @@ int callLevelTrigger(int x, int y, int release) {
 void callLevelSetup() {
   // The values the last level's set-up wrote go first: each level starts from the file's values.
   restoreLevelAdjustables();
-  resetComputerPlayerNotes();
   if (SetupHook setup = currentSetupHook()) setup();
 }
 

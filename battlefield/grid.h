@@ -132,7 +132,7 @@ extern int32_t speed_booster_intensity;
 // must stay inside the 128 by 128 arrays.
 constexpr int MAX_MAP_SIDE = MAX_MAP_SIZE - 2;
 
-// True when the size fits the grids (2..MAX_MAP_SIDE each side).
+// True when the size fits the grids (1..MAX_MAP_SIDE each side).
 bool isValidMapSize(int32_t sizeX, int32_t sizeY);
 // Sets map_size_x and map_size_y after checking them; logs and keeps the old size when they do not fit.
 bool setMapSize(int32_t sizeX, int32_t sizeY);

@@ -55,6 +55,15 @@ static IntAdjustable sDisableBriefing("disable_briefing", &disable_briefing);
 namespace {
 
 // A decimal integer with nothing but blanks around it; false for anything else or out of int32 range.
+// A decimal number as a C conversion reads it: leading blanks and a sign, then digits up to the first
+// other character; no digits read as 0. A value past 32 bits stops at the nearest end of the range.
+int32_t leadingDecimal(const std::string& s) {
+  const char* p = s.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  const long long v = std::strtoll(p, nullptr, 10);
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 bool parseInt(const std::string& s, int32_t* out) {
   const char* p = s.c_str();
   while (*p == ' ' || *p == '\t') ++p;
@@ -109,8 +118,8 @@ class LineReader {
   size_t pos_ = 0;
 };
 
-// Splits at commas (and nothing else: the reader already took the line feed), keeping empty fields
-// except that a trailing empty field is dropped, as a tokenizer over ",\n" would.
+// Splits at commas (and nothing else: the reader already took the line feed), skipping every empty
+// field, as a tokenizer over ",\n" does: ",lev_x" gives "lev_x", "a,,b" gives "a" and "b".
 std::vector<std::string> splitFields(const std::string& line) {
   std::vector<std::string> fields;
   std::string cur;
@@ -196,10 +205,9 @@ void parseMpMaps(const char* text, size_t size) {
     MpMapEntry e;
     e.name = f[0];
     e.title = f[1];
-    // A number that does not parse counts as 0, as a plain decimal conversion would give.
-    if (!parseInt(f[2], &e.value3)) e.value3 = 0;
-    if (!parseInt(f[3], &e.value4)) e.value4 = 0;
-    if (!parseInt(f[4], &e.maxPlayers)) e.maxPlayers = 0;
+    e.value3 = leadingDecimal(f[2]);
+    e.value4 = leadingDecimal(f[3]);
+    e.maxPlayers = leadingDecimal(f[4]);
     gMpMaps.push_back(e);
     ++gMpMapCount;
   }

@@ -122,8 +122,6 @@ int StartGame();
 int RunLoadLevel();
 // Set when a level starts; the briefing that follows opens with the president.
 extern int32_t gLevelStartedDirectly;
-// The menu's BRIEFING asks for the level to load into the briefing instead of straight into the game.
-extern int32_t gBriefingBeforePlay;
 int RunReloadLevel();
 int StartNetworkGame();
 void InitGameCamera();

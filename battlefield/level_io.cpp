@@ -108,7 +108,8 @@ void loadLevel(char* path) {
   // The obstacles of an earlier level go first: the .map reader only adds, so a second load of the
   // same level would otherwise place every obstacle twice.
   clearTriggers();
-  // Switch lights belong to the level that made them (kept here until the active-object list exists).
+  // Switch lights belong to the level that made them: the level's glows and switches go before the new
+  // map is read, also for loads that no aborted game came before (the editor, the tools).
   clearSwitchObjects();
   deleteAllObstacles();
   loadObstacles((base + ".map").c_str());

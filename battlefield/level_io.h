@@ -13,8 +13,6 @@ void loadLevel(char* path);
 void preprocessObstacleVertices();
 // Reads section "shadow" of a level .ini; a missing file is fatal, a missing key takes its default.
 void loadLevelIni(const char* path);
-// Reads the shadow section from text in memory (what loadLevelIni does after opening the file).
-void readLevelIniText(const char* text, size_t size);
 // The .ini text that saveLevel writes for the current values.
 std::string levelIniText();
 // Writes the .map, battlefield, .lts, .trg and .ini files; false when any of them could not be written.

@@ -33,8 +33,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 
-// The local player's number and the camera settings of the interface (stand-ins until it exists).
-extern int32_t human_player_nr;
+// The camera settings of the interface, kept with the display settings (ui/display_settings.cpp).
 extern int32_t camera_view_angle;
 extern float camera_z;
 // The two views of the opening camera flight: above the local base, then above the map centre.
@@ -95,23 +94,21 @@ int StartGame() {
 }
 
 int32_t gLevelStartedDirectly = 0;
-int32_t gBriefingBeforePlay = 0;
 
 int RunLoadLevel() {
   const int started = StartGame();
   // The menu closed the door on the way here; the level opens it.
   openDoor();
-  const int32_t briefing = gBriefingBeforePlay;
-  gBriefingBeforePlay = 0;
   if (started) {
     gLevelStartedDirectly = 1;
-    if (!briefing) return GUI_MODE_GAMEPLAY;
-    // Loaded behind the briefing room: the player's game starts with the briefing's "play_level", so
-    // the briefing opens as before a level, not as the menu of a game in progress.
+    // A campaign level is loaded behind the briefing room, which the campaign runs between its levels:
+    // the talkers brief the player and the briefing's "play_level" starts the level. The briefing opens
+    // as before a level, not as the menu of a game in progress.
     gInGame = 0;
     return GUI_MODE_BRIEFING;
   }
   gdata.level = 0;
+  gInGame = 0;
   return GUI_MODE_MENU;
 }
 

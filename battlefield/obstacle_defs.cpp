@@ -469,9 +469,10 @@ bool loadObstacleCatalogue(const char* path) {
       p += len;
     }
     if (fields[0][0] == 0 && fields[1][0] == 0) continue;  // an empty line names nothing
+    // A full table is fatal, as the definitions' own.
     if (count >= MAX_OBSTACLE_DEFS) {
-      debugLog("obstcls.dat: more than %d lines, the rest is ignored\n", MAX_OBSTACLE_DEFS);
-      break;
+      quitOnError("MAX_OBSTACLE_DEFS - za malo");
+      return false;
     }
     char element[OBSTACLE_ELEMENT_SIZE];
     copyField(element, fields[1]);

@@ -80,8 +80,8 @@ void removeObstacleDefs();
 // The first catalogue entry whose name equals name ignoring case, or null.
 ObstacleDef* findObstacleDef(const char* name);
 
-// The animated definition of a catalogue line whose element has an animation file (built later;
-// a stand-in that makes none for now). path is "elements\" + element.
+// The animated definition of a catalogue line whose element has an animation file (built in
+// battlefield/animated_obstacles.cpp). path is "elements\" + element.
 ObstacleDef* createAnimatedObstacleDef(char* path, const char* name, int xsize, int ysize, const char* companion);
 
 

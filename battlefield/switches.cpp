@@ -88,24 +88,20 @@ void playSwitchSample(int sample, const float position[3]) {
 }
 
 namespace {
-AnimatRef gSwitchGlowRef;  // the model loadSwitchGlowModel made last
+AnimatRef gSwitchGlowRef;  // the model useSwitchGlowModel took last
 }  // namespace
 
-bool loadSwitchGlowModel() {
-  loadMaterials("effect\\swglow.txt", 0);
-  Animat* made = createAnimat("effect\\swglow.msh", "effect\\swglow.msa", 1.0f);
-  gLoadScale = 1.0f;
-  // A glow is seen from every side: no face is turned away.
-  if (made) made->ResetNormals();
-  // Loaded again (a level started anew by a tool): the switches standing take the new model and the
-  // old one goes, so every load does not keep a model of its own.
+bool useSwitchGlowModel(Animat* made) {
+  // A model made anew (the effect models loaded again after the registry was emptied): the switches
+  // standing take it in place of the one that went.
   if (gSwitchGlowRef.Alive()) {
     Animat* old = gSwitchGlowRef.model;
+    if (old == made) return made != nullptr;
     for (LevelSwitch* s : levelSwitches())
       if (s->model == old) s->model = made;
-    gSwitchGlowRef.Release();
   }
-  gSwitchGlowRef.Hold(made);
+  gSwitchGlowRef = AnimatRef{};
+  if (made) gSwitchGlowRef.Hold(made);
   gSwitchGlowModel = made;
   gDefaultSwitchModel = gSwitchGlowModel;
   return gSwitchGlowModel != nullptr;
@@ -141,12 +137,14 @@ void SwitchGlow::AddLights(int*) { spotOf(x, y, spotColour); }
 
 LevelSwitch::LevelSwitch(int cx, int cy, int a)
     : x(cellCentre(cx)), y(cellCentre(cy)), cellX(cx), cellY(cy), angle(a), model(gDefaultSwitchModel) {
-  light = takeSwitchLight(x, y, switch_glow_level);
+  lightZ = switch_glow_level;
+  light = takeSwitchLight(x, y, lightZ);
 }
 
 LevelSwitch::LevelSwitch(int cx, int cy, Animat* m, float dx, float dy)
     : x(cellCentre(cx) + dx), y(cellCentre(cy) + dy), cellX(cx), cellY(cy), angle(0), model(m) {
-  light = takeSwitchLight(x, y, getCellLevelHeight(cx, cy) + switch_glow_level);
+  lightZ = getCellLevelHeight(cx, cy) + switch_glow_level;
+  light = takeSwitchLight(x, y, lightZ);
 }
 
 LevelSwitch::~LevelSwitch() { freeSwitchLight(light); }
@@ -161,7 +159,7 @@ void LevelSwitch::AddLights(int*) { spotOf(x, y, spotColour); }
 
 void LevelSwitch::PlaySwitchSound(int on) {
   // Without a light slot the sound comes from where the light would be.
-  float position[3] = {x, y, switch_glow_level};
+  float position[3] = {x, y, lightZ};
   if (light >= 0) {
     const DynamicLight& l = gDynamicLights[light];
     position[0] = l.x;

@@ -55,15 +55,17 @@ class LevelSwitch : public FreeObject {
   int32_t light = -1;
   uint32_t spotColour = 0;
   Animat* model;
+  // The height the light stands at (or would, without a slot), the cell's level height included.
+  float lightZ = 0.0f;
 };
 
 // The switch glow model (loaded by the logic graphics start-up) and the level switches' default
 // model; null until loaded, and then nothing is drawn.
 extern Animat* gSwitchGlowModel;
 extern Animat* gDefaultSwitchModel;
-// Loads the switch glow model ("effect\swglow" with its material list and animation); false when a
-// file was refused (already reported).
-bool loadSwitchGlowModel();
+// Takes the switch glow model that the effect models' start-up made ("effect\sw-glow"); the switches
+// standing with the one it replaces take it. False for none.
+bool useSwitchGlowModel(Animat* model);
 
 // The glows of pressed triggers and the placed level switches on the active-object list, oldest first
 // (those marked for the next deletion pass left out).

@@ -47,5 +47,6 @@ void readTriggersText(const char* text, size_t size);
 bool saveTriggers(const char* path);
 void loadTriggers(const char* path);
 
-// The level's own trigger hook; non-zero when it handled the event (none yet: always 0).
+// Offers the event to the level's own trigger hook: 1 when the level has one (it handled the event),
+// 0 in a network game or on a level without a hook.
 int callLevelTrigger(int x, int y, int release);

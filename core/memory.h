@@ -16,6 +16,13 @@ void resetMemoryCountersForTests();
 
 extern int new_stress;
 
+// The game's objects (robots, their parts and records, world objects) derive from this: new and delete
+// go through allocMemory and freeMemory, so the counters see them and running out of memory is fatal.
+struct GameAllocated {
+  static void* operator new(size_t size) { return allocMemory(size, "object", 0); }
+  static void operator delete(void* block) { freeMemory(block); }
+};
+
 constexpr uint32_t MEMORY_GUARD = 0x12345678u;
 // 16 bytes on 64-bit so blocks stay aligned; the guard word lies just before the block.
 constexpr size_t MEMORY_HEADER = 16;

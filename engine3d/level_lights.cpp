@@ -74,7 +74,7 @@ bool loadLevelLights(const char* path) {
       quitOnError("Error loading light file (%d)\n", i);
       return false;
     }
-    l.shadow = static_cast<uint8_t>(shadow != 0);
+    l.shadow = static_cast<uint8_t>(shadow);
     l.UpdateReach();
     gLevelLights[i] = l;
   }

@@ -41,6 +41,7 @@ MeshObject::~MeshObject() { Release(); }
 
 // Frees the arrays whatever the counts say, so a mesh allocated without vertices is released too.
 void MeshObject::Release() {
+  if (vertices) dropCommonVertexOwners(vertices, vertexCount);
   if (faceBlock) freeMemory(faceBlock);
   if (vertexBlock) freeMemory(vertexBlock);
   faceBlock = vertexBlock = nullptr;

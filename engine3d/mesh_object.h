@@ -92,6 +92,10 @@ inline Vector3D* sharedNormalOf(const Vertex& v) {
   return v.commonIndex >= 0 && v.commonIndex < gCommonVertexCount ? &gSharedNormals[v.commonIndex] : nullptr;
 }
 
+// Forgets the vertices of an array about to be freed as the stand-ins of their entries, so that the
+// vertices of other meshes merged with them fall back to their own data instead of reading freed memory.
+void dropCommonVertexOwners(const Vertex* vertices, int count);
+
 inline Vertex* commonVertexOf(const Vertex& v) {
   if (v.common <= 0 || v.common > COMMON_VERTEX_MAX) return nullptr;
   return gCommonVertexOwners[v.common - 1];

@@ -95,6 +95,13 @@ void MeshObject::RegisterCommonVertices() {
     if (faces[j].a >= 0 && faces[j].a < vertexCount) faces[j].commonA = commonIndices[faces[j].a];
 }
 
+void dropCommonVertexOwners(const Vertex* vertices, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int32_t k = vertices[i].commonIndex;
+    if (k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &vertices[i]) gCommonVertexOwners[k] = nullptr;
+  }
+}
+
 void MeshObject::FetchCommonColours() {
   if (!commonIndices || !gCommonVertices) return;
   for (int i = 0; i < vertexCount; ++i) {
@@ -109,6 +116,9 @@ void MeshObject::FetchCommonColours() {
 }
 
 namespace {
+// The most meshes one mesh's boxes may meet in the vertex merge.
+constexpr size_t PREP_MAX_CANDIDATES = 65536;
+
 bool boxesOverlap(const MeshObject& m, const MeshObject& n) {
   return n.maxX - m.minX >= -5 && m.maxX - n.minX >= -5 && n.maxY - m.minY >= -5 && m.maxY - n.minY >= -5 &&
          n.maxZ - m.minZ >= -5 && m.maxZ - n.minZ >= -5;
@@ -136,8 +146,14 @@ bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
   for (int o = 0; o < count; ++o) {
     MeshObject& m = *meshes[o];
     std::vector<MeshObject*> candidates;
-    for (int p = o; p < count; ++p)
-      if (boxesOverlap(m, *meshes[p])) candidates.push_back(meshes[p]);
+    for (int p = o; p < count; ++p) {
+      if (!boxesOverlap(m, *meshes[p])) continue;
+      if (candidates.size() >= PREP_MAX_CANDIDATES) {
+        quitOnError("PREP_MAX_OBST - za malo\n");
+        return false;
+      }
+      candidates.push_back(meshes[p]);
+    }
     for (int i = 0; i < m.vertexCount; ++i) {
       Vertex& vi = m.vertices[i];
       if (vi.common == 0) {

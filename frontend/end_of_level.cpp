@@ -280,7 +280,9 @@ void levelTextFigures(LevelTextFigures* out) {
   out->livesBonus = s.livesBonus;
   out->efficiency = s.efficiency;
   out->efficiencyBonus = s.efficiencyBonus;
-  const int k = recordIndex(gdata.side, s.level);
+  // The records of the level before the campaign's current one (the level just won), whatever this run
+  // played: after LOAD GAME, too, or before a win.
+  const int k = recordIndex(gdata.side, gdata.level - 1);
   if (k >= 0) {
     out->timeRecord = gHighScores.time[k];
     out->efficiencyRecord = gHighScores.efficiency[k];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/lang.h"
 #include "core/modes.h"
 #include "frontend/menu_screens.h"
 #include "platform/files.h"
@@ -18,8 +19,12 @@ int32_t gEditedSaveSlot = -1;
 namespace {
 const char* const EMPTY_SLOT = EMPTY_SLOT_NAME;
 // A slot file that is there but refused: shown so, and a click says why it does not load.
-const char* const DAMAGED_SLOT = " < DAMAGED SAVE > ";
+const char* const DAMAGED_SLOT = DAMAGED_SLOT_NAME;
 const char* const OK[1] = {"OK"};
+// The language text that tells the player a save could not be written.
+constexpr int SAVE_FAILED_TEXT = 1006;
+// Shown under the save selector's list from a save that could not be written until a slot is chosen.
+bool gSaveFailed = false;
 
 void onCancelLoad(MenuItem*) { returnToMainMenu(); }
 void onCancelSave(MenuItem*) { showReportScreen(); }
@@ -36,8 +41,7 @@ int rowTop(int k) {
 void readSlotName(int k) {
   char path[16];
   saveSlotFile(k, path, sizeof path);
-  std::string name = getSaveName(path);
-  if (name == EMPTY_SLOT && platFileExists(path)) name = DAMAGED_SLOT;
+  const std::string name = getSaveName(path);
   // A stored name longer than the slot's 99 characters is cut.
   std::snprintf(gSaveSlotNames[k], SAVE_SLOT_NAME_SIZE, "%.*s", SAVE_SLOT_NAME_SIZE - 1, name.c_str());
 }
@@ -73,6 +77,7 @@ bool pointerOnRow(int k, int my) { return my >= rowTop(k) && static_cast<float>(
 void editSaveSlot(int k) {
   if (gEditedSaveSlot >= 0) return;
   gEditedSaveSlot = k;
+  gSaveFailed = false;
   if (std::strcmp(gSaveSlotNames[k], EMPTY_SLOT) == 0 || std::strcmp(gSaveSlotNames[k], DAMAGED_SLOT) == 0)
     gSaveSlotNames[k][0] = '\0';
 }
@@ -123,6 +128,8 @@ void drawSlotNames(bool save) {
       printShadowed(gFontEusml1, x, y, gSaveSlotNames[k]);
     }
   }
+  // Above the selector's title, where nothing else is drawn.
+  if (save && gSaveFailed) printShadowedCentred(gFontEusml1, 320, 20, languageText(SAVE_FAILED_TEXT));
 }
 void drawLoadNames() { drawSlotNames(false); }
 void drawSaveNames() { drawSlotNames(true); }
@@ -163,6 +170,7 @@ void onSaveQuestion(int button) {
     return;
   }
   gEditedSaveSlot = -1;
+  gSaveFailed = false;
   SetMenu(2, SAVE_ITEMS, 2);
   gMenuOverlayHook = drawSaveNames;
   gMenuSceneHook = drawSaveSlots;
@@ -190,8 +198,15 @@ void onSaveKey(int key) {
   } else if (key == KEY_RETURN && n > 0) {
     char path[16];
     saveSlotFile(gEditedSaveSlot, path, sizeof path);
-    saveGame(path, name);
-    showReportScreen();
+    if (saveGame(path, name)) {
+      showReportScreen();
+      return;
+    }
+    // Not written (a full disk, a write-protected slot): the player is told and the selector stays, the
+    // slot showing what its file still holds, so another slot can be chosen.
+    gSaveFailed = true;
+    readSlotName(gEditedSaveSlot);
+    gEditedSaveSlot = -1;
   }
 }
 

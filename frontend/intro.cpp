@@ -136,28 +136,6 @@ void fadeStep(int level, uint32_t* lastPresent) {
   *lastPresent = platTicks();
 }
 
-void drawSideCaptions(bool rgb24, uint8_t* picture, int pitch) {
-  uint16_t* savedPtr = gScreenPtr;
-  const int savedPitch = gScreenPitch;
-  gScreenPtr = reinterpret_cast<uint16_t*>(picture);
-  gScreenPitch = pitch;
-  int y = cyl_y;
-  for (int i = 0; i < 3; ++i) {
-    const char* line = languageText(i);
-    const int x = cyl_x - gFontBigfont.TextWidth(line) / 2;
-    if (rgb24) {
-      gFontBigfont.PrintRgb24(x + 2, y + 2, line, 0);
-      gFontBigfont.PrintRgb24(x, y, line);
-    } else {
-      gFontBigfont.Print(x + 2, y + 2, line, 0);
-      gFontBigfont.Print(x, y, line);
-    }
-    y += gFontBigfont.TextHeight(line);
-  }
-  gScreenPtr = savedPtr;
-  gScreenPitch = savedPitch;
-}
-
 void drawSideFrame(const uint16_t* picture, int width, int height, bool countFps) {
   if (lockFrame()) {
     for (int y = 0; y < INTRO_H; ++y) {
@@ -201,6 +179,25 @@ void videoBetweenFades(const char* path, const char* descriptor, int captionY) {
   fadeInScreen();
 }
 }  // namespace
+
+void drawSideCaptions(bool rgb24, uint8_t* picture, int width, int height) {
+  if (!picture) return;
+  // The captions clip to the picture: a side picture smaller than the screen is not written past.
+  TextTargetScope target(picture, width * (rgb24 ? 3 : 2), width, height);
+  int y = cyl_y;
+  for (int i = 0; i < 3; ++i) {
+    const char* line = languageText(i);
+    const int x = cyl_x - gFontBigfont.TextWidth(line) / 2;
+    if (rgb24) {
+      gFontBigfont.PrintRgb24(x + 2, y + 2, line, 0);
+      gFontBigfont.PrintRgb24(x, y, line);
+    } else {
+      gFontBigfont.Print(x + 2, y + 2, line, 0);
+      gFontBigfont.Print(x, y, line);
+    }
+    y += gFontBigfont.TextHeight(line);
+  }
+}
 
 void introPauseAfterVideos(uint32_t ms) {
   // A waiting quit (the window's close, a termination signal) ends the pause as the skip keys do; the
@@ -289,7 +286,7 @@ int RunSelectSide() {
   }
   // The picture comes up with its captions, from the intro's last picture when the script kept it.
   uint8_t* shown = loadIntroPicture("intro\\cyl.tga");
-  drawSideCaptions(true, shown, INTRO_W * 3);
+  drawSideCaptions(true, shown, INTRO_W, INTRO_H);
   if (gIntroKeepImage && gIntroPicture) {
     for (int k : FADE_OUT_LEVELS) {
       if (gIntroSkip.load()) break;
@@ -307,7 +304,7 @@ int RunSelectSide() {
   uint16_t* picture = nullptr;
   int width = 0, height = 0;
   loadTga("intro\\cyl.tga", &picture, &width, &height);
-  drawSideCaptions(false, reinterpret_cast<uint8_t*>(picture), width * 2);
+  drawSideCaptions(false, reinterpret_cast<uint8_t*>(picture), width, height);
   int next = GUI_MODE_NO_CHANGE;
   while (next == GUI_MODE_NO_CHANGE) {
     InputMessage m;

@@ -38,6 +38,9 @@ uint8_t* loadIntroPicture(const char* path);
 // The script's blends of the held picture(s) into the screen.
 void introFadeFrame(const uint8_t* picture, int level);
 void introCrossFadeFrame(const uint8_t* from, const uint8_t* to, int level);
+// Prints the side selection's three caption lines (language texts 0-2) into a picture of width x height
+// pixels: 3 bytes a pixel (R, G, B) or the display's 16-bit pixels; nothing lands outside it.
+void drawSideCaptions(bool rgb24, uint8_t* picture, int width, int height);
 
 // The pause after the intro's videos: up to ms milliseconds, ended early by Space, Escape or a waiting
 // quit.

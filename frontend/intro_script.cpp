@@ -364,14 +364,15 @@ bool nextCommand(const char* text, size_t size, size_t* pos, IntroCommand* out) 
     if (isTextCommand(name)) {
       std::string t = end < line.size() ? line.substr(end + 1) : std::string();
       if (!t.empty() && t.back() == '\n') t.pop_back();
-      // A trailing backslash continues the text on the next line, within the line buffer's size.
+      // While the text holds a backslash, a line feed takes the place of the last one, what follows it
+      // goes, and the file's next line (its line feed kept) is appended; at the end of the file nothing
+      // is. All within the line buffer's size.
       size_t slash;
       std::string more;
       while ((slash = t.rfind('\\')) != std::string::npos) {
         t.resize(slash);
         t.push_back('\n');
-        if (!readLine(text, size, pos, &more, 1024)) break;
-        if (!more.empty() && more.back() == '\n') more.pop_back();
+        if (!readLine(text, size, pos, &more, 1024)) continue;
         t += more.substr(0, std::min(more.size(), static_cast<size_t>(INTRO_LINE - 1) - std::min(t.size(), static_cast<size_t>(INTRO_LINE - 1))));
       }
       if (t.size() > INTRO_LINE - 1) t.resize(INTRO_LINE - 1);

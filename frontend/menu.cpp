@@ -548,6 +548,8 @@ void freeMenuTiles() {
     t = MenuTile{};
   }
   gTilesLoaded = false;
+  if (gBackdrop.pixels) freeMemory(gBackdrop.pixels);
+  gBackdrop = MenuTile{};
 }
 
 int menuTileWidth(int tile) { return tile >= 0 && tile < 15 ? gTiles[tile].width : 0; }
@@ -631,7 +633,9 @@ void drawMenuBackdropQuad() {
   setupCamera();
   calcVisibleArea();
   gMenuBackdropFrame = 1;
+  gBorrowedGameFrame = 1;
   displayFrame(false);
+  gBorrowedGameFrame = 0;
   gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
   clearDepth();

@@ -114,7 +114,8 @@ void clearMenuWidgets();
 MenuWidget* addMenuWidget(char kind);
 // The 15 tiles, loaded once.
 void loadMenuTiles();
-// Frees them (a test that loaded them in another pixel format leaves none behind).
+// Frees them and the flat backdrop picture, which is kept in the pixel format of its load too (a test
+// that loaded them in another pixel format leaves none behind).
 void freeMenuTiles();
 int menuTileWidth(int tile);
 int menuTileHeight(int tile);

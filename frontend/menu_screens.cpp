@@ -22,6 +22,7 @@
 #include "frontend/frontend.h"
 #include "frontend/multiplayer_menu.h"
 #include "net/mp_stats.h"
+#include "net/lockstep.h"
 #include "net/mp_window.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -85,19 +86,7 @@ void onRestart(MenuItem*) {
   gRestartRequested = 1;
   leaveThrough(GUI_MODE_END_OF_LEVEL);
 }
-// The talkers' briefing: in a game at once (the robo holds the menu); before a mission the level loads
-// behind it and the briefing's "play_level" starts it.
-void onBriefing(MenuItem*) {
-  if (!doorOpen()) return;
-  if (gInGame) {
-    leaveThrough(GUI_MODE_BRIEFING);
-    return;
-  }
-  gBriefingBeforePlay = 1;
-  gMenuNextMode = GUI_MODE_LOADLEVEL;
-  showLevelTitle(gdata.level);
-  closeDoor();
-}
+void onBriefing(MenuItem*) { showBriefingText(); }
 void onAdvice(MenuItem*) { showAdviceText(); }
 void onResearch(MenuItem*) { showResearchScreen(); }
 void onOptions(MenuItem*) { showOptionsScreen(); }
@@ -392,6 +381,8 @@ void loadMenuMap() {
   gPaused = false;
   InitLogicLoop();
   updateLevelData();
+  // The turn length the frame thread would propose, as for a single-player game.
+  gSyncProposal = 2;
 }
 
 const char* expandTextVariable(const char* word) {

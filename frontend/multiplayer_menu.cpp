@@ -79,12 +79,11 @@ void showJoinMenu() {
   debugLog("Multiplayer screen: %s\n", "join menu"); SetMenu(3, JOIN_ITEMS, 2); }
 
 void hostGame() {
-  // A server of an earlier lobby may still be closing: start the new one for four players afresh.
-  stopServer();
-  if (clientThreadRunning()) stopClient();
   gConnectState = CONNECT_NONE;
   debugLog("Multiplayer screen: %s\n", "set-up window (hosting)");
-  if (!startServer(4)) {
+  // The lobby server anew for four players (a server or client of an earlier lobby is stopped first).
+  restartServer();
+  if (gConnectState == CONNECT_FAILED) {
     showConnectionFailed();
     return;
   }

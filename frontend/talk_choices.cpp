@@ -215,7 +215,8 @@ void executeChoice(const char* target) {
     if (!gAdvisorHasReport) {
       executeChoice("close_spy");
     } else {
-      selectTalker(TALKER_ADVISOR, true);
+      // With his opening section, as a portrait click opens him; the report then replaces it.
+      selectTalker(TALKER_ADVISOR);
       runTalkSection("advisor_report");
     }
     return;
@@ -301,9 +302,10 @@ void executeChoice(const char* target) {
       return;
     }
     gSaveSlot = slot;
-    // The name field starts with the slot's name to edit; an empty slot's placeholder is no name.
+    // The name field starts with the slot's name to edit; an empty or damaged slot's mark is no name.
     const std::string name = getSaveName(saveSlotPath(slot).c_str());
-    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", name == EMPTY_SLOT_NAME ? "" : name.c_str());
+    const bool placeholder = name == EMPTY_SLOT_NAME || name == DAMAGED_SLOT_NAME;
+    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", placeholder ? "" : name.c_str());
     executeChoice("choose_save_name");
     return;
   }
@@ -315,9 +317,19 @@ void executeChoice(const char* target) {
     if (len > sizeof gLoadFileName - 1) len = sizeof gLoadFileName - 1;
     std::memcpy(gLoadFileName, typed, len);
     gLoadFileName[len] = 0;
-    if (gSaveSlot >= 1 && gSaveSlot <= SAVE_SLOT_COUNT) saveGame(saveSlotPath(gSaveSlot).c_str(), gLoadFileName);
-    else debugLog("Save: no slot chosen\n");
-    executeChoice("save_done");
+    bool saved = false;
+    if (gSaveSlot >= 1 && gSaveSlot <= SAVE_SLOT_COUNT)
+      saved = saveGame(saveSlotPath(gSaveSlot).c_str(), gLoadFileName);
+    else
+      debugLog("Save: no slot chosen\n");
+    if (saved) {
+      executeChoice("save_done");
+      return;
+    }
+    // A file that could not be written (a full disk, a write-protected slot) is never told as saved: the
+    // robo says so, or, in talk files without that section, offers the slots again.
+    executeChoice("save_failed");
+    if (!equals(gTalkWindow.label, "save_failed")) executeChoice("save_menu");
     return;
   }
   if (contains(target, "initialize_multiplayer")) {

@@ -131,7 +131,8 @@ void printMarkedValue(Font& font, int right, int y, const char* value) {
     int n = std::atoi(value + 1);
     n = std::clamp(n, 0, 100);
     fillRect(right - 60, y - 15, right - 10, y, makeScreenPixel(32, 32, 32));
-    if (n / 2 > 0) fillRect(right - 60, y - 15, right - 60 + n / 2, y, makeScreenPixel(255, 255, 0));
+    // Both ends included: an empty gauge still shows its first column.
+    fillRect(right - 60, y - 15, right - 60 + n / 2, y, makeScreenPixel(255, 255, 0));
     return;
   }
   printWithShadow(font, right - (font.TextWidth(value) + 20), y, value, false);
@@ -289,7 +290,8 @@ void drawTalkWindow() {
   }
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     if (spanLeft[y] >= spanRight[y]) continue;
-    drawGradientSpan(minX, maxX, spanLeft[y] + 1, spanRight[y] - 1, y, l[0], l[1], l[2], r[0], r[1], r[2]);
+    // Leftmost to rightmost: the fill covers the inner half of the outline's pen, leaving one-pixel sides.
+    drawGradientSpan(minX, maxX, spanLeft[y], spanRight[y], y, l[0], l[1], l[2], r[0], r[1], r[2]);
     for (int c = 0; c < 3; ++c) {
       l[c] += dl[c];
       r[c] += dr[c];
@@ -312,10 +314,12 @@ int layoutText(int left, int top, int right, const char* text, int budget, bool 
       continue;
     }
     if (breaksLine(*p)) {
+      // A paragraph's blank is measured anew after a line feed only: a line broken with '@' keeps it.
+      const bool lineFeed = *p == '\n';
       x = left;
       y += lineHeight;
       ++p;
-      if (justify && adjustable_spacing) blank = paragraphBlank(p, left, right, normalBlank);
+      if (lineFeed && justify && adjustable_spacing) blank = paragraphBlank(p, left, right, normalBlank);
       continue;
     }
     char word[256];

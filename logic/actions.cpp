@@ -118,18 +118,16 @@ bool validateAction(const ActionView& m, const char** reason) {
       break;
     case ACTION_ATTACK:
       if (m.length < ACTION_MOVE_SIZE) *reason = "truncated";
-      else if (get16(b + 2) < -1 || get16(b + 2) > 3) *reason = "no such owner";
       break;
     case ACTION_ENQUEUE: {
       if (m.length < ACTION_ENQUEUE_SIZE) {
         *reason = "truncated";
         break;
       }
-      const int head = static_cast<int8_t>(b[1]), legs = static_cast<int8_t>(b[2]), boost = static_cast<int8_t>(b[3]);
+      const int head = static_cast<int8_t>(b[1]), legs = static_cast<int8_t>(b[2]);
       if (head == ACTION_HEAD_CANCEL) break;
       if (!isValidHeadIndex(head)) *reason = "head not in the catalogue";
       else if (!isValidLegsIndex(legs)) *reason = "legs not in the catalogue";
-      else if (boost < -1 || boost > 8) *reason = "booster out of range";
       break;
     }
     case ACTION_CHAT:
@@ -158,7 +156,7 @@ template <typename Fn>
 void forMaskedRobots(int player, const uint8_t* mask, Fn fn) {
   for (Robot* r = gRobots; r;) {
     Robot* next = r->next;
-    if (r->owner == player && !r->to_be_removed && inMask(mask, r->number)) fn(r);
+    if (r->owner == player && inMask(mask, r->number)) fn(r);
     r = next;
   }
 }
@@ -191,14 +189,12 @@ void executeAttack(int p, const uint8_t* b) {
   netLogPrintf("ACTION_ATTACK from player %d (%d/%d)\n", p, owner, number);
   Robot* target = nullptr;
   for (Robot* r = gRobots; r && !target; r = r->next)
-    if (r->owner == owner && r->number == number && !r->to_be_removed) target = r;
+    if (r->owner == owner && r->number == number) target = r;
   if (!target) {
     debugLog("Target lost during message processing\n");
     return;
   }
-  forMaskedRobots(p, b + 6, [&](Robot* r) {
-    if (r != target) r->OrderAttack(target);
-  });
+  forMaskedRobots(p, b + 6, [&](Robot* r) { r->OrderAttack(target); });
 }
 
 void executeEnqueue(int p, const uint8_t* b) {
@@ -271,11 +267,9 @@ void executeActions(const ActionView messages[4]) {
         char sender[64];
         std::snprintf(sender, sizeof sender, "%s:", sessionPlayerName(p));
         gameConsoleChat(p, sender, reinterpret_cast<const char*>(b + 2));
-        debugLog("Chat: %s %s\n", sender, reinterpret_cast<const char*>(b + 2));
         break;
       }
       case ACTION_PLAYER_DEAD:
-        netLogPrintf("ACTION_PLAYER_DEAD from player %d\n", p);
         if (!isPlayerOut(p)) {
           setPlayerOut(p);
           // A player put out for its silence is told apart from one that left.

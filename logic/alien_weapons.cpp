@@ -96,9 +96,10 @@ void AlienRocket::FlyStep() {
 
 void AlienRocket::ShootSmallRocket() {
   const int spread = alien_rocket_shoot_spread;
-  // A spread of -1 (or 0) means none; the draw is made all the same.
+  // A spread of -1 means none (the remainder is 0); 0 would divide by zero and means none too. The draw
+  // is made all the same.
   const int r = logicRandMod(spread, __FILE__, __LINE__);
-  const int off = spread > 0 ? r - spread / 2 : 0;
+  const int off = spread != 0 ? r - spread / 2 : 0;
   const int h = (heading + off) & 255;
   const float here[3] = {pos[0], pos[1], -pos[2]};
   const float aim[3] = {pos[0] + small_alien_rocket_range * gCosTable[h],

@@ -1,6 +1,7 @@
 // What the thrown and area weapons share: sounds at a point, ring lights, fading, the lobbed throw and
 // the effect models.
 #include "logic/area_common.h"
+#include "logic/effect_models.h"
 
 #include <cmath>
 #include <string>
@@ -43,9 +44,9 @@ int takeRingLight(const float centre[3], uint32_t rgb, float reach) {
 void setRingLight(int slot, uint32_t rgb, int alpha, float reach) {
   if (slot < 0) return;
   DynamicLight& l = gDynamicLights[slot];
-  l.r = static_cast<float>((((rgb >> 16) & 255) * static_cast<uint32_t>(alpha)) >> 8);
-  l.g = static_cast<float>((((rgb >> 8) & 255) * static_cast<uint32_t>(alpha)) >> 8);
-  l.b = static_cast<float>(((rgb & 255) * static_cast<uint32_t>(alpha)) >> 8);
+  l.r = static_cast<float>((static_cast<int>((rgb >> 16) & 255) * alpha) >> 8);
+  l.g = static_cast<float>((static_cast<int>((rgb >> 8) & 255) * alpha) >> 8);
+  l.b = static_cast<float>((static_cast<int>(rgb & 255) * alpha) >> 8);
   l.range2 = reach * reach;
   l.inner2 = 0.5625f * l.range2;
 }
@@ -62,7 +63,8 @@ int fadedAlpha(int alpha0, float scale, float start, float end) {
 
 int logicRandMod(int n, const char* file, int line) {
   const int r = logicRandFrom(file, line);
-  return n > 0 ? r % n : 0;
+  // A remainder as C gives it (of a negative n too); n = 0 would divide by zero and gives 0.
+  return n != 0 ? r % n : 0;
 }
 
 LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
@@ -84,13 +86,6 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
   return out;
 }
 
-namespace {
-// Held by entry and serial: a later model may take a freed model's entry and even its address.
-AnimatRef gAreaModels[AREA_MODEL_COUNT];
-
-bool loaded(int k) { return gAreaModels[k].Alive(); }
-}  // namespace
-
 float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
 static FloatAdjustable adj_grenade_load_scale("grenade_load_scale", &grenade_load_scale);
 static FloatAdjustable adj_nitrogrenade_load_scale("nitrogrenade_load_scale", &nitrogrenade_load_scale);
@@ -102,35 +97,15 @@ float modelLargestX(const Animat* model) {
   return b ? b->maxX : 0.0f;
 }
 
+namespace {
+// Where each area model stands in the effect models' table.
+constexpr EffectModel kAreaModels[AREA_MODEL_COUNT] = {EffectModel::Grenade, EffectModel::Disturb,
+                                                       EffectModel::NitroGrenade, EffectModel::Cloud, EffectModel::Qlka};
+}  // namespace
+
 bool loadAreaEffectModels() {
-  struct Row {
-    AreaModel which;
-    const char* base;
-    float scale;
-    bool twoSided;  // the flat ring is seen from both sides; closed shapes cull their back faces
-    const char* adjustable;  // where the scale comes from, when it is not fixed
-  };
-  const Row rows[] = {
-      {AREA_MODEL_GRENADE, "effect\\grenade", grenade_load_scale, false, "grenade_load_scale"},
-      {AREA_MODEL_DISTURB, "effect\\disturb", 0.1f, true, nullptr},
-      {AREA_MODEL_GRANAT, "effect\\granat", nitrogrenade_load_scale, false, "nitrogrenade_load_scale"},
-      {AREA_MODEL_CLOUD, "effect\\cl", cloud_load_scale, false, "cloud_load_scale"},
-      {AREA_MODEL_QLKA, "effect\\qlka", qlka_load_scale, false, "qlka_load_scale"},
-  };
-  bool all = true;
-  for (const Row& r : rows) {
-    if (r.which == AREA_MODEL_GRANAT && !loadNukeCloudModel()) all = false;
-    if (loaded(r.which)) continue;
-    // At 0 the model flattens into a point that the loader cannot give directions to.
-    if (r.adjustable && !requirePositiveAdjustable(r.adjustable, r.scale)) return false;
-    const std::string base = r.base;
-    loadMaterials((base + ".txt").c_str(), 0);
-    Animat* a = createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), r.scale);
-    gLoadScale = 1.0f;
-    gAreaModels[r.which].Hold(a);
-    if (a && r.twoSided) a->ResetNormals();
-    if (!a) all = false;
-  }
+  bool all = loadEffectModel(EffectModel::Nuke);
+  for (EffectModel m : kAreaModels) all = all && loadEffectModel(m);
   // The wave's band follows the ring as drawn: its radius at size 1 is the model's.
   const float r0 = modelLargestX(areaModel(AREA_MODEL_DISTURB));
   if (r0 > 0.0f) gDisturbModelRadius = r0;
@@ -140,5 +115,5 @@ bool loadAreaEffectModels() {
 
 Animat* areaModel(AreaModel which) {
   if (which < 0 || which >= AREA_MODEL_COUNT) return nullptr;
-  return loaded(which) ? gAreaModels[which].model : nullptr;
+  return effectModel(kAreaModels[which]);
 }

@@ -31,9 +31,9 @@ enum AreaModel {
   AREA_MODEL_COUNT
 };
 class Animat;
-// Loads the models (and the nuke-cloud model that the blast rings share with the storm) once; loading
-// again after the registry was emptied loads them anew. Sets gDisturbModelRadius from the disturb model.
-// False when one was missing (that effect is then not drawn).
+// Loads the models (and the nuke-cloud model that the blast rings share with the storm) of the effect
+// models' table when they are not loaded (the graphics start-up loads the whole table first). Sets
+// gDisturbModelRadius from the disturb model. False when one could not be made.
 bool loadAreaEffectModels();
 // A loaded model, or null.
 Animat* areaModel(AreaModel which);

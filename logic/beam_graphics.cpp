@@ -313,17 +313,17 @@ int drawPipe(const float p1[3], const float p2[3], float z) {
   if (!pipe) return 0;
   const float pulse = static_cast<float>(pipe_intensity) +
                       static_cast<float>(pipe_int_amp) * gSinTable[(4 * gFrameCounter) & 255];
+  // Kept to a byte: past 255 the brightness would carry into the neighbouring colour bytes and the alpha.
   const long b = std::lrint(pulse);
   const uint32_t grey = static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
   const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
   const float length = std::sqrt(dx * dx + dy * dy) * pipe_len;
-  if (!(length > 0.0f)) return 0;  // no pipe between two points in one place
   const int a = static_cast<int>(std::lrint(std::atan2(dy, dx) * 128.0 / 3.14159265358979)) & 255;
   const float c = gCosTable[a], s = gSinTable[a];
   const float x = p1[0] + pipe_shift1 * c - pipe_shift2 * s, y = p1[1] + pipe_shift1 * s + pipe_shift2 * c;
   beginEffect(0xFF000000u + grey * 0x010101u);
   // The model runs along its own +y, which the heading turns towards p2: stretched along, not across.
-  const int drawn = pipe->DrawScaledEffect(x, y, z, a, 0, 0, nullptr, 1.0f, length, 1.0f, -1);
+  const int drawn = pipe->DrawScaledEffect(x, y, z, a, 0, 0, nullptr, 1.0f, length, 1.0f, 0xF);
   endEffect();
   gConstantColor = 0xFFFFFFFFu;
   return drawn;

@@ -31,10 +31,6 @@ static IntAdjustable adj_smoke_override("smoke_override", &smoke_override);
 Bitmap* gEffectBitmaps[EFFECT_BITMAP_COUNT] = {};
 int32_t gExplosionBitmapsSpawned = 0, gBitmapEffectsSpawned = 0;
 
-namespace {
-bool validSize(int v) { return v > 0 && v <= 4096; }
-}  // namespace
-
 // ---- The description ----
 
 bool parseBitmapDescription(const std::string& text, Bitmap* out, std::string* imageName, std::string* error) {
@@ -48,17 +44,15 @@ bool parseBitmapDescription(const std::string& text, Bitmap* out, std::string* i
     *error = "the first line lacks one of width, height, frameNo, xSize, ySize, scale and file";
     return false;
   }
-  // A cell wider than the image or no cell at all would divide by zero or index past the frames.
-  if (!validSize(w) || !validSize(h) || !validSize(cw) || !validSize(ch) || cw > w || ch > h) {
-    *error = "image and cell sizes must be positive, with the cell inside the image";
+  // The frames' texture coordinates divide by the sizes and by the cells a row holds: none may be 0.
+  if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0 || cw > w) {
+    *error = "image and cell sizes must be positive, with at least one cell in a row";
     return false;
   }
-  if (frames < 1 || frames > BITMAP_MAX_FRAMES) {
-    *error = "frameNo must be 1 to 128";
-    return false;
-  }
-  if (frames > (w / cw) * (h / ch)) {
-    *error = "more frames than cells in the image";
+  // The frame table holds 128 frames. A count of 0 or below gives no frame; frames past the image's
+  // cells lie below it, as their row says.
+  if (frames > BITMAP_MAX_FRAMES) {
+    *error = "frameNo must be at most 128";
     return false;
   }
   out->width = w;
@@ -87,8 +81,11 @@ void Bitmap::BuildFrameUV(float s, float t) {
     const int column = f % perRow, row = f / perRow;
     const float uStart = s * (static_cast<float>(column * cellWidth) / static_cast<float>(width) + 0.001f);
     const float uSpan = s * (static_cast<float>((column + 1) * cellWidth) / static_cast<float>(width) - 0.001f) - uStart;
-    const float vStart = t * (static_cast<float>(row * cellHeight) / static_cast<float>(height) + 0.001f);
-    const float vSpan = t * (static_cast<float>((row + 1) * cellHeight) / static_cast<float>(height) - 0.001f) - vStart;
+    // Rows past the image's cells (more frames than cells) lie below it; their products are taken in
+    // float so a tall cell cannot overflow.
+    const float vStart = t * (static_cast<float>(row) * static_cast<float>(cellHeight) / static_cast<float>(height) + 0.001f);
+    const float vSpan =
+        t * (static_cast<float>(row + 1) * static_cast<float>(cellHeight) / static_cast<float>(height) - 0.001f) - vStart;
     const BitmapFrameRect& r = frameRect[f];
     const float fx[4] = {r.left, r.right, r.right, r.left}, fy[4] = {r.top, r.top, r.bottom, r.bottom};
     for (int k = 0; k < 4; ++k) {

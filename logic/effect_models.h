@@ -1,17 +1,35 @@
-// The effect models the shots and the robots' overlays draw: loaded once at start-up (and again after
-// the model registry was emptied), looked up by kind.
+// The effect models that weapons, explosions, the switches and the alien level draw: loaded once by the
+// graphics start-up in one fixed order (and again after the model registry was emptied), looked up by kind.
 #pragma once
 
 class Animat;
 
-enum class EffectModel { Rocket, Comet, Tornado, Bullet, Teleport, ChainGun, Eyes, Pipe, Shot,
+// Load scales of the effect models that adjust.ini gives (the others of the table are fixed or belong to
+// the area weapons).
+extern float eraser_load_scale, tornado_load_scale, chaingun_load_scale, alien_weapon_load_scale,
+    alien_laser_load_scale, pipe_load_scale, switch_load_scale, trumna_load_scale, spd_bst_load_scale;
+
+// In the order they are loaded.
+enum class EffectModel {
+  Rocket, Bullet, Grenade, Explosion, Explosion3, Teleport, Disturb, Nuke, Comet,
+  // The switches' glow ring.
+  SwitchGlow,
   // The alien level's switch glows: arrows pointing up, down, left and right on the map, and the middle.
   AlienUp, AlienDown, AlienMiddle, AlienLeft, AlienRight,
-  // The alien walker's gun on its back.
-  AlienWeapon, Count };
+  Tornado, ChainGun, NitroGrenade, Pipe, Cloud, Qlka,
+  // The speed booster lying on a cell.
+  AlienSpeed,
+  // The alien walker's gun on its back, its eyes and its shot.
+  AlienWeapon, Eyes, Shot,
+  Count
+};
 
-// Loads every effect model whose files exist (a missing one is logged and stays absent); models
-// already loaded are kept.
-void loadEffectModels();
+// Loads every effect model not loaded yet, in the order above. A missing file ends the program through
+// the loaders, a load scale of 0 or less through its adjustable's check; afterwards the texture banks
+// are all again and the load scale is the grenade's. False when a model could not be made (the program
+// ends then; only tests go on).
+bool loadEffectModels();
+// Loads that one model when it is not loaded (a tool that shows a level without the weapons).
+bool loadEffectModel(EffectModel kind);
 // The model, or null when it is not loaded.
 Animat* effectModel(EffectModel kind);

@@ -35,11 +35,16 @@ void netLogToWriter(void (*writer)(const char*, int)) {
   netLogDisable();
   gNetLogWriter = writer;
 }
-bool netLogEnabled() { return gNetLogFile != nullptr || gNetLogText != nullptr || gNetLogWriter != nullptr; }
+namespace {
+bool hostChannelOn() { return gHostWriter && gHostEnabled && *gHostEnabled; }
+bool sinkSet() { return gNetLogFile != nullptr || gNetLogText != nullptr || gNetLogWriter != nullptr; }
+}  // namespace
+
+bool netLogEnabled() { return sinkSet() || hostChannelOn(); }
 
 void netLogPrintf(const char* format, ...) {
-  const bool host = gHostWriter && gHostEnabled && *gHostEnabled;
-  if (!host && !netLogEnabled()) return;
+  const bool host = hostChannelOn();
+  if (!host && !sinkSet()) return;
   char line[1024];
   va_list args;
   va_start(args, format);

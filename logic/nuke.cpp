@@ -126,12 +126,12 @@ void NukeBlast::UpdatePos() {
   scale += growth * nuke_scale_add;
   if (scale >= nuke_end_scale) deleteCountdown = 1;
   alpha = fadedAlpha(nuke_alpha, scale, nuke_start_scale, nuke_end_scale);
-  const int lightAlpha = alpha < 0 ? 0 : (alpha > 256 ? 256 : alpha);
-  setRingLight(light, packRgb(nuke_light_color), lightAlpha, scale * nuke_light_scale);
+  setRingLight(light, packRgb(nuke_light_color), alpha, scale * nuke_light_scale);
 }
 
 void NukeBlast::Draw() {
-  const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
+  // The alpha byte of the constant colour.
+  const uint32_t a = static_cast<uint32_t>(alpha) & 255u;
   Animat* ring = nukeCloudModel();
   if (!ring) return;
   const uint32_t savedState = gRenderState;

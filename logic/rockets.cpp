@@ -217,7 +217,8 @@ void Rocket::UpdatePos() {
   if (log_rocket)
     consolePrintf("rocket = %f, %f, %f\n", static_cast<double>(pos[0]), static_cast<double>(pos[1]),
                   static_cast<double>(pos[2]));
-  float P[3] = {pos[0], pos[1], -pos[2]};
+  float P[3] = {0.0f, 0.0f, 0.0f};
+  bool placed = false;  // a sub-step reached the effects: P is where they were moved to
   for (int step = 0; step < stepsPerUpdate && deleteCountdown < 0; ++step) {
     FlyStep();
     if (deleteCountdown > 0) {
@@ -233,6 +234,7 @@ void Rocket::UpdatePos() {
     P[0] = pos[0];
     P[1] = pos[1];
     P[2] = -pos[2];
+    placed = true;
     MoveEffects(P);
     if (mainBaseDamage(P, player, params->fp)) {
       netLogPrintf("Rocket hit main base\n");
@@ -277,6 +279,12 @@ void Rocket::UpdatePos() {
         return;
       }
     }
+  }
+  if (!placed) {
+    // No sub-step got as far as the effects: the sound follows the shot to where it is now.
+    P[0] = pos[0];
+    P[1] = pos[1];
+    P[2] = -pos[2];
   }
   MoveSound(P);
   ++age;

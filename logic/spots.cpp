@@ -53,8 +53,8 @@ void keepSpotDirections(bool on) {
   if (on) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
 }
 
-// The whole map is 64 KB: clearing all of it costs less than tracking which vertices the ground will
-// read, and leaves no light behind when the visible area moves.
+// The whole map is cleared, not only the visible spans: the robots read it at any robot's cell, and a
+// cell outside the spans would still hold light of an earlier frame.
 void clearSpotMap() {
   const int rows = VisibleGround.lastRow - VisibleGround.firstRow + 2;
   if (rows > MAP_ROWS) {

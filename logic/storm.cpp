@@ -7,14 +7,10 @@
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/materials.h"
+#include "logic/effect_models.h"
 #include "robots/free_object.h"
 
 namespace {
-// Held by entry and serial: after a reset of the registry another model may stand at the same address
-// in the same entry, and a pointer alone would take it for the cloud.
-AnimatRef gNukeCloud;
-
-bool nukeCloudLoaded() { return gNukeCloud.Alive(); }
 
 int gLiveFlashes = 0;
 int gLiveSmokes = 0;
@@ -120,15 +116,8 @@ void startSmoke() { addFreeObject(new StormSmoke(smoke_pos[0], smoke_pos[1])); }
 
 int liveStormFlashes() { return gLiveFlashes; }
 
-bool loadNukeCloudModel() {
-  if (nukeCloudLoaded()) return true;
-  loadMaterials("effect\\nuke.txt", 0);
-  Animat* model = createAnimat("effect\\nuke.msh", "effect\\nuke.vue", 1.0f);
-  gLoadScale = 1.0f;
-  gNukeCloud.Hold(model);
-  // The ring of smoke is closed: its back faces are culled as any solid's.
-  return model != nullptr;
-}
+// The nuke's cloud is one of the effect models; the storm's smoke is drawn with it too.
+bool loadNukeCloudModel() { return loadEffectModel(EffectModel::Nuke); }
 
-Animat* nukeCloudModel() { return nukeCloudLoaded() ? gNukeCloud.model : nullptr; }
+Animat* nukeCloudModel() { return effectModel(EffectModel::Nuke); }
 int liveStormSmokes() { return gLiveSmokes; }

@@ -141,9 +141,9 @@ void Tornado::FlyStep() {
   if (carried && isCellInMap(cx, cy)) {
     Robot* other = RobotMap[0][cy][cx];
     if (other && other != carried) {
+      // Meeting a second robot ends the tornado and drops the first; the step still runs to its end.
       HitTheRobot(other);
       carried = findRobotById(carriedId);
-      if (deleteCountdown >= 0) return;
     }
   }
   whirl += whirl_speed;
@@ -179,7 +179,8 @@ void Tornado::StartLight() {
   if (lightSlot < 0) return;
   DynamicLight& l = gDynamicLights[lightSlot];
   glowColour = static_cast<uint32_t>(l.r) << 16 | static_cast<uint32_t>(l.g) << 8 | static_cast<uint32_t>(l.b);
-  // Dark until the first effects step; a range of 0 would free the slot, so keep it just taken.
+  // Dark until the first effects step. A range of 0 would free the slot while the tornado still writes
+  // to it, so it is kept just above the free mark (and still below what lights anything).
   l.range2 = 11.0f;
   l.inner2 = 0.0f;
 }
@@ -209,8 +210,8 @@ void Tornado::Draw() {
   const uint32_t g = static_cast<uint32_t>(tornado_intensity & 255);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   if (Animat* whirl = effectModel(EffectModel::Tornado)) {
-    // The model's base 25 below the stored height, as the rockets' models are placed.
-    const float z = -25.0f - pos[2];
+    // The model stands on the tornado's own point, 15 above the ground.
+    const float z = -pos[2];
     if (whirl->SetPlacement(pos[0], pos[1], z, (heading + 128) & 255, 0, 0)) {
       const uint32_t savedColour = gConstantColor;
       gConstantColor = 0xFF000000u | g * 0x010101u;

@@ -32,6 +32,7 @@ int gCursorX = 320, gCursorY = 240;
 struct ScriptEvent {
   uint32_t frame;
   std::vector<InputMessage> messages;
+  bool closeWindow = false;  // the window's close, through SDL's event queue
 };
 std::deque<ScriptEvent> gScript;
 bool gScriptLoaded = false;
@@ -188,6 +189,8 @@ void parseScriptLine(const char* line) {
     ev.messages.push_back(makeMsg(MSG_MOUSEWHEEL, static_cast<uint32_t>(std::atoi(arg))));
   } else if (c == "quit") {
     ev.messages.push_back(makeMsg(MSG_QUIT, 0));
+  } else if (c == "close") {
+    ev.closeWindow = true;
   } else {
     platLog("Input script: unknown command '%s'\n", cmd);
     return;
@@ -206,9 +209,11 @@ void readEnvOnce() {
 
 // The button or key a message presses (down true) or releases; 0 when it is neither.
 uint32_t keyOfMessage(const InputMessage& m, bool* down) {
-  *down = m.message == MSG_KEYDOWN || m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN ||
-          m.message == MSG_MBUTTONDOWN;
-  if (m.message == MSG_KEYDOWN || m.message == MSG_KEYUP) return m.param & 0xFF;
+  *down = m.message == MSG_KEYDOWN || m.message == MSG_SYSKEYDOWN || m.message == MSG_LBUTTONDOWN ||
+          m.message == MSG_RBUTTONDOWN || m.message == MSG_MBUTTONDOWN;
+  // The keys as the devices hold them: system keys (Alt and what is pressed with it) count too.
+  if (m.message == MSG_KEYDOWN || m.message == MSG_KEYUP || m.message == MSG_SYSKEYDOWN || m.message == MSG_SYSKEYUP)
+    return m.param & 0xFF;
   if (m.message == MSG_LBUTTONDOWN || m.message == MSG_LBUTTONUP) return KEY_LBUTTON;
   if (m.message == MSG_RBUTTONDOWN || m.message == MSG_RBUTTONUP) return KEY_RBUTTON;
   if (m.message == MSG_MBUTTONDOWN || m.message == MSG_MBUTTONUP) return KEY_MBUTTON;
@@ -225,8 +230,8 @@ void noteArrivalLocked(const InputMessage& m) {
 }
 
 void applyKeyState(const InputMessage& m) {
-  if (m.message == MSG_KEYDOWN) gKeys[m.param & 0xFF] = true;
-  if (m.message == MSG_KEYUP) gKeys[m.param & 0xFF] = false;
+  if (m.message == MSG_KEYDOWN || m.message == MSG_SYSKEYDOWN) gKeys[m.param & 0xFF] = true;
+  if (m.message == MSG_KEYUP || m.message == MSG_SYSKEYUP) gKeys[m.param & 0xFF] = false;
   if (m.message == MSG_LBUTTONDOWN) gKeys[KEY_LBUTTON] = true;
   if (m.message == MSG_LBUTTONUP) gKeys[KEY_LBUTTON] = false;
   if (m.message == MSG_RBUTTONDOWN) gKeys[KEY_RBUTTON] = true;
@@ -239,11 +244,28 @@ void applyKeyState(const InputMessage& m) {
   }
 }
 
+// Alt itself, a key pressed while Alt is held (Ctrl not held: Ctrl+Alt is AltGr on many layouts) and F10
+// are system keys: they come as MSG_SYSKEYDOWN/UP, which the game's key table never takes, so Alt+F4 does
+// not turn the camera as F4 does nor Alt+Enter leave a finished level as Enter does.
+bool isSystemKey(uint32_t key, uint16_t modifiers) {
+  if (key == KEY_MENU || key == KEY_F1 + 9) return true;
+  return (modifiers & KMOD_ALT) != 0 && (modifiers & KMOD_CTRL) == 0;
+}
+
+// The next event of SDL's queue. With a window SDL also reads the devices; headless there are none,
+// and only events handed to SDL's queue (a scripted close, a test's events) are taken, on the main
+// thread only.
+bool nextSdlEvent(SDL_Event* e) {
+  if (!platIsHeadless()) return SDL_PollEvent(e) == 1;
+  if (!platOnMainThread()) return false;
+  return SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
 void pumpSdl() {
   SDL_Event e;
   // SDL follows the close of its last window with a quit event of its own: one request, one message.
   bool closeTaken = false;
-  while (SDL_PollEvent(&e)) {
+  while (nextSdlEvent(&e)) {
     int fx = 0, fy = 0;
     switch (e.type) {
       case SDL_QUIT:
@@ -252,10 +274,13 @@ void pumpSdl() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
         uint32_t k = keyFromSdl(e.key.keysym.sym);
-        if (k) gQueue.push_back(makeMsg(e.type == SDL_KEYDOWN ? MSG_KEYDOWN : MSG_KEYUP, k));
-        // Keys that type control characters give them as characters too, as the game's loops expect.
-        if (e.type == SDL_KEYDOWN && (k == KEY_RETURN || k == KEY_BACK || k == KEY_ESCAPE || k == KEY_TAB))
+        const bool system = k && isSystemKey(k, e.key.keysym.mod);
+        if (k) gQueue.push_back(makeMsg(system ? (down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP) : (down ? MSG_KEYDOWN : MSG_KEYUP), k));
+        // Keys that type control characters give them as characters too, as the game's loops expect
+        // (not with Alt: such a key types nothing).
+        if (down && !system && (k == KEY_RETURN || k == KEY_BACK || k == KEY_ESCAPE || k == KEY_TAB))
           gQueue.push_back(makeMsg(MSG_CHAR, charOfKey(k)));
         break;
       }
@@ -339,12 +364,20 @@ bool takeSignalLocked() {
 // True when a quit request arrived.
 bool takeEventsLocked() {
   const size_t before = gQueue.size();
-  if (!platIsHeadless() && SDL_WasInit(SDL_INIT_EVENTS)) pumpSdl();
+  const bool sdlEvents = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+  if (sdlEvents) pumpSdl();
   // As closing the window: one quit message now, and a quit on every empty peek after it.
   if (takeSignalLocked()) gQueue.push_back(makeMsg(MSG_QUIT, 0));
   uint32_t frame = platPresentCount();
   while (!gScript.empty() && gScript.front().frame <= frame) {
     for (const InputMessage& m : gScript.front().messages) gQueue.push_back(m);
+    if (gScript.front().closeWindow) {
+      SDL_Event close{};
+      close.type = SDL_QUIT;
+      // Without SDL's events (its start failed) the close comes as the quit it becomes.
+      if (sdlEvents && SDL_PushEvent(&close) == 1) pumpSdl();
+      else gQueue.push_back(makeMsg(MSG_QUIT, 0));
+    }
     gScript.pop_front();
   }
   for (size_t i = before; i < gQueue.size(); ++i) noteArrivalLocked(gQueue[i]);
@@ -388,7 +421,7 @@ void platDiscardInput() {
   std::lock_guard<std::mutex> lock(gQueueLock);
   std::deque<InputMessage> kept;
   for (const InputMessage& m : gQueue) {
-    const bool input = (m.message >= MSG_KEYDOWN && m.message <= MSG_CHAR) ||
+    const bool input = (m.message >= MSG_KEYDOWN && m.message <= MSG_SYSKEYUP) ||
                        (m.message >= MSG_MOUSEMOVE && m.message <= MSG_MOUSEWHEEL);
     if (!input) kept.push_back(m);
   }
@@ -506,6 +539,8 @@ void platSetInputScriptText(const char* text) {
 void platClearInput() {
   std::lock_guard<std::mutex> lock(gQueueLock);
   gQueue.clear();
+  // What SDL's own queue still holds goes too.
+  if (SDL_WasInit(SDL_INIT_EVENTS) && platOnMainThread()) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   gScript.clear();
   std::memset(gKeys, 0, sizeof gKeys);
   std::memset(gAsyncKeys, 0, sizeof gAsyncKeys);

@@ -10,6 +10,9 @@ enum : uint32_t {
   MSG_KEYDOWN = 0x0100,      // param: virtual key code
   MSG_KEYUP = 0x0101,
   MSG_CHAR = 0x0102,         // param: character in Windows-1250
+  // Alt, a key pressed while Alt is held (without Ctrl) and F10: system keys, which no key table takes.
+  MSG_SYSKEYDOWN = 0x0104,   // param: virtual key code
+  MSG_SYSKEYUP = 0x0105,
   MSG_MOUSEMOVE = 0x0200,    // x, y in frame pixels
   MSG_LBUTTONDOWN = 0x0201,
   MSG_LBUTTONUP = 0x0202,
@@ -76,6 +79,8 @@ void platSetCursor(int x, int y);
 void platShowCursor(bool show);
 
 // Scripted input for tests: the text of a script (see README, "Driving a program without a person").
+// A "close" line hands the window's close to SDL's own event queue, as the window manager's close
+// button does; the layer then takes it from there like any other event of the window.
 bool platLoadInputScript(const char* path);
 void platSetInputScriptText(const char* text);
 void platClearInput();  // empties the queue, the script and the key state

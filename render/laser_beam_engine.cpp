@@ -26,6 +26,7 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   beginEffectLook(EffectLook::Beam);
   drawTriangle(&c3, &c0, &c1);
   drawTriangle(&c3, &c2, &c0);
+  gTrianglesPerFrame += 2;
   endEffectLook(EffectLook::Beam);
   ++gBeamsDrawn;
   gRenderState &= ~0x3FF00u;

@@ -8,19 +8,17 @@
 #include "ui/shop_screen.h"
 
 void drawShopScreen() {
-  shopScreenCamerasAndLogic();
-  if (!gNoDrawMode) {
-    int mx = 0, my = 0;
-    shopFirstPass(&mx, &my);
-    ShopHover hover;
-    drawShopPartPreviews(mx, my, &hover);
-    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    gConstantColor = 0xFFFFFFFFu;
-    drawShopBoosterPreviews(mx, my, &hover);
-    gRenderState &= ~0x3FF00u;
-    drawShopRobotPreview();
-    shopSecondPass(mx, my, hover);
-  }
+  if (!shopFrameDrawn()) return;
+  int mx = 0, my = 0;
+  shopFirstPass(&mx, &my);
+  ShopHover hover;
+  drawShopPartPreviews(mx, my, &hover);
+  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  gConstantColor = 0xFFFFFFFFu;
+  drawShopBoosterPreviews(mx, my, &hover);
+  gRenderState &= ~0x3FF00u;
+  drawShopRobotPreview();
+  shopSecondPass(mx, my, hover);
   shopPassEnd();
 }
 

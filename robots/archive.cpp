@@ -2,12 +2,16 @@
 #include "robots/archive.h"
 
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/startup.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+
+void* Serializable::operator new(size_t size) { return allocMemory(size, "..\\serial", __LINE__); }
+void Serializable::operator delete(void* block) { freeMemory(block); }
 
 namespace {
 struct ClassRow {

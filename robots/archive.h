@@ -8,11 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/memory.h"
+
 class Archive;
 
-class Serializable {
+class Serializable : public GameAllocated {
  public:
   virtual ~Serializable() = default;
+  // Robots, their parts and the players come from the game allocator, one allocation each.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
   // Writes or reads the object's fields, as the archive's storing flag says.
   virtual void Serialize(Archive& archive) = 0;
   // True for the class's own id and the id of every base class (answered from the registry).

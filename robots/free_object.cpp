@@ -1,12 +1,16 @@
 // The active-object list and the delayed sound.
 #include "robots/free_object.h"
 #include "robots/base_services.h"
+#include "core/memory.h"
 #include "core/sound/sound.h"
 
 FreeObject* gFreeObjects = nullptr;
 namespace {
 uint32_t gNextFreeObjectId = 1;
 }
+
+void* FreeObject::operator new(size_t size) { return allocMemory(size, "..\\freeobj", __LINE__); }
+void FreeObject::operator delete(void* block) { freeMemory(block); }
 
 FreeObject::FreeObject() : id(gNextFreeObjectId++) {
   if (gNextFreeObjectId == 0) gNextFreeObjectId = 1;

@@ -1,11 +1,17 @@
 // World objects besides robots (shots, effects, timers) and the active-object list that owns them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-class FreeObject {
+#include "core/memory.h"
+
+class FreeObject : public GameAllocated {
  public:
   FreeObject();
   virtual ~FreeObject() = default;
+  // World objects come from the game allocator: its counters and new_stress fill cover them.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
   virtual void Draw() = 0;
   virtual void AddLights(int* lightCount) {}
   virtual void DrawShadow() {}

@@ -17,16 +17,6 @@
 #include "logic/logic_rand.h"
 #include "logic/rockets.h"
 
-float guided_rocket_spread = 0.0f, guided_rocket_level = 0.0f, trailed_rocket_level = 0.0f;
-float ground_spark_level = 0.0f;
-static FloatAdjustable adj_guided_rocket_spread("guided_rocket_spread", &guided_rocket_spread);
-static FloatAdjustable adj_guided_rocket_level("guided_rocket_level", &guided_rocket_level);
-// Registered so that the console and adjust.ini keep it; nothing reads it.
-static int32_t heat_guided_tile_range = 0;
-static IntAdjustable adj_heat_guided_tile_range("heat_guided_tile_range", &heat_guided_tile_range);
-static FloatAdjustable adj_trailed_rocket_level("trailed_rocket_level", &trailed_rocket_level);
-static FloatAdjustable adj_ground_spark_level("ground_spark_level", &ground_spark_level);
-
 namespace {
 // The direction of the head's barrel: body heading plus head turn.
 int aimHeading(const RobotHead* h) { return (h->robot->heading + h->head_turn) & 255; }

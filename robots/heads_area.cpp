@@ -20,18 +20,6 @@
 #include "robots/robot.h"
 #include "ui/gameplay.h"
 
-int32_t nuke_earth_quake_len = 0, magnetic_shoot_frame = 0, magnet_attract_range = 0, magnet_attract_angle = 0;
-int32_t magnetic_damage = 0, mine_timeout = 0;
-float mine_boostered_range = 0.0f, alien_rocket_spread = 0.0f, alien_rocket_level = 0.0f;
-static IntAdjustable adj_nuke_earth_quake_len("nuke_earth_quake_len", &nuke_earth_quake_len);
-static IntAdjustable adj_magnetic_shoot_frame("magnetic_shoot_frame", &magnetic_shoot_frame);
-static IntAdjustable adj_magnet_attract_range("magnet_attract_range", &magnet_attract_range);
-static IntAdjustable adj_magnet_attract_angle("magnet_attract_angle", &magnet_attract_angle);
-static IntAdjustable adj_magnetic_damage("magnetic_damage", &magnetic_damage);
-static IntAdjustable adj_mine_timeout("mine_timeout", &mine_timeout);
-static FloatAdjustable adj_mine_boostered_range("mine_boostered_range", &mine_boostered_range);
-static FloatAdjustable adj_alien_rocket_spread("alien_rocket_spread", &alien_rocket_spread);
-static FloatAdjustable adj_alien_rocket_level("alien_rocket_level", &alien_rocket_level);
 
 namespace {
 int aimHeading(const RobotHead* h) { return (h->robot->heading + h->head_turn) & 255; }

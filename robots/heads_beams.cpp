@@ -16,23 +16,7 @@
 #include "robots/legs.h"
 #include "robots/robot.h"
 
-float eraser_level = 0, eraser_spread = 0, eraser_displacement = 0, boostered_buzzer_range = 0,
-      force_field_tollerance1 = 0, force_field_tollerance2 = 0, tornado_level = 0, tornado_displacement = 0,
-      tornado_spread = 0;
-int32_t eraser_tile_range = 0, buzzer_timeout = 0, forcefield_timeout = 0;
 int32_t gForceFieldLinksRefused = 0;
-static IntAdjustable adj_eraser_tile_range("eraser_tile_range", &eraser_tile_range);
-static FloatAdjustable adj_eraser_level("eraser_level", &eraser_level);
-static FloatAdjustable adj_eraser_spread("eraser_spread", &eraser_spread);
-static FloatAdjustable adj_eraser_displacement("eraser_displacement", &eraser_displacement);
-static IntAdjustable adj_buzzer_timeout("buzzer_timeout", &buzzer_timeout);
-static FloatAdjustable adj_boostered_buzzer_range("boostered_buzzer_range", &boostered_buzzer_range);
-static IntAdjustable adj_forcefield_timeout("forcefield_timeout", &forcefield_timeout);
-static FloatAdjustable adj_force_field_tollerance1("force_field_tollerance1", &force_field_tollerance1);
-static FloatAdjustable adj_force_field_tollerance2("force_field_tollerance2", &force_field_tollerance2);
-static FloatAdjustable adj_tornado_level("tornado_level", &tornado_level);
-static FloatAdjustable adj_tornado_displacement("tornado_displacement", &tornado_displacement);
-static FloatAdjustable adj_tornado_spread("tornado_spread", &tornado_spread);
 
 namespace {
 constexpr int HEAD_DESC_FORCE_FIELD = 106;

@@ -49,7 +49,7 @@ namespace {
 int32_t ftw_around_distance = 0, target_dist_tollerancy = 0, angry_when_around_failed = 0;
 float blow_scale = 0.0f, depths_slowdown = 0.0f, cubek_xspeed = 0.0f, ground_height = 0.0f;
 
-// Registration order is the order of adjust.ini's rows.
+// In their fixed registration order; adjust.ini lists them the other way round, as it is written at exit.
 FloatAdjustable a01("legs_sound_attenuation", &legs_sound_attenuation);
 IntAdjustable a02("legs_sound_stop_volume", &legs_sound_stop_volume);
 IntAdjustable a03("legs_sound_start_volume", &legs_sound_start_volume);
@@ -235,7 +235,7 @@ void RobotLegs::Update() {
   }
   if (cur_route >= 0 && !sound_channel && !disable_legs_sounds)
     sound_channel = playSampleAt(walk_sample, 0, robot->pos, 1, legs_sound_attenuation, legs_sound_start_volume,
-                                 legs_sound_stop_volume, legs_sound_max_dist);
+                                 legs_sound_stop_volume, legs_sound_max_dist, legs_sound_zscale);
   if (sound_channel) moveChannel(sound_channel, robot->pos);
 }
 

@@ -123,6 +123,9 @@ class RobotLegs : public RobotPart {
   void Release(const RoutePoint& c);
   // The blocked-step handling of FollowRoute.
   void Replan();
+  // The logic frame whose turning last stepped the animation: it steps once in a frame however often
+  // the robot turned in it. Not stored: a restored robot has not turned yet.
+  int64_t animationStepFrame = -1;
 };
 
 // Walking styles: an animation frame that only counts up; a walk cycle from a start frame; a walk cycle.

@@ -124,18 +124,14 @@ class Legs_Alien : public Legs_2LegsB {
   bool IsFlying() override { return false; }
   void Update() override {
     RobotLegs::Update();
-    // A robot walking a segment holds up to three cells: crush each one once.
-    uint32_t crushed[25];
-    int count = 0;
+    // Every cell of the block is crushed: a robot walking a segment holds up to three of them and takes
+    // the blow once for each (a dying robot only hears the later ones).
     for (int y = cell.y - 2; y <= cell.y + 2; ++y)
       for (int x = cell.x - 2; x <= cell.x + 2; ++x) {
         if (!isCellInMap(x, y)) continue;
         Robot* other = RobotMap[0][y][x];
         if (!other || other == robot || other->owner == robot->owner) continue;
-        bool seen = false;
-        for (int i = 0; i < count; ++i) seen = seen || crushed[i] == other->id;
-        if (seen || robot->DistanceSq(other) >= ALIEN_CRUSH_RANGE_SQ) continue;
-        crushed[count++] = other->id;
+        if (robot->DistanceSq(other) >= ALIEN_CRUSH_RANGE_SQ) continue;
         other->TakeDamage(nullptr, ALIEN_CRUSH_DAMAGE);
       }
   }

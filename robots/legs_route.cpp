@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "logic/logic_loop.h"
 #include "logic/net_log.h"
 #include "platform/platform.h"
 #include "robots/legs.h"
@@ -279,7 +280,6 @@ void RobotLegs::MakeAvailable(Robot* standing, RoutePoint at) {
   if (chosen >= 0) {
     const RoutePoint n{static_cast<int16_t>(at.x + kSides[chosen][0]), static_cast<int16_t>(at.y + kSides[chosen][1]), 0};
     l->route[0] = n;
-    l->route_length = 1;
     l->cur_route = 0;
     l->seg_start = 1;
     l->StartWalk();
@@ -312,7 +312,10 @@ int RobotLegs::TurnTowards(float px, float py, bool* turningAsked) {
     const int up = angularDistance((h + 1) & 255, target), down = angularDistance((h + 255) & 255, target);
     robot->heading = static_cast<uint8_t>(up < down ? h + 1 : h - 1);
   }
-  if (robot->heading != before) StepAnimation();
+  if (robot->heading != before && animationStepFrame != static_cast<int64_t>(gLogicFrame)) {
+    animationStepFrame = static_cast<int64_t>(gLogicFrame);
+    StepAnimation();
+  }
   return target;
 }
 

@@ -56,7 +56,7 @@ const int kStraight[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 SoundHandle legsSound(int sample, const float* pos, uint8_t loop) {
   return playSampleAt(sample, 0, pos, loop, legs_sound_attenuation, legs_sound_start_volume, legs_sound_stop_volume,
-                      legs_sound_max_dist);
+                      legs_sound_max_dist, legs_sound_zscale);
 }
 }  // namespace
 
@@ -175,9 +175,8 @@ void Legs_Kangaroo::SetSegment(const RoutePoint* from, const RoutePoint* to) {
     jump_to_y = to->y;
   }
   const float dx = cellCentre(to->x) - robot->pos[0], dy = cellCentre(to->y) - robot->pos[1];
-  // A jump window of no frames would divide by zero: the robot then covers the distance in one step.
-  const int window = kangaroo_end - kangaroo_start;
-  jump_speed = std::sqrt(dx * dx + dy * dy) / static_cast<float>(window > 0 ? window : 1);
+  // An empty jump window gives no finite speed, but then no frame of the jump moves the robot either.
+  jump_speed = std::sqrt(dx * dx + dy * dy) / static_cast<float>(kangaroo_end - kangaroo_start);
 }
 
 bool Legs_Kangaroo::TunnelFreeBetween(int x1, int y1, int x2, int y2) {

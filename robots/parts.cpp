@@ -101,7 +101,7 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   const float centerX = ini.GetFloat("CenterX", 0.0f);
   const float centerY = ini.GetFloat("CenterY", 0.0f);
   PivotZ = ini.GetFloat("PivotZ", 0.0f);
-  if (!gLoadPartModels || PartFile[0] == 0) return;
+  if (!gLoadPartModels) return;
   char materials[96], mesh[96], vue[96], msa[96];
   std::snprintf(materials, sizeof materials, "robots\\%s.txt", PartFile);
   std::snprintf(mesh, sizeof mesh, "robots\\%s.msh", PartFile);
@@ -116,7 +116,7 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   // The part's textures belong only to the banks of the levels that can show it (the alien parts to the
   // final levels'); the bank mask is all bits again once they are in.
   gTextureBankMask = partTextureBanks(index);
-  if (fileExists(materials)) loadMaterials(materials, 0);
+  loadMaterials(materials, 0);
   model = createAnimat(mesh, vue, loadScale);
   gTextureBankMask = 0xFFFFFFFFu;
   AnimatRef ref;
@@ -240,13 +240,8 @@ void freePartDefinitions() {
   gHeadDefCount = gLegsDefCount = 0;
 }
 
-bool loadPartDefinitions(const char* path) {
-  freePartDefinitions();
-  if (!iniFileExists(path)) {
-    debugLog("Unable to open %s\n", path);
-    return false;
-  }
-  IniFile ini(path);
+namespace {
+void readPartDefinitions(IniFile& ini) {
   ini.SelectSection("Parts");
   int heads = ini.GetInt("HeadCount", 0);
   int legs = ini.GetInt("LegCount", 0);
@@ -266,12 +261,26 @@ bool loadPartDefinitions(const char* path) {
   }
   gHeadDefCount = heads;
   gLegsDefCount = legs;
+}
+}  // namespace
+
+bool loadPartDefinitions(const char* path) {
+  freePartDefinitions();
+  if (!iniFileExists(path)) {
+    debugLog("Unable to open %s\n", path);
+    return false;
+  }
+  IniFile ini(path);
+  readPartDefinitions(ini);
   return true;
 }
 
 void InitPartDefinitions() {
   debugLog("Initializing part definitions...\n");
-  if (!loadPartDefinitions("tessel.ini")) quitOnError("Unable to open tessel.ini\n");
+  freePartDefinitions();
+  // A missing catalogue ends the program in the ini reader, with its own message.
+  IniFile ini("tessel.ini");
+  readPartDefinitions(ini);
   debugLog("Done\n");
 }
 

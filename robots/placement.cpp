@@ -22,7 +22,6 @@ bool placementIsSound(const RobotPlacement& p, const char** reason) {
   else if (!isValidHeadIndex(p.head)) *reason = "head not in the catalogue";
   else if (!isValidLegsIndex(p.legs)) *reason = "legs not in the catalogue";
   else if (p.booster < -1 || p.booster > 8) *reason = "booster out of range";
-  else if (RobotMap[0][p.y][p.x]) *reason = "cell already holds a robot";
   else return true;
   return false;
 }

@@ -49,8 +49,8 @@ Robot::~Robot() {
   if (id != 0 && id <= gRobotTable.size() && gRobotTable[id - 1] == this) gRobotTable[id - 1] = nullptr;
   delete legs;
   debugLog("%s = %d\n", "2", 2);
-  // Only the head's memory goes: no head class does anything on its way out.
-  delete head;
+  // The head's memory goes back without a destructor: a head holds nothing of its own.
+  freeMemory(head ? dynamic_cast<void*>(head) : nullptr);
   debugLog("%s = %d\n", "3", 3);
   delete ai_data;
   debugLog("%s = %d\n", "4", 4);

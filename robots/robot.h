@@ -41,7 +41,7 @@ void assertRobot(const Robot* robot, const char* file, int line, const char* nam
 // The level scripts' record of a robot: the cell it started in (world position rounded to nearest,
 // halves to even, then divided by the cell size), its plan step, the player whose queue built it and a
 // target cell of the script's choosing.
-struct AiData {
+struct AiData : GameAllocated {
   AiData(float x, float y)
       : startX(static_cast<int32_t>(std::nearbyint(x)) / 200), startY(static_cast<int32_t>(std::nearbyint(y)) / 200) {}
   int32_t startX, startY;

@@ -158,6 +158,6 @@ void Robot::RecordLifetime() {
   else foldLifetime(lifetime, &gOtherMinLifetime, &gOtherMaxLifetime);
   consolePrintf("robo died, statistics updated with time %d.\nnew values = %d %d %d %d", lifetime, gHumanMinLifetime,
                 gHumanMaxLifetime, gOtherMaxLifetime, gOtherMinLifetime);
-  debugLog("robo died, statistics updated with time %d.\nnew values = %d %d %d %d\n", lifetime, gHumanMinLifetime,
+  debugLog("robo died, statistics updated with time %d.\nnew values = %d %d %d %d", lifetime, gHumanMinLifetime,
            gHumanMaxLifetime, gOtherMaxLifetime, gOtherMinLifetime);
 }

@@ -4,6 +4,8 @@
 
 #include "robots/robot.h"
 #include "robots/robot_head.h"
+#include "robots/heads_area.h"
+#include "robots/heads_beams.h"
 #include "robots/player.h"
 #include "battlefield/grid.h"
 #include "battlefield/route_search.h"
@@ -13,12 +15,22 @@
 #include "engine3d/animat.h"
 #include "logic/logic_rand.h"
 
+// Every head's tuning values, registered here as one block so adjust.ini and the console list them in
+// one order whichever file a head's code lives in.
 float ground_level_to_shoot = 0.0f;
 int32_t after_shot_return_time = 0, after_shot_return_speed = 0, base_reload_time = 0;
 int32_t buzzer_const_frame = 0, buzzer_shoot_timeout = 0;
+float guided_rocket_spread = 0.0f, guided_rocket_level = 0.0f, trailed_rocket_level = 0.0f;
+float ground_spark_level = 0.0f;
+float eraser_level = 0, eraser_spread = 0, eraser_displacement = 0, boostered_buzzer_range = 0,
+      force_field_tollerance1 = 0, force_field_tollerance2 = 0, tornado_displacement = 0, tornado_spread = 0;
+int32_t buzzer_timeout = 0, forcefield_timeout = 0;
+int32_t nuke_earth_quake_len = 0, magnetic_shoot_frame = 0, magnetic_damage = 0, mine_timeout = 0;
+float mine_boostered_range = 0.0f, alien_rocket_spread = 0.0f, alien_rocket_level = 0.0f;
 // Registered so that the console and adjust.ini keep them; nothing reads them (the Fire Range bonus is
 // a constant).
-static float booster_fire_range_increase = 0.0f, far_distance = 0.0f;
+static float booster_fire_range_increase = 0.0f, far_distance = 0.0f, tornado_level = 0.0f;
+static int32_t heat_guided_tile_range = 0, eraser_tile_range = 0, magnet_attract_range = 0, magnet_attract_angle = 0;
 static FloatAdjustable adj_booster_fire_range_increase("booster_fire_range_increase", &booster_fire_range_increase);
 static FloatAdjustable adj_ground_level_to_shoot("ground_level_to_shoot", &ground_level_to_shoot);
 static FloatAdjustable adj_far_distance("far_distance", &far_distance);
@@ -27,6 +39,32 @@ static IntAdjustable adj_after_shot_return_speed("after_shot_return_speed", &aft
 static IntAdjustable adj_base_reload_time("base_reload_time", &base_reload_time);
 static IntAdjustable adj_buzzer_const_frame("buzzer_const_frame", &buzzer_const_frame);
 static IntAdjustable adj_buzzer_shoot_timeout("buzzer_shoot_timeout", &buzzer_shoot_timeout);
+static FloatAdjustable adj_guided_rocket_spread("guided_rocket_spread", &guided_rocket_spread);
+static FloatAdjustable adj_guided_rocket_level("guided_rocket_level", &guided_rocket_level);
+static IntAdjustable adj_heat_guided_tile_range("heat_guided_tile_range", &heat_guided_tile_range);
+static FloatAdjustable adj_trailed_rocket_level("trailed_rocket_level", &trailed_rocket_level);
+static FloatAdjustable adj_ground_spark_level("ground_spark_level", &ground_spark_level);
+static IntAdjustable adj_eraser_tile_range("eraser_tile_range", &eraser_tile_range);
+static FloatAdjustable adj_eraser_level("eraser_level", &eraser_level);
+static FloatAdjustable adj_eraser_spread("eraser_spread", &eraser_spread);
+static FloatAdjustable adj_eraser_displacement("eraser_displacement", &eraser_displacement);
+static IntAdjustable adj_nuke_earth_quake_len("nuke_earth_quake_len", &nuke_earth_quake_len);
+static IntAdjustable adj_magnetic_shoot_frame("magnetic_shoot_frame", &magnetic_shoot_frame);
+static IntAdjustable adj_magnet_attract_range("magnet_attract_range", &magnet_attract_range);
+static IntAdjustable adj_magnet_attract_angle("magnet_attract_angle", &magnet_attract_angle);
+static IntAdjustable adj_magnetic_damage("magnetic_damage", &magnetic_damage);
+static IntAdjustable adj_buzzer_timeout("buzzer_timeout", &buzzer_timeout);
+static FloatAdjustable adj_boostered_buzzer_range("boostered_buzzer_range", &boostered_buzzer_range);
+static IntAdjustable adj_forcefield_timeout("forcefield_timeout", &forcefield_timeout);
+static FloatAdjustable adj_force_field_tollerance1("force_field_tollerance1", &force_field_tollerance1);
+static FloatAdjustable adj_force_field_tollerance2("force_field_tollerance2", &force_field_tollerance2);
+static IntAdjustable adj_mine_timeout("mine_timeout", &mine_timeout);
+static FloatAdjustable adj_mine_boostered_range("mine_boostered_range", &mine_boostered_range);
+static FloatAdjustable adj_tornado_level("tornado_level", &tornado_level);
+static FloatAdjustable adj_tornado_displacement("tornado_displacement", &tornado_displacement);
+static FloatAdjustable adj_tornado_spread("tornado_spread", &tornado_spread);
+static FloatAdjustable adj_alien_rocket_spread("alien_rocket_spread", &alien_rocket_spread);
+static FloatAdjustable adj_alien_rocket_level("alien_rocket_level", &alien_rocket_level);
 
 namespace {
 constexpr int HEAD_DESC_BUZZER = 111;

@@ -87,7 +87,8 @@ class Head_HeatGuided : public RobotHead {
 inline constexpr const char* HEAD_SCAN_TRACE_MODULE = "head";
 inline constexpr int HEAD_SCAN_TRACE_LINE = 72;
 
-// Builds the head class the name stands for (the heads not built yet get the base, which never fires).
+// Builds the head class the name stands for; another name (the archive's blank of the base class) gets
+// the base, which never fires.
 RobotHead* createHeadOfClass(HeadDefinition* def, const char* className);
 
 // Head adjustables.

@@ -6,8 +6,10 @@
 #include "core/byte_order.h"
 #include "core/log.h"
 #include "core/modes.h"
+#include "frontend/briefing.h"
 #include "platform/files.h"
 #include "robots/robots.h"
+#include "ui/camera_control.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,25 +38,40 @@ bool flagsValid(const uint8_t* flags, size_t n) {
 
 uint8_t randomByte() { return static_cast<uint8_t>(cosmeticRand()); }
 
-bool readSlotBytes(const char* path, std::string* bytes) {
+enum class Slot { MISSING, REFUSED, READ };
+
+// A slot file that cannot be opened is an empty slot; one that opens but fails is refused.
+Slot readSlotBytes(const char* path, std::string* bytes) {
   // Saves are writable files: read from the disk only, and never more than a slot file's size.
   FILE* f = platOpenRegularFile(path);
-  if (!f) return false;
+  if (!f) return Slot::MISSING;
   bytes->resize(SAVE_FILE_SIZE + 1);
   const size_t n = std::fread(bytes->data(), 1, bytes->size(), f);
   const bool error = std::ferror(f) != 0;
   std::fclose(f);
   bytes->resize(n);
-  return !error;
+  return error ? Slot::REFUSED : Slot::READ;
 }
 
-bool readSlot(const char* path, GameData* data, std::string* name, const char** why) {
+Slot readSlot(const char* path, GameData* data, std::string* name, const char** why) {
   std::string bytes;
-  if (!readSlotBytes(path, &bytes)) {
-    *why = "cannot be read";
-    return false;
+  const Slot s = readSlotBytes(path, &bytes);
+  if (s != Slot::READ) {
+    *why = s == Slot::MISSING ? "cannot be opened" : "cannot be read";
+    return s;
   }
-  return readSaveFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data, name, why);
+  return readSaveFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data, name, why) ? Slot::READ
+                                                                                                     : Slot::REFUSED;
+}
+
+// What a list shows for a slot: its name, the damaged mark for a file that is there but refused, or
+// nothing (empty) for a missing file.
+Slot slotName(const char* path, std::string* name) {
+  GameData d;
+  const char* why = nullptr;
+  const Slot s = readSlot(path, &d, name, &why);
+  if (s == Slot::REFUSED) *name = DAMAGED_SLOT_NAME;
+  return s;
 }
 
 void copyBounded(char* out, size_t size, const std::string& text) {
@@ -129,7 +146,8 @@ bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string*
   maskRecord(record, mask);
   const GameData d = unpackGameData(record);
   if (d.side < 0 || d.side > 1) *why = "side out of range";
-  else if (d.level < 0 || d.level >= CAMPAIGN_LEVELS_PER_SIDE) *why = "level out of range";
+  // 16 is the campaign's end: the record a finished side keeps, and one its player may save.
+  else if (d.level < 0 || d.level > CAMPAIGN_END_LEVEL) *why = "level out of range";
   else if (d.money < 0) *why = "negative money";
   else if (!flagsValid(d.boosterAvailable, 9) || !flagsValid(d.upgradeAvailable, 8) ||
            !flagsValid(d.secretAvailable, 3) || !flagsValid(d.boosterOwned, 9) || !flagsValid(d.upgradeOwned, 8) ||
@@ -155,43 +173,42 @@ bool saveGame(const char* path, const char* name) {
   return true;
 }
 
-bool loadGame(const char* path) {
+namespace {
+Slot loadSlot(const char* path) {
   GameData d;
   const char* why = nullptr;
-  if (!readSlot(path, &d, nullptr, &why)) {
+  const Slot s = readSlot(path, &d, nullptr, &why);
+  if (s != Slot::READ) {
     debugLog("Saved game %s refused: %s\n", path, why);
-    return false;
+    return s;
   }
   gdata = d;
-  return true;
+  return s;
 }
+}  // namespace
+
+bool loadGame(const char* path) { return loadSlot(path) == Slot::READ; }
 
 int countSaveGames() {
   int n = 0;
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
-    GameData d;
-    const char* why = nullptr;
-    if (readSlot(saveSlotPath(slot).c_str(), &d, nullptr, &why)) ++n;
+    std::string name;
+    if (slotName(saveSlotPath(slot).c_str(), &name) != Slot::MISSING) ++n;
   }
   return n;
 }
 
 std::string getSaveName(const char* path) {
-  GameData d;
   std::string name;
-  const char* why = nullptr;
-  if (!readSlot(path, &d, &name, &why)) return EMPTY_SLOT_NAME;
+  if (slotName(path, &name) == Slot::MISSING) return EMPTY_SLOT_NAME;
   return name.empty() ? "-" : name;
 }
 
 void listLoadGames(SlotChoiceList* list) {
   int n = 0;
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
-    const std::string path = saveSlotPath(slot);
-    GameData d;
     std::string name;
-    const char* why = nullptr;
-    if (!readSlot(path.c_str(), &d, &name, &why)) continue;
+    if (slotName(saveSlotPath(slot).c_str(), &name) == Slot::MISSING) continue;
     SlotChoice& c = list->entries[n++];
     copyBounded(c.text, sizeof c.text, name.empty() ? "(Unnamed)" : name);
     std::snprintf(c.command, sizeof c.command, "load_game_%d", slot);
@@ -201,24 +218,28 @@ void listLoadGames(SlotChoiceList* list) {
 
 void listSaveGames(SlotChoiceList* list) {
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
-    const std::string path = saveSlotPath(slot);
-    GameData d;
     std::string name;
-    const char* why = nullptr;
+    slotName(saveSlotPath(slot).c_str(), &name);
     SlotChoice& c = list->entries[slot - 1];
-    copyBounded(c.text, sizeof c.text, readSlot(path.c_str(), &d, &name, &why) && !name.empty() ? name : "...");
+    copyBounded(c.text, sizeof c.text, name.empty() ? "..." : name);
     std::snprintf(c.command, sizeof c.command, "save_game_%d", slot);
   }
   list->count = -SAVE_SLOT_COUNT;
 }
 
 int RunLoadGame() {
-  // A missing or refused slot leaves the record as it was and still returns to the menu.
-  if (gLoadGamePath[0] && loadGame(gLoadGamePath)) {
+  // Whatever was running, the game is over: the menu that follows is the loaded campaign's, never the
+  // in-game menu of the level left behind.
+  gInGame = 0;
+  gNextBriefingMode = 0;
+  // A missing slot leaves the record as it was and still returns to the campaign menu; a file that is
+  // there but refused leaves the record too, and the menu says why.
+  const Slot s = gLoadGamePath[0] ? loadSlot(gLoadGamePath) : Slot::MISSING;
+  if (s == Slot::REFUSED) {
+    gLoadRefused = 1;
+  } else {
     gCampaignMenu = 1;
     gMenuClearOnEntry = 1;
-  } else if (gLoadGamePath[0]) {
-    gLoadRefused = 1;
   }
   showLevelTitle(gdata.level);
   return GUI_MODE_MENU;

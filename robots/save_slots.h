@@ -15,6 +15,8 @@ constexpr size_t SAVE_NAME_MAX = 255;
 // A choice's text field holds 140 bytes.
 constexpr size_t SLOT_CHOICE_TEXT = 140;
 constexpr int CAMPAIGN_LEVELS_PER_SIDE = 16;
+// The level index of a side whose last level is won.
+constexpr int CAMPAIGN_END_LEVEL = CAMPAIGN_LEVELS_PER_SIDE;
 
 // The record as its 64 little-endian bytes, and back.
 void packGameData(const GameData& data, uint8_t out[GAME_DATA_SIZE]);
@@ -40,10 +42,13 @@ bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string*
 bool saveGame(const char* path, const char* name);
 // Loads the slot into gdata; false (logged) when the file is missing or refused, gdata then unchanged.
 bool loadGame(const char* path);
+// How many of the nine slot files are there (a damaged one counts: the lists show it as damaged).
 int countSaveGames();
-// What the lists show for a slot that holds no game.
+// What the lists show for a slot that holds no game, and for a file there that is refused.
 constexpr const char* EMPTY_SLOT_NAME = " < EMPTY SLOT > ";
-// The stored name; "-" when the file has an empty name, EMPTY_SLOT_NAME when it cannot be read.
+constexpr const char* DAMAGED_SLOT_NAME = " < DAMAGED SAVE > ";
+// The stored name; "-" when the file has an empty name, EMPTY_SLOT_NAME when there is no file,
+// DAMAGED_SLOT_NAME when the file is there but refused.
 std::string getSaveName(const char* path);
 
 // A choice list as the talk screens take it: the count is stored negated.
@@ -62,7 +67,8 @@ void listSaveGames(SlotChoiceList* list);
 extern char gLoadGamePath[32];
 // RunLoadGame (robots/robots.h) loads it, shows the level title and returns to the menu.
 // The menu's flags that a load sets: open the campaign menu, and clear its widgets once on entry (no
-// save question after a load). A refused file sets gLoadRefused instead, for the menu to say so.
+// save question after a load; a missing file sets them too). A refused file sets gLoadRefused instead,
+// for the menu to say so.
 extern int32_t gCampaignMenu;
 extern int32_t gMenuClearOnEntry;
 extern int32_t gLoadRefused;

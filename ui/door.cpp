@@ -128,18 +128,9 @@ void restoreDoorStrip() {
 
 void printOnDoor(Font& font, int x, int y, const char* text, int colour) {
   if (!gDoor.picture) return;
-  uint16_t* savedPtr = gScreenPtr;
-  const int savedPitch = gScreenPitch, savedW = gTextTargetWidth, savedH = gTextTargetHeight;
-  gScreenPtr = gDoor.picture;
-  gScreenPitch = gDoor.width * 2;
   // Text clips to the picture, whatever its size.
-  gTextTargetWidth = gDoor.width;
-  gTextTargetHeight = gDoor.height;
+  TextTargetScope target(gDoor.picture, gDoor.width * 2, gDoor.width, gDoor.height);
   font.Print(x, y, text, colour);
-  gScreenPtr = savedPtr;
-  gScreenPitch = savedPitch;
-  gTextTargetWidth = savedW;
-  gTextTargetHeight = savedH;
 }
 
 void showLevelTitleOnDoor(const char* title) {

@@ -21,6 +21,21 @@
 #include <vector>
 
 int gTextTargetWidth = SCREEN_WIDTH, gTextTargetHeight = SCREEN_HEIGHT;
+
+TextTargetScope::TextTargetScope(void* pixels, int pitch, int width, int height)
+    : ptr_(gScreenPtr), pitch_(gScreenPitch), width_(gTextTargetWidth), height_(gTextTargetHeight) {
+  gScreenPtr = static_cast<uint16_t*>(pixels);
+  gScreenPitch = pitch;
+  gTextTargetWidth = width;
+  gTextTargetHeight = height;
+}
+
+TextTargetScope::~TextTargetScope() {
+  gScreenPtr = ptr_;
+  gScreenPitch = pitch_;
+  gTextTargetWidth = width_;
+  gTextTargetHeight = height_;
+}
 int32_t tab_stop_x = 0, font_space_width = 0;
 static IntAdjustable adj_tab_stop_x("tab_stop_x", &tab_stop_x);
 static IntAdjustable adj_font_space_width("font_space_width", &font_space_width);

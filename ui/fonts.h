@@ -79,6 +79,20 @@ class Font {
 
 // The 2D target's size that text clips to (640x480 for the frame; a door picture while printing on it).
 extern int gTextTargetWidth, gTextTargetHeight;
+
+// Points the 2D target (gScreenPtr, gScreenPitch) and the text clip at a picture of its own for the
+// scope's life, and puts the frame's back after: text printed meanwhile stays inside the picture.
+class TextTargetScope {
+ public:
+  TextTargetScope(void* pixels, int pitch, int width, int height);
+  ~TextTargetScope();
+  TextTargetScope(const TextTargetScope&) = delete;
+  TextTargetScope& operator=(const TextTargetScope&) = delete;
+
+ private:
+  uint16_t* ptr_;
+  int pitch_, width_, height_;
+};
 extern int32_t tab_stop_x, font_space_width;
 
 extern Font gFontPlain, gFontEusml1, gFontEusml2, gFontEusml3, gFontBigfont, gFontPlain1, gFontPlain2, gFontEu1,

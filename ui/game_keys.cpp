@@ -9,7 +9,6 @@
 #include "net/chat_line.h"
 #include "platform/input.h"
 #include "render/render.h"
-#include "engine3d/pixel_format.h"
 #include "ui/door.h"
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
@@ -138,9 +137,6 @@ int dispatchGameInput(const InputMessage& message) {
     const int group = static_cast<int>(key - KEY_0 - 1);
     if (isKeyDown(KEY_SHIFT)) storeGroup(group);
     else recallGroup(group);
-  } else if (key == letter('B') && unlocked() && isKeyDown(KEY_SHIFT)) {
-    // The Direct3D-style renderer's blending fall-back for its next blends (the others read none).
-    blending_mode = (blending_mode + 1) & 3;
   } else if (key == letter('D')) {
     screenshotKey();
   } else if (key == letter('F')) {

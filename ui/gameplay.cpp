@@ -61,6 +61,7 @@ int displayTime = 0, flipTime = 0, lockTime = 0, part1Time = 0;
 int32_t gPendingMode = 0;
 bool gRepeatedDisplay = false;
 uint8_t gMenuBackdropFrame = 0;
+uint8_t gBorrowedGameFrame = 0;
 uint8_t gNoDrawMode = 0;
 uint8_t gCameraChanged = 1;
 uint8_t gForceRedraw = 0;
@@ -221,7 +222,7 @@ void startGameFrame() {
   gMeshesTested = 0;
   gMeshesVisible = 0;
   // One shake step per drawn frame: the counter is the quake's length in frames.
-  if (gEarthquakeCounter > 0) {
+  if (gEarthquakeCounter > 0 && !gBorrowedGameFrame) {
     const int r = cosmeticRand() % 3;
     if (r == 0) view.rotation = static_cast<uint8_t>(view.rotation - earthquake_delta);
     else if (r == 1) view.rotation = static_cast<uint8_t>(view.rotation + earthquake_delta);

@@ -6,8 +6,8 @@
 void setMarkerPulse(uint8_t grey);
 // The debug marker model at a world point in a colour 0xAARRGGBB.
 void drawMarkerModel(float x, float y, float z, uint32_t colour);
-// Booster model 1 (translucent, additive, animated at four times the frame counter) or 2 (white, at the
-// frame counter) at a world point, unturned.
+// Booster model 1 (the alien speed glow: translucent, additive, animated at four times the frame counter)
+// or 2 (the fourth pick-up model: white, at the frame counter) at a world point, unturned.
 void drawBoosterModel(int model, float x, float y, float z, uint32_t colour);
 // Clears the translucent render state bits the markers set.
 void endMarkers();

@@ -111,7 +111,6 @@ void loadPlayerColours() {
 void LoadLogicGfx() {
   loadPlayerColours();
   loadBaseStatusBar();
-  loadSwitchGlowModel();
   loadMarkModels();
   loadJetflameModel();
   loadTaranModel();
@@ -204,6 +203,8 @@ void loadBackground(const char* levelName) {
   for (MeshObject* m = gBackgroundMeshes; m; m = m->next) {
     m->Translate(0.0f, 0.0f, -lowest);
     m->Update();
+    // The backdrop starts as visible (outcode 1) until its first visibility test.
+    m->outcode = 1;
   }
 }
 
@@ -222,10 +223,13 @@ void InitGFX2() {
   loadingStep("Loading textures");
   // The models' materials take slots from the bottom, the effect textures from the top: neither order
   // moves the other's slots.
-  // The storm's smoke clouds are drawn with the nuke-cloud model.
-  loadNukeCloudModel();
-  loadAreaEffectModels();
+  // The effect models in their order (the storm's smoke clouds are drawn with the nuke-cloud model);
+  // the switches take their glow, the blast waves their ring's radius.
+  // The main menu's scenes come right after the first of them, the rocket.
+  if (loadEffectModel(EffectModel::Rocket) && !initMenuScene()) debugLog("Menu scenes could not be loaded\n");
   loadEffectModels();
+  loadAreaEffectModels();
+  useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));
   loadDustSheets();
   loadingStep("InitMainBase");
   InitMainBase();
@@ -240,8 +244,6 @@ void InitGFX2() {
   initLightEffects();
   loadingStep("Creating shadows");
   initShadowQuads();
-  // The main menu's scenes: its entries, their inscription and the two side signs.
-  initMenuScene();
 }
 
 void InitLogicGfx() {

@@ -27,6 +27,7 @@
 #include "logic/beam_graphics.h"
 #include "engine3d/materials.h"
 #include "engine3d/pixel_format.h"
+#include "logic/effect_models.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "robots/parts.h"
@@ -47,7 +48,7 @@
 
 Animat* gBoosterModels[9] = {};
 Animat* gMarkerModel = nullptr;
-Animat* gPickupModels[2] = {};
+Animat* gBoostPickupModels[4] = {};
 
 uint32_t gPointedRobotId = 0;
 uint32_t gPointedSince = 0;
@@ -59,23 +60,36 @@ int32_t pointed_timeout = 0, show_reload_counter = 0, show_coords = 0, mine_ind_
         base_status_height = 0, hide_ramkas = 0, hide_sliders = 0, click_mark_timeout = 0, click_mark_start = 0,
         click_mark_blend_start = 0, click_mark_blend_speed = 0;
 float click_mark_level = 0.0f, click_mark_scale = 0.0f;
-float shop_booster_load_scale = 0.0f, booster_load_scale = 0.0f, spd_bst_load_scale = 0.0f;
+// Registered and kept in adjust.ini; nothing reads them.
+int32_t show_findpaths = 0, mine_ind_x = 0, energy_display_speed = 0, base_status_alpha = 0,
+        base_status_koniczykas_alpha = 0, draw_koniczynkas = 0, koniczynka_offset_x = 0, koniczynkas_rotating = 0;
+uint8_t slider_fg[3] = {}, slider_bg[3] = {};
+float shop_booster_load_scale = 0.0f, booster_load_scale = 0.0f;
 static FloatAdjustable adj_shop_booster_load_scale("shop_booster_load_scale", &shop_booster_load_scale);
 static FloatAdjustable adj_booster_load_scale("booster_load_scale", &booster_load_scale);
-static FloatAdjustable adj_spd_bst_load_scale("spd_bst_load_scale", &spd_bst_load_scale);
 
 static IntAdjustable adj_pointed_timeout("pointed_timeout", &pointed_timeout);
 static IntAdjustable adj_show_reload_counter("show_reload_counter", &show_reload_counter);
 static IntAdjustable adj_show_coords("show_coords", &show_coords);
+static IntAdjustable adj_show_findpaths("show_findpaths", &show_findpaths);
+static IntAdjustable adj_mine_ind_x("mine_ind_x", &mine_ind_x);
 static IntAdjustable adj_mine_ind_y("mine_ind_y", &mine_ind_y);
 static IntAdjustable adj_scanner_volume("scanner_volume", &scanner_volume);
+static IntAdjustable adj_hide_sliders("hide_sliders", &hide_sliders);
+static ColorAdjustable adj_slider_fg("slider_fg", slider_fg);
+static ColorAdjustable adj_slider_bg("slider_bg", slider_bg);
 static IntAdjustable adj_base_status_left("base_status_left", &base_status_left);
 static IntAdjustable adj_base_status_right("base_status_right", &base_status_right);
 static IntAdjustable adj_base_status_top("base_status_top", &base_status_top);
 static IntAdjustable adj_base_status_increase("base_status_increase", &base_status_increase);
 static IntAdjustable adj_base_status_height("base_status_height", &base_status_height);
+static IntAdjustable adj_energy_display_speed("energy_display_speed", &energy_display_speed);
 static IntAdjustable adj_hide_ramkas("hide_ramkas", &hide_ramkas);
-static IntAdjustable adj_hide_sliders("hide_sliders", &hide_sliders);
+static IntAdjustable adj_base_status_alpha("base_status_alpha", &base_status_alpha);
+static IntAdjustable adj_base_status_koniczykas_alpha("base_status_koniczykas_alpha", &base_status_koniczykas_alpha);
+static IntAdjustable adj_draw_koniczynkas("draw_koniczynkas", &draw_koniczynkas);
+static IntAdjustable adj_koniczynka_offset_x("koniczynka_offset_x", &koniczynka_offset_x);
+static IntAdjustable adj_koniczynkas_rotating("koniczynkas_rotating", &koniczynkas_rotating);
 static IntAdjustable adj_click_mark_timeout("click_mark_timeout", &click_mark_timeout);
 static FloatAdjustable adj_click_mark_level("click_mark_level", &click_mark_level);
 static FloatAdjustable adj_click_mark_scale("click_mark_scale", &click_mark_scale);
@@ -85,16 +99,16 @@ static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click
 
 namespace {
 // Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.
-int gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1,
-    gPickupIndex[2] = {-1, -1};
+int gBoosterIndex[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}, gMarkerIndex = -1, gPickupIndex[4] = {-1, -1, -1, -1};
 
 bool stillRegistered(Animat* model, int index) {
   return model && index >= 0 && index < MAX_ANIMATED_OBJECTS && gAnimatRegistry[index] == model;
 }
 
-// One model of the interface marks: its material list (when it has one), the mesh at the scale, animation 0.
+// One model of the interface marks: its material list (when it has one), the mesh at the scale, animation
+// 0 (the animation's file is the .msa of the name given), the normals reset unless the model keeps them.
 Animat* loadMarkModel(const char* base, const char* animation, float scale, bool materials, int restFrame,
-                      int* index) {
+                      int* index, bool resetNormals = true) {
   const std::string b = base;
   *index = -1;
   // Test fixtures without the sample data go without the marks.
@@ -108,10 +122,10 @@ Animat* loadMarkModel(const char* base, const char* animation, float scale, bool
     scale = 1.0f;
   }
   if (materials) loadMaterials((b + ".txt").c_str(), 0);
-  Animat* model = createAnimat((b + ".msh").c_str(), (std::string(animation) + ".msa").c_str(), scale, restFrame);
+  Animat* model = createAnimat((b + ".msh").c_str(), animation, scale, restFrame);
   gLoadScale = 1.0f;
   if (!model) return nullptr;
-  model->ResetNormals();
+  if (resetNormals) model->ResetNormals();
   *index = model->registryIndex;
   return model;
 }
@@ -134,11 +148,6 @@ bool onScreen(int x1, int y1, int x2, int y2) {
   return x1 >= 0 && y1 >= 0 && x2 < SCREEN_WIDTH && y2 < SCREEN_HEIGHT && x1 <= x2 && y1 <= y2;
 }
 
-// Where a robot lies on the screen; false when that is outside the view.
-bool robotInView(const Robot* r, int rect[4]) {
-  return robotScreenRect(r, rect) && rect[2] >= gViewX && rect[0] < gViewX + gViewWidth && rect[3] >= gViewY &&
-         rect[1] < gViewY + gViewHeight;
-}
 
 void drawMineCountdown(const Robot* r, const int rc[4]) {
   char text[32];
@@ -149,6 +158,33 @@ void drawMineCountdown(const Robot* r, const int rc[4]) {
 
 uint16_t playerColour(const uint16_t* table, int player, uint16_t fallback) {
   return player >= 0 && player < 4 ? table[player] : fallback;
+}
+
+// The marks of a robot on screen: its corner brackets and, when selected, the energy bar, the inner
+// brackets, the reload bar and the coordinates text.
+void drawRobotBrackets(const Robot* r, uint16_t berserk) {
+  const int* rc = r->draw.rect;
+  const uint16_t k1 = playerColour(gPlayerBoundColour, r->owner, berserk);
+  const uint16_t k2 = playerColour(gPlayerFillColour, r->owner, berserk);
+  const int left = rc[0], top = rc[1], right = rc[2], bottom = rc[3];
+  const int n = (right - left) / 8 > 4 ? (right - left) / 8 : 4;
+  drawCornersClipped(left, top, right, bottom, k1, n);
+  if (!r->selected) return;
+  const int maxEnergy = r->max_energy > 0 ? r->max_energy : 1;
+  fillRectClipped(left, top - 6, left + (right - left) * r->energy / maxEnergy, top - 3, k2);
+  drawRectClipped(left, top - 6, right, top - 3, 0);
+  drawCornersClipped(left + 1, top + 1, right - 1, bottom - 1, k2, n - 1);
+  if (show_reload_counter && r->head && r->head->reload != 0 && r->head->reload_total > 0)
+    fillRectClipped(left, top - 2, left + r->head->reload * (right - left) / r->head->reload_total - 1, top - 1,
+                    makeScreenPixel(255, 255, 0));
+  if (show_coords && r->legs) {
+    char text[160];
+    const int behaviour = r->behavior >= 0 && r->behavior < 12 ? r->behavior : 0;
+    std::snprintf(text, sizeof text, "%s (%d) %d\npos = %d,%d phase = %d c=%d\n", kBehaviorNames[behaviour],
+                  r->legs->frame, r->caught ? 1 : 0, r->legs->cell.x, r->legs->cell.y,
+                  r->ai_data ? r->ai_data->phase : -1, r->stop_counter);
+    gFontPlain.Print(left, top - 27, text, makeScreenPixel(0, 255, 128));
+  }
 }
 }  // namespace
 
@@ -212,9 +248,11 @@ void drawRobotMarks() {
   const uint16_t berserk = makeScreenPixel(beserk_color[0], beserk_color[1], beserk_color[2]);
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->selected && r->owner == human_player_nr) gHaveSelection = 1;
-    int rc[4];
-    const bool shown = !r->to_be_removed && robotInView(r, rc);
-    if (!tip && shown && mx >= rc[0] && mx <= rc[2] && my >= rc[1] && my <= rc[3]) {
+    // On screen: the flag the robot's last drawing left, with the rectangle it stored.
+    const bool shown = r->draw.visible != 0;
+    const int* rc = r->draw.rect;
+    const int mouse[2] = {mx, my};
+    if (!tip && shown && robotScreenHitTest(r, mouse, mouse)) {
       if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
       // By id: a robot freed since the last frame may leave its address to a new one.
       if (r->id != gPointedRobotId) {
@@ -234,30 +272,9 @@ void drawRobotMarks() {
       }
       tip = true;
     }
-    // Every robot on screen carrying a mine shows its countdown, whoever's it is.
+    if (shown && (r->owner == human_player_nr || r->selected)) drawRobotBrackets(r, berserk);
+    // Every robot on screen carrying a mine shows its countdown, whoever's it is, over its marks.
     if (shown && r->mine_timer != 0) drawMineCountdown(r, rc);
-    if (!shown || !(r->owner == human_player_nr || r->selected)) continue;
-    const uint16_t k1 = playerColour(gPlayerBoundColour, r->owner, berserk);
-    const uint16_t k2 = playerColour(gPlayerFillColour, r->owner, berserk);
-    const int left = rc[0], top = rc[1], right = rc[2], bottom = rc[3];
-    const int n = (right - left) / 8 > 4 ? (right - left) / 8 : 4;
-    drawCornersClipped(left, top, right, bottom, k1, n);
-    if (!r->selected) continue;
-    const int maxEnergy = r->max_energy > 0 ? r->max_energy : 1;
-    fillRectClipped(left, top - 6, left + (right - left) * r->energy / maxEnergy, top - 3, k2);
-    drawRectClipped(left, top - 6, right, top - 3, 0);
-    drawCornersClipped(left + 1, top + 1, right - 1, bottom - 1, k2, n - 1);
-    if (show_reload_counter && r->head && r->head->reload != 0 && r->head->reload_total > 0)
-      fillRectClipped(left, top - 2, left + r->head->reload * (right - left) / r->head->reload_total - 1, top - 1,
-                      makeScreenPixel(255, 255, 0));
-    if (show_coords && r->legs) {
-      char text[160];
-      const int behaviour = r->behavior >= 0 && r->behavior < 12 ? r->behavior : 0;
-      std::snprintf(text, sizeof text, "%s (%d) %d\npos = %d,%d phase = %d c=%d\n", kBehaviorNames[behaviour],
-                    r->legs->frame, r->caught ? 1 : 0, r->legs->cell.x, r->legs->cell.y,
-                    r->ai_data ? r->ai_data->phase : -1, r->stop_counter);
-      gFontPlain.Print(left, top - 27, text, makeScreenPixel(0, 255, 128));
-    }
   }
   if (!tip) gPointedRobotId = 0;
   // The box of a drag selection under way.
@@ -430,7 +447,6 @@ void drawKeyHelp() {
 void setMarkerPulse(uint8_t level) {
   gMarkerColour = 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u);
   gConstantColor = gMarkerColour;
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
   // The hardware builds set the pulse's grey with no alpha: every marker sets its own colour.
   cellMarkerLook(CellMarkerLook::Begin, static_cast<uint32_t>(level) * 0x010101u);
 }
@@ -441,21 +457,26 @@ void loadMarkModels() {
   for (int i = 0; i < 9; ++i) {
     if (stillRegistered(gBoosterModels[i], gBoosterIndex[i])) continue;
     const std::string base = std::string("effect\\") + kBoosters[i];
-    gBoosterModels[i] = loadMarkModel(base.c_str(), base.c_str(), shop_booster_load_scale, true, 0, &gBoosterIndex[i]);
+    gBoosterModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), shop_booster_load_scale, true, 0,
+                                      &gBoosterIndex[i]);
   }
   if (!stillRegistered(gCubeModel, gCubeModelIndex))
-    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex", 0.78f, true, 29, &gCubeModelIndex);
-  // The marker has no material list of its own: the draws colour it.
+    gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex.msa", 0.78f, true, 29, &gCubeModelIndex);
+  // The marker has no material list of its own (the draws colour it) and keeps its normals.
   if (!stillRegistered(gMarkerModel, gMarkerIndex))
-    gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal", 0.05f, false, 0, &gMarkerIndex);
-  if (!stillRegistered(gPickupModels[0], gPickupIndex[0]))
-    gPickupModels[0] = loadMarkModel("effect\\aliensp", "effect\\aliensp", spd_bst_load_scale, true, 0, &gPickupIndex[0]);
-  if (!stillRegistered(gPickupModels[1], gPickupIndex[1]))
-    gPickupModels[1] = loadMarkModel("effect\\boost_4", "effect\\boost_4", booster_load_scale, true, 0, &gPickupIndex[1]);
+    gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal.vue", 0.05f, false, 0, &gMarkerIndex, false);
+  for (int i = 0; i < 4; ++i) {
+    if (stillRegistered(gBoostPickupModels[i], gPickupIndex[i])) continue;
+    const std::string base = "effect\\boost_" + std::to_string(i + 1);
+    gBoostPickupModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), booster_load_scale, true, 0,
+                                          &gPickupIndex[i]);
+  }
 }
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
+  // Markers are drawn solid in their colours, whatever a speed pick-up before them left set.
   gConstantColor = colour;
+  gRenderState &= ~0x3FF00u;
   cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
@@ -467,14 +488,15 @@ void drawTriggerMarkerModel(float x, float y, int angle) {
 
 void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
-  if (!stillRegistered(gPickupModels[0], gPickupIndex[0])) gPickupModels[0] = nullptr;
-  if (!stillRegistered(gPickupModels[1], gPickupIndex[1])) gPickupModels[1] = nullptr;
-  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+  if (!stillRegistered(gBoostPickupModels[3], gPickupIndex[3])) gBoostPickupModels[3] = nullptr;
+  Animat* speed = effectModel(EffectModel::AlienSpeed);
+  // Only the speed pick-up glows (translucent, added); the other pick-up is solid.
+  gRenderState = (gRenderState & ~0x3FF00u) | (model == 1 ? 0x100u | 0x20000u : 0u);
   cellMarkerLook(CellMarkerLook::Booster, colour);
-  if (model == 1 && gPickupModels[0]) {
-    gPickupModels[0]->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);
-  } else if (model == 2 && gPickupModels[1]) {
-    gPickupModels[1]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
+  if (model == 1 && speed) {
+    speed->DrawEffect(x, y, z, 0, 0, gFrameCounter * 4, nullptr, -1);
+  } else if (model == 2 && gBoostPickupModels[3]) {
+    gBoostPickupModels[3]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }
 }
 

@@ -10,7 +10,9 @@ class Robot;
 extern Animat* gCubeModel;
 extern Animat* gBoosterModels[9];
 extern Animat* gMarkerModel;
-extern Animat* gPickupModels[2];  // the speed pick-up (drawn as an effect) and the fourth booster model
+// The four booster pick-up models (the cells' third kind draws the fourth); the speed pick-up is the
+// effect models' AlienSpeed.
+extern Animat* gBoostPickupModels[4];
 // Loads the models above once (again after a reset of the model registry); missing files leave them null.
 void loadMarkModels();
 // The level editor's mark of a cell with a trigger: the marker model at ground level, four times its size,

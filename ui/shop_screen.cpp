@@ -393,6 +393,13 @@ void shopScreenCamerasAndLogic() {
   setupCamera();
 }
 
+bool shopFrameDrawn() {
+  shopScreenCamerasAndLogic();
+  if (!gNoDrawMode) return true;
+  shopScreenPassDone();
+  return false;
+}
+
 void drawShopBackground() {
   if (gShopFullRedraw > 0) {
     fullPicture();

@@ -11,6 +11,9 @@ struct ShopHover {
 
 // The game view's camera and the logic that is due, then the shop's camera.
 void shopScreenCamerasAndLogic();
+// Every build's start of a shop frame: the cameras and the logic; false in the no-draw mode, which
+// draws, sounds and presents nothing (only the boosters' animation goes on, counted here).
+bool shopFrameDrawn();
 // First 2D pass (frame locked): the shop picture (whole while a redraw is asked for, else where the
 // cursor and tooltip were), the model windows keyed.
 void drawShopBackground();

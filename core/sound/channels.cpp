@@ -223,9 +223,9 @@ SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuati
 }
 
 SoundHandle playSampleAt(int id, int volumeOffset, const float position[3], uint8_t loop, float attenuation,
-                         int startVolume, int stopVolume, float distanceOffset) {
+                         int startVolume, int stopVolume, float distanceOffset, float heightWeight) {
   SoundHandle handle =
-      startChannel(id, volumeOffset, loop, attenuation, startVolume, stopVolume, distanceOffset, 1.0f);
+      startChannel(id, volumeOffset, loop, attenuation, startVolume, stopVolume, distanceOffset, heightWeight);
   SoundChannel* c = currentChannel(handle);
   if (!c) return 0;
   std::memcpy(c->position, position, sizeof c->position);

@@ -53,8 +53,9 @@ void stopSample(int id);
 
 SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuation, int startVolume, int stopVolume,
                          float distanceOffset, float heightWeight);
+// heightWeight scales the height difference's share of the distance: 1.0 for every sound but the legs'.
 SoundHandle playSampleAt(int id, int volumeOffset, const float position[3], uint8_t loop, float attenuation,
-                         int startVolume, int stopVolume, float distanceOffset);
+                         int startVolume, int stopVolume, float distanceOffset, float heightWeight = 1.0f);
 void moveChannel(SoundHandle handle, const float position[3]);
 void setChannelVolume(SoundHandle handle, int volumeOffset);
 void stopChannel(SoundHandle handle);

@@ -64,6 +64,8 @@ int32_t gCurrentTile = -1;
 int32_t gTileBrush = 0;
 EditorCopyBuffer gEditorCopy = {};
 
+bool gQuitWhileEditing = false;
+
 const EditorButton kEditorButtons[EDITOR_BUTTON_COUNT] = {
     {0, "New", onEditorNew},         {32, "Load", onEditorLoad},        {64, "Save", onEditorSave},
     {96, "Quit", onEditorQuit},      {144, "Insert", onEditorInsert},   {176, "Remove", onEditorRemove},
@@ -74,7 +76,6 @@ const EditorButton kEditorButtons[EDITOR_BUTTON_COUNT] = {
 namespace {
 ViewParams gSavedEditorView;
 int32_t gSavedViewport[4];
-bool gQuitWhileEditing = false;
 
 uint32_t letterKey(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
 bool shiftHeld() { return isKeyDown(KEY_SHIFT); }
@@ -872,4 +873,5 @@ void resetEditorForTests() {
   gTileBrush = 0;
   gEditorCopy.width = gEditorCopy.height = 0;
   gTileChooserRow = 0;
+  gQuitWhileEditing = false;
 }

@@ -76,6 +76,9 @@ void tuneAnimatedDef(AnimatedObstacleDef* def, int digit, int q);
 void chooseObstacleDef();
 // The modal tile chooser: a clicked tile becomes gCurrentTile (the brush resets); returns whether one was.
 bool runListChooser();
+// Set when a quit request (the window's close) reached any editor loop, chooser or prompt: each ends at
+// once, the editor ends and then the game.
+extern bool gQuitWhileEditing;
 // The hovered tile index of the chooser for a mouse position and scroll row, or -1.
 int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
 // The top-left corner of the chooser's k-th visible square: x runs from 30 and y from -27 by 57.6, the

@@ -308,7 +308,7 @@ int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount) {
 bool runListChooser() {
   const int rows = gTileCount / TILES_PER_ROW;
   if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
-  bool chosen = false, done = false;
+  bool chosen = false, done = gQuitWhileEditing;
   // A choice or Enter, Escape or Space posts a quit: the messages already waiting are still the
   // chooser's, and its loop ends at the quit. A quit it did not post (the window closed) is posted again
   // for the editor, which ends with the game.
@@ -384,13 +384,14 @@ void chooseObstacleDef() {
     if (gObstacleDefs[i]) lightForChooser(*gObstacleDefs[i]);
   const ViewParams saved = view;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
-  bool done = false, cancelled = false;
+  bool done = gQuitWhileEditing, cancelled = gQuitWhileEditing;
   while (!done) {
     InputMessage m;
     bool any = false;
     while (!done && peekInputMessage(&m, true)) {
       any = true;
       if (m.message == MSG_QUIT) {
+        gQuitWhileEditing = true;
         done = cancelled = true;
       } else if (m.message == MSG_KEYDOWN && (m.param == KEY_SPACE || m.param == KEY_ESCAPE)) {
         done = cancelled = true;
@@ -486,7 +487,9 @@ void drawEditorInfo() {
   gAlphaIntensity = 0;
   beginEditorPass(EditorPass::Scene);
   // The level's own passes: ground, lake beds, obstacles, liquids, main bases (no logic runs).
+  gBorrowedGameFrame = 1;
   displayFrame(true);
+  gBorrowedGameFrame = 0;
   flushSpans();
   if (gEditorLightMode) drawLightMarkers();
   drawPlacedRobots();

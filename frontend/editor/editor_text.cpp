@@ -180,7 +180,7 @@ bool editorMessageScreen(char* buffer, size_t size, bool singleKey, const char* 
   pushMessageLine("_", 1);
   char* line = gMessages[EDITOR_MESSAGE_LINES - 1];
   showMessageArea();
-  int result = 0;  // 1 accept, -1 cancel
+  int result = gQuitWhileEditing ? -1 : 0;  // 1 accept, -1 cancel
   while (result == 0) {
     if (isKeyDown(KEY_ESCAPE)) {
       result = -1;
@@ -192,6 +192,7 @@ bool editorMessageScreen(char* buffer, size_t size, bool singleKey, const char* 
       any = true;
       const size_t typed = std::strlen(line) - 1;  // the cursor stands last
       // Escape is read from the messages too: a tap shorter than a pass is gone from the held keys.
+      if (m.message == MSG_QUIT) gQuitWhileEditing = true;
       if (m.message == MSG_QUIT || (m.message == MSG_KEYDOWN && m.param == KEY_ESCAPE)) {
         result = -1;
       } else if (m.message == MSG_KEYDOWN && m.param == KEY_RETURN) {
@@ -287,7 +288,7 @@ bool browseDirectory(char* result, size_t size, const char* pattern) {
   std::string pat;
   splitPattern(c.path, &c.top, &pat);
   rereadChooser(&c);
-  int outcome = 0;  // 1 accept, -1 cancel
+  int outcome = gQuitWhileEditing ? -1 : 0;  // 1 accept, -1 cancel
   while (outcome == 0) {
     if (isKeyDown(KEY_ESCAPE)) {
       outcome = -1;
@@ -296,6 +297,7 @@ bool browseDirectory(char* result, size_t size, const char* pattern) {
     InputMessage m;
     while (outcome == 0 && peekInputMessage(&m, true)) {
       if (m.message == MSG_QUIT) {
+        gQuitWhileEditing = true;
         outcome = -1;
         break;
       }

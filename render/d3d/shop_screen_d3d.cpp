@@ -25,13 +25,7 @@ void shopCubeLegsLook(bool begin) {
 }
 
 void drawShopScreen() {
-  shopScreenCamerasAndLogic();
-  if (gNoDrawMode) {
-    // Nothing is drawn or presented; the cameras and the boosters' animation go on.
-    shopScreenCamerasAndSound();
-    shopScreenPassDone();
-    return;
-  }
+  if (!shopFrameDrawn()) return;
   int mx = 0, my = 0;
   shopFirstPass(&mx, &my);
   ShopHover hover;

@@ -33,40 +33,38 @@ void shopCubeLegsLook(bool begin) {
 }
 
 void drawShopScreen() {
-  shopScreenCamerasAndLogic();
-  if (!gNoDrawMode) {
-    glideDepthClear();
-    inBackBufferLock([] { drawShopBackground(); });
-    int mx = 0, my = 0;
-    getMousePosition(&mx, &my);
-    ShopHover hover;
-    if (gAppActive) {
-      // The lit previews: opaque, depth tested and written, whatever the last pass left.
-      glideTexturedGouraudCombine();
-      glideConstantAlphaCombine();
-      glideOpaqueBlend();
-      constant(0x00FFFFFFu);
-      if (gGlide) {
-        gGlide->DepthBufferFunction(PGR_CMP_LESS);
-        gGlide->DepthMask(true);
-      }
-      glideWithOwnState([&] { drawShopPartPreviews(mx, my, &hover); });
-      // The boosters: the texture in white, added to the window, writing no depth.
-      glideAdditiveBlend();
-      glideTintedTextureCombine();
-      if (gGlide) gGlide->DepthMask(false);
-      constant(0xFFFFFFFFu);
-      glideWithOwnState([&] { drawShopBoosterPreviews(mx, my, &hover); });
-      glideOpaqueBlend();
-      glideTexturedGouraudCombine();
-      if (gGlide) gGlide->DepthMask(true);
-      glideWithOwnState([] { drawShopRobotPreview(); });
-      glideTintedTextureCombine();
+  if (!shopFrameDrawn()) return;
+  glideDepthClear();
+  inBackBufferLock([] { drawShopBackground(); });
+  int mx = 0, my = 0;
+  getMousePosition(&mx, &my);
+  ShopHover hover;
+  if (gAppActive) {
+    // The lit previews: opaque, depth tested and written, whatever the last pass left.
+    glideTexturedGouraudCombine();
+    glideConstantAlphaCombine();
+    glideOpaqueBlend();
+    constant(0x00FFFFFFu);
+    if (gGlide) {
+      gGlide->DepthBufferFunction(PGR_CMP_LESS);
+      gGlide->DepthMask(true);
     }
-    if (gAppActive) {
-      inBackBufferLock([&] { drawShopOverlay(mx, my, hover); });
-      shopProductionTick();
-    }
+    glideWithOwnState([&] { drawShopPartPreviews(mx, my, &hover); });
+    // The boosters: the texture in white, added to the window, writing no depth.
+    glideAdditiveBlend();
+    glideTintedTextureCombine();
+    if (gGlide) gGlide->DepthMask(false);
+    constant(0xFFFFFFFFu);
+    glideWithOwnState([&] { drawShopBoosterPreviews(mx, my, &hover); });
+    glideOpaqueBlend();
+    glideTexturedGouraudCombine();
+    if (gGlide) gGlide->DepthMask(true);
+    glideWithOwnState([] { drawShopRobotPreview(); });
+    glideTintedTextureCombine();
+  }
+  if (gAppActive) {
+    inBackBufferLock([&] { drawShopOverlay(mx, my, hover); });
+    shopProductionTick();
   }
   shopScreenCamerasAndSound();
   // Waits half a second first while the program is in the background.

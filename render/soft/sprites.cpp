@@ -18,6 +18,8 @@ void bitmapTextureScale(int slot, float* s, float* t) {
 float textureSpriteBorder() { return 0.001f; }
 
 bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool keepState) {
+  const int slot = spriteTextureSlot(textureNo);
+  if (slot < 0) return false;
   GrVertex q[4] = {};
   const float xs[4] = {quad.left, quad.right, quad.right, quad.left};
   const float ys[4] = {quad.top, quad.top, quad.bottom, quad.bottom};
@@ -45,7 +47,7 @@ bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool
     }
   }
   if (bitmap_test_mode) gRenderState &= ~0xFF00u;
-  selectTexture(textureNo);
+  selectTexture(slot);
   drawTriangle(&q[0], &q[1], &q[2]);
   drawTriangle(&q[0], &q[2], &q[3]);
   if (!keepState) gRenderState &= ~TRANSLUCENCY_AND_BLEND;

@@ -139,11 +139,11 @@ TEST_F(ComputerPlayerTest, NoLevelScriptWhileTheCreditsRun) {
   EXPECT_EQ(baseOfPlayer(1), 2);
 }
 
-TEST_F(ComputerPlayerTest, ALevelWithoutThinkHookSaysNoAiOncePerPlayerAndIsWonAtOnce) {
+TEST_F(ComputerPlayerTest, ALevelWithoutThinkHookSaysNoAiOnEveryActingTurnAndIsWonAtOnce) {
   gdata.level = 17;
   for (int turn = 0; turn < 5; ++turn)
     for (int p = 1; p < 4; ++p) gPlayers[p]->Update();
-  EXPECT_EQ(consoleLinesWith("no ai"), 3);
+  EXPECT_EQ(consoleLinesWith("no ai"), 5 * 3);
   EXPECT_EQ(checkLevelOutcome(), 1);
   gdata.level = kTestLevel;
   EXPECT_EQ(checkLevelOutcome(), 0);

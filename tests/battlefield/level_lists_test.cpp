@@ -146,6 +146,19 @@ TEST_F(LevelLists, MpMapsStopsAtAShortLineAndHoldsAtMostAHundred) {
   EXPECT_FALSE(mpLevelPath("../a", &path));    // not plain
 }
 
+// The numbers of a map line are read as decimal conversions read them: the leading digits count.
+TEST_F(LevelLists, MpMapsNumbersTakeTheirLeadingDigits) {
+  const std::string text = "a,A,4x,-3 ,2 players\nb,B,x,y,99999999999\n";
+  parseMpMaps(text.data(), text.size());
+  ASSERT_EQ(gMpMapCount, 2);
+  EXPECT_EQ(gMpMaps[0].value3, 4);
+  EXPECT_EQ(gMpMaps[0].value4, -3);
+  EXPECT_EQ(gMpMaps[0].maxPlayers, 2);
+  EXPECT_EQ(gMpMaps[1].value3, 0);
+  EXPECT_EQ(gMpMaps[1].value4, 0);
+  EXPECT_EQ(gMpMaps[1].maxPlayers, INT32_MAX);
+}
+
 TEST_F(LevelLists, SettingsLineOnAClientAndOnTheServer) {
   gMpBoosters = 2;
   gMpFunds = 100;
@@ -303,8 +316,11 @@ TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {
   gdata.side = 0;
   gdata.level = 5;
   EXPECT_FALSE(startLevel());
+  // A refused start leaves no game running: the menu that follows is not the in-game one.
+  gInGame = 1;
   EXPECT_EQ(RunLoadLevel(), GUI_MODE_MENU);
   EXPECT_EQ(gdata.level, 0);
+  EXPECT_EQ(gInGame, 0);
   gdata.side = 3;
   EXPECT_FALSE(startLevel());
   gdata.side = 0;

@@ -316,4 +316,69 @@ TEST_F(Level, TheObstaclesNormalPassesShareTheNormalsOfMergedVertices) {
       }
 }
 
+// Deleting or moving an obstacle frees its part meshes: no vertex of another obstacle may still take its
+// position and colour from them.
+TEST_F(Level, DeletedOrMovedObstaclesLeaveNoSeamLinksBehind) {
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moved" : "deleted");
+    auto holderOf = [](Obstacle* o) -> Obstacle* {
+      Obstacle* h = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
+      return h && h->def && h->parts ? h : nullptr;
+    };
+    auto owns = [](const Obstacle* h, const Vertex* c) {
+      for (int k = 0; k < h->def->partCount; ++k)
+        if (c >= h->parts[k]->vertices && c < h->parts[k]->vertices + h->parts[k]->vertexCount) return true;
+      return false;
+    };
+    // A plain obstacle whose vertices stand for vertices of another obstacle, on the first sample level
+    // that has one.
+    int slot = -1;
+    for (const char* name : {"lev_01", "lev_02", "lev_07"}) {
+      if (slot >= 0) break;
+      const std::string level = std::string(KV_BUILD_DIR) + "/DATA/maps/" + name + "/" + name;
+      deleteAllObstacles();
+      std::memset(GroundMap, 0, sizeof(GroundMap));
+      loadBattlefield(level.c_str());
+      calcGroundLights();
+      loadObstacles((level + ".map").c_str());
+      markObstacles();
+      preprocessObstacleVertices();
+    for (int s = 0; s < MAX_OBSTACLES && slot < 0; ++s) {
+      Obstacle* o = gObstacles[s];
+      if (!o || o->IsAnimated() || !holderOf(o)) continue;
+      for (Obstacle* other = gObstacleList; other && slot < 0; other = other->next) {
+        Obstacle* h = holderOf(other);
+        if (!h || h == o) continue;
+        for (int k = 0; k < h->def->partCount && slot < 0; ++k)
+          for (int i = 0; i < h->parts[k]->vertexCount; ++i)
+            if (const Vertex* c = commonVertexOf(h->parts[k]->vertices[i]); c && owns(o, c)) {
+              slot = s;
+              break;
+            }
+      }
+    }
+    }
+    ASSERT_GE(slot, 0) << "no obstacle of the level shares a seam with another";
+    Obstacle* o = gObstacles[slot];
+    if (move) o->Place(slot, o->cellX + 1, o->cellY, o->level, o->rotation, 0);
+    else deleteObstacle(slot);
+    int links = 0;
+    for (Obstacle* other = gObstacleList; other; other = other->next) {
+      Obstacle* h = holderOf(other);
+      if (!h) continue;
+      for (int k = 0; k < h->def->partCount; ++k)
+        for (int i = 0; i < h->parts[k]->vertexCount; ++i) {
+          const Vertex* c = commonVertexOf(h->parts[k]->vertices[i]);
+          if (!c) continue;
+          bool live = false;
+          for (Obstacle* p = gObstacleList; p && !live; p = p->next)
+            if (Obstacle* ph = holderOf(p)) live = owns(ph, c);
+          EXPECT_TRUE(live) << "a vertex of slot " << (h->parts[k]->ownerTag) << " links into a freed mesh";
+          ++links;
+        }
+    }
+    EXPECT_GT(links, 0) << "the links among the other obstacles go too";
+  }
+}
+
 }  // namespace level_obstacles_test

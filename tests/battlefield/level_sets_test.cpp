@@ -169,7 +169,10 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   gdata.side = 0;
   gdata.level = 0;
   gMpBoosters = 2;  // left by a network game played before in this run
-  ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY);
+  // The level stands loaded behind the briefing room, whose "play_level" starts it.
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING);
+  EXPECT_EQ(gLevelStartedDirectly, 1);
+  EXPECT_EQ(gInGame, 0);
   EXPECT_EQ(gMpBoosters, 0);
   EXPECT_EQ(map_size_x, 16);
   EXPECT_EQ(gObstacleCount, 11);  // six, the gate in the wall line, the rock beside it and three rail pieces

@@ -164,6 +164,27 @@ TEST_F(Obstacles, CatalogueSizesAreCheckedBeforeThePartsAreScaled) {
   }
 }
 
+// The catalogue holds 256 definitions: a 257th line is fatal, as a full table is; 256 lines load.
+TEST_F(Obstacles, ACatalogueLongerThanItsTableIsFatal) {
+  element("kvt", 200, 200, 50);
+  for (const int lines : {256, 257}) {
+    SCOPED_TRACE(lines);
+    removeObstacleDefs();
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "t" + std::to_string(i) + ",kvt,1,1\n";
+    write("obstcls.dat", text);
+    gFatalCount = 0;
+    rearm();
+    loadObstacleCatalogue("obstcls.dat");
+    EXPECT_EQ(gFatalCount, lines > 256 ? 1 : 0);
+    EXPECT_EQ(logHas("MAX_OBSTACLE_DEFS - za malo"), lines > 256) << log();
+    if (lines == 256) {
+      EXPECT_EQ(gObstacleCatalogueCount, 256);
+    }
+  }
+  removeObstacleDefs();
+}
+
 // An element whose binary mesh the reader refuses at its header would give a definition of no parts,
 // invisible and blocking nothing: the load ends with the reader's reason instead.
 TEST_F(Obstacles, AnElementMeshRefusedAtItsHeaderIsFatal) {

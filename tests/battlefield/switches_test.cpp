@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "logic/effect_models.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
@@ -267,6 +268,18 @@ TEST_F(Switches, SwitchSoundsAreSamples110And111AtTheLight) {
   EXPECT_FLOAT_EQ(gPlayed[0].z, -60.0f);
   EXPECT_FLOAT_EQ(gPlayed[2].x, 1110.0f);
   EXPECT_FLOAT_EQ(gPlayed[2].z, 75.0f - 60.0f);
+  // Without a light slot the sound comes from where the light would stand, the cell's height included.
+  gPlayed.clear();
+  switch_glow_range = 0.0f;
+  {
+    LevelSwitch dark(5, 2, nullptr, 10.0f, 0.0f);
+    ASSERT_EQ(dark.light, -1);
+    dark.PlaySwitchSound(1);
+  }
+  switch_glow_range = 300.0f;
+  ASSERT_EQ(gPlayed.size(), 1u);
+  EXPECT_FLOAT_EQ(gPlayed[0].x, 1110.0f);
+  EXPECT_FLOAT_EQ(gPlayed[0].z, 75.0f - 60.0f);
   // A trigger plays the same samples at its cell's corner, 100 above the ground.
   gPlayed.clear();
   addTriggerObject(4, 6, &plate, 0);
@@ -314,10 +327,16 @@ class SwitchDrawing : public Switches {
     resetTextureSlotsForTests();
     resetAnimatsForTests();
     LoadLogicGfx();
+    // The glow model as the start-up's effect models make it, at the sample data's scale.
+    savedScale_ = switch_load_scale;
+    switch_load_scale = 1.0f;
+    loadEffectModel(EffectModel::SwitchGlow);
+    useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));
     useFullViewClipping();
     wuc_zbuffer_multiplicator = 12.0f;
   }
   void TearDown() override {
+    switch_load_scale = savedScale_;
     gSwitchGlowModel = gDefaultSwitchModel = nullptr;
     resetAnimatsForTests();
     closeDisplay();
@@ -350,7 +369,7 @@ class SwitchDrawing : public Switches {
     for (uint16_t p : frame) n += p != 0;
     return n;
   }
-  float savedGamma_ = 1.0f;
+  float savedGamma_ = 1.0f, savedScale_ = 0.0f;
 };
 
 TEST_F(SwitchDrawing, TheStartUpLoadsTheGlowModel) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The briefing in a recorded keys.log played back twice: main menu, NEW GAME, the left side, NORMAL, the
-# mission menu's BRIEFING (the level loads behind the briefing room), the president's three speeches,
+# mission menu's START MISSION (the level loads behind the briefing room), the president's three speeches,
 # the professor's portrait, the booster list, the Speed Booster bought, the robo's portrait and its
 # "Start the mission", then a stretch of the first level. Each playback must take the same modes and
 # talk choices (DEBUG.LOG) and write the same synchronisation log as the recording.
@@ -25,8 +25,8 @@ cat > "$work/keys.txt" <<'KEYS'
 270 lclick 190 220
 330 move 320 150
 340 lclick 320 150
-400 move 480 76
-410 lclick 480 76
+400 move 160 76
+410 lclick 160 76
 500 move 600 200
 510 lclick 600 200
 550 lclick 600 200

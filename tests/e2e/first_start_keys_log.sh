@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A first start in a recorded keys.log played back twice: Escape through the logos, side A chosen, the
-# level menu's BRIEFING; in the briefing room the president's speeches and his orders, the colonel's advice asked for from them, the spy's game of chance on the one-armed bandit
+# level menu's START MISSION; in the briefing room the president's speeches and his orders, the colonel's advice asked for from them, the spy's game of chance on the one-armed bandit
 # (three stops, the percentage in the talk), a booster bought from the professor, and the robo's "Start
 # the mission" into the first level. Each playback must take the same modes, talk choices and bandit
 # stops (DEBUG.LOG) and write the same synchronisation log as the recording.
@@ -26,8 +26,8 @@ cat > "$work/keys.txt" <<'KEYS'
 250 move 480 100
 260 lclick 480 100
 270 up ESCAPE
-330 move 480 76
-340 lclick 480 76
+330 move 160 76
+340 lclick 160 76
 440 move 600 200
 450 lclick 600 200
 490 lclick 600 200

@@ -42,12 +42,13 @@ done
 grep -qE '^Format: RGB[0-9]{3}  \([0-9]+,[0-9]+\) \([0-9]+,[0-9]+\) \([0-9]+,[0-9]+\)$' "$work/DEBUG.LOG" ||
   { echo "the pixel format line is not a line of its own"; fail=1; }
 grep -q '^\[config\]' "$work/korvane.ini" || { echo "korvane.ini was not written back"; fail=1; }
-# The menu's scenes are built by the graphics start-up, after its texture mappings and before the menu opens.
+# The menu's scenes are built by the graphics start-up right after the rocket model, the first of the effect
+# models: before the start-up checks its texture mappings, and before the menu opens.
 mapped=$(grep -n -m1 -F "Texture mappings ok" "$work/DEBUG.LOG" | cut -d: -f1)
 scene=$(grep -n -m1 -F 'Loading geometry from file: effect\trumna.msh' "$work/DEBUG.LOG" | cut -d: -f1)
 menu=$(grep -n -m1 -F "Loading menu !!!" "$work/DEBUG.LOG" | cut -d: -f1)
-[ -n "$mapped" ] && [ -n "$scene" ] && [ -n "$menu" ] && [ "$mapped" -lt "$scene" ] && [ "$scene" -lt "$menu" ] ||
-  { echo "the menu scenes are not built between the mappings ($mapped) and the menu ($menu): $scene"; fail=1; }
+[ -n "$mapped" ] && [ -n "$scene" ] && [ -n "$menu" ] && [ "$scene" -lt "$mapped" ] && [ "$mapped" -lt "$menu" ] ||
+  { echo "the menu scenes are not built before the mappings ($mapped) and the menu ($menu): $scene"; fail=1; }
 [ "$(grep -c -F 'Loading geometry from file: effect\trumna.msh' "$work/DEBUG.LOG")" = 1 ] ||
   { echo "the menu scenes are built more than once"; fail=1; }
 

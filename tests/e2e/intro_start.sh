@@ -24,7 +24,8 @@ run() {
 }
 
 # 1. The whole intro: every video plays, the script's waits take the clicks, a click on side B's area
-# chooses it, the level menu opens at the first mission, START MISSION starts it on side B.
+# chooses it, the level menu opens at the first mission, START MISSION loads it behind the briefing room,
+# whose robo starts it on side B.
 first_start
 cat > "$work/keys.txt" <<'KEYS'
 2000 lclick 320 240
@@ -34,11 +35,15 @@ cat > "$work/keys.txt" <<'KEYS'
 3810 lclick 530 350
 3950 move 160 76
 3960 lclick 160 76
-4300 move 300 300
+4020 move 360 437
+4030 lclick 360 437
+4060 move 300 265
+4070 lclick 300 265
+4400 move 300 300
 KEYS
 run "the whole intro"
 m=$(modes)
-[ "$m" = "GUI_MODE_INTRO GUI_MODE_SELECT_SIDE GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_GAMEPLAY GUI_MODE_QUIT " ] ||
+[ "$m" = "GUI_MODE_INTRO GUI_MODE_SELECT_SIDE GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_BRIEFING GUI_MODE_GAMEPLAY GUI_MODE_QUIT " ] ||
   say "the whole intro: modes $m"
 for v in intro0 intro intro1; do expect_count "Opening avi: pak2\\$v.avi" 1 "the whole intro"; done
 expect_count "AVI played successfully. Skipped frames no: 0,  aviState: 0" 6 "the whole intro (three logos, three intro videos)"

@@ -38,12 +38,12 @@ shift_frames "$MENU_PATH_DELAY" <<'EOF'
 800 move 420 300
 EOF
 } | sort -s -n -k1,1 > "$work/keys.txt"
-# Frames counted by the frame counter (the menu's frames count too: the level starts near frame 300);
-# the checksums are taken of the whole 640x480 picture shown. The recording blinks its label 8 frames
-# on, 8 off (frames 8..15 of every 16 show it): the chosen frames fall where it is off, so both runs
+# Frames counted by the frame counter (the menu's and the briefing room's frames count too: the level
+# starts near frame 410); the checksums are taken of the whole 640x480 picture shown. The recording blinks
+# its label 8 frames on, 8 off (frames 8..15 of every 16 show it): the chosen frames fall where it is off, so both runs
 # show the same picture. From the win on, the result's hint blinks its title: a playback shows it
 # when the recording did, however fast either run went.
-frames="420,464,$(seq -s, 512 16 752)"
+frames="532,576,$(seq -s, 608 16 848)"
 
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
   KV_FRAME_CHECKSUMS="$work/frames.record:$frames" timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A won first level of side A through the end-of-level screens into the second level's mission menu,
 # recorded into keys.log and played back twice: the menus into the level, Shift+W+N (the win keys),
-# Return once the level is won, a key on the statistics screen, then the campaign menu and its BRIEFING
-# item, which shows the next level's briefing. Each playback must take the same modes, score the same way and write the same
-# synchronisation log as the recording.
+# Return once the level is won, a key on the statistics screen, then the campaign menu and its START
+# MISSION, which loads the next level behind its briefing room. Each playback must take the same modes,
+# score the same way and write the same synchronisation log as the recording.
 set -u
 . "$(dirname "$0")/stage_data.sh"
 data="$1"
@@ -15,19 +15,19 @@ stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
-# The level's frames start about 430 frames in; the win shows in the next turn after the keys.
+# The level's frames start about 540 frames in; the win shows in the next turn after the keys.
 { echo "$MENU_PATH_FIRST_LEVEL"; cat <<'KEYS'
-560 down SHIFT
-562 down W
-564 down N
-570 up N
-571 up W
-572 up SHIFT
-640 key RETURN
-760 key RETURN
-900 move 480 76
-910 lclick 480 76
-1000 move 300 300
+670 down SHIFT
+672 down W
+674 down N
+680 up N
+681 up W
+682 up SHIFT
+750 key RETURN
+870 key RETURN
+1010 move 160 76
+1020 lclick 160 76
+1110 move 300 300
 KEYS
 } > "$work/keys.txt"
 KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
@@ -43,7 +43,7 @@ grep -q 'next level 1$' "$work/won.record" || { echo "the campaign did not move 
 # Gameplay, then the end of level, then the menu that the statistics screen leaves to.
 awk '/GUI_MODE_GAMEPLAY\.\.\.$/ { g = 1 } g && /GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_MENU\.\.\.$/ { m = 1 }
      END { exit !(m) }' "$work/modes.record" || { echo "the recording did not go gameplay, end of level, menu"; fail=1; }
-# The mission menu's BRIEFING loads the next level behind the briefing room.
+# The mission menu's START MISSION loads the next level behind the briefing room.
 briefed() { awk '/GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_BRIEFING\.\.\.$/ { b = 1 } END { exit !(b) }' "$1"; }
 briefed "$work/modes.record" || { echo "the second level's briefing was not shown"; fail=1; }
 

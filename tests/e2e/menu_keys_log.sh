@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The way into the game through the menus, recorded into keys.log and played back twice: start, main
-# menu, NEW GAME, a side, NORMAL, the mission menu's START MISSION, then a stretch of the first level.
+# menu, NEW GAME, a side, NORMAL, the mission menu's START MISSION, the robo's "Start the mission" in the
+# briefing room the level's loading opens, then a stretch of the first level.
 # Each playback must take the same modes ("New mode is" lines of DEBUG.LOG) and write the same
 # synchronisation log as the recording.
 set -u
@@ -26,11 +27,15 @@ cat > "$work/keys.txt" <<'KEYS'
 340 lclick 320 150
 400 move 160 76
 410 lclick 160 76
-900 move 300 300
+470 move 360 437
+480 lclick 360 437
+510 move 300 265
+520 lclick 300 265
+1010 move 300 300
 KEYS
 record_keys_log
 grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
-for m in GUI_MODE_MENU GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_GAMEPLAY; do
+for m in GUI_MODE_MENU GUI_MODE_LEVELMENU GUI_MODE_LOADLEVEL GUI_MODE_BRIEFING GUI_MODE_GAMEPLAY; do
   grep -q "$m\.\.\.$" "$work/modes.record" || { echo "the recording never reached $m"; fail=1; }
 done
 grep -q '^gdata.side = 1$' "$work/DEBUG.LOG" || { echo "the level did not start on the chosen side"; fail=1; }

@@ -86,7 +86,8 @@ if [ "$mode" = vanish ]; then
   for p in $survivors; do
     [ "$(grep '^Player 3 dropped at turn' "$work/p$p/DEBUG.LOG")" = "$first" ] || { echo "player $p dropped player 3 at another turn"; fail=1; }
   done
-  grep -q 'ACTION_PLAYER_DEAD from player 3' "$work/p0/sync.log" || { echo "the logic never saw player 3 leave"; fail=1; }
+  # Once player 3 is out, its place in every turn is empty.
+  grep -q 'ACTION_NONE from player 3' "$work/p0/sync.log" || { echo "the logic never saw player 3 leave"; fail=1; }
 fi
 for p in $survivors; do
   sed -n 's/^Network: sent \([0-9]*\) bytes in \([0-9]*\) datagrams over \([0-9]*\) turns$/\1 \2 \3/p' "$work/p$p/DEBUG.LOG" |

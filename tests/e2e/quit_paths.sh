@@ -45,7 +45,7 @@ signal_in_mode() {
 
 # A quit while the shop is open ends the game.
 fresh
-printf '%s\n525 key SPACE\n575 quit\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
+printf '%s\n635 key SPACE\n685 quit\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
 (cd "$work/data" && KV_HEADLESS=1 KV_DATA_DIR="$work/data" KV_INPUT_SCRIPT="$work/keys.txt" timeout 60 \
   "$work/data/kv_soft" record > "$work/out.txt" 2>&1)
 rc=$?
@@ -60,7 +60,7 @@ signal_in_mode GUI_MODE_GAMEPLAY TERM
 [ $rc -eq 0 ] || say "SIGTERM in the battle: kv_soft exited with $rc"
 grep -q 'signal 15 received, quitting' "$work/data/DEBUG.LOG" || say "SIGTERM in the battle: no log line"
 fresh
-printf '%s\n525 key SPACE\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
+printf '%s\n635 key SPACE\n%s\n' "$MENU_PATH_FIRST_LEVEL" "$late" > "$work/keys.txt"
 signal_in_mode GUI_MODE_SHOP INT
 [ $rc -eq 0 ] || say "SIGINT in the shop: kv_soft exited with $rc"
 grep -q 'signal 2 received, quitting' "$work/data/DEBUG.LOG" || say "SIGINT in the shop: no log line"

@@ -58,12 +58,17 @@ play() {
 # menu clicks start the first level (keys during the start-up pictures are dropped).
 play "returning player" 1 "$MENU_PATH_FIRST_LEVEL"
 # The first start: Escape held skips the intro, a click on side A's area chooses it, START MISSION on
-# the level menu starts the first mission at the frame the menu path does.
+# the level menu and the robo's "Start the mission" in the briefing room start the first mission at the
+# frame the menu path does.
 play "first start" 0 '1 down ESCAPE
 250 move 480 100
 260 lclick 480 100
 270 up ESCAPE
 400 move 160 76
-410 lclick 160 76'
+410 lclick 160 76
+470 move 360 437
+480 lclick 360 437
+510 move 300 265
+520 lclick 300 265'
 grep -q 'New mode is GUI_MODE_SELECT_SIDE' "$work/DEBUG.LOG" || { echo "first start: no side selection"; fail=1; }
 exit $fail

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
@@ -158,6 +159,15 @@ TEST_F(LightsTest, LevelLightFiles) {
   EXPECT_EQ(gLevelLights[0].groundReach, 250000.0f - 300.25f * 300.25f);
   EXPECT_EQ(gLevelLights[0].shadow, 1);
   EXPECT_EQ(gLevelLights[1].intensity, 0.75f);
+
+  // The shadow byte goes back to the file as it was read, whatever its value.
+  write("shadow2.lts",
+        "LightNo=1\n"
+        "x=1.000000  y=2.000000  z=-3.000000  r=1.000000  g=0.500000  b=0.250000  intensity=1.000000  range=100.000000  shadow=2\n");
+  ASSERT_TRUE(loadLevelLights("shadow2.lts"));
+  EXPECT_EQ(gLevelLights[0].shadow, 2);
+  ASSERT_TRUE(saveLevelLights("shadow2_saved.lts"));
+  EXPECT_NE(dir().read("shadow2_saved.lts").find("shadow=2"), std::string::npos);
 
   // A file that cannot be written is reported to the caller; the program goes on and the old file stays.
   rearm();
@@ -434,6 +444,72 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
     m->~MeshObject();
     freeMemory(m);
   }
+}
+
+// A mesh freed after the merge takes its seam vertices with it: the neighbour's vertices merged with
+// them are drawn from their own positions and colours again, never from the freed block.
+TEST_F(LightsTest, FreeingAMeshDropsTheSeamLinksIntoIt) {
+  initLookupTables();
+  view = ViewParams{0, 20, 400, 50, -1500};
+  setupCamera();
+  gViewChanged = 1;
+  clipping = 1;
+  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(a && b);
+  b->Translate(102, 0, 0);
+  b->Update();
+  MeshObject* ca = a->Clone();
+  MeshObject* cb = b->Clone();
+  MeshObject* list[2] = {ca, cb};
+  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  auto linksInto = [](const MeshObject& from, const Vertex* begin, const Vertex* end) {
+    int n = 0;
+    for (int i = 0; i < from.vertexCount; ++i) {
+      const Vertex* c = commonVertexOf(from.vertices[i]);
+      n += c && c >= begin && c < end;
+    }
+    return n;
+  };
+  const Vertex* freedBegin = ca->vertices;
+  const Vertex* freedEnd = ca->vertices + ca->vertexCount;
+  ASSERT_GT(linksInto(*cb, freedBegin, freedEnd), 0) << "the seam was not merged";
+  const int ownLinks = linksInto(*cb, cb->vertices, cb->vertices + cb->vertexCount);
+  ca->~MeshObject();
+  freeMemory(ca);
+  EXPECT_EQ(linksInto(*cb, freedBegin, freedEnd), 0);
+  // Links within the mesh that stays are kept.
+  EXPECT_EQ(linksInto(*cb, cb->vertices, cb->vertices + cb->vertexCount), ownLinks);
+  for (int i = 0; i < cb->vertexCount; ++i) cb->vertices[i].cr = static_cast<uint8_t>(40 + i);
+  obstacle_lights = 0;
+  ++gVertexStamp;
+  cb->DrawPass(0);
+  ASSERT_EQ(cb->outcode, 0x400);
+  int drawn = 0;
+  for (int i = 0; i < cb->vertexCount; ++i) {
+    Vertex& v = cb->vertices[i];
+    if (v.stamp != gVertexStamp || commonVertexOf(v)) continue;
+    Vertex own = v;
+    projectVertex(own);
+    EXPECT_EQ(v.sx, own.sx) << i;
+    EXPECT_EQ(v.sy, own.sy) << i;
+    EXPECT_EQ(v.r, static_cast<float>(v.cr)) << i;
+    ++drawn;
+  }
+  EXPECT_GT(drawn, 0);
+  cb->~MeshObject();
+  freeMemory(cb);
+}
+
+// One mesh may meet at most 65536 meshes (itself included) in the vertex merge; the next one is fatal.
+TEST_F(LightsTest, TheVertexMergeStopsPastItsCandidateTable) {
+  std::vector<MeshObject> meshes(65537);
+  std::vector<MeshObject*> list;
+  for (MeshObject& m : meshes) list.push_back(&m);
+  const int fatalBefore = gFatalCount;
+  EXPECT_FALSE(preprocessMeshVertices(list.data(), static_cast<int>(list.size())));
+  EXPECT_EQ(gFatalCount, fatalBefore + 1);
+  EXPECT_TRUE(logHas("PREP_MAX_OBST - za malo"));
 }
 
 namespace {

@@ -56,6 +56,7 @@ class BriefingGolden : public ::testing::Test {
     resetBriefing();
     clearDialogVariables();
     gTalkWindow = TalkWindow{};
+    savedData_ = gdata;
     gdata = GameData{};
     gdata.money = 2500000;
     gInGame = 0;
@@ -71,6 +72,8 @@ class BriefingGolden : public ::testing::Test {
     gInputMode = 0;
     shutdownPackFiles();
     mountNoPacks();
+    // The side and level chosen here would send the next test's talk to the other side's files.
+    gdata = savedData_;
     dir_.reset();
   }
   void mouseTo(int x, int y) {
@@ -85,6 +88,7 @@ class BriefingGolden : public ::testing::Test {
     expectFrameGolden(name);
   }
   std::unique_ptr<ScopedTempDir> dir_;
+  GameData savedData_{};
 };
 
 TEST_F(BriefingGolden, PresidentOpensTheFirstBriefing) {

@@ -14,6 +14,7 @@
 #include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
 #include "battlefield/ground_tiles.h"
+#include "core/modes.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "frontend/editor/editor.h"
@@ -788,5 +789,54 @@ TEST_F(EditorTest, ALevelSaveKilledAtAnyStepLoadsAsTheOldLevelOrTheNew) {
   EXPECT_NE(newFiles[8], oldFiles[8]) << "the .ir differs between the saves";
   shadow_level = savedShadow;
   gRobotPlacementCount = 0;
+}
+}  // namespace
+
+namespace {
+// Closing the window while a chooser, a prompt or the question of the editor is open ends that screen,
+// the editor and then the game: the window's close comes once (through SDL's queue, not as the quit an
+// empty headless queue answers every time), and the screen that takes it must not keep it to itself.
+TEST_F(EditorTest, ClosingTheWindowFromAChooserEndsTheEditorAndTheGame) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  gTileCount = 4;
+  for (int i = 0; i < 4; ++i) gTileCatalogue[i].firstSlot = -1, gTileCatalogue[i].frameCount = 1;
+  dir_->write("maps/top.map", "");
+  const struct {
+    const char* screen;
+    const char* opens;
+  } cases[] = {{"tile chooser", "key RETURN"},       {"obstacle chooser", "key SPACE"},
+               {"text prompt", "lclick 560 190"},    {"file chooser", "lclick 560 160"},
+               {"yes/no question", "lclick 560 40"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    platClearInput();
+    resetInputStateForTests();
+    const uint32_t f = platPresentCount();
+    // An Escape well after the close ends an editor that missed it, so a failure does not hang.
+    const std::string script = std::to_string(f + 2) + " " + c.opens + "\n" + std::to_string(f + 8) + " close\n" +
+                               std::to_string(f + 60) + " key ESCAPE\n" + std::to_string(f + 100000) + " quit\n";
+    platSetInputScriptText(script.c_str());
+    EXPECT_EQ(RunEditor(), GUI_MODE_QUIT);
+    EXPECT_LT(platPresentCount() - f, 60u) << "the editor ran on after the close";
+    resetEditorForTests();
+  }
+  freeSampleFontsForTests();
+}
+}  // namespace
+
+namespace {
+// An earthquake running in the game when the editor opens neither turns the editor's view (which stays
+// at rotation 0) nor uses up the game's shake frames: they are the game's when it goes on.
+TEST_F(EditorTest, AnEarthquakeOfTheGameLeavesTheEditorsViewStill) {
+  const int32_t savedDelta = earthquake_delta;
+  earthquake_delta = 3;
+  gEarthquakeCounter = 50;
+  view.rotation = 0;
+  view.tilt = -16;
+  for (int frame = 0; frame < 30; ++frame) drawEditorInfo();
+  EXPECT_EQ(view.rotation, 0);
+  EXPECT_EQ(gEarthquakeCounter, 50);
+  gEarthquakeCounter = 0;
+  earthquake_delta = savedDelta;
 }
 }  // namespace

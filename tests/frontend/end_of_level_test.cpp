@@ -81,7 +81,7 @@ class EndOfLevelTest : public WorldTest {
     platSetClock(nullptr);
     win_the_game = 0;
     gInGame = 0;
-    shutdownPackFiles();
+    mountNoPacks();  // as the test program starts: files from the working directory, no pack list read
     WorldTest::TearDown();
   }
   // The key that leaves the statistics screen, a little after it opens.
@@ -122,6 +122,28 @@ TEST_F(EndOfLevelTest, WinKeyScoresTheLevelAndMovesTheCampaignOn) {
   expandTextVariable(got, sizeof got, "energy_bonus");
   formatMoneyValue(want, sizeof want, BONUS_BEATEN);
   EXPECT_STREQ(got, want);
+  gLevelTextFigures = nullptr;
+}
+
+// The record texts read the records of the level before the campaign's current one, also when this run
+// has won no level (a loaded game): side B at level index 4 shows level index 3's records.
+TEST_F(EndOfLevelTest, RecordTextsReadTheLevelBeforeTheCurrentOneWithoutAWinInThisRun) {
+  const int k = HIGH_SCORE_LEVELS + 3;
+  gHighScores.time[k] = 100, gHighScores.efficiency[k] = 70, gHighScores.lives[k] = 1;
+  gdata.side = 1, gdata.level = 4;
+  gLevelTextFigures = levelTextFigures;
+  const struct {
+    const char* name;
+    std::string value;
+  } cases[] = {{"time_record", "0:01:40"}, {"efficiency_record", "70 %"}};
+  for (const auto& c : cases) {
+    char got[TEXT_VARIABLE_SIZE];
+    expandTextVariable(got, sizeof got, c.name);
+    EXPECT_EQ(got, c.value) << c.name;
+  }
+  LevelTextFigures f{};
+  levelTextFigures(&f);
+  EXPECT_EQ(f.livesRecord, 1);
   gLevelTextFigures = nullptr;
 }
 

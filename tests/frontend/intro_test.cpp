@@ -53,7 +53,7 @@ TEST(IntroScriptReading, CommandsArgumentsAndTextLines) {
   EXPECT_EQ(c[1].name, "textpos");
   EXPECT_EQ(c[1].argument, "center");
   EXPECT_EQ(c[2].name, "text");
-  EXPECT_EQ(c[2].argument, " Two lines\njoined here");  // the blank after the colon stays
+  EXPECT_EQ(c[2].argument, " Two lines\njoined here\n");  // the blank after the colon stays; the joined line keeps its line feed
   EXPECT_EQ(c[3].argument, "Hello");
   EXPECT_EQ(c[4].argument, "250");
   EXPECT_EQ(c[5].name, "black");
@@ -68,10 +68,20 @@ TEST(IntroScriptReading, ContinuedTextsStayInsideTheLineBuffer) {
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].argument.size(), static_cast<size_t>(INTRO_LINE - 1));
   EXPECT_EQ(c[1].name, "black");
-  // A backslash on the last line of the file joins nothing.
-  const auto d = parse("text: dangling\\");
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].argument, " dangling\n");
+  // A backslash on the last line of the file joins nothing; every further backslash still becomes a line
+  // feed that ends the text there.
+  const struct {
+    const char* script;
+    const char* text;
+  } ends[] = {{"text: dangling\\", " dangling\n"},
+              {"text: one\\two\\", " one\n"},
+              {"text: a\\\nb\\c\\", " a\nb\n"},
+              {"text: a\\\nb\\\nc\n", " a\nb\nc\n"}};
+  for (const auto& e : ends) {
+    const auto d = parse(e.script);
+    ASSERT_EQ(d.size(), 1u) << e.script;
+    EXPECT_EQ(d[0].argument, e.text) << e.script;
+  }
 }
 
 class Intro : public ::testing::Test {
@@ -227,6 +237,35 @@ TEST_F(Intro, AClickOnASideChoosesIt) {
   EXPECT_EQ(gdata.boosterAvailable[5], 1);
   EXPECT_EQ(gdata.upgradeAvailable[1], 0);
   EXPECT_EQ(door_advance, 320) << "the door closed behind the choice";
+}
+
+// The captions are printed into the side picture, whatever its size: a picture smaller than the screen
+// (a short or narrow intro\cyl.tga) is not written past its end. Each picture lies in a buffer with room
+// behind it that must stay untouched, and once more in a buffer of exactly its size (the sanitizer
+// build sees a write past it).
+TEST_F(Intro, TheSideCaptionsStayInsideTheSidePicture) {
+  ASSERT_EQ(cyl_y, 80) << "the sample's caption place";
+  const struct {
+    int width, height;
+    bool captionsInside;
+  } cases[] = {{640, 60, false}, {300, 100, true}, {640, 480, true}, {200, 90, true}};
+  for (const auto& c : cases)
+    for (const bool rgb24 : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (rgb24 ? " rgb24" : " 16-bit"));
+      const size_t size = static_cast<size_t>(c.width) * c.height * (rgb24 ? 3 : 2);
+      std::vector<uint8_t> guarded(size + 640 * 480 * 3, 0x5A);
+      drawSideCaptions(rgb24, guarded.data(), c.width, c.height);
+      EXPECT_TRUE(std::all_of(guarded.begin() + static_cast<long>(size), guarded.end(), [](uint8_t b) { return b == 0x5A; }))
+          << "written past the picture";
+      EXPECT_EQ(std::any_of(guarded.begin(), guarded.begin() + static_cast<long>(size), [](uint8_t b) { return b != 0x5A; }),
+                c.captionsInside);
+      std::vector<uint8_t> exact(size, 0x5A);
+      drawSideCaptions(rgb24, exact.data(), c.width, c.height);
+      EXPECT_TRUE(std::equal(exact.begin(), exact.end(), guarded.begin()));
+    }
+  // The frame's target is the screen again afterwards.
+  EXPECT_EQ(gTextTargetWidth, 640);
+  EXPECT_EQ(gTextTargetHeight, 480);
 }
 
 TEST_F(Intro, AFixedSideIsTakenWithoutAsking) {

@@ -3,6 +3,7 @@
 // two save-slot selectors.
 #include "tests/frontend/menu_golden_fixture.h"
 
+#include "core/lang.h"
 #include "core/screen_pixel.h"
 
 TEST_F(MenuGolden, MainMenu) {
@@ -67,6 +68,22 @@ TEST_F(MenuGolden, LoadAndSaveSelectors) {
   gSaveSlotNames[2][0] = '\0';
   for (char c : std::string("Relay held")) onSaveChar(c);
   expectGolden("save-selector");
+}
+
+// A save that cannot be written says so under the list (a directory holds the slot's file name here).
+TEST_F(MenuGolden, ASaveThatCannotBeWritten) {
+  gdata.level = 2;
+  std::filesystem::create_directory("save.3");
+  mouseTo(600, 20);
+  onSaveQuestion(0);
+  gEditedSaveSlot = 2;
+  gSaveSlotNames[2][0] = '\0';
+  for (char c : std::string("Relay held")) onSaveChar(c);
+  InitLanguageSystem();
+  onSaveKey(KEY_RETURN);
+  expectGolden("save-failed");
+  shutdownLanguageSystem();
+  std::filesystem::remove("save.3");
 }
 
 TEST_F(MenuGolden, PanelsBlendOnTheirPixels) {

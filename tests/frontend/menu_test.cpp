@@ -1,6 +1,7 @@
 // The menu framework and its screens without drawing: item layout, widget clicks and keys, text
 // windows, the research rules, and saving and loading through the selectors.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -361,6 +363,46 @@ TEST_F(MenuTest, AClickActsOnTheItemUnderThePointerNotTheOneLitLast) {
   trumna_width = savedWidth, trumna_height = savedHeight;
 }
 
+// BRIEFING in the mission menu and in the menu of a game in progress shows the level's briefing text
+// ("brf_" with the side letter and the level number) in the menu's text window; no mode is left for it.
+// START MISSION leaves for the level's loading, which opens the briefing room.
+TEST_F(MenuTest, BriefingShowsTheLevelsTextAndStartMissionLoadsTheLevel) {
+  ScopedTempDir dir;
+  dir.write("brf_B3.txt", "Hold the ford.\nThe bridge is down.\n");
+  gdata.side = 1, gdata.level = 2;
+  const int32_t savedWidth = trumna_width, savedHeight = trumna_height;
+  trumna_width = 60, trumna_height = 15;
+  for (const uint8_t inGame : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(inGame));
+    gInGame = inGame;
+    resetMenuForTests();
+    resetDoor();
+    showCampaignMenu();
+    ASSERT_EQ(gMenuItemCount, 6);
+    int briefing = -1;
+    for (int i = 0; i < gMenuItemCount; ++i) {
+      gMenuItems[i]->screenX = 100 + 130 * i, gMenuItems[i]->screenY = 100;  // apart, as a frame projects them
+      if (std::strcmp(gMenuItems[i]->label, "BRIEFING") == 0) briefing = i;
+    }
+    ASSERT_GE(briefing, 0);
+    press(gMenuItems[briefing]->screenX, 100);
+    EXPECT_EQ(gMenuNextMode, 0) << "no mode is left for the briefing";
+    ASSERT_EQ(MenuTextWindow.count, 1);
+    EXPECT_EQ(MenuTextWindow.widgets[0].kind, 'E');
+    ASSERT_EQ(MenuTextWindow.widgets[0].count, 2);
+    EXPECT_STREQ(MenuTextWindow.widgets[0].lines[0], "Hold the ford.\n");
+  }
+  gInGame = 0;
+  resetMenuForTests();
+  resetDoor();
+  showCampaignMenu();
+  ASSERT_STREQ(gMenuItems[0]->label, "START MISSION");
+  gMenuItems[0]->screenX = 160, gMenuItems[0]->screenY = 100;
+  press(160, 100);
+  EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADLEVEL);
+  trumna_width = savedWidth, trumna_height = savedHeight;
+}
+
 TEST_F(MenuTest, SaveNameEditing) {
   ScopedTempDir dir;
   onSaveQuestion(0);
@@ -374,6 +416,33 @@ TEST_F(MenuTest, SaveNameEditing) {
   onSaveKey(KEY_ESCAPE);  // back to the file's name; still the edited slot
   EXPECT_STREQ(gSaveSlotNames[0], " < EMPTY SLOT > ");
   EXPECT_EQ(gEditedSaveSlot, 0);
+}
+
+// A save that cannot be written (here the slot's file name is taken by a directory, which no file can
+// replace; a full disk or a write-protected file fail alike) is not reported as saved: the selector
+// stays, with the slot showing what it held and no slot being typed into, and another slot then saves.
+TEST_F(MenuTest, ASaveThatCannotBeWrittenKeepsTheSelectorOpen) {
+  ScopedTempDir dir;
+  gdata.level = 2;
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "save.3");
+  onSaveQuestion(0);
+  gEditedSaveSlot = 2;
+  gSaveSlotNames[2][0] = '\0';
+  for (char c : std::string("Relay held")) onSaveChar(c);
+  onSaveKey(KEY_RETURN);
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dir.path()) / "save.3"));
+  ASSERT_EQ(gMenuItemCount, 2);
+  EXPECT_STREQ(gMenuItems[0]->label, "SAVE") << "the report screen came though nothing was saved";
+  EXPECT_EQ(MenuTextWindow.count, 0) << "the report text came though nothing was saved";
+  EXPECT_EQ(gEditedSaveSlot, -1);
+  EXPECT_STRNE(gSaveSlotNames[2], "Relay held");
+  // Another slot is chosen and typed into, and that one saves.
+  press(300, static_cast<int>(filesel_y + 3 * filesel_dy) + 5);
+  ASSERT_EQ(gEditedSaveSlot, 3);
+  for (char c : std::string("Relay held")) onSaveChar(c);
+  onSaveKey(KEY_RETURN);
+  EXPECT_TRUE(dir.exists("save.4"));
+  EXPECT_STREQ(gMenuItems[0]->label, "START MISSION");
 }
 
 TEST_F(MenuTest, MoneyIsGroupedByThousands) {

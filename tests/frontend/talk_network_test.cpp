@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "core/console.h"
+#include "core/log.h"
 #include "core/startup.h"
+#include "frontend/menu.h"
+#include "frontend/multiplayer_menu.h"
 #include "frontend/talk_choices.h"
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
@@ -106,6 +109,23 @@ TEST_F(TalkNetwork, HostSearchListAndJoinTheFoundServer) {
   EXPECT_STREQ(gTalkWindow.label, "multiplayer_connecting");
   EXPECT_TRUE(within([] { return lobbySnapshot().listsReceived > 0; })) << "the guest gets the lobby's list";
   EXPECT_TRUE(within([] { return lobbyHolds(1); }));
+}
+
+// The menu's HOST GAME starts the lobby server anew through the same restart as the scripts' STARTSERVER:
+// "Aborting server 1", a lobby for four, the host's own client in it, and the set-up window.
+TEST_F(TalkNetwork, HostGameRestartsTheServerForFour) {
+  closeDebugLogsForTests();
+  openDebugLogs();
+  resetMenuForTests();
+  hostGame();
+  EXPECT_EQ(gServerRunning.load(), 1);
+  EXPECT_EQ(gLobbyMaxPlayers.load(), 4);
+  EXPECT_EQ(gMpWindowActive, 1);
+  EXPECT_TRUE(within([] { return lobbyHolds(1); }));
+  closeDebugLogsForTests();
+  EXPECT_NE(dir_.read("DEBUG.LOG").find("Aborting server 1\n"), std::string::npos);
+  gMpWindowActive = 0;
+  resetMenuForTests();
 }
 
 TEST_F(TalkNetwork, StartClientHostsForTheDialogsPlayerCount) {

@@ -22,6 +22,9 @@
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/vfs.h"
+#include "core/screen_pixel.h"
+#include "core/tables.h"
+#include "engine3d/pixel_format.h"
 #include "frontend/bandit.h"
 #include "engine3d/texture_slots.h"
 #include "render/render.h"
@@ -386,6 +389,26 @@ TEST_F(TalkTest, SaveNameFieldStartsEmptyOnAnEmptySlot) {
   EXPECT_EQ(std::string(gTalkWindow.choices[0].text), kept + "_") << "a used slot's name is offered to edit";
 }
 
+// A slot whose file cannot be written is never told as saved: the robo's "save_failed" runs, and talk
+// files without it offer the slots again.
+TEST_F(TalkTest, ASaveThatCannotBeWrittenIsNotToldAsSaved) {
+  const std::string common = ":choose_save_name\nYOU\n  >>do_save\n    Type a name.\nSAVENAME\nENABLEEDIT\n\n"
+                             ":save_menu\nTALKER\nCHOOSESAVE\nQUESTION Which slot?\n\n"
+                             ":save_done\nTALKER\n  >>x\n    Saved.\n";
+  for (const bool withSection : {true, false}) {
+    SCOPED_TRACE(withSection);
+    ScopedTempDir dir;
+    dir.write("a-robo.dlg", common + (withSection ? "\n:save_failed\nTALKER\n  >>save_menu\n    Another slot\n" : ""));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/save.4"));  // a directory where the file goes
+    gTalkWindow = TalkWindow{};
+    executeChoice("save_game_4");
+    ASSERT_STREQ(gTalkWindow.label, "choose_save_name");
+    for (char c : std::string("kv")) message(MSG_CHAR, static_cast<unsigned char>(c));
+    message(MSG_KEYDOWN, KEY_RETURN);
+    EXPECT_STREQ(gTalkWindow.label, withSection ? "save_failed" : "save_menu");
+  }
+}
+
 // "do_quit_2" leaves for the launcher (exit code 1), "do_quit" only quits.
 TEST_F(TalkTest, OnlyDoQuit2AsksForTheLauncher) {
   for (const auto& [target, launcher] : {std::pair{"do_quit", 0}, std::pair{"do_quit_2", 1}}) {
@@ -615,6 +638,36 @@ TEST_F(TalkTest, AdvisorGotoLevelShowsTheFirstLevelTalk) {
   }
 }
 
+// "advisor_report" with a report waiting selects the colonel with his opening section (on the first level
+// the welcome, which marks him welcomed) and then shows the report; without a report it closes.
+TEST_F(TalkTest, AdvisorReportSelectsTheColonelWithHisOpeningThenShowsTheReport) {
+  ScopedTempDir dir;
+  dir.write("a-advsr.dlg", ":A_1\nTALKER\n  >>close_spy\n    Welcome.\n\n:advisor_report\nTALKER\n  >>close_spy\n    Report.\n");
+  dir.write("common.dlg", ":close_spy\nTALKER\nCLOSEWINDOW\n");
+  gdata.level = 0;
+  gAdvisorHasReport = 1;
+  executeChoice("advisor_report");
+  EXPECT_EQ(gCurrentTalker, TALKER_ADVISOR);
+  EXPECT_EQ(getDialogVariable("ADVISOR_WELCOME"), 1) << "his opening section did not run";
+  EXPECT_STREQ(gTalkWindow.label, "advisor_report");
+  EXPECT_EQ(gTalkWindow.state, 0);
+  gAdvisorHasReport = 0;
+  executeChoice("advisor_report");
+  EXPECT_EQ(gTalkWindow.state, -1) << "no report: the window closes";
+}
+
+// The spy's information without a drawn price (none asked for yet) is not sold: it would cost -1.
+TEST_F(TalkTest, TheSpysInformationWithoutADrawnPriceIsNotSold) {
+  ScopedTempDir dir;
+  dir.write("a-spy.dlg", ":spy_no_money\nTALKER\n  >>close_spy\n    No money, no news.\n\n:spy_1\nTALKER\n  >>close_spy\n    News.\n");
+  gSpyPrice = -1;
+  gdata.money = 1000;
+  executeChoice("spy_price_accepted");
+  EXPECT_STREQ(gTalkWindow.label, "spy_no_money");
+  EXPECT_EQ(gdata.money, 1000);
+  EXPECT_EQ(getDialogVariable("SPY_BOUGHT"), 0);
+}
+
 // Every talk script the generator ships: each section runs without a fatal error, every choice and jump
 // leads to a built-in target or a section of the side's files, and every window fits the screen.
 TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
@@ -718,7 +771,7 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
                               "spy_price", "spy_no_money", "spy_ending", "P_inventions", "P_price", "P_no_money",
                               "P_price_accepted_booster", "P_price_accepted_base", "P_no_secret_inventions",
                               "prof_ending", "menu", "do_menu", "do_menu_in_game", "prompt_for_save",
-                              "prompt_for_restart", "choose_save_name", "save_done", "robo_ending", "quitmulti",
+                              "prompt_for_restart", "choose_save_name", "save_done", "save_failed", "robo_ending", "quitmulti",
                               "close_spy"})
       EXPECT_TRUE(labels.count(label)) << side << " has no section " << label;
     for (int n = 1; n <= 16; ++n)
@@ -730,5 +783,116 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
     for (int n = 1; n <= 8; ++n) EXPECT_TRUE(labels.count("advisor_funny_fact_" + std::to_string(n))) << side;
     for (int n = 1; n <= 3; ++n) EXPECT_TRUE(labels.count("P_price_accepted_surprise_" + std::to_string(n))) << side;
   }
+}
+}  // namespace
+
+extern int32_t briefing_shadow, adjustable_spacing, dziubek_size_x, dziubek_size_y;
+extern float calc_spacing_threshold;
+extern uint8_t talk_window_frame[3], talk_color1[3], talk_color2[3], talk_color3[3], talk_color4[3];
+
+namespace {
+// A 640x480 frame of its own as the 2D target, in the 5-6-5 format.
+class TalkDrawing : public TalkTest {
+ protected:
+  void SetUp() override {
+    TalkTest::SetUp();
+    analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    gGamma = 1.0f;
+    initGammaTable();
+    frame_.assign(640 * 480, 0);
+    savedPtr_ = gScreenPtr, savedPitch_ = gScreenPitch;
+    gScreenPtr = frame_.data();
+    gScreenPitch = 1280;
+    saved_ = {briefing_shadow, adjustable_spacing, dziubek_size_x, dziubek_size_y};
+    savedThreshold_ = calc_spacing_threshold;
+    briefing_shadow = 0;
+  }
+  void TearDown() override {
+    gScreenPtr = savedPtr_, gScreenPitch = savedPitch_;
+    briefing_shadow = saved_[0], adjustable_spacing = saved_[1], dziubek_size_x = saved_[2], dziubek_size_y = saved_[3];
+    calc_spacing_threshold = savedThreshold_;
+    TalkTest::TearDown();
+  }
+  uint16_t px(int x, int y) const { return frame_[static_cast<size_t>(y) * 640 + x]; }
+  // The lit columns of rows y0..y1, left to right.
+  std::vector<int> litColumns(int y0, int y1) const {
+    std::vector<int> out;
+    for (int x = 0; x < 640; ++x)
+      for (int y = y0; y <= y1; ++y)
+        if (px(x, y)) {
+          out.push_back(x);
+          break;
+        }
+    return out;
+  }
+  std::vector<uint16_t> frame_;
+  uint16_t* savedPtr_ = nullptr;
+  int savedPitch_ = 0;
+  std::vector<int32_t> saved_;
+  float savedThreshold_ = 0;
+};
+
+// The fill covers every pixel from the leftmost to the rightmost of a row, the outline's inner pixel
+// included: the window's sides are one pixel of the frame colour.
+TEST_F(TalkDrawing, TheFillReachesTheLeftmostAndRightmostPixelOfEveryRow) {
+  for (uint8_t* c : {talk_color1, talk_color2, talk_color3, talk_color4}) c[0] = 0, c[1] = 255, c[2] = 0;
+  talk_window_frame[0] = 255, talk_window_frame[1] = talk_window_frame[2] = 0;
+  TalkWindow& w = gTalkWindow;
+  w.left = 100, w.right = 300, w.top = 100, w.bottom = 200;
+  w.tailSide = 2, w.state = 0, w.openFactor = 1.0f;
+  drawTalkWindow();
+  const uint16_t red = makeScreenPixel(255, 0, 0);
+  for (int y : {120, 150, 180}) {
+    EXPECT_EQ(px(99, y), red) << y;
+    EXPECT_NE(px(100, y), red) << y;
+    EXPECT_NE(px(100, y), 0) << y;
+    EXPECT_NE(px(300, y), red) << y;
+    EXPECT_EQ(px(301, y), red) << y;
+  }
+}
+
+// With justification, a paragraph's blank is measured at the text's start and after each line feed: a
+// line broken with '@' keeps the blank of the paragraph before it.
+TEST_F(TalkDrawing, ALineBrokenWithAtKeepsTheParagraphsBlank) {
+  adjustable_spacing = 1;
+  calc_spacing_threshold = 10.0f;
+  gTalkFont = &gFontEusml1;
+  Font& f = gFontEusml1;
+  const int normal = f.TextWidth(" "), letter = f.TextWidth("i"), word = f.TextWidth("ii");
+  // "ii ii" on a line 6 pixels wider than with a normal blank: its blank is normal + 6.
+  const int left = 50, right = left + 4 * letter + normal + 7;
+  const int lineHeight = f.TextHeight("W");
+  for (const auto& [text, secondBlank] : {std::pair<const char*, int>{"ii ii@ii ii ii ii", normal + 6},
+                                          {"ii ii\nii ii ii ii", normal}}) {
+    std::fill(frame_.begin(), frame_.end(), 0);
+    layoutText(left, 100, right, text, 10000, true);
+    const std::vector<int> cols = litColumns(100 + lineHeight - lineHeight / 2, 100 + lineHeight + 2);
+    ASSERT_FALSE(cols.empty()) << text;
+    // The second word of the second line starts where the first started, one word and a blank on.
+    int second = -1;
+    for (size_t i = 1; i < cols.size(); ++i)
+      if (cols[i] - cols[i - 1] > 1 && cols[i] > cols[0] + word - 1) {
+        second = cols[i];
+        break;
+      }
+    EXPECT_EQ(second - cols[0], word + secondBlank) << text;
+  }
+  gTalkFont = &gFontEusml1;
+}
+
+// A gauge of 0 or 1 still shows its first yellow column.
+TEST_F(TalkDrawing, AnEmptyGaugeShowsItsFirstColumn) {
+  const int32_t saved = scroll_speed;
+  gTalkFont = &gFontEusml1;
+  const uint16_t yellow = makeScreenPixel(255, 255, 0);
+  for (int value : {0, 1, 2, 4}) {
+    std::fill(frame_.begin(), frame_.end(), 0);
+    scroll_speed = value;
+    layoutText(50, 100, 400, "#scroll_speed", 10000, false);
+    int columns = 0;
+    for (int x = 330; x <= 400; ++x) columns += px(x, 95) == yellow;
+    EXPECT_EQ(columns, value / 2 + 1) << value;
+  }
+  scroll_speed = saved;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "battlefield/level_data.h"
 #include "battlefield/obstacle_defs.h"
 #include "engine3d/animat.h"
+#include "engine3d/menu_scene.h"
 #include "logic/bitmap.h"
 #include "logic/logic_loop.h"
 #include "robots/parts.h"
@@ -35,6 +36,7 @@ class GameStartTest : public SampleLevelTest {
     // next test's.
     resetDoor();
     gPendingMode = 0;
+    resetMenuSceneForTests();
     resetAnimatsForTests();
     // The small map's texture slot goes with the slots themselves (the fixture resets them).
     mapTextureNo = -1;

@@ -24,6 +24,7 @@
 #include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ class LevelSequence : public GameStartTest {
     return robots;
   }
   // What a load may fill: the counts that must come back to the same value at every load.
-  static std::string tables() {
+  // Robots and their parts come from the game allocator too: a level that raises a random army holds a
+  // different number of bytes at each start, so its memory line is left out.
+  static std::string tables(bool withMemory = true) {
     const std::pair<const char*, long> counts[] = {
         {"animated models", gAnimatCount},
         {"top texture slot", gTopTextureSlot},
@@ -53,7 +56,9 @@ class LevelSequence : public GameStartTest {
         {"memory in use", memoryCurrent()},
     };
     std::string text;
-    for (const auto& [name, value] : counts) text += std::string(name) + " " + std::to_string(value) + "\n";
+    for (const auto& [name, value] : counts)
+      if (withMemory || std::strcmp(name, "memory in use") != 0)
+        text += std::string(name) + " " + std::to_string(value) + "\n";
     return text;
   }
 };
@@ -79,7 +84,7 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
   for (const Step& s : steps) {
     gdata.side = s.side;
     gdata.level = s.level;
-    ASSERT_EQ(RunLoadLevel(), GUI_MODE_GAMEPLAY) << "side " << s.side << " level " << s.level << "\n" << log();
+    ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << "side " << s.side << " level " << s.level << "\n" << log();
     ++loads;
     // Every robot the level places stands: no cell still names a robot of the game before, and each robot
     // is the one its cell names. Side A's eighth level raises its army in its set-up besides: there the
@@ -117,9 +122,9 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     ++loads;
     ASSERT_EQ(enginetest::gFatalCount, 0) << "after " << loads << " loads\n" << log();
     std::string& first = afterFirstLoad[static_cast<size_t>(s.side * 16 + s.level)];
-    const std::string now = tables();
+    const std::string now = tables(!raisesArmy);
     if (first.empty()) first = now;
-    else EXPECT_EQ(now, first) << "the same level loaded again, after " << loads << " loads";
+    else EXPECT_EQ(now, first) << "side " << s.side << " level " << s.level << " loaded again, after " << loads << " loads";
   }
   EXPECT_GE(loads, 8);
 }

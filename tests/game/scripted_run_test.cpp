@@ -23,6 +23,8 @@
 #include "core/vfs.h"
 #include "engine3d/camera.h"
 #include "engine3d/texture_slots.h"
+#include "frontend/menu_screens.h"
+#include "net/lockstep.h"
 #include "frontend/frontend.h"
 #include "platform/window.h"
 #include "game/gameplay_mode.h"
@@ -350,5 +352,18 @@ TEST_F(ScriptedRun, EveryMessageLoopEndsOnAQuit) {
     EXPECT_EQ(loop.run(), GUI_MODE_QUIT);
   }
   EXPECT_EQ(gFatalCount, 0) << log();
+}
+}  // namespace
+
+namespace {
+// The menu's backdrop level ends with the turn length the frame thread proposes set to 2, as for a
+// single-player game.
+TEST_F(ScriptedRun, TheMenuMapProposesTurnsOfTwo) {
+  const int32_t saved = gSyncProposal;
+  gSyncProposal = 5;
+  loadMenuMap();
+  EXPECT_EQ(gSyncProposal, 2);
+  EXPECT_GT(map_size_x, 0);
+  gSyncProposal = saved;
 }
 }  // namespace

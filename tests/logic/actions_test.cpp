@@ -72,12 +72,9 @@ TEST_F(WorldTest, MalformedMessagesAreRefusedWithAReason) {
   buildMoveAction(b, ACTION_SHOOT_GROUND, 3, -1, mask);
   cases.push_back({bytesOf(b, 22), "cell outside the map"});
   cases.push_back({bytesOf(b, 21), "truncated"});
-  buildAttackAction(b, 9, 0, mask);
-  cases.push_back({bytesOf(b, 22), "no such owner"});
   cases.push_back({bytesOf(b, buildEnqueueAction(b, 17, 0, -1)), "head not in the catalogue"});
   cases.push_back({bytesOf(b, buildEnqueueAction(b, -3, 0, -1)), "head not in the catalogue"});
   cases.push_back({bytesOf(b, buildEnqueueAction(b, 0, 40, -1)), "legs not in the catalogue"});
-  cases.push_back({bytesOf(b, buildEnqueueAction(b, 0, 0, 9)), "booster out of range"});
   cases.push_back({{5, 0, 0}, "truncated"});
   std::vector<uint8_t> chat(102, 'a');
   chat[0] = 7;
@@ -95,6 +92,8 @@ TEST_F(WorldTest, MalformedMessagesAreRefusedWithAReason) {
   const char* reason = nullptr;
   EXPECT_TRUE(validateAction(ActionView{b, buildEnqueueAction(b, ACTION_HEAD_CANCEL, 0, 0)}, &reason));
   EXPECT_TRUE(validateAction(ActionView{b, buildEnqueueAction(b, 16, 16, 8)}, &reason));
+  // A booster number the shop does not sell is bought as any other: no table is indexed by it.
+  EXPECT_TRUE(validateAction(ActionView{b, buildEnqueueAction(b, 0, 0, 9)}, &reason));
   EXPECT_TRUE(validateAction(ActionView{b, buildChatAction(b, "ok")}, &reason));
   EXPECT_TRUE(validateAction(ActionView{b, buildNothingAction(b, 0, 10)}, &reason));
 }
@@ -185,6 +184,31 @@ TEST_F(WorldTest, AttackOnAMissingRobotOrdersNothing) {
   EXPECT_EQ(findRobotById(a->target_id), t);
 }
 
+// Any robot of that owner and number is the target, whatever its owner (a berserk robot's below -1) and
+// even when this turn already marked it for removal; every masked robot of the sender is ordered, a
+// robot marked in this turn too.
+TEST_F(WorldTest, AttackFindsAnyOwnersRobotAndOrdersEveryMaskedRobot) {
+  Robot* a = robotAt(0, 5, 5);
+  Robot* b = robotAt(0, 6, 5);
+  Robot* berserk = robotAt(1, 9, 5);
+  Robot* dying = robotAt(2, 9, 9);
+  numberRobots();
+  berserk->owner = -2;
+  uint8_t mask[ACTION_MASK_BYTES] = {};
+  setMaskBit(mask, a->number);
+  setMaskBit(mask, b->number);
+  uint8_t m[ACTION_MOVE_SIZE];
+  runTurn(m, buildAttackAction(m, -2, berserk->number, mask), 0);
+  EXPECT_EQ(findRobotById(a->target_id), berserk);
+  EXPECT_EQ(findRobotById(b->target_id), berserk);
+  dying->to_be_removed = 1;
+  b->to_be_removed = 1;
+  runTurn(m, buildAttackAction(m, 2, dying->number, mask), 0);
+  EXPECT_EQ(findRobotById(a->target_id), dying);
+  EXPECT_EQ(findRobotById(b->target_id), dying);
+  dying->to_be_removed = b->to_be_removed = 0;
+}
+
 TEST_F(WorldTest, EnqueueBuysAndCancelRefundsTheWholeQueue) {
   uint8_t m[ACTION_ENQUEUE_SIZE];
   const int funds = gPlayers[1]->funds;
@@ -241,6 +265,23 @@ TEST_F(WorldTest, ADeadNoticeSaysWhetherThePlayerLeftOrWasPutOutForItsSilence) {
   EXPECT_STREQ(console.lines[0].sender, sessionPlayerName(1));
   EXPECT_STREQ(console.lines[1].text, "was silent too long");
   EXPECT_EQ(console.lines[1].senderIndex, 2);
+}
+
+// A chat message reaches the game console under "name:" of its sender, and nowhere in the network log.
+TEST_F(WorldTest, AChatMessageIsAGameConsoleLineUnderItsSendersName) {
+  resetGameConsoleForTests();
+  uint8_t m[ACTION_CHAT_SIZE];
+  std::string log;
+  netLogToString(&log);
+  runTurn(m, buildChatAction(m, "good luck, all"), 2);
+  netLogDisable();
+  const GameConsoleState console = gameConsoleState();
+  resetGameConsoleForTests();
+  ASSERT_EQ(console.lineCount, 1);
+  EXPECT_STREQ(console.lines[0].text, "good luck, all");
+  EXPECT_EQ(console.lines[0].sender, std::string(sessionPlayerName(2)) + ":");
+  EXPECT_EQ(console.lines[0].senderIndex, 2);
+  EXPECT_EQ(log.find("good luck"), std::string::npos);
 }
 
 TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {

@@ -24,6 +24,8 @@
 #include "logic/bitmap.h"
 #include "logic/disturber.h"
 #include "logic/effect_models.h"
+#include "engine3d/texture_bank.h"
+#include <cstring>
 #include "logic/logic_loop.h"
 #include "logic/nitrogen.h"
 #include "logic/nuke.h"
@@ -354,3 +356,74 @@ TEST_F(AreaModels, EffectModelsAndEffectTexturesTakeSlotsFromOppositeEnds) {
   EXPECT_EQ(laserTextureNo, top - 2);
   EXPECT_EQ(pulsarTextureNo, top - 18);
 }
+
+namespace {
+// The whole table of the effect models from the sample data, in its order: the explosions at five and one
+// and a half times their file size, the nuke at a tenth, the switch glow and the alien level's glows
+// (these with the glow's materials), the alien walker's models in texture bank 6; afterwards every bank
+// again and the load scale the grenade's.
+TEST_F(AreaModels, TheEffectModelTableLoadsInItsOrderAtItsScales) {
+  resetAnimatsForTests();
+  grenade_load_scale = 0.75f;
+  ASSERT_TRUE(loadEffectModels()) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  for (int k = 0; k < static_cast<int>(EffectModel::Count); ++k)
+    EXPECT_NE(effectModel(static_cast<EffectModel>(k)), nullptr) << k;
+  // Loaded in the table's order: each model stands after the one before it in the registry.
+  for (int k = 1; k < static_cast<int>(EffectModel::Count); ++k)
+    EXPECT_GT(effectModel(static_cast<EffectModel>(k))->registryIndex,
+              effectModel(static_cast<EffectModel>(k - 1))->registryIndex) << k;
+  // The sample's explosions are lumpy balls of radius 10 and 20 in their files (the same lumps), read at
+  // 5 and 1.5 times; the nuke's ring reaches 1000 units out in its file.
+  const float big = modelLargestX(effectModel(EffectModel::Explosion));
+  const float small = modelLargestX(effectModel(EffectModel::Explosion3));
+  EXPECT_NEAR(big / small, 5.0f / (1.5f * 2.0f), 0.001f);
+  EXPECT_GT(big, 5.0f * 8.0f);
+  EXPECT_LT(big, 5.0f * 12.0f);
+  EXPECT_NEAR(modelLargestX(nukeCloudModel()), 100.0f, 1.0f);
+  EXPECT_EQ(gTextureBankMask, 0xFFFFFFFFu);
+  EXPECT_EQ(gLoadScale, 0.75f);
+  // The alien walker's textures belong to bank 6 only; the rocket's to every bank.
+  auto bankOf = [](const char* texture) {
+    for (int slot = 0; slot < 512; ++slot)
+      if (std::strstr(gTextureBank[slot].name, texture)) return gTextureBank[slot].bankMask;
+    return 0u;
+  };
+  EXPECT_EQ(bankOf("kvbigt"), 6u);
+  EXPECT_EQ(bankOf("kvxplode"), 0xFFFFFFFFu);
+  EXPECT_EQ(effectModel(EffectModel::AlienWeapon)->baseFrame, 0);
+  EXPECT_EQ(effectModel(EffectModel::Rocket)->baseFrame, 0);
+  EXPECT_EQ(effectModel(EffectModel::Bullet)->baseFrame, -1);
+  grenade_load_scale = 1.0f;
+}
+
+// A load scale of 0 (a row missing from adjust.ini) ends the program with a message naming it, for every
+// scale an adjustable gives; a missing model file ends it too.
+TEST_F(AreaModels, AZeroScaleOrAMissingModelIsFatal) {
+  const struct {
+    float* scale;
+    const char* name;
+  } cases[] = {{&grenade_load_scale, "grenade_load_scale"}, {&switch_load_scale, "switch_load_scale"},
+               {&spd_bst_load_scale, "spd_bst_load_scale"}, {&alien_laser_load_scale, "alien_laser_load_scale"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetAnimatsForTests();
+    const float saved = *c.scale;
+    *c.scale = 0.0f;
+    rearm();
+    const int fatal = gFatalCount, before = logCount(std::string("adjust.ini: ") + c.name + " is 0");
+    EXPECT_FALSE(loadEffectModels());
+    EXPECT_EQ(gFatalCount, fatal + 1);
+    EXPECT_GT(logCount(std::string("adjust.ini: ") + c.name + " is 0"), before) << log();
+    *c.scale = saved;
+  }
+  resetAnimatsForTests();
+  shutdownPackFiles();
+  mountNoPacks();
+  rearm();
+  const int fatal = gFatalCount;
+  EXPECT_FALSE(loadEffectModels());
+  EXPECT_GT(gFatalCount, fatal);
+  EXPECT_NE(log().find("Unable to open"), std::string::npos) << log();
+}
+}  // namespace

@@ -280,6 +280,35 @@ TEST_F(WorldTest, RocketSearchWalksCellsInOrderAndAZeroDistanceShotEnds) {
   EXPECT_EQ(gExplosionBitmapsSpawned, flashes + 1);
 }
 
+namespace {
+// A shot that remembers where its flight sound was last put.
+class SoundedShot : public Rocket {
+ public:
+  using Rocket::Rocket;
+  void MoveSound(const float point[3]) override {
+    for (int i = 0; i < 3; ++i) heard[i] = point[i];
+  }
+  float heard[3] = {-1.0f, -1.0f, -1.0f};
+};
+}  // namespace
+
+// When no sub-step of an update reaches the effects (the flight ran out in its first step), the sound
+// is put where the shot is now, not where it started the update; the shot keeps its stored height.
+TEST_F(WorldTest, AShotEndingInItsFirstStepPutsItsSoundWhereItIsNow) {
+  RocketParams fast{};
+  fast.hs = 30.0f;
+  const float start[3] = {3000.0f, 3000.0f, -50.0f}, target[3] = {3010.0f, 3000.0f, -50.0f};
+  SoundedShot* shot = new SoundedShot(nullptr, 0, start, 0, target);
+  shot->params = &fast;
+  launchRocket(shot, false);
+  shot->UpdatePos();
+  EXPECT_GT(shot->deleteCountdown, 0);
+  EXPECT_FLOAT_EQ(shot->heard[0], 3030.0f);
+  EXPECT_FLOAT_EQ(shot->heard[1], 3000.0f);
+  EXPECT_FLOAT_EQ(shot->heard[2], -50.0f);
+  EXPECT_FLOAT_EQ(shot->pos[2], 50.0f);
+}
+
 TEST_F(WorldTest, ObstacleBandsDecideNearTheCellEdges) {
   Battlefield[0][10][10].flags |= 1;
   Battlefield[0][10][11].flags |= 1;

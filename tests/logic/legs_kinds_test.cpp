@@ -4,6 +4,7 @@
 
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/tables.h"
@@ -137,6 +138,48 @@ TEST_F(LegsTest, TheAlienWalkerCrushesOtherOwnersWithin350Units) {
   EXPECT_TRUE(near->dying);
   EXPECT_FALSE(far->dying);
   EXPECT_FALSE(own->dying);
+}
+
+// Every cell a robot holds in the walker's reach is crushed: a robot walking a segment holds up to
+// three, and each of its cells takes the blow (the first kills it; a full shield hears each one).
+TEST_F(LegsTest, TheAlienWalkerCrushesEveryCellAWalkingRobotHolds) {
+  Robot* alien = robotAt(0, 10, 10, 0, 16);
+  Robot* walker = robotAt(1, 11, 10);
+  walker->shield = 2;
+  walker->legs->MoveTo(at(12, 11), MOVE_THROUGH_ROBOTS);
+  for (int i = 0; i < 40 && !walker->legs->segment_walking; ++i) stepLegs();
+  ASSERT_TRUE(walker->legs->segment_walking);
+  int held = 0;
+  for (int y = 8; y <= 12; ++y)
+    for (int x = 8; x <= 12; ++x) held += RobotMap[0][y][x] == walker;
+  ASSERT_GE(held, 2);
+  ASSERT_LT(alien->DistanceSq(walker), 122500.0f);
+  std::string log;
+  netLogToString(&log);
+  alien->legs->Update();
+  netLogDisable();
+  size_t hits = 0;
+  for (size_t at = log.find("Robot 1/0 got damage 100000"); at != std::string::npos;
+       at = log.find("Robot 1/0 got damage 100000", at + 1))
+    ++hits;
+  EXPECT_EQ(hits, static_cast<size_t>(held)) << log;
+}
+
+// Turning steps the two-legged kinds' animation at most once in a logic frame, however often the
+// robot turned in it (a segment's start turns it before and after the step is taken).
+TEST_F(LegsTest, TurningStepsTheAnimationOncePerFrame) {
+  Robot* r = robotAt(0, 3, 3, 0, 0);
+  auto* legs = static_cast<OrvikLegs*>(r->legs);
+  r->heading = 0;
+  r->legs->MoveTo(at(3, 8), MOVE_THROUGH_ROBOTS);
+  int turnedFrames = 0;
+  for (int i = 0; i < 60; ++i) {
+    const uint8_t before = r->heading;
+    stepLegs();
+    turnedFrames += r->heading != before;
+  }
+  ASSERT_GT(turnedFrames, 0);
+  EXPECT_EQ(legs->turn_steps, turnedFrames);
 }
 
 TEST_F(LegsTest, TheAmphibianBobsOnDeepWater) {

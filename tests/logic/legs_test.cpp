@@ -160,9 +160,12 @@ TEST_F(LegsTest, AStandingRobotStepsToAFreeSideCellOffTheMarkedCells) {
   Robot* a = robotAt(0, 2, 1);
   Robot* b = robotAt(0, 3, 1);
   Battlefield[0][2][3].flags &= ~CELL_BLOCKED;
+  a->legs->route_length = 7;
   a->legs->MakeAvailable(a, a->legs->cell);
-  // a's neighbours: walls, (1,1) free: first pass takes it.
+  // a's neighbours: walls, (1,1) free: first pass takes it. The one-cell route is walked from index 0;
+  // the route's length stays cleared.
   EXPECT_EQ(a->legs->cur_route, 0);
+  EXPECT_EQ(a->legs->route_length, 0);
   EXPECT_EQ(a->legs->route[0].x, 1);
   EXPECT_EQ(a->legs->return_timeout, initial_return_timeout);
   // b is asked while both straight side cells along the row are marked: it takes the pocket below.

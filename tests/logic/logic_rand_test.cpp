@@ -3,6 +3,7 @@
 #include <string>
 
 #include "logic/logic_rand.h"
+#include "logic/area_common.h"
 #include "logic/net_log.h"
 
 TEST(LogicRand, SequenceFromZeroIsPinned) {
@@ -60,4 +61,33 @@ TEST(LogicRand, TheHostChannelWritesOnlyWhileSwitchedOn) {
   netLogHostChannel(nullptr, nullptr);
   EXPECT_EQ(gHostText, "on 2\nboth 3\n");
   EXPECT_EQ(sink, "both 3\noff again 4\n");
+}
+
+// A network game's only log is the host channel: each draw's trace reaches it like every other line.
+TEST(LogicRand, TheTraceReachesTheHostChannelAlone) {
+  int32_t enabled = 1;
+  gHostText.clear();
+  netLogDisable();
+  netLogHostChannel(&enabled, collectHostText);
+  gLogicRandState = 0;
+  const int line = __LINE__ + 1;
+  LogicRand();
+  netLogSeed("logic", 846);
+  netLogHostChannel(nullptr, nullptr);
+  EXPECT_EQ(gHostText,
+            "logic_rand_test:" + std::to_string(line) + " Calling LogicRand():\nSeed on logic (846) was 1063\n");
+}
+
+// The area weapons' "draw mod n": one draw, its remainder as C gives it for any n but 0 (so a negative
+// n other than -1 scatters too), and 0 for n = 0, which would divide by zero.
+TEST(LogicRand, TheWeaponsRemainderOfADrawKeepsCsSignRule) {
+  netLogDisable();
+  struct Case {
+    int n, wanted;
+  } const cases[] = {{300, 163}, {-300, 163}, {-1, 0}, {0, 0}, {7, 1063 % 7}, {-7, 1063 % -7}};
+  for (const Case& c : cases) {
+    gLogicRandState = 0;
+    EXPECT_EQ(LogicRandMod(c.n), c.wanted) << c.n;
+    EXPECT_EQ(gLogicRandState, 1063u) << "one draw for " << c.n;
+  }
 }

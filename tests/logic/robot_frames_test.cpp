@@ -439,6 +439,35 @@ TEST_F(RobotFrames, ShotModelsDrawWhereTheirShotsFly) {
   }
 }
 
+// A pipe between two points in one place is drawn stretched to nothing: it leaves no mark. A laser beam
+// counts its two triangles in the frame's statistics.
+TEST_F(RobotFrames, APipeOfNoLengthLeavesNoMarkAndABeamCountsItsTriangles) {
+  ASSERT_NE(effectModel(EffectModel::Pipe), nullptr) << log();
+  const float p[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  bool drawPipeToo = true;
+  int32_t beamTriangles = -1;
+  viewer_.SetWorldPasses({}, [&] {
+    if (!drawPipeToo) return;
+    drawPipe(p, p, -50.0f);
+    const float a[3] = {cellCentre(10), cellCentre(12), -50.0f}, b[3] = {cellCentre(14), cellCentre(13), -50.0f};
+    const int32_t before = gTrianglesPerFrame;
+    drawLaserBeam(a, b);
+    beamTriangles = gTrianglesPerFrame - before;
+  });
+  LevelViewFrame with, without;
+  viewer_.Draw(cameraAt(12.0f, 12.0f, 1200.0f), &with);
+  drawPipeToo = false;
+  viewer_.SetWorldPasses({}, [&] {
+    const float a[3] = {cellCentre(10), cellCentre(12), -50.0f}, b[3] = {cellCentre(14), cellCentre(13), -50.0f};
+    drawLaserBeam(a, b);
+  });
+  viewer_.Draw(cameraAt(12.0f, 12.0f, 1200.0f), &without);
+  viewer_.SetWorldPasses({}, {});
+  int top = 0, bottom = 0;
+  EXPECT_EQ(addedPixels(without, with, &top, &bottom), 0);
+  EXPECT_EQ(beamTriangles, 2);
+}
+
 // A force field of the alien level draws its pipe three times between its ends, stretched to their
 // distance, one pipe at each of the three heights.
 TEST_F(RobotFrames, AForceFieldDrawsThreePipesBetweenItsEnds) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/memory.h"
 #include "robots/placement.h"
 #include "tests/logic/world_fixture.h"
 
@@ -52,6 +53,18 @@ TEST_F(WorldTest, CreateRobotSetsEnergyBoosterAndParts) {
   r->booster = 8;
   EXPECT_EQ(r->legs->GetTurnSpeed(), 3 * gLegsDefs[7]->TurnSpeed);
   delete r;
+}
+
+// A robot, its head, its legs and its script record live in the game allocator's blocks: its counters
+// grow by at least their sizes, and the robot's deletion gives every byte back.
+TEST_F(WorldTest, ARobotWithItsPartsAndRecordComesFromTheGameAllocator) {
+  const int32_t before = memoryCurrent();
+  Robot* r = CreateRobot(0, 2, 5, -1);
+  r->CreateAiData();
+  const int32_t taken = memoryCurrent() - before;
+  EXPECT_GE(taken, static_cast<int32_t>(sizeof(Robot) + sizeof(RobotHead) + sizeof(RobotLegs) + sizeof(AiData)));
+  delete r;
+  EXPECT_EQ(memoryCurrent(), before);
 }
 
 TEST_F(WorldTest, LinkNumbersWithinOwnersAndNeutralsApart) {
@@ -227,11 +240,16 @@ TEST_F(WorldTest, PlacementFilePlacesItsRobotsAndSkipsBadRecords) {
               "40 4 1 2 5 -1\n"   // outside the map
               "5 5 0 99 0 -1\n"   // no such head
               "6 6 7 0 0 -1\n"    // no such player
-              "3 4 2 0 0 -1\n"    // the cell is taken
+              "3 4 2 0 0 -1\n"    // the cell is taken: the robot stands on the nearest open cell
               "8 9 2 1 1 3\n");
   loadRobotPlacement("lev");
   EXPECT_EQ(gRobotPlacementCount, 6);
-  EXPECT_EQ(robotCount(), 2);
+  EXPECT_EQ(robotCount(), 3);
+  int beside = 0;
+  for (int y = 3; y <= 5; ++y)
+    for (int x = 2; x <= 4; ++x)
+      if (const Robot* r = RobotMap[0][y][x]) beside += r->owner == 2 && (x != 3 || y != 4);
+  EXPECT_EQ(beside, 1) << "the robot asked for on the taken cell";
   Robot* first = RobotMap[0][4][3];
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->owner, 1);

@@ -82,7 +82,10 @@ TEST(BitmapDescription, HeaderAndFrameLines) {
       {"missing field", "width=256  height=128  frameNo=4  xSize=64  ySize=64  file=a.3df\n", false},
       {"cell wider than image", "width=32  height=32  frameNo=1  xSize=64  ySize=32  scale=1  file=a.3df\n", false},
       {"zero cell", "width=32  height=32  frameNo=1  xSize=0  ySize=32  scale=1  file=a.3df\n", false},
-      {"more frames than cells", "width=64  height=64  frameNo=5  xSize=32  ySize=32  scale=1  file=a.3df\n", false},
+      {"more frames than cells", "width=64  height=64  frameNo=5  xSize=32  ySize=32  scale=1  file=a.3df\n", true},
+      {"cell taller than image", "width=64  height=16  frameNo=2  xSize=32  ySize=32  scale=1  file=a.3df\n", true},
+      {"no frames", "width=64  height=64  frameNo=0  xSize=32  ySize=32  scale=1  file=a.3df\n", true},
+      {"zero image height", "width=64  height=0  frameNo=1  xSize=32  ySize=32  scale=1  file=a.3df\n", false},
       {"too many frames", "width=4096  height=4096  frameNo=129  xSize=16  ySize=16  scale=1  file=a.3df\n", false},
       {"empty", "", false},
   };
@@ -107,6 +110,21 @@ TEST(BitmapDescription, FramesWithoutALineTakeTheWholeCell) {
     EXPECT_FLOAT_EQ(b.frameRect[f].left, 0.0f);
     EXPECT_FLOAT_EQ(b.frameRect[f].bottom, 1.0f);
   }
+}
+
+// Frames beyond the image's cells go on in rows below it.
+TEST(BitmapDescription, FramesPastTheCellsLieBelowTheImage) {
+  Bitmap b;
+  std::string image, error;
+  ASSERT_TRUE(parseBitmapDescription("width=256  height=64  frameNo=8  xSize=64  ySize=64  scale=1  file=x.3df\n",
+                                     &b, &image, &error))
+      << error;
+  EXPECT_EQ(b.frameCount, 8);
+  b.BuildFrameUV(256.0f, 64.0f);
+  // Frame 6: row 1 (below the one row of cells), column 2.
+  EXPECT_NEAR(b.frameUV[6][0][0], 256.0f * (0.5f + 0.001f), 1e-3f);
+  EXPECT_NEAR(b.frameUV[6][0][1], 64.0f * (1.0f + 0.001f), 1e-3f);
+  EXPECT_NEAR(b.frameUV[6][2][1], 64.0f * (2.0f - 0.001f), 1e-3f);
 }
 
 TEST(BitmapDescription, FrameCellsAreLaidOutInRows) {

@@ -10,6 +10,7 @@
 #include "battlefield/route_search.h"
 #include "core/adjust.h"
 #include "battlefield/soul_dust.h"
+#include "core/console.h"
 #include "core/sound/sound.h"
 #include "platform/sound_device.h"
 #include "tools/formats/wav_writer.h"
@@ -299,6 +300,21 @@ TEST_F(WorldTest, AnEmptyTornadoEndsAtThreeTimesItsDistance) {
   EXPECT_GE(last + step, 3.0f * distance);
 }
 
+// A tornado fired at its own point has a line of no length: it whirls round that point, never at an
+// infinite or undefined place.
+TEST_F(WorldTest, ATornadoFiredAtItsOwnPointWhirlsWhereItStands) {
+  SampleSettings settings;
+  const float start[3] = {2050.0f, 2100.0f, 0.0f};
+  Tornado t(nullptr, 0, start, 0, start);
+  t.InitFlight();
+  ASSERT_EQ(t.flightDistance, 0.0f);
+  for (int i = 0; i < 5; ++i) {
+    t.FlyStep();
+    ASSERT_TRUE(std::isfinite(t.pos[0]) && std::isfinite(t.pos[1]) && std::isfinite(t.pos[2])) << i;
+    EXPECT_NEAR(std::hypot(t.pos[0] - start[0], t.pos[1] - start[1]), whirl_radius, 0.01f) << i;
+  }
+}
+
 // The boostered laser's beam hurts the nearest enemy strictly within 150 units of its end point, once in
 // its first long_laser_hurt_every frames.
 TEST_F(WorldTest, TheLongLaserHurtsOnlyWithinItsHitRadius) {
@@ -335,6 +351,35 @@ TEST_F(WorldTest, ShortCometPathsTakeEightSubStepsAFrame) {
     ASSERT_LT(comet.deleteCountdown, 0);
     EXPECT_EQ(comet.hSpeed - before, static_cast<float>(steps * eraser_speed_increase));
   }
+}
+
+// A second robot met on the step that also reaches three times the distance ends the tornado, and the
+// step still runs on: the whirl turns and the end of the run is written to the console.
+TEST_F(WorldTest, ASecondRobotOnTheLastStepStillLetsTheStepEnd) {
+  SampleSettings settings;
+  const float savedRadius = whirl_radius;
+  whirl_radius = 0.0f;
+  Robot* carried = passiveAt(1, 9, 10);
+  passiveAt(1, 10, 10);
+  const float start[3] = {2050.0f, 2100.0f, 0.0f}, target[3] = {2150.0f, 2100.0f, 0.0f};
+  Tornado t(nullptr, 0, start, 0, target);
+  t.InitFlight();
+  t.travelled = 3.0f * t.flightDistance - 1.0f;  // this step reaches three times the distance
+  t.carriedId = carried->id;
+  carried->caught = 1;
+  const int whirl = t.whirl;
+  auto endLines = [] {
+    int n = 0;
+    for (int i = 0; i < CONSOLE_LOG_LINES; ++i) n += std::strstr(gConsoleLog[i], "tornado end reached") != nullptr;
+    return n;
+  };
+  const int before = endLines();
+  t.FlyStep();
+  EXPECT_GE(t.deleteCountdown, 0);
+  EXPECT_FALSE(carried->caught);
+  EXPECT_EQ(t.whirl, whirl + whirl_speed);
+  EXPECT_EQ(endLines(), before + 1);
+  whirl_radius = savedRadius;
 }
 
 TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {

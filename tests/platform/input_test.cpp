@@ -4,6 +4,7 @@
 #include "platform/text_codepage.h"
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -110,6 +111,93 @@ TEST(Input, TerminationSignalQuitsAHeadlessRun) {
     platShutdown();
     ASSERT_TRUE(platInit(o));
   }
+  platClearInput();
+}
+
+namespace {
+// A key as SDL delivers it from the keyboard, with the modifiers held at that moment.
+void pushSdlKey(bool down, SDL_Keycode key, uint16_t modifiers) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = modifiers;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+std::string describe(const std::vector<InputMessage>& messages) {
+  std::string out;
+  for (const InputMessage& m : messages) {
+    if (m.message == MSG_QUIT) break;
+    const char* kind = m.message == MSG_KEYDOWN      ? "down"
+                       : m.message == MSG_KEYUP      ? "up"
+                       : m.message == MSG_SYSKEYDOWN ? "sysdown"
+                       : m.message == MSG_SYSKEYUP   ? "sysup"
+                       : m.message == MSG_CHAR       ? "char"
+                                                     : "other";
+    out += std::string(kind) + ":" + std::to_string(m.param) + " ";
+  }
+  return out;
+}
+}  // namespace
+
+// Keys come from SDL's own events as the window delivers them: Alt, what is pressed with Alt (Ctrl not
+// held) and F10 are system keys, and keys that type a control character give it only without Alt.
+TEST(Input, AltCombinationsAndF10ComeAsSystemKeys) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  const std::string F4 = std::to_string(KEY_F1 + 3), F10 = std::to_string(KEY_F1 + 9),
+                    ALT = std::to_string(KEY_MENU), RET = std::to_string(KEY_RETURN), Q = std::to_string('Q');
+  struct Key {
+    bool down;
+    SDL_Keycode key;
+    uint16_t mod;
+  };
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+    std::string messages;
+  } cases[] = {
+      {"Alt+F4",
+       {{true, SDLK_LALT, KMOD_LALT}, {true, SDLK_F4, KMOD_LALT}, {false, SDLK_F4, KMOD_LALT}, {false, SDLK_LALT, 0}},
+       "sysdown:" + ALT + " sysdown:" + F4 + " sysup:" + F4 + " sysup:" + ALT + " "},
+      {"Alt+Enter", {{true, SDLK_RETURN, KMOD_RALT}, {false, SDLK_RETURN, KMOD_RALT}},
+       "sysdown:" + RET + " sysup:" + RET + " "},
+      {"F10", {{true, SDLK_F10, 0}, {false, SDLK_F10, 0}}, "sysdown:" + F10 + " sysup:" + F10 + " "},
+      {"F4", {{true, SDLK_F4, 0}, {false, SDLK_F4, 0}}, "down:" + F4 + " up:" + F4 + " "},
+      {"Enter", {{true, SDLK_RETURN, 0}}, "down:" + RET + " char:13 "},
+      {"Ctrl+Alt+Q", {{true, SDLK_q, KMOD_LCTRL | KMOD_LALT}}, "down:" + Q + " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platClearInput();
+    platSetInputScriptText((std::to_string(platPresentCount() + 100000) + " quit\n").c_str());
+    for (const Key& k : c.keys) pushSdlKey(k.down, k.key, k.mod);
+    EXPECT_EQ(describe(drain()), c.messages);
+  }
+  // The devices' own state (what loops that read no messages poll) has F4 down while Alt holds it.
+  platClearInput();
+  platSetInputScriptText((std::to_string(platPresentCount() + 100000) + " quit\n").c_str());
+  pushSdlKey(true, SDLK_F4, KMOD_LALT);
+  drain();
+  EXPECT_TRUE(platKeyDown(KEY_F1 + 3));
+  platClearInput();
+}
+
+// A "close" line of a script closes the window through SDL's queue: one quit, and with the script not
+// spent no further quit on an empty queue.
+TEST(Input, AScriptedCloseIsOneQuitFromTheWindow) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platClearInput();
+  const uint32_t base = platPresentCount();
+  platSetInputScriptText((std::to_string(base) + " close\n" + std::to_string(base + 100000) + " quit\n").c_str());
+  InputMessage m;
+  ASSERT_TRUE(platPeekMessage(&m, true));
+  EXPECT_EQ(m.message, MSG_QUIT);
+  EXPECT_FALSE(platPeekMessage(&m, true));
   platClearInput();
 }
 

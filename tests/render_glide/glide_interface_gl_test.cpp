@@ -89,6 +89,7 @@ TEST_P(GlideInterfaceGl, MapMarksAndBasePanelMatchTheSoftwarePicture) {
   viewer.SetWorldPasses({}, [] {
     gFrameCounter = 16;
     drawSmallMap();
+    showInterfaceSceneRobots();
     if (lockFrame()) {
       drawRobotMarks();
       drawSmallMapMarks();

@@ -23,6 +23,7 @@
 #include "tools/formats/png_writer.h"
 #include "tools/levelview/levelview.h"
 #include "ui/grid_markers.h"
+#include "logic/effect_models.h"
 #include "ui/overlay_marks.h"
 #include "render/ground_view.h"
 
@@ -322,6 +323,8 @@ TEST_F(GlideLevel, CellMarkersAddLightOverTheGround) {
   if (!load(viewer, "lev_01", false)) return;
   const ViewParams camera = viewer.InitialView(0);
   loadMarkModels();
+  // The speed pick-up is one of the effect models.
+  ASSERT_TRUE(loadEffectModel(EffectModel::AlienSpeed)) << log();
   const std::vector<uint8_t> plain = draw(viewer, camera);
   // Two pick-ups (a speed booster and a kind-3 one) on cells in the middle of the view.
   const int r = (VisibleGround.firstRow + VisibleGround.lastRow) / 2;

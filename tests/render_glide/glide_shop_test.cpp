@@ -161,6 +161,26 @@ TEST_F(GlideShop, CubeLegsAreTintedByWhiteBesideAGouraudHead) {
   leaveShop();
 }
 
+// In the no-draw mode (a played-back keys.log with Q) the shop draws, locks and swaps nothing.
+TEST_F(GlideShop, TheNoDrawModeDrawsAndSwapsNothing) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  shopFrames(1);
+  ASSERT_NE(gGlide, nullptr);
+  gGlide->recording = true;
+  gGlide->calls.clear();
+  gNoDrawMode = 1;
+  const uint32_t presents = platPresentCount();
+  drawShopScreen();
+  gNoDrawMode = 0;
+  EXPECT_TRUE(gGlide->of("grBufferSwap").empty());
+  EXPECT_TRUE(gGlide->of("grDrawTriangle").empty());
+  EXPECT_EQ(lfbLocks(*gGlide, PGR_LFB_WRITE_ONLY), 0);
+  EXPECT_EQ(platPresentCount(), presents);
+  gGlide->recording = false;
+  gGlide->calls.clear();
+  leaveShop();
+}
+
 // The shop's screenshot key on the recording fake alone: it needs no shop drawn, only a back buffer.
 class GlideShopKey : public enginetest::EngineTest {
  protected:

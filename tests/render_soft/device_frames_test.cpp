@@ -1,6 +1,7 @@
 // The display device and the frame operations: constants, clears, presentation, half resolution.
 #include "soft_fixture.h"
 
+#include "logic/bitmap.h"
 #include "platform/window.h"
 #include "ui/main_window.h"
 
@@ -290,5 +291,32 @@ TEST(SoftRenderSettings, ShippedAdjustablesAreUsable) {
   }
   EXPECT_EQ(values["disable_wuc_triangle"], "0");
   EXPECT_EQ(values["wuc_no_sync"], "0");
+}
+}  // namespace
+
+namespace {
+// An animated sprite number (0x4000 | an effect bitmap's entry) draws the entry's current frame: the
+// slot counted down from the entry's by the display frame counter, two frames each; a missing entry
+// draws nothing.
+TEST_F(SoftRender, AnAnimatedSpriteNumberDrawsTheEntrysCurrentFrame) {
+  for (int slot : {40, 39, 38}) flatTexture(slot, 0xff);
+  Bitmap animated;
+  animated.textureSlot = 40;
+  animated.frameCount = 3;
+  Bitmap* const saved = gEffectBitmaps[5];
+  Bitmap* const savedMissing = gEffectBitmaps[6];
+  gEffectBitmaps[5] = &animated;
+  gEffectBitmaps[6] = nullptr;
+  const uint32_t savedFrame = gFrameCounter;
+  gFrameCounter = 4;  // frame (4 >> 1) % 3 = 2: two slots below the entry's
+  const SpriteQuad q{300, 200, 340, 240, 0, 0, 1, 1, 1000.0f, 0.012f};
+  EXPECT_TRUE(drawSpriteQuad(q, 0x4000 | 5, SpriteKind::Bitmap, false));
+  EXPECT_EQ(gCurrentTexture, 38);
+  selectTexture(40);
+  EXPECT_FALSE(drawSpriteQuad(q, 0x4000 | 6, SpriteKind::Bitmap, false));
+  EXPECT_EQ(gCurrentTexture, 40);
+  gFrameCounter = savedFrame;
+  gEffectBitmaps[5] = saved;
+  gEffectBitmaps[6] = savedMissing;
 }
 }  // namespace

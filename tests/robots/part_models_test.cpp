@@ -115,3 +115,50 @@ TEST_F(PartModels, TheConstantHeightFrameReachesTheModel) {
   EXPECT_EQ(gTextureBankMask, 0xFFFFFFFFu);
 }
 }  // namespace
+
+namespace {
+std::string withKeyValue(std::string text, const std::string& section, const std::string& key, const std::string& value) {
+  const size_t at = text.find("[" + section + "]\n");
+  const size_t line = at == std::string::npos ? at : text.find("\n" + key + "=", at);
+  if (line == std::string::npos) return text;
+  const size_t from = line + key.size() + 2, to = text.find('\n', from);
+  return text.replace(from, to - from, value);
+}
+
+// A part whose model files are there loads its material list, and a missing list ends the program with
+// the material reader's message; a part naming no files keeps no model, logged, like one whose files
+// are gone.
+TEST_F(PartModels, AMissingMaterialListIsFatalAndAPartWithoutFilesIsLogged) {
+  const std::string text = kv_formats::sampleTesselIni();
+  const std::string file = partFileOf(text, "Head2");
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(std::filesystem::remove(capture_.dir().path() + "/robots/" + file + ".txt"));
+  capture_.dir().write("tessel.ini", text);
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  EXPECT_GE(capture_.exitCount(), 1);
+  EXPECT_NE(capture_.fatalMessage().find("Unable to open file 'robots\\" + file + ".txt'"), std::string::npos);
+
+  writeSamplePartModelFiles(capture_.dir());
+  const int exits = capture_.exitCount();
+  capture_.dir().write("tessel.ini", withKeyValue(text, "Legs1", "PartFile", ""));
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  EXPECT_EQ(capture_.exitCount(), exits);
+  EXPECT_EQ(gLegsDefs[1]->model, nullptr);
+  EXPECT_NE(gLegsDefs[0]->model, nullptr);
+  const std::string log = capture_.takeLog();
+  EXPECT_NE(log.find("Part Legs1: no model files for \n"), std::string::npos) << log;
+}
+
+// The start-up reads the catalogue through the ini reader, whose message a missing file ends with.
+TEST(PartCatalogue, AMissingCatalogueEndsTheStartUpWithTheIniReadersMessage) {
+  FatalCapture capture;
+  mountNoPacks();
+  gLoadPartModels = false;
+  InitPartDefinitions();
+  EXPECT_GE(capture.exitCount(), 1);
+  const std::string log = capture.takeLog();
+  EXPECT_NE(log.find("Opening INI File tessel.ini\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unable to open INI file: 'tessel.ini'\n"), std::string::npos) << log;
+  freePartDefinitions();
+}
+}  // namespace

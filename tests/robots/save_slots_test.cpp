@@ -15,6 +15,8 @@
 #include "core/cosmetic_rand.h"
 #include "robots/robots.h"
 #include "core/modes.h"
+#include "frontend/briefing.h"
+#include "ui/camera_control.h"
 #include "tests/support/kill_steps.h"
 #include "tests/support/test_support.h"
 
@@ -124,7 +126,8 @@ TEST(SaveSlots, DamagedFilesAreRefusedAndTheRecordKept) {
        "record offset outside the file"},
       {"side 2", withRecordWord(4, 2), "side out of range"},
       {"side -1", withRecordWord(4, 0xFFFFFFFFu), "side out of range"},
-      {"level 16", withRecordWord(8, 16), "level out of range"},
+      {"level 17", withRecordWord(8, 17), "level out of range"},
+      {"level -1", withRecordWord(8, 0xFFFFFFFFu), "level out of range"},
       {"negative money", withRecordWord(12, 0x80000000u), "negative money"},
       {"a flag of 2", withRecordWord(16, 0x00000201u), "a shop flag out of range"},
   };
@@ -213,23 +216,27 @@ TEST(SaveSlots, ListsNameThePresentSlots) {
   gdata = sampleRecord();
   ASSERT_TRUE(saveGame("save.2", ""));
   ASSERT_TRUE(saveGame("save.7", std::string(300, 'n').c_str()));
+  // A file that is there but refused is a slot in use, shown as damaged, as the menu's selector does.
   dir.write("save.5", "damaged");
-  EXPECT_EQ(countSaveGames(), 2);
+  EXPECT_EQ(countSaveGames(), 3);
   SlotChoiceList list;
   listLoadGames(&list);
-  ASSERT_EQ(list.count, -2);
+  ASSERT_EQ(list.count, -3);
   EXPECT_STREQ(list.entries[0].text, "(Unnamed)");
   EXPECT_STREQ(list.entries[0].command, "load_game_2");
-  EXPECT_EQ(std::strlen(list.entries[1].text), 139u);
-  EXPECT_STREQ(list.entries[1].command, "load_game_7");
+  EXPECT_STREQ(list.entries[1].text, " < DAMAGED SAVE > ");
+  EXPECT_STREQ(list.entries[1].command, "load_game_5");
+  EXPECT_EQ(std::strlen(list.entries[2].text), 139u);
+  EXPECT_STREQ(list.entries[2].command, "load_game_7");
   EXPECT_EQ(getSaveName("save.2"), "-");
   EXPECT_EQ(getSaveName("save.7"), std::string(255, 'n'));
+  EXPECT_EQ(getSaveName("save.5"), " < DAMAGED SAVE > ");
   EXPECT_EQ(getSaveName("save.1"), " < EMPTY SLOT > ");
   listSaveGames(&list);
   EXPECT_EQ(list.count, -9);
   EXPECT_STREQ(list.entries[0].text, "...");
   EXPECT_STREQ(list.entries[1].text, "...");
-  EXPECT_STREQ(list.entries[4].text, "...");
+  EXPECT_STREQ(list.entries[4].text, " < DAMAGED SAVE > ");
   EXPECT_STREQ(list.entries[8].command, "save_game_9");
 }
 
@@ -261,18 +268,48 @@ TEST(SaveSlots, SpecialFilesAreEmptySlotsAndNeverBlockTheLists) {
   EXPECT_FALSE(loadGame("save.5"));
 }
 
+// The load mode leaves any game that was running and any request the briefing had pending; a found or a
+// missing slot goes to the campaign menu, a damaged one to the menu that says so.
 TEST(SaveSlots, LoadModeLoadsTheNamedSlotAndReturnsToTheMenu) {
   ScopedTempDir dir;
   gdata = sampleRecord();
   ASSERT_TRUE(saveGame("save.6", "x"));
-  gdata = GameData{};
-  std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "save.6");
-  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
-  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
-  std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "save.8");
-  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
-  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  dir.write("save.3", "damaged");
+  const struct {
+    const char* slot;
+    GameData before;
+    bool refused;
+  } cases[] = {{"save.6", GameData{}, false}, {"save.8", sampleRecord(), false}, {"save.3", sampleRecord(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    gdata = c.before;
+    gInGame = 1;
+    gNextBriefingMode = GUI_MODE_LOADGAME;
+    gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
+    std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "%s", c.slot);
+    EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+    EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+    EXPECT_EQ(gInGame, 0);
+    EXPECT_EQ(gNextBriefingMode, 0);
+    EXPECT_EQ(gCampaignMenu, c.refused ? 0 : 1);
+    EXPECT_EQ(gMenuClearOnEntry, c.refused ? 0 : 1);
+    EXPECT_EQ(gLoadRefused, c.refused ? 1 : 0);
+  }
   gLoadGamePath[0] = 0;
+  gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
+}
+
+// A side whose last level is won keeps level 16, and such a record saves and loads like any other.
+TEST(SaveSlots, TheCampaignsEndSavesAndLoads) {
+  ScopedTempDir dir;
+  GameData end = sampleRecord();
+  end.level = 16;
+  gdata = end;
+  ASSERT_TRUE(saveGame("save.4", "the end"));
+  gdata = GameData{};
+  ASSERT_TRUE(loadGame("save.4"));
+  EXPECT_TRUE(sameRecord(gdata, end));
+  EXPECT_EQ(getSaveName("save.4"), "the end");
 }
 
 TEST(SaveSlots, NewCampaignRecord) {

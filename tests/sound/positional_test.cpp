@@ -3,6 +3,7 @@
 
 #include "core/sound/sound_internal.h"
 #include "logic/flying_mine.h"
+#include "robots/legs.h"
 #include "robots/robot.h"
 
 #include <cmath>
@@ -326,6 +327,60 @@ TEST_F(SoundTest, PositionsOfNoNumberAreSilentAndCentred) {
   VolumePan vp = computeVolumePan(bad, 1.0f, 0, 1.0f);
   EXPECT_LE(vp.volume, -10000);
   EXPECT_EQ(vp.pan, 0);
+}
+
+// The height between the sound and the view point counts in full in a sound's distance, but only by
+// the legs' own factor in their walking sound: a robot far below or above is louder than its full distance.
+TEST_F(SoundTest, TheHeightCountsByTheGivenFactorAndTheLegsPassTheirOwn) {
+  startSound();
+  loadTestSample(SND_FAN, 22050, 16, 22050);
+  sound_stop_volume = 0;
+  const float savedAttenuation = legs_sound_attenuation, savedZscale = legs_sound_zscale;
+  const int32_t savedStart = legs_sound_start_volume, savedStop = legs_sound_stop_volume;
+  const float savedMaxDist = legs_sound_max_dist;
+  const int32_t savedDisabled = disable_legs_sounds;
+  legs_sound_attenuation = 1.0f;
+  legs_sound_start_volume = legs_sound_stop_volume = 0;
+  legs_sound_max_dist = 0.0f;
+  disable_legs_sounds = 0;
+  setSoundListener(cameraAt(4000, 4000, 1750, 0, 20));
+  // 3000 below the view point: 0.00015 x 3000² is 1350, so 200 - 1350 at full weight, 200 - 405 at 0.3.
+  const float below[3] = {4000, 4000, 3000};
+  struct Case {
+    float factor;
+    int volume;
+  } cases[] = {{1.0f, -1150}, {0.3f, -205}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    gDeviceLog.volumes.clear();
+    const SoundHandle h = playSampleAt(SND_FAN, 0, below, 1, 1.0f, 0, 0, 0.0f, c.factor);
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(gDeviceLog.volumes.size(), 1u);
+    EXPECT_EQ(gDeviceLog.volumes.begin()->second.back(), c.volume) << c.factor;
+    stopChannel(h);
+  }
+  // A walking robot's legs sound at the legs' own factor.
+  legs_sound_zscale = 0.3f;
+  gDeviceLog.volumes.clear();
+  {
+    Robot robot(0);
+    robot.pos[0] = below[0];
+    robot.pos[1] = below[1];
+    robot.pos[2] = below[2];
+    RobotLegs legs(nullptr, "Legs_4Tires");
+    legs.robot = &robot;
+    legs.walk_sample = SND_FAN;
+    legs.cur_route = 0;
+    legs.Update();
+    ASSERT_NE(legs.sound_channel, 0u);
+    ASSERT_EQ(gDeviceLog.volumes.size(), 1u);
+    EXPECT_EQ(gDeviceLog.volumes.begin()->second.back(), -205);
+  }
+  legs_sound_attenuation = savedAttenuation;
+  legs_sound_zscale = savedZscale;
+  legs_sound_start_volume = savedStart;
+  legs_sound_stop_volume = savedStop;
+  legs_sound_max_dist = savedMaxDist;
+  disable_legs_sounds = savedDisabled;
 }
 
 }  // namespace positional_test

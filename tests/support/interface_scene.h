@@ -10,6 +10,7 @@
 #include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/player_colours.h"
 #include "ui/logicgfx.h"
@@ -51,6 +52,18 @@ inline int placeInterfaceScene(const ViewParams& camera) {
   gMainBases[0].energy = initial_base_energy / 2;
   gMainBases[0].lives = 2;
   return placed;
+}
+
+// The scene's robots on screen as their drawing would leave them for the frame's camera (the view draws
+// no models): the flag set and the rectangle stored where the head sits. Called in the frame, after the
+// view has set its camera.
+inline void showInterfaceSceneRobots() {
+  for (Robot* r = gRobots; r; r = r->next) {
+    int rect[4];
+    if (!robotScreenRect(r, rect)) continue;
+    r->draw.visible = 1;
+    for (int i = 0; i < 4; ++i) r->draw.rect[i] = rect[i];
+  }
 }
 
 // Ends the scene: the game, the players, the catalogue (models load again) and the sample fonts.

@@ -1,12 +1,13 @@
-// The loaded level made ready for the cell-marker tests: the marker models loaded, the visible ground of
-// the set-up camera prepared, no cell carrying a mark of the level's own, and a cell the ground drawing
-// walks near the middle of the screen with walked cells after it; the level's cells and the markers'
-// pulse are given back at the end.
+// The loaded level made ready for the cell-marker tests: the marker models and the speed pick-up's effect
+// model loaded, the visible ground of the set-up camera prepared, no cell carrying a mark of the level's
+// own, and a cell the ground drawing walks near the middle of the screen with walked cells after it; the
+// level's cells and the markers' pulse are given back at the end.
 #pragma once
 #include <cstring>
 
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
+#include "logic/effect_models.h"
 #include "render/ground_view.h"
 #include "tests/support/view_cells.h"
 #include "ui/gameplay.h"
@@ -27,10 +28,11 @@ class MarkerCells {
   MarkerCells(const MarkerCells&) = delete;
   MarkerCells& operator=(const MarkerCells&) = delete;
 
-  // False when the view shows no walked cell with `after` walked cells after it in its row (and, with
-  // rowsAfter, as many walked rows below it).
+  // False when the speed pick-up's model could not be made, or when the view shows no walked cell with
+  // `after` walked cells after it in its row (and, with rowsAfter, as many walked rows below it).
   bool Prepare(int after, int rowsAfter = 0) {
     loadMarkModels();
+    if (!loadEffectModel(EffectModel::AlienSpeed)) return false;
     calcVisibleArea();
     gCameraChanged = 1;
     prepareGround();

@@ -18,6 +18,7 @@
 #include "battlefield/level_data.h"
 #include "ui/view.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,24 +265,69 @@ TEST_F(GameFrame, F4TurnsTheCameraRoundAndWithCtrlGoesToTheFourthBase) {
   resetCameraControl();
 }
 
-// Shift+B with the console unlocked cycles the blending fall-back 2, 3, 0, 1, 2, 3; without Shift or
-// without the access code it changes nothing.
-TEST_F(GameFrame, ShiftBCyclesTheBlendingModeOnlyWhenUnlocked) {
+// Keys as the window delivers them, through SDL's own queue, handed to the game as its loop does.
+void pushSdlKeys(std::initializer_list<std::pair<SDL_Keycode, bool>> keys, uint16_t modifiers) {
+  for (const auto& [key, down] : keys) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = key == SDLK_LALT && !down ? 0 : modifiers;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+}
+void runGameMessages() {
+  InputMessage m;
+  while (peekInputMessage(&m, true) && m.message != MSG_QUIT) dispatchGameInput(m);
+}
+
+// Alt+F4 is not F4 and Alt+Enter is not Enter: Alt combinations never reach the key table nor the
+// game's keys, so the camera stays and a finished level is not left.
+TEST_F(GameFrame, AltCombinationsFromTheWindowNeitherTurnTheCameraNorLeaveTheLevel) {
+  platClearInput();
+  platSetInputScriptText((std::to_string(platPresentCount() + 100000) + " quit\n").c_str());
+  view.rotation = 20;
+  gCameraFlight.active = 0;
+  pushSdlKeys({{SDLK_LALT, true}, {SDLK_F4, true}}, KMOD_LALT);
+  runGameMessages();
+  EXPECT_EQ(gCameraFlight.active, 0);
+  EXPECT_FALSE(isKeyDown(KEY_F1 + 3));
+  EXPECT_FALSE(isKeyDown(KEY_MENU));
+  pushSdlKeys({{SDLK_F4, false}, {SDLK_LALT, false}}, KMOD_LALT);
+  runGameMessages();
+  const char* savedResult = gGameResultText;
+  gGameResultText = "over";
+  pushSdlKeys({{SDLK_RETURN, true}, {SDLK_RETURN, false}}, KMOD_RALT);
+  runGameMessages();
+  EXPECT_EQ(gPendingMode, 0) << "Alt+Enter left the finished level";
+  // The same keys without Alt act.
+  pushSdlKeys({{SDLK_RETURN, true}, {SDLK_RETURN, false}}, 0);
+  runGameMessages();
+  EXPECT_EQ(gPendingMode, GUI_MODE_END_OF_LEVEL);
+  gGameResultText = savedResult;
+  gPendingMode = 0;
+  resetDoor();
+  pushSdlKeys({{SDLK_F4, true}, {SDLK_F4, false}}, 0);
+  runGameMessages();
+  EXPECT_EQ(gCameraFlight.active, 1);
+  gCameraFlight.active = 0;
+  platClearInput();
+  resetInputStateForTests();
+  resetCameraControl();
+}
+
+// B is no game key: with Shift and the console unlocked it leaves the blending fall-back (an adjustable
+// the console sets) as it is.
+TEST_F(GameFrame, ShiftBIsNoGameKey) {
   const int lock = qy_lock;
   const int32_t savedMode = blending_mode;
   blending_mode = 2;
   qy_lock = 2860521;
-  dispatchGameInput(keyDown(letterKey('B')));
-  EXPECT_EQ(blending_mode, 2) << "without Shift";
   InputMessage shift = keyDown(KEY_SHIFT);
   trackInputState(&shift);
-  for (int expected : {3, 0, 1, 2, 3}) {
-    dispatchGameInput(keyDown(letterKey('B')));
-    EXPECT_EQ(blending_mode, expected);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(dispatchGameInput(keyDown(letterKey('B'))), 0);
+    EXPECT_EQ(blending_mode, 2);
   }
-  qy_lock = 0;
-  dispatchGameInput(keyDown(letterKey('B')));
-  EXPECT_EQ(blending_mode, 3) << "without the access code";
   resetInputStateForTests();
   qy_lock = lock;
   blending_mode = savedMode;

@@ -46,7 +46,7 @@ TEST_F(InputTest, TrackingChangesTheTableAsTheMessagesSay) {
   };
   const Step steps[] = {
       {msg(MSG_KEYDOWN, 'A'), 'A', true},
-      {msg(0x104, KEY_MENU), KEY_MENU, false},  // system keys never enter the table
+      {msg(MSG_SYSKEYDOWN, KEY_MENU), KEY_MENU, false},  // system keys never enter the table
       {msg(MSG_KEYUP, 'A'), 'A', false},
       {msg(MSG_LBUTTONDOWN, 1, 10, 20), KEY_LBUTTON, true},
       {msg(MSG_RBUTTONDOWN, 2, 11, 21), KEY_RBUTTON, true},

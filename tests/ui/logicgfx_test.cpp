@@ -1,7 +1,16 @@
 // The interface graphics set-up: player colours, the offer tables and the small-map slot.
 #include "battlefield/grid.h"
 #include "battlefield/grid_types.h"
+#include "core/adjust.h"
 #include "core/ini.h"
+#include "tests/support/test_paths.h"
+#include "core/vfs.h"
+#include "engine3d/animat.h"
+#include "engine3d/materials.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "ui/overlay_marks.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/mesh_stream.h"
@@ -137,4 +146,62 @@ TEST(LogicGfx, MapTextureSlotComesFromTheTopAndTheGridsGetTheirBorder) {
   // The slot goes back: a later level load would otherwise upload its small map into it.
   gTopTextureSlot = top;
   mapTextureNo = previousMapTexture;
+}
+
+// Every adjustable of the interface graphics is registered, those that no code reads too, and the sample
+// adjust.ini gives each its value: none is missing from the console or from adjust.ini.
+TEST(LogicGfx, AllFortySixAdjustablesAreRegisteredAndInTheSampleData) {
+  static const char* const kNames[46] = {
+      "beserk_color", "map_scale", "map_frame_scale", "map_disp_x", "map_disp_y", "map_disp_scale",
+      "anti_aliased_map", "map_frame", "map_color", "on_map_color", "on_map_base_size", "bases_blink", "map_oow",
+      "map_alpha", "all_visible", "scanner_volume", "show_reload_counter", "show_coords", "show_findpaths",
+      "pointed_timeout", "mine_ind_x", "mine_ind_y", "booster_load_scale", "shop_booster_load_scale", "hide_sliders",
+      "slider_fg", "slider_bg", "base_status_left", "base_status_right", "base_status_top", "base_status_increase",
+      "base_status_height", "energy_display_speed", "hide_ramkas", "base_status_alpha",
+      "base_status_koniczykas_alpha", "draw_koniczynkas", "koniczynka_offset_x", "koniczynkas_rotating",
+      "click_mark_timeout", "click_mark_level", "click_mark_scale", "click_mark_start", "click_mark_blend_start",
+      "click_mark_blend_speed", "dawn_speed"};
+  const std::string sample = readWholeFile(std::string(KV_BUILD_DIR) + "/DATA/adjust.ini");
+  ASSERT_FALSE(sample.empty());
+  for (const char* name : kNames) {
+    EXPECT_NE(findAdjustable(name), nullptr) << name;
+    EXPECT_NE(sample.find("\n" + std::string(name) + "="), std::string::npos) << name;
+  }
+}
+
+// The interface's models from the sample data: the cell marker without a material list and with its
+// faces' normals kept (its animation named "effect\metal.vue", read as the .msa), and all four booster
+// pick-up models.
+TEST(LogicGfx, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
+  ScopedTempDir dir;
+  ASSERT_TRUE(mountBuildDataPack(dir));
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  openDisplay();
+  resetAnimatsForTests();
+  gMarkerModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
+  loadMarkModels();
+  ASSERT_NE(gMarkerModel, nullptr);
+  ASSERT_NE(gMarkerModel->mesh, nullptr);
+  int turned = 0;
+  for (int j = 0; j < gMarkerModel->mesh->faceCount; ++j) {
+    const Face& f = gMarkerModel->mesh->faces[j];
+    turned += f.nx != 0.0f || f.ny != 0.0f || f.nz != 0.0f;
+  }
+  EXPECT_EQ(turned, gMarkerModel->mesh->faceCount) << "every face keeps its normal";
+  for (int i = 0; i < 4; ++i) EXPECT_NE(gBoostPickupModels[i], nullptr) << "boost_" << i + 1;
+  resetAnimatsForTests();
+  gMarkerModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
+  for (Animat*& m : gBoosterModels) m = nullptr;
+  gCubeModel = nullptr;
+  resetMaterialsForTests();
+  resetTextureSlotsForTests();
+  closeDisplay();
+  platShutdown();
+  shutdownPackFiles();
+  mountNoPacks();
 }

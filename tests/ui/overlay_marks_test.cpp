@@ -9,8 +9,11 @@
 #include "core/startup.h"
 #include "tests/support/font_fixture.h"
 #include "tests/ui/ui_fixture.h"
+#include "render/render.h"
 #include "ui/gameplay.h"
+#include "ui/grid_markers.h"
 #include "ui/logicgfx.h"
+#include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/selection.h"
 #include "robots/player.h"
@@ -107,6 +110,33 @@ TEST_F(OverlayFrame, KeyHelpStopsAtTheFirstDotAndIsCutToItsBuffer) {
   buildKeyHelp(small, sizeof small, other, sizeof other);
   EXPECT_EQ(std::string(small).size(), sizeof small - 1);
   EXPECT_EQ(std::string(other).size(), sizeof other - 1);
+}
+
+// The pulse sets only the grey; the speed pick-up alone is drawn translucent and added, the markers and
+// the other pick-up solid, whichever came before them.
+TEST(CellMarkers, OnlyTheSpeedPickUpIsTranslucent) {
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  constexpr uint32_t kLook = 0x3FF00u, kGlow = 0x100u | 0x20000u;
+  gRenderState = 0x5u;
+  setMarkerPulse(0x80);
+  EXPECT_EQ(gRenderState, 0x5u);
+  EXPECT_EQ(gConstantColor, 0xFF808080u);
+  const struct {
+    const char* what;
+    int booster;  // 0: a marker
+    uint32_t look;
+  } steps[] = {{"speed pick-up", 1, kGlow}, {"marker", 0, 0}, {"speed pick-up", 1, kGlow}, {"other pick-up", 2, 0},
+               {"marker", 0, 0}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.booster) drawBoosterModel(s.booster, 100.0f, 100.0f, 0.0f, 0xffffffffu);
+    else drawMarkerModel(100.0f, 100.0f, 0.0f, 0xffff0000u);
+    EXPECT_EQ(gRenderState & kLook, s.look);
+    EXPECT_EQ(gRenderState & ~kLook, 0x5u);
+  }
+  endMarkers();
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 
 TEST(ClickMark, CellsPastTheMapAreRefusedAndTheLastRowReadsInsideTheGrid) {
@@ -223,5 +253,88 @@ TEST_F(OverlayFrame, RobotBracketsAreAnEighthOfTheWidthAndAtLeastFour) {
     EXPECT_EQ(px(100, 200 + c.arm + 1), 0) << "width " << c.width;
   }
   human_player_nr = savedHuman;
+}
+}  // namespace
+
+namespace {
+// The robot under the pointer is found by the strict test: a pointer on the rectangle's edge is not on
+// the robot, one a pixel inside is; a robot whose drawing left it off the screen is never under it.
+TEST_F(OverlayFrame, ThePointerIsOnARobotOnlyStrictlyInsideItsRectangleWhileItIsOnScreen) {
+  Robot* const savedRobots = gRobots;
+  const int32_t savedHuman = human_player_nr;
+  human_player_nr = 0;
+  const int32_t savedMode = gInputMode;
+  gInputMode = 1;  // the mouse is where the messages put it
+  Robot foreign(1);
+  foreign.draw.rect[0] = 100, foreign.draw.rect[1] = 200, foreign.draw.rect[2] = 160, foreign.draw.rect[3] = 260;
+  gRobots = &foreign;
+  const struct {
+    int x, y;
+    uint8_t visible;
+    bool under;
+  } cases[] = {{100, 230, 1, false}, {160, 230, 1, false}, {130, 200, 1, false}, {130, 260, 1, false},
+               {101, 201, 1, true},  {159, 259, 1, true},  {130, 230, 1, true},  {130, 230, 0, false}};
+  for (const auto& c : cases) {
+    foreign.draw.visible = c.visible;
+    InputMessage m{};
+    m.message = MSG_MOUSEMOVE;
+    m.x = c.x, m.y = c.y;
+    trackInputState(&m);
+    drawRobotMarks();
+    EXPECT_EQ(gEnemyUnderMouse != 0, c.under) << c.x << "," << c.y << " visible " << int(c.visible);
+  }
+  resetInputStateForTests();
+  gInputMode = savedMode;
+  gRobots = savedRobots;
+  human_player_nr = savedHuman;
+}
+
+// An own robot whose drawing left it off the screen gets no marks, wherever its rectangle lies.
+TEST_F(OverlayFrame, ARobotOffTheScreenGetsNoMarks) {
+  Robot* const savedRobots = gRobots;
+  const int32_t savedHuman = human_player_nr;
+  human_player_nr = 0;
+  gPlayerBoundColour[0] = makeScreenPixel(255, 255, 0);
+  Robot own(0);
+  own.selected = 1;
+  own.draw.visible = 0;
+  own.draw.rect[0] = 100, own.draw.rect[1] = 200, own.draw.rect[2] = 160, own.draw.rect[3] = 260;
+  gRobots = &own;
+  drawRobotMarks();
+  EXPECT_TRUE(std::all_of(frame_.begin(), frame_.end(), [](uint16_t p) { return p == 0; }));
+  gRobots = savedRobots;
+  human_player_nr = savedHuman;
+}
+
+// The mine countdown is drawn after the robot's brackets and bars, so where they meet it stands on top.
+TEST_F(OverlayFrame, TheMineCountdownLiesOverTheBracketsAndBars) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  Robot* const savedRobots = gRobots;
+  const int32_t savedHuman = human_player_nr, savedY = mine_ind_y;
+  human_player_nr = 0;
+  gPlayerBoundColour[0] = makeScreenPixel(0, 0, 255);
+  gPlayerFillColour[0] = makeScreenPixel(0, 0, 255);
+  Robot own(0);
+  own.selected = 1;
+  own.energy = own.max_energy = 100;
+  own.draw.visible = 1;
+  own.draw.rect[0] = 100, own.draw.rect[1] = 200, own.draw.rect[2] = 160, own.draw.rect[3] = 260;
+  own.mine_timer = 90;
+  gRobots = &own;
+  mine_ind_y = -2;  // the text over the energy bar (rows 194..197)
+  drawRobotMarks();
+  int countdown = 0, bar = 0;
+  for (int y = 194; y <= 197; ++y)
+    for (int x = 110; x < 150; ++x) {
+      const uint16_t p = px(x, y);
+      if (p == gPlayerFillColour[0]) ++bar;
+      else if ((p >> 11) == 31) ++countdown;  // full red: the countdown's colour
+    }
+  EXPECT_GT(bar, 0);
+  EXPECT_GT(countdown, 0) << "the bar was drawn over the countdown";
+  mine_ind_y = savedY;
+  gRobots = savedRobots;
+  human_player_nr = savedHuman;
+  freeSampleFontsForTests();
 }
 }  // namespace

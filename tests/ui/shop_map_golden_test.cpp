@@ -108,6 +108,24 @@ TEST_F(ShopMapGolden, RowsWithoutAPartStayEmpty) {
   leaveShop();
 }
 
+// In the no-draw mode (a played-back keys.log with Q) the shop's frame draws and presents nothing: the
+// logic goes on behind it, the picture on screen stays the last one shown.
+TEST_F(ShopMapGolden, TheNoDrawModeDrawsAndPresentsNothing) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  mouseTo(90, 150);
+  shopFrames(2);
+  const std::vector<uint16_t> shown = platLastFrame();
+  const uint32_t presents = platPresentCount();
+  gNoDrawMode = 1;
+  mouseTo(300, 300);
+  for (int i = 0; i < 3; ++i) drawShopScreen();
+  gNoDrawMode = 0;
+  EXPECT_EQ(platPresentCount(), presents);
+  EXPECT_TRUE(platLastFrame() == shown);
+  leaveShop();
+}
+
 // A prompt types itself out one character a frame and is gone after 30 frames, however long it is.
 TEST_F(ShopMapGolden, TheShopPromptVanishesAfterThirtyFrames) {
   placeMainBase(0, 10, 10, 1000, 0);

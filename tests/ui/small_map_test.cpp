@@ -72,6 +72,7 @@ TEST_P(SmallMapLevel, MapRobotMarksAndBaseBarsOverTheGameView) {
   drawSmallMap();
   flushSpans();
   mouseTo(5, 5);
+  showInterfaceSceneRobots();
   ASSERT_TRUE(lockFrame());
   drawRobotMarks();
   drawSmallMapMarks();

@@ -1,5 +1,6 @@
 // The area weapons' effect models: the nitrogen grenade, the oil can, the freezing cloud, the disturber's
-// ring and the nuke bomb's ball, each a still model with its material list and a texture of its own.
+// ring, the nuke bomb's ball and the two explosions, each a still model with its material list and a
+// texture of its own.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -179,7 +180,34 @@ void bombBall(GenContext& ctx) {
   model(ctx, "effect\\qlka", "ball", b, {{"bomb_glow", "kvbomb"}});
 }
 
+// The two explosion models: lumpy balls of fire. The game reads the first at five times and the second
+// at one and a half times its file size, so both come to about 100 and 60 units across.
+void explosions(GenContext& ctx) {
+  put(ctx, "txt\\kvxplode.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
+        const double n = wrappedNoise(x / 4.0, y / 4.0, 8, 71);
+        const double k = 0.55 + 0.45 * n;
+        *r = clampByte(255 * k), *g = clampByte(170 * k * k), *b = clampByte(60 * k * k * k);
+      }));
+  const struct {
+    const char* base;
+    float radius;
+  } balls[] = {{"effect\\xplode", 10.0f}, {"effect\\xplode3", 20.0f}};
+  for (const auto& ball : balls) {
+    std::vector<std::pair<float, float>> profile;
+    constexpr int ROWS = 6;
+    for (int i = 0; i <= ROWS; ++i) {
+      const float polar = PI * static_cast<float>(i) / ROWS;
+      profile.push_back({i == 0 || i == ROWS ? 0.0f : ball.radius * std::sin(polar), -ball.radius * (1.0f + std::cos(polar))});
+    }
+    MeshBuilder b("fire");
+    lathe(b, profile, 10, 1.0f, "explosion_fire",
+          [](float a, int row) { return 1.0f + 0.2f * std::sin(3.0f * a + 1.7f * static_cast<float>(row)); });
+    model(ctx, ball.base, "fire", b, {{"explosion_fire", "kvxplode"}});
+  }
+}
+
 void writeAreaEffects(GenContext& ctx) {
+  explosions(ctx);
   nitrogenGrenade(ctx);
   oilCan(ctx);
   frostCloud(ctx);

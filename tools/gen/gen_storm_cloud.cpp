@@ -16,8 +16,9 @@ using namespace kv_formats;
 namespace {
 constexpr float PI = 3.14159265f;
 constexpr int SEGMENTS = 20, TUBE = 8;
-// A cell is 200 across; negative z is up. The ring reaches MAJOR + TUBE_RADIUS = 100 units out.
-constexpr float MAJOR = 68.0f, TUBE_RADIUS = 32.0f, HEIGHT = 40.0f;
+// A cell is 200 across; negative z is up. The game reads the model at a tenth of its file size: the file's
+// ring reaches MAJOR + TUBE_RADIUS = 1000 units out, 100 as read.
+constexpr float MAJOR = 680.0f, TUBE_RADIUS = 320.0f, HEIGHT = 400.0f;
 
 using gen_noise::smoothNoise;
 
@@ -42,7 +43,7 @@ void writeStormCloud(GenContext& ctx) {
   ctx.writeData("effect\\nuke.txt", writeMaterialList(materials, "smoke cloud materials"));
 
   // A puffed ring of smoke lying flat, its lowest point on the pivot: the nuke's blast ring (100 units out
-  // at size 1, so a ring at nuke_end_scale reaches the blast's range) and the storm's smoke cloud.
+  // at size 1 as read, so a ring at nuke_end_scale reaches the blast's range) and the storm's smoke cloud.
   MeshBuilder cloud("cloud");
   const float centreZ = -0.5f * HEIGHT;
   int ring[SEGMENTS + 1][TUBE + 1];

@@ -33,8 +33,10 @@ void writeSwitchGlow(GenContext& ctx) {
     return;
   }
   ctx.writeData("txt\\kvswglow.3df", texture);
-  const MaterialRows materials = {{"switch_glow", "kvswglow"}};
-  ctx.writeData("effect\\swglow.txt", writeMaterialList(materials, "switch glow materials"));
+  // The alien level's switch glows have no material list of their own: they are read right after this
+  // one, which lists their material too.
+  const MaterialRows materials = {{"switch_glow", "kvswglow"}, {"alien_switch", "kvalsw"}};
+  ctx.writeData("effect\\sw-glow.txt", writeMaterialList(materials, "switch glow materials"));
 
   // One part lying on the ground plane around the pivot.
   MeshBuilder ring("glow");
@@ -47,7 +49,7 @@ void writeSwitchGlow(GenContext& ctx) {
   }
   for (int i = 0; i < SEGMENTS; ++i)
     ring.quad(inner[i], outer[i], outer[i + 1], inner[i + 1], "switch_glow", 0, 0, 10);
-  writeStillModel(ctx, "effect\\swglow", "glow", ring.section(), materials);
+  writeStillModel(ctx, "effect\\sw-glow", "glow", ring.section(), {{"switch_glow", "kvswglow"}});
 }
 
 // A flat arrow on the ground pointing along (dx, dy): a shaft and a head, faces up.
@@ -81,7 +83,6 @@ void writeAlienSwitches(GenContext& ctx) {
     MeshBuilder m("arrow");
     arrow(m, a.dx, a.dy, "alien_switch");
     const std::string base = std::string("effect\\alien-") + a.name;
-    ctx.writeData(base + ".txt", writeMaterialList(materials, "alien switch materials"));
     writeStillModel(ctx, base, "arrow", m.section(), materials);
   }
   MeshBuilder middle("diamond");
@@ -92,7 +93,6 @@ void writeAlienSwitches(GenContext& ctx) {
     outer[i] = middle.vertex(80 * std::cos(a), 80 * std::sin(a), 0, static_cast<float>(i) / 4, 1);
   }
   for (int i = 0; i < 4; ++i) middle.quad(inner[i], outer[i], outer[i + 1], inner[i + 1], "alien_switch", 0, 0, 10);
-  ctx.writeData("effect\\alien-m.txt", writeMaterialList(materials, "alien switch materials"));
   writeStillModel(ctx, "effect\\alien-m", "diamond", middle.section(), materials);
 }
 

@@ -13,6 +13,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/switches.h"
 #include "battlefield/taran.h"
 #include "battlefield/triggers.h"
 #include "battlefield/weather.h"
@@ -27,6 +28,7 @@
 #include "engine3d/mesh_draw.h"
 #include "engine3d/texture_slots.h"
 #include "frontend/frontend.h"
+#include "logic/effect_models.h"
 #include "logic/spots.h"
 #include "platform/window.h"
 #include "render/ground_view.h"
@@ -152,7 +154,8 @@ bool LevelView::Load(const LevelViewSettings& settings, std::string* error) {
   // The level start lit the ground and darkened it under the obstacles' shadows: lighting it again here
   // would put the undarkened colours back.
   // The switch glow model of the effect start-up; loaded last, so what the level loads is as before.
-  loadSwitchGlowModel();
+  loadEffectModel(EffectModel::SwitchGlow);
+  useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));
   // The game makes the taran model and its shadow's slot at start-up, whether a level lays rails or
   // not: made here too, every level finds the same slots taken (a level with rails made it already).
   loadTaranModel();
