@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
+#include "logic/texture_sprite.h"
 #include "logic/logic_loop.h"
 #include "render/glide/glide_internal.h"
 #include "robots/parts.h"
@@ -118,6 +119,30 @@ TEST_F(GlideInterface, SmallMapScreenBlendedAtItsAlphaAsTrianglesOrEdges) {
     EXPECT_EQ(fogWithTable(), c.fog);
     EXPECT_EQ(dev_->State().fogMode, c.fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
   }
+}
+
+// An animated map texture steps its frame every second display frame, as animated slots do elsewhere.
+TEST_F(GlideInterface, AnAnimatedMapTextureStepsEverySecondFrame) {
+  constexpr int SPRITE = 400;
+  TextureSprite* const savedSprite = bmpEffects[SPRITE];
+  const int32_t savedMap = mapTextureNo;
+  const uint32_t savedFrame = gFrameCounter;
+  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set below
+  sprite.frameCount = 4;
+  sprite.firstSlot = mapTextureNo + 3;
+  bmpEffects[SPRITE] = &sprite;
+  mapTextureNo = ANIMATED_TEXTURE_BIT | SPRITE;
+  for (uint32_t frame : {0u, 1u, 2u, 3u, 6u}) {
+    SCOPED_TRACE(frame);
+    gFrameCounter = frame;
+    gCurrentTexture = -1;
+    start();
+    drawSmallMap();
+    EXPECT_EQ(gCurrentTexture, sprite.firstSlot - static_cast<int>((frame / 2) % 4));
+  }
+  bmpEffects[SPRITE] = savedSprite;
+  mapTextureNo = savedMap;
+  gFrameCounter = savedFrame;
 }
 
 TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall) {
