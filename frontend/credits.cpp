@@ -456,17 +456,20 @@ void drawCreditsGroundDecals() {
   flushSpans();
 }
 
-void finishCreditsFrame() {
+void finishCreditsFrame(bool doorWithoutLock) {
   runLogic();
   advanceCreditsTicks();
   updateSound();
   clearSpotMap();
   buildActiveLightList();
-  if (lockFrame()) {
+  const bool locked = lockFrame();
+  // A refused lock draws no door (the screen pointer stays empty) but must not stop it moving: the
+  // scene ends once the door is shut.
+  if (locked || doorWithoutLock) {
     stepDoor();
     drawDoor();
-    unlockFrame();
   }
+  if (locked) unlockFrame();
 }
 
 // The software build's frame of the scene: the engine's render-state words around the letters and the

@@ -76,8 +76,9 @@ void creditsViewChangeTest();
 void drawCreditsLetters();
 void advanceCreditsTicks();
 // The ground decals (no depth test), and the frame's end after the 3D pass: the logic, the ticks, the
-// sound, the lights and the door.
+// sound, the lights and the door. doorWithoutLock: the door moves on even when the frame lock is refused
+// (drawn only with a frame to draw into).
 void drawCreditsGroundDecals();
 // The scene's first passes: the camera, the cleared view, the lights, the decals and the robots.
 void drawCreditsGroundAndRobots();
-void finishCreditsFrame();
+void finishCreditsFrame(bool doorWithoutLock = false);

@@ -28,9 +28,9 @@ void emitQuad(const PlatGrVertex q[4]) {
   glideEmit(&q[0], &q[1], &q[2]);
   glideEmit(&q[0], &q[2], &q[3]);
 }
-// Selects the slot (an animated one by the frame) only when it is not the current one.
+// Selects the slot (an animated one by every second frame) only when it is not the current one.
 void useSlot(int slot) {
-  const int resolved = textureSlotOf(static_cast<uint16_t>(slot), gFrameCounter);
+  const int resolved = textureSlotOf(static_cast<uint16_t>(slot), static_cast<int>(gFrameCounter >> 1));
   if (resolved != gCurrentTexture) selectTexture(resolved);
 }
 }  // namespace
@@ -92,7 +92,8 @@ void drawPendingRobot() {
   glideForgetEngineState();
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0x00FFFFFFu;
-  drawPendingRobotModel(robot);
+  // The models in white over their textures: the engine's state word must not bring the lit combine back.
+  glideWithOwnState([robot] { drawPendingRobotModel(robot); });
   const int progress = pendingProgress(remaining, total);
   // The build-up: yellow over the robot from the progress line down, never over the far background.
   const float line = static_cast<float>(395 + progress), depth = 0.001f;

@@ -139,7 +139,12 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       glideConstant(colour);
       break;
     case RobotLook::SightMark:
-      // The debug sight mark is the Direct3D-style build's own; here the robot draws as it is.
+      // The lit models laid over the frame at a low constant alpha; the pass end puts the lit combine back.
+      glideConstantAlphaCombine();
+      glideFogOff();
+      if (gGlide)
+        gGlide->AlphaBlendFunction(PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_ALPHA, PGR_BLEND_ONE, PGR_BLEND_ZERO);
+      glideConstant(0x60000000u);
       break;
     case RobotLook::Frozen:
       // The ice texture in the frozen grey, screened over the frame; the models draw without textures of

@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
+#include "logic/texture_sprite.h"
 #include "logic/logic_loop.h"
 #include "render/glide/glide_internal.h"
 #include "robots/parts.h"
@@ -118,6 +119,30 @@ TEST_F(GlideInterface, SmallMapScreenBlendedAtItsAlphaAsTrianglesOrEdges) {
     EXPECT_EQ(fogWithTable(), c.fog);
     EXPECT_EQ(dev_->State().fogMode, c.fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
   }
+}
+
+// An animated map texture steps its frame every second display frame, as animated slots do elsewhere.
+TEST_F(GlideInterface, AnAnimatedMapTextureStepsEverySecondFrame) {
+  constexpr int SPRITE = 400;
+  TextureSprite* const savedSprite = bmpEffects[SPRITE];
+  const int32_t savedMap = mapTextureNo;
+  const uint32_t savedFrame = gFrameCounter;
+  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set below
+  sprite.frameCount = 4;
+  sprite.firstSlot = mapTextureNo + 3;
+  bmpEffects[SPRITE] = &sprite;
+  mapTextureNo = ANIMATED_TEXTURE_BIT | SPRITE;
+  for (uint32_t frame : {0u, 1u, 2u, 3u, 6u}) {
+    SCOPED_TRACE(frame);
+    gFrameCounter = frame;
+    gCurrentTexture = -1;
+    start();
+    drawSmallMap();
+    EXPECT_EQ(gCurrentTexture, sprite.firstSlot - static_cast<int>((frame / 2) % 4));
+  }
+  bmpEffects[SPRITE] = savedSprite;
+  mapTextureNo = savedMap;
+  gFrameCounter = savedFrame;
 }
 
 TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall) {
@@ -272,6 +297,36 @@ TEST_F(GlidePendingRobot, BoxBuildUpAndProgressLineFollowTheProduction) {
     EXPECT_TRUE(blendIs(dev_->State(), PGR_BLEND_ONE, PGR_BLEND_ZERO));
     EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
   }
+}
+
+// With the part models loaded, the robot's triangles show its textures in white, not lit by its vertices.
+class GlidePendingRobotModels : public GlidePendingRobot {
+ protected:
+  void SetUp() override {
+    gLoadPartModels = true;
+    GlideInterface::SetUp();
+    InitPartDefinitions();
+    InitPlayers();
+    human_player_nr = 0;
+    ASSERT_NE(gPlayers[0], nullptr);
+    gPlayers[0]->funds = 1000000;
+    ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+    start();
+  }
+};
+
+TEST_F(GlidePendingRobotModels, TheModelsAreDrawnInTheTintedCombineAndWhite) {
+  drawPendingRobot();
+  int model = 0;
+  for (const Drawn& d : dev_->drawn) {
+    if (d.line || d.state.constant == 0x50BD1006u || d.state.constant == 0x60FFFF00u) continue;
+    ++model;
+    EXPECT_EQ(d.state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(d.state.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+    EXPECT_EQ(d.state.constant, 0x00FFFFFFu);
+    EXPECT_TRUE(blendIs(d.state, PGR_BLEND_ONE, PGR_BLEND_ZERO));
+  }
+  EXPECT_GT(model, 0) << "the preview drew its robot";
 }
 }  // namespace
 

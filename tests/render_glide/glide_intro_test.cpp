@@ -14,6 +14,7 @@
 #include "render/glide/glide_internal.h"
 #include "tests/render_glide/back_buffer_fill.h"
 #include "tests/engine3d/engine_fixture.h"
+#include "ui/door.h"
 #include "ui/frame_stats.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,32 @@ TEST_F(GlideIntro, TheCreditsFrameInTheBackgroundOnlyPresents) {
   EXPECT_TRUE(dev_->of("grBufferClear").empty()) << "no scene";
   EXPECT_EQ(gLogicFrame, logicBefore) << "no logic step in the background";
   EXPECT_EQ(platPresentCount() - presentsBefore, 1u);
+}
+
+// A refused frame lock skips the door's drawing but not its movement: the scene waits for the door.
+TEST_F(GlideIntro, ARefusedFrameLockInTheCreditsFrameStillMovesTheDoor) {
+  platSetClock(fakeClock);
+  const DoorTransition savedDoor = gDoor;
+  const int savedInputMode = gInputMode;
+  const int32_t savedAdvance = door_advance, savedDx = door_dx;
+  gInputMode = 1;  // a step each frame, not each 30 ms
+  int moved[2] = {};
+  for (int refused : {0, 1}) {
+    gDoor.active = 1;
+    door_advance = 0;
+    door_dx = 10;
+    dev_->failLfbLocks = refused;
+    const int failuresBefore = gLfbLockFailures;
+    runCreditsScene();
+    EXPECT_EQ(gLfbLockFailures - failuresBefore, refused);
+    moved[refused] = door_advance;
+  }
+  EXPECT_GT(moved[0], 0);
+  EXPECT_EQ(moved[1], moved[0]) << "the refused lock's frame moves the door as far";
+  dev_->failLfbLocks = 0;
+  gDoor = savedDoor;
+  gInputMode = savedInputMode;
+  door_advance = savedAdvance, door_dx = savedDx;
 }
 }  // namespace
 

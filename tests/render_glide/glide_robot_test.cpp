@@ -175,6 +175,9 @@ bool isTransparent(const Drawn& d) {
   return d.blend[0] == PGR_BLEND_SRC_ALPHA && d.blend[1] == PGR_BLEND_ONE_MINUS_SRC_ALPHA;
 }
 bool isOpaque(const Drawn& d) { return d.blend[0] == PGR_BLEND_ONE && d.blend[1] == PGR_BLEND_ZERO; }
+bool isOverlaid(const Drawn& d) {
+  return d.blend[0] == PGR_BLEND_ONE && d.blend[1] == PGR_BLEND_ONE_MINUS_SRC_ALPHA;
+}
 bool isScreen(const Drawn& d) { return d.blend[0] == PGR_BLEND_ONE && d.blend[1] == PGR_BLEND_ONE_MINUS_SRC_COLOR; }
 bool texturedGouraud(const Drawn& d) {
   return d.colourLocal == PGR_COMBINE_LOCAL_ITERATED && d.colourOther == PGR_COMBINE_OTHER_TEXTURE;
@@ -207,6 +210,7 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
     // What the first and the last triangle are drawn in, and whether any triangle writes depth.
     std::function<bool(const Drawn&)> first, last;
     bool writesDepth;
+    int sightMark = 0;
   } const cases[] = {
       {"plain", 0, 1000, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); },
        [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); }, true},
@@ -229,11 +233,16 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
       {"frozen", 0, 1000, 50,
        [](const Drawn& d) { return isScreen(d) && tinted(d) && d.constant == 0xFF646464u && d.texture == ICE_SLOT; },
        [](const Drawn& d) { return isScreen(d) && tinted(d) && d.texture == ICE_SLOT; }, true},
+      // Marked by the sight display: the lit models over the frame at the constant alpha 0x60.
+      {"sight mark", 0, 1000, 0,
+       [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60000000u; },
+       [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.constant == 0x60000000u; }, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     robot_->teleport_phase = static_cast<int8_t>(c.teleport);
     robot_->frozen_timer = c.frozen;
+    robot_->draw.sightMark = static_cast<uint8_t>(c.sightMark);
     robot_->draw.firstFrame = static_cast<int32_t>(gFrameCounter) + 1 - c.ageFrames;
     drawRobot();
     ASSERT_FALSE(dev_->drawn.empty());
@@ -247,8 +256,8 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
     EXPECT_EQ(anyDepth, c.writesDepth);
     EXPECT_TRUE(called("grDepthBufferFunction", {PGR_CMP_LESS}));
     expectLeftOpaque();
-    // A frozen robot hands the next one the lit combine back.
-    if (c.frozen) {
+    // A frozen or marked robot hands the next one the lit combine back.
+    if (c.frozen || c.sightMark) {
       EXPECT_EQ(dev_->State().colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
     }
   }
