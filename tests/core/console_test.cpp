@@ -104,15 +104,24 @@ TEST_F(ConsoleTest, WelcomeTextAndPromptOnTheFirstMessage) {
   EXPECT_EQ(std::string(gConsoleLog[200]), "Welcome to Tessel adjustment console");
 }
 
-// The access code is the game's own: nothing in the environment replaces it.
-TEST_F(ConsoleTest, TheAccessCodeIsFixed) {
+// KV_QY_CODE replaces the built-in access code: F11 then opens the console only for the replaced code.
+TEST_F(ConsoleTest, TheAccessCodeSettingReplacesTheBuiltInOne) {
+  key(F11);  // closed again: the fixture opened it with the built-in code
+  ASSERT_EQ(gConsoleOpen, 0);
   const char* old = std::getenv("KV_QY_CODE");
   const std::string saved = old ? old : "";
   setenv("KV_QY_CODE", "1234", 1);
-  const int32_t code = qyAccessCode();
+  qy_lock = 2860521;
+  send(MSG_KEYDOWN, F11);
+  const int withBuiltIn = gConsoleOpen;
+  qy_lock = 1234;
+  send(MSG_KEYDOWN, F11);
+  const int withSetting = gConsoleOpen;
+  if (withSetting) send(MSG_KEYDOWN, F11);
   if (old) setenv("KV_QY_CODE", saved.c_str(), 1);
   else unsetenv("KV_QY_CODE");
-  EXPECT_EQ(code, 2860521);
+  EXPECT_EQ(withBuiltIn, 0) << "the built-in code still opened the console";
+  EXPECT_EQ(withSetting, 1);
 }
 
 TEST_F(ConsoleTest, F11TogglesOnlyWithTheAccessCode) {

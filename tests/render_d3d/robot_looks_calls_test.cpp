@@ -375,7 +375,11 @@ TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
   files.write("robots/eyes.txt", files.read("robots/kvwalker.txt"));
   files.write("robots/eyes.msh", files.read("robots/kvwalker.msh"));
   files.write("robots/eyes.msa", files.read("robots/kvwalker.msa"));
-  loadEffectModels();
+  const float savedScale = alien_weapon_load_scale;
+  alien_weapon_load_scale = 1.0f;
+  const bool loaded = loadEffectModel(EffectModel::Eyes);
+  alien_weapon_load_scale = savedScale;
+  ASSERT_TRUE(loaded) << log();
   ASSERT_NE(effectModel(EffectModel::Eyes), nullptr) << log();
   uint8_t* eyes = static_cast<uint8_t*>(findAdjustable("alien_eyes_color")->variable);
   const uint8_t saved[3] = {eyes[0], eyes[1], eyes[2]};
