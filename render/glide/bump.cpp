@@ -167,7 +167,10 @@ void loadBump(int slot, const char* name) {
 
 void reloadBump(int slot) {
   if (slot < 0 || slot >= 512 || gBumpName[slot][0] == 0) return;
-  loadBump(slot, gBumpName[slot]);
+  // A full 12-character name fills its field with no terminator: hand over a terminated copy.
+  char name[BUMP_NAME_SIZE + 1] = {};
+  std::memcpy(name, gBumpName[slot], BUMP_NAME_SIZE);
+  loadBump(slot, name);
 }
 
 void tileTextureLoaded(int slot, char* name, IniFile* bumps) {

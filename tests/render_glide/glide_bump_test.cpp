@@ -179,6 +179,17 @@ TEST_F(GlideBumps, FileIsPlacedInBothUnitsAndSharedByName) {
   EXPECT_EQ(count("Loading bump from: BKG\\BUMPS\\rock.i8, stat: 1\n"), 2);
 }
 
+// A reload of slots whose 12-character names fill their fields logs each shared name alone, not run on
+// into the next slot's name.
+TEST_F(GlideBumps, AReloadOfFullLengthNamesReadsNoFurtherThanTheName) {
+  createPlainBump();
+  for (int slot = 1; slot <= 3; ++slot) loadBump(slot, "ABCDEFGH.3DF");
+  clearBumpTable();
+  for (int s = 0; s < 512; ++s) reloadBump(s);
+  EXPECT_TRUE(logHas("Bump already present: ABCDEFGH.3DF\n")) << log();
+  EXPECT_FALSE(logHas("ABCDEFGH.3DFABCDEFGH")) << log();
+}
+
 TEST_F(GlideBumps, NamesAreKeptToTwelveCharacters) {
   createPlainBump();
   loadBump(1, "ABCDEFGH.3DF");  // exactly 12: no terminator in the field
