@@ -255,7 +255,9 @@ std::string iniTextWith(const std::string* oldText, const char* section, const c
       if (ours && !replaced && lt.compare(0, prefix.size(), prefix) == 0) {
         std::string comment;
         if (size_t hash = lines[i].find('#'); hash != std::string::npos) comment = lines[i].substr(hash);
-        // The kept comment brings its own line feed, so a commented key line is followed by an empty line.
+        // The comment is kept without its line end: an empty line after the key would end the section
+        // for the next save, which would then add the keys after it again.
+        while (!comment.empty() && (comment.back() == '\n' || comment.back() == '\r')) comment.pop_back();
         out += prefix + value + "        " + comment + "\n";
         replaced = true;
       } else {

@@ -65,9 +65,9 @@ const WriteCase kWriteCases[] = {
     {"empty file gets the section appended", std::string(""), "sound", "Mono", "1", "\n[sound]\nMono=1\n\n"},
     {"key line replaced, eight blanks after the value", std::string("[display]\nRenderingMode=0\nDeviceNo=3\n\n"),
      "display", "RenderingMode", "2", "[display]\nRenderingMode=2        \nDeviceNo=3\n\n"},
-    {"comment of the key line kept with its line feed",
+    {"comment of the key line kept, the section whole after it",
      std::string("[display]\nRenderingMode=0   # the build\nDeviceNo=3\n"), "display", "RenderingMode", "1",
-     "[display]\nRenderingMode=1        # the build\n\nDeviceNo=3\n\n"},
+     "[display]\nRenderingMode=1        # the build\nDeviceNo=3\n\n"},
     {"leading blanks before the key are matched and dropped", std::string("[display]\n   RenderingMode=0\n"),
      "display", "RenderingMode", "1", "[display]\nRenderingMode=1        \n\n"},
     {"missing key written at the section's end", std::string("[display]\nDeviceNo=0\n\n[sound]\nMono=0\n"),
@@ -118,6 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniWriterRules, ::testing::ValuesIn(kWriteCases)
                              n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return n;
                          });
+
+// Saving again and again over a commented key line leaves the file as the first save wrote it.
+TEST_F(LauncherFiles, RepeatedSavesOverACommentedKeyDoNotGrowTheFile) {
+  write("t.ini", "[display]\nRenderingMode=1 # chosen build\nDeviceNo=0\n");
+  ASSERT_TRUE(iniWriteInt("t.ini", "display", "RenderingMode", 1));
+  ASSERT_TRUE(iniWriteInt("t.ini", "display", "DeviceNo", 0));
+  const std::string first = read("t.ini");
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(iniWriteInt("t.ini", "display", "RenderingMode", 1));
+    ASSERT_TRUE(iniWriteInt("t.ini", "display", "DeviceNo", 0));
+  }
+  EXPECT_EQ(read("t.ini"), first);
+  EXPECT_EQ(first, "[display]\nRenderingMode=1        # chosen build\nDeviceNo=0        \n\n");
+}
 
 TEST_F(LauncherFiles, WriteIntPrintsDecimal) {
   ASSERT_TRUE(iniWriteInt("t.ini", "display", "DeviceNo", -12));
