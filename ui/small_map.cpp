@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/materials.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/pixel_format.h"
@@ -230,8 +231,11 @@ bool smallMapQuad(GrVertex m[4], float half) {
   const float py[4] = {cy - (W * s + H * c), cy + (W * s - H * c), cy + (W * s + H * c), cy - (W * s - H * c)};
   // The extents are in texels; each renderer has its own coordinate range for the slot (the texel count
   // in the software build, 256 in the Direct3D-style one), as the mesh code's coordinates have.
-  const float su = gTextureScale[mapTextureNo][0] / MAP_PICTURE_SIZE;
-  const float sv = gTextureScale[mapTextureNo][1] / MAP_PICTURE_SIZE;
+  // An animated map texture names its sprite, not a slot: its current frame's slot gives the scale.
+  const int slot = textureSlotOf(static_cast<uint16_t>(mapTextureNo), static_cast<int>(gFrameCounter >> 1));
+  if (slot < 0 || slot >= 512) return false;
+  const float su = gTextureScale[slot][0] / MAP_PICTURE_SIZE;
+  const float sv = gTextureScale[slot][1] / MAP_PICTURE_SIZE;
   const float ts[4] = {0.0f, gMapTexExtentS * su, gMapTexExtentS * su, 0.0f};
   const float tt[4] = {0.0f, 0.0f, gMapTexExtentT * sv, gMapTexExtentT * sv};
   for (int k = 0; k < 4; ++k) {
