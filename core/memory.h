@@ -16,7 +16,7 @@ void resetMemoryCountersForTests();
 
 extern int new_stress;
 
-// The game's objects (robots, their parts and records, world objects) derive from this: new and delete
+// Records that are neither serialized nor world objects (a robot's AI data) derive from this: new and delete
 // go through allocMemory and freeMemory, so the counters see them and running out of memory is fatal.
 struct GameAllocated {
   static void* operator new(size_t size) { return allocMemory(size, "object", 0); }

@@ -12,7 +12,7 @@
 
 class Archive;
 
-class Serializable : public GameAllocated {
+class Serializable {
  public:
   virtual ~Serializable() = default;
   // Robots, their parts and the players come from the game allocator, one allocation each.

@@ -5,7 +5,7 @@
 
 #include "core/memory.h"
 
-class FreeObject : public GameAllocated {
+class FreeObject {
  public:
   FreeObject();
   virtual ~FreeObject() = default;
