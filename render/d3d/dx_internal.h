@@ -128,9 +128,11 @@ void dxApplyEngineState();
 extern bool dxKeepDeviceStates;
 // Set while the game frame's free-object pass runs: the engine's word then never writes depth.
 extern bool dxNoDepthWrites;
-// Looks of the screen glow open (trails, smoke, the freezing cloud, the tornado): the engine word's
-// additive blend is then the transparent one, a screen that never washes out to white.
-extern int dxScreenGlowLooks;
+// The innermost effect look open (a sprite's inside another look is that look's), EffectLook::Count when
+// none is: the screen glow (trails, smoke, the freezing cloud, the tornado) turns the word's additive blend
+// into the transparent one, a screen that never washes out to white; see draw.cpp for the others.
+enum class EffectLook : uint8_t;
+EffectLook dxEffectLook();
 // Set by a caller that has begun the scene itself and has a game frame drawn inside it.
 extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.

@@ -4,12 +4,14 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/texture_sprite.h"
+#include "logic/trails.h"
 #include "logic/weapons2.h"
 #include "engine3d/texture_slots.h"
 #include "tools/formats/texture_3df.h"
@@ -352,4 +354,45 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
     EXPECT_NEAR((y1 - y0) / (x1 - x0), 2.0f, 0.05f);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
+}
+
+// The infector's trail screens its grey sprites over the frame with black keyed out (colour key 0 on the
+// render target), depth writes off; the key stays on after it.
+TEST_F(D3dSprite, TheInfectorsTrailIsScreenedWithBlackKeyedOut) {
+  gEffectBitmaps[8] = &bitmap_;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  dev().SetTargetColorKey(0xFFu);
+  dev().calls.clear();
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  InfectorTrail trail(4, start);
+  trail.spriteKind = 8;
+  const float savedSize = fire_trail3_size, savedDecay = fire_trail3_decay;
+  fire_trail3_size = 40.0f;
+  fire_trail3_decay = 0.9f;
+  trail.Draw();
+  fire_trail3_size = savedSize;
+  fire_trail3_decay = savedDecay;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+  ASSERT_FALSE(draws().empty());
+  std::map<uint32_t, uint32_t> at;  // the states in force at the first draw
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::Draw) break;
+    if (c.kind == PlatDeviceCall::SetRenderState) at[c.a] = c.b;
+  }
+  EXPECT_EQ(at[PRS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(at[PRS_SRCBLEND], uint32_t{PBLEND_ONE});
+  EXPECT_EQ(at[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCCOLOR}) << "screened, not added";
+  EXPECT_EQ(at[PRS_COLORKEYENABLE], 1u) << "black keyed out";
+  EXPECT_EQ(at[PRS_ZWRITEENABLE], 0u);
+  EXPECT_EQ(dev().TargetColorKey(), 0u);
+  for (const PlatDeviceCall* d : draws())
+    for (const PlatTLVertex& p : d->vertices) EXPECT_EQ(p.color, 0x80808080u);
+  bool drawn = false;
+  for (const PlatDeviceCall& c : dev().calls) {
+    drawn = drawn || c.kind == PlatDeviceCall::Draw;
+    if (drawn && c.kind == PlatDeviceCall::SetRenderState) {
+      EXPECT_FALSE(c.a == PRS_COLORKEYENABLE && c.b == 0u) << "the key stays on";
+    }
+  }
 }
