@@ -1,6 +1,8 @@
 // One frame of the credits scene in the Direct3D-style build: the scene, the logic and the door run only
 // inside an open device scene; a frame whose scene cannot begin only presents.
+#include "engine3d/camera.h"
 #include "frontend/credits.h"
+#include "logic/world_hooks.h"
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
@@ -32,7 +34,14 @@ void letterStates() {
 void runCreditsScene() {
   creditsViewChangeTest();
   if (beginScreenScene()) {
-    drawCreditsGroundAndRobots();
+    // The ground decals set their own word (the oil slick lies in the ground's state); no word or span
+    // flush around them here, as the game frame's device drawing needs none.
+    setupCamera();
+    clearGameView(false);
+    prepareRobotsDraw();
+    addObjectLights();
+    drawFreeObjectsGround();
+    drawRobots();
     letterStates();
     drawCreditsLetters();
     dxFlushTriangles();
