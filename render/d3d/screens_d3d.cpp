@@ -95,8 +95,64 @@ bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.
-void beginEditorPass(EditorPass) {}
-void endEditorPass(EditorPass) {}
+namespace {
+// The engine's constant colour the editor's marks replaced.
+uint32_t gConstantBeforePass = 0;
+
+// The marks draw under the states set here, coloured by the build's constant, the engine's word left
+// untranslated until the pass ends.
+void keepPassStates() {
+  dxFlushTriangles();
+  dxKeepDeviceStates = true;
+  dxColourFromConstant = true;
+}
+void endPassStates() {
+  dxFlushTriangles();
+  dxKeepDeviceStates = false;
+  dxColourFromConstant = false;
+  dxForgetEngineState();
+}
+}  // namespace
+
+// The selected light's own marker is blended at half alpha, the alpha from the constant (half also under
+// the stippled fall-back); the cell markers lie over everything, white, opaque, neither depth tested nor
+// written. The other passes need nothing of their own here.
+void beginEditorPass(EditorPass pass) {
+  if (!device) return;
+  if (pass == EditorPass::RangeMarker) {
+    keepPassStates();
+    dxAlphaFromConstant();
+    dxVertexColor = 0x80FFFFFFu;
+    dxColorAlpha = 0x80000000u;
+    dxColorBase = dxVertexColor & ~dxColorMask;
+    dxBeginAlphaBlend();
+  } else if (pass == EditorPass::CellMarkers) {
+    keepPassStates();
+    gConstantBeforePass = gConstantColor;
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxSetConstantColor(0xFFFFFFFFu);
+    dxEndBlend();
+    rs(PRS_ZWRITEENABLE, 0);
+    rs(PRS_ZENABLE, 0);
+  }
+}
+
+void endEditorPass(EditorPass pass) {
+  if (!device) return;
+  if (pass == EditorPass::RangeMarker) {
+    dxFlushTriangles();
+    dxEndBlend();
+    endPassStates();
+  } else if (pass == EditorPass::CellMarkers) {
+    dxFlushTriangles();
+    rs(PRS_ZWRITEENABLE, 1);
+    rs(PRS_ZENABLE, 1);
+    dxEndBlend();
+    gConstantColor = gConstantBeforePass;
+    endPassStates();
+  }
+}
 void relockFrameForCaller() { lockFrame(); }
 
 void resetBlackoutState() {
