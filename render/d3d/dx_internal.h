@@ -108,6 +108,15 @@ void dxApplyColorKeyTolerance(TextureSlot* record);
 bool dxNameWantsColorKey(const char* fileName);
 // Makes the slot's texture current unless it already is (lastTextureNo).
 void dxSelectTexture(int slot);
+// Makes the slot's texture current, a refused selection reporting from the drawing module's place.
+void dxSelectTextureAt(int slot, const DxCallSite& site);
+// The call texts the drawing modules' reports quote: a selection of an animated texture's frame, and a
+// quad of four transformed vertices drawn unclipped.
+inline constexpr const char* DX_ANIMATED_SELECTION_TEXT =
+    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])";
+inline constexpr const char* DX_QUAD_DRAW_TEXT =
+    "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, v,4,indices,currIndexNo, "
+    "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";
 // Colour 0 as the render target's source colour key (the screen sprites key with it).
 void dxSetColorKey();
 
