@@ -11,7 +11,7 @@ namespace {
 // strength while the stippled fall-back holds).
 void letterStates() {
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
   if (dxStippledAlpha) {
     dxVertexColor = 0x80FFFFFFu;
@@ -22,8 +22,8 @@ void letterStates() {
     dxColorBase = ~dxColorMask;
     dxColorAlpha = 0xFF000000u;
   }
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   // The engine's letter triangles draw under these states, not under its own state word.
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;

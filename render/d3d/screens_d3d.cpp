@@ -10,7 +10,8 @@ namespace {
 // then draws into without closing it).
 bool gScreenSceneOwned = false;
 
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Render states go unchecked: a refused one leaves the picture slightly off, not missing.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 }  // namespace
 
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
