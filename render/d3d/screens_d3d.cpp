@@ -1,7 +1,9 @@
 // The Direct3D-style build's side of the screens outside the battle: the menus' translucent rectangles
 // through the device, the live level behind the menus, the screens' scene brackets and their states.
 #include "frontend/editor/editor.h"
+#include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
+#include "ui/gameplay.h"
 
 #include <cmath>
 
@@ -154,6 +156,39 @@ void endEditorPass(EditorPass pass) {
     endPassStates();
   }
 }
+// A tile's square: one quad of four screen vertices, white, opaque, flat, its colours from the constant;
+// the chooser maps the whole texture on it, the corner preview the orientation's coordinates. A refused
+// selection or draw reports from the editor's module of the square (the chooser's own).
+bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], int slot, bool animated,
+                     bool chooser) {
+  if (!device) return true;
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxEndBlend();
+  const char* file = chooser ? "..\\editor2.cpp" : "..\\editor.cpp";
+  dxSelectTextureAt(slot, DxCallSite{file, __LINE__,
+                                     animated ? DX_ANIMATED_SELECTION_TEXT
+                                              : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txtNo])"});
+  static const float whole[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+  PlatTLVertex v[4];
+  for (int k = 0; k < 4; ++k) {
+    // The engine's coordinates are in units of the slot's scale, 256 for every slot here.
+    const float u = chooser ? whole[k][0] : uv[k][0] * (1.0f / 256.0f);
+    const float t = chooser ? whole[k][1] : uv[k][1] * (1.0f / 256.0f);
+    v[k] = PlatTLVertex{x[k], y[k], 0.0f, 1.0f, 0x00FFFFFFu, 0, u, t};
+  }
+  gTrianglesPerFrame += 2;
+  dxUseQuadIndices();
+  if (!calc_only) {
+    const int32_t result = device->DrawIndexedPrimitive(v, 4, indices, currIndexNo);
+    checkDxResultAt(result, DxCallSite{file, __LINE__, DX_QUAD_DRAW_TEXT});
+  }
+  // The engine's next triangles set their states afresh.
+  dxForgetEngineState();
+  return true;
+}
+
 void relockFrameForCaller() { lockFrame(); }
 
 void resetBlackoutState() {

@@ -167,3 +167,5 @@ void endEditorPass(EditorPass pass) {
       break;
   }
 }
+
+bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }

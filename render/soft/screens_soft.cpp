@@ -12,6 +12,7 @@ bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.
 void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}
+bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }
 
 void relockFrameForCaller() { lockFrame(); }
 
