@@ -29,6 +29,10 @@ bool removedShotsShowBodies();
 // builds); the software build places it by the horizontal displacement and the level alone.
 bool rocketGlowRisesByItsVerticalDisplacement();
 
+// Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
+// than being cut off.
+bool pulseFadeRounds();
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -6,3 +6,4 @@ void beginEffectLook(EffectLook) {}
 void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
+bool pulseFadeRounds() { return false; }

@@ -46,3 +46,4 @@ void endEffectLook(EffectLook look) {
 
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool pulseFadeRounds() { return true; }

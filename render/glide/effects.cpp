@@ -137,3 +137,4 @@ int glideEffectLookDepth() { return gDepth; }
 
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool pulseFadeRounds() { return false; }

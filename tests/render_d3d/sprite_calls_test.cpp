@@ -4,8 +4,10 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "core/console.h"
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
@@ -395,4 +397,29 @@ TEST_F(D3dSprite, TheInfectorsTrailIsScreenedWithBlackKeyedOut) {
       EXPECT_FALSE(c.a == PRS_COLORKEYENABLE && c.b == 0u) << "the key stays on";
     }
   }
+}
+
+// A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101.
+TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStep) {
+  const float savedStart = pulsar_decay_start, savedFinal = pulsar_final_alpha;
+  const int32_t savedLog = log_pulsar, savedHide = hide_pulsar, savedFrame = gFrameCounter;
+  pulsar_decay_start = 0.5f;
+  pulsar_final_alpha = 0.0f;
+  log_pulsar = 1;
+  hide_pulsar = 0;
+  gFrameCounter = 15;  // the flicker's cap is 248
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  Pulsar pulse(nullptr, 0, start, 0, target, 0);
+  pulse.flightDistance = 1000.0f;
+  pulse.travelled = 802.549f;  // 510 x (1 - 0.802549) = 100.70
+  std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
+  pulse.Draw();
+  bool found = false;
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i) found = found || std::strstr(gConsoleLog[i], "alp = 101") != nullptr;
+  EXPECT_TRUE(found);
+  pulsar_decay_start = savedStart;
+  pulsar_final_alpha = savedFinal;
+  log_pulsar = savedLog;
+  hide_pulsar = savedHide;
+  gFrameCounter = savedFrame;
 }
