@@ -33,6 +33,11 @@ bool rocketGlowRisesByItsVerticalDisplacement();
 // than being cut off.
 bool pulseFadeRounds();
 
+// Whether a fire trail's first drawn point takes its midpoint sprite towards the newest point no longer
+// drawn for its age (the Direct3D-style build); the other builds start the midpoints at the second drawn
+// point.
+bool fadedTrailPointKeepsItsMidpoint();
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -7,3 +7,4 @@ void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool pulseFadeRounds() { return false; }
+bool fadedTrailPointKeepsItsMidpoint() { return false; }

@@ -47,3 +47,4 @@ void endEffectLook(EffectLook look) {
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool pulseFadeRounds() { return true; }
+bool fadedTrailPointKeepsItsMidpoint() { return true; }

@@ -138,3 +138,4 @@ int glideEffectLookDepth() { return gDepth; }
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool pulseFadeRounds() { return false; }
+bool fadedTrailPointKeepsItsMidpoint() { return false; }

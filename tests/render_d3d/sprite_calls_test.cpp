@@ -423,3 +423,40 @@ TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStep) {
   hide_pulsar = savedHide;
   gFrameCounter = savedFrame;
 }
+
+// A fire trail draws a sprite at each drawn point and one half-way to the point before it; a point no
+// longer drawn for its age still counts as the point before: 8 points at age 3 give 5 + 5 sprites, with the
+// first half-way to the faded point, a fresh trail 8 + 7.
+TEST_F(D3dSprite, APointFadedForItsAgeStillGetsTheNextPointsMidpoint) {
+  gEffectBitmaps[8] = &bitmap_;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const float savedSize = fire_trail_size;
+  fire_trail_size = 40.0f;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  const auto centreX = [](const PlatDeviceCall* d) {
+    float sum = 0.0f;
+    for (const PlatTLVertex& v : d->vertices) sum += v.sx;
+    return sum / static_cast<float>(d->vertices.size());
+  };
+  std::vector<float> fresh;  // the fresh trail's sprite centres: point k at 2k, its midpoint at 2k - 1
+  for (const auto& [age, sprites] : {std::pair{0, 15u}, std::pair{3, 10u}}) {
+    SCOPED_TRACE(age);
+    FireTrail trail(8, start);
+    trail.spriteKind = 8;
+    trail.fadeAge = age;
+    for (int i = 0; i < 8; ++i) trail.points[i][0] = 10.0f * i;
+    dev().calls.clear();
+    trail.Draw();
+    const auto d = draws();
+    ASSERT_EQ(d.size(), sprites);
+    if (age == 0) {
+      for (const PlatDeviceCall* c : d) fresh.push_back(centreX(c));
+    } else {
+      EXPECT_NEAR(centreX(d[0]), 0.5f * (fresh[4] + fresh[6]), 1e-3f) << "half-way to the faded point 2";
+      EXPECT_NEAR(centreX(d[1]), fresh[6], 1e-3f) << "point 3";
+    }
+  }
+  fire_trail_size = savedSize;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
