@@ -38,6 +38,10 @@ bool pulseFadeRounds();
 // point.
 bool fadedTrailPointKeepsItsMidpoint();
 
+// Whether the pipe's pulse follows the cosine of the frame's step, cut off to a whole grey (the hardware
+// builds), rather than the sine rounded to the nearest (the software build).
+bool pipePulsesByCosine();
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -8,3 +8,4 @@ bool removedShotsShowBodies() { return true; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
+bool pipePulsesByCosine() { return false; }

@@ -48,3 +48,4 @@ bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool pulseFadeRounds() { return true; }
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
+bool pipePulsesByCosine() { return true; }

@@ -139,3 +139,4 @@ bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
+bool pipePulsesByCosine() { return true; }
