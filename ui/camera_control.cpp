@@ -49,10 +49,6 @@ static FloatAdjustable adj_view_speed("view_speed", &view_speed);
 static FloatAdjustable adj_view_accuracy("view_accuracy", &view_accuracy);
 static IntAdjustable adj_free_camera("free_camera", &free_camera);
 static IntAdjustable adj_doom_view("doom_view", &doom_view);
-// The options screen's speed sliders; registered here until that screen exists.
-static IntAdjustable adj_scroll_speed("scroll_speed", &scroll_speed);
-static IntAdjustable adj_zoom_speed("zoom_speed", &zoom_speed);
-static IntAdjustable adj_rotate_speed("rotate_speed", &rotate_speed);
 
 namespace {
 // A flight never ends at speed 0: it then advances by this much per frame.
