@@ -42,6 +42,7 @@ const TalkerRect talkerHotRect[6] = {
 int32_t gCurrentTalker = TALKER_NONE;
 int32_t gNextBriefingMode = 0;
 int32_t slomo = 0;
+uint16_t* gBriefingScreenBuffer = nullptr;
 // Kept in adjust.ini for its players' tuning, though no drawing reads them yet.
 uint8_t talker_selection_frame[3], talk_window_bg[3], talk_window_dziubek[3];
 uint8_t acquired_color1[3], acquired_color2[3], acquired_color3[3], acquired_color4[3];
@@ -131,15 +132,19 @@ void loadBriefingPortraits() {
     PortraitSlot& s = gPortraits[i];
     s.talker = i;
     std::snprintf(path, sizeof path, "briefing\\%c\\%s.tga", side, kPortraitNames[i]);
-    if (!tryLoadTga(path, &s.plain, &s.width, &s.height)) debugLog("Briefing: no picture %s\n", path);
+    loadTga(path, &s.plain, &s.width, &s.height);
     if (i == 0) continue;
     int w = 0, h = 0;
     std::snprintf(path, sizeof path, "briefing\\%c\\s_%s.tga", side, kPortraitNames[i]);
-    if (!tryLoadTga(path, &s.selected, &s.smallWidth, &s.smallHeight)) debugLog("Briefing: no picture %s\n", path);
+    loadTga(path, &s.selected, &s.smallWidth, &s.smallHeight);
     std::snprintf(path, sizeof path, "briefing\\%c\\g_%s.tga", side, kPortraitNames[i]);
-    if (!tryLoadTga(path, &s.greyed, &w, &h)) debugLog("Briefing: no picture %s\n", path);
-    // The two variants share one size; a variant of another size is not used.
-    if (s.greyed && (w != s.smallWidth || h != s.smallHeight)) freePicture(s.greyed);
+    loadTga(path, &s.greyed, &w, &h);
+    // The two variants are drawn with the "s_" picture's size: a "g_" picture of another size would be
+    // read past its end (or drawn cut), so it is not used.
+    if (w != s.smallWidth || h != s.smallHeight) {
+      debugLog("Briefing: %s is not the size of its s_ picture, not used\n", path);
+      freePicture(s.greyed);
+    }
   }
 }
 
@@ -339,6 +344,7 @@ int RunBriefing() {
   gWorldSoundsMuted = 1;
   const ViewParams savedView = view, savedStart = gCameraFlight.start, savedTarget = gCameraFlight.target;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
+  gBriefingScreenBuffer = static_cast<uint16_t*>(allocMemory(BRIEFING_SCREEN_BYTES, __FILE__, __LINE__));
   loadBriefingPortraits();
   gNextBriefingMode = 0;
   gCurrentTalker = TALKER_NONE;
@@ -414,6 +420,8 @@ int RunBriefing() {
   gForceFullClear = 2;
   gCameraChanged = 1;
   freeBriefingPortraits();
+  freeMemory(gBriefingScreenBuffer);
+  gBriefingScreenBuffer = nullptr;
   flushRenderState();
   gWorldSoundsMuted = muted;
   return result;
