@@ -87,10 +87,6 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
 }
 
 float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
-static FloatAdjustable adj_grenade_load_scale("grenade_load_scale", &grenade_load_scale);
-static FloatAdjustable adj_nitrogrenade_load_scale("nitrogrenade_load_scale", &nitrogrenade_load_scale);
-static FloatAdjustable adj_cloud_load_scale("cloud_load_scale", &cloud_load_scale);
-static FloatAdjustable adj_qlka_load_scale("qlka_load_scale", &qlka_load_scale);
 
 float modelLargestX(const Animat* model) {
   const AnimatFrameBounds* b = model ? model->Bounds(0, 0) : nullptr;

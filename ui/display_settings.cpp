@@ -1,6 +1,5 @@
 // The game display's tuning values, registered as one block in the display's order. The variables live
-// beside the code that reads them; the effect models' load scales and the explosions' alpha threshold are
-// registered by the logic, which the battle runner and the logic tests link without the display.
+// beside the code that reads them.
 #include "core/adjust.h"
 #include "ui/door.h"
 #include "ui/frame_stats.h"
@@ -10,7 +9,9 @@
 int32_t camera_view_angle = 0;
 float camera_z = 0.0f;
 
-// Defined beside the drawing and camera code that reads them.
+// Defined beside the drawing, camera and effect code that reads them.
+extern int32_t alpha_threshold;
+extern float eraser_load_scale, tornado_load_scale, pipe_load_scale, qlka_load_scale, switch_load_scale, chaingun_load_scale, cloud_load_scale, nitrogrenade_load_scale, grenade_load_scale, spd_bst_load_scale, alien_weapon_load_scale, alien_laser_load_scale, trumna_load_scale;
 extern int32_t hide_obstacles;
 extern int32_t hide_main_bases;
 extern int32_t hide_shadows;
@@ -67,6 +68,7 @@ static IntAdjustable adj_door_dx("door_dx", &door_dx);
 [[maybe_unused]] static const bool door_run_state = (adj_door_advance.runState = adj_door_dx.runState = true);
 static IntAdjustable adj_door_sleep("door_sleep", &door_sleep);
 static IntAdjustable adj_hide_obstacles("hide_obstacles", &hide_obstacles);
+static IntAdjustable adj_alpha_threshold("alpha_threshold", &alpha_threshold);
 static IntAdjustable adj_camera_rot_angle("camera_rot_angle", &camera_rot_angle);
 static IntAdjustable adj_camera_view_angle("camera_view_angle", &camera_view_angle);
 static FloatAdjustable adj_camera_x("camera_x", &camera_x);
@@ -128,3 +130,16 @@ static ColorAdjustable adj_mouse_chroma_key("mouse_chroma_key", mouse_chroma_key
 static IntAdjustable adj_mouse_blend_mode("mouse_blend_mode", &mouse_blend_mode);
 static IntAdjustable adj_mouse_alpha("mouse_alpha", &mouse_alpha);
 static IntAdjustable adj_mouse_intensity("mouse_intensity", &mouse_intensity);
+static FloatAdjustable adj_eraser_load_scale("eraser_load_scale", &eraser_load_scale);
+static FloatAdjustable adj_tornado_load_scale("tornado_load_scale", &tornado_load_scale);
+static FloatAdjustable adj_pipe_load_scale("pipe_load_scale", &pipe_load_scale);
+static FloatAdjustable adj_qlka_load_scale("qlka_load_scale", &qlka_load_scale);
+static FloatAdjustable adj_switch_load_scale("switch_load_scale", &switch_load_scale);
+static FloatAdjustable adj_chaingun_load_scale("chaingun_load_scale", &chaingun_load_scale);
+static FloatAdjustable adj_cloud_load_scale("cloud_load_scale", &cloud_load_scale);
+static FloatAdjustable adj_nitrogrenade_load_scale("nitrogrenade_load_scale", &nitrogrenade_load_scale);
+static FloatAdjustable adj_grenade_load_scale("grenade_load_scale", &grenade_load_scale);
+static FloatAdjustable adj_spd_bst_load_scale("spd_bst_load_scale", &spd_bst_load_scale);
+static FloatAdjustable adj_alien_weapon_load_scale("alien_weapon_load_scale", &alien_weapon_load_scale);
+static FloatAdjustable adj_alien_laser_load_scale("alien_laser_load_scale", &alien_laser_load_scale);
+static FloatAdjustable adj_trumna_load_scale("trumna_load_scale", &trumna_load_scale);
