@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frontend/editor/editor.h"
+#include "engine3d/render_counters.h"
 #include "render/glide/glide_internal.h"
 
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
@@ -124,6 +125,8 @@ void beginEditorPass(EditorPass pass) {
       break;
     case EditorPass::ChooserEntry:
       glideOpaqueBlend();
+      // The board's triangle call counts nothing: each square counts its two triangles here.
+      gTrianglesPerFrame += 2;
       break;
     case EditorPass::ObstacleChooser:
       glideDepthFunction(PGR_CMP_LESS);

@@ -283,8 +283,8 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing)
   EXPECT_EQ(backBufferLocks(*dev_), 1u);
 }
 
-// One pass of the tile chooser, then Escape: in the foreground the tiles are drawn, the 2D pass locked
-// and the frame presented; in the background the pass clears, draws and locks nothing, and still
+// One pass of the tile chooser, then Escape: in the foreground the tiles are drawn (each square counted
+// as two triangles), the 2D pass locked and the frame presented; in the background the pass clears, draws and locks nothing, and still
 // presents after its half-second wait, so the chooser's loop neither spins nor stops handling keys.
 TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWithoutDrawing) {
   const int32_t savedCount = gTileCount;
@@ -298,6 +298,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
     SCOPED_TRACE(active ? "foreground" : "background");
     gAppActive = static_cast<uint8_t>(active);
     gFrameCounter = 40;
+    gTrianglesPerFrame = 0;
     dev_->calls.clear();
     dev_->triangles.clear();
     const auto start = std::chrono::steady_clock::now();
@@ -308,6 +309,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
     EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
     EXPECT_EQ(dev_->triangles.empty(), active == 0);
     EXPECT_EQ(gFrameCounter, active ? 41 : 40);
+    EXPECT_EQ(gTrianglesPerFrame, active ? 18 : 0) << "two triangles for each tile drawn";
     if (!active) {
       EXPECT_GE(waited, std::chrono::milliseconds(500));
     }
@@ -316,6 +318,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
   platClearInput();
   std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
   gTileCount = savedCount;
+  gTrianglesPerFrame = 0;
 }
 
 // The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock
