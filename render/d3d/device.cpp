@@ -267,7 +267,6 @@ void openDisplay() {
   debugLog("%s = %d\n", "lowCostMode", lowCostMode ? 1 : 0);
   gScreenPtr = nullptr;
   gScreenPitch = 1280;
-  debugLog("Initialization complete\n");
 }
 
 void closeDisplay() {
