@@ -5,6 +5,7 @@
 void beginEffectLook(EffectLook) {}
 void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
+void endRemovedShot() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
