@@ -1,5 +1,5 @@
-// The weather state: the particle pool and its limits, drops and splashes, flakes, storm flashes and the
-// dynamic lights they hold, and a sequence that nothing drawn can change.
+// The hardware builds' weather state: the particle pool and its limits, drops and splashes, flakes, storm
+// flashes and the dynamic lights they hold, and a sequence that nothing drawn can change.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,11 +67,11 @@ class Weather : public ::testing::Test {
     resetWeather();
     resetDynamicLightsForTests();
   }
-  // Logic frames: the two ticks and the free objects' passes.
+  // Logic frames of a hardware build: the two ticks and the free objects' passes.
   static void run(int frames) {
     for (int i = 0; i < frames; ++i) {
-      updateRain();
-      updateSnow();
+      hardwareRainTick();
+      hardwareSnowTick();
       updateFreeObjects();
       deleteFreeObjects();
     }
@@ -132,12 +132,12 @@ TEST_F(Weather, RecyclingWithASnowCountOfZeroMovesNoParticle) {
   disable_storm = disable_smoke = disable_wind = 1;
   run(1);
   gWeatherParticles[0].x = gWeatherParticles[0].y = -1.0e6f;
-  transformWeatherParticles(0);
+  hardwareRecycleParticles();
   EXPECT_EQ(gWeatherParticles[0].x, -1.0e6f);
   EXPECT_EQ(num_snow_drops, 0);
   // One flake asked for: the same particle far outside is placed again.
   num_snow_drops = 1;
-  transformWeatherParticles(0);
+  hardwareRecycleParticles();
   EXPECT_NE(gWeatherParticles[0].x, -1.0e6f);
 }
 
@@ -177,7 +177,7 @@ TEST_F(Weather, TheWindTicksOnceForEachWeatherThatIsOn) {
 TEST_F(Weather, DropsFallAndSplashWhereTheyReachTheGround) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
-  updateRain();
+  hardwareRainTick();
   ASSERT_EQ(gRainReady, 1);
   // Every drop starts above the ground; the first tick moves them and clears the new-drop mark of
   // those that did not land.
@@ -203,7 +203,7 @@ TEST_F(Weather, DriftCodesOfTheObstaclesPushDrops) {
   disable_storm = disable_smoke = 1;
   rain_gravity = 0.0f;
   rain_env_infl = 2.0f;
-  updateRain();
+  hardwareRainTick();
   const float pushes[6][3] = {{0, 0, 0}, {1, 0, -0.4f}, {-1, 0, -0.4f}, {0, -1, -0.4f}, {0, 1, -0.4f}, {0, 0, -1}};
   for (int code = 0; code < 6; ++code) {
     std::memset(gDriftMap, 0, sizeof gDriftMap);
@@ -213,7 +213,7 @@ TEST_F(Weather, DriftCodesOfTheObstaclesPushDrops) {
     p.y = 12 * 200.0f + 100.0f;
     p.z = -600.0f;
     p.vx = p.vy = p.vz = 0.0f;
-    updateRain();
+    hardwareRainTick();
     EXPECT_FLOAT_EQ(p.vx, 2.0f * pushes[code][0]) << code;
     EXPECT_FLOAT_EQ(p.vy, 2.0f * pushes[code][1]) << code;
     EXPECT_FLOAT_EQ(p.vz, 2.0f * pushes[code][2]) << code;
@@ -227,14 +227,14 @@ TEST_F(Weather, ADropOffTheMapLeavesNoSplash) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
-  updateRain();
+  hardwareRainTick();
   WeatherParticle& p = gWeatherParticles[0];
   p.x = -50.0f;
   p.y = 500.0f;
   p.z = -1.0f;
   p.vx = p.vy = 0.0f;
   p.vz = 5.0f;
-  updateRain();
+  hardwareRainTick();
   EXPECT_EQ(gSplashHead, gSplashTail);
   EXPECT_EQ(p.newDrop, 1);
   EXPECT_LT(p.z, 0.0f);
@@ -245,7 +245,7 @@ TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
-  updateRain();
+  hardwareRainTick();
   gSplashTail = 5;
   gSplashHead = 4;  // one short of the tail: full
   gRainSplashes[4].age = 3;
@@ -254,7 +254,7 @@ TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
   p.z = -1.0f;
   p.vx = p.vy = 0.0f;
   p.vz = 5.0f;
-  updateRain();
+  hardwareRainTick();
   EXPECT_EQ(gSplashHead, 4);
   EXPECT_EQ(gSplashTail, 5);
   EXPECT_EQ(gRainSplashes[4].age, 3);
@@ -265,20 +265,20 @@ TEST_F(Weather, SplashesLastEightDrawnFrames) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
-  updateRain();
+  hardwareRainTick();
   WeatherParticle& p = gWeatherParticles[0];
   p.x = p.y = 3000.0f;
   p.z = -1.0f;
   p.vx = p.vy = 0.0f;
   p.vz = 5.0f;
-  updateRain();
+  hardwareRainTick();
   ASSERT_EQ((gSplashHead - gSplashTail + SPLASH_RING_SIZE) % SPLASH_RING_SIZE, 1);
   for (int frame = 1; frame <= 7; ++frame) {
-    drawRain();
+    hardwareDrawRain();
     EXPECT_EQ(gRainSplashes[gSplashTail].age, frame);
     EXPECT_NE(gSplashHead, gSplashTail);
   }
-  drawRain();
+  hardwareDrawRain();
   EXPECT_EQ(gSplashHead, gSplashTail);
 }
 
