@@ -173,10 +173,9 @@ void updateWeatherCenter() {
   const float ez = cT * view.z;
   const float a = 0.5f * WEATHER_FIELD;
   const float u = a * cT + sT;
-  const float below = cT - a * sT;
-  // A camera looking at the horizon has no ground point: the centre stays where it was.
-  if (!(std::fabs(below) > 1e-6f)) return;
-  const float t = -ez / below;
+  // No tilt of the 256 steps looks along the ray at the horizon (the sine and cosine tables never give
+  // cT = a * sT), so the division always has a ground point, behind the eye for a camera tilted upwards.
+  const float t = -ez / (cT - a * sT);
   gWeatherCenter[0] = ex + t * u * sH;
   gWeatherCenter[1] = ey + t * u * cH;
 }

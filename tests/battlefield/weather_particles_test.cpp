@@ -2,6 +2,7 @@
 // flashes and the dynamic lights they hold, and a sequence that nothing drawn can change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +140,28 @@ TEST_F(Weather, RecyclingWithASnowCountOfZeroMovesNoParticle) {
   num_snow_drops = 1;
   hardwareRecycleParticles();
   EXPECT_NE(gWeatherParticles[0].x, -1.0e6f);
+}
+
+// The centre is where the view's ray at the weather's vertical offset meets the ground, for every tilt
+// and heading of the camera: straight below the eye for a camera looking straight down, and finite for
+// every tilt step (none of them looks along that ray at the horizon).
+TEST_F(Weather, TheCentreIsTheGroundPointOfTheViewRay) {
+  for (int tilt = 0; tilt < 256; ++tilt) {
+    for (int rotation : {0, 64, 100}) {
+      view.tilt = static_cast<int8_t>(tilt);
+      view.rotation = static_cast<uint8_t>(rotation);
+      gWeatherCenter[0] = gWeatherCenter[1] = 0.0f;
+      updateWeatherCenter();
+      ASSERT_TRUE(std::isfinite(gWeatherCenter[0]) && std::isfinite(gWeatherCenter[1]))
+          << "tilt " << tilt << " rotation " << rotation;
+      const float cH = gCosTable[rotation], sH = gSinTable[rotation];
+      const float cT = gCosTable[tilt], sT = gSinTable[tilt];
+      const float u = 0.4f * cT + sT, t = -cT * view.z / (cT - 0.4f * sT);
+      const float ex = view.x + sH * sT * view.z, ey = view.y + cH * sT * view.z;
+      EXPECT_FLOAT_EQ(gWeatherCenter[0], ex + t * u * sH) << "tilt " << tilt;
+      EXPECT_FLOAT_EQ(gWeatherCenter[1], ey + t * u * cH) << "tilt " << tilt;
+    }
+  }
 }
 
 TEST_F(Weather, NothingHappensWithTheWeatherOff) {
