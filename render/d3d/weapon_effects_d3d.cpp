@@ -5,6 +5,7 @@
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
+#include "logic/effect_look.h"
 #include "logic/rockets.h"
 #include "logic/weapons2.h"
 #include "render/d3d/dx_internal.h"
@@ -99,6 +100,11 @@ void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, i
   rs(PRS_COLORKEYENABLE, 0);
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
+
+void endRemovedShot() {
+  dxFlushTriangles();
+  dxSetRenderState(PRS_COLORKEYENABLE, 0);
 }
 
 // The comet still added to the frame like its glow, and writing no depth.

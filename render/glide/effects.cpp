@@ -136,4 +136,5 @@ void endEffectLook(EffectLook look) {
 int glideEffectLookDepth() { return gDepth; }
 
 bool removedShotsShowBodies() { return false; }
+void endRemovedShot() { glideChromaKey(false); }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
