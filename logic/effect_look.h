@@ -18,6 +18,7 @@ enum class EffectLook : uint8_t {
   Solid,      // the oil can, the heat-guided missile's body: its texture in the constant colour, opaque
   Body,       // the rockets' bodies: the texture tinted by the constant, opaque, depth writes off
   AddedKeepDepth,  // the nitrogen grenade: a Glow that leaves depth writes as the pass has them
+  LitGlow,    // the alien bolt's lit model: its lit vertices times the texture, added; depth writes off
   Count
 };
 
