@@ -45,12 +45,6 @@ bool robotScreenRect(const Robot* r, int rect[4]);
 // screen rectangle (strictly: a point on its edge does not).
 bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]);
 
-// The colour a player's robots wear on their legs (r, g, b 0..255), from the player colours of the
-// robot-part file; players not set draw their legs as shaded.
-void setRobotTeamColour(int player, const int rgb[3]);
-// The legs' tint of a robot of that owner in 256ths per channel (256 each for no owner).
-void robotTeamTint(int owner, int32_t out[3]);
-
 // The drawing's own sparkle generator back at its start (tests, frames that must repeat).
 void seedRobotDrawing(uint32_t seed);
 

@@ -90,16 +90,14 @@ void drawEditorSelection() {
   for (int k = 0; k < 4; ++k) drawLine(px[k], py[k], px[(k + 1) & 3], py[(k + 1) & 3], white);
 }
 
-// Each placed robot as its models, legs on the ground and the head on their mount, in its player's
-// colour, all turned by the spin counter's low byte.
+// Each placed robot as its models, legs on the ground and the head on their mount, all turned by the spin counter's low byte.
 void drawPlacedRobots() {
   const int angle = gPlacedRobotAngle & 0xFF;
   // Opaque, whatever the level's passes left in the blend state.
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
-  int32_t savedAmbient[3], savedTint[3];
+  int32_t savedAmbient[3];
   std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
-  std::memcpy(savedTint, gAnimatTint, sizeof savedTint);
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
     // Placements come from level files: a part outside the catalogue draws nothing.
@@ -113,9 +111,7 @@ void drawPlacedRobots() {
     for (int k = 0; k < 3; ++k) gAnimatAmbient[k] = ground[k];
     float headZ = head ? head->PivotZ : 0.0f;
     if (legs && legs->model) {
-      robotTeamTint(p.player, gAnimatTint);
       legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
-      std::memcpy(gAnimatTint, savedTint, sizeof savedTint);
       headZ += legs->model->topHeight + legs->PivotZ;
     }
     if (head && head->model) head->model->Draw(x, y, headZ, angle, 0, 0, nullptr, -1);
