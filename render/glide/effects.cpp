@@ -13,8 +13,9 @@ constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
-// In the order of EffectLook. The oil slick is laid opaque over the ground, as the software build lays
-// it: screen-blended, the dark oil texture left no trace.
+// In the order of EffectLook. The oil slick is screened over the ground with no depth test (drawn after
+// the ground at the ground's own heights, its fan of faces would fight the ground's triangles) and leaves
+// the depth writes as the ground's pass has them.
 constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true),                // Glow
     row(B::Additive, C::Tinted, true, true),                // Sprite (alone)
@@ -24,7 +25,7 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true, false, true),   // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
     row(B::Opaque, C::Flat, false, false),                  // FlatBody
-    row(B::Opaque, C::TexturedGouraud, true, true, false, false, true),  // Slick: opaque over the ground (see above)
+    row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true),  // Slick
     row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
     row(B::Additive, C::Tinted, true, false, false, false, false, true),  // AddedKeepDepth

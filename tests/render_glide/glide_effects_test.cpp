@@ -96,7 +96,8 @@ const Expected kExpected[] = {
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
     {EffectLook::FlatBody, "flat body", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_LOCAL,
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
-    {EffectLook::Slick, "slick", PGR_BLEND_ONE, PGR_BLEND_ZERO, false,
+    // Screened over the ground; depth writes as the pass had them (off here, as for the grenade below).
+    {EffectLook::Slick, "slick", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
     {EffectLook::Solid, "solid", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_SCALE_OTHER,
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
@@ -148,7 +149,7 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         const PlatGlideState& after = dev_->State();
         EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
         EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
-        EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth);
+        EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth && e.look != EffectLook::Slick);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
         EXPECT_FALSE(after.chromaKey);
         EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
@@ -160,6 +161,36 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         EXPECT_EQ(last().blend[1], PGR_BLEND_ONE_MINUS_SRC_ALPHA);
       }
     }
+  }
+}
+
+// The oil slick lies in the ground's pass: screened over the ground in the white constant with the
+// constant's alpha, no depth test, and the depth writes left as the pass has them, on or off.
+TEST_F(GlideEffects, TheOilSlickIsScreenedOverTheGroundAndLeavesTheDepthWrites) {
+  for (bool writes : {true, false}) {
+    SCOPED_TRACE(writes ? "writes on" : "writes off");
+    glideOpaqueBlend();
+    glideDepthMask(writes);
+    gRenderState = 1;
+    gConstantColor = 0xFFFFFFFFu;
+    dev_->atTriangle.clear();
+    dev_->calls.clear();
+    withEffectLook(EffectLook::Slick, [&] { triangle(); });
+    ASSERT_EQ(dev_->atTriangle.size(), 1u);
+    const PlatGlideState& s = last();
+    EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(s.colorComb[0], PGR_COMBINE_FUNCTION_SCALE_OTHER);
+    EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+    EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(s.constant, 0xFFFFFFFFu);
+    EXPECT_EQ(s.depthFunc, PGR_CMP_ALWAYS);
+    EXPECT_EQ(s.depthMask, writes);
+    for (const PlatGlideCall& c : dev_->calls) EXPECT_NE(c.name, "grDepthMask");
+    const PlatGlideState& after = dev_->State();
+    EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+    EXPECT_EQ(after.depthMask, writes);
+    EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
   }
 }
 
