@@ -124,6 +124,8 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       break;
     case RobotLook::Lit:
       glideTexturedGouraudCombine();
+      break;
+    case RobotLook::DepthTest:
       glideDepthFunction(PGR_CMP_LESS);
       break;
     case RobotLook::BirthTextured:
