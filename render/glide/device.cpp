@@ -391,7 +391,6 @@ void showFrontBuffer() {
 void presentFrame() {
   if (!gGlide) return;
   unlockFrame();
-  gCurrentTexture = -1;
   if (!gAppActive) platSleep(500);
   glideFrameSwap();
   showFrontBuffer();
