@@ -46,15 +46,21 @@ bool gGlideMenuShowsLevel = true;
 
 bool menuBackdropShowsScene() { return gGlide != nullptr && gGlideMenuShowsLevel; }
 
-int beginScreenScene() {
-  // In the background a screen's pass only presents: nothing is drawn, nothing advances.
-  if (!gGlide || !gAppActive) return 0;
+namespace {
+void screenSceneStates() {
   glideChromaKey(false);
   glideTexturedGouraudCombine();
   gGlide->DepthMask(true);
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
   glideForgetEngineState();
+}
+}  // namespace
+
+int beginScreenScene() {
+  // In the background a screen's pass only presents: nothing is drawn, nothing advances.
+  if (!gGlide || !gAppActive) return 0;
+  screenSceneStates();
   return 1;
 }
 
@@ -65,6 +71,13 @@ void endScreenScene() {
   glideOpaqueBlend();
   gGlide->ConstantColorValue(0xFFFFFFFFu);
   glideForgetEngineState();
+}
+
+// A nested menu frame draws even in the background (its outer frame decided that).
+void nestedScreenScene(bool begin) {
+  if (!gGlide) return;
+  if (begin) screenSceneStates();
+  else endScreenScene();
 }
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
