@@ -635,6 +635,34 @@ TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
 
 // Of the lights mode's markers only the selected light's reach marker is blended: the light's own marker
 // and the four on its reach keep the sprites' screen blend, and the board is opaque again afterwards.
+// Each chooser square shows its tile's whole picture: s/w and t/w from 0 to 255 of the slot's 256.
+TEST_F(GlideEditorPassStates, TheChooserSquaresRunOverTheWholeTexture) {
+  // The tiles' slot as a 64-texel square tile's: 256 across on the board.
+  const float savedScale[2] = {gTextureScale[0][0], gTextureScale[0][1]};
+  gTextureScale[0][0] = gTextureScale[0][1] = 256.0f;
+  dev_->escapeAtSwap = true;
+  platSetInputScriptText("1000000 quit\n");
+  EXPECT_FALSE(runListChooser());
+  dev_->escapeAtSwap = false;
+  platClearInput();
+  ASSERT_GE(triangleCount(), 2u);
+  const int slot = tileChooserSlot(0);
+  ASSERT_EQ(slot, 0);
+  const float su = gTextureScale[slot][0] * (255.0f / 256.0f), sv = gTextureScale[slot][1] * (255.0f / 256.0f);
+  // The first square's corners A, B, C, then A, C, D.
+  const PlatGrVertex* abc = triangle(0);
+  const PlatGrVertex* acd = triangle(1);
+  const float want[4][2] = {{0.0f, 0.0f}, {su, 0.0f}, {su, sv}, {0.0f, sv}};
+  const PlatGrVertex* got[4] = {&abc[0], &abc[1], &abc[2], &acd[2]};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].sow, want[k][0]);
+    EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].tow, want[k][1]);
+  }
+  gTextureScale[0][0] = savedScale[0];
+  gTextureScale[0][1] = savedScale[1];
+}
+
 TEST_F(GlideEditorPassStates, OnlyTheReachMarkerIsTranslucent) {
   selectLightWithReach();
   editorFrame();
