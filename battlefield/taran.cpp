@@ -137,6 +137,11 @@ Animat* gTaranModel = nullptr;
 int32_t taranShadowTextureNo = -1;
 static KeptTextureSlot keptTaranShadowSlot(&taranShadowTextureNo);
 
+void useTaranModelForTests(Animat* model, int registryIndex) {
+  gTaranModel = model;
+  gTaranModelIndex = registryIndex;
+}
+
 bool taranModelLoaded() {
   return gTaranModel && gTaranModelIndex >= 0 && gTaranModelIndex < MAX_ANIMATED_OBJECTS &&
          gAnimatRegistry[gTaranModelIndex] == gTaranModel;
@@ -396,6 +401,7 @@ void Taran::Draw() {
   int32_t savedAmbient[3];
   for (int ch = 0; ch < 3; ++ch) savedAmbient[ch] = gAnimatAmbient[ch], gAnimatAmbient[ch] = 0;
   gRenderState &= ~0x3FF00u;
+  taranBoardState(false);
   gTaranModel->DrawMark(x, y, taran_level, angle, 0, 0, light, visible);
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = savedAmbient[ch];
 }
@@ -413,6 +419,7 @@ void Taran::DrawShadow() {
   placeShadowQuad(corners, taran_shadow_level, slot);
   ++gVertexStamp;
   gConstantColor = 0xFFFFFFFFu;
+  taranBoardState(true);
   static constexpr DxCallSite SHADOW_SITE{
       "..\\taran", 714, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"};
   const TextureSelectionSite site(SHADOW_SITE);

@@ -1,6 +1,6 @@
 // The weapon effects' board passes of the Glide-style build: each look's blend, colour and alpha
-// combines, depth writes and chroma key, set around the shared effect drawing, which then runs without
-// the engine's state word being translated; the constant colour the effect sets follows to the board.
+// combines, depth writes and chroma key, set around the shared effect drawing, which sends no board state
+// of its own; the constant colour the effect sets follows to the board.
 #include "render/glide/effects_glide.h"
 
 #include "render/glide/glide_internal.h"
@@ -57,8 +57,7 @@ void setCombine(GlideEffectCombine c) {
 void apply(const GlideEffectLook& l) {
   setCombine(l.combine);
   if (l.constantAlpha) glideConstantAlphaCombine();
-  // A translated ground pass may have left depth tests off; the slick lies on the ground, drawn after
-  // it in its pass, and would fight the ground's depths.
+  // The slick lies on the ground, drawn after it in its pass, and would fight the ground's depths.
   gGlide->DepthBufferFunction(l.onGround ? PGR_CMP_ALWAYS : PGR_CMP_LESS);
   // Set either way (unless the look leaves it): a pass before may have left writes off, and an opaque
   // body must write its depth.
@@ -131,7 +130,6 @@ void endEffectLook(EffectLook look) {
     gGlideOwnState = gOuterOwn;
     gGlideFollowConstant = gOuterFollow;
   }
-  glideForgetEngineState();
 }
 
 int glideEffectLookDepth() { return gDepth; }

@@ -61,7 +61,6 @@ void drawSmallMap() {
   setNearestSampling(false);
   glideOpaqueBlend();
   glideDepthFunction(PGR_CMP_LESS);
-  glideForgetEngineState();
 }
 
 void drawPendingRobot() {
@@ -89,10 +88,9 @@ void drawPendingRobot() {
   glideDepthFunction(PGR_CMP_LESS);
   glideTintedTextureCombine();
   glideConstant(0x00FFFFFFu);
-  glideForgetEngineState();
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0x00FFFFFFu;
-  // The models in white over their textures: the engine's state word must not bring the lit combine back.
+  // The models in white over their textures, under the state just set.
   glideWithOwnState([robot] { drawPendingRobotModel(robot); });
   const int progress = pendingProgress(remaining, total);
   // The build-up: yellow over the robot from the progress line down, never over the far background.
@@ -115,7 +113,6 @@ void drawPendingRobot() {
   gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
   glideDepthFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
-  glideForgetEngineState();
   setupCamera();
 }
 
@@ -140,5 +137,4 @@ void drawClickMark() {
   glideOpaqueBlend();
   glideDepthMask(true);
   glideDepthFunction(PGR_CMP_LESS);
-  glideForgetEngineState();
 }

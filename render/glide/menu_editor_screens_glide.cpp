@@ -38,7 +38,6 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
-  glideForgetEngineState();
   return true;
 }
 
@@ -53,7 +52,6 @@ void screenSceneStates() {
   gGlide->DepthMask(true);
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
-  glideForgetEngineState();
 }
 }  // namespace
 
@@ -70,7 +68,6 @@ void endScreenScene() {
   // editor's tile preview) reads a white constant.
   glideOpaqueBlend();
   gGlide->ConstantColorValue(0xFFFFFFFFu);
-  glideForgetEngineState();
 }
 
 // A nested menu frame draws even in the background (its outer frame decided that).
@@ -87,10 +84,9 @@ bool editorHelpBoxOpaque() { return true; }
 bool tileChooserPresentsWithoutScene() { return true; }
 
 namespace {
-// Hands the board back to the engine's state word after a pass that set its own.
+// The end of a pass that held the board in its own state.
 void endOwnState() {
   gGlideOwnState = false;
-  glideForgetEngineState();
 }
 }  // namespace
 
@@ -106,7 +102,6 @@ void beginEditorPass(EditorPass pass) {
       glideConstantAlphaCombine();
       glideTintedTextureCombine();
       glideConstant(0xFFFFFFFFu);
-      glideForgetEngineState();
       break;
     case EditorPass::RangeMarker:
       // Half blended over the scene: the light's reach stays visible under its marker.
@@ -153,7 +148,6 @@ void endEditorPass(EditorPass pass) {
   switch (pass) {
     case EditorPass::Scene:
       glideTintedTextureCombine();
-      glideForgetEngineState();
       break;
     case EditorPass::RangeMarker:
       glideOpaqueBlend();

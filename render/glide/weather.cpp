@@ -97,7 +97,6 @@ void drawRainSplashes() {
 void endWeatherPass() {
   glideOpaqueBlend();
   gGlide->DepthMask(true);
-  glideForgetEngineState();
 }
 }  // namespace
 
@@ -197,12 +196,11 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   const uint32_t tint =
       ((smoke_color[0] * a) >> 8) << 16 | ((smoke_color[1] * a) >> 8) << 8 | ((smoke_color[2] * a) >> 8);
   gGlide->ConstantColorValue(0xFF000000u | tint);
-  // The model's faces go out under the state set here, not the engine's state word.
+  // The model's faces go out under the state set here.
   const bool saved = gGlideOwnState;
   gGlideOwnState = true;
   model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1);
   gGlideOwnState = saved;
   glideOpaqueBlend();
   gGlide->DepthMask(true);
-  glideForgetEngineState();
 }

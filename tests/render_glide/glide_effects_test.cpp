@@ -154,11 +154,15 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         EXPECT_FALSE(after.chromaKey);
         EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
         EXPECT_EQ(glideEffectLookDepth(), 0);
-        // Out of the look the engine's word holds again: a translucent triangle blends by alpha.
+        // Out of the look the engine's word changes no board state: the next triangle draws in the
+        // state the look left (its depth writes put off here, as a translucent pass before the next look).
         gRenderState = RS_TRANSLUCENT;
         triangle();
-        EXPECT_EQ(last().blend[0], PGR_BLEND_SRC_ALPHA);
-        EXPECT_EQ(last().blend[1], PGR_BLEND_ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(last().blend[0], PGR_BLEND_ONE);
+        EXPECT_EQ(last().blend[1], PGR_BLEND_ZERO);
+        glideDepthMask(false);
+        // Fog off between frames, as each frame ends.
+        glideFogOff();
       }
     }
   }

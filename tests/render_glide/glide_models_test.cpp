@@ -222,4 +222,52 @@ TEST_F(GlideModels, AnAnimatedTaranShadowRunsThroughItsFrames) {
   hide_taran = savedHide;
   gFrameCounter = savedFrame;
 }
+// A taran's body is drawn lit and opaque, depth tested and written, whatever the object before it left;
+// its shadow takes the texture in white inside the shadow pass's darken blend.
+TEST_F(GlideModels, ATaranSetsItsOwnBoardStateForBodyAndShadow) {
+  const ViewParams savedView = view;
+  const int32_t savedHide = hide_taran, savedShadow = taranShadowTextureNo;
+  Animat* const savedModel = gTaranModel;
+  int savedIndex = -1;
+  int index = -1;
+  for (int i = 0; i < MAX_ANIMATED_OBJECTS; ++i)
+    if (gAnimatRegistry[i] == model_) index = i;
+    else if (savedModel && gAnimatRegistry[i] == savedModel) savedIndex = i;
+  ASSERT_GE(index, 0);
+  useTaranModelForTests(model_, index);
+  hide_taran = 0;
+  view.tilt = 0;
+  Taran taran(-1);
+  taran.x = taran.y = 0.0f;
+  glideAdditiveBlend();
+  glideFlatColorCombine();
+  glideDepthFunction(PGR_CMP_ALWAYS);
+  glideDepthMask(false);
+  dev_->calls.clear();
+  taran.Draw();
+  ASSERT_NE(taran.visible, 0);
+  ASSERT_FALSE(dev_->of("grDrawTriangle").empty());
+  const PlatGlideState& body = dev_->State();
+  EXPECT_EQ(body.blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(body.blend[1], PGR_BLEND_ZERO);
+  EXPECT_EQ(body.depthFunc, PGR_CMP_LESS);
+  EXPECT_TRUE(body.depthMask);
+  EXPECT_EQ(body.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(body.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+
+  taranShadowTextureNo = 12;
+  glideConstant(0x00FFFFFFu);
+  glideTexturedGouraudCombine();
+  dev_->calls.clear();
+  taran.DrawShadow();
+  const PlatGlideState& shadow = dev_->State();
+  EXPECT_EQ(shadow.constant, 0xFFFFFFFFu);
+  EXPECT_EQ(shadow.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(shadow.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+
+  useTaranModelForTests(savedModel, savedIndex);
+  taranShadowTextureNo = savedShadow;
+  hide_taran = savedHide;
+  view = savedView;
+}
 }  // namespace
