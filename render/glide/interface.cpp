@@ -120,9 +120,9 @@ void drawClickMark() {
   int alpha = 0;
   float halfSize = 0.0f;
   if (!clickMarkFrame(&alpha, &halfSize)) return;
-  // Our data has a ring texture of each colour; the colour of the kind multiplies it, so a move mark is
-  // green and an attack mark red whichever texture holds the shape.
-  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
+  // One white ring for both kinds: the kind's colour in the constant makes a move mark green and an
+  // attack mark red.
+  const int slot = clickMarkTextureNo;
   if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
   glideTintedTextureCombine();
   glideConstantAlphaCombine();

@@ -199,7 +199,6 @@ void writeEffectTextures(GenContext& ctx) {
     };
   };
   put(ctx, "effect\\pulsar.3df", rgb565Texture(32, glow(120, 200, 255, 1.5)));
-  put(ctx, "effect\\click.3df", rgb565Texture(32, glow(80, 255, 80, 0.7)));
   // The force-field band (u along it, v from its top to its foot): bright edges, a shimmer between.
   put(ctx, "effect\\force.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
         const double e = std::fabs((y + 0.5) / 16.0 - 1.0);
@@ -271,6 +270,8 @@ void writeEffectTextures(GenContext& ctx) {
     };
   };
   put(ctx, "effect\\click_g.3df", rgb565Texture(32, clickMark(80, 255, 80)));
+  // The one ring of the Glide-style build, white: the kind's colour comes from the constant.
+  put(ctx, "effect\\click.3df", rgb565Texture(32, clickMark(255, 255, 255)));
   put(ctx, "effect\\click_r.3df", rgb565Texture(32, clickMark(255, 70, 50)));
   // Disturber waves: a flickering band of the ring's colour (plain rings green, rings over a base red,
   // the base's blast wave orange).
