@@ -55,10 +55,7 @@ void drawSmallMap() {
   glideDepthMask(true);
   glideTintedTextureCombine();
   useSlot(mapTextureNo);
-  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
-  setNearestSampling(true);
   emitQuad(q);
-  setNearestSampling(false);
   glideOpaqueBlend();
   glideDepthFunction(PGR_CMP_LESS);
 }

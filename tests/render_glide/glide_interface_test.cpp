@@ -113,6 +113,8 @@ TEST_F(GlideInterface, SmallMapScreenBlendedAtItsAlphaAsTrianglesOrEdges) {
     }
     EXPECT_EQ(triangles, c.triangles);
     EXPECT_EQ(lines, c.lines);
+    // The map is sampled as every texture is: no filter change of its own.
+    EXPECT_TRUE(dev_->of("grTexFilterMode").empty());
     // Left opaque with the less-than test, fog back as the frame wants it.
     EXPECT_TRUE(blendIs(dev_->State(), PGR_BLEND_ONE, PGR_BLEND_ZERO));
     EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
