@@ -75,7 +75,7 @@ void restore(const GlideEffectLook& l) {
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
   if (!l.depthUntouched) gGlide->DepthMask(true);
-  if (l.chromaKey) glideChromaKey(false);
+  // A keyed trail leaves its key on: the infector that drew it switches it off with its next look.
   glideTexturedGouraudCombine();
   if (l.whiteAfter) gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
