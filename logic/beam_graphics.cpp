@@ -20,7 +20,8 @@
 #include "logic/effect_look.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
-        forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0, stopTextureNo = 0,
+        forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0,
+        clickMarkTextureNo = 0, stopTextureNo = 0,
         shieldTextureNo = 0;
 int32_t realPatchTextureNo[3] = {0, 0, 0};
 int32_t disturbTextureNo[3] = {0, 0, 0};
@@ -156,7 +157,7 @@ void InitEffectTextures() {
       {&disturbTextureNo[2], "txt\\disturb1.3df"},  {&disturbTextureNo[1], "txt\\disturb2.3df"},
       {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&snowTextureNo, "effect\\snow.3df"},
       {&rainTextureNo, "effect\\rain.3df"},        {&shieldTextureNo, "effect\\shield.3df"},
-      {&pulsarTextureNo, "effect\\pulsar.3df"},
+      {&pulsarTextureNo, "effect\\pulsar.3df"},   {&clickMarkTextureNo, "effect\\click.3df"},
   };
   for (const Entry& e : entries) {
     *e.slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;

@@ -359,6 +359,9 @@ void robotDraw(Robot* r) {
     for (int ch = 0; ch < 3; ++ch) colour[ch] = std::min(255, colour[ch] + shieldHightlight[ch]);
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = colour[ch];
   robotLook(RobotLook::Lit);
+  // The sight mark holds through a birth flash too (whose first part changes no alpha source).
+  if (d.sightMark) robotLook(RobotLook::SightMark);
+  robotLook(RobotLook::DepthTest);
   // The lighting cube of the dynamic lights.
   std::memset(d.lightSums, 0, sizeof d.lightSums);
   addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, d.lightSums);
@@ -396,7 +399,6 @@ void robotDraw(Robot* r) {
     }
   } else {
     ModelWay way = ModelWay::Normal;
-    if (d.sightMark) robotLook(RobotLook::SightMark);
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
       frozenLook = true;

@@ -101,10 +101,11 @@ extern int32_t rear_light_alpha;
 // where a step needs it.
 enum class RobotLook : uint8_t {
   TeleportFade,    // the robot half faded in by its teleport phase; colour: white at the fade's alpha
-  Lit,             // every robot drawn, once its ground light is known: lit texture, depth tested
+  Lit,             // every robot drawn, once its ground light is known: lit texture
   BirthTextured,   // materialising, the textured model; arg: the age (0..95)
   BirthFlat,       // materialising, the untextured flash over it
   SightMark,       // the debug sight mark: the lit models at a low alpha over the frame
+  DepthTest,       // every robot drawn, after its sight mark: depth tested
   Frozen,          // colour: the frozen grey at full alpha
   DrawEnd,         // the models drawn; arg: 1 for a frozen or sight-marked robot
   EffectsBegin,    // the overlays after the shield rings and the legs' own effects

@@ -199,13 +199,17 @@ int tileSlot(int tile) {
   return slot;
 }
 
-// A textured square, opaque, with the texture coordinates of an orientation, in the slot given (the
-// tile's own by default); the chooser's squares say so.
+// The chooser shows each tile's whole picture, corner to corner (255 of 256), without the ground's
+// half-texel inset, which cut its top and left rows.
+constexpr float WHOLE_TILE_CORNERS[4][2] = {{0.0f, 0.0f}, {63.75f, 0.0f}, {63.75f, 63.75f}, {0.0f, 63.75f}};
+
+// A textured square, opaque, with the texture coordinates of an orientation (negative: the whole
+// picture), in the slot given (the tile's own by default); the chooser's squares say so.
 void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1, bool chooser = false) {
   if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
   const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
-  const float (*uv)[2] = TileTexCoords[orientation & 15];
+  const float (*uv)[2] = orientation < 0 ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
   const float px[4] = {x0, x0 + size, x0 + size, x0};
   const float py[4] = {y0, y0, y0 + size, y0 + size};
   const float scaled[4][2] = {{uv[0][0] * su, uv[0][1] * sv},
@@ -258,7 +262,7 @@ void drawTileChooserFrame(int hovered) {
     int x = 0, y = 0;
     tileChooserSquareAt(i - first, &x, &y);
     beginEditorPass(EditorPass::ChooserEntry);
-    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0, tileChooserSlot(i), true);
+    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, -1, tileChooserSlot(i), true);
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);

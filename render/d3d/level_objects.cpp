@@ -2,6 +2,7 @@
 // pictures: the flying mine's glow (additive, flat, fading at the end of the flight), the soul (additive,
 // pulsing grey) and the dust cloud (screen-like blend, coloured by the ground light).
 #include "battlefield/soul_dust.h"
+#include "battlefield/taran.h"
 #include "engine3d/animat.h"
 #include "logic/flying_mine.h"
 #include "robots/legs_special.h"
@@ -22,6 +23,8 @@ void opaqueAgain() {
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
 }  // namespace
+
+void taranBoardState(bool) {}
 
 void drawFlyingMineGlow(const FlyingMine& mine) {
   dxFlushTriangles();

@@ -75,6 +75,9 @@ int beginScreenScene() {
   return 1;
 }
 
+// The outer pass's scene and states hold for a nested one.
+void nestedScreenScene(bool) {}
+
 void endScreenScene() {
   if (!device) return;
   dxEndBlend();
