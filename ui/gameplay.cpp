@@ -166,6 +166,7 @@ bool takeViewChange() {
                        gCameraFlight.rotationFraction != gPreviousFractions[1];
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
   if (gForceRedraw > 0) --gForceRedraw;
+  takeMeshViewChange(changed);
   gPreviousView = view;
   gPreviousFractions[0] = gCameraFlight.tiltFraction;
   gPreviousFractions[1] = gCameraFlight.rotationFraction;

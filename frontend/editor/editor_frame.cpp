@@ -417,6 +417,8 @@ void chooseObstacleDef() {
       clearSpotMap();
       beginEditorPass(EditorPass::ObstacleChooser);
     }
+    // Each definition is seen from a camera of its own: its visibility is tested for each.
+    gViewChanged = 1;
     for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
