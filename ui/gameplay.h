@@ -45,6 +45,8 @@ void drawFreeObjects();
 void drawFreeObjectsGround();
 // The ground's passes (drawBottom, drawGround) and the decals over it (drawFreeObjectsGround).
 void drawGroundPasses();
+// The ground's passes alone: the lake beds, then the floor in the ground's state.
+void drawBottomAndGround();
 void addObjectLights();
 void drawRobotExtras();
 void drawRobots();

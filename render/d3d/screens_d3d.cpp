@@ -94,9 +94,24 @@ void endScreenScene() {
 bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
-// The editor's passes go through the engine's state word here.
-void beginEditorPass(EditorPass) {}
-void endEditorPass(EditorPass) {}
+// The editor's passes go through the engine's state word here; only the obstacles start from the
+// opaque scene's device state (depth tested and written, Gouraud, colours from the vertices), whatever
+// the liquids left.
+void beginEditorPass(EditorPass pass) {
+  if (pass != EditorPass::Obstacles) return;
+  dxFlushTriangles();
+  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxRgbFromVertices();
+  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxEndBlend();
+  dxForgetEngineState();
+}
+void endEditorPass(EditorPass pass) {
+  if (pass != EditorPass::Obstacles) return;
+  dxFlushTriangles();
+  dxForgetEngineState();
+}
 void relockFrameForCaller() { lockFrame(); }
 
 void resetBlackoutState() {

@@ -95,6 +95,15 @@ void beginEditorPass(EditorPass pass) {
       glideConstant(0xFFFFFFFFu);
       glideForgetEngineState();
       break;
+    case EditorPass::Obstacles:
+      // The opaque scene's start, whatever the liquids left: vertex colours, opaque, depth tested and
+      // written. Each mesh then takes the state the engine's word asks for.
+      glideDepthFunction(PGR_CMP_LESS);
+      glideDepthMask(true);
+      glideTexturedGouraudCombine();
+      glideOpaqueBlend();
+      glideForgetEngineState();
+      break;
     case EditorPass::RangeMarker:
       // Half blended over the scene: the light's reach stays visible under its marker.
       glideConstantAlphaCombine();
@@ -140,6 +149,9 @@ void endEditorPass(EditorPass pass) {
   switch (pass) {
     case EditorPass::Scene:
       glideTintedTextureCombine();
+      glideForgetEngineState();
+      break;
+    case EditorPass::Obstacles:
       glideForgetEngineState();
       break;
     case EditorPass::RangeMarker:

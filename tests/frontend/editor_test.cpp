@@ -38,7 +38,9 @@
 #include "ui/main_window.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
+#include "robots/free_object.h"
 #include "robots/parts.h"
+#include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "tests/support/part_model_files.h"
 #include "tests/support/kill_steps.h"
@@ -635,6 +637,71 @@ class LightCountingObstacle : public Obstacle {
   int lightings = 0;
 };
 }  // namespace
+
+namespace {
+// Notes which of its passes a frame runs; draws nothing.
+class PassNotingObstacle : public Obstacle {
+ public:
+  void CalcLighting() override {}
+  void FetchCommonColours() override {}
+  void DrawAll() override { ++whole; }
+  void DrawBlended() override { ++blended; }
+  void DrawOpaque(int) override { ++opaque; }
+  void DrawEffects() override { ++effects; }
+  void AddLights() override { ++lights; }
+  void CastShadow() override {}
+  int whole = 0, blended = 0, opaque = 0, effects = 0, lights = 0;
+};
+
+// A game's free object (a rocket, a booster's trail, an oil slick): notes whatever a frame asks of it.
+class PassNotingFreeObject : public FreeObject {
+ public:
+  void Draw() override { ++drawn; }
+  void DrawGround() override { ++ground; }
+  void AddLights(int*) override { ++lights; }
+  void DrawShadow() override { ++shadows; }
+  void UpdatePos() override {}
+  int drawn = 0, ground = 0, lights = 0, shadows = 0;
+};
+}  // namespace
+
+// The editor shows the level: its obstacles drawn whole, once a frame, with their effects, in both
+// modes; nothing of a game that may be in progress behind it: no free objects, decals, lights of
+// objects or shadows, and the robots' passes do not run.
+TEST_F(EditorTest, TheFrameDrawsTheLevelsObstaclesWholeAndNothingOfAGame) {
+  Obstacle* savedList = gObstacleList;
+  Robot* savedRobots = gRobots;
+  for (const int lights : {0, 1}) {
+    SCOPED_TRACE(lights ? "lights mode" : "tiles mode");
+    gEditorLightMode = lights;
+    PassNotingObstacle a, b;
+    a.next = &b, b.prev = &a;
+    gObstacleList = &a;
+    PassNotingFreeObject object;
+    addFreeObject(&object);
+    // A robot of the game: the game frame's passes would mark it out of view (it has no parts).
+    Robot* robot = new Robot(0);
+    robot->draw.visible = 7;
+    gRobots = robot;
+    setupCamera();
+    drawEditorInfo();
+    for (const PassNotingObstacle* o : {&a, &b}) {
+      EXPECT_EQ(o->whole, 1);
+      EXPECT_EQ(o->effects, 1);
+      EXPECT_EQ(o->opaque + o->blended, 0) << "the game's obstacle passes";
+      EXPECT_EQ(o->lights, 0) << "the game's object lights";
+    }
+    EXPECT_EQ(object.drawn + object.ground + object.lights + object.shadows, 0)
+        << "drawn " << object.drawn << ", as decal " << object.ground << ", lights " << object.lights
+        << ", shadow " << object.shadows;
+    EXPECT_EQ(robot->draw.visible, 7) << "the game's robot passes ran";
+    gRobots = savedRobots;
+    delete robot;
+    unlinkFreeObject(&object);
+  }
+  gEditorLightMode = 0;
+  gObstacleList = savedList;
+}
 
 TEST_F(EditorTest, ALightChangeRelightsEveryObstacleTwentyFramesLater) {
   const int savedCount = gLevelLightCount;
