@@ -1,5 +1,6 @@
 // The level editor's commands on the ground grid, the placement list, the message area and prompts, the
 // file chooser's list and bounds, and the tile chooser's grid.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -701,6 +702,37 @@ TEST_F(EditorTest, TheFrameDrawsTheLevelsObstaclesWholeAndNothingOfAGame) {
   }
   gEditorLightMode = 0;
   gObstacleList = savedList;
+}
+
+// The cell under the pointer is the one drawn there: on lowered ground (a lake bed, a pit) the ray meets
+// the floor's triangles at their heights, beyond where it crosses the plane of level 0.
+TEST_F(EditorTest, PickingFindsTheCellDrawnUnderThePointerOnLoweredGround) {
+  setUpEditorGoldenView();
+  gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
+  setupCamera();
+  ASSERT_GE(map_size_x, 24);
+  ASSERT_GE(map_size_y, 24);
+  std::vector<GroundCell> saved;
+  for (int y = 8; y <= 22; ++y)
+    for (int x = 8; x <= 22; ++x) saved.push_back(GroundMap[y][x]);
+  struct Case {
+    int level, cellX, cellY;
+  } cases[] = {{0, 16, 14}, {0, 14, 17}, {4, 16, 14}, {4, 14, 17}, {2, 18, 15}};
+  for (const Case& c : cases) {
+    for (int y = 8; y <= 22; ++y)
+      for (int x = 8; x <= 22; ++x) GroundMap[y][x].level = static_cast<uint8_t>(c.level), GroundMap[y][x].flip = 0;
+    // The middle of the cell as the floor is drawn: at its level's height.
+    Vertex v{};
+    v.x = c.cellX * 200.0f + 100.0f, v.y = c.cellY * 200.0f + 100.0f, v.z = LevelHeightTable[c.level];
+    projectVertex(v);
+    int x = -1, y = -1;
+    ASSERT_TRUE(editorPickCell(static_cast<int>(std::lrint(v.sx)), static_cast<int>(std::lrint(v.sy)), &x, &y));
+    EXPECT_EQ(x, c.cellX) << "level " << c.level;
+    EXPECT_EQ(y, c.cellY) << "level " << c.level;
+  }
+  size_t i = 0;
+  for (int y = 8; y <= 22; ++y)
+    for (int x = 8; x <= 22; ++x) GroundMap[y][x] = saved[i++];
 }
 
 TEST_F(EditorTest, ALightChangeRelightsEveryObstacleTwentyFramesLater) {
