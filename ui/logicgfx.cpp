@@ -114,7 +114,6 @@ void LoadLogicGfx() {
   loadBaseStatusBar();
   loadMarkModels();
   loadJetflameModel();
-  loadTaranModel();
 }
 
 void InitHeadsLegs(IniFile& ini) {
