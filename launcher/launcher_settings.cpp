@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 LauncherSettings gLauncherSettings;
@@ -19,6 +20,7 @@ const char* gLauncherText[LAUNCHER_TEXT_COUNT];
 
 namespace {
 LauncherExitFunction gExitFunction = nullptr;
+LauncherAllocFunction gAllocFunction = std::calloc;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -106,6 +108,7 @@ std::unique_ptr<LauncherIniFile> gLanguageFile;
 }  // namespace
 
 void setLauncherExitFunction(LauncherExitFunction fn) { gExitFunction = fn; }
+void setLauncherAllocFunction(LauncherAllocFunction fn) { gAllocFunction = fn ? fn : std::calloc; }
 
 void launcherFatalError(const char* format, ...) {
   // Nothing is shown, but a line on standard error tells a person at a terminal why the launcher ended.
@@ -118,7 +121,13 @@ void launcherFatalError(const char* format, ...) {
   std::exit(1);
 }
 
-LauncherIniFile::LauncherIniFile(const char* path) {
+LauncherIniFile::LauncherIniFile(const char* path, const char* allocationFailure) {
+  // The reader is made before its file is opened: a failed allocation creates no missing file.
+  buffer_ = static_cast<char*>(gAllocFunction(BUFFER_SIZE, 1));
+  if (!buffer_) {
+    if (allocationFailure) launcherFatalError("%s", allocationFailure);
+    launcherFatalError("Unable to open INI file: '%s'\n", path);
+  }
   file_ = std::fopen(path, "r");
   if (!file_) {
     // Only a missing file is created: an existing one that cannot be read must not be emptied.
@@ -128,8 +137,6 @@ LauncherIniFile::LauncherIniFile(const char* path) {
     }
     if (!file_) launcherFatalError("Unable to open INI file: '%s'\n", path);
   }
-  buffer_ = static_cast<char*>(std::calloc(BUFFER_SIZE, 1));
-  if (!buffer_) launcherFatalError("Unable to open INI file: '%s'\n", path);
 }
 
 LauncherIniFile::~LauncherIniFile() {
@@ -290,7 +297,8 @@ bool iniWriteInt(const char* path, const char* section, const char* key, int val
 }
 
 void loadLanguageTable() {
-  gLanguageFile = std::make_unique<LauncherIniFile>("lang.ini");
+  gLanguageFile.reset(new (std::nothrow) LauncherIniFile("lang.ini", "lang.ini open error\n"));
+  if (!gLanguageFile) launcherFatalError("lang.ini open error\n");
   gLanguageFile->SelectSection("General");
   (void)gLanguageFile->GetInt("Count", 1);
   // The launcher has no language choice: always the first language.

@@ -9,7 +9,9 @@
 class LauncherIniFile {
  public:
   // A missing file is created empty; one that can be neither opened nor created ends the launcher.
-  explicit LauncherIniFile(const char* path);
+  // The line buffer is allocated first; when that fails the launcher ends with allocationFailure
+  // (a line for standard error), or with the open error naming the file when none is given.
+  explicit LauncherIniFile(const char* path, const char* allocationFailure = nullptr);
   ~LauncherIniFile();
   LauncherIniFile(const LauncherIniFile&) = delete;
   LauncherIniFile& operator=(const LauncherIniFile&) = delete;
@@ -69,6 +71,9 @@ void saveLauncherSettings();
 // Tests replace the exit; the function must not return.
 using LauncherExitFunction = void (*)(int code);
 void setLauncherExitFunction(LauncherExitFunction fn);
+// Tests replace the allocation of the readers' line buffers (zero-filled, like calloc); null restores it.
+using LauncherAllocFunction = void* (*)(size_t count, size_t size);
+void setLauncherAllocFunction(LauncherAllocFunction fn);
 
 // What the sheet's choices mean for the game: the rendering mode as the radios show it (values outside
 // 0..2 are taken modulo 3), the mixing rate and optimisation passed as 0 when out of range (the rate

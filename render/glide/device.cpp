@@ -1,6 +1,7 @@
 // The Glide-style display device: opening and closing the board, the probe of frame-buffer access, the
 // clip window, the state vocabulary, and the renderer operations of frames and triangles.
 #include "render/device_hooks.h"
+#include "core/screen_pixel.h"
 #include "render/glide/glide_internal.h"
 #include "render/activation.h"
 
@@ -135,7 +136,6 @@ void openBoard() {
     boardError();
     return;
   }
-  debugLog("GL renderer: %s\n", gGlide->Renderer().c_str());
   gGlide->DepthBufferMode(PGR_DEPTHBUFFER_WBUFFER);
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   gGlide->DepthMask(true);
@@ -162,7 +162,8 @@ void openBoard() {
   gCurrentTexture = -1;
   debugLog("Texture memory: %d bytes\n", static_cast<int>(gTmu0Top - gTmu0Next));
   debugLog("Glide initialization successful\n");
-  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  // The board's frame is always RGB565: the channel positions are set, not analysed (and not logged).
+  gRedShift = 11, gRedLoss = 3, gGreenShift = 5, gGreenLoss = 2, gBlueShift = 0, gBlueLoss = 3;
   gLfbLockFailures = 0;
   probeLfb(glide_disable_pixel_pipeline == 0);
   if (gLfbLockFailures != 0) {
@@ -177,7 +178,6 @@ void openBoard() {
   // A newly opened board holds none of the engine's states yet.
   glideForgetEngineState();
   gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
-  debugLog("Initialization complete\n");
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frontend/editor/editor.h"
+#include "engine3d/render_counters.h"
 #include "render/glide/glide_internal.h"
 
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
@@ -13,6 +14,9 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // objects drawn after it still stand on it.
   gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
   gGlide->DepthMask(false);
+  // The filtering and mip-mapping settings reach the board around every panel: that is how a change
+  // made on the Display page takes effect at once.
+  flushRenderState();
   glideConstantAlphaCombine();
   glideTransparentBlend();
   gGlide->ConstantColorValue(argb);
@@ -34,6 +38,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
     glideEmit(&v[0], &v[1], &v[2]);
     glideEmit(&v[0], &v[2], &v[3]);
   }
+  flushRenderState();
   gGlide->DepthMask(true);
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
@@ -129,6 +134,8 @@ void beginEditorPass(EditorPass pass) {
       break;
     case EditorPass::ChooserEntry:
       glideOpaqueBlend();
+      // The board's triangle call counts nothing: each square counts its two triangles here.
+      gTrianglesPerFrame += 2;
       break;
     case EditorPass::ObstacleChooser:
       glideDepthFunction(PGR_CMP_LESS);

@@ -91,12 +91,10 @@ void drawRainSplashes() {
   gGlideWeather.splashes = quads;
 }
 
-// Opaque again, and depth writes back on: the board clears only what its masks let through, so a
-// frame that began with them off would keep this frame's depth under the new ground. The combines
-// stay as the weather left them; the engine's next draw sets its own state afresh.
+// Opaque again. The combines and the depth mask (off) stay as the weather left them: what draws next
+// sets its own, and the frame clear turns depth writes on for itself.
 void endWeatherPass() {
   glideOpaqueBlend();
-  gGlide->DepthMask(true);
   glideForgetEngineState();
 }
 }  // namespace

@@ -249,6 +249,27 @@ TEST_F(LauncherFiles, AFileThatCannotBeCreatedEndsTheLauncherWithCode1) {
               "Unable to open INI file: 'nodir/korvane.ini'");
 }
 
+void* failingAlloc(size_t, size_t) { return nullptr; }
+
+// A reader whose buffer cannot be allocated ends the launcher before its file is touched: lang.ini with
+// its own text, any other file with the open error naming it.
+TEST_F(LauncherFiles, AReaderThatCannotBeAllocatedEndsTheLauncherWithCode1) {
+  EXPECT_EXIT(
+      {
+        setLauncherAllocFunction(failingAlloc);
+        loadLanguageTable();
+      },
+      ::testing::ExitedWithCode(1), "lang.ini open error");
+  EXPECT_EXIT(
+      {
+        setLauncherAllocFunction(failingAlloc);
+        loadLauncherSettings();
+      },
+      ::testing::ExitedWithCode(1), "Unable to open INI file: 'korvane.ini'");
+  EXPECT_FALSE(fs::exists("lang.ini"));
+  EXPECT_FALSE(fs::exists(LAUNCHER_INI));
+}
+
 TEST_F(LauncherFiles, LanguageTableFromLanguage1) {
   write("lang.ini", "[General]\nCount=2\n\n[Language0]\n2000=Wrong\n\n[Language1]\n2000=Rendering\n2047=Last\n0=First\n");
   loadLanguageTable();

@@ -83,6 +83,14 @@ TEST_F(GlideRecording, OpeningSetsTheBoardUpInOrder) {
   EXPECT_NE(l.find("Voodoo rev: 100h\n"), std::string::npos) << l;
   EXPECT_NE(l.find("Voodoo2 detected !!!\n"), std::string::npos);
   EXPECT_NE(l.find("Texture memory: 4194304 bytes\n"), std::string::npos);
+  // After the first line the opening logs exactly its own lines, in their order.
+  const size_t first = l.find("Initializing Glide, ");
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t second = l.find('\n', first);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(l.substr(second + 1),
+            "No of Voodoo boards: 1\nVoodoo rev: 100h\nVoodoo2 detected !!!\nTexture memory: 4194304 bytes\n"
+            "Glide initialization successful\n");
 }
 
 // The board's two switches are this build's adjustables.

@@ -10,6 +10,7 @@
 
 #include "battlefield/main_bases.h"
 #include "core/startup.h"
+#include "engine3d/scene.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/texture_sprite.h"
@@ -142,6 +143,34 @@ TEST_F(GlideInterface, AnAnimatedMapTextureStepsEverySecondFrame) {
   }
   bmpEffects[SPRITE] = savedSprite;
   mapTextureNo = savedMap;
+  gFrameCounter = savedFrame;
+}
+
+// A scene face's texture word: a plain slot is selected as it is, an animated id selects its frame's slot
+// (every second display frame), and a word past the slot table selects slot 0 rather than reading past
+// the board's tables.
+TEST_F(GlideInterface, ASceneFaceSelectsItsSlotItsAnimationFrameOrSlot0) {
+  constexpr int SPRITE = 401;
+  TextureSprite* const savedSprite = bmpEffects[SPRITE];
+  const uint32_t savedFrame = gFrameCounter;
+  TextureSprite sprite("no_such_sprite", 1.0f);
+  sprite.frameCount = 3;
+  sprite.firstSlot = 20;
+  bmpEffects[SPRITE] = &sprite;
+  gFrameCounter = 2;
+  const struct {
+    int32_t word;
+    int slot;
+  } cases[] = {{5, 5}, {ANIMATED_TEXTURE_BIT | SPRITE, 19}, {0x7FFF, 0}, {0x12345 /* low 16 bits 0x2345 */, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    gCurrentTexture = -1;
+    const int32_t face[8] = {c.word, 0, 1, 2, -1, 0, 0, 0};
+    start();
+    drawSceneMesh(face, 1);
+    EXPECT_EQ(gCurrentTexture, c.slot);
+  }
+  bmpEffects[SPRITE] = savedSprite;
   gFrameCounter = savedFrame;
 }
 

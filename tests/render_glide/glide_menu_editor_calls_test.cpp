@@ -14,6 +14,7 @@
 #include "render/ground_view.h"
 #include "frontend/editor/editor.h"
 #include "frontend/menu.h"
+#include "frontend/menu_screens.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -35,6 +36,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
@@ -145,6 +147,53 @@ TEST_F(GlideScreenCalls, APanelIsABlendedBoardQuadOverEverythingAndTheFrameIsLef
   EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
 }
 
+// The Display page's check boxes only store their settings; the board takes them up at the next panel,
+// whose drawing flushes the render state before and after its quad.
+TEST_F(GlideScreenCalls, ADisplayPageCheckBoxReachesTheBoardAtTheNextPanel) {
+  const uint8_t mipmapping = gMipmapping, filtering = gFiltering;
+  gMipmapping = 1;
+  gFiltering = 1;
+  clearMenuWidgets();
+  showDisplayOptions();
+  const auto checkAt = [](int x, int y) -> MenuWidget* {
+    for (int i = 0; i < MenuTextWindow.count; ++i) {
+      MenuWidget& w = MenuTextWindow.widgets[i];
+      if (w.kind == 'C' && w.x == x && w.y == y) return &w;
+    }
+    return nullptr;
+  };
+  MenuWidget* mip = checkAt(200, 250);
+  MenuWidget* filter = checkAt(200, 210);
+  ASSERT_TRUE(mip && mip->onChange && filter && filter->onChange);
+  mip->onChange(0);
+  filter->onChange(0);
+  dev_->calls.clear();
+  drawMenuBackground(10.0f, 20.0f, 19.0f, 29.0f, 0x11, 0x22, 0x33, 0x40);
+  std::vector<std::string> order;
+  for (const PlatGlideCall& c : dev_->calls)
+    if (c.name == "grTexMipMapMode" || c.name == "grTexFilterMode" || c.name == "grDrawTriangle" ||
+        c.name == "grDrawVertexArray")
+      order.push_back(c.name == "grTexMipMapMode" || c.name == "grTexFilterMode" ? c.name : "draw");
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), "grTexMipMapMode") << "the settings go out before the panel";
+  EXPECT_EQ(order.back(), "grTexFilterMode") << "and again after it";
+  EXPECT_NE(std::find(order.begin(), order.end(), "draw"), order.end());
+  for (const PlatGlideCall& c : dev_->of("grTexMipMapMode")) {
+    ASSERT_GE(c.args.size(), 2u);
+    if (c.args[0] == PGR_TMU0) {
+      EXPECT_EQ(c.args[1], PGR_MIPMAP_DISABLE);
+    }
+  }
+  for (const PlatGlideCall& c : dev_->of("grTexFilterMode")) {
+    ASSERT_GE(c.args.size(), 3u);
+    EXPECT_EQ(c.args[1], PGR_TEXTUREFILTER_POINT_SAMPLED);
+    EXPECT_EQ(c.args[2], PGR_TEXTUREFILTER_POINT_SAMPLED);
+  }
+  clearMenuWidgets();
+  gMipmapping = mipmapping;
+  gFiltering = filtering;
+}
+
 TEST_F(GlideScreenCalls, InTheBackgroundAMenuPassOnlyPresents) {
   resetMenuForTests();
   gAppActive = 0;
@@ -234,8 +283,8 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing)
   EXPECT_EQ(backBufferLocks(*dev_), 1u);
 }
 
-// One pass of the tile chooser, then Escape: in the foreground the tiles are drawn, the 2D pass locked
-// and the frame presented; in the background the pass clears, draws and locks nothing, and still
+// One pass of the tile chooser, then Escape: in the foreground the tiles are drawn (each square counted
+// as two triangles), the 2D pass locked and the frame presented; in the background the pass clears, draws and locks nothing, and still
 // presents after its half-second wait, so the chooser's loop neither spins nor stops handling keys.
 TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWithoutDrawing) {
   const int32_t savedCount = gTileCount;
@@ -249,6 +298,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
     SCOPED_TRACE(active ? "foreground" : "background");
     gAppActive = static_cast<uint8_t>(active);
     gFrameCounter = 40;
+    gTrianglesPerFrame = 0;
     dev_->calls.clear();
     dev_->triangles.clear();
     const auto start = std::chrono::steady_clock::now();
@@ -259,6 +309,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
     EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
     EXPECT_EQ(dev_->triangles.empty(), active == 0);
     EXPECT_EQ(gFrameCounter, active ? 41 : 40);
+    EXPECT_EQ(gTrianglesPerFrame, active ? 18 : 0) << "two triangles for each tile drawn";
     if (!active) {
       EXPECT_GE(waited, std::chrono::milliseconds(500));
     }
@@ -267,6 +318,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
   platClearInput();
   std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
   gTileCount = savedCount;
+  gTrianglesPerFrame = 0;
 }
 
 // The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock

@@ -119,15 +119,15 @@ TEST_F(GlideWeatherCalls, DropsAreGouraudStreaksUnderTheScreenBlend) {
   ASSERT_EQ(blends.size(), 2u);
   EXPECT_EQ(blends[0].args, (std::vector<int64_t>{PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, PGR_BLEND_ONE,
                                                   PGR_BLEND_ZERO}));
-  // The rain ends opaque with depth writes on again; the colour combine stays tinted (from the splash
+  // The rain ends opaque with depth writes still off; the colour combine stays tinted (from the splash
   // pass).
   const PlatGlideState& s = board_->State();
   EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
   EXPECT_EQ(s.blend[1], PGR_BLEND_ZERO);
-  EXPECT_TRUE(s.depthMask);
+  EXPECT_FALSE(s.depthMask);
   EXPECT_EQ(s.depthFunc, PGR_CMP_LESS);
   const std::vector<PlatGlideCall> masks = board_->of("grDepthMask");
-  ASSERT_EQ(masks.size(), 2u);
+  ASSERT_EQ(masks.size(), 1u);
   EXPECT_EQ(masks[0].args[0], 0);
   EXPECT_FALSE(s.chromaKey);
   EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
@@ -182,6 +182,7 @@ TEST_F(GlideWeatherCalls, FlakesAreTintedTexturedQuads) {
   ASSERT_EQ(blends.size(), 2u);
   EXPECT_EQ(blends[0].args[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
   EXPECT_EQ(blends[1].args[1], PGR_BLEND_ZERO);
+  EXPECT_FALSE(board_->State().depthMask) << "the snow leaves depth writes off";
   // The second flake's corners: u from 0.5 to 0.75 of the s range (premultiplied by oow).
   const PlatGrVertex* second = &board_->vertices[6];
   const float s = gTmuResidency[11].sScale;
