@@ -174,18 +174,13 @@ void drawEditorLevel() {
   flushSpans();
   drawLiquidPass(flushSpans);
   if (!hide_obstacles) {
+    if (gEditorLightMode) buildActiveLightList();
+    else gConstantColor = 0x00FFFFFFu;
     beginEditorPass(EditorPass::Obstacles);
-    if (gEditorLightMode) {
-      buildActiveLightList();
-      ++gVertexStamp;
-      for (Obstacle* o = gObstacleList; o; o = o->next) {
-        ++gVertexStamp;
-        o->DrawAll();
-      }
-    } else {
-      gConstantColor = 0x00FFFFFFu;
-      ++gVertexStamp;
-      for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawAll();
+    ++gVertexStamp;
+    for (Obstacle* o = gObstacleList; o; o = o->next) {
+      if (gEditorLightMode) ++gVertexStamp;
+      o->DrawAll();
     }
     ++gVertexStamp;
     for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawEffects();

@@ -109,13 +109,13 @@ void beginEditorPass(EditorPass pass) {
       glideConstant(0xFFFFFFFFu);
       break;
     case EditorPass::Obstacles:
-      // The opaque scene's start, whatever the liquids left: vertex colours, opaque, depth tested and
-      // written. Each mesh then takes the state the engine's word asks for.
+      // The opaque scene's state, whatever the liquids left: vertex colours, opaque, depth tested and
+      // written, the constant the mode chose (the meshes draw in the state set here).
       glideDepthFunction(PGR_CMP_LESS);
       glideDepthMask(true);
       glideTexturedGouraudCombine();
       glideOpaqueBlend();
-      glideForgetEngineState();
+      glideConstant(gConstantColor);
       break;
     case EditorPass::RangeMarker:
       // Half blended over the scene: the light's reach stays visible under its marker.
@@ -166,7 +166,6 @@ void endEditorPass(EditorPass pass) {
       glideTintedTextureCombine();
       break;
     case EditorPass::Obstacles:
-      glideForgetEngineState();
       break;
     case EditorPass::RangeMarker:
       glideOpaqueBlend();
