@@ -250,6 +250,8 @@ void Obstacle::Place(int slot, int x, int y, int lvl, int rot, int unlisted) {
   }
   next = prev = nullptr;
   if (!unlisted) pushFront(this);
+  // The new parts carry their definition's last visibility, not their own.
+  forceMeshRetest();
 }
 
 void deleteObstacle(int slot) {

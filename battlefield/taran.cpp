@@ -182,6 +182,9 @@ void prepareTaranTexture() {
 }
 
 void initTaranTracks() {
+  // The model and its shadow picture are made on the first call, and again only when a reset of the
+  // model registry dropped them.
+  if (!taranModelLoaded()) loadTaranModel();
   gTaranTrackCount = 0;
   gTaranTracksDropped = 0;
 }
@@ -239,9 +242,6 @@ void addCurveTrack(int x, int y, int rotation) {
 }
 
 void linkTaranTracks() {
-  // The model is made once per process, with the first map that lays rails (again only when a reset of
-  // the model registry dropped it): maps without rails load nothing they do not draw.
-  if (gTaranTrackCount > 0) loadTaranModel();
   for (int i = 0; i < gTaranTrackCount; ++i) gTaranTracks[i].next = gTaranTracks[i].prev = -1;
   for (int i = 0; i < gTaranTrackCount; ++i) {
     TaranTrack& a = gTaranTracks[i];

@@ -58,12 +58,15 @@ class Taran : public FreeObject {
 void taranBoardState(bool shadow);
 
 class Animat;
-// The taran model (null until a map with rails loaded it) and its shadow picture's slot (-1 until made).
+// The taran model (null until the first track set-up made it) and its shadow picture's slot (-1 until
+// made).
 extern Animat* gTaranModel;
 extern int32_t taranShadowTextureNo;
 // Makes the model and its shadow picture unless they are there; false when the data has no model. The
-// game's start-up calls it, so every level finds the same models and slots; maps with rails call it too.
+// first track set-up of a process calls it (initTaranTracks), so every level finds the same model.
 bool loadTaranModel();
+// Whether the model is made and still in the model registry (a reset of the registry drops it).
+bool taranModelLoaded();
 // Tests draw tarans with a registered model of their own (null, -1: none again).
 void useTaranModelForTests(Animat* model, int registryIndex);
 // Renders the model's top view into the shadow slot (taking a slot from the top the first time).

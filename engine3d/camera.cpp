@@ -52,6 +52,15 @@ void updateViewport() {
   gViewChangeCountdown = 2;
 }
 
+void forceMeshRetest() {
+  if (gViewChangeCountdown < 1) gViewChangeCountdown = 1;
+}
+
+void takeMeshViewChange(bool viewMoved) {
+  gViewChanged = (viewMoved || gViewChangeCountdown > 0) ? 1 : 0;
+  if (gViewChangeCountdown > 0) --gViewChangeCountdown;
+}
+
 void setupCamera() {
   gProjScaleX = static_cast<float>(gViewWidth) / gFovScaleX;
   gProjScaleY = static_cast<float>(gViewHeight) / gFovScaleY;

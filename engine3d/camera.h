@@ -38,6 +38,12 @@ extern CompactPlane left_clip_plane[4];  // left, right, top, bottom
 
 void updateViewport();
 void setupCamera();
+// A mesh set down, moved or newly made, or the frustum's angles changed: the stored visibility of the
+// meshes no longer stands, so the next drawn frame retests them even when the view stands still.
+void forceMeshRetest();
+// The frame driver's visibility switch: set for a frame whose view moved and while the countdown runs
+// (which it counts down); clear otherwise, so the meshes keep the visibility of their last test.
+void takeMeshViewChange(bool viewMoved);
 // The field-of-view half angles from the scales (the clipping initialiser runs it too).
 void updateHalfFov();
 

@@ -17,13 +17,17 @@ void cmdSetFov(const char* argument) {
   gFovScaleY = 0.75f * f;
   gHalfFovX = std::atan(0.5f * f);
   gHalfFovY = std::atan(0.375f * f);
+  forceMeshRetest();
 }
 
 void cmdSetAlpha1(const char* argument) {
   float degrees = 0.0f;
   if (std::sscanf(argument, "%f", &degrees) != 1) degrees = 0.0f;
   float radians = degrees * 3.14159263f / 180.0f;
-  if (degrees >= 15.0f && radians <= std::atan(0.5f * gFovScaleX)) gHalfFovX = radians;
+  if (degrees >= 15.0f && radians <= std::atan(0.5f * gFovScaleX)) {
+    gHalfFovX = radians;
+    forceMeshRetest();
+  }
 }
 
 void cmdSetDisplaySize(const char* argument) {

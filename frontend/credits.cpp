@@ -418,6 +418,7 @@ void creditsViewChangeTest() {
   const bool changed = std::memcmp(&view, &gCreditsLastView, sizeof view) != 0;
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
   if (gForceRedraw > 0) --gForceRedraw;
+  takeMeshViewChange(changed);
   gCreditsLastView = view;
 }
 

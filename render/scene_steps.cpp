@@ -9,6 +9,14 @@
 #include "ui/gameplay.h"
 #include "ui/overlay_marks.h"
 
+void drawLiquidPass(void (*flush)()) {
+  const uint32_t saved = gRenderState;
+  gRenderState = RS_LIQUID;
+  drawWater();
+  if (flush) flush();
+  gRenderState = saved;
+}
+
 void drawRobotsToTranslucentScene(void (*flush)()) {
   auto flushed = [flush] {
     if (flush) flush();
@@ -17,13 +25,7 @@ void drawRobotsToTranslucentScene(void (*flush)()) {
   // small map, the nuke's shake read it).
   drawRobots();
   flushed();
-  {
-    const uint32_t saved = gRenderState;
-    gRenderState = RS_LIQUID;
-    drawWater();
-    flushed();
-    gRenderState = saved;
-  }
+  drawLiquidPass(flush);
   drawCellMarkers();
   if (!hide_main_bases) drawMainBases();
   drawClickMark();

@@ -5,3 +5,6 @@
 // mark, then the translucent scene: the free objects and the robots' extras, each unless hidden. flush
 // hands on what a build queued before the state changes (null for a board that draws at once).
 void drawRobotsToTranslucentScene(void (*flush)());
+
+// The liquids over the lake beds, in the liquid state; flush as above.
+void drawLiquidPass(void (*flush)());

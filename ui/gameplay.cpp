@@ -129,6 +129,7 @@ bool takeViewChange() {
                        gCameraFlight.rotationFraction != gPreviousFractions[1];
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
   if (gForceRedraw > 0) --gForceRedraw;
+  takeMeshViewChange(changed);
   gPreviousView = view;
   gPreviousFractions[0] = gCameraFlight.tiltFraction;
   gPreviousFractions[1] = gCameraFlight.rotationFraction;
@@ -240,14 +241,22 @@ void drawFrameOverlay(bool onlyBattlefield) {
   part1Time += static_cast<int>(platTicks());
 }
 
-void drawGroundPasses() {
+void drawBottomAndGround() {
   gGroundPass = 1;
   drawBottom();
   const uint32_t saved = gRenderState;
   gRenderState = RS_GROUND;
   drawGround();
-  // The decals (oil slicks) lie on the ground: drawn right over it.
-  gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  gRenderState = saved;
+  gGroundPass = 0;
+}
+
+void drawGroundPasses() {
+  drawBottomAndGround();
+  // The decals (oil slicks) lie on the ground: drawn right over it, in the ground's state.
+  gGroundPass = 1;
+  const uint32_t saved = gRenderState;
+  gRenderState = (RS_GROUND & ~0x30000u) | 0x20000u;
   drawFreeObjectsGround();
   gRenderState = saved;
   gGroundPass = 0;

@@ -45,6 +45,8 @@ void drawFreeObjects();
 void drawFreeObjectsGround();
 // The ground's passes (drawBottom, drawGround) and the decals over it (drawFreeObjectsGround).
 void drawGroundPasses();
+// The ground's passes alone: the lake beds, then the floor in the ground's state.
+void drawBottomAndGround();
 void addObjectLights();
 void drawRobotExtras();
 void drawRobots();
@@ -71,7 +73,8 @@ extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRec
 void resetFrameHistoryForTests();
 // The camera-change test of a drawn frame: whether the view (or the camera flight's fractions) differs
 // from the last drawn frame's, whose copy is renewed; sets gCameraChanged, also while a forced redraw
-// counts down. A real move recycles the weather against the planes of the view last set up.
+// counts down, and gViewChanged (the meshes' visibility retest) on a move or while its countdown runs.
+// A real move recycles the weather against the planes of the view last set up.
 bool takeViewChange();
 // Whether this frame's half-resolution choice differs from the last frame's (which is then renewed).
 bool takeHalfResChange(int half);

@@ -28,6 +28,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/menu_scene.h"
+#include "engine3d/camera.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
@@ -112,7 +113,6 @@ void LoadLogicGfx() {
   loadBaseStatusBar();
   loadMarkModels();
   loadJetflameModel();
-  loadTaranModel();
 }
 
 void InitHeadsLegs(IniFile& ini) {
@@ -205,6 +205,7 @@ void loadBackground(const char* levelName) {
     // The backdrop starts as visible (outcode 1) until its first visibility test.
     m->outcode = 1;
   }
+  forceMeshRetest();
 }
 
 void InitGFX2() {

@@ -451,7 +451,10 @@ void recomputeLiquidCell(int x, int y) {
 bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
   float wx = 0.0f, wy = 0.0f;
   if (!pickGroundPlane(sx, sy, &wx, &wy)) return false;
-  const int x = static_cast<int>(std::lrint(wx)) / 200, y = static_cast<int>(std::lrint(wy)) / 200;
+  // The ground is drawn from the grid, not kept as meshes: the plane's point stands in for the floor's
+  // faces, and the cell is refined over its triangles at their heights, as the game's click does.
+  int x = 0, y = 0;
+  pickGroundCell(&x, &y, wx, wy);
   if (!isCellInMap(x, y)) return false;
   *cellX = x;
   *cellY = y;

@@ -184,6 +184,7 @@ bool tileChooserPresentsWithoutScene();
 // end.
 enum class EditorPass {
   Scene,         // the level's passes, up to the 2D drawing
+  Obstacles,     // inside Scene: the obstacles, whole, over the ground and the liquids
   RangeMarker,   // lights mode: the selected light's translucent marker
   CellMarkers,   // T held: the markers of the cells with triggers, over everything
   ChooserTiles,  // the tile chooser's squares

@@ -18,6 +18,8 @@
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
+#include "engine3d/dynamic_lights.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/pixel_format.h"
 #include "frontend/editor/editor.h"
@@ -30,6 +32,7 @@
 #include "render/ground_view.h"
 #include "render/grvertex.h"
 #include "render/render.h"
+#include "render/scene_steps.h"
 #include "robots/parts.h"
 #include "robots/placement.h"
 #include "robots/robot_draw.h"
@@ -157,6 +160,36 @@ void drawLightMarkers() {
     gRenderState &= ~0xFF00u;
     gConstantColor = 0xFFFFFFFFu;
   }
+  flushSpans();
+}
+
+// The level as the editor shows it, from the camera just set up: the lake beds, the floor and the
+// liquids, the obstacles whole (lit by the level lights in lights mode, then the lights' markers), the
+// main bases. Nothing of a game in progress: no robots, boosters, shadows, decals, click mark, free
+// objects or weather.
+void drawEditorLevel() {
+  takeViewChange();
+  prepareGround();
+  drawBottomAndGround();
+  flushSpans();
+  drawLiquidPass(flushSpans);
+  if (!hide_obstacles) {
+    if (gEditorLightMode) buildActiveLightList();
+    else gConstantColor = 0x00FFFFFFu;
+    beginEditorPass(EditorPass::Obstacles);
+    ++gVertexStamp;
+    for (Obstacle* o = gObstacleList; o; o = o->next) {
+      if (gEditorLightMode) ++gVertexStamp;
+      o->DrawAll();
+    }
+    ++gVertexStamp;
+    for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawEffects();
+    ++gVertexStamp;
+    flushSpans();
+    endEditorPass(EditorPass::Obstacles);
+  }
+  if (gEditorLightMode) drawLightMarkers();
+  if (!hide_main_bases) drawMainBases();
   flushSpans();
 }
 
@@ -423,6 +456,8 @@ void chooseObstacleDef() {
       clearSpotMap();
       beginEditorPass(EditorPass::ObstacleChooser);
     }
+    // Each definition is seen from a camera of its own: its visibility is tested for each.
+    gViewChanged = 1;
     for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
@@ -492,12 +527,7 @@ void drawEditorInfo() {
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
   beginEditorPass(EditorPass::Scene);
-  // The level's own passes: ground, lake beds, obstacles, liquids, main bases (no logic runs).
-  gBorrowedGameFrame = 1;
-  displayFrame(true);
-  gBorrowedGameFrame = 0;
-  flushSpans();
-  if (gEditorLightMode) drawLightMarkers();
+  drawEditorLevel();
   drawPlacedRobots();
   flushSpans();
   if (isKeyDown(KEY_A + ('T' - 'A'))) drawTriggerMarkers();

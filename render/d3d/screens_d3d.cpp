@@ -122,10 +122,19 @@ void endPassStates() {
 
 // The selected light's own marker is blended at half alpha, the alpha from the constant (half also under
 // the stippled fall-back); the cell markers lie over everything, white, opaque, neither depth tested nor
-// written. The other passes need nothing of their own here.
+// written; the obstacles start from the opaque scene's device state (depth tested and written, Gouraud,
+// colours from the vertices), whatever the liquids left. The other passes need nothing of their own here.
 void beginEditorPass(EditorPass pass) {
   if (!device) return;
-  if (pass == EditorPass::RangeMarker) {
+  if (pass == EditorPass::Obstacles) {
+    dxFlushTriangles();
+    rs(PRS_ZENABLE, 1);
+    rs(PRS_ZWRITEENABLE, 1);
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+    dxEndBlend();
+    dxForgetEngineState();
+  } else if (pass == EditorPass::RangeMarker) {
     keepPassStates();
     dxAlphaFromConstant();
     dxVertexColor = 0x80FFFFFFu;
@@ -146,7 +155,10 @@ void beginEditorPass(EditorPass pass) {
 
 void endEditorPass(EditorPass pass) {
   if (!device) return;
-  if (pass == EditorPass::RangeMarker) {
+  if (pass == EditorPass::Obstacles) {
+    dxFlushTriangles();
+    dxForgetEngineState();
+  } else if (pass == EditorPass::RangeMarker) {
     dxFlushTriangles();
     dxEndBlend();
     endPassStates();

@@ -108,6 +108,15 @@ void beginEditorPass(EditorPass pass) {
       glideTintedTextureCombine();
       glideConstant(0xFFFFFFFFu);
       break;
+    case EditorPass::Obstacles:
+      // The opaque scene's state, whatever the liquids left: vertex colours, opaque, depth tested and
+      // written, the constant the mode chose (the meshes draw in the state set here).
+      glideDepthFunction(PGR_CMP_LESS);
+      glideDepthMask(true);
+      glideTexturedGouraudCombine();
+      glideOpaqueBlend();
+      glideConstant(gConstantColor);
+      break;
     case EditorPass::RangeMarker:
       // Half blended over the scene: the light's reach stays visible under its marker.
       glideConstantAlphaCombine();
@@ -155,6 +164,8 @@ void endEditorPass(EditorPass pass) {
   switch (pass) {
     case EditorPass::Scene:
       glideTintedTextureCombine();
+      break;
+    case EditorPass::Obstacles:
       break;
     case EditorPass::RangeMarker:
       glideOpaqueBlend();

@@ -271,9 +271,16 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   camera_z = -2000.0f;
   human_player_nr = 1;
   placeMainBase(1, 4, 6, 100, 0);
+  const float fourth = gMainBases[1].position[3];
+  gMainBases[1].position[3] = 2.5f;  // its bits go into the word of the view above the base
   setMousePosition(5, 7);
   platSetCursor(5, 7);
   InitGameCamera();
+  gMainBases[1].position[3] = fourth;
+  EXPECT_EQ(gInitialCameraViews[0].word, 0x40200000);
+  EXPECT_EQ(gCameraFlight.start.word, 0x40200000);
+  EXPECT_EQ(view.word, 0x40200000);
+  EXPECT_EQ(gInitialCameraViews[1].word, 0);
   const ViewParams expected[2] = {{0, 30, 900.0f, 1300.0f, -1750.0f}, {128, -45, 2000.0f, 1400.0f, -3000.0f}};
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);

@@ -9,6 +9,7 @@
 #include "battlefield/level_data.h"
 #include "battlefield/level_io.h"
 #include "battlefield/main_bases.h"
+#include "battlefield/obstacle_hooks.h"
 #include "battlefield/taran.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
@@ -214,6 +215,27 @@ TEST_F(LevelSets, CampaignStartLoadsTheListedSetAndPlacesItsParts) {
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
   gMpBoosters = 0;
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// The level's first track set-up makes the taran model and its shadow picture, on a map without rails
+// too; a later one keeps them.
+TEST_F(LevelSets, TheFirstTrackSetUpMakesTheTaranModelOnce) {
+  ASSERT_FALSE(taranModelLoaded());
+  load("lev_01");
+  markObstacles();
+  EXPECT_EQ(gTaranTrackCount, 0) << "a map without rails";
+  ASSERT_TRUE(taranModelLoaded());
+  EXPECT_NE(taranShadowTextureNo, -1);
+  const Animat* model = gTaranModel;
+  initTaranTracks();
+  EXPECT_EQ(gTaranModel, model);
+  const std::string text = log();
+  size_t count = 0;
+  for (size_t at = text.find("Preparing taran texture\n"); at != std::string::npos;
+       at = text.find("Preparing taran texture\n", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u);
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The level editor's commands on the ground grid, the placement list, the message area and prompts, the
 // file chooser's list and bounds, and the tile chooser's grid.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@
 #include "ui/main_window.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
+#include "robots/free_object.h"
 #include "robots/parts.h"
+#include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "tests/support/part_model_files.h"
 #include "tests/support/kill_steps.h"
@@ -635,6 +638,102 @@ class LightCountingObstacle : public Obstacle {
   int lightings = 0;
 };
 }  // namespace
+
+namespace {
+// Notes which of its passes a frame runs; draws nothing.
+class PassNotingObstacle : public Obstacle {
+ public:
+  void CalcLighting() override {}
+  void FetchCommonColours() override {}
+  void DrawAll() override { ++whole; }
+  void DrawBlended() override { ++blended; }
+  void DrawOpaque(int) override { ++opaque; }
+  void DrawEffects() override { ++effects; }
+  void AddLights() override { ++lights; }
+  void CastShadow() override {}
+  int whole = 0, blended = 0, opaque = 0, effects = 0, lights = 0;
+};
+
+// A game's free object (a rocket, a booster's trail, an oil slick): notes whatever a frame asks of it.
+class PassNotingFreeObject : public FreeObject {
+ public:
+  void Draw() override { ++drawn; }
+  void DrawGround() override { ++ground; }
+  void AddLights(int*) override { ++lights; }
+  void DrawShadow() override { ++shadows; }
+  void UpdatePos() override {}
+  int drawn = 0, ground = 0, lights = 0, shadows = 0;
+};
+}  // namespace
+
+// The editor shows the level: its obstacles drawn whole, once a frame, with their effects, in both
+// modes; nothing of a game that may be in progress behind it: no free objects, decals, lights of
+// objects or shadows, and the robots' passes do not run.
+TEST_F(EditorTest, TheFrameDrawsTheLevelsObstaclesWholeAndNothingOfAGame) {
+  Obstacle* savedList = gObstacleList;
+  Robot* savedRobots = gRobots;
+  for (const int lights : {0, 1}) {
+    SCOPED_TRACE(lights ? "lights mode" : "tiles mode");
+    gEditorLightMode = lights;
+    PassNotingObstacle a, b;
+    a.next = &b, b.prev = &a;
+    gObstacleList = &a;
+    PassNotingFreeObject object;
+    addFreeObject(&object);
+    // A robot of the game: the game frame's passes would mark it out of view (it has no parts).
+    Robot* robot = new Robot(0);
+    robot->draw.visible = 7;
+    gRobots = robot;
+    setupCamera();
+    drawEditorInfo();
+    for (const PassNotingObstacle* o : {&a, &b}) {
+      EXPECT_EQ(o->whole, 1);
+      EXPECT_EQ(o->effects, 1);
+      EXPECT_EQ(o->opaque + o->blended, 0) << "the game's obstacle passes";
+      EXPECT_EQ(o->lights, 0) << "the game's object lights";
+    }
+    EXPECT_EQ(object.drawn + object.ground + object.lights + object.shadows, 0)
+        << "drawn " << object.drawn << ", as decal " << object.ground << ", lights " << object.lights
+        << ", shadow " << object.shadows;
+    EXPECT_EQ(robot->draw.visible, 7) << "the game's robot passes ran";
+    gRobots = savedRobots;
+    delete robot;
+    unlinkFreeObject(&object);
+  }
+  gEditorLightMode = 0;
+  gObstacleList = savedList;
+}
+
+// The cell under the pointer is the one drawn there: on lowered ground (a lake bed, a pit) the ray meets
+// the floor's triangles at their heights, beyond where it crosses the plane of level 0.
+TEST_F(EditorTest, PickingFindsTheCellDrawnUnderThePointerOnLoweredGround) {
+  setUpEditorGoldenView();
+  gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
+  setupCamera();
+  ASSERT_GE(map_size_x, 24);
+  ASSERT_GE(map_size_y, 24);
+  std::vector<GroundCell> saved;
+  for (int y = 8; y <= 22; ++y)
+    for (int x = 8; x <= 22; ++x) saved.push_back(GroundMap[y][x]);
+  struct Case {
+    int level, cellX, cellY;
+  } cases[] = {{0, 16, 14}, {0, 14, 17}, {4, 16, 14}, {4, 14, 17}, {2, 18, 15}};
+  for (const Case& c : cases) {
+    for (int y = 8; y <= 22; ++y)
+      for (int x = 8; x <= 22; ++x) GroundMap[y][x].level = static_cast<uint8_t>(c.level), GroundMap[y][x].flip = 0;
+    // The middle of the cell as the floor is drawn: at its level's height.
+    Vertex v{};
+    v.x = c.cellX * 200.0f + 100.0f, v.y = c.cellY * 200.0f + 100.0f, v.z = LevelHeightTable[c.level];
+    projectVertex(v);
+    int x = -1, y = -1;
+    ASSERT_TRUE(editorPickCell(static_cast<int>(std::lrint(v.sx)), static_cast<int>(std::lrint(v.sy)), &x, &y));
+    EXPECT_EQ(x, c.cellX) << "level " << c.level;
+    EXPECT_EQ(y, c.cellY) << "level " << c.level;
+  }
+  size_t i = 0;
+  for (int y = 8; y <= 22; ++y)
+    for (int x = 8; x <= 22; ++x) GroundMap[y][x] = saved[i++];
+}
 
 TEST_F(EditorTest, ALightChangeRelightsEveryObstacleTwentyFramesLater) {
   const int savedCount = gLevelLightCount;

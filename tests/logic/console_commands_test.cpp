@@ -379,7 +379,11 @@ TEST_F(ConsoleCommands, MoveMapRemakesObstaclesInTheirFreedSlots) {
       filled.push_back(s);
     }
   gObstacleCount = MAX_OBSTACLES;
+  const uint8_t countdown = gViewChangeCountdown;
+  gViewChangeCountdown = 0;
   run("moveMap " + cell + cell + std::to_string(dx) + ",0");
+  EXPECT_EQ(gViewChangeCountdown, 1) << "the moved obstacle's meshes are tested again";
+  gViewChangeCountdown = countdown;
   for (int s : filled) gObstacles[s] = nullptr;
   gObstacleCount -= static_cast<int>(filled.size());
   EXPECT_EQ(gObstacleCount, count);
@@ -393,12 +397,21 @@ TEST_F(ConsoleCommands, MoveMapRemakesObstaclesInTheirFreedSlots) {
 
 TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
   const float fovX = gFovScaleX;
+  const uint8_t countdown = gViewChangeCountdown;
+  gViewChangeCountdown = 0;
+  // A changed field of view has the meshes tested again (a refused one does not); the check takes the
+  // retest back for the next case.
+  auto retested = [] {
+    const bool set = gViewChangeCountdown == 1;
+    gViewChangeCountdown = 0;
+    return set;
+  };
   const Case cases[] = {
-      {"setFOV 200", {}, [&] { return gFovScaleX == fovX; }},
-      {"setFOV 0.2", {}, [&] { return gFovScaleX == fovX; }},
-      {"setFOV 2", {}, [] { return gFovScaleX == 2.0f && gFovScaleY == 1.5f && gHalfFovX == std::atan(1.0f); }},
-      {"setAlpha1 10", {}, [] { return gHalfFovX == std::atan(1.0f); }},
-      {"setAlpha1 30", {}, [] { return gHalfFovX == 30.0f * 3.14159263f / 180.0f; }},
+      {"setFOV 200", {}, [&] { return gFovScaleX == fovX && !retested(); }},
+      {"setFOV 0.2", {}, [&] { return gFovScaleX == fovX && !retested(); }},
+      {"setFOV 2", {}, [&] { return gFovScaleX == 2.0f && gFovScaleY == 1.5f && gHalfFovX == std::atan(1.0f) && retested(); }},
+      {"setAlpha1 10", {}, [&] { return gHalfFovX == std::atan(1.0f) && !retested(); }},
+      {"setAlpha1 30", {}, [&] { return gHalfFovX == 30.0f * 3.14159263f / 180.0f && retested(); }},
       {"setDisplaySize", {"displaySize=" + std::to_string(gViewSize)}, nullptr},
       {"setDisplaySize 128", {}, [] { return gViewSize == 128; }},
       {"setDisplaySize 5000", {}, [] { return gViewSize == 256; }},  // the viewport keeps it in range
@@ -415,6 +428,7 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
   };
   for (const Case& c : cases) expectCase(c);
   gEarthquakeCounter = 0;
+  gViewChangeCountdown = countdown;
 
   // While keys.log records or plays, the mouse is the recorded one, not the system cursor.
   for (const int mode : {1, 2}) {

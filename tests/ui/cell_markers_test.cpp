@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_types.h"
+#include "logic/effect_models.h"
 #include "render/ground_view.h"
 #include "tests/support/level_data_fixture.h"
 #include "tests/support/marker_cells.h"
@@ -88,5 +90,33 @@ TEST_F(CellMarkerCells, ACutMapsClosedRowsCarryNoMarkers) {
   prepareGround();
   drawMarkers();
   EXPECT_EQ(gMarkedCells, (std::set<std::pair<int, int>>{{r, c}}));
+}
+
+// The speed pick-up turns with the frame counter, a step a frame, a whole turn in 256 frames.
+TEST_F(CellMarkerCells, TheSpeedPickUpTurnsWithTheFrameCounter) {
+  Animat* speed = effectModel(EffectModel::AlienSpeed);
+  ASSERT_NE(speed, nullptr) << "the level's effect models";
+  const int r = row_, c = column_;
+  walk_test_mode = 0;
+  Battlefield[0][r][c].flags |= 1u << 7;
+  VisibleGround.firstRow = r;
+  VisibleGround.lastRow = r + 1;
+  VisibleGround.rowFirst[r] = c, VisibleGround.rowLast[r] = c + 1;
+  const uint32_t savedCounter = gFrameCounter;
+  const int32_t savedDisable = disable_boosters;
+  disable_boosters = 0;
+  auto headingAt = [&](uint32_t counter) {
+    gFrameCounter = counter;
+    speed->headingCos = 2.0f, speed->headingSin = 2.0f;  // no heading: the draw sets it
+    drawMarkers();
+    return std::pair{speed->headingCos, speed->headingSin};
+  };
+  const auto first = headingAt(0), quarter = headingAt(64), turned = headingAt(256);
+  EXPECT_NE(first.first, 2.0f) << "the pick-up was not drawn";
+  EXPECT_NE(first, quarter) << "the pick-up stands still";
+  EXPECT_EQ(first, turned);
+  gFrameCounter = savedCounter;
+  disable_boosters = savedDisable;
+  Battlefield[0][r][c].flags &= ~(1u << 7);
 }
 }  // namespace

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/obstacle_defs.h"
+#include "battlefield/obstacles.h"
 #include "core/startup.h"
+#include "engine3d/camera.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
 #include "game/gameplay_mode.h"
 #include "logic/ground_effects.h"
 #include "logic/logic_loop.h"
@@ -141,5 +146,52 @@ TEST_F(FrameOrder, RobotsArePlacedBeforeTheGround) {
   // The game's end deletes every free object: the probe is the fixture's.
   unlinkFreeObject(&probe_);
   kvtest::endRobotInView();
+}
+
+// The meshes keep the visibility of their last test while the view stands still, and are tested again
+// when it moves; a mesh set down under a still camera is tested (and so drawn) in the next frame all the
+// same, though its definition was last seen out of view.
+TEST_F(FrameOrder, MeshesAreRetestedOnlyWhenTheViewMovesOrAMeshIsSetDown) {
+  ASSERT_NE(gObstacleList, nullptr) << "the level has obstacles";
+  const uint8_t savedCountdown = gViewChangeCountdown, savedChanged = gViewChanged;
+  const auto savedFlight = gCameraFlight;
+  gCameraFlight.active = 0;
+  // The view over an obstacle of the level, standing still.
+  const Obstacle* seen = gObstacleList;
+  while (seen && (seen->cellY < 8 || seen->cellY > gPlayableRows - 8 || seen->cellX < 8 || seen->cellX > map_size_x - 8))
+    seen = seen->next;
+  ASSERT_NE(seen, nullptr) << "an obstacle away from the edges and the cut rows";
+  view.x = seen->cellX * 200.0f + 100.0f;
+  view.y = seen->cellY * 200.0f + 100.0f;
+  for (int i = 0; i < 3; ++i) gameDisplay();
+  // The cell the view looks at, as the camera's limits left it.
+  const int cellX = static_cast<int>(view.x / 200.0f), cellY = static_cast<int>(view.y / 200.0f);
+  EXPECT_EQ(gViewChanged, 0);
+  EXPECT_EQ(gMeshesTested, 0) << "a still view retested the meshes";
+  view.x += 20.0f;
+  gameDisplay();
+  EXPECT_GT(gMeshesTested, 0) << "a moved view kept the old visibility";
+  gameDisplay();
+  EXPECT_EQ(gMeshesTested, 0);
+
+  ObstacleDef* def = nullptr;
+  for (int i = 0; i < gObstacleDefCount && !def; ++i)
+    if (gObstacleDefs[i] && gObstacleDefs[i]->partCount > 0 && !gObstacleDefs[i]->hasBlendedPart) def = gObstacleDefs[i];
+  ASSERT_NE(def, nullptr);
+  for (int k = 0; k < def->partCount; ++k) def->parts[k]->outcode = 0;
+  const int slot = def->CreateObstacle(cellX, cellY, 0, 0, 0);
+  ASSERT_GE(slot, 0);
+  gObstacles[slot]->PasteMask();  // its visible rectangle, as the level's marking gives it
+  gameDisplay();
+  EXPECT_GT(gMeshesTested, 0) << "the mesh set down under a still camera was not tested";
+  for (int k = 0; k < def->partCount; ++k)
+    EXPECT_NE(gObstacles[slot]->parts[k]->outcode, 0) << "part " << k << " of the new obstacle stays invisible";
+  gameDisplay();
+  EXPECT_EQ(gMeshesTested, 0);
+  EXPECT_NE(gObstacles[slot]->parts[0]->outcode, 0) << "the stored visibility stands";
+  deleteObstacle(slot);
+  gCameraFlight = savedFlight;
+  gViewChangeCountdown = savedCountdown;
+  gViewChanged = savedChanged;
 }
 }  // namespace frame_order_test
