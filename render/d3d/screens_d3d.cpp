@@ -1,6 +1,7 @@
 // The Direct3D-style build's side of the screens outside the battle: the menus' translucent rectangles
 // through the device, the live level behind the menus, the screens' scene brackets and their states.
 #include "frontend/editor/editor.h"
+#include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
 
 #include <cmath>
@@ -94,8 +95,11 @@ void endScreenScene() {
 bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
-// The editor's passes go through the engine's state word here.
-void beginEditorPass(EditorPass) {}
+// The editor's passes go through the engine's state word here. Each chooser square counts its two
+// triangles itself (the device's triangle call counts none), drawn or not.
+void beginEditorPass(EditorPass pass) {
+  if (pass == EditorPass::ChooserEntry) gTrianglesPerFrame += 2;
+}
 void endEditorPass(EditorPass) {}
 void relockFrameForCaller() { lockFrame(); }
 
