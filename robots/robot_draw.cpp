@@ -2,6 +2,8 @@
 // the screen rectangle, and the danger glow and pulse rings that other drawing shares.
 #include "robots/robot_draw.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -363,6 +365,10 @@ bool robotPrepareDraw(Robot* r) {
   return d.visible != 0;
 }
 
+uint32_t robotBirthStep(const Robot* r) { return (platTicks() - r->creation_tick) >> 3; }
+
+void markRobotLongBuilt(Robot* r) { r->creation_tick = platTicks() - 0x40000000u; }
+
 void robotDraw(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
@@ -404,10 +410,9 @@ void robotDraw(Robot* r) {
   const int desc = legsDesc(r);
   int drawn = 0;
   bool frozenLook = false;
-  // The fade-in runs on display frames of 32 ms from the robot's first pass, not on the clock, so a
-  // replay shows the same pictures.
-  const int age = d.firstFrame ? (gFrameCounter + 1 - d.firstFrame) * 4 : 96;
-  if (age >= 0 && age < 96) {
+  const uint32_t step = robotBirthStep(r);
+  if (step < 96) {
+    const int age = static_cast<int>(step);
     // Materialising: the textured model fades in, then an untextured flash fades out.
     const int alpha1 = age < 32 ? age * 8 : (age < 64 ? 255 : 0);
     const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
@@ -768,7 +773,6 @@ void drawAllRobots() {
       r->draw.visible = 0;
       continue;
     }
-    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
     if (robotPrepareDraw(r)) robotDraw(r);
   }
 }
@@ -776,7 +780,6 @@ void drawAllRobots() {
 void drawPreparedRobots() {
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->to_be_removed || !r->legs || !r->head) continue;
-    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
     robotDraw(r);
   }
 }

@@ -48,6 +48,7 @@ class GlideRobotFrames : public GlideLevel {
 };
 
 TEST_F(GlideRobotFrames, EachVisualStateAsTheSoftwareBuildShowsIt) {
+  const robotstates::StoppedClock clock;
   const robotstates::State* missing = robotstates::placeRobotStates();
   ASSERT_EQ(missing, nullptr) << missing->x << "," << missing->y;
   const std::vector<uint8_t> whole = draw(viewer_, robotstates::wholeCamera());
