@@ -193,14 +193,13 @@ void drawSprite(int slot, float x, float y, float z, float size, int frame, int 
   gConstantColor = 0xFFFFFFFFu;
 }
 
-// An effect model drawn additively in white at an alpha, scaled across (sxy) and in height (sz).
-void drawEffectModel(Animat* m, float x, float y, float z, int heading, int frame, int alpha, float sxy, float sz) {
+// An effect model drawn additively in white at an alpha.
+void drawEffectModel(Animat* m, float x, float y, float z, int heading, int frame, int alpha) {
   if (alpha <= 0) return;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
-  if (sxy == 1.0f && sz == 1.0f) m->DrawEffect(x, y, z, heading, 0, frame, nullptr, -1);
-  else m->DrawScaledEffect(x, y, z, heading, 0, frame, nullptr, sxy, sxy, sz, -1);
+  m->DrawEffect(x, y, z, heading, 0, frame, nullptr, -1);
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -623,8 +622,16 @@ void robotDrawEffects(Robot* r) {
     Animat* shimmer = effectModel(EffectModel::Teleport);
     const int full = p < 70 ? 1 : 0;
     if (alpha > 0) robotLook(RobotLook::TeleportBeam, 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24, full);
-    if (shimmer && alpha > 0)
-      drawEffectModel(shimmer, x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, alpha, teleport_radius, height);
+    if (shimmer && alpha > 0) {
+      // The beam is the scaled model lit like the robot, added to the frame at its alpha.
+      const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+      gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+      gConstantColor = 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24;
+      shimmer->DrawScaled(x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, 0, d.light, teleport_radius,
+                          teleport_radius, height, -1);
+      gRenderState = savedState;
+      gConstantColor = savedColour;
+    }
     for (int i = 0; i < 8 && alpha > 0 && !shimmer; ++i) {
       const int a = static_cast<int>(d.teleportSpin) + i * 32;
       drawSprite(2, x + 60.0f * teleport_radius * cosOf(a), y + 60.0f * teleport_radius * sinOf(a),
@@ -654,7 +661,7 @@ void robotDrawEffects(Robot* r) {
           const float bx = x + chaingun_big_displacement * cosOf(dir) + s * side * cosOf(dir + 64);
           const float by = y + chaingun_big_displacement * sinOf(dir) + s * side * sinOf(dir + 64);
           const float bz = d.headHeight + chaingun_big_level;
-          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, chaingun_big_alpha >> (4 - m), 1, 1);
+          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, chaingun_big_alpha >> (4 - m));
           else drawSprite(25, bx, by, bz, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
         }
       }
