@@ -304,7 +304,7 @@ void resetAviPlayer() {
   fadeStart = 0;
 }
 
-int playAvi(const char* path, int lineShift, int x, int y, const char* descriptorName, int, int captionLine) {
+int playAvi(const char* path, int lineShift, int x, int y, const char* descriptorName, int captionLine) {
   if (disable_avi) return 0;
   if (!colourTablesBuilt) buildColourTables();
   setMusicMode(MUSIC_NONE, 0);

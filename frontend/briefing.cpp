@@ -15,6 +15,7 @@
 #include "engine3d/texture_slots.h"
 #include "frontend/camera_sequence.h"
 #include "frontend/frontend.h"
+#include "frontend/menu.h"
 #include "frontend/menu_screens.h"
 #include "frontend/talk_choices.h"
 #include "frontend/talk_script.h"
@@ -41,8 +42,62 @@ const TalkerRect talkerHotRect[6] = {
 int32_t gCurrentTalker = TALKER_NONE;
 int32_t gNextBriefingMode = 0;
 int32_t slomo = 0;
+uint16_t* gBriefingScreenBuffer = nullptr;
+// Kept in adjust.ini for its players' tuning, though no drawing reads them yet.
+uint8_t talker_selection_frame[3], talk_window_bg[3], talk_window_dziubek[3];
+uint8_t acquired_color1[3], acquired_color2[3], acquired_color3[3], acquired_color4[3];
+int32_t talker_desc_timeout = 0, briefing_alpha = 0, talk_text_display_speed = 0;
+int32_t briefing_you_x = 0, briefing_you_y = 0, briefing_him_x = 0, briefing_him_y = 0;
+int32_t base_look_x = 0, base_look_y = 0;
+float base_look_explosion_speed = 0, base_look_max_size = 0;
 
 namespace {
+// The briefing's settings and the talk window's look, in one block as adjust.ini lists them. The
+// variables of the menu, the camera, the sound and the shop live with the code that reads them.
+IntAdjustable adjMoneyDispX("money_disp_x", &money_disp_x);
+IntAdjustable adjMoneyDispY("money_disp_y", &money_disp_y);
+ColorAdjustable adjTalkerSelectionFrame("talker_selection_frame", talker_selection_frame);
+IntAdjustable adjTalkerDescTimeout("talker_desc_timeout", &talker_desc_timeout);
+IntAdjustable adjBriefingAlpha("briefing_alpha", &briefing_alpha);
+IntAdjustable adjScrollSpeed("scroll_speed", &scroll_speed);
+IntAdjustable adjRotateSpeed("rotate_speed", &rotate_speed);
+IntAdjustable adjZoomSpeed("zoom_speed", &zoom_speed);
+IntAdjustable adjSoundFxVolume("_sound_fx_volume", &gSoundFxVolume);
+IntAdjustable adjMusicVolume("_music_volume", &gMusicVolume);
+IntAdjustable adjBriefingShadow("briefing_shadow", &briefing_shadow);
+IntAdjustable adjAdjustableSpacing("adjustable_spacing", &adjustable_spacing);
+FloatAdjustable adjCalcSpacingThreshold("calc_spacing_threshold", &calc_spacing_threshold);
+IntAdjustable adjTalkTextDisplaySpeed("talk_text_display_speed", &talk_text_display_speed);
+ColorAdjustable adjTalkWindowBg("talk_window_bg", talk_window_bg);
+ColorAdjustable adjTalkWindowFrame("talk_window_frame", talk_window_frame);
+ColorAdjustable adjTalkColor1("talk_color1", talk_color1);
+ColorAdjustable adjTalkColor2("talk_color2", talk_color2);
+ColorAdjustable adjTalkColor3("talk_color3", talk_color3);
+ColorAdjustable adjTalkColor4("talk_color4", talk_color4);
+ColorAdjustable adjAcquiredColor1("acquired_color1", acquired_color1);
+ColorAdjustable adjAcquiredColor2("acquired_color2", acquired_color2);
+ColorAdjustable adjAcquiredColor3("acquired_color3", acquired_color3);
+ColorAdjustable adjAcquiredColor4("acquired_color4", acquired_color4);
+IntAdjustable adjTextposTalkerX("textpos_talker_x", &textpos_talker_x);
+IntAdjustable adjTextposTalkerY("textpos_talker_y", &textpos_talker_y);
+IntAdjustable adjTextposYouX("textpos_you_x", &textpos_you_x);
+IntAdjustable adjTextposYouY("textpos_you_y", &textpos_you_y);
+IntAdjustable adjMinTalkHeight("min_talk_height", &min_talk_height);
+IntAdjustable adjMinTalkWidth("min_talk_width", &min_talk_width);
+IntAdjustable adjMaxTalkWidth("max_talk_width", &max_talk_width);
+IntAdjustable adjAllIsFree("all_is_free", &all_is_free);
+ColorAdjustable adjTalkWindowDziubek("talk_window_dziubek", talk_window_dziubek);
+FloatAdjustable adjTalkWindowExplodeSpeed("talk_window_explode_speed", &talk_window_explode_speed);
+IntAdjustable adjDziubekSizeX("dziubek_size_x", &dziubek_size_x);
+IntAdjustable adjDziubekSizeY("dziubek_size_y", &dziubek_size_y);
+IntAdjustable adjBriefingYouX("briefing_you_x", &briefing_you_x);
+IntAdjustable adjBriefingYouY("briefing_you_y", &briefing_you_y);
+IntAdjustable adjBriefingHimX("briefing_him_x", &briefing_him_x);
+IntAdjustable adjBriefingHimY("briefing_him_y", &briefing_him_y);
+IntAdjustable adjBaseLookX("base_look_x", &base_look_x);
+IntAdjustable adjBaseLookY("base_look_y", &base_look_y);
+FloatAdjustable adjBaseLookExplosionSpeed("base_look_explosion_speed", &base_look_explosion_speed);
+FloatAdjustable adjBaseLookMaxSize("base_look_max_size", &base_look_max_size);
 IntAdjustable adjSlomo("slomo", &slomo);
 
 struct PortraitSlot {
@@ -77,15 +132,19 @@ void loadBriefingPortraits() {
     PortraitSlot& s = gPortraits[i];
     s.talker = i;
     std::snprintf(path, sizeof path, "briefing\\%c\\%s.tga", side, kPortraitNames[i]);
-    if (!tryLoadTga(path, &s.plain, &s.width, &s.height)) debugLog("Briefing: no picture %s\n", path);
+    loadTga(path, &s.plain, &s.width, &s.height);
     if (i == 0) continue;
     int w = 0, h = 0;
     std::snprintf(path, sizeof path, "briefing\\%c\\s_%s.tga", side, kPortraitNames[i]);
-    if (!tryLoadTga(path, &s.selected, &s.smallWidth, &s.smallHeight)) debugLog("Briefing: no picture %s\n", path);
+    loadTga(path, &s.selected, &s.smallWidth, &s.smallHeight);
     std::snprintf(path, sizeof path, "briefing\\%c\\g_%s.tga", side, kPortraitNames[i]);
-    if (!tryLoadTga(path, &s.greyed, &w, &h)) debugLog("Briefing: no picture %s\n", path);
-    // The two variants share one size; a variant of another size is not used.
-    if (s.greyed && (w != s.smallWidth || h != s.smallHeight)) freePicture(s.greyed);
+    loadTga(path, &s.greyed, &w, &h);
+    // The two variants are drawn with the "s_" picture's size: a "g_" picture of another size would be
+    // read past its end (or drawn cut), so it is not used.
+    if (w != s.smallWidth || h != s.smallHeight) {
+      debugLog("Briefing: %s is not the size of its s_ picture, not used\n", path);
+      freePicture(s.greyed);
+    }
   }
 }
 
@@ -285,6 +344,7 @@ int RunBriefing() {
   gWorldSoundsMuted = 1;
   const ViewParams savedView = view, savedStart = gCameraFlight.start, savedTarget = gCameraFlight.target;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
+  gBriefingScreenBuffer = static_cast<uint16_t*>(allocMemory(BRIEFING_SCREEN_BYTES, __FILE__, __LINE__));
   loadBriefingPortraits();
   gNextBriefingMode = 0;
   gCurrentTalker = TALKER_NONE;
@@ -360,6 +420,8 @@ int RunBriefing() {
   gForceFullClear = 2;
   gCameraChanged = 1;
   freeBriefingPortraits();
+  freeMemory(gBriefingScreenBuffer);
+  gBriefingScreenBuffer = nullptr;
   flushRenderState();
   gWorldSoundsMuted = muted;
   return result;

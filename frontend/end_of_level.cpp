@@ -1,8 +1,9 @@
-// The end of a campaign level: statistics, records from hiscores.dat, bonuses, the statistics screen and
-// the campaign steps of a level start.
+// The end of a campaign level: statistics, records from hiscores.dat, bonuses and the campaign steps of
+// a level start.
 #include "frontend/end_of_level.h"
 #include "frontend/intro.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -42,43 +43,78 @@ HighScoreTable gHighScores;
 int32_t gAdvisorHasReport = 0;
 
 namespace {
-// A hiscores.dat larger than this is not ours.
+// hiscores.dat is read up to this size; a file of ours is a few hundred bytes.
 constexpr size_t HISCORES_MAX_BYTES = 16384;
 constexpr int HEADER_MAX = 99;
-// Key presses this early on the statistics screen still belong to the level (the press that ended it).
-constexpr int STATISTICS_SCREEN_DEAF_FRAMES = 15;
 
-// Reads a decimal number of at most 9 digits (so it always fits an int32).
-bool readNumber(const char*& p, const char* end, int32_t* value) {
-  int32_t v = 0;
-  int digits = 0;
-  while (p < end && *p >= '0' && *p <= '9') {
-    if (++digits > 9) return false;
-    v = v * 10 + (*p - '0');
-    ++p;
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The file is read as a stream of patterns, each read going on where the last one stopped: a blank in
+// a pattern skips any run of blanks and line ends, a number skips blanks first, and a character that
+// does not fit stops the pattern there, unread.
+struct RecordStream {
+  const char* p;
+  const char* end;
+
+  void skipBlanks() {
+    while (p < end && isBlank(*p)) ++p;
   }
-  *value = v;
-  return digits > 0;
+  // A number of at most nine digits, so it always fits an int32; a longer one is passed over untaken.
+  bool number(int32_t* value) {
+    skipBlanks();
+    const char* q = p;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+    int digits = 0;
+    int32_t v = 0;
+    while (q < end && *q >= '0' && *q <= '9') {
+      if (++digits <= 9) v = v * 10 + (*q - '0');
+      ++q;
+    }
+    if (digits == 0) return false;
+    p = q;
+    if (digits > 9) return false;
+    *value = negative ? -v : v;
+    return true;
+  }
+  // Reads the pattern "<prefix>%d: %d %d %d\n" (the level number is not used); the values it reaches go
+  // into t, e and l, the others stay as they were. True when the whole pattern was read.
+  bool record(const char* prefix, int32_t* t, int32_t* e, int32_t* l) {
+    for (const char* c = prefix; *c; ++c) {
+      if (isBlank(*c)) {
+        skipBlanks();
+      } else {
+        if (p >= end || *p != *c) return false;
+        ++p;
+      }
+    }
+    int32_t level = 0;
+    if (!number(&level)) return false;
+    if (p >= end || *p != ':') return false;
+    ++p;
+    if (!number(t) || !number(e) || !number(l)) return false;
+    skipBlanks();
+    return true;
+  }
+};
+}  // namespace
+
+bool parseHiscores(const char* data, size_t size, HighScoreTable* out) {
+  if (!data) return false;
+  RecordStream in{data, data + std::min(size, HISCORES_MAX_BYTES)};
+  // The header: a line of at most 99 characters (a longer one leaves its rest to the first record).
+  for (int n = 0; n < HEADER_MAX && in.p < in.end;) {
+    ++n;
+    if (*in.p++ == '\n') break;
+  }
+  bool whole = true;
+  for (int k = 0; k < HIGH_SCORE_ENTRIES; ++k)
+    if (!in.record(k < HIGH_SCORE_LEVELS ? "side a " : "side b ", &out->time[k], &out->efficiency[k], &out->lives[k]))
+      whole = false;
+  return whole && size <= HISCORES_MAX_BYTES;
 }
 
-bool readLiteral(const char*& p, const char* end, const char* text) {
-  const size_t n = std::strlen(text);
-  if (static_cast<size_t>(end - p) < n || std::memcmp(p, text, n) != 0) return false;
-  p += n;
-  return true;
-}
-
-// "side a N: T E L" (the level number N is not used: the line's position decides the level).
-bool parseRecordLine(const char* p, const char* end, const char* prefix, int32_t* t, int32_t* e, int32_t* l) {
-  int32_t n = 0;
-  if (!readLiteral(p, end, prefix) || !readNumber(p, end, &n) || !readLiteral(p, end, ": ")) return false;
-  if (!readNumber(p, end, t) || !readLiteral(p, end, " ") || !readNumber(p, end, e) || !readLiteral(p, end, " ") ||
-      !readNumber(p, end, l))
-    return false;
-  while (p < end && (*p == ' ' || *p == '\r')) ++p;
-  return p == end && *e <= 100 && *l <= MAIN_BASE_LIVES;
-}
-
+namespace {
 int32_t addMoney(int32_t money, int32_t bonus) {
   const long long sum = static_cast<long long>(money) + bonus;
   return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
@@ -89,68 +125,7 @@ int recordIndex(int side, int level) {
   return side * HIGH_SCORE_LEVELS + level;
 }
 
-void formatDollars(char* out, size_t size, long long amount) {
-  if (size < 2) return;
-  out[0] = '$';
-  formatMoney(out + 1, size - 1, amount);
-}
-
-void formatTime(char* out, size_t size, int32_t seconds) {
-  if (seconds < 0) seconds = 0;
-  std::snprintf(out, size, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-}
-
-// One row of the table: what the level gave, the record and the bonus.
-void printRecordRow(int y, const char* label, const char* mine, const char* record, int32_t bonus) {
-  char money[32];
-  formatDollars(money, sizeof money, bonus);
-  printShadowed(gFontEusml1, 90, y, label);
-  printShadowed(gFontEusml1, 300, y, mine);
-  printShadowed(gFontEusml1, 400, y, record);
-  printShadowed(gFontEusml1, 490, y, money);
-}
-
-// Waits for a key or a click over the statistics; false when the program is asked to quit.
-bool runStatisticsScreen() {
-  for (int frame = 0;; ++frame) {
-    InputMessage m;
-    while (peekInputMessage(&m, true)) {
-      if (m.message == MSG_QUIT) return false;
-      if (frame >= STATISTICS_SCREEN_DEAF_FRAMES && (m.message == MSG_KEYDOWN || m.message == MSG_LBUTTONDOWN))
-        return true;
-    }
-    drawLevelStatisticsScreen();
-    ++gFrameCounter;
-    presentFrame();
-    updateFps();
-  }
-}
 }  // namespace
-
-bool parseHiscores(const char* data, size_t size, HighScoreTable* out) {
-  if (!data || size > HISCORES_MAX_BYTES) return false;
-  HighScoreTable t;
-  const char* p = data;
-  const char* end = data + size;
-  int line = 0;
-  while (line < 1 + HIGH_SCORE_ENTRIES) {
-    if (p >= end) return false;
-    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!eol) return false;
-    if (std::memchr(p, '\0', static_cast<size_t>(eol - p))) return false;
-    if (line == 0) {
-      if (eol - p > HEADER_MAX) return false;
-    } else {
-      const int k = line - 1;
-      const char* prefix = k < HIGH_SCORE_LEVELS ? "side a " : "side b ";
-      if (!parseRecordLine(p, eol, prefix, &t.time[k], &t.efficiency[k], &t.lives[k])) return false;
-    }
-    p = eol + 1;
-    ++line;
-  }
-  *out = t;
-  return true;
-}
 
 std::string formatHiscores(const HighScoreTable& table) {
   std::string s = "Korvane mission records: time in seconds, efficiency in percent, base lives\n";
@@ -177,12 +152,12 @@ void loadHiscores() {
   }
   const long size = f.Size();
   std::string bytes;
-  if (size > 0 && static_cast<size_t>(size) <= HISCORES_MAX_BYTES) {
-    bytes.resize(static_cast<size_t>(size));
-    if (!f.ReadExact(bytes.data(), static_cast<int>(size))) bytes.clear();
+  if (size > 0) {
+    bytes.resize(std::min(static_cast<size_t>(size), HISCORES_MAX_BYTES));
+    if (!f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) bytes.clear();
   }
   if (!parseHiscores(bytes.data(), bytes.size(), &gHighScores))
-    debugLog("hiscores.dat is damaged: it is not used, every mission record is 0\n");
+    debugLog("hiscores.dat is damaged: the records it does not give stay 0\n");
 }
 
 void resetLevelStatistics() {
@@ -228,48 +203,6 @@ int nextCampaignLevel(int level) {
   // The levels of a side are played in their order; after the last comes the end of the campaign.
   if (level < 0) return 0;
   return level >= 15 ? 16 : level + 1;
-}
-
-void drawLevelStatisticsScreen() {
-  drawMenuBackdrop();
-  drawMenuPanel(48, 40, 15, 10, ramka_r, ramka_g, ramka_b, ramka_alpha);
-  drawMenuFrame(48, 40, 15, 10);
-  if (!lockFrame()) return;
-  const LevelStatistics& s = gLevelStatistics;
-  const int k = recordIndex(gdata.side, s.level);
-  char text[96], record[32], bonus[32];
-  printShadowedCentred(gFontEusml2, 320, 72, "MISSION ACCOMPLISHED");
-  std::snprintf(text, sizeof text, "Side %c, mission %d", gdata.side == 1 ? 'B' : 'A', s.level + 1);
-  printShadowedCentred(gFontEusml1, 320, 104, text);
-  printShadowed(gFontEusml1, 300, 140, "mission");
-  printShadowed(gFontEusml1, 400, 140, "record");
-  printShadowed(gFontEusml1, 490, 140, "bonus");
-
-  formatTime(text, sizeof text, s.playingTime);
-  formatTime(record, sizeof record, k >= 0 ? gHighScores.time[k] : 0);
-  printRecordRow(170, "Playing time", text, record, s.timeBonus);
-  std::snprintf(text, sizeof text, "%d %%", s.efficiency);
-  std::snprintf(record, sizeof record, "%d %%", k >= 0 ? gHighScores.efficiency[k] : 0);
-  printRecordRow(198, "Efficiency", text, record, s.efficiencyBonus);
-  std::snprintf(text, sizeof text, "%d of %d", s.mainBaseLives, MAIN_BASE_LIVES);
-  std::snprintf(record, sizeof record, "%d", k >= 0 ? gHighScores.lives[k] : 0);
-  printRecordRow(226, "Base lives", text, record, s.livesBonus);
-
-  std::snprintf(text, sizeof text, "Your robots: %d built, %d lost", gRobotsProducedHuman, gHumanDeaths);
-  printShadowed(gFontEusml1, 90, 268, text);
-  std::snprintf(text, sizeof text, "Enemy robots: %d met, %d destroyed", gRobotsProducedOther, gOtherDeaths);
-  printShadowed(gFontEusml1, 90, 292, text);
-  std::snprintf(text, sizeof text, "Shots fired: %d yours, %d theirs", gHumanShots, gOtherShots);
-  printShadowed(gFontEusml1, 90, 316, text);
-
-  formatDollars(bonus, sizeof bonus, static_cast<long long>(s.timeBonus) + s.efficiencyBonus + s.livesBonus);
-  std::snprintf(text, sizeof text, "Bonus: %s", bonus);
-  printShadowed(gFontEusml2, 90, 352, text);
-  formatDollars(bonus, sizeof bonus, gdata.money);
-  std::snprintf(text, sizeof text, "Funds: %s", bonus);
-  printShadowed(gFontEusml2, 340, 352, text);
-  printShadowedCentred(gFontEusml1, 320, 398, "Press any key to go on");
-  unlockFrame();
 }
 
 void levelTextFigures(LevelTextFigures* out) {
@@ -352,16 +285,15 @@ int RunEndOfLevel() {
   debugLog("Level %d won: %d s, efficiency %d %%, base lives %d, bonuses %d %d %d; next level %d\n", gdata.level,
            playingTime, gLevelStatistics.efficiency, lives, gLevelStatistics.timeBonus,
            gLevelStatistics.efficiencyBonus, gLevelStatistics.livesBonus, next);
-  const bool goOn = runStatisticsScreen();
   gdata.level = next;
   showLevelTitle(next);
   // The campaign is won: its ending plays before the menu says so.
-  if (goOn && next == 16) playOutroVideo();
+  if (next == 16) playOutroVideo();
   abortGame();
   // Taken after the robots were deleted: a robot's kills count for the best shooter when it goes.
   keepLevelCounts();
   gCampaignMenu = 1;
-  return goOn ? GUI_MODE_MENU : GUI_MODE_QUIT;
+  return GUI_MODE_MENU;
 }
 
 int RunMultiplayerQuit() {

@@ -1,4 +1,4 @@
-// The end of a campaign level: level statistics, the high-score table, bonuses and the statistics screen.
+// The end of a campaign level: level statistics, the high-score table and bonuses.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,8 @@ extern HighScoreTable gHighScores;
 constexpr int32_t BONUS_BEATEN = 3000000;
 constexpr int32_t BONUS_EQUALLED = 1000000;
 
-// Parses hiscores.dat; false (out untouched) when the text is not a whole, sound table.
+// Reads hiscores.dat's records into out as the file gives them; a record the file does not give whole
+// keeps out's values from where it breaks off. False when any record was not read whole.
 bool parseHiscores(const char* data, size_t size, HighScoreTable* out);
 std::string formatHiscores(const HighScoreTable& table);
 // Writes the table through a temporary file and a rename.
@@ -54,8 +55,6 @@ int32_t scoreWonLevel(int side, int level, int32_t playingTime, int32_t ownRobot
 // The level that follows a won one (16: the campaign is over).
 int nextCampaignLevel(int level);
 
-// Draws the statistics screen of the last won level into the frame (no present).
-void drawLevelStatisticsScreen();
 
 // The interface's and campaign's steps of a single-player level start.
 void startGameCampaignSteps();

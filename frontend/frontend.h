@@ -7,7 +7,7 @@ void fadeInScreen();
 void fadeOutScreen();
 // Returns 2 when the user skipped the video, 1 when it played to its end; a video that could not be
 // opened repeats the previous result (2 before the first); 0 when videos are switched off.
-int playAvi(const char* file, int lineShift, int left, int top, const char* descriptor, int unused, int captionLine);
+int playAvi(const char* file, int lineShift, int left, int top, const char* descriptor, int captionLine);
 int RunIntro();
 int RunMenu();
 int RunBriefing();

@@ -175,7 +175,7 @@ void resetCampaignRecord() {
 
 void videoBetweenFades(const char* path, const char* descriptor, int captionY) {
   fadeOutScreen();
-  playAvi(path, 1, 0, 60, descriptor, 10, captionY);
+  playAvi(path, 1, 0, 60, descriptor, captionY);
   fadeInScreen();
 }
 }  // namespace
@@ -233,9 +233,9 @@ int RunIntro() {
     return GUI_MODE_SELECT_SIDE;
   }
   if (fadeDoor) fadeOutScreen();
-  int r = playAvi("pak2\\intro0.avi", 1, 0, 60, "intro0.dsc", 10, 405);
-  if (r != AVI_SKIPPED) r = playAvi("pak2\\intro.avi", 1, 0, 40, "intro.dsc", 10, 420);
-  if (r != AVI_SKIPPED) r = playAvi("pak2\\intro1.avi", 1, 0, 60, "intro1.dsc", 10, 360);
+  int r = playAvi("pak2\\intro0.avi", 1, 0, 60, "intro0.dsc", 405);
+  if (r != AVI_SKIPPED) r = playAvi("pak2\\intro.avi", 1, 0, 40, "intro.dsc", 420);
+  if (r != AVI_SKIPPED) r = playAvi("pak2\\intro1.avi", 1, 0, 60, "intro1.dsc", 360);
   // Headless runs have no one to give the pause to.
   if (r != 0 && r != AVI_SKIPPED && !platIsHeadless()) introPauseAfterVideos(4000);
   if (r != 0) debugLog("%s = %d\n", "avs", r);

@@ -124,8 +124,6 @@ IntAdjustable a61("filesel_ns_b", &filesel_ns_b);
 IntAdjustable a62("filesel_s_r", &filesel_s_r);
 IntAdjustable a63("filesel_s_g", &filesel_s_g);
 IntAdjustable a64("filesel_s_b", &filesel_s_b);
-IntAdjustable a65("money_disp_x", &money_disp_x);
-IntAdjustable a66("money_disp_y", &money_disp_y);
 
 struct MenuTile {
   uint16_t* pixels = nullptr;

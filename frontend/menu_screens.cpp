@@ -63,12 +63,6 @@ void onNewGame(MenuItem*) {
 void onMultiplayer(MenuItem*) { showMultiplayerMenu(); }
 void onLoadGame(MenuItem*) { showLoadScreen(); }
 void onExit(MenuItem*) { showExitText(); }
-void onCredits(MenuItem*) {
-  if (!doorOpen()) return;
-  gMenuNextMode = GUI_MODE_CREDITS;
-  showLevelTitle(-1);
-  closeDoor();
-}
 void onStartMission(MenuItem*) {
   if (!doorOpen()) return;
   gMenuNextMode = GUI_MODE_LOADLEVEL;
@@ -221,7 +215,6 @@ int runMenuLoop() {
 const MenuItemDef MAIN_MENU_ITEMS[MAIN_MENU_COUNT] = {{320, 32, "NEW GAME", onNewGame, 0},
                                                       {320, 0, "MULTIPLAYER", onMultiplayer, 1},
                                                       {320, 0, "LOAD GAME", onLoadGame, 1},
-                                                      {320, 0, "CREDITS", onCredits, 1},
                                                       {320, 0, "EXIT", onExit, 1}};
 const MenuItemDef MISSION_MENU_ITEMS[6] = {
     {160, 1, "START MISSION", onStartMission, 0}, {480, 1, "BRIEFING", onBriefing, 1},

@@ -14,7 +14,7 @@ constexpr int EXIT_TEXT_SIZE = 10000;
 extern char gExitText[EXIT_TEXT_SIZE];
 
 // NEW GAME, MULTIPLAYER, LOAD GAME, CREDITS and, last, EXIT.
-constexpr int MAIN_MENU_COUNT = 5;
+constexpr int MAIN_MENU_COUNT = 4;
 extern const MenuItemDef MAIN_MENU_ITEMS[MAIN_MENU_COUNT];
 extern const MenuItemDef MISSION_MENU_ITEMS[6];
 extern const MenuItemDef INGAME_MENU_ITEMS[6];

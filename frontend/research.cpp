@@ -3,12 +3,10 @@
 #include <cstdio>
 
 #include "battlefield/level_data.h"
-#include "core/adjust.h"
 #include "frontend/menu_screens.h"
 #include "ui/text_format.h"
 
 int32_t all_is_free = 0;
-static IntAdjustable adj_all_is_free("all_is_free", &all_is_free);
 
 namespace {
 const char* const BOOSTER_NAMES[9] = {"Speed Booster",         "Turn Speed Booster",     "Fire Power Booster",

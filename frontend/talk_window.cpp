@@ -35,25 +35,6 @@ float calc_spacing_threshold = 0, talk_window_explode_speed = 0;
 uint8_t talk_window_frame[3], talk_color1[3], talk_color2[3], talk_color3[3], talk_color4[3];
 
 namespace {
-IntAdjustable a1("textpos_talker_x", &textpos_talker_x);
-IntAdjustable a2("textpos_talker_y", &textpos_talker_y);
-IntAdjustable a3("textpos_you_x", &textpos_you_x);
-IntAdjustable a4("textpos_you_y", &textpos_you_y);
-IntAdjustable a5("min_talk_height", &min_talk_height);
-IntAdjustable a6("min_talk_width", &min_talk_width);
-IntAdjustable a7("max_talk_width", &max_talk_width);
-IntAdjustable a8("briefing_shadow", &briefing_shadow);
-IntAdjustable a9("adjustable_spacing", &adjustable_spacing);
-FloatAdjustable a10("calc_spacing_threshold", &calc_spacing_threshold);
-ColorAdjustable a11("talk_window_frame", talk_window_frame);
-ColorAdjustable a12("talk_color1", talk_color1);
-ColorAdjustable a13("talk_color2", talk_color2);
-ColorAdjustable a14("talk_color3", talk_color3);
-ColorAdjustable a15("talk_color4", talk_color4);
-FloatAdjustable a16("talk_window_explode_speed", &talk_window_explode_speed);
-IntAdjustable a17("dziubek_size_x", &dziubek_size_x);
-IntAdjustable a18("dziubek_size_y", &dziubek_size_y);
-
 constexpr int TAIL_Y_TALKER = 349, TAIL_Y_YOU = 179;
 
 uint16_t gRedTable[256], gGreenTable[256], gBlueTable[256];

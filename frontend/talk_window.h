@@ -8,6 +8,10 @@ class Font;
 
 // The window's size limits (adjustables).
 extern int32_t min_talk_width, max_talk_width, min_talk_height;
+extern int32_t textpos_talker_x, textpos_talker_y, textpos_you_x, textpos_you_y;
+extern int32_t briefing_shadow, adjustable_spacing, dziubek_size_x, dziubek_size_y;
+extern float calc_spacing_threshold, talk_window_explode_speed;
+extern uint8_t talk_window_frame[3], talk_color1[3], talk_color2[3], talk_color3[3], talk_color4[3];
 // The font layoutText prints with.
 extern Font* gTalkFont;
 // The two spinners' values (1..15) the text variables side_a_level and side_b_level show.

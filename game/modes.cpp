@@ -16,6 +16,8 @@
 #include "ui/gameplay.h"
 #include "ui/loading_screen.h"
 
+#include <cstring>
+
 ModeFunction gModeFunctions[16] = {
     RunLoading,   RunIntro,      RunMenu,        RunGameplay,       RunShop,
     nullptr,      RunBriefing,   RunLoadLevel,   RunSelectSide,     RunEndOfLevel,
@@ -56,6 +58,9 @@ int RunLoading() {
   gLoadingActive = true;
   InitGame();
   resetLoadingScreen();
+  // Whole-program tests reach the credits this way: no menu leads to them.
+  if (const char* start = platGetEnv("KV_START_MODE"); start && std::strcmp(start, "credits") == 0)
+    return GUI_MODE_CREDITS;
   // A first start (no side played yet) opens with the intro and the side selection; a returning
   // player goes to the menu.
   return gLastSidePlayed == 0 ? GUI_MODE_INTRO : GUI_MODE_MENU;

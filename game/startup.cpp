@@ -221,9 +221,9 @@ int gameMain(int argc, char** argv) {
   freeMemory(gFadePicture.pixels);
   gFadePicture = FadePicture{nullptr, 0, 0};
   // 14.
-  if (playAvi("pak2\\quillon.avi", 0, 0, 80, "logo.dsc", 10, 405) != 2 &&
-      playAvi("pak2\\logo.avi", 0, 80, 112, "logo.dsc", 10, 405) != 2)
-    playAvi("pak2\\kv-logo.avi", 1, 0, 60, "logo.dsc", 10, 405);
+  if (playAvi("pak2\\quillon.avi", 0, 0, 80, "logo.dsc", 405) != 2 &&
+      playAvi("pak2\\logo.avi", 0, 80, 112, "logo.dsc", 405) != 2)
+    playAvi("pak2\\kv-logo.avi", 1, 0, 60, "logo.dsc", 405);
   // Keys pressed during the intro did what the intro gives them to do; the menu does not see them again.
   platSetQuitHandler(nullptr);
   platDiscardInput();

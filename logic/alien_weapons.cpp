@@ -213,9 +213,10 @@ void AlienLaser::Draw() {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u | g * 0x010101u;
-  // The bolt keeps its height up-positive, as the rockets do; the world's z grows downwards.
-  withEffectLook(EffectLook::Glow,
-                 [&] { shot->DrawEffect(pos[0], pos[1], -pos[2], (heading + 128) & 255, 0, 0, nullptr, -1); });
+  // The bolt keeps its height up-positive, as the rockets do; the world's z grows downwards. The model is
+  // drawn lit, as a robot is, and added over the frame in the bolt's grey.
+  withEffectLook(EffectLook::LitGlow,
+                 [&] { shot->Draw(pos[0], pos[1], -pos[2], (heading + 128) & 255, 0, 0, nullptr, -1); });
   gRenderState = savedState & ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
 }

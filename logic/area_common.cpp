@@ -47,8 +47,11 @@ void setRingLight(int slot, uint32_t rgb, int alpha, float reach) {
   l.r = static_cast<float>((static_cast<int>((rgb >> 16) & 255) * alpha) >> 8);
   l.g = static_cast<float>((static_cast<int>((rgb >> 8) & 255) * alpha) >> 8);
   l.b = static_cast<float>((static_cast<int>(rgb & 255) * alpha) >> 8);
-  l.range2 = reach * reach;
-  l.inner2 = 0.5625f * l.range2;
+  // Slots at 10 or below count as free: a ring whose reach is that small (a scale of 0) keeps its slot,
+  // or the next light taken would share it and the ring's end would put that light out.
+  const float range2 = reach * reach;
+  l.range2 = range2 > 11.0f ? range2 : 11.0f;
+  l.inner2 = 0.5625f * range2;
 }
 
 void freeRingLight(int slot) {
@@ -87,10 +90,6 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
 }
 
 float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
-static FloatAdjustable adj_grenade_load_scale("grenade_load_scale", &grenade_load_scale);
-static FloatAdjustable adj_nitrogrenade_load_scale("nitrogrenade_load_scale", &nitrogrenade_load_scale);
-static FloatAdjustable adj_cloud_load_scale("cloud_load_scale", &cloud_load_scale);
-static FloatAdjustable adj_qlka_load_scale("qlka_load_scale", &qlka_load_scale);
 
 float modelLargestX(const Animat* model) {
   const AnimatFrameBounds* b = model ? model->Bounds(0, 0) : nullptr;

@@ -198,13 +198,13 @@ bool clipEdge(BeamEdgeEnd& a, BeamEdgeEnd& b) {
   return true;
 }
 
-BeamCorner project(const BeamEdgeEnd& e) {
-  Vertex v{};
-  v.x = e.p[0];
-  v.y = e.p[1];
-  v.z = e.p[2];
-  projectVertex(v);
-  return BeamCorner{v.sx, v.sy, v.oow, e.u};
+BeamCorner project(const BeamEdgeEnd& e, int slot, float v) {
+  Vertex p{};
+  p.x = e.p[0];
+  p.y = e.p[1];
+  p.z = e.p[2];
+  projectVertex(p);
+  return BeamCorner{p.sx, p.sy, p.oow, e.u, e.u * effectTextureWidth(slot), v * effectTextureHeight(slot)};
 }
 }  // namespace
 
@@ -228,19 +228,18 @@ int beamEdges(const float start[3], const float end[3], float width, float uPerL
   return clipEdge(edges[0], edges[1]) && clipEdge(edges[2], edges[3]) ? 1 : 0;
 }
 
-int projectBeamQuad(const float start[3], const float end[3], float width, int, float texScale, float scrollSpeed,
-                    float vStart, float vEnd) {
+int projectBeamQuad(const float start[3], const float end[3], float width, int slot, float texScale,
+                    float scrollSpeed, float vStart, float vEnd) {
   BeamEdgeEnd edge[4];
   if (!beamEdges(start, end, width, texScale, scrollSpeed, edge)) return 0;
-  // Both edges must lie in front of the eye to be projected.
+  // Both edges must lie in front of the eye to be projected: a corner within one unit of the eye's plane
+  // (or behind it) would be divided by a depth of nearly zero or less.
   for (const BeamEdgeEnd& p : edge)
     if (!(cameraDepth(p.p[0], p.p[1], p.p[2]) > 1.0f)) return 0;
-  gBeamQuad[0] = project(edge[3]);
-  gBeamQuad[1] = project(edge[2]);
-  gBeamQuad[2] = project(edge[1]);
-  gBeamQuad[3] = project(edge[0]);
-  (void)vStart;
-  (void)vEnd;
+  gBeamQuad[0] = project(edge[3], slot, vEnd);
+  gBeamQuad[1] = project(edge[2], slot, vEnd);
+  gBeamQuad[2] = project(edge[1], slot, vStart);
+  gBeamQuad[3] = project(edge[0], slot, vStart);
   return 1;
 }
 

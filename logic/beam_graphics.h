@@ -43,9 +43,12 @@ float effectTextureWidth(int slot);
 float effectTextureHeight(int slot);
 extern float force_field_down_level, force_field_up_level, force_field_speed, force_field_map_scale;
 
-// The projected corners of the last beam: far and near end of edge B, far and near end of edge A.
+// The projected corners of the last beam: far and near end of edge B, far and near end of edge A. u runs
+// along the beam in texture lengths; s and t are the corner's texels in the beam's texture slot (t from
+// the beam's v range: its start on edge A, its end on edge B).
 struct BeamCorner {
   float sx, sy, oow, u;
+  float s, t;
 };
 extern BeamCorner gBeamQuad[4];
 // Beams and bands handed to the renderer since the last reset (tests read it).

@@ -18,12 +18,16 @@ enum class EffectLook : uint8_t {
   Solid,      // the oil can, the heat-guided missile's body: its texture in the constant colour, opaque
   Body,       // the rockets' bodies: the texture tinted by the constant, opaque, depth writes off
   AddedKeepDepth,  // the nitrogen grenade: a Glow that leaves depth writes as the pass has them
+  LitGlow,    // the alien bolt's lit model: its lit vertices times the texture, added; depth writes off
   Count
 };
 
 // Whether an infector shot that is being removed still shows its glows and bodies in its last frames (the
 // software build does); the hardware builds show nothing of it then.
 bool removedShotsShowBodies();
+// An infector shot being removed that shows nothing more ends its drawing here: the hardware builds switch
+// colour keying off, which the shot's trail may have left on for what is drawn after it.
+void endRemovedShot();
 
 // Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
 // builds); the software build places it by the horizontal displacement and the level alone.

@@ -17,15 +17,6 @@
 float eraser_load_scale = 0.0f, tornado_load_scale = 0.0f, chaingun_load_scale = 0.0f, alien_weapon_load_scale = 0.0f,
       alien_laser_load_scale = 0.0f, pipe_load_scale = 0.0f, switch_load_scale = 0.0f, trumna_load_scale = 0.0f,
       spd_bst_load_scale = 0.0f;
-static FloatAdjustable adj_eraser_load_scale("eraser_load_scale", &eraser_load_scale);
-static FloatAdjustable adj_tornado_load_scale("tornado_load_scale", &tornado_load_scale);
-static FloatAdjustable adj_chaingun_load_scale("chaingun_load_scale", &chaingun_load_scale);
-static FloatAdjustable adj_alien_weapon_load_scale("alien_weapon_load_scale", &alien_weapon_load_scale);
-static FloatAdjustable adj_alien_laser_load_scale("alien_laser_load_scale", &alien_laser_load_scale);
-static FloatAdjustable adj_pipe_load_scale("pipe_load_scale", &pipe_load_scale);
-static FloatAdjustable adj_switch_load_scale("switch_load_scale", &switch_load_scale);
-static FloatAdjustable adj_trumna_load_scale("trumna_load_scale", &trumna_load_scale);
-static FloatAdjustable adj_spd_bst_load_scale("spd_bst_load_scale", &spd_bst_load_scale);
 
 namespace {
 // What a model's row says besides its files and its scale.

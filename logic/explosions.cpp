@@ -57,7 +57,6 @@ IntAdjustable adj_explode2_speed("explode2_speed", &explode2_speed);
 }  // namespace
 // A part's trail fainter than this is not drawn.
 int32_t alpha_threshold = 0;
-static IntAdjustable adj_alpha_threshold("alpha_threshold", &alpha_threshold);
 
 namespace {
 // Explosions change nothing in the game: every random value is the cosmetic generator's.

@@ -144,7 +144,10 @@ void Infector::Draw() {
   const int h = heading & 255;
   Animat* bullet = effectModel(EffectModel::Bullet);
   if (bullet && !bullet->SetPlacement(pos[0], pos[1], -25.0f - pos[2], (h + 128) & 255, 0, 0)) return;
-  if (deleteCountdown >= 0 && !removedShotsShowBodies()) return;
+  if (deleteCountdown >= 0 && !removedShotsShowBodies()) {
+    endRemovedShot();
+    return;
+  }
   if (deleteCountdown < 0)
     for (int i = 0; i < trailCount; ++i)
       if (trails[i]) trails[i]->Draw();

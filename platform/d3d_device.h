@@ -81,8 +81,11 @@ PlatDeviceKind platDeviceIdKind(const PlatDeviceId& id);
 struct PlatDeviceCaps {
   bool mipNearest = true, linear = true, squareOnly = false, stippledAlpha = false;
   bool flatStippledAlpha = false;  // stippled alpha under flat shading (stippledAlpha: under Gouraud)
+  // Destination blend factors the device offers.
   bool blendSrcAlpha = true, blendInvSrcAlpha = true, blendSrcColor = true, blendInvSrcColor = true;
   bool blendOne = true, modulateAlpha = true, nonLocalVidMem = false;
+  // The source blend factor SRCALPHA, a capability of its own.
+  bool srcBlendSrcAlpha = true;
   int minTextureWidth = 0, minTextureHeight = 0;
 };
 

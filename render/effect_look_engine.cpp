@@ -5,4 +5,5 @@
 void beginEffectLook(EffectLook) {}
 void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
+void endRemovedShot() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }

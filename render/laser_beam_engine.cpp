@@ -7,10 +7,10 @@
 #include "render/render.h"
 
 namespace {
-GrVertex grVertex(const BeamCorner& c, float t, int texture) {
+GrVertex grVertex(const BeamCorner& c) {
   // Texels, as every quad handed straight to the renderer gives them (not divided by the depth: that
   // left the whole beam sampling the texture's dark first texel).
-  return screenTexelVertex(c.sx, c.sy, c.oow, 255.0f, c.u * effectTextureWidth(texture), t * effectTextureHeight(texture));
+  return screenTexelVertex(c.sx, c.sy, c.oow, 255.0f, c.s, c.t);
 }
 }  // namespace
 
@@ -20,9 +20,8 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   gConstantColor = 0xFFFFFFFFu;
   if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
   gRenderState |= RS_ADDITIVE;
-  // Edge B carries v = 1, edge A v = 0.
-  GrVertex c0 = grVertex(gBeamQuad[0], 1.0f, laserTextureNo), c1 = grVertex(gBeamQuad[1], 1.0f, laserTextureNo);
-  GrVertex c2 = grVertex(gBeamQuad[2], 0.0f, laserTextureNo), c3 = grVertex(gBeamQuad[3], 0.0f, laserTextureNo);
+  GrVertex c0 = grVertex(gBeamQuad[0]), c1 = grVertex(gBeamQuad[1]);
+  GrVertex c2 = grVertex(gBeamQuad[2]), c3 = grVertex(gBeamQuad[3]);
   beginEffectLook(EffectLook::Beam);
   drawTriangle(&c3, &c0, &c1);
   drawTriangle(&c3, &c2, &c0);

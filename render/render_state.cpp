@@ -11,8 +11,3 @@ uint32_t gSelectedTextureBanks = 0xffffffffu;
 const DxCallSite* gTextureSelectionSite = nullptr;
 const DxDrawSite* gDrawSite = nullptr;
 int32_t gRendererRestored = 0;
-
-// Only the Direct3D-style device reads it; every build registers it so that all of them write the
-// same adjust.ini rows.
-int32_t disable_blending = 0;
-static IntAdjustable adj_disable_blending("disable_blending", &disable_blending);

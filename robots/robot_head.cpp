@@ -153,6 +153,8 @@ void RobotHead::StartReload() {
 
 bool RobotHead::CanSeeCell(float x, float y) {
   if (!(robot->pos[2] > ground_level_to_shoot)) return false;
+  // A head that sees through walls looks past every obstacle (its line of fire still does not).
+  if (Def()->CanSeeThroughWalls) return true;
   return canSee(robot->pos[0], robot->pos[1], x, y);
 }
 

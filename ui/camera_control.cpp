@@ -37,22 +37,6 @@ bool gCameraGlides = false;
 int32_t scroll_range = 0, free_camera = 0, doom_view = 0, scroll_speed = 0, zoom_speed = 0, rotate_speed = 0;
 float board_frame = 0.0f, min_zoom = 0.0f, max_zoom = 0.0f, camera_move_speed = 0.0f, doom_focus = 0.0f,
       min_scroll_speed = 0.0f, rotate_speed_factor = 0.0f, view_speed = 0.0f, view_accuracy = 0.0f;
-static IntAdjustable adj_scroll_range("scroll_range", &scroll_range);
-static FloatAdjustable adj_board_frame("board_frame", &board_frame);
-static FloatAdjustable adj_min_zoom("min_zoom", &min_zoom);
-static FloatAdjustable adj_max_zoom("max_zoom", &max_zoom);
-static FloatAdjustable adj_camera_move_speed("camera_move_speed", &camera_move_speed);
-static FloatAdjustable adj_doom_focus("doom_focus", &doom_focus);
-static FloatAdjustable adj_min_scroll_speed("min_scroll_speed", &min_scroll_speed);
-static FloatAdjustable adj_rotate_speed_factor("rotate_speed_factor", &rotate_speed_factor);
-static FloatAdjustable adj_view_speed("view_speed", &view_speed);
-static FloatAdjustable adj_view_accuracy("view_accuracy", &view_accuracy);
-static IntAdjustable adj_free_camera("free_camera", &free_camera);
-static IntAdjustable adj_doom_view("doom_view", &doom_view);
-// The options screen's speed sliders; registered here until that screen exists.
-static IntAdjustable adj_scroll_speed("scroll_speed", &scroll_speed);
-static IntAdjustable adj_zoom_speed("zoom_speed", &zoom_speed);
-static IntAdjustable adj_rotate_speed("rotate_speed", &rotate_speed);
 
 namespace {
 // A flight never ends at speed 0: it then advances by this much per frame.

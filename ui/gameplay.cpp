@@ -79,27 +79,7 @@ int32_t register_stress = 0, force_only_battlefield = 0, calc_only = 0, flip_str
         wuc_low_cost_mode = 0, always_clear = 0, hide_obstacles = 0, hide_robots = 0, hide_robot_extras = 0,
         hide_main_bases = 0, hide_free_objects = 0, hide_pending_robot = 0, disable_pause_screen = 0,
         money_pos_x = 0, money_pos_y = 0, rec_message_x = 0, rec_message_y = 0, rec_message_blink_speed = 0;
-static IntAdjustable adj_register_stress("register_stress", &register_stress);
-static IntAdjustable adj_force_only_battlefield("force_only_battlefield", &force_only_battlefield);
-static IntAdjustable adj_calc_only("calc_only", &calc_only);
-static IntAdjustable adj_flip_stress("flip_stress", &flip_stress);
-static IntAdjustable adj_earthquake_delta("earthquake_delta", &earthquake_delta);
-static IntAdjustable adj_wuc_low_cost_mode("wuc_low_cost_mode", &wuc_low_cost_mode);
-static IntAdjustable adj_always_clear("always_clear", &always_clear);
-static IntAdjustable adj_hide_obstacles("hide_obstacles", &hide_obstacles);
-static IntAdjustable adj_hide_robots("hide_robots", &hide_robots);
-static IntAdjustable adj_hide_robot_extras("hide_robot_extras", &hide_robot_extras);
-static IntAdjustable adj_hide_main_bases("hide_main_bases", &hide_main_bases);
-static IntAdjustable adj_hide_free_objects("hide_free_objects", &hide_free_objects);
 int32_t hide_shadows = 0;
-static IntAdjustable adj_hide_shadows("hide_shadows", &hide_shadows);
-static IntAdjustable adj_hide_pending_robot("hide_pending_robot", &hide_pending_robot);
-static IntAdjustable adj_disable_pause_screen("disable_pause_screen", &disable_pause_screen);
-static IntAdjustable adj_money_pos_x("money_pos_x", &money_pos_x);
-static IntAdjustable adj_money_pos_y("money_pos_y", &money_pos_y);
-static IntAdjustable adj_rec_message_x("rec_message_x", &rec_message_x);
-static IntAdjustable adj_rec_message_y("rec_message_y", &rec_message_y);
-static IntAdjustable adj_rec_message_blink_speed("rec_message_blink_speed", &rec_message_blink_speed);
 // Display, chat and cursor settings kept in adjust.ini for the builds and screens that read them; only
 // switch_glow_add_speed (a level script's switch glow) changes this build's display.
 int32_t body_count_x = 0, body_count_y = 0, game_display_buttons = 0, game_display_funds = 0, glideTest = 0,
@@ -107,23 +87,6 @@ int32_t body_count_x = 0, body_count_y = 0, game_display_buttons = 0, game_displ
         mouse_alpha = 0, mouse_intensity = 0, switch_glow_add_speed = 0;
 uint8_t body_count_color[3] = {0, 0, 0}, mouse_chroma_key[3] = {0, 0, 0};
 float break_speed = 0.0f, directXFogScale = 0.0f;
-static IntAdjustable adj_body_count_x("body_count_x", &body_count_x);
-static IntAdjustable adj_body_count_y("body_count_y", &body_count_y);
-static ColorAdjustable adj_body_count_color("body_count_color", body_count_color);
-static IntAdjustable adj_game_display_buttons("game_display_buttons", &game_display_buttons);
-static IntAdjustable adj_game_display_funds("game_display_funds", &game_display_funds);
-static IntAdjustable adj_glideTest("glideTest", &glideTest);
-static IntAdjustable adj_glideTestClear("glideTestClear", &glideTestClear);
-static IntAdjustable adj_chat_disp_x("chat_disp_x", &chat_disp_x);
-static IntAdjustable adj_chat_disp_y("chat_disp_y", &chat_disp_y);
-static IntAdjustable adj_chat_player_name_spacing("chat_player_name_spacing", &chat_player_name_spacing);
-static IntAdjustable adj_mouse_blend_mode("mouse_blend_mode", &mouse_blend_mode);
-static IntAdjustable adj_mouse_alpha("mouse_alpha", &mouse_alpha);
-static IntAdjustable adj_mouse_intensity("mouse_intensity", &mouse_intensity);
-static ColorAdjustable adj_mouse_chroma_key("mouse_chroma_key", mouse_chroma_key);
-static IntAdjustable adj_switch_glow_add_speed("switch_glow_add_speed", &switch_glow_add_speed);
-static FloatAdjustable adj_break_speed("break_speed", &break_speed);
-static FloatAdjustable adj_directXFogScale("directXFogScale", &directXFogScale);
 
 extern float fog_table_scale;
 extern int32_t wireframe;

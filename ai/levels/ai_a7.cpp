@@ -95,8 +95,10 @@ void thinkA7(int player) {
 
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->owner != player || r->to_be_removed || !r->ai_data) continue;
-    if (gAllOut && r->ai_data->phase < 200) aiSetPhase(r, 200);
+    // All out: the robot's own step still runs this call on the phase it had, so an assignment or a
+    // post taken now is left to the next call's reset.
     const int phase = r->ai_data->phase;
+    if (gAllOut && phase < 200) aiSetPhase(r, 200);
     switch (phase) {
       case -1: assign(r, guards, fetchers); break;
       case 10: fetch(r, 33, 5, 11, 12); break;

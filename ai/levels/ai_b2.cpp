@@ -23,8 +23,8 @@ struct Lane {
 };
 const Lane kLanes[2] = {{11, 16, 25, 10, 10, 18}, {27, 16, 25, 28, 20, 27}};
 
-// What the survey found before the robots act; orders given in this call update it, so two robots are
-// never sent to the same waiting cell in one call.
+// What the survey found before the robots act. Every order of the lane rules ends the call, so the
+// survey never needs to follow the orders given in it.
 struct Survey {
   bool routeTo[2][2];  // [lane][first/second waiting cell]
   bool blocked[2][2];
@@ -45,20 +45,19 @@ void homeRules(Robot* r, int homeCount) {
   else if (!isShootingGround(r)) sendRobotToRandomCell(r, 11, 35, 13, 38);
 }
 
-// A lane robot's rules; true when the robot was dealt with (the final check is skipped).
-bool laneRules(Robot* r, int lane, Survey& s) {
+// A lane robot's rules; true when a rule fitted, which ends the think call (the robots after it in the
+// list wait for the next call).
+bool laneRules(Robot* r, int lane, const Survey& s) {
   const Lane& l = kLanes[lane];
   const int x = r->legs->cell.x, y = r->legs->cell.y;
   const bool onFirst = x == l.waitX && y == l.firstY, onSecond = x == l.waitX && y == l.secondY;
   if (isRobotInRect(r, 1, 1, 40, 15) && !s.routeTo[lane][0] && !s.blocked[lane][0] && !onFirst && !onSecond &&
       !isShootingGround(r)) {
     aiOrderMove(r, l.waitX, l.firstY);
-    s.routeTo[lane][0] = true;
     return true;
   }
   if (s.blocked[lane][0] && !s.blocked[lane][1] && !s.routeTo[lane][1] && !onFirst && !onSecond) {
     aiOrderMove(r, l.waitX, l.secondY);
-    s.routeTo[lane][1] = true;
     return true;
   }
   if (onFirst && s.blocked[lane][1]) {
@@ -110,13 +109,13 @@ void thinkB2(int player) {
       s.routeTo[lane][1] = s.routeTo[lane][1] || routeLeadsTo(r, kLanes[lane].waitX, kLanes[lane].secondY);
     }
   }
-  // Every robot is dealt with in each call: one that stands still on a firing line does not hold up the
-  // robots after it.
+  // A lane rule that fits ends the call: a robot shelling from a firing line holds up the robots after
+  // it in the list, every call.
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->owner != player || r->to_be_removed) continue;
     if (!hasRoute(r)) {
       if (headDesc(r) == 100) homeRules(r, homeCount);
-      else if (laneRules(r, r->legs->cell.x < 19 ? 0 : 1, s)) continue;
+      else if (laneRules(r, r->legs->cell.x < 19 ? 0 : 1, s)) return;
     }
     if (isRobotInRect(r, 11, 35, 13, 38) && !isShootingGround(r)) shellHumanBase(r);
   }

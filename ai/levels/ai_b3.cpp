@@ -33,18 +33,17 @@ constexpr int kWaveCount = sizeof kWaves / sizeof kWaves[0];
 
 }  // namespace
 
-void launchB3Wave(int player) {
+void launchB3Wave() {
   if (gB3Wave >= 0 && gB3Wave < kWaveCount) {
     const Wave& w = kWaves[gB3Wave];
     for (int b = 0; b < w.count; ++b)
       for (int y = w.blocks[b].y; y < w.blocks[b].y + 10; ++y)
         for (int x = w.blocks[b].x; x < w.blocks[b].x + 10; ++x) {
           if (x >= map_size_x || y >= map_size_y || x >= MAX_MAP_SIZE || y >= MAX_MAP_SIZE) continue;
+          // Whoever stands in the block goes, a human robot too (it is then sent at its own base). A
+          // robot that died this frame still holds its cell until it is removed: it takes no order.
           Robot* r = RobotMap[0][y][x];
-          // Only the launching player's robots: a human robot standing in a block is not the script's.
-          if (!r || r->owner != player || r->to_be_removed || isShootingGround(r)) continue;
-          // A walking robot covers two cells: it is launched once, from its own legs cell.
-          if (r->legs->cell.x != x || r->legs->cell.y != y) continue;
+          if (!r || r->to_be_removed || isShootingGround(r)) continue;
           aiSetPhase(r, 1);
           shellHumanBase(r);
         }
@@ -75,7 +74,7 @@ void thinkB3(int player) {
   if (attackers < 2) {
     if (gB3WaveTimer < 0) gB3WaveTimer = 30;
     --gB3WaveTimer;
-    if (gB3WaveTimer < 0) launchB3Wave(player);
+    if (gB3WaveTimer < 0) launchB3Wave();
   }
   const bool baseGone = !humanBaseStands();
   for (Robot* r = gRobots; r; r = r->next) {

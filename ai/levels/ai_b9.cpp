@@ -26,7 +26,8 @@ namespace {
 uint32_t gB9TaranId = 0;
 
 const int kPosts[9][2] = {{13, 4}, {12, 2}, {15, 6}, {7, 8}, {7, 4}, {23, 19}, {11, 15}, {13, 20}, {15, 25}};
-constexpr int kSwitchBoost = 0x180;
+// The booster pick-up of kind 3 in the cell flags (bits 7 to 9).
+constexpr int kBoosterKind3 = 0x180;
 
 LevelSwitch* levelSwitch() {
   for (LevelSwitch* s : levelSwitches())
@@ -65,7 +66,7 @@ void setupB9() {
   for (const auto& c : {std::pair{30, 12}, {24, 11}})
     if (isCellInMap(c.first, c.second)) {
       uint32_t& flags = Battlefield[0][c.second][c.first].flags;
-      flags = (flags & ~CELL_BOOSTER) | kSwitchBoost;
+      flags = (flags & ~CELL_BOOSTER) | kBoosterKind3;
     }
   addLevelSwitch(std::make_unique<LevelSwitch>(B9_SWITCH_X, B9_SWITCH_Y, 0));
 }

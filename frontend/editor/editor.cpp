@@ -616,7 +616,8 @@ void onEditorSave(int) {
   const std::string path = std::string("maps\\") + name;
   bool ok = saveEditedLevel(path.c_str());
   debugLog("Editor: level saved as %s%s\n", path.c_str(), ok ? "" : " (with errors)");
-  editorPrintf(ok ? "Saved %s\n" : "Could not save all of %s\n", path.c_str());
+  // A save that failed must not pass for one that worked.
+  if (!ok) editorPrintf("Could not save all of %s\n", path.c_str());
 }
 
 void onEditorQuit(int) { editorPrintf(askYesNo(nullptr) ? "Goodbye!\n" : "OK.\n"); }

@@ -117,7 +117,7 @@ void dxCheckBlendCaps(const PlatDeviceCaps& caps) {
   dstBlendSrcColor = caps.blendSrcColor;
   dstBlendInvSrcColor = caps.blendInvSrcColor;
   dstBlendOne = caps.blendOne;
-  srcBlendSrcAlpha = caps.blendSrcAlpha;
+  srcBlendSrcAlpha = caps.srcBlendSrcAlpha;
   modulateAlpha = caps.modulateAlpha ? 8 : 0;
   const struct {
     uint8_t have;
@@ -267,7 +267,6 @@ void openDisplay() {
   debugLog("%s = %d\n", "lowCostMode", lowCostMode ? 1 : 0);
   gScreenPtr = nullptr;
   gScreenPitch = 1280;
-  debugLog("Initialization complete\n");
 }
 
 void closeDisplay() {

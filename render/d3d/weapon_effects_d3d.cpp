@@ -5,6 +5,7 @@
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
+#include "logic/effect_look.h"
 #include "logic/rockets.h"
 #include "logic/weapons2.h"
 #include "render/d3d/dx_internal.h"
@@ -49,15 +50,13 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   dxSetConstantColor(0xFFFFFFFFu);
   selectTexture(laserTextureNo);
   rs(PRS_ZWRITEENABLE, 0);
-  // The beam's corners in the reverse order of the projection's records; edge B (records 0 and 1) at
-  // v = 1. Every corner adds the texture at half strength.
-  const float uScale = effectTextureWidth(laserTextureNo) / 256.0f, vScale = effectTextureHeight(laserTextureNo) / 256.0f;
+  // The beam's corners in the reverse order of the projection's records, their texels over the 256 of the
+  // device's texture coordinates. Every corner adds the texture at half strength.
   PlatTLVertex vv[4];
   for (int k = 0; k < 4; ++k) {
     const BeamCorner& c = gBeamQuad[3 - k];
-    const float v = (3 - k) < 2 ? 1.0f : 0.0f;
     vv[k] = PlatTLVertex{c.sx, c.sy, c.oow > 0.0f ? 12.0f * dxZmul / c.oow : 1.0f, c.oow, 0x80FFFFFFu, 0,
-                         c.u * uScale, v * vScale};
+                         c.s / 256.0f, c.t / 256.0f};
   }
   gTrianglesPerFrame += 2;
   static const uint16_t beam[6] = {0, 3, 2, 0, 1, 3};
@@ -99,6 +98,11 @@ void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, i
   rs(PRS_COLORKEYENABLE, 0);
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
+
+void endRemovedShot() {
+  dxFlushTriangles();
+  dxSetRenderState(PRS_COLORKEYENABLE, 0);
 }
 
 // The comet still added to the frame like its glow, and writing no depth.

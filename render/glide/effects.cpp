@@ -28,6 +28,7 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
     row(B::Additive, C::Tinted, true, false, false, false, false, true),  // AddedKeepDepth
+    row(B::Additive, C::TexturedGouraud, true, true),       // LitGlow
 };
 
 // Looks in force, innermost last; whether each kept its caller's state (a sprite inside a look).
@@ -136,4 +137,5 @@ void endEffectLook(EffectLook look) {
 int glideEffectLookDepth() { return gDepth; }
 
 bool removedShotsShowBodies() { return false; }
+void endRemovedShot() { glideChromaKey(false); }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }

@@ -1,5 +1,7 @@
 // The visible ground: rows and columns the camera sees, clip codes, projections and the liquid wobble.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "battlefield/grid.h"
@@ -111,25 +113,68 @@ void forEachVisibleVertex(Visit visit) {
 }
 
 int clampTo(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// After i steps of a Bresenham walk of `longer` steps, the minor axis has moved
+// floor((2 i shorter + longer) / (2 longer)) times (the error term starts at 2 shorter - longer and a
+// term of zero steps both axes). Far corners give edges of up to a million steps; the marks only need
+// the points in the map's rows, so each row's points are found from this count instead of walking.
+using Wide = __int128;
+int64_t minorSteps(int64_t i, int64_t shorter, int64_t longer) {
+  return static_cast<int64_t>((Wide{2} * i * shorter + longer) / (Wide{2} * longer));
+}
+// The first step at which the minor axis has moved j times (0 < j <= shorter).
+int64_t firstStepOfMinor(int64_t j, int64_t shorter, int64_t longer) {
+  const Wide num = Wide{2 * j - 1} * longer, den = Wide{2} * shorter;
+  return static_cast<int64_t>((num + den - 1) / den);
+}
+
+// Every Bresenham point of the edge (x0, y0) -> (x1, y1), both ends included, that lies in rows
+// 0 .. rows - 1 widens that row's column range; the points are those of the whole walk, only found
+// row by row, so a far corner keeps the edge's direction.
+void markEdge(VisibleGroundArea& vg, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int rows) {
+  auto mark = [&vg](int64_t x, int64_t y) {
+    const int col = static_cast<int>(x);
+    if (col < vg.rowFirst[y]) vg.rowFirst[y] = col;
+    if (col > vg.rowLast[y]) vg.rowLast[y] = col;
+  };
+  const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  const int64_t sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  const int64_t longer = xMajor ? dx : dy, shorter = xMajor ? dy : dx;
+  const int64_t lowRow = std::max<int64_t>(std::min(y0, y1), 0);
+  const int64_t highRow = std::min<int64_t>(std::max(y0, y1), rows - 1);
+  for (int64_t r = lowRow; r <= highRow; ++r) {
+    const int64_t rowStep = (r - y0) * sy;  // steps of y from the start, 0 .. dy
+    if (longer == 0) {
+      mark(x0, r);
+    } else if (!xMajor) {
+      // One point per row: the row's step is the walk's step.
+      mark(x0 + sx * minorSteps(rowStep, shorter, longer), r);
+    } else {
+      // The steps whose minor count equals the row's; the two ends bound the row's columns.
+      const int64_t first = rowStep == 0 ? 0 : firstStepOfMinor(rowStep, shorter, longer);
+      const int64_t last = rowStep == shorter ? longer : firstStepOfMinor(rowStep + 1, shorter, longer) - 1;
+      mark(x0 + sx * first, r);
+      mark(x0 + sx * last, r);
+    }
+  }
+}
 }  // namespace
 
 void computeVisibleGround() {
   VisibleGroundArea& vg = VisibleGround;
   const int sizeX = map_size_x, sizeY = map_size_y;
-  // The corners come from rays that may meet the ground far away; beyond this the walk would only
-  // take longer, never mark another row.
-  constexpr int FAR = 1 << 20;
-  for (auto& corner : vg.corners)
-    for (int& v : corner) v = clampTo(v, -FAR, FAR);
   int minY = vg.corners[0][1], maxY = vg.corners[0][1];
   for (int i = 1; i < 4; ++i) {
     if (vg.corners[i][1] < minY) minY = vg.corners[i][1];
     if (vg.corners[i][1] > maxY) maxY = vg.corners[i][1];
   }
   vg.firstRow = clampTo(minY, 0, sizeY - 1 < 0 ? 0 : sizeY - 1);
+  // The lowest corners move one row down (a row at the int limit, which no view gives, stays put).
+  const int below = maxY < INT32_MAX ? maxY + 1 : maxY;
   for (int i = 0; i < 4; ++i)
-    if (vg.corners[i][1] == maxY) vg.corners[i][1] = maxY + 1;
-  vg.lastRow = clampTo(maxY + 1, 0, sizeY - 1 < 0 ? 0 : sizeY - 1);
+    if (vg.corners[i][1] == maxY) vg.corners[i][1] = below;
+  vg.lastRow = clampTo(below, 0, sizeY - 1 < 0 ? 0 : sizeY - 1);
   for (int i = 0; i < 4; ++i) {
     vg.keptCorners[i][0] = vg.corners[i][0];
     vg.keptCorners[i][1] = vg.corners[i][1];
@@ -138,37 +183,13 @@ void computeVisibleGround() {
     vg.rowFirst[r] = 0xFFFFFF;
     vg.rowLast[r] = 0;
   }
-  // The four edges of the view quadrilateral, every Bresenham point of each, both ends included.
-  for (int e = 0; e < 4; ++e) {
-    int x = vg.corners[e][0], y = vg.corners[e][1];
-    const int x1 = vg.corners[(e + 1) & 3][0], y1 = vg.corners[(e + 1) & 3][1];
-    // An edge wholly above or below the map marks nothing, however long it is.
-    if ((y < 0 && y1 < 0) || (y >= sizeY && y1 >= sizeY)) continue;
-    const int dx = x1 > x ? x1 - x : x - x1, dy = y1 > y ? y1 - y : y - y1;
-    const int sx = x1 > x ? 1 : -1, sy = y1 > y ? 1 : -1;
-    const bool xMajor = dx >= dy;
-    const int longer = xMajor ? dx : dy, shorter = xMajor ? dy : dx;
-    int err = 2 * shorter - longer;
-    for (int i = 0; i <= longer; ++i) {
-      if (y >= 0 && y < sizeY && y < MAX_MAP_SIZE) {
-        if (x < vg.rowFirst[y]) vg.rowFirst[y] = x;
-        if (x > vg.rowLast[y]) vg.rowLast[y] = x;
-      }
-      if (err < 0) {
-        err += 2 * shorter;
-        if (xMajor) x += sx;
-        else y += sy;
-      } else {
-        err += 2 * (shorter - longer);
-        x += sx;
-        y += sy;
-      }
-    }
-  }
+  // The four edges of the view quadrilateral.
+  const int rows = sizeY < MAX_MAP_SIZE ? sizeY : MAX_MAP_SIZE;
+  for (int e = 0; e < 4; ++e)
+    markEdge(vg, vg.corners[e][0], vg.corners[e][1], vg.corners[(e + 1) & 3][0], vg.corners[(e + 1) & 3][1], rows);
   for (int r = 0; r < MAX_MAP_SIZE; ++r) {
-    vg.rowFirst[r] = vg.rowFirst[r] - 1 < 0 ? 0 : vg.rowFirst[r] - 1;
-    const int last = vg.rowLast[r] + 2;
-    vg.rowLast[r] = last < sizeX - 1 ? last : sizeX - 1;
+    vg.rowFirst[r] = vg.rowFirst[r] < 1 ? 0 : vg.rowFirst[r] - 1;
+    vg.rowLast[r] = vg.rowLast[r] < sizeX - 3 ? vg.rowLast[r] + 2 : sizeX - 1;
   }
   forEachVisibleVertex([](int r, int c) { classifyAndProject(r, c); });
 }

@@ -276,10 +276,18 @@ TEST_F(SideALevels, SeventhLevelBuilderRequestsOnlyWhenNothingIsPendingAndFetche
   EXPECT_EQ(phase(south), 100);
   thinkA7(1);
   EXPECT_EQ(phase(north[4]), 12);
-  // The last robot of player 1 leaves the strip in front of the base: everyone goes all out.
+  // The last robot of player 1 leaves the strip in front of the base: everyone goes all out. In that
+  // call each robot still takes the step of the phase it had, so a robot new in that call is first
+  // assigned and goes all out on the next call.
+  Robot* late = robotAt(1, 21, 25, 8, 8);
   strip->legs->Hide();
   strip->to_be_removed = 1;
   thinkA7(1);
+  for (Robot* r : north) EXPECT_EQ(phase(r), 200);
+  EXPECT_EQ(phase(south), 200);
+  EXPECT_EQ(phase(late), 100);
+  thinkA7(1);
+  EXPECT_EQ(phase(late), 200);
   for (Robot* r : north) EXPECT_EQ(phase(r), 200);
 }
 

@@ -1,6 +1,5 @@
-// Side B's level scripts: the faults they must not repeat (orders to robots that are not theirs, a
-// counter without bound, a stopped robot holding up the rest, moves into taken cells, two robots on one
-// cell) and the key steps their levels rest on.
+// Side B's level scripts: the faults they must not repeat (a counter without bound, moves into taken
+// cells, two robots on one cell, orders to dead robots) and the key steps their levels rest on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,11 +75,13 @@ TEST_F(SideBLevelsTest, PlacementOnATakenCellGoesToTheNearestFreeOne) {
   EXPECT_EQ(alone->legs->cell.y, 40);
 }
 
-TEST_F(SideBLevelsTest, ThirdLevelLaunchesOnlyItsOwnRobotsOnTheEleventhCallAndItsWaveCounterGoesOn) {
+TEST_F(SideBLevelsTest, ThirdLevelLaunchesWhoeverStandsInTheBlockOnTheEleventhCallAndItsWaveCounterGoesOn) {
   gdata.level = 2;
   Robot* mine = robotAt(0, 24, 4);
   Robot* human = robotAt(1, 26, 5);  // standing in the first wave's block
   Robot* elsewhere = robotAt(0, 15, 15);
+  Robot* dead = robotAt(0, 22, 6);
+  dead->to_be_removed = 1;  // died this frame, not yet removed
   setupB3();
   EXPECT_EQ(gMainBases[1].state, 3);
   EXPECT_EQ(gMainBases[0].state, 0);
@@ -91,15 +92,24 @@ TEST_F(SideBLevelsTest, ThirdLevelLaunchesOnlyItsOwnRobotsOnTheEleventhCallAndIt
   thinkB3(0);
   EXPECT_EQ(mine->ai_data->phase, 1);
   EXPECT_TRUE(traced("ai: robot " + id(mine) + " shoot 25,25\n"));
-  EXPECT_EQ(human->ai_data->phase, -1);
-  for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(human) + " "), std::string::npos) << line;
+  // The human robot in the block is launched too, at its own player's base, and never ordered again.
+  EXPECT_EQ(human->ai_data->phase, 1);
+  EXPECT_TRUE(traced("ai: robot " + id(human) + " shoot 25,25\n"));
   EXPECT_EQ(elsewhere->ai_data->phase, -1);
+  EXPECT_EQ(dead->ai_data->phase, -1);
+  human->behavior = BEH_SEEK_AND_DESTROY;
+  mine->behavior = BEH_SEEK_AND_DESTROY;
+  gTrace.clear();
+  thinkB3(0);
+  EXPECT_TRUE(traced("ai: robot " + id(mine) + " shoot 25,25\n"));
+  for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(human) + " "), std::string::npos) << line;
   // Each launch counts, also past the last wave, where the launches find nothing.
-  for (int i = 0; i < 1000; ++i) launchB3Wave(0);
+  for (int i = 0; i < 1000; ++i) launchB3Wave();
   EXPECT_EQ(gB3Wave, 1001);
+  dead->to_be_removed = 0;
 }
 
-TEST_F(SideBLevelsTest, SecondLevelGoesOnPastARobotThatKeepsShootingOnItsFiringLine) {
+TEST_F(SideBLevelsTest, SecondLevelStopsAtARobotThatKeepsShootingOnItsFiringLine) {
   gdata.level = 1;
   setMapSize(42, 40);
   gMainBases[1].cellX = 19;
@@ -110,20 +120,23 @@ TEST_F(SideBLevelsTest, SecondLevelGoesOnPastARobotThatKeepsShootingOnItsFiringL
   Robot* shooting = robotAt(0, 12, 32, 2);
   shooting->behavior = BEH_SHOOT_GROUND;
   requestRobot(0, 0, 0, -1);  // keeps production out of the way
+  // Every call ends at the shooting robot: the robots after it get no order.
+  for (int call = 0; call < 3; ++call) thinkB2(0);
+  for (const Robot* r : {home, fresh, shooting})
+    for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(r) + " "), std::string::npos) << line;
+  // Once it has gone, the robots after it are dealt with.
+  shooting->legs->Hide();
+  shooting->to_be_removed = 1;
   thinkB2(0);
   EXPECT_TRUE(traced("ai: robot " + id(fresh) + " shoot 19,37\n"));
-  bool homeSent = false;
-  for (const std::string& line : gTrace) homeSent = homeSent || line.rfind("ai: robot " + id(home) + " move ", 0) == 0;
-  EXPECT_TRUE(homeSent);
-  for (const std::string& line : gTrace) EXPECT_EQ(line.find("robot " + id(shooting) + " "), std::string::npos) << line;
 }
 
-TEST_F(SideBLevelsTest, SecondLevelSendsOneRobotPerCallToEachWaitingCell) {
+TEST_F(SideBLevelsTest, SecondLevelSendsOneLaneRobotPerCall) {
   gdata.level = 1;
   setMapSize(42, 40);
   robotAt(0, 8, 8, 2);
   robotAt(0, 9, 9, 2);
-  robotAt(0, 30, 9, 2);
+  Robot* east = robotAt(0, 30, 9, 2);  // first in the list
   requestRobot(0, 0, 0, -1);
   thinkB2(0);
   int toA = 0, toC = 0;
@@ -131,8 +144,9 @@ TEST_F(SideBLevelsTest, SecondLevelSendsOneRobotPerCallToEachWaitingCell) {
     toA += line.find(" move 11,16\n") != std::string::npos;
     toC += line.find(" move 27,16\n") != std::string::npos;
   }
-  EXPECT_EQ(toA, 1);
+  EXPECT_EQ(toA, 0);
   EXPECT_EQ(toC, 1);
+  EXPECT_TRUE(traced("ai: robot " + id(east) + " move 27,16\n"));
 }
 
 TEST_F(SideBLevelsTest, EighthLevelColumnMovesUpOnlyIntoAFreeCell) {

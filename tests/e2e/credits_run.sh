@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The credits from the main menu's CREDITS: the credits level starts with its robots and no level script,
-# pages of credits.dat come up in letters, Escape closes the door and the menu comes back; then a run
+# The credits (no menu leads to them; KV_START_MODE=credits starts them after the loading): the credits
+# level starts with its robots and no level script, pages of credits.dat come up in letters, Escape
+# closes the door and the menu comes back; then a run
 # whose credits.dat is only a heading page plays its text to the end and returns to the menu by itself.
 set -u
 . "$(dirname "$0")/stage_data.sh"
@@ -15,22 +16,20 @@ fail=0
 say() { echo "$*"; fail=1; }
 log="$work/DEBUG.LOG"
 
-# Frames are presented frames ("record": the door moves a step a frame). The main menu grows in, then
-# CREDITS (the fourth entry) is clicked; Escape leaves the credits well after the first page came up.
+# Frames are presented frames ("record": the door moves a step a frame). Escape leaves the credits well
+# after the first page came up.
 cat > "$work/keys.txt" <<'KEYS'
-150 move 320 295
-160 lclick 320 295
 1800 key ESCAPE
 1900 move 300 300
 KEYS
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout "$(run_limit 150)" "$work/kv_soft" record \
+KV_START_MODE=credits KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout "$(run_limit 150)" "$work/kv_soft" record \
   > "$work/run.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { say "kv_soft exited with $rc"; tail -5 "$log"; }
 modes=$(grep '^New mode is' "$log" | tr '\n' ' ')
 case "$modes" in
   *"GUI_MODE_CREDITS... New mode is GUI_MODE_MENU... "*) ;;
-  *) say "the credits did not come from the menu and go back to it: $modes" ;;
+  *) say "the credits did not go back to the menu: $modes" ;;
 esac
 grep -qiF 'Loading level: maps\credits\credits' "$log" || say "the credits level was not loaded"
 grep -q '^HERE!$' "$log" || say "the credits mode did not end its own way"
@@ -40,12 +39,10 @@ grep -q '^HERE!$' "$log" || say "the credits mode did not end its own way"
 # the run is ended (SIGTERM, which the game takes as a close request) once the menu is back.
 head -n 7 "$data/credits.dat" > "$work/credits.dat"
 cat > "$work/keys.txt" <<'KEYS'
-150 move 320 295
-160 lclick 320 295
 100000000 move 300 300
 KEYS
 mv "$log" "$work/run1.log"
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" "$work/kv_soft" record > "$work/run2.txt" 2>&1 &
+KV_START_MODE=credits KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" "$work/kv_soft" record > "$work/run2.txt" 2>&1 &
 pid=$!
 for _ in $(seq 1 $(($(run_limit 240) * 10))); do
   grep -q '^HERE!$' "$log" 2>/dev/null && break

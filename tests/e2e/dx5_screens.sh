@@ -66,11 +66,10 @@ keys_flow() {
 }
 
 # Main menu, NEW GAME, the left sign, NORMAL, START MISSION, a stretch of the level. Frame 140: the main
-# menu, grown in. The five entries' boxes are measured in 8 x 8 blocks.
+# menu, grown in. The four entries' boxes are measured in 8 x 8 blocks.
 echo "$MENU_PATH_FIRST_LEVEL" > "$work/keys.txt"
 echo "900 move 300 300" >> "$work/keys.txt"
-keys_flow menu '^New mode is' 140 2.0 8.0 0.02 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 \
-  222,352,416,374
+keys_flow menu '^New mode is' 140 2.0 8.0 0.02 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308
 
 # The briefing, with briefing_keys_log.sh's keys. Frame 600: the president's
 # talk window.
@@ -93,12 +92,13 @@ run_game editor-dx5 kv_dx5 680 record KV_QUIT_AFTER_FRAMES=690 || true
 python3 "$compare" editor "$work/editor-dx5/frame-680.ppm" "$work/editor-soft/frame-680.ppm" "$golden/dx5-editor.png" \
   "$faildir" 2.0 3.0 0.02 || fail=1
 
-# The credits from the main menu's CREDITS, frame 420: the scene and the first page. The scene runs on
-# the clock; here the clock moves 33 ms a presented frame, so both builds show the same moment.
+# The credits (started by KV_START_MODE: no menu leads to them), frame 420: the scene and the first page.
+# The scene runs on the clock; here the clock moves 33 ms a presented frame, so both builds show the same
+# moment.
 fresh
-printf '150 move 320 295\n160 lclick 320 295\n' > "$work/keys.txt"
-run_game credits-soft kv_soft 420 record KV_QUIT_AFTER_FRAMES=430 KV_FRAME_CLOCK_MS=33 || true
-run_game credits-dx5 kv_dx5 420 record KV_QUIT_AFTER_FRAMES=430 KV_FRAME_CLOCK_MS=33 || true
+: > "$work/keys.txt"
+run_game credits-soft kv_soft 420 record KV_QUIT_AFTER_FRAMES=430 KV_FRAME_CLOCK_MS=33 KV_START_MODE=credits || true
+run_game credits-dx5 kv_dx5 420 record KV_QUIT_AFTER_FRAMES=430 KV_FRAME_CLOCK_MS=33 KV_START_MODE=credits || true
 grep -q 'New mode is GUI_MODE_CREDITS' "$work/credits-dx5/DEBUG.LOG" || { echo "kv_dx5 never reached the credits"; fail=1; }
 python3 "$compare" credits "$work/credits-dx5/frame-420.ppm" "$work/credits-soft/frame-420.ppm" \
   "$golden/dx5-credits.png" "$faildir" 2.0 4.0 0.04 || fail=1

@@ -17,7 +17,7 @@ KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 100 "$work/kv_dx5" > "$work/stdout.txt
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_dx5 exited with $rc"; cat "$work/stdout.txt"; fail=1; }
 check "GL renderer: "
-check "Initialization complete"
+check "lowCostMode = 0"
 check "Launching GUI_MODE_LOADING..."
 check "New mode is GUI_MODE_MENU..."
 check "New mode is GUI_MODE_QUIT..."

@@ -91,9 +91,9 @@ done
 cmp -s "$work/briefing-soft/ref00000.tga" "$work/briefing-glide/ref00000.tga" ||
   { echo "the talk window's screenshots of kv_soft and kv_glide differ"; fail=1; }
 
-# The credits from the main menu's CREDITS, frame 420: the scene and the first page.
-printf '150 move 320 295\n160 lclick 320 295\n' > "$work/keys.txt"
-both credits 420 430 returning
+# The credits (started by KV_START_MODE: no menu leads to them), frame 420: the scene and the first page.
+: > "$work/keys.txt"
+KV_START_MODE=credits both credits 420 430 returning
 grep -q 'New mode is GUI_MODE_CREDITS' "$work/credits-glide/DEBUG.LOG" || { echo "kv_glide never reached the credits"; fail=1; }
 frame credits credits 420 2.0 4.0 0.04
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A won first level of side A through the end-of-level screens into the second level's mission menu,
+# A won first level of side A through the end of level into the second level's mission menu,
 # recorded into keys.log and played back twice: the menus into the level, Shift+W+N (the win keys),
-# Return once the level is won, a key on the statistics screen, then the campaign menu and its START
+# Return once the level is won, then the campaign menu and its START
 # MISSION, which loads the next level behind its briefing room. Each playback must take the same modes,
 # score the same way and write the same synchronisation log as the recording.
 set -u
@@ -24,7 +24,6 @@ fail=0
 681 up W
 682 up SHIFT
 750 key RETURN
-870 key RETURN
 1010 move 160 76
 1020 lclick 160 76
 1110 move 300 300
@@ -40,7 +39,7 @@ grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
 grep -q '^gdata.side = 0$' "$work/DEBUG.LOG" || { echo "the level did not start on side A"; fail=1; }
 grep -o 'Level 0 won: .*' "$work/DEBUG.LOG" > "$work/won.record" || { echo "the first level was not won"; fail=1; }
 grep -q 'next level 1$' "$work/won.record" || { echo "the campaign did not move on to the second level"; fail=1; }
-# Gameplay, then the end of level, then the menu that the statistics screen leaves to.
+# Gameplay, then the end of level, then the menu.
 awk '/GUI_MODE_GAMEPLAY\.\.\.$/ { g = 1 } g && /GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_MENU\.\.\.$/ { m = 1 }
      END { exit !(m) }' "$work/modes.record" || { echo "the recording did not go gameplay, end of level, menu"; fail=1; }
 # The mission menu's START MISSION loads the next level behind the briefing room.

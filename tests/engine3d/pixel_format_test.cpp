@@ -2,7 +2,11 @@
 #include "engine3d/pixel_format.h"
 #include "tests/support/fatal_capture.h"
 
+#include "core/adjust.h"
+
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -242,4 +246,19 @@ TEST(PixelFormat, DeviceCallCheck) {
   checkDxResult(static_cast<int32_t>(0x88760005u), "..\\wuc", 42, "backBuffer->Unlock(NULL)");
   EXPECT_EQ(fatal.fatalMessage(),
             "..\\wuc (42) backBuffer->Unlock(NULL) Error code 5: This object is already initialized.: \n");
+}
+
+// The renderer's seven adjustables are registered one after the other in this order (the list holds the
+// last registered first).
+TEST(PixelFormat, TheRenderersAdjustablesAreRegisteredInOrder) {
+  const char* const order[] = {"dxZmul",        "dxZadd",           "ramp_pal",        "color_key_tolerance",
+                               "blending_mode", "disable_mipmaping", "disable_blending"};
+  std::vector<std::string> listed;
+  for (Adjustable* a = gAdjustables; a; a = a->next) listed.push_back(a->name);
+  auto it = std::find(listed.begin(), listed.end(), std::string("disable_blending"));
+  ASSERT_NE(it, listed.end());
+  for (int i = 6; i >= 0; --i, ++it) {
+    ASSERT_NE(it, listed.end());
+    EXPECT_EQ(*it, order[i]);
+  }
 }

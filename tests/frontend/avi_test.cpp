@@ -176,7 +176,7 @@ TEST_F(AviPlayer, PlaysToItsEndWithSoundIntoTheLoopbackDevice) {
   ASSERT_EQ(InitSound(0, 44100, 8), 0);
   soundCheckAt_ = 2;
   captureAt_ = 3;
-  EXPECT_EQ(playAvi("BANDS.AVI", 0, 64, 100, "bands.dsc", 10, 200), AVI_PLAYED);
+  EXPECT_EQ(playAvi("BANDS.AVI", 0, 64, 100, "bands.dsc", 200), AVI_PLAYED);
   // Frame 0 is never shown (the first shown is the first the clock reaches); every later one is.
   EXPECT_EQ(shown_, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_GT(soundPeak_, 1000) << "the video's tone reaches the device";
@@ -196,36 +196,36 @@ TEST_F(AviPlayer, PlaysToItsEndWithSoundIntoTheLoopbackDevice) {
 TEST_F(AviPlayer, EscapeSkipsAndAMissingFileRepeatsTheLastResult) {
   writeBandsVideo(dir_->path() + "/bands.avi", 8, false);
   // Before any video has played, a missing one counts as skipped (it ends the logo chain).
-  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
-  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), AVI_PLAYED);
-  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 10, 400), AVI_PLAYED);
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 400), AVI_SKIPPED);
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 400), AVI_PLAYED);
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 400), AVI_PLAYED);
   escapeAt_ = 2;
   shown_.clear();
-  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 400), AVI_SKIPPED);
   EXPECT_EQ(shown_, (std::vector<int>{1, 2}));
-  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, nullptr, 400), AVI_SKIPPED);
   // A held Space stops it before the first frame; the key is still down for the next one.
   shown_.clear();
   escapeAt_ = -1;
   platPostMessage(InputMessage{MSG_KEYDOWN, KEY_SPACE, 0, 0, 0});
-  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), AVI_SKIPPED);
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 400), AVI_SKIPPED);
   EXPECT_TRUE(shown_.empty());
   disable_avi = 1;
-  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 10, 400), 0);
+  EXPECT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 400), 0);
 }
 
 TEST_F(AviPlayer, LinesAreCutAtTheBottomAndRightOfTheScreen) {
   writeBandsVideo(dir_->path() + "/bands.avi", 3, false);
   captureAt_ = 1;
   // 64 pixels wide at x 592 leaves 48 (a multiple of 16); every second line from 470 reaches 478 only.
-  EXPECT_EQ(playAvi("bands.avi", 1, 592, 470, nullptr, 10, 400), AVI_PLAYED);
+  EXPECT_EQ(playAvi("bands.avi", 1, 592, 470, nullptr, 400), AVI_PLAYED);
   ASSERT_EQ(captured_.size(), 640u * 480u);
   for (int y : {470, 472, 474, 476, 478}) EXPECT_NE(captured_[y * 640 + 600], 0) << y;
   for (int y : {471, 473, 479}) EXPECT_EQ(captured_[y * 640 + 600], 0) << y;
   EXPECT_NE(captured_[470 * 640 + 639], 0);
   // From an odd line the nine lines left hold four rows (rounded down): line 479 stays black.
   captured_.clear();
-  EXPECT_EQ(playAvi("bands.avi", 1, 592, 471, nullptr, 10, 400), AVI_PLAYED);
+  EXPECT_EQ(playAvi("bands.avi", 1, 592, 471, nullptr, 400), AVI_PLAYED);
   ASSERT_EQ(captured_.size(), 640u * 480u);
   for (int y : {471, 473, 475, 477}) EXPECT_NE(captured_[y * 640 + 600], 0) << y;
   for (int y : {472, 478, 479}) EXPECT_EQ(captured_[y * 640 + 600], 0) << y;
@@ -242,7 +242,7 @@ class AviGolden : public AviPlayer {
 
 TEST_F(AviGolden, GeneratedIntroVideoWithCaptions) {
   const std::string video = std::string(KV_BUILD_DIR) + "/DATA/pak2/intro0.avi";
-  ASSERT_EQ(playAvi(video.c_str(), 1, 0, 60, "intro0.dsc", 10, 405), AVI_PLAYED);
+  ASSERT_EQ(playAvi(video.c_str(), 1, 0, 60, "intro0.dsc", 405), AVI_PLAYED);
   ASSERT_EQ(frames_.size(), 2u);
   const char* names[2] = {"video-intro0-frame2", "video-intro0-frame6"};
   std::string updated;

@@ -10,6 +10,7 @@
 #include "battlefield/level_data.h"
 #include "core/adjust.h"
 #include "core/lang.h"
+#include "core/memory.h"
 #include "core/modes.h"
 #include "core/sound/sound.h"
 #include "core/startup.h"
@@ -132,6 +133,27 @@ TEST_F(BriefingGolden, LeavingAsksTheGameViewForAFullClear) {
   EXPECT_EQ(gForceFullClear, 2);
   EXPECT_EQ(gCameraChanged, 1);
   gForceRedraw = redraw, gForceFullClear = fullClear, gCameraChanged = changed;
+}
+
+// The screen buffer is taken for the run of the briefing and given back when it ends.
+TEST_F(BriefingGolden, TheScreenBufferLivesAsLongAsTheBriefing) {
+  const int32_t before = memoryCurrent();
+  InputMessage quit{};
+  quit.message = MSG_QUIT;
+  platPostMessage(quit);
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  EXPECT_GE(memoryPeak(), before + static_cast<int32_t>(BRIEFING_SCREEN_BYTES));
+  EXPECT_EQ(gBriefingScreenBuffer, nullptr);
+  EXPECT_EQ(memoryCurrent(), before) << "the buffer and the portraits are given back";
+}
+
+// A talker's picture missing from the data ends the program, as every picture the game cannot do
+// without.
+TEST_F(BriefingGolden, AMissingPortraitEndsTheProgram) {
+  shutdownPackFiles();
+  mountNoPacks();
+  gdata.side = 1;
+  EXPECT_EXIT(loadBriefingPortraits(), ::testing::ExitedWithCode(EXIT_FATAL), "Unable to open TGA file briefing.B.leader.tga");
 }
 
 // A held button steps a setting towards its own end only: the left one down to 0, the right one up to

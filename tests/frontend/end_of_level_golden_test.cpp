@@ -1,4 +1,4 @@
-// Golden frames of the statistics screen after a won level and of the one-armed bandit.
+// Golden frames of the one-armed bandit.
 #include "tests/frontend/menu_golden_fixture.h"
 
 #include "frontend/bandit.h"
@@ -17,22 +17,6 @@ class EndScreensGolden : public MenuGolden {
   }
 };
 }  // namespace
-
-TEST_F(EndScreensGolden, LevelStatistics) {
-  gHighScores = HighScoreTable{};
-  gHighScores.time[0] = 420, gHighScores.efficiency[0] = 80, gHighScores.lives[0] = 2;
-  gdata.side = 0;
-  gdata.money = 2500000;
-  resetRobotStatistics();
-  gRobotsProducedHuman = 12, gHumanDeaths = 2, gRobotsProducedOther = 19, gOtherDeaths = 17;
-  gHumanShots = 342, gOtherShots = 298;
-  const int32_t bonus = scoreWonLevel(0, 0, 385, gRobotsProducedHuman, gHumanDeaths, 2);
-  EXPECT_EQ(bonus, BONUS_BEATEN + BONUS_BEATEN + BONUS_EQUALLED);
-  gdata.money += bonus;
-  drawLevelStatisticsScreen();
-  presentFrame();
-  compareLastFrame("level-statistics");
-}
 
 TEST_F(EndScreensGolden, BanditWinningRow) {
   // The three plus symbols under the reels, all stopped; the pay line lit in its blink colour.

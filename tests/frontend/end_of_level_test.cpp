@@ -51,7 +51,7 @@ class EndOfLevelTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    // The statistics screen draws the menu's backdrop and frame from the generated data.
+    // The level title and the outro read the generated data.
     ASSERT_TRUE(mountBuildDataPack(*dir_));
     gFakeNow = 1000;
     platSetClock(fakeClock);
@@ -84,11 +84,6 @@ class EndOfLevelTest : public WorldTest {
     mountNoPacks();  // as the test program starts: files from the working directory, no pack list read
     WorldTest::TearDown();
   }
-  // The key that leaves the statistics screen, a little after it opens.
-  void pressReturnLater() {
-    const std::string script = std::to_string(platPresentCount() + 30) + " key RETURN\n";
-    platSetInputScriptText(script.c_str());
-  }
 };
 }  // namespace
 
@@ -97,8 +92,9 @@ TEST_F(EndOfLevelTest, WinKeyScoresTheLevelAndMovesTheCampaignOn) {
   win_the_game = 1;
   ASSERT_EQ(logicTurn(), 1);
   ASSERT_EQ(gGameResult, 2);
-  pressReturnLater();
+  const int presents = platPresentCount();
   EXPECT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
+  EXPECT_EQ(platPresentCount(), presents) << "the mode goes on to the menu without a screen of its own";
   EXPECT_EQ(gdata.level, 1);
   EXPECT_EQ(gCampaignMenu, 1);
   EXPECT_EQ(gAdvisorHasReport, 1);
@@ -159,12 +155,16 @@ TEST_F(EndOfLevelTest, LossKeyReloadsTheLevelWithoutBonus) {
   EXPECT_EQ(gGameResult, 0);
 }
 
-TEST_F(EndOfLevelTest, QuitOnTheStatisticsScreenStillKeepsTheWin) {
+// A close request waiting when the level ends is not the end of level's to take: the menu reads it.
+TEST_F(EndOfLevelTest, AWaitingQuitIsLeftToTheMenu) {
   win_the_game = 1;
   ASSERT_EQ(logicTurn(), 1);
   platPostQuit();
-  EXPECT_EQ(RunEndOfLevel(), GUI_MODE_QUIT);
+  EXPECT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
   EXPECT_EQ(gdata.level, 1);
+  InputMessage m;
+  ASSERT_TRUE(peekInputMessage(&m, true));
+  EXPECT_EQ(m.message, MSG_QUIT);
 }
 
 TEST_F(EndOfLevelTest, NextBriefingShowsTheWonLevelsCountsAfterTheNextStartResetsThem) {
@@ -178,7 +178,6 @@ TEST_F(EndOfLevelTest, NextBriefingShowsTheWonLevelsCountsAfterTheNextStartReset
   gHumanMaxKills = 4, gOtherMaxKills = 2, gHumanShots = 321, gOtherShots = 654;
   win_the_game = 1;
   ASSERT_EQ(logicTurn(), 1);
-  pressReturnLater();
   ASSERT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
   // The next level starts (and resets the robots' counters) before its briefing opens.
   resetLevelStatistics();
@@ -206,7 +205,6 @@ TEST_F(EndOfLevelTest, LostLevelKeepsTheLastWonLevelsCounts) {
   gRobotsProducedHuman = 4, gHumanShots = 90;
   win_the_game = 1;
   ASSERT_EQ(logicTurn(), 1);
-  pressReturnLater();
   ASSERT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
   resetLevelStatistics();
   gRobotsProducedHuman = 9, gHumanShots = 1000;
@@ -290,52 +288,97 @@ TEST(HighScoreFile, MissingFileLeavesEveryRecordZero) {
   EXPECT_TRUE(sameTable(gHighScores, HighScoreTable{}));
 }
 
-TEST(HighScoreFile, DamagedFilesAreRefused) {
-  const std::string good = formatHiscores(sampleTable());
+// The file is read pattern by pattern as a stream: values out of the usual range are taken as they
+// stand, blank lines between records are passed over, and where a record breaks off the values it does
+// not give (and those of every record the reading cannot get past) stay as they were.
+TEST(HighScoreFile, RecordsAreReadAsFarAsTheFileGivesThem) {
+  const HighScoreTable good = sampleTable();
+  const std::string text = formatHiscores(good);
   auto replaceLine = [&](int line, const std::string& with) {
     size_t start = 0;
-    for (int i = 0; i < line; ++i) start = good.find('\n', start) + 1;
-    const size_t end = good.find('\n', start);
-    return good.substr(0, start) + with + good.substr(end);
+    for (int i = 0; i < line; ++i) start = text.find('\n', start) + 1;
+    const size_t end = text.find('\n', start);
+    return text.substr(0, start) + with + text.substr(end);
   };
   struct Case {
     const char* what;
     std::string text;
+    bool whole;
+    HighScoreTable expected;
   };
-  const Case cases[] = {
-      {"empty", ""},
-      {"cut in the middle", good.substr(0, good.size() / 2)},
-      {"last line without its line feed", good.substr(0, good.size() - 1)},
-      {"header over 99 characters", std::string(100, 'x') + good.substr(good.find('\n'))},
-      {"letters for a number", replaceLine(3, "side a 3: 3x0 50 1")},
-      {"a number missing", replaceLine(5, "side a 5: 300 50")},
-      {"negative time", replaceLine(2, "side a 2: -5 50 1")},
-      {"efficiency over 100", replaceLine(7, "side a 7: 300 101 1")},
-      {"more lives than a base has", replaceLine(9, "side a 9: 300 50 4")},
-      {"a number too long for the record", replaceLine(4, "side a 4: 9999999999 50 1")},
-      {"side b line among side a's", replaceLine(16, "side b 16: 300 50 1")},
-      {"side a line among side b's", replaceLine(18, "side a 1: 300 50 1")},
-      {"trailing junk", replaceLine(20, "side b 3: 300 50 1 7")},
-      {"a zero byte", replaceLine(11, std::string("side a 11: 3") + '\0' + "0 50 1")},
+  std::vector<Case> cases;
+  auto with = [&](auto change) {
+    HighScoreTable t = good;
+    change(t);
+    return t;
   };
+  const HighScoreTable zero{};
+  // Entry k holds file line k + 1 (line 0 is the header).
+  cases.push_back({"efficiency over 100", replaceLine(7, "side a 7: 300 101 1"), true,
+                   with([](HighScoreTable& t) { t.time[6] = 300, t.efficiency[6] = 101, t.lives[6] = 1; })});
+  cases.push_back({"more lives than a base has", replaceLine(9, "side a 9: 300 50 4"), true,
+                   with([](HighScoreTable& t) { t.time[8] = 300, t.efficiency[8] = 50, t.lives[8] = 4; })});
+  cases.push_back({"negative time", replaceLine(2, "side a 2: -5 50 1"), true,
+                   with([](HighScoreTable& t) { t.time[1] = -5, t.efficiency[1] = 50, t.lives[1] = 1; })});
+  const std::string line4 = text.substr(0, text.find("\nside a 5:"));
+  cases.push_back({"blank lines between records", replaceLine(4, "\n\n" + line4.substr(line4.rfind('\n') + 1)), true, good});
+  cases.push_back({"header over 99 characters", std::string(120, 'x') + text.substr(text.find('\n')), false, zero});
+  cases.push_back({"letters in a number", replaceLine(3, "side a 3: 3x0 50 1"), false, with([&](HighScoreTable& t) {
+                     t.time[2] = 3, t.efficiency[2] = 0, t.lives[2] = 0;
+                     for (int k = 3; k < HIGH_SCORE_ENTRIES; ++k) t.time[k] = t.efficiency[k] = t.lives[k] = 0;
+                   })});
+  cases.push_back({"a number too long for the record", replaceLine(4, "side a 4: 9999999999 50 1"), false,
+                   with([&](HighScoreTable& t) {
+                     for (int k = 3; k < HIGH_SCORE_ENTRIES; ++k) t.time[k] = t.efficiency[k] = t.lives[k] = 0;
+                   })});
+  cases.push_back({"trailing number", replaceLine(20, "side b 3: 300 50 1 7"), false, with([&](HighScoreTable& t) {
+                     t.time[19] = 300, t.efficiency[19] = 50, t.lives[19] = 1;
+                     for (int k = 20; k < HIGH_SCORE_ENTRIES; ++k) t.time[k] = t.efficiency[k] = t.lives[k] = 0;
+                   })});
+  cases.push_back({"cut after side a", text.substr(0, text.find("side b")), false, with([&](HighScoreTable& t) {
+                     for (int k = HIGH_SCORE_LEVELS; k < HIGH_SCORE_ENTRIES; ++k) t.time[k] = t.efficiency[k] = t.lives[k] = 0;
+                   })});
+  cases.push_back({"empty", "", false, zero});
+  std::string crlf;
+  for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  cases.push_back({"Windows line ends", crlf, true, good});
   for (const Case& c : cases) {
-    HighScoreTable out = sampleTable();
-    EXPECT_FALSE(parseHiscores(c.text.data(), c.text.size(), &out)) << c.what;
-    EXPECT_TRUE(sameTable(out, sampleTable())) << c.what << ": the table is untouched";
+    HighScoreTable out{};
+    EXPECT_EQ(parseHiscores(c.text.data(), c.text.size(), &out), c.whole) << c.what;
+    for (int k = 0; k < HIGH_SCORE_ENTRIES; ++k) {
+      EXPECT_EQ(out.time[k], c.expected.time[k]) << c.what << ", time of entry " << k;
+      EXPECT_EQ(out.efficiency[k], c.expected.efficiency[k]) << c.what << ", efficiency of entry " << k;
+      EXPECT_EQ(out.lives[k], c.expected.lives[k]) << c.what << ", lives of entry " << k;
+    }
   }
-  // The same through the start-up's reader: the records stay 0 rather than half of a file.
+  // The start-up's reader begins from an empty table: what a damaged file does not give is 0.
   ScopedTempDir dir;
   mountNoPacks();
-  dir.write("hiscores.dat", cases[4].text);
+  dir.write("hiscores.dat", cases[5].text);
   gHighScores = sampleTable();
   loadHiscores();
-  EXPECT_TRUE(sameTable(gHighScores, HighScoreTable{}));
-  // Windows line ends are read as well.
-  std::string crlf;
-  for (char ch : good) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  HighScoreTable out;
-  EXPECT_TRUE(parseHiscores(crlf.data(), crlf.size(), &out));
-  EXPECT_TRUE(sameTable(out, sampleTable()));
+  EXPECT_TRUE(sameTable(gHighScores, cases[5].expected));
+  gHighScores = HighScoreTable{};
+}
+
+// A lives record far beyond the texts of lives shows the missing-text mark, never memory outside the
+// language table.
+TEST(HighScoreFile, ALivesRecordOutsideTheTextsShowsTheMissingTextMark) {
+  const GameData saved = gdata;
+  gdata.level = 1;  // records show from the second level on
+  static int32_t sLives;
+  gLevelTextFigures = [](LevelTextFigures* out) {
+    *out = LevelTextFigures{};
+    out->livesRecord = sLives;
+  };
+  for (int32_t lives : {999999999, -999999999}) {
+    sLives = lives;
+    char got[TEXT_VARIABLE_SIZE];
+    expandTextVariable(got, sizeof got, "energy_record");
+    EXPECT_STREQ(got, "NO_STRING") << lives;
+  }
+  gLevelTextFigures = nullptr;
+  gdata = saved;
 }
 
 namespace {

@@ -98,6 +98,12 @@ class MenuTest : public ::testing::Test {
   void answer(int button) { clickRow(button); }
 };
 
+TEST(MainMenu, HoldsNewGameMultiplayerLoadGameAndExit) {
+  const char* const labels[] = {"NEW GAME", "MULTIPLAYER", "LOAD GAME", "EXIT"};
+  ASSERT_EQ(MAIN_MENU_COUNT, 4);
+  for (int i = 0; i < MAIN_MENU_COUNT; ++i) EXPECT_STREQ(MAIN_MENU_ITEMS[i].label, labels[i]) << i;
+}
+
 TEST_F(MenuTest, ItemsStackBelowTheFirstRowAndAnExplicitRowKeepsTheCursor) {
   const MenuItemDef defs[4] = {{320, 32, "NEW GAME", nullptr, 0},
                                {320, 0, "MULTIPLAYER", nullptr, 1},

@@ -129,6 +129,48 @@ TEST_F(AreaWeapons, NukeRingGrowsFadesAndEndsAtTheEndScale) {
   EXPECT_EQ(gDynamicLights[light].range2, 0.0f);
 }
 
+// A ring whose light reaches nowhere (no light scale in the tables) still holds its own slot: the next
+// ring and the next shot get other slots, and a ring's end puts out only its own light.
+TEST_F(AreaWeapons, RingLightsOfNoReachKeepTheirSlots) {
+  const float at[3] = {centreOf(10), centreOf(10), 0.0f};
+  for (float* lightScale : {&nuke_light_scale, &disturber_light_scale}) {
+    SCOPED_TRACE(lightScale == &nuke_light_scale ? "nuke" : "disturber");
+    resetDynamicLightsForTests();
+    const float saved = *lightScale;
+    *lightScale = 0.0f;
+    nuke_ring_no = disturb_ring_no = 1;
+    Robot* shooter = robotAt(0, 5, 5);
+    for (int shot = 0; shot < 2; ++shot) {
+      if (lightScale == &nuke_light_scale) fireNuke(0, at, 0);
+      else fireDisturber(shooter, at, 0);
+    }
+    std::vector<int> slots;
+    for (FreeObject* o = gFreeObjects; o; o = o->next) {
+      if (auto* n = dynamic_cast<NukeBlast*>(o)) slots.push_back(n->light);
+      if (auto* d = dynamic_cast<Disturber*>(o)) slots.push_back(d->light);
+    }
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_GE(slots[0], 1);
+    EXPECT_GE(slots[1], 1);
+    EXPECT_NE(slots[0], slots[1]);
+    // Taken, but dark: below what the light list takes in.
+    for (int s : slots) EXPECT_GT(gDynamicLights[s].range2, 10.0f);
+    buildActiveLightList();
+    EXPECT_EQ(gAllActiveLightCount, 0);
+    stepObjects(3);
+    for (int s : slots) EXPECT_GT(gDynamicLights[s].range2, 10.0f);
+    // Another light taken now is not one of the rings'.
+    const int other = allocLight();
+    EXPECT_TRUE(other != slots[0] && other != slots[1]) << other;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    for (int s : slots) EXPECT_EQ(gDynamicLights[s].range2, 0.0f);
+    *lightScale = saved;
+    shooter->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
 TEST_F(AreaWeapons, BoosteredNukeRainsBombsThatSetOffPlainNukes) {
   nuke_ring_no = 1;
   const float at[3] = {centreOf(15), centreOf(15), -60.0f};

@@ -177,6 +177,38 @@ TEST_F(WorldTest, ReloadFollowsBoostersAndOil) {
   }
 }
 
+// A head whose catalogue entry sets CanSeeThroughWalls looks past a wall that stops every other head's
+// sight; it still sees nothing from below the firing level, and its line of fire still stops at the wall.
+TEST_F(WorldTest, AHeadThatSeesThroughWallsLooksPastThem) {
+  CombatSettings settings;
+  std::string tessel = kv_formats::sampleTesselIni();
+  const size_t key = tessel.find("CanSeeThroughWalls=0");
+  ASSERT_NE(key, std::string::npos);
+  tessel.replace(key, 20, "CanSeeThroughWalls=1");
+  dir_->write("tessel.ini", tessel);
+  freePartDefinitions();
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  int through = -1;
+  for (int h = 0; h < MAX_PART_DEFS && through < 0; ++h)
+    if (gHeadDefs[h] && gHeadDefs[h]->CanSeeThroughWalls) through = h;
+  ASSERT_GE(through, 0);
+  const int plain = through == 0 ? 1 : 0;
+  ASSERT_EQ(gHeadDefs[plain]->CanSeeThroughWalls, 0);
+  Robot* seer = robotAt(0, 5, 5, through);
+  Robot* other = robotAt(0, 5, 9, plain);
+  Battlefield[0][5][8].flags |= CELL_BLOCKED | CELL_MAIN_BASE;
+  const float beyond[2] = {200.0f * 11 + 100.0f, 200.0f * 5 + 100.0f};
+  const float otherBeyond[2] = {200.0f * 11 + 100.0f, 200.0f * 9 + 100.0f};
+  Battlefield[0][9][8].flags |= CELL_BLOCKED | CELL_MAIN_BASE;
+  EXPECT_TRUE(seer->head->CanSeeCell(beyond[0], beyond[1]));
+  EXPECT_FALSE(seer->head->HasLineOfFire(beyond[0], beyond[1]));
+  EXPECT_FALSE(other->head->CanSeeCell(otherBeyond[0], otherBeyond[1]));
+  const float saved = ground_level_to_shoot;
+  ground_level_to_shoot = seer->pos[2];
+  EXPECT_FALSE(seer->head->CanSeeCell(beyond[0], beyond[1]));
+  ground_level_to_shoot = saved;
+}
+
 TEST_F(WorldTest, ShootRangeGrowsWithTheRangeBoosters) {
   gHeadDefs[0]->ShootRange = 500.0f;
   Robot* plain = robotAt(0, 5, 5, 0);

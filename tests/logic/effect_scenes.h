@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/alien_weapons.h"
 #include "logic/area_common.h"
 #include "logic/base_services.h"
 #include "logic/beam_graphics.h"
@@ -105,6 +106,13 @@ inline const EffectScene kEffectScenes[] = {
        fireInfector1(0, d.start, d.heading, d.aim, 0);
      },
      4, 30},
+    // The alien head's fan of red bolts, their shot model drawn lit.
+    {"shots-alien-bolts", "lev_01", 12.0f, 12.0f, 2600.0f,
+     [] {
+       Duel a = duel(12, 16);  // the alien head
+       if (a.shooter) fireAlienLaser(a.shooter, a.aim, 0);
+     },
+     6, 14},
     // The boostered laser's beam, the buzzer beam, a force-field band and a tornado.
     {"shots-beams", "lev_01", 12.0f, 12.0f, 2600.0f,
      [] {

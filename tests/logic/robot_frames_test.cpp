@@ -1345,3 +1345,52 @@ TEST_F(RobotFrames, AScaledTrailSizesItsSpritesByTheirPlaceInTheRing) {
   // Sized from s0 at the first entry drawn, the first sprite would be four times as large.
   EXPECT_NE(drawn, sprites(40.0f));
 }
+
+// The alien bolt is its shot model drawn lit, as a robot's model is (each vertex shaded by the lights),
+// added over the frame in the bolt's grey: the triangles are those of the lit model draw, and every
+// corner carries a shade (an unlit effect draw leaves the vertices' colours as they were).
+TEST_F(RobotFrames, TheAlienBoltIsItsShotModelDrawnLitInItsGrey) {
+  Animat* shot = effectModel(EffectModel::Shot);
+  ASSERT_NE(shot, nullptr) << log();
+  ASSERT_NE(shot->mesh, nullptr);
+  const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  auto* bolt = new AlienLaser(nullptr, 0, start, 0, target);
+  addFreeObject(bolt);
+  for (int i = 0; i < 2; ++i) bolt->UpdatePos();
+  const ViewParams camera = cameraAt(12.5f, 10.0f, 700.0f);
+  const float x = bolt->pos[0], y = bolt->pos[1], z = -bolt->pos[2];
+  const int angle = (bolt->heading + 128) & 255;
+  constexpr float UNSHADED = -7.0f;
+  auto unshade = [shot] {
+    for (int i = 0; i < shot->mesh->vertexCount; ++i) {
+      Vertex& v = shot->mesh->vertices[i];
+      v.r = v.g = v.b = UNSHADED;
+    }
+  };
+  const std::vector<SeenTriangle> drawn = trianglesOf(camera, [&] {
+    unshade();
+    bolt->Draw();
+  });
+  const std::vector<SeenTriangle> lit = trianglesOf(camera, [&] {
+    unshade();
+    shot->Draw(x, y, z, angle, 0, 0, nullptr, -1);
+  });
+  ASSERT_FALSE(drawn.empty());
+  ASSERT_EQ(drawn.size(), lit.size());
+  const int grey = bolt->Brightness() * alien_laser_alpha / 256;
+  const uint32_t constant = 0xFF000000u | static_cast<uint32_t>(std::clamp(grey, 0, 255)) * 0x010101u;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].state & (RS_TRANSLUCENT | RS_ADDITIVE), RS_TRANSLUCENT | RS_ADDITIVE);
+    EXPECT_EQ(drawn[i].constant, constant) << std::hex << drawn[i].constant;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_TRUE(samePoint(drawn[i].v[k], lit[i].v[k])) << i;
+      EXPECT_NE(drawn[i].v[k].r, UNSHADED) << i;
+      EXPECT_FLOAT_EQ(drawn[i].v[k].r, lit[i].v[k].r) << i;
+      EXPECT_FLOAT_EQ(drawn[i].v[k].g, lit[i].v[k].g) << i;
+      EXPECT_FLOAT_EQ(drawn[i].v[k].b, lit[i].v[k].b) << i;
+    }
+  }
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}

@@ -27,6 +27,7 @@
 #include "robots/legs.h"
 #include "robots/robot_head.h"
 #include "robots/robot_index.h"
+#include "render/render.h"
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
 #include "tools/gen/adjust_apply.h"
@@ -699,6 +700,33 @@ TEST_F(WorldTest, BeamsAndPulsesDraw) {
   EXPECT_EQ(projectBeamQuad(a, b, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 0);
   int lights = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+}
+
+// The beam projection puts each corner's texels in the given slot's scale: s along the beam, t at the v
+// range's start on edge A (records 2 and 3) and at its end on edge B (records 0 and 1).
+TEST_F(WorldTest, BeamCornersTakeTheSlotsSizeAndTheVRange) {
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  constexpr int SLOT = 500;
+  const float saved[2] = {gTextureScale[SLOT][0], gTextureScale[SLOT][1]};
+  gTextureScale[SLOT][0] = 128.0f;
+  gTextureScale[SLOT][1] = 64.0f;
+  const float c0[3] = {2900.0f, 2700.0f, -60.0f}, c1[3] = {3100.0f, 2700.0f, -60.0f};
+  const struct {
+    float vStart, vEnd;
+  } ranges[] = {{0.0f, 1.0f}, {0.25f, 0.75f}, {1.0f, 0.5f}};
+  for (const auto& r : ranges) {
+    ASSERT_EQ(projectBeamQuad(c0, c1, 50.0f, SLOT, 0.001f, 0.375f, r.vStart, r.vEnd), 1);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(testing::Message() << "v " << r.vStart << "-" << r.vEnd << " corner " << i);
+      EXPECT_FLOAT_EQ(gBeamQuad[i].s, gBeamQuad[i].u * 128.0f);
+      EXPECT_FLOAT_EQ(gBeamQuad[i].t, (i < 2 ? r.vEnd : r.vStart) * 64.0f);
+    }
+  }
+  gTextureScale[SLOT][0] = saved[0];
+  gTextureScale[SLOT][1] = saved[1];
 }
 
 // The pulse shines at its alpha: each vertex's red, green and blue are the flicker's alpha, 128 at

@@ -612,3 +612,47 @@ TEST_F(D3dRecording, FlatStipplingAloneIsEnoughForTheFallBack) {
   }
 }
 }  // namespace
+
+// The source blend factor SRCALPHA is a capability of its own, apart from the destination factor of the
+// same name: each missing one is logged on its own line and leaves the device without blending, and
+// switching blending off keeps the source factor as found.
+namespace {
+TEST_F(D3dRecording, SourceAndDestinationSrcAlphaAreSeparateCapabilities) {
+  struct Case {
+    bool dst, src;
+    int32_t disable;
+    bool noBlend;
+    uint8_t dstFlag, srcFlag;
+    const char* line;
+  } cases[] = {
+      {true, true, 0, false, 1, 1, nullptr},
+      {true, false, 0, true, 1, 0, "ERROR:     SRCBLEND_SRCALPHA not supported\n"},
+      {false, true, 0, true, 0, 1, "ERROR:     DSTBLEND_SRCALPHA not supported\n"},
+      {true, true, 1, true, 0, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    closeDebugLogsForTests();
+    openDebugLogs();
+    PlatDeviceCaps caps;
+    caps.blendSrcAlpha = c.dst;
+    caps.srcBlendSrcAlpha = c.src;
+    disable_blending = c.disable;
+    noBlending = false;
+    dxCheckBlendCaps(caps);
+    closeDebugLogsForTests();
+    const std::string log = dir_.read("DEBUG.LOG");
+    EXPECT_EQ(noBlending, c.noBlend) << c.dst << c.src << c.disable;
+    EXPECT_EQ(dstBlendSrcAlpha != 0, c.dstFlag != 0) << c.dst << c.src << c.disable;
+    EXPECT_EQ(srcBlendSrcAlpha != 0, c.srcFlag != 0) << c.dst << c.src << c.disable;
+    const bool srcLine = log.find("SRCBLEND_SRCALPHA not supported") != std::string::npos;
+    const bool dstLine = log.find("DSTBLEND_SRCALPHA not supported") != std::string::npos;
+    EXPECT_EQ(srcLine, c.line && std::string(c.line).find("SRCBLEND") != std::string::npos) << log;
+    EXPECT_EQ(dstLine, c.line && std::string(c.line).find("DSTBLEND") != std::string::npos) << log;
+    if (c.line) {
+      EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    }
+  }
+  disable_blending = 0;
+  noBlending = false;
+}
+}  // namespace

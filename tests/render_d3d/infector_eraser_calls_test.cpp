@@ -74,9 +74,12 @@ TEST_F(D3dInfectorEraser, AnInfectorBeingRemovedDrawsNothing) {
   for (int i = 0; i < shot.trailCount; ++i)
     for (float& c : shot.trailPoints[i]) c = 0.0f;
   shot.deleteCountdown = 1;
+  // Colour keying left on (by its trail) goes off, and that is the one state sent.
+  dxSetRenderState(PRS_COLORKEYENABLE, 1);
   dev().calls.clear();
   shot.Draw();
   EXPECT_TRUE(draws().empty());
+  EXPECT_EQ(states(), (RS{{PRS_COLORKEYENABLE, 0u}}));
 }
 
 TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {

@@ -205,7 +205,7 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
 }
 
 // A storm flash tints the light-spot map over the visible ground, each byte held at 255, and nothing
-// outside it; the spare byte is left alone.
+// outside it: the end row and each row's end column lie outside; the spare byte is left alone.
 TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
   const VisibleGroundArea saved = VisibleGround;
@@ -223,9 +223,10 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   EXPECT_EQ(hit.g, 20);
   EXPECT_EQ(hit.b, 60);
   EXPECT_EQ(hit.spare, 7);
-  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{10, 20}, {12, 22}, {10, 22}, {12, 20}})
+  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{10, 20}, {11, 20}, {10, 21}})
     EXPECT_EQ(LightSpotMap[r][c].r, 255) << r << "," << c;
-  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{9, 21}, {13, 21}, {11, 19}, {11, 23}})
+  for (const auto& [r, c] :
+       std::vector<std::pair<int, int>>{{9, 21}, {12, 21}, {11, 19}, {11, 22}, {12, 22}, {12, 20}, {10, 22}})
     EXPECT_EQ(LightSpotMap[r][c].r + LightSpotMap[r][c].g + LightSpotMap[r][c].b, 0) << r << "," << c;
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
   VisibleGround = saved;

@@ -46,6 +46,8 @@ const std::map<std::string, Allowance>& allowances() {
   static const std::map<std::string, Allowance> table = {
       {"shots-bolts-flight", {4.72, 0.0094}},         // 4.40 / 0.63%
       {"shots-bolts-impact", {4.01, 0.0078}},         // 3.74 / 0.51%
+      {"shots-alien-bolts-flight", {3.55, 0.0040}},   // 3.30 / 0.15%
+      {"shots-alien-bolts-impact", {4.11, 0.0217}},   // 3.86 / 1.92%
       {"shots-beams-flight", {5.01, 0.0259}},         // 4.76 / 2.34%
       {"shots-beams-impact", {4.81, 0.0238}},         // 4.56 / 2.13%
       {"shots-thrown-flight", {3.89, 0.0087}},        // 3.64 / 0.62%

@@ -105,6 +105,9 @@ const Expected kExpected[] = {
     // Depth writes as the pass had them: off here (the engine's translucent triangle before it).
     {EffectLook::AddedKeepDepth, "added, depth kept", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    // The lit model: the texture times the lit vertex colours, added by the constant's alpha.
+    {EffectLook::LitGlow, "lit glow", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
+     PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
 };
 
 // Each look holds the board while its triangles go out, even with the engine's word saying ground (no

@@ -327,7 +327,7 @@ GlideVideo* GlideVideo::gSelf = nullptr;
 
 TEST_F(GlideVideo, IntroVideoFrameMatchesTheSoftwarePicture) {
   const std::string video = std::string(KV_BUILD_DIR) + "/DATA/pak2/intro0.avi";
-  ASSERT_EQ(playAvi(video.c_str(), 1, 0, 60, "intro0.dsc", 10, 405), AVI_PLAYED);
+  ASSERT_EQ(playAvi(video.c_str(), 1, 0, 60, "intro0.dsc", 405), AVI_PLAYED);
   ASSERT_FALSE(frame_.empty());
   // Measured: mean 0.00, none beyond 48.
   compareScreen("video-intro0-frame2", frame_, 0.5, 0.002);

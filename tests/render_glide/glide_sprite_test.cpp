@@ -496,11 +496,15 @@ TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
   EXPECT_GT(gEffectSpritesDrawn, 0) << "alive: its glows";
   EXPECT_FALSE(dev_->triangles.empty());
   shot.deleteCountdown = 1;
+  // Chroma keying left on (by its trail) goes off: nothing drawn after the shot is keyed.
+  glideChromaKey(true);
+  ASSERT_TRUE(dev_->State().chromaKey);
   clear();
   gEffectSpritesDrawn = 0;
   shot.Draw();
   EXPECT_EQ(gEffectSpritesDrawn, 0);
   EXPECT_TRUE(dev_->triangles.empty());
+  EXPECT_FALSE(dev_->State().chromaKey);
   infector_glow_alpha = savedAlpha;
   infector_glow_size = savedSize;
 }

@@ -218,6 +218,25 @@ TEST_F(SoftRender, HalfResolutionOverlayIsDrawnOverThePictureDoubledOnce) {
   EXPECT_EQ(gFrameNeedsDoubling, 0);
 }
 
+// After a present (and after a video frame) 2D drawing without a lock goes to the memory frame, never
+// into the surface the window is showing.
+TEST_F(SoftRender, DrawingAfterAPresentLeavesTheShownSurfaceAlone) {
+  gHalfResolution = 1;
+  endScene();
+  ASSERT_EQ(lockFrame(), 1);
+  unlockFrame();
+  presentFrame();
+  EXPECT_EQ(gScreenPtr, gFrameBuffer);
+  EXPECT_EQ(gScreenPitch, 1280);
+  ASSERT_EQ(lockVideoFrame(), 1);
+  EXPECT_EQ(gScreenPtr, softVisibleSurface());
+  unlockVideoFrame();
+  EXPECT_EQ(gScreenPtr, gFrameBuffer);
+  const uint16_t before = softVisibleSurface()[7 * 640 + 9];
+  gScreenPtr[7 * 640 + 9] = static_cast<uint16_t>(before ^ 0xffff);
+  EXPECT_EQ(softVisibleSurface()[7 * 640 + 9], before);
+}
+
 TEST_F(SoftRender, LostSurfacesDropOneFrame) {
   gFrameBuffer[0] = 0x1111;
   presentFrame();

@@ -152,6 +152,86 @@ TEST_F(Ground, VisibleAreaIsLimitedToTheMap) {
   }
 }
 
+// The rows' column spans walked point by point, in 64 bits, with nothing cut: what the visible area
+// must hold however far the corners lie.
+struct RowSpans {
+  int64_t first[MAX_MAP_SIZE], last[MAX_MAP_SIZE];
+};
+RowSpans walkedSpans(const int64_t corners[4][2], int sizeX, int sizeY) {
+  RowSpans s;
+  for (int r = 0; r < MAX_MAP_SIZE; ++r) s.first[r] = 0xFFFFFF, s.last[r] = 0;
+  for (int e = 0; e < 4; ++e) {
+    int64_t x = corners[e][0], y = corners[e][1];
+    const int64_t x1 = corners[(e + 1) & 3][0], y1 = corners[(e + 1) & 3][1];
+    const int64_t dx = x1 > x ? x1 - x : x - x1, dy = y1 > y ? y1 - y : y - y1;
+    const int64_t sx = x1 > x ? 1 : -1, sy = y1 > y ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int64_t longer = xMajor ? dx : dy, shorter = xMajor ? dy : dx;
+    int64_t err = 2 * shorter - longer;
+    for (int64_t i = 0; i <= longer; ++i) {
+      if (y >= 0 && y < sizeY) s.first[y] = std::min(s.first[y], x), s.last[y] = std::max(s.last[y], x);
+      if (err < 0) {
+        err += 2 * shorter;
+        (xMajor ? x : y) += xMajor ? sx : sy;
+      } else {
+        err += 2 * (shorter - longer);
+        x += sx;
+        y += sy;
+      }
+    }
+  }
+  for (int r = 0; r < MAX_MAP_SIZE; ++r) {
+    s.first[r] = std::max<int64_t>(s.first[r] - 1, 0);
+    s.last[r] = std::min<int64_t>(s.last[r] + 2, sizeX - 1);
+  }
+  return s;
+}
+
+TEST_F(Ground, FarViewCornersKeepTheirEdgesDirection) {
+  // Views near the horizon give corners millions of cells away; the cells along the true edges stay
+  // in the visible rows, and the corners are kept as given (the lowest moved one row down).
+  const struct {
+    int corners[4][2];
+  } cases[] = {
+      {{{10, 0}, {3000000, 1000000}, {-3000000, 1000000}, {0, 0}}},
+      {{{5, 2}, {2000000, 3000000}, {-10, 3000000}, {-7, 4}}},
+      {{{-1500000, -2500000}, {1700000, -2400000}, {31, 40}, {2, 45}}},
+      {{{20, 3}, {2100000000, 700000}, {-2100000000, 2100000000}, {1, 6}}},
+      {{{10, 5}, {14, 5}, {14, 9}, {10, 9}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.corners[1][0] << "," << c.corners[1][1]);
+    std::memcpy(VisibleGround.corners, c.corners, sizeof c.corners);
+    computeVisibleGround();
+    int64_t moved[4][2];
+    int maxY = c.corners[0][1];
+    for (const auto& k : c.corners) maxY = std::max(maxY, k[1]);
+    for (int i = 0; i < 4; ++i) {
+      moved[i][0] = c.corners[i][0];
+      moved[i][1] = c.corners[i][1] + (c.corners[i][1] == maxY ? 1 : 0);
+      EXPECT_EQ(VisibleGround.keptCorners[i][0], moved[i][0]) << i;
+      EXPECT_EQ(VisibleGround.keptCorners[i][1], moved[i][1]) << i;
+    }
+    if (c.corners[1][0] == 2100000000) continue;  // too long to walk point by point here
+    const RowSpans want = walkedSpans(moved, 32, 32);
+    for (int r = 0; r < MAX_MAP_SIZE; ++r) {
+      EXPECT_EQ(VisibleGround.rowFirst[r], want.first[r]) << "row " << r;
+      EXPECT_EQ(VisibleGround.rowLast[r], want.last[r]) << "row " << r;
+    }
+  }
+}
+
+TEST_F(Ground, FarViewCornerEdgeReachesTheColumnsItsLinePasses) {
+  // The edge from (10, 0) to (3000000, 1000000) runs at three columns a row: row 5 holds columns
+  // about 25, row 10 about 40, so those cells are inside the visible area.
+  const int corners[4][2] = {{10, 0}, {3000000, 1000000}, {-3000000, 1000000}, {0, 0}};
+  std::memcpy(VisibleGround.corners, corners, sizeof corners);
+  computeVisibleGround();
+  EXPECT_GE(VisibleGround.rowLast[5], 26);
+  EXPECT_GE(VisibleGround.rowLast[10], 31);
+  EXPECT_LE(VisibleGround.rowFirst[10], 0);
+}
+
 TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
   lookDown();
   prepare();
