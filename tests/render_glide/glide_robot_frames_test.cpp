@@ -24,6 +24,8 @@ using namespace glidetest;
 // grey over the frame where the software build draws the model flat grey; then the danger glow's sprites,
 // tinted orange with a pulsing green here, and the shield's rings, three squares in the ring texture here
 // where the software build draws four strips a ring in the glow's picture.
+struct LookedTriangle;
+
 class GlideRobotFrames : public GlideLevel {
  protected:
   void SetUp() override {
@@ -45,6 +47,8 @@ class GlideRobotFrames : public GlideLevel {
     if (updated) GTEST_SKIP() << own;
     EXPECT_EQ(own, "");
   }
+  // The triangles a drawing hands over inside a frame from the camera, with the board state of each.
+  std::vector<LookedTriangle> looked(const ViewParams& camera, const std::function<void()>& drawing);
   LevelView viewer_;
 };
 
@@ -90,6 +94,18 @@ bool samePlace(const LookedTriangle& t, const LookedTriangle& r) {
       return false;
   return true;
 }
+
+std::vector<LookedTriangle> GlideRobotFrames::looked(const ViewParams& camera, const std::function<void()>& drawing) {
+  viewer_.SetWorldPasses({}, [&drawing] {
+    gTriangleObserver = seeLookedTriangle;
+    drawing();
+    gTriangleObserver = nullptr;
+  });
+  gLookedTriangles.clear();
+  draw(viewer_, camera);
+  viewer_.SetWorldPasses({}, {});
+  return gLookedTriangles;
+}
 }  // namespace
 
 // The eraser's comet is added to the frame in its own texture tinted by its grey, weighed by its alpha,
@@ -104,17 +120,7 @@ TEST_F(GlideRobotFrames, TheEraserCometIsAddedInItsGreyWithoutDepthWrites) {
   for (int i = 0; i < 2; ++i) shot->UpdatePos();
   ASSERT_LT(shot->deleteCountdown, 0);
   const ViewParams camera = robotstates::cameraAt(12.5f, 10.0f, 700.0f);
-  auto trianglesOf = [&](const std::function<void()>& drawing) {
-    viewer_.SetWorldPasses({}, [&drawing] {
-      gTriangleObserver = seeLookedTriangle;
-      drawing();
-      gTriangleObserver = nullptr;
-    });
-    gLookedTriangles.clear();
-    draw(viewer_, camera);
-    viewer_.SetWorldPasses({}, {});
-    return gLookedTriangles;
-  };
+  auto trianglesOf = [&](const std::function<void()>& drawing) { return looked(camera, drawing); };
   const uint8_t light[18] = {};
   const std::vector<LookedTriangle> reference = trianglesOf(
       [&] { comet->Draw(shot->pos[0], shot->pos[1], -shot->pos[2], (shot->heading + 64) & 255, 0, 0, light, -1); });
@@ -148,17 +154,7 @@ TEST_F(GlideRobotFrames, TheFadingTeleportBeamIsTheScaledModelInTheRobotsLight) 
   ASSERT_NE(r, nullptr);
   r->teleport_phase = 80;
   const ViewParams camera = robotstates::cameraAt(12.0f, 10.0f, 900.0f);
-  auto trianglesOf = [&](const std::function<void()>& drawing) {
-    viewer_.SetWorldPasses({}, [&drawing] {
-      gTriangleObserver = seeLookedTriangle;
-      drawing();
-      gTriangleObserver = nullptr;
-    });
-    gLookedTriangles.clear();
-    draw(viewer_, camera);
-    viewer_.SetWorldPasses({}, {});
-    return gLookedTriangles;
-  };
+  auto trianglesOf = [&](const std::function<void()>& drawing) { return looked(camera, drawing); };
   // The robot's light as a dynamic light would leave it: a different level from each side.
   const std::vector<LookedTriangle> drawn = trianglesOf([r] {
     if (!robotPrepareDraw(r)) return;
