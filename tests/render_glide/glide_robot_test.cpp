@@ -253,7 +253,7 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60000000u; },
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.constant == 0x60000000u; }, true, 1},
       // Marked while it materialises: the fade-in adds by the sight mark's constant alpha combine.
-      {"sight mark, birth 12", 0, 3, 0,
+      {"sight mark, birth 12", 0, 96, 0,
        [](const Drawn& d) { return isAdditive(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60FFFFFFu; },
        [](const Drawn& d) { return isAdditive(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT; }, false, 1},
   };
