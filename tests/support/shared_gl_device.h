@@ -14,6 +14,10 @@ inline PlatD3DDevice* sharedSoftwareGlDevice(std::string* why) {
     tried = true;
     device.reset(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &reason));
   }
+  // The build's sprites leave flat shading on for whatever draws next to set its own; a test that draws
+  // meshes straight after (a mesh view, a scene) would get faceted light instead of the device's
+  // starting Gouraud shading.
+  if (device) device->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   *why = reason;
   return device.get();
 }

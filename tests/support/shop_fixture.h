@@ -94,6 +94,12 @@ class ShopFixture : public logictest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // Leaving the shop puts back the view and viewport it saved on entry; a test that leaves without
+    // having entered would hand later tests the shop's stale copy, so the fixture keeps its own.
+    savedView_ = view;
+    savedViewport_[0] = gViewX, savedViewport_[1] = gViewY, savedViewport_[2] = gViewWidth,
+    savedViewport_[3] = gViewHeight;
+    savedRedraw_[0] = gCameraChanged, savedRedraw_[1] = gForceRedraw, savedRedraw_[2] = gForceFullClear;
     PlatformOptions o;
     o.forceHeadless = true;
     ASSERT_TRUE(platInit(o));
@@ -168,6 +174,10 @@ class ShopFixture : public logictest::WorldTest {
     gSelectedTextureBanks = 0xFFFFFFFFu;
     closeDisplay();
     platShutdown();
+    view = savedView_;
+    gViewX = savedViewport_[0], gViewY = savedViewport_[1], gViewWidth = savedViewport_[2],
+    gViewHeight = savedViewport_[3];
+    gCameraChanged = savedRedraw_[0], gForceRedraw = savedRedraw_[1], gForceFullClear = savedRedraw_[2];
     WorldTest::TearDown();
   }
   void mouseTo(int x, int y) {
@@ -195,6 +205,9 @@ class ShopFixture : public logictest::WorldTest {
   }
   const char* savedTexts_[LANGUAGE_TEXT_COUNT] = {};
   SavedPlayerColours savedColours_{};
+  ViewParams savedView_{};
+  int32_t savedViewport_[4] = {};
+  uint8_t savedRedraw_[3] = {};
 };
 
 }  // namespace shoptest
