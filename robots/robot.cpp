@@ -89,7 +89,6 @@ void Robot::Link() {
   gRobotTable.push_back(this);
   id = static_cast<uint32_t>(gRobotTable.size());
   creation_tick = platTicks();
-  draw.firstFrame = gFrameCounter + 1;
 }
 
 void Robot::CreateAiData() {

@@ -2,6 +2,8 @@
 // the screen rectangle, and the danger glow and pulse rings that other drawing shares.
 #include "robots/robot_draw.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -191,14 +193,13 @@ void drawSprite(int slot, float x, float y, float z, float size, int frame, int 
   gConstantColor = 0xFFFFFFFFu;
 }
 
-// An effect model drawn additively in white at an alpha, scaled across (sxy) and in height (sz).
-void drawEffectModel(Animat* m, float x, float y, float z, int heading, int frame, int alpha, float sxy, float sz) {
+// An effect model drawn additively in white at an alpha.
+void drawEffectModel(Animat* m, float x, float y, float z, int heading, int frame, int alpha) {
   if (alpha <= 0) return;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
-  if (sxy == 1.0f && sz == 1.0f) m->DrawEffect(x, y, z, heading, 0, frame, nullptr, -1);
-  else m->DrawScaledEffect(x, y, z, heading, 0, frame, nullptr, sxy, sxy, sz, -1);
+  m->DrawEffect(x, y, z, heading, 0, frame, nullptr, -1);
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -331,6 +332,10 @@ bool robotPrepareDraw(Robot* r) {
   return d.visible != 0;
 }
 
+uint32_t robotBirthStep(const Robot* r) { return (platTicks() - r->creation_tick) >> 3; }
+
+void markRobotLongBuilt(Robot* r) { r->creation_tick = platTicks() - 0x40000000u; }
+
 void robotDraw(Robot* r) {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
@@ -375,10 +380,9 @@ void robotDraw(Robot* r) {
   const int desc = legsDesc(r);
   int drawn = 0;
   bool frozenLook = false;
-  // The fade-in runs on display frames of 32 ms from the robot's first pass, not on the clock, so a
-  // replay shows the same pictures.
-  const int age = d.firstFrame ? (gFrameCounter + 1 - d.firstFrame) * 4 : 96;
-  if (age >= 0 && age < 96) {
+  const uint32_t step = robotBirthStep(r);
+  if (step < 96) {
+    const int age = static_cast<int>(step);
     // Materialising: the textured model fades in, then an untextured flash fades out.
     const int alpha1 = age < 32 ? age * 8 : (age < 64 ? 255 : 0);
     const int alpha2 = age < 32 ? -1 : (age < 64 ? (age * 8) & 255 : (760 - 8 * age) & 255);
@@ -587,8 +591,16 @@ void robotDrawEffects(Robot* r) {
     Animat* shimmer = effectModel(EffectModel::Teleport);
     const int full = p < 70 ? 1 : 0;
     if (alpha > 0) robotLook(RobotLook::TeleportBeam, 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24, full);
-    if (shimmer && alpha > 0)
-      drawEffectModel(shimmer, x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, alpha, teleport_radius, height);
+    if (shimmer && alpha > 0) {
+      // The beam is the scaled model lit like the robot, added to the frame at its alpha.
+      const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+      gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+      gConstantColor = 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24;
+      shimmer->DrawScaled(x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, 0, d.light, teleport_radius,
+                          teleport_radius, height, -1);
+      gRenderState = savedState;
+      gConstantColor = savedColour;
+    }
     for (int i = 0; i < 8 && alpha > 0 && !shimmer; ++i) {
       const int a = static_cast<int>(d.teleportSpin) + i * 32;
       drawSprite(2, x + 60.0f * teleport_radius * cosOf(a), y + 60.0f * teleport_radius * sinOf(a),
@@ -618,7 +630,7 @@ void robotDrawEffects(Robot* r) {
           const float bx = x + chaingun_big_displacement * cosOf(dir) + s * side * cosOf(dir + 64);
           const float by = y + chaingun_big_displacement * sinOf(dir) + s * side * sinOf(dir + 64);
           const float bz = d.headHeight + chaingun_big_level;
-          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, chaingun_big_alpha >> (4 - m), 1, 1);
+          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, chaingun_big_alpha >> (4 - m));
           else drawSprite(25, bx, by, bz, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
         }
       }
@@ -737,7 +749,6 @@ void drawAllRobots() {
       r->draw.visible = 0;
       continue;
     }
-    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
     if (robotPrepareDraw(r)) robotDraw(r);
   }
 }
@@ -745,7 +756,6 @@ void drawAllRobots() {
 void drawPreparedRobots() {
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->to_be_removed || !r->legs || !r->head) continue;
-    if (r->draw.firstFrame == 0) r->draw.firstFrame = gFrameCounter + 1;
     robotDraw(r);
   }
 }

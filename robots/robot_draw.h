@@ -20,9 +20,6 @@ struct RobotDrawState {
   // never reads it.
   uint8_t sightMark = 0;
   float teleportSpin = 0.0f;
-  // Display frame at the robot's creation (+1; 0: unknown, set by the first robot pass): the fade-in
-  // counts from it.
-  int32_t firstFrame = 0;
 };
 
 class Animat;
@@ -31,6 +28,13 @@ class Animat;
 // the legs' own model stands in). The pointer counts only while the registry holds it at that place.
 extern Animat* gCubeModel;
 extern int gCubeModelIndex;
+
+// The 8-millisecond steps since the robot was built (its creation tick), by the tick clock and in
+// unsigned arithmetic so that a clock that wraps still counts on: below 96 the robot materialises.
+uint32_t robotBirthStep(const Robot* r);
+// Moves a robot's creation tick far into the past, so that it is drawn as long built (for the
+// pictures and tests that show robots in their plain look).
+void markRobotLongBuilt(Robot* r);
 
 // The three passes of one robot; PrepareDraw answers whether it is in view.
 bool robotPrepareDraw(Robot* r);

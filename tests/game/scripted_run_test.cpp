@@ -291,8 +291,9 @@ TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
                                              std::string(KV_BUILD_DIR) + "/game_failures", name, 640, 480, rgb);
     EXPECT_NE(g.result, GoldenResult::Mismatch) << g.message;
   };
-  // Once the robots have faded in: the box, then the mouse off the robots (a resting pointer brings a
-  // tooltip on the clock).
+  // Once the robots have faded in (their fade-in runs on the tick clock: they are made long built): the
+  // box, then the mouse off the robots (a resting pointer brings a tooltip on the clock).
+  for (Robot* r = gRobots; r; r = r->next) markRobotLongBuilt(r);
   uint32_t f = platPresentCount() + 30;
   char script[512];
   std::snprintf(script, sizeof script, "%u ldown %d %d\n%u move %d %d\n%u lup %d %d\n%u move 600 60\n%u quit\n", f + 3,

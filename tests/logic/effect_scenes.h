@@ -56,7 +56,7 @@ inline float cellCentre(int c) { return c * 200.0f + 100.0f; }
 inline Robot* standing(int player, int x, int y, int head = 0, int legs = 3) {
   Robot* r = placeRobot(player, x, y, head, legs, -1);
   if (!r) return nullptr;
-  r->draw.firstFrame = 1;
+  markRobotLongBuilt(r);
   r->passive = 1;
   r->heading = player == 0 ? 0 : 128;  // facing east and west: the shots fly along the rows
   return r;

@@ -100,7 +100,7 @@ class RobotFrames : public EngineTest {
   // A robot of the player standing on a cell, long past its fade-in.
   Robot* place(int player, int x, int y, int head, int legs) {
     Robot* r = placeRobot(player, x, y, head, legs, -1);
-    if (r) r->draw.firstFrame = 1;
+    if (r) markRobotLongBuilt(r);
     return r;
   }
   static ViewParams cameraAt(float cellX, float cellY, float height) {
@@ -134,6 +134,7 @@ class RobotFrames : public EngineTest {
 };
 
 TEST_F(RobotFrames, EachVisualState) {
+  const robotstates::StoppedClock clock;
   const robotstates::State* missing = robotstates::placeRobotStates();
   ASSERT_EQ(missing, nullptr) << missing->x << "," << missing->y;
   LevelViewFrame frame;
@@ -578,7 +579,7 @@ TEST_F(RobotFrames, TheAlienWalkerCarriesItsGunOnItsBack) {
     SCOPED_TRACE(c.legs);
     Robot* r = place(0, 12, 12, 0, c.legs);
     ASSERT_NE(r, nullptr);
-    r->draw.firstFrame = -100;  // long built: no fade-in, which draws the legs and head alone
+    markRobotLongBuilt(r);  // no fade-in, which draws the legs and head alone
     gSeenVertices.clear();
     LevelViewFrame frame;
     viewer_.Draw(cameraAt(12.0f, 12.0f, 1500.0f), &frame);
@@ -953,7 +954,7 @@ std::vector<SeenTriangle> RobotFrames::trianglesOf(const ViewParams& camera, con
 TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   Robot* r = place(0, 12, 12, 0, 3);
   ASSERT_NE(r, nullptr);
-  r->draw.firstFrame = 0;
+  markRobotLongBuilt(r);
   const int ice = realPatchTextureNo[0];
   ASSERT_GT(ice, 0) << "the ice texture is loaded with the effect textures";
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
@@ -983,7 +984,7 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
 TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
   Robot* r = place(0, 12, 12, 0, 3);
   ASSERT_NE(r, nullptr);
-  r->draw.firstFrame = 0;
+  markRobotLongBuilt(r);
   Animat* head = r->head->model;
   ASSERT_NE(head, nullptr);
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
@@ -1053,13 +1054,15 @@ TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour)
   int32_t after[3] = {-1, -1, -1};
   const std::vector<SeenTriangle> drawn = trianglesOf(camera, [&] {
     robotPrepareDraw(r);
-    r->draw.firstFrame = gFrameCounter + 1 - 3;  // three display frames old: age 12, alpha 96
+    platSetClock([] { return 50000u; });
+    r->creation_tick = 50000u - 12 * 8;  // 96 ms old: step 12, alpha 96
     for (int32_t& c : gAnimatAmbient) c = 9;
     robotDraw(r);
     std::memcpy(after, gAnimatAmbient, sizeof after);
     for (int32_t& c : gAnimatAmbient) c = 0;
   });
   ASSERT_FALSE(drawn.empty());
+  platSetClock(nullptr);
   for (const SeenTriangle& t : drawn) EXPECT_EQ(t.constant >> 24, 96u) << std::hex << t.constant;
   for (const int32_t c : after) EXPECT_EQ(c, 0);
   r->teleport_phase = 0;
@@ -1075,7 +1078,7 @@ TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) 
   ASSERT_NE(gCubeModel, nullptr) << log();
   Robot* r = place(0, 12, 12, 10, CUBE);
   ASSERT_NE(r, nullptr);
-  r->draw.firstFrame = 0;
+  markRobotLongBuilt(r);
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
   const int heading = (r->heading - 128) & 255;
@@ -1128,7 +1131,7 @@ TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) 
 TEST_F(RobotFrames, TheChainGunFireIsTwoQuadsTurnedByTheJitterAngles) {
   Robot* r = place(0, 12, 12, 0, 0);
   ASSERT_NE(r, nullptr);
-  r->draw.firstFrame = 0;
+  markRobotLongBuilt(r);
   r->heading = 0;
   r->head->head_turn = 0;
   r->chaingun_firing = 1;
@@ -1170,7 +1173,7 @@ TEST_F(RobotFrames, TheAlienEyesSitAlongTheHeadsDrawingAngle) {
   ASSERT_NE(effectModel(EffectModel::Eyes), nullptr) << log();
   Robot* r = place(0, 12, 12, 0, 16);
   ASSERT_NE(r, nullptr);
-  r->draw.firstFrame = 0;
+  markRobotLongBuilt(r);
   ASSERT_TRUE(setOrShowAdjustable("alien_eyes_disp", "150.0"));
   const int savedFrame = gFrameCounter;
   gFrameCounter = 8;  // the eyes at their brightest

@@ -2,6 +2,7 @@
 // effect world's level, each in one state, and the two cameras over them.
 #pragma once
 #include "logic/logic_loop.h"
+#include "platform/platform.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "ui/view.h"
@@ -25,22 +26,31 @@ inline const State kStates[] = {
     {19, 7, 5, 0, [](Robot* r) { r->boostered = 1; }},
     {13, 9, 0, 1, [](Robot* r) { r->chaingun_firing = 1; r->firing_frames = 2; r->chaingun_hit = 1; r->chaingun_hit_frames = 3; }},
     {15, 9, 6, 3, [](Robot* r) { r->teleport_phase = 48; }},
-    {17, 9, 12, 8, [](Robot* r) { r->draw.firstFrame = static_cast<int32_t>(gLogicFrame) - 8; }},
+    {17, 9, 12, 8, [](Robot* r) { r->creation_tick = platTicks() - 36 * 8; }},
     {19, 9, 7, 4, [](Robot* r) { r->nuke_countdown = 20; }},
 };
 
 // Places every state's robot of player 0, facing north, long past its fade-in unless its state says
-// otherwise; the first that cannot be placed is answered (null when all stand).
+// otherwise; the first that cannot be placed is answered (null when all stand). The materialising robot
+// counts its age on the tick clock: the pictures are taken with the clock stopped (StoppedClock).
 inline const State* placeRobotStates() {
   for (const State& s : kStates) {
     Robot* r = placeRobot(0, s.x, s.y, s.head, s.legs, -1);
     if (!r) return &s;
-    r->draw.firstFrame = 1;
+    markRobotLongBuilt(r);
     r->heading = 64;
     s.set(r);
   }
   return nullptr;
 }
+
+// Stops the tick clock for the scene's lifetime, so the materialising robot keeps its age while drawn.
+struct StoppedClock {
+  StoppedClock() { platSetClock([] { return 90000u; }); }
+  ~StoppedClock() { platSetClock(nullptr); }
+  StoppedClock(const StoppedClock&) = delete;
+  StoppedClock& operator=(const StoppedClock&) = delete;
+};
 
 // Looking down at a cell from the south-west, close enough for a robot to fill a tenth of the frame.
 inline ViewParams cameraAt(float cellX, float cellY, float height) {

@@ -1,8 +1,13 @@
 // The Direct3D-style editor frame with its help shown, on the recording device: the help box is written
 // black into the locked frame, not drawn as a translucent quad on the device.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "battlefield/ground_tiles.h"
 #include "core/startup.h"
+#include "engine3d/render_counters.h"
 #include "frontend/editor/editor.h"
 #include "platform/d3d_device.h"
 #include "platform/input.h"
@@ -11,6 +16,7 @@
 #include "render/d3d/dx_internal.h"
 #include "robots/placement.h"
 #include "tests/frontend/golden_scenes.h"
+#include "ui/gameplay.h"
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "ui/main_window.h"
@@ -70,5 +76,31 @@ TEST_F(D3dEditorHelp, TheHelpBoxIsBlackInTheFrameNotAQuad) {
   for (int y = 50; y < 120; ++y)
     for (int x = 50; x < 300; ++x) lit += frame[y * 640 + x] != 0;
   EXPECT_GT(lit, 100);
+}
+// One pass of the tile chooser over nine tiles counts two triangles for each square, also when no
+// quad reaches the device (calc_only).
+TEST_F(D3dEditorHelp, TheTileChooserCountsTwoTrianglesForEachSquare) {
+  const int32_t savedCount = gTileCount;
+  const std::vector<TILE_DATA> savedTiles(gTileCatalogue, gTileCatalogue + 9);
+  const int32_t savedCalcOnly = calc_only;
+  const auto savedFrame = gFrameCounter;
+  gTileCount = 9;
+  for (int i = 0; i < 9; ++i) gTileCatalogue[i].firstSlot = 0, gTileCatalogue[i].frameCount = 1;
+  for (const int32_t calcOnly : {0, 1}) {
+    SCOPED_TRACE(calcOnly);
+    calc_only = calcOnly;
+    // Escape once the chooser has presented its first frame.
+    const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
+    platSetInputScriptText(script.c_str());
+    gTrianglesPerFrame = 0;
+    EXPECT_FALSE(runListChooser());
+    EXPECT_EQ(gTrianglesPerFrame, 18);
+    platClearInput();
+  }
+  calc_only = savedCalcOnly;
+  gFrameCounter = savedFrame;
+  std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
+  gTileCount = savedCount;
+  gTrianglesPerFrame = 0;
 }
 }  // namespace

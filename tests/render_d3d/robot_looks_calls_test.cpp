@@ -13,6 +13,7 @@
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/effect_models.h"
+#include "platform/platform.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
@@ -59,6 +60,7 @@ class D3dRobotLooks : public D3dRobot {
     infected_radius = infected_level = infected_size = 0.0f;
     infected_color[0] = infected_color[1] = infected_color[2] = 0;
     gFrameCounter = savedFrame_;
+    platSetClock(nullptr);
     D3dRobot::TearDown();
   }
   // The texture handle in force at each draw, and the draws' vertex colours.
@@ -321,11 +323,11 @@ TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
       {40, {{0xFFFFFFFFu, true, false, false, false}, {0x40FFFFFFu, true, false, true, true}}},
       {72, {{0x00FFFFFFu, false, true, false, false}, {0xB8FFFFFFu, true, false, true, true}}},
   };
-  // A frame counter well past the ages, so no first frame falls on 0 (which means "not yet drawn").
-  gFrameCounter = 1000;
+  // The age is counted on the tick clock, stopped here.
+  platSetClock([] { return 70000u; });
   for (const Case& c : cases) {
     ASSERT_TRUE(robotPrepareDraw(robot_));
-    robot_->draw.firstFrame = gFrameCounter + 1 - c.age / 4;
+    robot_->creation_tick = 70000u - static_cast<uint32_t>(c.age) * 8;
     lastTextureNo = SPRITE_SLOT;
     dev().calls.clear();
     robotDraw(robot_);
@@ -365,7 +367,7 @@ TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
     else EXPECT_NE(lastTextureNo, -1) << "age " << c.age;
     EXPECT_NE(robot_->draw.visible, 0) << "age " << c.age;
   }
-  robot_->draw.firstFrame = 0;
+  markRobotLongBuilt(robot_);
 }
 // The alien walker's eyes: untextured and flat in their pulsing colour, added to the frame without depth
 // writes, whatever texture and blend were in force; the pass ends opaque, writing depth, lit again.

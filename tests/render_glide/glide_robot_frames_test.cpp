@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/test_paths.h"
+#include "core/adjust.h"
 #include "engine3d/clip.h"
 #include "logic/effect_models.h"
 #include "logic/weapons2.h"
@@ -23,6 +24,8 @@ using namespace glidetest;
 // grey over the frame where the software build draws the model flat grey; then the danger glow's sprites,
 // tinted orange with a pulsing green here, and the shield's rings, three squares in the ring texture here
 // where the software build draws four strips a ring in the glow's picture.
+struct LookedTriangle;
+
 class GlideRobotFrames : public GlideLevel {
  protected:
   void SetUp() override {
@@ -44,10 +47,13 @@ class GlideRobotFrames : public GlideLevel {
     if (updated) GTEST_SKIP() << own;
     EXPECT_EQ(own, "");
   }
+  // The triangles a drawing hands over inside a frame from the camera, with the board state of each.
+  std::vector<LookedTriangle> looked(const ViewParams& camera, const std::function<void()>& drawing);
   LevelView viewer_;
 };
 
 TEST_F(GlideRobotFrames, EachVisualStateAsTheSoftwareBuildShowsIt) {
+  const robotstates::StoppedClock clock;
   const robotstates::State* missing = robotstates::placeRobotStates();
   ASSERT_EQ(missing, nullptr) << missing->x << "," << missing->y;
   const std::vector<uint8_t> whole = draw(viewer_, robotstates::wholeCamera());
@@ -88,6 +94,18 @@ bool samePlace(const LookedTriangle& t, const LookedTriangle& r) {
       return false;
   return true;
 }
+
+std::vector<LookedTriangle> GlideRobotFrames::looked(const ViewParams& camera, const std::function<void()>& drawing) {
+  viewer_.SetWorldPasses({}, [&drawing] {
+    gTriangleObserver = seeLookedTriangle;
+    drawing();
+    gTriangleObserver = nullptr;
+  });
+  gLookedTriangles.clear();
+  draw(viewer_, camera);
+  viewer_.SetWorldPasses({}, {});
+  return gLookedTriangles;
+}
 }  // namespace
 
 // The eraser's comet is added to the frame in its own texture tinted by its grey, weighed by its alpha,
@@ -102,17 +120,7 @@ TEST_F(GlideRobotFrames, TheEraserCometIsAddedInItsGreyWithoutDepthWrites) {
   for (int i = 0; i < 2; ++i) shot->UpdatePos();
   ASSERT_LT(shot->deleteCountdown, 0);
   const ViewParams camera = robotstates::cameraAt(12.5f, 10.0f, 700.0f);
-  auto trianglesOf = [&](const std::function<void()>& drawing) {
-    viewer_.SetWorldPasses({}, [&drawing] {
-      gTriangleObserver = seeLookedTriangle;
-      drawing();
-      gTriangleObserver = nullptr;
-    });
-    gLookedTriangles.clear();
-    draw(viewer_, camera);
-    viewer_.SetWorldPasses({}, {});
-    return gLookedTriangles;
-  };
+  auto trianglesOf = [&](const std::function<void()>& drawing) { return looked(camera, drawing); };
   const uint8_t light[18] = {};
   const std::vector<LookedTriangle> reference = trianglesOf(
       [&] { comet->Draw(shot->pos[0], shot->pos[1], -shot->pos[2], (shot->heading + 64) & 255, 0, 0, light, -1); });
@@ -134,4 +142,56 @@ TEST_F(GlideRobotFrames, TheEraserCometIsAddedInItsGreyWithoutDepthWrites) {
   EXPECT_EQ(body, static_cast<int>(reference.size()));
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
+}
+
+// The teleport beam is the scaled model lit like the robot: fading (phase 80, alpha 255 - 16 x 10 = 95)
+// its triangles carry the robot's lit vertex colours into the lit combine, weighed by the constant's
+// alpha and added to the frame without depth writes.
+TEST_F(GlideRobotFrames, TheFadingTeleportBeamIsTheScaledModelInTheRobotsLight) {
+  Animat* beam = effectModel(EffectModel::Teleport);
+  ASSERT_NE(beam, nullptr) << log();
+  Robot* r = effectscenes::standing(0, 12, 12);
+  ASSERT_NE(r, nullptr);
+  r->teleport_phase = 80;
+  const ViewParams camera = robotstates::cameraAt(12.0f, 10.0f, 900.0f);
+  auto trianglesOf = [&](const std::function<void()>& drawing) { return looked(camera, drawing); };
+  // The robot's light as a dynamic light would leave it: a different level from each side.
+  const std::vector<LookedTriangle> drawn = trianglesOf([r] {
+    if (!robotPrepareDraw(r)) return;
+    robotDraw(r);
+    for (int i = 0; i < 18; ++i) r->draw.light[i] = static_cast<uint8_t>(60 + 10 * i);
+    robotDrawEffects(r);
+  });
+  // The same model drawn scaled by the robot's light at the spin the pass turned it to.
+  const Adjustable* radius = findAdjustable("teleport_radius");
+  const Adjustable* height = findAdjustable("teleport_display_scale");
+  ASSERT_TRUE(radius && height);
+  const float across = *static_cast<const float*>(radius->variable), up = *static_cast<const float*>(height->variable);
+  const std::vector<LookedTriangle> reference = trianglesOf([&] {
+    beam->DrawScaled(r->pos[0], r->pos[1], r->pos[2], static_cast<int>(r->draw.teleportSpin) & 255, 0, 0,
+                     r->draw.light, across, across, up, -1);
+  });
+  ASSERT_GT(reference.size(), 4u);
+  int matched = 0, coloured = 0;
+  for (const LookedTriangle& t : drawn) {
+    const LookedTriangle* ref = nullptr;
+    for (const LookedTriangle& c : reference)
+      if (samePlace(t, c)) ref = &c;
+    if (!ref) continue;
+    ++matched;
+    EXPECT_EQ(t.constant, 0x5FFFFFFFu);
+    EXPECT_EQ(t.blend[0], PGR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(t.blend[1], PGR_BLEND_ONE);
+    EXPECT_FALSE(t.depthWrites);
+    EXPECT_EQ(t.colourLocal, PGR_COMBINE_LOCAL_ITERATED);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(t.v[i].r, ref->v[i].r);
+      EXPECT_FLOAT_EQ(t.v[i].g, ref->v[i].g);
+      EXPECT_FLOAT_EQ(t.v[i].b, ref->v[i].b);
+      coloured += t.v[i].r + t.v[i].g + t.v[i].b > 0.0f;
+    }
+  }
+  EXPECT_EQ(matched, static_cast<int>(reference.size()));
+  EXPECT_GT(coloured, 0) << "the robot's light reaches the beam";
+  r->teleport_phase = 0;
 }

@@ -20,6 +20,7 @@
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "render/glide/glide_internal.h"
+#include "platform/platform.h"
 #include "robots/free_object.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
@@ -108,6 +109,7 @@ class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
     a->SetValue(value, message, sizeof message);
   }
   void TearDown() override {
+    platSetClock(nullptr);
     gRobots = savedRobots_;
     delete robot_;
     head_.model = legs_.model = nullptr;  // the model registry owns the model
@@ -203,43 +205,55 @@ TEST_F(GlideRobot, ARobotHiddenByItsTeleportPhaseMakesNoBoardCall) {
   }
 }
 
-// Each look of the robot: the board state every one of its triangles is drawn in.
+// Each look of the robot: the board state every one of its triangles is drawn in. The birth flash runs
+// on the tick clock, stopped here at 40 ms, so that every creation tick of the flash lies across the
+// clock's wrap.
 TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
+  static constexpr uint32_t kNowMs = 40;
+  platSetClock([] { return kNowMs; });
   struct Case {
     const char* what;
-    int teleport, ageFrames, frozen;  // ageFrames: display frames since its first pass (4 ticks of 8 ms each)
+    int teleport;
+    uint32_t ageMs;  // milliseconds on the tick clock since the robot was built (steps of 8 ms)
+    int frozen;
     // What the first and the last triangle are drawn in, and whether any triangle writes depth.
     std::function<bool(const Drawn&)> first, last;
     bool writesDepth;
     int sightMark = 0;
   } const cases[] = {
-      {"plain", 0, 1000, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); },
+      {"plain", 0, 100000, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); },
        [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); }, true},
       // 8 x 40 - 256 = 64.
-      {"teleport 40", 40, 1000, 0,
+      {"teleport 40", 40, 100000, 0,
        [](const Drawn& d) { return isTransparent(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x40FFFFFFu; },
        [](const Drawn& d) { return isTransparent(d) && d.constant == 0x40FFFFFFu; }, false},
-      {"teleport -63", -63, 1000, 0, [](const Drawn& d) { return isTransparent(d) && d.constant == 0xF8FFFFFFu; },
+      {"teleport -63", -63, 100000, 0, [](const Drawn& d) { return isTransparent(d) && d.constant == 0xF8FFFFFFu; },
        [](const Drawn& d) { return isTransparent(d) && d.constant == 0xF8FFFFFFu; }, false},
-      // Materialising at 12 ticks: only the textured model, added at alpha 96.
-      {"birth 12", 0, 3, 0, [](const Drawn& d) { return isAdditive(d) && texturedGouraud(d) && d.constant == 0x60FFFFFFu; },
+      // Materialising at step 12: only the textured model, added at alpha 96.
+      {"birth 12", 0, 96, 0, [](const Drawn& d) { return isAdditive(d) && texturedGouraud(d) && d.constant == 0x60FFFFFFu; },
        [](const Drawn& d) { return isAdditive(d) && texturedGouraud(d) && d.constant == 0x60FFFFFFu; }, false},
-      // At 48: textured and added at full alpha, then flat white added at alpha 128.
-      {"birth 48", 0, 12, 0, [](const Drawn& d) { return isAdditive(d) && texturedGouraud(d) && d.constant == 0xFFFFFFFFu; },
-       [](const Drawn& d) { return isAdditive(d) && flat(d) && d.constant == 0x80FFFFFFu; }, false},
+      // 0.4 s old, step 50: textured and added at full alpha, then flat white added at alpha 400 & 255 = 144.
+      {"birth 50", 0, 400, 0, [](const Drawn& d) { return isAdditive(d) && texturedGouraud(d) && d.constant == 0xFFFFFFFFu; },
+       [](const Drawn& d) { return isAdditive(d) && flat(d) && d.constant == 0x90FFFFFFu; }, false},
+      // 767 ms old, step 95: the last step of the flash, flat white at alpha 760 - 760 = 0.
+      {"birth 95", 0, 767, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d) && d.constant == 0x00FFFFFFu; },
+       [](const Drawn& d) { return isAdditive(d) && flat(d) && d.constant == 0x00FFFFFFu; }, false},
+      // 768 ms old, step 96: drawn as built.
+      {"birth 96", 0, 768, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); },
+       [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d); }, true},
       // At 80: textured and opaque, then flat white added at alpha 760 - 640 = 120.
-      {"birth 80", 0, 20, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d) && d.constant == 0x00FFFFFFu; },
+      {"birth 80", 0, 640, 0, [](const Drawn& d) { return isOpaque(d) && texturedGouraud(d) && d.constant == 0x00FFFFFFu; },
        [](const Drawn& d) { return isAdditive(d) && flat(d) && d.constant == 0x78FFFFFFu; }, false},
       // Frozen: the ice texture tinted grey 100, screened over the frame.
-      {"frozen", 0, 1000, 50,
+      {"frozen", 0, 100000, 50,
        [](const Drawn& d) { return isScreen(d) && tinted(d) && d.constant == 0xFF646464u && d.texture == ICE_SLOT; },
        [](const Drawn& d) { return isScreen(d) && tinted(d) && d.texture == ICE_SLOT; }, true},
       // Marked by the sight display: the lit models over the frame at the constant alpha 0x60.
-      {"sight mark", 0, 1000, 0,
+      {"sight mark", 0, 100000, 0,
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60000000u; },
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.constant == 0x60000000u; }, true, 1},
       // Marked while it materialises: the fade-in adds by the sight mark's constant alpha combine.
-      {"sight mark, birth 12", 0, 3, 0,
+      {"sight mark, birth 12", 0, 96, 0,
        [](const Drawn& d) { return isAdditive(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60FFFFFFu; },
        [](const Drawn& d) { return isAdditive(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT; }, false, 1},
   };
@@ -248,7 +262,7 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
     robot_->teleport_phase = static_cast<int8_t>(c.teleport);
     robot_->frozen_timer = c.frozen;
     robot_->draw.sightMark = static_cast<uint8_t>(c.sightMark);
-    robot_->draw.firstFrame = static_cast<int32_t>(gFrameCounter) + 1 - c.ageFrames;
+    robot_->creation_tick = kNowMs - c.ageMs;
     drawRobot();
     ASSERT_FALSE(dev_->drawn.empty());
     EXPECT_TRUE(c.first(dev_->drawn.front()));

@@ -7,6 +7,7 @@
 #include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "tests/support/view_cells.h"
 
 namespace kvtest {
@@ -24,7 +25,7 @@ inline Robot* placeRobotInView() {
   Robot* r = placeRobot(0, x, y, 0, 0, -1);
   if (!r) return nullptr;
   r->draw.visible = 0;
-  r->draw.firstFrame = 1;
+  markRobotLongBuilt(r);
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "robots/robot_head.h"
 
 namespace testrobot {
@@ -37,7 +38,7 @@ inline Robot* makeRobot(HeadDefinition* head, LegsDefinition* legs) {
   r->head->robot = r->legs->robot = r;
   r->pos[0] = r->pos[1] = 0.0f;
   r->pos[2] = -5.0f;
-  r->draw.firstFrame = static_cast<int32_t>(gFrameCounter) - 1000;
+  markRobotLongBuilt(r);
   return r;
 }
 // Catalogue entries of the tests' own on a model the test owns, taking their shadow slots as the

@@ -78,7 +78,7 @@ int placeArmies(int robots, int* centreX, int* centreY) {
     }
     r->legs->Show();
     r->heading = left ? 0 : 128;
-    r->draw.firstFrame = 1;
+    markRobotLongBuilt(r);
     ++placed;
   }
   removeDeadRobots();
