@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,13 @@ TEST_F(GroundFiles, CatalogueWithoutARequiredTileIsFatalInOrder) {
     loadGroundTextureBank("bkg\\cat.txt");
     EXPECT_EQ(fc.fatalMessage(), c.message);
   }
+}
+
+TEST_F(GroundFiles, MissingBumpMappingIsFatal) {
+  bftest::writeMinimalCatalogue(fc.dir());
+  std::filesystem::remove(fc.dir().path() + "/bkg/bumps/bumps.ini");
+  loadGroundTextureBank("bkg\\cat.txt");
+  EXPECT_EQ(fc.fatalMessage().rfind("Unable to open INI file: 'bkg\\bumps\\bumps.ini'\n", 0), 0u) << fc.fatalMessage();
 }
 
 TEST_F(GroundFiles, MoreThan256TilesIsFatal) {
@@ -200,6 +208,7 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
     // Past the map: the ground of a fresh start, as after a .bf that was read.
     GroundCell fresh;
     std::memset(&fresh, 0, sizeof(fresh));
+    fresh.liquidTile = -1;
     for (const auto& p : past)
       EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
   }
@@ -303,6 +312,7 @@ TEST_F(GroundFiles, CellsPastASmallerMapAreThoseOfAFreshStartAfterALargerOne) {
   EXPECT_EQ(map_size_y, 9);
   GroundCell fresh;
   std::memset(&fresh, 0, sizeof(fresh));
+  fresh.liquidTile = -1;  // no liquid tile (0 is the catalogue's first tile)
   const struct { int x, y; } past[] = {{12, 0}, {12, 8}, {0, 9}, {11, 9}, {12, 9}, {39, 29}, {MAX_MAP_SIZE - 1, MAX_MAP_SIZE - 1}};
   for (const auto& p : past)
     EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
