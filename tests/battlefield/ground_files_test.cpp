@@ -208,7 +208,6 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
     // Past the map: the ground of a fresh start, as after a .bf that was read.
     GroundCell fresh;
     std::memset(&fresh, 0, sizeof(fresh));
-    fresh.liquidTile = -1;
     for (const auto& p : past)
       EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
   }
@@ -312,7 +311,6 @@ TEST_F(GroundFiles, CellsPastASmallerMapAreThoseOfAFreshStartAfterALargerOne) {
   EXPECT_EQ(map_size_y, 9);
   GroundCell fresh;
   std::memset(&fresh, 0, sizeof(fresh));
-  fresh.liquidTile = -1;  // no liquid tile (0 is the catalogue's first tile)
   const struct { int x, y; } past[] = {{12, 0}, {12, 8}, {0, 9}, {11, 9}, {12, 9}, {39, 29}, {MAX_MAP_SIZE - 1, MAX_MAP_SIZE - 1}};
   for (const auto& p : past)
     EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
