@@ -9,6 +9,7 @@
 #include "battlefield/obstacle_hooks.h"
 #include "core/adjust.h"
 #include "core/console.h"
+#include "core/startup.h"
 #include "core/log.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
@@ -135,6 +136,11 @@ int angularDistance(int a, int b) {
 Animat* gTaranModel = nullptr;
 int32_t taranShadowTextureNo = -1;
 static KeptTextureSlot keptTaranShadowSlot(&taranShadowTextureNo);
+
+void useTaranModelForTests(Animat* model, int registryIndex) {
+  gTaranModel = model;
+  gTaranModelIndex = registryIndex;
+}
 
 bool taranModelLoaded() {
   return gTaranModel && gTaranModelIndex >= 0 && gTaranModelIndex < MAX_ANIMATED_OBJECTS &&
@@ -395,24 +401,29 @@ void Taran::Draw() {
   int32_t savedAmbient[3];
   for (int ch = 0; ch < 3; ++ch) savedAmbient[ch] = gAnimatAmbient[ch], gAnimatAmbient[ch] = 0;
   gRenderState &= ~0x3FF00u;
+  taranBoardState(false);
   gTaranModel->DrawMark(x, y, taran_level, angle, 0, 0, light, visible);
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = savedAmbient[ch];
 }
 
 void Taran::DrawShadow() {
   if (hide_taran || !visible || !(view.tilt > -62 && view.tilt < 62)) return;
-  if (taranShadowTextureNo < 0 || taranShadowTextureNo >= TEXTURE_SLOT_COUNT) return;
+  // An animated shadow id runs through its frames every second display frame, as the stop lights do.
+  if (taranShadowTextureNo < 0) return;
+  const int slot = textureSlotOf(static_cast<uint16_t>(taranShadowTextureNo), gFrameCounter / 2);
+  if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
   const int h = (heading + 64) & 255;
   const float a = taran_shadow_size_y * gCosTable[h], b = taran_shadow_size_x * gSinTable[h];
   const float corners[4][2] = {{x - a + b, y - b - a}, {x + a + b, y + b - a}, {x + a - b, y + b + a},
                                {x - a - b, y - b + a}};
-  placeShadowQuad(corners, taran_shadow_level, taranShadowTextureNo);
+  placeShadowQuad(corners, taran_shadow_level, slot);
   ++gVertexStamp;
   gConstantColor = 0xFFFFFFFFu;
+  taranBoardState(true);
   static constexpr DxCallSite SHADOW_SITE{
       "..\\taran", 714, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"};
   const TextureSelectionSite site(SHADOW_SITE);
-  if (gCurrentTexture != taranShadowTextureNo) selectTexture(taranShadowTextureNo);
+  if (gCurrentTexture != slot) selectTexture(slot);
   clipAndDrawFaceNoTexture(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
 }
 

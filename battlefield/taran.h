@@ -52,6 +52,11 @@ class Taran : public FreeObject {
   int32_t lastBase = -1;
 };
 
+// Each build's device state for a taran's body (shadow false) and for its shadow inside the shadow pass
+// (shadow true): the Glide-style build sets its board; the builds that draw by the engine's state word
+// do nothing.
+void taranBoardState(bool shadow);
+
 class Animat;
 // The taran model (null until a map with rails loaded it) and its shadow picture's slot (-1 until made).
 extern Animat* gTaranModel;
@@ -59,6 +64,8 @@ extern int32_t taranShadowTextureNo;
 // Makes the model and its shadow picture unless they are there; false when the data has no model. The
 // game's start-up calls it, so every level finds the same models and slots; maps with rails call it too.
 bool loadTaranModel();
+// Tests draw tarans with a registered model of their own (null, -1: none again).
+void useTaranModelForTests(Animat* model, int registryIndex);
 // Renders the model's top view into the shadow slot (taking a slot from the top the first time).
 void prepareTaranTexture();
 

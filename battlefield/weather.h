@@ -13,8 +13,9 @@ struct WindState {
 };
 extern WindState gWind;
 
-// The logic frame's weather: the rain and snow ticks, each ending with one wind tick (rain not while the
-// shop screen is open). The state is the same in every build; only its drawing differs.
+// The logic frame's weather, each build's own: the rain and snow ticks, each ending with one wind tick
+// (rain not while the shop screen is open). The hardware builds run the weather below (hardwareRainTick
+// and the rest); the software build shows none, its ticks only run the wind, which nothing there starts.
 void updateRain();
 void updateSnow();
 void updateWind();
@@ -26,12 +27,22 @@ void setWindVector(float force);
 void startWindGust(uint8_t angle, int32_t angleStep);
 // The snow tick's gust: a random direction and veer, and the wind sound; nothing while a gust runs.
 void startRandomWindGust();
-// The display frame's weather: drawn by each build's renderer (renderRainDrops, renderSnowFlakes);
-// the splashes age once per drawn frame in every build.
+// The display frame's weather, each build's own: the hardware builds draw it through their renderer
+// (renderRainDrops, renderSnowFlakes) and age the splashes once per drawn frame; the software build's
+// are empty.
 void drawRain();
 void drawSnow();
-// Places again the particles that have left the view (the display frame, when the camera moved).
+// Places again the particles that have left the view (the display frame, when the camera moved, and the
+// wind's tick); empty in the software build.
 void transformWeatherParticles(int frame);
+
+// The hardware builds' weather behind those entry points: the rain tick with its storms and smoke, the
+// snow tick with its gusts, the drawing with the splashes' ageing, and the recycling.
+void hardwareRainTick();
+void hardwareSnowTick();
+void hardwareDrawRain();
+void hardwareDrawSnow();
+void hardwareRecycleParticles();
 
 // One particle of the shared pool: a rain drop or a snow flake. z grows downwards; the ground is z = 0.
 struct WeatherParticle {

@@ -1,6 +1,7 @@
 // Weather particles: the shared pool of rain drops and snow flakes, their placement around the view, the
-// rain and snow ticks, the splash ring and the recycling after a camera move. Every build runs this state;
-// only the drawing (renderRainDrops, renderSnowFlakes) is each renderer's own.
+// hardware builds' rain and snow ticks, the splash ring and the recycling after a camera move. The two
+// hardware builds run this state through their entry points (updateRain and the rest); only the drawing
+// (renderRainDrops, renderSnowFlakes) is each renderer's own. The software build shows no weather.
 #include <cmath>
 #include <cstring>
 
@@ -172,10 +173,9 @@ void updateWeatherCenter() {
   const float ez = cT * view.z;
   const float a = 0.5f * WEATHER_FIELD;
   const float u = a * cT + sT;
-  const float below = cT - a * sT;
-  // A camera looking at the horizon has no ground point: the centre stays where it was.
-  if (!(std::fabs(below) > 1e-6f)) return;
-  const float t = -ez / below;
+  // No tilt of the 256 steps looks along the ray at the horizon (the sine and cosine tables never give
+  // cT = a * sT), so the division always has a ground point, behind the eye for a camera tilted upwards.
+  const float t = -ez / (cT - a * sT);
   gWeatherCenter[0] = ex + t * u * sH;
   gWeatherCenter[1] = ey + t * u * cH;
 }
@@ -213,7 +213,7 @@ void startRandomWindGust() {
   playSample(SND_WIND, wind_volume, 0, 0);
 }
 
-void updateRain() {
+void hardwareRainTick() {
   // The pool fills on the first tick with rain on (not at the first draw), so no build's drawing
   // decides when the weather starts.
   if (enable_rain && !gRainReady) spawnRainDrops();
@@ -254,7 +254,7 @@ void updateRain() {
   updateWind();
 }
 
-void updateSnow() {
+void hardwareSnowTick() {
   if (enable_snow && !gSnowReady) spawnSnowFlakes();
   if (!enable_snow || !gSnowReady) return;
   updateWeatherCenter();
@@ -292,7 +292,7 @@ void updateSnow() {
   updateWind();
 }
 
-void transformWeatherParticles(int) {
+void hardwareRecycleParticles() {
   if (!enable_snow && !enable_rain) return;
   // Nothing to recycle before a fill: the pool's entries are not particles yet.
   if (!gRainReady && !gSnowReady) return;
@@ -309,7 +309,7 @@ void transformWeatherParticles(int) {
   }
 }
 
-void drawRain() {
+void hardwareDrawRain() {
   if (!enable_rain || !gRainReady) return;
   renderRainDrops();
   // Every splash ages one drawn frame; those that reach 8 leave the ring at its tail.
@@ -320,7 +320,7 @@ void drawRain() {
   gSplashTail = tail;
 }
 
-void drawSnow() {
+void hardwareDrawSnow() {
   if (!enable_snow || !gSnowReady) return;
   renderSnowFlakes();
 }

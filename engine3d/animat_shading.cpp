@@ -13,7 +13,6 @@ uint8_t gLightRamp[45];
 int32_t gLightRampInt[45];
 int32_t gAnimatLight[18];
 int32_t gAnimatAmbient[3] = {0, 0, 0};
-int32_t gAnimatTint[3] = {256, 256, 256};
 uint32_t gAnimatTextureFrame = 0;
 
 float minAnimatLight = 0.0f;
@@ -84,7 +83,6 @@ void shadeAnimatVertex(Vertex* v) {
     int index = sum < 0 ? 0 : sum > 44 ? 44 : sum;
     int value = gLightRamp[index] + (gAnimatAmbient[c] & 0xFF);
     if (value > 255) value = 255;
-    value = (value * gAnimatTint[c]) >> 8;
     *out[c] = gFloatClamp[value < 0 ? 0 : value > 255 ? 255 : value];
   }
 }

@@ -9,9 +9,6 @@ extern uint8_t gLightRamp[45];
 extern int32_t gLightRampInt[45];
 extern int32_t gAnimatLight[18];
 extern int32_t gAnimatAmbient[3];
-// Per channel, in 256ths, what the shaded colour is multiplied by (256: as shaded): a robot's legs are
-// drawn in their owner's colour this way.
-extern int32_t gAnimatTint[3];
 extern uint32_t gAnimatTextureFrame;
 
 // Adjustables of the module.

@@ -427,7 +427,10 @@ void drawMainMenu() {
   // A menu frame drawn from inside another (a fade started by a menu frame) uses the outer one's scene.
   static int drawing = 0;
   const bool outermost = drawing == 0;
-  if (outermost && !beginScreenScene()) {
+  // A nested frame draws inside the outer one's scene, whatever the program's focus, and sets the
+  // pass's states again.
+  if (!outermost) nestedScreenScene(true);
+  else if (!beginScreenScene()) {
     presentFrame();
     if (relock) {
       lockFrame();
@@ -461,8 +464,8 @@ void drawMainMenu() {
   }
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;
-  --drawing;
   if (outermost) endScreenScene();
+  else nestedScreenScene(false);
   if (lockFrame()) {
     gFrameLockedByCaller = true;
     widgets2d(mx, my);
@@ -480,6 +483,9 @@ void drawMainMenu() {
     gFrameLockedByCaller = false;
     unlockFrame();
   }
+  // In progress until the frame's 2D phase is over: a menu frame drawn from the overlay hook or the
+  // console is a nested one.
+  --drawing;
   ++gFrameCounter;
   presentFrame();
   if (relock) {

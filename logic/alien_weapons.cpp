@@ -138,12 +138,13 @@ void AlienRocket::Draw() {
   const float s = alien_rocket_scale;
   Animat* model = effectModel(EffectModel::Rocket);
   if (model && !model->SetPlacementScaled(pos[0], pos[1], -pos[2] - 25.0f, (heading + 128) & 255, 0, 0, s, s, s)) return;
-  if (trail) {
-    gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-    gConstantColor = withAlpha(glowColour, 0x80);
-    withEffectLook(EffectLook::Glow, [&] { trail->DrawScaled(alien_trail_start_scale, alien_trail_scale_mult); });
-    gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  }
+  // The trail's state goes out with or without a trail, so every placed rocket leaves the device alike.
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = withAlpha(glowColour, 0x80);
+  withEffectLook(EffectLook::Glow, [&] {
+    if (trail) trail->DrawScaled(alien_trail_start_scale, alien_trail_scale_mult);
+  });
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   // The rocket model in its own colour (a bright sprite without it), then its flare.
   if (model) {
     const uint32_t savedState = gRenderState, savedColour = gConstantColor;

@@ -2,6 +2,7 @@
 // bands and flat effect quads through the effect-face clipper. Display pass only; no logic state changes.
 #include "logic/beam_graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,7 +20,8 @@
 #include "logic/effect_look.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
-        forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0, stopTextureNo = 0,
+        forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0,
+        clickMarkTextureNo = 0, stopTextureNo = 0,
         shieldTextureNo = 0;
 int32_t realPatchTextureNo[3] = {0, 0, 0};
 int32_t disturbTextureNo[3] = {0, 0, 0};
@@ -155,7 +157,7 @@ void InitEffectTextures() {
       {&disturbTextureNo[2], "txt\\disturb1.3df"},  {&disturbTextureNo[1], "txt\\disturb2.3df"},
       {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&snowTextureNo, "effect\\snow.3df"},
       {&rainTextureNo, "effect\\rain.3df"},        {&shieldTextureNo, "effect\\shield.3df"},
-      {&pulsarTextureNo, "effect\\pulsar.3df"},
+      {&pulsarTextureNo, "effect\\pulsar.3df"},   {&clickMarkTextureNo, "effect\\click.3df"},
   };
   for (const Entry& e : entries) {
     *e.slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
@@ -310,10 +312,13 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
 int drawPipe(const float p1[3], const float p2[3], float z) {
   Animat* pipe = effectModel(EffectModel::Pipe);
   if (!pipe) return 0;
+  const int step = (4 * gFrameCounter) & 255;
+  const bool cosine = pipePulsesByCosine();
   const float pulse = static_cast<float>(pipe_intensity) +
-                      static_cast<float>(pipe_int_amp) * gSinTable[(4 * gFrameCounter) & 255];
+                      static_cast<float>(pipe_int_amp) * (cosine ? gCosTable[step] : gSinTable[step]);
   // Kept to a byte: past 255 the brightness would carry into the neighbouring colour bytes and the alpha.
-  const long b = std::lrint(pulse);
+  const float held = std::min(std::max(pulse, -1.0f), 256.0f);
+  const long b = cosine ? static_cast<long>(held) : std::lrint(held);
   const uint32_t grey = static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
   const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
   const float length = std::sqrt(dx * dx + dy * dy) * pipe_len;

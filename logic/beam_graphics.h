@@ -7,6 +7,8 @@
 // Texture slots of the effect textures (0 until the effect textures are loaded).
 extern int32_t eraserTextureNo, buzzerTextureNo, laserTextureNo, laser1TextureNo, bluetrTextureNo, forceTextureNo,
     pulsarTextureNo, clickGreenTextureNo, clickRedTextureNo, stopTextureNo, shieldTextureNo;
+// The white click ring that the Glide-style build tints by the mark's kind ("effect\click.3df").
+extern int32_t clickMarkTextureNo;
 // The ground patches' textures: ice, glue, oil (a patch's table index picks one).
 extern int32_t realPatchTextureNo[3];
 // The disturber waves' textures: the base's blast wave, a ring over a base, a plain ring.

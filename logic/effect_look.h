@@ -33,6 +33,19 @@ void endRemovedShot();
 // builds); the software build places it by the horizontal displacement and the level alone.
 bool rocketGlowRisesByItsVerticalDisplacement();
 
+// Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
+// than being cut off.
+bool pulseFadeRounds();
+
+// Whether a fire trail's first drawn point takes its midpoint sprite towards the newest point no longer
+// drawn for its age (the Direct3D-style build); the other builds start the midpoints at the second drawn
+// point.
+bool fadedTrailPointKeepsItsMidpoint();
+
+// Whether the pipe's pulse follows the cosine of the frame's step, cut off to a whole grey (the hardware
+// builds), rather than the sine rounded to the nearest (the software build).
+bool pipePulsesByCosine();
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -428,7 +428,10 @@ void TrailedRocket::Draw() {
   drawRocketBody(model, pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu, EffectLook::Solid);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;
-  if (smoke) withEffectLook(EffectLook::Glow, [&] { smoke->Draw(); });
+  // The smoke's state goes out with or without smoke, as the guided rocket's trail state does.
+  withEffectLook(EffectLook::Glow, [&] {
+    if (smoke) smoke->Draw();
+  });
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   // The hardware builds also lift the glow by its vertical displacement.
   const float rise = rocketGlowRisesByItsVerticalDisplacement() ? guided_rocket_vglow_displacement : 0.0f;

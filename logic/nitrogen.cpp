@@ -9,6 +9,7 @@
 #include "core/cosmetic_rand.h"
 #include "core/sound/sound.h"
 #include "engine3d/animat.h"
+#include "engine3d/pixel_format.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
 #include "logic/effect_draw.h"
@@ -146,7 +147,12 @@ void NitrogenCloud::Draw() {
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u + static_cast<uint32_t>(a) * 0x010101u;
-  if (realPatchTextureNo[0] != gCurrentTexture) selectTexture(realPatchTextureNo[0]);
+  {
+    static constexpr DxCallSite SITE{"grenade", __LINE__,
+                                     "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
+    const TextureSelectionSite site(SITE);
+    if (realPatchTextureNo[0] != gCurrentTexture) selectTexture(realPatchTextureNo[0]);
+  }
   const int e = nitro_cloud_timeout - life;
   float s = cloud_start_scale + static_cast<float>(e) * cloud_scale_add;
   if (s > cloud_max_scale) s = cloud_max_scale;

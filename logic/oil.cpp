@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
+#include "engine3d/pixel_format.h"
 #include "engine3d/clip.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
@@ -96,7 +97,12 @@ void OilCanister::Draw() {
   if (!visible) return;
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0x3FF00u;
-  if (realPatchTextureNo[2] != gCurrentTexture) selectTexture(realPatchTextureNo[2]);
+  {
+    static constexpr DxCallSite SITE{"oil", __LINE__,
+                                     "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realOilTextureNo])"};
+    const TextureSelectionSite site(SITE);
+    if (realPatchTextureNo[2] != gCurrentTexture) selectTexture(realPatchTextureNo[2]);
+  }
   withEffectLook(EffectLook::Solid,
                  [&] { can->DrawNoTexture(pos[0], pos[1], pos[2], gFrameCounter, 0, gFrameCounter, nullptr, -1); });
 }
@@ -213,7 +219,13 @@ void OilSplash::DrawGround() {
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   const int texture = realPatchTextureNo[boostered ? 1 : 2];
-  if (texture != gCurrentTexture) selectTexture(texture);
+  {
+    static constexpr DxCallSite SITE{
+        "oil", __LINE__,
+        "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"};
+    const TextureSelectionSite site(SITE);
+    if (texture != gCurrentTexture) selectTexture(texture);
+  }
   gRenderState = 1;
   withEffectLook(EffectLook::Slick,
                  [&] { clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0); });

@@ -1,5 +1,6 @@
 // The pulse gun: level-flying pulses that pierce every enemy they pass and fly on to the first obstacle,
 // hill, base or the border; the boostered gun fires a fan of seventeen.
+#include <algorithm>
 #include <cmath>
 
 #include "logic/weapons2.h"
@@ -12,6 +13,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "logic/base_services.h"
 #include "logic/beam_graphics.h"
+#include "logic/effect_look.h"
 #include "robots/robot.h"
 #include "ui/view.h"
 
@@ -75,8 +77,9 @@ void Pulsar::Draw() {
     const float span = 1.0f - pulsar_decay_start;
     b = span > 0.0f ? 255.0f - (255.0f - pulsar_final_alpha) * (f - pulsar_decay_start) / span : pulsar_final_alpha;
   }
-  int bi = static_cast<int>(b);
-  bi = bi < 0 ? 0 : (bi > 255 ? 255 : bi);
+  // Held to 0..255 before it becomes a whole step, however far the adjustables push it.
+  b = std::min(std::max(b, 0.0f), 255.0f);
+  const int bi = pulseFadeRounds() ? static_cast<int>(std::lrint(b)) : static_cast<int>(b);
   const int flicker = 128 + 8 * (gFrameCounter & 15);
   const int a = bi < flicker ? bi : flicker;
   if (log_pulsar) {

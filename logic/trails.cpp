@@ -93,11 +93,16 @@ void FireTrail::AddPoint(const float p[3]) {
   ++addCount;
 }
 
+const float* Trail::lastFadedPoint() const {
+  if (!fadedTrailPointKeepsItsMidpoint() || fadeAge <= 0 || fadeAge > capacity) return nullptr;
+  return points[(head + fadeAge - 1) % capacity];
+}
+
 void FireTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   int w = 256;
   float s = fire_trail_size;
-  const float* prev = nullptr;
+  const float* prev = lastFadedPoint();
   const int g = fire_trail_intensity;
   beginEffectLook(EffectLook::ScreenGlow);
   // Weight and size go by the ring position: the entries not drawn yet (a fading or new trail) count.
@@ -126,7 +131,7 @@ void FireTrail::Draw() {
 
 void FireTrail::DrawScaled(float size, float factor) {
   gRenderState |= RS_ADDITIVE;
-  const float* prev = nullptr;
+  const float* prev = lastFadedPoint();
   float s = size;
   // The size goes by the ring position, as in the fire trail's draw: the entries not drawn count.
   for (int i = 0; i < capacity && i < fadeAge; ++i) s *= factor;

@@ -7,3 +7,6 @@ void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 void endRemovedShot() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
+bool pulseFadeRounds() { return false; }
+bool fadedTrailPointKeepsItsMidpoint() { return false; }
+bool pipePulsesByCosine() { return false; }

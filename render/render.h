@@ -148,6 +148,9 @@ bool menuBackdropShowsScene();
 // nothing 3D this frame); the software build has no scene and answers 1.
 int beginScreenScene();
 void endScreenScene();
+// The same pass states for a screen pass drawn inside another's scene (a menu frame drawn from within a
+// menu frame): begin true sets the 3D pass's states, false the 2D pass's; no scene is opened or closed.
+void nestedScreenScene(bool begin);
 // The finished frame locked for reading only (screenshots, the intro's saved screen).
 void lockFrameForRead();
 void unlockFrameForRead();

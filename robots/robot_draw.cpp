@@ -217,23 +217,6 @@ int drawModel(Animat* m, ModelWay way, float x, float y, float z, int heading, i
   }
 }
 
-// How much of the shaded colour the tint keeps whatever the team colour (256ths): a dark team colour
-// still leaves the legs' texture readable.
-constexpr int TEAM_TINT_FLOOR = 64;
-// Each player's legs tint in 256ths; untinted until the player colours are read.
-int32_t gTeamTint[4][3] = {{256, 256, 256}, {256, 256, 256}, {256, 256, 256}, {256, 256, 256}};
-
-// The legs in their owner's colour: a side is told apart at a glance, whatever head it carries. The model
-// is the legs' own, or the cube while the legs fold or unfold.
-int drawTeamLegs(const Robot* r, Animat* model, ModelWay way, int heading, int anim, int frame) {
-  int32_t saved[3];
-  std::memcpy(saved, gAnimatTint, sizeof saved);
-  robotTeamTint(r->owner, gAnimatTint);
-  const int drawn = drawModel(model, way, r->pos[0], r->pos[1], r->pos[2], heading, anim, frame, r->draw.light);
-  std::memcpy(gAnimatTint, saved, sizeof saved);
-  return drawn;
-}
-
 // The chain gun's muzzle fire: two quads crossing on the barrel's line, half-size `half` along it and
 // chain_gun_width across, each turned about the line by its jitter angle, in the gun-fire texture's
 // frame of the display frame, added to the frame at the alpha.
@@ -274,21 +257,6 @@ void drawChainFlash(const Robot* r, float x, float y, float z, int dir, float ha
 }  // namespace
 
 void seedRobotDrawing(uint32_t seed) { gDrawRandState = seed; }
-
-void setRobotTeamColour(int player, const int rgb[3]) {
-  if (player < 0 || player > 3) return;
-  // The brightest channel is lifted to full so every team colour keeps the model's brightness; the
-  // others keep their share of it.
-  const int top = std::max({rgb[0] & 255, rgb[1] & 255, rgb[2] & 255});
-  for (int k = 0; k < 3; ++k) {
-    const int share = top > 0 ? (rgb[k] & 255) * 256 / top : 256;
-    gTeamTint[player][k] = TEAM_TINT_FLOOR + share * (256 - TEAM_TINT_FLOOR) / 256;
-  }
-}
-
-void robotTeamTint(int owner, int32_t out[3]) {
-  for (int k = 0; k < 3; ++k) out[k] = (owner >= 0 && owner < 4) ? gTeamTint[owner][k] : 256;
-}
 
 void robotGroundLight(float x, float y, int out[3], RobotLightRule rule) {
   const int maxX = std::max(0, std::min(map_size_x, MAX_MAP_SIZE - 1) - 1);
@@ -391,6 +359,9 @@ void robotDraw(Robot* r) {
     for (int ch = 0; ch < 3; ++ch) colour[ch] = std::min(255, colour[ch] + shieldHightlight[ch]);
   for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = colour[ch];
   robotLook(RobotLook::Lit);
+  // The sight mark holds through a birth flash too (whose first part changes no alpha source).
+  if (d.sightMark) robotLook(RobotLook::SightMark);
+  robotLook(RobotLook::DepthTest);
   // The lighting cube of the dynamic lights.
   std::memset(d.lightSums, 0, sizeof d.lightSums);
   addActiveLightsToAnimat(r->pos, animat_dynamic_light_multiplicator, d.lightSums);
@@ -414,7 +385,7 @@ void robotDraw(Robot* r) {
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
     robotLook(RobotLook::BirthTextured, gConstantColor, age);
-    drawn |= drawTeamLegs(r, r->legs->model, ModelWay::Effect, heading, legsAnim, legsFrame);
+    drawn |= drawModel(r->legs->model, ModelWay::Effect, x, y, z, heading, legsAnim, legsFrame, d.light);
     if (desc != LEGS_NO_HEAD)
       drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
                          r->head->animation, r->head->frame, d.light);
@@ -428,7 +399,6 @@ void robotDraw(Robot* r) {
     }
   } else {
     ModelWay way = ModelWay::Normal;
-    if (d.sightMark) robotLook(RobotLook::SightMark);
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
       frozenLook = true;
@@ -442,8 +412,7 @@ void robotDraw(Robot* r) {
                       gAnimatRegistry[gCubeModelIndex] == gCubeModel;
     Animat* legsModel = folding && cube ? gCubeModel : r->legs->model;
     const int foldAnim = folding ? 0 : r->legs->animation, foldFrame = folding ? 29 - r->stop_counter : r->legs->frame;
-    drawn |= way == ModelWay::Frozen ? drawModel(legsModel, way, x, y, z, heading, foldAnim, foldFrame, d.light)
-                                     : drawTeamLegs(r, legsModel, way, heading, foldAnim, foldFrame);
+    drawn |= drawModel(legsModel, way, x, y, z, heading, foldAnim, foldFrame, d.light);
     if (desc == LEGS_ALIEN)
       drawn |= drawModel(effectModel(EffectModel::AlienWeapon), way, x + alien_weapon_disp * cosOf(r->heading),
                          y + alien_weapon_disp * sinOf(r->heading), z + alien_weapon_level, heading, 0, gFrameCounter,

@@ -45,12 +45,6 @@ bool robotScreenRect(const Robot* r, int rect[4]);
 // screen rectangle (strictly: a point on its edge does not).
 bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]);
 
-// The colour a player's robots wear on their legs (r, g, b 0..255), from the player colours of the
-// robot-part file; players not set draw their legs as shaded.
-void setRobotTeamColour(int player, const int rgb[3]);
-// The legs' tint of a robot of that owner in 256ths per channel (256 each for no owner).
-void robotTeamTint(int owner, int32_t out[3]);
-
 // The drawing's own sparkle generator back at its start (tests, frames that must repeat).
 void seedRobotDrawing(uint32_t seed);
 
@@ -107,10 +101,11 @@ extern int32_t rear_light_alpha;
 // where a step needs it.
 enum class RobotLook : uint8_t {
   TeleportFade,    // the robot half faded in by its teleport phase; colour: white at the fade's alpha
-  Lit,             // every robot drawn, once its ground light is known: lit texture, depth tested
+  Lit,             // every robot drawn, once its ground light is known: lit texture
   BirthTextured,   // materialising, the textured model; arg: the age (0..95)
   BirthFlat,       // materialising, the untextured flash over it
   SightMark,       // the debug sight mark: the lit models at a low alpha over the frame
+  DepthTest,       // every robot drawn, after its sight mark: depth tested
   Frozen,          // colour: the frozen grey at full alpha
   DrawEnd,         // the models drawn; arg: 1 for a frozen or sight-marked robot
   EffectsBegin,    // the overlays after the shield rings and the legs' own effects

@@ -80,7 +80,6 @@ void setPlayerColours(int player, const char* bound, const char* fill) {
   gPlayerFillColour[player] = makeScreenPixel(f[0], f[1], f[2]);
   gPlayerMapColour[player] = static_cast<uint8_t>((f[0] & 0xE0) | ((f[1] >> 5) << 2) | (f[2] >> 6));
   for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
-  setRobotTeamColour(player, f);
 }
 
 void loadBaseStatusBar() {

@@ -236,10 +236,15 @@ int loadSample(int id, const char* fileName, int kind, bool interfaceSound, bool
   return SAMPLE_OK;
 }
 
+bool isWeatherOnlySample(int id) { return id == SND_THUNDER1 || id == SND_THUNDER2 || id == SND_WIND; }
+
 void loadGameSamples() {
-  for (const GameSampleInfo& s : gGameSamples)
+  const bool weather = buildLoadsWeatherSamples();
+  for (const GameSampleInfo& s : gGameSamples) {
+    if (!weather && isWeatherOnlySample(s.id)) continue;
     if (loadSample(s.id, s.file, 1, s.use == SAMPLE_INTERFACE, s.use == SAMPLE_POSITIONAL) != SAMPLE_OK)
       debugLog("error loading sample\n");
+  }
 }
 
 void playSample(int id, int volume, int pan, uint8_t loop) {

@@ -33,6 +33,11 @@ struct GameSampleInfo {
 };
 constexpr int GAME_SAMPLE_COUNT = 68;
 extern const GameSampleInfo gGameSamples[GAME_SAMPLE_COUNT];
+// The weather's thunder and wind (SND_THUNDER1, SND_THUNDER2, SND_WIND): in the sample table of the
+// builds that show weather only. Each renderer says whether its build does: the hardware builds load all
+// 68 samples, the software build 65.
+bool isWeatherOnlySample(int id);
+bool buildLoadsWeatherSamples();
 
 // loadSample results
 enum : int { SAMPLE_OK = 0, SAMPLE_CANNOT_OPEN = 1, SAMPLE_NO_MEMORY = 2, SAMPLE_NOT_READY = 4, SAMPLE_BAD_FORMAT = 5 };

@@ -91,6 +91,10 @@ void tileChooserSquareAt(int k, int* x, int* y);
 // takes the effect bitmap of that number (its slot less (frame / 2) modulo its frames), an animated tile
 // its frame (frame / 8) modulo its frame count.
 int tileChooserSlot(int tile);
+// The selected tile's preview in the frame's corner (nothing without a selected tile).
+void drawTilePreview();
+// One frame of the tile chooser: its squares from the row shown, the hovered one outlined.
+void drawTileChooserFrame(int hovered);
 
 // Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
 // set: all of them replaced, or none.
@@ -175,7 +179,9 @@ bool editorHelpBoxOpaque();
 bool tileChooserPresentsWithoutScene();
 // The editor's drawing passes that a build may give board state of its own (the Glide-style build sets
 // its board around them and keeps the engine's state word from being translated meanwhile; the other
-// builds draw them through the engine's state word and do nothing here). Each begin has its end.
+// Direct3D-style build sets its device states for the cell markers and the selected light's marker; the
+// software build draws them all through the engine's state word and does nothing here). Each begin has its
+// end.
 enum class EditorPass {
   Scene,         // the level's passes, up to the 2D drawing
   RangeMarker,   // lights mode: the selected light's translucent marker
@@ -187,3 +193,9 @@ enum class EditorPass {
 };
 void beginEditorPass(EditorPass pass);
 void endEditorPass(EditorPass pass);
+// Per build: draws a tile's square as the build's own quad and answers true, or answers false and leaves
+// it to the shared triangles. The corners (x, y) with their texture coordinates in the engine's units,
+// the slot, whether the tile's texture number names an animated texture, and whether the square is the
+// chooser's (the Direct3D-style build maps the whole texture on it) rather than the corner preview.
+bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], int slot, bool animated,
+                     bool chooser);

@@ -90,16 +90,14 @@ void drawEditorSelection() {
   for (int k = 0; k < 4; ++k) drawLine(px[k], py[k], px[(k + 1) & 3], py[(k + 1) & 3], white);
 }
 
-// Each placed robot as its models, legs on the ground and the head on their mount, in its player's
-// colour, all turned by the spin counter's low byte.
+// Each placed robot as its models, legs on the ground and the head on their mount, all turned by the spin counter's low byte.
 void drawPlacedRobots() {
   const int angle = gPlacedRobotAngle & 0xFF;
   // Opaque, whatever the level's passes left in the blend state.
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
-  int32_t savedAmbient[3], savedTint[3];
+  int32_t savedAmbient[3];
   std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
-  std::memcpy(savedTint, gAnimatTint, sizeof savedTint);
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
     // Placements come from level files: a part outside the catalogue draws nothing.
@@ -113,9 +111,7 @@ void drawPlacedRobots() {
     for (int k = 0; k < 3; ++k) gAnimatAmbient[k] = ground[k];
     float headZ = head ? head->PivotZ : 0.0f;
     if (legs && legs->model) {
-      robotTeamTint(p.player, gAnimatTint);
       legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
-      std::memcpy(gAnimatTint, savedTint, sizeof savedTint);
       headZ += legs->model->topHeight + legs->PivotZ;
     }
     if (head && head->model) head->model->Draw(x, y, headZ, angle, 0, 0, nullptr, -1);
@@ -203,15 +199,25 @@ int tileSlot(int tile) {
   return slot;
 }
 
-// A textured square, opaque, with the texture coordinates of an orientation, in the slot given (the
-// tile's own by default).
-void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1) {
+// The chooser shows each tile's whole picture, corner to corner (255 of 256), without the ground's
+// half-texel inset, which cut its top and left rows.
+constexpr float WHOLE_TILE_CORNERS[4][2] = {{0.0f, 0.0f}, {63.75f, 0.0f}, {63.75f, 63.75f}, {0.0f, 63.75f}};
+
+// A textured square, opaque, with the texture coordinates of an orientation (negative: the whole
+// picture), in the slot given (the tile's own by default); the chooser's squares say so.
+void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1, bool chooser = false) {
   if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
   const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
-  const float (*uv)[2] = TileTexCoords[orientation & 15];
+  const float (*uv)[2] = orientation < 0 ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
   const float px[4] = {x0, x0 + size, x0 + size, x0};
   const float py[4] = {y0, y0, y0 + size, y0 + size};
+  const float scaled[4][2] = {{uv[0][0] * su, uv[0][1] * sv},
+                              {uv[1][0] * su, uv[1][1] * sv},
+                              {uv[2][0] * su, uv[2][1] * sv},
+                              {uv[3][0] * su, uv[3][1] * sv}};
+  const int texture = gTileCatalogue[tile].firstSlot;
+  if (drawOwnTileQuad(px, py, scaled, slot, texture >= 0 && (texture & 0x4000) != 0, chooser)) return;
   GrVertex v[4] = {};
   for (int k = 0; k < 4; ++k) {
     v[k].x = px[k];
@@ -219,8 +225,8 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
     v[k].r = v[k].g = v[k].b = 255.0f;
     v[k].a = 255.0f;
     v[k].oow = 1.0f;
-    v[k].tmuvtx[0].sow = uv[k][0] * su;
-    v[k].tmuvtx[0].tow = uv[k][1] * sv;
+    v[k].tmuvtx[0].sow = scaled[k][0];
+    v[k].tmuvtx[0].tow = scaled[k][1];
     v[k].tmuvtx[0].oow = 1.0f;
   }
   const uint32_t saved = gRenderState;
@@ -233,6 +239,7 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
   gRenderState = saved;
   gConstantColor = 0xFFFFFFFFu;
 }
+}  // namespace
 
 void drawTilePreview() {
   if (gCurrentTile < 0 || gCurrentTile >= gTileCount) return;
@@ -255,7 +262,7 @@ void drawTileChooserFrame(int hovered) {
     int x = 0, y = 0;
     tileChooserSquareAt(i - first, &x, &y);
     beginEditorPass(EditorPass::ChooserEntry);
-    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, 0, tileChooserSlot(i));
+    drawTileSquare(i, static_cast<float>(x), static_cast<float>(y), 48.0f, -1, tileChooserSlot(i), true);
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
@@ -274,7 +281,6 @@ void drawTileChooserFrame(int hovered) {
   presentFrame();
   ++gFrameCounter;
 }
-}  // namespace
 
 int tileChooserSlot(int tile) {
   const int texture = gTileCatalogue[tile].firstSlot;

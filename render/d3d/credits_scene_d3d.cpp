@@ -1,6 +1,8 @@
 // One frame of the credits scene in the Direct3D-style build: the scene, the logic and the door run only
 // inside an open device scene; a frame whose scene cannot begin only presents.
+#include "engine3d/camera.h"
 #include "frontend/credits.h"
+#include "logic/world_hooks.h"
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
@@ -9,7 +11,7 @@ namespace {
 // strength while the stippled fall-back holds).
 void letterStates() {
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
   if (dxStippledAlpha) {
     dxVertexColor = 0x80FFFFFFu;
@@ -20,8 +22,8 @@ void letterStates() {
     dxColorBase = ~dxColorMask;
     dxColorAlpha = 0xFF000000u;
   }
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   // The engine's letter triangles draw under these states, not under its own state word.
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
@@ -32,7 +34,14 @@ void letterStates() {
 void runCreditsScene() {
   creditsViewChangeTest();
   if (beginScreenScene()) {
-    drawCreditsGroundAndRobots();
+    // The ground decals set their own word (the oil slick lies in the ground's state); no word or span
+    // flush around them here, as the game frame's device drawing needs none.
+    setupCamera();
+    clearGameView(false);
+    prepareRobotsDraw();
+    addObjectLights();
+    drawFreeObjectsGround();
+    drawRobots();
     letterStates();
     drawCreditsLetters();
     dxFlushTriangles();

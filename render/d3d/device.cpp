@@ -168,11 +168,13 @@ void dxEnumTextureFormats() {
   debugLog("No palettized texture format\n");
   force16BitTexture = true;
   debugLog("No alpha texture format\n");
-  debugLog("rgb16 format: %d\n", 0);
+  // The one format holds alpha, so it is no 16-bit RGB format either.
+  debugLog("No rgb16 texture format\n");
   lastTextureNo = -1;
   dxGetVideoMemory();
   uint32_t total = 0, free = 0;
-  device->AvailableTextureMemory(&total, &free);
+  DX_CHECK_TEXT(device->AvailableTextureMemory(&total, &free),
+                "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&total,(LPDWORD)&free)");
   if (total == 0) total = 1000000000u;
   if (free == 0) free = 1000000000u;
   debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
@@ -244,8 +246,9 @@ void openDisplay() {
   frameLocked = videoFrameLocked = noFocus = dxSceneOpen = false;
   if (beginScene(0) == 1) {
     device->SetRenderState(PRS_CULLMODE, PCULL_NONE);
-    DX_CHECK(device->SetRenderState(PRS_TEXTUREHANDLE, 0));
-    DX_CHECK(device->SetRenderState(PRS_SPECULARENABLE, 0));
+    DX_CHECK_TEXT(device->SetRenderState(PRS_TEXTUREHANDLE, 0), "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,NULL)");
+    DX_CHECK_TEXT(device->SetRenderState(PRS_SPECULARENABLE, 0),
+                  "device->SetRenderState(D3DRENDERSTATE_SPECULARENABLE,FALSE)");
     device->SetRenderState(PRS_LASTPIXEL, 0);
     if (modulateAlpha) device->SetRenderState(PRS_TEXTUREMAPBLEND, PTBLEND_MODULATEALPHA);
     if (stipple) device->SetRenderState(PRS_STIPPLEDALPHA, 1);

@@ -4,6 +4,7 @@
 #include "render/d3d/dx_internal.h"
 
 #include "core/log.h"
+#include "logic/effect_look.h"
 #include "engine3d/texture_slots.h"
 #include "render/render_state.h"
 
@@ -57,12 +58,27 @@ uint32_t byteOf(float v) {
   return static_cast<uint32_t>(std::lrint(v));
 }
 
+// The looks that change how a translucent word becomes device states, as a code in the key's bits 24-29.
+uint32_t lookCode(uint32_t s) {
+  if (!(s & RS_TRANSLUCENT)) return 0;
+  const EffectLook look = dxEffectLook();
+  switch (look) {
+    case EffectLook::ScreenGlow:
+      if (!(s & RS_ADDITIVE)) return 0;
+      [[fallthrough]];
+    case EffectLook::KeyedGlow:
+    case EffectLook::Debris:
+    case EffectLook::AddedKeepDepth:
+    case EffectLook::Body: return static_cast<uint32_t>(look) + 1;
+    default: return 0;
+  }
+}
+
 // The engine's word with the looks that change its translation.
 uint32_t engineKey(uint32_t s) {
   // A static mesh's blended faces take the transparent blend: its own state, never cached as the word's.
   uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
-  if (dxScreenGlowLooks > 0 && (s & RS_TRANSLUCENT) && (s & RS_ADDITIVE)) key |= 0x40000000u;
-  return key;
+  return key | lookCode(s) << 24;
 }
 
 // The states drawing code sets for itself that the engine's word also speaks of.
@@ -82,18 +98,32 @@ bool wordState(uint32_t state) {
 // The software renderer's state word in device states: depth use, blending, the constant alpha. Only a
 // word that changed since the device's depth and blend states were last set is turned into states: the
 // shared effect code describes its states in the word, while drawing that set the device states itself
-// (as the model renderers' callers do) keeps them for the models it draws.
+// (as the model renderers' callers do) keeps them for the models it draws. Under a look:
+// - screen glow: the transparent blend in place of the additive one;
+// - keyed glow (the infector's trail): the transparent blend with black keyed out, the key left on after;
+// - debris (a robot's flying parts): blended by their alpha;
+// - added, keeping depth (the nitrogen grenade): additive, depth writes as the pass has them;
+// - body (the alien rocket's): opaque, without depth writes.
 void applyEngineState(uint32_t s) {
   const uint32_t key = engineKey(s);
-  const bool screen = (key & 0x40000000u) != 0;
   if (dxKeepDeviceStates || key == gAppliedState) return;
   gAppliedState = key;
+  const uint32_t look = key >> 24 & 0x3Fu;
+  const auto is = [look](EffectLook l) { return look == static_cast<uint32_t>(l) + 1; };
   const uint32_t mode = s & 0xFF;
   dxSetRenderState(PRS_ZENABLE, mode == RS_GROUND ? 0 : 1);
   const bool translucent = (s & RS_TRANSLUCENT) != 0;
-  dxSetRenderState(PRS_ZWRITEENABLE,
-                   (dxNoDepthWrites || mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
-  if (screen) dxBeginTransparent();
+  if (!is(EffectLook::AddedKeepDepth))
+    dxSetRenderState(PRS_ZWRITEENABLE,
+                     (dxNoDepthWrites || mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
+  if (is(EffectLook::ScreenGlow)) dxBeginTransparent();
+  else if (is(EffectLook::KeyedGlow)) {
+    dxBeginTransparent();
+    dxSetColorKey();
+    dxSetRenderState(PRS_COLORKEYENABLE, 1);
+  } else if (is(EffectLook::Debris)) dxBeginAlphaBlend();
+  else if (is(EffectLook::AddedKeepDepth)) dxBeginAdditive();
+  else if (is(EffectLook::Body)) dxEndBlend();
   else if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
   else if (key != s) dxBeginTransparent();
   else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();

@@ -108,6 +108,15 @@ void dxApplyColorKeyTolerance(TextureSlot* record);
 bool dxNameWantsColorKey(const char* fileName);
 // Makes the slot's texture current unless it already is (lastTextureNo).
 void dxSelectTexture(int slot);
+// Makes the slot's texture current, a refused selection reporting from the drawing module's place.
+void dxSelectTextureAt(int slot, const DxCallSite& site);
+// The call texts the drawing modules' reports quote: a selection of an animated texture's frame, and a
+// quad of four transformed vertices drawn unclipped.
+inline constexpr const char* DX_ANIMATED_SELECTION_TEXT =
+    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])";
+inline constexpr const char* DX_QUAD_DRAW_TEXT =
+    "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, v,4,indices,currIndexNo, "
+    "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";
 // Colour 0 as the render target's source colour key (the screen sprites key with it).
 void dxSetColorKey();
 
@@ -128,9 +137,11 @@ void dxApplyEngineState();
 extern bool dxKeepDeviceStates;
 // Set while the game frame's free-object pass runs: the engine's word then never writes depth.
 extern bool dxNoDepthWrites;
-// Looks of the screen glow open (trails, smoke, the freezing cloud, the tornado): the engine word's
-// additive blend is then the transparent one, a screen that never washes out to white.
-extern int dxScreenGlowLooks;
+// The innermost effect look open (a sprite's inside another look is that look's), EffectLook::Count when
+// none is: the screen glow (trails, smoke, the freezing cloud, the tornado) turns the word's additive blend
+// into the transparent one, a screen that never washes out to white; see draw.cpp for the others.
+enum class EffectLook : uint8_t;
+EffectLook dxEffectLook();
 // Set by a caller that has begun the scene itself and has a game frame drawn inside it.
 extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.

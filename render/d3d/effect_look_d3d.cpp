@@ -1,16 +1,51 @@
-// The Direct3D-style build draws effects by the engine's state word and its own device calls: of the
-// looks only the screen glow changes its device state (the word's additive blend becomes the transparent
-// one), and an infector shot being removed shows nothing more.
+// The Direct3D-style build draws effects by the engine's state word and its own device calls. A look
+// changes how a translucent word becomes device states: the screen glow's additive blend is the
+// transparent one, the infector's trail is also keyed on black, a robot's flying parts are blended by
+// their alpha in the constant's white, the grenade adds without touching depth writes, the alien rocket's
+// body is opaque. An infector shot being removed shows nothing more.
 #include "logic/effect_look.h"
 #include "render/d3d/dx_internal.h"
 
-int dxScreenGlowLooks = 0;
+namespace {
+constexpr int MAX_LOOKS = 16;
+EffectLook gLooks[MAX_LOOKS];
+int gLookDepth = 0;  // may pass MAX_LOOKS: the looks past it are counted, not kept
+// The colour mask the debris pass replaced.
+uint32_t gMaskBeforeDebris = 0;
+
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
+}  // namespace
+
+EffectLook dxEffectLook() {
+  // A sprite inside another look keeps that look's state.
+  for (int i = (gLookDepth < MAX_LOOKS ? gLookDepth : MAX_LOOKS) - 1; i >= 0; --i)
+    if (gLooks[i] != EffectLook::Sprite) return gLooks[i];
+  return EffectLook::Count;
+}
 
 void beginEffectLook(EffectLook look) {
-  if (look == EffectLook::ScreenGlow) ++dxScreenGlowLooks;
+  if (gLookDepth < MAX_LOOKS) gLooks[gLookDepth] = look;
+  ++gLookDepth;
+  if (look == EffectLook::Debris) {
+    // The parts take colour and alpha from the constant alone, flat.
+    gMaskBeforeDebris = dxColorMask;
+    dxColorMask = 0;
+    dxColorBase = dxVertexColor;
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+  }
 }
+
 void endEffectLook(EffectLook look) {
-  if (look == EffectLook::ScreenGlow && dxScreenGlowLooks > 0) --dxScreenGlowLooks;
+  if (gLookDepth > 0) --gLookDepth;
+  if (look == EffectLook::Debris) {
+    dxColorMask = gMaskBeforeDebris;
+    dxColorBase = dxVertexColor & ~dxColorMask;
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  }
 }
+
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool pulseFadeRounds() { return true; }
+bool fadedTrailPointKeepsItsMidpoint() { return true; }
+bool pipePulsesByCosine() { return true; }

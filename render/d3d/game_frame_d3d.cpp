@@ -34,7 +34,8 @@ int gNestedScene = 0;
 bool dxNoDepthWrites = false;
 
 namespace {
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Render states go unchecked: a refused one leaves the picture slightly off, not missing.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
 // Opaque, Gouraud-shaded, unblended, depth tested and written, opaque white as the constant.
 void opaqueReset() {

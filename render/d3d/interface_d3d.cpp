@@ -6,6 +6,7 @@
 #include "battlefield/main_bases.h"
 #include "core/startup.h"
 #include "engine3d/camera.h"
+#include "engine3d/materials.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
@@ -18,23 +19,29 @@
 #include "ui/view.h"
 
 namespace {
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Only the texture selections and the small map's and the box's draws are checked: a refused state or
+// frame line leaves the picture slightly off, not a missing map.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
-// Sends four ready corners as the two triangles (0, 1, 2) and (0, 2, 3).
-void drawQuad(const PlatTLVertex v[4]) {
+// Sends four ready corners as the two triangles (0, 1, 2) and (0, 2, 3); a refused draw ends the program
+// with the module's report when it is checked.
+void drawQuad(const PlatTLVertex v[4], bool checked, int line) {
   gTrianglesPerFrame += 2;
   static const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
   for (int i = 0; i < 6; ++i) indices[i] = quad[i];
   currIndexNo = 6;
-  if (!calc_only && device) DX_CHECK(device->DrawIndexedPrimitive(v, 4, indices, currIndexNo));
+  if (calc_only || !device) return;
+  const int32_t result = device->DrawIndexedPrimitive(v, 4, indices, currIndexNo);
+  if (checked) checkDxResultAt(result, DxCallSite{"logicgfx", line, DX_QUAD_DRAW_TEXT});
 }
 
 // A screen rectangle from (x0, y0) to (x1, y1), exclusive, in one colour, in front of the world.
-void screenRect(float x0, float y0, float x1, float y1, uint32_t colour, float rhw) {
+void screenRect(float x0, float y0, float x1, float y1, uint32_t colour, float rhw, bool checked = false,
+                int line = 0) {
   const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
   PlatTLVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = PlatTLVertex{xs[i], ys[i], 0.0f, rhw, colour, 0, 0.0f, 0.0f};
-  drawQuad(v);
+  drawQuad(v, checked, line);
 }
 
 // What the world's drawing after these expects: colours from the vertices, Gouraud shading.
@@ -63,10 +70,15 @@ void drawSmallMap() {
   rs(PRS_ZWRITEENABLE, 1);
   dxRgbFromConstant();
   rs(PRS_SHADEMODE, PSHADE_FLAT);
-  selectTexture(mapTextureNo);
+  // An animated map texture names its sprite: its current frame's slot is selected.
+  const int slot = textureSlotOf(static_cast<uint16_t>(mapTextureNo), static_cast<int>(gFrameCounter >> 1));
+  dxSelectTextureAt(slot, DxCallSite{"logicgfx", __LINE__,
+                                     (mapTextureNo & 0x4000) ? DX_ANIMATED_SELECTION_TEXT
+                                                             : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
+                                                               "dxTextureHandles[mapTextureNo])"});
   // A cell is 1.33 pixels: a filtered map smears its outline and marks.
   setNearestSampling(true);
-  drawQuad(v);
+  drawQuad(v, true, __LINE__);
   setNearestSampling(false);
   dxEndBlend();
   rs(PRS_ZENABLE, 1);
@@ -89,7 +101,7 @@ void drawPendingRobot() {
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
   const float farRhw = 1.0f / 65535.0f;
-  screenRect(x - b, y - b, x + w + b, y + h + b, 0x50BD1006u, farRhw);
+  screenRect(x - b, y - b, x + w + b, y + h + b, 0x50BD1006u, farRhw, true, __LINE__);
   // Its frame: one-pixel lines along the view window's edges.
   const uint32_t frame = 0x80FF0000u;
   screenRect(x, y, x + w + 1, y + 1, frame, farRhw);
@@ -142,7 +154,8 @@ void drawClickMark() {
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_ZENABLE, 0);
   dxSetConstantColor(static_cast<uint32_t>(alpha & 0xFF) << 24 | (gClickMark.red ? 0x00FF0000u : 0x0000FF00u));
-  selectTexture(slot);
+  dxSelectTextureAt(slot, DxCallSite{"logicgfx", __LINE__,
+                                     "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[clickMarkTextureNo])"});
   const uint32_t saved = gConstantColor;
   gConstantColor = dxVertexColor;
   dxWithOwnStates([&] { drawClickMarkMesh(slot, halfSize); });

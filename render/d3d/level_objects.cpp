@@ -2,6 +2,7 @@
 // pictures: the flying mine's glow (additive, flat, fading at the end of the flight), the soul (additive,
 // pulsing grey) and the dust cloud (screen-like blend, coloured by the ground light).
 #include "battlefield/soul_dust.h"
+#include "battlefield/taran.h"
 #include "engine3d/animat.h"
 #include "logic/flying_mine.h"
 #include "robots/legs_special.h"
@@ -17,22 +18,24 @@ constexpr uint32_t grey(uint32_t g) { return 0xFF000000u | g * 0x010101u; }
 // which runs with them off.
 void opaqueAgain() {
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1));
+  dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
 }  // namespace
+
+void taranBoardState(bool) {}
 
 void drawFlyingMineGlow(const FlyingMine& mine) {
   dxFlushTriangles();
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxBeginAdditive();
   // Alpha from the constant too: the whole vertex colour is the constant.
   dxAlphaFromConstant();
   const uint32_t g = mine.GlowLevel();
   dxSetConstantColor(grey(g));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   // Every vertex takes the constant grey, which the additive blend adds.
   dxWithOwnStates([&] { mine.DrawGlowShape(); });
   opaqueAgain();
@@ -40,11 +43,11 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
 
 void drawSoulGlow(const Soul& soul, uint32_t brightness) {
   dxFlushTriangles();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxBeginAdditive();
   dxRgbFromConstant();
   dxAlphaFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   const uint32_t b = brightness & 0xFF;
   dxSetConstantColor(grey(b));
   // Every vertex takes the constant grey, alpha full: the additive blend (or the stipple) weighs it.
@@ -55,10 +58,10 @@ void drawSoulGlow(const Soul& soul, uint32_t brightness) {
 void drawDustCloud(const Dust& dust, uint32_t colour) {
   dxFlushTriangles();
   dxBeginTransparent();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxSetRenderState(PRS_ZENABLE, 1);
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(0xFF000000u | colour);
   static constexpr DxCallSite SITE{
       "..\\dust", 106, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[bmpEffects[256]->textureNo-phase])"};
@@ -70,9 +73,9 @@ void drawDustCloud(const Dust& dust, uint32_t colour) {
 void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame) {
   dxFlushTriangles();
   dxBeginAdditive();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(0xFFFFFFFFu);
   // The flame keeps its own lit colour: the model draws with the states set here.
   dxWithOwnStates([&] { flame->Draw(x, y, z, angle, 0, frame, nullptr, -1); });
@@ -84,11 +87,11 @@ void drawShadowPass() {
   // proportion to its brightness (black leaves it).
   if (!dstBlendSrcColor) return;
   dxFlushTriangles();
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxRgbFromConstant();
   dxAlphaFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(0x00FFFFFFu);
   dxBeginMultiplicative();
   dxWithOwnStates([] {

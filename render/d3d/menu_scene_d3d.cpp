@@ -25,8 +25,8 @@ uint32_t channel(float v) {
 void solidSceneStates() {
   dxEndBlend();
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxSetRenderState(PRS_ZENABLE, 1);
 }
 }  // namespace
 
@@ -99,16 +99,16 @@ void drawMenuLogos(int a, int b, int /*c*/, float zoom) {
   menuSetLogoBTransform(zoom);
   // The fire: additive, flat, coloured by the constant, not written into the depth buffer.
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(0xFF808080u);
   dxBeginAdditive();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   const bool fire = menuDrawLogoFire(frame);
   // The rest of logo b is drawn over everything drawn before.
   clearDepth();
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxEndBlend();
   if (fire) menuDrawLogoBRest(frame);
   setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
@@ -122,10 +122,10 @@ void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale
   menuDrawEntry(x, y, highlighted, scale, frame);
   // The letters: additive, flat, coloured by the constant, without a depth test.
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxBeginAdditive();
   dxSetConstantColor(highlighted ? 0xFFFFFFFFu : 0xFF808080u);
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 0));
+  dxSetRenderState(PRS_ZENABLE, 0);
   menuDrawInscription(text, highlighted, frame, false);
   solidSceneStates();
   dxForgetEngineState();

@@ -22,7 +22,13 @@ void drawRibbonTrail(SmokeTrail& trail) {
     dxRgbFromConstant();
     dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
     const int slot = spriteTextureSlot(trail.texture);
-    if (slot >= 0) dxSelectTexture(slot);
+    if (slot >= 0) {
+      const bool animated = (trail.texture & 0x4000) != 0;
+      dxSelectTextureAt(slot, DxCallSite{"trails", __LINE__,
+                                         animated ? DX_ANIMATED_SELECTION_TEXT
+                                                  : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
+                                                    "dxTextureHandles[textureNo])"});
+    }
     dxSetConstantColor(colour);
   }
   dxBeginAdditive();
@@ -50,7 +56,10 @@ void drawRibbonTrail(SmokeTrail& trail) {
     if (quads[q].tris & RIBBON_TRI_032) put(0, 3, 2);
     if (quads[q].tris & RIBBON_TRI_013) put(0, 1, 3);
     if (!calc_only) {
-      DX_CHECK(device->DrawIndexedPrimitive(v, 4, indices, currIndexNo));
+      static constexpr DxCallSite DRAW{"trails", __LINE__,
+                                       "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, "
+                                       "v,4,indices,currIndexNo, D3DDP_DONOTUPDATEEXTENTS)"};
+      checkDxResultAt(device->DrawIndexedPrimitive(v, 4, indices, currIndexNo), DRAW);
       gRibbonTrianglesDrawn += currIndexNo / 3;
     }
   }

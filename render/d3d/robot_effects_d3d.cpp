@@ -54,12 +54,12 @@ void robotDrawShadow(Robot* r) {
     if (grey == ROBOT_SHADOW_HIDDEN) return;
     if (grey >= 0) gConstantColor = static_cast<uint32_t>(grey) * 0x010101u;
     // The walker's shadow, displaced from under it, would sink into the ground it crosses.
-    if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 0));
+    if (alien) dxSetRenderState(PRS_ZENABLE, 0);
     ++gVertexStamp;
     selectTexture(slot);
     clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
     dxFlushTriangles();
-    if (alien) DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
+    if (alien) dxSetRenderState(PRS_ZENABLE, 1);
   }
   gConstantColor = SHADOW_PASS_COLOUR;
 }
@@ -89,9 +89,9 @@ void drawStopLights(float x, float y, float z, int heading, int brake) {
   }
   dxFlushTriangles();
   dxBeginAdditive();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   {
     static constexpr DxCallSite STOP{"robot", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[stopTextureNo])"};
@@ -107,7 +107,7 @@ void drawStopLights(float x, float y, float z, int heading, int brake) {
   dxWithOwnStates([] { clipAndDrawFaceNoTexture(gStopFaces, 4, gStopVertices, 8, 1, 15, 0, 0); });
   gConstantColor = savedColour;
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxEndBlend();
 }

@@ -14,7 +14,9 @@
 #include "ui/view.h"
 
 namespace {
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Only texture selections are checked: a refused depth, shading or key state leaves the picture slightly
+// off, not missing.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
 // The three rings of four corners and their two faces each.
 Vertex gRingVertices[12];

@@ -1,7 +1,9 @@
 // The Direct3D-style build's side of the screens outside the battle: the menus' translucent rectangles
 // through the device, the live level behind the menus, the screens' scene brackets and their states.
 #include "frontend/editor/editor.h"
+#include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
+#include "ui/gameplay.h"
 
 #include <cmath>
 
@@ -10,7 +12,8 @@ namespace {
 // then draws into without closing it).
 bool gScreenSceneOwned = false;
 
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Render states go unchecked: a refused one leaves the picture slightly off, not missing.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 }  // namespace
 
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
@@ -72,6 +75,9 @@ int beginScreenScene() {
   return 1;
 }
 
+// The outer pass's scene and states hold for a nested one.
+void nestedScreenScene(bool) {}
+
 void endScreenScene() {
   if (!device) return;
   dxEndBlend();
@@ -95,8 +101,97 @@ bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.
-void beginEditorPass(EditorPass) {}
-void endEditorPass(EditorPass) {}
+namespace {
+// The engine's constant colour the editor's marks replaced.
+uint32_t gConstantBeforePass = 0;
+
+// The marks draw under the states set here, coloured by the build's constant, the engine's word left
+// untranslated until the pass ends.
+void keepPassStates() {
+  dxFlushTriangles();
+  dxKeepDeviceStates = true;
+  dxColourFromConstant = true;
+}
+void endPassStates() {
+  dxFlushTriangles();
+  dxKeepDeviceStates = false;
+  dxColourFromConstant = false;
+  dxForgetEngineState();
+}
+}  // namespace
+
+// The selected light's own marker is blended at half alpha, the alpha from the constant (half also under
+// the stippled fall-back); the cell markers lie over everything, white, opaque, neither depth tested nor
+// written. The other passes need nothing of their own here.
+void beginEditorPass(EditorPass pass) {
+  if (!device) return;
+  if (pass == EditorPass::RangeMarker) {
+    keepPassStates();
+    dxAlphaFromConstant();
+    dxVertexColor = 0x80FFFFFFu;
+    dxColorAlpha = 0x80000000u;
+    dxColorBase = dxVertexColor & ~dxColorMask;
+    dxBeginAlphaBlend();
+  } else if (pass == EditorPass::CellMarkers) {
+    keepPassStates();
+    gConstantBeforePass = gConstantColor;
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxSetConstantColor(0xFFFFFFFFu);
+    dxEndBlend();
+    rs(PRS_ZWRITEENABLE, 0);
+    rs(PRS_ZENABLE, 0);
+  }
+}
+
+void endEditorPass(EditorPass pass) {
+  if (!device) return;
+  if (pass == EditorPass::RangeMarker) {
+    dxFlushTriangles();
+    dxEndBlend();
+    endPassStates();
+  } else if (pass == EditorPass::CellMarkers) {
+    dxFlushTriangles();
+    rs(PRS_ZWRITEENABLE, 1);
+    rs(PRS_ZENABLE, 1);
+    dxEndBlend();
+    gConstantColor = gConstantBeforePass;
+    endPassStates();
+  }
+}
+// A tile's square: one quad of four screen vertices, white, opaque, flat, its colours from the constant;
+// the chooser maps the whole texture on it, the corner preview the orientation's coordinates. A refused
+// selection or draw reports from the editor's module of the square (the chooser's own).
+bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], int slot, bool animated,
+                     bool chooser) {
+  if (!device) return true;
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxEndBlend();
+  const char* file = chooser ? "..\\editor2.cpp" : "..\\editor.cpp";
+  dxSelectTextureAt(slot, DxCallSite{file, __LINE__,
+                                     animated ? DX_ANIMATED_SELECTION_TEXT
+                                              : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txtNo])"});
+  static const float whole[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+  PlatTLVertex v[4];
+  for (int k = 0; k < 4; ++k) {
+    // The engine's coordinates are in units of the slot's scale, 256 for every slot here.
+    const float u = chooser ? whole[k][0] : uv[k][0] * (1.0f / 256.0f);
+    const float t = chooser ? whole[k][1] : uv[k][1] * (1.0f / 256.0f);
+    v[k] = PlatTLVertex{x[k], y[k], 0.0f, 1.0f, 0x00FFFFFFu, 0, u, t};
+  }
+  gTrianglesPerFrame += 2;
+  dxUseQuadIndices();
+  if (!calc_only) {
+    const int32_t result = device->DrawIndexedPrimitive(v, 4, indices, currIndexNo);
+    checkDxResultAt(result, DxCallSite{file, __LINE__, DX_QUAD_DRAW_TEXT});
+  }
+  // The engine's next triangles set their states afresh.
+  dxForgetEngineState();
+  return true;
+}
+
 void relockFrameForCaller() { lockFrame(); }
 
 void resetBlackoutState() {

@@ -8,7 +8,8 @@
 #include "ui/shop_screen.h"
 
 namespace {
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Render states go unchecked: a refused one leaves the picture slightly off, not missing.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 }  // namespace
 
 // The cube legs in flat white (half alpha under the stippled fall-back), lit Gouraud colours again after.

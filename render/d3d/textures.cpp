@@ -396,6 +396,11 @@ void dxSelectTexture(int slot) {
   lastTextureNo = slot;
 }
 
+void dxSelectTextureAt(int slot, const DxCallSite& site) {
+  const TextureSelectionSite scope(site);
+  dxSelectTexture(slot);
+}
+
 void dxSetColorKey() {
   if (!device) return;
   DX_CHECK_TEXT(device->SetTargetColorKey(0), "renderSurface->SetColorKey(DDCKEY_SRCBLT,&ck)");

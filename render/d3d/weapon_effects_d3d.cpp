@@ -12,7 +12,9 @@
 #include "ui/gameplay.h"
 
 namespace {
-void rs(uint32_t state, uint32_t value) { DX_CHECK(dxSetRenderState(state, value)); }
+// Only texture selections and the beam's draw are checked here: a refused depth, shading or key state
+// leaves a picture slightly off, not a missing one.
+void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
 // An effect model drawn flat in the colour c, under the blend and depth states already set.
 template <class Draw>
@@ -48,7 +50,8 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   dxAlphaFromConstant();
   rs(PRS_COLORKEYENABLE, 0);
   dxSetConstantColor(0xFFFFFFFFu);
-  selectTexture(laserTextureNo);
+  dxSelectTextureAt(laserTextureNo,
+                    DxCallSite{"eraser1", __LINE__, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[laserTextureNo])"});
   rs(PRS_ZWRITEENABLE, 0);
   // The beam's corners in the reverse order of the projection's records, their texels over the 256 of the
   // device's texture coordinates. Every corner adds the texture at half strength.
@@ -62,7 +65,10 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   static const uint16_t beam[6] = {0, 3, 2, 0, 1, 3};
   for (int i = 0; i < 6; ++i) indices[i] = beam[i];
   currIndexNo = 6;
-  if (!calc_only && device) DX_CHECK(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo));
+  static constexpr DxCallSite DRAW{"eraser1", __LINE__,
+                                   "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
+                                   "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
+  if (!calc_only && device) checkDxResultAt(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo), DRAW);
   ++gBeamsDrawn;
   rs(PRS_ZWRITEENABLE, 1);
   dxEndBlend();

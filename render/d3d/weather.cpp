@@ -258,10 +258,10 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();
   if (!device || !model) return;
   dxFlushTriangles();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxBeginTransparent();
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxAlphaFromConstant();
   const uint32_t a = static_cast<uint32_t>(alpha);
   const uint32_t tint =
@@ -278,9 +278,9 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   dxColourFromConstant = false;
   gConstantColor = savedColour;
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   // Triangles drawn after the cloud are shaded across their corners and coloured by their vertices.
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxRgbFromVertices();
   dxForgetEngineState();
 }

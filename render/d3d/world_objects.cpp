@@ -27,11 +27,11 @@ const char* mainBaseRingFolder() { return "effect\\base\\w\\"; }
 void drawMainBases() {
   dxFlushTriangles();
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxBeginTransparent();
   dxSetConstantColor(0xFFFFFFFFu);
-  DX_CHECK(dxSetRenderState(PRS_ZENABLE, 1));
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   const uint32_t alpha = static_cast<uint32_t>(base_alpha & 0xFF) << 24;
   MainBaseLook look{{alpha | RING_RGB[0], alpha | RING_RGB[1], alpha | RING_RGB[2]}, true, alpha | 0xFFFFFFu};
   look.setColour = setBaseColour;
@@ -40,14 +40,14 @@ void drawMainBases() {
   dxWithOwnStates([&] { drawMainBaseModels(look); });
   gConstantColor = savedColour;
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
 
 void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {
   dxFlushTriangles();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxBeginAdditive();
   dxAlphaFromConstant();
   dxSetConstantColor(0xFF000000u | grey << 16 | grey << 8 | grey);
@@ -57,16 +57,16 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   gConstantColor = savedColour;
   // Opaque again for the next object of the list; depth writes only outside the object pass.
   dxEndBlend();
-  DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1));
+  dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
 }
 
 void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
   // A device that cannot blend shows no beam rather than a solid cone.
   if (noBlending) return;
   dxFlushTriangles();
-  if (effectsPass) DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0));
+  if (effectsPass) dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxRgbFromConstant();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(colour);
   dxBeginAdditive();
   const uint32_t savedColour = gConstantColor;
@@ -82,8 +82,8 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
   }
   gConstantColor = savedColour;
   dxRgbFromVertices();
-  DX_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD));
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
-  if (effectsPass) DX_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 1));
+  if (effectsPass) dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxForgetEngineState();
 }

@@ -43,7 +43,7 @@ void animatRunBegin(unsigned style) {
     for (uint32_t& r : gBoardRun) r = 0;
     gRun.number = 1;
   }
-  glideApplyEngineState();
+  // The caller set the board state; only a constant it asks to follow goes out.
   glideFollowConstant();
 }
 

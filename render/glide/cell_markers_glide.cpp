@@ -16,7 +16,7 @@ void cellMarkerLook(CellMarkerLook step, uint32_t colour) {
       glideConstant(colour & 0x00FFFFFFu);
       glideAdditiveBlend();
       glideDepthMask(false);
-      // The markers draw under this state: the engine's word is not translated meanwhile.
+      // The markers draw under this state.
       gOwnStateBefore = gGlideOwnState;
       gGlideOwnState = true;
       break;
@@ -33,7 +33,6 @@ void cellMarkerLook(CellMarkerLook step, uint32_t colour) {
       glideDepthMask(true);
       glideOpaqueBlend();
       gGlideOwnState = gOwnStateBefore;
-      glideForgetEngineState();
       break;
   }
 }

@@ -22,7 +22,7 @@ void runCreditsScene() {
   if (gAppActive && gGlide) {
     drawCreditsGroundAndRobots();
     letterStates();
-    // The letters keep the state just set, not the engine's translation of its state word.
+    // The letters keep the state just set.
     glideWithOwnState([] { drawCreditsLetters(); });
     drawFreeObjects();
     drawRobotExtras();

@@ -176,7 +176,6 @@ void openBoard() {
   glideSetFogTable(1);
   gGlideOpen = 1;
   // A newly opened board holds none of the engine's states yet.
-  glideForgetEngineState();
   gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
 }
 }  // namespace
@@ -391,7 +390,6 @@ void showFrontBuffer() {
 void presentFrame() {
   if (!gGlide) return;
   unlockFrame();
-  gCurrentTexture = -1;
   if (!gAppActive) platSleep(500);
   glideFrameSwap();
   showFrontBuffer();
@@ -457,36 +455,6 @@ void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex*
   ++gTrianglesPerFrame;
 }
 
-namespace {
-uint32_t gAppliedState = 0xFFFFFFFFu;
-uint32_t gAppliedConstant = 0;
-int32_t gAppliedFromConstant = -1;
-}  // namespace
-
-void glideApplyEngineState() {
-  if (gGlideOwnState || !gGlide) return;
-  const uint32_t s = gRenderState;
-  const uint32_t constant = gClipColourFromConstant ? gConstantColor : (gConstantColor | 0x00FFFFFFu);
-  if (s == gAppliedState && constant == gAppliedConstant && gAppliedFromConstant == gClipColourFromConstant) return;
-  gAppliedState = s;
-  gAppliedConstant = constant;
-  gAppliedFromConstant = gClipColourFromConstant;
-  const uint32_t mode = s & 0xFF;
-  const bool translucent = (s & RS_TRANSLUCENT) != 0;
-  if (gClipColourFromConstant) glideTintedTextureCombine();
-  else glideTexturedGouraudCombine();
-  if (gAlphaIntensity) glideIteratedAlphaCombine();
-  else glideConstantAlphaCombine();
-  gGlide->ConstantColorValue(constant);
-  if (translucent && (s & RS_ADDITIVE)) glideAdditiveBlend();
-  else if (translucent || mode == RS_LIQUID) glideTransparentBlend();
-  else glideOpaqueBlend();
-  gGlide->DepthBufferFunction(mode == RS_GROUND ? PGR_CMP_ALWAYS : (mode == RS_LIQUID ? PGR_CMP_LEQUAL : PGR_CMP_LESS));
-  gGlide->DepthMask(!(mode == RS_GROUND || mode == RS_LIQUID || translucent));
-}
-
-void glideForgetEngineState() { gAppliedState = 0xFFFFFFFFu; }
-
 bool gGlideFollowConstant = false;
 void glideFollowConstant() {
   // The board keeps what it was last sent: only a change goes out.
@@ -496,7 +464,6 @@ void glideFollowConstant() {
 
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   if (!gGlide) return;
-  glideApplyEngineState();
   glideFollowConstant();
   PlatGrVertex v[3];
   glideConvert(*a, &v[0]);
@@ -518,7 +485,6 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     glideEmitBumpFaces(list, textureFrame);
     return;
   }
-  glideApplyEngineState();
   glideFollowConstant();
   emitClippedFaces(list, textureFrame, textured);
 }

@@ -1,6 +1,6 @@
 // The weapon effects' board passes of the Glide-style build: each look's blend, colour and alpha
-// combines, depth writes and chroma key, set around the shared effect drawing, which then runs without
-// the engine's state word being translated; the constant colour the effect sets follows to the board.
+// combines, depth writes and chroma key, set around the shared effect drawing, which sends no board state
+// of its own; the constant colour the effect sets follows to the board.
 #include "render/glide/effects_glide.h"
 
 #include "render/glide/glide_internal.h"
@@ -13,8 +13,9 @@ constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
-// In the order of EffectLook. The oil slick is laid opaque over the ground, as the software build lays
-// it: screen-blended, the dark oil texture left no trace.
+// In the order of EffectLook. The oil slick is screened over the ground with no depth test (drawn after
+// the ground at the ground's own heights, its fan of faces would fight the ground's triangles) and leaves
+// the depth writes as the ground's pass has them.
 constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true),                // Glow
     row(B::Additive, C::Tinted, true, true),                // Sprite (alone)
@@ -24,7 +25,7 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true, false, true),   // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
     row(B::Opaque, C::Flat, false, false),                  // FlatBody
-    row(B::Opaque, C::TexturedGouraud, true, true, false, false, true),  // Slick: opaque over the ground (see above)
+    row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true),  // Slick
     row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
     row(B::Additive, C::Tinted, true, false, false, false, false, true),  // AddedKeepDepth
@@ -57,8 +58,7 @@ void setCombine(GlideEffectCombine c) {
 void apply(const GlideEffectLook& l) {
   setCombine(l.combine);
   if (l.constantAlpha) glideConstantAlphaCombine();
-  // A translated ground pass may have left depth tests off; the slick lies on the ground, drawn after
-  // it in its pass, and would fight the ground's depths.
+  // The slick lies on the ground, drawn after it in its pass, and would fight the ground's depths.
   gGlide->DepthBufferFunction(l.onGround ? PGR_CMP_ALWAYS : PGR_CMP_LESS);
   // Set either way (unless the look leaves it): a pass before may have left writes off, and an opaque
   // body must write its depth.
@@ -76,7 +76,7 @@ void restore(const GlideEffectLook& l) {
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
   if (!l.depthUntouched) gGlide->DepthMask(true);
-  if (l.chromaKey) glideChromaKey(false);
+  // A keyed trail leaves its key on: the infector that drew it switches it off with its next look.
   glideTexturedGouraudCombine();
   if (l.whiteAfter) gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
@@ -131,7 +131,6 @@ void endEffectLook(EffectLook look) {
     gGlideOwnState = gOuterOwn;
     gGlideFollowConstant = gOuterFollow;
   }
-  glideForgetEngineState();
 }
 
 int glideEffectLookDepth() { return gDepth; }
@@ -139,3 +138,6 @@ int glideEffectLookDepth() { return gDepth; }
 bool removedShotsShowBodies() { return false; }
 void endRemovedShot() { glideChromaKey(false); }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool pulseFadeRounds() { return false; }
+bool fadedTrailPointKeepsItsMidpoint() { return false; }
+bool pipePulsesByCosine() { return true; }

@@ -49,7 +49,6 @@ void resetBlackoutState() {
   glideTintedTextureCombine();
   gGlide->ConstantColorValue(0xFFFFFFFFu);
   glideOpaqueBlend();
-  glideForgetEngineState();
 }
 
 // The file-list screen's frame: a white constant, the opaque blend and depth always passing (left so
@@ -59,6 +58,5 @@ int beginFileListFrame() {
   gGlide->ConstantColorValue(0xFFFFFFFFu);
   glideOpaqueBlend();
   gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
-  glideForgetEngineState();
   return gAppActive ? 1 : 0;
 }

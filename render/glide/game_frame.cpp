@@ -29,9 +29,6 @@
 extern int32_t wireframe, hide_shadows;
 
 namespace {
-// The frame set the board itself: the next draw that goes the engine's way translates its state afresh.
-void frameStateSet() { glideForgetEngineState(); }
-
 // The state the opaque scene starts from.
 void opaqueSceneState() {
   glideDepthFunction(PGR_CMP_LESS);
@@ -39,7 +36,6 @@ void opaqueSceneState() {
   glideTexturedGouraudCombine();
   glideOpaqueBlend();
   glideConstant(0xFFFFFFFFu);
-  frameStateSet();
 }
 }  // namespace
 
@@ -55,21 +51,17 @@ void clearGameView(bool depthOnly) {
 void drawFreeObjectsGround() {
   glideDepthFunction(PGR_CMP_ALWAYS);
   glideDepthMask(false);
-  frameStateSet();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
   glideDepthMask(true);
   glideDepthFunction(PGR_CMP_LESS);
-  frameStateSet();
 }
 
 void drawFreeObjects() {
   if (hide_free_objects) return;
   glideDepthMask(false);
-  frameStateSet();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
   if (!hide_obstacles) drawObstaclesBlended();
   glideDepthMask(false);
-  frameStateSet();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
@@ -81,14 +73,12 @@ void drawFreeObjects() {
   glideOpaqueBlend();
   glideConstant(0xFFFFFFFFu);
   glideDepthMask(true);
-  frameStateSet();
 }
 
 void drawRobots() {
   if (hide_robots) return;
   glideTexturedGouraudCombine();
   glideOpaqueBlend();
-  frameStateSet();
   drawPreparedRobots();
 }
 

@@ -90,8 +90,9 @@ inline void glideConstant(uint32_t argb) {
 }
 
 // ---- Emission ----
-// Set while drawing code has put the device in its own state: the engine's state word is then not
-// turned into device state by drawTriangle and the clipped-face lists.
+// The emitters (drawTriangle, the clipped-face lists, the animat runs, sprites with their caller's state,
+// the scene meshes) send no board state: every drawing path sets what it needs before it draws.
+// Set while a drawing pass holds the board in its own state (the passes' tests read it).
 extern bool gGlideOwnState;
 // Multiplies oow of converted vertices (the lake bed's depth factor while its clipped cells go out).
 extern float gGlideOowScale;
@@ -99,16 +100,12 @@ extern float gGlideOowScale;
 void glideConvert(const GrVertex& in, PlatGrVertex* out);
 // One triangle, filled or (with `wireframe`) as its three edges; counts it once.
 void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c);
-// The engine's state word in board state (opaque, ground, liquid, translucent, additive).
-void glideApplyEngineState();
-// Drawing code that set the board itself hands the next engine draw a fresh translation.
-void glideForgetEngineState();
 // Set (with gGlideOwnState) while drawing code lets the engine's constant colour, which shared drawing
 // changes between models (a base's rings), reach the board: each emission sends it when it changed.
 extern bool gGlideFollowConstant;
 void glideFollowConstant();
-// Runs shared drawing under the board state the caller set: the engine's state word is not translated
-// meanwhile, and the next engine draw gets a fresh translation.
+// Runs shared drawing under the board state the caller set, the engine's constant following to the
+// board when asked.
 template <class Draw>
 void glideWithOwnState(Draw&& draw, bool followConstant = false) {
   const bool saved = gGlideOwnState, savedFollow = gGlideFollowConstant;
@@ -117,7 +114,6 @@ void glideWithOwnState(Draw&& draw, bool followConstant = false) {
   draw();
   gGlideOwnState = saved;
   gGlideFollowConstant = savedFollow;
-  glideForgetEngineState();
 }
 
 // ---- Bump maps (boards with two texture units) ----

@@ -253,7 +253,7 @@ void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeM
   addGroundClipFace(q[0], q[2], q[3], static_cast<uint16_t>(slot), 0x40);
 }
 
-// The board state of both floor layers (bottom and ground alike once the depth test is set).
+// The bottom layer's board state, which the ground layer after it keeps.
 void floorState() {
   glideTexturedGouraudCombine();
   glideOpaqueBlend();
@@ -342,7 +342,6 @@ void drawBottom() {
     if (!hide_bottom) drawBottomCells();
   }
   gGlideOwnState = false;
-  glideForgetEngineState();
 }
 
 void drawBumpGround() {
@@ -360,12 +359,13 @@ void drawGround() {
   if (glideBumpPassesOn()) {
     drawBumpGround();
   } else {
-    floorState();
+    // The rest of the floor's state is the bottom layer's, set just before.
+    gGlide->DepthBufferFunction(PGR_CMP_LESS);
+    gGlide->DepthMask(true);
     ++gVertexStamp;
     floorCells(false, false);
   }
   gGlideOwnState = false;
-  glideForgetEngineState();
   // A storm flash lights one frame's ground; the next frame's flashes add their own.
   gGlideGroundFlash = 0;
 }
@@ -395,7 +395,6 @@ void drawWater() {
   glideOpaqueBlend();
   gGlide->DepthMask(true);
   gGlideOwnState = false;
-  glideForgetEngineState();
 }
 
 void drawWaterCells() {

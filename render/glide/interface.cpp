@@ -55,13 +55,9 @@ void drawSmallMap() {
   glideDepthMask(true);
   glideTintedTextureCombine();
   useSlot(mapTextureNo);
-  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
-  setNearestSampling(true);
   emitQuad(q);
-  setNearestSampling(false);
   glideOpaqueBlend();
   glideDepthFunction(PGR_CMP_LESS);
-  glideForgetEngineState();
 }
 
 void drawPendingRobot() {
@@ -89,10 +85,9 @@ void drawPendingRobot() {
   glideDepthFunction(PGR_CMP_LESS);
   glideTintedTextureCombine();
   glideConstant(0x00FFFFFFu);
-  glideForgetEngineState();
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0x00FFFFFFu;
-  // The models in white over their textures: the engine's state word must not bring the lit combine back.
+  // The models in white over their textures, under the state just set.
   glideWithOwnState([robot] { drawPendingRobotModel(robot); });
   const int progress = pendingProgress(remaining, total);
   // The build-up: yellow over the robot from the progress line down, never over the far background.
@@ -115,7 +110,6 @@ void drawPendingRobot() {
   gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
   glideDepthFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
-  glideForgetEngineState();
   setupCamera();
 }
 
@@ -123,9 +117,9 @@ void drawClickMark() {
   int alpha = 0;
   float halfSize = 0.0f;
   if (!clickMarkFrame(&alpha, &halfSize)) return;
-  // Our data has a ring texture of each colour; the colour of the kind multiplies it, so a move mark is
-  // green and an attack mark red whichever texture holds the shape.
-  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
+  // One white ring for both kinds: the kind's colour in the constant makes a move mark green and an
+  // attack mark red.
+  const int slot = clickMarkTextureNo;
   if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
   glideTintedTextureCombine();
   glideConstantAlphaCombine();
@@ -140,5 +134,4 @@ void drawClickMark() {
   glideOpaqueBlend();
   glideDepthMask(true);
   glideDepthFunction(PGR_CMP_LESS);
-  glideForgetEngineState();
 }

@@ -43,7 +43,6 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
-  glideForgetEngineState();
   return true;
 }
 
@@ -51,15 +50,20 @@ bool gGlideMenuShowsLevel = true;
 
 bool menuBackdropShowsScene() { return gGlide != nullptr && gGlideMenuShowsLevel; }
 
-int beginScreenScene() {
-  // In the background a screen's pass only presents: nothing is drawn, nothing advances.
-  if (!gGlide || !gAppActive) return 0;
+namespace {
+void screenSceneStates() {
   glideChromaKey(false);
   glideTexturedGouraudCombine();
   gGlide->DepthMask(true);
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
-  glideForgetEngineState();
+}
+}  // namespace
+
+int beginScreenScene() {
+  // In the background a screen's pass only presents: nothing is drawn, nothing advances.
+  if (!gGlide || !gAppActive) return 0;
+  screenSceneStates();
   return 1;
 }
 
@@ -69,7 +73,13 @@ void endScreenScene() {
   // editor's tile preview) reads a white constant.
   glideOpaqueBlend();
   gGlide->ConstantColorValue(0xFFFFFFFFu);
-  glideForgetEngineState();
+}
+
+// A nested menu frame draws even in the background (its outer frame decided that).
+void nestedScreenScene(bool begin) {
+  if (!gGlide) return;
+  if (begin) screenSceneStates();
+  else endScreenScene();
 }
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
@@ -79,10 +89,9 @@ bool editorHelpBoxOpaque() { return true; }
 bool tileChooserPresentsWithoutScene() { return true; }
 
 namespace {
-// Hands the board back to the engine's state word after a pass that set its own.
+// The end of a pass that held the board in its own state.
 void endOwnState() {
   gGlideOwnState = false;
-  glideForgetEngineState();
 }
 }  // namespace
 
@@ -98,7 +107,6 @@ void beginEditorPass(EditorPass pass) {
       glideConstantAlphaCombine();
       glideTintedTextureCombine();
       glideConstant(0xFFFFFFFFu);
-      glideForgetEngineState();
       break;
     case EditorPass::RangeMarker:
       // Half blended over the scene: the light's reach stays visible under its marker.
@@ -147,7 +155,6 @@ void endEditorPass(EditorPass pass) {
   switch (pass) {
     case EditorPass::Scene:
       glideTintedTextureCombine();
-      glideForgetEngineState();
       break;
     case EditorPass::RangeMarker:
       glideOpaqueBlend();
@@ -174,3 +181,5 @@ void endEditorPass(EditorPass pass) {
       break;
   }
 }
+
+bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }

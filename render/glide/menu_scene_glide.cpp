@@ -67,8 +67,6 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
 
 void drawSceneMesh(const int32_t* faceList, int faceCount) {
   if (!gGlide || faceCount <= 0) return;
-  // Callers that draw under the engine's state word (outside the menu) get it translated first.
-  glideApplyEngineState();
   for (int k = 0; k < faceCount; ++k) {
     const int32_t* e = faceList + k * 4;
     const int slot = sceneFaceSlot(e[0]);

@@ -24,9 +24,8 @@ void emitFace(const Face& f, Vertex* vertices) {
   glideEmit(&v[0], &v[1], &v[2]);
 }
 
-// The faces of a mesh: wholly visible ones straight to the board, a cut one through the clipper.
-// An opaque mesh takes the board state the frame's engine state asks for (nothing is sent while it
-// stays the same); a blended one keeps what its caller set.
+// The faces of a mesh: wholly visible ones straight to the board, a cut one through the clipper. An
+// opaque mesh draws in the state its pass set; a blended one in the state set for it just before.
 template <class Clip>
 void drawFaces(MeshObject& mesh, bool blended, bool commonVertices, Clip&& clip) {
   auto body = [&] {
@@ -37,11 +36,7 @@ void drawFaces(MeshObject& mesh, bool blended, bool commonVertices, Clip&& clip)
     glideWithOwnState(body);
     return;
   }
-  glideApplyEngineState();
-  const bool saved = gGlideOwnState;
-  gGlideOwnState = true;
   body();
-  gGlideOwnState = saved;
 }
 
 void constantColour(uint32_t argb) {

@@ -76,8 +76,8 @@ void drawStopLights(float x, float y, float z, int heading, int full) {
 }
 
 namespace {
-// The robot passes set the board themselves from their first step to their last: the engine's state word,
-// which the shared passes still describe, is not translated meanwhile.
+// The robot passes set the board themselves from their first step to their last (the shared passes still
+// describe their states in the engine's word, which this build does not read).
 bool gInRobotPass = false, gOwnStateBefore = false;
 
 void enterRobotPass() {
@@ -91,7 +91,6 @@ void leaveRobotPass() {
   if (!gInRobotPass) return;
   gGlideOwnState = gOwnStateBefore;
   gInRobotPass = false;
-  glideForgetEngineState();
 }
 
 // An effect texture that may be animated: its frame's slot, selected only on a change.
@@ -124,6 +123,8 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       break;
     case RobotLook::Lit:
       glideTexturedGouraudCombine();
+      break;
+    case RobotLook::DepthTest:
       glideDepthFunction(PGR_CMP_LESS);
       break;
     case RobotLook::BirthTextured:

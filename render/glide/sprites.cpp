@@ -1,7 +1,7 @@
 // Bitmap sprites of the Glide-style build: the clipped quad as two board triangles through the pixel
 // pipeline (depth tested, never copied into the frame buffer), in the screen blend with the constant
-// colour, or chroma-keyed for the screen-clipped kind; callers that keep their state describe it in the
-// engine's state word (or set the board themselves); the bitmap effect's depth-write bracket.
+// colour, or chroma-keyed for the screen-clipped kind; callers that keep their state set the board
+// themselves; the bitmap effect's depth-write bracket.
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
 #include "logic/sprite_sized.h"
@@ -27,8 +27,8 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
     v[i].x = xs[i] + PLAT_GR_SNAP_BIAS;
     v[i].y = ys[i] + PLAT_GR_SNAP_BIAS;
     v[i].oow = oow;
-    // White: the sprite's own combines never read it, and the engine's state (callers that keep their
-    // state describe it in the engine's word) then shows the texel itself.
+    // White: the sprite's own combines never read it, and a caller's Gouraud combine then shows the
+    // texel itself.
     v[i].r = v[i].g = v[i].b = v[i].a = 255.0f;
     // Coordinates clipped at the view's edges were moved along before they are multiplied by oow.
     v[i].tmuvtx[0].sow = us[i] * oow;
@@ -37,12 +37,9 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
     v[i].tmuvtx[1] = v[i].tmuvtx[0];
   }
   if (keepState) {
-    glideApplyEngineState();
-    // Drawing that set the board itself may still let the engine's constant (a sprite's alpha) through.
+    // The caller set the board; it may still let the engine's constant (a sprite's alpha) through.
     glideFollowConstant();
   } else {
-    // The engine's state word must not be taken for the board's afterwards: this sets its own.
-    glideForgetEngineState();
     glideScreenBlend();
     glideTintedTextureCombine();
     if (screen) {
@@ -59,7 +56,6 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
   if (slot != gCurrentTexture) selectTexture(slot);
   if (bitmap_test_mode) {
     glideOpaqueBlend();
-    glideForgetEngineState();
   }
   glideEmit(&v[0], &v[1], &v[2]);
   glideEmit(&v[0], &v[2], &v[3]);

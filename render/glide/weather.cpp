@@ -95,7 +95,6 @@ void drawRainSplashes() {
 // sets its own, and the frame clear turns depth writes on for itself.
 void endWeatherPass() {
   glideOpaqueBlend();
-  glideForgetEngineState();
 }
 }  // namespace
 
@@ -195,12 +194,11 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   const uint32_t tint =
       ((smoke_color[0] * a) >> 8) << 16 | ((smoke_color[1] * a) >> 8) << 8 | ((smoke_color[2] * a) >> 8);
   gGlide->ConstantColorValue(0xFF000000u | tint);
-  // The model's faces go out under the state set here, not the engine's state word.
+  // The model's faces go out under the state set here.
   const bool saved = gGlideOwnState;
   gGlideOwnState = true;
   model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1);
   gGlideOwnState = saved;
   glideOpaqueBlend();
   gGlide->DepthMask(true);
-  glideForgetEngineState();
 }

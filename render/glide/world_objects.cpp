@@ -5,6 +5,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
+#include "battlefield/taran.h"
 #include "engine3d/animat.h"
 #include "logic/flying_mine.h"
 #include "render/glide/glide_internal.h"
@@ -84,16 +85,29 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
   if (effectsPass) depthMask(true);
 }
 
+// The body lit and opaque, depth tested and written; the shadow's texture in white under the pass's
+// darken blend.
+void taranBoardState(bool shadow) {
+  if (shadow) {
+    glideTintedTextureCombine();
+    constant(0xFFFFFFFFu);
+    return;
+  }
+  glideTexturedGouraudCombine();
+  glideOpaqueBlend();
+  depthFunction(PGR_CMP_LESS);
+  depthMask(true);
+}
+
+// Depth writes stay as the caller left them (off in the free objects' pass).
 void drawFlyingMineGlow(const FlyingMine& mine) {
   glideTintedTextureCombine();
   glideAdditiveBlend();
   glideConstantAlphaCombine();
   constant(greyOpaque(mine.GlowLevel()));
-  depthMask(false);
   // The glow's two sprites set their own pulsing alphas: those reach the board as they are set.
   glideWithOwnState([&] { mine.DrawGlowShape(); }, true);
   glideOpaqueBlend();
-  depthMask(true);
 }
 
 void drawSoulGlow(const Soul& soul, uint32_t brightness) {

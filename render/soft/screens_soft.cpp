@@ -7,11 +7,13 @@ bool drawScreenRect(float, float, float, float, uint32_t) { return false; }
 bool menuBackdropShowsScene() { return false; }
 int beginScreenScene() { return 1; }
 void endScreenScene() {}
+void nestedScreenScene(bool) {}
 bool editorHelpBoxOpaque() { return false; }
 bool tileChooserPresentsWithoutScene() { return false; }
 // The editor's passes go through the engine's state word here.
 void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}
+bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }
 
 void relockFrameForCaller() { lockFrame(); }
 

@@ -5,6 +5,7 @@
 #include "battlefield/main_bases.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
+#include "battlefield/taran.h"
 #include "battlefield/weather.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
@@ -29,6 +30,8 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
 }
 
 void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}
+
+void taranBoardState(bool) {}
 
 void drawFlyingMineGlow(const FlyingMine& mine) {
   const uint32_t savedState = gRenderState;

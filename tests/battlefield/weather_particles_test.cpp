@@ -1,7 +1,8 @@
-// The weather state: the particle pool and its limits, drops and splashes, flakes, storm flashes and the
-// dynamic lights they hold, and a sequence that nothing drawn can change.
+// The hardware builds' weather state: the particle pool and its limits, drops and splashes, flakes, storm
+// flashes and the dynamic lights they hold, and a sequence that nothing drawn can change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,11 +68,11 @@ class Weather : public ::testing::Test {
     resetWeather();
     resetDynamicLightsForTests();
   }
-  // Logic frames: the two ticks and the free objects' passes.
+  // Logic frames of a hardware build: the two ticks and the free objects' passes.
   static void run(int frames) {
     for (int i = 0; i < frames; ++i) {
-      updateRain();
-      updateSnow();
+      hardwareRainTick();
+      hardwareSnowTick();
       updateFreeObjects();
       deleteFreeObjects();
     }
@@ -132,13 +133,35 @@ TEST_F(Weather, RecyclingWithASnowCountOfZeroMovesNoParticle) {
   disable_storm = disable_smoke = disable_wind = 1;
   run(1);
   gWeatherParticles[0].x = gWeatherParticles[0].y = -1.0e6f;
-  transformWeatherParticles(0);
+  hardwareRecycleParticles();
   EXPECT_EQ(gWeatherParticles[0].x, -1.0e6f);
   EXPECT_EQ(num_snow_drops, 0);
   // One flake asked for: the same particle far outside is placed again.
   num_snow_drops = 1;
-  transformWeatherParticles(0);
+  hardwareRecycleParticles();
   EXPECT_NE(gWeatherParticles[0].x, -1.0e6f);
+}
+
+// The centre is where the view's ray at the weather's vertical offset meets the ground, for every tilt
+// and heading of the camera: straight below the eye for a camera looking straight down, and finite for
+// every tilt step (none of them looks along that ray at the horizon).
+TEST_F(Weather, TheCentreIsTheGroundPointOfTheViewRay) {
+  for (int tilt = 0; tilt < 256; ++tilt) {
+    for (int rotation : {0, 64, 100}) {
+      view.tilt = static_cast<int8_t>(tilt);
+      view.rotation = static_cast<uint8_t>(rotation);
+      gWeatherCenter[0] = gWeatherCenter[1] = 0.0f;
+      updateWeatherCenter();
+      ASSERT_TRUE(std::isfinite(gWeatherCenter[0]) && std::isfinite(gWeatherCenter[1]))
+          << "tilt " << tilt << " rotation " << rotation;
+      const float cH = gCosTable[rotation], sH = gSinTable[rotation];
+      const float cT = gCosTable[tilt], sT = gSinTable[tilt];
+      const float u = 0.4f * cT + sT, t = -cT * view.z / (cT - 0.4f * sT);
+      const float ex = view.x + sH * sT * view.z, ey = view.y + cH * sT * view.z;
+      EXPECT_FLOAT_EQ(gWeatherCenter[0], ex + t * u * sH) << "tilt " << tilt;
+      EXPECT_FLOAT_EQ(gWeatherCenter[1], ey + t * u * cH) << "tilt " << tilt;
+    }
+  }
 }
 
 TEST_F(Weather, NothingHappensWithTheWeatherOff) {
@@ -177,7 +200,7 @@ TEST_F(Weather, TheWindTicksOnceForEachWeatherThatIsOn) {
 TEST_F(Weather, DropsFallAndSplashWhereTheyReachTheGround) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
-  updateRain();
+  hardwareRainTick();
   ASSERT_EQ(gRainReady, 1);
   // Every drop starts above the ground; the first tick moves them and clears the new-drop mark of
   // those that did not land.
@@ -203,7 +226,7 @@ TEST_F(Weather, DriftCodesOfTheObstaclesPushDrops) {
   disable_storm = disable_smoke = 1;
   rain_gravity = 0.0f;
   rain_env_infl = 2.0f;
-  updateRain();
+  hardwareRainTick();
   const float pushes[6][3] = {{0, 0, 0}, {1, 0, -0.4f}, {-1, 0, -0.4f}, {0, -1, -0.4f}, {0, 1, -0.4f}, {0, 0, -1}};
   for (int code = 0; code < 6; ++code) {
     std::memset(gDriftMap, 0, sizeof gDriftMap);
@@ -213,7 +236,7 @@ TEST_F(Weather, DriftCodesOfTheObstaclesPushDrops) {
     p.y = 12 * 200.0f + 100.0f;
     p.z = -600.0f;
     p.vx = p.vy = p.vz = 0.0f;
-    updateRain();
+    hardwareRainTick();
     EXPECT_FLOAT_EQ(p.vx, 2.0f * pushes[code][0]) << code;
     EXPECT_FLOAT_EQ(p.vy, 2.0f * pushes[code][1]) << code;
     EXPECT_FLOAT_EQ(p.vz, 2.0f * pushes[code][2]) << code;
@@ -227,14 +250,14 @@ TEST_F(Weather, ADropOffTheMapLeavesNoSplash) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
-  updateRain();
+  hardwareRainTick();
   WeatherParticle& p = gWeatherParticles[0];
   p.x = -50.0f;
   p.y = 500.0f;
   p.z = -1.0f;
   p.vx = p.vy = 0.0f;
   p.vz = 5.0f;
-  updateRain();
+  hardwareRainTick();
   EXPECT_EQ(gSplashHead, gSplashTail);
   EXPECT_EQ(p.newDrop, 1);
   EXPECT_LT(p.z, 0.0f);
@@ -245,7 +268,7 @@ TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
-  updateRain();
+  hardwareRainTick();
   gSplashTail = 5;
   gSplashHead = 4;  // one short of the tail: full
   gRainSplashes[4].age = 3;
@@ -254,7 +277,7 @@ TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
   p.z = -1.0f;
   p.vx = p.vy = 0.0f;
   p.vz = 5.0f;
-  updateRain();
+  hardwareRainTick();
   EXPECT_EQ(gSplashHead, 4);
   EXPECT_EQ(gSplashTail, 5);
   EXPECT_EQ(gRainSplashes[4].age, 3);
@@ -265,20 +288,20 @@ TEST_F(Weather, SplashesLastEightDrawnFrames) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
-  updateRain();
+  hardwareRainTick();
   WeatherParticle& p = gWeatherParticles[0];
   p.x = p.y = 3000.0f;
   p.z = -1.0f;
   p.vx = p.vy = 0.0f;
   p.vz = 5.0f;
-  updateRain();
+  hardwareRainTick();
   ASSERT_EQ((gSplashHead - gSplashTail + SPLASH_RING_SIZE) % SPLASH_RING_SIZE, 1);
   for (int frame = 1; frame <= 7; ++frame) {
-    drawRain();
+    hardwareDrawRain();
     EXPECT_EQ(gRainSplashes[gSplashTail].age, frame);
     EXPECT_NE(gSplashHead, gSplashTail);
   }
-  drawRain();
+  hardwareDrawRain();
   EXPECT_EQ(gSplashHead, gSplashTail);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Glide-style build's menu and editor screens in kv_glide headless (its board on llvmpipe), against
 # kv_soft (frame_compare.py states the measure):
-# - the main menu grown in (frame 140): the five entries, planks and inscriptions, over kv_soft's, in
+# - the main menu grown in (frame 140): the four entries, planks and inscriptions, over kv_soft's, in
 #   8 x 8-block means (kv_soft shows a flat picture behind them, kv_glide the live menu level);
 # - the editor on the first level (frame 1080, the help box shown): the frame outside the help box against
 #   kv_soft's; inside it kv_glide writes the box opaque black, where kv_soft blends a half-white one.
@@ -54,7 +54,7 @@ run_game menu-soft kv_soft 140 150
 run_game menu-glide kv_glide 140 150
 grep -q 'Initializing Glide' "$work/menu-glide/DEBUG.LOG" || { echo "the menu run was not the Glide-style build"; fail=1; }
 python3 "$compare" menu "$work/menu-glide/frame-140.ppm" "$work/menu-soft/frame-140.ppm" "$golden/glide-menu.png" \
-  "$faildir" 2.0 10.0 0.06 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 222,352,416,374 ||
+  "$faildir" 2.0 10.0 0.06 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 ||
   fail=1
 
 # The editor on the first level (Y with the developer keys' code), its help box shown (F1), frame 1080.

@@ -34,7 +34,8 @@ rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft exited with $rc"; fail=1; }
 check "Sound: OpenAL Soft"
 check "Stereo: 1, 16-bit: 1, mixing rate: 44100"
-[ "$(grep -c 'Sound buffer located in system memory' "$work/DEBUG.LOG")" = 68 ] || { echo "not all 68 samples loaded"; fail=1; }
+# The software build's table: 65 samples (no thunder, no wind: it shows no weather).
+[ "$(grep -c 'Sound buffer located in system memory' "$work/DEBUG.LOG")" = 65 ] || { echo "not all 65 samples loaded"; fail=1; }
 if grep -qF "error loading sample" "$work/DEBUG.LOG"; then echo "a sample failed to load"; fail=1; fi
 check "Notify:   1"
 [ "$(grep -c 'Starting cd track 2' "$work/DEBUG.LOG")" -ge 2 ] || { echo "the menu track did not start again"; fail=1; }

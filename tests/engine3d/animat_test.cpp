@@ -376,38 +376,6 @@ TEST_F(AnimatTest, VertexShading) {
   EXPECT_EQ(z.g, 200.0f);
 }
 
-// The tint multiplies the shaded colour per channel in 256ths after the ambient is added and held at
-// 255; 256 leaves it as shaded.
-TEST_F(AnimatTest, TintScalesTheShadedColourPerChannel) {
-  uint8_t l5[18] = {};
-  l5[5 * 3 + 0] = l5[5 * 3 + 1] = l5[5 * 3 + 2] = 6 << 4;  // group 5: 102 on every channel
-  setupAnimatLight(l5, 0);
-  const int32_t ambient[3] = {gAnimatAmbient[0], gAnimatAmbient[1], gAnimatAmbient[2]};
-  gAnimatAmbient[0] = 0;
-  gAnimatAmbient[1] = 200;  // 302, held at 255 before the tint
-  gAnimatAmbient[2] = 0;
-  const struct {
-    int32_t tint[3];
-    float r, g, b;
-  } cases[] = {
-      {{256, 256, 256}, 102.0f, 255.0f, 102.0f},
-      {{128, 256, 64}, 51.0f, 255.0f, 25.0f},
-      {{0, 128, 256}, 0.0f, 127.0f, 102.0f},
-  };
-  for (const auto& c : cases) {
-    for (int k = 0; k < 3; ++k) gAnimatTint[k] = c.tint[k];
-    Vertex w = normalVertex(0, 0, -15);
-    shadeAnimatVertex(&w);
-    EXPECT_EQ(w.r, c.r) << c.tint[0];
-    EXPECT_EQ(w.g, c.g) << c.tint[1];
-    EXPECT_EQ(w.b, c.b) << c.tint[2];
-  }
-  for (int k = 0; k < 3; ++k) {
-    gAnimatTint[k] = 256;
-    gAnimatAmbient[k] = ambient[k];
-  }
-}
-
 TEST_F(AnimatTest, HeadingTurnsTheNormalAcrossGroups) {
   // Group 0 (+x) red only; a normal along x lights at heading 0 and not after a half turn.
   uint8_t l[18] = {};

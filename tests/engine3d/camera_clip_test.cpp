@@ -190,6 +190,24 @@ TEST_F(CameraClipTest, TrianglesClipAgainstOnePlane) {
   EXPECT_TRUE(gSeen.empty());  // noDraw
 }
 
+// The texture phase the next call draws with is the frame counter shifted right by one, also for a
+// counter that has wrapped below zero.
+TEST_F(CameraClipTest, TheClipPhaseIsTheFrameCounterShiftedRight) {
+  lookDown();
+  const int32_t savedFrame = gFrameCounter, savedPhase = gClipPhase;
+  Vertex v[3] = {at(0, 0, 0), at(100, 0, 0), at(100, 100, 0)};
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2;
+  f.flags = 0x40;
+  for (const auto& [counter, phase] : {std::pair{7, 3}, std::pair{-3, -2}, std::pair{-4, -2}}) {
+    gFrameCounter = counter;
+    clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 1, 1, 1);
+    EXPECT_EQ(gClipPhase, phase) << counter;
+  }
+  gFrameCounter = savedFrame;
+  gClipPhase = savedPhase;
+}
+
 TEST_F(CameraClipTest, NewVerticesInterpolateColourAndTexture) {
   lookDown();
   left_clip_plane[0] = CompactPlane{1, 0, 0, 500};

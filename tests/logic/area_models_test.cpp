@@ -310,7 +310,7 @@ TEST_F(AreaModels, DisturberRingsTakeTheirTexture) {
   EXPECT_GT(rise[1][0], rise[1][1]) << "a ring over a base is red";
 }
 
-// The slick lies in the oil texture, dark, or in the glue texture, yellow, when the can was boostered.
+// The slick lies in the oil texture, a bluish sheen, or in the glue texture, yellow, when the can was boostered.
 TEST_F(AreaModels, TheSlickLiesInTheOilOrGlueTexture) {
   // The level's obstacle shadows darken the ground here; lit evenly, the colours measured are the model's.
   calcGroundLights();
@@ -333,7 +333,9 @@ TEST_F(AreaModels, TheSlickLiesInTheOilOrGlueTexture) {
   }
   const Change& oil = seen[0];
   const Change& glue = seen[1];
-  EXPECT_LT(oil.after[0] + oil.after[1] + oil.after[2], oil.before[0] + oil.before[1] + oil.before[2]) << "oil is dark";
+  EXPECT_GT(oil.after[2], oil.after[0]) << "the oil's sheen is bluish";
+  EXPECT_GT(oil.after[2], oil.after[1]) << "the oil's sheen is bluish";
+  EXPECT_LT(oil.after[0] + oil.after[1], 3 * oil.after[2]) << "oil is not yellow";
   EXPECT_GT(glue.after[0] + glue.after[1], 3 * glue.after[2]) << "glue is yellow";
 }
 }  // namespace

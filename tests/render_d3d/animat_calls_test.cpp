@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "battlefield/main_bases.h"
@@ -14,6 +15,8 @@
 #include "engine3d/clip.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/render_counters.h"
+#include "logic/effect_look.h"
+#include "render/render.h"
 #include "ui/grid_markers.h"
 #include "ui/view.h"
 
@@ -285,6 +288,71 @@ TEST_F(D3dAnimat, ScatteredPartsTakeTheLastPartsAlpha) {
   }
   dxStippledAlpha = 0;
 }
+// A robot's flying parts under their look: blended by their alpha over the frame (not added), flat, in the
+// constant's white at that alpha, depth writes off; the colour mask and Gouraud shading come back after.
+TEST_F(D3dAnimat, FlyingPartsAreBlendedByTheirAlphaInTheConstantsWhite) {
+  ASSERT_EQ(walker_->partCount, 2);
+  dxRgbFromVertices();
+  dxSetConstantColor(0xFFFFFFFFu);
+  ASSERT_EQ(drawWalk(&Animat::Draw, 15), 1);
+  const Point3D offsets[2] = {{0, 0, 0, 0}, {30.0f, 0, 0, 0}};
+  const uint8_t alphas[2] = {200, 50};
+  const uint32_t savedState = gRenderState, maskBefore = dxColorMask;
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  dev().calls.clear();
+  beginEffectLook(EffectLook::Debris);
+  walker_->DrawScattered(0.0f, 0.0f, 0.0f, 128, offsets, alphas, 0.0f);
+  endEffectLook(EffectLook::Debris);
+  gRenderState = savedState;
+  ASSERT_FALSE(draws().empty());
+  for (const PlatDeviceCall* call : draws())
+    for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color, 0x32FFFFFFu);
+  std::map<uint32_t, uint32_t> at;  // the states in force at the first draw
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::Draw) break;
+    if (c.kind == PlatDeviceCall::SetRenderState) at[c.a] = c.b;
+  }
+  EXPECT_EQ(at[PRS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(at[PRS_SRCBLEND], uint32_t{PBLEND_SRCALPHA});
+  EXPECT_EQ(at[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCALPHA}) << "blended, not added";
+  EXPECT_EQ(at[PRS_SHADEMODE], uint32_t{PSHADE_FLAT});
+  EXPECT_EQ(at[PRS_ZWRITEENABLE], 0u);
+  EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
+  EXPECT_EQ(dxColorMask, maskBefore);
+  EXPECT_EQ(dxColorBase, dxVertexColor & ~dxColorMask);
+}
+
+// How the looks of single effects turn the translucent word into device states: the nitrogen grenade is
+// added and leaves depth writes as they are, the alien rocket's body is opaque without depth writes, a
+// glow is added.
+TEST_F(D3dAnimat, EffectLooksTurnTheWordIntoTheirOwnStates) {
+  struct Case {
+    EffectLook look;
+    uint32_t word;
+    RS expected;
+  } cases[] = {
+      {EffectLook::AddedKeepDepth, RS_TRANSLUCENT,
+       {{PRS_ZENABLE, 1}, {PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_SRCALPHA}, {PRS_DESTBLEND, PBLEND_ONE},
+        {PRS_COLORKEYENABLE, 0}}},
+      {EffectLook::Body, RS_TRANSLUCENT | RS_ADDITIVE,
+       {{PRS_ZENABLE, 1}, {PRS_ZWRITEENABLE, 0}, {PRS_ALPHABLENDENABLE, 0}, {PRS_COLORKEYENABLE, 0}}},
+      {EffectLook::Glow, RS_TRANSLUCENT | RS_ADDITIVE,
+       {{PRS_ZENABLE, 1}, {PRS_ZWRITEENABLE, 0}, {PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_SRCALPHA},
+        {PRS_DESTBLEND, PBLEND_ONE}, {PRS_COLORKEYENABLE, 0}}},
+  };
+  const uint32_t savedState = gRenderState;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.look));
+    dxForgetEngineState();
+    gRenderState = c.word;
+    dev().calls.clear();
+    withEffectLook(c.look, [] { dxApplyEngineState(); });
+    EXPECT_EQ(states(), c.expected);
+  }
+  gRenderState = savedState;
+  dxForgetEngineState();
+}
+
 // The main bases' rings are white models tinted per life (the first magenta, then white, then cyan) and
 // the top white, each at base_alpha, all through the transparent blend; the constant is the top's after.
 TEST_F(D3dAnimat, MainBaseRingsAreTintedPerLifeAndTheTopLeavesItsColour) {

@@ -20,6 +20,7 @@
 #include "logic/oil.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/sample_effect_models.h"
 #include "tests/support/test_paths.h"
 
@@ -90,6 +91,49 @@ TEST_F(D3dAreaModels, EachWeaponDrawsItsModelBlendedAsAsked) {
 }  // namespace
 
 namespace {
+// A refused texture selection of the oil's and the freezing cloud's drawings ends the program with a
+// report from the weapon's module quoting the call.
+TEST_F(D3dAreaModels, RefusedSelectionsReportFromTheWeaponsModules) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  struct Case {
+    const char* name;
+    FreeObject* (*make)();
+    int updates;
+    bool onGround;
+    const char* file;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"oil can", [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); }, 0, false, "oil",
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realOilTextureNo])"},
+      {"oil slick", [] { return static_cast<FreeObject*>(new OilSplash(0, ground, false)); }, 0, true, "oil",
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"},
+      {"freezing cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 10, false, "grenade",
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make();
+    addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    FatalCapture fatal;
+    lastTextureNo = -1;
+    dev().textureHandleResult = static_cast<int32_t>(0x887601C2u);
+    // A slick grows from nothing over the frames after its birth.
+    const int32_t frame = gFrameCounter;
+    gFrameCounter += 5;
+    if (c.onGround) o->DrawGround();
+    else o->Draw();
+    gFrameCounter = frame;
+    dxFlushTriangles();
+    dev().textureHandleResult = 0;
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), c.file, c.text));
+    gRenderState = 0;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+}
+
 // A disturb ring is added in its own colour at its alpha, each face in its own texture (the ring's white
 // in the disturb texture is the software build's look); depth writes off around it.
 TEST_F(D3dAreaModels, DisturbRingsAreTintedWithTheirOwnColour) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 class D3dRecording : public ::testing::Test {
  protected:
@@ -80,6 +81,16 @@ class D3dRecording : public ::testing::Test {
 };
 
 using RS = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// Whether a fatal report names the drawing module's file (with some line) and quotes the call's text.
+inline ::testing::AssertionResult reportedFrom(const std::string& message, const char* file, const char* text) {
+  const std::string start = std::string(file) + " (";
+  const std::string quoted = std::string(") ") + text + " Error code ";
+  if (message.compare(0, start.size(), start) == 0 && message.find(quoted) != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the report \"" << message << "\" is not from " << file << " quoting "
+                                       << text;
+}
 
 // The models' tests: the 256-wide view, clipping on, the camera tilted down at the origin from this
 // distance.

@@ -95,6 +95,52 @@ TEST_F(D3dErrorSites, ARefusedMemoryQueryReportsFromTheSupportModule) {
   EXPECT_EQ(fatal.fatalMessage(),
             report("dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"));
 }
+// The display's start-up states and the second texture memory query report with the calls' own texts.
+class SecondMemoryQueryRefused : public PlatRecordingDevice {
+ public:
+  int32_t AvailableTextureMemory(uint32_t* total, uint32_t* free) override {
+    if (++queries_ == 2) return static_cast<int32_t>(SURFACE_LOST);
+    return PlatRecordingDevice::AvailableTextureMemory(total, free);
+  }
+
+ private:
+  int queries_ = 0;
+};
+
+TEST_F(D3dErrorSites, TheDisplaysOwnChecksQuoteTheirCalls) {
+  const auto reopen = [&] {
+    closeDisplay();
+    dxUseDevice(&dev());
+    openDisplay();
+  };
+  {
+    FatalCapture fatal;
+    reopen();
+    dev().textureHandleResult = 0;
+    EXPECT_NE(fatal.fatalMessage().find(" device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,NULL) Error code 450: "),
+              std::string::npos);
+  }
+  {
+    FatalCapture fatal;
+    dev().stateResult = static_cast<int32_t>(SURFACE_LOST);
+    dev().failingState = PRS_SPECULARENABLE;
+    reopen();
+    dev().stateResult = 0;
+    EXPECT_NE(fatal.fatalMessage().find(" device->SetRenderState(D3DRENDERSTATE_SPECULARENABLE,FALSE) Error code 450: "),
+              std::string::npos);
+  }
+  {
+    SecondMemoryQueryRefused second;
+    PlatD3DDevice* const open = device;
+    device = &second;
+    FatalCapture fatal;
+    dxEnumTextureFormats();
+    device = open;
+    EXPECT_NE(fatal.fatalMessage().find(
+                  " directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&total,(LPDWORD)&free) Error code 450: "),
+              std::string::npos);
+  }
+}
 // Running out of memory, of video memory, or of video memory for the depth buffer: the player sees the
 // out-of-memory message (text 1002), not a report naming the code.
 TEST(D3dOutOfMemory, EveryMemoryShortageShowsTheMemoryMessage) {

@@ -4,12 +4,14 @@
 #include "tests/render_d3d/d3d_robot_fixture.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "battlefield/main_bases.h"
 #include "engine3d/animat_shading.h"
 #include "logic/beam_graphics.h"
 #include "robots/player.h"
 #include "robots/production.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_robot.h"
 #include "ui/logicgfx.h"
 #include "ui/overlay_marks.h"
@@ -152,6 +154,59 @@ TEST_F(D3dInterface, TheSmallMapIsBlendedTransparentInTheMapsAlpha) {
   for (const auto& st : states())
     if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
   EXPECT_EQ(blend, 0u) << "no blending after the map";
+}
+
+// A refused texture selection of the small map or the click mark, or a refused draw of the map or the
+// preview's box, ends the program with a report from the interface graphics' module quoting the call; a
+// refused depth, shading or blend state does not.
+TEST_F(D3dInterface, RefusedCallsReportFromTheInterfaceModule) {
+  constexpr int32_t SURFACE_LOST = static_cast<int32_t>(0x887601C2u);
+  const int32_t savedMap = mapTextureNo;
+  mapTextureNo = GREEN_SLOT;
+  const auto clickMark = [] {
+    gClickMark = ClickMark{};
+    gClickMark.startFrame = 100;
+    gFrameCounter = 105;
+    drawClickMark();
+  };
+  const auto preview = [] {
+    Robot* robot = new Robot(0);
+    drawPreviewOf(robot);
+    delete robot;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    bool refuseSelection;
+    const char* text;
+  } cases[] = {
+      {"map selection", drawSmallMap, true, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[mapTextureNo])"},
+      {"map draw", drawSmallMap, false, DX_QUAD_DRAW_TEXT},
+      {"click mark selection", clickMark, true,
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[clickMarkTextureNo])"},
+      {"box draw", preview, false, DX_QUAD_DRAW_TEXT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FatalCapture fatal;
+    lastTextureNo = -1;
+    (c.refuseSelection ? dev().textureHandleResult : dev().drawResult) = SURFACE_LOST;
+    c.draw();
+    dev().textureHandleResult = dev().drawResult = 0;
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), "logicgfx", c.text));
+  }
+  for (const uint32_t state : {uint32_t{PRS_ZENABLE}, uint32_t{PRS_ZWRITEENABLE}, uint32_t{PRS_SHADEMODE}}) {
+    SCOPED_TRACE(state);
+    FatalCapture fatal;
+    dev().stateResult = SURFACE_LOST;
+    dev().failingState = state;
+    drawSmallMap();
+    clickMark();
+    preview();
+    dev().stateResult = 0;
+    EXPECT_EQ(fatal.exitCount(), 0);
+  }
+  mapTextureNo = savedMap;
 }
 
 // The production preview: the box blended in 0x50bd1006 without depth writes, its frame in 0x80ff0000,

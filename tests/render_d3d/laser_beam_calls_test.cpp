@@ -6,6 +6,7 @@
 
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
+#include "tests/support/fatal_capture.h"
 #include "ui/gameplay.h"
 
 namespace {
@@ -97,5 +98,38 @@ TEST_F(D3dLaserBeam, AnUnseenBeamTouchesNothingAndCalcOnlyDrawsNothing) {
   EXPECT_EQ(gTrianglesPerFrame, triangles + 2);
   EXPECT_LT(where(PRS_ZWRITEENABLE, 0), where(PRS_ZWRITEENABLE, 1));
   EXPECT_LT(where(PRS_ZWRITEENABLE, 1), static_cast<long>(states().size()));
+}
+// A refused selection or draw of the beam ends the program with a report from the eraser's module quoting
+// the call; a refused depth, shading or key state does not.
+TEST_F(D3dLaserBeam, RefusedCallsReportFromTheErasersModule) {
+  constexpr int32_t SURFACE_LOST = static_cast<int32_t>(0x887601C2u);
+  const float a[3] = {-300.0f, 0.0f, -50.0f}, b[3] = {300.0f, 100.0f, -50.0f};
+  {
+    FatalCapture fatal;
+    lastTextureNo = -1;
+    dev().textureHandleResult = SURFACE_LOST;
+    drawLaserBeam(a, b);
+    dev().textureHandleResult = 0;
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), "eraser1",
+                             "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[laserTextureNo])"));
+  }
+  {
+    FatalCapture fatal;
+    dev().drawResult = SURFACE_LOST;
+    drawLaserBeam(a, b);
+    dev().drawResult = 0;
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), "eraser1",
+                             "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
+                             "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"));
+  }
+  for (const uint32_t state : {uint32_t{PRS_ZWRITEENABLE}, uint32_t{PRS_SHADEMODE}, uint32_t{PRS_COLORKEYENABLE}}) {
+    SCOPED_TRACE(state);
+    FatalCapture fatal;
+    dev().stateResult = SURFACE_LOST;
+    dev().failingState = state;
+    drawLaserBeam(a, b);
+    dev().stateResult = 0;
+    EXPECT_EQ(fatal.exitCount(), 0);
+  }
 }
 }  // namespace

@@ -237,6 +237,34 @@ TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {
   width->SetValue("0", message, sizeof(message));
 }
 
+// A refused depth or shading state of the level objects leaves the picture slightly off, not missing: it
+// does not end the program.
+TEST_F(D3dLevelObjects, RefusedDepthAndShadingStatesGoOn) {
+  char message[128];
+  Adjustable* width = findAdjustable("dust1_width");
+  ASSERT_NE(width, nullptr);
+  width->SetValue("60", message, sizeof(message));
+  const float start[3] = {0, 0, 100}, target[3] = {1000, 0, 100};
+  FlyingMine mine(nullptr, 0, start, 0, target);
+  LevelSwitch lit(1, 1, model_, 0.0f, 0.0f);
+  lit.phase = 64;
+  Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
+  for (const uint32_t state : {uint32_t{PRS_ZENABLE}, uint32_t{PRS_ZWRITEENABLE}, uint32_t{PRS_SHADEMODE}}) {
+    SCOPED_TRACE(state);
+    FatalCapture fatal;
+    dev().stateResult = static_cast<int32_t>(0x887601C2u);
+    dev().failingState = state;
+    lit.Draw();
+    mine.Draw();
+    drawDustCloud(dust, 0x406080u);
+    dxFlushTriangles();
+    dev().stateResult = 0;
+    EXPECT_EQ(fatal.exitCount(), 0);
+    EXPECT_FALSE(draws().empty());
+  }
+  width->SetValue("0", message, sizeof(message));
+}
+
 // A refused texture selection of the taran's shadow and the menu scene's meshes ends the program with the
 // report of their own module, line and call text (DDERR_SURFACELOST prints as 450).
 TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {

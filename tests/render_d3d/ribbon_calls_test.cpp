@@ -7,6 +7,8 @@
 
 #include "engine3d/pixel_format.h"
 #include "engine3d/render_counters.h"
+#include "logic/bitmap.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/logic/ribbon_fixture.h"
 #include "ui/gameplay.h"
 
@@ -128,5 +130,36 @@ TEST_F(D3dRibbon, CalcOnlyCountsWithoutDrawing) {
   trail->Draw();
   EXPECT_EQ(gTrianglesPerFrame - triangles, 6);
   EXPECT_TRUE(draws().empty());
+}
+// A refused selection (of a plain or an animated texture number) or draw ends the program with a report
+// from the trails module quoting the call.
+TEST_F(D3dRibbon, RefusedCallsReportFromTheTrailsModule) {
+  constexpr int32_t SURFACE_LOST = static_cast<int32_t>(0x887601C2u);
+  Bitmap animated;
+  animated.textureSlot = 7;
+  animated.frameCount = 1;
+  gEffectBitmaps[5] = &animated;
+  struct Case {
+    int texture;
+    bool refuseSelection;
+    const char* text;
+  } cases[] = {
+      {3, true, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[textureNo])"},
+      {0x4005, true, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
+      {3, false,
+       "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, v,4,indices,currIndexNo, "
+       "D3DDP_DONOTUPDATEEXTENTS)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto trail = RibbonCamera::straightTrail(c.texture);
+    FatalCapture fatal;
+    lastTextureNo = -1;
+    (c.refuseSelection ? dev().textureHandleResult : dev().drawResult) = SURFACE_LOST;
+    trail->Draw();
+    dev().textureHandleResult = dev().drawResult = 0;
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), "trails", c.text));
+  }
+  gEffectBitmaps[5] = nullptr;
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/ground_effects.h"
+#include "tests/support/player_colours.h"
+#include "ui/logicgfx.h"
 
 namespace robot_light_calls_test {
 
@@ -103,6 +105,26 @@ TEST_F(D3dRobotLight, TheDynamicLightsSumsRoundToTheNearestStep) {
     for (int i = 0; i < 18; ++i)
       EXPECT_EQ(robot_->draw.light[i], i < 3 ? k.byte : 0) << "light " << k.level << ", byte " << i;
   }
+}
+
+// The robot is lit, not dressed: its owner's colour from the part catalogue (a red, a dark blue, white)
+// leaves every vertex colour of the drawing as the lights made it.
+TEST_F(D3dRobotLight, TheOwnersColourLeavesTheRobotAsLit) {
+  SavedPlayerColours saved;
+  saved.Save();
+  robot_ambient = 40.0f;
+  lightAlongX(180.0f);
+  const int owner = robot_->owner;
+  ASSERT_GE(owner, 0);
+  ASSERT_LT(owner, 4);
+  setPlayerColours(owner, "0,0,0", "255,255,255");
+  const std::vector<uint32_t> white = coloursAt(0.0f, 0.0f);
+  ASSERT_FALSE(white.empty());
+  for (const char* fill : {"230,40,30", "0,0,128"}) {
+    setPlayerColours(owner, "0,0,0", fill);
+    EXPECT_EQ(coloursAt(0.0f, 0.0f), white) << fill;
+  }
+  saved.Restore();
 }
 
 }  // namespace robot_light_calls_test

@@ -4,12 +4,16 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
+#include "core/console.h"
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/texture_sprite.h"
+#include "logic/trails.h"
 #include "logic/weapons2.h"
 #include "engine3d/texture_slots.h"
 #include "tools/formats/texture_3df.h"
@@ -352,4 +356,107 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
     EXPECT_NEAR((y1 - y0) / (x1 - x0), 2.0f, 0.05f);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
+}
+
+// The infector's trail screens its grey sprites over the frame with black keyed out (colour key 0 on the
+// render target), depth writes off; the key stays on after it.
+TEST_F(D3dSprite, TheInfectorsTrailIsScreenedWithBlackKeyedOut) {
+  gEffectBitmaps[8] = &bitmap_;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  dev().SetTargetColorKey(0xFFu);
+  dev().calls.clear();
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  InfectorTrail trail(4, start);
+  trail.spriteKind = 8;
+  const float savedSize = fire_trail3_size, savedDecay = fire_trail3_decay;
+  fire_trail3_size = 40.0f;
+  fire_trail3_decay = 0.9f;
+  trail.Draw();
+  fire_trail3_size = savedSize;
+  fire_trail3_decay = savedDecay;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+  ASSERT_FALSE(draws().empty());
+  std::map<uint32_t, uint32_t> at;  // the states in force at the first draw
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::Draw) break;
+    if (c.kind == PlatDeviceCall::SetRenderState) at[c.a] = c.b;
+  }
+  EXPECT_EQ(at[PRS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(at[PRS_SRCBLEND], uint32_t{PBLEND_ONE});
+  EXPECT_EQ(at[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCCOLOR}) << "screened, not added";
+  EXPECT_EQ(at[PRS_COLORKEYENABLE], 1u) << "black keyed out";
+  EXPECT_EQ(at[PRS_ZWRITEENABLE], 0u);
+  EXPECT_EQ(dev().TargetColorKey(), 0u);
+  for (const PlatDeviceCall* d : draws())
+    for (const PlatTLVertex& p : d->vertices) EXPECT_EQ(p.color, 0x80808080u);
+  bool drawn = false;
+  for (const PlatDeviceCall& c : dev().calls) {
+    drawn = drawn || c.kind == PlatDeviceCall::Draw;
+    if (drawn && c.kind == PlatDeviceCall::SetRenderState) {
+      EXPECT_FALSE(c.a == PRS_COLORKEYENABLE && c.b == 0u) << "the key stays on";
+    }
+  }
+}
+
+// A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101.
+TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStep) {
+  const float savedStart = pulsar_decay_start, savedFinal = pulsar_final_alpha;
+  const int32_t savedLog = log_pulsar, savedHide = hide_pulsar, savedFrame = gFrameCounter;
+  pulsar_decay_start = 0.5f;
+  pulsar_final_alpha = 0.0f;
+  log_pulsar = 1;
+  hide_pulsar = 0;
+  gFrameCounter = 15;  // the flicker's cap is 248
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  Pulsar pulse(nullptr, 0, start, 0, target, 0);
+  pulse.flightDistance = 1000.0f;
+  pulse.travelled = 802.549f;  // 510 x (1 - 0.802549) = 100.70
+  std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
+  pulse.Draw();
+  bool found = false;
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i) found = found || std::strstr(gConsoleLog[i], "alp = 101") != nullptr;
+  EXPECT_TRUE(found);
+  pulsar_decay_start = savedStart;
+  pulsar_final_alpha = savedFinal;
+  log_pulsar = savedLog;
+  hide_pulsar = savedHide;
+  gFrameCounter = savedFrame;
+}
+
+// A fire trail draws a sprite at each drawn point and one half-way to the point before it; a point no
+// longer drawn for its age still counts as the point before: 8 points at age 3 give 5 + 5 sprites, with the
+// first half-way to the faded point, a fresh trail 8 + 7.
+TEST_F(D3dSprite, APointFadedForItsAgeStillGetsTheNextPointsMidpoint) {
+  gEffectBitmaps[8] = &bitmap_;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const float savedSize = fire_trail_size;
+  fire_trail_size = 40.0f;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  const auto centreX = [](const PlatDeviceCall* d) {
+    float sum = 0.0f;
+    for (const PlatTLVertex& v : d->vertices) sum += v.sx;
+    return sum / static_cast<float>(d->vertices.size());
+  };
+  std::vector<float> fresh;  // the fresh trail's sprite centres: point k at 2k, its midpoint at 2k - 1
+  for (const auto& [age, sprites] : {std::pair{0, 15u}, std::pair{3, 10u}}) {
+    SCOPED_TRACE(age);
+    FireTrail trail(8, start);
+    trail.spriteKind = 8;
+    trail.fadeAge = age;
+    for (int i = 0; i < 8; ++i) trail.points[i][0] = 10.0f * i;
+    dev().calls.clear();
+    trail.Draw();
+    const auto d = draws();
+    ASSERT_EQ(d.size(), sprites);
+    if (age == 0) {
+      for (const PlatDeviceCall* c : d) fresh.push_back(centreX(c));
+    } else {
+      EXPECT_NEAR(centreX(d[0]), 0.5f * (fresh[4] + fresh[6]), 1e-3f) << "half-way to the faded point 2";
+      EXPECT_NEAR(centreX(d[1]), fresh[6], 1e-3f) << "point 3";
+    }
+  }
+  fire_trail_size = savedSize;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }

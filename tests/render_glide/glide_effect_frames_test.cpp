@@ -50,8 +50,9 @@ const std::map<std::string, Allowance>& allowances() {
       {"shots-alien-bolts-impact", {4.11, 0.0217}},   // 3.86 / 1.92%
       {"shots-beams-flight", {5.01, 0.0259}},         // 4.76 / 2.34%
       {"shots-beams-impact", {4.81, 0.0238}},         // 4.56 / 2.13%
-      {"shots-thrown-flight", {3.89, 0.0087}},        // 3.64 / 0.62%
-      {"shots-thrown-impact", {3.12, 0.0062}},        // 2.87 / 0.37%
+      {"shots-thrown-flight", {3.79, 0.0063}},        // 3.54 / 0.38%
+      // The oil slick is screened over the ground here, laid opaque (its dark rim too) by the software build.
+      {"shots-thrown-impact", {6.23, 0.0267}},        // 5.98 / 2.42%
       {"blasts-rings-flight", {3.44, 0.0100}},        // 3.19 / 0.75%
       {"blasts-rings-impact", {5.14, 0.0407}},        // 4.89 / 3.82%
       {"blasts-bomb-rain-flight", {4.43, 0.0327}},    // 4.18 / 3.02%

@@ -1,6 +1,6 @@
 // The Glide-style build's weapon-effect passes on the layer's recording fake: each look's blend pair,
 // combines, depth writes and chroma key while its triangles go out, whatever the engine's state word
-// says meanwhile; what each leaves behind; sprites keeping the look they are drawn in; a trail's end
+// says meanwhile (the board never reads it); what each leaves behind; sprites keeping the look they are drawn in; a trail's end
 // giving its rocket's state back; the effect's constant following to the board.
 #include "tests/engine3d/animat_fixture.h"
 #include "tests/render_glide/vertex_recorder.h"
@@ -96,7 +96,8 @@ const Expected kExpected[] = {
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
     {EffectLook::FlatBody, "flat body", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_LOCAL,
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
-    {EffectLook::Slick, "slick", PGR_BLEND_ONE, PGR_BLEND_ZERO, false,
+    // Screened over the ground; depth writes as the pass had them (off here, as for the grenade below).
+    {EffectLook::Slick, "slick", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
     {EffectLook::Solid, "solid", PGR_BLEND_ONE, PGR_BLEND_ZERO, true, PGR_COMBINE_FUNCTION_SCALE_OTHER,
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
@@ -110,9 +111,9 @@ const Expected kExpected[] = {
      PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
 };
 
-// Each look holds the board while its triangles go out, even with the engine's word saying ground (no
-// depth test, no writes) or opaque; afterwards the frame's opaque state is back, with fog as the frame
-// wants it, depth writes on, no chroma key, and the engine's word translated again.
+// Each look holds the board while its triangles go out, whatever the engine's word says (ground: no
+// depth test, no writes; or opaque); afterwards the frame's opaque state is back, with fog as the frame
+// wants it, depth writes on, no chroma key but a keyed trail's, and the engine's word changes nothing.
 TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState) {
   ASSERT_EQ(static_cast<int>(EffectLook::Count), static_cast<int>(std::size(kExpected)));
   for (const Expected& e : kExpected) {
@@ -151,19 +152,64 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         const PlatGlideState& after = dev_->State();
         EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
         EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
-        EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth);
+        EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth && e.look != EffectLook::Slick);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
-        EXPECT_FALSE(after.chromaKey);
+        EXPECT_EQ(after.chromaKey, e.look == EffectLook::KeyedGlow) << "a keyed trail leaves its key on";
         EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
         EXPECT_EQ(glideEffectLookDepth(), 0);
-        // Out of the look the engine's word holds again: a translucent triangle blends by alpha.
+        // Out of the look the engine's word changes no board state: the next triangle draws in the
+        // state the look left (its depth writes put off here, as a translucent pass before the next look).
         gRenderState = RS_TRANSLUCENT;
         triangle();
-        EXPECT_EQ(last().blend[0], PGR_BLEND_SRC_ALPHA);
-        EXPECT_EQ(last().blend[1], PGR_BLEND_ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(last().blend[0], PGR_BLEND_ONE);
+        EXPECT_EQ(last().blend[1], PGR_BLEND_ZERO);
+        glideDepthMask(false);
+        // Fog off between frames, as each frame ends.
+        glideFogOff();
       }
     }
   }
+}
+
+// The oil slick lies in the ground's pass: screened over the ground in the white constant with the
+// constant's alpha, no depth test, and the depth writes left as the pass has them, on or off.
+TEST_F(GlideEffects, TheOilSlickIsScreenedOverTheGroundAndLeavesTheDepthWrites) {
+  for (bool writes : {true, false}) {
+    SCOPED_TRACE(writes ? "writes on" : "writes off");
+    glideOpaqueBlend();
+    glideDepthMask(writes);
+    gRenderState = 1;
+    gConstantColor = 0xFFFFFFFFu;
+    dev_->atTriangle.clear();
+    dev_->calls.clear();
+    withEffectLook(EffectLook::Slick, [&] { triangle(); });
+    ASSERT_EQ(dev_->atTriangle.size(), 1u);
+    const PlatGlideState& s = last();
+    EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(s.colorComb[0], PGR_COMBINE_FUNCTION_SCALE_OTHER);
+    EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+    EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+    EXPECT_EQ(s.constant, 0xFFFFFFFFu);
+    EXPECT_EQ(s.depthFunc, PGR_CMP_ALWAYS);
+    EXPECT_EQ(s.depthMask, writes);
+    for (const PlatGlideCall& c : dev_->calls) EXPECT_NE(c.name, "grDepthMask");
+    const PlatGlideState& after = dev_->State();
+    EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+    EXPECT_EQ(after.depthMask, writes);
+    EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
+  }
+}
+
+// The infector's keyed trail leaves the key on; the infector's glow after it switches it off.
+TEST_F(GlideEffects, TheInfectorsNextLookSwitchesTheTrailsKeyOff) {
+  withEffectLook(EffectLook::KeyedGlow, [&] { triangle(); });
+  EXPECT_TRUE(dev_->State().chromaKey);
+  dev_->atTriangle.clear();
+  withEffectLook(EffectLook::Sprite, [&] { triangle(); });
+  ASSERT_EQ(dev_->atTriangle.size(), 1u);
+  EXPECT_FALSE(last().chromaKey);
+  EXPECT_FALSE(dev_->State().chromaKey);
 }
 
 // A trail's sprites keep the trail's screen blend; a sprite alone adds; a trail drawn inside a rocket's

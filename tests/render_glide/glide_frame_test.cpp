@@ -118,6 +118,16 @@ TEST_F(GlideFrame, InTheBackgroundThePresentWaitsHalfASecondAndStillSwaps) {
   EXPECT_EQ(dev_->of("grBufferSwap").size(), 2u);
 }
 
+// The board keeps its texture source across a swap: the present leaves the current slot alone, so the
+// next frame's first face with that slot selects nothing.
+TEST_F(GlideFrame, ThePresentKeepsTheCurrentTexture) {
+  const int32_t saved = gCurrentTexture;
+  gCurrentTexture = 7;
+  presentFrame();
+  EXPECT_EQ(gCurrentTexture, 7);
+  gCurrentTexture = saved;
+}
+
 TEST_F(GlideFrame, AClearIsBlackWithTheFarthestDepth) {
   clearFrame();
   const auto clears = dev_->of("grBufferClear");

@@ -114,6 +114,8 @@ TEST_F(GlideInterface, SmallMapScreenBlendedAtItsAlphaAsTrianglesOrEdges) {
     }
     EXPECT_EQ(triangles, c.triangles);
     EXPECT_EQ(lines, c.lines);
+    // The map is sampled as every texture is: no filter change of its own.
+    EXPECT_TRUE(dev_->of("grTexFilterMode").empty());
     // Left opaque with the less-than test, fog back as the frame wants it.
     EXPECT_TRUE(blendIs(dev_->State(), PGR_BLEND_ONE, PGR_BLEND_ZERO));
     EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
@@ -177,11 +179,12 @@ TEST_F(GlideInterface, ASceneFaceSelectsItsSlotItsAnimationFrameOrSlot0) {
 TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall) {
   const int32_t saved[] = {click_mark_timeout, click_mark_start, click_mark_blend_start, click_mark_blend_speed};
   const float savedScale = click_mark_scale, savedLevel = click_mark_level;
-  const int32_t savedGreen = clickGreenTextureNo, savedRed = clickRedTextureNo;
+  const int32_t savedGreen = clickGreenTextureNo, savedRed = clickRedTextureNo, savedRing = clickMarkTextureNo;
   click_mark_timeout = 30, click_mark_start = 5, click_mark_blend_start = 300, click_mark_blend_speed = 10;
   click_mark_scale = 1.5f, click_mark_level = -4.0f;
-  // Any resident slot stands for the ring textures.
-  clickGreenTextureNo = clickRedTextureNo = mapTextureNo;
+  // Any resident slot stands for the one white ring; the coloured rings of the other builds are not used.
+  clickMarkTextureNo = mapTextureNo;
+  clickGreenTextureNo = clickRedTextureNo = -1;
   struct Case {
     const char* what;
     int age, red, blendStart;
@@ -202,12 +205,14 @@ TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall
     setClickMark(cx, cy, c.red);
     gFrameCounter = gClickMark.startFrame + c.age;
     start();
+    gCurrentTexture = -1;
     drawClickMark();
     if (!c.drawn) {
       EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.size() << " board calls, the first " << dev_->calls[0].name;
       continue;
     }
     ASSERT_FALSE(dev_->drawn.empty()) << "the mark lies where the camera looks";
+    EXPECT_EQ(gCurrentTexture, mapTextureNo) << "the one ring for either kind";
     for (const Drawn& d : dev_->drawn) {
       EXPECT_EQ(d.state.constant, c.constant);
       EXPECT_TRUE(blendIs(d.state, PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE)) << "additive";
@@ -221,15 +226,15 @@ TEST_F(GlideInterface, ClickMarkFadesInItsKindsColourAndExpiresWithoutABoardCall
   }
   click_mark_timeout = saved[0], click_mark_start = saved[1], click_mark_blend_start = saved[2];
   click_mark_blend_speed = saved[3], click_mark_scale = savedScale, click_mark_level = savedLevel;
-  clickGreenTextureNo = savedGreen, clickRedTextureNo = savedRed;
+  clickGreenTextureNo = savedGreen, clickRedTextureNo = savedRed, clickMarkTextureNo = savedRing;
   gClickMark.startFrame = -100000;
 }
 
 // Slot 0 is a texture slot like any other: a mark whose ring texture lies there is drawn from it.
 TEST_F(GlideInterface, AClickMarkInTextureSlotZeroIsDrawn) {
-  const int32_t savedGreen = clickGreenTextureNo, savedRed = clickRedTextureNo, savedTimeout = click_mark_timeout,
+  const int32_t savedRing = clickMarkTextureNo, savedTimeout = click_mark_timeout,
                 savedStart = click_mark_blend_start;
-  clickGreenTextureNo = clickRedTextureNo = 0;
+  clickMarkTextureNo = 0;
   click_mark_timeout = 30;
   click_mark_blend_start = 255;
   setClickMark(static_cast<int>(view.x / 200.0f), static_cast<int>(view.y / 200.0f), 0);
@@ -239,7 +244,7 @@ TEST_F(GlideInterface, AClickMarkInTextureSlotZeroIsDrawn) {
   drawClickMark();
   EXPECT_FALSE(dev_->drawn.empty());
   EXPECT_EQ(gCurrentTexture, 0);
-  clickGreenTextureNo = savedGreen, clickRedTextureNo = savedRed;
+  clickMarkTextureNo = savedRing;
   click_mark_timeout = savedTimeout, click_mark_blend_start = savedStart;
   gClickMark.startFrame = -100000;
 }

@@ -207,6 +207,89 @@ TEST_F(GlideScreenCalls, InTheBackgroundAMenuPassOnlyPresents) {
   resetMenuForTests();
 }
 
+// A menu frame drawn from inside another (a fade started by a screen's hook) sets the backdrop's board
+// state itself and leaves the white constant, whatever the hook left; it draws even in the background.
+int gNestLevel = 0;
+PlatGlideState gNestedHookState;
+PlatGlideDevice* gNestDevice = nullptr;
+void nestingSceneHook() {
+  if (gNestLevel == 1) {
+    gNestedHookState = gNestDevice->State();
+    return;
+  }
+  ++gNestLevel;
+  glideTransparentBlend();
+  glideFlatColorCombine();
+  glideDepthFunction(PGR_CMP_ALWAYS);
+  glideDepthMask(false);
+  glideConstant(0x12345678u);
+  drawMainMenu();
+  --gNestLevel;
+}
+
+TEST_F(GlideScreenCalls, ANestedMenuFrameSetsItsOwnStateAndDrawsInTheBackground) {
+  for (int active : {1, 0}) {
+    SCOPED_TRACE(active ? "active" : "in the background");
+    resetMenuForTests();
+    gNestDevice = dev_.get();
+    gNestedHookState = PlatGlideState{};
+    gNestLevel = 0;
+    gMenuSceneHook = [] {
+      // The outer frame's hook: the background starts once the outer frame is drawing.
+      nestingSceneHook();
+    };
+    gAppActive = 1;
+    if (!active) {
+      // The outer frame is drawing when the focus goes: the nested frame still draws.
+      gMenuSceneHook = [] {
+        gAppActive = 0;
+        nestingSceneHook();
+      };
+    }
+    dev_->calls.clear();
+    drawMainMenu();
+    // Seen by the nested frame's hook: the backdrop's state, not what the outer hook left.
+    EXPECT_EQ(gNestedHookState.blend[0], PGR_BLEND_ONE);
+    EXPECT_EQ(gNestedHookState.blend[1], PGR_BLEND_ZERO);
+    EXPECT_EQ(gNestedHookState.depthFunc, PGR_CMP_LESS);
+    EXPECT_TRUE(gNestedHookState.depthMask);
+    EXPECT_EQ(gNestedHookState.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+    // The nested frame ended with the white constant before the outer one went on.
+    const auto constants = dev_->of("grConstantColorValue");
+    bool afterOdd = false, seenOdd = false;
+    for (const PlatGlideCall& c : constants) {
+      if (c.args[0] == 0x12345678) seenOdd = true;
+      else if (seenOdd && c.args[0] == 0xFFFFFFFF) afterOdd = true;
+    }
+    EXPECT_TRUE(afterOdd);
+    EXPECT_EQ(dev_->of("grBufferSwap").size(), 2u);
+    gAppActive = 1;
+  }
+  gMenuSceneHook = nullptr;
+  resetMenuForTests();
+}
+
+// A menu frame drawn from the 2D phase's hook is nested too: in the background it still draws its 3D
+// part and advances the frame counter, but takes no lock for its own 2D phase.
+TEST_F(GlideScreenCalls, AMenuFrameFromTheOverlayHookIsNested) {
+  resetMenuForTests();
+  static int calls = 0;
+  calls = 0;
+  gMenuOverlayHook = [] {
+    if (calls++ > 0) return;
+    gAppActive = 0;
+    drawMainMenu();
+  };
+  const int frame = gFrameCounter;
+  drawMainMenu();
+  EXPECT_EQ(calls, 1) << "no 2D phase for the nested frame in the background";
+  EXPECT_EQ(gFrameCounter, frame + 2) << "the nested frame was drawn";
+  EXPECT_EQ(dev_->of("grBufferSwap").size(), 2u);
+  gAppActive = 1;
+  gMenuOverlayHook = nullptr;
+  resetMenuForTests();
+}
+
 // The editor's frame over a level whose ground is hidden, with its help box shown.
 class GlideEditorFrameCalls : public logictest::WorldTest {
  protected:
@@ -604,6 +687,34 @@ TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
 
 // Of the lights mode's markers only the selected light's reach marker is blended: the light's own marker
 // and the four on its reach keep the sprites' screen blend, and the board is opaque again afterwards.
+// Each chooser square shows its tile's whole picture: s/w and t/w from 0 to 255 of the slot's 256.
+TEST_F(GlideEditorPassStates, TheChooserSquaresRunOverTheWholeTexture) {
+  // The tiles' slot as a 64-texel square tile's: 256 across on the board.
+  const float savedScale[2] = {gTextureScale[0][0], gTextureScale[0][1]};
+  gTextureScale[0][0] = gTextureScale[0][1] = 256.0f;
+  dev_->escapeAtSwap = true;
+  platSetInputScriptText("1000000 quit\n");
+  EXPECT_FALSE(runListChooser());
+  dev_->escapeAtSwap = false;
+  platClearInput();
+  ASSERT_GE(triangleCount(), 2u);
+  const int slot = tileChooserSlot(0);
+  ASSERT_EQ(slot, 0);
+  const float su = gTextureScale[slot][0] * (255.0f / 256.0f), sv = gTextureScale[slot][1] * (255.0f / 256.0f);
+  // The first square's corners A, B, C, then A, C, D.
+  const PlatGrVertex* abc = triangle(0);
+  const PlatGrVertex* acd = triangle(1);
+  const float want[4][2] = {{0.0f, 0.0f}, {su, 0.0f}, {su, sv}, {0.0f, sv}};
+  const PlatGrVertex* got[4] = {&abc[0], &abc[1], &abc[2], &acd[2]};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].sow, want[k][0]);
+    EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].tow, want[k][1]);
+  }
+  gTextureScale[0][0] = savedScale[0];
+  gTextureScale[0][1] = savedScale[1];
+}
+
 TEST_F(GlideEditorPassStates, OnlyTheReachMarkerIsTranslucent) {
   selectLightWithReach();
   editorFrame();

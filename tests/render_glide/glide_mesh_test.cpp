@@ -110,6 +110,28 @@ TEST_F(GlideMesh, APassThatIsNotTheMeshsMakesNoBoardCall) {
   }
 }
 
+// An opaque mesh sends no board state of its own, whatever the engine's state word says: it draws in
+// the state its pass set, also when it is cut and goes through the clipper.
+TEST_F(GlideMesh, AnOpaqueMeshSendsNoBoardState) {
+  const uint32_t savedState = gRenderState;
+  for (float dx : {0.0f, 1400.0f}) {
+    for (const DrawCase& c : {kDraws[0], kDraws[2]}) {
+      SCOPED_TRACE(testing::Message() << c.name << (dx > 0.0f ? ", cut" : ""));
+      moveBox(dx);
+      setBlended(false);
+      gRenderState = RS_TRANSLUCENT | RS_ADDITIVE | RS_GROUND;
+      dev_->calls.clear();
+      drawCase(box_.mesh, c);
+      moveBox(-dx);
+      if (dx > 0.0f && box_.mesh.outcode == 0) continue;
+      EXPECT_GE(firstCall("grDrawTriangle"), 0);
+      for (const PlatGlideCall& call : dev_->calls)
+        EXPECT_TRUE(call.name == "grDrawTriangle" || call.name == "grTexSource") << call.name;
+    }
+  }
+  gRenderState = savedState;
+}
+
 // A blended mesh is screened over the frame (the constant's alpha, white or the pass's grey), keeps
 // depth writes as its caller left them, and switches fog off around its own faces only; the opaque
 // blend comes back afterwards. With the frame's fog off no fog call is made at all.

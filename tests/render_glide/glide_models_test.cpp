@@ -11,6 +11,10 @@
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/switches.h"
+#include "battlefield/taran.h"
+#include "core/startup.h"
+#include "engine3d/materials.h"
+#include "logic/texture_sprite.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/render_counters.h"
@@ -180,5 +184,90 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
       }
     }
   }
+}
+// A taran's shadow texture may be an animated id: it is resolved through its animation every second
+// frame (the base slot minus (frame / 2) mod the frame count), and that slot is the one selected.
+TEST_F(GlideModels, AnAnimatedTaranShadowRunsThroughItsFrames) {
+  const ViewParams savedView = view;
+  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran, savedFrame = gFrameCounter;
+  TextureSprite sprite("no_such_shadow", 1.0f);
+  sprite.firstSlot = 40;
+  sprite.frameCount = 3;
+  const int entry = ANIMATED_MATERIAL_BASE + 5;
+  TextureSprite* const savedEntry = bmpEffects[entry];
+  bmpEffects[entry] = &sprite;
+  view.tilt = 0;
+  hide_taran = 0;
+  Taran taran(-1);
+  taran.visible = 1;
+  const struct {
+    int32_t id;
+    int frame, slot;
+  } cases[] = {
+      {ANIMATED_TEXTURE_BIT | entry, 0, 40}, {ANIMATED_TEXTURE_BIT | entry, 3, 39},
+      {ANIMATED_TEXTURE_BIT | entry, 4, 38}, {ANIMATED_TEXTURE_BIT | entry, 6, 40},
+      {12, 5, 12},  // a plain slot stays itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " at frame " << c.frame);
+    taranShadowTextureNo = c.id;
+    gFrameCounter = c.frame;
+    gCurrentTexture = -1;
+    taran.DrawShadow();
+    EXPECT_EQ(gCurrentTexture, c.slot);
+  }
+  bmpEffects[entry] = savedEntry;
+  view = savedView;
+  taranShadowTextureNo = savedShadow;
+  hide_taran = savedHide;
+  gFrameCounter = savedFrame;
+}
+// A taran's body is drawn lit and opaque, depth tested and written, whatever the object before it left;
+// its shadow takes the texture in white inside the shadow pass's darken blend.
+TEST_F(GlideModels, ATaranSetsItsOwnBoardStateForBodyAndShadow) {
+  const ViewParams savedView = view;
+  const int32_t savedHide = hide_taran, savedShadow = taranShadowTextureNo;
+  Animat* const savedModel = gTaranModel;
+  int savedIndex = -1;
+  int index = -1;
+  for (int i = 0; i < MAX_ANIMATED_OBJECTS; ++i)
+    if (gAnimatRegistry[i] == model_) index = i;
+    else if (savedModel && gAnimatRegistry[i] == savedModel) savedIndex = i;
+  ASSERT_GE(index, 0);
+  useTaranModelForTests(model_, index);
+  hide_taran = 0;
+  view.tilt = 0;
+  Taran taran(-1);
+  taran.x = taran.y = 0.0f;
+  glideAdditiveBlend();
+  glideFlatColorCombine();
+  glideDepthFunction(PGR_CMP_ALWAYS);
+  glideDepthMask(false);
+  dev_->calls.clear();
+  taran.Draw();
+  ASSERT_NE(taran.visible, 0);
+  ASSERT_FALSE(dev_->of("grDrawTriangle").empty());
+  const PlatGlideState& body = dev_->State();
+  EXPECT_EQ(body.blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(body.blend[1], PGR_BLEND_ZERO);
+  EXPECT_EQ(body.depthFunc, PGR_CMP_LESS);
+  EXPECT_TRUE(body.depthMask);
+  EXPECT_EQ(body.colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(body.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+
+  taranShadowTextureNo = 12;
+  glideConstant(0x00FFFFFFu);
+  glideTexturedGouraudCombine();
+  dev_->calls.clear();
+  taran.DrawShadow();
+  const PlatGlideState& shadow = dev_->State();
+  EXPECT_EQ(shadow.constant, 0xFFFFFFFFu);
+  EXPECT_EQ(shadow.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(shadow.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+
+  useTaranModelForTests(savedModel, savedIndex);
+  taranShadowTextureNo = savedShadow;
+  hide_taran = savedHide;
+  view = savedView;
 }
 }  // namespace

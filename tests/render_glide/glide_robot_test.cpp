@@ -123,6 +123,7 @@ class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
   // The board as another pass may have left it: textured Gouraud, opaque, depth writes on.
   void forget() {
     glideTexturedGouraudCombine();
+    glideIteratedAlphaCombine();
     glideOpaqueBlend();
     dev_->DepthMask(true);
     dev_->DepthBufferFunction(PGR_CMP_LESS);
@@ -237,6 +238,10 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
       {"sight mark", 0, 1000, 0,
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60000000u; },
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.constant == 0x60000000u; }, true, 1},
+      // Marked while it materialises: the fade-in adds by the sight mark's constant alpha combine.
+      {"sight mark, birth 12", 0, 3, 0,
+       [](const Drawn& d) { return isAdditive(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60FFFFFFu; },
+       [](const Drawn& d) { return isAdditive(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT; }, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,6 +260,16 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
     }
     EXPECT_EQ(anyDepth, c.writesDepth);
     EXPECT_TRUE(called("grDepthBufferFunction", {PGR_CMP_LESS}));
+    // The depth test is set after the sight mark's constant.
+    if (c.sightMark) {
+      size_t mark = dev_->calls.size(), depth = dev_->calls.size();
+      for (size_t i = 0; i < dev_->calls.size(); ++i) {
+        const PlatGlideCall& call = dev_->calls[i];
+        if (mark == dev_->calls.size() && call.name == "grConstantColorValue" && call.args[0] == 0x60000000) mark = i;
+        if (call.name == "grDepthBufferFunction" && depth == dev_->calls.size()) depth = i;
+      }
+      EXPECT_LT(mark, depth);
+    }
     expectLeftOpaque();
     // A frozen or marked robot hands the next one the lit combine back.
     if (c.frozen || c.sightMark) {

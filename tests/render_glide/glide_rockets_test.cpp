@@ -305,6 +305,40 @@ TEST_F(GlideRockets, AGuidedRocketWithoutATrailStillSetsTheTrailState) {
   expectOpaqueAfter();
 }
 
+// The alien rocket and the heat-guided missile without a trail still set the trail's state, as the
+// guided rocket does: the alien's half-strength colour goes out before its body, the missile's trail look
+// (depth writes off, then on again) comes between its body and its glow.
+TEST_F(GlideRockets, RocketsWithoutATrailStillSetTheTrailState) {
+  auto* alien = new AlienRocket(nullptr, 0, kHere, 0, kAhead, 0);
+  addFreeObject(alien);
+  ASSERT_EQ(alien->trail, nullptr);
+  alien->glowColour = 0x0030C040u;
+  EXPECT_EQ(drawParts(alien, TRAILED_GLOW), (std::vector<std::string>{"body", "glow"}));
+  const std::vector<PlatGlideCall> constants = dev_->of("grConstantColorValue");
+  ASSERT_FALSE(constants.empty());
+  EXPECT_EQ(static_cast<uint32_t>(constants.front().args[0]), 0x8030C040u);
+  expectOpaqueAfter();
+
+  auto* missile = new TrailedRocket(nullptr, 0, kHere, 0, kAhead);
+  addFreeObject(missile);
+  ASSERT_EQ(missile->smoke, nullptr);
+  EXPECT_EQ(drawParts(missile, GUIDED_GLOW), (std::vector<std::string>{"body", "glow"}));
+  // Depth writes switched off between the body's last triangle and the glow's first: by the trail's
+  // look and by the glow's own.
+  size_t lastBody = 0, firstGlow = dev_->calls.size(), triangles = 0;
+  const size_t bodyTriangles = of("body", GUIDED_GLOW).size();
+  for (size_t i = 0; i < dev_->calls.size(); ++i) {
+    if (dev_->calls[i].name != "grDrawTriangle") continue;
+    if (++triangles == bodyTriangles) lastBody = i;
+    if (triangles == bodyTriangles + 1) firstGlow = i;
+  }
+  int writesOff = 0;
+  for (size_t i = lastBody; i < firstGlow; ++i)
+    writesOff += dev_->calls[i].name == "grDepthMask" && dev_->calls[i].args[0] == 0;
+  EXPECT_EQ(writesOff, 2);
+  expectOpaqueAfter();
+}
+
 // The guided rocket's glow shows the frame of the display's frame counter, wrapping over the sprite's
 // frames.
 TEST_F(GlideRockets, TheGuidedRocketsGlowFollowsTheFrameCounter) {

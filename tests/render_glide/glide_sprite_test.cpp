@@ -316,22 +316,29 @@ TEST_F(GlideSprite, ASecondSpriteOfTheSameSlotSelectsNoTexture) {
   EXPECT_EQ(dev_->triangles.size(), 6u);
 }
 
-TEST_F(GlideSprite, KeptStateCallersGetTheEngineStatesAdditiveBlend) {
-  // The effect sprites describe an additive blend in the engine's state word and keep their state.
+// A sprite drawn with its caller's state sends no state of its own, whatever the engine's state word
+// says: the caller set the board (an additive glow here).
+TEST_F(GlideSprite, KeptStateCallersDrawInTheBoardStateTheySet) {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-  gRenderState = RS_TRANSLUCENT | RS_ADDITIVE;
+  gRenderState = RS_GROUND;
   gConstantColor = 0x60FFFFFFu;
-  glideForgetEngineState();
+  glideAdditiveBlend();
+  glideConstant(0x60FFFFFFu);
+  glideDepthMask(false);
+  glideDepthFunction(PGR_CMP_LESS);
+  clear();
   ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, true));
   gRenderState = savedState;
   gConstantColor = savedColour;
+  for (const std::string& n : names())
+    EXPECT_TRUE(n == "grDrawTriangle" || n == "grTexSource") << n;
   const PlatGlideState& s = dev_->State();
   EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
   EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
-  EXPECT_EQ(s.constant >> 24, 0x60u);
+  EXPECT_EQ(s.constant, 0x60FFFFFFu);
   EXPECT_FALSE(s.depthMask);
-  // Nothing is put back, and the vertices are white so a Gouraud combine shows the texel.
-  EXPECT_LT(last("grAlphaBlendFunction"), find("grDrawTriangle"));
+  EXPECT_EQ(s.depthFunc, PGR_CMP_LESS);
+  // The vertices are white so a Gouraud combine shows the texel.
   for (const PlatGrVertex& p : dev_->triangles) EXPECT_EQ(p.r + p.g + p.b, 765.0f);
 }
 

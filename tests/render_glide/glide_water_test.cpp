@@ -128,12 +128,22 @@ TEST_F(GlideWater, WaterIsScreenedOverTheBedWithoutDepthWritesThenTheBoardIsOpaq
 }
 
 // With one texture unit the ground's own triangles are tested less-than and write depth, whatever the
-// water left behind.
+// water left behind; the ground sets only those two: its combines, blend and constant are the bottom
+// layer's, set just before.
 TEST_F(GlideWater, GroundIsTestedLessThanAndWritesDepthAfterTheWater) {
   if (!loadPond()) return;
   record(drawWater);
   gl_->DepthMask(false);
-  const Pass ground = replay(record(drawGround));
+  for (const PlatGlideCall& c : record(drawGround))
+    for (const char* other : {"grAlphaBlendFunction", "grColorCombine", "grAlphaCombine", "grConstantColorValue",
+                              "grChromakeyMode", "grFogMode"})
+      EXPECT_NE(c.name, other);
+  record(drawWater);
+  gl_->DepthMask(false);
+  const Pass ground = replay(record([] {
+    drawBottom();
+    drawGround();
+  }));
   ASSERT_GT(ground.atTriangle.size(), 20u);
   for (const Tracked& t : ground.atTriangle) {
     ASSERT_EQ(t.depthFunc, PGR_CMP_LESS);

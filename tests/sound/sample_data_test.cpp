@@ -38,12 +38,22 @@ struct InDataDir {
 };
 }  // namespace
 
+// This build (the software one, which shows no weather) loads 65 of the table's samples: not the
+// thunder and the wind. Those load as the hardware builds' table loads them.
 TEST_F(SoundTest, EveryGeneratedGameSampleLoads) {
   InDataDir data;
   ASSERT_TRUE(data.ok);
   startSound();
   loadGameSamples();
-  EXPECT_EQ(gDeviceLog.byName["createBuffer"], GAME_SAMPLE_COUNT);
+  EXPECT_EQ(gDeviceLog.byName["createBuffer"], 65);
+  int weatherOnly = 0;
+  for (const GameSampleInfo& s : gGameSamples) {
+    if (!isWeatherOnlySample(s.id)) continue;
+    ++weatherOnly;
+    EXPECT_FALSE(sound_state::slots[s.id].loaded) << s.name;
+    EXPECT_EQ(loadSample(s.id, s.file, 1, true, false), SAMPLE_OK) << s.name;
+  }
+  EXPECT_EQ(weatherOnly, 3);
   int eight = 0, sixteen = 0;
   for (const GameSampleInfo& s : gGameSamples) {
     const SampleSlot& slot = sound_state::slots[s.id];
@@ -100,12 +110,18 @@ TEST(AudioDecoder, RefusesWhatIsNotSoundAndResamplesWhatIs) {
   EXPECT_TRUE(same);
 }
 
-// The storm's thunder and the snow's wind gust play their generated samples, at their volumes, audibly.
+// The hardware builds' storm thunder and snow wind gust play their generated samples, at their volumes,
+// audibly (loaded here as those builds' sample table loads them).
 TEST_F(SoundTest, ThunderAndWindGustsAreHeard) {
   InDataDir data;
   ASSERT_TRUE(data.ok);
   startSound();
   loadGameSamples();
+  for (const GameSampleInfo& s : gGameSamples) {
+    if (isWeatherOnlySample(s.id)) {
+      ASSERT_EQ(loadSample(s.id, s.file, 1, true, false), SAMPLE_OK) << s.name;
+    }
+  }
   resetWeather();
   thunder_volume = -300;
   wind_volume = -800;

@@ -160,7 +160,7 @@ class ShopFixture : public logictest::WorldTest {
     resetShopState();
     freeSampleFontsForTests();
     for (int32_t& a : gAnimatAmbient) a = 0;
-    // The players' colours and the legs' tints as they were before.
+    // The players' colours as they were before.
     savedColours_.Restore();
     freePartDefinitions();
     resetAnimatsForTests();

@@ -49,32 +49,6 @@ TEST(LogicGfx, PlayerColoursGiveTheMapByteAndTheBaseColour) {
   EXPECT_EQ(gPlayerFillColour[2], makeScreenPixel(10, 200, 30));
 }
 
-// A player's fill colour also dresses the legs of that player's robots: the brightest channel at full,
-// the others in their share of it above a floor, so no team colour darkens the model; white (the
-// default) and black leave the legs as shaded, as do robots of no player.
-TEST(LogicGfx, FillColourGivesThePlayersLegsTint) {
-  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
-  const struct {
-    const char* fill;
-    int32_t r, g, b;
-  } cases[] = {{"40,210,40", 100, 256, 100}, {"230,40,30", 256, 97, 88}, {"255,255,255", 256, 256, 256},
-               {"0,0,0", 256, 256, 256},     {"0,0,128", 64, 64, 256}};
-  for (const auto& c : cases) {
-    setPlayerColours(1, "0,0,0", c.fill);
-    int32_t tint[3];
-    robotTeamTint(1, tint);
-    EXPECT_EQ(tint[0], c.r) << c.fill;
-    EXPECT_EQ(tint[1], c.g) << c.fill;
-    EXPECT_EQ(tint[2], c.b) << c.fill;
-  }
-  for (int owner : {-1, 4}) {
-    int32_t tint[3];
-    robotTeamTint(owner, tint);
-    EXPECT_EQ(tint[0] + tint[1] + tint[2], 3 * 256) << owner;
-  }
-  setPlayerColours(1, "0,0,0", "255,255,255");
-}
-
 namespace {
 int gBackdropFatals = 0;
 void countBackdropFatal(int) { ++gBackdropFatals; }

@@ -199,7 +199,6 @@ void writeEffectTextures(GenContext& ctx) {
     };
   };
   put(ctx, "effect\\pulsar.3df", rgb565Texture(32, glow(120, 200, 255, 1.5)));
-  put(ctx, "effect\\click.3df", rgb565Texture(32, glow(80, 255, 80, 0.7)));
   // The force-field band (u along it, v from its top to its foot): bright edges, a shimmer between.
   put(ctx, "effect\\force.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
         const double e = std::fabs((y + 0.5) / 16.0 - 1.0);
@@ -228,7 +227,19 @@ void writeEffectTextures(GenContext& ctx) {
     };
   };
   put(ctx, "effect\\ice.3df", rgb565Texture(32, puddle(200, 230, 255, 31)));
-  put(ctx, "effect\\oil.3df", rgb565Texture(32, puddle(60, 50, 70, 32)));
+  // The oil slick is screened over the ground by the Glide-style build, where black adds nothing: a
+  // film of purple, teal and gold sheen bands round the middle, dark only at its soft edge, so it shows
+  // both screened there and laid opaque in the other builds.
+  put(ctx, "effect\\oil.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
+        const double d = radial(x, y, 32, 32) + (tileNoise(x, y, 32, 8, 32) - 0.5) * 0.4;
+        const double k = d > 0.9 ? 0.0 : d > 0.7 ? (0.9 - d) / 0.2 : 1.0;
+        const double band = d * 9.0 + tileNoise(x, y, 32, 4, 33) * 2.0;
+        const double w = 0.5 + 0.5 * std::sin(band), v = 0.5 + 0.5 * std::sin(band + 2.0943951);
+        const double shine = 0.55 + 0.25 * tileNoise(x, y, 32, 4, 34);
+        *r = clamp255((120 * w + 40 * v + 50) * k * shine);
+        *g = clamp255((40 * w + 130 * v + 40) * k * shine);
+        *b = clamp255((150 * w + 120 * (1.0 - v) + 20) * k * shine);
+      }));
   put(ctx, "effect\\glue.3df", rgb565Texture(32, puddle(220, 200, 80, 33)));
 
   // Beams: wide textures (4 x 1, u along the beam) bright along their middle row, coloured through a
@@ -259,6 +270,8 @@ void writeEffectTextures(GenContext& ctx) {
     };
   };
   put(ctx, "effect\\click_g.3df", rgb565Texture(32, clickMark(80, 255, 80)));
+  // The one ring of the Glide-style build, white: the kind's colour comes from the constant.
+  put(ctx, "effect\\click.3df", rgb565Texture(32, clickMark(255, 255, 255)));
   put(ctx, "effect\\click_r.3df", rgb565Texture(32, clickMark(255, 70, 50)));
   // Disturber waves: a flickering band of the ring's colour (plain rings green, rings over a base red,
   // the base's blast wave orange).

@@ -1,7 +1,7 @@
 // Runs a generated level's weather (rain with storms and smoke, then snow with gusts) for a number of
 // logic frames, drawing every frame through the renderer this program is linked with, and prints the
 // weather state's checksum and the wind after each frame. Built once per renderer, so two builds' runs
-// can be compared.
+// can be compared: the hardware builds run the same weather, the software build shows none.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +19,7 @@
 #include "robots/free_object.h"
 #include "tools/levelview/levelview.h"
 
-#ifdef KV_WEATHER_D3D
+#ifdef KV_WEATHER_HARDWARE
 // Settings of the software renderer that the level viewer writes; nothing reads them in this build.
 float wuc_zbuffer_multiplicator = 0.0f;
 int32_t disable_wuc_triangle = 0;

@@ -1,0 +1,13 @@
+// The weather entry points of the two hardware builds: the shared rain, snow, storm and wind state, each
+// build drawing it through its own renderRainDrops and renderSnowFlakes; their sample table has the
+// thunder and the wind.
+#include "battlefield/weather.h"
+#include "core/sound/sound.h"
+
+void updateRain() { hardwareRainTick(); }
+void updateSnow() { hardwareSnowTick(); }
+void drawRain() { hardwareDrawRain(); }
+void drawSnow() { hardwareDrawSnow(); }
+void transformWeatherParticles(int) { hardwareRecycleParticles(); }
+
+bool buildLoadsWeatherSamples() { return true; }
