@@ -88,12 +88,11 @@ void putFlip(int x, int y, bool on) { GroundMap[y][x].flip = on ? 1 : 0; }
 
 void loadGroundTextureBank(const char* path) {
   VfsFile file(path, "rb");
-  // Only a build with bump maps reads the mapping (tileTextureLoaded); the others open it and read nothing.
-  IniFile* bumps = nullptr;
-  if (iniFileExists("bkg\\bumps\\bumps.ini")) {
-    bumps = new IniFile("bkg\\bumps\\bumps.ini");
-    bumps->SelectSection("bumps");
-  }
+  // Only a build with bump maps reads the mapping (tileTextureLoaded); every build opens it (a missing
+  // file is fatal) and the others read nothing.
+  IniFile bumpsFile("bkg\\bumps\\bumps.ini");
+  bumpsFile.SelectSection("bumps");
+  IniFile* bumps = &bumpsFile;
   gWaterTile = gAcidTile = gIceTile = -1;
   debugLog("Creating texutre bank\n");
   std::string directory(path);
@@ -104,7 +103,6 @@ void loadGroundTextureBank(const char* path) {
   gTileCount = 0;
   if (file.IsOpen()) readCatalogue(file, directory, bumps);
   else debugLog("Tile catalogue %s not found\n", path);
-  delete bumps;
   if (gIceTile == -1) quitOnError("ice.3df - not found\n");
   else if (gWaterTile == -1) quitOnError("water.3df - not found\n");
   else if (gAcidTile == -1) quitOnError("acid.3df - not found\n");
@@ -141,7 +139,7 @@ uint8_t tileFromFile(int16_t value, const int32_t* tileIds) {
 }
 
 // The edge cells look one cell past the map: what lies there must not depend on the levels loaded
-// before (peers of a network game have different histories), so it is the ground of a fresh start.
+// before (peers of a network game have different histories), so it is cleared to zero bytes.
 void clearGroundPastMap(int sx, int sy) {
   for (int y = 0; y < MAX_MAP_SIZE; ++y) {
     const int from = y < sy ? sx : 0;

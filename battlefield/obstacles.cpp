@@ -119,7 +119,6 @@ int mapField(const char* s) {
 }
 
 void readMapLine(char* line) {
-  if (line[0] == 0) return;
   char* fields[5] = {line, nullptr, nullptr, nullptr, nullptr};
   int n = 1;
   for (char* p = line; *p && n < 5; ++p) {

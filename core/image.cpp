@@ -29,7 +29,7 @@ bool readTgaHeader(const uint8_t* data, size_t size, int* width, int* height, bo
   int w = h[12] | (h[13] << 8);
   int ht = h[14] | (h[15] << 8);
   *topDown = (h[17] & 0x20) != 0;
-  if (w <= 0 || ht <= 0 || w * 3 > TGA_MAX_ROW_BYTES || ht > TGA_MAX_HEIGHT) {
+  if (w <= 0 || ht <= 0 || w * 3 > TGA_MAX_ROW_BYTES) {
     debugLog("TGA file %s: bad size %dx%d\n", name, w, ht);
     return false;
   }

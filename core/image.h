@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// A TGA row is at most 4096 bytes (1365 pixels); taller pictures than this are refused.
+// A TGA row is at most 4096 bytes (1365 pixels); wider pictures are refused.
 constexpr int TGA_MAX_ROW_BYTES = 4096;
-constexpr int TGA_MAX_HEIGHT = 4096;
 
 // 16-bit screen pixels from a 256-colour PCX read through the packs; fatal when it cannot be read.
 void loadPcx(const char* path, uint16_t** pixels, int* width, int* height);

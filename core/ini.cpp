@@ -280,7 +280,9 @@ std::string iniTextWithValue(const std::string* old, const char* section, const 
         std::string comment;
         size_t hash = lines[i].find('#');
         if (hash != std::string::npos) comment = lines[i].substr(hash);
-        // The kept comment brings its own line feed, so a commented key line is followed by an empty line.
+        // The comment is kept without its line end: an empty line after the key would end the block, and
+        // every later write would add the keys below it again (the file grew at each write).
+        while (!comment.empty() && (comment.back() == '\n' || comment.back() == '\r')) comment.pop_back();
         out += prefix + value + "        " + comment + "\n";
         replaced = true;
       } else {

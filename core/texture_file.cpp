@@ -3,13 +3,17 @@
 #include "core/image_reader.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "core/vfs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 // Header lines are compared within the reader's 255-byte line buffer.
 constexpr size_t LINE_BUFFER = 255;
+// A valid texture's header, table and texels (at most 174,762 bytes) lie well inside its first 1 MB:
+// only that much is read, and whatever follows is ignored as the reader never gets that far.
 constexpr size_t FILE_LIMIT = 1u << 20;
 
 // Reads the next header line (up to a line feed, carriage returns dropped, at most 254 characters kept).
@@ -80,7 +84,14 @@ size_t headerEnd(const uint8_t* data, size_t size) {
 const std::vector<uint8_t>* gMissingTextureStandIn = nullptr;
 
 bool readFileOrQuit(const char* path, std::vector<uint8_t>& bytes) {
-  if (readWholeFile(path, bytes, FILE_LIMIT)) return true;
+  VfsFile f(path, "rb");
+  if (f.IsOpen()) {
+    const long size = f.Size();
+    if (size >= 0) {
+      bytes.resize(std::min(static_cast<size_t>(size), FILE_LIMIT));
+      if (f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) return true;
+    }
+  }
   if (gMissingTextureStandIn) {
     bytes = *gMissingTextureStandIn;
     return true;

@@ -353,6 +353,7 @@ int Animat::DrawScaledNoTexture(float x, float y, float z, int angle, int anim, 
 
 int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int frame) {
   if (gHideAnimats) return 0;
+  ++gVertexStamp;  // the placement is a new transform: no vertex keeps its old one
   Placement p;
   int f = 0;
   return placementCode(*this, x, y, z, heading & 255, anim, frame, 1, 1, 1, false, &p, &f);
@@ -361,6 +362,7 @@ int Animat::SetPlacement(float x, float y, float z, int heading, int anim, int f
 int Animat::SetPlacementScaled(float x, float y, float z, int heading, int anim, int frame, float sx, float sy,
                                float sz) {
   if (gHideAnimats) return 0;
+  ++gVertexStamp;  // the placement is a new transform: no vertex keeps its old one
   Placement p;
   int f = 0;
   return placementCode(*this, x, y, z, heading & 255, anim, frame, sx, sy, sz, true, &p, &f);

@@ -10,10 +10,8 @@ constexpr int MATERIAL_NAME_SIZE = 64;  // with the terminating zero
 constexpr int MATERIAL_PATH_SIZE = 300;  // a texture file's path, with the terminating zero
 constexpr uint16_t ANIMATED_TEXTURE_BIT = 0x4000;
 constexpr int EFFECT_SPRITE_COUNT = 512;
-// The effect bitmaps own entries 0 to 256 (the dust cloud is 256); animated materials take the entries
-// from 257 on, so loading a material list never replaces the dust sprite.
-constexpr int EFFECT_SPRITE_DUST = 256;
-constexpr int ANIMATED_MATERIAL_BASE = EFFECT_SPRITE_DUST + 1;
+// The n-th animated material takes entry 256 + n (and texture id (256 + n) | 0x4000).
+constexpr int ANIMATED_MATERIAL_BASE = 256;
 
 struct MaterialEntry {
   char name[MATERIAL_NAME_SIZE];

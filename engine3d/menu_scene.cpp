@@ -87,7 +87,9 @@ bool initMenuScene() {
   setupSceneCamera();
   for (const char* list : {"effect\\napis.txt", "effect\\trumna.txt", "effect\\trumnah.txt", "effect\\a.txt",
                            "effect\\b.txt"})
-    if (!loadMaterials(list, 0)) return false;
+    // A missing list has already ended the game; a refused line is logged and skipped, and the scenes
+    // still get built from the rest (a material it named ends the game when a face asks for it).
+    loadMaterials(list, 0);
   resetMenuSceneForTests();
   struct Build {
     int slot;

@@ -226,7 +226,8 @@ void InitGFX2() {
   // The effect models in their order (the storm's smoke clouds are drawn with the nuke-cloud model);
   // the switches take their glow, the blast waves their ring's radius.
   // The main menu's scenes come right after the first of them, the rocket.
-  if (loadEffectModel(EffectModel::Rocket) && !initMenuScene()) debugLog("Menu scenes could not be loaded\n");
+  loadEffectModel(EffectModel::Rocket);
+  if (!initMenuScene()) debugLog("Menu scenes could not be loaded\n");
   loadEffectModels();
   loadAreaEffectModels();
   useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));

@@ -20,6 +20,7 @@ inline std::string smallTexture3df() {
 // Writes bkg/cat.txt with the given text and a texture for every name in names.
 inline void writeCatalogue(const ScopedTempDir& dir, const std::string& text, const std::vector<std::string>& names) {
   dir.write("bkg/cat.txt", text);
+  dir.write("bkg/bumps/bumps.ini", "[bumps]\n");
   const std::string tex = smallTexture3df();
   for (const std::string& n : names) dir.write("bkg/" + n, tex);
 }

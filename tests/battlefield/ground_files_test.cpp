@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,13 @@ TEST_F(GroundFiles, CatalogueWithoutARequiredTileIsFatalInOrder) {
     loadGroundTextureBank("bkg\\cat.txt");
     EXPECT_EQ(fc.fatalMessage(), c.message);
   }
+}
+
+TEST_F(GroundFiles, MissingBumpMappingIsFatal) {
+  bftest::writeMinimalCatalogue(fc.dir());
+  std::filesystem::remove(fc.dir().path() + "/bkg/bumps/bumps.ini");
+  loadGroundTextureBank("bkg\\cat.txt");
+  EXPECT_EQ(fc.fatalMessage().rfind("Unable to open INI file: 'bkg\\bumps\\bumps.ini'\n", 0), 0u) << fc.fatalMessage();
 }
 
 TEST_F(GroundFiles, MoreThan256TilesIsFatal) {

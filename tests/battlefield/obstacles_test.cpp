@@ -291,7 +291,6 @@ TEST_F(Obstacles, MapLinesOffTheGridAreSkippedAndNamesMatchInAnyCase) {
       "lamp,2,128,0,0\n"      // off the grid
       "lamp,2,2,4,0\n"        // no such turn
       "lamp,99999999999,2,0\n"
-      "\n"
       "lamp,6,7,1,2,extra\n";
   readObstaclesText(text.data(), text.size());
   EXPECT_EQ(gFatalCount, 0) << log();
@@ -301,6 +300,16 @@ TEST_F(Obstacles, MapLinesOffTheGridAreSkippedAndNamesMatchInAnyCase) {
   const std::string unknown = "nosuch,1,1,0,0\n";
   readObstaclesText(unknown.data(), unknown.size());
   EXPECT_TRUE(logHas("Obstacle 'nosuch' not found!"));
+}
+
+// An empty line names no obstacle, and there is none of that name.
+TEST_F(Obstacles, EmptyMapLineIsAnUnknownObstacle) {
+  element("kvl", 200, 200, 50);
+  define("lamp", "kvl");
+  const std::string blank = "lamp,1,1,0,0\n\nlamp,8,8,0,0\n";
+  readObstaclesText(blank.data(), blank.size());
+  EXPECT_EQ(gFatalCount, 1) << log();
+  EXPECT_TRUE(logHas("Obstacle '' not found!"));
 }
 
 TEST_F(Obstacles, MapSaveIntoAMissingDirectoryReportsFailure) {

@@ -136,13 +136,6 @@ TEST_F(ImageTest, BadTgaFilesAreRefusedBeforeAnyPixelIsWritten) {
   std::vector<uint8_t> tall = good;
   tall[14] = tall[15] = 0xFF;  // 65535 rows claimed by a tiny file
   cases.push_back({"height beyond the data", tall});
-  // 4097 rows of one pixel, every byte there: the height alone is refused.
-  std::vector<uint8_t> tower(18, 0);
-  tower[12] = 1;
-  tower[14] = 0x01;
-  tower[15] = 0x10;
-  tower.resize(18 + 4097 * 3, 0x40);
-  cases.push_back({"height over 4096", tower});
   for (const Case& c : cases) {
     uint16_t* px = nullptr;
     int w = -1, h = -1;
@@ -150,6 +143,24 @@ TEST_F(ImageTest, BadTgaFilesAreRefusedBeforeAnyPixelIsWritten) {
     EXPECT_EQ(px, nullptr) << c.what;
     EXPECT_EQ(w, -1) << c.what;
   }
+}
+
+// Any height is read when the file holds every row: 5,000 rows of one pixel.
+TEST_F(ImageTest, TallTgaWithAllItsRowsIsRead) {
+  std::vector<uint8_t> tower(18, 0);
+  tower[2] = 2;
+  tower[12] = 1;
+  tower[14] = 5000 & 0xFF;
+  tower[15] = 5000 >> 8;
+  tower[16] = 24;
+  tower.resize(18 + 5000 * 3, 0x40);
+  uint16_t* px = nullptr;
+  int w = -1, h = -1;
+  ASSERT_TRUE(decodeTga(tower.data(), tower.size(), &px, &w, &h, "tower"));
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 5000);
+  EXPECT_EQ(px[4999], px[0]);
+  freeMemory(px);
 }
 
 TEST_F(ImageTest, MissingOrBadTgaIsFatal) {

@@ -197,14 +197,13 @@ TEST_F(IniTest, WriterRewritesBlocks) {
             "[b]\n"
             "z=3\n"
             "\n");
-  // A rewritten key line keeps its comment, and the comment's own line feed leaves an empty line after it.
+  // A rewritten key line keeps its comment, and the block goes on after it.
   ASSERT_TRUE(WriteIniString("t.ini", "a", "x", "10"));
   ASSERT_TRUE(WriteIniString("t.ini", "b", "w", "4"));
   ASSERT_TRUE(WriteIniInt("t.ini", "c", "v", 5));
   EXPECT_EQ(dir.read("t.ini"),
             "[a]\n"
             "x=10        # keep me\n"
-            "\n"
             "y=20        \n"
             "\n"
             "[b]\n"
@@ -223,6 +222,30 @@ TEST_F(IniTest, WriterRewritesBlocks) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "DEBUG.LOG" && e.path().filename() != "DEBUG2.LOG";
   EXPECT_EQ(files, 1);
+}
+
+// A key line with a comment, written again and again (as the settings are at every exit), leaves the
+// file the same size after the first round: the keys below it are not added a second time.
+TEST_F(IniTest, CommentedKeyLineDoesNotGrowTheFile) {
+  for (const char* eol : {"\n", "\r\n"}) {
+    dir.write("g.ini", std::string("[config]") + eol + "Gamma=1.0 # bright" + eol + "Volume=30" + eol + "Music=5" + eol +
+                           eol);
+    std::string first;
+    for (int round = 0; round < 3; ++round) {
+      const IniValue values[] = {{"Volume", "31"}, {"Music", "6"}, {"Gamma", "1.5"}};
+      ASSERT_TRUE(WriteIniValues("g.ini", "config", values, 3));
+      if (round == 0) first = dir.read("g.ini");
+      EXPECT_EQ(dir.read("g.ini"), first) << round;
+    }
+    EXPECT_NE(first.find("Gamma=1.5        # bright\n"), std::string::npos) << first;
+    size_t volumes = 0;
+    for (size_t at = first.find("Volume="); at != std::string::npos; at = first.find("Volume=", at + 1)) ++volumes;
+    EXPECT_EQ(volumes, 1u) << first;
+    IniFile ini("g.ini");
+    ini.SelectSection("config");
+    EXPECT_EQ(ini.GetInt("Music", 0), 6);
+    EXPECT_EQ(ini.GetInt("Volume", 0), 31);
+  }
 }
 
 TEST_F(IniTest, ByteOrderMarkIsSkipped) {

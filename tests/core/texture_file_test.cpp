@@ -218,6 +218,14 @@ TEST(TextureFile, FatalMessagesThroughTheFileSystem) {
   EXPECT_FALSE(load3dfTexture("t.3df", &s));
   EXPECT_EQ(fatal.fatalMessage(), "Wrong file format (t.3df)\n");
   EXPECT_EQ(fatal.exitCount(), 4);
+  // Bytes past the texels are never read, however many follow (here well past 1 MB).
+  fatal.dir().write("big.3df", "3df v1.1\ni8\nlod range: 2 2\naspect ratio: 1 1\nwxyz" + std::string(3u << 20, 'z'));
+  s = cleared();
+  ASSERT_TRUE(read3dfHeader("big.3df", &s));
+  s.data = texels;
+  ASSERT_TRUE(load3dfTexture("big.3df", &s));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(texels), 4), "wxyz");
+  EXPECT_EQ(fatal.exitCount(), 4);
 }
 
 namespace {

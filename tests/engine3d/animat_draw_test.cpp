@@ -164,6 +164,15 @@ TEST_F(AnimatDrawTest, ViewCodesAndTheHiddenSwitch) {
   EXPECT_EQ(a->SetPlacement(100000, 0, 0, 64, 0, 0), 0);
   EXPECT_EQ(a->SetPlacementScaled(0, 0, 0, 64, 0, 0, 1, 1, 1), 15);  // never "wholly inside"
   EXPECT_EQ(a->SetPlacementScaled(100000, 0, 0, 64, 0, 0, 1, 1, 1), 0);
+  // Each placement is a new transform: the vertex stamp moves on, so no vertex keeps an older one.
+  for (const bool scaled : {false, true}) {
+    const uint32_t stamp = gVertexStamp;
+    if (scaled)
+      a->SetPlacementScaled(0, 0, 0, 64, 0, 0, 1, 1, 1);
+    else
+      a->SetPlacement(0, 0, 0, 64, 0, 0);
+    EXPECT_NE(gVertexStamp, stamp) << scaled;
+  }
   // Slide the model sideways until it crosses one side plane only.
   int single = 0;
   for (float x = 0; x < 5000 && !single; x += 10) {

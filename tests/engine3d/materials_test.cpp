@@ -41,25 +41,24 @@ TEST_F(MaterialsTest, AnimatedAndIceMaterials) {
   write("list.txt", "ANIwater,water\nfrozen,my_ice_texture\nANIlava,lava\n");
   loadMaterials("list.txt", 0);
   ASSERT_EQ(gMaterialCount, 3);
-  EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[0].texture), (257 | 0x4000));
+  EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[0].texture), (256 | 0x4000));
   EXPECT_EQ(gMaterialTable[0].animated, 1);
-  ASSERT_NE(bmpEffects[257], nullptr);
-  // The dust cloud's entry belongs to the effect bitmaps: a material list never takes it.
-  EXPECT_EQ(bmpEffects[EFFECT_SPRITE_DUST], nullptr);
+  ASSERT_NE(bmpEffects[256], nullptr);
+  EXPECT_EQ(bmpEffects[255], nullptr);
   EXPECT_EQ(gMaterialTable[1].texture, 300);
-  EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[2].texture), (258 | 0x4000));
+  EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[2].texture), (257 | 0x4000));
   EXPECT_EQ(gAnimatedTextureCount, 2);
   EXPECT_EQ(gNextMaterialTextureSlot, 0);  // neither loads a texture into the material slots
   // An animated id draws from its sprite's frames, counting down from the first slot.
-  TextureSprite* s = bmpEffects[257];
+  TextureSprite* s = bmpEffects[256];
   s->firstSlot = 500;
   s->frameCount = 4;
-  EXPECT_EQ(textureSlotOf(257 | 0x4000, 0), 500);
-  EXPECT_EQ(textureSlotOf(257 | 0x4000, 6), 498);
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 0), 500);
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 498);
   s->frameCount = -1;
-  EXPECT_EQ(textureSlotOf(257 | 0x4000, 6), 500);
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 500);
   s->frameCount = 0;  // never a division by zero
-  EXPECT_EQ(textureSlotOf(257 | 0x4000, 6), 500);
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 500);
 }
 
 TEST_F(MaterialsTest, MissingListAndUnknownMaterialAreFatal) {

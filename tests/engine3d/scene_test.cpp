@@ -401,4 +401,29 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   EXPECT_NE(fire->vertices[0].v, v0);
   EXPECT_EQ(gFatalCount, 0) << log();
 }
+
+// A material-list line too long to read is skipped and logged; the menu scenes are still built and drawn.
+TEST_F(SceneTest, MenuScenesSurviveAnOverlongMaterialLine) {
+  for (const MenuSceneDesc& m : menuScenes()) {
+    std::string list = writeMaterialList(m.materials);
+    if (m.name == "a") list += "# " + std::string(140, 'x') + "\n";
+    write("effect/" + m.name + ".txt", list);
+    write("effect/" + m.name + ".msh", writeTextMesh(m.mesh));
+    write("effect/" + m.name + ".msa", writeMsa(m.animation));
+    if (!m.lights.empty()) write("effect/" + m.name + ".lts", m.lights);
+  }
+  EXPECT_TRUE(initMenuScene()) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_TRUE(logHas("line longer than 127 characters skipped"));
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_NE(gMenuScenes[slot], nullptr) << slot;
+  gSceneTriangles = 0;
+  drawMenuTrumna(320, 240, 0, "", 1.0f);
+  EXPECT_GT(gSceneTriangles, 0);
+  const float saved1 = logo1_scale, saved2 = logo2_scale;
+  logo1_scale = logo2_scale = 1.0f;
+  gSceneTriangles = 0;
+  drawMenuLogos(0, 0, 0, 1.0f);
+  EXPECT_GT(gSceneTriangles, 0);
+  logo1_scale = saved1, logo2_scale = saved2;
+}
 }  // namespace

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // without its three required tiles runs the whole fatal exit path).
   if (size > 0 && size < 4096 && (data[0] & 7) == 0) {
     writeInput("bkg/cat.txt", data, size);
+    writeInput("bkg/bumps/bumps.ini", "[bumps]\n", 8);
     gTopTextureSlot = 511;
     fuzzsupport::guarded([] { loadGroundTextureBank("bkg\\cat.txt"); });
     if (gTileCount < 0 || gTileCount > MAX_GROUND_TILES) std::abort();
