@@ -41,11 +41,12 @@ EOF
 # Frames counted by the frame counter (the menu's and the briefing room's frames count too: the level
 # starts near frame 410); the checksums are taken of the whole 640x480 picture shown. The recording blinks
 # its label 8 frames on, 8 off (frames 8..15 of every 16 show it): the chosen frames fall where it is off, so both runs
-# show the same picture. From the win on, the result's hint blinks its title: a playback shows it
+# show the same picture. Both runs keep the clock on the frame count (KV_FRAME_CLOCK_MS): a robot's
+# fade-in follows the clock, so at the same frame both show it at the same step. From the win on, the result's hint blinks its title: a playback shows it
 # when the recording did, however fast either run went.
 frames="532,576,$(seq -s, 608 16 848)"
 
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" \
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.record" KV_FRAME_CLOCK_MS=33 \
   KV_FRAME_CHECKSUMS="$work/frames.record:$frames" timeout 120 "$work/kv_soft" record > "$work/record.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "recording run exited with $rc"; tail -5 "$work/DEBUG.LOG"; fail=1; }
@@ -63,7 +64,7 @@ mv "$work/ref00000.tga" "$work/picture.record" 2>/dev/null || { echo "the D key 
 
 # Playback: no script, the start values again; a late quit keeps the headless run from ending early.
 cp "$work/adjust.start" "$work/adjust.ini"
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play" \
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=100000 KV_SYNC_LOG="$work/sync.play" KV_FRAME_CLOCK_MS=33 \
   KV_FRAME_CHECKSUMS="$work/frames.play:$frames" timeout 120 "$work/kv_soft" play > "$work/play.txt" 2>&1
 rc=$?
 [ $rc -eq 3 ] || { echo "playback exited with $rc, not the stop at the end of keys.log"; fail=1; }
