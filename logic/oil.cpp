@@ -124,6 +124,11 @@ OilSplash::OilSplash(int ownerIn, const float p[3], bool isBoostered)
   cellRect[1] = clampTo(cy - oil_range, map_size_y - 1);
   cellRect[2] = clampTo(cx + oil_range, map_size_x - 1);
   cellRect[3] = clampTo(cy + oil_range, map_size_y - 1);
+  // Without a map (a viewer or a test with no level loaded) the slick marks no cell.
+  if (map_size_x <= 0 || map_size_y <= 0) {
+    cellRect[0] = cellRect[1] = 0;
+    cellRect[2] = cellRect[3] = -1;
+  }
   const uint8_t bit = owner >= 0 && owner < 4 ? static_cast<uint8_t>(1u << owner) : 0;
   for (int y = cellRect[1]; y <= cellRect[3]; ++y)
     for (int x = cellRect[0]; x <= cellRect[2]; ++x) {
