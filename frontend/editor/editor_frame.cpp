@@ -229,6 +229,8 @@ int tileSlot(int tile) {
   const TILE_DATA& t = gTileCatalogue[tile];
   int slot = t.firstSlot;
   if (t.frameCount >= 2) slot -= (gFrameCounter / 8) % t.frameCount;
+  // A texture number with the animated bit names an effect bitmap: the slot of its current frame.
+  if (slot >= 0 && (slot & 0x4000)) return spriteTextureSlot(slot);
   return slot;
 }
 
@@ -315,11 +317,7 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 
-int tileChooserSlot(int tile) {
-  const int texture = gTileCatalogue[tile].firstSlot;
-  if (texture >= 0 && (texture & 0x4000)) return spriteTextureSlot(texture);
-  return tileSlot(tile);
-}
+int tileChooserSlot(int tile) { return tileSlot(tile); }
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;

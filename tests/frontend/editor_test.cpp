@@ -451,6 +451,34 @@ TEST_F(EditorTest, TileChooserShowsEffectBitmapTilesInTheirFrame) {
   gEffectBitmaps[7] = saved;
 }
 
+// The corner preview of the selected tile takes the same slot as the chooser: a tile whose texture
+// number has bit 0x4000 is drawn from the effect bitmap's current frame, and an animated tile's number
+// is lowered by its own frame before that bit is resolved.
+TEST_F(EditorTest, TilePreviewShowsEffectBitmapTilesInTheirFrame) {
+  gTileCount = 2;
+  Bitmap flame, smoke;
+  flame.textureSlot = 40, flame.frameCount = 4;
+  smoke.textureSlot = 90, smoke.frameCount = 3;
+  Bitmap* const saved[2] = {gEffectBitmaps[6], gEffectBitmaps[7]};
+  gEffectBitmaps[6] = &smoke, gEffectBitmaps[7] = &flame;
+  gTileCatalogue[0].firstSlot = 0x4000 | 7, gTileCatalogue[0].frameCount = 1;
+  gTileCatalogue[1].firstSlot = 0x4000 | 7, gTileCatalogue[1].frameCount = 2;
+  const int savedFrame = gFrameCounter, savedTile = gCurrentTile;
+  const struct {
+    int tile, frame, slot;
+  } cases[] = {{0, 0, 40}, {0, 2, 39}, {0, 6, 37}, {1, 0, 40}, {1, 2, 39}, {1, 8, 89}, {1, 12, 90}, {1, 14, 89}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.frame;
+    gCurrentTile = c.tile;
+    selectTexture(-1);
+    drawTilePreview();
+    EXPECT_EQ(gCurrentTexture, c.slot) << "tile " << c.tile << " frame " << c.frame;
+    EXPECT_EQ(tileChooserSlot(c.tile), c.slot) << "tile " << c.tile << " frame " << c.frame;
+  }
+  gFrameCounter = savedFrame, gCurrentTile = savedTile;
+  gEffectBitmaps[6] = saved[0], gEffectBitmaps[7] = saved[1];
+}
+
 namespace {
 // A definition that notes the obstacles made of it instead of placing them.
 struct NotingDef : ObstacleDef {
