@@ -87,9 +87,9 @@ int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
 // The top-left corner of the chooser's k-th visible square: x runs from 30 and y from -27 by 57.6, the
 // running position rounded at each step (a new row puts x back to 30 and moves y on).
 void tileChooserSquareAt(int k, int* x, int* y);
-// The texture slot the chooser shows a tile in at this display frame: a texture number with bit 0x4000
-// takes the effect bitmap of that number (its slot less (frame / 2) modulo its frames), an animated tile
-// its frame (frame / 8) modulo its frame count.
+// The texture slot the chooser and the corner preview show a tile in at this display frame: an animated
+// tile's number is lowered by (frame / 8) modulo its frame count; then a number with bit 0x4000 takes the
+// effect bitmap of that number (its slot less (frame / 2) modulo its frames).
 int tileChooserSlot(int tile);
 // The selected tile's preview in the frame's corner (nothing without a selected tile).
 void drawTilePreview();

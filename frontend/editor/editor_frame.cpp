@@ -229,6 +229,8 @@ int tileSlot(int tile) {
   const TILE_DATA& t = gTileCatalogue[tile];
   int slot = t.firstSlot;
   if (t.frameCount >= 2) slot -= (gFrameCounter / 8) % t.frameCount;
+  // A texture number with the animated bit names an effect bitmap: the slot of its current frame.
+  if (slot >= 0 && (slot & 0x4000)) return spriteTextureSlot(slot);
   return slot;
 }
 
@@ -315,11 +317,7 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 
-int tileChooserSlot(int tile) {
-  const int texture = gTileCatalogue[tile].firstSlot;
-  if (texture >= 0 && (texture & 0x4000)) return spriteTextureSlot(texture);
-  return tileSlot(tile);
-}
+int tileChooserSlot(int tile) { return tileSlot(tile); }
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;
@@ -416,6 +414,13 @@ void lightForChooser(ObstacleDef& def) {
     }
   }
 }
+
+// The definition in the chooser's cell at a screen point (10 cells a row, 7 rows of 64 x 64), or -1.
+int obstacleChooserIndexAt(int mouseX, int mouseY) {
+  if (mouseX < 0 || mouseY < 0 || mouseX >= 640 || mouseY >= 448) return -1;
+  const int index = (mouseY / 64) * 10 + mouseX / 64;
+  return index < gObstacleDefCount && gObstacleDefs[index] ? index : -1;
+}
 }  // namespace
 
 void chooseObstacleDef() {
@@ -435,6 +440,9 @@ void chooseObstacleDef() {
       } else if (m.message == MSG_KEYDOWN && (m.param == KEY_SPACE || m.param == KEY_ESCAPE)) {
         done = cancelled = true;
       } else if (m.message == MSG_LBUTTONDOWN) {
+        // The click takes the cell under the pointer where it was pressed: a move just before it has
+        // not been drawn, and the last drawn frame may have hovered another cell.
+        gChosenObstacleDef = obstacleChooserIndexAt(m.x, m.y);
         done = true;
       } else if (m.message == MSG_RBUTTONDOWN) {
         gChosenObstacleDef = -1;
@@ -477,8 +485,8 @@ void chooseObstacleDef() {
       }
       int mx = 0, my = 0;
       getMousePosition(&mx, &my);
-      const int index = mx < 640 && my < 448 ? (my / 64) * 10 + mx / 64 : -1;
-      if (index >= 0 && index < gObstacleDefCount && index < 70) {
+      const int index = obstacleChooserIndexAt(mx, my);
+      if (index >= 0) {
         const int x = (index % 10) * 64, y = (index / 10) * 64;
         drawRect(x, y, x + 63, y + 63, makeScreenPixel(0, 255, 0));
         drawRect(x + 1, y + 1, x + 62, y + 62, makeScreenPixel(255, 255, 0));

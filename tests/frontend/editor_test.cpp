@@ -451,6 +451,77 @@ TEST_F(EditorTest, TileChooserShowsEffectBitmapTilesInTheirFrame) {
   gEffectBitmaps[7] = saved;
 }
 
+// The corner preview of the selected tile takes the same slot as the chooser: a tile whose texture
+// number has bit 0x4000 is drawn from the effect bitmap's current frame, and an animated tile's number
+// is lowered by its own frame before that bit is resolved.
+TEST_F(EditorTest, TilePreviewShowsEffectBitmapTilesInTheirFrame) {
+  gTileCount = 2;
+  Bitmap flame, smoke;
+  flame.textureSlot = 40, flame.frameCount = 4;
+  smoke.textureSlot = 90, smoke.frameCount = 3;
+  Bitmap* const saved[2] = {gEffectBitmaps[6], gEffectBitmaps[7]};
+  gEffectBitmaps[6] = &smoke, gEffectBitmaps[7] = &flame;
+  gTileCatalogue[0].firstSlot = 0x4000 | 7, gTileCatalogue[0].frameCount = 1;
+  gTileCatalogue[1].firstSlot = 0x4000 | 7, gTileCatalogue[1].frameCount = 2;
+  const int savedFrame = gFrameCounter, savedTile = gCurrentTile;
+  const struct {
+    int tile, frame, slot;
+  } cases[] = {{0, 0, 40}, {0, 2, 39}, {0, 6, 37}, {1, 0, 40}, {1, 2, 39}, {1, 8, 89}, {1, 12, 90}, {1, 14, 89}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.frame;
+    gCurrentTile = c.tile;
+    selectTexture(-1);
+    drawTilePreview();
+    EXPECT_EQ(gCurrentTexture, c.slot) << "tile " << c.tile << " frame " << c.frame;
+    EXPECT_EQ(tileChooserSlot(c.tile), c.slot) << "tile " << c.tile << " frame " << c.frame;
+  }
+  gFrameCounter = savedFrame, gCurrentTile = savedTile;
+  gEffectBitmaps[6] = saved[0], gEffectBitmaps[7] = saved[1];
+}
+
+namespace {
+// A definition that notes the obstacles made of it instead of placing them.
+struct NotingDef : ObstacleDef {
+  int made = 0;
+  int slot = 0;
+  void Draw() override {}
+  int CreateObstacle(int, int, int, int, int) override {
+    ++made;
+    return slot;
+  }
+};
+}  // namespace
+
+// A left click in the obstacle chooser makes the definition in the cell under the pointer at the
+// click, even when the pointer moved there since the last drawn frame (which hovered cell 0); a click
+// on an empty cell makes nothing.
+TEST_F(EditorTest, ObstacleChooserMakesTheDefinitionUnderTheClick) {
+  NotingDef defs[3];
+  ObstacleDef* saved[3] = {gObstacleDefs[0], gObstacleDefs[1], gObstacleDefs[2]};
+  const int32_t savedCount = gObstacleDefCount;
+  for (int i = 0; i < 3; ++i) gObstacleDefs[i] = &defs[i], defs[i].slot = 100 + i;
+  gObstacleDefCount = 3;
+  const struct {
+    int x, y, made, held;
+  } cases[] = {{64 + 10, 10, 1, 101}, {2 * 64 + 63, 63, 2, 102}, {10, 10, 0, 100}, {3 * 64 + 5, 10, -1, -1},
+               {10, 64 + 10, -1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+    for (NotingDef& d : defs) d.made = 0;
+    gHeldObstacle = -1;
+    gChosenObstacleDef = 0;  // the last drawn frame's pointer was over the first cell
+    platClearInput();
+    post(MSG_MOUSEMOVE, 0, c.x, c.y);
+    post(MSG_LBUTTONDOWN, 1, c.x, c.y);
+    chooseObstacleDef();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].made, i == c.made ? 1 : 0) << "definition " << i;
+    EXPECT_EQ(gHeldObstacle, c.held);
+  }
+  for (int i = 0; i < 3; ++i) gObstacleDefs[i] = saved[i];
+  gObstacleDefCount = savedCount;
+  gChosenObstacleDef = -1;
+}
+
 TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
   const int savedCount = gLevelLightCount;
   const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
