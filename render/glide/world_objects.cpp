@@ -99,12 +99,15 @@ void taranBoardState(bool shadow) {
   depthMask(true);
 }
 
-// Depth writes stay as the caller left them (off in the free objects' pass).
+// Depth writes go off here: an object drawn before the mine in the same pass (a rocket, a switch glow, a
+// taran) may have turned them back on, and the glow's quads must not hide what is drawn after them. The
+// pass's end puts them back on.
 void drawFlyingMineGlow(const FlyingMine& mine) {
   glideTintedTextureCombine();
   glideAdditiveBlend();
   glideConstantAlphaCombine();
   constant(greyOpaque(mine.GlowLevel()));
+  depthMask(false);
   // The glow's two sprites set their own pulsing alphas: those reach the board as they are set.
   glideWithOwnState([&] { mine.DrawGlowShape(); }, true);
   glideOpaqueBlend();

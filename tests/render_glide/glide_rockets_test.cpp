@@ -1,6 +1,6 @@
-// The three rockets drawn whole by the Glide-style build on the layer's recording fake: which of body,
-// trail and glow goes out in which order and in which board state, nothing at all for a rocket out of
-// view, and the alien rocket's model at its own scale.
+// The three rockets and the flying mine's glow drawn whole by the Glide-style build on the layer's
+// recording fake: which of body, trail and glow goes out in which order and in which board state, nothing
+// at all for a rocket out of view, and the alien rocket's model at its own scale.
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/render_glide/vertex_recorder.h"
 
@@ -15,8 +15,10 @@
 #include "engine3d/dynamic_lights.h"
 #include "logic/alien_weapons.h"
 #include "logic/effect_models.h"
+#include "logic/flying_mine.h"
 #include "logic/rockets.h"
 #include "logic/trails.h"
+#include "robots/robot_draw.h"
 #include "robots/free_object.h"
 
 extern uint8_t trailed_rocket_glow_color[3], guided_rocket_glow_color[3];
@@ -388,5 +390,42 @@ TEST_F(GlideRockets, TheHeatGuidedMissilesGlowRisesByItsVerticalDisplacement) {
   const auto a = expectGlowWhereTheOther(lifted, up, &guided_rocket_vglow_displacement, rise, GUIDED_GLOW);
   const auto level = glowCentre(lifted, GUIDED_GLOW);
   EXPECT_GT(std::abs(a.second - level.second), 5.0f) << "the rise moves the glow on the screen";
+}
+// A flying mine's glow never writes depth, whatever the free object before it left on: after a heat-guided
+// missile (whose body writes depth and which ends with writes on), or with writes simply left on, its
+// sprites go out with depth writes off, so they cannot hide translucent objects drawn after the mine.
+TEST_F(GlideRockets, AFlyingMinesGlowWritesNoDepthWhateverWasDrawnBeforeIt) {
+  // The glow's two sprites at a size that shows them; put back whatever the test's end.
+  struct GlowSizes {
+    float glow = danger_glow_size;
+    int32_t indicator = danger_indicator_scale;
+    ~GlowSizes() {
+      danger_glow_size = glow;
+      danger_indicator_scale = indicator;
+    }
+  } saved;
+  danger_glow_size = 60.0f;
+  danger_indicator_scale = 60;
+  auto* missile = new TrailedRocket(nullptr, 0, kHere, 0, kAhead);
+  auto* mine = new FlyingMine(nullptr, 0, kHere, 0, kAhead);
+  addFreeObject(missile);
+  addFreeObject(mine);
+  for (bool afterMissile : {true, false}) {
+    SCOPED_TRACE(afterMissile ? "after a heat-guided missile" : "depth writes left on");
+    dev_->recording = true;
+    dev_->calls.clear();
+    if (afterMissile) missile->Draw();
+    else dev_->DepthMask(true);
+    ASSERT_TRUE(dev_->State().depthMask) << "the case needs depth writes on before the mine";
+    dev_->drawn.clear();
+    mine->Draw();
+    ASSERT_FALSE(dev_->drawn.empty()) << "the mine's glow reached the board";
+    for (const RocketRecorder::Drawn& d : dev_->drawn) {
+      EXPECT_FALSE(d.state.depthMask);
+      EXPECT_EQ(d.state.blend[1], PGR_BLEND_ONE) << "added";
+    }
+    EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE) << "the glow leaves the opaque blend";
+    EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+  }
 }
 }  // namespace
