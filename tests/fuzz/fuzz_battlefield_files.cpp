@@ -23,7 +23,7 @@ void writeInput(const char* name, const void* data, size_t size) { fuzzsupport::
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::enterFuzzWorkDir("kvfuzzbf");
-  std::filesystem::create_directory("bkg");
+  std::filesystem::create_directories("bkg/bumps");
   return 0;
 }
 
