@@ -520,9 +520,16 @@ TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
   clipAndDrawFace(f, 1, v, 6, 1, 0, 0, 1);
   EXPECT_TRUE(states().empty());
   EXPECT_EQ(dev().of(PlatDeviceCall::Draw).size(), 1u);
-  // noDraw: nothing reaches the device.
+  // noDraw: nothing reaches the device, and no vertex is projected or stamped; the result is the count
+  // of the final list all the same.
   dev().calls.clear();
-  clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1);
+  for (Vertex& x : v) x.stamp = 0, x.sx = -7.0f;
+  EXPECT_EQ(clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1), 4);
+  EXPECT_TRUE(dev().calls.empty());
+  for (const Vertex& x : v) EXPECT_EQ(x.sx, -7.0f), EXPECT_EQ(x.stamp, 0u);
+  // Switched off: 0, and nothing touched.
+  clipping = 0;
+  EXPECT_EQ(clipAndDrawFace(f, 4, v, 6, 1, 0, 0, 1), 0);
   EXPECT_TRUE(dev().calls.empty());
   clipping = savedClipping;
 }
