@@ -3,6 +3,7 @@
 #include "render/device_hooks.h"
 
 #include "core/adjust.h"
+#include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -199,6 +200,11 @@ void dxGetVideoMemory() {
 }
 
 void openDisplay() {
+  // The display's settings file is open while the display opens; none of its keys is read yet. A missing
+  // file ends the game there.
+  IniFile video("video.ini");
+  if (!video.IsOpen()) return;
+  video.SelectSection("Direct3D");
   lowQualityTextures = lowQualityGroundTextures = textureMemoryUsed = 0;
   minTextureWidth = minTextureHeight = 0;
   lowCostMode = false;

@@ -12,6 +12,7 @@
 #include "engine3d/texture_slots.h"
 #include "platform/input.h"
 #include "ui/main_window.h"
+#include "tests/support/fatal_capture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +49,27 @@ TEST_F(D3dRecording, OpeningSetsTheInitialStatesInsideAScene) {
   }
   EXPECT_EQ(dxVertexColor, 0x00FFFFFFu);
   EXPECT_EQ(dxOpen, 1);
+}
+
+// The display opens with its settings file open and its section selected; without the file the game
+// stops before anything reaches the device.
+TEST_F(D3dRecording, TheDisplayOpensWithItsSettingsFileAndStopsWithoutIt) {
+  closeDisplay();
+  dxUseDevice(&dev());
+  dev().calls.clear();
+  FatalCapture fatal;  // a directory of its own, without video.ini
+  openDisplay();
+  EXPECT_EQ(fatal.exitCount(), 1);
+  EXPECT_NE(fatal.fatalMessage().find("Unable to open INI file: 'video.ini'"), std::string::npos);
+  EXPECT_TRUE(dev().calls.empty());
+  writeSampleVideoSettings();
+  openDisplay();
+  EXPECT_EQ(fatal.exitCount(), 1);
+  const std::string log = fatal.takeLog();
+  const size_t opened = log.find("Opening INI File video.ini");
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_LT(opened, log.find("Creating DirectDraw object"));
+  EXPECT_FALSE(dev().calls.empty());
 }
 
 TEST_F(D3dRecording, ASceneAlreadyOpenCannotBeginAgain) {
@@ -526,7 +548,10 @@ TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
   for (Vertex& x : v) x.stamp = 0, x.sx = -7.0f;
   EXPECT_EQ(clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1), 4);
   EXPECT_TRUE(dev().calls.empty());
-  for (const Vertex& x : v) EXPECT_EQ(x.sx, -7.0f), EXPECT_EQ(x.stamp, 0u);
+  for (const Vertex& x : v) {
+    EXPECT_EQ(x.sx, -7.0f);
+    EXPECT_EQ(x.stamp, 0u);
+  }
   // Switched off: 0, and nothing touched.
   clipping = 0;
   EXPECT_EQ(clipAndDrawFace(f, 4, v, 6, 1, 0, 0, 1), 0);

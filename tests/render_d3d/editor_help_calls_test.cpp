@@ -20,6 +20,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "ui/main_window.h"
+#include "tests/support/test_support.h"
 
 namespace {
 class D3dEditorHelp : public logictest::WorldTest {
@@ -32,6 +33,7 @@ class D3dEditorHelp : public logictest::WorldTest {
     platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
     dev_ = std::make_unique<PlatRecordingDevice>();
     dxUseDevice(dev_.get());
+    writeSampleVideoSettings();
     openDisplay();
     resetInputStateForTests();
     platClearInput();
