@@ -7,7 +7,7 @@
 
 // Display adjustables of the Direct3D-style renderer; registered in every build.
 extern float dxZmul, dxZadd;
-extern int32_t ramp_pal, color_key_tolerance, blending_mode, disable_mipmaping, disable_blending;
+extern int32_t ramp_pal, color_key_tolerance, blending_mode, disable_mipmaping;
 
 // Derives the six shift/loss numbers from the channel masks of the display surface; a zero mask is fatal.
 void analysePixelFormat(const PlatPixelMasks& masks);

@@ -41,6 +41,9 @@ int lowQualityTextures = 0, lowQualityGroundTextures = 0, textureMemoryUsed = 0;
 uint8_t gPerspectiveCorrection = 1;
 uint8_t gAppActive = 1;
 
+// This device's own switch, registered by this build alone, after the display adjustables every build has.
+int32_t disable_blending = 0;
+static IntAdjustable adj_disable_blending("disable_blending", &disable_blending);
 
 PlatTLVertex* dxVertices = nullptr;
 uint16_t dxIndices[DX_MAX_INDICES];

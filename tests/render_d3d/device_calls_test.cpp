@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "render/device_hooks.h"
 
+#include "core/adjust.h"
 #include "core/console.h"
 #include "core/startup.h"
 #include "engine3d/clip.h"
@@ -70,6 +71,22 @@ TEST_F(D3dRecording, TheDisplayOpensWithItsSettingsFileAndStopsWithoutIt) {
   ASSERT_NE(opened, std::string::npos) << log;
   EXPECT_LT(opened, log.find("Creating DirectDraw object"));
   EXPECT_FALSE(dev().calls.empty());
+}
+
+// The device's own switch is registered by this build, once, after the display adjustables every build
+// registers.
+TEST(D3dAdjustables, TheDeviceRegistersDisableBlendingAfterTheDisplaysSix) {
+  std::vector<std::string> listed;
+  for (Adjustable* a = gAdjustables; a; a = a->next) listed.push_back(a->name);
+  const auto blending = std::find(listed.begin(), listed.end(), std::string("disable_blending"));
+  const auto mipmaps = std::find(listed.begin(), listed.end(), std::string("disable_mipmaping"));
+  ASSERT_NE(blending, listed.end());
+  ASSERT_NE(mipmaps, listed.end());
+  EXPECT_LT(blending, mipmaps);  // the list holds the last registered first
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), std::string("disable_blending")), 1);
+  Adjustable* a = findAdjustable("disable_blending");
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->name, "disable_blending");
 }
 
 TEST_F(D3dRecording, ASceneAlreadyOpenCannotBeginAgain) {
