@@ -97,7 +97,7 @@ void dxCheckResult(int32_t res, int position) {
     errorBox("%s", languageText(1002));
     return;
   }
-  checkDxResult(res, __FILE_NAME__, __LINE__, "res");
+  checkDxResult(res, DX_SOURCE_PATH, __LINE__, "res");
 }
 
 void dxInitVertexBuffer() {
