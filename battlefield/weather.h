@@ -100,6 +100,10 @@ void renderRainDrops();
 void renderSnowFlakes();
 // Adds the flash colour (0x00RRGGBB) to the light of the frame's visible ground.
 void brightenVisibleGround(uint32_t color);
+// The hardware builds' way of it: adds a colour (0x00RRGGBB) to the light-spot map over the visible
+// ground, each byte held at 255, so a storm flash lights the ground and the robots on it for the frame
+// (the spot map is cleared after it). Only the hardware builds have it.
+void tintSpotMap(uint32_t colour);
 
 // Storm flashes and smoke clouds (free objects of the world; logic/storm.cpp).
 void startStorm();

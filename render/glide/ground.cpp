@@ -142,7 +142,6 @@ void floorCells(bool lakeBed, bool bump) {
           const GroundScreenVertex& p = GroundScreenMap[vr][vc];
           float rgb[3];
           cornerLight(vr, vc, rgb);
-          addFlashLight(gGlideGroundFlash, rgb);
           fillVertex(&q[s], p.x, p.y, p.w * factor, rgb, 128.0f, uv[k][0], uv[k][1]);
         }
         if (!bump) {
@@ -172,7 +171,6 @@ void floorCells(bool lakeBed, bool bump) {
         const GroundCell& g = GroundMap[vr][vc];
         float rgb[3];
         cornerLight(vr, vc, rgb);
-        addFlashLight(gGlideGroundFlash, rgb);
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
@@ -366,8 +364,6 @@ void drawGround() {
     floorCells(false, false);
   }
   gGlideOwnState = false;
-  // A storm flash lights one frame's ground; the next frame's flashes add their own.
-  gGlideGroundFlash = 0;
 }
 
 void drawWater() {

@@ -32,6 +32,12 @@ class GlideWeather : public GlideLevel {
     camera_ = viewer_.InitialView(0);
     view = camera_;
     setupCamera();
+    // The lights are gathered inside the frame, once its visible ground is known, as the game frame does.
+    viewer_.SetWorldPasses(addLights, {});
+  }
+  static void addLights() {
+    int lights = 0;
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
   }
   void TearDown() override {
     enable_rain = enable_snow = 0;
@@ -53,8 +59,6 @@ class GlideWeather : public GlideLevel {
   }
   std::vector<uint8_t> frame() {
     gGlideWeather = GlideWeatherCounters{};
-    int lights = 0;
-    for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
     return draw(viewer_, camera_);
   }
   // Against the Direct3D-style build's golden of the same weather, the software picture of the view
@@ -121,7 +125,6 @@ TEST_F(GlideWeather, AStormFlashLightsTheGround) {
   run(4);
   ASSERT_EQ(liveStormFlashes(), 1);
   const std::vector<uint8_t> during = frame();
-  EXPECT_EQ(gGlideGroundFlash, 0u);
   long sumBefore = 0, sumDuring = 0;
   for (uint8_t v : before) sumBefore += v;
   for (uint8_t v : during) sumDuring += v;
@@ -145,7 +148,7 @@ TEST_F(GlideWeather, AStormCloudLightensTheMiddleOfTheView) {
   run(40);
   ASSERT_EQ(liveStormSmokes(), 1);
   const std::vector<uint8_t> without = frame();
-  viewer_.SetWorldPasses({}, [] {
+  viewer_.SetWorldPasses(addLights, [] {
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   });
   const std::vector<uint8_t> with = frame();
