@@ -185,6 +185,9 @@ class GlDevice : public PlatD3DDevice {
   void UseMasks(uint32_t r, uint32_t g, uint32_t b);
   // Makes (on first use) and selects the program for the current states; false if it does not build.
   bool UseProgram();
+  // Makes the context current with the program of the present states and hands the vertices and the
+  // indices to GL for a draw into the frame; false when no program can be made.
+  bool PrepareDraw(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
   GLuint MakeProgram(unsigned key, std::string* why);
   // Puts a written frame that is still only on the CPU side into the colour texture.
   void UploadWrittenFrame();
@@ -421,20 +424,25 @@ int32_t GlDevice::SetRenderState(uint32_t state, uint32_t value) {
   return PDD_OK;
 }
 
-int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
-                                       int indexCount) {
-  if (vertexCount <= 0 || indexCount <= 0) return PDD_OK;
-  if (indexCount % 3 != 0) return PD3DERR_INVALIDPRIMITIVETYPE;
-  for (int i = 0; i < indexCount; ++i)
-    if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
+bool GlDevice::PrepareDraw(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount) {
   MakeCurrent();
-  if (!UseProgram()) return PDDERR_GENERIC;
+  if (!UseProgram()) return false;
   UploadWrittenFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
                GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
                GL_STREAM_DRAW);
+  return true;
+}
+
+int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                                       int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return PDD_OK;
+  if (indexCount % 3 != 0) return PD3DERR_INVALIDPRIMITIVETYPE;
+  for (int i = 0; i < indexCount; ++i)
+    if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
+  if (!PrepareDraw(vertices, vertexCount, indices, indexCount)) return PDDERR_GENERIC;
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
   ++drawCalls_;
   trianglesDrawn_ += static_cast<uint64_t>(indexCount / 3);
@@ -451,14 +459,7 @@ int32_t GlDevice::DrawLineList(const PlatTLVertex* vertices, int vertexCount, co
     pairs[static_cast<size_t>(i)] = indices ? indices[i] : static_cast<uint16_t>(i);
     if (pairs[static_cast<size_t>(i)] >= vertexCount) return PDDERR_INVALIDPARAMS;
   }
-  MakeCurrent();
-  if (!UseProgram()) return PDDERR_GENERIC;
-  UploadWrittenFrame();
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pairs.size() * sizeof(uint16_t)), pairs.data(),
-               GL_STREAM_DRAW);
+  if (!PrepareDraw(vertices, vertexCount, pairs.data(), indexCount)) return PDDERR_GENERIC;
   glDrawElements(GL_LINES, indexCount, GL_UNSIGNED_SHORT, nullptr);
   // GL never draws a line's last pixel; with the last-pixel state off the device draws it, one point at
   // each line's end (a pixel where two lines meet is drawn by both, as the device does).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battlefield/ground_tiles.h"
@@ -120,6 +121,11 @@ size_t firstCall(const std::vector<PlatDeviceCall>& calls, PlatDeviceCall::Kind 
     if (calls[i].kind == kind) return i;
   return calls.size();
 }
+// The first scene's BeginScene and EndScene among the calls.
+std::pair<size_t, size_t> firstScene(const std::vector<PlatDeviceCall>& calls) {
+  const size_t begin = firstCall(calls, PlatDeviceCall::BeginScene);
+  return {begin, firstCall(calls, PlatDeviceCall::EndScene, begin)};
+}
 
 // The editor frame's level passes start depth tested, without colour key or blend, flat, red, green and
 // blue from a white constant, and end flat, depth tested, with no colour channel from the vertices.
@@ -128,8 +134,7 @@ TEST_F(D3dEditorHelp, TheLevelPassesStartAndEndFlatAndDepthTested) {
   drawEditorGoldenScene();
   freeSampleFontsForTests();
   const std::vector<PlatDeviceCall>& calls = dev_->calls;
-  const size_t begin = firstCall(calls, PlatDeviceCall::BeginScene);
-  const size_t end = firstCall(calls, PlatDeviceCall::EndScene, begin);
+  const auto [begin, end] = firstScene(calls);
   ASSERT_LT(end, calls.size());
   const size_t firstDraw = firstCall(calls, PlatDeviceCall::Draw, begin);
   const size_t start = std::min(firstDraw, end);
@@ -162,8 +167,7 @@ TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
   chooseObstacleDef();
   platClearInput();
   const std::vector<PlatDeviceCall>& calls = dev_->calls;
-  const size_t begin = firstCall(calls, PlatDeviceCall::BeginScene);
-  const size_t end = firstCall(calls, PlatDeviceCall::EndScene, begin);
+  const auto [begin, end] = firstScene(calls);
   ASSERT_LT(end, calls.size());
   EXPECT_EQ(lastState(calls, begin, end, PRS_ZENABLE, 99), 0u) << "off after the previews";
   bool testedBefore = false;

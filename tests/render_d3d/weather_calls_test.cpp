@@ -1,6 +1,7 @@
 // The weather and main-base drawing of the Direct3D-style build on the recording device: which streaks,
 // splashes and flakes go out, with which vertices and device states.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/support/flash_area.h"
 
 #include <algorithm>
 #include <cstring>
@@ -207,14 +208,7 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
 // A storm flash tints the light-spot map over the visible ground, each byte held at 255, and nothing
 // outside it: the end row and each row's end column lie outside; the spare byte is left alone.
 TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  const VisibleGroundArea saved = VisibleGround;
-  VisibleGround.firstRow = 10;
-  VisibleGround.lastRow = 12;
-  for (int r = 0; r < 128; ++r) {
-    VisibleGround.rowFirst[r] = 20;
-    VisibleGround.rowLast[r] = 22;
-  }
+  ScopedFlashArea area;
   LightSpotMap[11][21] = LightSpot{200, 10, 20, 7};
   brightenVisibleGround(0xFF0000u);
   tintSpotMap(0x000A28u);
@@ -228,8 +222,6 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   for (const auto& [r, c] :
        std::vector<std::pair<int, int>>{{9, 21}, {12, 21}, {11, 19}, {11, 22}, {12, 22}, {12, 20}, {10, 22}})
     EXPECT_EQ(LightSpotMap[r][c].r + LightSpotMap[r][c].g + LightSpotMap[r][c].b, 0) << r << "," << c;
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  VisibleGround = saved;
 }
 
 // tested and not written, then blending off and depth writes back on.

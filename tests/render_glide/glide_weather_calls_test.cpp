@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,9 +13,8 @@
 #include "engine3d/clip.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
-#include "logic/ground_effects.h"
-#include "render/ground_view.h"
 #include "render/glide/weather_glide.h"
+#include "tests/support/flash_area.h"
 #include "ui/view.h"
 
 namespace {
@@ -224,14 +222,7 @@ namespace {
 // A storm flash goes onto the light-spot map over the visible ground, as in the Direct3D-style build:
 // the ground's corners and the robots standing there both read their light from it.
 TEST(GlideStormFlash, AFlashTintsTheVisibleSpotMap) {
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  const VisibleGroundArea saved = VisibleGround;
-  VisibleGround.firstRow = 10;
-  VisibleGround.lastRow = 12;
-  for (int r = 0; r < 128; ++r) {
-    VisibleGround.rowFirst[r] = 20;
-    VisibleGround.rowLast[r] = 22;
-  }
+  ScopedFlashArea area;
   LightSpotMap[11][21] = LightSpot{200, 10, 20, 7};
   brightenVisibleGround(0xFF0A28u);
   const LightSpot& hit = LightSpotMap[11][21];
@@ -241,7 +232,5 @@ TEST(GlideStormFlash, AFlashTintsTheVisibleSpotMap) {
   EXPECT_EQ(hit.spare, 7);
   EXPECT_EQ(LightSpotMap[10][20].r, 255);
   EXPECT_EQ(LightSpotMap[12][21].r + LightSpotMap[11][22].r, 0) << "outside the visible area";
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  VisibleGround = saved;
 }
 }  // namespace
