@@ -98,12 +98,9 @@ int weatherRand();
 // Drawing of each build (empty where a build shows no weather).
 void renderRainDrops();
 void renderSnowFlakes();
-// Adds the flash colour (0x00RRGGBB) to the light of the frame's visible ground.
+// Adds the flash colour (0x00RRGGBB) to the ground light of the frame (gGroundFlash); the software build,
+// which draws no weather, leaves the ground as it is.
 void brightenVisibleGround(uint32_t color);
-// The hardware builds' way of it: adds a colour (0x00RRGGBB) to the light-spot map over the visible
-// ground, each byte held at 255, so a storm flash lights the ground and the robots on it for the frame
-// (the spot map is cleared after it). Only the hardware builds have it.
-void tintSpotMap(uint32_t colour);
 
 // Storm flashes and smoke clouds (free objects of the world; logic/storm.cpp).
 void startStorm();

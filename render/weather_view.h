@@ -32,4 +32,3 @@ inline bool weatherStreakTail(const WeatherParticle& p, float w, float* px, floa
   *py = (gCamYX * (p.x - p.vx) - gCamYZ * (p.z - p.vz) + gCamYY * (p.y - p.vy) + gCamYC) * oow + gScreenCentreY;
   return insideWeatherFrame(*px, *py, w);
 }
-

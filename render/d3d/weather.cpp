@@ -1,5 +1,5 @@
-// Weather drawing of the Direct3D-style build: rain streaks, splash quads, snow flakes and the storm
-// flash on the ground, as transformed-and-lit vertices in buffers of their own; the storm's smoke cloud.
+// Weather drawing of the Direct3D-style build: rain streaks, splash quads and snow flakes as
+// transformed-and-lit vertices in buffers of their own; the storm's smoke cloud.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -233,8 +233,6 @@ void renderSnowFlakes() {
   if (quads > 0) SNOW_CHECK(device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads), WEATHER_QUADS);
   endWeatherPass();
 }
-
-void brightenVisibleGround(uint32_t color) { tintSpotMap(color); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

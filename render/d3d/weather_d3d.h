@@ -1,4 +1,4 @@
-// What the weather drawing of the Direct3D-style build drew last.
+// What the weather drawing of the Direct3D-style build drew last, and the storm flash on the spot map.
 #pragma once
 #include <cstdint>
 

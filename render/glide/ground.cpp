@@ -19,10 +19,8 @@
 #include "logic/ground_effects.h"
 #include "logic/spots.h"
 #include "render/glide/glide_internal.h"
-#include "render/glide/weather_glide.h"
 #include "render/ground_view.h"
 #include "render/soft/ground_internal.h"
-#include "render/weather_view.h"
 
 namespace {
 // Tile corner coordinates count texels of a 64-texel tile; the board's range is 256 across the tile.

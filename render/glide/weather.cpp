@@ -180,7 +180,6 @@ void renderSnowFlakes() {
   endWeatherPass();
 }
 
-void brightenVisibleGround(uint32_t color) { tintSpotMap(color); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

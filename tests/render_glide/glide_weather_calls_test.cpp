@@ -14,7 +14,6 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "render/glide/weather_glide.h"
-#include "tests/support/flash_area.h"
 #include "ui/view.h"
 
 namespace {
@@ -215,22 +214,5 @@ TEST_F(GlideWeatherCalls, WireframeDrawsEdgesAndCountsTriangles) {
 TEST_F(GlideWeatherCalls, AFaintSmokeCloudDrawsNothing) {
   drawStormSmoke(2000.0f, 2000.0f, -50.0f, 1.0f, 2);
   EXPECT_TRUE(board_->calls.empty());
-}
-}  // namespace
-
-namespace {
-// A storm flash goes onto the light-spot map over the visible ground, as in the Direct3D-style build:
-// the ground's corners and the robots standing there both read their light from it.
-TEST(GlideStormFlash, AFlashTintsTheVisibleSpotMap) {
-  ScopedFlashArea area;
-  LightSpotMap[11][21] = LightSpot{200, 10, 20, 7};
-  brightenVisibleGround(0xFF0A28u);
-  const LightSpot& hit = LightSpotMap[11][21];
-  EXPECT_EQ(hit.r, 255);
-  EXPECT_EQ(hit.g, 20);
-  EXPECT_EQ(hit.b, 60);
-  EXPECT_EQ(hit.spare, 7);
-  EXPECT_EQ(LightSpotMap[10][20].r, 255);
-  EXPECT_EQ(LightSpotMap[12][21].r + LightSpotMap[11][22].r, 0) << "outside the visible area";
 }
 }  // namespace

@@ -32,12 +32,7 @@ class GlideWeather : public GlideLevel {
     camera_ = viewer_.InitialView(0);
     view = camera_;
     setupCamera();
-    // The lights are gathered inside the frame, once its visible ground is known, as the game frame does.
     viewer_.SetWorldPasses(addLights, {});
-  }
-  static void addLights() {
-    int lights = 0;
-    for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
   }
   void TearDown() override {
     enable_rain = enable_snow = 0;
@@ -56,6 +51,11 @@ class GlideWeather : public GlideLevel {
       updateFreeObjects();
       deleteFreeObjects();
     }
+  }
+  // The free objects' lights, in the frame's light pass: after the spot map is cleared, before the ground.
+  static void addLights() {
+    int lights = 0;
+    for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
   }
   std::vector<uint8_t> frame() {
     gGlideWeather = GlideWeatherCounters{};
@@ -148,7 +148,7 @@ TEST_F(GlideWeather, AStormCloudLightensTheMiddleOfTheView) {
   run(40);
   ASSERT_EQ(liveStormSmokes(), 1);
   const std::vector<uint8_t> without = frame();
-  viewer_.SetWorldPasses(addLights, [] {
+  viewer_.SetWorldPasses({}, [] {
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   });
   const std::vector<uint8_t> with = frame();
