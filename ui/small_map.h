@@ -11,7 +11,7 @@ extern float gMapTexExtentS, gMapTexExtentT;
 extern int32_t gMapCentreX, gMapCentreY;
 extern float gMapWorldWidth, gMapWorldHeight;
 extern uint8_t gShopHintFlag;
-// Row limit of the camera on a cut map: 63 while closed, 83 once opened.
+// Row limit of the camera on a cut map: 59 from each level start, 63 after a closing, 83 once opened.
 extern int32_t gCutMapCameraRows;
 extern int32_t gSmallMapOpened;
 
