@@ -807,7 +807,7 @@ int RunEditor() {
   relightEditorLevel();
   gRenderState &= ~0x30000u;
   hideRobots();
-  for (Obstacle* o = gObstacleList; o; o = o->next) o->ResetCommonVertices();
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->ClearVertexLinks();
   gSavedEditorView = view;
   gSavedViewport[0] = gViewX, gSavedViewport[1] = gViewY, gSavedViewport[2] = gViewWidth,
   gSavedViewport[3] = gViewHeight;
