@@ -76,29 +76,29 @@ std::string levelIniText() {
 
 // The shared-vertex pass over the level's obstacles. An animated obstacle has no parts of its own: its
 // meshes are held by its companion, which is on no list, and its operations pass to the companion.
-void preprocessObstacleVertices() {
+void preprocessVertices(Obstacle* list) {
   auto holderOf = [](Obstacle* o) -> const Obstacle* {
     const Obstacle* h = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
     return h && h->def && h->parts ? h : nullptr;
   };
   VertexMergeRun run;
   beginVertexMerge(&run);
-  for (Obstacle* o = gObstacleList; o; o = o->next)
+  for (Obstacle* o = list; o; o = o->next)
     if (holderOf(o)) o->ResetCommonVertices();
   std::vector<MeshObject*> meshes;
-  for (Obstacle* o = gObstacleList; o; o = o->next) {
+  for (Obstacle* o = list; o; o = o->next) {
     const Obstacle* holder = holderOf(o);
     if (!holder) continue;
     for (int i = 0; i < holder->def->partCount; ++i)
       if (holder->parts[i]) meshes.push_back(holder->parts[i]);
   }
   if (!mergeCommonVertices(meshes.data(), static_cast<int>(meshes.size()), &run)) return;
-  for (Obstacle* o = gObstacleList; o; o = o->next)
+  for (Obstacle* o = list; o; o = o->next)
     if (holderOf(o)) o->RegisterCommonVertices();
   reportCommonVertices(run);
-  for (Obstacle* o = gObstacleList; o; o = o->next)
+  for (Obstacle* o = list; o; o = o->next)
     if (holderOf(o)) o->AccumulateNormals();
-  for (Obstacle* o = gObstacleList; o; o = o->next)
+  for (Obstacle* o = list; o; o = o->next)
     if (holderOf(o)) o->NormalizeNormals();
   reportSharedNormals(run);
 }
@@ -134,7 +134,7 @@ void loadLevel(char* path) {
   loadLevelLights((base + ".lts").c_str());
   loadTriggers((base + ".trg").c_str());
   debugLog("Preprocessing vertices\n");
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   debugLog("Done\n");
   debugLog("Recalculating lights\n");
   computeLevelLighting();

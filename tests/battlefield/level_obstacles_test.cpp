@@ -288,7 +288,7 @@ TEST_F(Level, PastingDisabledStillFillsTheHeightGrids) {
 // others adds its faces into the normal they share and takes that normal back, normalised.
 TEST_F(Level, TheObstaclesNormalPassesShareTheNormalsOfMergedVertices) {
   loadAndMark();
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   ASSERT_LT(gCommonVertexCount, gPreprocessedVertexCount) << "the level has no merged vertices";
   std::vector<Obstacle*> holders;
   for (Obstacle* o = gObstacleList; o; o = o->next) {
@@ -370,7 +370,7 @@ TEST_F(Level, TheSharedVertexPassRunsTheObstaclesOwnOperationsInOrder) {
   noting.next = savedHead;
   if (savedHead) savedHead->prev = &noting;
   gObstacleList = &noting;
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   const int total = gPreprocessedVertexCount;
   // Back into the list as it was.
   gObstacleList = savedHead;
@@ -403,7 +403,7 @@ TEST_F(Level, TheSharedVertexPassRunsTheObstaclesOwnOperationsInOrder) {
 // links (the editor, when it starts) keeps the normals that the editor relights from.
 TEST_F(Level, ResettingAnObstacleClearsItsNormalsClearingItsLinksKeepsThem) {
   loadAndMark();
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   Obstacle* linked = nullptr;
   for (Obstacle* o = gObstacleList; o && !linked; o = o->next)
     if (!o->IsAnimated() && o->def && o->parts && o->def->partCount > 0)
@@ -427,7 +427,7 @@ TEST_F(Level, ResettingAnObstacleClearsItsNormalsClearingItsLinksKeepsThem) {
     EXPECT_EQ(m.normals[i].z, 0.0f) << i;
   }
   // The level's pass gives them back.
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   for (int i = 0; i < m.vertexCount; ++i) EXPECT_EQ(m.normals[i].x, normals[i].x) << i;
 }
 
@@ -457,7 +457,7 @@ TEST_F(Level, DeletedOrMovedObstaclesLeaveNoSeamLinksBehind) {
       calcGroundLights();
       loadObstacles((level + ".map").c_str());
       markObstacles();
-      preprocessObstacleVertices();
+      preprocessVertices(gObstacleList);
     for (int s = 0; s < MAX_OBSTACLES && slot < 0; ++s) {
       Obstacle* o = gObstacles[s];
       if (!o || o->IsAnimated() || !holderOf(o)) continue;
