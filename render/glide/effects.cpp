@@ -82,12 +82,6 @@ void restore(const GlideEffectLook& l) {
 }
 }  // namespace
 
-uint32_t glideScreenConstant(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto channel = [&](int shift) { return (((argb >> shift) & 0xFFu) * a + 127u) / 255u << shift; };
-  return 0xFF000000u | channel(16) | channel(8) | channel(0);
-}
-
 const GlideEffectLook& glideEffectLook(EffectLook look) {
   const int i = static_cast<int>(look);
   return kLooks[i >= 0 && i < static_cast<int>(EffectLook::Count) ? i : 0];
@@ -106,8 +100,8 @@ void beginEffectLook(EffectLook look) {
   }
   ++gDepth;
   if (!keep) apply(glideEffectLook(look));
-  // The screen blend weighs by colour, not alpha: a sprite's fade goes into its colour there.
-  if (gGlide->State().blend[1] == PGR_BLEND_ONE_MINUS_SRC_COLOR) gConstantColor = glideScreenConstant(gConstantColor);
+  // The constant goes to the board as the effect set it: under the screen blend, which reads no alpha,
+  // its colour alone weighs the texels.
   gGlideOwnState = true;
   // The effects change their constant between the models and sprites they draw: each change goes out.
   gGlideFollowConstant = true;

@@ -20,8 +20,6 @@ struct GlideEffectLook {
 const GlideEffectLook& glideEffectLook(EffectLook look);
 // Looks in force (0 between effects).
 int glideEffectLookDepth();
-// The constant a screen-blended effect draws with: the colour times its alpha, opaque.
-uint32_t glideScreenConstant(uint32_t argb);
 
 // A beam's quad as board vertices, projected by this build's camera: edge one (from side D, to side C)
 // carries t = tOne, edge two (from side B, to side A) t = tTwo; u scrolls along the beam. 0 when the beam

@@ -146,8 +146,8 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         // The blended looks draw with fog off (a glow is not fogged into the ground's colour).
         const bool blended = !(e.src == PGR_BLEND_ONE && e.dst == PGR_BLEND_ZERO);
         EXPECT_EQ(s.fogMode, fog && !blended ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
-        // The effect's own constant reached the board; under the screen blend its alpha is in the colour.
-        EXPECT_EQ(s.constant, e.dst == PGR_BLEND_ONE_MINUS_SRC_COLOR ? 0xFF404040u : 0x40FFFFFFu);
+        // The effect's own constant reached the board as it was set, under every blend.
+        EXPECT_EQ(s.constant, 0x40FFFFFFu);
 
         const PlatGlideState& after = dev_->State();
         EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
@@ -231,8 +231,8 @@ TEST_F(GlideEffects, SpritesKeepTheLookTheyAreDrawnInAndTrailsGiveTheirRocketsSt
   ASSERT_EQ(dev_->atTriangle.size(), 2u);
   EXPECT_EQ(dev_->atTriangle[0].blend[0], PGR_BLEND_ONE);
   EXPECT_EQ(dev_->atTriangle[0].blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
-  // The screen blend reads no alpha: the sprite's half strength is in its colour.
-  EXPECT_EQ(dev_->atTriangle[0].constant, 0xFF808080u);
+  // The sprite's constant as the trail set it: the screen blend reads its colour, not its alpha.
+  EXPECT_EQ(dev_->atTriangle[0].constant, 0x80FFFFFFu);
   EXPECT_EQ(dev_->atTriangle[1].blend[0], PGR_BLEND_SRC_ALPHA);
   EXPECT_EQ(dev_->atTriangle[1].blend[1], PGR_BLEND_ONE);
   EXPECT_FALSE(dev_->atTriangle[1].depthMask);
