@@ -55,7 +55,8 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
       g.r = 255.0f * v.r;
       g.g = 255.0f * v.g;
       g.b = 255.0f * v.b;
-      g.a = 255.0f;
+      // The vertex's own alpha float (`extra`: none as loaded, interpolated by the clipper).
+      g.a = 255.0f * v.extra;
       g.oow = oow;
       g.tmuvtx[0].sow = (v.u * t.sScale + t.sOffset) * oow;
       g.tmuvtx[0].tow = (v.v * t.tScale + t.tOffset) * oow;

@@ -12,6 +12,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
+#include "engine3d/scene.h"
 #include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "tests/render_glide/vertex_recorder.h"
@@ -224,4 +225,35 @@ TEST_F(GlideMesh, WireframeSendsThreeEdgesPerFaceAndTexelCoordinatesComeFromTheV
   }
 }
 
+
+// A scene vertex's alpha float reaches the board as its alpha byte's scale: 1.0 gives 255, 0.5 gives
+// 127.5, 0 gives 0, beside the colour 255 x r, g, b.
+TEST_F(GlideMesh, SceneVerticesCarryTheirOwnAlpha) {
+  SceneObject object("alpha", nullptr);
+  SceneVertex vertices[3] = {};
+  const float alphas[3] = {1.0f, 0.5f, 0.0f};
+  for (int i = 0; i < 3; ++i) {
+    vertices[i].id = static_cast<uint32_t>(i);
+    vertices[i].index = i;
+    vertices[i].x = 10.0f * static_cast<float>(i);
+    vertices[i].y = 10.0f * static_cast<float>(i % 2);
+    vertices[i].z = 100.0f;
+    vertices[i].r = vertices[i].g = vertices[i].b = 1.0f;
+    vertices[i].extra = alphas[i];
+  }
+  object.vertices = vertices;
+  object.vertexCount = 3;
+  const int32_t faces[8] = {0, 0, 1, 2, -1, 0, 0, 0};
+  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
+  transformSceneMesh(object, faces, 1);
+  drawSceneMesh(faces, 1);
+  object.vertices = nullptr;  // the records are this test's, not the allocator's
+  object.vertexCount = 0;
+  ASSERT_EQ(dev_->triangles.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(dev_->triangles[i].a, 255.0f * alphas[i]);
+    EXPECT_FLOAT_EQ(dev_->triangles[i].r, 255.0f);
+  }
+}
 }  // namespace
