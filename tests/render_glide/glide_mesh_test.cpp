@@ -3,6 +3,7 @@
 // opaque one, a pass that is not the mesh's makes no call, and wireframe sends three edges per face.
 #include "tests/engine3d/animat_fixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,38 @@ TEST_F(GlideMesh, WireframeSendsThreeEdgesPerFaceAndTexelCoordinatesComeFromTheV
   }
 }
 
+// A vertex shared by front faces of a wholly visible mesh gets its s/w and t/w once per call: as many
+// conversions as distinct vertices sent, and the same values when the mesh is drawn again.
+TEST_F(GlideMesh, EachVertexIsConvertedOncePerCall) {
+  for (const DrawCase& c : kDraws) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    std::vector<PlatGrVertex> first;
+    for (int round = 0; round < 2; ++round) {
+      gViewChanged = 1;
+      dev_->triangles.clear();
+      gEngineVertices.clear();
+      const uint32_t before = gGlideVertexConversions;
+      drawCase(box_.mesh, c);
+      ASSERT_EQ(box_.mesh.outcode, 0x400);
+      // Distinct vertices by their screen place (each box corner projects to its own point).
+      std::vector<std::pair<float, float>> seen;
+      for (const Vertex& e : gEngineVertices)
+        if (std::find(seen.begin(), seen.end(), std::make_pair(e.sx, e.sy)) == seen.end()) seen.emplace_back(e.sx, e.sy);
+      ASSERT_LT(seen.size(), gEngineVertices.size()) << "the faces share vertices";
+      EXPECT_EQ(gGlideVertexConversions - before, seen.size());
+      if (round == 0) {
+        first = dev_->triangles;
+        continue;
+      }
+      ASSERT_EQ(dev_->triangles.size(), first.size());
+      for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_FLOAT_EQ(dev_->triangles[i].tmuvtx[0].sow, first[i].tmuvtx[0].sow) << i;
+        EXPECT_FLOAT_EQ(dev_->triangles[i].tmuvtx[0].tow, first[i].tmuvtx[0].tow) << i;
+      }
+    }
+  }
+}
 
 // A scene vertex's alpha float reaches the board as its alpha byte's scale: 1.0 gives 255, 0.5 gives
 // 127.5, 0 gives 0, beside the colour 255 x r, g, b.
