@@ -16,6 +16,10 @@ struct GlideEffectLook {
   bool whiteAfter;      // the constant is white again afterwards
   bool onGround;        // drawn in the ground's pass: no depth test, as the ground has none
   bool depthUntouched;  // depth writes stay as the pass left them (set neither way)
+  // Sets only its blend, combines, chroma key (when keyed) and depth writes, and ends with the depth
+  // writes on (and, with opaqueAfter, the opaque blend) leaving everything else as it drew.
+  bool bare;
+  bool opaqueAfter;
 };
 const GlideEffectLook& glideEffectLook(EffectLook look);
 // Looks in force (0 between effects).
