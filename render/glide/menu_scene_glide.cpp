@@ -55,8 +55,9 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
       g.r = 255.0f * v.r;
       g.g = 255.0f * v.g;
       g.b = 255.0f * v.b;
-      // The vertex's own alpha float (`extra`: none as loaded, interpolated by the clipper).
-      g.a = 255.0f * v.extra;
+      // Opaque, whatever the vertex's alpha float holds: nothing sets it (0 as loaded), and a face drawn
+      // while the iterated alpha combine is in force (a ribbon trail leaves it) would vanish at 0.
+      g.a = 255.0f;
       g.oow = oow;
       g.tmuvtx[0].sow = (v.u * t.sScale + t.sOffset) * oow;
       g.tmuvtx[0].tow = (v.v * t.tScale + t.tOffset) * oow;

@@ -259,9 +259,10 @@ TEST_F(GlideMesh, EachVertexIsConvertedOncePerCall) {
   }
 }
 
-// A scene vertex's alpha float reaches the board as its alpha byte's scale: 1.0 gives 255, 0.5 gives
-// 127.5, 0 gives 0, beside the colour 255 x r, g, b.
-TEST_F(GlideMesh, SceneVerticesCarryTheirOwnAlpha) {
+// Projected scene vertices are opaque whatever their alpha float holds (nothing sets it: 0 as loaded):
+// a scene face drawn while a combine reads the vertex alpha (the ribbon trail leaves the iterated one)
+// must not vanish. The colour is 255 x r, g, b.
+TEST_F(GlideMesh, SceneVerticesAreOpaqueWhateverTheirAlphaFloat) {
   SceneObject object("alpha", nullptr);
   SceneVertex vertices[3] = {};
   const float alphas[3] = {1.0f, 0.5f, 0.0f};
@@ -285,7 +286,7 @@ TEST_F(GlideMesh, SceneVerticesCarryTheirOwnAlpha) {
   ASSERT_EQ(dev_->triangles.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_FLOAT_EQ(dev_->triangles[i].a, 255.0f * alphas[i]);
+    EXPECT_FLOAT_EQ(dev_->triangles[i].a, 255.0f);
     EXPECT_FLOAT_EQ(dev_->triangles[i].r, 255.0f);
   }
 }
