@@ -806,8 +806,9 @@ int RunEditor() {
   applyTileGrid();
   relightEditorLevel();
   gRenderState &= ~0x30000u;
+  beginEditorPass(EditorPass::Start);
   hideRobots();
-  for (Obstacle* o = gObstacleList; o; o = o->next) o->ResetCommonVertices();
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->ClearVertexLinks();
   gSavedEditorView = view;
   gSavedViewport[0] = gViewX, gSavedViewport[1] = gViewY, gSavedViewport[2] = gViewWidth,
   gSavedViewport[3] = gViewHeight;
@@ -846,7 +847,7 @@ int RunEditor() {
   gCameraChanged = 1;
   gForceRedraw = 1;
   gForceFullClear = 2;
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   computeLevelLighting();
   respawnPlacedRobots();
   markObstacles();
