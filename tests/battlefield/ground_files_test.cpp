@@ -8,6 +8,7 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
+#include "core/cosmetic_rand.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/battlefield_fixture.h"
@@ -320,4 +321,24 @@ TEST_F(GroundFiles, CellsPastASmallerMapAreThoseOfAFreshStartAfterALargerOne) {
   for (const auto& p : past) expectFreshStartCell(p.x, p.y);
   EXPECT_EQ(GroundMap[8][11].level, 2);  // the map itself is read as before
   EXPECT_EQ(GroundMap[0][0].level, 2);
+}
+
+// The ground lights read the row and column just past the map: they hold no liquid there, so no
+// liquid phase is drawn for them and the tile grid records none.
+TEST_F(GroundFiles, TheRowAndColumnPastTheMapHoldNoLiquidForTheGroundLights) {
+  int32_t ids[MAX_GROUND_TILES];
+  for (int32_t& id : ids) id = 0;
+  const std::vector<uint8_t> small = loweredBf(12, 9);  // no cell of it has a liquid tile
+  ASSERT_TRUE(readBfBytes(small.data(), small.size(), ids));
+  const uint32_t cosmetic = cosmeticRandState();
+  calcGroundLights();
+  EXPECT_EQ(cosmeticRandState(), cosmetic);
+  const struct { int x, y; } edge[] = {{12, 0}, {12, 9}, {0, 9}, {5, 9}, {12, 4}};
+  for (const auto& e : edge) {
+    EXPECT_EQ(TileGrid[e.y][e.x].liquidTile, 255) << e.x << "," << e.y;
+    EXPECT_EQ(GroundMap[e.y][e.x].liquidPresent, 0) << e.x << "," << e.y;
+  }
+  seedCosmeticRand(cosmetic);
+  std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
+  std::memset(LiquidVertexMap, 0, sizeof(LiquidVertexMap));
 }
