@@ -806,6 +806,7 @@ int RunEditor() {
   applyTileGrid();
   relightEditorLevel();
   gRenderState &= ~0x30000u;
+  beginEditorPass(EditorPass::Start);
   hideRobots();
   for (Obstacle* o = gObstacleList; o; o = o->next) o->ResetCommonVertices();
   gSavedEditorView = view;

@@ -156,6 +156,7 @@ void setBumpOption(int) {}
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
+bool clipProjectsWithoutDrawing() { return true; }
 void parseRendererSwitches(const char*) {}
 
 // The software build reports device failures with the engine's error names.
