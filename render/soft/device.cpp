@@ -92,6 +92,7 @@ void openDisplay() {
   debugLog("%08x\n", static_cast<unsigned>(gPacking.greenMask));
   debugLog("%s = %d\n", "_bigShift", gPacking.bigShift);
   debugLog("%s = %d\n", "_add", static_cast<int>(gPacking.add));
+  fillSurfacesBlack();
 
   releaseTextures();
   if (!gFrameBlock) {
