@@ -287,6 +287,9 @@ void consoleHandleMessage(InputMessage* msg) {
     return;
   }
   if (!gConsoleOpen) return;
+  // The close request is delivered once and the loops read it after the pump: swallowed here, closing the
+  // window while the console is open would be lost.
+  if (msg->message == MSG_QUIT) return;
   if (msg->message == MSG_CHAR) {
     uint32_t ch = msg->param;
     if (ch >= 32 && ch <= 127) {
