@@ -268,7 +268,7 @@ void executeRemoteCommand(const char* text) {
   gLineIsRemote = true;
   executeConsoleLine(line);
   gLineIsRemote = false;
-  consolePrintf("Remote command (%.80s) executed.\n", line);
+  consolePrintf("Remote command (%s) executed.\n", line);
 }
 
 bool consoleLineIsRemote() { return gLineIsRemote; }

@@ -178,6 +178,10 @@ TEST_F(ConsoleTest, ArgumentIsTheRestAfterOneSeparator) {
   EXPECT_EQ(line(1), "List of commands mathing pattern 'tcon_a'");
   enter("  ==tcon_a2/7");  // leading separators skipped; '/' ends the keyword
   EXPECT_EQ(tcon_a2, 7);
+  // A long pattern is repeated whole.
+  const std::string longPattern = "tcon_" + std::string(70, 'q');
+  enter("list " + longPattern);
+  EXPECT_EQ(line(1), "List of commands mathing pattern '" + longPattern + "'");
 }
 
 TEST_F(ConsoleTest, SeparatorOnlyAndEmptyLinesPrintNothingButAreStored) {

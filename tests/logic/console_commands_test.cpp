@@ -335,9 +335,11 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
   gdata.money = 1234;
   const int32_t size = map_size_x;
   const int energy = gMainBases[1].energy;
+  const std::string longDamage = "damageBase 7," + std::string(90, '5');
   const Case cases[] = {
       {"damageBase 7,50", {"argument = '7,50'", "nr = '7' val = '50'", "Bad parameters!"}, nullptr},
       {"damageBase -1", {"nr = '-1' val = '100'", "Bad parameters!"}, nullptr},
+      {longDamage.c_str(), {"argument = '7," + std::string(90, '5') + "'"}, nullptr},  // repeated whole
       {"damageBase 1,50", {"nr = '1' val = '50'"}, [&] { return gMainBases[1].energy < energy; }},
       {"changeMapSize 200", {}, [&] { return map_size_x == size; }},  // outside the editor: nothing at all
       {"enable_all_parts", {}, [] { return std::string(gHeadsMask) == "++++++++" && std::string(gLegsMask) == "++++++++"; }},
