@@ -298,7 +298,7 @@ void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, 
     drawClippedFaces(in, gClipPhase, textured);
     gClipColourFromConstant = 0;
   }
-  gClipPhase = gFrameCounter >> 1;
+  gClipPhase = gFrameCounter / 2;
 }
 }  // namespace
 
