@@ -23,12 +23,19 @@ constexpr int MUSIC_BLOCKS = 4;
 constexpr int MUSIC_BLOCK_FRAMES = 4096;
 
 SoundDeviceOpener gOpener = nullptr;
+int gOutputRate = MIX_RATE;
 
 class OpenAlDevice : public SoundDevice {
  public:
   ~OpenAlDevice() override { close(); }
 
   const char* name() const override { return loopback_ ? "OpenAL Soft loopback" : "OpenAL Soft"; }
+
+  int mixRate() override {
+    ALCint rate = 0;
+    alcGetIntegerv(device_, ALC_FREQUENCY, 1, &rate);
+    return rate;
+  }
 
   bool open(bool loopback) {
     loopback_ = loopback;
@@ -45,7 +52,7 @@ class OpenAlDevice : public SoundDevice {
     } else {
       device_ = alcOpenDevice(nullptr);
       if (!device_) return false;
-      const ALCint attrs[] = {ALC_FREQUENCY, MIX_RATE, 0};
+      const ALCint attrs[] = {ALC_FREQUENCY, gOutputRate, 0};
       context_ = alcCreateContext(device_, attrs);
     }
     if (!context_ || !alcMakeContextCurrent(context_)) return false;
@@ -642,6 +649,8 @@ std::unique_ptr<SoundDevice> platOpenSoundDevice(SoundBackend backend) {
 }
 
 void platSetSoundDeviceOpener(SoundDeviceOpener opener) { gOpener = opener; }
+
+void platSetSoundMixRate(int hz) { gOutputRate = hz > 0 ? hz : MIX_RATE; }
 
 float soundVolumeToGain(int32_t volume) {
   if (volume <= SOUND_VOLUME_MIN) return 0.0f;

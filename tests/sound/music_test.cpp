@@ -86,17 +86,41 @@ TEST_F(MusicTest, LastTrackNotAboveFirstAlwaysStartsAtTheFirst) {
   EXPECT_EQ(currentMusicTrack(), 3);
 }
 
-TEST_F(MusicTest, EmptyOrMissingGameTrackIsSkipped) {
+// A track that will not play is logged and leaves the playing mark set: nothing else starts until a stop.
+TEST_F(MusicTest, ATrackThatWillNotPlayLeavesTheMusicSilentUntilAStop) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
   writeTrack(4, 0.0f);
   startAll();
   setMusicMode(MUSIC_GAME, 1);  // track 4: empty
-  EXPECT_EQ(currentMusicTrack(), 5);
+  EXPECT_EQ(currentMusicTrack(), 4);
+  EXPECT_FALSE(soundDevice()->musicPlaying());
+  EXPECT_TRUE(musicTrackPlaying());
+  const int plays = gDeviceLog.byName["musicPlay"];
+  EXPECT_EQ(playCdTrack(5), 0);
+  EXPECT_EQ(currentMusicTrack(), 4);
+  EXPECT_EQ(gDeviceLog.byName["musicPlay"], plays);
+  setMusicMode(MUSIC_MENU, 0);  // the mode's stop clears the mark
+  EXPECT_EQ(currentMusicTrack(), 2);
   EXPECT_TRUE(soundDevice()->musicPlaying());
-  dir_->write("music/track03.wav", "");  // an empty file as well
-  ASSERT_TRUE(renderUntilTrackEnds());
-  onCdNotify();  // 5 is followed by 3 (empty), then 4 (empty), then 5
-  EXPECT_EQ(currentMusicTrack(), 5);
-  EXPECT_TRUE(soundDevice()->musicPlaying());
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("Starting cd track 4\nMCI_PLAY failed ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("Starting cd track 5"), std::string::npos) << log;
+}
+
+// At the exit the sound device goes first; the stop that follows still finds the track playing.
+TEST_F(MusicTest, TheExitLogsTheStopOfAPlayingTrack) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
+  startAll();
+  setMusicMode(MUSIC_MENU, 0);
+  shutdownSound();
+  stopCdTrack();
+  closeCdAudio();
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("Stopping cd\nok\nClosing mixer\n"), std::string::npos) << log;
 }
 
 TEST_F(MusicTest, StaleNoticeOfAReplacedTrackIsIgnored) {
@@ -141,7 +165,7 @@ TEST_F(MusicTest, VolumeSettingsBecomeGameGains) {
   EXPECT_EQ(soundVolumeToGain(RecordingDevice::lastMusicVolume), 0.0f);
 }
 
-TEST_F(MusicTest, ALoopingTrackLogsItsRestartOnlyTheFirstTime) {
+TEST_F(MusicTest, ALoopingTrackLogsEveryRestart) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir_->path());
   startAll();
@@ -159,8 +183,8 @@ TEST_F(MusicTest, ALoopingTrackLogsItsRestartOnlyTheFirstTime) {
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("Starting cd track 2\n"), 2) << "the first start and the first restart";
-  EXPECT_EQ(count("Restarting CD\n"), 1);
-  EXPECT_EQ(count("Notify:"), 1);
-  EXPECT_EQ(count("Stopping cd\n"), 2) << "the mode's own stop and the first restart's";
+  EXPECT_EQ(count("Starting cd track 2\n"), 4) << "the first start and three restarts";
+  EXPECT_EQ(count("Restarting CD\n"), 3);
+  EXPECT_EQ(count("Notify:"), 3);
+  EXPECT_EQ(count("Stopping cd\n"), 4) << "the mode's own stop and each restart's";
 }
