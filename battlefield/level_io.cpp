@@ -74,11 +74,11 @@ std::string levelIniText() {
   return buf;
 }
 
-// Every mesh of the placed obstacles, in list order, for the shared-vertex pass. An animated obstacle
-// has no parts of its own: its meshes are held by its companion, which is on no list.
-void preprocessObstacleVertices() {
+// Every mesh of the obstacles of the list, in list order, for the shared-vertex pass. An animated
+// obstacle has no parts of its own: its meshes are held by its companion, which is on no list.
+void preprocessVertices(Obstacle* list) {
   std::vector<MeshObject*> meshes;
-  for (Obstacle* o = gObstacleList; o; o = o->next) {
+  for (Obstacle* o = list; o; o = o->next) {
     const Obstacle* holder = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
     if (!holder || !holder->def || !holder->parts) continue;
     for (int i = 0; i < holder->def->partCount; ++i)
@@ -118,7 +118,7 @@ void loadLevel(char* path) {
   loadLevelLights((base + ".lts").c_str());
   loadTriggers((base + ".trg").c_str());
   debugLog("Preprocessing vertices\n");
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   debugLog("Done\n");
   debugLog("Recalculating lights\n");
   computeLevelLighting();

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <string>
 
+class Obstacle;
+
 // The path of the level last loaded, upper-case.
 extern char gLevelPath[260];
 
 // Loads the level set named by path (no extension); path is upper-cased in place.
 void loadLevel(char* path);
-// The shared-vertex pass over the placed obstacles' meshes (the level load; the editor's end).
-void preprocessObstacleVertices();
+// The shared-vertex pass over the meshes of a list of obstacles (the level load and the editor's end
+// pass the placed ones).
+void preprocessVertices(Obstacle* list);
 // Reads section "shadow" of a level .ini; a missing file is fatal, a missing key takes its default.
 void loadLevelIni(const char* path);
 // The .ini text that saveLevel writes for the current values.

@@ -853,7 +853,7 @@ int RunEditor() {
   gCameraChanged = 1;
   gForceRedraw = 1;
   gForceFullClear = 2;
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   computeLevelLighting();
   respawnPlacedRobots();
   markObstacles();

@@ -287,7 +287,7 @@ TEST_F(Level, PastingDisabledStillFillsTheHeightGrids) {
 // others adds its faces into the normal they share and takes that normal back, normalised.
 TEST_F(Level, TheObstaclesNormalPassesShareTheNormalsOfMergedVertices) {
   loadAndMark();
-  preprocessObstacleVertices();
+  preprocessVertices(gObstacleList);
   ASSERT_LT(gCommonVertexCount, gPreprocessedVertexCount) << "the level has no merged vertices";
   std::vector<Obstacle*> holders;
   for (Obstacle* o = gObstacleList; o; o = o->next) {
@@ -342,7 +342,7 @@ TEST_F(Level, DeletedOrMovedObstaclesLeaveNoSeamLinksBehind) {
       calcGroundLights();
       loadObstacles((level + ".map").c_str());
       markObstacles();
-      preprocessObstacleVertices();
+      preprocessVertices(gObstacleList);
     for (int s = 0; s < MAX_OBSTACLES && slot < 0; ++s) {
       Obstacle* o = gObstacles[s];
       if (!o || o->IsAnimated() || !holderOf(o)) continue;
