@@ -51,8 +51,9 @@ class SoundDevice {
   virtual void setPosition3D(uint32_t voice, float x, float y, float z) {}
   virtual void setVelocity3D(uint32_t voice, float x, float y, float z) {}
 
-  // Music: a whole encoded file (any format the decoder reads), decoded and streamed. When it has played
-  // to its end the device posts MSG_MUSIC_DONE to the input queue. False (with a reason) when it cannot
+  // Music: a whole encoded file (any format the decoder reads), decoded and streamed up to one second
+  // before its end in whole seconds (a track shorter than two seconds holds no sound). When it has played
+  // that far the device posts MSG_MUSIC_DONE to the input queue. False (with a reason) when it cannot
   // be decoded or holds no sound.
   virtual bool musicPlay(std::vector<uint8_t> file, std::string* error) = 0;
   virtual void musicStop() = 0;

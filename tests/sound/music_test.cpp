@@ -19,7 +19,7 @@ struct MusicTest : SoundTest {
     first_game_track = 3;
     last_game_track = 5;
     menu_track_no = 2;
-    for (int t : {2, 3, 4, 5, 8}) writeTrack(t, 0.1f);
+    for (int t : {2, 3, 4, 5, 8}) writeTrack(t, 2.2f);  // plays one second
   }
   void writeTrack(int track, float seconds) {
     std::vector<float> pcm(static_cast<size_t>(seconds * 22050), 0.3f);
@@ -33,13 +33,17 @@ struct MusicTest : SoundTest {
     startSound();
     InitCdAudio();
   }
-  // Renders until the end-of-track message arrives; false when it never does.
-  bool renderUntilTrackEnds() {
+  // Renders until the end-of-track message arrives; false when it never does. `renderedMs` gets how
+  // long that took.
+  bool renderUntilTrackEnds(int* renderedMs = nullptr) {
     for (int i = 0; i < 100; ++i) {
       render(50);
       InputMessage m;
       while (platPeekMessage(&m, true))
-        if (m.message == MSG_MUSIC_DONE) return true;
+        if (m.message == MSG_MUSIC_DONE) {
+          if (renderedMs) *renderedMs = (i + 1) * 50;
+          return true;
+        }
     }
     return false;
   }
@@ -60,6 +64,23 @@ TEST_F(MusicTest, MenuTrackRepeatsAfterItsEnd) {
   int plays = gDeviceLog.byName["musicPlay"];
   setMusicMode(MUSIC_MENU, 0);
   EXPECT_EQ(gDeviceLog.byName["musicPlay"], plays);
+}
+
+// A track plays to one second before its end, counted in whole seconds; one under two seconds long
+// holds nothing to play.
+TEST_F(MusicTest, ATrackEndsOneWholeSecondBeforeItsEnd) {
+  writeTrack(2, 3.6f);  // 3 whole seconds: plays 2
+  startAll();
+  setMusicMode(MUSIC_MENU, 0);
+  int ms = 0;
+  ASSERT_TRUE(renderUntilTrackEnds(&ms));
+  EXPECT_GE(ms, 2000);
+  EXPECT_LT(ms, 2500);
+  onCdNotify();
+  stopCdTrack();
+  writeTrack(8, 1.5f);
+  setMusicMode(MUSIC_CREDITS, 0);
+  EXPECT_FALSE(soundDevice()->musicPlaying());
 }
 
 TEST_F(MusicTest, GameTracksStartBySeedAndFollowInOrder) {
