@@ -78,16 +78,32 @@ TEST(LogicGfx, ABackdropRefusedAtItsHeaderIsFatal) {
   EXPECT_NE(log.find("Bad mesh file lev_kv.msh: material count 512 outside 0..128"), std::string::npos) << log;
 }
 
+namespace {
+// The sample data's packs mounted and a headless display open, as the interface's loaders need them.
+struct LogicGfxSampleData : ::testing::Test {
+  ScopedTempDir dir;
+  void SetUp() override {
+    ASSERT_TRUE(mountBuildDataPack(dir));
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    openDisplay();
+  }
+  void TearDown() override {
+    resetMaterialsForTests();
+    resetTextureSlotsForTests();
+    closeDisplay();
+    platShutdown();
+    shutdownPackFiles();
+    mountNoPacks();
+  }
+};
+}  // namespace
+
 // The backdrop's meshes come from the game allocator, so its counters (the exit's "memory:" line) see
 // them, and go back to it when the backdrop is freed.
-TEST(LogicGfx, BackdropMeshesAreGameBlocks) {
-  ScopedTempDir dir;
-  ASSERT_TRUE(mountBuildDataPack(dir));
-  PlatformOptions o;
-  o.forceHeadless = true;
-  ASSERT_TRUE(platInit(o));
-  platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
-  openDisplay();
+TEST_F(LogicGfxSampleData, BackdropMeshesAreGameBlocks) {
   freeBackground();
   loadBackground("lev_01");
   ASSERT_NE(gBackgroundMeshes, nullptr);
@@ -102,12 +118,6 @@ TEST(LogicGfx, BackdropMeshesAreGameBlocks) {
   freeBackground();
   EXPECT_EQ(gBackgroundMeshes, nullptr);
   EXPECT_GE(loaded - memoryCurrent(), static_cast<int32_t>(meshes * sizeof(MeshObject)));
-  resetMaterialsForTests();
-  resetTextureSlotsForTests();
-  closeDisplay();
-  platShutdown();
-  shutdownPackFiles();
-  mountNoPacks();
 }
 
 TEST(LogicGfx, OfferTablesDefaultWithoutASectionAndCutLongMasks) {
@@ -181,14 +191,7 @@ TEST(LogicGfx, AllFortySixAdjustablesAreRegisteredAndInTheSampleData) {
 // The interface's models from the sample data: the cell marker without a material list and with its
 // faces' normals kept (its animation named "effect\metal.vue", read as the .msa), and all four booster
 // pick-up models.
-TEST(LogicGfx, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
-  ScopedTempDir dir;
-  ASSERT_TRUE(mountBuildDataPack(dir));
-  PlatformOptions o;
-  o.forceHeadless = true;
-  ASSERT_TRUE(platInit(o));
-  platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
-  openDisplay();
+TEST_F(LogicGfxSampleData, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   resetAnimatsForTests();
   gMarkerModel = nullptr;
   for (Animat*& m : gBoostPickupModels) m = nullptr;
@@ -207,10 +210,4 @@ TEST(LogicGfx, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   for (Animat*& m : gBoostPickupModels) m = nullptr;
   for (Animat*& m : gBoosterModels) m = nullptr;
   gCubeModel = nullptr;
-  resetMaterialsForTests();
-  resetTextureSlotsForTests();
-  closeDisplay();
-  platShutdown();
-  shutdownPackFiles();
-  mountNoPacks();
 }
