@@ -40,8 +40,9 @@ if grep -qF "error loading sample" "$work/DEBUG.LOG"; then echo "a sample failed
 check "Notify:   1"
 [ "$(grep -c 'Starting cd track 2' "$work/DEBUG.LOG")" -ge 2 ] || { echo "the menu track did not start again"; fail=1; }
 check "Closing DirectSound system"
-# The exit stops the menu track after the sound device has gone: the stop still logs its "ok".
-[ "$(grep -A1 -xF 'Stopping cd' "$work/DEBUG.LOG" | tail -1)" = "ok" ] || { echo "the exit's stop lacks its ok"; fail=1; }
+# The exit stops the menu track after the sound device has gone: that stop still logs its "ok".
+[ "$(awk '/^Closing DirectSound system$/ { s = 1 } s && /^Stopping cd$/ { getline; print; exit }' "$work/DEBUG.LOG")" = "ok" ] ||
+  { echo "the exit's stop lacks its ok"; fail=1; }
 
 [ $fail -eq 0 ] && echo "sound run: all checks passed"
 exit $fail
