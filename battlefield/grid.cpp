@@ -217,6 +217,7 @@ void initBattlefieldGrids() {
     gGroundScratch = reinterpret_cast<uint8_t*>((raw + 31) & ~static_cast<uintptr_t>(31));
   }
   buildTileTexCoords();
+  gGroundFlash = 0;
   debugLog("%s = %d\n", "map_size_x", map_size_x);
   debugLog("%s = %d\n", "map_size_y", map_size_y);
   for (int y = 0; y < MAX_MAP_SIZE; ++y) {
@@ -250,12 +251,25 @@ void getGroundLight(float x, float y, float* r, float* g, float* b) {
   const GroundCell& bb = GroundMap[y0][x1];
   const GroundCell& c = GroundMap[y1][x0];
   const GroundCell& d = GroundMap[y1][x1];
-  auto mix = [&](uint8_t va, uint8_t vb, uint8_t vc, uint8_t vd) {
-    return (1.0f - fy) * ((1.0f - fx) * va + fx * vb) + fy * ((1.0f - fx) * vc + fx * vd);
+  auto mix = [&](uint8_t va, uint8_t vb, uint8_t vc, uint8_t vd, int channel) {
+    const float la = static_cast<float>(flashedLight(va, channel)), lb = static_cast<float>(flashedLight(vb, channel));
+    const float lc = static_cast<float>(flashedLight(vc, channel)), ld = static_cast<float>(flashedLight(vd, channel));
+    return (1.0f - fy) * ((1.0f - fx) * la + fx * lb) + fy * ((1.0f - fx) * lc + fx * ld);
   };
-  *r = mix(a.r, bb.r, c.r, d.r);
-  *g = mix(a.g, bb.g, c.g, d.g);
-  *b = mix(a.b, bb.b, c.b, d.b);
+  *r = mix(a.r, bb.r, c.r, d.r, 0);
+  *g = mix(a.g, bb.g, c.g, d.g, 1);
+  *b = mix(a.b, bb.b, c.b, d.b, 2);
+}
+
+uint32_t gGroundFlash = 0;
+
+void addGroundFlash(uint32_t colour) {
+  uint32_t out = 0;
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    const uint32_t sum = ((gGroundFlash >> shift) & 0xFF) + ((colour >> shift) & 0xFF);
+    out |= (sum > 255 ? 255u : sum) << shift;
+  }
+  gGroundFlash = out;
 }
 
 int isWater(int32_t x, int32_t y) { return cellHasLiquid(x, y, gWaterTile) ? 1 : 0; }

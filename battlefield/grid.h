@@ -148,6 +148,19 @@ void InitBattlefield();
 void initBattlefieldGrids();
 float getCellLevelHeight(int32_t x, int32_t y);
 void getGroundLight(float x, float y, float* r, float* g, float* b);
+
+// The storm flash of the frame being drawn (0x00RRGGBB). Every reader of a cell's light (the ground and
+// water corners, the robots, dust, tarans, oil slicks) adds it, saturating, for that frame: written
+// into the cells' light bytes it would stay after the flash and pile up frame after frame. Drawing
+// state only: the frame's lights set it and the next clearing of the light-spot map ends it.
+extern uint32_t gGroundFlash;
+// Flashes that overlap add up, each channel saturating.
+void addGroundFlash(uint32_t colour);
+// A cell's light byte of one channel (0 red, 1 green, 2 blue) with the frame's flash.
+inline int flashedLight(uint8_t light, int channel) {
+  const int v = light + static_cast<int>((gGroundFlash >> (16 - 8 * channel)) & 0xFF);
+  return v > 255 ? 255 : v;
+}
 int isWater(int32_t x, int32_t y);
 int isAcid(int32_t x, int32_t y);
 int isIce(int32_t x, int32_t y);

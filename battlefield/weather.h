@@ -98,7 +98,8 @@ int weatherRand();
 // Drawing of each build (empty where a build shows no weather).
 void renderRainDrops();
 void renderSnowFlakes();
-// Adds the flash colour (0x00RRGGBB) to the light of the frame's visible ground.
+// Adds the flash colour (0x00RRGGBB) to the ground light of the frame (gGroundFlash); the software build,
+// which draws no weather, leaves the ground as it is.
 void brightenVisibleGround(uint32_t color);
 
 // Storm flashes and smoke clouds (free objects of the world; logic/storm.cpp).

@@ -535,8 +535,8 @@ int RunCredits() {
     if (!data.empty()) file.Read(data.data(), static_cast<int>(data.size()));
     file.Close();
     openCreditsText(data);
-    // The credits never run in a network game; the lockstep pause has nothing to hold.
-    debugLog("%s = %d\n", "multiplayer_paused", 0);
+    debugLog("%s = %d\n", "multiplayer_paused", gActionPause ? 1 : 0);
+    gActionPause = false;
     gCreditsTickTime = platTicks() + 1000;
     view = CREDITS_VIEW;
     bool leaving = false;

@@ -188,10 +188,8 @@ int32_t scoreWonLevel(int side, int level, int32_t playingTime, int32_t ownRobot
   s.playingTime = playingTime;
   s.timeBonus = playingTime < timeRecord ? BONUS_BEATEN : playingTime == timeRecord ? BONUS_EQUALLED : 0;
   int32_t efficiency = 0;
-  if (ownRobots > 0) {
-    const int32_t kept = ownLost > ownRobots ? 0 : ownRobots - ownLost;
-    efficiency = static_cast<int32_t>(static_cast<long long>(kept) * 100 / ownRobots);
-  }
+  if (ownRobots > 0)
+    efficiency = static_cast<int32_t>((static_cast<long long>(ownRobots) - ownLost) * 100 / ownRobots);
   s.efficiency = efficiency;
   s.efficiencyBonus = efficiency > efficiencyRecord ? BONUS_BEATEN : efficiency == efficiencyRecord ? BONUS_EQUALLED : 0;
   s.mainBaseLives = mainBaseLives;

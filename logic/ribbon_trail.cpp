@@ -72,14 +72,15 @@ int buildRibbonQuads(const SmokeTrail& trail, const RibbonView& view, RibbonQuad
     index = index + 1 < n ? index + 1 : 0;
     alpha *= trail.decay;
     width *= 0.9f;
-    // The segment's direction runs between the projected points themselves, not the edges.
+    // The segment runs from the older end as the last quad left it: after a drawn segment that is its
+    // newer edge corner on the minus side (the quads chain corner to corner), else the older centre.
     const RibbonCorner older = centre;
     RibbonCorner newer{};
     project(trail.points[index], newer);
     newer.alpha = static_cast<uint8_t>(static_cast<int64_t>(std::nearbyint(alpha)) & 255);
     const bool placed = older.rhw > 0.0f && newer.rhw > 0.0f;
     if (placed) {
-      const float dx = newer.sx - older.sx, dy = newer.sy - older.sy, len2 = dx * dx + dy * dy;
+      const float dx = newer.sx - q.v[0].sx, dy = newer.sy - q.v[0].sy, len2 = dx * dx + dy * dy;
       // A segment of no length on the screen has no direction: its edges meet in one point.
       const float inv = len2 > 0.0f ? fastInvSqrt(len2) : 0.0f;
       const float px = -dy * inv, py = dx * inv;

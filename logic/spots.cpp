@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "battlefield/grid.h"
 #include "logic/base_services.h"
 #include "logic/ground_effects.h"
 #include "render/ground_view.h"
@@ -62,6 +63,8 @@ void clearSpotMap() {
     return;
   }
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  // A storm flash lights the frame it was gathered for; the next frame's flashes add their own.
+  gGroundFlash = 0;
   if (gKeepSpotDirections) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
 }
 

@@ -32,22 +32,3 @@ inline bool weatherStreakTail(const WeatherParticle& p, float w, float* px, floa
   *py = (gCamYX * (p.x - p.vx) - gCamYZ * (p.z - p.vz) + gCamYY * (p.y - p.vy) + gCamYC) * oow + gScreenCentreY;
   return insideWeatherFrame(*px, *py, w);
 }
-
-// Storm flashes that overlap add up, each channel of 0x00RRGGBB saturating.
-inline uint32_t addFlashColour(uint32_t flash, uint32_t color) {
-  uint32_t out = 0;
-  for (int shift = 16; shift >= 0; shift -= 8) {
-    const uint32_t sum = ((flash >> shift) & 0xFF) + ((color >> shift) & 0xFF);
-    out |= (sum > 255 ? 255u : sum) << shift;
-  }
-  return out;
-}
-
-// A ground corner's light (0..255 per channel) with the frame's flash added, saturating.
-inline void addFlashLight(uint32_t flash, float rgb[3]) {
-  if (flash == 0) return;
-  for (int k = 0; k < 3; ++k) {
-    const float v = rgb[k] + static_cast<float>((flash >> (16 - 8 * k)) & 0xFF);
-    rgb[k] = v > 255.0f ? 255.0f : v;
-  }
-}

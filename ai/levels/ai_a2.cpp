@@ -60,7 +60,7 @@ void thinkA2(int player) {
   }
   gA2QueueCount = 0;
   for (Robot* r = gRobots; r; r = r->next)
-    if (r->owner == player && headDesc(r) == 109) ++gA2QueueCount;
+    if (r->owner == player && !r->to_be_removed && headDesc(r) == 109) ++gA2QueueCount;
   forEachQueuedRobot(player, countGuardHead, nullptr);
   if (gA2QueueCount < 2) requestRobot(player, 9, 8, -1);
   else requestRobot(player, 8, 12, 0);

@@ -66,7 +66,7 @@ void thinkA3(int player) {
     return;
   }
   for (Robot* r = gRobots; r; r = r->next)
-    if (r->owner == player && headDesc(r) == 110) ++gA3QueueCount;
+    if (r->owner == player && !r->to_be_removed && headDesc(r) == 110) ++gA3QueueCount;
   forEachQueuedRobot(player, countGuardHead, nullptr);
   if (gA3QueueCount < 4) {
     requestRobot(player, 10, 8, -1);

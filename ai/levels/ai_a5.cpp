@@ -63,8 +63,8 @@ void Blower::UpdatePos() {
     if (speed == targetSpeed) levelTrace("a5: frame %u blower at %d,%d runs at %d\n", gLogicFrame, column1, stripARow2 + 1, speed);
   }
   AnimatedObstacle* fan = animatedObstacleInSlot(fanSlot);
-  // The push divides by the full speed: with no positive full speed there is no wind.
-  if (speed != 0 && blower_max_speed > 0) {
+  // The push divides by the full speed: with a full speed of 0 there is no wind.
+  if (speed != 0 && blower_max_speed != 0) {
     if (fan) ++fan->animFrame;
     const float scale = static_cast<float>(speed) * (1.0f / static_cast<float>(blower_max_speed));
     struct Strip {
@@ -90,7 +90,7 @@ void Blower::UpdatePos() {
   }
   if (fan && fan->soundHandle > 0) setChannelVolume(fan->soundHandle, speed != 0 ? 0 : -10000);
   if (hasLever)
-    if (LevelSwitch* s = lever()) s->phase = glowStep(s->phase, targetSpeed > 0 && speed <= targetSpeed, switch_glow_add_speed);
+    if (LevelSwitch* s = lever()) s->phase = glowStep(s->phase, targetSpeed != 0 && speed <= targetSpeed, switch_glow_add_speed);
 }
 
 void setupA5() {
@@ -119,7 +119,7 @@ void setupA5() {
 
 void triggerA5(int x, int y, int release) {
   if (x != A5_LEVER_X || y != A5_LEVER_Y) return;
-  const int target = release ? 0 : std::max(blower_max_speed, 0);
+  const int target = release ? 0 : blower_max_speed;
   levelTrace("a5: frame %u blowers to speed %d\n", gLogicFrame, target);
   for (Blower* b : gA5Blowers)
     if (b) b->targetSpeed = target;

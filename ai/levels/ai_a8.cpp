@@ -3,6 +3,7 @@
 // base, and the next group goes only once the earlier ones are spent. The level is lost with that base.
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
+#include "ai/level_objects.h"
 #include "ai/levels/level_hooks.h"
 #include "ai/levels/script_kit.h"
 #include "logic/booster.h"
@@ -43,10 +44,10 @@ void raiseGroup(int group) {
       const int head = kHeads[LogicRand() % static_cast<uint32_t>(n)];
       if (head == 9) n = 12;
       const int legs = kLegs[LogicRand() % 3];
-      // A catalogue without the part (a trimmed data set) leaves the cell empty rather than building
-      // a robot from a missing definition.
-      if (taken(x, y) || !isValidHeadIndex(head) || !isValidLegsIndex(legs)) continue;
-      if (Robot* r = placeRobot(1, x, y, head, legs, -1))
+      if (taken(x, y)) continue;
+      // A catalogue without the part (a trimmed data set) leaves the cell empty, logged, rather than
+      // building a robot from a missing definition.
+      if (Robot* r = placeScriptRobot(1, x, y, head, legs, -1))
         if (r->ai_data) r->ai_data->startX = group;
     }
 }

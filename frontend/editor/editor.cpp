@@ -23,7 +23,6 @@
 #include "engine3d/level_lights.h"
 #include "frontend/frontend.h"
 #include "logic/logic_loop.h"
-#include "logic/net_log.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "render/render.h"
@@ -191,8 +190,6 @@ void leftPress(int sx, int sy) {
     gSelectedBase = -1;
   }
   if (gHeldObstacle >= 0) {
-    if (const Obstacle* o = gObstacles[gHeldObstacle])
-      debugLog("Editor: obstacle %s set down at %d,%d\n", o->def ? o->def->name : "?", o->cellX, o->cellY);
     gHeldObstacle = -1;
     return;
   }
@@ -238,7 +235,6 @@ void rightPress(int sx, int sy) {
     } else if (editorPickCell(sx, sy, &cx, &cy)) {
       gEditorCellX = cx;
       gEditorCellY = cy;
-      debugLog("Editor: cell %d,%d selected at %d,%d\n", cx, cy, sx, sy);
     }
     return;
   }
@@ -280,7 +276,6 @@ void chooseRobot(int side) {
   const int x = static_cast<int>(std::lrint(view.x)) / 200, y = static_cast<int>(std::lrint(view.y)) / 200;
   const int n = addEditorPlacement(x, y, gEditorRobotChoice[2], gEditorRobotChoice[1], gEditorRobotChoice[0], 0);
   if (n >= 0) gSelectedPlacement = n;
-  if (n >= 0) debugLog("Editor: robot %d (head %d, legs %d) at %d,%d\n", n, gEditorRobotChoice[2], gEditorRobotChoice[1], x, y);
 }
 
 // The B key: waits for 1..4 (a main base placed or removed) or Esc. It takes the key messages while it
@@ -617,8 +612,7 @@ void onEditorSave(int) {
     return;
   }
   const std::string path = std::string("maps\\") + name;
-  bool ok = saveEditedLevel(path.c_str());
-  debugLog("Editor: level saved as %s%s\n", path.c_str(), ok ? "" : " (with errors)");
+  const bool ok = saveEditedLevel(path.c_str());
   // A save that failed must not pass for one that worked.
   if (!ok) editorPrintf("Could not save all of %s\n", path.c_str());
 }
@@ -825,7 +819,6 @@ int RunEditor() {
   gPaused = true;
   gEditorMode = 1;
   enterEditor();
-  debugLog("Editor started\n");
   bool running = true;
   while (running && !gQuitWhileEditing) {
     InputMessage m;
@@ -858,9 +851,6 @@ int RunEditor() {
   respawnPlacedRobots();
   markObstacles();
   updateLevelData();
-  debugLog("Editor closed: %d robots placed, %d obstacles\n", gRobotPlacementCount, gObstacleCount);
-  // The synchronisation log shows where the game went on with the edited level.
-  netLogPrintf("Level editor closed\n");
   return gQuitWhileEditing ? GUI_MODE_QUIT : 0;
 }
 

@@ -369,7 +369,6 @@ bool runListChooser() {
           ++ownQuits;
           gCurrentTile = hovered;
           gTileBrush = 0;
-          debugLog("Editor: tile %d chosen\n", hovered);
           gEditorMode = 0;
           chosen = true;
         }
@@ -431,9 +430,7 @@ void chooseObstacleDef() {
   bool done = gQuitWhileEditing, cancelled = gQuitWhileEditing;
   while (!done) {
     InputMessage m;
-    bool any = false;
     while (!done && peekInputMessage(&m, true)) {
-      any = true;
       if (m.message == MSG_QUIT) {
         gQuitWhileEditing = true;
         done = cancelled = true;
@@ -449,7 +446,9 @@ void chooseObstacleDef() {
         done = true;
       }
     }
-    if (any || done) continue;
+    // Every pass that goes on draws, also one that took messages: under steady input (the pointer
+    // moving) the previews keep turning and the hovered cell keeps following the pointer.
+    if (done) break;
     view.rotation = static_cast<uint8_t>(view.rotation + 1);
     view.tilt = -46;
     view.x = view.y = 0.0f;
@@ -504,7 +503,6 @@ void chooseObstacleDef() {
   gViewX = vx, gViewY = vy, gViewWidth = vw, gViewHeight = vh;
   if (gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleDefCount && !cancelled) {
     gHeldObstacle = gObstacleDefs[gChosenObstacleDef]->CreateObstacle(1, 1, 0, 0, 0);
-    debugLog("Editor: obstacle %s made (slot %d)\n", gObstacleDefs[gChosenObstacleDef]->name, gHeldObstacle);
   }
 }
 

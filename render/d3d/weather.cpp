@@ -1,5 +1,5 @@
-// Weather drawing of the Direct3D-style build: rain streaks, splash quads, snow flakes and the storm
-// flash on the ground, as transformed-and-lit vertices in buffers of their own; the storm's smoke cloud.
+// Weather drawing of the Direct3D-style build: rain streaks, splash quads and snow flakes as
+// transformed-and-lit vertices in buffers of their own; the storm's smoke cloud.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -233,26 +233,6 @@ void renderSnowFlakes() {
   if (quads > 0) SNOW_CHECK(device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads), WEATHER_QUADS);
   endWeatherPass();
 }
-
-void tintSpotMap(uint32_t colour) {
-  const int add[3] = {static_cast<int>(colour >> 16 & 255), static_cast<int>(colour >> 8 & 255),
-                      static_cast<int>(colour & 255)};
-  // The visible area: from its first row up to, not including, its end row, and in each row from its
-  // first column up to, not including, its end column (the ground's own bounds for its cells).
-  const int32_t first = VisibleGround.firstRow < 0 ? 0 : VisibleGround.firstRow;
-  const int32_t end = VisibleGround.lastRow > 128 ? 128 : VisibleGround.lastRow;
-  for (int32_t row = first; row < end; ++row) {
-    const int32_t c0 = VisibleGround.rowFirst[row] < 0 ? 0 : VisibleGround.rowFirst[row];
-    const int32_t c1 = VisibleGround.rowLast[row] > 128 ? 128 : VisibleGround.rowLast[row];
-    for (int32_t col = c0; col < c1; ++col) {
-      LightSpot& s = LightSpotMap[row][col];
-      uint8_t* bytes[3] = {&s.r, &s.g, &s.b};
-      for (int k = 0; k < 3; ++k) *bytes[k] = static_cast<uint8_t>(std::min(255, *bytes[k] + add[k]));
-    }
-  }
-}
-
-void brightenVisibleGround(uint32_t color) { tintSpotMap(color); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

@@ -8,6 +8,3 @@ struct DxWeatherCounters {
   int flakes = 0;    // flake quads of the last snow draw
 };
 extern DxWeatherCounters gDxWeather;
-// Adds a colour (0x00RRGGBB) to the light-spot map over the visible ground, each byte held at 255: a
-// storm flash lights the ground and the robots on it for the frame (the spot map is cleared after it).
-void tintSpotMap(uint32_t colour);

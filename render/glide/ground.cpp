@@ -19,10 +19,8 @@
 #include "logic/ground_effects.h"
 #include "logic/spots.h"
 #include "render/glide/glide_internal.h"
-#include "render/glide/weather_glide.h"
 #include "render/ground_view.h"
 #include "render/soft/ground_internal.h"
-#include "render/weather_view.h"
 
 namespace {
 // Tile corner coordinates count texels of a 64-texel tile; the board's range is 256 across the tile.
@@ -142,7 +140,6 @@ void floorCells(bool lakeBed, bool bump) {
           const GroundScreenVertex& p = GroundScreenMap[vr][vc];
           float rgb[3];
           cornerLight(vr, vc, rgb);
-          addFlashLight(gGlideGroundFlash, rgb);
           fillVertex(&q[s], p.x, p.y, p.w * factor, rgb, 128.0f, uv[k][0], uv[k][1]);
         }
         if (!bump) {
@@ -172,7 +169,6 @@ void floorCells(bool lakeBed, bool bump) {
         const GroundCell& g = GroundMap[vr][vc];
         float rgb[3];
         cornerLight(vr, vc, rgb);
-        addFlashLight(gGlideGroundFlash, rgb);
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
@@ -366,8 +362,6 @@ void drawGround() {
     floorCells(false, false);
   }
   gGlideOwnState = false;
-  // A storm flash lights one frame's ground; the next frame's flashes add their own.
-  gGlideGroundFlash = 0;
 }
 
 void drawWater() {

@@ -1,15 +1,54 @@
-// The Glide-style build's side of the menus and the level editor: the menus' panels as flat quads
-// blended on the board over everything, the live level behind the menus, the screens' 3D passes only
-// while the program is active, the editor's help box written opaque into the locked frame, and the board
+// The Glide-style build's side of the menus and the level editor: the menus' panels as flat faces before
+// a camera of their own, blended on the board over everything, the live level behind the menus, the
+// screens' 3D passes only while the program is active, the editor's help box written opaque into the locked frame, and the board
 // state of the editor's own passes (the reach marker, the trigger cells' markers, the tile chooser).
 #include <cmath>
+#include <cstring>
 
 #include "frontend/editor/editor.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/render_counters.h"
+#include "frontend/menu.h"
 #include "render/glide/glide_internal.h"
+#include "ui/view.h"
+
+namespace {
+// The panel's two faces at the fixed panel camera, kept for the clipper as the engine keeps its meshes.
+Vertex gPanelVertices[4];
+Face gPanelFaces[2];
+
+float panelWorld(float pixel, float scale, float start) {
+  return static_cast<float>(static_cast<double>(pixel) * scale + start);
+}
+}  // namespace
 
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
   if (!gGlide) return true;
+  // The panel lies in the world before a camera of its own (angles 0, 120 units back), at depth 10;
+  // the rect_* adjustables carry a pixel of the 640x480 menu to that plane.
+  const ViewParams saved = view;
+  std::memset(gPanelVertices, 0, sizeof gPanelVertices);
+  std::memset(gPanelFaces, 0, sizeof gPanelFaces);
+  view.rotation = 0;
+  view.tilt = 0;
+  view.x = 0.0f;
+  view.y = 0.0f;
+  view.z = -120.0f;
+  setupCamera();
+  const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+  for (int i = 0; i < 4; ++i) {
+    Vertex& v = gPanelVertices[i];
+    v.x = panelWorld(xs[i], rect_x_scale, rect_x_start);
+    v.y = panelWorld(ys[i], rect_y_scale, rect_y_start);
+    v.z = 10.0f;
+    v.r = v.g = v.b = 255.0f;
+  }
+  const int32_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (int k = 0; k < 2; ++k) {
+    gPanelFaces[k].a = corners[k][0], gPanelFaces[k].b = corners[k][1], gPanelFaces[k].c = corners[k][2];
+    gPanelFaces[k].flags = 0x40;
+  }
   // Over everything drawn so far whatever its depth; the panel writes no depth of its own, so the menu
   // objects drawn after it still stand on it.
   gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
@@ -21,24 +60,10 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   glideTransparentBlend();
   gGlide->ConstantColorValue(argb);
   glideFlatColorCombine();
-  // The pixels from the rounded left/top to the rounded right/bottom inclusive, as the software build's
-  // blend covers them.
-  const float x0 = static_cast<float>(std::lrint(left)), y0 = static_cast<float>(std::lrint(top));
-  const float x1 = static_cast<float>(std::lrint(right)) + 1.0f, y1 = static_cast<float>(std::lrint(bottom)) + 1.0f;
-  if (x1 > x0 && y1 > y0) {
-    PlatGrVertex v[4] = {};
-    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    for (int i = 0; i < 4; ++i) {
-      v[i].x = xs[i] + PLAT_GR_SNAP_BIAS;
-      v[i].y = ys[i] + PLAT_GR_SNAP_BIAS;
-      v[i].r = v[i].g = v[i].b = 255.0f;
-      v[i].a = 255.0f;
-      v[i].oow = 1.0f;
-    }
-    glideEmit(&v[0], &v[1], &v[2]);
-    glideEmit(&v[0], &v[2], &v[3]);
-  }
+  glideWithOwnState([] { clipAndDrawFaceNoTexture(gPanelFaces, 2, gPanelVertices, 4, 1, 15, 0, 0); });
   flushRenderState();
+  view = saved;
+  setupCamera();
   gGlide->DepthMask(true);
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);

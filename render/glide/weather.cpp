@@ -17,7 +17,6 @@
 
 GlideWeatherCounters gGlideWeather;
 float gSplashFrameStep = 0.0f;
-uint32_t gGlideGroundFlash = 0;
 
 namespace {
 constexpr int DROP_VERTICES = 4096;
@@ -181,7 +180,6 @@ void renderSnowFlakes() {
   endWeatherPass();
 }
 
-void brightenVisibleGround(uint32_t color) { gGlideGroundFlash = addFlashColour(gGlideGroundFlash, color); }
 
 void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   Animat* model = nukeCloudModel();

@@ -10,6 +10,3 @@ struct GlideWeatherCounters {
 extern GlideWeatherCounters gGlideWeather;
 // A quarter of the rain texture's s range: one picture of the splash animation (set by each splash pass).
 extern float gSplashFrameStep;
-// The storm flash colour (0x00RRGGBB) the ground adds to its corners' light; the ground clears it when
-// drawn, so a flash lights one frame.
-extern uint32_t gGlideGroundFlash;

@@ -98,21 +98,34 @@ TEST_F(MachineLevelsTest, BlowerRampsOneUnitAFrameAndPushesInProportionToItsSpee
   }
 }
 
-TEST_F(MachineLevelsTest, NoWindWhileTheFullSpeedIsNotPositive) {
-  int row = 20;
-  for (int full : {0, -5}) {
-    blower_max_speed = full;
-    Blower blower(-1, 10, 25, false);
-    Robot* r = robotAt(0, 10, row);
-    blower.targetSpeed = 6;  // as a stale target would be
-    for (int i = 0; i < 5; ++i) blower.UpdatePos();
-    EXPECT_FLOAT_EQ(r->pos[1], cellCentre(row)) << full;
-    // The lever asks for the full speed, which is no speed at all.
-    gA5Blowers[0] = &blower;
-    triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
-    EXPECT_EQ(blower.targetSpeed, 0);
-    gA5Blowers[0] = nullptr;
-    row -= 3;
+TEST_F(MachineLevelsTest, NoWindWhileTheFullSpeedIsZero) {
+  // The push divides by the full speed: a stale target must not blow robots away by 1/0.
+  blower_max_speed = 0;
+  Blower blower(-1, 10, 25, false);
+  Robot* r = robotAt(0, 10, 20);
+  blower.targetSpeed = 6;
+  for (int i = 0; i < 5; ++i) blower.UpdatePos();
+  EXPECT_FLOAT_EQ(r->pos[1], cellCentre(20));
+  gA5Blowers[0] = &blower;
+  triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
+  EXPECT_EQ(blower.targetSpeed, 0);
+  gA5Blowers[0] = nullptr;
+}
+
+TEST_F(MachineLevelsTest, ANegativeFullSpeedRunsTheFansDownToItAndBlowsAsTheRatioSays) {
+  blower_max_speed = -2;
+  Blower blower(-1, 10, 25, false);
+  Robot* r = robotAt(0, 10, 20);
+  gA5Blowers[0] = &blower;
+  triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
+  gA5Blowers[0] = nullptr;
+  EXPECT_EQ(blower.targetSpeed, -2);
+  float expect = cellCentre(20);
+  for (int speed : {-1, -2, -2}) {
+    blower.UpdatePos();
+    EXPECT_EQ(blower.speed, speed);
+    expect += static_cast<float>(speed) * -8.0f * (1.0f / -2.0f);
+    EXPECT_FLOAT_EQ(r->pos[1], expect);
   }
 }
 

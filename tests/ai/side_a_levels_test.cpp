@@ -77,6 +77,30 @@ TEST_F(SideALevels, SecondLevelBuildsTwoGuardsThenFastRaidersAndSendsEachNewRobo
   EXPECT_EQ(gProductionRequest.pending[1], 0);
 }
 
+TEST_F(SideALevels, SecondAndThirdLevelsCountNoGuardThatDiesThisFrame) {
+  placeBase(0, 20, 28);
+  placeBase(1, 20, 2);
+  // Level 2: one guard alive and one dying; the dying one no longer counts, so another guard is asked for.
+  gdata.level = 1;
+  setupA2();
+  robotAt(1, 10, 10, 9, 8);
+  robotAt(1, 12, 10, 9, 8)->to_be_removed = 1;
+  thinkA2(1);
+  EXPECT_EQ(gProductionRequest.head[1], 9);
+  EXPECT_EQ(gProductionRequest.legs[1], 8);
+  EXPECT_EQ(gProductionRequest.booster[1], -1);
+  // Level 3 (player 3 here, apart from level 2's robots): three guards alive and a fourth dying: still
+  // short of four, so another guard is asked for.
+  gdata.level = 2;
+  setupA3();
+  for (int i = 0; i < 3; ++i) robotAt(3, 10 + i, 20, 10, 8);
+  robotAt(3, 14, 20, 10, 8)->to_be_removed = 1;
+  thinkA3(3);
+  EXPECT_EQ(gProductionRequest.head[3], 10);
+  EXPECT_EQ(gProductionRequest.legs[3], 8);
+  EXPECT_EQ(gProductionRequest.booster[3], -1);
+}
+
 TEST_F(SideALevels, ThirdLevelGuardsTakeTheFourPostsInOrderAndTheFifthWaits) {
   gdata.level = 2;
   placeBase(0, 28, 25);
@@ -356,9 +380,15 @@ TEST_F(SideALevels, EighthLevelWithoutThePartsInTheCatalogueLeavesTheCellsEmptyA
   abortGame();
   freePartDefinitions();
   gLogicRandState = 77;
+  openDebugLogs();
   setupA8();
+  closeDebugLogsForTests();
   EXPECT_EQ(gRobots, nullptr);
   EXPECT_EQ(gLogicRandState, after);
+  // Each cell left out says so, with the parts it lacked and where.
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find(": no robot with head "), std::string::npos);
+  EXPECT_NE(log.find(" at 1,5\n"), std::string::npos);
 }
 }  // namespace
 

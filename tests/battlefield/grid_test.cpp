@@ -34,6 +34,7 @@ class Grid : public ::testing::Test {
   void TearDown() override {
     gLevelLightCount = 0;
     gWaterTile = gAcidTile = gIceTile = -1;
+    gGroundFlash = 0;
   }
 };
 
@@ -156,6 +157,30 @@ TEST_F(Grid, GroundLightIsBilinearBetweenTheFourVertices) {
   EXPECT_FLOAT_EQ(r, 0.0f);
   getGroundLight(-5000.0f, 90000.0f, &r, &g, &b);  // off the map: clamped, no stray read
   EXPECT_GE(r, 0.0f);
+}
+
+// A storm flash lights the ground light of the frame: added to each vertex, saturating, before the mix;
+// overlapping flashes add up per channel; the cells' own light bytes stay as they were.
+TEST_F(Grid, TheFramesStormFlashAddsToTheGroundLightNotToTheCells) {
+  GroundMap[1][1].r = 0;
+  GroundMap[1][2].r = 100;
+  GroundMap[2][1].r = 100;
+  GroundMap[2][2].r = 250;
+  addGroundFlash(0x0A0000u);
+  addGroundFlash(0x0A20F0u);
+  addGroundFlash(0x000020u);
+  EXPECT_EQ(gGroundFlash, 0x1420FFu);
+  float r, g, b;
+  getGroundLight(300.0f, 300.0f, &r, &g, &b);
+  EXPECT_FLOAT_EQ(r, (20.0f + 120.0f + 120.0f + 255.0f) / 4.0f);
+  EXPECT_FLOAT_EQ(g, 32.0f);
+  EXPECT_FLOAT_EQ(b, 255.0f);
+  EXPECT_EQ(GroundMap[2][2].r, 250);
+  EXPECT_EQ(GroundMap[1][1].g, 0);
+  gGroundFlash = 0;
+  getGroundLight(300.0f, 300.0f, &r, &g, &b);
+  EXPECT_FLOAT_EQ(r, 112.5f);
+  EXPECT_FLOAT_EQ(g, 0.0f);
 }
 
 TEST_F(Grid, LiquidMapsFollowTheTrianglesOfEachCell) {

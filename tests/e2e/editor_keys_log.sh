@@ -65,14 +65,15 @@ KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="
 rc=$?
 [ $rc -eq 0 ] || { echo "recording run exited with $rc"; tail -5 "$work/DEBUG.LOG"; fail=1; }
 log="$work/DEBUG.LOG"
-for line in "Editor started" "Editor: tile " "Editor: obstacle .* made" "Editor: obstacle .* set down at" \
-  "Editor: robot " 'Editor: level saved as maps\\ORIG$' 'Editor: level saved as maps\\EDTEST$' \
-  'Editor: level saved as maps\\EDTEST2$' 'Editor: level saved as maps\\ORIG2$' "Editor closed"; do
-  grep -qi -- "$line" "$log" || { echo "DEBUG.LOG lacks: $line"; fail=1; }
+exts="map bf dct flp lts trg ini lgd ir"
+# Each of the four saves wrote every file of its level.
+for n in orig edtest edtest2 orig2; do
+  for e in $exts; do
+    [ -s "$work/maps/$n.$e" ] || { echo "the editor did not save maps/$n.$e"; fail=1; }
+  done
 done
 level=$(grep '^Loading level: ' "$log" | grep -v MENUMAP | head -1 | sed 's/^Loading level: //; s/\r$//' | tr 'A-Z\\' 'a-z/')
 [ -n "$level" ] || { echo "no level was loaded"; exit 1; }
-exts="map bf dct flp lts trg ini lgd ir"
 same() {  # same A B: the level files of two saves agree
   local e
   for e in $exts; do
@@ -96,9 +97,6 @@ o=$(grep -c . "$work/maps/orig.map"); e=$(grep -c . "$work/maps/edtest.map")
 [ "$e" -eq $((o + 1)) ] || { echo "edtest.map has $e obstacle lines, orig.map $o"; fail=1; }
 o=$(head -1 "$work/maps/orig.ir" | tr -d '\r'); e=$(head -1 "$work/maps/edtest.ir" | tr -d '\r')
 [ "$e" -eq $((o + 1)) ] || { echo "edtest.ir holds $e robots, orig.ir $o"; fail=1; }
-# The level plays on after the editor: turns follow the editor's line in the synchronisation log.
-turns=$(sed -n '/^Level editor closed$/,$p' "$work/sync.record" 2>/dev/null | grep -c '^Battlefield checksum')
-[ "${turns:-0}" -ge 10 ] || { echo "the game wrote ${turns:-0} turns after the editor"; fail=1; }
 [ -s "$work/keys.log" ] || { echo "no keys.log recorded"; fail=1; }
 
 # The recorded keys.log played back writes the same levels and takes the same modes, in kv_soft or in
@@ -116,6 +114,22 @@ for n in orig edtest edtest2 orig2; do
     cmp -s "$work/recorded/$n.$e" "$work/maps/$n.$e" || { echo "playback wrote another $n.$e"; fail=1; }
   done
 done
+
+# The level plays on after the editor: the recording wrote more turns into the synchronisation log than
+# the same input stopped where the editor opens (frame 600; the logic stands still while the editor
+# runs), in fresh data of its own.
+stage_data "$data" "$work/before"
+sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/before/korvane.ini"
+{
+  echo "$MENU_PATH_FIRST_LEVEL"
+  echo "600 quit"
+} > "$work/before/keys.txt"
+KV_HEADLESS=1 KV_DATA_DIR="$work/before" KV_INPUT_SCRIPT="$work/before/keys.txt" KV_SYNC_LOG="$work/before/sync.record" \
+  timeout 300 "$work/before/kv_soft" record > "$work/before/run.txt" 2>&1
+before=$(grep -c '^Battlefield checksum' "$work/before/sync.record" 2>/dev/null)
+all=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)
+[ "${before:-0}" -ge 1 ] || { echo "the level wrote no turns before the editor"; fail=1; }
+[ $((${all:-0} - ${before:-0})) -ge 10 ] || { echo "the game wrote ${all:-0} turns, ${before:-0} of them before the editor"; fail=1; }
 
 [ $fail -eq 0 ] && echo "editor keys.log run: all checks passed"
 exit $fail

@@ -42,8 +42,13 @@ for program in $programs; do
   rc=$?
   [ $rc -eq 0 ] || say "$program: exited with $rc"
   log="$work/DEBUG.LOG"
-  grep -q "Editor: obstacle wall made" "$log" || say "$program: the chooser did not make a wall"
-  grep -q "Editor: obstacle wall set down at" "$log" || say "$program: the wall was not set down"
+  # The saved level holds one wall more than the level the editor opened on (where it stands is the
+  # pictures' to say).
+  level=$(grep '^Loading level: ' "$log" | grep -v MENUMAP | head -1 | sed 's/^Loading level: //; s/\r$//' | tr 'A-Z\\' 'a-z/')
+  walls=$(grep -ci '^wall,' "$work/$level.map" 2>/dev/null)
+  saved=$(grep -ci '^wall,' "$work/maps/edobst.map" 2>/dev/null)
+  [ -n "$level" ] && [ "${saved:-0}" -eq $((${walls:-0} + 1)) ] ||
+    say "$program: the saved level holds ${saved:-0} walls, ${level:-the level} ${walls:-0}"
   grep -qi 'Loading level: maps\\edobst$' "$log" || say "$program: the saved level was not loaded again"
   defs=$(grep -c "^Obstacle: .* Num sub-obstacles" "$log")
   python3 - "$work" "$program" "$defs" <<'PY' || fail=1

@@ -480,14 +480,32 @@ TEST_F(EditorTest, TilePreviewShowsEffectBitmapTilesInTheirFrame) {
 }
 
 namespace {
-// A definition that notes the obstacles made of it instead of placing them.
+// A definition that notes the obstacles made of it instead of placing them, and how often it is drawn.
 struct NotingDef : ObstacleDef {
   int made = 0;
   int slot = 0;
-  void Draw() override {}
+  int draws = 0;
+  void Draw() override { ++draws; }
   int CreateObstacle(int, int, int, int, int) override {
     ++made;
     return slot;
+  }
+};
+
+// Three noting definitions in the chooser's first three cells (slots 100..102) for as long as it lives;
+// the catalogue's own come back after it.
+struct ChooserDefs {
+  NotingDef defs[3];
+  ObstacleDef* saved[3] = {gObstacleDefs[0], gObstacleDefs[1], gObstacleDefs[2]};
+  int32_t savedCount = gObstacleDefCount;
+  ChooserDefs() {
+    for (int i = 0; i < 3; ++i) gObstacleDefs[i] = &defs[i], defs[i].slot = 100 + i;
+    gObstacleDefCount = 3;
+  }
+  ~ChooserDefs() {
+    for (int i = 0; i < 3; ++i) gObstacleDefs[i] = saved[i];
+    gObstacleDefCount = savedCount;
+    gChosenObstacleDef = -1;
   }
 };
 }  // namespace
@@ -496,18 +514,15 @@ struct NotingDef : ObstacleDef {
 // click, even when the pointer moved there since the last drawn frame (which hovered cell 0); a click
 // on an empty cell makes nothing.
 TEST_F(EditorTest, ObstacleChooserMakesTheDefinitionUnderTheClick) {
-  NotingDef defs[3];
-  ObstacleDef* saved[3] = {gObstacleDefs[0], gObstacleDefs[1], gObstacleDefs[2]};
-  const int32_t savedCount = gObstacleDefCount;
-  for (int i = 0; i < 3; ++i) gObstacleDefs[i] = &defs[i], defs[i].slot = 100 + i;
-  gObstacleDefCount = 3;
+  ChooserDefs chooser;
+  NotingDef* defs = chooser.defs;
   const struct {
     int x, y, made, held;
   } cases[] = {{64 + 10, 10, 1, 101}, {2 * 64 + 63, 63, 2, 102}, {10, 10, 0, 100}, {3 * 64 + 5, 10, -1, -1},
                {10, 64 + 10, -1, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-    for (NotingDef& d : defs) d.made = 0;
+    for (int i = 0; i < 3; ++i) defs[i].made = 0;
     gHeldObstacle = -1;
     gChosenObstacleDef = 0;  // the last drawn frame's pointer was over the first cell
     platClearInput();
@@ -517,9 +532,28 @@ TEST_F(EditorTest, ObstacleChooserMakesTheDefinitionUnderTheClick) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].made, i == c.made ? 1 : 0) << "definition " << i;
     EXPECT_EQ(gHeldObstacle, c.held);
   }
-  for (int i = 0; i < 3; ++i) gObstacleDefs[i] = saved[i];
-  gObstacleDefCount = savedCount;
+}
+
+// The obstacle chooser draws every frame, its hovered cell following the pointer, and Space leaves it
+// without making anything (the hovered definition stays chosen for Ctrl+click).
+TEST_F(EditorTest, ObstacleChooserHoversThePointersCellAndSpaceMakesNothing) {
+  ChooserDefs chooser;
+  NotingDef* defs = chooser.defs;
+  gHeldObstacle = -1;
   gChosenObstacleDef = -1;
+  const uint32_t f = platPresentCount();
+  const std::string script = std::to_string(f + 1) + " move 10 10\n" + std::to_string(f + 2) + " move 138 10\n" +
+                             std::to_string(f + 3) + " key SPACE\n" + std::to_string(f + 1000) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  const uint8_t rotation = view.rotation;
+  chooseObstacleDef();
+  EXPECT_EQ(platPresentCount() - f, 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].draws, 3) << "definition " << i;
+  EXPECT_EQ(gChosenObstacleDef, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].made, 0) << "definition " << i;
+  EXPECT_EQ(gHeldObstacle, -1);
+  // The view the chooser turned is the editor's again.
+  EXPECT_EQ(view.rotation, rotation);
 }
 
 TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {

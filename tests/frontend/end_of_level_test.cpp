@@ -245,6 +245,8 @@ TEST(LevelBonuses, AgainstTheRecords) {
       {"no own robot at all", 900, 0, 0, 1, 0, 0, 0, 0},
       {"efficiency rounds down", 900, 3, 1, 2, 0, 66, 0, BONUS_EQUALLED},
       {"main base gone", 900, 4, 4, 0, 0, 0, 0, 0},
+      // More losses than robots counted: the share goes below 0 and earns nothing against any record.
+      {"more lost than counted", 900, 4, 6, 1, 0, -50, 0, 0},
   };
   gHighScores = HighScoreTable{};
   const int k = 1 * HIGH_SCORE_LEVELS + 3;

@@ -731,7 +731,10 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
   // Files that claim more than they hold, or end early, leave the sequence as it was.
   write("big.seq", "65\n1 2 3 4 5 6\n");
   write("short.seq", "3\n1 2 3.0 4.0 5.0 6\n7 8 9.0\n");
-  for (const char* bad : {"big.seq", "short.seq"}) {
+  // So do a negative count and one that is not a number.
+  write("negative.seq", "-3\n1 2 3.0 4.0 5.0 6\n");
+  write("word.seq", "two\n1 2 3.0 4.0 5.0 6\n");
+  for (const char* bad : {"big.seq", "short.seq", "negative.seq", "word.seq"}) {
     const std::string line = std::string("loadCameraSequence ") + bad;
     expectCase({line.c_str(), {"Unable to read camera sequence"},
                 [] { return gCameraSequence.count == 2 && gCameraSequence.entries[1].timeout == 75; }});

@@ -1,5 +1,6 @@
-// The ribbon's quads: widths shrinking by 0.9, alpha fading by the decay, the skipped young segments
-// still carrying the edges on, visibility per triangle, points behind the eye, the untextured colour.
+// The ribbon's quads: widths shrinking by 0.9, alpha fading by the decay, the quads chained corner to
+// corner, the skipped young segments still carrying the edges on, visibility per triangle, points behind
+// the eye, the untextured colour.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +10,12 @@
 namespace {
 const RibbonView kWholeScreen{0.0, 0.0, 639.0, 479.0};
 
-// Half the screen width between a quad's two corners at one end.
-float widthAt(const RibbonQuad& q, int a, int b) { return q.v[b].sy - q.v[a].sy; }
+// The screen width between a quad's two corners at one end.
+float widthAt(const RibbonQuad& q, int a, int b) {
+  return std::hypot(q.v[b].sx - q.v[a].sx, q.v[b].sy - q.v[a].sy);
+}
+// The middle of a quad's end: the projected trail point.
+float middleX(const RibbonQuad& q, int a, int b) { return 0.5f * (q.v[a].sx + q.v[b].sx); }
 
 struct Case {
   const char* name;
@@ -48,8 +53,8 @@ TEST(RibbonQuads, TableOfSegments) {
       const int s = c.segment[k];
       EXPECT_EQ(q[k].tris, c.tris[k]);
       // Older end at x = 100 s, newer end at 100 (s + 1), both on the line y = 240.
-      EXPECT_FLOAT_EQ(q[k].v[0].sx, 320.0f + 100.0f * s);
-      EXPECT_FLOAT_EQ(q[k].v[1].sx, 420.0f + 100.0f * s);
+      EXPECT_NEAR(middleX(q[k], 0, 2), 320.0f + 100.0f * s, 1e-3f);
+      EXPECT_NEAR(middleX(q[k], 1, 3), 420.0f + 100.0f * s, 1e-3f);
       EXPECT_FLOAT_EQ(q[k].v[1].sy + q[k].v[3].sy, 480.0f);
       EXPECT_NEAR(widthAt(q[k], 1, 3), widths[s], 1e-3f);
       // The older end keeps the width it was given as the segment before's newer end; the first point
@@ -80,6 +85,34 @@ TEST(RibbonQuads, FartherPointsAreNarrower) {
   EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 9.0f, 1e-3f);
 }
 
+// The quads chain corner to corner: a segment's older corners are the last one's newer corners, and
+// its edge runs across the screen line from the older end's minus-side corner to its own trail point
+// (so on a straight trail the second segment already leans). The first segment runs between points.
+TEST(RibbonQuads, EachSegmentRunsFromTheCornerTheLastOneLeft) {
+  RibbonCamera camera;
+  auto trail = RibbonCamera::straightTrail();
+  RibbonQuad q[TRAIL_MAX_POINTS];
+  ASSERT_EQ(buildRibbonQuads(*trail, kWholeScreen, q), 3);
+  EXPECT_FLOAT_EQ(q[0].v[1].sx, 420.0f);
+  EXPECT_FLOAT_EQ(q[0].v[1].sy, 231.0f);
+  EXPECT_FLOAT_EQ(q[0].v[3].sy, 249.0f);
+  for (int k = 1; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(q[k].v[0].sx, q[k - 1].v[1].sx);
+    EXPECT_EQ(q[k].v[0].sy, q[k - 1].v[1].sy);
+    EXPECT_EQ(q[k].v[2].sx, q[k - 1].v[3].sx);
+    EXPECT_EQ(q[k].v[2].sy, q[k - 1].v[3].sy);
+    const float pointX = middleX(q[k], 1, 3), pointY = 0.5f * (q[k].v[1].sy + q[k].v[3].sy);
+    const float runX = pointX - q[k].v[0].sx, runY = pointY - q[k].v[0].sy;
+    const float edgeX = q[k].v[3].sx - q[k].v[1].sx, edgeY = q[k].v[3].sy - q[k].v[1].sy;
+    EXPECT_NEAR(runX * edgeX + runY * edgeY, 0.0f, 1e-2f) << "the edge stands across that run";
+  }
+  // Segment 1 runs from (420, 231) to (520, 240): its half width of 8.1 leans by 9 in 100.
+  const float len = std::hypot(100.0f, 9.0f);
+  EXPECT_NEAR(q[1].v[1].sx, 520.0f + 8.1f * 9.0f / len, 1e-3f);
+  EXPECT_NEAR(q[1].v[1].sy, 240.0f - 8.1f * 100.0f / len, 1e-3f);
+}
+
 TEST(RibbonQuads, SegmentsTouchingAPointBehindTheEyeAreLeftOut) {
   RibbonCamera camera;
   auto trail = RibbonCamera::straightTrail();
@@ -101,8 +134,8 @@ TEST(RibbonQuads, WalksTheRingFromItsHeadAndWraps) {
   ASSERT_EQ(buildRibbonQuads(*trail, kWholeScreen, q), 3);
   EXPECT_FLOAT_EQ(q[0].v[0].sx, 520.0f);
   EXPECT_FLOAT_EQ(q[0].v[1].sx, 620.0f);
-  EXPECT_FLOAT_EQ(q[1].v[1].sx, 320.0f);
-  EXPECT_FLOAT_EQ(q[2].v[1].sx, 420.0f);
+  EXPECT_NEAR(middleX(q[1], 1, 3), 320.0f, 1e-3f);
+  EXPECT_NEAR(middleX(q[2], 1, 3), 420.0f, 1e-3f);
 }
 
 TEST(RibbonQuads, UntexturedRibbonsTurnBlue) {

@@ -4,6 +4,7 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine3d/pixel_format.h"
 #include "engine3d/render_counters.h"
@@ -44,8 +45,14 @@ TEST_F(D3dRibbon, TexturedRibbonStatesAndCorners) {
     ASSERT_EQ(c.vertices.size(), 4u);
     EXPECT_EQ(c.indices, (std::vector<uint16_t>{0, 3, 2, 0, 1, 3}));
     const PlatTLVertex* v = c.vertices.data();
-    EXPECT_FLOAT_EQ(v[1].sx, 420.0f + 100.0f * k);
-    EXPECT_NEAR(v[3].sy - v[1].sy, widths[k], 1e-3f);
+    // The quads chain corner to corner, so the later ones lean: the newer end's middle is the trail
+    // point and its corners lie the running width apart.
+    EXPECT_NEAR(0.5f * (v[1].sx + v[3].sx), 420.0f + 100.0f * k, 1e-3f);
+    EXPECT_NEAR(std::hypot(v[3].sx - v[1].sx, v[3].sy - v[1].sy), widths[k], 1e-3f);
+    if (k > 0) {
+      EXPECT_EQ(v[0].sx, d[k - 1]->vertices[1].sx);
+      EXPECT_EQ(v[0].sy, d[k - 1]->vertices[1].sy);
+    }
     EXPECT_EQ(v[1].color, alphas[k] << 24 | 0x204060u);
     EXPECT_EQ(v[3].color, alphas[k] << 24 | 0x204060u);
     EXPECT_EQ(v[0].color >> 24, k == 0 ? 255u : alphas[k - 1]);

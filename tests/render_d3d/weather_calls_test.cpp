@@ -7,13 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/weather.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "logic/ground_effects.h"
+#include "logic/spots.h"
 #include "render/d3d/weather_d3d.h"
 #include "render/ground_view.h"
+#include "render/soft/ground_internal.h"
 #include "tests/support/fatal_capture.h"
 #include "ui/view.h"
 
@@ -204,32 +207,36 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
   }
 }
 
-// A storm flash tints the light-spot map over the visible ground, each byte held at 255, and nothing
-// outside it: the end row and each row's end column lie outside; the spare byte is left alone.
-TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
+// A storm flash goes into the frame's ground light, the one rule of both hardware builds: every corner
+// the ground reads takes it (held at 255 with the cell's light and the spot), the spot map and the cells'
+// light bytes stay as they were, and the next clearing of the spot map ends it.
+TEST_F(D3dWeather, AFlashLightsTheFramesGroundLightAndLeavesTheSpotMap) {
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  const VisibleGroundArea saved = VisibleGround;
-  VisibleGround.firstRow = 10;
-  VisibleGround.lastRow = 12;
-  for (int r = 0; r < 128; ++r) {
-    VisibleGround.rowFirst[r] = 20;
-    VisibleGround.rowLast[r] = 22;
-  }
-  LightSpotMap[11][21] = LightSpot{200, 10, 20, 7};
+  const GroundCell savedCell = GroundMap[11][21], savedFar = GroundMap[90][3];
+  GroundMap[90][3].r = GroundMap[90][3].g = GroundMap[90][3].b = 0;
+  GroundMap[11][21].r = 200;
+  GroundMap[11][21].g = 10;
+  GroundMap[11][21].b = 20;
+  LightSpotMap[11][21] = LightSpot{40, 0, 0, 7};
   brightenVisibleGround(0xFF0000u);
-  tintSpotMap(0x000A28u);
-  const LightSpot& hit = LightSpotMap[11][21];
-  EXPECT_EQ(hit.r, 255);
-  EXPECT_EQ(hit.g, 20);
-  EXPECT_EQ(hit.b, 60);
-  EXPECT_EQ(hit.spare, 7);
-  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{10, 20}, {11, 20}, {10, 21}})
-    EXPECT_EQ(LightSpotMap[r][c].r, 255) << r << "," << c;
-  for (const auto& [r, c] :
-       std::vector<std::pair<int, int>>{{9, 21}, {12, 21}, {11, 19}, {11, 22}, {12, 22}, {12, 20}, {10, 22}})
-    EXPECT_EQ(LightSpotMap[r][c].r + LightSpotMap[r][c].g + LightSpotMap[r][c].b, 0) << r << "," << c;
+  brightenVisibleGround(0x000A28u);
+  EXPECT_EQ(gGroundFlash, 0xFF0A28u);
+  float rgb[3] = {};
+  cornerLight(11, 21, rgb);
+  EXPECT_EQ(rgb[0], 255.0f);
+  EXPECT_EQ(rgb[1], 20.0f);
+  EXPECT_EQ(rgb[2], 60.0f);
+  cornerLight(90, 3, rgb);
+  EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 255.0f + 10.0f + 40.0f) << "any cell the frame reads";
+  EXPECT_EQ(LightSpotMap[11][21].r, 40);
+  EXPECT_EQ(LightSpotMap[11][21].spare, 7);
+  EXPECT_EQ(LightSpotMap[90][3].r + LightSpotMap[90][3].g + LightSpotMap[90][3].b, 0);
+  EXPECT_EQ(GroundMap[11][21].r, 200);
+  clearSpotMap();
+  EXPECT_EQ(gGroundFlash, 0u);
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  VisibleGround = saved;
+  GroundMap[11][21] = savedCell;
+  GroundMap[90][3] = savedFar;
 }
 
 // tested and not written, then blending off and depth writes back on.

@@ -27,6 +27,7 @@
 #include "ui/draw2d.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
+#include "ui/viewport.h"
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
@@ -111,15 +112,51 @@ class GlideScreenCalls : public enginetest::EngineTest {
   std::unique_ptr<CapturingDevice> dev_;
 };
 
-TEST_F(GlideScreenCalls, APanelIsABlendedBoardQuadOverEverythingAndTheFrameIsLeftAlone) {
+// A panel with the game's rect_* values: its faces lie before the panel camera and land on the pixel
+// rectangle they were given; the caller's camera comes back afterwards.
+class GlidePanel : public GlideScreenCalls {
+ protected:
+  void SetUp() override {
+    GlideScreenCalls::SetUp();
+    useGameAdjustables();
+    useFullViewClipping();
+    saved_[0] = gViewX, saved_[1] = gViewY, saved_[2] = gViewWidth, saved_[3] = gViewHeight;
+    // The view the game sets at start-up, which the rect_* values are made for.
+    setViewport(1, 1, 638, 478);
+    view = ViewParams{40, -20, 1500.0f, 900.0f, -800.0f};
+    setupCamera();
+  }
+  void TearDown() override {
+    view = ViewParams{};
+    gViewX = saved_[0], gViewY = saved_[1], gViewWidth = saved_[2], gViewHeight = saved_[3];
+    restoreAdjustables();
+    GlideScreenCalls::TearDown();
+  }
+  int32_t saved_[4] = {};
+  struct Bounds {
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  };
+  Bounds drawn() const {
+    Bounds b;
+    for (const PlatGrVertex& v : dev_->triangles) {
+      b.minX = std::min(b.minX, v.x - PLAT_GR_SNAP_BIAS), b.maxX = std::max(b.maxX, v.x - PLAT_GR_SNAP_BIAS);
+      b.minY = std::min(b.minY, v.y - PLAT_GR_SNAP_BIAS), b.maxY = std::max(b.maxY, v.y - PLAT_GR_SNAP_BIAS);
+    }
+    return b;
+  }
+};
+
+TEST_F(GlidePanel, APanelIsABlendedFlatFaceOverEverythingAndTheFrameIsLeftAlone) {
   ASSERT_EQ(lockFrame(), 1);
   fillRect(0, 0, 639, 479, RED);
   unlockFrame();
   dev_->calls.clear();
-  drawMenuBackground(10.4f, 20.0f, 19.6f, 29.0f, 0x11, 0x22, 0x33, 0x40);
+  const ViewParams before = view;
+  const float eyeX = gCamEye[0], scaleY = gCamYY;
+  drawMenuBackground(100.0f, 60.0f, 300.0f, 200.0f, 0x11, 0x22, 0x33, 0x40);
   EXPECT_EQ(backBufferLocks(*dev_), 0u) << "the panel is not blended into the frame's pixels";
-  EXPECT_EQ(at(dev_->MemoryBuffer(PGR_BUFFER_BACKBUFFER), 15, 25), RED);
-  ASSERT_EQ(dev_->triangles.size(), 6u);
+  EXPECT_EQ(at(dev_->MemoryBuffer(PGR_BUFFER_BACKBUFFER), 150, 100), RED);
+  ASSERT_EQ(dev_->triangles.size(), 6u) << "two faces, wholly inside the view";
   ASSERT_EQ(dev_->states.size(), 2u);
   for (const PlatGlideState& s : dev_->states) {
     EXPECT_EQ(s.constant, 0x40112233u);
@@ -130,16 +167,19 @@ TEST_F(GlideScreenCalls, APanelIsABlendedBoardQuadOverEverythingAndTheFrameIsLef
     EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
     EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
   }
-  // The pixels from the rounded corners on, the right and bottom ones included, with the snapping bias.
-  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-  for (const PlatGrVertex& v : dev_->triangles) {
-    minX = std::min(minX, v.x - PLAT_GR_SNAP_BIAS), maxX = std::max(maxX, v.x - PLAT_GR_SNAP_BIAS);
-    minY = std::min(minY, v.y - PLAT_GR_SNAP_BIAS), maxY = std::max(maxY, v.y - PLAT_GR_SNAP_BIAS);
-  }
-  EXPECT_EQ(minX, 10.0f);
-  EXPECT_EQ(maxX, 21.0f);
-  EXPECT_EQ(minY, 20.0f);
-  EXPECT_EQ(maxY, 30.0f);
+  // The corners land on the pixel rectangle, and all at the one depth of the panel's plane.
+  const Bounds b = drawn();
+  EXPECT_NEAR(b.minX, 100.0f, 0.01f);
+  EXPECT_NEAR(b.maxX, 300.0f, 0.01f);
+  EXPECT_NEAR(b.minY, 60.0f, 0.01f);
+  EXPECT_NEAR(b.maxY, 200.0f, 0.01f);
+  for (const PlatGrVertex& v : dev_->triangles) EXPECT_FLOAT_EQ(v.oow, 12.0f / 130.0f);
+  // The caller's camera and its projection are back.
+  EXPECT_EQ(view.rotation, before.rotation);
+  EXPECT_EQ(view.tilt, before.tilt);
+  EXPECT_EQ(view.z, before.z);
+  EXPECT_EQ(gCamEye[0], eyeX);
+  EXPECT_EQ(gCamYY, scaleY);
   // Afterwards the 3D reset: depth test less-than with writes on, opaque blend.
   EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
   EXPECT_TRUE(dev_->State().depthMask);
@@ -147,9 +187,21 @@ TEST_F(GlideScreenCalls, APanelIsABlendedBoardQuadOverEverythingAndTheFrameIsLef
   EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
 }
 
+// What reaches past the view's sides is cut there by the clipper, as every face before a camera is.
+TEST_F(GlidePanel, APanelReachingPastTheViewIsClippedToItsSides) {
+  drawMenuBackground(-50.0f, 470.0f, 700.0f, 900.0f, 0, 0, 255, 255);
+  ASSERT_FALSE(dev_->triangles.empty());
+  const Bounds b = drawn();
+  // The side planes stand half the view's size from its centre.
+  EXPECT_NEAR(b.minX, gScreenCentreX - 0.5f * static_cast<float>(gViewWidth), 0.05f);
+  EXPECT_NEAR(b.maxX, gScreenCentreX + 0.5f * static_cast<float>(gViewWidth), 0.05f);
+  EXPECT_NEAR(b.minY, 470.0f, 0.05f);
+  EXPECT_NEAR(b.maxY, gScreenCentreY + 0.5f * static_cast<float>(gViewHeight), 0.05f);
+}
+
 // The Display page's check boxes only store their settings; the board takes them up at the next panel,
 // whose drawing flushes the render state before and after its quad.
-TEST_F(GlideScreenCalls, ADisplayPageCheckBoxReachesTheBoardAtTheNextPanel) {
+TEST_F(GlidePanel, ADisplayPageCheckBoxReachesTheBoardAtTheNextPanel) {
   const uint8_t mipmapping = gMipmapping, filtering = gFiltering;
   gMipmapping = 1;
   gFiltering = 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battlefield/grid.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "render/ground_view.h"
@@ -65,6 +66,7 @@ class GlideWater : public GlideLevel {
   void TearDown() override {
     water_alpha = savedAlpha_;
     wireframe = 0;
+    gGroundFlash = 0;
     if (gl_) {
       gl_->recording = false;
       gl_->calls.clear();
@@ -172,5 +174,33 @@ TEST_F(GlideWater, WireframeDrawsThreeEdgesPerTriangleAndCountsEachTriangleOnce)
     EXPECT_EQ(lines.atLine.size(), 3 * solid.atTriangle.size());
     EXPECT_EQ(gTrianglesPerFrame - beforeLines, solidCount);
   }
+}
+// A storm flash lights the water as it lights the ground under it: the surface drawn alone over black
+// (the screen blend then shows only the water) is brighter by the flash wherever it lies, never darker.
+TEST_F(GlideWater, AStormFlashLightsTheWaterSurfaceToo) {
+  if (!loadPond()) return;
+  water_alpha = 160;
+  const auto waterAlone = [&](uint32_t flash) {
+    gGroundFlash = flash;
+    gl_->BufferClear(0, 0, 0xFFFF);
+    drawWater();
+    std::vector<uint8_t> rgba;
+    std::vector<float> depth;
+    EXPECT_TRUE(platGlideGlReadBack(gl_, PGR_BUFFER_BACKBUFFER, &rgba, &depth));
+    return rgba;
+  };
+  const std::vector<uint8_t> dark = waterAlone(0), lit = waterAlone(0x404040u);
+  ASSERT_EQ(dark.size(), lit.size());
+  size_t water = 0, lighter = 0, darker = 0;
+  for (size_t i = 0; i + 3 < dark.size(); i += 4) {
+    const int before = dark[i] + dark[i + 1] + dark[i + 2], after = lit[i] + lit[i + 1] + lit[i + 2];
+    water += after > 0 ? 1 : 0;
+    lighter += after >= before + 24 ? 1 : 0;
+    darker += after < before ? 1 : 0;
+  }
+  ASSERT_GT(water, 1000u) << "the pond is in sight";
+  // Measured: four in five (the darkest texels gain less than the bar).
+  EXPECT_GT(lighter, water / 2);
+  EXPECT_EQ(darker, 0u);
 }
 }  // namespace

@@ -32,6 +32,7 @@ class GlideWeather : public GlideLevel {
     camera_ = viewer_.InitialView(0);
     view = camera_;
     setupCamera();
+    viewer_.SetWorldPasses(addLights, {});
   }
   void TearDown() override {
     enable_rain = enable_snow = 0;
@@ -51,10 +52,13 @@ class GlideWeather : public GlideLevel {
       deleteFreeObjects();
     }
   }
-  std::vector<uint8_t> frame() {
-    gGlideWeather = GlideWeatherCounters{};
+  // The free objects' lights, in the frame's light pass: after the spot map is cleared, before the ground.
+  static void addLights() {
     int lights = 0;
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+  }
+  std::vector<uint8_t> frame() {
+    gGlideWeather = GlideWeatherCounters{};
     return draw(viewer_, camera_);
   }
   // Against the Direct3D-style build's golden of the same weather, the software picture of the view
@@ -121,7 +125,6 @@ TEST_F(GlideWeather, AStormFlashLightsTheGround) {
   run(4);
   ASSERT_EQ(liveStormFlashes(), 1);
   const std::vector<uint8_t> during = frame();
-  EXPECT_EQ(gGlideGroundFlash, 0u);
   long sumBefore = 0, sumDuring = 0;
   for (uint8_t v : before) sumBefore += v;
   for (uint8_t v : during) sumDuring += v;

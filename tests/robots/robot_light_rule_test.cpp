@@ -25,6 +25,7 @@ class RobotLightRuleTest : public ::testing::Test {
   void TearDown() override {
     std::memset(GroundMap, 0, sizeof GroundMap);
     robot_ambient = robot_static_light_mult = 0.0f;
+    gGroundFlash = 0;
   }
   int redAt(float x, RobotLightRule rule) {
     int out[3] = {-1, -1, -1};
@@ -65,6 +66,27 @@ TEST_F(RobotLightRuleTest, ACornersGroundAndSpotSaturateBeforeTheMix) {
     EXPECT_EQ(out[0], 191) << "rule " << static_cast<int>(rule);
     EXPECT_EQ(out[1], 0);
   }
+  LightSpotMap[0][0].r = 0;
+}
+
+// A storm flash reaches a robot as it reaches the ground under it: on every corner, with the ground's
+// light and the spot, all three held at full light together.
+TEST_F(RobotLightRuleTest, TheFramesStormFlashLightsTheRobotAsItsGround) {
+  std::memset(GroundMap, 0, sizeof GroundMap);
+  robot_static_light_mult = 1.0f;
+  addGroundFlash(0x102030u);
+  for (RobotLightRule rule : {RobotLightRule::Engine, RobotLightRule::Nearest}) {
+    int out[3] = {-1, -1, -1};
+    robotGroundLight(1234.0f, 567.0f, out, rule);
+    EXPECT_EQ(out[0], 16) << "rule " << static_cast<int>(rule);
+    EXPECT_EQ(out[1], 32);
+    EXPECT_EQ(out[2], 48);
+  }
+  GroundMap[0][0].r = 200;
+  LightSpotMap[0][0].r = 100;
+  int out[3] = {-1, -1, -1};
+  robotGroundLight(0.0f, 0.0f, out, RobotLightRule::Engine);
+  EXPECT_EQ(out[0], 255);
   LightSpotMap[0][0].r = 0;
 }
 
