@@ -54,7 +54,6 @@ static IntAdjustable sDisableBriefing("disable_briefing", &disable_briefing);
 
 namespace {
 
-// A decimal integer with nothing but blanks around it; false for anything else or out of int32 range.
 // A decimal number as a C conversion reads it: leading blanks and a sign, then digits up to the first
 // other character; no digits read as 0. A value past 32 bits stops at the nearest end of the range.
 int32_t leadingDecimal(const std::string& s) {
@@ -64,6 +63,7 @@ int32_t leadingDecimal(const std::string& s) {
   return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
+// A decimal integer with nothing but blanks around it; false for anything else or out of int32 range.
 bool parseInt(const std::string& s, int32_t* out) {
   const char* p = s.c_str();
   while (*p == ' ' || *p == '\t') ++p;

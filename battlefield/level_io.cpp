@@ -74,17 +74,33 @@ std::string levelIniText() {
   return buf;
 }
 
-// Every mesh of the obstacles of the list, in list order, for the shared-vertex pass. An animated
-// obstacle has no parts of its own: its meshes are held by its companion, which is on no list.
+// The shared-vertex pass over the level's obstacles. An animated obstacle has no parts of its own: its
+// meshes are held by its companion, which is on no list, and its operations pass to the companion.
 void preprocessVertices(Obstacle* list) {
+  auto holderOf = [](Obstacle* o) -> const Obstacle* {
+    const Obstacle* h = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
+    return h && h->def && h->parts ? h : nullptr;
+  };
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  for (Obstacle* o = list; o; o = o->next)
+    if (holderOf(o)) o->ResetCommonVertices();
   std::vector<MeshObject*> meshes;
   for (Obstacle* o = list; o; o = o->next) {
-    const Obstacle* holder = o->IsAnimated() ? static_cast<AnimatedObstacle*>(o)->companion : o;
-    if (!holder || !holder->def || !holder->parts) continue;
+    const Obstacle* holder = holderOf(o);
+    if (!holder) continue;
     for (int i = 0; i < holder->def->partCount; ++i)
       if (holder->parts[i]) meshes.push_back(holder->parts[i]);
   }
-  if (!meshes.empty()) preprocessMeshVertices(meshes.data(), static_cast<int>(meshes.size()));
+  if (!mergeCommonVertices(meshes.data(), static_cast<int>(meshes.size()), &run)) return;
+  for (Obstacle* o = list; o; o = o->next)
+    if (holderOf(o)) o->RegisterCommonVertices();
+  reportCommonVertices(run);
+  for (Obstacle* o = list; o; o = o->next)
+    if (holderOf(o)) o->AccumulateNormals();
+  for (Obstacle* o = list; o; o = o->next)
+    if (holderOf(o)) o->NormalizeNormals();
+  reportSharedNormals(run);
 }
 
 void loadLevel(char* path) {

@@ -11,8 +11,7 @@ extern char gLevelPath[260];
 
 // Loads the level set named by path (no extension); path is upper-cased in place.
 void loadLevel(char* path);
-// The shared-vertex pass over the meshes of a list of obstacles (the level load and the editor's end
-// pass the placed ones).
+// The shared-vertex pass over the meshes of the obstacles of a list (the level load; the editor's end).
 void preprocessVertices(Obstacle* list);
 // Reads section "shadow" of a level .ini; a missing file is fatal, a missing key takes its default.
 void loadLevelIni(const char* path);

@@ -25,6 +25,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/static_light.h"
 #include "platform/files.h"
 #include "render/ground_view.h"
 #include "robots/grid_services.h"
@@ -587,18 +588,13 @@ void Obstacle::FetchCommonColours() {
 }
 
 void Obstacle::RegisterCommonVertices() {
-  for (int k = 0; k < def->partCount; ++k) parts[k]->RegisterCommonVertices();
+  for (int k = 0; k < def->partCount; ++k)
+    if (parts[k]) parts[k]->RegisterCommonVertices();
 }
 
 void Obstacle::ResetCommonVertices() {
-  // Only the links go: the normals stay, so that the editor can light the meshes again.
-  for (int k = 0; k < def->partCount; ++k) {
-    MeshObject* m = parts[k];
-    for (int i = 0; i < m->vertexCount; ++i) {
-      m->vertices[i].stamp = 0;
-      m->vertices[i].common = 0;
-    }
-  }
+  for (int k = 0; k < def->partCount; ++k)
+    if (parts[k]) resetMeshCommonVertices(*parts[k]);
 }
 
 void Obstacle::ClearVertexLinks() {
@@ -609,37 +605,13 @@ void Obstacle::ClearVertexLinks() {
 }
 
 void Obstacle::AccumulateNormals() {
-  for (int k = 0; k < def->partCount; ++k) {
-    MeshObject* m = parts[k];
-    for (int f = 0; f < m->faceCount; ++f) {
-      const Face& face = m->faces[f];
-      if (!faceIndicesValid(face, m->vertexCount)) continue;
-      for (int idx : {face.a, face.b, face.c}) {
-        // A vertex merged with others adds to the normal they share.
-        Vector3D* shared = sharedNormalOf(m->vertices[idx]);
-        Vector3D& n = shared ? *shared : m->normals[idx];
-        n.x += face.nx;
-        n.y += face.ny;
-        n.z += face.nz;
-      }
-    }
-  }
+  for (int k = 0; k < def->partCount; ++k)
+    if (parts[k]) accumulateMeshNormals(*parts[k]);
 }
 
 void Obstacle::NormalizeNormals() {
-  for (int k = 0; k < def->partCount; ++k) {
-    MeshObject* m = parts[k];
-    for (int i = 0; i < m->vertexCount; ++i) {
-      Vector3D& n = m->normals[i];
-      if (const Vector3D* shared = sharedNormalOf(m->vertices[i])) n = *shared;
-      const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
-      if (len2 > 0.0f) {
-        const float inv = fastInvSqrt(len2);
-        n.x *= inv, n.y *= inv, n.z *= inv;
-      }
-      m->vertices[i].stamp = 0;
-    }
-  }
+  for (int k = 0; k < def->partCount; ++k)
+    if (parts[k]) normalizeMeshNormals(*parts[k]);
 }
 
 void Obstacle::CastShadow() {

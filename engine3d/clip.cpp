@@ -249,10 +249,10 @@ void projectUsed() {
 using namespace clipdetail;
 
 namespace {
-void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
-                 int noDraw, int keepTexCoords, bool textured, bool constantColour) {
-  if (!clipping) return;
-  if (!beginCall(faces, faceCount, vertices, vertexCount, "clipAndDrawFace")) return;
+int clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
+                int noDraw, int keepTexCoords, bool textured, bool constantColour) {
+  if (!clipping) return 0;
+  if (!beginCall(faces, faceCount, vertices, vertexCount, "clipAndDrawFace")) return 0;
   if (gClipFaceMask) gClipFaceMask = 15;
   uint32_t* in = gListA;
   uint32_t* out = gListB;
@@ -268,12 +268,13 @@ void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, 
       take = (gCamEye[0] - a.x) * f.nx + (gCamEye[1] - a.y) * f.ny + (gCamEye[2] - a.z) * f.nz > 0.0f;
     }
     if (!take) continue;
-    if (!pushEntry(p, in, static_cast<uint32_t>(j))) return;
+    if (!pushEntry(p, in, static_cast<uint32_t>(j))) return 0;
     ++gUse[f.a];
     ++gUse[f.b];
     ++gUse[f.c];
   }
   *p = CLIP_LIST_END;
+  int result = static_cast<int>(p - in);
   if (!keepTexCoords)
     for (int i = 0; i < vertexCount; ++i)
       if (gUse[i]) {
@@ -284,21 +285,24 @@ void clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, 
     if (!(planeMask & (1 << plane))) continue;
     const CompactPlane& cp = left_clip_plane[plane];
     gCall.bit = static_cast<uint8_t>(1 << plane);
-    clipToPlane(cp.nx, cp.ny, cp.nz, cp.d, in, out);
-    if (gCall.overflow) return;
+    const uint32_t* end = clipToPlane(cp.nx, cp.ny, cp.nz, cp.d, in, out);
+    if (gCall.overflow) return 0;
+    result = static_cast<int>(end - out) - 1;
     uint32_t* t = in;
     in = out;
     out = t;
   }
   gClipFinalList = in;
-  if (clipping_first_part_only) return;
-  projectUsed();
+  if (clipping_first_part_only) return result;
+  // A build whose drawing projects the vertices itself projects nothing for a call that draws nothing.
+  if (!noDraw || clipProjectsWithoutDrawing()) projectUsed();
   if (!noDraw) {
     gClipColourFromConstant = constantColour ? 1 : 0;
     drawClippedFaces(in, gClipPhase, textured);
     gClipColourFromConstant = 0;
   }
   gClipPhase = gFrameCounter / 2;
+  return result;
 }
 }  // namespace
 
@@ -309,19 +313,19 @@ uint32_t* clipToPlane(float nx, float ny, float nz, float d, const uint32_t* lis
   return clipPass(listIn, listOut, gClipClassifyVertices ? 1 : 0, true);
 }
 
-void clipAndDrawFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
+int clipAndDrawFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
                      int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true, false);
+  return clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true, false);
 }
-void clipAndDrawEffectFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+int clipAndDrawEffectFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                            int planeMask, int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true, true);
+  return clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, true, true);
 }
-void clipAndDrawFaceNoTexture(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+int clipAndDrawFaceNoTexture(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                               int planeMask, int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false, true);
+  return clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false, true);
 }
-void clipAndDrawFaceNoTexture2(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+int clipAndDrawFaceNoTexture2(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                                int planeMask, int noDraw, int keepTexCoords) {
-  clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false, false);
+  return clipAndDraw(faces, faceCount, vertices, vertexCount, selectByFlag, planeMask, noDraw, keepTexCoords, false, false);
 }

@@ -34,13 +34,17 @@ extern int32_t gClipOverflow;
 
 void initClipping();
 
-void clipAndDrawFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
+// The four members clip and draw a whole mesh. Each returns the number of faces in the final list (after
+// the last clip pass, or the chosen faces when no plane was selected); 0 when clipping is off or a list
+// or the pool ran full.
+
+int clipAndDrawFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
                      int noDraw, int keepTexCoords);
-void clipAndDrawEffectFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+int clipAndDrawEffectFace(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                            int planeMask, int noDraw, int keepTexCoords);
-void clipAndDrawFaceNoTexture(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+int clipAndDrawFaceNoTexture(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                               int planeMask, int noDraw, int keepTexCoords);
-void clipAndDrawFaceNoTexture2(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
+int clipAndDrawFaceNoTexture2(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag,
                                int planeMask, int noDraw, int keepTexCoords);
 uint32_t* clipToPlane(float nx, float ny, float nz, float d, const uint32_t* listIn, uint32_t* listOut);
 

@@ -83,7 +83,9 @@ int textureSlotOf(uint16_t id, int phase) {
   const TextureSprite* s = n < EFFECT_SPRITE_COUNT ? bmpEffects[n] : nullptr;
   if (!s) return 0;
   if (s->frameCount <= 0) return s->firstSlot;  // -1: one fixed frame (0 would divide by zero)
-  return s->firstSlot - (phase % s->frameCount);
+  // The phase is a clock that may have wrapped below zero: taken unsigned, the frames still run down
+  // from the first slot and never above it.
+  return s->firstSlot - static_cast<int>(static_cast<uint32_t>(phase) % static_cast<uint32_t>(s->frameCount));
 }
 
 bool loadMaterials(const char* path, int elementTextures) {

@@ -6,9 +6,6 @@
 
 float dxZmul = 0.0f, dxZadd = 0.0f;
 int32_t ramp_pal = 0, color_key_tolerance = 0, blending_mode = 0, disable_mipmaping = 0;
-// Only the Direct3D-style device reads it; every build registers it (last of the renderer's seven) so that
-// all of them write the same adjust.ini rows.
-int32_t disable_blending = 0;
 
 static FloatAdjustable adj_dxZmul("dxZmul", &dxZmul);
 static FloatAdjustable adj_dxZadd("dxZadd", &dxZadd);
@@ -16,7 +13,6 @@ static IntAdjustable adj_ramp_pal("ramp_pal", &ramp_pal);
 static IntAdjustable adj_color_key_tolerance("color_key_tolerance", &color_key_tolerance);
 static IntAdjustable adj_blending_mode("blending_mode", &blending_mode);
 static IntAdjustable adj_disable_mipmaping("disable_mipmaping", &disable_mipmaping);
-static IntAdjustable adj_disable_blending("disable_blending", &disable_blending);
 
 namespace {
 bool channel(uint32_t mask, int32_t* shift, int32_t* loss) {

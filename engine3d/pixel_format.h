@@ -1,5 +1,6 @@
 // The display's 16-bit pixel format, the DirectX-style error names and the Direct3D display adjustables.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "core/screen_pixel.h"
 #include "platform/window.h"
@@ -7,7 +8,7 @@
 
 // Display adjustables of the Direct3D-style renderer; registered in every build.
 extern float dxZmul, dxZadd;
-extern int32_t ramp_pal, color_key_tolerance, blending_mode, disable_mipmaping, disable_blending;
+extern int32_t ramp_pal, color_key_tolerance, blending_mode, disable_mipmaping;
 
 // Derives the six shift/loss numbers from the channel masks of the display surface; a zero mask is fatal.
 void analysePixelFormat(const PlatPixelMasks& masks);
@@ -30,8 +31,27 @@ struct DxCallSite {
 inline void checkDxResultAt(int32_t code, const DxCallSite& site) {
   checkDxResult(code, site.file, site.line, site.text);
 }
-// The report names the source file without its directories: the build machine's paths are nobody's
-// business.
-#define DX_CHECK(call) checkDxResult(static_cast<int32_t>(call), __FILE_NAME__, __LINE__, #call)
+// The report names the path of the source file that holds the call, below the source tree's root
+// ("render/d3d/ground.cpp"), however the compiler was handed the file: relative to the build directory
+// (as the compiler cache hands it) or absolute. The root is found from this header's own path.
+namespace dxsource {
+constexpr const char* OWN_PATH = __FILE__;
+constexpr size_t length(const char* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+constexpr size_t ROOT_LENGTH = length(OWN_PATH) - length("engine3d/pixel_format.h");
+constexpr const char* below(const char* file) {
+  size_t i = 0;
+  while (i < ROOT_LENGTH && file[i] && file[i] == OWN_PATH[i]) ++i;
+  if (i == ROOT_LENGTH) file += ROOT_LENGTH;
+  // What stays relative to the build directory loses its leading "./" and "../" steps.
+  while (file[0] == '.' && (file[1] == '/' || (file[1] == '.' && file[2] == '/'))) file += file[1] == '/' ? 2 : 3;
+  return file;
+}
+}  // namespace dxsource
+#define DX_SOURCE_PATH (dxsource::below(__FILE__))
+#define DX_CHECK(call) checkDxResult(static_cast<int32_t>(call), DX_SOURCE_PATH, __LINE__, #call)
 // A checked call whose report quotes the call as the device's own interface writes it.
-#define DX_CHECK_TEXT(call, text) checkDxResult(static_cast<int32_t>(call), __FILE_NAME__, __LINE__, text)
+#define DX_CHECK_TEXT(call, text) checkDxResult(static_cast<int32_t>(call), DX_SOURCE_PATH, __LINE__, text)

@@ -136,6 +136,12 @@ const SceneVertex& sceneFaceVertex(const SceneObject& object, uint32_t id);
 void matIdentity(float m[9]);
 void matMul(float out[9], const float* a, const float* b);
 void matVec(float out[3], const float* m, const float* v);
+void vecAdd(float out[3], const float* a, const float* b);
+void vecSub(float out[3], const float* a, const float* b);
+// Rotations from a sine and cosine, and from an angle in radians.
+void makeRotationX(float m[9], float sine, float cosine);
+void makeRotationY(float m[9], float sine, float cosine);
+void makeRotationZ(float m[9], float sine, float cosine);
 void rotationX(float m[9], float angle);
 void rotationY(float m[9], float angle);
 void rotationZ(float m[9], float angle);

@@ -34,21 +34,27 @@ void matVec(float out[3], const float* m, const float* v) {
   for (int i = 0; i < 3; ++i) r[i] = m[i * 3] * v[0] + m[i * 3 + 1] * v[1] + m[i * 3 + 2] * v[2];
   std::memcpy(out, r, sizeof(r));
 }
-void rotationX(float m[9], float a) {
-  const float c = std::cos(a), s = std::sin(a);
+void vecAdd(float out[3], const float* a, const float* b) {
+  for (int i = 0; i < 3; ++i) out[i] = a[i] + b[i];
+}
+void vecSub(float out[3], const float* a, const float* b) {
+  for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+void makeRotationX(float m[9], float s, float c) {
   const float r[9] = {1, 0, 0, 0, c, -s, 0, s, c};
   std::memcpy(m, r, sizeof(r));
 }
-void rotationY(float m[9], float a) {
-  const float c = std::cos(a), s = std::sin(a);
+void makeRotationY(float m[9], float s, float c) {
   const float r[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
   std::memcpy(m, r, sizeof(r));
 }
-void rotationZ(float m[9], float a) {
-  const float c = std::cos(a), s = std::sin(a);
+void makeRotationZ(float m[9], float s, float c) {
   const float r[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
   std::memcpy(m, r, sizeof(r));
 }
+void rotationX(float m[9], float a) { makeRotationX(m, std::sin(a), std::cos(a)); }
+void rotationY(float m[9], float a) { makeRotationY(m, std::sin(a), std::cos(a)); }
+void rotationZ(float m[9], float a) { makeRotationZ(m, std::sin(a), std::cos(a)); }
 
 namespace {
 // Camera (fixed), projection and the frustum in camera space.
@@ -81,9 +87,10 @@ bool gPoolFull = false;
 void setObjectTransform(const float* R, const float* T) {
   matMul(gC, gW, R);
   matVec(gQ, gW, T);
-  for (int i = 0; i < 3; ++i) gQ[i] += gP[i];
+  vecAdd(gQ, gQ, gP);
   invertMatrix3x3(gCInv, gC);
-  const float d[3] = {gCamPos[0] - gQ[0], gCamPos[1] - gQ[1], gCamPos[2] - gQ[2]};
+  float d[3];
+  vecSub(d, gCamPos, gQ);
   matVec(gEye, gCInv, d);
   // The frustum's apex and corners, taken from camera space into object space.
   const float cam[5][3] = {{0, 0, 0.5f},
@@ -106,8 +113,9 @@ void setObjectTransform(const float* R, const float* T) {
     const float* A = obj[0];
     const float* B = obj[1 + p];
     const float* Cc = obj[1 + (p + 1) % 4];
-    const float e1[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
-    const float e2[3] = {Cc[0] - A[0], Cc[1] - A[1], Cc[2] - A[2]};
+    float e1[3], e2[3];
+    vecSub(e1, B, A);
+    vecSub(e2, Cc, A);
     float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (len > 0.0f)
@@ -121,14 +129,16 @@ void setObjectTransform(const float* R, const float* T) {
     gPlanes[p][0] = n[0], gPlanes[p][1] = n[1], gPlanes[p][2] = n[2], gPlanes[p][3] = dd;
   }
   matMul(gToCam, gCamRot, gC);
-  const float qc[3] = {gQ[0] - gCamPos[0], gQ[1] - gCamPos[1], gQ[2] - gCamPos[2]};
+  float qc[3];
+  vecSub(qc, gQ, gCamPos);
   matVec(gToCamT, gCamRot, qc);
 }
 
 void placeLights(Scene& s) {
   for (int i = 0; i < s.lightCount; ++i) {
     SceneLight& l = s.lights[i];
-    const float d[3] = {l.position[0] - gQ[0], l.position[1] - gQ[1], l.position[2] - gQ[2]};
+    float d[3];
+    vecSub(d, l.position, gQ);
     matVec(l.localPosition, gCInv, d);
   }
 }

@@ -125,24 +125,27 @@ bool boxesOverlap(const MeshObject& m, const MeshObject& n) {
 }
 }  // namespace
 
-bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
+void beginVertexMerge(VertexMergeRun* run) {
   if (!gCommonVertices)
     gCommonVertices = static_cast<CommonVertex*>(allocMemory(sizeof(CommonVertex) * COMMON_VERTEX_MAX, "..\\geom", __LINE__));
   std::memset(gCommonVertices, 0, sizeof(CommonVertex) * COMMON_VERTEX_MAX);
   std::memset(gCommonVertexOwners, 0, sizeof(gCommonVertexOwners));
   gCommonVertexCount = 0;
   gPreprocessedVertexCount = 0;
-  uint32_t start = platTicks();
-  for (int o = 0; o < count; ++o) {
-    MeshObject& m = *meshes[o];
-    for (int i = 0; i < m.vertexCount; ++i) {
-      m.vertices[i].common = 0;
-      m.vertices[i].commonIndex = -1;
-      m.vertices[i].stamp = 0;
-      m.normals[i] = Vector3D{0, 0, 0, 0};
-    }
+  run->start = platTicks();
+  run->merges = 0;
+}
+
+void resetMeshCommonVertices(MeshObject& m) {
+  for (int i = 0; i < m.vertexCount; ++i) {
+    m.vertices[i].common = 0;
+    m.vertices[i].commonIndex = -1;
+    m.vertices[i].stamp = 0;
+    m.normals[i] = Vector3D{0, 0, 0, 0};
   }
-  int merges = 0;
+}
+
+bool mergeCommonVertices(MeshObject* const* meshes, int count, VertexMergeRun* run) {
   for (int o = 0; o < count; ++o) {
     MeshObject& m = *meshes[o];
     std::vector<MeshObject*> candidates;
@@ -175,47 +178,67 @@ bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
           if (std::fabs(vj.x - R.x) < 5.0f && std::fabs(vj.y - R.y) < 5.0f && std::fabs(vj.z - R.z) < 5.0f) {
             vj.common = handle;
             vj.commonIndex = R.commonIndex;
-            ++merges;
+            ++run->merges;
           }
         }
       }
     }
   }
-  debugLog("Common vertices 2 time: %fs\n", (platTicks() - start) * 0.001);
-  for (int i = 0; i < gCommonVertexCount; ++i) gCommonVertices[i].dir = 0xFF;
-  for (int o = 0; o < count; ++o) meshes[o]->RegisterCommonVertices();
-  debugLog("Common vertices time: %fs\n", (platTicks() - start) * 0.001);
+  debugLog("Common vertices 2 time: %fs\n", (platTicks() - run->start) * 0.001);
+  for (int i = 0; i < gCommonVertexCount; ++i) {
+    gCommonVertices[i].dir = 0xFF;
+    gSharedNormals[i] = Vector3D{0, 0, 0, 0};
+  }
+  return true;
+}
+
+void reportCommonVertices(const VertexMergeRun& run) {
+  debugLog("Common vertices time: %fs\n", (platTicks() - run.start) * 0.001);
   debugLog("preprocessVertices():   vNo=%d, unique=%d\n", gPreprocessedVertexCount, gCommonVertexCount);
-  debugLog("Common vertices: %d against %d\n", merges, gCommonVertexCount);
-  // Normals: every face normal is added into the shared normal of its vertices' entry, then each
-  // vertex takes its entry's normal, normalised.
-  Vector3D* shared = gSharedNormals;
-  for (int k = 0; k < gCommonVertexCount; ++k) shared[k] = Vector3D{0, 0, 0, 0};
-  for (int o = 0; o < count; ++o) {
-    MeshObject& m = *meshes[o];
-    for (int j = 0; j < m.faceCount; ++j) {
-      const Face& f = m.faces[j];
-      if (!faceIndicesValid(f, m.vertexCount)) continue;
-      for (int32_t idx : {f.a, f.b, f.c}) {
-        int k = m.vertices[idx].commonIndex;
-        if (k < 0) continue;
-        shared[k].x += f.nx;
-        shared[k].y += f.ny;
-        shared[k].z += f.nz;
-      }
+  debugLog("Common vertices: %d against %d\n", run.merges, gCommonVertexCount);
+}
+
+void accumulateMeshNormals(MeshObject& m) {
+  for (int f = 0; f < m.faceCount; ++f) {
+    const Face& face = m.faces[f];
+    if (!faceIndicesValid(face, m.vertexCount)) continue;
+    for (int idx : {face.a, face.b, face.c}) {
+      // A vertex merged with others adds to the normal they share.
+      Vector3D* shared = sharedNormalOf(m.vertices[idx]);
+      Vector3D& n = shared ? *shared : m.normals[idx];
+      n.x += face.nx;
+      n.y += face.ny;
+      n.z += face.nz;
     }
   }
-  for (int o = 0; o < count; ++o) {
-    MeshObject& m = *meshes[o];
-    for (int i = 0; i < m.vertexCount; ++i) {
-      int k = m.vertices[i].commonIndex;
-      if (k < 0) continue;
-      Vector3D n = shared[k];
-      float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-      if (len > 0.0f) n = Vector3D{n.x / len, n.y / len, n.z / len, 0};
-      m.normals[i] = n;
+}
+
+void normalizeMeshNormals(MeshObject& m) {
+  for (int i = 0; i < m.vertexCount; ++i) {
+    Vector3D& n = m.normals[i];
+    if (const Vector3D* shared = sharedNormalOf(m.vertices[i])) n = *shared;
+    const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (len2 > 0.0f) {
+      const float inv = fastInvSqrt(len2);
+      n.x *= inv, n.y *= inv, n.z *= inv;
     }
+    m.vertices[i].stamp = 0;
   }
-  debugLog("Common vertices 3 time: %fs\n", (platTicks() - start) * 0.001);
+}
+
+void reportSharedNormals(const VertexMergeRun& run) {
+  debugLog("Common vertices 3 time: %fs\n", (platTicks() - run.start) * 0.001);
+}
+
+bool preprocessMeshVertices(MeshObject* const* meshes, int count) {
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  for (int o = 0; o < count; ++o) resetMeshCommonVertices(*meshes[o]);
+  if (!mergeCommonVertices(meshes, count, &run)) return false;
+  for (int o = 0; o < count; ++o) meshes[o]->RegisterCommonVertices();
+  reportCommonVertices(run);
+  for (int o = 0; o < count; ++o) accumulateMeshNormals(*meshes[o]);
+  for (int o = 0; o < count; ++o) normalizeMeshNormals(*meshes[o]);
+  reportSharedNormals(run);
   return true;
 }

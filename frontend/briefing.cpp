@@ -399,7 +399,7 @@ int RunBriefing() {
     }
     // Held buttons act on every pass, also while messages keep coming (the mouse moving meanwhile).
     adjustHeldBriefingSetting();
-    if (!platIsHeadless()) platSleep(slomo ? 420 : 20);
+    platSleep(slomo ? 420 : 20);
     updateFps();
     if (gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
       result = gNextBriefingMode;

@@ -33,6 +33,10 @@ void endRemovedShot();
 // builds); the software build places it by the horizontal displacement and the level alone.
 bool rocketGlowRisesByItsVerticalDisplacement();
 
+// Whether the heat-guided missile's model is placed (and so tested against the view) at the missile's own
+// height, as the Direct3D-style build does, rather than at the body's height 25 units lower.
+bool trailedRocketPlacedAtItsHeight();
+
 // Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
 // than being cut off.
 bool pulseFadeRounds();

@@ -423,7 +423,8 @@ void TrailedRocket::UpdatePos() {
 void TrailedRocket::Draw() {
   const int h = heading & 255;
   Animat* model = effectModel(EffectModel::Rocket);
-  if (model && !model->SetPlacement(pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0, 0)) return;
+  const float placedAt = trailedRocketPlacedAtItsHeight() ? pos[2] : pos[2] - 25.0f;
+  if (model && !model->SetPlacement(pos[0], pos[1], placedAt, (h + 128) & 255, 0, 0)) return;
   // The body first, writing its depth, then the smoke over it and the glow.
   drawRocketBody(model, pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu, EffectLook::Solid);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;

@@ -101,6 +101,10 @@ class PlatD3DDevice {
   // Indexed triangle list of transformed-and-lit vertices; every index must be below vertexCount.
   virtual int32_t DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
                                        int indexCount) = 0;
+  // Line list of transformed-and-lit vertices, one line per pair of indices (null indices: the vertices
+  // in pairs, in order). With PRS_LASTPIXEL 0 each line's last pixel is drawn too.
+  virtual int32_t DrawLineList(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                               int indexCount) = 0;
   // Clears the depth buffer to 1 and, when asked, the colour to black, within x0,y0 - x1,y1 (exclusive).
   virtual int32_t Clear(int x0, int y0, int x1, int y1, bool colour, bool depth) = 0;
   // A texture of width x height with `levels` mip levels (1 = none); returns a handle, 0 on failure.
@@ -145,7 +149,7 @@ PlatD3DDevice* platCreateGlDevice(const PlatDeviceId& id, std::string* why);
 // The recording device: draws nothing, answers success, keeps every call.
 struct PlatDeviceCall {
   enum Kind { BeginScene, EndScene, SetRenderState, Draw, Clear, CreateTexture, LoadTexture, ReleaseTexture,
-              ReadFrame, WriteFrame, Flip, TargetColorKey } kind;
+              ReadFrame, WriteFrame, Flip, TargetColorKey, Lines } kind;
   uint32_t a = 0, b = 0;  // state and value; vertex and index counts; handle and level ...
   std::vector<PlatTLVertex> vertices;
   std::vector<uint16_t> indices;
@@ -175,6 +179,9 @@ class PlatRecordingDevice : public PlatD3DDevice {
   int32_t SetRenderState(uint32_t state, uint32_t value) override;
   int32_t DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
                                int indexCount) override;
+  // Recorded as a Lines call; the indices are the pairs drawn (0, 1, 2, 3 ... when none were given).
+  int32_t DrawLineList(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                       int indexCount) override;
   int32_t Clear(int x0, int y0, int x1, int y1, bool colour, bool depth) override;
   uint32_t CreateTexture(int width, int height, int levels) override;
   int32_t LoadTextureLevel(uint32_t handle, int level, const uint32_t* texels) override;

@@ -152,6 +152,8 @@ class GlDevice : public PlatD3DDevice {
   int32_t SetRenderState(uint32_t state, uint32_t value) override;
   int32_t DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
                                int indexCount) override;
+  int32_t DrawLineList(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                       int indexCount) override;
   int32_t Clear(int x0, int y0, int x1, int y1, bool colour, bool depth) override;
   uint32_t CreateTexture(int width, int height, int levels) override;
   int32_t LoadTextureLevel(uint32_t handle, int level, const uint32_t* texels) override;
@@ -183,6 +185,9 @@ class GlDevice : public PlatD3DDevice {
   void UseMasks(uint32_t r, uint32_t g, uint32_t b);
   // Makes (on first use) and selects the program for the current states; false if it does not build.
   bool UseProgram();
+  // Makes the context current with the program of the present states and hands the vertices and the
+  // indices to GL for a draw into the frame; false when no program can be made.
+  bool PrepareDraw(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
   GLuint MakeProgram(unsigned key, std::string* why);
   // Puts a written frame that is still only on the CPU side into the colour texture.
   void UploadWrittenFrame();
@@ -314,6 +319,7 @@ bool GlDevice::SetUpGl(std::string* why) {
   states_[PRS_ZWRITEENABLE] = 1;
   states_[PRS_ZFUNC] = PCMP_LESSEQUAL;
   states_[PRS_SHADEMODE] = PSHADE_GOURAUD;
+  states_[PRS_LASTPIXEL] = 1;  // as the device starts: a line's last pixel is left out
   states_[PRS_SRCBLEND] = PBLEND_ONE;
   states_[PRS_DESTBLEND] = PBLEND_ZERO;
   states_[PRS_TEXTUREMAG] = PFILTER_NEAREST;
@@ -412,10 +418,22 @@ int32_t GlDevice::SetRenderState(uint32_t state, uint32_t value) {
       if (value) glEnable(GL_BLEND);
       else glDisable(GL_BLEND);
       break;
-    default: break;  // culling stays off; specular and last-pixel have no effect here; the shader's states
-                     // choose the program at the next draw
+    default: break;  // culling stays off; specular has no effect here; the line lists read the last-pixel
+                     // state; the shader's states choose the program at the next draw
   }
   return PDD_OK;
+}
+
+bool GlDevice::PrepareDraw(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount) {
+  MakeCurrent();
+  if (!UseProgram()) return false;
+  UploadWrittenFrame();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
+               GL_STREAM_DRAW);
+  return true;
 }
 
 int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
@@ -424,17 +442,35 @@ int32_t GlDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexC
   if (indexCount % 3 != 0) return PD3DERR_INVALIDPRIMITIVETYPE;
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= vertexCount) return PDDERR_INVALIDPARAMS;
-  MakeCurrent();
-  if (!UseProgram()) return PDDERR_GENERIC;
-  UploadWrittenFrame();
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(PlatTLVertex)), vertices,
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
-               GL_STREAM_DRAW);
+  if (!PrepareDraw(vertices, vertexCount, indices, indexCount)) return PDDERR_GENERIC;
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
   ++drawCalls_;
   trianglesDrawn_ += static_cast<uint64_t>(indexCount / 3);
+  ++colourSerial_;
+  return PDD_OK;
+}
+
+int32_t GlDevice::DrawLineList(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                               int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return PDD_OK;
+  if (indexCount % 2 != 0) return PD3DERR_INVALIDPRIMITIVETYPE;
+  std::vector<uint16_t> pairs(static_cast<size_t>(indexCount));
+  for (int i = 0; i < indexCount; ++i) {
+    pairs[static_cast<size_t>(i)] = indices ? indices[i] : static_cast<uint16_t>(i);
+    if (pairs[static_cast<size_t>(i)] >= vertexCount) return PDDERR_INVALIDPARAMS;
+  }
+  if (!PrepareDraw(vertices, vertexCount, pairs.data(), indexCount)) return PDDERR_GENERIC;
+  glDrawElements(GL_LINES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+  // GL never draws a line's last pixel; with the last-pixel state off the device draws it, one point at
+  // each line's end (a pixel where two lines meet is drawn by both, as the device does).
+  if (!states_[PRS_LASTPIXEL]) {
+    std::vector<uint16_t> ends;
+    for (size_t i = 1; i < pairs.size(); i += 2) ends.push_back(pairs[i]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ends.size() * sizeof(uint16_t)), ends.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_POINTS, static_cast<GLsizei>(ends.size()), GL_UNSIGNED_SHORT, nullptr);
+  }
+  ++drawCalls_;
   ++colourSerial_;
   return PDD_OK;
 }

@@ -45,6 +45,22 @@ int32_t PlatRecordingDevice::SetRenderState(uint32_t state, uint32_t value) {
   return state < PRS_COUNT ? PDD_OK : PDDERR_INVALIDPARAMS;
 }
 
+int32_t PlatRecordingDevice::DrawLineList(const PlatTLVertex* vertices, int vertexCount, const uint16_t* indices,
+                                          int indexCount) {
+  PlatDeviceCall c{PlatDeviceCall::Lines};
+  c.a = static_cast<uint32_t>(vertexCount);
+  c.b = static_cast<uint32_t>(indexCount);
+  if (vertexCount > 0) c.vertices.assign(vertices, vertices + vertexCount);
+  for (int i = 0; i < indexCount; ++i) c.indices.push_back(indices ? indices[i] : static_cast<uint16_t>(i));
+  calls.push_back(c);
+  if (drawResult != 0) return drawResult;
+  if (indexCount % 2 != 0) return PDDERR_INVALIDPARAMS;
+  for (uint16_t i : c.indices)
+    if (i >= vertexCount) return PDDERR_INVALIDPARAMS;
+  if (vertexCount > 0 && indexCount > 0) ++colourSerial_;
+  return PDD_OK;
+}
+
 int32_t PlatRecordingDevice::DrawIndexedPrimitive(const PlatTLVertex* vertices, int vertexCount,
                                                   const uint16_t* indices, int indexCount) {
   PlatDeviceCall c{PlatDeviceCall::Draw};

@@ -7,6 +7,7 @@ void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 void endRemovedShot() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
+bool trailedRocketPlacedAtItsHeight() { return false; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }

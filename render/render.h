@@ -60,6 +60,10 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c);
 // Draws the faces left by the engine's clipper (a list ended by 0xFFFF, projected vertices); textured
 // lists take each face's texture, animated ones at textureFrame.
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
+// Whether the clipper still projects the vertices of a call that draws nothing (noDraw): the builds that
+// draw from the engine's projected vertices do; the Direct3D-style build, which projects while it draws,
+// projects nothing then.
+bool clipProjectsWithoutDrawing();
 void createDynamicTexture(int slot);
 // On: textures are sampled at the nearest texel until turned off (the small map's cells and outline
 // stay sharp); off: the display's own filtering again. A renderer that never filters ignores it.

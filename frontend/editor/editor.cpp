@@ -535,6 +535,9 @@ void onEditorNew(int) {
   }
   gLevelLightCount = 0;
   gEditorCamera[0] = gEditorCamera[1] = 0.0f;
+  // The held obstacle's slot is empty now (Delete would end the program on it), and the chosen base and
+  // robot belong to the level just discarded.
+  gSelectedPlacement = gSelectedBase = gHeldObstacle = -1;
 }
 
 void onEditorLoad(int) {
@@ -553,8 +556,8 @@ void onEditorLoad(int) {
 }
 
 namespace {
-// A saved name is one or more plain names joined by '\' (a level directory and its name): nothing that
-// could leave the maps directory.
+// A saved name is one or more plain names joined by '\' or '/' (a level directory and its name; the files
+// layer takes both alike): nothing that could leave the maps directory.
 bool isSavableName(const char* name) {
   if (!*name) return false;
   std::string part;
@@ -789,7 +792,11 @@ void respawnPlacedRobots() {
   std::memset(RobotMap, 0, sizeof(RobotMap));
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
-    if (!isCellInMap(p.x, p.y)) continue;
+    // The robot map has no cell for it (a smaller map made by New, or a hand-written list).
+    if (!isCellInMap(p.x, p.y)) {
+      debugLog("Robot placement %d at %d,%d is outside the map: not placed\n", i, p.x, p.y);
+      continue;
+    }
     placeRobot(p.player, p.x, p.y, p.head, p.legs, p.booster);
   }
 }
@@ -806,8 +813,9 @@ int RunEditor() {
   applyTileGrid();
   relightEditorLevel();
   gRenderState &= ~0x30000u;
+  beginEditorPass(EditorPass::Start);
   hideRobots();
-  for (Obstacle* o = gObstacleList; o; o = o->next) o->ResetCommonVertices();
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->ClearVertexLinks();
   gSavedEditorView = view;
   gSavedViewport[0] = gViewX, gSavedViewport[1] = gViewY, gSavedViewport[2] = gViewWidth,
   gSavedViewport[3] = gViewHeight;

@@ -191,6 +191,7 @@ enum class EditorPass {
   ChooserEntry,  // one square of the chooser (inside ChooserTiles)
   Preview,       // the current tile in the corner, after the 2D drawing
   ObstacleChooser,  // the obstacle chooser's models, each depth tested in its own cell
+  Start,            // the editor's set-up before its loop: the device's starting states (no end)
 };
 void beginEditorPass(EditorPass pass);
 void endEditorPass(EditorPass pass);

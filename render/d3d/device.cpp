@@ -3,6 +3,7 @@
 #include "render/device_hooks.h"
 
 #include "core/adjust.h"
+#include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -40,6 +41,9 @@ int lowQualityTextures = 0, lowQualityGroundTextures = 0, textureMemoryUsed = 0;
 uint8_t gPerspectiveCorrection = 1;
 uint8_t gAppActive = 1;
 
+// This device's own switch, registered by this build alone, after the display adjustables every build has.
+int32_t disable_blending = 0;
+static IntAdjustable adj_disable_blending("disable_blending", &disable_blending);
 
 PlatTLVertex* dxVertices = nullptr;
 uint16_t dxIndices[DX_MAX_INDICES];
@@ -93,7 +97,7 @@ void dxCheckResult(int32_t res, int position) {
     errorBox("%s", languageText(1002));
     return;
   }
-  checkDxResult(res, __FILE_NAME__, __LINE__, "res");
+  checkDxResult(res, DX_SOURCE_PATH, __LINE__, "res");
 }
 
 void dxInitVertexBuffer() {
@@ -199,6 +203,11 @@ void dxGetVideoMemory() {
 }
 
 void openDisplay() {
+  // The display's settings file is open while the display opens; none of its keys is read yet. A missing
+  // file ends the game there.
+  IniFile video("video.ini");
+  if (!video.IsOpen()) return;
+  video.SelectSection("Direct3D");
   lowQualityTextures = lowQualityGroundTextures = textureMemoryUsed = 0;
   minTextureWidth = minTextureHeight = 0;
   lowCostMode = false;

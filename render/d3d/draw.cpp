@@ -25,7 +25,7 @@ int gQueuedIndices = 0;
 // The place of the queue's first triangle: a refused draw of the batch reports from there.
 const DxDrawSite* gBatchSite = nullptr;
 // A batch queued where no drawing module names its place reports from here.
-constexpr DxDrawSite QUEUE_SITE{__FILE_NAME__, __LINE__, __LINE__,
+constexpr DxDrawSite QUEUE_SITE{DX_SOURCE_PATH, __LINE__, __LINE__,
                                 "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, dxVertices,goodVertNo,"
                                 "dxIndices,indNo,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
 

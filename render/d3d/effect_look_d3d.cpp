@@ -46,6 +46,7 @@ void endEffectLook(EffectLook look) {
 
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool trailedRocketPlacedAtItsHeight() { return true; }
 bool pulseFadeRounds() { return true; }
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }

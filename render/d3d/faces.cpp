@@ -12,6 +12,9 @@
 
 using namespace clipdetail;
 
+// The vertices are projected for drawing only: a call that draws nothing leaves them as they were.
+bool clipProjectsWithoutDrawing() { return false; }
+
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!device || !dxVertices || !list || *list == CLIP_LIST_END) return;
   dxFlushTriangles();

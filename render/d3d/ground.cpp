@@ -68,12 +68,12 @@ void drawQuad(uint8_t triangles) {
 }
 
 // Where a refused texture selection or batch of the floor passes reports from.
-constexpr DxCallSite GROUND_TEXTURE{__FILE_NAME__, __LINE__,
+constexpr DxCallSite GROUND_TEXTURE{DX_SOURCE_PATH, __LINE__,
                                     "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[d->txtNo])"};
-constexpr DxDrawSite GROUND_QUADS{__FILE_NAME__, __LINE__, __LINE__,
+constexpr DxDrawSite GROUND_QUADS{DX_SOURCE_PATH, __LINE__, __LINE__,
                                   "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,"
                                   "currIndexNo, D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"};
-constexpr DxCallSite ICE_TEXTURE{__FILE_NAME__, __LINE__,
+constexpr DxCallSite ICE_TEXTURE{DX_SOURCE_PATH, __LINE__,
                                  "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[icetx])"};
 
 inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }

@@ -19,8 +19,8 @@
 #include "ui/view.h"
 
 namespace {
-// Only the texture selections and the small map's and the box's draws are checked: a refused state or
-// frame line leaves the picture slightly off, not a missing map.
+// Only the texture selections and the small map's and the box's draws are checked: a refused state, frame
+// line or progress line leaves the picture slightly off, not a missing map.
 void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
 // Sends four ready corners as the two triangles (0, 1, 2) and (0, 2, 3); a refused draw ends the program
@@ -102,12 +102,17 @@ void drawPendingRobot() {
   rs(PRS_COLORKEYENABLE, 0);
   const float farRhw = 1.0f / 65535.0f;
   screenRect(x - b, y - b, x + w + b, y + h + b, 0x50BD1006u, farRhw, true, __LINE__);
-  // Its frame: one-pixel lines along the view window's edges.
+  // Its frame: the view window's outline as a line list.
   const uint32_t frame = 0x80FF0000u;
-  screenRect(x, y, x + w + 1, y + 1, frame, farRhw);
-  screenRect(x, y + h, x + w + 1, y + h + 1, frame, farRhw);
-  screenRect(x, y, x + 1, y + h + 1, frame, farRhw);
-  screenRect(x + w, y, x + w + 1, y + h + 1, frame, farRhw);
+  const float fx[4] = {static_cast<float>(x), static_cast<float>(x + w), static_cast<float>(x + w),
+                       static_cast<float>(x)};
+  const float fy[4] = {static_cast<float>(y), static_cast<float>(y), static_cast<float>(y + h),
+                       static_cast<float>(y + h)};
+  PlatTLVertex outline[4];
+  for (int i = 0; i < 4; ++i) outline[i] = PlatTLVertex{fx[i], fy[i], 0.0f, farRhw, frame, 0, 0.0f, 0.0f};
+  lastTextureNo = -1;
+  static const uint16_t OUTLINE_INDICES[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+  if (!calc_only) device->DrawLineList(outline, 4, OUTLINE_INDICES, 8);
   rs(PRS_ZWRITEENABLE, 1);
   dxEndBlend();
   rs(PRS_ZENABLE, 1);
@@ -128,7 +133,10 @@ void drawPendingRobot() {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  screenRect(x + 1, row, x + w - 1, row + 1, 0x60FFFF00u, 0.001f);
+  const PlatTLVertex progress[2] = {
+      PlatTLVertex{static_cast<float>(x + 1), static_cast<float>(row), 0.0f, 0.001f, 0x60FFFF00u, 0, 0.0f, 0.0f},
+      PlatTLVertex{static_cast<float>(x + w - 2), static_cast<float>(row), 0.0f, 0.001f, 0x60FFFF00u, 0, 0.0f, 0.0f}};
+  if (!calc_only) device->DrawLineList(progress, 2, nullptr, 2);
   rs(PRS_ZENABLE, 1);
   gRenderState &= ~0xFF00u;
   gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];

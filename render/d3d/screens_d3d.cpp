@@ -120,13 +120,31 @@ void endPassStates() {
 }
 }  // namespace
 
-// The selected light's own marker is blended at half alpha, the alpha from the constant (half also under
-// the stippled fall-back); the cell markers lie over everything, white, opaque, neither depth tested nor
-// written; the obstacles start from the opaque scene's device state (depth tested and written, Gouraud,
-// colours from the vertices), whatever the liquids left. The other passes need nothing of their own here.
+// The editor's set-up turns the depth test and depth writes on. The level's passes start with the depth
+// test on, no colour key, no blend, red, green and blue from a white constant and flat shading (the
+// ground's passes then set their own). The selected light's own marker is blended at half alpha, the
+// alpha from the constant (half also under the stippled fall-back); the cell markers lie over
+// everything, white, opaque, neither depth tested nor written; the obstacles start from the opaque
+// scene's device state (depth tested and written, Gouraud, colours from the vertices), whatever the
+// liquids left. The obstacle chooser's models are depth tested. The other passes need nothing of their
+// own here.
 void beginEditorPass(EditorPass pass) {
   if (!device) return;
-  if (pass == EditorPass::Obstacles) {
+  if (pass == EditorPass::Start) {
+    rs(PRS_ZENABLE, 1);
+    rs(PRS_ZWRITEENABLE, 1);
+  } else if (pass == EditorPass::Scene) {
+    dxFlushTriangles();
+    rs(PRS_ZENABLE, 1);
+    rs(PRS_COLORKEYENABLE, 0);
+    dxEndBlend();
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxSetConstantColor(0xFFFFFFFFu);
+    dxForgetEngineState();
+  } else if (pass == EditorPass::ObstacleChooser) {
+    rs(PRS_ZENABLE, 1);
+  } else if (pass == EditorPass::Obstacles) {
     dxFlushTriangles();
     rs(PRS_ZENABLE, 1);
     rs(PRS_ZWRITEENABLE, 1);
@@ -153,9 +171,19 @@ void beginEditorPass(EditorPass pass) {
   }
 }
 
+// The level's passes end flat with no colour channel from the vertices (the frame leaves the device so,
+// the depth test on); the obstacle chooser's end with the depth test off, for its 2D pass.
 void endEditorPass(EditorPass pass) {
   if (!device) return;
-  if (pass == EditorPass::Obstacles) {
+  if (pass == EditorPass::Scene) {
+    dxFlushTriangles();
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxForgetEngineState();
+  } else if (pass == EditorPass::ObstacleChooser) {
+    dxFlushTriangles();
+    rs(PRS_ZENABLE, 0);
+  } else if (pass == EditorPass::Obstacles) {
     dxFlushTriangles();
     dxForgetEngineState();
   } else if (pass == EditorPass::RangeMarker) {

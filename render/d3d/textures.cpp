@@ -392,7 +392,7 @@ void dxSelectTexture(int slot) {
   const int32_t result = dxSetRenderState(PRS_TEXTUREHANDLE, h);
   // A drawing module that names its own place reports from there; any other selection from here.
   if (gTextureSelectionSite) checkDxResultAt(result, *gTextureSelectionSite);
-  else checkDxResult(result, __FILE_NAME__, __LINE__, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[slot])");
+  else checkDxResult(result, DX_SOURCE_PATH, __LINE__, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[slot])");
   lastTextureNo = slot;
 }
 

@@ -16,17 +16,24 @@ namespace {
 // leaves a picture slightly off, not a missing one.
 void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
-// An effect model drawn flat in the colour c, under the blend and depth states already set.
-template <class Draw>
-void drawFlatInColour(uint32_t c, Draw draw) {
+// A lit model drawn under the states set here: its vertices keep their own light with the alpha of the
+// constant colour c; the colour mask takes nothing from the vertices, for what the clipper cuts.
+template <typename Draw>
+void drawLitWithConstant(uint32_t c, Draw draw) {
   dxRgbFromConstant();
-  rs(PRS_SHADEMODE, PSHADE_FLAT);
   dxAlphaFromConstant();
   dxSetConstantColor(c);
   const uint32_t saved = gConstantColor;
   gConstantColor = dxVertexColor;
   dxWithOwnStates(draw);
   gConstantColor = saved;
+}
+
+// An effect model drawn flat in the colour c, under the blend and depth states already set.
+template <class Draw>
+void drawFlatInColour(uint32_t c, Draw draw) {
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  drawLitWithConstant(c, draw);
 }
 }  // namespace
 
@@ -88,18 +95,22 @@ void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, ui
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
 
-// The infector's bodies solid and untextured in its colour (alpha 0: nothing blends them), depth written.
+// The infector's bodies lit by the engine's light of its colour, opaque (alpha 0 from the constant, which
+// nothing blends), depth written, after the glows; the texture handle cleared before them.
 void drawInfectorBodyModel(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]) {
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 1);
   rs(PRS_COLORKEYENABLE, 0);
   dxEndBlend();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   // The device holds no texture now: the next drawing that wants the slot last selected selects it again.
   lastTextureNo = -1;
   const uint32_t c = static_cast<uint32_t>(colour[0]) << 16 | static_cast<uint32_t>(colour[1]) << 8 | colour[2];
-  drawFlatInColour(c, [&] {
-    for (int i = 0; i < count; ++i) bullet->DrawNoTexture(heads[i][0], heads[i][1], heads[i][2], angle, 0, 0, nullptr, -1);
+  drawLitWithConstant(c, [&] {
+    uint8_t light[18];
+    for (int k = 0; k < 18; ++k) light[k] = colour[k % 3];
+    for (int i = 0; i < count; ++i) bullet->Draw(heads[i][0], heads[i][1], heads[i][2], angle, 0, 0, light, -1);
   });
   rs(PRS_COLORKEYENABLE, 0);
   dxRgbFromVertices();
@@ -111,12 +122,18 @@ void endRemovedShot() {
   dxSetRenderState(PRS_COLORKEYENABLE, 0);
 }
 
-// The comet still added to the frame like its glow, and writing no depth.
+// The comet lit by the engine's light of its grey, still added to the frame like its glow (the alpha from
+// the constant), and writing no depth.
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 0);
   dxBeginAdditive();
-  drawFlatInColour(colour, [&] { comet->Draw(x, y, z, angle, 0, 0, nullptr, -1); });
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  drawLitWithConstant(colour, [&] {
+    uint8_t light[18];
+    for (uint8_t& l : light) l = static_cast<uint8_t>(colour & 255);
+    comet->Draw(x, y, z, angle, 0, 0, light, -1);
+  });
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);
   dxRgbFromVertices();

@@ -479,6 +479,8 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
   }
 }
 
+bool clipProjectsWithoutDrawing() { return true; }
+
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!gGlide || !list) return;
   if (glideBumpClipActive()) {

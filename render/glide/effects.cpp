@@ -138,6 +138,7 @@ int glideEffectLookDepth() { return gDepth; }
 bool removedShotsShowBodies() { return false; }
 void endRemovedShot() { glideChromaKey(false); }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool trailedRocketPlacedAtItsHeight() { return false; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return true; }

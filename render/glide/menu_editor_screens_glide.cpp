@@ -181,6 +181,8 @@ void beginEditorPass(EditorPass pass) {
       glideDepthFunction(PGR_CMP_LESS);
       gGlideOwnState = true;
       break;
+    case EditorPass::Start:
+      break;  // each frame's passes set what they need
   }
 }
 
@@ -214,6 +216,8 @@ void endEditorPass(EditorPass pass) {
       break;
     case EditorPass::Preview:
       endOwnState();
+      break;
+    case EditorPass::Start:
       break;
   }
 }

@@ -92,6 +92,7 @@ void openDisplay() {
   debugLog("%08x\n", static_cast<unsigned>(gPacking.greenMask));
   debugLog("%s = %d\n", "_bigShift", gPacking.bigShift);
   debugLog("%s = %d\n", "_add", static_cast<int>(gPacking.add));
+  fillSurfacesBlack();
 
   releaseTextures();
   if (!gFrameBlock) {
@@ -156,6 +157,7 @@ void setBumpOption(int) {}
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
+bool clipProjectsWithoutDrawing() { return true; }
 void parseRendererSwitches(const char*) {}
 
 // The software build reports device failures with the engine's error names.

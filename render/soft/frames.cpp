@@ -71,6 +71,12 @@ void putPictureOnTarget(uint16_t* target) {
 }
 }  // namespace
 
+void fillSurfacesBlack() {
+  ensureSurfaces();
+  std::fill(gBack.begin(), gBack.end(), uint16_t{0});
+  std::fill(gPrimary.begin(), gPrimary.end(), uint16_t{0});
+}
+
 void softSimulateLostSurfaces() { gLost = true; }
 const uint16_t* softVisibleSurface() {
   ensureSurfaces();

@@ -122,6 +122,9 @@ SpanRoutine spanReferenceRoutineFor(uint32_t state, bool mmx);
 // Names of the routines, for tests and benchmarks.
 const char* spanRoutineName(SpanRoutine routine);
 
+// The back surface, then the visible one, filled with colour 0 (the display's opening).
+void fillSurfacesBlack();
+
 // Test and tool hooks for the surface paths that never fail here.
 void softSetCanStretch(bool on);
 void softSimulateLostSurfaces();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battlefield/main_bases.h"
@@ -314,6 +315,120 @@ TEST_F(Level, TheObstaclesNormalPassesShareTheNormalsOfMergedVertices) {
         EXPECT_NEAR(n.y, expected[at].y, 3e-3f) << at;
         EXPECT_NEAR(n.z, expected[at].z, 3e-3f) << at;
       }
+}
+
+namespace {
+// Stands in the list for a placed obstacle, borrowing its definition and meshes, and notes when the
+// shared-vertex pass calls its operations and what the pass had done by then.
+class NotingObstacle : public Obstacle {
+ public:
+  explicit NotingObstacle(Obstacle* original) {
+    def = original->def;
+    parts = original->parts;
+  }
+  ~NotingObstacle() override { def = nullptr, parts = nullptr; }
+  void ResetCommonVertices() override {
+    note("reset", gCommonVertexCount);
+    Obstacle::ResetCommonVertices();
+  }
+  void RegisterCommonVertices() override {
+    note("register", gPreprocessedVertexCount);
+    Obstacle::RegisterCommonVertices();
+  }
+  void AccumulateNormals() override {
+    note("accumulate", gPreprocessedVertexCount);
+    Obstacle::AccumulateNormals();
+  }
+  void NormalizeNormals() override {
+    note("normalize", gPreprocessedVertexCount);
+    Obstacle::NormalizeNormals();
+  }
+  std::vector<std::pair<std::string, int>> calls;
+
+ private:
+  void note(const char* what, int count) { calls.emplace_back(what, count); }
+};
+}  // namespace
+
+// The level's shared-vertex pass runs the obstacles' own operations: every obstacle resets its meshes
+// before any vertex is merged, registers them once the merge is done, and sums its normals only after
+// every obstacle has registered (so every entry exists); the normals come out of unit length.
+TEST_F(Level, TheSharedVertexPassRunsTheObstaclesOwnOperationsInOrder) {
+  loadAndMark();
+  Obstacle* original = nullptr;
+  for (Obstacle* o = gObstacleList; o && !original; o = o->next)
+    if (!o->IsAnimated() && o->def && o->parts && o->def->partCount > 0) original = o;
+  ASSERT_NE(original, nullptr);
+  // A dirty normal and link that the reset must clear.
+  original->parts[0]->normals[0] = Vector3D{5, 5, 5, 0};
+  original->parts[0]->vertices[0].common = 12345;
+  NotingObstacle noting(original);
+  // The stand-in takes the original's place at the head of the list, so the pass reaches it first.
+  if (original->prev) original->prev->next = original->next;
+  if (original->next) original->next->prev = original->prev;
+  Obstacle* const savedHead = original == gObstacleList ? original->next : gObstacleList;
+  noting.next = savedHead;
+  if (savedHead) savedHead->prev = &noting;
+  gObstacleList = &noting;
+  preprocessVertices(gObstacleList);
+  const int total = gPreprocessedVertexCount;
+  // Back into the list as it was.
+  gObstacleList = savedHead;
+  if (savedHead) savedHead->prev = nullptr;
+  for (Obstacle* o = gObstacleList; o; o = o->next)
+    if (!o->next) {
+      o->next = original;
+      original->prev = o;
+      original->next = nullptr;
+      break;
+    }
+  ASSERT_EQ(noting.calls.size(), 4u);
+  EXPECT_EQ(noting.calls[0], std::make_pair(std::string("reset"), 0));
+  EXPECT_EQ(noting.calls[1], std::make_pair(std::string("register"), 0));
+  EXPECT_EQ(noting.calls[2], std::make_pair(std::string("accumulate"), total));
+  EXPECT_EQ(noting.calls[3], std::make_pair(std::string("normalize"), total));
+  ASSERT_GT(total, 0);
+  EXPECT_NE(original->parts[0]->vertices[0].common, 12345);
+  for (int k = 0; k < original->def->partCount; ++k)
+    for (int i = 0; i < original->parts[k]->vertexCount; ++i) {
+      const Vector3D& n = original->parts[k]->normals[i];
+      const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
+      if (len2 > 0.0f) {
+        EXPECT_NEAR(len2, 1.0f, 1e-3f) << k << " " << i;
+      }
+    }
+}
+
+// Resetting an obstacle's meshes for the pass clears the links and the normals; clearing its vertex
+// links (the editor, when it starts) keeps the normals that the editor relights from.
+TEST_F(Level, ResettingAnObstacleClearsItsNormalsClearingItsLinksKeepsThem) {
+  loadAndMark();
+  preprocessVertices(gObstacleList);
+  Obstacle* linked = nullptr;
+  for (Obstacle* o = gObstacleList; o && !linked; o = o->next)
+    if (!o->IsAnimated() && o->def && o->parts && o->def->partCount > 0)
+      for (int i = 0; i < o->parts[0]->vertexCount; ++i)
+        if (o->parts[0]->vertices[i].common != 0) linked = o;
+  ASSERT_NE(linked, nullptr) << "no obstacle of the level has a merged vertex";
+  MeshObject& m = *linked->parts[0];
+  std::vector<Vector3D> normals(m.normals, m.normals + m.vertexCount);
+  linked->ClearVertexLinks();
+  for (int i = 0; i < m.vertexCount; ++i) {
+    EXPECT_EQ(m.vertices[i].common, 0) << i;
+    EXPECT_EQ(m.normals[i].x, normals[i].x) << i;
+    EXPECT_EQ(m.normals[i].z, normals[i].z) << i;
+  }
+  linked->ResetCommonVertices();
+  for (int i = 0; i < m.vertexCount; ++i) {
+    EXPECT_EQ(m.vertices[i].common, 0) << i;
+    EXPECT_EQ(m.vertices[i].commonIndex, -1) << i;
+    EXPECT_EQ(m.normals[i].x, 0.0f) << i;
+    EXPECT_EQ(m.normals[i].y, 0.0f) << i;
+    EXPECT_EQ(m.normals[i].z, 0.0f) << i;
+  }
+  // The level's pass gives them back.
+  preprocessVertices(gObstacleList);
+  for (int i = 0; i < m.vertexCount; ++i) EXPECT_EQ(m.normals[i].x, normals[i].x) << i;
 }
 
 // Deleting or moving an obstacle frees its part meshes: no vertex of another obstacle may still take its

@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "game/startup.h"
+#include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_object.h"
 
 using namespace enginetest;
@@ -387,6 +388,41 @@ TEST_F(AnimatTest, HeadingTurnsTheNormalAcrossGroups) {
   setupAnimatLight(l, 128);
   shadeAnimatVertex(&v);
   EXPECT_EQ(v.r, 0.0f);
+}
+
+// The light data the models' draws build from the dynamic lights (robots, bases, tarans, animated
+// obstacles) lights the side of a model that faces the light: z grows downwards, so a light above feeds
+// the group of the -z side (5) and lights the upper faces, a light below lights the lower faces.
+TEST_F(AnimatTest, ALightAboveAModelLightsItsUpperFaces) {
+  DynamicLight* const savedFirst = gActiveLights[0];
+  const int32_t savedCount = gActiveLightCount;
+  DynamicLight light{};
+  light.range2 = 1e8f, light.inner2 = 1e8f;
+  light.r = light.g = light.b = 255.0f;
+  gActiveLights[0] = &light;
+  gActiveLightCount = 1;
+  const float at[3] = {1000.0f, 2000.0f, -300.0f};
+  struct Case {
+    float dz;
+    int litGroup;
+    float up, down;  // red of an upper and a lower face
+  } cases[] = {{-500.0f, 5, 255.0f, 0.0f}, {500.0f, 4, 0.0f, 255.0f}};
+  for (const Case& c : cases) {
+    light.x = at[0], light.y = at[1], light.z = at[2] + c.dz;
+    float sums[18] = {};
+    addActiveLightsToAnimat(at, 1.0f, sums);
+    uint8_t bytes[18];
+    packAnimatLight(sums, bytes);
+    for (int g = 0; g < 6; ++g) EXPECT_EQ(bytes[g * 3] > 0, g == c.litGroup) << c.dz << " group " << g;
+    setupAnimatLight(bytes, 0);
+    Vertex up = normalVertex(0, 0, -15), down = normalVertex(0, 0, 15);
+    shadeAnimatVertex(&up);
+    shadeAnimatVertex(&down);
+    EXPECT_EQ(up.r, c.up) << c.dz;
+    EXPECT_EQ(down.r, c.down) << c.dz;
+  }
+  gActiveLights[0] = savedFirst;
+  gActiveLightCount = savedCount;
 }
 
 TEST_F(AnimatTest, RemoveAllDestroysFromTheLast) {

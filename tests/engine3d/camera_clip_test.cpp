@@ -169,7 +169,8 @@ TEST_F(CameraClipTest, TrianglesClipAgainstOnePlane) {
     f.flags = 0x40;
     f.texture = 9;
     double original = area(v[0], v[1], v[2]);
-    clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 1, 1, 1);
+    // The result is the final list's face count.
+    EXPECT_EQ(clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 1, 1, 1), c.faces);
     ASSERT_NE(gClipFinalList, nullptr);
     int n = 0;
     double sum = 0;
@@ -188,6 +189,23 @@ TEST_F(CameraClipTest, TrianglesClipAgainstOnePlane) {
     EXPECT_NEAR(std::fabs(sum), c.keptArea, 0.5);
   }
   EXPECT_TRUE(gSeen.empty());  // noDraw
+}
+
+// A call that draws nothing (noDraw) still projects and stamps the vertices it kept, in this build.
+TEST_F(CameraClipTest, ACallThatDrawsNothingStillProjects) {
+  lookDown();
+  Vertex v[3] = {at(0, 0, 0), at(100, 0, 0), at(100, 100, 0)};
+  for (Vertex& x : v) x.stamp = 0, x.sx = -7.0f;
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2;
+  f.flags = 0x40;
+  ++gVertexStamp;
+  EXPECT_EQ(clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 0, 1, 1), 1);
+  for (const Vertex& x : v) {
+    EXPECT_EQ(x.stamp, gVertexStamp);
+    EXPECT_NE(x.sx, -7.0f);
+  }
+  EXPECT_TRUE(gSeen.empty());
 }
 
 // The texture phase the next call draws with is half the frame counter, rounded toward zero as the mesh

@@ -1,6 +1,7 @@
 // Material lists: rows, two-sided and animated materials, the ice texture, repeats and refused lines.
 #include "tests/engine3d/engine_fixture.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine3d/texture_slots.h"
@@ -55,6 +56,9 @@ TEST_F(MaterialsTest, AnimatedAndIceMaterials) {
   s->frameCount = 4;
   EXPECT_EQ(textureSlotOf(256 | 0x4000, 0), 500);
   EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 498);
+  // A phase past 2^31 (negative as a signed clock) still counts down: 0xFFFFFFFF mod 4 is 3.
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, -1), 497);
+  EXPECT_EQ(textureSlotOf(256 | 0x4000, INT32_MIN), 500);
   s->frameCount = -1;
   EXPECT_EQ(textureSlotOf(256 | 0x4000, 6), 500);
   s->frameCount = 0;  // never a division by zero

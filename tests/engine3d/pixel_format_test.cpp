@@ -248,17 +248,19 @@ TEST(PixelFormat, DeviceCallCheck) {
             "..\\wuc (42) backBuffer->Unlock(NULL) Error code 5: This object is already initialized.: \n");
 }
 
-// The renderer's seven adjustables are registered one after the other in this order (the list holds the
-// last registered first).
-TEST(PixelFormat, TheRenderersAdjustablesAreRegisteredInOrder) {
-  const char* const order[] = {"dxZmul",        "dxZadd",           "ramp_pal",        "color_key_tolerance",
-                               "blending_mode", "disable_mipmaping", "disable_blending"};
+// The six display adjustables every build has are registered one after the other in this order (the list
+// holds the last registered first); the Direct3D-style device's own switch is not among them, and this
+// build, which has no such device, does not register it at all.
+TEST(PixelFormat, TheDisplayAdjustablesAreRegisteredInOrder) {
+  const char* const order[] = {"dxZmul", "dxZadd", "ramp_pal", "color_key_tolerance", "blending_mode",
+                               "disable_mipmaping"};
   std::vector<std::string> listed;
   for (Adjustable* a = gAdjustables; a; a = a->next) listed.push_back(a->name);
-  auto it = std::find(listed.begin(), listed.end(), std::string("disable_blending"));
+  auto it = std::find(listed.begin(), listed.end(), std::string("disable_mipmaping"));
   ASSERT_NE(it, listed.end());
-  for (int i = 6; i >= 0; --i, ++it) {
+  for (int i = 5; i >= 0; --i, ++it) {
     ASSERT_NE(it, listed.end());
     EXPECT_EQ(*it, order[i]);
   }
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), std::string("disable_blending")), listed.end());
 }

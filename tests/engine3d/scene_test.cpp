@@ -253,6 +253,44 @@ TEST_F(SceneTest, AnimationsBindByNameAndWrapFrames) {
   EXPECT_FLOAT_EQ(y1, y0);
 }
 
+// The rotations from a sine and cosine are the angle forms' matrices; turning (1, 2, 3) a quarter turn
+// about each axis lands where the rows put it; sums and differences of vectors.
+TEST(SceneMath, RotationsAndVectorOperations) {
+  struct Case {
+    void (*fromSinCos)(float*, float, float);
+    void (*fromAngle)(float*, float);
+    float quarterTurn[3];
+  };
+  const Case cases[] = {{makeRotationX, rotationX, {1, -3, 2}},
+                        {makeRotationY, rotationY, {-3, 2, 1}},
+                        {makeRotationZ, rotationZ, {-2, 1, 3}}};
+  const float v[3] = {1, 2, 3};
+  for (const Case& c : cases) {
+    for (float a : {0.0f, 0.3f, 1.5707964f, -2.0f}) {
+      float m1[9], m2[9];
+      c.fromSinCos(m1, std::sin(a), std::cos(a));
+      c.fromAngle(m2, a);
+      for (int i = 0; i < 9; ++i) EXPECT_EQ(m1[i], m2[i]) << a << " " << i;
+    }
+    float m[9], out[3];
+    c.fromSinCos(m, 1.0f, 0.0f);
+    matVec(out, m, v);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(out[i], c.quarterTurn[i]) << i;
+  }
+  const float w[3] = {0.5f, -4, 10};
+  float sum[3], diff[3];
+  vecAdd(sum, v, w);
+  vecSub(diff, v, w);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(sum[i], v[i] + w[i]);
+    EXPECT_EQ(diff[i], v[i] - w[i]);
+  }
+  // The output may be an input.
+  float acc[3] = {1, 1, 1};
+  vecAdd(acc, acc, v);
+  EXPECT_EQ(acc[2], 4.0f);
+}
+
 TEST_F(SceneTest, ProjectionCentreAndDepth) {
   MeshFileDesc d;
   d.sections.push_back(square("sq", 100, 0));

@@ -1,5 +1,6 @@
 // Golden frames of the briefing drawn by the software renderer from the generated data: the room, the
 // talkers' portraits and the talk window with a speech, and with a list under the mouse.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -145,6 +146,24 @@ TEST_F(BriefingGolden, TheScreenBufferLivesAsLongAsTheBriefing) {
   EXPECT_GE(memoryPeak(), before + static_cast<int32_t>(BRIEFING_SCREEN_BYTES));
   EXPECT_EQ(gBriefingScreenBuffer, nullptr);
   EXPECT_EQ(memoryCurrent(), before) << "the buffer and the portraits are given back";
+}
+
+// Every pass of the briefing's loop pauses 20 ms, 420 ms with slomo, also in a headless run: here one
+// pass takes the quit and pauses before the loop ends.
+TEST_F(BriefingGolden, EveryPassPausesAndSlomoPausesLonger) {
+  Adjustable* slomo = findAdjustable("slomo");
+  ASSERT_NE(slomo, nullptr);
+  char saved[32], message[128];
+  slomo->PrintValue(saved, sizeof saved);
+  slomo->SetValue("1", message, sizeof message);
+  InputMessage quit{};
+  quit.message = MSG_QUIT;
+  platPostMessage(quit);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(took.count(), 420);
+  slomo->SetValue(saved, message, sizeof message);
 }
 
 // A talker's picture missing from the data ends the program, as every picture the game cannot do

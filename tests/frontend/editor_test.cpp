@@ -45,6 +45,7 @@
 #include "robots/robot_draw.h"
 #include "tests/support/part_model_files.h"
 #include "tests/support/kill_steps.h"
+#include "tests/support/fatal_capture.h"
 #include "battlefield/level_io.h"
 #include "platform/files.h"
 
@@ -938,6 +939,66 @@ TEST_F(EditorTest, RespawnLeavesOnlyThePlacedRobots) {
   gRobotPlacementCount = 0;
 }
 
+// A record whose cell lies outside the map (left by New making a smaller map, or typed into a .ir) is
+// not placed, and the log says which: the robot map has no cell for it.
+TEST_F(EditorTest, RespawnLogsAndLeavesOutPlacementsOffTheMap) {
+  FatalCapture log;
+  gRobotPlacementCount = 0;
+  ASSERT_GE(addEditorPlacement(40, 5, 0, 0, -1, 1), 0);
+  ASSERT_GE(addEditorPlacement(10, 10, 0, 0, -1, 0), 0);
+  ASSERT_GE(addEditorPlacement(3, -1, 0, 0, -1, 1), 0);
+  respawnPlacedRobots();
+  int count = 0;
+  for (const Robot* r = gRobots; r; r = r->next) {
+    ++count;
+    EXPECT_EQ(r->owner, 0);
+  }
+  EXPECT_EQ(count, 1);
+  const std::string text = log.takeLog();
+  EXPECT_NE(text.find("Robot placement 0 at 40,5 is outside the map: not placed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Robot placement 2 at 3,-1 is outside the map: not placed\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Robot placement 1 "), std::string::npos) << text;
+  EXPECT_EQ(log.exitCount(), 0);
+  gRobotPlacementCount = 0;
+}
+
+namespace {
+// A definition of one empty cell: its obstacles are real slots of the table but have no parts to draw.
+struct BareDef : ObstacleDef {
+  BareDef() { xsize = ysize = 1; }
+};
+}  // namespace
+
+// New empties the obstacle table, so nothing of the old level may still follow the mouse: a held
+// obstacle's slot named nothing afterwards, and Delete then ended the program ("Attempt to delete
+// non-existing obstacle"). The placement list stays, as New leaves it.
+TEST_F(EditorTest, NewDropsTheHeldObstacleTheChosenBaseAndPlacement) {
+  FatalCapture fatal;
+  const int32_t savedSize = new_level_size;
+  new_level_size = 20;
+  BareDef def;
+  gHeldObstacle = def.CreateObstacle(3, 3, 0, 0, 0);
+  ASSERT_GE(gHeldObstacle, 0);
+  gRobotPlacementCount = 0;
+  ASSERT_EQ(addEditorPlacement(4, 4, 0, 0, -1, 0), 0);
+  gSelectedPlacement = 0;
+  gSelectedBase = 1;
+  typeText("y");
+  onEditorNew(0);
+  EXPECT_EQ(map_size_x, 21);
+  EXPECT_EQ(gObstacleCount, 0);
+  EXPECT_EQ(gHeldObstacle, -1);
+  EXPECT_EQ(gSelectedBase, -1);
+  EXPECT_EQ(gSelectedPlacement, -1);
+  key(KEY_DELETE);
+  pump();
+  EXPECT_EQ(fatal.exitCount(), 0) << fatal.fatalMessage();
+  EXPECT_EQ(gRobotPlacementCount, 1);
+  deleteAllObstacles();
+  gRobotPlacementCount = 0;
+  new_level_size = savedSize;
+}
+
 TEST_F(EditorTest, TileChooserSquaresStandWhereTheRunningPositionRoundsAtEachStep) {
   // x from 30 by 57.6 and y from -27, each sum rounded: not 30 + c x 57.6 rounded once.
   const int xs[9] = {30, 88, 146, 204, 262, 320, 378, 436, 494};
@@ -954,6 +1015,38 @@ namespace {
 // The editor's save of a level in its own directory under maps, killed at each step: after the next
 // start's clean-up the level's nine files come from
 // one save, the old or the new, and the level's start robots and light settings load as that save had them.
+// Save takes plain names joined by '\' or '/' (both lead into the level's directory under maps) and
+// refuses anything else with a message, writing nothing.
+TEST_F(EditorTest, SaveTakesPlainNamesJoinedBySlashesOnly) {
+  dir_->write("maps/lev_x/keep.txt", "");
+  const struct {
+    const char* typed;
+    const char* written;  // the level's .map under the temporary directory, or null when refused
+  } cases[] = {{"plain", "maps/plain.map"},
+               {"lev_x\\back.map", "maps/lev_x/back.map"},
+               {"lev_x/fore", "maps/lev_x/fore.map"},
+               {"", nullptr},
+               {"../up", nullptr},
+               {"lev_x//twice", nullptr},
+               {"two words", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    platClearInput();
+    typeText(c.typed);
+    post(MSG_KEYDOWN, KEY_RETURN);
+    onEditorSave(2);
+    const std::string last = editorMessageLine(4);
+    if (c.written) {
+      EXPECT_TRUE(dir_->exists(c.written));
+      EXPECT_EQ(last.find("Not saved"), std::string::npos) << last;
+    } else {
+      EXPECT_NE(last.find("Not saved"), std::string::npos) << last;
+    }
+  }
+  EXPECT_FALSE(dir_->exists("up.map"));
+  EXPECT_FALSE(dir_->exists("maps/.map"));
+}
+
 TEST_F(EditorTest, ALevelSaveKilledAtAnyStepLoadsAsTheOldLevelOrTheNew) {
   const char* const exts[] = {".map", ".dct", ".bf", ".flp", ".lts", ".trg", ".ini", ".lgd", ".ir"};
   const int32_t savedShadow = shadow_level;

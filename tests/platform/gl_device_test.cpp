@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +49,37 @@ TEST_F(GlDevice, NamesItsRendererAndBracketsScenes) {
   EXPECT_EQ(d->BeginScene(), PD3DERR_SCENE_IN_SCENE);
   EXPECT_EQ(d->EndScene(), PDD_OK);
   EXPECT_EQ(d->EndScene(), PD3DERR_SCENE_NOT_IN_SCENE);
+}
+
+// A line list covers one pixel per step, from the first vertex's pixel up to the last one's, which is
+// drawn only with the last-pixel state off; indices pair the vertices, no indices take them in order.
+TEST_F(GlDevice, LineListsDrawOnePixelLinesAndTheLastPixelAsAsked) {
+  d->SetRenderState(PRS_ZENABLE, 0);
+  const PlatTLVertex v[4] = {{10, 20, 0, 1, 0xFFFF0000u, 0, 0, 0}, {15, 20, 0, 1, 0xFFFF0000u, 0, 0, 0},
+                             {15, 24, 0, 1, 0xFFFF0000u, 0, 0, 0}, {10, 24, 0, 1, 0xFFFF0000u, 0, 0, 0}};
+  for (uint32_t lastPixel : {1u, 0u}) {
+    SCOPED_TRACE(lastPixel);
+    d->SetRenderState(PRS_LASTPIXEL, lastPixel);
+    d->Clear(0, 0, 640, 480, true, true);
+    ASSERT_EQ(d->DrawLineList(v, 2, nullptr, 2), PDD_OK);
+    for (int x = 10; x < 15; ++x) EXPECT_EQ(pixel(x, 20), 0xF800) << x;
+    EXPECT_EQ(pixel(15, 20), lastPixel ? 0 : 0xF800);
+    EXPECT_EQ(pixel(9, 20), 0);
+    EXPECT_EQ(pixel(12, 19), 0);
+    EXPECT_EQ(pixel(12, 21), 0);
+  }
+  // The outline of a quad: every edge pixel, nothing inside.
+  d->Clear(0, 0, 640, 480, true, true);
+  const uint16_t outline[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+  ASSERT_EQ(d->DrawLineList(v, 4, outline, 8), PDD_OK);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 20}, {15, 20}, {15, 24}, {10, 24}, {12, 24}, {15, 22}})
+    EXPECT_EQ(pixel(x, y), 0xF800) << x << "," << y;
+  EXPECT_EQ(pixel(12, 22), 0);
+  // An odd count or an index past the vertices is refused.
+  EXPECT_NE(d->DrawLineList(v, 4, outline, 7), PDD_OK);
+  const uint16_t bad[2] = {0, 4};
+  EXPECT_NE(d->DrawLineList(v, 4, bad, 2), PDD_OK);
+  d->SetRenderState(PRS_LASTPIXEL, 1);
 }
 
 TEST_F(GlDevice, FlatShadingTakesTheFirstVertexColour) {

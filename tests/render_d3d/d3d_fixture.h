@@ -52,6 +52,7 @@ class D3dRecording : public ::testing::Test {
     platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
     gGamma = 1.0f;
     initGammaTable();
+    writeSampleVideoSettings();
     openDisplay();
     opening = dev_->calls;
     // The start-up bank on the device, as the game has it: textures of that bank go up as they load.

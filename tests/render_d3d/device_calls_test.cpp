@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "render/device_hooks.h"
 
+#include "core/adjust.h"
 #include "core/console.h"
 #include "core/startup.h"
 #include "engine3d/clip.h"
@@ -12,6 +13,7 @@
 #include "engine3d/texture_slots.h"
 #include "platform/input.h"
 #include "ui/main_window.h"
+#include "tests/support/fatal_capture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +50,43 @@ TEST_F(D3dRecording, OpeningSetsTheInitialStatesInsideAScene) {
   }
   EXPECT_EQ(dxVertexColor, 0x00FFFFFFu);
   EXPECT_EQ(dxOpen, 1);
+}
+
+// The display opens with its settings file open and its section selected; without the file the game
+// stops before anything reaches the device.
+TEST_F(D3dRecording, TheDisplayOpensWithItsSettingsFileAndStopsWithoutIt) {
+  closeDisplay();
+  dxUseDevice(&dev());
+  dev().calls.clear();
+  FatalCapture fatal;  // a directory of its own, without video.ini
+  openDisplay();
+  EXPECT_EQ(fatal.exitCount(), 1);
+  EXPECT_NE(fatal.fatalMessage().find("Unable to open INI file: 'video.ini'"), std::string::npos);
+  EXPECT_TRUE(dev().calls.empty());
+  writeSampleVideoSettings();
+  openDisplay();
+  EXPECT_EQ(fatal.exitCount(), 1);
+  const std::string log = fatal.takeLog();
+  const size_t opened = log.find("Opening INI File video.ini");
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_LT(opened, log.find("Creating DirectDraw object"));
+  EXPECT_FALSE(dev().calls.empty());
+}
+
+// The device's own switch is registered by this build, once, after the display adjustables every build
+// registers.
+TEST(D3dAdjustables, TheDeviceRegistersDisableBlendingAfterTheDisplaysSix) {
+  std::vector<std::string> listed;
+  for (Adjustable* a = gAdjustables; a; a = a->next) listed.push_back(a->name);
+  const auto blending = std::find(listed.begin(), listed.end(), std::string("disable_blending"));
+  const auto mipmaps = std::find(listed.begin(), listed.end(), std::string("disable_mipmaping"));
+  ASSERT_NE(blending, listed.end());
+  ASSERT_NE(mipmaps, listed.end());
+  EXPECT_LT(blending, mipmaps);  // the list holds the last registered first
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), std::string("disable_blending")), 1);
+  Adjustable* a = findAdjustable("disable_blending");
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->name, "disable_blending");
 }
 
 TEST_F(D3dRecording, ASceneAlreadyOpenCannotBeginAgain) {
@@ -520,9 +559,19 @@ TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {
   clipAndDrawFace(f, 1, v, 6, 1, 0, 0, 1);
   EXPECT_TRUE(states().empty());
   EXPECT_EQ(dev().of(PlatDeviceCall::Draw).size(), 1u);
-  // noDraw: nothing reaches the device.
+  // noDraw: nothing reaches the device, and no vertex is projected or stamped; the result is the count
+  // of the final list all the same.
   dev().calls.clear();
-  clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1);
+  for (Vertex& x : v) x.stamp = 0, x.sx = -7.0f;
+  EXPECT_EQ(clipAndDrawFace(f, 4, v, 6, 1, 0, 1, 1), 4);
+  EXPECT_TRUE(dev().calls.empty());
+  for (const Vertex& x : v) {
+    EXPECT_EQ(x.sx, -7.0f);
+    EXPECT_EQ(x.stamp, 0u);
+  }
+  // Switched off: 0, and nothing touched.
+  clipping = 0;
+  EXPECT_EQ(clipAndDrawFace(f, 4, v, 6, 1, 0, 0, 1), 0);
   EXPECT_TRUE(dev().calls.empty());
   clipping = savedClipping;
 }

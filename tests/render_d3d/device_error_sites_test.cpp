@@ -111,6 +111,7 @@ TEST_F(D3dErrorSites, TheDisplaysOwnChecksQuoteTheirCalls) {
   const auto reopen = [&] {
     closeDisplay();
     dxUseDevice(&dev());
+    writeSampleVideoSettings();
     openDisplay();
   };
   {

@@ -20,11 +20,10 @@ std::string report(const char* file, int line, const char* text) {
 }
 // The message begins with the module's name and ends with the call's text and the code.
 void expectReport(const std::string& message, const char* file, const char* text) {
-  EXPECT_EQ(message.rfind(std::string(file) + " (", 0), 0u) << message;
+  EXPECT_EQ(message.rfind("render/d3d/" + std::string(file) + " (", 0), 0u) << message;
   const std::string end = tail(text);
   EXPECT_TRUE(message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0)
       << message;
-  EXPECT_EQ(message.find('/'), std::string::npos) << message;
 }
 
 constexpr const char* MESH_DRAW =
@@ -88,12 +87,26 @@ TEST_F(D3dDrawErrors, AQueuedBatchWithoutAPlaceReportsFromTheQueue) {
   expectReport(fatal.fatalMessage(), "draw.cpp", MESH_DRAW);
 }
 
-// A checked call reports its own file's name, not the path it was built from.
-TEST_F(D3dDrawErrors, CheckedCallsNameTheirFileWithoutItsPath) {
+// A checked call reports the path of its source file below the source tree's root, whether the compiler
+// was handed the file relative to the build directory or with its whole path.
+TEST_F(D3dDrawErrors, CheckedCallsNameTheirSourcesPath) {
+  const std::string root(dxsource::OWN_PATH, dxsource::ROOT_LENGTH);
+  const std::string whole = root + "render/d3d/ground.cpp";
+  struct Case {
+    const char* given;
+    const char* reported;
+  } const cases[] = {{"../render/d3d/ground.cpp", "render/d3d/ground.cpp"},
+                     {"../../render/d3d/ground.cpp", "render/d3d/ground.cpp"},
+                     {"./render/d3d/ground.cpp", "render/d3d/ground.cpp"},
+                     {whole.c_str(), "render/d3d/ground.cpp"},
+                     {"render/d3d/ground.cpp", "render/d3d/ground.cpp"}};
+  for (const Case& c : cases) EXPECT_STREQ(dxsource::below(c.given), c.reported) << c.given;
+  // The report itself.
   FatalCapture fatal;
   DX_CHECK(static_cast<int32_t>(SURFACE_LOST));
   const std::string message = fatal.fatalMessage();
-  EXPECT_EQ(message.rfind("draw_error_sites_test.cpp (", 0), 0u) << message;
+  EXPECT_EQ(message.rfind(std::string(DX_SOURCE_PATH) + " (", 0), 0u) << message;
+  EXPECT_NE(message.find("tests/render_d3d/draw_error_sites_test.cpp ("), std::string::npos) << message;
 }
 
 // The filter and perspective states report the device calls they stand for.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battlefield/ground_tiles.h"
@@ -20,6 +21,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "ui/main_window.h"
+#include "tests/support/test_support.h"
 
 namespace {
 class D3dEditorHelp : public logictest::WorldTest {
@@ -32,6 +34,7 @@ class D3dEditorHelp : public logictest::WorldTest {
     platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
     dev_ = std::make_unique<PlatRecordingDevice>();
     dxUseDevice(dev_.get());
+    writeSampleVideoSettings();
     openDisplay();
     resetInputStateForTests();
     platClearInput();
@@ -102,5 +105,75 @@ TEST_F(D3dEditorHelp, TheTileChooserCountsTwoTrianglesForEachSquare) {
   std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
   gTileCount = savedCount;
   gTrianglesPerFrame = 0;
+}
+}  // namespace
+
+namespace {
+// The last value each render state was given among the calls [from, to).
+uint32_t lastState(const std::vector<PlatDeviceCall>& calls, size_t from, size_t to, uint32_t state, uint32_t none) {
+  uint32_t value = none;
+  for (size_t i = from; i < to && i < calls.size(); ++i)
+    if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == state) value = calls[i].b;
+  return value;
+}
+size_t firstCall(const std::vector<PlatDeviceCall>& calls, PlatDeviceCall::Kind kind, size_t from = 0) {
+  for (size_t i = from; i < calls.size(); ++i)
+    if (calls[i].kind == kind) return i;
+  return calls.size();
+}
+// The first scene's BeginScene and EndScene among the calls.
+std::pair<size_t, size_t> firstScene(const std::vector<PlatDeviceCall>& calls) {
+  const size_t begin = firstCall(calls, PlatDeviceCall::BeginScene);
+  return {begin, firstCall(calls, PlatDeviceCall::EndScene, begin)};
+}
+
+// The editor frame's level passes start depth tested, without colour key or blend, flat, red, green and
+// blue from a white constant, and end flat, depth tested, with no colour channel from the vertices.
+TEST_F(D3dEditorHelp, TheLevelPassesStartAndEndFlatAndDepthTested) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  drawEditorGoldenScene();
+  freeSampleFontsForTests();
+  const std::vector<PlatDeviceCall>& calls = dev_->calls;
+  const auto [begin, end] = firstScene(calls);
+  ASSERT_LT(end, calls.size());
+  const size_t firstDraw = firstCall(calls, PlatDeviceCall::Draw, begin);
+  const size_t start = std::min(firstDraw, end);
+  EXPECT_EQ(lastState(calls, begin, start, PRS_ZENABLE, 99), 1u);
+  EXPECT_EQ(lastState(calls, begin, start, PRS_COLORKEYENABLE, 99), 0u);
+  EXPECT_EQ(lastState(calls, begin, start, PRS_ALPHABLENDENABLE, 99), 0u);
+  EXPECT_EQ(lastState(calls, begin, start, PRS_SHADEMODE, 99), uint32_t{PSHADE_FLAT});
+  EXPECT_EQ(lastState(calls, begin, end, PRS_SHADEMODE, 99), uint32_t{PSHADE_FLAT}) << "the scene ends flat";
+  EXPECT_EQ(lastState(calls, 0, end, PRS_ZENABLE, 99), 1u);
+  // The colour source at the passes' start and end.
+  dxColorMask = 0xFFFFFFFFu;
+  beginEditorPass(EditorPass::Scene);
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "red, green and blue from the constant";
+  EXPECT_EQ(dxVertexColor, 0xFFFFFFFFu);
+  dxColorMask = 0xFFFFFFFFu;  // as the obstacles leave it
+  endEditorPass(EditorPass::Scene);
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "no colour channel from the vertices";
+}
+
+// The editor's set-up turns depth test and writes on; the obstacle chooser tests its previews' depth and
+// leaves the depth test off after them.
+TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
+  beginEditorPass(EditorPass::Start);
+  EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZENABLE, 99), 1u);
+  EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZWRITEENABLE, 99), 1u);
+  dev_->calls.clear();
+  // Escape once the chooser has presented its first frame.
+  const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
+  platSetInputScriptText(script.c_str());
+  chooseObstacleDef();
+  platClearInput();
+  const std::vector<PlatDeviceCall>& calls = dev_->calls;
+  const auto [begin, end] = firstScene(calls);
+  ASSERT_LT(end, calls.size());
+  EXPECT_EQ(lastState(calls, begin, end, PRS_ZENABLE, 99), 0u) << "off after the previews";
+  bool testedBefore = false;
+  for (size_t i = begin; i < end; ++i)
+    if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == PRS_ZENABLE && calls[i].b == 1)
+      testedBefore = true;
+  EXPECT_TRUE(testedBefore);
 }
 }  // namespace

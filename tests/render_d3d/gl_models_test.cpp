@@ -15,6 +15,7 @@
 #include "tests/support/sample_models.h"
 #include "tests/support/shared_gl_device.h"
 #include "tools/formats/png_writer.h"
+#include "tests/support/test_support.h"
 #include "tools/scene/model_view.h"
 #include "tests/support/test_paths.h"
 
@@ -35,6 +36,7 @@ class GlModel : public ::testing::TestWithParam<ModelCase>, public sample_models
     if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << why;
     dxUseDevice(gl);
     setUpModels();
+    writeSampleVideoSettings();
   }
   void TearDown() override {
     if (device) {

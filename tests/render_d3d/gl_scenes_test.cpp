@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/test_paths.h"
+#include "tests/support/test_support.h"
 
 namespace {
 std::string readText(const std::string& path) {
@@ -163,6 +164,7 @@ TEST_P(GlScene, MatchesTheSoftwarePictureAndItsOwn) {
   platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
   gGamma = 1.0f;
   initGammaTable();
+  writeSampleVideoSettings();
   openDisplay();
   opened_ = true;
   // Point sampling from the nearest mip level, as the software renderer draws.

@@ -262,7 +262,7 @@ TEST_F(D3dGround, RefusedSelectionsAndBatchesReportFromTheGround) {
     drawGround();
     dev().textureHandleResult = 0;
     const std::string message = fatal.fatalMessage();
-    EXPECT_EQ(message.rfind("ground.cpp (", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("render/d3d/ground.cpp (", 0), 0u) << message;
     EXPECT_NE(message.find(") device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[d->txtNo]) Error code 450"),
               std::string::npos)
         << message;
@@ -275,7 +275,7 @@ TEST_F(D3dGround, RefusedSelectionsAndBatchesReportFromTheGround) {
     drawGround();
     dev().drawResult = 0;
     const std::string message = fatal.fatalMessage();
-    EXPECT_EQ(message.rfind("ground.cpp (", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("render/d3d/ground.cpp (", 0), 0u) << message;
     EXPECT_TRUE(ends(message.substr(0, message.find(" Error code")),
                      ") device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
                      "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"))

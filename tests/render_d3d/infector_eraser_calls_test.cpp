@@ -1,8 +1,11 @@
-// The Direct3D-style infector and eraser on the recording device: the infector's bodies untextured and
-// solid in its colour, nothing at all of an infector being removed, the eraser's comet added to the frame
+// The Direct3D-style infector and eraser on the recording device: the infector's bodies lit in its colour
+// and solid, nothing at all of an infector being removed, the eraser's comet added to the frame
 // without depth writes.
 #include "tests/render_d3d/d3d_model_fixture.h"
 
+#include <algorithm>
+
+#include "engine3d/animat_shading.h"
 #include "logic/effect_look.h"
 #include "logic/weapons2.h"
 
@@ -38,32 +41,44 @@ class D3dInfectorEraser : public D3dModel {
   }
 };
 
-TEST_F(D3dInfectorEraser, TheInfectorsBodiesAreUntexturedSolidInItsColour) {
+// The infector's bodies are its model lit by the engine's light of the infector's colour (each vertex its
+// own light, alpha 0: solid), depth written; the texture handle is cleared first, and the model's faces
+// select their own textures afresh.
+TEST_F(D3dInfectorEraser, TheInfectorsBodiesAreLitInItsColourAndSolid) {
+  initShadingTables();
   const uint8_t colours[][3] = {{0xFF, 0x80, 0x10}, {0x20, 0xC0, 0x40}};
   const float heads[2][3] = {{0.0f, 0.0f, 0.0f}, {60.0f, 0.0f, 20.0f}};
   for (const auto& rgb : colours) {
+    SCOPED_TRACE(static_cast<int>(rgb[0]));
     glowBefore();
     drawInfectorBodyModel(model_, heads, 2, 0, rgb);
     const auto d = draws();
     ASSERT_FALSE(d.empty());
-    const uint32_t want = static_cast<uint32_t>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
+    const uint32_t constant = static_cast<uint32_t>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
+    bool ownLight = false;
     for (const PlatDeviceCall* c : d)
-      for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, want) << "flat in the colour, alpha 0";
+      for (uint16_t i : c->indices) {
+        const uint32_t v = c->vertices[i].color;
+        ASSERT_EQ(v >> 24, 0u) << "alpha 0";
+        const int r = static_cast<int>(v >> 16 & 255), g = static_cast<int>(v >> 8 & 255), b = static_cast<int>(v & 255);
+        // Lit by the infector's colour: its channels in the colour's order, none of them dark.
+        if (rgb[0] > rgb[1]) EXPECT_GT(r, g);
+        else EXPECT_LT(r, g);
+        if (rgb[1] > rgb[2]) EXPECT_GT(g, b);
+        else EXPECT_LT(g, b);
+        ASSERT_GT(std::max({r, g, b}), 0x80);
+        ownLight = ownLight || v != constant;
+      }
+    EXPECT_TRUE(ownLight) << "the vertices' own light, not the constant";
     const FirstDraw f = statesAtFirstDraw(dev().calls, FirstDraw{1, 0, 0xDEADu});
     EXPECT_EQ(f.blend, 0u) << "solid";
     EXPECT_EQ(f.zwrite, 1u) << "depth written";
-    EXPECT_EQ(f.texture, 0u) << "no texture";
-    for (const auto& [state, value] : states()) {
-      if (state == PRS_TEXTUREHANDLE) {
-        EXPECT_EQ(value, 0u) << "no face selects its texture";
-      }
-    }
-    // The device holds no texture: the slot selected before goes out again when it is wanted.
-    dev().calls.clear();
-    dxSelectTexture(1);
-    bool selected = false;
-    for (const auto& [state, value] : states()) selected = selected || (state == PRS_TEXTUREHANDLE && value != 0);
-    EXPECT_TRUE(selected);
+    // The handle is cleared before the bodies; their faces then select their textures.
+    const auto st = states();
+    const auto handle = std::find_if(st.begin(), st.end(), [](const auto& p) { return p.first == PRS_TEXTUREHANDLE; });
+    ASSERT_NE(handle, st.end());
+    EXPECT_EQ(handle->second, 0u);
+    EXPECT_TRUE(std::any_of(handle, st.end(), [](const auto& p) { return p.first == PRS_TEXTUREHANDLE && p.second != 0; }));
   }
 }
 
@@ -83,6 +98,8 @@ TEST_F(D3dInfectorEraser, AnInfectorBeingRemovedDrawsNothing) {
 }
 
 TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {
+  initShadingTables();
+  std::vector<uint32_t> greys;
   for (uint32_t colour : {0x80C0C0C0u, 0xFF404040u}) {
     // Whatever the frame had before: here solid with depth writes.
     dxEndBlend();
@@ -92,8 +109,15 @@ TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {
     const auto d = draws();
     ASSERT_FALSE(d.empty());
     // Wholly in view, the lit model keeps its own light and takes the constant's alpha.
+    // The light is the engine's grey of the comet's intensity: grey vertices, as bright as that grey.
     for (const PlatDeviceCall* c : d)
-      for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color >> 24, colour >> 24);
+      for (uint16_t i : c->indices) {
+        const uint32_t v = c->vertices[i].color;
+        ASSERT_EQ(v >> 24, colour >> 24);
+        ASSERT_EQ(v >> 16 & 255, v & 255);
+        ASSERT_EQ(v >> 8 & 255, v & 255);
+      }
+    greys.push_back(d.front()->vertices[d.front()->indices.front()].color & 255);
     const FirstDraw f = statesAtFirstDraw(dev().calls, FirstDraw{0, 1, 0});
     EXPECT_EQ(f.blend, 1u) << "added";
     EXPECT_EQ(f.zwrite, 0u) << "no depth writes";
@@ -106,5 +130,7 @@ TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {
     EXPECT_EQ(blend, 0u);
     EXPECT_EQ(zwrite, 1u);
   }
+  ASSERT_EQ(greys.size(), 2u);
+  EXPECT_GT(greys[0], greys[1]) << "a brighter intensity, a brighter comet";
 }
 }  // namespace

@@ -85,7 +85,7 @@ class D3dInterface : public D3dRecording {
     std::vector<AtDraw> out;
     AtDraw now{nullptr, 0, 0, 0, 1, 1, 0};
     for (const PlatDeviceCall& c : const_cast<D3dInterface*>(this)->dev().calls) {
-      if (c.kind == PlatDeviceCall::Draw) {
+      if (c.kind == PlatDeviceCall::Draw || c.kind == PlatDeviceCall::Lines) {
         now.call = &c;
         out.push_back(now);
       }
@@ -239,24 +239,36 @@ TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
       EXPECT_EQ(y1, 454.0f);
     } else if (colour == 0x80FF0000u) {
       ++frame;
+      // The window's outline: one line list over its four corners.
+      EXPECT_EQ(d.call->kind, PlatDeviceCall::Lines);
       EXPECT_EQ(d.blend, 1u);
       EXPECT_EQ(d.zwrite, 0u);
-      EXPECT_GE(x0, 10.0f);
-      EXPECT_LE(x1, 71.0f);
-      EXPECT_GE(y0, 390.0f);
-      EXPECT_LE(y1, 451.0f);
+      ASSERT_EQ(d.call->vertices.size(), 4u);
+      const float corners[4][2] = {{10.0f, 390.0f}, {70.0f, 390.0f}, {70.0f, 450.0f}, {10.0f, 450.0f}};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.call->vertices[static_cast<size_t>(i)].sx, corners[i][0]) << i;
+        EXPECT_EQ(d.call->vertices[static_cast<size_t>(i)].sy, corners[i][1]) << i;
+      }
+      EXPECT_EQ(d.call->indices, (std::vector<uint16_t>{0, 1, 1, 2, 2, 3, 3, 0}));
     } else if (colour == 0x60FFFF00u) {
       ++line;
+      // One line from x + 1 to x + w - 2 at p + 395.
+      EXPECT_EQ(d.call->kind, PlatDeviceCall::Lines);
       EXPECT_EQ(d.zenable, 0u) << "the line stands in front of the robot";
       EXPECT_EQ(d.texture, 0u);
+      ASSERT_EQ(d.call->vertices.size(), 2u);
+      EXPECT_EQ(x0, 11.0f);
+      EXPECT_EQ(x1, 68.0f);
       EXPECT_EQ(y0, 425.0f);
-      EXPECT_LE(y1, 426.0f);
+      EXPECT_EQ(y1, 425.0f);
+      EXPECT_EQ(d.call->vertices[0].rhw, 0.001f);
+      EXPECT_EQ(d.call->indices, (std::vector<uint16_t>{0, 1}));
     } else {
       ADD_FAILURE() << "a draw in colour " << std::hex << colour;
     }
   }
   EXPECT_EQ(box, 1);
-  EXPECT_GE(frame, 1);
+  EXPECT_EQ(frame, 1);
   EXPECT_EQ(line, 1);
   uint32_t blend = 1, zenable = 0;
   for (const auto& st : states()) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "logic/effect_models.h"
 #include "logic/rockets.h"
+#include "robots/free_object.h"
 
 namespace {
 class D3dRocketBody : public D3dModel {
@@ -37,6 +39,39 @@ TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepth) {
     }
     EXPECT_EQ(blend, 0u) << "not added";
     EXPECT_EQ(zwrite, 1u) << "depth written";
+  }
+}
+
+// The heat-guided missile is placed at its own height for the view test, its body drawn 25 units lower:
+// near the view's edge the missile is drawn exactly when its own height is in view.
+TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
+  const ScopedTempDir& files = modelDir();
+  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
+  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
+  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
+  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  Animat* model = effectModel(EffectModel::Rocket);
+  ASSERT_NE(model, nullptr);
+  lookAtOrigin(2500.0f);
+  // Heights where the two placements disagree: one in view, the other not.
+  std::vector<float> edges;
+  for (float z = -6000.0f; z < 6000.0f; z += 5.0f) {
+    const bool here = model->SetPlacement(0.0f, 0.0f, z, 128, 0, 0) != 0;
+    const bool lower = model->SetPlacement(0.0f, 0.0f, z - 25.0f, 128, 0, 0) != 0;
+    if (here != lower) edges.push_back(z);
+  }
+  ASSERT_FALSE(edges.empty());
+  for (float z : {edges.front(), edges.back()}) {
+    SCOPED_TRACE(z);
+    const bool inView = model->SetPlacement(0.0f, 0.0f, z, 128, 0, 0) != 0;
+    const float start[3] = {0.0f, 0.0f, z}, target[3] = {1000.0f, 0.0f, z};
+    auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
+    dev().calls.clear();
+    rocket->Draw();
+    dxFlushTriangles();
+    // A missile out of view calls the device not at all; one in view sets its body's states at least.
+    EXPECT_EQ(!dev().calls.empty(), inView);
+    delete rocket;
   }
 }
 }  // namespace

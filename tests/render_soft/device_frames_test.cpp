@@ -5,6 +5,7 @@
 #include "platform/window.h"
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +47,48 @@ TEST_F(SoftRender, OpenLeavesTheScreenOnTheClearedMemoryFrame) {
   EXPECT_EQ(gCurrentTexture, -1);
 }
 
-// The opening lines of DEBUG.LOG: "Done" carries no line end, so the next line follows it directly.
-TEST_F(SoftRender, OpeningTheDisplayLogsItsStepsInDebugLog) {
-  ScopedTempDir dir;
-  closeDebugLogsForTests();
-  openDebugLogsIn(dir.path());
+// Opening the display fills the back surface and then the visible one with colour 0: a display opened
+// again shows nothing of the frames presented before.
+TEST_F(SoftRender, OpeningFillsBothSurfacesWithBlack) {
+  for (uint16_t colour : {uint16_t{0x1234}, uint16_t{0x4321}}) {
+    std::fill_n(gFrameBuffer, 640 * 480, colour);
+    presentFrame();
+  }
   openDisplay();
-  closeDebugLogsForTests();
-  EXPECT_NE(dir.read("DEBUG.LOG").find("Clear buffer\nClear z-buffer\nDoneInitialization complete\n"), std::string::npos)
-      << dir.read("DEBUG.LOG");
+  auto black = [] {
+    const uint16_t* p = softVisibleSurface();
+    return std::all_of(p, p + 640 * 480, [](uint16_t v) { return v == 0; });
+  };
+  EXPECT_TRUE(black()) << "the visible surface";
+  // A half-resolution present with the picture already on the surface only flips: the back surface shows.
+  gHalfResolution = 1;
+  gFrameNeedsDoubling = 0;
+  presentFrame();
+  EXPECT_TRUE(black()) << "the back surface";
+}
+
+// The opening lines of DEBUG.LOG: the steps' lines in order, in the game without a stretching blitter
+// and with the one a test may switch on; "Done" carries no line end, so the next line follows it directly.
+TEST_F(SoftRender, OpeningTheDisplayLogsItsStepsInDebugLog) {
+  const std::string head =
+      "Creating DirectDraw object\nCreating DirectDraw2 object\nSetting cooperative level\nCreating primary surface\n"
+      "Retrieving back buffer\nBack buffer located in system memory\nFormat: RGB565  (11,3) (5,2) (0,3)\n";
+  const std::string tail =
+      "_rbMask = 0\n007c007c007c007c\n00007e0000007e00\n_bigShift = 4\n_add = 536870916\n"
+      "Clear buffer\nClear z-buffer\nDoneInitialization complete\n";
+  for (bool stretch : {false, true}) {
+    SCOPED_TRACE(stretch);
+    softSetCanStretch(stretch);
+    ScopedTempDir dir;
+    closeDebugLogsForTests();
+    openDebugLogsIn(dir.path());
+    openDisplay();
+    closeDebugLogsForTests();
+    const std::string expected =
+        head + (stretch ? "Creating small rendering surface in video memory\n" : "No hardware stretching available\n") + tail;
+    EXPECT_NE(dir.read("DEBUG.LOG").find(expected), std::string::npos) << dir.read("DEBUG.LOG");
+    EXPECT_EQ(gCanStretch, stretch);
+  }
 }
 
 TEST_F(SoftRender, DrawTriangleGivesTheCallerItsDepthBack) {

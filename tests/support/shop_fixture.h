@@ -43,6 +43,7 @@
 #include "ui/view.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/player_colours.h"
+#include "tests/support/test_support.h"
 
 namespace shoptest {
 inline std::string tga24(int w, int h, const std::vector<uint8_t>& rgb) {
@@ -106,6 +107,7 @@ class ShopFixture : public logictest::WorldTest {
     gGamma = 1.0f;
     initGammaTable();
     if (!installDisplay()) GTEST_SKIP() << "no display device here";
+    writeSampleVideoSettings();
     openDisplay();
     // The start-up bank on the device, as the game has it when the shop loads its models; no texture of
     // an earlier test in the bank, whose file the switch would look for.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 #include "tests/support/test_paths.h"
+#include "tools/formats/video_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,11 @@ std::string ScopedTempDir::read(const std::string& relPath) const {
 }
 
 bool ScopedTempDir::exists(const std::string& relPath) const { return fs::exists(fs::path(path_) / relPath); }
+
+void writeSampleVideoSettings() {
+  std::ofstream out(kv_formats::VIDEO_SETTINGS_FILE, std::ios::binary);
+  out << kv_formats::sampleVideoSettings();
+}
 
 std::string readWholeFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

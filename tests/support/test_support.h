@@ -33,5 +33,9 @@ class ScopedTempDir {
 // loose files the game reads beside it (lang.ini, the menu scenes' lights); whether exactly that pack is mounted.
 bool mountBuildDataPack(const ScopedTempDir& dir);
 
+// Writes the sample display settings file (video.ini, as the generator writes it) into the current
+// directory, where the Direct3D-style display's opening looks for it.
+void writeSampleVideoSettings();
+
 // The whole content of a file ("" when it cannot be read).
 std::string readWholeFile(const std::string& path);

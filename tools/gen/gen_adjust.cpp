@@ -1,8 +1,8 @@
 // adjust.ini, written by the game's own registry and writer from the tables in tools/gen/adjust/*.tsv,
 // so it is byte for byte what the game writes back. Every registered adjustable needs a row and every
 // row a registered adjustable, except a row whose fourth column names the one build that registers it
-// ("glide"): the generator runs as the software build, which keeps such rows as the game does, after the
-// row they follow. Anything else fails the build.
+// ("glide" or "dx5"): the generator runs as the software build, which keeps such rows as the game does,
+// after the row they follow. Anything else fails the build.
 #include "core/adjust.h"
 #include "core/vfs.h"
 #include "tools/gen/gen.h"
@@ -27,14 +27,14 @@ void writeAdjust(GenContext& ctx) {
       return;
     }
     Adjustable* a = findAdjustable(row[0].c_str());
-    const bool otherBuild = row.size() > 3 && row[3] == "glide";
+    const bool otherBuild = row.size() > 3 && (row[3] == "glide" || row[3] == "dx5");
     if (row.size() > 3 && !otherBuild) {
       ctx.fail("adjust table row names an unknown build: " + row[0] + " " + row[3]);
       return;
     }
     if (otherBuild) {
       if (a && std::strcmp(a->name, row[0].c_str()) == 0) {
-        ctx.fail("an adjustable of the Glide-style build is registered here too: " + row[0]);
+        ctx.fail("an adjustable of another build (" + row[3] + ") is registered here too: " + row[0]);
         return;
       }
       text += row[0] + "=" + row[1] + "\n";

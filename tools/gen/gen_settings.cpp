@@ -1,5 +1,6 @@
-// Settings and texts: korvane.ini, lang.ini, level1.ini (adjust.ini is gen_adjust.cpp).
+// Settings and texts: korvane.ini, lang.ini, video.ini, level1.ini (adjust.ini is gen_adjust.cpp).
 #include "tools/formats/part_catalogue.h"
+#include "tools/formats/video_settings.h"
 #include "tools/gen/gen.h"
 
 #include <set>
@@ -29,6 +30,9 @@ void writeSettings(GenContext& ctx) {
   }
   // Loose beside the packs: the launcher reads it too, and it reads no packs.
   ctx.writeLoose("lang.ini", lang);
+
+  // The Direct3D-style display's settings, opened with the display.
+  ctx.writeData(kv_formats::VIDEO_SETTINGS_FILE, kv_formats::sampleVideoSettings());
 
   // The level whose heads and legs settings the start-up reads.
   ctx.writeData("level1.ini", "[Level]\nName=Proving ground\n\n" + kv_formats::sampleHeadsLegsSection());
