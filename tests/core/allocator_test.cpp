@@ -98,7 +98,13 @@ TEST_F(AllocatorTest, ForeignNullAndDoubleFreesAreRefused) {
 
 // A size that is a negative count turned unsigned must end the program with the out-of-memory message,
 // not wrap round into a tiny block the header and the fill then run past.
-TEST_F(AllocatorTest, SizesThatWrapTheHeaderEndWithOutOfMemory) {
+using AllocatorDeathTest = AllocatorTest;
+TEST_F(AllocatorDeathTest, SizesThatWrapTheHeaderEndWithOutOfMemory) {
+  // The exit runs for real in the child, from a clean quit state, and says why on stderr. (A death test
+  // suite runs before the others, shuffled or not: no other test's threads or locks are about yet.)
+  resetQuitStateForTests();
+  setExitFunctionForTests(nullptr);
+  setFatalEchoForTests(true);
   for (size_t size : {SIZE_MAX, SIZE_MAX - 4, SIZE_MAX - (MEMORY_HEADER - 1)}) {
     EXPECT_EXIT(allocMemory(size, __FILE__, __LINE__), ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory")
         << size;
