@@ -110,6 +110,9 @@ void RocketParamsAdjustable::Load(IniFile& ini) {
   debugLog("buf = '%s'\n", buf);
 }
 
+// The file's line for this set was lost: the debug log says so, as each set does on its own.
+void RocketParamsAdjustable::LineNotWritten() { debugLog("FAILED!\n"); }
+
 Robot* findNearestEnemyRobot(int player, float x, float y, float* dist2) {
   *dist2 = 1.0e10f;
   Robot* best = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battlefield/route_search.h"
+#include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
@@ -20,6 +21,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/logic/area_weapons_fixture.h"
+#include "tests/support/test_support.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
 namespace combat_test {
@@ -375,6 +377,15 @@ TEST(RocketParamsText, ParsedAndSetFromTheConsole) {
   char line[128];
   adj.WriteLine(line, sizeof line);
   EXPECT_STREQ(line, "test_rocket_params=fp:7 hs:12.50 bhs:3.00 ts:8\n");
+  {
+    // When adjust.ini is left unwritten at exit, the set's lost line shows in the debug log.
+    ScopedTempDir dir;
+    openDebugLogs();
+    const size_t before = dir.read("DEBUG.LOG").size();
+    adj.LineNotWritten();
+    closeDebugLogsForTests();
+    EXPECT_EQ(dir.read("DEBUG.LOG").substr(before), "FAILED!\n");
+  }
   // Unregister the local adjustable again.
   if (gAdjustables == &adj) {
     gAdjustables = adj.next;
