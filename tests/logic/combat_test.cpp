@@ -419,6 +419,16 @@ TEST(Trails, RingOpensEveryOtherPointAndFadesAfterHandOver) {
   EXPECT_EQ(empty.head, 0);
 }
 
+// A shot handed a missing robot stops the program naming its module, as the other weapons do, not the
+// path the source was built from.
+TEST_F(WorldTest, ARocketHittingAMissingRobotStopsNamingItsModule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const float start[3] = {3000.0f, 3000.0f, -50.0f}, target[3] = {3400.0f, 3000.0f, -50.0f};
+  Rocket shot(nullptr, 0, start, 0, target);
+  EXPECT_EXIT(shot.HitTheRobot(nullptr), ::testing::ExitedWithCode(EXIT_FATAL),
+              "Robot assertion failed \\(rockets: [0-9]+\\) r = ");
+}
+
 // A ring longer than its room ends the program.
 TEST(Trails, ARingLongerThanItsRoomIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
