@@ -406,6 +406,7 @@ void cutMap(int32_t tile) {
 }
 
 void updateLevelData() {
+  resetCutMapOpening();
   if (gCutMap) {
     debugLog("Cutting map\n");
     cutMap(0);

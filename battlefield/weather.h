@@ -76,8 +76,12 @@ extern int32_t gStormCountdown, gSmokeCountdown, gWindCountdown;
 // Texture slots of the splash animation and the flake pictures (-1 until loaded).
 extern int32_t rainTextureNo, snowTextureNo;
 
-// The push table and the fall direction.
+// The push table and the fall direction; sets gWeatherQuadsReady.
 void initWeatherQuads();
+// Per build: the first rain fill's buffers (the Glide-style build clears its drop records), then
+// gRainBuffersReady and initWeatherQuads.
+void initRainBuffers();
+extern int32_t gWeatherQuadsReady, gRainBuffersReady;
 void updateWeatherCenter();
 // The first fills of the pool (the ticks run them when the pool holds no drops or flakes yet).
 void spawnRainDrops();

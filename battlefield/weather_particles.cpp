@@ -21,6 +21,7 @@ int32_t gSplashHead = 0, gSplashTail = 0;
 float gWeatherPush[256][3];
 float gWeatherCenter[2] = {0.0f, 0.0f};
 float gFallDirection[3] = {-0.3f, -0.2f, 1.0f};
+int32_t gWeatherQuadsReady = 0, gRainBuffersReady = 0;
 int32_t gRainReady = 0, gSnowReady = 0, gRainSoundOn = 0;
 int32_t gStormCountdown = 500, gSmokeCountdown = 400, gWindCountdown = 1500;
 int32_t rainTextureNo = -1, snowTextureNo = -1;
@@ -162,6 +163,7 @@ void initWeatherQuads() {
   gFallDirection[0] = -0.3f;
   gFallDirection[1] = -0.2f;
   gFallDirection[2] = 1.0f;
+  gWeatherQuadsReady = 1;
 }
 
 void updateWeatherCenter() {
@@ -181,7 +183,7 @@ void updateWeatherCenter() {
 }
 
 void spawnRainDrops() {
-  initWeatherQuads();
+  if (!gRainBuffersReady) initRainBuffers();
   // Placed around this view's ground point, not around wherever the last weather left it.
   updateWeatherCenter();
   raiseForFill(&num_drops);
@@ -197,7 +199,7 @@ void spawnRainDrops() {
 }
 
 void spawnSnowFlakes() {
-  initWeatherQuads();
+  if (!gWeatherQuadsReady) initWeatherQuads();
   updateWeatherCenter();
   raiseForFill(&num_snow_drops);
   const int n = snowFlakeCount();

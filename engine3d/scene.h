@@ -27,7 +27,7 @@ struct SceneVertex {
   float r, g, b;
   float u, v;
   float highlight;
-  float extra;
+  float extra;  // the vertex's alpha float: not set as loaded, interpolated by clipping
   int32_t index;
 };
 

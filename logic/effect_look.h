@@ -8,7 +8,7 @@
 enum class EffectLook : uint8_t {
   Glow,       // models and sprites that add light by the constant's alpha; depth writes off
   Sprite,     // a glow sprite: inside another look it keeps that look's state, alone it is a Glow
-  ScreenGlow, // fire and explosion trails, the nitrogen cloud, the tornado: screen blend, depth writes off
+  ScreenGlow, // explosion trails, the nitrogen cloud, a laser's smoke: screen blend, depth writes off
   KeyedGlow,  // the infector's trail: screen blend with black texels keyed out, depth writes off
   Beam,       // the laser beam: additive, chroma keying off, depth writes off
   Faces,      // effect faces (bolts, pulses, bands, zigzags, the force field, the pipe): additive
@@ -19,6 +19,8 @@ enum class EffectLook : uint8_t {
   Body,       // the rockets' bodies: the texture tinted by the constant, opaque, depth writes off
   AddedKeepDepth,  // the nitrogen grenade: a Glow that leaves depth writes as the pass has them
   LitGlow,    // the alien bolt's lit model: its lit vertices times the texture, added; depth writes off
+  FireTrail,  // a fire trail: a screen glow that leaves the screen blend for its caller to replace
+  Whirl,      // the tornado: a screen glow that sets no alpha combine and leaves the combines it set
   Count
 };
 

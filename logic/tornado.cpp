@@ -216,7 +216,7 @@ void Tornado::Draw() {
       const uint32_t savedColour = gConstantColor;
       gConstantColor = 0xFF000000u | g * 0x010101u;
       const int frame = static_cast<int>(gFrameCounter);
-      withEffectLook(EffectLook::ScreenGlow, [&] {
+      withEffectLook(EffectLook::Whirl, [&] {
         if (scale < 1.0f)
           whirl->DrawScaledEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, scale, scale, scale, -1);
         else

@@ -104,7 +104,7 @@ void FireTrail::Draw() {
   float s = fire_trail_size;
   const float* prev = lastFadedPoint();
   const int g = fire_trail_intensity;
-  beginEffectLook(EffectLook::ScreenGlow);
+  beginEffectLook(EffectLook::FireTrail);
   // Weight and size go by the ring position: the entries not drawn yet (a fading or new trail) count.
   for (int i = 0; i < capacity; ++i) {
     if (i >= fadeAge) break;
@@ -125,7 +125,7 @@ void FireTrail::Draw() {
     w = std::max(0, w - trail_fact_sub);
     s *= 0.75f;
   });
-  endEffectLook(EffectLook::ScreenGlow);
+  endEffectLook(EffectLook::FireTrail);
   gRenderState &= ~RS_ADDITIVE;
 }
 

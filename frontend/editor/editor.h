@@ -177,8 +177,12 @@ bool editorHelpBoxOpaque();
 // Per build: true where a tile chooser pass without a scene (the program in the background) still
 // presents, so the chooser's loop runs at the present's slow background pace instead of spinning.
 bool tileChooserPresentsWithoutScene();
+// Per build: true where the chooser resolves a tile number with bit 0x4000 through the animated-texture
+// table (the slot the ground shows for it, stepping every second frame); false where it names an effect
+// bitmap of that number, as the software build's chooser takes it.
+bool tileChooserAnimatesByTextureTable();
 // The editor's drawing passes that a build may give board state of its own (the Glide-style build sets
-// its board around them and keeps the engine's state word from being translated meanwhile; the other
+// its board around them and draws the pass's own triangles in that state; the other
 // Direct3D-style build sets its device states for the cell markers and the selected light's marker; the
 // software build draws them all through the engine's state word and does nothing here). Each begin has its
 // end.

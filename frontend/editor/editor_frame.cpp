@@ -21,6 +21,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/level_lights.h"
+#include "engine3d/materials.h"
 #include "engine3d/pixel_format.h"
 #include "frontend/editor/editor.h"
 #include "frontend/frontend.h"
@@ -225,10 +226,18 @@ void drawEditorHelp() {
 }
 
 // The texture slot a tile shows at this frame (animated tiles step through their frames).
-int tileSlot(int tile) {
+namespace {
+// The tile's number, lowered by its own frame when it has two or more (every eight frames).
+int tileNumber(int tile) {
   const TILE_DATA& t = gTileCatalogue[tile];
   int slot = t.firstSlot;
   if (t.frameCount >= 2) slot -= (gFrameCounter / 8) % t.frameCount;
+  return slot;
+}
+}  // namespace
+
+int tileSlot(int tile) {
+  const int slot = tileNumber(tile);
   // A texture number with the animated bit names an effect bitmap: the slot of its current frame.
   if (slot >= 0 && (slot & 0x4000)) return spriteTextureSlot(slot);
   return slot;
@@ -317,7 +326,13 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 
-int tileChooserSlot(int tile) { return tileSlot(tile); }
+int tileChooserSlot(int tile) {
+  if (!tileChooserAnimatesByTextureTable()) return tileSlot(tile);
+  const int slot = tileNumber(tile);
+  if (slot >= 0 && slot <= 0xFFFF && (slot & ANIMATED_TEXTURE_BIT))
+    return textureSlotOf(static_cast<uint16_t>(slot), static_cast<int>(gFrameCounter >> 1));
+  return slot;
+}
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;

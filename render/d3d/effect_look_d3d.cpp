@@ -24,7 +24,10 @@ EffectLook dxEffectLook() {
 }
 
 void beginEffectLook(EffectLook look) {
-  if (gLookDepth < MAX_LOOKS) gLooks[gLookDepth] = look;
+  // The fire trail and the tornado are screen glows here: what they leave differs only on the other
+  // hardware board.
+  const bool screen = look == EffectLook::FireTrail || look == EffectLook::Whirl;
+  if (gLookDepth < MAX_LOOKS) gLooks[gLookDepth] = screen ? EffectLook::ScreenGlow : look;
   ++gLookDepth;
   if (look == EffectLook::Debris) {
     // The parts take colour and alpha from the constant alone, flat.

@@ -100,6 +100,7 @@ void endScreenScene() {
 bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
+bool tileChooserAnimatesByTextureTable() { return false; }
 // The editor's passes go through the engine's state word here.
 namespace {
 // The engine's constant colour the editor's marks replaced.

@@ -134,6 +134,12 @@ void endWeatherPass() {
 }
 }  // namespace
 
+// The first rain fill: the vertex template and index lists are made on the first draw.
+void initRainBuffers() {
+  gRainBuffersReady = 1;
+  initWeatherQuads();
+}
+
 // The hardware builds' wind: x along the cosine, y along the sine of the gust's angle.
 void setWindVector(float force) {
   gWind.vector[0] = gCosTable[gWind.angle] * force;

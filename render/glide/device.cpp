@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/clip.h"
+#include "engine3d/mesh_types.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int32_t glide_disable_pixel_pipeline = 0, disable_voodoo2 = 0;
 static IntAdjustable adj_glide_disable_pixel_pipeline("glide_disable_pixel_pipeline", &glide_disable_pixel_pipeline);
@@ -428,8 +430,11 @@ void parseRendererSwitches(const char*) {}
 
 // ---- Triangles ----
 
+uint32_t gGlideVertexConversions = 0;
+
 void glideConvert(const GrVertex& in, PlatGrVertex* out) {
   static_assert(sizeof(GrVertex) == sizeof(PlatGrVertex), "the engine's vertex is the board's");
+  ++gGlideVertexConversions;
   std::memcpy(static_cast<void*>(out), &in, sizeof in);
   const float oow = in.oow * gGlideOowScale;
   out->oow = oow;
@@ -441,6 +446,34 @@ void glideConvert(const GrVertex& in, PlatGrVertex* out) {
   out->tmuvtx[1].sow = out->tmuvtx[0].sow;
   out->tmuvtx[1].tow = out->tmuvtx[0].tow;
   out->tmuvtx[1].oow = oow;
+}
+
+namespace {
+uint32_t gVertexRun = 0;
+// Each mesh vertex's board record and the run in which it was made (grown to the largest index seen).
+std::vector<PlatGrVertex> gRunVertex;
+std::vector<uint32_t> gRunOf;
+}  // namespace
+
+void glideBeginVertexRun() {
+  // After 2^32 runs the entries could match again by chance: start them afresh.
+  if (++gVertexRun == 0) {
+    for (uint32_t& r : gRunOf) r = 0;
+    gVertexRun = 1;
+  }
+}
+
+const PlatGrVertex& glideRunVertex(const Vertex* vertices, int32_t index) {
+  const size_t i = static_cast<size_t>(index);
+  if (i >= gRunVertex.size()) {
+    gRunVertex.resize(i + 1);
+    gRunOf.resize(i + 1, 0);
+  }
+  if (gRunOf[i] != gVertexRun) {
+    glideConvert(*reinterpret_cast<const GrVertex*>(&vertices[index].sx), &gRunVertex[i]);
+    gRunOf[i] = gVertexRun;
+  }
+  return gRunVertex[i];
 }
 
 void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c) {

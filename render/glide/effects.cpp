@@ -9,7 +9,13 @@ namespace {
 constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine, bool constantAlpha,
                               bool depthWritesOff, bool chromaKey = false, bool whiteAfter = false,
                               bool onGround = false, bool depthUntouched = false) {
-  return GlideEffectLook{blend, combine, constantAlpha, depthWritesOff, chromaKey, whiteAfter, onGround, depthUntouched};
+  return GlideEffectLook{blend,    combine,        constantAlpha, depthWritesOff, chromaKey, whiteAfter,
+                         onGround, depthUntouched, false,         false};
+}
+// A look that sets only what its drawing names and leaves it for its caller.
+constexpr GlideEffectLook bare(GlideEffectBlend blend, bool constantAlpha, bool chromaKey, bool opaqueAfter) {
+  return GlideEffectLook{blend, GlideEffectCombine::Tinted, constantAlpha, true, chromaKey, false,
+                         false, false,                      true,          opaqueAfter};
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
@@ -20,7 +26,7 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true),                // Glow
     row(B::Additive, C::Tinted, true, true),                // Sprite (alone)
     row(B::Screen, C::Tinted, true, true),                  // ScreenGlow
-    row(B::Screen, C::Tinted, true, true, true),            // KeyedGlow
+    bare(B::Screen, true, true, false),                     // KeyedGlow
     row(B::Additive, C::Tinted, true, true, false, true),   // Beam
     row(B::Additive, C::Tinted, true, true, false, true),   // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
@@ -30,6 +36,8 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Opaque, C::Tinted, false, true),                 // Body
     row(B::Additive, C::Tinted, true, false, false, false, false, true),  // AddedKeepDepth
     row(B::Additive, C::TexturedGouraud, true, true),       // LitGlow
+    bare(B::Screen, true, false, false),                    // FireTrail
+    bare(B::Screen, false, false, true),                    // Whirl
 };
 
 // Looks in force, innermost last; whether each kept its caller's state (a sprite inside a look).
@@ -56,6 +64,17 @@ void setCombine(GlideEffectCombine c) {
 }
 
 void apply(const GlideEffectLook& l) {
+  if (l.bare) {
+    setCombine(l.combine);
+    if (l.constantAlpha) glideConstantAlphaCombine();
+    setBlend(l.blend);
+    if (l.chromaKey) {
+      gGlide->ChromakeyValue(0);
+      glideChromaKey(true);
+    }
+    gGlide->DepthMask(!l.depthWritesOff);
+    return;
+  }
   setCombine(l.combine);
   if (l.constantAlpha) glideConstantAlphaCombine();
   // The slick lies on the ground, drawn after it in its pass, and would fight the ground's depths.
@@ -73,20 +92,20 @@ void apply(const GlideEffectLook& l) {
 }
 
 void restore(const GlideEffectLook& l) {
+  if (l.bare) {
+    // The fire and infector trails leave their screen blend (fog off) and combines, the infector's key
+    // too, for the drawing after them to replace; the tornado puts the opaque blend back.
+    if (l.opaqueAfter) glideOpaqueBlend();
+    gGlide->DepthMask(true);
+    return;
+  }
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
   if (!l.depthUntouched) gGlide->DepthMask(true);
-  // A keyed trail leaves its key on: the infector that drew it switches it off with its next look.
   glideTexturedGouraudCombine();
   if (l.whiteAfter) gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
 }  // namespace
-
-uint32_t glideScreenConstant(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto channel = [&](int shift) { return (((argb >> shift) & 0xFFu) * a + 127u) / 255u << shift; };
-  return 0xFF000000u | channel(16) | channel(8) | channel(0);
-}
 
 const GlideEffectLook& glideEffectLook(EffectLook look) {
   const int i = static_cast<int>(look);
@@ -106,8 +125,8 @@ void beginEffectLook(EffectLook look) {
   }
   ++gDepth;
   if (!keep) apply(glideEffectLook(look));
-  // The screen blend weighs by colour, not alpha: a sprite's fade goes into its colour there.
-  if (gGlide->State().blend[1] == PGR_BLEND_ONE_MINUS_SRC_COLOR) gConstantColor = glideScreenConstant(gConstantColor);
+  // The constant goes to the board as the effect set it: under the screen blend, which reads no alpha,
+  // its colour alone weighs the texels.
   gGlideOwnState = true;
   // The effects change their constant between the models and sprites they draw: each change goes out.
   gGlideFollowConstant = true;

@@ -16,12 +16,14 @@ struct GlideEffectLook {
   bool whiteAfter;      // the constant is white again afterwards
   bool onGround;        // drawn in the ground's pass: no depth test, as the ground has none
   bool depthUntouched;  // depth writes stay as the pass left them (set neither way)
+  // Sets only its blend, combines, chroma key (when keyed) and depth writes, and ends with the depth
+  // writes on (and, with opaqueAfter, the opaque blend) leaving everything else as it drew.
+  bool bare;
+  bool opaqueAfter;
 };
 const GlideEffectLook& glideEffectLook(EffectLook look);
 // Looks in force (0 between effects).
 int glideEffectLookDepth();
-// The constant a screen-blended effect draws with: the colour times its alpha, opaque.
-uint32_t glideScreenConstant(uint32_t argb);
 
 // A beam's quad as board vertices, projected by this build's camera: edge one (from side D, to side C)
 // carries t = tOne, edge two (from side B, to side A) t = tTwo; u scrolls along the beam. 0 when the beam

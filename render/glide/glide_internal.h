@@ -1,6 +1,8 @@
 // The Glide-style renderer's shared state: the device, the board globals, texture residency, and the
 // fixed vocabulary of state changes every drawing function of this build uses.
 #pragma once
+
+struct Vertex;
 #include <cstdint>
 
 #include "core/texture_slot.h"
@@ -98,6 +100,13 @@ extern bool gGlideOwnState;
 extern float gGlideOowScale;
 // An engine vertex as the board takes it: snapping bias on x and y, s and t premultiplied by oow.
 void glideConvert(const GrVertex& in, PlatGrVertex* out);
+// Engine vertices converted so far (statistics; the tests read it).
+extern uint32_t gGlideVertexConversions;
+// The board records of one drawing call's mesh vertices: each vertex is converted (s/w and t/w made)
+// once per call, at its first triangle, after the engine projected it in that call. A new call begins
+// with glideBeginVertexRun.
+void glideBeginVertexRun();
+const PlatGrVertex& glideRunVertex(const Vertex* vertices, int32_t index);
 // One triangle, filled or (with `wireframe`) as its three edges; counts it once.
 void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c);
 // Set (with gGlideOwnState) while drawing code lets the engine's constant colour, which shared drawing

@@ -119,7 +119,10 @@ void drawClickMark() {
   if (!clickMarkFrame(&alpha, &halfSize)) return;
   // One white ring for both kinds: the kind's colour in the constant makes a move mark green and an
   // attack mark red.
-  const int slot = clickMarkTextureNo;
+  // An animated ring shows its frame's slot (every second frame); the mesh takes that slot's texture
+  // extents.
+  if (clickMarkTextureNo < 0 || clickMarkTextureNo > 0xFFFF) return;
+  const int slot = textureSlotOf(static_cast<uint16_t>(clickMarkTextureNo), static_cast<int>(gFrameCounter >> 1));
   if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
   glideTintedTextureCombine();
   glideConstantAlphaCombine();
@@ -128,7 +131,7 @@ void drawClickMark() {
   glideDepthFunction(PGR_CMP_ALWAYS);
   const uint32_t colour = gClickMark.red ? 0x00FF0000u : 0x0000FF00u;
   glideConstant((static_cast<uint32_t>(alpha) << 24) | colour);
-  useSlot(slot);
+  if (slot != gCurrentTexture) selectTexture(slot);
   // The clipper's faces go out in the state set above.
   glideWithOwnState([&] { drawClickMarkMesh(slot, halfSize); });
   glideOpaqueBlend();

@@ -112,6 +112,8 @@ bool editorHelpBoxOpaque() { return true; }
 // The present waits half a second in the background: the chooser's loop keeps handling its keys at
 // that pace instead of spinning.
 bool tileChooserPresentsWithoutScene() { return true; }
+// Animated tile numbers resolve as the ground resolves them.
+bool tileChooserAnimatesByTextureTable() { return true; }
 
 namespace {
 // The end of a pass that held the board in its own state.

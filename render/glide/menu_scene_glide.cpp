@@ -55,6 +55,8 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
       g.r = 255.0f * v.r;
       g.g = 255.0f * v.g;
       g.b = 255.0f * v.b;
+      // Opaque, whatever the vertex's alpha float holds: nothing sets it (0 as loaded), and a face drawn
+      // while the iterated alpha combine is in force (a ribbon trail leaves it) would vanish at 0.
       g.a = 255.0f;
       g.oow = oow;
       g.tmuvtx[0].sow = (v.u * t.sScale + t.sOffset) * oow;

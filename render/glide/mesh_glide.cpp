@@ -16,12 +16,12 @@ void emitFace(const Face& f, Vertex* vertices) {
   Vertex& b = vertices[f.b];
   Vertex& c = vertices[f.c];
   if (gTriangleObserver) gTriangleObserver(a, b, c);
-  // s/w and t/w from the texel coordinates set at this call's projection (never from an earlier call's).
-  PlatGrVertex v[3];
-  glideConvert(*reinterpret_cast<const GrVertex*>(&a.sx), &v[0]);
-  glideConvert(*reinterpret_cast<const GrVertex*>(&b.sx), &v[1]);
-  glideConvert(*reinterpret_cast<const GrVertex*>(&c.sx), &v[2]);
-  glideEmit(&v[0], &v[1], &v[2]);
+  // s/w and t/w once per vertex in this call, from the texel coordinates set at this call's projection
+  // (never from an earlier call's). Three copies: the records may grow between the look-ups.
+  const PlatGrVertex va = glideRunVertex(vertices, f.a);
+  const PlatGrVertex vb = glideRunVertex(vertices, f.b);
+  const PlatGrVertex vc = glideRunVertex(vertices, f.c);
+  glideEmit(&va, &vb, &vc);
 }
 
 // The faces of a mesh: wholly visible ones straight to the board, a cut one through the clipper. An
@@ -29,6 +29,7 @@ void emitFace(const Face& f, Vertex* vertices) {
 template <class Clip>
 void drawFaces(MeshObject& mesh, bool blended, bool commonVertices, Clip&& clip) {
   auto body = [&] {
+    glideBeginVertexRun();
     if (mesh.outcode == 0x400) drawWholeMesh(mesh, commonVertices, emitFace);
     else clip();
   };

@@ -21,13 +21,6 @@ float gSplashFrameStep = 0.0f;
 namespace {
 constexpr int DROP_VERTICES = 4096;
 PlatGrVertex dropVts[DROP_VERTICES];
-bool gBuffersReady = false;
-
-void initBuffers() {
-  if (gBuffersReady) return;
-  std::memset(static_cast<void*>(dropVts), 0, sizeof dropVts);
-  gBuffersReady = true;
-}
 
 void colourOf(PlatGrVertex& v, const uint8_t rgb[3]) {
   v.r = rgb[0];
@@ -97,6 +90,13 @@ void endWeatherPass() {
 }
 }  // namespace
 
+// The first rain fill: the drop records cleared (no vertex template here), then the push table.
+void initRainBuffers() {
+  std::memset(static_cast<void*>(dropVts), 0, sizeof dropVts);
+  gRainBuffersReady = 1;
+  initWeatherQuads();
+}
+
 // The hardware builds' wind: x along the cosine, y along the sine of the gust's angle.
 void setWindVector(float force) {
   gWind.vector[0] = gCosTable[gWind.angle] * force;
@@ -105,7 +105,6 @@ void setWindVector(float force) {
 
 void renderRainDrops() {
   if (!gGlide) return;
-  initBuffers();
   loadWeatherTextures();
   glideGouraudColorCombine();
   glideConstantAlphaCombine();
@@ -144,7 +143,6 @@ void renderRainDrops() {
 
 void renderSnowFlakes() {
   if (!gGlide) return;
-  initBuffers();
   loadWeatherTextures();
   glideTintedTextureCombine();
   const TmuResidency& scale = useSlot(snowTextureNo);

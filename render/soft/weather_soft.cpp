@@ -8,5 +8,9 @@ void updateSnow() { updateWind(); }
 void drawRain() {}
 void drawSnow() {}
 void transformWeatherParticles(int) {}
+void initRainBuffers() {
+  gRainBuffersReady = 1;
+  initWeatherQuads();
+}
 
 bool buildLoadsWeatherSamples() { return false; }

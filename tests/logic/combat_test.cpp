@@ -179,9 +179,9 @@ TEST_F(WorldTest, ReloadFollowsBoostersAndOil) {
   }
 }
 
-// A head whose catalogue entry sets CanSeeThroughWalls looks past a wall that stops every other head's
-// sight; it still sees nothing from below the firing level, and its line of fire still stops at the wall.
-TEST_F(WorldTest, AHeadThatSeesThroughWallsLooksPastThem) {
+// The catalogue's CanSeeThroughWalls is read and kept, but sight is the same for every head: a wall
+// stops it, as it stops the line of fire, and nothing is seen from below the firing level.
+TEST_F(WorldTest, AWallStopsTheSightOfAHeadMarkedToSeeThroughWalls) {
   CombatSettings settings;
   std::string tessel = kv_formats::sampleTesselIni();
   const size_t key = tessel.find("CanSeeThroughWalls=0");
@@ -202,9 +202,14 @@ TEST_F(WorldTest, AHeadThatSeesThroughWallsLooksPastThem) {
   const float beyond[2] = {200.0f * 11 + 100.0f, 200.0f * 5 + 100.0f};
   const float otherBeyond[2] = {200.0f * 11 + 100.0f, 200.0f * 9 + 100.0f};
   Battlefield[0][9][8].flags |= CELL_BLOCKED | CELL_MAIN_BASE;
-  EXPECT_TRUE(seer->head->CanSeeCell(beyond[0], beyond[1]));
+  EXPECT_FALSE(seer->head->CanSeeCell(beyond[0], beyond[1]));
   EXPECT_FALSE(seer->head->HasLineOfFire(beyond[0], beyond[1]));
   EXPECT_FALSE(other->head->CanSeeCell(otherBeyond[0], otherBeyond[1]));
+  // Without the wall both look as far.
+  Battlefield[0][5][8].flags &= ~(CELL_BLOCKED | CELL_MAIN_BASE);
+  Battlefield[0][9][8].flags &= ~(CELL_BLOCKED | CELL_MAIN_BASE);
+  EXPECT_TRUE(seer->head->CanSeeCell(beyond[0], beyond[1]));
+  EXPECT_TRUE(other->head->CanSeeCell(otherBeyond[0], otherBeyond[1]));
   const float saved = ground_level_to_shoot;
   ground_level_to_shoot = seer->pos[2];
   EXPECT_FALSE(seer->head->CanSeeCell(beyond[0], beyond[1]));

@@ -36,6 +36,7 @@
 #include "logic/transport.h"
 #include "logic/weapons2.h"
 #include "robots/free_object.h"
+#include "render/render.h"
 #include "robots/parts.h"
 #include "robots/player.h"
 #include "robots/robot.h"
@@ -106,9 +107,12 @@ inline const EffectScene kEffectScenes[] = {
        fireInfector1(0, d.start, d.heading, d.aim, 0);
      },
      4, 30},
-    // The alien head's fan of red bolts, their shot model drawn lit.
+    // The alien head's fan of red bolts, their shot model drawn lit. The alien head and its shot keep
+    // their textures in the alien level's banks: the hardware builds hold them only while one of those is
+    // resident, as on the alien level (loaded as bank 2).
     {"shots-alien-bolts", "lev_01", 12.0f, 12.0f, 2600.0f,
      [] {
+       switchTextureBank(2);
        Duel a = duel(12, 16);  // the alien head
        if (a.shooter) fireAlienLaser(a.shooter, a.aim, 0);
      },
@@ -238,6 +242,8 @@ inline void setUpEffectWorld(LevelView& viewer) {
 }
 
 inline void tearDownEffectWorld() {
+  // The level's own bank again, whatever bank the scene switched to.
+  switchTextureBank(1);
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
   abortGame();

@@ -3,6 +3,7 @@
 // build's golden of the same scene and this build's own golden of it.
 #include "tests/render_glide/glide_level_fixture.h"
 #include "tests/logic/effect_scenes.h"
+#include "logic/weapons2.h"
 
 #include <map>
 #include <string>
@@ -83,6 +84,40 @@ TEST_P(GlideEffectFrames, InFlightAndAtImpactAsTheSoftwareBuildShowsThem) {
     if (updated) GTEST_SKIP() << own;
     EXPECT_EQ(own, "");
   });
+}
+
+// The alien bolts are red, as the software build shows them: their shot model's texture is the one the
+// board draws them in. What the bolts add to the flight picture (drawn with them and without) is mostly
+// red; a texture the board does not hold gave a pale cyan.
+TEST_F(GlideEffectFrames, TheAlienBoltsAddRed) {
+  const EffectScene* scene = nullptr;
+  for (const EffectScene& s : kEffectScenes)
+    if (std::string(s.name) == "shots-alien-bolts") scene = &s;
+  ASSERT_NE(scene, nullptr);
+  const int32_t savedHide = hide_laser;
+  playEffectScene(viewer_, *scene, [&](const std::string& name, const ViewParams& camera) {
+    if (name != "shots-alien-bolts-flight") return;
+    hide_laser = 1;
+    const std::vector<uint8_t> without = draw(viewer_, camera);
+    hide_laser = 0;
+    const std::vector<uint8_t> with = draw(viewer_, camera);
+    ASSERT_EQ(with.size(), without.size());
+    long added[3] = {0, 0, 0};
+    int pixels = 0;
+    for (size_t i = 0; i + 2 < with.size(); i += 3) {
+      bool changed = false;
+      for (int c = 0; c < 3; ++c) {
+        const int d = with[i + c] - without[i + c];
+        if (d > 0) added[c] += d;
+        changed = changed || d != 0;
+      }
+      pixels += changed;
+    }
+    EXPECT_GT(pixels, 20) << "the bolts are not seen";
+    EXPECT_GT(added[0], 2 * added[1]) << added[0] << " " << added[1] << " " << added[2];
+    EXPECT_GT(added[0], 2 * added[2]) << added[0] << " " << added[1] << " " << added[2];
+  });
+  hide_laser = savedHide;
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, GlideEffectFrames, ::testing::ValuesIn(kEffectScenes), effectSceneName);

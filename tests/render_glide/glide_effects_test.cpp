@@ -109,7 +109,18 @@ const Expected kExpected[] = {
     // The lit model: the texture times the lit vertex colours, added by the constant's alpha.
     {EffectLook::LitGlow, "lit glow", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
      PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
+    {EffectLook::FireTrail, "fire trail", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
+    // The tornado sets no alpha combine: the caller's stays.
+    {EffectLook::Whirl, "whirl", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, -1, false},
 };
+
+// The looks that leave their screen blend, fog off and combines for the drawing after them to replace
+// (the fire and infector trails); every other look ends opaque.
+bool leavesItsBlend(EffectLook look) { return look == EffectLook::FireTrail || look == EffectLook::KeyedGlow; }
+// The looks that set only what their drawing names: no depth function, no chroma key off, no combine after.
+bool bareLook(EffectLook look) { return leavesItsBlend(look) || look == EffectLook::Whirl; }
 
 // Each look holds the board while its triangles go out, whatever the engine's word says (ground: no
 // depth test, no writes; or opaque); afterwards the frame's opaque state is back, with fog as the frame
@@ -146,23 +157,32 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         // The blended looks draw with fog off (a glow is not fogged into the ground's colour).
         const bool blended = !(e.src == PGR_BLEND_ONE && e.dst == PGR_BLEND_ZERO);
         EXPECT_EQ(s.fogMode, fog && !blended ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
-        // The effect's own constant reached the board; under the screen blend its alpha is in the colour.
-        EXPECT_EQ(s.constant, e.dst == PGR_BLEND_ONE_MINUS_SRC_COLOR ? 0xFF404040u : 0x40FFFFFFu);
+        // The effect's own constant reached the board as it was set, under every blend.
+        EXPECT_EQ(s.constant, 0x40FFFFFFu);
 
         const PlatGlideState& after = dev_->State();
-        EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
-        EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+        if (leavesItsBlend(e.look)) {
+          EXPECT_EQ(after.blend[0], e.src);
+          EXPECT_EQ(after.blend[1], e.dst);
+          EXPECT_EQ(after.fogMode, PGR_FOG_DISABLE);
+        } else {
+          EXPECT_EQ(after.blend[0], PGR_BLEND_ONE);
+          EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+          EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+        }
+        if (bareLook(e.look)) {
+          EXPECT_EQ(after.colorComb[2], e.colourLocal) << "the combine stays as the look set it";
+        }
         EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth && e.look != EffectLook::Slick);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
         EXPECT_EQ(after.chromaKey, e.look == EffectLook::KeyedGlow) << "a keyed trail leaves its key on";
-        EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
         EXPECT_EQ(glideEffectLookDepth(), 0);
         // Out of the look the engine's word changes no board state: the next triangle draws in the
         // state the look left (its depth writes put off here, as a translucent pass before the next look).
         gRenderState = RS_TRANSLUCENT;
         triangle();
-        EXPECT_EQ(last().blend[0], PGR_BLEND_ONE);
-        EXPECT_EQ(last().blend[1], PGR_BLEND_ZERO);
+        EXPECT_EQ(last().blend[0], after.blend[0]);
+        EXPECT_EQ(last().blend[1], after.blend[1]);
         glideDepthMask(false);
         // Fog off between frames, as each frame ends.
         glideFogOff();
@@ -201,6 +221,29 @@ TEST_F(GlideEffects, TheOilSlickIsScreenedOverTheGroundAndLeavesTheDepthWrites) 
   }
 }
 
+// The tornado's look sets no alpha combine, depth test or key: the caller's stay, through it and after;
+// it ends opaque with depth writes on, its tinted combine left.
+TEST_F(GlideEffects, TheTornadoLeavesTheCallersAlphaCombineAndKey) {
+  glideIteratedAlphaCombine();
+  glideChromaKey(true);
+  glideDepthFunction(PGR_CMP_GREATER);
+  dev_->atTriangle.clear();
+  withEffectLook(EffectLook::Whirl, [&] { triangle(); });
+  ASSERT_EQ(dev_->atTriangle.size(), 1u);
+  EXPECT_EQ(last().alphaComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_TRUE(last().chromaKey);
+  EXPECT_EQ(last().depthFunc, PGR_CMP_GREATER);
+  EXPECT_FALSE(last().depthMask);
+  const PlatGlideState& after = dev_->State();
+  EXPECT_EQ(after.alphaComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(after.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
+  EXPECT_TRUE(after.depthMask);
+  glideChromaKey(false);
+  glideDepthFunction(PGR_CMP_LESS);
+  glideConstantAlphaCombine();
+}
+
 // The infector's keyed trail leaves the key on; the infector's glow after it switches it off.
 TEST_F(GlideEffects, TheInfectorsNextLookSwitchesTheTrailsKeyOff) {
   withEffectLook(EffectLook::KeyedGlow, [&] { triangle(); });
@@ -231,8 +274,8 @@ TEST_F(GlideEffects, SpritesKeepTheLookTheyAreDrawnInAndTrailsGiveTheirRocketsSt
   ASSERT_EQ(dev_->atTriangle.size(), 2u);
   EXPECT_EQ(dev_->atTriangle[0].blend[0], PGR_BLEND_ONE);
   EXPECT_EQ(dev_->atTriangle[0].blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
-  // The screen blend reads no alpha: the sprite's half strength is in its colour.
-  EXPECT_EQ(dev_->atTriangle[0].constant, 0xFF808080u);
+  // The sprite's constant as the trail set it: the screen blend reads its colour, not its alpha.
+  EXPECT_EQ(dev_->atTriangle[0].constant, 0x80FFFFFFu);
   EXPECT_EQ(dev_->atTriangle[1].blend[0], PGR_BLEND_SRC_ALPHA);
   EXPECT_EQ(dev_->atTriangle[1].blend[1], PGR_BLEND_ONE);
   EXPECT_FALSE(dev_->atTriangle[1].depthMask);

@@ -249,6 +249,37 @@ TEST_F(GlideInterface, AClickMarkInTextureSlotZeroIsDrawn) {
   gClickMark.startFrame = -100000;
 }
 
+// An animated ring (an id with bit 0x4000) is drawn in its frame's slot, stepping every second frame.
+TEST_F(GlideInterface, AnAnimatedClickMarkIsDrawnInItsFramesSlot) {
+  constexpr int SPRITE = 402;
+  TextureSprite* const savedSprite = bmpEffects[SPRITE];
+  const int32_t savedRing = clickMarkTextureNo, savedTimeout = click_mark_timeout,
+                savedStart = click_mark_blend_start;
+  const uint32_t savedFrame = gFrameCounter;
+  TextureSprite sprite("no_such_sprite", 1.0f);
+  sprite.frameCount = 3;
+  sprite.firstSlot = 12;
+  bmpEffects[SPRITE] = &sprite;
+  clickMarkTextureNo = ANIMATED_TEXTURE_BIT | SPRITE;
+  click_mark_timeout = 30;
+  click_mark_blend_start = 255;
+  for (uint32_t frame : {100u, 102u, 105u}) {
+    SCOPED_TRACE(frame);
+    gFrameCounter = frame;
+    setClickMark(static_cast<int>(view.x / 200.0f), static_cast<int>(view.y / 200.0f), 0);
+    start();
+    gCurrentTexture = -1;
+    drawClickMark();
+    EXPECT_FALSE(dev_->drawn.empty());
+    EXPECT_EQ(gCurrentTexture, sprite.firstSlot - static_cast<int>((frame / 2) % 3));
+  }
+  bmpEffects[SPRITE] = savedSprite;
+  clickMarkTextureNo = savedRing;
+  click_mark_timeout = savedTimeout, click_mark_blend_start = savedStart;
+  gFrameCounter = savedFrame;
+  gClickMark.startFrame = -100000;
+}
+
 class GlidePendingRobot : public GlideInterface {
  protected:
   void SetUp() override {

@@ -9,7 +9,9 @@
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
+#include "engine3d/materials.h"
 #include "logic/bitmap.h"
+#include "logic/texture_sprite.h"
 #include "logic/ground_effects.h"
 #include "render/ground_view.h"
 #include "frontend/editor/editor.h"
@@ -802,3 +804,41 @@ TEST_F(GlideEditorPassStates, CellMarkersOnlyWhileTIsHeld) {
 }  // namespace
 
 }  // namespace glide_menu_editor_calls_test
+
+namespace {
+// A chooser tile whose number carries bit 0x4000 shows the slot the ground shows for it: the animated
+// texture of that number, stepping every second frame; not the effect bitmap of the same number.
+TEST(GlideTileChooser, AnAnimatedTileNumberResolvesAsTheGroundDoes) {
+  constexpr int ENTRY = 7;
+  TextureSprite* const savedSprite = bmpEffects[ENTRY];
+  Bitmap* const savedBitmap = gEffectBitmaps[ENTRY];
+  const TILE_DATA savedTiles[2] = {gTileCatalogue[0], gTileCatalogue[1]};
+  const uint32_t savedFrame = gFrameCounter;
+  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set here
+  sprite.frameCount = 3;
+  sprite.firstSlot = 30;
+  Bitmap flame;  // another picture under the same number in the effect bitmaps
+  flame.textureSlot = 80;
+  flame.frameCount = 4;
+  bmpEffects[ENTRY] = &sprite;
+  gEffectBitmaps[ENTRY] = &flame;
+  gTileCatalogue[0].firstSlot = ANIMATED_TEXTURE_BIT | ENTRY, gTileCatalogue[0].frameCount = -1;
+  gTileCatalogue[1].firstSlot = 60, gTileCatalogue[1].frameCount = 3;
+  const struct {
+    uint32_t frame;
+    int animated, plain;
+  } cases[] = {{0, 30, 60}, {2, 29, 60}, {5, 28, 60}, {6, 30, 60}, {8, 29, 59}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    gFrameCounter = c.frame;
+    EXPECT_EQ(tileChooserSlot(0), c.animated);
+    EXPECT_EQ(tileChooserSlot(0), textureSlotOf(static_cast<uint16_t>(gTileCatalogue[0].firstSlot),
+                                                static_cast<int>(gFrameCounter >> 1)));
+    EXPECT_EQ(tileChooserSlot(1), c.plain);
+  }
+  gFrameCounter = savedFrame;
+  gTileCatalogue[0] = savedTiles[0], gTileCatalogue[1] = savedTiles[1];
+  bmpEffects[ENTRY] = savedSprite;
+  gEffectBitmaps[ENTRY] = savedBitmap;
+}
+}  // namespace

@@ -3,6 +3,7 @@
 // opaque one, a pass that is not the mesh's makes no call, and wireframe sends three edges per face.
 #include "tests/engine3d/animat_fixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
+#include "engine3d/scene.h"
 #include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "tests/render_glide/vertex_recorder.h"
@@ -224,4 +226,68 @@ TEST_F(GlideMesh, WireframeSendsThreeEdgesPerFaceAndTexelCoordinatesComeFromTheV
   }
 }
 
+// A vertex shared by front faces of a wholly visible mesh gets its s/w and t/w once per call: as many
+// conversions as distinct vertices sent, and the same values when the mesh is drawn again.
+TEST_F(GlideMesh, EachVertexIsConvertedOncePerCall) {
+  for (const DrawCase& c : kDraws) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    std::vector<PlatGrVertex> first;
+    for (int round = 0; round < 2; ++round) {
+      gViewChanged = 1;
+      dev_->triangles.clear();
+      gEngineVertices.clear();
+      const uint32_t before = gGlideVertexConversions;
+      drawCase(box_.mesh, c);
+      ASSERT_EQ(box_.mesh.outcode, 0x400);
+      // Distinct vertices by their screen place (each box corner projects to its own point).
+      std::vector<std::pair<float, float>> seen;
+      for (const Vertex& e : gEngineVertices)
+        if (std::find(seen.begin(), seen.end(), std::make_pair(e.sx, e.sy)) == seen.end()) seen.emplace_back(e.sx, e.sy);
+      ASSERT_LT(seen.size(), gEngineVertices.size()) << "the faces share vertices";
+      EXPECT_EQ(gGlideVertexConversions - before, seen.size());
+      if (round == 0) {
+        first = dev_->triangles;
+        continue;
+      }
+      ASSERT_EQ(dev_->triangles.size(), first.size());
+      for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_FLOAT_EQ(dev_->triangles[i].tmuvtx[0].sow, first[i].tmuvtx[0].sow) << i;
+        EXPECT_FLOAT_EQ(dev_->triangles[i].tmuvtx[0].tow, first[i].tmuvtx[0].tow) << i;
+      }
+    }
+  }
+}
+
+// Projected scene vertices are opaque whatever their alpha float holds (nothing sets it: 0 as loaded):
+// a scene face drawn while a combine reads the vertex alpha (the ribbon trail leaves the iterated one)
+// must not vanish. The colour is 255 x r, g, b.
+TEST_F(GlideMesh, SceneVerticesAreOpaqueWhateverTheirAlphaFloat) {
+  SceneObject object("alpha", nullptr);
+  SceneVertex vertices[3] = {};
+  const float alphas[3] = {1.0f, 0.5f, 0.0f};
+  for (int i = 0; i < 3; ++i) {
+    vertices[i].id = static_cast<uint32_t>(i);
+    vertices[i].index = i;
+    vertices[i].x = 10.0f * static_cast<float>(i);
+    vertices[i].y = 10.0f * static_cast<float>(i % 2);
+    vertices[i].z = 100.0f;
+    vertices[i].r = vertices[i].g = vertices[i].b = 1.0f;
+    vertices[i].extra = alphas[i];
+  }
+  object.vertices = vertices;
+  object.vertexCount = 3;
+  const int32_t faces[8] = {0, 0, 1, 2, -1, 0, 0, 0};
+  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
+  transformSceneMesh(object, faces, 1);
+  drawSceneMesh(faces, 1);
+  object.vertices = nullptr;  // the records are this test's, not the allocator's
+  object.vertexCount = 0;
+  ASSERT_EQ(dev_->triangles.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(dev_->triangles[i].a, 255.0f);
+    EXPECT_FLOAT_EQ(dev_->triangles[i].r, 255.0f);
+  }
+}
 }  // namespace

@@ -407,6 +407,9 @@ TEST_F(GlideEditor, EditorFrameMatchesTheSoftwarePictureAndItsHelpBoxIsBlack) {
 // part of it is lost at the left edge.
 TEST_F(GlideEditor, TheYesNoQuestionShowsWholeFromTheLeftColumn) {
   ASSERT_TRUE(loadSampleFontsForTests());
+  // The fonts' colours go through the gamma table, which the game builds at start-up: built here too, so
+  // the test does not depend on one that ran before it.
+  initGammaTable();
   const char* question = "Are you sure ? (Y/N) ";
   const int baseline = 15 + 20 * 3;  // the area's fourth line: the typed answer's line comes after it
   // The question alone as the message area draws it, into a frame of the test's own.

@@ -565,15 +565,16 @@ extern float eraser_glow_size;
 
 namespace {
 // What each glow or trail hands the board while its sprites go out: its own colour word, not white.
-TEST_F(GlideSprite, WeaponGlowsAndTheExplosionTrailReachTheBoardInTheirColours) {
+TEST_F(GlideSprite, WeaponGlowsAndTrailsReachTheBoardInTheirColours) {
   for (Bitmap*& b : gEffectBitmaps) b = &bitmap_;
   const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
   const int savedInfAlpha = infector_glow_alpha, savedEraAlpha = eraser_glow_alpha;
   const float savedInfSize = infector_glow_size, savedEraSize = eraser_glow_size;
   const int savedIntensity = explosion_trail_intensity;
   const float savedSize2 = fire_trail2_size, savedDecay2 = fire_trail2_decay;
-  fire_trail2_size = 40.0f;
-  fire_trail2_decay = 1.0f;
+  const float savedSize3 = fire_trail3_size, savedDecay3 = fire_trail3_decay;
+  fire_trail2_size = fire_trail3_size = 40.0f;
+  fire_trail2_decay = fire_trail3_decay = 1.0f;
   uint8_t savedInf[3], savedEra[3], savedExp[3];
   std::copy(infector_glow_color, infector_glow_color + 3, savedInf);
   std::copy(eraser_glow_color, eraser_glow_color + 3, savedEra);
@@ -602,11 +603,17 @@ TEST_F(GlideSprite, WeaponGlowsAndTheExplosionTrailReachTheBoardInTheirColours) 
          Eraser shot(nullptr, 0, s, 0, a, 0);
          shot.Draw();
        }},
-      // min(128, 40) x 2 = 80 as the alpha, which the screen blend reads from the colour.
-      {"explosion trail", glideScreenConstant(0x50C86432u),
+      // min(128, 40) x 2 = 80 as the alpha, the colour as it is: the screen blend reads no alpha.
+      {"explosion trail", 0x50C86432u,
        [](const float* s, const float*) {
          explosion_trail_intensity = 40;
          ExplosionTrail trail(4, s);
+         trail.Draw();
+       }},
+      // Its sprites at half grey: the screen blend weighs the texels by the colour 0x80.
+      {"infector trail", 0x80808080u,
+       [](const float* s, const float*) {
+         InfectorTrail trail(4, s);
          trail.Draw();
        }},
   };
@@ -624,6 +631,8 @@ TEST_F(GlideSprite, WeaponGlowsAndTheExplosionTrailReachTheBoardInTheirColours) 
   explosion_trail_intensity = savedIntensity;
   fire_trail2_size = savedSize2;
   fire_trail2_decay = savedDecay2;
+  fire_trail3_size = savedSize3;
+  fire_trail3_decay = savedDecay3;
   std::copy(savedInf, savedInf + 3, infector_glow_color);
   std::copy(savedEra, savedEra + 3, eraser_glow_color);
   std::copy(savedExp, savedExp + 3, exp_trail_color);

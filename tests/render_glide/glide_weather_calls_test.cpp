@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -214,5 +215,32 @@ TEST_F(GlideWeatherCalls, WireframeDrawsEdgesAndCountsTriangles) {
 TEST_F(GlideWeatherCalls, AFaintSmokeCloudDrawsNothing) {
   drawStormSmoke(2000.0f, 2000.0f, -50.0f, 1.0f, 2);
   EXPECT_TRUE(board_->calls.empty());
+}
+}  // namespace
+
+namespace {
+// The first rain fill runs the drop buffers' set-up once (its flag, then the push table's); the first
+// snow fill runs the push table's only while it has not run. Later fills leave both alone.
+TEST_F(GlideWeatherCalls, TheFirstFillsSetTheBuffersUpOnce) {
+  const int32_t saved[2] = {gWeatherQuadsReady, gRainBuffersReady};
+  gWeatherQuadsReady = gRainBuffersReady = 0;
+  std::memset(gWeatherPush, 0, sizeof gWeatherPush);
+  spawnSnowFlakes();
+  EXPECT_EQ(gWeatherQuadsReady, 1);
+  EXPECT_EQ(gRainBuffersReady, 0) << "snow sets up no drop buffers";
+  EXPECT_FLOAT_EQ(gWeatherPush[5][2], -1.0f);
+  // Snow again: the push table is not made afresh.
+  gWeatherPush[5][2] = 7.0f;
+  spawnSnowFlakes();
+  EXPECT_FLOAT_EQ(gWeatherPush[5][2], 7.0f);
+  // The first rain fill: its buffers and the push table again.
+  spawnRainDrops();
+  EXPECT_EQ(gRainBuffersReady, 1);
+  EXPECT_FLOAT_EQ(gWeatherPush[5][2], -1.0f);
+  gWeatherPush[5][2] = 7.0f;
+  spawnRainDrops();
+  EXPECT_FLOAT_EQ(gWeatherPush[5][2], 7.0f) << "a later rain fill sets nothing up";
+  initWeatherQuads();
+  gWeatherQuadsReady = saved[0], gRainBuffersReady = saved[1];
 }
 }  // namespace
