@@ -16,6 +16,7 @@
 #include "logic/explosions.h"
 #include "logic/rockets.h"
 #include "logic/trails.h"
+#include "robots/base_services.h"
 #include "robots/robot_head.h"
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
@@ -317,6 +318,30 @@ TEST_F(WorldTest, RocketSearchWalksCellsInOrderAndAZeroDistanceShotEnds) {
   runFrames(1);
   EXPECT_EQ(freeObjectCount(), 1);  // the rocket is gone, its trail fades
   EXPECT_EQ(gExplosionBitmapsSpawned, flashes + 1);
+}
+
+// A shot enters the world when its fire routine launches it, once, at the head of the list; its trail
+// stays with it while it flies and is handed to the list when the shot ends. Building either inserts
+// nothing: a shot that is never launched is not in the world.
+TEST_F(WorldTest, AShotJoinsTheWorldWhenLaunchedAndItsTrailWhenItEnds) {
+  CombatSettings settings;
+  const float p[3] = {3000.0f, 3000.0f, -50.0f};
+  addDelayedSound(93, 50);
+  FreeObject* const before = gFreeObjects;
+  GuidedRocket* g = new GuidedRocket(nullptr, 0, p, 0, p, 0);
+  EXPECT_EQ(gFreeObjects, before);
+  EXPECT_EQ(freeObjectCount(), 1);
+  launchRocket(g, false);
+  EXPECT_EQ(gFreeObjects, g);
+  EXPECT_EQ(g->next, before);
+  EXPECT_EQ(before->prev, g);
+  EXPECT_EQ(freeObjectCount(), 2);
+  ASSERT_NE(g->trail, nullptr);
+  const uint32_t trailId = g->trail->id;
+  EXPECT_EQ(findFreeObject(trailId), nullptr);  // fed and drawn by the shot while it flies
+  runFrames(1);                                 // a target at its own place: the shot ends at once
+  ASSERT_NE(findFreeObject(trailId), nullptr);
+  EXPECT_EQ(freeObjectCount(), 2);  // the delayed sound and the trail that fades by itself
 }
 
 namespace {
