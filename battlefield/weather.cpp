@@ -169,7 +169,7 @@ void endGust() {
 }
 }  // namespace
 
-void startWindGust(uint8_t angle, int32_t angleStep) {
+void startWindGustAt(uint8_t angle, int32_t angleStep) {
   gWind.gustStep = 1;
   gWind.angle = angle;
   gWind.angleStep = angleStep;

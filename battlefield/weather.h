@@ -24,9 +24,9 @@ void updateWind();
 // their weather's particles are drawn for.
 void setWindVector(float force);
 // Starts a gust at full wind_speed from the given angle.
-void startWindGust(uint8_t angle, int32_t angleStep);
+void startWindGustAt(uint8_t angle, int32_t angleStep);
 // The snow tick's gust: a random direction and veer, and the wind sound; nothing while a gust runs.
-void startRandomWindGust();
+void startWindGust();
 // The display frame's weather, each build's own: the hardware builds draw it through their renderer
 // (renderRainDrops, renderSnowFlakes) and age the splashes once per drawn frame; the software build's
 // are empty.

@@ -47,7 +47,7 @@ struct Placement {
 Placement rainPlacement() { return {rain_angle, rain_z_min, rain_z_scale, rain_z_start, rain_init_z}; }
 Placement snowPlacement() { return {snow_angle, snow_z_min, snow_z_scale, snow_z_start, snow_init_z}; }
 
-void placeParticle(WeatherParticle& p, const Placement& at) {
+void placeWeatherParticle(WeatherParticle& p, const Placement& at) {
   const int rot = view.rotation;
   const int spread = (((weatherRand() - 16384) >> 6) * at.angle) >> 8;
   const uint8_t a = static_cast<uint8_t>(spread - 64 - rot);
@@ -75,7 +75,7 @@ void newWobble(WeatherParticle& p) {
 }
 
 void newFlake(WeatherParticle& p) {
-  placeParticle(p, snowPlacement());
+  placeWeatherParticle(p, snowPlacement());
   newVelocity(p, snow_speed, snow_speed_difference);
   p.driftTimer = p.driftDir = p.phase = 0;
   newWobble(p);
@@ -190,7 +190,7 @@ void spawnRainDrops() {
   const int n = rainDropCount();
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
-    placeParticle(p, rainPlacement());
+    placeWeatherParticle(p, rainPlacement());
     newVelocity(p, rain_speed, rain_speed_difference);
     p.newDrop = 1;
   }
@@ -207,11 +207,11 @@ void spawnSnowFlakes() {
   gSnowReady = 1;
 }
 
-void startRandomWindGust() {
+void startWindGust() {
   if (gWind.gustStep != 0) return;
   const uint8_t direction = static_cast<uint8_t>(weatherRand() & 0xFF);
   const int32_t turn = (weatherRand() & 1) ? wind_angle_add : -wind_angle_add;
-  startWindGust(direction, turn);
+  startWindGustAt(direction, turn);
   playSample(SND_WIND, wind_volume, 0, 0);
 }
 
@@ -248,7 +248,7 @@ void hardwareRainTick() {
     p.z += p.vz;
     if (p.z > 0.0f) {
       addSplash(p);
-      placeParticle(p, rainPlacement());
+      placeWeatherParticle(p, rainPlacement());
       newVelocity(p, rain_speed, rain_speed_difference);
       p.newDrop = 1;
     }
@@ -260,7 +260,7 @@ void hardwareSnowTick() {
   if (enable_snow && !gSnowReady) spawnSnowFlakes();
   if (!enable_snow || !gSnowReady) return;
   updateWeatherCenter();
-  if (!disable_wind) countDown(&gWindCountdown, wind_recharge, startRandomWindGust);
+  if (!disable_wind) countDown(&gWindCountdown, wind_recharge, startWindGust);
   const int n = snowFlakeCount();
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
@@ -304,7 +304,7 @@ void hardwareRecycleParticles() {
     for (const ClipPlane& plane : gClipPlanes) {
       const float side = plane.nx * p.x + plane.ny * p.y + plane.nz * p.z + plane.d;
       if (side < -snow_remove_dist * plane.length) {
-        placeParticle(p, snowPlacement());
+        placeWeatherParticle(p, snowPlacement());
         break;
       }
     }

@@ -187,7 +187,7 @@ TEST_F(Weather, TheWindTicksOnceForEachWeatherThatIsOn) {
     enable_rain = c.rain;
     enable_snow = c.snow;
     disable_wind = disable_storm = disable_smoke = 1;
-    startWindGust(0, 0);  // the wind counts its ticks while a gust blows
+    startWindGustAt(0, 0);  // the wind counts its ticks while a gust blows
     const int32_t before = gWind.ticks;
     run(10);
     EXPECT_EQ(gWind.ticks - before, c.ticks) << "rain " << c.rain << " snow " << c.snow;

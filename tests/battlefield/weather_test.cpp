@@ -30,7 +30,7 @@ TEST_F(Wind, NoGustChangesNothing) {
 }
 
 TEST_F(Wind, AGustStartsAtFullSpeedAndDiesAway) {
-  startWindGust(64, 0);  // a quarter turn: all the force in the first component
+  startWindGustAt(64, 0);  // a quarter turn: all the force in the first component
   updateWind();
   // Step 1: (1 - sin(1 step))^3 of the full speed.
   const float s = 1.0f - gSinTable[1];
@@ -56,7 +56,7 @@ TEST_F(Wind, AGustStartsAtFullSpeedAndDiesAway) {
 
 TEST_F(Wind, ZeroUpdateSpeedBecomesOne) {
   wind_update_speed = 0;
-  startWindGust(0, 0);
+  startWindGustAt(0, 0);
   updateWind();
   EXPECT_EQ(wind_update_speed, 1);
   EXPECT_EQ(gWind.gustStep, 2);
@@ -64,7 +64,7 @@ TEST_F(Wind, ZeroUpdateSpeedBecomesOne) {
 
 TEST_F(Wind, AWeakGustEndsOnItsFirstStep) {
   wind_speed = 0.04f;
-  startWindGust(0, 0);
+  startWindGustAt(0, 0);
   gWind.gustWord = 7;
   updateWind();
   EXPECT_EQ(gWind.gustStep, 0);
@@ -88,7 +88,7 @@ TEST_F(Wind, GustsEndWhereTheirForceOrTheirStepsRunOut) {
     gWind = WindState{};
     wind_speed = c.speed;
     wind_update_speed = 1;
-    startWindGust(64, 0);
+    startWindGustAt(64, 0);
     for (int i = 0; i < c.calls; ++i) updateWind();
     EXPECT_EQ(gWind.gustStep, c.step);
     EXPECT_EQ(gWind.vector[0] != 0.0f, c.step != 0);
@@ -97,7 +97,7 @@ TEST_F(Wind, GustsEndWhereTheirForceOrTheirStepsRunOut) {
 
 TEST_F(Wind, TheAngleTurnsOnlyAfterTheStartRotateStep) {
   wind_update_speed = 1;
-  startWindGust(0, 3);
+  startWindGustAt(0, 3);
   for (int i = 0; i < 16; ++i) updateWind();
   EXPECT_EQ(gWind.angle, 0);  // steps 1..16
   updateWind();               // step 17

@@ -99,7 +99,7 @@ TEST_F(SoftWeather, EachTickRunsTheWindWhateverTheWeather) {
     gWind = WindState{};
     enable_rain = c.rain;
     enable_snow = c.snow;
-    startWindGust(0, 0);
+    startWindGustAt(0, 0);
     run(10);
     EXPECT_EQ(gWind.ticks, 20) << "rain " << c.rain << " snow " << c.snow;
     for (int i = 0; i < 5; ++i) updateSnow();

@@ -134,7 +134,7 @@ TEST_F(SoundTest, ThunderAndWindGustsAreHeard) {
     int32_t volume;
   };
   const Case cases[] = {{"thunder", startStorm, {SND_THUNDER1, SND_THUNDER2}, thunder_volume},
-                        {"wind gust", startRandomWindGust, {SND_WIND}, wind_volume}};
+                        {"wind gust", startWindGust, {SND_WIND}, wind_volume}};
   for (const Case& c : cases) {
     const int plays = gDeviceLog.byName["play"];
     c.start();

@@ -19,7 +19,7 @@ inline void expectWindOrder(bool cosineFirst) {
   for (int angle : {0, 20, 64, 100, 200}) {
     SCOPED_TRACE("angle " + std::to_string(angle));
     gWind = WindState{};
-    startWindGust(static_cast<uint8_t>(angle), 0);
+    startWindGustAt(static_cast<uint8_t>(angle), 0);
     updateWind();
     const float sine = force * gSinTable[angle], cosine = force * gCosTable[angle];
     EXPECT_FLOAT_EQ(gWind.vector[0], cosineFirst ? cosine : sine);
