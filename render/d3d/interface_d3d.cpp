@@ -150,9 +150,9 @@ void drawClickMark() {
   int alpha = 0;
   float halfSize = 0.0f;
   if (!clickMarkFrame(&alpha, &halfSize)) return;
-  // The mark in the red texture on a foreign base, else in the green one; nothing before the effect
-  // textures are loaded.
-  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
+  // One mark texture, tinted red on a foreign base and green elsewhere by the constant; nothing before
+  // the effect textures are loaded.
+  const int slot = clickMarkTextureNo;
   if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) return;
   dxFlushTriangles();
   dxRgbFromConstant();
