@@ -100,7 +100,8 @@ void endScreenScene() {
 bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
-bool tileChooserAnimatesByTextureTable() { return false; }
+// Animated tile numbers resolve as the ground resolves them.
+bool tileChooserAnimatesByTextureTable() { return true; }
 // The editor's passes go through the engine's state word here.
 namespace {
 // The engine's constant colour the editor's marks replaced.
