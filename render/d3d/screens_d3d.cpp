@@ -152,6 +152,9 @@ void beginEditorPass(EditorPass pass) {
     rs(PRS_ZWRITEENABLE, 1);
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+    // Outside the lights mode the obstacles' lit faces take their alpha from a constant of alpha 0, as
+    // the editor's own constant says; the scene's white would make them opaque.
+    if (!gEditorLightMode) dxSetConstantColor(0x00FFFFFFu);
     dxEndBlend();
     dxForgetEngineState();
   } else if (pass == EditorPass::RangeMarker) {
