@@ -76,10 +76,8 @@ void drawSmallMap() {
                                      (mapTextureNo & 0x4000) ? DX_ANIMATED_SELECTION_TEXT
                                                              : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
                                                                "dxTextureHandles[mapTextureNo])"});
-  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
-  setNearestSampling(true);
+  // Sampled as every other texture, under the filtering the device was set up with.
   drawQuad(v, true, __LINE__);
-  setNearestSampling(false);
   dxEndBlend();
   rs(PRS_ZENABLE, 1);
   litAgain();

@@ -160,6 +160,8 @@ TEST_F(D3dInterface, TheSmallMapIsBlendedTransparentInTheMapsAlpha) {
   for (const auto& st : states())
     if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
   EXPECT_EQ(blend, 0u) << "no blending after the map";
+  for (const auto& st : states())
+    EXPECT_TRUE(st.first != PRS_TEXTUREMAG && st.first != PRS_TEXTUREMIN) << "the device's own filtering";
 }
 
 // A refused texture selection of the small map or the click mark, or a refused draw of the map or the
