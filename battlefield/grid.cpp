@@ -235,6 +235,13 @@ void initBattlefieldGrids() {
   debugLog("Done\n");
 }
 
+GroundCell freshGroundCell() {
+  GroundCell g;
+  memset(&g, 0, sizeof(g));
+  g.liquidTile = -1;
+  return g;
+}
+
 float getCellLevelHeight(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x > map_size_x || y > map_size_y || !inArrays(x, y)) return 0.0f;
   return LevelHeightTable[GroundMap[y][x].level % 10];
@@ -406,6 +413,7 @@ void cutMap(int32_t tile) {
 }
 
 void updateLevelData() {
+  resetCutMapOpening();
   if (gCutMap) {
     debugLog("Cutting map\n");
     cutMap(0);

@@ -146,6 +146,9 @@ int32_t worldToCell(float v);
 void InitBattlefield();
 // The grids' part of InitBattlefield, without loading the tile catalogue (tests that fill it themselves).
 void initBattlefieldGrids();
+// A ground cell as a fresh start has it: the zero bytes of the static grid with the values
+// initBattlefieldGrids gives (no liquid tile).
+GroundCell freshGroundCell();
 float getCellLevelHeight(int32_t x, int32_t y);
 void getGroundLight(float x, float y, float* r, float* g, float* b);
 

@@ -139,11 +139,11 @@ uint8_t tileFromFile(int16_t value, const int32_t* tileIds) {
 }
 
 // The edge cells look one cell past the map: what lies there must not depend on the levels loaded
-// before (peers of a network game have different histories), so it is cleared to zero bytes.
+// before (peers of a network game have different histories), so it is the ground of a fresh start.
 void clearGroundPastMap(int sx, int sy) {
+  const GroundCell fresh = freshGroundCell();
   for (int y = 0; y < MAX_MAP_SIZE; ++y) {
-    const int from = y < sy ? sx : 0;
-    std::memset(&GroundMap[y][from], 0, sizeof(GroundCell) * static_cast<size_t>(MAX_MAP_SIZE - from));
+    for (int x = y < sy ? sx : 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x] = fresh;
   }
 }
 

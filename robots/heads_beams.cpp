@@ -87,7 +87,7 @@ bool Head_Eraser::CanTarget(Robot* other) {
 
 void Head_Eraser::GetTargetArea(RoutePoint* out, RoutePoint target) {
   const int32_t from = (robot->legs->cell.x & 0xFFFF) | (robot->legs->cell.y << 16);
-  findApproachCell(target.x, target.y, 1, from, 0, out, robot->legs->Def()->MaxWaterLevel);
+  findApproachCell(target.x, target.y, 1, from, robot->legs->cell.steps, out, robot->legs->Def()->MaxWaterLevel);
 }
 
 void Head_Eraser::ScanEnemies(EnemyListEntry* list, int count) {

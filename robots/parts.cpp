@@ -73,11 +73,6 @@ constexpr float WALK_SPEED_LIMIT = 200.0f;
 // The energy is the value times initial_energy_base, kept in 32 bits.
 constexpr int ENERGY_LIMIT = 1 << 24;
 constexpr float SMALLEST_LOAD_SCALE = 1e-6f;
-
-bool fileExists(const char* path) {
-  VfsFile f;
-  return f.Open(path, "rb") != 0;
-}
 }  // namespace
 
 uint32_t partTextureBanks(int catalogueIndex) {
@@ -102,17 +97,10 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   const float centerY = ini.GetFloat("CenterY", 0.0f);
   PivotZ = ini.GetFloat("PivotZ", 0.0f);
   if (!gLoadPartModels) return;
-  char materials[96], mesh[96], vue[96], msa[96];
+  char materials[96], mesh[96], vue[96];
   std::snprintf(materials, sizeof materials, "robots\\%s.txt", PartFile);
   std::snprintf(mesh, sizeof mesh, "robots\\%s.msh", PartFile);
   std::snprintf(vue, sizeof vue, "robots\\%s.vue", PartFile);
-  // The animation loader reads the ".vue" name as the ".msa" file beside it.
-  std::snprintf(msa, sizeof msa, "robots\\%s.msa", PartFile);
-  // A part without its files keeps no model: the logic needs none, the drawing skips it.
-  if (!fileExists(mesh) || !fileExists(msa)) {
-    debugLog("Part %s: no model files for %s\n", section, PartFile);
-    return;
-  }
   // The part's textures belong only to the banks of the levels that can show it (the alien parts to the
   // final levels'); the bank mask is all bits again once they are in.
   gTextureBankMask = partTextureBanks(index);

@@ -86,7 +86,8 @@ void Robot::TakeDamage(Robot* attacker, int amount) {
   if (attacker && (attacker->booster == 2 || attacker->booster == 7)) amount = roundToInt(amount * 1.3);
   if (booster == 5 || booster == 8) amount = roundToInt(amount * 0.7);
   amount = scaledByBaseDamage(amount);
-  playSampleAt(52, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  const SoundHandle hit = playSampleAt(52, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
+  moveChannel(hit, pos);
   amount = afterShield(amount, shield);
   energy -= amount;
   if (frozen_timer != 0 || mine_timer != 0 || energy < 0) {

@@ -153,8 +153,6 @@ void RobotHead::StartReload() {
 
 bool RobotHead::CanSeeCell(float x, float y) {
   if (!(robot->pos[2] > ground_level_to_shoot)) return false;
-  // A head that sees through walls looks past every obstacle (its line of fire still does not).
-  if (Def()->CanSeeThroughWalls) return true;
   return canSee(robot->pos[0], robot->pos[1], x, y);
 }
 
@@ -183,7 +181,7 @@ bool RobotHead::IsUntargetable(Robot* other) {
 void RobotHead::GetTargetArea(RoutePoint* out, RoutePoint target) {
   const int r = static_cast<int>(std::nearbyint(std::sqrt(static_cast<double>(GetShootRange()))));
   const int32_t from = (robot->legs->cell.x & 0xFFFF) | (robot->legs->cell.y << 16);
-  findApproachCell(target.x, target.y, r / 200 - 3, from, 0, out, robot->legs->Def()->MaxWaterLevel);
+  findApproachCell(target.x, target.y, r / 200 - 3, from, robot->legs->cell.steps, out, robot->legs->Def()->MaxWaterLevel);
 }
 
 void RobotHead::ScanEnemies(EnemyListEntry* list, int count) {

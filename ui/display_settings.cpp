@@ -64,8 +64,6 @@ extern int32_t mouse_intensity;
 
 static IntAdjustable adj_door_advance("door_advance", &door_advance);
 static IntAdjustable adj_door_dx("door_dx", &door_dx);
-// The door's position and step are the door's own state while it runs.
-[[maybe_unused]] static const bool door_run_state = (adj_door_advance.runState = adj_door_dx.runState = true);
 static IntAdjustable adj_door_sleep("door_sleep", &door_sleep);
 static IntAdjustable adj_hide_obstacles("hide_obstacles", &hide_obstacles);
 static IntAdjustable adj_alpha_threshold("alpha_threshold", &alpha_threshold);

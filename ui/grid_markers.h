@@ -20,5 +20,7 @@ enum class CellMarkerLook { Begin, Marker, Booster, End };
 void cellMarkerLook(CellMarkerLook step, uint32_t colour);
 // Rebuilds the small-map texture from the battlefield.
 void uploadMapTexture();
+// Closes a cut map's opening state again at a level start (defined with the small map).
+void resetCutMapOpening();
 // Writes the route-search grid of one layer to the debug log.
 void dumpPathMap(int layer);

@@ -360,6 +360,8 @@ void purgeGroups() {
 
 int groupSize(int n) { return n < 0 || n >= GROUP_COUNT ? 0 : gGroups[n].count; }
 
+// The angles of the drawn frame (setupCamera's), as the eye the ray starts from: the values cameraControl
+// recomputes already belong to the next frame while the camera turns.
 void mouseRayDirection(int sx, int sy, float dir[3]) {
   const int w = gViewWidth / 2, h = gViewHeight / 2;
   const float nx = w ? static_cast<float>(sx - (gViewX + w)) / static_cast<float>(w) : 0.0f;

@@ -370,6 +370,16 @@ void fadeOpenedMap() {
   }
 }
 
+void resetCutMapOpening() {
+  // A cut map starts every level closed: a replay of the level in the same run must not inherit the
+  // camera's opened row limit, nor lose its dawn because the fade still remembers the last opening.
+  gSmallMapOpened = 0;
+  gCutMapCameraRows = 59;
+  if (gDawn.level > 0 || !gDawn.groundLight.empty()) deleteLightData();
+  gDawn.level = 0;
+  gDawn.lastOpened = 0;
+}
+
 void openSmallMap() {
   if (!gCutMap) return;
   debugLog("Opening small map\n");

@@ -11,7 +11,7 @@ extern float gMapTexExtentS, gMapTexExtentT;
 extern int32_t gMapCentreX, gMapCentreY;
 extern float gMapWorldWidth, gMapWorldHeight;
 extern uint8_t gShopHintFlag;
-// Row limit of the camera on a cut map: 63 while closed, 83 once opened.
+// Row limit of the camera on a cut map: 59 from each level start, 63 after a closing, 83 once opened.
 extern int32_t gCutMapCameraRows;
 extern int32_t gSmallMapOpened;
 
@@ -37,6 +37,8 @@ void drawSmallMapMarks();
 // 0 off the map; 1 with the cell under the mouse; 2 when the right button made the camera jump.
 int smallMapHitTest(int* cellX, int* cellY);
 void openSmallMap();
+// Back to a closed cut map at a level start: not opened, camera row limit 59, no dawn running.
+void resetCutMapOpening();
 void fadeOpenedMap();
 void deleteLightData();
 // Where the small map puts the camera: the point the game view looks at.

@@ -8,6 +8,7 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
+#include "core/cosmetic_rand.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/battlefield_fixture.h"
@@ -45,6 +46,16 @@ class GroundFiles : public ::testing::Test {
 };
 
 std::string bytesOf(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// A cell as a fresh start has it: every byte 0 but the liquid tile, which is none (-1), not tile 0.
+void expectFreshStartCell(int x, int y) {
+  GroundCell expected;
+  std::memset(&expected, 0, sizeof(expected));
+  expected.liquidTile = -1;
+  const GroundCell& g = GroundMap[y][x];
+  EXPECT_EQ(g.liquidTile, -1) << x << "," << y;
+  EXPECT_EQ(std::memcmp(&g, &expected, sizeof(g)), 0) << x << "," << y;
+}
 }  // namespace
 
 TEST_F(GroundFiles, CatalogueLinesGiveTilesFramesSlotsAndSpecialTiles) {
@@ -206,10 +217,7 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
     EXPECT_EQ(GroundMap[3][3].liquidTile, -1);
     EXPECT_EQ(TileGrid[3][3].liquidTile, 255);
     // Past the map: the ground of a fresh start, as after a .bf that was read.
-    GroundCell fresh;
-    std::memset(&fresh, 0, sizeof(fresh));
-    for (const auto& p : past)
-      EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
+    for (const auto& p : past) expectFreshStartCell(p.x, p.y);
   }
   EXPECT_EQ(fc.exitCount(), 0);
   EXPECT_NE(fc.takeLog().find("map size 127 x 2 refused"), std::string::npos);
@@ -309,11 +317,28 @@ TEST_F(GroundFiles, CellsPastASmallerMapAreThoseOfAFreshStartAfterALargerOne) {
   ASSERT_TRUE(readBfBytes(small.data(), small.size(), ids));
   EXPECT_EQ(map_size_x, 12);
   EXPECT_EQ(map_size_y, 9);
-  GroundCell fresh;
-  std::memset(&fresh, 0, sizeof(fresh));
   const struct { int x, y; } past[] = {{12, 0}, {12, 8}, {0, 9}, {11, 9}, {12, 9}, {39, 29}, {MAX_MAP_SIZE - 1, MAX_MAP_SIZE - 1}};
-  for (const auto& p : past)
-    EXPECT_EQ(std::memcmp(&GroundMap[p.y][p.x], &fresh, sizeof(fresh)), 0) << p.x << "," << p.y;
+  for (const auto& p : past) expectFreshStartCell(p.x, p.y);
   EXPECT_EQ(GroundMap[8][11].level, 2);  // the map itself is read as before
   EXPECT_EQ(GroundMap[0][0].level, 2);
+}
+
+// The ground lights read the row and column just past the map: they hold no liquid there, so no
+// liquid phase is drawn for them and the tile grid records none.
+TEST_F(GroundFiles, TheRowAndColumnPastTheMapHoldNoLiquidForTheGroundLights) {
+  int32_t ids[MAX_GROUND_TILES];
+  for (int32_t& id : ids) id = 0;
+  const std::vector<uint8_t> small = loweredBf(12, 9);  // no cell of it has a liquid tile
+  ASSERT_TRUE(readBfBytes(small.data(), small.size(), ids));
+  const uint32_t cosmetic = cosmeticRandState();
+  calcGroundLights();
+  EXPECT_EQ(cosmeticRandState(), cosmetic);
+  const struct { int x, y; } edge[] = {{12, 0}, {12, 9}, {0, 9}, {5, 9}, {12, 4}};
+  for (const auto& e : edge) {
+    EXPECT_EQ(TileGrid[e.y][e.x].liquidTile, 255) << e.x << "," << e.y;
+    EXPECT_EQ(GroundMap[e.y][e.x].liquidPresent, 0) << e.x << "," << e.y;
+  }
+  seedCosmeticRand(cosmetic);
+  std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
+  std::memset(LiquidVertexMap, 0, sizeof(LiquidVertexMap));
 }

@@ -44,9 +44,8 @@ class Level : public bftest::GeneratedCatalogueTest {
   void SetUp() override {
     GeneratedCatalogueTest::SetUp();
     ASSERT_EQ(gObstacleCatalogueCount, 11);
-    // The dumps are of lev_01 loaded first in the process: loading keeps the ground past the map, and
-    // the depths of the last row and column look one cell beyond, so a larger level an earlier test
-    // loaded would lower this level's border cells.
+    // The dumps are of lev_01 read into a cleared grid (reading the level sets the cells past its map
+    // to those of a fresh start, which the depths of the last row and column look at).
     std::memset(GroundMap, 0, sizeof(GroundMap));
   }
   void loadAndMark() {

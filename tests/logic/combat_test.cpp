@@ -15,6 +15,7 @@
 #include "logic/explosions.h"
 #include "logic/rockets.h"
 #include "logic/trails.h"
+#include "robots/base_services.h"
 #include "robots/robot_head.h"
 #include "ui/view.h"
 #include "tests/logic/world_fixture.h"
@@ -177,9 +178,9 @@ TEST_F(WorldTest, ReloadFollowsBoostersAndOil) {
   }
 }
 
-// A head whose catalogue entry sets CanSeeThroughWalls looks past a wall that stops every other head's
-// sight; it still sees nothing from below the firing level, and its line of fire still stops at the wall.
-TEST_F(WorldTest, AHeadThatSeesThroughWallsLooksPastThem) {
+// The catalogue's CanSeeThroughWalls is read and kept, but sight is the same for every head: a wall
+// stops it, as it stops the line of fire, and nothing is seen from below the firing level.
+TEST_F(WorldTest, AWallStopsTheSightOfAHeadMarkedToSeeThroughWalls) {
   CombatSettings settings;
   std::string tessel = kv_formats::sampleTesselIni();
   const size_t key = tessel.find("CanSeeThroughWalls=0");
@@ -200,9 +201,14 @@ TEST_F(WorldTest, AHeadThatSeesThroughWallsLooksPastThem) {
   const float beyond[2] = {200.0f * 11 + 100.0f, 200.0f * 5 + 100.0f};
   const float otherBeyond[2] = {200.0f * 11 + 100.0f, 200.0f * 9 + 100.0f};
   Battlefield[0][9][8].flags |= CELL_BLOCKED | CELL_MAIN_BASE;
-  EXPECT_TRUE(seer->head->CanSeeCell(beyond[0], beyond[1]));
+  EXPECT_FALSE(seer->head->CanSeeCell(beyond[0], beyond[1]));
   EXPECT_FALSE(seer->head->HasLineOfFire(beyond[0], beyond[1]));
   EXPECT_FALSE(other->head->CanSeeCell(otherBeyond[0], otherBeyond[1]));
+  // Without the wall both look as far.
+  Battlefield[0][5][8].flags &= ~(CELL_BLOCKED | CELL_MAIN_BASE);
+  Battlefield[0][9][8].flags &= ~(CELL_BLOCKED | CELL_MAIN_BASE);
+  EXPECT_TRUE(seer->head->CanSeeCell(beyond[0], beyond[1]));
+  EXPECT_TRUE(other->head->CanSeeCell(otherBeyond[0], otherBeyond[1]));
   const float saved = ground_level_to_shoot;
   ground_level_to_shoot = seer->pos[2];
   EXPECT_FALSE(seer->head->CanSeeCell(beyond[0], beyond[1]));
@@ -310,6 +316,30 @@ TEST_F(WorldTest, RocketSearchWalksCellsInOrderAndAZeroDistanceShotEnds) {
   runFrames(1);
   EXPECT_EQ(freeObjectCount(), 1);  // the rocket is gone, its trail fades
   EXPECT_EQ(gExplosionBitmapsSpawned, flashes + 1);
+}
+
+// A shot enters the world when its fire routine launches it, once, at the head of the list; its trail
+// stays with it while it flies and is handed to the list when the shot ends. Building either inserts
+// nothing: a shot that is never launched is not in the world.
+TEST_F(WorldTest, AShotJoinsTheWorldWhenLaunchedAndItsTrailWhenItEnds) {
+  CombatSettings settings;
+  const float p[3] = {3000.0f, 3000.0f, -50.0f};
+  addDelayedSound(93, 50);
+  FreeObject* const before = gFreeObjects;
+  GuidedRocket* g = new GuidedRocket(nullptr, 0, p, 0, p, 0);
+  EXPECT_EQ(gFreeObjects, before);
+  EXPECT_EQ(freeObjectCount(), 1);
+  launchRocket(g, false);
+  EXPECT_EQ(gFreeObjects, g);
+  EXPECT_EQ(g->next, before);
+  EXPECT_EQ(before->prev, g);
+  EXPECT_EQ(freeObjectCount(), 2);
+  ASSERT_NE(g->trail, nullptr);
+  const uint32_t trailId = g->trail->id;
+  EXPECT_EQ(findFreeObject(trailId), nullptr);  // fed and drawn by the shot while it flies
+  runFrames(1);                                 // a target at its own place: the shot ends at once
+  ASSERT_NE(findFreeObject(trailId), nullptr);
+  EXPECT_EQ(freeObjectCount(), 2);  // the delayed sound and the trail that fades by itself
 }
 
 namespace {

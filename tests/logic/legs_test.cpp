@@ -30,6 +30,21 @@ TEST_F(LegsTest, AMoveToTheOwnCellStopsAtOnce) {
   EXPECT_EQ(occupancyFault(), "");
 }
 
+// A path search in a mode that searches nothing leaves no route: the old route's length would otherwise
+// pass for the new plan and the robot would walk the old route again.
+TEST_F(LegsTest, APathSearchInAnotherModeLeavesNoOldRoute) {
+  Robot* r = robotAt(0, 5, 5);
+  r->legs->FindPath(at(9, 5), MOVE_THROUGH_ROBOTS);
+  ASSERT_GT(r->legs->route_length, 1);
+  for (const int mode : {2, -1, 100}) {
+    SCOPED_TRACE(mode);
+    r->legs->route_length = 5;
+    r->legs->FindPath(at(9, 8), mode);
+    EXPECT_EQ(r->legs->route_length, 0);
+  }
+  EXPECT_EQ(occupancyFault(), "");
+}
+
 TEST_F(LegsTest, AnOrderOffTheMapIsRefused) {
   Robot* r = robotAt(0, 5, 5);
   r->legs->MoveTo(at(-3, 40), MOVE_THROUGH_ROBOTS);

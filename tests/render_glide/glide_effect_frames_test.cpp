@@ -62,8 +62,8 @@ const std::map<std::string, Allowance>& allowances() {
       {"blasts-base-wave-impact", {7.45, 0.0626}},    // 7.20 / 6.01%
       {"souls-and-dust-flight", {4.90, 0.0289}},      // 4.65 / 2.64%
       {"souls-and-dust-impact", {4.36, 0.0232}},      // 4.11 / 2.07%
-      {"frost-on-water-flight", {8.01, 0.0433}},      // 7.76 / 4.08%
-      {"frost-on-water-impact", {8.55, 0.0753}},      // 8.30 / 7.28%
+      {"frost-on-water-flight", {8.01, 0.0438}},      // 7.76 / 4.13%
+      {"frost-on-water-impact", {8.47, 0.0732}},      // 8.22 / 7.07%
       {"taran-on-rails-flight", {5.29, 0.0285}},      // 5.04 / 2.60%
       {"taran-on-rails-impact", {5.33, 0.0286}},      // 5.08 / 2.61%
   };

@@ -66,21 +66,26 @@ TEST_F(PartModels, EverySamplePartGetsItsModel) {
   EXPECT_EQ(capture_.exitCount(), 0);
 }
 
-TEST_F(PartModels, APartWithoutItsFilesKeepsNoModelAndTheOthersLoad) {
+// A part whose mesh or animation file is gone ends the program with the model loader's message.
+TEST_F(PartModels, AMissingModelFileEndsTheProgramWithTheLoadersMessage) {
   const std::string text = kv_formats::sampleTesselIni();
   const std::string file = partFileOf(text, "Head1");
   ASSERT_FALSE(file.empty());
-  ASSERT_NE(file, partFileOf(text, "Head0"));
-  // The mesh gone from the disk: the part keeps no model.
-  ASSERT_TRUE(std::filesystem::remove(capture_.dir().path() + "/robots/" + file + ".msh"));
-  capture_.dir().write("tessel.ini", text);
-  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
-  EXPECT_EQ(gHeadDefs[1]->model, nullptr);
-  EXPECT_NE(gHeadDefs[0]->model, nullptr);
-  EXPECT_NE(gLegsDefs[0]->model, nullptr);
-  const std::string log = capture_.takeLog();
-  EXPECT_NE(log.find("Part Head1: no model files for " + file), std::string::npos) << log;
-  EXPECT_EQ(capture_.exitCount(), 0);
+  for (const char* ext : {".msh", ".msa"}) {
+    SCOPED_TRACE(ext);
+    writeSamplePartModelFiles(capture_.dir());
+    freePartDefinitions();
+    resetAnimatsForTests();
+    ASSERT_TRUE(std::filesystem::remove(capture_.dir().path() + "/robots/" + file + ext));
+    capture_.dir().write("tessel.ini", text);
+    const int exits = capture_.exitCount();
+    loadPartDefinitions("tessel.ini");
+    EXPECT_GT(capture_.exitCount(), exits);
+    EXPECT_NE(capture_.fatalMessage().find("Unable to open robots\\" + file + ext), std::string::npos)
+        << capture_.fatalMessage();
+    const std::string log = capture_.takeLog();
+    EXPECT_EQ(log.find("no model files"), std::string::npos) << log;
+  }
 }
 
 TEST_F(PartModels, TheCentreOffsetReachesTheModel) {
@@ -125,10 +130,9 @@ std::string withKeyValue(std::string text, const std::string& section, const std
   return text.replace(from, to - from, value);
 }
 
-// A part whose model files are there loads its material list, and a missing list ends the program with
-// the material reader's message; a part naming no files keeps no model, logged, like one whose files
-// are gone.
-TEST_F(PartModels, AMissingMaterialListIsFatalAndAPartWithoutFilesIsLogged) {
+// A part whose material list is gone ends the program with the material reader's message; so does a
+// part naming no files, whose list cannot be there either.
+TEST_F(PartModels, AMissingMaterialListOrAPartWithoutFilesIsFatal) {
   const std::string text = kv_formats::sampleTesselIni();
   const std::string file = partFileOf(text, "Head2");
   ASSERT_FALSE(file.empty());
@@ -141,12 +145,10 @@ TEST_F(PartModels, AMissingMaterialListIsFatalAndAPartWithoutFilesIsLogged) {
   writeSamplePartModelFiles(capture_.dir());
   const int exits = capture_.exitCount();
   capture_.dir().write("tessel.ini", withKeyValue(text, "Legs1", "PartFile", ""));
-  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
-  EXPECT_EQ(capture_.exitCount(), exits);
-  EXPECT_EQ(gLegsDefs[1]->model, nullptr);
-  EXPECT_NE(gLegsDefs[0]->model, nullptr);
-  const std::string log = capture_.takeLog();
-  EXPECT_NE(log.find("Part Legs1: no model files for \n"), std::string::npos) << log;
+  loadPartDefinitions("tessel.ini");
+  EXPECT_GT(capture_.exitCount(), exits);
+  EXPECT_NE(capture_.fatalMessage().find("Unable to open file 'robots\\.txt'"), std::string::npos)
+      << capture_.fatalMessage();
 }
 
 // The start-up reads the catalogue through the ini reader, whose message a missing file ends with.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/adjust.h"
+#include "ui/door.h"
 
 namespace {
 const char* const kDisplayBlock[] = {
@@ -35,5 +36,30 @@ TEST(DisplayAdjustables, TheDisplayBlockIsRegisteredInItsOrder) {
   const size_t count = sizeof kDisplayBlock / sizeof kDisplayBlock[0];
   ASSERT_LE(first + count, all.size());
   for (size_t k = 0; k < count; ++k) EXPECT_STREQ(all[first + k]->name, kDisplayBlock[k]) << "place " << k;
+}
+
+// The door's position and step are saved at exit as they stand, like every other adjustable: a value set
+// in the adjustment console is kept for the next run.
+TEST(DisplayAdjustables, TheDoorsPositionAndStepAreWrittenAsTheyStand) {
+  const int32_t saved[2] = {door_advance, door_dx};
+  door_advance = 123;
+  door_dx = -7;
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {{"door_advance", "door_advance=123\n"}, {"door_dx", "door_dx=-7\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Adjustable* found = nullptr;
+    for (Adjustable* a = gAdjustables; a; a = a->next)
+      if (std::strcmp(a->name, c.name) == 0) found = a;
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->runState) << "the exit writes its value, not the row it read";
+    char line[64];
+    found->WriteLine(line, sizeof line);
+    EXPECT_STREQ(line, c.line);
+  }
+  door_advance = saved[0];
+  door_dx = saved[1];
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The small map on the sample levels with the robot marks and base bars over the game view, and the map's
 // picture rules and hit test.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -261,6 +262,38 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
   g = savedGround;
   gSmallMapOpened = 0;
   gCutMap = 0;
+}
+
+// A cut map starts closed at every level start: played again in the same run (a restart after a loss),
+// the camera's row limit is back to 59 and the opening dawns once more.
+TEST_F(SmallMapRules, ACutMapStartsClosedAgainWhenTheLevelStartsAgain) {
+  std::vector<GroundCell> savedGround(&GroundMap[0][0], &GroundMap[0][0] + MAX_MAP_SIZE * MAX_MAP_SIZE);
+  const int32_t savedSpeed = dawn_speed;
+  setMapSize(40, 81);
+  gCutMap = 1;
+  dawn_speed = 64;
+  updateLevelData();
+  EXPECT_EQ(gCutMapCameraRows, 59);
+  openSmallMap();
+  ASSERT_EQ(gCutMapCameraRows, 83);
+  for (int i = 0; i < 8; ++i) fadeOpenedMap();  // the first dawn runs to its end
+  updateLevelData();                             // the level starts again
+  EXPECT_EQ(gCutMapCameraRows, 59);
+  EXPECT_EQ(gSmallMapOpened, 0);
+  EXPECT_EQ(gPlayableRows, 63);
+  GroundMap[70][5].r = 200;
+  openSmallMap();
+  EXPECT_EQ(GroundMap[70][5].r, 0) << "the opened rows dawn from black again";
+  // A level start while a dawn runs ends it: the old level's saved light is not put back.
+  updateLevelData();
+  GroundMap[70][5].r = 120;
+  fadeOpenedMap();
+  EXPECT_EQ(GroundMap[70][5].r, 120);
+  EXPECT_EQ(gCutMapCameraRows, 59);
+  std::copy(savedGround.begin(), savedGround.end(), &GroundMap[0][0]);
+  dawn_speed = savedSpeed;
+  gCutMap = 0;
+  updateLevelData();
 }
 
 // The blinking base marks are 2D screen drawing: they reach the screen's edge beyond the 3D view's
