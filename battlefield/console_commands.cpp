@@ -21,7 +21,7 @@ void cmdDamageBase(const char* argument) {
   char given[2][64];
   int n = splitConsoleArgument(argument, given, 2);
   for (int i = 0; i < n; ++i) std::memcpy(f[i], given[i], sizeof f[i]);
-  consolePrintf("argument = '%.80s'\n", argument);
+  consolePrintf("argument = '%s'\n", argument);
   consolePrintf("nr = '%s' val = '%s'\n", f[0], f[1]);
   int nr = -1, percent = 0;
   // The number indexes the four main bases; one outside would read past the table.

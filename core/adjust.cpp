@@ -222,6 +222,8 @@ std::string lineOf(Adjustable* a) {
 
 void loadAdjustables(AdjustFileUse use) {
   resetAdjustablesLoadedForTests();
+  // Set before any early return: a file left alone at exit is still one a game program meant to write.
+  gAdjustSaveAtExit = use == ADJUST_WRITE_AT_EXIT;
   IniFile ini("adjust.ini");
   ini.SelectSection("Adjustables");
   // Registration order is the reverse of the list; loading order does not matter for the values.
@@ -286,7 +288,6 @@ void loadAdjustables(AdjustFileUse use) {
     debugLog("adjust.ini lacks %d adjustables: they read 0 and are added at exit\n", lacking);
   }
   gAdjustLoaded = true;
-  gAdjustSaveAtExit = use == ADJUST_WRITE_AT_EXIT;
 }
 
 bool adjustablesLoaded() { return gAdjustLoaded; }
@@ -351,9 +352,15 @@ std::string savedAdjustablesText() {
 }
 
 bool saveAdjustables() {
-  if (disable_adjustables_save || !gAdjustLoaded || !gAdjustSaveAtExit) return true;
-  std::string text = savedAdjustablesText();
-  return platWriteFileAtomic("adjust.ini", text.data(), text.size());
+  if (!gAdjustSaveAtExit) return true;
+  bool ok = true, written = false;
+  if (!disable_adjustables_save && gAdjustLoaded) {
+    std::string text = savedAdjustablesText();
+    ok = written = platWriteFileAtomic("adjust.ini", text.data(), text.size());
+  }
+  if (!written)
+    for (Adjustable* a = gAdjustables; a; a = a->next) a->LineNotWritten();
+  return ok;
 }
 
 void markRunStateAdjustable(const void* variable) {

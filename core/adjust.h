@@ -19,6 +19,9 @@ class Adjustable {
   // Takes the value from the selected section of adjust.ini. A value that is there but unusable (out of
   // range, not a number) leaves the variable as it was and sets loadRefused.
   virtual void Load(IniFile& ini) = 0;
+  // Called at exit, in list order, when a game program leaves adjust.ini unwritten (saving disabled,
+  // the file not loaded, or the write failed): this adjustable's line went nowhere.
+  virtual void LineNotWritten() {}
 
   Adjustable* prev = nullptr;
   Adjustable* next = nullptr;
@@ -76,7 +79,8 @@ bool adjustablesFileWhole();
 // Writes adjust.ini (on disk, through a temporary file) unless disable_adjustables_save is set, the file
 // was loaded read-only or not loaded at all. The registered adjustables are written in list order; rows
 // of the old file that no adjustable of this program claims stay after the row they followed. Returns
-// false when the file could not be written.
+// false when the file could not be written. When a program that writes the file at exit leaves it
+// unwritten, every adjustable hears of it through LineNotWritten.
 bool saveAdjustables();
 // The text saveAdjustables writes.
 std::string savedAdjustablesText();

@@ -268,7 +268,7 @@ void executeRemoteCommand(const char* text) {
   gLineIsRemote = true;
   executeConsoleLine(line);
   gLineIsRemote = false;
-  consolePrintf("Remote command (%.80s) executed.\n", line);
+  consolePrintf("Remote command (%s) executed.\n", line);
 }
 
 bool consoleLineIsRemote() { return gLineIsRemote; }
@@ -287,6 +287,9 @@ void consoleHandleMessage(InputMessage* msg) {
     return;
   }
   if (!gConsoleOpen) return;
+  // The close request is delivered once and the loops read it after the pump: swallowed here, closing the
+  // window while the console is open would be lost.
+  if (msg->message == MSG_QUIT) return;
   if (msg->message == MSG_CHAR) {
     uint32_t ch = msg->param;
     if (ch >= 32 && ch <= 127) {

@@ -17,11 +17,11 @@ void cmdList(const char* pattern) {
   bool all = !*pattern;
   int n = 0;
   if (all) consolePrintf("List of adjustables\n");
-  else consolePrintf("List of adjustables mathing pattern '%.60s'\n", pattern);
+  else consolePrintf("List of adjustables mathing pattern '%s'\n", pattern);
   for (Adjustable* a = gAdjustables; a; a = a->next)
     if (all || std::strstr(a->name, pattern)) consolePrintf("    %d. %s\n", ++n, a->name);
   if (all) consolePrintf("List of commands\n");
-  else consolePrintf("List of commands mathing pattern '%.60s'\n", pattern);
+  else consolePrintf("List of commands mathing pattern '%s'\n", pattern);
   for (int i = 0; i < gConsoleCommandCount; ++i)
     if (all || std::strstr(gConsoleCommands[i].name, pattern)) consolePrintf("    %d. %s\n", ++n, gConsoleCommands[i].name);
   if (n >= 16) consolePrintf("You can narrow down your query by typing: list (substring of command)\n");

@@ -58,7 +58,7 @@ uint16_t* pcxToScreen(uint8_t* indices, const uint8_t* palette, int w, int h) {
   uint16_t colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = gammaScreenPixel(palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]);
   size_t n = static_cast<size_t>(w) * h;
-  uint16_t* out = static_cast<uint16_t*>(allocMemoryForOverwrite(n * 2, __FILE__, __LINE__));
+  uint16_t* out = static_cast<uint16_t*>(allocMemory(n * 2, __FILE__, __LINE__));
   for (size_t i = 0; i < n; ++i) out[i] = colours[indices[i]];
   freeMemory(indices);
   return out;
@@ -86,7 +86,7 @@ bool decodeTga(const uint8_t* data, size_t size, uint16_t** pixels, int* width, 
   bool topDown;
   if (!readTgaHeader(data, size, &w, &h, &topDown, name)) return false;
   // The header check guarantees every pixel's bytes, so the rows below fill the whole block.
-  uint16_t* out = static_cast<uint16_t*>(allocMemoryForOverwrite(static_cast<size_t>(w) * h * 2, __FILE__, __LINE__));
+  uint16_t* out = static_cast<uint16_t*>(allocMemory(static_cast<size_t>(w) * h * 2, __FILE__, __LINE__));
   walkTgaRows(data + TGA_HEADER, w, h, topDown, [&](int y, int x, int r, int g, int b) {
     out[static_cast<size_t>(y) * w + x] = gammaScreenPixel(r, g, b);
   });
@@ -100,7 +100,7 @@ bool decodeTgaBytes(const uint8_t* data, size_t size, uint8_t** bytes, int* widt
   int w, h;
   bool topDown;
   if (!readTgaHeader(data, size, &w, &h, &topDown, name)) return false;
-  uint8_t* out = static_cast<uint8_t*>(allocMemoryForOverwrite(static_cast<size_t>(w) * h * 3, __FILE__, __LINE__));
+  uint8_t* out = static_cast<uint8_t*>(allocMemory(static_cast<size_t>(w) * h * 3, __FILE__, __LINE__));
   walkTgaRows(data + TGA_HEADER, w, h, topDown, [&](int y, int x, int r, int g, int b) {
     uint8_t* p = out + (static_cast<size_t>(y) * w + x) * 3;
     p[0] = gGammaTable[r];

@@ -43,7 +43,8 @@ void resetMemoryCountersForTests() {
 namespace {
 uint8_t* allocBlock(size_t size) {
   addCurrent(static_cast<int32_t>(size));
-  void* raw = std::malloc(size + MEMORY_HEADER);
+  // A size within a header of the top (a negative count turned unsigned) would wrap to a tiny request.
+  void* raw = size <= SIZE_MAX - MEMORY_HEADER ? std::malloc(size + MEMORY_HEADER) : nullptr;
   if (!raw) {
     const char* text = languageTextOrNull(1125);
     errorBox("%s", text ? text : "Out of memory");
@@ -66,13 +67,6 @@ void* allocMemory(size_t size, const char*, int) {
     default: break;
   }
   return block;
-}
-
-// The zero fill is skipped; the test patterns are not, since they exist to show a byte read before it was
-// written.
-void* allocMemoryForOverwrite(size_t size, const char* sourceFile, int line) {
-  if (new_stress == 1 || new_stress == 2) return allocMemory(size, sourceFile, line);
-  return allocBlock(size);
 }
 
 void freeMemory(void* block) {

@@ -5,9 +5,6 @@
 #include <cstdint>
 
 void* allocMemory(size_t size, const char* sourceFile, int line);
-// For a block its caller writes whole before anything reads it: the same block and bookkeeping without
-// the zero fill, which would only be overwritten (new_stress 1 and 2 still fill it with their pattern).
-void* allocMemoryForOverwrite(size_t size, const char* sourceFile, int line);
 void freeMemory(void* block);
 
 int32_t memoryCurrent();

@@ -57,14 +57,12 @@ std::string shownPackName(const char* name) {
 VfsFile* gCachedFile = nullptr;
 uint8_t gCacheBuffer[VfsCache::CACHE_SIZE];
 
-// The key a name is found by: ASCII letters in upper case, and '/' written as '\\' so a name asked for
-// with either separator finds the entry (the disk maps both alike too).
+// The key a name is found by: ASCII letters in upper case. A pack names its folders with '\\'; a name
+// asked for with '/' finds no entry and goes to the disk.
 std::string upperCopy(const char* s) {
   std::string u = s;
-  for (char& c : u) {
+  for (char& c : u)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    else if (c == '/') c = '\\';
-  }
   return u;
 }
 

@@ -301,7 +301,7 @@ int clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, i
     drawClippedFaces(in, gClipPhase, textured);
     gClipColourFromConstant = 0;
   }
-  gClipPhase = gFrameCounter >> 1;
+  gClipPhase = gFrameCounter / 2;
   return result;
 }
 }  // namespace

@@ -259,7 +259,7 @@ int castAnimatShadow(Animat* model, int animation, int frame, float scale, float
   uint8_t sharp[32 * 32];
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) sharp[y * 32 + x] = texels[y * 32 + x] = mask[y * 256 + x] ? 0x80 : 0xFF;
-  // Each blurred texel from the sharp picture: blurring in place would drag the shadow down and right.
+  // A box filter: each blurred texel is the mean of four texels of the unblurred picture.
   for (int y = 1; y < 32; ++y)
     for (int x = 1; x < 32; ++x)
       texels[y * 32 + x] = static_cast<uint8_t>((sharp[y * 32 + x] + sharp[y * 32 + x - 1] +

@@ -153,6 +153,8 @@ int MSHBegin(VfsFile& stream) {
     stream.Seek(0, 0);
     return 0;
   }
+  // The pack cache holds the whole entry; the bounds-checked cursor below reads its own copy of it.
+  VfsCache::LoadFile(&stream);
   gTextMode = 0;
   gNextSection = -1;
   gMaterialCount = 0;

@@ -16,8 +16,8 @@ void setRingLight(int slot, uint32_t rgb, int alpha, float reach);
 void freeRingLight(int slot);
 // round(alpha0 × (1 - (scale - start) / (end - start))); 0 when start and end are equal.
 int fadedAlpha(int alpha0, float scale, float start, float end);
-// LogicRand() mod n for a divisor that may be 0 or negative in adjust.ini: 0 then (the draw is still made,
-// traced with the caller's file and line).
+// LogicRand() mod n as C's remainder gives it, a negative n from adjust.ini too; 0 for a divisor of 0
+// (the draw is still made, traced with the caller's file and line).
 int logicRandMod(int n, const char* file, int line);
 #define LogicRandMod(n) logicRandMod((n), __FILE__, __LINE__)
 

@@ -159,7 +159,10 @@ void InitEffectTextures() {
       {&rainTextureNo, "effect\\rain.3df"},        {&shieldTextureNo, "effect\\shield.3df"},
       {&pulsarTextureNo, "effect\\pulsar.3df"},   {&clickMarkTextureNo, "effect\\click.3df"},
   };
+  // Pulsar is the last for every build; only the hardware builds go on to the click ring.
+  const bool clickRing = effectTexturesLoadClickRing();
   for (const Entry& e : entries) {
+    if (e.slot == &clickMarkTextureNo && !clickRing) continue;
     *e.slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
     loadTexture(*e.slot, e.path);
     if (e.slot == &shieldTextureNo) buildShieldTemplate();

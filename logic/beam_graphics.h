@@ -7,7 +7,8 @@
 // Texture slots of the effect textures (0 until the effect textures are loaded).
 extern int32_t eraserTextureNo, buzzerTextureNo, laserTextureNo, laser1TextureNo, bluetrTextureNo, forceTextureNo,
     pulsarTextureNo, clickGreenTextureNo, clickRedTextureNo, stopTextureNo, shieldTextureNo;
-// The white click ring that the Glide-style build tints by the mark's kind ("effect\click.3df").
+// The white click ring ("effect\click.3df"), loaded by the hardware builds only; the Glide-style build
+// tints it by the mark's kind (0 in the software build).
 extern int32_t clickMarkTextureNo;
 // The ground patches' textures: ice, glue, oil (a patch's table index picks one).
 extern int32_t realPatchTextureNo[3];

@@ -230,9 +230,8 @@ class TextureSpriteBitmap : public Bitmap {
   bool Draw(float x, float y, float z, float size, int frame, bool keepState) override {
     return sprite.Draw(x, y, z, size, frame, keepState);
   }
-  bool DrawSized(float x, float y, float z, float sizeA, float sizeB, int frame, bool keepState) override {
-    return sprite.Draw(x, y, z, sizeA > sizeB ? sizeA : sizeB, frame, keepState);
-  }
+  // A sprite of texture files has no sized drawing: it draws nothing and says so.
+  bool DrawSized(float, float, float, float, float, int, bool) override { return false; }
   TextureSprite sprite;
 };
 }  // namespace

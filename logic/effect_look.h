@@ -52,6 +52,10 @@ bool fadedTrailPointKeepsItsMidpoint();
 // builds), rather than the sine rounded to the nearest (the software build).
 bool pipePulsesByCosine();
 
+// Whether the effect textures end with the single click ring "effect\click.3df" (the hardware builds,
+// which tint it by the mark's kind); the software build draws its green and red marks and loads no ring.
+bool effectTexturesLoadClickRing();
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -110,6 +110,9 @@ void RocketParamsAdjustable::Load(IniFile& ini) {
   debugLog("buf = '%s'\n", buf);
 }
 
+// The file's line for this set was lost: the debug log says so, as each set does on its own.
+void RocketParamsAdjustable::LineNotWritten() { debugLog("FAILED!\n"); }
+
 Robot* findNearestEnemyRobot(int player, float x, float y, float* dist2) {
   *dist2 = 1.0e10f;
   Robot* best = nullptr;
@@ -249,7 +252,7 @@ void Rocket::UpdatePos() {
     } else if (r->id == lastHitRobotId) {
       testObstacle = false;
     } else if (d2 < 22500.0f) {
-      assertRobot(r, __FILE__, __LINE__, "hit");
+      assertRobot(r, "rockets", __LINE__, "hit");
       HitTheRobot(r);
       if (pierce) {
         lastHitRobotId = r->id;
@@ -307,7 +310,7 @@ void Rocket::HitTheObstacle(float p[3]) {
 }
 
 void Rocket::HitTheRobot(Robot* r) {
-  assertRobot(r, __FILE__, __LINE__, "r");
+  assertRobot(r, "rockets", __LINE__, "r");
   if (rocket_robot_hit_dist == 0) rocket_robot_hit_dist = 100;
   r->TakeDamage(Owner(), params->fp);
   // The flash's place is only for the picture: the cosmetic generator.

@@ -28,6 +28,7 @@ class RocketParamsAdjustable : public Adjustable {
   void PrintValue(char* buffer, size_t size) override;
   void WriteLine(char* buffer, size_t size) override;
   void Load(IniFile& ini) override;
+  void LineNotWritten() override;
   RocketParams* Record() const { return static_cast<RocketParams*>(variable); }
 };
 // Parses "fp:%d hs:%f bhs:%f ts:%d"; fields that do not parse keep their value.

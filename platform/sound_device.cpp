@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr int MIX_RATE = 44100;
@@ -23,12 +24,61 @@ constexpr int MUSIC_BLOCKS = 4;
 constexpr int MUSIC_BLOCK_FRAMES = 4096;
 
 SoundDeviceOpener gOpener = nullptr;
+int gOutputRate = MIX_RATE;
+
+// A track plays from its start to one second before its end, counted in whole seconds (a track of
+// 12.4 seconds plays 11): the end position a CD player is given is the track's length in minutes and
+// seconds, less one second. The decoder runs two seconds ahead, so the end is known before it is reached.
+class TrackEndTrim : public AudioDecoder {
+ public:
+  TrackEndTrim(std::unique_ptr<AudioDecoder> inner, int rate) : inner_(std::move(inner)), rate_(rate) {}
+
+  int read(int16_t* out, int frames) override {
+    const int64_t hold = 2 * static_cast<int64_t>(rate_);
+    while (!ended_ && buffered() < hold + frames) {
+      int16_t chunk[4096 * 2];
+      const int n = inner_->read(chunk, 4096);
+      if (n <= 0) {
+        ended_ = true;
+        allowed_ = std::max<int64_t>(0, (decoded_ / rate_ - 1) * rate_);
+        break;
+      }
+      pcm_.insert(pcm_.end(), chunk, chunk + n * 2);
+      decoded_ += n;
+    }
+    const int64_t limit = ended_ ? allowed_ - emitted_ : buffered() - hold;
+    const int n = static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(limit, buffered()), 0, frames));
+    std::copy_n(pcm_.begin() + static_cast<std::ptrdiff_t>(start_ * 2), n * 2, out);
+    start_ += n;
+    emitted_ += n;
+    if (start_ >= 65536) {  // drop what was handed out now and then, not at every read
+      pcm_.erase(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(start_ * 2));
+      start_ = 0;
+    }
+    return n;
+  }
+
+ private:
+  int64_t buffered() const { return static_cast<int64_t>(pcm_.size() / 2) - start_; }
+
+  std::unique_ptr<AudioDecoder> inner_;
+  int rate_;
+  std::vector<int16_t> pcm_;  // interleaved stereo frames decoded and not yet handed out, from start_
+  int64_t start_ = 0, decoded_ = 0, emitted_ = 0, allowed_ = 0;
+  bool ended_ = false;
+};
 
 class OpenAlDevice : public SoundDevice {
  public:
   ~OpenAlDevice() override { close(); }
 
   const char* name() const override { return loopback_ ? "OpenAL Soft loopback" : "OpenAL Soft"; }
+
+  int mixRate() override {
+    ALCint rate = 0;
+    alcGetIntegerv(device_, ALC_FREQUENCY, 1, &rate);
+    return rate;
+  }
 
   bool open(bool loopback) {
     loopback_ = loopback;
@@ -45,7 +95,7 @@ class OpenAlDevice : public SoundDevice {
     } else {
       device_ = alcOpenDevice(nullptr);
       if (!device_) return false;
-      const ALCint attrs[] = {ALC_FREQUENCY, MIX_RATE, 0};
+      const ALCint attrs[] = {ALC_FREQUENCY, gOutputRate, 0};
       context_ = alcCreateContext(device_, attrs);
     }
     if (!context_ || !alcMakeContextCurrent(context_)) return false;
@@ -288,7 +338,7 @@ class OpenAlDevice : public SoundDevice {
     stopMusicLocked();
     auto decoder = AudioDecoder::open(std::move(file), MIX_RATE, 2, error);
     if (!decoder) return false;
-    music_ = std::move(decoder);
+    music_ = std::make_unique<TrackEndTrim>(std::move(decoder), MIX_RATE);
     musicEnded_ = false;
     int queued = 0;
     for (ALuint block : musicBuffers_)
@@ -642,6 +692,8 @@ std::unique_ptr<SoundDevice> platOpenSoundDevice(SoundBackend backend) {
 }
 
 void platSetSoundDeviceOpener(SoundDeviceOpener opener) { gOpener = opener; }
+
+void platSetSoundMixRate(int hz) { gOutputRate = hz > 0 ? hz : MIX_RATE; }
 
 float soundVolumeToGain(int32_t volume) {
   if (volume <= SOUND_VOLUME_MIN) return 0.0f;

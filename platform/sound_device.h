@@ -51,8 +51,9 @@ class SoundDevice {
   virtual void setPosition3D(uint32_t voice, float x, float y, float z) {}
   virtual void setVelocity3D(uint32_t voice, float x, float y, float z) {}
 
-  // Music: a whole encoded file (any format the decoder reads), decoded and streamed. When it has played
-  // to its end the device posts MSG_MUSIC_DONE to the input queue. False (with a reason) when it cannot
+  // Music: a whole encoded file (any format the decoder reads), decoded and streamed up to one second
+  // before its end in whole seconds (a track shorter than two seconds holds no sound). When it has played
+  // that far the device posts MSG_MUSIC_DONE to the input queue. False (with a reason) when it cannot
   // be decoded or holds no sound.
   virtual bool musicPlay(std::vector<uint8_t> file, std::string* error) = 0;
   virtual void musicStop() = 0;
@@ -62,6 +63,8 @@ class SoundDevice {
   // The loopback device renders into memory on demand (interleaved stereo 16-bit, 44100 Hz); it also
   // does the music's decoding work there, so tests drive time by rendering. Others return false.
   virtual bool renderLoopback(int16_t* out, int frames) { return false; }
+  // The rate the device mixes at, in Hz (0 when it cannot say).
+  virtual int mixRate() { return 0; }
 };
 
 // How the device is chosen: the default output, OpenAL Soft's loopback (tests), or none at all.
@@ -70,6 +73,9 @@ enum class SoundBackend { Default, Loopback, None };
 // Opens a device; nullptr means no sound (the caller runs silent). Logs what it chose. Default picks None
 // when running headless unless KV_SOUND=openal, and also when KV_SOUND=none.
 std::unique_ptr<SoundDevice> platOpenSoundDevice(SoundBackend backend);
+
+// The mixing rate the default output is opened at (0 or below: 44100). The loopback device keeps 44100.
+void platSetSoundMixRate(int hz);
 
 // Tests replace the opener (e.g. with one that wraps the device in a call counter); nullptr restores it.
 using SoundDeviceOpener = std::unique_ptr<SoundDevice> (*)(SoundBackend backend);

@@ -11,3 +11,4 @@ bool trailedRocketPlacedAtItsHeight() { return false; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
+bool effectTexturesLoadClickRing() { return false; }

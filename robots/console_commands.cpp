@@ -12,6 +12,7 @@
 #include "robots/robot_boosters.h"
 #include "robots/robot_head.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -84,6 +85,11 @@ void cmdShoot(const char* argument) {
   });
 }
 
+// The file reader's bound holds for the console's values too: past it the squared range overflows.
+int clampedShootRange(int range) {
+  return std::clamp(range, 0, static_cast<int>(SHOOT_RANGE_LIMIT));
+}
+
 void printRobotLine(const Robot* r) {
   consolePrintf("%d/%d %s/%s\n", r->number, r->owner, r->head ? r->head->className : "",
                 r->legs ? r->legs->className : "");
@@ -96,8 +102,11 @@ const char* behaviourName(int behaviour) {
 void cmdRlog(const char*) {
   forSelected([](Robot* r) {
     printRobotLine(r);
-    // The entries written so far, newest first; an unwritten entry is empty and would print nothing.
-    for (int i = 0; const char* line = r->debug_log.Line(i); ++i) consolePrintf("%d. %s", i + 1, line);
+    // The whole ring, newest first; an unwritten entry prints its number alone.
+    for (int i = 0; i < ROBOT_LOG_ENTRIES; ++i) {
+      const char* line = r->debug_log.Line(i);
+      consolePrintf("%d. %s", i + 1, line ? line : "");
+    }
     consolePrintf("--------------------------------\n");
   });
 }
@@ -157,7 +166,7 @@ void cmdSetRange(const char* argument) {
     consolePrintf("More than one unit selected. Cannot set range.\n");
     return;
   }
-  int n = intArgument(argument);
+  const int n = clampedShootRange(intArgument(argument));
   consolePrintf("Setting shooting range of selected robot to %d\n", n);
   if (!one->head) return;
   HeadDefinition* def = one->head->Def();
@@ -197,6 +206,7 @@ void cmdSetShootingRange(const char* argument) {
     return;
   }
   parseConsoleInt(f[1], &range);
+  range = clampedShootRange(range);
   gHeadDefs[nr]->ShootRange = static_cast<float>(range);
   char section[20];
   std::snprintf(section, sizeof section, "Head%d", nr);

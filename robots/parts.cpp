@@ -66,8 +66,6 @@ float clampedFloat(IniFile& ini, const char* section, const char* key, float def
 constexpr int PRICE_LIMIT = INT32_MAX / 4;
 // A boosted part turns three times as fast.
 constexpr int TURN_SPEED_LIMIT = INT32_MAX / 3;
-// The squared range is taken as a 32-bit integer.
-constexpr float SHOOT_RANGE_LIMIT = 46340.0f;
 // One step may carry a robot at most one cell.
 constexpr float WALK_SPEED_LIMIT = 200.0f;
 // The energy is the value times initial_energy_base, kept in 32 bits.

@@ -12,6 +12,8 @@ class RobotLegs;
 
 constexpr int MAX_PART_DEFS = 20;
 constexpr int LEGS_INDEX_BASE = 128;
+// A head's shooting range is squared into a 32-bit integer, the range booster's 400 added first.
+constexpr float SHOOT_RANGE_LIMIT = 46340.0f - 400.0f;
 // Part codes (Desc) with their own shadow rules: a head that turns the whole body casts none; the alien
 // walker's legs cast one of their own.
 constexpr int WHOLE_BODY_HEAD_DESC = 116;

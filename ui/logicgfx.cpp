@@ -9,6 +9,7 @@
 #include "logic/area_common.h"
 #include "logic/effect_models.h"
 #include "battlefield/grid.h"
+#include "battlefield/obstacles.h"
 #include "battlefield/grid_types.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/taran.h"
@@ -163,7 +164,7 @@ void freeBackground() {
   while (gBackgroundMeshes) {
     MeshObject* m = gBackgroundMeshes;
     gBackgroundMeshes = m->next;
-    delete m;
+    destroyMesh(m);
   }
 }
 
@@ -181,9 +182,9 @@ void loadBackground(const char* levelName) {
   int code;
   while ((code = MSHNextSection(stream, name)) != MSH_END) {
     if (code != MSH_MESH) continue;
-    MeshObject* m = new MeshObject();
+    MeshObject* m = new (allocMemory(sizeof(MeshObject), "..\\background", __LINE__)) MeshObject();
     if (!m->Load(stream)) {
-      delete m;
+      destroyMesh(m);
       break;
     }
     m->next = gBackgroundMeshes;

@@ -222,10 +222,10 @@ SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuati
   return handle;
 }
 
+// The last argument is taken and left unused: a positional sample weighs the height in full.
 SoundHandle playSampleAt(int id, int volumeOffset, const float position[3], uint8_t loop, float attenuation,
-                         int startVolume, int stopVolume, float distanceOffset, float heightWeight) {
-  SoundHandle handle =
-      startChannel(id, volumeOffset, loop, attenuation, startVolume, stopVolume, distanceOffset, heightWeight);
+                         int startVolume, int stopVolume, float distanceOffset, float) {
+  SoundHandle handle = startChannel(id, volumeOffset, loop, attenuation, startVolume, stopVolume, distanceOffset, 1.0f);
   SoundChannel* c = currentChannel(handle);
   if (!c) return 0;
   std::memcpy(c->position, position, sizeof c->position);

@@ -29,10 +29,6 @@ bool gInitialised = false;
 bool gPlaying = false;
 uint8_t gCurrentTrack = 1;
 int gMode = MUSIC_NONE;
-// The sample tracks are short loops: a track's end and its restart are logged the first time only, so a
-// long session does not fill the log with the same lines every few seconds.
-bool gRestartLogged = false;
-bool gQuiet = false;
 
 // Track n is the file "music\trackNN.wav".
 std::string trackFile(int track) {
@@ -57,22 +53,11 @@ int32_t musicVolumeOf(int setting) {
   return clampVolume(static_cast<int64_t>(std::lrint(2000.0 * std::log10(setting / 100.0))));
 }
 
-// Plays the tracks of the game music from `track` on, skipping tracks that will not play, once round.
-void playGameTrackFrom(int track) {
-  int count = last_game_track > first_game_track ? last_game_track - first_game_track + 1 : 1;
-  for (int tries = 0; tries < count; ++tries) {
-    if (playCdTrack(static_cast<uint8_t>(track)) == 0 && gPlaying) return;
-    // A track that would not play leaves nothing to wait for: stop and try the next one.
-    stopCdTrack();
-    track = track + 1 > last_game_track ? first_game_track : track + 1;
-  }
-}
 }  // namespace
 
 void InitCdAudio() {
   if (gInitialised) return;
   gInitialised = true;
-  gRestartLogged = false;
   debugLog("device no: %d\n", 0);
   debugLog("%s = %d\n", "numCD", 0);
   debugLog("%s = %d\n", "numWave", 0);
@@ -92,15 +77,16 @@ int playCdTrack(int track) {
   if (disable_cd || !gInitialised || gPlaying) return 0;
   gCurrentTrack = static_cast<uint8_t>(track);
   gPlaying = true;
-  if (!gQuiet) debugLog("Starting cd track %d\n", gCurrentTrack);
+  debugLog("Starting cd track %d\n", gCurrentTrack);
   std::string error;
   std::vector<uint8_t> file;
   bool ok = false;
   if (!device) error = "no sound device";
   else if (!readWhole(trackFile(gCurrentTrack), &file)) error = "cannot open " + trackFile(gCurrentTrack);
   else ok = device->musicPlay(std::move(file), &error);
+  // A track that will not play leaves the playing mark set: the music is silent until the next stop.
   if (!ok) {
-    if (!gQuiet) debugLog("MCI_PLAY failed (%s)\n", error.c_str());
+    debugLog("MCI_PLAY failed (%s)\n", error.c_str());
     return 1;
   }
   return 0;
@@ -108,11 +94,11 @@ int playCdTrack(int track) {
 
 void stopCdTrack() {
   if (disable_cd) return;
-  if (!gQuiet) debugLog("Stopping cd\n");
+  debugLog("Stopping cd\n");
   if (gPlaying) {
     if (device) device->musicStop();
     gPlaying = false;
-    if (!gQuiet) debugLog("ok\n");
+    debugLog("ok\n");
   }
 }
 
@@ -131,7 +117,7 @@ void setMusicMode(int mode, int seed) {
       stopCdTrack();
       int track = first_game_track;
       if (last_game_track > first_game_track) track += seed % (last_game_track - first_game_track + 1);
-      playGameTrackFrom(static_cast<uint8_t>(track));
+      playCdTrack(static_cast<uint8_t>(track));
       break;
     }
     case MUSIC_CREDITS:
@@ -146,9 +132,7 @@ void onCdNotify() {
   if (disable_cd) return;
   // A notice of a track that was stopped or replaced since it was posted is not a track's end.
   if (!gPlaying || (device && device->musicPlaying())) return;
-  gQuiet = gRestartLogged;
-  gRestartLogged = true;
-  if (!gQuiet) debugLog("Notify:   %d\n", gMode);
+  debugLog("Notify:   %d\n", gMode);
   switch (gMode) {
     case MUSIC_MENU:
       stopCdTrack();
@@ -158,7 +142,7 @@ void onCdNotify() {
       stopCdTrack();
       int next = gCurrentTrack + 1;
       if (next > last_game_track) next = first_game_track;
-      playGameTrackFrom(static_cast<uint8_t>(next));
+      playCdTrack(static_cast<uint8_t>(next));
       break;
     }
     case MUSIC_CREDITS:
@@ -167,11 +151,9 @@ void onCdNotify() {
       break;
     default: break;
   }
-  gQuiet = false;
 }
 
 void logCdNotification() {
-  if (gRestartLogged) return;
   debugLog("Notification\n");
   debugLog("CD notification\n");
   debugLog("Restarting CD\n");
@@ -182,12 +164,12 @@ void closeCdAudio() {
   if (device) device->musicStop();
   debugLog("Closing mixer\n");
   gInitialised = false;
-  gRestartLogged = false;
 }
 
+// The device is going: the music stops with it, but the playing mark is left to stopCdTrack, which the
+// shutdown runs next and which logs the stop of a playing track.
 void closeMusicDevice() {
   if (device) device->musicStop();
-  gPlaying = false;
 }
 
 int musicMode() { return gMode; }

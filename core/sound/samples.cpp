@@ -174,6 +174,7 @@ void initSound() {
 int InitSound(int, int, int poolSize) {
   if (ready) return 0;
   if (poolSize > 0) gPoolSize = poolSize;
+  platSetSoundMixRate(gSoundMixRate);
   gOwnedDevice = platOpenSoundDevice(SoundBackend::Default);
   if (!gOwnedDevice) return SOUND_INIT_NO_DEVICE;
   device = gOwnedDevice.get();

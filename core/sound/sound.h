@@ -58,9 +58,10 @@ void stopSample(int id);
 
 SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuation, int startVolume, int stopVolume,
                          float distanceOffset, float heightWeight);
-// heightWeight scales the height difference's share of the distance: 1.0 for every sound but the legs'.
+// Starts the channel with height weight 1.0 and places it; the last argument (the legs pass their own
+// factor) has no effect.
 SoundHandle playSampleAt(int id, int volumeOffset, const float position[3], uint8_t loop, float attenuation,
-                         int startVolume, int stopVolume, float distanceOffset, float heightWeight = 1.0f);
+                         int startVolume, int stopVolume, float distanceOffset, float unused = 1.0f);
 void moveChannel(SoundHandle handle, const float position[3]);
 void setChannelVolume(SoundHandle handle, int volumeOffset);
 void stopChannel(SoundHandle handle);

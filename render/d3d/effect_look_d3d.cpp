@@ -53,3 +53,4 @@ bool trailedRocketPlacedAtItsHeight() { return true; }
 bool pulseFadeRounds() { return true; }
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
+bool effectTexturesLoadClickRing() { return true; }

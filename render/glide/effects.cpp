@@ -161,3 +161,4 @@ bool trailedRocketPlacedAtItsHeight() { return false; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return true; }
+bool effectTexturesLoadClickRing() { return true; }

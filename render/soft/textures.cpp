@@ -65,7 +65,7 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
   const size_t coloursAt = (texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES) + 15) & ~size_t{15};
   const size_t blockBytes = expand ? coloursAt + 4 * (texelBytes + halfBytes) : texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
   // Every byte is written below but the padding before the colours, which is cleared here.
-  uint8_t* block = static_cast<uint8_t*>(allocMemoryForOverwrite(blockBytes, "..\\t2jd.cpp", __LINE__));
+  uint8_t* block = static_cast<uint8_t*>(allocMemory(blockBytes, "..\\t2jd.cpp", __LINE__));
   if (expand) {
     const size_t written = texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
     std::memset(block + written, 0, coloursAt - written);
@@ -173,7 +173,7 @@ void downloadTexture(int slot, TextureSlot* record) {
   }
 
   // Only the texels written below are read (one byte each, or the wide path's four).
-  uint8_t* temp = static_cast<uint8_t*>(allocMemoryForOverwrite(texels * 4, "..\\wuc.cpp", __LINE__));
+  uint8_t* temp = static_cast<uint8_t*>(allocMemory(texels * 4, "..\\wuc.cpp", __LINE__));
   uint32_t pal[256] = {};
   const uint8_t* gamma = gGammaTable;
   auto rgb = [](int r, int g, int b) {

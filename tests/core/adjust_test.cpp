@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,6 +27,8 @@ class PairAdjustable : public Adjustable {
  public:
   PairAdjustable(const char* name, PairValue* v) : Adjustable(name, v) {}
   PairValue& value() { return *static_cast<PairValue*>(variable); }
+  void LineNotWritten() override { ++notWritten; }
+  int notWritten = 0;
   void SetValue(const char* text, char* message, size_t size) override {
     PairValue p;
     if (std::sscanf(text, "a:%d b:%d", &p.a, &p.b) != 2) {
@@ -191,6 +194,40 @@ TEST_F(AdjustTest, NotWrittenUnlessLoadedOrWhenSavingIsDisabled) {
   test_int_value = 8;
   EXPECT_TRUE(saveAdjustables());
   EXPECT_EQ(dir.read("adjust.ini"), "[Adjustables]\ntest_int_value=3\ndisable_adjustables_save=1\n");
+}
+
+// Whenever a game program leaves the file unwritten at exit, every adjustable hears that its line went
+// nowhere (the weapon parameter sets log it); a written file or a read-only program tells none.
+TEST_F(AdjustTest, AdjustablesHearWhenTheExitLeavesTheFileUnwritten) {
+  struct Case {
+    const char* what;
+    bool load;
+    AdjustFileUse use;
+    bool disable, unwritable, expectOk, expectTold;
+  };
+  const Case cases[] = {
+      {"written", true, ADJUST_WRITE_AT_EXIT, false, false, true, false},
+      {"write fails", true, ADJUST_WRITE_AT_EXIT, false, true, false, true},
+      {"saving disabled", true, ADJUST_WRITE_AT_EXIT, true, false, true, true},
+      {"not loaded", false, ADJUST_WRITE_AT_EXIT, false, false, true, true},
+      {"read-only program", true, ADJUST_READ_ONLY, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAdjustablesLoadedForTests();
+    dir.write("adjust.ini", c.load ? "[Adjustables]\ntest_int_value=3\n" : "[Adjustables]\n");
+    loadAdjustables(c.use);
+    disable_adjustables_save = c.disable ? 1 : 0;
+    if (c.unwritable) {
+      // A directory where the file should be: the new file cannot take its place.
+      std::filesystem::remove(dir.path() + "/adjust.ini");
+      std::filesystem::create_directory(dir.path() + "/adjust.ini");
+    }
+    adj_test_pair.notWritten = 0;
+    EXPECT_EQ(saveAdjustables(), c.expectOk);
+    EXPECT_EQ(adj_test_pair.notWritten, c.expectTold ? 1 : 0);
+    std::filesystem::remove_all(dir.path() + "/adjust.ini");
+  }
 }
 
 TEST_F(AdjustTest, SetOrShowByNameIgnoringCase) {

@@ -1,7 +1,9 @@
 // The game allocator: fill patterns, counters, foreign and double frees.
 #include "core/memory.h"
+#include "core/startup.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,16 +37,16 @@ TEST_F(AllocatorTest, FillPatternFollowsNewStress) {
   }
 }
 
-// A block its caller overwrites skips only the zero fill: the stress patterns still show stale reads.
-TEST_F(AllocatorTest, OverwriteBlocksKeepTheStressPatterns) {
-  struct Case {
-    int stress;
-    uint8_t byte;
-  } cases[] = {{1, 0x55}, {2, 0xD6}};
-  for (const Case& c : cases) {
-    new_stress = c.stress;
-    void* p = allocMemoryForOverwrite(333, __FILE__, __LINE__);
-    EXPECT_TRUE(allBytes(p, 333, c.byte)) << "new_stress " << c.stress;
+// Every block reads as the fill pattern, a block the heap hands out again after a free included.
+TEST_F(AllocatorTest, ReusedBlocksReadAsTheFillPattern) {
+  for (int stress : {0, 1, 2}) {
+    new_stress = 3;  // no fill: leave the old bytes where the pattern has to replace them
+    void* old = allocMemory(333, __FILE__, __LINE__);
+    std::memset(old, 0xAB, 333);
+    freeMemory(old);
+    new_stress = stress;
+    void* p = allocMemory(333, __FILE__, __LINE__);
+    EXPECT_TRUE(allBytes(p, 333, stress == 0 ? 0x00 : stress == 1 ? 0x55 : 0xD6)) << "new_stress " << stress;
     freeMemory(p);
   }
   EXPECT_EQ(memoryCurrent(), 0);
@@ -94,15 +96,17 @@ TEST_F(AllocatorTest, ForeignNullAndDoubleFreesAreRefused) {
   EXPECT_EQ(memoryCurrent(), 0);
 }
 
-TEST_F(AllocatorTest, BlocksForOverwriteAreCountedAlignedAndFreedLikeTheOthers) {
-  void* a = allocMemoryForOverwrite(100, __FILE__, __LINE__);
-  void* b = allocMemory(50, __FILE__, __LINE__);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
-  std::memset(a, 0xAB, 100);
-  EXPECT_EQ(memoryCurrent(), 150);
-  freeMemory(a);
-  EXPECT_EQ(memoryCurrent(), 50);
-  freeMemory(b);
-  EXPECT_EQ(memoryCurrent(), 0);
-  EXPECT_EQ(memoryPeak(), 150);
+// A size that is a negative count turned unsigned must end the program with the out-of-memory message,
+// not wrap round into a tiny block the header and the fill then run past.
+using AllocatorDeathTest = AllocatorTest;
+TEST_F(AllocatorDeathTest, SizesThatWrapTheHeaderEndWithOutOfMemory) {
+  // The exit runs for real in the child, from a clean quit state, and says why on stderr. (A death test
+  // suite runs before the others, shuffled or not: no other test's threads or locks are about yet.)
+  resetQuitStateForTests();
+  setExitFunctionForTests(nullptr);
+  setFatalEchoForTests(true);
+  for (size_t size : {SIZE_MAX, SIZE_MAX - 4, SIZE_MAX - (MEMORY_HEADER - 1)}) {
+    EXPECT_EXIT(allocMemory(size, __FILE__, __LINE__), ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory")
+        << size;
+  }
 }

@@ -104,6 +104,14 @@ TEST_F(ConsoleTest, WelcomeTextAndPromptOnTheFirstMessage) {
   EXPECT_EQ(std::string(gConsoleLog[200]), "Welcome to Tessel adjustment console");
 }
 
+// The open console takes the keys and characters, but a close request passes through to the loops.
+TEST_F(ConsoleTest, AQuitPassesThroughTheOpenConsole) {
+  ASSERT_EQ(gConsoleOpen, 1);
+  EXPECT_EQ(send(MSG_QUIT, 0), static_cast<uint32_t>(MSG_QUIT));
+  EXPECT_EQ(send(MSG_CHAR, 'a'), 0u);
+  EXPECT_EQ(send(MSG_KEYDOWN, KEY_RETURN), 0u);
+}
+
 // KV_QY_CODE replaces the built-in access code: F11 then opens the console only for the replaced code.
 TEST_F(ConsoleTest, TheAccessCodeSettingReplacesTheBuiltInOne) {
   key(F11);  // closed again: the fixture opened it with the built-in code
@@ -170,6 +178,10 @@ TEST_F(ConsoleTest, ArgumentIsTheRestAfterOneSeparator) {
   EXPECT_EQ(line(1), "List of commands mathing pattern 'tcon_a'");
   enter("  ==tcon_a2/7");  // leading separators skipped; '/' ends the keyword
   EXPECT_EQ(tcon_a2, 7);
+  // A long pattern is repeated whole.
+  const std::string longPattern = "tcon_" + std::string(70, 'q');
+  enter("list " + longPattern);
+  EXPECT_EQ(line(1), "List of commands mathing pattern '" + longPattern + "'");
 }
 
 TEST_F(ConsoleTest, SeparatorOnlyAndEmptyLinesPrintNothingButAreStored) {

@@ -80,12 +80,17 @@ TEST_F(VfsTest, FirstListedPackWinsAndWithinAPackTheLaterEntry) {
   EXPECT_NE(l.find("Adding BIG file b.big\n"), std::string::npos) << l;
 }
 
-TEST_F(VfsTest, NamesMatchWithoutRegardToCaseOrSeparator) {
+// Names match without regard to case; a '/' is not the packs' separator, so such a name goes to the disk.
+TEST_F(VfsTest, NamesMatchWithoutRegardToCaseButASlashGoesToTheDisk) {
   dir.write("p.big", packText({{"maps\\levels.txt", bytes("levels")}}));
   mount("p.big\n");
-  for (const char* name : {"maps\\levels.txt", "MAPS\\LEVELS.TXT", "Maps/Levels.Txt", "maps/levels.txt"})
+  for (const char* name : {"maps\\levels.txt", "MAPS\\LEVELS.TXT", "Maps\\Levels.Txt"})
     EXPECT_EQ(readFile(name), "levels") << name;
   EXPECT_EQ(readFile("maps\\levels.tx"), "<missing>");
+  EXPECT_EQ(readFile("maps/levels.txt"), "<missing>");
+  dir.write("maps/levels.txt", "from disk");
+  EXPECT_EQ(readFile("maps/levels.txt"), "from disk");
+  EXPECT_EQ(readFile("maps\\levels.txt"), "levels");
 }
 
 TEST_F(VfsTest, WritingAlwaysGoesToTheDisk) {

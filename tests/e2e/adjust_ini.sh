@@ -20,7 +20,10 @@ run() {
   local rc=$?
   [ $rc -eq 0 ] || { echo "$1: kv_soft exited with $rc"; fail=1; }
 }
-same() { cmp -s "$1" "$2" || { echo "$3"; diff "$1" "$2" | head -10; fail=1; }; }
+# The door's rows are its state as the exit found it (mid-swing, by the frame clock): every build writes
+# them as they stand, so they are left out of the comparison.
+undoored() { grep -v -E '^door_(advance|dx)=' "$1"; }
+same() { cmp -s <(undoored "$1") <(undoored "$2") || { echo "$3"; diff <(undoored "$1") <(undoored "$2") | head -10; fail=1; }; }
 
 grep -q '^valSub=0$' "$orig" || { echo "the sample adjust.ini lacks valSub=0"; exit 1; }
 grep -q '^valStart=0$' "$orig" || { echo "the sample adjust.ini lacks valStart=0"; exit 1; }

@@ -23,7 +23,10 @@ run() {
   KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/$1" > "$work/stdout.txt" 2>&1
   echo $?
 }
-same() { cmp -s "$1" "$2" || { echo "$3"; diff "$1" "$2" | head -10; fail=1; }; }
+# The door's rows are its state as the exit found it (mid-swing, by the frame clock): every build writes
+# them as they stand, so they are left out of the comparison.
+undoored() { grep -v -E '^door_(advance|dx)=' "$1"; }
+same() { cmp -s <(undoored "$1") <(undoored "$2") || { echo "$3"; diff <(undoored "$1") <(undoored "$2") | head -10; fail=1; }; }
 has() { grep -qF -- "$2" "$1" || { echo "$3"; fail=1; }; }
 
 grep -q '^wuc_water_color=' "$orig" || { echo "the sample adjust.ini lacks wuc_water_color"; exit 1; }

@@ -13,7 +13,7 @@ sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
 
-# The menu track lasts 12 s. Headless frames take no fixed time, so the run is ended by the clock: once
+# The menu track lasts 12 s and plays 11 (to one second before its end). Headless frames take no fixed time, so the run is ended by the clock: once
 # the log shows the track's end and restart (or after 90 s), a SIGTERM ends it through the normal exit.
 # (No timeout(1) around it: that sends its signal to the whole group as well, and a second SIGTERM ends
 # the game at once.)
@@ -40,6 +40,9 @@ if grep -qF "error loading sample" "$work/DEBUG.LOG"; then echo "a sample failed
 check "Notify:   1"
 [ "$(grep -c 'Starting cd track 2' "$work/DEBUG.LOG")" -ge 2 ] || { echo "the menu track did not start again"; fail=1; }
 check "Closing DirectSound system"
+# The exit stops the menu track after the sound device has gone: that stop still logs its "ok".
+[ "$(awk '/^Closing DirectSound system$/ { s = 1 } s && /^Stopping cd$/ { getline; print; exit }' "$work/DEBUG.LOG")" = "ok" ] ||
+  { echo "the exit's stop lacks its ok"; fail=1; }
 
 [ $fail -eq 0 ] && echo "sound run: all checks passed"
 exit $fail

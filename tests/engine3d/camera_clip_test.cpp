@@ -208,16 +208,16 @@ TEST_F(CameraClipTest, ACallThatDrawsNothingStillProjects) {
   EXPECT_TRUE(gSeen.empty());
 }
 
-// The texture phase the next call draws with is the frame counter shifted right by one, also for a
-// counter that has wrapped below zero.
-TEST_F(CameraClipTest, TheClipPhaseIsTheFrameCounterShiftedRight) {
+// The texture phase the next call draws with is half the frame counter, rounded toward zero as the mesh
+// pipeline's phase is, also for a counter that has wrapped below zero.
+TEST_F(CameraClipTest, TheClipPhaseIsHalfTheFrameCounter) {
   lookDown();
   const int32_t savedFrame = gFrameCounter, savedPhase = gClipPhase;
   Vertex v[3] = {at(0, 0, 0), at(100, 0, 0), at(100, 100, 0)};
   Face f{};
   f.a = 0, f.b = 1, f.c = 2;
   f.flags = 0x40;
-  for (const auto& [counter, phase] : {std::pair{7, 3}, std::pair{-3, -2}, std::pair{-4, -2}}) {
+  for (const auto& [counter, phase] : {std::pair{7, 3}, std::pair{-3, -1}, std::pair{-4, -2}}) {
     gFrameCounter = counter;
     clipAndDrawFaceNoTexture(&f, 1, v, 3, 1, 1, 1, 1);
     EXPECT_EQ(gClipPhase, phase) << counter;

@@ -5,6 +5,7 @@
 
 #include "core/vfs.h"
 #include "tools/formats/mesh_shapes.h"
+#include "tools/formats/pack_writer.h"
 
 using namespace enginetest;
 using namespace kv_formats;
@@ -155,6 +156,42 @@ TEST_F(MeshStreamTest, BinarySectionsCanBeSkipped) {
   EXPECT_EQ(MSHNextSection(f, name), MSH_END);
   EXPECT_FALSE(MSHFailed());
   MSHEnd(f);
+}
+
+// A binary stream from a pack is put whole into the pack cache at its start; a text one is read as it is.
+TEST_F(MeshStreamTest, ABinaryStreamFromAPackGoesIntoThePackCache) {
+  MeshFileDesc desc;
+  desc.sections.push_back(makeBox("first", 10, 10, 10, "m1"));
+  const std::vector<uint8_t> binary = writeBinaryMesh(desc);
+  const std::string text = kOneTriangle;
+  std::vector<uint8_t> pack;
+  std::string why;
+  ASSERT_TRUE(kv_formats::buildPack({{"b.msh", binary}, {"t.msh", std::vector<uint8_t>(text.begin(), text.end())}},
+                                    &pack, &why))
+      << why;
+  write("m.big", pack);
+  write("kvpak.lst", "m.big\n");
+  shutdownPackFiles();
+  loadPackList();
+  {
+    VfsFile f("b.msh", "rb");
+    ASSERT_TRUE(f.FromPack());
+    EXPECT_FALSE(VfsCache::Holds(&f));
+    ASSERT_EQ(MSHBegin(f), 1);
+    EXPECT_TRUE(VfsCache::Holds(&f));
+    char name[MSH_SECTION_NAME];
+    EXPECT_EQ(MSHNextSection(f, name), MSH_MESH);
+    EXPECT_STREQ(name, "first");
+    MSHEnd(f);
+  }
+  {
+    VfsFile f("t.msh", "rb");
+    ASSERT_EQ(MSHBegin(f), 0);
+    EXPECT_FALSE(VfsCache::Holds(&f));
+    MSHEnd(f);
+  }
+  shutdownPackFiles();
+  mountNoPacks();
 }
 
 // Bad binary streams: each is refused with a logged reason, never read past its end.

@@ -353,10 +353,12 @@ TEST_F(AreaModels, EffectModelsAndEffectTexturesTakeSlotsFromOppositeEnds) {
   const int32_t afterModels = gNextMaterialTextureSlot;
   InitEffectTextures();
   EXPECT_EQ(gNextMaterialTextureSlot, afterModels) << "an effect texture took a slot from the bottom";
-  // Counting down from where the top stood: eraser first, pulsar (the nineteenth) last.
+  // Counting down from where the top stood: eraser first, pulsar (the nineteenth) last; the software
+  // build loads no click ring after it.
   EXPECT_EQ(eraserTextureNo, top);
   EXPECT_EQ(laserTextureNo, top - 2);
   EXPECT_EQ(pulsarTextureNo, top - 18);
+  EXPECT_EQ(gTopTextureSlot, top - 19) << "a texture was loaded after pulsar";
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battlefield/route_search.h"
+#include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
@@ -21,6 +22,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/logic/area_weapons_fixture.h"
+#include "tests/support/test_support.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
 namespace combat_test {
@@ -405,6 +407,15 @@ TEST(RocketParamsText, ParsedAndSetFromTheConsole) {
   char line[128];
   adj.WriteLine(line, sizeof line);
   EXPECT_STREQ(line, "test_rocket_params=fp:7 hs:12.50 bhs:3.00 ts:8\n");
+  {
+    // When adjust.ini is left unwritten at exit, the set's lost line shows in the debug log.
+    ScopedTempDir dir;
+    openDebugLogs();
+    const size_t before = dir.read("DEBUG.LOG").size();
+    adj.LineNotWritten();
+    closeDebugLogsForTests();
+    EXPECT_EQ(dir.read("DEBUG.LOG").substr(before), "FAILED!\n");
+  }
   // Unregister the local adjustable again.
   if (gAdjustables == &adj) {
     gAdjustables = adj.next;
@@ -436,6 +447,16 @@ TEST(Trails, RingOpensEveryOtherPointAndFadesAfterHandOver) {
   EXPECT_EQ(empty.capacity, 1);
   empty.AddPoint(s);
   EXPECT_EQ(empty.head, 0);
+}
+
+// A shot handed a missing robot stops the program naming its module, as the other weapons do, not the
+// path the source was built from.
+TEST_F(WorldTest, ARocketHittingAMissingRobotStopsNamingItsModule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const float start[3] = {3000.0f, 3000.0f, -50.0f}, target[3] = {3400.0f, 3000.0f, -50.0f};
+  Rocket shot(nullptr, 0, start, 0, target);
+  EXPECT_EXIT(shot.HitTheRobot(nullptr), ::testing::ExitedWithCode(EXIT_FATAL),
+              "Robot assertion failed \\(rockets: [0-9]+\\) r = ");
 }
 
 // A ring longer than its room ends the program.

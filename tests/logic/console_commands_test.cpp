@@ -239,6 +239,22 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
   for (int i = 1; i <= 40; ++i) mine->debug_log.Add("line %d\n", i);
   expectCase({"rlog", {"/0 ", "1. line 40\n", "2. line 39\n", "32. line 9\n", "-----"},
               [&] { return run("rlog").find("line 8\n") == std::string::npos; }});
+  // Typed with Enter, the unwritten entries of a short ring print their numbers alone, run together.
+  {
+    const RobotDebugLog savedLog = mine->debug_log;
+    mine->debug_log = RobotDebugLog{};
+    mine->debug_log.Add("line 1\n");
+    mine->debug_log.Add("line 2\n");
+    resetConsole();
+    gConsoleDirect = 1;
+    executeConsoleLine("rlog");
+    gConsoleDirect = 0;
+    const std::string out = printedSinceReset();
+    EXPECT_NE(out.find("/0 Head"), std::string::npos) << out;
+    EXPECT_NE(out.find("1. line 2\n2. line 1\n3. 4. 5. "), std::string::npos) << out;
+    EXPECT_NE(out.find("31. 32. -----"), std::string::npos) << out;
+    mine->debug_log = savedLog;
+  }
   expectCase({"dumpHGT", {" "}, nullptr});
   Robot* other = firstOf(1);
   ASSERT_NE(other, nullptr);
@@ -260,6 +276,10 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
               [&] { return mine->head->Def()->ShootRange == 777.0f; }});
   EXPECT_NE(diskCatalogue().find("[Head" + std::to_string(head) + "]"), std::string::npos);
   EXPECT_TRUE(diskCatalogueHas("Head" + std::to_string(head), "ShootRange=777"));
+  expectCase({"setRange 50000", {"Setting shooting range of selected robot to 45940"},
+              [&] { return mine->head->Def()->ShootRange == 45940.0f; }});
+  EXPECT_TRUE(diskCatalogueHas("Head" + std::to_string(head), "ShootRange=45940"));
+  expectCase({"setRange 777", {"Setting shooting range of selected robot to 777"}, nullptr});
   mine->selected = 0;
 
   // makeAlien enqueues the alien parts for the local player.
@@ -274,6 +294,9 @@ TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
       {"setShootingRange 25,800", {"Bad parameters!"}, nullptr},
       {"setShootingRange -1,800", {"Bad parameters!"}, nullptr},
       {"setShootingRange 3", {"Usage: setShootingRange nr,range"}, nullptr},
+      // The file reader's bound holds: a larger range would overflow its squared integer.
+      {"setShootingRange 2,1000000", {}, [] { return gHeadDefs[2]->ShootRange == 45940.0f; }},
+      {"setShootingRange 2,-5", {}, [] { return gHeadDefs[2]->ShootRange == 0.0f; }},
       {"setShootingRange 2,650", {}, [] { return gHeadDefs[2]->ShootRange == 650.0f; }},
       // A head number that cannot be read is head 0.
       {"setShootingRange x,640", {}, [] { return gHeadDefs[0]->ShootRange == 640.0f; }},
@@ -312,9 +335,11 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
   gdata.money = 1234;
   const int32_t size = map_size_x;
   const int energy = gMainBases[1].energy;
+  const std::string longDamage = "damageBase 7," + std::string(90, '5');
   const Case cases[] = {
       {"damageBase 7,50", {"argument = '7,50'", "nr = '7' val = '50'", "Bad parameters!"}, nullptr},
       {"damageBase -1", {"nr = '-1' val = '100'", "Bad parameters!"}, nullptr},
+      {longDamage.c_str(), {"argument = '7," + std::string(90, '5') + "'"}, nullptr},  // repeated whole
       {"damageBase 1,50", {"nr = '1' val = '50'"}, [&] { return gMainBases[1].energy < energy; }},
       {"changeMapSize 200", {}, [&] { return map_size_x == size; }},  // outside the editor: nothing at all
       {"enable_all_parts", {}, [] { return std::string(gHeadsMask) == "++++++++" && std::string(gLegsMask) == "++++++++"; }},

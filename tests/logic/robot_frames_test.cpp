@@ -706,18 +706,26 @@ TEST_F(RobotFrames, GunFireCyclesThroughItsFrameTextures) {
   const int first = fire->textureSlot;
   const ViewParams camera = cameraAt(12.0f, 10.0f, 700.0f);
   std::vector<int> slots;
+  bool sizedDrawn = true;
+  int sizedSlot = 0;
   viewer_.SetWorldPasses({}, [&] {
     for (int f : {0, 1, 7, 8, 11, -1}) {
       gCurrentTexture = -1;
       EXPECT_TRUE(fire->Draw(cellCentre(12), cellCentre(12), -60.0f, 60.0f, f, false)) << f;
       slots.push_back(gCurrentTexture);
     }
+    // It has no sized drawing: the call draws nothing and answers false.
+    gCurrentTexture = -1;
+    sizedDrawn = fire->DrawSized(cellCentre(12), cellCentre(12), -60.0f, 60.0f, 40.0f, 0, false);
+    sizedSlot = gCurrentTexture;
   });
   LevelViewFrame frame;
   viewer_.Draw(camera, &frame);
   viewer_.SetWorldPasses({}, {});
   const std::vector<int> expected = {first, first - 1, first - 7, first, first - 3, first - 7};
   EXPECT_EQ(slots, expected);
+  EXPECT_FALSE(sizedDrawn);
+  EXPECT_EQ(sizedSlot, -1);
 }
 
 class EffectFrames : public RobotFrames, public ::testing::WithParamInterface<EffectScene> {};

@@ -49,7 +49,10 @@ TEST(PartValues, OnlyValuesThatCannotWorkAreClampedWithALogLine) {
       {"Head1", "TurnSpeed", "2147483647", headTurn, 715827882.0, true},
       {"Head2", "ShootRange", "-100", range, 0.0, true},
       {"Head2", "ShootRange", "20000", range, 20000.0, false},
-      {"Head2", "ShootRange", "1e9", range, 46340.0, true},
+      {"Head2", "ShootRange", "1e9", range, 45940.0, true},
+      // The range booster adds 400 before the square is taken.
+      {"Head2", "ShootRange", "46000", range, 45940.0, true},
+      {"Head2", "ShootRange", "45940", range, 45940.0, false},
       {"Head3", "ReloadTime", "250000", reload, 250000.0, false},
       {"Legs0", "WalkSpeed", "60", walk, 60.0, false},
       {"Legs0", "WalkSpeed", "0", walk, 0.0, false},

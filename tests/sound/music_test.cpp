@@ -19,7 +19,7 @@ struct MusicTest : SoundTest {
     first_game_track = 3;
     last_game_track = 5;
     menu_track_no = 2;
-    for (int t : {2, 3, 4, 5, 8}) writeTrack(t, 0.1f);
+    for (int t : {2, 3, 4, 5, 8}) writeTrack(t, 2.2f);  // plays one second
   }
   void writeTrack(int track, float seconds) {
     std::vector<float> pcm(static_cast<size_t>(seconds * 22050), 0.3f);
@@ -33,13 +33,17 @@ struct MusicTest : SoundTest {
     startSound();
     InitCdAudio();
   }
-  // Renders until the end-of-track message arrives; false when it never does.
-  bool renderUntilTrackEnds() {
+  // Renders until the end-of-track message arrives; false when it never does. `renderedMs` gets how
+  // long that took.
+  bool renderUntilTrackEnds(int* renderedMs = nullptr) {
     for (int i = 0; i < 100; ++i) {
       render(50);
       InputMessage m;
       while (platPeekMessage(&m, true))
-        if (m.message == MSG_MUSIC_DONE) return true;
+        if (m.message == MSG_MUSIC_DONE) {
+          if (renderedMs) *renderedMs = (i + 1) * 50;
+          return true;
+        }
     }
     return false;
   }
@@ -60,6 +64,23 @@ TEST_F(MusicTest, MenuTrackRepeatsAfterItsEnd) {
   int plays = gDeviceLog.byName["musicPlay"];
   setMusicMode(MUSIC_MENU, 0);
   EXPECT_EQ(gDeviceLog.byName["musicPlay"], plays);
+}
+
+// A track plays to one second before its end, counted in whole seconds; one under two seconds long
+// holds nothing to play.
+TEST_F(MusicTest, ATrackEndsOneWholeSecondBeforeItsEnd) {
+  writeTrack(2, 3.6f);  // 3 whole seconds: plays 2
+  startAll();
+  setMusicMode(MUSIC_MENU, 0);
+  int ms = 0;
+  ASSERT_TRUE(renderUntilTrackEnds(&ms));
+  EXPECT_GE(ms, 2000);
+  EXPECT_LT(ms, 2500);
+  onCdNotify();
+  stopCdTrack();
+  writeTrack(8, 1.5f);
+  setMusicMode(MUSIC_CREDITS, 0);
+  EXPECT_FALSE(soundDevice()->musicPlaying());
 }
 
 TEST_F(MusicTest, GameTracksStartBySeedAndFollowInOrder) {
@@ -86,17 +107,41 @@ TEST_F(MusicTest, LastTrackNotAboveFirstAlwaysStartsAtTheFirst) {
   EXPECT_EQ(currentMusicTrack(), 3);
 }
 
-TEST_F(MusicTest, EmptyOrMissingGameTrackIsSkipped) {
+// A track that will not play is logged and leaves the playing mark set: nothing else starts until a stop.
+TEST_F(MusicTest, ATrackThatWillNotPlayLeavesTheMusicSilentUntilAStop) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
   writeTrack(4, 0.0f);
   startAll();
   setMusicMode(MUSIC_GAME, 1);  // track 4: empty
-  EXPECT_EQ(currentMusicTrack(), 5);
+  EXPECT_EQ(currentMusicTrack(), 4);
+  EXPECT_FALSE(soundDevice()->musicPlaying());
+  EXPECT_TRUE(musicTrackPlaying());
+  const int plays = gDeviceLog.byName["musicPlay"];
+  EXPECT_EQ(playCdTrack(5), 0);
+  EXPECT_EQ(currentMusicTrack(), 4);
+  EXPECT_EQ(gDeviceLog.byName["musicPlay"], plays);
+  setMusicMode(MUSIC_MENU, 0);  // the mode's stop clears the mark
+  EXPECT_EQ(currentMusicTrack(), 2);
   EXPECT_TRUE(soundDevice()->musicPlaying());
-  dir_->write("music/track03.wav", "");  // an empty file as well
-  ASSERT_TRUE(renderUntilTrackEnds());
-  onCdNotify();  // 5 is followed by 3 (empty), then 4 (empty), then 5
-  EXPECT_EQ(currentMusicTrack(), 5);
-  EXPECT_TRUE(soundDevice()->musicPlaying());
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("Starting cd track 4\nMCI_PLAY failed ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("Starting cd track 5"), std::string::npos) << log;
+}
+
+// At the exit the sound device goes first; the stop that follows still finds the track playing.
+TEST_F(MusicTest, TheExitLogsTheStopOfAPlayingTrack) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
+  startAll();
+  setMusicMode(MUSIC_MENU, 0);
+  shutdownSound();
+  stopCdTrack();
+  closeCdAudio();
+  closeDebugLogsForTests();
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("Stopping cd\nok\nClosing mixer\n"), std::string::npos) << log;
 }
 
 TEST_F(MusicTest, StaleNoticeOfAReplacedTrackIsIgnored) {
@@ -141,7 +186,7 @@ TEST_F(MusicTest, VolumeSettingsBecomeGameGains) {
   EXPECT_EQ(soundVolumeToGain(RecordingDevice::lastMusicVolume), 0.0f);
 }
 
-TEST_F(MusicTest, ALoopingTrackLogsItsRestartOnlyTheFirstTime) {
+TEST_F(MusicTest, ALoopingTrackLogsEveryRestart) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir_->path());
   startAll();
@@ -159,8 +204,8 @@ TEST_F(MusicTest, ALoopingTrackLogsItsRestartOnlyTheFirstTime) {
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("Starting cd track 2\n"), 2) << "the first start and the first restart";
-  EXPECT_EQ(count("Restarting CD\n"), 1);
-  EXPECT_EQ(count("Notify:"), 1);
-  EXPECT_EQ(count("Stopping cd\n"), 2) << "the mode's own stop and the first restart's";
+  EXPECT_EQ(count("Starting cd track 2\n"), 4) << "the first start and three restarts";
+  EXPECT_EQ(count("Restarting CD\n"), 3);
+  EXPECT_EQ(count("Notify:"), 3);
+  EXPECT_EQ(count("Stopping cd\n"), 4) << "the mode's own stop and each restart's";
 }

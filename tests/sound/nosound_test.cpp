@@ -6,6 +6,10 @@
 #include "core/log.h"
 #include "core/startup.h"
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 namespace {
 void exerciseEverything() {
   loadGameSamples();
@@ -62,4 +66,26 @@ TEST_F(SoundTest, SoundStartLeavesTheMusicToTheGraphicsStart) {
   const std::string log = dir_->read("DEBUG.LOG");
   EXPECT_NE(log.find("Initializing sound\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("numCD"), std::string::npos) << log;
+}
+
+namespace {
+// OpenAL Soft reads its driver list once, when the process first uses it: its null output stands in
+// for a sound card from the start (the loopback device the other tests use needs no driver).
+[[maybe_unused]] const int gNullDriver = setenv("ALSOFT_DRIVERS", "null", 0);
+}  // namespace
+
+// The "-mixRate:" switch reaches the output device: it mixes at the asked rate, or 44100 without one.
+TEST(SoundMixRate, TheDefaultOutputMixesAtTheAskedRate) {
+  const char* savedSound = std::getenv("KV_SOUND");
+  const std::string keptSound = savedSound ? savedSound : "";
+  setenv("KV_SOUND", "openal", 1);
+  for (const auto& [asked, mixing] : {std::pair{22050, 22050}, std::pair{0, 44100}, std::pair{32000, 32000}}) {
+    platSetSoundMixRate(asked);
+    std::unique_ptr<SoundDevice> d = platOpenSoundDeviceDirect(SoundBackend::Default);
+    ASSERT_NE(d, nullptr) << "OpenAL Soft's null output";
+    EXPECT_EQ(d->mixRate(), mixing) << asked;
+  }
+  platSetSoundMixRate(0);
+  if (savedSound) setenv("KV_SOUND", keptSound.c_str(), 1);
+  else unsetenv("KV_SOUND");
 }

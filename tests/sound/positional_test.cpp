@@ -329,9 +329,9 @@ TEST_F(SoundTest, PositionsOfNoNumberAreSilentAndCentred) {
   EXPECT_EQ(vp.pan, 0);
 }
 
-// The height between the sound and the view point counts in full in a sound's distance, but only by
-// the legs' own factor in their walking sound: a robot far below or above is louder than its full distance.
-TEST_F(SoundTest, TheHeightCountsByTheGivenFactorAndTheLegsPassTheirOwn) {
+// The height between the sound and the view point counts in full in a positional sound's distance,
+// whatever its last argument says: the legs' own factor, passed there, changes nothing either.
+TEST_F(SoundTest, TheHeightCountsInFullWhateverTheLastArgument) {
   startSound();
   loadTestSample(SND_FAN, 22050, 16, 22050);
   sound_stop_volume = 0;
@@ -344,12 +344,12 @@ TEST_F(SoundTest, TheHeightCountsByTheGivenFactorAndTheLegsPassTheirOwn) {
   legs_sound_max_dist = 0.0f;
   disable_legs_sounds = 0;
   setSoundListener(cameraAt(4000, 4000, 1750, 0, 20));
-  // 3000 below the view point: 0.00015 x 3000² is 1350, so 200 - 1350 at full weight, 200 - 405 at 0.3.
+  // 3000 below the view point: 0.00015 x 3000² is 1350, so 200 - 1350 at full weight.
   const float below[3] = {4000, 4000, 3000};
   struct Case {
     float factor;
     int volume;
-  } cases[] = {{1.0f, -1150}, {0.3f, -205}, {0.0f, 0}};
+  } cases[] = {{1.0f, -1150}, {0.3f, -1150}, {0.0f, -1150}};
   for (const Case& c : cases) {
     gDeviceLog.volumes.clear();
     const SoundHandle h = playSampleAt(SND_FAN, 0, below, 1, 1.0f, 0, 0, 0.0f, c.factor);
@@ -358,7 +358,7 @@ TEST_F(SoundTest, TheHeightCountsByTheGivenFactorAndTheLegsPassTheirOwn) {
     EXPECT_EQ(gDeviceLog.volumes.begin()->second.back(), c.volume) << c.factor;
     stopChannel(h);
   }
-  // A walking robot's legs sound at the legs' own factor.
+  // A walking robot's legs pass their own factor: the height still counts in full.
   legs_sound_zscale = 0.3f;
   gDeviceLog.volumes.clear();
   {
@@ -373,7 +373,7 @@ TEST_F(SoundTest, TheHeightCountsByTheGivenFactorAndTheLegsPassTheirOwn) {
     legs.Update();
     ASSERT_NE(legs.sound_channel, 0u);
     ASSERT_EQ(gDeviceLog.volumes.size(), 1u);
-    EXPECT_EQ(gDeviceLog.volumes.begin()->second.back(), -205);
+    EXPECT_EQ(gDeviceLog.volumes.begin()->second.back(), -1150);
   }
   legs_sound_attenuation = savedAttenuation;
   legs_sound_zscale = savedZscale;

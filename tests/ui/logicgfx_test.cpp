@@ -12,6 +12,7 @@
 #include "render/render.h"
 #include "ui/overlay_marks.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/startup.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
@@ -20,8 +21,10 @@
 #include "tests/support/test_support.h"
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
+#include "ui/view.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 
 TEST(LogicGfx, ColourTriplesReadMissingNumbersAsZero) {
@@ -73,6 +76,48 @@ TEST(LogicGfx, ABackdropRefusedAtItsHeaderIsFatal) {
   EXPECT_EQ(gBackdropFatals, 1);
   const std::string log = dir.read("DEBUG.LOG");
   EXPECT_NE(log.find("Bad mesh file lev_kv.msh: material count 512 outside 0..128"), std::string::npos) << log;
+}
+
+namespace {
+// The sample data's packs mounted and a headless display open, as the interface's loaders need them.
+struct LogicGfxSampleData : ::testing::Test {
+  ScopedTempDir dir;
+  void SetUp() override {
+    ASSERT_TRUE(mountBuildDataPack(dir));
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+    platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+    openDisplay();
+  }
+  void TearDown() override {
+    resetMaterialsForTests();
+    resetTextureSlotsForTests();
+    closeDisplay();
+    platShutdown();
+    shutdownPackFiles();
+    mountNoPacks();
+  }
+};
+}  // namespace
+
+// The backdrop's meshes come from the game allocator, so its counters (the exit's "memory:" line) see
+// them, and go back to it when the backdrop is freed.
+TEST_F(LogicGfxSampleData, BackdropMeshesAreGameBlocks) {
+  freeBackground();
+  loadBackground("lev_01");
+  ASSERT_NE(gBackgroundMeshes, nullptr);
+  for (MeshObject* m = gBackgroundMeshes; m; m = m->next) {
+    uint32_t guard = 0;
+    std::memcpy(&guard, reinterpret_cast<const uint8_t*>(m) - sizeof guard, sizeof guard);
+    EXPECT_EQ(guard, MEMORY_GUARD);
+  }
+  const int32_t loaded = memoryCurrent();
+  int meshes = 0;
+  for (MeshObject* m = gBackgroundMeshes; m; m = m->next) ++meshes;
+  freeBackground();
+  EXPECT_EQ(gBackgroundMeshes, nullptr);
+  EXPECT_GE(loaded - memoryCurrent(), static_cast<int32_t>(meshes * sizeof(MeshObject)));
 }
 
 TEST(LogicGfx, OfferTablesDefaultWithoutASectionAndCutLongMasks) {
@@ -146,14 +191,7 @@ TEST(LogicGfx, AllFortySixAdjustablesAreRegisteredAndInTheSampleData) {
 // The interface's models from the sample data: the cell marker without a material list and with its
 // faces' normals kept (its animation named "effect\metal.vue", read as the .msa), and all four booster
 // pick-up models.
-TEST(LogicGfx, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
-  ScopedTempDir dir;
-  ASSERT_TRUE(mountBuildDataPack(dir));
-  PlatformOptions o;
-  o.forceHeadless = true;
-  ASSERT_TRUE(platInit(o));
-  platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
-  openDisplay();
+TEST_F(LogicGfxSampleData, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   resetAnimatsForTests();
   gMarkerModel = nullptr;
   for (Animat*& m : gBoostPickupModels) m = nullptr;
@@ -172,10 +210,4 @@ TEST(LogicGfx, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   for (Animat*& m : gBoostPickupModels) m = nullptr;
   for (Animat*& m : gBoosterModels) m = nullptr;
   gCubeModel = nullptr;
-  resetMaterialsForTests();
-  resetTextureSlotsForTests();
-  closeDisplay();
-  platShutdown();
-  shutdownPackFiles();
-  mountNoPacks();
 }
