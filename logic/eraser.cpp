@@ -196,6 +196,7 @@ void Eraser::Draw() {
     withEffectLook(EffectLook::Glow, [&] { ribbon->Draw(); });
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   }
+  endEraserDraw();
 }
 
 // A lit model in its grey, blended by its alpha only below full.

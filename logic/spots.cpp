@@ -68,6 +68,23 @@ void clearSpotMap() {
   if (gKeepSpotDirections) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
 }
 
+void tintSpotMap(uint32_t colour) {
+  const int r = static_cast<int>(colour >> 16 & 255), g = static_cast<int>(colour >> 8 & 255),
+            b = static_cast<int>(colour & 255);
+  const int firstRow = VisibleGround.firstRow < 0 ? 0 : VisibleGround.firstRow;
+  const int endRow = VisibleGround.lastRow > MAP_ROWS ? MAP_ROWS : VisibleGround.lastRow;
+  for (int row = firstRow; row < endRow; ++row) {
+    const int from = VisibleGround.rowFirst[row] < 0 ? 0 : VisibleGround.rowFirst[row];
+    const int to = VisibleGround.rowLast[row] > MAP_COLUMNS ? MAP_COLUMNS : VisibleGround.rowLast[row];
+    for (int col = from; col < to; ++col) {
+      LightSpot& s = LightSpotMap[row][col];
+      s.r = saturate(s.r + r);
+      s.g = saturate(s.g + g);
+      s.b = saturate(s.b + b);
+    }
+  }
+}
+
 void drawLightSpot(float fx, float fy, const uint8_t colour[3]) {
   const int x = static_cast<int>(std::lrint(fx)), y = static_cast<int>(std::lrint(fy));
   const int row0 = floorDiv(y, 200) - 4, col0 = floorDiv(x, 200) - 4;

@@ -23,4 +23,7 @@ void keepSpotDirections(bool on);
 void InitSpots();
 // Empties the map for the visible ground of this frame (after the visibility pass, before the lights).
 void clearSpotMap();
+// Adds a colour (0x00RRGGBB) to every visible cell's entry of the map, each channel held at 255; the
+// entries' fourth byte is left alone. The Direct3D-style storm flash lights the ground this way.
+void tintSpotMap(uint32_t colour);
 // drawLightSpot (logic/base_services.h) adds a spot in the visible rows.

@@ -142,6 +142,12 @@ void fireEraser(Robot* owner, int player, const float start[3], int heading, con
 // builds in the glow look, the Direct3D-style build added to the frame without depth writes.
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
 void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
+// The eraser's drawing ends here also when it has no trail: the Direct3D-style build turns the blend off
+// and depth writes back on, which its glow sprite left added and off; the other builds have nothing to end.
+void endEraserDraw();
+
+extern float eraser_glow_size;
+extern int32_t eraser_glow_alpha;
 
 // --- Tornado ---
 extern RocketParams tornado_params;

@@ -76,10 +76,8 @@ void drawSmallMap() {
                                      (mapTextureNo & 0x4000) ? DX_ANIMATED_SELECTION_TEXT
                                                              : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
                                                                "dxTextureHandles[mapTextureNo])"});
-  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
-  setNearestSampling(true);
+  // Sampled as every other texture, under the filtering the device was set up with.
   drawQuad(v, true, __LINE__);
-  setNearestSampling(false);
   dxEndBlend();
   rs(PRS_ZENABLE, 1);
   litAgain();
@@ -150,9 +148,9 @@ void drawClickMark() {
   int alpha = 0;
   float halfSize = 0.0f;
   if (!clickMarkFrame(&alpha, &halfSize)) return;
-  // The mark in the red texture on a foreign base, else in the green one; nothing before the effect
-  // textures are loaded.
-  const int slot = gClickMark.red ? clickRedTextureNo : clickGreenTextureNo;
+  // One mark texture, tinted red on a foreign base and green elsewhere by the constant; nothing before
+  // the effect textures are loaded.
+  const int slot = clickMarkTextureNo;
   if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) return;
   dxFlushTriangles();
   dxRgbFromConstant();

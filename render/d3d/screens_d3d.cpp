@@ -100,7 +100,8 @@ void endScreenScene() {
 bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
-bool tileChooserAnimatesByTextureTable() { return false; }
+// Animated tile numbers resolve as the ground resolves them.
+bool tileChooserAnimatesByTextureTable() { return true; }
 // The editor's passes go through the engine's state word here.
 namespace {
 // The engine's constant colour the editor's marks replaced.
@@ -151,6 +152,9 @@ void beginEditorPass(EditorPass pass) {
     rs(PRS_ZWRITEENABLE, 1);
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+    // Outside the lights mode the obstacles' lit faces take their alpha from a constant of alpha 0, as
+    // the editor's own constant says; the scene's white would make them opaque.
+    if (!gEditorLightMode) dxSetConstantColor(0x00FFFFFFu);
     dxEndBlend();
     dxForgetEngineState();
   } else if (pass == EditorPass::RangeMarker) {

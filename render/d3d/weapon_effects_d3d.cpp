@@ -85,14 +85,22 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   dxForgetEngineState();
 }
 
-// The body solid in its colour, depth written; the rockets' glows and trails stay added around it.
-void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook) {
+// The body solid in its colour; the rockets' glows and trails stay added around it. The heat-guided
+// missile's body (the solid look) writes depth; a guided rocket's body (the body look) is drawn with depth
+// writes still off from its trail, as its glow after it is.
+void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look) {
   dxFlushTriangles();
   dxEndBlend();
-  rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_ZWRITEENABLE, look == EffectLook::Solid ? 1 : 0);
   drawFlatInColour(colour, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
+
+void endEraserDraw() {
+  dxFlushTriangles();
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
 }
 
 // The infector's bodies lit by the engine's light of its colour, opaque (alpha 0 from the constant, which

@@ -14,6 +14,7 @@
 #include "render/d3d/weather_d3d.h"
 #include "render/ground_view.h"
 #include "render/weather_view.h"
+#include "logic/spots.h"
 
 DxWeatherCounters gDxWeather;
 
@@ -270,3 +271,7 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   dxRgbFromVertices();
   dxForgetEngineState();
 }
+
+// A storm flash tints the visible part of the light-spot map, which the ground and the robots read; the
+// map is cleared before every frame's lights, so the tint lights this frame alone.
+void brightenVisibleGround(uint32_t color) { tintSpotMap(color); }

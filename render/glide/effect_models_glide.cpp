@@ -31,3 +31,5 @@ void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int,
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
   drawAddedInColour(colour, [&] { comet->Draw(x, y, z, angle, 0, 0, nullptr, -1); });
 }
+
+void endEraserDraw() {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "battlefield/grid.h"
 #include "battlefield/weather.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
@@ -198,3 +199,6 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   glideOpaqueBlend();
   gGlide->DepthMask(true);
 }
+
+// A storm flash goes into the frame's ground light, which every reader of a cell's light adds.
+void brightenVisibleGround(uint32_t color) { addGroundFlash(color); }

@@ -11,3 +11,5 @@ void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int 
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
   drawEraserCometEngine(comet, x, y, z, angle, colour);
 }
+
+void endEraserDraw() {}

@@ -154,6 +154,28 @@ TEST_F(D3dEditorHelp, TheLevelPassesStartAndEndFlatAndDepthTested) {
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "no colour channel from the vertices";
 }
 
+// The obstacles' pass takes red, green and blue from the vertices; outside the lights mode its constant
+// is white of alpha 0, which lit faces drawn with alpha from the constant take; in the lights mode it
+// stays as it was.
+TEST_F(D3dEditorHelp, TheObstaclesPassTakesAlphaZeroOutsideTheLightsMode) {
+  const int32_t savedMode = gEditorLightMode;
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    gEditorLightMode = mode;
+    beginEditorPass(EditorPass::Scene);
+    ASSERT_EQ(dxVertexColor, 0xFFFFFFFFu);
+    dxAlphaFromConstant();
+    dev_->calls.clear();
+    beginEditorPass(EditorPass::Obstacles);
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+    EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_SHADEMODE, 99), uint32_t{PSHADE_GOURAUD});
+    EXPECT_EQ(dxVertexColor, mode ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    EXPECT_EQ(dxColorBase >> 24, mode ? 0xFFu : 0u) << "the lit faces' alpha";
+    endEditorPass(EditorPass::Obstacles);
+  }
+  gEditorLightMode = savedMode;
+}
+
 // The editor's set-up turns depth test and writes on; the obstacle chooser tests its previews' depth and
 // leaves the depth test off after them.
 TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {

@@ -9,6 +9,7 @@
 #include "battlefield/ground_tiles.h"
 #include "frontend/editor/editor.h"
 #include "logic/bitmap.h"
+#include "logic/texture_sprite.h"
 #include "render/render.h"
 #include "tests/support/fatal_capture.h"
 
@@ -151,6 +152,40 @@ TEST_F(D3dEditorTiles, TheChoosersSquareMapsTheWholeTexture) {
     EXPECT_EQ(d[0]->vertices[k].tv, v[k]) << k;
   }
   EXPECT_FLOAT_EQ(d[0]->vertices[2].sx - d[0]->vertices[0].sx, 48.0f);
+}
+
+// A chooser tile whose number carries bit 0x4000 selects the slot the ground shows for it: the animated
+// texture of that number, a frame lower every second frame; not the effect bitmap of the same number.
+TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
+  constexpr int ENTRY = 7, FLAME_SLOT = 80;
+  TextureSprite* const savedSprite = bmpEffects[ENTRY];
+  Bitmap* const savedBitmap = gEffectBitmaps[ENTRY];
+  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set here
+  sprite.frameCount = 2;
+  sprite.firstSlot = SLOT;
+  Bitmap flame;
+  flame.textureSlot = FLAME_SLOT;
+  flame.frameCount = 4;
+  bmpEffects[ENTRY] = &sprite;
+  gEffectBitmaps[ENTRY] = &flame;
+  gTileCatalogue[0].firstSlot = ANIMATED_TEXTURE_BIT | ENTRY;
+  gTileCatalogue[0].frameCount = -1;
+  for (int slot : {SLOT - 1, FLAME_SLOT, FLAME_SLOT - 1}) dxTextureHandles[slot] = 1000u + static_cast<uint32_t>(slot);
+  for (const auto& [frame, slot] : {std::pair{0u, SLOT}, std::pair{2u, SLOT - 1}, std::pair{4u, SLOT}}) {
+    SCOPED_TRACE(frame);
+    gFrameCounter = frame;
+    lastTextureNo = -1;
+    dev().calls.clear();
+    drawTileChooserFrame(-1);
+    ASSERT_EQ(draws().size(), 1u);
+    uint32_t handle = 0;
+    for (const auto& [state, value] : states())
+      if (state == PRS_TEXTUREHANDLE) handle = value;
+    EXPECT_EQ(handle, dxTextureHandles[slot]);
+  }
+  for (int slot : {SLOT - 1, FLAME_SLOT, FLAME_SLOT - 1}) dxTextureHandles[slot] = 0;
+  bmpEffects[ENTRY] = savedSprite;
+  gEffectBitmaps[ENTRY] = savedBitmap;
 }
 
 // A refused selection or draw of the preview's or the chooser's square ends the program with a report

@@ -70,7 +70,9 @@ TEST_P(GlSmallMap, MatchesTheSoftwarePictureInsideItsBox) {
 // brighter level light raises the ground's share: lev_01 9.02 / 2.5%, lev_b1 1.06 / 0.2%. The map is blended
 // over the world here (the transparent blend adds it to what lies under it; the software build mixes it by
 // its alpha): over lev_01's lake it comes out lighter, 17.66 / 22.4%; over lev_b1's dark corner 1.06 / 0.2%.
-const MapCase kMaps[] = {{"lev_01", 20.0, 0.25}, {"lev_b1", 2.0, 0.01}};
+// The map is sampled under the device's filtering like every other texture (the software build takes the
+// nearest texel): its 1.33-pixel cells and outline soften, lev_01 17.34 / 22.5%, lev_b1 2.79 / 4.3%.
+const MapCase kMaps[] = {{"lev_01", 20.0, 0.25}, {"lev_b1", 3.5, 0.06}};
 
 INSTANTIATE_TEST_SUITE_P(SampleLevels, GlSmallMap, ::testing::ValuesIn(kMaps),
                          [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.level); });

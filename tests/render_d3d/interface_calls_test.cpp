@@ -18,7 +18,7 @@
 #include "ui/small_map.h"
 
 namespace {
-constexpr int GREEN_SLOT = 320, RED_SLOT = 321;
+constexpr int GREEN_SLOT = 320, RED_SLOT = 321, MARK_SLOT = 322;
 
 // Player 0's base with the robot at the head of its queue, 60 of 100 done (progress line 30), and the
 // production preview drawn; the queue, base, player and progress as they were afterwards.
@@ -47,12 +47,14 @@ class D3dInterface : public D3dRecording {
     D3dRecording::SetUp();
     initLookupTables();
     lookAtOrigin(1500.0f);
-    for (int slot : {GREEN_SLOT, RED_SLOT}) {
+    for (int slot : {GREEN_SLOT, RED_SLOT, MARK_SLOT}) {
       testrobot::makeGreyTexture(slot);
       dxTextureHandles[slot] = 2000u + static_cast<uint32_t>(slot);
     }
     saved_[0] = clickGreenTextureNo, saved_[1] = clickRedTextureNo;
     clickGreenTextureNo = GREEN_SLOT, clickRedTextureNo = RED_SLOT;
+    saved_[2] = clickMarkTextureNo;
+    clickMarkTextureNo = MARK_SLOT;
     savedSettings_[0] = click_mark_timeout, savedSettings_[1] = click_mark_start;
     savedSettings_[2] = click_mark_blend_start, savedSettings_[3] = click_mark_blend_speed;
     savedScale_ = click_mark_scale;
@@ -63,8 +65,8 @@ class D3dInterface : public D3dRecording {
     dev().calls.clear();
   }
   void TearDown() override {
-    for (int slot : {GREEN_SLOT, RED_SLOT}) dxTextureHandles[slot] = 0;
-    clickGreenTextureNo = saved_[0], clickRedTextureNo = saved_[1];
+    for (int slot : {GREEN_SLOT, RED_SLOT, MARK_SLOT}) dxTextureHandles[slot] = 0;
+    clickGreenTextureNo = saved_[0], clickRedTextureNo = saved_[1], clickMarkTextureNo = saved_[2];
     click_mark_timeout = savedSettings_[0], click_mark_start = savedSettings_[1];
     click_mark_blend_start = savedSettings_[2], click_mark_blend_speed = savedSettings_[3];
     click_mark_scale = savedScale_;
@@ -99,7 +101,7 @@ class D3dInterface : public D3dRecording {
     }
     return out;
   }
-  int32_t saved_[2] = {}, savedSettings_[4] = {};
+  int32_t saved_[3] = {}, savedSettings_[4] = {};
   float savedScale_ = 0.0f;
   int savedFrame_ = 0;
 };
@@ -110,6 +112,7 @@ TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
     gClickMark.red = red;
     gClickMark.startFrame = 100;
     gFrameCounter = 105;  // alpha 300 - 5 x 20 = 200
+    lastTextureNo = -1;
     dev().calls.clear();
     drawClickMark();
     const auto d = draws();
@@ -118,7 +121,10 @@ TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
       for (const PlatTLVertex& v : c->vertices) EXPECT_EQ(v.color, red ? 0xC8FF0000u : 0xC800FF00u);
     EXPECT_LT(where(PRS_ZENABLE, 0), where(PRS_ZENABLE, 1)) << "no depth test for the mark";
     EXPECT_LT(where(PRS_ZWRITEENABLE, 0), static_cast<long>(states().size()));
-    EXPECT_LT(where(PRS_TEXTUREHANDLE, 2000u + (red ? RED_SLOT : GREEN_SLOT)), static_cast<long>(states().size()));
+    // Both colours tint the one mark texture; the software build's red and green ones stay unused.
+    EXPECT_LT(where(PRS_TEXTUREHANDLE, 2000u + MARK_SLOT), static_cast<long>(states().size()));
+    for (int other : {RED_SLOT, GREEN_SLOT})
+      EXPECT_EQ(where(PRS_TEXTUREHANDLE, 2000u + other), static_cast<long>(states().size())) << red;
     uint32_t z = 0;
     for (const auto& s : states())
       if (s.first == PRS_ZENABLE) z = s.second;
@@ -154,6 +160,8 @@ TEST_F(D3dInterface, TheSmallMapIsBlendedTransparentInTheMapsAlpha) {
   for (const auto& st : states())
     if (st.first == PRS_ALPHABLENDENABLE) blend = st.second;
   EXPECT_EQ(blend, 0u) << "no blending after the map";
+  for (const auto& st : states())
+    EXPECT_TRUE(st.first != PRS_TEXTUREMAG && st.first != PRS_TEXTUREMIN) << "the device's own filtering";
 }
 
 // A refused texture selection of the small map or the click mark, or a refused draw of the map or the

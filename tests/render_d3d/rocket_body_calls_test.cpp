@@ -1,5 +1,5 @@
-// The Direct3D-style rocket bodies on the recording device: solid in the rocket's colour with depth
-// writes on, not added to the frame as the glows around them are.
+// The Direct3D-style rocket bodies on the recording device: solid in the rocket's colour, not added to the
+// frame as the glows around them are; the heat-guided missile's body writes depth, a guided rocket's not.
 #include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
@@ -18,19 +18,27 @@ class D3dRocketBody : public D3dModel {
   }
 };
 
-TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepth) {
-  for (uint32_t colour : {0xFFFFFFFFu, 0xFF3080F0u}) {
-    dev().calls.clear();
+TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepthOnlyInTheSolidLook) {
+  struct Case {
+    uint32_t colour;
+    EffectLook look;
+    uint32_t zwrite, zwriteBefore;
+  };
+  for (const Case& k : {Case{0xFFFFFFFFu, EffectLook::Body, 0u, 0u}, Case{0xFF3080F0u, EffectLook::Body, 0u, 1u},
+                        Case{0xFFFFFFFFu, EffectLook::Solid, 1u, 0u}, Case{0xFF3080F0u, EffectLook::Solid, 1u, 1u}}) {
+    const uint32_t colour = k.colour;
+    SCOPED_TRACE(static_cast<int>(k.look));
     // The free objects' pass leaves depth writes and blending as its objects set them: additive here.
     dxBeginAdditive();
-    dxSetRenderState(PRS_ZWRITEENABLE, 0);
-    drawRocketBodyModel(model_, 0.0f, 0.0f, 0.0f, 0, colour, EffectLook::Body);
+    dxSetRenderState(PRS_ZWRITEENABLE, k.zwriteBefore);
+    dev().calls.clear();
+    drawRocketBodyModel(model_, 0.0f, 0.0f, 0.0f, 0, colour, k.look);
     const auto d = draws();
     ASSERT_FALSE(d.empty());
     for (const PlatDeviceCall* c : d)
       for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, colour);
     // The blend and depth state in force at the first draw.
-    uint32_t blend = 1, zwrite = 0;
+    uint32_t blend = 1, zwrite = k.zwriteBefore;
     for (const PlatDeviceCall& c : dev().calls) {
       if (c.kind == PlatDeviceCall::Draw) break;
       if (c.kind != PlatDeviceCall::SetRenderState) continue;
@@ -38,7 +46,7 @@ TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepth) {
       if (c.a == PRS_ZWRITEENABLE) zwrite = c.b;
     }
     EXPECT_EQ(blend, 0u) << "not added";
-    EXPECT_EQ(zwrite, 1u) << "depth written";
+    EXPECT_EQ(zwrite, k.zwrite) << "depth written only by the solid body";
   }
 }
 

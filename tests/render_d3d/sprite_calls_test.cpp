@@ -460,3 +460,30 @@ TEST_F(D3dSprite, APointFadedForItsAgeStillGetsTheNextPointsMidpoint) {
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
+
+// An eraser that is ending and has no trail draws only its glow, and still leaves the blend off and depth
+// writes on for what the frame draws after it.
+TEST_F(D3dSprite, AnEndingEraserWithoutATrailLeavesTheBlendOffAndDepthWritesOn) {
+  for (int kind : {14, 15, 17}) gEffectBitmaps[kind] = &bitmap_;
+  const float savedSize = eraser_glow_size;
+  const int32_t savedAlpha = eraser_glow_alpha;
+  eraser_glow_size = 40.0f, eraser_glow_alpha = 0x80;
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {800.0f, 0.0f, 0.0f};
+  Eraser shot(nullptr, 0, start, 0, target, 0);
+  shot.deleteCountdown = 2;
+  ASSERT_EQ(shot.ribbon, nullptr);
+  dxEndBlend();
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  dev().calls.clear();
+  shot.Draw();
+  uint32_t blend = 0, zwrite = 1;
+  bool added = false;
+  for (const auto& [state, value] : states()) {
+    if (state == PRS_ALPHABLENDENABLE) blend = value, added = added || value == 1;
+    if (state == PRS_ZWRITEENABLE) zwrite = value;
+  }
+  eraser_glow_size = savedSize, eraser_glow_alpha = savedAlpha;
+  EXPECT_TRUE(added) << "the glow is added";
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(zwrite, 1u);
+}

@@ -207,36 +207,40 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
   }
 }
 
-// A storm flash goes into the frame's ground light, the one rule of both hardware builds: every corner
-// the ground reads takes it (held at 255 with the cell's light and the spot), the spot map and the cells'
-// light bytes stay as they were, and the next clearing of the spot map ends it.
-TEST_F(D3dWeather, AFlashLightsTheFramesGroundLightAndLeavesTheSpotMap) {
+// A storm flash tints the visible cells' entries of the light-spot map, each channel held at 255 and the
+// fourth byte left alone; cells outside the visible spans, the frame's ground light and the cells' own
+// light bytes stay as they were, and the next clearing of the spot map ends the tint.
+TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  const GroundCell savedCell = GroundMap[11][21], savedFar = GroundMap[90][3];
-  GroundMap[90][3].r = GroundMap[90][3].g = GroundMap[90][3].b = 0;
-  GroundMap[11][21].r = 200;
-  GroundMap[11][21].g = 10;
-  GroundMap[11][21].b = 20;
-  LightSpotMap[11][21] = LightSpot{40, 0, 0, 7};
+  const VisibleGroundArea savedArea = VisibleGround;
+  const GroundCell savedCell = GroundMap[10][21];
+  gGroundFlash = 0;
+  VisibleGround.firstRow = 10, VisibleGround.lastRow = 12;
+  VisibleGround.rowFirst[10] = 20, VisibleGround.rowLast[10] = 23;
+  VisibleGround.rowFirst[11] = 5, VisibleGround.rowLast[11] = 5;  // an empty row
+  VisibleGround.rowFirst[12] = 0, VisibleGround.rowLast[12] = 100;  // past the last visible row
+  LightSpotMap[10][21] = LightSpot{40, 250, 0, 7};
   brightenVisibleGround(0xFF0000u);
   brightenVisibleGround(0x000A28u);
-  EXPECT_EQ(gGroundFlash, 0xFF0A28u);
-  float rgb[3] = {};
-  cornerLight(11, 21, rgb);
-  EXPECT_EQ(rgb[0], 255.0f);
-  EXPECT_EQ(rgb[1], 20.0f);
-  EXPECT_EQ(rgb[2], 60.0f);
-  cornerLight(90, 3, rgb);
-  EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 255.0f + 10.0f + 40.0f) << "any cell the frame reads";
-  EXPECT_EQ(LightSpotMap[11][21].r, 40);
-  EXPECT_EQ(LightSpotMap[11][21].spare, 7);
-  EXPECT_EQ(LightSpotMap[90][3].r + LightSpotMap[90][3].g + LightSpotMap[90][3].b, 0);
-  EXPECT_EQ(GroundMap[11][21].r, 200);
-  clearSpotMap();
+  const struct {
+    int row, col;
+    LightSpot want;
+  } cases[] = {{10, 20, {255, 10, 40, 0}}, {10, 21, {255, 255, 40, 7}}, {10, 22, {255, 10, 40, 0}},
+               {10, 23, {0, 0, 0, 0}},     {10, 19, {0, 0, 0, 0}},      {11, 5, {0, 0, 0, 0}},
+               {12, 50, {0, 0, 0, 0}},     {9, 21, {0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    const LightSpot& got = LightSpotMap[c.row][c.col];
+    EXPECT_EQ(got.r, c.want.r) << c.row << "," << c.col;
+    EXPECT_EQ(got.g, c.want.g) << c.row << "," << c.col;
+    EXPECT_EQ(got.b, c.want.b) << c.row << "," << c.col;
+    EXPECT_EQ(got.spare, c.want.spare) << c.row << "," << c.col;
+  }
   EXPECT_EQ(gGroundFlash, 0u);
+  EXPECT_EQ(GroundMap[10][21].r, savedCell.r);
+  clearSpotMap();
+  EXPECT_EQ(LightSpotMap[10][20].r, 0);
+  VisibleGround = savedArea;
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
-  GroundMap[11][21] = savedCell;
-  GroundMap[90][3] = savedFar;
 }
 
 // tested and not written, then blending off and depth writes back on.
