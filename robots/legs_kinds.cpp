@@ -35,7 +35,8 @@ void RobotLegs::CycleWalk(int32_t loopStart, int32_t loopEnd, bool standStill) {
   GetCellSpeed(&speed, &steps);
   for (int i = 0; i < steps; ++i) {
     ++frame;
-    if (static_cast<uint32_t>(frame) == static_cast<uint32_t>(loopEnd)) frame = loopStart;
+    // Unsigned: a frame past the cycle (or below 0) from a stored robot snaps back to the start too.
+    if (static_cast<uint32_t>(frame) >= static_cast<uint32_t>(loopEnd)) frame = loopStart;
     StepAlongHeading(speed, standStill);
   }
 }

@@ -69,6 +69,12 @@ TEST_F(LegsTest, WalkCyclesStartAndWrapAsEachStyleSays) {
   EXPECT_EQ(recoil->legs->frame, 49);
   recoil->legs->ContinueWalk(true);
   EXPECT_EQ(recoil->legs->frame, 11);
+  // A frame past the cycle, or below 0 (a stored robot), snaps back to the start at its next step.
+  for (int32_t stored : {60, 1000, -5}) {
+    recoil->legs->frame = stored;
+    recoil->legs->ContinueWalk(true);
+    EXPECT_EQ(recoil->legs->frame, 11) << stored;
+  }
   // Turning on the spot steps the cycle on every second call.
   recoil->legs->StepAnimation();
   recoil->legs->StepAnimation();
