@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/vfs.h"
+#include "platform/files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,7 +52,8 @@ void saveCameraSequence(const char* name) {
     consolePrintf("Usage saveCameraSequence file_name\n");
     return;
   }
-  std::FILE* f = std::fopen(name, "w");
+  // The name is a game path, as the loader takes it: '\\' or '/', any letter case.
+  std::FILE* f = platOpenFile(name, "w");
   if (!f) {
     consolePrintf("Unable to open file '%s' for saving\n", name);
     return;

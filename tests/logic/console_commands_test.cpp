@@ -753,6 +753,13 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
                 return gCameraSequence.count == 2 && gCameraSequence.entries[0].timeout == 5 &&
                        e.view.rotation == 150 && e.view.x == 1.0f && e.view.y == 0.0f && e.timeout == 0;
               }});
+  // The name is a game path: saved and loaded back under a name written with '\' and another case.
+  std::filesystem::create_directory("Seqs");
+  expectCase({"saveCameraSequence seqs\\fly2.seq", {"camera sequence saved to file 'seqs\\fly2.seq'"}, nullptr});
+  EXPECT_TRUE(std::filesystem::exists("Seqs/fly2.seq"));
+  run("clearCameraSequence");
+  expectCase({"loadCameraSequence SEQS\\fly2.seq", {"camera sequence loaded from file 'SEQS\\fly2.seq'"},
+              [] { return gCameraSequence.count > 0; }});
   // A file that cannot be created is reported.
   std::filesystem::create_directory("taken.seq");
   expectCase({"saveCameraSequence taken.seq", {"Unable to open file 'taken.seq' for saving"}, nullptr});
