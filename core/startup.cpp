@@ -38,7 +38,7 @@ int gSoundFxVolume = 95;
 uint8_t gFiltering = 1;
 uint8_t gMipmapping = 1;
 int gShadows = 1;
-int gLowQuality = 1;
+int32_t gLowQuality = 1;
 float gGamma = 1.0f;
 
 int no_sound = 0;

@@ -16,7 +16,7 @@ extern int gSoundFxVolume;
 extern uint8_t gFiltering;
 extern uint8_t gMipmapping;
 extern int gShadows;
-extern int gLowQuality;
+extern int32_t gLowQuality;
 // The brightness: korvane.ini's Gamma, the adjustable gamma_correction (the same variable), what the
 // gamma table is built from and what the options, the briefing and the console change.
 extern float gGamma;

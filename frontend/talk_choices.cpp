@@ -357,7 +357,7 @@ void executeChoice(const char* target) {
     return;
   }
   if (equals(target, "lowquality")) {
-    wuc_low_cost_mode = wuc_low_cost_mode ? 0 : 1;
+    gLowQuality = gLowQuality ? 0 : 1;
     return;
   }
   if (equals(target, "sound_reverse")) {

@@ -120,7 +120,7 @@ void expandTextVariable(char* out, size_t size, const char* name) {
   if (!std::strcmp(name, "music_volume")) return printGauge(out, size, gMusicVolume);
   if (!std::strcmp(name, "sound_reverse")) return printText(out, size, reverse_stereo ? 531 : 530);
   // Every processor this program runs on has the MMX instructions.
-  if (!std::strcmp(name, "lowquality")) return printText(out, size, 800 + (wuc_low_cost_mode ? 1 : 0));
+  if (!std::strcmp(name, "lowquality")) return printText(out, size, 800 + (gLowQuality ? 1 : 0));
   if (!std::strcmp(name, "gamma"))
     return printGauge(out, size, std::lrint((static_cast<double>(gamma_correction) - 0.5) * 50.0));
   std::snprintf(out, size, "undefined");

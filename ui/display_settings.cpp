@@ -1,6 +1,7 @@
 // The game display's tuning values, registered as one block in the display's order. The variables live
 // beside the code that reads them.
 #include "core/adjust.h"
+#include "core/startup.h"
 #include "ui/door.h"
 #include "ui/frame_stats.h"
 #include "ui/logicgfx.h"
@@ -48,7 +49,6 @@ extern int32_t glideTest;
 extern int32_t glideTestClear;
 extern int32_t game_display_funds;
 extern int32_t earthquake_delta;
-extern int32_t wuc_low_cost_mode;
 extern int32_t money_pos_x;
 extern int32_t money_pos_y;
 extern int32_t chat_disp_x;
@@ -115,7 +115,8 @@ static IntAdjustable adj_game_display_funds("game_display_funds", &game_display_
 static IntAdjustable adj_hint_title_x("hint_title_x", &hint_title_x);
 static IntAdjustable adj_hint_title_y("hint_title_y", &hint_title_y);
 static IntAdjustable adj_earthquake_delta("earthquake_delta", &earthquake_delta);
-static IntAdjustable adj_wuc_low_cost_mode("wuc_low_cost_mode", &wuc_low_cost_mode);
+// The same variable as korvane.ini's LowQuality, which overrides it at start-up and is written at exit.
+static IntAdjustable adj_wuc_low_cost_mode("wuc_low_cost_mode", &gLowQuality);
 static IntAdjustable adj_money_pos_x("money_pos_x", &money_pos_x);
 static IntAdjustable adj_money_pos_y("money_pos_y", &money_pos_y);
 static IntAdjustable adj_chat_disp_x("chat_disp_x", &chat_disp_x);

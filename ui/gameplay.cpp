@@ -76,7 +76,7 @@ uint8_t gRecordLabel = 1;
 bool gGameMusicPending = true;
 
 int32_t register_stress = 0, force_only_battlefield = 0, calc_only = 0, flip_stress = 0, earthquake_delta = 0,
-        wuc_low_cost_mode = 0, always_clear = 0, hide_obstacles = 0, hide_robots = 0, hide_robot_extras = 0,
+        always_clear = 0, hide_obstacles = 0, hide_robots = 0, hide_robot_extras = 0,
         hide_main_bases = 0, hide_free_objects = 0, hide_pending_robot = 0, disable_pause_screen = 0,
         money_pos_x = 0, money_pos_y = 0, rec_message_x = 0, rec_message_y = 0, rec_message_blink_speed = 0;
 int32_t hide_shadows = 0;
@@ -113,7 +113,7 @@ bool halfResolutionFrame(bool cameraMoved, bool onlyBattlefield) {
   if (onlyBattlefield) return false;
   // Without the packed colour path every frame is drawn at half size; with it, moving frames in the
   // low-cost mode.
-  return !gMmxPresent || (cameraMoved && (wuc_low_cost_mode & 1));
+  return !gMmxPresent || (cameraMoved && (gLowQuality & 1));
 }
 
 int gameCursorShape(bool haveSelection, bool foreignUnderMouse) {

@@ -87,7 +87,7 @@ extern int gHalfResFrame, gFogFrame, gQuitQuestion;
 extern float gScreenScale;
 // The game music starts on the next entry into the game (set by the level start, taken on entry).
 extern bool gGameMusicPending;
-extern int32_t register_stress, force_only_battlefield, calc_only, flip_stress, earthquake_delta, wuc_low_cost_mode,
+extern int32_t register_stress, force_only_battlefield, calc_only, flip_stress, earthquake_delta,
     always_clear, hide_obstacles, hide_robots, hide_robot_extras, hide_main_bases, hide_free_objects,
     hide_pending_robot, disable_pause_screen, money_pos_x, money_pos_y, rec_message_x, rec_message_y,
     rec_message_blink_speed;

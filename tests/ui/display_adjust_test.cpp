@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/adjust.h"
+#include "core/startup.h"
 #include "ui/door.h"
 
 namespace {
@@ -63,3 +64,17 @@ TEST(DisplayAdjustables, TheDoorsPositionAndStepAreWrittenAsTheyStand) {
   door_dx = saved[1];
 }
 }  // namespace
+
+// The low-cost adjustable and korvane.ini's LowQuality (the options' "Low quality" box) are one setting: a
+// change through either is the other's value, so the box and the ini key reach the drawing.
+TEST(DisplayAdjustables, LowCostModeIsTheLowQualitySetting) {
+  Adjustable* a = findAdjustable("wuc_low_cost_mode");
+  ASSERT_NE(a, nullptr);
+  const int32_t saved = gLowQuality;
+  char message[64] = "";
+  a->SetValue("1", message, sizeof message);
+  EXPECT_EQ(gLowQuality, 1);
+  gLowQuality = 0;
+  EXPECT_EQ(*static_cast<int32_t*>(a->variable), 0);
+  gLowQuality = saved;
+}

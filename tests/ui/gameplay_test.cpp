@@ -115,7 +115,7 @@ TEST(GameOverlay, CursorShapeFollowsTheSelectionAndAForeignRobotUnderTheMouse) {
 
 TEST(GameOverlay, HalfResolutionWithoutThePackedColourPathOrWhileMovingInLowCostMode) {
   const uint8_t savedMmx = gMmxPresent;
-  const int32_t savedMode = wuc_low_cost_mode;
+  const int32_t savedMode = gLowQuality;
   struct Case {
     int mmx, lowCost, moved, onlyBattlefield;
     bool half;
@@ -126,12 +126,12 @@ TEST(GameOverlay, HalfResolutionWithoutThePackedColourPathOrWhileMovingInLowCost
   };
   for (const Case& c : cases) {
     gMmxPresent = static_cast<uint8_t>(c.mmx);
-    wuc_low_cost_mode = c.lowCost;
+    gLowQuality = c.lowCost;
     EXPECT_EQ(halfResolutionFrame(c.moved != 0, c.onlyBattlefield != 0), c.half)
         << "mmx " << c.mmx << " low cost " << c.lowCost << " moved " << c.moved << " battlefield only " << c.onlyBattlefield;
   }
   gMmxPresent = savedMmx;
-  wuc_low_cost_mode = savedMode;
+  gLowQuality = savedMode;
 }
 
 TEST_F(GameFrame, EscapeClosesTheDoorOnceAndTheModeEndsWhenItIsShut) {

@@ -10,7 +10,7 @@ void writeSettings(GenContext& ctx) {
   // Writable files stay loose.
   ctx.writeLoose("korvane.ini",
                  "[config]\nLastSidePlayed=0\nMusicVolume=30\nSoundFXVolume=95\nFiltering=1\nMipmapping=1\n"
-                 "Shadows=1\nLowQuality=1\nGamma=1.000000\n\n");
+                 "Shadows=1\nLowQuality=0\nGamma=1.000000\n\n");
 
   // lang.ini: our own wording (tools/gen/lang/*.tsv: number, text).
   std::string lang = "[General]\nCount=1\n\n[Language1]\n";
