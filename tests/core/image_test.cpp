@@ -186,6 +186,15 @@ std::vector<uint8_t> testPalette() {
   pal[3 * 200 + 1] = 255;  // 200 green (top bits set: always written as a run)
   return pal;
 }
+// A named variant of a picture file: one byte changed.
+struct PcxCase {
+  const char* what;
+  std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> pcxWithByte(std::vector<uint8_t> file, size_t at, uint8_t v) {
+  file[at] = v;
+  return file;
+}
 }  // namespace
 
 TEST_F(ImageTest, PcxRoundTripsThroughTheWriter) {
@@ -242,20 +251,13 @@ TEST_F(ImageTest, PcxRunsMayCrossLineEnds) {
 
 TEST_F(ImageTest, PcxFilesTheDecoderCannotHoldAreRefused) {
   std::vector<uint8_t> good = kv_formats::writePcx8(4, 4, std::vector<uint8_t>(16, 7), testPalette());
-  auto with = [&](size_t at, uint8_t v) {
-    std::vector<uint8_t> b = good;
-    b[at] = v;
-    return b;
-  };
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
+  auto with = [&](size_t at, uint8_t v) { return pcxWithByte(good, at, v); };
+  const PcxCase cases[] = {
       {"too short for header and palette", std::vector<uint8_t>(good.begin(), good.begin() + 200)},
       {"width beyond limit", with(9, 0x20)},  // xmax 8195
       {"xmax before xmin", with(4, 9)},
   };
-  for (const Case& c : cases) {
+  for (const PcxCase& c : cases) {
     uint8_t* pixels = nullptr;
     uint8_t palette[768];
     int w = -1, h = -1;
@@ -269,15 +271,8 @@ TEST_F(ImageTest, PcxFilesTheDecoderCannotHoldAreRefused) {
 TEST_F(ImageTest, PcxHeaderKindBytesAndPaletteMarkerAreNotChecked) {
   const std::vector<uint8_t> pal = testPalette();
   std::vector<uint8_t> good = kv_formats::writePcx8(4, 4, std::vector<uint8_t>(16, 7), pal);
-  auto with = [&](size_t at, uint8_t v) {
-    std::vector<uint8_t> b = good;
-    b[at] = v;
-    return b;
-  };
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
+  auto with = [&](size_t at, uint8_t v) { return pcxWithByte(good, at, v); };
+  const PcxCase cases[] = {
       {"another maker", with(0, 11)},
       {"another encoding", with(2, 0)},
       {"4 bits", with(3, 4)},
@@ -285,7 +280,7 @@ TEST_F(ImageTest, PcxHeaderKindBytesAndPaletteMarkerAreNotChecked) {
       {"no palette marker", with(good.size() - 769, 0)},
       {"line shorter than width", with(66, 2)},
   };
-  for (const Case& c : cases) {
+  for (const PcxCase& c : cases) {
     uint8_t* pixels = nullptr;
     uint8_t palette[768];
     int w = -1, h = -1;
