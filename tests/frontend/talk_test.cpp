@@ -610,15 +610,25 @@ TEST_F(TalkTest, AJumpPastTheNestingLimitLeavesTheJumpingSectionWhole) {
   closeTalkWindow();
   runTalkSection("s1");
   EXPECT_STREQ(gTalkWindow.label, "s32");
-  EXPECT_STREQ(gTalkWindow.speech, "speech 32");
+  EXPECT_STREQ(gTalkWindow.speech, " speech 32");
   EXPECT_EQ(gTalkWindow.state, 0);
   EXPECT_FLOAT_EQ(gTalkWindow.openFactor, 0.1f);
   // The limit counts nesting only: the same chain runs again from the top.
   closeTalkWindow();
   runTalkSection("s10");
   EXPECT_STREQ(gTalkWindow.label, "s40");
-  EXPECT_STREQ(gTalkWindow.speech, "speech 40");
+  EXPECT_STREQ(gTalkWindow.speech, " speech 40");
   EXPECT_EQ(gTalkWindow.state, 0);
+}
+
+// QUESTION appends the rest of its line after the command word, the separating blank included, so two
+// QUESTION lines in a row read as one sentence.
+TEST_F(TalkTest, QuestionAppendsTheRestOfItsLineWithItsBlank) {
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg", ":q\nTALKER\nQUESTION Where to?\nQUESTION  Now.\n");
+  closeTalkWindow();
+  runTalkSection("q");
+  EXPECT_STREQ(gTalkWindow.speech, " Where to?  Now.");
 }
 
 TEST_F(TalkTest, ScriptMistakesAreFound) {
