@@ -401,8 +401,7 @@ int RunBriefing() {
     adjustHeldBriefingSetting();
     platSleep(slomo ? 420 : 20);
     updateFps();
-    // A result the talk window gave in this pass stands; the door's pending mode waits for a pass without one.
-    if (result == 0 && gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
+    if (gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
       result = gNextBriefingMode;
       openDoor();
     }
