@@ -143,8 +143,8 @@ void initRainBuffers() {
 
 // The hardware builds' wind: x along the cosine, y along the sine of the gust's angle.
 void setWindVector(float force) {
-  gWind.vector[0] = gCosTable[gWind.angle] * force;
-  gWind.vector[1] = gSinTable[gWind.angle] * force;
+  gWind.vector[0] = gCosTable[gWind.direction] * force;
+  gWind.vector[1] = gSinTable[gWind.direction] * force;
 }
 
 void renderRainDrops() {
