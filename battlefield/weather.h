@@ -76,8 +76,11 @@ extern int32_t gStormCountdown, gSmokeCountdown, gWindCountdown;
 // Texture slots of the splash animation and the flake pictures (-1 until loaded).
 extern int32_t rainTextureNo, snowTextureNo;
 
-// The push table and the fall direction; sets gWeatherQuadsReady.
+// The push table, each build's vertex buffers and the fall direction; sets gWeatherQuadsReady.
 void initWeatherQuads();
+// Each build's part of initWeatherQuads: the Direct3D-style build's vertex template and index lists; the
+// other builds keep none (the Glide-style build writes whole records as it draws).
+void initWeatherVertexBuffers();
 // Per build: the first rain fill's buffers (the Glide-style build clears its drop records), then
 // gRainBuffersReady and initWeatherQuads.
 void initRainBuffers();

@@ -160,6 +160,7 @@ void initWeatherQuads() {
   const float push[6][3] = {{0, 0, 0}, {1.0f, 0, -0.4f}, {-1.0f, 0, -0.4f}, {0, -1.0f, -0.4f}, {0, 1.0f, -0.4f},
                             {0, 0, -1.0f}};
   std::memcpy(gWeatherPush, push, sizeof push);
+  initWeatherVertexBuffers();
   gFallDirection[0] = -0.3f;
   gFallDirection[1] = -0.2f;
   gFallDirection[2] = 1.0f;

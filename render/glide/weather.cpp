@@ -91,6 +91,9 @@ void endWeatherPass() {
 }
 }  // namespace
 
+// No vertex template or index lists in this build.
+void initWeatherVertexBuffers() {}
+
 // The first rain fill: the drop records cleared (no vertex template here), then the push table.
 void initRainBuffers() {
   std::memset(static_cast<void*>(dropVts), 0, sizeof dropVts);
