@@ -51,6 +51,7 @@ bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
 bool pulseFadeRounds() { return true; }
+void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }

@@ -139,7 +139,7 @@ void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, u
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   drawLitWithConstant(colour, [&] {
     uint8_t light[18];
-    for (uint8_t& l : light) l = static_cast<uint8_t>(colour & 255);
+    eraserCometLight(colour, light);
     comet->Draw(x, y, z, angle, 0, 0, light, -1);
   });
   dxEndBlend();
