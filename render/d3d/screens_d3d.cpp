@@ -24,9 +24,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // The stippled fall-back has one strength: half.
   uint32_t colour = argb;
   if (dxStippledAlpha) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
-  dxColorAlpha = colour & 0xFF000000u;
   dxVertexColor = colour;
-  dxColorBase = colour & ~dxColorMask;
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
@@ -82,15 +80,7 @@ void endScreenScene() {
   if (!device) return;
   dxEndBlend();
   // The 2D pass that follows reads a plain white constant (half strength under the stippled fall-back).
-  if (dxStippledAlpha) {
-    dxVertexColor = 0x80FFFFFFu;
-    dxColorAlpha = 0x80000000u;
-    dxColorBase = ~dxColorMask & 0x80FFFFFFu;
-  } else {
-    dxVertexColor = 0xFFFFFFFFu;
-    dxColorAlpha = 0xFF000000u;
-    dxColorBase = ~dxColorMask;
-  }
+  dxSetConstantColor(0xFFFFFFFFu);
   dxForgetEngineState();
   if (gScreenSceneOwned) endScene();
   gScreenSceneOwned = false;
@@ -161,8 +151,6 @@ void beginEditorPass(EditorPass pass) {
     keepPassStates();
     dxAlphaFromConstant();
     dxVertexColor = 0x80FFFFFFu;
-    dxColorAlpha = 0x80000000u;
-    dxColorBase = dxVertexColor & ~dxColorMask;
     dxBeginAlphaBlend();
   } else if (pass == EditorPass::CellMarkers) {
     keepPassStates();

@@ -170,7 +170,7 @@ TEST_F(D3dEditorHelp, TheObstaclesPassTakesAlphaZeroOutsideTheLightsMode) {
     EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
     EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_SHADEMODE, 99), uint32_t{PSHADE_GOURAUD});
     EXPECT_EQ(dxVertexColor, mode ? 0xFFFFFFFFu : 0x00FFFFFFu);
-    EXPECT_EQ(dxColorBase >> 24, mode ? 0xFFu : 0u) << "the lit faces' alpha";
+    EXPECT_EQ(dxColorBase() >> 24, mode ? 0xFFu : 0u) << "the lit faces' alpha";
     endEditorPass(EditorPass::Obstacles);
   }
   gEditorLightMode = savedMode;
