@@ -92,6 +92,7 @@ bool editorHelpBoxOpaque() { return true; }
 bool tileChooserPresentsWithoutScene() { return false; }
 // Animated tile numbers resolve as the ground resolves them.
 bool tileChooserAnimatesByTextureTable() { return true; }
+bool tilePreviewAnimatesByTextureTable() { return true; }
 // The editor's passes go through the engine's state word here.
 namespace {
 // The engine's constant colour the editor's marks replaced.

@@ -114,6 +114,8 @@ bool editorHelpBoxOpaque() { return true; }
 bool tileChooserPresentsWithoutScene() { return true; }
 // Animated tile numbers resolve as the ground resolves them.
 bool tileChooserAnimatesByTextureTable() { return true; }
+// The preview draws as the shared code does: an animated number names an effect bitmap.
+bool tilePreviewAnimatesByTextureTable() { return false; }
 
 namespace {
 // The end of a pass that held the board in its own state.

@@ -154,8 +154,9 @@ TEST_F(D3dEditorTiles, TheChoosersSquareMapsTheWholeTexture) {
   EXPECT_FLOAT_EQ(d[0]->vertices[2].sx - d[0]->vertices[0].sx, 48.0f);
 }
 
-// A chooser tile whose number carries bit 0x4000 selects the slot the ground shows for it: the animated
-// texture of that number, a frame lower every second frame; not the effect bitmap of the same number.
+// A chooser tile, and the selected tile's corner preview, whose number carries bit 0x4000 selects the
+// slot the ground shows for it: the animated texture of that number, a frame lower every second frame;
+// not the effect bitmap of the same number.
 TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
   constexpr int ENTRY = 7, FLAME_SLOT = 80;
   TextureSprite* const savedSprite = bmpEffects[ENTRY];
@@ -171,17 +172,24 @@ TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
   gTileCatalogue[0].firstSlot = ANIMATED_TEXTURE_BIT | ENTRY;
   gTileCatalogue[0].frameCount = -1;
   for (int slot : {SLOT - 1, FLAME_SLOT, FLAME_SLOT - 1}) dxTextureHandles[slot] = 1000u + static_cast<uint32_t>(slot);
-  for (const auto& [frame, slot] : {std::pair{0u, SLOT}, std::pair{2u, SLOT - 1}, std::pair{4u, SLOT}}) {
-    SCOPED_TRACE(frame);
-    gFrameCounter = frame;
-    lastTextureNo = -1;
-    dev().calls.clear();
-    drawTileChooserFrame(-1);
-    ASSERT_EQ(draws().size(), 1u);
-    uint32_t handle = 0;
-    for (const auto& [state, value] : states())
-      if (state == PRS_TEXTUREHANDLE) handle = value;
-    EXPECT_EQ(handle, dxTextureHandles[slot]);
+  const struct {
+    const char* what;
+    void (*draw)();
+  } squares[] = {{"chooser", [] { drawTileChooserFrame(-1); }}, {"preview", drawTilePreview}};
+  for (const auto& square : squares) {
+    for (const auto& [frame, slot] : {std::pair{0u, SLOT}, std::pair{2u, SLOT - 1}, std::pair{4u, SLOT}}) {
+      SCOPED_TRACE(frame);
+      SCOPED_TRACE(square.what);
+      gFrameCounter = frame;
+      lastTextureNo = -1;
+      dev().calls.clear();
+      square.draw();
+      ASSERT_EQ(draws().size(), 1u);
+      uint32_t handle = 0;
+      for (const auto& [state, value] : states())
+        if (state == PRS_TEXTUREHANDLE) handle = value;
+      EXPECT_EQ(handle, dxTextureHandles[slot]);
+    }
   }
   for (int slot : {SLOT - 1, FLAME_SLOT, FLAME_SLOT - 1}) dxTextureHandles[slot] = 0;
   bmpEffects[ENTRY] = savedSprite;
