@@ -201,6 +201,7 @@ enum class EditorPass {
   Preview,       // the current tile in the corner, after the 2D drawing
   ObstacleChooser,  // the obstacle chooser's models, each depth tested in its own cell
   Start,            // the editor's set-up before its loop: the device's starting states (no end)
+  HelpBox,          // the help panel's black box, filled into the locked frame
 };
 void beginEditorPass(EditorPass pass);
 void endEditorPass(EditorPass pass);

@@ -591,7 +591,11 @@ void drawEditorInfo() {
       gFontPlain.Print(500, 400, text, white);
     }
     if (gEditorHelpVisible) {
-      if (editorHelpBoxOpaque()) fillRect(20, 20, 400, 300, 0);
+      if (editorHelpBoxOpaque()) {
+        beginEditorPass(EditorPass::HelpBox);
+        fillRect(20, 20, 400, 300, 0);
+        endEditorPass(EditorPass::HelpBox);
+      }
       drawEditorHelp();
     }
     drawCursor(0);

@@ -187,6 +187,8 @@ void beginEditorPass(EditorPass pass) {
       break;
     case EditorPass::Start:
       break;  // each frame's passes set what they need
+    case EditorPass::HelpBox:
+      break;  // the box goes into the locked frame with the pixel pipeline off
   }
 }
 
@@ -222,6 +224,7 @@ void endEditorPass(EditorPass pass) {
       endOwnState();
       break;
     case EditorPass::Start:
+    case EditorPass::HelpBox:
       break;
   }
 }
