@@ -24,7 +24,6 @@ void drawLitWithConstant(uint32_t c, Draw draw) {
   dxAlphaFromConstant();
   dxSetConstantColor(c);
   const uint32_t saved = gConstantColor;
-  gConstantColor = dxVertexColor;
   dxWithOwnStates(draw);
   gConstantColor = saved;
 }

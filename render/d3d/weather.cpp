@@ -64,19 +64,10 @@ constexpr const char* WEATHER_QUADS =
     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";
 
 // The constant colour with the iterated bits of the vertex's own colour.
-uint32_t combined(uint32_t own) { return dxColorBase | (own & dxColorMask); }
+uint32_t combined(uint32_t own) { return dxColorBase() | (own & dxColorMask); }
 
 // The constant colour of flat quads (splashes, flakes): opaque, or half under the stippled fall-back.
-void flatConstant(uint32_t color) {
-  if (!dxStippledAlpha) {
-    dxVertexColor = color;
-    dxColorAlpha = color & 0xFF000000u;
-  } else {
-    dxVertexColor = (color & 0x00FFFFFFu) | 0x80000000u;
-    dxColorAlpha = 0x80000000u;
-  }
-  dxColorBase = dxVertexColor & ~dxColorMask;
-}
+void flatConstant(uint32_t color) { dxSetConstantColor(color); }
 
 void setVertex(PlatTLVertex& v, float sx, float sy, float sz, float rhw, uint32_t color, float tu, float tv) {
   v.sx = sx;
@@ -256,7 +247,6 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   flatConstant(0xFF000000u | tint);
   // The model's faces take the constant colour under the states set here.
   const uint32_t savedColour = gConstantColor;
-  gConstantColor = dxVertexColor;
   dxKeepDeviceStates = true;
   dxColourFromConstant = true;
   model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1);
