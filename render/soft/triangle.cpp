@@ -50,7 +50,7 @@ bool sameBits(float a, float b) {
   return x == y;
 }
 
-// Vertices beyond this many pixels off the frame are not drawn at all.
+// A triangle with a vertex whose x or y lies beyond plus or minus this is not drawn at all.
 constexpr float COORD_LIMIT = 100000.0f;
 
 enum Carry { CARRY_SHADE, CARRY_ALPHA, CARRY_CONSTANT, CARRY_COLOUR, CARRY_LIQUID };
@@ -174,6 +174,9 @@ namespace {
 struct Mode {
   Carry carry;
   bool textured, depth, half;
+  // The current texture has half-size texels. One with a side of 1 has none: it is always drawn from its
+  // full-size texels with full-size coordinates, at half resolution and when minified alike.
+  bool halfTexels;
   int rowMax;
 };
 
@@ -233,7 +236,7 @@ void setUpScalar(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   const Carry carry = md.carry;
   bool has[ATTRS] = {md.textured, md.textured, md.depth, false, false, false, false};
   Plane pl[ATTRS] = {};
-  const double texF = md.half ? F * 0.5 : F;
+  const double texF = md.half && md.halfTexels ? F * 0.5 : F;
   if (md.textured) {
     pl[A_U] = plane(t.tmuvtx[0].sow, m.tmuvtx[0].sow, bt.tmuvtx[0].sow, texF);
     pl[A_V] = plane(t.tmuvtx[0].tow, m.tmuvtx[0].tow, bt.tmuvtx[0].tow, texF);
@@ -265,7 +268,7 @@ void setUpScalar(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
 
   // Minified textures draw from the half-size texels.
   s.halfSize = 0;
-  if (!md.half && md.textured &&
+  if (!md.half && md.textured && md.halfTexels &&
       (pl[A_U].dx > 65536.0 || pl[A_V].dx > 65536.0 || pl[A_U].dy > 65536.0 || pl[A_V].dy > 65536.0)) {
     s.halfSize = 1;
     for (int k : {A_U, A_V}) {
@@ -382,7 +385,7 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   // u with v.
   Pair uv{zero, zero, zero};
   if (md.textured) {
-    const __m128d texF = md.half ? both(F * 0.5) : vF;
+    const __m128d texF = md.half && md.halfTexels ? both(F * 0.5) : vF;
     auto uvOf = [](const GrVertex& p) {
       return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p.tmuvtx[0].sow))));
     };
@@ -424,7 +427,7 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   if (colour && !grey) gb = plane(lanes(t.g, t.b), lanes(m.g, m.b), lanes(bt.g, bt.b), vF);
 
   s.halfSize = 0;
-  if (!md.half && md.textured &&
+  if (!md.half && md.textured && md.halfTexels &&
       _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(uv.dx, both(65536.0)), _mm_cmpgt_pd(uv.dy, both(65536.0)))) != 0) {
     s.halfSize = 1;
     uv = Pair{mul(uv.dx, both(0.5)), mul(uv.dy, both(0.5)), mul(uv.c, both(0.5))};
@@ -647,6 +650,8 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
   else md.carry = CARRY_SHADE;
   md.textured = low != RS_LIQUID;
   md.depth = low != RS_GROUND;
+  const bool slotValid = gDescriptorSlot >= 0 && gDescriptorSlot < MAX_TEXTURE_SLOTS;
+  md.halfTexels = slotValid && gTextureDescriptors[gDescriptorSlot].halfTexels != nullptr;
 
   TriangleSetUp s;
   if (gReferenceSpans || !setUpPaired(t, m, bt, md, s)) setUpScalar(t, m, bt, md, s);
@@ -654,7 +659,7 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
   SpanBatch& batch = gSpanBatches[gSpanBatchCount];
   batch.state = state;
   batch.slot = static_cast<uint32_t>(gDescriptorSlot) & 0xffff;
-  if (md.textured && gDescriptorSlot >= 0 && gDescriptorSlot < MAX_TEXTURE_SLOTS) {
+  if (slotValid) {
     const double w = gTextureDescriptors[gDescriptorSlot].width, h = gTextureDescriptors[gDescriptorSlot].height;
     // Every comparison made, without short cuts: whether a corner lies outside is no branch to predict.
     bool outside = false;

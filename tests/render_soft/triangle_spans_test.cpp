@@ -355,12 +355,50 @@ TEST_F(SoftRender, OnlyPositiveMinificationUsesTheHalfSizeTexture) {
 TEST_F(SoftRender, CoordinatesOutsideTheTextureMarkTheBatch) {
   flatTexture(1, 0xff, 16, 16);
   selectTexture(1);
-  tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15.9f, 0), V(10, 60, 0.5f, 0, 15.9f));
-  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u);
-  tri(V(10, 10, 0.5f, -0.5f, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 15));
-  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE);
-  tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 16));
-  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE);
+  // Every state that queues a batch marks it, the liquid one (which draws no texels) too.
+  for (uint32_t state : {0u, 1u, 5u, 0x80u, 0x100u}) {
+    gRenderState = state;
+    tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15.9f, 0), V(10, 60, 0.5f, 0, 15.9f));
+    EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u) << state;
+    tri(V(10, 10, 0.5f, -0.5f, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 15));
+    EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE) << state;
+    tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 16));
+    EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE) << state;
+  }
+}
+
+// A texture with a side of 1 has no half-size texels: minified, or in a half-resolution frame, it is
+// still drawn from its full-size texels, every one of them in its place.
+TEST_F(SoftRender, TextureWithASideOfOneIsDrawnFromItsFullSizeTexels) {
+  const std::vector<uint8_t> colours = {0x03, 0x1c, 0xe0, 0xff, 0x1f, 0xe3, 0xfc, 0x92};
+  // Eight texels down one column, each over four rows of a half-resolution frame.
+  texture(1, 1, 8, colours);
+  selectTexture(1);
+  gHalfResolution = 1;
+  tri(V(10, 10, 0.5f, 0, 0), V(20, 10, 0.5f, 0.9f, 0), V(20, 42, 0.5f, 0.9f, 8));
+  tri(V(10, 10, 0.5f, 0, 0), V(20, 42, 0.5f, 0.9f, 8), V(10, 42, 0.5f, 0, 8));
+  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].halfSize, 0);
+  flushSpans();
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(px(15, 12 + 4 * k), shade332(colours[k], 14)) << "texel " << k;
+  gHalfResolution = 0;
+
+  // Sixteen texels squeezed into four rows at full resolution: four texels a row, drawn full size.
+  std::vector<uint8_t> halves(16, 0x03);
+  std::fill(halves.begin() + 8, halves.end(), 0xe0);
+  texture(2, 1, 16, halves);
+  selectTexture(2);
+  tri(V(100, 100, 0.5f, 0, 2), V(104, 100, 0.5f, 0.5f, 2), V(104, 104, 0.5f, 0.5f, 18));
+  tri(V(100, 100, 0.5f, 0, 2), V(104, 104, 0.5f, 0.5f, 18), V(100, 104, 0.5f, 0, 18));
+  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].halfSize, 0);
+  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].uStep, 0x2000);  // 0.5 / 4 texels a pixel, not halved
+  flushSpans();
+  // Rows 101 to 103 at v 6, 10 and 14: blue, red, red (halved coordinates would stay in the blue half).
+  const uint16_t blue = 0x001f, red = 0xf800;
+  const int rowColour[3] = {blue, red, red};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_NE(px(102, 101 + r) & rowColour[r], 0) << "row " << r;
+    EXPECT_EQ(px(102, 101 + r) & (blue | red) & ~rowColour[r], 0) << "row " << r;
+  }
 }
 
 TEST_F(SoftRender, VerticesOffTheFrameNeverWriteOutsideIt) {
