@@ -278,9 +278,6 @@ void selectTexture(int slot) {
 
 void createDynamicTexture(int) {}
 
-// This renderer samples the nearest texel always.
-void setNearestSampling(bool) {}
-
 void updateDynamicTexture(int slot, const void* data) {
   if (!validSlot(slot)) return;
   gTextureSlots[slot].data = const_cast<void*>(data);
