@@ -367,6 +367,49 @@ TEST_F(SoftRender, CoordinatesOutsideTheTextureMarkTheBatch) {
   }
 }
 
+// A span record's fields that its batch's state does not use keep what they held: u and v of the liquid
+// state, depth of the ground code, intensity with colours (MMX opaque), colours without. Both walks:
+// the lean one (inside the frame) and the general one (cut at the frame's side).
+TEST_F(SoftRender, RecordFieldsTheStateDoesNotUseAreLeftAsTheyAre) {
+  struct Case {
+    uint32_t state;
+    int mmx;
+    bool uv, intensity, depth, colour;
+  };
+  const Case cases[] = {
+      {0, 0, true, true, true, false},      {1, 0, true, true, false, false},
+      {0, 1, true, false, true, true},      {1, 1, true, false, false, true},
+      {0x80, 1, true, true, true, false},   {0x100, 0, true, true, true, false},
+      {0x180, 1, true, true, true, false},  {5, 0, false, true, true, false},
+  };
+  flatTexture(1, 0x1c, 16, 16);
+  constexpr int32_t STALE = 0x5a5a5a5a;
+  for (const Case& c : cases) {
+    for (float left : {20.0f, -30.0f}) {  // inside the frame, then cut at its left side
+      SCOPED_TRACE(testing::Message() << std::hex << c.state << " mmx " << c.mmx << " left " << left);
+      gMmxPresent = static_cast<uint8_t>(c.mmx);
+      selectTexture(1);
+      gRenderState = c.state;
+      flushSpans();
+      const uint32_t staleU = static_cast<uint32_t>(STALE);
+      for (SpanRecord& r : gSpanRecords) r = SpanRecord{STALE, STALE, staleU, staleU, STALE, STALE, STALE, STALE};
+      tri(V(left, 20, 0.5f, 1, 1, 200, 100, 50), V(left + 60, 24, 0.5f, 9, 2, 100, 200, 50),
+          V(left + 10, 60, 0.5f, 3, 12, 50, 100, 200));
+      ASSERT_GT(gSpanRecordCount, 10);
+      for (int i = 0; i < gSpanRecordCount; ++i) {
+        const SpanRecord& r = gSpanRecords[i];
+        ASSERT_NE(r.count, STALE);
+        EXPECT_EQ(static_cast<int32_t>(r.u) == STALE && static_cast<int32_t>(r.v) == STALE, !c.uv) << i;
+        EXPECT_EQ(r.intensity == STALE, !c.intensity) << i;
+        EXPECT_EQ(r.depth == STALE, !c.depth) << i;
+        EXPECT_EQ(r.colourGB == STALE && r.colourR == STALE, !c.colour) << i;
+      }
+      flushSpans();
+    }
+  }
+  gRenderState = 0;
+}
+
 // A texture with a side of 1 has no half-size texels: minified, or in a half-resolution frame, it is
 // still drawn from its full-size texels, every one of them in its place.
 TEST_F(SoftRender, TextureWithASideOfOneIsDrawnFromItsFullSizeTexels) {
