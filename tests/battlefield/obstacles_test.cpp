@@ -113,10 +113,12 @@ TEST_F(Obstacles, CellMaskRefusals) {
 }
 
 // Fields may be parted by several commas (a hand-written catalogue lines its columns up so): the run is
-// one separator, and the element is the second word, not an empty field.
+// one separator, and the element is the second word, not an empty field. A carriage return ends a field.
 TEST_F(Obstacles, RunsOfCommasPartOneField) {
   element("kvw", 400, 200, 50);
-  for (const char* line : {"Wall,,kvw,,2,,1\n", "Wall,kvw,2,1\n", "Wall,,,kvw,2,,,1,,\n"}) {
+  // CRLF line ends: the element in the last column (sizes from the footprint box) names no carriage return.
+  for (const char* line :
+       {"Wall,,kvw,,2,,1\n", "Wall,kvw,2,1\n", "Wall,,,kvw,2,,,1,,\n", "Wall,kvw,2,1\r\n", "Wall,kvw\r\n"}) {
     SCOPED_TRACE(line);
     removeObstacleDefs();
     write("obstcls.dat", std::string(line));
@@ -206,6 +208,19 @@ TEST_F(Obstacles, AnElementMeshRefusedAtItsHeaderIsFatal) {
     EXPECT_EQ(gFatalCount, 1);
     EXPECT_TRUE(logHas(std::string("Bad obstacle mesh elements\\KVR.msh: ") + c.reason)) << log();
   }
+}
+
+// An element whose mesh file is missing ends the program as the mesh stream's first read of an unopened
+// file does; the loading line before it names the file.
+TEST_F(Obstacles, AnElementWithoutItsMeshFileIsFatal) {
+  write("elements/kvn.txt", std::string("metal_plate,kvmetal\n"));
+  gFatalCount = 0;
+  rearm();
+  define("n", "kvn");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Loading obstacle from file: elements\\KVN.msh\n")) << log();
+  EXPECT_TRUE(logHas("VFS open failed\n")) << log();
+  EXPECT_FALSE(logHas("Can't open")) << log();
 }
 
 // A placed obstacle is level data from the game allocator: its record counts in the allocator's
