@@ -8,6 +8,7 @@
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/taran.h"
 #include "core/memory.h"
 #include "core/vfs.h"
 #include "platform/files.h"
@@ -221,6 +222,35 @@ TEST_F(Obstacles, AnElementWithoutItsMeshFileIsFatal) {
   EXPECT_TRUE(logHas("Loading obstacle from file: elements\\KVN.msh\n")) << log();
   EXPECT_TRUE(logHas("VFS open failed\n")) << log();
   EXPECT_FALSE(logHas("Can't open")) << log();
+}
+
+// The first track set-up makes the taran model: in the game a missing model ends the program in the
+// mesh reader, as any missing model does; the tests that let it pass get a logged line and no model.
+TEST_F(Obstacles, AMissingTaranModelIsFatalInTheGame) {
+  const bool allowedBefore = missingTaranModelAllowed();
+  useTaranModelForTests(nullptr, -1);
+  // The material list is read first, so without it that reader ends the program.
+  const struct {
+    bool allowed, materials;
+    int fatals;
+    const char* line;
+  } cases[] = {{false, false, 1, "Unable to open file 'effect\\taran.txt'\n"},
+               {false, true, 1, "Unable to open effect\\taran.msh\n"},
+               {true, true, 0, "Taran model: effect\\taran.msh not found, tarans are not drawn\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.materials) write("effect/taran.txt", std::string("metal_plate,kvmetal\n"));
+    allowMissingTaranModelForTests(c.allowed);
+    gFatalCount = 0;
+    rearm();
+    markObstacles();
+    EXPECT_EQ(gFatalCount, c.fatals) << log();
+    EXPECT_TRUE(logHas(c.line)) << log();
+    EXPECT_FALSE(taranModelLoaded());
+    EXPECT_EQ(taranShadowTextureNo, -1);
+  }
+  allowMissingTaranModelForTests(allowedBefore);
+  rearm();
 }
 
 // A placed obstacle is level data from the game allocator: its record counts in the allocator's
