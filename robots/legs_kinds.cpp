@@ -48,7 +48,8 @@ void stepWhileTurning(Legs* l) {
   const int32_t before = l->turn_steps++;
   if (before % 2 != 0) return;
   ++l->frame;
-  if (l->frame == l->loop_end) l->frame = l->loop_start;
+  // As the walk cycle: unsigned, so a frame past the cycle (or below 0) comes back to its start.
+  if (static_cast<uint32_t>(l->frame) >= static_cast<uint32_t>(l->loop_end)) l->frame = l->loop_start;
 }
 
 // An ordinary kind: its class identity, walking sample (0 silent) and walk mask.

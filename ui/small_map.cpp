@@ -148,7 +148,8 @@ int clampCell(int v, int size) { return v < 0 ? 0 : (v > size - 1 ? size - 1 : v
 }  // namespace
 
 bool robotShownOnSmallMap(const Robot* r) {
-  if (r->deleted || r->to_be_removed) return false;
+  // A robot dying this frame is still on the battlefield until it is deleted, so it keeps its mark.
+  if (r->deleted) return false;
   // What the local player's robots have spotted (its own are marked spotted by the logic turn).
   return all_visible || r->spotted;
 }
@@ -330,6 +331,22 @@ void deleteLightData() {
   gDawn.obstacleColours.shrink_to_fit();
 }
 
+namespace {
+// The opened rows' ground light and obstacle colours at f / 256 of what was saved (256: as saved).
+void setDawnLevel(int f) {
+  const int rows = static_cast<int>(gDawn.groundLight.size() / (MAX_MAP_SIZE * 3));
+  for (int r = 0; r < rows; ++r)
+    for (int col = 0; col < MAX_MAP_SIZE; ++col) {
+      GroundCell& g = GroundMap[CUT_MAP_ROWS + r][col];
+      const uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
+      g.r = static_cast<uint8_t>(f * saved[0] / 256);
+      g.g = static_cast<uint8_t>(f * saved[1] / 256);
+      g.b = static_cast<uint8_t>(f * saved[2] / 256);
+    }
+  setOpenedObstacleColours(f);
+}
+}  // namespace
+
 void fadeOpenedMap() {
   if (!gCutMap) return;
   if (gSmallMapOpened != gDawn.lastOpened) {
@@ -350,23 +367,15 @@ void fadeOpenedMap() {
     gDawn.lastOpened = gSmallMapOpened;
   }
   if (gDawn.level <= 0) return;
-  const int rows = static_cast<int>(gDawn.groundLight.size() / (MAX_MAP_SIZE * 3));
-  const bool done = gDawn.level > 256;
-  for (int r = 0; r < rows; ++r)
-    for (int col = 0; col < MAX_MAP_SIZE; ++col) {
-      GroundCell& g = GroundMap[CUT_MAP_ROWS + r][col];
-      const uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
-      const int f = done ? 256 : gDawn.level;
-      g.r = static_cast<uint8_t>(f * saved[0] / 256);
-      g.g = static_cast<uint8_t>(f * saved[1] / 256);
-      g.b = static_cast<uint8_t>(f * saved[2] / 256);
-    }
-  setOpenedObstacleColours(done ? 256 : gDawn.level);
-  if (done) {
+  if (gDawn.level <= 256) {
+    setDawnLevel(gDawn.level);
+    gDawn.level += dawn_speed;
+  }
+  // The step that carries the dawn past full light puts the saved colours back in the same call.
+  if (gDawn.level > 256) {
+    setDawnLevel(256);
     gDawn.level = 0;
     deleteLightData();
-  } else {
-    gDawn.level += dawn_speed;
   }
 }
 

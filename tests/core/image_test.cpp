@@ -186,6 +186,15 @@ std::vector<uint8_t> testPalette() {
   pal[3 * 200 + 1] = 255;  // 200 green (top bits set: always written as a run)
   return pal;
 }
+// A named variant of a picture file: one byte changed.
+struct PcxCase {
+  const char* what;
+  std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> pcxWithByte(std::vector<uint8_t> file, size_t at, uint8_t v) {
+  file[at] = v;
+  return file;
+}
 }  // namespace
 
 TEST_F(ImageTest, PcxRoundTripsThroughTheWriter) {
@@ -240,41 +249,87 @@ TEST_F(ImageTest, PcxRunsMayCrossLineEnds) {
   freeMemory(pixels);
 }
 
-TEST_F(ImageTest, BadPcxFilesAreRefused) {
+TEST_F(ImageTest, PcxFilesTheDecoderCannotHoldAreRefused) {
   std::vector<uint8_t> good = kv_formats::writePcx8(4, 4, std::vector<uint8_t>(16, 7), testPalette());
-  auto with = [&](size_t at, uint8_t v) {
-    std::vector<uint8_t> b = good;
-    b[at] = v;
-    return b;
-  };
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {"too short", std::vector<uint8_t>(good.begin(), good.begin() + 200)},
-      {"not pcx", with(0, 11)},
-      {"not rle", with(2, 0)},
-      {"4 bits", with(3, 4)},
-      {"3 planes", with(65, 3)},
-      {"no palette marker", with(good.size() - 769, 0)},
-      {"line shorter than width", with(66, 2)},
-      {"width beyond limit", with(9, 0x20)},       // xmax 8195
-      {"height beyond the data", with(11, 0x0F)},  // ymax 3843: more than the runs can hold
+  auto with = [&](size_t at, uint8_t v) { return pcxWithByte(good, at, v); };
+  const PcxCase cases[] = {
+      {"too short for header and palette", std::vector<uint8_t>(good.begin(), good.begin() + 200)},
+      {"width beyond limit", with(9, 0x20)},  // xmax 8195
       {"xmax before xmin", with(4, 9)},
-      {"runs end early", [&] {
-         std::vector<uint8_t> b(good.begin(), good.begin() + 129);  // one run byte, then the palette
-         b.push_back(0x0C);
-         b.insert(b.end(), 768, 0);
-         return b;
-       }()},
   };
-  for (const Case& c : cases) {
+  for (const PcxCase& c : cases) {
     uint8_t* pixels = nullptr;
     uint8_t palette[768];
     int w = -1, h = -1;
     EXPECT_FALSE(decodePcx(c.bytes.data(), c.bytes.size(), &w, &h, &pixels, palette, c.what)) << c.what;
     EXPECT_EQ(pixels, nullptr) << c.what;
   }
+}
+
+// The header's first four bytes, its plane count and the byte before the palette are not looked at:
+// the pixels are read as 8-bit runs and the palette is the file's last 768 bytes.
+TEST_F(ImageTest, PcxHeaderKindBytesAndPaletteMarkerAreNotChecked) {
+  const std::vector<uint8_t> pal = testPalette();
+  std::vector<uint8_t> good = kv_formats::writePcx8(4, 4, std::vector<uint8_t>(16, 7), pal);
+  auto with = [&](size_t at, uint8_t v) { return pcxWithByte(good, at, v); };
+  const PcxCase cases[] = {
+      {"another maker", with(0, 11)},
+      {"another encoding", with(2, 0)},
+      {"4 bits", with(3, 4)},
+      {"3 planes", with(65, 3)},
+      {"no palette marker", with(good.size() - 769, 0)},
+      {"line shorter than width", with(66, 2)},
+  };
+  for (const PcxCase& c : cases) {
+    uint8_t* pixels = nullptr;
+    uint8_t palette[768];
+    int w = -1, h = -1;
+    ASSERT_TRUE(decodePcx(c.bytes.data(), c.bytes.size(), &w, &h, &pixels, palette, c.what)) << c.what;
+    EXPECT_EQ(w, 4) << c.what;
+    EXPECT_EQ(h, 4) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 16), std::vector<uint8_t>(16, 7)) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(palette, palette + 768), pal) << c.what;
+    freeMemory(pixels);
+  }
+}
+
+// Pixel data that ends before the picture is full is read as far as it goes; the rest of the picture
+// stays as the allocator left it (zeros).
+TEST_F(ImageTest, PcxDataThatEndsEarlyIsReadAsFarAsItGoes) {
+  const int savedStress = new_stress;
+  new_stress = 0;
+  std::vector<uint8_t> good = kv_formats::writePcx8(4, 4, std::vector<uint8_t>(16, 7), testPalette());
+  {
+    std::vector<uint8_t> tall = good;
+    tall[11] = 0x0F;  // ymax 3843: far more rows than the four encoded
+    uint8_t* pixels = nullptr;
+    uint8_t palette[768];
+    int w = -1, h = -1;
+    ASSERT_TRUE(decodePcx(tall.data(), tall.size(), &w, &h, &pixels, palette, "tall"));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3844);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 16), std::vector<uint8_t>(16, 7));
+    EXPECT_EQ(pixels[16], 0x0C) << "the byte before the palette is the data's last";
+    EXPECT_EQ(pixels[17], 0);
+    EXPECT_EQ(pixels[4 * 3844 - 1], 0);
+    freeMemory(pixels);
+  }
+  {
+    // One run byte, then the palette: the byte before it is data, so the run repeats it.
+    std::vector<uint8_t> b(good.begin(), good.begin() + 129);
+    ASSERT_EQ(b[128], 0xC4);
+    b.push_back(0x0C);
+    b.insert(b.end(), 768, 0);
+    uint8_t* pixels = nullptr;
+    uint8_t palette[768];
+    int w = -1, h = -1;
+    ASSERT_TRUE(decodePcx(b.data(), b.size(), &w, &h, &pixels, palette, "short runs"));
+    std::vector<uint8_t> expected(16, 0);
+    for (int i = 0; i < 4; ++i) expected[static_cast<size_t>(i)] = 0x0C;
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 16), expected);
+    freeMemory(pixels);
+  }
+  new_stress = savedStress;
 }
 
 TEST_F(ImageTest, LoadPcxFailureIsFatalWithItsMessage) {

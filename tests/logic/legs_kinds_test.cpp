@@ -81,6 +81,13 @@ TEST_F(LegsTest, WalkCyclesStartAndWrapAsEachStyleSays) {
   recoil->legs->StepAnimation();
   EXPECT_EQ(recoil->legs->frame, 13);
   EXPECT_EQ(recoil->pos[0], 5 * 200 + 100);  // standing still: no move
+  // The turning step wraps the same way: a stored frame past the cycle or below 0 comes back to its start.
+  for (int32_t stored : {49, 50, 1000, -5}) {
+    recoil->legs->frame = stored;
+    recoil->legs->StepAnimation();  // the calls alternate: one of these two steps
+    recoil->legs->StepAnimation();
+    EXPECT_EQ(recoil->legs->frame, 11) << stored;
+  }
 }
 
 TEST_F(LegsTest, TheSnailMovesOnlyInsideItsWindow) {

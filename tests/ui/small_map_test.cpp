@@ -19,12 +19,14 @@
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_parts.h"
+#include "core/log.h"
 #include "tests/support/box_obstacle.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/interface_scene.h"
 #include "tests/support/level_data_fixture.h"
 #include "tests/support/small_map_box.h"
+#include "tests/support/test_support.h"
 #include "tools/formats/png_writer.h"
 #include "tools/levelview/levelview.h"
 #include "engine3d/pixel_format.h"
@@ -233,8 +235,11 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
   const int32_t savedSpeed = dawn_speed;
   dawn_speed = 64;
   gSmallMapOpened = 1;
-  // Levels 1, 65, 129, 193, then past 256: everything back as it was.
-  const int levels[] = {1, 65, 129, 193, 256};
+  // Levels 1, 65, 129; the step at 193 carries the level past 256, so that same call puts everything
+  // back as it was (256) and lets the saved colours go.
+  ScopedTempDir dir;
+  openDebugLogs();
+  const int levels[] = {1, 65, 129, 256};
   for (int f : levels) {
     SCOPED_TRACE(f);
     fadeOpenedMap();
@@ -250,11 +255,14 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
       ASSERT_EQ(v.cb, b) << i;
       EXPECT_EQ(old.mesh.vertices[i].cr, 200) << "rows that were open do not fade";
     }
-    if (f == 193) {
+    if (f == 129) {
       // A colour the engine relights in the meantime is not kept: the fade sets what it saved.
       opened.mesh.vertices[0].cr = 7;
     }
   }
+  closeDebugLogsForTests();
+  const std::string log = dir.read("DEBUG.LOG");
+  EXPECT_NE(log.find("Deleting light data\n"), std::string::npos) << "the last step frees the saved colours";
   fadeOpenedMap();  // the fade is over: nothing changes any more
   EXPECT_EQ(g.r, 200);
   EXPECT_EQ(opened.mesh.vertices[0].cr, 200);
@@ -413,8 +421,8 @@ TEST_F(SmallMapRobots, RobotsShowOnceSpottedWhateverTheView) {
     all_visible = c.allVisible;
     EXPECT_EQ(robotShownOnSmallMap(r), c.shown)
         << "owner " << c.owner << " spotted " << int(c.spotted) << " in view " << int(c.inView);
-    r->to_be_removed = 1;
-    EXPECT_FALSE(robotShownOnSmallMap(r)) << "a robot on its way out is never marked";
+    r->to_be_removed = 1;  // dying: still on the battlefield until it is deleted
+    EXPECT_EQ(robotShownOnSmallMap(r), c.shown) << "a dying robot keeps its mark";
     removeDeadRobots();
   }
   all_visible = savedAll;
