@@ -25,6 +25,7 @@
 #include "robots/robot.h"
 #include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -153,6 +154,21 @@ TEST_F(LevelSequence, TheNextLevelsPlayersStartFromTheFilesValues) {
   initial_funds = funds;
   global_prod_time = pace;
   computer_prod_time = computerPace;
+}
+
+// A quit question still on the screen when a level starts is gone: the level's first key is its own.
+TEST_F(LevelSequence, ALevelStartsWithNoQuitQuestion) {
+  InitGame();
+  ASSERT_EQ(enginetest::gFatalCount, 0) << log();
+  gdata.side = 0;
+  gdata.level = 0;
+  gQuitQuestion = 1;
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << log();
+  EXPECT_EQ(gQuitQuestion, 0);
+  gQuitQuestion = 1;
+  ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << log();
+  EXPECT_EQ(gQuitQuestion, 0);
+  gQuitQuestion = 0;
 }
 
 // The level viewer and the tests start a level by running the start-up's loaders again (obstacle
