@@ -226,22 +226,23 @@ TEST_F(LevelLists, BoosterSpotsTakeKindsAndSkipBadLines) {
   EXPECT_EQ(kind(12, 7), 0);
 }
 
+// A main-base record of a .lgd block: its state and cell, nothing else set.
+MainBase baseRecord(uint8_t state, int32_t cellX, int32_t cellY) {
+  MainBase b{};
+  b.state = state;
+  b.cellX = cellX;
+  b.cellY = cellY;
+  return b;
+}
+
 // The block is taken as the file holds it (any state but 0 is a base that exists); only a cell the
 // level's grid cannot hold drops its base.
 TEST_F(LevelLists, LevelDataChecksCellsAndResetsEnergy) {
   initial_base_energy = 750;
-  MainBase bases[4] = {};
-  bases[0].state = 3;
-  bases[0].cellX = 4;
-  bases[0].cellY = 5;
+  MainBase bases[4] = {baseRecord(3, 4, 5), baseRecord(3, 500, 0),  // off the grid
+                       baseRecord(7, 2, 2),                         // no state the editor writes: a base that exists
+                       baseRecord(1, -1, 0)};
   bases[0].energy = 1;
-  bases[1].state = 3;
-  bases[1].cellX = 500;  // off the grid
-  bases[2].state = 7;    // no state the editor writes: a base that exists
-  bases[2].cellX = 2;
-  bases[2].cellY = 2;
-  bases[3].state = 1;
-  bases[3].cellX = -1;
   uint8_t bytes[560];
   std::memcpy(bytes, bases, sizeof(bytes));
   ASSERT_TRUE(readLevelDataBytes(bytes, sizeof(bytes)));
@@ -258,13 +259,7 @@ TEST_F(LevelLists, LevelDataChecksCellsAndResetsEnergy) {
 // A longer file gives its first 560 bytes; the bytes after them are not read.
 TEST_F(LevelLists, LongerLevelDataGivesItsFirstBlock) {
   initial_base_energy = 600;
-  MainBase bases[4] = {};
-  bases[0].state = 3;
-  bases[0].cellX = 10;
-  bases[0].cellY = 11;
-  bases[1].state = 3;
-  bases[1].cellX = 12;
-  bases[1].cellY = 4;
+  const MainBase bases[4] = {baseRecord(3, 10, 11), baseRecord(3, 12, 4), MainBase{}, MainBase{}};
   std::string bytes(reinterpret_cast<const char*>(bases), sizeof(bases));
   bytes += std::string(40, '\x01');
   write("long.lgd", bytes);
