@@ -353,7 +353,7 @@ void drawMainBaseModels(const MainBaseLook& look) {
   }
   // Later shaded draws (robots, effects) expect no ambient unless they set their own.
   std::memcpy(gAnimatAmbient, savedAmbient, sizeof(savedAmbient));
-  gConstantColor = savedColour;
+  if (!look.keepLastColour) gConstantColor = savedColour;
   gRenderState = (gRenderState & ~0x3FF00u) | (savedState & 0x3FF00u);
 }
 

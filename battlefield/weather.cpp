@@ -163,28 +163,28 @@ static ColorAdjustable adj_smoke_pos("smoke_pos", smoke_pos);
 
 namespace {
 void endGust() {
-  gWind.vector[0] = gWind.vector[1] = 0.0f;
-  gWind.gustStep = 0;
+  gWind.vector[0] = gWind.vector[1] = gWind.vector[2] = 0.0f;
+  gWind.step = 0;
   gWind.gustWord = 0;
 }
 }  // namespace
 
-void startWindGustAt(uint8_t angle, int32_t angleStep) {
-  gWind.gustStep = 1;
-  gWind.angle = angle;
-  gWind.angleStep = angleStep;
+void startWindGustAt(uint8_t direction, int32_t turn) {
+  gWind.step = 1;
+  gWind.direction = direction;
+  gWind.turn = turn;
 }
 
 void updateWind() {
-  if (gWind.gustStep == 0) return;
-  const float s = 1.0f - gSinTable[gWind.gustStep & 255];
+  if (gWind.step == 0) return;
+  const float s = 1.0f - gSinTable[gWind.step & 255];
   const float force = s * s * s * wind_speed;
   if (force >= 0.05f) {
     setWindVector(force);
-    if (gWind.gustStep > wind_start_rotate) gWind.angle = static_cast<uint8_t>(gWind.angle + gWind.angleStep);
+    if (gWind.step > wind_start_rotate) gWind.direction = static_cast<uint8_t>(gWind.direction + gWind.turn);
     if (wind_update_speed < 1) wind_update_speed = 1;
-    if (gWind.ticks % wind_update_speed == 0) ++gWind.gustStep;
-    if (gWind.gustStep > 63) endGust();
+    if (gWind.ticks % wind_update_speed == 0) ++gWind.step;
+    if (gWind.step > 63) endGust();
   } else {
     endGust();
   }

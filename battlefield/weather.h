@@ -4,11 +4,11 @@
 
 // The wind of the current gust; step 0 means no gust.
 struct WindState {
-  int32_t gustStep = 0;
-  uint8_t angle = 0;
-  int32_t angleStep = 0;
-  int32_t ticks = 0;
-  float vector[2] = {0.0f, 0.0f};  // the gust's push per logic frame (see setWindVector)
+  int32_t step = 0;       // 1..63 while a gust runs
+  uint8_t direction = 0;  // 256 steps a turn
+  int32_t turn = 0;       // added to direction on each tick once the gust has turned
+  int32_t ticks = 0;      // updateWind calls of running gusts
+  float vector[3] = {0.0f, 0.0f, 0.0f};  // the gust's push per logic frame (see setWindVector); z stays 0
   int32_t gustWord = 0;
 };
 extern WindState gWind;
@@ -19,12 +19,12 @@ extern WindState gWind;
 void updateRain();
 void updateSnow();
 void updateWind();
-// Sets gWind.vector for a gust of this force at gWind.angle. Each build's own: the software build keeps
+// Sets gWind.vector for a gust of this force at gWind.direction. Each build's own: the software build keeps
 // its pair (force x sine, force x cosine); the hardware builds blow along (cosine, sine), the direction
 // their weather's particles are drawn for.
 void setWindVector(float force);
-// Starts a gust at full wind_speed from the given angle.
-void startWindGustAt(uint8_t angle, int32_t angleStep);
+// Starts a gust at full wind_speed from the given direction, veering by turn.
+void startWindGustAt(uint8_t direction, int32_t turn);
 // The snow tick's gust: a random direction and veer, and the wind sound; nothing while a gust runs.
 void startWindGust();
 // The display frame's weather, each build's own: the hardware builds draw it through their renderer
@@ -76,8 +76,11 @@ extern int32_t gStormCountdown, gSmokeCountdown, gWindCountdown;
 // Texture slots of the splash animation and the flake pictures (-1 until loaded).
 extern int32_t rainTextureNo, snowTextureNo;
 
-// The push table and the fall direction; sets gWeatherQuadsReady.
+// The push table, each build's vertex buffers and the fall direction; sets gWeatherQuadsReady.
 void initWeatherQuads();
+// Each build's part of initWeatherQuads: the Direct3D-style build's vertex template and index lists; the
+// other builds keep none (the Glide-style build writes whole records as it draws).
+void initWeatherVertexBuffers();
 // Per build: the first rain fill's buffers (the Glide-style build clears its drop records), then
 // gRainBuffersReady and initWeatherQuads.
 void initRainBuffers();

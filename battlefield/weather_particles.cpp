@@ -160,6 +160,7 @@ void initWeatherQuads() {
   const float push[6][3] = {{0, 0, 0}, {1.0f, 0, -0.4f}, {-1.0f, 0, -0.4f}, {0, -1.0f, -0.4f}, {0, 1.0f, -0.4f},
                             {0, 0, -1.0f}};
   std::memcpy(gWeatherPush, push, sizeof push);
+  initWeatherVertexBuffers();
   gFallDirection[0] = -0.3f;
   gFallDirection[1] = -0.2f;
   gFallDirection[2] = 1.0f;
@@ -208,7 +209,7 @@ void spawnSnowFlakes() {
 }
 
 void startWindGust() {
-  if (gWind.gustStep != 0) return;
+  if (gWind.step != 0) return;
   const uint8_t direction = static_cast<uint8_t>(weatherRand() & 0xFF);
   const int32_t turn = (weatherRand() & 1) ? wind_angle_add : -wind_angle_add;
   startWindGustAt(direction, turn);
@@ -235,7 +236,7 @@ void hardwareRainTick() {
   const int n = rainDropCount();
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
-    if (gWind.gustStep != 0) {
+    if (gWind.step != 0) {
       const float k = static_cast<float>(weatherRand()) * wind_rain_speed_diff;
       p.vx += k * gWind.vector[0];
       p.vy += k * gWind.vector[1];
@@ -264,7 +265,7 @@ void hardwareSnowTick() {
   const int n = snowFlakeCount();
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
-    if (gWind.gustStep != 0) {
+    if (gWind.step != 0) {
       const float k = static_cast<float>(weatherRand()) * wind_speed_diff;
       p.x += k * gWind.vector[0];
       p.y += k * gWind.vector[1];
@@ -354,7 +355,7 @@ uint32_t weatherStateChecksum() {
     hashValue(&h, s.onWater);
   }
   for (int32_t v : {gSplashHead, gSplashTail, gRainReady, gSnowReady, gStormCountdown, gSmokeCountdown,
-                    gWindCountdown, gWind.gustStep, int32_t{gWind.angle}, gWind.angleStep, gWind.ticks,
+                    gWindCountdown, gWind.step, int32_t{gWind.direction}, gWind.turn, gWind.ticks,
                     liveStormFlashes(), liveStormSmokes()})
     hashValue(&h, v);
   hashValue(&h, gWind.vector[0]);

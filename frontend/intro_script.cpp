@@ -286,9 +286,13 @@ void waitForClick() {
         for (int y = 0; y < INTRO_H; ++y)
           std::memcpy(screenRow(y), &saved[static_cast<size_t>(y) * INTRO_W], INTRO_W * 2);
       drawHint();
+      if (!platIsHeadless()) platSleep(30);
       unlockFrame();
+    } else if (!platIsHeadless()) {
+      // A refused lock (the program in the background) still waits: a present that draws nothing returns
+      // at once, and the loop would spin.
+      platSleep(30);
     }
-    if (!platIsHeadless()) platSleep(30);
     presentFrame();
     if (platAsyncKeyDown(KEY_LBUTTON)) return;
     if (escapePressed()) {

@@ -278,8 +278,8 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     return Flow::Stop;
   }
   if (!std::strcmp(c, "QUESTION")) {
+    // Everything after the command word, the blank that follows it included.
     const char* rest = std::strstr(line, c) + std::strlen(c);
-    if (*rest == ' ') ++rest;
     char text[512];
     copyText(text, sizeof text, rest);
     text[std::strcspn(text, "\r\n")] = 0;

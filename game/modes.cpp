@@ -47,8 +47,8 @@ void ModeMachine() {
     debugLog("New mode is %s...\n", guiModeName(mode));
     if (mode == GUI_MODE_QUIT) break;
   }
-  // The pause lets the last sounds and the screen settle; with no display and no sound there is nothing to wait for.
-  platSleep(platIsHeadless() ? 0 : 1000);
+  // The pause lets the last sounds and the screen settle.
+  platSleep(1000);
   if (gQuitToLauncher) gRunLauncherOnExit = 1;
 }
 
@@ -58,12 +58,13 @@ int RunLoading() {
   gLoadingActive = true;
   InitGame();
   resetLoadingScreen();
-  // Whole-program tests reach the credits this way: no menu leads to them.
-  if (const char* start = platGetEnv("KV_START_MODE"); start && std::strcmp(start, "credits") == 0)
-    return GUI_MODE_CREDITS;
-  // A first start (no side played yet) opens with the intro and the side selection; a returning
-  // player goes to the menu.
-  return gLastSidePlayed == 0 ? GUI_MODE_INTRO : GUI_MODE_MENU;
+  // Whole-program tests start the credits (no menu leads to them) or the intro (reached in play from the
+  // briefing's new campaign) right after the loading; without the variable the loading leads to the menu.
+  if (const char* start = platGetEnv("KV_START_MODE")) {
+    if (std::strcmp(start, "credits") == 0) return GUI_MODE_CREDITS;
+    if (std::strcmp(start, "intro") == 0) return GUI_MODE_INTRO;
+  }
+  return GUI_MODE_MENU;
 }
 
 void InitGame() {

@@ -215,9 +215,9 @@ int gameMain(int argc, char** argv) {
   // 13.
   loadTga("effect\\im.tga", &gFadePicture.pixels, &gFadePicture.width, &gFadePicture.height);
   fadeInScreen();
-  platSleep(platIsHeadless() ? 0 : 1000);
+  platSleep(1000);
   fadeOutScreen();
-  platSleep(platIsHeadless() ? 0 : 1000);
+  platSleep(1000);
   freeMemory(gFadePicture.pixels);
   gFadePicture = FadePicture{nullptr, 0, 0};
   // 14.

@@ -110,13 +110,8 @@ std::unique_ptr<LauncherIniFile> gLanguageFile;
 void setLauncherExitFunction(LauncherExitFunction fn) { gExitFunction = fn; }
 void setLauncherAllocFunction(LauncherAllocFunction fn) { gAllocFunction = fn ? fn : std::calloc; }
 
-void launcherFatalError(const char* format, ...) {
-  // Nothing is shown, but a line on standard error tells a person at a terminal why the launcher ended.
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fflush(stderr);
+void launcherFatalError(const char*, ...) {
+  // The launcher ends silently; its exit code tells the failure.
   if (gExitFunction) gExitFunction(1);
   std::exit(1);
 }

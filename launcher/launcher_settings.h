@@ -66,7 +66,7 @@ constexpr const char* LAUNCHER_INI = "korvane.ini";
 void loadLauncherSettings();
 void saveLauncherSettings();
 
-// Ends the launcher with exit code 1 (the message goes to standard error only).
+// Ends the launcher with exit code 1; the message is neither shown nor logged.
 [[noreturn]] void launcherFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Tests replace the exit; the function must not return.
 using LauncherExitFunction = void (*)(int code);

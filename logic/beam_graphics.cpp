@@ -299,6 +299,8 @@ void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, flo
   clipAndDrawEffectFace(gQuadFaces, 2, gQuadVertices, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
+  // The quad is the laser's and the pulse's (nothing else draws one): both end in the lit combine.
+  endLitEffect();
 }
 
 void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int texture) {

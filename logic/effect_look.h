@@ -27,9 +27,13 @@ enum class EffectLook : uint8_t {
 // Whether an infector shot that is being removed still shows its glows and bodies in its last frames (the
 // software build does); the hardware builds show nothing of it then.
 bool removedShotsShowBodies();
-// An infector shot being removed that shows nothing more ends its drawing here: the hardware builds switch
-// colour keying off, which the shot's trail may have left on for what is drawn after it.
+// An infector shot that draws no bodies (being removed, or without its model) ends its drawing here: the
+// hardware builds switch colour keying off, which the shot's trail may have left on for what is drawn
+// after it.
 void endRemovedShot();
+// The laser's and the pulse's faces and the falling nuke end their drawing here: the Glide-style build
+// puts the textured Gouraud combine back, as those effects leave it; the other builds have nothing to do.
+void endLitEffect();
 
 // Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
 // builds); the software build places it by the horizontal displacement and the level alone.

@@ -200,9 +200,13 @@ void Eraser::Draw() {
 }
 
 // A lit model in its grey, blended by its alpha only below full.
+void eraserCometLight(uint32_t colour, uint8_t light[18]) {
+  for (int i = 0; i < 18; ++i) light[i] = static_cast<uint8_t>(colour & 255);
+}
+
 void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
   uint8_t light[18];
-  for (uint8_t& l : light) l = static_cast<uint8_t>(colour & 255);
+  eraserCometLight(colour, light);
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | ((colour >> 24) < 255 ? RS_TRANSLUCENT : 0u);
   gConstantColor = colour;

@@ -164,6 +164,8 @@ void Infector::Draw() {
     for (int i = 0; i < trailCount; ++i)
       drawEffectSprite(-1, trailPoints[i][0], trailPoints[i][1], trailPoints[i][2], 10.0f, 0,
                        0xFF000000u | pack(infector_color));
+    // The bodies' pass would have switched the trails' key off; the flares leave it on.
+    endRemovedShot();
     return;
   }
   drawInfectorBodyModel(bullet, trailPoints, trailCount, (h + 128) & 255, infector_color);

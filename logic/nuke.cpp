@@ -187,6 +187,7 @@ void NukeBomb::Draw() {
   gConstantColor = (ballAlpha << 24) | packRgb(nuke_rain_ball_color);
   if (Animat* ball = areaModel(AREA_MODEL_QLKA)) ball->DrawEffect(pos[0], pos[1], pos[2], (angle + 64) & 255, 0, 0, nullptr, -1);
   endEffectLook(EffectLook::Glow);
+  endLitEffect();
   gConstantColor = 0xFFFFFFFFu;
   gRenderState = savedState & ~0x3FF00u;
 }

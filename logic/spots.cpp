@@ -54,8 +54,24 @@ void keepSpotDirections(bool on) {
   if (on) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
 }
 
-// The whole map is cleared, not only the visible spans: the robots read it at any robot's cell, and a
-// cell outside the spans would still hold light of an earlier frame.
+namespace {
+// Straight down again over the visible spans only (the ground reads no other cell): each row from its
+// first visible column rounded down to even up to its last + 2 rounded down to even, exclusive. A cell
+// out of view keeps its index until a frame shows it again.
+void clearVisibleSpotDirections(int rows) {
+  for (int i = 0; i < rows; ++i) {
+    const int row = VisibleGround.firstRow + i;
+    if (row < 0 || row >= MAP_ROWS) continue;
+    int from = VisibleGround.rowFirst[row] & ~1, to = (VisibleGround.rowLast[row] + 2) & ~1;
+    if (from < 0) from = 0;
+    if (to > MAP_COLUMNS) to = MAP_COLUMNS;
+    if (to > from) std::memset(&gSpotDirectionMap[row][from], SPOT_DIRECTION_NEUTRAL, static_cast<size_t>(to - from));
+  }
+}
+}  // namespace
+
+// The light-spot map is cleared whole, not only the visible spans: the robots read it at any robot's
+// cell, and a cell outside the spans would still hold light of an earlier frame.
 void clearSpotMap() {
   const int rows = VisibleGround.lastRow - VisibleGround.firstRow + 2;
   if (rows > MAP_ROWS) {
@@ -65,7 +81,7 @@ void clearSpotMap() {
   std::memset(LightSpotMap, 0, sizeof LightSpotMap);
   // A storm flash lights the frame it was gathered for; the next frame's flashes add their own.
   gGroundFlash = 0;
-  if (gKeepSpotDirections) std::memset(gSpotDirectionMap, SPOT_DIRECTION_NEUTRAL, sizeof gSpotDirectionMap);
+  if (gKeepSpotDirections) clearVisibleSpotDirections(rows);
 }
 
 void tintSpotMap(uint32_t colour) {

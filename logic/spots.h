@@ -10,9 +10,10 @@ extern uint8_t gSpotPatterns[SPOT_PATTERN_COUNT][SPOT_SIZE][SPOT_SIZE];
 // not read it).
 extern float gSpotLightDirections[SPOT_SIZE][SPOT_SIZE][3];
 
-// Per battlefield cell, an index (8 j + i) into gSpotLightDirections: the direction toward the light spot
-// drawn last over the cell this frame, SPOT_DIRECTION_NEUTRAL (straight down) under none. Kept only
-// while gKeepSpotDirections is set: a build whose ground embosses bump maps by the light sets it.
+// Per battlefield cell, an index (8 j + i) into gSpotLightDirections: for the cells in view, the direction
+// toward the light spot drawn last over the cell this frame, SPOT_DIRECTION_NEUTRAL (straight down) under
+// none; a cell out of view keeps its last index. Kept only while gKeepSpotDirections is set: a build whose
+// ground embosses bump maps by the light sets it.
 constexpr uint8_t SPOT_DIRECTION_NEUTRAL = 36;
 extern uint8_t gSpotDirectionMap[128][128];
 extern uint8_t gKeepSpotDirections;

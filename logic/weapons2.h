@@ -142,6 +142,8 @@ void fireEraser(Robot* owner, int player, const float start[3], int heading, con
 // builds in the glow look, the Direct3D-style build added to the frame without depth writes.
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
 void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
+// The comet's light in every build: all 18 entries the grey of its colour's low byte.
+void eraserCometLight(uint32_t colour, uint8_t light[18]);
 // The eraser's drawing ends here also when it has no trail: the Direct3D-style build turns the blend off
 // and depth writes back on, which its glow sprite left added and off; the other builds have nothing to end.
 void endEraserDraw();

@@ -6,6 +6,7 @@ void beginEffectLook(EffectLook) {}
 void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 void endRemovedShot() {}
+void endLitEffect() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 bool pulseFadeRounds() { return false; }

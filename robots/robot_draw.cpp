@@ -182,12 +182,13 @@ void shaken(const Robot* r, float* x, float* y) {
   *y += nuke_shake_scale * sinOf(a);
 }
 
-// A camera-facing quad of a bitmap frame with an alpha, additive (muzzle fire, sparkles).
-void drawSprite(int slot, float x, float y, float z, float size, int frame, int alpha) {
+// A camera-facing quad of a bitmap frame with an alpha, additive (muzzle fire, sparkles), in a tint
+// (white unless given; the software build reads only the alpha).
+void drawSprite(int slot, float x, float y, float z, float size, int frame, int alpha, uint32_t rgb = 0x00FFFFFFu) {
   Bitmap* b = slot >= 0 && slot < EFFECT_BITMAP_COUNT ? gEffectBitmaps[slot] : nullptr;
   if (!b || alpha <= 0) return;
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-  gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
+  gConstantColor = (rgb & 0x00FFFFFFu) | (static_cast<uint32_t>(std::min(alpha, 255)) << 24);
   b->Draw(x, y, z, size, frame, true);
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
@@ -571,14 +572,14 @@ void robotDrawEffects(Robot* r) {
   if (r->mine_timer > 0) drawGlow(x, y, d.pivotTop + danger_indicator_level);
   if (legsDesc(r) == LEGS_ALIEN) drawAlienEyes(r);
   if (r->infected) {
-    robotLook(RobotLook::Infection, static_cast<uint32_t>(infected_alpha & 255) << 24 |
-                                        static_cast<uint32_t>(infected_color[0]) << 16 |
-                                        static_cast<uint32_t>(infected_color[1]) << 8 | infected_color[2]);
+    const uint32_t tint = static_cast<uint32_t>(infected_color[0]) << 16 |
+                          static_cast<uint32_t>(infected_color[1]) << 8 | static_cast<uint32_t>(infected_color[2]);
+    robotLook(RobotLook::Infection, static_cast<uint32_t>(infected_alpha & 255) << 24 | tint);
     for (int i = 0; i < infected_no; ++i) {
       const int a = drawRand() & 255, b = drawRand() & 255;
       const float rr = infected_radius;
       drawSprite(6, x + rr * cosOf(a), y + rr * sinOf(a) + rr * cosOf(b), d.headHeight + infected_level + rr * sinOf(b),
-                 infected_size, gFrameCounter, infected_alpha);
+                 infected_size, gFrameCounter, infected_alpha, tint);
     }
     robotLook(RobotLook::InfectionEnd);
   }

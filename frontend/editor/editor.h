@@ -87,10 +87,13 @@ int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
 // The top-left corner of the chooser's k-th visible square: x runs from 30 and y from -27 by 57.6, the
 // running position rounded at each step (a new row puts x back to 30 and moves y on).
 void tileChooserSquareAt(int k, int* x, int* y);
-// The texture slot the chooser and the corner preview show a tile in at this display frame: an animated
-// tile's number is lowered by (frame / 8) modulo its frame count; then a number with bit 0x4000 takes the
-// effect bitmap of that number (its slot less (frame / 2) modulo its frames).
+// The texture slot the chooser shows a tile in at this display frame: an animated tile's number is
+// lowered by (frame / 8) modulo its frame count; then a number with bit 0x4000 takes the effect bitmap of
+// that number (its slot less (frame / 2) modulo its frames), or, where the build says so, the slot the
+// animated-texture table gives it.
 int tileChooserSlot(int tile);
+// The same for the corner preview of the selected tile, by the build's own rule for it.
+int tilePreviewSlot(int tile);
 // The selected tile's preview in the frame's corner (nothing without a selected tile).
 void drawTilePreview();
 // One frame of the tile chooser: its squares from the row shown, the hovered one outlined.
@@ -181,6 +184,8 @@ bool tileChooserPresentsWithoutScene();
 // table (the slot the ground shows for it, stepping every second frame); false where it names an effect
 // bitmap of that number, as the software build's chooser takes it.
 bool tileChooserAnimatesByTextureTable();
+// Per build: the same for the corner preview of the selected tile.
+bool tilePreviewAnimatesByTextureTable();
 // The editor's drawing passes that a build may give board state of its own (the Glide-style build sets
 // its board around them and draws the pass's own triangles in that state; the other
 // Direct3D-style build sets its device states for the cell markers and the selected light's marker; the
@@ -196,6 +201,7 @@ enum class EditorPass {
   Preview,       // the current tile in the corner, after the 2D drawing
   ObstacleChooser,  // the obstacle chooser's models, each depth tested in its own cell
   Start,            // the editor's set-up before its loop: the device's starting states (no end)
+  HelpBox,          // the help panel's black box, filled into the locked frame
 };
 void beginEditorPass(EditorPass pass);
 void endEditorPass(EditorPass pass);

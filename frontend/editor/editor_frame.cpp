@@ -288,7 +288,7 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
 void drawTilePreview() {
   if (gCurrentTile < 0 || gCurrentTile >= gTileCount) return;
   beginEditorPass(EditorPass::Preview);
-  drawTileSquare(gCurrentTile, 600.0f, 440.0f, 32.0f, gTileBrush);
+  drawTileSquare(gCurrentTile, 600.0f, 440.0f, 32.0f, gTileBrush, tilePreviewSlot(gCurrentTile));
   endEditorPass(EditorPass::Preview);
 }
 
@@ -326,13 +326,20 @@ void drawTileChooserFrame(int hovered) {
   ++gFrameCounter;
 }
 
-int tileChooserSlot(int tile) {
-  if (!tileChooserAnimatesByTextureTable()) return tileSlot(tile);
+namespace {
+// The slot the ground shows for the tile's number: one with the animated bit through the animated-texture
+// table, a frame lower every second frame.
+int textureTableSlot(int tile) {
   const int slot = tileNumber(tile);
   if (slot >= 0 && slot <= 0xFFFF && (slot & ANIMATED_TEXTURE_BIT))
     return textureSlotOf(static_cast<uint16_t>(slot), static_cast<int>(gFrameCounter >> 1));
   return slot;
 }
+}  // namespace
+
+int tileChooserSlot(int tile) { return tileChooserAnimatesByTextureTable() ? textureTableSlot(tile) : tileSlot(tile); }
+
+int tilePreviewSlot(int tile) { return tilePreviewAnimatesByTextureTable() ? textureTableSlot(tile) : tileSlot(tile); }
 
 void tileChooserSquareAt(int k, int* x, int* y) {
   int cx = 30, cy = -27;
@@ -584,7 +591,11 @@ void drawEditorInfo() {
       gFontPlain.Print(500, 400, text, white);
     }
     if (gEditorHelpVisible) {
-      if (editorHelpBoxOpaque()) fillRect(20, 20, 400, 300, 0);
+      if (editorHelpBoxOpaque()) {
+        beginEditorPass(EditorPass::HelpBox);
+        fillRect(20, 20, 400, 300, 0);
+        endEditorPass(EditorPass::HelpBox);
+      }
       drawEditorHelp();
     }
     drawCursor(0);

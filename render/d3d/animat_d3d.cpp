@@ -36,8 +36,8 @@ uint32_t recordColour(const Vertex& v) {
   // the alpha of the build's constant (half under the stippled fall-back, which sets it so); only the cell
   // markers ask for their flag's colour instead.
   if ((gRun.style & ANIMAT_ROAD_LIT) && !dxLitFromConstant)
-    return dxColorAlpha | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
-  return dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
+    return dxColorAlpha() | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
+  return dxConstantColour();
 }
 
 // The record of a placed vertex: projected from its world position as the engine projects.

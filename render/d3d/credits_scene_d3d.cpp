@@ -13,15 +13,7 @@ void letterStates() {
   dxRgbFromVertices();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
-  if (dxStippledAlpha) {
-    dxVertexColor = 0x80FFFFFFu;
-    dxColorBase = ~dxColorMask & 0x80FFFFFFu;
-    dxColorAlpha = 0x80000000u;
-  } else {
-    dxVertexColor = 0xFFFFFFFFu;
-    dxColorBase = ~dxColorMask;
-    dxColorAlpha = 0xFF000000u;
-  }
+  dxSetConstantColor(0xFFFFFFFFu);
   dxSetRenderState(PRS_ZENABLE, 1);
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   // The engine's letter triangles draw under these states, not under its own state word.

@@ -41,9 +41,20 @@ extern int currIndexNo;
 // ribbons leave other triangles there.
 void dxUseQuadIndices();
 
-// Constant-colour globals (0xAARRGGBB).
-extern uint32_t dxVertexColor, dxColorMask, dxColorBase, dxColorAlpha;
+// The constant colour (0xAARRGGBB) is the engine's gConstantColor under this build's name: the shared
+// drawing code and this build's drawing set one word, which lit and constant vertices both read. A value
+// the shared code stored there counts as set by the set-colour step the first time it is read.
+extern uint32_t& dxVertexColor;
+// The bits of a lit vertex's colour taken from its own light.
+extern uint32_t dxColorMask;
 extern uint8_t dxStippledAlpha;
+// The constant as vertices get it (half alpha when it was set under the stippled fall-back).
+uint32_t dxConstantColour();
+// The constant part of a lit colour: the constant without the bits the mask takes from the light, as the
+// last colour or mask step left it (the stippled fall-back's start leaves it alone).
+uint32_t dxColorBase();
+// The constant's alpha, which the lit animated models carry.
+uint32_t dxColorAlpha();
 
 // Texture tables.
 extern uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];

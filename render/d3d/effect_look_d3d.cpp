@@ -33,7 +33,6 @@ void beginEffectLook(EffectLook look) {
     // The parts take colour and alpha from the constant alone, flat.
     gMaskBeforeDebris = dxColorMask;
     dxColorMask = 0;
-    dxColorBase = dxVertexColor;
     rs(PRS_SHADEMODE, PSHADE_FLAT);
   }
 }
@@ -42,7 +41,6 @@ void endEffectLook(EffectLook look) {
   if (gLookDepth > 0) --gLookDepth;
   if (look == EffectLook::Debris) {
     dxColorMask = gMaskBeforeDebris;
-    dxColorBase = dxVertexColor & ~dxColorMask;
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   }
 }
@@ -51,6 +49,7 @@ bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
 bool pulseFadeRounds() { return true; }
+void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }

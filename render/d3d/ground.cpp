@@ -311,16 +311,8 @@ void drawWater() {
   gRenderState = (gRenderState & ~0x3FFFFu) | RS_LIQUID;
   dxApplyEngineState();
   dxBeginTransparent();
-  if (!dxStippledAlpha) {
-    dxColorAlpha = waterAlpha();
-    dxVertexColor = dxColorAlpha | 0x00FFFFFFu;
-  } else {
-    dxColorAlpha = 0x80000000u;
-    dxVertexColor = 0x80FFFFFFu;
-  }
+  dxSetConstantColor(waterAlpha() | 0x00FFFFFFu);
   dxColorMask = 0x00FFFFFFu;
-  dxColorBase = dxVertexColor & 0xFF000000u;
-  gConstantColor = dxColorAlpha | 0x00FFFFFFu;
   gAlphaIntensity = 0;
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxSetRenderState(PRS_ZENABLE, 1);

@@ -163,7 +163,6 @@ void drawClickMark() {
   dxSelectTextureAt(slot, DxCallSite{"logicgfx", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[clickMarkTextureNo])"});
   const uint32_t saved = gConstantColor;
-  gConstantColor = dxVertexColor;
   dxWithOwnStates([&] { drawClickMarkMesh(slot, halfSize); });
   gConstantColor = saved;
   dxEndBlend();

@@ -34,7 +34,6 @@ void drawRibbonTrail(SmokeTrail& trail) {
   dxBeginAdditive();
   // Alpha from the vertices: each corner carries its fading.
   dxColorMask |= 0xFF000000u;
-  dxColorBase = dxVertexColor & ~dxColorMask;
 
   RibbonQuad quads[TRAIL_MAX_POINTS];
   const int n = buildRibbonQuads(trail, ribbonGameView(), quads);

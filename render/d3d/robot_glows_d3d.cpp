@@ -115,7 +115,6 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
     f[0].flags = f[1].flags = 0x40;
   }
   ++gVertexStamp;
-  gConstantColor = dxVertexColor;
   dxWithOwnStates([] { clipAndDrawEffectFace(gRingFaces, 6, gRingVertices, 12, 1, 15, 0, 0); });
   gConstantColor = 0xFFFFFFFFu;
   dxEndBlend();
@@ -153,7 +152,6 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       else dxEndBlend();
       dxSetConstantColor(colour);
       rs(PRS_ZWRITEENABLE, 0);
-      gConstantColor = dxVertexColor;
       ownStates(true);
       break;
     case RobotLook::BirthFlat:
@@ -166,7 +164,6 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       lastTextureNo = -1;
       gCurrentTexture = -1;
       dxSetConstantColor(colour);
-      gConstantColor = dxVertexColor;
       ownStates(true);
       break;
     case RobotLook::SightMark:
@@ -175,9 +172,7 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxFlushTriangles();
       dxAlphaFromConstant();
       dxBeginPremultiplied();
-      dxVertexColor = dxColorAlpha = dxStippledAlpha ? 0x80000000u : 0x60000000u;
-      dxColorBase = dxVertexColor & ~dxColorMask;
-      gConstantColor = dxVertexColor;
+      dxSetConstantColor(0x60000000u);
       ownStates(false);
       break;
     case RobotLook::Frozen:
@@ -223,7 +218,6 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxBeginAdditive();
       dxAlphaFromConstant();
       dxSetConstantColor(colour);
-      gConstantColor = dxVertexColor;
       break;
     case RobotLook::EffectsEnd:
       // Depth writes, opaque drawing and the lit Gouraud colours again, whatever the overlays left.

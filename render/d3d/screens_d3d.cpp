@@ -24,9 +24,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // The stippled fall-back has one strength: half.
   uint32_t colour = argb;
   if (dxStippledAlpha) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
-  dxColorAlpha = colour & 0xFF000000u;
   dxVertexColor = colour;
-  dxColorBase = colour & ~dxColorMask;
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
@@ -82,15 +80,7 @@ void endScreenScene() {
   if (!device) return;
   dxEndBlend();
   // The 2D pass that follows reads a plain white constant (half strength under the stippled fall-back).
-  if (dxStippledAlpha) {
-    dxVertexColor = 0x80FFFFFFu;
-    dxColorAlpha = 0x80000000u;
-    dxColorBase = ~dxColorMask & 0x80FFFFFFu;
-  } else {
-    dxVertexColor = 0xFFFFFFFFu;
-    dxColorAlpha = 0xFF000000u;
-    dxColorBase = ~dxColorMask;
-  }
+  dxSetConstantColor(0xFFFFFFFFu);
   dxForgetEngineState();
   if (gScreenSceneOwned) endScene();
   gScreenSceneOwned = false;
@@ -102,6 +92,7 @@ bool editorHelpBoxOpaque() { return true; }
 bool tileChooserPresentsWithoutScene() { return false; }
 // Animated tile numbers resolve as the ground resolves them.
 bool tileChooserAnimatesByTextureTable() { return true; }
+bool tilePreviewAnimatesByTextureTable() { return true; }
 // The editor's passes go through the engine's state word here.
 namespace {
 // The engine's constant colour the editor's marks replaced.
@@ -128,8 +119,10 @@ void endPassStates() {
 // alpha from the constant (half also under the stippled fall-back); the cell markers lie over
 // everything, white, opaque, neither depth tested nor written; the obstacles start from the opaque
 // scene's device state (depth tested and written, Gouraud, colours from the vertices), whatever the
-// liquids left. The obstacle chooser's models are depth tested. The other passes need nothing of their
-// own here.
+// liquids left. The obstacle chooser's models are depth tested. The tile chooser's squares are flat and
+// unblended under a constant of half-alpha white; the help panel's box, filled into the locked frame, is
+// bracketed by the half-white alpha blend (which does not touch the frame's pixels). The other passes
+// need nothing of their own here.
 void beginEditorPass(EditorPass pass) {
   if (!device) return;
   if (pass == EditorPass::Start) {
@@ -161,8 +154,16 @@ void beginEditorPass(EditorPass pass) {
     keepPassStates();
     dxAlphaFromConstant();
     dxVertexColor = 0x80FFFFFFu;
-    dxColorAlpha = 0x80000000u;
-    dxColorBase = dxVertexColor & ~dxColorMask;
+    dxBeginAlphaBlend();
+  } else if (pass == EditorPass::ChooserTiles) {
+    dxFlushTriangles();
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxEndBlend();
+    dxVertexColor = 0x80FFFFFFu;
+  } else if (pass == EditorPass::HelpBox) {
+    dxAlphaFromConstant();
+    dxVertexColor = 0x80FFFFFFu;
     dxBeginAlphaBlend();
   } else if (pass == EditorPass::CellMarkers) {
     keepPassStates();
@@ -195,6 +196,9 @@ void endEditorPass(EditorPass pass) {
     dxFlushTriangles();
     dxEndBlend();
     endPassStates();
+  } else if (pass == EditorPass::ChooserTiles || pass == EditorPass::HelpBox) {
+    dxFlushTriangles();
+    dxEndBlend();
   } else if (pass == EditorPass::CellMarkers) {
     dxFlushTriangles();
     rs(PRS_ZWRITEENABLE, 1);
@@ -204,16 +208,15 @@ void endEditorPass(EditorPass pass) {
     endPassStates();
   }
 }
-// A tile's square: one quad of four screen vertices, white, opaque, flat, its colours from the constant;
-// the chooser maps the whole texture on it, the corner preview the orientation's coordinates. A refused
-// selection or draw reports from the editor's module of the square (the chooser's own).
+// A tile's square: one quad of four screen vertices in white of alpha 0; the chooser maps the whole
+// texture on it, each square with the blend off (its pass set the flat constant colour), the corner
+// preview the orientation's coordinates in the state the editor frame left. A refused selection or draw
+// reports from the editor's module of the square (the chooser's own).
 bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], int slot, bool animated,
                      bool chooser) {
   if (!device) return true;
   dxFlushTriangles();
-  dxRgbFromConstant();
-  rs(PRS_SHADEMODE, PSHADE_FLAT);
-  dxEndBlend();
+  if (chooser) dxEndBlend();
   const char* file = chooser ? "..\\editor2.cpp" : "..\\editor.cpp";
   dxSelectTextureAt(slot, DxCallSite{file, __LINE__,
                                      animated ? DX_ANIMATED_SELECTION_TEXT

@@ -7,15 +7,6 @@
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
-namespace {
-// The engine-side callers (effect sprites) describe their blend in the render-state word and their
-// colour in gConstantColor; callers that set the device's states themselves set dxVertexColor.
-uint32_t keptColour() {
-  if (dxKeepDeviceStates) return dxVertexColor;
-  return dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor;
-}
-}  // namespace
-
 void bitmapTextureScale(int, float* s, float* t) {
   *s = 1.0f;
   *t = 1.0f;
@@ -45,7 +36,9 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
     dxApplyEngineState();
   }
   selectTexture(slot);
-  uint32_t colour = keepState ? keptColour() : dxVertexColor;
+  // Whoever set the constant (this function, a caller of its own states, or the engine's effect code that
+  // describes its blend in the render-state word), the sprite takes it.
+  uint32_t colour = dxConstantColour();
   // An animated texture's sprite takes its alpha from the adjustable whatever the caller set.
   if (kind == SpriteKind::TextureSprite)
     colour = static_cast<uint32_t>(bitmap_effect_alpha & 0xFF) << 24 | (colour & 0x00FFFFFFu);

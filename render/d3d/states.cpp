@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-uint32_t dxVertexColor = 0, dxColorMask = 0, dxColorBase = 0, dxColorAlpha = 0;
+uint32_t& dxVertexColor = gConstantColor;
+uint32_t dxColorMask = 0;
 uint8_t dxStippledAlpha = 0;
 bool forceAdditiveBlend = false;
 int additiveSrcBlend = PBLEND_SRCALPHA;
@@ -21,13 +22,47 @@ void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
 bool stippleFallback() { return noBlending && (stipple || blending_mode == 2); }
 
+// The constant-colour step last taken: the constant, the mask and the stippled-alpha flag it saw, and
+// what it made of them.
+struct ConstantStep {
+  uint32_t seen = 0, seenMask = 0, colour = 0, base = 0, alpha = 0;
+  uint8_t seenStippled = 0;
+};
+ConstantStep gStep;
+
+void takeSetStep(uint32_t colour) {
+  gStep.colour = colour;
+  gStep.alpha = colour & 0xFF000000u;
+  gStep.base = colour & ~dxColorMask;
+  gStep.seen = gConstantColor;
+  gStep.seenMask = dxColorMask;
+  gStep.seenStippled = dxStippledAlpha;
+}
+
+// Brings the step up to the constant and the mask as they stand: a constant stored by the shared drawing
+// code (or a flag changed other than by the blending steps) is taken as set then, a changed mask gives a
+// new constant part.
+const ConstantStep& currentStep() {
+  if (gConstantColor != gStep.seen || dxStippledAlpha != gStep.seenStippled) {
+    takeSetStep(dxStippledAlpha ? (gConstantColor & 0x00FFFFFFu) | 0x80000000u : gConstantColor);
+  } else if (dxColorMask != gStep.seenMask) {
+    gStep.base = gStep.colour & ~dxColorMask;
+    gStep.seenMask = dxColorMask;
+  }
+  return gStep;
+}
+
 void beginStippled() {
   if (!stippleFallback()) return;
   rs(PRS_STIPPLEDALPHA, 1);
-  dxColorAlpha = 0x80000000u;
+  currentStep();
+  // The constant and its alpha go to half; the constant part of lit colours keeps what it had until the
+  // next colour or mask step.
   dxVertexColor = (dxVertexColor & 0x00FFFFFFu) | 0x80000000u;
-  // The masked part keeps its alpha until drawing code sets its constant colour again.
+  gStep.seen = gStep.colour = dxVertexColor;
+  gStep.alpha = 0x80000000u;
   dxStippledAlpha = 1;
+  gStep.seenStippled = 1;
 }
 }  // namespace
 
@@ -99,33 +134,45 @@ void dxBeginMultiplicative() {
 void dxEndBlend() {
   if (stippleFallback()) {
     rs(PRS_STIPPLEDALPHA, 0);
+    // The constant keeps the half alpha the fall-back gave it until drawing code sets it again.
+    currentStep();
     dxStippledAlpha = 0;
+    gStep.seenStippled = 0;
   }
   rs(PRS_ALPHABLENDENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
 }
 
 void dxSetConstantColor(uint32_t c) {
-  // The engine's constant members colour from gConstantColor: one constant for both roads.
-  gConstantColor = c;
   dxVertexColor = dxStippledAlpha ? (c & 0x00FFFFFFu) | 0x80000000u : c;
-  dxColorAlpha = dxVertexColor & 0xFF000000u;
-  dxColorBase = dxVertexColor & ~dxColorMask;
+  takeSetStep(dxVertexColor);
 }
+
+uint32_t dxConstantColour() { return currentStep().colour; }
+uint32_t dxColorBase() { return currentStep().base; }
+uint32_t dxColorAlpha() { return currentStep().alpha; }
+
+namespace {
+// A mask step gives lit colours a new constant part, whether or not the mask changed.
+void takeMaskStep() {
+  currentStep();
+  gStep.base = gStep.colour & ~dxColorMask;
+}
+}  // namespace
 
 void dxRgbFromConstant() {
   dxColorMask &= 0xFF000000u;
-  dxColorBase = dxVertexColor & ~dxColorMask;
+  takeMaskStep();
 }
 
 void dxAlphaFromConstant() {
   dxColorMask &= 0x00FFFFFFu;
-  dxColorBase = dxVertexColor & ~dxColorMask;
+  takeMaskStep();
 }
 
 void dxRgbFromVertices() {
   dxColorMask |= 0x00FFFFFFu;
-  dxColorBase = dxVertexColor & ~dxColorMask;
+  takeMaskStep();
 }
 
 uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base) {
@@ -139,7 +186,7 @@ uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base) {
   return base | (lit & mask);
 }
 
-uint32_t dxLitColor(float r, float g, float b) { return dxLitColor(r, g, b, dxColorMask, dxColorBase); }
+uint32_t dxLitColor(float r, float g, float b) { return dxLitColor(r, g, b, dxColorMask, dxColorBase()); }
 
 void dxSetTextureFilter() {
   gFiltering = (gFiltering && !noBilinear) ? 1 : 0;

@@ -24,7 +24,6 @@ void drawLitWithConstant(uint32_t c, Draw draw) {
   dxAlphaFromConstant();
   dxSetConstantColor(c);
   const uint32_t saved = gConstantColor;
-  gConstantColor = dxVertexColor;
   dxWithOwnStates(draw);
   gConstantColor = saved;
 }
@@ -139,7 +138,7 @@ void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, u
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   drawLitWithConstant(colour, [&] {
     uint8_t light[18];
-    for (uint8_t& l : light) l = static_cast<uint8_t>(colour & 255);
+    eraserCometLight(colour, light);
     comet->Draw(x, y, z, angle, 0, 0, light, -1);
   });
   dxEndBlend();

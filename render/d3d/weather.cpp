@@ -24,10 +24,11 @@ PlatTLVertex dropVts[DROP_VERTICES];
 // Quad q: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3; the streaks take 0, 1, 2, ... in order.
 uint16_t snowIndices[6 * (DROP_VERTICES / 4)];
 uint16_t streakIndices[3 * (DROP_VERTICES / 3)];
-bool gBuffersReady = false;
+}  // namespace
 
-void initBuffers() {
-  if (gBuffersReady) return;
+// The vertex template (rhw 1, white, each quad's corner coordinates) and the index lists, made by
+// initWeatherQuads: at the game's start and again at the first rain fill.
+void initWeatherVertexBuffers() {
   static const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (int i = 0; i < DROP_VERTICES; ++i) {
     dropVts[i] = PlatTLVertex{};
@@ -43,8 +44,9 @@ void initBuffers() {
     for (int k = 0; k < 6; ++k) snowIndices[6 * q + k] = quad[k];
   }
   for (int i = 0; i < 3 * (DROP_VERTICES / 3); ++i) streakIndices[i] = static_cast<uint16_t>(i);
-  gBuffersReady = true;
 }
+
+namespace {
 
 // Streaks, splashes and flakes shrink with a smaller view, as everything drawn in it does.
 float screenFactor() { return gViewScale; }
@@ -62,19 +64,10 @@ constexpr const char* WEATHER_QUADS =
     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";
 
 // The constant colour with the iterated bits of the vertex's own colour.
-uint32_t combined(uint32_t own) { return dxColorBase | (own & dxColorMask); }
+uint32_t combined(uint32_t own) { return dxColorBase() | (own & dxColorMask); }
 
 // The constant colour of flat quads (splashes, flakes): opaque, or half under the stippled fall-back.
-void flatConstant(uint32_t color) {
-  if (!dxStippledAlpha) {
-    dxVertexColor = color;
-    dxColorAlpha = color & 0xFF000000u;
-  } else {
-    dxVertexColor = (color & 0x00FFFFFFu) | 0x80000000u;
-    dxColorAlpha = 0x80000000u;
-  }
-  dxColorBase = dxVertexColor & ~dxColorMask;
-}
+void flatConstant(uint32_t color) { dxSetConstantColor(color); }
 
 void setVertex(PlatTLVertex& v, float sx, float sy, float sz, float rhw, uint32_t color, float tu, float tv) {
   v.sx = sx;
@@ -135,7 +128,7 @@ void endWeatherPass() {
 }
 }  // namespace
 
-// The first rain fill: the vertex template and index lists are made on the first draw.
+// The first rain fill: initWeatherQuads makes the vertex template and the index lists afresh.
 void initRainBuffers() {
   gRainBuffersReady = 1;
   initWeatherQuads();
@@ -143,14 +136,13 @@ void initRainBuffers() {
 
 // The hardware builds' wind: x along the cosine, y along the sine of the gust's angle.
 void setWindVector(float force) {
-  gWind.vector[0] = gCosTable[gWind.angle] * force;
-  gWind.vector[1] = gSinTable[gWind.angle] * force;
+  gWind.vector[0] = gCosTable[gWind.direction] * force;
+  gWind.vector[1] = gSinTable[gWind.direction] * force;
 }
 
 void renderRainDrops() {
   if (!device) return;
   dxFlushTriangles();
-  initBuffers();
   loadWeatherTextures();
   dxRgbFromVertices();
   RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_GOURAUD)");
@@ -200,7 +192,6 @@ void renderRainDrops() {
 void renderSnowFlakes() {
   if (!device) return;
   dxFlushTriangles();
-  initBuffers();
   loadWeatherTextures();
   dxRgbFromConstant();
   const uint32_t flake = 0xFF000000u | uint32_t{snow_color[0]} << 16 | uint32_t{snow_color[1]} << 8 | snow_color[2];
@@ -256,7 +247,6 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   flatConstant(0xFF000000u | tint);
   // The model's faces take the constant colour under the states set here.
   const uint32_t savedColour = gConstantColor;
-  gConstantColor = dxVertexColor;
   dxKeepDeviceStates = true;
   dxColourFromConstant = true;
   model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1);

@@ -17,7 +17,6 @@ constexpr uint32_t RING_RGB[3] = {0x00FFFFu, 0xFFFFFFu, 0xFF00FFu};
 // and the one the effect models draw with.
 void setBaseColour(uint32_t argb) {
   dxSetConstantColor(argb);
-  gConstantColor = dxVertexColor;
 }
 }  // namespace
 
@@ -36,9 +35,8 @@ void drawMainBases() {
   MainBaseLook look{{alpha | RING_RGB[0], alpha | RING_RGB[1], alpha | RING_RGB[2]}, true, alpha | 0xFFFFFFu};
   look.setColour = setBaseColour;
   look.keepFlagOfEmptyBase = true;
-  const uint32_t savedColour = gConstantColor;
+  look.keepLastColour = true;
   dxWithOwnStates([&] { drawMainBaseModels(look); });
-  gConstantColor = savedColour;
   dxEndBlend();
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxRgbFromVertices();
@@ -52,7 +50,6 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   dxAlphaFromConstant();
   dxSetConstantColor(0xFF000000u | grey << 16 | grey << 8 | grey);
   const uint32_t savedColour = gConstantColor;
-  gConstantColor = dxVertexColor;
   dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   gConstantColor = savedColour;
   // Opaque again for the next object of the list; depth writes only outside the object pass.
@@ -70,7 +67,6 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
   dxSetConstantColor(colour);
   dxBeginAdditive();
   const uint32_t savedColour = gConstantColor;
-  gConstantColor = dxVertexColor;
   if (!hide_animated_obstacle_parts) {
     dxWithOwnStates([&] {
       if (beam.scale != 1.0f)

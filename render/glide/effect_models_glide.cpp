@@ -1,6 +1,6 @@
 // Effect models of the Glide-style build: the disturb rings and the eraser's comet added to the frame in
 // their own textures tinted by the constant (the wave's colour, the comet's grey), weighed by the
-// constant's alpha, writing no depth.
+// constant's alpha, writing no depth; the comet lit by the light of its grey, as the other builds light it.
 #include "engine3d/animat.h"
 #include "logic/disturber.h"
 #include "logic/weapons2.h"
@@ -29,7 +29,9 @@ void drawDisturbRingModel(Animat* ring, const float centre[3], float scale, int,
 }
 
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
-  drawAddedInColour(colour, [&] { comet->Draw(x, y, z, angle, 0, 0, nullptr, -1); });
+  uint8_t light[18];
+  eraserCometLight(colour, light);
+  drawAddedInColour(colour, [&] { comet->Draw(x, y, z, angle, 0, 0, light, -1); });
 }
 
 void endEraserDraw() {}

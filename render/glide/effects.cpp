@@ -6,16 +6,24 @@
 #include "render/glide/glide_internal.h"
 
 namespace {
+// Looks that draw in their own light end with the textured Gouraud combine; the others leave their
+// combines for what draws next to set. Only the laser beam and the infector's bodies switch a key off
+// (the infector's trail leaves it on for its glows, which black texels cannot change).
+struct After {
+  bool chromaOff = false, gouraud = false;
+};
+constexpr After CHROMA_OFF{true, false};
+constexpr After GOURAUD{false, true};
 constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine, bool constantAlpha,
                               bool depthWritesOff, bool chromaKey = false, bool whiteAfter = false,
-                              bool onGround = false, bool depthUntouched = false) {
-  return GlideEffectLook{blend,    combine,        constantAlpha, depthWritesOff, chromaKey, whiteAfter,
-                         onGround, depthUntouched, false,         false};
+                              bool onGround = false, bool depthUntouched = false, After after = {}) {
+  return GlideEffectLook{blend,    combine,        constantAlpha,   depthWritesOff, chromaKey, whiteAfter,
+                         onGround, depthUntouched, after.chromaOff, after.gouraud,  false,     false};
 }
 // A look that sets only what its drawing names and leaves it for its caller.
 constexpr GlideEffectLook bare(GlideEffectBlend blend, bool constantAlpha, bool chromaKey, bool opaqueAfter) {
-  return GlideEffectLook{blend, GlideEffectCombine::Tinted, constantAlpha, true, chromaKey, false,
-                         false, false,                      true,          opaqueAfter};
+  return GlideEffectLook{blend, GlideEffectCombine::Tinted, constantAlpha, true,  chromaKey, false, false,
+                         false, false,                      false,         true,  opaqueAfter};
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
@@ -27,15 +35,15 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true),                // Sprite (alone)
     row(B::Screen, C::Tinted, true, true),                  // ScreenGlow
     bare(B::Screen, true, true, false),                     // KeyedGlow
-    row(B::Additive, C::Tinted, true, true, false, true),   // Beam
+    row(B::Additive, C::Tinted, true, true, false, true, false, false, CHROMA_OFF),  // Beam
     row(B::Additive, C::Tinted, true, true, false, true),   // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
-    row(B::Opaque, C::Flat, false, false),                  // FlatBody
-    row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true),  // Slick
+    row(B::Opaque, C::Flat, false, false, false, false, false, false, CHROMA_OFF),  // FlatBody
+    row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true, GOURAUD),  // Slick
     row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
-    row(B::Additive, C::Tinted, true, false, false, false, false, true),  // AddedKeepDepth
-    row(B::Additive, C::TexturedGouraud, true, true),       // LitGlow
+    row(B::Additive, C::Tinted, true, false, false, false, false, true, GOURAUD),  // AddedKeepDepth
+    row(B::Additive, C::TexturedGouraud, true, true, false, false, false, false, GOURAUD),  // LitGlow
     bare(B::Screen, true, false, false),                    // FireTrail
     bare(B::Screen, false, false, true),                    // Whirl
 };
@@ -85,7 +93,7 @@ void apply(const GlideEffectLook& l) {
   if (l.chromaKey) {
     gGlide->ChromakeyValue(0);
     glideChromaKey(true);
-  } else {
+  } else if (l.chromaOff) {
     glideChromaKey(false);
   }
   setBlend(l.blend);
@@ -102,7 +110,7 @@ void restore(const GlideEffectLook& l) {
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
   if (!l.depthUntouched) gGlide->DepthMask(true);
-  glideTexturedGouraudCombine();
+  if (l.gouraudAfter) glideTexturedGouraudCombine();
   if (l.whiteAfter) gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
 }  // namespace
@@ -156,6 +164,9 @@ int glideEffectLookDepth() { return gDepth; }
 
 bool removedShotsShowBodies() { return false; }
 void endRemovedShot() { glideChromaKey(false); }
+void endLitEffect() {
+  if (gGlide) glideTexturedGouraudCombine();
+}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 bool pulseFadeRounds() { return false; }

@@ -16,6 +16,8 @@ struct GlideEffectLook {
   bool whiteAfter;      // the constant is white again afterwards
   bool onGround;        // drawn in the ground's pass: no depth test, as the ground has none
   bool depthUntouched;  // depth writes stay as the pass left them (set neither way)
+  bool chromaOff;       // chroma keying switched off before drawing (a key a trail left would cut it)
+  bool gouraudAfter;    // the textured Gouraud combine again afterwards (else the combines stay as set)
   // Sets only its blend, combines, chroma key (when keyed) and depth writes, and ends with the depth
   // writes on (and, with opaqueAfter, the opaque blend) leaving everything else as it drew.
   bool bare;

@@ -114,6 +114,8 @@ bool editorHelpBoxOpaque() { return true; }
 bool tileChooserPresentsWithoutScene() { return true; }
 // Animated tile numbers resolve as the ground resolves them.
 bool tileChooserAnimatesByTextureTable() { return true; }
+// The preview draws as the shared code does: an animated number names an effect bitmap.
+bool tilePreviewAnimatesByTextureTable() { return false; }
 
 namespace {
 // The end of a pass that held the board in its own state.
@@ -185,6 +187,8 @@ void beginEditorPass(EditorPass pass) {
       break;
     case EditorPass::Start:
       break;  // each frame's passes set what they need
+    case EditorPass::HelpBox:
+      break;  // the box goes into the locked frame with the pixel pipeline off
   }
 }
 
@@ -220,6 +224,7 @@ void endEditorPass(EditorPass pass) {
       endOwnState();
       break;
     case EditorPass::Start:
+    case EditorPass::HelpBox:
       break;
   }
 }

@@ -91,6 +91,9 @@ void endWeatherPass() {
 }
 }  // namespace
 
+// No vertex template or index lists in this build.
+void initWeatherVertexBuffers() {}
+
 // The first rain fill: the drop records cleared (no vertex template here), then the push table.
 void initRainBuffers() {
   std::memset(static_cast<void*>(dropVts), 0, sizeof dropVts);
@@ -100,8 +103,8 @@ void initRainBuffers() {
 
 // The hardware builds' wind: x along the cosine, y along the sine of the gust's angle.
 void setWindVector(float force) {
-  gWind.vector[0] = gCosTable[gWind.angle] * force;
-  gWind.vector[1] = gSinTable[gWind.angle] * force;
+  gWind.vector[0] = gCosTable[gWind.direction] * force;
+  gWind.vector[1] = gSinTable[gWind.direction] * force;
 }
 
 void renderRainDrops() {

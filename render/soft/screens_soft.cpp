@@ -11,6 +11,7 @@ void nestedScreenScene(bool) {}
 bool editorHelpBoxOpaque() { return false; }
 bool tileChooserPresentsWithoutScene() { return false; }
 bool tileChooserAnimatesByTextureTable() { return false; }
+bool tilePreviewAnimatesByTextureTable() { return false; }
 // The editor's passes go through the engine's state word here.
 void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}

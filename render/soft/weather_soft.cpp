@@ -8,6 +8,9 @@ void updateSnow() { updateWind(); }
 void drawRain() {}
 void drawSnow() {}
 void transformWeatherParticles(int) {}
+// No vertex template or index lists in this build.
+void initWeatherVertexBuffers() {}
+
 void initRainBuffers() {
   gRainBuffersReady = 1;
   initWeatherQuads();

@@ -74,8 +74,8 @@ void drawShadowPass() {}
 
 // The software build's wind keeps its own order of the pair.
 void setWindVector(float force) {
-  gWind.vector[0] = force * gSinTable[gWind.angle];
-  gWind.vector[1] = force * gCosTable[gWind.angle];
+  gWind.vector[0] = force * gSinTable[gWind.direction];
+  gWind.vector[1] = force * gCosTable[gWind.direction];
 }
 
 void renderRainDrops() {}

@@ -35,20 +35,20 @@ TEST_F(Wind, AGustStartsAtFullSpeedAndDiesAway) {
   // Step 1: (1 - sin(1 step))^3 of the full speed.
   const float s = 1.0f - gSinTable[1];
   EXPECT_FLOAT_EQ(gWind.vector[0], s * s * s * 10.0f * gSinTable[64]);
-  EXPECT_EQ(gWind.gustStep, 2);  // tick 0 is a multiple of 2
+  EXPECT_EQ(gWind.step, 2);  // tick 0 is a multiple of 2
   updateWind();
-  EXPECT_EQ(gWind.gustStep, 2);  // tick 1 is not
+  EXPECT_EQ(gWind.step, 2);  // tick 1 is not
   float last = gWind.vector[0];
   int calls = 2;
-  while (gWind.gustStep != 0 && calls < 1000) {
+  while (gWind.step != 0 && calls < 1000) {
     updateWind();
     ++calls;
-    if (gWind.gustStep) {
+    if (gWind.step) {
       EXPECT_LE(gWind.vector[0], last);
       last = gWind.vector[0];
     }
   }
-  EXPECT_EQ(gWind.gustStep, 0);
+  EXPECT_EQ(gWind.step, 0);
   EXPECT_EQ(gWind.vector[0], 0.0f);
   EXPECT_EQ(gWind.vector[1], 0.0f);
   EXPECT_LT(calls, 2 * 64);  // at most 64 steps, two calls each
@@ -59,7 +59,7 @@ TEST_F(Wind, ZeroUpdateSpeedBecomesOne) {
   startWindGustAt(0, 0);
   updateWind();
   EXPECT_EQ(wind_update_speed, 1);
-  EXPECT_EQ(gWind.gustStep, 2);
+  EXPECT_EQ(gWind.step, 2);
 }
 
 TEST_F(Wind, AWeakGustEndsOnItsFirstStep) {
@@ -67,7 +67,7 @@ TEST_F(Wind, AWeakGustEndsOnItsFirstStep) {
   startWindGustAt(0, 0);
   gWind.gustWord = 7;
   updateWind();
-  EXPECT_EQ(gWind.gustStep, 0);
+  EXPECT_EQ(gWind.step, 0);
   EXPECT_EQ(gWind.gustWord, 0);
   EXPECT_EQ(gWind.ticks, 1);
 }
@@ -90,7 +90,7 @@ TEST_F(Wind, GustsEndWhereTheirForceOrTheirStepsRunOut) {
     wind_update_speed = 1;
     startWindGustAt(64, 0);
     for (int i = 0; i < c.calls; ++i) updateWind();
-    EXPECT_EQ(gWind.gustStep, c.step);
+    EXPECT_EQ(gWind.step, c.step);
     EXPECT_EQ(gWind.vector[0] != 0.0f, c.step != 0);
   }
 }
@@ -99,9 +99,9 @@ TEST_F(Wind, TheAngleTurnsOnlyAfterTheStartRotateStep) {
   wind_update_speed = 1;
   startWindGustAt(0, 3);
   for (int i = 0; i < 16; ++i) updateWind();
-  EXPECT_EQ(gWind.angle, 0);  // steps 1..16
+  EXPECT_EQ(gWind.direction, 0);  // steps 1..16
   updateWind();               // step 17
-  EXPECT_EQ(gWind.angle, 3);
+  EXPECT_EQ(gWind.direction, 3);
 }
 }  // namespace
 

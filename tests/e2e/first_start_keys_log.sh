@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A first start in a recorded keys.log played back twice: Escape through the logos, side A chosen, the
+# A new campaign's start in a recorded keys.log played back twice: Escape through the logos, side A chosen, the
 # level menu's START MISSION; in the briefing room the president's speeches and his orders, the colonel's advice asked for from them, the spy's game of chance on the one-armed bandit
 # (three stops, the percentage in the talk), a booster bought from the professor, and the robo's "Start
 # the mission" into the first level. Each playback must take the same modes, talk choices and bandit
@@ -13,6 +13,9 @@ rm -rf "$work"
 mkdir -p "$work"
 stage_data "$data" "$work"
 sed -i 's/^LastSidePlayed=.*/LastSidePlayed=0/' "$work/korvane.ini"
+# A new campaign's intro: in play the robo's "New campaign" leads there; the runs enter it right after the
+# loading, the recording and both playbacks alike.
+export KV_START_MODE=intro
 # The intro's script reads the held keys, not the message stream that keys.log records, so a recording
 # cannot replay it: the run goes from the logos straight to the side selection (intro_start.sh plays the
 # intro itself).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The full-screen sequences of kv_glide headless (GL on llvmpipe) against kv_soft, each program running
 # the same input script on the same data with the clock moving 33 ms a presented frame:
-# - the intro of a first start: a frame of its first video, a step of its script's first fade-in and
+# - the intro of a new campaign (entered after the loading with KV_START_MODE=intro): a frame of its first video, a step of its script's first fade-in and
 #   its president's talk box;
 # - the briefing's talk window (the president), with D pressed in it: both screenshots must be the same
 #   picture;
@@ -21,7 +21,7 @@ rm -rf "$work" "$faildir"
 mkdir -p "$work"
 fail=0
 
-# fresh [returning]: the data copied afresh; a returning player starts at the main menu, else the intro.
+# fresh [returning]: the data copied afresh; a returning player (a side played before) skips the intro.
 fresh() {
   rm -rf "$work/run"
   mkdir -p "$work/run"
@@ -66,10 +66,10 @@ frame() {
     "$golden/glide-$name.png" "$faildir" "$gm" "$sm" "$ss" || fail=1
 }
 
-# The intro of a first start, no keys: frame 117 shows the first intro video, 170 a step of the script's
+# The intro of a new campaign, no keys: frame 117 shows the first intro video, 170 a step of the script's
 # first fade-in (level 12 of 31), 400 the president's talk box over the second picture, waiting for a click.
 : > "$work/keys.txt"
-both intro 117,170,400 402
+KV_START_MODE=intro both intro 117,170,400 402
 for b in soft glide; do
   grep -q 'Opening avi: pak2\\intro0.avi' "$work/intro-$b/DEBUG.LOG" || { echo "kv_$b never played the intro"; fail=1; }
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The first start of the game: logos, the intro's three videos and script, the side selection, then the
-# campaign's level menu and its first mission. Escape skips the intro; a returning player (a side was
-# played before) starts at the main menu with no intro.
+# The intro of a new campaign: logos, the intro's three videos and script, the side selection, then the
+# campaign's level menu and its first mission. In play the intro follows the robo's "New campaign" in the
+# briefing; here KV_START_MODE=intro enters it right after the loading. Escape skips the intro; a returning
+# player (a side was played before) skips it too; a start without the variable goes to the main menu,
+# a first start included.
 set -u
 . "$(dirname "$0")/stage_data.sh"
 data="$1"
@@ -15,7 +17,7 @@ log="$work/DEBUG.LOG"
 count() { grep -cF -- "$1" "$log"; }
 expect_count() { [ "$(count "$1")" -eq "$2" ] || say "$3: DEBUG.LOG has $(count "$1") of '$1', wants $2"; }
 modes() { grep '^New mode is' "$log" | sed 's/^New mode is \(.*\)\.\.\.$/\1/' | tr '\n' ' '; }
-first_start() { sed -i 's/^LastSidePlayed=.*/LastSidePlayed=0/' "$work/korvane.ini"; rm -f "$log"; }
+first_start() { sed -i 's/^LastSidePlayed=.*/LastSidePlayed=0/' "$work/korvane.ini"; rm -f "$log"; export KV_START_MODE=intro; }
 run() {
   KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 120 "$work/kv_soft" record \
     > "$work/run.txt" 2>&1
@@ -62,13 +64,27 @@ expect_count "Opening avi: pak2\\intro.avi" 0 "Escape skips the other videos"
 grep -q '^avs = 2$' "$log" || say "Escape: the videos were not skipped"
 grep -q '^LastSidePlayed=1' "$work/korvane.ini" || say "Escape: a click on side A's area did not choose side A"
 
-# 3. The returning player: straight to the main menu.
+# 3. The returning player in the intro: no video, no script, the side played last again.
 rm -f "$log"
 printf '100 move 300 300\n' > "$work/keys.txt"
 run "a returning player"
 m=$(modes)
-[ "$m" = "GUI_MODE_MENU GUI_MODE_QUIT " ] || say "a returning player: modes $m"
+[ "$m" = "GUI_MODE_INTRO GUI_MODE_SELECT_SIDE GUI_MODE_LOADLEVEL GUI_MODE_BRIEFING GUI_MODE_QUIT " ] ||
+  say "a returning player: modes $m"
 expect_count "Opening avi: pak2\\intro0.avi" 0 "a returning player"
+grep -q '^gdata.side = 0$' "$log" || say "a returning player: the side played last was not taken again"
+
+# 3b. The loading leads to the main menu, on a first start (no side played yet) as on any other.
+for last in 0 1; do
+  unset KV_START_MODE
+  sed -i "s/^LastSidePlayed=.*/LastSidePlayed=$last/" "$work/korvane.ini"
+  rm -f "$log"
+  printf '100 move 300 300\n' > "$work/keys.txt"
+  run "a start with LastSidePlayed=$last"
+  m=$(modes)
+  [ "$m" = "GUI_MODE_MENU GUI_MODE_QUIT " ] || say "a start with LastSidePlayed=$last: modes $m"
+  expect_count "Opening avi: pak2\\intro0.avi" 0 "a start with LastSidePlayed=$last"
+done
 
 # 4. SIGTERM while the intro's script waits on its story: the run ends within a second, through the
 # normal exit. The script's last line lies far ahead, so nothing but the signal ends the wait.
@@ -92,7 +108,8 @@ kill -KILL $pid 2>/dev/null
 wait $pid
 rc=$?
 [ $rc -eq 0 ] || say "SIGTERM in the script: kv_soft exited with $rc"
-[ $took -le 1000 ] || say "SIGTERM in the script: the run took $took ms to end"
+# The normal end: the script stops at once, then the mode loop's one-second pause.
+[ $took -le 2000 ] || say "SIGTERM in the script: the run took $took ms to end"
 grep -q 'signal 15 received' "$log" || say "SIGTERM in the script: the signal was not logged"
 m=$(modes)
 [ "$m" = "GUI_MODE_INTRO GUI_MODE_QUIT " ] || say "SIGTERM in the script: modes $m"

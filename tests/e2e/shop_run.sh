@@ -29,13 +29,14 @@ SHOP_KEYS='400 key SPACE
 1700 key ESCAPE
 1800 key ESCAPE'
 
-# play LABEL LAST_SIDE PATH: a run from korvane.ini's LastSidePlayed=LAST_SIDE, PATH's clicks, the shop.
+# play LABEL LAST_SIDE PATH [START_MODE]: a run from korvane.ini's LastSidePlayed=LAST_SIDE, PATH's
+# clicks, the shop; START_MODE is the mode after the loading (KV_START_MODE), the main menu when empty.
 play() {
-  local label="$1" path="$3" bad=0
+  local label="$1" path="$3" start="${4:-}" bad=0
   sed -i "s/^LastSidePlayed=.*$/LastSidePlayed=$2/" "$work/korvane.ini"
   rm -f "$work/DEBUG.LOG" "$work/sync.log"
   { echo "$path"; echo "$SHOP_KEYS" | shift_frames "$MENU_PATH_DELAY"; } > "$work/keys.txt"
-  KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.log" \
+  KV_START_MODE="$start" KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/sync.log" \
     timeout 120 "$work/kv_soft" record > "$work/stdout.txt" 2>&1
   local rc=$?
   [ $rc -eq 0 ] || { echo "$label: kv_soft exited with $rc"; tail -5 "$work/DEBUG.LOG"; bad=1; }
@@ -57,10 +58,10 @@ play() {
 # A returning player (a side was played before): the start goes to the main menu, not the intro; the
 # menu clicks start the first level (keys during the start-up pictures are dropped).
 play "returning player" 1 "$MENU_PATH_FIRST_LEVEL"
-# The first start: Escape held skips the intro, a click on side A's area chooses it, START MISSION on
+# A new campaign's intro (entered after the loading): Escape held skips it, a click on side A's area chooses it, START MISSION on
 # the level menu and the robo's "Start the mission" in the briefing room start the first mission at the
 # frame the menu path does.
-play "first start" 0 '1 down ESCAPE
+play "new campaign" 0 '1 down ESCAPE
 250 move 480 100
 260 lclick 480 100
 270 up ESCAPE
@@ -69,6 +70,6 @@ play "first start" 0 '1 down ESCAPE
 470 move 360 437
 480 lclick 360 437
 510 move 300 265
-520 lclick 300 265'
-grep -q 'New mode is GUI_MODE_SELECT_SIDE' "$work/DEBUG.LOG" || { echo "first start: no side selection"; fail=1; }
+520 lclick 300 265' intro
+grep -q 'New mode is GUI_MODE_SELECT_SIDE' "$work/DEBUG.LOG" || { echo "new campaign: no side selection"; fail=1; }
 exit $fail

@@ -2,13 +2,15 @@
 # The three programs, the pack and the videos make up most of the data's 90 MB and no run writes them (the
 # programs write only loose files: settings, logs, keys.log, saves, levels and pictures), so they are hard
 # links to DATA's files where DIR lies on the same file system; everything else is copied. A test that
-# damages one of those files (a truncated pack) copies the whole data with cp -r instead.
+# damages one of those files (a truncated pack) copies the whole data with cp -r instead. Logs a program
+# left in DATA (someone played there) are not copied: a test that waits for a line of the new run's
+# DEBUG.LOG would find it in the old one before the program has even started.
 stage_data() {
   local data="$1" dir="$2" entry shared="kv_soft kv_dx5 kv_glide kvdata.big" copies=()
   mkdir -p "$dir/pak2"
   for entry in "$data"/* "$data"/.[!.]*; do
     [ -e "$entry" ] || continue
-    case " $shared pak2 " in *" ${entry##*/} "*) continue ;; esac
+    case " $shared pak2 DEBUG.LOG DEBUG2.LOG keys.log " in *" ${entry##*/} "*) continue ;; esac
     copies+=("$entry")
   done
   [ ${#copies[@]} -eq 0 ] || cp -r "${copies[@]}" "$dir"/ || return 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Closing the game's window as a player does (Alt+F4 through a window manager, the request the title
 # bar's close button sends too) ends each build through its quit path, from the main menu, from a level
-# and while the first start's intro videos play: exit code 0, the quit mode, the close named in DEBUG.LOG
+# and while a new campaign's intro videos play: exit code 0, the quit mode, the close named in DEBUG.LOG
 # and "Koniec!" as its last line; a close during the intro stops the video at once and the intro with it.
 # Runs on its own virtual display with openbox; exits 77 (skipped) when Xvfb, openbox or xdotool is missing.
 set -u
@@ -31,14 +31,15 @@ wm=$!
 trap 'kill $wm 2>/dev/null; wait $wm 2>/dev/null' EXIT
 
 # close_in PROGRAM WHERE: starts PROGRAM on fresh data, waits until it is in the main menu ("menu"), in
-# the first level ("level") or in the first intro video of a first start ("intro"), closes its window
+# the first level ("level") or in the first intro video of a new campaign ("intro", entered after the
+# loading with KV_START_MODE=intro), closes its window
 # and checks how it ended.
 close_in() {
   local program="$1" where="$2" name="$1-$2"
   local work="$base/$name" pid i win="" rc mark
   mkdir -p "$work"
   stage_data "$data" "$work"
-  # A returning player (a side was played before) starts at the main menu; a first start plays the intro.
+  # A returning player (a side was played before); the intro's case is a new campaign's.
   sed -i 's/^LastSidePlayed=.*$/LastSidePlayed=1/' "$work/korvane.ini"
   : > "$work/keys.txt"
   case "$where" in
@@ -47,7 +48,9 @@ close_in() {
     intro) sed -i 's/^LastSidePlayed=.*$/LastSidePlayed=0/' "$work/korvane.ini"
       mark='Opening avi: pak2\intro0.avi' ;;
   esac
-  (cd "$work" && exec env -u KV_HEADLESS KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_NO_VSYNC=1 \
+  local start=""
+  [ "$where" = intro ] && start=intro
+  (cd "$work" && exec env -u KV_HEADLESS KV_START_MODE="$start" KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_NO_VSYNC=1 \
     "$work/$program" record > "$work/stdout.txt" 2>&1) &
   pid=$!
   for i in $(seq $((wait_s * 10))); do

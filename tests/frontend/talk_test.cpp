@@ -2,6 +2,7 @@
 // list of choices, clicks and keys, and after each step the window and the 64-byte campaign record
 // compared with a pinned dump. Also the purchase rules, the text variables and every shipped script.
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -610,15 +611,25 @@ TEST_F(TalkTest, AJumpPastTheNestingLimitLeavesTheJumpingSectionWhole) {
   closeTalkWindow();
   runTalkSection("s1");
   EXPECT_STREQ(gTalkWindow.label, "s32");
-  EXPECT_STREQ(gTalkWindow.speech, "speech 32");
+  EXPECT_STREQ(gTalkWindow.speech, " speech 32");
   EXPECT_EQ(gTalkWindow.state, 0);
   EXPECT_FLOAT_EQ(gTalkWindow.openFactor, 0.1f);
   // The limit counts nesting only: the same chain runs again from the top.
   closeTalkWindow();
   runTalkSection("s10");
   EXPECT_STREQ(gTalkWindow.label, "s40");
-  EXPECT_STREQ(gTalkWindow.speech, "speech 40");
+  EXPECT_STREQ(gTalkWindow.speech, " speech 40");
   EXPECT_EQ(gTalkWindow.state, 0);
+}
+
+// QUESTION appends the rest of its line after the command word, the separating blank included, so two
+// QUESTION lines in a row read as one sentence.
+TEST_F(TalkTest, QuestionAppendsTheRestOfItsLineWithItsBlank) {
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg", ":q\nTALKER\nQUESTION Where to?\nQUESTION  Now.\n");
+  closeTalkWindow();
+  runTalkSection("q");
+  EXPECT_STREQ(gTalkWindow.speech, " Where to?  Now.");
 }
 
 TEST_F(TalkTest, ScriptMistakesAreFound) {
@@ -689,6 +700,35 @@ TEST_F(TalkTest, TheSpysInformationWithoutADrawnPriceIsNotSold) {
   EXPECT_STREQ(gTalkWindow.label, "spy_no_money");
   EXPECT_EQ(gdata.money, 1000);
   EXPECT_EQ(getDialogVariable("SPY_BOUGHT"), 0);
+}
+
+// The shipped robo's "Leave the game" list starts a new campaign: the choice asks for the intro, which
+// then plays for a first start (no side played yet).
+TEST_F(TalkTest, ShippedRoboOffersANewCampaignThroughTheIntro) {
+  const std::filesystem::path src = std::filesystem::path(KV_SOURCE_DIR) / "tools/gen/talk";
+  const int savedSide = gLastSidePlayed;
+  for (const char side : {'a', 'b'}) {
+    ScopedTempDir dir;
+    const std::string robo = std::string(1, side) + "-robo.dlg";
+    dir.write(robo, readWholeFile((src / robo).string()));
+    dir.write("common.dlg", readWholeFile((src / "common.dlg").string()));
+    gdata = GameData{};
+    gdata.side = side == 'a' ? 0 : 1;
+    gLastSidePlayed = gdata.side + 1;
+    gNextBriefingMode = 0;
+    gTalkWindow = TalkWindow{};
+    runTalkSection("leave_menu");
+    int found = -1;
+    for (int i = 0; i < gTalkWindow.choiceCount; ++i)
+      if (std::strcmp(gTalkWindow.choices[i].target, "do_newgame") == 0) found = i;
+    ASSERT_GE(found, 0) << side << ": no new campaign among the robo's leaving choices";
+    executeChoice(gTalkWindow.choices[found].target);
+    EXPECT_EQ(gNextBriefingMode, GUI_MODE_INTRO) << side;
+    EXPECT_EQ(gLastSidePlayed, 0) << side;
+  }
+  gLastSidePlayed = savedSide;
+  gNextBriefingMode = 0;
+  EXPECT_EQ(gFatals, 0);
 }
 
 // Every talk script the generator ships: each section runs without a fatal error, every choice and jump

@@ -21,6 +21,8 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -191,4 +193,38 @@ TEST_F(GameStart, StartUpSetsTheWeatherPushTable) {
   EXPECT_FLOAT_EQ(gFallDirection[0], -0.3f);
   EXPECT_FLOAT_EQ(gFallDirection[1], -0.2f);
   EXPECT_FLOAT_EQ(gFallDirection[2], 1.0f);
+}
+
+namespace {
+int quitAtOnce() { return GUI_MODE_QUIT; }
+}  // namespace
+
+// Before it returns, the mode loop pauses a second so the last sounds and the screen settle; a run
+// without a display pauses too.
+TEST(Modes, PausesASecondBeforeReturningWithoutADisplay) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  ASSERT_TRUE(platIsHeadless());
+  ModeFunction saved[16];
+  std::copy(gModeFunctions, gModeFunctions + 16, saved);
+  gModeFunctions[GUI_MODE_LOADING - 1] = quitAtOnce;
+  const auto start = std::chrono::steady_clock::now();
+  ModeMachine();
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::copy(saved, saved + 16, gModeFunctions);
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+}
+
+// The loading leads to the main menu, on a first start (no side played yet) as on a returning player's.
+TEST_F(GameStart, LoadingLeadsToTheMainMenu) {
+  const int savedSide = gLastSidePlayed;
+  for (int side : {0, 2}) {
+    gLastSidePlayed = side;
+    EXPECT_EQ(RunLoading(), GUI_MODE_MENU) << "LastSidePlayed " << side;
+  }
+  gLastSidePlayed = savedSide;
+  gLoadingActive = false;
+  resetModesForTests();
+  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
 }

@@ -244,28 +244,27 @@ TEST_F(LauncherFiles, AMissingFileIsCreatedEmpty) {
   EXPECT_EQ(fs::file_size("new.ini"), 0u);
 }
 
-TEST_F(LauncherFiles, AFileThatCannotBeCreatedEndsTheLauncherWithCode1) {
-  EXPECT_EXIT({ LauncherIniFile ini("nodir/korvane.ini"); }, ::testing::ExitedWithCode(1),
-              "Unable to open INI file: 'nodir/korvane.ini'");
+// The launcher's fatal end shows and logs nothing: its exit code is the report.
+TEST_F(LauncherFiles, AFileThatCannotBeCreatedEndsTheLauncherSilentlyWithCode1) {
+  EXPECT_EXIT({ LauncherIniFile ini("nodir/korvane.ini"); }, ::testing::ExitedWithCode(1), "^$");
 }
 
 void* failingAlloc(size_t, size_t) { return nullptr; }
 
-// A reader whose buffer cannot be allocated ends the launcher before its file is touched: lang.ini with
-// its own text, any other file with the open error naming it.
+// A reader whose buffer cannot be allocated ends the launcher, silently, before its file is touched.
 TEST_F(LauncherFiles, AReaderThatCannotBeAllocatedEndsTheLauncherWithCode1) {
   EXPECT_EXIT(
       {
         setLauncherAllocFunction(failingAlloc);
         loadLanguageTable();
       },
-      ::testing::ExitedWithCode(1), "lang.ini open error");
+      ::testing::ExitedWithCode(1), "^$");
   EXPECT_EXIT(
       {
         setLauncherAllocFunction(failingAlloc);
         loadLauncherSettings();
       },
-      ::testing::ExitedWithCode(1), "Unable to open INI file: 'korvane.ini'");
+      ::testing::ExitedWithCode(1), "^$");
   EXPECT_FALSE(fs::exists("lang.ini"));
   EXPECT_FALSE(fs::exists(LAUNCHER_INI));
 }

@@ -790,12 +790,12 @@ TEST_F(ConsoleCommands, ShowDialogAndSdRunTalkSections) {
                        w.state == 0;
               }});
   // The next section: a false conditional choice is left out with its text; a QUESTION before the
-  // first choice is lost, one after the choices is added to the speech.
+  // first choice is lost, one after the choices is added to the speech (the blank after the word with it).
   expectCase({"showDialog", {"loading dialog 2"}, [&] {
                 return std::string(w.label) == "second" && w.speaker == TALK_YOU && w.choiceCount == 2 &&
                        std::string(w.choices[0].target) == "alpha" && std::string(w.choices[0].text) == "Go alpha\n" &&
                        std::string(w.choices[1].target) == "gamma" && std::string(w.choices[1].text) == "Go gamma\n" &&
-                       std::string(w.speech) == "tail" && w.pendingTarget[0] == 0;
+                       std::string(w.speech) == " tail" && w.pendingTarget[0] == 0;
               }});
   // sd runs a choice: the section's commands set the variable and jump to a section that now offers three.
   expectCase({"sd jump", {}, [&] {

@@ -179,19 +179,25 @@ float clipRoadX(Animat* a) {
   return x;
 }
 
-// A lit model takes the constant's alpha on either road: one state, one alpha, wherever the model lies.
+// A lit model takes the constant's alpha on either road: one state, one alpha, wherever the model lies;
+// the constant is the one word, whether this build's step or the shared drawing code stored it.
 TEST_F(D3dAnimat, ALitModelTakesTheConstantsAlphaOnBothRoads) {
   dxRgbFromVertices();
   const float edge = clipRoadX(walker_);
   ASSERT_NE(walker_->SetPlacement(edge, 0.0f, 0.0f, 20, 0, 5), 1024);
   struct Case {
-    bool stippled;
+    bool stippled, storedByEngine;
     uint32_t alpha;
-  } cases[] = {{false, 0x40u}, {true, 0x80u}};
+  } cases[] = {{false, false, 0x40u}, {true, false, 0x80u}, {false, true, 0x40u}, {true, true, 0x80u}};
   for (const Case& c : cases) {
     dxStippledAlpha = c.stippled;
-    dxSetConstantColor(0x40FFFFFFu);
-    gConstantColor = 0xFF123456u;  // the engine's constant is not this build's
+    if (c.storedByEngine) {
+      dxSetConstantColor(0xFF123456u);
+      gConstantColor = 0x40FFFFFFu;
+    } else {
+      gConstantColor = 0xFF123456u;
+      dxSetConstantColor(0x40FFFFFFu);
+    }
     for (float x : {0.0f, edge}) {
       dev().calls.clear();
       ASSERT_EQ(walker_->Draw(x, 0.0f, 0.0f, 20, 0, 5, nullptr, -1), 1);
@@ -283,7 +289,7 @@ TEST_F(D3dAnimat, ScatteredPartsTakeTheLastPartsAlpha) {
     const uint32_t alpha = stippled ? 0x80u : 50u;
     for (const PlatDeviceCall* call : draws())
       for (uint16_t i : call->indices) ASSERT_EQ(call->vertices[i].color >> 24, alpha);
-    EXPECT_EQ(dxColorAlpha, alpha << 24);
+    EXPECT_EQ(dxColorAlpha(), alpha << 24);
     EXPECT_EQ(dxVertexColor, alpha << 24 | 0x00FFFFFFu);
   }
   dxStippledAlpha = 0;
@@ -319,7 +325,7 @@ TEST_F(D3dAnimat, FlyingPartsAreBlendedByTheirAlphaInTheConstantsWhite) {
   EXPECT_EQ(at[PRS_ZWRITEENABLE], 0u);
   EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
   EXPECT_EQ(dxColorMask, maskBefore);
-  EXPECT_EQ(dxColorBase, dxVertexColor & ~dxColorMask);
+  EXPECT_EQ(dxColorBase(), dxVertexColor & ~dxColorMask);
 }
 
 // How the looks of single effects turn the translucent word into device states: the nitrogen grenade is

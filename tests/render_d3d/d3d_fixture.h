@@ -35,7 +35,7 @@ class D3dRecording : public ::testing::Test {
     additiveSrcBlend = PBLEND_SRCALPHA;
     textureColorKey = 0;
     lowQualityTextures = 0;
-    dxColorMask = dxColorBase = dxColorAlpha = 0;
+    dxColorMask = 0;
     dxStippledAlpha = 0;
   }
   // Opens the display on a fresh recording device with these capabilities; the calls of the opening

@@ -195,7 +195,7 @@ TEST_F(D3dRecording, LitColoursTakeTheMaskedBitsFromTheVertex) {
   dxStippledAlpha = 1;
   dxSetConstantColor(0x11223344u);
   EXPECT_EQ(dxVertexColor, 0x80223344u);
-  EXPECT_EQ(dxColorAlpha, 0x80000000u);
+  EXPECT_EQ(dxColorAlpha(), 0x80000000u);
 }
 
 // The clip road's lit members colour each vertex with the constant part and the bits of its own light
@@ -283,8 +283,7 @@ TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
       {"colour from the constant", [] { dxRgbFromVertices(), dxSetConstantColor(0xC0112233u), dxRgbFromConstant(); },
        0xC0112233u},
       {"alpha bits from the light, which has none",
-       [] { dxRgbFromVertices(), dxSetConstantColor(0x80FFFFFFu), dxColorMask |= 0xFF000000u,
-            dxColorBase = dxVertexColor & ~dxColorMask; },
+       [] { dxRgbFromVertices(), dxSetConstantColor(0x80FFFFFFu), dxColorMask |= 0xFF000000u; },
        0x00FF8000u},
       // The stippled fall-back halves the constant's alpha but leaves its masked part alone: a constant
       // set before it keeps its alpha there.
@@ -297,17 +296,56 @@ TEST_F(D3dRecording, ClippedLitVerticesTakeTheConstantPartAndTheMaskedLight) {
       // Last: the fall-back stays on. A constant set under it takes its half alpha.
       {"stippled fall-back, constant set under it", [] { dxSetConstantColor(0xFF000000u); }, 0x80FF8000u},
   };
-  for (const Case& k : cases) {
-    k.steps();
-    gConstantColor = 0xFFFFFFFFu;  // the engine's constant plays no part
+  const auto drawnColours = [&](auto draw) {
     for (int i = 0; i < 3; ++i) v[i].stamp = 0;
     dev().calls.clear();
-    clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, 1);
+    draw();
     const auto d = dev().of(PlatDeviceCall::Draw);
-    ASSERT_EQ(d.size(), 1u) << k.what;
-    ASSERT_EQ(d[0].vertices.size(), 3u) << k.what;
-    for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, k.colour) << k.what;
+    std::vector<uint32_t> colours;
+    for (const auto& call : d)
+      for (const PlatTLVertex& t : call.vertices) colours.push_back(t.color);
+    return colours;
+  };
+  for (const Case& k : cases) {
+    k.steps();
+    EXPECT_EQ(drawnColours([&] { clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, 1); }), std::vector<uint32_t>(3, k.colour))
+        << k.what;
   }
+  dxEndBlend();
+  noBlending = stipple = false;
+  // The shared drawing code stores the constant itself: lit vertices take their constant part from it at
+  // once, as the constant members take the whole colour.
+  const struct EngineCase {
+    uint32_t mask, constant, lit;
+  } engineCases[] = {
+      {0x00FFFFFFu, 0x40FFFFFFu, 0x40FF8000u},
+      {0x00FFFFFFu, 0x00FFFFFFu, 0x00FF8000u},
+      {0xFF000000u, 0x00123456u, 0x00123456u},
+      {0u, 0xFF000000u, 0xFF000000u},
+  };
+  for (const EngineCase& k : engineCases) {
+    dxColorMask = k.mask;
+    dxSetConstantColor(0xFFFFFFFFu);
+    gConstantColor = k.constant;
+    EXPECT_EQ(drawnColours([&] { clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, 1); }), std::vector<uint32_t>(3, k.lit))
+        << std::hex << k.constant;
+    EXPECT_EQ(drawnColours([&] { clipAndDrawFaceNoTexture2(&f, 1, v, 3, 1, 0, 0, 1); }),
+              std::vector<uint32_t>(3, k.lit))
+        << std::hex << k.constant;
+    EXPECT_EQ(drawnColours([&] { clipAndDrawEffectFace(&f, 1, v, 3, 1, 0, 0, 1); }),
+              std::vector<uint32_t>(3, k.constant))
+        << std::hex << k.constant;
+  }
+  // Under the stippled fall-back a constant the shared code stores is taken at half alpha by both roads.
+  noBlending = stipple = true;
+  dxColorMask = 0x00FFFFFFu;
+  dxBeginTransparent();
+  gConstantColor = 0xFF0000FFu;
+  EXPECT_EQ(drawnColours([&] { clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, 1); }), std::vector<uint32_t>(3, 0x80FF8000u));
+  EXPECT_EQ(drawnColours([&] { clipAndDrawEffectFace(&f, 1, v, 3, 1, 0, 0, 1); }),
+            std::vector<uint32_t>(3, 0x800000FFu));
+  dxEndBlend();
+  noBlending = stipple = false;
   // The effect member: the engine's constant for every vertex.
   gConstantColor = 0x80FF00FFu;
   for (int i = 0; i < 3; ++i) v[i].stamp = 0;

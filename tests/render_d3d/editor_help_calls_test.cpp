@@ -127,6 +127,44 @@ std::pair<size_t, size_t> firstScene(const std::vector<PlatDeviceCall>& calls) {
   return {begin, firstCall(calls, PlatDeviceCall::EndScene, begin)};
 }
 
+// The help box goes into the locked frame between the half-white alpha blend and its end, the alpha from
+// the constant; without the help the 2D pass turns no blend on.
+TEST_F(D3dEditorHelp, TheHelpBoxIsBracketedByTheHalfWhiteBlend) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  for (int shown : {1, 0}) {
+    SCOPED_TRACE(shown);
+    dev_->calls.clear();
+    drawEditorGoldenScene();
+    if (!shown) {
+      dev_->calls.clear();
+      gEditorHelpVisible = 0;
+      drawEditorInfo();
+    }
+    const std::vector<PlatDeviceCall>& calls = dev_->calls;
+    const size_t end = firstCall(calls, PlatDeviceCall::EndScene);
+    const size_t next = firstCall(calls, PlatDeviceCall::BeginScene, end);
+    ASSERT_LT(end, calls.size());
+    std::vector<uint32_t> blend;
+    for (size_t i = end; i < next; ++i) {
+      ASSERT_NE(calls[i].kind, PlatDeviceCall::Draw) << "nothing drawn by the device in the 2D pass";
+      if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == PRS_ALPHABLENDENABLE)
+        blend.push_back(calls[i].b);
+    }
+    EXPECT_EQ(std::count(blend.begin(), blend.end(), 1u), shown ? 1 : 0);
+    if (shown && !blend.empty()) {
+      EXPECT_EQ(blend.back(), 0u);
+    }
+  }
+  freeSampleFontsForTests();
+  dxColorMask = 0xFFFFFFFFu;
+  dxSetConstantColor(0xFFFFFFFFu);
+  beginEditorPass(EditorPass::HelpBox);
+  EXPECT_EQ(dxColorMask, 0x00FFFFFFu) << "the alpha from the constant";
+  EXPECT_EQ(dxVertexColor, 0x80FFFFFFu);
+  endEditorPass(EditorPass::HelpBox);
+  dxColorMask = 0;
+}
+
 // The editor frame's level passes start depth tested, without colour key or blend, flat, red, green and
 // blue from a white constant, and end flat, depth tested, with no colour channel from the vertices.
 TEST_F(D3dEditorHelp, TheLevelPassesStartAndEndFlatAndDepthTested) {
@@ -170,7 +208,7 @@ TEST_F(D3dEditorHelp, TheObstaclesPassTakesAlphaZeroOutsideTheLightsMode) {
     EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
     EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_SHADEMODE, 99), uint32_t{PSHADE_GOURAUD});
     EXPECT_EQ(dxVertexColor, mode ? 0xFFFFFFFFu : 0x00FFFFFFu);
-    EXPECT_EQ(dxColorBase >> 24, mode ? 0xFFu : 0u) << "the lit faces' alpha";
+    EXPECT_EQ(dxColorBase() >> 24, mode ? 0xFFu : 0u) << "the lit faces' alpha";
     endEditorPass(EditorPass::Obstacles);
   }
   gEditorLightMode = savedMode;

@@ -154,8 +154,57 @@ TEST_F(D3dEditorTiles, TheChoosersSquareMapsTheWholeTexture) {
   EXPECT_FLOAT_EQ(d[0]->vertices[2].sx - d[0]->vertices[0].sx, 48.0f);
 }
 
-// A chooser tile whose number carries bit 0x4000 selects the slot the ground shows for it: the animated
-// texture of that number, a frame lower every second frame; not the effect bitmap of the same number.
+// The chooser's squares are flat, take no colour channel from the vertices and draw unblended under a
+// constant of half-alpha white (also under the stippled fall-back), each square's quad after the blend is
+// turned off and the blend off after the last; the corner preview only selects its texture and draws, in
+// the state the editor frame left.
+TEST_F(D3dEditorTiles, TheChoosersPassSetsItsStatesAndThePreviewNone) {
+  for (uint8_t stippled : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(stippled));
+    dxStippledAlpha = stippled;
+    dxColorMask = 0xFFFFFFFFu;
+    dxSetConstantColor(0xFF102030u);
+    lastTextureNo = -1;
+    dev().calls.clear();
+    drawTileChooserFrame(-1);
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u);
+    RS beforeDraw;
+    size_t k = 0;
+    for (; k < dev().calls.size() && dev().calls[k].kind != PlatDeviceCall::Draw; ++k)
+      if (dev().calls[k].kind == PlatDeviceCall::SetRenderState) beforeDraw.emplace_back(dev().calls[k].a, dev().calls[k].b);
+    const auto at = [&](uint32_t state) {
+      uint32_t v = 99;
+      for (const auto& [s, value] : beforeDraw)
+        if (s == state) v = value;
+      return v;
+    };
+    EXPECT_EQ(at(PRS_SHADEMODE), uint32_t{PSHADE_FLAT});
+    EXPECT_EQ(at(PRS_ALPHABLENDENABLE), 0u);
+    bool blendOffAfter = false;
+    for (++k; k < dev().calls.size(); ++k)
+      if (dev().calls[k].kind == PlatDeviceCall::SetRenderState && dev().calls[k].a == PRS_ALPHABLENDENABLE)
+        blendOffAfter = dev().calls[k].b == 0;
+    EXPECT_TRUE(blendOffAfter) << "the blend off after the last square";
+    // The chooser's constant; the 2D pass after the scene takes its own.
+    dxColorMask = 0;
+    dxVertexColor = 0;
+    beginEditorPass(EditorPass::ChooserTiles);
+    EXPECT_EQ(dxVertexColor, 0x80FFFFFFu);
+    endEditorPass(EditorPass::ChooserTiles);
+  }
+  dxStippledAlpha = 0;
+  lastTextureNo = -1;
+  dev().calls.clear();
+  drawTilePreview();
+  ASSERT_EQ(draws().size(), 1u);
+  for (const auto& [state, value] : states()) EXPECT_EQ(state, uint32_t{PRS_TEXTUREHANDLE}) << "state " << state;
+  for (const PlatTLVertex& v : draws()[0]->vertices) EXPECT_EQ(v.color, 0x00FFFFFFu);
+}
+
+// A chooser tile, and the selected tile's corner preview, whose number carries bit 0x4000 selects the
+// slot the ground shows for it: the animated texture of that number, a frame lower every second frame;
+// not the effect bitmap of the same number.
 TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
   constexpr int ENTRY = 7, FLAME_SLOT = 80;
   TextureSprite* const savedSprite = bmpEffects[ENTRY];
@@ -171,17 +220,24 @@ TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
   gTileCatalogue[0].firstSlot = ANIMATED_TEXTURE_BIT | ENTRY;
   gTileCatalogue[0].frameCount = -1;
   for (int slot : {SLOT - 1, FLAME_SLOT, FLAME_SLOT - 1}) dxTextureHandles[slot] = 1000u + static_cast<uint32_t>(slot);
-  for (const auto& [frame, slot] : {std::pair{0u, SLOT}, std::pair{2u, SLOT - 1}, std::pair{4u, SLOT}}) {
-    SCOPED_TRACE(frame);
-    gFrameCounter = frame;
-    lastTextureNo = -1;
-    dev().calls.clear();
-    drawTileChooserFrame(-1);
-    ASSERT_EQ(draws().size(), 1u);
-    uint32_t handle = 0;
-    for (const auto& [state, value] : states())
-      if (state == PRS_TEXTUREHANDLE) handle = value;
-    EXPECT_EQ(handle, dxTextureHandles[slot]);
+  const struct {
+    const char* what;
+    void (*draw)();
+  } squares[] = {{"chooser", [] { drawTileChooserFrame(-1); }}, {"preview", drawTilePreview}};
+  for (const auto& square : squares) {
+    for (const auto& [frame, slot] : {std::pair{0u, SLOT}, std::pair{2u, SLOT - 1}, std::pair{4u, SLOT}}) {
+      SCOPED_TRACE(frame);
+      SCOPED_TRACE(square.what);
+      gFrameCounter = frame;
+      lastTextureNo = -1;
+      dev().calls.clear();
+      square.draw();
+      ASSERT_EQ(draws().size(), 1u);
+      uint32_t handle = 0;
+      for (const auto& [state, value] : states())
+        if (state == PRS_TEXTUREHANDLE) handle = value;
+      EXPECT_EQ(handle, dxTextureHandles[slot]);
+    }
   }
   for (int slot : {SLOT - 1, FLAME_SLOT, FLAME_SLOT - 1}) dxTextureHandles[slot] = 0;
   bmpEffects[ENTRY] = savedSprite;

@@ -307,7 +307,7 @@ TEST_F(D3dRobot, ThePendingRobotIsDrawnFlatInTheConstantWhite) {
   EXPECT_EQ(shade, uint32_t{PSHADE_FLAT}) << "left flat";
   EXPECT_EQ(dxVertexColor, 0x00FFFFFFu);
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "red, green and blue left to the constant";
-  EXPECT_EQ(dxColorBase & 0x00FFFFFFu, 0x00FFFFFFu);
+  EXPECT_EQ(dxColorBase() & 0x00FFFFFFu, 0x00FFFFFFu);
 }
 
 // The preview draws through its own camera and puts the game's back: what the frame does after it (the

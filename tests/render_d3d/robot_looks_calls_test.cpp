@@ -202,7 +202,6 @@ TEST_F(D3dRobotLooks, TheFadesAlphaWhateverAlphaTheMaskTookBefore) {
   robot_->teleport_phase = -40;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dxColorMask |= 0xFF000000u;
-  dxColorBase = dxVertexColor & ~dxColorMask;
   dev().calls.clear();
   robotDraw(robot_);
   const std::vector<uint32_t> fading = colours();
@@ -222,7 +221,6 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   robot_->draw.sightMark = 1;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dxColorMask = 0xFF000000u;  // as a ribbon trail leaves it
-  dxColorBase = dxVertexColor & ~dxColorMask;
   dev().calls.clear();
   robotDraw(robot_);
   const std::vector<uint32_t> marked = colours();

@@ -284,8 +284,8 @@ TEST_F(D3dScreens, FileListFrameTurnsBlendingAndTheDepthTestOffWithAWhiteConstan
     EXPECT_EQ(beginFileListFrame(), 1);
     EXPECT_EQ(dxColorMask, 0xFF00FF00u);
     EXPECT_EQ(dxVertexColor, c.colour);
-    EXPECT_EQ(dxColorBase, ~0xFF00FF00u & c.colour);
-    EXPECT_EQ(dxColorAlpha, c.alpha);
+    EXPECT_EQ(dxColorBase(), ~0xFF00FF00u & c.colour);
+    EXPECT_EQ(dxColorAlpha(), c.alpha);
     EXPECT_EQ(lastState(PRS_ZENABLE), 0u);
     EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
   }
@@ -307,11 +307,11 @@ TEST_F(D3dScreens, TheBlackoutStateIsTheConstantsWhiteFlatAndUnblended) {
     dxColorMask = 0xFF00FF00u;
     gConstantColor = 0x12345678u;
     resetBlackoutState();
-    EXPECT_EQ(gConstantColor, 0xFFFFFFFFu);
+    EXPECT_EQ(gConstantColor, c.colour) << "the engine's constant is the device's";
     EXPECT_EQ(dxColorMask, 0xFF000000u) << "only the alpha from the vertices";
     EXPECT_EQ(dxVertexColor, c.colour);
-    EXPECT_EQ(dxColorBase, ~0xFF000000u & c.colour);
-    EXPECT_EQ(dxColorAlpha, c.alpha);
+    EXPECT_EQ(dxColorBase(), ~0xFF000000u & c.colour);
+    EXPECT_EQ(dxColorAlpha(), c.alpha);
     EXPECT_EQ(lastState(PRS_SHADEMODE), static_cast<uint32_t>(PSHADE_FLAT));
     EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
   }

@@ -16,6 +16,7 @@
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
+#include "logic/nuke.h"
 #include "logic/weapons2.h"
 #include "render/glide/effects_glide.h"
 #include "render/glide/glide_internal.h"
@@ -119,8 +120,11 @@ const Expected kExpected[] = {
 // The looks that leave their screen blend, fog off and combines for the drawing after them to replace
 // (the fire and infector trails); every other look ends opaque.
 bool leavesItsBlend(EffectLook look) { return look == EffectLook::FireTrail || look == EffectLook::KeyedGlow; }
-// The looks that set only what their drawing names: no depth function, no chroma key off, no combine after.
-bool bareLook(EffectLook look) { return leavesItsBlend(look) || look == EffectLook::Whirl; }
+// The looks that end with the textured Gouraud combine: the oil slick, the nitrogen grenade and the alien
+// bolt's lit model.
+bool endsLit(EffectLook look) {
+  return look == EffectLook::Slick || look == EffectLook::AddedKeepDepth || look == EffectLook::LitGlow;
+}
 
 // Each look holds the board while its triangles go out, whatever the engine's word says (ground: no
 // depth test, no writes; or opaque); afterwards the frame's opaque state is back, with fog as the frame
@@ -170,9 +174,9 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
           EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
           EXPECT_EQ(after.fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
         }
-        if (bareLook(e.look)) {
-          EXPECT_EQ(after.colorComb[2], e.colourLocal) << "the combine stays as the look set it";
-        }
+        // The looks in their own light end in the textured Gouraud combine; the others' combine stays.
+        EXPECT_EQ(after.colorComb[2], endsLit(e.look) ? PGR_COMBINE_LOCAL_ITERATED : e.colourLocal);
+        EXPECT_EQ(after.colorComb[0], endsLit(e.look) ? PGR_COMBINE_FUNCTION_SCALE_OTHER : e.colourFunction);
         EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth && e.look != EffectLook::Slick);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
         EXPECT_EQ(after.chromaKey, e.look == EffectLook::KeyedGlow) << "a keyed trail leaves its key on";
@@ -244,15 +248,66 @@ TEST_F(GlideEffects, TheTornadoLeavesTheCallersAlphaCombineAndKey) {
   glideConstantAlphaCombine();
 }
 
-// The infector's keyed trail leaves the key on; the infector's glow after it switches it off.
-TEST_F(GlideEffects, TheInfectorsNextLookSwitchesTheTrailsKeyOff) {
+// The infector's keyed trail leaves the key on, through the glows drawn after it (black adds nothing to
+// the frame), until its bodies' look switches it off. Only that look and the laser beam's switch a key
+// off; every other look draws under the key it finds and leaves it so.
+TEST_F(GlideEffects, AKeyLeftOnHoldsUntilTheBeamOrTheInfectorsBodies) {
   withEffectLook(EffectLook::KeyedGlow, [&] { triangle(); });
   EXPECT_TRUE(dev_->State().chromaKey);
   dev_->atTriangle.clear();
   withEffectLook(EffectLook::Sprite, [&] { triangle(); });
   ASSERT_EQ(dev_->atTriangle.size(), 1u);
+  EXPECT_TRUE(last().chromaKey);
+  EXPECT_TRUE(dev_->State().chromaKey);
+  withEffectLook(EffectLook::FlatBody, [&] { triangle(); });
   EXPECT_FALSE(last().chromaKey);
   EXPECT_FALSE(dev_->State().chromaKey);
+
+  for (const Expected& e : kExpected) {
+    if (e.chroma) continue;  // the keyed looks set their own key
+    for (bool keyed : {false, true}) {
+      SCOPED_TRACE(std::string(e.name) + (keyed ? ", key on before" : ", key off before"));
+      glideChromaKey(keyed);
+      dev_->atTriangle.clear();
+      withEffectLook(e.look, [&] { triangle(); });
+      ASSERT_EQ(dev_->atTriangle.size(), 1u);
+      const bool switchesOff = e.look == EffectLook::Beam || e.look == EffectLook::FlatBody;
+      EXPECT_EQ(last().chromaKey, keyed && !switchesOff);
+      EXPECT_EQ(dev_->State().chromaKey, keyed && !switchesOff);
+    }
+  }
+  glideChromaKey(false);
+}
+
+// The laser's and the pulse's quads end in the textured Gouraud combine; the zigzag strips (bolts,
+// bands) keep the tinted one they drew in.
+TEST_F(GlideEffects, TheLaserAndPulseQuadsEndLitAndStripsStayTinted) {
+  const float corners[4][3] = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+  glideTintedTextureCombine();
+  drawEffectQuad(corners, 0xFF808080u, 0, 256.0f, 256.0f);
+  EXPECT_EQ(dev_->State().colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+  Vertex strip[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    strip[i].x = corners[i][0];
+    strip[i].y = corners[i][1];
+    strip[i].r = strip[i].g = strip[i].b = 255.0f;
+  }
+  drawEffectStrip(strip, 4, 0xFF808080u, 0);
+  EXPECT_EQ(dev_->State().colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+}
+
+// The falling nuke ends in the textured Gouraud combine too, opaque with depth writes on, though its
+// trail and ball are added in the tinted one.
+TEST_F(GlideEffects, TheFallingNukeEndsLit) {
+  const float at[3] = {0.0f, 0.0f, -200.0f};
+  NukeBomb bomb(0, at, 0);
+  glideTintedTextureCombine();
+  bomb.Draw();
+  EXPECT_EQ(dev_->State().colorComb[2], PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+  EXPECT_TRUE(dev_->State().depthMask);
 }
 
 // A trail's sprites keep the trail's screen blend; a sprite alone adds; a trail drawn inside a rocket's

@@ -3,6 +3,7 @@
 // the main bases' tinted life rings, and the board state every world object leaves behind.
 #include "tests/engine3d/animat_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/startup.h"
 #include "engine3d/materials.h"
 #include "logic/texture_sprite.h"
+#include "logic/weapons2.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/render_counters.h"
@@ -269,5 +271,28 @@ TEST_F(GlideModels, ATaranSetsItsOwnBoardStateForBodyAndShadow) {
   taranShadowTextureNo = savedShadow;
   hide_taran = savedHide;
   view = savedView;
+}
+}  // namespace
+
+namespace {
+// The eraser's comet is lit by a light of its own grey, as every build draws it: a darker grey hands the
+// board darker vertices (the full light of no light at all would make every grey the same).
+TEST_F(GlideModels, TheEraserCometIsLitInItsGrey) {
+  ASSERT_NE(model_, nullptr) << log();
+  float brightest[2] = {0.0f, 0.0f};
+  const uint32_t greys[2] = {0x40u, 0xC0u};
+  for (int i = 0; i < 2; ++i) {
+    dev_->triangles.clear();
+    drawEraserCometModel(model_, 0.0f, 0.0f, 0.0f, 10, 0xFF000000u | greys[i] * 0x010101u);
+    ASSERT_FALSE(dev_->triangles.empty());
+    for (const PlatGrVertex& v : dev_->triangles) {
+      EXPECT_EQ(v.r, v.g);
+      EXPECT_EQ(v.g, v.b);
+      brightest[i] = std::max(brightest[i], v.r);
+    }
+  }
+  EXPECT_GT(brightest[0], 0.0f);
+  EXPECT_LT(brightest[0], brightest[1]);
+  EXPECT_LE(brightest[1], 255.0f);
 }
 }  // namespace

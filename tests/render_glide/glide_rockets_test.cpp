@@ -136,10 +136,13 @@ class GlideRockets : public glidecalls::BoardCallTestOn<RocketRecorder> {
     return found;
   }
   // Every rocket ends opaque, depth writes on.
+  // Every rocket ends opaque with depth writes on; its combines stay as its glow set them (tinted by the
+  // constant) for what draws next to replace.
   void expectOpaqueAfter() const {
     EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE);
     EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
     EXPECT_TRUE(dev_->State().depthMask);
+    EXPECT_EQ(dev_->State().colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
   }
   // Screen width of the triangles' bounding box.
   static float width(const std::vector<const RocketRecorder::Drawn*>& drawn) {

@@ -101,4 +101,28 @@ TEST_F(GlideSpots, CellsOutsideTheViewKeepTheirIndex) {
   EXPECT_EQ(gSpotDirectionMap[8][11], 8 * 4 + 5);
   EXPECT_EQ(gSpotDirectionMap[7][9], 8 * 3 + 3);
 }
+
+// The frame's clear puts the visible cells straight down again and leaves the rest: the rows from the
+// first visible one to the last + 1, in each the columns from the first visible one rounded down to
+// even up to the last + 2 rounded down to even. A cell out of view keeps the index it last had.
+TEST_F(GlideSpots, TheClearReachesOnlyTheVisibleCells) {
+  keepSpotDirections(true);
+  std::memset(gSpotDirectionMap, 9, sizeof gSpotDirectionMap);
+  VisibleGround.firstRow = 5;
+  VisibleGround.lastRow = 30;
+  VisibleGround.rowFirst[8] = 11;
+  VisibleGround.rowLast[8] = 20;
+  clearSpotMap();
+  struct Cell {
+    int row, column;
+    bool cleared;
+  };
+  const Cell cells[] = {
+      {4, 20, false},  {5, 0, true},    {5, 41, true},   {5, 42, false}, {31, 20, true},
+      {32, 20, false}, {8, 9, false},   {8, 10, true},   {8, 21, true},  {8, 22, false},
+  };
+  for (const Cell& c : cells)
+    EXPECT_EQ(gSpotDirectionMap[c.row][c.column], c.cleared ? SPOT_DIRECTION_NEUTRAL : 9)
+        << "row " << c.row << ", column " << c.column;
+}
 }  // namespace

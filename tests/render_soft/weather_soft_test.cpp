@@ -70,7 +70,7 @@ TEST_F(SoftWeather, RainAndSnowSwitchedOnShowNothing) {
   transformWeatherParticles(0);
   EXPECT_EQ(gRainReady, 0);
   EXPECT_EQ(gSnowReady, 0);
-  EXPECT_EQ(gWind.gustStep, 0) << "no gust starts in this build";
+  EXPECT_EQ(gWind.step, 0) << "no gust starts in this build";
   EXPECT_EQ(freeObjectCount(), 0) << "no storm flash, no smoke cloud";
   EXPECT_EQ(weatherStateChecksum(), start);
 }

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     endScene();
     // The wind last: its pair's order is each build's own, so a comparison can mirror it.
     std::printf("frame %d weather %08x flashes %d clouds %d wind %d %d %d %a %a\n", f, weatherStateChecksum(),
-                liveStormFlashes(), liveStormSmokes(), gWind.gustStep, gWind.angle, gWind.ticks,
+                liveStormFlashes(), liveStormSmokes(), gWind.step, gWind.direction, gWind.ticks,
                 static_cast<double>(gWind.vector[0]), static_cast<double>(gWind.vector[1]));
   }
   markAllFreeObjectsDeleted();
