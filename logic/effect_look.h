@@ -43,6 +43,10 @@ bool rocketGlowRisesByItsVerticalDisplacement();
 // height, as the Direct3D-style build does, rather than at the body's height 25 units lower.
 bool trailedRocketPlacedAtItsHeight();
 
+// The constant colour of the heat-guided missile's opaque body: white with alpha 0 on the Glide-style
+// board, which an opaque body does not read; white at full alpha elsewhere.
+uint32_t trailedRocketBodyColour();
+
 // Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
 // than being cut off.
 bool pulseFadeRounds();
