@@ -58,7 +58,7 @@ void endEffectLook(EffectLook look) {
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
-uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }
+uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
