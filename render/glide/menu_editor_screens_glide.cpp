@@ -50,7 +50,8 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
     gPanelFaces[k].flags = 0x40;
   }
   // Over everything drawn so far whatever its depth; the panel writes no depth of its own, so the menu
-  // objects drawn after it still stand on it.
+  // objects drawn after it still stand on it. The caller's depth writes come back afterwards.
+  const bool callerDepthWrites = gGlide->State().depthMask;
   gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
   gGlide->DepthMask(false);
   // The filtering and mip-mapping settings reach the board around every panel: that is how a change
@@ -64,7 +65,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   flushRenderState();
   view = saved;
   setupCamera();
-  gGlide->DepthMask(true);
+  gGlide->DepthMask(callerDepthWrites);
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();
