@@ -258,6 +258,14 @@ TEST_F(Grid, CutMapMarksTheTileAndRecordsEachRowsSpan) {
   EXPECT_EQ(CutRowRanges[1][1], 4);
   EXPECT_EQ(CutRowRanges[2][0], 8);    // all cut: none
   EXPECT_EQ(CutRowRanges[2][1], 255);  // -1
+  // Maps narrower than the scan's start: no column found is -1 as well.
+  for (int width : {1, 2, 3}) {
+    SCOPED_TRACE(width);
+    setMapSize(width, 1);
+    for (int x = 0; x < width; ++x) GroundMap[0][x].tile = 7;
+    updateLevelData();
+    EXPECT_EQ(CutRowRanges[0][1], 255);
+  }
   gCutMap = 0;
   updateLevelData();
   EXPECT_EQ(gPlayableRows, 128);
