@@ -12,7 +12,9 @@
 #include "core/log.h"
 #include "engine3d/level_lights.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -23,9 +25,13 @@ void cmdDamageBase(const char* argument) {
   for (int i = 0; i < n; ++i) std::memcpy(f[i], given[i], sizeof f[i]);
   consolePrintf("argument = '%s'\n", argument);
   consolePrintf("nr = '%s' val = '%s'\n", f[0], f[1]);
-  int nr = -1, percent = 0;
-  // The number indexes the four main bases; one outside would read past the table.
-  if (!parseConsoleInt(f[0], &nr) || nr < 0 || nr >= MAIN_BASE_COUNT) {
+  // A number that cannot be read is base 0, as any console number; a read one indexes the four main
+  // bases, and one outside them (or past the long range) would read past the table.
+  char* end = nullptr;
+  errno = 0;
+  const long nr = std::strtol(f[0], &end, 10);
+  int percent = 0;
+  if (end != f[0] && (errno == ERANGE || nr < 0 || nr >= MAIN_BASE_COUNT)) {
     consolePrintf("Bad parameters!\n");
     return;
   }

@@ -41,7 +41,8 @@ int32_t gMpBoosters = 0;
 int32_t gMpFunds = 0;
 int32_t gMpUnits = 0;
 int32_t gIsLobbyServer = 0;
-int32_t gLobbySpeed = 0;
+// The game speed the lobby offers: its settings line always carries it, and the host starts with it.
+int32_t gLobbySpeed = 8;
 int32_t gNetworkGame = 0;
 int32_t gMpPlayerCount = 4;
 
@@ -273,16 +274,13 @@ bool mpLevelPath(const char* name, std::string* path) {
 // Main bases (.lgd)
 
 bool readLevelDataBytes(const uint8_t* data, size_t size) {
-  if (size != sizeof(gMainBases)) return false;
+  // Fewer bytes would leave the previous level's records in the rest of the block.
+  if (size < sizeof(gMainBases)) return false;
   MainBase bases[MAIN_BASE_COUNT];
   std::memcpy(bases, data, sizeof(bases));
   for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
     MainBase& b = bases[p];
-    // A base whose state or cell the grid cannot hold is dropped rather than marked off the map.
-    if (b.state != 0 && b.state != 1 && b.state != 3) {
-      debugLog("Main base %d: state %d refused\n", p, b.state);
-      b.state = 0;
-    }
+    // A base whose cell the grid cannot hold is dropped rather than marked off the map.
     if (b.state != 0 && !isCellInMap(b.cellX, b.cellY)) {
       debugLog("Main base %d: cell (%d, %d) outside the map\n", p, b.cellX, b.cellY);
       b.state = 0;
@@ -300,10 +298,10 @@ void loadLevelData(const char* path) {
   VfsFile f(name.c_str(), "rb");
   uint8_t block[sizeof(gMainBases)];
   if (f.IsOpen()) {
-    if (f.Size() == static_cast<long>(sizeof(block)) && f.ReadExact(block, sizeof(block)) &&
+    if (f.Size() >= static_cast<long>(sizeof(block)) && f.ReadExact(block, sizeof(block)) &&
         readLevelDataBytes(block, sizeof(block)))
       return;
-    debugLog("%s is not %d bytes: default main bases\n", name.c_str(), static_cast<int>(sizeof(block)));
+    debugLog("%s is shorter than %d bytes: default main bases\n", name.c_str(), static_cast<int>(sizeof(block)));
   }
   placeMainBase(0, 3, 3, initial_base_energy, 0);
   placeMainBase(1, 5, 5, initial_base_energy, 0);

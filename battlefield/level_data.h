@@ -98,7 +98,7 @@ bool campaignLevelPath(int side, int index, std::string* path);
 // "maps\name\name" for a multiplayer level; false unless the name is plain and listed in mpmaps.dat.
 bool mpLevelPath(const char* name, std::string* path);
 
-// The .lgd main bases: raw 560 bytes.
+// The .lgd main bases: raw 560 bytes (the first 560 of a longer file); false for fewer.
 void loadLevelData(const char* path);
 bool readLevelDataBytes(const uint8_t* data, size_t size);
 bool saveLevelData(const char* path);

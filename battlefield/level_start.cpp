@@ -14,6 +14,7 @@
 #include "battlefield/weather.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
+#include "ui/gameplay.h"
 #include "battlefield/grid.h"
 #include "core/lang.h"
 #include "core/log.h"
@@ -69,6 +70,8 @@ bool startLevel() {
   }
   loadBoosterSpots(path.c_str());
   for (MainBaseHitState& h : gMainBaseHits) h = MainBaseHitState{};
+  // A quit question the last game left on the screen is not this level's: its first key would answer it.
+  gQuitQuestion = 0;
   return true;
 }
 

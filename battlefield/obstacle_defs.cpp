@@ -169,7 +169,8 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   debugLog("%d: Loading obstacle from file: %s\n", static_cast<int>(platTicks()), meshPath.c_str());
   VfsFile file;
   if (!file.Open(meshPath.c_str(), "rb")) {
-    quitOnError("Can't open %s file\n", meshPath.c_str());
+    // The mesh stream's first read of a file that did not open ends the program; the line above names it.
+    quitOnError("VFS open failed\n");
     return false;
   }
   char sectionName[MSH_SECTION_NAME];

@@ -47,6 +47,7 @@ float taran_shadow_size_x = 0.0f, taran_shadow_size_y = 0.0f, taran_shadow_level
 int32_t taran_view = 0, taran_view_angle = 0, taran_rot_angle = 0;
 float taran_disp = 0.0f, taran_camera_level = 0.0f;
 int32_t gTaranModelIndex = -1;
+bool gMissingTaranModelAllowed = false;
 
 IntAdjustable a01("hide_taran", &hide_taran);
 FloatAdjustable a02("taran_speed", &taran_speed);
@@ -137,6 +138,9 @@ Animat* gTaranModel = nullptr;
 int32_t taranShadowTextureNo = -1;
 static KeptTextureSlot keptTaranShadowSlot(&taranShadowTextureNo);
 
+void allowMissingTaranModelForTests(bool allow) { gMissingTaranModelAllowed = allow; }
+bool missingTaranModelAllowed() { return gMissingTaranModelAllowed; }
+
 void useTaranModelForTests(Animat* model, int registryIndex) {
   gTaranModel = model;
   gTaranModelIndex = registryIndex;
@@ -155,8 +159,9 @@ bool loadTaranModel() {
   }
   gTaranModel = nullptr;
   gTaranModelIndex = -1;
-  // Maps of test fixtures come without the effect models: the tarans then run undrawn.
-  if (!VfsFile("effect\\taran.msh", "rb").IsOpen()) {
+  // A missing model ends the program in the mesh reader, as any missing model does; only tests whose maps
+  // come without the effect models let it pass, and their tarans then run undrawn.
+  if (gMissingTaranModelAllowed && !VfsFile("effect\\taran.msh", "rb").IsOpen()) {
     debugLog("Taran model: effect\\taran.msh not found, tarans are not drawn\n");
     return false;
   }

@@ -62,9 +62,14 @@ class Animat;
 // made).
 extern Animat* gTaranModel;
 extern int32_t taranShadowTextureNo;
-// Makes the model and its shadow picture unless they are there; false when the data has no model. The
-// first track set-up of a process calls it (initTaranTracks), so every level finds the same model.
+// Makes the model and its shadow picture unless they are there. The first track set-up of a process
+// calls it (initTaranTracks), so every level finds the same model. A missing model is fatal; false when
+// the model could not be made (a fatal error in tests, or a missing model that tests let pass).
 bool loadTaranModel();
+// Tests whose maps come without the effect models let a missing taran model pass (logged, the tarans run
+// undrawn); the game ends on it. Off at the start.
+void allowMissingTaranModelForTests(bool allow);
+bool missingTaranModelAllowed();
 // Whether the model is made and still in the model registry (a reset of the registry drops it).
 bool taranModelLoaded();
 // Tests draw tarans with a registered model of their own (null, -1: none again).

@@ -81,7 +81,7 @@ extern void (*gConsoleCompletionReport)(const char* text);
 // Whether console lines from other players run: never in a game (refused alike on every machine, so the
 // machines stay in step); a test may allow them.
 bool remoteConsoleAllowed();
-void setRemoteConsoleAllowedForTests(int allowed);  // 1 on, 0 off, -1 back to the environment
+void setRemoteConsoleAllowedForTests(int allowed);  // 1 on; 0 or -1 (the start state) off
 
 // The console's start state (empty log, current line 200, empty history, welcome pending).
 void resetConsole();

@@ -174,6 +174,11 @@ bool drawSpriteFrame(float x, float y, float z, float radius, const float rect[4
 bool drawSpriteFrameStretched(float x, float y, float z, float radiusX, float radiusY, const float rect[4],
                               const float (*uv)[2], int slot, SpriteKind kind, bool keepState) {
   const bool wholeScreen = kind == SpriteKind::ScreenClipped;
+  // A sprite more than its radius outside a side of the view is not in it, even where a reduced view
+  // leaves screen around it that the whole-screen clip would let it onto.
+  const float radius = radiusX > radiusY ? radiusX : radiusY;
+  for (const ClipPlane& p : gClipPlanes)
+    if (p.nx * x + p.ny * y + p.nz * z + p.d < -radius * p.length) return false;
   const float depth = cameraDepth(x, y, z);
   if (!(depth >= 0.1f)) return false;
   Vertex centre{};

@@ -384,6 +384,10 @@ void abortGame() {
   postUpdatePasses();
   debugLog("Deleting all players...\n");
   deleteAllPlayers();
+  // What the level's set-up wrote into process-wide adjustables (funds, production times) ends with
+  // its game: the next game's players are made from the file's values, and every machine of a network
+  // game starts from the same ones whatever it played before.
+  restoreLevelAdjustables();
   for (MainBase& b : gMainBases) b.state = BASE_NONE;
   debugLog("Deleting multiplayer engine...\n");
   destroyTransport();

@@ -7,6 +7,7 @@
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "core/startup.h"
+#include "logic/bitmap.h"
 #include "logic/effect_draw.h"
 #include "logic/ribbon_trail.h"
 #include "logic/rockets.h"
@@ -81,7 +82,7 @@ void SmokeTrail::UpdatePos() {
 
 void SmokeTrail::Draw() { drawRibbonTrail(*this); }
 
-FireTrail::FireTrail(int cap, const float start[3]) : Trail(cap, start) {}
+FireTrail::FireTrail(int cap, const float start[3]) : Trail(cap, start), spriteKind(fireTrailSpriteSlot()) {}
 
 void FireTrail::AddPoint(const float p[3]) {
   copy3(lastPoint, p);

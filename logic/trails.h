@@ -55,7 +55,7 @@ class FireTrail : public Trail {
   void AddPoint(const float p[3]) override;
   void DrawScaled(float size, float factor);
   void DrawAlpha(int alpha);
-  int32_t spriteKind = 20;
+  int32_t spriteKind = 0;  // the effect bitmap its sprites come from (set by the constructor)
   uint32_t colour = 0xA0A0A0;
   float drift[TRAIL_MAX_POINTS] = {};
 };

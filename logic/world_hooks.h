@@ -18,6 +18,8 @@ void findRobotGroups();
 void assignStrategy(Robot* robot);
 void clearStrategy(Robot* robot);
 int checkLevelOutcome();
+// Gives every adjustable a level's set-up changed its value from the file back.
+void restoreLevelAdjustables();
 int deployBaseOfPlayer(int player);
 void fixDeployedRobotOwner(Robot* robot);
 void frameB12();

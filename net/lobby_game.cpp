@@ -24,7 +24,7 @@ void takeOverLobbySettings() {
   gIsLobbyServer = gIsLobbyHost ? 1 : 0;
   if (!gIsLobbyHost) return;
   std::snprintf(gMpLevelName, sizeof gMpLevelName, "%s", gMultiplayerMapName);
-  gMpSpeed = 8;
+  gMpSpeed = gLobbySpeed;
   gMpBoosters = gMultiplayerBoosters;
   gMpFunds = gMultiplayerFunds;
   gMpUnits = gMultiplayerUnits;

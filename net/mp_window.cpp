@@ -326,7 +326,7 @@ void loadMpDat() {
 void buildGameParameters() {
   if (!gIsLobbyHost) return;
   std::snprintf(GameParameters, sizeof GameParameters, "level:%s,speed:%d,boost:%d,funds:%d,units:%d",
-                gMultiplayerMapName, 8, gMultiplayerBoosters, gMultiplayerFunds, gMultiplayerUnits);
+                gMultiplayerMapName, gLobbySpeed, gMultiplayerBoosters, gMultiplayerFunds, gMultiplayerUnits);
   gGameParametersChanged = 1;
   setLobbyGameParameters(GameParameters);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -182,9 +183,10 @@ void printHead(int i) {
                 d->ReloadTime, d->BoosteredReloadTime);
 }
 
+// Without an argument every head; any argument names one head (one that is not a number, head 0).
 void cmdShowHeads(const char* argument) {
-  int n = 0;
-  if (parseConsoleInt(argument, &n)) {
+  if (argument && argument[std::strspn(argument, " \t")]) {
+    const int n = intArgument(argument);
     if (isValidHeadIndex(n)) printHead(n);
     else consolePrintf("Bad parameters!\n");
     return;

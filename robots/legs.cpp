@@ -215,7 +215,7 @@ void RobotLegs::GetCellSpeed(float* speed, int* steps) {
   if (legsStuckInOil(robot)) {
     *speed = walk * 0.01f;
     *steps = 3;
-  } else if (isCellInMap(cell.x, cell.y) && GroundMap[cell.y][cell.x].liquidPresent) {
+  } else if (isCellInMap(cell.x, cell.y) && LiquidTriangleMap[cell.y][cell.x] != 0) {
     *speed = isWater(cell.x, cell.y) ? walk * 0.5f : walk;
     *steps = 1;
   } else {

@@ -63,7 +63,7 @@ struct SlotChoiceList {
 void listLoadGames(SlotChoiceList* list);
 void listSaveGames(SlotChoiceList* list);
 
-// The slot file the talk choice named for loading ("load_game_<file>" sets it).
+// The slot file the talk choice named for loading ("load_game_N" sets it to save.N).
 extern char gLoadGamePath[32];
 // RunLoadGame (robots/robots.h) loads it, shows the level title and returns to the menu.
 // The menu's flags that a load sets: open the campaign menu, and clear its widgets once on entry (no

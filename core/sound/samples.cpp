@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-// Every tuning value starts at 0; adjust.ini sets them (the shipped file keeps disable_ds3d at 1).
+// Every tuning value starts at 0; adjust.ini sets them.
 int32_t disable_ds3d = 0, reverse_stereo = 0, sound_fx_volume = 0, sound_update_frequency = 0,
         sound_start_volume = 0, sound_stop_volume = 0, volume_compatibility_mode = 0;
 float sound_attenuation = 0, sound_pan_level = 0, sound_3d_max_distance = 0, sound_3d_min_distance = 0,
@@ -180,9 +180,9 @@ int InitSound(int, int, int poolSize) {
   device = gOwnedDevice.get();
   int rate = gSoundMixRate ? gSoundMixRate : 44100;
   debugLog("Stereo: %d, 16-bit: %d, mixing rate: %d\n", gSoundMono ? 0 : 1, gSound8Bit ? 0 : 1, rate & 0xffff);
-  // Positional sounds go to the device's own 3D sources when it has them, unless the setting keeps them
-  // on the program's volume and pan.
-  sound3D = disable_ds3d == 0 && device->has3DSources();
+  // Positional sounds go to the device's own 3D sources when it has them (disable_ds3d is read by
+  // nothing: it only stands in adjust.ini).
+  sound3D = device->has3DSources();
   debugLog("%s = %d\n", "enable3DSound", sound3D ? 1 : 0);
   std::memset(sampleBuffers, 0, sizeof sampleBuffers);
   std::memset(sampleVoices, 0, sizeof sampleVoices);

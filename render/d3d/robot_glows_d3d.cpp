@@ -55,12 +55,10 @@ void drawGlow(float x, float y, float z) {
   dxBeginAdditive();
   colourFromConstant();
   const float s = 80.0f * gSinTable[((gFrameCounter & 31) * 8) & 255];
-  // A caller that drew under its own states (the flying mine) set its fading grey as the constant: the
-  // glow fades with it.
-  const bool keep = dxKeepDeviceStates;
-  const uint32_t fade = keep ? (dxVertexColor & 0xFFu) : 255u;
-  const uint32_t a = static_cast<uint32_t>(std::lrint(s + 170.0f)) * fade / 255u;
+  // The sprites set their own colours: a caller's constant (the flying mine's grey) does not reach them.
+  const uint32_t a = static_cast<uint32_t>(std::lrint(s + 170.0f));
   const uint32_t b = static_cast<uint32_t>(std::lrint(128.0f - s));
+  const bool keep = dxKeepDeviceStates;
   // A factor above 256 would carry into the colour: the first sprite is at most opaque.
   int first = (danger_glow_alpha * static_cast<int>(a)) >> 8;
   first = first < 0 ? 0 : (first > 255 ? 255 : first);

@@ -10,7 +10,10 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "core/console.h"
+#include "logic/logic_loop.h"
 #include "logic/world_hooks.h"
+#include "robots/player.h"
+#include "robots/production.h"
 #include "tests/ai/level_world_fixture.h"
 
 namespace {
@@ -222,6 +225,35 @@ TEST_F(ComputerPlayerTest, LevelValuesOfAdjustablesGiveWayToTheFileValues) {
   computer_prod_time = 0;
   global_prod_time = 450;
   initial_funds = 5000;
+}
+
+// A level's values end with its game: the players of the next game, a network game's included, are
+// made from the file's funds, and a network game produces at the file's pace on every machine whatever
+// campaign levels the process played before.
+TEST_F(ComputerPlayerTest, AbortedGameGivesTheNextGameTheFilesValues) {
+  computer_prod_time = 5;
+  global_prod_time = 7;
+  initial_funds = 900;
+  gdata.side = 1;
+  gdata.level = 1;  // side B level 2 writes the funds and both production times
+  callLevelSetup();
+  ASSERT_EQ(initial_funds, 1600);
+  ASSERT_EQ(global_prod_time, 450);
+  abortGame();
+  EXPECT_EQ(computer_prod_time, 5);
+  EXPECT_EQ(global_prod_time, 7);
+  EXPECT_EQ(initial_funds, 900);
+  InitPlayers();
+  for (int i = 0; i < PLAYER_COUNT; ++i) EXPECT_EQ(gPlayers[i]->funds, 900) << "player " << i;
+  gNetworkGame = 1;
+  InitNetworkPlayers(0);
+  for (int i = 0; i < PLAYER_COUNT; ++i) EXPECT_EQ(gPlayers[i]->funds, 900) << "network player " << i;
+  EXPECT_EQ(getProductionTime(0, 0, 0, -1), 7);
+  gNetworkGame = 0;
+  // Nothing is left to restore: a later restore keeps what the file has then.
+  global_prod_time = 11;
+  restoreLevelAdjustables();
+  EXPECT_EQ(global_prod_time, 11);
 }
 
 // The level start switches the weather off before each set-up (a weather level switches it on again);

@@ -1,6 +1,7 @@
 // Gates: the generated test level's scripted timeline of presses, holds and closes with the grid and
 // checksum after each step; every generated level's gates and plates; the kind and spot-type rules.
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,8 @@ class GateFixture : public bftest::GeneratedCatalogueTest {
  protected:
   void SetUp() override {
     GeneratedCatalogueTest::SetUp();
+    // Robots another suite's map left on the robot map would stand under the closing gates.
+    std::memset(RobotMap, 0, sizeof(RobotMap));
     gCrushed.clear();
     savedCrush = gGateCrushRobot;
     gGateCrushRobot = recordCrush;

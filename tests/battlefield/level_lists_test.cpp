@@ -7,6 +7,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "core/console.h"
 #include "core/lang.h"
 #include "core/modes.h"
 #include "robots/base_services.h"
@@ -160,12 +161,21 @@ TEST_F(LevelLists, MpMapsNumbersTakeTheirLeadingDigits) {
 }
 
 TEST_F(LevelLists, SettingsLineOnAClientAndOnTheServer) {
+  const int32_t speed = gMpSpeed;
   gMpBoosters = 2;
   gMpFunds = 100;
   gMpUnits = 0;
   std::snprintf(gMpLevelName, sizeof(gMpLevelName), "dm1");
   gIsLobbyServer = 1;
+  gMpSpeed = 3;
+  std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
   parseGameParameters("level:lev_05,speed:3,boost:0,funds:5000,units:2");
+  // The server keeps the lobby's own speed, and says so.
+  EXPECT_EQ(gMpSpeed, 8);
+  bool printed = false;
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i)
+    printed = printed || std::strstr(gConsoleLog[i], "map dm1 speed 8 boosters 2 funds 100 units 0") != nullptr;
+  EXPECT_TRUE(printed);
   EXPECT_STREQ(gMpLevelName, "dm1");
   EXPECT_EQ(gMpBoosters, 2);
   EXPECT_EQ(gMpFunds, 100);
@@ -182,6 +192,7 @@ TEST_F(LevelLists, SettingsLineOnAClientAndOnTheServer) {
   EXPECT_EQ(gMpBoosters, 0);
   EXPECT_EQ(gMpFunds, 5000);
   EXPECT_EQ(std::strlen(gMpLevelName), sizeof(gMpLevelName) - 1);
+  gMpSpeed = speed;
 }
 
 TEST_F(LevelLists, UnitSetsChooseTheMasks) {
@@ -215,20 +226,23 @@ TEST_F(LevelLists, BoosterSpotsTakeKindsAndSkipBadLines) {
   EXPECT_EQ(kind(12, 7), 0);
 }
 
-TEST_F(LevelLists, LevelDataChecksStatesAndCellsAndResetsEnergy) {
+// A main-base record of a .lgd block: its state and cell, nothing else set.
+MainBase baseRecord(uint8_t state, int32_t cellX, int32_t cellY) {
+  MainBase b{};
+  b.state = state;
+  b.cellX = cellX;
+  b.cellY = cellY;
+  return b;
+}
+
+// The block is taken as the file holds it (any state but 0 is a base that exists); only a cell the
+// level's grid cannot hold drops its base.
+TEST_F(LevelLists, LevelDataChecksCellsAndResetsEnergy) {
   initial_base_energy = 750;
-  MainBase bases[4] = {};
-  bases[0].state = 3;
-  bases[0].cellX = 4;
-  bases[0].cellY = 5;
+  MainBase bases[4] = {baseRecord(3, 4, 5), baseRecord(3, 500, 0),  // off the grid
+                       baseRecord(7, 2, 2),                         // no state the editor writes: a base that exists
+                       baseRecord(1, -1, 0)};
   bases[0].energy = 1;
-  bases[1].state = 3;
-  bases[1].cellX = 500;  // off the grid
-  bases[2].state = 7;    // no such state
-  bases[2].cellX = 2;
-  bases[2].cellY = 2;
-  bases[3].state = 1;
-  bases[3].cellX = -1;
   uint8_t bytes[560];
   std::memcpy(bytes, bases, sizeof(bytes));
   ASSERT_TRUE(readLevelDataBytes(bytes, sizeof(bytes)));
@@ -236,9 +250,29 @@ TEST_F(LevelLists, LevelDataChecksStatesAndCellsAndResetsEnergy) {
   EXPECT_EQ(gMainBases[0].energy, 750);
   EXPECT_EQ(gMainBases[0].lives, 3);
   EXPECT_EQ(gMainBases[1].state, 0);
-  EXPECT_EQ(gMainBases[2].state, 0);
+  EXPECT_EQ(gMainBases[2].state, 7);
+  EXPECT_EQ(gMainBases[2].cellX, 2);
   EXPECT_EQ(gMainBases[3].state, 0);
   EXPECT_FALSE(readLevelDataBytes(bytes, 559));
+}
+
+// A longer file gives its first 560 bytes; the bytes after them are not read.
+TEST_F(LevelLists, LongerLevelDataGivesItsFirstBlock) {
+  initial_base_energy = 600;
+  const MainBase bases[4] = {baseRecord(3, 10, 11), baseRecord(3, 12, 4), MainBase{}, MainBase{}};
+  std::string bytes(reinterpret_cast<const char*>(bases), sizeof(bases));
+  bytes += std::string(40, '\x01');
+  write("long.lgd", bytes);
+  std::memset(gMainBases, 0, sizeof(gMainBases));
+  loadLevelData("long");
+  EXPECT_EQ(gMainBases[0].state, 3);
+  EXPECT_EQ(gMainBases[0].cellX, 10);
+  EXPECT_EQ(gMainBases[0].cellY, 11);
+  EXPECT_EQ(gMainBases[0].energy, 600);
+  EXPECT_EQ(gMainBases[1].cellX, 12);
+  EXPECT_EQ(gMainBases[1].cellY, 4);
+  EXPECT_EQ(gMainBases[2].state, 0);
+  EXPECT_FALSE(logHas("default main bases"));
 }
 
 TEST_F(LevelLists, MissingOrShortLevelDataPlacesTheDefaultBases) {

@@ -76,9 +76,10 @@ inline Robot* putFixtureRobot(int i, int x, int y) {
   return r;
 }
 
-// Clears both layers and loads the map into layer 0 (walls and doors also into layer 1).
+// Clears both layers and the robot map and loads the map into layer 0 (walls and doors also into layer 1).
 inline void loadAsciiMap(const AsciiMap& map) {
   clearBattlefieldCells();
+  memset(RobotMap, 0, sizeof(RobotMap));  // no robot of an earlier map stays
   memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
   setMapSize(map.width(), map.height());
   int robots = 0;

@@ -8,6 +8,7 @@
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/taran.h"
 #include "core/memory.h"
 #include "core/vfs.h"
 #include "platform/files.h"
@@ -113,10 +114,12 @@ TEST_F(Obstacles, CellMaskRefusals) {
 }
 
 // Fields may be parted by several commas (a hand-written catalogue lines its columns up so): the run is
-// one separator, and the element is the second word, not an empty field.
+// one separator, and the element is the second word, not an empty field. A carriage return ends a field.
 TEST_F(Obstacles, RunsOfCommasPartOneField) {
   element("kvw", 400, 200, 50);
-  for (const char* line : {"Wall,,kvw,,2,,1\n", "Wall,kvw,2,1\n", "Wall,,,kvw,2,,,1,,\n"}) {
+  // CRLF line ends: the element in the last column (sizes from the footprint box) names no carriage return.
+  for (const char* line :
+       {"Wall,,kvw,,2,,1\n", "Wall,kvw,2,1\n", "Wall,,,kvw,2,,,1,,\n", "Wall,kvw,2,1\r\n", "Wall,kvw\r\n"}) {
     SCOPED_TRACE(line);
     removeObstacleDefs();
     write("obstcls.dat", std::string(line));
@@ -206,6 +209,48 @@ TEST_F(Obstacles, AnElementMeshRefusedAtItsHeaderIsFatal) {
     EXPECT_EQ(gFatalCount, 1);
     EXPECT_TRUE(logHas(std::string("Bad obstacle mesh elements\\KVR.msh: ") + c.reason)) << log();
   }
+}
+
+// An element whose mesh file is missing ends the program as the mesh stream's first read of an unopened
+// file does; the loading line before it names the file.
+TEST_F(Obstacles, AnElementWithoutItsMeshFileIsFatal) {
+  write("elements/kvn.txt", std::string("metal_plate,kvmetal\n"));
+  gFatalCount = 0;
+  rearm();
+  define("n", "kvn");
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Loading obstacle from file: elements\\KVN.msh\n")) << log();
+  EXPECT_TRUE(logHas("VFS open failed\n")) << log();
+  EXPECT_FALSE(logHas("Can't open")) << log();
+}
+
+// The first track set-up makes the taran model: in the game a missing model ends the program in the
+// mesh reader, as any missing model does; the tests that let it pass get a logged line and no model.
+TEST_F(Obstacles, AMissingTaranModelIsFatalInTheGame) {
+  const bool allowedBefore = missingTaranModelAllowed();
+  useTaranModelForTests(nullptr, -1);
+  // The material list is read first, so without it that reader ends the program.
+  const struct {
+    bool allowed, materials;
+    int fatals;
+    const char* line;
+  } cases[] = {{false, false, 1, "Unable to open file 'effect\\taran.txt'\n"},
+               {false, true, 1, "Unable to open effect\\taran.msh\n"},
+               {true, true, 0, "Taran model: effect\\taran.msh not found, tarans are not drawn\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.materials) write("effect/taran.txt", std::string("metal_plate,kvmetal\n"));
+    allowMissingTaranModelForTests(c.allowed);
+    gFatalCount = 0;
+    rearm();
+    markObstacles();
+    EXPECT_EQ(gFatalCount, c.fatals) << log();
+    EXPECT_TRUE(logHas(c.line)) << log();
+    EXPECT_FALSE(taranModelLoaded());
+    EXPECT_EQ(taranShadowTextureNo, -1);
+  }
+  allowMissingTaranModelForTests(allowedBefore);
+  rearm();
 }
 
 // A placed obstacle is level data from the game allocator: its record counts in the allocator's

@@ -128,6 +128,19 @@ TEST_F(HeightGrids, VerticalFaceOnOneColumnTakesTheLongEdgesHeight) {
   EXPECT_EQ(bottom(5, 11), -1e7f);
 }
 
+// Two points on the top row: a and b tie as the later of the two, so a is the later and b the earlier; of
+// the earlier and the point left (a), a is the middle and b, named in the order's last tie, the top. The
+// long edge therefore starts at b's height: a wall face whose top edge is two points stacked in one sample
+// takes b's height down its column, not a's.
+TEST_F(HeightGrids, OnTheTopRowTheEarlierOfAAndBIsTheTop) {
+  addTriangleToHeightGrids(250, 0, 0, 250, 0, -200, 250, 500, 0);
+  const double step = std::nearbyint(200.0 * 65536.0 / 11.0) / 65536.0;
+  for (int r = 0; r <= 10; ++r) {
+    EXPECT_NEAR(top(5, r), -200.0 + r * step, 1e-3) << r;
+    EXPECT_NEAR(bottom(5, r), -200.0 + r * step, 1e-3) << r;
+  }
+}
+
 TEST_F(HeightGrids, BelowTheGroundOnlyTheBottomRises) {
   addTriangleToHeightGrids(0, 0, 50, 200, 0, 50, 0, 200, 50);
   EXPECT_EQ(top(1, 1), 0.0f);

@@ -11,6 +11,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "battlefield/taran.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/texture_file.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   writeElement();
   map_size_x = map_size_y = 30;
   free_area_level = 5.0f;
+  allowMissingTaranModelForTests(true);  // the work directory holds no effect models
   markObstacles();
   return 0;
 }

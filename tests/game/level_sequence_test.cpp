@@ -20,9 +20,12 @@
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/placement.h"
+#include "robots/player.h"
+#include "robots/production.h"
 #include "robots/robot.h"
 #include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
+#include "ui/gameplay.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -127,6 +130,45 @@ TEST_F(LevelSequence, EveryCampaignLevelTwiceAndARestartInOneProcess) {
     else EXPECT_EQ(now, first) << "side " << s.side << " level " << s.level << " loaded again, after " << loads << " loads";
   }
   EXPECT_GE(loads, 8);
+}
+
+// A campaign level that writes the funds does not pass them on: the next level's players, made before
+// its set-up runs, start with the file's funds, and what a network game reads is the file's again.
+TEST_F(LevelSequence, TheNextLevelsPlayersStartFromTheFilesValues) {
+  InitGame();
+  ASSERT_EQ(enginetest::gFatalCount, 0) << log();
+  const int32_t funds = initial_funds, pace = global_prod_time, computerPace = computer_prod_time;
+  initial_funds = 900;
+  global_prod_time = 7;
+  gdata.side = 1;
+  gdata.level = 1;  // writes the funds and both production times
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << log();
+  EXPECT_EQ(initial_funds, 1600);
+  gdata.level = 0;  // writes the production times, sets the funds of players 0 and 1 itself
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << log();
+  EXPECT_EQ(initial_funds, 900);
+  EXPECT_EQ(gPlayers[2]->funds, 900);
+  EXPECT_EQ(gPlayers[3]->funds, 900);
+  abortGame();
+  EXPECT_EQ(global_prod_time, 7);
+  initial_funds = funds;
+  global_prod_time = pace;
+  computer_prod_time = computerPace;
+}
+
+// A quit question still on the screen when a level starts is gone: the level's first key is its own.
+TEST_F(LevelSequence, ALevelStartsWithNoQuitQuestion) {
+  InitGame();
+  ASSERT_EQ(enginetest::gFatalCount, 0) << log();
+  gdata.side = 0;
+  gdata.level = 0;
+  gQuitQuestion = 1;
+  ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << log();
+  EXPECT_EQ(gQuitQuestion, 0);
+  gQuitQuestion = 1;
+  ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << log();
+  EXPECT_EQ(gQuitQuestion, 0);
+  gQuitQuestion = 0;
 }
 
 // The level viewer and the tests start a level by running the start-up's loaders again (obstacle

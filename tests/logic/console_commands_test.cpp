@@ -291,6 +291,7 @@ TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
   const Case cases[] = {
       {"showHeads 0", {"Head0, Class "}, nullptr},
       {"showHeads 99", {"Bad parameters!"}, nullptr},
+      {"showHeads x", {"Head0, Class "}, nullptr},  // a number that cannot be read is 0
       {"setShootingRange 25,800", {"Bad parameters!"}, nullptr},
       {"setShootingRange -1,800", {"Bad parameters!"}, nullptr},
       {"setShootingRange 3", {"Usage: setShootingRange nr,range"}, nullptr},
@@ -321,6 +322,7 @@ TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
   };
   const int time = getProductionTime(0, 0, 0, -1);
   for (const Case& c : cases) expectCase(c);
+  EXPECT_EQ(run("showHeads x").find("Head1,"), std::string::npos) << "one head only";
   EXPECT_EQ(getProductionTime(0, 0, 0, -1), time);
   // The writes reached the file on the disk.
   EXPECT_TRUE(diskCatalogueHas("Head2", "ShootRange=650"));
@@ -335,12 +337,16 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
   gdata.money = 1234;
   const int32_t size = map_size_x;
   const int energy = gMainBases[1].energy;
+  const int energy0 = gMainBases[0].energy;
   const std::string longDamage = "damageBase 7," + std::string(90, '5');
   const Case cases[] = {
       {"damageBase 7,50", {"argument = '7,50'", "nr = '7' val = '50'", "Bad parameters!"}, nullptr},
       {"damageBase -1", {"nr = '-1' val = '100'", "Bad parameters!"}, nullptr},
       {longDamage.c_str(), {"argument = '7," + std::string(90, '5') + "'"}, nullptr},  // repeated whole
       {"damageBase 1,50", {"nr = '1' val = '50'"}, [&] { return gMainBases[1].energy < energy; }},
+      {"damageBase 99999999999999999999999,50", {"Bad parameters!"}, nullptr},
+      // A base number that cannot be read is base 0.
+      {"damageBase x,50", {"nr = 'x' val = '50'"}, [&] { return gMainBases[0].energy < energy0; }},
       {"changeMapSize 200", {}, [&] { return map_size_x == size; }},  // outside the editor: nothing at all
       {"enable_all_parts", {}, [] { return std::string(gHeadsMask) == "++++++++" && std::string(gLegsMask) == "++++++++"; }},
       {"dgd", {"Side: A Level: 0 Money: 1234", "Speed Booster not available not owned", "Maximum Defense Booster not available not owned", "upgrade 1: not available not owned",

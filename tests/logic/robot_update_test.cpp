@@ -364,6 +364,45 @@ TEST_F(RobotUpdate, OilSlowsTheLegsOnlyWithinTheHeightBand) {
   }
 }
 
+// The pace over liquid follows the cell's liquid map, which the ground set-up builds from the corner
+// levels: a shore cell (ground level, water tile, one lowered corner) is water as much as a lowered one.
+TEST_F(RobotUpdate, WaterHalvesThePaceOnEveryCellTheLiquidMapMarks) {
+  gWaterTile = 3;
+  gAcidTile = 4;
+  for (int x = 6; x <= 8; ++x) GroundMap[6][x].liquidTile = 3;
+  GroundMap[6][7].level = 2;
+  for (int x = 11; x <= 12; ++x) GroundMap[10][x].liquidTile = 4;
+  GroundMap[10][12].level = 2;
+  GroundMap[14][14].liquidTile = 3;  // the water tile on a cell with no lowered corner
+  for (int y = 0; y <= map_size_y; ++y)
+    for (int x = 0; x <= map_size_x; ++x)
+      if (GroundMap[y][x].liquidTile == 0) GroundMap[y][x].liquidTile = -1;
+  calcGroundLights();
+  ASSERT_EQ(GroundMap[6][6].liquidPresent, 0);
+  ASSERT_EQ(isWater(6, 6), 1);
+  struct Case {
+    const char* what;
+    int x, y;
+    bool halved;
+  };
+  const Case cases[] = {
+      {"shore cell", 6, 6, true},         {"lowered water", 7, 6, true}, {"acid shore", 11, 10, false},
+      {"lowered acid", 12, 10, false},    {"dry ground", 3, 3, false},   {"water tile, no dip", 14, 14, false},
+  };
+  for (const Case& c : cases) {
+    Robot* r = robotAt(0, c.x, c.y);
+    ASSERT_NE(r, nullptr) << c.what;
+    float speed = 0.0f;
+    int steps = 0;
+    r->legs->GetCellSpeed(&speed, &steps);
+    const float walk = r->legs->Def()->WalkSpeed;
+    EXPECT_FLOAT_EQ(speed, c.halved ? walk * 0.5f : walk) << c.what;
+    EXPECT_EQ(steps, 1) << c.what;
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+}
+
 // The splash: a robot at the surface (|z| within ground_standing_threshold) that has just come there,
 // onto water or acid from a cell that is neither.
 TEST_F(RobotUpdate, ARobotSplashesOnlyOnComingToTheSurfaceFromADryCell) {

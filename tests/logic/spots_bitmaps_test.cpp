@@ -63,6 +63,27 @@ TEST_F(Spots, SpotAboveTheVisibleRowsChangesNothing) {
   EXPECT_EQ(std::memcmp(LightSpotMap, zero, sizeof zero), 0);
 }
 
+// A light past the map's west edge lights the first columns as the same light moved whole cells east
+// lights the columns as far from it: its block and pattern come from the floor of the cell, not a
+// division toward zero (which would put the spot of x = -50 a cell east, at x = 150).
+TEST_F(Spots, ALightPastTheWestEdgeLightsTheColumnsAsFarFromIt) {
+  const uint8_t white[3] = {255, 255, 255};
+  const struct {
+    float x, east;  // the light, and the same light moved east by shift whole cells
+    int shift;
+  } cases[] = {{-50.0f, 350.0f, 2}, {-450.0f, 350.0f, 4}, {-180.0f, 420.0f, 3}};
+  for (const auto& c : cases) {
+    clearSpotMap();
+    drawLightSpot(c.east, 1600.0f, white);
+    LightSpot moved[16];
+    for (int col = 0; col < 16; ++col) moved[col] = LightSpotMap[8][col];
+    clearSpotMap();
+    drawLightSpot(c.x, 1600.0f, white);
+    for (int col = 0; col + c.shift < 16; ++col)
+      EXPECT_EQ(LightSpotMap[8][col].r, moved[col + c.shift].r) << c.x << " column " << col;
+  }
+}
+
 TEST_F(Spots, ClearEmptiesTheMap) {
   const uint8_t white[3] = {255, 255, 255};
   drawLightSpot(2000.0f, 1600.0f, white);

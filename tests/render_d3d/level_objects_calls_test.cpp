@@ -132,14 +132,15 @@ TEST_F(D3dLevelObjects, TheMineGlowFadesAtTheEndOfItsFlight) {
   }
 }
 
-// The mine's glow: flat, additive, depth writes off, its fade as the picture's alpha; the opaque state
-// is back afterwards.
-TEST_F(D3dLevelObjects, TheMineGlowIsAddedInItsFadedGrey) {
+// The mine's glow: flat, additive, depth writes off; the glow's sprites set their own colours, so the
+// grey the mine computes for the end of its flight changes nothing drawn. The opaque state is back
+// afterwards.
+TEST_F(D3dLevelObjects, TheMineGlowKeepsItsOwnColoursToTheEndOfItsFlight) {
   const float start[3] = {0, 0, 100}, target[3] = {1000, 0, 100};
   FlyingMine mine(nullptr, 0, start, 0, target);
   fmine_decay_start = 0.5f;
   fmine_final_alpha = 64.0f;
-  // The same pulse phase drawn at full brightness and three quarters of the way, faded to 0xA0.
+  // The same pulse phase drawn at the start and three quarters of the way (the grey there is 0xA0).
   mine.travelled = 0.0f;
   mine.Draw();
   std::vector<uint32_t> full;
@@ -148,17 +149,16 @@ TEST_F(D3dLevelObjects, TheMineGlowIsAddedInItsFadedGrey) {
   ASSERT_FALSE(full.empty());
   dev().calls.clear();
   mine.travelled = 750.0f;
+  ASSERT_EQ(mine.GlowLevel(), 160u);
   mine.Draw();
-  std::vector<uint32_t> faded;
+  std::vector<uint32_t> late;
   for (const PlatDeviceCall* call : draws())
-    for (uint16_t i : call->indices) faded.push_back(call->vertices[i].color);
-  ASSERT_EQ(faded.size(), full.size());
-  // The glow keeps its orange; the fade lowers the alpha the additive blend weighs it by.
+    for (uint16_t i : call->indices) late.push_back(call->vertices[i].color);
+  ASSERT_EQ(late.size(), full.size());
   for (size_t k = 0; k < full.size(); ++k) {
-    EXPECT_EQ(faded[k] & 0x00FFFFFFu, full[k] & 0x00FFFFFFu);
-    EXPECT_EQ(faded[k] >> 16 & 0xFFu, 255u) << "red in full";
-    EXPECT_EQ(faded[k] & 0xFFu, 0u) << "no blue";
-    EXPECT_NEAR(static_cast<double>(faded[k] >> 24), (full[k] >> 24) * 160.0 / 255.0, 2.0);
+    EXPECT_EQ(late[k], full[k]);
+    EXPECT_EQ(late[k] >> 16 & 0xFFu, 255u) << "red in full";
+    EXPECT_EQ(late[k] & 0xFFu, 0u) << "no blue";
   }
   EXPECT_LT(firstState(PRS_SHADEMODE, PSHADE_FLAT), drawIndex(false));
   EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));

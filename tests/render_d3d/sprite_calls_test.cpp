@@ -182,6 +182,30 @@ TEST_F(D3dSprite, TheScreenClippedSpriteKeysItsColourAndLeavesDepthWritesAlone) 
   for (const auto& st : s) EXPECT_NE(st.first, uint32_t{PRS_ZWRITEENABLE});
 }
 
+// In a reduced view the screen around the view is not the view's: a sprite more than its radius outside
+// a side of the view is dropped, though its quad would lie on the screen; one that reaches into the view
+// is drawn. The camera sees 500 units either side of its point at the sprite's depth.
+TEST_F(D3dSprite, ASpriteOutsideASideOfAReducedViewIsNotDrawn) {
+  gViewSize = 128;
+  updateViewport();
+  setupCamera();
+  const struct {
+    float x, y;
+    bool drawn;
+  } cases[] = {{800.0f, 0.0f, false}, {-800.0f, 0.0f, false}, {0.0f, 600.0f, false}, {0.0f, -600.0f, false},
+               {520.0f, 0.0f, true},  {0.0f, 0.0f, true}};
+  for (const auto& c : cases) {
+    dev().calls.clear();
+    EXPECT_EQ(bitmap_.DrawSized(c.x, c.y, 0.0f, 30.0f, 50.0f, 0, false), c.drawn) << c.x << "," << c.y;
+    EXPECT_EQ(draws().size(), c.drawn ? 1u : 0u) << c.x << "," << c.y;
+    dev().calls.clear();
+    EXPECT_EQ(bitmap_.Draw(c.x, c.y, 0.0f, 50.0f, 0, false), c.drawn) << c.x << "," << c.y;
+  }
+  gViewSize = 256;
+  updateViewport();
+  setupCamera();
+}
+
 TEST_F(D3dSprite, KeptStatesComeFromTheCallerAndTheEngineColour) {
   // The effect sprites describe an additive blend in the engine's state word.
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;

@@ -17,7 +17,7 @@ class Sound3DChannels : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    disable_ds3d = 0;
+    gOffer3DSources = true;
     sound_3d_unit = 0.01f;
     sound_3d_min_distance = 10.0f;
     sound_3d_max_distance = 60.0f;
@@ -33,7 +33,7 @@ class Sound3DChannels : public SoundTest {
     setSoundListener(listener_);
   }
   void TearDown() override {
-    disable_ds3d = 1;
+    gOffer3DSources = false;
     sound_3d_unit = sound_3d_min_distance = sound_3d_max_distance = doppler_scale = 0.0f;
     gWorldSoundsMuted = 0;
     gSoundFxAttenuation = 0;
@@ -104,8 +104,9 @@ TEST_F(Sound3DChannels, AOneShotEndsWhenItsSourceHasPlayedItOut) {
   EXPECT_EQ(soundCounters().audibleChannels, 0u);
 }
 
-// Samples that are not positional, and every sample with the 3D sources off, use the volume and pan.
-TEST_F(Sound3DChannels, OtherSamplesAndTheSwitchKeepTheProgramsOwnMix) {
+// Samples that are not positional, and every sample on a device without 3D sources, use the volume and
+// pan; disable_ds3d, which only stands in adjust.ini, leaves a device's 3D sources in use.
+TEST_F(Sound3DChannels, OtherSamplesAndADeviceWithout3DSourcesKeepTheProgramsOwnMix) {
   const float where[3] = {1300, 1800, -40};
   ASSERT_NE(playSampleAt(SND_CLICK, 0, where, 0, 1.0f, 0, 0, 0), 0u);
   EXPECT_EQ(gDeviceLog.byName["make3D"], 0);
@@ -113,6 +114,14 @@ TEST_F(Sound3DChannels, OtherSamplesAndTheSwitchKeepTheProgramsOwnMix) {
   shutdownSound();
   gDeviceLog = DeviceLog{};
   disable_ds3d = 1;
+  startSound();
+  loadTestSample(SND_FAN, 22050, 16, 22050);
+  ASSERT_NE(playSampleAt(SND_FAN, 0, where, 1, 1.0f, 0, 0, 0), 0u);
+  EXPECT_EQ(gDeviceLog.byName["make3D"], 1);
+  disable_ds3d = 0;
+  shutdownSound();
+  gDeviceLog = DeviceLog{};
+  gOffer3DSources = false;
   startSound();
   loadTestSample(SND_FAN, 22050, 16, 22050);
   ASSERT_NE(playSampleAt(SND_FAN, 0, where, 1, 1.0f, 0, 0, 0), 0u);

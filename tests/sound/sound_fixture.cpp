@@ -14,6 +14,7 @@
 #include <fstream>
 
 DeviceLog gDeviceLog;
+bool gOffer3DSources = false;
 int32_t RecordingDevice::lastMusicVolume = 1;
 uint32_t SoundTest::gNow = 1000;
 
@@ -45,8 +46,8 @@ void SoundTest::SetUp() {
   sound_fx_volume = 0;
   sound_start_volume = 0;
   sound_stop_volume = 0;
-  // The program's own volume and pan; the 3D sources' tests turn them on.
-  disable_ds3d = 1;
+  // The program's own volume and pan; the 3D sources' tests offer the device's 3D sources.
+  gOffer3DSources = false;
 }
 
 void SoundTest::TearDown() {

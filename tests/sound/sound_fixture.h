@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Whether the recording device offers its inner device's 3D sources (off at each test's start).
+extern bool gOffer3DSources;
+
 struct DeviceLog {
   int opens = 0;
   int calls = 0;  // every call through the device interface
@@ -122,7 +125,9 @@ class RecordingDevice : public SoundDevice {
     return inner_->musicPlaying();
   }
   bool renderLoopback(int16_t* out, int frames) override { return inner_->renderLoopback(out, frames); }
-  bool has3DSources() const override { return inner_->has3DSources(); }
+  // The device's 3D sources are hidden unless a test asks for them, so the other tests hear the
+  // program's own volume and pan.
+  bool has3DSources() const override { return gOffer3DSources && inner_->has3DSources(); }
   bool make3D(uint32_t v, float minDistance, float maxDistance) override {
     count("make3D");
     return inner_->make3D(v, minDistance, maxDistance);
