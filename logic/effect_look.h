@@ -43,6 +43,11 @@ bool rocketGlowRisesByItsVerticalDisplacement();
 // height, as the Direct3D-style build does, rather than at the body's height 25 units lower.
 bool trailedRocketPlacedAtItsHeight();
 
+// The constant colour of the heat-guided missile's opaque body: white with alpha 0 in the two hardware
+// builds, whose opaque body does not read it; white at full alpha in the software build, whose body is
+// added on and takes its strength from the alpha.
+uint32_t trailedRocketBodyColour();
+
 // Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
 // than being cut off.
 bool pulseFadeRounds();

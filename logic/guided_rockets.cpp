@@ -426,7 +426,8 @@ void TrailedRocket::Draw() {
   const float placedAt = trailedRocketPlacedAtItsHeight() ? pos[2] : pos[2] - 25.0f;
   if (model && !model->SetPlacement(pos[0], pos[1], placedAt, (h + 128) & 255, 0, 0)) return;
   // The body first, writing its depth, then the smoke over it and the glow.
-  drawRocketBody(model, pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, 0xFFFFFFFFu, EffectLook::Solid);
+  drawRocketBody(model, pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, trailedRocketBodyColour(),
+                 EffectLook::Solid);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;
   // The smoke's state goes out with or without smoke, as the guided rocket's trail state does.

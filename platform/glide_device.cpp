@@ -400,6 +400,58 @@ void PlatGlideDevice::DrawTriangle(const PlatGrVertex* a, const PlatGrVertex* b,
   DrawTriangles(v, 3, false);
 }
 
+namespace {
+// Every field of a board vertex is a float that the board interpolates across the screen: a point of an
+// edge is the same blend of all of them.
+constexpr int GR_VERTEX_FLOATS = static_cast<int>(sizeof(PlatGrVertex) / sizeof(float));
+PlatGrVertex blendVertex(const PlatGrVertex& p, const PlatGrVertex& q, float t) {
+  float a[GR_VERTEX_FLOATS], b[GR_VERTEX_FLOATS];
+  std::memcpy(a, &p, sizeof a);
+  std::memcpy(b, &q, sizeof b);
+  for (int i = 0; i < GR_VERTEX_FLOATS; ++i) a[i] += (b[i] - a[i]) * t;
+  PlatGrVertex r;
+  std::memcpy(&r, a, sizeof r);
+  return r;
+}
+// Keeps the part of a convex polygon on the inner side of one window edge (axis 0: x, 1: y; keepAbove:
+// coordinate >= limit, else <= limit). A triangle cut by four edges has at most seven corners.
+constexpr int CLIP_MAX_CORNERS = 9;
+int clipPolygon(const PlatGrVertex* in, int n, PlatGrVertex* out, int axis, float limit, bool keepAbove) {
+  auto coord = [axis](const PlatGrVertex& v) { return axis == 0 ? v.x : v.y; };
+  auto inside = [&](const PlatGrVertex& v) { return keepAbove ? coord(v) >= limit : coord(v) <= limit; };
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const PlatGrVertex& p = in[i];
+    const PlatGrVertex& q = in[(i + 1) % n];
+    const bool pin = inside(p), qin = inside(q);
+    if (pin && m < CLIP_MAX_CORNERS) out[m++] = p;
+    if (pin != qin && m < CLIP_MAX_CORNERS) out[m++] = blendVertex(p, q, (limit - coord(p)) / (coord(q) - coord(p)));
+  }
+  return m;
+}
+}  // namespace
+
+void PlatGlideDevice::DrawTriangleWithClip(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c) {
+  Note("guDrawTriangleWithClip", {floatBits(a->x), floatBits(a->y), floatBits(b->x), floatBits(b->y), floatBits(c->x),
+                                  floatBits(c->y)});
+  PlatGrVertex poly[CLIP_MAX_CORNERS] = {*a, *b, *c}, cut[CLIP_MAX_CORNERS];
+  int n = 3;
+  const float x0 = static_cast<float>(state_.clip[0]), y0 = static_cast<float>(state_.clip[1]);
+  const float x1 = static_cast<float>(state_.clip[2]), y1 = static_cast<float>(state_.clip[3]);
+  n = clipPolygon(poly, n, cut, 0, x0, true);
+  n = clipPolygon(cut, n, poly, 0, x1, false);
+  n = clipPolygon(poly, n, cut, 1, y0, true);
+  n = clipPolygon(cut, n, poly, 1, y1, false);
+  for (int i = 0; i < n; ++i) {
+    poly[i].x += PLAT_GR_SNAP_BIAS;
+    poly[i].y += PLAT_GR_SNAP_BIAS;
+  }
+  for (int i = 1; i + 1 < n; ++i) {
+    const PlatGrVertex v[3] = {poly[0], poly[i], poly[i + 1]};
+    DrawTriangles(v, 3, false);
+  }
+}
+
 void PlatGlideDevice::DrawLine(const PlatGrVertex* a, const PlatGrVertex* b) {
   Note("grDrawLine", {floatBits(a->x), floatBits(a->y), floatBits(b->x), floatBits(b->y)});
   const PlatGrVertex v[2] = {*a, *b};

@@ -241,6 +241,10 @@ class PlatGlideDevice {
   // Drawing
   void DrawTriangle(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c);
   void DrawLine(const PlatGrVertex* a, const PlatGrVertex* b);
+  // The utility clipper: a triangle in plain screen coordinates (no snapping bias) cut to the clip window;
+  // what is left goes out as a fan of triangles with the bias added. Nothing goes out for a triangle
+  // wholly outside the window.
+  void DrawTriangleWithClip(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c);
 
   const PlatGlideState& State() const { return state_; }
   int TmuCount() const { return tmuCount_; }

@@ -9,6 +9,7 @@ void endRemovedShot() {}
 void endLitEffect() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
+uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }

@@ -380,7 +380,6 @@ void robotDraw(Robot* r) {
   const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
   const int desc = legsDesc(r);
   int drawn = 0;
-  bool frozenLook = false;
   const uint32_t step = robotBirthStep(r);
   if (step < 96) {
     const int age = static_cast<int>(step);
@@ -406,7 +405,6 @@ void robotDraw(Robot* r) {
     ModelWay way = ModelWay::Normal;
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
-      frozenLook = true;
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
       robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u);
     }
@@ -441,7 +439,8 @@ void robotDraw(Robot* r) {
       drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light);
     }
   }
-  robotLook(RobotLook::DrawEnd, 0, frozenLook || d.sightMark ? 1 : 0);
+  // A robot frozen while it still materialises hands the lit combine on too.
+  robotLook(RobotLook::DrawEnd, 0, r->frozen_timer != 0 || d.sightMark ? 1 : 0);
   d.visible = drawn ? 1 : 0;
   robotUpdateScreenRect(r);
   if (desc == LEGS_BRAKE_LIGHTS && d.visible) {

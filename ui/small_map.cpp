@@ -2,6 +2,7 @@
 #include "ui/small_map.h"
 #include "ui/camera_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "ui/view.h"
 
 float gMapTexExtentS = 0.0f, gMapTexExtentT = 0.0f;
+float gMapTexShareU = 0.0f, gMapTexShareV = 0.0f;
 int32_t gMapCentreX = 0, gMapCentreY = 0;
 float gMapWorldWidth = 0.0f, gMapWorldHeight = 0.0f;
 uint8_t gShopHintFlag = 1;
@@ -200,6 +202,9 @@ void buildMapPicture(uint8_t* picture) {
   gMapTexExtentT = static_cast<float>(sy + 2 * f) * 127.0f * (1.0f / 128.0f);
   if (gMapTexExtentS > 127.0f) gMapTexExtentS = 127.0f;
   if (gMapTexExtentT > 127.0f) gMapTexExtentT = 127.0f;
+  // Past the picture's 128 texels a share would wrap the texture round and show its left edge again.
+  gMapTexShareU = std::min(static_cast<float>(sx + 2 * f) / MAP_PICTURE_SIZE, 1.0f);
+  gMapTexShareV = std::min(static_cast<float>(sy + 2 * f) / MAP_PICTURE_SIZE, 1.0f);
 }
 
 // The texture slot keeps pointing at the picture it was given, so the picture lives as long as the slot.
@@ -231,7 +236,8 @@ bool smallMapQuad(GrVertex m[4], float half) {
   const float px[4] = {cx - (W * c - H * s), cx + (W * c + H * s), cx + (W * c - H * s), cx - (W * c + H * s)};
   const float py[4] = {cy - (W * s + H * c), cy + (W * s - H * c), cy + (W * s + H * c), cy - (W * s - H * c)};
   // The extents are in texels; each renderer has its own coordinate range for the slot (the texel count
-  // in the software build, 256 in the Direct3D-style one), as the mesh code's coordinates have.
+  // in the software build), as the mesh code's coordinates have. The Direct3D-style build puts the
+  // picture's share of the texture in their place.
   // An animated map texture names its sprite, not a slot: its current frame's slot gives the scale.
   const int slot = textureSlotOf(static_cast<uint16_t>(mapTextureNo), static_cast<int>(gFrameCounter >> 1));
   if (slot < 0 || slot >= 512) return false;

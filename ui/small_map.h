@@ -8,6 +8,9 @@ struct GrVertex;
 constexpr int MAP_PICTURE_SIZE = 128;
 
 extern float gMapTexExtentS, gMapTexExtentT;
+// The picture's share of the map texture, (size + 2 * map_frame) / 128 at most 1, the extents the
+// Direct3D-style build draws to.
+extern float gMapTexShareU, gMapTexShareV;
 extern int32_t gMapCentreX, gMapCentreY;
 extern float gMapWorldWidth, gMapWorldHeight;
 extern uint8_t gShopHintFlag;
@@ -30,7 +33,7 @@ void uploadMapTexture();
 void createMapTexture();
 void drawSmallMap();
 // The small map's quad for this frame, its corners turned with the camera around the display point and
-// scaled by `half` (1, or 0.5 on a half-resolution frame), white, at depth map_oow, with the texture
+// scaled by `half` (1, or 0.5 on a half-resolution frame), white, at depth map_oow, with the texel
 // extents of the last upload; sets the map's centre. False while there is no map texture.
 bool smallMapQuad(GrVertex m[4], float half);
 void drawSmallMapMarks();

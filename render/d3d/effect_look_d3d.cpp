@@ -2,7 +2,8 @@
 // changes how a translucent word becomes device states: the screen glow's additive blend is the
 // transparent one, the infector's trail is also keyed on black, a robot's flying parts are blended by
 // their alpha in the constant's white, the grenade adds without touching depth writes, the alien rocket's
-// body is opaque. An infector shot being removed shows nothing more.
+// body is opaque, the alien bolt's model takes colour and alpha from the constant where the clipper draws it.
+// An infector shot being removed shows nothing more.
 #include "logic/effect_look.h"
 #include "render/d3d/dx_internal.h"
 
@@ -34,6 +35,12 @@ void beginEffectLook(EffectLook look) {
     gMaskBeforeDebris = dxColorMask;
     dxColorMask = 0;
     rs(PRS_SHADEMODE, PSHADE_FLAT);
+  } else if (look == EffectLook::LitGlow) {
+    // The bolt's grey, flat, for the faces the view's edge cuts; wholly in view the model keeps its own
+    // light under the constant's alpha.
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxAlphaFromConstant();
   }
 }
 
@@ -42,12 +49,16 @@ void endEffectLook(EffectLook look) {
   if (look == EffectLook::Debris) {
     dxColorMask = gMaskBeforeDebris;
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  } else if (look == EffectLook::LitGlow) {
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   }
 }
 
 bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
+uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }

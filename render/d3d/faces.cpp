@@ -44,17 +44,23 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   static std::vector<uint32_t> groupCall(COMMON_VERTEX_MAX + 1, 0), groupColour(COMMON_VERTEX_MAX + 1, 0);
   static uint32_t callSerial = 0;
   ++callSerial;
+  auto convertCaller = [&](const Vertex& src, PlatTLVertex* out) {
+    convert(src, out);
+    if (commonVertexOf(src)) {
+      const size_t group = static_cast<size_t>(src.common);
+      if (groupCall[group] == callSerial) out->color = groupColour[group];
+      else groupCall[group] = callSerial, groupColour[group] = out->color;
+    }
+  };
+  auto entry = [](int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    return (u & CLIP_POOL_BIT) ? MAX_CALLER_VERTICES + (u & 0x7FFF) : u;
+  };
   for (int i = 0; i < gCall.vertexCount && fits; ++i) {
     if (!gUse[i]) continue;
     if (n == DX_MAX_VERTICES) fits = false;
     else {
-      const Vertex& src = gCall.vertices[i];
-      convert(src, &dxVertices[n]);
-      if (commonVertexOf(src)) {
-        const size_t group = static_cast<size_t>(src.common);
-        if (groupCall[group] == callSerial) dxVertices[n].color = groupColour[group];
-        else groupCall[group] = callSerial, groupColour[group] = dxVertices[n].color;
-      }
+      convertCaller(gCall.vertices[i], &dxVertices[n]);
       map[static_cast<size_t>(i)] = static_cast<uint16_t>(n++);
     }
   }
@@ -66,19 +72,49 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
       map[static_cast<size_t>(MAX_CALLER_VERTICES + k)] = static_cast<uint16_t>(n++);
     }
   }
-  if (!fits) {
-    // More vertices than the buffer holds: the faces go one by one through the triangle queue, which
-    // sends them in pieces that fit.
-    debugLog("drawClippedFaces: more than %d vertices, drawn triangle by triangle\n", DX_MAX_VERTICES);
-    emitClippedFaces(list, textureFrame, textured);
-    return;
-  }
-  auto entry = [](int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    return (u & CLIP_POOL_BIT) ? MAX_CALLER_VERTICES + (u & 0x7FFF) : u;
-  };
   static std::vector<DxFace> faces;
   faces.clear();
+  if (!fits) {
+    // More vertices than the buffer holds: every used vertex is converted by the same rule into a
+    // store of its own, in the same order (so a group's word is its first member's), and the faces go
+    // out in pieces whose vertices fit the buffer.
+    debugLog("drawClippedFaces: more than %d vertices, drawn in pieces\n", DX_MAX_VERTICES);
+    static std::vector<PlatTLVertex> store(MAX_CALLER_VERTICES + CLIP_POOL_SIZE);
+    static std::vector<uint32_t> piece(MAX_CALLER_VERTICES + CLIP_POOL_SIZE, 0);
+    static uint32_t pieceSerial = 0;
+    ++callSerial;
+    for (int i = 0; i < gCall.vertexCount; ++i)
+      if (gUse[i]) convertCaller(gCall.vertices[i], &store[static_cast<size_t>(i)]);
+    for (int k = 0; k < gClipVertexCount; ++k)
+      if (gPoolUse[k]) convert(clipPoolVertices()[k], &store[static_cast<size_t>(MAX_CALLER_VERTICES + k)]);
+    n = 0;
+    ++pieceSerial;
+    for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
+      Face& f = faceAt(*e);
+      if (gTriangleObserver)
+        gTriangleObserver(vertexAt(static_cast<uint32_t>(f.a)), vertexAt(static_cast<uint32_t>(f.b)),
+                          vertexAt(static_cast<uint32_t>(f.c)));
+      const uint32_t at[3] = {entry(f.a), entry(f.b), entry(f.c)};
+      int fresh = 0;
+      for (uint32_t a : at) fresh += piece[a] != pieceSerial;
+      if (n + fresh > DX_MAX_VERTICES) {
+        dxEmitFaces(faces.data(), static_cast<int>(faces.size()), n, textured);
+        faces.clear();
+        n = 0;
+        ++pieceSerial;
+      }
+      for (uint32_t a : at)
+        if (piece[a] != pieceSerial) {
+          piece[a] = pieceSerial;
+          dxVertices[n] = store[a];
+          map[a] = static_cast<uint16_t>(n++);
+        }
+      const int slot = textured ? textureSlotOf(f.texture, textureFrame) : 0;
+      faces.push_back(DxFace{{map[at[0]], map[at[1]], map[at[2]]}, slot});
+    }
+    dxEmitFaces(faces.data(), static_cast<int>(faces.size()), n, textured);
+    return;
+  }
   for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
     Face& f = faceAt(*e);
     if (gTriangleObserver)

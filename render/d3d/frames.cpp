@@ -97,7 +97,8 @@ int lockFrameMode(int mode) {
   }
   dxFlushTriangles();
   const int32_t read = readInto(gLockedFrame);
-  // The frame's lock of every screen fails quietly (nothing is drawn into it); the directory list's is fatal.
+  // Every screen, the file list included, locks with mode 1, which fails quietly (nothing is drawn into
+  // it); mode 0, the write lock whose refusal is fatal, has no caller in the game.
   if (mode != 1) DX_CHECK_TEXT(read, "renderSurface->Lock(NULL,&ddsd,DDLOCK_WAIT|DDLOCK_WRITEONLY,NULL)");
   if (read != PDD_OK) return 0;
   gWrittenSerial = 0;

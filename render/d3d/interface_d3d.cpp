@@ -58,10 +58,15 @@ void drawSmallMap() {
   dxFlushTriangles();
   const uint32_t colour = static_cast<uint32_t>(map_alpha & 0xFF) << 24 | 0x00FFFFFFu;
   PlatTLVertex v[4];
+  // The corners run (0, 0), (U, 0), (U, V), (0, V) over the picture's share of the texture.
+  const float tu[4] = {0.0f, gMapTexShareU, gMapTexShareU, 0.0f};
+  const float tv[4] = {0.0f, 0.0f, gMapTexShareV, gMapTexShareV};
   for (int i = 0; i < 4; ++i) {
     dxConvertVertex(m[i], &v[i]);
     v[i].sz = 0.0f;
     v[i].color = colour;
+    v[i].tu = tu[i];
+    v[i].tv = tv[i];
   }
   dxAlphaFromConstant();
   dxBeginTransparent();

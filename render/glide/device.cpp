@@ -177,7 +177,7 @@ void openBoard() {
   gFogActive = 0;
   glideSetFogTable(1);
   gGlideOpen = 1;
-  // A newly opened board holds none of the engine's states yet.
+  // The locked back buffer's rows lie LFB_STRIDE (2048) bytes apart from the opening on.
   gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
 }
 }  // namespace

@@ -169,6 +169,7 @@ void endLitEffect() {
 }
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
+uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return true; }

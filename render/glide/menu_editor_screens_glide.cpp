@@ -20,7 +20,8 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // the rect_* adjustables carry a pixel of the 640x480 menu to that plane.
   beginMenuPanel(left, top, right, bottom, rect_x_scale, rect_x_start, rect_y_scale, rect_y_start);
   // Over everything drawn so far whatever its depth; the panel writes no depth of its own, so the menu
-  // objects drawn after it still stand on it.
+  // objects drawn after it still stand on it. The caller's depth writes come back afterwards.
+  const bool callerDepthWrites = gGlide->State().depthMask;
   gGlide->DepthBufferFunction(PGR_CMP_ALWAYS);
   gGlide->DepthMask(false);
   // The filtering and mip-mapping settings reach the board around every panel: that is how a change
@@ -33,7 +34,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   glideWithOwnState([] { drawMenuPanelFaces(); });
   flushRenderState();
   endMenuPanel();
-  gGlide->DepthMask(true);
+  gGlide->DepthMask(callerDepthWrites);
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);
   glideOpaqueBlend();

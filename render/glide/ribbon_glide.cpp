@@ -1,5 +1,5 @@
-// The ribbon trail of the Glide-style build: the shared quads as board vertices through the clipping
-// emission, tinted by the trail colour, added by each corner's alpha, without depth writes.
+// The ribbon trail of the Glide-style build: the shared quads as board vertices through the board's
+// utility clipper, tinted by the trail colour, added by each corner's alpha, without depth writes.
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/bitmap.h"
@@ -9,9 +9,9 @@
 namespace {
 PlatGrVertex boardCorner(const RibbonCorner& c, float u, float v, const TmuResidency& scale) {
   PlatGrVertex g{};
-  // The board snaps by its bias; the shared corners hold plain screen coordinates.
-  g.x = c.sx + PLAT_GR_SNAP_BIAS;
-  g.y = c.sy + PLAT_GR_SNAP_BIAS;
+  // Plain screen coordinates: the utility clipper cuts them to the clip window and adds the snapping bias.
+  g.x = c.sx;
+  g.y = c.sy;
   g.oow = c.rhw;
   g.ooz = c.rhw;
   g.r = g.g = g.b = 255.0f;
@@ -58,7 +58,8 @@ void drawRibbonTrail(SmokeTrail& trail) {
           ++gTrianglesPerFrame;
           return;
         }
-        glideEmit(&p[a], &p[b], &p[c]);
+        gGlide->DrawTriangleWithClip(&p[a], &p[b], &p[c]);
+        ++gTrianglesPerFrame;
         ++gRibbonTrianglesDrawn;
       };
       if (quads[q].tris & RIBBON_TRI_032) out(0, 3, 2);

@@ -41,6 +41,8 @@ void drawMainBases() {
   const uint32_t alpha = static_cast<uint32_t>(base_alpha & 0xFF) << 24;
   MainBaseLook look{{alpha | GLIDE_BASE_RING_RGB[0], alpha | GLIDE_BASE_RING_RGB[1], alpha | GLIDE_BASE_RING_RGB[2]},
                     true, alpha | 0xFFFFFFu};
+  // A base in no state is passed over whole: its rings-shown byte, which the level file stores, stays.
+  look.keepFlagOfEmptyBase = true;
   // Each ring's and each top's colour reaches the board as the shared drawing sets it.
   glideWithOwnState([&] { drawMainBaseModels(look); }, true);
   glideOpaqueBlend();

@@ -95,6 +95,9 @@ const WriteCase kWriteCases[] = {
     {"a header right after a section's last line starts a block of its own",
      std::string("[display]\nRenderingMode=0\n[sound]\nMono=0\n"), "sound", "Mono", "1",
      "[display]\nRenderingMode=0\n\n[sound]\nMono=1        \n\n"},
+    {"a header with blanks before it names the section the reader finds there: its key is replaced in place",
+     std::string("  [display]  # launcher\nRenderingMode=1\n"), "display", "RenderingMode", "2",
+     "  [display]  # launcher\nRenderingMode=2        \n\n"},
     {"an empty value is written as such", std::string("[display]\nDeviceNo=1\n"), "display", "DeviceNo", "",
      "[display]\nDeviceNo=        \n\n"},
 };

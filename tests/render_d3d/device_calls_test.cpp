@@ -249,6 +249,65 @@ TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
   clipping = savedClipping;
 }
 
+// A mesh whose used vertices pass the vertex buffer goes out in pieces, each vertex coloured by the same
+// rule as a small mesh's: the constant part and the masked light, and a common vertex's first member's
+// word for the whole group.
+TEST_F(D3dRecording, MeshesPastTheVertexBufferKeepTheColourRule) {
+  constexpr int FACES = 1400, VERTICES = 3 * FACES;
+  std::vector<Vertex> v(VERTICES);
+  std::vector<Face> f(FACES);
+  for (int i = 0; i < FACES; ++i) {
+    zigzag(&v[static_cast<size_t>(3 * i)], 3, 255.0f, 128.0f, 0.4f);
+    f[static_cast<size_t>(i)].a = 3 * i, f[static_cast<size_t>(i)].b = 3 * i + 1;
+    f[static_cast<size_t>(i)].c = 3 * i + 2, f[static_cast<size_t>(i)].texture = 3;
+    f[static_cast<size_t>(i)].flags = 0x40;
+  }
+  // The last vertex shares the first one's place but carries another light: it takes the first's word.
+  v.back().r = 0.0f, v.back().g = 0.0f, v.back().b = 255.0f;
+  Vertex owner{};
+  v.front().common = v.back().common = 1;
+  Vertex* const savedOwner = gCommonVertexOwners[0];
+  gCommonVertexOwners[0] = &owner;
+  dxTextureHandles[3] = 33;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  gRenderState = 0;
+  dxApplyEngineState();
+  const struct Case {
+    const char* what;
+    void (*steps)();
+    uint32_t colour;
+  } cases[] = {
+      {"colour from the constant", [] { dxRgbFromVertices(), dxSetConstantColor(0xC0112233u), dxRgbFromConstant(); },
+       0xC0112233u},
+      {"light's colour, the constant's alpha", [] { dxRgbFromVertices(), dxSetConstantColor(0x40102030u); },
+       0x40FF8000u},
+      {"no mask bits: the constant part alone", [] { dxColorMask = 0, dxSetConstantColor(0x20406080u); }, 0x20406080u},
+  };
+  for (const Case& k : cases) {
+    k.steps();
+    for (Vertex& x : v) x.stamp = 0;
+    dev().calls.clear();
+    clipAndDrawFace(f.data(), FACES, v.data(), VERTICES, 1, 0, 0, 1);
+    std::vector<uint32_t> colours;
+    for (const auto& d : dev().of(PlatDeviceCall::Draw)) {
+      EXPECT_LE(d.vertices.size(), static_cast<size_t>(DX_MAX_VERTICES)) << k.what;
+      for (uint16_t i : d.indices) {
+        ASSERT_LT(i, d.vertices.size()) << k.what;
+        colours.push_back(d.vertices[i].color);
+      }
+    }
+    EXPECT_EQ(colours, std::vector<uint32_t>(VERTICES, k.colour)) << k.what;
+  }
+  gCommonVertexOwners[0] = savedOwner;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  dxTextureHandles[3] = 0;
+  clipping = savedClipping;
+}
+
 // Among the start-up's alignment lines: the vertex buffer's address modulo 32, which its allocation makes 0.
 TEST_F(D3dRecording, TheStartUpLogsTheVertexBuffersAlignment) {
   closeDebugLogsForTests();

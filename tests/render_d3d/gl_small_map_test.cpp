@@ -71,7 +71,9 @@ TEST_P(GlSmallMap, MatchesTheSoftwarePictureInsideItsBox) {
 // over the world here (the transparent blend adds it to what lies under it; the software build mixes it by
 // its alpha): over lev_01's lake it comes out lighter, 17.66 / 22.4%; over lev_b1's dark corner 1.06 / 0.2%.
 // The map is sampled under the device's filtering like every other texture (the software build takes the
-// nearest texel): its 1.33-pixel cells and outline soften, lev_01 17.34 / 22.5%, lev_b1 2.79 / 4.3%.
+// nearest texel): its 1.33-pixel cells and outline soften, lev_01 17.34 / 22.5%, lev_b1 2.79 / 4.3%. The
+// quad spans the picture's whole share of the texture (its last texel row and column no longer cut):
+// lev_01 17.63 / 22.4%, lev_b1 3.15 / 3.6%.
 const MapCase kMaps[] = {{"lev_01", 20.0, 0.25}, {"lev_b1", 3.5, 0.06}};
 
 INSTANTIATE_TEST_SUITE_P(SampleLevels, GlSmallMap, ::testing::ValuesIn(kMaps),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "engine3d/animat_shading.h"
 #include "logic/beam_graphics.h"
@@ -135,6 +136,29 @@ TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
   dev().calls.clear();
   drawClickMark();
   EXPECT_TRUE(dev().calls.empty());
+}
+
+// The quad's corners run over the picture's share of the 128-texel map texture: (size + 2 * frame) / 128
+// on each side, the whole of the picture's last texel included.
+TEST_F(D3dInterface, TheSmallMapSpansThePicturesShareOfTheTexture) {
+  const int32_t savedMap = mapTextureNo, savedFrame = map_frame, savedX = map_size_x, savedY = map_size_y;
+  const uint8_t savedCut = gCutMap;
+  mapTextureNo = GREEN_SLOT;
+  map_size_x = 64, map_size_y = 32, map_frame = 2, gCutMap = 0;
+  std::vector<uint8_t> picture(MAP_PICTURE_SIZE * MAP_PICTURE_SIZE);
+  buildMapPicture(picture.data());
+  dev().calls.clear();
+  drawSmallMap();
+  mapTextureNo = savedMap, map_frame = savedFrame, map_size_x = savedX, map_size_y = savedY, gCutMap = savedCut;
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 1u);
+  ASSERT_EQ(d[0]->vertices.size(), 4u);
+  const float u = 68.0f / 128.0f, v = 36.0f / 128.0f;
+  const float tu[4] = {0.0f, u, u, 0.0f}, tv[4] = {0.0f, 0.0f, v, v};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d[0]->vertices[static_cast<size_t>(i)].tu, tu[i]) << i;
+    EXPECT_EQ(d[0]->vertices[static_cast<size_t>(i)].tv, tv[i]) << i;
+  }
 }
 
 // The small map is one quad blended transparent over the world in the map's alpha (white, the texture

@@ -72,6 +72,26 @@ TEST_F(D3dMenu, SceneFacesGoOutInRunsOfOneTexture) {
   EXPECT_TRUE(dev().calls.empty());
 }
 
+// A stray texture word (past the slot table) selects slot 0 as the engine's scene drawing does, and a face
+// naming a vertex that was not projected is passed over: neither reads past its table.
+TEST_F(D3dMenu, StrayTextureWordsAndUnprojectedVerticesStayInsideTheTables) {
+  SceneObject* object = gMenuScenes[5]->objects[0];
+  const uint32_t savedHandle = dxTextureHandles[0];
+  dxTextureHandles[0] = 777u;
+  const int32_t projected[] = {0x1234, 0, 1, 2};
+  transformSceneMesh(*object, projected, 1);
+  const int32_t faces[] = {0x1234, 0, 1, 2, 0x1234, 1, 2, 7};
+  lastTextureNo = -1;
+  drawSceneMesh(faces, 2);
+  dxTextureHandles[0] = savedHandle;
+  EXPECT_EQ(lastTextureNo, 0);
+  const auto& s = states();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0], std::make_pair(uint32_t{PRS_TEXTUREHANDLE}, 777u));
+  ASSERT_EQ(draws().size(), 1u);
+  EXPECT_EQ(draws()[0]->indices, (std::vector<uint16_t>{0, 1, 2}));
+}
+
 // A refused list of a scene mesh is reported from the scene module.
 TEST_F(D3dMenu, ARefusedSceneListIsReported) {
   SceneObject* object = gMenuScenes[5]->objects[0];

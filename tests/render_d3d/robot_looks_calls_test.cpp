@@ -235,6 +235,23 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   robotDraw(robot_);
   robot_->frozen_timer = 0;
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "light again after the frozen robot";
+  // Frozen while it still materialises: after its untextured flash the next robot is lit and smooth again.
+  platSetClock([] { return 70000u; });
+  robot_->frozen_timer = 50;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  robot_->creation_tick = 70000u - 50u * 8u;
+  dev().calls.clear();
+  robotDraw(robot_);
+  robot_->frozen_timer = 0;
+  markRobotLongBuilt(robot_);
+  platSetClock(nullptr);
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "light again after the frozen robot's flash";
+  {
+    const RS s = states();
+    const auto shade = std::find_if(s.rbegin(), s.rend(), [](const auto& st) { return st.first == PRS_SHADEMODE; });
+    ASSERT_NE(shade, s.rend());
+    EXPECT_EQ(shade->second, uint32_t{PSHADE_GOURAUD}) << "Gouraud shading after the frozen robot's flash";
+  }
   ASSERT_EQ(gRobots, nullptr) << "the test robot is in no list";
   dxRgbFromConstant();
   drawRobots();

@@ -82,4 +82,25 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
     delete rocket;
   }
 }
+
+// The heat-guided missile's body goes out solid in white with alpha 0, the constant its drawing sets.
+TEST_F(D3dRocketBody, TheHeatGuidedMissilesBodyIsWhiteWithAlphaZero) {
+  const ScopedTempDir& files = modelDir();
+  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
+  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
+  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
+  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  lookAtOrigin(2500.0f);
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
+  dev().calls.clear();
+  rocket->Draw();
+  dxFlushTriangles();
+  delete rocket;
+  const auto d = draws();
+  ASSERT_FALSE(d.empty()) << "the missile at the view's centre is drawn";
+  // The body is the first draw; the trail and the glow follow it.
+  ASSERT_FALSE(d.front()->indices.empty());
+  for (uint16_t i : d.front()->indices) ASSERT_EQ(d.front()->vertices[i].color, 0x00FFFFFFu);
+}
 }  // namespace

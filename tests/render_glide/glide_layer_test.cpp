@@ -384,3 +384,65 @@ TEST(GlideTextureMemory, SplitLevelsDecodeFromEachUnit) {
   EXPECT_EQ(levels[3][0], 0xFF505050u);
 }
 }  // namespace
+
+// ---- The utility clipper ----
+
+namespace {
+// The triangles the clipper sends on, their corners as they reach the board.
+class TriangleCatcher : public PlatGlideDevice {
+ public:
+  TriangleCatcher() : PlatGlideDevice(1, 65536) {}
+  std::vector<PlatGrVertex> corners;
+
+ protected:
+  void DrawTriangles(const PlatGrVertex* v, int n, bool lines) override {
+    if (!lines) corners.insert(corners.end(), v, v + n);
+  }
+};
+
+PlatGrVertex screenCorner(float x, float y, float alpha, float sow) {
+  PlatGrVertex v{};
+  v.x = x, v.y = y, v.a = alpha, v.oow = 1.0f;
+  v.tmuvtx[0].sow = sow;
+  return v;
+}
+}  // namespace
+
+// A triangle in plain screen coordinates is cut to the clip window; each corner of what is left carries
+// the blend of every field along the edge it lies on, and the snapping bias is added.
+TEST(GlideClipper, TrianglesAreCutToTheClipWindowAndSnapped) {
+  struct Case {
+    const char* what;
+    PlatGrVertex a, b, c;
+    size_t triangles;
+  } const cases[] = {
+      {"inside", screenCorner(10, 10, 0, 0), screenCorner(100, 10, 90, 90), screenCorner(10, 100, 0, 0), 1},
+      {"across the right edge", screenCorner(300, 50, 0, 0), screenCorner(500, 50, 200, 200), screenCorner(300, 150, 0, 0), 2},
+      {"across a corner", screenCorner(350, 350, 0, 0), screenCorner(500, 350, 150, 150), screenCorner(350, 500, 0, 0), 2},
+      {"wholly outside", screenCorner(450, 10, 0, 0), screenCorner(600, 10, 0, 0), screenCorner(450, 100, 0, 0), 0},
+      {"left and above the window", screenCorner(-50, -50, 0, 0), screenCorner(150, -50, 200, 200),
+       screenCorner(-50, 150, 0, 0), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TriangleCatcher d;
+    d.recording = true;
+    d.ClipWindow(0, 0, 400, 400);
+    d.DrawTriangleWithClip(&c.a, &c.b, &c.c);
+    ASSERT_EQ(d.of("guDrawTriangleWithClip").size(), 1u);
+    EXPECT_TRUE(d.of("grDrawTriangle").empty());
+    ASSERT_EQ(d.corners.size(), 3 * c.triangles);
+    for (const PlatGrVertex& v : d.corners) {
+      const float x = v.x - PLAT_GR_SNAP_BIAS, y = v.y - PLAT_GR_SNAP_BIAS;
+      EXPECT_GE(x, 0.0f);
+      EXPECT_LE(x, 400.0f);
+      EXPECT_GE(y, 0.0f);
+      EXPECT_LE(y, 400.0f);
+      // In every case alpha and s/w grow with x alone, one unit a pixel from 0 at the left corners.
+      const float left = c.a.x;
+      EXPECT_NEAR(v.a, x - left, 0.01f);
+      EXPECT_NEAR(v.tmuvtx[0].sow, x - left, 0.01f);
+      EXPECT_FLOAT_EQ(v.oow, 1.0f);
+    }
+  }
+}

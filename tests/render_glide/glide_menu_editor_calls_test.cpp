@@ -189,6 +189,22 @@ TEST_F(GlidePanel, APanelIsABlendedFlatFaceOverEverythingAndTheFrameIsLeftAlone)
   EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
 }
 
+// The panel writes no depth, and afterwards depth writes are as the caller left them (the address and
+// slot windows draw their panels with writes off).
+TEST_F(GlidePanel, APanelGivesTheCallersDepthWritesBack) {
+  for (bool callerWrites : {false, true, false}) {
+    SCOPED_TRACE(callerWrites);
+    dev_->DepthMask(callerWrites);
+    dev_->calls.clear();
+    dev_->states.clear();
+    drawMenuBackground(100.0f, 60.0f, 300.0f, 200.0f, 0x11, 0x22, 0x33, 0x40);
+    ASSERT_FALSE(dev_->states.empty());
+    for (const PlatGlideState& s : dev_->states) EXPECT_FALSE(s.depthMask);
+    EXPECT_EQ(dev_->State().depthMask, callerWrites);
+    EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+  }
+}
+
 // What reaches past the view's sides is cut there by the clipper, as every face before a camera is.
 TEST_F(GlidePanel, APanelReachingPastTheViewIsClippedToItsSides) {
   drawMenuBackground(-50.0f, 470.0f, 700.0f, 900.0f, 0, 0, 255, 255);

@@ -139,6 +139,16 @@ TEST_F(GlideModels, MainBaseRingsAreTintedPerLifeAndWriteNoDepth) {
     EXPECT_EQ(b.drawnActive, 1);
     EXPECT_TRUE(dev_->State().depthMask);
   }
+  // A base in no state, and a falling one, keep the byte that says the base was drawn active (the level
+  // file stores it).
+  const uint8_t savedState = b.state;
+  for (uint8_t state : {uint8_t{BASE_NONE}, uint8_t{BASE_FALLING}}) {
+    b.state = state;
+    b.drawnActive = 1;
+    drawMainBases();
+    EXPECT_EQ(b.drawnActive, 1) << int{state};
+  }
+  b.state = savedState;
   base_alpha = savedAlpha;
 }
 

@@ -3,6 +3,7 @@
 // corners with the snapping bias, what it leaves behind, wireframe and the view test's counting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,25 @@ TEST_F(GlideRibbon, WireframeDrawsNothingButCounts) {
   EXPECT_EQ(gTrianglesPerFrame - triangles, 6);
   EXPECT_TRUE(dev_->atTriangle.empty());
   EXPECT_EQ(dev_->lineCalls, 0);
+}
+
+// Every triangle goes to the board's utility clipper, which cuts it to the clip window: the ribbon's
+// far end past a narrowed window is not drawn, though each visible triangle still counts.
+TEST_F(GlideRibbon, TrianglesAreCutToTheClipWindow) {
+  dev_->ClipWindow(0, 0, 470, 480);
+  dev_->recording = true;
+  dev_->calls.clear();
+  auto trail = RibbonCamera::straightTrail(3);
+  const int32_t triangles = gTrianglesPerFrame;
+  trail->Draw();
+  EXPECT_EQ(gTrianglesPerFrame - triangles, 6);
+  EXPECT_EQ(dev_->of("guDrawTriangleWithClip").size(), 6u);
+  EXPECT_TRUE(dev_->of("grDrawTriangle").empty());
+  ASSERT_FALSE(dev_->corners.empty());
+  float right = 0.0f;
+  for (const PlatGrVertex& v : dev_->corners) right = std::max(right, v.x - PLAT_GR_SNAP_BIAS);
+  EXPECT_FLOAT_EQ(right, 470.0f);
+  dev_->ClipWindow(0, 0, 640, 480);
 }
 
 TEST_F(GlideRibbon, TrianglesWithoutACornerInTheViewAreNeitherDrawnNorCounted) {

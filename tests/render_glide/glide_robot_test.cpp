@@ -248,6 +248,10 @@ TEST_F(GlideRobot, EachLookDrawsInItsOwnBoardState) {
       {"frozen", 0, 100000, 50,
        [](const Drawn& d) { return isScreen(d) && tinted(d) && d.constant == 0xFF646464u && d.texture == ICE_SLOT; },
        [](const Drawn& d) { return isScreen(d) && tinted(d) && d.texture == ICE_SLOT; }, true},
+      // Frozen while it still materialises: the flash as for any robot, and the lit combine handed on.
+      {"frozen, birth 50", 0, 400, 50,
+       [](const Drawn& d) { return isAdditive(d) && texturedGouraud(d) && d.constant == 0xFFFFFFFFu; },
+       [](const Drawn& d) { return isAdditive(d) && flat(d) && d.constant == 0x90FFFFFFu; }, false},
       // Marked by the sight display: the lit models over the frame at the constant alpha 0x60.
       {"sight mark", 0, 100000, 0,
        [](const Drawn& d) { return isOverlaid(d) && texturedGouraud(d) && d.alphaLocal == PGR_COMBINE_LOCAL_CONSTANT && d.constant == 0x60000000u; },

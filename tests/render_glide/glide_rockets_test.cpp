@@ -226,7 +226,7 @@ TEST_F(GlideRockets, TheHeatGuidedMissileDrawsBodyTrailGlowTheBodyOpaqueWritingD
   EXPECT_EQ(parts, (std::vector<std::string>{"body", "trail", "glow"}));
   for (const auto* d : of("body", GUIDED_GLOW)) {
     EXPECT_TRUE(d->state.depthMask);
-    EXPECT_EQ(d->state.constant & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(d->state.constant, 0x00FFFFFFu) << "white, its alpha unread by the opaque blend";
     EXPECT_EQ(d->state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
   }
   for (const auto* d : of("trail", GUIDED_GLOW)) EXPECT_FALSE(d->state.depthMask);

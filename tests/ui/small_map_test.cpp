@@ -188,6 +188,9 @@ TEST_F(SmallMapRules, FloorOutlineBlockedCellsAndBasesInThePicture) {
   EXPECT_EQ(at(p, 10, 20), floor) << "a falling base is not in the picture";
   EXPECT_NEAR(gMapTexExtentS, 32 * 127.0f / 128.0f, 1e-4);
   EXPECT_NEAR(gMapTexExtentT, 20 * 127.0f / 128.0f, 1e-4);
+  // The Direct3D-style build's extents: the picture's share of the 128-texel texture.
+  EXPECT_EQ(gMapTexShareU, 32.0f / 128.0f);
+  EXPECT_EQ(gMapTexShareV, 20.0f / 128.0f);
 }
 
 TEST_F(SmallMapRules, AFrameThatDoesNotFitIsCutAtThePictureEdge) {
@@ -196,6 +199,7 @@ TEST_F(SmallMapRules, AFrameThatDoesNotFitIsCutAtThePictureEdge) {
   const std::vector<uint8_t> p = picture();  // the outline would reach texel 135: nothing is written past 127
   EXPECT_EQ(at(p, 10, 10), 224);
   EXPECT_EQ(gMapTexExtentS, 127.0f);
+  EXPECT_EQ(gMapTexShareU, 1.0f) << "the whole texture, not wrapped round";
 }
 
 TEST_F(SmallMapRules, ACutMapShowsOnlyItsOpenRows) {
