@@ -65,9 +65,6 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 // projects nothing then.
 bool clipProjectsWithoutDrawing();
 void createDynamicTexture(int slot);
-// On: textures are sampled at the nearest texel until turned off (the small map's cells and outline
-// stay sharp); off: the display's own filtering again. A renderer that never filters ignores it.
-void setNearestSampling(bool on);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();
 void clearDepth();

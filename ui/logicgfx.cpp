@@ -15,6 +15,7 @@
 #include "battlefield/taran.h"
 #include "battlefield/switches.h"
 #include "battlefield/soul_dust.h"
+#include "core/adjust.h"
 #include "core/image.h"
 #include "core/ini.h"
 #include "core/log.h"
@@ -58,6 +59,55 @@ uint8_t gPlayerMapColour[4] = {};
 float gPlayerBaseColour[4][3] = {};
 int32_t camera_rot_angle = 0;
 float camera_x = 0.0f, camera_y = 0.0f;
+
+// The interface graphics settings (the small map's in ui/small_map.cpp, the marks' and base status's in
+// ui/overlay_marks.cpp), registered here in one block so adjust.ini and the console list them in this order.
+static ColorAdjustable adj_beserk_color("beserk_color", beserk_color);
+static FloatAdjustable adj_map_scale("map_scale", &map_scale);
+static FloatAdjustable adj_map_frame_scale("map_frame_scale", &map_frame_scale);
+static IntAdjustable adj_map_disp_x("map_disp_x", &map_disp_x);
+static IntAdjustable adj_map_disp_y("map_disp_y", &map_disp_y);
+static FloatAdjustable adj_map_disp_scale("map_disp_scale", &map_disp_scale);
+static IntAdjustable adj_anti_aliased_map("anti_aliased_map", &anti_aliased_map);
+static IntAdjustable adj_map_frame("map_frame", &map_frame);
+static ColorAdjustable adj_map_color("map_color", map_color);
+static ColorAdjustable adj_on_map_color("on_map_color", on_map_color);
+static IntAdjustable adj_on_map_base_size("on_map_base_size", &on_map_base_size);
+static IntAdjustable adj_bases_blink("bases_blink", &bases_blink);
+static FloatAdjustable adj_map_oow("map_oow", &map_oow);
+static IntAdjustable adj_map_alpha("map_alpha", &map_alpha);
+static IntAdjustable adj_all_visible("all_visible", &all_visible);
+static IntAdjustable adj_scanner_volume("scanner_volume", &scanner_volume);
+static IntAdjustable adj_show_reload_counter("show_reload_counter", &show_reload_counter);
+static IntAdjustable adj_show_coords("show_coords", &show_coords);
+static IntAdjustable adj_show_findpaths("show_findpaths", &show_findpaths);
+static IntAdjustable adj_pointed_timeout("pointed_timeout", &pointed_timeout);
+static IntAdjustable adj_mine_ind_x("mine_ind_x", &mine_ind_x);
+static IntAdjustable adj_mine_ind_y("mine_ind_y", &mine_ind_y);
+static FloatAdjustable adj_booster_load_scale("booster_load_scale", &booster_load_scale);
+static FloatAdjustable adj_shop_booster_load_scale("shop_booster_load_scale", &shop_booster_load_scale);
+static IntAdjustable adj_hide_sliders("hide_sliders", &hide_sliders);
+static ColorAdjustable adj_slider_fg("slider_fg", slider_fg);
+static ColorAdjustable adj_slider_bg("slider_bg", slider_bg);
+static IntAdjustable adj_base_status_left("base_status_left", &base_status_left);
+static IntAdjustable adj_base_status_right("base_status_right", &base_status_right);
+static IntAdjustable adj_base_status_top("base_status_top", &base_status_top);
+static IntAdjustable adj_base_status_increase("base_status_increase", &base_status_increase);
+static IntAdjustable adj_base_status_height("base_status_height", &base_status_height);
+static IntAdjustable adj_energy_display_speed("energy_display_speed", &energy_display_speed);
+static IntAdjustable adj_hide_ramkas("hide_ramkas", &hide_ramkas);
+static IntAdjustable adj_base_status_alpha("base_status_alpha", &base_status_alpha);
+static IntAdjustable adj_base_status_koniczykas_alpha("base_status_koniczykas_alpha", &base_status_koniczykas_alpha);
+static IntAdjustable adj_draw_koniczynkas("draw_koniczynkas", &draw_koniczynkas);
+static IntAdjustable adj_koniczynka_offset_x("koniczynka_offset_x", &koniczynka_offset_x);
+static IntAdjustable adj_koniczynkas_rotating("koniczynkas_rotating", &koniczynkas_rotating);
+static IntAdjustable adj_click_mark_timeout("click_mark_timeout", &click_mark_timeout);
+static FloatAdjustable adj_click_mark_level("click_mark_level", &click_mark_level);
+static FloatAdjustable adj_click_mark_scale("click_mark_scale", &click_mark_scale);
+static IntAdjustable adj_click_mark_start("click_mark_start", &click_mark_start);
+static IntAdjustable adj_click_mark_blend_start("click_mark_blend_start", &click_mark_blend_start);
+static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click_mark_blend_speed);
+static IntAdjustable adj_dawn_speed("dawn_speed", &dawn_speed);
 Picture16 gBaseStatusBar;
 extern int32_t camera_view_angle;
 extern float camera_z;

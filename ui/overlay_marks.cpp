@@ -60,42 +60,12 @@ int32_t pointed_timeout = 0, show_reload_counter = 0, show_coords = 0, mine_ind_
         base_status_height = 0, hide_ramkas = 0, hide_sliders = 0, click_mark_timeout = 0, click_mark_start = 0,
         click_mark_blend_start = 0, click_mark_blend_speed = 0;
 float click_mark_level = 0.0f, click_mark_scale = 0.0f;
-// Registered and kept in adjust.ini; nothing reads them.
+// Registered (with the other interface graphics settings, ui/logicgfx.cpp) and kept in adjust.ini;
+// nothing reads them.
 int32_t show_findpaths = 0, mine_ind_x = 0, energy_display_speed = 0, base_status_alpha = 0,
         base_status_koniczykas_alpha = 0, draw_koniczynkas = 0, koniczynka_offset_x = 0, koniczynkas_rotating = 0;
 uint8_t slider_fg[3] = {}, slider_bg[3] = {};
 float shop_booster_load_scale = 0.0f, booster_load_scale = 0.0f;
-static FloatAdjustable adj_shop_booster_load_scale("shop_booster_load_scale", &shop_booster_load_scale);
-static FloatAdjustable adj_booster_load_scale("booster_load_scale", &booster_load_scale);
-
-static IntAdjustable adj_pointed_timeout("pointed_timeout", &pointed_timeout);
-static IntAdjustable adj_show_reload_counter("show_reload_counter", &show_reload_counter);
-static IntAdjustable adj_show_coords("show_coords", &show_coords);
-static IntAdjustable adj_show_findpaths("show_findpaths", &show_findpaths);
-static IntAdjustable adj_mine_ind_x("mine_ind_x", &mine_ind_x);
-static IntAdjustable adj_mine_ind_y("mine_ind_y", &mine_ind_y);
-static IntAdjustable adj_scanner_volume("scanner_volume", &scanner_volume);
-static IntAdjustable adj_hide_sliders("hide_sliders", &hide_sliders);
-static ColorAdjustable adj_slider_fg("slider_fg", slider_fg);
-static ColorAdjustable adj_slider_bg("slider_bg", slider_bg);
-static IntAdjustable adj_base_status_left("base_status_left", &base_status_left);
-static IntAdjustable adj_base_status_right("base_status_right", &base_status_right);
-static IntAdjustable adj_base_status_top("base_status_top", &base_status_top);
-static IntAdjustable adj_base_status_increase("base_status_increase", &base_status_increase);
-static IntAdjustable adj_base_status_height("base_status_height", &base_status_height);
-static IntAdjustable adj_energy_display_speed("energy_display_speed", &energy_display_speed);
-static IntAdjustable adj_hide_ramkas("hide_ramkas", &hide_ramkas);
-static IntAdjustable adj_base_status_alpha("base_status_alpha", &base_status_alpha);
-static IntAdjustable adj_base_status_koniczykas_alpha("base_status_koniczykas_alpha", &base_status_koniczykas_alpha);
-static IntAdjustable adj_draw_koniczynkas("draw_koniczynkas", &draw_koniczynkas);
-static IntAdjustable adj_koniczynka_offset_x("koniczynka_offset_x", &koniczynka_offset_x);
-static IntAdjustable adj_koniczynkas_rotating("koniczynkas_rotating", &koniczynkas_rotating);
-static IntAdjustable adj_click_mark_timeout("click_mark_timeout", &click_mark_timeout);
-static FloatAdjustable adj_click_mark_level("click_mark_level", &click_mark_level);
-static FloatAdjustable adj_click_mark_scale("click_mark_scale", &click_mark_scale);
-static IntAdjustable adj_click_mark_start("click_mark_start", &click_mark_start);
-static IntAdjustable adj_click_mark_blend_start("click_mark_blend_start", &click_mark_blend_start);
-static IntAdjustable adj_click_mark_blend_speed("click_mark_blend_speed", &click_mark_blend_speed);
 
 namespace {
 // Registry slots of the models above, so a reset of the registry (tests) is noticed before a draw.

@@ -37,6 +37,11 @@ extern int32_t pointed_timeout, show_reload_counter, show_coords, mine_ind_y, sc
     base_status_right, base_status_top, base_status_increase, base_status_height, hide_ramkas, hide_sliders,
     click_mark_timeout, click_mark_start, click_mark_blend_start, click_mark_blend_speed;
 extern float click_mark_level, click_mark_scale;
+extern float shop_booster_load_scale, booster_load_scale;
+// Kept in adjust.ini; nothing reads them.
+extern int32_t show_findpaths, mine_ind_x, energy_display_speed, base_status_alpha, base_status_koniczykas_alpha,
+    draw_koniczynkas, koniczynka_offset_x, koniczynkas_rotating;
+extern uint8_t slider_fg[3], slider_bg[3];
 
 void drawPendingRobot();
 // The shared steps of every build's production preview: the robot at the head of the local player's

@@ -42,26 +42,11 @@ uint8_t map_color[3], on_map_color[3], beserk_color[3];
 int32_t map_frame = 0, on_map_base_size = 0, bases_blink = 0, map_disp_x = 0, map_disp_y = 0, map_alpha = 0,
         all_visible = 0, dawn_speed = 0;
 float map_scale = 0.0f, map_disp_scale = 0.0f, map_oow = 0.0f;
-// Registered and kept in adjust.ini; nothing reads them.
+// Registered (with the other interface graphics settings, ui/logicgfx.cpp) and kept in adjust.ini;
+// nothing reads them.
 float map_frame_scale = 0.0f;
 int32_t anti_aliased_map = 0;
 
-static ColorAdjustable adj_map_color("map_color", map_color);
-static ColorAdjustable adj_on_map_color("on_map_color", on_map_color);
-static IntAdjustable adj_map_frame("map_frame", &map_frame);
-static IntAdjustable adj_on_map_base_size("on_map_base_size", &on_map_base_size);
-static IntAdjustable adj_bases_blink("bases_blink", &bases_blink);
-static FloatAdjustable adj_map_scale("map_scale", &map_scale);
-static FloatAdjustable adj_map_frame_scale("map_frame_scale", &map_frame_scale);
-static IntAdjustable adj_anti_aliased_map("anti_aliased_map", &anti_aliased_map);
-static IntAdjustable adj_map_disp_x("map_disp_x", &map_disp_x);
-static IntAdjustable adj_map_disp_y("map_disp_y", &map_disp_y);
-static FloatAdjustable adj_map_disp_scale("map_disp_scale", &map_disp_scale);
-static FloatAdjustable adj_map_oow("map_oow", &map_oow);
-static IntAdjustable adj_map_alpha("map_alpha", &map_alpha);
-static IntAdjustable adj_all_visible("all_visible", &all_visible);
-static ColorAdjustable adj_beserk_color("beserk_color", beserk_color);
-static IntAdjustable adj_dawn_speed("dawn_speed", &dawn_speed);
 
 namespace {
 constexpr float MAP_UNITS_PER_PIXEL = 150.0f;

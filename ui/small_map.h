@@ -22,6 +22,9 @@ extern uint8_t map_color[3], on_map_color[3], beserk_color[3];
 extern int32_t map_frame, on_map_base_size, bases_blink, map_disp_x, map_disp_y, map_alpha, all_visible,
     dawn_speed;
 extern float map_scale, map_disp_scale, map_oow;
+// Kept in adjust.ini; nothing reads them.
+extern float map_frame_scale;
+extern int32_t anti_aliased_map;
 
 // A colour as the picture's 3-3-2 byte.
 // Whether the map marks the robot: the local player's own, the others while they stand in the view.

@@ -1,6 +1,7 @@
 // Side B, level 14: once the human player has left the shop and its production queue has emptied, its
 // main base blows up and the level goes on with the robots built. The opponent builds nothing: eight of
-// its placed robots walk patrol beats and nine defend their cells.
+// its eighteen placed robots walk patrol beats and ten defend their cells (the second one asked for on
+// (30, 46) goes to the nearest free cell).
 #include <cstdio>
 
 #include "ai/computer_player.h"

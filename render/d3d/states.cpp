@@ -212,15 +212,6 @@ void dxSetTextureFilter() {
   }
 }
 
-void setNearestSampling(bool on) {
-  if (!on) {
-    dxSetTextureFilter();
-    return;
-  }
-  DX_CHECK(dxSetRenderState(PRS_TEXTUREMAG, PFILTER_NEAREST));
-  DX_CHECK(dxSetRenderState(PRS_TEXTUREMIN, PFILTER_NEAREST));
-}
-
 void dxSetFiltering(uint8_t on) {
   gFiltering = on;
   dxSetTextureFilter();

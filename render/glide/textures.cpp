@@ -181,14 +181,6 @@ void flushRenderState() {
   if (gVoodoo2) gGlide->TexFilterMode(PGR_TMU1, filter, filter);
 }
 
-// Point sampling for a picture drawn texel for texel (the small map); off puts the game's filter back.
-void setNearestSampling(bool on) {
-  if (!gGlide) return;
-  const int filter = on || !gFiltering ? PGR_TEXTUREFILTER_POINT_SAMPLED : PGR_TEXTUREFILTER_BILINEAR;
-  gGlide->TexFilterMode(PGR_TMU0, filter, filter);
-  if (gVoodoo2) gGlide->TexFilterMode(PGR_TMU1, filter, filter);
-}
-
 void glideSetTextureCombine() {
   if (!gGlide) return;
   gGlide->TexCombine(PGR_TMU0, PGR_COMBINE_FUNCTION_BLEND, PGR_COMBINE_FACTOR_ONE_MINUS_LOD_FRACTION,

@@ -114,7 +114,9 @@ int lockFrame() {
     gScreenPitch = FRAME_WIDTH * 2;
     return 1;
   }
-  if (gLost) return 0;
+  // Doubling by hand needs the target; the stretching blitter needs its source and the target only while
+  // there is a picture to stretch (after that the target is locked as it is).
+  if (gLost && (!gCanStretch || gFrameNeedsDoubling)) return 0;
   // Without flips the target is the surface the window was last given.
   if (wuc_no_sync) platPresentedFrameChanges();
   if (gFrameNeedsDoubling) {

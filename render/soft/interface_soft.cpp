@@ -24,11 +24,8 @@ void drawSmallMap() {
   gConstantColor = (static_cast<uint32_t>(map_alpha) << 24) | 0xFFFFFFu;
   gAlphaIntensity = 0;
   if (gCurrentTexture != mapTextureNo) selectTexture(mapTextureNo);
-  // A cell is 1.33 pixels: a filtered map smears its outline and marks.
-  setNearestSampling(true);
   drawTriangle(&m[0], &m[1], &m[2]);
   drawTriangle(&m[0], &m[2], &m[3]);
-  setNearestSampling(false);
   gTrianglesPerFrame += 2;
   gRenderState &= ~0x3FF00u;
 }

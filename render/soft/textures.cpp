@@ -256,7 +256,8 @@ void selectTextureDescriptor(int slot) {
     gTex.texels = d.halfTexels;
     gTex.colours = d.halfColours;
   } else {
-    // A texture with a side of 1 has no half-size texels: it is drawn full size.
+    // A texture with a side of 1 has no half-size texels: it is drawn full size (its batches carry
+    // full-size coordinates, see rasterizeTriangle).
     gTex.width = d.width;
     gTex.height = d.height;
     gTex.widthMask16 = (d.width - 1) << 16;
@@ -276,9 +277,6 @@ void selectTexture(int slot) {
 }
 
 void createDynamicTexture(int) {}
-
-// This renderer samples the nearest texel always.
-void setNearestSampling(bool) {}
 
 void updateDynamicTexture(int slot, const void* data) {
   if (!validSlot(slot)) return;

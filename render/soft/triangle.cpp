@@ -50,7 +50,7 @@ bool sameBits(float a, float b) {
   return x == y;
 }
 
-// Vertices beyond this many pixels off the frame are not drawn at all.
+// A triangle with a vertex whose x or y lies beyond plus or minus this is not drawn at all.
 constexpr float COORD_LIMIT = 100000.0f;
 
 enum Carry { CARRY_SHADE, CARRY_ALPHA, CARRY_CONSTANT, CARRY_COLOUR, CARRY_LIQUID };
@@ -85,7 +85,8 @@ enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
 // The row walk of a half whose spans need no cut at the frame's sides, whose edges stay inside the
 // frame's columns (give or take one), whose depth never reaches the clamp and which fits the queue: no
 // column clamps, no skipped pixels, each record written as two vector stores. Writes exactly what the
-// general walk writes, and nothing more (without colours those fields are left as they were). Only the
+// general walk writes, and nothing more (fields the batch's state does not use are left as they were:
+// u and v of liquid, depth of the ground code, intensity with colours, colours without). Only the
 // low 32 bits of every value reach a record, so the values step modulo 2^32 (edges, u, v, colours) or
 // 2^64 (depth, intensity, in 64-bit lanes):
 // - the edges' 16.16 positions fit 32 bits on every row of such a half, so they step in 32-bit lanes
@@ -93,7 +94,7 @@ enum RowIntensity { ROW_I_ZERO, ROW_I_WALKED, ROW_I_CONSTANT };
 // - depth is z >> 16, the low half of a logical 64-bit shift since no clamp applies;
 // - the walked intensity is in >> IShift, kept as in << (16 - IShift) so one shift by 16 serves both;
 // - a colour is bits 9 to 24 of its value.
-template <bool Colour, RowIntensity I, int IShift>
+template <bool Colour, RowIntensity I, int IShift, bool Uv, bool Depth>
 inline __attribute__((always_inline)) int32_t walkRows(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
   auto lo = [](int64_t x) { return static_cast<int>(static_cast<uint32_t>(x)); };
   const int64_t* val = h.val;
@@ -127,14 +128,19 @@ inline __attribute__((always_inline)) int32_t walkRows(SpanRecord* out, const Ha
     const __m128i head = _mm_add_epi32(_mm_sub_epi32(cols, _mm_srli_epi64(cols, 32)), start);
     if (_mm_cvtsi128_si32(head) > 0) {
       const __m128i first = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(edgesUv), _mm_castsi128_pd(head)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->count), first);
+      if constexpr (Uv) _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->count), first);
+      else _mm_storel_epi64(reinterpret_cast<__m128i*>(&s->count), first);
       const __m128i intensityDepth = _mm_shuffle_epi32(_mm_srli_epi64(iz, 16), _MM_SHUFFLE(3, 1, 2, 0));
       if constexpr (Colour) {
+        // Colours carry no intensity.
         const __m128i blueRed = _mm_and_si128(_mm_srli_epi32(br, 9), low16);
         const __m128i gb = _mm_or_si128(blueRed, _mm_slli_epi32(_mm_srli_epi32(g, 9), 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&s->intensity), _mm_unpacklo_epi64(intensityDepth, gb));
-      } else {
+        if constexpr (Depth) s->depth = _mm_cvtsi128_si32(_mm_srli_si128(intensityDepth, 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&s->colourGB), gb);
+      } else if constexpr (Depth) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&s->intensity), intensityDepth);
+      } else {
+        s->intensity = _mm_cvtsi128_si32(intensityDepth);
       }
       ++s;
     }
@@ -152,13 +158,13 @@ inline __attribute__((always_inline)) int32_t walkRows(SpanRecord* out, const Ha
 // The same walk twice: for the x86-64 baseline, and with the three-operand (VEX) encoding of the same
 // instructions where the processor has AVX2, which spares the register copies of the two-operand forms.
 // Integer work only, so the two write the same records.
-template <bool Colour, RowIntensity I, int IShift = 7>
+template <bool Colour, RowIntensity I, int IShift, bool Uv, bool Depth>
 int32_t walkRowsInside(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
-  return walkRows<Colour, I, IShift>(out, h, iConstant);
+  return walkRows<Colour, I, IShift, Uv, Depth>(out, h, iConstant);
 }
-template <bool Colour, RowIntensity I, int IShift = 7>
+template <bool Colour, RowIntensity I, int IShift, bool Uv, bool Depth>
 __attribute__((target("avx2"))) int32_t walkRowsInsideVex(SpanRecord* out, const HalfSetUp& h, int32_t iConstant) {
-  return walkRows<Colour, I, IShift>(out, h, iConstant);
+  return walkRows<Colour, I, IShift, Uv, Depth>(out, h, iConstant);
 }
 // Worked out during static initialisation, so the processor's features are read first.
 const bool gVexAvailable = [] {
@@ -174,6 +180,9 @@ namespace {
 struct Mode {
   Carry carry;
   bool textured, depth, half;
+  // The current texture has half-size texels. One with a side of 1 has none: it is always drawn from its
+  // full-size texels with full-size coordinates, at half resolution and when minified alike.
+  bool halfTexels;
   int rowMax;
 };
 
@@ -233,7 +242,7 @@ void setUpScalar(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   const Carry carry = md.carry;
   bool has[ATTRS] = {md.textured, md.textured, md.depth, false, false, false, false};
   Plane pl[ATTRS] = {};
-  const double texF = md.half ? F * 0.5 : F;
+  const double texF = md.half && md.halfTexels ? F * 0.5 : F;
   if (md.textured) {
     pl[A_U] = plane(t.tmuvtx[0].sow, m.tmuvtx[0].sow, bt.tmuvtx[0].sow, texF);
     pl[A_V] = plane(t.tmuvtx[0].tow, m.tmuvtx[0].tow, bt.tmuvtx[0].tow, texF);
@@ -265,7 +274,7 @@ void setUpScalar(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
 
   // Minified textures draw from the half-size texels.
   s.halfSize = 0;
-  if (!md.half && md.textured &&
+  if (!md.half && md.textured && md.halfTexels &&
       (pl[A_U].dx > 65536.0 || pl[A_V].dx > 65536.0 || pl[A_U].dy > 65536.0 || pl[A_V].dy > 65536.0)) {
     s.halfSize = 1;
     for (int k : {A_U, A_V}) {
@@ -382,7 +391,7 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   // u with v.
   Pair uv{zero, zero, zero};
   if (md.textured) {
-    const __m128d texF = md.half ? both(F * 0.5) : vF;
+    const __m128d texF = md.half && md.halfTexels ? both(F * 0.5) : vF;
     auto uvOf = [](const GrVertex& p) {
       return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p.tmuvtx[0].sow))));
     };
@@ -424,7 +433,7 @@ bool setUpPaired(const GrVertex& t, const GrVertex& m, const GrVertex& bt, const
   if (colour && !grey) gb = plane(lanes(t.g, t.b), lanes(m.g, m.b), lanes(bt.g, bt.b), vF);
 
   s.halfSize = 0;
-  if (!md.half && md.textured &&
+  if (!md.half && md.textured && md.halfTexels &&
       _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(uv.dx, both(65536.0)), _mm_cmpgt_pd(uv.dy, both(65536.0)))) != 0) {
     s.halfSize = 1;
     uv = Pair{mul(uv.dx, both(0.5)), mul(uv.dy, both(0.5)), mul(uv.c, both(0.5))};
@@ -527,10 +536,31 @@ namespace {
 // Walks one half's rows into records from `out`, of which `room` are free; returns how many it wrote.
 // Most halves lie inside the frame with room in the queue: the lean walk. Positions far beyond any frame
 // (where 16.16 stepping could wrap) take the general one.
-int32_t walkHalfGeneral(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetUp& s, int32_t iConstant,
+int32_t walkHalfGeneral(const HalfSetUp& h, const Mode& md, int colMax, const TriangleSetUp& s, int32_t iConstant,
                         SpanRecord* out, int32_t room);
 
-inline __attribute__((always_inline)) int32_t walkHalf(const HalfSetUp& h, Carry carry, int colMax,
+// The lean walk for the batch's fields: u and v unless liquid, depth unless the ground code.
+template <bool Vex>
+int32_t walkInside(const HalfSetUp& h, const Mode& md, int32_t iConstant, SpanRecord* out) {
+  auto walk = [&]<bool Colour, RowIntensity I, int IShift, bool Uv, bool Depth>() {
+    if constexpr (Vex) return walkRowsInsideVex<Colour, I, IShift, Uv, Depth>(out, h, iConstant);
+    else return walkRowsInside<Colour, I, IShift, Uv, Depth>(out, h, iConstant);
+  };
+  switch (md.carry) {
+    case CARRY_COLOUR:
+      return md.depth ? walk.template operator()<true, ROW_I_ZERO, 7, true, true>()
+                      : walk.template operator()<true, ROW_I_ZERO, 7, true, false>();
+    case CARRY_CONSTANT:
+      return md.depth ? walk.template operator()<false, ROW_I_CONSTANT, 7, true, true>()
+                      : walk.template operator()<false, ROW_I_CONSTANT, 7, true, false>();
+    case CARRY_LIQUID: return walk.template operator()<false, ROW_I_WALKED, 4, false, true>();
+    default:
+      return md.depth ? walk.template operator()<false, ROW_I_WALKED, 7, true, true>()
+                      : walk.template operator()<false, ROW_I_WALKED, 7, true, false>();
+  }
+}
+
+inline __attribute__((always_inline)) int32_t walkHalf(const HalfSetUp& h, const Mode& md, int colMax,
                                                        const TriangleSetUp& s, int32_t iConstant, SpanRecord* out,
                                                        int32_t room) {
   const int64_t a = h.a, e = h.e;
@@ -549,24 +579,16 @@ inline __attribute__((always_inline)) int32_t walkHalf(const HalfSetUp& h, Carry
                            std::abs((zFirst + zStepRow * (e - a)) >> 16) <= 0x8000000;
   const int64_t colsLow = std::min(std::min(xl16, xlEnd), std::min(xr16, xrEnd)) >> 16;
   const int64_t colsHigh = std::max(std::max(xl16, xlEnd), std::max(xr16, xrEnd)) >> 16;
-  if (!gReferenceSpans && sane && depthInside && colsLow >= -1 && colsHigh <= colMax && e - a + 1 <= room) {
-    if (gVexWalk) {
-      if (carry == CARRY_COLOUR) return walkRowsInsideVex<true, ROW_I_ZERO>(out, h, 0);
-      if (carry == CARRY_CONSTANT) return walkRowsInsideVex<false, ROW_I_CONSTANT>(out, h, iConstant);
-      if (carry == CARRY_LIQUID) return walkRowsInsideVex<false, ROW_I_WALKED, 4>(out, h, 0);
-      return walkRowsInsideVex<false, ROW_I_WALKED, 7>(out, h, 0);
-    }
-    if (carry == CARRY_COLOUR) return walkRowsInside<true, ROW_I_ZERO>(out, h, 0);
-    if (carry == CARRY_CONSTANT) return walkRowsInside<false, ROW_I_CONSTANT>(out, h, iConstant);
-    if (carry == CARRY_LIQUID) return walkRowsInside<false, ROW_I_WALKED, 4>(out, h, 0);
-    return walkRowsInside<false, ROW_I_WALKED, 7>(out, h, 0);
-  }
-  return walkHalfGeneral(h, carry, colMax, s, iConstant, out, room);
+  if (!gReferenceSpans && sane && depthInside && colsLow >= -1 && colsHigh <= colMax && e - a + 1 <= room)
+    return gVexWalk ? walkInside<true>(h, md, iConstant, out) : walkInside<false>(h, md, iConstant, out);
+  return walkHalfGeneral(h, md, colMax, s, iConstant, out, room);
 }
 
 // The general row walk: columns clamped to the frame, pixels left of it skipped, depth clamped.
-__attribute__((noinline)) int32_t walkHalfGeneral(const HalfSetUp& h, Carry carry, int colMax, const TriangleSetUp& s,
-                                                  int32_t iConstant, SpanRecord* out, int32_t room) {
+__attribute__((noinline)) int32_t walkHalfGeneral(const HalfSetUp& h, const Mode& md, int colMax,
+                                                  const TriangleSetUp& s, int32_t iConstant, SpanRecord* out,
+                                                  int32_t room) {
+  const Carry carry = md.carry;
   const int64_t a = h.a, e = h.e;
   int64_t xl16 = h.xl16, xr16 = h.xr16;
   const int64_t lStep = h.lStep, rStep = h.rStep;
@@ -587,12 +609,16 @@ __attribute__((noinline)) int32_t walkHalfGeneral(const HalfSetUp& h, Carry carr
         SpanRecord& r = out[n++];
         r.count = static_cast<int32_t>(lastCol - firstCol + 1);
         r.offset = static_cast<int32_t>(row * FRAME_WIDTH + firstCol);
-        r.u = static_cast<uint32_t>(wadd(val[A_U], wmul(uStep, skip)));
-        r.v = static_cast<uint32_t>(wadd(val[A_V], wmul(vStep, skip)));
-        r.depth = static_cast<int32_t>(
-            std::clamp<int64_t>(wadd(val[A_Z] >> 16, wmul(zStep, skip)), -0x8000000, 0x8000000));
+        // Fields the state does not use are left as they were.
+        if (md.textured) {
+          r.u = static_cast<uint32_t>(wadd(val[A_U], wmul(uStep, skip)));
+          r.v = static_cast<uint32_t>(wadd(val[A_V], wmul(vStep, skip)));
+        }
+        if (md.depth)
+          r.depth = static_cast<int32_t>(
+              std::clamp<int64_t>(wadd(val[A_Z] >> 16, wmul(zStep, skip)), -0x8000000, 0x8000000));
         if (constant) r.intensity = iConstant;
-        else r.intensity = static_cast<int32_t>(wadd(val[A_I] >> iShift, wmul(iStep, skip)));
+        else if (!colour) r.intensity = static_cast<int32_t>(wadd(val[A_I] >> iShift, wmul(iStep, skip)));
         if (colour) {
           const int64_t cr = wadd(val[A_R] >> 9, wmul(cStepR, skip));
           const int64_t cg = wadd(val[A_G] >> 9, wmul(cStepG, skip));
@@ -647,6 +673,8 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
   else md.carry = CARRY_SHADE;
   md.textured = low != RS_LIQUID;
   md.depth = low != RS_GROUND;
+  const bool slotValid = gDescriptorSlot >= 0 && gDescriptorSlot < MAX_TEXTURE_SLOTS;
+  md.halfTexels = slotValid && gTextureDescriptors[gDescriptorSlot].halfTexels != nullptr;
 
   TriangleSetUp s;
   if (gReferenceSpans || !setUpPaired(t, m, bt, md, s)) setUpScalar(t, m, bt, md, s);
@@ -654,7 +682,7 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
   SpanBatch& batch = gSpanBatches[gSpanBatchCount];
   batch.state = state;
   batch.slot = static_cast<uint32_t>(gDescriptorSlot) & 0xffff;
-  if (md.textured && gDescriptorSlot >= 0 && gDescriptorSlot < MAX_TEXTURE_SLOTS) {
+  if (slotValid) {
     const double w = gTextureDescriptors[gDescriptorSlot].width, h = gTextureDescriptors[gDescriptorSlot].height;
     // Every comparison made, without short cuts: whether a corner lies outside is no branch to predict.
     bool outside = false;
@@ -676,8 +704,8 @@ void rasterizeTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) 
 
   SpanRecord* out = &gSpanRecords[gSpanRecordCount];
   const int32_t room = SPAN_QUEUE_SIZE - gSpanRecordCount;
-  int32_t spanCount = walkHalf(s.upper, md.carry, colMax, s, constantIntensity, out, room);
-  spanCount += walkHalf(s.lower, md.carry, colMax, s, constantIntensity, out + spanCount, room - spanCount);
+  int32_t spanCount = walkHalf(s.upper, md, colMax, s, constantIntensity, out, room);
+  spanCount += walkHalf(s.lower, md, colMax, s, constantIntensity, out + spanCount, room - spanCount);
 
   batch.spanCount = spanCount;
   if (spanCount != 0) {

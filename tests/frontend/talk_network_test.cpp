@@ -16,6 +16,9 @@
 #include "frontend/talk_choices.h"
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
+#include "net/lobby.h"
+#include "net/mp_window.h"
+#include "platform/input.h"
 #include "tests/frontend/loopback_lobby.h"
 #include "tests/support/test_support.h"
 #include "ui/door.h"
@@ -127,6 +130,28 @@ TEST_F(TalkNetwork, HostGameRestartsTheServerForFour) {
 }
 
 // The menu's texts and the entries of its list, as the player sees them.
+std::string menuShows();
+
+// Escape asks the lobby client to leave; the end of its connection switches the screen with no further
+// input (a player who does not touch the mouse is not left in a window whose connection has ended).
+TEST_F(TalkNetwork, TheEndOfTheConnectionSwitchesTheScreenWithoutInput) {
+  resetMenuForTests();
+  hostGame();
+  ASSERT_TRUE(within([] {
+    pollMultiplayerMenu();
+    return gMpWindowActive == 1 && lobbyHolds(1);
+  }));
+  multiplayerWindowMessage(InputMessage{MSG_KEYDOWN, static_cast<uint32_t>(KEY_ESCAPE), 0, 0});
+  EXPECT_EQ(gLobbyRequest.load(), 1);
+  EXPECT_TRUE(within([] {
+    pollMultiplayerMenu();
+    return menuShows().find("Connection aborted.") != std::string::npos;
+  })) << menuShows();
+  EXPECT_EQ(gConnectState.load(), CONNECT_NONE);
+  gMpWindowActive = 0;
+  resetMenuForTests();
+}
+
 std::string menuShows() {
   std::string out;
   for (int i = 0; i < MenuTextWindow.count; ++i) {

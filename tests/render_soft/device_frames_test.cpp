@@ -288,6 +288,38 @@ TEST_F(SoftRender, LostSurfacesDropOneFrame) {
   EXPECT_EQ(platPresentCount(), shown + 1);
 }
 
+// With the stretching blitter a lost surface refuses the lock only while the picture still has to be
+// stretched; once it is on the target the target is locked as it is (and the present drops the frame).
+TEST_F(SoftRender, StretchingLockRefusesALostSurfaceOnlyWhileThePictureWaits) {
+  softSetCanStretch(true);
+  gHalfResolution = 1;
+  endScene();
+  softSimulateLostSurfaces();
+  EXPECT_EQ(lockFrame(), 0);
+  EXPECT_EQ(gFrameNeedsDoubling, 1);
+  presentFrame();  // restores and drops the frame
+  endScene();
+  ASSERT_EQ(lockFrame(), 1);  // stretched now
+  unlockFrame();
+  softSimulateLostSurfaces();
+  ASSERT_EQ(lockFrame(), 1);  // a second 2D pass of the same frame
+  EXPECT_EQ(gScreenPitch, 1280);
+  EXPECT_NE(gScreenPtr, gFrameBuffer);
+  unlockFrame();
+  const uint32_t shown = platPresentCount();
+  presentFrame();
+  EXPECT_EQ(platPresentCount(), shown);
+  // Without the blitter the doubled picture's target still counts.
+  softSetCanStretch(false);
+  endScene();
+  ASSERT_EQ(lockFrame(), 1);
+  unlockFrame();
+  softSimulateLostSurfaces();
+  EXPECT_EQ(lockFrame(), 0);
+  presentFrame();
+  gHalfResolution = 0;
+}
+
 TEST_F(SoftRender, NoSyncDrawsHalfResolutionOverlayIntoTheVisibleSurface) {
   wuc_no_sync = 1;
   gHalfResolution = 1;

@@ -152,6 +152,31 @@ TEST_F(Ground, VisibleAreaIsLimitedToTheMap) {
   }
 }
 
+// Wholly left of the map: every edge point lies left of column 0, so the rows the view spans keep the
+// first columns the widening gives (0 to 2) and nothing beyond them or outside the map is classified.
+TEST_F(Ground, AViewLeftOfTheMapKeepsTheWidenedFirstColumns) {
+  const int corners[4][2] = {{-40, 5}, {-30, 5}, {-30, 9}, {-40, 9}};
+  std::memcpy(VisibleGround.corners, corners, sizeof corners);
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].work7 = 0xAA;
+  computeVisibleGround();
+  EXPECT_EQ(VisibleGround.firstRow, 5);
+  EXPECT_EQ(VisibleGround.lastRow, 10);
+  for (int r = 5; r <= 10; ++r) {
+    EXPECT_EQ(VisibleGround.rowFirst[r], 0) << r;
+    EXPECT_EQ(VisibleGround.rowLast[r], 2) << r;
+  }
+  EXPECT_GT(VisibleGround.rowFirst[4], VisibleGround.rowLast[4]);
+  EXPECT_GT(VisibleGround.rowFirst[11], VisibleGround.rowLast[11]);
+  int touched = 0;
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x)
+      if (y < 5 || y > 10 || x > 2) touched += GroundMap[y][x].work7 != 0xAA;
+  EXPECT_EQ(touched, 0);
+  EXPECT_NE(GroundMap[5][0].work7, 0xAA);  // classified
+  EXPECT_NE(GroundMap[10][2].work7, 0xAA);
+}
+
 // The rows' column spans walked point by point, in 64 bits, with nothing cut: what the visible area
 // must hold however far the corners lie.
 struct RowSpans {

@@ -355,12 +355,93 @@ TEST_F(SoftRender, OnlyPositiveMinificationUsesTheHalfSizeTexture) {
 TEST_F(SoftRender, CoordinatesOutsideTheTextureMarkTheBatch) {
   flatTexture(1, 0xff, 16, 16);
   selectTexture(1);
-  tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15.9f, 0), V(10, 60, 0.5f, 0, 15.9f));
-  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u);
-  tri(V(10, 10, 0.5f, -0.5f, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 15));
-  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE);
-  tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 16));
-  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE);
+  // Every state that queues a batch marks it, the liquid one (which draws no texels) too.
+  for (uint32_t state : {0u, 1u, 5u, 0x80u, 0x100u}) {
+    gRenderState = state;
+    tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15.9f, 0), V(10, 60, 0.5f, 0, 15.9f));
+    EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u) << state;
+    tri(V(10, 10, 0.5f, -0.5f, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 15));
+    EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE) << state;
+    tri(V(10, 10, 0.5f, 0, 0), V(60, 10, 0.5f, 15, 0), V(10, 60, 0.5f, 0, 16));
+    EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].slot, 1u | BATCH_OUTSIDE_TEXTURE) << state;
+  }
+}
+
+// A span record's fields that its batch's state does not use keep what they held: u and v of the liquid
+// state, depth of the ground code, intensity with colours (MMX opaque), colours without. Both walks:
+// the lean one (inside the frame) and the general one (cut at the frame's side).
+TEST_F(SoftRender, RecordFieldsTheStateDoesNotUseAreLeftAsTheyAre) {
+  struct Case {
+    uint32_t state;
+    int mmx;
+    bool uv, intensity, depth, colour;
+  };
+  const Case cases[] = {
+      {0, 0, true, true, true, false},      {1, 0, true, true, false, false},
+      {0, 1, true, false, true, true},      {1, 1, true, false, false, true},
+      {0x80, 1, true, true, true, false},   {0x100, 0, true, true, true, false},
+      {0x180, 1, true, true, true, false},  {5, 0, false, true, true, false},
+  };
+  flatTexture(1, 0x1c, 16, 16);
+  constexpr int32_t STALE = 0x5a5a5a5a;
+  for (const Case& c : cases) {
+    for (float left : {20.0f, -30.0f}) {  // inside the frame, then cut at its left side
+      SCOPED_TRACE(testing::Message() << std::hex << c.state << " mmx " << c.mmx << " left " << left);
+      gMmxPresent = static_cast<uint8_t>(c.mmx);
+      selectTexture(1);
+      gRenderState = c.state;
+      flushSpans();
+      const uint32_t staleU = static_cast<uint32_t>(STALE);
+      for (SpanRecord& r : gSpanRecords) r = SpanRecord{STALE, STALE, staleU, staleU, STALE, STALE, STALE, STALE};
+      tri(V(left, 20, 0.5f, 1, 1, 200, 100, 50), V(left + 60, 24, 0.5f, 9, 2, 100, 200, 50),
+          V(left + 10, 60, 0.5f, 3, 12, 50, 100, 200));
+      ASSERT_GT(gSpanRecordCount, 10);
+      for (int i = 0; i < gSpanRecordCount; ++i) {
+        const SpanRecord& r = gSpanRecords[i];
+        ASSERT_NE(r.count, STALE);
+        EXPECT_EQ(static_cast<int32_t>(r.u) == STALE && static_cast<int32_t>(r.v) == STALE, !c.uv) << i;
+        EXPECT_EQ(r.intensity == STALE, !c.intensity) << i;
+        EXPECT_EQ(r.depth == STALE, !c.depth) << i;
+        EXPECT_EQ(r.colourGB == STALE && r.colourR == STALE, !c.colour) << i;
+      }
+      flushSpans();
+    }
+  }
+  gRenderState = 0;
+}
+
+// A texture with a side of 1 has no half-size texels: minified, or in a half-resolution frame, it is
+// still drawn from its full-size texels, every one of them in its place.
+TEST_F(SoftRender, TextureWithASideOfOneIsDrawnFromItsFullSizeTexels) {
+  const std::vector<uint8_t> colours = {0x03, 0x1c, 0xe0, 0xff, 0x1f, 0xe3, 0xfc, 0x92};
+  // Eight texels down one column, each over four rows of a half-resolution frame.
+  texture(1, 1, 8, colours);
+  selectTexture(1);
+  gHalfResolution = 1;
+  tri(V(10, 10, 0.5f, 0, 0), V(20, 10, 0.5f, 0.9f, 0), V(20, 42, 0.5f, 0.9f, 8));
+  tri(V(10, 10, 0.5f, 0, 0), V(20, 42, 0.5f, 0.9f, 8), V(10, 42, 0.5f, 0, 8));
+  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].halfSize, 0);
+  flushSpans();
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(px(15, 12 + 4 * k), shade332(colours[k], 14)) << "texel " << k;
+  gHalfResolution = 0;
+
+  // Sixteen texels squeezed into four rows at full resolution: four texels a row, drawn full size.
+  std::vector<uint8_t> halves(16, 0x03);
+  std::fill(halves.begin() + 8, halves.end(), 0xe0);
+  texture(2, 1, 16, halves);
+  selectTexture(2);
+  tri(V(100, 100, 0.5f, 0, 2), V(104, 100, 0.5f, 0.5f, 2), V(104, 104, 0.5f, 0.5f, 18));
+  tri(V(100, 100, 0.5f, 0, 2), V(104, 104, 0.5f, 0.5f, 18), V(100, 104, 0.5f, 0, 18));
+  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].halfSize, 0);
+  EXPECT_EQ(gSpanBatches[gSpanBatchCount - 1].uStep, 0x2000);  // 0.5 / 4 texels a pixel, not halved
+  flushSpans();
+  // Rows 101 to 103 at v 6, 10 and 14: blue, red, red (halved coordinates would stay in the blue half).
+  const uint16_t blue = 0x001f, red = 0xf800;
+  const int rowColour[3] = {blue, red, red};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_NE(px(102, 101 + r) & rowColour[r], 0) << "row " << r;
+    EXPECT_EQ(px(102, 101 + r) & (blue | red) & ~rowColour[r], 0) << "row " << r;
+  }
 }
 
 TEST_F(SoftRender, VerticesOffTheFrameNeverWriteOutsideIt) {

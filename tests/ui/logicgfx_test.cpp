@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(LogicGfx, ColourTriplesReadMissingNumbersAsZero) {
   const struct {
@@ -186,6 +187,14 @@ TEST(LogicGfx, AllFortySixAdjustablesAreRegisteredAndInTheSampleData) {
     EXPECT_NE(findAdjustable(name), nullptr) << name;
     EXPECT_NE(sample.find("\n" + std::string(name) + "="), std::string::npos) << name;
   }
+  // One block in this order: the order adjust.ini is written in and gains missing rows in.
+  std::vector<const Adjustable*> all;
+  for (const Adjustable* a = gAdjustables; a; a = a->next) all.insert(all.begin(), a);  // registration order
+  size_t first = all.size();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (std::strcmp(all[i]->name, kNames[0]) == 0) first = i;
+  ASSERT_LE(first + 46, all.size());
+  for (size_t k = 0; k < 46; ++k) EXPECT_STREQ(all[first + k]->name, kNames[k]) << "place " << k;
 }
 
 // The interface's models from the sample data: the cell marker without a material list and with its
