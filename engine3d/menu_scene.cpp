@@ -10,9 +10,12 @@
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/materials.h"
 #include "engine3d/scene.h"
 #include "render/render.h"
+#include "ui/view.h"
 
 float trumna_xangle, trumna_yangle, trumna_zangle;
 float logo1_xangle, logo1_yangle, logo1_zangle;
@@ -217,4 +220,48 @@ void menuDrawInscription(const char* text, int highlighted, int frame, bool lett
     for (int i = 0; i < 3; ++i) pen[i] += advance * gTextU[i];
   }
   gSceneUnlit = 0;
+}
+
+namespace {
+// The panel's two faces, kept for the clipper as the engine keeps its meshes.
+Vertex gPanelVertices[4];
+Face gPanelFaces[2];
+ViewParams gPanelSavedView;
+
+float panelWorld(float pixel, float scale, float start) {
+  return static_cast<float>(static_cast<double>(pixel) * scale + start);
+}
+}  // namespace
+
+void beginMenuPanel(float left, float top, float right, float bottom, float xScale, float xStart, float yScale,
+                    float yStart) {
+  gPanelSavedView = view;
+  std::memset(gPanelVertices, 0, sizeof gPanelVertices);
+  std::memset(gPanelFaces, 0, sizeof gPanelFaces);
+  view.rotation = 0;
+  view.tilt = 0;
+  view.x = 0.0f;
+  view.y = 0.0f;
+  view.z = -120.0f;
+  setupCamera();
+  const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+  for (int i = 0; i < 4; ++i) {
+    Vertex& v = gPanelVertices[i];
+    v.x = panelWorld(xs[i], xScale, xStart);
+    v.y = panelWorld(ys[i], yScale, yStart);
+    v.z = 10.0f;
+    v.r = v.g = v.b = 255.0f;
+  }
+  const int32_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (int k = 0; k < 2; ++k) {
+    gPanelFaces[k].a = corners[k][0], gPanelFaces[k].b = corners[k][1], gPanelFaces[k].c = corners[k][2];
+    gPanelFaces[k].flags = 0x40;
+  }
+}
+
+void drawMenuPanelFaces() { clipAndDrawFaceNoTexture(gPanelFaces, 2, gPanelVertices, 4, 1, 15, 0, 0); }
+
+void endMenuPanel() {
+  view = gPanelSavedView;
+  setupCamera();
 }

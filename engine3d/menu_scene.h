@@ -53,5 +53,14 @@ bool menuInscriptionDrawable(const char* text);
 // The text letter by letter through the inscription scene, unlit at 1.0 (highlighted) or 0.7; nothing
 // without a font or a text. lettersInFront draws them with no depth (the software build's way).
 void menuDrawInscription(const char* text, int highlighted, int frame, bool lettersInFront);
+// The menus' translucent rectangles in the hardware builds: a rectangle of menu pixels as two flat white
+// faces at depth 10 before the panel camera (angles 0, 120 units back), a pixel reaching that plane as
+// pixel x scale + start. beginMenuPanel saves the caller's view, sets the panel camera and builds the
+// faces; drawMenuPanelFaces hands them to the clipper untextured in the constant colour; endMenuPanel
+// gives the caller's view and camera back.
+void beginMenuPanel(float left, float top, float right, float bottom, float xScale, float xStart, float yScale,
+                    float yStart);
+void drawMenuPanelFaces();
+void endMenuPanel();
 // Tests only: frees the scenes.
 void resetMenuSceneForTests();

@@ -80,8 +80,8 @@ std::map<uint32_t, int32_t> gTimers;
 constexpr float SPACE_ADVANCE = 25.0f;
 const ViewParams CREDITS_VIEW = {0, -25, 943.0f, 751.0f, -1484.3334f};
 
-// One line of the text: up to its line feed, carriage returns dropped, cut to the read size. A longer
-// line is cut, never split into a second line. False once the text is used up.
+// One line of the text: up to its line feed, carriage returns dropped, at most the read size. A longer
+// line runs on: what is left of it is the next line read. False once the text is used up.
 bool readLine(CreditsText& t, std::string* line) {
   if (t.AtEnd()) return false;
   line->clear();
@@ -89,7 +89,15 @@ bool readLine(CreditsText& t, std::string* line) {
     const char c = t.data[t.pos++];
     if (c == '\n') break;
     if (c == '\r') continue;
-    if (line->size() < static_cast<size_t>(CREDITS_READ_LINE)) line->push_back(c);
+    line->push_back(c);
+    if (line->size() == static_cast<size_t>(CREDITS_READ_LINE)) {
+      // A line of exactly the read size keeps its own line end: left for the next read, it would
+      // be an empty line that ends the page in the middle.
+      size_t next = t.pos;
+      while (next < t.data.size() && t.data[next] == '\r') ++next;
+      if (next < t.data.size() && t.data[next] == '\n') t.pos = next + 1;
+      break;
+    }
   }
   return true;
 }

@@ -595,7 +595,10 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
   const uint32_t colour = static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 |
                           static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16 |
                           static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8 | static_cast<uint32_t>(std::clamp(b, 0, 255));
-  if (drawScreenRect(left, top, right, bottom, colour)) return;
+  if (drawScreenRect(left, top, right, bottom, colour)) {
+    gRenderState &= ~0xFF00u;
+    return;
+  }
   // Blended straight into the frame: the software renderer draws no untextured translucent triangles,
   // and a rectangle in screen pixels needs no camera.
   if (!lockFrame()) return;

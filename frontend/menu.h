@@ -90,6 +90,9 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps);
 void drawMainMenu();
 // One message of the menu loop (the loop itself is RunMenu's).
 void menuMessage(const InputMessage& message);
+// One message of the menu loop as the pump took it (takeInputMessage): the multiplayer window while it
+// is open, then menuMessage, then the window procedure with the message as it arrived.
+void menuLoopMessage(const InputMessage& message, const InputMessage& taken);
 // The item whose hit rectangle (at its screen point of the last frame) holds the point; the last such
 // item in list order, -1 none. Drawing lights it and a click takes it.
 int menuItemAt(int mx, int my);

@@ -194,15 +194,24 @@ void showMenuTextFile(const char* pattern) {
   loadMenuText(name);
 }
 
+}  // namespace
+
+void menuLoopMessage(const InputMessage& message, const InputMessage& taken) {
+  if (gMpWindowActive) multiplayerWindowMessage(message);
+  menuMessage(message);
+  // The window procedure sees the message after the menu's own steps.
+  dispatchInputMessage(taken);
+}
+
+namespace {
 int runMenuLoop() {
   for (;;) {
     InputMessage m;
     pollMultiplayerMenu();
-    if (peekInputMessage(&m, true)) {
+    InputMessage taken;
+    if (takeInputMessage(&m, true, &taken)) {
       if (m.message == MSG_QUIT) return GUI_MODE_QUIT;
-      // The pump has already passed the message to the window procedure.
-      if (gMpWindowActive) multiplayerWindowMessage(m);
-      menuMessage(m);
+      menuLoopMessage(m, taken);
     } else {
       drawMainMenu();
       updateFps();

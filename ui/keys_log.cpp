@@ -38,7 +38,7 @@ bool endPlayback(const char* why) {
 }
 
 // Reads one entry: false at an idle moment (or the end), true with a recorded message.
-bool readEntry(InputMessage* message) {
+bool readEntry(InputMessage* message, InputMessage* taken) {
   if (!gKeysLog) return endPlayback(nullptr);
   const int kind = std::fgetc(gKeysLog);
   if (kind == EOF) return endPlayback(nullptr);
@@ -52,7 +52,7 @@ bool readEntry(InputMessage* message) {
   int mx = 0, my = 0;
   if (!decodeKeysLogMessage(body, message, &mx, &my)) return endPlayback("not an input message");
   setMousePosition(mx, my);
-  mainWndProc(*message);
+  *taken = *message;
   trackInputState(message);
   return true;
 }
@@ -127,7 +127,7 @@ void closeKeysLog() {
 
 bool keysLogOpen() { return gKeysLog != nullptr; }
 
-bool peekInputMessage(InputMessage* message, bool remove) {
+bool takeInputMessage(InputMessage* message, bool remove, InputMessage* taken) {
   if (qyUnlocked() && platKeyDown(KEY_F1 + 8)) quitOnError("Awaria!\n");
   if (gInputMode == 1) {
     if (!peekLive(message, remove)) {
@@ -135,15 +135,14 @@ bool peekInputMessage(InputMessage* message, bool remove) {
       writeEntry(&idle, 1);
       return false;
     }
-    const InputMessage taken = *message;
+    *taken = *message;
     // Tracked whatever the removal flag, as playback tracks every entry it reads.
-    mainWndProc(taken);
     trackInputState(message);
-    if (isInputMessage(taken.message)) {
+    if (isInputMessage(taken->message)) {
       int mx = 0, my = 0;
       getMousePosition(&mx, &my);
       uint8_t entry[KEYS_LOG_MESSAGE_SIZE];
-      encodeKeysLogMessage(taken, gMainWindow, mx, my, entry);
+      encodeKeysLogMessage(*taken, gMainWindow, mx, my, entry);
       writeEntry(entry, sizeof entry);
     }
     return true;
@@ -153,18 +152,27 @@ bool peekInputMessage(InputMessage* message, bool remove) {
       if (peekLive(message, remove)) {
         // Real keys and mouse are ignored while a recording plays; other messages are handled.
         if (isInputMessage(message->message)) message->message = MSG_NONE;
-        else mainWndProc(*message);
+        *taken = *message;
         trackInputState(message);
         return true;
       }
       gReplaying = true;
     }
-    return readEntry(message);
+    return readEntry(message, taken);
   }
   if (!peekLive(message, false)) return false;
   peekLive(message, true);
-  mainWndProc(*message);
+  *taken = *message;
   trackInputState(message);
+  return true;
+}
+
+void dispatchInputMessage(const InputMessage& taken) { mainWndProc(taken); }
+
+bool peekInputMessage(InputMessage* message, bool remove) {
+  InputMessage taken{};
+  if (!takeInputMessage(message, remove, &taken)) return false;
+  dispatchInputMessage(taken);
   return true;
 }
 

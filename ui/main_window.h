@@ -41,6 +41,11 @@ bool keysLogOpen();
 // Takes the next message for a mode's loop, as the system's peek would, recording or playing back
 // keys.log as gInputMode says. False when no message is waiting (an idle moment).
 bool peekInputMessage(InputMessage* message, bool remove);
+// The same pump without the window procedure, for a loop whose own steps come first (the menus): it
+// hands *taken (the message as it arrived, before the console could empty the loop's copy) to
+// dispatchInputMessage when it is done. peekInputMessage is the two in a row.
+bool takeInputMessage(InputMessage* message, bool remove, InputMessage* taken);
+void dispatchInputMessage(const InputMessage& taken);
 
 // keys.log entries: one byte 0 (an idle moment), or one byte 1, the 28-byte message record (window,
 // message, wParam, lParam, time, cursor x, cursor y) and the mouse position (x, y), 32-bit little-endian.

@@ -1,7 +1,9 @@
 // The Direct3D-style build's side of the screens outside the battle: the menus' translucent rectangles
-// through the device, the live level behind the menus, the screens' scene brackets and their states.
+// as flat faces before a camera of their own, the live level behind the menus, the screens' scene brackets and their states.
 #include "frontend/editor/editor.h"
+#include "engine3d/menu_scene.h"
 #include "engine3d/render_counters.h"
+#include "frontend/menu.h"
 #include "render/d3d/dx_internal.h"
 #include "ui/gameplay.h"
 
@@ -18,31 +20,24 @@ void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
   if (!device) return true;
+  // The panel lies in the world before a camera of its own (angles 0, 120 units back), at depth 10;
+  // the rect_* adjustables carry a pixel of the 640x480 menu to that plane.
+  beginMenuPanel(left, top, right, bottom, rect_x_scale, rect_x_start, rect_y_scale, rect_y_start);
+  // The filtering and mip-mapping settings reach the device around every panel, so a change made on
+  // the Display page takes effect at once.
+  flushRenderState();
+  // Over everything drawn so far whatever its depth, blended by the constant's alpha, flat and untextured.
   rs(PRS_ZENABLE, 0);
   dxAlphaFromConstant();
   dxBeginAlphaBlend();
-  // The stippled fall-back has one strength: half.
-  uint32_t colour = argb;
-  if (dxStippledAlpha) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
-  dxVertexColor = colour;
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  // The rectangle covers the pixels from the rounded left/top to the rounded right/bottom inclusive, as
-  // the software build's blend does.
-  const float x0 = static_cast<float>(std::lrint(left)), y0 = static_cast<float>(std::lrint(top));
-  const float x1 = static_cast<float>(std::lrint(right)) + 1.0f, y1 = static_cast<float>(std::lrint(bottom)) + 1.0f;
-  PlatTLVertex v[4] = {};
-  const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-  for (int i = 0; i < 4; ++i) {
-    v[i].sx = xs[i];
-    v[i].sy = ys[i];
-    v[i].sz = 0.0f;
-    v[i].rhw = 1.0f;
-    v[i].color = dxVertexColor;
-  }
-  dxUseQuadIndices();
-  if (x1 > x0 && y1 > y0) DX_CHECK(device->DrawIndexedPrimitive(v, 4, indices, currIndexNo));
+  // The stippled fall-back has one strength: half.
+  dxSetConstantColor(argb);
+  dxWithOwnStates([] { drawMenuPanelFaces(); });
+  flushRenderState();
+  endMenuPanel();
   rs(PRS_ZENABLE, 1);
   dxEndBlend();
   dxForgetEngineState();

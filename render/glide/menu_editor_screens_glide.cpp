@@ -8,47 +8,17 @@
 #include "frontend/editor/editor.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/menu_scene.h"
 #include "engine3d/render_counters.h"
 #include "frontend/menu.h"
 #include "render/glide/glide_internal.h"
 #include "ui/view.h"
 
-namespace {
-// The panel's two faces at the fixed panel camera, kept for the clipper as the engine keeps its meshes.
-Vertex gPanelVertices[4];
-Face gPanelFaces[2];
-
-float panelWorld(float pixel, float scale, float start) {
-  return static_cast<float>(static_cast<double>(pixel) * scale + start);
-}
-}  // namespace
-
 bool drawScreenRect(float left, float top, float right, float bottom, uint32_t argb) {
   if (!gGlide) return true;
   // The panel lies in the world before a camera of its own (angles 0, 120 units back), at depth 10;
   // the rect_* adjustables carry a pixel of the 640x480 menu to that plane.
-  const ViewParams saved = view;
-  std::memset(gPanelVertices, 0, sizeof gPanelVertices);
-  std::memset(gPanelFaces, 0, sizeof gPanelFaces);
-  view.rotation = 0;
-  view.tilt = 0;
-  view.x = 0.0f;
-  view.y = 0.0f;
-  view.z = -120.0f;
-  setupCamera();
-  const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
-  for (int i = 0; i < 4; ++i) {
-    Vertex& v = gPanelVertices[i];
-    v.x = panelWorld(xs[i], rect_x_scale, rect_x_start);
-    v.y = panelWorld(ys[i], rect_y_scale, rect_y_start);
-    v.z = 10.0f;
-    v.r = v.g = v.b = 255.0f;
-  }
-  const int32_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-  for (int k = 0; k < 2; ++k) {
-    gPanelFaces[k].a = corners[k][0], gPanelFaces[k].b = corners[k][1], gPanelFaces[k].c = corners[k][2];
-    gPanelFaces[k].flags = 0x40;
-  }
+  beginMenuPanel(left, top, right, bottom, rect_x_scale, rect_x_start, rect_y_scale, rect_y_start);
   // Over everything drawn so far whatever its depth; the panel writes no depth of its own, so the menu
   // objects drawn after it still stand on it. The caller's depth writes come back afterwards.
   const bool callerDepthWrites = gGlide->State().depthMask;
@@ -61,10 +31,9 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   glideTransparentBlend();
   gGlide->ConstantColorValue(argb);
   glideFlatColorCombine();
-  glideWithOwnState([] { clipAndDrawFaceNoTexture(gPanelFaces, 2, gPanelVertices, 4, 1, 15, 0, 0); });
+  glideWithOwnState([] { drawMenuPanelFaces(); });
   flushRenderState();
-  view = saved;
-  setupCamera();
+  endMenuPanel();
   gGlide->DepthMask(callerDepthWrites);
   // The 3D reset: depth test less-than, opaque blend.
   gGlide->DepthBufferFunction(PGR_CMP_LESS);

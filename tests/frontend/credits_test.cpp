@@ -67,6 +67,9 @@ TEST_F(CreditsPages, LayoutByLineCountAndSmallBlock) {
        {{"a", 600, true}, {"", 750, true}, {"b", 900, true}}},
       {"carriage returns are dropped", "Head\r\nOne\r\n", {{"Head", 600, true}, {"One", 800, false}}},
       {"the last line without a line feed is taken", "Head\nLast", {{"Head", 600, true}, {"Last", 800, false}}},
+      {"a line longer than the 79 characters read runs on, and a sign in its rest extends the small block",
+       "Head\n" + std::string(79, 'y') + "z@w\nBig\n",
+       {{"Head", 400, true}, {std::string(51, 'y'), 550, true}, {"z", 700, true}, {"w", 850, true}, {"Big", 1050, false}}},
   };
   for (const Case& c : cases) {
     CreditsText t;
@@ -98,9 +101,9 @@ TEST_F(CreditsPages, PagesFollowEachOtherAndEndEmpty) {
   EXPECT_EQ(Read(t).count, 0);
 }
 
-// Fault: a segment longer than the 51-character field, a line longer than the 79 characters read, and a page
-// of more lines than the ten the page holds.
-TEST_F(CreditsPages, LongLinesAreCutAndLongPagesClamped) {
+// Fault: a segment longer than the 51-character field, and a page of more lines than the ten the page holds.
+// A line longer than the 79 characters read runs on: its rest is the next line, here one with a sign.
+TEST_F(CreditsPages, LongLinesRunOnLongSegmentsAreCutAndLongPagesClamped) {
   CreditsText t;
   const std::string longSegment(70, 'x');
   const std::string overlong = std::string(90, 'y') + "@tail";
@@ -110,14 +113,42 @@ TEST_F(CreditsPages, LongLinesAreCutAndLongPagesClamped) {
   const CreditsPage p = Read(t);
   ASSERT_EQ(p.count, CREDITS_PAGE_LINES);
   EXPECT_EQ(std::string(p.lines[0].text), std::string(51, 'x'));
-  // The 79 characters read of the long line hold no '@': its tail is neither a line nor a new line.
+  // The first 79 characters of the long line, cut to the field; then its rest: 11 y, a sign and "tail".
   EXPECT_EQ(std::string(p.lines[1].text), std::string(51, 'y'));
-  EXPECT_STREQ(p.lines[2].text, "row0");
-  EXPECT_STREQ(p.lines[9].text, "row7");
+  EXPECT_EQ(std::string(p.lines[2].text), std::string(11, 'y'));
+  EXPECT_STREQ(p.lines[3].text, "tail");
+  EXPECT_STREQ(p.lines[4].text, "row0");
+  EXPECT_STREQ(p.lines[9].text, "row5");
   // The lines beyond the tenth are left out; the next page is the next one of the file.
   const CreditsPage next = Read(t);
   ASSERT_EQ(next.count, 1);
   EXPECT_STREQ(next.lines[0].text, "Next");
+}
+
+// A line of exactly the 79 characters read keeps its line end (with or without a carriage return): the
+// page goes on with the line after it. One character more runs on as a line of its own.
+TEST_F(CreditsPages, ALineOfExactlyTheReadSizeDoesNotEndItsPage) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string full(CREDITS_READ_LINE, 'q');
+  const Case cases[] = {
+      {"line feed", "Head\n" + full + "\nAfter\n", {"Head", std::string(51, 'q'), "After"}},
+      {"carriage return and line feed", "Head\r\n" + full + "\r\nAfter\r\n", {"Head", std::string(51, 'q'), "After"}},
+      {"one character more", "Head\n" + full + "r\nAfter\n", {"Head", std::string(51, 'q'), "r", "After"}},
+      {"at the end of the text", "Head\n" + full, {"Head", std::string(51, 'q')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreditsText t;
+    t.data = c.text;
+    const CreditsPage p = Read(t);
+    ASSERT_EQ(p.count, static_cast<int>(c.lines.size()));
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(std::string(p.lines[i].text), c.lines[i]) << i;
+    EXPECT_EQ(Read(t).count, 0);
+  }
 }
 
 // The letters of the generated data, one page drawn from the credits camera; the picture is kept as a golden.

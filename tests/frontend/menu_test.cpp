@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "battlefield/level_data.h"
+#include "core/console.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/vfs.h"
@@ -480,5 +481,40 @@ TEST_F(MenuTest, DifficultySetsMoneyAndTheFlag) {
   gdata.level = 2;
   showCampaignMenu();
   EXPECT_EQ(questionText(), "Do you want to save your game ?");
+}
+}  // namespace
+
+namespace {
+int gEchoesBeforeTheHook = -1;
+
+int keyEchoes() {
+  int n = 0;
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i)
+    if (std::strstr(gConsoleLog[i], "key pressed 0x26")) ++n;
+  return n;
+}
+
+// The menu's own steps come first and the window procedure after them: the key hook runs before the
+// window echoes the key (log_keys).
+TEST_F(MenuTest, TheMenuHandlesAMessageBeforeTheWindowDoes) {
+  const int32_t savedLogKeys = log_keys;
+  log_keys = 1;
+  resetConsole();
+  gConsoleWelcomePending = 0;
+  gEchoesBeforeTheHook = -1;
+  gMenuKeyHook = [](int) { gEchoesBeforeTheHook = keyEchoes(); };
+  platClearInput();
+  InputMessage up{};
+  up.message = MSG_KEYDOWN;
+  up.param = KEY_UP;
+  platPostMessage(up);
+  InputMessage m{}, taken{};
+  ASSERT_TRUE(takeInputMessage(&m, true, &taken));
+  menuLoopMessage(m, taken);
+  EXPECT_EQ(gEchoesBeforeTheHook, 0);
+  EXPECT_EQ(keyEchoes(), 1);
+  gMenuKeyHook = nullptr;
+  log_keys = savedLogKeys;
+  resetConsole();
 }
 }  // namespace

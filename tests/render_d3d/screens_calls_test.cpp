@@ -4,11 +4,17 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include "core/ini.h"
+#include "core/adjust.h"
 #include "core/log.h"
+#include "core/tables.h"
+#include "frontend/menu.h"
+#include "tests/support/test_paths.h"
+#include "ui/viewport.h"
 #include "render/activation.h"
 #include "render/d3d/setap.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 class D3dScreens : public D3dRecording {
@@ -35,18 +41,76 @@ class D3dScreens : public D3dRecording {
   }
 };
 
-TEST_F(D3dScreens, RectangleIsOneBlendedQuadOverTheSceneWithItsColour) {
-  ASSERT_TRUE(drawScreenRect(10.4f, 20.0f, 19.6f, 29.0f, 0x40112233u));
+// A menu rectangle with the game's values: two flat faces before the panel camera, which the rect_*
+// adjustables carry from the menu's pixels to the camera's plane.
+class D3dPanel : public D3dScreens {
+ protected:
+  void SetUp() override {
+    D3dScreens::SetUp();
+    char* text = nullptr;
+    size_t size = 0;
+    formatAdjustables(&text, &size);
+    savedAdjustables_.assign(text, size);
+    std::free(text);
+    dir_.write("adjust.ini", readWholeFile(std::string(KV_BUILD_DIR) + "/DATA/adjust.ini"));
+    loadAdjustables(ADJUST_READ_ONLY);
+    savedView_[0] = gViewX, savedView_[1] = gViewY, savedView_[2] = gViewWidth, savedView_[3] = gViewHeight;
+    savedClipping_ = clipping;
+    initLookupTables();
+    gViewSize = 256;
+    updateViewport();
+    initClipping();
+    clipping = 1;
+    // The view the game sets at start-up, which the rect_* values are made for.
+    setViewport(1, 1, 638, 478);
+    view = ViewParams{40, -20, 1500.0f, 900.0f, -800.0f};
+    setupCamera();
+    dev().calls.clear();
+  }
+  void TearDown() override {
+    view = ViewParams{};
+    gViewX = savedView_[0], gViewY = savedView_[1], gViewWidth = savedView_[2], gViewHeight = savedView_[3];
+    clipping = savedClipping_;
+    dir_.write("adjust.ini", savedAdjustables_);
+    loadAdjustables(ADJUST_READ_ONLY);
+    D3dScreens::TearDown();
+  }
+  struct Bounds {
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  };
+  // The box of every vertex a draw used.
+  Bounds drawn() const {
+    Bounds b;
+    for (const PlatDeviceCall* d : draws())
+      for (uint16_t i : d->indices) {
+        const PlatTLVertex& v = d->vertices[i];
+        b.minX = std::min(b.minX, v.sx), b.maxX = std::max(b.maxX, v.sx);
+        b.minY = std::min(b.minY, v.sy), b.maxY = std::max(b.maxY, v.sy);
+      }
+    return b;
+  }
+  std::string savedAdjustables_;
+  int32_t savedView_[4] = {};
+  int32_t savedClipping_ = 0;
+};
+
+TEST_F(D3dPanel, ARectangleIsTwoBlendedFlatFacesBeforeThePanelCameraInItsColour) {
+  const ViewParams before = view;
+  const float eyeX = gCamEye[0], scaleY = gCamYY;
+  ASSERT_TRUE(drawScreenRect(100.0f, 60.0f, 300.0f, 200.0f, 0x40112233u));
   const auto d = draws();
   ASSERT_EQ(d.size(), 1u);
-  ASSERT_EQ(d[0]->vertices.size(), 4u);
-  EXPECT_EQ(d[0]->indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
-  // The software build's blend covers the rounded corners inclusive: pixels 10..20 and 20..29.
-  EXPECT_FLOAT_EQ(d[0]->vertices[0].sx, 10.0f);
-  EXPECT_FLOAT_EQ(d[0]->vertices[0].sy, 20.0f);
-  EXPECT_FLOAT_EQ(d[0]->vertices[2].sx, 21.0f);
-  EXPECT_FLOAT_EQ(d[0]->vertices[2].sy, 30.0f);
-  for (const PlatTLVertex& v : d[0]->vertices) EXPECT_EQ(v.color, 0x40112233u);
+  EXPECT_EQ(d[0]->indices.size(), 6u) << "two faces, wholly inside the view";
+  // The corners land on the pixel rectangle, all at the one depth of the panel's plane.
+  const Bounds b = drawn();
+  EXPECT_NEAR(b.minX, 100.0f, 0.05f);
+  EXPECT_NEAR(b.maxX, 300.0f, 0.05f);
+  EXPECT_NEAR(b.minY, 60.0f, 0.05f);
+  EXPECT_NEAR(b.maxY, 200.0f, 0.05f);
+  for (uint16_t i : d[0]->indices) {
+    EXPECT_EQ(d[0]->vertices[i].color, 0x40112233u);
+    EXPECT_FLOAT_EQ(d[0]->vertices[i].rhw, d[0]->vertices[d[0]->indices[0]].rhw);
+  }
   // Drawn without the depth test, blended by its alpha, untextured and flat.
   EXPECT_EQ(stateAtDraw(PRS_ZENABLE), 0u);
   EXPECT_EQ(stateAtDraw(PRS_ALPHABLENDENABLE), 1u);
@@ -54,15 +118,65 @@ TEST_F(D3dScreens, RectangleIsOneBlendedQuadOverTheSceneWithItsColour) {
   EXPECT_EQ(stateAtDraw(PRS_DESTBLEND), static_cast<uint32_t>(PBLEND_INVSRCALPHA));
   EXPECT_EQ(stateAtDraw(PRS_TEXTUREHANDLE), 0u);
   EXPECT_EQ(stateAtDraw(PRS_SHADEMODE), static_cast<uint32_t>(PSHADE_FLAT));
-  // Afterwards the depth test is on again and blending off.
+  // Afterwards the depth test is on again, blending off, and the caller's camera back.
   EXPECT_EQ(lastState(PRS_ZENABLE), 1u);
   EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
   EXPECT_EQ(dxVertexColor, 0x40112233u);
+  EXPECT_EQ(view.rotation, before.rotation);
+  EXPECT_EQ(view.tilt, before.tilt);
+  EXPECT_EQ(view.z, before.z);
+  EXPECT_EQ(gCamEye[0], eyeX);
+  EXPECT_EQ(gCamYY, scaleY);
 }
 
-// The shared index list holds what the draw before left there: a ribbon's turned quad, or a ground quad
-// with one of its triangles. The rectangle still covers its whole box with its own two triangles.
-TEST_F(D3dScreens, RectangleAfterOtherDrawsIsStillItsWholeQuad) {
+// The rect_* adjustables place the rectangle: a start moved by ten pixels' worth moves it ten pixels,
+// a doubled scale doubles its distance from the view's centre.
+TEST_F(D3dPanel, TheRectangleAdjustablesPlaceTheRectangle) {
+  const float xStart = rect_x_start, yStart = rect_y_start, xScale = rect_x_scale, yScale = rect_y_scale;
+  struct Case {
+    const char* what;
+    float dxStart, dyStart, xScaleBy, yScaleBy;
+    Bounds expected;
+  };
+  // Pixel p lands at the view's centre c + (p x scale + start) / game scale, with start = -c x game scale.
+  const Case cases[] = {
+      {"as made", 0, 0, 1, 1, {100, 300, 60, 200}},
+      {"x start ten pixels on", 10 * xScale, 0, 1, 1, {110, 310, 60, 200}},
+      {"y start ten pixels on", 0, 10 * yScale, 1, 1, {100, 300, 70, 210}},
+      {"x scale doubled", 0, 0, 2, 1, {200, 600, 60, 200}},
+      {"y scale doubled", 0, 0, 1, 2, {100, 300, 120, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rect_x_start = xStart + c.dxStart, rect_y_start = yStart + c.dyStart;
+    rect_x_scale = xScale * c.xScaleBy, rect_y_scale = yScale * c.yScaleBy;
+    dev().calls.clear();
+    // Small enough to stay inside the view when doubled.
+    drawScreenRect(100.0f, 60.0f, 300.0f, 200.0f, 0x80FFFFFFu);
+    ASSERT_FALSE(draws().empty());
+    const Bounds b = drawn();
+    EXPECT_NEAR(b.minX, c.expected.minX, 0.1f);
+    EXPECT_NEAR(b.maxX, c.expected.maxX, 0.1f);
+    EXPECT_NEAR(b.minY, c.expected.minY, 0.1f);
+    EXPECT_NEAR(b.maxY, c.expected.maxY, 0.1f);
+  }
+  rect_x_start = xStart, rect_y_start = yStart, rect_x_scale = xScale, rect_y_scale = yScale;
+}
+
+// What reaches past the view's sides is cut there by the clipper, as every face before a camera is.
+TEST_F(D3dPanel, ARectangleReachingPastTheViewIsClippedToItsSides) {
+  drawScreenRect(-50.0f, 470.0f, 700.0f, 900.0f, 0xFF0000FFu);
+  ASSERT_FALSE(draws().empty());
+  const Bounds b = drawn();
+  EXPECT_NEAR(b.minX, gScreenCentreX - 0.5f * static_cast<float>(gViewWidth), 0.05f);
+  EXPECT_NEAR(b.maxX, gScreenCentreX + 0.5f * static_cast<float>(gViewWidth), 0.05f);
+  EXPECT_NEAR(b.minY, 470.0f, 0.05f);
+  EXPECT_NEAR(b.maxY, gScreenCentreY + 0.5f * static_cast<float>(gViewHeight), 0.05f);
+}
+
+// The index list holds what the draw before left there: a ribbon's turned quad, or a ground quad with
+// one of its triangles. The rectangle still covers its whole box with its own two triangles.
+TEST_F(D3dPanel, RectangleAfterOtherDrawsIsStillItsWholeQuad) {
   struct Left {
     const char* what;
     uint16_t list[6];
@@ -72,28 +186,39 @@ TEST_F(D3dScreens, RectangleAfterOtherDrawsIsStillItsWholeQuad) {
     for (int i = 0; i < 6; ++i) indices[i] = c.list[i];
     currIndexNo = c.count;
     dev().calls.clear();
-    ASSERT_TRUE(drawScreenRect(0.0f, 0.0f, 9.0f, 9.0f, 0x80FFFFFFu)) << c.what;
+    ASSERT_TRUE(drawScreenRect(10.0f, 10.0f, 19.0f, 19.0f, 0x80FFFFFFu)) << c.what;
     const auto d = draws();
     ASSERT_EQ(d.size(), 1u) << c.what;
-    EXPECT_EQ(d[0]->indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3})) << c.what;
+    EXPECT_EQ(d[0]->indices.size(), 6u) << c.what;
+    const Bounds b = drawn();
+    EXPECT_NEAR(b.minX, 10.0f, 0.05f) << c.what;
+    EXPECT_NEAR(b.maxX, 19.0f, 0.05f) << c.what;
+    EXPECT_NEAR(b.minY, 10.0f, 0.05f) << c.what;
+    EXPECT_NEAR(b.maxY, 19.0f, 0.05f) << c.what;
   }
 }
 
-TEST_F(D3dScreens, StippledFallBackDrawsEveryRectangleAtHalfStrength) {
+TEST_F(D3dPanel, StippledFallBackDrawsEveryRectangleAtHalfStrength) {
   for (uint32_t alpha : {0x00u, 0x40u, 0xFFu}) {
     dev().calls.clear();
     dxStippledAlpha = 1;
-    drawScreenRect(0.0f, 0.0f, 9.0f, 9.0f, alpha << 24 | 0x00ABCDEFu);
+    drawScreenRect(10.0f, 10.0f, 19.0f, 19.0f, alpha << 24 | 0x00ABCDEFu);
     const auto d = draws();
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0]->vertices[0].color, 0x80ABCDEFu) << alpha;
+    for (uint16_t i : d[0]->indices) EXPECT_EQ(d[0]->vertices[i].color, 0x80ABCDEFu) << alpha;
   }
 }
 
-TEST_F(D3dScreens, EmptyRectangleDrawsNothingButRestoresTheStates) {
+// Corners given the wrong way round make the same two faces, drawn as the other builds' faces are (the
+// device culls nothing); the states come back all the same.
+TEST_F(D3dPanel, ARectangleGivenRightToLeftCoversTheSameBoxAndRestoresTheStates) {
   drawScreenRect(30.0f, 30.0f, 20.0f, 40.0f, 0xFF000000u);
-  EXPECT_TRUE(draws().empty());
+  ASSERT_EQ(draws().size(), 1u);
+  const Bounds b = drawn();
+  EXPECT_NEAR(b.minX, 20.0f, 0.05f);
+  EXPECT_NEAR(b.maxX, 30.0f, 0.05f);
   EXPECT_EQ(lastState(PRS_ZENABLE), 1u);
+  EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
 }
 
 TEST_F(D3dScreens, SceneBracketOpensAndClosesItsOwnSceneOnly) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/startup.h"
 #include "logic/logic.h"
 #include "platform/platform.h"
@@ -252,5 +253,47 @@ TEST_F(InputTest, RecordingWithoutAFileRunsLive) {
   EXPECT_FALSE(keysLogOpen());
   EXPECT_EQ(gInputMode, 0);
   EXPECT_NE(capture.takeLog().find("keys.log cannot be created: input is not recorded\n"), std::string::npos);
+}
+}  // namespace
+
+namespace {
+int consoleLinesWith(const char* text) {
+  int n = 0;
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i)
+    if (std::strstr(gConsoleLog[i], text)) ++n;
+  return n;
+}
+
+// A loop that takes its messages undispatched hands each to the window procedure itself, when its own
+// steps are done, and as the message arrived: the open console empties the loop's copy, not the window's.
+// The pump of the other loops is the two in a row.
+TEST_F(InputTest, ATakenMessageReachesTheWindowOnlyWhenDispatched) {
+  const int32_t savedLogKeys = log_keys;
+  log_keys = 1;
+  for (int mode : {0, 1}) {
+    for (bool consoleOpen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " console " << consoleOpen);
+      resetConsole();
+      gConsoleWelcomePending = 0;
+      gConsoleOpen = consoleOpen ? 1 : 0;
+      gInputMode = mode;
+      platPostMessage(msg(MSG_KEYDOWN, KEY_UP));
+      InputMessage m{}, taken{};
+      ASSERT_TRUE(takeInputMessage(&m, true, &taken));
+      EXPECT_EQ(m.message, consoleOpen ? MSG_NONE : MSG_KEYDOWN);
+      EXPECT_EQ(taken.message, MSG_KEYDOWN);
+      EXPECT_TRUE(consoleOpen || isKeyDown(KEY_UP));
+      EXPECT_EQ(consoleLinesWith("key pressed 0x26"), 0);
+      dispatchInputMessage(taken);
+      EXPECT_EQ(consoleLinesWith("key pressed 0x26"), 1);
+
+      platPostMessage(msg(MSG_KEYDOWN, KEY_DOWN));
+      ASSERT_TRUE(peekInputMessage(&m, true));
+      EXPECT_EQ(consoleLinesWith("key pressed 0x28"), 1);
+      resetInputStateForTests();
+    }
+  }
+  log_keys = savedLogKeys;
+  resetConsole();
 }
 }  // namespace
