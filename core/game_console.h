@@ -23,12 +23,15 @@ struct GameConsoleRenderer {
 };
 void setGameConsoleRenderer(GameConsoleRenderer* renderer);
 
-// May be called from any thread; the sound of a line added off the main thread plays at the next draw.
+// May be called from any thread. The sample manager is the main thread's alone, so the sound of a line
+// added off the main thread waits for the main thread: the next draw, or a menu or shop frame.
 void gameConsolePrint(const char* text);
 void gameConsolePrintOnce(const char* text);
 void gameConsoleChat(int player, const char* sender, const char* text);
 // Main thread, once per game frame.
 void drawGameConsole();
+// Main thread: plays the sounds of the lines other threads added since the last call.
+void playPendingGameConsoleSounds();
 
 extern uint8_t gGameConsoleQuiet;
 

@@ -10,6 +10,7 @@
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
+#include "core/game_console.h"
 #include "core/image.h"
 #include "core/memory.h"
 #include "core/sound/sound.h"
@@ -649,6 +650,8 @@ void drawMenuBackdropQuad() {
 }
 
 void drawMenuBackdrop() {
+  // A text the network's listener thread added while the menus show sounds now, not at the next game.
+  playPendingGameConsoleSounds();
   if (menuBackdropShowsScene()) {
     drawMenuBackdropQuad();
     return;

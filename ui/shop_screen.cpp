@@ -7,6 +7,7 @@
 
 #include "battlefield/main_bases.h"
 #include "core/console.h"
+#include "core/game_console.h"
 #include "core/image.h"
 #include "core/lang.h"
 #include "core/log.h"
@@ -454,6 +455,7 @@ void shopScreenCamerasAndSound() {
   view = shopSavedGameView();
   setupCamera();
   updateSound();
+  playPendingGameConsoleSounds();
   view = kShopCameraView;
   setupCamera();
   if (gRendererRestored) {

@@ -88,7 +88,7 @@ void setMusicMode(int mode, int seed);
 int playCdTrack(int track);
 void stopCdTrack();
 void onCdNotify();  // the end of a track (MSG_MUSIC_DONE)
-void logCdNotification();  // the notice's log lines, written for the first track end only
+void logCdNotification();  // the notice's log lines, written by the window procedure for every notice
 void closeCdAudio();
 int musicMode();
 int currentMusicTrack();

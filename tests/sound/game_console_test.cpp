@@ -151,4 +151,12 @@ TEST_F(GameConsoleTest, OtherThreadsAddWholeLinesAndTheirSoundWaitsForTheMainThr
   EXPECT_EQ(windowPlays(), 0) << "no sound call from another thread";
   drawGameConsole();
   EXPECT_EQ(windowPlays(), 1000);
+  // Outside a game, a menu or shop frame plays them.
+  std::thread c([] { gameConsolePrint("from the listener"); });
+  c.join();
+  EXPECT_EQ(windowPlays(), 1000);
+  playPendingGameConsoleSounds();
+  EXPECT_EQ(windowPlays(), 1001);
+  playPendingGameConsoleSounds();
+  EXPECT_EQ(windowPlays(), 1001);
 }
