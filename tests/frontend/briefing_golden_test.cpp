@@ -1,5 +1,6 @@
 // Golden frames of the briefing drawn by the software renderer from the generated data: the room, the
 // talkers' portraits and the talk window with a speech, and with a list under the mouse.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "ui/draw2d.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/view.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -134,6 +136,61 @@ TEST_F(BriefingGolden, LeavingAsksTheGameViewForAFullClear) {
   EXPECT_EQ(gForceFullClear, 2);
   EXPECT_EQ(gCameraChanged, 1);
   gForceRedraw = redraw, gForceFullClear = fullClear, gCameraChanged = changed;
+}
+
+// A briefing entered from a running game whose opening talk shows the level preview: leaving it gives the
+// game view its camera flight back as it was (here arrived and stopped), not a flight set going again.
+TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
+  gdata.side = 0;
+  gdata.level = 3;
+  // The talker pictures from the data, beside a robo whose opening talk opens and advances the preview.
+  static const char* const kNames[] = {"leader", "pres", "advsr", "spy", "proffs", "robo"};
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 6; ++i) {
+    pictures.push_back(std::string("briefing/A/") + kNames[i] + ".tga");
+    if (i == 0) continue;
+    pictures.push_back(std::string("briefing/A/s_") + kNames[i] + ".tga");
+    pictures.push_back(std::string("briefing/A/g_") + kNames[i] + ".tga");
+  }
+  for (const std::string& name : pictures) {
+    std::string packName = name;
+    std::replace(packName.begin(), packName.end(), '/', '\\');
+    VfsFile f(packName.c_str(), "rb");
+    ASSERT_TRUE(f.IsOpen()) << name;
+    std::string bytes(static_cast<size_t>(f.Size()), '\0');
+    ASSERT_TRUE(f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) << name;
+    dir_->write(name, bytes);
+  }
+  shutdownPackFiles();
+  mountNoPacks();
+  dir_->write("a-robo.dlg", ":menu\nTALKER\nOPEN_LEVEL_PREVIEW\nADVANCE_LEVEL_PREVIEW\n  >>x\n    on\n");
+  const CameraFlight savedFlight = gCameraFlight;
+  const ViewParams savedView = view;
+  ViewParams from{}, to{};
+  from.x = 1000.0f, to.x = 5000.0f, to.y = 3000.0f;
+  gCameraFlight = CameraFlight{};
+  gCameraFlight.start = from;
+  gCameraFlight.target = to;
+  gCameraFlight.progress = 1.0f;
+  view = to;
+  gInGame = 1;
+  InputMessage quit{};
+  quit.message = MSG_QUIT;
+  platPostMessage(quit);
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  EXPECT_STREQ(gTalkWindow.label, "menu") << "the robo's opening talk ran";
+  EXPECT_EQ(gCameraFlight.active, 0);
+  EXPECT_EQ(gCameraFlight.progress, 1.0f);
+  EXPECT_EQ(gCameraFlight.start.x, from.x);
+  EXPECT_EQ(gCameraFlight.target.x, to.x);
+  EXPECT_EQ(view.x, to.x);
+  // The game view's next camera step leaves the camera where the player had it.
+  updateCameraFlight();
+  EXPECT_EQ(view.x, to.x);
+  EXPECT_EQ(view.y, to.y);
+  gInGame = 0;
+  gCameraFlight = savedFlight;
+  view = savedView;
 }
 
 // The screen buffer is taken for the run of the briefing and given back when it ends.
