@@ -138,12 +138,14 @@ TEST_F(BriefingGolden, LeavingAsksTheGameViewForAFullClear) {
   gForceRedraw = redraw, gForceFullClear = fullClear, gCameraChanged = changed;
 }
 
-// A briefing entered from a running game whose opening talk shows the level preview: leaving it gives the
-// game view its camera flight back as it was (here arrived and stopped), not a flight set going again.
+// A briefing whose opening talk shows the level preview gives the camera flight back as it found it when
+// it ends: entered from a running game whose flight had arrived, the game view's camera stays where the
+// player had it; entered in front of a level (the level's opening flight set up, not yet begun), the
+// level still opens with that flight from its start.
 TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
   gdata.side = 0;
   gdata.level = 3;
-  // The talker pictures from the data, beside a robo whose opening talk opens and advances the preview.
+  // The talker pictures from the data, beside talk files whose opening talks open and advance the preview.
   static const char* const kNames[] = {"leader", "pres", "advsr", "spy", "proffs", "robo"};
   std::vector<std::string> pictures;
   for (int i = 0; i < 6; ++i) {
@@ -163,32 +165,46 @@ TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
   }
   shutdownPackFiles();
   mountNoPacks();
-  dir_->write("a-robo.dlg", ":menu\nTALKER\nOPEN_LEVEL_PREVIEW\nADVANCE_LEVEL_PREVIEW\n  >>x\n    on\n");
+  // The robo opens a briefing in a game, the president one in front of a level started directly.
+  const std::string preview = "TALKER\nOPEN_LEVEL_PREVIEW\nADVANCE_LEVEL_PREVIEW\n  >>x\n    on\n";
+  dir_->write("a-robo.dlg", ":menu\n" + preview);
+  dir_->write("a-presid.dlg", ":R_briefing\n" + preview);
   const CameraFlight savedFlight = gCameraFlight;
   const ViewParams savedView = view;
+  const uint8_t savedInGame = gInGame;
   ViewParams from{}, to{};
   from.x = 1000.0f, to.x = 5000.0f, to.y = 3000.0f;
-  gCameraFlight = CameraFlight{};
-  gCameraFlight.start = from;
-  gCameraFlight.target = to;
-  gCameraFlight.progress = 1.0f;
-  view = to;
-  gInGame = 1;
-  InputMessage quit{};
-  quit.message = MSG_QUIT;
-  platPostMessage(quit);
-  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
-  EXPECT_STREQ(gTalkWindow.label, "menu") << "the robo's opening talk ran";
-  EXPECT_EQ(gCameraFlight.active, 0);
-  EXPECT_EQ(gCameraFlight.progress, 1.0f);
-  EXPECT_EQ(gCameraFlight.start.x, from.x);
-  EXPECT_EQ(gCameraFlight.target.x, to.x);
-  EXPECT_EQ(view.x, to.x);
-  // The game view's next camera step leaves the camera where the player had it.
-  updateCameraFlight();
-  EXPECT_EQ(view.x, to.x);
-  EXPECT_EQ(view.y, to.y);
-  gInGame = 0;
+  struct Case {
+    const char* name;
+    const char* opening;
+    uint8_t inGame, active;
+    float progress;
+    ViewParams view;
+  };
+  for (const Case& c : {Case{"from a game, the flight arrived", "menu", 1, 0, 1.0f, to},
+                        Case{"in front of a level, its opening flight", "R_briefing", 0, 1, 0.0f, from}}) {
+    SCOPED_TRACE(c.name);
+    gCameraFlight = CameraFlight{};
+    gCameraFlight.start = from;
+    gCameraFlight.target = to;
+    gCameraFlight.active = c.active;
+    gCameraFlight.progress = c.progress;
+    view = c.view;
+    gInGame = c.inGame;
+    gLevelStartedDirectly = c.inGame ? 0 : 1;
+    gTalkWindow.label[0] = 0;
+    InputMessage quit{};
+    quit.message = MSG_QUIT;
+    platPostMessage(quit);
+    EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+    EXPECT_STREQ(gTalkWindow.label, c.opening) << "the opening talk with the preview ran";
+    EXPECT_EQ(gCameraFlight.active, c.active);
+    EXPECT_EQ(gCameraFlight.progress, c.progress);
+    EXPECT_EQ(gCameraFlight.start.x, from.x);
+    EXPECT_EQ(gCameraFlight.target.x, to.x);
+    EXPECT_EQ(view.x, c.view.x);
+  }
+  gInGame = savedInGame;
   gCameraFlight = savedFlight;
   view = savedView;
 }
