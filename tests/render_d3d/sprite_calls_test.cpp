@@ -332,10 +332,21 @@ TEST_F(D3dSprite, AnEffectSpriteIsAsLargeAsItsBitmapDrawnAtTheSameSize) {
   }
 }
 
-// The long laser's smoke is a sprite twice as tall as it is wide (25 by 50), in the grey of the smoke's
-// strength, drawn once the beam is out through the transparent blend without depth writes.
-TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
+// The long laser's smoke (sizes 25 and 50) is the square of the larger size, as large as the bitmap drawn
+// at 50, in the grey of the smoke's strength, drawn once the beam is out through the transparent blend
+// without depth writes.
+TEST_F(D3dSprite, TheLongLasersSmokeIsASquareOfItsLargerSizeInItsGrey) {
   gEffectBitmaps[5] = &bitmap_;
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 50.0f, 0, false));
+  float squareSide = 0.0f;
+  {
+    const auto d = draws();
+    ASSERT_EQ(d.size(), 1u);
+    float lo = 1e9f, hi = -1e9f;
+    for (const PlatTLVertex& v : d[0]->vertices) lo = std::min(lo, v.sx), hi = std::max(hi, v.sx);
+    squareSide = hi - lo;
+  }
+  ASSERT_GT(squareSide, 1.0f);
   const float saved[4] = {long_laser_start_len, long_laser_displacement, long_laser_level, long_laser_target_level};
   const int32_t savedSmoke[2] = {long_laser_smoke_delay, long_laser_start_smoke_alpha};
   long_laser_start_len = 1.0f;  // the beam fully out at once
@@ -377,7 +388,8 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
     for (const PlatTLVertex& v : d->vertices)
       x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy), y1 = std::max(y1, v.sy);
     ASSERT_GT(x1 - x0, 1.0f);
-    EXPECT_NEAR((y1 - y0) / (x1 - x0), 2.0f, 0.05f);
+    EXPECT_NEAR((y1 - y0) / (x1 - x0), 1.0f, 0.02f);
+    EXPECT_NEAR(x1 - x0, squareSide, 0.02f * squareSide);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
 }
