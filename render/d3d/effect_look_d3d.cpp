@@ -1,9 +1,9 @@
 // The Direct3D-style build draws effects by the engine's state word and its own device calls. A look
 // changes how a translucent word becomes device states: the screen glow's additive blend is the
 // transparent one, the infector's trail is also keyed on black, a robot's flying parts are blended by
-// their alpha in the constant's white, the grenade adds without touching depth writes, the alien rocket's
-// body is opaque, the alien bolt's model takes colour and alpha from the constant where the clipper draws it.
-// An infector shot being removed shows nothing more.
+// their alpha in the constant's white, the grenade adds without touching depth writes, a rocket's body
+// drawn by the word is opaque, the alien bolt's model takes colour and alpha from the constant where the
+// clipper draws it. An infector shot being removed shows nothing more.
 #include "logic/effect_look.h"
 #include "render/d3d/dx_internal.h"
 

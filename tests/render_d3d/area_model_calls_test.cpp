@@ -91,6 +91,43 @@ TEST_F(D3dAreaModels, EachWeaponDrawsItsModelBlendedAsAsked) {
 }  // namespace
 
 namespace {
+// A falling bomb's ball is added in the ball's colour after the bomb's trail, writing depth (the trail's
+// drawing ends with depth writes back on); blending and depth writes are put back after it.
+TEST_F(D3dAreaModels, TheBombsBallIsAddedWritingDepthAfterItsTrail) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f};
+  const uint32_t ball = (static_cast<uint32_t>(nuke_rain_ball_alpha) & 255u) << 24 |
+                        static_cast<uint32_t>(nuke_rain_ball_color[0]) << 16 |
+                        static_cast<uint32_t>(nuke_rain_ball_color[1]) << 8 | nuke_rain_ball_color[2];
+  FreeObject* bomb = new NukeBomb(0, air, 0);
+  addFreeObject(bomb);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  gRenderState = 0;
+  dev().calls.clear();
+  bomb->Draw();
+  dxFlushTriangles();
+  uint32_t zwrite = 0, blend = 0, dst = 0;
+  int ballDraws = 0;
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState) {
+      if (c.a == PRS_ZWRITEENABLE) zwrite = c.b;
+      if (c.a == PRS_ALPHABLENDENABLE) blend = c.b;
+      if (c.a == PRS_DESTBLEND) dst = c.b;
+    }
+    if (c.kind != PlatDeviceCall::Draw || c.indices.empty() || c.vertices[c.indices[0]].color != ball) continue;
+    ++ballDraws;
+    EXPECT_EQ(zwrite, 1u) << "the ball writes depth";
+    EXPECT_EQ(blend, 1u);
+    EXPECT_EQ(dst, uint32_t{PBLEND_ONE}) << "added";
+  }
+  EXPECT_GT(ballDraws, 0) << "the ball is drawn in its colour";
+  EXPECT_EQ(zwrite, 1u);
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // A refused texture selection of the oil's and the freezing cloud's drawings ends the program with a
 // report from the weapon's module quoting the call.
 TEST_F(D3dAreaModels, RefusedSelectionsReportFromTheWeaponsModules) {
