@@ -64,3 +64,4 @@ void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool effectSpritesShowAtAlphaZero() { return true; }

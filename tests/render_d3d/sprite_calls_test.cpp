@@ -310,6 +310,45 @@ TEST_F(D3dSprite, AnEffectSpriteReachesTheDeviceInTheCallersWholeColour) {
   }
 }
 
+// An explosion trail faded to alpha 0 (no explosion_trail_intensity) still screens its colour over the
+// frame: the screen blend (one, inverse source colour) does not read alpha, so each sprite is drawn.
+TEST_F(D3dSprite, AFadedTrailAtAlphaZeroStillScreensItsColour) {
+  for (Bitmap*& b : gEffectBitmaps) b = &bitmap_;
+  const int32_t saved[2] = {explosion_trail_intensity, exp_trail_every};
+  const float savedSize[2] = {fire_trail2_size, fire_trail2_decay};
+  uint8_t savedColour[3];
+  std::memcpy(savedColour, exp_trail_color, 3);
+  explosion_trail_intensity = 0;
+  exp_trail_every = 1;
+  fire_trail2_size = 40.0f;
+  fire_trail2_decay = 1.0f;
+  exp_trail_color[0] = 0x40, exp_trail_color[1] = 0x80, exp_trail_color[2] = 0xC0;
+  const float at[3] = {0.0f, 0.0f, 0.0f};
+  FireTrail trail(3, at);
+  const int32_t drawnBefore = gEffectSpritesDrawn;
+  dev().calls.clear();
+  trail.DrawAlpha(100);
+  const int32_t drawn = gEffectSpritesDrawn - drawnBefore;
+  explosion_trail_intensity = saved[0], exp_trail_every = saved[1];
+  fire_trail2_size = savedSize[0], fire_trail2_decay = savedSize[1];
+  std::memcpy(exp_trail_color, savedColour, 3);
+  EXPECT_EQ(drawn, 3) << "a sprite at every point";
+  uint32_t src = 0, dst = 0;
+  int screened = 0;
+  for (const PlatDeviceCall& call : dev().calls) {
+    if (call.kind == PlatDeviceCall::SetRenderState) {
+      if (call.a == PRS_SRCBLEND) src = call.b;
+      if (call.a == PRS_DESTBLEND) dst = call.b;
+    }
+    if (call.kind != PlatDeviceCall::Draw) continue;
+    for (const PlatTLVertex& v : call.vertices) EXPECT_EQ(v.color, 0x004080C0u);
+    EXPECT_EQ(src, uint32_t{PBLEND_ONE});
+    EXPECT_EQ(dst, uint32_t{PBLEND_INVSRCCOLOR});
+    ++screened;
+  }
+  EXPECT_GT(screened, 0);
+}
+
 // An effect sprite of size s is as large as its bitmap drawn at size s: the size goes to the bitmap's draw
 // as it stands (times the bitmap's scale, half the square's width), not halved on the way.
 TEST_F(D3dSprite, AnEffectSpriteIsAsLargeAsItsBitmapDrawnAtTheSameSize) {
