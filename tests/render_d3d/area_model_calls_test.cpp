@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "battlefield/weather.h"
@@ -126,6 +127,45 @@ TEST_F(D3dAreaModels, TheBombsBallIsAddedWritingDepthAfterItsTrail) {
   EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
+}
+
+// An oil or glue slick is screened over the ground (one, inverse source colour): its lit vertices' colours
+// with the constant's full alpha, Gouraud-shaded, without depth test or depth writes; the blend is
+// switched off after it.
+TEST_F(D3dAreaModels, TheSlickIsScreenedOverTheGround) {
+  static const float ground[3] = {1000.0f, 1000.0f, 0.0f};
+  for (const bool glue : {false, true}) {
+    SCOPED_TRACE(glue ? "glue" : "oil");
+    FreeObject* slick = new OilSplash(0, ground, glue);
+    addFreeObject(slick);
+    dxForgetEngineState();
+    gRenderState = 0;
+    dev().calls.clear();
+    // A slick grows from nothing over the frames after its birth.
+    const int32_t frame = gFrameCounter;
+    gFrameCounter += 5;
+    slick->DrawGround();
+    gFrameCounter = frame;
+    dxFlushTriangles();
+    std::map<uint32_t, uint32_t> st;
+    int drawn = 0;
+    for (const PlatDeviceCall& c : dev().calls) {
+      if (c.kind == PlatDeviceCall::SetRenderState) st[c.a] = c.b;
+      if (c.kind != PlatDeviceCall::Draw) continue;
+      ++drawn;
+      EXPECT_EQ(st[PRS_ALPHABLENDENABLE], 1u);
+      EXPECT_EQ(st[PRS_SRCBLEND], uint32_t{PBLEND_ONE});
+      EXPECT_EQ(st[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCCOLOR});
+      EXPECT_EQ(st[PRS_ZENABLE], 0u);
+      EXPECT_EQ(st[PRS_ZWRITEENABLE], 0u);
+      EXPECT_EQ(st[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});
+      for (uint16_t i : c.indices) EXPECT_EQ(c.vertices[i].color >> 24, 0xFFu);
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(st[PRS_ALPHABLENDENABLE], 0u) << "the blend is switched off after the slick";
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
 }
 
 // A refused texture selection of the oil's and the freezing cloud's drawings ends the program with a
