@@ -19,6 +19,14 @@ class D3dRocketBody : public D3dModel {
     ASSERT_NO_FATAL_FAILURE(
         load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
   }
+  // The walker's files serve as the rocket's effect model.
+  void loadRocketModel() {
+    const ScopedTempDir& files = modelDir();
+    files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
+    files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
+    files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
+    ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  }
 };
 
 // The blend and depth-write states in force at the first draw of the recorded calls.
@@ -77,11 +85,7 @@ TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepthInTheSolidLookOrAft
 // A guided or alien rocket drawn whole: its body writes depth when the rocket has a trail (drawn just
 // before it), not when it has none.
 TEST_F(D3dRocketBody, AGuidedOrAlienRocketsBodyWritesDepthAfterItsTrail) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   lookAtOrigin(2500.0f);
   const float savedScale = alien_rocket_scale;
   alien_rocket_scale = 1.0f;
@@ -117,11 +121,7 @@ TEST_F(D3dRocketBody, AGuidedOrAlienRocketsBodyWritesDepthAfterItsTrail) {
 // The heat-guided missile is placed at its own height for the view test, its body drawn 25 units lower:
 // near the view's edge the missile is drawn exactly when its own height is in view.
 TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   Animat* model = effectModel(EffectModel::Rocket);
   ASSERT_NE(model, nullptr);
   lookAtOrigin(2500.0f);
@@ -149,11 +149,7 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
 
 // The heat-guided missile's body goes out solid in white with alpha 0, the constant its drawing sets.
 TEST_F(D3dRocketBody, TheHeatGuidedMissilesBodyIsWhiteWithAlphaZero) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   lookAtOrigin(2500.0f);
   const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
   auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
