@@ -14,3 +14,5 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
+bool fadedExplosionTrailShows() { return false; }
+void scaledTrailDepthWrites(bool) {}

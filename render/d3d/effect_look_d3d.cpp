@@ -64,3 +64,5 @@ void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool fadedExplosionTrailShows() { return false; }
+void scaledTrailDepthWrites(bool) {}
