@@ -37,7 +37,8 @@ void drawSnow();
 void transformWeatherParticles(int frame);
 
 // The hardware builds' weather behind those entry points: the rain tick with its storms and smoke, the
-// snow tick with its gusts, the drawing with the splashes' ageing, and the recycling.
+// snow tick with its gusts, the drawing with the splashes' ageing, and the recycling. The first frame
+// drawn with rain or snow on fills its pool; the ticks do nothing before that.
 void hardwareRainTick();
 void hardwareSnowTick();
 void hardwareDrawRain();
@@ -86,7 +87,7 @@ void initWeatherVertexBuffers();
 void initRainBuffers();
 extern int32_t gWeatherQuadsReady, gRainBuffersReady;
 void updateWeatherCenter();
-// The first fills of the pool (the ticks run them when the pool holds no drops or flakes yet).
+// The first fills of the pool (the first frame drawn with the weather on runs them).
 void spawnRainDrops();
 void spawnSnowFlakes();
 // How many particles rain and snow use: the adjustable clamped to the pool (stored back), at least 1.

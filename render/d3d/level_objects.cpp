@@ -96,7 +96,7 @@ void drawShadowPass() {
   dxBeginMultiplicative();
   dxWithOwnStates([] {
     for (Robot* r = gRobots; r; r = r->next)
-      if (!r->to_be_removed) robotDrawShadow(r);
+      if (!r->to_be_removed) r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   opaqueAgain();
