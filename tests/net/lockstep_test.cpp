@@ -24,6 +24,7 @@
 #include "net/lobby.h"
 #include "net/lobby_game.h"
 #include "net/lockstep.h"
+#include "net/mp_stats.h"
 #include "net/net.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
@@ -796,6 +797,39 @@ TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   setLobbySnapshotForTests(LobbySnapshot{});
   EXPECT_NE(text.find("bravo (60)@"), std::string::npos) << text;
   EXPECT_EQ(text.find("Player 2"), std::string::npos) << text;
+}
+
+// The game's names are the lobby's four records as they stand: an empty name stays empty (on the
+// statistics screen too), and the slots past the players take the lobby's empty records.
+TEST_F(LoggedTwoPlayerSession, ThePlayersNamesAreTheLobbysRecordsAsTheyStand) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 45400;
+  LobbySnapshot lobby;
+  for (LobbyEntry& e : lobby.players) e.ready = LOBBY_READY_EMPTY;
+  std::snprintf(lobby.players[0].name, sizeof lobby.players[0].name, "%s", "alpha");
+  lobby.players[0].ready = 1;
+  lobby.players[0].ip = LOCAL1;
+  lobby.players[1].ready = 1;  // a player who cleared the name field
+  lobby.players[1].ip = LOCAL2;
+  lobby.playerCount = 2;
+  setLobbySnapshotForTests(lobby);
+  gLocalIp = LOCAL2;
+  int32_t our = -1, count = 0;
+  const bool started = startLobbyNetworkSession(&our, &count);
+  endNetworkSession();
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  ASSERT_TRUE(started);
+  EXPECT_STREQ(sessionPlayerName(0), "alpha");
+  EXPECT_STREQ(sessionPlayerName(1), "");
+  EXPECT_STREQ(sessionPlayerName(2), "");
+  EXPECT_STREQ(sessionPlayerName(3), "");
+  const MultiplayerStats saved = gMultiplayerStats;
+  noteMultiplayerStats();
+  EXPECT_STREQ(gMultiplayerStats.players[0].name, "alpha");
+  EXPECT_STREQ(gMultiplayerStats.players[1].name, "");
+  gMultiplayerStats = saved;
 }
 }  // namespace
 #endif
