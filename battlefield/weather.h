@@ -13,9 +13,10 @@ struct WindState {
 };
 extern WindState gWind;
 
-// The logic frame's weather, each build's own: the rain and snow ticks, each ending with one wind tick
-// while its weather is on and filled (rain not while the shop screen is open). The hardware builds run the weather below (hardwareRainTick
-// and the rest); the software build shows none, its ticks only run the wind, which nothing there starts.
+// The logic frame's weather, each build's own: the rain and snow ticks (rain not while the shop screen is
+// open). The hardware builds run the weather below (hardwareRainTick and the rest), each tick ending with
+// one wind tick while its weather is on and filled; the software build shows none, its ticks only run the
+// wind, which nothing there starts.
 void updateRain();
 void updateSnow();
 void updateWind();
