@@ -82,6 +82,25 @@ class D3dLevelObjects : public D3dModel {
   }
 };
 
+// A visible taran under a level camera with shadow texture 3; the camera and the taran's adjustables
+// come back afterwards.
+struct TaranInView {
+  const ViewParams savedView = view;
+  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran;
+  Taran taran{-1};
+  TaranInView() {
+    view.tilt = 0;
+    taranShadowTextureNo = 3;
+    hide_taran = 0;
+    taran.visible = 1;
+  }
+  ~TaranInView() {
+    view = savedView;
+    taranShadowTextureNo = savedShadow;
+    hide_taran = savedHide;
+  }
+};
+
 TEST_F(D3dLevelObjects, ASwitchAtBrightnessZeroTouchesNothing) {
   LevelSwitch dark(1, 1, model_, 0.0f, 0.0f);
   dark.phase = 0;
@@ -270,13 +289,8 @@ TEST_F(D3dLevelObjects, RefusedDepthAndShadingStatesGoOn) {
 TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
   const uint32_t surfaceLost = 0x887601C2u;
   const std::string tail = std::string(" Error code 450: ") + dxErrorName(static_cast<int32_t>(surfaceLost)) + ": \n";
-  const ViewParams savedView = view;
-  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran;
-  view.tilt = 0;
-  taranShadowTextureNo = 3;
-  hide_taran = 0;
-  Taran taran(-1);
-  taran.visible = 1;
+  TaranInView scene;
+  Taran& taran = scene.taran;
   const int32_t sceneFace[4] = {0, 0, 0, 0};
   const struct Case {
     const char* name;
@@ -304,22 +318,14 @@ TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
     EXPECT_EQ(fatal.fatalMessage(), c.report + tail);
   }
   dev().textureHandleResult = 0;
-  view = savedView;
-  taranShadowTextureNo = savedShadow;
-  hide_taran = savedHide;
 }
 
 // Inside the shadow pass (colour from the constant, the pass's constant 0x00FFFFFF) the taran's shadow
 // quad narrows the mask, goes flat and sets the constant white through the set-colour step: white on
 // every vertex, alpha 0x80 while the stippled fall-back's half alpha is in force.
 TEST_F(D3dLevelObjects, TheTaranShadowIsFlatInTheConstantWhite) {
-  const ViewParams savedView = view;
-  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran;
-  view.tilt = 0;
-  taranShadowTextureNo = 3;
-  hide_taran = 0;
-  Taran taran(-1);
-  taran.visible = 1;
+  TaranInView scene;
+  Taran& taran = scene.taran;
   const struct {
     bool stippled;
     uint32_t colour;
@@ -344,8 +350,5 @@ TEST_F(D3dLevelObjects, TheTaranShadowIsFlatInTheConstantWhite) {
   dxEndBlend();
   noBlending = stipple = false;
   dxRgbFromVertices();
-  view = savedView;
-  taranShadowTextureNo = savedShadow;
-  hide_taran = savedHide;
 }
 }  // namespace
