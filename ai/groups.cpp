@@ -2,11 +2,13 @@
 #include "ai/groups.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ai/ai.h"
 #include "battlefield/grid.h"
 #include "core/adjust.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "logic/world_hooks.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
@@ -44,8 +46,13 @@ class DefendBaseStrategy : public Strategy {
   }
 };
 
-NoStrategy gNoStrategy;
-DefendBaseStrategy gDefendBaseStrategy;
+// Made once with the game allocator on first use and never freed.
+template <class T>
+T* makeStrategy() {
+  return new (allocMemory(sizeof(T), "strategy", 0)) T();
+}
+NoStrategy* gNoStrategy = nullptr;
+DefendBaseStrategy* gDefendBaseStrategy = nullptr;
 
 void push(Strategy* s) {
   s->previous = nullptr;
@@ -71,8 +78,10 @@ void joinGroup(Robot* r, int owner) {
 
 void InitStrategies() {
   gStrategies = nullptr;
-  push(&gNoStrategy);
-  push(&gDefendBaseStrategy);
+  if (!gNoStrategy) gNoStrategy = makeStrategy<NoStrategy>();
+  if (!gDefendBaseStrategy) gDefendBaseStrategy = makeStrategy<DefendBaseStrategy>();
+  push(gNoStrategy);
+  push(gDefendBaseStrategy);
 }
 
 void resetGroupCounters() {

@@ -9,7 +9,7 @@ constexpr int ALIEN_SWITCHES = 10, ALIEN_FORCE_FIELDS = 6, ALIEN_GATES = 5, ALIE
 // What a force field does each frame to a robot inside its rectangle (also harms a resting robot).
 constexpr int ALIEN_FIELD_DAMAGE = 98765;
 constexpr int ALIEN_GATE_CRUSH = 10000000;
-// The goal area and the centre switches' cells.
+// The goal area.
 constexpr int ALIEN_GOAL_X1 = 39, ALIEN_GOAL_Y1 = 87, ALIEN_GOAL_X2 = 41, ALIEN_GOAL_Y2 = 88;
 
 // A force field: pipes between two points, and every robot inside its rectangle is hit each frame. The

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ai/computer_player.h"
 #include "ai/groups.h"
 #include "ai/level_ops.h"
+#include "core/memory.h"
 #include "ai/levels/level_hooks.h"
 #include "tests/ai/level_world_fixture.h"
 
@@ -225,8 +227,16 @@ TEST_F(LevelOpsTest, EveryRobotLeavingABaseIsTakenByNoStrategyAndLogsTheFailedAn
   EXPECT_EQ(occurrences(debugLogText(), "Duing some strange analysis which of course fails."), 2);
   clearStrategy(a);
   EXPECT_EQ(a->strategy, nullptr);
-  InitStrategies();  // a second start-up keeps the list at two
+  const Strategy* first = gStrategies;
+  InitStrategies();  // a second start-up keeps the list at two, the same records
   EXPECT_EQ(gStrategies->next->next, nullptr);
+  EXPECT_EQ(gStrategies, first);
+  // Both records come from the game allocator: its guard word lies just before each.
+  for (const Strategy* s = gStrategies; s; s = s->next) {
+    uint32_t guard = 0;
+    std::memcpy(&guard, reinterpret_cast<const uint8_t*>(s) - sizeof(guard), sizeof(guard));
+    EXPECT_EQ(guard, MEMORY_GUARD) << s->name;
+  }
 }
 
 TEST_F(LevelOpsTest, SideAFirstLevelFallsOnTheFirstEnemySeenAndNeverBuilds) {

@@ -301,9 +301,9 @@ TEST_F(WorldTest, AnEmptyTornadoEndsAtThreeTimesItsDistance) {
   EXPECT_GE(last + step, 3.0f * distance);
 }
 
-// A tornado fired at its own point has a line of no length: it whirls round that point, never at an
-// infinite or undefined place.
-TEST_F(WorldTest, ATornadoFiredAtItsOwnPointWhirlsWhereItStands) {
+// A tornado fired at its own point has a line of no length: it stands on its whirl round that point,
+// never at an infinite or undefined place, and its flight ends in its first step.
+TEST_F(WorldTest, ATornadoFiredAtItsOwnPointEndsOnItsWhirlWhereItStands) {
   SampleSettings settings;
   const float start[3] = {2050.0f, 2100.0f, 0.0f};
   Tornado t(nullptr, 0, start, 0, start);
@@ -313,6 +313,7 @@ TEST_F(WorldTest, ATornadoFiredAtItsOwnPointWhirlsWhereItStands) {
     t.FlyStep();
     ASSERT_TRUE(std::isfinite(t.pos[0]) && std::isfinite(t.pos[1]) && std::isfinite(t.pos[2])) << i;
     EXPECT_NEAR(std::hypot(t.pos[0] - start[0], t.pos[1] - start[1]), whirl_radius, 0.01f) << i;
+    EXPECT_EQ(t.deleteCountdown, 1) << i;
   }
 }
 
