@@ -418,7 +418,7 @@ TEST_F(ConsoleTest, DumpWhileAnotherThreadPrintsWritesOnlyWholeLines) {
   std::atomic<bool> done{false};
   std::atomic<int> printed{0};
   std::thread printer([&] {
-    for (int n = 0; !done.load(); n = (n + 1) % 800000) {
+    for (int n = 0; !done.load(); n = (n + 1) % 100000) {
       consolePrintf("%s\n", lineText(n).c_str());
       ++printed;
     }
