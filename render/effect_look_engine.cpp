@@ -14,3 +14,6 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
+bool effectSpritesShowAtAlphaZero() { return false; }
+bool fadedExplosionTrailShows() { return false; }
+void scaledTrailDepthWrites(bool) {}
