@@ -131,7 +131,11 @@ void setPlayerColours(int player, const char* bound, const char* fill) {
   gPlayerBoundColour[player] = makeScreenPixel(b[0], b[1], b[2]);
   gPlayerFillColour[player] = makeScreenPixel(f[0], f[1], f[2]);
   gPlayerMapColour[player] = static_cast<uint8_t>((f[0] & 0xE0) | ((f[1] >> 5) << 2) | (f[2] >> 6));
-  for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
+  // The main-base record carries its owner's fill colour too: the multiplayer statistics read it there.
+  for (int k = 0; k < 3; ++k) {
+    gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
+    gMainBases[player].colour[k] = static_cast<float>(f[k]);
+  }
 }
 
 void loadBaseStatusBar() {
