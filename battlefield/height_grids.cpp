@@ -96,12 +96,13 @@ void addTriangleToHeightGrids(float x0, float y0, float z0, float x1, float y1, 
 }
 
 void rasterizeHeightTriangle(const HeightGridVertex* a, const HeightGridVertex* b, const HeightGridVertex* c) {
-  // Sort by row; on equal rows a counts as later than b, c as later than both, the earlier of a and b as top.
+  // Sort by row. On equal rows a counts as later than b, c as later than both, and the earlier of a and b
+  // as the middle (the point left over is then the top, where the long edge starts).
   const HeightGridVertex* later = b->y > a->y ? b : a;
   const HeightGridVertex* earlier = later == a ? b : a;
   const HeightGridVertex* bottom = c->y >= later->y ? c : later;
   const HeightGridVertex* rest = bottom == c ? later : c;
-  const HeightGridVertex* middle = rest->y >= earlier->y ? rest : earlier;
+  const HeightGridVertex* middle = rest->y > earlier->y ? rest : earlier;
   const HeightGridVertex* top = middle == rest ? earlier : rest;
 
   const int32_t n = bottom->y - top->y + 1;

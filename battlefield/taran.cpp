@@ -310,6 +310,8 @@ void Taran::Place() {
     y = s.end1Y + t * (s.end2Y - s.end1Y);
     heading = kHeading[s.rotation];
   }
+  // Headings are compared by their low byte: a curve stores round(a + 128), which runs 128..384, and only
+  // the low byte of a heading is a direction.
   if (angularDistance(heading & 255, before & 255) > 100) flip += 128;
 }
 

@@ -247,15 +247,23 @@ void adjustHeldBriefingSetting() {
   }
 }
 
+namespace {
+// A preview flies the camera again from the start: a flight that has arrived is set going once more.
+void restartCameraFlight() {
+  gCameraFlight.active = 1;
+  gCameraFlight.progress = 0.0f;
+}
+}  // namespace
+
 void openLevelPreview() {
   gPreview.view = view;
   gPreview.start = gCameraFlight.start;
   gPreview.target = gCameraFlight.target;
   gPreview.saved = true;
-  gCameraFlight.progress = 0.0f;
+  restartCameraFlight();
 }
 
-void advanceLevelPreview() { gCameraFlight.progress = 0.0f; }
+void advanceLevelPreview() { restartCameraFlight(); }
 
 void closeLevelPreview() {
   if (!gPreview.saved) return;
@@ -342,7 +350,10 @@ int RunBriefing() {
   clearDialogVariables();
   const uint8_t muted = gWorldSoundsMuted;
   gWorldSoundsMuted = 1;
-  const ViewParams savedView = view, savedStart = gCameraFlight.start, savedTarget = gCameraFlight.target;
+  const ViewParams savedView = view;
+  // The whole flight is kept, not only its two views: a preview restarts the flight, and the game view
+  // must not go on flying where the briefing's preview left it.
+  const CameraFlight savedFlight = gCameraFlight;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
   gBriefingScreenBuffer = static_cast<uint16_t*>(allocMemory(BRIEFING_SCREEN_BYTES, __FILE__, __LINE__));
   loadBriefingPortraits();
@@ -409,8 +420,7 @@ int RunBriefing() {
   gAdvisorHasReport = 0;
   closeLevelPreview();
   view = savedView;
-  gCameraFlight.start = savedStart;
-  gCameraFlight.target = savedTarget;
+  gCameraFlight = savedFlight;
   gViewX = vx;
   gViewY = vy;
   gViewWidth = vw;

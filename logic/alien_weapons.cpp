@@ -146,18 +146,17 @@ void AlienRocket::Draw() {
   });
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   // The rocket model in its own colour (a bright sprite without it), then its flare.
-  if (model) {
-    const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-    gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-    gConstantColor = withAlpha(glowColour, 255);
-    withEffectLook(EffectLook::Body, [&] {
-      model->DrawScaledEffect(pos[0], pos[1], -pos[2] - 25.0f, (h + 128) & 255, 0, 0, nullptr, s, s, s, -1);
-    });
-    gRenderState = savedState;
-    gConstantColor = savedColour;
-  } else {
-    drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 25.0f, 10.0f * s, 0, withAlpha(glowColour, 255));
-  }
+  RocketBody body;
+  body.x = pos[0];
+  body.y = pos[1];
+  body.z = -pos[2] - 25.0f;
+  body.angle = (h + 128) & 255;
+  body.colour = withAlpha(glowColour, 255);
+  body.scaled = true;
+  body.scale = s;
+  body.afterTrail = trail != nullptr;
+  if (model) drawRocketBodyModel(model, body);
+  else drawEffectSprite(-1, body.x, body.y, body.z, 10.0f * s, 0, body.colour);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] + alien_rocket_glow_displacement * gCosTable[h],
                    pos[1] + alien_rocket_glow_displacement * gSinTable[h], -pos[2] + alien_rocket_glow_level,

@@ -16,7 +16,7 @@ bool drawInColour(int kind, uint32_t colour, Draw&& draw) {
   if (kind < 0 || kind >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[kind]) kind = PLAIN_SPRITE;
   Bitmap* bitmap = gEffectBitmaps[kind];
   const uint32_t alpha = colour >> 24;
-  if (!bitmap || alpha == 0) return false;
+  if (!bitmap || (alpha == 0 && !effectSpritesShowAtAlphaZero())) return false;
   // Sprites light up what lies behind them whatever pass they are drawn in: black is no light.
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;

@@ -8,8 +8,8 @@
 // software renderer shades by its alpha); false when nothing was drawn.
 bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour);
 // As drawEffectSprite through the bitmap's sized drawing (Bitmap::DrawSized: sizes as Bitmap::Draw takes
-// them, across and up; clipped to the screen): a stretched sprite in the hardware builds, the square of
-// the larger in the software build.
+// them, across and up; clipped to the screen): a stretched sprite in the Glide-style build, the square of
+// the larger in the other builds.
 bool drawEffectSpriteSized(int kind, float x, float y, float z, float sizeA, float sizeB, int frame, uint32_t colour);
 // Sprites handed to the renderer since the last reset (the statistics overlay and tests read it).
 extern int32_t gEffectSpritesDrawn;

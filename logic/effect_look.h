@@ -61,6 +61,10 @@ bool fadedTrailPointKeepsItsMidpoint();
 // builds), rather than the sine rounded to the nearest (the software build).
 bool pipePulsesByCosine();
 
+// Whether an effect sprite whose colour has alpha 0 is still drawn (the Direct3D-style build, whose screen
+// blend shows the sprite's colour whatever its alpha); the other builds drop it, as it adds nothing there.
+bool effectSpritesShowAtAlphaZero();
+
 // Whether the effect textures end with the single click ring "effect\click.3df" (the hardware builds,
 // which tint it by the mark's kind); the software build draws its green and red marks and loads no ring.
 bool effectTexturesLoadClickRing();

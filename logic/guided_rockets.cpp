@@ -248,21 +248,25 @@ void GuidedRocket::AddLights(int*) {
 namespace {
 // The rocket model in a colour, drawn the build's way (the engine's builds in the given look); without the
 // model a small flare stands for it.
-void drawRocketBody(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look) {
+void drawRocketBody(Animat* model, const RocketBody& body) {
   if (!model) {
-    drawEffectSprite(-1, x, y, z, 10.0f, 0, colour);
+    drawEffectSprite(-1, body.x, body.y, body.z, 10.0f, 0, body.colour);
     return;
   }
-  drawRocketBodyModel(model, x, y, z, angle, colour, look);
+  drawRocketBodyModel(model, body);
 }
 }  // namespace
 
-void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour,
-                          EffectLook look) {
+void drawRocketBodyEngine(Animat* model, const RocketBody& b) {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
-  gConstantColor = colour;
-  withEffectLook(look, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  gConstantColor = b.colour;
+  withEffectLook(b.look, [&] {
+    if (b.scaled)
+      model->DrawScaledEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, b.scale, b.scale, b.scale, -1);
+    else
+      model->DrawEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, -1);
+  });
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -279,8 +283,14 @@ void GuidedRocket::Draw() {
   });
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   // The rocket body glowing in its light's colour, then its glow sprite behind it.
-  drawRocketBody(model, pos[0], pos[1], -pos[2] - 25.0f, (h + 128 + spin) & 255, withAlpha(glowColour, 255),
-                 EffectLook::Body);
+  RocketBody body;
+  body.x = pos[0];
+  body.y = pos[1];
+  body.z = -pos[2] - 25.0f;
+  body.angle = (h + 128 + spin) & 255;
+  body.colour = withAlpha(glowColour, 255);
+  body.afterTrail = trail != nullptr;
+  drawRocketBody(model, body);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] - trailed_rocket_glow_displacement * gCosTable[h],
                    pos[1] - trailed_rocket_glow_displacement * gSinTable[h], -pos[2] + trailed_rocket_glow_level,
@@ -426,8 +436,14 @@ void TrailedRocket::Draw() {
   const float placedAt = trailedRocketPlacedAtItsHeight() ? pos[2] : pos[2] - 25.0f;
   if (model && !model->SetPlacement(pos[0], pos[1], placedAt, (h + 128) & 255, 0, 0)) return;
   // The body first, writing its depth, then the smoke over it and the glow.
-  drawRocketBody(model, pos[0], pos[1], pos[2] - 25.0f, (h + 128) & 255, trailedRocketBodyColour(),
-                 EffectLook::Solid);
+  RocketBody body;
+  body.x = pos[0];
+  body.y = pos[1];
+  body.z = pos[2] - 25.0f;
+  body.angle = (h + 128) & 255;
+  body.colour = trailedRocketBodyColour();
+  body.look = EffectLook::Solid;
+  drawRocketBody(model, body);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;
   // The smoke's state goes out with or without smoke, as the guided rocket's trail state does.

@@ -185,7 +185,7 @@ void NukeBomb::Draw() {
   trail->DrawScaled(nuke_rain_start_scale, nuke_rain_scale_mult);
   const uint32_t ballAlpha = static_cast<uint32_t>(nuke_rain_ball_alpha) & 255u;
   gConstantColor = (ballAlpha << 24) | packRgb(nuke_rain_ball_color);
-  if (Animat* ball = areaModel(AREA_MODEL_QLKA)) ball->DrawEffect(pos[0], pos[1], pos[2], (angle + 64) & 255, 0, 0, nullptr, -1);
+  if (Animat* ball = areaModel(AREA_MODEL_QLKA)) drawNukeBallModel(ball, pos, (angle + 64) & 255);
   endEffectLook(EffectLook::Glow);
   endLitEffect();
   gConstantColor = 0xFFFFFFFFu;

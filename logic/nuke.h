@@ -41,6 +41,12 @@ class NukeBomb : public FreeObject {
   int32_t owner;
 };
 
+class Animat;
+// A falling bomb's ball, drawn by the build (each defines it) right after the bomb's trail in the bomb's
+// glow, in the constant colour set: the engine's builds add it under the glow's state; the Direct3D-style
+// build adds it writing depth, as the trail's drawing ends with depth writes back on.
+void drawNukeBallModel(Animat* ball, const float pos[3], int angle);
+
 // Builds every ring of a nuke at the point (z in the stored convention); later rings wait in delayed spawns.
 void fireNuke(int owner, const float point[3], uint8_t boostered);
 

@@ -88,10 +88,23 @@ class Rocket : public FreeObject {
 void launchRocket(Rocket* shot, bool boostered);
 
 class Animat;
+// Where and how a rocket's body is drawn.
+struct RocketBody {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  int angle = 0;
+  uint32_t colour = 0;
+  EffectLook look = EffectLook::Body;
+  // Drawn scaled by `scale` on all three axes (the alien rocket's body).
+  bool scaled = false;
+  float scale = 1.0f;
+  // The rocket's trail was drawn just before the body.
+  bool afterTrail = false;
+};
 // A rocket's body model in its colour, drawn by the build (each defines it); the engine's builds draw it
-// in the given look, the Direct3D-style build solid with depth writes.
-void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look);
-void drawRocketBodyEngine(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look);
+// in the given look, the Direct3D-style build solid, writing depth in the solid look and after a trail
+// (whose drawing ends with depth writes back on).
+void drawRocketBodyModel(Animat* model, const RocketBody& body);
+void drawRocketBodyEngine(Animat* model, const RocketBody& body);
 
 class GuidedRocket : public Rocket {
  public:

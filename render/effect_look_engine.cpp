@@ -14,3 +14,4 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
+bool effectSpritesShowAtAlphaZero() { return false; }

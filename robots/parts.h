@@ -60,6 +60,8 @@ class HeadDefinition : public PartDefinition {
   float ShootRange = 500.0f;
   int32_t ReloadTime = 30;
   int32_t BoosteredReloadTime = 30;
+  // Read from the catalogue and kept with the head's entry, but the sight tests (RobotHead::CanSeeCell,
+  // HasLineOfFire) ignore it: every head looks through the battlefield's obstacles alike.
   uint8_t CanSeeThroughWalls = 0;
 };
 

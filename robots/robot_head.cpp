@@ -151,6 +151,7 @@ void RobotHead::StartReload() {
   anim_length = m ? m->frameCount[animation & 3] : 0;
 }
 
+// The head definition's CanSeeThroughWalls flag plays no part here: obstacles block every head's sight.
 bool RobotHead::CanSeeCell(float x, float y) {
   if (!(robot->pos[2] > ground_level_to_shoot)) return false;
   return canSee(robot->pos[0], robot->pos[1], x, y);

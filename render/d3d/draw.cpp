@@ -103,7 +103,7 @@ bool wordState(uint32_t state) {
 // - keyed glow (the infector's trail): the transparent blend with black keyed out, the key left on after;
 // - debris (a robot's flying parts): blended by their alpha;
 // - added, keeping depth (the nitrogen grenade): additive, depth writes as the pass has them;
-// - body (the alien rocket's): opaque, without depth writes.
+// - body (a rocket's body drawn by the word): opaque, without depth writes.
 void applyEngineState(uint32_t s) {
   const uint32_t key = engineKey(s);
   if (dxKeepDeviceStates || key == gAppliedState) return;

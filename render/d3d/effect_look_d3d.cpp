@@ -1,9 +1,10 @@
 // The Direct3D-style build draws effects by the engine's state word and its own device calls. A look
 // changes how a translucent word becomes device states: the screen glow's additive blend is the
 // transparent one, the infector's trail is also keyed on black, a robot's flying parts are blended by
-// their alpha in the constant's white, the grenade adds without touching depth writes, the alien rocket's
-// body is opaque, the alien bolt's model takes colour and alpha from the constant where the clipper draws it.
-// An infector shot being removed shows nothing more.
+// their alpha in the constant's white, the grenade adds without touching depth writes, a rocket's body
+// drawn by the word is opaque, the alien bolt's model takes colour and alpha from the constant where the
+// clipper draws it, the oil slick is screened over the ground. An infector shot being removed shows
+// nothing more.
 #include "logic/effect_look.h"
 #include "render/d3d/dx_internal.h"
 
@@ -13,6 +14,8 @@ EffectLook gLooks[MAX_LOOKS];
 int gLookDepth = 0;  // may pass MAX_LOOKS: the looks past it are counted, not kept
 // The colour mask the debris pass replaced.
 uint32_t gMaskBeforeDebris = 0;
+// Whether drawing kept the device's states before the slick.
+bool gKeepBeforeSlick = false;
 
 void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 }  // namespace
@@ -41,6 +44,19 @@ void beginEffectLook(EffectLook look) {
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxAlphaFromConstant();
+  } else if (look == EffectLook::Slick) {
+    // Oil on the ground: its lit vertices times the texture screened over the ground (the sheen only
+    // lightens), opaque white alpha, with neither depth test nor depth writes as the decal pass draws.
+    dxFlushTriangles();
+    rs(PRS_ZENABLE, 0);
+    rs(PRS_ZWRITEENABLE, 0);
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+    dxAlphaFromConstant();
+    dxSetConstantColor(0xFFFFFFFFu);
+    dxBeginTransparent();
+    gKeepBeforeSlick = dxKeepDeviceStates;
+    dxKeepDeviceStates = true;
   }
 }
 
@@ -52,6 +68,11 @@ void endEffectLook(EffectLook look) {
   } else if (look == EffectLook::LitGlow) {
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  } else if (look == EffectLook::Slick) {
+    dxFlushTriangles();
+    dxKeepDeviceStates = gKeepBeforeSlick;
+    dxEndBlend();
+    dxForgetEngineState();
   }
 }
 
@@ -64,3 +85,4 @@ void endLitEffect() {}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool effectSpritesShowAtAlphaZero() { return true; }

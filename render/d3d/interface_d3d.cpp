@@ -1,6 +1,6 @@
 // The interface graphics drawn inside the Direct3D-style build's scene: the small map blended over the
-// view, the production preview's box, frame and progress line blended on the device in front of the
-// world, and the click mark added without the depth test.
+// view, the production preview's box and frame blended on the device in front of the world with its
+// progress line opaque over them, and the click mark added without the depth test.
 #include <cstdint>
 
 #include "battlefield/main_bases.h"

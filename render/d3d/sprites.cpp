@@ -68,5 +68,5 @@ void BitmapEffect::Draw() {
   dxForgetEngineState();
 }
 
-// A sized sprite keeps its width and height apart here.
-bool sizedSpritesStretch() { return true; }
+// A sized sprite is the square of its larger size here, as in the software build.
+bool sizedSpritesStretch() { return false; }

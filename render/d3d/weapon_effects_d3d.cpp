@@ -1,11 +1,13 @@
 // Weapon effects whose Direct3D-style look differs from the engine's: the disturb rings tinted with their
-// own colour over the faces' own textures, the laser beam's quad at half alpha, the rocket bodies solid,
-// the infector's bodies untextured, the eraser's comet added without depth writes.
+// own colour over the faces' own textures, the laser beam's quad at half alpha, the rocket bodies solid
+// (writing depth after their trails), the infector's bodies untextured, the eraser's comet added without
+// depth writes.
 #include "engine3d/animat.h"
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
 #include "logic/effect_look.h"
+#include "logic/nuke.h"
 #include "logic/rockets.h"
 #include "logic/weapons2.h"
 #include "render/d3d/dx_internal.h"
@@ -85,15 +87,34 @@ void drawLaserBeam(const float start[3], const float end[3]) {
 }
 
 // The body solid in its colour; the rockets' glows and trails stay added around it. The heat-guided
-// missile's body (the solid look) writes depth; a guided rocket's body (the body look) is drawn with depth
-// writes still off from its trail, as its glow after it is.
-void drawRocketBodyModel(Animat* model, float x, float y, float z, int angle, uint32_t colour, EffectLook look) {
+// missile's body (the solid look) writes depth. A guided or alien rocket's body (the body look) comes
+// after its trail, whose drawing ends with depth writes back on, so it writes depth too; a rocket without
+// a trail draws it with depth writes still off, as its glow after it is.
+void drawRocketBodyModel(Animat* model, const RocketBody& b) {
   dxFlushTriangles();
   dxEndBlend();
-  rs(PRS_ZWRITEENABLE, look == EffectLook::Solid ? 1 : 0);
-  drawFlatInColour(colour, [&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
+  rs(PRS_ZWRITEENABLE, b.look == EffectLook::Solid || b.afterTrail ? 1 : 0);
+  drawFlatInColour(b.colour, [&] {
+    if (b.scaled)
+      model->DrawScaledEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, b.scale, b.scale, b.scale, -1);
+    else
+      model->DrawEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, -1);
+  });
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
+
+// The bomb's ball added in the constant colour its caller set, writing depth: the bomb's trail, drawn just
+// before, ends with depth writes back on. Then colours from the vertices again, no blend, depth writes on.
+void drawNukeBallModel(Animat* ball, const float pos[3], int angle) {
+  dxFlushTriangles();
+  dxBeginAdditive();
+  rs(PRS_ZWRITEENABLE, 1);
+  drawFlatInColour(gConstantColor, [&] { ball->DrawEffect(pos[0], pos[1], pos[2], angle, 0, 0, nullptr, -1); });
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
 }
 
 void endEraserDraw() {

@@ -128,17 +128,26 @@ TEST_F(HeightGrids, VerticalFaceOnOneColumnTakesTheLongEdgesHeight) {
   EXPECT_EQ(bottom(5, 11), -1e7f);
 }
 
-// Two points on the top row: a and b tie as the later of the two, so a is the later and b the earlier; of
-// the earlier and the point left (a), a is the middle and b, named in the order's last tie, the top. The
-// long edge therefore starts at b's height: a wall face whose top edge is two points stacked in one sample
-// takes b's height down its column, not a's.
-TEST_F(HeightGrids, OnTheTopRowTheEarlierOfAAndBIsTheTop) {
-  addTriangleToHeightGrids(250, 0, 0, 250, 0, -200, 250, 500, 0);
-  const double step = std::nearbyint(200.0 * 65536.0 / 11.0) / 65536.0;
+// Two points on the top row (a flat top): a and b tie as the later of the two, so a is the later and b the
+// earlier; of the earlier and the point left (a), b is the middle and a the top. The long edge therefore
+// runs from a to c: a wall face whose top edge is two points stacked in one sample takes the heights of
+// the edge a-c down its column, not those of b-c.
+TEST_F(HeightGrids, OnAFlatTopTheLongEdgeStartsAtA) {
+  // Column 5, rows 0..10: a at z 0, b at z -200 on row 0, c at z -100 on row 10.
+  addTriangleToHeightGrids(250, 0, 0, 250, 0, -200, 250, 500, -100);
+  const double step = std::nearbyint(-100.0 * 65536.0 / 11.0) / 65536.0;
   for (int r = 0; r <= 10; ++r) {
-    EXPECT_NEAR(top(5, r), -200.0 + r * step, 1e-3) << r;
-    EXPECT_NEAR(bottom(5, r), -200.0 + r * step, 1e-3) << r;
+    EXPECT_NEAR(top(5, r), r * step, 1e-3) << r;
+    EXPECT_NEAR(bottom(5, r), r * step, 1e-3) << r;
   }
+  // Wider flat tops keep the rule: b to the right of a, both on row 0, c below a. In the rows where the
+  // two edges meet in one column (the last row) the sample is the long edge's (a to c) height.
+  resetHeightGrids();
+  addTriangleToHeightGrids(250, 0, -40, 350, 0, -400, 250, 200, -40);
+  EXPECT_EQ(top(5, 4), -40.0f);
+  EXPECT_EQ(bottom(5, 4), -40.0f);
+  EXPECT_EQ(top(5, 0), -40.0f);
+  EXPECT_EQ(top(7, 0), -400.0f);
 }
 
 TEST_F(HeightGrids, BelowTheGroundOnlyTheBottomRises) {

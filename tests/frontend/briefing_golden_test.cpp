@@ -1,5 +1,6 @@
 // Golden frames of the briefing drawn by the software renderer from the generated data: the room, the
 // talkers' portraits and the talk window with a speech, and with a list under the mouse.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "ui/draw2d.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
+#include "ui/view.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -134,6 +136,77 @@ TEST_F(BriefingGolden, LeavingAsksTheGameViewForAFullClear) {
   EXPECT_EQ(gForceFullClear, 2);
   EXPECT_EQ(gCameraChanged, 1);
   gForceRedraw = redraw, gForceFullClear = fullClear, gCameraChanged = changed;
+}
+
+// A briefing whose opening talk shows the level preview gives the camera flight back as it found it when
+// it ends: entered from a running game whose flight had arrived, the game view's camera stays where the
+// player had it; entered in front of a level (the level's opening flight set up, not yet begun), the
+// level still opens with that flight from its start.
+TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
+  gdata.side = 0;
+  gdata.level = 3;
+  // The talker pictures from the data, beside talk files whose opening talks open and advance the preview.
+  static const char* const kNames[] = {"leader", "pres", "advsr", "spy", "proffs", "robo"};
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 6; ++i) {
+    pictures.push_back(std::string("briefing/A/") + kNames[i] + ".tga");
+    if (i == 0) continue;
+    pictures.push_back(std::string("briefing/A/s_") + kNames[i] + ".tga");
+    pictures.push_back(std::string("briefing/A/g_") + kNames[i] + ".tga");
+  }
+  for (const std::string& name : pictures) {
+    std::string packName = name;
+    std::replace(packName.begin(), packName.end(), '/', '\\');
+    VfsFile f(packName.c_str(), "rb");
+    ASSERT_TRUE(f.IsOpen()) << name;
+    std::string bytes(static_cast<size_t>(f.Size()), '\0');
+    ASSERT_TRUE(f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) << name;
+    dir_->write(name, bytes);
+  }
+  shutdownPackFiles();
+  mountNoPacks();
+  // The robo opens a briefing in a game, the president one in front of a level started directly.
+  const std::string preview = "TALKER\nOPEN_LEVEL_PREVIEW\nADVANCE_LEVEL_PREVIEW\n  >>x\n    on\n";
+  dir_->write("a-robo.dlg", ":menu\n" + preview);
+  dir_->write("a-presid.dlg", ":R_briefing\n" + preview);
+  const CameraFlight savedFlight = gCameraFlight;
+  const ViewParams savedView = view;
+  const uint8_t savedInGame = gInGame;
+  ViewParams from{}, to{};
+  from.x = 1000.0f, to.x = 5000.0f, to.y = 3000.0f;
+  struct Case {
+    const char* name;
+    const char* opening;
+    uint8_t inGame, active;
+    float progress;
+    ViewParams view;
+  };
+  for (const Case& c : {Case{"from a game, the flight arrived", "menu", 1, 0, 1.0f, to},
+                        Case{"in front of a level, its opening flight", "R_briefing", 0, 1, 0.0f, from}}) {
+    SCOPED_TRACE(c.name);
+    gCameraFlight = CameraFlight{};
+    gCameraFlight.start = from;
+    gCameraFlight.target = to;
+    gCameraFlight.active = c.active;
+    gCameraFlight.progress = c.progress;
+    view = c.view;
+    gInGame = c.inGame;
+    gLevelStartedDirectly = c.inGame ? 0 : 1;
+    gTalkWindow.label[0] = 0;
+    InputMessage quit{};
+    quit.message = MSG_QUIT;
+    platPostMessage(quit);
+    EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+    EXPECT_STREQ(gTalkWindow.label, c.opening) << "the opening talk with the preview ran";
+    EXPECT_EQ(gCameraFlight.active, c.active);
+    EXPECT_EQ(gCameraFlight.progress, c.progress);
+    EXPECT_EQ(gCameraFlight.start.x, from.x);
+    EXPECT_EQ(gCameraFlight.target.x, to.x);
+    EXPECT_EQ(view.x, c.view.x);
+  }
+  gInGame = savedInGame;
+  gCameraFlight = savedFlight;
+  view = savedView;
 }
 
 // The screen buffer is taken for the run of the briefing and given back when it ends.

@@ -44,6 +44,7 @@
 #include "ui/camera_control.h"
 #include "ui/door.h"
 #include "ui/main_window.h"
+#include "ui/view.h"
 #include "tests/support/test_paths.h"
 
 extern int32_t textpos_talker_x, textpos_talker_y, textpos_you_x, textpos_you_y, min_talk_width, max_talk_width,
@@ -561,6 +562,48 @@ TEST_F(TalkTest, BriefingOpensWithTheRightTalker) {
   gInGame = 1;
   selectTalker(TALKER_PRESIDENT);
   EXPECT_EQ(gCurrentTalker, TALKER_ROBO) << "in a game only the robo talks";
+}
+
+// OPEN_LEVEL_PREVIEW and ADVANCE_LEVEL_PREVIEW fly the camera again from the flight's start, also when
+// the flight had arrived and stopped; CLOSE_LEVEL_PREVIEW puts back the view saved by the opening.
+TEST_F(TalkTest, TheLevelPreviewSetsAnArrivedFlightGoingAgain) {
+  const CameraFlight savedFlight = gCameraFlight;
+  const ViewParams savedView = view;
+  ScopedTempDir dir;
+  dir.write("a-presid.dlg",
+            ":open\nTALKER\nOPEN_LEVEL_PREVIEW\n\n:advance\nTALKER\nADVANCE_LEVEL_PREVIEW\n\n"
+            ":close\nTALKER\nCLOSE_LEVEL_PREVIEW\n");
+  ViewParams from{}, to{};
+  from.x = 1000.0f, from.y = 1000.0f, from.z = -2000.0f;
+  to.x = 5000.0f, to.y = 3000.0f, to.z = -2000.0f;
+  const auto arrive = [&] {
+    for (int i = 0; i < 100000 && gCameraFlight.active; ++i) updateCameraFlight();
+    ASSERT_EQ(gCameraFlight.active, 0);
+    ASSERT_EQ(view.x, to.x);
+  };
+  gCameraFlight = CameraFlight{};
+  gCameraFlight.start = from;
+  gCameraFlight.target = to;
+  gCameraFlight.active = 1;
+  view = from;
+  arrive();
+  const ViewParams arrived = view;
+  for (const char* command : {"open", "advance"}) {
+    SCOPED_TRACE(command);
+    executeChoice(command);
+    EXPECT_EQ(gCameraFlight.active, 1);
+    EXPECT_EQ(gCameraFlight.progress, 0.0f);
+    updateCameraFlight();
+    // One step along: the camera is back near the start, well short of the target.
+    EXPECT_GE(view.x, from.x);
+    EXPECT_LT(view.x, (from.x + to.x) / 2);
+    arrive();
+  }
+  view.x = 777.0f;
+  executeChoice("close");
+  EXPECT_EQ(view.x, arrived.x) << "the view saved by the opening is back";
+  gCameraFlight = savedFlight;
+  view = savedView;
 }
 
 // Lines a script's author gets wrong without any error at run time: a command written where the speaker

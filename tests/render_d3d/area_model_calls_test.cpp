@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "battlefield/weather.h"
@@ -91,6 +92,82 @@ TEST_F(D3dAreaModels, EachWeaponDrawsItsModelBlendedAsAsked) {
 }  // namespace
 
 namespace {
+// A falling bomb's ball is added in the ball's colour after the bomb's trail, writing depth (the trail's
+// drawing ends with depth writes back on); blending and depth writes are put back after it.
+TEST_F(D3dAreaModels, TheBombsBallIsAddedWritingDepthAfterItsTrail) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f};
+  const uint32_t ball = (static_cast<uint32_t>(nuke_rain_ball_alpha) & 255u) << 24 |
+                        static_cast<uint32_t>(nuke_rain_ball_color[0]) << 16 |
+                        static_cast<uint32_t>(nuke_rain_ball_color[1]) << 8 | nuke_rain_ball_color[2];
+  FreeObject* bomb = new NukeBomb(0, air, 0);
+  addFreeObject(bomb);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  gRenderState = 0;
+  dev().calls.clear();
+  bomb->Draw();
+  dxFlushTriangles();
+  uint32_t zwrite = 0, blend = 0, dst = 0;
+  int ballDraws = 0;
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState) {
+      if (c.a == PRS_ZWRITEENABLE) zwrite = c.b;
+      if (c.a == PRS_ALPHABLENDENABLE) blend = c.b;
+      if (c.a == PRS_DESTBLEND) dst = c.b;
+    }
+    if (c.kind != PlatDeviceCall::Draw || c.indices.empty() || c.vertices[c.indices[0]].color != ball) continue;
+    ++ballDraws;
+    EXPECT_EQ(zwrite, 1u) << "the ball writes depth";
+    EXPECT_EQ(blend, 1u);
+    EXPECT_EQ(dst, uint32_t{PBLEND_ONE}) << "added";
+  }
+  EXPECT_GT(ballDraws, 0) << "the ball is drawn in its colour";
+  EXPECT_EQ(zwrite, 1u);
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(gRenderState & 0x3FF00u, 0u);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// An oil or glue slick is screened over the ground (one, inverse source colour): its lit vertices' colours
+// with the constant's full alpha, Gouraud-shaded, without depth test or depth writes; the blend is
+// switched off after it.
+TEST_F(D3dAreaModels, TheSlickIsScreenedOverTheGround) {
+  static const float ground[3] = {1000.0f, 1000.0f, 0.0f};
+  for (const bool glue : {false, true}) {
+    SCOPED_TRACE(glue ? "glue" : "oil");
+    FreeObject* slick = new OilSplash(0, ground, glue);
+    addFreeObject(slick);
+    dxForgetEngineState();
+    gRenderState = 0;
+    dev().calls.clear();
+    // A slick grows from nothing over the frames after its birth.
+    const int32_t frame = gFrameCounter;
+    gFrameCounter += 5;
+    slick->DrawGround();
+    gFrameCounter = frame;
+    dxFlushTriangles();
+    std::map<uint32_t, uint32_t> st;
+    int drawn = 0;
+    for (const PlatDeviceCall& c : dev().calls) {
+      if (c.kind == PlatDeviceCall::SetRenderState) st[c.a] = c.b;
+      if (c.kind != PlatDeviceCall::Draw) continue;
+      ++drawn;
+      EXPECT_EQ(st[PRS_ALPHABLENDENABLE], 1u);
+      EXPECT_EQ(st[PRS_SRCBLEND], uint32_t{PBLEND_ONE});
+      EXPECT_EQ(st[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCCOLOR});
+      EXPECT_EQ(st[PRS_ZENABLE], 0u);
+      EXPECT_EQ(st[PRS_ZWRITEENABLE], 0u);
+      EXPECT_EQ(st[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});
+      for (uint16_t i : c.indices) EXPECT_EQ(c.vertices[i].color >> 24, 0xFFu);
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(st[PRS_ALPHABLENDENABLE], 0u) << "the blend is switched off after the slick";
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+}
+
 // A refused texture selection of the oil's and the freezing cloud's drawings ends the program with a
 // report from the weapon's module quoting the call.
 TEST_F(D3dAreaModels, RefusedSelectionsReportFromTheWeaponsModules) {

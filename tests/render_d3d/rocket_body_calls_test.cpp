@@ -1,11 +1,14 @@
 // The Direct3D-style rocket bodies on the recording device: solid in the rocket's colour, not added to the
-// frame as the glows around them are; the heat-guided missile's body writes depth, a guided rocket's not.
+// frame as the glows around them are; the heat-guided missile's body writes depth, and so does a guided or
+// alien rocket's after its trail (whose drawing ends with depth writes on), but not without one.
 #include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
 
+#include "logic/alien_weapons.h"
 #include "logic/effect_models.h"
 #include "logic/rockets.h"
+#include "logic/trails.h"
 #include "robots/free_object.h"
 
 namespace {
@@ -16,48 +19,109 @@ class D3dRocketBody : public D3dModel {
     ASSERT_NO_FATAL_FAILURE(
         load("robots\\kvwalker.txt", "robots\\kvwalker.msh", "robots\\kvwalker.msa", 2.0f, 2500.0f));
   }
+  // The walker's files serve as the rocket's effect model.
+  void loadRocketModel() {
+    const ScopedTempDir& files = modelDir();
+    files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
+    files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
+    files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
+    ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  }
 };
 
-TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepthOnlyInTheSolidLook) {
+// The blend and depth-write states in force at the first draw of the recorded calls.
+struct AtFirstDraw {
+  uint32_t blend, zwrite;
+};
+AtFirstDraw statesAtDraw(const std::vector<PlatDeviceCall>& calls, uint32_t zwriteBefore, uint32_t colour) {
+  AtFirstDraw at{1, zwriteBefore};
+  for (const PlatDeviceCall& c : calls) {
+    if (c.kind == PlatDeviceCall::Draw && !c.indices.empty() && c.vertices[c.indices[0]].color == colour) break;
+    if (c.kind != PlatDeviceCall::SetRenderState) continue;
+    if (c.a == PRS_ALPHABLENDENABLE) at.blend = c.b;
+    if (c.a == PRS_ZWRITEENABLE) at.zwrite = c.b;
+  }
+  return at;
+}
+
+TEST_F(D3dRocketBody, TheBodyIsSolidInItsColourAndWritesDepthInTheSolidLookOrAfterATrail) {
   struct Case {
     uint32_t colour;
     EffectLook look;
+    bool afterTrail, scaled;
     uint32_t zwrite, zwriteBefore;
   };
-  for (const Case& k : {Case{0xFFFFFFFFu, EffectLook::Body, 0u, 0u}, Case{0xFF3080F0u, EffectLook::Body, 0u, 1u},
-                        Case{0xFFFFFFFFu, EffectLook::Solid, 1u, 0u}, Case{0xFF3080F0u, EffectLook::Solid, 1u, 1u}}) {
+  for (const Case& k : {Case{0xFFFFFFFFu, EffectLook::Body, false, false, 0u, 0u},
+                        Case{0xFF3080F0u, EffectLook::Body, false, false, 0u, 1u},
+                        Case{0xFF3080F0u, EffectLook::Body, true, false, 1u, 0u},
+                        Case{0xFF3080F0u, EffectLook::Body, true, true, 1u, 0u},
+                        Case{0xFF3080F0u, EffectLook::Body, false, true, 0u, 1u},
+                        Case{0xFFFFFFFFu, EffectLook::Solid, false, false, 1u, 0u},
+                        Case{0xFF3080F0u, EffectLook::Solid, false, false, 1u, 1u}}) {
     const uint32_t colour = k.colour;
-    SCOPED_TRACE(static_cast<int>(k.look));
+    SCOPED_TRACE(testing::Message() << static_cast<int>(k.look) << " after trail " << k.afterTrail << " scaled "
+                                    << k.scaled);
     // The free objects' pass leaves depth writes and blending as its objects set them: additive here.
     dxBeginAdditive();
     dxSetRenderState(PRS_ZWRITEENABLE, k.zwriteBefore);
     dev().calls.clear();
-    drawRocketBodyModel(model_, 0.0f, 0.0f, 0.0f, 0, colour, k.look);
+    RocketBody body;
+    body.colour = colour;
+    body.look = k.look;
+    body.afterTrail = k.afterTrail;
+    body.scaled = k.scaled;
+    body.scale = 1.5f;
+    drawRocketBodyModel(model_, body);
     const auto d = draws();
     ASSERT_FALSE(d.empty());
     for (const PlatDeviceCall* c : d)
       for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, colour);
-    // The blend and depth state in force at the first draw.
-    uint32_t blend = 1, zwrite = k.zwriteBefore;
-    for (const PlatDeviceCall& c : dev().calls) {
-      if (c.kind == PlatDeviceCall::Draw) break;
-      if (c.kind != PlatDeviceCall::SetRenderState) continue;
-      if (c.a == PRS_ALPHABLENDENABLE) blend = c.b;
-      if (c.a == PRS_ZWRITEENABLE) zwrite = c.b;
-    }
-    EXPECT_EQ(blend, 0u) << "not added";
-    EXPECT_EQ(zwrite, k.zwrite) << "depth written only by the solid body";
+    const AtFirstDraw at = statesAtDraw(dev().calls, k.zwriteBefore, colour);
+    EXPECT_EQ(at.blend, 0u) << "not added";
+    EXPECT_EQ(at.zwrite, k.zwrite);
   }
+}
+
+// A guided or alien rocket drawn whole: its body writes depth when the rocket has a trail (drawn just
+// before it), not when it has none.
+TEST_F(D3dRocketBody, AGuidedOrAlienRocketsBodyWritesDepthAfterItsTrail) {
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
+  lookAtOrigin(2500.0f);
+  const float savedScale = alien_rocket_scale;
+  alien_rocket_scale = 1.0f;
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  for (const bool alien : {false, true})
+    for (const bool withTrail : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (alien ? "alien" : "guided") << (withTrail ? " with" : " without")
+                                      << " a trail");
+      GuidedRocket* rocket = alien ? new AlienRocket(nullptr, 0, start, 0, target, 0)
+                                   : new GuidedRocket(nullptr, 0, start, 0, target, 0);
+      rocket->glowColour = 0x123456u;
+      const float at[3] = {0.0f, 0.0f, -25.0f};
+      if (withTrail) rocket->trail = new FireTrail(8, at);
+      dxSetRenderState(PRS_ZWRITEENABLE, 0);
+      dxForgetEngineState();
+      dev().calls.clear();
+      rocket->Draw();
+      dxFlushTriangles();
+      delete rocket->trail;
+      rocket->trail = nullptr;
+      delete rocket;
+      bool bodyDrawn = false;
+      for (const PlatDeviceCall* c : draws())
+        bodyDrawn = bodyDrawn || (!c->indices.empty() && c->vertices[c->indices[0]].color == 0xFF123456u);
+      ASSERT_TRUE(bodyDrawn) << "the rocket at the view's centre is drawn";
+      const AtFirstDraw body = statesAtDraw(dev().calls, 0, 0xFF123456u);
+      EXPECT_EQ(body.blend, 0u);
+      EXPECT_EQ(body.zwrite, withTrail ? 1u : 0u);
+    }
+  alien_rocket_scale = savedScale;
 }
 
 // The heat-guided missile is placed at its own height for the view test, its body drawn 25 units lower:
 // near the view's edge the missile is drawn exactly when its own height is in view.
 TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   Animat* model = effectModel(EffectModel::Rocket);
   ASSERT_NE(model, nullptr);
   lookAtOrigin(2500.0f);
@@ -85,11 +149,7 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
 
 // The heat-guided missile's body goes out solid in white with alpha 0, the constant its drawing sets.
 TEST_F(D3dRocketBody, TheHeatGuidedMissilesBodyIsWhiteWithAlphaZero) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/rocket.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   lookAtOrigin(2500.0f);
   const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
   auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);

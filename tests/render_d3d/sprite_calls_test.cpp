@@ -310,6 +310,45 @@ TEST_F(D3dSprite, AnEffectSpriteReachesTheDeviceInTheCallersWholeColour) {
   }
 }
 
+// An explosion trail faded to alpha 0 (no explosion_trail_intensity) still screens its colour over the
+// frame: the screen blend (one, inverse source colour) does not read alpha, so each sprite is drawn.
+TEST_F(D3dSprite, AFadedTrailAtAlphaZeroStillScreensItsColour) {
+  for (Bitmap*& b : gEffectBitmaps) b = &bitmap_;
+  const int32_t saved[2] = {explosion_trail_intensity, exp_trail_every};
+  const float savedSize[2] = {fire_trail2_size, fire_trail2_decay};
+  uint8_t savedColour[3];
+  std::memcpy(savedColour, exp_trail_color, 3);
+  explosion_trail_intensity = 0;
+  exp_trail_every = 1;
+  fire_trail2_size = 40.0f;
+  fire_trail2_decay = 1.0f;
+  exp_trail_color[0] = 0x40, exp_trail_color[1] = 0x80, exp_trail_color[2] = 0xC0;
+  const float at[3] = {0.0f, 0.0f, 0.0f};
+  FireTrail trail(3, at);
+  const int32_t drawnBefore = gEffectSpritesDrawn;
+  dev().calls.clear();
+  trail.DrawAlpha(100);
+  const int32_t drawn = gEffectSpritesDrawn - drawnBefore;
+  explosion_trail_intensity = saved[0], exp_trail_every = saved[1];
+  fire_trail2_size = savedSize[0], fire_trail2_decay = savedSize[1];
+  std::memcpy(exp_trail_color, savedColour, 3);
+  EXPECT_EQ(drawn, 3) << "a sprite at every point";
+  uint32_t src = 0, dst = 0;
+  int screened = 0;
+  for (const PlatDeviceCall& call : dev().calls) {
+    if (call.kind == PlatDeviceCall::SetRenderState) {
+      if (call.a == PRS_SRCBLEND) src = call.b;
+      if (call.a == PRS_DESTBLEND) dst = call.b;
+    }
+    if (call.kind != PlatDeviceCall::Draw) continue;
+    for (const PlatTLVertex& v : call.vertices) EXPECT_EQ(v.color, 0x004080C0u);
+    EXPECT_EQ(src, uint32_t{PBLEND_ONE});
+    EXPECT_EQ(dst, uint32_t{PBLEND_INVSRCCOLOR});
+    ++screened;
+  }
+  EXPECT_GT(screened, 0);
+}
+
 // An effect sprite of size s is as large as its bitmap drawn at size s: the size goes to the bitmap's draw
 // as it stands (times the bitmap's scale, half the square's width), not halved on the way.
 TEST_F(D3dSprite, AnEffectSpriteIsAsLargeAsItsBitmapDrawnAtTheSameSize) {
@@ -332,10 +371,21 @@ TEST_F(D3dSprite, AnEffectSpriteIsAsLargeAsItsBitmapDrawnAtTheSameSize) {
   }
 }
 
-// The long laser's smoke is a sprite twice as tall as it is wide (25 by 50), in the grey of the smoke's
-// strength, drawn once the beam is out through the transparent blend without depth writes.
-TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
+// The long laser's smoke (sizes 25 and 50) is the square of the larger size, as large as the bitmap drawn
+// at 50, in the grey of the smoke's strength, drawn once the beam is out through the transparent blend
+// without depth writes.
+TEST_F(D3dSprite, TheLongLasersSmokeIsASquareOfItsLargerSizeInItsGrey) {
   gEffectBitmaps[5] = &bitmap_;
+  ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 50.0f, 0, false));
+  float squareSide = 0.0f;
+  {
+    const auto d = draws();
+    ASSERT_EQ(d.size(), 1u);
+    float lo = 1e9f, hi = -1e9f;
+    for (const PlatTLVertex& v : d[0]->vertices) lo = std::min(lo, v.sx), hi = std::max(hi, v.sx);
+    squareSide = hi - lo;
+  }
+  ASSERT_GT(squareSide, 1.0f);
   const float saved[4] = {long_laser_start_len, long_laser_displacement, long_laser_level, long_laser_target_level};
   const int32_t savedSmoke[2] = {long_laser_smoke_delay, long_laser_start_smoke_alpha};
   long_laser_start_len = 1.0f;  // the beam fully out at once
@@ -377,7 +427,8 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsTwiceAsTallAsWideInItsGrey) {
     for (const PlatTLVertex& v : d->vertices)
       x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy), y1 = std::max(y1, v.sy);
     ASSERT_GT(x1 - x0, 1.0f);
-    EXPECT_NEAR((y1 - y0) / (x1 - x0), 2.0f, 0.05f);
+    EXPECT_NEAR((y1 - y0) / (x1 - x0), 1.0f, 0.02f);
+    EXPECT_NEAR(x1 - x0, squareSide, 0.02f * squareSide);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
 }

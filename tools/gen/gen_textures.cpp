@@ -227,9 +227,9 @@ void writeEffectTextures(GenContext& ctx) {
     };
   };
   put(ctx, "effect\\ice.3df", rgb565Texture(32, puddle(200, 230, 255, 31)));
-  // The oil slick is screened over the ground by the Glide-style build, where black adds nothing: a
-  // film of purple, teal and gold sheen bands round the middle, dark only at its soft edge, so it shows
-  // both screened there and laid opaque in the other builds.
+  // The oil slick is screened over the ground by the hardware builds, where black adds nothing: a film
+  // of purple, teal and gold sheen bands round the middle, dark only at its soft edge, so it shows both
+  // screened there and laid opaque in the software build.
   put(ctx, "effect\\oil.3df", rgb565Texture(32, [](int x, int y, int* r, int* g, int* b) {
         const double d = radial(x, y, 32, 32) + (tileNoise(x, y, 32, 8, 32) - 0.5) * 0.4;
         const double k = d > 0.9 ? 0.0 : d > 0.7 ? (0.9 - d) / 0.2 : 1.0;
