@@ -11,19 +11,16 @@ struct SavedPlayerColours {
   uint16_t bound[4], fill[4];
   uint8_t map[4];
   float base[4][3];
-  float record[4][3];
   void Save() {
     std::memcpy(bound, gPlayerBoundColour, sizeof bound);
     std::memcpy(fill, gPlayerFillColour, sizeof fill);
     std::memcpy(map, gPlayerMapColour, sizeof map);
-    std::memcpy(base, gPlayerBaseColour, sizeof base);
-    for (int p = 0; p < 4; ++p) std::memcpy(record[p], gMainBases[p].colour, sizeof record[p]);
+    for (int i = 0; i < 4; ++i) std::memcpy(base[i], gMainBases[i].colour, sizeof base[i]);
   }
   void Restore() const {
     std::memcpy(gPlayerBoundColour, bound, sizeof bound);
     std::memcpy(gPlayerFillColour, fill, sizeof fill);
     std::memcpy(gPlayerMapColour, map, sizeof map);
-    std::memcpy(gPlayerBaseColour, base, sizeof base);
-    for (int p = 0; p < 4; ++p) std::memcpy(gMainBases[p].colour, record[p], sizeof record[p]);
+    for (int i = 0; i < 4; ++i) std::memcpy(gMainBases[i].colour, base[i], sizeof base[i]);
   }
 };

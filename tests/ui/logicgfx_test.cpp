@@ -44,15 +44,18 @@ TEST(LogicGfx, ColourTriplesReadMissingNumbersAsZero) {
   }
 }
 
-TEST(LogicGfx, PlayerColoursGiveTheMapByteAndTheBaseColour) {
+TEST(LogicGfx, PlayerColoursGiveTheMapByteAndTheBaseRecordsColour) {
+  SavedPlayerColours saved;
+  saved.Save();
   analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
   setPlayerColours(2, "255,0,0", "10,200,30");
   EXPECT_EQ(gPlayerMapColour[2], 24);
-  EXPECT_EQ(gPlayerBaseColour[2][0], 10.0f);
-  EXPECT_EQ(gPlayerBaseColour[2][1], 200.0f);
-  EXPECT_EQ(gPlayerBaseColour[2][2], 30.0f);
+  EXPECT_EQ(gMainBases[2].colour[0], 10.0f);
+  EXPECT_EQ(gMainBases[2].colour[1], 200.0f);
+  EXPECT_EQ(gMainBases[2].colour[2], 30.0f);
   EXPECT_EQ(gPlayerBoundColour[2], 0xF800);
   EXPECT_EQ(gPlayerFillColour[2], makeScreenPixel(10, 200, 30));
+  saved.Restore();
 }
 
 // The start-up writes each player's fill colour into its main-base record, where the multiplayer
