@@ -187,7 +187,7 @@ void fireTornado(Robot* owner, int player, const float start[3], int heading, co
 void fireTornadoAtRobot(Robot* owner, int player, const float start[3], int heading, Robot* target, bool boostered);
 // Ground height under a tornado: water and acid count as 0.
 float tornadoGroundHeight(float x, float y);
-// The grid cell a tornado at (x, y) stands in: x / 200 and y / 200 cut toward zero.
+// The grid cell a tornado at (x, y) stands in: the rounded point's, round(x) / 200 and round(y) / 200.
 void tornadoCell(float x, float y, int* cx, int* cy);
 
 // --- Buzzer beam ---

@@ -391,9 +391,8 @@ TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {
   EXPECT_EQ(tornadoGroundHeight(1300.0f, 1300.0f), GetGroundHeight(1300.0f, 1300.0f));
 }
 
-// A carrying tornado meets the robots of the cell it lies in: x / 200 cut toward zero. Just short of a
-// cell's far edge it is still in that cell, and a robot standing in the next one is not met (the
-// rounded point would lie in the next cell and end the tornado there).
+// A carrying tornado meets the robots of the cell of its rounded point: within the last half unit of a
+// cell it already stands in the next one (and a robot there ends it); short of that it does not.
 TEST_F(WorldTest, ACarryingTornadoMeetsTheRobotsOfTheCellItLiesIn) {
   SampleSettings settings;
   const float savedRadius = whirl_radius;
@@ -405,7 +404,7 @@ TEST_F(WorldTest, ACarryingTornadoMeetsTheRobotsOfTheCellItLiesIn) {
     float x;
     bool meets;
   };
-  for (const Case& c : {Case{1999.7f, false}, Case{2000.3f, true}}) {
+  for (const Case& c : {Case{1999.4f, false}, Case{1999.7f, true}, Case{2000.3f, true}}) {
     SCOPED_TRACE(c.x);
     const float start[3] = {c.x, 2100.0f, 0.0f}, target[3] = {c.x + 2000.0f, 2100.0f, 0.0f};
     Tornado t(nullptr, 0, start, 0, target);
