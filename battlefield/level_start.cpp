@@ -122,14 +122,6 @@ int RunReloadLevel() {
   return gdata.level == 15 ? GUI_MODE_BRIEFING : GUI_MODE_GAMEPLAY;
 }
 
-namespace {
-// A view set above a main base carries the base position's fourth value (its bits) in its word.
-int32_t baseViewWord(const MainBase& base) {
-  int32_t word = 0;
-  std::memcpy(&word, &base.position[3], sizeof word);
-  return word;
-}
-}  // namespace
 
 int StartNetworkGame() {
   // A level that the lists do not hold is refused before anything of the running game is touched.
@@ -179,7 +171,7 @@ int StartNetworkGame() {
   view.x = own.position[0];
   view.y = own.position[1];
   view.z = -1000.0f;
-  view.word = baseViewWord(own);
+  view.word = mainBaseViewWord(own);
   openDoor();
   setMusicMode(MUSIC_GAME, 0);
   return GUI_MODE_GAMEPLAY;
@@ -194,7 +186,7 @@ void InitGameCamera() {
   first.x = b.position[0];
   first.y = b.position[1];
   first.z = -1750.0f;
-  first.word = baseViewWord(b);
+  first.word = mainBaseViewWord(b);
   ViewParams second{};
   second.rotation = 128;
   second.tilt = -45;
@@ -244,6 +236,5 @@ std::string levelTitleText(int index) {
 
 void showLevelTitle(int index) {
   const std::string text = levelTitleText(index);
-  if (!text.empty()) debugLog("Level title: %s\n", text.c_str());
   showLevelTitleOnDoor(text.empty() ? nullptr : text.c_str());
 }

@@ -1,5 +1,6 @@
 // Main bases: the four players' bases, their footprint, damage, lives, recharge, mines, explosions and drawing.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,6 +35,9 @@ struct MainBase {
 #pragma pack(pop)
 static_assert(sizeof(MainBase) == 140, "the .lgd block holds 140 bytes per base");
 static_assert(offsetof(MainBase, energy) == 36 && offsetof(MainBase, cellX) == 128, "file offsets");
+
+// A view set above a main base carries the bits of the base position's fourth value in its word.
+inline int32_t mainBaseViewWord(const MainBase& base) { return std::bit_cast<int32_t>(base.position[3]); }
 
 struct MainBaseHitState {
   uint8_t flag;

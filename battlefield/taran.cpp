@@ -427,9 +427,12 @@ void Taran::DrawShadow() {
   ++gVertexStamp;
   gConstantColor = 0xFFFFFFFFu;
   taranBoardState(true);
+  // A failed selection names the call as written for an animated id or for a plain one.
   static constexpr DxCallSite SHADOW_SITE{
       "..\\taran", 714, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"};
-  const TextureSelectionSite site(SHADOW_SITE);
+  static constexpr DxCallSite ANIMATED_SHADOW_SITE{
+      "..\\taran", 714, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"};
+  const TextureSelectionSite site((taranShadowTextureNo & 0x4000) ? ANIMATED_SHADOW_SITE : SHADOW_SITE);
   if (gCurrentTexture != slot) selectTexture(slot);
   clipAndDrawFaceNoTexture(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
 }

@@ -53,8 +53,9 @@ class Taran : public FreeObject {
 };
 
 // Each build's device state for a taran's body (shadow false) and for its shadow inside the shadow pass
-// (shadow true): the Glide-style build sets its board; the builds that draw by the engine's state word
-// do nothing.
+// (shadow true): the Glide-style build sets its board for both; the Direct3D-style build sets the
+// shadow's mask, shading and constant and draws the body by the engine's state word; the software
+// build does nothing.
 void taranBoardState(bool shadow);
 
 class Animat;

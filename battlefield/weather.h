@@ -13,9 +13,10 @@ struct WindState {
 };
 extern WindState gWind;
 
-// The logic frame's weather, each build's own: the rain and snow ticks, each ending with one wind tick
-// (rain not while the shop screen is open). The hardware builds run the weather below (hardwareRainTick
-// and the rest); the software build shows none, its ticks only run the wind, which nothing there starts.
+// The logic frame's weather, each build's own: the rain and snow ticks (rain not while the shop screen is
+// open). The hardware builds run the weather below (hardwareRainTick and the rest), each tick ending with
+// one wind tick while its weather is on and filled; the software build shows none, its ticks only run the
+// wind, which nothing there starts.
 void updateRain();
 void updateSnow();
 void updateWind();
@@ -37,7 +38,8 @@ void drawSnow();
 void transformWeatherParticles(int frame);
 
 // The hardware builds' weather behind those entry points: the rain tick with its storms and smoke, the
-// snow tick with its gusts, the drawing with the splashes' ageing, and the recycling.
+// snow tick with its gusts, the drawing with the splashes' ageing, and the recycling. The first frame
+// drawn with rain or snow on fills its pool; the ticks do nothing before that.
 void hardwareRainTick();
 void hardwareSnowTick();
 void hardwareDrawRain();
@@ -86,10 +88,11 @@ void initWeatherVertexBuffers();
 void initRainBuffers();
 extern int32_t gWeatherQuadsReady, gRainBuffersReady;
 void updateWeatherCenter();
-// The first fills of the pool (the ticks run them when the pool holds no drops or flakes yet).
+// The first fills of the pool (the first frame drawn with the weather on runs them).
 void spawnRainDrops();
 void spawnSnowFlakes();
-// How many particles rain and snow use: the adjustable clamped to the pool (stored back), at least 1.
+// How many particles rain and snow use: the adjustable capped at the pool (stored back); 0 or less gives
+// none (only a fill raises it to 1 first).
 int rainDropCount();
 int snowFlakeCount();
 // Loads the weather textures into the next free slots when they are not loaded.

@@ -217,9 +217,7 @@ void startWindGust() {
 }
 
 void hardwareRainTick() {
-  // The pool fills on the first tick with rain on (not at the first draw), so no build's drawing
-  // decides when the weather starts.
-  if (enable_rain && !gRainReady) spawnRainDrops();
+  // The pool is filled by the first frame drawn with rain on; until then the rain ticks nothing.
   if (!enable_rain || !gRainReady) {
     // Off, the rain ticks nothing else: the wind is the tick of the weather that is on.
     if (gRainSoundOn) stopSample(SND_RAIN1);
@@ -258,7 +256,6 @@ void hardwareRainTick() {
 }
 
 void hardwareSnowTick() {
-  if (enable_snow && !gSnowReady) spawnSnowFlakes();
   if (!enable_snow || !gSnowReady) return;
   updateWeatherCenter();
   if (!disable_wind) countDown(&gWindCountdown, wind_recharge, startWindGust);
@@ -313,7 +310,10 @@ void hardwareRecycleParticles() {
 }
 
 void hardwareDrawRain() {
-  if (!enable_rain || !gRainReady) return;
+  if (!enable_rain) return;
+  // The first frame drawn with rain on fills the pool, from the weather's own generator (never the
+  // logic's, and the drawing's cosmetic one is left alone).
+  if (!gRainReady) spawnRainDrops();
   renderRainDrops();
   // Every splash ages one drawn frame; those that reach 8 leave the ring at its tail.
   int tail = gSplashTail;
@@ -324,7 +324,8 @@ void hardwareDrawRain() {
 }
 
 void hardwareDrawSnow() {
-  if (!enable_snow || !gSnowReady) return;
+  if (!enable_snow) return;
+  if (!gSnowReady) spawnSnowFlakes();
   renderSnowFlakes();
 }
 

@@ -90,6 +90,7 @@ void BM_LevelFrameRain(benchmark::State& state) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   view = camera;
+  spawnRainDrops();  // what the first drawn frame would fill
   for (int i = 0; i < 60; ++i) updateRain();
   LevelViewFrame frame;
   drawFrame(viewer, camera, &frame);

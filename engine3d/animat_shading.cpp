@@ -1,7 +1,9 @@
 // Animat vertex shading: the product and ramp tables, the per-draw light rows and the vertex shader.
 #include "engine3d/animat_shading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/adjust.h"
 #include "core/tables.h"
@@ -63,6 +65,31 @@ void setupAnimatLight(const uint8_t* light, int heading) {
   int h = heading & 255;
   gSinRow = row(static_cast<int>(std::lrint(15.0f * gSinTable[h])));
   gCosRow = row(static_cast<int>(std::lrint(15.0f * gCosTable[h])));
+}
+
+AnimatLighting saveAnimatLighting() {
+  AnimatLighting s{};
+  std::copy(std::begin(gAnimatLight), std::end(gAnimatLight), s.light);
+  std::copy(std::begin(gAnimatAmbient), std::end(gAnimatAmbient), s.ambient);
+  std::copy(std::begin(gPositiveRow), std::end(gPositiveRow), s.positive);
+  std::copy(std::begin(gNegativeRow), std::end(gNegativeRow), s.negative);
+  s.sinRow = gSinRow;
+  s.cosRow = gCosRow;
+  return s;
+}
+
+void useInterfaceAnimatLighting() {
+  setupAnimatLight(nullptr, 0);
+  for (int32_t& c : gAnimatAmbient) c = 0;
+}
+
+void restoreAnimatLighting(const AnimatLighting& s) {
+  std::copy(std::begin(s.light), std::end(s.light), gAnimatLight);
+  std::copy(std::begin(s.ambient), std::end(s.ambient), gAnimatAmbient);
+  std::copy(std::begin(s.positive), std::end(s.positive), gPositiveRow);
+  std::copy(std::begin(s.negative), std::end(s.negative), gNegativeRow);
+  gSinRow = s.sinRow;
+  gCosRow = s.cosRow;
 }
 
 void shadeAnimatVertex(Vertex* v) {

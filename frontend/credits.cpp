@@ -472,8 +472,9 @@ void finishCreditsFrame(bool doorWithoutLock) {
   clearSpotMap();
   buildActiveLightList();
   const bool locked = lockFrame();
-  // A refused lock draws no door (the screen pointer stays empty) but must not stop it moving: the
-  // scene ends once the door is shut.
+  // A refused lock draws no door (the screen pointer stays empty). The door then stands still where it
+  // is, unless the caller asks it to keep moving without a lock (doorWithoutLock: the scene ends once the
+  // door is shut).
   if (locked || doorWithoutLock) {
     stepDoor();
     drawDoor();

@@ -12,11 +12,11 @@ namespace {
 constexpr int PLAIN_SPRITE = 17;
 
 template <class Draw>
-bool drawInColour(int kind, uint32_t colour, Draw&& draw) {
+bool drawInColour(int kind, uint32_t colour, Draw&& draw, bool evenAtZeroAlpha = false) {
   if (kind < 0 || kind >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[kind]) kind = PLAIN_SPRITE;
   Bitmap* bitmap = gEffectBitmaps[kind];
   const uint32_t alpha = colour >> 24;
-  if (!bitmap || (alpha == 0 && !effectSpritesShowAtAlphaZero())) return false;
+  if (!bitmap || (alpha == 0 && !evenAtZeroAlpha && !effectSpritesShowAtAlphaZero())) return false;
   // Sprites light up what lies behind them whatever pass they are drawn in: black is no light.
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
@@ -32,8 +32,10 @@ bool drawInColour(int kind, uint32_t colour, Draw&& draw) {
 }
 }  // namespace
 
-bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour) {
-  return drawInColour(kind, colour, [&](Bitmap* b) { return b->Draw(x, y, z, size, frame, true); });
+bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour,
+                      bool evenAtZeroAlpha) {
+  return drawInColour(
+      kind, colour, [&](Bitmap* b) { return b->Draw(x, y, z, size, frame, true); }, evenAtZeroAlpha);
 }
 
 bool drawEffectSpriteSized(int kind, float x, float y, float z, float sizeA, float sizeB, int frame, uint32_t colour) {

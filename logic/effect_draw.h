@@ -6,7 +6,9 @@
 // square centred on a world point, the size as Bitmap::Draw takes it (times the bitmap's scale, half the
 // square's world width), additively in the colour (0xAARRGGBB: the constant colour while it is drawn; the
 // software renderer shades by its alpha); false when nothing was drawn.
-bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour);
+// With evenAtZeroAlpha the sprite is drawn whatever its alpha (for a look whose blend reads none).
+bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame, uint32_t colour,
+                      bool evenAtZeroAlpha = false);
 // As drawEffectSprite through the bitmap's sized drawing (Bitmap::DrawSized: sizes as Bitmap::Draw takes
 // them, across and up; clipped to the screen): a stretched sprite in the Glide-style build, the square of
 // the larger in the other builds.

@@ -69,6 +69,15 @@ bool effectSpritesShowAtAlphaZero();
 // which tint it by the mark's kind); the software build draws its green and red marks and loads no ring.
 bool effectTexturesLoadClickRing();
 
+// Whether an explosion trail faded to alpha 0 still shows (the Glide-style build, whose screen blend reads
+// no alpha: the trail keeps its colour); the software build, which weighs it by its alpha, draws nothing
+// then, and the Direct3D-style build shows every sprite at alpha 0 anyway.
+bool fadedExplosionTrailShows();
+
+// Depth writes around the alien rocket's scaled trail, whose state is otherwise its caller's: the
+// Glide-style build turns them off for the trail and on after it; the other builds have nothing to do.
+void scaledTrailDepthWrites(bool on);
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -136,6 +136,7 @@ void FireTrail::DrawScaled(float size, float factor) {
   float s = size;
   // The size goes by the ring position, as in the fire trail's draw: the entries not drawn count.
   for (int i = 0; i < capacity && i < fadeAge; ++i) s *= factor;
+  scaledTrailDepthWrites(false);
   ForEachDrawn([&](int i, const float* p) {
     if (prev)
       drawEffectSprite(spriteKind, 0.5f * (p[0] + prev[0]), 0.5f * (p[1] + prev[1]), 0.5f * (p[2] + prev[2]), s,
@@ -144,6 +145,7 @@ void FireTrail::DrawScaled(float size, float factor) {
     prev = p;
     s *= factor;
   });
+  scaledTrailDepthWrites(true);
   gRenderState &= ~RS_ADDITIVE;
 }
 
@@ -167,12 +169,14 @@ void FireTrail::DrawAlpha(int alpha) {
   if (a < 0) a = 0;
   const uint32_t col = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(exp_trail_color[0]) << 16 |
                        static_cast<uint32_t>(exp_trail_color[1]) << 8 | exp_trail_color[2];
+  // Faded out to alpha 0 the trail still shows in its colour where the blend reads no alpha.
+  const bool zeroShows = fadedExplosionTrailShows();
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   beginEffectLook(EffectLook::ScreenGlow);
   ForEachDrawn([&](int i, const float* p) {
     if (i % exp_trail_every != 0) return;
     drawEffectSprite(spriteKind, p[0], p[1], p[2], fire_trail2_size * std::pow(fire_trail2_decay, static_cast<float>(i)),
-                     i, col);
+                     i, col, zeroShows);
   });
   endEffectLook(EffectLook::ScreenGlow);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);

@@ -109,6 +109,17 @@ struct LobbySnapshot {
   int listsReceived = 0;
 };
 LobbySnapshot lobbySnapshot();
+// Holds the client's lock on the table while it lives, so a reader sees one whole list however long it
+// reads (the client thread waits meanwhile, without limit). Nothing that takes the lock (lobbySnapshot,
+// the events) may be called while one is held.
+class LobbyTableLock {
+ public:
+  LobbyTableLock();
+  ~LobbyTableLock();
+  LobbyTableLock(const LobbyTableLock&) = delete;
+  LobbyTableLock& operator=(const LobbyTableLock&) = delete;
+  const LobbySnapshot& table() const;
+};
 // Takes a message from the server into the table and the events, as the client thread does; true when
 // it starts the game (RUN!). Lines it logs go through the quota (a server may flood).
 bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* serverLines);

@@ -419,6 +419,10 @@ LobbySnapshot lobbySnapshot() {
   return gTable;
 }
 
+LobbyTableLock::LobbyTableLock() { gLobbyMutex.lock(); }
+LobbyTableLock::~LobbyTableLock() { gLobbyMutex.unlock(); }
+const LobbySnapshot& LobbyTableLock::table() const { return gTable; }
+
 void setLobbySnapshotForTests(const LobbySnapshot& table) {
   std::lock_guard<std::mutex> lock(gLobbyMutex);
   gTable = table;

@@ -17,7 +17,6 @@ uint32_t gLevelStartTick = 0;
 namespace {
 char gSessionNames[LOBBY_SLOTS][LOBBY_NAME_MAX + 1] = {};
 int gSessionSides[LOBBY_SLOTS] = {};
-bool gSessionNamesSet = false;
 }  // namespace
 
 void takeOverLobbySettings() {
@@ -57,7 +56,9 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
     if (self != 0 && e.ip == self) local = count;
     ++count;
   }
-  gSessionNamesSet = count > 0;
+  // The four records' names as the lobby holds them, an empty slot's (and an empty name) included.
+  for (int i = count; i < LOBBY_SLOTS; ++i)
+    std::snprintf(gSessionNames[i], sizeof gSessionNames[i], "%s", lobby.players[i].name);
   for (int i = 0; i < count; ++i) debugLog("Network player %d: %s side %d\n", i, gSessionNames[i], gSessionSides[i]);
   loadNetworkPlayers(addresses, count, local);
   *ourPlayer = gOurPlayer;
@@ -74,10 +75,9 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
 int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }
 
 // Read by the frame thread's countdown as well as the main thread: nothing here is written after the
-// game's start.
-const char* sessionPlayerName(int player) {
-  static const char* const fallback[LOBBY_SLOTS] = {"Player 1", "Player 2", "Player 3", "Player 4"};
-  const int p = player & 3;
-  if (gSessionNamesSet && gSessionNames[p][0]) return gSessionNames[p];
-  return fallback[p];
+// game's start. The name stands as the lobby had it (empty before any network game).
+const char* sessionPlayerName(int player) { return gSessionNames[player & 3]; }
+
+void setSessionPlayerNameForTests(int player, const char* name) {
+  std::snprintf(gSessionNames[player & 3], sizeof gSessionNames[0], "%s", name ? name : "");
 }

@@ -11,6 +11,8 @@ void showLobbySettingsInWindow();
 // (the entry whose address is this machine's, a later one counting), the turn length proposal, the
 // players' names and sides. False (logged) when this machine is not in the table or the socket fails.
 bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount);
+// Tests: a player's name as a game started from the lobby would hold it.
+void setSessionPlayerNameForTests(int player, const char* name);
 // The lobby side chosen by a player of the game that runs (0 when unknown).
 int sessionPlayerSide(int player);
 // When the level of the running network game started (the statistics screen's playing time).

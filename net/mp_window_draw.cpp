@@ -80,13 +80,10 @@ void drawShadowTextCentred(int x, int y, const char* text, int font, int stipple
   drawShadowText(x - gFontEusml1.TextWidth(text) / 2, y, text, font, stippled);
 }
 
-void drawMultiplayerWindow() {
-  const int rows[4] = {mpg_map2_y, mpg_boosters2_y, mpg_units2_y, mpg_funds2_y};
-  for (int y : rows) {
-    drawArrow(gArrowLeft, mpg_left_arrows, mpg_start_y + y - 14);
-    drawArrow(gArrowRight, mpg_right_arrows, mpg_start_y + y - 14);
-  }
-  const LobbySnapshot lobby = lobbySnapshot();
+namespace {
+// The settings, the lobby's players and the chat: drawn while the lobby's table is locked, so a frame
+// never shows a list the client thread is half way through replacing.
+void drawLockedRows(const LobbySnapshot& lobby) {
   const int host = gIsLobbyHost ? 1 : 0;
   const int stippled = host ? 0 : 1;
   char text[256];
@@ -143,7 +140,19 @@ void drawMultiplayerWindow() {
     gFontPlain.Print(mpg_chat_org_x + w + 5, y, line.text, colourOf(mpg_chat_text_color));
     y += mpg_chat_dy;
   }
+}
+}  // namespace
 
+void drawMultiplayerWindow() {
+  const int rows[4] = {mpg_map2_y, mpg_boosters2_y, mpg_units2_y, mpg_funds2_y};
+  for (int y : rows) {
+    drawArrow(gArrowLeft, mpg_left_arrows, mpg_start_y + y - 14);
+    drawArrow(gArrowRight, mpg_right_arrows, mpg_start_y + y - 14);
+  }
+  {
+    const LobbyTableLock locked;
+    drawLockedRows(locked.table());
+  }
   const bool sayActive = gActiveEditField == 1;
   drawShadowText(mpg_chat_title_x2, mpg_start_y + mpg_chat_title_y2, languageText(1106), sayActive ? 3 : 1, 0);
   drawShadowText(mpg_say_x, mpg_start_y + mpg_say_y, gSayEdit, sayActive ? 3 : 2, 0);

@@ -15,3 +15,5 @@ bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
 bool effectSpritesShowAtAlphaZero() { return false; }
+bool fadedExplosionTrailShows() { return false; }
+void scaledTrailDepthWrites(bool) {}

@@ -98,6 +98,15 @@ class Robot : public Serializable {
   Robot* Target() const { return findRobotById(target_id); }
   Robot* Pointed() const { return findRobotById(pointed_id); }
 
+  // Drawing: the robot pass (legs and head, teleport fade, highlight, birth flash, frozen look), the
+  // second pass of its effects, the pulsing glow of a boostered robot that ends that pass, and each
+  // hardware build's shadow inside its frame's shadow pass (robots/robot_draw.cpp; the shadow in the
+  // Glide-style and Direct3D-style renderers).
+  void Draw();
+  void DrawEffects();
+  void applyTeleportPhase();
+  void DrawShadow();
+
   void Link();
   void CreateAiData();
   void Destroy();

@@ -337,7 +337,8 @@ uint32_t robotBirthStep(const Robot* r) { return (platTicks() - r->creation_tick
 
 void markRobotLongBuilt(Robot* r) { r->creation_tick = platTicks() - 0x40000000u; }
 
-void robotDraw(Robot* r) {
+void Robot::Draw() {
+  Robot* const r = this;
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
@@ -561,7 +562,8 @@ static void drawBlurGhosts(const Robot* r) {
   gConstantColor = savedColour;
 }
 
-void robotDrawEffects(Robot* r) {
+void Robot::DrawEffects() {
+  Robot* const r = this;
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
@@ -639,16 +641,20 @@ void robotDrawEffects(Robot* r) {
   }
   drawBlurGhosts(r);
   robotLook(RobotLook::EffectsEnd);
-  if (r->boostered) {
-    robotLook(RobotLook::GlowBegin);
-    // The glow sprite sits a little in front of the robot, towards the camera.
-    const float gx = gCamEye[0] + (x - gCamEye[0]) * robot_glow_pos;
-    const float gy = gCamEye[1] + (y - gCamEye[1]) * robot_glow_pos;
-    const float gz = gCamEye[2] + (z + robot_glow_level - gCamEye[2]) * robot_glow_pos;
-    const float size = robot_glow_scale + robot_glow_amplitude * gSinTable[((gFrameCounter & 31) * 8) & 255];
-    drawSprite(32, gx, gy, gz, size, gFrameCounter, 255);
-    robotLook(RobotLook::GlowEnd);
-  }
+  if (r->boostered) r->applyTeleportPhase();
+}
+
+// The boostered robot's pulsing glow, drawn after the rest of its effects.
+void Robot::applyTeleportPhase() {
+  const float x = pos[0], y = pos[1], z = pos[2];
+  robotLook(RobotLook::GlowBegin);
+  // The glow sprite sits a little in front of the robot, towards the camera.
+  const float gx = gCamEye[0] + (x - gCamEye[0]) * robot_glow_pos;
+  const float gy = gCamEye[1] + (y - gCamEye[1]) * robot_glow_pos;
+  const float gz = gCamEye[2] + (z + robot_glow_level - gCamEye[2]) * robot_glow_pos;
+  const float size = robot_glow_scale + robot_glow_amplitude * gSinTable[((gFrameCounter & 31) * 8) & 255];
+  drawSprite(32, gx, gy, gz, size, gFrameCounter, 255);
+  robotLook(RobotLook::GlowEnd);
 }
 
 int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien) {
@@ -749,18 +755,18 @@ void drawAllRobots() {
       r->draw.visible = 0;
       continue;
     }
-    if (robotPrepareDraw(r)) robotDraw(r);
+    if (robotPrepareDraw(r)) r->Draw();
   }
 }
 
 void drawPreparedRobots() {
   for (Robot* r = gRobots; r; r = r->next) {
     if (r->to_be_removed || !r->legs || !r->head) continue;
-    robotDraw(r);
+    r->Draw();
   }
 }
 
 void drawAllRobotEffects() {
   for (Robot* r = gRobots; r; r = r->next)
-    if (!r->to_be_removed && r->legs && r->head) robotDrawEffects(r);
+    if (!r->to_be_removed && r->legs && r->head) r->DrawEffects();
 }

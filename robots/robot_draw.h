@@ -38,8 +38,6 @@ void markRobotLongBuilt(Robot* r);
 
 // The three passes of one robot; PrepareDraw answers whether it is in view.
 bool robotPrepareDraw(Robot* r);
-void robotDraw(Robot* r);
-void robotDrawEffects(Robot* r);
 void robotUpdateScreenRect(Robot* r);
 // Where the robot lies on the screen (left, top, right, bottom), for picking and the marks: the
 // rectangle the last drawing left, or, for a robot that drawing did not place (no models, nothing
@@ -140,8 +138,6 @@ int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien);
 // second half, ROBOT_SHADOW_PASS_GREY when the pass's own colour stays.
 enum { ROBOT_SHADOW_HIDDEN = -2, ROBOT_SHADOW_PASS_GREY = -1 };
 int robotShadowTeleportGrey(const Robot* r);
-// Each hardware build's shadow of one robot, inside its frame's shadow pass.
-void robotDrawShadow(Robot* r);
 // Robots lying flat on the screen show no shadow: at or beyond this tilt either way.
 constexpr int ROBOT_SHADOW_TILT_LIMIT = 62;
 

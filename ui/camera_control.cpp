@@ -309,10 +309,11 @@ void flyCameraTo(float x, float y) {
   startFlight(t);
 }
 
-void flyCameraToPos(float x, float y) {
+void flyCameraToPos(float x, float y, int32_t word) {
   ViewParams t = view;
   t.x = x;
   t.y = y;
+  t.word = word;
   startFlight(t);
 }
 
@@ -328,7 +329,7 @@ void jumpToMainBase(int player) {
   if (player < 0 || player >= MAIN_BASE_COUNT) return;
   const MainBase& b = gMainBases[player];
   if (b.state != 3) return;
-  flyCameraToPos(b.position[0], b.position[1]);
+  flyCameraToPos(b.position[0], b.position[1], mainBaseViewWord(b));
 }
 
 void centreCameraOn(float x, float y) {

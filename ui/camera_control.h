@@ -40,12 +40,13 @@ void cameraControl();
 void updateCameraFlight();
 
 // Flights: to (x, y) at the current height turning to camera_rot_angle and camera_view_angle; to
-// (x, y) keeping height, rotation and tilt; to a whole view; to the same place turned half round.
+// (x, y) keeping height, rotation and tilt, the target taking the point's word; to a whole view; to the
+// same place turned half round.
 void flyCameraTo(float x, float y);
-void flyCameraToPos(float x, float y);
+void flyCameraToPos(float x, float y, int32_t word);
 void flyCameraToView(const ViewParams& target);
 void turnCameraAround();
-// Flies to that player's main base when it stands (state 3).
+// Flies to that player's main base when it stands (state 3), the target's word from the base record.
 void jumpToMainBase(int player);
 
 // Puts the point looked at on world point (x, y) at once (no flight), within the map limits, and

@@ -89,7 +89,8 @@ void fillRectClipped(int x1, int y1, int x2, int y2, uint16_t colour) {
   for (int y = y1; y <= y2; ++y) spanOn(row(y), x1, x2, colour);
 }
 
-// The callers keep these on the screen; the screen clip only guards the frame's memory.
+// Cut to the frame: a caller's rectangle may reach past its edge (the small map's base marks do), and
+// the frame's memory ends there.
 void fillRect(int x1, int y1, int x2, int y2, uint16_t colour) {
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);

@@ -56,7 +56,6 @@ char gBoostersAvailable[32] = "++++++++", gHeadsAvailable[32] = "++++++++", gLeg
 int32_t gSideHeads[16] = {}, gSideLegs[16] = {};
 uint16_t gPlayerBoundColour[4] = {}, gPlayerFillColour[4] = {};
 uint8_t gPlayerMapColour[4] = {};
-float gPlayerBaseColour[4][3] = {};
 int32_t camera_rot_angle = 0;
 float camera_x = 0.0f, camera_y = 0.0f;
 
@@ -131,7 +130,7 @@ void setPlayerColours(int player, const char* bound, const char* fill) {
   gPlayerBoundColour[player] = makeScreenPixel(b[0], b[1], b[2]);
   gPlayerFillColour[player] = makeScreenPixel(f[0], f[1], f[2]);
   gPlayerMapColour[player] = static_cast<uint8_t>((f[0] & 0xE0) | ((f[1] >> 5) << 2) | (f[2] >> 6));
-  for (int k = 0; k < 3; ++k) gPlayerBaseColour[player][k] = static_cast<float>(f[k]);
+  for (int k = 0; k < 3; ++k) gMainBases[player].colour[k] = static_cast<float>(f[k]);
 }
 
 void loadBaseStatusBar() {

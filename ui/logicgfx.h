@@ -11,7 +11,6 @@ extern int32_t gSideHeads[16], gSideLegs[16];  // [side * 8 + slot]
 bool slotOffered(const char* mask, int slot);
 extern uint16_t gPlayerBoundColour[4], gPlayerFillColour[4];
 extern uint8_t gPlayerMapColour[4];
-extern float gPlayerBaseColour[4][3];
 extern int32_t camera_rot_angle;
 extern float camera_x, camera_y;
 
@@ -22,7 +21,8 @@ void InitGFX2();
 // Reads the start level's background meshes into gBackgroundMeshes, lifted so the lowest point is at 0.
 void loadBackground(const char* levelName);
 void freeBackground();
-// A player's frame and fill colours from their "r,g,b" texts (with the map byte and the base colour).
+// A player's frame and fill colours from their "r,g,b" texts (with the map byte, and the fill as the colour
+// of that player's main base record, which a level's .lgd block may replace).
 void setPlayerColours(int player, const char* bound, const char* fill);
 // Every player's colours from tessel.ini [Players] (the defaults where the file or a key is missing).
 void loadPlayerColours();

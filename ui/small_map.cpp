@@ -276,7 +276,7 @@ void drawSmallMapMarks() {
     if (b.state != BASE_ACTIVE) continue;
     int rgb[3];
     for (int k = 0; k < 3; ++k)
-      rgb[k] = static_cast<int>(std::lrint(p * 255.0f + (1.0f - p) * gPlayerBaseColour[i][k]));
+      rgb[k] = static_cast<int>(std::lrint(p * 255.0f + (1.0f - p) * b.colour[k]));
     const uint16_t colour = makeScreenPixel(rgb[0], rgb[1], rgb[2]);
     const int bx = mapX(b.cellX, b.cellY), by = mapY(b.cellX, b.cellY);
     if (bases_blink == 1) {

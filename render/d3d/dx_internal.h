@@ -131,9 +131,6 @@ inline constexpr const char* DX_QUAD_DRAW_TEXT =
 // Colour 0 as the render target's source colour key (the screen sprites key with it).
 void dxSetColorKey();
 
-// A robot's shadow quad on the ground, inside the shadow pass (multiplicative, the pass's colour).
-class Robot;
-void robotDrawShadow(Robot* r);
 // Drawing: triangles queue in dxVertices/dxIndices and go to the device in one call per run.
 void dxFlushTriangles();
 // The vertex record of the engine's GrVertex (depth from 1/w and dxZmul, colour, coordinates / 256).

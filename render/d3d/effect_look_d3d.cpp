@@ -86,3 +86,5 @@ bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool effectSpritesShowAtAlphaZero() { return true; }
+bool fadedExplosionTrailShows() { return false; }
+void scaledTrailDepthWrites(bool) {}

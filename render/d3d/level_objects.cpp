@@ -24,7 +24,16 @@ void opaqueAgain() {
 }
 }  // namespace
 
-void taranBoardState(bool) {}
+// The shadow quad: colour from the constant (alpha kept from the shadow pass's mask), flat, in the
+// constant white set through the set-colour step (half alpha under the stippled fall-back). The body
+// draws through the engine's state word.
+void taranBoardState(bool shadow) {
+  if (!shadow) return;
+  dxFlushTriangles();
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetConstantColor(0xFFFFFFFFu);
+}
 
 void drawFlyingMineGlow(const FlyingMine& mine) {
   dxFlushTriangles();
@@ -96,7 +105,7 @@ void drawShadowPass() {
   dxBeginMultiplicative();
   dxWithOwnStates([] {
     for (Robot* r = gRobots; r; r = r->next)
-      if (!r->to_be_removed) robotDrawShadow(r);
+      if (!r->to_be_removed) r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   opaqueAgain();

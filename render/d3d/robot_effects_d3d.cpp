@@ -43,7 +43,8 @@ void setStopCorner(Vertex& v, float x, float y, float z, int slot, int corner) {
 }
 }  // namespace
 
-void robotDrawShadow(Robot* r) {
+void Robot::DrawShadow() {
+  Robot* const r = this;
   int slot = -1;
   bool alien = false;
   const int placed = placeRobotShadow(r, view.tilt, &slot, &alien);

@@ -53,14 +53,13 @@ bool gLocked = false;
 bool gVideoLocked = false;  // the front buffer, for a video frame
 
 // The start-up probe: a write lock of the back buffer, first with the pixel pipeline unless the
-// adjustable says otherwise, and once more without it after a failure.
+// adjustable says otherwise, and once more without it after a failure. The unlock follows whatever the
+// lock answered (the board refuses one of a lock it did not give; nothing else is locked at the opening).
 void probeLfb(bool pixelPipeline) {
   gLfbInfo.size = 20;
   if (!gGlide->LfbLock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER, PGR_LFBWRITEMODE_565, PGR_ORIGIN_UPPER_LEFT,
-                       pixelPipeline, &gLfbInfo)) {
+                       pixelPipeline, &gLfbInfo))
     ++gLfbLockFailures;
-    return;
-  }
   gScreenPtr = static_cast<uint16_t*>(gLfbInfo.lfbPtr);
   gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
   gGlide->LfbUnlock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_BACKBUFFER);
@@ -357,11 +356,6 @@ int lockFrame() {
   if (gLocked) return 1;
   gLocked = glideBackBufferLock();
   return gLocked ? 1 : 0;
-}
-// Taken even in the background: the caller goes on drawing into the frame it held.
-void relockFrameForCaller() {
-  if (gLocked || !gGlide) return;
-  gLocked = takeBackBuffer();
 }
 void unlockFrame() {
   if (!gLocked) return;

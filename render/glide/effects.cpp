@@ -175,3 +175,7 @@ bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
+bool fadedExplosionTrailShows() { return true; }
+void scaledTrailDepthWrites(bool on) {
+  if (gGlide) gGlide->DepthMask(on);
+}

@@ -2,6 +2,7 @@
 // a blended mesh screened over the frame in board state (fog off for it, writing depth like an opaque
 // one), every wholly visible face sent straight to the board.
 #include <algorithm>
+#include <iterator>
 
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
@@ -43,6 +44,16 @@ void drawFaces(MeshObject& mesh, bool blended, bool commonVertices, Clip&& clip)
 void constantColour(uint32_t argb) {
   if (gGlide) gGlide->ConstantColorValue(argb);
 }
+
+// With obstacle lights off every direction is full white: the board's textures show unshaded, whatever
+// the mesh's baked colours or the last lit mesh left.
+void meshLight(const MeshObject& mesh) {
+  if (obstacle_lights) {
+    buildDirectionalLight(mesh.cx, mesh.cy, mesh.cz);
+    return;
+  }
+  std::fill(std::begin(gDirectionalLight), std::end(gDirectionalLight), DirectionalTerm{255, 255, 255, 0});
+}
 }  // namespace
 
 void MeshObject::Draw() {
@@ -56,7 +67,7 @@ void MeshObject::Draw() {
     constantColour(0x00FFFFFFu);
     glideScreenBlend();
   }
-  applyMeshDynamicLight(cx, cy, cz);
+  meshLight(*this);
   drawFaces(*this, blended, false, [&] {
     if (obstacle_no_clipping) return;
     prepareMeshClipping(*this);
@@ -78,7 +89,7 @@ void MeshObject::DrawPass(int pass) {
     constantColour(0xFF000000u | level << 16 | level << 8 | level);
     glideScreenBlend();
   }
-  applyMeshDynamicLight(cx, cy, cz);
+  meshLight(*this);
   drawFaces(*this, blended, true, [&] {
     if (!obstacle_no_clipping && !obstacle_no_real_clipping)
       drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);

@@ -228,7 +228,8 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
   }
 }
 
-void robotDrawShadow(Robot* r) {
+void Robot::DrawShadow() {
+  Robot* const r = this;
   int slot = -1;
   bool alien = false;
   const int placed = placeRobotShadow(r, view.tilt, &slot, &alien);

@@ -161,7 +161,7 @@ void drawShadowPass() {
   glideDarkenBlend();
   glideWithOwnState([] {
     for (Robot* r = gRobots; r; r = r->next)
-      if (!r->to_be_removed) robotDrawShadow(r);
+      if (!r->to_be_removed) r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   glideTexturedGouraudCombine();

@@ -68,10 +68,13 @@ class Weather : public ::testing::Test {
     resetWeather();
     resetDynamicLightsForTests();
   }
-  // Logic frames of a hardware build: the two ticks and the free objects' passes.
+  // Logic frames of a hardware build: the two ticks and the free objects' passes. A pool not filled yet
+  // is filled just before its tick, as a frame drawn before that tick would fill it.
   static void run(int frames) {
     for (int i = 0; i < frames; ++i) {
+      if (enable_rain && !gRainReady) spawnRainDrops();
       hardwareRainTick();
+      if (enable_snow && !gSnowReady) spawnSnowFlakes();
       hardwareSnowTick();
       updateFreeObjects();
       deleteFreeObjects();
@@ -164,6 +167,44 @@ TEST_F(Weather, TheCentreIsTheGroundPointOfTheViewRay) {
   }
 }
 
+// With the weather on, the ticks do nothing until a frame is drawn: the first drawn frame fills the pool
+// (from the weather's own generator, leaving the drawing's cosmetic one where it was), and only then do
+// the rain sound, the storm timers and the drops move.
+TEST_F(Weather, TheFirstDrawnFrameFillsThePool) {
+  const struct {
+    int32_t rain, snow;
+  } cases[] = {{1, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rain ? "rain" : "snow");
+    resetWeather();
+    enable_rain = c.rain;
+    enable_snow = c.snow;
+    const int32_t countdown = gStormCountdown;
+    for (int i = 0; i < 5; ++i) {
+      hardwareRainTick();
+      hardwareSnowTick();
+    }
+    EXPECT_EQ(gRainReady, 0);
+    EXPECT_EQ(gSnowReady, 0);
+    EXPECT_EQ(gRainSoundOn, 0);
+    EXPECT_EQ(gStormCountdown, countdown);
+    const uint32_t weatherBefore = weatherStateChecksum();
+    const uint32_t cosmetic = cosmeticRandState();
+    hardwareDrawRain();
+    hardwareDrawSnow();
+    EXPECT_EQ(gRainReady, c.rain);
+    EXPECT_EQ(gSnowReady, c.snow);
+    EXPECT_NE(weatherStateChecksum(), weatherBefore);
+    EXPECT_EQ(cosmeticRandState(), cosmetic);
+    // The next tick moves what the frame filled.
+    const float z = gWeatherParticles[0].z;
+    hardwareRainTick();
+    hardwareSnowTick();
+    EXPECT_NE(gWeatherParticles[0].z, z);
+    EXPECT_EQ(gRainSoundOn, c.rain);
+  }
+}
+
 TEST_F(Weather, NothingHappensWithTheWeatherOff) {
   run(50);
   EXPECT_EQ(gRainReady, 0);
@@ -200,6 +241,7 @@ TEST_F(Weather, TheWindTicksOnceForEachWeatherThatIsOn) {
 TEST_F(Weather, DropsFallAndSplashWhereTheyReachTheGround) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
+  spawnRainDrops();  // the first drawn frame's fill
   hardwareRainTick();
   ASSERT_EQ(gRainReady, 1);
   // Every drop starts above the ground; the first tick moves them and clears the new-drop mark of
@@ -226,6 +268,7 @@ TEST_F(Weather, DriftCodesOfTheObstaclesPushDrops) {
   disable_storm = disable_smoke = 1;
   rain_gravity = 0.0f;
   rain_env_infl = 2.0f;
+  spawnRainDrops();  // the first drawn frame's fill
   hardwareRainTick();
   const float pushes[6][3] = {{0, 0, 0}, {1, 0, -0.4f}, {-1, 0, -0.4f}, {0, -1, -0.4f}, {0, 1, -0.4f}, {0, 0, -1}};
   for (int code = 0; code < 6; ++code) {
@@ -250,6 +293,7 @@ TEST_F(Weather, ADropOffTheMapLeavesNoSplash) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
+  spawnRainDrops();  // the first drawn frame's fill
   hardwareRainTick();
   WeatherParticle& p = gWeatherParticles[0];
   p.x = -50.0f;
@@ -268,6 +312,7 @@ TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
+  spawnRainDrops();  // the first drawn frame's fill
   hardwareRainTick();
   gSplashTail = 5;
   gSplashHead = 4;  // one short of the tail: full
@@ -288,6 +333,7 @@ TEST_F(Weather, SplashesLastEightDrawnFrames) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
   num_drops = 1;
+  spawnRainDrops();  // the first drawn frame's fill
   hardwareRainTick();
   WeatherParticle& p = gWeatherParticles[0];
   p.x = p.y = 3000.0f;

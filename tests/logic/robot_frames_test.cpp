@@ -969,7 +969,7 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   auto draw = [r] {
     selectTexture(0);  // a texture some other drawing left current
     robotPrepareDraw(r);
-    robotDraw(r);
+    r->Draw();
   };
   r->frozen_timer = 50;
   const std::vector<SeenTriangle> frozen = trianglesOf(camera, draw);
@@ -1016,7 +1016,7 @@ TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
   r->head->frame = frame;
   const std::vector<SeenTriangle> frozen = trianglesOf(camera, [r] {
     robotPrepareDraw(r);
-    robotDraw(r);
+    r->Draw();
   });
   const std::vector<SeenTriangle> expected = headAt(frame);
   int found = 0;
@@ -1039,7 +1039,7 @@ TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
     viewer_.SetWorldPasses({}, [r] {
       seedRobotDrawing(1);
       robotPrepareDraw(r);
-      robotDrawEffects(r);
+      r->DrawEffects();
     });
     LevelViewFrame frame;
     viewer_.Draw(camera, &frame);
@@ -1065,7 +1065,7 @@ TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour)
     platSetClock([] { return 50000u; });
     r->creation_tick = 50000u - 12 * 8;  // 96 ms old: step 12, alpha 96
     for (int32_t& c : gAnimatAmbient) c = 9;
-    robotDraw(r);
+    r->Draw();
     std::memcpy(after, gAnimatAmbient, sizeof after);
     for (int32_t& c : gAnimatAmbient) c = 0;
   });
@@ -1102,7 +1102,7 @@ TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) 
     r->stop_counter = static_cast<uint8_t>(c.counter);
     const std::vector<SeenTriangle> seen = trianglesOf(camera, [r] {
       robotPrepareDraw(r);
-      robotDraw(r);
+      r->Draw();
     });
     const size_t drawn = seen.size();
     ASSERT_GT(drawn, 0u);
@@ -1156,7 +1156,7 @@ TEST_F(RobotFrames, TheChainGunFireIsTwoQuadsTurnedByTheJitterAngles) {
   ASSERT_NE(fire, nullptr);
   const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 900.0f), [r] {
     robotPrepareDraw(r);
-    robotDrawEffects(r);
+    r->DrawEffects();
   });
   gFrameCounter = savedFrame;
   const float w = 6.0f;  // half the width
@@ -1191,7 +1191,7 @@ TEST_F(RobotFrames, TheAlienEyesSitAlongTheHeadsDrawingAngle) {
     r->head->head_turn = static_cast<uint8_t>(turn);
     const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 1200.0f), [r] {
       robotPrepareDraw(r);
-      robotDrawEffects(r);
+      r->DrawEffects();
     });
     float sx = 0.0f, sy = 0.0f;
     int n = 0;

@@ -2,7 +2,9 @@
 // search and the ping measurement, all on loopback addresses with ports of each test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -534,6 +536,51 @@ TEST(LobbyOffline, AHostDroppedBeforeItsHelloLeavesValidLists) {
   EXPECT_EQ(lists, 2);
   EXPECT_STREQ(m.list.entries[0].name, "bravo");
   EXPECT_EQ(m.list.entries[1].ready, LOBBY_READY_EMPTY);
+}
+
+// A reader holding the table (the set-up window's drawing) sees one whole list: a list the client takes
+// meanwhile waits for it, and is there as a whole once the reader lets go.
+TEST(LobbyTable, AListArrivingWhileTheTableIsHeldWaitsForTheReader) {
+  LobbySnapshot before;
+  for (LobbyEntry& e : before.players) e.ready = LOBBY_READY_EMPTY;
+  std::snprintf(before.players[0].name, sizeof before.players[0].name, "alpha");
+  before.players[0].ready = 0;
+  before.playerCount = 2;
+  before.listsReceived = 1;
+  setLobbySnapshotForTests(before);
+  LobbyServerMessage m;
+  m.tag = LOBBY_TAG_LIST;
+  m.list.count = 2;
+  const char* names[2] = {"delta", "echo"};
+  for (int i = 0; i < LOBBY_SLOTS; ++i) m.list.entries[i].ready = LOBBY_READY_EMPTY;
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(m.list.entries[i].name, sizeof m.list.entries[i].name, "%s", names[i]);
+    m.list.entries[i].ready = 1;
+    m.list.entries[i].ip = i == 0 ? LOCAL1 : LOCAL2;
+  }
+  std::atomic<bool> taken{false};
+  std::thread client;
+  {
+    const LobbyTableLock locked;
+    client = std::thread([&] {
+      LogQuota lines;
+      applyLobbyServerMessage(m, true, &lines);
+      taken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(taken.load()) << "the client took its list while the table was held";
+    EXPECT_STREQ(locked.table().players[0].name, "alpha");
+    EXPECT_EQ(locked.table().players[1].ready, LOBBY_READY_EMPTY);
+    EXPECT_EQ(locked.table().listsReceived, 1);
+  }
+  client.join();
+  EXPECT_TRUE(taken.load());
+  const LobbySnapshot after = lobbySnapshot();
+  EXPECT_STREQ(after.players[0].name, "delta");
+  EXPECT_STREQ(after.players[1].name, "echo");
+  EXPECT_EQ(after.listsReceived, 2);
+  setLobbySnapshotForTests(LobbySnapshot{});
+  takeLobbyEvents();
 }
 
 // The host's and a guest's lobby client threads: names, chat, the start and the same table on both.

@@ -16,6 +16,9 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
+#ifndef KV_NET_DOUBLES
+#include "tests/support/fatal_capture.h"
+#endif
 #include "tests/support/test_support.h"
 #include "logic/actions.h"
 #include "logic/logic_loop.h"
@@ -24,6 +27,7 @@
 #include "net/lobby.h"
 #include "net/lobby_game.h"
 #include "net/lockstep.h"
+#include "net/mp_stats.h"
 #include "net/net.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
@@ -185,6 +189,24 @@ TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
   closeTrafficFile();
   gTrafficMode = 0;
 }
+
+#ifndef KV_NET_DOUBLES
+// An order too long for the turn's packet is the fatal error "Network buffer overflow"; when that call
+// comes back (an exit is already under way, or a test's exit), nothing was queued, so the turn's packet
+// stays as it was and the next order still fits.
+TEST(NetExchange, AnOverlongOrderIsFatalAndQueuesNothing) {
+  resetExchange();
+  FatalCapture fatal;
+  std::vector<uint8_t> big(FRAME_CELL_SIZE + 1, 0x5A);
+  EXPECT_FALSE(queueOutgoing(big.data(), static_cast<int>(big.size())));
+  EXPECT_EQ(fatal.fatalMessage(), "Network buffer overflow\n");
+  const uint8_t order[4] = {1, 2, 3, 4};
+  EXPECT_TRUE(queueOutgoing(order, 4));
+  EXPECT_TRUE(queueOutgoing(big.data(), FRAME_CELL_SIZE - 4));  // the cell fills up exactly
+  EXPECT_EQ(fatal.exitCount(), 1);
+  resetExchange();
+}
+#endif
 
 // The first turns' length is the setting, unless the setting would give turns without logic frames (0,
 // as adjust.ini without the line gives) or frames without turns (below 0).
@@ -492,6 +514,20 @@ class LoggedTwoPlayerSession : public NetSession {
   std::unique_ptr<FakePeer> fake;
 };
 
+// A lobby table of two ready players at 127.0.0.1 and 127.0.0.2 with these names.
+LobbySnapshot twoPlayerLobby(const char* first, const char* second) {
+  LobbySnapshot lobby;
+  for (LobbyEntry& e : lobby.players) e.ready = LOBBY_READY_EMPTY;
+  const char* names[2] = {first, second};
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(lobby.players[i].name, sizeof lobby.players[i].name, "%s", names[i]);
+    lobby.players[i].ready = 1;
+    lobby.players[i].ip = i == 0 ? LOCAL1 : LOCAL2;
+  }
+  lobby.playerCount = 2;
+  return lobby;
+}
+
 // A machine that forges a player's packets floods this one with packets for a turn far ahead, broken
 // frame packets and stale ones: the far turn is logged once, the rest at a bounded rate with a count.
 TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
@@ -736,15 +772,7 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir.path());
   net_port_base = 45375;
-  LobbySnapshot lobby;
-  for (LobbyEntry& e : lobby.players) e.ready = LOBBY_READY_EMPTY;
-  for (int i = 0; i < 2; ++i) {
-    std::snprintf(lobby.players[i].name, sizeof lobby.players[i].name, "%s", i == 0 ? "alpha" : "bravo");
-    lobby.players[i].ready = 1;
-    lobby.players[i].ip = i == 0 ? LOCAL1 : LOCAL2;
-  }
-  lobby.playerCount = 2;
-  setLobbySnapshotForTests(lobby);
+  setLobbySnapshotForTests(twoPlayerLobby("alpha", "bravo"));
   gLocalIp = LOCAL2;
   int32_t our = -1, count = 0;
   const bool started = startLobbyNetworkSession(&our, &count);
@@ -768,16 +796,7 @@ TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir.path());
   net_port_base = 45360;
-  LobbySnapshot lobby;
-  for (LobbyEntry& e : lobby.players) e.ready = LOBBY_READY_EMPTY;
-  std::snprintf(lobby.players[0].name, sizeof lobby.players[0].name, "%s", "alpha");
-  lobby.players[0].ready = 1;
-  lobby.players[0].ip = LOCAL1;
-  std::snprintf(lobby.players[1].name, sizeof lobby.players[1].name, "%s", "bravo");
-  lobby.players[1].ready = 1;
-  lobby.players[1].ip = LOCAL2;
-  lobby.playerCount = 2;
-  setLobbySnapshotForTests(lobby);
+  setLobbySnapshotForTests(twoPlayerLobby("alpha", "bravo"));
   gLocalIp = LOCAL1;
   fake = std::make_unique<FakePeer>(1, LOCAL2);
   ASSERT_TRUE(fake->socket);
@@ -796,6 +815,32 @@ TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   setLobbySnapshotForTests(LobbySnapshot{});
   EXPECT_NE(text.find("bravo (60)@"), std::string::npos) << text;
   EXPECT_EQ(text.find("Player 2"), std::string::npos) << text;
+}
+
+// The game's names are the lobby's four records as they stand: an empty name stays empty (on the
+// statistics screen too), and the slots past the players take the lobby's empty records.
+TEST_F(LoggedTwoPlayerSession, ThePlayersNamesAreTheLobbysRecordsAsTheyStand) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 45400;
+  // The second player cleared the name field.
+  setLobbySnapshotForTests(twoPlayerLobby("alpha", ""));
+  gLocalIp = LOCAL2;
+  int32_t our = -1, count = 0;
+  const bool started = startLobbyNetworkSession(&our, &count);
+  endNetworkSession();
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  ASSERT_TRUE(started);
+  EXPECT_STREQ(sessionPlayerName(0), "alpha");
+  EXPECT_STREQ(sessionPlayerName(1), "");
+  EXPECT_STREQ(sessionPlayerName(2), "");
+  EXPECT_STREQ(sessionPlayerName(3), "");
+  const MultiplayerStats saved = gMultiplayerStats;
+  noteMultiplayerStats();
+  EXPECT_STREQ(gMultiplayerStats.players[0].name, "alpha");
+  EXPECT_STREQ(gMultiplayerStats.players[1].name, "");
+  gMultiplayerStats = saved;
 }
 }  // namespace
 #endif

@@ -38,11 +38,14 @@ class GlWeather : public GlLevel {
     s.level = level;
     return s;
   }
-  // Logic frames of the weather: the ticks, then the free objects' passes.
+  // Logic frames of the weather: the ticks, then the free objects' passes. A pool not filled yet is
+  // filled just before its tick, as a frame drawn before that tick would fill it.
   void run(int frames) {
     for (int i = 0; i < frames; ++i) {
       view = camera_;
+      if (enable_rain && !gRainReady) spawnRainDrops();
       updateRain();
+      if (enable_snow && !gSnowReady) spawnSnowFlakes();
       updateSnow();
       updateFreeObjects();
       deleteFreeObjects();

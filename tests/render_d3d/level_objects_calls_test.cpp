@@ -82,6 +82,25 @@ class D3dLevelObjects : public D3dModel {
   }
 };
 
+// A visible taran under a level camera with shadow texture 3; the camera and the taran's adjustables
+// come back afterwards.
+struct TaranInView {
+  const ViewParams savedView = view;
+  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran;
+  Taran taran{-1};
+  TaranInView() {
+    view.tilt = 0;
+    taranShadowTextureNo = 3;
+    hide_taran = 0;
+    taran.visible = 1;
+  }
+  ~TaranInView() {
+    view = savedView;
+    taranShadowTextureNo = savedShadow;
+    hide_taran = savedHide;
+  }
+};
+
 TEST_F(D3dLevelObjects, ASwitchAtBrightnessZeroTouchesNothing) {
   LevelSwitch dark(1, 1, model_, 0.0f, 0.0f);
   dark.phase = 0;
@@ -270,27 +289,26 @@ TEST_F(D3dLevelObjects, RefusedDepthAndShadingStatesGoOn) {
 TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
   const uint32_t surfaceLost = 0x887601C2u;
   const std::string tail = std::string(" Error code 450: ") + dxErrorName(static_cast<int32_t>(surfaceLost)) + ": \n";
-  const ViewParams savedView = view;
-  const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran;
-  view.tilt = 0;
-  taranShadowTextureNo = 3;
-  hide_taran = 0;
-  Taran taran(-1);
-  taran.visible = 1;
+  TaranInView scene;
+  Taran& taran = scene.taran;
   const int32_t sceneFace[4] = {0, 0, 0, 0};
   const struct Case {
     const char* name;
+    int32_t shadowId;
     std::function<void()> draw;
     std::string report;
   } cases[] = {
-      {"taran's shadow", [&] { taran.DrawShadow(); },
+      {"taran's shadow", 3, [&] { taran.DrawShadow(); },
        "..\\taran (714) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"},
-      {"menu scene", [&] { drawSceneMesh(sceneFace, 1); },
+      {"taran's animated shadow", 0x4000 | 1, [&] { taran.DrawShadow(); },
+       "..\\taran (714) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
+      {"menu scene", 3, [&] { drawSceneMesh(sceneFace, 1); },
        "render (145) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
   };
   dev().textureHandleResult = static_cast<int32_t>(surfaceLost);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    taranShadowTextureNo = c.shadowId;
     FatalCapture fatal;
     lastTextureNo = -1;
     gCurrentTexture = -1;
@@ -300,8 +318,37 @@ TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
     EXPECT_EQ(fatal.fatalMessage(), c.report + tail);
   }
   dev().textureHandleResult = 0;
-  view = savedView;
-  taranShadowTextureNo = savedShadow;
-  hide_taran = savedHide;
+}
+
+// Inside the shadow pass (colour from the constant, the pass's constant 0x00FFFFFF) the taran's shadow
+// quad narrows the mask, goes flat and sets the constant white through the set-colour step: white on
+// every vertex, alpha 0x80 while the stippled fall-back's half alpha is in force.
+TEST_F(D3dLevelObjects, TheTaranShadowIsFlatInTheConstantWhite) {
+  TaranInView scene;
+  Taran& taran = scene.taran;
+  const struct {
+    bool stippled;
+    uint32_t colour;
+  } cases[] = {{false, 0xFFFFFFFFu}, {true, 0x80FFFFFFu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stippled ? "stippled" : "blended");
+    noBlending = stipple = c.stippled;
+    dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    dxRgbFromVertices();
+    dxBeginAdditive();  // under the fall-back: the stippled half alpha
+    dxRgbFromConstant();
+    dxAlphaFromConstant();
+    dxSetConstantColor(0x00FFFFFFu);
+    dxFlushTriangles();
+    dev().calls.clear();
+    gCurrentTexture = -1;
+    dxWithOwnStates([&] { taran.DrawShadow(); });
+    ASSERT_NO_FATAL_FAILURE(expectColour(c.colour));
+    EXPECT_LT(lastState(PRS_SHADEMODE, PSHADE_FLAT), drawIndex(false)) << "flat before the quad";
+    EXPECT_EQ(dxColorMask, 0u) << "the shadow pass's alpha mask narrowed to the constant's";
+  }
+  dxEndBlend();
+  noBlending = stipple = false;
+  dxRgbFromVertices();
 }
 }  // namespace

@@ -71,7 +71,7 @@ class D3dRobotEffects : public D3dModel {
   void shadow() {
     dev().calls.clear();
     gConstantColor = PASS_COLOUR;
-    dxWithOwnStates([this] { robotDrawShadow(robot_); });
+    dxWithOwnStates([this] { robot_->DrawShadow(); });
   }
   int logCount(const std::string& text) const {
     // The log is in the directory the tests run in.
@@ -193,7 +193,7 @@ TEST_F(D3dRobotEffects, StopLightsBrightenFromTheSecondStandingFrame) {
     robot_->legs->segment_walking = f.walking ? 1 : 0;
     dev().calls.clear();
     ASSERT_TRUE(robotPrepareDraw(robot_));
-    robotDraw(robot_);
+    robot_->Draw();
     dxFlushTriangles();
     // The lights are the red quads: four triangles in the constant red with the rear or brake alpha.
     int lights = 0, alpha = -1;

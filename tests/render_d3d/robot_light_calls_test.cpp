@@ -39,7 +39,7 @@ class D3dRobotLight : public D3dRobot {
     robot_->pos[1] = y;
     EXPECT_TRUE(robotPrepareDraw(robot_));
     dev().calls.clear();
-    robotDraw(robot_);
+    robot_->Draw();
     return colours();
   }
   // One white light 100 units along +x from the robot at the origin, at full strength.

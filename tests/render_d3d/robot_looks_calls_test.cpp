@@ -87,7 +87,7 @@ TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
   robot_->frozen_timer = 50;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   const std::vector<uint32_t> handles = handlesAtDraws();
   ASSERT_FALSE(handles.empty()) << "the frozen robot is drawn";
   for (uint32_t h : handles) EXPECT_EQ(h, 1000u + ICE_SLOT) << "every face under the ice texture";
@@ -112,7 +112,7 @@ TEST_F(D3dRobotLooks, AnUnfrozenRobotKeepsItsTexturesAndLight) {
   frozen_robot_intensity = 100;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   for (uint32_t h : handlesAtDraws()) EXPECT_NE(h, 1000u + ICE_SLOT);
   EXPECT_FALSE(stateSet(PRS_DESTBLEND, PBLEND_INVSRCCOLOR));
 }
@@ -121,13 +121,13 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   robot_ambient = 100.0f;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   const std::vector<uint32_t> plain = colours();
   ASSERT_FALSE(plain.empty()) << "the robot is drawn";
   robot_->draw.sightMark = 1;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   const std::vector<uint32_t> marked = colours();
   robot_ambient = 0.0f;
   ASSERT_EQ(marked.size(), plain.size());
@@ -150,7 +150,7 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
   robot_ambient = 100.0f;
-  robotDraw(robot_);
+  robot_->Draw();
   robot_ambient = 0.0f;
   const std::vector<uint32_t> again = colours();
   ASSERT_EQ(again.size(), plain.size());
@@ -168,7 +168,7 @@ TEST_F(D3dRobotLooks, RobotsAtTheViewsEdgeTakeTheirLightAndTheFadesAlpha) {
     EXPECT_TRUE(robotPrepareDraw(robot_));
     dev().calls.clear();
     gClippedTriangles = 0;
-    robotDraw(robot_);
+    robot_->Draw();
     EXPECT_GT(gClippedTriangles, 0) << "the robot goes through the clipper";
     return colours();
   };
@@ -203,7 +203,7 @@ TEST_F(D3dRobotLooks, TheFadesAlphaWhateverAlphaTheMaskTookBefore) {
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dxColorMask |= 0xFF000000u;
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   const std::vector<uint32_t> fading = colours();
   ASSERT_FALSE(fading.empty());
   for (size_t i = 0; i < fading.size(); ++i)
@@ -222,7 +222,7 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dxColorMask = 0xFF000000u;  // as a ribbon trail leaves it
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   const std::vector<uint32_t> marked = colours();
   ASSERT_FALSE(marked.empty());
   for (size_t i = 0; i < marked.size(); ++i) EXPECT_EQ(marked[i], 0x60646464u) << "vertex " << i;
@@ -232,7 +232,7 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   frozen_robot_intensity = 100;
   robot_->frozen_timer = 50;
   ASSERT_TRUE(robotPrepareDraw(robot_));
-  robotDraw(robot_);
+  robot_->Draw();
   robot_->frozen_timer = 0;
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "light again after the frozen robot";
   // Frozen while it still materialises: after its untextured flash the next robot is lit and smooth again.
@@ -241,7 +241,7 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   ASSERT_TRUE(robotPrepareDraw(robot_));
   robot_->creation_tick = 70000u - 50u * 8u;
   dev().calls.clear();
-  robotDraw(robot_);
+  robot_->Draw();
   robot_->frozen_timer = 0;
   markRobotLongBuilt(robot_);
   platSetClock(nullptr);
@@ -267,7 +267,7 @@ TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   infected_radius = 10.0f;
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev().calls.clear();
-  robotDrawEffects(robot_);
+  robot_->DrawEffects();
   const std::vector<uint32_t> c = colours();
   ASSERT_EQ(c.size(), 20u) << "five sparkles of four corners";
   for (uint32_t v : c) EXPECT_EQ(v, 0x9028DC0Au);
@@ -345,7 +345,7 @@ TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
     robot_->creation_tick = 70000u - static_cast<uint32_t>(c.age) * 8;
     lastTextureNo = SPRITE_SLOT;
     dev().calls.clear();
-    robotDraw(robot_);
+    robot_->Draw();
     // The states in force at each draw, and the passes they make (a pass: a run of draws in one colour).
     uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
     std::vector<Pass> seen;
@@ -404,11 +404,11 @@ TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
   legs_.Desc = 216;
   gFrameCounter = 8;  // the pulse at its top: 255/256 of the colour
   ASSERT_TRUE(robotPrepareDraw(robot_));
-  robotDraw(robot_);
+  robot_->Draw();
   dxSelectTexture(SPRITE_SLOT);
   dxEndBlend();
   dev().calls.clear();
-  robotDrawEffects(robot_);
+  robot_->DrawEffects();
   uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
   int eyeDraws = 0;
   for (const PlatDeviceCall& call : dev().calls) {
@@ -448,7 +448,7 @@ TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
     lastTextureNo = gCurrentTexture = -1;
     FatalCapture fatal;
     dev().textureHandleResult = LOST;
-    robotDraw(robot_);
+    robot_->Draw();
     dev().textureHandleResult = 0;
     const std::string message = fatal.fatalMessage();
     EXPECT_EQ(message.rfind("robot (2552) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"

@@ -116,9 +116,21 @@ TEST_F(GlideRecording, ProbeRetriesWithoutThePixelPipeline) {
   dev_ = nullptr;
   auto d = std::make_unique<PlatGlideDevice>(1);
   d->failLfbLocks = 2;
+  d->recording = true;
   glideUseDevice(d.get());
   openDisplay();
   EXPECT_EQ(gLfbLockFailures, 2);
+  EXPECT_EQ(gScreenPtr, nullptr);
+  // Each probe unlocks whatever its lock answered: the first with the pixel pipeline, then without.
+  std::vector<std::string> probe;
+  std::vector<int64_t> pipeline;
+  for (const PlatGlideCall& c : d->calls)
+    if (c.name == "grLfbLock" || c.name == "grLfbUnlock") {
+      probe.push_back(c.name);
+      if (c.name == "grLfbLock") pipeline.push_back(c.args.at(4));
+    }
+  EXPECT_EQ(probe, (std::vector<std::string>{"grLfbLock", "grLfbUnlock", "grLfbLock", "grLfbUnlock"}));
+  EXPECT_EQ(pipeline, (std::vector<int64_t>{1, 0}));
   const std::string l = log();
   EXPECT_NE(l.find("Probably hardware doesn't support pixel pipeline for lfb writes\n"), std::string::npos);
   EXPECT_NE(l.find("This card has lfb access problems!!\n"), std::string::npos);

@@ -4,12 +4,14 @@
 #include "tests/render_glide/glide_recorded_level.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battlefield/main_bases.h"
 #include "core/startup.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/scene.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
@@ -33,7 +35,7 @@ namespace {
 struct Drawn {
   bool line;
   PlatGlideState state;
-  std::vector<float> x, y, oow;
+  std::vector<float> x, y, oow, r;
 };
 
 class StateRecorder : public PlatGlideDevice {
@@ -45,11 +47,12 @@ class StateRecorder : public PlatGlideDevice {
   void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
     const int per = lines ? 2 : 3;
     for (int i = 0; i + per <= count; i += per) {
-      Drawn d{lines, State(), {}, {}, {}};
+      Drawn d{lines, State(), {}, {}, {}, {}};
       for (int k = 0; k < per; ++k) {
         d.x.push_back(v[i + k].x - PLAT_GR_SNAP_BIAS);
         d.y.push_back(v[i + k].y - PLAT_GR_SNAP_BIAS);
         d.oow.push_back(v[i + k].oow);
+        d.r.push_back(v[i + k].r);
       }
       drawn.push_back(d);
     }
@@ -392,6 +395,38 @@ TEST_F(GlidePendingRobotModels, TheModelsAreDrawnInTheTintedCombineAndWhite) {
     EXPECT_TRUE(blendIs(d.state, PGR_BLEND_ONE, PGR_BLEND_ZERO));
   }
   EXPECT_GT(model, 0) << "the preview drew its robot";
+}
+
+// The preview lights its robot by the interface's own set (full white groups, no ambient), whatever the
+// frame's drawing left in force, and puts the frame's lighting back afterwards.
+TEST_F(GlidePendingRobotModels, ThePreviewLightsByTheInterfaceSetAndPutsTheFramesLightingBack) {
+  const AnimatLighting saved = saveAnimatLighting();
+  auto modelReds = [this] {
+    std::vector<float> reds;
+    for (const Drawn& d : dev_->drawn)
+      if (!d.line && d.state.constant == 0x00FFFFFFu) reds.insert(reds.end(), d.r.begin(), d.r.end());
+    return reds;
+  };
+  useInterfaceAnimatLighting();
+  dev_->drawn.clear();
+  drawPendingRobot();
+  const std::vector<float> interfaceLit = modelReds();
+  ASSERT_FALSE(interfaceLit.empty());
+  // A dim frame with a strong ambient in force, as a robot pass could leave it.
+  uint8_t dim[18];
+  std::fill(std::begin(dim), std::end(dim), uint8_t{0x30});
+  setupAnimatLight(dim, 40);
+  for (int32_t& c : gAnimatAmbient) c = 90;
+  const AnimatLighting frame = saveAnimatLighting();
+  dev_->drawn.clear();
+  drawPendingRobot();
+  EXPECT_EQ(modelReds(), interfaceLit);
+  const AnimatLighting after = saveAnimatLighting();
+  EXPECT_TRUE(std::equal(std::begin(after.light), std::end(after.light), frame.light));
+  EXPECT_TRUE(std::equal(std::begin(after.ambient), std::end(after.ambient), frame.ambient));
+  EXPECT_TRUE(std::equal(std::begin(after.positive), std::end(after.positive), frame.positive));
+  EXPECT_EQ(after.sinRow, frame.sinRow);
+  restoreAnimatLighting(saved);
 }
 }  // namespace
 

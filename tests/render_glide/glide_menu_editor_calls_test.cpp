@@ -27,6 +27,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "ui/draw2d.h"
+#include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/viewport.h"
@@ -475,8 +476,8 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
 }
 
 // The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock
-// back for it even when the program has gone to the background meanwhile.
-TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheBackgroundToo) {
+// back for it as any frame lock: while the program is active, and not once it has gone to the background.
+TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackOnlyWhileActive) {
   struct Case {
     const char* screen;
     std::function<void()> run;
@@ -487,19 +488,26 @@ TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheB
       {"file browser", [&] { browseDirectory(text, sizeof text, "*.map"); }},
   };
   platSetInputScriptText("1000000 quit\n");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.screen);
-    gAppActive = 1;
-    ASSERT_EQ(lockFrame(), 1);
-    gAppActive = 0;
-    postEscape();
-    dev_->calls.clear();
-    c.run();
-    EXPECT_NE(gScreenPtr, nullptr) << "the caller's lock is not given back";
-    EXPECT_EQ(backBufferLocks(*dev_), 1u) << "only the lock taken back: nothing drawn in the background";
-    gAppActive = 1;
-    unlockFrame();
-  }
+  const int savedEditor = gEditorActive;
+  gEditorActive = 0;  // no message area: the only lock after the prompt's unlock is the one given back
+  for (const Case& c : cases)
+    for (const int active : {1, 0}) {
+      SCOPED_TRACE(std::string(c.screen) + (active ? ", active" : ", in the background"));
+      gAppActive = 1;
+      ASSERT_EQ(lockFrame(), 1);
+      gAppActive = static_cast<uint8_t>(active);
+      postEscape();
+      dev_->calls.clear();
+      c.run();
+      EXPECT_EQ(gScreenPtr != nullptr, active == 1) << "the caller's lock given back only while active";
+      EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
+      // The caller's 2D drawing that follows finds no frame in the background and draws nothing.
+      fillRect(0, 0, 9, 9, 0xFFFF);
+      gFontPlain.Print(10, 20, "after the prompt", -1);
+      gAppActive = 1;
+      unlockFrame();
+    }
+  gEditorActive = savedEditor;
   platClearInput();
 }
 

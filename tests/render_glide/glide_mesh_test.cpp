@@ -4,12 +4,14 @@
 #include "tests/engine3d/animat_fixture.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/dynamic_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
@@ -132,6 +134,34 @@ TEST_F(GlideMesh, AnOpaqueMeshSendsNoBoardState) {
     }
   }
   gRenderState = savedState;
+}
+
+// With obstacle lights off every direction is full white: the vertices reach the board at 255 whatever
+// their baked colour (200 here) or the terms the last lit mesh left; with lights on and no light in
+// reach they keep their baked colour.
+TEST_F(GlideMesh, ObstacleLightsOffDrawsEveryDirectionFullWhite) {
+  const int32_t savedLights = obstacle_lights;
+  const int32_t savedActive = gActiveLightCount;
+  for (int lights : {0, 1}) {
+    for (const DrawCase& c : kDraws) {
+      SCOPED_TRACE(testing::Message() << c.name << ", obstacle_lights " << lights);
+      setBlended(c.blended);
+      obstacle_lights = lights;
+      gActiveLightCount = 0;
+      std::fill(std::begin(gDirectionalLight), std::end(gDirectionalLight), DirectionalTerm{17, 5, 9, 0});
+      dev_->triangles.clear();
+      drawCase(box_.mesh, c);
+      ASSERT_FALSE(dev_->triangles.empty());
+      const float want = lights ? 200.0f : 255.0f;
+      for (const PlatGrVertex& v : dev_->triangles) {
+        EXPECT_FLOAT_EQ(v.r, want);
+        EXPECT_FLOAT_EQ(v.g, want);
+        EXPECT_FLOAT_EQ(v.b, want);
+      }
+    }
+  }
+  obstacle_lights = savedLights;
+  gActiveLightCount = savedActive;
 }
 
 // A blended mesh is screened over the frame (the constant's alpha, white or the pass's grey), keeps

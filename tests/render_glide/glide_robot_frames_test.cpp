@@ -158,9 +158,9 @@ TEST_F(GlideRobotFrames, TheFadingTeleportBeamIsTheScaledModelInTheRobotsLight) 
   // The robot's light as a dynamic light would leave it: a different level from each side.
   const std::vector<LookedTriangle> drawn = trianglesOf([r] {
     if (!robotPrepareDraw(r)) return;
-    robotDraw(r);
+    r->Draw();
     for (int i = 0; i < 18; ++i) r->draw.light[i] = static_cast<uint8_t>(60 + 10 * i);
-    robotDrawEffects(r);
+    r->DrawEffects();
   });
   // The same model drawn scaled by the robot's light at the spin the pass turned it to.
   const Adjustable* radius = findAdjustable("teleport_radius");

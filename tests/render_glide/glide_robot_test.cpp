@@ -136,18 +136,18 @@ class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
   void drawRobot() {
     forget();
     ASSERT_TRUE(robotPrepareDraw(robot_));
-    robotDraw(robot_);
+    robot_->Draw();
   }
   void drawEffects() {
     forget();
     robot_->draw.visible = 1;
-    robotDrawEffects(robot_);
+    robot_->DrawEffects();
   }
   void shadow() {
     dev_->ConstantColorValue(PASS_COLOUR);
     dev_->calls.clear();
     dev_->drawn.clear();
-    glideWithOwnState([this] { robotDrawShadow(robot_); });
+    glideWithOwnState([this] { robot_->DrawShadow(); });
   }
   bool called(const std::string& name, std::vector<int64_t> args) const {
     for (const PlatGlideCall& c : dev_->of(name))
@@ -304,7 +304,7 @@ TEST_F(GlideRobot, AFrozenRobotSelectsTheIceTextureOnlyOnAChange) {
   EXPECT_GE(first, 1u);
   ASSERT_TRUE(robotPrepareDraw(robot_));
   dev_->calls.clear();
-  robotDraw(robot_);  // the ice is still the board's texture: nothing to select
+  robot_->Draw();  // the ice is still the board's texture: nothing to select
   EXPECT_TRUE(dev_->of("grTexSource").empty());
 }
 

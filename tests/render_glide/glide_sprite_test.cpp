@@ -558,6 +558,39 @@ TEST_F(GlideSprite, AFireTrailWeighsItsFirstDrawnPuffByItsRingPosition) {
   fire_trail_intensity = savedGrey;
 }
 
+// The alien rocket's scaled trail turns depth writes off around its sprites and on after them, and
+// otherwise draws in its caller's state.
+TEST_F(GlideSprite, AScaledTrailWritesNoDepthAndTurnsWritesBackOnAfter) {
+  gEffectBitmaps[20] = &bitmap_;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  FireTrail trail(4, start);
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = 0x80FFFFFFu;
+  // Inside the rocket's glow look, as the rocket draws it; only the trail's own calls are kept.
+  beginEffectLook(EffectLook::Glow);
+  clear();
+  trail.DrawScaled(40.0f, 0.9f);
+  const std::vector<PlatGlideCall> calls = dev_->calls;
+  endEffectLook(EffectLook::Glow);
+  gConstantColor = savedColour;
+  int off = -1, on = -1, first = -1, last = -1;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string& n = calls[i].name;
+    if (n == "grDepthMask" && calls[i].args[0] == 0 && off < 0) off = static_cast<int>(i);
+    if (n == "grDepthMask" && calls[i].args[0] == 1) on = static_cast<int>(i);
+    if (n == "grDrawTriangle") {
+      if (first < 0) first = static_cast<int>(i);
+      last = static_cast<int>(i);
+    }
+    EXPECT_TRUE(n != "grAlphaBlendFunction" && n != "grColorCombine") << n << " at " << i;
+  }
+  ASSERT_GE(first, 0) << "nothing drawn";
+  EXPECT_GE(off, 0);
+  EXPECT_LT(off, first);
+  EXPECT_GT(on, last);
+  EXPECT_EQ(calls.back().name, "grDepthMask");
+}
+
 // The weapons' glow and trail adjustables (the weapon modules keep them to themselves).
 extern uint8_t infector_glow_color[3], eraser_glow_color[3];
 extern int32_t eraser_glow_alpha;
@@ -607,6 +640,13 @@ TEST_F(GlideSprite, WeaponGlowsAndTrailsReachTheBoardInTheirColours) {
       {"explosion trail", 0x50C86432u,
        [](const float* s, const float*) {
          explosion_trail_intensity = 40;
+         ExplosionTrail trail(4, s);
+         trail.Draw();
+       }},
+      // Faded out to alpha 0 it still goes out in its colour: the screen blend reads no alpha.
+      {"explosion trail at alpha 0", 0x00C86432u,
+       [](const float* s, const float*) {
+         explosion_trail_intensity = 0;
          ExplosionTrail trail(4, s);
          trail.Draw();
        }},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "battlefield/main_bases.h"
 #include "ui/logicgfx.h"
 
 struct SavedPlayerColours {
@@ -14,12 +15,12 @@ struct SavedPlayerColours {
     std::memcpy(bound, gPlayerBoundColour, sizeof bound);
     std::memcpy(fill, gPlayerFillColour, sizeof fill);
     std::memcpy(map, gPlayerMapColour, sizeof map);
-    std::memcpy(base, gPlayerBaseColour, sizeof base);
+    for (int i = 0; i < 4; ++i) std::memcpy(base[i], gMainBases[i].colour, sizeof base[i]);
   }
   void Restore() const {
     std::memcpy(gPlayerBoundColour, bound, sizeof bound);
     std::memcpy(gPlayerFillColour, fill, sizeof fill);
     std::memcpy(gPlayerMapColour, map, sizeof map);
-    std::memcpy(gPlayerBaseColour, base, sizeof base);
+    for (int i = 0; i < 4; ++i) std::memcpy(gMainBases[i].colour, base[i], sizeof base[i]);
   }
 };

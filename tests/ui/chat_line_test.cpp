@@ -12,7 +12,9 @@
 #include "core/startup.h"
 #include "logic/actions.h"
 #include "logic/transport.h"
+#include "logic/world_hooks.h"
 #include "net/chat_line.h"
+#include "net/lobby_game.h"
 #include "net/lockstep.h"
 #include "platform/input.h"
 #include "robots/player.h"
@@ -269,7 +271,7 @@ TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
   GameConsoleState s = gameConsoleState();
   ASSERT_EQ(s.lineCount, 1);
   EXPECT_STREQ(s.lines[0].text, "hi");
-  EXPECT_STREQ(s.lines[0].sender, "Player 2:");
+  EXPECT_EQ(s.lines[0].sender, std::string(sessionPlayerName(1)) + ":");
   EXPECT_EQ(s.lines[0].senderIndex, 1);
   // 5,000 ms: frame 156 is 4,992 ms, frame 157 is 5,024 ms.
   gFrameCounter = 156;
@@ -295,6 +297,9 @@ TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
 TEST_F(ChatLine, ReceivedLinesAndALeavingPlayerAreDrawnOnTheConsole) {
   const int32_t savedY = game_console_y, savedTimeout = game_console_timeout;
   const char* savedLeft = gLanguageText[992];
+  const std::string savedNames[2] = {sessionPlayerName(0), sessionPlayerName(1)};
+  setSessionPlayerNameForTests(0, "alpha");
+  setSessionPlayerNameForTests(1, "bravo");
   game_console_y = 20;
   game_console_timeout = 60000;
   gLanguageText[992] = "has left the game.";
@@ -334,6 +339,7 @@ TEST_F(ChatLine, ReceivedLinesAndALeavingPlayerAreDrawnOnTheConsole) {
   resetNetTables();
   resetGameConsoleForTests();
   gLanguageText[992] = savedLeft;
+  for (int p = 0; p < 2; ++p) setSessionPlayerNameForTests(p, savedNames[p].c_str());
   game_console_y = savedY;
   game_console_timeout = savedTimeout;
 }

@@ -633,12 +633,15 @@ TEST_F(Camera, StoredViewsAndBaseJumpsAndCentring) {
   gMainBases[1].state = 3;
   gMainBases[1].position[0] = 5000;
   gMainBases[1].position[1] = 6000;
+  gMainBases[1].position[3] = 2.5f;
   hold(KEY_CONTROL, true);
   InputMessage f2{};
   f2.message = MSG_KEYDOWN;
   f2.param = KEY_F1 + 1;
   dispatchGameInput(f2);
   hold(KEY_CONTROL, false);
+  // The flight's target carries the record's fourth value (its bits: 2.5f) as its word.
+  EXPECT_EQ(gCameraFlight.target.word, 0x40200000);
   fly();
   EXPECT_NEAR(view.x, 5000.0f, 0.01f);
   EXPECT_NEAR(view.y, 6000.0f, 0.01f);
@@ -653,7 +656,7 @@ TEST_F(Camera, StoredViewsAndBaseJumpsAndCentring) {
 TEST_F(Camera, UnsetSpeedsNeitherStallAFlightNorSpoilThePosition) {
   camera_move_speed = 0.0f;
   view_accuracy = 0.0f;
-  flyCameraToPos(4000.0f, 4000.0f);
+  flyCameraToPos(4000.0f, 4000.0f, 0);
   for (int i = 0; i < 2000 && gCameraFlight.active; ++i) updateCameraFlight();
   EXPECT_FALSE(gCameraFlight.active);
   hold(KEY_LEFT, true);

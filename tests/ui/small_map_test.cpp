@@ -25,6 +25,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/interface_scene.h"
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/player_colours.h"
 #include "tests/support/small_map_box.h"
 #include "tests/support/test_support.h"
 #include "tools/formats/png_writer.h"
@@ -310,10 +311,13 @@ TEST_F(SmallMapRules, ACutMapStartsClosedAgainWhenTheLevelStartsAgain) {
 
 // The blinking base marks are 2D screen drawing: they reach the screen's edge beyond the 3D view's
 // one-pixel frame, and only landed bases get them.
-TEST_F(SmallMapRules, BlinkingBaseMarksReachTheScreenEdgeForLandedBasesOnly) {
+namespace {
+// Draws the small map's marks over a black headless screen at that frame (rotation 0 on the 32 x 20
+// map: cell (x, y) lands at (centre x - 22 + [341 x / 256], centre y - 14 + ...)) and returns the screen.
+std::vector<uint16_t> drawMarksOnBlack(int frame) {
   PlatformOptions o;
   o.forceHeadless = true;
-  ASSERT_TRUE(platInit(o));
+  EXPECT_TRUE(platInit(o));
   openDisplay();
   analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
   const int savedView[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
@@ -324,23 +328,20 @@ TEST_F(SmallMapRules, BlinkingBaseMarksReachTheScreenEdgeForLandedBasesOnly) {
   setViewport(1, 1, 638, 478);
   view = ViewParams{0, -40, 3200.0f, 2000.0f, -2000.0f};
   setupCamera();
-  bases_blink = 1;
-  gFrameCounter = 16;  // the pulse at its brightest: white marks
-  // Rotation 0 on a 32 x 20 map: cell (x, y) lands at (centre x - 22 + [341 x / 256], centre y - 14 + ...).
+  gFrameCounter = frame;
   gMapCentreX = 30, gMapCentreY = 14;
-  gMainBases[0].state = BASE_ACTIVE;  // cell (0, 0): a mark from (6, -2) to (10, 2)
-  gMainBases[1].state = BASE_FALLING;
-  gMainBases[1].cellX = 10, gMainBases[1].cellY = 5;  // would be at (21, 7)
-  ASSERT_EQ(lockFrame(), 1);
-  const int pitch = gScreenPitch / 2;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) gScreenPtr[y * pitch + x] = 0;
-  drawSmallMapMarks();
-  const uint16_t white = makeScreenPixel(255, 255, 255);
-  EXPECT_EQ(gScreenPtr[0 * pitch + 8], white) << "the screen's top row, outside the 3D view";
-  EXPECT_EQ(gScreenPtr[2 * pitch + 10], white);
-  EXPECT_EQ(gScreenPtr[7 * pitch + 21], 0) << "a falling base has no mark";
-  unlockFrame();
+  std::vector<uint16_t> screen;
+  EXPECT_EQ(lockFrame(), 1);
+  if (gScreenPtr) {
+    const int pitch = gScreenPitch / 2;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) gScreenPtr[y * pitch + x] = 0;
+    drawSmallMapMarks();
+    screen.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) screen[y * 640 + x] = gScreenPtr[y * pitch + x];
+    unlockFrame();
+  }
   gRobots = robots;
   view = savedCamera;
   gFrameCounter = savedFrame;
@@ -348,6 +349,45 @@ TEST_F(SmallMapRules, BlinkingBaseMarksReachTheScreenEdgeForLandedBasesOnly) {
   gViewX = savedView[0], gViewY = savedView[1], gViewWidth = savedView[2], gViewHeight = savedView[3];
   closeDisplay();
   platShutdown();
+  return screen;
+}
+}  // namespace
+
+TEST_F(SmallMapRules, BlinkingBaseMarksReachTheScreenEdgeForLandedBasesOnly) {
+  bases_blink = 1;
+  gMainBases[0].state = BASE_ACTIVE;  // cell (0, 0): a mark from (6, -2) to (10, 2)
+  gMainBases[1].state = BASE_FALLING;
+  gMainBases[1].cellX = 10, gMainBases[1].cellY = 5;  // would be at (21, 7)
+  // The pulse at its brightest (frame 16): white marks.
+  const std::vector<uint16_t> screen = drawMarksOnBlack(16);
+  ASSERT_EQ(screen.size(), 640u * 480u);
+  const uint16_t white = makeScreenPixel(255, 255, 255);
+  EXPECT_EQ(screen[0 * 640 + 8], white) << "the screen's top row, outside the 3D view";
+  EXPECT_EQ(screen[2 * 640 + 10], white);
+  EXPECT_EQ(screen[7 * 640 + 21], 0) << "a falling base has no mark";
+}
+
+TEST_F(SmallMapRules, BlinkingBaseMarksPulseBetweenWhiteAndTheBaseRecordsColour) {
+  SavedPlayerColours saved;
+  saved.Save();
+  setPlayerColours(0, "0,0,0", "255,0,0");
+  // The level's .lgd record carries a colour of its own for the base, which the player's fill does not.
+  gMainBases[0].state = BASE_ACTIVE;
+  gMainBases[0].colour[0] = 0.0f, gMainBases[0].colour[1] = 40.0f, gMainBases[0].colour[2] = 200.0f;
+  const struct {
+    int blink;
+    int frame;
+    int r, g, b;  // half way (frame 0) each channel is [127.5 + colour / 2]
+    int x, y;     // a pixel of the mark
+  } cases[] = {{1, 0, 128, 148, 228, 8, 0}, {2, 0, 128, 148, 228, 9, 1}, {1, 48, 0, 40, 200, 10, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    bases_blink = c.blink;
+    const std::vector<uint16_t> screen = drawMarksOnBlack(c.frame);
+    ASSERT_EQ(screen.size(), 640u * 480u);
+    EXPECT_EQ(screen[c.y * 640 + c.x], makeScreenPixel(c.r, c.g, c.b));
+  }
+  saved.Restore();
 }
 
 TEST_F(SmallMapRules, HitTestGivesTheCellAndTheRightButtonMovesTheCamera) {
