@@ -249,6 +249,57 @@ TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
   clipping = savedClipping;
 }
 
+// The vertex that stands for a group, drawn in the same call, gives its own word to the group: vertex 3
+// shares vertex 0's place through entry 0, whose stand-in is vertex 0 itself, so 3 takes 0's red. With
+// the roles swapped (the stand-in after its member) the first met still gives its word: 3 is red too.
+TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) {
+  struct Case {
+    int owner, member;
+    uint32_t shared;
+  };
+  for (const Case c : {Case{0, 3, 0xFFFF0000u}, Case{3, 0, 0xFFFF0000u}}) {
+    Vertex v[6] = {};
+    zigzag(v, 3, 255.0f, 0.0f, 0.0f);
+    v[3] = v[0];
+    v[4] = v[1];
+    v[5] = v[2];
+    for (int i = 3; i < 6; ++i) v[i].r = 0.0f, v[i].b = 255.0f;
+    for (Vertex& x : v) x.commonIndex = -1;
+    v[c.owner].common = 0;
+    v[c.owner].commonIndex = 0;
+    v[c.member].common = 1;
+    v[c.member].commonIndex = 0;
+    Vertex* const savedOwner = gCommonVertexOwners[0];
+    gCommonVertexOwners[0] = &v[c.owner];
+    Face f[2] = {};
+    f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;
+    f[1].a = 3, f[1].b = 4, f[1].c = 5, f[1].flags = 0x40;
+    const int32_t savedClipping = clipping;
+    clipping = 1;
+    initLookupTables();
+    gRenderState = 0;
+    dxApplyEngineState();
+    dxRgbFromVertices();
+    dxSetConstantColor(0xFF000000u);
+    ++gVertexStamp;
+    dev().calls.clear();
+    clipAndDrawFace(f, 2, v, 6, 1, 0, 0, 1);
+    const auto d = dev().of(PlatDeviceCall::Draw);
+    gCommonVertexOwners[0] = savedOwner;
+    clipping = savedClipping;
+    dxColorMask = 0;
+    dxSetConstantColor(0x00FFFFFFu);
+    gConstantColor = 0xFFFFFFFFu;
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    // The used vertices go out in index order.
+    EXPECT_EQ(d[0].vertices[0].color, c.shared) << "stand-in " << c.owner;
+    EXPECT_EQ(d[0].vertices[3].color, c.shared) << "stand-in " << c.owner;
+    for (int i : {1, 2}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFFFF0000u) << i;
+    for (int i : {4, 5}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFF0000FFu) << i;
+  }
+}
+
 // A mesh whose used vertices pass the vertex buffer goes out in pieces, each vertex coloured by the same
 // rule as a small mesh's: the constant part and the masked light, and a common vertex's first member's
 // word for the whole group.
