@@ -14,6 +14,8 @@ EffectLook gLooks[MAX_LOOKS];
 int gLookDepth = 0;  // may pass MAX_LOOKS: the looks past it are counted, not kept
 // The colour mask the debris pass replaced.
 uint32_t gMaskBeforeDebris = 0;
+// The colour mask a sprite trail replaced.
+uint32_t gMaskBeforeTrail = 0;
 // Whether drawing kept the device's states before the slick.
 bool gKeepBeforeSlick = false;
 
@@ -38,6 +40,11 @@ void beginEffectLook(EffectLook look) {
     gMaskBeforeDebris = dxColorMask;
     dxColorMask = 0;
     rs(PRS_SHADEMODE, PSHADE_FLAT);
+  } else if (look == EffectLook::Faces) {
+    // Bolts, pulses, bands and the pipe: red, green, blue and alpha from the constant, flat.
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxAlphaFromConstant();
   } else if (look == EffectLook::LitGlow) {
     // The bolt's grey, flat, for the faces the view's edge cuts; wholly in view the model keeps its own
     // light under the constant's alpha.
@@ -65,7 +72,9 @@ void endEffectLook(EffectLook look) {
   if (look == EffectLook::Debris) {
     dxColorMask = gMaskBeforeDebris;
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
-  } else if (look == EffectLook::LitGlow) {
+  } else if (look == EffectLook::LitGlow || look == EffectLook::Faces) {
+    // The bolt and the pulse give red, green and blue back to the vertices with Gouraud shading; so do
+    // the bands and the pipe, for the lit drawing after them that sets neither.
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   } else if (look == EffectLook::Slick) {
@@ -82,6 +91,20 @@ bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
+
+void spriteTrailColours(bool begin) {
+  if (begin) {
+    // The sprites take colour and alpha from the constant alone, flat.
+    gMaskBeforeTrail = dxColorMask;
+    dxRgbFromConstant();
+    dxAlphaFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+  } else {
+    // The mask and Gouraud shading back for the lit drawing after the trail, which sets neither.
+    dxColorMask = gMaskBeforeTrail;
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  }
+}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }

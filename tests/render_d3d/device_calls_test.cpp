@@ -7,12 +7,15 @@
 #include "core/adjust.h"
 #include "core/console.h"
 #include "core/startup.h"
+#include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
 #include "platform/input.h"
 #include "ui/main_window.h"
+#include "ui/view.h"
 #include "tests/support/fatal_capture.h"
 
 #include <algorithm>
@@ -298,6 +301,139 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) 
     for (int i : {1, 2}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFFFF0000u) << i;
     for (int i : {4, 5}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFF0000FFu) << i;
   }
+}
+
+// The colour mask in force when the clipper hands a face to the device.
+uint32_t gMaskAtFace = 0;
+void noteMaskAtFace(const Vertex&, const Vertex&, const Vertex&) { gMaskAtFace = dxColorMask; }
+
+// Where the first SetRenderState(SHADEMODE, value) stands in the recorded calls, and where the first and
+// last draws stand; -1 for none.
+struct ShadeOrder {
+  long flat = -1, gouraudAfterDraw = -1, firstDraw = -1, lastDraw = -1;
+};
+ShadeOrder shadeOrder(const std::vector<PlatDeviceCall>& calls) {
+  ShadeOrder o;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const PlatDeviceCall& c = calls[i];
+    const long at = static_cast<long>(i);
+    if (c.kind == PlatDeviceCall::Draw) {
+      if (o.firstDraw < 0) o.firstDraw = at;
+      o.lastDraw = at;
+    } else if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) {
+      if (c.b == PSHADE_FLAT && o.flat < 0) o.flat = at;
+      if (c.b == PSHADE_GOURAUD && o.lastDraw >= 0) o.gouraudAfterDraw = at;
+    }
+  }
+  return o;
+}
+
+// The camera straight above the origin, for the effect faces that are clipped to the view's sides.
+class LookingDown {
+ public:
+  LookingDown() {
+    gViewSize = 256;
+    updateViewport();
+    view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
+    setupCamera();
+  }
+  ~LookingDown() {
+    view = savedView_;
+    gViewSize = savedSize_;
+    updateViewport();
+    setupCamera();
+  }
+
+ private:
+  ViewParams savedView_ = view;
+  int32_t savedSize_ = gViewSize;
+};
+
+// Vertices along a zigzag round the origin, on the ground, in one colour.
+void groundZigzag(Vertex* v, int n, float r, float g, float b) {
+  zigzag(v, n, r, g, b);
+  for (int i = 0; i < n; ++i) v[i].x -= 20.0f, v[i].z = 0.0f;
+}
+
+// The effect faces (the laser's and the pulse's quad, the buzzer's strip) take red, green and blue and
+// alpha from the constant with flat shading before their faces, and give red, green and blue back to the
+// vertices with Gouraud shading after them; alpha stays with the constant.
+TEST_F(D3dRecording, EffectFacesAreFlatInTheConstantAndGiveTheVerticesBackAfter) {
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();
+  const TriangleObserver savedObserver = gTriangleObserver;
+  gTriangleObserver = noteMaskAtFace;
+  const LookingDown camera;
+  for (const bool strip : {false, true}) {
+    SCOPED_TRACE(strip ? "strip" : "quad");
+    Vertex v[4] = {};
+    groundZigzag(v, 4, 10.0f, 20.0f, 30.0f);
+    gRenderState = 0;
+    dxApplyEngineState();
+    dxColorMask = 0xFFFFFFFFu;
+    dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    gMaskAtFace = 0x12345678u;
+    ++gVertexStamp;
+    dev().calls.clear();
+    if (strip) {
+      drawEffectStrip(v, 4, 0xC0808080u, 0);
+    } else {
+      const float corners[4][3] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z},
+                                   {v[3].x, v[3].y, v[3].z}, {v[2].x, v[2].y, v[2].z}};
+      drawEffectQuad(corners, 0xC0808080u, 0, 256.0f, 256.0f, 40.0f);
+    }
+    dxFlushTriangles();
+    const ShadeOrder o = shadeOrder(dev().calls);
+    ASSERT_GE(o.firstDraw, 0);
+    EXPECT_EQ(gMaskAtFace, 0u) << "colour and alpha from the constant";
+    EXPECT_GE(o.flat, 0);
+    EXPECT_LT(o.flat, o.firstDraw) << "flat before the faces";
+    EXPECT_GT(o.gouraudAfterDraw, o.lastDraw) << "Gouraud after them";
+    EXPECT_EQ(dxColorMask, 0x00FFFFFFu) << "red, green and blue from the vertices, alpha from the constant";
+    for (const PlatDeviceCall& d : dev().of(PlatDeviceCall::Draw))
+      for (const PlatTLVertex& t : d.vertices) EXPECT_EQ(t.color, 0xC0808080u);
+  }
+  gTriangleObserver = savedObserver;
+  clipping = savedClipping;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  gRenderState = 0;
+}
+
+// A lit face drawn after the buzzer's strip, by the engine's word alone, keeps its own light: the strip
+// gives red, green and blue back to the vertices, which the word does not set.
+TEST_F(D3dRecording, ALitFaceAfterTheBuzzersStripKeepsItsOwnLight) {
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();
+  const LookingDown camera;
+  Vertex beam[4] = {};
+  groundZigzag(beam, 4, 255.0f, 255.0f, 255.0f);
+  Vertex lit[3] = {};
+  zigzag(lit, 3, 200.0f, 100.0f, 50.0f);
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2, f.flags = 0x40;
+  gRenderState = 0;
+  dxApplyEngineState();
+  dxRgbFromVertices();
+  dxSetConstantColor(0xFF000000u);
+  ++gVertexStamp;
+  drawEffectStrip(beam, 4, 0xFFFFFFFFu, 0);
+  dxFlushTriangles();
+  dxSetConstantColor(0xFF000000u);
+  ++gVertexStamp;
+  dev().calls.clear();
+  clipAndDrawFace(&f, 1, lit, 3, 1, 0, 0, 1);
+  dxFlushTriangles();
+  const auto d = dev().of(PlatDeviceCall::Draw);
+  clipping = savedClipping;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  ASSERT_EQ(d.size(), 1u);
+  for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, 0xFFC86432u);
 }
 
 // A mesh whose used vertices pass the vertex buffer goes out in pieces, each vertex coloured by the same
