@@ -3,8 +3,9 @@
 // transparent one, the infector's trail is also keyed on black, a robot's flying parts are blended by
 // their alpha in the constant's white, the grenade adds without touching depth writes, a rocket's body
 // drawn by the word is opaque, the alien bolt's model takes colour and alpha from the constant where the
-// clipper draws it, the oil slick is screened over the ground. An infector shot being removed shows
-// nothing more.
+// clipper draws it, the oil slick is screened over the ground, the effect faces (bolts, pulses, bands,
+// the pipe) take colour and alpha from the constant, flat. An infector shot being removed shows nothing
+// more.
 #include "logic/effect_look.h"
 #include "render/d3d/dx_internal.h"
 

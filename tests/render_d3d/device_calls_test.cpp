@@ -213,21 +213,17 @@ void zigzag(Vertex* v, int n, float r, float g, float b) {
   }
 }
 
-// Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
-// road: vertex 3 shares vertex 0's place and so its red, not its own blue.
-TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
-  Vertex v[6] = {};
+// Two triangles at the same place: vertices 0..2 red, 3..5 blue.
+void redAndBlueTriangles(Vertex* v) {
   zigzag(v, 3, 255.0f, 0.0f, 0.0f);
-  v[3] = v[0];
-  v[4] = v[1];
-  v[5] = v[2];
-  for (int i = 3; i < 6; ++i) v[i].r = 0.0f, v[i].b = 255.0f;
-  Vertex owner{};
-  v[0].common = v[3].common = 1;
-  Vertex* const savedOwner = gCommonVertexOwners[0];
-  gCommonVertexOwners[0] = &owner;
+  for (int i = 3; i < 6; ++i) v[i] = v[i - 3], v[i].r = 0.0f, v[i].b = 255.0f;
+}
+
+// Draws the faces (0, 1, 2) and (3, 4, 5) over v, both marked to be drawn from both sides, through the
+// lit member with lit colours from the vertices on an opaque black constant; the draws it made.
+std::vector<PlatDeviceCall> drawTwoLitTriangles(PlatRecordingDevice& device, Vertex* v) {
   Face f[2] = {};
-  f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;  // drawn from both sides
+  f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;
   f[1].a = 3, f[1].b = 4, f[1].c = 5, f[1].flags = 0x40;
   const int32_t savedClipping = clipping;
   clipping = 1;
@@ -237,19 +233,31 @@ TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
   dxRgbFromVertices();
   dxSetConstantColor(0xFF000000u);
   ++gVertexStamp;
-  dev().calls.clear();
+  device.calls.clear();
   clipAndDrawFace(f, 2, v, 6, 1, 0, 0, 1);
-  const auto d = dev().of(PlatDeviceCall::Draw);
+  clipping = savedClipping;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  return device.of(PlatDeviceCall::Draw);
+}
+
+// Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
+// road: vertex 3 shares vertex 0's place and so its red, not its own blue.
+TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
+  Vertex v[6] = {};
+  redAndBlueTriangles(v);
+  Vertex owner{};
+  v[0].common = v[3].common = 1;
+  Vertex* const savedOwner = gCommonVertexOwners[0];
+  gCommonVertexOwners[0] = &owner;
+  const auto d = drawTwoLitTriangles(dev(), v);
+  gCommonVertexOwners[0] = savedOwner;
   ASSERT_EQ(d.size(), 1u);
   std::vector<uint32_t> colours;
   for (const PlatTLVertex& t : d[0].vertices) colours.push_back(t.color);
   EXPECT_EQ(std::count(colours.begin(), colours.end(), 0xFFFF0000u), 4) << "vertices 0..2 and 3";
   EXPECT_EQ(std::count(colours.begin(), colours.end(), 0xFF0000FFu), 2) << "vertices 4 and 5";
-  gCommonVertexOwners[0] = savedOwner;
-  dxColorMask = 0;
-  dxSetConstantColor(0x00FFFFFFu);
-  gConstantColor = 0xFFFFFFFFu;
-  clipping = savedClipping;
 }
 
 // The vertex that stands for a group, drawn in the same call, gives its own word to the group: vertex 3
@@ -258,15 +266,10 @@ TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
 TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) {
   struct Case {
     int owner, member;
-    uint32_t shared;
   };
-  for (const Case c : {Case{0, 3, 0xFFFF0000u}, Case{3, 0, 0xFFFF0000u}}) {
+  for (const Case c : {Case{0, 3}, Case{3, 0}}) {
     Vertex v[6] = {};
-    zigzag(v, 3, 255.0f, 0.0f, 0.0f);
-    v[3] = v[0];
-    v[4] = v[1];
-    v[5] = v[2];
-    for (int i = 3; i < 6; ++i) v[i].r = 0.0f, v[i].b = 255.0f;
+    redAndBlueTriangles(v);
     for (Vertex& x : v) x.commonIndex = -1;
     v[c.owner].common = 0;
     v[c.owner].commonIndex = 0;
@@ -274,30 +277,13 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) 
     v[c.member].commonIndex = 0;
     Vertex* const savedOwner = gCommonVertexOwners[0];
     gCommonVertexOwners[0] = &v[c.owner];
-    Face f[2] = {};
-    f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;
-    f[1].a = 3, f[1].b = 4, f[1].c = 5, f[1].flags = 0x40;
-    const int32_t savedClipping = clipping;
-    clipping = 1;
-    initLookupTables();
-    gRenderState = 0;
-    dxApplyEngineState();
-    dxRgbFromVertices();
-    dxSetConstantColor(0xFF000000u);
-    ++gVertexStamp;
-    dev().calls.clear();
-    clipAndDrawFace(f, 2, v, 6, 1, 0, 0, 1);
-    const auto d = dev().of(PlatDeviceCall::Draw);
+    const auto d = drawTwoLitTriangles(dev(), v);
     gCommonVertexOwners[0] = savedOwner;
-    clipping = savedClipping;
-    dxColorMask = 0;
-    dxSetConstantColor(0x00FFFFFFu);
-    gConstantColor = 0xFFFFFFFFu;
     ASSERT_EQ(d.size(), 1u);
     ASSERT_EQ(d[0].vertices.size(), 6u);
     // The used vertices go out in index order.
-    EXPECT_EQ(d[0].vertices[0].color, c.shared) << "stand-in " << c.owner;
-    EXPECT_EQ(d[0].vertices[3].color, c.shared) << "stand-in " << c.owner;
+    EXPECT_EQ(d[0].vertices[0].color, 0xFFFF0000u) << "stand-in " << c.owner;
+    EXPECT_EQ(d[0].vertices[3].color, 0xFFFF0000u) << "stand-in " << c.owner;
     for (int i : {1, 2}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFFFF0000u) << i;
     for (int i : {4, 5}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFF0000FFu) << i;
   }
