@@ -79,43 +79,58 @@ bool parseInt(const std::string& s, int32_t* out) {
   return true;
 }
 
-// A bounded line reader over text in memory: lines end at a line feed; a carriage return is dropped;
-// what goes past max characters is dropped so a long line never turns into stray lines.
+// A bounded line reader over text in memory or straight over an open file (so a list of any length is
+// read to its end): lines end at a line feed; a carriage return is dropped; what goes past max
+// characters is dropped so a long line never turns into stray lines.
 class LineReader {
  public:
   LineReader(const char* text, size_t size) : text_(text), size_(size) {}
+  explicit LineReader(VfsFile* file) : file_(file) {}
   // A level count as a "%d\n" conversion reads it: white space, blank lines included, is skipped before
   // the number and after it; the number must be alone on its line. False when there is none.
   bool NextCount(int32_t* count) {
     skipSpace();
     std::string digits;
     bool clean = true;
-    for (; pos_ < size_ && text_[pos_] != '\n' && text_[pos_] != '\r'; ++pos_) {
-      if (text_[pos_] == '\0' || digits.size() >= 32) clean = false;
-      else digits.push_back(text_[pos_]);
+    for (int c = peek(); c >= 0 && c != '\n' && c != '\r'; c = peek()) {
+      take();
+      if (c == 0 || digits.size() >= 32) clean = false;
+      else digits.push_back(static_cast<char>(c));
     }
     if (!clean || digits.empty() || !parseInt(digits, count)) return false;
     skipSpace();
     return true;
   }
   bool Next(std::string* line, size_t max) {
-    if (pos_ >= size_) return false;
+    int c = take();
+    if (c < 0) return false;
     line->clear();
-    while (pos_ < size_) {
-      const char c = text_[pos_++];
+    for (; c >= 0; c = take()) {
       if (c == '\n') break;
-      if (c == '\r' || c == '\0') continue;
-      if (line->size() < max) line->push_back(c);
+      if (c == '\r' || c == 0) continue;
+      if (line->size() < max) line->push_back(static_cast<char>(c));
     }
     return true;
   }
 
  private:
-  void skipSpace() {
-    while (pos_ < size_ && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+  // The next byte (0..255), or -1 at the end of the text.
+  int take() {
+    if (file_) return file_->GetChar();
+    return pos_ < size_ ? static_cast<unsigned char>(text_[pos_++]) : -1;
   }
-  const char* text_;
-  size_t size_;
+  int peek() {
+    if (!file_) return pos_ < size_ ? static_cast<unsigned char>(text_[pos_]) : -1;
+    const int c = file_->GetChar();
+    file_->UngetChar(c);
+    return c;
+  }
+  void skipSpace() {
+    for (int c = peek(); c >= 0 && std::isspace(c); c = peek()) take();
+  }
+  VfsFile* file_ = nullptr;
+  const char* text_ = nullptr;
+  size_t size_ = 0;
   size_t pos_ = 0;
 };
 
@@ -136,18 +151,6 @@ std::vector<std::string> splitFields(const std::string& line) {
   return fields;
 }
 
-
-std::vector<char> readWholeFile(const char* path, bool* found) {
-  VfsFile f(path, "rb");
-  std::vector<char> data;
-  *found = f.IsOpen();
-  if (!f.IsOpen()) return data;
-  const long size = f.Size();
-  if (size <= 0 || size > (1 << 20)) return data;  // level lists and spot files are small
-  data.resize(static_cast<size_t>(size));
-  if (!f.ReadExact(data.data(), static_cast<int>(size))) data.clear();
-  return data;
-}
 
 bool readSideList(LineReader& reader, int side) {
   std::string line;
@@ -177,14 +180,11 @@ bool readSideList(LineReader& reader, int side) {
   return true;
 }
 
-}  // namespace
-
-bool parseLevelList(const char* text, size_t size) {
+bool readLevelList(LineReader& reader) {
   for (int s = 0; s < 2; ++s) {
     gCampaignLevels[s].clear();
     gCampaignLevelCount[s] = 0;
   }
-  LineReader reader(text, size);
   if (!readSideList(reader, 0) || !readSideList(reader, 1)) {
     for (int s = 0; s < 2; ++s) {
       gCampaignLevels[s].clear();
@@ -195,10 +195,9 @@ bool parseLevelList(const char* text, size_t size) {
   return true;
 }
 
-void parseMpMaps(const char* text, size_t size) {
+void readMpMaps(LineReader& reader) {
   gMpMaps.clear();
   gMpMapCount = 0;
-  LineReader reader(text, size);
   std::string line;
   while (gMpMapCount < MAX_MP_MAPS && reader.Next(&line, LEVEL_LINE_MAX)) {
     const std::vector<std::string> f = splitFields(line);
@@ -214,15 +213,30 @@ void parseMpMaps(const char* text, size_t size) {
   }
 }
 
+}  // namespace
+
+bool parseLevelList(const char* text, size_t size) {
+  LineReader reader(text, size);
+  return readLevelList(reader);
+}
+
+void parseMpMaps(const char* text, size_t size) {
+  LineReader reader(text, size);
+  readMpMaps(reader);
+}
+
 void LoadLevelInfo() {
-  bool found = false;
-  std::vector<char> text = readWholeFile("maps\\levels.txt", &found);
-  if (!found) quitOnError("Unable to load level information\n");
-  if (!parseLevelList(text.data(), text.size())) debugLog("maps\\levels.txt refused: no campaign levels\n");
-  text = readWholeFile("mpmaps.dat", &found);
+  VfsFile list("maps\\levels.txt", "rb");
+  if (!list.IsOpen()) quitOnError("Unable to load level information\n");
+  LineReader listReader(&list);
+  if (!readLevelList(listReader)) debugLog("maps\\levels.txt refused: no campaign levels\n");
+  list.Close();
   gMpMaps.clear();
   gMpMapCount = 0;
-  if (found) parseMpMaps(text.data(), text.size());
+  VfsFile maps("mpmaps.dat", "rb");
+  if (!maps.IsOpen()) return;
+  LineReader mapsReader(&maps);
+  readMpMaps(mapsReader);
 }
 
 bool isPlainLevelName(const char* name) {
@@ -322,8 +336,8 @@ int boosterKindOfCode(char code) {
   }
 }
 
-int readBoosterSpots(const char* text, size_t size) {
-  LineReader reader(text, size);
+namespace {
+int readBoosterSpotLines(LineReader& reader) {
   std::string line;
   int placed = 0;
   while (reader.Next(&line, 99)) {
@@ -340,13 +354,20 @@ int readBoosterSpots(const char* text, size_t size) {
   }
   return placed;
 }
+}  // namespace
+
+int readBoosterSpots(const char* text, size_t size) {
+  LineReader reader(text, size);
+  return readBoosterSpotLines(reader);
+}
 
 void loadBoosterSpots(const char* path) {
   clearBoosterPickups();
-  bool found = false;
   const std::string name = std::string(path) + ".bst";
-  const std::vector<char> text = readWholeFile(name.c_str(), &found);
-  if (found) readBoosterSpots(text.data(), text.size());
+  VfsFile spots(name.c_str(), "rb");
+  if (!spots.IsOpen()) return;
+  LineReader reader(&spots);
+  readBoosterSpotLines(reader);
 }
 
 // The multiplayer settings line
@@ -387,6 +408,6 @@ void parseGameParameters(const char* text) {
     }
   }
   consolePrintf("new multiplayer state:\n");
-  consolePrintf("map %.40s speed %d boosters %d funds %d units %d\n", gMpLevelName, gMpSpeed, gMpBoosters, gMpFunds,
+  consolePrintf("map %s speed %d boosters %d funds %d units %d\n", gMpLevelName, gMpSpeed, gMpBoosters, gMpFunds,
                 gMpUnits);
 }

@@ -236,6 +236,5 @@ std::string levelTitleText(int index) {
 
 void showLevelTitle(int index) {
   const std::string text = levelTitleText(index);
-  if (!text.empty()) debugLog("Level title: %s\n", text.c_str());
   showLevelTitleOnDoor(text.empty() ? nullptr : text.c_str());
 }

@@ -30,8 +30,12 @@ void cmdList(const char* pattern) {
 void cmdQuit(const char*) { quitOnError("Quit on debugger request\n"); }
 
 void cmdDebugDump(const char*) {
-  for (int i = 0; i <= gConsoleLine && i < CONSOLE_LOG_LINES; ++i)
-    if (gConsoleLog[i][0]) debugLog("%s\n", gConsoleLog[i]);
+  // A network thread's print may scroll the log meanwhile.
+  {
+    auto lock = lockConsole();
+    for (int i = 0; i <= gConsoleLine && i < CONSOLE_LOG_LINES; ++i)
+      if (gConsoleLog[i][0]) debugLog("%s\n", gConsoleLog[i]);
+  }
   consolePrintf("Debugger log dumped\n");
 }
 

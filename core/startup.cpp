@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,82 @@ std::vector<void (*)()> gExitHooks;
 ExitFunction gExitFunction = nullptr;
 bool gFatalEcho = true;
 QuitHooks gQuitHooks;
+
+// A fatal error met on a worker thread while the main thread runs the program is handed to the main
+// thread, which runs the exit at its next event pump: the exit shuts the display and the sound down
+// and releases the models and level data, and the main thread must not be drawing or playing with them
+// meanwhile (nor may the window be shut down from another thread). The worker waits until the process
+// ends. If the main thread does not take it in time (it pumps no events, or it is waiting for that very
+// worker), the worker runs the exit itself.
+struct HandedFatal {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool pending = false;   // waiting for the main thread
+  bool taken = false;     // the main thread runs the exit with it
+  bool exitDone = false;  // that exit came back (only a test's exit function returns)
+  bool box = false;       // errorBox: the main thread shows the message box first
+  char message[2048] = {};
+};
+HandedFatal gHanded;
+std::atomic<uint32_t> gHandoverWaitMs{3000};
+
+// The main thread's side, run at the end of each event pump.
+void takeHandedFatal() {
+  char message[sizeof gHanded.message];
+  bool box;
+  {
+    std::lock_guard<std::mutex> lock(gHanded.lock);
+    if (!gHanded.pending || gHanded.taken) return;
+    gHanded.taken = true;
+    box = gHanded.box;
+    std::memcpy(message, gHanded.message, sizeof message);
+  }
+  gHanded.changed.notify_all();
+  if (box) errorBox("%s", message);
+  else quitOnError("%s", message);
+}
+
+// The exit ran to its end without ending the process (a test's exit function): let a waiting worker go.
+void handedExitDone() {
+  {
+    std::lock_guard<std::mutex> lock(gHanded.lock);
+    if (!gHanded.taken) return;
+    gHanded.exitDone = true;
+  }
+  gHanded.changed.notify_all();
+}
+
+// The worker's side: true when the main thread ran the exit with the message (in a real run the process
+// has ended by then, so this returns only under a test's exit function); false when the caller goes on
+// as before, because there is no main thread to take it, an exit is already under way, or the main thread
+// did not take it in time.
+bool handFatalToMainThread(const char* message, bool box) {
+  if (!platMainThreadRuns() || platOnMainThread()) return false;
+  std::unique_lock<std::mutex> lock(gHanded.lock);
+  if (gHanded.pending) {
+    // Another worker's fatal went first: this one waits with it (the first message is the one logged).
+    gHanded.changed.wait(lock, [] { return !gHanded.pending || gHanded.exitDone; });
+    return gHanded.exitDone;
+  }
+  if (gQuitting.load()) return false;
+  gHanded.pending = true;
+  gHanded.taken = false;
+  gHanded.exitDone = false;
+  gHanded.box = box;
+  std::snprintf(gHanded.message, sizeof gHanded.message, "%s", message);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gHandoverWaitMs.load());
+  gHanded.changed.wait_until(lock, deadline, [] { return gHanded.taken; });
+  if (!gHanded.taken) {
+    gHanded.pending = false;
+    lock.unlock();
+    gHanded.changed.notify_all();
+    return false;
+  }
+  gHanded.changed.wait(lock, [] { return gHanded.exitDone; });
+  return true;
+}
+
+const bool gPumpHookSet = (platSetPumpHook(takeHandedFatal), true);
 
 // Copies at most size - 1 characters of src up to the first blank, line feed or end of text.
 const char* copyOptionValue(const char* src, char* dst, size_t size) {
@@ -358,7 +435,14 @@ void addExitHook(void (*hook)()) {
 void setExitFunctionForTests(ExitFunction fn) { gExitFunction = fn; }
 void setFatalEchoForTests(bool on) { gFatalEcho = on; }
 
+void setFatalHandoverWaitForTests(uint32_t milliseconds) { gHandoverWaitMs = milliseconds; }
+
 void resetQuitStateForTests() {
+  {
+    std::lock_guard<std::mutex> lock(gHanded.lock);
+    gHanded.pending = gHanded.taken = gHanded.exitDone = false;
+  }
+  gHandoverWaitMs = 3000;
   gQuitting = false;
   gQuittingThread = std::thread::id();
   gNormalEnd = false;
@@ -378,12 +462,14 @@ void quitOnError(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(message, sizeof message, format, ap);
   va_end(ap);
+  if (handFatalToMainThread(message, false)) return;
 
   bool expected = false;
   if (!gQuitting.compare_exchange_strong(expected, true)) {
     // An exit is under way and goes on with the first message. The thread running it (its shutdown code
     // called us) and a worker (which then finds its stop flag) get control back; the main thread, while a
-    // worker runs the exit, waits for the process to end instead of running on into what the exit releases.
+    // worker runs the exit (one the main thread did not take over in time), waits for the process to end
+    // instead of running on into what the exit releases.
     if (gQuittingThread.load() == std::this_thread::get_id() || !platOnMainThread()) return;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -422,6 +508,7 @@ void quitOnError(const char* format, ...) {
   int code = gRunLauncherOnExit ? EXIT_TO_LAUNCHER : (normal ? EXIT_NORMAL_END : EXIT_FATAL);
   if (gExitFunction) {
     gExitFunction(code);
+    handedExitDone();
     return;
   }
   platShutdown();
@@ -435,6 +522,8 @@ void errorBox(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(message, sizeof message, format, ap);
   va_end(ap);
+  // The display and the box belong to the main thread.
+  if (handFatalToMainThread(message, true)) return;
   if (gQuitHooks.shutdownDisplay) gQuitHooks.shutdownDisplay();
   platMessageBox(message, languageText(1015), BOX_OK, BOX_ICON_ERROR);
   quitOnError("%s", message);

@@ -74,7 +74,10 @@ struct ConfigBuildKey {
   ConfigBuildKey(const char* key, uint8_t* value, int defaultValue, const char* after);
 };
 
-// The single exit path; also the fatal-error function. Returns at once while an exit is under way.
+// The single exit path; also the fatal-error function. While an exit is under way, a call returns at
+// once on the thread running it and on a worker thread; on the main thread (the exit runs on a worker)
+// it waits for the process to end. A worker thread's call, while the main thread runs the program,
+// hands the exit to the main thread (it runs at the main thread's next event pump) and waits.
 // A fatal message (every one but the normal end's) also goes to stderr, with any damaged pack named.
 void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shows the message in a message box, then quitOnError.
@@ -102,5 +105,8 @@ using ExitFunction = void (*)(int code);
 void setExitFunctionForTests(ExitFunction fn);
 // Fuzz runs meet thousands of fatal errors: they keep them out of stderr.
 void setFatalEchoForTests(bool on);
+// How long a worker's fatal error waits for the main thread to take the exit over (3000 ms; reset by
+// resetQuitStateForTests).
+void setFatalHandoverWaitForTests(uint32_t milliseconds);
 void resetQuitStateForTests();
 

@@ -251,6 +251,9 @@ void sceneScreenPoint(const float camera[3], float* sx, float* sy) {
   *sy = gCentreY + gScaleY * camera[1] * r;
 }
 
+// A face's texture word as a slot: an animated id becomes its current frame's slot (taken as it stands it
+// would index past the 512-slot tables), and a word past the table falls back to slot 0. The transform
+// and the draw resolve it alike, so a face is drawn with the texture whose scales placed it.
 int sceneFaceSlot(int32_t textureId) {
   const int slot = textureSlotOf(static_cast<uint16_t>(textureId), gFrameCounter / 2);
   return slot < 0 || slot >= 512 ? 0 : slot;
@@ -262,9 +265,7 @@ void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList, int
   ++gProjectStamp;
   for (int k = 0; k < faceCount; ++k) {
     const int32_t* e = faceList + k * 4;
-    int slot = textureSlotOf(static_cast<uint16_t>(e[0]), gFrameCounter / 2);
-    if (slot < 0 || slot >= 512) slot = 0;
-    const float* tc = gTextureScale[slot];
+    const float* tc = gTextureScale[sceneFaceSlot(e[0])];
     for (int j = 1; j < 4; ++j) {
       const uint32_t id = static_cast<uint32_t>(e[j]);
       const uint32_t index = id & 0xFFFF;
@@ -292,7 +293,7 @@ void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList, int
 void drawSceneMeshEngine(const int32_t* faceList, int faceCount) {
   for (int k = 0; k < faceCount; ++k) {
     const int32_t* e = faceList + k * 4;
-    int slot = textureSlotOf(static_cast<uint16_t>(e[0]), gFrameCounter / 2);
+    const int slot = sceneFaceSlot(e[0]);
     if (slot != gCurrentTexture) selectTexture(slot);
     drawTriangle(&gProjected[e[1] & 0xFFFF], &gProjected[e[2] & 0xFFFF], &gProjected[e[3] & 0xFFFF]);
     ++gTrianglesPerFrame;

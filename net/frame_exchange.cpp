@@ -348,12 +348,16 @@ int64_t playerDroppedAtTurn(int player) {
   return player >= 0 && player < NET_PEER_SLOTS ? gDroppedAt[player].load() : -1;
 }
 
-void queueOutgoing(const uint8_t* data, int length) {
+bool queueOutgoing(const uint8_t* data, int length) {
   int& n = gSendLength[gSendIndex];
-  if (length < 0 || n + length >= NET_PACKET_MAX || n - FRAME_HEADER_SIZE + length > FRAME_CELL_SIZE)
+  if (length < 0 || n + length >= NET_PACKET_MAX || n - FRAME_HEADER_SIZE + length > FRAME_CELL_SIZE) {
+    // Nothing is copied past the buffer when the fatal error comes back (an exit is already under way).
     quitOnError("Network buffer overflow\n");
+    return false;
+  }
   std::memcpy(gSendBuffers[gSendIndex] + n, data, static_cast<size_t>(length));
   n += length;
+  return true;
 }
 
 int syncFrame() {

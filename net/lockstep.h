@@ -50,7 +50,8 @@ void closeNetSocket();
 void reportNetError(const char* context, int error);
 
 // The exchange (run by the frame thread).
-void queueOutgoing(const uint8_t* data, int length);
+// False (after the fatal error "Network buffer overflow") when the message does not fit the turn's packet.
+bool queueOutgoing(const uint8_t* data, int length);
 // 0: the turn is complete; -1: a socket error (the turn stays current and the next call resumes it);
 // -2: the frame thread was asked to stop.
 int syncFrame();

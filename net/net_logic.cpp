@@ -115,7 +115,7 @@ void frameThreadBody() {
   while (!gStop.load()) {
     ++gCycleCounter;
     const int n = takeOutgoingMessage(message, i);
-    queueOutgoing(message, n);
+    if (!queueOutgoing(message, n)) return;
     const uint32_t start = netRealTicks();
     // A failed exchange is retried for the same turn: filling the missing players in would let this
     // machine go on without messages that the others may have used.
@@ -133,14 +133,20 @@ void frameThreadBody() {
       continue;
     }
     {
-      std::lock_guard<std::mutex> lock(gSlotMutex);
+      std::unique_lock<std::mutex> lock(gSlotMutex);
       FrameSlot* slot = nullptr;
       for (FrameSlot& s : gFrameSlots)
         if (s.frame == -1 || (s.frame != i - 1 && s.frame != i - 2)) {
           slot = &s;
           break;
         }
-      if (!slot) quitOnError("Free index not found\n");
+      if (!slot) {
+        // The exit runs on the main thread, which may be waiting for this lock; and a fatal error that
+        // comes back (an exit is already under way) ends the thread.
+        lock.unlock();
+        quitOnError("Free index not found\n");
+        return;
+      }
       slot->frame = i;
       ++i;
       for (int p = 0; p < NET_PLAYERS_MAX; ++p) {

@@ -39,6 +39,7 @@ bool gScriptLoaded = false;
 long gQuitAfterFrames = -1;
 bool gEnvRead = false;
 std::atomic<PlatQuitHandler> gQuitHandler{nullptr};
+std::atomic<PlatPumpHook> gPumpHook{nullptr};
 // A termination signal that arrived while headless (a window's SDL turns them into its quit event, but
 // headless runs do not read SDL's events). Set by the handler, taken by the main thread.
 volatile sig_atomic_t gSignalNumber = 0;
@@ -403,7 +404,10 @@ void platPumpEvents() {
     quit = takeEventsLocked();
   }
   callQuitHandler(quit);
+  if (PlatPumpHook hook = gPumpHook.load()) hook();
 }
+
+void platSetPumpHook(PlatPumpHook hook) { gPumpHook = hook; }
 
 void platSetQuitHandler(PlatQuitHandler handler) {
   gQuitHandler = handler;

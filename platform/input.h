@@ -69,6 +69,10 @@ void platPumpEvents();
 // The start-up sets it: there, no loop reads the queue for seconds, and closing the window must still work.
 using PlatQuitHandler = void (*)();
 void platSetQuitHandler(PlatQuitHandler handler);
+// Called on the main thread at the end of every platPumpEvents, outside the layer's locks (nullptr: none):
+// work that other threads hand to the main thread (the core's fatal exit) is done there.
+using PlatPumpHook = void (*)();
+void platSetPumpHook(PlatPumpHook hook);
 // Drops the keyboard and mouse messages waiting in the queue (quit and activation stay): input given
 // while nothing was reading it does not reach the loop that reads next.
 void platDiscardInput();

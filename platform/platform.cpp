@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -14,8 +15,9 @@
 
 namespace {
 bool gPlatHeadless = false;
-bool gPlatUp = false;
-std::thread::id gPlatThread;
+// Read by worker threads too (platOnMainThread, platMainThreadRuns).
+std::atomic<bool> gPlatUp{false};
+std::atomic<std::thread::id> gPlatThread{};
 PlatLogSink gPlatLogSink = nullptr;
 PlatClockFn gPlatClock = nullptr;
 const auto gPlatEpoch = std::chrono::steady_clock::now();
@@ -91,8 +93,8 @@ bool platInit(const PlatformOptions& options) {
     return false;
   }
   if (gPlatHeadless) platLog("Platform: headless mode (no display), frames are kept in memory\n");
-  gPlatUp = true;
   gPlatThread = std::this_thread::get_id();
+  gPlatUp = true;
   platInputInit();
   return true;
 }
@@ -107,7 +109,8 @@ void platShutdown() {
 
 bool platIsHeadless() { return gPlatHeadless; }
 
-bool platOnMainThread() { return gPlatUp && std::this_thread::get_id() == gPlatThread; }
+bool platOnMainThread() { return gPlatUp.load() && std::this_thread::get_id() == gPlatThread.load(); }
+bool platMainThreadRuns() { return gPlatUp.load(); }
 
 uint32_t platTicks() {
   if (gPlatClock) return gPlatClock();

@@ -13,6 +13,8 @@ void platShutdown();
 bool platIsHeadless();
 // True on the thread that started the layer: only it takes the window's events (SDL's rule).
 bool platOnMainThread();
+// True while the layer is up, so a main thread takes the window's events (platPumpEvents) again and again.
+bool platMainThreadRuns();
 
 // The layer reports what it chose (headless, null sound ...) through this hook; the core points it at DEBUG.LOG.
 using PlatLogSink = void (*)(const char* text);

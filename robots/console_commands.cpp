@@ -148,8 +148,9 @@ void cmdPlayer(const char* argument) {
 }
 
 void cmdMakeAlien(const char*) {
-  // The alien parts are catalogue entry 16; a smaller catalogue has none to build.
-  if (!enqueueRobot(human_player_nr, 16, 16, -1)) consolePrintf("Cannot enqueue the alien robot\n");
+  // The alien parts are catalogue entry 16. A refusal (too few funds, a full queue, a smaller catalogue
+  // without them) leaves nothing enqueued and says nothing.
+  enqueueRobot(human_player_nr, 16, 16, -1);
 }
 
 void cmdSetRange(const char* argument) {

@@ -92,7 +92,8 @@ void cmdMoveMap(const char* argument) {
   debugLog("Moving bases\n");
   for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
     const MainBase& b = gMainBases[p];
-    if (b.state != BASE_NONE && inside(b.cellX, b.cellY, x1, y1, x2, y2)) moveMainBase(p, b.cellX + dx, b.cellY + dy);
+    // A base of no player moves too: the level file keeps all four records, at their cells.
+    if (inside(b.cellX, b.cellY, x1, y1, x2, y2)) moveMainBase(p, b.cellX + dx, b.cellY + dy);
   }
   debugLog("Move done\n");
   debugLog("Moving robots\n");

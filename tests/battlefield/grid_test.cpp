@@ -183,6 +183,18 @@ TEST_F(Grid, TheFramesStormFlashAddsToTheGroundLightNotToTheCells) {
   EXPECT_FLOAT_EQ(g, 0.0f);
 }
 
+// The row past the map is read as a corner but not reduced by the lights' first pass: an ice level left
+// there (5, ground height 0 with the ice mark) does not make the last row's cells hold liquid.
+TEST_F(Grid, AStaleIceLevelPastTheMapIsLevelGround) {
+  GroundMap[11][4].level = 5;
+  GroundMap[11][6].level = 7;  // ice two steps down
+  calcGroundLights();
+  EXPECT_EQ(LiquidTriangleMap[10][3], 0);
+  EXPECT_EQ(LiquidTriangleMap[10][4], 0);
+  EXPECT_EQ(LiquidTriangleMap[10][6], 2);  // (x, y+1) lies only in the second triangle
+  EXPECT_EQ(LiquidTriangleMap[10][5], 3);  // (x+1, y+1) in both
+}
+
 TEST_F(Grid, LiquidMapsFollowTheTrianglesOfEachCell) {
   GroundMap[3][3].level = 2;  // one lowered vertex
   GroundMap[6][6].flip = 1;

@@ -1,6 +1,7 @@
 // Level lists, level names that reach paths, the .lgd and .bst readers and the multiplayer settings line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,47 @@ TEST_F(LevelLists, CountsSkipBlankLinesAroundThem) {
       EXPECT_EQ(gCampaignLevelCount[0], 0);
     }
   }
+}
+
+// The lists and the spot file are read from the file to their end, however long: a list padded with
+// over a megabyte of blank lines, or with one very long line, still gives its entries.
+TEST_F(LevelLists, ListsAndSpotFilesOfAnyLengthAreReadToTheirEnd) {
+  const std::string blank(1100000, '\n');
+  write("maps/levels.txt", blank + "1\r\nlev_01\r\n" + blank + "1\nsolo,inner\n");
+  write("mpmaps.dat", "dm1,Arena,0,0,4" + std::string(1200000, ' ') + "\ndm2,Bay,7,8,2\n");
+  write("spots.bst", blank + "12,7,d\n" + blank + "3,4,w\n");
+  LoadLevelInfo();
+  EXPECT_EQ(gFatalCount, 0);
+  ASSERT_EQ(gCampaignLevelCount[0], 1);
+  ASSERT_EQ(gCampaignLevelCount[1], 1);
+  EXPECT_EQ(gCampaignLevels[0][0].directory, "lev_01");
+  EXPECT_EQ(gCampaignLevels[1][0].name, "inner");
+  ASSERT_EQ(gMpMapCount, 2);
+  EXPECT_EQ(gMpMaps[0].maxPlayers, 4);
+  EXPECT_EQ(gMpMaps[1].name, "dm2");
+  EXPECT_EQ(gMpMaps[1].value4, 8);
+  loadBoosterSpots("spots");
+  auto kind = [](int x, int y) { return static_cast<int>((Battlefield[0][y][x].flags & CELL_BOOSTER) >> 7); };
+  EXPECT_EQ(kind(12, 7), 2);
+  EXPECT_EQ(kind(3, 4), 3);
+  Battlefield[0][7][12].flags &= ~CELL_BOOSTER;
+  Battlefield[0][4][3].flags &= ~CELL_BOOSTER;
+  clearBoosterPickups();
+}
+
+TEST_F(LevelLists, AMissingCampaignListIsFatalAndAMissingMultiplayerListEmpty) {
+  write("mpmaps.dat", "dm1,Arena,0,0,4\n");
+  LoadLevelInfo();
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_EQ(gCampaignLevelCount[0], 0);
+  EXPECT_EQ(gMpMapCount, 1);
+  gFatalCount = 0;
+  write("maps/levels.txt", "0\n1\nb\n");
+  std::remove((dir().path() + "/mpmaps.dat").c_str());
+  LoadLevelInfo();
+  EXPECT_EQ(gFatalCount, 0);
+  EXPECT_EQ(gCampaignLevelCount[1], 1);
+  EXPECT_EQ(gMpMapCount, 0);
 }
 
 TEST_F(LevelLists, BrokenListsAreRefusedWhole) {
@@ -192,6 +234,11 @@ TEST_F(LevelLists, SettingsLineOnAClientAndOnTheServer) {
   EXPECT_EQ(gMpBoosters, 0);
   EXPECT_EQ(gMpFunds, 5000);
   EXPECT_EQ(std::strlen(gMpLevelName), sizeof(gMpLevelName) - 1);
+  // The console shows the whole name the settings hold, not a shortened one.
+  const std::string whole = "map " + std::string(sizeof(gMpLevelName) - 1, 'q') + " speed ";
+  bool shownWhole = false;
+  for (int i = 0; i < CONSOLE_LOG_LINES; ++i) shownWhole = shownWhole || std::strstr(gConsoleLog[i], whole.c_str());
+  EXPECT_TRUE(shownWhole);
   gMpSpeed = speed;
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -405,4 +406,47 @@ TEST_F(ConsoleTest, PrintingFromAnotherThreadKeepsTheInputLine) {
   EXPECT_EQ(line(1), "net 499");
   key(KEY_RETURN);
   EXPECT_EQ(tcon_a2, 5);
+}
+
+// ddump reads the log while a network thread prints into it (and scrolls it): every dumped line is a
+// whole line as printed, never one caught while it was being moved or written.
+TEST_F(ConsoleTest, DumpWhileAnotherThreadPrintsWritesOnlyWholeLines) {
+  auto lineText = [](int n) {
+    return "worker " + std::to_string(100000 + n) + " " + std::string(80, static_cast<char>('a' + n % 26));
+  };
+  resetConsole();  // no welcome text: every line the dump finds comes from the printer or the dump
+  std::atomic<bool> done{false};
+  std::atomic<int> printed{0};
+  std::thread printer([&] {
+    for (int n = 0; !done.load(); n = (n + 1) % 100000) {
+      consolePrintf("%s\n", lineText(n).c_str());
+      ++printed;
+    }
+  });
+  // The dumps begin once the log is full, so each print scrolls it.
+  while (printed.load() < 300) std::this_thread::yield();
+  for (int i = 0; i < 300; ++i) executeConsoleLine("ddump");
+  done = true;
+  printer.join();
+  closeDebugLogsForTests();
+  const std::string log = dir.read("DEBUG.LOG");
+  openDebugLogs();
+  size_t at = 0;
+  int workerLines = 0, torn = 0;
+  std::string firstTorn;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string l = log.substr(at, end - at);
+    at = end + 1;
+    if (l.empty() || l[0] == '#' || l == "Debugger log dumped") continue;
+    const int n = l.size() > 13 && l.rfind("worker 1", 0) == 0 ? std::atoi(l.c_str() + 7) - 100000 : -1;
+    if (n >= 0 && l == lineText(n)) {
+      ++workerLines;
+      continue;
+    }
+    if (!torn++) firstTorn = l;
+  }
+  EXPECT_GT(workerLines, 0);
+  EXPECT_EQ(torn, 0) << "first: '" << firstTorn << "'";
 }

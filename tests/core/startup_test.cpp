@@ -2,11 +2,14 @@
 #include "core/startup.h"
 #include "core/adjust.h"
 #include "core/log.h"
+#include "platform/input.h"
+#include "platform/platform.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <cpuid.h>
 #include <cstdlib>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -322,4 +325,112 @@ TEST_F(StartupTest, QuitOnErrorOnAnotherThreadDuringTheExitReturns) {
   closeDebugLogsForTests();
   const std::string log = dir.read("DEBUG.LOG");
   EXPECT_EQ(log.find("fatal error on a worker"), std::string::npos) << log;
+}
+
+// A fatal error met on a worker thread while the main thread runs its loop (drawing, taking events).
+namespace {
+std::atomic<int> gWorkerExits{0};
+std::atomic<std::thread::id> gExitThread{}, gDisplayShutThread{};
+std::atomic<bool> gExitSeenByWorker{false};
+void recordExitThread(int code) {
+  gExitCode = code;
+  gExitThread = std::this_thread::get_id();
+  ++gWorkerExits;
+}
+void recordDisplayShutdown() { gDisplayShutThread = std::this_thread::get_id(); }
+
+struct WorkerFatalTest : ::testing::Test {
+  ScopedTempDir dir;
+  void SetUp() override {
+    openDebugLogs();
+    resetQuitStateForTests();
+    setExitFunctionForTests(recordExitThread);
+    setFatalEchoForTests(false);
+    QuitHooks hooks;
+    hooks.shutdownDisplay = recordDisplayShutdown;
+    setQuitHooks(hooks);
+    gWorkerExits = 0;
+    gExitCode = -1;
+    gExitThread = std::thread::id();
+    gDisplayShutThread = std::thread::id();
+    gExitSeenByWorker = false;
+  }
+  void TearDown() override {
+    platShutdown();
+    setQuitHooks(QuitHooks{});
+    setFatalEchoForTests(true);
+    setExitFunctionForTests(nullptr);
+    resetQuitStateForTests();
+    closeDebugLogsForTests();
+  }
+  void startPlatform() {
+    PlatformOptions o;
+    o.forceHeadless = true;
+    ASSERT_TRUE(platInit(o));
+  }
+  // The worker meets the fatal error; what it finds when the call comes back is recorded.
+  static std::thread raiseOnWorker(bool box) {
+    return std::thread([box] {
+      if (box) errorBox("Out of memory on a worker\n");
+      else quitOnError("Free index not found\n");
+      gExitSeenByWorker = gWorkerExits.load() == 1;
+    });
+  }
+  std::string lastLogLines() {
+    closeDebugLogsForTests();
+    const std::string log = dir.read("DEBUG.LOG");
+    openDebugLogs();
+    const size_t at = log.rfind("closing log file\n");
+    return at == std::string::npos ? std::string() : log.substr(at);
+  }
+};
+}  // namespace
+
+TEST_F(WorkerFatalTest, TheMainThreadTakesTheExitAtItsNextPumpAndTheWorkerWaits) {
+  startPlatform();
+  struct Case {
+    bool box;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, "Free index not found\n"}, Case{true, "Out of memory on a worker\n"}}) {
+    SCOPED_TRACE(c.message);
+    resetQuitStateForTests();
+    setExitFunctionForTests(recordExitThread);
+    gWorkerExits = 0;
+    gExitSeenByWorker = false;
+    std::thread worker = raiseOnWorker(c.box);
+    // The main loop goes on drawing (here: sleeping, which takes the window's events) until the exit.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gWorkerExits.load() == 0 && std::chrono::steady_clock::now() < end) platSleep(5);
+    worker.join();
+    ASSERT_EQ(gWorkerExits.load(), 1);
+    EXPECT_EQ(gExitCode, EXIT_FATAL);
+    EXPECT_EQ(gExitThread.load(), std::this_thread::get_id());
+    EXPECT_EQ(gDisplayShutThread.load(), std::this_thread::get_id());
+    // The worker did not come back before the exit had run.
+    EXPECT_TRUE(gExitSeenByWorker.load());
+    EXPECT_EQ(lastLogLines(), std::string("closing log file\n") + c.message);
+  }
+}
+
+TEST_F(WorkerFatalTest, AWorkerRunsTheExitItselfWhenNoMainThreadTakesIt) {
+  // No platform: no main thread takes events (a tool, a test), so the worker runs the exit at once.
+  std::thread first = raiseOnWorker(false);
+  first.join();
+  EXPECT_EQ(gWorkerExits.load(), 1);
+  EXPECT_NE(gExitThread.load(), std::this_thread::get_id());
+
+  // A main thread that takes no events in time (it waits for that worker): the worker runs the exit.
+  resetQuitStateForTests();
+  setFatalHandoverWaitForTests(50);
+  gWorkerExits = 0;
+  startPlatform();
+  std::thread second = raiseOnWorker(false);
+  second.join();
+  EXPECT_EQ(gWorkerExits.load(), 1);
+  EXPECT_NE(gExitThread.load(), std::this_thread::get_id());
+  EXPECT_EQ(lastLogLines(), "closing log file\nFree index not found\n");
+  // A later pump finds nothing to take.
+  platPumpEvents();
+  EXPECT_EQ(gWorkerExits.load(), 1);
 }

@@ -8,6 +8,9 @@
 #include "engine3d/menu_scene.h"
 #include "render/render.h"
 #include "engine3d/scene.h"
+#include "engine3d/materials.h"
+#include "core/startup.h"
+#include "logic/texture_sprite.h"
 #include "tools/formats/animat_models.h"
 #include "tools/formats/msa_writer.h"
 
@@ -304,6 +307,39 @@ TEST_F(SceneTest, ProjectionCentreAndDepth) {
   EXPECT_NEAR(x, 320.0f - scale * 100.0f / 1200.0f, 0.01f);
   EXPECT_NEAR(oow, 12.0f / 1200.0f, 1e-6f);
   EXPECT_GT(gSceneTriangles, 0);
+}
+
+// The draw selects the slot the transform read the scales of: an animated id its current frame's slot,
+// a word past the 512-slot table slot 0, a plain slot itself.
+TEST_F(SceneTest, TheDrawSelectsTheSlotTheTransformResolved) {
+  MeshFileDesc d;
+  d.sections.push_back(square("sq", 100, 0));
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  TextureSprite sprite("no_such_sprite", 1.0f);
+  sprite.firstSlot = 40;
+  sprite.frameCount = 4;
+  TextureSprite* const keptSprite = bmpEffects[3];
+  bmpEffects[3] = &sprite;
+  const int keptFrame = gFrameCounter;
+  const int32_t keptTexture = gCurrentTexture;
+  gFrameCounter = 10;  // phase 5: the sprite shows frame 1, slot 39
+  const struct {
+    int32_t word;
+    int slot;
+  } cases[] = {{ANIMATED_TEXTURE_BIT | 3, 39}, {700, 0}, {0x3FFF, 0}, {7, 7}, {ANIMATED_TEXTURE_BIT | 9, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const int32_t face[4] = {c.word, 0, 1, 2};
+    EXPECT_EQ(sceneFaceSlot(c.word), c.slot);
+    transformSceneMeshEngine(*s->objects[0], face, 1);
+    selectTexture(100);
+    drawSceneMeshEngine(face, 1);
+    EXPECT_EQ(gCurrentTexture, c.slot);
+  }
+  bmpEffects[3] = keptSprite;
+  gFrameCounter = keptFrame;
+  selectTexture(keptTexture);
 }
 
 // Lighting of one vertex through Update: a square facing the camera with its vertex normals along +z.

@@ -285,6 +285,11 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
   // makeAlien enqueues the alien parts for the local player.
   const int queued = getQueueLength(0);
   expectCase({"makeAlien", {}, [&] { return getQueueLength(0) == queued + 1; }});
+  // A player who cannot afford it gets nothing enqueued, and the console says nothing either.
+  const auto funds = gPlayers[0]->funds;
+  gPlayers[0]->funds = 0;
+  expectCase({"makeAlien", {}, [&] { return getQueueLength(0) == queued + 1; }});
+  gPlayers[0]->funds = funds;
 }
 
 TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
@@ -389,6 +394,23 @@ TEST_F(ConsoleCommands, MoveMapMovesCellsBasesAndLights) {
   // Far outside: clamped to the map, moved back inside by the offset limit, nothing written outside.
   run("moveMap 1000,1000,2000,2000,50,50");
   EXPECT_EQ(gMainBases[0].cellX, bx + 1);
+}
+
+// A base of no player lies at its cell in the level file too: it moves with the map like the others.
+TEST_F(ConsoleCommands, MoveMapMovesABaseOfNoPlayer) {
+  const MainBase saved = gMainBases[3];
+  gMainBases[3].state = BASE_NONE;
+  gMainBases[3].cellX = 10;
+  gMainBases[3].cellY = 10;
+  run("moveMap 9,9,11,11,1,2");
+  EXPECT_EQ(gMainBases[3].cellX, 11);
+  EXPECT_EQ(gMainBases[3].cellY, 12);
+  EXPECT_EQ(gMainBases[3].position[0], 200.0f * 11 + 100.0f);
+  EXPECT_EQ(gMainBases[3].position[1], 200.0f * 12 + 100.0f);
+  // Outside the rectangle it stays.
+  run("moveMap 20,20,22,22,1,0");
+  EXPECT_EQ(gMainBases[3].cellX, 11);
+  gMainBases[3] = saved;
 }
 
 // The moved obstacles leave their slots before the new ones are made: a moved obstacle takes its own

@@ -16,6 +16,9 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
+#ifndef KV_NET_DOUBLES
+#include "tests/support/fatal_capture.h"
+#endif
 #include "tests/support/test_support.h"
 #include "logic/actions.h"
 #include "logic/logic_loop.h"
@@ -186,6 +189,24 @@ TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
   closeTrafficFile();
   gTrafficMode = 0;
 }
+
+#ifndef KV_NET_DOUBLES
+// An order too long for the turn's packet is the fatal error "Network buffer overflow"; when that call
+// comes back (an exit is already under way, or a test's exit), nothing was queued, so the turn's packet
+// stays as it was and the next order still fits.
+TEST(NetExchange, AnOverlongOrderIsFatalAndQueuesNothing) {
+  resetExchange();
+  FatalCapture fatal;
+  std::vector<uint8_t> big(FRAME_CELL_SIZE + 1, 0x5A);
+  EXPECT_FALSE(queueOutgoing(big.data(), static_cast<int>(big.size())));
+  EXPECT_EQ(fatal.fatalMessage(), "Network buffer overflow\n");
+  const uint8_t order[4] = {1, 2, 3, 4};
+  EXPECT_TRUE(queueOutgoing(order, 4));
+  EXPECT_TRUE(queueOutgoing(big.data(), FRAME_CELL_SIZE - 4));  // the cell fills up exactly
+  EXPECT_EQ(fatal.exitCount(), 1);
+  resetExchange();
+}
+#endif
 
 // The first turns' length is the setting, unless the setting would give turns without logic frames (0,
 // as adjust.ini without the line gives) or frames without turns (below 0).

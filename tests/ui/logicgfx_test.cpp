@@ -19,8 +19,9 @@
 #include "engine3d/texture_slots.h"
 #include "robots/robot_draw.h"
 #include "tests/support/test_support.h"
-#include "ui/gameplay.h"
 #include "tests/support/player_colours.h"
+#include "battlefield/main_bases.h"
+#include "ui/gameplay.h"
 #include "ui/logicgfx.h"
 #include "ui/view.h"
 
@@ -54,6 +55,29 @@ TEST(LogicGfx, PlayerColoursGiveTheMapByteAndTheBaseRecordsColour) {
   EXPECT_EQ(gMainBases[2].colour[2], 30.0f);
   EXPECT_EQ(gPlayerBoundColour[2], 0xF800);
   EXPECT_EQ(gPlayerFillColour[2], makeScreenPixel(10, 200, 30));
+  saved.Restore();
+}
+
+// The start-up writes each player's fill colour into its main-base record, where the multiplayer
+// statistics read it, and touches nothing else of the record.
+TEST(LogicGfx, PlayerColoursReachTheMainBaseRecords) {
+  SavedPlayerColours saved;
+  saved.Save();
+  MainBase before[MAIN_BASE_COUNT];
+  std::memcpy(before, gMainBases, sizeof before);
+  for (MainBase& b : gMainBases) {
+    b.energy = 77;
+    for (float& c : b.colour) c = 0.0f;
+  }
+  const char* fills[4] = {"10,200,30", "255,0,0", "0,0,255", "1,2,3"};
+  const float want[4][3] = {{10, 200, 30}, {255, 0, 0}, {0, 0, 255}, {1, 2, 3}};
+  for (int p = 0; p < 4; ++p) setPlayerColours(p, "0,0,0", fills[p]);
+  setPlayerColours(4, "0,0,0", "9,9,9");  // no such player: nothing written
+  for (int p = 0; p < 4; ++p) {
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(gMainBases[p].colour[k], want[p][k]) << p << "," << k;
+    EXPECT_EQ(gMainBases[p].energy, 77) << p;
+  }
+  std::memcpy(gMainBases, before, sizeof before);
   saved.Restore();
 }
 
