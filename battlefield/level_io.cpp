@@ -172,8 +172,7 @@ bool saveLevel(const char* path) {
     ok = false;
   }
   debugLog("saving level - 4..\n");
-  const std::string trg = triggersText();
-  ok &= writeLevelFile((base + ".trg").c_str(), trg.data(), trg.size());
+  ok &= saveTriggers((base + ".trg").c_str());
   const std::string ini = levelIniText();
   ok &= writeLevelFile((base + ".ini").c_str(), ini.data(), ini.size());
   debugLog("saving level - 5..\n");

@@ -157,28 +157,62 @@ bool parseTriggerLine(const char* line, int* x, int* y, int* ox, int* oy, int* t
 }
 }  // namespace
 
-void readTriggersText(const char* text, size_t size) {
-  clearTriggers();
-  size_t pos = 0;
-  while (pos < size) {
-    char line[255];
-    size_t n = 0;
-    while (pos < size && text[pos] != '\n') {
-      if (n < sizeof(line) - 1 && text[pos] != '\0') line[n++] = text[pos];
-      ++pos;
+namespace {
+// Collects one .trg line at a time. A line holds at most 254 characters; the rest of a longer one, up to
+// its line feed, is dropped (and logged) rather than read as a line of its own, which could link an
+// obstacle the file never named.
+class TriggerLineReader {
+ public:
+  explicit TriggerLineReader(const char* source) : source_(source) {}
+  void Put(char c) {
+    if (c == '\n') {
+      Finish();
+      return;
     }
-    ++pos;
-    line[n] = '\0';
+    if (c == '\0') return;
+    if (n_ < sizeof(line_) - 1)
+      line_[n_++] = c;
+    else
+      cut_ = true;
+  }
+  // The last line needs no line feed.
+  void End() {
+    if (n_ > 0 || cut_) Finish();
+  }
+
+ private:
+  void Finish() {
+    ++lineNumber_;
+    line_[n_] = '\0';
+    if (cut_)
+      debugLog("%s: line %d is longer than %d characters; the rest of it is ignored\n", source_, lineNumber_,
+               static_cast<int>(sizeof(line_) - 1));
+    n_ = 0;
+    cut_ = false;
     int x, y, ox, oy, type;
     char name[OBSTACLE_NAME_SIZE];
-    if (!parseTriggerLine(line, &x, &y, &ox, &oy, &type, name, sizeof(name))) continue;
-    if (!onMap(x, y)) continue;
+    if (!parseTriggerLine(line_, &x, &y, &ox, &oy, &type, name, sizeof(name))) return;
+    if (!onMap(x, y)) return;
     Obstacle* found = nullptr;
     for (Obstacle* o = gObstacleList; o && !found; o = o->next)
       if (o->cellX == ox && o->cellY == oy && o->def && std::strcmp(o->def->name, name) == 0) found = o;
-    if (!found) continue;
+    if (!found) return;
     if (Trigger* t = triggerForLink(x, y, type)) link(t, found);
   }
+
+  const char* source_;
+  char line_[255];
+  size_t n_ = 0;
+  bool cut_ = false;
+  int lineNumber_ = 0;
+};
+}  // namespace
+
+void readTriggersText(const char* text, size_t size) {
+  clearTriggers();
+  TriggerLineReader reader("trigger text");
+  for (size_t pos = 0; pos < size; ++pos) reader.Put(text[pos]);
+  reader.End();
 }
 
 bool saveTriggers(const char* path) {
@@ -190,10 +224,8 @@ void loadTriggers(const char* path) {
   clearTriggers();
   VfsFile f(path, "rb");
   if (!f.IsOpen()) return;
-  const long size = f.Size();
-  if (size <= 0 || size > (1 << 20)) return;
-  std::vector<char> text(static_cast<size_t>(size));
-  if (!f.ReadExact(text.data(), static_cast<int>(size))) return;
-  readTriggersText(text.data(), text.size());
+  // Line by line, so a file of any length is read whole in fixed memory.
+  TriggerLineReader reader(path);
+  for (int c = f.GetChar(); c >= 0; c = f.GetChar()) reader.Put(static_cast<char>(c));
+  reader.End();
 }
-

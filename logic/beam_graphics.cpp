@@ -213,6 +213,14 @@ BeamCorner project(const BeamEdgeEnd& e, int slot, float v) {
 }
 }  // namespace
 
+bool beamHalfSide(const float e[3], const float d[3], float width, float side[3]) {
+  const float n[3] = {e[1] * d[2] - e[2] * d[1], e[2] * d[0] - e[0] * d[2], e[0] * d[1] - e[1] * d[0]};
+  const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+  const float k = len2 > 0.0f ? fastInvSqrt(len2) * width * 0.5f : 0.0f;
+  for (int c = 0; c < 3; ++c) side[c] = n[c] * k;
+  return len2 > 0.0f;
+}
+
 int beamEdges(const float start[3], const float end[3], float width, float uPerLength, float scrollSpeed,
               BeamEdgeEnd edges[4]) {
   const int f = gFrameCounter;
@@ -220,12 +228,9 @@ int beamEdges(const float start[3], const float end[3], float width, float uPerL
   const float d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
   const float u1 = u0 + std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * uPerLength;
   const float e[3] = {gCamEye[0] - start[0], gCamEye[1] - start[1], gCamEye[2] - start[2]};
-  float n[3] = {e[1] * d[2] - e[2] * d[1], e[2] * d[0] - e[0] * d[2], e[0] * d[1] - e[1] * d[0]};
-  const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+  float n[3];
   // A beam pointing straight at the eye has no side: nothing to draw.
-  if (!(len2 > 0.0f)) return 0;
-  const float k = 0.5f * width / std::sqrt(len2);
-  for (float& c : n) c *= k;
+  if (!beamHalfSide(e, d, width, n)) return 0;
   edges[0] = {{start[0] - n[0], start[1] - n[1], start[2] - n[2]}, u0};
   edges[1] = {{end[0] - n[0], end[1] - n[1], end[2] - n[2]}, u1};
   edges[2] = {{start[0] + n[0], start[1] + n[1], start[2] + n[2]}, u0};

@@ -159,10 +159,7 @@ void BuzzerBeam::Draw() {
     if (i < 5) {
       const float e[3] = {gCamEye[0] - P[i][0], gCamEye[1] - P[i][1], gCamEye[2] - P[i][2]};
       const float d[3] = {P[i + 1][0] - P[i][0], P[i + 1][1] - P[i][1], P[i + 1][2] - P[i][2]};
-      float m[3] = {e[1] * d[2] - e[2] * d[1], e[2] * d[0] - e[0] * d[2], e[0] * d[1] - e[1] * d[0]};
-      const float l2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-      const float s = l2 > 0.0f ? 0.5f * width / std::sqrt(l2) : 0.0f;
-      for (int c = 0; c < 3; ++c) n[c] = m[c] * s;
+      beamHalfSide(e, d, width, n);
     }
     Vertex& a = v[2 * i];
     Vertex& b = v[2 * i + 1];
@@ -174,9 +171,14 @@ void BuzzerBeam::Draw() {
     b.tv = static_cast<int16_t>(vB * H);
     u += du;
   }
-  const int alpha = static_cast<int>(std::nearbyint(63.0f * gSinTable[(f << (buzzer_flash_speed & 15)) & 255] + 192.0f));
+  const int alpha = static_cast<int>(std::nearbyint(63.0f * gSinTable[buzzerFlashStep(f, buzzer_flash_speed)] + 192.0f));
   const uint32_t grey = static_cast<uint32_t>(buzzer_intensity & 255);
   drawEffectStrip(v, 12, static_cast<uint32_t>(alpha & 255) << 24 | grey * 0x010101u, buzzerTextureNo);
+}
+
+int buzzerFlashStep(int frame, int shift) {
+  if (shift < 0 || shift >= 8) return 0;
+  return static_cast<int>((static_cast<uint32_t>(frame) << shift) & 255u);
 }
 
 void fireBuzzer(Robot* shooter, const float target[4]) {

@@ -12,7 +12,6 @@
 #include "logic/beam_graphics.h"
 #include "logic/base_services.h"
 #include "logic/delayed_spawn.h"
-#include "logic/net_log.h"
 #include "robots/player.h"
 #include "render/render.h"
 #include "robots/robot.h"
@@ -157,8 +156,6 @@ void Disturber::Draw() {
 }
 
 void disturbArea(int owner, float x, float y, float range2, uint8_t boostered) {
-  netLogPrintf("Disturbing area of %d at %f,%f (boostered %d)\n", owner, static_cast<double>(x),
-               static_cast<double>(y), boostered);
   const int cx = worldToCell(x), cy = worldToCell(y);
   auto clampTo = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
   const int x0 = clampTo(cx - 2, map_size_x - 1), x1 = clampTo(cx + 2, map_size_x - 1);

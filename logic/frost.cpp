@@ -9,7 +9,6 @@
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "logic/ground_effects.h"
-#include "logic/net_log.h"
 #include "robots/robot.h"
 
 int32_t nitro_timeout = 0;
@@ -56,7 +55,6 @@ void setLiquidTileMask(GroundCell& c, int mask) { c.liquidTile = static_cast<int
 
 GroundPatch::GroundPatch(int cx, int cy) : timeout(nitro_timeout), startX(cx), startY(cy) {
   ++gFreezing;
-  netLogPrintf("Frost patch at %d,%d\n", cx, cy);
   if (inArrays(cx, cy) && GroundMap[cy][cx].frost == 1) {
     frozenDone = 1;
     bornFrozen = 1;

@@ -11,7 +11,6 @@
 #include "logic/area_common.h"
 #include "logic/delayed_spawn.h"
 #include "logic/effects.h"
-#include "logic/net_log.h"
 #include "robots/robot.h"
 #include "robots/robot_index.h"
 
@@ -126,7 +125,6 @@ bool Magnet::Move(Robot* victim, const float to[3]) {
                 victim->number);
       return false;
     }
-    netLogPrintf("Magnet: cell %d,%d taken, landing on %d,%d\n", cx, cy, fx, fy);
     p[0] = static_cast<float>(fx) * 200.0f + 100.0f;
     p[1] = static_cast<float>(fy) * 200.0f + 100.0f;
   }

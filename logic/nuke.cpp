@@ -14,7 +14,6 @@
 #include "logic/effects.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
-#include "logic/net_log.h"
 #include "logic/trails.h"
 #include "render/render.h"
 #include "robots/robot.h"
@@ -69,8 +68,6 @@ static IntAdjustable adj_nuke_ring_delay("nuke_ring_delay", &nuke_ring_delay);
 
 
 void fireNuke(int owner, const float point[3], uint8_t boostered) {
-  netLogPrintf("Nuke of player %d at %f,%f,%f (boostered %d)\n", owner, static_cast<double>(point[0]),
-               static_cast<double>(point[1]), static_cast<double>(point[2]), boostered);
   int delay = 0;
   double growth = 1.0;
   for (int k = 0; k < nuke_ring_no; ++k) {

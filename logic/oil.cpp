@@ -16,7 +16,6 @@
 #include "engine3d/clip.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
-#include "logic/net_log.h"
 #include "logic/rockets.h"
 #include "render/render.h"
 #include "robots/robot.h"
@@ -111,7 +110,6 @@ OilSplash::OilSplash(int ownerIn, const float p[3], bool isBoostered)
     : life(oil_timeout), birthFrame(gFrameCounter), amount(isBoostered ? 16 : 1), boostered(isBoostered ? 1 : 0),
       owner(ownerIn) {
   effectSoundAt(SND_WA_OILER, p);
-  netLogPrintf("Oil slick of player %d at %f,%f\n", ownerIn, static_cast<double>(p[0]), static_cast<double>(p[1]));
   for (int i = 0; i < 3; ++i) pos[i] = p[i];
   pos[3] = 0.0f;
   centre[0] = (std::nearbyint(p[0] / 128.0f) + 0.5f) * 128.0f;

@@ -16,15 +16,14 @@ bool dataFileExists(const char* path) {
   return file.Open(path, "rb") != 0;
 }
 
-// The rectangle keys of one frame file ("<file>_left" ...); a missing key (or no ini) gives 0.
-void readFrameRect(IniFile* ini, const char* file, float rect[4]) {
+// The rectangle keys of one frame file: its name as formed ("<base><i>.3df") with "_left" ... behind
+// it; a missing key gives 0.
+void readFrameRect(IniFile& ini, const char* file, float rect[4]) {
   static const char* const kKeys[4] = {"_left", "_top", "_right", "_bottom"};
   for (int k = 0; k < 4; ++k) {
-    rect[k] = 0.0f;
-    if (!ini) continue;
-    char key[300];
+    char key[320];
     std::snprintf(key, sizeof key, "%s%s", file, kKeys[k]);
-    rect[k] = ini->GetFloat(key, 0.0f);
+    rect[k] = ini.GetFloat(key, 0.0f);
   }
 }
 }  // namespace
@@ -34,13 +33,9 @@ TextureSprite::TextureSprite(const char* name, float s) : scale(s) {
   const size_t cut = base.find_last_of("\\/");
   const std::string section = cut == std::string::npos ? base : base.substr(cut + 1);
   const std::string iniPath = base + ".ini";
-  IniFile* ini = nullptr;
-  if (iniFileExists(iniPath.c_str())) {
-    ini = new IniFile(iniPath.c_str());
-    ini->SelectSection(section.c_str());
-  } else {
-    debugLog("Texture sprite %s: no %s, frame rectangles are empty\n", base.c_str(), iniPath.c_str());
-  }
+  // A missing ini file is fatal (the ini reader says which).
+  IniFile ini(iniPath.c_str());
+  ini.SelectSection(section.c_str());
   int frames = 0;
   for (int i = 0; i < TEXTURE_SPRITE_MAX_FRAMES; ++i) {
     char path[300];
@@ -56,12 +51,7 @@ TextureSprite::TextureSprite(const char* name, float s) : scale(s) {
     const int slot = gTopTextureSlot--;
     if (frames == 0) firstSlot = slot;
     loadTexture(slot, path);
-    // The key names are the frame file's name without its directory or extension.
-    std::string file = path;
-    const size_t slash = file.find_last_of("\\/");
-    if (slash != std::string::npos) file = file.substr(slash + 1);
-    file = file.substr(0, file.size() - 4);
-    readFrameRect(ini, file.c_str(), frameRect[frames]);
+    readFrameRect(ini, path, frameRect[frames]);
     float su = 1.0f, sv = 1.0f;
     bitmapTextureScale(slot, &su, &sv);
     const float border = textureSpriteBorder();
@@ -74,7 +64,6 @@ TextureSprite::TextureSprite(const char* name, float s) : scale(s) {
     }
     ++frames;
   }
-  delete ini;
   frameCount = frames;
   textureNo = firstSlot;
   if (frames == 0) debugLog("Texture sprite %s: no frame files found, nothing is drawn\n", base.c_str());

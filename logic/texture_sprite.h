@@ -6,9 +6,12 @@
 constexpr int TEXTURE_SPRITE_MAX_FRAMES = 100;
 
 struct TextureSprite {
-  // Reads "<name>.ini" (section: the name's last component) and the frames "<name><i>.3df" or
-  // "<name><ii>.3df", i = 0 .. 99; missing frame files are skipped.
+  // Reads "<name>.ini" (section: the name's last component; a missing file is fatal) and the frames
+  // "<name><i>.3df" or "<name><ii>.3df", i = 0 .. 99; missing frame files are skipped. A frame's
+  // rectangle comes from the keys "<frame file>_left", "_top", "_right" and "_bottom".
   TextureSprite(const char* name, float scale);
+  // An empty sprite loading nothing, whose frames the caller fills in.
+  TextureSprite() = default;
   // A camera-facing square at a world point showing frame (wrapped into the frame count) from the
   // slot firstSlot - frame; false when nothing was drawn. As Bitmap::Draw otherwise.
   bool Draw(float x, float y, float z, float size, int frame, bool keepState) const;

@@ -42,15 +42,14 @@ static FloatAdjustable adj_tornado_flash_spread("tornado_flash_spread", &tornado
 static FloatAdjustable adj_tornado_dx("tornado_dx", &tornado_dx);
 static FloatAdjustable adj_tornado_dy("tornado_dy", &tornado_dy);
 
-// The cell a point lies in (x / 200 cut toward zero), not the one of the rounded point.
 void tornadoCell(float x, float y, int* cx, int* cy) {
-  *cx = static_cast<int>(x / 200.0f);
-  *cy = static_cast<int>(y / 200.0f);
+  *cx = static_cast<int>(std::nearbyint(x)) / 200;
+  *cy = static_cast<int>(std::nearbyint(y)) / 200;
 }
 
 float tornadoGroundHeight(float x, float y) {
-  int cx = 0, cy = 0;
-  tornadoCell(x, y, &cx, &cy);
+  // The liquid test reads the cell x / 200, y / 200 of the unrounded point.
+  const int cx = static_cast<int>(x / 200.0f), cy = static_cast<int>(y / 200.0f);
   if (isCellInMap(cx, cy) && (isWater(cx, cy) || isAcid(cx, cy))) return 0.0f;
   return GetGroundHeight(x, y);
 }

@@ -187,7 +187,7 @@ void fireTornado(Robot* owner, int player, const float start[3], int heading, co
 void fireTornadoAtRobot(Robot* owner, int player, const float start[3], int heading, Robot* target, bool boostered);
 // Ground height under a tornado: water and acid count as 0.
 float tornadoGroundHeight(float x, float y);
-// The grid cell a tornado at (x, y) stands in: x / 200 and y / 200 cut toward zero.
+// The grid cell a tornado at (x, y) stands in: the rounded point's, round(x) / 200 and round(y) / 200.
 void tornadoCell(float x, float y, int* cx, int* cy);
 
 // --- Buzzer beam ---
@@ -211,6 +211,9 @@ class BuzzerBeam : public FreeObject {
 };
 
 void fireBuzzer(Robot* shooter, const float target[4]);
+// The sine step of the buzzer beam's alpha flicker: (frame shifted left by shift) mod 256. A shift of 8 or
+// more leaves nothing in the low byte (a steady alpha); so does a negative one, which has no left shift.
+int buzzerFlashStep(int frame, int shift);
 // Floods the water the hit robot stands in; every robot standing in it takes the water damage.
 void spreadWaterDamage(Robot* shooter, Robot* hit);
 // Entries refused by a full flood queue since the start (the log says so too).

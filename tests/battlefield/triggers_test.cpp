@@ -2,11 +2,13 @@
 // level .ini keys with their defaults.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/level_io.h"
+#include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/level_data.h"
 #include "battlefield/triggers.h"
@@ -133,6 +135,67 @@ TEST_F(Triggers, MissingFileLeavesNoTriggersAndBadLinesAreSkipped) {
                            "garbage\n" + std::string(600, 'x') + "\n";
   readTriggersText(text.data(), text.size());
   for (int i = 1; i < MAX_TRIGGERS; ++i) EXPECT_EQ(gTriggers[i], nullptr);
+}
+
+struct NamedDef : ObstacleDef {};
+
+// A placed obstacle named "GATE" at cell (2,2), for the .trg reader to find.
+class TriggerFile : public Triggers {
+ protected:
+  void SetUp() override {
+    Triggers::SetUp();
+    std::snprintf(def_.name, sizeof(def_.name), "GATE");
+    gate_.def = &def_;
+    gate_.cellX = 2, gate_.cellY = 2;
+    savedList_ = gObstacleList;
+    gObstacleList = &gate_;
+  }
+  void TearDown() override {
+    clearTriggers();
+    gObstacleList = savedList_;
+    gate_.def = nullptr;
+    Triggers::TearDown();
+  }
+  NamedDef def_;
+  Recorder gate_;
+  Obstacle* savedList_ = nullptr;
+};
+
+TEST_F(TriggerFile, AFileOfAnyLengthIsReadToItsLastLine) {
+  // Over a megabyte of lines that name nothing, then the one line that links the gate.
+  std::string text;
+  const std::string filler = "pos:(9,9)  obst_pos:(7,7)  type: 0  name: NOTHING\n";
+  while (text.size() <= (std::string::size_type{1} << 20) + 4096) text += filler;
+  text += "pos:(5,6)  obst_pos:(2,2)  type: 1  name: GATE";  // the last line needs no line feed
+  write("long.trg", text);
+  loadTriggers("long.trg");
+  ASSERT_NE(triggerAt(5, 6), nullptr);
+  EXPECT_EQ(triggerAt(5, 6)->type, 1);
+  EXPECT_EQ(triggerAt(5, 6)->obstacles[0], &gate_);
+}
+
+TEST_F(TriggerFile, TheRestOfAnOverlongLineIsDroppedAndLogged) {
+  // The line's first 254 characters link (1,1); a whole trigger line hidden past them is no line of its own.
+  std::string longLine = "pos:(1,1)  obst_pos:(2,2)  type: 0  name: GATE ";
+  longLine += std::string(254 - longLine.size(), '.');
+  longLine += "pos:(3,3)  obst_pos:(2,2)  type: 0  name: GATE";
+  const std::string text = "pos:(4,4)  obst_pos:(2,2)  type: 0  name: GATE\n" + longLine +
+                           "\npos:(5,5)  obst_pos:(2,2)  type: 0  name: GATE\n";
+  write("cut.trg", text);
+  loadTriggers("cut.trg");
+  EXPECT_NE(triggerAt(1, 1), nullptr);
+  EXPECT_EQ(triggerAt(3, 3), nullptr);
+  EXPECT_NE(triggerAt(4, 4), nullptr);
+  EXPECT_NE(triggerAt(5, 5), nullptr);
+  EXPECT_NE(log().find("cut.trg: line 2 is longer than 254 characters; the rest of it is ignored"),
+            std::string::npos)
+      << log();
+  // A line of exactly 254 characters is whole: nothing is logged for it.
+  clearTriggers();
+  write("fits.trg", longLine.substr(0, 254) + "\n");
+  loadTriggers("fits.trg");
+  EXPECT_NE(triggerAt(1, 1), nullptr);
+  EXPECT_EQ(log().find("fits.trg"), std::string::npos);
 }
 
 TEST_F(Triggers, LevelIniWithoutKeysTakesTheDefaults) {

@@ -269,7 +269,7 @@ TEST_F(AnimatDrawTest, AnimatedTextureFacesCycleDownwardsThroughTheirSprite) {
   Animat* a = load(threePartModel(), 1.0f);
   ASSERT_NE(a, nullptr) << log();
   // Every face draws from an animated material: a sprite of four frames in slots 100 down to 97.
-  TextureSprite sprite("test_sprite", 1.0f);
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 4;
   sprite.firstSlot = 100;
   TextureSprite* saved = bmpEffects[300];

@@ -531,6 +531,7 @@ TEST_F(LightsTest, BlendedMeshesTakeTheirIntensityAndTheAnimatedFrame) {
   setupCamera();
   clipping = 1;
   write("ani.txt", "ANIwater,water\n");
+  write("water.ini", "[water]\n");
   loadMaterials("ani.txt", 0);
   const uint16_t id = static_cast<uint16_t>(gMaterialTable[gMaterialCount - 1].texture);
   ASSERT_TRUE(id & ANIMATED_TEXTURE_BIT);

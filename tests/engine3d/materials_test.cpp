@@ -40,6 +40,9 @@ TEST_F(MaterialsTest, CommentsBlankLinesAndTwoSidedRows) {
 TEST_F(MaterialsTest, AnimatedAndIceMaterials) {
   gIceTextureSlot = 300;
   write("list.txt", "ANIwater,water\nfrozen,my_ice_texture\nANIlava,lava\n");
+  // An animated texture's frames are described by its ini file (here: no frame files).
+  write("water.ini", "[water]\n");
+  write("lava.ini", "[lava]\n");
   loadMaterials("list.txt", 0);
   ASSERT_EQ(gMaterialCount, 3);
   EXPECT_EQ(static_cast<uint16_t>(gMaterialTable[0].texture), (256 | 0x4000));

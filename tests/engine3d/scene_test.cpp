@@ -316,7 +316,7 @@ TEST_F(SceneTest, TheDrawSelectsTheSlotTheTransformResolved) {
   d.sections.push_back(square("sq", 100, 0));
   write("g.msh", writeTextMesh(d));
   Scene* s = scene("g.msh");
-  TextureSprite sprite("no_such_sprite", 1.0f);
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.firstSlot = 40;
   sprite.frameCount = 4;
   TextureSprite* const keptSprite = bmpEffects[3];

@@ -79,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::guarded([&] { loadMaterials(tempPath().c_str(), data[0] & 4 ? 1 : 0); });
     return 0;
   }
-  // A few known materials so faces can name them.
-  static const char kList[] = "mat,tex\nANIwater,water\nwall_2,stone\n";
+  // A few known materials so faces can name them; the animated one's frames are described by its ini.
+  static const char kList[] = "mat,tex\nANIwater,/tmp/kv_fuzz_meshes_water\nwall_2,stone\n";
+  if (FILE* ini = std::fopen("/tmp/kv_fuzz_meshes_water.ini", "wb")) {
+    std::fputs("[kv_fuzz_meshes_water]\n", ini);
+    std::fclose(ini);
+  }
   FILE* f = std::fopen("/tmp/kv_fuzz_meshes_list.txt", "wb");
   if (f) {
     std::fwrite(kList, 1, sizeof(kList) - 1, f);

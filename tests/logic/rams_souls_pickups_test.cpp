@@ -126,6 +126,41 @@ TEST_F(RamsTest, EnteringAPieceFromItsSecondEndTurnsTheParameter) {
   EXPECT_NEAR(t->x, 1200.0f + 0.05f * 800.0f, 0.01f);
 }
 
+TEST_F(RamsTest, TheModelKeepsFacingItsTravelAcrossACurveToStraightJoint) {
+  // A curve of turn 1 whose end 2 meets a straight of turn 3: the curve's headings run past 256 there, so
+  // the drawn angle must follow the low byte, not the raw difference, or the model turns round at the joint.
+  addCurveTrack(10, 10, 1);
+  addStraightTrack(11, 14, 3);
+  linkTaranTracks();
+  ASSERT_EQ(gTaranTracks[0].next, 1);
+  Taran* t = createTaran(10, 10);
+  ASSERT_NE(t, nullptr);
+  t->segment = 0;
+  t->direction = 1.0f;
+  t->SetSpeed(0.02f);
+  t->SetTrackPos(0.9f);
+  t->Place();
+  int drawnBefore = (t->heading + t->flip) & 255;
+  float xBefore = t->x, yBefore = t->y;
+  bool crossed = false;
+  for (int i = 0; i < 20 && !crossed; ++i) {
+    frames(1);
+    const int drawn = (t->heading + t->flip) & 255;
+    const int turn = std::abs(drawn - drawnBefore);
+    EXPECT_LE(std::min(turn, 256 - turn), 8) << "frame " << i;
+    crossed = t->segment == 1;
+    if (crossed) {
+      // A piece of turn 0 runs towards +x at heading 64: the drawn angle less 64 points where the ram goes.
+      const double a = (drawn - 64) * 3.14159265358979323846 / 128.0;
+      const double dx = t->x - xBefore, dy = t->y - yBefore;
+      EXPECT_GT(std::cos(a) * dx + std::sin(a) * dy, 0.0) << drawn << " " << dx << "," << dy;
+    }
+    drawnBefore = drawn;
+    xBefore = t->x, yBefore = t->y;
+  }
+  EXPECT_TRUE(crossed);
+}
+
 TEST_F(RamsTest, ARamCrushesARobotInItsWayButNotOneBeside) {
   layLine();
   Robot* onRails = robotAt(1, 11, 9);

@@ -1,5 +1,6 @@
 // TextureSprite loading: numbered frame files in either spelling, gaps skipped, each frame's rectangle
-// from the ini, slots counting down; a missing ini or missing frames are logged and draw nothing.
+// from the ini under the frame file's name, slots counting down; a missing ini is fatal, missing frames
+// are logged and draw nothing.
 #include "tests/engine3d/engine_fixture.h"
 
 #include <string>
@@ -34,9 +35,12 @@ TEST_F(TextureSpriteLoad, FramesInBothSpellingsGapsSkippedRectanglesFromTheIni) 
   frame("fx/fire0.3df", 8);
   frame("fx/fire1.3df", 16);
   frame("fx/fire03.3df", 32);  // no frame 2: skipped; frame 3 in the two-digit spelling
+  // The keys are the frame file names as formed from the base path; the name without its directory or
+  // extension is no key.
   write("fx/fire.ini",
-        "[other]\nfire0_left=0.9\n[fire]\nfire0_left=0.25\nfire0_top=0.5\nfire0_right=0.75\nfire0_bottom=1\n"
-        "fire03_right=0.5\nfire03_bottom=0.5\n");
+        "[other]\nfx/fire0.3df_left=0.9\n[fire]\nfx/fire0.3df_left=0.25\nfx/fire0.3df_top=0.5\n"
+        "fx/fire0.3df_right=0.75\nfx/fire0.3df_bottom=1\nfire1_right=0.5\n"
+        "fx/fire03.3df_right=0.5\nfx/fire03.3df_bottom=0.5\n");
   const int top = gTopTextureSlot;
   TextureSprite sprite("fx/fire", 2.0f);
   ASSERT_EQ(sprite.frameCount, 3);
@@ -60,32 +64,36 @@ TEST_F(TextureSpriteLoad, FramesInBothSpellingsGapsSkippedRectanglesFromTheIni) 
   EXPECT_EQ(gFatalCount, 0);
 }
 
-TEST_F(TextureSpriteLoad, MissingFilesAreLoggedAndDrawNothing) {
-  struct Case {
-    const char* name;
-    bool withFrames;
-    const char* logged;
-    int frames;
-  };
-  const Case cases[] = {
-      {"nothing at all", false, "no frame files found", 0},
-      {"frames without their ini", true, "frame rectangles are empty", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    resetTextureSlotsForTests();
-    if (c.withFrames) {
-      frame("gone/spark0.3df", 8);
-      frame("gone/spark1.3df", 8);
-    }
-    const int top = gTopTextureSlot;
-    TextureSprite sprite("gone/spark", 1.0f);
-    EXPECT_EQ(sprite.frameCount, c.frames);
-    EXPECT_EQ(gTopTextureSlot, top - c.frames);
-    EXPECT_NE(log().find(c.logged), std::string::npos) << log();
-    // No frame, or frames whose rectangles are empty: nothing reaches the renderer, nothing breaks.
-    for (int f = -1; f < 3; ++f) EXPECT_FALSE(sprite.Draw(0.0f, 0.0f, 0.0f, 50.0f, f, false));
-    EXPECT_EQ(gFatalCount, 0);
-  }
+TEST_F(TextureSpriteLoad, AMissingIniIsFatal) {
+  frame("gone/spark0.3df", 8);
+  TextureSprite sprite("gone/spark", 1.0f);
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_NE(log().find("Unable to open INI file: 'gone/spark.ini'"), std::string::npos) << log();
+}
+
+TEST_F(TextureSpriteLoad, NoFrameFilesIsLoggedAndDrawsNothing) {
+  write("gone/spark.ini", "[spark]\n");
+  const int top = gTopTextureSlot;
+  TextureSprite sprite("gone/spark", 1.0f);
+  EXPECT_EQ(sprite.frameCount, 0);
+  EXPECT_EQ(gTopTextureSlot, top);
+  EXPECT_NE(log().find("no frame files found"), std::string::npos) << log();
+  for (int f = -1; f < 3; ++f) EXPECT_FALSE(sprite.Draw(0.0f, 0.0f, 0.0f, 50.0f, f, false));
+  EXPECT_EQ(gFatalCount, 0);
+}
+
+// Frames whose file has no keys in the ini get empty rectangles: nothing reaches the renderer.
+TEST_F(TextureSpriteLoad, FramesWithoutKeysHaveEmptyRectanglesAndDrawNothing) {
+  frame("gone/spark0.3df", 8);
+  frame("gone/spark1.3df", 8);
+  write("gone/spark.ini", "[spark]\nspark0_right=1\nspark0_bottom=1\n");
+  const int top = gTopTextureSlot;
+  TextureSprite sprite("gone/spark", 1.0f);
+  ASSERT_EQ(sprite.frameCount, 2);
+  EXPECT_EQ(gTopTextureSlot, top - 2);
+  for (int f = 0; f < 2; ++f)
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(sprite.frameRect[f][k], 0.0f) << f << " " << k;
+  for (int f = -1; f < 3; ++f) EXPECT_FALSE(sprite.Draw(0.0f, 0.0f, 0.0f, 50.0f, f, false));
+  EXPECT_EQ(gFatalCount, 0);
 }
 }  // namespace

@@ -391,9 +391,8 @@ TEST_F(WorldTest, TornadoRunsOnWaterAtItsOwnHeight) {
   EXPECT_EQ(tornadoGroundHeight(1300.0f, 1300.0f), GetGroundHeight(1300.0f, 1300.0f));
 }
 
-// A carrying tornado meets the robots of the cell it lies in: x / 200 cut toward zero. Just short of a
-// cell's far edge it is still in that cell, and a robot standing in the next one is not met (the
-// rounded point would lie in the next cell and end the tornado there).
+// A carrying tornado meets the robots of the cell of its rounded point: within the last half unit of a
+// cell it already stands in the next one (and a robot there ends it); short of that it does not.
 TEST_F(WorldTest, ACarryingTornadoMeetsTheRobotsOfTheCellItLiesIn) {
   SampleSettings settings;
   const float savedRadius = whirl_radius;
@@ -405,7 +404,7 @@ TEST_F(WorldTest, ACarryingTornadoMeetsTheRobotsOfTheCellItLiesIn) {
     float x;
     bool meets;
   };
-  for (const Case& c : {Case{1999.7f, false}, Case{2000.3f, true}}) {
+  for (const Case& c : {Case{1999.4f, false}, Case{1999.7f, true}, Case{2000.3f, true}}) {
     SCOPED_TRACE(c.x);
     const float start[3] = {c.x, 2100.0f, 0.0f}, target[3] = {c.x + 2000.0f, 2100.0f, 0.0f};
     Tornado t(nullptr, 0, start, 0, target);
@@ -857,4 +856,44 @@ TEST(LaserBolt, TheQuadPointsAlongTheFlight) {
   laser_len = savedLen;
   laser_width = savedWidth;
   laser_slope = savedSlope;
+}
+
+// A beam's side vector is the cross product of the eye direction and the beam, brought to half the width
+// through fastInvSqrt (the laser beam and every segment of the buzzer beam); a beam pointing at the eye
+// has none. The exact root differs from it in the sixth digit, which a tolerance of 1e-7 tells apart.
+TEST(BeamSide, IsTheCrossProductScaledThroughFastInvSqrt) {
+  struct Case {
+    float e[3], d[3], width;
+  };
+  const Case cases[] = {{{0, 0, 1000}, {30, 10, 0}, 50.0f},
+                        {{-120, 400, 900}, {600, 0, -20}, 50.0f},
+                        {{5, 5, 5}, {1, 2, 3}, 7.5f}};
+  for (const Case& c : cases) {
+    const float n[3] = {c.e[1] * c.d[2] - c.e[2] * c.d[1], c.e[2] * c.d[0] - c.e[0] * c.d[2],
+                        c.e[0] * c.d[1] - c.e[1] * c.d[0]};
+    const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    const float k = fastInvSqrt(len2) * c.width * 0.5f;
+    float side[3];
+    ASSERT_TRUE(beamHalfSide(c.e, c.d, c.width, side));
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(side[i], n[i] * k, 1e-7f * std::fabs(n[i] * k) + 1e-12f) << i;
+  }
+  const float eye[3] = {0, 0, 100}, along[3] = {0, 0, -50};
+  float side[3] = {1, 1, 1};
+  EXPECT_FALSE(beamHalfSide(eye, along, 50.0f, side));
+  EXPECT_EQ(side[0], 0.0f);
+  EXPECT_EQ(side[1], 0.0f);
+  EXPECT_EQ(side[2], 0.0f);
+}
+
+// The buzzer's alpha flicker steps the sine by the frame shifted left by buzzer_flash_speed, mod 256: a
+// shift of 8 or more leaves nothing in the low byte, so the alpha holds still at sin[0] (never a smaller
+// shift taken from the count's low bits); a negative shift, which has no left shift, holds it too.
+TEST(BuzzerFlash, TheFrameShiftedLeftModuloTheSineTable) {
+  struct Case {
+    int frame, shift, step;
+  };
+  const Case cases[] = {{5, 0, 5},   {5, 4, 80},   {300, 0, 44}, {3, 7, 128}, {5, 8, 0},  {5, 15, 0},
+                        {5, 16, 0},  {5, 17, 0},   {7, 32, 0},   {7, 33, 0},  {3, -1, 0}, {-1, 1, 254},
+                        {-1, 0, 255}};
+  for (const Case& c : cases) EXPECT_EQ(buzzerFlashStep(c.frame, c.shift), c.step) << c.frame << " << " << c.shift;
 }

@@ -209,7 +209,7 @@ TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
   constexpr int ENTRY = 7, FLAME_SLOT = 80;
   TextureSprite* const savedSprite = bmpEffects[ENTRY];
   Bitmap* const savedBitmap = gEffectBitmaps[ENTRY];
-  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set here
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 2;
   sprite.firstSlot = SLOT;
   Bitmap flame;

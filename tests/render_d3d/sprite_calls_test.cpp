@@ -242,8 +242,8 @@ TEST_F(D3dSprite, AnAnimatedTextureNumberSelectsTheEntrysCurrentFrame) {
 }
 
 TEST_F(D3dSprite, ATextureSpriteFrameIsTheSlotBelowAndTakesTheAdjustablesAlpha) {
-  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: no frame, nothing drawn
-  ASSERT_EQ(sprite.frameCount, 0);
+  TextureSprite sprite;  // no frame: nothing drawn
+  sprite.frameCount = 0;
   EXPECT_FALSE(sprite.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
   EXPECT_TRUE(dev().calls.empty());
   sprite.frameCount = 2;
@@ -268,7 +268,8 @@ TEST_F(D3dSprite, ATextureSpriteFrameIsTheSlotBelowAndTakesTheAdjustablesAlpha) 
 TEST_F(D3dSprite, ATextureSpritesCoordinatesAreItsFrameRectangle) {
   const std::vector<uint8_t> bytes = kv_formats::flatTexture565(16, 0xF800);
   dir_.write("fx/fire0.3df", std::string(bytes.begin(), bytes.end()));
-  dir_.write("fx/fire.ini", "[fire]\nfire0_left=0.25\nfire0_top=0.5\nfire0_right=0.75\nfire0_bottom=1\n");
+  dir_.write("fx/fire.ini",
+             "[fire]\nfx/fire0.3df_left=0.25\nfx/fire0.3df_top=0.5\nfx/fire0.3df_right=0.75\nfx/fire0.3df_bottom=1\n");
   const int32_t top = gTopTextureSlot;
   TextureSprite sprite("fx/fire", 1.0f);
   ASSERT_EQ(sprite.frameCount, 1);

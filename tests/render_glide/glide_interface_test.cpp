@@ -133,7 +133,7 @@ TEST_F(GlideInterface, AnAnimatedMapTextureStepsEverySecondFrame) {
   TextureSprite* const savedSprite = bmpEffects[SPRITE];
   const int32_t savedMap = mapTextureNo;
   const uint32_t savedFrame = gFrameCounter;
-  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set below
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 4;
   sprite.firstSlot = mapTextureNo + 3;
   bmpEffects[SPRITE] = &sprite;
@@ -158,7 +158,7 @@ TEST_F(GlideInterface, ASceneFaceSelectsItsSlotItsAnimationFrameOrSlot0) {
   constexpr int SPRITE = 401;
   TextureSprite* const savedSprite = bmpEffects[SPRITE];
   const uint32_t savedFrame = gFrameCounter;
-  TextureSprite sprite("no_such_sprite", 1.0f);
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 3;
   sprite.firstSlot = 20;
   bmpEffects[SPRITE] = &sprite;
@@ -259,7 +259,7 @@ TEST_F(GlideInterface, AnAnimatedClickMarkIsDrawnInItsFramesSlot) {
   const int32_t savedRing = clickMarkTextureNo, savedTimeout = click_mark_timeout,
                 savedStart = click_mark_blend_start;
   const uint32_t savedFrame = gFrameCounter;
-  TextureSprite sprite("no_such_sprite", 1.0f);
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 3;
   sprite.firstSlot = 12;
   bmpEffects[SPRITE] = &sprite;

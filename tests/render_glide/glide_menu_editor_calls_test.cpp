@@ -838,7 +838,7 @@ TEST(GlideTileChooser, AnAnimatedTileNumberResolvesAsTheGroundDoes) {
   Bitmap* const savedBitmap = gEffectBitmaps[ENTRY];
   const TILE_DATA savedTiles[2] = {gTileCatalogue[0], gTileCatalogue[1]};
   const uint32_t savedFrame = gFrameCounter;
-  TextureSprite sprite("no_such_sprite", 1.0f);  // no files: its frames are set here
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 3;
   sprite.firstSlot = 30;
   Bitmap flame;  // another picture under the same number in the effect bitmaps

@@ -202,7 +202,7 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
 TEST_F(GlideModels, AnAnimatedTaranShadowRunsThroughItsFrames) {
   const ViewParams savedView = view;
   const int32_t savedShadow = taranShadowTextureNo, savedHide = hide_taran, savedFrame = gFrameCounter;
-  TextureSprite sprite("no_such_shadow", 1.0f);
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.firstSlot = 40;
   sprite.frameCount = 3;
   const int entry = ANIMATED_MATERIAL_BASE + 5;

@@ -442,7 +442,7 @@ TEST_F(Ground, LakeBedDepthIsScaledByOowMultOnBothPaths) {
 }
 
 TEST_F(Ground, AnimatedFloorTextureCountsDownItsSlots) {
-  TextureSprite sprite("ground_test", 1.0f);
+  TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.firstSlot = 40;
   sprite.frameCount = 4;
   TextureSprite* saved = bmpEffects[7];

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <sstream>
 
 #include "ai/computer_player.h"
@@ -19,6 +20,9 @@
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
 #include "logic/net_log.h"
+#include "logic/nuke.h"
+#include "logic/oil.h"
+#include "logic/disturber.h"
 #include "logic/transport.h"
 #include "logic/world_hooks.h"
 #include "net/lockstep.h"
@@ -165,6 +169,30 @@ void reportLegs() {
                    static_cast<double>(t->x), static_cast<double>(t->y));
   for (int p = 0; p < PLAYER_COUNT; ++p)
     if (gPlayers[p]) netLogPrintf("player %d funds %d\n", p, gPlayers[p]->funds);
+}
+
+// The area weapons' objects (nuke rings and bombs, oil slicks, disturber rings), each once, when it first
+// stands in the active list: the game writes no line of its own for them, and the scripts' expected
+// texts look for these.
+void reportAreaEffects(std::set<uint32_t>* seen) {
+  for (const FreeObject* f = gFreeObjects; f; f = f->next) {
+    if (seen->count(f->id)) continue;
+    if (const NukeBlast* n = dynamic_cast<const NukeBlast*>(f)) {
+      netLogPrintf("nuke ring of player %d at %.1f,%.1f\n", n->owner, static_cast<double>(n->centre[0]),
+                   static_cast<double>(n->centre[1]));
+    } else if (const NukeBomb* b = dynamic_cast<const NukeBomb*>(f)) {
+      netLogPrintf("nuke bomb of player %d\n", b->owner);
+    } else if (const OilSplash* o = dynamic_cast<const OilSplash*>(f)) {
+      netLogPrintf("oil slick of player %d at %.1f,%.1f\n", o->owner, static_cast<double>(o->pos[0]),
+                   static_cast<double>(o->pos[1]));
+    } else if (const Disturber* d = dynamic_cast<const Disturber*>(f)) {
+      netLogPrintf("disturber ring of player %d at %.1f,%.1f (boostered %d)\n", d->shooterOwner,
+                   static_cast<double>(d->centre[0]), static_cast<double>(d->centre[1]), d->boostered);
+    } else {
+      continue;
+    }
+    seen->insert(f->id);
+  }
 }
 
 void traceToLog(const char* line) { netLogPrintf("%s", line); }
@@ -424,6 +452,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   gTurnCounter = 0;
   gLogicRunning = true;
   size_t next = 0, nextReport = 0;
+  std::set<uint32_t> areaEffectsSeen;
   uint32_t stalledSince = netRealTicks();
   LevelViewFrame frame;
   // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
@@ -467,6 +496,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       endNetworkSession();
       return false;
     }
+    if (!campaign) reportAreaEffects(&areaEffectsSeen);
     // A turn that waits for the network is not yet part of the frame: the report comes after it.
     while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame &&
            gFramesInTurn < gSyncEvery) {

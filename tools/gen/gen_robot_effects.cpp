@@ -299,8 +299,10 @@ void writeGunFire(GenContext& ctx) {
       ctx.fail(std::string("texture effect\\gunfire\\") + name + ".3df");
       return;
     }
-    ctx.writeData(std::string("effect\\gunfire\\") + name + ".3df", bytes);
-    ini += std::string(name) + "_left=0\n" + name + "_top=0\n" + name + "_right=1\n" + name + "_bottom=1\n";
+    // The keys name the frame file as the loader forms it: "effect\gunfire\crossf0.3df_left" ...
+    const std::string file = std::string("effect\\gunfire\\") + name + ".3df";
+    ctx.writeData(file, bytes);
+    for (const char* side : {"_left=0\n", "_top=0\n", "_right=1\n", "_bottom=1\n"}) ini += file + side;
   }
   ctx.writeData("effect\\gunfire\\crossf.ini", ini);
 }

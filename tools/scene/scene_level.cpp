@@ -37,7 +37,7 @@ void loadSlot(int slot, const char* pattern, const char* format) {
 
 // The animated floor tile: four frames counting down from slot 23.
 TextureSprite& animatedTile() {
-  static TextureSprite sprite("scene_animated", 1.0f);
+  static TextureSprite sprite;  // loads nothing: its frames are set by the scene
   return sprite;
 }
 
