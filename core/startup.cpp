@@ -282,11 +282,15 @@ void parseOptions(const char* cmd) {
     const char* value = p + 2;
     switch (letter) {
       case 'f':
-      case 'F':
+      case 'F': {
         p = copyOptionValue(value, gLevelIdBuffer, sizeof gLevelIdBuffer);
+        const size_t length = static_cast<size_t>(p - value);
+        if (length >= sizeof gLevelIdBuffer)
+          debugLog("Level ID of %zu characters is too long: cut to %zu\n", length, sizeof gLevelIdBuffer - 1);
         gLevelId = gLevelIdBuffer;
         debugLog("Level ID = %s\n", gLevelId);
         break;
+      }
       case 'r':
       case 'R':
       case 'w':
@@ -407,7 +411,8 @@ void loadConfig() {
   gConfigWritable = true;
 }
 
-// One rewrite of the file for all settings (a key at a time would write it eight times at every exit).
+// One rewrite of the file for all settings: a key at a time, a stop between two writes would leave old and new
+// values mixed in the file.
 void saveConfig() {
   if (!gConfigWritable) return;
   std::vector<IniValue> v;

@@ -78,6 +78,11 @@ bool fadedExplosionTrailShows();
 // Glide-style build turns them off for the trail and on after it; the other builds have nothing to do.
 void scaledTrailDepthWrites(bool on);
 
+// The sprite trails (the fire trail's own draw, the explosion trail, the infector's trail) around their
+// walk: the Direct3D-style build takes lit colours wholly from the constant and shades flat there; the
+// other builds draw the sprites by the look alone.
+void spriteTrailColours(bool begin);
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -105,6 +105,7 @@ void FireTrail::Draw() {
   float s = fire_trail_size;
   const float* prev = lastFadedPoint();
   const int g = fire_trail_intensity;
+  spriteTrailColours(true);
   beginEffectLook(EffectLook::FireTrail);
   // Weight and size go by the ring position: the entries not drawn yet (a fading or new trail) count.
   for (int i = 0; i < capacity; ++i) {
@@ -127,6 +128,7 @@ void FireTrail::Draw() {
     s *= 0.75f;
   });
   endEffectLook(EffectLook::FireTrail);
+  spriteTrailColours(false);
   gRenderState &= ~RS_ADDITIVE;
 }
 
@@ -152,12 +154,14 @@ void FireTrail::DrawScaled(float size, float factor) {
 void InfectorTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0x80808080u;
+  spriteTrailColours(true);
   beginEffectLook(EffectLook::KeyedGlow);
   ForEachDrawn([&](int i, const float* p) {
     drawEffectSprite(spriteKind, p[0], p[1], p[2], fire_trail3_size * std::pow(fire_trail3_decay, static_cast<float>(i)),
                      2 * i + 1, gConstantColor);
   });
   endEffectLook(EffectLook::KeyedGlow);
+  spriteTrailColours(false);
   // The owner clears the translucency.
   gRenderState &= ~RS_ADDITIVE;
 }
@@ -172,6 +176,7 @@ void FireTrail::DrawAlpha(int alpha) {
   // Faded out to alpha 0 the trail still shows in its colour where the blend reads no alpha.
   const bool zeroShows = fadedExplosionTrailShows();
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  spriteTrailColours(true);
   beginEffectLook(EffectLook::ScreenGlow);
   ForEachDrawn([&](int i, const float* p) {
     if (i % exp_trail_every != 0) return;
@@ -179,5 +184,6 @@ void FireTrail::DrawAlpha(int alpha) {
                      i, col, zeroShows);
   });
   endEffectLook(EffectLook::ScreenGlow);
+  spriteTrailColours(false);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }

@@ -17,3 +17,4 @@ bool effectTexturesLoadClickRing() { return false; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}
+void spriteTrailColours(bool) {}

@@ -29,7 +29,7 @@ void drawLoading(int filled) {
   int x = 320 - (boxPitch * (LOADING_STEPS - 1) + boxWidth) / 2;
   clearFrame();
   if (lockFrame()) {
-    // The picture is 640x480; a smaller one is drawn as far as it goes.
+    // The picture is 640x480; no more is copied than the frame or the picture holds.
     int w = std::min(gLoadingPicture.width, 640), h = std::min(gLoadingPicture.height, 480);
     copyPixels(gScreenPtr, gLoadingPicture.pixels, w, h, gScreenPitch, gLoadingPicture.width * 2);
     for (int i = 0; i < LOADING_STEPS; ++i) {

@@ -3,8 +3,9 @@
 // transparent one, the infector's trail is also keyed on black, a robot's flying parts are blended by
 // their alpha in the constant's white, the grenade adds without touching depth writes, a rocket's body
 // drawn by the word is opaque, the alien bolt's model takes colour and alpha from the constant where the
-// clipper draws it, the oil slick is screened over the ground. An infector shot being removed shows
-// nothing more.
+// clipper draws it, the oil slick is screened over the ground, the effect faces (bolts, pulses, bands,
+// the pipe) take colour and alpha from the constant, flat. An infector shot being removed shows nothing
+// more.
 #include "logic/effect_look.h"
 #include "render/d3d/dx_internal.h"
 
@@ -14,6 +15,8 @@ EffectLook gLooks[MAX_LOOKS];
 int gLookDepth = 0;  // may pass MAX_LOOKS: the looks past it are counted, not kept
 // The colour mask the debris pass replaced.
 uint32_t gMaskBeforeDebris = 0;
+// The colour mask a sprite trail replaced.
+uint32_t gMaskBeforeTrail = 0;
 // Whether drawing kept the device's states before the slick.
 bool gKeepBeforeSlick = false;
 
@@ -38,6 +41,11 @@ void beginEffectLook(EffectLook look) {
     gMaskBeforeDebris = dxColorMask;
     dxColorMask = 0;
     rs(PRS_SHADEMODE, PSHADE_FLAT);
+  } else if (look == EffectLook::Faces) {
+    // Bolts, pulses, bands and the pipe: red, green, blue and alpha from the constant, flat.
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxAlphaFromConstant();
   } else if (look == EffectLook::LitGlow) {
     // The bolt's grey, flat, for the faces the view's edge cuts; wholly in view the model keeps its own
     // light under the constant's alpha.
@@ -65,7 +73,9 @@ void endEffectLook(EffectLook look) {
   if (look == EffectLook::Debris) {
     dxColorMask = gMaskBeforeDebris;
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
-  } else if (look == EffectLook::LitGlow) {
+  } else if (look == EffectLook::LitGlow || look == EffectLook::Faces) {
+    // The bolt and the pulse give red, green and blue back to the vertices with Gouraud shading; so do
+    // the bands and the pipe, for the lit drawing after them that sets neither.
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   } else if (look == EffectLook::Slick) {
@@ -82,6 +92,20 @@ bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
+
+void spriteTrailColours(bool begin) {
+  if (begin) {
+    // The sprites take colour and alpha from the constant alone, flat.
+    gMaskBeforeTrail = dxColorMask;
+    dxRgbFromConstant();
+    dxAlphaFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+  } else {
+    // The mask and Gouraud shading back for the lit drawing after the trail, which sets neither.
+    dxColorMask = gMaskBeforeTrail;
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  }
+}
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }

@@ -38,16 +38,23 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     if (gClipOwnLight) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, 0);
     else if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
   };
-  // Vertices sharing a common vertex share its position, and so its colour word too: the first member
+  // Vertices sharing a common vertex share its position, and so its colour word too: the first vertex
   // of a group met in this call gives the word to the later ones, as the unclipped mesh road does, so a
-  // hard edge keeps its colours whether or not the view's edge cuts the mesh.
+  // hard edge keeps its colours whether or not the view's edge cuts the mesh. The vertex that stands for
+  // the group belongs to it as well: drawn in the same call (it comes first), its word is the group's.
   static std::vector<uint32_t> groupCall(COMMON_VERTEX_MAX + 1, 0), groupColour(COMMON_VERTEX_MAX + 1, 0);
   static uint32_t callSerial = 0;
   ++callSerial;
+  auto groupOf = [](const Vertex& src) -> size_t {
+    if (commonVertexOf(src)) return static_cast<size_t>(src.common);
+    const int32_t k = src.commonIndex;
+    if (src.common == 0 && k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &src)
+      return static_cast<size_t>(k) + 1;
+    return 0;
+  };
   auto convertCaller = [&](const Vertex& src, PlatTLVertex* out) {
     convert(src, out);
-    if (commonVertexOf(src)) {
-      const size_t group = static_cast<size_t>(src.common);
+    if (const size_t group = groupOf(src)) {
       if (groupCall[group] == callSerial) out->color = groupColour[group];
       else groupCall[group] = callSerial, groupColour[group] = out->color;
     }

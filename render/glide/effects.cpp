@@ -176,6 +176,7 @@ bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return true; }
+void spriteTrailColours(bool) {}
 void scaledTrailDepthWrites(bool on) {
   if (gGlide) gGlide->DepthMask(on);
 }

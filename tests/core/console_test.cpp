@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -449,4 +450,26 @@ TEST_F(ConsoleTest, DumpWhileAnotherThreadPrintsWritesOnlyWholeLines) {
   }
   EXPECT_GT(workerLines, 0);
   EXPECT_EQ(torn, 0) << "first: '" << firstTorn << "'";
+}
+
+// A command whose work failed says so instead of staying silent as if it had worked.
+TEST_F(ConsoleTest, FailedCommandsSaySo) {
+  // A folder where the catalogue should be: the ini writer cannot read it, so it writes nothing.
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/tessel.ini"));
+  enter("setINI Head0,Class,3");
+  EXPECT_EQ(line(1), "Cannot write tessel.ini");
+  std::filesystem::remove(dir.path() + "/tessel.ini");
+  enter("setINI Head0,Class,3");
+  EXPECT_EQ(line(1), "#setINI Head0,Class,3") << "a write that worked prints nothing";
+
+  // A row whose handler this program lacks.
+  ConsoleCommand* row = nullptr;
+  for (int i = 0; i < gConsoleCommandCount; ++i)
+    if (std::strcmp(gConsoleCommands[i].name, "doEarthquake") == 0) row = &gConsoleCommands[i];
+  ASSERT_NE(row, nullptr);
+  const auto savedHandler = row->handler;
+  row->handler = nullptr;
+  enter("doEarthquake 3");
+  row->handler = savedHandler;
+  EXPECT_EQ(line(1), "doEarthquake: not available yet in this program");
 }

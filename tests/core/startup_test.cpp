@@ -145,11 +145,31 @@ TEST_F(StartupTest, AccessCodeSettingAndMmxFromTheProcessor) {
   EXPECT_TRUE(settingOpens);
 }
 
+// A level ID longer than 31 characters is cut, and the cut is logged; one that fits logs no cut.
 TEST_F(StartupTest, LongOptionValuesAreBounded) {
-  std::string longName(500, 'a');
-  std::string cmd = "-f" + longName;
-  parseOptions(cmd.c_str());
+  ScopedTempDir dir;
+  openDebugLogs();
+  parseOptions(("-f" + std::string(31, 'b')).c_str());
   EXPECT_EQ(std::strlen(gLevelId), 31u);
+  parseOptions(("-f" + std::string(500, 'a')).c_str());
+  EXPECT_EQ(std::string(gLevelId), std::string(31, 'a'));
+  closeDebugLogsForTests();
+  const std::string log = dir.read("DEBUG.LOG");
+  EXPECT_NE(log.find("Level ID of 500 characters is too long: cut to 31\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Level ID of 31 characters"), std::string::npos) << log;
+}
+
+// A refused traffic file name is logged.
+TEST_F(StartupTest, RefusedTrafficFileNameIsLogged) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  parseOptions(("-w" + std::string(120, 'a')).c_str());
+  closeDebugLogsForTests();
+  EXPECT_EQ(gNetFileMode, 0);
+  const std::string log = dir.read("DEBUG.LOG");
+  EXPECT_NE(log.find("Traffic file name of 120 characters is too long (at most 99): no traffic file\n"),
+            std::string::npos)
+      << log;
 }
 
 // A traffic file's name holds at most 99 characters; a longer one is refused whole (cut, it would name

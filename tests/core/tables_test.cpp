@@ -1,5 +1,6 @@
 // Lookup tables, gamma and the cosmetic generator.
 #include "core/cosmetic_rand.h"
+#include "core/image_gamma.h"
 #include "core/startup.h"
 #include "core/tables.h"
 
@@ -69,4 +70,24 @@ TEST(CosmeticRand, SequenceIsPinned) {
     ASSERT_GE(v, 0);
     ASSERT_LE(v, 32767);
   }
+}
+
+// A build whose board applies the gamma keeps the identity table, yet still raises a too-small Gamma and stores it
+// back, so the value written to the settings at exit is the same in every build.
+TEST(Tables, GammaFloorStoredBackWhenBoardAppliesGamma) {
+  const uint8_t savedTakes = gImagesTakeGamma;
+  const float savedGamma = gGamma;
+  gImagesTakeGamma = 0;
+  const struct {
+    float in, out;
+  } cases[] = {{0.05f, 0.1f}, {0.0f, 0.1f}, {-3.0f, 0.1f}, {0.1f, 0.1f}, {2.5f, 2.5f}};
+  for (const auto& c : cases) {
+    gGamma = c.in;
+    initGammaTable();
+    EXPECT_FLOAT_EQ(gGamma, c.out) << c.in;
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(gGammaTable[i], i) << c.in;
+  }
+  gImagesTakeGamma = savedTakes;
+  gGamma = savedGamma;
+  initGammaTable();
 }

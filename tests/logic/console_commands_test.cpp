@@ -280,6 +280,14 @@ TEST_F(ConsoleCommands, RobotAndPlayerCommands) {
               [&] { return mine->head->Def()->ShootRange == 45940.0f; }});
   EXPECT_TRUE(diskCatalogueHas("Head" + std::to_string(head), "ShootRange=45940"));
   expectCase({"setRange 777", {"Setting shooting range of selected robot to 777"}, nullptr});
+  // A catalogue that cannot be written is reported; the memory keeps the new range.
+  std::filesystem::rename("tessel.ini", "tessel.ini.kept");
+  std::filesystem::create_directory("tessel.ini");
+  expectCase({"setRange 700", {"Setting shooting range of selected robot to 700", "Cannot write tessel.ini"},
+              [&] { return mine->head->Def()->ShootRange == 700.0f; }});
+  std::filesystem::remove("tessel.ini");
+  std::filesystem::rename("tessel.ini.kept", "tessel.ini");
+  expectCase({"setRange 777", {"Setting shooting range of selected robot to 777"}, nullptr});
   mine->selected = 0;
 
   // makeAlien enqueues the alien parts for the local player.
@@ -367,6 +375,14 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
   IniFile light((std::string(gLevelPath) + ".ini").c_str());
   light.SelectSection("shadow");
   EXPECT_EQ(light.GetFloat("lightY", 0), -200.0f);
+  // A level ini that cannot be written is reported; the light still moves.
+  const std::string levelIni = std::string(gLevelPath) + ".ini";
+  std::filesystem::rename(levelIni, levelIni + ".kept");
+  std::filesystem::create_directory(levelIni);
+  expectCase({"setLightSource 50,-60,70", {"Cannot write " + levelIni, "Computing shadows - please wait"},
+              [] { return gSunPosition[0] == 50.0f; }});
+  std::filesystem::remove(levelIni);
+  std::filesystem::rename(levelIni + ".kept", levelIni);
 
   // The map grows only in the editor, never past what the grids hold.
   gEditorActive = 1;
@@ -504,6 +520,16 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
   view.x = 55.0f;
   EXPECT_NE(run("saveCamera").find("Cannot open camera.pos"), std::string::npos);
   EXPECT_EQ(camera_x, 55.0f);
+}
+
+// A remote command with no connection to send it on says it was not sent.
+TEST_F(ConsoleCommands, RemoteCommandWithoutAConnectionIsNotSent) {
+  Transport* const saved = gTransport;
+  gTransport = nullptr;
+  const std::string out = run("doremote tcon_none");
+  gTransport = saved;
+  EXPECT_NE(out.find("remote command not sent"), std::string::npos) << out;
+  EXPECT_EQ(out.find("remote command sent"), std::string::npos) << out;
 }
 
 TEST_F(ConsoleCommands, LinesFromOtherPlayersRunOnlyWhereAllowedAndNeverTheLocalOnlyOnes) {

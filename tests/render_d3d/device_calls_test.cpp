@@ -7,12 +7,15 @@
 #include "core/adjust.h"
 #include "core/console.h"
 #include "core/startup.h"
+#include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
 #include "platform/input.h"
 #include "ui/main_window.h"
+#include "ui/view.h"
 #include "tests/support/fatal_capture.h"
 
 #include <algorithm>
@@ -210,21 +213,17 @@ void zigzag(Vertex* v, int n, float r, float g, float b) {
   }
 }
 
-// Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
-// road: vertex 3 shares vertex 0's place and so its red, not its own blue.
-TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
-  Vertex v[6] = {};
+// Two triangles at the same place: vertices 0..2 red, 3..5 blue.
+void redAndBlueTriangles(Vertex* v) {
   zigzag(v, 3, 255.0f, 0.0f, 0.0f);
-  v[3] = v[0];
-  v[4] = v[1];
-  v[5] = v[2];
-  for (int i = 3; i < 6; ++i) v[i].r = 0.0f, v[i].b = 255.0f;
-  Vertex owner{};
-  v[0].common = v[3].common = 1;
-  Vertex* const savedOwner = gCommonVertexOwners[0];
-  gCommonVertexOwners[0] = &owner;
+  for (int i = 3; i < 6; ++i) v[i] = v[i - 3], v[i].r = 0.0f, v[i].b = 255.0f;
+}
+
+// Draws the faces (0, 1, 2) and (3, 4, 5) over v, both marked to be drawn from both sides, through the
+// lit member with lit colours from the vertices on an opaque black constant; the draws it made.
+std::vector<PlatDeviceCall> drawTwoLitTriangles(PlatRecordingDevice& device, Vertex* v) {
   Face f[2] = {};
-  f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;  // drawn from both sides
+  f[0].a = 0, f[0].b = 1, f[0].c = 2, f[0].flags = 0x40;
   f[1].a = 3, f[1].b = 4, f[1].c = 5, f[1].flags = 0x40;
   const int32_t savedClipping = clipping;
   clipping = 1;
@@ -234,19 +233,193 @@ TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
   dxRgbFromVertices();
   dxSetConstantColor(0xFF000000u);
   ++gVertexStamp;
-  dev().calls.clear();
+  device.calls.clear();
   clipAndDrawFace(f, 2, v, 6, 1, 0, 0, 1);
-  const auto d = dev().of(PlatDeviceCall::Draw);
+  clipping = savedClipping;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  return device.of(PlatDeviceCall::Draw);
+}
+
+// Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
+// road: vertex 3 shares vertex 0's place and so its red, not its own blue.
+TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {
+  Vertex v[6] = {};
+  redAndBlueTriangles(v);
+  Vertex owner{};
+  v[0].common = v[3].common = 1;
+  Vertex* const savedOwner = gCommonVertexOwners[0];
+  gCommonVertexOwners[0] = &owner;
+  const auto d = drawTwoLitTriangles(dev(), v);
+  gCommonVertexOwners[0] = savedOwner;
   ASSERT_EQ(d.size(), 1u);
   std::vector<uint32_t> colours;
   for (const PlatTLVertex& t : d[0].vertices) colours.push_back(t.color);
   EXPECT_EQ(std::count(colours.begin(), colours.end(), 0xFFFF0000u), 4) << "vertices 0..2 and 3";
   EXPECT_EQ(std::count(colours.begin(), colours.end(), 0xFF0000FFu), 2) << "vertices 4 and 5";
-  gCommonVertexOwners[0] = savedOwner;
+}
+
+// The vertex that stands for a group, drawn in the same call, gives its own word to the group: vertex 3
+// shares vertex 0's place through entry 0, whose stand-in is vertex 0 itself, so 3 takes 0's red. With
+// the roles swapped (the stand-in after its member) the first met still gives its word: 3 is red too.
+TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) {
+  struct Case {
+    int owner, member;
+  };
+  for (const Case c : {Case{0, 3}, Case{3, 0}}) {
+    Vertex v[6] = {};
+    redAndBlueTriangles(v);
+    for (Vertex& x : v) x.commonIndex = -1;
+    v[c.owner].common = 0;
+    v[c.owner].commonIndex = 0;
+    v[c.member].common = 1;
+    v[c.member].commonIndex = 0;
+    Vertex* const savedOwner = gCommonVertexOwners[0];
+    gCommonVertexOwners[0] = &v[c.owner];
+    const auto d = drawTwoLitTriangles(dev(), v);
+    gCommonVertexOwners[0] = savedOwner;
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    // The used vertices go out in index order.
+    EXPECT_EQ(d[0].vertices[0].color, 0xFFFF0000u) << "stand-in " << c.owner;
+    EXPECT_EQ(d[0].vertices[3].color, 0xFFFF0000u) << "stand-in " << c.owner;
+    for (int i : {1, 2}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFFFF0000u) << i;
+    for (int i : {4, 5}) EXPECT_EQ(d[0].vertices[static_cast<size_t>(i)].color, 0xFF0000FFu) << i;
+  }
+}
+
+// The colour mask in force when the clipper hands a face to the device.
+uint32_t gMaskAtFace = 0;
+void noteMaskAtFace(const Vertex&, const Vertex&, const Vertex&) { gMaskAtFace = dxColorMask; }
+
+// Where the first SetRenderState(SHADEMODE, value) stands in the recorded calls, and where the first and
+// last draws stand; -1 for none.
+struct ShadeOrder {
+  long flat = -1, gouraudAfterDraw = -1, firstDraw = -1, lastDraw = -1;
+};
+ShadeOrder shadeOrder(const std::vector<PlatDeviceCall>& calls) {
+  ShadeOrder o;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const PlatDeviceCall& c = calls[i];
+    const long at = static_cast<long>(i);
+    if (c.kind == PlatDeviceCall::Draw) {
+      if (o.firstDraw < 0) o.firstDraw = at;
+      o.lastDraw = at;
+    } else if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) {
+      if (c.b == PSHADE_FLAT && o.flat < 0) o.flat = at;
+      if (c.b == PSHADE_GOURAUD && o.lastDraw >= 0) o.gouraudAfterDraw = at;
+    }
+  }
+  return o;
+}
+
+// The camera straight above the origin, for the effect faces that are clipped to the view's sides.
+class LookingDown {
+ public:
+  LookingDown() {
+    gViewSize = 256;
+    updateViewport();
+    view = ViewParams{0, 0, 0.0f, 0.0f, -1000.0f};
+    setupCamera();
+  }
+  ~LookingDown() {
+    view = savedView_;
+    gViewSize = savedSize_;
+    updateViewport();
+    setupCamera();
+  }
+
+ private:
+  ViewParams savedView_ = view;
+  int32_t savedSize_ = gViewSize;
+};
+
+// Vertices along a zigzag round the origin, on the ground, in one colour.
+void groundZigzag(Vertex* v, int n, float r, float g, float b) {
+  zigzag(v, n, r, g, b);
+  for (int i = 0; i < n; ++i) v[i].x -= 20.0f, v[i].z = 0.0f;
+}
+
+// The effect faces (the laser's and the pulse's quad, the buzzer's strip) take red, green and blue and
+// alpha from the constant with flat shading before their faces, and give red, green and blue back to the
+// vertices with Gouraud shading after them; alpha stays with the constant.
+TEST_F(D3dRecording, EffectFacesAreFlatInTheConstantAndGiveTheVerticesBackAfter) {
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();
+  const TriangleObserver savedObserver = gTriangleObserver;
+  gTriangleObserver = noteMaskAtFace;
+  const LookingDown camera;
+  for (const bool strip : {false, true}) {
+    SCOPED_TRACE(strip ? "strip" : "quad");
+    Vertex v[4] = {};
+    groundZigzag(v, 4, 10.0f, 20.0f, 30.0f);
+    gRenderState = 0;
+    dxApplyEngineState();
+    dxColorMask = 0xFFFFFFFFu;
+    dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    gMaskAtFace = 0x12345678u;
+    ++gVertexStamp;
+    dev().calls.clear();
+    if (strip) {
+      drawEffectStrip(v, 4, 0xC0808080u, 0);
+    } else {
+      const float corners[4][3] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z},
+                                   {v[3].x, v[3].y, v[3].z}, {v[2].x, v[2].y, v[2].z}};
+      drawEffectQuad(corners, 0xC0808080u, 0, 256.0f, 256.0f, 40.0f);
+    }
+    dxFlushTriangles();
+    const ShadeOrder o = shadeOrder(dev().calls);
+    ASSERT_GE(o.firstDraw, 0);
+    EXPECT_EQ(gMaskAtFace, 0u) << "colour and alpha from the constant";
+    EXPECT_GE(o.flat, 0);
+    EXPECT_LT(o.flat, o.firstDraw) << "flat before the faces";
+    EXPECT_GT(o.gouraudAfterDraw, o.lastDraw) << "Gouraud after them";
+    EXPECT_EQ(dxColorMask, 0x00FFFFFFu) << "red, green and blue from the vertices, alpha from the constant";
+    for (const PlatDeviceCall& d : dev().of(PlatDeviceCall::Draw))
+      for (const PlatTLVertex& t : d.vertices) EXPECT_EQ(t.color, 0xC0808080u);
+  }
+  gTriangleObserver = savedObserver;
+  clipping = savedClipping;
   dxColorMask = 0;
   dxSetConstantColor(0x00FFFFFFu);
   gConstantColor = 0xFFFFFFFFu;
+  gRenderState = 0;
+}
+
+// A lit face drawn after the buzzer's strip, by the engine's word alone, keeps its own light: the strip
+// gives red, green and blue back to the vertices, which the word does not set.
+TEST_F(D3dRecording, ALitFaceAfterTheBuzzersStripKeepsItsOwnLight) {
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();
+  const LookingDown camera;
+  Vertex beam[4] = {};
+  groundZigzag(beam, 4, 255.0f, 255.0f, 255.0f);
+  Vertex lit[3] = {};
+  zigzag(lit, 3, 200.0f, 100.0f, 50.0f);
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2, f.flags = 0x40;
+  gRenderState = 0;
+  dxApplyEngineState();
+  dxRgbFromVertices();
+  dxSetConstantColor(0xFF000000u);
+  ++gVertexStamp;
+  drawEffectStrip(beam, 4, 0xFFFFFFFFu, 0);
+  dxFlushTriangles();
+  dxSetConstantColor(0xFF000000u);
+  ++gVertexStamp;
+  dev().calls.clear();
+  clipAndDrawFace(&f, 1, lit, 3, 1, 0, 0, 1);
+  dxFlushTriangles();
+  const auto d = dev().of(PlatDeviceCall::Draw);
   clipping = savedClipping;
+  dxColorMask = 0;
+  dxSetConstantColor(0x00FFFFFFu);
+  gConstantColor = 0xFFFFFFFFu;
+  ASSERT_EQ(d.size(), 1u);
+  for (const PlatTLVertex& t : d[0].vertices) EXPECT_EQ(t.color, 0xFFC86432u);
 }
 
 // A mesh whose used vertices pass the vertex buffer goes out in pieces, each vertex coloured by the same

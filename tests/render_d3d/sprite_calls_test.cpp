@@ -475,6 +475,61 @@ TEST_F(D3dSprite, TheInfectorsTrailIsScreenedWithBlackKeyedOut) {
   }
 }
 
+// The sprite trails (the fire trail's own draw, an explosion trail, the infector's trail) take colour and
+// alpha from the constant with flat shading before their sprites; after them the colour mask the trail
+// found and Gouraud shading come back for the lit drawing that follows, which sets neither.
+TEST_F(D3dSprite, SpriteTrailsAreFlatInTheConstantAndGiveTheMaskBack) {
+  for (Bitmap*& b : gEffectBitmaps) b = &bitmap_;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const int32_t savedEvery = exp_trail_every, savedIntensity = explosion_trail_intensity;
+  const float savedSizes[3] = {fire_trail_size, fire_trail2_size, fire_trail3_size};
+  fire_trail_size = fire_trail2_size = fire_trail3_size = 40.0f;
+  exp_trail_every = 1;
+  explosion_trail_intensity = 128;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  enum Kind { Fire, Explosion, Infector };
+  for (const Kind kind : {Fire, Explosion, Infector}) {
+    SCOPED_TRACE(kind);
+    for (const uint32_t before : {0xFFFFFFFFu, 0x00FFFFFFu}) {
+      dxColorMask = before;
+      dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+      dev().calls.clear();
+      if (kind == Fire) {
+        FireTrail trail(3, start);
+        trail.Draw();
+      } else if (kind == Explosion) {
+        FireTrail trail(3, start);
+        trail.DrawAlpha(100);
+      } else {
+        InfectorTrail trail(3, start);
+        trail.Draw();
+      }
+      long flat = -1, firstDraw = -1, lastDraw = -1, gouraud = -1;
+      for (size_t i = 0; i < dev().calls.size(); ++i) {
+        const PlatDeviceCall& c = dev().calls[i];
+        const long at = static_cast<long>(i);
+        if (c.kind == PlatDeviceCall::Draw) {
+          if (firstDraw < 0) firstDraw = at;
+          lastDraw = at;
+        } else if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) {
+          if (c.b == PSHADE_FLAT && flat < 0) flat = at;
+          if (c.b == PSHADE_GOURAUD) gouraud = at;
+        }
+      }
+      ASSERT_GE(firstDraw, 0);
+      EXPECT_GE(flat, 0);
+      EXPECT_LT(flat, firstDraw) << "flat before the sprites";
+      EXPECT_GT(gouraud, lastDraw) << "Gouraud after them";
+      EXPECT_EQ(dxColorMask, before);
+    }
+  }
+  fire_trail_size = savedSizes[0], fire_trail2_size = savedSizes[1], fire_trail3_size = savedSizes[2];
+  exp_trail_every = savedEvery;
+  explosion_trail_intensity = savedIntensity;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
+
 // A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101.
 TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStep) {
   const float savedStart = pulsar_decay_start, savedFinal = pulsar_final_alpha;
