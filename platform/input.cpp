@@ -221,6 +221,19 @@ uint32_t keyOfMessage(const InputMessage& m, bool* down) {
   return 0;
 }
 
+// Puts a message at the queue's end; the caller holds gQueueLock. A mouse move that finds a move of the
+// same button state waiting last takes its place: the reader gets one move with the latest position
+// however often the pointer moved since it last looked, so a loop that takes one message a frame keeps
+// drawing while the mouse moves.
+void enqueueLocked(const InputMessage& m) {
+  if (m.message == MSG_MOUSEMOVE && !gQueue.empty() && gQueue.back().message == MSG_MOUSEMOVE &&
+      gQueue.back().param == m.param) {
+    gQueue.back() = m;
+    return;
+  }
+  gQueue.push_back(m);
+}
+
 // A message has entered the queue; the caller holds gQueueLock.
 void noteArrivalLocked(const InputMessage& m) {
   bool down = false;
@@ -292,7 +305,7 @@ void pumpSdl() {
       }
       case SDL_MOUSEMOTION:
         platEventToFrame(e.motion.x, e.motion.y, &fx, &fy);
-        gQueue.push_back(makeMsg(MSG_MOUSEMOVE, 0, fx, fy));
+        enqueueLocked(makeMsg(MSG_MOUSEMOVE, 0, fx, fy));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -371,7 +384,7 @@ bool takeEventsLocked() {
   if (takeSignalLocked()) gQueue.push_back(makeMsg(MSG_QUIT, 0));
   uint32_t frame = platPresentCount();
   while (!gScript.empty() && gScript.front().frame <= frame) {
-    for (const InputMessage& m : gScript.front().messages) gQueue.push_back(m);
+    for (const InputMessage& m : gScript.front().messages) enqueueLocked(m);
     if (gScript.front().closeWindow) {
       SDL_Event close{};
       close.type = SDL_QUIT;
@@ -472,7 +485,7 @@ bool platPeekMessage(InputMessage* out, bool remove) {
 
 void platPostMessage(const InputMessage& message) {
   std::lock_guard<std::mutex> lock(gQueueLock);
-  gQueue.push_back(message);
+  enqueueLocked(message);
   noteArrivalLocked(message);
 }
 

@@ -51,7 +51,8 @@ void platInputShutdown();
 // Takes the next message (remove) or looks at it; false when none waits.
 // Also runs the scripted input of KV_INPUT_SCRIPT and the quit of KV_QUIT_AFTER_FRAMES.
 bool platPeekMessage(InputMessage* out, bool remove);
-// Puts a message at the end of the queue (another thread may call it).
+// Puts a message at the end of the queue (another thread may call it). A mouse move merges into a move of
+// the same button state waiting last (one move with the latest position, as the window's events do).
 void platPostMessage(const InputMessage& message);
 void platPostQuit();
 // True once SIGTERM or SIGINT reached a headless run (logged once): for loops that read no messages, whose

@@ -239,6 +239,30 @@ TEST_F(BriefingGolden, EveryPassPausesAndSlomoPausesLonger) {
   slomo->SetValue(saved, message, sizeof message);
 }
 
+// Moving the mouse does not freeze the room: moves that pile up between two passes come as one, so the
+// loop draws again at once instead of spending a pass (and its pause) on every one of them.
+TEST_F(BriefingGolden, MovingTheMouseKeepsTheRoomDrawn) {
+  for (int i = 0; i < 100; ++i) {
+    InputMessage move{};
+    move.message = MSG_MOUSEMOVE;
+    move.x = 100 + i, move.y = 200;
+    platPostMessage(move);
+  }
+  const uint32_t base = platPresentCount();
+  const std::string script = std::to_string(base + 3) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  const int framesBefore = gFrameCounter;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(gFrameCounter - framesBefore, 3);
+  // A pass a move would be 100 pauses of 20 ms before the first frame.
+  EXPECT_LT(took.count(), 1500);
+  int x = 0, y = 0;
+  platGetCursor(&x, &y);
+  EXPECT_EQ(x, 199);
+}
+
 // A talker's picture missing from the data ends the program, as every picture the game cannot do
 // without.
 TEST_F(BriefingGolden, AMissingPortraitEndsTheProgram) {

@@ -208,3 +208,48 @@ TEST(Codepage, PolishLettersRoundTrip) {
   EXPECT_EQ(cp1250ToUtf8(cp.c_str()), utf8);
   EXPECT_EQ(utf8ToCp1250("\xE2\x98\x83x"), "x");  // a snowman has no Windows-1250 form
 }
+
+// Mouse moves that pile up while nobody reads merge into one with the latest position, as the window's
+// events do; a move after another message, or with other buttons held, stays its own.
+TEST(Input, WaitingMouseMovesMergeIntoTheLatest) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platClearInput();
+  auto post = [](uint32_t message, uint32_t param, int x, int y) {
+    InputMessage m{};
+    m.message = message, m.param = param, m.x = x, m.y = y;
+    platPostMessage(m);
+  };
+  for (int i = 0; i < 100; ++i) post(MSG_MOUSEMOVE, 0, i, 2 * i);
+  post(MSG_LBUTTONDOWN, 1, 99, 198);
+  post(MSG_MOUSEMOVE, 1, 5, 6);
+  post(MSG_MOUSEMOVE, 1, 7, 8);
+  post(MSG_MOUSEMOVE, 0, 9, 10);
+  std::vector<InputMessage> got = drain();
+  ASSERT_EQ(got.size(), 5u);  // the merged moves, the press, the held-button move, the free move, quit
+  EXPECT_EQ(got[0].message, MSG_MOUSEMOVE);
+  EXPECT_EQ(got[0].x, 99);
+  EXPECT_EQ(got[0].y, 198);
+  EXPECT_EQ(got[1].message, MSG_LBUTTONDOWN);
+  EXPECT_EQ(got[2].message, MSG_MOUSEMOVE);
+  EXPECT_EQ(got[2].x, 7);
+  EXPECT_EQ(got[2].y, 8);
+  EXPECT_EQ(got[3].message, MSG_MOUSEMOVE);
+  EXPECT_EQ(got[3].x, 9);
+  EXPECT_EQ(got[4].message, MSG_QUIT);
+  int cx = 0, cy = 0;
+  platGetCursor(&cx, &cy);
+  EXPECT_EQ(cx, 9);
+  EXPECT_EQ(cy, 10);
+  // A script frame's many moves come as one too.
+  const uint32_t base = platPresentCount();
+  std::string script;
+  for (int i = 0; i < 20; ++i) script += std::to_string(base) + " move " + std::to_string(i) + " 3\n";
+  platSetInputScriptText(script.c_str());
+  got = drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].x, 19);
+  EXPECT_EQ(got[1].message, MSG_QUIT);
+  platClearInput();
+}
