@@ -22,7 +22,7 @@
 #include "robots/robot.h"
 #include "robots/robot_index.h"
 
-int findNamedObstacle(const char* name, int cellX, int cellY) {
+int findNamedObstacle(const char* name, int cellX, int cellY, const char* withoutIt) {
   int best = -1, bestDistance = 0;
   for (int slot = 0; slot < gObstacleCount && slot < MAX_OBSTACLES; ++slot) {
     const Obstacle* o = gObstacles[slot];
@@ -30,8 +30,8 @@ int findNamedObstacle(const char* name, int cellX, int cellY) {
     const int d = std::abs(o->cellX - cellX) + std::abs(o->cellY - cellY);
     if (best < 0 || d < bestDistance) best = slot, bestDistance = d;
   }
-  if (best < 0) debugLog("Level %s is broken: no obstacle %s near %d,%d; its level object is left out\n",
-                         gLevelPath, name, cellX, cellY);
+  if (best < 0) debugLog("Level %s is broken: no obstacle %s near %d,%d; %s\n", gLevelPath, name, cellX,
+                         cellY, withoutIt);
   return best;
 }
 

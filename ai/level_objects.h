@@ -8,8 +8,10 @@ class Robot;
 
 // The slot of the obstacle whose definition is named exactly `name` with the least |dx| + |dy| from
 // its cell to (cellX, cellY), the first in slot order on ties; -1 when the map has none, and then the
-// level is logged as broken (the caller goes without that object).
-int findNamedObstacle(const char* name, int cellX, int cellY);
+// level is logged as broken, with `withoutIt` saying what the caller does without the obstacle.
+inline constexpr const char* kObjectLeftOut = "its level object is left out";
+inline constexpr const char* kGateWithoutObstacle = "the gate works without it";
+int findNamedObstacle(const char* name, int cellX, int cellY, const char* withoutIt = kObjectLeftOut);
 // The animated obstacle in the slot; null for an empty slot, one out of range or a still obstacle.
 AnimatedObstacle* animatedObstacleInSlot(int slot);
 

@@ -28,7 +28,7 @@ uint8_t LiquidVertexMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 Robot* RobotMap[2][MAX_MAP_SIZE][MAX_MAP_SIZE];
 uint8_t OilMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 uint8_t OilSlickBits[MAX_MAP_SIZE][MAX_MAP_SIZE];
-uint8_t GroundWorkArray[MAX_MAP_SIZE][MAX_MAP_SIZE][16];
+GroundScreenVertex GroundScreenMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 uint8_t* gGroundScratch = nullptr;
 float TileTexCoords[16][4][2];
 
@@ -231,7 +231,7 @@ void initBattlefieldGrids() {
       g.liquidTile = -1;
     }
   }
-  memset(GroundWorkArray, 0, sizeof(GroundWorkArray));
+  memset(GroundScreenMap, 0, sizeof(GroundScreenMap));
   debugLog("Done\n");
 }
 

@@ -78,7 +78,14 @@ extern uint8_t LiquidVertexMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern Robot* RobotMap[2][MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t OilMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t OilSlickBits[MAX_MAP_SIZE][MAX_MAP_SIZE];
-extern uint8_t GroundWorkArray[MAX_MAP_SIZE][MAX_MAP_SIZE][16];
+// One projected grid vertex, written by the ground renderer's pass; valid only while the vertex's ground
+// clip code is 0 this frame. Zeroed with the other grids at a level's start.
+struct GroundScreenVertex {
+  float w;  // K / depth, what the rasterizer takes as 1/w
+  float x, y;
+  float spare;
+};
+extern GroundScreenVertex GroundScreenMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t* gGroundScratch;  // 256 bytes, 32-byte aligned
 extern float TileTexCoords[16][4][2];
 

@@ -209,7 +209,7 @@ void AlienForceField::UpdatePos() {
 }
 
 AlienGate::AlienGate(const char* name, int x, int y) : cellX(x), cellY(y) {
-  obstacleSlot = findNamedObstacle(name, x, y);
+  obstacleSlot = findNamedObstacle(name, x, y, kGateWithoutObstacle);
   if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->state = GATE_FROZEN;
 }
 

@@ -171,7 +171,7 @@ bool isCurrentLevel() { return !gNetworkGame && gLevelScriptsOn && gdata.side ==
 }  // namespace
 
 LevelGate::LevelGate(int x, int y) : cellX(x), cellY(y) {
-  obstacleSlot = findNamedObstacle("gateani", x, y);
+  obstacleSlot = findNamedObstacle("gateani", x, y, kGateWithoutObstacle);
   if (AnimatedObstacle* o = animatedObstacleInSlot(obstacleSlot)) o->state = GATE_FROZEN;
 }
 

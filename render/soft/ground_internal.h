@@ -7,13 +7,6 @@
 #include "render/grvertex.h"
 #include "render/ground_view.h"
 
-// One projected grid vertex; valid only while the vertex's ground clip code is 0 this frame.
-struct GroundScreenVertex {
-  float w;  // K / depth, what the rasterizer takes as 1/w
-  float x, y;
-  float spare;
-};
-extern GroundScreenVertex GroundScreenMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 
 constexpr int WAVE_PHASES = 55;
 constexpr int GROUND_LEVELS = 15;

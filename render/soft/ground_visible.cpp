@@ -15,8 +15,6 @@
 #include "render/soft/ground_internal.h"
 #include "ui/gameplay.h"
 
-GroundScreenVertex GroundScreenMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
-
 namespace {
 // Phases 1-6 are fixed displacements of dry vertices; 7-54 one period of a small triangle wave.
 constexpr std::array<float, WAVE_PHASES> makeWaveOffsets() {

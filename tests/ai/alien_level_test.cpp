@@ -79,8 +79,8 @@ TEST_F(AlienLevelTest, SetUpPlacesTheAliensOnTheirRoutesAndWallsOffColumn78) {
   EXPECT_EQ(gMainBases[1].state, 0);
   // No gate obstacles on this map: each gate is logged and still works its cells.
   const std::string log = debugLogText();
-  EXPECT_NE(log.find("is broken: no obstacle gatxani near 40,59"), std::string::npos);
-  EXPECT_NE(log.find("is broken: no obstacle algatani near 37,84"), std::string::npos);
+  EXPECT_NE(log.find("is broken: no obstacle gatxani near 40,59; the gate works without it\n"), std::string::npos);
+  EXPECT_NE(log.find("is broken: no obstacle algatani near 37,84; the gate works without it\n"), std::string::npos);
   frame();
   for (int x = 39; x <= 41; ++x) EXPECT_NE(Battlefield[0][59][x].flags & CELL_BLOCKED, 0u) << x;
 }

@@ -96,7 +96,7 @@ TEST_F(FortressLevelTest, AClosingGateCrushesTheRobotInItsCellWhenItFallsBelowHa
   EXPECT_TRUE(blocked(15, 41));
   EXPECT_NE(Battlefield[0][41][15].flags & CELL_PERMANENT, 0u);
   // No "gateani" on this map: the gate still works its cell, and the level is logged as broken.
-  EXPECT_NE(debugLogText().find("is broken: no obstacle gateani near 15,41"), std::string::npos);
+  EXPECT_NE(debugLogText().find("is broken: no obstacle gateani near 15,41; the gate works without it\n"), std::string::npos);
 }
 
 // The gate's obstacle is held by the gate and shows its opening: frame n for the opening n of 0..30.

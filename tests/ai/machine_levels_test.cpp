@@ -307,7 +307,7 @@ TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpp
   EXPECT_EQ(enable_rain, 0);
   EXPECT_EQ(gMainBases[1].lives, 1);
   const std::string log = debugLogText();
-  EXPECT_NE(log.find("is broken: no obstacle 19ani near 5,29"), std::string::npos) << log;
+  EXPECT_NE(log.find("is broken: no obstacle 19ani near 5,29; its level object is left out\n"), std::string::npos) << log;
   EXPECT_NE(log.find("is broken: no obstacle 19ani near 36,27"), std::string::npos) << log;
   // The lever does nothing without blowers.
   triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);

@@ -348,3 +348,17 @@ TEST_F(Grid, VisibleAreaProjectsTheViewCornersOntoTheGround) {
 }
 
 }  // namespace
+
+// The ground pass's projections of the level played before are cleared when a level's grids are set up:
+// a first frame drawn without a projection pass finds zeros, never another level's screen positions.
+TEST_F(Grid, ALevelStartClearsTheGroundProjections) {
+  GroundScreenMap[3][4] = GroundScreenVertex{0.5f, 320.0f, 240.0f, 1.0f};
+  GroundScreenMap[MAX_MAP_SIZE - 1][MAX_MAP_SIZE - 1] = GroundScreenVertex{1.0f, 2.0f, 3.0f, 4.0f};
+  initBattlefieldGrids();
+  for (const GroundScreenVertex* v : {&GroundScreenMap[3][4], &GroundScreenMap[MAX_MAP_SIZE - 1][MAX_MAP_SIZE - 1]}) {
+    EXPECT_EQ(v->w, 0.0f);
+    EXPECT_EQ(v->x, 0.0f);
+    EXPECT_EQ(v->y, 0.0f);
+    EXPECT_EQ(v->spare, 0.0f);
+  }
+}
