@@ -172,13 +172,14 @@ void InitEffectTextures() {
   buildLaserQuad();
 }
 
+// Slot 0 (the spot's) has a size like any other; 256 only for a slot never loaded.
 float effectTextureWidth(int slot) {
-  const float w = slot > 0 && slot < 512 ? gTextureScale[slot][0] : 0.0f;
+  const float w = slot >= 0 && slot < 512 ? gTextureScale[slot][0] : 0.0f;
   return w > 0.0f ? w : 256.0f;
 }
 
 float effectTextureHeight(int slot) {
-  const float h = slot > 0 && slot < 512 ? gTextureScale[slot][1] : 0.0f;
+  const float h = slot >= 0 && slot < 512 ? gTextureScale[slot][1] : 0.0f;
   return h > 0.0f ? h : 256.0f;
 }
 

@@ -288,19 +288,24 @@ void BitmapEffect::UpdatePos() {
   if (frame >= bitmap->frameCount) deleteCountdown = 1;
 }
 
-void spawnBitmapEffect(const float point[3], int kind, int delay) {
-  ++gBitmapEffectsSpawned;
-  Bitmap* b = kind >= 0 && kind < EFFECT_BITMAP_COUNT ? gEffectBitmaps[kind] : nullptr;
+namespace {
+BitmapEffect* addBitmapEffect(Bitmap* b, const float point[3], int delay) {
   // Without its bitmap an effect would have no frame count to end on: none is made.
-  if (!b) return;
-  addFreeObject(new BitmapEffect(b, point, delay));
+  if (!b) return nullptr;
+  auto* effect = new BitmapEffect(b, point, delay);
+  addFreeObject(effect);
+  return effect;
+}
+}  // namespace
+
+BitmapEffect* spawnBitmapEffect(const float point[3], int kind, int delay) {
+  ++gBitmapEffectsSpawned;
+  return addBitmapEffect(kind >= 0 && kind < EFFECT_BITMAP_COUNT ? gEffectBitmaps[kind] : nullptr, point, delay);
 }
 
-void spawnExplosionBitmap(const float point[3], int delay) {
+BitmapEffect* spawnExplosionBitmap(const float point[3], int delay) {
   ++gExplosionBitmapsSpawned;
-  Bitmap* b = gEffectBitmaps[7];
-  if (!b) return;
-  addFreeObject(new BitmapEffect(b, point, delay));
+  return addBitmapEffect(gEffectBitmaps[7], point, delay);
 }
 
 void spawnHitFlash(float x, float y, float z) {

@@ -18,8 +18,8 @@ class Bitmap {
   virtual ~Bitmap() = default;
   // A camera-facing square at a world point; false when nothing was drawn.
   virtual bool Draw(float x, float y, float z, float size, int frame, bool keepState);
-  // The same sprite clipped to the whole screen: the software build draws the square of the larger size,
-  // the hardware builds stretch it to both sizes.
+  // The same sprite clipped to the whole screen: the Glide-style build stretches it to both sizes; the
+  // others draw the square of the larger.
   virtual bool DrawSized(float x, float y, float z, float sizeA, float sizeB, int frame, bool keepState);
 
   int32_t width = 0, height = 0, frameCount = 0, cellWidth = 0, cellHeight = 0;

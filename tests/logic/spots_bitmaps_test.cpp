@@ -223,6 +223,18 @@ TEST_F(EffectTemplates, TheSpotTriangleFollowsTheTextureAndTheSixAdjustables) {
     EXPECT_EQ(f.a + f.b + f.c, 3);
     for (const Vertex& v : gSpotTriangle.vertices) EXPECT_EQ(v.g, 255.0f);
   }
+  // Slot 0 takes its own size too; a slot never loaded counts as 256 square.
+  spot_texture_u1 = spot_texture_v1 = spot_texture_u2 = spot_texture_v2 = spot_texture_u3 = spot_texture_v3 = 0;
+  spotTextureNo = 0;
+  setScale(0, 64.0f, 32.0f);
+  recalcSpotGeometry();
+  const int slotZero[3][2] = {{32, 32}, {0, 0}, {64, 0}};
+  expectCoordinates(gSpotTriangle.vertices, slotZero, 3);
+  setScale(0, 0.0f, 0.0f);
+  recalcSpotGeometry();
+  const int neverLoaded[3][2] = {{128, 256}, {0, 0}, {256, 0}};
+  expectCoordinates(gSpotTriangle.vertices, neverLoaded, 3);
+  spotTextureNo = 300;
   // The console's recalcSpot rebuilds it from the values of the moment.
   spot_texture_u2 = 1.0f;
   executeConsoleLine("recalcSpot");
@@ -261,3 +273,38 @@ TEST_F(EffectTemplates, TheQuadTemplatesRepeatTheirCoordinatesInEachGroupOfFour)
   chain_gun_texture_size = savedSize;
 }
 }  // namespace
+
+#include "logic/effects.h"
+#include "robots/free_object.h"
+
+// Spawning hands back the new effect, linked into the free objects, so a caller can adjust it; a kind
+// without a bitmap makes none.
+TEST(BitmapEffects, SpawningHandsBackTheNewEffect) {
+  Bitmap* const saved[2] = {gEffectBitmaps[3], gEffectBitmaps[7]};
+  Bitmap bitmap;
+  bitmap.frameCount = 4;
+  gEffectBitmaps[3] = &bitmap;
+  gEffectBitmaps[7] = &bitmap;
+  const float at[3] = {100.0f, 200.0f, -30.0f};
+  BitmapEffect* spark = spawnBitmapEffect(at, 3, 2);
+  ASSERT_NE(spark, nullptr);
+  EXPECT_EQ(gFreeObjects, spark);
+  EXPECT_EQ(spark->bitmap, &bitmap);
+  EXPECT_EQ(spark->delay, 2);
+  EXPECT_EQ(spark->position[0], 100.0f);
+  spark->size = 90.0f;
+  BitmapEffect* blast = spawnExplosionBitmap(at, 0);
+  ASSERT_NE(blast, nullptr);
+  EXPECT_EQ(gFreeObjects, blast);
+  EXPECT_EQ(blast->next, spark);
+  gEffectBitmaps[3] = nullptr;
+  EXPECT_EQ(spawnBitmapEffect(at, 3, 0), nullptr);
+  EXPECT_EQ(spawnBitmapEffect(at, EFFECT_BITMAP_COUNT, 0), nullptr);
+  EXPECT_EQ(gFreeObjects, blast);
+  for (FreeObject* o : {static_cast<FreeObject*>(blast), static_cast<FreeObject*>(spark)}) {
+    unlinkFreeObject(o);
+    delete o;
+  }
+  gEffectBitmaps[3] = saved[0];
+  gEffectBitmaps[7] = saved[1];
+}
