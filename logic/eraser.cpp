@@ -191,6 +191,7 @@ void Eraser::Draw() {
       drawEffectSprite(-1, x, y, z, 15.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
     }
   }
+  beginEraserTrail();
   if (ribbon) {
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     withEffectLook(EffectLook::Glow, [&] { ribbon->Draw(); });

@@ -144,6 +144,9 @@ void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, u
 void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, uint32_t colour);
 // The comet's light in every build: all 18 entries the grey of its colour's low byte.
 void eraserCometLight(uint32_t colour, uint8_t light[18]);
+// Before the trail, also when the eraser has none: the Direct3D-style build switches the additive blend on
+// and depth writes off; the other builds blend by the state word.
+void beginEraserTrail();
 // The eraser's drawing ends here also when it has no trail: the Direct3D-style build turns the blend off
 // and depth writes back on, which its glow sprite left added and off; the other builds have nothing to end.
 void endEraserDraw();

@@ -190,16 +190,18 @@ void dxEnumTextureFormats() {
   }
 }
 
+// The texture memory the device reported at the last measure: all of it and what was free.
+uint32_t mtotal = 0, mfree = 0;
+
 void dxGetVideoMemory() {
-  uint32_t total = 0, free = 0;
   static constexpr DxCallSite SITE{"dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"};
-  const int32_t result = device->AvailableTextureMemory(&total, &free);
+  const int32_t result = device->AvailableTextureMemory(&mtotal, &mfree);
   checkDxResultAt(result, SITE);
   if (result < 0) return;  // the report has ended the program: there is nothing to measure
   // Without 8-bit textures the same textures take twice the memory. The flag is only ever set here: the
   // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
-  if (free < need) lowQualityTextures = 1;
+  if (mfree < need) lowQualityTextures = 1;
 }
 
 void openDisplay() {

@@ -96,6 +96,8 @@ void dxCheckResult(int32_t res, int position);
 void dxInitVertexBuffer();
 void dxCheckBlendCaps(const PlatDeviceCaps& caps);
 void dxEnumTextureFormats();
+// Measures the texture memory into mtotal/mfree; too little free sets low-quality textures.
+extern uint32_t mtotal, mfree;
 void dxGetVideoMemory();
 
 // Frames.

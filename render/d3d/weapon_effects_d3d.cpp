@@ -117,6 +117,12 @@ void drawNukeBallModel(Animat* ball, const float pos[3], int angle) {
   rs(PRS_ZWRITEENABLE, 1);
 }
 
+void beginEraserTrail() {
+  dxFlushTriangles();
+  dxBeginAdditive();
+  rs(PRS_ZWRITEENABLE, 0);
+}
+
 void endEraserDraw() {
   dxFlushTriangles();
   dxEndBlend();

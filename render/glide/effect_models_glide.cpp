@@ -34,4 +34,5 @@ void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, u
   drawAddedInColour(colour, [&] { comet->Draw(x, y, z, angle, 0, 0, light, -1); });
 }
 
+void beginEraserTrail() {}
 void endEraserDraw() {}

@@ -12,4 +12,5 @@ void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, u
   drawEraserCometEngine(comet, x, y, z, angle, colour);
 }
 
+void beginEraserTrail() {}
 void endEraserDraw() {}

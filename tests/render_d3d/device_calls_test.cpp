@@ -905,6 +905,8 @@ TEST_F(D3dRecording, ShortTextureMemoryOnlySetsLowQuality) {
     lowQualityTextures = c.before;
     dxGetVideoMemory();
     EXPECT_EQ(lowQualityTextures, c.after) << c.free << " bytes free, flag " << c.before << " before";
+    EXPECT_EQ(mfree, c.free);  // the measure is kept for whoever reads it later
+    EXPECT_EQ(mtotal, 64u << 20);
   }
   lowQualityTextures = 0;
 }

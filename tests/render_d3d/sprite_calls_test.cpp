@@ -617,4 +617,13 @@ TEST_F(D3dSprite, AnEndingEraserWithoutATrailLeavesTheBlendOffAndDepthWritesOn) 
   EXPECT_TRUE(added) << "the glow is added";
   EXPECT_EQ(blend, 0u);
   EXPECT_EQ(zwrite, 1u);
+  // After the glow, the trail's steps come although there is no trail: the additive blend and depth
+  // writes off, then the end (blend off, depth writes on).
+  const RS s = states();
+  ASSERT_GE(s.size(), 8u);
+  const RS tail(s.end() - 8, s.end());
+  const std::pair<uint32_t, uint32_t> want[8] = {
+      {PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, tail[1].second}, {PRS_DESTBLEND, PBLEND_ONE}, {PRS_COLORKEYENABLE, 0},
+      {PRS_ZWRITEENABLE, 0},     {PRS_ALPHABLENDENABLE, 0},      {PRS_COLORKEYENABLE, 0},    {PRS_ZWRITEENABLE, 1}};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(tail[static_cast<size_t>(i)], want[i]) << "state " << i << " of the last eight";
 }
