@@ -236,18 +236,12 @@ void animatShadowMask(const Animat* model, int animation, int frame, float scale
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
       if (corner[k] < 0 || corner[k] >= mesh.vertexCount) inside = false;
-      // The rest position turned by the frame's part rows and moved by its translation. For the models the
-      // game ships (their shadow frame's parts at rest) this is the same point the frame places the vertex at.
-      float x = 0.0f, y = 0.0f;
-      int f = 0;
-      if (inside && model->restPositions && model->FrameOf(animation, frame, &f)) {
-        const Point3D& b = model->restPositions[corner[k]];
-        const AnimatPartFrame& R = model->PartFrame(animation, f, model->PartOfVertex(corner[k]));
-        x = R.m[0] * b.x + R.m[1] * b.y + R.m[2] * b.z + R.t[0];
-        y = R.m[3] * b.x + R.m[4] * b.y + R.m[5] * b.z + R.t[1];
-      }
-      p[k][0] = (0.5f - x * scale) * 32.0f + offsetU;
-      p[k][1] = (y * scale + 0.5f) * 32.0f + offsetV;
+      // Where the frame places the vertex (its part-local position under the part's transform). Turning the
+      // rest position by the frame's transform again would move every part that sits off the model's origin
+      // by its own offset a second time, and its shadow away from it.
+      const Point3D b = inside ? model->PlacedVertex(corner[k], animation, frame) : Point3D{0, 0, 0, 0};
+      p[k][0] = (0.5f - b.x * scale) * 32.0f + offsetU;
+      p[k][1] = (b.y * scale + 0.5f) * 32.0f + offsetV;
     }
     if (inside) fillShadowTriangle(mask, p);
   }
