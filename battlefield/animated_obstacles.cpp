@@ -645,15 +645,17 @@ void SpotObstacle::AddLights() {
   }
 }
 
+// The level editor's drawing: the companion, then (hardware builds) the beam in the plain spot colour.
+// The game's frame draws the beam only in the effects pass, after the robots, so no cone hides them.
 void SpotObstacle::DrawAll() {
   if (companion) companion->DrawAll();
+  SpotBeam beam{};
+  if (Beam(&beam)) drawSpotBeam(beam, packColour(spot_alpha, spot_color), false);
 }
 
 void SpotObstacle::DrawOpaque(int pass) {
   if (!gEditorActive && cellY >= gPlayableRows) return;
   if (companion) companion->DrawOpaque(pass);
-  SpotBeam beam{};
-  if (Beam(&beam)) drawSpotBeam(beam, packColour(spot_alpha, spot_color), false);
 }
 
 void SpotObstacle::DrawEffects() {

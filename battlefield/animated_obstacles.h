@@ -116,8 +116,8 @@ struct SpotBeam {
   int frame;
   float scale;
 };
-// Adds the beam in the constant colour (0xAARRGGBB): the hardware build's light beam, drawn in the
-// obstacles' pass (effectsPass false) and again in their effects pass; the software build draws none.
+// Adds the beam in the constant colour (0xAARRGGBB): the hardware builds' light beam, drawn by the level
+// editor's obstacle drawing (effectsPass false) and by the game's effects pass; the software build draws none.
 void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass);
 
 class SpotObstacle : public AnimatedObstacle {

@@ -20,7 +20,6 @@
 #include "engine3d/texture_slots.h"
 #include "engine3d/animat.h"
 #include "render/render.h"
-#include "logic/net_log.h"
 #include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
@@ -100,7 +99,6 @@ void Soul::UpdatePos() {
       const int to = baseOfPlayer(owner);
       if (to >= 0 && to < PLAYER_COUNT && gPlayers[to]) {
         gPlayers[to]->funds += price;
-        netLogPrintf("soul of a robot of player %d pays %d back to player %d\n", owner, price, to);
       }
     }
     if (t > 1.0f) t = 1.0f;

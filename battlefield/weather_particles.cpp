@@ -294,8 +294,7 @@ void hardwareSnowTick() {
 
 void hardwareRecycleParticles() {
   if (!enable_snow && !enable_rain) return;
-  // Nothing to recycle before a fill: the pool's entries are not particles yet.
-  if (!gRainReady && !gSnowReady) return;
+  // Before the first fill the pool is still zeroed: its entries are placed like any particle out of view.
   const int n = snowFlakeCount();
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];

@@ -11,7 +11,6 @@
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
-#include "logic/net_log.h"
 #include "logic/world_hooks.h"
 #include "robots/player.h"
 #include "robots/robot.h"
@@ -66,8 +65,7 @@ void addBoosterPickup(int x, int y, char code) {
 void clearBoosterPickups() { gBoosterPickupCount = 0; }
 
 namespace {
-void takePickup(const Robot* robot, int x, int y) {
-  netLogPrintf("%d/%d takes booster %d at %d,%d\n", robot->owner, robot->number, boosterKindAt(x, y), x, y);
+void takePickup(int x, int y) {
   const int timer = respawnTimeOfSetting();
   for (int i = 0; i < gBoosterPickupCount; ++i)
     if (gBoosterPickups[i].x == x && gBoosterPickups[i].y == y) gBoosterPickups[i].respawnTimer = timer;
@@ -102,20 +100,20 @@ void pickUpBooster(Robot* robot, int x, int y) {
   switch (boosterKindAt(x, y)) {
     case BOOSTER_SPEED:
       if (grantSpeedBoost(robot)) {
-        takePickup(robot, x, y);
+        takePickup(x, y);
         announce(robot, 10, 48);
       }
       break;
     case BOOSTER_SHIELD:
       if (robot->shield == 0) {
-        takePickup(robot, x, y);
+        takePickup(x, y);
         grantShield(robot);
         announce(robot, 12, 47);
       }
       break;
     case BOOSTER_WEAPON:
       if (grantWeaponBoost(robot)) {
-        takePickup(robot, x, y);
+        takePickup(x, y);
         announce(robot, 11, 49);
       }
       break;

@@ -10,7 +10,6 @@
 #include "engine3d/dynamic_lights.h"
 #include "logic/base_services.h"
 #include "logic/effect_draw.h"
-#include "logic/net_log.h"
 #include "render/render.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
@@ -49,8 +48,6 @@ void launchFlyingMine(Robot* robot, const float target[3]) {
   const float start[3] = {robot->pos[0] + fmine_start_disp * gCosTable[h],
                           robot->pos[1] + fmine_start_disp * gSinTable[h], fmine_start_level + robot->head_height};
   const int heading = (robot->heading + robot->head->head_turn) & 255;
-  netLogPrintf("Flying mine from %d/%d at %f,%f,%f\n", robot->owner, robot->number, static_cast<double>(start[0]),
-               static_cast<double>(start[1]), static_cast<double>(start[2]));
   launchRocket(new FlyingMine(robot, robot->owner, start, heading, target), true);
 }
 

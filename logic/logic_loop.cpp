@@ -53,6 +53,7 @@ static IntAdjustable adj_editor_only("editor_only", &editor_only);
 static IntAdjustable adj_always_win_the_game("always_win_the_game", &always_win_the_game);
 
 void (*gRestartServer)() = nullptr;
+void (*gFrameObserver)(bool frameEnded) = nullptr;
 
 namespace {
 constexpr int SYNC_DASHES = 56;
@@ -264,6 +265,7 @@ int logicFrame() {
     gSingleStep = false;
   }
   ++gLogicFrame;
+  if (gFrameObserver) gFrameObserver(false);
   if (!gShopOpen) updateRain();
   updateSnow();
   if (!gActionPause) {
@@ -284,6 +286,7 @@ int logicFrame() {
   frameA13();
   tickBoosterPickups();
   frameAlien();
+  if (gFrameObserver) gFrameObserver(true);
   return 1;
 }
 

@@ -16,6 +16,9 @@ extern bool gOutNoticed[4];
 extern bool gFirstResultHint;
 // The front end's lobby restart, run when a network game ends on the session's server (player 0).
 extern void (*gRestartServer)();
+// Called when a logic frame begins (false) and when it has ended (true), before any turn that follows
+// it: a tool watching the world frame by frame (the battle runner) sets it; the game leaves it empty.
+extern void (*gFrameObserver)(bool frameEnded);
 extern int32_t gShopOpen;
 extern int32_t disable_computer_player, disable_computer_ai, logic_speed_booster, always_sleep, win_the_game,
     editor_only, always_win_the_game;

@@ -73,6 +73,10 @@ int beginScene(int unused);
 void endScene();
 int lockFrame();
 void unlockFrame();
+// The frame lock given back to a caller that held it when a screen with a loop of its own took it away
+// (the editor's text prompt and file browser): the Glide-style build takes it whether or not the program
+// is active, the others as lockFrame does.
+void relockFrameForCaller();
 void presentFrame();
 int lockVideoFrame();
 void unlockVideoFrame();

@@ -235,6 +235,8 @@ bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], i
   return true;
 }
 
+void relockFrameForCaller() { lockFrame(); }
+
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;

@@ -357,6 +357,11 @@ int lockFrame() {
   gLocked = glideBackBufferLock();
   return gLocked ? 1 : 0;
 }
+// Taken even in the background: the caller goes on drawing into the frame it held.
+void relockFrameForCaller() {
+  if (gLocked || !gGlide) return;
+  gLocked = takeBackBuffer();
+}
 void unlockFrame() {
   if (!gLocked) return;
   glideBackBufferUnlock();

@@ -17,6 +17,8 @@ void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}
 bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }
 
+void relockFrameForCaller() { lockFrame(); }
+
 int beginFileListFrame() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;

@@ -145,6 +145,25 @@ TEST_F(Weather, RecyclingWithASnowCountOfZeroMovesNoParticle) {
   EXPECT_NE(gWeatherParticles[0].x, -1.0e6f);
 }
 
+// The view's recycling runs before the first draw has filled the pool too: an entry outside the view is
+// placed again, and the pool counts as filled no sooner.
+TEST_F(Weather, RecyclingBeforeTheFirstFillPlacesTheEntriesOutOfView) {
+  for (const bool rain : {false, true}) {
+    SCOPED_TRACE(rain ? "rain" : "snow");
+    resetWeather();
+    ASSERT_EQ(gRainReady, 0);
+    ASSERT_EQ(gSnowReady, 0);
+    enable_rain = rain ? 1 : 0;
+    enable_snow = rain ? 0 : 1;
+    num_snow_drops = 1;
+    gWeatherParticles[0].x = gWeatherParticles[0].y = -1.0e6f;
+    hardwareRecycleParticles();
+    EXPECT_NE(gWeatherParticles[0].x, -1.0e6f);
+    EXPECT_EQ(gRainReady, 0);
+    EXPECT_EQ(gSnowReady, 0);
+  }
+}
+
 // The centre is where the view's ray at the weather's vertical offset meets the ground, for every tilt
 // and heading of the camera: straight below the eye for a camera looking straight down, and finite for
 // every tilt step (none of them looks along that ray at the horizon).

@@ -23,6 +23,7 @@
 #include "core/cosmetic_rand.h"
 #include "core/ini.h"
 #include "core/lang.h"
+#include "platform/files.h"
 #include "logic/net_log.h"
 #include "engine3d/camera.h"
 #include "engine3d/console_commands.h"
@@ -377,12 +378,14 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
   EXPECT_EQ(light.GetFloat("lightY", 0), -200.0f);
   // A level ini that cannot be written is reported; the light still moves.
   const std::string levelIni = std::string(gLevelPath) + ".ini";
-  std::filesystem::rename(levelIni, levelIni + ".kept");
-  std::filesystem::create_directory(levelIni);
+  // The level's path is the game's (backslashes, any case); the file moves aside under its real name.
+  const std::string levelIniFile = platResolvePath(levelIni.c_str());
+  std::filesystem::rename(levelIniFile, levelIniFile + ".kept");
+  std::filesystem::create_directory(levelIniFile);
   expectCase({"setLightSource 50,-60,70", {"Cannot write " + levelIni, "Computing shadows - please wait"},
               [] { return gSunPosition[0] == 50.0f; }});
-  std::filesystem::remove(levelIni);
-  std::filesystem::rename(levelIni + ".kept", levelIni);
+  std::filesystem::remove(levelIniFile);
+  std::filesystem::rename(levelIniFile + ".kept", levelIniFile);
 
   // The map grows only in the editor, never past what the grids hold.
   gEditorActive = 1;

@@ -28,6 +28,7 @@ class LoopTest : public WorldTest {
   void TearDown() override {
     platSetClock(nullptr);
     gPaused = gSingleStep = gActionPause = false;
+    gFrameObserver = nullptr;
     win_the_game = 0;
     WorldTest::TearDown();
   }
@@ -66,6 +67,36 @@ TEST_F(LoopTest, PauseStopsFramesUnlessASingleStepIsAsked) {
   EXPECT_EQ(logicFrame(), 1);
   EXPECT_EQ(logicFrame(), 0);
   EXPECT_EQ(gLogicFrame, 1u);
+}
+
+// A watcher of the frames is told of each frame that runs, its start and its end, both before the turn
+// that the frame closes; a paused frame tells nothing.
+namespace {
+struct FrameCall {
+  uint32_t frame, turns;
+  bool ended;
+  bool operator==(const FrameCall& o) const { return frame == o.frame && turns == o.turns && ended == o.ended; }
+};
+std::vector<FrameCall> gFrameCalls;
+void recordFrameCall(bool ended) { gFrameCalls.push_back(FrameCall{gLogicFrame, gTurnCounter, ended}); }
+}  // namespace
+
+TEST_F(LoopTest, TheFrameObserverSeesTheStartAndEndOfEachFrameBeforeItsTurn) {
+  gFrameCalls.clear();
+  gFrameObserver = recordFrameCall;
+  gFakeNow = gTurnStart + 10000;
+  runLogic();
+  ASSERT_EQ(gTurnCounter, 1u);
+  std::vector<FrameCall> want;
+  for (uint32_t f = 1; f <= 5; ++f) {
+    want.push_back(FrameCall{f, 0, false});
+    want.push_back(FrameCall{f, 0, true});
+  }
+  EXPECT_EQ(gFrameCalls, want);
+  gFrameCalls.clear();
+  gPaused = true;
+  EXPECT_EQ(logicFrame(), 0);
+  EXPECT_TRUE(gFrameCalls.empty());
 }
 
 TEST_F(LoopTest, ActionPauseCountsFramesButFreezesTheWorld) {

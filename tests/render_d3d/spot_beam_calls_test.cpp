@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "battlefield/animated_obstacles.h"
+#include "battlefield/grid.h"
+#include "battlefield/obstacle_hooks.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "ui/view.h"
@@ -58,6 +60,44 @@ TEST_F(D3dSpotBeam, NoBeamWithoutBlendingOrWithHiddenParts) {
   drawSpotBeam(beam(), 0x90FFFFFFu, true);
   EXPECT_TRUE(draws().empty());
   EXPECT_FALSE(states().empty());  // the states are set and put back all the same
+}
+
+// The plain-coloured beam belongs to the level editor's drawing of the lamp, not to the game's opaque
+// obstacle pass: there a cone drawn with depth writes on would hide the robots drawn after it.
+TEST_F(D3dSpotBeam, TheEditorDrawingAddsTheBeamAndTheGamesOpaquePassDoesNot) {
+  const int savedEditor = gEditorActive, savedRows = gPlayableRows;
+  uint8_t savedColour[3];
+  std::copy(spot_color, spot_color + 3, savedColour);
+  const int32_t savedAlpha = spot_alpha;
+  spot_alpha = 0x70;
+  spot_color[0] = 0x11, spot_color[1] = 0x22, spot_color[2] = 0x33;
+  AnimatedObstacleDef def;
+  for (const int type : {0, 1, 2, 3}) {
+    SCOPED_TRACE(type);
+    SpotObstacle spot(type);
+    spot.def = &def;
+    spot.model = model_;
+    for (const int editor : {0, 1}) {
+      gEditorActive = editor;
+      gPlayableRows = 10;  // the lamp's row 0 lies inside the playable rows
+      dev().calls.clear();
+      spot.DrawOpaque(0);
+      EXPECT_TRUE(draws().empty()) << "editor " << editor;
+    }
+    dev().calls.clear();
+    spot.DrawAll();
+    const std::vector<const PlatDeviceCall*> d = draws();
+    ASSERT_FALSE(d.empty());
+    for (const PlatDeviceCall* c : d)
+      for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, 0x70112233u);
+    for (const auto& st : states()) EXPECT_NE(st.first, static_cast<uint32_t>(PRS_ZWRITEENABLE));
+    spot.model = nullptr;
+    spot.def = nullptr;
+  }
+  gEditorActive = savedEditor;
+  gPlayableRows = savedRows;
+  std::copy(savedColour, savedColour + 3, spot_color);
+  spot_alpha = savedAlpha;
 }
 
 // Beam colours by the spot's type; the pulsing type's channels are held at 255 when the pulse is large.

@@ -27,7 +27,6 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "ui/draw2d.h"
-#include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/viewport.h"
@@ -476,8 +475,9 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
 }
 
 // The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock
-// back for it as any frame lock: while the program is active, and not once it has gone to the background.
-TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackOnlyWhileActive) {
+// back for it whether the program is active or has gone to the background meanwhile: the caller's 2D
+// drawing that follows in the same frame needs the frame.
+TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheBackgroundToo) {
   struct Case {
     const char* screen;
     std::function<void()> run;
@@ -499,11 +499,11 @@ TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackOnlyWh
       postEscape();
       dev_->calls.clear();
       c.run();
-      EXPECT_EQ(gScreenPtr != nullptr, active == 1) << "the caller's lock given back only while active";
-      EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
-      // The caller's 2D drawing that follows finds no frame in the background and draws nothing.
+      ASSERT_NE(gScreenPtr, nullptr) << "the caller's lock is not given back";
+      EXPECT_EQ(backBufferLocks(*dev_), 1u) << "only the lock taken back";
+      // The caller's 2D drawing that follows lands in the frame it holds again.
       fillRect(0, 0, 9, 9, 0xFFFF);
-      gFontPlain.Print(10, 20, "after the prompt", -1);
+      EXPECT_EQ(gScreenPtr[0], 0xFFFF);
       gAppActive = 1;
       unlockFrame();
     }

@@ -5,12 +5,15 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "ai/ai.h"
 #include "ai/computer_player.h"
 #include "ai/level_objects.h"
 #include "battlefield/level_data.h"
+#include "battlefield/soul_dust.h"
 #include "battlefield/taran.h"
 #include "logic/effect_models.h"
 #include "logic/booster.h"
@@ -23,6 +26,7 @@
 #include "logic/nuke.h"
 #include "logic/oil.h"
 #include "logic/disturber.h"
+#include "logic/flying_mine.h"
 #include "logic/transport.h"
 #include "logic/world_hooks.h"
 #include "net/lockstep.h"
@@ -171,9 +175,9 @@ void reportLegs() {
     if (gPlayers[p]) netLogPrintf("player %d funds %d\n", p, gPlayers[p]->funds);
 }
 
-// The area weapons' objects (nuke rings and bombs, oil slicks, disturber rings), each once, when it first
-// stands in the active list: the game writes no line of its own for them, and the scripts' expected
-// texts look for these.
+// The area weapons' objects (nuke rings and bombs, oil slicks, disturber rings) and flying mines, each
+// once, when it first stands in the active list: the game writes no line of its own for them, and the
+// scripts' expected texts look for these.
 void reportAreaEffects(std::set<uint32_t>* seen) {
   for (const FreeObject* f = gFreeObjects; f; f = f->next) {
     if (seen->count(f->id)) continue;
@@ -188,12 +192,131 @@ void reportAreaEffects(std::set<uint32_t>* seen) {
     } else if (const Disturber* d = dynamic_cast<const Disturber*>(f)) {
       netLogPrintf("disturber ring of player %d at %.1f,%.1f (boostered %d)\n", d->shooterOwner,
                    static_cast<double>(d->centre[0]), static_cast<double>(d->centre[1]), d->boostered);
+    } else if (const FlyingMine* m = dynamic_cast<const FlyingMine*>(f)) {
+      const Robot* thrower = m->Owner();
+      netLogPrintf("flying mine of robot %d/%d at %.1f,%.1f,%.1f\n", m->player, thrower ? thrower->number : -1,
+                   static_cast<double>(m->pos[0]), static_cast<double>(m->pos[1]),
+                   static_cast<double>(-m->pos[2]));
     } else {
       continue;
     }
     seen->insert(f->id);
   }
 }
+
+// What a logic frame does that the game writes no line of its own for: the area weapons' objects and
+// flying mines entering the world, souls paying their robots' price home, pick-ups taken from the map.
+// The runner compares the world at the start and the end of each frame and notes what it sees, inside
+// the frame so that every machine of a network game writes the lines at the same place of its log; the
+// scripts' expected texts look for these.
+class FrameWatch {
+ public:
+  void Observe(bool frameEnded) {
+    if (!frameEnded) {
+      Before();
+      return;
+    }
+    reportAreaEffects(&effectsSeen_);
+    After();
+  }
+
+ private:
+  void Before() {
+    robots_.clear();
+    for (const Robot* r = gRobots; r; r = r->next)
+      robots_[r->id] = Boosts{r->speed_boosted, r->boostered, r->shield, r->legs->cell.x, r->legs->cell.y};
+    lying_.clear();
+    for (int i = 0; i < gBoosterPickupCount; ++i) {
+      const BoosterPickup& p = gBoosterPickups[i];
+      const int kind = boosterKindAt(p.x, p.y);
+      if (kind != BOOSTER_NONE) lying_.push_back(Lying{p.x, p.y, kind});
+    }
+  }
+
+  void After() {
+    reportSouls();
+    for (const Lying& l : lying_)
+      if (const Robot* r = taker(l))
+        netLogPrintf("robot %d/%d takes booster %d at %d,%d\n", r->owner, r->number, l.kind, l.x, l.y);
+  }
+
+  struct Boosts {
+    int speed, weapon, shield, x, y;
+  };
+  struct Lying {
+    int x, y, kind;
+  };
+  struct SoulSeen {
+    int owner, price;
+    bool homeward;
+  };
+
+  // A soul pays when it reaches home and leaves the world in that same frame: a soul that was flying
+  // home and has gone since the last frame has paid, if its home player is still in the game.
+  void reportSouls() {
+    std::set<uint32_t> present;
+    for (const FreeObject* f = gFreeObjects; f; f = f->next)
+      if (const Soul* s = dynamic_cast<const Soul*>(f)) {
+        present.insert(f->id);
+        souls_[f->id] = SoulSeen{s->owner, s->price, s->returning != 0};
+      }
+    for (auto it = souls_.begin(); it != souls_.end();) {
+      if (present.count(it->first)) {
+        ++it;
+        continue;
+      }
+      const SoulSeen& s = it->second;
+      const int to = baseOfPlayer(s.owner);
+      if (s.homeward && to >= 0 && to < PLAYER_COUNT && gPlayers[to])
+        netLogPrintf("soul of player %d pays %d back to player %d\n", s.owner, s.price, to);
+      it = souls_.erase(it);
+    }
+  }
+
+  // The robot that got the pick-up's boost this frame while standing on its cell (before or after its step).
+  const Robot* taker(const Lying& l) const {
+    for (const Robot* r = gRobots; r; r = r->next) {
+      const auto was = robots_.find(r->id);
+      if (was == robots_.end()) continue;
+      const Boosts& b = was->second;
+      const bool onCell = (b.x == l.x && b.y == l.y) || (r->legs->cell.x == l.x && r->legs->cell.y == l.y);
+      if (!onCell) continue;
+      if ((l.kind == BOOSTER_SPEED && !b.speed && r->speed_boosted) ||
+          (l.kind == BOOSTER_SHIELD && b.shield == 0 && r->shield != 0) ||
+          (l.kind == BOOSTER_WEAPON && !b.weapon && r->boostered))
+        return r;
+    }
+    return nullptr;
+  }
+
+  std::map<uint32_t, Boosts> robots_;
+  std::vector<Lying> lying_;
+  std::map<uint32_t, SoulSeen> souls_;
+  std::set<uint32_t> effectsSeen_;
+};
+
+FrameWatch* gWatch = nullptr;
+void observeFrame(bool frameEnded) { gWatch->Observe(frameEnded); }
+
+// Watches the frames of one scripted battle (none in a campaign run, which writes its scripts' trace).
+class FrameWatchScope {
+ public:
+  explicit FrameWatchScope(bool on) {
+    if (!on) return;
+    gWatch = &watch_;
+    gFrameObserver = observeFrame;
+  }
+  ~FrameWatchScope() {
+    if (gWatch != &watch_) return;
+    gFrameObserver = nullptr;
+    gWatch = nullptr;
+  }
+  FrameWatchScope(const FrameWatchScope&) = delete;
+  FrameWatchScope& operator=(const FrameWatchScope&) = delete;
+
+ private:
+  FrameWatch watch_;
+};
 
 void traceToLog(const char* line) { netLogPrintf("%s", line); }
 
@@ -452,7 +575,7 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
   gTurnCounter = 0;
   gLogicRunning = true;
   size_t next = 0, nextReport = 0;
-  std::set<uint32_t> areaEffectsSeen;
+  const FrameWatchScope watchFrames(!campaign);
   uint32_t stalledSince = netRealTicks();
   LevelViewFrame frame;
   // One runLogic call per 32 ms of the injected clock: one logic frame per call, the turn with every
@@ -496,7 +619,6 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       endNetworkSession();
       return false;
     }
-    if (!campaign) reportAreaEffects(&areaEffectsSeen);
     // A turn that waits for the network is not yet part of the frame: the report comes after it.
     while (nextReport < script.reports.size() && script.reports[nextReport] <= gLogicFrame &&
            gFramesInTurn < gSyncEvery) {
