@@ -64,6 +64,8 @@ bool startLevel() {
   if (!gNetworkGame) {
     callLevelSetup();
   } else {
+    // Every network game's log starts on a fresh connection, at the first line written after its level loaded.
+    netLogClose();
     // The peers' tables and counters come with networking; the bases of absent players go now.
     removeAbsentBases(gMpPlayerCount);
     applyMpUnits(gMpUnits);

@@ -313,6 +313,8 @@ void drawMainBaseModels(const MainBaseLook& look) {
   const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
   const int32_t ambient = static_cast<int32_t>(std::lrint(ambientF));
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  // The constant colour of the pass: white until a ring sets its own, which the tops drawn after it keep.
+  uint32_t colour = 0xFFFFFFFFu;
   for (int p = 0; p < MAIN_BASE_COUNT; ++p) {
     MainBase& b = gMainBases[p];
     if (b.state == BASE_NONE) {
@@ -332,6 +334,7 @@ void drawMainBaseModels(const MainBaseLook& look) {
           const uint32_t shown = static_cast<uint32_t>(b.lives < 3 ? b.lives : 3);
           gConstantColor = (gConstantColor & 0x00FFFFFFu) | (((gConstantColor >> 24) / shown) << 24);
         }
+        colour = gConstantColor;
         if (look.setColour) look.setColour(gConstantColor);
         if (ring)
           ring->DrawEffect(b.position[0] + main_base_displacement_x, b.position[1] + main_base_displacement_y,
@@ -346,7 +349,8 @@ void drawMainBaseModels(const MainBaseLook& look) {
         if (look.setColour) look.setColour(gConstantColor);
         gBaseTops[p]->DrawEffect(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
       } else {
-        gConstantColor = 0xFFFFFFFFu;
+        gConstantColor = colour;
+        if (look.setColour) look.setColour(gConstantColor);
         gBaseTops[p]->Draw(b.position[0], b.position[1], cukierek_level, angle, 0, frame, light, -1);
       }
     }

@@ -75,6 +75,8 @@ void drawMainBases();
 // base_alpha), and whether the top is an effect model in topColour or a lit model in white.
 struct MainBaseLook {
   uint32_t ringColour[3];
+  // Set: the top is drawn as an effect in topColour. Clear: as a model in the pass's constant colour,
+  // white until a ring was drawn, then the last ring's.
   bool topAsEffect;
   uint32_t topColour;
   // Set: the rings of a base share the alpha of their colour (each gets alpha / lives), so rings added

@@ -236,6 +236,9 @@ void animatShadowMask(const Animat* model, int animation, int frame, float scale
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
       if (corner[k] < 0 || corner[k] >= mesh.vertexCount) inside = false;
+      // Where the frame places the vertex (its part-local position under the part's transform). Turning the
+      // rest position by the frame's transform again would move every part that sits off the model's origin
+      // by its own offset a second time, and its shadow away from it.
       const Point3D b = inside ? model->PlacedVertex(corner[k], animation, frame) : Point3D{0, 0, 0, 0};
       p[k][0] = (0.5f - b.x * scale) * 32.0f + offsetU;
       p[k][1] = (b.y * scale + 0.5f) * 32.0f + offsetV;

@@ -347,7 +347,6 @@ bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) 
 
 bool openNetworkSession() {
   debugLog("Starting network\n");
-  netLogClose();
   if (openNetSocket() != 0) return false;
   // The -r and -w options: the game's turns come from the traffic file, or go to it as well. It is opened
   // here, before the handshake thread starts, so the logic never reads a file that is not open yet.

@@ -376,6 +376,8 @@ bool Legs_JetPack::CanEnterCell(int x, int y) {
 namespace {
 Animat* gJetflameModel = nullptr;
 int gJetflameIndex = -1;
+// Set when the last load found no usable model: the flame is then skipped, not looked for again each frame.
+bool gJetflameMissing = false;
 
 bool jetflameLoaded() {
   return gJetflameModel && gJetflameIndex >= 0 && gJetflameIndex < MAX_ANIMATED_OBJECTS &&
@@ -387,6 +389,7 @@ bool loadJetflameModel() {
   if (jetflameLoaded()) return true;
   gJetflameModel = nullptr;
   gJetflameIndex = -1;
+  gJetflameMissing = true;
   if (!VfsFile("effect\\jetflame.msh", "rb").IsOpen()) {
     debugLog("Jet flame model effect\\jetflame.msh not found\n");
     return false;
@@ -395,14 +398,20 @@ bool loadJetflameModel() {
   gJetflameModel = createAnimat("effect\\jetflame.msh", "effect\\jetflame.msa", 1.0f);
   gLoadScale = 1.0f;
   if (!gJetflameModel) return false;
+  gJetflameMissing = false;
   // A flame is seen from every side.
   gJetflameModel->ResetNormals();
   gJetflameIndex = gJetflameModel->registryIndex;
   return true;
 }
 
-// Programs that draw without the interface's graphics start-up (tools, tests) load it with the first flame.
-Animat* jetflameModel() { return loadJetflameModel() ? gJetflameModel : nullptr; }
+// Programs that draw without the interface's graphics start-up (tools, tests) load it with the first flame. A
+// model found missing stays missing (logged once) until the graphics start-up loads again.
+Animat* jetflameModel() {
+  if (jetflameLoaded()) return gJetflameModel;
+  if (gJetflameMissing) return nullptr;
+  return loadJetflameModel() ? gJetflameModel : nullptr;
+}
 
 float jetFlameHeight(const Animat* legsModel, int anim, int frame, float z) {
   const AnimatFrameBounds* b = legsModel ? legsModel->Bounds(anim, frame) : nullptr;

@@ -147,8 +147,9 @@ class Legs_Hovercraft : public RobotLegs {
 };
 
 class Animat;
-// The jet-flame model (effect\jetflame), loaded once by the interface graphics start-up; null until then,
-// or when the data has none.
+// The jet-flame model (effect\jetflame): loaded by the interface graphics start-up (loadJetflameModel, which
+// always looks again), or else by the first flame drawn. Null when the data has none; a missing model is
+// logged once and then skipped until the start-up loads again.
 bool loadJetflameModel();
 Animat* jetflameModel();
 // Each build's drawing of the flame model at a point: translucent and additive, in white.

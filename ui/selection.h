@@ -59,5 +59,6 @@ bool isLeftOfEdge(float px, float py, float ax, float ay, float bx, float by);
 // The direction of the mouse ray through a screen point (not normalised), from the camera's eye.
 void mouseRayDirection(int sx, int sy, float dir[3]);
 
-// A new game's (and a test's) start: no press, no drag, groups empty.
+// Tests' start only: no press, no drag, groups empty. The game never calls it: groups live for the whole
+// program, and a new game leaves them to the purge of robots that are gone.
 void resetSelectionState();

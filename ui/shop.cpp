@@ -107,7 +107,7 @@ ShopSlot gShopHeadFrames[SHOP_PART_SLOTS], gShopLegsFrames[SHOP_PART_SLOTS], gSh
 int32_t gShopSide = 0, gShopHeadSlot = 0, gShopLegsSlot = 0, gShopBoosterSlot = 0;
 int32_t gShopHeadDef = 0, gShopLegsDef = 0, gShopBooster = 0;
 int32_t gShopActive = 0, gShopOrdered = 0, gShopVisits = 0, gShopFullRedraw = 3;
-uint8_t gShopLeave = 0, gShopLeftFlag = 0;
+uint8_t gShopLeave = 0;
 int32_t gShopScannerY = -1, gShopPromptCount = -1;
 const char* gShopPromptText = "";
 ShopSlot* gShopFocus = nullptr;
@@ -168,7 +168,7 @@ void resetShopState() {
   gShopHeadDef = gShopLegsDef = gShopBooster = 0;
   gShopActive = gShopOrdered = gShopVisits = 0;
   gShopFullRedraw = 3;
-  gShopLeave = gShopLeftFlag = 0;
+  gShopLeave = 0;
   gShopScannerY = gShopPromptCount = -1;
   gShopPromptText = "";
   gShopFocus = nullptr;
@@ -236,7 +236,8 @@ bool enterShop() {
 }
 
 void leaveShop() {
-  if (singlePlayerLevel(1, 13)) gShopLeftFlag = 1;
+  // Side B's level 14 script learns of every leave (its own flag; set only on that level, single-player).
+  noteShopLeft();
   if (gShopVisits == 0) {
     showHint(languageTextOrNull(604));
     gShopHintFlag = 1;
@@ -293,7 +294,6 @@ int RunShop() {
     if (leaving) break;
   }
   leaveShop();
-  noteShopLeft();
   return quitting ? GUI_MODE_QUIT : GUI_MODE_GAMEPLAY;
 }
 

@@ -25,7 +25,7 @@ extern ShopSlot gShopBoosterFrames[SHOP_BOOSTER_SLOTS];
 extern int32_t gShopSide, gShopHeadSlot, gShopLegsSlot, gShopBoosterSlot;
 extern int32_t gShopHeadDef, gShopLegsDef, gShopBooster;
 extern int32_t gShopActive, gShopOrdered, gShopVisits, gShopFullRedraw;
-extern uint8_t gShopLeave, gShopLeftFlag;
+extern uint8_t gShopLeave;
 extern int32_t gShopScannerY, gShopPromptCount;
 extern const char* gShopPromptText;
 // Layout editing: the record being edited (null none), the anchor of the rectangle tool, the help.

@@ -5,6 +5,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
+#include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "render/render.h"
@@ -296,6 +297,40 @@ TEST_F(Bases, DrawingRestoresTheRenderStateAndTheAmbient) {
   EXPECT_EQ(gAnimatAmbient[0], 0);
   EXPECT_EQ(gMainBases[0].drawnActive, 1);
   EXPECT_EQ(gMainBases[2].drawnActive, 0);
+}
+
+// A top drawn as a model keeps the pass's constant colour: white until a ring is drawn, then the last
+// ring's (base_alpha with white in this build), for that base's top and the tops drawn after it.
+TEST_F(Bases, TopsDrawnAsModelsKeepTheLastRingsColour) {
+  static std::vector<uint32_t> colours;
+  Animat top;  // no frames: nothing reaches the screen
+  const uint32_t ring = 0x40FFFFFFu, white = 0xFFFFFFFFu;
+  MainBaseLook look{{ring, ring, ring}, false, white};
+  look.setColour = [](uint32_t c) { colours.push_back(c); };
+  struct Case {
+    const char* name;
+    uint8_t state0, state1;
+    int lives0;
+    std::vector<uint32_t> expected;  // each ring's colour, then each top's
+  } cases[] = {
+      {"active, three lives", BASE_ACTIVE, BASE_NONE, 3, {ring, ring, ring, ring}},
+      {"active, one life", BASE_ACTIVE, BASE_NONE, 1, {ring, ring}},
+      {"active, no life left", BASE_ACTIVE, BASE_NONE, 0, {white}},
+      {"falling", BASE_FALLING, BASE_NONE, 3, {white}},
+      {"falling after an active one", BASE_ACTIVE, BASE_FALLING, 2, {ring, ring, ring, ring}},
+  };
+  for (const Case& c : cases) {
+    clearMainBases();
+    placeMainBase(0, 5, 5, 1000, 0);
+    placeMainBase(1, 9, 5, 1000, 0);
+    for (Animat*& t : gBaseTops) t = &top;
+    gMainBases[0].state = c.state0, gMainBases[0].lives = c.lives0;
+    gMainBases[1].state = c.state1;
+    colours.clear();
+    drawMainBaseModels(look);
+    EXPECT_EQ(colours, c.expected) << c.name;
+  }
+  for (Animat*& t : gBaseTops) t = nullptr;
 }
 
 namespace {

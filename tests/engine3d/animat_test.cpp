@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "game/startup.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/level_lights.h"
 #include "engine3d/mesh_object.h"
 
 using namespace enginetest;
@@ -69,6 +70,27 @@ TEST_F(AnimatTest, ThreePartModelLoadsWithRestPoseBoundsAndWelds) {
   EXPECT_EQ(a->Bounds(0, -1), a->Bounds(0, 2));
   EXPECT_EQ(a->Bounds(0, 3), a->Bounds(0, 0));
   EXPECT_EQ(a->Bounds(2, 0), nullptr);  // an unloaded slot has no frames
+}
+
+// A model's shadow mask covers the model as the frame places it: a part built off the model's origin (b,
+// pivot at x 100) casts its shadow under itself, not once more its offset further on.
+TEST_F(AnimatTest, AnAnimatedShadowLiesUnderEveryPartWhereTheFramePlacesIt) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  // Mask columns: u = (0.5 - 0.01 x) 32 + 100, so x 0..200 covers u 52..116; rows: y 0..100 covers 116..148.
+  std::vector<uint8_t> mask(65536);
+  animatShadowMask(a, 0, 0, 0.01f, 100.0f, 100.0f, mask.data());
+  int outside = 0, underB = 0, underA = 0;
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u) {
+      if (!mask[static_cast<size_t>(v) * 256 + static_cast<size_t>(u)]) continue;
+      if (u < 51 || u > 117 || v < 115 || v > 149) ++outside;
+      if (u >= 54 && u <= 82) ++underB;  // x 110..190
+      if (u >= 86 && u <= 114) ++underA;  // x 10..90
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(underB, 500);
+  EXPECT_GT(underA, 500);
 }
 
 TEST_F(AnimatTest, RestFrameBeyondTheLastIsClampedAndUnknownNamesAreSkipped) {

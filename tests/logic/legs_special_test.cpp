@@ -8,9 +8,11 @@
 
 #include "battlefield/height_grids.h"
 #include "battlefield/soul_dust.h"
+#include "core/log.h"
 #include "robots/legs_special.h"
 #include "robots/robot_head.h"
 #include "tests/logic/legs_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace logictest {
 namespace {
@@ -65,6 +67,29 @@ struct SpecialKindCase {
   bool flying;
   int frames;
 };
+
+// Data without the jet-flame model: the first flame drawn looks for it and logs its absence once; later flames
+// are skipped without opening the file again, until the graphics start-up loads again.
+TEST_F(SpecialLegsTest, AMissingJetFlameModelIsLoggedOnceAndThenSkipped) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  const std::string line = "Jet flame model effect\\jetflame.msh not found\n";
+  auto count = [&] {
+    const std::string log = dir.read("DEBUG.LOG");
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_FALSE(loadJetflameModel());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(jetflameModel(), nullptr);
+  EXPECT_EQ(count(), 1);
+  // The graphics start-up always looks again.
+  EXPECT_FALSE(loadJetflameModel());
+  EXPECT_EQ(jetflameModel(), nullptr);
+  EXPECT_EQ(count(), 2);
+  closeDebugLogsForTests();
+}
+
 }  // namespace
 
 TEST_F(SpecialLegsTest, EverySpecialKindReachesTheGoalOfTheFixedRoute) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "battlefield/level_data.h"
+#include "logic/logic.h"
 #include "logic/net_log.h"
 #include "net/lockstep.h"
 #include "net/net.h"
@@ -17,6 +19,8 @@
 
 // The thread-sanitizer build runs the network code on doubles that have no log channel.
 #ifndef KV_NET_DOUBLES
+#include "tests/battlefield/sample_level_fixture.h"
+
 namespace {
 constexpr uint16_t PORT = 45300;
 
@@ -34,6 +38,8 @@ class NetDebugLog : public ::testing::Test {
     enable_net_log = savedEnabled_;
     net_log_port = savedPort_;
   }
+
+ public:
   // What the collecting host received within about half a second.
   static std::string take(StreamConnection& c) {
     std::string got;
@@ -53,6 +59,8 @@ class NetDebugLog : public ::testing::Test {
     }
     return nullptr;
   }
+
+ protected:
   int32_t savedEnabled_ = 0, savedPort_ = 0;
   ScopedTempDir dir_;  // no settings file: the default host, this machine
 };
@@ -130,6 +138,59 @@ TEST_F(NetDebugLog, ASocketThatCannotBeCreatedIsTriedAgainAtTheNextLine) {
         std::_Exit(take(*c) == "with a socket\n" ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A network level's start closes the log after the level has loaded: what the game writes afterwards goes to
+// a fresh connection, what it wrote before stays on the old one.
+class NetLevelLog : public SampleLevelTest {
+ protected:
+  void SetUp() override {
+    SampleLevelTest::SetUp();
+    savedEnabled_ = enable_net_log;
+    savedPort_ = net_log_port;
+    savedPlayers_ = gMpPlayerCount;
+    resetNetLogForTests();
+    netLogDisable();
+    InitNetworking();
+  }
+  void TearDown() override {
+    resetNetLogForTests();
+    enable_net_log = savedEnabled_;
+    net_log_port = savedPort_;
+    gNetworkGame = 0;
+    gMpPlayerCount = savedPlayers_;
+    gMpMaps.clear();
+    gMpMapCount = 0;
+    gMpLevelName[0] = 0;
+    SampleLevelTest::TearDown();
+  }
+  int32_t savedEnabled_ = 0, savedPort_ = 0, savedPlayers_ = 0;
+};
+
+TEST_F(NetLevelLog, ANetworkLevelStartBeginsAFreshConnection) {
+  StreamListener host;
+  ASSERT_TRUE(host.Listen(IPV4_LOOPBACK, PORT + 3, 4));
+  net_log_port = PORT + 3;
+  enable_net_log = 1;
+  netLogPrintf("before\n");
+  std::unique_ptr<StreamConnection> first = NetDebugLog::accept(host);
+  ASSERT_NE(first, nullptr);
+  MpMapEntry map;
+  map.name = "dm1";
+  gMpMaps.push_back(map);
+  gMpMapCount = 1;
+  std::snprintf(gMpLevelName, sizeof gMpLevelName, "dm1");
+  gMpPlayerCount = 2;
+  gNetworkGame = 1;
+  ASSERT_TRUE(startLevel());
+  netLogPrintf("after\n");
+  std::unique_ptr<StreamConnection> second = NetDebugLog::accept(host);
+  ASSERT_NE(second, nullptr) << "the level start kept the old connection";
+  const std::string old = NetDebugLog::take(*first);
+  EXPECT_EQ(old.find("after"), std::string::npos) << old;
+  const std::string fresh = NetDebugLog::take(*second);
+  EXPECT_EQ(fresh.substr(fresh.size() - 6), "after\n") << fresh;
+  EXPECT_EQ(fresh.find("before"), std::string::npos) << fresh;
 }
 }  // namespace
 #endif

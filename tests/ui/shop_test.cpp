@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_player.h"
 #include "battlefield/obstacle_hooks.h"
 #include "core/lang.h"
 #include "core/startup.h"
@@ -222,6 +223,25 @@ TEST_F(ShopTest, EntryRefusalsAndTheOfferedSlots) {
   EXPECT_EQ(gShopHeadSlot, 3) << "with nothing offered the stored slot stays";
   EXPECT_EQ(gShopBooster, 4) << "later visits keep an offered booster";
   leaveShop();
+}
+
+// Leaving the shop tells side B's level 14 script (the one flag it reads), only there and only in a
+// single-player game.
+TEST_F(ShopTest, LeavingTheShopSetsTheFlagOfSideBsLevelFourteenScriptOnlyThere) {
+  struct Case {
+    int side, level, network;
+    uint8_t flag;
+  } cases[] = {{1, 13, 0, 1}, {1, 12, 0, 0}, {0, 13, 0, 0}, {1, 13, 1, 0}};
+  for (const Case& c : cases) {
+    gdata.side = c.side, gdata.level = c.level;
+    gB14ShopLeft = 0;
+    ASSERT_TRUE(enterShop());
+    gNetworkGame = c.network;
+    leaveShop();
+    gNetworkGame = 0;
+    EXPECT_EQ(gB14ShopLeft, c.flag) << "side " << c.side << " level " << c.level << " network " << c.network;
+  }
+  gB14ShopLeft = 0;
 }
 
 TEST_F(ShopTest, TheNinthBoosterTakesTheCamouflagePlaceOnlyWhenBothTopBoostersAreOwned) {
