@@ -27,7 +27,8 @@ void cmdList(const char* pattern) {
   if (n >= 16) consolePrintf("You can narrow down your query by typing: list (substring of command)\n");
 }
 
-void cmdQuit(const char*) { quitOnError("Quit on debugger request\n"); }
+// A requested quit, not a failure: the fatal exit with its text, ending with code 0.
+void cmdQuit(const char*) { quitOnRequest("Quit on debugger request\n"); }
 
 void cmdDebugDump(const char*) {
   // A network thread's print may scroll the log meanwhile.

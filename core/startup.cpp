@@ -461,6 +461,11 @@ void quitNormally() {
   quitOnError("Koniec!\n");
 }
 
+void quitOnRequest(const char* message) {
+  gNormalEnd = true;
+  quitOnError("%s", message);
+}
+
 void quitOnError(const char* format, ...) {
   char message[2048];
   va_list ap;

@@ -84,6 +84,9 @@ void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void errorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The normal end ("Koniec!"): exit code 0, or 1 after a return to the launcher.
 void quitNormally();
+// A quit the user asked for (the console's quit): the fatal exit's path and log with its text, but no
+// failure: exit code 0 and nothing on standard error.
+void quitOnRequest(const char* message);
 
 // What an exit does beyond the core, installed by the program's top: log the statistics of the run,
 // close the display (also before an error box), release the level data and models; and the normal

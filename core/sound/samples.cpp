@@ -213,9 +213,15 @@ int loadSample(int id, const char* fileName, int kind, bool interfaceSound, bool
   VfsFile file;
   if (!file.Open(fileName, "rb")) return SAMPLE_CANNOT_OPEN;
   long size = file.Size();
-  if (size < 0 || size > 64 * 1024 * 1024) return SAMPLE_BAD_FORMAT;
+  if (size < 0 || size > 64 * 1024 * 1024) {
+    debugLog("Bad sample file: %s (%s)\n", fileName, size < 0 ? "its size cannot be read" : "file above 64 MB");
+    return SAMPLE_BAD_FORMAT;
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !file.ReadExact(bytes.data(), static_cast<int>(size))) return SAMPLE_BAD_FORMAT;
+  if (size > 0 && !file.ReadExact(bytes.data(), static_cast<int>(size))) {
+    debugLog("Bad sample file: %s (it cannot be read)\n", fileName);
+    return SAMPLE_BAD_FORMAT;
+  }
   file.Close();
   SampleData data;
   int rc = SAMPLE_BAD_FORMAT;

@@ -29,7 +29,11 @@
 
 namespace enginetest {
 inline int gFatalCount = 0;
-inline void recordFatal(int) { ++gFatalCount; }
+inline int gLastExitCode = -1;
+inline void recordFatal(int code) {
+  ++gFatalCount;
+  gLastExitCode = code;
+}
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -625,10 +625,12 @@ TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
   for (const Case& c : cases) expectCase(c);
   gDoor.active = 0;
 
-  // quit ends the program through the fatal exit with its text.
+  // quit ends the program through the fatal exit with its text; asked for, it is no failure: code 0.
+  gLastExitCode = -1;
   run("quit");
   EXPECT_EQ(gFatalCount, 1);
   EXPECT_TRUE(logHas("Quit on debugger request"));
+  EXPECT_EQ(gLastExitCode, 0);
   rearm();
   gFatalCount = 0;
 
