@@ -248,16 +248,25 @@ TEST_F(BriefingGolden, MovingTheMouseKeepsTheRoomDrawn) {
     move.x = 100 + i, move.y = 200;
     platPostMessage(move);
   }
+  // The briefing's reader finds one move, at the last place: a pass a move would be 100 passes (and
+  // 100 pauses of 20 ms) before the room is drawn again.
+  InputMessage first{};
+  ASSERT_TRUE(peekInputMessage(&first, true));
+  EXPECT_EQ(first.message, MSG_MOUSEMOVE);
+  EXPECT_EQ(first.x, 199);
+  platClearInput();
+  for (int i = 0; i < 100; ++i) {
+    InputMessage move{};
+    move.message = MSG_MOUSEMOVE;
+    move.x = 100 + i, move.y = 200;
+    platPostMessage(move);
+  }
   const uint32_t base = platPresentCount();
   const std::string script = std::to_string(base + 3) + " quit\n";
   platSetInputScriptText(script.c_str());
   const int framesBefore = gFrameCounter;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(gFrameCounter - framesBefore, 3);
-  // A pass a move would be 100 pauses of 20 ms before the first frame.
-  EXPECT_LT(took.count(), 1500);
   int x = 0, y = 0;
   platGetCursor(&x, &y);
   EXPECT_EQ(x, 199);
