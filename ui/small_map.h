@@ -27,7 +27,8 @@ extern float map_frame_scale;
 extern int32_t anti_aliased_map;
 
 // A colour as the picture's 3-3-2 byte.
-// Whether the map marks the robot: the local player's own, the others while they stand in the view.
+// Whether the map marks the robot: what the local player's robots have spotted (its own always), or
+// every robot with all_visible; a deleted robot never.
 bool robotShownOnSmallMap(const Robot* r);
 uint8_t mapColourByte(const uint8_t rgb[3]);
 // Builds the picture of the current level into out (128x128 bytes) and sets the texture extents.
