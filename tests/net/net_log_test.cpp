@@ -24,20 +24,27 @@
 namespace {
 constexpr uint16_t PORT = 45300;
 
-class NetDebugLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedEnabled_ = enable_net_log;
-    savedPort_ = net_log_port;
+// The log channel's settings kept across a test, the channel closed and forgotten before and after it.
+struct NetLogChannelState {
+  void begin() {
+    enabled = enable_net_log;
+    port = net_log_port;
     resetNetLogForTests();
     netLogDisable();
     InitNetworking();
   }
-  void TearDown() override {
+  void end() {
     resetNetLogForTests();
-    enable_net_log = savedEnabled_;
-    net_log_port = savedPort_;
+    enable_net_log = enabled;
+    net_log_port = port;
   }
+  int32_t enabled = 0, port = 0;
+};
+
+class NetDebugLog : public ::testing::Test {
+ protected:
+  void SetUp() override { channel_.begin(); }
+  void TearDown() override { channel_.end(); }
 
  public:
   // What the collecting host received within about half a second.
@@ -61,7 +68,7 @@ class NetDebugLog : public ::testing::Test {
   }
 
  protected:
-  int32_t savedEnabled_ = 0, savedPort_ = 0;
+  NetLogChannelState channel_;
   ScopedTempDir dir_;  // no settings file: the default host, this machine
 };
 
@@ -146,17 +153,11 @@ class NetLevelLog : public SampleLevelTest {
  protected:
   void SetUp() override {
     SampleLevelTest::SetUp();
-    savedEnabled_ = enable_net_log;
-    savedPort_ = net_log_port;
+    channel_.begin();
     savedPlayers_ = gMpPlayerCount;
-    resetNetLogForTests();
-    netLogDisable();
-    InitNetworking();
   }
   void TearDown() override {
-    resetNetLogForTests();
-    enable_net_log = savedEnabled_;
-    net_log_port = savedPort_;
+    channel_.end();
     gNetworkGame = 0;
     gMpPlayerCount = savedPlayers_;
     gMpMaps.clear();
@@ -164,7 +165,8 @@ class NetLevelLog : public SampleLevelTest {
     gMpLevelName[0] = 0;
     SampleLevelTest::TearDown();
   }
-  int32_t savedEnabled_ = 0, savedPort_ = 0, savedPlayers_ = 0;
+  NetLogChannelState channel_;
+  int32_t savedPlayers_ = 0;
 };
 
 TEST_F(NetLevelLog, ANetworkLevelStartBeginsAFreshConnection) {
