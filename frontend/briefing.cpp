@@ -412,7 +412,9 @@ int RunBriefing() {
     adjustHeldBriefingSetting();
     platSleep(slomo ? 420 : 20);
     updateFps();
-    if (gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
+    // A close request taken in this pass is the result; a door that comes down in the same pass must not
+    // replace it with the next mode.
+    if (result == 0 && gDoor.active && door_advance >= 320 && gNextBriefingMode != 0) {
       result = gNextBriefingMode;
       openDoor();
     }

@@ -96,6 +96,32 @@ class BriefingGolden : public ::testing::Test {
     for (int i = 0; i < 12; ++i) drawBriefingFrame();
     expectFrameGolden(name);
   }
+  // Files of the pack written loose into the test's directory; the pack is then let go, so talk files
+  // written beside them are the ones read.
+  void copyFromPackAndUnmount(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      std::string packName = name;
+      std::replace(packName.begin(), packName.end(), '/', '\\');
+      VfsFile f(packName.c_str(), "rb");
+      ASSERT_TRUE(f.IsOpen()) << name;
+      std::string bytes(static_cast<size_t>(f.Size()), '\0');
+      ASSERT_TRUE(f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) << name;
+      dir_->write(name, bytes);
+    }
+    shutdownPackFiles();
+    mountNoPacks();
+  }
+  void loosePortraitsOfSideA() {
+    static const char* const kNames[] = {"leader", "pres", "advsr", "spy", "proffs", "robo"};
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 6; ++i) {
+      pictures.push_back(std::string("briefing/A/") + kNames[i] + ".tga");
+      if (i == 0) continue;
+      pictures.push_back(std::string("briefing/A/s_") + kNames[i] + ".tga");
+      pictures.push_back(std::string("briefing/A/g_") + kNames[i] + ".tga");
+    }
+    copyFromPackAndUnmount(pictures);
+  }
   std::unique_ptr<ScopedTempDir> dir_;
   GameData savedData_{};
 };
@@ -146,25 +172,7 @@ TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
   gdata.side = 0;
   gdata.level = 3;
   // The talker pictures from the data, beside talk files whose opening talks open and advance the preview.
-  static const char* const kNames[] = {"leader", "pres", "advsr", "spy", "proffs", "robo"};
-  std::vector<std::string> pictures;
-  for (int i = 0; i < 6; ++i) {
-    pictures.push_back(std::string("briefing/A/") + kNames[i] + ".tga");
-    if (i == 0) continue;
-    pictures.push_back(std::string("briefing/A/s_") + kNames[i] + ".tga");
-    pictures.push_back(std::string("briefing/A/g_") + kNames[i] + ".tga");
-  }
-  for (const std::string& name : pictures) {
-    std::string packName = name;
-    std::replace(packName.begin(), packName.end(), '/', '\\');
-    VfsFile f(packName.c_str(), "rb");
-    ASSERT_TRUE(f.IsOpen()) << name;
-    std::string bytes(static_cast<size_t>(f.Size()), '\0');
-    ASSERT_TRUE(f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) << name;
-    dir_->write(name, bytes);
-  }
-  shutdownPackFiles();
-  mountNoPacks();
+  loosePortraitsOfSideA();
   // The robo opens a briefing in a game, the president one in front of a level started directly.
   const std::string preview = "TALKER\nOPEN_LEVEL_PREVIEW\nADVANCE_LEVEL_PREVIEW\n  >>x\n    on\n";
   dir_->write("a-robo.dlg", ":menu\n" + preview);
@@ -207,6 +215,41 @@ TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
   gInGame = savedInGame;
   gCameraFlight = savedFlight;
   view = savedView;
+}
+
+// A close request ends the briefing with the quit mode also when, in the same pass, the door stands
+// closed with a next mode chosen: the robo's opening talk chooses to go back to the game at once (the
+// door is still down from the start), and the window is closed before the first pass.
+TEST_F(BriefingGolden, AQuitInThePassTheDoorComesDownIsNotLost) {
+  gdata.side = 0;
+  gdata.level = 3;
+  loosePortraitsOfSideA();
+  dir_->write("a-robo.dlg", ":menu\nTALKER\nGOTO return_to_game\n");
+  const uint8_t savedInGame = gInGame;
+  gInGame = 1;
+  InputMessage quit{};
+  quit.message = MSG_QUIT;
+  platPostMessage(quit);
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  EXPECT_EQ(gNextBriefingMode, GUI_MODE_GAMEPLAY) << "the talk did choose the game";
+  gInGame = savedInGame;
+}
+
+// Without a close request the same talk leaves for the game: a mouse move takes the first pass (so the
+// door is not stepped before the test), and the door is down with the next mode chosen.
+TEST_F(BriefingGolden, TheDoorDownWithANextModeLeavesForIt) {
+  gdata.side = 0;
+  gdata.level = 3;
+  loosePortraitsOfSideA();
+  dir_->write("a-robo.dlg", ":menu\nTALKER\nGOTO return_to_game\n");
+  const uint8_t savedInGame = gInGame;
+  gInGame = 1;
+  InputMessage move{};
+  move.message = MSG_MOUSEMOVE;
+  move.x = 600, move.y = 20;
+  platPostMessage(move);
+  EXPECT_EQ(RunBriefing(), GUI_MODE_GAMEPLAY);
+  gInGame = savedInGame;
 }
 
 // The screen buffer is taken for the run of the briefing and given back when it ends.
