@@ -284,8 +284,10 @@ int Font::centredLines(int x, int y, const char* text, int extra, const Style& s
     const int w = TextWidth(line);
     draw(right ? x - w : x - w / 2, y, line, SIZE_MAX, extra, style);
     // One line height for each line, also for a right-aligned line whose '@' pieces take more: the
-    // tooltip's value column stays level with its label column line by line.
-    y += LineHeight() + extra;
+    // tooltip's value column stays level with its label column line by line. The extra spacing only
+    // reaches breaks inside a line, which the centred variants never leave; their lines stay a line
+    // height apart whatever the caller asks.
+    y += LineHeight();
     if (!*q) break;
     p = q + 1;
     if (!*p) break;

@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 // A 16x8 sheet: 'A' (and 'W') a solid 3x5 block of index 1, 'B' a 2x5 block of index 2; the rest points
@@ -102,6 +103,22 @@ TEST_F(Fonts, CentredTextCentresEachLine) {
   frame_.assign(frame_.size(), 0);
   font_.PrintCenteredFaded(100, 20, "AA", 255);
   EXPECT_EQ(px(96, 20), RED);
+}
+
+// Centred lines are one line height apart: the extra spacing a caller passes (the video captions pass 3)
+// moves neither the second line nor the y returned below the text, for both breaks and both variants.
+TEST_F(Fonts, CentredLinesAdvanceByTheLineHeightOnly) {
+  for (const char* text : {"A@A", "A\nA"}) {
+    for (bool faded : {false, true}) {
+      SCOPED_TRACE(std::string(faded ? "faded " : "plain ") + (text[1] == '@' ? "@" : "newline"));
+      frame_.assign(frame_.size(), 0);
+      const int below = faded ? font_.PrintCenteredFaded(100, 20, text, 255, 3) : font_.PrintCentered(100, 20, text, -1, 3);
+      EXPECT_EQ(below, 20 + 2 * 9);
+      // The second 'A' covers rows 25..29 (baseline 29); with the spacing added it would cover 28..32.
+      EXPECT_EQ(count(98, 25, 100, 29, RED), 15);
+      EXPECT_EQ(count(98, 30, 100, 32, RED), 0);
+    }
+  }
 }
 
 TEST_F(Fonts, MeasuresTheWidestLineAndCountsLines) {
