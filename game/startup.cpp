@@ -113,8 +113,8 @@ int gameMain(int argc, char** argv) {
   std::string commandLine = joinCommandLine(argc, argv);
   const char* cmd = commandLine.c_str();
 
-  // What ran before the entry function in the original order: the logs, the packs, the adjustables and
-  // lang.ini (a missing one ends the program before anything starts).
+  // What ran before the entry function in the original order: the logs, the fonts, the packs, the
+  // adjustables and lang.ini (a missing one ends the program before anything starts).
   openDebugLogs();
   // The stored classes are known before anything can read or write a record.
   registerSerializableClasses();
@@ -124,10 +124,11 @@ int gameMain(int argc, char** argv) {
   // short left its temporary file behind. A level the editor saved is one set of files: a save cut short
   // after all its new files were written is finished first, so the level is the new one, whole.
   finishInterruptedLevelSaves();
+  // The fonts come before the packs, from the loose files beside the program.
+  InitFonts();
   loadPackList();
   loadAdjustables(ADJUST_WRITE_AT_EXIT);
   openLanguageFile();
-  InitFonts();
   PlatformOptions popts;
   if (!platInit(popts)) quitOnError("Error creating window\n");
 

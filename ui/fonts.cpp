@@ -10,6 +10,7 @@
 #include "core/tables.h"
 #include "engine3d/menu_scene.h"
 #include "engine3d/pixel_format.h"
+#include "platform/files.h"
 #include "render/render.h"
 #include "ui/draw2d.h"
 #include "core/pcx.h"
@@ -52,6 +53,8 @@ namespace {
 // No glyph of ours is wider than a sheet; the advance limit only keeps the pen arithmetic small.
 constexpr int32_t MAX_ADVANCE = 4096;
 constexpr int32_t MAX_SHEET_SIDE = PCX_MAX_SIDE;
+// No glyph sheet of ours comes near this; a larger file is not a font.
+constexpr size_t FONT_FILE_LIMIT = 16u << 20;
 // Lines that the centred and right-aligned prints lay out; longer lines are cut.
 constexpr size_t LINE_BUFFER = 512;
 
@@ -119,18 +122,27 @@ bool Font::Load(const char* path, int spacing, int spaceAdvance) {
   int w = 0, h = 0;
   uint8_t* sheet = nullptr;
   uint8_t pal[768];
-  if (!path || !LoadPcx(path, &w, &h, &sheet, pal)) return false;
+  // The fonts are read before the packs are mounted, so from the disk only: opening a file through the
+  // packs would mount them.
+  std::string bytes;
+  if (!path) return false;
+  if (!platReadWholeFile(path, &bytes) || bytes.size() > FONT_FILE_LIMIT) {
+    debugLog("Font sheet %s cannot be read\n", path);
+    return false;
+  }
+  if (!decodePcx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &w, &h, &sheet, pal, path)) return false;
   std::string fnt = path;
   size_t dot = fnt.find_last_of('.');
   fnt = (dot == std::string::npos ? fnt : fnt.substr(0, dot)) + ".fnt";
-  std::vector<uint8_t> metrics;
-  if (!readWholeFile(fnt.c_str(), metrics, FONT_METRICS_SIZE * 2)) {
+  std::string metrics;
+  if (!platReadWholeFile(fnt.c_str(), &metrics) || metrics.size() > FONT_METRICS_SIZE * 2) {
     debugLog("Font metrics %s cannot be read\n", fnt.c_str());
     freeMemory(sheet);
     failedMetrics_ = true;
     return false;
   }
-  if (!LoadFrom(sheet, w, h, pal, metrics.data(), metrics.size(), spacing, spaceAdvance, fnt.c_str())) {
+  if (!LoadFrom(sheet, w, h, pal, reinterpret_cast<const uint8_t*>(metrics.data()), metrics.size(), spacing,
+                spaceAdvance, fnt.c_str())) {
     failedMetrics_ = true;
     return false;
   }

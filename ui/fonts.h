@@ -18,7 +18,8 @@ bool parseFontMetrics(const uint8_t* data, size_t size, int sheetWidth, int shee
 class Font {
  public:
   Font() = default;
-  // Loads the sheet and its metrics; a file that cannot be read or does not match ends the program.
+  // Loads the sheet and its metrics from the disk (fonts are read before the packs are mounted); a file
+  // that cannot be read or does not match ends the program.
   Font(const char* path, int letterSpacing, int spaceAdvance);
   ~Font();
   Font(const Font&) = delete;

@@ -37,6 +37,15 @@ rc=$?
 [ $rc -eq 3 ] || say "kv_soft without kvpak.lst exited with $rc, not 3"
 grep -qF "Fatal error: Unable to open 'kvpak.lst'" "$work/err.txt" || say "the missing pack list is not reported on stderr"
 
+# The fonts are read from the loose files before the packs are mounted: without one of them (and
+# without kvpak.lst) the start ends on the font, before it reaches the pack list.
+fresh
+rm -f "$work/data/eusml2.fnt" "$work/data/kvpak.lst"
+KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+rc=$?
+[ $rc -eq 3 ] || say "kv_soft without eusml2.fnt exited with $rc, not 3"
+grep -qF "Fatal error: Unable to load font file: 'eusml2.fnt'" "$work/err.txt" || { say "the missing font is not reported first"; cat "$work/err.txt"; }
+
 # Without lang.ini the game ends before anything starts (no network, no window, no sound).
 fresh
 rm -f "$work/data/lang.ini"

@@ -1,8 +1,10 @@
 // Fonts: the metrics checks, the print family's layout, clipping and colours on a tiny hand-made font.
 #include "core/memory.h"
+#include "core/vfs.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/formats/font_builder.h"
+#include "tools/formats/pack_writer.h"
 #include "ui/fonts.h"
 
 #include <cstring>
@@ -255,4 +257,36 @@ TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
   { Font f("missing.pcx", 0, -1); }
   EXPECT_EQ(fatal.fatalMessage(), "Unable to load font file: 'missing.pcx'\n");
   EXPECT_EQ(fatal.exitCount(), 2);
+}
+
+// The fonts are read before the packs are mounted: loading one reads the loose files and leaves the
+// packs alone (with no kvpak.lst, mounting them would end the program), and a font that only a pack
+// could give is not found.
+TEST(FontFiles, FontsAreReadFromTheDiskWithoutMountingThePacks) {
+  FatalCapture fatal;
+  std::string why;
+  const std::vector<kv_formats::FontFiles> fonts = kv_formats::buildGameFonts(&why);
+  ASSERT_EQ(fonts.size(), 11u) << why;
+  const kv_formats::FontFiles& plain = fonts[0];
+  fatal.dir().write("plain.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
+  fatal.dir().write("plain.fnt", std::string(plain.fnt.begin(), plain.fnt.end()));
+  shutdownPackFiles();  // not yet mounted, as at the start
+  {
+    Font f;
+    EXPECT_TRUE(f.Load("plain.pcx", 0, -1));
+  }
+  EXPECT_EQ(fatal.exitCount(), 0) << fatal.fatalMessage();
+  EXPECT_EQ(mountedPackCount(), 0);
+  // A pack that holds the sheet and its metrics, and no loose copies.
+  std::vector<uint8_t> pack;
+  ASSERT_TRUE(kv_formats::buildPack({{"eusml1.pcx", fonts[1].pcx}, {"eusml1.fnt", fonts[1].fnt}}, &pack, &why)) << why;
+  fatal.dir().write("fonts.big", std::string(pack.begin(), pack.end()));
+  fatal.dir().write("kvpak.lst", "fonts.big\n");
+  loadPackList();
+  ASSERT_EQ(mountedPackCount(), 1);
+  {
+    Font f;
+    EXPECT_FALSE(f.Load("eusml1.pcx", 0, -1));
+  }
+  mountNoPacks();
 }

@@ -14,9 +14,10 @@ void writeFonts(GenContext& ctx) {
     ctx.fail("fonts: " + why + " (install fonts-dejavu-core)");
     return;
   }
+  // Loose beside the program: the game reads its fonts before it mounts the packs.
   for (const FontFiles& f : fonts) {
-    ctx.writeData(f.name + ".pcx", f.pcx);
-    ctx.writeData(f.name + ".fnt", f.fnt);
+    ctx.writeLoose(f.name + ".pcx", f.pcx);
+    ctx.writeLoose(f.name + ".fnt", f.fnt);
   }
 }
 
