@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -217,38 +218,33 @@ TEST_F(BriefingGolden, LeavingDoesNotCarryThePreviewsFlightIntoTheGame) {
   view = savedView;
 }
 
-// A close request ends the briefing with the quit mode also when, in the same pass, the door stands
-// closed with a next mode chosen: the robo's opening talk chooses to go back to the game at once (the
-// door is still down from the start), and the window is closed before the first pass.
+// The robo's opening talk chooses to go back to the game at once, while the door is still down from the
+// start; the first pass takes a message, so the door is not stepped before its test. With a mouse move
+// the briefing leaves for the game; a close request in that same pass ends it with the quit mode, not
+// the mode the talk chose.
 TEST_F(BriefingGolden, AQuitInThePassTheDoorComesDownIsNotLost) {
   gdata.side = 0;
   gdata.level = 3;
   loosePortraitsOfSideA();
   dir_->write("a-robo.dlg", ":menu\nTALKER\nGOTO return_to_game\n");
   const uint8_t savedInGame = gInGame;
-  gInGame = 1;
-  InputMessage quit{};
-  quit.message = MSG_QUIT;
-  platPostMessage(quit);
-  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
-  EXPECT_EQ(gNextBriefingMode, GUI_MODE_GAMEPLAY) << "the talk did choose the game";
-  gInGame = savedInGame;
-}
-
-// Without a close request the same talk leaves for the game: a mouse move takes the first pass (so the
-// door is not stepped before the test), and the door is down with the next mode chosen.
-TEST_F(BriefingGolden, TheDoorDownWithANextModeLeavesForIt) {
-  gdata.side = 0;
-  gdata.level = 3;
-  loosePortraitsOfSideA();
-  dir_->write("a-robo.dlg", ":menu\nTALKER\nGOTO return_to_game\n");
-  const uint8_t savedInGame = gInGame;
-  gInGame = 1;
-  InputMessage move{};
-  move.message = MSG_MOUSEMOVE;
-  move.x = 600, move.y = 20;
-  platPostMessage(move);
-  EXPECT_EQ(RunBriefing(), GUI_MODE_GAMEPLAY);
+  for (const auto& [message, result] : {std::pair{MSG_MOUSEMOVE, GUI_MODE_GAMEPLAY}, std::pair{MSG_QUIT, GUI_MODE_QUIT}}) {
+    SCOPED_TRACE(message == MSG_QUIT ? "close request" : "mouse move");
+    // Each briefing starts as the first: a talk window still showing "menu" would close on "menu".
+    resetDoor();
+    resetTalkChoices();
+    resetTalkWindow();
+    resetBriefing();
+    gTalkWindow = TalkWindow{};
+    gInGame = 1;
+    InputMessage m{};
+    m.message = message;
+    m.x = 600, m.y = 20;
+    platPostMessage(m);
+    EXPECT_EQ(RunBriefing(), result);
+    EXPECT_EQ(gNextBriefingMode, GUI_MODE_GAMEPLAY) << "the talk chose the game";
+    platClearInput();
+  }
   gInGame = savedInGame;
 }
 

@@ -236,14 +236,25 @@ TEST(FontMetrics, MismatchedMetricsAreRefused) {
   f.Print(0, 0, "A");
 }
 
-TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
-  FatalCapture fatal;
+namespace {
+// The generator's eleven fonts, the plain one written loose as plain.pcx and plain.fnt.
+std::vector<kv_formats::FontFiles> writeLoosePlainFont(FatalCapture& fatal) {
   std::string why;
-  const std::vector<kv_formats::FontFiles> fonts = kv_formats::buildGameFonts(&why);
-  ASSERT_EQ(fonts.size(), 11u) << why;
+  std::vector<kv_formats::FontFiles> fonts = kv_formats::buildGameFonts(&why);
+  EXPECT_EQ(fonts.size(), 11u) << why;
+  if (fonts.size() != 11u) return {};
   const kv_formats::FontFiles& plain = fonts[0];
   fatal.dir().write("plain.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
   fatal.dir().write("plain.fnt", std::string(plain.fnt.begin(), plain.fnt.end()));
+  return fonts;
+}
+}  // namespace
+
+TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
+  FatalCapture fatal;
+  const std::vector<kv_formats::FontFiles> fonts = writeLoosePlainFont(fatal);
+  ASSERT_EQ(fonts.size(), 11u);
+  const kv_formats::FontFiles& plain = fonts[0];
   {
     Font f("plain.pcx", 0, 7);
     EXPECT_TRUE(f.loaded());
@@ -264,12 +275,8 @@ TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
 // could give is not found.
 TEST(FontFiles, FontsAreReadFromTheDiskWithoutMountingThePacks) {
   FatalCapture fatal;
-  std::string why;
-  const std::vector<kv_formats::FontFiles> fonts = kv_formats::buildGameFonts(&why);
-  ASSERT_EQ(fonts.size(), 11u) << why;
-  const kv_formats::FontFiles& plain = fonts[0];
-  fatal.dir().write("plain.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
-  fatal.dir().write("plain.fnt", std::string(plain.fnt.begin(), plain.fnt.end()));
+  const std::vector<kv_formats::FontFiles> fonts = writeLoosePlainFont(fatal);
+  ASSERT_EQ(fonts.size(), 11u);
   shutdownPackFiles();  // not yet mounted, as at the start
   {
     Font f;
@@ -279,6 +286,7 @@ TEST(FontFiles, FontsAreReadFromTheDiskWithoutMountingThePacks) {
   EXPECT_EQ(mountedPackCount(), 0);
   // A pack that holds the sheet and its metrics, and no loose copies.
   std::vector<uint8_t> pack;
+  std::string why;
   ASSERT_TRUE(kv_formats::buildPack({{"eusml1.pcx", fonts[1].pcx}, {"eusml1.fnt", fonts[1].fnt}}, &pack, &why)) << why;
   fatal.dir().write("fonts.big", std::string(pack.begin(), pack.end()));
   fatal.dir().write("kvpak.lst", "fonts.big\n");
