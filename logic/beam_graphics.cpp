@@ -315,6 +315,7 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   if (vertexCount > STRIP_MAX_VERTICES) vertexCount = STRIP_MAX_VERTICES;
   for (int i = 0; i + 2 < vertexCount; ++i) face(gStripFaces[i], i, i + 1, i + 2, texture);
   beginEffect(colour);
+  gAlphaIntensity = 0;
   clipAndDrawEffectFace(gStripFaces, vertexCount - 2, vertices, vertexCount, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
@@ -367,6 +368,7 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
   }
   const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
   beginEffect(0xFF000000u + grey * 0x010101u);
+  gAlphaIntensity = 0;
   clipAndDrawEffectFace(gForceFieldQuad.faces, 2, v, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
