@@ -19,8 +19,8 @@
 
 namespace {
 void cmdDamageBase(const char* argument) {
-  char f[2][64] = {"0", "100"};
-  char given[2][64];
+  char f[2][CONSOLE_FIELD_SIZE] = {"0", "100"};
+  char given[2][CONSOLE_FIELD_SIZE];
   int n = splitConsoleArgument(argument, given, 2);
   for (int i = 0; i < n; ++i) std::memcpy(f[i], given[i], sizeof f[i]);
   consolePrintf("argument = '%s'\n", argument);

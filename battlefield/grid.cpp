@@ -362,7 +362,8 @@ void calcGroundLights() {
       uint8_t any = 0;
       const int32_t cells[4][2] = {{x, y}, {x - 1, y}, {x - 1, y - 1}, {x, y - 1}};
       for (const auto& c : cells) {
-        if (c[0] < 0 || c[1] < 0) continue;
+        // Step 3 also fills the bytes of the column and row past the map: those cells are not the map's.
+        if (c[0] < 0 || c[1] < 0 || c[0] >= map_size_x || c[1] >= map_size_y) continue;
         if (LiquidTriangleMap[c[1]][c[0]]) any = 1;
       }
       LiquidVertexMap[y][x] = any;

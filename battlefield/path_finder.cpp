@@ -969,6 +969,8 @@ bool Search<K>::extractRoute() {
     }
     ++depth;
     gExtractFrames[depth].first = total_;
+    // Each branch is an extraction of its own, from the candidate to the start.
+    if (pathfind_debugging) debugLog("ScanFound... (%d,%d), (%d,%d)\n", cx, cy, x1_, y1_);
     state = walkLevel(gExtractFrames[depth], cx, cy);
   }
 }

@@ -50,9 +50,13 @@ struct ConsoleRegistration {
   explicit ConsoleRegistration(void (*registerAll)()) { registerAll(); }
 };
 
-// A command's comma-separated argument: up to maxFields fields, each cut to fieldSize - 1 characters;
-// returns the number of fields the text holds (an empty text holds none).
-int splitConsoleArgument(const char* argument, char (*fields)[64], int maxFields);
+// One field of a command's argument: room for the whole argument a console line can hand a command, so
+// no section, key or value is ever cut.
+constexpr int CONSOLE_FIELD_SIZE = CONSOLE_LINE_SIZE * 4;
+// A command's comma-separated argument: up to maxFields fields; returns the number of fields the text
+// holds (an empty text holds none). A field longer than a field holds (never from a console line) makes
+// the whole argument unreadable: the answer is 0.
+int splitConsoleArgument(const char* argument, char (*fields)[CONSOLE_FIELD_SIZE], int maxFields);
 // Reads a whole decimal integer (leading blanks allowed, text after it ignored); false when none.
 bool parseConsoleInt(const char* text, int* value);
 

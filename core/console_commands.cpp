@@ -61,7 +61,7 @@ void cmdRobot(const char*) {
 void cmdNothing(const char*) {}
 
 void cmdSetIni(const char* argument) {
-  char f[3][64];
+  char f[3][CONSOLE_FIELD_SIZE];
   if (splitConsoleArgument(argument, f, 3) < 3) {
     consolePrintf("Usage: setINI section,key,value\n");
     return;
@@ -70,7 +70,7 @@ void cmdSetIni(const char* argument) {
 }
 
 void cmdGetIni(const char* argument) {
-  char f[2][64];
+  char f[2][CONSOLE_FIELD_SIZE];
   if (splitConsoleArgument(argument, f, 2) < 2) {
     consolePrintf("Usage: getINI section,key\n");
     return;
@@ -89,15 +89,15 @@ void cmdSetProductionTime(const char* argument) {
 }
 }  // namespace
 
-int splitConsoleArgument(const char* argument, char (*fields)[64], int maxFields) {
+int splitConsoleArgument(const char* argument, char (*fields)[CONSOLE_FIELD_SIZE], int maxFields) {
   if (!argument || !*argument) return 0;
   int count = 0;
   const char* p = argument;
   while (count < maxFields) {
     size_t len = std::strcspn(p, ",");
-    size_t keep = len < 63 ? len : 63;
-    std::memcpy(fields[count], p, keep);
-    fields[count][keep] = 0;
+    if (len >= static_cast<size_t>(CONSOLE_FIELD_SIZE)) return 0;
+    std::memcpy(fields[count], p, len);
+    fields[count][len] = 0;
     ++count;
     if (!p[len]) break;
     p += len + 1;

@@ -196,7 +196,7 @@ void cmdShowHeads(const char* argument) {
 }
 
 void cmdSetShootingRange(const char* argument) {
-  char f[2][64];
+  char f[2][CONSOLE_FIELD_SIZE];
   if (splitConsoleArgument(argument, f, 2) < 2) {
     consolePrintf("Usage: setShootingRange nr,range\nwhere nr is head number and range is desired range\n");
     return;
@@ -217,7 +217,7 @@ void cmdSetShootingRange(const char* argument) {
 }
 
 void cmdSetReloadTime(const char* argument) {
-  char f[3][64];
+  char f[3][CONSOLE_FIELD_SIZE];
   if (splitConsoleArgument(argument, f, 3) < 3) {
     consolePrintf("Usage: setReloadTime nr,time1,time2\nwhere nr is head number and time1 is desired time, time2 is "
                   "boostered reload time\n");

@@ -69,19 +69,6 @@ static FloatAdjustable adj_alien_rocket_level("alien_rocket_level", &alien_rocke
 namespace {
 constexpr int HEAD_DESC_BUZZER = 111;
 constexpr int LEGS_DESC_CUBE = 215;
-
-
-// Hides a robot's legs for a sight test and shows them again where the robot stands.
-struct HiddenLegs {
-  explicit HiddenLegs(RobotLegs* l) : legs(l), wasShown(l->shown == 1) {
-    if (wasShown) legs->Hide();
-  }
-  ~HiddenLegs() {
-    if (wasShown) legs->Show();
-  }
-  RobotLegs* legs;
-  bool wasShown;
-};
 }  // namespace
 
 RobotHead::RobotHead(HeadDefinition* def, const char* name) : RobotPart(def) { className = name; }
@@ -167,9 +154,14 @@ bool RobotHead::CanSeeRobot(Robot* other) {
   if (other == robot) quitOnError("Self not shown\n");
   if (!other->legs->shown) quitOnError("Not shown at %d,%d\n", other->legs->cell.x, other->legs->cell.y);
   if (!CanTarget(other)) return false;
-  HiddenLegs mine(robot->legs);
-  HiddenLegs theirs(other->legs);
-  return CanSeeCell(other->pos[0], other->pos[1]);
+  // Hidden, the two robots do not block their own line of sight. Robots are shown before they are linked
+  // and every other hiding is undone within its own step, so both stand on the map here.
+  robot->legs->Hide();
+  other->legs->Hide();
+  const bool seen = CanSeeCell(other->pos[0], other->pos[1]);
+  other->legs->Show();
+  robot->legs->Show();
+  return seen;
 }
 
 bool RobotHead::CanTarget(Robot* other) { return !other->camouflaged; }

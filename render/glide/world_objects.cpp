@@ -57,15 +57,13 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   depthMask(false);
   glideAdditiveBlend();
   glideConstantAlphaCombine();
-  // The glow is the texture in the grey: the shared frame draws the glows outside the free objects' pass
-  // with no combine of its own set.
+  // The glow is the texture in the grey: the free objects' pass comes with the blended obstacles'
+  // textured Gouraud combine still set, which would leave the grey unused.
   glideTintedTextureCombine();
   constant(greyOpaque(grey));
   glideWithOwnState([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
-  // Drawn one by one (not inside a pass that restores after its list): each puts the opaque state back.
-  glideOpaqueBlend();
-  depthMask(true);
-  glideTexturedGouraudCombine();
+  // Nothing is put back: depth writes stay off and the additive blend in force until the free objects'
+  // pass restores the opaque state after its list.
 }
 
 void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
@@ -101,8 +99,8 @@ void taranBoardState(bool shadow) {
   depthMask(true);
 }
 
-// Depth writes go off here: an object drawn before the mine in the same pass (a rocket, a switch glow, a
-// taran) may have turned them back on, and the glow's quads must not hide what is drawn after them. The
+// Depth writes go off here: an object drawn before the mine in the same pass (a rocket, a taran) may
+// have turned them back on, and the glow's quads must not hide what is drawn after them. The
 // pass's end puts them back on.
 void drawFlyingMineGlow(const FlyingMine& mine) {
   glideTintedTextureCombine();

@@ -215,6 +215,30 @@ TEST_F(Grid, LiquidMapsFollowTheTrianglesOfEachCell) {
   EXPECT_EQ(TileGrid[3][3].level, 2);
 }
 
+// The vertices of the map's far column and row take liquid only from the map's own cells: a level lowered
+// past the map (which the column and row past it see as a corner) marks none of them.
+TEST_F(Grid, LiquidPastTheFarEdgeMarksNoVertexOfTheMap) {
+  setMapSize(4, 4);
+  GroundMap[2][5].level = 2;  // a vertex one column past the far column
+  GroundMap[5][1].level = 3;  // one row past the far row
+  calcGroundLights();
+  ASSERT_NE(LiquidTriangleMap[2][4], 0);  // the cells past the map still get their bytes
+  ASSERT_NE(LiquidTriangleMap[4][1], 0);
+  for (int i = 0; i <= 4; ++i) {
+    EXPECT_EQ(LiquidVertexMap[i][4], 0) << "far column, row " << i;
+    EXPECT_EQ(LiquidVertexMap[4][i], 0) << "far row, column " << i;
+  }
+
+  // A lowered vertex on the far edge itself is marked through the map's cells beside it.
+  GroundMap[2][4].level = 1;
+  calcGroundLights();
+  EXPECT_EQ(LiquidVertexMap[2][4], 1);
+  EXPECT_EQ(LiquidVertexMap[1][4], 1);  // cell (3,1) has the corner (4,2)
+  EXPECT_EQ(LiquidVertexMap[0][4], 0);
+  EXPECT_EQ(LiquidVertexMap[4][4], 0);
+  EXPECT_EQ(LiquidVertexMap[2][3], 1);
+}
+
 TEST_F(Grid, LiquidOnLevelGroundIsNotPresentAndIceStaysRaisedAcrossRuns) {
   gIceTile = 9;
   GroundMap[4][4].liquidTile = 5;  // a liquid tile on level ground

@@ -1,7 +1,13 @@
 // Edge cases of the grid route search: trivial routes, buffer limits, bad coordinates, step rules.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/log.h"
 #include "map_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -153,6 +159,44 @@ TEST_F(PathFinder, LargestPopCountIsKept) {
   EXPECT_GT(afterLong, 0);
   findPathWalk(1, 1, 2, 1, route, &count, 32);
   EXPECT_EQ(gPathSearchPops, afterLong);
+}
+
+// With the search's debugging on, the route extraction names each branch it follows: a line for the
+// whole extraction and one for every candidate it descends into, the dead end's among them.
+TEST_F(PathFinder, EachBranchOfTheRouteExtractionLogsItsOwnScanLine) {
+  load({"############",
+        "#........#.#",
+        "#..........#",
+        "#....##..#.#",
+        "#..........#",
+        "#....#.....#",
+        "#..........#",
+        "#...#......#",
+        "#..........#",
+        "#...#......#",
+        "############"});
+  closeDebugLogsForTests();
+  std::string log;
+  RoutePoint route[64];
+  int32_t count = 0;
+  {
+    ScopedTempDir dir;
+    openDebugLogs();
+    pathfind_debugging = 1;
+    EXPECT_EQ(findPathWalk(8, 6, 1, 9, route, &count, 64), 1);
+    pathfind_debugging = 0;
+    closeDebugLogsForTests();
+    log = dir.read("DEBUG.LOG");
+  }
+  std::string lines;
+  for (size_t at = log.find("ScanFound"); at != std::string::npos; at = log.find("ScanFound", at + 1))
+    lines += log.substr(at, log.find('\n', at) + 1 - at);
+  // At (5,6) the marked cells branch to (5,7), a dead end, and (6,7), which leads on to the start.
+  EXPECT_EQ(lines, "ScanFound... (1,9), (8,6)\nScanFound... (5,7), (8,6)\nScanFound... (6,7), (8,6)\n");
+  const std::vector<std::pair<int, int>> expected = {{1, 9}, {2, 8}, {3, 7}, {3, 6}, {4, 6},
+                                                     {5, 6}, {6, 7}, {7, 7}, {8, 6}};
+  ASSERT_EQ(count, static_cast<int32_t>(expected.size()));
+  for (int i = 0; i < count; ++i) EXPECT_TRUE(route[i].x == expected[i].first && route[i].y == expected[i].second) << i;
 }
 
 }  // namespace

@@ -452,6 +452,15 @@ TEST_F(ConsoleTest, DumpWhileAnotherThreadPrintsWritesOnlyWholeLines) {
   EXPECT_EQ(torn, 0) << "first: '" << firstTorn << "'";
 }
 
+// A section, key or value longer than a short field reaches the catalogue whole (it was cut to 63
+// characters without a word), and reads back whole.
+TEST_F(ConsoleTest, LongIniFieldsAreWrittenAndReadWhole) {
+  const std::string key(20, 'k'), value(80, 'v');  // 114 characters with the command
+  enter("setINI Head0," + key + "," + value);
+  enter("getINI Head0," + key);
+  EXPECT_EQ(line(1), key + "=" + value);
+}
+
 // A command whose work failed says so instead of staying silent as if it had worked.
 TEST_F(ConsoleTest, FailedCommandsSaySo) {
   // A folder where the catalogue should be: the ini writer cannot read it, so it writes nothing.

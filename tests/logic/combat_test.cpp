@@ -22,6 +22,7 @@
 #include "tests/logic/world_fixture.h"
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/logic/area_weapons_fixture.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_support.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
@@ -236,6 +237,60 @@ TEST(TurnSteps, TiesTurnUpAndSettleOnTheWantedAngle) {
   EXPECT_EQ(steerOneStep(10, 10), 11);
   EXPECT_EQ(steerOneStep(10, 20), 11);
   EXPECT_EQ(steerOneStep(0, 250), 255);
+}
+
+// A sight test takes both robots off the occupancy map (their own cells do not block the line) and puts
+// them back on their cells afterwards.
+TEST_F(WorldTest, ASightTestPutsBothRobotsBackOnTheirCells) {
+  CombatSettings settings;
+  Robot* me = robotAt(0, 15, 15);
+  Robot* other = robotAt(1, 18, 15);
+  EXPECT_TRUE(me->head->CanSeeRobot(other));
+  for (Robot* r : {me, other}) {
+    EXPECT_EQ(r->legs->shown, 1);
+    EXPECT_EQ(RobotMap[0][15][r == me ? 15 : 18], r);
+    EXPECT_NE(Battlefield[0][15][r == me ? 15 : 18].flags & CELL_ROBOT, 0u);
+  }
+}
+
+// A robot whose own legs are off the map cannot ask: hiding them a second time stops the game, as it
+// does for the other robot ("Not shown at").
+TEST_F(WorldTest, ARobotAskingWithItsLegsHiddenStopsTheGame) {
+  CombatSettings settings;
+  Robot* me = robotAt(0, 15, 15);
+  Robot* other = robotAt(1, 18, 15);
+  FatalCapture capture;
+  me->legs->Hide();
+  me->head->CanSeeRobot(other);
+  EXPECT_EQ(capture.exitCount(), 1);
+  EXPECT_EQ(capture.fatalMessage(), "shown != 1 (0)!\n");
+}
+
+// The robots that ask are always on the map: one deployed from production scans in the frame it arrives,
+// beside robots placed with the level, and the game runs on.
+TEST_F(WorldTest, RobotsJustDeployedAndPlacedScanWithoutStopping) {
+  CombatSettings settings;
+  gHeadDefs[0]->ShootRange = 5000.0f;
+  placeMainBase(0, 10, 10, 1000, 0);
+  Robot* placed = robotAt(1, 14, 10);
+  FatalCapture capture;
+  immediate_production = 1;
+  ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+  Robot* fresh = nullptr;
+  for (int frame = 0; frame < 3 && !fresh; ++frame) {
+    logicFrame();
+    for (Robot* r = gRobots; r; r = r->next)
+      if (r->owner == 0) fresh = r;
+  }
+  immediate_production = 0;
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(capture.exitCount(), 0);
+  ASSERT_EQ(fresh->enemy_count, 1);
+  EXPECT_EQ(fresh->enemies[0].robot, placed);
+  EXPECT_EQ(fresh->enemies[0].flags & 3u, 1u);  // seen
+  for (int frame = 0; frame < 60; ++frame) logicFrame();
+  EXPECT_EQ(capture.exitCount(), 0);
+  for (Robot* r = gRobots; r; r = r->next) EXPECT_EQ(r->legs->shown, 1);
 }
 
 TEST_F(WorldTest, EnemyListKeepsThirtyTwoAndChoosesTheEarlierOnATie) {

@@ -23,6 +23,7 @@
 #include "engine3d/texture_slots.h"
 #include "render/glide/glide_internal.h"
 #include "robots/free_object.h"
+#include "ui/gameplay.h"
 #include "tests/render_glide/vertex_recorder.h"
 #include "robots/legs_special.h"
 #include "ui/view.h"
@@ -160,7 +161,6 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
   const SpotBeam beam{model_, 0, 0, 0, 0, 0, 1.0f};
   const std::vector<std::pair<const char*, std::function<void()>>> draws = {
       {"main bases, none in use", [] { drawMainBases(); }},
-      {"switch glow", [&] { drawSwitchGlowModel(model_, 128, 0, 0, 0, 0); }},
       {"spot beam, obstacles' pass", [&] { drawSpotBeam(beam, 0x80FFFF00u, false); }},
       {"spot beam, effects pass", [&] { drawSpotBeam(beam, 0x80FFFF00u, true); }},
       {"spot beam hidden", [&] {
@@ -197,6 +197,27 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
     }
   }
 }
+// A switch glow leaves depth writes off and the additive blend in force, for the next objects of the free
+// objects' pass; the pass puts the opaque state back after its list.
+TEST_F(GlideModels, ASwitchGlowLeavesItsStateToTheFreeObjectsPass) {
+  ASSERT_NE(model_, nullptr) << log();
+  glideOpaqueBlend();
+  glideDepthMask(true);
+  glideTexturedGouraudCombine();
+  drawSwitchGlowModel(model_, 128, 0, 0, 0, 0);
+  {
+    const PlatGlideState& s = dev_->State();
+    EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+    EXPECT_FALSE(s.depthMask);
+  }
+  drawFreeObjects();
+  const PlatGlideState& s = dev_->State();
+  EXPECT_EQ(s.blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(s.blend[1], PGR_BLEND_ZERO);
+  EXPECT_TRUE(s.depthMask);
+}
+
 // A taran's shadow texture may be an animated id: it is resolved through its animation every second
 // frame (the base slot minus (frame / 2) mod the frame count), and that slot is the one selected.
 TEST_F(GlideModels, AnAnimatedTaranShadowRunsThroughItsFrames) {
