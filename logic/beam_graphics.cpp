@@ -217,7 +217,8 @@ BeamCorner project(const BeamEdgeEnd& e, int slot, float v) {
 bool beamHalfSide(const float e[3], const float d[3], float width, float side[3]) {
   const float n[3] = {e[1] * d[2] - e[2] * d[1], e[2] * d[0] - e[0] * d[2], e[0] * d[1] - e[1] * d[0]};
   const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-  const float k = len2 > 0.0f ? fastInvSqrt(len2) * width * 0.5f : 0.0f;
+  // fastInvSqrt(0) is large but finite: a segment lined up with the eye gets a zero side.
+  const float k = fastInvSqrt(len2) * width * 0.5f;
   for (int c = 0; c < 3; ++c) side[c] = n[c] * k;
   return len2 > 0.0f;
 }
@@ -230,8 +231,8 @@ int beamEdges(const float start[3], const float end[3], float width, float uPerL
   const float u1 = u0 + std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * uPerLength;
   const float e[3] = {gCamEye[0] - start[0], gCamEye[1] - start[1], gCamEye[2] - start[2]};
   float n[3];
-  // A beam pointing straight at the eye has no side: nothing to draw.
-  if (!beamHalfSide(e, d, width, n)) return 0;
+  // A beam lined up with the eye has no side: it goes on as a quad of no width, which covers no pixel.
+  beamHalfSide(e, d, width, n);
   edges[0] = {{start[0] - n[0], start[1] - n[1], start[2] - n[2]}, u0};
   edges[1] = {{end[0] - n[0], end[1] - n[1], end[2] - n[2]}, u1};
   edges[2] = {{start[0] + n[0], start[1] + n[1], start[2] + n[2]}, u0};
@@ -314,6 +315,7 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   if (vertexCount > STRIP_MAX_VERTICES) vertexCount = STRIP_MAX_VERTICES;
   for (int i = 0; i + 2 < vertexCount; ++i) face(gStripFaces[i], i, i + 1, i + 2, texture);
   beginEffect(colour);
+  gAlphaIntensity = 0;
   clipAndDrawEffectFace(gStripFaces, vertexCount - 2, vertices, vertexCount, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
@@ -366,6 +368,7 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
   }
   const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
   beginEffect(0xFF000000u + grey * 0x010101u);
+  gAlphaIntensity = 0;
   clipAndDrawEffectFace(gForceFieldQuad.faces, 2, v, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();

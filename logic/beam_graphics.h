@@ -60,7 +60,7 @@ extern int32_t gBeamsDrawn;
 // The two long edges of a beam of the given width between two world points, across the line of sight:
 // start and end of edge A (start - side), then of edge B (start + side), each with its texture coordinate
 // along the beam (scrolling with the display frame), clipped to the view's side planes. 0 when the beam
-// has no side or lies wholly outside one side plane.
+// lies wholly outside one side plane; a beam lined up with the eye gives two coinciding edges.
 // The side vector of a beam segment d seen along e (the eye minus the segment's start): e x d scaled to
 // half the width through fastInvSqrt. False, and a zero vector, when the segment points at the eye.
 bool beamHalfSide(const float e[3], const float d[3], float width, float side[3]);

@@ -78,6 +78,7 @@ int lightAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 256 ? 256 : alpha); 
 void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t softColour, uint32_t ownColour) {
   Animat* ring = areaModel(AREA_MODEL_DISTURB);
   if (!ring) return;
+  gAlphaIntensity = 0;
   drawDisturbRingModel(ring, centre, scale, texture, softColour, ownColour);
 }
 }  // namespace

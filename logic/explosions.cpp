@@ -183,6 +183,8 @@ void RobotExplosion::Draw() {
   Point3D flying[EXPLOSION_MAX_PARTS];
   for (int i = 0; i < partCount; ++i) flying[i] = Point3D{offsets[i][0], offsets[i][1], offsets[i][2], 0.0f};
   beginEffectLook(EffectLook::Debris);
+  // Each part's alpha rides in its vertices.
+  gAlphaIntensity = 1;
   if (legsModel && legsParts > 0 && legsModel->partCount == legsParts)
     legsModel->DrawScattered(centre[0], centre[1], centre[2], 128, flying, alphas, static_cast<float>(frame));
   // A head whose parts did not all fit in the table is not drawn (its offsets would run past it).
@@ -190,6 +192,7 @@ void RobotExplosion::Draw() {
     headModel->DrawScattered(centre[0], centre[1], centre[2], 128, flying + legsParts, alphas + legsParts,
                              static_cast<float>(frame));
   endEffectLook(EffectLook::Debris);
+  gAlphaIntensity = 0;
   gConstantColor = savedColour;
   for (int i = 0; i < partCount; ++i)
     if (partTrails[i] && alphas[i] > alpha_threshold) partTrails[i]->DrawAlpha(alphas[i]);

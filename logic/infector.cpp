@@ -152,6 +152,7 @@ void Infector::Draw() {
     for (int i = 0; i < trailCount; ++i)
       if (trails[i]) trails[i]->Draw();
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gAlphaIntensity = 0;
   const uint32_t glow = static_cast<uint32_t>(infector_glow_alpha & 255) << 24 | pack(infector_glow_color);
   for (int i = 0; i < trailCount; ++i) {
     const float* p = trailPoints[i];

@@ -143,6 +143,8 @@ void Laser::Draw() {
   laserBoltCorners(*this, q);
   drawEffectQuad(q, 0xFF000000u | b * 0x010101u, laser1TextureNo, effectTextureWidth(laser1TextureNo),
                  effectTextureHeight(laser1TextureNo));
+  // The bolt's grey is its own: what draws after it takes white unless it sets a colour.
+  gConstantColor = 0xFFFFFFFFu;
 }
 
 void Laser::AddLights(int*) { drawLightSpot(pos[0], pos[1], laser_flash_color); }

@@ -121,6 +121,7 @@ void NitrogenGrenade::Draw() {
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
+  gAlphaIntensity = 0;
   withEffectLook(EffectLook::AddedKeepDepth, [&] { body->DrawEffect(pos[0], pos[1], pos[2], 0, 0, spin, nullptr, -1); });
   gRenderState = savedState & ~RS_TRANSLUCENT;
 }

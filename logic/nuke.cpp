@@ -133,6 +133,7 @@ void NukeBlast::Draw() {
   if (!ring) return;
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gAlphaIntensity = 0;
   gConstantColor = (a << 24) | packRgb(nuke_color);
   withEffectLook(EffectLook::Glow, [&] {
     ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
@@ -177,6 +178,7 @@ void NukeBomb::Draw() {
   if (deleteCountdown > 0) return;
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gAlphaIntensity = 0;
   gConstantColor = 0xFF000000u | packRgb(nuke_rain_trail_color);
   beginEffectLook(EffectLook::Glow);
   trail->DrawScaled(nuke_rain_start_scale, nuke_rain_scale_mult);

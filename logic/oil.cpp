@@ -221,6 +221,7 @@ void OilSplash::DrawGround() {
   lightSlickVertex(c);
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
+  gAlphaIntensity = 0;
   const int texture = realPatchTextureNo[boostered ? 1 : 2];
   {
     static constexpr DxCallSite SITE{

@@ -80,7 +80,12 @@ void SmokeTrail::UpdatePos() {
   AddPoint(p);
 }
 
-void SmokeTrail::Draw() { drawRibbonTrail(*this); }
+void SmokeTrail::Draw() {
+  // The ribbon's corners carry its fading in their alpha; the byte stays set after it, as the next
+  // effect sets its own.
+  gAlphaIntensity = 1;
+  drawRibbonTrail(*this);
+}
 
 FireTrail::FireTrail(int cap, const float start[3]) : Trail(cap, start), spriteKind(fireTrailSpriteSlot()) {}
 
@@ -101,6 +106,7 @@ const float* Trail::lastFadedPoint() const {
 
 void FireTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gAlphaIntensity = 0;
   int w = 256;
   float s = fire_trail_size;
   const float* prev = lastFadedPoint();
@@ -153,6 +159,7 @@ void FireTrail::DrawScaled(float size, float factor) {
 
 void InfectorTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gAlphaIntensity = 0;
   gConstantColor = 0x80808080u;
   spriteTrailColours(true);
   beginEffectLook(EffectLook::KeyedGlow);
@@ -176,6 +183,7 @@ void FireTrail::DrawAlpha(int alpha) {
   // Faded out to alpha 0 the trail still shows in its colour where the blend reads no alpha.
   const bool zeroShows = fadedExplosionTrailShows();
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gAlphaIntensity = 0;
   spriteTrailColours(true);
   beginEffectLook(EffectLook::ScreenGlow);
   ForEachDrawn([&](int i, const float* p) {

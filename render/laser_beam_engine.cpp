@@ -17,6 +17,7 @@ GrVertex grVertex(const BeamCorner& c) {
 void drawLaserBeam(const float start[3], const float end[3]) {
   if (!projectBeamQuad(start, end, 50.0f, laserTextureNo, 0.001f, 0.375f, 0.0f, 1.0f)) return;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
+  gAlphaIntensity = 0;
   gConstantColor = 0xFFFFFFFFu;
   if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
   gRenderState |= RS_ADDITIVE;

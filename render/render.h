@@ -127,7 +127,10 @@ enum : uint32_t {
 };
 extern uint32_t gRenderState;
 extern uint32_t gConstantColor;  // 0xAARRGGBB; the software renderer reads only the alpha
-extern uint8_t gAlphaIntensity;  // translucent 0x80 triangles take their intensity from vertex alpha
+// The rasterizer's mode byte beside the constant colour: while set, translucent 0x80 triangles take their
+// intensity from vertex alpha. The effects set it before they draw: 1 for the smoke ribbon and a robot
+// explosion's flying parts, 0 for sprites, beams, bands and models.
+extern uint8_t gAlphaIntensity;
 
 // Per texture slot: u scale, v scale and two further values that drawing code applies to coordinates.
 extern float gTextureScale[512][4];

@@ -14,7 +14,11 @@ void Animat::DrawScattered(float x, float y, float z, int angle, const Point3D* 
   // Each part's turn sets white at its alpha (half alpha under the stippled fall-back); the one hand-over
   // below sees the last part's, as the clipped faces take their alpha from the constant part.
   for (int part = 0; part < partCount; ++part) dxSetConstantColor(0x00FFFFFFu | static_cast<uint32_t>(alpha[part]) << 24);
+  // This build's parts take their alpha from the constant, whatever the rasterizer's mode byte says.
+  const uint8_t savedAlphaIntensity = gAlphaIntensity;
+  gAlphaIntensity = 0;
   ++gVertexStamp;
   clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0);
   ++gVertexStamp;
+  gAlphaIntensity = savedAlphaIntensity;
 }

@@ -60,8 +60,11 @@ uint32_t byteOf(float v) {
 
 // The looks that change how a translucent word becomes device states, as a code in the key's bits 24-29.
 uint32_t lookCode(uint32_t s) {
-  if (!(s & RS_TRANSLUCENT)) return 0;
   const EffectLook look = dxEffectLook();
+  // The oil can is opaque: its own code, so the depth writes it leaves alone are never taken for the
+  // plain word's.
+  if (look == EffectLook::Solid) return static_cast<uint32_t>(look) + 1;
+  if (!(s & RS_TRANSLUCENT)) return 0;
   switch (look) {
     case EffectLook::ScreenGlow:
       if (!(s & RS_ADDITIVE)) return 0;
@@ -103,7 +106,8 @@ bool wordState(uint32_t state) {
 // - keyed glow (the infector's trail): the transparent blend with black keyed out, the key left on after;
 // - debris (a robot's flying parts): blended by their alpha;
 // - added, keeping depth (the nitrogen grenade): additive, depth writes as the pass has them;
-// - body (a rocket's body drawn by the word): opaque, without depth writes.
+// - body (a rocket's body drawn by the word): opaque, without depth writes;
+// - solid (the oil can): opaque, depth writes as the drawing before it left them.
 void applyEngineState(uint32_t s) {
   const uint32_t key = engineKey(s);
   if (dxKeepDeviceStates || key == gAppliedState) return;
@@ -113,7 +117,7 @@ void applyEngineState(uint32_t s) {
   const uint32_t mode = s & 0xFF;
   dxSetRenderState(PRS_ZENABLE, mode == RS_GROUND ? 0 : 1);
   const bool translucent = (s & RS_TRANSLUCENT) != 0;
-  if (!is(EffectLook::AddedKeepDepth))
+  if (!is(EffectLook::AddedKeepDepth) && !is(EffectLook::Solid))
     dxSetRenderState(PRS_ZWRITEENABLE,
                      (dxNoDepthWrites || mode == RS_GROUND || mode == RS_LIQUID || translucent) ? 0 : 1);
   if (is(EffectLook::ScreenGlow)) dxBeginTransparent();
@@ -123,7 +127,7 @@ void applyEngineState(uint32_t s) {
     dxSetRenderState(PRS_COLORKEYENABLE, 1);
   } else if (is(EffectLook::Debris)) dxBeginAlphaBlend();
   else if (is(EffectLook::AddedKeepDepth)) dxBeginAdditive();
-  else if (is(EffectLook::Body)) dxEndBlend();
+  else if (is(EffectLook::Body) || is(EffectLook::Solid)) dxEndBlend();
   else if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
   else if (key != s) dxBeginTransparent();
   else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();

@@ -76,6 +76,14 @@ void endEffectLook(EffectLook look) {
   } else if (look == EffectLook::LitGlow || look == EffectLook::Faces) {
     // The bolt and the pulse give red, green and blue back to the vertices with Gouraud shading; so do
     // the bands and the pipe, for the lit drawing after them that sets neither.
+    if (look == EffectLook::Faces) {
+      // The faces end with depth writes on and no blend: an object after them that sets neither (the
+      // oil can) draws opaque and writes depth.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 1);
+      dxEndBlend();
+      dxForgetEngineState();
+    }
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   } else if (look == EffectLook::Slick) {

@@ -96,7 +96,8 @@ void clearGameView(bool depthOnly) {
 void drawFreeObjects() {
   if (hide_free_objects) return;
   dxFlushTriangles();
-  // Blended obstacle parts and free objects write no depth, whatever the engine's word says.
+  // Blended obstacle parts and free objects write no depth, whatever the engine's word says; the oil can,
+  // which sets no depth state of its own, keeps what the drawing before it left.
   dxNoDepthWrites = true;
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();

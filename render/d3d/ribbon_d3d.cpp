@@ -8,6 +8,10 @@
 #include "ui/gameplay.h"
 
 void drawRibbonTrail(SmokeTrail& trail) {
+  // The shared smoke trail sets the software rasterizer's mode byte for its ribbon; this build's ribbon
+  // takes its alpha from the vertices by the colour mask below, and the drawings after it take theirs
+  // from the constant as before, so the byte is cleared here.
+  gAlphaIntensity = 0;
   if (!device) return;
   dxFlushTriangles();
   dxSetRenderState(PRS_ZWRITEENABLE, 0);

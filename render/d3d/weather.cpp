@@ -48,8 +48,9 @@ void initWeatherVertexBuffers() {
 
 namespace {
 
-// Streaks, splashes and flakes shrink with a smaller view, as everything drawn in it does.
-float screenFactor() { return gViewScale; }
+// The screen-size factor of streaks, splashes and flakes: this build never draws a frame at half
+// resolution, so it is always 1.0, whatever the size of the view.
+float screenFactor() { return 1.0f; }
 
 // The weather's device calls report a refusal from its own modules, with the call as the device's
 // interface writes it.

@@ -57,6 +57,13 @@ void downloadTexture(int slot, TextureSlot* record) {
     debugLog("Out of 3DFX memory (TMU2)\n");
     return;
   }
+  // The chain the header names must lie in the texels read from the file. Checked before the residency
+  // row is touched: a refused texture keeps its old row, as one that finds no room does.
+  const PlatGrTexInfo info{record->smallLod, record->largeLod, record->aspect, record->format, record->data};
+  if (gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_BOTH, &info) > record->memRequired) {
+    debugLog("Texture %d: its levels need more bytes than its file holds\n", slot);
+    return;
+  }
   gTmu0Next = align8(gTmu0Next);
   gTmu1Next = align8(gTmu1Next);
   gTmuResidency[slot].tmu0Address = gTmu0Next;
@@ -74,12 +81,6 @@ void downloadTexture(int slot, TextureSlot* record) {
   if (record->format == TEXFMT_YIQ_422 || record->format == TEXFMT_AYIQ_8422) {
     glidePackNccTable(&record->table.ncc);
     glidePackNccTable(&gTextureSlots[slot].table.ncc);
-  }
-  const PlatGrTexInfo info{record->smallLod, record->largeLod, record->aspect, record->format, record->data};
-  // The chain the header names must lie in the texels read from the file.
-  if (gGlide->TexTextureMemRequired(PGR_MIPMAPLEVELMASK_BOTH, &info) > record->memRequired) {
-    debugLog("Texture %d: its levels need more bytes than its file holds\n", slot);
-    return;
   }
   if (gVoodoo2) {
     gGlide->TexMipMapMode(PGR_TMU0, PGR_MIPMAP_NEAREST, true);

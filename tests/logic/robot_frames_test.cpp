@@ -1402,3 +1402,116 @@ TEST_F(RobotFrames, TheAlienBoltIsItsShotModelDrawnLitInItsGrey) {
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
 }
+
+namespace {
+// The rasterizer's mode byte as each triangle reached the renderer.
+std::vector<uint8_t> gModeBytesSeen;
+void collectModeByte(const Vertex&, const Vertex&, const Vertex&) { gModeBytesSeen.push_back(gAlphaIntensity); }
+}  // namespace
+
+// The effects set the rasterizer's mode byte themselves, whatever an earlier drawing left: 1 for the smoke
+// ribbon (whose corners carry its fading in their alpha; left set after it) and the exploding robot's parts
+// (cleared after them), 0 for the trails' sprites, beams, bands, the slick and the weapons' models.
+TEST_F(RobotFrames, EffectsSetTheRasterizersModeByte) {
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
+  static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  static const float start[4] = {cellCentre(11), cellCentre(12), -60.0f, 0.0f};
+  static const float target[4] = {cellCentre(14), cellCentre(12), 0.0f, 0.0f};
+  Robot* doomed = place(0, 12, 12, 0, 3);
+  ASSERT_NE(doomed, nullptr);
+  struct Case {
+    const char* name;
+    std::function<FreeObject*()> make;
+    int updates;
+    std::function<void(FreeObject*)> draw;
+    uint8_t during, after;
+    bool faces;
+  };
+  auto drawIt = [](FreeObject* o) { o->Draw(); };
+  auto trail = [](Trail* t) {
+    for (int i = 0; i < 6; ++i) {
+      const float p[3] = {cellCentre(11) + 60.0f * static_cast<float>(i), cellCentre(12), -80.0f};
+      t->AddPoint(p);
+    }
+    return static_cast<FreeObject*>(t);
+  };
+  const Case cases[] = {
+      // First: the explosion's parts show the faces of the robot's last drawing, before any other drawing.
+      {"robot explosion",
+       [&] {
+         // The parts show the faces the robot's last drawing found facing the camera.
+         LevelViewFrame last;
+         viewer_.Draw(cameraAt(12.0f, 10.0f, 700.0f), &last);
+         doomed->to_be_removed = 1;
+         return static_cast<FreeObject*>(new RobotExplosion(doomed));
+       },
+       6, drawIt, 1, 0, true},
+      {"smoke ribbon", [&] { return trail(new SmokeTrail(8, air, 50.0f, 0, 0.8f)); }, 0, drawIt, 1, 1, false},
+      {"fire trail", [&] { return trail(new FireTrail(8, air)); }, 0, drawIt, 0, 0, false},
+      {"infector trail", [&] { return trail(new InfectorTrail(8, air)); }, 0, drawIt, 0, 0, false},
+      {"explosion trail", [&] { return trail(new ExplosionTrail(8, air)); }, 0, drawIt, 0, 0, false},
+      {"nitrogen grenade", [] { return static_cast<FreeObject*>(new NitrogenGrenade(0, air, ground, false)); }, 0,
+       drawIt, 0, 0, true},
+      {"oil slick", [] { return static_cast<FreeObject*>(new OilSplash(0, ground, false)); }, 0,
+       [](FreeObject* o) {
+         const int32_t frame = gFrameCounter;
+         gFrameCounter += 5;
+         o->DrawGround();
+         gFrameCounter = frame;
+       },
+       0, 0, true},
+      {"nuke ring", [] { return static_cast<FreeObject*>(new NukeBlast(0, ground, false, 1.0f)); }, 4, drawIt, 0, 0,
+       true},
+      {"bomb", [] { return static_cast<FreeObject*>(new NukeBomb(0, air, 0)); }, 0, drawIt, 0, 0, true},
+      {"blast wave", [] { return static_cast<FreeObject*>(new MegaDisturber(0, ground, -10.0f, 2.0f)); }, 1, drawIt,
+       0, 0, true},
+      {"infector", [] { return static_cast<FreeObject*>(new Infector(0, start, target, 0)); }, 2, drawIt, 0, 0, true},
+      {"laser beam", [] { return static_cast<FreeObject*>(nullptr); }, 0,
+       [](FreeObject*) {
+         const float a[3] = {cellCentre(10), cellCentre(12), -50.0f}, b[3] = {cellCentre(14), cellCentre(13), -50.0f};
+         drawLaserBeam(a, b);
+       },
+       0, 0, false},
+      {"force field", [] { return static_cast<FreeObject*>(nullptr); }, 0,
+       [](FreeObject*) {
+         const float a[3] = {cellCentre(10), cellCentre(12), -50.0f}, b[3] = {cellCentre(14), cellCentre(12), -50.0f};
+         drawForceFieldBeam(a, b, 255);
+       },
+       0, 0, true},
+  };
+  const uint8_t savedByte = gAlphaIntensity;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make();
+    if (o) {
+      addFreeObject(o);
+      for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    }
+    // An earlier drawing left the other value.
+    const uint8_t before = c.during ? 0 : 7;
+    uint8_t after = 99;
+    gModeBytesSeen.clear();
+    viewer_.SetWorldPasses({}, [&] {
+      gAlphaIntensity = before;
+      gTriangleObserver = collectModeByte;
+      c.draw(o);
+      gTriangleObserver = nullptr;
+      after = gAlphaIntensity;
+    });
+    LevelViewFrame frame;
+    // The explosion from close by, where its parts face the camera; the rest from higher up.
+    const bool close = std::string(c.name) == "robot explosion";
+    viewer_.Draw(close ? cameraAt(12.0f, 10.0f, 700.0f) : cameraAt(12.0f, 12.0f, 1200.0f), &frame);
+    viewer_.SetWorldPasses({}, {});
+    EXPECT_EQ(after, c.after);
+    for (uint8_t seen : gModeBytesSeen) EXPECT_EQ(seen, c.during);
+    // Models, bands and the slick go through the clipper, where the byte is seen; ribbons, sprites and the
+    // beam go to the triangle routine straight.
+    if (c.faces) {
+      EXPECT_FALSE(gModeBytesSeen.empty()) << "faces drawn";
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+  gAlphaIntensity = savedByte;
+}

@@ -1,6 +1,7 @@
 // Beam and pulse weapons: an arena of each head against a robot and a base, and the rules of each
 // weapon (bolt delays, beams held by robot id, piercing pulses, comets meeting at one point, tornado
 // pick-up, buzzer line and water spread, force-field power and links, infection).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -700,6 +701,36 @@ TEST_F(WorldTest, BeamsAndPulsesDraw) {
   EXPECT_EQ(projectBeamQuad(a, b, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f), 0);
   int lights = 0;
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->AddLights(&lights);
+}
+
+// A beam whose line passes through the eye has a side vector of length 0: fastInvSqrt(0) is large but
+// finite, so the side is zero and the beam is projected as a quad of no width (it covers no pixel), with
+// every corner finite.
+TEST_F(WorldTest, ABeamLinedUpWithTheEyeProjectsAsAQuadOfNoWidth) {
+  SampleSettings settings;
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  EXPECT_TRUE(std::isfinite(fastInvSqrt(0.0f)));
+  float savedEye[3];
+  std::copy(gCamEye, gCamEye + 3, savedEye);
+  // The eye on the beam's own line, behind its start: the cross product is exactly zero.
+  const float c0[3] = {2900.0f, 2700.0f, -60.0f}, c1[3] = {3100.0f, 2700.0f, -60.0f};
+  gCamEye[0] = 2000.0f, gCamEye[1] = 2700.0f, gCamEye[2] = -60.0f;
+  const int drawn = projectBeamQuad(c0, c1, 50.0f, 0, 0.001f, 0.375f, 0.0f, 1.0f);
+  std::copy(savedEye, savedEye + 3, gCamEye);
+  ASSERT_EQ(drawn, 1);
+  for (const BeamCorner& c : gBeamQuad) {
+    EXPECT_TRUE(std::isfinite(c.sx) && std::isfinite(c.sy) && std::isfinite(c.oow));
+    EXPECT_GT(c.oow, 0.0f);
+  }
+  // Both sides of each end coincide: corners 0 and 2 at the far end, 1 and 3 at the near one.
+  EXPECT_EQ(gBeamQuad[0].sx, gBeamQuad[2].sx);
+  EXPECT_EQ(gBeamQuad[0].sy, gBeamQuad[2].sy);
+  EXPECT_EQ(gBeamQuad[1].sx, gBeamQuad[3].sx);
+  EXPECT_EQ(gBeamQuad[1].sy, gBeamQuad[3].sy);
+  EXPECT_NE(gBeamQuad[0].sx, gBeamQuad[1].sx) << "the ends stay apart";
 }
 
 // The beam projection puts each corner's texels in the given slot's scale: s along the beam, t at the v

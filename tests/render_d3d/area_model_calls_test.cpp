@@ -19,6 +19,7 @@
 #include "logic/nitrogen.h"
 #include "logic/nuke.h"
 #include "logic/oil.h"
+#include "logic/weapons2.h"
 #include "robots/free_object.h"
 #include "robots/robot.h"
 #include "tests/support/fatal_capture.h"
@@ -239,5 +240,73 @@ TEST_F(D3dAreaModels, DisturbRingsAreTintedWithTheirOwnColour) {
   }
   EXPECT_NE(std::find(s.begin(), s.end(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 0u)), s.end());
   EXPECT_EQ(s.back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
+}
+}  // namespace
+
+namespace {
+// The depth-write state each draw call of the free-object pass was made under.
+std::vector<uint32_t> depthWritesOfDraws(const std::vector<PlatDeviceCall>& calls, uint32_t zwrite) {
+  std::vector<uint32_t> out;
+  for (const PlatDeviceCall& c : calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_ZWRITEENABLE) zwrite = c.b;
+    if (c.kind == PlatDeviceCall::Draw && !c.indices.empty()) out.push_back(zwrite);
+  }
+  return out;
+}
+
+// In the free-object pass a laser bolt ends with depth writes on, no blend and a white constant; the oil
+// can drawn after it touches no depth state, so it draws opaque and writes depth (a body drawn later
+// behind it is hidden). First in the pass it keeps the pass's depth writes off.
+TEST_F(D3dAreaModels, TheOilCanKeepsTheDepthWritesTheDrawingBeforeItLeft) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  static const float start[3] = {900.0f, 1000.0f, 150.0f}, target[3] = {1900.0f, 1000.0f, 150.0f};
+  struct Restore {
+    ~Restore() { dxNoDepthWrites = false; }
+  } restore;
+  // As the pass begins: depth writes off, blended objects' word.
+  dxNoDepthWrites = true;
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  gRenderState = 0x20000u;
+  FreeObject* can = new OilCanister(0, air, ground, false);
+  addFreeObject(can);
+  dev().calls.clear();
+  can->Draw();
+  dxFlushTriangles();
+  std::vector<uint32_t> z = depthWritesOfDraws(dev().calls, 0);
+  ASSERT_FALSE(z.empty());
+  for (uint32_t w : z) EXPECT_EQ(w, 0u) << "first in the pass: the pass's depth writes";
+  for (const auto& st : states()) EXPECT_NE(st.first, uint32_t{PRS_ZWRITEENABLE}) << "the can sets no depth writes";
+
+  auto* bolt = new Laser(nullptr, 0, start, 0, target);
+  addFreeObject(bolt);
+  // Far along its way the bolt has faded to a grey.
+  bolt->travelled = bolt->flightDistance;
+  ASSERT_LT(bolt->Brightness(), 255);
+  gConstantColor = 0x12345678u;
+  dev().calls.clear();
+  bolt->Draw();
+  dxFlushTriangles();
+  EXPECT_FALSE(draws().empty()) << "the bolt is in view";
+  std::map<uint32_t, uint32_t> after;
+  for (const auto& st : states()) after[st.first] = st.second;
+  EXPECT_EQ(after[PRS_ZWRITEENABLE], 1u) << "z on after the bolt";
+  EXPECT_EQ(after[PRS_ALPHABLENDENABLE], 0u) << "end blend";
+  EXPECT_EQ(after[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD}) << "RGB from the vertices";
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+  EXPECT_EQ(gConstantColor, 0xFFFFFFFFu) << "the bolt's grey is not left for what follows";
+
+  dev().calls.clear();
+  can->Draw();
+  dxFlushTriangles();
+  z = depthWritesOfDraws(dev().calls, 1);
+  ASSERT_FALSE(z.empty());
+  for (uint32_t w : z) EXPECT_EQ(w, 1u) << "after the bolt the can writes depth";
+  std::map<uint32_t, uint32_t> canStates;
+  for (const auto& st : states()) canStates[st.first] = st.second;
+  EXPECT_EQ(canStates.count(PRS_ZWRITEENABLE), 0u);
+  EXPECT_EQ(canStates[PRS_ALPHABLENDENABLE], 0u) << "drawn without blending";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
 }
 }  // namespace

@@ -259,8 +259,9 @@ TEST_F(D3dWeather, MainBasesSetAndRestoreTheirStates) {
   EXPECT_FALSE(dxKeepDeviceStates);
   EXPECT_FALSE(dxColourFromConstant);
 }
-// A smaller view draws smaller streaks and flakes, as everything in it is smaller.
-TEST_F(D3dWeather, StreaksAndFlakesShrinkWithTheView) {
+// Streaks and flakes keep their size in a smaller view: the size factor is 1.0 in this build, which never
+// draws at half resolution.
+TEST_F(D3dWeather, StreaksAndFlakesKeepTheirSizeInASmallerView) {
   auto streakHead = [this] {
     num_drops = 1;
     place(0, -600.0f, 30.0f);
@@ -284,8 +285,9 @@ TEST_F(D3dWeather, StreaksAndFlakesShrinkWithTheView) {
   updateViewport();
   EXPECT_FLOAT_EQ(gViewScale, 0.5f);
   setupCamera();
-  EXPECT_NEAR(streakHead(), 1.0f, 1e-3f);
-  EXPECT_NEAR(flakeSide(), 0.5f * fullFlake, 1e-3f * fullFlake);
+  EXPECT_NEAR(streakHead(), 2.0f, 1e-3f);
+  const float smallFlake = flakeSide();
+  EXPECT_NEAR(smallFlake, fullFlake, 1e-3f * fullFlake);
   gViewSize = 256;
   updateViewport();
   EXPECT_FLOAT_EQ(gViewScale, 1.0f);

@@ -276,6 +276,38 @@ TEST_F(GlideRecording, TextureThatReachesTheTopIsRefused) {
   EXPECT_EQ(gTmu1Next, 64u * 64u);
 }
 
+// A texture whose header names more levels than its file holds is refused before anything of its slot
+// changes: its residency row still points where it did, not at the place the next texture will take.
+TEST_F(GlideRecording, TextureShortOfItsLevelsKeepsItsResidencyRow) {
+  std::vector<uint8_t> texels(64 * 64, 7);
+  TextureSlot t{};
+  t.aspect = PGR_ASPECT_1x1;
+  t.largeLod = PGR_LOD_64;
+  t.smallLod = PGR_LOD_32;
+  t.format = TEXFMT_INTENSITY_8;
+  t.data = texels.data();
+  t.memRequired = 64 * 64;  // the 32x32 level is missing
+  gTextureSlots[43] = t;
+  const TmuResidency before{512, 1024, 0.5f, 0.25f, 3.0f, 5.0f, false};
+  gTmuResidency[43] = before;
+  const float scaleBefore[4] = {gTextureScale[43][0], gTextureScale[43][1], gTextureScale[43][2], gTextureScale[43][3]};
+  const uint32_t next0 = gTmu0Next, next1 = gTmu1Next;
+  downloadTexture(43, &t);
+  EXPECT_NE(log().find("Texture 43: its levels need more bytes than its file holds\n"), std::string::npos);
+  EXPECT_TRUE(dev_->of("grTexDownloadMipMap").empty());
+  const TmuResidency& after = gTmuResidency[43];
+  EXPECT_EQ(after.tmu0Address, before.tmu0Address);
+  EXPECT_EQ(after.tmu1Address, before.tmu1Address);
+  EXPECT_EQ(after.sScale, before.sScale);
+  EXPECT_EQ(after.tScale, before.tScale);
+  EXPECT_EQ(after.sOffset, before.sOffset);
+  EXPECT_EQ(after.tOffset, before.tOffset);
+  EXPECT_EQ(after.whole, before.whole);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gTextureScale[43][i], scaleBefore[i]) << "scale " << i;
+  EXPECT_EQ(gTmu0Next, next0);
+  EXPECT_EQ(gTmu1Next, next1);
+}
+
 TEST_F(GlideRecording, SelectionSendsTheTableEveryTime) {
   TextureSlot& t = gTextureSlots[42];
   t = TextureSlot{};
