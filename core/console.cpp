@@ -257,15 +257,16 @@ bool remoteConsoleAllowed() {
 
 void setRemoteConsoleAllowedForTests(int allowed) { gRemoteOverride = allowed; }
 
-void executeRemoteCommand(const char* text) {
+void executeRemoteCommand(const char* text, bool networkGame) {
   const char* line = text ? text : "";
-  // Any player can send a line; running it would hand every peer the developer console.
-  if (!remoteConsoleAllowed()) {
+  // In a network game any player can send a line, and running it would hand every peer the developer
+  // console. With no network game the only sender is the local player: the line runs as if typed.
+  if (networkGame && !remoteConsoleAllowed()) {
     debugLog("Remote command (%.200s) refused\n", line);
     consolePrintf("Remote command (%.80s) refused.\n", line);
     return;
   }
-  gLineIsRemote = true;
+  gLineIsRemote = networkGame;
   executeConsoleLine(line);
   gLineIsRemote = false;
   consolePrintf("Remote command (%s) executed.\n", line);

@@ -64,8 +64,10 @@ bool parseConsoleInt(const char* text, int* value);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Stores the line in the history and runs it: a command, else an adjustable by name.
 void executeConsoleLine(const char* text);
-// A line that another player sent: refused on every machine alike (tests may allow it).
-void executeRemoteCommand(const char* text);
+// A line from an ACTION_REMOTE_COMMAND message. With no network game its only sender is the local
+// player, so it runs as if typed; in a network game it is refused on every machine alike (tests may
+// allow it).
+void executeRemoteCommand(const char* text, bool networkGame);
 // Takes every input message before the game; while the console is open the message is emptied.
 void consoleHandleMessage(InputMessage* message);
 // The console's lock, for code that reads the log while another thread may print (the drawing).
@@ -82,8 +84,8 @@ void completeConsoleName();
 // start-up hooks in here; the debug log until then.
 extern void (*gConsoleCompletionReport)(const char* text);
 
-// Whether console lines from other players run: never in a game (refused alike on every machine, so the
-// machines stay in step); a test may allow them.
+// Whether console lines from other players of a network game run: never (refused alike on every
+// machine, so the machines stay in step); a test may allow them.
 bool remoteConsoleAllowed();
 void setRemoteConsoleAllowedForTests(int allowed);  // 1 on; 0 or -1 (the start state) off
 

@@ -278,7 +278,7 @@ void executeActions(const ActionView messages[4]) {
         }
         break;
       case ACTION_REMOTE_COMMAND:
-        executeRemoteCommand(reinterpret_cast<const char*>(b + 1));
+        executeRemoteCommand(reinterpret_cast<const char*>(b + 1), gNetworkGame != 0);
         break;
       case ACTION_NOTHING:
         netLogPrintf("ACTION_NOTHING from player %d\n", p);

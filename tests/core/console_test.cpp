@@ -346,21 +346,31 @@ TEST_F(ConsoleTest, LinesNeverPassTheirLength) {
   EXPECT_EQ(current().size(), 120u);  // the input line came back whole
 }
 
-TEST_F(ConsoleTest, RemoteLinesRunOnlyWhenAllowed) {
+TEST_F(ConsoleTest, RemoteLinesOfANetworkGameRunOnlyWhenAllowed) {
   // No machine's environment changes the decision, which every machine of a game must share.
   setRemoteConsoleAllowedForTests(-1);
   setenv("KV_REMOTE_CONSOLE", "1", 1);
   EXPECT_FALSE(remoteConsoleAllowed());
   unsetenv("KV_REMOTE_CONSOLE");
   setRemoteConsoleAllowedForTests(0);
-  executeRemoteCommand("tcon_a1=9");
+  executeRemoteCommand("tcon_a1=9", true);
   EXPECT_EQ(tcon_a1, 0);
   EXPECT_EQ(line(1), "Remote command (tcon_a1=9) refused.");
   setRemoteConsoleAllowedForTests(1);
-  executeRemoteCommand("tcon_a1=9");
+  executeRemoteCommand("tcon_a1=9", true);
   EXPECT_EQ(tcon_a1, 9);
   EXPECT_EQ(line(1), "Remote command (tcon_a1=9) executed.");
   EXPECT_STREQ(gConsoleHistory[0], "tcon_a1=9");
+}
+
+TEST_F(ConsoleTest, RemoteLinesWithoutANetworkGameRunAsTyped) {
+  // The local player is the only sender: no setting is needed, and the line is not another player's.
+  setRemoteConsoleAllowedForTests(-1);
+  executeRemoteCommand("tcon_a1=7", false);
+  EXPECT_EQ(tcon_a1, 7);
+  EXPECT_EQ(line(1), "Remote command (tcon_a1=7) executed.");
+  EXPECT_STREQ(gConsoleHistory[0], "tcon_a1=7");
+  EXPECT_FALSE(consoleLineIsRemote());
 }
 
 TEST_F(ConsoleTest, DrawsIntoTheFrameOnlyWhileOpen) {

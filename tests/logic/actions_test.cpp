@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/adjust.h"
+#include "core/console.h"
 #include "core/game_console.h"
 #include "core/lang.h"
 #include "logic/actions.h"
@@ -13,6 +15,9 @@
 using logictest::WorldTest;
 
 namespace {
+int32_t act_remote_probe = 0;
+IntAdjustable adj_act_remote_probe("act_remote_probe", &act_remote_probe);
+
 std::vector<uint8_t> bytesOf(const uint8_t* b, int n) { return std::vector<uint8_t>(b, b + n); }
 
 ActionView none() {
@@ -307,6 +312,27 @@ TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {
   EXPECT_EQ(gSyncEvery, 10);
   gNetworkGame = 0;
   gActionPause = false;
+}
+
+// A console line sent through the turn runs on the machine when no network game is on (its only sender
+// is the local player); in a network game every machine refuses it alike.
+TEST_F(WorldTest, ARemoteConsoleLineRunsOutsideANetworkGameOnly) {
+  setRemoteConsoleAllowedForTests(-1);
+  uint8_t m[ACTION_REMOTE_SIZE];
+  const int length = buildRemoteCommandAction(m, "act_remote_probe 5");
+  struct Case {
+    int32_t networkGame;
+    int32_t expected;
+  };
+  for (const Case c : {Case{0, 5}, Case{1, 0}}) {
+    act_remote_probe = 0;
+    gNetworkGame = c.networkGame;
+    runTurn(m, length, 0);
+    EXPECT_EQ(act_remote_probe, c.expected) << "network game " << c.networkGame;
+  }
+  gNetworkGame = 0;
+  act_remote_probe = 0;
+  resetConsole();
 }
 
 TEST_F(WorldTest, EveryTurnDrawsTheGeneratorOnce) {

@@ -538,16 +538,16 @@ TEST_F(ConsoleCommands, RemoteCommandWithoutAConnectionIsNotSent) {
 TEST_F(ConsoleCommands, LinesFromOtherPlayersRunOnlyWhereAllowedAndNeverTheLocalOnlyOnes) {
   setRemoteConsoleAllowedForTests(0);
   resetConsole();
-  executeRemoteCommand("pause");
+  executeRemoteCommand("pause", true);
   EXPECT_FALSE(gPaused);
   setRemoteConsoleAllowedForTests(1);
   resetConsole();
-  executeRemoteCommand("pause");
+  executeRemoteCommand("pause", true);
   EXPECT_TRUE(gPaused);
   gPaused = false;
   // The stress loop would hold this machine until its Escape key: a remote line never starts it.
   resetConsole();
-  executeRemoteCommand("memTest");
+  executeRemoteCommand("memTest", true);
   const std::string out = printedSinceReset();
   EXPECT_NE(out.find("memTest is not run when it comes from another player"), std::string::npos) << out;
   EXPECT_FALSE(logHas("bb abort"));
@@ -746,7 +746,7 @@ TEST_F(ConsoleCommands, TestWeaponsPlacesTestRobotsThenFiresThem) {
   // It draws from this machine's cosmetic generator: a line from another player never runs it.
   setRemoteConsoleAllowedForTests(1);
   resetConsole();
-  executeRemoteCommand("testWeapons");
+  executeRemoteCommand("testWeapons", true);
   EXPECT_NE(printedSinceReset().find("testWeapons is not run when it comes from another player"), std::string::npos);
 }
 
