@@ -148,11 +148,12 @@ void Tornado::FlyStep() {
   whirl += whirl_speed;
   if (travelled < 3.0f * flightDistance) {
     if (carried) {
+      // A carried robot stands on the map between steps: legs found hidden here stop the game in Hide.
+      // The legs answer "no" for a cell off the map themselves, without reading the cell maps.
       RobotLegs* legs = carried->legs;
-      const bool wasShown = legs->shown == 1;
-      if (wasShown) legs->Hide();
-      const bool may = isCellInMap(cx, cy) && legs->CanEnterCell(cx, cy);
-      if (wasShown) legs->Show();
+      legs->Hide();
+      const bool may = legs->CanEnterCell(cx, cy);
+      legs->Show();
       if (!may) {
         DropCarried();
         deleteCountdown = 1;
