@@ -4,3 +4,4 @@
 
 extern int32_t gTrianglesPerFrame;  // triangles handed to drawTriangle
 extern int32_t gClippedTriangles;   // of those, triangles that went through a clipper
+extern int32_t gEffectCount;        // effect draws (the force-field band, the buzzer's strip), one each

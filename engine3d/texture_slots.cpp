@@ -20,7 +20,7 @@ TextureSlot gTextureSlots[TEXTURE_SLOT_COUNT];
 int32_t gTopTextureSlot = 511;
 uint8_t gGraphicsStarted = 0;
 int32_t gTexturesLoaded = 0;
-int32_t gTrianglesPerFrame = 0, gClippedTriangles = 0, gRenderCounter3 = 0, gRenderCounter4 = 0;
+int32_t gTrianglesPerFrame = 0, gClippedTriangles = 0, gEffectCount = 0, gRenderCounter4 = 0;
 
 int32_t wireframe = 0;
 // korvane.ini's Gamma and the gamma table's value: one variable in every build.
@@ -110,7 +110,7 @@ void applyGammaCorrection(float gamma) {
   setDisplayGamma(gamma);
 }
 
-void resetRenderCounters() { gTrianglesPerFrame = gClippedTriangles = gRenderCounter3 = gRenderCounter4 = 0; }
+void resetRenderCounters() { gTrianglesPerFrame = gClippedTriangles = gEffectCount = gRenderCounter4 = 0; }
 
 void InitGFX() {
   InitCdAudio();

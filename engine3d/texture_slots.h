@@ -11,8 +11,9 @@ extern uint8_t gGraphicsStarted;
 extern int32_t gTexturesLoaded;
 
 // Render counters, shown by the statistics overlay and zeroed by resetRenderCounters: triangles handed
-// to the renderer ("tpf"), clipped triangles, and two that the software build does not advance.
-extern int32_t gTrianglesPerFrame, gClippedTriangles, gRenderCounter3, gRenderCounter4;
+// to the renderer ("tpf"), clipped triangles, effects drawn (engine3d/render_counters.h), and one that
+// the software build does not advance.
+extern int32_t gTrianglesPerFrame, gClippedTriangles, gEffectCount, gRenderCounter4;
 
 // Adjustables of the module.
 extern int32_t wireframe;

@@ -13,6 +13,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "render/grvertex.h"
 #include "render/render.h"
@@ -316,6 +317,7 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   for (int i = 0; i + 2 < vertexCount; ++i) face(gStripFaces[i], i, i + 1, i + 2, texture);
   beginEffect(colour);
   gAlphaIntensity = 0;
+  ++gEffectCount;
   clipAndDrawEffectFace(gStripFaces, vertexCount - 2, vertices, vertexCount, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
@@ -369,6 +371,7 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
   const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
   beginEffect(0xFF000000u + grey * 0x010101u);
   gAlphaIntensity = 0;
+  ++gEffectCount;
   clipAndDrawEffectFace(gForceFieldQuad.faces, 2, v, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();

@@ -197,10 +197,10 @@ TEST(Gamma, TheBrightnessSetIsTheNextStartsGammaTable) { checkBrightnessSurvives
 TEST(RenderCounters, ResetZeroesAllFour) {
   gTrianglesPerFrame = 5;
   gClippedTriangles = 6;
-  gRenderCounter3 = 7;
+  gEffectCount = 7;
   gRenderCounter4 = 8;
   resetRenderCounters();
-  EXPECT_EQ(gTrianglesPerFrame + gClippedTriangles + gRenderCounter3 + gRenderCounter4, 0);
+  EXPECT_EQ(gTrianglesPerFrame + gClippedTriangles + gEffectCount + gRenderCounter4, 0);
 }
 
 // A tool that hands the slots out again while material rows stay (the level viewer's load): the slot

@@ -19,6 +19,8 @@
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/render_counters.h"
+#include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/delayed_spawn.h"
 #include "logic/effect_draw.h"
@@ -715,6 +717,39 @@ TEST_F(WorldTest, InfectorShotsAimByTheFastInverseSquareRoot) {
                     dy * (1.0f / std::sqrt(dx * dx + dy * dy)) != shot.dir[1];
   }
   EXPECT_TRUE(exactDiffers) << "the aims do not tell the two roots apart";
+}
+
+// The force-field band and the buzzer's strip count one effect each time they are drawn (also when the
+// clipper leaves nothing of them); the laser beam is not such an effect.
+TEST_F(WorldTest, TheBandAndTheBuzzerStripCountOneEffectADraw) {
+  SampleSettings settings;
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  const int32_t saved = gEffectCount;
+  gEffectCount = 0;
+  const float a[3] = {2900.0f, 2700.0f, -60.0f}, b[3] = {3100.0f, 2700.0f, -60.0f};
+  drawForceFieldBeam(a, b, 255);
+  EXPECT_EQ(gEffectCount, 1);
+  const float far1[3] = {-90000.0f, 2700.0f, 0.0f}, far2[3] = {-90000.0f, 2800.0f, 0.0f};
+  drawForceFieldBeam(far1, far2, 128);
+  EXPECT_EQ(gEffectCount, 2) << "a band outside the view still counts";
+  drawLaserBeam(a, b);
+  EXPECT_EQ(gEffectCount, 2);
+  Robot* r = passiveAt(0, 15, 10, H_BUZZER);
+  const float point[4] = {3000.0f, 5000.0f, -60.0f, 0.0f};
+  fireBuzzer(r, point);
+  runFrames(buzzer_const_frame + 2);
+  BuzzerBeam* beam = firstOf<BuzzerBeam>();
+  ASSERT_NE(beam, nullptr);
+  gEffectCount = 0;
+  beam->Draw();
+  beam->Draw();
+  EXPECT_EQ(gEffectCount, 2);
+  resetRenderCounters();
+  EXPECT_EQ(gEffectCount, 0);
+  gEffectCount = saved;
 }
 
 TEST_F(WorldTest, BeamsAndPulsesDraw) {
