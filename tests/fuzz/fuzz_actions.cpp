@@ -32,6 +32,9 @@ void buildWorld() {
   for (int p = 0; p < 4; ++p)
     for (int i = 0; i < 3; ++i) placeRobot(p, 5 + p * 3, 8 + i, i, p, -1);
   numberRobots();
+  // Arbitrary messages are what peers might send: in a network game, where their console lines are
+  // refused (outside one, a line would run as the local player's own, "quit" among them).
+  gNetworkGame = 1;
   gLogicRunning = true;
 }
 }  // namespace
