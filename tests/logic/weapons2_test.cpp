@@ -429,59 +429,63 @@ TEST_F(WorldTest, ACarryingTornadoMeetsTheRobotsOfTheCellItLiesIn) {
   whirl_radius = savedRadius;
 }
 
+// A tornado standing on its base point (no whirl), starting at x on the row y = 2100 and running 2000
+// units along it, with the robot caught; the whirl's radius comes back afterwards.
+struct NoWhirl {
+  NoWhirl() { whirl_radius = 0.0f; }
+  ~NoWhirl() { whirl_radius = saved; }
+  float saved = whirl_radius;
+};
+struct CarryingTornado : NoWhirl {
+  CarryingTornado(Robot* robot, float x)
+      : start{x, 2100.0f, 0.0f}, target{x + 2000.0f, 2100.0f, 0.0f}, t(nullptr, 0, start, 0, target) {
+    t.InitFlight();
+    t.carriedId = robot->id;
+    robot->caught = 1;
+  }
+  float start[3], target[3];
+  Tornado t;
+};
+
 // The carried robot's legs come off the map for the cell test and go back on: afterwards it stands on its
 // cell again. Legs already off the map are a broken state, and hiding them again stops the game.
 TEST_F(WorldTest, ACarryingTornadoTakesTheLegsOffForItsCellTestAndPutsThemBack) {
   SampleSettings settings;
-  const float savedRadius = whirl_radius;
-  whirl_radius = 0.0f;
   Robot* carried = passiveAt(1, 9, 10);
-  const float start[3] = {1900.0f, 2100.0f, 0.0f}, target[3] = {3900.0f, 2100.0f, 0.0f};
-  Tornado t(nullptr, 0, start, 0, target);
-  t.InitFlight();
-  t.carriedId = carried->id;
-  carried->caught = 1;
+  CarryingTornado c(carried, 1900.0f);
   {
     FatalCapture capture;
-    t.FlyStep();
+    c.t.FlyStep();
     EXPECT_EQ(capture.exitCount(), 0);
   }
-  EXPECT_LT(t.deleteCountdown, 0) << "the robot may stand in the tornado's cell";
+  EXPECT_LT(c.t.deleteCountdown, 0) << "the robot may stand in the tornado's cell";
   EXPECT_EQ(carried->legs->shown, 1);
   EXPECT_EQ(RobotMap[0][carried->legs->cell.y][carried->legs->cell.x], carried);
   {
     FatalCapture capture;
     carried->legs->Hide();
-    t.FlyStep();
+    c.t.FlyStep();
     EXPECT_EQ(capture.exitCount(), 1);
     EXPECT_EQ(capture.fatalMessage(), "shown != 1 (0)!\n");
   }
   carried->caught = 0;
-  t.carriedId = 0;
-  whirl_radius = savedRadius;
+  c.t.carriedId = 0;
 }
 
 // Carried beyond the map's edge, the robot may not stand there: it is dropped and the tornado ends.
 TEST_F(WorldTest, ACarryingTornadoLeavingTheMapDropsItsRobot) {
   SampleSettings settings;
-  const float savedRadius = whirl_radius;
-  whirl_radius = 0.0f;
   Robot* carried = passiveAt(1, 30, 10);
   const int e0 = carried->energy;
-  const float start[3] = {32.0f * 200.0f + 50.0f, 2100.0f, 0.0f}, target[3] = {40.0f * 200.0f, 2100.0f, 0.0f};
-  Tornado t(nullptr, 0, start, 0, target);
-  t.InitFlight();
-  t.carriedId = carried->id;
-  carried->caught = 1;
+  CarryingTornado c(carried, 32.0f * 200.0f + 50.0f);
   FatalCapture capture;
-  t.FlyStep();
+  c.t.FlyStep();
   EXPECT_EQ(capture.exitCount(), 0);
-  EXPECT_EQ(t.deleteCountdown, 1);
-  EXPECT_EQ(t.carriedId, 0u);
+  EXPECT_EQ(c.t.deleteCountdown, 1);
+  EXPECT_EQ(c.t.carriedId, 0u);
   EXPECT_FALSE(carried->caught);
   EXPECT_EQ(e0 - carried->energy, 50) << "dropped with 50 damage";
   EXPECT_EQ(carried->legs->shown, 1);
-  whirl_radius = savedRadius;
 }
 
 TEST_F(WorldTest, BuzzerBeamHitsTheLineOnceAFrameAndFloodsTheWater) {
