@@ -187,7 +187,10 @@ void Robot::Serialize(Archive& ar) {
   b.I8(teleport_phase);
   b.U8(stop_counter);
   for (uint8_t& v : chaingun_jitter) b.U8(v);
-  b.F32(draw.teleportSpin);
+  b.U8(draw.teleportSpin);
+  b.Spare8();
+  b.Spare8();
+  b.Spare8();
   b.I32(number);
   b.I32(owner);
   for (float& v : ground_target) b.F32(v);

@@ -67,7 +67,7 @@ void fillRobot(Robot* r) {
   r->group = 7, r->to_be_removed = 1, r->spotted = 1, r->dying = 1, r->reorder_countdown = 44;
   r->head_height = -61.5f, r->pivot_top = -99.0f, r->draw.visible = 1, r->selected = 1, r->frozen_timer = 13;
   r->teleport_phase = -5, r->stop_counter = 17, r->chaingun_jitter[0] = 3, r->chaingun_jitter[1] = 250;
-  r->draw.teleportSpin = 1.75f, r->number = 21, r->owner = 2;
+  r->draw.teleportSpin = 201, r->number = 21, r->owner = 2;
   r->behavior = BEH_DEFEND_SEEK, r->behavior_timer = 301, r->last_target_dist2 = 640000;
   r->ai_data->phase = 4, r->ai_data->producer = 3, r->ai_data->targetX = 11, r->ai_data->targetY = 12;
   r->heading = 201, r->booster = 7, r->price = 1550, r->energy = 333, r->max_energy = 900, r->passive = 1;
