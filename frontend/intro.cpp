@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/key_state.h"
 #include "platform/platform.h"
+#include "robots/save_slots.h"
 #include "render/render.h"
 #include "ui/camera_control.h"
 #include "ui/console_draw.h"
@@ -162,17 +163,6 @@ void drawSideFrame(const uint16_t* picture, int width, int height, bool countFps
   if (countFps) updateFps();
 }
 
-void resetCampaignRecord() {
-  gdata = GameData{};
-  gdata.side = 0;
-  gdata.level = initial_level;
-  gdata.money = 2500000;
-  for (int i = 0; i <= 5; ++i) gdata.boosterAvailable[i] = 1;
-  for (int i : {0, 2, 4, 6}) gdata.upgradeAvailable[i] = 1;
-  gdata.reserved33[0] = 1;
-  for (uint8_t& s : gdata.secretAvailable) s = 1;
-}
-
 void videoBetweenFades(const char* path, const char* descriptor, int captionY) {
   fadeOutScreen();
   playAvi(path, 1, 0, 60, descriptor, captionY);
@@ -265,7 +255,7 @@ int RunIntro() {
 }
 
 int RunSelectSide() {
-  resetCampaignRecord();
+  resetCampaignRecord(initial_level);
   gInGame = 0;
   showLevelTitle(initial_level);
   for (int b = 0; b < 2; ++b) {

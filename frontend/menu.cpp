@@ -428,10 +428,10 @@ void drawMainMenu() {
   // A menu frame drawn from inside another (a fade started by a menu frame) uses the outer one's scene.
   static int drawing = 0;
   const bool outermost = drawing == 0;
-  // A nested frame draws inside the outer one's scene, whatever the program's focus, and sets the
-  // pass's states again.
+  // A nested frame draws inside the outer one's scene, whatever the program's focus; its backdrop sets
+  // the 3D states again.
   if (!outermost) nestedScreenScene(true);
-  else if (!beginScreenScene()) {
+  else if (!beginScreenSceneBare()) {
     presentFrame();
     if (relock) {
       lockFrame();
@@ -452,6 +452,8 @@ void drawMainMenu() {
   int mx = 0, my = 0;
   getMousePosition(&mx, &my);
   gRenderState &= ~0x3FF00u;
+  // The backdrop's states come once the camera has moved, right before the level is drawn.
+  menuBackdropStates();
   drawMenuBackdrop();
   stepDoor();
   // The screen's panel goes under the items: blended into the frame after them, it dimmed the planks

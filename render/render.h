@@ -154,7 +154,16 @@ int beginScreenScene();
 void endScreenScene();
 // The same pass states for a screen pass drawn inside another's scene (a menu frame drawn from within a
 // menu frame): begin true sets the 3D pass's states, false the 2D pass's; no scene is opened or closed.
+// The Glide-style build sets no 3D states here: its menu frame sets them before the backdrop.
 void nestedScreenScene(bool begin);
+// The same bracket for a pass whose own steps set every board state it draws in (the menu frame, the
+// tile chooser): the Glide-style build only tests the program's focus and sets nothing; the others open
+// and close it as beginScreenScene and endScreenScene do.
+int beginScreenSceneBare();
+void endScreenSceneBare();
+// Right before the menu's backdrop, after the camera has moved: the Glide-style build's backdrop states
+// (vertex-coloured textures, depth written and tested less-than, opaque); nothing in the others.
+void menuBackdropStates();
 // The finished frame locked for reading only (screenshots, the intro's saved screen).
 void lockFrameForRead();
 void unlockFrameForRead();

@@ -369,8 +369,9 @@ void Legs_JetPack::SetSegment(const RoutePoint* from, const RoutePoint* to) {
 }
 
 bool Legs_JetPack::CanEnterCell(int x, int y) {
-  // Heights grow upwards into negative numbers: an obstacle top below the limit reaches above it.
-  return RobotLegs::CanEnterCell(x, y) && gHeightTop[subCellOfCell(x, y)] >= max_jetpack_obstacle_height;
+  // The cell's central top sample may not exceed the limit. Tops are never above 0.0 (heights grow upwards
+  // into negative numbers), so a limit of 0 or more lets every cell pass.
+  return RobotLegs::CanEnterCell(x, y) && max_jetpack_obstacle_height >= gHeightTop[subCellOfCell(x, y)];
 }
 
 namespace {

@@ -97,11 +97,14 @@ GameData unpackGameData(const uint8_t in[GAME_DATA_SIZE]) {
   return d;
 }
 
-void startNewCampaignRecord() {
+void resetCampaignRecord(int level) {
   gdata = GameData{};
+  gdata.side = 0;
+  gdata.level = level;
   gdata.money = 2500000;
   for (int i = 0; i <= 5; ++i) gdata.boosterAvailable[i] = 1;
   for (int i : {0, 2, 4, 6}) gdata.upgradeAvailable[i] = 1;
+  gdata.reserved33[0] = 1;
   for (uint8_t& s : gdata.secretAvailable) s = 1;
 }
 

@@ -22,9 +22,10 @@ constexpr int CAMPAIGN_END_LEVEL = CAMPAIGN_LEVELS_PER_SIDE;
 void packGameData(const GameData& data, uint8_t out[GAME_DATA_SIZE]);
 GameData unpackGameData(const uint8_t in[GAME_DATA_SIZE]);
 
-// A new campaign's record: zeroed, money 2500000, boosters 0 to 5, upgrades 0, 2, 4 and 6 and the three
-// secrets available.
-void startNewCampaignRecord();
+// A new campaign's record, as the side selection sets it up: zeroed, side 0, the given level, money
+// 2500000, boosters 0 to 5, upgrades 0, 2, 4 and 6 and the three secrets available, and the flag byte
+// after the last upgrade set.
+void resetCampaignRecord(int level);
 
 // "save.N" for slot 1..9.
 std::string saveSlotPath(int slot);

@@ -143,11 +143,14 @@ void clickGround() {
   y = clampCell("y", y);
   // The cursor's flag of the last drawn frame, not the list: with Z held it is clear, so no mark or sound.
   const bool haveSelection = gHaveSelection != 0;
-  const bool near = nearForeignBase(x, y);
-  if (isKeyDown(KEY_SHIFT) && isKeyDown(KEY_A + ('G' - 'A')) && isKeyDown(KEY_A))
+  // Only a move looks for a foreign base at the cell: a shot at the ground answers "go there".
+  bool near = false;
+  if (isKeyDown(KEY_SHIFT) && isKeyDown(KEY_A + ('G' - 'A')) && isKeyDown(KEY_A)) {
     orderShootGround(x, y);
-  else
+  } else {
+    near = nearForeignBase(x, y);
     markAndMove(x, y, haveSelection);
+  }
   if (haveSelection) playSample(near ? SND_SET_ENMY : SND_GO_THERE, 0, 0, 0);
 }
 

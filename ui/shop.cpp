@@ -334,7 +334,8 @@ void shopOnMouse(uint32_t message) {
     gShopLeave = 1;
     return;
   }
-  if (isKeyDown(KEY_CONTROL)) {
+  // Ctrl as the keyboard holds it now, not as the messages left it.
+  if (platKeyDown(KEY_CONTROL)) {
     gShopAnchorX = mx;
     gShopAnchorY = my;
   }

@@ -85,7 +85,7 @@ bool fill(Out* out, const char* text, const TextArg* args, size_t argCount, cons
     }
     if (len > 0) out->put(piece, std::min(static_cast<size_t>(len), sizeof piece - 1));
   }
-  if (used != argCount) return (*why = "more arguments than placeholders", false);
+  // Arguments left over are not used (a translation may leave a number out).
   return true;
 }
 }  // namespace

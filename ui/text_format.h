@@ -18,7 +18,7 @@ struct TextArg {
 
 // Writes text into out (always terminated, cut at outSize) with each placeholder filled by the next
 // argument: %d %i %u %x %X %c take whole numbers, %f %e %g decimals, %s texts, %% a percent sign; flags
-// "-+ 0#", a width and a precision of up to three digits are allowed. When a placeholder is unknown,
-// does not fit its argument, or the count differs, the text is copied as it stands, a line is logged,
-// and the result is false.
+// "-+ 0#", a width and a precision of up to three digits are allowed. Arguments beyond the text's
+// placeholders are not used. When a placeholder is unknown, does not fit its argument, or has no
+// argument left, the text is copied as it stands, a line is logged, and the result is false.
 bool formatText(char* out, size_t outSize, const char* text, std::initializer_list<TextArg> args);

@@ -467,9 +467,14 @@ void heldObstacleCell(int cellX, int cellY, int xsize, int ysize, int rotation, 
 }
 
 void paintEditorCell(int x, int y) {
-  if (gCurrentTile < 0 || gCurrentTile >= gTileCount || !isCellInMap(x, y)) return;
+  if (gCurrentTile < 0 || !isCellInMap(x, y)) return;
+  // The two marks a cell's ground may hold instead of a tile (not drawn, cut away) come from a pick-up
+  // and paint as they were picked: they erase the ground. Any other number past the catalogue has no
+  // entry to say where it goes.
+  const bool mark = gCurrentTile == TILE_NOT_DRAWN || gCurrentTile == TILE_CUT_AWAY;
+  if (!mark && gCurrentTile >= gTileCount) return;
   GroundCell& g = GroundMap[y][x];
-  if (gTileCatalogue[gCurrentTile].liquid) {
+  if (!mark && gTileCatalogue[gCurrentTile].liquid) {
     g.liquidTile = static_cast<int8_t>(gCurrentTile);
     g.rotation = static_cast<uint8_t>(gTileBrush);
   } else {

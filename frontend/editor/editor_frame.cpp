@@ -295,7 +295,7 @@ void drawTilePreview() {
 void drawTileChooserFrame(int hovered) {
   clearFrame();
   // No scene this frame (the display is away): nothing is drawn, and the frame counter stands still.
-  if (!beginScreenScene()) {
+  if (!beginScreenSceneBare()) {
     if (tileChooserPresentsWithoutScene()) presentFrame();
     return;
   }
@@ -310,7 +310,7 @@ void drawTileChooserFrame(int hovered) {
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
-  endScreenScene();
+  endScreenSceneBare();
   if (lockFrame()) {
     if (hovered >= 0) {
       int x = 0, y = 0;

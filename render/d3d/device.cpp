@@ -288,7 +288,7 @@ void closeDisplay() {
   if (!dxOpen) return;
   gCameraGlides = false;
   dxFlushTriangles();
-  clearTextureMemory();
+  releaseAllTexturesQuietly();
   gResidentBank = -1;
   dxSceneOpen = false;
   if (gOwnedDevice) {

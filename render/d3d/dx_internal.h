@@ -112,6 +112,8 @@ void dxCheckFocus();
 
 // Textures.
 void clearTextureMemory();
+// Every texture given back, nothing logged (the display's close).
+void releaseAllTexturesQuietly();
 void dxRestoreTextures();
 int dxReloadTexture(int slot);
 void dxNccToPalette(const TextureSlot* record, uint16_t out16[256], uint32_t out32[256], int formatIndex);

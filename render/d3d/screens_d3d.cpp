@@ -81,6 +81,11 @@ void endScreenScene() {
   gScreenSceneOwned = false;
 }
 
+int beginScreenSceneBare() { return beginScreenScene(); }
+void endScreenSceneBare() { endScreenScene(); }
+// The scene's own states hold for the backdrop.
+void menuBackdropStates() {}
+
 // The help box is written black into the locked frame, under the help text.
 bool editorHelpBoxOpaque() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.

@@ -369,16 +369,25 @@ int dxReloadTexture(int slot) {
 // GL textures are never lost: nothing needs loading again.
 void dxRestoreTextures() { debugLog("Restoring textures\n"); }
 
-void clearTextureMemory() {
+namespace {
+void releaseAllSlots(bool logEach) {
   dxFlushTriangles();
   textureMemoryUsed = 0;
-  debugLog("Clearing texture memory\n");
   for (int slot = 0; slot < DX_TEXTURE_SLOTS; ++slot) {
-    debugLog("Releasing texture: %d\n", slot);
+    if (logEach) debugLog("Releasing texture: %d\n", slot);
     releaseSlot(slot);
     gSlotTextures[slot] = SlotTexture{};
   }
   lastTextureNo = -1;
+}
+}  // namespace
+
+// The display's close gives the textures back without the clearing's log lines.
+void releaseAllTexturesQuietly() { releaseAllSlots(false); }
+
+void clearTextureMemory() {
+  debugLog("Clearing texture memory\n");
+  releaseAllSlots(true);
   if (device) {
     uint32_t total = 0, free = 0;
     device->AvailableTextureMemory(&total, &free);

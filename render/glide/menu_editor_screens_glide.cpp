@@ -55,9 +55,14 @@ void screenSceneStates() {
 }
 }  // namespace
 
+// In the background a screen's pass only presents: nothing is drawn, nothing advances.
+int beginScreenSceneBare() { return gGlide && gAppActive ? 1 : 0; }
+
+// The pass set its own states and leaves them as they are.
+void endScreenSceneBare() {}
+
 int beginScreenScene() {
-  // In the background a screen's pass only presents: nothing is drawn, nothing advances.
-  if (!gGlide || !gAppActive) return 0;
+  if (!beginScreenSceneBare()) return 0;
   screenSceneStates();
   return 1;
 }
@@ -70,11 +75,21 @@ void endScreenScene() {
   gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
 
-// A nested menu frame draws even in the background (its outer frame decided that).
+// The live level behind a menu frame starts from vertex-coloured textures, depth written and tested
+// less-than, opaque; the colour key is left as it stands (every keyed pass turns it off after itself).
+void menuBackdropStates() {
+  if (!gGlide) return;
+  glideTexturedGouraudCombine();
+  gGlide->DepthMask(true);
+  gGlide->DepthBufferFunction(PGR_CMP_LESS);
+  glideOpaqueBlend();
+}
+
+// A nested menu frame draws even in the background (its outer frame decided that); its backdrop sets the
+// 3D states again.
 void nestedScreenScene(bool begin) {
   if (!gGlide) return;
-  if (begin) screenSceneStates();
-  else endScreenScene();
+  if (!begin) endScreenScene();
 }
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.

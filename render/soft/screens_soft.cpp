@@ -8,6 +8,9 @@ bool menuBackdropShowsScene() { return false; }
 int beginScreenScene() { return 1; }
 void endScreenScene() {}
 void nestedScreenScene(bool) {}
+int beginScreenSceneBare() { return beginScreenScene(); }
+void endScreenSceneBare() { endScreenScene(); }
+void menuBackdropStates() {}
 bool editorHelpBoxOpaque() { return false; }
 bool tileChooserPresentsWithoutScene() { return false; }
 bool tileChooserAnimatesByTextureTable() { return false; }

@@ -212,6 +212,38 @@ TEST_F(EditorTest, PaintDragCoversTheCellsBetweenTheCorners) {
   EXPECT_EQ(GroundMap[0][0].tile, 0);
 }
 
+// An empty cell's ground holds a mark instead of a tile (255 not drawn, 254 cut away); P picks it up and
+// painting puts it back as it is, erasing the tile there. Other numbers past the catalogue paint nothing.
+TEST_F(EditorTest, TheEmptyCellMarksPaintAndOtherNumbersPastTheCatalogueDoNot) {
+  gTileCount = 3;
+  gTileCatalogue[2].liquid = 0;
+  const struct {
+    int tile;
+    bool paints;
+  } cases[] = {{TILE_NOT_DRAWN, true}, {TILE_CUT_AWAY, true}, {2, true}, {3, false}, {253, false}, {256, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tile);
+    GroundCell& g = GroundMap[8][8];
+    g.tile = 1, g.bottomRotation = 0, g.liquidTile = -1, g.rotation = 0;
+    gCurrentTile = c.tile;
+    gTileBrush = 6;
+    paintEditorCell(8, 8);
+    EXPECT_EQ(g.tile, c.paints ? c.tile : 1);
+    EXPECT_EQ(g.bottomRotation, c.paints ? 6 : 0);
+    EXPECT_EQ(g.liquidTile, -1) << "a mark erases the ground, not the liquid";
+  }
+  // Picked up from an empty cell and dragged over a rectangle: every cell of it is erased.
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) GroundMap[y][x].tile = 1;
+  GroundMap[0][0].tile = TILE_CUT_AWAY;
+  gCurrentTile = GroundMap[0][0].tile;
+  gPaintDrag = 1, gDragStartX = 2, gDragStartY = 2;
+  finishEditorDrag(4, 5);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 1; x < 10; ++x)
+      EXPECT_EQ(GroundMap[y][x].tile, x >= 2 && x < 4 && y >= 2 && y < 5 ? TILE_CUT_AWAY : 1) << x << "," << y;
+}
+
 TEST_F(EditorTest, CopyAndPasteStayInsideTheMap) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) GroundMap[y][x].tile = static_cast<uint8_t>(10 + x + y * 3);

@@ -28,7 +28,7 @@ class SpecialLegsTest : public LegsTest {
     teleport_disapear_time = 60, teleport_apear_time = 110;
     jetpack_min_flame_level = -30.0f;
     initial_cubek_timeout = 10;
-    max_jetpack_obstacle_height = -500.0f;
+    max_jetpack_obstacle_height = 0.0f;
     resetHeightGrids();
   }
   void TearDown() override {
@@ -344,14 +344,31 @@ TEST_F(SpecialLegsTest, APropellerClimbsBeforeItMoves) {
   EXPECT_EQ(firstMove, 31);
 }
 
-TEST_F(SpecialLegsTest, AJetPackRefusesCellsAboveItsObstacleLimitAndKeepsItsFlameCounter) {
+// The jet pack's own cell test compares the cell's central top sample with the limit: the cell is refused
+// when the sample exceeds the limit. Over open ground the sample is 0.0 and under obstacles negative.
+TEST_F(SpecialLegsTest, AJetPackRefusesCellsWhoseTopSampleExceedsTheLimitAndKeepsItsFlameCounter) {
   Robot* r = robotAt(0, 3, 3, 0, JETPACK);
   const int centre = (4 * 5 + 2) * HEIGHT_GRID_SIZE + 4 * 6 + 2;
-  EXPECT_TRUE(r->legs->CanEnterCell(6, 5));
+  struct Case {
+    float limit, top;
+    bool enters;
+  };
+  for (const Case& c : {Case{0.0f, 0.0f, true}, Case{0.0f, -600.0f, true}, Case{-300.0f, -400.0f, true},
+                        Case{-300.0f, -300.0f, true}, Case{-300.0f, -200.0f, false}, Case{-300.0f, 0.0f, false}}) {
+    max_jetpack_obstacle_height = c.limit;
+    gHeightTop[centre] = c.top;
+    EXPECT_EQ(r->legs->CanEnterCell(6, 5), c.enters) << "limit " << c.limit << " top " << c.top;
+  }
+  // Only the central sample counts; a cell the legs' own walk mask refuses stays refused whatever its sample.
+  max_jetpack_obstacle_height = -300.0f;
   gHeightTop[centre] = -400.0f;
+  gHeightTop[centre + 1] = 0.0f;
   EXPECT_TRUE(r->legs->CanEnterCell(6, 5));
-  gHeightTop[centre] = -600.0f;
+  const uint32_t saved = Battlefield[0][5][6].flags;
+  Battlefield[0][5][6].flags |= r->legs->walk_mask;
   EXPECT_FALSE(r->legs->CanEnterCell(6, 5));
+  Battlefield[0][5][6].flags = saved;
+  max_jetpack_obstacle_height = 0.0f;
   // The flame's frame counter runs in the logic and wraps there once the jet pack is airborne.
   r->pos[2] = -100.0f;
   r->legs->frame = 59;

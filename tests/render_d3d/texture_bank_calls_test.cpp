@@ -268,3 +268,17 @@ TEST_F(D3dPartShadowBanks, TheSwitchRendersThePartsShadowsAgainIntoTheirSlots) {
 }
 
 }  // namespace
+
+// Closing the display gives every texture back and logs only its own line, not the clearing's.
+TEST_F(D3dTextureBanks, ClosingTheDisplayReleasesTexturesWithoutTheClearingsLines) {
+  switchTextureBank(4);
+  ASSERT_NE(dxTextureHandles[101], 0u);
+  const int clearing = count("Clearing texture memory\n"), releasing = count("Releasing texture: "),
+            memory = count("Texture memory: ");
+  closeDisplay();
+  EXPECT_EQ(dxTextureHandles[101], 0u);
+  EXPECT_EQ(count("dxOpen = 1\n"), 1);
+  EXPECT_EQ(count("Clearing texture memory\n"), clearing);
+  EXPECT_EQ(count("Releasing texture: "), releasing);
+  EXPECT_EQ(count("Texture memory: "), memory);
+}

@@ -26,6 +26,7 @@
 #include "tests/frontend/golden_scenes.h"
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
+#include "ui/camera_control.h"
 #include "ui/draw2d.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,14 +66,25 @@ class CapturingDevice : public PlatGlideDevice {
   // swaps (so a loop that spins without presenting ends too).
   bool escapeAtSwap = false;
   int clearsWithoutSwap = 0;
+  // With trackView set: the camera's x when each state call or clear was made (NaN for other calls),
+  // index for index with `calls`.
+  bool trackView = false;
+  std::vector<float> viewXAt;
 
  protected:
+  void StateChanged() override { noteView(); }
+  void noteView() {
+    if (!trackView || calls.empty()) return;
+    viewXAt.resize(calls.size(), std::nanf(""));
+    viewXAt.back() = view.x;
+  }
   void DrawTriangles(const PlatGrVertex* v, int n, bool asLines) override {
     if (asLines) return;
     triangles.insert(triangles.end(), v, v + n);
     states.push_back(state_);
   }
   void Clear(bool colour, bool depth, uint32_t rgb, uint16_t depthValue) override {
+    noteView();
     PlatGlideDevice::Clear(colour, depth, rgb, depthValue);
     if (escapeAtSwap && ++clearsWithoutSwap == 20) postEscape();
   }
@@ -357,6 +370,121 @@ TEST_F(GlideScreenCalls, AMenuFrameFromTheOverlayHookIsNested) {
   EXPECT_EQ(dev_->of("grBufferSwap").size(), 2u);
   gAppActive = 1;
   gMenuOverlayHook = nullptr;
+  resetMenuForTests();
+}
+
+// The board calls that set the combine, blend, constant, depth or colour-key state, with their places.
+struct StateCall {
+  size_t at;
+  const PlatGlideCall* call;
+};
+std::vector<StateCall> stateCalls(const std::vector<PlatGlideCall>& calls, size_t from, size_t to) {
+  static const char* const kNames[] = {"grColorCombine",       "grAlphaCombine", "grAlphaBlendFunction",
+                                       "grConstantColorValue", "grDepthMask",    "grDepthBufferFunction",
+                                       "grChromakeyMode",      "grChromakeyValue"};
+  std::vector<StateCall> out;
+  for (size_t i = from; i < to && i < calls.size(); ++i)
+    for (const char* n : kNames)
+      if (calls[i].name == n) out.push_back({i, &calls[i]});
+  return out;
+}
+
+size_t firstCall(const std::vector<PlatGlideCall>& calls, const std::string& name) {
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].name == name) return i;
+  return calls.size();
+}
+
+// What a menu frame set before its backdrop: exactly vertex-coloured textures, depth writes on, depth
+// test less-than and opaque blending, in that order, all of it after the camera's move (the view the
+// backdrop is drawn from), and no colour-key call.
+void expectBackdropStatesAfterTheMove(const std::vector<PlatGlideCall>& calls, const std::vector<float>& viewXAt,
+                                      float startX) {
+  const size_t clear = firstCall(calls, "grBufferClear");
+  ASSERT_LT(clear, calls.size()) << "the backdrop's clear";
+  ASSERT_LT(clear, viewXAt.size());
+  const float backdropX = viewXAt[clear];
+  ASSERT_NE(backdropX, startX) << "the camera moved this frame";
+  const std::vector<StateCall> before = stateCalls(calls, 0, clear);
+  const std::vector<std::pair<std::string, std::vector<int64_t>>> want = {
+      {"grColorCombine",
+       {PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_LOCAL, PGR_COMBINE_LOCAL_ITERATED,
+        PGR_COMBINE_OTHER_TEXTURE, 0}},
+      {"grDepthMask", {1}},
+      {"grDepthBufferFunction", {PGR_CMP_LESS}},
+      {"grAlphaBlendFunction", {PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO}},
+  };
+  ASSERT_EQ(before.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE(want[k].first);
+    EXPECT_EQ(before[k].call->name, want[k].first);
+    EXPECT_EQ(before[k].call->args, want[k].second);
+    ASSERT_LT(before[k].at, viewXAt.size());
+    EXPECT_EQ(viewXAt[before[k].at], backdropX) << "set after the camera's move";
+  }
+}
+
+// A camera flight under way from x = startX: each menu frame takes a step of it.
+void startMenuFlight(float startX) {
+  view = ViewParams{};
+  view.x = startX;
+  ViewParams target = view;
+  target.x = startX + 2000.0f;
+  gCameraFlight = CameraFlight{};
+  gCameraFlight.active = 1;
+  gCameraFlight.start = view;
+  gCameraFlight.target = target;
+}
+
+CapturingDevice* gBackdropDevice = nullptr;
+std::vector<PlatGlideCall> gNestedCalls;
+std::vector<float> gNestedViewXAt;
+
+// The menu frame's backdrop state comes after the camera's move and right before the level: textured
+// by the vertex colours, depth written and tested less-than, opaque; the colour key is not touched. A
+// frame nested in another (a fade from a screen's hook) sets the same before its own backdrop.
+TEST_F(GlideScreenCalls, TheBackdropStateFollowsTheCameraMoveAndPrecedesTheLevel) {
+  const int32_t savedMove = disable_camera_move;
+  const CameraFlight savedFlight = gCameraFlight;
+  const ViewParams savedView = view;
+  disable_camera_move = 0;
+  gBackdropDevice = dev_.get();
+  dev_->trackView = true;
+  {
+    SCOPED_TRACE("outermost frame");
+    resetMenuForTests();
+    startMenuFlight(100.0f);
+    dev_->calls.clear();
+    dev_->viewXAt.clear();
+    drawMainMenu();
+    expectBackdropStatesAfterTheMove(dev_->calls, dev_->viewXAt, 100.0f);
+  }
+  {
+    SCOPED_TRACE("nested frame");
+    resetMenuForTests();
+    startMenuFlight(100.0f);
+    gNestedCalls.clear();
+    gNestedViewXAt.clear();
+    gMenuSceneHook = [] {
+      gMenuSceneHook = nullptr;
+      // The nested frame's calls alone, from a flight of its own.
+      startMenuFlight(5000.0f);
+      gBackdropDevice->calls.clear();
+      gBackdropDevice->viewXAt.clear();
+      drawMainMenu();
+      gNestedCalls = gBackdropDevice->calls;
+      gNestedViewXAt = gBackdropDevice->viewXAt;
+    };
+    drawMainMenu();
+    ASSERT_FALSE(gNestedCalls.empty()) << "the nested frame ran";
+    expectBackdropStatesAfterTheMove(gNestedCalls, gNestedViewXAt, 5000.0f);
+  }
+  dev_->trackView = false;
+  gMenuSceneHook = nullptr;
+  gBackdropDevice = nullptr;
+  disable_camera_move = savedMove;
+  gCameraFlight = savedFlight;
+  view = savedView;
   resetMenuForTests();
 }
 
@@ -761,6 +889,49 @@ TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
     }
     EXPECT_GT(mine, 0u) << "the pass drew nothing";
   }
+}
+
+// The tile chooser's pass sets its own board state only: tinted textures, the alpha from a half-alpha
+// white constant, opaque (again for every square and after them). The colour key, the depth test and the
+// depth writes stay as the editor left them, and the half-alpha constant stays after the pass.
+TEST_F(GlideEditorPassStates, TheChooserSetsOnlyItsOwnBoardState) {
+  dev_->DepthMask(true);
+  dev_->DepthBufferFunction(PGR_CMP_ALWAYS);
+  dev_->ChromakeyMode(PGR_CHROMAKEY_ENABLE);
+  dev_->calls.clear();
+  dev_->escapeAtSwap = true;
+  platSetInputScriptText("1000000 quit\n");
+  EXPECT_FALSE(runListChooser());
+  dev_->escapeAtSwap = false;
+  platClearInput();
+  ASSERT_EQ(triangleCount(), 18u) << "nine squares";
+  const std::vector<StateCall> calls = stateCalls(dev_->calls, 0, dev_->calls.size());
+  const std::vector<std::pair<std::string, std::vector<int64_t>>> opening = {
+      {"grColorCombine",
+       {PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_LOCAL, PGR_COMBINE_LOCAL_CONSTANT,
+        PGR_COMBINE_OTHER_TEXTURE, 0}},
+      {"grAlphaCombine",
+       {PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_ONE, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_OTHER_CONSTANT,
+        0}},
+      {"grAlphaBlendFunction", {PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO}},
+      {"grConstantColorValue", {0x80FFFFFF}},
+  };
+  // The opening four, then one opaque blend per square and one after them.
+  ASSERT_EQ(calls.size(), opening.size() + 9 + 1);
+  for (size_t k = 0; k < calls.size(); ++k) {
+    SCOPED_TRACE(k);
+    if (k < opening.size()) {
+      EXPECT_EQ(calls[k].call->name, opening[k].first);
+      EXPECT_EQ(calls[k].call->args, opening[k].second);
+    } else {
+      EXPECT_EQ(calls[k].call->name, "grAlphaBlendFunction");
+      EXPECT_EQ(calls[k].call->args, (std::vector<int64_t>{PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO}));
+    }
+  }
+  EXPECT_EQ(dev_->State().constant, 0x80FFFFFFu);
+  EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_ALWAYS);
+  EXPECT_TRUE(dev_->State().chromaKey);
+  dev_->ChromakeyMode(PGR_CHROMAKEY_DISABLE);
 }
 
 // Of the lights mode's markers only the selected light's reach marker is blended: the light's own marker

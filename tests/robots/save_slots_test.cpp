@@ -312,16 +312,23 @@ TEST(SaveSlots, TheCampaignsEndSavesAndLoads) {
   EXPECT_EQ(getSaveName("save.4"), "the end");
 }
 
+// The side selection's new record, byte for byte: whatever the last campaign left is gone, the level is the
+// one asked for, and exactly the starting flags are set (the byte after the last upgrade among them).
 TEST(SaveSlots, NewCampaignRecord) {
-  gdata.level = 9;
-  startNewCampaignRecord();
-  EXPECT_EQ(gdata.level, 0);
-  EXPECT_EQ(gdata.money, 2500000);
-  EXPECT_EQ(gdata.boosterAvailable[5], 1);
-  EXPECT_EQ(gdata.boosterAvailable[6], 0);
-  EXPECT_EQ(gdata.upgradeAvailable[4], 1);
-  EXPECT_EQ(gdata.upgradeAvailable[5], 0);
-  EXPECT_EQ(gdata.secretAvailable[2], 1);
+  const GameData before = gdata;
+  for (const int level : {0, 7}) {
+    gdata = sampleRecord();
+    gdata.side = 1;
+    resetCampaignRecord(level);
+    uint8_t bytes[GAME_DATA_SIZE];
+    packGameData(gdata, bytes);
+    uint8_t expected[GAME_DATA_SIZE] = {};
+    expected[8] = static_cast<uint8_t>(level);
+    expected[12] = 0xa0, expected[13] = 0x25, expected[14] = 0x26;  // 2500000
+    for (const int flag : {0, 1, 2, 3, 4, 5, 9, 11, 13, 15, 17, 19, 20, 21}) expected[16 + flag] = 1;
+    for (size_t i = 0; i < GAME_DATA_SIZE; ++i) EXPECT_EQ(bytes[i], expected[i]) << "level " << level << " byte " << i;
+  }
+  gdata = before;
 }
 }  // namespace
 

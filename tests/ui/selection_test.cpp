@@ -3,6 +3,8 @@
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "tests/support/box_obstacle.h"
+#include "core/sound/sound.h"
+#include "core/sound/sound_internal.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/camera.h"
@@ -11,6 +13,7 @@
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "platform/input.h"
+#include "platform/sound_device.h"
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "robots/robot.h"
@@ -22,6 +25,8 @@
 #include "ui/selection.h"
 #include "ui/small_map.h"
 #include "ui/view.h"
+#include "tests/support/test_support.h"
+#include "tools/formats/wav_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +293,61 @@ TEST_F(Picking, AGroundClickMarksOnlyWhenTheCursorShowsASelection) {
     EXPECT_EQ(gClickMark.x, flag ? 17 : -1);
     EXPECT_EQ(gClickMark.y, flag ? 13 : -1);
   }
+}
+
+// The answer a ground click plays: "set enemy" for a move beside another player's standing main base,
+// "go there" for any other move and for every shot at the ground (Shift+G+A), base or no base.
+TEST_F(Picking, AGroundClickAnswersSetEnemyOnlyForAMoveBesideAForeignBase) {
+  ScopedTempDir dir;
+  platSetSoundDeviceOpener([](SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); });
+  resetSoundForTests();
+  ASSERT_EQ(InitSound(0, 44100, 8), 0);
+  ASSERT_EQ(InitSampleManager(8, 255), 0);
+  for (int id : {SND_SET_ENMY, SND_GO_THERE}) {
+    const std::vector<uint8_t> wav = makeWavMono(std::vector<float>(4410, 0.25f), 22050, 16);
+    const std::string name = "s" + std::to_string(id) + ".wav";
+    dir.write(name, std::string(wav.begin(), wav.end()));
+    ASSERT_EQ(loadSample(id, name.c_str(), 1, true, false), SAMPLE_OK);
+  }
+  SoundDevice* device = soundDevice();
+  ASSERT_NE(device, nullptr);
+  const uint32_t enemyVoice = sound_state::sampleVoices[SND_SET_ENMY];
+  const uint32_t thereVoice = sound_state::sampleVoices[SND_GO_THERE];
+
+  Robot* own = robotAt(0, 3000, 3000);
+  own->selected = 1;
+  int sx = 0, sy = 0;
+  screenOf(3500, 2700, 0, &sx, &sy);  // cell 17, 13
+  const struct {
+    bool shoot, base;
+    uint8_t action;
+    int sample;
+  } cases[] = {{false, false, ACTION_MOVE, SND_GO_THERE},
+               {false, true, ACTION_MOVE, SND_SET_ENMY},
+               {true, true, ACTION_SHOOT_GROUND, SND_GO_THERE},
+               {true, false, ACTION_SHOOT_GROUND, SND_GO_THERE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "shoot " << c.shoot << " base " << c.base);
+    std::memset(gMainBases, 0, sizeof gMainBases);
+    if (c.base) {
+      gMainBases[1].state = 1;
+      gMainBases[1].cellX = 18;
+      gMainBases[1].cellY = 12;
+    }
+    for (uint32_t k : {uint32_t{KEY_SHIFT}, uint32_t{KEY_A + ('G' - 'A')}, uint32_t{KEY_A}}) hold(k, c.shoot);
+    device->stop(enemyVoice);
+    device->stop(thereVoice);
+    transport.sent.clear();
+    clickAt(sx, sy);
+    ASSERT_EQ(transport.sent.size(), 1u);
+    EXPECT_EQ(transport.sent[0][0], c.action);
+    EXPECT_EQ(device->isPlaying(enemyVoice), c.sample == SND_SET_ENMY);
+    EXPECT_EQ(device->isPlaying(thereVoice), c.sample == SND_GO_THERE);
+  }
+  for (uint32_t k : {uint32_t{KEY_SHIFT}, uint32_t{KEY_A + ('G' - 'A')}, uint32_t{KEY_A}}) hold(k, false);
+  std::memset(gMainBases, 0, sizeof gMainBases);
+  resetSoundForTests();
+  platSetSoundDeviceOpener(nullptr);
 }
 
 // A left press while the right button is held is a right press: it clears the selection and orders nothing.

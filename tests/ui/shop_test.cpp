@@ -280,6 +280,39 @@ TEST_F(ShopTest, LayoutEditingPicksAFocusAndMovesItsFields) {
   EXPECT_EQ(gShopLeave, 1);
 }
 
+// The layout editor's right button sets the rectangle's anchor while Ctrl is held on the keyboard now:
+// a Ctrl the game's messages still hold as down but the keyboard has let go of sets nothing, a Ctrl held
+// whose message the game has not handled yet does.
+TEST_F(ShopTest, TheLayoutAnchorFollowsCtrlAsTheKeyboardHoldsItNow) {
+  shop_editing = 1;
+  gShopAnchorX = gShopAnchorY = -1;
+  mouseTo(123, 145);
+  InputMessage ctrl{};
+  ctrl.message = MSG_KEYDOWN;
+  ctrl.param = KEY_CONTROL;
+  trackInputState(&ctrl);
+  shopOnMouse(MSG_RBUTTONDOWN);
+  EXPECT_EQ(gShopAnchorX, -1);
+  EXPECT_EQ(gShopAnchorY, -1);
+  ctrl.message = MSG_KEYUP;
+  trackInputState(&ctrl);
+  gShopAnchorX = gShopAnchorY = -1;
+
+  ctrl.message = MSG_KEYDOWN;
+  platPostMessage(ctrl);
+  InputMessage taken{};
+  ASSERT_TRUE(platPeekMessage(&taken, true));
+  ASSERT_EQ(taken.message, static_cast<uint32_t>(MSG_KEYDOWN));
+  ASSERT_TRUE(platKeyDown(KEY_CONTROL));
+  shopOnMouse(MSG_RBUTTONDOWN);
+  EXPECT_EQ(gShopAnchorX, 123);
+  EXPECT_EQ(gShopAnchorY, 145);
+  EXPECT_EQ(gShopLeave, 0);
+  platClearInput();
+  gShopAnchorX = gShopAnchorY = -1;
+  shop_editing = 0;
+}
+
 TEST_F(ShopTest, ResetShopPartsTakesTheLocalPlayersSideAndKeepsTheBooster) {
   gPlayers[0]->side = 1;
   gShopHeadSlot = gShopLegsSlot = 5;

@@ -48,7 +48,6 @@ TEST(TextFormat, MismatchedTextsPrintAsTheyStandWithALogLine) {
   } cases[] = {
       {"Funds: %s", 1},           // a text placeholder for a number
       {"%d and %d", 1},           // more placeholders than arguments
-      {"no placeholder", 1},      // more arguments than placeholders
       {"%n sneaky", 1},           // placeholders that write or read memory are unknown
       {"%*d wide", 1},            // a width taken from the arguments
       {"%d%", 1},                 // cut off at the end
@@ -65,6 +64,16 @@ TEST(TextFormat, MismatchedTextsPrintAsTheyStandWithALogLine) {
   EXPECT_NE(log.find("Text \"%d and %d\" does not match its 1 argument(s): more placeholders than arguments"),
             std::string::npos)
       << log;
+}
+
+// A text that leaves an argument out (a translation without the number) is filled with the ones it
+// names; the rest are not used.
+TEST(TextFormat, ArgumentsBeyondThePlaceholdersAreLeftUnused) {
+  char out[128];
+  EXPECT_TRUE(formatText(out, sizeof out, "Group stored: press %d to select it.", {3, 3}));
+  EXPECT_STREQ(out, "Group stored: press 3 to select it.");
+  EXPECT_TRUE(formatText(out, sizeof out, "no placeholder", {7}));
+  EXPECT_STREQ(out, "no placeholder");
 }
 
 TEST(TextFormat, OutputIsCutAtTheBufferAndAlwaysTerminated) {
