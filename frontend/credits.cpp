@@ -245,10 +245,9 @@ void readOnePage(CreditsText& text, CreditsPage* page) {
       break;
     }
   }
-  bool clamped = false, cut = false;
+  bool clamped = false, cut = false, first = true;
   while (have) {
     const bool heldSign = line.find('@') != std::string::npos;
-    const bool first = page->count == 0;
     for (const std::string& segment : cutAtSigns(line)) {
       // A page holds ten lines of 51 characters: more is left out, and said once.
       if (page->count >= CREDITS_PAGE_LINES) {
@@ -259,7 +258,9 @@ void readOnePage(CreditsText& text, CreditsPage* page) {
       std::snprintf(page->lines[page->count].text, CREDITS_LINE_FIELD, "%s", segment.c_str());
       ++page->count;
     }
+    // The page's first line read is its small block, even a line of signs only (the block then empty).
     if (first || heldSign) page->smallCount = page->count;
+    first = false;
     if (!readLine(text, &line) || line.empty()) break;
   }
   if (cut) debugLog("credits.dat: a line longer than %d characters is cut\n", CREDITS_LINE_FIELD - 1);

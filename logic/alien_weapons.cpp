@@ -104,7 +104,7 @@ void AlienRocket::ShootSmallRocket() {
   const float here[3] = {pos[0], pos[1], -pos[2]};
   const float aim[3] = {pos[0] + small_alien_rocket_range * gCosTable[h],
                         pos[1] + small_alien_rocket_range * gSinTable[h], -pos[2]};
-  launchRocket(new AlienGuidedRocket(here, h, aim), false);
+  Rocket::Launch(new AlienGuidedRocket(here, h, aim), false);
 }
 
 void AlienRocket::MoveEffects(const float p[3]) {
@@ -175,10 +175,10 @@ void fireAlienRockets(Robot* robot, int player, const float startA[3], const flo
   const int boost = boostered ? 10 : 0;
   AlienRocket* a = new AlienRocket(robot, player, startA, heading, target, boost);
   a->side = 1.0f;
-  launchRocket(a, boostered != 0);
+  Rocket::Launch(a, boostered != 0);
   AlienRocket* b = new AlienRocket(robot, player, startB, heading, target, boost);
   b->side = -1.0f;
-  launchRocket(b, boostered != 0);
+  Rocket::Launch(b, boostered != 0);
 }
 
 // --- The alien bolt ---

@@ -220,5 +220,5 @@ void Eraser::AddLights(int*) { drawLightSpot(pos[0], pos[1], eraser_flash_color)
 
 void fireEraser(Robot* owner, int player, const float start[3], int heading, const float target[3], bool boostered) {
   static const int kKinds[3] = {1, 2, 0};
-  for (int k : kKinds) launchRocket(new Eraser(owner, player, start, heading, target, k), boostered);
+  for (int k : kKinds) Rocket::Launch(new Eraser(owner, player, start, heading, target, k), boostered);
 }

@@ -6,7 +6,7 @@
 struct LightSpot {
   uint8_t r, g, b, spare;
 };
-extern LightSpot LightSpotMap[128][128];
+extern LightSpot LightSpotTable[128][128];
 // Non-zero while a freezing effect runs (its cells carry a negated freeze mask as liquid tile).
 extern int32_t gFreezing;
 // Set when frost changed ground cells; the water drawing rebuilds its cells and clears it.

@@ -186,7 +186,7 @@ void GuidedRocket::SpawnSubRockets() {
     const float here[3] = {pos[0], pos[1], -pos[2]};
     GuidedRocket* sub = new GuidedRocket(Owner(), player, here, h, aim, superBoost / 2);
     sub->side = 0.0f;
-    launchRocket(sub, false);
+    Rocket::Launch(sub, false);
   }
 }
 
@@ -304,10 +304,10 @@ void fireGuidedRockets(Robot* owner, int player, const float startA[3], const fl
   const int boost = boostered ? 10 : 0;
   GuidedRocket* a = new GuidedRocket(owner, player, startA, heading, target, boost);
   a->side = 1.0f;
-  launchRocket(a, boostered);
+  Rocket::Launch(a, boostered);
   GuidedRocket* b = new GuidedRocket(owner, player, startB, heading, target, boost);
   b->side = -1.0f;
-  launchRocket(b, boostered);
+  Rocket::Launch(b, boostered);
 }
 
 // --- The heat-guided missile ---

@@ -165,7 +165,7 @@ void LaserLaunch::UpdatePos() {
   if (shot->deleteCountdown < 0) {
     Laser* s = shot;
     shot = nullptr;
-    launchRocket(s, boostered != 0);
+    Rocket::Launch(s, boostered != 0);
   }
 }
 

@@ -110,7 +110,7 @@ void firePulsar(Robot* robot, const float target[3], bool boostered) {
   if (log_pulsar) consolePrintf("pulsar level = %f\n", static_cast<double>(start[2]));
   const int a = turretAngle(robot);
   if (!boostered) {
-    launchRocket(new Pulsar(robot, robot->owner, start, a, target, 1), false);
+    Rocket::Launch(new Pulsar(robot, robot->owner, start, a, target, 1), false);
     return;
   }
   const float dx = target[0] - robot->pos[0], dy = target[1] - robot->pos[1];
@@ -118,6 +118,6 @@ void firePulsar(Robot* robot, const float target[3], bool boostered) {
   for (int i = -40; i <= 40; i += 5) {
     const int h = (a + i) & 255;
     const float aim[3] = {robot->pos[0] + d * gCosTable[h], robot->pos[1] + d * gSinTable[h], target[2]};
-    launchRocket(new Pulsar(robot, robot->owner, start, h, aim, i == 0 ? 1 : 0), true);
+    Rocket::Launch(new Pulsar(robot, robot->owner, start, h, aim, i == 0 ? 1 : 0), true);
   }
 }

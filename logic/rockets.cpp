@@ -180,7 +180,7 @@ void Rocket::PostUpdate() {
   if (!o || o->to_be_removed) ownerId = 0;
 }
 
-void launchRocket(Rocket* shot, bool boostered) {
+void Rocket::Launch(Rocket* shot, bool boostered) {
   addFreeObject(shot);
   shot->PostUpdate();
   shot->boostered = boostered ? 1 : 0;

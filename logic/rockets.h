@@ -82,10 +82,10 @@ class Rocket : public FreeObject {
   uint32_t ownerId = 0;
   uint32_t lastHitRobotId = 0;
   int32_t lightSlot = -1;
+  // Adds a constructed shot to the world and starts its flight, light and sound.
+  static void Launch(Rocket* shot, bool boostered);
 };
 
-// Adds a constructed shot to the world and starts its flight, light and sound.
-void launchRocket(Rocket* shot, bool boostered);
 
 class Animat;
 // Where and how a rocket's body is drawn.

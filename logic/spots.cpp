@@ -12,7 +12,7 @@
 #include "logic/ground_effects.h"
 #include "render/ground_view.h"
 
-alignas(32) LightSpot LightSpotMap[128][128];
+alignas(32) LightSpot LightSpotTable[128][128];
 uint8_t gSpotPatterns[SPOT_PATTERN_COUNT][SPOT_SIZE][SPOT_SIZE];
 float gSpotLightDirections[SPOT_SIZE][SPOT_SIZE][3];
 uint8_t gSpotDirectionMap[128][128];
@@ -28,7 +28,7 @@ uint8_t saturate(int v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
 
 void InitSpots() {
   debugLog("Computing spots...\n");
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
   for (int qy = 0; qy < 4; ++qy)
     for (int qx = 0; qx < 4; ++qx)
       for (int r = 0; r < SPOT_SIZE; ++r)
@@ -78,7 +78,7 @@ void clearSpotMap() {
     quitOnError("MAX_MAP_SIZE - za malo");
     return;
   }
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
   // A storm flash lights the frame it was gathered for; the next frame's flashes add their own.
   gGroundFlash = 0;
   if (gKeepSpotDirections) clearVisibleSpotDirections(rows);
@@ -93,7 +93,7 @@ void tintSpotMap(uint32_t colour) {
     const int from = VisibleGround.rowFirst[row] < 0 ? 0 : VisibleGround.rowFirst[row];
     const int to = VisibleGround.rowLast[row] > MAP_COLUMNS ? MAP_COLUMNS : VisibleGround.rowLast[row];
     for (int col = from; col < to; ++col) {
-      LightSpot& s = LightSpotMap[row][col];
+      LightSpot& s = LightSpotTable[row][col];
       s.r = saturate(s.r + r);
       s.g = saturate(s.g + g);
       s.b = saturate(s.b + b);
@@ -124,7 +124,7 @@ void drawLightSpot(float fx, float fy, const uint8_t colour[3]) {
       if (col < 0 || col >= MAP_COLUMNS) continue;
       const int p = pattern[r][c];
       if (p == 0) continue;
-      LightSpot& s = LightSpotMap[row][col];
+      LightSpot& s = LightSpotTable[row][col];
       s.r = saturate(s.r + colour[0] * p / 256);
       s.g = saturate(s.g + colour[1] * p / 256);
       s.b = saturate(s.b + colour[2] * p / 256);

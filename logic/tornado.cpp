@@ -66,7 +66,7 @@ Tornado::~Tornado() {
   Rocket::StopEffects();
 }
 
-void Tornado::DropCarried() {
+void Tornado::dropCarriedRobot() {
   Robot* r = findRobotById(carriedId);
   carriedId = 0;
   if (!r) return;
@@ -90,13 +90,13 @@ void Tornado::PostUpdate() {
 void Tornado::HitTheGround(float p[3]) {
   consolePrintf("4\n");
   Rocket::HitTheGround(p);
-  DropCarried();
+  dropCarriedRobot();
 }
 
 void Tornado::HitTheObstacle(float p[3]) {
   Rocket::HitTheObstacle(p);
   consolePrintf("3\n");
-  DropCarried();
+  dropCarriedRobot();
 }
 
 void Tornado::HitTheRobot(Robot* r) {
@@ -111,7 +111,7 @@ void Tornado::HitTheRobot(Robot* r) {
     return;
   }
   consolePrintf("2\n");
-  DropCarried();
+  dropCarriedRobot();
   deleteCountdown = 1;
   Rocket::HitTheRobot(r);
 }
@@ -155,7 +155,7 @@ void Tornado::FlyStep() {
       const bool may = legs->CanEnterCell(cx, cy);
       legs->Show();
       if (!may) {
-        DropCarried();
+        dropCarriedRobot();
         deleteCountdown = 1;
         return;
       }
@@ -169,7 +169,7 @@ void Tornado::FlyStep() {
     }
   } else {
     consolePrintf("tornado end reached %f/%f\n", static_cast<double>(travelled), static_cast<double>(flightDistance));
-    DropCarried();
+    dropCarriedRobot();
     deleteCountdown = 1;
   }
 }
@@ -245,11 +245,11 @@ void Tornado::AddLights(int*) {
 }
 
 void fireTornado(Robot* owner, int player, const float start[3], int heading, const float target[3], bool boostered) {
-  launchRocket(new Tornado(owner, player, start, heading, target), boostered);
+  Rocket::Launch(new Tornado(owner, player, start, heading, target), boostered);
 }
 
 void fireTornadoAtRobot(Robot* owner, int player, const float start[3], int heading, Robot* target, bool boostered) {
   Tornado* t = new Tornado(owner, player, start, heading, target->pos);
   t->chasedId = target->id;
-  launchRocket(t, boostered);
+  Rocket::Launch(t, boostered);
 }

@@ -176,7 +176,7 @@ class Tornado : public Rocket {
   void StartSound() override;
   void MoveEffects(const float point[3]) override;
   void MoveSound(const float point[3]) override;
-  void DropCarried();
+  void dropCarriedRobot();
   uint32_t glowColour = 0;
   uint32_t carriedId = 0;
   float scale;

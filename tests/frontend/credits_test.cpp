@@ -42,6 +42,16 @@ class CreditsPages : public ::testing::Test {
   }
 };
 
+// A page whose first line holds only signs has an empty small block: the lines after it are big.
+TEST_F(CreditsPages, AFirstLineOfSignsOnlyLeavesTheSmallBlockEmpty) {
+  CreditsText t;
+  t.data = "@@\nBig\nNext\n";
+  const CreditsPage p = Read(t);
+  ASSERT_EQ(p.count, 2);
+  EXPECT_EQ(p.smallCount, 0);
+  for (int i = 0; i < p.count; ++i) EXPECT_FLOAT_EQ(p.lines[i].scale, 1.0f) << i;
+}
+
 TEST_F(CreditsPages, LayoutByLineCountAndSmallBlock) {
   struct Case {
     const char* what;

@@ -367,7 +367,7 @@ TEST_F(WorldTest, RocketSearchWalksCellsInOrderAndAZeroDistanceShotEnds) {
   // A target at the start's own place: the shot does not divide by zero and ends at its first step.
   const float p[3] = {3000.0f, 3000.0f, -50.0f};
   GuidedRocket* g = new GuidedRocket(nullptr, 0, p, 0, p, 0);
-  launchRocket(g, false);
+  Rocket::Launch(g, false);
   EXPECT_EQ(g->vSpeed, 0.0f);
   const int flashes = gExplosionBitmapsSpawned;
   runFrames(1);
@@ -386,7 +386,7 @@ TEST_F(WorldTest, AShotJoinsTheWorldWhenLaunchedAndItsTrailWhenItEnds) {
   GuidedRocket* g = new GuidedRocket(nullptr, 0, p, 0, p, 0);
   EXPECT_EQ(gFreeObjects, before);
   EXPECT_EQ(freeObjectCount(), 1);
-  launchRocket(g, false);
+  Rocket::Launch(g, false);
   EXPECT_EQ(gFreeObjects, g);
   EXPECT_EQ(g->next, before);
   EXPECT_EQ(before->prev, g);
@@ -419,7 +419,7 @@ TEST_F(WorldTest, AShotEndingInItsFirstStepPutsItsSoundWhereItIsNow) {
   const float start[3] = {3000.0f, 3000.0f, -50.0f}, target[3] = {3010.0f, 3000.0f, -50.0f};
   SoundedShot* shot = new SoundedShot(nullptr, 0, start, 0, target);
   shot->params = &fast;
-  launchRocket(shot, false);
+  Rocket::Launch(shot, false);
   shot->UpdatePos();
   EXPECT_GT(shot->deleteCountdown, 0);
   EXPECT_FLOAT_EQ(shot->heard[0], 3030.0f);

@@ -29,10 +29,10 @@ TEST_F(Spots, LightAtACellCornerUsesTheFirstPattern) {
   // (2000, 1600) is the corner of cell (10, 8): pattern (0, 0), block from row 4, column 6.
   drawLightSpot(2000.0f, 1600.0f, white);
   EXPECT_EQ(gSpotPatterns[0][4][4], 255);
-  EXPECT_EQ(LightSpotMap[8][10].r, 255 * 255 / 256);
+  EXPECT_EQ(LightSpotTable[8][10].r, 255 * 255 / 256);
   // Cells 640 units or more away from the light get nothing.
   EXPECT_EQ(gSpotPatterns[0][4][0], 0);  // 800 away
-  EXPECT_EQ(LightSpotMap[8][6].g, 0);
+  EXPECT_EQ(LightSpotTable[8][6].g, 0);
   EXPECT_EQ(gSpotPatterns[0][1][4], 16);  // 600 away: (1 - 600/640) x 255, rounded
   EXPECT_EQ(gSpotPatterns[0][2][4], 96);  // 400 away
 }
@@ -43,15 +43,15 @@ TEST_F(Spots, PatternFollowsTheQuarterCellOfTheLight) {
   drawLightSpot(2060.0f, 1730.0f, red);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c)
-      EXPECT_EQ(LightSpotMap[4 + r][6 + c].r, 200 * gSpotPatterns[4 * 2 + 1][r][c] / 256) << r << "," << c;
+      EXPECT_EQ(LightSpotTable[4 + r][6 + c].r, 200 * gSpotPatterns[4 * 2 + 1][r][c] / 256) << r << "," << c;
 }
 
 TEST_F(Spots, TwoWhiteSpotsSaturate) {
   const uint8_t white[3] = {255, 255, 255};
   drawLightSpot(2000.0f, 1600.0f, white);
   drawLightSpot(2000.0f, 1600.0f, white);
-  EXPECT_EQ(LightSpotMap[8][10].r, 255);
-  EXPECT_EQ(LightSpotMap[8][10].b, 255);
+  EXPECT_EQ(LightSpotTable[8][10].r, 255);
+  EXPECT_EQ(LightSpotTable[8][10].b, 255);
 }
 
 TEST_F(Spots, SpotAboveTheVisibleRowsChangesNothing) {
@@ -60,7 +60,7 @@ TEST_F(Spots, SpotAboveTheVisibleRowsChangesNothing) {
   const uint8_t white[3] = {255, 255, 255};
   drawLightSpot(2000.0f, 1600.0f, white);  // rows 4 .. 11
   static const LightSpot zero[128][128] = {};
-  EXPECT_EQ(std::memcmp(LightSpotMap, zero, sizeof zero), 0);
+  EXPECT_EQ(std::memcmp(LightSpotTable, zero, sizeof zero), 0);
 }
 
 // A light past the map's west edge lights the first columns as the same light moved whole cells east
@@ -76,11 +76,11 @@ TEST_F(Spots, ALightPastTheWestEdgeLightsTheColumnsAsFarFromIt) {
     clearSpotMap();
     drawLightSpot(c.east, 1600.0f, white);
     LightSpot moved[16];
-    for (int col = 0; col < 16; ++col) moved[col] = LightSpotMap[8][col];
+    for (int col = 0; col < 16; ++col) moved[col] = LightSpotTable[8][col];
     clearSpotMap();
     drawLightSpot(c.x, 1600.0f, white);
     for (int col = 0; col + c.shift < 16; ++col)
-      EXPECT_EQ(LightSpotMap[8][col].r, moved[col + c.shift].r) << c.x << " column " << col;
+      EXPECT_EQ(LightSpotTable[8][col].r, moved[col + c.shift].r) << c.x << " column " << col;
   }
 }
 
@@ -88,7 +88,7 @@ TEST_F(Spots, ClearEmptiesTheMap) {
   const uint8_t white[3] = {255, 255, 255};
   drawLightSpot(2000.0f, 1600.0f, white);
   clearSpotMap();
-  EXPECT_EQ(LightSpotMap[8][10].r, 0);
+  EXPECT_EQ(LightSpotTable[8][10].r, 0);
 }
 
 struct BmdCase {

@@ -81,7 +81,7 @@ TEST_F(WeaponRules, ARocketIgnoresObstaclesUntilItsBuildingTimeOut) {
     const float start[3] = {2100.0f, 2100.0f, -50.0f}, target[3] = {5000.0f, 2100.0f, -50.0f};
     Rocket* shot = new Rocket(nullptr, 0, start, 0, target);
     shot->params = &params;
-    launchRocket(shot, false);
+    Rocket::Launch(shot, false);
     const int flashes = gExplosionBitmapsSpawned;
     int updates = 0;
     while (shot->deleteCountdown < 0 && updates < 20) {

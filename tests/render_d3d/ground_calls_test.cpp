@@ -27,7 +27,7 @@ class D3dGround : public D3dRecording {
     D3dRecording::SetUp();
     std::memset(GroundMap, 0, sizeof(GroundMap));
     std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
-    std::memset(LightSpotMap, 0, sizeof(LightSpotMap));
+    std::memset(LightSpotTable, 0, sizeof(LightSpotTable));
     std::memset(&gTileCatalogue[0], 0, sizeof(TILE_DATA) * 2);
     gTileCatalogue[0].firstSlot = SLOT;
     gTileCatalogue[1].firstSlot = WATER_SLOT;
@@ -123,7 +123,7 @@ TEST_F(D3dGround, DryCellsOfOneTextureSelectItOnceAndGoOutAsQuads) {
 TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
   // Cell (0, 0): its first triangle under liquid. The light spot adds to the corner, saturating.
   LiquidTriangleMap[0][0] = 1;
-  LightSpotMap[0][0].r = 200;
+  LightSpotTable[0][0].r = 200;
   oow_mult = 2.0f;
   drawBottom();
   dxFlushTriangles();

@@ -19,7 +19,7 @@ class D3dRobotLight : public D3dRobot {
   void SetUp() override {
     D3dRobot::SetUp();
     if (HasFatalFailure()) return;
-    std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+    std::memset(LightSpotTable, 0, sizeof LightSpotTable);
     savedMultiplier_ = animat_dynamic_light_multiplicator;
     animat_dynamic_light_multiplicator = 1.0f;
     robot_ambient = 0.0f;

@@ -211,7 +211,7 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
 // fourth byte left alone; cells outside the visible spans, the frame's ground light and the cells' own
 // light bytes stay as they were, and the next clearing of the spot map ends the tint.
 TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
   const VisibleGroundArea savedArea = VisibleGround;
   const GroundCell savedCell = GroundMap[10][21];
   gGroundFlash = 0;
@@ -219,7 +219,7 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   VisibleGround.rowFirst[10] = 20, VisibleGround.rowLast[10] = 23;
   VisibleGround.rowFirst[11] = 5, VisibleGround.rowLast[11] = 5;  // an empty row
   VisibleGround.rowFirst[12] = 0, VisibleGround.rowLast[12] = 100;  // past the last visible row
-  LightSpotMap[10][21] = LightSpot{40, 250, 0, 7};
+  LightSpotTable[10][21] = LightSpot{40, 250, 0, 7};
   brightenVisibleGround(0xFF0000u);
   brightenVisibleGround(0x000A28u);
   const struct {
@@ -229,7 +229,7 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
                {10, 23, {0, 0, 0, 0}},     {10, 19, {0, 0, 0, 0}},      {11, 5, {0, 0, 0, 0}},
                {12, 50, {0, 0, 0, 0}},     {9, 21, {0, 0, 0, 0}}};
   for (const auto& c : cases) {
-    const LightSpot& got = LightSpotMap[c.row][c.col];
+    const LightSpot& got = LightSpotTable[c.row][c.col];
     EXPECT_EQ(got.r, c.want.r) << c.row << "," << c.col;
     EXPECT_EQ(got.g, c.want.g) << c.row << "," << c.col;
     EXPECT_EQ(got.b, c.want.b) << c.row << "," << c.col;
@@ -238,9 +238,9 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   EXPECT_EQ(gGroundFlash, 0u);
   EXPECT_EQ(GroundMap[10][21].r, savedCell.r);
   clearSpotMap();
-  EXPECT_EQ(LightSpotMap[10][20].r, 0);
+  EXPECT_EQ(LightSpotTable[10][20].r, 0);
   VisibleGround = savedArea;
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
 }
 
 // tested and not written, then blending off and depth writes back on.

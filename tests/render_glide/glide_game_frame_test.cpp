@@ -235,7 +235,7 @@ TEST_F(GlideGameFrame, RepeatedDisplaysDrawTheSmallMapAndTheSpotsAreClearedAfter
   addFreeObject(&probe);
   register_stress = 2;
   gMapCentreX = Probe::NOT_DRAWN;
-  LightSpotMap[Probe::LEFT_ROW][Probe::LEFT_COL].r = 55;
+  LightSpotTable[Probe::LEFT_ROW][Probe::LEFT_COL].r = 55;
   gameDisplay();
   unlinkFreeObject(&probe);
   register_stress = 0;
@@ -245,8 +245,8 @@ TEST_F(GlideGameFrame, RepeatedDisplaysDrawTheSmallMapAndTheSpotsAreClearedAfter
   // This build draws the map after the objects: the last run's objects see the repeated run's map.
   EXPECT_NE(probe.seen[1].mapCentreX, Probe::NOT_DRAWN) << "the repeated run drew no small map";
   EXPECT_EQ(probe.seen[0].leftSpot, 55) << "the spot left before the frame is there while it is drawn";
-  EXPECT_EQ(LightSpotMap[Probe::LEFT_ROW][Probe::LEFT_COL].r, 0);
-  EXPECT_EQ(LightSpotMap[Probe::OWN_ROW][Probe::OWN_COL].r, 0);
+  EXPECT_EQ(LightSpotTable[Probe::LEFT_ROW][Probe::LEFT_COL].r, 0);
+  EXPECT_EQ(LightSpotTable[Probe::OWN_ROW][Probe::OWN_COL].r, 0);
 }
 }  // namespace
 

@@ -669,11 +669,11 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
   for (const int active : {1, 0}) {
     SCOPED_TRACE(active ? "foreground" : "background");
     gAppActive = static_cast<uint8_t>(active);
-    LightSpotMap[3][3].r = 9;
+    LightSpotTable[3][3].r = 9;
     dev_->calls.clear();
     dev_->states.clear();
     chooseObstacleDef();
-    EXPECT_EQ(LightSpotMap[3][3].r, active ? 0 : 9) << "the light spots cleared in a drawn pass";
+    EXPECT_EQ(LightSpotTable[3][3].r, active ? 0 : 9) << "the light spots cleared in a drawn pass";
     EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
     EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
     EXPECT_EQ(dev_->states.size(), active ? 2u : 0u);
@@ -689,7 +689,7 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
   }
   dev_->escapeAtSwap = false;
   platClearInput();
-  LightSpotMap[3][3].r = 0;
+  LightSpotTable[3][3].r = 0;
   gObstacleDefs[0] = saved[0], gObstacleDefs[1] = saved[1];
   gObstacleDefCount = savedCount;
 }

@@ -75,7 +75,7 @@ TEST_F(GlideSpots, TheLastSpotOverACellWins) {
   clearSpotMap();
   drawLightSpot(2000.0f, 1600.0f, WHITE);  // block rows 4..11, columns 6..13
   drawLightSpot(2400.0f, 1600.0f, WHITE);  // block rows 4..11, columns 8..15
-  EXPECT_EQ(LightSpotMap[8][11].r, 255);  // both lights added (saturated)
+  EXPECT_EQ(LightSpotTable[8][11].r, 255);  // both lights added (saturated)
   // Cell (row 8, column 11): offset (3, 4) in the second block.
   EXPECT_EQ(gSpotDirectionMap[8][11], 8 * 4 + 3);
   // Column 6 lies only in the first block.

@@ -39,7 +39,7 @@ class Ground : public SoftRender {
     gCutMap = 0;
     gEditorMode = 0;
     gFrameCounter = 0;
-    std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+    std::memset(LightSpotTable, 0, sizeof LightSpotTable);
     std::memset(gTileCatalogue, 0, sizeof gTileCatalogue);
     // Floor tile 0 in slot 10, water tile 4 in slot 120 (frames 120, 119, 118).
     flatTexture(10, 0xff, 64, 64);

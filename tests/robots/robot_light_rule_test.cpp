@@ -16,7 +16,7 @@ class RobotLightRuleTest : public ::testing::Test {
   void SetUp() override {
     setMapSize(32, 32);
     std::memset(GroundMap, 0, sizeof GroundMap);
-    std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+    std::memset(LightSpotTable, 0, sizeof LightSpotTable);
     // Bright only on the first column of corners.
     for (int row = 0; row < 32; ++row) GroundMap[row][0].r = GroundMap[row][0].g = GroundMap[row][0].b = 255;
     robot_ambient = 0.0f;
@@ -58,7 +58,7 @@ TEST_F(RobotLightRuleTest, EachRuleTakesItsCell) {
 TEST_F(RobotLightRuleTest, ACornersGroundAndSpotSaturateBeforeTheMix) {
   std::memset(GroundMap, 0, sizeof GroundMap);
   GroundMap[0][0].r = 200;
-  LightSpotMap[0][0].r = 100;
+  LightSpotTable[0][0].r = 100;
   robot_static_light_mult = 1.0f;
   for (RobotLightRule rule : {RobotLightRule::Engine, RobotLightRule::Nearest}) {
     int out[3] = {-1, -1, -1};
@@ -66,7 +66,7 @@ TEST_F(RobotLightRuleTest, ACornersGroundAndSpotSaturateBeforeTheMix) {
     EXPECT_EQ(out[0], 191) << "rule " << static_cast<int>(rule);
     EXPECT_EQ(out[1], 0);
   }
-  LightSpotMap[0][0].r = 0;
+  LightSpotTable[0][0].r = 0;
 }
 
 // A storm flash reaches a robot as it reaches the ground under it: on every corner, with the ground's
@@ -83,11 +83,11 @@ TEST_F(RobotLightRuleTest, TheFramesStormFlashLightsTheRobotAsItsGround) {
     EXPECT_EQ(out[2], 48);
   }
   GroundMap[0][0].r = 200;
-  LightSpotMap[0][0].r = 100;
+  LightSpotTable[0][0].r = 100;
   int out[3] = {-1, -1, -1};
   robotGroundLight(0.0f, 0.0f, out, RobotLightRule::Engine);
   EXPECT_EQ(out[0], 255);
-  LightSpotMap[0][0].r = 0;
+  LightSpotTable[0][0].r = 0;
 }
 
 TEST_F(RobotLightRuleTest, TheRulesPackTheLightSums) {

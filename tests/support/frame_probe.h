@@ -34,14 +34,14 @@ class FrameProbe : public FreeObject {
   std::vector<int> visibleAtLights, visibleAtShadows;
 
   void AddLights(int*) override {
-    LightSpotMap[OWN_ROW][OWN_COL].r = 77;
+    LightSpotTable[OWN_ROW][OWN_COL].r = 77;
     if (watched) visibleAtLights.push_back(watched->draw.visible);
   }
   void DrawShadow() override {
     if (watched) visibleAtShadows.push_back(watched->draw.visible);
   }
   void Draw() override {
-    seen.push_back(Seen{gRepeatedDisplay, gMapCentreX, LightSpotMap[LEFT_ROW][LEFT_COL].r,
+    seen.push_back(Seen{gRepeatedDisplay, gMapCentreX, LightSpotTable[LEFT_ROW][LEFT_COL].r,
                         GroundMap[CUT_ROWS][GROUND_COL].r});
   }
   void DrawGround() override {}

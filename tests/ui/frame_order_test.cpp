@@ -94,15 +94,15 @@ TEST_F(FrameOrder, TheSpotMapIsClearedAfterTheFramesLogic) {
     SCOPED_TRACE(keep ? "no_spot_clearing" : "clearing");
     no_spot_clearing = keep;
     probe_.seen.clear();
-    LightSpotMap[LEFT_ROW][LEFT_COL].r = 55;
-    LightSpotMap[OWN_ROW][OWN_COL].r = 0;
+    LightSpotTable[LEFT_ROW][LEFT_COL].r = 55;
+    LightSpotTable[OWN_ROW][OWN_COL].r = 0;
     gameDisplay();
     ASSERT_EQ(probe_.seen.size(), 1u);
     EXPECT_EQ(probe_.seen[0].leftSpot, 55) << "the spot left before the frame is there while it is drawn";
-    EXPECT_EQ(LightSpotMap[LEFT_ROW][LEFT_COL].r, keep ? 55 : 0);
-    EXPECT_EQ(LightSpotMap[OWN_ROW][OWN_COL].r, keep ? 77 : 0);
+    EXPECT_EQ(LightSpotTable[LEFT_ROW][LEFT_COL].r, keep ? 55 : 0);
+    EXPECT_EQ(LightSpotTable[OWN_ROW][OWN_COL].r, keep ? 77 : 0);
   }
-  LightSpotMap[LEFT_ROW][LEFT_COL].r = LightSpotMap[OWN_ROW][OWN_COL].r = 0;
+  LightSpotTable[LEFT_ROW][LEFT_COL].r = LightSpotTable[OWN_ROW][OWN_COL].r = 0;
 }
 
 // An opened cut map's dawn steps once the frame's picture is complete: the objects are drawn over the

@@ -135,7 +135,7 @@ void buildSceneLevel(int size) {
 
   std::memset(GroundMap, 0, sizeof GroundMap);
   std::memset(TileGrid, 0, sizeof TileGrid);
-  std::memset(LightSpotMap, 0, sizeof LightSpotMap);
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
   for (int y = 0; y < MAX_MAP_SIZE; ++y)
     for (int x = 0; x < MAX_MAP_SIZE; ++x) {
       GroundCell& g = GroundMap[y][x];
@@ -186,7 +186,7 @@ void buildSceneLevel(int size) {
   gFreezing = 1;
   // A light spot where a shot has landed.
   for (int y = wy + 3; y < wy + 6; ++y)
-    for (int x = wx - 2; x < wx + 1; ++x) LightSpotMap[y][x] = LightSpot{120, 60, 0, 0};
+    for (int x = wx - 2; x < wx + 1; ++x) LightSpotTable[y][x] = LightSpot{120, 60, 0, 0};
   gCutMap = 0;
   gPlayableRows = 128;
   gCameraChanged = 1;
