@@ -432,6 +432,11 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsASquareOfItsLargerSizeInItsGrey) {
     EXPECT_NEAR(x1 - x0, squareSide, 0.02f * squareSide);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
+  // The smoke ends with depth writes on and no blend, for the drawing after the beam.
+  std::map<uint32_t, uint32_t> last;
+  for (const auto& st : states()) last[st.first] = st.second;
+  EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+  EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
 }
 
 // The infector's trail screens its grey sprites over the frame with black keyed out (colour key 0 on the
@@ -521,6 +526,12 @@ TEST_F(D3dSprite, SpriteTrailsAreFlatInTheConstantAndGiveTheMaskBack) {
       EXPECT_LT(flat, firstDraw) << "flat before the sprites";
       EXPECT_GT(gouraud, lastDraw) << "Gouraud after them";
       EXPECT_EQ(dxColorMask, before);
+      // Each trail turns depth writes back on; the explosion trail also ends its blend, the fire and
+      // infector trails leave theirs for the drawing after them.
+      std::map<uint32_t, uint32_t> last;
+      for (const auto& st : states()) last[st.first] = st.second;
+      EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+      EXPECT_EQ(last[PRS_ALPHABLENDENABLE], kind == Explosion ? 0u : 1u);
     }
   }
   fire_trail_size = savedSizes[0], fire_trail2_size = savedSizes[1], fire_trail3_size = savedSizes[2];
