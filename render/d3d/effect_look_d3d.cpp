@@ -31,8 +31,8 @@ EffectLook dxEffectLook() {
 }
 
 void beginEffectLook(EffectLook look) {
-  // The fire trail and the tornado are screen glows here: what they leave differs only on the other
-  // hardware board.
+  // The fire trail and the tornado are drawn as screen glows here; what each leaves behind it is its own
+  // (endEffectDrawing).
   const bool screen = look == EffectLook::FireTrail || look == EffectLook::Whirl;
   if (gLookDepth < MAX_LOOKS) gLooks[gLookDepth] = screen ? EffectLook::ScreenGlow : look;
   ++gLookDepth;
