@@ -3,6 +3,7 @@
 #include "core/lang.h"
 #include "core/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,31 +42,50 @@ void resetMemoryCountersForTests() {
 }
 
 namespace {
+size_t gMemoryLimit = 0;  // 0: the heap alone decides
+
+// Null when the heap (or a test's limit) refuses; the counters only see blocks that were given out.
 uint8_t* allocBlock(size_t size) {
-  addCurrent(static_cast<int32_t>(size));
+  if (gMemoryLimit && (size > gMemoryLimit || static_cast<size_t>(std::max<int32_t>(gMemoryCurrent.load(), 0)) >
+                                                  gMemoryLimit - size))
+    return nullptr;
   // A size within a header of the top (a negative count turned unsigned) would wrap to a tiny request.
   void* raw = size <= SIZE_MAX - MEMORY_HEADER ? std::malloc(size + MEMORY_HEADER) : nullptr;
-  if (!raw) {
-    const char* text = languageTextOrNull(1125);
-    errorBox("%s", text ? text : "Out of memory");
-    std::_Exit(EXIT_FATAL);  // only reached when an exit was already under way
-  }
+  if (!raw) return nullptr;
+  addCurrent(static_cast<int32_t>(size));
   BlockHeader* h = static_cast<BlockHeader*>(raw);
   h->size = size;
   h->reserved = 0;
   h->guard = MEMORY_GUARD;
   return static_cast<uint8_t*>(raw) + MEMORY_HEADER;
 }
-}  // namespace
 
-void* allocMemory(size_t size, const char*, int) {
-  uint8_t* block = allocBlock(size);
+void fillBlock(uint8_t* block, size_t size) {
   switch (new_stress) {
     case 0: std::memset(block, 0x00, size); break;
     case 1: std::memset(block, 0x55, size); break;
     case 2: std::memset(block, 0xD6, size); break;
     default: break;
   }
+}
+}  // namespace
+
+void setMemoryLimitForTests(size_t bytes) { gMemoryLimit = bytes; }
+
+void* allocMemory(size_t size, const char*, int) {
+  uint8_t* block = allocBlock(size);
+  if (!block) {
+    const char* text = languageTextOrNull(1125);
+    errorBox("%s", text ? text : "Out of memory");
+    std::_Exit(EXIT_FATAL);  // only reached when an exit was already under way
+  }
+  fillBlock(block, size);
+  return block;
+}
+
+void* tryAllocMemory(size_t size, const char*, int) {
+  uint8_t* block = allocBlock(size);
+  if (block) fillBlock(block, size);
   return block;
 }
 

@@ -6,10 +6,16 @@
 
 void* allocMemory(size_t size, const char* sourceFile, int line);
 void freeMemory(void* block);
+// As allocMemory, but a block the heap cannot give is null instead of the fatal "Out of memory", for
+// callers that end with their own message.
+void* tryAllocMemory(size_t size, const char* sourceFile, int line);
 
 int32_t memoryCurrent();
 int32_t memoryPeak();
 void resetMemoryCountersForTests();
+// Tests make the heap run out: a block that would take the current count above `bytes` is refused
+// (0 lifts the limit).
+void setMemoryLimitForTests(size_t bytes);
 
 extern int new_stress;
 

@@ -6,6 +6,7 @@
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/screen_pixel.h"
 #include "core/sound/sound.h"
 #include "core/sound/streams.h"
@@ -40,7 +41,7 @@ bool colourTablesBuilt = false;
 uint16_t blueTable[256], greenTable[256], redTable[256];
 AviFrameHook frameHook = nullptr;
 
-std::vector<AviCaption> gAviCaptions;
+AviCaptionTable gAviCaptions;
 int gAviNextCaption = 0;
 bool fadingIn = false, fadingOut = false;
 int fadeStart = 0;
@@ -91,13 +92,13 @@ void buildColourTables() {
 }
 
 void drawCaption(int index, int intensity) {
-  if (index < 0 || index >= static_cast<int>(gAviCaptions.size())) return;
-  gFontEusml1.PrintCenteredFaded(320, captionY, gAviCaptions[index].text, intensity, 3);
+  if (index < 0 || index >= gAviCaptions.count) return;
+  gFontEusml1.PrintCenteredFaded(320, captionY, gAviCaptions.captions[index].text, intensity, 3);
 }
 
 // One caption step per shown frame: a new caption first fades the old one out, then fades in itself.
 void drawAviCaption(int32_t time, int frame) {
-  if (gAviNextCaption < static_cast<int>(gAviCaptions.size()) && time >= gAviCaptions[gAviNextCaption].time) {
+  if (gAviNextCaption < gAviCaptions.count && time >= gAviCaptions.captions[gAviNextCaption].time) {
     ++gAviNextCaption;
     fadingIn = fadingOut = true;
     fadeStart = frame;
@@ -184,7 +185,7 @@ void blackPages() {
 }
 
 void loadCaptions(const char* descriptorName) {
-  gAviCaptions.clear();
+  freeAviCaptions(&gAviCaptions);
   if (!descriptorName) return;
   VfsFile f(descriptorName, "rb");
   if (!f.IsOpen()) return;
@@ -203,6 +204,7 @@ void loadCaptions(const char* descriptorName) {
   const int r = parseAviDescriptor(text.data(), text.size(), &gAviCaptions);
   if (r == AVI_DSC_BAD_FORMAT) quitOnError("Bad file format (.dsc)");
   if (r == AVI_DSC_BAD_FORMAT2) quitOnError("Bad file format (2) (.dsc)");
+  if (r == AVI_DSC_OUT_OF_MEMORY) quitOnError("Out of memory (.dsc)");
 }
 
 struct Placement {
@@ -259,8 +261,14 @@ int runFrames(VideoReader& video, AviSound& sound, const Placement& at) {
 }
 }  // namespace
 
-int parseAviDescriptor(const char* text, size_t size, std::vector<AviCaption>* out) {
-  out->clear();
+void freeAviCaptions(AviCaptionTable* table) {
+  freeMemory(table->captions);
+  table->captions = nullptr;
+  table->count = 0;
+}
+
+int parseAviDescriptor(const char* text, size_t size, AviCaptionTable* out) {
+  freeAviCaptions(out);
   size_t pos = 0;
   char line[DSC_LINE];
   int count = 0;
@@ -276,20 +284,31 @@ int parseAviDescriptor(const char* text, size_t size, std::vector<AviCaption>* o
     // A negative count names no caption; a huge one is cut to what the table holds.
     count = negative ? 0 : static_cast<int>(std::min<long>(n, AVI_CAPTIONS_MAX));
   }
+  if (count == 0) return AVI_DSC_OK;
+  out->captions = static_cast<AviCaption*>(
+      tryAllocMemory(static_cast<size_t>(count) * sizeof(AviCaption), "avi", __LINE__));
+  if (!out->captions) return AVI_DSC_OUT_OF_MEMORY;
   for (int i = 0; i < count; ++i) {
     // A file that ends before its count is reached has no more captions.
     if (!nextLine(text, size, &pos, line)) break;
     double seconds = 0;
-    if (!leadingSeconds(line, &seconds)) return AVI_DSC_BAD_FORMAT;
+    if (!leadingSeconds(line, &seconds)) {
+      freeAviCaptions(out);
+      return AVI_DSC_BAD_FORMAT;
+    }
     const char* arrow = std::strstr(line, "->");
-    if (!arrow) return AVI_DSC_BAD_FORMAT2;
-    AviCaption c{};
+    if (!arrow) {
+      freeAviCaptions(out);
+      return AVI_DSC_BAD_FORMAT2;
+    }
+    AviCaption& c = out->captions[out->count];
+    c = AviCaption{};
     // Whole seconds, halves to even; a time past the 32-bit range of 100-ns units never comes.
     const double whole = std::nearbyint(seconds) * 10000000.0;
     c.time = whole >= 2147483647.0 ? INT32_MAX : whole <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(whole);
     std::strncpy(c.text, arrow + 2, sizeof c.text - 1);
     c.text[sizeof c.text - 1] = 0;
-    out->push_back(c);
+    ++out->count;
   }
   return AVI_DSC_OK;
 }
@@ -298,7 +317,7 @@ void setAviFrameHook(AviFrameHook hook) { frameHook = hook; }
 
 void resetAviPlayer() {
   aviState = 1;
-  gAviCaptions.clear();
+  freeAviCaptions(&gAviCaptions);
   gAviNextCaption = 0;
   fadingIn = fadingOut = false;
   fadeStart = 0;
@@ -364,6 +383,6 @@ int playAvi(const char* path, int lineShift, int x, int y, const char* descripto
   platDiscardInput();
   if (ok) debugLog("AVI played successfully. Skipped frames no: %d,  aviState: %d\n", 0, aviState);
   else debugLog("AVI Error, avs: %d\n", aviState);
-  gAviCaptions.clear();
+  freeAviCaptions(&gAviCaptions);
   return aviState + 1;
 }

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct AviCaption {
   int32_t time;  // start in 100-ns units
@@ -12,10 +11,24 @@ struct AviCaption {
 // Captions beyond this many are not read (the count line may claim any number).
 constexpr int AVI_CAPTIONS_MAX = 4096;
 
-enum AviDescriptorResult : int { AVI_DSC_OK = 0, AVI_DSC_BAD_FORMAT = 1, AVI_DSC_BAD_FORMAT2 = 2 };
+// The captions of one playback: a block of the game allocator with room for the count the file names,
+// `count` of them read; no block when the file names none.
+struct AviCaptionTable {
+  AviCaption* captions = nullptr;
+  int count = 0;
+};
+void freeAviCaptions(AviCaptionTable* table);
+
+enum AviDescriptorResult : int {
+  AVI_DSC_OK = 0,
+  AVI_DSC_BAD_FORMAT = 1,
+  AVI_DSC_BAD_FORMAT2 = 2,
+  AVI_DSC_OUT_OF_MEMORY = 3,
+};
 // Reads a .dsc text: the "no=N" line, then N caption lines "seconds ... -> text". The captions read
-// replace `out`; a result other than AVI_DSC_OK names the fault (the file is then refused whole).
-int parseAviDescriptor(const char* text, size_t size, std::vector<AviCaption>* out);
+// replace `out` (its old block is freed); a result other than AVI_DSC_OK names the fault (the file is
+// then refused whole and `out` left empty).
+int parseAviDescriptor(const char* text, size_t size, AviCaptionTable* out);
 
 // The player's results (playAvi): the video ran to its end (or a frame failed), or a key stopped it.
 constexpr int AVI_PLAYED = 1;

@@ -177,6 +177,12 @@ int32_t Archive::ReadInt() {
   return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
+int32_t Archive::PeekInt(int32_t fallback) const {
+  if (storing_ || failed_ || inSize_ - inPos_ < 4) return fallback;
+  const uint8_t* b = in_ + inPos_;
+  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+
 float Archive::ReadFloat() {
   const uint32_t u = static_cast<uint32_t>(ReadInt());
   float f;
@@ -251,7 +257,11 @@ Serializable* Archive::ReadObject() {
     Fail("Serialized objects nest deeper than %d\n", MAX_NESTING);
     return nullptr;
   }
-  Serializable* object = entry->factory();
+  Serializable* object = entry->factory(*this);
+  if (!object) {
+    if (!failed_) Fail("Attempt to read non-registered class id %d\n", classId);
+    return nullptr;
+  }
   created_.emplace_back(object);
   // Recorded before reading, so pointers back to it from its own data resolve to it.
   restored_[key] = object;

@@ -26,7 +26,10 @@ class Serializable {
   virtual const char* GetClassName() const;
 };
 
-using SerializableFactory = Serializable* (*)();
+// Makes a blank object of a class for restoring. It may look at the data the object is about to be read
+// from (Archive::PeekInt) to choose which kind stored under the class to make; null (with the archive
+// failed) refuses the stream.
+using SerializableFactory = Serializable* (*)(Archive& archive);
 
 // One registered class. The list is process-wide, newest entry at the head; entries are never removed.
 struct SerializableClassEntry {
@@ -74,6 +77,8 @@ class Archive {
   void WriteBlock(const void* data, size_t length);
   int32_t ReadInt();
   float ReadFloat();
+  // The next int of the stream without reading it; fallback when fewer than four bytes are left.
+  int32_t PeekInt(int32_t fallback) const;
   bool ReadBlock(void* buffer, size_t length);
   // Ints and floats either way, as the storing flag says (for Serialize functions).
   void SerializeInt(int32_t& value);

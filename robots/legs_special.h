@@ -31,6 +31,8 @@ class Legs_Cube : public RobotLegs {
   void SetSegment(const RoutePoint* from, const RoutePoint* to) override;
   bool CanAcceptMove() override { return !segment_walking; }
   bool IsFlying() override { return true; }
+  // The bare legs' data: the roll is read back from the segment's ends.
+  void Serialize(Archive& ar) override;
 
   RoutePoint roll_to = {0, 0, 0};
   RoutePoint roll_from = {0, 0, 0};

@@ -27,9 +27,9 @@ void Player::Serialize(Archive& archive) {
 
 namespace {
 // The archive makes players while reading; the stream then fills in their fields.
-Serializable* makePlayer() { return new Player(0); }
-Serializable* makeHumanPlayer() { return new HumanPlayer(0); }
-Serializable* makeComputerPlayer() { return new ComputerPlayer(ComputerPlayer::ForArchive{}); }
+Serializable* makePlayer(Archive&) { return new Player(0); }
+Serializable* makeHumanPlayer(Archive&) { return new HumanPlayer(0); }
+Serializable* makeComputerPlayer(Archive&) { return new ComputerPlayer(ComputerPlayer::ForArchive{}); }
 struct PlayerFactories {
   PlayerFactories() {
     setSerializableFactory(2, makePlayer);

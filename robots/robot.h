@@ -218,7 +218,8 @@ extern int32_t gHumanMinLifetime, gHumanMaxLifetime, gOtherMinLifetime, gOtherMa
 extern int32_t gHumanMaxKills, gOtherMaxKills, gHumanShots, gOtherShots;
 extern int32_t gDeathHintShown;
 extern int32_t base_damage;
-// Every counter above and below back to 0 (a level's start).
+// The kills, deaths, lifetimes, most kills, shots and placed robots back to 0 (a level's start). The death
+// hint stays shown for the process; the produced-robot counters are the level statistics' to reset.
 void resetRobotStatistics();
 // Level-statistics counters of produced robots.
 extern int32_t gRobotsProducedHuman, gRobotsProducedOther;

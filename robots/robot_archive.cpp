@@ -123,6 +123,15 @@ void RecoilLegs::Serialize(Archive& ar) {
   for (int32_t* v : {&loop_start, &loop_end}) ar.SerializeInt(*v);
 }
 
+void Legs_Cube::Serialize(Archive& ar) {
+  RobotLegs::Serialize(ar);
+  if (ar.IsStoring()) return;
+  // The roll is not stored: it runs between the ends of the segment under way, which are.
+  roll_from = segment_from;
+  roll_to = segment_to;
+  roll_pause = 0;
+}
+
 void Legs_Teleport::Serialize(Archive& ar) {
   RobotLegs::Serialize(ar);
   ar.SerializeInt(teleport_timeout);
@@ -178,7 +187,10 @@ void Robot::Serialize(Archive& ar) {
   b.I8(teleport_phase);
   b.U8(stop_counter);
   for (uint8_t& v : chaingun_jitter) b.U8(v);
-  b.F32(draw.teleportSpin);
+  b.U8(draw.teleportSpin);
+  b.Spare8();
+  b.Spare8();
+  b.Spare8();
   b.I32(number);
   b.I32(owner);
   for (float& v : ground_target) b.F32(v);
@@ -217,9 +229,37 @@ void Robot::Serialize(Archive& ar) {
 }
 
 namespace {
-// A blank part of a registered class, made the way the catalogue makes parts of that class name.
+// Kinds the registry does not know (the cube, the snail, the antigravity and alien legs, the alien head)
+// are stored under the registered class they are built on. The catalogue entry that opens a part's data
+// names its kind, so the part comes back as that kind: a cube made as bare legs would end the program at
+// its first move order. Null with the archive failed when the entry's kind is stored under another class;
+// null alone when the index names no entry (the part's own reading refuses it).
+RobotPart* catalogueKind(Archive& ar, int id) {
+  const bool head = serializableClassIsKindOf(id, CLASS_ROBOT_HEAD);
+  if (!head && !serializableClassIsKindOf(id, CLASS_ROBOT_LEGS)) return nullptr;
+  const int32_t index = ar.PeekInt(-1);
+  PartDefinition* def = nullptr;
+  if (head && isValidHeadIndex(index)) def = gHeadDefs[index];
+  else if (!head && index >= LEGS_INDEX_BASE && isValidLegsIndex(index - LEGS_INDEX_BASE))
+    def = gLegsDefs[index - LEGS_INDEX_BASE];
+  if (!def) return nullptr;
+  RobotPart* part = nullptr;
+  if (head) part = createHeadOfClass(nullptr, def->Class);
+  else part = createLegsOfClass(nullptr, def->Class);
+  if (part && part->GetClassId() == id) return part;
+  const SerializableClassEntry* entry = findSerializableClass(id);
+  ar.Fail("Serialized part of class %s names catalogue entry %d of class %s\n", entry ? entry->className : "?", index,
+          def->Class);
+  delete part;
+  return nullptr;
+}
+
+// A blank part for restoring: the kind its catalogue entry names, else one of the registered class, made
+// the way the catalogue makes parts of that class name.
 template <int Id>
-Serializable* blankPart() {
+Serializable* blankPart(Archive& ar) {
+  if (RobotPart* kind = catalogueKind(ar, Id)) return kind;
+  if (ar.Failed()) return nullptr;
   const SerializableClassEntry* entry = findSerializableClass(Id);
   const char* name = entry ? entry->className : "";
   if (serializableClassIsKindOf(Id, CLASS_ROBOT_HEAD)) return createHeadOfClass(nullptr, name);
@@ -241,7 +281,7 @@ void setPartFactories(std::integer_sequence<int, Offsets...>) {
 
 struct RobotFactories {
   RobotFactories() {
-    setSerializableFactory(CLASS_ROBOT, [] { return static_cast<Serializable*>(new Robot(Robot::ForArchive{})); });
+    setSerializableFactory(CLASS_ROBOT, [](Archive&) { return static_cast<Serializable*>(new Robot(Robot::ForArchive{})); });
     setPartFactories(std::make_integer_sequence<int, 36>());
   }
 } gRobotFactories;

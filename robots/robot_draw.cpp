@@ -586,7 +586,9 @@ void Robot::DrawEffects() {
   }
   if (r->teleport_phase != 0) {
     const int p = std::abs(static_cast<int>(r->teleport_phase));
-    d.teleportSpin += static_cast<float>(teleport_speed_scale * (45 - p / 2)) / 256.0f;
+    // Whole steps on a byte that wraps (the product widened: the scale is an adjustable).
+    const int64_t turn = static_cast<int64_t>(teleport_speed_scale) * (45 - p / 2) / 256;
+    d.teleportSpin = static_cast<uint8_t>(d.teleportSpin + turn);
     // The shimmer: the teleport model turning round the robot, rising while the phase runs.
     const float height = p < 30 ? teleport_display_scale * static_cast<float>(p) / 30.0f : teleport_display_scale;
     const int alpha = p < 70 ? 255 : 255 - 16 * (p - 70);
@@ -598,13 +600,13 @@ void Robot::DrawEffects() {
       const uint32_t savedState = gRenderState, savedColour = gConstantColor;
       gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
       gConstantColor = 0x00FFFFFFu | static_cast<uint32_t>(alpha) << 24;
-      shimmer->DrawScaled(x, y, z, static_cast<int>(d.teleportSpin) & 255, 0, 0, d.light, teleport_radius,
+      shimmer->DrawScaled(x, y, z, d.teleportSpin, 0, 0, d.light, teleport_radius,
                           teleport_radius, height, -1);
       gRenderState = savedState;
       gConstantColor = savedColour;
     }
     for (int i = 0; i < 8 && alpha > 0 && !shimmer; ++i) {
-      const int a = static_cast<int>(d.teleportSpin) + i * 32;
+      const int a = d.teleportSpin + i * 32;
       drawSprite(2, x + 60.0f * teleport_radius * cosOf(a), y + 60.0f * teleport_radius * sinOf(a),
                  z - 60.0f * height * static_cast<float>(i % 4) / 3.0f, 20.0f, gFrameCounter + i, alpha);
     }

@@ -19,7 +19,7 @@ struct RobotDrawState {
   // Set by the debug sight display for the robots the selected robot's head did not see; the logic
   // never reads it.
   uint8_t sightMark = 0;
-  float teleportSpin = 0.0f;
+  uint8_t teleportSpin = 0;  // turn of the teleport shimmer, in 256ths of a turn
 };
 
 class Animat;

@@ -95,8 +95,8 @@ void displayFrame(bool drawOnly) {
   gHalfResFrame = 0;
   gHalfResolution = 0;
   // While the program is in the background the game does not advance: the frame only presents. The
-  // frames drawn behind another screen (drawOnly) are drawn all the same, and never presented.
-  const bool drawn = gAppActive || drawOnly;
+  // frames drawn behind another screen (drawOnly) and the menu's backdrop are drawn all the same.
+  const bool drawn = gAppActive || drawOnly || gMenuBackdropFrame;
   if (drawn) {
     setupFrameCamera();
     if (!drawOnly) clearGameView(false);

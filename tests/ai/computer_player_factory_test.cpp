@@ -13,7 +13,8 @@ TEST(ComputerPlayerFactory, MakesTheObjectAndLeavesThePendingOrdersAlone) {
   ASSERT_NE(e->factory, nullptr);
   const ProductionRequests saved = gProductionRequest;
   gProductionRequest.pending[0] = 1;
-  Serializable* made = e->factory();
+  Archive nothingToRead(nullptr, 0);
+  Serializable* made = e->factory(nothingToRead);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetClassId(), 4);
   EXPECT_EQ(static_cast<Player*>(made)->isComputer, 1);

@@ -13,7 +13,10 @@ struct AllocatorTest : ::testing::Test {
     resetMemoryCountersForTests();
     new_stress = 0;
   }
-  void TearDown() override { new_stress = 0; }
+  void TearDown() override {
+    new_stress = 0;
+    setMemoryLimitForTests(0);
+  }
 };
 
 bool allBytes(const void* p, size_t n, uint8_t v) {
@@ -96,6 +99,29 @@ TEST_F(AllocatorTest, ForeignNullAndDoubleFreesAreRefused) {
   EXPECT_EQ(memoryCurrent(), 0);
 }
 
+// A block the heap cannot give is null for tryAllocMemory and leaves the counters alone; one it can give
+// is an ordinary block (counted, filled, freed by freeMemory).
+TEST_F(AllocatorTest, TryAllocGivesNullWhenTheHeapRunsOut) {
+  new_stress = 1;
+  void* held = allocMemory(600, __FILE__, __LINE__);
+  setMemoryLimitForTests(1000);
+  EXPECT_EQ(tryAllocMemory(401, __FILE__, __LINE__), nullptr);
+  EXPECT_EQ(tryAllocMemory(SIZE_MAX, __FILE__, __LINE__), nullptr);
+  EXPECT_EQ(memoryCurrent(), 600);
+  EXPECT_EQ(memoryPeak(), 600);
+  void* p = tryAllocMemory(400, __FILE__, __LINE__);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(allBytes(p, 400, 0x55));
+  EXPECT_EQ(memoryCurrent(), 1000);
+  freeMemory(p);
+  freeMemory(held);
+  EXPECT_EQ(memoryCurrent(), 0);
+  setMemoryLimitForTests(0);
+  p = tryAllocMemory(5000, __FILE__, __LINE__);
+  EXPECT_NE(p, nullptr) << "no limit once it is lifted";
+  freeMemory(p);
+}
+
 // A size that is a negative count turned unsigned must end the program with the out-of-memory message,
 // not wrap round into a tiny block the header and the fill then run past.
 using AllocatorDeathTest = AllocatorTest;
@@ -109,4 +135,17 @@ TEST_F(AllocatorDeathTest, SizesThatWrapTheHeaderEndWithOutOfMemory) {
     EXPECT_EXIT(allocMemory(size, __FILE__, __LINE__), ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory")
         << size;
   }
+}
+
+// The test limit runs allocMemory out as the heap would: the fatal "Out of memory".
+TEST_F(AllocatorDeathTest, AllocMemoryPastTheLimitEndsWithOutOfMemory) {
+  resetQuitStateForTests();
+  setExitFunctionForTests(nullptr);
+  setFatalEchoForTests(true);
+  EXPECT_EXIT(
+      {
+        setMemoryLimitForTests(100);
+        allocMemory(101, __FILE__, __LINE__);
+      },
+      ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory");
 }

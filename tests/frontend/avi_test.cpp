@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/sound/sound.h"
 #include "core/sound/streams.h"
 #include "core/startup.h"
@@ -31,8 +32,10 @@
 
 namespace {
 std::vector<AviCaption> parse(const std::string& text, int* result) {
-  std::vector<AviCaption> out;
-  *result = parseAviDescriptor(text.data(), text.size(), &out);
+  AviCaptionTable table;
+  *result = parseAviDescriptor(text.data(), text.size(), &table);
+  std::vector<AviCaption> out(table.captions, table.captions + table.count);
+  freeAviCaptions(&table);
   return out;
 }
 
@@ -160,10 +163,12 @@ class AviPlayer : public ::testing::Test {
       for (int16_t s : out) soundPeak_ = std::max(soundPeak_, std::abs(static_cast<int>(s)));
     }
     if (frameNo == captureAt_) captured_ = platLastFrame();
+    if (frameNo == 1) memoryAtFrame1_ = memoryCurrent();
   }
   std::unique_ptr<ScopedTempDir> dir_;
   std::vector<int> shown_;
   int escapeAt_ = -1, soundCheckAt_ = -1, captureAt_ = -1, soundPeak_ = 0;
+  int32_t memoryAtFrame1_ = 0;
   std::vector<uint16_t> captured_;
   static AviPlayer* gSelf;
 };
@@ -229,6 +234,47 @@ TEST_F(AviPlayer, LinesAreCutAtTheBottomAndRightOfTheScreen) {
   ASSERT_EQ(captured_.size(), 640u * 480u);
   for (int y : {471, 473, 475, 477}) EXPECT_NE(captured_[y * 640 + 600], 0) << y;
   for (int y : {472, 478, 479}) EXPECT_EQ(captured_[y * 640 + 600], 0) << y;
+}
+
+// The caption table of a playback is a block of the game allocator, room for the count the file names,
+// held while the video plays and given back when it ends; a file that names none takes nothing.
+TEST_F(AviPlayer, CaptionTableComesFromTheGameAllocatorAndIsGivenBack) {
+  writeBandsVideo(dir_->path() + "/bands.avi", 3, false);
+  dir_->write("three.dsc", "no=3\n0->a\n1->b\n2->c\n");
+  dir_->write("five.dsc", "no=5\n0->only\n1->two\n");
+  dir_->write("none.dsc", "no=0\n0->never read\n");
+  ASSERT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 400), AVI_PLAYED);  // whatever a first playback keeps
+  const int32_t before = memoryCurrent();
+  ASSERT_EQ(playAvi("bands.avi", 0, 0, 0, nullptr, 400), AVI_PLAYED);
+  const int32_t withoutCaptions = memoryAtFrame1_;
+  EXPECT_EQ(memoryCurrent(), before);
+  const struct {
+    const char* dsc;
+    int32_t tableBytes;
+  } cases[] = {{"three.dsc", 3 * 1020}, {"five.dsc", 5 * 1020}, {"none.dsc", 0}, {"missing.dsc", 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(playAvi("bands.avi", 0, 0, 0, c.dsc, 400), AVI_PLAYED) << c.dsc;
+    EXPECT_EQ(memoryAtFrame1_ - withoutCaptions, c.tableBytes) << c.dsc;
+    EXPECT_EQ(memoryCurrent(), before) << c.dsc << ": the table is given back when the video ends";
+  }
+  // A missing video gives the table back too.
+  EXPECT_EQ(playAvi("pak2\\nothing.avi", 0, 0, 0, "three.dsc", 400), AVI_PLAYED);
+  EXPECT_EQ(memoryCurrent(), before);
+}
+
+// No room for the caption table is fatal, before anything is shown.
+TEST_F(AviPlayer, NoMemoryForTheCaptionTableIsFatal) {
+  dir_->write("three.dsc", "no=3\n0->a\n1->b\n2->c\n");
+  // The exit runs for real in the child, which says why on stderr.
+  EXPECT_EXIT(
+      {
+        resetQuitStateForTests();
+        setExitFunctionForTests(nullptr);
+        setFatalEchoForTests(true);
+        setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + 2 * 1020);
+        playAvi("pak2\\nothing.avi", 0, 0, 0, "three.dsc", 400);
+      },
+      ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory \\(\\.dsc\\)");
 }
 
 class AviGolden : public AviPlayer {

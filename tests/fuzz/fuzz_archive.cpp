@@ -30,7 +30,7 @@ class FuzzObject : public Serializable {
 };
 
 template <int Id>
-Serializable* make() {
+Serializable* make(Archive&) {
   return new FuzzObject(Id);
 }
 

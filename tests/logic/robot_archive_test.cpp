@@ -67,7 +67,7 @@ void fillRobot(Robot* r) {
   r->group = 7, r->to_be_removed = 1, r->spotted = 1, r->dying = 1, r->reorder_countdown = 44;
   r->head_height = -61.5f, r->pivot_top = -99.0f, r->draw.visible = 1, r->selected = 1, r->frozen_timer = 13;
   r->teleport_phase = -5, r->stop_counter = 17, r->chaingun_jitter[0] = 3, r->chaingun_jitter[1] = 250;
-  r->draw.teleportSpin = 1.75f, r->number = 21, r->owner = 2;
+  r->draw.teleportSpin = 201, r->number = 21, r->owner = 2;
   r->behavior = BEH_DEFEND_SEEK, r->behavior_timer = 301, r->last_target_dist2 = 640000;
   r->ai_data->phase = 4, r->ai_data->producer = 3, r->ai_data->targetX = 11, r->ai_data->targetY = 12;
   r->heading = 201, r->booster = 7, r->price = 1550, r->energy = 333, r->max_energy = 900, r->passive = 1;
@@ -434,7 +434,8 @@ TEST_F(RobotArchiveTest, EveryKindComesBackAsItsClassWithItsOwnFields) {
     const char* headClass;
     const char* legsClass;
   };
-  // Sample catalogue order. Kinds the registry does not know come back as the class they are built on.
+  // Sample catalogue order, with the class the registry knows the legs by. Kinds the registry does not know
+  // are stored under the class they are built on and come back as the kind their catalogue entry names.
   const Case cases[] = {
       {0, 0, "Head_UltraChainGun", "Legs_2LegsA"},   {1, 1, "Head_RocketLauncher", "Legs_4Legs"},
       {2, 2, "Head_HeatGuided", "Legs_Kangaroo"},    {3, 3, "Head_MineSpreader", "Legs_Caterpillar"},
@@ -444,7 +445,7 @@ TEST_F(RobotArchiveTest, EveryKindComesBackAsItsClassWithItsOwnFields) {
       {10, 10, "Head_Eraser", "Legs_JetPack"},       {11, 11, "Head_Buzzer", "Legs_Spider"},
       {12, 12, "Head_NitrogenGrenades", "Legs_JetCar"}, {13, 13, "Head_Disturber", "Legs_Hovercraft"},
       {14, 14, "Head_Holo", "Legs_Propeller"},       {15, 15, "Head_Infector", "RobotLegs"},
-      {16, 16, "RobotHead", "Legs_2LegsB"},
+      {16, 16, "Head_Alien", "Legs_2LegsB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.headClass) + " on " + c.legsClass);
@@ -461,6 +462,8 @@ TEST_F(RobotArchiveTest, EveryKindComesBackAsItsClassWithItsOwnFields) {
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->head->GetClassName(), c.headClass);
     EXPECT_STREQ(back->legs->GetClassName(), c.legsClass);
+    EXPECT_STREQ(back->legs->className, gLegsDefs[c.legs]->Class) << "the kind the catalogue makes";
+    EXPECT_STREQ(back->head->className, gHeadDefs[c.head]->Class) << "the kind the catalogue makes";
     EXPECT_TRUE(back->head->IsKindOf(7));
     EXPECT_TRUE(back->legs->IsKindOf(6));
     EXPECT_FALSE(back->legs->IsKindOf(7));
@@ -485,6 +488,35 @@ TEST_F(RobotArchiveTest, EveryKindComesBackAsItsClassWithItsOwnFields) {
     EXPECT_EQ(streamOf(back), streamOf(a));
     restored_.clear();
   }
+}
+
+TEST_F(RobotArchiveTest, ARestoredCubeRollsOnFromWhereItWas) {
+  // A cube (legs 15) halfway through its first roll to the east.
+  Robot* a = robotAt(0, 3, 3, 0, 15);
+  a->legs->MoveTo(at(5, 3), MOVE_THROUGH_ROBOTS);
+  auto* cube = dynamic_cast<Legs_Cube*>(a->legs);
+  ASSERT_NE(cube, nullptr);
+  for (int i = 0; i < 200 && cube->frame != 12; ++i) stepLegs();
+  ASSERT_EQ(cube->frame, 12);
+  ASSERT_TRUE(cube->segment_walking);
+  Robot* back = roundTrip(a);
+  ASSERT_NE(back, nullptr);
+  auto* restored = dynamic_cast<Legs_Cube*>(back->legs);
+  ASSERT_NE(restored, nullptr) << back->legs->GetClassName();
+  EXPECT_EQ(back->stop_counter, 30) << "the fold state is the cube's own and comes back";
+  expectSamePoint(restored->roll_from, cube->roll_from, "roll_from");
+  expectSamePoint(restored->roll_to, cube->roll_to, "roll_to");
+  EXPECT_EQ(restored->GetDrawOffsetX(), cube->GetDrawOffsetX());
+  // The restored copy rolls the rest of the way to the cell east of its start.
+  for (int i = 0; i < 18; ++i) restored->ContinueWalk(false);
+  EXPECT_EQ(restored->frame, 0);
+  EXPECT_EQ(back->pos[0], 900.0f);
+  EXPECT_EQ(back->pos[1], 700.0f);
+  // A new move order walks: bare legs would end the program here.
+  restored->StartWalk();
+  restored->StopWalk();
+  EXPECT_FALSE(restored->TurnsToWalk());
+  EXPECT_EQ(capture_->exitCount(), 0);
 }
 
 TEST_F(RobotArchiveTest, LongRobotListsComeBackWhole) {
@@ -531,6 +563,14 @@ TEST_F(RobotArchiveTest, StreamsARobotCannotHoldAreRefused) {
        [](Robot* r, Robot* o, HeadDefinition*) { savedHead = o->head, o->head = r->head; },
        [](Robot*, Robot* o, HeadDefinition*) { o->head = savedHead; },
        "Serialized robot part belongs to another robot\n"},
+      {"legs whose catalogue entry is stored as another class",
+       [](Robot* r, Robot*, HeadDefinition*) { savedDef = r->legs->definition, r->legs->definition = gLegsDefs[2]; },
+       [](Robot* r, Robot*, HeadDefinition*) { r->legs->definition = savedDef; },
+       "Serialized part of class Legs_2LegsA names catalogue entry 130 of class Legs_Kangaroo\n"},
+      {"a head whose catalogue entry is stored as another class",
+       [](Robot* r, Robot*, HeadDefinition*) { savedDef = r->head->definition, r->head->definition = gHeadDefs[16]; },
+       [](Robot* r, Robot*, HeadDefinition*) { r->head->definition = savedDef; },
+       "Serialized part of class Head_Laser names catalogue entry 16 of class Head_Alien\n"},
       {"legs that name another robot as theirs", [](Robot* r, Robot* o, HeadDefinition*) { r->legs->robot = o; },
        [](Robot* r, Robot*, HeadDefinition*) { r->legs->robot = r; }, "Serialized robot part belongs to another robot\n"},
   };
@@ -543,6 +583,6 @@ TEST_F(RobotArchiveTest, StreamsARobotCannotHoldAreRefused) {
   }
   // The robot unspoilt reads back without a word.
   roundTrip(a);
-  EXPECT_EQ(capture_->exitCount(), 6);
+  EXPECT_EQ(capture_->exitCount(), static_cast<int>(std::size(cases)));
 }
 }  // namespace logictest

@@ -1052,6 +1052,32 @@ TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
   r->infected = 0;
 }
 
+// The teleport shimmer turns a whole number of steps a frame, (scale x (45 - phase / 2)) / 256 rounded
+// towards zero, on a byte that wraps: with the game's scale of 128 that is 22 steps a frame near the
+// phase's ends and 2 steps back late in the second half.
+TEST_F(RobotFrames, TheTeleportShimmerTurnsWholeStepsOnAWrappingByte) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const struct {
+    int phase, draws, angle;
+  } cases[] = {{1, 1, 22}, {1, 12, 8}, {-100, 3, 250}, {100, 1, 254}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.phase) + " drawn " + std::to_string(c.draws) + " times");
+    r->draw.teleportSpin = 0;
+    r->teleport_phase = static_cast<int8_t>(c.phase);
+    trianglesOf(camera, [&] {
+      for (int i = 0; i < c.draws; ++i) {
+        robotPrepareDraw(r);
+        r->draw.visible = 1;
+        r->DrawEffects();
+      }
+    });
+    EXPECT_EQ(static_cast<int>(r->draw.teleportSpin) & 255, c.angle);
+  }
+  r->teleport_phase = 0;
+}
+
 // A robot still materialising fades in at its own alpha even while its teleport phase blends it, and
 // every robot drawn leaves the robot's colour at none.
 TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour) {

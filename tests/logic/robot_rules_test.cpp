@@ -1,5 +1,6 @@
 // Single rules of damage and targeting that a battle's checksum alone would only catch by chance: each
 // test names the rule it holds.
+#include "core/log.h"
 #include "core/startup.h"
 #include "robots/robot_head.h"
 #include "tests/logic/area_weapons_fixture.h"
@@ -172,4 +173,27 @@ TEST_F(RobotRules, TheSquaredDistanceToANullOrRemovedRobotEndsTheProgram) {
     EXPECT_EXIT(self->DistanceSq(other), ::testing::ExitedWithCode(EXIT_FATAL), "")
         << (other ? "removed" : "null");
   EXPECT_FLOAT_EQ(self->DistanceSq(robotAt(2, 8, 9)), 600.0f * 600.0f + 800.0f * 800.0f);
+}
+
+// A death's lifetime line in DEBUG.LOG ends with a line feed, so the line after it starts on its own.
+TEST_F(RobotRules, TheLifetimeLineEndsBeforeTheNextLogLine) {
+  const int32_t saved[] = {gHumanMinLifetime, gHumanMaxLifetime, gOtherMinLifetime, gOtherMaxLifetime};
+  Robot* r = robotAt(1, 5, 5);
+  {
+    ScopedTempDir dir;
+    openDebugLogs();
+    const size_t before = dir.read("DEBUG.LOG").size();
+    r->RecordLifetime();
+    debugLog("next line\n");
+    closeDebugLogsForTests();
+    const std::string text = dir.read("DEBUG.LOG").substr(before);
+    const std::string values = "new values = " + std::to_string(gHumanMinLifetime) + " " +
+                               std::to_string(gHumanMaxLifetime) + " " + std::to_string(gOtherMaxLifetime) + " " +
+                               std::to_string(gOtherMinLifetime) + "\n";
+    EXPECT_EQ(text.rfind("robo died, statistics updated with time ", 0), 0u) << text;
+    const size_t at = text.find("\nnew values = ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + 1), values + "next line\n");
+  }
+  gHumanMinLifetime = saved[0], gHumanMaxLifetime = saved[1], gOtherMinLifetime = saved[2], gOtherMaxLifetime = saved[3];
 }

@@ -276,3 +276,19 @@ TEST_F(GlideGameFrame, AMovedViewRecyclesTheWeatherEvenInTheBackground) {
   gSnowReady = savedReady;
   enable_snow = savedSnow;
 }
+
+// The menu's backdrop is drawn while the program is in the background too (a nested menu frame of a fade
+// draws its picture whatever the focus); a plain game frame in the background draws nothing.
+TEST_F(GlideGameFrame, TheMenuBackdropIsDrawnInTheBackground) {
+  const int32_t savedActive = gAppActive;
+  gAppActive = 0;
+  dev_->calls.clear();
+  displayFrame(false);
+  EXPECT_EQ(count("grDrawTriangle"), 0);
+  gMenuBackdropFrame = 1;
+  dev_->calls.clear();
+  displayFrame(false);
+  gMenuBackdropFrame = 0;
+  EXPECT_GT(count("grDrawTriangle"), 0);
+  gAppActive = savedActive;
+}

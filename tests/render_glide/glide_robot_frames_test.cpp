@@ -168,7 +168,7 @@ TEST_F(GlideRobotFrames, TheFadingTeleportBeamIsTheScaledModelInTheRobotsLight) 
   ASSERT_TRUE(radius && height);
   const float across = *static_cast<const float*>(radius->variable), up = *static_cast<const float*>(height->variable);
   const std::vector<LookedTriangle> reference = trianglesOf([&] {
-    beam->DrawScaled(r->pos[0], r->pos[1], r->pos[2], static_cast<int>(r->draw.teleportSpin) & 255, 0, 0,
+    beam->DrawScaled(r->pos[0], r->pos[1], r->pos[2], r->draw.teleportSpin, 0, 0,
                      r->draw.light, across, across, up, -1);
   });
   ASSERT_GT(reference.size(), 4u);

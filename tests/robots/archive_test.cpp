@@ -68,10 +68,10 @@ class ArchiveTest : public ::testing::Test {
   static constexpr int kReplaced[] = {1, 5, 12, 25};
   void SetUp() override {
     for (size_t i = 0; i < std::size(kReplaced); ++i) saved_[i] = findSerializableClass(kReplaced[i])->factory;
-    setSerializableFactory(1, [] { return static_cast<Serializable*>(new TestRobot); });
+    setSerializableFactory(1, [](Archive&) { return static_cast<Serializable*>(new TestRobot); });
     setSerializableFactory(5, nullptr);
-    setSerializableFactory(12, [] { return static_cast<Serializable*>(new TestHead(12)); });
-    setSerializableFactory(25, [] { return static_cast<Serializable*>(new TestHead(25)); });
+    setSerializableFactory(12, [](Archive&) { return static_cast<Serializable*>(new TestHead(12)); });
+    setSerializableFactory(25, [](Archive&) { return static_cast<Serializable*>(new TestHead(25)); });
   }
   void TearDown() override {
     for (size_t i = 0; i < std::size(kReplaced); ++i) setSerializableFactory(kReplaced[i], saved_[i]);

@@ -25,11 +25,12 @@ class ObjectMemory : public ::testing::Test {
 // Every registered class, made through its factory as the archive makes it.
 TEST_F(ObjectMemory, EveryStoredClassIsCountedWhileItLives) {
   int made = 0;
+  Archive nothingToRead(nullptr, 0);
   for (const SerializableClassEntry* e = serializableClassList(); e; e = e->next) {
     if (!e->factory) continue;
     SCOPED_TRACE(e->className);
     const int32_t before = memoryCurrent();
-    Serializable* object = e->factory();
+    Serializable* object = e->factory(nothingToRead);
     ASSERT_NE(object, nullptr);
     EXPECT_GT(memoryCurrent(), before);
     delete object;
