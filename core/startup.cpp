@@ -325,6 +325,7 @@ struct BuildKey {
   uint8_t* value;
   int defaultValue;
   const char* after;
+  bool refused = false;  // its stored value was refused: the line stays while the default is in use
 };
 // Built on first use: the keys register from static initialisers of other files.
 std::vector<BuildKey>& buildKeys() {
@@ -335,7 +336,7 @@ std::vector<BuildKey>& buildKeys() {
 
 ConfigBuildKey::ConfigBuildKey(const char* key, uint8_t* value, int defaultValue, const char* after) {
   *value = static_cast<uint8_t>(defaultValue);
-  buildKeys().push_back(BuildKey{key, value, defaultValue, after});
+  buildKeys().push_back(BuildKey{key, value, defaultValue, after, false});
 }
 
 void resetStartupStateForTests() {
@@ -353,7 +354,10 @@ void resetStartupStateForTests() {
   gFiltering = gMipmapping = 1;
   gShadows = gLowQuality = 1;
   gGamma = 1.0f;
-  for (const BuildKey& k : buildKeys()) *k.value = static_cast<uint8_t>(k.defaultValue);
+  for (BuildKey& k : buildKeys()) {
+    *k.value = static_cast<uint8_t>(k.defaultValue);
+    k.refused = false;
+  }
   gRunLauncherOnExit = gQuitToLauncher = 0;
   gConfigWritable = false;
 }
@@ -398,7 +402,10 @@ void loadConfig() {
   gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
   gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
   gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
-  for (const BuildKey& k : buildKeys()) *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue));
+  for (BuildKey& k : buildKeys()) {
+    k.refused = false;
+    *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue, &k.refused));
+  }
   if (!ini.SectionFound()) {
     std::string text;
     if (!ini.ReadAll(&text) || iniTextIsJunk(text)) {
@@ -425,8 +432,18 @@ void saveConfig() {
   addConfigInt(&v, CFG_LOW_QUALITY, "LowQuality", gLowQuality, 1);
   const float gamma = gGamma;
   if (!(gConfigRefused[CFG_GAMMA] && gamma == 1.0f)) v.push_back(IniValue{"Gamma", iniFloatText(gamma)});
-  for (const BuildKey& k : buildKeys()) {
-    auto at = std::find_if(v.begin(), v.end(), [&k](const IniValue& e) { return std::strcmp(e.key, k.after) == 0; });
+  const std::vector<BuildKey>& keys = buildKeys();
+  for (const BuildKey& k : keys) {
+    if (k.refused && *k.value == k.defaultValue) continue;
+    // After the key it follows; where that one's line is left as it stands, after the key that one follows.
+    auto at = v.end();
+    const char* after = k.after;
+    for (size_t hops = 0; after && hops <= keys.size(); ++hops) {
+      at = std::find_if(v.begin(), v.end(), [after](const IniValue& e) { return std::strcmp(e.key, after) == 0; });
+      if (at != v.end()) break;
+      auto prev = std::find_if(keys.begin(), keys.end(), [after](const BuildKey& b) { return std::strcmp(b.key, after) == 0; });
+      after = prev == keys.end() ? nullptr : prev->after;
+    }
     v.insert(at == v.end() ? at : at + 1, IniValue{k.key, iniIntText(*k.value)});
   }
   WriteIniValues("korvane.ini", "config", v.data(), static_cast<int>(v.size()));

@@ -423,6 +423,8 @@ uint32_t gCreditsTickTime = 0;
 ViewParams gCreditsLastView{};
 }  // namespace
 
+int32_t gCreditsTickCount = 0;
+
 void creditsViewChangeTest() {
   const bool changed = std::memcmp(&view, &gCreditsLastView, sizeof view) != 0;
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;
@@ -442,8 +444,11 @@ void advanceCreditsTicks() {
   // takes longer than the steps it runs stand for (a busy or slow machine), each frame would otherwise
   // owe more steps than the last, and the credits would stop answering at all.
   if (steps > CREDITS_STEPS_MAX) steps = CREDITS_STEPS_MAX;
-  for (int i = 0; i < steps; ++i)
+  for (int i = 0; i < steps; ++i) {
     if (!gEndTimeSet || static_cast<int32_t>(gEndTime - (now + 2000)) > 0) stepCreditsScene();
+    // Every tick run counts, also the last ones after the text has stopped moving.
+    ++gCreditsTickCount;
+  }
 }
 
 void drawCreditsGroundAndRobots() {

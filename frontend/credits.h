@@ -75,6 +75,8 @@ void runCreditsSceneSoftware();
 void creditsViewChangeTest();
 void drawCreditsLetters();
 void advanceCreditsTicks();
+// The scene's 33 ms ticks run so far, one per tick whether or not the text still moves.
+extern int32_t gCreditsTickCount;
 // The ground decals (no depth test), and the frame's end after the 3D pass: the logic, the ticks, the
 // sound, the lights and the door. doorWithoutLock: the door moves on even when the frame lock is refused
 // (drawn only with a frame to draw into).

@@ -34,6 +34,10 @@ void endRemovedShot();
 // The laser's and the pulse's faces and the falling nuke end their drawing here: the Glide-style build
 // puts the textured Gouraud combine back, as those effects leave it; the other builds have nothing to do.
 void endLitEffect();
+// A rocket's drawing ends here, after its glow (drawn or not): the Direct3D-style build turns depth writes
+// back on and ends the blend, so the drawing after the rocket that sets neither is opaque and writes depth;
+// the other builds have nothing to do.
+void endRocketGlow();
 
 // Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
 // builds); the software build places it by the horizontal displacement and the level alone.

@@ -297,6 +297,7 @@ void GuidedRocket::Draw() {
                    trailed_rocket_glow_size, gFrameCounter,
                    withAlpha(packColour(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  endRocketGlow();
 }
 
 void fireGuidedRockets(Robot* owner, int player, const float startA[3], const float startB[3], int heading,
@@ -458,6 +459,7 @@ void TrailedRocket::Draw() {
                    guided_rocket_glow_size, gFrameCounter / 2,
                    withAlpha(packColour(guided_rocket_glow_color), guided_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  endRocketGlow();
 }
 
 void TrailedRocket::AddLights(int*) {

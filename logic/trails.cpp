@@ -120,9 +120,11 @@ void FireTrail::Draw() {
     s *= 0.75f;
   }
   ForEachDrawn([&](int i, const float* p) {
+    // Each channel is held within 0..255: a fire_trail_intensity above 255 would otherwise spill into
+    // the neighbouring channel (or wrap round to a dark shade) instead of showing white.
     auto channel = [&](int shift) {
       const int c = static_cast<int>((colour >> shift) & 255u);
-      return static_cast<uint32_t>((c * w + g * (256 - w)) / 256) & 255u;
+      return static_cast<uint32_t>(std::clamp((c * w + g * (256 - w)) / 256, 0, 255));
     };
     const uint32_t col = 0xFF000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
     if (prev)

@@ -7,6 +7,7 @@ void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 void endRemovedShot() {}
 void endLitEffect() {}
+void endRocketGlow() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }

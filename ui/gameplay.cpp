@@ -125,6 +125,7 @@ int gameCursorShape(bool haveSelection, bool foreignUnderMouse) {
 bool takeViewChange() {
   const bool changed = view.rotation != gPreviousView.rotation || view.tilt != gPreviousView.tilt ||
                        view.x != gPreviousView.x || view.y != gPreviousView.y || view.z != gPreviousView.z ||
+                       view.word != gPreviousView.word ||
                        gCameraFlight.tiltFraction != gPreviousFractions[0] ||
                        gCameraFlight.rotationFraction != gPreviousFractions[1];
   gCameraChanged = (changed || gForceRedraw > 0) ? 1 : 0;

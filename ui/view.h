@@ -7,7 +7,7 @@ struct ViewParams {
   int8_t tilt;
   float x, y;        // the point looked at, world units (200 per cell)
   float z;           // distance; negative: the camera stands above and behind the point
-  int32_t word = 0;  // kept with the view, read by nothing
+  int32_t word = 0;  // kept with the view; a change of it counts as a move of the view
 };
 
 extern ViewParams view;

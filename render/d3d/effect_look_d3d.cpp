@@ -31,8 +31,8 @@ EffectLook dxEffectLook() {
 }
 
 void beginEffectLook(EffectLook look) {
-  // The fire trail and the tornado are screen glows here: what they leave differs only on the other
-  // hardware board.
+  // The fire trail and the tornado are drawn as screen glows here; what each leaves behind it is its own
+  // (endEffectDrawing).
   const bool screen = look == EffectLook::FireTrail || look == EffectLook::Whirl;
   if (gLookDepth < MAX_LOOKS) gLooks[gLookDepth] = screen ? EffectLook::ScreenGlow : look;
   ++gLookDepth;
@@ -68,8 +68,35 @@ void beginEffectLook(EffectLook look) {
   }
 }
 
+// The state an effect drawing leaves behind it: the glows, the screen glows and the robot's flying parts
+// end with depth writes on and no blend; a fire trail or the infector's trail turns depth writes back on
+// and keeps its blend; the nitrogen grenade ends its blend and leaves depth writes alone. The next drawing
+// by the word then sets its states afresh, so an object after them that sets neither (the oil can) draws
+// opaque and writes depth.
+namespace {
+void endEffectDrawing(EffectLook look) {
+  bool depthOn = false, endBlend = false;
+  switch (look) {
+    case EffectLook::Glow:
+    case EffectLook::ScreenGlow:
+    case EffectLook::Whirl:
+    case EffectLook::LitGlow:
+    case EffectLook::Debris: depthOn = endBlend = true; break;
+    case EffectLook::FireTrail:
+    case EffectLook::KeyedGlow: depthOn = true; break;
+    case EffectLook::AddedKeepDepth: endBlend = true; break;
+    default: return;
+  }
+  dxFlushTriangles();
+  if (depthOn) rs(PRS_ZWRITEENABLE, 1);
+  if (endBlend) dxEndBlend();
+  dxForgetEngineState();
+}
+}  // namespace
+
 void endEffectLook(EffectLook look) {
   if (gLookDepth > 0) --gLookDepth;
+  endEffectDrawing(look);
   if (look == EffectLook::Debris) {
     dxColorMask = gMaskBeforeDebris;
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
@@ -100,6 +127,7 @@ bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
+void endRocketGlow() { endEffectDrawing(EffectLook::Glow); }
 
 void spriteTrailColours(bool begin) {
   if (begin) {

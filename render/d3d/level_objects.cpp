@@ -14,8 +14,9 @@ constexpr uint32_t grey(uint32_t g) { return 0xFF000000u | g * 0x010101u; }
 
 // What every object here leaves behind: opaque, Gouraud, vertex colours in force, so the next object of
 // the list that the engine draws is not flat in this one's constant colour (the engine's state word
-// does not set shading or the colour source). Depth writes come back only outside the object pass,
-// which runs with them off.
+// does not set shading or the colour source). Depth writes come back only outside the free-object pass,
+// which runs with them off for its whole list: switched on there, a later glow that keeps the pass's depth
+// state (the nitrogen grenade) would write depth and hide the effects drawn after it behind it.
 void opaqueAgain() {
   dxEndBlend();
   dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);

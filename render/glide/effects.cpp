@@ -167,6 +167,7 @@ void endRemovedShot() { glideChromaKey(false); }
 void endLitEffect() {
   if (gGlide) glideTexturedGouraudCombine();
 }
+void endRocketGlow() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }

@@ -196,17 +196,22 @@ TEST(CreditsTicks, AFrameCatchesUpAtMostFiveStepsAndLetsTheRestGo) {
   platSetClock(creditsTestClock);
   advanceCreditsTicks();  // the step time comes up to the clock, whatever ran before
   gCreditsPagePause = 200;
+  const int32_t ticks = gCreditsTickCount;
   gCreditsClockNow += 33;
   advanceCreditsTicks();
   EXPECT_EQ(gCreditsPagePause, 199) << "one step for 33 ms";
+  EXPECT_EQ(gCreditsTickCount, ticks + 1);
   gCreditsClockNow += 33 * 50;  // a frame that took fifty steps' time
   advanceCreditsTicks();
   EXPECT_EQ(gCreditsPagePause, 194) << "five steps at most in one frame";
+  EXPECT_EQ(gCreditsTickCount, ticks + 6);
   advanceCreditsTicks();
   EXPECT_EQ(gCreditsPagePause, 194) << "the rest of the backlog is let go";
+  EXPECT_EQ(gCreditsTickCount, ticks + 6);
   gCreditsClockNow += 66;
   advanceCreditsTicks();
   EXPECT_EQ(gCreditsPagePause, 192) << "and the pace goes on from the clock";
+  EXPECT_EQ(gCreditsTickCount, ticks + 8);
   platSetClock(nullptr);
   resetCreditsForTests();
 }

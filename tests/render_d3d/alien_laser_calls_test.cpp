@@ -2,6 +2,8 @@
 // the view's edge cuts it the clipped faces take that grey too, flat; afterwards lit drawing is back.
 #include "tests/render_d3d/d3d_model_fixture.h"
 
+#include <map>
+
 #include "engine3d/render_counters.h"
 #include "logic/alien_weapons.h"
 #include "logic/effect_models.h"
@@ -70,6 +72,13 @@ TEST_F(D3dAlienLaser, ClippedFacesTakeTheBoltsGreyAndLitDrawingComesBack) {
   // Flat for the bolt, Gouraud again after it; lit colours take their light again.
   EXPECT_EQ(shading(), (std::vector<uint32_t>{PSHADE_FLAT, PSHADE_GOURAUD}));
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+  // As the laser bolt: depth writes on and no blend after it, the constant white again.
+  std::map<uint32_t, uint32_t> last;
+  for (const PlatDeviceCall& c : dev().calls)
+    if (c.kind == PlatDeviceCall::SetRenderState) last[c.a] = c.b;
+  EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+  EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
+  EXPECT_EQ(gConstantColor, 0xFFFFFFFFu);
   delete bolt;
 }
 }  // namespace

@@ -352,10 +352,53 @@ TEST_F(D3dAnimat, EffectLooksTurnTheWordIntoTheirOwnStates) {
     dxForgetEngineState();
     gRenderState = c.word;
     dev().calls.clear();
-    withEffectLook(c.look, [] { dxApplyEngineState(); });
-    EXPECT_EQ(states(), c.expected);
+    RS during;
+    withEffectLook(c.look, [&] {
+      dxApplyEngineState();
+      during = states();
+    });
+    EXPECT_EQ(during, c.expected);
   }
   gRenderState = savedState;
+  dxForgetEngineState();
+}
+
+// What each look leaves for the drawing after it, drawn alone under the added word: the glows, the screen
+// glows, the tornado, the alien bolt and a robot's flying parts end with depth writes on and no blend; the
+// fire and infector trails turn depth writes on and keep their blend; the grenade ends its blend and leaves
+// depth writes alone. The next drawing by the word sets its own states again.
+TEST_F(D3dAnimat, EachEffectLookLeavesTheStatesItsDrawingEndsWith) {
+  struct Case {
+    EffectLook look;
+    uint32_t zwrite, blend;
+  } cases[] = {
+      {EffectLook::Glow, 1, 0},      {EffectLook::ScreenGlow, 1, 0}, {EffectLook::Whirl, 1, 0},
+      {EffectLook::LitGlow, 1, 0},   {EffectLook::Debris, 1, 0},
+      {EffectLook::FireTrail, 1, 1}, {EffectLook::KeyedGlow, 1, 1},  {EffectLook::AddedKeepDepth, 0, 0},
+  };
+  const uint32_t savedState = gRenderState, savedMask = dxColorMask;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.look));
+    dxSetRenderState(PRS_ZWRITEENABLE, 0);
+    dxForgetEngineState();
+    gRenderState = RS_TRANSLUCENT | RS_ADDITIVE;
+    dev().calls.clear();
+    withEffectLook(c.look, [] { dxApplyEngineState(); });
+    std::map<uint32_t, uint32_t> last{{PRS_ZWRITEENABLE, 0u}};
+    for (const auto& st : states()) last[st.first] = st.second;
+    EXPECT_EQ(last[PRS_ZWRITEENABLE], c.zwrite);
+    EXPECT_EQ(last[PRS_ALPHABLENDENABLE], c.blend);
+    // The same word applied afterwards is applied afresh: the look's end is not taken for the word's.
+    dev().calls.clear();
+    dxApplyEngineState();
+    std::map<uint32_t, uint32_t> again;
+    for (const auto& st : states()) again[st.first] = st.second;
+    EXPECT_EQ(again[PRS_ZWRITEENABLE], 0u);
+    EXPECT_EQ(again[PRS_ALPHABLENDENABLE], 1u);
+  }
+  gRenderState = savedState;
+  dxColorMask = savedMask;
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxForgetEngineState();
 }
 

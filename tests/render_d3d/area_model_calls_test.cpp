@@ -309,4 +309,55 @@ TEST_F(D3dAreaModels, TheOilCanKeepsTheDepthWritesTheDrawingBeforeItLeft) {
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
 }
+// What each area effect leaves on the device for the drawing after it: the nuke's ring and bomb, the freezing
+// cloud end with depth writes on and no blend, the grenade ends its blend and leaves depth writes alone. The
+// oil can drawn next then writes depth, or keeps what the grenade left.
+TEST_F(D3dAreaModels, EachEffectLeavesTheStatesItsDrawingEndsWith) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  struct Restore {
+    ~Restore() { dxNoDepthWrites = false; }
+  } restore;
+  struct Case {
+    const char* name;
+    FreeObject* (*make)();
+    int updates;
+    bool touchesDepth;  // ends with depth writes on; else leaves them as they were (off in the pass)
+  };
+  const Case cases[] = {
+      {"nuke ring", [] { return static_cast<FreeObject*>(new NukeBlast(0, ground, false, 1.0f)); }, 4, true},
+      {"freezing cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 10, true},
+      {"bomb ball", [] { return static_cast<FreeObject*>(new NukeBomb(0, air, 0)); }, 0, true},
+      {"nitrogen grenade", [] { return static_cast<FreeObject*>(new NitrogenGrenade(0, air, ground, false)); }, 0,
+       false},
+  };
+  FreeObject* can = new OilCanister(0, air, ground, false);
+  addFreeObject(can);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make();
+    addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    // As the pass has it: depth writes off, the blended objects' word.
+    dxNoDepthWrites = true;
+    dxSetRenderState(PRS_ZWRITEENABLE, 0);
+    dxForgetEngineState();
+    gRenderState = 0x20000u;
+    dev().calls.clear();
+    o->Draw();
+    dxFlushTriangles();
+    ASSERT_FALSE(draws().empty()) << "the effect is in view";
+    std::map<uint32_t, uint32_t> after{{PRS_ZWRITEENABLE, 0u}};
+    for (const auto& st : states()) after[st.first] = st.second;
+    EXPECT_EQ(after[PRS_ZWRITEENABLE], c.touchesDepth ? 1u : 0u);
+    EXPECT_EQ(after[PRS_ALPHABLENDENABLE], 0u) << "end blend";
+    dev().calls.clear();
+    can->Draw();
+    dxFlushTriangles();
+    const std::vector<uint32_t> z = depthWritesOfDraws(dev().calls, after[PRS_ZWRITEENABLE]);
+    ASSERT_FALSE(z.empty());
+    for (uint32_t w : z) EXPECT_EQ(w, c.touchesDepth ? 1u : 0u) << "the can after it";
+  }
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
 }  // namespace

@@ -230,8 +230,10 @@ TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
   EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
 }
 
-// Inside the object pass (depth writes off for the whole list) the switch glow, the mine glow and the
-// dust put the blend and the colour source back after themselves but never switch depth writes on.
+// Inside the object pass (depth writes off for the whole list) the switch glow, the mine glow, the soul and
+// the dust put the blend and the colour source back after themselves but never switch depth writes on: a
+// nitrogen grenade's glow later in the list, which keeps the pass's depth state, would otherwise write
+// depth and cut the effects drawn after it behind it.
 TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {
   char message[128];
   Adjustable* width = findAdjustable("dust1_width");
@@ -242,8 +244,15 @@ TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {
   LevelSwitch lit(1, 1, model_, 0.0f, 0.0f);
   lit.phase = 64;
   Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
+  HeadDefinition head{0};
+  LegsDefinition legs{LEGS_INDEX_BASE};
+  legs.model = model_;
+  Robot* robot = testrobot::makeRobot(&head, &legs);
+  const Soul soul(robot, 0);
+  delete robot;
   const std::function<void()> objects[] = {[&] { lit.Draw(); }, [&] { mine.Draw(); },
-                                           [&] { drawDustCloud(dust, 0x406080u); }};
+                                           [&] { drawDustCloud(dust, 0x406080u); },
+                                           [&] { drawSoulGlow(soul, 100); }};
   for (size_t k = 0; k < std::size(objects); ++k) {
     dev().calls.clear();
     dxNoDepthWrites = true;

@@ -4,6 +4,7 @@
 #include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
+#include <map>
 
 #include "logic/alien_weapons.h"
 #include "logic/effect_models.h"
@@ -114,6 +115,11 @@ TEST_F(D3dRocketBody, AGuidedOrAlienRocketsBodyWritesDepthAfterItsTrail) {
       const AtFirstDraw body = statesAtDraw(dev().calls, 0, 0xFF123456u);
       EXPECT_EQ(body.blend, 0u);
       EXPECT_EQ(body.zwrite, withTrail ? 1u : 0u);
+      // The glow ends the drawing with depth writes on and no blend, for the drawing after the rocket.
+      std::map<uint32_t, uint32_t> last;
+      for (const auto& st : states()) last[st.first] = st.second;
+      EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+      EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
     }
   alien_rocket_scale = savedScale;
 }
@@ -162,5 +168,24 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissilesBodyIsWhiteWithAlphaZero) {
   // The body is the first draw; the trail and the glow follow it.
   ASSERT_FALSE(d.front()->indices.empty());
   for (uint16_t i : d.front()->indices) ASSERT_EQ(d.front()->vertices[i].color, 0x00FFFFFFu);
+}
+
+// The heat-guided missile's glow ends its drawing as the other rockets' do: depth writes on, no blend.
+TEST_F(D3dRocketBody, TheHeatGuidedMissileEndsWithDepthWritesOnAndNoBlend) {
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
+  lookAtOrigin(2500.0f);
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  dev().calls.clear();
+  rocket->Draw();
+  dxFlushTriangles();
+  delete rocket;
+  ASSERT_FALSE(draws().empty()) << "the missile at the view's centre is drawn";
+  std::map<uint32_t, uint32_t> last;
+  for (const auto& st : states()) last[st.first] = st.second;
+  EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+  EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
 }
 }  // namespace

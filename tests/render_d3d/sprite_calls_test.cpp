@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "core/console.h"
 #include "engine3d/camera.h"
@@ -432,6 +433,11 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsASquareOfItsLargerSizeInItsGrey) {
     EXPECT_NEAR(x1 - x0, squareSide, 0.02f * squareSide);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
+  // The smoke ends with depth writes on and no blend, for the drawing after the beam.
+  std::map<uint32_t, uint32_t> last;
+  for (const auto& st : states()) last[st.first] = st.second;
+  EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+  EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
 }
 
 // The infector's trail screens its grey sprites over the frame with black keyed out (colour key 0 on the
@@ -521,11 +527,57 @@ TEST_F(D3dSprite, SpriteTrailsAreFlatInTheConstantAndGiveTheMaskBack) {
       EXPECT_LT(flat, firstDraw) << "flat before the sprites";
       EXPECT_GT(gouraud, lastDraw) << "Gouraud after them";
       EXPECT_EQ(dxColorMask, before);
+      // Each trail turns depth writes back on; the explosion trail also ends its blend, the fire and
+      // infector trails leave theirs for the drawing after them.
+      std::map<uint32_t, uint32_t> last;
+      for (const auto& st : states()) last[st.first] = st.second;
+      EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
+      EXPECT_EQ(last[PRS_ALPHABLENDENABLE], kind == Explosion ? 0u : 1u);
     }
   }
   fire_trail_size = savedSizes[0], fire_trail2_size = savedSizes[1], fire_trail3_size = savedSizes[2];
   exp_trail_every = savedEvery;
   explosion_trail_intensity = savedIntensity;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
+
+// A fire trail brightened past white (fire_trail_intensity above 255) shows white: each channel is held at
+// 255, never wrapped round to a dark shade nor spilt into its neighbour.
+TEST_F(D3dSprite, AFireTrailBrightenedPastWhiteIsHeldAtWhite) {
+  for (Bitmap*& b : gEffectBitmaps) b = &bitmap_;
+  const int32_t savedIntensity = fire_trail_intensity, savedSub = trail_fact_sub;
+  const float savedSize = fire_trail_size;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  fire_trail_size = 40.0f;
+  trail_fact_sub = 128;  // the weights 256, 128, 0 along the trail
+  struct Case {
+    int32_t intensity;
+    uint32_t brightest;
+  };
+  for (const Case c : {Case{300, 0xFFFFFFFFu}, Case{1000, 0xFFFFFFFFu}, Case{200, 0xFFC8C8C8u}}) {
+    SCOPED_TRACE(c.intensity);
+    fire_trail_intensity = c.intensity;
+    const float start[3] = {0.0f, 0.0f, 0.0f};
+    FireTrail trail(3, start);
+    dev().calls.clear();
+    trail.Draw();
+    dxFlushTriangles();
+    std::set<uint32_t> colours;
+    for (const PlatDeviceCall* d : draws())
+      for (uint16_t i : d->indices) colours.insert(d->vertices[i].color);
+    ASSERT_FALSE(colours.empty());
+    for (uint32_t col : colours) {
+      const uint32_t r = col >> 16 & 255u, g = col >> 8 & 255u, b = col & 255u;
+      EXPECT_EQ(col >> 24, 0xFFu);
+      EXPECT_TRUE(r == g && g == b) << std::hex << col << ": a grey trail stays grey";
+      EXPECT_GE(r, 0xA0u) << std::hex << col << ": never darker than its base colour";
+    }
+    EXPECT_EQ(*colours.rbegin(), c.brightest);
+  }
+  fire_trail_intensity = savedIntensity;
+  trail_fact_sub = savedSub;
+  fire_trail_size = savedSize;
   gRenderState = savedState;
   gConstantColor = savedColour;
 }

@@ -329,4 +329,38 @@ TEST(GlideSettings, BumpKeysAreReadAndWrittenAfterFiltering) {
   resetStartupStateForTests();
   EXPECT_EQ(gDisableBump, 0);
 }
+// A refused stored value gives the default and keeps its line as it stands while the default is in use,
+// as the shared settings do; a value chosen in the game replaces it.
+TEST(GlideSettings, ARefusedBumpValueKeepsItsLineUntilAValueIsChosen) {
+  ScopedTempDir dir;
+  const std::string stored =
+      "[config]\nFiltering=1\nDisableBump=99999999999\nDisableTrilinearFiltering=4294967296\nMipmapping=1\n";
+  dir.write("korvane.ini", stored);
+  resetStartupStateForTests();
+  loadConfig();
+  EXPECT_EQ(gDisableBump, 0);
+  EXPECT_EQ(gDisableTrilinear, 0);
+  saveConfig();
+  std::string text = dir.read("korvane.ini");
+  EXPECT_NE(text.find("DisableBump=99999999999\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DisableTrilinearFiltering=4294967296\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("DisableBump=0"), std::string::npos) << text;
+  setBumpOption(0);  // the options menu's box turned off: a value of the player's own
+  gDisableTrilinear = 1;
+  saveConfig();
+  text = dir.read("korvane.ini");
+  EXPECT_NE(text.find("DisableBump=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("DisableTrilinearFiltering=1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("99999999999"), std::string::npos) << text;
+  // Only the trilinear line refused, with no bump line at all: the bump key is new and comes after
+  // Filtering, the trilinear line stays.
+  dir.write("korvane.ini", "[config]\nFiltering=1\nDisableTrilinearFiltering=-5000000000\n");
+  loadConfig();
+  setBumpOption(0);
+  saveConfig();
+  text = dir.read("korvane.ini");
+  EXPECT_NE(text.find("DisableTrilinearFiltering=-5000000000\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("Filtering=1"), text.find("DisableBump=1")) << text;
+  resetStartupStateForTests();
+}
 }  // namespace

@@ -106,6 +106,22 @@ TEST_F(GameFrame, TheEarthquakeShakesTheRotationAtMostItsStepAFrame) {
   EXPECT_EQ(gEarthquakeCounter, 0);
 }
 
+// The word kept after the view belongs to it: a frame where only that word differs has moved the view.
+TEST_F(GameFrame, TheWordKeptWithTheViewCountsAsAMove) {
+  const ViewParams saved = view;
+  const uint8_t savedRedraw = gForceRedraw;
+  gForceRedraw = 0;
+  EXPECT_TRUE(takeViewChange());  // the first frame never equals the last
+  EXPECT_FALSE(takeViewChange());
+  EXPECT_EQ(gCameraChanged, 0);
+  view.word += 1;
+  EXPECT_TRUE(takeViewChange());
+  EXPECT_EQ(gCameraChanged, 1);
+  EXPECT_FALSE(takeViewChange());
+  view = saved;
+  gForceRedraw = savedRedraw;
+}
+
 TEST(GameOverlay, CursorShapeFollowsTheSelectionAndAForeignRobotUnderTheMouse) {
   EXPECT_EQ(gameCursorShape(false, false), 1);
   EXPECT_EQ(gameCursorShape(true, false), 2);
