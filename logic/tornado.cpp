@@ -1,5 +1,6 @@
 // The tornado: a whirlwind that runs along the ground toward a point or after a robot, whirls the first
 // enemy it reaches along its path and drops it again with damage.
+#include <algorithm>
 #include <cmath>
 
 #include "engine3d/animat.h"
@@ -207,7 +208,8 @@ void Tornado::MoveSound(const float p[3]) { moveChannel(soundHandle, p); }
 
 void Tornado::Draw() {
   if (deleteCountdown >= 0) return;
-  const uint32_t g = static_cast<uint32_t>(tornado_intensity & 255);
+  // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
+  const uint32_t g = static_cast<uint32_t>(std::clamp(tornado_intensity, 0, 255));
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   if (Animat* whirl = effectModel(EffectModel::Tornado)) {
     // Placed as the rockets' models are, 25 below the stored height's mirror; turned by its spin.

@@ -157,7 +157,7 @@ extern int32_t eraser_glow_alpha;
 // --- Tornado ---
 extern RocketParams tornado_params;
 extern float tornado_start_scale, tornado_scale_add, whirl_radius, tornado_light_range;
-extern int32_t whirl_speed, tornado_rotate_speed;
+extern int32_t whirl_speed, tornado_rotate_speed, tornado_intensity;
 
 // A whirlwind running along the ground that picks up the first enemy it reaches and drops it again.
 class Tornado : public Rocket {

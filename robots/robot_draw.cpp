@@ -407,7 +407,8 @@ void Robot::Draw() {
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
       for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
-      robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u);
+      // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
+      robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(std::clamp(frozen_robot_intensity, 0, 255)) * 0x010101u);
     }
     // While the legs fold or unfold (stop counter 0 to 29) they are drawn at animation 0, frame 29 - counter:
     // as the cube in the builds that show it (without the cube model the legs' own model stands in).

@@ -635,6 +635,32 @@ TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
   deleteFreeObjects();
 }
 
+// The whirl's grey is held within 0..255: a value out of range never spills into the other channels or
+// the alpha, nor wraps round to a dark tint.
+TEST_F(RobotFrames, TheWhirlsGreyIsHeldWithinAByte) {
+  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  ASSERT_NE(effectModel(EffectModel::Tornado), nullptr);
+  auto* whirl = new Tornado(nullptr, 0, start, 0, target);
+  addFreeObject(whirl);
+  for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  const int32_t saved = tornado_intensity;
+  const struct {
+    int intensity;
+    uint32_t constant;
+  } cases[] = {{100, 0xFF646464u}, {300, 0xFFFFFFFFu}, {-20, 0xFF000000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intensity);
+    tornado_intensity = c.intensity;
+    const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.5f, 10.0f, 700.0f), [whirl] { whirl->Draw(); });
+    ASSERT_FALSE(seen.empty());
+    for (const SeenTriangle& t : seen) EXPECT_EQ(t.constant, c.constant) << std::hex << t.constant;
+  }
+  tornado_intensity = saved;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // A robot's explosion throws its own head and legs parts apart: their faces reach the renderer round
 // the robot (flares alone would hand over no model face), and they light the frame.
 TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {
@@ -974,7 +1000,7 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   r->frozen_timer = 50;
   const std::vector<SeenTriangle> frozen = trianglesOf(camera, draw);
   ASSERT_FALSE(frozen.empty());
-  const uint32_t grey = 0xFF000000u | static_cast<uint32_t>(frozen_robot_intensity & 255) * 0x010101u;
+  const uint32_t grey = 0xFF000000u | static_cast<uint32_t>(std::clamp(frozen_robot_intensity, 0, 255)) * 0x010101u;
   for (const SeenTriangle& t : frozen) {
     EXPECT_EQ(t.texture, ice);
     EXPECT_EQ(t.constant, grey) << std::hex << t.constant;

@@ -453,3 +453,21 @@ TEST_F(GlideRobot, TheShadowPassDarkensUnderEveryRobot) {
   expectLeftOpaque();
 }
 }  // namespace
+
+// The frozen grey is held within 0..255: a value out of range never spills into the other channels or
+// the alpha, nor wraps round to a dark tint.
+TEST_F(GlideRobot, TheFrozenGreyIsHeldWithinAByte) {
+  const struct {
+    int intensity;
+    uint32_t constant;
+  } cases[] = {{100, 0xFF646464u}, {255, 0xFFFFFFFFu}, {300, 0xFFFFFFFFu}, {-20, 0xFF000000u}};
+  robot_->frozen_timer = 50;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intensity);
+    frozen_robot_intensity = c.intensity;
+    drawRobot();
+    ASSERT_FALSE(dev_->drawn.empty());
+    EXPECT_EQ(dev_->drawn.front().texture, ICE_SLOT);
+    EXPECT_EQ(dev_->drawn.front().constant, c.constant) << std::hex << dev_->drawn.front().constant;
+  }
+}
