@@ -42,7 +42,10 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true, GOURAUD),  // Slick
     row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
-    row(B::Additive, C::Tinted, true, false, false, false, false, true, GOURAUD),  // AddedKeepDepth
+    // The nitrogen grenade's glow turns depth writes off itself: in the free-object pass a soul, a dust
+    // cloud or a rocket before it switches them back on, and its glow would cut its shape out of the
+    // translucent objects drawn after it behind it.
+    row(B::Additive, C::Tinted, true, true, false, false, false, false, GOURAUD),  // AddedKeepDepth
     row(B::Additive, C::TexturedGouraud, true, true, false, false, false, false, GOURAUD),  // LitGlow
     bare(B::Screen, true, false, false),                    // FireTrail
     bare(B::Screen, false, false, true),                    // Whirl

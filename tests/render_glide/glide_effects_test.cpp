@@ -104,7 +104,7 @@ const Expected kExpected[] = {
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
     {EffectLook::Body, "rocket body", PGR_BLEND_ONE, PGR_BLEND_ZERO, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
      PGR_COMBINE_LOCAL_CONSTANT, -1, false},
-    // Depth writes as the pass had them: off here (the engine's translucent triangle before it).
+    // No depth writes, whatever the pass before it left.
     {EffectLook::AddedKeepDepth, "added, depth kept", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
     // The lit model: the texture times the lit vertex colours, added by the constant's alpha.
@@ -177,7 +177,7 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         // The looks in their own light end in the textured Gouraud combine; the others' combine stays.
         EXPECT_EQ(after.colorComb[2], endsLit(e.look) ? PGR_COMBINE_LOCAL_ITERATED : e.colourLocal);
         EXPECT_EQ(after.colorComb[0], endsLit(e.look) ? PGR_COMBINE_FUNCTION_SCALE_OTHER : e.colourFunction);
-        EXPECT_EQ(after.depthMask, e.look != EffectLook::AddedKeepDepth && e.look != EffectLook::Slick);
+        EXPECT_EQ(after.depthMask, e.look != EffectLook::Slick);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
         EXPECT_EQ(after.chromaKey, e.look == EffectLook::KeyedGlow) << "a keyed trail leaves its key on";
         EXPECT_EQ(glideEffectLookDepth(), 0);
@@ -576,19 +576,19 @@ TEST_F(GlideEffects, ALaserBeamCountsItsTwoTriangles) {
 }
 }  // namespace
 
-// The nitrogen grenade's look neither turns depth writes off nor back on.
-TEST_F(GlideEffects, TheAddedLookThatKeepsDepthSendsNoDepthMask) {
+// The nitrogen grenade's glow writes no depth, whatever the pass before it left (a soul or a dust cloud
+// earlier in the free-object pass switches depth writes back on), and switches them on after itself as
+// every other glow does.
+TEST_F(GlideEffects, TheNitrogenGrenadesGlowWritesNoDepthWhateverCameBefore) {
   for (const bool before : {false, true}) {
+    SCOPED_TRACE(before);
     gGlide->DepthMask(before);
-    dev_->calls.clear();
     dev_->atTriangle.clear();
     beginEffectLook(EffectLook::AddedKeepDepth);
     triangle();
     endEffectLook(EffectLook::AddedKeepDepth);
     ASSERT_EQ(dev_->atTriangle.size(), 1u);
-    EXPECT_EQ(last().depthMask, before);
-    EXPECT_EQ(dev_->State().depthMask, before);
-    EXPECT_TRUE(dev_->of("grDepthMask").empty());
+    EXPECT_FALSE(last().depthMask);
+    EXPECT_TRUE(dev_->State().depthMask);
   }
-  gGlide->DepthMask(true);
 }
