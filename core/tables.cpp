@@ -65,15 +65,17 @@ void initLookupTables() {
 uint8_t gImagesTakeGamma = 1;
 
 void initGammaTable() {
-  // Raised and stored back first, so every build writes the same Gamma to its settings at exit.
+  // A build whose board applies the gamma loads its images unchanged and leaves the setting as it stands
+  // (the board copes with any value).
+  if (!gImagesTakeGamma) {
+    for (int i = 0; i < 256; ++i) gGammaTable[i] = static_cast<uint8_t>(i);
+    return;
+  }
+  // Raised and stored back, so the power below never divides by zero or turns the table over.
   float g = gGamma;
   if (g < 0.1f) {
     g = 0.1f;
     gGamma = g;
-  }
-  if (!gImagesTakeGamma) {
-    for (int i = 0; i < 256; ++i) gGammaTable[i] = static_cast<uint8_t>(i);
-    return;
   }
   double e = 1.0 / static_cast<double>(g);
   for (int i = 0; i < 256; ++i) {

@@ -72,15 +72,15 @@ TEST(CosmeticRand, SequenceIsPinned) {
   }
 }
 
-// A build whose board applies the gamma keeps the identity table, yet still raises a too-small Gamma and stores it
-// back, so the value written to the settings at exit is the same in every build.
-TEST(Tables, GammaFloorStoredBackWhenBoardAppliesGamma) {
+// A build whose board applies the gamma keeps the identity table and leaves the Gamma setting as it
+// stands, however small: the value written to the settings at exit is the one read.
+TEST(Tables, GammaLeftAsItStandsWhenBoardAppliesGamma) {
   const uint8_t savedTakes = gImagesTakeGamma;
   const float savedGamma = gGamma;
   gImagesTakeGamma = 0;
   const struct {
     float in, out;
-  } cases[] = {{0.05f, 0.1f}, {0.0f, 0.1f}, {-3.0f, 0.1f}, {0.1f, 0.1f}, {2.5f, 2.5f}};
+  } cases[] = {{0.05f, 0.05f}, {0.0f, 0.0f}, {-3.0f, -3.0f}, {0.1f, 0.1f}, {2.5f, 2.5f}};
   for (const auto& c : cases) {
     gGamma = c.in;
     initGammaTable();
