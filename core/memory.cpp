@@ -36,9 +36,11 @@ void addCurrent(int32_t delta) {
 
 int32_t memoryCurrent() { return gMemoryCurrent.load(); }
 int32_t memoryPeak() { return gMemoryPeak.load(); }
-void resetMemoryCountersForTests() {
-  gMemoryCurrent = 0;
-  gMemoryPeak = 0;
+void resetMemoryCountersForTests() { setMemoryCountersForTests(0, 0); }
+
+void setMemoryCountersForTests(int32_t current, int32_t peak) {
+  gMemoryCurrent = current;
+  gMemoryPeak = peak;
 }
 
 namespace {

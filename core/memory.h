@@ -13,6 +13,8 @@ void* tryAllocMemory(size_t size, const char* sourceFile, int line);
 int32_t memoryCurrent();
 int32_t memoryPeak();
 void resetMemoryCountersForTests();
+// Puts the counters back as a test found them.
+void setMemoryCountersForTests(int32_t current, int32_t peak);
 // Tests make the heap run out: a block that would take the current count above `bytes` is refused
 // (0 lifts the limit).
 void setMemoryLimitForTests(size_t bytes);

@@ -271,20 +271,26 @@ void talkCommand(const std::string& command, const std::string& text) {
 }
 
 void waitForClick() {
-  std::vector<uint16_t> saved(static_cast<size_t>(INTRO_W) * INTRO_H);
+  // The screen copy comes from the game's allocator (its counters show it while the wait lasts) and goes
+  // back to it however the wait ends.
+  struct ScreenCopy {
+    uint16_t* pixels = static_cast<uint16_t*>(allocMemory(size_t{INTRO_W} * INTRO_H * 2, __FILE__, __LINE__));
+    ~ScreenCopy() { freeMemory(pixels); }
+  } const copy;
+  uint16_t* const saved = copy.pixels;
   // The finished screen, read back as it stands (the read lock holds while the program is inactive too).
   // A read-back the renderer refuses saves nothing: the hint is then drawn over what the frame holds.
   lockFrameForRead();
   const bool read = gScreenPtr != nullptr;
   if (read)
-    for (int y = 0; y < INTRO_H; ++y) std::memcpy(&saved[static_cast<size_t>(y) * INTRO_W], screenRow(y), INTRO_W * 2);
+    for (int y = 0; y < INTRO_H; ++y) std::memcpy(saved + static_cast<size_t>(y) * INTRO_W, screenRow(y), INTRO_W * 2);
   unlockFrameForRead();
   presentFrame();
   for (;;) {
     if (lockFrame()) {
       if (read)
         for (int y = 0; y < INTRO_H; ++y)
-          std::memcpy(screenRow(y), &saved[static_cast<size_t>(y) * INTRO_W], INTRO_W * 2);
+          std::memcpy(screenRow(y), saved + static_cast<size_t>(y) * INTRO_W, INTRO_W * 2);
       drawHint();
       if (!platIsHeadless()) platSleep(30);
       unlockFrame();

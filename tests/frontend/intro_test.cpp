@@ -171,6 +171,28 @@ TEST_F(Intro, AQuitBehindOtherInputEndsTheScriptAndTheProgram) {
   EXPECT_LT(platPresentCount() - f, 200u) << "no wait of the script outlived the quit";
 }
 
+// The wait for a click keeps its copy of the screen, 640 x 480 pixels of two bytes, in the game's
+// allocator while it waits and gives it back however the wait ends.
+TEST_F(Intro, TheWaitForAClickKeepsItsScreenCopyInTheGameAllocator) {
+  dir_->write("wait.scr", "waitforclick\n");
+  const int32_t savedCurrent = memoryCurrent(), savedPeak = memoryPeak();
+  for (const char* ending : {"lclick 10 10", "key ESCAPE", "quit"}) {
+    SCOPED_TRACE(ending);
+    resetIntroScript();
+    const uint32_t f = platPresentCount();
+    platSetInputScriptText(withoutEnd(std::to_string(f + 5) + " " + ending + "\n").c_str());
+    resetMemoryCountersForTests();
+    runIntroScript("wait.scr");
+    const int32_t peak = memoryPeak(), left = memoryCurrent();
+    setMemoryCountersForTests(savedCurrent + left, std::max(savedPeak, savedCurrent + peak));
+    EXPECT_GE(peak, 614400) << "the copy was counted while the wait lasted";
+    EXPECT_EQ(left, 0) << "the copy was given back";
+    platClearInput();
+    gIntroSkip = 0;
+  }
+  resetIntroScript();
+}
+
 // The pause after the intro's videos ends on a waiting quit as on the skip keys, and leaves the quit
 // queued for the script after it.
 TEST_F(Intro, AWaitingQuitEndsThePauseAfterTheVideos) {
