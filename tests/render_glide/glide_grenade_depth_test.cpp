@@ -1,5 +1,6 @@
 // The nitrogen grenade in the Glide-style build on the layer's recording fake: its generated model is
-// added over the frame with the depth writes the pass had, neither turned off nor back on.
+// added over the frame without depth writes, even when something before it in the object pass (a soul,
+// a dust cloud, a rocket) switched them back on, so it never cuts into the translucent objects after it.
 #include "tests/render_glide/vertex_recorder.h"
 
 #include <string>
@@ -26,7 +27,7 @@ class GlideGrenade : public glidecalls::BoardCallTest {
   std::string saved_;
 };
 
-TEST_F(GlideGrenade, TheGrenadeLeavesTheDepthWritesAsThePassHadThem) {
+TEST_F(GlideGrenade, TheGrenadeWritesNoDepthWhateverThePassLeft) {
   static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
   for (const bool before : {false, true}) {
     SCOPED_TRACE(before ? "writes on" : "writes off");
@@ -36,9 +37,8 @@ TEST_F(GlideGrenade, TheGrenadeLeavesTheDepthWritesAsThePassHadThem) {
     dev_->depthWrites.clear();
     grenade.Draw();
     ASSERT_FALSE(dev_->depthWrites.empty()) << "the grenade drew nothing";
-    for (const bool writes : dev_->depthWrites) ASSERT_EQ(writes, before);
-    EXPECT_TRUE(dev_->of("grDepthMask").empty());
-    EXPECT_EQ(dev_->State().depthMask, before);
+    for (const bool writes : dev_->depthWrites) ASSERT_FALSE(writes);
+    EXPECT_TRUE(dev_->State().depthMask) << "switched back on after it, as every other glow does";
   }
 }
 }  // namespace glide_grenade_depth_test
