@@ -29,8 +29,11 @@ void tileTextureLoaded(int slot, char*, IniFile*) {
   if (slot >= 0 && slot < 512) gGroundTextures[slot] = GroundTexture{slot, 0.0f, 0.0f, 1.0f};
 }
 
+bool gDxLoadingGround = false;
+
 void groundTextureBankLoading(bool starting) {
   static int savedLowQuality = 0;
+  gDxLoadingGround = starting;
   if (starting) {
     savedLowQuality = lowQualityTextures;
     lowQualityTextures = lowQualityGroundTextures;

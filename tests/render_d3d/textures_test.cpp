@@ -203,12 +203,18 @@ TEST_F(D3dRecording, ShortMemoryShrinksTexturesButTheGroundLoadsInFull) {
   ASSERT_GT(gTileCount, 0);
   const auto created = dev().of(Call::CreateTexture);
   ASSERT_EQ(created.size(), static_cast<size_t>(gFirstTileSlot - gTopTextureSlot));
+  // A level's bank switch loads the textures again: the ground keeps its quality there too.
+  const size_t groundTexels = dev().texels(dxTextureHandles[gFirstTileSlot], 0).size();
+  switchTextureBank(2);
+  EXPECT_EQ(dev().texels(dxTextureHandles[gFirstTileSlot], 0).size(), groundTexels);
+  EXPECT_EQ(lowQualityTextures, 1);
   // The first tile's file loaded now, with the shrinking on, goes up at half its ground size.
   const std::string name = textureBankName(gFirstTileSlot);
   const int spare = gTopTextureSlot;
+  const size_t before = dev().of(Call::CreateTexture).size();
   loadTexture(spare, name.c_str());
   const auto after = dev().of(Call::CreateTexture);
-  ASSERT_EQ(after.size(), created.size() + 1);
+  ASSERT_EQ(after.size(), before + 1);
   const uint32_t full = created[0].a, shrunk = after.back().a;
   EXPECT_EQ(shrunk >> 16, (full >> 16) / 2) << name;
   EXPECT_EQ(shrunk & 0xFFFFu, (full & 0xFFFFu) / 2) << name;
