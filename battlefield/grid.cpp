@@ -17,6 +17,7 @@
 #include "ui/view.h"
 #include "engine3d/level_lights.h"
 #include "render/ground_view.h"
+#include "render/render.h"
 #include "robots/grid_services.h"
 #include "ui/grid_markers.h"
 
@@ -203,7 +204,9 @@ void clearBattlefieldCells() {
 
 void InitBattlefield() {
   debugLog("Initializing Battlefield\n");
+  groundTextureBankLoading(true);
   loadGroundTextureBank("bkg\\cat.txt");
+  groundTextureBankLoading(false);
   initBattlefieldGrids();
 }
 

@@ -145,9 +145,10 @@ struct PathHeap {
 // the true contents of those slots wait in `staleKey` and `staleCell`.
 constexpr int32_t KEY_BIAS = 0x8000;
 constexpr uint16_t NO_KEY = 0xffff;
-// Every slot of a heap of PATH_HEAP_SIZE entries and the children of its last level.
-constexpr int32_t SPLIT_SLOTS = 2048;
-static_assert(SPLIT_SLOTS >= 2 * (1 << (31 - __builtin_clz(PATH_HEAP_SIZE))), "a pop's reads stay inside");
+// Every slot of a heap of PATH_HEAP_SIZE entries and the children of every entry it can hold: a pop's walk
+// down may stand on any entry and read both its children.
+constexpr int32_t SPLIT_SLOTS = 4096;
+static_assert(SPLIT_SLOTS >= 2 * PATH_HEAP_SIZE + 2, "a pop's reads stay inside");
 static_assert(MAX_MAP_SIZE <= 256, "a cell's coordinates fit a byte each");
 alignas(64) uint16_t gSplitKeys[2][SPLIT_SLOTS];
 alignas(64) uint16_t gSplitCells[2][SPLIT_SLOTS];

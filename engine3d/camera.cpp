@@ -13,7 +13,8 @@ float gViewScale = 1.0f;
 uint8_t gViewChangeCountdown = 0;
 uint8_t gViewChanged = 1;
 float gFovScaleX = 1.0f, gFovScaleY = 0.8f;
-float gHalfFovX = 0.4636476f, gHalfFovY = 0.3805064f;
+// Computed from the scales by the clipping module's start-up (initClipping).
+float gHalfFovX = 0.0f, gHalfFovY = 0.0f;
 float gProjDepthScale = 12.0f;
 int32_t gCamFreeAngles = 0;
 float gCamRotOffset = 0.0f, gCamTiltOffset = 0.0f;

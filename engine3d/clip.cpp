@@ -40,6 +40,11 @@ Face* clipPoolFaces() { return static_cast<Face*>(gClipFaces); }
 
 void initClipping() { updateHalfFov(); }
 
+namespace {
+// The module's start-up: the view's half angles follow the start-up field-of-view scales.
+[[maybe_unused]] const bool gHalfFovAtStart = (initClipping(), true);
+}  // namespace
+
 void emitTriangle(Vertex& a, Vertex& b, Vertex& c) {
   if (gTriangleObserver) gTriangleObserver(a, b, c);
   drawTriangle(reinterpret_cast<GrVertex*>(&a.sx), reinterpret_cast<GrVertex*>(&b.sx),

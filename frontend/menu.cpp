@@ -29,6 +29,7 @@
 #include "ui/door.h"
 #include "ui/draw2d.h"
 #include "ui/fonts.h"
+#include "ui/frame_stats.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
 #include "ui/gameplay.h"
@@ -482,6 +483,8 @@ void drawMainMenu() {
     }
     drawConsole();
     drawDoor();
+    // The frame rate over the menu as over the game; the frame's render counters start over here.
+    drawStatistics();
     drawCursor(1);
     gFrameLockedByCaller = false;
     unlockFrame();

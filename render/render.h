@@ -103,6 +103,10 @@ class IniFile;
 // folder): a build with bump maps lower-cases the name and places the tile's bump (bumps: the mapping's
 // section, or null). The other builds do nothing.
 void tileTextureLoaded(int slot, char* name, IniFile* bumps);
+// Around the battlefield's loading of its ground tile bank: a build that may shrink textures on a device
+// short of texture memory loads the ground in the battlefield's own quality between the two calls and
+// has its own quality back after them. The other builds do nothing.
+void groundTextureBankLoading(bool starting);
 // The options menu's bump-mapping box: its value, or -1 where the build has no bump maps (the box then
 // does nothing), and its change.
 int bumpOptionValue();

@@ -290,7 +290,7 @@ void InitGFX2() {
   loadingStep("Processing loaded data\n");
   checkTextureMappings();
   loadingStep("Precalculating light effects\n");
-  // The light-spot table is a step of its own, the start-up's twentieth, which fills the bar's last box.
+  // The light-spot table is a loading step of its own.
   loadingStep("Computing spots...");
   initLightEffects();
   loadingStep("Creating shadows");

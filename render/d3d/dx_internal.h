@@ -64,7 +64,10 @@ extern int textureColorKey, fixedTextureColorKey;
 extern int32_t gResidentBank;
 // The colour-key switches a file texture was downloaded with, kept in its bank record's flags so that a
 // bank switch uploads it the same way.
-constexpr uint32_t BANK_COLOR_KEY = 1, BANK_FIXED_COLOR_KEY = 2;
+// BANK_GROUND: a ground tile, loaded again in the ground's own quality.
+constexpr uint32_t BANK_COLOR_KEY = 1, BANK_FIXED_COLOR_KEY = 2, BANK_GROUND = 4;
+// Set while the battlefield loads its ground tile bank.
+extern bool gDxLoadingGround;
 
 // Blending (render states and fall-backs).
 extern bool forceAdditiveBlend;

@@ -29,6 +29,19 @@ void tileTextureLoaded(int slot, char*, IniFile*) {
   if (slot >= 0 && slot < 512) gGroundTextures[slot] = GroundTexture{slot, 0.0f, 0.0f, 1.0f};
 }
 
+bool gDxLoadingGround = false;
+
+void groundTextureBankLoading(bool starting) {
+  static int savedLowQuality = 0;
+  gDxLoadingGround = starting;
+  if (starting) {
+    savedLowQuality = lowQualityTextures;
+    lowQualityTextures = lowQualityGroundTextures;
+  } else {
+    lowQualityTextures = savedLowQuality;
+  }
+}
+
 namespace {
 // Ground tiles are 64 texels wide; the device takes coordinates in whole textures.
 constexpr float TEXEL_TO_UNIT = 1.0f / 64.0f;

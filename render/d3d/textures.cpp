@@ -230,7 +230,8 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
   }
   dxApplyColorKeyTolerance(&r);
   releaseSlot(slot);
-  gTextureBank[slot].flags = (textureColorKey ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
+  gTextureBank[slot].flags = (gTextureBank[slot].flags & BANK_GROUND) | (textureColorKey ? BANK_COLOR_KEY : 0u) |
+                             (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
 
   int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
   int n = std::min(std::max(1, r.smallLod - r.largeLod + 1), bitLength(static_cast<uint32_t>(std::min(w, h))));
@@ -417,12 +418,23 @@ void dxSetColorKey() {
 
 void selectTexture(int slot) { dxSelectTexture(slot); }
 
+namespace {
+// A texture of the bank loaded again: a ground tile in the ground's own quality, as it first went up.
+void uploadBankTexture(int slot, const TextureBankEntry& e) {
+  const int savedLowQuality = lowQualityTextures;
+  if (e.flags & BANK_GROUND) lowQualityTextures = lowQualityGroundTextures;
+  uploadTexture(slot, textureBankName(slot).c_str());
+  lowQualityTextures = savedLowQuality;
+}
+}  // namespace
+
 void textureJoinedBank(int slot, const char* name) {
   if (!validSlot(slot)) return;
   TextureBankEntry& e = gTextureBank[slot];
   // Keyed as the upload would key it now, so a later switch brings it back the same.
   const bool key = textureColorKey || (!fixedTextureColorKey && dxNameWantsColorKey(textureBankName(slot).c_str()));
-  e.flags = (key ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
+  e.flags = (key ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u) |
+            (gDxLoadingGround ? BANK_GROUND : 0u);
   if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
@@ -432,7 +444,7 @@ void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   const int savedKey = textureColorKey, savedFixed = fixedTextureColorKey;
   textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
   fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
-  uploadTexture(slot, textureBankName(slot).c_str());
+  uploadBankTexture(slot, e);
   textureColorKey = savedKey;
   fixedTextureColorKey = savedFixed;
 }
@@ -455,7 +467,7 @@ void switchTextureBank(int bank) {
     if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
     textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
     fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
-    uploadTexture(slot, textureBankName(slot).c_str());
+    uploadBankTexture(slot, e);
     ++loaded;
   }
   textureColorKey = savedKey;

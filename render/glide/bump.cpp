@@ -173,6 +173,8 @@ void reloadBump(int slot) {
   loadBump(slot, name);
 }
 
+void groundTextureBankLoading(bool) {}
+
 void tileTextureLoaded(int slot, char* name, IniFile* bumps) {
   if (!name) return;
   for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));

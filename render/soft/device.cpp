@@ -152,6 +152,7 @@ void textureJoinedBank(int slot, const char* name) { uploadTexture(slot, name); 
 // Every texture is taken as it loads; its banks change nothing here.
 void textureJoinedMoreBanks(int, uint32_t) {}
 void tileTextureLoaded(int, char*, IniFile*) {}
+void groundTextureBankLoading(bool) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {

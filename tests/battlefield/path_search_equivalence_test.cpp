@@ -216,6 +216,36 @@ TEST(PathSearchEquivalence, FullHeapsAndMazes) {
   }
 }
 
+// A start shut in a walled pocket of a few hundred cells and a goal in open ground, and the reverse: one
+// front runs dry while the other's heap grows past half its room, so its pops walk down from entries
+// whose children lie past the first half of the heap's slots.
+TEST(PathSearchEquivalence, APocketAgainstOpenGround) {
+  resetRouteSearch();
+  resetPathFinder();
+  constexpr int N = MAX_MAP_SIDE;
+  Lcg r{91u};
+  randomMap(r, N, N, 0);
+  for (int y = 1; y < N - 1; ++y)
+    for (int x = 1; x < N - 1; ++x) {
+      // The pocket's wall, and outside it the loops of a maze, whose fronts keep many cells waiting.
+      const bool pocket = (x == 10 || x == 31) ? (y >= 10 && y <= 31) : (y == 10 || y == 31) && x >= 10 && x <= 31;
+      const bool inside = x > 10 && x < 31 && y > 10 && y < 31;
+      const bool maze = !inside && ((x % 2 == 0 && y % 2 == 0) || (x % 4 == 0 && r.next(3) != 0) ||
+                                    (y % 4 == 0 && r.next(3) != 0));
+      Battlefield[0][y][x].flags = pocket || maze ? WALL : 0;
+      Battlefield[1][y][x].flags = pocket || maze ? WALL : 0;
+    }
+  for (PathSearchKind kind : {PathSearchKind::Walk, PathSearchKind::Kangaroo}) {
+    SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind));
+    gWalkMask = LEGS_MASK;
+    // Walking, the pocket has no way out; a kangaroo jumps its wall.
+    compareOneSearch(kind, 20, 20, N - 10, N - 10, 1024);
+    EXPECT_EQ(gLastResult, kind == PathSearchKind::Kangaroo ? 1 : 0);
+    compareOneSearch(kind, N - 10, N - 10, 20, 20, 1024);
+    EXPECT_EQ(gLastResult, kind == PathSearchKind::Kangaroo ? 1 : 0);
+  }
+}
+
 // Cells stamped by the running search's stamp before it starts, carrying the start front's mark, the
 // goal's, both or neither, on the largest map split by a thick wall with one narrow gap: the fronts fill
 // their sides first (long enough to leave the grid for its compact copy), meet their own side's marks

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/sound/sound.h"
@@ -450,3 +452,18 @@ TEST_F(CameraClipTest, MeshVisibilityOutcodes) {
 }
 
 }  // namespace camera_clip_test
+
+// A program starts with the view's half angles computed from its start-up field-of-view scales: checked
+// in a fresh run of this program, before any test could have moved them.
+TEST(ClipStartUp, HalfAnglesFollowTheStartUpScales) {
+  const std::string savedStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool same = gHalfFovX == std::atan(0.5f * gFovScaleX) && gHalfFovY == std::atan(0.5f * gFovScaleY) &&
+                          gFovScaleX == 1.0f && gFovScaleY == 0.8f;
+        std::exit(same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, savedStyle);
+}

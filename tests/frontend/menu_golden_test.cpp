@@ -5,6 +5,8 @@
 
 #include "core/lang.h"
 #include "core/screen_pixel.h"
+#include "engine3d/render_counters.h"
+#include "ui/frame_stats.h"
 
 TEST_F(MenuGolden, MainMenu) {
   mouseTo(320, 150);
@@ -140,4 +142,38 @@ TEST_F(MenuGolden, PanelsBlendEveryPixelValueOfBothFormats) {
   }
   gRedShift = saved[0], gRedLoss = saved[1], gGreenShift = saved[2], gGreenLoss = saved[3], gBlueShift = saved[4],
   gBlueLoss = saved[5];
+}
+
+// With statistics on, a menu frame shows the frame rate in yellow where the game shows it; each menu
+// frame starts the render counters over, whether or not the text shows.
+TEST_F(MenuGolden, StatisticsShowOverTheMenuAndTheCountersStartOverEachFrame) {
+  mouseTo(600, 400);  // the pointer away from the text
+  SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
+  const float savedFps = gFps;
+  const int32_t savedHide = hide_statistics;
+  const uint16_t yellow = makeScreenPixel(255, 255, 0);
+  const auto yellowInBox = [&] {
+    const std::vector<uint16_t>& f = platLastFrame();
+    int n = 0;
+    for (int y = stats_y; y < stats_y + 80 && y < 480; ++y)
+      for (int x = stats_x; x < stats_x + 160 && x < 640; ++x) n += f[static_cast<size_t>(y) * 640 + x] == yellow;
+    return n;
+  };
+  for (int i = 0; i < 3; ++i) drawMainMenu();
+  gFps = 0.0f;
+  hide_statistics = 0;
+  drawMainMenu();
+  EXPECT_EQ(gTrianglesPerFrame, 0);
+  const int none = yellowInBox();
+  gFps = 60.0f;
+  hide_statistics = 1;
+  drawMainMenu();
+  EXPECT_EQ(gTrianglesPerFrame, 0);
+  EXPECT_EQ(yellowInBox(), none);
+  hide_statistics = 0;
+  drawMainMenu();
+  EXPECT_EQ(gTrianglesPerFrame, 0);
+  EXPECT_GT(yellowInBox(), none + 50);
+  gFps = savedFps;
+  hide_statistics = savedHide;
 }

@@ -3,6 +3,11 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include "engine3d/texture_slots.h"
+#include "battlefield/grid.h"
+#include "battlefield/ground_tiles.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "engine3d/texture_bank.h"
 
 #include <vector>
 
@@ -174,3 +179,46 @@ TEST_F(D3dRecording, ColourKeyToleranceIsAStrictBound) {
 
 // The Direct3D-style build keeps the player's brightness in the one value the next start reads.
 TEST(D3dGamma, TheBrightnessSetIsTheNextStartsGammaTable) { checkBrightnessSurvivesARestart(true); }
+
+// On a device short of texture memory the textures go up shrunk, but the battlefield's start-up loads
+// its ground tiles in the ground's own quality (full, as the log's "fit" line says) and leaves the
+// shrinking on for everything loaded afterwards.
+TEST_F(D3dRecording, ShortMemoryShrinksTexturesButTheGroundLoadsInFull) {
+  dev().freeTextureMemory = 3u << 20;
+  closeDisplay();
+  closeDebugLogsForTests();
+  openDebugLogs();
+  openDisplay();
+  closeDebugLogsForTests();
+  switchTextureBank(1);
+  ASSERT_EQ(lowQualityTextures, 1);
+  EXPECT_EQ(lowQualityGroundTextures, 0);
+  const std::string log = dir_.read("DEBUG.LOG");
+  EXPECT_NE(log.find("We're lucky! Battlefield textures fit...\n"), std::string::npos) << log;
+  ASSERT_TRUE(mountBuildDataPack(dir_));
+  resetTextureSlotsForTests();
+  dev().calls.clear();
+  InitBattlefield();
+  EXPECT_EQ(lowQualityTextures, 1);
+  ASSERT_GT(gTileCount, 0);
+  const auto created = dev().of(Call::CreateTexture);
+  ASSERT_EQ(created.size(), static_cast<size_t>(gFirstTileSlot - gTopTextureSlot));
+  // A level's bank switch loads the textures again: the ground keeps its quality there too.
+  const size_t groundTexels = dev().texels(dxTextureHandles[gFirstTileSlot], 0).size();
+  switchTextureBank(2);
+  EXPECT_EQ(dev().texels(dxTextureHandles[gFirstTileSlot], 0).size(), groundTexels);
+  EXPECT_EQ(lowQualityTextures, 1);
+  // The first tile's file loaded now, with the shrinking on, goes up at half its ground size.
+  const std::string name = textureBankName(gFirstTileSlot);
+  const int spare = gTopTextureSlot;
+  const size_t before = dev().of(Call::CreateTexture).size();
+  loadTexture(spare, name.c_str());
+  const auto after = dev().of(Call::CreateTexture);
+  ASSERT_EQ(after.size(), before + 1);
+  const uint32_t full = created[0].a, shrunk = after.back().a;
+  EXPECT_EQ(shrunk >> 16, (full >> 16) / 2) << name;
+  EXPECT_EQ(shrunk & 0xFFFFu, (full & 0xFFFFu) / 2) << name;
+  shutdownPackFiles();
+  mountNoPacks();
+  resetTextureSlotsForTests();
+}
