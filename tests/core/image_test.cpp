@@ -8,6 +8,8 @@
 #include "tools/formats/pcx_writer.h"
 #include "core/pcx.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -355,7 +357,7 @@ TEST_F(ImageTest, LoadPcxWithoutMemoryForThePixelsIsRefused) {
   uint8_t* pixels = nullptr;
   uint8_t palette[768];
   int w = 0, h = 0;
-  setMemoryLimitForTests(static_cast<size_t>(memoryCurrent()) + 1000);
+  setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + 1000);
   EXPECT_EQ(LoadPcx("big.pcx", &w, &h, &pixels, palette), 0);
   setMemoryLimitForTests(0);
   EXPECT_EQ(pixels, nullptr);

@@ -7,6 +7,7 @@
 #include "tools/formats/pack_writer.h"
 #include "ui/fonts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -276,7 +277,7 @@ TEST(FontFiles, ASheetWithoutMemoryIsAFontThatDidNotLoad) {
   FatalCapture fatal;
   const std::vector<kv_formats::FontFiles> fonts = writeLoosePlainFont(fatal);
   ASSERT_EQ(fonts.size(), 11u);
-  setMemoryLimitForTests(static_cast<size_t>(memoryCurrent()) + 64);
+  setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + 64);
   { Font f("plain.pcx", 0, -1); }
   setMemoryLimitForTests(0);
   EXPECT_EQ(fatal.fatalMessage(), "Unable to load font file: 'plain.pcx'\n");
