@@ -565,13 +565,20 @@ void AnimatedObstacle::OnTrigger(int release) {
 // Spots: the body is the companion's; the model's part moves only the lights and the light spots.
 
 namespace {
+// A spot holds its light slots for its whole life. A reach of 3 or less squares to 10 or less, which
+// marks a slot free: the next allocLight would hand the same slot out again (a four-light spot took
+// one slot four times, and an explosion could take a spot's slot). Such a light is held just above
+// the free mark instead; below 100 it is dim and lights nothing either way.
+constexpr float SPOT_HELD_RANGE2 = 11.0f;
+
 void setLight(int slot, float x, float y, float z, const uint8_t c[3], float range, float full) {
   if (slot <= 0 || slot >= DYNAMIC_LIGHT_COUNT) return;
   DynamicLight& l = gDynamicLights[slot];
   l.x = x, l.y = y, l.z = z;
   l.r = c[0], l.g = c[1], l.b = c[2];
-  l.range2 = range * range;
-  l.inner2 = range * range * full * full;
+  const float range2 = range * range;
+  l.range2 = range2 > SPOT_HELD_RANGE2 ? range2 : SPOT_HELD_RANGE2;
+  l.inner2 = range2 * full * full;
 }
 uint32_t packColour(int32_t alpha, const uint8_t rgb[3]) {
   return static_cast<uint32_t>(alpha & 0xFF) << 24 | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];

@@ -202,7 +202,17 @@ void clearBattlefieldCells() {
   memset(RobotMap, 0, sizeof(RobotMap));
 }
 
+namespace {
+void allocGroundScratch() {
+  if (gGroundScratch) return;
+  // 256 usable bytes on a 32-byte boundary: 287 bytes leave room to round the address up.
+  auto raw = reinterpret_cast<uintptr_t>(allocMemory(287, __FILE__, __LINE__));
+  gGroundScratch = reinterpret_cast<uint8_t*>((raw + 31) & ~static_cast<uintptr_t>(31));
+}
+}  // namespace
+
 void InitBattlefield() {
+  allocGroundScratch();
   debugLog("Initializing Battlefield\n");
   groundTextureBankLoading(true);
   loadGroundTextureBank("bkg\\cat.txt");
@@ -214,11 +224,8 @@ void initBattlefieldGrids() {
   // The level lighting that a level load runs lights the ground through this hook.
   gLevelLightingHooks.calcGroundLights = calcGroundLights;
   gLevelLightingHooks.shadeGround = shadeGround;
-  if (!gGroundScratch) {
-    // 256 usable bytes on a 32-byte boundary: 287 bytes leave room to round the address up.
-    auto raw = reinterpret_cast<uintptr_t>(allocMemory(287, __FILE__, __LINE__));
-    gGroundScratch = reinterpret_cast<uint8_t*>((raw + 31) & ~static_cast<uintptr_t>(31));
-  }
+  // Set-ups that skip the tile catalogue (tools, tests) still get the scratch block here.
+  allocGroundScratch();
   buildTileTexCoords();
   gGroundFlash = 0;
   debugLog("%s = %d\n", "map_size_x", map_size_x);

@@ -112,7 +112,9 @@ int RunLoadLevel() {
     gInGame = 0;
     return GUI_MODE_BRIEFING;
   }
-  gdata.level = 0;
+  // Index 16 is the end of the campaign (the outro has run): the campaign starts again from its first
+  // level. Any other refusal keeps the player's place in the campaign.
+  if (gdata.level == 16) gdata.level = 0;
   gInGame = 0;
   return GUI_MODE_MENU;
 }

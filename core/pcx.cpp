@@ -39,7 +39,9 @@ bool decodePcx(const uint8_t* data, size_t size, int* width, int* height, uint8_
   // The encoded rows lie between the header and the palette. Rows fill until the picture is full or
   // the data ends; pixels the data does not reach stay as the allocator left them.
   ByteSpanReader rle(data + PCX_HEADER, size - PCX_HEADER - PCX_PALETTE);
-  uint8_t* out = static_cast<uint8_t*>(allocMemory(static_cast<size_t>(w) * h, __FILE__, __LINE__));
+  // Memory that cannot be had is a refused picture, like a missing file: the caller gives its own message.
+  uint8_t* out = static_cast<uint8_t*>(tryAllocMemory(static_cast<size_t>(w) * h, __FILE__, __LINE__));
+  if (!out) return refuse(name, "no memory for the pixels");
   // A run may continue into the next row, so the count carries over.
   int runLeft = 0;
   uint8_t runValue = 0;

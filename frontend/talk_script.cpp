@@ -292,9 +292,14 @@ Flow runCommand(const char* line, const char* path, const char* label) {
       return Flow::Stop;
     }
     const int32_t v = number(w[2]);
-    if (c[0] == 'S' && c[1] == 'E') setDialogVariable(w[1], v);
-    else if (c[0] == 'A') setDialogVariable(w[1], getDialogVariable(w[1]) + v);
-    else setDialogVariable(w[1], getDialogVariable(w[1]) - v);
+    if (c[0] == 'S' && c[1] == 'E') {
+      setDialogVariable(w[1], v);
+    } else {
+      // A sum past the 32-bit range wraps round as two's complement instead of overflowing.
+      const int64_t old = getDialogVariable(w[1]);
+      const int64_t sum = c[0] == 'A' ? old + v : old - v;
+      setDialogVariable(w[1], static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum))));
+    }
     return Flow::GoOn;
   }
   if (!std::strcmp(c, "ENABLEEDIT")) {

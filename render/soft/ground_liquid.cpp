@@ -67,7 +67,7 @@ void surfaceLayer(int r, int c, bool clipped, int slot, const float (*uv)[2], La
   const int* slots = SLOT_CORNER[GroundMap[r][c].flip ? 1 : 0];
   if (!clipped) {
     for (int s = 0; s < 4; ++s) toScratch(surfaceCorner(r, c, slots[s], uv, layer, freezeMask), gLiquidScratch[s]);
-    useTexture(slot);
+    useTexture(groundTextureSlot(slot));
     drawTriangle(&gLiquidScratch[0], &gLiquidScratch[1], &gLiquidScratch[2]);
     drawTriangle(&gLiquidScratch[0], &gLiquidScratch[2], &gLiquidScratch[3]);
     gTrianglesPerFrame += 2;

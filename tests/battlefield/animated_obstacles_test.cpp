@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "ai/computer_player.h"
@@ -787,6 +788,39 @@ TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {
   SpotObstacle plain(0);
   EXPECT_GT(plain.lights[0], 0);
   EXPECT_EQ(plain.lights[1], -1);
+  resetDynamicLightsForTests();
+}
+
+// A spot whose lamps reach 3 units or less still holds a slot of its own for each lamp: the slots are
+// never handed out again while the spot lives, and such a dim lamp lights nothing.
+TEST(SpotLights, ShortReachLightsHoldTheirOwnSlots) {
+  const float savedRange = spotlight_range;
+  const float ranges[] = {0.0f, 1.0f, 3.0f, 3.1f};
+  for (float range : ranges) {
+    SCOPED_TRACE(range);
+    resetDynamicLightsForTests();
+    spotlight_range = range;
+    std::set<int> held;
+    {
+      SpotObstacle four(spotTypeOfName("spot2"));
+      SpotObstacle one(0);
+      for (int k = 1; k <= 4; ++k) {
+        ASSERT_GT(four.lights[k], 0);
+        held.insert(four.lights[k]);
+      }
+      ASSERT_GT(one.lights[0], 0);
+      held.insert(one.lights[0]);
+      EXPECT_EQ(held.size(), 5u);
+      const int next = allocLight();
+      EXPECT_GT(next, 0);
+      EXPECT_EQ(held.count(next), 0u) << next;
+      buildActiveLightList();
+      for (int i = 0; i < gAllActiveLightCount; ++i)
+        EXPECT_EQ(held.count(static_cast<int>(gAllActiveLights[i] - gDynamicLights)), 0u);
+    }
+    for (int slot : held) EXPECT_LE(gDynamicLights[slot].range2, 10.0f) << slot;  // free again
+  }
+  spotlight_range = savedRange;
   resetDynamicLightsForTests();
 }
 

@@ -399,16 +399,34 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   human_player_nr = 0;
 }
 
+// A refused level start goes back to the menu with no game running; the player keeps their place in
+// the campaign, except at index 16, the end of the campaign, which starts it again from the first level.
+TEST_F(LevelLists, ARefusedLevelStartKeepsTheCampaignPlace) {
+  ASSERT_TRUE(parse("3\nlev_01\n***\nlev_03\n1\nlev_b1\n"));
+  const struct {
+    int side, level, after;
+  } cases[] = {{0, 1, 1}, {0, 5, 5}, {0, 16, 0}, {1, 3, 3}, {1, 16, 0}};
+  const int side = gdata.side, level = gdata.level;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.level));
+    gdata.side = c.side;
+    gdata.level = c.level;
+    gInGame = 1;
+    EXPECT_EQ(RunLoadLevel(), GUI_MODE_MENU);
+    EXPECT_EQ(gdata.level, c.after);
+    EXPECT_EQ(gdata.side, c.side);
+    EXPECT_EQ(gInGame, 0);
+  }
+  gdata.side = side;
+  gdata.level = level;
+  EXPECT_EQ(gFatalCount, 0);
+}
+
 TEST_F(LevelLists, StartLevelRefusesAnUnlistedLevel) {
   ASSERT_TRUE(parse("1\nlev_01\n1\nlev_b1\n"));
   gdata.side = 0;
   gdata.level = 5;
   EXPECT_FALSE(startLevel());
-  // A refused start leaves no game running: the menu that follows is not the in-game one.
-  gInGame = 1;
-  EXPECT_EQ(RunLoadLevel(), GUI_MODE_MENU);
-  EXPECT_EQ(gdata.level, 0);
-  EXPECT_EQ(gInGame, 0);
   gdata.side = 3;
   EXPECT_FALSE(startLevel());
   gdata.side = 0;

@@ -8,6 +8,8 @@
 #include "tools/formats/pcx_writer.h"
 #include "core/pcx.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -345,6 +347,26 @@ TEST_F(ImageTest, LoadPcxFailureIsFatalWithItsMessage) {
   ASSERT_NE(px, nullptr);
   EXPECT_EQ(px[1], 0x001F);
   freeMemory(px);
+}
+
+// LoadPcx answers false when the pixels cannot be allocated, as for a missing file, and ends nothing.
+TEST_F(ImageTest, LoadPcxWithoutMemoryForThePixelsIsRefused) {
+  FatalCapture fatal;
+  std::vector<uint8_t> file = kv_formats::writePcx8(40, 30, std::vector<uint8_t>(1200, 3), testPalette());
+  fatal.dir().write("big.pcx", std::string(file.begin(), file.end()));
+  uint8_t* pixels = nullptr;
+  uint8_t palette[768];
+  int w = 0, h = 0;
+  setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + 1000);
+  EXPECT_EQ(LoadPcx("big.pcx", &w, &h, &pixels, palette), 0);
+  setMemoryLimitForTests(0);
+  EXPECT_EQ(pixels, nullptr);
+  EXPECT_EQ(fatal.exitCount(), 0) << fatal.fatalMessage();
+  ASSERT_EQ(LoadPcx("big.pcx", &w, &h, &pixels, palette), 1);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 30);
+  EXPECT_EQ(pixels[1199], 3);
+  freeMemory(pixels);
 }
 
 TEST(PixelCopies, PlainKeyedAndReplacedCopiesHonourPitches) {

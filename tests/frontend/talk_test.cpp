@@ -1,6 +1,7 @@
 // The talk system driven like a player: a fixture script that uses every command and IF form, a fixed
 // list of choices, clicks and keys, and after each step the window and the 64-byte campaign record
 // compared with a pinned dump. Also the purchase rules, the text variables and every shipped script.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -673,6 +674,35 @@ TEST_F(TalkTest, QuestionAppendsTheRestOfItsLineWithItsBlank) {
   closeTalkWindow();
   runTalkSection("q");
   EXPECT_STREQ(gTalkWindow.speech, " Where to?  Now.");
+}
+
+// ADD and SUBTRACT past the 32-bit range wrap round as two's complement; in range they are plain sums.
+TEST_F(TalkTest, AddAndSubtractWrapRoundPastTheIntegerRange) {
+  const struct {
+    int32_t start;
+    const char* line;
+    int32_t expected;
+  } kCases[] = {
+      {2147483647, "ADD V 1", INT32_MIN},
+      {2147483600, "ADD V 100", -2147483596},
+      {INT32_MIN, "SUBTRACT V 1", 2147483647},
+      {-2147483600, "SUBTRACT V 100", 2147483596},
+      {INT32_MIN, "ADD V -1", 2147483647},
+      {2147483647, "SUBTRACT V -1", INT32_MIN},
+      {INT32_MIN, "SUBTRACT V -2147483648", 0},
+      {40, "ADD V 2", 42},
+      {40, "SUBTRACT V 50", -10},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    dir.write("a-presid.dlg", std::string(":s\nTALKER\n") + c.line + "\nQUESTION done\n");
+    clearDialogVariables();
+    setDialogVariable("V", c.start);
+    closeTalkWindow();
+    runTalkSection("s");
+    EXPECT_EQ(getDialogVariable("V"), c.expected) << c.start << " " << c.line;
+    EXPECT_STREQ(gTalkWindow.speech, " done") << c.line;
+  }
 }
 
 TEST_F(TalkTest, ScriptMistakesAreFound) {

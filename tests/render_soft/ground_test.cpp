@@ -488,6 +488,32 @@ TEST_F(Ground, WaterTextureIsTheTileSlotLessTheVariant) {
   gRenderState = 0;
 }
 
+// A liquid tile with an animated texture id steps through its frames by the frame counter on a cell
+// wholly inside the view too, as the floor and the clipped liquid cells do.
+TEST_F(Ground, AnAnimatedLiquidInsideTheViewCountsDownItsSlots) {
+  TextureSprite sprite;  // loads nothing: its frames are set here
+  sprite.firstSlot = 120;
+  sprite.frameCount = 3;
+  TextureSprite* saved = bmpEffects[7];
+  bmpEffects[7] = &sprite;
+  gTileCatalogue[4].firstSlot = ANIMATED_TEXTURE_BIT | 7;
+  lookDown();
+  waterCell(0);
+  prepare();
+  gRenderState = RS_LIQUID;
+  const struct {
+    int frame, slot;
+  } cases[] = {{0, 120}, {2, 119}, {4, 118}, {6, 120}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.frame;
+    gCurrentTexture = -1;
+    EXPECT_EQ(trianglesOf([] { drawWater(); }), 2) << c.frame;
+    EXPECT_EQ(gCurrentTexture, c.slot) << c.frame;
+  }
+  gRenderState = 0;
+  bmpEffects[7] = saved;
+}
+
 TEST_F(Ground, ALiquidOfOneFrameStillChoosesItsRamp) {
   // Acid: one frame (count -1) in slot 118; the water tile keeps 120, 119, 118 out of the way here.
   gTileCatalogue[5] = TILE_DATA{118, -1, {'A', 'C', 'I', 'D'}, 1, {}};

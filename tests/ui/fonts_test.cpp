@@ -7,6 +7,7 @@
 #include "tools/formats/pack_writer.h"
 #include "ui/fonts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -268,6 +269,24 @@ TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
   { Font f("missing.pcx", 0, -1); }
   EXPECT_EQ(fatal.fatalMessage(), "Unable to load font file: 'missing.pcx'\n");
   EXPECT_EQ(fatal.exitCount(), 2);
+}
+
+// A sheet whose pixels the heap cannot hold is a font that did not load, with the font's own message,
+// not the allocator's fatal "Out of memory"; with the memory back the same font loads.
+TEST(FontFiles, ASheetWithoutMemoryIsAFontThatDidNotLoad) {
+  FatalCapture fatal;
+  const std::vector<kv_formats::FontFiles> fonts = writeLoosePlainFont(fatal);
+  ASSERT_EQ(fonts.size(), 11u);
+  setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + 64);
+  { Font f("plain.pcx", 0, -1); }
+  setMemoryLimitForTests(0);
+  EXPECT_EQ(fatal.fatalMessage(), "Unable to load font file: 'plain.pcx'\n");
+  EXPECT_EQ(fatal.exitCount(), 1);
+  {
+    Font f("plain.pcx", 0, -1);
+    EXPECT_TRUE(f.loaded());
+  }
+  EXPECT_EQ(fatal.exitCount(), 1);
 }
 
 // The fonts are read before the packs are mounted: loading one reads the loose files and leaves the
