@@ -151,7 +151,7 @@ void chooseLoadSlot(int k) {
     showQuestion("This saved game is damaged and cannot be loaded.\n", 1, OK, [](int) { showLoadScreen(); });
     return;
   }
-  saveSlotFile(k, gLoadGamePath, sizeof gLoadGamePath);
+  saveSlotFile(k, gLoadFileName, sizeof gLoadFileName);
   gMenuNextMode = GUI_MODE_LOADGAME;
   closeDoor();
 }

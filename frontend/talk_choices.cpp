@@ -29,7 +29,6 @@
 
 PurchaseInProgress gPurchase = {};
 int32_t gSpyPrice = -1;
-char gLoadFileName[32] = "";
 int32_t gSaveSlot = 0;
 int32_t gFirstPlayHint = 1;
 int32_t gRestartPrompt = 0;
@@ -288,7 +287,7 @@ void executeChoice(const char* target) {
       return;
     }
     const std::string path = saveSlotPath(slot);
-    std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "%s", path.c_str());
+    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", path.c_str());
     if (doorIdle()) {
       closeDoor();
       gNextBriefingMode = GUI_MODE_LOADGAME;
@@ -364,21 +363,23 @@ void executeChoice(const char* target) {
     reverse_stereo = reverse_stereo ? 0 : 1;
     return;
   }
+  // The quits close the door only when it is still, but the quit is asked for either way (as the
+  // other leaving choices do): the briefing leaves once the door is closed.
   if (equals(target, "do_quit") || equals(target, "do_quit_2")) {
     if (doorIdle()) {
       showLevelTitle(-1);
       closeDoor();
-      if (equals(target, "do_quit_2")) gQuitToLauncher = 1;
-      gNextBriefingMode = GUI_MODE_QUIT;
     }
+    if (equals(target, "do_quit_2")) gQuitToLauncher = 1;
+    gNextBriefingMode = GUI_MODE_QUIT;
   }
   if (equals(target, "play_level")) return playLevel();
   if (equals(target, "quit_game")) {
     if (doorIdle()) {
       closeDoor();
       showLevelTitle(-1);
-      gNextBriefingMode = GUI_MODE_QUIT;
     }
+    gNextBriefingMode = GUI_MODE_QUIT;
     return;
   }
   if (equals(target, "do_newgame")) {

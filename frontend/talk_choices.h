@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "robots/save_slots.h"
+
 // What "buy_..." asked for; "P_price_accepted" completes it. The price is the text variable PRICE.
 struct PurchaseInProgress {
   int32_t kind;  // 0 booster, 1 secret invention, 2 base upgrade
@@ -12,8 +14,7 @@ struct PurchaseInProgress {
 extern PurchaseInProgress gPurchase;
 // The spy's price; -1 none drawn. Kept, unpaid, across briefings.
 extern int32_t gSpyPrice;
-// The save name offered for editing (and the loaded slot's name).
-extern char gLoadFileName[32];
+// gLoadFileName (robots/save_slots.h) holds the save name offered for editing and the name typed.
 // The slot number the last "save_game_N" chose (1..9; 0 none).
 extern int32_t gSaveSlot;
 // The longest save name typed into the edit field.

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-char gLoadGamePath[32] = "";
+char gLoadFileName[32] = "";
 int32_t gCampaignMenu = 0;
 int32_t gMenuClearOnEntry = 0;
 int32_t gLoadRefused = 0;
@@ -230,6 +230,12 @@ void listSaveGames(SlotChoiceList* list) {
   list->count = -SAVE_SLOT_COUNT;
 }
 
+bool isSaveSlotPath(const char* path) {
+  for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot)
+    if (saveSlotPath(slot) == path) return true;
+  return false;
+}
+
 int RunLoadGame() {
   // Whatever was running, the game is over: the menu that follows is the loaded campaign's, never the
   // in-game menu of the level left behind.
@@ -237,7 +243,12 @@ int RunLoadGame() {
   gNextBriefingMode = 0;
   // A missing slot leaves the record as it was and still returns to the campaign menu; a file that is
   // there but refused leaves the record too, and the menu says why.
-  const Slot s = gLoadGamePath[0] ? loadSlot(gLoadGamePath) : Slot::MISSING;
+  // Only a slot's file is opened: the text also carries the save dialogs' typed names, and a save step
+  // taken between a load choice and this mode (the console runs choices while the door closes) would
+  // otherwise have the name the player typed opened as a file. Such a text loads nothing.
+  Slot s = Slot::MISSING;
+  if (isSaveSlotPath(gLoadFileName)) s = loadSlot(gLoadFileName);
+  else if (gLoadFileName[0]) debugLog("Load '%s': not a save slot\n", gLoadFileName);
   if (s == Slot::REFUSED) {
     gLoadRefused = 1;
   } else {

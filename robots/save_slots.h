@@ -64,8 +64,12 @@ struct SlotChoiceList {
 void listLoadGames(SlotChoiceList* list);
 void listSaveGames(SlotChoiceList* list);
 
-// The slot file the talk choice named for loading ("load_game_N" sets it to save.N).
-extern char gLoadGamePath[32];
+// Whether a text is the file name of one of the slots (save.1 .. save.9, exactly as saveSlotPath gives).
+bool isSaveSlotPath(const char* path);
+// The one text that names the file to load: the menu's load selector and the talk choice "load_game_N"
+// write the slot's file name (save.N) into it, and RunLoadGame reads it. The briefing's save dialogs
+// use it too, for the name being typed, so it holds a slot file name only from a load choice on.
+extern char gLoadFileName[32];
 // RunLoadGame (robots/robots.h) loads it, shows the level title and returns to the menu.
 // The menu's flags that a load sets: open the campaign menu, and clear its widgets once on entry (no
 // save question after a load; a missing file sets them too). A refused file sets gLoadRefused instead,

@@ -290,6 +290,23 @@ TEST_F(Intro, TheSideCaptionsStayInsideTheSidePicture) {
   EXPECT_EQ(gTextTargetHeight, 480);
 }
 
+// The side selection has no way back, but a close request (the window's close, a termination signal)
+// ends it and the program, before a click behind it chooses a side.
+TEST_F(Intro, ACloseRequestLeavesTheSideSelection) {
+  gLastSidePlayed = 0;
+  const uint32_t f = platPresentCount();
+  std::string input;
+  for (const auto& [at, line] : {std::pair<int, const char*>{20, "move 520 300"}, {22, "quit"},
+                                 {22, "lclick 520 300"}, {100000, "move 1 1"}})
+    input += std::to_string(f + at) + " " + line + "\n";
+  platSetInputScriptText(input.c_str());
+  EXPECT_EQ(RunSelectSide(), GUI_MODE_QUIT);
+  EXPECT_EQ(gdata.side, 0) << "the click on side B behind the close request was not taken";
+  EXPECT_EQ(gLastSidePlayed, 0);
+  EXPECT_NE(door_advance, 320) << "the door was not closed for a campaign";
+  EXPECT_LT(platPresentCount() - f, 200u);
+}
+
 TEST_F(Intro, AFixedSideIsTakenWithoutAsking) {
   initial_side = 2;
   EXPECT_EQ(RunSelectSide(), GUI_MODE_LOADLEVEL);

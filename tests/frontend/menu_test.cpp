@@ -39,7 +39,7 @@ class MenuTest : public ::testing::Test {
     filesel_num = 9, filesel_y = 150.0f, filesel_dy = 22.0f;
     all_is_free = 0;
     gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
-    gLoadGamePath[0] = '\0';
+    gLoadFileName[0] = '\0';
   }
   void TearDown() override {
     freeMenuTiles();  // loaded here in this test's pixel format, not the golden tests'
@@ -288,7 +288,7 @@ TEST_F(MenuTest, SaveThenLoadRestoresTheRecordByteForByte) {
   EXPECT_EQ(gMenuNextMode, 0);
   chooseLoadSlot(4);
   EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADGAME);
-  EXPECT_STREQ(gLoadGamePath, "save.5");
+  EXPECT_STREQ(gLoadFileName, "save.5");
   EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
   uint8_t loaded[GAME_DATA_SIZE];
   packGameData(gdata, loaded);
@@ -312,7 +312,7 @@ TEST_F(MenuTest, ADamagedSaveIsRefusedAndSaid) {
   EXPECT_EQ(questionText(), "This saved game is damaged and cannot be loaded.\n");
   // The load mode itself refuses it too and leaves the record as it was.
   gdata.money = 7;
-  std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "save.2");
+  std::snprintf(gLoadFileName, sizeof gLoadFileName, "save.2");
   EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
   EXPECT_EQ(gdata.money, 7);
   EXPECT_EQ(gLoadRefused, 1);
@@ -331,7 +331,7 @@ TEST_F(MenuTest, AQuickClickChoosesASlot) {
   EXPECT_EQ(gMenuNextMode, 0);
   press(300, y);
   EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADGAME);
-  EXPECT_STREQ(gLoadGamePath, "save.3");
+  EXPECT_STREQ(gLoadFileName, "save.3");
   resetDoor();
   gMenuNextMode = 0;
   onSaveQuestion(0);

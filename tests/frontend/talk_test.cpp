@@ -39,6 +39,7 @@
 #include "net/mp_stats.h"
 #include "tests/frontend/loopback_lobby.h"
 #include "ui/fonts.h"
+#include "robots/robots.h"
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/test_support.h"
@@ -79,7 +80,7 @@ class TalkTest : public ::testing::Test {
     gTalkWindow = TalkWindow{};
     gdata = GameData{};
     gInGame = 0;
-    gLoadGamePath[0] = 0;
+    gLoadFileName[0] = 0;
     all_is_free = 0;
     textpos_talker_x = 456, textpos_talker_y = 380, textpos_you_x = 200, textpos_you_y = 150;
     min_talk_width = 200, max_talk_width = 420, min_talk_height = 60;
@@ -96,7 +97,7 @@ class TalkTest : public ::testing::Test {
     resetInputStateForTests();
     gInputMode = 0;
     gInGame = 0;
-    gLoadGamePath[0] = 0;
+    gLoadFileName[0] = 0;
     setExitFunctionForTests(nullptr);
     resetQuitStateForTests();
     freeSampleFontsForTests();
@@ -174,7 +175,7 @@ std::string dump(const std::string& step) {
   o << "\n";
   o << "purchase=" << gPurchase.kind << "/" << gPurchase.booster << "/" << gPurchase.secret << "/" << gPurchase.upgrade
     << " price=" << gPurchase.price << " spy=" << gSpyPrice << " next=" << gNextBriefingMode
-    << " talker=" << gCurrentTalker << " load=" << gLoadGamePath << " name=" << gLoadFileName << "\n";
+    << " talker=" << gCurrentTalker << " name=" << gLoadFileName << "\n";
   uint8_t record[GAME_DATA_SIZE];
   packGameData(gdata, record);
   o << "gdata=";
@@ -362,13 +363,13 @@ TEST_F(TalkTest, SaveAndLoadTargetsTakeSlotNumbersOnly) {
   ScopedTempDir dir;
   for (const char* bad : {"load_game_save.3", "load_game_../x", "load_game_0", "load_game_10", "load_game_"}) {
     executeChoice(bad);
-    EXPECT_STREQ(gLoadGamePath, "") << bad;
+    EXPECT_STREQ(gLoadFileName, "") << bad;
     EXPECT_EQ(gNextBriefingMode, 0) << bad;
   }
   executeChoice("save_game_/tmp/x");
   EXPECT_EQ(gSaveSlot, 0);
   executeChoice("load_game_7");
-  EXPECT_STREQ(gLoadGamePath, "save.7");
+  EXPECT_STREQ(gLoadFileName, "save.7");
   EXPECT_EQ(gNextBriefingMode, GUI_MODE_LOADGAME);
 }
 
@@ -423,6 +424,91 @@ TEST_F(TalkTest, OnlyDoQuit2AsksForTheLauncher) {
     EXPECT_EQ(gQuitToLauncher, launcher) << target;
   }
   gQuitToLauncher = 0;
+}
+
+// The choices that leave the briefing close the door only while it stands still; those that always ask
+// for their mode do so while it moves too, the others then ask for nothing.
+TEST_F(TalkTest, LeavingChoicesWhileTheDoorMoves) {
+  const struct {
+    const char* target;
+    int32_t idleMode, movingMode;
+    int launcher;
+  } cases[] = {
+      {"return_to_game", GUI_MODE_GAMEPLAY, GUI_MODE_GAMEPLAY, 0},
+      {"restart_game", GUI_MODE_END_OF_LEVEL, GUI_MODE_END_OF_LEVEL, 0},
+      {"do_newgame", GUI_MODE_INTRO, GUI_MODE_INTRO, 0},
+      {"do_quit", GUI_MODE_QUIT, GUI_MODE_QUIT, 0},
+      {"do_quit_2", GUI_MODE_QUIT, GUI_MODE_QUIT, 1},
+      {"quit_game", GUI_MODE_QUIT, GUI_MODE_QUIT, 0},
+      {"load_game_3", GUI_MODE_LOADGAME, 0, 0},
+      {"intro", GUI_MODE_INTRO, 0, 0},
+      {"replay_game", GUI_MODE_MULTIPLAYER, 0, 0},
+  };
+  for (const auto& c : cases) {
+    for (const bool moving : {false, true}) {
+      SCOPED_TRACE(std::string(c.target) + (moving ? " while the door opens" : " with the door still"));
+      resetDoor();
+      if (moving) openDoor();
+      gNextBriefingMode = 0;
+      gQuitToLauncher = 0;
+      executeChoice(c.target);
+      EXPECT_EQ(gNextBriefingMode, moving ? c.movingMode : c.idleMode);
+      EXPECT_EQ(gQuitToLauncher, c.launcher);
+      if (moving) {
+        EXPECT_LT(door_dx, 0) << "the opening door is left to open";
+      } else {
+        EXPECT_EQ(gDoor.active, 1);
+        EXPECT_GT(door_dx, 0) << "the door closes";
+      }
+    }
+  }
+  gQuitToLauncher = 0;
+  gNextBriefingMode = 0;
+}
+
+// One text names the file to load and carries the save dialog's typed name: a save then a load (also
+// one asked for while the door moves) loads the slot, and a save step between a load choice and the
+// load mode never has the typed name opened as a file.
+TEST_F(TalkTest, SaveThenLoadThroughTheOneFileNameText) {
+  ScopedTempDir dir;
+  dir.write("a-robo.dlg", ":choose_save_name\nYOU\n  >>do_save\n    Type a name.\nSAVENAME\nENABLEEDIT\n\n"
+                          ":save_done\nTALKER\n  >>x\n    Saved.\n");
+  gdata.money = 1234567;
+  gdata.level = 4;
+  executeChoice("save_game_4");
+  for (char c : std::string("Ridge")) message(MSG_CHAR, static_cast<unsigned char>(c));
+  message(MSG_KEYDOWN, KEY_RETURN);
+  ASSERT_STREQ(gTalkWindow.label, "save_done");
+  EXPECT_STREQ(gLoadFileName, "Ridge");
+  ASSERT_EQ(getSaveName("save.4"), "Ridge");
+  // A file named as the typed name, holding a record of its own, is never what the load mode opens.
+  gdata.money = 999;
+  ASSERT_TRUE(saveGame("Ridge", "decoy"));
+
+  gdata.money = 5;
+  gNextBriefingMode = 0;
+  openDoor();
+  executeChoice("load_game_4");
+  EXPECT_STREQ(gLoadFileName, "save.4") << "the file is named even while the door moves";
+  EXPECT_EQ(gNextBriefingMode, 0);
+  resetDoor();
+  executeChoice("load_game_4");
+  EXPECT_EQ(gNextBriefingMode, GUI_MODE_LOADGAME);
+  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+  EXPECT_EQ(gdata.money, 1234567);
+  EXPECT_EQ(gCampaignMenu, 1);
+
+  gdata.money = 5;
+  resetDoor();
+  executeChoice("load_game_4");
+  executeChoice("save_game_4");  // the save dialog's step puts the slot's name into the text
+  EXPECT_STREQ(gLoadFileName, "Ridge");
+  gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
+  EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
+  EXPECT_EQ(gdata.money, 5) << "a typed name loads nothing";
+  EXPECT_EQ(gLoadRefused, 0);
+  EXPECT_EQ(gCampaignMenu, 1);
+  gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
 }
 
 // The statistics window's height follows the players of the game just played, not the lobby's size.

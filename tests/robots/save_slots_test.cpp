@@ -286,7 +286,7 @@ TEST(SaveSlots, LoadModeLoadsTheNamedSlotAndReturnsToTheMenu) {
     gInGame = 1;
     gNextBriefingMode = GUI_MODE_LOADGAME;
     gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
-    std::snprintf(gLoadGamePath, sizeof gLoadGamePath, "%s", c.slot);
+    std::snprintf(gLoadFileName, sizeof gLoadFileName, "%s", c.slot);
     EXPECT_EQ(RunLoadGame(), GUI_MODE_MENU);
     EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
     EXPECT_EQ(gInGame, 0);
@@ -295,7 +295,7 @@ TEST(SaveSlots, LoadModeLoadsTheNamedSlotAndReturnsToTheMenu) {
     EXPECT_EQ(gMenuClearOnEntry, c.refused ? 0 : 1);
     EXPECT_EQ(gLoadRefused, c.refused ? 1 : 0);
   }
-  gLoadGamePath[0] = 0;
+  gLoadFileName[0] = 0;
   gCampaignMenu = gMenuClearOnEntry = gLoadRefused = 0;
 }
 
