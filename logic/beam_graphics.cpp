@@ -13,6 +13,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "render/grvertex.h"
@@ -320,6 +321,8 @@ void drawLaserQuad(const float corners[4][3], uint32_t colour) {
     v.z = corners[i][2];
     v.stamp = 0;
   }
+  // The quad is reused: its rewritten corners must be projected again.
+  ++gVertexStamp;
   beginEffect(colour);
   clipAndDrawEffectFace(gLaserQuad.faces, 2, gLaserQuad.vertices, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;

@@ -111,6 +111,8 @@ TEST(Tables, FastInvSqrtShiftsTheBitsArithmetically) {
     std::memcpy(&gotBits, &got, sizeof gotBits);
     std::memcpy(&wantBits, &y, sizeof wantBits);
     EXPECT_EQ(gotBits, wantBits) << x;
-    if (x > 0.0f) EXPECT_NEAR(got, 1.0f / std::sqrt(x), 1.0e-5f / std::sqrt(x)) << x;
+    if (x > 0.0f) {
+      EXPECT_NEAR(got, 1.0f / std::sqrt(x), 1.0e-5f / std::sqrt(x)) << x;
+    }
   }
 }

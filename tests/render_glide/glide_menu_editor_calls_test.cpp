@@ -619,7 +619,7 @@ TEST_F(GlideEditorFrameCalls, TheTileChooserCountsOnlyTheSquaresItDraws) {
   dev_->calls.clear();
   dev_->triangles.clear();
   EXPECT_FALSE(runListChooser());
-  EXPECT_EQ(dev_->triangles.size(), 12u) << "six squares drawn";
+  EXPECT_EQ(dev_->triangles.size(), 36u) << "six squares drawn: twelve triangles of three corners";
   EXPECT_EQ(gTrianglesPerFrame, 12) << "two triangles for each square drawn, none for the skipped";
   dev_->escapeAtSwap = false;
   platClearInput();
