@@ -46,15 +46,14 @@ void setMemoryCountersForTests(int32_t current, int32_t peak) {
 namespace {
 size_t gMemoryLimit = 0;  // 0: the heap alone decides
 
-// Null when the heap (or a test's limit) refuses; the counters only see blocks that were given out.
-uint8_t* allocBlock(size_t size) {
-  if (gMemoryLimit && (size > gMemoryLimit || static_cast<size_t>(std::max<int32_t>(gMemoryCurrent.load(), 0)) >
-                                                  gMemoryLimit - size))
+// Null when the heap (or a test's limit) refuses. `counted` is what the count stood at before this request.
+uint8_t* takeBlock(size_t size, int32_t counted) {
+  if (gMemoryLimit &&
+      (size > gMemoryLimit || static_cast<size_t>(std::max<int32_t>(counted, 0)) > gMemoryLimit - size))
     return nullptr;
   // A size within a header of the top (a negative count turned unsigned) would wrap to a tiny request.
   void* raw = size <= SIZE_MAX - MEMORY_HEADER ? std::malloc(size + MEMORY_HEADER) : nullptr;
   if (!raw) return nullptr;
-  addCurrent(static_cast<int32_t>(size));
   BlockHeader* h = static_cast<BlockHeader*>(raw);
   h->size = size;
   h->reserved = 0;
@@ -75,7 +74,11 @@ void fillBlock(uint8_t* block, size_t size) {
 void setMemoryLimitForTests(size_t bytes) { gMemoryLimit = bytes; }
 
 void* allocMemory(size_t size, const char*, int) {
-  uint8_t* block = allocBlock(size);
+  // The request is counted before the heap answers, so the exit's memory line after a refusal shows
+  // what was asked for.
+  const int32_t before = gMemoryCurrent.load();
+  addCurrent(static_cast<int32_t>(size));
+  uint8_t* block = takeBlock(size, before);
   if (!block) {
     const char* text = languageTextOrNull(1125);
     errorBox("%s", text ? text : "Out of memory");
@@ -85,9 +88,12 @@ void* allocMemory(size_t size, const char*, int) {
   return block;
 }
 
+// A refusal here is not the end of the program: only a block given out is counted.
 void* tryAllocMemory(size_t size, const char*, int) {
-  uint8_t* block = allocBlock(size);
-  if (block) fillBlock(block, size);
+  uint8_t* block = takeBlock(size, gMemoryCurrent.load());
+  if (!block) return nullptr;
+  addCurrent(static_cast<int32_t>(size));
+  fillBlock(block, size);
   return block;
 }
 

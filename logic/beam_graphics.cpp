@@ -13,6 +13,7 @@
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "render/grvertex.h"
@@ -307,7 +308,25 @@ void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, flo
   clipAndDrawEffectFace(gQuadFaces, 2, gQuadVertices, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();
-  // The quad is the laser's and the pulse's (nothing else draws one): both end in the lit combine.
+  // The pulse's quad (the laser bolt has its own, below): it ends in the lit combine.
+  endLitEffect();
+}
+
+void drawLaserQuad(const float corners[4][3], uint32_t colour) {
+  // Only the corners change: the faces, texture coordinates and colours are the quad's own.
+  for (int i = 0; i < 4; ++i) {
+    Vertex& v = gLaserQuad.vertices[i];
+    v.x = corners[i][0];
+    v.y = corners[i][1];
+    v.z = corners[i][2];
+    v.stamp = 0;
+  }
+  // The quad is reused: its rewritten corners must be projected again.
+  ++gVertexStamp;
+  beginEffect(colour);
+  clipAndDrawEffectFace(gLaserQuad.faces, 2, gLaserQuad.vertices, 4, 1, 0xF, 0, 0);
+  ++gBeamsDrawn;
+  endEffect();
   endLitEffect();
 }
 

@@ -86,5 +86,8 @@ int drawPipe(const float p1[3], const float p2[3], float z);
 // the effect-face clipper.
 void drawEffectQuad(const float corners[4][3], uint32_t colour, int texture, float uSize, float vSize,
                     float brightness = 255.0f);
+// The laser bolt: the four world corners written into gLaserQuad, whose two faces are then drawn
+// translucent and additive in the colour through the effect-face clipper.
+void drawLaserQuad(const float corners[4][3], uint32_t colour);
 // A strip of faces (0,1,2), (1,2,3), ... over the vertices, drawn as above.
 void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int texture);

@@ -141,8 +141,7 @@ void Laser::Draw() {
   const uint32_t b = static_cast<uint32_t>(Brightness());
   float q[4][3];
   laserBoltCorners(*this, q);
-  drawEffectQuad(q, 0xFF000000u | b * 0x010101u, laser1TextureNo, effectTextureWidth(laser1TextureNo),
-                 effectTextureHeight(laser1TextureNo));
+  drawLaserQuad(q, 0xFF000000u | b * 0x010101u);
   // The bolt's grey is its own: what draws after it takes white unless it sets a colour.
   gConstantColor = 0xFFFFFFFFu;
 }

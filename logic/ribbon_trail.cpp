@@ -2,28 +2,14 @@
 #include "logic/ribbon_trail.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "core/tables.h"
 #include "engine3d/camera.h"
 #include "ui/view.h"
 
 int32_t gRibbonTrianglesDrawn = 0;
 
 namespace {
-// The reciprocal square root by the bit trick with two Newton steps, as every build computes it, so the
-// ribbon's edges match between builds.
-float fastInvSqrt(float x) {
-  uint32_t i;
-  std::memcpy(&i, &x, sizeof i);
-  i = 0x5f3759dfu - (i >> 1);
-  float y;
-  std::memcpy(&y, &i, sizeof y);
-  const float half = 0.5f * x;
-  y = y * (1.5f - half * y * y);
-  y = y * (1.5f - half * y * y);
-  return y;
-}
-
 void project(const float p[3], RibbonCorner& c) {
   const float d = cameraDepth(p[0], p[1], p[2]);
   c.depth = d;

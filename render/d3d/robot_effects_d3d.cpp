@@ -26,20 +26,13 @@ constexpr uint32_t SHADOW_PASS_COLOUR = 0x00FFFFFFu;
 float cosOf(int a) { return gCosTable[a & 255]; }
 float sinOf(int a) { return gSinTable[a & 255]; }
 
-// Eight vertices and four faces: the two lights' quads, texture coordinates across the whole texture.
-Vertex gStopVertices[8];
-Face gStopFaces[4];
-
-void setStopCorner(Vertex& v, float x, float y, float z, int slot, int corner) {
-  static const int kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
+// A corner of a stop light in the shield template: only its place changes (the template keeps its
+// texture coordinates and colour).
+void setStopCorner(Vertex& v, float x, float y, float z) {
   v.stamp = 0;
   v.x = x;
   v.y = y;
   v.z = z;
-  v.r = v.g = v.b = 255.0f;
-  const bool valid = slot >= 0 && slot < DX_TEXTURE_SLOTS;
-  v.tu = static_cast<int16_t>(kU[corner] * (valid ? std::lrint(gTextureScale[slot][0]) - 1 : 0));
-  v.tv = static_cast<int16_t>(kV[corner] * (valid ? std::lrint(gTextureScale[slot][1]) - 1 : 0));
 }
 }  // namespace
 
@@ -72,21 +65,14 @@ void drawStopLights(float x, float y, float z, int heading, int brake) {
   const float zl = z - stop_vert_size, zh = z + stop_vert_size;
   const int slot = stopTextureNo;
   const float centres[2][2] = {{x - sx, y - sy}, {x + sx, y + sy}};
+  // The first two quads of the shield template: vertices 0 to 7, faces 0 to 3.
   for (int light = 0; light < 2; ++light) {
     const float lx = centres[light][0], ly = centres[light][1];
-    Vertex* v = &gStopVertices[light * 4];
-    setStopCorner(v[0], lx - wx, ly - wy, zl, slot, 0);
-    setStopCorner(v[1], lx + wx, ly + wy, zl, slot, 1);
-    setStopCorner(v[2], lx + wx, ly + wy, zh, slot, 2);
-    setStopCorner(v[3], lx - wx, ly - wy, zh, slot, 3);
-    Face* f = &gStopFaces[light * 2];
-    const int b = light * 4;
-    f[0].a = b, f[0].b = b + 1, f[0].c = b + 2;
-    f[1].a = b, f[1].b = b + 2, f[1].c = b + 3;
-    for (int i = 0; i < 2; ++i) {
-      f[i].texture = static_cast<uint16_t>(slot >= 0 ? slot : 0);
-      f[i].flags = 0x40;
-    }
+    Vertex* v = &gShieldTemplate.vertices[light * 4];
+    setStopCorner(v[0], lx - wx, ly - wy, zl);
+    setStopCorner(v[1], lx + wx, ly + wy, zl);
+    setStopCorner(v[2], lx + wx, ly + wy, zh);
+    setStopCorner(v[3], lx - wx, ly - wy, zh);
   }
   dxFlushTriangles();
   dxBeginAdditive();
@@ -105,7 +91,7 @@ void drawStopLights(float x, float y, float z, int heading, int brake) {
   dxSetConstantColor(gConstantColor);
   ++gVertexStamp;
   // The quads keep the stop texture just selected and take the constant's red.
-  dxWithOwnStates([] { clipAndDrawFaceNoTexture(gStopFaces, 4, gStopVertices, 8, 1, 15, 0, 0); });
+  dxWithOwnStates([] { clipAndDrawFaceNoTexture(gShieldTemplate.faces, 4, gShieldTemplate.vertices, 8, 1, 15, 0, 0); });
   gConstantColor = savedColour;
   dxRgbFromVertices();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);

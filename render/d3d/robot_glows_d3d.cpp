@@ -18,10 +18,6 @@ namespace {
 // off, not missing.
 void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
 
-// The three rings of four corners and their two faces each.
-Vertex gRingVertices[12];
-Face gRingFaces[6];
-
 // The whole vertex colour from the constant, flat.
 void colourFromConstant() {
   dxAlphaFromConstant();
@@ -74,9 +70,11 @@ void drawGlow(float x, float y, float z) {
   dxForgetEngineState();
 }
 
+// The rings are the shield template's three quads (faces, texture coordinates across the shield
+// texture, built with the effect textures): only the corners and their colour are written here.
 void drawPulseRings(float x, float y, float zLow, float zHigh) {
   const int slot = shieldTextureNo;
-  for (Face& f : gRingFaces) f.texture = static_cast<uint16_t>(slot > 0 ? slot : 0);
+  for (Face& f : gShieldTemplate.faces) f.texture = static_cast<uint16_t>(slot > 0 ? slot : 0);
   if (view.tilt <= -PULSE_RING_PITCH_LIMIT || view.tilt >= PULSE_RING_PITCH_LIMIT) return;
   dxFlushTriangles();
   dxRgbFromConstant();
@@ -85,17 +83,13 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   dxSetConstantColor(0xFFFFFFFFu);
   dxBeginAdditive();
   rs(PRS_ZWRITEENABLE, 0);
-  const bool valid = slot > 0 && slot < DX_TEXTURE_SLOTS;
-  const int16_t uMax = static_cast<int16_t>(valid ? std::lrint(gTextureScale[slot][0]) - 1 : 0);
-  const int16_t vMax = static_cast<int16_t>(valid ? std::lrint(gTextureScale[slot][1]) - 1 : 0);
   static const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
-  static const int cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
   for (int k = 0; k < 3; ++k) {
     const float s = gSinTable[(2 * gFrameCounter + 48 * k) & 255];
     const float r = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
     const float z = zHigh - 0.5f * (zHigh - zLow) * (1.0f - s);
     for (int j = 0; j < 4; ++j) {
-      Vertex& v = gRingVertices[k * 4 + j];
+      Vertex& v = gShieldTemplate.vertices[k * 4 + j];
       v.stamp = 0;
       v.x = x + cx[j] * r;
       v.y = y + cy[j] * r;
@@ -103,17 +97,10 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
       v.r = 255.0f;
       v.g = 128.0f;
       v.b = 0.0f;
-      v.tu = static_cast<int16_t>(cu[j] * uMax);
-      v.tv = static_cast<int16_t>(cv[j] * vMax);
     }
-    Face* f = &gRingFaces[k * 2];
-    const int32_t base = k * 4;
-    f[0].a = base, f[0].b = base + 1, f[0].c = base + 2;
-    f[1].a = base, f[1].b = base + 2, f[1].c = base + 3;
-    f[0].flags = f[1].flags = 0x40;
   }
   ++gVertexStamp;
-  dxWithOwnStates([] { clipAndDrawEffectFace(gRingFaces, 6, gRingVertices, 12, 1, 15, 0, 0); });
+  dxWithOwnStates([] { clipAndDrawEffectFace(gShieldTemplate.faces, 6, gShieldTemplate.vertices, 12, 1, 15, 0, 0); });
   gConstantColor = 0xFFFFFFFFu;
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);

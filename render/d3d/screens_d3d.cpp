@@ -117,9 +117,8 @@ void endPassStates() {
 // test on, no colour key, no blend, red, green and blue from a white constant and flat shading (the
 // ground's passes then set their own). The selected light's own marker is blended at half alpha, the
 // alpha from the constant (half also under the stippled fall-back); the cell markers lie over
-// everything, white, opaque, neither depth tested nor written; the obstacles start from the opaque
-// scene's device state (depth tested and written, Gouraud, colours from the vertices), whatever the
-// liquids left. The obstacle chooser's models are depth tested. The tile chooser's squares are flat and
+// everything, white, opaque, neither depth tested nor written; the obstacles are depth tested,
+// Gouraud shaded, their colours from the vertices (depth writes on and no blend, as the liquids leave them). The obstacle chooser's models are depth tested. The tile chooser's squares are flat and
 // unblended under a constant of half-alpha white; the help panel's box, filled into the locked frame, is
 // bracketed by the half-white alpha blend (which does not touch the frame's pixels). The other passes
 // need nothing of their own here.
@@ -140,15 +139,14 @@ void beginEditorPass(EditorPass pass) {
   } else if (pass == EditorPass::ObstacleChooser) {
     rs(PRS_ZENABLE, 1);
   } else if (pass == EditorPass::Obstacles) {
+    // The ground and the liquids leave depth writes on and no blend; the depth test goes on again.
     dxFlushTriangles();
     rs(PRS_ZENABLE, 1);
-    rs(PRS_ZWRITEENABLE, 1);
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
     // Outside the lights mode the obstacles' lit faces take their alpha from a constant of alpha 0, as
     // the editor's own constant says; the scene's white would make them opaque.
     if (!gEditorLightMode) dxSetConstantColor(0x00FFFFFFu);
-    dxEndBlend();
     dxForgetEngineState();
   } else if (pass == EditorPass::RangeMarker) {
     keepPassStates();

@@ -156,8 +156,6 @@ void beginEditorPass(EditorPass pass) {
       break;
     case EditorPass::ChooserEntry:
       glideOpaqueBlend();
-      // The board's triangle call counts nothing: each square counts its two triangles here.
-      gTrianglesPerFrame += 2;
       break;
     case EditorPass::ObstacleChooser:
       glideDepthFunction(PGR_CMP_LESS);
@@ -214,4 +212,9 @@ void endEditorPass(EditorPass pass) {
   }
 }
 
-bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }
+// The board's triangle call counts nothing: a chooser square counts its two triangles once its slot has
+// proved valid, just before they are drawn through the shared path.
+bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool chooser) {
+  if (chooser) gTrianglesPerFrame += 2;
+  return false;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -148,4 +149,25 @@ TEST_F(AllocatorDeathTest, AllocMemoryPastTheLimitEndsWithOutOfMemory) {
         allocMemory(101, __FILE__, __LINE__);
       },
       ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory");
+}
+
+// A request the heap refuses is counted before the program ends, so the exit's "memory: %d,%d" line
+// shows what was asked for; the caption table's tryAllocMemory refusal stays uncounted (tested above).
+TEST_F(AllocatorDeathTest, RefusedRequestIsInTheExitsMemoryCount) {
+  resetQuitStateForTests();
+  setFatalEchoForTests(false);
+  setExitFunctionForTests([](int code) {
+    std::fprintf(stderr, "counted %d peak %d\n", memoryCurrent(), memoryPeak());
+    std::_Exit(code);
+  });
+  EXPECT_EXIT(
+      {
+        void* held = allocMemory(40, __FILE__, __LINE__);
+        (void)held;
+        setMemoryLimitForTests(100);
+        allocMemory(101, __FILE__, __LINE__);
+      },
+      ::testing::ExitedWithCode(EXIT_FATAL), "counted 141 peak 141");
+  setExitFunctionForTests(nullptr);
+  setFatalEchoForTests(true);
 }

@@ -91,3 +91,28 @@ TEST(Tables, GammaLeftAsItStandsWhenBoardAppliesGamma) {
   gGamma = savedGamma;
   initGammaTable();
 }
+
+// The estimate halves the input's bit pattern as a signed word (the sign bit is kept), so a negative input
+// comes out as the arithmetic shift gives it, whatever the build; positive inputs are plain 1/sqrt(x).
+TEST(Tables, FastInvSqrtShiftsTheBitsArithmetically) {
+  for (float x : {-4.0f, -1.0f, -1.0e-30f, -3.5e20f, 0.25f, 2.0f, 10000.0f}) {
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // Halving rounded towards minus infinity: what an arithmetic shift right by one does.
+    const int64_t halved = (static_cast<int64_t>(bits) - (bits < 0 && (bits & 1) ? 1 : 0)) / 2;
+    const uint32_t start = static_cast<uint32_t>(static_cast<int64_t>(0x5F3759DF) - halved);
+    float y;
+    std::memcpy(&y, &start, sizeof y);
+    const float h = 0.5f * x;
+    y = y * (1.5f - h * y * y);
+    y = y * (1.5f - h * y * y);
+    const float got = fastInvSqrt(x);
+    uint32_t gotBits, wantBits;
+    std::memcpy(&gotBits, &got, sizeof gotBits);
+    std::memcpy(&wantBits, &y, sizeof wantBits);
+    EXPECT_EQ(gotBits, wantBits) << x;
+    if (x > 0.0f) {
+      EXPECT_NEAR(got, 1.0f / std::sqrt(x), 1.0e-5f / std::sqrt(x)) << x;
+    }
+  }
+}

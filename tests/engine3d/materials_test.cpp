@@ -2,8 +2,11 @@
 #include "tests/engine3d/engine_fixture.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 #include <string>
 
+#include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "logic/texture_sprite.h"
 
@@ -131,4 +134,25 @@ TEST_F(MaterialsTest, FacesSortByUnsignedTextureId) {
   EXPECT_EQ(compareFacesByTexture(&a, &b), -1);
   EXPECT_EQ(compareFacesByTexture(&b, &a), 1);
   EXPECT_EQ(compareFacesByTexture(&a, &a), 0);
+}
+
+// A list loaded again under another bank: a plain row's slot joins the bank, an animated row (whose id is
+// no slot number) changes no bank record at all.
+TEST_F(MaterialsTest, AnAnimatedRowListedAgainMarksNoBank) {
+  write("list.txt", "ANIwater,water\nplain,stone\n");
+  write("water.ini", "[water]\n");
+  const uint32_t savedMask = gTextureBankMask;
+  gTextureBankMask = 1;
+  loadMaterials("list.txt", 0);
+  ASSERT_EQ(gMaterialCount, 2);
+  const int plainSlot = gMaterialTable[1].texture;
+  std::vector<TextureBankEntry> before(gTextureBank, gTextureBank + 512);
+  gTextureBankMask = 8;
+  loadMaterials("list.txt", 0);
+  EXPECT_EQ(gMaterialCount, 2);
+  for (int slot = 0; slot < 512; ++slot) {
+    const uint32_t want = before[slot].bankMask | (slot == plainSlot ? 8u : 0u);
+    EXPECT_EQ(gTextureBank[slot].bankMask, want) << slot;
+  }
+  gTextureBankMask = savedMask;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 const char* kTiny = "3df v1.1\ni8\nlod range: 1 1\naspect ratio: 1 1\nx";
@@ -69,4 +70,18 @@ TEST_F(TextureBankTest, SlotLimit) {
   addTextureToBank(-1, "a.3df");
   EXPECT_EQ(fatal.fatalMessage(), "MAX_TEXTURES - za malo\n");
   EXPECT_EQ(fatal.exitCount(), 2);
+}
+
+// Numbers outside the 512 records (a negative slot, the table's end, animated texture ids) mark nothing:
+// every record stays as it was, and nothing is written past the table.
+TEST_F(TextureBankTest, MarkingANumberOutsideTheTableChangesNoRecord) {
+  gTextureBankMask = 2;
+  for (int slot = 0; slot < 512; ++slot) gTextureBank[slot].bankMask = 1;
+  std::vector<uint8_t> before(sizeof gTextureBank);
+  std::memcpy(before.data(), gTextureBank, sizeof gTextureBank);
+  gTextureBankMask = 4;
+  for (int number : {-1, -512, 512, 0x4000 | 256, 0x4000 | 300, 0xFFFF}) markTextureInBank(number);
+  EXPECT_EQ(std::memcmp(before.data(), gTextureBank, sizeof gTextureBank), 0);
+  markTextureInBank(511);
+  EXPECT_EQ(gTextureBank[511].bankMask, 5u) << "the last record is in the table";
 }

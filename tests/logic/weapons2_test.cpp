@@ -888,6 +888,45 @@ TEST_F(WorldTest, APulsesVerticesShineAtItsAlpha) {
   gTriangleObserver = nullptr;
 }
 
+// A bolt is drawn through the laser quad the effect textures' start-up builds: its four corners go into
+// the quad's vertices, whose faces, texture and coordinates stay the quad's own.
+TEST_F(WorldTest, ABoltIsDrawnThroughTheLaserQuad) {
+  SampleSettings settings;
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  buildEffectTemplates();
+  const int32_t savedHide = hide_laser;
+  hide_laser = 0;
+  Robot* r = passiveAt(0, 15, 10, H_LASER);
+  const float target[3] = {3000.0f, 5000.0f, -60.0f};
+  fireLaser(r, target, false);
+  Laser* bolt = nullptr;
+  for (int i = 0; i < 40 && !bolt; ++i) {
+    runFrames(1);
+    bolt = firstOf<Laser>();
+  }
+  ASSERT_NE(bolt, nullptr);
+  const Face facesBefore[2] = {gLaserQuad.faces[0], gLaserQuad.faces[1]};
+  const int16_t tuBefore = gLaserQuad.vertices[2].tu, tvBefore = gLaserQuad.vertices[2].tv;
+  const int32_t drawnBefore = gBeamsDrawn;
+  bolt->Draw();
+  hide_laser = savedHide;
+  float q[4][3];
+  laserBoltCorners(*bolt, q);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(gLaserQuad.vertices[i].x, q[i][0]) << i;
+    EXPECT_EQ(gLaserQuad.vertices[i].y, q[i][1]) << i;
+    EXPECT_EQ(gLaserQuad.vertices[i].z, q[i][2]) << i;
+  }
+  EXPECT_EQ(gLaserQuad.faces[0].texture, facesBefore[0].texture);
+  EXPECT_EQ(gLaserQuad.faces[1].c, facesBefore[1].c);
+  EXPECT_EQ(gLaserQuad.vertices[2].tu, tuBefore);
+  EXPECT_EQ(gLaserQuad.vertices[2].tv, tvBefore);
+  EXPECT_EQ(gBeamsDrawn, drawnBefore + 1) << "the quad is handed to the clipper once";
+}
+
 namespace {
 // The sound device on OpenAL's loopback (rendering to memory) with the sample manager started.
 bool startLoopbackSound() {

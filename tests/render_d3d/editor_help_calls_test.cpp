@@ -209,6 +209,11 @@ TEST_F(D3dEditorHelp, TheObstaclesPassTakesAlphaZeroOutsideTheLightsMode) {
     EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_SHADEMODE, 99), uint32_t{PSHADE_GOURAUD});
     EXPECT_EQ(dxVertexColor, mode ? 0xFFFFFFFFu : 0x00FFFFFFu);
     EXPECT_EQ(dxColorBase() >> 24, mode ? 0xFFu : 0u) << "the lit faces' alpha";
+    // The depth test goes on again; depth writes and blending stay as the liquids left them.
+    EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZENABLE, 99), 1u);
+    EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZWRITEENABLE, 99), 99u);
+    EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ALPHABLENDENABLE, 99), 99u);
+    EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_SRCBLEND, 99), 99u);
     endEditorPass(EditorPass::Obstacles);
   }
   gEditorLightMode = savedMode;

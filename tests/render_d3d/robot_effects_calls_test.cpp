@@ -39,6 +39,8 @@ class D3dRobotEffects : public D3dModel {
     for (int slot : {HEAD_SHADOW_SLOT, LEGS_SHADOW_SLOT, STOP_SLOT}) testrobot::makeGreyTexture(slot);
     savedStopSlot_ = stopTextureNo;
     stopTextureNo = STOP_SLOT;
+    // The stop lights draw through the shield template the effect textures' start-up builds.
+    buildEffectTemplates();
     robot_shadow_bound = 100.0f;
     alien_shadow_size = 300.0f;
     alien_shadow_deform = 1.0f;

@@ -4,11 +4,13 @@
 #include "tests/render_d3d/d3d_robot_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
+#include "core/tables.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
@@ -38,6 +40,8 @@ class D3dRobotLooks : public D3dRobot {
     realPatchTextureNo[0] = ICE_SLOT;
     savedShield_ = shieldTextureNo;
     shieldTextureNo = SHIELD_SLOT;
+    // The rings and the stop lights draw through the shield template the effect textures' start-up builds.
+    buildEffectTemplates();
     bitmap_.width = bitmap_.height = 64;
     bitmap_.cellWidth = bitmap_.cellHeight = 64;
     bitmap_.frameCount = 1;
@@ -323,6 +327,55 @@ TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
     EXPECT_EQ(draws().empty(), tilt == 62 || tilt == -62) << tilt;
   }
 }
+// The rings are the shield template's three quads and the stop lights its first two: each writes its
+// corners into the template's vertices and draws the template's faces with the template's texture
+// coordinates (across the whole shield slot).
+TEST_F(D3dRobotLooks, RingsAndStopLightsDrawThroughTheShieldTemplate) {
+  gFrameCounter = 0;
+  lookAtOrigin(2500.0f);
+  const Vertex built[12] = {gShieldTemplate.vertices[0], gShieldTemplate.vertices[1], gShieldTemplate.vertices[2],
+                            gShieldTemplate.vertices[3], gShieldTemplate.vertices[4], gShieldTemplate.vertices[5],
+                            gShieldTemplate.vertices[6], gShieldTemplate.vertices[7], gShieldTemplate.vertices[8],
+                            gShieldTemplate.vertices[9], gShieldTemplate.vertices[10], gShieldTemplate.vertices[11]};
+  drawPulseRings(300.0f, 500.0f, 0.0f, 100.0f);
+  for (int k = 0; k < 3; ++k) {
+    const float s = gSinTable[(48 * k) & 255];
+    const float r = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
+    const Vertex& first = gShieldTemplate.vertices[4 * k];
+    const Vertex& third = gShieldTemplate.vertices[4 * k + 2];
+    EXPECT_EQ(first.x, 300.0f - r) << k;
+    EXPECT_EQ(first.y, 500.0f - r) << k;
+    EXPECT_EQ(third.x, 300.0f + r) << k;
+    EXPECT_EQ(third.y, 500.0f + r) << k;
+    EXPECT_EQ(gShieldTemplate.faces[2 * k].texture, SHIELD_SLOT) << k;
+  }
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(gShieldTemplate.vertices[i].tu, built[i].tu) << i;
+    EXPECT_EQ(gShieldTemplate.vertices[i].tv, built[i].tv) << i;
+  }
+  EXPECT_EQ(gShieldTemplate.vertices[2].tu, static_cast<int16_t>(std::lrint(effectTextureWidth(SHIELD_SLOT))));
+  // The stop lights behind a robot looking along x: the left light's corners go into vertices 0 to 3, the
+  // right one's into 4 to 7; the third ring's vertices stay as the rings left them.
+  const Vertex ring = gShieldTemplate.vertices[8];
+  const float savedSpread = stop_spread, savedSize = stop_size, savedVert = stop_vert_size;
+  stop_spread = 30.0f;
+  stop_size = 10.0f;
+  stop_vert_size = 5.0f;
+  drawStopLights(1000.0f, 2000.0f, -50.0f, 0, 1);
+  const float sx = stop_spread * gCosTable[64], sy = stop_spread * gSinTable[64];
+  const float wx = stop_size * gCosTable[64], wy = stop_size * gSinTable[64];
+  EXPECT_EQ(gShieldTemplate.vertices[0].x, 1000.0f - sx - wx);
+  EXPECT_EQ(gShieldTemplate.vertices[0].y, 2000.0f - sy - wy);
+  EXPECT_EQ(gShieldTemplate.vertices[2].z, -50.0f + stop_vert_size);
+  EXPECT_EQ(gShieldTemplate.vertices[5].x, 1000.0f + sx + wx);
+  EXPECT_EQ(gShieldTemplate.vertices[7].z, -50.0f + stop_vert_size);
+  EXPECT_EQ(gShieldTemplate.vertices[8].x, ring.x);
+  EXPECT_EQ(gShieldTemplate.vertices[8].y, ring.y);
+  stop_spread = savedSpread;
+  stop_size = savedSize;
+  stop_vert_size = savedVert;
+}
+
 // A robot just built materialises: added to the frame as it fades in, then at full strength under a
 // white untextured flash, at last laid down opaque under the fading flash. It is seen at every phase.
 TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {

@@ -602,6 +602,32 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundATileChooserPassWaitsAndPresentsWit
   gTrianglesPerFrame = 0;
 }
 
+// A chooser entry whose tile has no valid texture slot is skipped before it is drawn, and its two
+// triangles are not counted: only the squares drawn count.
+TEST_F(GlideEditorFrameCalls, TheTileChooserCountsOnlyTheSquaresItDraws) {
+  const int32_t savedCount = gTileCount;
+  const std::vector<TILE_DATA> savedTiles(gTileCatalogue, gTileCatalogue + 9);
+  gTileCount = 9;
+  for (int i = 0; i < 9; ++i) gTileCatalogue[i].firstSlot = 0, gTileCatalogue[i].frameCount = 1;
+  gTileCatalogue[2].firstSlot = -1;
+  gTileCatalogue[5].firstSlot = -1;
+  gTileCatalogue[7].firstSlot = 600;
+  dev_->escapeAtSwap = true;
+  platSetInputScriptText("1000000 quit\n");
+  gAppActive = 1;
+  gTrianglesPerFrame = 0;
+  dev_->calls.clear();
+  dev_->triangles.clear();
+  EXPECT_FALSE(runListChooser());
+  EXPECT_EQ(dev_->triangles.size(), 36u) << "six squares drawn: twelve triangles of three corners";
+  EXPECT_EQ(gTrianglesPerFrame, 12) << "two triangles for each square drawn, none for the skipped";
+  dev_->escapeAtSwap = false;
+  platClearInput();
+  std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
+  gTileCount = savedCount;
+  gTrianglesPerFrame = 0;
+}
+
 // The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock
 // back for it whether the program is active or has gone to the background meanwhile: the caller's 2D
 // drawing that follows in the same frame needs the frame.
