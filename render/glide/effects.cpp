@@ -6,8 +6,8 @@
 #include "render/glide/glide_internal.h"
 
 namespace {
-// Looks that draw in their own light end with the textured Gouraud combine; the others leave their
-// combines for what draws next to set. Only the laser beam and the infector's bodies switch a key off
+// The oil slick, the nitrogen grenade and the alien bolt end with the textured Gouraud combine; the
+// others leave their combines for what draws next to set. Only the laser beam and the infector's bodies switch a key off
 // (the infector's trail leaves it on for its glows, which black texels cannot change).
 struct After {
   bool chromaOff = false, gouraud = false;
