@@ -341,6 +341,7 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   ++gBeamsDrawn;
   endEffect();
   gConstantColor = 0xFFFFFFFFu;
+  endWhiteEffect();
 }
 
 int drawPipe(const float p1[3], const float p2[3], float z) {

@@ -18,9 +18,11 @@ enum class EffectLook : uint8_t {
   Solid,      // the oil can, the heat-guided missile's body: its texture in the constant colour, opaque
   Body,       // the rockets' bodies: the texture tinted by the constant, opaque, depth writes off
   AddedKeepDepth,  // the nitrogen grenade: a Glow that leaves depth writes as the pass has them
-  LitGlow,    // the alien bolt's lit model: its lit vertices times the texture, added; depth writes off
+  LitGlow,    // the alien bolt's model: lit in the engine's builds, its texture tinted by the bolt's grey
+              // in the Glide-style build; added, depth writes off
   FireTrail,  // a fire trail: a screen glow that leaves the screen blend for its caller to replace
-  Whirl,      // the tornado: a screen glow that sets no alpha combine and leaves the combines it set
+  Whirl,      // the tornado, the nitrogen cloud, the long laser's end glow: a screen glow that sets no
+              // alpha combine and leaves the combines it set
   Count
 };
 
@@ -34,6 +36,14 @@ void endRemovedShot();
 // The laser's and the pulse's faces and the falling nuke end their drawing here: the Glide-style build
 // puts the textured Gouraud combine back, as those effects leave it; the other builds have nothing to do.
 void endLitEffect();
+// The laser's bolt, the buzzer's zigzag and the long laser's end glow end their drawing here: the
+// Glide-style build sends the white constant to the board, as those effects leave it (the pulse, the pipe
+// and the force field leave their own); the other builds have nothing to do.
+void endWhiteEffect();
+// An infector shot in view begins its drawing here, before it looks at whether it is being removed: the
+// Glide-style build sets the tinted texture combine and the shot's colour as the constant; the other
+// builds have nothing to do.
+void beginInfectorDraw(uint32_t colour);
 // A rocket's drawing ends here, after its glow (drawn or not): the Direct3D-style build turns depth writes
 // back on and ends the blend, so the drawing after the rocket that sets neither is opaque and writes depth;
 // the other builds have nothing to do.

@@ -144,6 +144,8 @@ void Infector::Draw() {
   const int h = heading & 255;
   Animat* bullet = effectModel(EffectModel::Bullet);
   if (bullet && !bullet->SetPlacement(pos[0], pos[1], -25.0f - pos[2], (h + 128) & 255, 0, 0)) return;
+  // The shot's colour is its bodies' colour.
+  beginInfectorDraw(pack(infector_color));
   if (deleteCountdown >= 0 && !removedShotsShowBodies()) {
     endRemovedShot();
     return;

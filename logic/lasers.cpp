@@ -144,6 +144,7 @@ void Laser::Draw() {
   drawLaserQuad(q, 0xFF000000u | b * 0x010101u);
   // The bolt's grey is its own: what draws after it takes white unless it sets a colour.
   gConstantColor = 0xFFFFFFFFu;
+  endWhiteEffect();
 }
 
 void Laser::AddLights(int*) { drawLightSpot(pos[0], pos[1], laser_flash_color); }
@@ -284,12 +285,13 @@ void LongLaser::Draw() {
   if (length == 1.0f && smokeDelay == 0 && smokeAlpha != 0) {
     const uint32_t g = static_cast<uint32_t>(smokeAlpha > 255 ? 255 : smokeAlpha);
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-    beginEffectLook(EffectLook::ScreenGlow);
+    beginEffectLook(EffectLook::Whirl);
     drawEffectSpriteSized(5, 0.99f * target[0] + 0.01f * gun[0], 0.99f * target[1] + 0.01f * gun[1],
                           0.99f * target[2] + 0.01f * gun[2] + long_laser_target_level - 70.0f, 25.0f, 50.0f,
                           gFrameCounter, 0xFF000000u | g * 0x010101u);
-    endEffectLook(EffectLook::ScreenGlow);
+    endEffectLook(EffectLook::Whirl);
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+    endWhiteEffect();
   }
 }
 

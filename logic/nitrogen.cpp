@@ -157,7 +157,7 @@ void NitrogenCloud::Draw() {
   const int e = nitro_cloud_timeout - life;
   float s = cloud_start_scale + static_cast<float>(e) * cloud_scale_add;
   if (s > cloud_max_scale) s = cloud_max_scale;
-  withEffectLook(EffectLook::ScreenGlow, [&] {
+  withEffectLook(EffectLook::Whirl, [&] {
     cloud->DrawScaledEffect(pos[0], pos[1], pos[2] + nitro_cloud_level, e, 0, e, nullptr, s, s, s, -1);
   });
   gRenderState = savedState & ~0x3FF00u;

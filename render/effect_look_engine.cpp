@@ -7,6 +7,8 @@ void endEffectLook(EffectLook) {}
 bool removedShotsShowBodies() { return true; }
 void endRemovedShot() {}
 void endLitEffect() {}
+void endWhiteEffect() {}
+void beginInfectorDraw(uint32_t) {}
 void endRocketGlow() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }

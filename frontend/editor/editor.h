@@ -96,8 +96,10 @@ int tileChooserSlot(int tile);
 int tilePreviewSlot(int tile);
 // The selected tile's preview in the frame's corner (nothing without a selected tile).
 void drawTilePreview();
+// The preview in a scene of its own, on top of the frame's 2D pass.
+void drawTilePreviewScene();
 // One frame of the tile chooser: its squares from the row shown, the hovered one outlined.
-void drawTileChooserFrame(int hovered);
+void drawListChooser(int hovered);
 
 // Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
 // set: all of them replaced, or none.
@@ -186,6 +188,10 @@ bool tileChooserPresentsWithoutScene();
 bool tileChooserAnimatesByTextureTable();
 // Per build: the same for the corner preview of the selected tile.
 bool tilePreviewAnimatesByTextureTable();
+// Per build: true where the corner preview of the selected tile is drawn only in a frame whose lock
+// succeeded (the software and Direct3D-style builds); false where it is drawn after the 2D pass in every
+// frame that draws (the Glide-style build).
+bool tilePreviewNeedsTheLock();
 // The editor's drawing passes that a build may give board state of its own (the Glide-style build sets
 // its board around them and draws the pass's own triangles in that state; the other
 // Direct3D-style build sets its device states for the cell markers and the selected light's marker; the

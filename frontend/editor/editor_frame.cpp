@@ -292,7 +292,15 @@ void drawTilePreview() {
   endEditorPass(EditorPass::Preview);
 }
 
-void drawTileChooserFrame(int hovered) {
+void drawTilePreviewScene() {
+  // The tile preview goes on top of the 2D pass in a scene of its own.
+  if (beginScreenScene()) {
+    drawTilePreview();
+    endScreenScene();
+  }
+}
+
+void drawListChooser(int hovered) {
   clearFrame();
   // No scene this frame (the display is away): nothing is drawn, and the frame counter stands still.
   if (!beginScreenSceneBare()) {
@@ -408,7 +416,7 @@ bool runListChooser() {
     if (!any && !done) {
       int mx = 0, my = 0;
       getMousePosition(&mx, &my);
-      drawTileChooserFrame(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
+      drawListChooser(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
     }
   }
   if (closing) platPostQuit();
@@ -601,12 +609,9 @@ void drawEditorInfo() {
     drawCursor(0);
     drawConsole();
     unlockFrame();
-    // The tile preview goes on top of the 2D pass in a scene of its own.
-    if (beginScreenScene()) {
-      drawTilePreview();
-      endScreenScene();
-    }
+    if (tilePreviewNeedsTheLock()) drawTilePreviewScene();
   }
+  if (!tilePreviewNeedsTheLock()) drawTilePreviewScene();
   updateEditorRightButton();
   updateEditorHeldKeys();
   presentFrame();

@@ -127,6 +127,8 @@ bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
+void endWhiteEffect() {}
+void beginInfectorDraw(uint32_t) {}
 void endRocketGlow() { endEffectDrawing(EffectLook::Glow); }
 
 void spriteTrailColours(bool begin) {

@@ -88,6 +88,7 @@ void menuBackdropStates() {}
 
 // The help box is written black into the locked frame, under the help text.
 bool editorHelpBoxOpaque() { return true; }
+bool tilePreviewNeedsTheLock() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
 // Animated tile numbers resolve as the ground resolves them.

@@ -1,7 +1,14 @@
-// The Glide-style build's laser beam: its quad projected by this build's camera straight into board
-// vertices, texture coordinates in the slot's own scale premultiplied by each corner's oow, drawn added
-// in the laser texture without depth writes.
+// The Glide-style build's beams: the laser and eraser beams' quads projected by this build's camera
+// straight into board vertices, texture coordinates in the slot's own scale premultiplied by each
+// corner's oow, drawn added without depth writes; the eraser's jagged bolt through the effect clipper.
+#include <cmath>
+
+#include "core/cosmetic_rand.h"
+#include "core/startup.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_types.h"
 #include "engine3d/render_counters.h"
 #include "logic/beam_graphics.h"
 #include "logic/effect_look.h"
@@ -59,4 +66,112 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   glideEmit(&gBeamD, &gBeamC, &gBeamA);
   endEffectLook(EffectLook::Beam);
   ++gBeamsDrawn;
+}
+
+namespace {
+// The eraser's width and t direction by the frame: wide and narrow in turn, the texture's t reversed
+// every second pair of frames.
+void eraserShape(float* width, float* tOne, float* tTwo) {
+  const int phase = gFrameCounter & 3;
+  *width = (phase & 1) ? 40.0f : 80.0f;
+  *tOne = phase >= 2 ? 1.0f : 0.0f;
+  *tTwo = phase >= 2 ? 0.0f : 1.0f;
+}
+
+// The eraser texture, an animated one by its frame, selected only on a change.
+void selectEraserTexture() {
+  const int slot = textureSlotOf(static_cast<uint16_t>(eraserTextureNo), static_cast<int>(gFrameCounter >> 1));
+  if (slot != gCurrentTexture) selectTexture(slot);
+}
+
+void eraserState() {
+  glideTintedTextureCombine();
+  glideAdditiveBlend();
+  glideConstantAlphaCombine();
+  gGlide->ConstantColorValue(0x80FFFFFFu);
+}
+
+void eraserEnd() {
+  gGlide->DepthMask(true);
+  glideOpaqueBlend();
+  gGlide->ConstantColorValue(0xFFFFFFFFu);
+}
+
+int16_t texel(float c) { return static_cast<int16_t>(std::fmod(std::nearbyint(c), 32768.0f)); }
+}  // namespace
+
+void drawEraserBeam(const float from[3], const float to[3]) {
+  if (!gGlide) return;
+  float width = 80.0f, tOne = 0.0f, tTwo = 1.0f;
+  eraserShape(&width, &tOne, &tTwo);
+  const float a[3] = {from[0], from[1], from[2] - width * 0.5f};
+  const float b[3] = {to[0], to[1], to[2] - width * 0.5f};
+  if (!buildBeamQuad(a, b, width, 0.004f, 0.03125f, tOne, tTwo, eraserTextureNo)) return;
+  eraserState();
+  selectEraserTexture();
+  gGlide->DepthMask(false);
+  glideEmit(&gBeamD, &gBeamA, &gBeamB);
+  glideEmit(&gBeamD, &gBeamC, &gBeamA);
+  eraserEnd();
+}
+
+void drawEraserBolt(const float from[3], const float to[3]) {
+  if (!gGlide) return;
+  float width = 80.0f, tOne = 0.0f, tTwo = 1.0f;
+  eraserShape(&width, &tOne, &tTwo);
+  const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  // The two inner points jump sideways each frame, across the beam on the ground's plane, in opposite
+  // directions, by up to half a sixteenth of its horizontal extent.
+  const float r1 = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
+  const float r2 = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
+  const float across[2] = {-d[1], d[0]};
+  const float points[4][3] = {
+      {from[0], from[1], from[2]},
+      {from[0] + d[0] / 3.0f + r1 * across[0], from[1] + d[1] / 3.0f + r1 * across[1], from[2] + d[2] / 3.0f},
+      {from[0] + 2.0f * d[0] / 3.0f - r2 * across[0], from[1] + 2.0f * d[1] / 3.0f - r2 * across[1],
+       from[2] + 2.0f * d[2] / 3.0f},
+      {to[0], to[1], to[2]}};
+  const int slot = eraserTextureNo >= 0 && eraserTextureNo < 512 ? eraserTextureNo : 0;
+  const float sScale = gTmuResidency[slot].sScale, tScale = gTmuResidency[slot].tScale;
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  static Vertex vertices[8];
+  static Face faces[6];
+  float side[3] = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 4; ++k) {
+    const float* p = points[k];
+    if (k < 3) {
+      const float e[3] = {gCamEye[0] - p[0], gCamEye[1] - p[1], gCamEye[2] - p[2]};
+      const float next[3] = {points[k + 1][0] - p[0], points[k + 1][1] - p[1], points[k + 1][2] - p[2]};
+      beamHalfSide(e, next, width, side);
+    }
+    const float u = -32.0f * static_cast<float>(gFrameCounter) + static_cast<float>(k) * 0.002f * sScale * length;
+    for (int s = 0; s < 2; ++s) {
+      Vertex& v = vertices[2 * k + s];
+      v = Vertex{};
+      const float sign = s == 0 ? -1.0f : 1.0f;
+      v.x = p[0] + sign * side[0];
+      v.y = p[1] + sign * side[1];
+      v.z = p[2] + sign * side[2];
+      v.r = v.g = v.b = 255.0f;
+      v.tu = texel(u);
+      v.tv = texel((s == 0 ? tOne : tTwo) * tScale);
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int corners[2][3] = {{2 * k, 2 * k + 1, 2 * k + 2}, {2 * k + 1, 2 * k + 2, 2 * k + 3}};
+    for (int j = 0; j < 2; ++j) {
+      Face& f = faces[2 * k + j];
+      f = Face{};
+      f.a = corners[j][0];
+      f.b = corners[j][1];
+      f.c = corners[j][2];
+      f.texture = static_cast<uint16_t>(eraserTextureNo);
+      f.flags = 0x40;
+    }
+  }
+  eraserState();
+  gGlide->DepthMask(false);
+  ++gEffectCount;
+  clipAndDrawEffectFace(faces, 6, vertices, 8, 1, 15, 0, 0);
+  eraserEnd();
 }

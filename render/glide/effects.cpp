@@ -6,8 +6,8 @@
 #include "render/glide/glide_internal.h"
 
 namespace {
-// Looks that draw in their own light end with the textured Gouraud combine; the others leave their
-// combines for what draws next to set. Only the laser beam and the infector's bodies switch a key off
+// The oil slick, the nitrogen grenade and the alien bolt end with the textured Gouraud combine; the
+// others leave their combines for what draws next to set. Only the laser beam and the infector's bodies switch a key off
 // (the infector's trail leaves it on for its glows, which black texels cannot change).
 struct After {
   bool chromaOff = false, gouraud = false;
@@ -36,7 +36,7 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Screen, C::Tinted, true, true),                  // ScreenGlow
     bare(B::Screen, true, true, false),                     // KeyedGlow
     row(B::Additive, C::Tinted, true, true, false, true, false, false, CHROMA_OFF),  // Beam
-    row(B::Additive, C::Tinted, true, true, false, true),   // Faces
+    row(B::Additive, C::Tinted, true, true),                // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
     row(B::Opaque, C::Flat, false, false, false, false, false, false, CHROMA_OFF),  // FlatBody
     row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true, GOURAUD),  // Slick
@@ -46,7 +46,9 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     // cloud or a rocket before it switches them back on, and its glow would cut its shape out of the
     // translucent objects drawn after it behind it.
     row(B::Additive, C::Tinted, true, true, false, false, false, false, GOURAUD),  // AddedKeepDepth
-    row(B::Additive, C::TexturedGouraud, true, true, false, false, false, false, GOURAUD),  // LitGlow
+    // The alien bolt as the laser's bolt: its texture tinted by its fading grey, added; the lit combine and
+    // the white constant again afterwards.
+    row(B::Additive, C::Tinted, true, true, false, true, false, false, GOURAUD),  // LitGlow
     bare(B::Screen, true, false, false),                    // FireTrail
     bare(B::Screen, false, false, true),                    // Whirl
 };
@@ -169,6 +171,14 @@ bool removedShotsShowBodies() { return false; }
 void endRemovedShot() { glideChromaKey(false); }
 void endLitEffect() {
   if (gGlide) glideTexturedGouraudCombine();
+}
+void endWhiteEffect() {
+  if (gGlide) gGlide->ConstantColorValue(0xFFFFFFFFu);
+}
+void beginInfectorDraw(uint32_t colour) {
+  if (!gGlide) return;
+  glideTintedTextureCombine();
+  gGlide->ConstantColorValue(colour);
 }
 void endRocketGlow() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }

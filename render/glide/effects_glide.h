@@ -33,3 +33,10 @@ int glideEffectLookDepth();
 int buildBeamQuad(const float from[3], const float to[3], float width, float uPerLength, float scrollSpeed, float tOne,
                   float tTwo, int slot);
 extern PlatGrVertex gBeamA, gBeamB, gBeamC, gBeamD;
+
+// The eraser's camera-facing beam between two points: its quad by buildBeamQuad in the eraser texture,
+// added at half strength without depth writes; leaves the opaque blend, depth writes and the white constant.
+void drawEraserBeam(const float from[3], const float to[3]);
+// The eraser's jagged bolt: four points (the inner two jittered sideways), eight vertices and six faces
+// through the effect clipper, in the state of the eraser beam.
+void drawEraserBolt(const float from[3], const float to[3]);

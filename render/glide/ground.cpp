@@ -155,7 +155,7 @@ void floorCells(bool lakeBed, bool bump) {
         bumpSources(textureId);
         drawQuad(q, wanted);
         BumpCell& keptCell = gBumpRow[kept++];
-        keptCell.slot = groundTextureSlot(textureId);
+        keptCell.slot = bumpTileSlot(textureId);
         std::copy(q, q + 4, keptCell.q);
         keptCell.triangles = wanted;
         continue;
@@ -268,6 +268,14 @@ bool glideBumpClipActive() { return gBumpClip; }
 // The clipper's output in the two emboss passes: the bump of each face's own slot at a constant offset,
 // then the tile (animated by frame) where the first pass left the depth. Each triangle of either pass
 // counts as a clipped one too.
+int bumpTileSlot(int32_t textureId) {
+  // The tile's first slot. An animated tile's first slot is its animation's id, which lies past the
+  // 512-slot tables: selecting it would select nothing and leave the cell in whatever texture was current,
+  // so such a tile takes its current frame's slot.
+  if (textureId & ANIMATED_TEXTURE_BIT) return groundTextureSlot(textureId);
+  return textureId;
+}
+
 void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
   auto convert = [](const uint32_t* e, int corner, PlatGrVertex* out) {
     Face& f = clipdetail::faceAt(*e);

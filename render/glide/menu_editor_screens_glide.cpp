@@ -94,6 +94,8 @@ void nestedScreenScene(bool begin) {
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
 bool editorHelpBoxOpaque() { return true; }
+// The corner preview is drawn after the frame's unlock whether the lock was taken or not.
+bool tilePreviewNeedsTheLock() { return false; }
 // The present waits half a second in the background: the chooser's loop keeps handling its keys at
 // that pace instead of spinning.
 bool tileChooserPresentsWithoutScene() { return true; }
@@ -169,7 +171,10 @@ void beginEditorPass(EditorPass pass) {
       gGlideOwnState = true;
       break;
     case EditorPass::Start:
-      break;  // each frame's passes set what they need
+      // Depth tested less-than and written from the first frame on.
+      glideDepthFunction(PGR_CMP_LESS);
+      glideDepthMask(true);
+      break;
     case EditorPass::HelpBox:
       break;  // the box goes into the locked frame with the pixel pipeline off
   }

@@ -12,6 +12,7 @@ int beginScreenSceneBare() { return beginScreenScene(); }
 void endScreenSceneBare() { endScreenScene(); }
 void menuBackdropStates() {}
 bool editorHelpBoxOpaque() { return false; }
+bool tilePreviewNeedsTheLock() { return true; }
 bool tileChooserPresentsWithoutScene() { return false; }
 bool tileChooserAnimatesByTextureTable() { return false; }
 bool tilePreviewAnimatesByTextureTable() { return false; }

@@ -142,7 +142,7 @@ class D3dEditorTiles : public D3dRecording {
 
 // The chooser's square shows the whole texture: its corners take exactly 0 and 1.
 TEST_F(D3dEditorTiles, TheChoosersSquareMapsTheWholeTexture) {
-  drawTileChooserFrame(-1);
+  drawListChooser(-1);
   const auto d = draws();
   ASSERT_EQ(d.size(), 1u);
   ASSERT_EQ(d[0]->vertices.size(), 4u);
@@ -166,7 +166,7 @@ TEST_F(D3dEditorTiles, TheChoosersPassSetsItsStatesAndThePreviewNone) {
     dxSetConstantColor(0xFF102030u);
     lastTextureNo = -1;
     dev().calls.clear();
-    drawTileChooserFrame(-1);
+    drawListChooser(-1);
     ASSERT_EQ(draws().size(), 1u);
     EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u);
     RS beforeDraw;
@@ -223,7 +223,7 @@ TEST_F(D3dEditorTiles, AnAnimatedChooserTileSelectsTheGroundsFrame) {
   const struct {
     const char* what;
     void (*draw)();
-  } squares[] = {{"chooser", [] { drawTileChooserFrame(-1); }}, {"preview", drawTilePreview}};
+  } squares[] = {{"chooser", [] { drawListChooser(-1); }}, {"preview", drawTilePreview}};
   for (const auto& square : squares) {
     for (const auto& [frame, slot] : {std::pair{0u, SLOT}, std::pair{2u, SLOT - 1}, std::pair{4u, SLOT}}) {
       SCOPED_TRACE(frame);
@@ -258,9 +258,9 @@ TEST_F(D3dEditorTiles, RefusedCallsReportFromTheEditorsModules) {
       {"preview selection", drawTilePreview, true, "..\\editor.cpp",
        "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txtNo])"},
       {"preview draw", drawTilePreview, false, "..\\editor.cpp", DX_QUAD_DRAW_TEXT},
-      {"chooser selection", [] { drawTileChooserFrame(-1); }, true, "..\\editor2.cpp",
+      {"chooser selection", [] { drawListChooser(-1); }, true, "..\\editor2.cpp",
        "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txtNo])"},
-      {"chooser draw", [] { drawTileChooserFrame(-1); }, false, "..\\editor2.cpp", DX_QUAD_DRAW_TEXT},
+      {"chooser draw", [] { drawListChooser(-1); }, false, "..\\editor2.cpp", DX_QUAD_DRAW_TEXT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

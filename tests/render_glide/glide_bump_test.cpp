@@ -10,8 +10,10 @@
 #include "ui/gameplay.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/materials.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
+#include "logic/texture_sprite.h"
 #include "render/glide/glide_internal.h"
 #include "tests/engine3d/engine_fixture.h"
 
@@ -362,5 +364,32 @@ TEST(GlideSettings, ARefusedBumpValueKeepsItsLineUntilAValueIsChosen) {
   EXPECT_NE(text.find("DisableTrilinearFiltering=-5000000000\n"), std::string::npos) << text;
   EXPECT_LT(text.find("Filtering=1"), text.find("DisableBump=1")) << text;
   resetStartupStateForTests();
+}
+}  // namespace
+
+namespace {
+// The emboss's tile pass selects the tile's first texture slot; an animated tile's first id is its
+// animation's (bit 0x4000), past the 512 slots, and takes the slot its frame shows, as the ground does.
+TEST(GlideBumpTileSlot, APlainTileTakesItsFirstSlotAnAnimatedOneItsFramesSlot) {
+  constexpr int ENTRY = 9;
+  TextureSprite* const savedSprite = bmpEffects[ENTRY];
+  const int savedFrame = gFrameCounter;
+  TextureSprite sprite;  // loads nothing: its frames are set here
+  sprite.frameCount = 3;
+  sprite.firstSlot = 40;
+  bmpEffects[ENTRY] = &sprite;
+  const struct {
+    int frame, animated;
+  } cases[] = {{0, 40}, {2, 39}, {4, 38}, {6, 40}, {9, 39}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    gFrameCounter = c.frame;
+    for (int32_t plain : {0, 17, 511}) EXPECT_EQ(bumpTileSlot(plain), plain);
+    const int slot = bumpTileSlot(ANIMATED_TEXTURE_BIT | ENTRY);
+    EXPECT_EQ(slot, c.animated);
+    EXPECT_LT(slot, 512);
+  }
+  gFrameCounter = savedFrame;
+  bmpEffects[ENTRY] = savedSprite;
 }
 }  // namespace

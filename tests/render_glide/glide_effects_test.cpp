@@ -107,9 +107,10 @@ const Expected kExpected[] = {
     // No depth writes, whatever the pass before it left.
     {EffectLook::AddedKeepDepth, "added, depth kept", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
-    // The lit model: the texture times the lit vertex colours, added by the constant's alpha.
+    // The alien bolt's model, as the laser's bolt: the texture tinted by the constant's grey, added by its
+    // alpha.
     {EffectLook::LitGlow, "lit glow", PGR_BLEND_SRC_ALPHA, PGR_BLEND_ONE, false, PGR_COMBINE_FUNCTION_SCALE_OTHER,
-     PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_LOCAL_CONSTANT, false},
+     PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
     {EffectLook::FireTrail, "fire trail", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, false},
     // The tornado sets no alpha combine: the caller's stays.
@@ -124,6 +125,11 @@ bool leavesItsBlend(EffectLook look) { return look == EffectLook::FireTrail || l
 // bolt's lit model.
 bool endsLit(EffectLook look) {
   return look == EffectLook::Slick || look == EffectLook::AddedKeepDepth || look == EffectLook::LitGlow;
+}
+// The looks that send the white constant after their drawing: the laser beam, the alien bolt and the oil
+// can; the others leave the constant their effect drew in.
+bool endsWhite(EffectLook look) {
+  return look == EffectLook::Beam || look == EffectLook::LitGlow || look == EffectLook::Solid;
 }
 
 // Each look holds the board while its triangles go out, whatever the engine's word says (ground: no
@@ -177,6 +183,7 @@ TEST_F(GlideEffects, EachLookSetsItsBlendCombinesAndDepthAndLeavesTheOpaqueState
         // The looks in their own light end in the textured Gouraud combine; the others' combine stays.
         EXPECT_EQ(after.colorComb[2], endsLit(e.look) ? PGR_COMBINE_LOCAL_ITERATED : e.colourLocal);
         EXPECT_EQ(after.colorComb[0], endsLit(e.look) ? PGR_COMBINE_FUNCTION_SCALE_OTHER : e.colourFunction);
+        EXPECT_EQ(after.constant, endsWhite(e.look) ? 0xFFFFFFFFu : 0x40FFFFFFu);
         EXPECT_EQ(after.depthMask, e.look != EffectLook::Slick);
         EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
         EXPECT_EQ(after.chromaKey, e.look == EffectLook::KeyedGlow) << "a keyed trail leaves its key on";
@@ -366,7 +373,8 @@ TEST_F(GlideEffects, TheConstantFollowsEachChangeTheEffectMakes) {
 }
 
 // A shared effect quad (a laser bolt, a pulse) goes out through the clipper under the faces' look: added
-// by the colour's alpha, depth tested and not written, in the quad's texture, the constant white after.
+// by the colour's alpha, depth tested and not written, in the quad's texture; the quad leaves its constant
+// (the pulse keeps it, the laser's bolt sends white itself).
 TEST_F(GlideEffects, AnEffectQuadIsAddedInItsTextureWithoutDepthWrites) {
   ASSERT_NE(model_, nullptr) << log();
   // The cube's own texture slot, as its draw selects it.
@@ -391,7 +399,7 @@ TEST_F(GlideEffects, AnEffectQuadIsAddedInItsTextureWithoutDepthWrites) {
   }
   EXPECT_EQ(gCurrentTexture, texture);
   EXPECT_EQ(dev_->of("grTexSource").size(), 1u);
-  EXPECT_EQ(dev_->State().constant, 0xFFFFFFFFu);
+  EXPECT_EQ(dev_->State().constant, 0x90FFFFFFu);
   EXPECT_TRUE(dev_->State().depthMask);
 }
 

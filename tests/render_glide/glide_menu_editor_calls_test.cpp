@@ -917,6 +917,49 @@ TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
   }
 }
 
+// The corner preview is drawn after the frame's unlock in every frame that draws: also when the board
+// refused the frame's lock (the 2D pass is then skipped, the preview is not).
+TEST_F(GlideEditorPassStates, TheTilePreviewIsDrawnWhetherOrNotTheFrameLockWasTaken) {
+  gCurrentTile = 4;
+  for (int refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "lock refused" : "lock taken");
+    clearDrawn();
+    dev_->calls.clear();
+    dev_->failLfbLocks = refused;
+    editorFrame();
+    EXPECT_EQ(dev_->failLfbLocks, 0) << "the frame asked for its lock";
+    size_t preview = 0;
+    for (size_t i = 0; i < triangleCount(); ++i)
+      if (triangle(i)[0].x - PLAT_GR_SNAP_BIAS >= 600.0f) ++preview;
+    EXPECT_EQ(preview, 2u);
+    // Drawn after the unlock (when there was a lock to give back).
+    size_t unlock = dev_->calls.size(), lastTriangle = 0;
+    for (size_t i = 0; i < dev_->calls.size(); ++i) {
+      if (dev_->calls[i].name == "grLfbUnlock" && unlock == dev_->calls.size()) unlock = i;
+      if (dev_->calls[i].name == "grDrawTriangle") lastTriangle = i;
+    }
+    if (!refused) {
+      EXPECT_LT(unlock, lastTriangle);
+    }
+  }
+  dev_->failLfbLocks = 0;
+}
+
+// The editor starts depth tested less-than with depth writes on, whatever the screens before it left.
+TEST_F(GlideEditorFrameCalls, TheEditorStartsDepthTestedLessThanWithDepthWrites) {
+  dev_->DepthBufferFunction(PGR_CMP_ALWAYS);
+  dev_->DepthMask(false);
+  dev_->calls.clear();
+  beginEditorPass(EditorPass::Start);
+  ASSERT_EQ(dev_->calls.size(), 2u);
+  EXPECT_EQ(dev_->calls[0].name, "grDepthBufferFunction");
+  EXPECT_EQ(dev_->calls[0].args, (std::vector<int64_t>{PGR_CMP_LESS}));
+  EXPECT_EQ(dev_->calls[1].name, "grDepthMask");
+  EXPECT_EQ(dev_->calls[1].args, (std::vector<int64_t>{1}));
+  EXPECT_EQ(dev_->State().depthFunc, PGR_CMP_LESS);
+  EXPECT_TRUE(dev_->State().depthMask);
+}
+
 // The tile chooser's pass sets its own board state only: tinted textures, the alpha from a half-alpha
 // white constant, opaque (again for every square and after them). The colour key, the depth test and the
 // depth writes stay as the editor left them, and the half-alpha constant stays after the pass.

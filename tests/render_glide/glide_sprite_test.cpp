@@ -486,6 +486,7 @@ TEST_F(GlideSprite, AnEffectSpriteSendsTheCallersWholeColourToTheBoard) {
 // The infector's glow adjustables (the weapon module keeps them to itself).
 extern float infector_glow_size;
 extern int32_t infector_glow_alpha;
+extern uint8_t infector_color[3];
 
 TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
   gEffectBitmaps[8] = &bitmap_;
@@ -503,15 +504,25 @@ TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
   EXPECT_GT(gEffectSpritesDrawn, 0) << "alive: its glows";
   EXPECT_FALSE(dev_->triangles.empty());
   shot.deleteCountdown = 1;
-  // Chroma keying left on (by its trail) goes off: nothing drawn after the shot is keyed.
+  // Chroma keying left on (by its trail) goes off: nothing drawn after the shot is keyed. Before that the
+  // shot sets the tinted combine and its colour, the lit combine and white being what it finds.
   glideChromaKey(true);
   ASSERT_TRUE(dev_->State().chromaKey);
+  glideTexturedGouraudCombine();
+  glideConstant(0xFFFFFFFFu);
+  const uint8_t savedColour[3] = {infector_color[0], infector_color[1], infector_color[2]};
+  infector_color[0] = 0x12, infector_color[1] = 0x9A, infector_color[2] = 0xC4;
   clear();
   gEffectSpritesDrawn = 0;
   shot.Draw();
   EXPECT_EQ(gEffectSpritesDrawn, 0);
   EXPECT_TRUE(dev_->triangles.empty());
   EXPECT_FALSE(dev_->State().chromaKey);
+  EXPECT_EQ(dev_->State().colorComb[0], PGR_COMBINE_FUNCTION_SCALE_OTHER);
+  EXPECT_EQ(dev_->State().colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(dev_->State().colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+  EXPECT_EQ(dev_->State().constant, 0x00129AC4u);
+  infector_color[0] = savedColour[0], infector_color[1] = savedColour[1], infector_color[2] = savedColour[2];
   infector_glow_alpha = savedAlpha;
   infector_glow_size = savedSize;
 }
