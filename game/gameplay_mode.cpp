@@ -17,7 +17,6 @@
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
-#include "ui/camera_control.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +105,6 @@ int RunGameplay() {
     setMusicMode(MUSIC_GAME, gdata.level);
     gGameMusicPending = false;
   }
-  gInGame = 1;
   int mode = 0;
   for (;;) {
     InputMessage m;
@@ -125,11 +123,5 @@ int RunGameplay() {
   }
   clearBumpTable(1);
   stopSample(SND_ZOOM_MOV);
-  // Back from the shop the music goes on; any other way back into the game starts it again.
-  if (mode != GUI_MODE_SHOP) {
-    gGameMusicPending = true;
-    // Behind the menu the game stays in progress (the in-game menu continues it).
-    if (mode != GUI_MODE_MENU) gInGame = 0;
-  }
   return mode;
 }

@@ -216,6 +216,7 @@ Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int boos
   r->prev_pos[2] = r->pos[2];
   r->legs->Show();
   r->Link();
+  if (player >= 0 && player < 4) ++gStatRobotsPlaced[player];
   if (player == human_player_nr) ++gRobotsProducedHuman;
   else ++gRobotsProducedOther;
   r->CreateAiData();

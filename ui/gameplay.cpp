@@ -73,7 +73,7 @@ int gFogFrame = 0;
 int gQuitQuestion = 0;
 uint8_t gKeyHelpVisible = 0;
 uint8_t gRecordLabel = 1;
-bool gGameMusicPending = true;
+bool gGameMusicPending = false;
 
 int32_t register_stress = 0, force_only_battlefield = 0, calc_only = 0, flip_stress = 0, earthquake_delta = 0,
         always_clear = 0, hide_obstacles = 0, hide_robots = 0, hide_robot_extras = 0,

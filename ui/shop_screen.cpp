@@ -263,22 +263,6 @@ void drawShopRobotPreview() {
 
 namespace {
 
-// Darkens the frame under a tooltip to a quarter, so its text reads over the shop picture and the price
-// panel alike. The box lies inside the tooltip's rectangle, which the next frame restores first, so the
-// darkening never accumulates.
-void darkenRect(int x1, int y1, int x2, int y2) {
-  if (x1 < 0) x1 = 0;
-  if (y1 < 0) y1 = 0;
-  if (x2 > SCREEN_WIDTH - 1) x2 = SCREEN_WIDTH - 1;
-  if (y2 > SCREEN_HEIGHT - 1) y2 = SCREEN_HEIGHT - 1;
-  if (!gScreenPtr || x1 > x2 || y1 > y2) return;
-  const uint16_t lowBits = makeScreenPixel(3 << gRedLoss, 3 << gGreenLoss, 3 << gBlueLoss);
-  for (int y = y1; y <= y2; ++y) {
-    uint16_t* row = gScreenPtr + static_cast<ptrdiff_t>(y) * (gScreenPitch / 2);
-    for (int x = x1; x <= x2; ++x) row[x] = static_cast<uint16_t>((row[x] & ~lowBits) >> 2);
-  }
-}
-
 void drawTooltip(const Hover& hover, int mx, int my) {
   if (hover.id == gDraw.hoverId) {
     if (gDraw.popupDelay != 0) --gDraw.popupDelay;
@@ -296,7 +280,6 @@ void drawTooltip(const Hover& hover, int mx, int my) {
                                             gFontPlain.TextWidth(hover.values), gFontPlain.TextHeight(hover.labels));
   const int left = box.left, top = box.top, boxRight = box.right, bottom = box.bottom;
   const int panelLeft = box.panelLeft, panelTop = box.panelTop, panelRight = box.panelRight;
-  darkenRect(left, top, boxRight - 1, bottom - 1);
   fillRect(left, top + 20, boxRight, top + 21, colourOf(shop_underline_color));
   gFontEusml2.Print(left + 2, top + 17, title, 0);
   gFontEusml2.Print(left, top + 15, title, -1);

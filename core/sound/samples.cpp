@@ -162,12 +162,9 @@ void initSound() {
   } else {
     debugLog("Initializing sound\n");
     int rate = gSoundMixRate ? gSoundMixRate : 44100;
-    if (InitSound(0, rate, 8) == SOUND_INIT_NO_DEVICE) {
-      debugLog("DSS initialization error\n");
-      debugLog("Sound: off, running silent\n");
-    } else if (InitSampleManager(8, 255) != 0) {
-      debugLog("Sample manager initialization error\n");
-    }
+    if (InitSound(0, rate, 8) != 0) debugLog("DSS initialization error\n");
+    // The manager comes next whatever the device said: without one it refuses, and the start goes on silent.
+    if (InitSampleManager(8, 255) != 0) debugLog("Sample manager initialization error\n");
   }
 }
 

@@ -28,6 +28,7 @@ check "memory: "
 check "Initialization time"
 check "Sound: off (headless), running silent"
 check "DSS initialization error"
+check "Sample manager initialization error"
 # The stored classes are registered first, one line each, the robot's first.
 [ "$(grep -c "^Registering serializable class: '" "$work/DEBUG.LOG")" = 39 ] || { echo "not 39 class registrations"; fail=1; }
 [ "$(head -n 1 "$work/DEBUG.LOG")" = "Registering serializable class: 'Robot'" ] ||

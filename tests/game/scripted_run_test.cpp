@@ -221,8 +221,12 @@ TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
                 std::max(ay, by) + 25, f + 8, std::max(ax, bx) + 25, std::max(ay, by) + 25, f + 10, gx, gy, f + 12,
                 ex, ey, f + 14, f + 15, f + 25, f + 26, f + 36, f + 40, f + 400);
   platSetInputScriptText(script);
+  gGameMusicPending = false;
   EXPECT_EQ(RunGameplay(), GUI_MODE_MENU);
   const ViewParams movedView = view;
+  // The game stays in progress behind the menu, and coming back will not start its music over.
+  EXPECT_EQ(gInGame, 1);
+  EXPECT_FALSE(gGameMusicPending);
 
   // The camera is the one pictured above.
   EXPECT_EQ(movedView.x, expectedView.x);
@@ -240,6 +244,9 @@ TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
   platSetInputScriptText(script);
   const int mode = RunGameplay();
   EXPECT_EQ(mode, GUI_MODE_END_OF_LEVEL);
+  // The level's end ends the game; the gameplay mode leaves the flag to it.
+  EXPECT_EQ(gInGame, 1);
+  EXPECT_FALSE(gGameMusicPending);
   EXPECT_EQ(gFatalCount, 0) << log();
 
   // The orders, as sent: ACTION_MOVE to cell (2, 15) with a and b, then ACTION_ATTACK on the enemy.

@@ -267,6 +267,29 @@ TEST_F(WorldTest, PlacementFilePlacesItsRobotsAndSkipsBadRecords) {
   EXPECT_EQ(gRobotPlacementCount, 0);
 }
 
+// A placed robot counts for its player in the placed-robots statistics (as a produced one does) and on the
+// human or the computer side of the level's figures; a robot refused by the catalogue counts nowhere.
+TEST_F(WorldTest, PlacingARobotCountsItForItsPlayer) {
+  const int savedHuman = human_player_nr;
+  human_player_nr = 1;
+  gRobotsProducedHuman = gRobotsProducedOther = 0;
+  struct Place {
+    int player, x, y, head;
+  } places[] = {{1, 3, 4, 0}, {0, 6, 6, 0}, {1, 8, 8, 1}, {3, 10, 3, 2}, {1, 12, 5, 0}, {2, 4, 12, 99}};
+  for (const Place& p : places) {
+    Robot* r = placeRobot(p.player, p.x, p.y, p.head, 0, -1);
+    EXPECT_EQ(r != nullptr, p.head != 99) << p.x << "," << p.y;
+  }
+  const int32_t expected[4] = {1, 3, 0, 1};
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(gStatRobotsPlaced[p], expected[p]) << "player " << p;
+  EXPECT_EQ(gRobotsProducedHuman, 3);
+  EXPECT_EQ(gRobotsProducedOther, 2);
+  const Robot* first = RobotMap[0][4][3];
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->pos[2], -5.0f);
+  human_player_nr = savedHuman;
+}
+
 // The robot count's message shows what the file holds, however large: never a number cut to 32 bits.
 TEST_F(WorldTest, PlacementCountIsLoggedAsTheFileHoldsIt) {
   struct Case {

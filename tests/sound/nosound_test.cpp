@@ -49,7 +49,15 @@ TEST_F(SoundTest, NoSoundSwitchMakesNoAudioCalls) {
 
 TEST_F(SoundTest, DeviceThatWillNotOpenLeavesTheGameSilent) {
   gDeviceLog.failOpen = true;
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
   initSound();
+  closeDebugLogsForTests();
+  // The sample manager is still asked for, and its refusal is logged after the device's.
+  const std::string log = dir_->read("DEBUG.LOG");
+  EXPECT_NE(log.find("DSS initialization error\nSample manager initialization error\n"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(gDeviceLog.opens, 1);
   EXPECT_FALSE(soundReady());
   EXPECT_EQ(InitSound(0, 44100, 8), SOUND_INIT_NO_DEVICE);
