@@ -1,9 +1,11 @@
-// The weapon test of the console: the test robots of the table fire at three points around random spots.
+// The weapon test of the console: test robots around random spots fire at three points each.
 #include "battlefield/grid.h"
 #include "core/console.h"
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "logic/logic_loop.h"
+#include "robots/parts.h"
+#include "robots/player.h"
 #include "robots/robot.h"
 #include "robots/robot_head.h"
 #include "ui/console_commands.h"
@@ -20,6 +22,18 @@ int randomBelow(int n) {
   return n > 0 ? r % n : 0;
 }
 
+bool freeCell(int x, int y) {
+  if (x < 0 || y < 0 || x > map_size_x || y > map_size_y || x >= MAX_MAP_SIZE || y >= MAX_MAP_SIZE) return false;
+  return (Battlefield[0][y][x].flags & (CELL_BLOCKED | CELL_ROBOT | CELL_WATER_DEPTH)) == 0;
+}
+
+// A robot of player 0 with a random head and legs, no booster, on the cell; null when it cannot stand there.
+Robot* createTestRobot(int x, int y) {
+  const int head = randomBelow(gHeadDefCount), legs = randomBelow(gLegsDefCount);
+  if (gHeadDefCount <= 0 || gLegsDefCount <= 0 || !playerAt(0) || !freeCell(x, y)) return nullptr;
+  return placeRobot(0, x, y, head, legs, -1);
+}
+
 void fireAt(Robot* r, float x, float y) {
   const double angle = std::atan2(static_cast<double>(y - r->pos[1]), static_cast<double>(x - r->pos[0]));
   const long heading = std::lrint(angle * 128.0 / M_PI);
@@ -32,9 +46,13 @@ void fireAt(Robot* r, float x, float y) {
 void testWeapons(const char*) {
   for (int s = 0; s < TEST_ROBOT_SLOTS; ++s) {
     const int a = randomBelow(map_size_x - 31), b = randomBelow(map_size_y - 1);
-    // Only a slot that holds a robot fires; nothing places test robots, so the slots stay empty.
     Robot* r = gTestRobots[s] ? findRobotById(gTestRobots[s]) : nullptr;
-    if (!r || !r->head) continue;
+    if (!r) {
+      r = createTestRobot(a + 11, b + 1);
+      gTestRobots[s] = r ? r->id : 0;
+      continue;
+    }
+    if (!r->head) continue;
     fireAt(r, (a + 21) * 200.0f + 100.0f, (b + 1) * 200.0f + 100.0f);
     fireAt(r, (a + 1) * 200.0f + 100.0f, (b + 1) * 200.0f + 100.0f);
     fireAt(r, 400.0f, 400.0f);

@@ -726,37 +726,23 @@ TEST_F(ConsoleCommands, ShootFiresTheSelectedRobotsHeads) {
   expectCase({line.c_str(), {}, [&] { return gun->chaingun_firing == 1 && freeObjectCount() > 0; }});
 }
 
-// testWeapons: its table of test robots starts empty and nothing fills it, so a run places no robot and
-// fires nothing; it draws its two numbers for each of the 100 slots and runs the post-update passes.
-TEST_F(ConsoleCommands, TestWeaponsWithAnEmptyTablePlacesAndFiresNothing) {
+// testWeapons fills its empty slots with test robots, and on the next run each of them fires.
+TEST_F(ConsoleCommands, TestWeaponsPlacesTestRobotsThenFiresThem) {
+  seedCosmeticRand(7);
   const int before = robotCount();
-  std::vector<uint32_t> ids;
-  for (Robot* r = gRobots; r; r = r->next) ids.push_back(r->id);
+  run("testWeapons");
+  EXPECT_GT(testRobotCount(), 0);
+  const int placed = testRobotCount();
+  EXPECT_EQ(robotCount(), before + placed);
   for (Robot* r = gRobots; r; r = r->next) r->chaingun_firing = 0;
   const int objects = freeObjectCount();
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    seedCosmeticRand(7);
-    gLogPostUpdate = true;
-    run("testWeapons");
-    gLogPostUpdate = false;
-    // The generator stands where 200 draws from the same seed leave it.
-    const int next = cosmeticRand();
-    seedCosmeticRand(7);
-    for (int i = 0; i < 200; ++i) cosmeticRand();
-    EXPECT_EQ(next, cosmeticRand());
-    EXPECT_EQ(testRobotCount(), 0);
-    EXPECT_EQ(robotCount(), before);
-    std::vector<uint32_t> now;
-    for (Robot* r = gRobots; r; r = r->next) now.push_back(r->id);
-    EXPECT_EQ(now, ids) << "the level's robots, no others";
-    int firing = 0;
-    for (Robot* r = gRobots; r; r = r->next) firing += r->chaingun_firing;
-    EXPECT_EQ(firing, 0);
-    EXPECT_EQ(freeObjectCount(), objects);
-    EXPECT_TRUE(logHas("Post-updating robos\nPost-updating free objects\nPost-updating robos 2\n"));
-    EXPECT_TRUE(logHas("Doing very last post-update\nPost update done.\n"));
-  }
+  run("testWeapons");
+  int firing = 0;
+  for (Robot* r = gRobots; r; r = r->next) firing += r->chaingun_firing;
+  EXPECT_TRUE(firing > 0 || freeObjectCount() > objects) << "the test robots' weapons fired";
+  // Real weapons fire now, so a test robot may die in the second run; none is added.
+  EXPECT_LE(testRobotCount(), placed) << "a second run adds no robots while the first ones live";
+  EXPECT_LE(robotCount(), before + placed);
   // It draws from this machine's cosmetic generator: a line from another player never runs it.
   setRemoteConsoleAllowedForTests(1);
   resetConsole();
