@@ -305,7 +305,9 @@ TEST_F(AnimatTest, BytesAfterTheRecordsAreIgnored) {
     Animat* a = new (reinterpret_cast<void*>(p)) Animat();
     a->ownBlock = block;
     ASSERT_TRUE(a->LoadMesh("tri.msh"));
-    EXPECT_EQ(a->LoadAnimation(0, "tail.vue", 0), c.loads) << log();
+    const bool loaded = a->LoadAnimation(0, "tail.vue", 0);
+    EXPECT_EQ(loaded, c.loads) << log();
+    if (loaded != c.loads) continue;  // the model may be gone already
     if (c.loads) {
       EXPECT_EQ(gFatalCount, 0) << log();
       EXPECT_EQ(a->frameCount[0], 2);
