@@ -164,7 +164,8 @@ bool parseMsa(const uint8_t* data, size_t size, MsaFile* out, char (*names)[MSA_
   }
   size_t left = size - at;
   uint64_t need = static_cast<uint64_t>(frames) * static_cast<uint64_t>(count) * MSA_RECORD_BYTES;
-  if (need != left) {
+  // Bytes after the records are not read.
+  if (need > left) {
     std::snprintf(error, errorSize, "%d frames of %d records need %llu bytes, the file holds %zu", frames, count,
                   static_cast<unsigned long long>(need), left);
     return false;

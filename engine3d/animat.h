@@ -188,7 +188,8 @@ struct MsaFile {
   const uint8_t* records = nullptr;         // frameCount x nameCount records of 50 bytes
 };
 // Checks the whole file: counts (at least one frame and one name, at most 512 names), name lengths,
-// every record's name index and the exact record bytes; on failure writes why into error.
+// every record's name index and that the file holds every record (bytes past them are ignored); on
+// failure writes why into error.
 bool parseMsa(const uint8_t* data, size_t size, MsaFile* out, char (*nameTable)[MSA_NAME_FIELD], char* error,
               size_t errorSize);
 // One record: the name index, nine matrix floats and three translation floats.

@@ -95,7 +95,8 @@ bool SceneObject::LoadGeometry(VfsFile& stream) {
     MSHReadFace(stream, &r);
     if (MSHFailed()) return refuseScene(name, "face cut short", j);
     int a = r.a, b = r.b, c = r.c;
-    if (r.reserved != 0 || a < 0 || a >= n || b < 0 || b >= n || c < 0 || c >= n)
+    // The word after the indices is not read; a text index above 16 bits names no vertex of the object.
+    if (r.indexTooLarge || a < 0 || a >= n || b < 0 || b >= n || c < 0 || c >= n)
       return refuseScene(name, "vertex index outside the object", j);
     const char* material = r.materialName ? r.materialName : "";
     int row = findMaterialRow(material);

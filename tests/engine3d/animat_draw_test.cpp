@@ -237,6 +237,48 @@ TEST_F(AnimatDrawTest, WeldedVerticesShareTheirPlaceButKeepTheirMapping) {
   EXPECT_GT(checked, 0);
 }
 
+// Every vertex a triangle hands over carries its own texture mapping, whichever of two welded vertices the
+// draw reached first: the model's boxes weld three differently mapped vertices at each corner, and with
+// each box's faces listed last side first a draw reaches a welded vertex before the one it is welded to.
+int gDrawnVertices = 0;
+int gForeignMappings = 0;
+void seeMapping(const Vertex& a, const Vertex& b, const Vertex& c) {
+  for (const Vertex* v : {&a, &b, &c}) {
+    ++gDrawnVertices;
+    if (v->u != static_cast<float>(v->tu) || v->v != static_cast<float>(v->tv)) ++gForeignMappings;
+  }
+}
+
+TEST_F(AnimatDrawTest, WeldedVerticesAreDrawnWithTheirOwnMapping) {
+  AnimatModelDesc d = threePartModel();
+  for (MeshSectionDesc& s : d.mesh.sections)
+    if (s.kind == MeshSectionKind::Mesh) std::reverse(s.faces.begin(), s.faces.end());
+  Animat* a = load(d, 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  int differentlyMapped = 0;
+  for (int i = 0; i < a->mesh->vertexCount; ++i) {
+    const int c = a->commonOf[i];
+    if (c < 0) continue;
+    const Vertex &v = a->mesh->vertices[i], &w = a->mesh->vertices[c];
+    if (v.tu != w.tu || v.tv != w.tv) ++differentlyMapped;
+  }
+  ASSERT_GT(differentlyMapped, 0);
+  gTriangleObserver = seeMapping;
+  gDrawnVertices = gForeignMappings = 0;
+  for (int rotation = 0; rotation < 256; rotation += 32)
+    for (int tilt : {20, 60, 100}) {
+      look(rotation, tilt, -1500);
+      for (int frame : {0, 1, 2}) {
+        SCOPED_TRACE(rotation * 1000 + tilt * 10 + frame);
+        ASSERT_EQ(a->Draw(0, 0, 0, 10, 0, frame, nullptr, -1), 1);
+        ASSERT_EQ(a->outcode, 1024);  // the direct roads
+        EXPECT_EQ(gForeignMappings, 0);
+        gForeignMappings = 0;
+      }
+    }
+  EXPECT_GT(gDrawnVertices, 0);
+}
+
 TEST_F(AnimatDrawTest, ScatteredPartsCarryTheirOwnAlpha) {
   Animat* a = load(threePartModel(), 1.0f);
   ASSERT_NE(a, nullptr) << log();

@@ -270,6 +270,63 @@ TEST_F(AnimatTest, MalformedAnimationsAreRefusedAtLoad) {
   setQuitHooks(QuitHooks{});
 }
 
+// The records are read and whatever follows them is left alone; a file that stops inside its records is
+// still refused.
+TEST_F(AnimatTest, BytesAfterTheRecordsAreIgnored) {
+  AnimatModelDesc d = threePartModel();
+  writeModel(d);
+  ASSERT_TRUE(loadMaterials("tri.txt", 0));
+  installQuitHooks();
+  const struct {
+    const char* what;
+    int extra;  // bytes added after the two records (negative: taken off their end)
+    bool loads;
+  } cases[] = {{"exact", 0, true},     {"one byte more", 1, true},   {"a whole record more", 50, true},
+               {"a header's worth", 12, true}, {"one byte short", -1, false}, {"a record short", -50, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAnimatsForTests();
+    gFatalCount = 0;
+    rearm();
+    std::vector<uint8_t> bytes = msaBytes(2, 1, {"b"}, 0, 2);
+    // Distinct frame 1: part b moved by (7, 8, 9) in file units.
+    const size_t frame1 = bytes.size() - 50;
+    const float t1[3] = {7, 8, 9};
+    std::memcpy(&bytes[frame1 + 38], t1, sizeof(t1));
+    if (c.extra >= 0) {
+      for (int i = 0; i < c.extra; ++i) bytes.push_back(static_cast<uint8_t>(0xA5 + i));
+    } else {
+      bytes.erase(bytes.end() + c.extra, bytes.end());
+    }
+    write("tail.msa", bytes);
+    gLoadScale = 2.0f;
+    void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
+    uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
+    Animat* a = new (reinterpret_cast<void*>(p)) Animat();
+    a->ownBlock = block;
+    ASSERT_TRUE(a->LoadMesh("tri.msh"));
+    const bool loaded = a->LoadAnimation(0, "tail.vue", 0);
+    EXPECT_EQ(loaded, c.loads) << log();
+    if (loaded != c.loads) continue;  // the model may be gone already
+    if (c.loads) {
+      EXPECT_EQ(gFatalCount, 0) << log();
+      EXPECT_EQ(a->frameCount[0], 2);
+      const AnimatPartFrame& f1 = a->PartFrame(0, 1, 1);
+      EXPECT_FLOAT_EQ(f1.m[0], 1.0f);
+      EXPECT_FLOAT_EQ(f1.t[0], 14.0f);
+      EXPECT_FLOAT_EQ(f1.t[1], 16.0f);
+      EXPECT_FLOAT_EQ(f1.t[2], 18.0f);
+      EXPECT_FLOAT_EQ(a->PartFrame(0, 1, 0).t[0], 0.0f);
+      destroyAnimat(a);
+    } else {
+      EXPECT_EQ(gFatalCount, 1);
+      EXPECT_TRUE(logHas("2 frames of 1 records need 100 bytes")) << log();
+      EXPECT_EQ(gAnimatRegistry[0], nullptr);
+    }
+  }
+  setQuitHooks(QuitHooks{});
+}
+
 TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {
   AnimatModelDesc d = threePartModel();
   writeModel(d);

@@ -109,6 +109,37 @@ TEST_F(SceneTest, ALongObjectNameIsCut) {
   EXPECT_EQ(sc->FindObject("second"), 1);
 }
 
+// The binary face word after the indices is not read: whatever it holds, the faces load as without it. A
+// text index above 16 bits (whose upper half lands in that word) names no vertex of the object.
+TEST_F(SceneTest, TheReservedFaceWordIsNotRead) {
+  MeshFileDesc plain;
+  plain.sections.push_back(square("sq", 10, 0));
+  plain.materials = {{"plate", "kvplate"}};
+  MeshFileDesc marked = plain;
+  for (MeshFaceDesc& f : marked.sections[0].faces) f.reserved = 0x1234;
+  write("plain.msh", writeBinaryMesh(plain));
+  write("marked.msh", writeBinaryMesh(marked));
+  write("wide.msh", "Mesh: sq\nVertices: 3\n X:0 Y:0 Z:0 U:0 V:0\n X:1 Y:0 Z:0 U:0 V:0\n X:0 Y:1 Z:0 U:0 V:0\n"
+                    "Faces: 1\n A:0 B:1 C:65538 Smoothing: 1 Material: plate\n");
+  Scene* p = scene("plain.msh");
+  Scene* m = scene("marked.msh");
+  EXPECT_EQ(gFatalCount, 0) << log();
+  ASSERT_TRUE(p->loaded && m->loaded) << log();
+  ASSERT_EQ(m->objects[0]->faceCount, p->objects[0]->faceCount);
+  for (int j = 0; j < p->objects[0]->faceCount; ++j) {
+    const SceneFace &x = p->objects[0]->faces[j], &y = m->objects[0]->faces[j];
+    EXPECT_EQ(y.a, x.a) << j;
+    EXPECT_EQ(y.b, x.b) << j;
+    EXPECT_EQ(y.c, x.c) << j;
+    EXPECT_EQ(y.texture, x.texture) << j;
+  }
+  rearm();
+  Scene* w = scene("wide.msh");
+  EXPECT_FALSE(w->loaded);
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Bad scene file sq: vertex index outside the object (0)")) << log();
+}
+
 TEST_F(SceneTest, RefusedGeometry) {
   struct Case {
     const char* what;
@@ -254,6 +285,57 @@ TEST_F(SceneTest, AnimationsBindByNameAndWrapFrames) {
   EXPECT_FLOAT_EQ(x1, x2);
   EXPECT_GT(x1, x0);
   EXPECT_FLOAT_EQ(y1, y0);
+}
+
+// A scene animation reads its records and leaves any bytes after them alone; one cut inside its records
+// is refused.
+TEST_F(SceneTest, AnimationBytesAfterTheRecordsAreIgnored) {
+  MeshFileDesc d;
+  d.sections.push_back(square("lid", 10, 0));
+  write("t.msh", writeTextMesh(d));
+  Scene* s = scene("t.msh");
+  MsaDesc m;
+  m.names = {"lid"};
+  for (int f = 0; f < 2; ++f) {
+    MsaRecord r;
+    r.nameIndex = 0;
+    r.t[2] = 5.0f + f;
+    m.frames.push_back({r});
+  }
+  const std::vector<uint8_t> exact = writeMsa(m);
+  ASSERT_FALSE(exact.empty());
+  const struct {
+    const char* what;
+    int extra;
+    bool loads;
+  } cases[] = {{"exact", 0, true}, {"three bytes more", 3, true}, {"a record more", 50, true},
+               {"one byte short", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gFatalCount = 0;
+    rearm();
+    std::vector<uint8_t> bytes = exact;
+    if (c.extra >= 0) {
+      for (int i = 0; i < c.extra; ++i) bytes.push_back(static_cast<uint8_t>(0x7F - i));
+    } else {
+      bytes.pop_back();
+    }
+    write("t.msa", bytes);
+    EXPECT_EQ(s->SetAnimation(0, "t.msa"), c.loads) << log();
+    if (c.loads) {
+      EXPECT_EQ(gFatalCount, 0) << log();
+      const SceneAnimation* a = s->animations[0];
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->frameCount, 2);
+      EXPECT_EQ(a->partCount, 1);
+      EXPECT_FLOAT_EQ(a->frames[1].t[2], 6.0f);
+      EXPECT_FLOAT_EQ(a->frames[1].r[0], 1.0f);
+    } else {
+      EXPECT_EQ(gFatalCount, 1);
+      EXPECT_EQ(s->animations[0], nullptr);
+      EXPECT_TRUE(logHas("Bad animation file t.msa: 2 frames of 1 records need 100 bytes")) << log();
+    }
+  }
 }
 
 // The rotations from a sine and cosine are the angle forms' matrices; turning (1, 2, 3) a quarter turn
