@@ -26,6 +26,13 @@ void emitFace(const Face& f, Vertex* vertices) {
   selectMeshFaceTexture(f.texture);
   emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
 }
+
+// The wholly-inside road of one mesh, its vertices marked as that road's.
+void drawDirect(MeshObject& mesh, bool commonVertices) {
+  gMeshDirectRoad = 1;
+  drawWholeMesh(mesh, commonVertices, emitFace);
+  gMeshDirectRoad = 0;
+}
 }  // namespace
 
 // A failed texture change of the mesh passes reports from the mesh module's selections.
@@ -50,7 +57,7 @@ void MeshObject::Draw() {
   if (blended) beginTranslucent(0xFFFFFF);
   applyMeshDynamicLight(cx, cy, cz);
   if (outcode == 0x400) {
-    drawWholeMesh(*this, false, emitFace);
+    drawDirect(*this, false);
   } else if (!obstacle_no_clipping) {
     prepareMeshClipping(*this);
     if (!obstacle_no_real_clipping) clipAndDrawFace(faces, faceCount, vertices, vertexCount, 0, outcode, 0, 0);
@@ -72,7 +79,7 @@ void MeshObject::DrawPass(int pass) {
   }
   applyMeshDynamicLight(cx, cy, cz);
   if (outcode == 0x400) {
-    drawWholeMesh(*this, true, emitFace);
+    drawDirect(*this, true);
   } else if (!obstacle_no_clipping && !obstacle_no_real_clipping) {
     drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);
   }

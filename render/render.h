@@ -171,6 +171,9 @@ void menuBackdropStates();
 // The finished frame locked for reading only (screenshots, the intro's saved screen).
 void lockFrameForRead();
 void unlockFrameForRead();
+// Key B of the game screen (console unlocked, Shift held): the Direct3D-style build steps its blending
+// fall-back (`blending_mode`) round 0..3; the other builds have none and do nothing.
+void blendingModeKey();
 // Before the intro's blackouts: the constant colour white and the render state plain again (the
 // Glide-style build sets the board's combine, constant and blend there).
 void resetBlackoutState();

@@ -5,6 +5,7 @@
 
 uint8_t gRasterOptionByte = 0;
 uint8_t gMeshBlendPass = 0;
+uint8_t gMeshDirectRoad = 0;
 float gPixelCentreOffset = 0.0f;
 
 uint32_t gSelectedTextureBanks = 0xffffffffu;

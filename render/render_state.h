@@ -9,3 +9,7 @@ extern float gPixelCentreOffset;  // added to the viewport centre by the project
 // Set while a static mesh's blended faces are drawn: a build with a blend of its own for them (the
 // Direct3D-style build's transparent blend) uses it in place of the translucent word's.
 extern uint8_t gMeshBlendPass;
+// Set while a static mesh wholly inside the view is drawn on its direct road: the Direct3D-style build
+// packs those vertices' lit colours with alpha 0, blended or stippled alike (the clipped road takes the
+// constant's alpha).
+extern uint8_t gMeshDirectRoad;

@@ -38,3 +38,5 @@ void robotLook(RobotLook step, uint32_t colour, int) {
 RobotLightRule robotLightRule() { return RobotLightRule::Engine; }
 
 bool robotFoldsAsCubeModel() { return false; }
+
+bool robotDrawsWithPlacementClipFlags() { return false; }

@@ -209,13 +209,13 @@ void drawEffectModel(Animat* m, float x, float y, float z, int heading, int fram
 enum class ModelWay { Normal, Frozen, Effect, NoTexture };
 
 int drawModel(Animat* m, ModelWay way, float x, float y, float z, int heading, int anim, int frame,
-              const uint8_t* light) {
+              const uint8_t* light, int clipFlags = -1) {
   if (!m) return 0;
   switch (way) {
-    case ModelWay::Effect: return m->DrawEffect(x, y, z, heading, anim, frame, light, -1);
+    case ModelWay::Effect: return m->DrawEffect(x, y, z, heading, anim, frame, light, clipFlags);
     case ModelWay::Frozen:
-    case ModelWay::NoTexture: return m->DrawNoTexture(x, y, z, heading, anim, frame, light, -1);
-    default: return m->Draw(x, y, z, heading, anim, frame, light, -1);
+    case ModelWay::NoTexture: return m->DrawNoTexture(x, y, z, heading, anim, frame, light, clipFlags);
+    default: return m->Draw(x, y, z, heading, anim, frame, light, clipFlags);
   }
 }
 
@@ -381,6 +381,10 @@ void Robot::Draw() {
   const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
   const int desc = legsDesc(r);
   int drawn = 0;
+  // The clip flags the frame's placement found for the legs and the head, where the build's renderers
+  // take them (-1 elsewhere: each model tests its own sphere).
+  const bool placedFlags = robotDrawsWithPlacementClipFlags();
+  const int legsFlags = placedFlags ? d.legsPlaced : -1, headFlags = placedFlags ? d.headPlaced : -1;
   const uint32_t step = robotBirthStep(r);
   if (step < 96) {
     const int age = static_cast<int>(step);
@@ -390,17 +394,17 @@ void Robot::Draw() {
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
     robotLook(RobotLook::BirthTextured, gConstantColor, age);
-    drawn |= drawModel(r->legs->model, ModelWay::Effect, x, y, z, heading, legsAnim, legsFrame, d.light);
+    drawn |= drawModel(r->legs->model, ModelWay::Effect, x, y, z, heading, legsAnim, legsFrame, d.light, legsFlags);
     if (desc != LEGS_NO_HEAD)
       drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
-                         r->head->animation, r->head->frame, d.light);
+                         r->head->animation, r->head->frame, d.light, headFlags);
     if (alpha2 >= 0) {
       gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha2) << 24);
       robotLook(RobotLook::BirthFlat, gConstantColor);
-      drawModel(r->legs->model, ModelWay::NoTexture, x, y, z, heading, legsAnim, legsFrame, d.light);
+      drawModel(r->legs->model, ModelWay::NoTexture, x, y, z, heading, legsAnim, legsFrame, d.light, legsFlags);
       if (desc != LEGS_NO_HEAD)
         drawModel(r->head->model, ModelWay::NoTexture, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
-                  r->head->animation, r->head->frame, d.light);
+                  r->head->animation, r->head->frame, d.light, headFlags);
     }
   } else {
     ModelWay way = ModelWay::Normal;
@@ -417,11 +421,11 @@ void Robot::Draw() {
                       gAnimatRegistry[gCubeModelIndex] == gCubeModel;
     Animat* legsModel = folding && cube ? gCubeModel : r->legs->model;
     const int foldAnim = folding ? 0 : r->legs->animation, foldFrame = folding ? 29 - r->stop_counter : r->legs->frame;
-    drawn |= drawModel(legsModel, way, x, y, z, heading, foldAnim, foldFrame, d.light);
+    drawn |= drawModel(legsModel, way, x, y, z, heading, foldAnim, foldFrame, d.light, legsFlags);
     if (desc == LEGS_ALIEN)
       drawn |= drawModel(effectModel(EffectModel::AlienWeapon), way, x + alien_weapon_disp * cosOf(r->heading),
                          y + alien_weapon_disp * sinOf(r->heading), z + alien_weapon_level, heading, 0, gFrameCounter,
-                         d.light);
+                         d.light, legsFlags);
     float hx = x, hy = y;
     if (r->head->definition && r->head->definition->Desc == HEAD_NUKE) shaken(r, &hx, &hy);
     // A frozen head shows the frame it stopped at: its update does not advance it while frozen.
@@ -433,12 +437,14 @@ void Robot::Draw() {
       const float k = 1.0f - static_cast<float>(r->stop_counter) * (1.0f / 30.0f);
       if (folding && r->head->model) {
         if (k < 1.0f)
-          drawn |= r->head->model->DrawScaled(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, k, k, k, -1);
+          drawn |= r->head->model->DrawScaled(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, k, k, k,
+                                              headFlags);
         else
-          drawn |= r->head->model->Draw(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, -1);
+          drawn |= r->head->model->Draw(hx, hy, z, headHeading, r->head->animation, headFrame, d.light, headFlags);
       }
     } else {
-      drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light);
+      drawn |= drawModel(r->head->model, way, hx, hy, d.headHeight, headHeading, r->head->animation, headFrame, d.light,
+                         headFlags);
     }
   }
   // A robot frozen while it still materialises hands the lit combine on too.

@@ -83,6 +83,9 @@ RobotLightRule robotLightRule();
 // Whether legs folding or unfolding (stop counter 0 to 29) are drawn as the cube model ("robots\cube.msh")
 // or as their own model: the hardware builds show the cube, the software build the legs' own model.
 bool robotFoldsAsCubeModel();
+// Whether Robot::Draw hands its renderers the clip flags the frame's placement left for the legs and the
+// head (the Direct3D-style build), or -1 so that each model tests its own sphere (the others).
+bool robotDrawsWithPlacementClipFlags();
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
 // the light spots, times robot_static_light_mult, plus robot_ambient; each channel 0..255.

@@ -24,13 +24,12 @@ bool unlocked() { return qyUnlocked(); }
 bool levelOver() { return gGameResultText != nullptr; }
 uint32_t letter(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
 
-// The D key: the memory frame as the next numbered picture.
+// The D key: the last frame drawn, read back, as the next numbered picture.
 void screenshotKey() {
   gSaveFrames = 1;
-  if (lockFrame()) {
-    saveScreenshot();
-    unlockFrame();
-  }
+  lockFrameForRead();
+  saveScreenshot();
+  unlockFrameForRead();
   gSaveFrames = 0;
 }
 
@@ -138,6 +137,8 @@ int dispatchGameInput(const InputMessage& message) {
     const int group = static_cast<int>(key - KEY_0 - 1);
     if (isKeyDown(KEY_SHIFT)) storeGroup(group);
     else recallGroup(group);
+  } else if (key == letter('B') && unlocked() && isKeyDown(KEY_SHIFT)) {
+    blendingModeKey();
   } else if (key == letter('D')) {
     screenshotKey();
   } else if (key == letter('F')) {

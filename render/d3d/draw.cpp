@@ -160,10 +160,11 @@ void dxConvertVertex(const GrVertex& g, PlatTLVertex* v) {
   v->rhw = g.oow;
   // The engine's 1/w is 12 over the view depth; the depth buffer holds the view depth scaled.
   v->sz = g.oow > 0.0f ? (12.0f / g.oow) * dxZmul : 1.0f;
-  const uint32_t alpha = gAlphaIntensity ? byteOf(g.a) << 24 : dxColorAlpha();
+  // A static mesh's direct road packs its lit colour alone, alpha 0, also when blended or stippled.
+  const uint32_t alpha = gMeshDirectRoad ? 0 : gAlphaIntensity ? byteOf(g.a) << 24 : dxColorAlpha();
   v->color = alpha | byteOf(g.r) << 16 | byteOf(g.g) << 8 | byteOf(g.b);
   // Half alpha under the stippled fall-back, as the constant-colour steps give it.
-  if (dxColourFromConstant) v->color = dxConstantColour();
+  if (dxColourFromConstant && !gMeshDirectRoad) v->color = dxConstantColour();
   v->specular = 0;
   // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
   v->tu = g.tmuvtx[0].sow * (1.0f / 256.0f);

@@ -111,6 +111,8 @@ RobotLightRule robotLightRule() { return RobotLightRule::Nearest; }
 
 bool robotFoldsAsCubeModel() { return true; }
 
+bool robotDrawsWithPlacementClipFlags() { return true; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
     case RobotLook::TeleportFade:
@@ -220,6 +222,32 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       colourFromConstant();
       dxSetConstantColor(colour);
       ownStates(false);
+      break;
+    case RobotLook::TeleportBeam:
+      // The full column flat in the constant's white, added to the frame; the fading one keeps the
+      // vertices' colour and takes its alpha from the constant, added as well.
+      dxFlushTriangles();
+      if (arg) {
+        dxRgbFromConstant();
+        rs(PRS_SHADEMODE, PSHADE_FLAT);
+        dxSetConstantColor(0xFFFFFFFFu);
+      } else {
+        dxAlphaFromConstant();
+        dxSetConstantColor(colour);
+      }
+      dxBeginAdditive();
+      ownStates(false);
+      break;
+    case RobotLook::TeleportBeamEnd:
+      // The full column ends its blend and gives the lit Gouraud colours back; the fading one leaves
+      // the blend on.
+      engineStatesAgain();
+      if (arg) {
+        dxEndBlend();
+        dxRgbFromVertices();
+        rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+        dxForgetEngineState();
+      }
       break;
     case RobotLook::InfectionEnd:
       engineStatesAgain();

@@ -241,6 +241,9 @@ bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], i
 
 void relockFrameForCaller() { lockFrame(); }
 
+// The next transparent and additive passes take the new fall-back; nothing is shown.
+void blendingModeKey() { blending_mode = (blending_mode + 1) & 3; }
+
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;

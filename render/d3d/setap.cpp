@@ -1,10 +1,9 @@
 // The set-up dialog of the Direct3D-style build: the display driver, the GL devices EGL offers on it,
-// the display modes each can draw in, four options, and the applied choice written to korvane.ini.
+// the display modes each can draw in, four options, and the applied flag; the choice stays in the module.
 #include "render/d3d/setap.h"
 
 #include <cstdio>
 
-#include "core/ini.h"
 #include "core/log.h"
 #include "platform/system.h"
 
@@ -119,36 +118,9 @@ void setapCheck(SetapDialog& dialog, int control, bool on) {
   gSetap.options[k] = dialog.checked[k];
 }
 
-bool setapApply(const SetapDialog& dialog, const char* iniFile) {
-  if (gSetap.device < 0) {
-    setapMessage("No device is chosen\n");
-    return false;
-  }
-  for (int k = 0; k < 4; ++k) gSetap.options[k] = dialog.checked[k];
-  char guid[40] = "guid:";
-  for (int i = 0; i < 16; ++i)
-    std::snprintf(guid + 5 + 2 * i, sizeof guid - 5 - 2 * static_cast<size_t>(i), "%02X", gSetap.deviceId.bytes[i]);
-  // The launcher's device number and build (the Direct3D-style one) go with it, so the next start
-  // through the launcher takes the same device.
-  const IniValue display[] = {{"RenderingMode", iniIntText(1)}, {"DeviceNo", iniIntText(gSetap.device)}};
-  const IniValue setup[] = {{"Device", guid},
-                            {"DeviceName", dialog.devices[static_cast<size_t>(gSetap.device)]},
-                            {"Width", iniIntText(gSetap.mode.width)},
-                            {"Height", iniIntText(gSetap.mode.height)},
-                            {"BitsPerPixel", iniIntText(gSetap.mode.bitsPerPixel)},
-                            {"Hardware", iniIntText(gSetap.mode.hardware)},
-                            {"Option1", iniIntText(gSetap.options[0])},
-                            {"Option2", iniIntText(gSetap.options[1])},
-                            {"Option3", iniIntText(gSetap.options[2])},
-                            {"Option4", iniIntText(gSetap.options[3])}};
-  const bool ok = WriteIniValues(iniFile, "display", display, 2) && WriteIniValues(iniFile, "setup", setup, 10);
-  if (!ok) {
-    setapMessage("Unable to write the settings\n");
-    return false;
-  }
-  gSetap.applied = true;
-  return true;
-}
+// Apply marks the choice as taken; the choice itself is the module's selection as it stands, kept by
+// the selections and check boxes as they happen.
+void setapApply() { gSetap.applied = true; }
 
 void setapClose(SetapDialog& dialog) {
   setapSelectDriver(dialog, -1);

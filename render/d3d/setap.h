@@ -42,12 +42,12 @@ extern SetapSelection gSetap;
 // The devices the dialog lists; tests put a list of their own (an empty optional: EGL's list).
 void setapUseDevices(const std::vector<PlatGlDevice>* devices);
 
-// The dialog's messages: opening, a choice in one of the lists, a check box, apply (writes the choice
-// into the ini file, true when written) and close (forgets the driver's devices).
+// The dialog's messages: opening, a choice in one of the lists, a check box, apply (sets the applied
+// flag, nothing else) and close (forgets the driver's devices).
 void setapInitDialog(SetapDialog& dialog);
 void setapSelectDriver(SetapDialog& dialog, int index);
 void setapSelectDevice(SetapDialog& dialog, int index);
 void setapSelectMode(SetapDialog& dialog, int index);
 void setapCheck(SetapDialog& dialog, int control, bool on);
-bool setapApply(const SetapDialog& dialog, const char* iniFile);
+void setapApply();
 void setapClose(SetapDialog& dialog);

@@ -40,6 +40,8 @@ void unlockFrameForRead() {
   gScreenPtr = nullptr;
 }
 
+void blendingModeKey() {}
+
 // The engine's constant and state word as the other builds reset them, and on the board the tinted
 // texture combine, a white constant and the opaque blend, so nothing a screen left set tints what follows.
 void resetBlackoutState() {

@@ -6,6 +6,8 @@
 void lockFrameForRead() { lockFrame(); }
 void unlockFrameForRead() { unlockFrame(); }
 
+void blendingModeKey() {}
+
 void resetBlackoutState() {
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;

@@ -50,4 +50,69 @@ TEST_F(D3dMeshBlend, BlendedMeshesAreDrawnTransparent) {
     EXPECT_FALSE(stateSet(PRS_SRCBLEND, PBLEND_SRCALPHA)) << "never the source-alpha blend";
   }
 }
+// On the wholly-inside road every vertex carries its lit colour with alpha 0, whatever the blended
+// mesh's constant holds (0xFF for the blended pass) and also while the stippled fall-back is in force;
+// the same mesh cut by a view plane takes its alpha from the constant part through the clipper (0x80
+// while stippling), and the blended pass's own clipped road packs its colour words with alpha 0 too.
+TEST_F(D3dMeshBlend, TheDirectRoadPacksAlphaZeroTheClippedRoadTheConstants) {
+  struct Case {
+    const char* name;
+    int pass;  // -1: Draw
+    bool stippled;  // the stippled fall-back already in force when the mesh is drawn
+    bool clipped;
+    uint32_t alpha;
+  } cases[] = {{"Draw, inside", -1, false, false, 0},          {"Draw, inside, stippled", -1, true, false, 0},
+               {"DrawPass, inside", 0x4000, false, false, 0},  {"DrawPass, inside, stippled", 0x4000, true, false, 0},
+               {"Draw, clipped", -1, false, true, 0},           {"Draw, clipped, stippled", -1, true, true, 0x80000000u},
+               {"DrawPass, clipped", 0x4000, false, true, 0},   {"DrawPass, clipped, stippled", 0x4000, true, true, 0}};
+  setBlended(true);
+  blended_obstacle_intensity = 128;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    noBlending = stipple = c.stippled;
+    dxColorMask = 0x00FFFFFFu;
+    gViewChanged = 1;
+    if (c.clipped) {
+      // The view left as it was: the mesh keeps the planes it is said to cross.
+      gViewChanged = 0;
+      box_.mesh.outcode = 15;
+    }
+    gRenderState = RS_TEXTURED;
+    dxForgetEngineState();
+    if (c.stippled) dxBeginTransparent();
+    dev().calls.clear();
+    if (c.pass < 0) box_.mesh.Draw();
+    else box_.mesh.DrawPass(c.pass);
+    dxFlushTriangles();
+    ASSERT_FALSE(draws().empty());
+    size_t vertices = 0;
+    for (const PlatDeviceCall* d : draws())
+      for (const PlatTLVertex& v : d->vertices) {
+        ++vertices;
+        EXPECT_EQ(v.color & 0xFF000000u, c.alpha) << std::hex << v.color;
+      }
+    EXPECT_GT(vertices, 0u);
+    dxEndBlend();
+  }
+  gViewChanged = 1;
+  blended_obstacle_intensity = 0;
+}
+
+// The lit colour on the wholly-inside road is the vertex's own: base 200 with no light keeps 200 in
+// every channel, blended or not.
+TEST_F(D3dMeshBlend, TheDirectRoadKeepsTheLitColour) {
+  for (bool blended : {false, true}) {
+    SCOPED_TRACE(blended ? "blended" : "opaque");
+    setBlended(blended);
+    gRenderState = RS_TEXTURED;
+    dxForgetEngineState();
+    dev().calls.clear();
+    box_.mesh.Draw();
+    dxFlushTriangles();
+    ASSERT_FALSE(draws().empty());
+    for (const PlatDeviceCall* d : draws())
+      for (const PlatTLVertex& v : d->vertices) EXPECT_EQ(v.color & 0x00FFFFFFu, 0x00C8C8C8u) << std::hex << v.color;
+    dxEndBlend();
+  }
+}
 }  // namespace

@@ -529,3 +529,106 @@ TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
   }
 }
 }  // namespace
+
+namespace {
+// The robot's two models are drawn with the clip flags the frame's placement left for them: a model the
+// placement found out of view is not drawn, whatever its own sphere test would say; the cube legs (215)
+// take the head's flags for their shrinking head too.
+TEST_F(D3dRobotLooks, TheModelsTakeThePlacementsClipFlags) {
+  struct Case {
+    const char* name;
+    int legsDesc;
+    int stopCounter;
+    bool legsOut, headOut;
+    bool anything;
+  } cases[] = {{"both out", 200, 30, true, true, false},
+               {"legs out", 200, 30, true, false, true},
+               {"head out", 200, 30, false, true, true},
+               {"cube legs folding, both out", 215, 10, true, true, false}};
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  robot_->Draw();
+  const size_t both = colours().size();
+  ASSERT_GT(both, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    legs_.Desc = c.legsDesc;
+    robot_->stop_counter = static_cast<uint8_t>(c.stopCounter);
+    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_NE(robot_->draw.legsPlaced, 0);
+    if (c.legsOut) robot_->draw.legsPlaced = 0;
+    if (c.headOut) robot_->draw.headPlaced = 0;
+    dev().calls.clear();
+    robot_->Draw();
+    dxFlushTriangles();
+    const size_t drawn = colours().size();
+    EXPECT_EQ(drawn > 0, c.anything) << drawn << " vertices";
+    if (c.anything) {
+      EXPECT_LT(drawn, both) << "only one of the two models";
+    }
+    EXPECT_EQ(robot_->draw.visible != 0, c.anything);
+  }
+  legs_.Desc = 200;
+  robot_->stop_counter = 30;
+}
+
+// The teleport column: below phase 70 the scaled model flat in the constant's white, added to the frame,
+// the blend ended and the lit Gouraud colours given back after it; from 70 on the fading column keeps
+// the vertices' colours with the constant's alpha 255 - 16 x (phase - 70), added as well.
+TEST_F(D3dRobotLooks, TheTeleportColumnIsFlatWhiteThenFades) {
+  const ScopedTempDir& files = modelDir();
+  files.write("effect/teleport.txt", files.read("robots/kvwalker.txt"));
+  files.write("effect/teleport.msh", files.read("robots/kvwalker.msh"));
+  files.write("effect/teleport.msa", files.read("robots/kvwalker.msa"));
+  ASSERT_TRUE(loadEffectModel(EffectModel::Teleport)) << log();
+  ASSERT_NE(effectModel(EffectModel::Teleport), nullptr) << log();
+  float* radius = static_cast<float*>(findAdjustable("teleport_radius")->variable);
+  float* height = static_cast<float*>(findAdjustable("teleport_display_scale")->variable);
+  const float savedRadius = *radius, savedHeight = *height;
+  *radius = *height = 1.0f;
+  struct Case {
+    int phase;
+    bool white;
+    uint32_t alpha;
+  } cases[] = {{50, true, 0xFF000000u}, {-20, true, 0xFF000000u}, {80, false, 0x5F000000u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    robot_->teleport_phase = 0;
+    ASSERT_TRUE(robotPrepareDraw(robot_));
+    robot_->Draw();
+    robot_->teleport_phase = static_cast<int8_t>(c.phase);
+    dxEndBlend();
+    dxRgbFromVertices();
+    dev().calls.clear();
+    robot_->DrawEffects();
+    uint32_t blend = 0, src = 0, dst = 0, shade = PSHADE_GOURAUD;
+    int columnDraws = 0;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::SetRenderState) {
+        if (call.a == PRS_ALPHABLENDENABLE) blend = call.b;
+        if (call.a == PRS_SRCBLEND) src = call.b;
+        if (call.a == PRS_DESTBLEND) dst = call.b;
+        if (call.a == PRS_SHADEMODE) shade = call.b;
+      }
+      if (call.kind != PlatDeviceCall::Draw) continue;
+      ++columnDraws;
+      EXPECT_EQ(blend, 1u);
+      EXPECT_EQ(src, uint32_t{PBLEND_SRCALPHA});
+      EXPECT_EQ(dst, uint32_t{PBLEND_ONE}) << "added to the frame";
+      if (c.white) {
+        EXPECT_EQ(shade, uint32_t{PSHADE_FLAT});
+      }
+      for (const PlatTLVertex& v : call.vertices) {
+        const uint32_t expected = c.white ? 0xFFFFFFFFu : c.alpha;
+        EXPECT_EQ(v.color & (c.white ? 0xFFFFFFFFu : 0xFF000000u), expected) << std::hex << v.color;
+      }
+    }
+    EXPECT_GT(columnDraws, 0) << "the column is drawn";
+    EXPECT_EQ(blend, 0u);
+    EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD});
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "lit colours again";
+  }
+  robot_->teleport_phase = 0;
+  *radius = savedRadius;
+  *height = savedHeight;
+}
+}  // namespace

@@ -12,6 +12,12 @@
 #include "ui/viewport.h"
 #include "render/activation.h"
 #include "render/d3d/setap.h"
+#include "core/startup.h"
+#include "engine3d/pixel_format.h"
+#include "platform/input.h"
+#include "ui/frame_stats.h"
+#include "ui/gameplay.h"
+#include "ui/main_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -320,64 +326,65 @@ TEST_F(Setap, SoftwareOnlyMachineHasSoftwareSupport) {
   EXPECT_EQ(dialog_.modes[dialog_.modeSelection], "640x480x16 bpp (HEL)");
 }
 
-TEST_F(Setap, AppliedChoiceReachesKorvaneIni) {
-  dir_.write("korvane.ini", "[config]\nLastSidePlayed=1\nGamma=1.000000\n\n[display]\nRenderingMode=2\nDeviceNo=0\n");
+// Apply only marks the choice as taken: the choice is the selection the lists and boxes left, and no
+// file is written.
+TEST_F(Setap, ApplyMarksTheChoiceAndWritesNothing) {
+  const std::string before = "[config]\nLastSidePlayed=1\nGamma=1.000000\n\n[display]\nRenderingMode=2\nDeviceNo=0\n";
+  dir_.write("korvane.ini", before);
   const std::vector<PlatGlDevice> devices = {device("Software OpenGL (Mesa)", 0, PDEV_SOFTWARE),
                                              device("OpenGL on /dev/dri/card0", 1, PDEV_GPU)};
   setapUseDevices(&devices);
   setapInitDialog(dialog_);
+  EXPECT_FALSE(gSetap.applied);
   setapSelectDevice(dialog_, 0);
   setapSelectMode(dialog_, 1);
   setapCheck(dialog_, SETAP_OPTION1 + 2, true);
   setapCheck(dialog_, SETAP_OPTION1, false);
   setapCheck(dialog_, SETAP_OPTION1 + 9, true);  // no such box
-  ASSERT_TRUE(setapApply(dialog_, "korvane.ini"));
+  setapApply();
   EXPECT_TRUE(gSetap.applied);
-  IniFile ini("korvane.ini");
-  ini.SelectSection("config");
-  EXPECT_EQ(ini.GetInt("LastSidePlayed", 0), 1);
-  ini.SelectSection("display");
-  EXPECT_EQ(ini.GetInt("RenderingMode", -1), 1);
-  EXPECT_EQ(ini.GetInt("DeviceNo", -1), 0);
-  ini.SelectSection("setup");
-  char text[64] = {};
-  ini.GetString("Device", text, sizeof text, "");
-  EXPECT_STREQ(text, "guid:4B560002000000000000000000000000");
-  ini.GetString("DeviceName", text, sizeof text, "");
-  EXPECT_STREQ(text, "Software OpenGL (Mesa)");
-  EXPECT_EQ(ini.GetInt("Width", 0), 640);
-  EXPECT_EQ(ini.GetInt("BitsPerPixel", 0), 32);
-  EXPECT_EQ(ini.GetInt("Hardware", -1), 0);
-  EXPECT_EQ(ini.GetInt("Option1", -1), 0);
-  EXPECT_EQ(ini.GetInt("Option2", -1), 0);
-  EXPECT_EQ(ini.GetInt("Option3", -1), 1);
-  EXPECT_EQ(ini.GetInt("Option4", -1), 0);
+  EXPECT_EQ(gSetap.device, 0);
+  EXPECT_FALSE(gSetap.deviceIsHardware);
+  EXPECT_EQ(gSetap.mode.width, 640);
+  EXPECT_EQ(gSetap.mode.bitsPerPixel, 32);
+  EXPECT_EQ(gSetap.mode.hardware, 0);
+  const int options[4] = {0, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(gSetap.options[k], options[k]) << "option " << k + 1;
+  EXPECT_EQ(dir_.read("korvane.ini"), before) << "apply stores nothing in the settings file";
+  EXPECT_FALSE(dir_.exists("korvane.ini.tmp"));
 }
 
-TEST_F(Setap, NoDeviceMeansNothingToApply) {
+// With no device listed, apply still only marks the (empty) choice: no message, no file.
+TEST_F(Setap, NoDeviceIsAppliedAsTheEmptyChoice) {
   const std::vector<PlatGlDevice> none;
   setapUseDevices(&none);
   setapInitDialog(dialog_);
   EXPECT_TRUE(dialog_.devices.empty());
   EXPECT_EQ(dialog_.deviceSelection, -1);
-  EXPECT_FALSE(setapApply(dialog_, "korvane.ini"));
+  openDebugLogs();
+  setapApply();
+  closeDebugLogsForTests();
+  EXPECT_TRUE(gSetap.applied);
+  EXPECT_EQ(gSetap.device, -1);
+  EXPECT_EQ(dir_.read("DEBUG.LOG").find("Setup:"), std::string::npos) << dir_.read("DEBUG.LOG");
   EXPECT_FALSE(dir_.exists("korvane.ini"));
   setapClose(dialog_);
   EXPECT_EQ(dialog_.driverSelection, -1);
 }
 
-// This machine's list: EGL offers at least Mesa's software renderer, and choosing it reaches the file.
+// This machine's list: EGL offers at least Mesa's software renderer, and choosing it makes it the
+// selection that apply marks.
 TEST_F(Setap, ThisMachineListsMesasSoftwareRenderer) {
   setapInitDialog(dialog_);
   const auto it = std::find(dialog_.devices.begin(), dialog_.devices.end(), "Software OpenGL (Mesa)");
   ASSERT_NE(it, dialog_.devices.end()) << "EGL listed " << dialog_.devices.size() << " devices";
-  setapSelectDevice(dialog_, static_cast<int>(it - dialog_.devices.begin()));
-  ASSERT_TRUE(setapApply(dialog_, "korvane.ini"));
-  IniFile ini("korvane.ini");
-  ini.SelectSection("setup");
-  char text[64] = {};
-  ini.GetString("DeviceName", text, sizeof text, "");
-  EXPECT_STREQ(text, "Software OpenGL (Mesa)");
+  const int index = static_cast<int>(it - dialog_.devices.begin());
+  setapSelectDevice(dialog_, index);
+  setapApply();
+  EXPECT_TRUE(gSetap.applied);
+  EXPECT_EQ(gSetap.device, index);
+  EXPECT_FALSE(gSetap.deviceIsHardware);
+  EXPECT_FALSE(dir_.exists("korvane.ini"));
 }
 }  // namespace
 
@@ -442,5 +449,66 @@ TEST_F(D3dScreens, TheBlackoutStateIsTheConstantsWhiteFlatAndUnblended) {
   }
   dxStippledAlpha = 0;
   dxColorMask = savedMask;
+}
+}  // namespace
+
+namespace {
+InputMessage gameKeyPress(uint32_t key) {
+  InputMessage m{};
+  m.message = MSG_KEYDOWN;
+  m.param = key;
+  return m;
+}
+constexpr uint32_t LETTER_B = KEY_A + 1, LETTER_D = KEY_A + 3;
+
+// Key B steps the blending fall-back round 0..3, but only with the console unlocked and Shift held.
+TEST_F(D3dScreens, KeyBCyclesTheBlendingModeUnlockedWithShift) {
+  struct Case {
+    const char* name;
+    bool unlocked, shift;
+    int32_t start;
+    std::vector<int32_t> after;  // after each press
+  } cases[] = {{"unlocked, Shift", true, true, 2, {3, 0, 1, 2, 3}},
+               {"no Shift", true, false, 2, {2, 2}},
+               {"locked", false, true, 1, {1, 1}}};
+  const int lock = qy_lock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qy_lock = c.unlocked ? 2860521 : 0;
+    resetInputStateForTests();
+    if (c.shift) {
+      InputMessage shift = gameKeyPress(KEY_SHIFT);
+      trackInputState(&shift);
+    }
+    blending_mode = c.start;
+    for (int32_t expected : c.after) {
+      EXPECT_EQ(dispatchGameInput(gameKeyPress(LETTER_B)), 0);
+      EXPECT_EQ(blending_mode, expected);
+    }
+    EXPECT_TRUE(dev().calls.empty()) << "nothing is shown";
+  }
+  resetInputStateForTests();
+  qy_lock = lock;
+}
+
+// Key D reads the last frame back for the picture and writes nothing into the frame, whether or not the
+// program has the focus.
+TEST_F(D3dScreens, KeyDReadsTheFrameBackForThePicture) {
+  const int32_t savedNumber = gScreenshotNumber;
+  gScreenshotNumber = 0;
+  for (int active : {1, 0}) {
+    SCOPED_TRACE(active ? "active" : "in the background");
+    setAppActive(active);
+    dev().calls.clear();
+    EXPECT_EQ(dispatchGameInput(gameKeyPress(LETTER_D)), 0);
+    EXPECT_EQ(count(PlatDeviceCall::ReadFrame), 1u);
+    EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 0u) << "a read lock gives nothing back";
+    EXPECT_EQ(gSaveFrames, 0);
+  }
+  setAppActive(1);
+  presentFrame();
+  EXPECT_TRUE(dir_.exists("ref00000.tga"));
+  EXPECT_TRUE(dir_.exists("ref00001.tga"));
+  gScreenshotNumber = savedNumber;
 }
 }  // namespace

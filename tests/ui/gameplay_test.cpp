@@ -331,8 +331,8 @@ TEST_F(GameFrame, AltCombinationsFromTheWindowNeitherTurnTheCameraNorLeaveTheLev
   resetCameraControl();
 }
 
-// B is no game key: with Shift and the console unlocked it leaves the blending fall-back (an adjustable
-// the console sets) as it is.
+// The software build has no blending fall-back: B with Shift and the console unlocked leaves the
+// adjustable as it is.
 TEST_F(GameFrame, ShiftBIsNoGameKey) {
   const int lock = qy_lock;
   const int32_t savedMode = blending_mode;
