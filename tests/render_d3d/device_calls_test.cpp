@@ -14,6 +14,7 @@
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
 #include "tests/support/fatal_capture.h"

@@ -174,7 +174,9 @@ TEST_F(D3dWeather, RainSelectsTheIceBeforeItsUntexturedStreaks) {
       if (s[i].first == PRS_ALPHABLENDENABLE && s[i].second == 1 && !blendAt) blendAt = i;
     }
     EXPECT_EQ(handles, iceCurrent ? (std::vector<uint32_t>{0, 100}) : (std::vector<uint32_t>{120, 0, 100}));
-    if (!iceCurrent) EXPECT_LT(iceAt, blendAt) << "the ice before the blend";
+    if (!iceCurrent) {
+      EXPECT_LT(iceAt, blendAt) << "the ice before the blend";
+    }
     EXPECT_LT(blendAt, zeroAt);
     EXPECT_EQ(lastTextureNo, 10) << "the splashes' texture is current after the rain";
     gSplashTail = 0;
@@ -352,7 +354,16 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
          renderRainDrops();
        },
        true, "rain", "device->DrawPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,3*count,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"},
+      {"ice texture", [] {
+         lastTextureNo = -1;
+         num_drops = 1;
+         place(0, -600.0f, 30.0f);
+         renderRainDrops();
+       },
+       false, "rain", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"},
       {"streaks untextured", [] {
+         // The ice already current: its selection is skipped.
+         lastTextureNo = realPatchTextureNo[0];
          num_drops = 1;
          place(0, -600.0f, 30.0f);
          renderRainDrops();
@@ -371,6 +382,8 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
        },
        false, "snow", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[snowTextureNo])"},
   };
+  const int32_t savedIce = realPatchTextureNo[0];
+  realPatchTextureNo[0] = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lastTextureNo = -1;
@@ -383,5 +396,6 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
     EXPECT_EQ(message.rfind(std::string(c.module) + " (", 0), 0u) << message;
     EXPECT_NE(message.find(std::string(") ") + c.text + " Error code 450: "), std::string::npos) << message;
   }
+  realPatchTextureNo[0] = savedIce;
 }
 }  // namespace
