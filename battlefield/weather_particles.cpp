@@ -179,6 +179,8 @@ void updateWeatherCenter() {
 
 void spawnRainDrops() {
   if (!gRainBuffersReady) initRainBuffers();
+  // Placed around this view's ground point, not around wherever the last weather left it.
+  updateWeatherCenter();
   raiseForFill(&num_drops);
   const int n = rainDropCount();
   for (int i = 0; i < n; ++i) {
@@ -193,6 +195,7 @@ void spawnRainDrops() {
 
 void spawnSnowFlakes() {
   if (!gWeatherQuadsReady) initWeatherQuads();
+  updateWeatherCenter();
   raiseForFill(&num_snow_drops);
   const int n = snowFlakeCount();
   for (int i = 0; i < n; ++i) newFlake(gWeatherParticles[i]);

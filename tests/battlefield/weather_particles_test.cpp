@@ -456,6 +456,34 @@ TEST_F(Weather, FlakesStayAboveTheGround) {
   }
 }
 
+// The first fill lies around the ground point of the view it is drawn in, not around a centre left from
+// before (the map's corner at the start, or the last level's view): the ticks that keep the centre have
+// not run yet.
+TEST_F(Weather, TheFirstFillLiesAroundTheViewNotAnOldCentre) {
+  const struct {
+    int32_t rain, snow;
+  } cases[] = {{1, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rain ? "rain" : "snow");
+    resetWeather();
+    seedCosmeticRand(0);
+    gWeatherCenter[0] = gWeatherCenter[1] = -60000.0f;
+    enable_rain = c.rain;
+    enable_snow = c.snow;
+    hardwareDrawRain();
+    hardwareDrawSnow();
+    const float cx = gWeatherCenter[0], cy = gWeatherCenter[1];
+    updateWeatherCenter();
+    EXPECT_EQ(gWeatherCenter[0], cx);
+    EXPECT_EQ(gWeatherCenter[1], cy);
+    const int n = c.rain ? num_drops : num_snow_drops;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_LT(std::fabs(gWeatherParticles[i].x - view.x), 20000.0f) << i;
+      ASSERT_LT(std::fabs(gWeatherParticles[i].y - view.y), 20000.0f) << i;
+    }
+  }
+}
+
 // The weather draws every number from the cosmetic generator (fires and shakes draw from it too), never
 // from the game state's generator: the same cosmetic sequence gives the same weather, numbers drawn
 // elsewhere between the ticks give another, and the game state's generator is never touched.
