@@ -27,9 +27,10 @@
 
 int32_t soul_delay = 0, hide_soul = 0;
 float soul_scale_add = 0.0f, soul_max_scale = 0.0f, soul_speed = 0.0f, soul_level = 0.0f;
+int32_t soul_alpha = 0, soul_alpha_amplitude = 0, soul_alpha_speed = 0;
 
 namespace {
-int32_t soul_alpha = 0, soul_alpha_amplitude = 0, soul_alpha_speed = 0, soul_timeout = 0;
+int32_t soul_timeout = 0;
 float soul_zscale = 0.0f, soul_xscale = 0.0f, soul_yscale = 0.0f, soul_xamp = 0.0f, soul_yamp = 0.0f;
 float dust1_min_dist = 0.0f, dust1_max_dist = 0.0f, dust1_width = 0.0f, dust1_min_level = 0.0f;
 float dust1_max_level = 0.0f, dust_intensity = 0.0f;

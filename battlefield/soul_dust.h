@@ -11,7 +11,7 @@ class Animat;
 // depends on whether pictures were loaded.
 constexpr int DUST_PICTURE_FRAMES = 16;
 
-extern int32_t soul_delay, hide_soul;
+extern int32_t soul_delay, hide_soul, soul_alpha, soul_alpha_amplitude, soul_alpha_speed;
 extern float soul_scale_add, soul_max_scale, soul_speed, soul_level;
 
 class Soul : public FreeObject {

@@ -99,11 +99,9 @@ int snowFlakeCount();
 void loadWeatherTextures();
 // A hash of the whole weather state (pool, splashes, timers, wind, live storm objects), for comparing runs.
 uint32_t weatherStateChecksum();
-// Back to the start of a program run (the generator, the pool, the timers, the wind).
+// Back to the start of a program run (the pool, the timers, the wind). The weather's random numbers come
+// from the cosmetic generator (cosmeticRand), which start-up seeds; this leaves it alone.
 void resetWeather();
-// The weather's own cosmetic generator (the C library's formula, seeded 0): drawing elsewhere cannot
-// change its sequence, so every build runs the same weather.
-int weatherRand();
 
 // Drawing of each build (empty where a build shows no weather).
 void renderRainDrops();

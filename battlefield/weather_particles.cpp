@@ -8,6 +8,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/weather.h"
+#include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "core/sound/sound.h"
 #include "core/tables.h"
@@ -28,8 +29,6 @@ int32_t rainTextureNo = -1, snowTextureNo = -1;
 static KeptTextureSlot keptRainSlot(&rainTextureNo), keptSnowSlot(&snowTextureNo);
 
 namespace {
-uint32_t gWeatherRandState = 0;
-
 // The camera's vertical field factor of the weather centre.
 constexpr float WEATHER_FIELD = 0.8f;
 
@@ -49,29 +48,29 @@ Placement snowPlacement() { return {snow_angle, snow_z_min, snow_z_scale, snow_z
 
 void placeWeatherParticle(WeatherParticle& p, const Placement& at) {
   const int rot = view.rotation;
-  const int spread = (((weatherRand() - 16384) >> 6) * at.angle) >> 8;
+  const int spread = (((cosmeticRand() - 16384) >> 6) * at.angle) >> 8;
   const uint8_t a = static_cast<uint8_t>(spread - 64 - rot);
-  const int r = at.distMin + weatherRand();
+  const int r = at.distMin + cosmeticRand();
   const uint8_t b = static_cast<uint8_t>(-64 - rot);
   const float dist = at.distScale * static_cast<float>(r);
   const float start = static_cast<float>(at.start);
   p.x = gWeatherCenter[0] + dist * gCosTable[a] + start * gCosTable[b];
   p.y = gWeatherCenter[1] + dist * gSinTable[a] + start * gSinTable[b];
-  p.z = static_cast<float>(weatherRand() >> 6) + at.initZ;
+  p.z = static_cast<float>(cosmeticRand() >> 6) + at.initZ;
 }
 
 void newVelocity(WeatherParticle& p, float base, float diff) {
-  const float s = static_cast<float>(weatherRand()) * diff + base;
+  const float s = static_cast<float>(cosmeticRand()) * diff + base;
   p.vx = s * gFallDirection[0];
   p.vy = s * gFallDirection[1];
   p.vz = s * gFallDirection[2];
 }
 
 void newWobble(WeatherParticle& p) {
-  int step = snow_rot_speed + ((snow_rot_speed_diff * weatherRand()) >> 18);
+  int step = snow_rot_speed + ((snow_rot_speed_diff * cosmeticRand()) >> 18);
   p.wobbleStep = static_cast<int8_t>(step);
-  if (weatherRand() & 1) p.wobbleStep = static_cast<int8_t>(-p.wobbleStep);
-  p.wobbleIndex = static_cast<uint8_t>(weatherRand() % 9);
+  if (cosmeticRand() & 1) p.wobbleStep = static_cast<int8_t>(-p.wobbleStep);
+  p.wobbleIndex = static_cast<uint8_t>(cosmeticRand() % 9);
 }
 
 void newFlake(WeatherParticle& p) {
@@ -79,7 +78,7 @@ void newFlake(WeatherParticle& p) {
   newVelocity(p, snow_speed, snow_speed_difference);
   p.driftTimer = p.driftDir = p.phase = 0;
   newWobble(p);
-  p.newDrop = static_cast<uint8_t>(weatherRand() & 3);
+  p.newDrop = static_cast<uint8_t>(cosmeticRand() & 3);
 }
 
 // The cell under a world point, or false outside the map.
@@ -131,7 +130,7 @@ void countDown(int32_t* countdown, int32_t recharge, void (*start)()) {
   if (*countdown < 1) {
     start();
     // In 64 bits: a long recharge times the factor would overflow.
-    *countdown = static_cast<int32_t>((int64_t{recharge} * (weatherRand() + 32768)) >> 16);
+    *countdown = static_cast<int32_t>((int64_t{recharge} * (cosmeticRand() + 32768)) >> 16);
   } else {
     --*countdown;
   }
@@ -146,11 +145,6 @@ void hashValue(uint32_t* h, const T& v) {
   hashBytes(h, &v, sizeof v);
 }
 }  // namespace
-
-int weatherRand() {
-  gWeatherRandState = gWeatherRandState * 214013u + 2531011u;
-  return static_cast<int>((gWeatherRandState >> 16) & 0x7FFF);
-}
 
 int rainDropCount() { return clampToPool(&num_drops); }
 int snowFlakeCount() { return clampToPool(&num_snow_drops); }
@@ -210,8 +204,8 @@ void spawnSnowFlakes() {
 
 void startWindGust() {
   if (gWind.step != 0) return;
-  const uint8_t direction = static_cast<uint8_t>(weatherRand() & 0xFF);
-  const int32_t turn = (weatherRand() & 1) ? wind_angle_add : -wind_angle_add;
+  const uint8_t direction = static_cast<uint8_t>(cosmeticRand() & 0xFF);
+  const int32_t turn = (cosmeticRand() & 1) ? wind_angle_add : -wind_angle_add;
   startWindGustAt(direction, turn);
   playSample(SND_WIND, wind_volume, 0, 0);
 }
@@ -235,7 +229,7 @@ void hardwareRainTick() {
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
     if (gWind.step != 0) {
-      const float k = static_cast<float>(weatherRand()) * wind_rain_speed_diff;
+      const float k = static_cast<float>(cosmeticRand()) * wind_rain_speed_diff;
       p.vx += k * gWind.vector[0];
       p.vy += k * gWind.vector[1];
     }
@@ -263,7 +257,7 @@ void hardwareSnowTick() {
   for (int i = 0; i < n; ++i) {
     WeatherParticle& p = gWeatherParticles[i];
     if (gWind.step != 0) {
-      const float k = static_cast<float>(weatherRand()) * wind_speed_diff;
+      const float k = static_cast<float>(cosmeticRand()) * wind_speed_diff;
       p.x += k * gWind.vector[0];
       p.y += k * gWind.vector[1];
     }
@@ -274,9 +268,9 @@ void hardwareSnowTick() {
     if (p.z > snow_env_min_z) addPush(p, snow_env_infl);
     if (p.z > 0.0f) newFlake(p);
     if (p.driftTimer == 0) {
-      p.driftTimer = static_cast<uint8_t>((snow_change_timeout * weatherRand()) >> 15);
-      p.driftDir = static_cast<uint8_t>(weatherRand() % 5);
-      p.sinkIndex = static_cast<uint8_t>(weatherRand() & 3);
+      p.driftTimer = static_cast<uint8_t>((snow_change_timeout * cosmeticRand()) >> 15);
+      p.driftDir = static_cast<uint8_t>(cosmeticRand() % 5);
+      p.sinkIndex = static_cast<uint8_t>(cosmeticRand() & 3);
       newWobble(p);
     } else {
       p.vx += snow_dist * DRIFT_DIR[p.driftDir % 5][0];
@@ -362,12 +356,10 @@ uint32_t weatherStateChecksum() {
   hashValue(&h, gWind.vector[1]);
   hashValue(&h, gWeatherCenter[0]);
   hashValue(&h, gWeatherCenter[1]);
-  hashValue(&h, gWeatherRandState);
   return h;
 }
 
 void resetWeather() {
-  gWeatherRandState = 0;
   std::memset(gWeatherParticles, 0, sizeof gWeatherParticles);
   std::memset(gRainSplashes, 0, sizeof gRainSplashes);
   gSplashHead = gSplashTail = 0;

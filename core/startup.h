@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// Exit codes: the normal end, the return to the launcher, and every fatal error.
+// Exit codes: the normal end, the return to the launcher, a start refused for its command line (nothing
+// ran), and every fatal error.
 constexpr int EXIT_NORMAL_END = 0;
 constexpr int EXIT_TO_LAUNCHER = 1;
+constexpr int EXIT_REFUSED_START = 2;
 constexpr int EXIT_FATAL = 3;
 
 // korvane.ini, section config

@@ -145,7 +145,12 @@ int gameMain(int argc, char** argv) {
   gConsoleCompletionReport = writeEditorLog;
   // 2.
   parseSwitches(cmd);
-  parseRendererSwitches(cmd);
+  // A build that will not start this way has said so: it ends before the network, window or graphics.
+  if (!parseRendererSwitches(cmd)) {
+    std::fflush(nullptr);
+    platShutdown();
+    return EXIT_REFUSED_START;
+  }
   // 3.
   debugLog("Starting up the net\n");
   InitNetworking();

@@ -39,7 +39,8 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
   if (choice.applied) {
     saveLauncherSettings();
     handOverGammaSettings();
-    // A Direct3D choice with no valid selection takes the first device (the sheet only allows it with one).
+    // A Direct3D choice with no valid selection takes the first device; with none listed, the primary
+    // device's identifier, all zero.
     uint8_t id[16] = {};
     const int n = static_cast<int>(devices.size());
     if (n > 0) std::memcpy(id, devices[choice.deviceIndex >= 0 && choice.deviceIndex < n ? choice.deviceIndex : 0].id, 16);

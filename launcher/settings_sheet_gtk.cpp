@@ -104,9 +104,9 @@ GtkWidget* renderingPage(Sheet* s, const std::vector<SheetDevice>& devices, bool
   if (s->deviceCount > 0)
     gtk_combo_box_set_active(GTK_COMBO_BOX(s->device), st.DeviceNo >= 0 && st.DeviceNo < s->deviceCount ? st.DeviceNo : 0);
   gtk_widget_set_sensitive(s->radio[1], s->deviceCount > 0);
+  // Without a device the Direct3D choice cannot be picked, but a stored one stays checked; it then starts
+  // the build on the primary device.
   if (!glideAvailable && mode == 0) mode = 1;
-  // Without a device the Direct3D build cannot be chosen: a stored choice of it becomes the software build.
-  if (s->deviceCount == 0 && mode == 1) mode = 2;
   setActive(s->radio[mode], true);
   gtk_widget_set_sensitive(s->device, mode == 1 && s->deviceCount > 0);
   g_signal_connect(s->radio[1], "toggled", G_CALLBACK(onDirect3DToggled), s);

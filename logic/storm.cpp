@@ -1,4 +1,5 @@
 // Storm flashes and smoke clouds of the rain: free objects of the world that the rain tick starts.
+#include "core/cosmetic_rand.h"
 #include <cstdint>
 
 #include "battlefield/weather.h"
@@ -31,7 +32,7 @@ class StormFlash : public FreeObject {
       l.inner2 = 0.5625f * storm_light_range;
       l.r = l.g = l.b = 0.0f;
     }
-    playSample((weatherRand() & 1) ? SND_THUNDER1 : SND_THUNDER2, thunder_volume, 0, 0);
+    playSample((cosmeticRand() & 1) ? SND_THUNDER1 : SND_THUNDER2, thunder_volume, 0, 0);
   }
   ~StormFlash() override {
     --gLiveFlashes;
@@ -51,12 +52,12 @@ class StormFlash : public FreeObject {
     if (storm_freq == 0) storm_freq = 1;
     // The number is drawn whatever the frequency, so the weather's sequence runs on alike; by -1 every
     // remainder is 0, a flicker in every frame.
-    const int draw = weatherRand();
+    const int draw = cosmeticRand();
     const bool flicker = storm_freq == -1 || draw % storm_freq == 0;
     float v = 0.0f;
     flashColor = 0;
     if (flicker) {
-      const int bright = weatherRand() % 30;
+      const int bright = cosmeticRand() % 30;
       const uint32_t half = static_cast<uint32_t>(bright >> 1);
       v = static_cast<float>(bright);
       flashColor = half << 16 | half << 8 | storm_flash_color[2];

@@ -111,8 +111,9 @@ void groundTextureBankLoading(bool starting);
 // does nothing), and its change.
 int bumpOptionValue();
 void setBumpOption(int value);
-// The renderer's own command-line switches (the hardware builds' device choice and options).
-void parseRendererSwitches(const char* commandLine);
+// The renderer's own command-line switches (the hardware builds' device choice and options). False when
+// the build refuses to start with this command line (it has said why); the program then ends at once.
+bool parseRendererSwitches(const char* commandLine);
 // Draws every queued triangle now; drawing code calls it where the order of passes matters.
 void flushSpans();
 

@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "engine3d/pixel_format.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "ui/camera_control.h"
 
@@ -60,8 +61,9 @@ void dxUseDevice(PlatD3DDevice* d) { gInstalledDevice = d; }
 int gUseDeviceGuid = 0;
 
 // "nomipmap", "guid:" with 32 hexadecimal digits (the device identifier: display index and kind) and
-// "opt:" with the optimisation preset. Without "guid:" the default device is used.
-void parseRendererSwitches(const char* cmd) {
+// "opt:" with the optimisation preset. The launcher always names the device; started without it, this
+// build says so and refuses to start.
+bool parseRendererSwitches(const char* cmd) {
   if (!cmd) cmd = "";
   disable_mipmaping = std::strstr(cmd, "nomipmap") ? 1 : 0;
   ddGuid = PlatDeviceId{};
@@ -84,10 +86,14 @@ void parseRendererSwitches(const char* cmd) {
       ddGuid.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
       g += 2;
     }
+  } else {
+    platMessageBox("Run KORVANE.EXE instead", "Korvane Error", BOX_OK, BOX_ICON_INFORMATION);
+    return false;
   }
   int preset = 0;
   if (const char* o = std::strstr(cmd, "opt:")) preset = std::atoi(o + 4);
   setOptimizationMode(preset);
+  return true;
 }
 
 void dxCheckResult(int32_t res, int position) {

@@ -10,6 +10,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "render/d3d/dx_internal.h"
+#include "logic/beam_graphics.h"
 #include "logic/ground_effects.h"
 #include "render/d3d/weather_d3d.h"
 #include "render/ground_view.h"
@@ -58,6 +59,8 @@ float screenFactor() { return 1.0f; }
 #define SNOW_CHECK(call, text) checkDxResult(static_cast<int32_t>(call), "snow", __LINE__, text)
 constexpr DxCallSite RAIN_SPLASH_TEXTURE{"rain", __LINE__,
                                          "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[rainTextureNo])"};
+constexpr DxCallSite RAIN_ICE_TEXTURE{"rain", __LINE__,
+                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
 constexpr DxCallSite SNOW_TEXTURE{"snow", __LINE__,
                                   "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[snowTextureNo])"};
 constexpr const char* WEATHER_QUADS =
@@ -117,14 +120,12 @@ void drawRainSplashes() {
   if (quads > 0) RAIN_CHECK(device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads), WEATHER_QUADS);
 }
 
-// The device as the drawing after the weather expects it: no blending, shading across the corners,
-// colour from the vertices; depth writes stay off (what follows sets them itself); the engine's next draw
-// sets its own states afresh (it would otherwise take the device for still holding those of its last draw
-// before the weather).
+// No blending after the weather; shading, colour source and depth writes stay as the weather left them
+// (what is drawn after it, the small map and the pending robot, sets its own). The engine's next draw
+// sets its own states afresh (it would otherwise take the device for still holding those of its last
+// draw before the weather).
 void endWeatherPass() {
   dxEndBlend();
-  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
-  dxRgbFromVertices();
   dxForgetEngineState();
 }
 }  // namespace
@@ -147,6 +148,10 @@ void renderRainDrops() {
   loadWeatherTextures();
   dxRgbFromVertices();
   RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_GOURAUD)");
+  {
+    const TextureSelectionSite site(RAIN_ICE_TEXTURE);
+    dxSelectTexture(realPatchTextureNo[0]);
+  }
   dxBeginTransparent();
   // The stippled fall-back may have halved the constant's alpha: its masked part is taken afresh.
   dxRgbFromVertices();
@@ -158,9 +163,9 @@ void renderRainDrops() {
   RAIN_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE,FALSE)");
   RAIN_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
   textureColorKey = 0;
-  // The streaks are drawn without a texture.
+  // The streaks are drawn without a texture. The ice stays the current slot: the splashes select theirs
+  // right after.
   RAIN_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, 0), "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,0)");
-  lastTextureNo = -1;
   const float w = rain_scale * screenFactor();
   const int n = rainDropCount();
   int streaks = 0;

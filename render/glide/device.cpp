@@ -26,8 +26,14 @@
 #include <vector>
 
 int32_t glide_disable_pixel_pipeline = 0, disable_voodoo2 = 0;
-static IntAdjustable adj_glide_disable_pixel_pipeline("glide_disable_pixel_pipeline", &glide_disable_pixel_pipeline);
-static IntAdjustable adj_disable_voodoo2("disable_voodoo2", &disable_voodoo2);
+namespace {
+// The board's two adjustables, registered in this order when the program's statics are made.
+struct GlideAdjustables {
+  IntAdjustable pixelPipeline{"glide_disable_pixel_pipeline", &glide_disable_pixel_pipeline};
+  IntAdjustable voodoo2{"disable_voodoo2", &disable_voodoo2};
+};
+GlideAdjustables registerGlideAdjustables;
+}  // namespace
 
 uint16_t* gScreenPtr = nullptr;
 int gScreenPitch = 0;
@@ -425,7 +431,7 @@ void flushSpans() {}
 void drawSiteChanging() {}
 void logRendererAlignments() {}
 // The shared start-up reads "noretrace" and "test" (gSwapInterval); the other builds' switches are ignored.
-void parseRendererSwitches(const char*) {}
+bool parseRendererSwitches(const char*) { return true; }
 
 // ---- Triangles ----
 

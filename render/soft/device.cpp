@@ -159,7 +159,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
 bool clipProjectsWithoutDrawing() { return true; }
-void parseRendererSwitches(const char*) {}
+bool parseRendererSwitches(const char*) { return true; }
 
 // The software build reports device failures with the engine's error names.
 const char* dxErrorName(int32_t code) { return dxErrorNameIn(DxErrorTable::ENGINE, code); }

@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/logic_rand.h"
 #include "robots/free_object.h"
 #include "ui/view.h"
 
@@ -27,6 +28,7 @@ class Weather : public ::testing::Test {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
     resetWeather();
+    seedCosmeticRand(0);
     resetDynamicLightsForTests();
     view = ViewParams{};
     view.rotation = 0;
@@ -66,6 +68,7 @@ class Weather : public ::testing::Test {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
     resetWeather();
+    seedCosmeticRand(0);
     resetDynamicLightsForTests();
   }
   // Logic frames of a hardware build: the two ticks and the free objects' passes. A pool not filled yet
@@ -117,6 +120,7 @@ TEST_F(Weather, AFillAsksForAtLeastOneParticle) {
   } cases[] = {{1, 0}, {0, 1}};
   for (const auto& c : cases) {
     resetWeather();
+    seedCosmeticRand(0);
     num_drops = 0;
     num_snow_drops = -3;
     enable_rain = c.rain;
@@ -151,6 +155,7 @@ TEST_F(Weather, RecyclingBeforeTheFirstFillPlacesTheEntriesOutOfView) {
   for (const bool rain : {false, true}) {
     SCOPED_TRACE(rain ? "rain" : "snow");
     resetWeather();
+    seedCosmeticRand(0);
     ASSERT_EQ(gRainReady, 0);
     ASSERT_EQ(gSnowReady, 0);
     enable_rain = rain ? 1 : 0;
@@ -187,8 +192,8 @@ TEST_F(Weather, TheCentreIsTheGroundPointOfTheViewRay) {
 }
 
 // With the weather on, the ticks do nothing until a frame is drawn: the first drawn frame fills the pool
-// (from the weather's own generator, leaving the drawing's cosmetic one where it was), and only then do
-// the rain sound, the storm timers and the drops move.
+// (drawing its numbers from the cosmetic generator), and only then do the rain sound, the storm timers and
+// the drops move.
 TEST_F(Weather, TheFirstDrawnFrameFillsThePool) {
   const struct {
     int32_t rain, snow;
@@ -196,6 +201,7 @@ TEST_F(Weather, TheFirstDrawnFrameFillsThePool) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rain ? "rain" : "snow");
     resetWeather();
+    seedCosmeticRand(0);
     enable_rain = c.rain;
     enable_snow = c.snow;
     const int32_t countdown = gStormCountdown;
@@ -214,7 +220,7 @@ TEST_F(Weather, TheFirstDrawnFrameFillsThePool) {
     EXPECT_EQ(gRainReady, c.rain);
     EXPECT_EQ(gSnowReady, c.snow);
     EXPECT_NE(weatherStateChecksum(), weatherBefore);
-    EXPECT_EQ(cosmeticRandState(), cosmetic);
+    EXPECT_NE(cosmeticRandState(), cosmetic);
     // The next tick moves what the frame filled.
     const float z = gWeatherParticles[0].z;
     hardwareRainTick();
@@ -244,6 +250,7 @@ TEST_F(Weather, TheWindTicksOnceForEachWeatherThatIsOn) {
   wind_update_speed = 1;
   for (const auto& c : cases) {
     resetWeather();
+    seedCosmeticRand(0);
     enable_rain = c.rain;
     enable_snow = c.snow;
     disable_wind = disable_storm = disable_smoke = 1;
@@ -396,12 +403,13 @@ TEST_F(Weather, AFlashByFrequencyMinusOneDrawsAsEveryOther) {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
     resetWeather();
+    seedCosmeticRand(0);
     resetDynamicLightsForTests();
     storm_freq = frequencies[k];
     startStorm();
     ASSERT_EQ(liveStormFlashes(), 1);
     for (int i = 0; i < 3; ++i) updateFreeObjects();
-    after[k] = weatherRand();
+    after[k] = cosmeticRand();
   }
   EXPECT_EQ(after[1], after[0]);
 }
@@ -448,8 +456,39 @@ TEST_F(Weather, FlakesStayAboveTheGround) {
   }
 }
 
-// The drawing's generator (fires, shakes) draws numbers between the ticks: the weather does not see them.
-TEST_F(Weather, TheSequenceIgnoresTheCosmeticGenerator) {
+// The first fill lies around the ground point of the view it is drawn in, not around a centre left from
+// before (the map's corner at the start, or the last level's view): the ticks that keep the centre have
+// not run yet.
+TEST_F(Weather, TheFirstFillLiesAroundTheViewNotAnOldCentre) {
+  const struct {
+    int32_t rain, snow;
+  } cases[] = {{1, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rain ? "rain" : "snow");
+    resetWeather();
+    seedCosmeticRand(0);
+    gWeatherCenter[0] = gWeatherCenter[1] = -60000.0f;
+    enable_rain = c.rain;
+    enable_snow = c.snow;
+    hardwareDrawRain();
+    hardwareDrawSnow();
+    const float cx = gWeatherCenter[0], cy = gWeatherCenter[1];
+    updateWeatherCenter();
+    EXPECT_EQ(gWeatherCenter[0], cx);
+    EXPECT_EQ(gWeatherCenter[1], cy);
+    const int n = c.rain ? num_drops : num_snow_drops;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_LT(std::fabs(gWeatherParticles[i].x - view.x), 20000.0f) << i;
+      ASSERT_LT(std::fabs(gWeatherParticles[i].y - view.y), 20000.0f) << i;
+    }
+  }
+}
+
+// The weather draws every number from the cosmetic generator (fires and shakes draw from it too), never
+// from the game state's generator: the same cosmetic sequence gives the same weather, numbers drawn
+// elsewhere between the ticks give another, and the game state's generator is never touched.
+TEST_F(Weather, TheSequenceIsTheCosmeticGenerators) {
+  const uint32_t logicState = gLogicRandState;
   enable_rain = 1;
   enable_snow = 1;
   std::vector<uint32_t> quiet;
@@ -457,14 +496,35 @@ TEST_F(Weather, TheSequenceIgnoresTheCosmeticGenerator) {
     run(1);
     quiet.push_back(weatherStateChecksum());
   }
+  EXPECT_EQ(gLogicRandState, logicState);
+  const auto replay = [this](bool drawBetween) {
+    TearDown();
+    SetUp();
+    enable_rain = 1;
+    enable_snow = 1;
+    std::vector<uint32_t> sums;
+    for (int i = 0; i < 80; ++i) {
+      if (drawBetween)
+        for (int k = 0; k < 1 + i % 7; ++k) cosmeticRand();
+      run(1);
+      sums.push_back(weatherStateChecksum());
+    }
+    return sums;
+  };
+  EXPECT_EQ(replay(false), quiet);
+  const std::vector<uint32_t> disturbed = replay(true);
+  EXPECT_NE(disturbed.back(), quiet.back());
+  EXPECT_EQ(gLogicRandState, logicState);
+  // The first fill's first placement is the generator's first numbers as the placement rule uses them.
   TearDown();
   SetUp();
-  enable_rain = 1;
+  seedCosmeticRand(7);
   enable_snow = 1;
-  for (int i = 0; i < 80; ++i) {
-    for (int k = 0; k < 1 + i % 7; ++k) cosmeticRand();
-    run(1);
-    ASSERT_EQ(weatherStateChecksum(), quiet[static_cast<size_t>(i)]) << "frame " << i;
-  }
+  hardwareDrawSnow();
+  const float z = gWeatherParticles[0].z;
+  seedCosmeticRand(7);
+  cosmeticRand();
+  cosmeticRand();
+  EXPECT_EQ(z, static_cast<float>(cosmeticRand() >> 6) + snow_init_z);
 }
 }  // namespace

@@ -34,7 +34,7 @@ run_game() {
   mkdir -p "$work/$name"
   rm -f "$work/run/DEBUG.LOG"
   env "$@" KV_HEADLESS=1 KV_DATA_DIR="$work/run" KV_INPUT_SCRIPT="$work/keys.txt" KV_SYNC_LOG="$work/$name/sync" \
-    KV_DUMP_FRAMES="$frames" KV_DUMP_DIR="$work/$name" timeout 150 "$work/run/$program" "$mode" \
+    KV_DUMP_FRAMES="$frames" KV_DUMP_DIR="$work/$name" timeout 150 "$work/run/$program" $(device_switch "$program") "$mode" \
     > "$work/$name/stdout.txt" 2>&1
   local rc=$?
   cp "$work/run/DEBUG.LOG" "$work/$name/DEBUG.LOG" 2>/dev/null

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts kv_dx5 headless on a copy of the sample data: the GL device opens (EGL, llvmpipe without a GPU),
-# the loading screen and the menu run, the program ends normally and the log names the GL renderer.
+# Starts kv_dx5 headless on a copy of the sample data as the launcher does (with a device switch): the GL
+# device opens (EGL, llvmpipe without a GPU), the loading screen and the menu run, the program ends
+# normally and the log names the GL renderer. Started without the switch it says where to start and ends
+# before anything opens.
 set -u
 . "$(dirname "$0")/stage_data.sh"
 data="$1"
@@ -13,7 +15,16 @@ sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
 fail=0
 check() { grep -qF -- "$1" "$work/DEBUG.LOG" || { echo "DEBUG.LOG lacks: $1"; fail=1; }; }
 
-KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 100 "$work/kv_dx5" > "$work/stdout.txt" 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 100 "$work/kv_dx5" -nomipmap > "$work/stdout.txt" 2>&1
+rc=$?
+[ $rc -eq 2 ] || { echo "kv_dx5 without a device switch exited with $rc, not 2"; cat "$work/stdout.txt"; fail=1; }
+check "MessageBox [Korvane Error]: Run KORVANE.EXE instead"
+for line in "Starting up the net" "GL renderer: " "Launching GUI_MODE_LOADING..." "GUID: "; do
+  if grep -qF -- "$line" "$work/DEBUG.LOG"; then echo "kv_dx5 without a device switch went on to: $line"; fail=1; fi
+done
+
+rm -f "$work/DEBUG.LOG"
+KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 100 "$work/kv_dx5" $(device_switch kv_dx5) > "$work/stdout.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_dx5 exited with $rc"; cat "$work/stdout.txt"; fail=1; }
 check "GL renderer: "
@@ -36,7 +47,7 @@ check "GUID: guid:4B56"
 if command -v xvfb-run > /dev/null; then
   rm -f "$work/DEBUG.LOG"
   KV_DATA_DIR="$work" KV_QUIT_AFTER_FRAMES=150 KV_NO_VSYNC=1 timeout 100 \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/kv_dx5" > /dev/null 2>&1
+    xvfb-run -a -s "-screen 0 1024x768x24" "$work/kv_dx5" $(device_switch kv_dx5) > /dev/null 2>&1
   rc=$?
   [ $rc -eq 0 ] || { echo "kv_dx5 under Xvfb exited with $rc"; fail=1; }
   check "GL renderer: "

@@ -38,7 +38,7 @@ for program in $programs; do
   sed -i 's/^qy_lock=.*/qy_lock=2860521/' "$work/adjust.ini"
   keys > "$work/keys.txt"
   (cd "$work" && KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_DUMP_FRAMES=800,850,950,1150 \
-    KV_DUMP_DIR="$work" timeout "$(run_limit 300)" "$work/$program" record > "$work/stdout.txt" 2>&1)
+    KV_DUMP_DIR="$work" timeout "$(run_limit 300)" "$work/$program" $(device_switch "$program") record > "$work/stdout.txt" 2>&1)
   rc=$?
   [ $rc -eq 0 ] || say "$program: exited with $rc"
   log="$work/DEBUG.LOG"

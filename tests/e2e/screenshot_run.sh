@@ -58,7 +58,7 @@ PY
 # device much as kv_soft draws them (the level pictures' allowances of the hardware build).
 mkdir -p "$work/soft"
 mv "$work"/ref0000*.tga "$work/soft/"
-KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 100 "$work/kv_dx5" record > "$work/stdout-dx5.txt" 2>&1
+KV_HEADLESS=1 KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" timeout 100 "$work/kv_dx5" $(device_switch kv_dx5) record > "$work/stdout-dx5.txt" 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_dx5 exited with $rc"; fail=1; }
 [ -f "$work/ref00000.tga" ] || { echo "kv_dx5 wrote no screenshot"; exit 1; }

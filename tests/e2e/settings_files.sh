@@ -20,7 +20,7 @@ cp "$work/korvane.ini" "$korig"
 
 # A damaged file may leave the game with zeros it cannot run on; only the file is judged then.
 run() {
-  KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/$1" > "$work/stdout.txt" 2>&1
+  KV_HEADLESS=1 KV_DATA_DIR="$work" timeout 60 "$work/$1" $(device_switch "$1") > "$work/stdout.txt" 2>&1
   echo $?
 }
 # The door's rows are its state as the exit found it (mid-swing, by the frame clock): every build writes

@@ -34,3 +34,10 @@ stage_data() {
 run_limit() {
   if [ "${KV_RUN_LENGTH:-full}" = short ]; then echo $(($1 * 5)); else echo "$1"; fi
 }
+
+# device_switch PROGRAM: the device switch the launcher gives the program. kv_dx5 starts only with one; the
+# launcher names the primary device with an identifier of zeros, which is the default GL device here.
+device_switch() {
+  [ "$1" = kv_dx5 ] && echo "-guid:00000000000000000000000000000000"
+  return 0
+}

@@ -51,7 +51,7 @@ close_in() {
   local start=""
   [ "$where" = intro ] && start=intro
   (cd "$work" && exec env -u KV_HEADLESS KV_START_MODE="$start" KV_DATA_DIR="$work" KV_INPUT_SCRIPT="$work/keys.txt" KV_NO_VSYNC=1 \
-    "$work/$program" record > "$work/stdout.txt" 2>&1) &
+    "$work/$program" $(device_switch "$program") record > "$work/stdout.txt" 2>&1) &
   pid=$!
   for i in $(seq $((wait_s * 10))); do
     grep -qF "$mark" "$work/DEBUG.LOG" 2>/dev/null && break

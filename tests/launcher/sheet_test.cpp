@@ -347,13 +347,30 @@ TEST_F(LauncherSheet, WithoutTheGlideBuildDirect3DIsTheDefault) {
   EXPECT_EQ(started, (Lines{"kv_dx5", "-guid:4B5600010000000000000000000000C0", "-nomixhwd"}));
 }
 
-TEST_F(LauncherSheet, WithoutDevicesDirect3DCannotBeChosen) {
-  std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=1\nDeviceNo=4\n";
+// Without a device the Direct3D choice cannot be picked, but one that was stored stays checked and starts
+// kv_dx5 on the primary device (an identifier of zeros); without Glide a stored Glide choice becomes it too.
+TEST_F(LauncherSheet, WithoutDevicesDirect3DCannotBeChosenButAStoredChoiceStays) {
+  // Stored as 1, as 4 (read modulo 3), and as Glide with no Glide build to start.
+  for (const char* stored : {"1", "4", "0"}) {
+    if (std::string(stored) == "0") fs::remove(data_ / "kv_glide");
+    std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=" << stored << "\nDeviceNo=4\n";
+    Lines started = run(
+        [stored](GtkWidget* d) {
+          EXPECT_FALSE(isSensitive(d, "radio_d3d")) << stored;
+          EXPECT_TRUE(isActive(d, "radio_d3d")) << stored;
+          EXPECT_FALSE(isActive(d, "radio_soft")) << stored;
+          EXPECT_FALSE(isSensitive(d, "device_combo")) << stored;
+          click(d, "ok_button");
+        },
+        {});
+    EXPECT_EQ(started, (Lines{"kv_dx5", "-guid:00000000000000000000000000000000", "-nomixhwd"})) << stored;
+    EXPECT_NE(settings().find("RenderingMode=1"), std::string::npos) << stored << ": " << settings();
+  }
+  // Picking another build still works.
+  std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=1\n";
   Lines started = run(
       [](GtkWidget* d) {
-        EXPECT_FALSE(isSensitive(d, "radio_d3d"));
-        EXPECT_TRUE(isActive(d, "radio_soft"));
-        EXPECT_FALSE(isSensitive(d, "device_combo"));
+        click(d, "radio_soft");
         click(d, "ok_button");
       },
       {});

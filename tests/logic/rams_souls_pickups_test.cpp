@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battlefield/obstacle_hooks.h"
+#include "core/startup.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/taran.h"
 #include "logic/booster.h"
@@ -287,6 +288,37 @@ TEST_F(SoulsTest, TheFlightParameterTakesTheFastInverseSquareRoot) {
     removeDeadRobots();
   }
   EXPECT_TRUE(exactDiffers) << "the distances do not tell the two roots apart";
+}
+
+// The soul's grey becomes the constant 0xFF000000 + G * 0x010101: a pulse that swings past either end of
+// the byte stays at that end instead of carrying into the other colour bytes.
+TEST_F(SoulsTest, TheGreyStaysInsideOneByte) {
+  placeMainBase(0, 2, 2, 1000, 0);
+  Robot* r = robotAt(0, 2, 22);
+  r->price = 300;
+  createSoul(r);
+  Soul* soul = nullptr;
+  for (FreeObject* o = gFreeObjects; o && !soul; o = o->next) soul = dynamic_cast<Soul*>(o);
+  ASSERT_NE(soul, nullptr);
+  const int savedFrame = gFrameCounter;
+  const struct {
+    int32_t alpha, amplitude, frame;
+    uint32_t grey;
+  } cases[] = {{100, 0, 0, 100}, {255, 0, 7, 255}, {250, 200, 64, 255}, {250, 200, 192, 50},
+               {20, 200, 192, 0}, {20, 200, 64, 220}, {-40, 0, 0, 0}, {300, 0, 0, 255}};
+  soul_alpha_speed = 0;
+  for (const auto& c : cases) {
+    soul_alpha = c.alpha, soul_alpha_amplitude = c.amplitude, gFrameCounter = c.frame;
+    const uint32_t g = soul->Brightness();
+    EXPECT_EQ(g, c.grey) << c.alpha << " " << c.amplitude << " " << c.frame;
+    const uint32_t constant = 0xFF000000u + g * 0x010101u;
+    EXPECT_EQ(constant >> 24, 0xFFu) << c.alpha << " " << c.amplitude;
+    EXPECT_EQ(constant & 0xFFu, c.grey) << c.alpha << " " << c.amplitude;
+  }
+  soul_alpha = soul_alpha_amplitude = 0;
+  gFrameCounter = savedFrame;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
 }
 
 TEST_F(SoulsTest, ARobotWhoseBaseIsGoneLeavesNoSoul) {

@@ -309,6 +309,47 @@ TEST_F(D3dAreaModels, TheOilCanKeepsTheDepthWritesTheDrawingBeforeItLeft) {
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
 }
+// A storm's smoke cloud is a free object of the same pass: it draws flat in its tint with the colour taken
+// from the constant, and the oil can after it in the list, which sets no shading or colour source of its
+// own, is drawn lit from its vertices with Gouraud shading, not flat in the cloud's tint.
+TEST_F(D3dAreaModels, TheOilCanAfterASmokeCloudIsNotDrawnInTheCloudsTint) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  struct Restore {
+    ~Restore() {
+      dxNoDepthWrites = false;
+      smoke_color[0] = smoke_color[1] = smoke_color[2] = 0;
+    }
+  } restore;
+  ASSERT_TRUE(loadNukeCloudModel());
+  smoke_color[0] = 200, smoke_color[1] = 160, smoke_color[2] = 100;
+  FreeObject* can = new OilCanister(0, air, ground, false);
+  addFreeObject(can);
+  dxNoDepthWrites = true;
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
+  gRenderState = 0x20000u;
+  dev().calls.clear();
+  drawStormSmoke(1000.0f, 400.0f, -50.0f, 1.0f, 128);
+  ASSERT_FALSE(draws().empty()) << "the cloud is in view";
+  const size_t cloudCalls = dev().calls.size();
+  can->Draw();
+  dxFlushTriangles();
+  // The device state in force at each of the can's draws.
+  uint32_t shade = PSHADE_GOURAUD;
+  int canDraws = 0;
+  for (size_t i = 0; i < dev().calls.size(); ++i) {
+    const PlatDeviceCall& c = dev().calls[i];
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_SHADEMODE) shade = c.b;
+    if (i < cloudCalls || c.kind != PlatDeviceCall::Draw) continue;
+    ++canDraws;
+    EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD}) << "the can is shaded across its corners";
+  }
+  EXPECT_GT(canDraws, 0) << "the can is in view";
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "the can's colour comes from its vertices";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // What each area effect leaves on the device for the drawing after it: the nuke's ring and bomb, the freezing
 // cloud end with depth writes on and no blend, the grenade ends its blend and leaves depth writes alone. The
 // oil can drawn next then writes depth, or keeps what the grenade left.

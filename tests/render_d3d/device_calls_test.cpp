@@ -14,12 +14,14 @@
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "ui/main_window.h"
 #include "ui/view.h"
 #include "tests/support/fatal_capture.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -762,32 +764,56 @@ TEST_F(D3dRecording, EffectNamesInAnyCaseAskForTheColourKey) {
 }  // namespace
 
 namespace {
+std::string gPlatformLines;
+void keepPlatformLine(const char* text) { gPlatformLines += text; }
+
 TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
   ScopedTempDir dir;
   disable_mipmaping = 1;
   blending_mode = 3;
-  parseRendererSwitches("kv_dx5 -guid:0123456789ABCDEF0123456789abcdef -opt:2");
+  EXPECT_TRUE(parseRendererSwitches("kv_dx5 -guid:0123456789ABCDEF0123456789abcdef -opt:2"));
   const uint8_t want[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(ddGuid.bytes[i], want[i % 8]) << i;
   EXPECT_EQ(gUseDeviceGuid, 1);
   EXPECT_EQ(disable_mipmaping, 1);  // preset 2 turns mipmaps off whatever the switch said
   EXPECT_EQ(blending_mode, 2);
-  // No switches: the default device, mipmaps on whatever adjust.ini held, preset 0.
-  parseRendererSwitches("kv_dx5");
+  // The launcher's primary device: all zero, mipmaps on whatever adjust.ini held, no "opt:" is preset 0.
+  EXPECT_TRUE(parseRendererSwitches("kv_dx5 -guid:00000000000000000000000000000000"));
   EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_DEFAULT);
-  EXPECT_EQ(gUseDeviceGuid, 0);
+  EXPECT_EQ(gUseDeviceGuid, 1);
   EXPECT_EQ(disable_mipmaping, 0);
   EXPECT_EQ(blending_mode, 0);
   // Our identifier names the software kind; a short one stops at the last whole byte.
-  parseRendererSwitches("guid:4B56000200");
+  EXPECT_TRUE(parseRendererSwitches("guid:4B56000200"));
   EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_SOFTWARE);
-  parseRendererSwitches("nomipmap guid:4B5");
+  EXPECT_TRUE(parseRendererSwitches("nomipmap guid:4B5"));
   EXPECT_EQ(ddGuid.bytes[0], 0x4B);
   EXPECT_EQ(ddGuid.bytes[1], 0);
   EXPECT_EQ(disable_mipmaping, 1);
-  parseRendererSwitches("");
 }
-}  // namespace
+
+// Started without a device (not through the launcher) the build says where to start and refuses: the
+// device is cleared, the mipmap switch read, and the preset left alone.
+TEST(D3dSwitches, WithoutADeviceTheBuildRefusesToStart) {
+  ScopedTempDir dir;
+  for (const char* cmd : {"kv_dx5", "", "kv_dx5 -opt:2 -nomipmap", "kv_dx5 -gui:0000"}) {
+    EXPECT_TRUE(parseRendererSwitches("guid:4B56000200 -opt:1"));
+    blending_mode = 3;
+    gPlatformLines.clear();
+    platSetLogSink(keepPlatformLine);
+    EXPECT_FALSE(parseRendererSwitches(cmd)) << cmd;
+    platSetLogSink(nullptr);
+    EXPECT_NE(gPlatformLines.find("MessageBox [Korvane Error]: Run KORVANE.EXE instead\n"), std::string::npos)
+        << cmd << ": " << gPlatformLines;
+    EXPECT_EQ(gUseDeviceGuid, 0) << cmd;
+    EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_DEFAULT) << cmd;
+    for (uint8_t b : ddGuid.bytes) EXPECT_EQ(b, 0) << cmd;
+    EXPECT_EQ(disable_mipmaping, std::strstr(cmd, "nomipmap") ? 1 : 0) << cmd;
+    EXPECT_EQ(blending_mode, 3) << cmd;
+  }
+  blending_mode = 0;
+  EXPECT_TRUE(parseRendererSwitches("-guid:00000000000000000000000000000000"));
+}}  // namespace
 
 namespace {
 TEST_F(D3dRecording, ClippedFacesGoOutAsIndexedRunsWithEachVertexOnce) {

@@ -12,6 +12,7 @@
 #include "battlefield/weather.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "logic/beam_graphics.h"
 #include "logic/ground_effects.h"
 #include "logic/spots.h"
 #include "render/d3d/weather_d3d.h"
@@ -144,6 +145,48 @@ TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
   EXPECT_FLOAT_EQ(quads->vertices[4].tu, 0.0f);  // age 0: picture 0
 }
 
+// The rain selects the ground bank's ice texture (once, skipped when it is already the current one) before
+// its blending starts, then draws the streaks untextured and the splashes with their own texture; the ice
+// stays the current slot between the two.
+TEST_F(D3dWeather, RainSelectsTheIceBeforeItsUntexturedStreaks) {
+  const int32_t savedIce = realPatchTextureNo[0];
+  realPatchTextureNo[0] = 12;
+  dxTextureHandles[12] = 120;
+  num_drops = 1;
+  place(0, -600.0f, 30.0f);
+  gSplashTail = 0;
+  gSplashHead = 1;
+  gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 0, 0};
+  for (const bool iceCurrent : {false, true}) {
+    SCOPED_TRACE(iceCurrent ? "ice already current" : "another slot current");
+    dxSelectTexture(iceCurrent ? 12 : 10);
+    dev().calls.clear();
+    renderRainDrops();
+    std::vector<uint32_t> handles;
+    size_t iceAt = 0, blendAt = 0, zeroAt = 0;
+    const RS s = states();
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i].first == PRS_TEXTUREHANDLE) {
+        handles.push_back(s[i].second);
+        if (s[i].second == 120) iceAt = i;
+        if (s[i].second == 0) zeroAt = i;
+      }
+      if (s[i].first == PRS_ALPHABLENDENABLE && s[i].second == 1 && !blendAt) blendAt = i;
+    }
+    EXPECT_EQ(handles, iceCurrent ? (std::vector<uint32_t>{0, 100}) : (std::vector<uint32_t>{120, 0, 100}));
+    if (!iceCurrent) {
+      EXPECT_LT(iceAt, blendAt) << "the ice before the blend";
+    }
+    EXPECT_LT(blendAt, zeroAt);
+    EXPECT_EQ(lastTextureNo, 10) << "the splashes' texture is current after the rain";
+    gSplashTail = 0;
+    gSplashHead = 1;
+    gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 0, 0};
+  }
+  dxTextureHandles[12] = 0;
+  realPatchTextureNo[0] = savedIce;
+}
+
 // Flakes: one quad each in the flake colour, their picture from the particle, the far ones left out.
 TEST_F(D3dWeather, FlakesAreTexturedQuadsAndFarOnesVanish) {
   num_snow_drops = 3;
@@ -164,9 +207,10 @@ TEST_F(D3dWeather, FlakesAreTexturedQuadsAndFarOnesVanish) {
 }
 
 // Rain and snow change the device's depth writes, shading and colour source behind the engine's back:
-// they put them back, and the engine's next draw sends its own states again, even when its state word
-// is the one it drew with before the weather.
-TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
+// they end their blending and leave the rest as their last quads had it (flat, colour from the constant,
+// no depth writes); the engine's next draw sends its own states again, even when its state word is the
+// one it drew with before the weather.
+TEST_F(D3dWeather, RainAndSnowEndTheirBlendAndTheEngineSetsItsStatesAgain) {
   struct Pass {
     const char* name;
     void (*draw)();
@@ -196,9 +240,9 @@ TEST_F(D3dWeather, RainAndSnowLeaveTheDeviceAsTheyFoundIt) {
       return int64_t{-1};
     };
     EXPECT_EQ(last(PRS_ZWRITEENABLE), 0) << "depth writes stay off after the weather";
-    EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_GOURAUD);
+    EXPECT_EQ(last(PRS_SHADEMODE), PSHADE_FLAT);
     EXPECT_EQ(last(PRS_ALPHABLENDENABLE), 0);
-    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u);
     dev().calls.clear();
     dxApplyEngineState();
     EXPECT_TRUE(stateSet(PRS_ZENABLE, 1));
@@ -310,7 +354,16 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
          renderRainDrops();
        },
        true, "rain", "device->DrawPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,3*count,D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"},
+      {"ice texture", [] {
+         lastTextureNo = -1;
+         num_drops = 1;
+         place(0, -600.0f, 30.0f);
+         renderRainDrops();
+       },
+       false, "rain", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"},
       {"streaks untextured", [] {
+         // The ice already current: its selection is skipped.
+         lastTextureNo = realPatchTextureNo[0];
          num_drops = 1;
          place(0, -600.0f, 30.0f);
          renderRainDrops();
@@ -329,6 +382,8 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
        },
        false, "snow", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[snowTextureNo])"},
   };
+  const int32_t savedIce = realPatchTextureNo[0];
+  realPatchTextureNo[0] = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lastTextureNo = -1;
@@ -341,5 +396,6 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
     EXPECT_EQ(message.rfind(std::string(c.module) + " (", 0), 0u) << message;
     EXPECT_NE(message.find(std::string(") ") + c.text + " Error code 450: "), std::string::npos) << message;
   }
+  realPatchTextureNo[0] = savedIce;
 }
 }  // namespace
