@@ -313,6 +313,15 @@ void fireGuidedRockets(Robot* owner, int player, const float startA[3], const fl
 
 // --- The heat-guided missile ---
 
+// A route whose two ends see each other is cut to those two points.
+void shortenRocketRoute(RoutePoint* route, int32_t* n) {
+  if (*n > 1 && lineOfSightStrict(cellCentre(route[0].x), cellCentre(route[0].y), cellCentre(route[*n - 1].x),
+                                  cellCentre(route[*n - 1].y))) {
+    route[1] = route[*n - 1];
+    *n = 2;
+  }
+}
+
 TrailedRocket::TrailedRocket(Robot* owner, int playerNr, const float start[3], int headingIn, const float target[3])
     : destHeight(target[2] - trailed_dest_height), heading(headingIn & 255), player(playerNr), hSpeed(0.0f) {
   pos[0] = start[0];
@@ -330,11 +339,7 @@ TrailedRocket::TrailedRocket(Robot* owner, int playerNr, const float start[3], i
     failed = 1;
     return;
   }
-  if (n > 1 && lineOfSightStrict(cellCentre(route[0].x), cellCentre(route[0].y), cellCentre(route[n - 1].x),
-                                 cellCentre(route[n - 1].y))) {
-    route[1] = route[n - 1];
-    n = 2;
-  }
+  shortenRocketRoute(route, &n);
   waypoint = n - 2;
   if (waypoint >= 0) heading = dirTo(pos[0], pos[1], cellCentre(route[waypoint].x), cellCentre(route[waypoint].y));
   hSpeed = trailed_rocket.hs;

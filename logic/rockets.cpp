@@ -171,7 +171,10 @@ Rocket::Rocket(Robot* owner, int playerNr, const float start[3], int headingIn, 
   ownerId = owner ? owner->id : 0;
 }
 
-Rocket::~Rocket() { Rocket::StopEffects(); }
+Rocket::~Rocket() {
+  Rocket::OnDestroy();
+  Rocket::StopEffects();
+}
 
 Robot* Rocket::Owner() const { return findRobotById(ownerId); }
 

@@ -63,6 +63,8 @@ class Rocket : public FreeObject {
   virtual void MoveEffects(const float point[3]);
   virtual void MoveSound(const float point[3]) { (void)point; }
   virtual void StopEffects();
+  // Empty in every kind; the destructor calls this base version before the effects stop.
+  virtual void OnDestroy() {}
   Robot* Owner() const;
 
   float pos[3];
@@ -166,6 +168,8 @@ extern uint8_t gSilentRocketTest, gRocketPathFailed;
 void fireGuidedRockets(Robot* owner, int player, const float startA[3], const float startB[3], int heading,
                        const float target[3], bool boostered);
 void fireTrailedRocket(Robot* owner, int player, const float start[3], int heading, const float target[3]);
+// Cuts a heat-guided missile's planned route of *n points to its two ends when they see each other.
+void shortenRocketRoute(RoutePoint* route, int32_t* n);
 
 // The nearest robot of another player within the 7 x 7 cells around the point (cell order, layer 0 then 1).
 Robot* findNearestEnemyRobot(int player, float x, float y, float* dist2);

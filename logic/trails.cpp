@@ -52,6 +52,11 @@ Trail::Trail(int cap, const float start[3]) : capacity(cap) {
   copy3(lastPoint, start);
 }
 
+void Trail::SetHeadXYZ(float x, float y, float z) {
+  const float p[3] = {x, y, z};
+  Trail::AddPoint(p);
+}
+
 void Trail::AddPoint(const float p[3]) {
   copy3(lastPoint, p);
   if ((addCount & 1) == 0) head = head == 0 ? capacity - 1 : head - 1;

@@ -12,6 +12,8 @@ class Trail : public FreeObject {
   Trail(int capacity, const float start[3]);
   void DrawGround() override {}
   void UpdatePos() override;
+  // Moves the head to (x, y, z) by the adding rule; the kinds of trail leave it empty.
+  virtual void SetHeadXYZ(float x, float y, float z);
   virtual void AddPoint(const float p[3]);
   virtual void Reset(const float p[3]);
   // The ring entries from the newest, i = 0 .. capacity - 1, skipping the faded ones.
@@ -41,6 +43,7 @@ class SmokeTrail : public Trail {
   SmokeTrail(int capacity, const float start[3], float size, int texture, float decay);
   void Draw() override;
   void UpdatePos() override;
+  void SetHeadXYZ(float, float, float) override {}
   float size;
   int32_t texture;
   float decay;
@@ -52,6 +55,7 @@ class FireTrail : public Trail {
  public:
   FireTrail(int capacity, const float start[3]);
   void Draw() override;
+  void SetHeadXYZ(float, float, float) override {}
   void AddPoint(const float p[3]) override;
   void DrawScaled(float size, float factor);
   void DrawAlpha(int alpha);

@@ -124,6 +124,8 @@ TEST_F(GlideWeaponStates, TheLaserBoltAndTheBuzzerLeaveWhiteThePulseAndTheForceF
   ASSERT_GE(texture, 0) << log();
   const int32_t savedLaser1 = laser1TextureNo, savedPulsar = pulsarTextureNo, savedForce = forceTextureNo;
   laser1TextureNo = pulsarTextureNo = forceTextureNo = texture;
+  // The bolt draws through the laser quad, which takes the laser texture when the templates are built.
+  buildEffectTemplates();
   const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
   Laser laser(nullptr, 0, start, 0, target);
   // Near its end the bolt has faded to a grey.
@@ -167,6 +169,7 @@ TEST_F(GlideWeaponStates, TheLaserBoltAndTheBuzzerLeaveWhiteThePulseAndTheForceF
   laser1TextureNo = savedLaser1;
   pulsarTextureNo = savedPulsar;
   forceTextureNo = savedForce;
+  buildEffectTemplates();
 }
 
 // The calls of one eraser drawing from its first state call on, by name.
