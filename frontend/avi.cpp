@@ -41,8 +41,19 @@ bool colourTablesBuilt = false;
 uint16_t blueTable[256], greenTable[256], redTable[256];
 AviFrameHook frameHook = nullptr;
 
-AviCaptionTable gAviCaptions;
+// The captions of the playback: gAviCaptionCount records in a block of the game allocator.
+AviCaption* gAviCaptions = nullptr;
+int32_t gAviCaptionCount = 0;
 int gAviNextCaption = 0;
+
+void freePlaybackCaptions() {
+  AviCaptionTable table;
+  table.captions = gAviCaptions;
+  table.count = gAviCaptionCount;
+  freeAviCaptions(&table);
+  gAviCaptions = nullptr;
+  gAviCaptionCount = 0;
+}
 bool fadingIn = false, fadingOut = false;
 int fadeStart = 0;
 int captionY = 0;
@@ -92,13 +103,13 @@ void buildColourTables() {
 }
 
 void drawCaption(int index, int intensity) {
-  if (index < 0 || index >= gAviCaptions.count) return;
-  gFontEusml1.PrintCenteredFaded(320, captionY, gAviCaptions.captions[index].text, intensity, 3);
+  if (index < 0 || index >= gAviCaptionCount) return;
+  gFontEusml1.PrintCenteredFaded(320, captionY, gAviCaptions[index].text, intensity, 3);
 }
 
 // One caption step per shown frame: a new caption first fades the old one out, then fades in itself.
 void drawAviCaption(int32_t time, int frame) {
-  if (gAviNextCaption < gAviCaptions.count && time >= gAviCaptions.captions[gAviNextCaption].time) {
+  if (gAviNextCaption < gAviCaptionCount && time >= gAviCaptions[gAviNextCaption].time) {
     ++gAviNextCaption;
     fadingIn = fadingOut = true;
     fadeStart = frame;
@@ -185,7 +196,7 @@ void blackPages() {
 }
 
 void loadCaptions(const char* descriptorName) {
-  freeAviCaptions(&gAviCaptions);
+  freePlaybackCaptions();
   if (!descriptorName) return;
   VfsFile f(descriptorName, "rb");
   if (!f.IsOpen()) return;
@@ -201,7 +212,10 @@ void loadCaptions(const char* descriptorName) {
     text.append(chunk, static_cast<size_t>(got));
   }
   f.Close();
-  const int r = parseAviDescriptor(text.data(), text.size(), &gAviCaptions);
+  AviCaptionTable table;
+  const int r = parseAviDescriptor(text.data(), text.size(), &table);
+  gAviCaptions = table.captions;
+  gAviCaptionCount = table.count;
   if (r == AVI_DSC_BAD_FORMAT) quitOnError("Bad file format (.dsc)");
   if (r == AVI_DSC_BAD_FORMAT2) quitOnError("Bad file format (2) (.dsc)");
   if (r == AVI_DSC_OUT_OF_MEMORY) quitOnError("Out of memory (.dsc)");
@@ -317,7 +331,7 @@ void setAviFrameHook(AviFrameHook hook) { frameHook = hook; }
 
 void resetAviPlayer() {
   aviState = 1;
-  freeAviCaptions(&gAviCaptions);
+  freePlaybackCaptions();
   gAviNextCaption = 0;
   fadingIn = fadingOut = false;
   fadeStart = 0;
@@ -383,6 +397,6 @@ int playAvi(const char* path, int lineShift, int x, int y, const char* descripto
   platDiscardInput();
   if (ok) debugLog("AVI played successfully. Skipped frames no: %d,  aviState: %d\n", 0, aviState);
   else debugLog("AVI Error, avs: %d\n", aviState);
-  freeAviCaptions(&gAviCaptions);
+  freePlaybackCaptions();
   return aviState + 1;
 }

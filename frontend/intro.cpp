@@ -77,10 +77,10 @@ int sideAt(int x, int y) {
 const int FADE_OUT_LEVELS[12] = {31, 28, 25, 22, 19, 16, 13, 10, 7, 4, 1, 0};
 
 // Watches Escape beside the script until asked to stop; it only ever raises the skip flag.
-class EscapeWatch {
+class EscapeWatchThread {
  public:
-  EscapeWatch() : thread_([this] { run(); }) {}
-  ~EscapeWatch() {
+  EscapeWatchThread() : thread_([this] { run(); }) {}
+  ~EscapeWatchThread() {
     stop_ = true;
     thread_.join();
   }
@@ -170,7 +170,9 @@ void videoBetweenFades(const char* path, const char* descriptor, int captionY) {
 }
 }  // namespace
 
-void drawSideCaptions(bool rgb24, uint8_t* picture, int width, int height) {
+namespace {
+// The three caption lines, shadow first, into a picture of 3-byte (R, G, B) or display 16-bit pixels.
+void drawSideCaptionLines(bool rgb24, uint8_t* picture, int width, int height) {
   if (!picture) return;
   // The captions clip to the picture: a side picture smaller than the screen is not written past.
   TextTargetScope target(picture, width * (rgb24 ? 3 : 2), width, height);
@@ -187,6 +189,13 @@ void drawSideCaptions(bool rgb24, uint8_t* picture, int width, int height) {
     }
     y += gFontBigfont.TextHeight(line);
   }
+}
+}  // namespace
+
+void drawSideCaptions24(uint8_t* picture, int width, int height) { drawSideCaptionLines(true, picture, width, height); }
+
+void drawSideCaptions16(uint16_t* picture, int width, int height) {
+  drawSideCaptionLines(false, reinterpret_cast<uint8_t*>(picture), width, height);
 }
 
 void introPauseAfterVideos(uint32_t ms) {
@@ -231,7 +240,7 @@ int RunIntro() {
   if (r != 0) debugLog("%s = %d\n", "avs", r);
   gIntroSkip = 0;
   {
-    EscapeWatch watch;
+    EscapeWatchThread watch;
     showHint(languageText(601));
     runIntroScript("intro.scr");
     showHint(nullptr);
@@ -276,7 +285,7 @@ int RunSelectSide() {
   }
   // The picture comes up with its captions, from the intro's last picture when the script kept it.
   uint8_t* shown = loadIntroPicture("intro\\cyl.tga");
-  drawSideCaptions(true, shown, INTRO_W, INTRO_H);
+  drawSideCaptions24(shown, INTRO_W, INTRO_H);
   if (gIntroKeepImage && gIntroPicture) {
     for (int k : FADE_OUT_LEVELS) {
       if (gIntroSkip.load()) break;
@@ -294,7 +303,7 @@ int RunSelectSide() {
   uint16_t* picture = nullptr;
   int width = 0, height = 0;
   loadTga("intro\\cyl.tga", &picture, &width, &height);
-  drawSideCaptions(false, reinterpret_cast<uint8_t*>(picture), width, height);
+  drawSideCaptions16(picture, width, height);
   int next = GUI_MODE_NO_CHANGE;
   while (next == GUI_MODE_NO_CHANGE) {
     InputMessage m;

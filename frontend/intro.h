@@ -13,6 +13,7 @@ constexpr int INTRO_LINE = 4096;
 extern std::atomic<uint8_t> gIntroSkip;
 extern uint8_t gIntroToMenu, gFadeDoorBeforeIntro;
 extern uint8_t* gIntroPicture;  // 640x480 R, G, B, or null
+extern uint8_t* gIntroNextPicture;  // the picture being cross-faded in; it then becomes gIntroPicture
 extern int32_t gIntroKeepImage, gIntroTextPos;
 
 extern int32_t textpos_president_x, textpos_president_y, textpos_side_a_x, textpos_side_a_y, textpos_side_b_x,
@@ -39,8 +40,9 @@ uint8_t* loadIntroPicture(const char* path);
 void introFadeFrame(const uint8_t* picture, int level);
 void introCrossFadeFrame(const uint8_t* from, const uint8_t* to, int level);
 // Prints the side selection's three caption lines (language texts 0-2) into a picture of width x height
-// pixels: 3 bytes a pixel (R, G, B) or the display's 16-bit pixels; nothing lands outside it.
-void drawSideCaptions(bool rgb24, uint8_t* picture, int width, int height);
+// pixels, 3 bytes a pixel (R, G, B) or the display's 16-bit pixels; nothing lands outside it.
+void drawSideCaptions24(uint8_t* picture, int width, int height);
+void drawSideCaptions16(uint16_t* picture, int width, int height);
 
 // The pause after the intro's videos: up to ms milliseconds, ended early by Space, Escape or a waiting
 // quit.

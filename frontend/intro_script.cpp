@@ -23,6 +23,7 @@
 
 std::atomic<uint8_t> gIntroSkip{0};
 uint8_t* gIntroPicture = nullptr;
+uint8_t* gIntroNextPicture = nullptr;
 int32_t gIntroKeepImage = 0;
 int32_t gIntroTextPos = 0;
 
@@ -120,10 +121,13 @@ const int FADE_OUT[12] = {31, 28, 25, 22, 19, 16, 13, 10, 7, 4, 1, 0};
 const int FAST_CROSS[7] = {31, 25, 19, 13, 7, 1, 0};
 
 void crossFade(const std::string& file, const int* levels, int count) {
-  uint8_t* next = loadIntroPicture(file.c_str());
-  for (int i = 0; i < count && !gIntroSkip.load(); ++i) introCrossFadeFrame(gIntroPicture, next, levels[i]);
+  gIntroNextPicture = loadIntroPicture(file.c_str());
+  for (int i = 0; i < count && !gIntroSkip.load(); ++i)
+    introCrossFadeFrame(gIntroPicture, gIntroNextPicture, levels[i]);
   freePicture(gIntroPicture);
-  gIntroPicture = next;
+  // The picture faded in becomes the current one; no second owner of it is left behind.
+  gIntroPicture = gIntroNextPicture;
+  gIntroNextPicture = nullptr;
 }
 
 void textOrigin(const char* text, int* x, int* y) {

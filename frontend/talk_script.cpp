@@ -219,7 +219,7 @@ void buyRandomInvention() {
   executeChoice("P_no_secret_inventions");
 }
 
-void placeWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void placeMultiplayerWindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   TalkWindow& w = gTalkWindow;
   w.left = left;
   w.top = top;
@@ -356,10 +356,10 @@ Flow runCommand(const char* line, const char* path, const char* label) {
   else if (!std::strcmp(c, "OPEN_LEVEL_PREVIEW")) openLevelPreview();
   else if (!std::strcmp(c, "CLOSE_LEVEL_PREVIEW")) closeLevelPreview();
   else if (!std::strcmp(c, "ADVANCE_LEVEL_PREVIEW")) advanceLevelPreview();
-  else if (!std::strcmp(c, "MULTIPLAYERWINDOW")) placeWindow(50, 60, 585, 400);
+  else if (!std::strcmp(c, "MULTIPLAYERWINDOW")) placeMultiplayerWindow(50, 60, 585, 400);
   else if (!std::strcmp(c, "MULTIPLAYERSTATS")) {
     // The height follows the players of the game just played (the boxes it shows), not the lobby's.
-    placeWindow(50, 60, 585, gMultiplayerStats.playerCount < 3 ? 242 : 400);
+    placeMultiplayerWindow(50, 60, 585, gMultiplayerStats.playerCount < 3 ? 242 : 400);
     tw.holdWhileDoorMoves = 1;
   } else if (!std::strcmp(c, "LISTPLAYERS") || !std::strcmp(c, "LISTPLAYERS2")) {
     // LISTPLAYERS shows a placeholder per row, LISTPLAYERS2 the lobby's names (rows past its slots: none).

@@ -93,7 +93,8 @@ void copySprite(const Picture16& p, int x, int y) {
 }
 
 // A value of a '#' or '\' word: spinner, gauge or a right-aligned text.
-void printMarkedValue(Font& font, int right, int y, const char* value) {
+// Returns the width of the text it printed (the spinner's label, the value; a gauge prints none).
+int printMarkedValue(Font& font, int right, int y, const char* value) {
   if (value[0] == '*') {
     char label[64];
     const char* comma = std::strchr(value + 1, ',');
@@ -106,7 +107,7 @@ void printMarkedValue(Font& font, int right, int y, const char* value) {
     copySprite(gArrowRight, right - 13, y - 14);
     addSpinnerArea(right - 73, y - 14, right - 63, y + 5, kind);
     addSpinnerArea(right - 13, y - 14, right - 3, y + 5, kind + 1);
-    return;
+    return font.TextWidth(label);
   }
   if (value[0] == '~') {
     int n = std::atoi(value + 1);
@@ -114,9 +115,10 @@ void printMarkedValue(Font& font, int right, int y, const char* value) {
     fillRect(right - 60, y - 15, right - 10, y, makeScreenPixel(32, 32, 32));
     // Both ends included: an empty gauge still shows its first column.
     fillRect(right - 60, y - 15, right - 60 + n / 2, y, makeScreenPixel(255, 255, 0));
-    return;
+    return 0;
   }
   printWithShadow(font, right - (font.TextWidth(value) + 20), y, value, false);
+  return font.TextWidth(value);
 }
 
 bool breaksLine(char c) { return c == '\n' || c == '@'; }
@@ -323,7 +325,8 @@ int layoutText(int left, int top, int right, const char* text, int budget, bool 
         x += font.TextWidth(value);
       } else {
         Font& marked = word[0] == '\\' ? gFontEusml2 : font;
-        printMarkedValue(marked, right, y, value);
+        // The pen moves on by what was printed, wherever the value itself stands.
+        x += printMarkedValue(marked, right, y, value);
       }
     } else {
       printWithShadow(font, x, y, word, gDrawingLocked);

@@ -165,6 +165,8 @@ struct ChooserEntry {
   long long size = 0;
   long long accessTime = 0;
 };
+// The chooser's order: directories before files, then the names byte by byte.
+bool compareDirEntries(const ChooserEntry& a, const ChooserEntry& b);
 // The chooser's list of a path such as "maps\*.map": directories (upper-cased) then matching files
 // (lower-cased), sorted, at most 256; names longer than the 79-character field are left out.
 std::vector<ChooserEntry> readChooserList(const char* currentPath);

@@ -248,6 +248,11 @@ bool askYesNo(const char* question, ...) {
   return std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
 }
 
+bool compareDirEntries(const ChooserEntry& a, const ChooserEntry& b) {
+  if (a.directory != b.directory) return a.directory;
+  return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+}
+
 std::vector<ChooserEntry> readChooserList(const char* currentPath) {
   std::string dir, pattern;
   splitPattern(currentPath ? currentPath : "", &dir, &pattern);
@@ -275,10 +280,7 @@ std::vector<ChooserEntry> readChooserList(const char* currentPath) {
     for (char& ch : c.name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     list.push_back(std::move(c));
   }
-  std::sort(list.begin(), list.end(), [](const ChooserEntry& a, const ChooserEntry& b) {
-    if (a.directory != b.directory) return a.directory;
-    return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
-  });
+  std::sort(list.begin(), list.end(), compareDirEntries);
   return list;
 }
 

@@ -271,18 +271,22 @@ TEST_F(Intro, TheSideCaptionsStayInsideTheSidePicture) {
     int width, height;
     bool captionsInside;
   } cases[] = {{640, 60, false}, {300, 100, true}, {640, 480, true}, {200, 90, true}};
+  const auto draw = [](bool rgb24, uint8_t* picture, int width, int height) {
+    if (rgb24) drawSideCaptions24(picture, width, height);
+    else drawSideCaptions16(reinterpret_cast<uint16_t*>(picture), width, height);
+  };
   for (const auto& c : cases)
     for (const bool rgb24 : {false, true}) {
       SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (rgb24 ? " rgb24" : " 16-bit"));
       const size_t size = static_cast<size_t>(c.width) * c.height * (rgb24 ? 3 : 2);
       std::vector<uint8_t> guarded(size + 640 * 480 * 3, 0x5A);
-      drawSideCaptions(rgb24, guarded.data(), c.width, c.height);
+      draw(rgb24, guarded.data(), c.width, c.height);
       EXPECT_TRUE(std::all_of(guarded.begin() + static_cast<long>(size), guarded.end(), [](uint8_t b) { return b == 0x5A; }))
           << "written past the picture";
       EXPECT_EQ(std::any_of(guarded.begin(), guarded.begin() + static_cast<long>(size), [](uint8_t b) { return b != 0x5A; }),
                 c.captionsInside);
       std::vector<uint8_t> exact(size, 0x5A);
-      drawSideCaptions(rgb24, exact.data(), c.width, c.height);
+      draw(rgb24, exact.data(), c.width, c.height);
       EXPECT_TRUE(std::equal(exact.begin(), exact.end(), guarded.begin()));
     }
   // The frame's target is the screen again afterwards.

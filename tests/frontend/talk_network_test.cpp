@@ -185,6 +185,49 @@ TEST_F(TalkNetwork, ATalkSearchShowsItsOutcome) {
   EXPECT_EQ(gFoundServerCount, 1);
 }
 
+// Leaving the multiplayer screens (EXIT, CANCEL) ends the lobby that was started for them: a server left
+// behind would keep its port and answer other machines' searches with a lobby whose host has gone.
+TEST_F(TalkNetwork, LeavingTheMultiplayerScreensEndsTheirLobby) {
+  dir_.write("korvane.ini", "[Multiplayer]\nServerName=talkhost\n");
+  ASSERT_TRUE(startReplier());
+  const struct {
+    const char* screen;
+    void (*open)();
+    const char* item;
+  } cases[] = {
+      {"multiplayer menu", showMultiplayerMenu, "EXIT"},
+      {"join menu", showJoinMenu, "EXIT"},
+      {"server name", showServerNameScreen, "EXIT"},
+      {"no servers", showNoServersScreen, "CANCEL"},
+      {"server list", showServerListScreen, "CANCEL"},
+      {"connection failed", showConnectionFailed, "CANCEL"},
+      {"connection aborted", showConnectionAborted, "CANCEL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    resetMenuForTests();
+    executeChoice("host");
+    ASSERT_TRUE(within([] { return lobbyHolds(1); }));
+    c.open();
+    MenuItem* leave = nullptr;
+    for (int i = 0; i < gMenuItemCount; ++i)
+      if (!std::strcmp(gMenuItems[i]->label, c.item)) leave = gMenuItems[i];
+    ASSERT_NE(leave, nullptr);
+    ASSERT_NE(leave->onClick, nullptr);
+    leave->onClick(leave);
+    EXPECT_EQ(gServerRunning.load(), 0);
+    EXPECT_FALSE(clientThreadRunning());
+    // Nobody finds the lobby any more.
+    resetMenuForTests();
+    executeChoice("search");
+    EXPECT_TRUE(within([] {
+      pollMultiplayerMenu();
+      return menuShows().find("No servers found.") != std::string::npos;
+    })) << menuShows();
+  }
+  resetMenuForTests();
+}
+
 TEST_F(TalkNetwork, StartClientHostsForTheDialogsPlayerCount) {
   setDialogVariable("MULTIPLAYER_NUM_PLAYERS", 2);
   executeChoice("client");

@@ -1102,6 +1102,46 @@ TEST_F(TalkDrawing, ALineBrokenWithAtKeepsTheParagraphsBlank) {
   gTalkFont = &gFontEusml1;
 }
 
+// After a '#' or '\\' word the pen moves on by the width of what that word printed (a value, a spinner's
+// label, nothing for a gauge), wherever the value itself stands: the text after it starts there.
+TEST_F(TalkDrawing, TextAfterAMarkedWordStartsPastWhatItPrinted) {
+  const int32_t savedSpeed = scroll_speed, savedSpinner = gSpinnerA;
+  scroll_speed = 50;
+  gSpinnerA = 12;
+  gTalkFont = &gFontEusml1;
+  Font& f = gFontEusml1;
+  const int left = 50, right = 600, blank = f.TextWidth(" ");
+  const int lineHeight = f.TextHeight("W");
+  const struct {
+    const char* text;
+    int advance;
+  } cases[] = {
+      {"#no_such_name ii", f.TextWidth("undefined")},
+      {"\\no_such_name ii", gFontEusml2.TextWidth("undefined")},
+      {"#side_a_level ii", f.TextWidth("12")},
+      {"#scroll_speed ii", 0},
+  };
+  // Only the columns left of every marked value's own place: the words that follow the marked one.
+  const auto followers = [&] {
+    std::vector<int> out;
+    for (int x : litColumns(100 - lineHeight, 100 + lineHeight))
+      if (x < 400) out.push_back(x);
+    return out;
+  };
+  for (const auto& c : cases) {
+    std::fill(frame_.begin(), frame_.end(), 0);
+    layoutText(left + c.advance + blank, 100, right, "ii", 10000, false);
+    const std::vector<int> expected = followers();
+    ASSERT_FALSE(expected.empty()) << c.text;
+    std::fill(frame_.begin(), frame_.end(), 0);
+    gTalkFont = &gFontEusml1;
+    EXPECT_EQ(layoutText(left, 100, right, c.text, 10000, false), 1) << c.text;
+    EXPECT_EQ(followers(), expected) << c.text;
+  }
+  scroll_speed = savedSpeed;
+  gSpinnerA = savedSpinner;
+}
+
 // A gauge of 0 or 1 still shows its first yellow column.
 TEST_F(TalkDrawing, AnEmptyGaugeShowsItsFirstColumn) {
   const int32_t saved = scroll_speed;

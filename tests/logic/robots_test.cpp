@@ -290,6 +290,38 @@ TEST_F(WorldTest, PlacingARobotCountsItForItsPlayer) {
   human_player_nr = savedHuman;
 }
 
+// A record that names a player, cell or booster the game has no room for is read into the list but
+// not placed: its numbers would index the players, the robot map or the boosters past their ends.
+TEST_F(WorldTest, PlacementRecordsOutsideTheTablesAreNotPlaced) {
+  const struct {
+    const char* record;
+    const char* logged;
+  } cases[] = {
+      {"3 4 -1 0 0 -1", "lev.ir: robot 0 not placed (no such player)\n"},
+      {"3 4 4 0 0 -1", "lev.ir: robot 0 not placed (no such player)\n"},
+      {"-1 4 0 0 0 -1", "lev.ir: robot 0 not placed (cell outside the map)\n"},
+      {"3 -7 0 0 0 -1", "lev.ir: robot 0 not placed (cell outside the map)\n"},
+      {"3 4000 0 0 0 -1", "lev.ir: robot 0 not placed (cell outside the map)\n"},
+      {"3 4 0 0 0 9", "lev.ir: robot 0 not placed (booster out of range)\n"},
+      {"3 4 0 0 0 -2", "lev.ir: robot 0 not placed (booster out of range)\n"},
+      {"3 4 0 0 0 8", nullptr},
+      {"3 4 3 0 0 -1", nullptr},
+  };
+  for (const auto& c : cases) {
+    const int before = robotCount();
+    closeDebugLogsForTests();
+    openDebugLogsIn(dir_->path());
+    dir_->write("lev.ir", std::string("1\n") + c.record + "\n");
+    loadRobotPlacement("lev");
+    closeDebugLogsForTests();
+    const std::string log = dir_->read("DEBUG.LOG");
+    EXPECT_EQ(gRobotPlacementCount, 1) << c.record;
+    EXPECT_EQ(robotCount() - before, c.logged ? 0 : 1) << c.record;
+    if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << c.record << ": " << log;
+    else EXPECT_EQ(log.find("not placed"), std::string::npos) << c.record << ": " << log;
+  }
+}
+
 // The robot count's message shows what the file holds, however large: never a number cut to 32 bits.
 TEST_F(WorldTest, PlacementCountIsLoggedAsTheFileHoldsIt) {
   struct Case {
