@@ -33,6 +33,7 @@
 #include "ui/main_window.h"
 #include "ui/view.h"
 #include "ui/gameplay.h"
+#include "ui/small_map.h"
 
 // Registration order sets the order of the lines in adjust.ini.
 int32_t ramka_alpha = 0, ramka_r = 0, ramka_g = 0, ramka_b = 0, opt_y = 0, opt_dy = 0;
@@ -647,7 +648,9 @@ void drawMenuBackdropQuad() {
   calcVisibleArea();
   gMenuBackdropFrame = 1;
   gBorrowedGameFrame = 1;
+  gHideSmallMap = 1;
   displayFrame(false);
+  gHideSmallMap = 0;
   gBorrowedGameFrame = 0;
   gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.

@@ -37,6 +37,7 @@ int32_t gMapCentreX = 0, gMapCentreY = 0;
 float gMapWorldWidth = 0.0f, gMapWorldHeight = 0.0f;
 uint8_t gShopHintFlag = 1;
 int32_t gSmallMapOpened = 0;
+int32_t gHideSmallMap = 0;
 
 uint8_t map_color[3], on_map_color[3], beserk_color[3];
 int32_t map_frame = 0, on_map_base_size = 0, bases_blink = 0, map_disp_x = 0, map_disp_y = 0, map_alpha = 0,
@@ -211,7 +212,7 @@ void createMapTexture() {
 }
 
 bool smallMapQuad(GrVertex m[4], float half) {
-  if (mapTextureNo < 0) return false;
+  if (gHideSmallMap || mapTextureNo < 0) return false;
   const float s = raSin / MAP_UNITS_PER_PIXEL, c = raCos / MAP_UNITS_PER_PIXEL;
   gMapCentreX = map_disp_x - static_cast<int32_t>(std::lrint(map_disp_scale * 200.0f * (map_size_x / 2)));
   gMapCentreY = map_disp_y + static_cast<int32_t>(std::lrint(map_disp_scale * 200.0f * (map_size_y / 2)));

@@ -36,9 +36,12 @@ void buildMapPicture(uint8_t* out);
 void uploadMapTexture();
 void createMapTexture();
 void drawSmallMap();
+// Set around the menus' live battlefield: while it is set the small map is not drawn.
+extern int32_t gHideSmallMap;
 // The small map's quad for this frame, its corners turned with the camera around the display point and
 // scaled by `half` (1, or 0.5 on a half-resolution frame), white, at depth map_oow, with the texel
-// extents of the last upload; sets the map's centre. False while there is no map texture.
+// extents of the last upload; sets the map's centre. False while there is no map texture or the small
+// map is hidden.
 bool smallMapQuad(GrVertex m[4], float half);
 void drawSmallMapMarks();
 // 0 off the map; 1 with the cell under the mouse; 2 when the right button made the camera jump.

@@ -94,9 +94,10 @@ void displayFrame(bool drawOnly) {
   takeViewChange();
   gHalfResFrame = 0;
   gHalfResolution = 0;
-  // While the program is in the background the game does not advance: the frame only presents. The
-  // frames drawn behind another screen (drawOnly) and the menu's backdrop are drawn all the same.
-  const bool drawn = gAppActive || drawOnly || gMenuBackdropFrame;
+  // While the program is in the background the game does not advance: the frame only presents (a frame
+  // drawn behind another screen does not even that). The menu's backdrop is drawn all the same, so a menu
+  // drawn in the background keeps its battlefield.
+  const bool drawn = gAppActive || gMenuBackdropFrame;
   if (drawn) {
     setupFrameCamera();
     if (!drawOnly) clearGameView(false);
@@ -115,13 +116,13 @@ void displayFrame(bool drawOnly) {
     if (!hide_obstacles) drawObstaclesOpaque(0);
     stampsBeforeRobots();
     drawRobotsToTranslucentScene(nullptr);
-    // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
-    if (!drawOnly || gMenuBackdropFrame) {
+    // The menus' backdrop hides the small map through the map's own switch.
+    if (!drawOnly) {
       drawRain();
       drawSnow();
-      if (!gMenuBackdropFrame) drawSmallMap();
-      if (!hide_pending_robot) drawPendingRobot();
+      drawSmallMap();
     }
+    if (!hide_pending_robot && !drawOnly) drawPendingRobot();
     fadeOpenedMap();
     runFrameLogicAndInput(drawOnly);
     // Cleared after the logic, ready for the lights the next frame gathers.

@@ -176,7 +176,12 @@ void beginEditorPass(EditorPass pass) {
       glideDepthMask(true);
       break;
     case EditorPass::HelpBox:
-      break;  // the box goes into the locked frame with the pixel pipeline off
+      // Set as for a half-transparent box; the fill itself goes into the locked frame with the pixel
+      // pipeline off, so the box comes out opaque black all the same.
+      glideConstantAlphaCombine();
+      glideConstant(0x80FFFFFFu);
+      glideTransparentBlend();
+      break;
   }
 }
 
@@ -211,8 +216,10 @@ void endEditorPass(EditorPass pass) {
     case EditorPass::Preview:
       endOwnState();
       break;
-    case EditorPass::Start:
     case EditorPass::HelpBox:
+      glideOpaqueBlend();
+      break;
+    case EditorPass::Start:
       break;
   }
 }

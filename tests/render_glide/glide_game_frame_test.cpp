@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "frontend/menu.h"
 #include "game/gameplay_mode.h"
 #include "logic/logic_loop.h"
 #include "tests/support/frame_probe.h"
@@ -125,7 +126,7 @@ TEST_F(GlideGameFrame, BackgroundAndBehindScreenFrames) {
   const Case cases[] = {
       {"in the background the frame only presents", false, false, false, true},
       {"behind another screen the frame is drawn, not presented", true, true, true, false},
-      {"behind another screen in the background it is drawn all the same", false, true, true, false},
+      {"behind another screen in the background it is neither drawn nor presented", false, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,31 +178,66 @@ TEST_F(GlideGameFrame, FogOnlyWhileTheLevelHasFogAndOffAfterTheFrame) {
     EXPECT_EQ(dev_->State().fogMode, PGR_FOG_DISABLE) << "the 2D screens between frames see no fog";
   }
 }
-// The menus' backdrop shows the battlefield with its weather (and the pending robot), not the small map;
-// a frame behind another screen shows neither. Neither runs logic or swaps.
+// The menus' backdrop (drawn as the menu draws it) shows the battlefield with its weather, but the small
+// map stays hidden; a frame behind another screen shows neither; a plain game frame shows both. Only the
+// plain frame may run logic, and only it swaps.
 TEST_F(GlideGameFrame, TheMenuBackdropShowsTheRainButNoSmallMap) {
-  const int32_t savedEnable = enable_rain, savedReady = gRainReady;
+  const int32_t savedEnable = enable_rain, savedReady = gRainReady, savedMap = mapTextureNo;
   enable_rain = 1;
   gRainReady = 1;
-  const uint32_t logic = gLogicFrame;
-  for (const bool backdrop : {false, true}) {
-    SCOPED_TRACE(backdrop ? "the menus' backdrop" : "a frame behind another screen");
+  InitMapTexture();
+  uploadMapTexture();
+  ASSERT_GE(mapTextureNo, 0) << "a map to draw";
+  enum Kind { BACKDROP, BEHIND_SCREEN, GAME };
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool rain, map, mayRunLogic, swap;
+  };
+  const Case cases[] = {
+      {"the menus' backdrop", BACKDROP, true, false, false, false},
+      {"a frame behind another screen", BEHIND_SCREEN, false, false, false, false},
+      {"a game frame", GAME, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     gGlideWeather.streaks = -1;
     gMapCentreX = kvtest::FrameProbe::NOT_DRAWN;
+    const uint32_t logic = gLogicFrame;
     dev_->calls.clear();
-    gMenuBackdropFrame = backdrop ? 1 : 0;
-    displayFrame(true);
-    gMenuBackdropFrame = 0;
-    if (backdrop)
-      EXPECT_GE(gGlideWeather.streaks, 0) << "the rain is drawn";
-    else
-      EXPECT_EQ(gGlideWeather.streaks, -1) << "no rain";
-    EXPECT_EQ(gMapCentreX, kvtest::FrameProbe::NOT_DRAWN) << "no small map";
-    EXPECT_EQ(count("grBufferSwap"), 0);
+    if (c.kind == BACKDROP) drawMenuBackdropQuad();
+    else displayFrame(c.kind == BEHIND_SCREEN);
+    EXPECT_EQ(gGlideWeather.streaks >= 0, c.rain);
+    EXPECT_EQ(gMapCentreX != kvtest::FrameProbe::NOT_DRAWN, c.map);
+    if (!c.mayRunLogic) {
+      EXPECT_EQ(gLogicFrame, logic) << "no logic step";
+    }
+    EXPECT_EQ(count("grBufferSwap"), c.swap ? 1 : 0);
+    EXPECT_EQ(gMenuBackdropFrame, 0);
+    EXPECT_EQ(gHideSmallMap, 0) << "the map is shown again after the backdrop";
   }
-  EXPECT_EQ(gLogicFrame, logic) << "no logic step behind the menus";
+  mapTextureNo = savedMap;
   enable_rain = savedEnable;
   gRainReady = savedReady;
+}
+
+// While the small map is hidden its drawing sends the board nothing.
+TEST_F(GlideGameFrame, AHiddenSmallMapTouchesNoBoardState) {
+  const int32_t savedMap = mapTextureNo;
+  InitMapTexture();
+  uploadMapTexture();
+  for (const int hidden : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "gHideSmallMap " << hidden);
+    dev_->calls.clear();
+    gHideSmallMap = hidden;
+    drawSmallMap();
+    gHideSmallMap = 0;
+    if (hidden)
+      EXPECT_TRUE(dev_->calls.empty());
+    else
+      EXPECT_EQ(count("grDrawTriangle"), 2) << "the map's quad";
+  }
+  mapTextureNo = savedMap;
 }
 
 // Every robot is placed with this frame's camera before the ground and the shadow pass: a robot the

@@ -542,6 +542,62 @@ TEST_F(GlideEditorFrameCalls, TheHelpBoxIsOpaqueBlack) {
   for (const PlatGlideState& s : dev_->states) EXPECT_NE(s.blend[1], PGR_BLEND_ONE_MINUS_SRC_ALPHA);
 }
 
+// Inside the frame lock the help box is bracketed by the half-transparent board state (constant alpha
+// from a half-white constant, blended by source alpha) and the opaque blend after it; no triangle is drawn
+// in between. Without the help nothing of that is set inside the lock.
+TEST_F(GlideEditorFrameCalls, TheHelpBoxIsBracketedByTheHalfTransparentState) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  for (const bool help : {true, false}) {
+    SCOPED_TRACE(help ? "help shown" : "help hidden");
+    dev_->calls.clear();
+    if (help) {
+      drawEditorGoldenScene();
+    } else {
+      gEditorHelpVisible = 0;
+      drawEditorInfo();
+    }
+    // The calls made while the back buffer was locked.
+    std::vector<const PlatGlideCall*> locked;
+    bool inLock = false;
+    for (const PlatGlideCall& c : dev_->calls) {
+      const bool back = c.args.size() > 1 && c.args[1] == PGR_BUFFER_BACKBUFFER;
+      if (c.name == "grLfbLock" && back) inLock = true;
+      else if (c.name == "grLfbUnlock" && back) inLock = false;
+      else if (inLock) locked.push_back(&c);
+    }
+    int combine = -1, constant = -1, transparent = -1, opaque = -1;
+    for (size_t i = 0; i < locked.size(); ++i) {
+      const PlatGlideCall& c = *locked[i];
+      const int at = static_cast<int>(i);
+      if (c.name == "grAlphaCombine" && c.args.at(2) == PGR_COMBINE_LOCAL_CONSTANT && combine < 0) combine = at;
+      if (c.name == "grConstantColorValue" && c.args.at(0) == 0x80FFFFFF && constant < 0) constant = at;
+      if (c.name == "grAlphaBlendFunction" && c.args.at(0) == PGR_BLEND_SRC_ALPHA &&
+          c.args.at(1) == PGR_BLEND_ONE_MINUS_SRC_ALPHA && transparent < 0)
+        transparent = at;
+      if (c.name == "grAlphaBlendFunction" && c.args.at(0) == PGR_BLEND_ONE && c.args.at(1) == PGR_BLEND_ZERO &&
+          transparent >= 0 && opaque < 0)
+        opaque = at;
+      EXPECT_NE(c.name, "grDrawTriangle") << "no 3D under the frame lock";
+    }
+    if (help) {
+      ASSERT_GE(combine, 0) << "constant alpha combine";
+      ASSERT_GE(constant, 0) << "half-white constant";
+      ASSERT_GE(transparent, 0) << "transparent blend";
+      ASSERT_GE(opaque, 0) << "opaque blend after the box";
+      EXPECT_LT(combine, constant);
+      EXPECT_LT(constant, transparent);
+      EXPECT_LT(transparent, opaque);
+    } else {
+      EXPECT_LT(transparent, 0);
+      EXPECT_LT(constant, 0);
+    }
+  }
+  freeSampleFontsForTests();
+  // The board is left opaque for what follows the frame.
+  EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+}
+
 TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing) {
   // The camera key held: in the background it moves nothing; the first frame after activation does.
   InputMessage m{};
