@@ -156,7 +156,7 @@ uint8_t liquidTriangles(int32_t x, int32_t y) {
   const bool a = levelRaised(x, y), b = levelRaised(x + 1, y);
   const bool c = levelRaised(x, y + 1), d = levelRaised(x + 1, y + 1);
   uint8_t bits = 0;
-  if (!GroundMap[y][x].flip) {
+  if (!GroundMap[y][x].flipDiagonal) {
     if (a || b || d) bits |= 1;
     if (a || c || d) bits |= 2;
   } else {
@@ -235,9 +235,9 @@ void initBattlefieldGrids() {
       GroundCell& g = GroundMap[y][x];
       g.level = 0;
       g.frost = 0;
-      g.bottomRotation = 0;
-      g.tile = 0;
-      g.liquidPhase = 0;
+      g.groundOrientation = 0;
+      g.groundTile = 0;
+      g.liquidVariant = 0;
       g.liquidTile = -1;
     }
   }
@@ -273,9 +273,9 @@ void getGroundLight(float x, float y, float* r, float* g, float* b) {
     const float lc = static_cast<float>(flashedLight(vc, channel)), ld = static_cast<float>(flashedLight(vd, channel));
     return (1.0f - fy) * ((1.0f - fx) * la + fx * lb) + fy * ((1.0f - fx) * lc + fx * ld);
   };
-  *r = mix(a.r, bb.r, c.r, d.r, 0);
-  *g = mix(a.g, bb.g, c.g, d.g, 1);
-  *b = mix(a.b, bb.b, c.b, d.b, 2);
+  *r = mix(a.lightR, bb.lightR, c.lightR, d.lightR, 0);
+  *g = mix(a.lightG, bb.lightG, c.lightG, d.lightG, 1);
+  *b = mix(a.lightB, bb.lightB, c.lightB, d.lightB, 2);
 }
 
 uint32_t gGroundFlash = 0;
@@ -303,9 +303,9 @@ void shadeGround(const uint8_t (*shade)[256]) {
       const int s = (shade[2 * y][2 * x] + shade[2 * y][2 * x + 1] + shade[2 * y + 1][2 * x] +
                      shade[2 * y + 1][2 * x + 1]) >> 2;
       GroundCell& g = GroundMap[y][x];
-      g.r = static_cast<uint8_t>((g.r * s) >> 8);
-      g.g = static_cast<uint8_t>((g.g * s) >> 8);
-      g.b = static_cast<uint8_t>((g.b * s) >> 8);
+      g.lightR = static_cast<uint8_t>((g.lightR * s) >> 8);
+      g.lightG = static_cast<uint8_t>((g.lightG * s) >> 8);
+      g.lightB = static_cast<uint8_t>((g.lightB * s) >> 8);
     }
 }
 
@@ -317,8 +317,8 @@ void calcGroundLights() {
     for (int x = 0; x <= map_size_x + 1; ++x) {
       GroundCell& g = GroundMap[y][x];
       g.level = static_cast<uint8_t>(g.level % 5);
-      const float wx = 200.0f * x + VertexDisplacementTable[g.dispX & 7];
-      const float wy = 200.0f * y + VertexDisplacementTable[g.dispY & 7];
+      const float wx = 200.0f * x + VertexDisplacementTable[g.wavePhaseX & 7];
+      const float wy = 200.0f * y + VertexDisplacementTable[g.wavePhaseY & 7];
       float r = battlefieldAmbient, gg = battlefieldAmbient, b = battlefieldAmbient;
       const int count = gLevelLightCount < 0 ? 0 : (gLevelLightCount > LEVEL_LIGHT_MAX ? LEVEL_LIGHT_MAX : gLevelLightCount);
       for (int i = 0; i < count; ++i) {
@@ -334,9 +334,9 @@ void calcGroundLights() {
           b += f * l.b;
         }
       }
-      g.r = lightByte(r);
-      g.g = lightByte(gg);
-      g.b = lightByte(b);
+      g.lightR = lightByte(r);
+      g.lightG = lightByte(gg);
+      g.lightB = lightByte(b);
     }
   }
 
@@ -345,25 +345,25 @@ void calcGroundLights() {
       GroundCell& g = GroundMap[y][x];
       TileCell& t = TileGrid[y][x];
       t.level = g.level;
-      if (g.tile != TILE_CUT_AWAY && g.tile != TILE_NOT_DRAWN) t.tile = g.tile;
+      if (g.groundTile != TILE_CUT_AWAY && g.groundTile != TILE_NOT_DRAWN) t.tile = g.groundTile;
       t.liquidTile = static_cast<uint8_t>(g.liquidTile);
       if (liquidValid(g.liquidTile)) {
         const int32_t frames = gTileCatalogue[static_cast<uint8_t>(g.liquidTile)].frameCount;
         // The phase only changes what is drawn, so it comes from the cosmetic generator.
         const int phase = cosmeticRand();
-        g.liquidPhase = static_cast<uint8_t>(frames > 0 ? phase % frames : 0);
+        g.liquidVariant = static_cast<uint8_t>(frames > 0 ? phase % frames : 0);
       }
-      t.liquidPhase = g.liquidPhase;
-      t.rotation = g.rotation;
-      t.dispX = g.dispX;
-      t.dispY = g.dispY;
+      t.liquidPhase = g.liquidVariant;
+      t.rotation = g.liquidOrientation;
+      t.dispX = g.wavePhaseX;
+      t.dispY = g.wavePhaseY;
       LiquidTriangleMap[y][x] = liquidTriangles(x, y);
       g.level = static_cast<uint8_t>(g.level % 5);
       if (liquidValid(g.liquidTile) && g.liquidTile == gIceTile) {
-        g.rotation = 0;
+        g.liquidOrientation = 0;
         if (g.level < 5) g.level = static_cast<uint8_t>(g.level + 5);
       }
-      g.liquidPresent = (g.level >= 1 && g.level <= 4 && liquidValid(g.liquidTile)) ? 1 : 0;
+      g.liquidFlag = (g.level >= 1 && g.level <= 4 && liquidValid(g.liquidTile)) ? 1 : 0;
     }
   }
 
@@ -388,12 +388,12 @@ void applyTileGrid() {
       GroundCell& g = GroundMap[y][x];
       const TileCell& t = TileGrid[y][x];
       g.level = static_cast<uint8_t>(t.level % 5);
-      g.tile = t.tile;
+      g.groundTile = t.tile;
       g.liquidTile = static_cast<int8_t>(t.liquidTile);
-      g.rotation = t.rotation;
-      g.liquidPhase = t.liquidPhase;
-      g.dispX = t.dispX;
-      g.dispY = t.dispY;
+      g.liquidOrientation = t.rotation;
+      g.liquidVariant = t.liquidPhase;
+      g.wavePhaseX = t.dispX;
+      g.wavePhaseY = t.dispY;
     }
   }
 }
@@ -404,7 +404,7 @@ void restoreGroundTiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   x1 = clampIndex(x1);
   y1 = clampIndex(y1);
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) GroundMap[y][x].tile = TileGrid[y][x].tile;
+    for (int x = x0; x <= x1; ++x) GroundMap[y][x].groundTile = TileGrid[y][x].tile;
 }
 
 void cutMap(int32_t tile) {
@@ -412,12 +412,12 @@ void cutMap(int32_t tile) {
   if (!isValidMapSize(map_size_x, map_size_y)) return;
   for (int y = 0; y < map_size_y; ++y) {
     for (int x = 0; x < map_size_x; ++x)
-      if (GroundMap[y][x].tile == tile) GroundMap[y][x].tile = TILE_CUT_AWAY;
+      if (GroundMap[y][x].groundTile == tile) GroundMap[y][x].groundTile = TILE_CUT_AWAY;
     int first = 0;
-    while (first < map_size_x && GroundMap[y][first].tile == TILE_CUT_AWAY) ++first;
+    while (first < map_size_x && GroundMap[y][first].groundTile == TILE_CUT_AWAY) ++first;
     int last = map_size_x - 4;
     if (last > map_size_x - 1) last = map_size_x - 1;
-    while (last >= 0 && GroundMap[y][last].tile == TILE_CUT_AWAY) --last;
+    while (last >= 0 && GroundMap[y][last].groundTile == TILE_CUT_AWAY) --last;
     if (last < -1) last = -1;  // a map too narrow for the scan to start in it: no column either
     CutRowRanges[y][0] = static_cast<uint8_t>(first);
     CutRowRanges[y][1] = static_cast<uint8_t>(last);
@@ -487,7 +487,7 @@ int calcVisibleArea() {
     for (int32_t row = gFirstVisibleRow; row <= gLastVisibleRow && result; ++row) {
       const int32_t a = clampCol(VisibleGround.rowFirst[row]);
       const int32_t b = clampCol(VisibleGround.rowLast[row]);
-      if (GroundMap[row][a].tile < TILE_NOT_DRAWN || GroundMap[row][b].tile < TILE_NOT_DRAWN) result = 0;
+      if (GroundMap[row][a].groundTile < TILE_NOT_DRAWN || GroundMap[row][b].groundTile < TILE_NOT_DRAWN) result = 0;
     }
   }
   return result;

@@ -38,20 +38,20 @@ constexpr uint32_t CELL_BORDER_MARK = CELL_BORDER | CELL_PERMANENT | CELL_EDGE |
 
 // The drawn ground: one record per vertex and the quad to its lower right.
 struct GroundCell {
-  uint8_t dispX;          // index into VertexDisplacementTable
-  uint8_t dispY;
-  uint8_t level;          // 0 ground, 1..4 lowered, 5..9 ice after calcGroundLights
-  uint8_t frost;          // 1 while frozen by the nitrogen weapon
-  uint8_t bottomRotation;
-  uint8_t tile;           // 255 not drawn, 254 cut away
-  uint8_t liquidPhase;
-  uint8_t work7;          // ground renderer's
-  uint8_t r, g, b;        // vertex light
-  uint8_t rotation;
-  int8_t liquidTile;      // negative: none
-  uint8_t work13;         // ground renderer's
-  uint8_t liquidPresent;
-  uint8_t flip;
+  uint8_t wavePhaseX;         // index into VertexDisplacementTable
+  uint8_t wavePhaseY;
+  uint8_t level;              // 0 ground, 1..4 lowered, 5..9 ice after calcGroundLights
+  uint8_t frost;              // 1 while frozen by the nitrogen weapon
+  uint8_t groundOrientation;  // floor tile rotation: index into the tile orientations
+  uint8_t groundTile;         // 255 not drawn, 254 cut away
+  uint8_t liquidVariant;      // liquid animation phase
+  uint8_t groundClip;         // view-plane clip code at the floor height, written by the ground renderer
+  uint8_t lightR, lightG, lightB;  // vertex light
+  uint8_t liquidOrientation;  // liquid tile rotation
+  int8_t liquidTile;          // negative: none
+  uint8_t surfaceClip;        // view-plane clip code at the liquid surface, written by the ground renderer
+  uint8_t liquidFlag;         // 1 for level 1..4 with a liquid tile
+  uint8_t flipDiagonal;       // non-zero: the cell's other diagonal
 };
 static_assert(sizeof(GroundCell) == 16, "GroundCell is 16 bytes");
 
@@ -78,8 +78,8 @@ extern uint8_t LiquidVertexMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern Robot* RobotMap[2][MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t OilMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t OilSlickBits[MAX_MAP_SIZE][MAX_MAP_SIZE];
-// One projected grid vertex, written by the ground renderer's pass; valid only while the vertex's ground
-// clip code is 0 this frame. Zeroed with the other grids at a level's start.
+// One projected grid vertex, written by the ground renderer's pass; valid only while the vertex's
+// groundClip is 0 this frame. Zeroed with the other grids at a level's start.
 struct GroundScreenVertex {
   float w;  // K / depth, what the rasterizer takes as 1/w
   float x, y;

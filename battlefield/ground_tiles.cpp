@@ -83,7 +83,7 @@ void readCatalogue(VfsFile& file, const std::string& directory, IniFile* bumps) 
   }
 }
 
-void putFlip(int x, int y, bool on) { GroundMap[y][x].flip = on ? 1 : 0; }
+void putFlip(int x, int y, bool on) { GroundMap[y][x].flipDiagonal = on ? 1 : 0; }
 }  // namespace
 
 void loadGroundTextureBank(const char* path) {
@@ -181,16 +181,16 @@ bool readBfBytes(const uint8_t* data, size_t size, const int32_t* tileIds) {
       GroundCell& g = GroundMap[y][x];
       const int16_t ground = static_cast<int16_t>(r.le16());
       const int16_t liquid = static_cast<int16_t>(r.le16());
-      g.tile = tileFromFile(ground, tileIds);
+      g.groundTile = tileFromFile(ground, tileIds);
       g.liquidTile = static_cast<int8_t>(tileFromFile(liquid, tileIds));
-      g.bottomRotation = r.u8();
-      g.rotation = r.u8();
+      g.groundOrientation = r.u8();
+      g.liquidOrientation = r.u8();
       const uint8_t level = r.u8();
       g.level = level > 4 ? 4 : level;
-      g.dispX = r.u8();
-      g.dispY = r.u8();
-      if (g.level != 0) g.dispX = g.dispY = 7;
-      g.flip = 0;
+      g.wavePhaseX = r.u8();
+      g.wavePhaseY = r.u8();
+      if (g.level != 0) g.wavePhaseX = g.wavePhaseY = 7;
+      g.flipDiagonal = 0;
     }
   }
   return true;
@@ -257,14 +257,14 @@ std::vector<uint8_t> battlefieldBfBytes() {
   for (int y = 0; y < map_size_y; ++y) {
     for (int x = 0; x < map_size_x; ++x) {
       const GroundCell& g = GroundMap[y][x];
-      const int ground = g.tile >= TILE_CUT_AWAY ? TileGrid[y][x].tile : g.tile;
+      const int ground = g.groundTile >= TILE_CUT_AWAY ? TileGrid[y][x].tile : g.groundTile;
       put16(ground);
       put16(static_cast<int16_t>(g.liquidTile));
-      out.push_back(g.bottomRotation);
-      out.push_back(g.rotation);
+      out.push_back(g.groundOrientation);
+      out.push_back(g.liquidOrientation);
       out.push_back(static_cast<uint8_t>(g.level % 5));
-      out.push_back(g.dispX);
-      out.push_back(g.dispY);
+      out.push_back(g.wavePhaseX);
+      out.push_back(g.wavePhaseY);
     }
   }
   return out;
@@ -273,7 +273,7 @@ std::vector<uint8_t> battlefieldBfBytes() {
 std::vector<uint8_t> battlefieldFlpBytes() {
   std::vector<uint8_t> out(FLIP_FILE_SIZE, 0);
   for (int i = 0; i < MAX_MAP_SIZE * MAX_MAP_SIZE; ++i)
-    if (GroundMap[i / MAX_MAP_SIZE][i % MAX_MAP_SIZE].flip) out[i >> 3] |= static_cast<uint8_t>(1 << (i & 7));
+    if (GroundMap[i / MAX_MAP_SIZE][i % MAX_MAP_SIZE].flipDiagonal) out[i >> 3] |= static_cast<uint8_t>(1 << (i & 7));
   return out;
 }
 
@@ -314,13 +314,13 @@ void clearBattlefield() {
       t.liquidPhase = 0;
       t.liquidTile = 255;
       GroundCell& g = GroundMap[y][x];
-      g.dispX = g.dispY = 0;
+      g.wavePhaseX = g.wavePhaseY = 0;
       g.level = 0;
-      g.bottomRotation = 0;
-      g.tile = 0;
-      g.liquidPhase = 0;
-      g.rotation = 0;
-      g.flip = 0;
+      g.groundOrientation = 0;
+      g.groundTile = 0;
+      g.liquidVariant = 0;
+      g.liquidOrientation = 0;
+      g.flipDiagonal = 0;
       g.liquidTile = -1;
     }
   }

@@ -384,7 +384,7 @@ void Obstacle::PasteFreeArea() {
         case 2: cx = cellX - i, cy = cellY + h - 1 - j; break;
         default: cx = cellX + j, cy = cellY - i; break;
       }
-      if (isCellInMap(cx, cy) && cx < MAX_MAP_SIZE && cy < MAX_MAP_SIZE) GroundMap[cy][cx].tile = TILE_NOT_DRAWN;
+      if (isCellInMap(cx, cy) && cx < MAX_MAP_SIZE && cy < MAX_MAP_SIZE) GroundMap[cy][cx].groundTile = TILE_NOT_DRAWN;
     }
   }
 }

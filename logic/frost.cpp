@@ -120,16 +120,16 @@ void GroundPatch::FreezeStep() {
     }
     GroundCell& g = GroundMap[y][x];
     g.liquidTile = static_cast<int8_t>(gIceTile);
-    g.rotation = 0;
-    g.liquidPresent = 0;
-    g.liquidPhase = 0;
+    g.liquidOrientation = 0;
+    g.liquidFlag = 0;
+    g.liquidVariant = 0;
     g.frost = 1;
     iceLevel(g);
     for (const auto& c : {std::pair{x + 1, y}, std::pair{x, y + 1}, std::pair{x + 1, y + 1}}) {
       if (!isCellInMap(c.first, c.second)) continue;
       GroundCell& n = GroundMap[c.second][c.first];
-      n.liquidPresent = 0;
-      n.liquidPhase = 0;
+      n.liquidFlag = 0;
+      n.liquidVariant = 0;
       iceLevel(n);
       WidenBox(c.first, c.second);
     }
@@ -148,9 +148,9 @@ void GroundPatch::FreezeStep() {
                          GroundMap[y + 1][x].level && GroundMap[y + 1][x + 1].level;
     if (corners) {
       // The ice's look only: the cosmetic generator.
-      g.dispX = static_cast<uint8_t>(cosmeticRand() % 7);
-      g.dispY = static_cast<uint8_t>(cosmeticRand() % 7);
-      g.liquidPresent = 0;
+      g.wavePhaseX = static_cast<uint8_t>(cosmeticRand() % 7);
+      g.wavePhaseY = static_cast<uint8_t>(cosmeticRand() % 7);
+      g.liquidFlag = 0;
     }
     int mask = 0;
     if (anyFrozen(x, y, UPPER_LEFT)) mask |= 4;
@@ -202,22 +202,22 @@ void GroundPatch::ThawStep() {
     GroundCell& g = GroundMap[y][x];
     const TileCell& t = TileGrid[y][x];
     g.liquidTile = static_cast<int8_t>(t.liquidTile);
-    g.rotation = t.rotation;
+    g.liquidOrientation = t.rotation;
     g.level = t.level;
     g.frost = t.frost;
-    g.dispX = t.dispX;
-    g.dispY = t.dispY;
-    g.liquidPhase = t.liquidPhase;
-    g.liquidPresent = (g.level >= 1 && g.level <= 4 && t.liquidTile < 128) ? 1 : 0;
+    g.wavePhaseX = t.dispX;
+    g.wavePhaseY = t.dispY;
+    g.liquidVariant = t.liquidPhase;
+    g.liquidFlag = (g.level >= 1 && g.level <= 4 && t.liquidTile < 128) ? 1 : 0;
     for (const auto& c : {std::pair{x + 1, y}, std::pair{x, y + 1}, std::pair{x + 1, y + 1}}) {
       if (!isCellInMap(c.first, c.second)) continue;
       GroundCell& n = GroundMap[c.second][c.first];
       const TileCell& nt = TileGrid[c.second][c.first];
-      n.dispX = nt.dispX;
-      n.dispY = nt.dispY;
-      n.liquidPhase = nt.liquidPhase;
+      n.wavePhaseX = nt.dispX;
+      n.wavePhaseY = nt.dispY;
+      n.liquidVariant = nt.liquidPhase;
       if (n.level > 5) n.level = static_cast<uint8_t>(n.level % 5);
-      n.liquidPresent = (n.level >= 1 && n.level <= 4 && static_cast<uint8_t>(n.liquidTile) < 128) ? 1 : 0;
+      n.liquidFlag = (n.level >= 1 && n.level <= 4 && static_cast<uint8_t>(n.liquidTile) < 128) ? 1 : 0;
       WidenBox(c.first, c.second);
     }
     for (const auto& d : NEIGHBOURS) {

@@ -19,9 +19,9 @@ uint8_t byteLight(int v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
 void cornerLight(int row, int column, float rgb[3]) {
   const GroundCell& g = GroundMap[row][column];
   const LightSpot& s = LightSpotTable[row][column];
-  rgb[0] = byteLight(flashedLight(g.r, 0) + s.r);
-  rgb[1] = byteLight(flashedLight(g.g, 1) + s.g);
-  rgb[2] = byteLight(flashedLight(g.b, 2) + s.b);
+  rgb[0] = byteLight(flashedLight(g.lightR, 0) + s.r);
+  rgb[1] = byteLight(flashedLight(g.lightG, 1) + s.g);
+  rgb[2] = byteLight(flashedLight(g.lightB, 2) + s.b);
 }
 
 int groundTextureSlot(int32_t textureId) {

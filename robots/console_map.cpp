@@ -31,7 +31,7 @@ void cmdCalcSight(const char* argument) {
   if (!show_paths) return;
   for (int y = 0; y < map_size_y; ++y)
     for (int x = 0; x < map_size_x; ++x)
-      if (Battlefield[0][y][x].flags & SEARCH_VISITED) GroundMap[y][x].tile = static_cast<uint8_t>(show_path_tile_nr);
+      if (Battlefield[0][y][x].flags & SEARCH_VISITED) GroundMap[y][x].groundTile = static_cast<uint8_t>(show_path_tile_nr);
 }
 
 int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }

@@ -71,7 +71,7 @@ void RobotLegs::MoveTo(RoutePoint target, int mode) {
   if (mode >= MOVE_SHOOT_FROM) {
     legsTargetArea(robot, &goal, goal);
     if (show_best_position && isCellInMap(goal.x, goal.y))
-      GroundMap[goal.y][goal.x].tile = static_cast<uint8_t>(show_path_tile_nr);
+      GroundMap[goal.y][goal.x].groundTile = static_cast<uint8_t>(show_path_tile_nr);
     mode -= MOVE_SHOOT_FROM;
   }
   gPathSearchPops = 0;
@@ -102,7 +102,7 @@ void RobotLegs::MoveTo(RoutePoint target, int mode) {
     restoreGroundTiles(0, 0, 127, 127);
     for (int i = 0; i < route_length; ++i)
       if (isCellInMap(route[i].x, route[i].y))
-        GroundMap[route[i].y][route[i].x].tile = static_cast<uint8_t>(show_path_tile_nr);
+        GroundMap[route[i].y][route[i].x].groundTile = static_cast<uint8_t>(show_path_tile_nr);
   }
   cur_route = route_length - 2;
   seg_start = 1;

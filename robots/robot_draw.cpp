@@ -283,7 +283,7 @@ void robotGroundLight(float x, float y, int out[3], RobotLightRule rule) {
     auto corner = [&](int row, int col) {
       const GroundCell& g = GroundMap[row][col];
       const LightSpot& s = LightSpotTable[row][col];
-      const int base = flashedLight(ch == 0 ? g.r : (ch == 1 ? g.g : g.b), ch);
+      const int base = flashedLight(ch == 0 ? g.lightR : (ch == 1 ? g.lightG : g.lightB), ch);
       const int spot = ch == 0 ? s.r : (ch == 1 ? s.g : s.b);
       return static_cast<float>(std::min(255, base + spot));
     };

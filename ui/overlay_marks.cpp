@@ -326,7 +326,7 @@ void setClickMark(int x, int y, int red) {
     gClickMark.z[k] = click_mark_level + LevelHeightTable[level];
   }
   const int fx = x < MAX_MAP_SIZE ? x : MAX_MAP_SIZE - 1, fy = y < MAX_MAP_SIZE ? y : MAX_MAP_SIZE - 1;
-  gClickMark.flipped = GroundMap[fy][fx].flip;
+  gClickMark.flipped = GroundMap[fy][fx].flipDiagonal;
 }
 
 bool clickMarkFrame(int* alpha, float* halfSize) {

@@ -180,7 +180,7 @@ bool cellHit(int col, int row, const float eye[3], const float p[3]) {
   corner(col + 1, row + 1, c11);
   corner(col, row + 1, c01);
   // Both triangles counter-clockwise in (x, y), split along the cell's diagonal.
-  if (GroundMap[row][col].flip)
+  if (GroundMap[row][col].flipDiagonal)
     return rayHitsTriangle(eye, p, c00, c10, c01) || rayHitsTriangle(eye, p, c10, c11, c01);
   return rayHitsTriangle(eye, p, c00, c10, c11) || rayHitsTriangle(eye, p, c00, c11, c01);
 }

@@ -154,7 +154,7 @@ void buildMapPicture(uint8_t* picture) {
     std::memset(picture, 0, MAP_PICTURE_SIZE * MAP_PICTURE_SIZE);
     const int rows = gPlayableRows < sy - 2 ? gPlayableRows : sy - 2;
     for (int i = 0; i < rows; ++i)
-      for (int j = 0; j < sx - 2; ++j) putTexel(picture, i + f, j + f, GroundMap[i][j].tile == 254 ? 0 : c);
+      for (int j = 0; j < sx - 2; ++j) putTexel(picture, i + f, j + f, GroundMap[i][j].groundTile == 254 ? 0 : c);
   } else {
     std::memset(picture, c, MAP_PICTURE_SIZE * MAP_PICTURE_SIZE);
     for (int j = f; j < f + sx - 1; ++j) {
@@ -331,9 +331,9 @@ void setDawnLevel(int f) {
     for (int col = 0; col < MAX_MAP_SIZE; ++col) {
       GroundCell& g = GroundMap[CUT_MAP_ROWS + r][col];
       const uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
-      g.r = static_cast<uint8_t>(f * saved[0] / 256);
-      g.g = static_cast<uint8_t>(f * saved[1] / 256);
-      g.b = static_cast<uint8_t>(f * saved[2] / 256);
+      g.lightR = static_cast<uint8_t>(f * saved[0] / 256);
+      g.lightG = static_cast<uint8_t>(f * saved[1] / 256);
+      g.lightB = static_cast<uint8_t>(f * saved[2] / 256);
     }
   setOpenedObstacleColours(f);
 }
@@ -349,7 +349,7 @@ void fadeOpenedMap() {
         for (int col = 0; col < MAX_MAP_SIZE; ++col) {
           const GroundCell& g = GroundMap[CUT_MAP_ROWS + r][col];
           uint8_t* saved = &gDawn.groundLight[(static_cast<size_t>(r) * MAX_MAP_SIZE + col) * 3];
-          saved[0] = g.r, saved[1] = g.g, saved[2] = g.b;
+          saved[0] = g.lightR, saved[1] = g.lightG, saved[2] = g.lightB;
         }
       saveOpenedObstacleColours();
       gDawn.level = 1;

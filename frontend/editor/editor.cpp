@@ -114,8 +114,8 @@ void shiftCornerLevels(int delta) {
       const int ny[5] = {cy, cy, cy, cy - 1, cy + 1};
       for (int k = 0; k < 5; ++k) {
         if (nx[k] < 0 || ny[k] < 0 || nx[k] > map_size_x || ny[k] > map_size_y) continue;
-        GroundMap[ny[k]][nx[k]].dispX = 0;
-        GroundMap[ny[k]][nx[k]].dispY = 0;
+        GroundMap[ny[k]][nx[k]].wavePhaseX = 0;
+        GroundMap[ny[k]][nx[k]].wavePhaseY = 0;
       }
     }
 }
@@ -405,7 +405,7 @@ void keyDown(uint32_t key) {
   } else if (key == letterKey('F')) {
     if (gEditorCellX >= 0 && gEditorCellX < MAX_MAP_SIZE && gEditorCellY >= 0 && gEditorCellY < MAX_MAP_SIZE) {
       GroundCell& g = GroundMap[gEditorCellY][gEditorCellX];
-      g.flip = g.flip ? 0 : 1;
+      g.flipDiagonal = g.flipDiagonal ? 0 : 1;
     }
   } else if (key == letterKey('I') || key == letterKey('U')) {
     chooseRobot(key == letterKey('I') ? 1 : 0);
@@ -433,7 +433,7 @@ void recomputeLiquidCell(int x, int y) {
   const bool c0 = GroundMap[y][x].level != 0, c1 = GroundMap[y][x + 1].level != 0;
   const bool c2 = GroundMap[y + 1][x].level != 0, c3 = GroundMap[y + 1][x + 1].level != 0;
   int bit0, bit1;
-  if (!GroundMap[y][x].flip) {
+  if (!GroundMap[y][x].flipDiagonal) {
     bit0 = c0 || c1 || c3;
     bit1 = c0 || c2 || c3;
   } else {
@@ -476,10 +476,10 @@ void paintEditorCell(int x, int y) {
   GroundCell& g = GroundMap[y][x];
   if (!mark && gTileCatalogue[gCurrentTile].liquid) {
     g.liquidTile = static_cast<int8_t>(gCurrentTile);
-    g.rotation = static_cast<uint8_t>(gTileBrush);
+    g.liquidOrientation = static_cast<uint8_t>(gTileBrush);
   } else {
-    g.tile = static_cast<uint8_t>(gCurrentTile);
-    g.bottomRotation = static_cast<uint8_t>(gTileBrush);
+    g.groundTile = static_cast<uint8_t>(gCurrentTile);
+    g.groundOrientation = static_cast<uint8_t>(gTileBrush);
   }
 }
 
@@ -496,8 +496,8 @@ void finishEditorDrag(int endX, int endY) {
     debugLog("save: %d,%d\n", gEditorCopy.width, gEditorCopy.height);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        gEditorCopy.cells[y - y0][x - x0][0] = GroundMap[y][x].tile;
-        gEditorCopy.cells[y - y0][x - x0][1] = GroundMap[y][x].bottomRotation;
+        gEditorCopy.cells[y - y0][x - x0][0] = GroundMap[y][x].groundTile;
+        gEditorCopy.cells[y - y0][x - x0][1] = GroundMap[y][x].groundOrientation;
       }
   } else {
     for (int y = y0; y < y1; ++y)
@@ -512,8 +512,8 @@ void pasteEditorCopy() {
   const int y1 = std::min(gEditorCellY + gEditorCopy.height, map_size_y);
   for (int y = gEditorCellY; y < y1; ++y)
     for (int x = gEditorCellX; x < x1; ++x) {
-      GroundMap[y][x].tile = gEditorCopy.cells[y - gEditorCellY][x - gEditorCellX][0];
-      GroundMap[y][x].bottomRotation = gEditorCopy.cells[y - gEditorCellY][x - gEditorCellX][1];
+      GroundMap[y][x].groundTile = gEditorCopy.cells[y - gEditorCellY][x - gEditorCellX][0];
+      GroundMap[y][x].groundOrientation = gEditorCopy.cells[y - gEditorCellY][x - gEditorCellX][1];
     }
   debugLog("paste: %d,%d,%d,%d\n", gEditorCellX, gEditorCellY, x1, y1);
 }
@@ -641,8 +641,8 @@ void onEditorRemove(int) {
 void onEditorRotate(int) {
   if (!cellSelected()) return;
   GroundCell& g = GroundMap[gEditorCellY][gEditorCellX];
-  if (shiftHeld()) g.rotation = static_cast<uint8_t>((g.rotation + 1) % 4);
-  else g.bottomRotation = static_cast<uint8_t>((g.bottomRotation + 1) % 4);
+  if (shiftHeld()) g.liquidOrientation = static_cast<uint8_t>((g.liquidOrientation + 1) % 4);
+  else g.groundOrientation = static_cast<uint8_t>((g.groundOrientation + 1) % 4);
 }
 
 void onEditorUp(int) { shiftCornerLevels(-1); }
@@ -677,19 +677,19 @@ void updateEditorRightButton() {
   GroundCell& g = GroundMap[cy][cx];
   if (ctrlHeld()) g.liquidTile = -1;
   if (isKeyDown(letterKey('P'))) {
-    gCurrentTile = g.tile;
-    gTileBrush = g.bottomRotation;
+    gCurrentTile = g.groundTile;
+    gTileBrush = g.groundOrientation;
   }
   if (isKeyDown(letterKey('O')) && g.liquidTile >= 0) {
-    gTileBrush = g.rotation;
+    gTileBrush = g.liquidOrientation;
     gCurrentTile = g.liquidTile;
   }
   if (isKeyDown(letterKey('D')) && !gPaintDrag) {
     for (int y = cy; y <= std::min(cy + 1, map_size_y); ++y)
       for (int x = cx; x <= std::min(cx + 1, map_size_x); ++x) {
         // The waves are looks only: the cosmetic generator, never the logic's.
-        GroundMap[y][x].dispX = shiftHeld() ? 0 : static_cast<uint8_t>(cosmeticRand() % 7);
-        GroundMap[y][x].dispY = shiftHeld() ? 0 : static_cast<uint8_t>(cosmeticRand() % 7);
+        GroundMap[y][x].wavePhaseX = shiftHeld() ? 0 : static_cast<uint8_t>(cosmeticRand() % 7);
+        GroundMap[y][x].wavePhaseY = shiftHeld() ? 0 : static_cast<uint8_t>(cosmeticRand() % 7);
       }
   }
   if (shiftHeld()) paintEditorCell(cx, cy);

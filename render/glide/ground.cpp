@@ -26,7 +26,7 @@ namespace {
 // Tile corner coordinates count texels of a 64-texel tile; the board's range is 256 across the tile.
 constexpr float TEXEL_TO_BOARD = 256.0f / 64.0f;
 
-inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].work7; }
+inline uint8_t groundClipOf(int r, int c) { return GroundMap[r][c].groundClip; }
 
 float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult)) ? oow_mult : 1.0f; }
 
@@ -125,13 +125,13 @@ void floorCells(bool lakeBed, bool bump) {
       const GroundCell& cell = GroundMap[r][c];
       const uint8_t liquid = LiquidTriangleMap[r][c] & 3;
       const uint8_t wanted = lakeBed ? liquid : static_cast<uint8_t>(~liquid & 3);
-      if (!wanted || cell.tile >= TILE_CUT_AWAY) continue;
+      if (!wanted || cell.groundTile >= TILE_CUT_AWAY) continue;
       const uint8_t k0 = groundClipOf(r, c), k1 = groundClipOf(r, c + 1), k2 = groundClipOf(r + 1, c + 1),
                     k3 = groundClipOf(r + 1, c);
       if (k0 & k1 & k2 & k3) continue;
-      const int32_t textureId = gTileCatalogue[cell.tile].firstSlot;
-      const float (*uv)[2] = TileTexCoords[cell.bottomRotation & 15];
-      const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+      const int32_t textureId = gTileCatalogue[cell.groundTile].firstSlot;
+      const float (*uv)[2] = TileTexCoords[cell.groundOrientation & 15];
+      const int* slots = SLOT_CORNER[cell.flipDiagonal ? 1 : 0];
       if ((k0 | k1 | k2 | k3) == 0) {
         PlatGrVertex q[4];
         for (int s = 0; s < 4; ++s) {
@@ -170,8 +170,8 @@ void floorCells(bool lakeBed, bool bump) {
         float rgb[3];
         cornerLight(vr, vc, rgb);
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
-        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
-                                   static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z,
+        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX),
+                                   static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY), z,
                                    uv[k][0] * TEXEL_TO_BOARD, uv[k][1] * TEXEL_TO_BOARD, rgb);
       }
       const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
@@ -208,8 +208,8 @@ SurfaceCorner surfaceCorner(int vr, int vc, int k, Layer layer, int freezeMask) 
   const int lv = levelIndex(g.level);
   const float w = gSinTable[surfacePhase(vr, vc)];
   SurfaceCorner out;
-  out.x = static_cast<float>(vc) * 200.0f + waveOffset(g.dispX);
-  out.y = static_cast<float>(vr) * 200.0f + waveOffset(g.dispY);
+  out.x = static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX);
+  out.y = static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY);
   out.z = SurfaceDepth[lv] + SurfaceAmplitude[lv] * w;
   // The shore (level 0, or 5 under ice) shows no liquid, so the surface fades out towards it.
   float b = (lv == 0 || lv == 5) ? 0.0f : WaterShadeBase[lv] + WaterShadeWave[lv] * w;
@@ -222,8 +222,8 @@ SurfaceCorner surfaceCorner(int vr, int vc, int k, Layer layer, int freezeMask) 
 
 void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeMask) {
   const GroundCell& cell = GroundMap[r][c];
-  const float (*uv)[2] = TileTexCoords[cell.rotation & 15];
-  const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+  const float (*uv)[2] = TileTexCoords[cell.liquidOrientation & 15];
+  const int* slots = SLOT_CORNER[cell.flipDiagonal ? 1 : 0];
   if (!clipped) {
     PlatGrVertex q[4];
     for (int s = 0; s < 4; ++s) {
@@ -387,7 +387,7 @@ void drawWater() {
   forEachLiquidCell([](int r, int c, bool clipped) {
     const GroundCell& cell = GroundMap[r][c];
     if (cell.liquidTile < 0) return;
-    const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidPhase;
+    const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidVariant;
     if (clipped) reserveGroundClip(4, 2);
     surfaceLayer(r, c, clipped, slot, Layer::Open, 0);
   });

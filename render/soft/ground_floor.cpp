@@ -82,7 +82,7 @@ void drawGroundClip() {
 // ---- Floor and lake bed ----
 
 namespace {
-inline uint8_t clipOf(int r, int c) { return GroundMap[r][c].work7; }
+inline uint8_t clipOf(int r, int c) { return GroundMap[r][c].groundClip; }
 
 // Draws the floor cells of the visible rows; lakeBed picks the triangles under liquid and their depth.
 void floorCells(bool lakeBed) {
@@ -97,12 +97,12 @@ void floorCells(bool lakeBed) {
       const uint8_t liquid = LiquidTriangleMap[r][c] & 3;
       // Triangle A is bit 0, B bit 1; the lake bed draws the set ones, the floor the clear ones.
       const uint8_t wanted = lakeBed ? liquid : static_cast<uint8_t>(~liquid & 3);
-      if (!wanted || cell.tile >= TILE_CUT_AWAY) continue;
+      if (!wanted || cell.groundTile >= TILE_CUT_AWAY) continue;
       const uint8_t k0 = clipOf(r, c), k1 = clipOf(r, c + 1), k2 = clipOf(r + 1, c + 1), k3 = clipOf(r + 1, c);
       if (k0 & k1 & k2 & k3) continue;
-      const int32_t textureId = gTileCatalogue[cell.tile].firstSlot;
-      const float (*uv)[2] = TileTexCoords[cell.bottomRotation & 15];
-      const int* slots = SLOT_CORNER[cell.flip ? 1 : 0];
+      const int32_t textureId = gTileCatalogue[cell.groundTile].firstSlot;
+      const float (*uv)[2] = TileTexCoords[cell.groundOrientation & 15];
+      const int* slots = SLOT_CORNER[cell.flipDiagonal ? 1 : 0];
       if ((k0 | k1 | k2 | k3) == 0) {
         for (int s = 0; s < 4; ++s) {
           const int k = slots[s];
@@ -141,8 +141,8 @@ void floorCells(bool lakeBed) {
         float rgb[3];
         cornerLight(vr, vc, rgb);
         const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
-        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.dispX),
-                                   static_cast<float>(vr) * 200.0f + waveOffset(g.dispY), z, uv[k][0], uv[k][1], rgb);
+        q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX),
+                                   static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY), z, uv[k][0], uv[k][1], rgb);
       }
       const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
       const uint16_t texture = static_cast<uint16_t>(textureId);

@@ -78,8 +78,8 @@ void forEachLiquidCell(Visit visit) {
       const int levels = GroundMap[r][c].level + GroundMap[r][c + 1].level + GroundMap[r + 1][c + 1].level +
                          GroundMap[r + 1][c].level;
       if (levels == 0) continue;
-      const uint8_t k0 = GroundMap[r][c].work13, k1 = GroundMap[r][c + 1].work13,
-                    k2 = GroundMap[r + 1][c + 1].work13, k3 = GroundMap[r + 1][c].work13;
+      const uint8_t k0 = GroundMap[r][c].surfaceClip, k1 = GroundMap[r][c + 1].surfaceClip,
+                    k2 = GroundMap[r + 1][c + 1].surfaceClip, k3 = GroundMap[r + 1][c].surfaceClip;
       if (k0 & k1 & k2 & k3) continue;
       visit(r, c, (k0 | k1 | k2 | k3) != 0);
     }

@@ -35,8 +35,8 @@ LiquidCorner surfaceCorner(int r, int c, int k, const float (*uv)[2], Layer laye
   const int lv = levelIndex(g.level);
   const float S = gSinTable[surfacePhase(vr, vc)];
   LiquidCorner out;
-  out.x = static_cast<float>(vc) * 200.0f + waveOffset(g.dispX);
-  out.y = static_cast<float>(vr) * 200.0f + waveOffset(g.dispY);
+  out.x = static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX);
+  out.y = static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY);
   out.z = SurfaceDepth[lv] + SurfaceAmplitude[lv] * S;
   out.u = uv[k][0];
   out.v = uv[k][1];
@@ -64,7 +64,7 @@ void toScratch(const LiquidCorner& p, GrVertex& g) {
 // One surface layer of a cell: both triangles straight to the rasterizer, or four clip vertices and
 // two faces when the cell crosses a view plane.
 void surfaceLayer(int r, int c, bool clipped, int slot, const float (*uv)[2], Layer layer, int freezeMask) {
-  const int* slots = SLOT_CORNER[GroundMap[r][c].flip ? 1 : 0];
+  const int* slots = SLOT_CORNER[GroundMap[r][c].flipDiagonal ? 1 : 0];
   if (!clipped) {
     for (int s = 0; s < 4; ++s) toScratch(surfaceCorner(r, c, slots[s], uv, layer, freezeMask), gLiquidScratch[s]);
     useTexture(groundTextureSlot(slot));
@@ -104,9 +104,9 @@ void drawWater() {
   forEachLiquidCell([](int r, int c, bool clipped) {
     const GroundCell& cell = GroundMap[r][c];
     if (cell.liquidTile < 0) return;
-    const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidPhase;
+    const int slot = gTileCatalogue[static_cast<uint8_t>(cell.liquidTile)].firstSlot - cell.liquidVariant;
     if (clipped) reserveGroundClip(4, 2);
-    surfaceLayer(r, c, clipped, slot, TileTexCoords[cell.rotation & 15], Layer::Open, 0);
+    surfaceLayer(r, c, clipped, slot, TileTexCoords[cell.liquidOrientation & 15], Layer::Open, 0);
   });
   drawGroundClip();
   drawWaterCells();
@@ -125,7 +125,7 @@ void drawWaterCells() {
     const int8_t before = static_cast<int8_t>(TileGrid[r][c].liquidTile);
     // The liquid the cell held before it began to freeze; a cell that held none shows only the ice.
     const int liquidSlot = before >= 0 ? gTileCatalogue[static_cast<uint8_t>(before)].firstSlot : iceSlot;
-    const float (*uv)[2] = TileTexCoords[cell.rotation & 15];
+    const float (*uv)[2] = TileTexCoords[cell.liquidOrientation & 15];
     if (clipped) reserveGroundClip(8, 4);
     surfaceLayer(r, c, clipped, liquidSlot, uv, Layer::Liquid, mask);
     surfaceLayer(r, c, clipped, iceSlot, uv, Layer::Ice, mask);

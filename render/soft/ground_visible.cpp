@@ -63,8 +63,8 @@ float surfaceHeight(int row, int column) {
 namespace {
 void classifyAndProject(int r, int c) {
   GroundCell& g = GroundMap[r][c];
-  const float x = static_cast<float>(c) * 200.0f + waveOffset(g.dispX);
-  const float y = static_cast<float>(r) * 200.0f + waveOffset(g.dispY);
+  const float x = static_cast<float>(c) * 200.0f + waveOffset(g.wavePhaseX);
+  const float y = static_cast<float>(r) * 200.0f + waveOffset(g.wavePhaseY);
   const float z = LevelHeight[levelIndex(g.level)];
   const float s = surfaceHeight(r, c);
   uint8_t ground = 0, surface = 0;
@@ -74,8 +74,8 @@ void classifyAndProject(int r, int c) {
     if (e < -p.nz * z) ground |= static_cast<uint8_t>(1 << n);
     if (e < -p.nz * s) surface |= static_cast<uint8_t>(1 << n);
   }
-  g.work7 = ground;
-  g.work13 = surface;
+  g.groundClip = ground;
+  g.surfaceClip = surface;
   if (ground == 0) {
     GroundScreenVertex& out = GroundScreenMap[r][c];
     const float w = gProjDepthScale / cameraDepth(x, y, z);
@@ -196,9 +196,9 @@ void updateVisibleGround() {
   forEachVisibleVertex([](int r, int c) {
     if (!LiquidVertexMap[r][c]) return;
     GroundCell& g = GroundMap[r][c];
-    if (g.liquidPresent) {
-      stepPhase(g.dispX);
-      stepPhase(g.dispY);
+    if (g.liquidFlag) {
+      stepPhase(g.wavePhaseX);
+      stepPhase(g.wavePhaseY);
     }
     classifyAndProject(r, c);
   });

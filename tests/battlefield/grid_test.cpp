@@ -127,29 +127,29 @@ TEST_F(Grid, GroundLightsAddEachLightWithinItsGroundReach) {
   calcGroundLights();
   EXPECT_EQ(battle_field_max_light, 255.0f);  // clamped for good
   // At the light: 255 * 0.5 = 127.5 added; 40 + 127.5 = 167.5 rounds to even 168; 40 + 63.75 -> 104.
-  EXPECT_EQ(GroundMap[2][2].r, 168);
-  EXPECT_EQ(GroundMap[2][2].g, 104);
-  EXPECT_EQ(GroundMap[2][2].b, 40);
+  EXPECT_EQ(GroundMap[2][2].lightR, 168);
+  EXPECT_EQ(GroundMap[2][2].lightG, 104);
+  EXPECT_EQ(GroundMap[2][2].lightB, 40);
   // One cell away the distance equals the reach: not lit.
-  EXPECT_EQ(GroundMap[2][3].r, 40);
+  EXPECT_EQ(GroundMap[2][3].lightR, 40);
   // Displacement index 4 moves vertex (1,2) to x = 210: d2 = 190^2, f = (1 - 0.9025) * 127.5 = 12.43 -> 52.
-  GroundMap[2][1].dispX = 4;
+  GroundMap[2][1].wavePhaseX = 4;
   calcGroundLights();
-  EXPECT_EQ(GroundMap[2][1].r, 52);
+  EXPECT_EQ(GroundMap[2][1].lightR, 52);
   // The column beyond the map's far vertex column is lit too; the one after it is not.
-  EXPECT_EQ(GroundMap[0][11].r, 40);
-  EXPECT_EQ(GroundMap[0][12].r, 0);
+  EXPECT_EQ(GroundMap[0][11].lightR, 40);
+  EXPECT_EQ(GroundMap[0][12].lightR, 0);
   battle_field_max_light = 100.0f;
   calcGroundLights();
-  EXPECT_EQ(GroundMap[2][2].r, 100);
-  EXPECT_EQ(GroundMap[2][2].b, 40);
+  EXPECT_EQ(GroundMap[2][2].lightR, 100);
+  EXPECT_EQ(GroundMap[2][2].lightB, 40);
 }
 
 TEST_F(Grid, GroundLightIsBilinearBetweenTheFourVertices) {
-  GroundMap[1][1].r = 0;
-  GroundMap[1][2].r = 100;
-  GroundMap[2][1].r = 100;
-  GroundMap[2][2].r = 200;
+  GroundMap[1][1].lightR = 0;
+  GroundMap[1][2].lightR = 100;
+  GroundMap[2][1].lightR = 100;
+  GroundMap[2][2].lightR = 200;
   float r, g, b;
   getGroundLight(300.0f, 300.0f, &r, &g, &b);
   EXPECT_FLOAT_EQ(r, 100.0f);
@@ -162,10 +162,10 @@ TEST_F(Grid, GroundLightIsBilinearBetweenTheFourVertices) {
 // A storm flash lights the ground light of the frame: added to each vertex, saturating, before the mix;
 // overlapping flashes add up per channel; the cells' own light bytes stay as they were.
 TEST_F(Grid, TheFramesStormFlashAddsToTheGroundLightNotToTheCells) {
-  GroundMap[1][1].r = 0;
-  GroundMap[1][2].r = 100;
-  GroundMap[2][1].r = 100;
-  GroundMap[2][2].r = 250;
+  GroundMap[1][1].lightR = 0;
+  GroundMap[1][2].lightR = 100;
+  GroundMap[2][1].lightR = 100;
+  GroundMap[2][2].lightR = 250;
   addGroundFlash(0x0A0000u);
   addGroundFlash(0x0A20F0u);
   addGroundFlash(0x000020u);
@@ -175,8 +175,8 @@ TEST_F(Grid, TheFramesStormFlashAddsToTheGroundLightNotToTheCells) {
   EXPECT_FLOAT_EQ(r, (20.0f + 120.0f + 120.0f + 255.0f) / 4.0f);
   EXPECT_FLOAT_EQ(g, 32.0f);
   EXPECT_FLOAT_EQ(b, 255.0f);
-  EXPECT_EQ(GroundMap[2][2].r, 250);
-  EXPECT_EQ(GroundMap[1][1].g, 0);
+  EXPECT_EQ(GroundMap[2][2].lightR, 250);
+  EXPECT_EQ(GroundMap[1][1].lightG, 0);
   gGroundFlash = 0;
   getGroundLight(300.0f, 300.0f, &r, &g, &b);
   EXPECT_FLOAT_EQ(r, 112.5f);
@@ -197,7 +197,7 @@ TEST_F(Grid, AStaleIceLevelPastTheMapIsLevelGround) {
 
 TEST_F(Grid, LiquidMapsFollowTheTrianglesOfEachCell) {
   GroundMap[3][3].level = 2;  // one lowered vertex
-  GroundMap[6][6].flip = 1;
+  GroundMap[6][6].flipDiagonal = 1;
   GroundMap[6][7].level = 1;  // (7,6) is the flipped cell (6,6)'s second corner
   calcGroundLights();
   EXPECT_EQ(LiquidTriangleMap[3][3], 3);  // its own first corner: both triangles
@@ -244,13 +244,13 @@ TEST_F(Grid, LiquidOnLevelGroundIsNotPresentAndIceStaysRaisedAcrossRuns) {
   GroundMap[4][4].liquidTile = 5;  // a liquid tile on level ground
   GroundMap[1][1].liquidTile = 9;
   GroundMap[1][1].level = 2;
-  GroundMap[1][1].rotation = 3;
+  GroundMap[1][1].liquidOrientation = 3;
   calcGroundLights();
-  EXPECT_EQ(GroundMap[4][4].liquidPresent, 0);
+  EXPECT_EQ(GroundMap[4][4].liquidFlag, 0);
   EXPECT_EQ(LiquidTriangleMap[4][4], 0);
   EXPECT_EQ(GroundMap[1][1].level, 7);
-  EXPECT_EQ(GroundMap[1][1].rotation, 0);
-  EXPECT_EQ(GroundMap[1][1].liquidPresent, 0);  // level 7 is not 1..4
+  EXPECT_EQ(GroundMap[1][1].liquidOrientation, 0);
+  EXPECT_EQ(GroundMap[1][1].liquidFlag, 0);  // level 7 is not 1..4
   EXPECT_EQ(TileGrid[1][1].rotation, 3);        // the edit copy keeps the rotation
   calcGroundLights();
   EXPECT_EQ(GroundMap[1][1].level, 7);
@@ -261,33 +261,33 @@ TEST_F(Grid, LiquidOnLevelGroundIsNotPresentAndIceStaysRaisedAcrossRuns) {
 TEST_F(Grid, TileGridCopiesAndPaintedTilesAreRestored) {
   TileGrid[2][2] = {12, 3, 1, 7, 4, 5, 0, 2};
   applyTileGrid();
-  EXPECT_EQ(GroundMap[2][2].tile, 12);
+  EXPECT_EQ(GroundMap[2][2].groundTile, 12);
   EXPECT_EQ(GroundMap[2][2].liquidTile, 3);
   EXPECT_EQ(GroundMap[2][2].level, 2);
-  EXPECT_EQ(GroundMap[2][2].dispX, 4);
-  EXPECT_EQ(GroundMap[2][2].liquidPhase, 2);
-  GroundMap[2][2].tile = 40;
-  GroundMap[2][3].tile = 40;
+  EXPECT_EQ(GroundMap[2][2].wavePhaseX, 4);
+  EXPECT_EQ(GroundMap[2][2].liquidVariant, 2);
+  GroundMap[2][2].groundTile = 40;
+  GroundMap[2][3].groundTile = 40;
   restoreGroundTiles(2, 2, 2, 2);
-  EXPECT_EQ(GroundMap[2][2].tile, 12);
-  EXPECT_EQ(GroundMap[2][3].tile, 40);
+  EXPECT_EQ(GroundMap[2][2].groundTile, 12);
+  EXPECT_EQ(GroundMap[2][3].groundTile, 40);
   restoreGroundTiles(-50, -50, 5000, 5000);  // clamped to the arrays
-  EXPECT_EQ(GroundMap[2][3].tile, 0);
+  EXPECT_EQ(GroundMap[2][3].groundTile, 0);
 }
 
 TEST_F(Grid, CutMapMarksTheTileAndRecordsEachRowsSpan) {
   setMapSize(8, 3);
   const uint8_t row0[8] = {0, 0, 5, 5, 5, 5, 0, 0};
-  for (int x = 0; x < 8; ++x) GroundMap[0][x].tile = row0[x];
-  for (int x = 0; x < 8; ++x) GroundMap[1][x].tile = 7;
+  for (int x = 0; x < 8; ++x) GroundMap[0][x].groundTile = row0[x];
+  for (int x = 0; x < 8; ++x) GroundMap[1][x].groundTile = 7;
   gCutMap = 1;
   updateLevelData();
   EXPECT_EQ(gPlayableRows, 63);
   EXPECT_EQ(gMapCutApplied, 1);
   EXPECT_EQ(gWorldSizeX, 1600.0f);
   EXPECT_EQ(gWorldSizeY, 600.0f);
-  EXPECT_EQ(GroundMap[0][0].tile, TILE_CUT_AWAY);
-  EXPECT_EQ(GroundMap[0][2].tile, 5);
+  EXPECT_EQ(GroundMap[0][0].groundTile, TILE_CUT_AWAY);
+  EXPECT_EQ(GroundMap[0][2].groundTile, 5);
   EXPECT_EQ(CutRowRanges[0][0], 2);
   EXPECT_EQ(CutRowRanges[0][1], 4);  // scanning down from column 8 - 4
   EXPECT_EQ(CutRowRanges[1][0], 0);
@@ -298,7 +298,7 @@ TEST_F(Grid, CutMapMarksTheTileAndRecordsEachRowsSpan) {
   for (int width : {1, 2, 3}) {
     SCOPED_TRACE(width);
     setMapSize(width, 1);
-    for (int x = 0; x < width; ++x) GroundMap[0][x].tile = 7;
+    for (int x = 0; x < width; ++x) GroundMap[0][x].groundTile = 7;
     updateLevelData();
     EXPECT_EQ(CutRowRanges[0][1], 255);
   }
@@ -316,9 +316,9 @@ TEST_F(Grid, InitBattlefieldClearsTheGroundAndBuildsTileCorners) {
   ASSERT_NE(gGroundScratch, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(gGroundScratch) % 32, 0u);
   EXPECT_EQ(GroundMap[5][5].level, 0);
-  EXPECT_EQ(GroundMap[5][5].tile, 0);
+  EXPECT_EQ(GroundMap[5][5].groundTile, 0);
   EXPECT_EQ(GroundMap[5][5].liquidTile, -1);
-  EXPECT_EQ(GroundMap[5][5].dispX, 1);  // not part of the clear
+  EXPECT_EQ(GroundMap[5][5].wavePhaseX, 1);  // not part of the clear
   // Set 0: the base corners; set 1: a quarter turn, u moved back into the tile by 64.
   EXPECT_NEAR(TileTexCoords[0][1][0], 63.75f, 1e-3f);
   EXPECT_NEAR(TileTexCoords[0][1][1], 0.5f, 1e-3f);

@@ -151,29 +151,29 @@ TEST_F(GroundFiles, LoadMapsDctNamesAndNormalisesCells) {
   EXPECT_EQ(map_size_x, 3);
   EXPECT_EQ(map_size_y, 2);
   const GroundCell& a = GroundMap[0][0];
-  EXPECT_EQ(a.tile, 1);
+  EXPECT_EQ(a.groundTile, 1);
   EXPECT_EQ(a.liquidTile, -1);
-  EXPECT_EQ(a.bottomRotation, 1);
-  EXPECT_EQ(a.rotation, 2);
-  EXPECT_EQ(a.dispX, 3);
-  EXPECT_EQ(a.dispY, 4);
-  EXPECT_EQ(GroundMap[0][1].tile, 255);
+  EXPECT_EQ(a.groundOrientation, 1);
+  EXPECT_EQ(a.liquidOrientation, 2);
+  EXPECT_EQ(a.wavePhaseX, 3);
+  EXPECT_EQ(a.wavePhaseY, 4);
+  EXPECT_EQ(GroundMap[0][1].groundTile, 255);
   EXPECT_EQ(GroundMap[0][1].liquidTile, 0);
   EXPECT_EQ(GroundMap[0][1].level, 4);
-  EXPECT_EQ(GroundMap[0][1].dispX, 7);
-  EXPECT_EQ(GroundMap[0][1].dispY, 7);
-  EXPECT_EQ(GroundMap[0][2].tile, 0);
+  EXPECT_EQ(GroundMap[0][1].wavePhaseX, 7);
+  EXPECT_EQ(GroundMap[0][1].wavePhaseY, 7);
+  EXPECT_EQ(GroundMap[0][2].groundTile, 0);
   EXPECT_EQ(GroundMap[0][2].liquidTile, 4);  // LONGNAMEXYZ matches LONGNAME by its first 8 letters
-  EXPECT_EQ(GroundMap[0][2].dispX, 7);
-  EXPECT_EQ(GroundMap[1][0].tile, 255);
+  EXPECT_EQ(GroundMap[0][2].wavePhaseX, 7);
+  EXPECT_EQ(GroundMap[1][0].groundTile, 255);
   EXPECT_EQ(GroundMap[1][0].liquidTile, -1);
-  EXPECT_EQ(GroundMap[1][1].tile, 4);
-  EXPECT_EQ(GroundMap[1][2].tile, 255);
+  EXPECT_EQ(GroundMap[1][1].groundTile, 4);
+  EXPECT_EQ(GroundMap[1][2].groundTile, 255);
   EXPECT_EQ(GroundMap[1][2].liquidTile, -1);
-  EXPECT_EQ(GroundMap[0][1].flip, 1);
-  EXPECT_EQ(GroundMap[1][2].flip, 1);
-  EXPECT_EQ(GroundMap[127][127].flip, 1);
-  EXPECT_EQ(GroundMap[0][0].flip, 0);
+  EXPECT_EQ(GroundMap[0][1].flipDiagonal, 1);
+  EXPECT_EQ(GroundMap[1][2].flipDiagonal, 1);
+  EXPECT_EQ(GroundMap[127][127].flipDiagonal, 1);
+  EXPECT_EQ(GroundMap[0][0].flipDiagonal, 0);
 }
 
 TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
@@ -196,24 +196,24 @@ TEST_F(GroundFiles, RefusedOrMissingBfGivesTheEmpty81Map) {
     SCOPED_TRACE(c.what);
     platRemoveFile("e.bf");
     if (c.write) fc.dir().write("e.bf", bytesOf(c.bytes));
-    GroundMap[3][3].tile = 9;
-    GroundMap[3][3].flip = 1;
+    GroundMap[3][3].groundTile = 9;
+    GroundMap[3][3].flipDiagonal = 1;
     // What an earlier, larger level left past the 81 by 81 map, the row and column the edge cells read
     // included.
     const struct {
       int x, y;
     } past[] = {{81, 0}, {0, 81}, {81, 81}, {80, 81}, {100, 100}, {MAX_MAP_SIZE - 1, MAX_MAP_SIZE - 1}};
     for (const auto& p : past) {
-      GroundMap[p.y][p.x].tile = 9;
+      GroundMap[p.y][p.x].groundTile = 9;
       GroundMap[p.y][p.x].level = 3;
-      GroundMap[p.y][p.x].flip = 1;
+      GroundMap[p.y][p.x].flipDiagonal = 1;
     }
     TileGrid[3][3].liquidTile = 0;
     loadBattlefield("e");
     EXPECT_EQ(map_size_x, 81);
     EXPECT_EQ(map_size_y, 81);
-    EXPECT_EQ(GroundMap[3][3].tile, 0);
-    EXPECT_EQ(GroundMap[3][3].flip, 0);
+    EXPECT_EQ(GroundMap[3][3].groundTile, 0);
+    EXPECT_EQ(GroundMap[3][3].flipDiagonal, 0);
     EXPECT_EQ(GroundMap[3][3].liquidTile, -1);
     EXPECT_EQ(TileGrid[3][3].liquidTile, 255);
     // Past the map: the ground of a fresh start, as after a .bf that was read.
@@ -237,11 +237,11 @@ TEST_F(GroundFiles, FlipFileOfAnotherSizeGivesTheFlagsOfItsFirstBytes) {
     if (c.sizeChange > 0) flp.insert(flp.end(), static_cast<size_t>(c.sizeChange), 0xFF);
     else flp.erase(flp.end() + c.sizeChange, flp.end());
     fc.dir().write("f.flp", bytesOf(flp));
-    GroundMap[1][1].flip = static_cast<uint8_t>(1 - c.flipOf11);
-    GroundMap[127][127].flip = static_cast<uint8_t>(1 - c.flipOf127);
+    GroundMap[1][1].flipDiagonal = static_cast<uint8_t>(1 - c.flipOf11);
+    GroundMap[127][127].flipDiagonal = static_cast<uint8_t>(1 - c.flipOf127);
     loadBattlefield("f");
-    EXPECT_EQ(GroundMap[1][1].flip, c.flipOf11) << c.sizeChange;
-    EXPECT_EQ(GroundMap[127][127].flip, c.flipOf127) << c.sizeChange;
+    EXPECT_EQ(GroundMap[1][1].flipDiagonal, c.flipOf11) << c.sizeChange;
+    EXPECT_EQ(GroundMap[127][127].flipDiagonal, c.flipOf127) << c.sizeChange;
     EXPECT_EQ(fc.takeLog().find("Flip file:") != std::string::npos, c.sizeChange != 0) << c.sizeChange;
   }
   EXPECT_EQ(fc.exitCount(), 0);
@@ -251,14 +251,14 @@ TEST_F(GroundFiles, SaveKeepsCutTilesInTheTileGridAndWritesLevelsModuloFive) {
   fakeCatalogue();
   map_size_x = 2;
   map_size_y = 1;
-  GroundMap[0][0].tile = TILE_CUT_AWAY;
+  GroundMap[0][0].groundTile = TILE_CUT_AWAY;
   TileGrid[0][0].tile = 3;
   GroundMap[0][0].liquidTile = -1;
-  GroundMap[0][1].tile = TILE_NOT_DRAWN;
+  GroundMap[0][1].groundTile = TILE_NOT_DRAWN;
   TileGrid[0][1].tile = 2;
   GroundMap[0][1].liquidTile = 2;
   GroundMap[0][1].level = 7;  // an ice vertex after the lighting: level + 5
-  GroundMap[0][1].flip = 1;
+  GroundMap[0][1].flipDiagonal = 1;
   ASSERT_TRUE(saveBattlefield("s"));
   std::vector<BfCell> expected(2);
   expected[0] = {3, -1, 0, 0, 0, 0, 0};
@@ -277,15 +277,17 @@ TEST_F(GroundFiles, SaveIntoAMissingDirectoryReportsFailure) {
 TEST_F(GroundFiles, ClearEmptiesTheMapInUseOnly) {
   map_size_x = map_size_y = 3;
   GroundMap[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 2, 3, 0, 1, 1};
-  GroundMap[3][3].tile = 6;
+  GroundMap[3][3].groundTile = 6;
   OilMap[50][50] = 3;
   clearBattlefield();
   const GroundCell& g = GroundMap[2][2];
-  EXPECT_EQ(g.dispX + g.dispY + g.level + g.bottomRotation + g.tile + g.liquidPhase + g.rotation + g.flip, 0);
+  EXPECT_EQ(g.wavePhaseX + g.wavePhaseY + g.level + g.groundOrientation + g.groundTile + g.liquidVariant +
+                g.liquidOrientation + g.flipDiagonal,
+            0);
   EXPECT_EQ(g.liquidTile, -1);
   EXPECT_EQ(g.frost, 4);  // byte 3 is not part of the clear
   EXPECT_EQ(TileGrid[2][2].liquidTile, 255);
-  EXPECT_EQ(GroundMap[3][3].tile, 6);
+  EXPECT_EQ(GroundMap[3][3].groundTile, 6);
   EXPECT_EQ(OilMap[50][50], 0);
 }
 
@@ -336,7 +338,7 @@ TEST_F(GroundFiles, TheRowAndColumnPastTheMapHoldNoLiquidForTheGroundLights) {
   const struct { int x, y; } edge[] = {{12, 0}, {12, 9}, {0, 9}, {5, 9}, {12, 4}};
   for (const auto& e : edge) {
     EXPECT_EQ(TileGrid[e.y][e.x].liquidTile, 255) << e.x << "," << e.y;
-    EXPECT_EQ(GroundMap[e.y][e.x].liquidPresent, 0) << e.x << "," << e.y;
+    EXPECT_EQ(GroundMap[e.y][e.x].liquidFlag, 0) << e.x << "," << e.y;
   }
   seedCosmeticRand(cosmetic);
   std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));

@@ -353,7 +353,7 @@ TEST_P(LevelGround, ViewerKeepsTheGameStartsGroundColours) {
   auto colours = [] {
     std::vector<uint8_t> c;
     for (int y = 0; y <= map_size_y; ++y)
-      for (int x = 0; x <= map_size_x; ++x) c.insert(c.end(), {GroundMap[y][x].r, GroundMap[y][x].g, GroundMap[y][x].b});
+      for (int x = 0; x <= map_size_x; ++x) c.insert(c.end(), {GroundMap[y][x].lightR, GroundMap[y][x].lightG, GroundMap[y][x].lightB});
     return c;
   };
   LevelViewSettings settings;

@@ -235,9 +235,9 @@ TEST_F(Level, MarkingGivesTheFlagsWorkedOutByHand) {
   }
   // Free areas: the level-0 floors hide their ground tiles; the raised platform does not.
   for (auto [cx, cy] : {std::pair{12, 8}, {13, 10}, {2, 6}, {4, 7}, {8, 16}, {9, 17}, {2, 2}, {4, 2}})
-    EXPECT_EQ(GroundMap[cy][cx].tile, TILE_NOT_DRAWN) << cx << "," << cy;
+    EXPECT_EQ(GroundMap[cy][cx].groundTile, TILE_NOT_DRAWN) << cx << "," << cy;
   for (auto [cx, cy] : {std::pair{9, 16}, {8, 17}, {12, 11}, {16, 14}, {5, 2}, {6, 4}})
-    EXPECT_NE(GroundMap[cy][cx].tile, TILE_NOT_DRAWN) << cx << "," << cy;
+    EXPECT_NE(GroundMap[cy][cx].groundTile, TILE_NOT_DRAWN) << cx << "," << cy;
   // Heights: the wall's top, the tunnel roof's underside, the raised platform below ground level.
   EXPECT_EQ(gHeightTop[10 * HEIGHT_GRID_SIZE + 13], -300.0f);
   EXPECT_EQ(gHeightBottom[44 * HEIGHT_GRID_SIZE + 82], -150.0f);
@@ -280,7 +280,7 @@ TEST_F(Level, PastingDisabledStillFillsTheHeightGrids) {
   EXPECT_EQ(flags(0, 2, 2) & CELL_BLOCKED, 0u);
   EXPECT_EQ(flags(0, 2, 2) & (CELL_TUNNEL | CELL_LOW), CELL_TUNNEL | CELL_LOW);
   EXPECT_EQ(flags(0, 20, 11), CELL_TUNNEL);
-  EXPECT_NE(GroundMap[16][8].tile, TILE_NOT_DRAWN);
+  EXPECT_NE(GroundMap[16][8].groundTile, TILE_NOT_DRAWN);
 }
 
 // The obstacles' own normal passes give what the level's shared-vertex pass gives: a vertex merged with

@@ -52,7 +52,7 @@ class TurnedObstacles : public bftest::GeneratedCatalogueTest {
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < map_size_y; ++y)
       for (int x = 0; x < map_size_x; ++x)
-        if (GroundMap[y][x].tile == TILE_NOT_DRAWN && gSavedGround[y][x].tile != TILE_NOT_DRAWN) cells.push_back({x, y});
+        if (GroundMap[y][x].groundTile == TILE_NOT_DRAWN && gSavedGround[y][x].groundTile != TILE_NOT_DRAWN) cells.push_back({x, y});
     return cells;
   }
 };

@@ -578,8 +578,8 @@ TEST_F(Obstacles, ShadowsOfTheLevelsMapDarkenTheGroundUnderThem) {
   } ground[] = {{32, 32, 200 * 64 >> 8}, {5, 5, 200 * 255 >> 8}, {64, 64, 200 * 255 >> 8}};
   for (const auto& g : ground) {
     SCOPED_TRACE(std::to_string(g.x) + "," + std::to_string(g.y));
-    EXPECT_EQ(GroundMap[g.y][g.x].r, g.colour);
-    EXPECT_EQ(GroundMap[g.y][g.x].b, g.colour);
+    EXPECT_EQ(GroundMap[g.y][g.x].lightR, g.colour);
+    EXPECT_EQ(GroundMap[g.y][g.x].lightB, g.colour);
   }
   shadow_level = level;
   gSunPosition[0] = sun[0], gSunPosition[1] = sun[1], gSunPosition[2] = sun[2];

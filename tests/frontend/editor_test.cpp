@@ -120,7 +120,7 @@ TEST_F(EditorTest, UpAndDownMoveTheCornersAndStillTheSurfaceWaves) {
   GroundMap[y][x].level = 0, GroundMap[y][x + 1].level = 1;
   GroundMap[y + 1][x].level = 2, GroundMap[y + 1][x + 1].level = 4;
   for (int yy = 3; yy <= 8; ++yy)
-    for (int xx = 3; xx <= 8; ++xx) GroundMap[yy][xx].dispX = GroundMap[yy][xx].dispY = 3;
+    for (int xx = 3; xx <= 8; ++xx) GroundMap[yy][xx].wavePhaseX = GroundMap[yy][xx].wavePhaseY = 3;
   gEditorCellX = x, gEditorCellY = y;
   onEditorUp(8);
   EXPECT_EQ(GroundMap[y][x].level, 0);
@@ -129,9 +129,9 @@ TEST_F(EditorTest, UpAndDownMoveTheCornersAndStillTheSurfaceWaves) {
   EXPECT_EQ(GroundMap[y + 1][x + 1].level, 3);
   // Around the two corners now at 0 (5,5 and 6,5) the waves stop; further off they stay.
   for (auto [vx, vy] : {std::pair{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}, {7, 5}, {6, 4}, {6, 6}})
-    EXPECT_EQ(GroundMap[vy][vx].dispX + GroundMap[vy][vx].dispY, 0) << vx << "," << vy;
-  EXPECT_EQ(GroundMap[7][7].dispX, 3);
-  EXPECT_EQ(GroundMap[4][4].dispY, 3);
+    EXPECT_EQ(GroundMap[vy][vx].wavePhaseX + GroundMap[vy][vx].wavePhaseY, 0) << vx << "," << vy;
+  EXPECT_EQ(GroundMap[7][7].wavePhaseX, 3);
+  EXPECT_EQ(GroundMap[4][4].wavePhaseY, 3);
   onEditorDown(8);
   EXPECT_EQ(GroundMap[y][x].level, 1);
   EXPECT_EQ(GroundMap[y][x + 1].level, 1);
@@ -153,7 +153,7 @@ TEST_F(EditorTest, LiquidBitsFollowTheCornersAndTheDiagonal) {
   for (const auto& c : cases) {
     GroundMap[2][2].level = static_cast<uint8_t>(c.c0), GroundMap[2][3].level = static_cast<uint8_t>(c.c1);
     GroundMap[3][2].level = static_cast<uint8_t>(c.c2), GroundMap[3][3].level = static_cast<uint8_t>(c.c3);
-    GroundMap[2][2].flip = static_cast<uint8_t>(c.flip);
+    GroundMap[2][2].flipDiagonal = static_cast<uint8_t>(c.flip);
     recomputeLiquidCell(2, 2);
     EXPECT_EQ(LiquidTriangleMap[2][2], c.bits) << c.c0 << c.c1 << c.c2 << c.c3 << " flip " << c.flip;
   }
@@ -168,13 +168,13 @@ TEST_F(EditorTest, BrushAndRotateKeepTheirBits) {
   key(KEY_A + ('M' - 'A'));
   pump();
   EXPECT_EQ(gTileBrush, 10);
-  GroundMap[4][4].bottomRotation = 6;
+  GroundMap[4][4].groundOrientation = 6;
   gEditorCellX = gEditorCellY = 4;
   onEditorRotate(7);
-  EXPECT_EQ(GroundMap[4][4].bottomRotation, 3);
+  EXPECT_EQ(GroundMap[4][4].groundOrientation, 3);
   key(KEY_A + ('F' - 'A'));
   pump();
-  EXPECT_EQ(GroundMap[4][4].flip, 1);
+  EXPECT_EQ(GroundMap[4][4].flipDiagonal, 1);
 }
 
 TEST_F(EditorTest, PaintDragCoversTheCellsBetweenTheCorners) {
@@ -182,21 +182,21 @@ TEST_F(EditorTest, PaintDragCoversTheCellsBetweenTheCorners) {
   gTileCatalogue[2].liquid = 0;
   gTileCatalogue[1].liquid = 1;
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) GroundMap[y][x].tile = 0;
+    for (int x = 0; x < 10; ++x) GroundMap[y][x].groundTile = 0;
   gCurrentTile = 2;
   gTileBrush = 5;
   gPaintDrag = 1, gDragStartX = 5, gDragStartY = 5;
   finishEditorDrag(5, 5);
-  EXPECT_EQ(GroundMap[5][5].tile, 0) << "an empty rectangle paints nothing";
+  EXPECT_EQ(GroundMap[5][5].groundTile, 0) << "an empty rectangle paints nothing";
   gPaintDrag = 1, gDragStartX = 6, gDragStartY = 5;
   finishEditorDrag(3, 3);
   int painted = 0;
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x)
-      if (GroundMap[y][x].tile == 2) {
+      if (GroundMap[y][x].groundTile == 2) {
         ++painted;
         EXPECT_TRUE(x >= 3 && x <= 5 && y >= 3 && y <= 4) << x << "," << y;
-        EXPECT_EQ(GroundMap[y][x].bottomRotation, 5);
+        EXPECT_EQ(GroundMap[y][x].groundOrientation, 5);
       }
   EXPECT_EQ(painted, 6);
   EXPECT_EQ(gPaintDrag, 0);
@@ -204,12 +204,12 @@ TEST_F(EditorTest, PaintDragCoversTheCellsBetweenTheCorners) {
   gCurrentTile = 1;
   paintEditorCell(8, 8);
   EXPECT_EQ(GroundMap[8][8].liquidTile, 1);
-  EXPECT_EQ(GroundMap[8][8].tile, 0);
+  EXPECT_EQ(GroundMap[8][8].groundTile, 0);
   // Without a current tile a paint drag does nothing.
   gCurrentTile = -1;
   gPaintDrag = 1, gDragStartX = 0, gDragStartY = 0;
   finishEditorDrag(2, 2);
-  EXPECT_EQ(GroundMap[0][0].tile, 0);
+  EXPECT_EQ(GroundMap[0][0].groundTile, 0);
 }
 
 // An empty cell's ground holds a mark instead of a tile (255 not drawn, 254 cut away); P picks it up and
@@ -224,41 +224,41 @@ TEST_F(EditorTest, TheEmptyCellMarksPaintAndOtherNumbersPastTheCatalogueDoNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tile);
     GroundCell& g = GroundMap[8][8];
-    g.tile = 1, g.bottomRotation = 0, g.liquidTile = -1, g.rotation = 0;
+    g.groundTile = 1, g.groundOrientation = 0, g.liquidTile = -1, g.liquidOrientation = 0;
     gCurrentTile = c.tile;
     gTileBrush = 6;
     paintEditorCell(8, 8);
-    EXPECT_EQ(g.tile, c.paints ? c.tile : 1);
-    EXPECT_EQ(g.bottomRotation, c.paints ? 6 : 0);
+    EXPECT_EQ(g.groundTile, c.paints ? c.tile : 1);
+    EXPECT_EQ(g.groundOrientation, c.paints ? 6 : 0);
     EXPECT_EQ(g.liquidTile, -1) << "a mark erases the ground, not the liquid";
   }
   // Picked up from an empty cell and dragged over a rectangle: every cell of it is erased.
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) GroundMap[y][x].tile = 1;
-  GroundMap[0][0].tile = TILE_CUT_AWAY;
-  gCurrentTile = GroundMap[0][0].tile;
+    for (int x = 0; x < 10; ++x) GroundMap[y][x].groundTile = 1;
+  GroundMap[0][0].groundTile = TILE_CUT_AWAY;
+  gCurrentTile = GroundMap[0][0].groundTile;
   gPaintDrag = 1, gDragStartX = 2, gDragStartY = 2;
   finishEditorDrag(4, 5);
   for (int y = 0; y < 10; ++y)
     for (int x = 1; x < 10; ++x)
-      EXPECT_EQ(GroundMap[y][x].tile, x >= 2 && x < 4 && y >= 2 && y < 5 ? TILE_CUT_AWAY : 1) << x << "," << y;
+      EXPECT_EQ(GroundMap[y][x].groundTile, x >= 2 && x < 4 && y >= 2 && y < 5 ? TILE_CUT_AWAY : 1) << x << "," << y;
 }
 
 TEST_F(EditorTest, CopyAndPasteStayInsideTheMap) {
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) GroundMap[y][x].tile = static_cast<uint8_t>(10 + x + y * 3);
+    for (int x = 0; x < 32; ++x) GroundMap[y][x].groundTile = static_cast<uint8_t>(10 + x + y * 3);
   gCopyDrag = 1, gDragStartX = 2, gDragStartY = 2;
   finishEditorDrag(4, 4);
   EXPECT_EQ(gEditorCopy.width, 2);
   EXPECT_EQ(gEditorCopy.height, 2);
   // Two cells from the last column: only the columns that fit.
   gEditorCellX = map_size_x - 1, gEditorCellY = 10;
-  const uint8_t beyond = GroundMap[10][map_size_x].tile;
+  const uint8_t beyond = GroundMap[10][map_size_x].groundTile;
   key(KEY_A + ('V' - 'A'));
   pump();
-  EXPECT_EQ(GroundMap[10][map_size_x - 1].tile, 10 + 2 + 2 * 3);
-  EXPECT_EQ(GroundMap[11][map_size_x - 1].tile, 10 + 2 + 3 * 3);
-  EXPECT_EQ(GroundMap[10][map_size_x].tile, beyond);
+  EXPECT_EQ(GroundMap[10][map_size_x - 1].groundTile, 10 + 2 + 2 * 3);
+  EXPECT_EQ(GroundMap[11][map_size_x - 1].groundTile, 10 + 2 + 3 * 3);
+  EXPECT_EQ(GroundMap[10][map_size_x].groundTile, beyond);
 }
 
 // A held obstacle follows the mouse with the footprint's middle under it: half the footprint (truncated)
@@ -858,7 +858,7 @@ TEST_F(EditorTest, PickingFindsTheCellDrawnUnderThePointerOnLoweredGround) {
   } cases[] = {{0, 16, 14}, {0, 14, 17}, {4, 16, 14}, {4, 14, 17}, {2, 18, 15}};
   for (const Case& c : cases) {
     for (int y = 8; y <= 22; ++y)
-      for (int x = 8; x <= 22; ++x) GroundMap[y][x].level = static_cast<uint8_t>(c.level), GroundMap[y][x].flip = 0;
+      for (int x = 8; x <= 22; ++x) GroundMap[y][x].level = static_cast<uint8_t>(c.level), GroundMap[y][x].flipDiagonal = 0;
     // The middle of the cell as the floor is drawn: at its level's height.
     Vertex v{};
     v.x = c.cellX * 200.0f + 100.0f, v.y = c.cellY * 200.0f + 100.0f, v.z = LevelHeightTable[c.level];

@@ -91,7 +91,7 @@ inline void makeLake(int x0, int y0, int x1, int y1, bool deep) {
       g.liquidTile = WATER_TILE;
       g.level = 2;
       g.frost = 0;
-      g.liquidPresent = 1;
+      g.liquidFlag = 1;
       LiquidTriangleMap[y][x] = 3;
       TileGrid[y][x].liquidTile = WATER_TILE;
       TileGrid[y][x].level = 2;

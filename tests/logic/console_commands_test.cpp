@@ -399,7 +399,7 @@ TEST_F(ConsoleCommands, MoveMapMovesCellsBasesAndLights) {
   expectCase({"moveMap 1,2,3", {"Usage: moveMap x1,y1, x2,y2, deltaX,deltaY"}, nullptr});
   const MainBase base = gMainBases[0];
   const int bx = base.cellX, by = base.cellY;
-  const uint8_t tile = GroundMap[by][bx].tile;
+  const uint8_t tile = GroundMap[by][bx].groundTile;
   const int obstacles = gObstacleCount;
   // The rectangle around base 0, one cell to the right (the offset is limited by the map's edge).
   const std::string line = "moveMap " + std::to_string(bx) + "," + std::to_string(by) + "," + std::to_string(bx) + "," +
@@ -407,7 +407,7 @@ TEST_F(ConsoleCommands, MoveMapMovesCellsBasesAndLights) {
   run(line);
   EXPECT_EQ(gMainBases[0].cellX, bx + 1);
   EXPECT_EQ(gMainBases[0].position[0], 200.0f * (bx + 1) + 100.0f);
-  EXPECT_EQ(GroundMap[by][bx + 1].tile, tile);
+  EXPECT_EQ(GroundMap[by][bx + 1].groundTile, tile);
   EXPECT_EQ(gObstacleCount, obstacles);
   EXPECT_TRUE(logHas("Moving bases\n"));
   // Far outside: clamped to the map, moved back inside by the offset limit, nothing written outside.
@@ -644,7 +644,7 @@ TEST_F(ConsoleCommands, CoreDoorAndSightCommands) {
   run("calcSight 3");
   const int cx = mine->legs->cell.x, cy = mine->legs->cell.y;
   EXPECT_TRUE(Battlefield[0][cy][cx].flags & SEARCH_VISITED);
-  EXPECT_EQ(GroundMap[cy][cx].tile, 7);
+  EXPECT_EQ(GroundMap[cy][cx].groundTile, 7);
   int marked = 0;
   for (int y = 0; y < map_size_y; ++y)
     for (int x = 0; x < map_size_x; ++x) {

@@ -378,7 +378,7 @@ TEST_F(RobotUpdate, WaterHalvesThePaceOnEveryCellTheLiquidMapMarks) {
     for (int x = 0; x <= map_size_x; ++x)
       if (GroundMap[y][x].liquidTile == 0) GroundMap[y][x].liquidTile = -1;
   calcGroundLights();
-  ASSERT_EQ(GroundMap[6][6].liquidPresent, 0);
+  ASSERT_EQ(GroundMap[6][6].liquidFlag, 0);
   ASSERT_EQ(isWater(6, 6), 1);
   struct Case {
     const char* what;

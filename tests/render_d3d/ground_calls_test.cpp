@@ -47,7 +47,7 @@ class D3dGround : public D3dRecording {
       VisibleGround.rowFirst[r] = 0;
       VisibleGround.rowLast[r] = 2;
       for (int c = 0; c < 3; ++c) {
-        GroundMap[r][c].r = GroundMap[r][c].g = GroundMap[r][c].b = 100;
+        GroundMap[r][c].lightR = GroundMap[r][c].lightG = GroundMap[r][c].lightB = 100;
         GroundMap[r][c].liquidTile = -1;
         GroundScreenMap[r][c] = GroundScreenVertex{0.5f, 100.0f + 50.0f * c, 100.0f + 50.0f * r, 0.0f};
       }
@@ -152,10 +152,10 @@ TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
 }
 
 TEST_F(D3dGround, AFlippedCellStartsAtItsSecondCornerAndCutAwayTilesAreSkipped) {
-  GroundMap[0][0].flip = 1;
-  GroundMap[0][1].tile = TILE_CUT_AWAY;
-  GroundMap[1][0].tile = TILE_CUT_AWAY;
-  GroundMap[1][1].tile = 255;
+  GroundMap[0][0].flipDiagonal = 1;
+  GroundMap[0][1].groundTile = TILE_CUT_AWAY;
+  GroundMap[1][0].groundTile = TILE_CUT_AWAY;
+  GroundMap[1][1].groundTile = 255;
   drawBottom();
   drawGround();
   dxFlushTriangles();
@@ -168,14 +168,14 @@ TEST_F(D3dGround, AFlippedCellStartsAtItsSecondCornerAndCutAwayTilesAreSkipped) 
 TEST_F(D3dGround, CellsWhollyOutsideOneViewPlaneAreSkippedAndCellsAcrossAnEdgeAreClipped) {
   // Row 0's corners all outside plane 1: the cells of row 0 whose four corners share it are skipped
   // only when row 1's corners do too; here they do not, so those cells go through the clipper.
-  for (int c = 0; c < 3; ++c) GroundMap[0][c].work7 = 2;
+  for (int c = 0; c < 3; ++c) GroundMap[0][c].groundClip = 2;
   drawBottom();
   drawGround();
   EXPECT_EQ(gDxGround.quads, 2);
   EXPECT_EQ(gDxGround.clipBatches, 1);
   // Every corner of cell (1, 0) outside plane 1 too: that cell and (0, 0) are not drawn at all.
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) GroundMap[r][c].work7 = 2;
+    for (int c = 0; c < 3; ++c) GroundMap[r][c].groundClip = 2;
   gDxGround = DxGroundCounters{};
   drawGround();
   EXPECT_EQ(gDxGround.quads, 0);

@@ -72,7 +72,7 @@ TEST_F(D3dRobotLight, HalfAUnitShortOfACellsEdgeTakesTheNextCell) {
     std::memset(GroundMap, 0, sizeof GroundMap);
     for (int i = 0; i < 32; ++i) {
       GroundCell& g = k.column ? GroundMap[i][0] : GroundMap[0][i];
-      g.r = g.g = g.b = 255;
+      g.lightR = g.lightG = g.lightB = 255;
     }
     const std::vector<uint32_t> edge = coloursAt(k.edgeX, k.edgeY);
     ASSERT_FALSE(edge.empty()) << "the robot is drawn";

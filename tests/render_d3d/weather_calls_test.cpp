@@ -280,7 +280,7 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
     EXPECT_EQ(got.spare, c.want.spare) << c.row << "," << c.col;
   }
   EXPECT_EQ(gGroundFlash, 0u);
-  EXPECT_EQ(GroundMap[10][21].r, savedCell.r);
+  EXPECT_EQ(GroundMap[10][21].lightR, savedCell.lightR);
   clearSpotMap();
   EXPECT_EQ(LightSpotTable[10][20].r, 0);
   VisibleGround = savedArea;

@@ -57,7 +57,7 @@ class Ground : public SoftRender {
         GroundCell& g = GroundMap[y][x];
         std::memset(&g, 0, sizeof g);
         g.liquidTile = -1;
-        g.r = g.g = g.b = 255;
+        g.lightR = g.lightG = g.lightB = 255;
       }
     std::memset(LiquidTriangleMap, 0, sizeof LiquidTriangleMap);
     std::memset(LiquidVertexMap, 0, sizeof LiquidVertexMap);
@@ -86,8 +86,8 @@ class Ground : public SoftRender {
   // Only cell (16, 16) has a floor: every other tile is "not drawn".
   static void onlyCell(int r, int c) {
     for (int y = 0; y < MAX_MAP_SIZE; ++y)
-      for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].tile = TILE_NOT_DRAWN;
-    GroundMap[r][c].tile = 0;
+      for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].groundTile = TILE_NOT_DRAWN;
+    GroundMap[r][c].groundTile = 0;
   }
 };
 
@@ -137,7 +137,7 @@ TEST_F(Ground, VisibleAreaIsLimitedToTheMap) {
   for (const Case& c : cases) {
     std::memcpy(VisibleGround.corners, c.corners, sizeof c.corners);
     for (int y = 0; y < MAX_MAP_SIZE; ++y)
-      for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].work7 = 0xAA;
+      for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].groundClip = 0xAA;
     computeVisibleGround();
     EXPECT_EQ(VisibleGround.firstRow, c.firstRow);
     EXPECT_EQ(VisibleGround.lastRow, c.lastRow);
@@ -145,7 +145,7 @@ TEST_F(Ground, VisibleAreaIsLimitedToTheMap) {
     int touched = 0;
     for (int y = 0; y < MAX_MAP_SIZE; ++y)
       for (int x = 0; x < MAX_MAP_SIZE; ++x)
-        if (y >= 32 || x >= 32) touched += GroundMap[y][x].work7 != 0xAA;
+        if (y >= 32 || x >= 32) touched += GroundMap[y][x].groundClip != 0xAA;
     EXPECT_EQ(touched, 0) << c.corners[0][0] << "," << c.corners[0][1];
     for (int r = 0; r < MAX_MAP_SIZE; ++r)
       EXPECT_LE(VisibleGround.rowLast[r], 31) << r;
@@ -158,7 +158,7 @@ TEST_F(Ground, AViewLeftOfTheMapKeepsTheWidenedFirstColumns) {
   const int corners[4][2] = {{-40, 5}, {-30, 5}, {-30, 9}, {-40, 9}};
   std::memcpy(VisibleGround.corners, corners, sizeof corners);
   for (int y = 0; y < MAX_MAP_SIZE; ++y)
-    for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].work7 = 0xAA;
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].groundClip = 0xAA;
   computeVisibleGround();
   EXPECT_EQ(VisibleGround.firstRow, 5);
   EXPECT_EQ(VisibleGround.lastRow, 10);
@@ -171,10 +171,10 @@ TEST_F(Ground, AViewLeftOfTheMapKeepsTheWidenedFirstColumns) {
   int touched = 0;
   for (int y = 0; y < MAX_MAP_SIZE; ++y)
     for (int x = 0; x < MAX_MAP_SIZE; ++x)
-      if (y < 5 || y > 10 || x > 2) touched += GroundMap[y][x].work7 != 0xAA;
+      if (y < 5 || y > 10 || x > 2) touched += GroundMap[y][x].groundClip != 0xAA;
   EXPECT_EQ(touched, 0);
-  EXPECT_NE(GroundMap[5][0].work7, 0xAA);  // classified
-  EXPECT_NE(GroundMap[10][2].work7, 0xAA);
+  EXPECT_NE(GroundMap[5][0].groundClip, 0xAA);  // classified
+  EXPECT_NE(GroundMap[10][2].groundClip, 0xAA);
 }
 
 // The rows' column spans walked point by point, in 64 bits, with nothing cut: what the visible area
@@ -260,13 +260,13 @@ TEST_F(Ground, FarViewCornerEdgeReachesTheColumnsItsLinePasses) {
 TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
   lookDown();
   prepare();
-  GroundMap[16][16].liquidPresent = 1;
-  GroundMap[16][16].dispX = 54;
-  GroundMap[16][16].dispY = 3;
+  GroundMap[16][16].liquidFlag = 1;
+  GroundMap[16][16].wavePhaseX = 54;
+  GroundMap[16][16].wavePhaseY = 3;
   LiquidVertexMap[16][16] = 1;
   // A dry vertex next to liquid keeps its fixed displacement.
-  GroundMap[16][17].dispX = 5;
-  GroundMap[16][17].dispY = 2;
+  GroundMap[16][17].wavePhaseX = 5;
+  GroundMap[16][17].wavePhaseY = 2;
   LiquidVertexMap[16][17] = 1;
   // An odd draw moves a phase on (54 wraps to 7), an even one keeps it. The draws of seed 0 are 38 and
   // 7719, of seed 1 41 and 18467, of seed 2 45 and 29216.
@@ -276,26 +276,26 @@ TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
   } steps[] = {{0, 54, 4}, {1, 7, 4}, {2, 7, 3}};
   for (const auto& c : steps) {
     SCOPED_TRACE(c.seed);
-    GroundMap[16][16].dispX = 54;
-    GroundMap[16][16].dispY = 3;
+    GroundMap[16][16].wavePhaseX = 54;
+    GroundMap[16][16].wavePhaseY = 3;
     seedCosmeticRand(c.seed);
     cosmeticRand(), cosmeticRand();
     const int third = cosmeticRand();
     seedCosmeticRand(c.seed);
     gCameraChanged = 0;
     prepareGround();
-    EXPECT_EQ(GroundMap[16][16].dispX, c.dispX);
-    EXPECT_EQ(GroundMap[16][16].dispY, c.dispY);
-    EXPECT_EQ(GroundMap[16][17].dispX, 5);
-    EXPECT_EQ(GroundMap[16][17].dispY, 2);
+    EXPECT_EQ(GroundMap[16][16].wavePhaseX, c.dispX);
+    EXPECT_EQ(GroundMap[16][16].wavePhaseY, c.dispY);
+    EXPECT_EQ(GroundMap[16][17].wavePhaseX, 5);
+    EXPECT_EQ(GroundMap[16][17].wavePhaseY, 2);
     // Exactly two draws for the one liquid vertex: the next draw is the third of the sequence.
     EXPECT_EQ(cosmeticRand(), third);
   }
   // A phase of 54 never becomes 55, whatever the draws.
   for (int i = 0; i < 200; ++i) {
     prepareGround();
-    EXPECT_GE(GroundMap[16][16].dispX, 7);
-    EXPECT_LT(GroundMap[16][16].dispX, WAVE_PHASES);
+    EXPECT_GE(GroundMap[16][16].wavePhaseX, 7);
+    EXPECT_LT(GroundMap[16][16].wavePhaseX, WAVE_PHASES);
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(Ground, ClipCodesAndProjectionMatchTheCamera) {
   lookDown();
   prepare();
   // The looked-at vertex is inside every plane and projects near the viewport's centre.
-  EXPECT_EQ(GroundMap[16][16].work7, 0);
+  EXPECT_EQ(GroundMap[16][16].groundClip, 0);
   Vertex v{};
   v.x = 3200.0f;
   v.y = 3200.0f;
@@ -316,7 +316,7 @@ TEST_F(Ground, ClipCodesAndProjectionMatchTheCamera) {
   VisibleGround.corners[0][0] = 0;
   bool someOutside = false;
   for (int r = VisibleGround.firstRow; r <= VisibleGround.lastRow; ++r)
-    for (int c = VisibleGround.rowFirst[r]; c <= VisibleGround.rowLast[r]; ++c) someOutside |= GroundMap[r][c].work7 != 0;
+    for (int c = VisibleGround.rowFirst[r]; c <= VisibleGround.rowLast[r]; ++c) someOutside |= GroundMap[r][c].groundClip != 0;
   EXPECT_TRUE(someOutside);
 }
 
@@ -374,7 +374,7 @@ TEST_F(Ground, LiquidTriangleBitsSplitTheCellBetweenFloorAndLakeBed) {
   EXPECT_EQ(px(static_cast<int>(mx), static_cast<int>(my)), 0);
   EXPECT_NE(px(static_cast<int>(bx), static_cast<int>(by)), 0);
   // Flipped: triangle B is (r, c + 1), (r + 1, c), (r + 1, c + 1).
-  GroundMap[16][16].flip = 1;
+  GroundMap[16][16].flipDiagonal = 1;
   clearFrame();
   drawGround();
   flushSpans();
@@ -392,7 +392,7 @@ TEST_F(Ground, CellsWithoutFloorOrOutsideAPlaneDrawNothing) {
   prepare();
   for (uint8_t tile : {TILE_CUT_AWAY, TILE_NOT_DRAWN}) {
     onlyCell(16, 16);
-    GroundMap[16][16].tile = tile;
+    GroundMap[16][16].groundTile = tile;
     EXPECT_EQ(trianglesOf([] { drawGround(); }), 0);
   }
 }
@@ -467,7 +467,7 @@ void waterCell(uint8_t variant, int8_t tile = 4) {
   for (int k = 0; k < 4; ++k) GroundMap[16 + CORNER_ROW[k]][16 + CORNER_COL[k]].level = 2;
   LiquidTriangleMap[16][16] = 3;
   GroundMap[16][16].liquidTile = tile;
-  GroundMap[16][16].liquidPhase = variant;
+  GroundMap[16][16].liquidVariant = variant;
 }
 
 TEST_F(Ground, WaterTextureIsTheTileSlotLessTheVariant) {
@@ -609,8 +609,8 @@ TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
   int edgeCells = 0;
   for (int r = VisibleGround.firstRow; r < VisibleGround.lastRow; ++r)
     for (int c = VisibleGround.rowFirst[r]; c < VisibleGround.rowLast[r]; ++c) {
-      const uint8_t k[4] = {GroundMap[r][c].work13, GroundMap[r][c + 1].work13, GroundMap[r + 1][c + 1].work13,
-                            GroundMap[r + 1][c].work13};
+      const uint8_t k[4] = {GroundMap[r][c].surfaceClip, GroundMap[r][c + 1].surfaceClip, GroundMap[r + 1][c + 1].surfaceClip,
+                            GroundMap[r + 1][c].surfaceClip};
       if ((k[0] & k[1] & k[2] & k[3]) == 0 && (k[0] | k[1] | k[2] | k[3]) != 0) ++edgeCells;
     }
   ASSERT_GT(edgeCells, GROUND_CLIP_VERTICES / 8);

@@ -18,7 +18,7 @@ class RobotLightRuleTest : public ::testing::Test {
     std::memset(GroundMap, 0, sizeof GroundMap);
     std::memset(LightSpotTable, 0, sizeof LightSpotTable);
     // Bright only on the first column of corners.
-    for (int row = 0; row < 32; ++row) GroundMap[row][0].r = GroundMap[row][0].g = GroundMap[row][0].b = 255;
+    for (int row = 0; row < 32; ++row) GroundMap[row][0].lightR = GroundMap[row][0].lightG = GroundMap[row][0].lightB = 255;
     robot_ambient = 0.0f;
     robot_static_light_mult = 100.0f;
   }
@@ -57,7 +57,7 @@ TEST_F(RobotLightRuleTest, EachRuleTakesItsCell) {
 // a quarter of the way from a corner of 200 + 100 the light is three quarters of 255, not of 300.
 TEST_F(RobotLightRuleTest, ACornersGroundAndSpotSaturateBeforeTheMix) {
   std::memset(GroundMap, 0, sizeof GroundMap);
-  GroundMap[0][0].r = 200;
+  GroundMap[0][0].lightR = 200;
   LightSpotTable[0][0].r = 100;
   robot_static_light_mult = 1.0f;
   for (RobotLightRule rule : {RobotLightRule::Engine, RobotLightRule::Nearest}) {
@@ -82,7 +82,7 @@ TEST_F(RobotLightRuleTest, TheFramesStormFlashLightsTheRobotAsItsGround) {
     EXPECT_EQ(out[1], 32);
     EXPECT_EQ(out[2], 48);
   }
-  GroundMap[0][0].r = 200;
+  GroundMap[0][0].lightR = 200;
   LightSpotTable[0][0].r = 100;
   int out[3] = {-1, -1, -1};
   robotGroundLight(0.0f, 0.0f, out, RobotLightRule::Engine);

@@ -42,7 +42,7 @@ class FrameProbe : public FreeObject {
   }
   void Draw() override {
     seen.push_back(Seen{gRepeatedDisplay, gMapCentreX, LightSpotTable[LEFT_ROW][LEFT_COL].r,
-                        GroundMap[CUT_ROWS][GROUND_COL].r});
+                        GroundMap[CUT_ROWS][GROUND_COL].lightR});
   }
   void DrawGround() override {}
   void UpdatePos() override {}

@@ -116,13 +116,13 @@ TEST_F(FrameOrder, TheOpenedMapDawnsAfterThePicture) {
   gCutMap = 1;
   gSmallMapOpened = 0;
   fadeOpenedMap();  // the dawn notes the closed map
-  cell.r = 200;
+  cell.lightR = 200;
   gSmallMapOpened = 1;
   dawn_speed = 64;
   gameDisplay();
   ASSERT_EQ(probe_.seen.size(), 1u);
   EXPECT_EQ(probe_.seen[0].openedGround, 200) << "the dawn stepped before the objects were drawn";
-  EXPECT_EQ(cell.r, 200 * 1 / 256) << "the dawn's first step after the picture";
+  EXPECT_EQ(cell.lightR, 200 * 1 / 256) << "the dawn's first step after the picture";
   // Let the dawn run out, so no saved light outlives the test.
   for (int i = 0; i < 8; ++i) fadeOpenedMap();
   gSmallMapOpened = savedOpened;

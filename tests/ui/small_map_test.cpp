@@ -209,7 +209,7 @@ TEST_F(SmallMapRules, ACutMapShowsOnlyItsOpenRows) {
   gPlayableRows = 63;
   Battlefield[0][62][5].flags |= 0x1;
   Battlefield[0][70][5].flags |= 0x1;
-  GroundMap[3][4].tile = 254;
+  GroundMap[3][4].groundTile = 254;
   const std::vector<uint8_t> p = picture();
   EXPECT_EQ(at(p, 62, 5), mapColourByte(on_map_color));
   EXPECT_EQ(at(p, 70, 5), 0) << "no blocked cell below row 62 is marked";
@@ -236,7 +236,7 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
     }
   GroundCell& g = GroundMap[70][5];
   const GroundCell savedGround = g;
-  g.r = 200, g.g = 100, g.b = 40;
+  g.lightR = 200, g.lightG = 100, g.lightB = 40;
   const int32_t savedSpeed = dawn_speed;
   dawn_speed = 64;
   gSmallMapOpened = 1;
@@ -250,9 +250,9 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
     fadeOpenedMap();
     const uint8_t r = static_cast<uint8_t>(f * 200 / 256), gr = static_cast<uint8_t>(f * 100 / 256),
                   b = static_cast<uint8_t>(f * 40 / 256);
-    EXPECT_EQ(g.r, r);
-    EXPECT_EQ(g.g, gr);
-    EXPECT_EQ(g.b, b);
+    EXPECT_EQ(g.lightR, r);
+    EXPECT_EQ(g.lightG, gr);
+    EXPECT_EQ(g.lightB, b);
     for (int i = 0; i < opened.mesh.vertexCount; ++i) {
       const Vertex& v = opened.mesh.vertices[i];
       ASSERT_EQ(v.cr, r) << i;
@@ -269,7 +269,7 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
   const std::string log = dir.read("DEBUG.LOG");
   EXPECT_NE(log.find("Deleting light data\n"), std::string::npos) << "the last step frees the saved colours";
   fadeOpenedMap();  // the fade is over: nothing changes any more
-  EXPECT_EQ(g.r, 200);
+  EXPECT_EQ(g.lightR, 200);
   EXPECT_EQ(opened.mesh.vertices[0].cr, 200);
   dawn_speed = savedSpeed;
   g = savedGround;
@@ -294,14 +294,14 @@ TEST_F(SmallMapRules, ACutMapStartsClosedAgainWhenTheLevelStartsAgain) {
   EXPECT_EQ(gCutMapCameraRows, 59);
   EXPECT_EQ(gSmallMapOpened, 0);
   EXPECT_EQ(gPlayableRows, 63);
-  GroundMap[70][5].r = 200;
+  GroundMap[70][5].lightR = 200;
   openSmallMap();
-  EXPECT_EQ(GroundMap[70][5].r, 0) << "the opened rows dawn from black again";
+  EXPECT_EQ(GroundMap[70][5].lightR, 0) << "the opened rows dawn from black again";
   // A level start while a dawn runs ends it: the old level's saved light is not put back.
   updateLevelData();
-  GroundMap[70][5].r = 120;
+  GroundMap[70][5].lightR = 120;
   fadeOpenedMap();
-  EXPECT_EQ(GroundMap[70][5].r, 120);
+  EXPECT_EQ(GroundMap[70][5].lightR, 120);
   EXPECT_EQ(gCutMapCameraRows, 59);
   std::copy(savedGround.begin(), savedGround.end(), &GroundMap[0][0]);
   dawn_speed = savedSpeed;

@@ -34,9 +34,9 @@ Rgb groundColour(int x, int y) {
   const GroundCell& g = GroundMap[y][x];
   if (isWater(x, y)) return {40, 80, 170};
   if (isAcid(x, y)) return {110, 190, 40};
-  if (g.tile == TILE_NOT_DRAWN) return {30, 30, 30};
+  if (g.groundTile == TILE_NOT_DRAWN) return {30, 30, 30};
   const Rgb tiles[] = {{70, 110, 50}, {90, 120, 55}, {115, 90, 60}, {190, 170, 120}, {110, 110, 115}, {120, 105, 95}};
-  return g.tile < 6 ? tiles[g.tile] : Rgb{150, 150, 150};
+  return g.groundTile < 6 ? tiles[g.groundTile] : Rgb{150, 150, 150};
 }
 
 Rgb slotColour(int slot) {

@@ -70,14 +70,14 @@ void lake(int cx, int cy, int rx, int ry, int8_t liquidTile, int maxLevel) {
       int level = 1 + static_cast<int>((1.0f - d) * static_cast<float>(maxLevel));
       if (level > maxLevel) level = maxLevel;
       g.level = static_cast<uint8_t>(level);
-      g.dispX = g.dispY = 7;
+      g.wavePhaseX = g.wavePhaseY = 7;
     }
   // The liquid tile names every cell touching the lake, so the shore triangles hold liquid too.
   for (int y = cy - ry - 1; y <= cy + ry; ++y)
     for (int x = cx - rx - 1; x <= cx + rx; ++x) {
       if (x < 0 || y < 0 || x >= map_size_x || y >= map_size_y) continue;
       GroundMap[y][x].liquidTile = liquidTile;
-      GroundMap[y][x].tile = SCENE_SAND;
+      GroundMap[y][x].groundTile = SCENE_SAND;
     }
 }
 }  // namespace
@@ -140,16 +140,16 @@ void buildSceneLevel(int size) {
     for (int x = 0; x < MAX_MAP_SIZE; ++x) {
       GroundCell& g = GroundMap[y][x];
       const uint32_t h = cellHash(x, y);
-      g.tile = static_cast<uint8_t>(h % 3);
-      g.bottomRotation = static_cast<uint8_t>((h >> 4) & 15);
+      g.groundTile = static_cast<uint8_t>(h % 3);
+      g.groundOrientation = static_cast<uint8_t>((h >> 4) & 15);
       g.liquidTile = -1;
       // Dry vertices keep a fixed displacement of the first six phases.
-      g.dispX = static_cast<uint8_t>((h >> 8) % 7);
-      g.dispY = static_cast<uint8_t>((h >> 12) % 7);
-      g.flip = static_cast<uint8_t>(((h >> 16) & 7) == 0);
+      g.wavePhaseX = static_cast<uint8_t>((h >> 8) % 7);
+      g.wavePhaseY = static_cast<uint8_t>((h >> 12) % 7);
+      g.flipDiagonal = static_cast<uint8_t>(((h >> 16) & 7) == 0);
     }
   // Animated tiles in a row near the top left.
-  for (int x = 2; x < 7; ++x) GroundMap[2][x].tile = SCENE_ANIMATED;
+  for (int x = 2; x < 7; ++x) GroundMap[2][x].groundTile = SCENE_ANIMATED;
   const int s = size;
   lake(s * 3 / 10, s * 3 / 10, s / 6, s / 8, SCENE_WATER, 4);
   lake(s * 7 / 10, s * 4 / 10, s / 8, s / 6, SCENE_ACID, 3);
@@ -177,7 +177,7 @@ void buildSceneLevel(int size) {
   }
   // A flipped cell on the water's shore.
   const int wx = s * 3 / 10, wy = s * 3 / 10;
-  GroundMap[wy - s / 8][wx].flip = 1;
+  GroundMap[wy - s / 8][wx].flipDiagonal = 1;
   seedCosmeticRand(0);
   calcGroundLights();
 
