@@ -205,9 +205,13 @@ int gSearchHookCalls = 0, gBacktrackHookCalls = 0;
 // The searches' diagnostics hooks: called once as every search starts and once for each walk back along
 // a front; by default they do nothing and the search gives the same route.
 TEST_F(PathFinder, TheDiagnosticsHooksSeeEveryStartAndEveryWalkBack) {
-  // A corridor, and below it a cell walled in beside a second corridor.
-  load({"######################", "#S..................G#", "######################",
-        "#.#..................#", "######################"});
+  // A corridor of 20 cells; each search on a fresh grid.
+  auto fresh = [this] {
+    resetRouteSearch();
+    resetPathFinder();
+    load({"######################", "#S..................G#", "######################"});
+  };
+  fresh();
   RoutePoint route[32];
   int32_t count = -1;
   ASSERT_EQ(findPathWalk(1, 1, 20, 1, route, &count, 32), 1);
@@ -219,24 +223,24 @@ TEST_F(PathFinder, TheDiagnosticsHooksSeeEveryStartAndEveryWalkBack) {
   pathSearchHook = [] { ++gSearchHookCalls; };
   pathBacktrackHook = [] { ++gBacktrackHookCalls; };
   const struct {
-    int32_t x1, y1, x2, y2;
+    int32_t x1, y1, x2, y2, capacity;
     int result, starts, backtracks;
   } cases[] = {
-      {1, 1, 20, 1, 1, 1, 2},  // found: both fronts walked back from the join
-      {2, 1, 2, 1, 1, 1, 0},   // start is the goal: started, nothing to walk back
-      {1, 3, 20, 3, 0, 1, 0},  // walled-in start: the fronts never meet
+      {1, 1, 20, 1, 32, 1, 1, 2},  // found: both fronts walked back from the join
+      {2, 1, 2, 1, 32, 1, 1, 0},   // start is the goal: started, nothing to walk back
+      {1, 1, 20, 1, 8, 0, 1, 2},   // joined, but the route does not fit: walked back, then the fallback
   };
   for (const auto& c : cases) {
-    resetRouteSearch();
+    fresh();
     gSearchHookCalls = gBacktrackHookCalls = 0;
-    EXPECT_EQ(findPathWalk(c.x1, c.y1, c.x2, c.y2, route, &count, 32), c.result) << c.x1 << "," << c.y1;
-    EXPECT_EQ(gSearchHookCalls, c.starts) << c.x1 << "," << c.y1;
-    EXPECT_EQ(gBacktrackHookCalls, c.backtracks) << c.x1 << "," << c.y1;
+    EXPECT_EQ(findPathWalk(c.x1, c.y1, c.x2, c.y2, route, &count, c.capacity), c.result) << c.x1 << "," << c.y1 << " room " << c.capacity;
+    EXPECT_EQ(gSearchHookCalls, c.starts) << c.x1 << "," << c.y1 << " room " << c.capacity;
+    EXPECT_EQ(gBacktrackHookCalls, c.backtracks) << c.x1 << "," << c.y1 << " room " << c.capacity;
   }
   pathSearchHook = savedSearch;
   pathBacktrackHook = savedBacktrack;
 
-  resetRouteSearch();
+  fresh();
   gSearchHookCalls = gBacktrackHookCalls = 0;
   ASSERT_EQ(findPathWalk(1, 1, 20, 1, route, &count, 32), 1);
   EXPECT_EQ(count, plainCount);
