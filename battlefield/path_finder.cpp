@@ -582,6 +582,7 @@ class Search {
 
 template <PathSearchKind K>
 int Search<K>::run() {
+  pathSearchHook();
   if (pathfind_debugging) debugLog("Finding the way (%d,%d) to (%d,%d)\n", x1_, y1_, x2_, y2_);
   *count_ = 0;
   if (!inMap(x1_, y1_) || !inMap(x2_, y2_) || capacity_ < 1 || !route_) {
@@ -838,6 +839,7 @@ int Search<K>::join(bool startFront, int32_t px, int32_t py, int32_t nx, int32_t
 
 template <PathSearchKind K>
 bool Search<K>::backtrackFront(int32_t cx, int32_t cy, int32_t ex, int32_t ey, uint32_t bit) {
+  pathBacktrackHook();
   for (;;) {
     cell0(cx, cy).flags |= SEARCH_ON_ROUTE;
     if (cx == ex && cy == ey) return true;

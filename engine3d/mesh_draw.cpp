@@ -19,11 +19,16 @@
 uint32_t gVertexStamp = 1;
 uint32_t gDrawPassCounter = 0;
 
-void beginFrameStamps() { gDrawPassCounter = gVertexStamp + 2; }
+// A new transform generation before a pass whose vertices are new to this frame: the blend stamp two
+// ahead of the transform stamp, the transform stamp one on.
+void newTransformGeneration() {
+  gDrawPassCounter = gVertexStamp + 2;
+  ++gVertexStamp;
+}
 
-void stampsBeforeRobots() {
-  // Never back: the ground's and the effects' draws may have moved the stamp past the passes already,
-  // and a stamp set lower would take their vertices for fresh ones.
+void stampPastBlend() {
+  // Never back: the pass's own draws may have moved the stamp past the blend stamp already, and a stamp
+  // set lower would take their vertices for fresh ones.
   const uint32_t past = gDrawPassCounter + 1;
   gVertexStamp = past > gVertexStamp ? past : gVertexStamp + 1;
 }

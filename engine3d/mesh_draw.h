@@ -12,11 +12,12 @@ struct DirectionalTerm {
 
 extern uint32_t gVertexStamp;
 extern uint32_t gDrawPassCounter;
-// The game frame's stamps: at the frame's start the pass counter is put past the stamp, and before the
-// robots the stamp past every pass of the frame, so the stamp grows every frame (whatever was drawn or
-// hidden) and no vertex keeps a screen position of a frame before.
-void beginFrameStamps();
-void stampsBeforeRobots();
+// The game frame's stamps around its opaque obstacle pass and its blended pass: before the pass a new
+// transform generation (the pass counter, the blend stamp, at the stamp + 2; the stamp + 1), after it
+// the stamp past the blend stamp (+ 1). So the stamp grows every frame, whatever was drawn or hidden,
+// and no vertex keeps a screen position of a pass before.
+void newTransformGeneration();
+void stampPastBlend();
 extern int32_t gMeshesTested, gMeshesVisible;
 extern DirectionalTerm gDirectionalLight[6];
 

@@ -69,16 +69,32 @@ constexpr ModelFiles kFiles[static_cast<int>(EffectModel::Count)] = {
 };
 #undef ADJ
 
+}  // namespace
+
 // Held by entry and serial: emptying the registry frees every model, and a later model may take a freed
 // model's entry and even its address.
-AnimatRef gModels[static_cast<int>(EffectModel::Count)];
+AnimatRef gModelRocket, gModelBullet, gModelGrenade, gModelExplosion, gModelExplosion3, gModelTeleport, gModelDisturb,
+    gModelNuke, gModelComet, gModelSwitchGlow;
+AnimatRef gModelAlien[5];
+AnimatRef gModelTornado, gModelChaingun, gModelNitroGrenade, gModelPipe, gModelCloud, gModelQlka, gModelAlienSpeed,
+    gModelBigT, gModelEyes, gModelShot;
 
-bool stillLoaded(int k) { return gModels[k].Alive(); }
+namespace {
+// The rows' handles in the load order of EffectModel.
+AnimatRef* const gModels[static_cast<int>(EffectModel::Count)] = {
+    &gModelRocket,   &gModelBullet,   &gModelGrenade,    &gModelExplosion,    &gModelExplosion3,
+    &gModelTeleport, &gModelDisturb,  &gModelNuke,       &gModelComet,        &gModelSwitchGlow,
+    &gModelAlien[0], &gModelAlien[1], &gModelAlien[2],   &gModelAlien[3],     &gModelAlien[4],
+    &gModelTornado,  &gModelChaingun, &gModelNitroGrenade, &gModelPipe,       &gModelCloud,
+    &gModelQlka,     &gModelAlienSpeed, &gModelBigT,     &gModelEyes,         &gModelShot,
+};
+
+bool stillLoaded(int k) { return gModels[k]->Alive(); }
 
 // One row: its material list, then the model at its scale, with what the row says besides.
 bool loadRow(int k) {
   if (stillLoaded(k)) return true;
-  gModels[k] = AnimatRef{};
+  *gModels[k] = AnimatRef{};
   const ModelFiles& f = kFiles[k];
   // One rule for every scale an adjustable gives: at 0 or less a model would flatten into a point.
   if (f.adjustable && !requirePositiveAdjustable(f.adjustableName, *f.adjustable)) return false;
@@ -91,7 +107,7 @@ bool loadRow(int k) {
   if (f.flags & BASE_FRAME_0) model->baseFrame = 0;
   model->pivotX = f.pivotX;
   model->pivotY = f.pivotY;
-  gModels[k].Hold(model);
+  gModels[k]->Hold(model);
   return true;
 }
 }  // namespace
@@ -112,5 +128,5 @@ bool loadEffectModel(EffectModel kind) {
 Animat* effectModel(EffectModel kind) {
   const int k = static_cast<int>(kind);
   if (k < 0 || k >= static_cast<int>(EffectModel::Count)) return nullptr;
-  return stillLoaded(k) ? gModels[k].model : nullptr;
+  return stillLoaded(k) ? gModels[k]->model : nullptr;
 }

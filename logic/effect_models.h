@@ -2,7 +2,7 @@
 // graphics start-up in one fixed order (and again after the model registry was emptied), looked up by kind.
 #pragma once
 
-class Animat;
+#include "engine3d/animat.h"
 
 // Load scales of the effect models that adjust.ini gives (the others of the table are fixed or belong to
 // the area weapons).
@@ -23,6 +23,15 @@ enum class EffectModel {
   AlienWeapon, Eyes, Shot,
   Count
 };
+
+// The models, one per row of the load order: each holds its model while the model lives (emptying the
+// model registry frees it, and the handle then no longer finds it). effectModel gives the live model.
+extern AnimatRef gModelRocket, gModelBullet, gModelGrenade, gModelExplosion, gModelExplosion3, gModelTeleport,
+    gModelDisturb, gModelNuke, gModelComet, gModelSwitchGlow;
+// The alien's five parts: up, down, middle, left, right.
+extern AnimatRef gModelAlien[5];
+extern AnimatRef gModelTornado, gModelChaingun, gModelNitroGrenade, gModelPipe, gModelCloud, gModelQlka,
+    gModelAlienSpeed, gModelBigT, gModelEyes, gModelShot;
 
 // Loads every effect model not loaded yet, in the order above. A missing file ends the program through
 // the loaders, a load scale of 0 or less through its adjustable's check; afterwards the texture banks

@@ -219,7 +219,6 @@ void setupFrameCamera() {
     gCamRotOffset = gCameraFlight.rotationFraction;
   }
   setupCamera();
-  beginFrameStamps();
   gCamFreeAngles = 0;
   gCamTiltOffset = gCamRotOffset = 0.0f;
 }

@@ -6,6 +6,13 @@
 #include <cstdio>
 
 namespace {
+void noPathHook() {}
+}  // namespace
+
+void (*pathSearchHook)() = noPathHook;
+void (*pathBacktrackHook)() = noPathHook;
+
+namespace {
 // One grid dump: the column numbers, then two characters a cell. An old (empty) grid reads every cell free.
 void dumpGrid(int layer, bool old) {
   char line[4 * MAX_MAP_SIZE + 2];

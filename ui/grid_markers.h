@@ -24,3 +24,7 @@ void uploadMapTexture();
 void resetCutMapOpening();
 // Writes the route-search grid of one layer to the debug log.
 void dumpPathMap(int layer);
+// Diagnostics hooks of the route searches: every search calls pathSearchHook as it starts and
+// pathBacktrackHook at each walk back along a front. Both do nothing unless a debugging aid sets them.
+extern void (*pathSearchHook)();
+extern void (*pathBacktrackHook)();

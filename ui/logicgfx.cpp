@@ -139,9 +139,25 @@ void loadBaseStatusBar() {
   loadTga("effect\\pasek.tga", &gBaseStatusBar.pixels, &gBaseStatusBar.width, &gBaseStatusBar.height);
 }
 
-void loadPlayerColours() {
-  // The robot-part file is optional in the sample data: the defaults stand where it is missing.
-  IniFile* ini = iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr;
+int32_t gBoosterCostTable[8];
+
+namespace {
+// The robot-part file is optional in the sample data: the defaults stand where it is missing.
+IniFile* openTesselIni() { return iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr; }
+}  // namespace
+
+void readBoosterCosts(IniFile* ini) {
+  if (ini) ini->SelectSection("BoosterCosts");
+  for (int i = 0; i < 8; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Cost%d", i);
+    gBoosterCostTable[i] = ini ? ini->GetInt(key, 40) : 40;
+  }
+}
+
+namespace {
+
+void readPlayerColours(IniFile* ini) {
   if (ini) ini->SelectSection("Players");
   auto read = [&](const char* key, const char* fallback, char* value, int size) {
     if (ini) ini->GetString(key, value, size, fallback);
@@ -155,14 +171,24 @@ void loadPlayerColours() {
     read(key, "255,255,255", fill, sizeof fill);
     setPlayerColours(i, bound, fill);
   }
+}
+}  // namespace
+
+void loadPlayerColours() {
+  IniFile* ini = openTesselIni();
+  readPlayerColours(ini);
   delete ini;
 }
 
 void LoadLogicGfx() {
-  loadPlayerColours();
-  loadBaseStatusBar();
-  loadMarkModels();
+  IniFile* ini = openTesselIni();
+  readPlayerColours(ini);
+  loadShopMarkModels();
   loadJetflameModel();
+  loadCellMarkModels();
+  readBoosterCosts(ini);
+  loadBaseStatusBar();
+  delete ini;
 }
 
 void InitHeadsLegs(IniFile& ini) {

@@ -26,5 +26,10 @@ void freeBackground();
 void setPlayerColours(int player, const char* bound, const char* fill);
 // Every player's colours from tessel.ini [Players] (the defaults where the file or a key is missing).
 void loadPlayerColours();
+// tessel.ini [BoosterCosts] Cost0 .. Cost7 (40 where the file or a key is missing); nothing prices by it.
+extern int32_t gBoosterCostTable[8];
+class IniFile;
+// Selects [BoosterCosts] of an open tessel.ini and reads the table (null: no file, every cost 40).
+void readBoosterCosts(IniFile* ini);
 // Splits "r,g,b" into three numbers; missing numbers read 0.
 void parseColourTriple(const char* text, int rgb[3]);

@@ -48,7 +48,7 @@
 #include "ui/view.h"
 
 Animat* gBoosterModels[9] = {};
-Animat* gMarkerModel = nullptr;
+Animat* gMetalModel = nullptr;
 Animat* gBoostPickupModels[4] = {};
 
 uint32_t gPointedRobotId = 0;
@@ -426,6 +426,11 @@ void setMarkerPulse(uint8_t level) {
 }
 
 void loadMarkModels() {
+  loadShopMarkModels();
+  loadCellMarkModels();
+}
+
+void loadShopMarkModels() {
   static const char* const kBoosters[9] = {"speed",   "turnspd", "firepwr",  "range",   "b-ffreq",
                                            "b-shield", "b-cloak", "b-maxwep", "b-maxdef"};
   for (int i = 0; i < 9; ++i) {
@@ -436,9 +441,12 @@ void loadMarkModels() {
   }
   if (!stillRegistered(gCubeModel, gCubeModelIndex))
     gCubeModel = loadMarkModel("robots\\cube", "robots\\cube_ex.msa", 0.78f, true, 29, &gCubeModelIndex);
+}
+
+void loadCellMarkModels() {
   // The marker has no material list of its own (the draws colour it) and keeps its normals.
-  if (!stillRegistered(gMarkerModel, gMarkerIndex))
-    gMarkerModel = loadMarkModel("effect\\metal", "effect\\metal.vue", 0.05f, false, 0, &gMarkerIndex, false);
+  if (!stillRegistered(gMetalModel, gMarkerIndex))
+    gMetalModel = loadMarkModel("effect\\metal", "effect\\metal.vue", 0.05f, false, 0, &gMarkerIndex, false);
   for (int i = 0; i < 4; ++i) {
     if (stillRegistered(gBoostPickupModels[i], gPickupIndex[i])) continue;
     const std::string base = "effect\\boost_" + std::to_string(i + 1);
@@ -452,12 +460,12 @@ void drawMarkerModel(float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   gRenderState &= ~0x3FF00u;
   cellMarkerLook(CellMarkerLook::Marker, colour);
-  if (stillRegistered(gMarkerModel, gMarkerIndex)) gMarkerModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
+  if (stillRegistered(gMetalModel, gMarkerIndex)) gMetalModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
 
 void drawTriggerMarkerModel(float x, float y, int angle) {
-  if (stillRegistered(gMarkerModel, gMarkerIndex))
-    gMarkerModel->DrawScaledEffect(x, y, 0.0f, angle, 0, 0, nullptr, 4.0f, 4.0f, 4.0f, -1);
+  if (stillRegistered(gMetalModel, gMarkerIndex))
+    gMetalModel->DrawScaledEffect(x, y, 0.0f, angle, 0, 0, nullptr, 4.0f, 4.0f, 4.0f, -1);
 }
 
 void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {

@@ -9,12 +9,16 @@ class Robot;
 // Models the marks and the shop draw; null where the data has none (nothing is drawn then).
 extern Animat* gCubeModel;
 extern Animat* gBoosterModels[9];
-extern Animat* gMarkerModel;
+extern Animat* gMetalModel;
 // The four booster pick-up models (the cells' third kind draws the fourth); the speed pick-up is the
 // effect models' AlienSpeed.
 extern Animat* gBoostPickupModels[4];
 // Loads the models above once (again after a reset of the model registry); missing files leave them null.
+// The start-up loads them in two steps with the jet flame between: the shop's (the nine boosters, the
+// cube), then the cells' (the metal marker, the four pick-ups).
 void loadMarkModels();
+void loadShopMarkModels();
+void loadCellMarkModels();
 // The level editor's mark of a cell with a trigger: the marker model at ground level, four times its size,
 // turned by angle (nothing while the model is not loaded).
 void drawTriggerMarkerModel(float x, float y, int angle);

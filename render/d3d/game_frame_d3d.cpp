@@ -70,7 +70,9 @@ void drawScene(bool onlyBattlefield) {
   dxForgetEngineState();
   shadowPass();
   opaqueReset();
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesOpaque(0);
+  stampPastBlend();
   drawRobotsToTranslucentScene(dxFlushTriangles);
   // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
   if (!onlyBattlefield || gMenuBackdropFrame) {
@@ -102,11 +104,13 @@ void drawFreeObjects() {
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   dxFlushTriangles();
   dxNoDepthWrites = false;

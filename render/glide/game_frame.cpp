@@ -60,9 +60,11 @@ void drawFreeObjects() {
   if (hide_free_objects) return;
   glideDepthMask(false);
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   glideDepthMask(false);
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
   gRenderState &= ~0x3FF00u;
@@ -112,9 +114,10 @@ void displayFrame(bool drawOnly) {
     // The opaque scene.
     opaqueSceneState();
     gRenderState &= ~0x3FF00u;
+    newTransformGeneration();
     gConstantColor = 0xFFFFFFFFu;
     if (!hide_obstacles) drawObstaclesOpaque(0);
-    stampsBeforeRobots();
+    stampPastBlend();
     drawRobotsToTranslucentScene(nullptr);
     // The menus' backdrop hides the small map through the map's own switch.
     if (!drawOnly) {

@@ -58,8 +58,10 @@ void clearGameView(bool depthOnly) {
 
 void drawFreeObjects() {
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
   clearTranslucency();
@@ -106,10 +108,11 @@ void displayFrame(bool onlyBattlefield) {
   if (!onlyBattlefield && !gMenuBackdropFrame) drawSmallMap();
   flushSpans();
   gRenderState &= ~0x3FF00u;
+  newTransformGeneration();
   gHalfResolution = savedHalf;
   gConstantColor = 0xFFFFFFFFu;
   if (!hide_obstacles) drawObstaclesOpaque(0);
-  stampsBeforeRobots();
+  stampPastBlend();
   drawRobotsToTranslucentScene(flushSpans);
   if (!onlyBattlefield) {
     drawRain();

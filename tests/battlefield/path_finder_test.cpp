@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "map_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/grid_markers.h"
 
 namespace {
 
@@ -197,6 +198,55 @@ TEST_F(PathFinder, EachBranchOfTheRouteExtractionLogsItsOwnScanLine) {
                                                      {5, 6}, {6, 7}, {7, 7}, {8, 6}};
   ASSERT_EQ(count, static_cast<int32_t>(expected.size()));
   for (int i = 0; i < count; ++i) EXPECT_TRUE(route[i].x == expected[i].first && route[i].y == expected[i].second) << i;
+}
+
+int gSearchHookCalls = 0, gBacktrackHookCalls = 0;
+
+// The searches' diagnostics hooks: called once as every search starts and once for each walk back along
+// a front; by default they do nothing and the search gives the same route.
+TEST_F(PathFinder, TheDiagnosticsHooksSeeEveryStartAndEveryWalkBack) {
+  // A corridor of 20 cells; each search on a fresh grid.
+  auto fresh = [this] {
+    resetRouteSearch();
+    resetPathFinder();
+    load({"######################", "#S..................G#", "######################"});
+  };
+  fresh();
+  RoutePoint route[32];
+  int32_t count = -1;
+  ASSERT_EQ(findPathWalk(1, 1, 20, 1, route, &count, 32), 1);
+  const int32_t plainCount = count;
+  const RoutePoint plainFirst = route[0];
+
+  void (*const savedSearch)() = pathSearchHook;
+  void (*const savedBacktrack)() = pathBacktrackHook;
+  pathSearchHook = [] { ++gSearchHookCalls; };
+  pathBacktrackHook = [] { ++gBacktrackHookCalls; };
+  const struct {
+    int32_t x1, y1, x2, y2, capacity;
+    int result, starts, backtracks;
+  } cases[] = {
+      {1, 1, 20, 1, 32, 1, 1, 2},  // found: both fronts walked back from the join
+      {2, 1, 2, 1, 32, 1, 1, 0},   // start is the goal: started, nothing to walk back
+      {1, 1, 20, 1, 8, 0, 1, 2},   // joined, but the route does not fit: walked back, then the fallback
+  };
+  for (const auto& c : cases) {
+    fresh();
+    gSearchHookCalls = gBacktrackHookCalls = 0;
+    EXPECT_EQ(findPathWalk(c.x1, c.y1, c.x2, c.y2, route, &count, c.capacity), c.result) << c.x1 << "," << c.y1 << " room " << c.capacity;
+    EXPECT_EQ(gSearchHookCalls, c.starts) << c.x1 << "," << c.y1 << " room " << c.capacity;
+    EXPECT_EQ(gBacktrackHookCalls, c.backtracks) << c.x1 << "," << c.y1 << " room " << c.capacity;
+  }
+  pathSearchHook = savedSearch;
+  pathBacktrackHook = savedBacktrack;
+
+  fresh();
+  gSearchHookCalls = gBacktrackHookCalls = 0;
+  ASSERT_EQ(findPathWalk(1, 1, 20, 1, route, &count, 32), 1);
+  EXPECT_EQ(count, plainCount);
+  EXPECT_TRUE(route[0].x == plainFirst.x && route[0].y == plainFirst.y);
+  EXPECT_EQ(gSearchHookCalls, 0);
+  EXPECT_EQ(gBacktrackHookCalls, 0);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "core/vfs.h"
+#include "battlefield/obstacles.h"
 #include "engine3d/mesh_draw.h"
+#include "robots/free_object.h"
+#include "ui/gameplay.h"
 #include "render/render_state.h"
 #include "tools/formats/mesh_shapes.h"
 
@@ -242,15 +245,48 @@ TEST(FrameStamps, TheStampGrowsEveryFrameAndNeverGoesBack) {
   } frames[] = {{0, 0}, {0, 0}, {3, 0}, {0, 500}, {10, 2}, {0, 0}};
   for (const auto& f : frames) {
     const uint32_t before = gVertexStamp;
-    beginFrameStamps();
+    newTransformGeneration();
     gDrawPassCounter += f.passes;
     gVertexStamp += f.otherDraws;
     const uint32_t highest = gVertexStamp;
-    stampsBeforeRobots();
+    stampPastBlend();
     EXPECT_GT(gVertexStamp, highest) << f.passes << " passes, " << f.otherDraws << " other draws";
     EXPECT_GT(gVertexStamp, before);
     EXPECT_GT(gVertexStamp, gDrawPassCounter);
   }
+  gVertexStamp = savedStamp;
+  gDrawPassCounter = savedPasses;
+}
+
+// A new generation puts the blend stamp two past the stamp as it was and moves the stamp on by one, so a
+// vertex stamped by the pass before (the ground's) counts as old; after a pass that drew nothing the stamp
+// stands one past the blend stamp.
+TEST(FrameStamps, ANewGenerationMovesTheStampOnAndSetsTheBlendStamp) {
+  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
+  for (const uint32_t start : {1u, 77u, 100000u}) {
+    gVertexStamp = start;
+    gDrawPassCounter = 5;
+    newTransformGeneration();
+    EXPECT_EQ(gVertexStamp, start + 1);
+    EXPECT_EQ(gDrawPassCounter, start + 2);
+    stampPastBlend();
+    EXPECT_EQ(gVertexStamp, start + 3);
+  }
+  gVertexStamp = savedStamp;
+  gDrawPassCounter = savedPasses;
+}
+
+// The blended pass starts its own generation: with nothing to draw it still moves the stamp past the
+// blend stamp it set, so the free objects after it never take an obstacle's vertex for one of theirs.
+TEST(FrameStamps, TheBlendedPassStartsAGenerationOfItsOwn) {
+  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
+  ASSERT_EQ(gObstacleList, nullptr);
+  ASSERT_EQ(gFreeObjects, nullptr);
+  gVertexStamp = 40;
+  gDrawPassCounter = 3;
+  drawFreeObjects();
+  EXPECT_EQ(gDrawPassCounter, 42u);
+  EXPECT_EQ(gVertexStamp, 43u);
   gVertexStamp = savedStamp;
   gDrawPassCounter = savedPasses;
 }

@@ -401,6 +401,44 @@ TEST_F(AreaModels, TheEffectModelTableLoadsInItsOrderAtItsScales) {
   grenade_load_scale = 1.0f;
 }
 
+// Each row's named handle holds the model its kind looks up, from the rocket to the shot; with the
+// registry emptied no handle finds a model any more.
+TEST_F(AreaModels, EachRowsNamedModelIsTheModelOfItsKind) {
+  resetAnimatsForTests();
+  grenade_load_scale = 0.75f;
+  ASSERT_TRUE(loadEffectModels()) << log();
+  const struct {
+    const AnimatRef* named;
+    EffectModel kind;
+  } rows[] = {
+      {&gModelRocket, EffectModel::Rocket},         {&gModelBullet, EffectModel::Bullet},
+      {&gModelGrenade, EffectModel::Grenade},       {&gModelExplosion, EffectModel::Explosion},
+      {&gModelExplosion3, EffectModel::Explosion3}, {&gModelTeleport, EffectModel::Teleport},
+      {&gModelDisturb, EffectModel::Disturb},       {&gModelNuke, EffectModel::Nuke},
+      {&gModelComet, EffectModel::Comet},           {&gModelSwitchGlow, EffectModel::SwitchGlow},
+      {&gModelAlien[0], EffectModel::AlienUp},      {&gModelAlien[1], EffectModel::AlienDown},
+      {&gModelAlien[2], EffectModel::AlienMiddle},  {&gModelAlien[3], EffectModel::AlienLeft},
+      {&gModelAlien[4], EffectModel::AlienRight},   {&gModelTornado, EffectModel::Tornado},
+      {&gModelChaingun, EffectModel::ChainGun},     {&gModelNitroGrenade, EffectModel::NitroGrenade},
+      {&gModelPipe, EffectModel::Pipe},             {&gModelCloud, EffectModel::Cloud},
+      {&gModelQlka, EffectModel::Qlka},             {&gModelAlienSpeed, EffectModel::AlienSpeed},
+      {&gModelBigT, EffectModel::AlienWeapon},      {&gModelEyes, EffectModel::Eyes},
+      {&gModelShot, EffectModel::Shot},
+  };
+  for (const auto& r : rows) {
+    ASSERT_NE(effectModel(r.kind), nullptr) << static_cast<int>(r.kind);
+    EXPECT_TRUE(r.named->Alive()) << static_cast<int>(r.kind);
+    EXPECT_EQ(r.named->model, effectModel(r.kind)) << static_cast<int>(r.kind);
+  }
+  for (size_t i = 1; i < std::size(rows); ++i) EXPECT_NE(rows[i].named->model, rows[i - 1].named->model) << i;
+  resetAnimatsForTests();
+  for (const auto& r : rows) {
+    EXPECT_FALSE(r.named->Alive()) << static_cast<int>(r.kind);
+    EXPECT_EQ(effectModel(r.kind), nullptr) << static_cast<int>(r.kind);
+  }
+  grenade_load_scale = 1.0f;
+}
+
 // A load scale of 0 (a row missing from adjust.ini) ends the program with a message naming it, for every
 // scale an adjustable gives; a missing model file ends it too.
 TEST_F(AreaModels, AZeroScaleOrAMissingModelIsFatal) {

@@ -835,7 +835,7 @@ class GlideEditorPassStates : public GlideEditorFrameCalls {
     packDir_ = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(mountBuildDataPack(*packDir_));
     loadMarkModels();
-    ASSERT_NE(gMarkerModel, nullptr);
+    ASSERT_NE(gMetalModel, nullptr);
   }
 
   // Lights mode with one light selected above the view's middle whose reach meets the ground.

@@ -17,6 +17,7 @@
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_slots.h"
+#include "robots/legs_special.h"
 #include "robots/robot_draw.h"
 #include "tests/support/test_support.h"
 #include "tests/support/player_colours.h"
@@ -230,21 +231,66 @@ TEST(LogicGfx, AllFortySixAdjustablesAreRegisteredAndInTheSampleData) {
 // pick-up models.
 TEST_F(LogicGfxSampleData, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   resetAnimatsForTests();
-  gMarkerModel = nullptr;
+  gMetalModel = nullptr;
   for (Animat*& m : gBoostPickupModels) m = nullptr;
   loadMarkModels();
-  ASSERT_NE(gMarkerModel, nullptr);
-  ASSERT_NE(gMarkerModel->mesh, nullptr);
+  ASSERT_NE(gMetalModel, nullptr);
+  ASSERT_NE(gMetalModel->mesh, nullptr);
   int turned = 0;
-  for (int j = 0; j < gMarkerModel->mesh->faceCount; ++j) {
-    const Face& f = gMarkerModel->mesh->faces[j];
+  for (int j = 0; j < gMetalModel->mesh->faceCount; ++j) {
+    const Face& f = gMetalModel->mesh->faces[j];
     turned += f.nx != 0.0f || f.ny != 0.0f || f.nz != 0.0f;
   }
-  EXPECT_EQ(turned, gMarkerModel->mesh->faceCount) << "every face keeps its normal";
+  EXPECT_EQ(turned, gMetalModel->mesh->faceCount) << "every face keeps its normal";
   for (int i = 0; i < 4; ++i) EXPECT_NE(gBoostPickupModels[i], nullptr) << "boost_" << i + 1;
   resetAnimatsForTests();
-  gMarkerModel = nullptr;
+  gMetalModel = nullptr;
   for (Animat*& m : gBoostPickupModels) m = nullptr;
   for (Animat*& m : gBoosterModels) m = nullptr;
   gCubeModel = nullptr;
+}
+
+// [BoosterCosts] Cost0 .. Cost7 of tessel.ini, 40 for a key or a file that is missing; the section is
+// selected, so a Cost key of another section is not taken.
+TEST(LogicGfx, BoosterCostsComeFromTheirSectionWithFortyForAMissingKey) {
+  ScopedTempDir dir;
+  dir.write("costs.ini", "[Players]\nCost1=5\n[BoosterCosts]\nCost0=12\nCost3=0\nCost7=250\nCost8=9\n");
+  for (int32_t& c : gBoosterCostTable) c = -1;
+  {
+    IniFile ini("costs.ini");
+    ini.SelectSection("Players");
+    readBoosterCosts(&ini);
+  }
+  const int32_t expected[8] = {12, 40, 40, 0, 40, 40, 40, 250};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(gBoosterCostTable[i], expected[i]) << "Cost" << i;
+  for (int32_t& c : gBoosterCostTable) c = -1;
+  readBoosterCosts(nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(gBoosterCostTable[i], 40) << "Cost" << i;
+}
+
+// The start-up's models in their order: the nine boosters, the cube, the jet flame, the metal marker and
+// the four pick-ups, each made after the one before it; the cost table is read with them.
+TEST_F(LogicGfxSampleData, TheInterfaceModelsLoadInTheirOrder) {
+  resetAnimatsForTests();
+  gMetalModel = nullptr;
+  gCubeModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
+  for (Animat*& m : gBoosterModels) m = nullptr;
+  for (int32_t& c : gBoosterCostTable) c = -1;
+  LoadLogicGfx();
+  std::vector<const Animat*> order;
+  for (const Animat* m : gBoosterModels) order.push_back(m);
+  order.push_back(gCubeModel);
+  order.push_back(jetflameModel());
+  order.push_back(gMetalModel);
+  for (const Animat* m : gBoostPickupModels) order.push_back(m);
+  for (size_t i = 0; i < order.size(); ++i) ASSERT_NE(order[i], nullptr) << i;
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_GT(order[i]->registryIndex, order[i - 1]->registryIndex) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_NE(gBoosterCostTable[i], -1) << "Cost" << i;
+  EXPECT_NE(gBaseStatusBar.pixels, nullptr);
+  resetAnimatsForTests();
+  gMetalModel = nullptr;
+  gCubeModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
+  for (Animat*& m : gBoosterModels) m = nullptr;
 }
