@@ -20,7 +20,7 @@ void loadMarkModels();
 void drawTriggerMarkerModel(float x, float y, int angle);
 
 // The robot under the mouse (its id, 0 none) and since when.
-extern uint32_t gPointedRobotId;
+extern uint32_t gPointedRobot;
 extern uint32_t gPointedSince;
 extern uint8_t gEnemyUnderMouse, gHaveSelection;
 
