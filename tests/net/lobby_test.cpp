@@ -1035,8 +1035,9 @@ TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
   const std::string log = Log();
   const size_t got = log.find("Server got HELO\n");
   ASSERT_NE(got, std::string::npos) << log;
-  ASSERT_GT(got, 0u);
-  const size_t lineStart = log.rfind('\n', got - 1);
+  // The line before: from the line feed before the one that ends it.
+  ASSERT_GE(got, 2u);
+  const size_t lineStart = log.rfind('\n', got - 2);
   ASSERT_NE(lineStart, std::string::npos);
   const std::vector<std::string> before = linesFrom(log, lineStart + 1, 1);
   ASSERT_EQ(before.size(), 1u);
@@ -1070,7 +1071,9 @@ TEST_F(LoggedLobby, TheClientLogsEveryFieldItReads) {
   const std::string log = Log();
   const size_t got = log.find("got LIST from server\n");
   ASSERT_NE(got, std::string::npos) << log;
-  const size_t lineStart = log.rfind('\n', got - 1);
+  // The line before: from the line feed before the one that ends it.
+  ASSERT_GE(got, 2u);
+  const size_t lineStart = log.rfind('\n', got - 2);
   ASSERT_NE(lineStart, std::string::npos);
   const std::vector<std::string> before = linesFrom(log, lineStart + 1, 1);
   ASSERT_EQ(before.size(), 1u);
