@@ -27,7 +27,10 @@ FILE* gDebugLog2 = nullptr;
 std::mutex gOpenLock;
 bool gLogFailureReported = false;
 
-void writeTo(FILE* f, const char* format, va_list ap) {
+// Every thread writes the logs (the network threads among them): a line is written whole under the
+// lock, and a log opened or closed meanwhile is never used half-way.
+void writeTo(FILE* const& f, const char* format, va_list ap) {
+  std::lock_guard<std::mutex> lock(gOpenLock);
   if (!f) return;
   std::vfprintf(f, format, ap);
   std::fflush(f);

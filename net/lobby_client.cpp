@@ -142,6 +142,7 @@ class ClientSession {
       for (LobbyEntry& e : gTable.players) e.ready = LOBBY_READY_EMPTY;
     }
     while (!gClientQuit) {
+      debugLog("Connect to server running...\n");
       out.clear();
       // Every turn while it holds: the server answers the first and stops reading.
       if (host && CanStart()) writeLobbyTag(&out, LOBBY_TAG_SRUN);
@@ -229,16 +230,21 @@ class ClientSession {
     while (at < input.size() && result == 0) {
       LobbyServerMessage m;
       size_t used = 0;
-      const LobbyParse r = readLobbyServerMessage(input.data() + at, input.size() - at, &m, &used);
+      LobbyFieldReads reads;
+      const LobbyParse r = readLobbyServerMessage(input.data() + at, input.size() - at, &m, &used, &reads);
       if (r == LOBBY_PARSE_MORE) break;
       if (r == LOBBY_PARSE_BAD) {
+        logLobbyFieldReads(reads, 0, reads.count);
         debugLog("Lobby: the server's message breaks the lobby protocol\n");
         return -1;
       }
       char tag[5];
       tagText(input.data() + at, tag);
-      if (m.tag == LOBBY_TAG_RUN || serverLines.Allow(netRealTicks(), "lines on the server's messages"))
+      if (m.tag == LOBBY_TAG_RUN || serverLines.Allow(netRealTicks(), "lines on the server's messages")) {
+        logLobbyFieldReads(reads, 0, 1);
         debugLog("got %s from server\n", tag);
+        logLobbyFieldReads(reads, 1, reads.count);
+      }
       at += used;
       result = Apply(m);
     }

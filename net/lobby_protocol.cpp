@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/log.h"
+
 namespace {
 
 struct TagName {
@@ -35,6 +37,12 @@ struct Reader {
   size_t at = 0;
   bool more = false;
   bool bad = false;
+  LobbyFieldReads* reads = nullptr;
+
+  // Notes a field about to be read (line: the reader's line that reads it).
+  void Note(int line) {
+    if (reads && !bad && !more && reads->count < LobbyFieldReads::MAX) reads->lines[reads->count++] = line;
+  }
 
   bool Need(size_t n) {
     if (bad || more) return false;
@@ -44,18 +52,21 @@ struct Reader {
     }
     return true;
   }
-  uint8_t Byte() {
+  uint8_t Byte(int line = __builtin_LINE()) {
+    Note(line);
     if (!Need(1)) return 0;
     return data[at++];
   }
-  uint32_t Address() {
+  uint32_t Address(int line = __builtin_LINE()) {
+    Note(line);
     if (!Need(4)) return 0;
     const uint32_t v = static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
                        static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
     at += 4;
     return v;
   }
-  uint32_t Little32() {
+  uint32_t Little32(int line = __builtin_LINE()) {
+    Note(line);
     if (!Need(4)) return 0;
     const uint32_t v = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
                        static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
@@ -63,8 +74,9 @@ struct Reader {
     return v;
   }
   // A short text of minLength..maxLength bytes, none of them NUL (a NUL would cut the stored text).
-  void Text(char* out, int minLength, int maxLength) {
-    const int n = Byte();
+  void Text(char* out, int minLength, int maxLength, int line = __builtin_LINE()) {
+    const int n = Byte(line);
+    if (n > 0) Note(line);
     if (!Need(static_cast<size_t>(n))) return;
     if (n < minLength || n > maxLength || std::memchr(data + at, 0, static_cast<size_t>(n))) {
       bad = true;
@@ -76,16 +88,16 @@ struct Reader {
   }
   // A player's name: a short text without control characters (a line feed or an escape in a name would
   // reach every machine's log and screen).
-  void Name(char* out) {
+  void Name(char* out, int line = __builtin_LINE()) {
     const size_t start = at;
-    Text(out, 1, LOBBY_NAME_MAX);
+    Text(out, 1, LOBBY_NAME_MAX, line);
     if (bad || more) return;
     for (size_t i = start + 1; i < at; ++i)
       if (isControlByte(data[i])) bad = true;
   }
   // Side and ready: 0 or 1.
-  uint8_t Flag() {
-    const uint8_t v = Byte();
+  uint8_t Flag(int line = __builtin_LINE()) {
+    const uint8_t v = Byte(line);
     if (v > 1 && !more) bad = true;
     return v;
   }
@@ -96,6 +108,14 @@ struct Reader {
     return LOBBY_PARSE_DONE;
   }
 };
+
+// A message's field reads go to the caller once it is complete or refused; a message still coming is read
+// again from its start when more arrives.
+LobbyParse finish(const Reader& r, const LobbyFieldReads& taken, LobbyFieldReads* reads, size_t* used) {
+  const LobbyParse result = r.Result(used);
+  if (reads && result != LOBBY_PARSE_MORE) *reads = taken;
+  return result;
+}
 
 void putText(std::vector<uint8_t>* out, const char* text, size_t limit) {
   const size_t n = text ? strnlen(text, limit) : 0;
@@ -109,8 +129,12 @@ void putAddress(std::vector<uint8_t>* out, uint32_t ip) {
 
 }  // namespace
 
-LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientMessage* out, size_t* used) {
+LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientMessage* out, size_t* used,
+                                  LobbyFieldReads* reads) {
+  LobbyFieldReads taken;
   Reader r{data, size};
+  r.reads = &taken;
+  r.Note(__LINE__);
   if (!r.Need(4)) return r.Result(used);
   *out = LobbyClientMessage{};
   out->tag = tagOf(data);
@@ -133,11 +157,15 @@ LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientM
     default:
       break;
   }
-  return r.Result(used);
+  return finish(r, taken, reads, used);
 }
 
-LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerMessage* out, size_t* used) {
+LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerMessage* out, size_t* used,
+                                  LobbyFieldReads* reads) {
+  LobbyFieldReads taken;
   Reader r{data, size};
+  r.reads = &taken;
+  r.Note(__LINE__);
   if (!r.Need(4)) return r.Result(used);
   *out = LobbyServerMessage{};
   out->tag = tagOf(data);
@@ -155,6 +183,7 @@ LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerM
         const size_t start = r.at;
         if (!r.Need(1)) break;
         if (data[start] == 0) {
+          r.Note(__LINE__);
           r.at++;
           emptySeen = true;
           entry.ready = LOBBY_READY_EMPTY;
@@ -190,7 +219,12 @@ LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerM
     default:
       break;
   }
-  return r.Result(used);
+  return finish(r, taken, reads, used);
+}
+
+void logLobbyFieldReads(const LobbyFieldReads& reads, int first, int end) {
+  if (end > reads.count) end = reads.count;
+  for (int i = first < 0 ? 0 : first; i < end; ++i) debugLog("recvsocket %s %d\n", "tesninit", reads.lines[i]);
 }
 
 void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip) { putAddress(out, ip); }

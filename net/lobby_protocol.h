@@ -45,6 +45,16 @@ enum LobbyParse {
   LOBBY_PARSE_DONE = 1,   // one message, `used` bytes long
 };
 
+// The fields a reader took for one message, in order, each by the line of the reader that took it: the
+// "recvsocket" lines of the debug log. A length byte and its text are two fields.
+struct LobbyFieldReads {
+  static constexpr int MAX = 48;
+  int lines[MAX] = {};
+  int count = 0;
+};
+// Writes "recvsocket tesninit <line>" for the reads first..end-1 (end past the count stops at the count).
+void logLobbyFieldReads(const LobbyFieldReads& reads, int first, int end);
+
 // A message from a client. An unknown tag is a 4-byte message of its own (it is ignored).
 struct LobbyClientMessage {
   LobbyTag tag = LOBBY_TAG_UNKNOWN;
@@ -53,7 +63,9 @@ struct LobbyClientMessage {
   uint8_t ready = 0;
   char text[LOBBY_TEXT_MAX + 1] = {};  // PARM and CHAT
 };
-LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientMessage* out, size_t* used);
+// reads (may be null) receives the fields taken, for a complete or a refused message.
+LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientMessage* out, size_t* used,
+                                  LobbyFieldReads* reads = nullptr);
 
 // A message from the server.
 struct LobbyServerMessage {
@@ -62,7 +74,8 @@ struct LobbyServerMessage {
   int sender = 0;  // CHAT: the sender's entry number
   char text[LOBBY_TEXT_MAX + 1] = {};
 };
-LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerMessage* out, size_t* used);
+LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerMessage* out, size_t* used,
+                                  LobbyFieldReads* reads = nullptr);
 
 // Writers (append to out). Texts longer than a field allows are cut; callers keep them short.
 void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip);

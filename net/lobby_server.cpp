@@ -258,9 +258,13 @@ bool takeInput(int k, PassResult* pass) {
   while (s.announced && at < s.input.size()) {
     LobbyClientMessage m;
     size_t used = 0;
-    const LobbyParse r = readLobbyClientMessage(s.input.data() + at, s.input.size() - at, &m, &used);
+    LobbyFieldReads reads;
+    const LobbyParse r = readLobbyClientMessage(s.input.data() + at, s.input.size() - at, &m, &used, &reads);
     if (r == LOBBY_PARSE_MORE) break;
+    // What a client sends is logged field by field under the quota of its address.
+    const bool logged = messageLineAllowed(s.ip);
     if (r == LOBBY_PARSE_BAD) {
+      if (logged) logLobbyFieldReads(reads, 0, reads.count);
       dropSlot(k, "message breaks the lobby protocol");
       pass->change = pass->change == 2 ? 2 : 1;
       return false;
@@ -271,12 +275,14 @@ bool takeInput(int k, PassResult* pass) {
       return false;
     }
     if (m.tag != LOBBY_TAG_UNKNOWN) s.unknownRun = 0;
-    if (messageLineAllowed(s.ip)) {
+    if (logged) {
       char tag[5] = {};
       std::memcpy(tag, s.input.data() + at, 4);
       for (char& c : tag)
         if (c && (c < 32 || c > 126)) c = '?';
+      logLobbyFieldReads(reads, 0, 1);
       debugLog("Server got %s\n", tag);
+      logLobbyFieldReads(reads, 1, reads.count);
     }
     at += used;
     handleMessage(k, m, pass);
@@ -432,6 +438,7 @@ void ServerThread() {
       stopSequence();
       break;
     }
+    debugLog("Server thread running...\n");
     serverPass();
   }
   std::lock_guard<std::mutex> lock(gServerMutex);
@@ -467,7 +474,14 @@ bool startServerThreadOnly(int maxPlayers) {
   gHostPeerIp = gLanBindIp ? gLanBindIp.load() : IPV4_LOOPBACK;
   {
     std::lock_guard<std::mutex> lock(gServerMutex);
-    for (Slot& s : gSlots) s = Slot{};
+    // Names, addresses and sides stay from the run before; every slot starts free and not ready.
+    for (Slot& s : gSlots) {
+      Slot fresh;
+      std::memcpy(fresh.name, s.name, sizeof fresh.name);
+      fresh.ip = s.ip;
+      fresh.side = s.side;
+      s = std::move(fresh);
+    }
     gParameters[0] = 0;
     gSendingLines = LogQuota{32, 10000};
     for (AddressLines& a : gAddressLines) a = AddressLines{};

@@ -140,6 +140,8 @@ class Robot : public Serializable {
   int32_t reorder_countdown = 0;
   // Whether the robot was placed in the view this frame is its drawing state's (draw.visible).
   uint8_t selected = 0;
+  // The selection as it was at the last Ctrl press (this machine's interface only, like `selected`).
+  uint8_t selectedAtPress = 0;
   int32_t frozen_timer = 0;
   uint8_t stop_counter = 30;
   int32_t number = 0;

@@ -51,7 +51,7 @@ Animat* gBoosterModels[9] = {};
 Animat* gMetalModel = nullptr;
 Animat* gBoostPickupModels[4] = {};
 
-uint32_t gPointedRobotId = 0;
+uint32_t gPointedRobot = 0;
 uint32_t gPointedSince = 0;
 uint8_t gEnemyUnderMouse = 0, gHaveSelection = 0;
 ClickMark gClickMark = {0, 0, -100000, 0, {0, 0, 0, 0}, 0};
@@ -229,8 +229,8 @@ void drawRobotMarks() {
     if (!tip && shown && robotScreenHitTest(r, mouse, mouse)) {
       if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
       // By id: a robot freed since the last frame may leave its address to a new one.
-      if (r->id != gPointedRobotId) {
-        gPointedRobotId = r->id;
+      if (r->id != gPointedRobot) {
+        gPointedRobot = r->id;
         gPointedSince = drawingTicks();
       } else if (drawingTicks() > gPointedSince + static_cast<uint32_t>(pointed_timeout)) {
         char text[256];
@@ -250,7 +250,7 @@ void drawRobotMarks() {
     // Every robot on screen carrying a mine shows its countdown, whoever's it is, over its marks.
     if (shown && r->mine_timer != 0) drawMineCountdown(r, rc);
   }
-  if (!tip) gPointedRobotId = 0;
+  if (!tip) gPointedRobot = 0;
   // The box of a drag selection under way.
   if (selectionDragRunning())
     drawRectClipped(gPressPos[0], gPressPos[1], gDragPos[0], gDragPos[1], makeScreenPixel(255, 255, 255));

@@ -24,7 +24,7 @@ void loadCellMarkModels();
 void drawTriggerMarkerModel(float x, float y, int angle);
 
 // The robot under the mouse (its id, 0 none) and since when.
-extern uint32_t gPointedRobotId;
+extern uint32_t gPointedRobot;
 extern uint32_t gPointedSince;
 extern uint8_t gEnemyUnderMouse, gHaveSelection;
 

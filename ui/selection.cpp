@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "battlefield/animated_obstacles.h"
 #include "battlefield/grid.h"
@@ -50,14 +49,10 @@ uint8_t gDragStarted = 1;
 uint8_t gAdditiveSelect = 0;
 uint8_t gMapDrag = 0;
 uint8_t gSelectHintShown = 0;
-// The selection at a Ctrl press, by robot id: an additive drag gives it back to robots leaving the box.
-std::vector<uint32_t> gSelectedAtPress;
-
-struct SelectionGroup {
-  uint32_t ids[GROUP_SIZE];
-  int count;
-};
-SelectionGroup gGroups[GROUP_COUNT];
+// The six groups of keys 1..6. Members are kept by robot id, never by pointer: a robot that dies between
+// store and recall is found missing instead of read after it was freed.
+uint32_t gGroupRobots[GROUP_COUNT][GROUP_SIZE];
+int gGroupCount[GROUP_COUNT];
 
 bool isLocal(const Robot* r) { return r->owner == human_player_nr; }
 
@@ -76,12 +71,6 @@ Robot* robotAt(int x, int y) {
   for (Robot* r = gRobots; r; r = r->next)
     if (!r->deleted && robotScreenRect(r, rect) && rectContains(rect, x, y)) return r;
   return nullptr;
-}
-
-bool wasSelectedAtPress(const Robot* r) {
-  for (uint32_t id : gSelectedAtPress)
-    if (id == r->id) return true;
-  return false;
 }
 
 void sendAction(const uint8_t* bytes, int length) {
@@ -248,10 +237,9 @@ void onMouseButtonDown(uint16_t flags) {
   gPressPos[0] = gDragPos[0] = x;
   gPressPos[1] = gDragPos[1] = y;
   gDragStarted = 0;
-  gSelectedAtPress.clear();
   if (flags & PRESS_CONTROL) {
     for (Robot* r = gRobots; r; r = r->next)
-      if (isLocal(r) && r->selected) gSelectedAtPress.push_back(r->id);
+      if (isLocal(r)) r->selectedAtPress = r->selected;
     gAdditiveSelect = 1;
   } else {
     gAdditiveSelect = 0;
@@ -309,7 +297,7 @@ void updateDragSelection() {
   for (Robot* r = gRobots; r; r = r->next) {
     if (!isLocal(r)) continue;
     const bool inside = robotScreenRect(r, rect) && rect[0] <= x1 && rect[2] >= x0 && rect[1] <= y1 && rect[3] >= y0;
-    r->selected = inside ? 1 : (gDragMode == 2 && wasSelectedAtPress(r)) ? 1 : 0;
+    r->selected = inside ? 1 : gDragMode == 2 ? r->selectedAtPress : 0;
     any = any || inside;
   }
   if (any && !gSelectHintShown) {
@@ -320,11 +308,11 @@ void updateDragSelection() {
 
 void storeGroup(int n) {
   if (n < 0 || n >= GROUP_COUNT) return;
-  SelectionGroup& g = gGroups[n];
-  g.count = 0;
-  for (Robot* r = gRobots; r && g.count < GROUP_SIZE; r = r->next)
-    if (r->selected && isLocal(r)) g.ids[g.count++] = r->id;
-  if (g.count == 0) return;
+  int& count = gGroupCount[n];
+  count = 0;
+  for (Robot* r = gRobots; r && count < GROUP_SIZE; r = r->next)
+    if (r->selected && isLocal(r)) gGroupRobots[n][count++] = r->id;
+  if (count == 0) return;
   if (const char* text = languageTextOrNull(33)) {
     char line[256];
     formatText(line, sizeof line, text, {n + 1, n + 1});
@@ -333,12 +321,12 @@ void storeGroup(int n) {
 }
 
 void recallGroup(int n) {
-  if (n < 0 || n >= GROUP_COUNT || gGroups[n].count == 0) return;
+  if (n < 0 || n >= GROUP_COUNT || gGroupCount[n] == 0) return;
   clearSelection();
   long sumX = 0, sumY = 0;
   int members = 0;
-  for (int i = 0; i < gGroups[n].count; ++i) {
-    Robot* r = findRobotById(gGroups[n].ids[i]);
+  for (int i = 0; i < gGroupCount[n]; ++i) {
+    Robot* r = findRobotById(gGroupRobots[n][i]);
     if (!r) continue;
     r->selected = 1;
     if (r->legs) {
@@ -352,16 +340,18 @@ void recallGroup(int n) {
 }
 
 void purgeGroups() {
-  for (SelectionGroup& g : gGroups) {
-    for (int i = 0; i < g.count;) {
-      const Robot* r = findRobotById(g.ids[i]);
-      if (!r || r->deleted) g.ids[i] = g.ids[--g.count];
+  for (int n = 0; n < GROUP_COUNT; ++n) {
+    uint32_t* ids = gGroupRobots[n];
+    int& count = gGroupCount[n];
+    for (int i = 0; i < count;) {
+      const Robot* r = findRobotById(ids[i]);
+      if (!r || r->deleted) ids[i] = ids[--count];
       else ++i;
     }
   }
 }
 
-int groupSize(int n) { return n < 0 || n >= GROUP_COUNT ? 0 : gGroups[n].count; }
+int groupSize(int n) { return n < 0 || n >= GROUP_COUNT ? 0 : gGroupCount[n]; }
 
 // The angles of the drawn frame (setupCamera's), as the eye the ray starts from: the values cameraControl
 // recomputes already belong to the next frame while the camera turns.
@@ -509,6 +499,5 @@ void resetSelectionState() {
   gDragStarted = 1;
   gAdditiveSelect = 0;
   gMapDrag = 0;
-  gSelectedAtPress.clear();
-  for (SelectionGroup& g : gGroups) g.count = 0;
+  for (int& count : gGroupCount) count = 0;
 }

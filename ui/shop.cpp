@@ -75,8 +75,6 @@ const ShopSlot kBoosterFrames[SHOP_BOOSTER_SLOTS] = {frame(25, 441, 51, 468),  f
                                                      kCamouflageFrame,          kMaxWeaponFrame,
                                                      kMaxWeaponFrame};
 
-const ViewParams kShopView = {35, -21, 13.810807f, 1.933873f, -130.0f};
-
 ViewParams gSavedGameView;
 int32_t gSavedViewport[4];
 
@@ -99,6 +97,9 @@ void order() {
   gShopOrdered = 1;
 }
 }  // namespace
+
+// The shop screen's camera (the word after the record is 0).
+const ViewParams gShopView = {35, -21, 13.810807f, 1.933873f, -130.0f};
 
 ShopSlot gShopRobotSlot = kRobotSlot;
 ShopSlot gShopHeadSlots[SHOP_PART_SLOTS], gShopLegsSlots[SHOP_PART_SLOTS], gShopBoosterSlots[SHOP_BOOSTER_SLOTS];
@@ -224,7 +225,7 @@ bool enterShop() {
   if (gShopLegsSlot < 0 || gShopLegsSlot >= SHOP_PART_SLOTS) gShopLegsSlot = 0;
   gShopHeadDef = shopSidePart(gSideHeads, gShopSide, gShopHeadSlot);
   gShopLegsDef = shopSidePart(gSideLegs, gShopSide, gShopLegsSlot);
-  view = kShopView;
+  view = gShopView;
   gSavedViewport[0] = gViewX, gSavedViewport[1] = gViewY, gSavedViewport[2] = gViewWidth,
   gSavedViewport[3] = gViewHeight;
   gShopAnchorX = gShopAnchorY = -1;

@@ -12,6 +12,10 @@ struct ShopSlot {
   int32_t view_angle;
 };
 
+struct ViewParams;
+// The shop screen's camera.
+extern const ViewParams gShopView;
+
 constexpr int SHOP_PART_SLOTS = 8;
 constexpr int SHOP_BOOSTER_SLOTS = 9;
 

@@ -40,15 +40,16 @@ extern int32_t scanner_volume;
 const ViewParams& shopSavedGameView();
 const char* shopEditHelpText();
 
-namespace {
 // The first value of each part's tooltip: heads 0..15, then legs 0..15. -1..-5 name rating words.
-const int32_t kShopRatingValues[32] = {100, 110, 140, -1, -2, 120, -5, 999, 100, 150, 150, 120, 50, -3, 100, -4,
-                                       100, 110, 110, 60, 140, 90, 70, 50, 100, 90, 80, 60, 150, 70, 60, 50};
-}  // namespace
+const int32_t gShopRatings[32] = {100, 110, 140, -1, -2, 120, -5, 999, 100, 150, 150, 120, 50, -3, 100, -4,
+                                  100, 110, 110, 60, 140, 90, 70, 50, 100, 90, 80, 60, 150, 70, 60, 50};
+// The tooltip id under the mouse in the frame before (-1 none) and the frames left until its tooltip shows.
+int32_t gShopHoverId = -1;
+int32_t gShopPopupDelay = 0;
 
 void shopRatingText(int id, char* out, size_t size) {
   if (!out || size == 0) return;
-  const int rating = id >= 0 && id < 32 ? kShopRatingValues[id] : 100;
+  const int rating = id >= 0 && id < 32 ? gShopRatings[id] : 100;
   // Only heads have rating words.
   if (id < 16 && rating <= -1 && rating >= -5)
     std::snprintf(out, size, "%s", languageText(744 - rating));
@@ -99,8 +100,6 @@ ShopTooltipBox shopTooltipBox(int mx, int my, int titleWidth, int labelWidth, in
 namespace {
 Picture16 gShopPicture;
 
-const ViewParams kShopCameraView = {35, -21, 13.810807f, 1.933873f, -130.0f};
-
 // White, black, white, black, black, white: the tint slots of the part models.
 const uint8_t kPartTints[18] = {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255};
 const uint8_t kWhiteTints[18] = {255, 255, 255, 255, 255, 255, 255, 255, 255,
@@ -112,7 +111,7 @@ struct TipRect {
 };
 struct ShopDrawState {
   int partCounter = 0, turnCounter = 0, boosterCounter = 0;
-  int hoverId = -1, popupDelay = 0, lastStep = 0;
+  int lastStep = 0;
   TipRect tips[2] = {};
   int buffer = 0;
   bool consoleWasOpen = false;
@@ -264,14 +263,14 @@ void drawShopRobotPreview() {
 namespace {
 
 void drawTooltip(const Hover& hover, int mx, int my) {
-  if (hover.id == gDraw.hoverId) {
-    if (gDraw.popupDelay != 0) --gDraw.popupDelay;
+  if (hover.id == gShopHoverId) {
+    if (gShopPopupDelay != 0) --gShopPopupDelay;
   } else {
-    gDraw.popupDelay = hint_initial_popup_time;
+    gShopPopupDelay = hint_initial_popup_time;
   }
-  gDraw.hoverId = hover.id;
+  gShopHoverId = hover.id;
   TipRect& rect = gDraw.tips[gDraw.buffer];
-  if (hover.id < 0 || gDraw.popupDelay != 0) {
+  if (hover.id < 0 || gShopPopupDelay != 0) {
     rect.x = rect.y = 0;
     return;
   }
@@ -373,7 +372,7 @@ void shopScreenCamerasAndLogic() {
   view = shopSavedGameView();
   setupCamera();
   runLogic();
-  view = kShopCameraView;
+  view = gShopView;
   setupCamera();
 }
 
@@ -439,7 +438,7 @@ void shopScreenCamerasAndSound() {
   setupCamera();
   updateSound();
   playPendingGameConsoleSounds();
-  view = kShopCameraView;
+  view = gShopView;
   setupCamera();
   if (gRendererRestored) {
     gRendererRestored = 0;
@@ -475,6 +474,8 @@ void shopPassEnd() {
 
 void resetShopDrawing() {
   gDraw = ShopDrawState{};
+  gShopHoverId = -1;
+  gShopPopupDelay = 0;
   // The picture is read again at the next entry: a reset shop shows the shop.tga found then.
   if (gShopPicture.pixels) freeMemory(gShopPicture.pixels);
   gShopPicture = Picture16{};

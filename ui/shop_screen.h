@@ -1,6 +1,13 @@
 // The steps of one pass of the shop screen; each build's drawShopScreen runs them with its own clears,
 // locks, device state and present.
 #pragma once
+#include <cstdint>
+
+// The first value of each part's tooltip by tooltip id: head part numbers 0..15, then legs 0..15 (ids
+// 16..31). Head values -1..-5 stand for the rating words (language texts 745..749).
+extern const int32_t gShopRatings[32];
+// The tooltip id under the mouse in the frame before (-1 none) and the frames left until its tooltip shows.
+extern int32_t gShopHoverId, gShopPopupDelay;
 
 // What the mouse rests on this pass, for the tooltip of the second 2D pass.
 struct ShopHover {

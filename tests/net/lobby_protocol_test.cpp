@@ -1,6 +1,7 @@
 // The lobby messages and LAN datagrams byte for byte, and every rule the readers enforce.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,56 @@ TEST(LobbyProtocol, EveryPrefixOfAMessageAsksForMore) {
     for (size_t n = 0; n < msg.size(); ++n) ASSERT_EQ(readLobbyServerMessage(msg.data(), n, &m, &used), LOBBY_PARSE_MORE) << n;
     ASSERT_EQ(readLobbyServerMessage(msg.data(), msg.size(), &m, &used), LOBBY_PARSE_DONE);
     EXPECT_EQ(used, msg.size());
+  }
+}
+
+// Each field that a reader takes is noted for the debug log, a length byte and its text as two: the notes
+// come with a complete or a refused message, never with a part of one (read again once the rest comes).
+TEST(LobbyProtocol, FieldReadsAreNotedOncePerMessage) {
+  LobbyList list;
+  list.count = 3;
+  std::snprintf(list.parameters, sizeof list.parameters, "level:dm1");
+  std::snprintf(list.entries[0].name, 16, "alpha");
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool fromClient;
+    LobbyParse result;
+    int fields;
+  };
+  std::vector<Case> cases = {
+      {"hello: tag, name length, name, side, ready", {}, true, LOBBY_PARSE_DONE, 5},
+      {"chat: tag, length, text", {}, true, LOBBY_PARSE_DONE, 3},
+      {"empty parameters: tag and the length byte only", {}, true, LOBBY_PARSE_DONE, 2},
+      {"unknown tag: the tag", {'Z', 'Z', 'Z', 'Z'}, true, LOBBY_PARSE_DONE, 1},
+      {"hello side 2: refused at the side", {'H', 'E', 'L', 'O', 1, 'a', 2, 0}, true, LOBBY_PARSE_BAD, 4},
+      {"list: tag, parameters (2), count, one entry (5), two empty entries", {}, false, LOBBY_PARSE_DONE, 11},
+      {"chat from the server: tag, sender, length, text", {}, false, LOBBY_PARSE_DONE, 4},
+  };
+  writeLobbyHello(&cases[0].bytes, "bravo", 1, 0);
+  writeLobbyText(&cases[1].bytes, LOBBY_TAG_CHAT, "hi");
+  writeLobbyText(&cases[2].bytes, LOBBY_TAG_PARM, "");
+  writeLobbyList(&cases[5].bytes, LOBBY_TAG_LIST, list);
+  writeLobbyChat(&cases[6].bytes, 0, "hi");
+  for (const Case& c : cases) {
+    LobbyClientMessage cm;
+    LobbyServerMessage sm;
+    size_t used = 0;
+    const auto read = [&](size_t n, LobbyFieldReads* reads) {
+      return c.fromClient ? readLobbyClientMessage(c.bytes.data(), n, &cm, &used, reads)
+                          : readLobbyServerMessage(c.bytes.data(), n, &sm, &used, reads);
+    };
+    if (c.result == LOBBY_PARSE_DONE) {
+      LobbyFieldReads partial;
+      ASSERT_EQ(read(c.bytes.size() - 1, &partial), LOBBY_PARSE_MORE) << c.what;
+      EXPECT_EQ(partial.count, 0) << c.what;
+    }
+    LobbyFieldReads reads;
+    ASSERT_EQ(read(c.bytes.size(), &reads), c.result) << c.what;
+    EXPECT_EQ(reads.count, c.fields) << c.what;
+    for (int i = 0; i < reads.count; ++i) EXPECT_GT(reads.lines[i], 0) << c.what << " field " << i;
+    // Reading without notes gives the same message.
+    ASSERT_EQ(read(c.bytes.size(), nullptr), c.result) << c.what;
   }
 }
 

@@ -325,7 +325,22 @@ class LoggedLobby : public Lobby {
     Lobby::TearDown();
     closeDebugLogsForTests();
   }
-  std::string Log() const { return readWholeFile(dir.path() + "/DEBUG.LOG"); }
+  std::string RawLog() const { return readWholeFile(dir.path() + "/DEBUG.LOG"); }
+  // The log without the lines that the server's passes and the client's turns write as time goes on
+  // (whatever the peers do): what the tests of remote input measure.
+  std::string Log() const {
+    const std::string raw = RawLog();
+    std::string kept;
+    size_t at = 0;
+    while (at < raw.size()) {
+      size_t end = raw.find('\n', at);
+      end = end == std::string::npos ? raw.size() : end + 1;
+      const std::string line = raw.substr(at, end - at);
+      if (line != "Server thread running...\n" && line != "Connect to server running...\n") kept += line;
+      at = end;
+    }
+    return kept;
+  }
   // The server on `port` with room for maxPlayers, and the host's client ("alpha") in its list.
   void StartWithHost(int port, int maxPlayers) {
     Use(port);
@@ -989,6 +1004,120 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   }
   EXPECT_NE(log.find("got CHAT from server\n"), std::string::npos) << log;
   EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
+}
+
+// The lines that follow `at` in the log (each with its line feed), count of them.
+std::vector<std::string> linesFrom(const std::string& log, size_t at, int count) {
+  std::vector<std::string> lines;
+  while (static_cast<int>(lines.size()) < count && at < log.size()) {
+    const size_t end = log.find('\n', at);
+    if (end == std::string::npos) break;
+    lines.push_back(log.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool isFieldRead(const std::string& line) { return line.rfind("recvsocket tesninit ", 0) == 0 && line.size() > 21; }
+
+// The server logs every field it reads before taking it: the tag's read, the tag named, then the hello's
+// name length, name, side and ready. Each pass says that it runs.
+TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
+  Use(46277);
+  ASSERT_TRUE(startServerThreadOnly(2));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46277));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  LobbyList list;
+  ASSERT_TRUE(host.LatestList(&list));
+  stopServer();
+  // Only the server thread writes here; its per-pass lines are left out by Log().
+  const std::string log = Log();
+  const size_t got = log.find("Server got HELO\n");
+  ASSERT_NE(got, std::string::npos) << log;
+  // The line before: from the line feed before the one that ends it.
+  ASSERT_GE(got, 2u);
+  const size_t lineStart = log.rfind('\n', got - 2);
+  ASSERT_NE(lineStart, std::string::npos);
+  const std::vector<std::string> before = linesFrom(log, lineStart + 1, 1);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_TRUE(isFieldRead(before[0])) << before[0];
+  const std::vector<std::string> after = linesFrom(log, got + std::strlen("Server got HELO\n"), 4);
+  ASSERT_EQ(after.size(), 4u);
+  for (int field = 0; field < 4; ++field) EXPECT_TRUE(isFieldRead(after[field])) << field << ": " << after[field];
+  const std::string raw = RawLog();
+  EXPECT_NE(raw.find("Server thread running...\n", raw.find("Server listening...\n")), std::string::npos) << raw;
+}
+
+// The client logs every field it reads the same way ("got LIST from server" after the tag's read), and
+// each of its turns says that it runs.
+TEST_F(LoggedLobby, TheClientLogsEveryFieldItReads) {
+  Use(46278);
+  StreamListener fake;
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46278);
+  ASSERT_TRUE(c);
+  LobbyList sent;
+  sent.count = 2;
+  std::snprintf(sent.parameters, sizeof sent.parameters, "%s", PARAMS);
+  std::snprintf(sent.entries[0].name, sizeof sent.entries[0].name, "alpha");
+  sent.entries[0].ip = LOCAL1;
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, sent);
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 1; }));
+  c.reset();
+  ASSERT_TRUE(eventually([] { return !clientThreadRunning(); }));
+  // Only the client thread writes here; its per-turn lines are left out by Log().
+  const std::string log = Log();
+  const size_t got = log.find("got LIST from server\n");
+  ASSERT_NE(got, std::string::npos) << log;
+  // The line before: from the line feed before the one that ends it.
+  ASSERT_GE(got, 2u);
+  const size_t lineStart = log.rfind('\n', got - 2);
+  ASSERT_NE(lineStart, std::string::npos);
+  const std::vector<std::string> before = linesFrom(log, lineStart + 1, 1);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_TRUE(isFieldRead(before[0])) << before[0];
+  // Parameter length and text, count, the entry's name length, name, side, ready and address, the empty
+  // entry's length byte.
+  const std::vector<std::string> after = linesFrom(log, got + std::strlen("got LIST from server\n"), 9);
+  ASSERT_EQ(after.size(), 9u) << log;
+  for (int field = 0; field < 9; ++field) EXPECT_TRUE(isFieldRead(after[field])) << field << ": " << after[field];
+  const std::string raw = RawLog();
+  EXPECT_NE(raw.find("Connect to server running...\n", raw.find("Connected socket\n")), std::string::npos) << raw;
+}
+
+// Names, addresses and sides of the slots stay from one server run to the next; every slot starts free
+// and not ready, so an old name is never listed for a player who is not there.
+TEST_F(Lobby, SlotNamesStayFromTheRunBefore) {
+  Use(46279);
+  ASSERT_TRUE(startServerThreadOnly(2));
+  {
+    RawClient host;
+    ASSERT_TRUE(host.Connect(LOCAL1, 46279));
+    ASSERT_TRUE(host.Join(LOCAL1, "alpha", 1, 1));
+    LobbyList list;
+    ASSERT_TRUE(host.LatestList(&list));
+    ASSERT_STREQ(list.entries[0].name, "alpha");
+    stopServer();
+  }
+  ASSERT_TRUE(startServerThreadOnly(2));
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS];
+  lobbyServerSlots(slots, open);
+  EXPECT_STREQ(slots[0].name, "Inactive") << "the stop closed the host's connection";
+  EXPECT_EQ(slots[0].side, 1);
+  EXPECT_EQ(slots[0].ip, LOCAL1);
+  EXPECT_EQ(slots[0].ready, LOBBY_READY_EMPTY);
+  EXPECT_FALSE(open[0]);
+  // A guest's list does not carry the old name.
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 46279));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 0, 0));
+  LobbyList list;
+  ASSERT_TRUE(guest.LatestList(&list));
+  EXPECT_STREQ(list.entries[0].name, "bravo");
+  EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY);
 }
 
 // A connection that closes is logged with the receive's result, at the server and at the client.

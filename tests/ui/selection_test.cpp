@@ -395,9 +395,16 @@ TEST_F(Picking, ABoxSelectsOwnRobotsUnderItAndCtrlAddsToTheSelection) {
   int fr[4];
   ASSERT_TRUE(robotScreenRect(far, fr));
   const int fx = fr[0] - 6, fy = fr[1] - 6;
+  enemy->selected = 1;
+  enemy->selectedAtPress = 0;
   hold(KEY_CONTROL, true);
   send(mouse(MSG_MOUSEMOVE, fx, fy));
   send(mouse(MSG_LBUTTONDOWN, fx, fy));
+  // The press keeps each own robot's selection in the robot; other players' robots are left alone.
+  EXPECT_EQ(a->selectedAtPress, 1);
+  EXPECT_EQ(b->selectedAtPress, 0);
+  EXPECT_EQ(enemy->selectedAtPress, 0);
+  enemy->selected = 0;
   send(mouse(MSG_MOUSEMOVE, fr[2], fr[3]));
   EXPECT_EQ(gDragMode, 2);
   updateDragSelection();
