@@ -17,7 +17,9 @@ void* gClipFaces = nullptr;
 float fastInvSqrt(float x) {
   int32_t bits;
   std::memcpy(&bits, &x, sizeof bits);
-  bits = 0x5F3759DF - (bits >> 1);
+  // The shift is arithmetic; the subtraction wraps as the 32-bit machine's did (a negative input would
+  // overflow a signed one).
+  bits = static_cast<int32_t>(0x5F3759DFu - static_cast<uint32_t>(bits >> 1));
   float y;
   std::memcpy(&y, &bits, sizeof y);
   y = y * (1.5f - 0.5f * x * y * y);
