@@ -22,6 +22,16 @@ class D3dMeshBlend : public D3dBoxMesh {
     for (int j = 0; j < box_.mesh.faceCount; ++j)
       box_.mesh.faces[j].texture = static_cast<uint16_t>(blended ? ANIMATED_TEXTURE_BIT : 0);
   }
+  // The mesh drawn (pass -1: Draw) in the textured word with no engine state applied yet, its calls alone
+  // recorded and sent.
+  void drawFresh(int pass) {
+    gRenderState = RS_TEXTURED;
+    dxForgetEngineState();
+    dev().calls.clear();
+    if (pass < 0) box_.mesh.Draw();
+    else box_.mesh.DrawPass(pass);
+    dxFlushTriangles();
+  }
   bool stateSet(uint32_t state, uint32_t value) {
     const RS s = states();
     return std::find(s.begin(), s.end(), std::make_pair(state, value)) != s.end();
@@ -38,12 +48,7 @@ TEST_F(D3dMeshBlend, BlendedMeshesAreDrawnTransparent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setBlended(c.blended);
-    gRenderState = RS_TEXTURED;
-    dxForgetEngineState();
-    dev().calls.clear();
-    if (c.pass < 0) box_.mesh.Draw();
-    else box_.mesh.DrawPass(c.pass);
-    dxFlushTriangles();
+    drawFresh(c.pass);
     ASSERT_FALSE(draws().empty());
     EXPECT_EQ(stateSet(PRS_DESTBLEND, PBLEND_INVSRCCOLOR), c.blended);
     EXPECT_EQ(stateSet(PRS_SRCBLEND, PBLEND_ONE), c.blended);
@@ -70,12 +75,7 @@ TEST_F(D3dMeshBlend, BlendedMeshesSetTheColourMaskAndThePassShadesGouraud) {
     SCOPED_TRACE(c.name);
     setBlended(c.blended);
     dxColorMask = c.maskBefore;
-    gRenderState = RS_TEXTURED;
-    dxForgetEngineState();
-    dev().calls.clear();
-    if (c.pass < 0) box_.mesh.Draw();
-    else box_.mesh.DrawPass(c.pass);
-    dxFlushTriangles();
+    drawFresh(c.pass);
     ASSERT_FALSE(draws().empty());
     EXPECT_EQ(dxColorMask, c.maskAfter) << std::hex << dxColorMask;
     const RS s = states();
