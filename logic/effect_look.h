@@ -41,8 +41,9 @@ void endLitEffect();
 // and the force field leave their own); the other builds have nothing to do.
 void endWhiteEffect();
 // An infector shot in view begins its drawing here, before it looks at whether it is being removed: the
-// Glide-style build sets the tinted texture combine and the shot's colour as the constant; the other
-// builds have nothing to do.
+// Glide-style build sets the tinted texture combine and the shot's colour as the constant, the
+// Direct3D-style build takes red, green and blue from the constant, shades flat and sets the shot's colour
+// as the constant; the software build has nothing to do.
 void beginInfectorDraw(uint32_t colour);
 // A rocket's drawing ends here, after its glow (drawn or not): the Direct3D-style build turns depth writes
 // back on and ends the blend, so the drawing after the rocket that sets neither is opaque and writes depth;

@@ -250,6 +250,7 @@ void damageForceFieldLine(int owner, int power, float x1, float y1, float x2, fl
 // --- Infector ---
 extern RocketParams infector_params;
 extern int32_t infector_main_base_damage, infector_radius;
+extern uint8_t infector_color[3];
 constexpr int INFECTOR_MAX_TRAILS = 5;
 
 // A slow glowing shot whose bodies circle its line of flight; it infects the first enemy it nears.

@@ -54,7 +54,10 @@ void MeshObject::Draw() {
   if (!outcode || faceCount <= 0) return;
   const DrawSiteScope calls(MESH_DRAW_CALLS);
   bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
-  if (blended) beginTranslucent(0xFFFFFF);
+  if (blended) {
+    beginMeshBlendDevice(false);
+    beginTranslucent(0xFFFFFF);
+  }
   applyMeshDynamicLight(cx, cy, cz);
   if (outcode == 0x400) {
     drawDirect(*this, false);
@@ -74,6 +77,7 @@ void MeshObject::DrawPass(int pass) {
   const DrawSiteScope calls(MESH_PASS_CALLS);
   bool blended = pass != 0;
   if (blended) {
+    beginMeshBlendDevice(true);
     uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
     beginTranslucent(0xFF000000u | level << 16 | level << 8 | level);
   }

@@ -139,7 +139,8 @@ extern uint8_t gAlphaIntensity;
 
 // Per texture slot: u scale, v scale and two further values that drawing code applies to coordinates.
 extern float gTextureScale[512][4];
-// The slot last passed to selectTexture (-1 none; presentFrame resets it).
+// The slot last passed to selectTexture (-1 none). The software build's presentFrame resets it; the
+// Direct3D-style device keeps its texture across a flip, and so does the slot.
 extern int32_t gCurrentTexture;
 // The current frame's 3D passes run at 320x240 in the top-left of the frame (set by the frame driver).
 extern uint8_t gHalfResolution;

@@ -13,3 +13,7 @@ extern uint8_t gMeshBlendPass;
 // packs those vertices' lit colours with alpha 0, blended or stippled alike (the clipped road takes the
 // constant's alpha).
 extern uint8_t gMeshDirectRoad;
+// The device's steps of a static mesh's blended state before its constant colour is set: the
+// Direct3D-style build's vertex-colour mask keeps the lit colour's channels and leaves the alpha to the
+// constant, and the pass drawing also shades Gouraud; the software build has no such state.
+void beginMeshBlendDevice(bool passDrawing);

@@ -128,7 +128,13 @@ uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
 void endWhiteEffect() {}
-void beginInfectorDraw(uint32_t) {}
+// The shot's colour as the constant, red, green and blue taken from it, flat: what its trails and, for a
+// shot being removed, the drawing after it find.
+void beginInfectorDraw(uint32_t colour) {
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetConstantColor(colour);
+}
 void endRocketGlow() { endEffectDrawing(EffectLook::Glow); }
 
 void spriteTrailColours(bool begin) {

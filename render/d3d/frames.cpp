@@ -178,7 +178,6 @@ void presentFrame() {
   gWrittenSerial = 0;
   device->Flip();
   platPresentFrame(gPrimary.data(), 640, 480, 1280);
-  gCurrentTexture = -1;
 }
 
 int lockVideoFrame() {

@@ -35,7 +35,13 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
   } else if (!dxKeepDeviceStates) {
     dxApplyEngineState();
   }
-  selectTexture(slot);
+  // A refused selection or draw reports from the sprite module with the call as its draw operation
+  // words it: an animated texture's frame, a texture sprite's frame, or the bitmap's own slot.
+  const char* selection = (textureNo & 0x4000) ? DX_ANIMATED_SELECTION_TEXT
+                          : kind == SpriteKind::TextureSprite
+                              ? "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[textureNo-frame])"
+                              : "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[textureNo])";
+  dxSelectTextureAt(slot, DxCallSite{"bitmap", __LINE__, selection});
   // Whoever set the constant (this function, a caller of its own states, or the engine's effect code that
   // describes its blend in the render-state word), the sprite takes it.
   uint32_t colour = dxConstantColour();
@@ -50,7 +56,11 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
   if (bitmap_test_mode) dxEndBlend();
   gTrianglesPerFrame += 2;
   dxUseQuadIndices();
-  if (!calc_only) DX_CHECK(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo));
+  if (!calc_only)
+    checkDxResultAt(device->DrawIndexedPrimitive(vv, 4, indices, currIndexNo),
+                    DxCallSite{"bitmap", __LINE__,
+                               "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
+                               "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"});
   if (!keepState) {
     dxSetRenderState(PRS_COLORKEYENABLE, 0);
     dxEndBlend();

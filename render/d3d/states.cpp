@@ -1,6 +1,7 @@
 // Render states of the Direct3D-style renderer: blending and its fall-backs, the constant colour,
 // texture filtering, perspective correction, the start-up optimisation presets.
 #include "render/d3d/dx_internal.h"
+#include "render/render_state.h"
 
 #include "core/console.h"
 #include "core/log.h"
@@ -172,6 +173,18 @@ void dxAlphaFromConstant() {
 
 void dxRgbFromVertices() {
   dxColorMask |= 0x00FFFFFFu;
+  takeMaskStep();
+}
+
+void beginMeshBlendDevice(bool passDrawing) {
+  if (!passDrawing) {
+    dxAlphaFromConstant();
+    return;
+  }
+  dxRgbFromVertices();
+  // The shade mode's result is not tested.
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxColorMask = 0x00FFFFFFu;
   takeMaskStep();
 }
 

@@ -77,6 +77,12 @@ uint32_t expand565(uint16_t t) {
   return 0xFF000000u | (r | r >> 5) << 16 | (g | g >> 6) << 8 | (b | b >> 5);
 }
 
+// The 16-bit texture format's colour of a texel (red 5, green 6, blue 5 bits): what the texture's
+// surface holds, and what its colour key compares.
+uint32_t to565(uint32_t argb) {
+  return (argb >> 19 & 0x1Fu) << 11 | (argb >> 10 & 0x3Fu) << 5 | (argb >> 3 & 0x1Fu);
+}
+
 void releaseSlot(int slot) {
   if (dxTextureHandles[slot] && device) device->ReleaseTexture(dxTextureHandles[slot]);
   dxTextureHandles[slot] = 0;
@@ -264,18 +270,18 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
     if (count * bpt > avail) break;
     std::vector<uint32_t> level(count);
     for (size_t i = 0; i < count; ++i) {
-      uint32_t raw;
       if (bpt == 2) {
         uint16_t v;
         std::memcpy(&v, src + i * 2, 2);
-        raw = v;
         level[i] = expand565(v);
       } else {
-        raw = src[i];
-        level[i] = colours[raw];
+        level[i] = colours[src[i]];
       }
-      if (l == 0 && i == 0) key = raw;
-      if (keyed && raw == key) level[i] &= 0x00FFFFFFu;
+      // The key is the 16-bit colour written for the first texel: every texel written in that colour is
+      // keyed, whichever source value gave it.
+      const uint32_t written = to565(level[i]);
+      if (l == 0 && i == 0) key = written;
+      if (keyed && written == key) level[i] &= 0x00FFFFFFu;
     }
     src += count * bpt;
     if (avail != SIZE_MAX) avail -= count * bpt;

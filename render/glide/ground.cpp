@@ -235,7 +235,8 @@ void surfaceLayer(int r, int c, bool clipped, int slot, Layer layer, int freezeM
       const float sy = (gCamYX * p.x - gCamYZ * p.z + gCamYY * p.y + gCamYC) * w + gScreenCentreY;
       fillVertex(&q[s], sx, sy, w, p.rgb, 255.0f, uv[k][0], uv[k][1]);
     }
-    useTexture(slot);
+    // An animated liquid shows its current frame, as the ground's cells do.
+    useTexture(groundTextureSlot(slot));
     drawQuad(q, 3);
     return;
   }

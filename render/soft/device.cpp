@@ -1,6 +1,7 @@
 // The software renderer's display device: opening, the adjustables, pixel-format constants, drawTriangle.
 #include "render/device_hooks.h"
 #include "render/soft/soft_internal.h"
+#include "render/render_state.h"
 
 #include "core/adjust.h"
 #include "core/log.h"
@@ -145,6 +146,7 @@ void setDisplayGamma(float) {}
 void startDeviceState() {}
 void suspendDevice(bool) {}
 void drawSiteChanging() {}
+void beginMeshBlendDevice(bool) {}
 void logRendererAlignments() {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void clearBumpTable(int) {}

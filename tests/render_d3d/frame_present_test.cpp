@@ -99,3 +99,21 @@ TEST_F(D3dPresent, AGameFrameCarriesTheFrameOnceEachWay) {
 }
 
 }  // namespace
+
+namespace {
+// The device keeps its texture across the flip: the slot selected last frame is still the current one,
+// and selecting it again in the next frame sends no texture state.
+TEST_F(D3dPresent, TheCurrentTextureOutlivesTheFlip) {
+  dxTextureHandles[3] = 33;
+  lastTextureNo = -1;
+  dxSelectTexture(3);
+  presentFrame();
+  EXPECT_EQ(lastTextureNo, 3);
+  EXPECT_EQ(gCurrentTexture, 3);
+  dev().calls.clear();
+  dxSelectTexture(3);
+  EXPECT_TRUE(dev().of(Call::SetRenderState).empty());
+  dxTextureHandles[3] = 0;
+  lastTextureNo = -1;
+}
+}  // namespace

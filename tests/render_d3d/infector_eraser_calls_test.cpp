@@ -89,12 +89,23 @@ TEST_F(D3dInfectorEraser, AnInfectorBeingRemovedDrawsNothing) {
   for (int i = 0; i < shot.trailCount; ++i)
     for (float& c : shot.trailPoints[i]) c = 0.0f;
   shot.deleteCountdown = 1;
-  // Colour keying left on (by its trail) goes off, and that is the one state sent.
+  const uint8_t savedColour[3] = {infector_color[0], infector_color[1], infector_color[2]};
+  infector_color[0] = 0x30;
+  infector_color[1] = 0x90;
+  infector_color[2] = 0xE0;
+  // The shot's colour is taken as the constant (red, green and blue from it, flat) before the shot looks
+  // at its removal; then colour keying left on (by its trail) goes off, and nothing is drawn.
+  dxColorMask = 0xFFFFFFFFu;
   dxSetRenderState(PRS_COLORKEYENABLE, 1);
   dev().calls.clear();
   shot.Draw();
   EXPECT_TRUE(draws().empty());
-  EXPECT_EQ(states(), (RS{{PRS_COLORKEYENABLE, 0u}}));
+  EXPECT_EQ(states(), (RS{{PRS_SHADEMODE, PSHADE_FLAT}, {PRS_COLORKEYENABLE, 0u}}));
+  EXPECT_EQ(dxVertexColor, 0x003090E0u);
+  EXPECT_EQ(dxColorMask, 0xFF000000u);
+  EXPECT_EQ(dxColorBase(), 0x003090E0u);
+  for (int k = 0; k < 3; ++k) infector_color[k] = savedColour[k];
+  dxColorMask = 0;
 }
 
 TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {

@@ -22,6 +22,16 @@ class D3dMeshBlend : public D3dBoxMesh {
     for (int j = 0; j < box_.mesh.faceCount; ++j)
       box_.mesh.faces[j].texture = static_cast<uint16_t>(blended ? ANIMATED_TEXTURE_BIT : 0);
   }
+  // The mesh drawn (pass -1: Draw) in the textured word with no engine state applied yet, its calls alone
+  // recorded and sent.
+  void drawFresh(int pass) {
+    gRenderState = RS_TEXTURED;
+    dxForgetEngineState();
+    dev().calls.clear();
+    if (pass < 0) box_.mesh.Draw();
+    else box_.mesh.DrawPass(pass);
+    dxFlushTriangles();
+  }
   bool stateSet(uint32_t state, uint32_t value) {
     const RS s = states();
     return std::find(s.begin(), s.end(), std::make_pair(state, value)) != s.end();
@@ -38,18 +48,55 @@ TEST_F(D3dMeshBlend, BlendedMeshesAreDrawnTransparent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setBlended(c.blended);
-    gRenderState = RS_TEXTURED;
-    dxForgetEngineState();
-    dev().calls.clear();
-    if (c.pass < 0) box_.mesh.Draw();
-    else box_.mesh.DrawPass(c.pass);
-    dxFlushTriangles();
+    drawFresh(c.pass);
     ASSERT_FALSE(draws().empty());
     EXPECT_EQ(stateSet(PRS_DESTBLEND, PBLEND_INVSRCCOLOR), c.blended);
     EXPECT_EQ(stateSet(PRS_SRCBLEND, PBLEND_ONE), c.blended);
     EXPECT_FALSE(stateSet(PRS_SRCBLEND, PBLEND_SRCALPHA)) << "never the source-alpha blend";
   }
 }
+// A blended mesh's vertex-colour mask keeps its lit colour's channels and takes the alpha from the
+// constant: the drawing clears the mask's alpha byte, the pass drawing sets the mask to exactly the colour
+// channels and shades Gouraud before it draws. An opaque mesh touches neither.
+TEST_F(D3dMeshBlend, BlendedMeshesSetTheColourMaskAndThePassShadesGouraud) {
+  struct Case {
+    const char* name;
+    bool blended;
+    int pass;  // -1: Draw
+    uint32_t maskBefore, maskAfter;
+    bool gouraud;
+  } cases[] = {{"Draw, blended", true, -1, 0xFFFFFFFFu, 0x00FFFFFFu, false},
+               {"Draw, blended, mask without colour", true, -1, 0xFF000000u, 0x00000000u, false},
+               {"DrawPass, blended", true, 0x4000, 0xFF000000u, 0x00FFFFFFu, true},
+               {"DrawPass, blended, whole mask", true, 0x4000, 0xFFFFFFFFu, 0x00FFFFFFu, true},
+               {"Draw, opaque", false, -1, 0xFF000000u, 0xFF000000u, false},
+               {"DrawPass, opaque", false, 0, 0xFF000000u, 0xFF000000u, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    dxColorMask = c.maskBefore;
+    drawFresh(c.pass);
+    ASSERT_FALSE(draws().empty());
+    EXPECT_EQ(dxColorMask, c.maskAfter) << std::hex << dxColorMask;
+    const RS s = states();
+    const auto gouraud = std::find(s.begin(), s.end(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
+    EXPECT_EQ(gouraud != s.end(), c.gouraud);
+    if (c.gouraud) {
+      // Set before the mesh's triangles reach the device.
+      const auto& calls = dev().calls;
+      size_t shade = calls.size(), firstDraw = calls.size();
+      for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == PRS_SHADEMODE && shade == calls.size())
+          shade = i;
+        if (calls[i].kind == PlatDeviceCall::Draw && firstDraw == calls.size()) firstDraw = i;
+      }
+      EXPECT_LT(shade, firstDraw);
+    }
+    dxEndBlend();
+  }
+  dxColorMask = 0;
+}
+
 // On the wholly-inside road every vertex carries its lit colour with alpha 0, whatever the blended
 // mesh's constant holds (0xFF for the blended pass) and also while the stippled fall-back is in force;
 // the same mesh cut by a view plane takes its alpha from the constant part through the clipper (0x80

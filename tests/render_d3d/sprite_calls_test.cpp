@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/console.h"
+#include "engine3d/pixel_format.h"
 #include "engine3d/camera.h"
 #include "engine3d/render_counters.h"
 #include "logic/bitmap.h"
@@ -21,6 +22,7 @@
 #include "robots/robot.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
+#include "tests/support/fatal_capture.h"
 
 namespace {
 constexpr int SLOT = 9, HANDLE = 99, SECOND_SLOT = 8, SECOND_HANDLE = 88;
@@ -294,6 +296,50 @@ TEST_F(D3dSprite, ABitmapEffectSwitchesDepthWritesAroundItsFrame) {
   EXPECT_EQ(draws().size(), 1u);
   EXPECT_EQ(states().front(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 0u));
   EXPECT_EQ(states().back(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
+}
+
+// A refused selection or draw of a sprite reports from the sprite module ("bitmap") with the call as the
+// draw operation writes it: the bitmap's slot, an animated texture's frame, a texture sprite's frame, and
+// the quad drawn from the local vertices.
+TEST_F(D3dSprite, ARefusedSpriteCallReportsTheSpriteModulesText) {
+  constexpr int32_t SURFACE_LOST = static_cast<int32_t>(0x887601C2u);
+  Bitmap animated = bitmap_;
+  gEffectBitmaps[5] = &animated;
+  struct Case {
+    const char* name;
+    int textureNo;
+    SpriteKind kind;
+    bool refuseDraw;
+    const char* text;
+  } cases[] = {
+      {"bitmap", SLOT, SpriteKind::Bitmap, false,
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[textureNo])"},
+      {"screen-clipped bitmap", SLOT, SpriteKind::ScreenClipped, false,
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[textureNo])"},
+      {"animated", 0x4000 | 5, SpriteKind::Bitmap, false,
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
+      {"texture sprite", SLOT, SpriteKind::TextureSprite, false,
+       "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[textureNo-frame])"},
+      {"draw", SLOT, SpriteKind::Bitmap, true,
+       "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, vv,4,indices,currIndexNo, "
+       "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)"},
+  };
+  const SpriteQuad q{300, 200, 340, 240, 0, 0, 1, 1, 1000.0f, 0.012f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lastTextureNo = -1;
+    dev().textureHandleResult = c.refuseDraw ? 0 : SURFACE_LOST;
+    dev().drawResult = c.refuseDraw ? SURFACE_LOST : 0;
+    FatalCapture fatal;
+    drawSpriteQuad(q, c.textureNo, c.kind, false);
+    dev().textureHandleResult = dev().drawResult = 0;
+    EXPECT_GE(fatal.exitCount(), 1);
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind("bitmap (", 0), 0u) << message;
+    const std::string end = std::string(") ") + c.text + " Error code 450: " + dxErrorName(SURFACE_LOST) + ": \n";
+    EXPECT_TRUE(message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0)
+        << message;
+  }
 }
 }  // namespace
 

@@ -130,6 +130,26 @@ TEST_F(D3dRecording, KeyedTexturesCarryAlphaZeroAtTheKeyColour) {
   EXPECT_EQ(texels[1] >> 24, 0xFFu);
 }
 
+// The key is the colour written for the first texel, not its source byte: a yiq texture's indices that
+// give the same colour are all keyed, a different colour is not.
+TEST_F(D3dRecording, AYiqTexturesKeyIsTheColourOfItsFirstTexel) {
+  Texture t = make(4, 4, 1, TEXFMT_YIQ_422);
+  t.slot.table.ncc = NccTable{};
+  for (int i = 0; i < 16; ++i) t.slot.table.ncc.yRGB[i] = static_cast<uint8_t>(i * 16);
+  std::fill(t.data.begin(), t.data.end(), uint8_t{0x30});
+  struct Case {
+    int texel;
+    uint8_t index;
+    uint32_t alpha;
+  } cases[] = {{0, 0x00, 0x00}, {1, 0x01, 0x00}, {2, 0x0F, 0x00}, {3, 0x80, 0xFF}, {4, 0x30, 0xFF}};
+  for (const Case& c : cases) t.data[static_cast<size_t>(c.texel)] = c.index;
+  textureColorKey = 1;
+  downloadTexture(6, &t.slot);
+  const auto texels = dev().texels(dxTextureHandles[6], 0);
+  ASSERT_EQ(texels.size(), 16u);
+  for (const Case& c : cases) EXPECT_EQ(texels[static_cast<size_t>(c.texel)] >> 24, c.alpha) << "texel " << c.texel;
+}
+
 TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend) {
   noBlending = true;
   textureColorKey = 1;

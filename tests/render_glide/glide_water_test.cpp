@@ -10,7 +10,10 @@
 
 #include "battlefield/grid.h"
 #include "engine3d/render_counters.h"
+#include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
+#include "battlefield/ground_tiles.h"
+#include "logic/texture_sprite.h"
 #include "render/ground_view.h"
 
 namespace {
@@ -127,6 +130,65 @@ TEST_F(GlideWater, WaterIsScreenedOverTheBedWithoutDepthWritesThenTheBoardIsOpaq
   const Pass clamped = replay(record(drawWater));
   ASSERT_FALSE(clamped.atTriangle.empty());
   EXPECT_EQ(clamped.atTriangle.front().constant, int64_t{0xFFFFFFFF});
+}
+
+// A liquid tile whose texture is an animated id shows the animation's current frame: the cells drawn
+// straight select that frame's slot, never the id itself.
+TEST_F(GlideWater, AnAnimatedLiquidSelectsItsCurrentFrame) {
+  if (!loadPond()) return;
+  int tile = -1;
+  for (int r = 0; r < MAX_MAP_SIZE && tile < 0; ++r)
+    for (int c = 0; c < MAX_MAP_SIZE && tile < 0; ++c)
+      if (GroundMap[r][c].liquidTile >= 0) tile = GroundMap[r][c].liquidTile;
+  ASSERT_GE(tile, 0) << "the pond has liquid";
+  const int frame0 = gTileCatalogue[tile].firstSlot;
+  ASSERT_GT(frame0, 2);
+  // An animation of three frames whose first frame is the tile's texture.
+  constexpr int ENTRY = EFFECT_SPRITE_COUNT - 1;
+  TextureSprite animation;
+  animation.firstSlot = frame0;
+  animation.frameCount = 3;
+  TextureSprite* const savedEntry = bmpEffects[ENTRY];
+  bmpEffects[ENTRY] = &animation;
+  gTileCatalogue[tile].firstSlot = ANIMATED_TEXTURE_BIT | ENTRY;
+  // Every liquid cell of that tile, in its first phase.
+  std::vector<std::pair<uint8_t, int8_t>> savedCells;
+  for (int r = 0; r < MAX_MAP_SIZE; ++r)
+    for (int c = 0; c < MAX_MAP_SIZE; ++c) {
+      GroundCell& g = GroundMap[r][c];
+      savedCells.emplace_back(g.liquidVariant, g.liquidTile);
+      g.liquidVariant = 0;
+      if (g.liquidTile >= 0) g.liquidTile = static_cast<int8_t>(tile);
+    }
+  const int savedFrame = gFrameCounter;
+  struct Case {
+    int frameCounter, slot;
+  } cases[] = {{0, frame0}, {2, frame0 - 1}, {5, frame0 - 2}, {6, frame0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frameCounter);
+    gFrameCounter = c.frameCounter;
+    gCurrentTexture = -1;
+    // The first triangle is a cell drawn straight (the clipped ones follow the walk): the texture unit
+    // then holds the frame's texture.
+    int64_t source = -1, atFirst = -2;
+    for (const PlatGlideCall& call : record(drawWater)) {
+      if (call.name == "grTexSource" && call.args[0] == PGR_TMU0) source = call.args[1];
+      if (call.name == "grDrawTriangle") {
+        atFirst = source;
+        break;
+      }
+    }
+    EXPECT_EQ(atFirst, int64_t{gTmuResidency[c.slot].tmu0Address});
+  }
+  gFrameCounter = savedFrame;
+  size_t i = 0;
+  for (int r = 0; r < MAX_MAP_SIZE; ++r)
+    for (int c = 0; c < MAX_MAP_SIZE; ++c) {
+      GroundMap[r][c].liquidVariant = savedCells[i].first;
+      GroundMap[r][c].liquidTile = savedCells[i++].second;
+    }
+  gTileCatalogue[tile].firstSlot = frame0;
+  bmpEffects[ENTRY] = savedEntry;
 }
 
 // With one texture unit the ground's own triangles are tested less-than and write depth, whatever the
