@@ -1102,6 +1102,51 @@ TEST_F(TalkDrawing, ALineBrokenWithAtKeepsTheParagraphsBlank) {
   gTalkFont = &gFontEusml1;
 }
 
+// With justification a paragraph that fits its line only with blanks narrower than the normal one is
+// given them and stays on one line; a paragraph wider than the box (its blank would fall below zero)
+// keeps the normal blank and wraps.
+TEST_F(TalkDrawing, AParagraphThatFitsWithNarrowerBlanksStaysOnOneLine) {
+  adjustable_spacing = 1;
+  calc_spacing_threshold = 10.0f;
+  gTalkFont = &gFontEusml1;
+  Font& f = gFontEusml1;
+  const int normal = f.TextWidth(" "), letter = f.TextWidth("i"), word = f.TextWidth("ii");
+  ASSERT_GE(normal, 2) << "the fixture's blank leaves no narrower one";
+  ASSERT_EQ(word, 2 * letter);
+  const int left = 50, lineHeight = f.TextHeight("W");
+  const struct {
+    int width;   // of the box
+    int blank;   // the second word's distance past the first word's end on the first line; -1: wrapped
+  } cases[] = {
+      {4 * letter + normal - 1, normal - 2},
+      {4 * letter + normal + 7, normal + 6},
+      {4 * letter - 3, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    std::fill(frame_.begin(), frame_.end(), 0);
+    layoutText(left, 100, left + c.width, "ii ii", 10000, true);
+    const std::vector<int> first = litColumns(100 - lineHeight / 2, 102);
+    const std::vector<int> second = litColumns(100 + lineHeight - lineHeight / 2, 100 + lineHeight + 2);
+    ASSERT_FALSE(first.empty());
+    int next = -1;
+    for (size_t i = 1; i < first.size(); ++i)
+      if (first[i] - first[i - 1] > 1 && first[i] > first[0] + word - 1) {
+        next = first[i];
+        break;
+      }
+    if (c.blank < 0) {
+      EXPECT_EQ(next, -1) << "one word on the first line";
+      ASSERT_FALSE(second.empty());
+      EXPECT_EQ(second[0], first[0]) << "the second word starts the next line";
+    } else {
+      EXPECT_EQ(next - first[0], word + c.blank);
+      EXPECT_TRUE(second.empty()) << "nothing wrapped";
+    }
+  }
+  gTalkFont = &gFontEusml1;
+}
+
 // After a '#' or '\\' word the pen moves on by the width of what that word printed (a value, a spinner's
 // label, nothing for a gauge), wherever the value itself stands: the text after it starts there.
 TEST_F(TalkDrawing, TextAfterAMarkedWordStartsPastWhatItPrinted) {
