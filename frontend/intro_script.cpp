@@ -193,7 +193,8 @@ void fadeOutIntroText() {
       unlockFrame();
     }
     presentFrame();
-    // A close request ends the script at once (held, it would keep the faint frame below for ever).
+    // A close request ends the script at once: it stays, so taken for a held Escape it would keep the
+    // text faint for ever.
     if (takeMessages()) break;
     // Escape leaves the text at the faintest step; the fade then ends with one frame at 0 once the key
     // is up.
