@@ -348,7 +348,6 @@ int RunBriefing() {
   if (gInGame) setMusicMode(MUSIC_GAME, gdata.level);
   else setMusicMode(MUSIC_MENU, 0);
   clearDialogVariables();
-  const uint8_t muted = gWorldSoundsMuted;
   gWorldSoundsMuted = 1;
   const ViewParams savedView = view;
   // The whole flight is kept, not only its two views: a preview restarts the flight, and the game view
@@ -435,6 +434,6 @@ int RunBriefing() {
   freeMemory(gBriefingScreenBuffer);
   gBriefingScreenBuffer = nullptr;
   flushRenderState();
-  gWorldSoundsMuted = muted;
+  gWorldSoundsMuted = 0;
   return result;
 }

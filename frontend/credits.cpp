@@ -581,8 +581,6 @@ int RunCredits() {
       ++gFrameCounter;
       if (leaving && door_advance >= 320) break;
     }
-  } else if (started) {
-    debugLog("credits.dat cannot be opened\n");
   }
   gTextOpen = false;
   gText = CreditsText{};

@@ -146,18 +146,16 @@ bool writeHiscores(const char* path, const HighScoreTable& table) {
 void loadHiscores() {
   gHighScores = HighScoreTable{};
   VfsFile f("hiscores.dat", "rb");
-  if (!f.IsOpen()) {
-    debugLog("No hiscores.dat: every mission record is 0\n");
-    return;
-  }
+  // Without the file every mission record stays 0.
+  if (!f.IsOpen()) return;
   const long size = f.Size();
   std::string bytes;
   if (size > 0) {
     bytes.resize(std::min(static_cast<size_t>(size), HISCORES_MAX_BYTES));
     if (!f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) bytes.clear();
   }
-  if (!parseHiscores(bytes.data(), bytes.size(), &gHighScores))
-    debugLog("hiscores.dat is damaged: the records it does not give stay 0\n");
+  // A damaged file gives what it holds whole; the other records stay 0.
+  parseHiscores(bytes.data(), bytes.size(), &gHighScores);
 }
 
 void resetLevelStatistics() {
@@ -280,9 +278,6 @@ int RunEndOfLevel() {
   const int32_t bonus = scoreWonLevel(gdata.side, gdata.level, playingTime, gRobotsProducedHuman, gHumanDeaths, lives);
   gdata.money = addMoney(gdata.money, bonus);
   const int next = nextCampaignLevel(gdata.level);
-  debugLog("Level %d won: %d s, efficiency %d %%, base lives %d, bonuses %d %d %d; next level %d\n", gdata.level,
-           playingTime, gLevelStatistics.efficiency, lives, gLevelStatistics.timeBonus,
-           gLevelStatistics.efficiencyBonus, gLevelStatistics.livesBonus, next);
   gdata.level = next;
   showLevelTitle(next);
   // The campaign is won: its ending plays before the menu says so.

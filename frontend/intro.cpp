@@ -54,8 +54,6 @@ IntAdjustable i11("cyl_x", &cyl_x);
 IntAdjustable i12("cyl_y", &cyl_y);
 IntAdjustable i13("initial_level", &initial_level);
 IntAdjustable i14("initial_side", &initial_side);
-// korvane.ini owns the last side: what a run chose is not written into adjust.ini.
-[[maybe_unused]] const bool lastSideIsRunState = (i08.runState = true);
 
 namespace {
 struct SideArea {

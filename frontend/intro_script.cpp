@@ -193,10 +193,14 @@ void fadeOutIntroText() {
       unlockFrame();
     }
     presentFrame();
-    if (escapePressed()) {
+    // A close request ends the script at once: it stays, so taken for a held Escape it would keep the
+    // text faint for ever.
+    if (takeMessages()) break;
+    // Escape leaves the text at the faintest step; the fade then ends with one frame at 0 once the key
+    // is up.
+    if (platAsyncKeyDown(KEY_ESCAPE)) {
       gIntroSkip = 1;
-      if (a == 0) break;
-      a = 0;
+      a = 1;
     } else if (platAsyncKeyDown(KEY_LBUTTON)) {
       a = 0;
     } else {
@@ -259,15 +263,13 @@ void talkCommand(const std::string& command, const std::string& text) {
       unlockFrame();
     }
     presentFrame();
-    // The window closes with the command, so that nothing after the intro finds its speech on show.
+    // The window stays as the command set it up: the next talk sets it up anew.
     if (escapePressed()) {
       gIntroSkip = 1;
-      closeTalkWindow();
       return;
     }
     if (platAsyncKeyDown(KEY_LBUTTON)) {
       showHint(nullptr);
-      closeTalkWindow();
       return;
     }
     if (!platIsHeadless()) platSleep(10);

@@ -190,7 +190,6 @@ void optionsRow(int row) {
 void showMenuTextFile(const char* pattern) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, 'A' + (gdata.side == 1 ? 1 : 0), gdata.level + 1);
-  debugLog("Menu text %s\n", name);
   loadMenuText(name);
 }
 
@@ -366,7 +365,6 @@ void showExitText() {
 }
 
 void showNetworkResults() {
-  debugLog("Multiplayer screen: %s\n", "statistics");
   SetMenu(1, OK_ITEMS, 2);
   openMultiplayerStats();
   gMenuOverlayHook = drawMultiplayerStats;

@@ -75,14 +75,11 @@ void openWindow() {
 }
 }  // namespace
 
-void showMultiplayerMenu() {
-  debugLog("Multiplayer screen: %s\n", "multiplayer menu"); SetMenu(3, MULTIPLAYER_ITEMS, 2); }
-void showJoinMenu() {
-  debugLog("Multiplayer screen: %s\n", "join menu"); SetMenu(3, JOIN_ITEMS, 2); }
+void showMultiplayerMenu() { SetMenu(3, MULTIPLAYER_ITEMS, 2); }
+void showJoinMenu() { SetMenu(3, JOIN_ITEMS, 2); }
 
 void hostGame() {
   gConnectState = CONNECT_NONE;
-  debugLog("Multiplayer screen: %s\n", "set-up window (hosting)");
   // The lobby server anew for four players (a server or client of an earlier lobby is stopped first).
   restartServer();
   if (gConnectState == CONNECT_FAILED) {
@@ -93,7 +90,6 @@ void hostGame() {
 }
 
 void startServerSearch() {
-  debugLog("Multiplayer screen: %s\n", "looking for servers");
   SetMenu(0, nullptr, 2);
   gWaiting = WAIT_SEARCH;
   gTalkSearch = false;
@@ -103,14 +99,12 @@ void startServerSearch() {
 }
 
 void showNoServersScreen() {
-  debugLog("Multiplayer screen: %s\n", "no servers found");
   SetMenu(1, CANCEL_ITEMS, 2);
   centredText("No servers found.");
   useMessageFrame(0);
 }
 
 void showServerListScreen() {
-  debugLog("Multiplayer screen: %s\n", "server list");
   SetMenu(1, CANCEL_ITEMS, 2);
   clearMenuWidgets();
   char names[FOUND_SERVERS_MAX][SERVER_NAME_MAX + 1];
@@ -155,7 +149,6 @@ void serverNameKey(int key) {
 }
 
 void showServerNameScreen() {
-  debugLog("Multiplayer screen: %s\n", "server name");
   SetMenu(2, SERVER_NAME_ITEMS, 2);
   clearMenuWidgets();
   {
@@ -198,13 +191,11 @@ void restartServer() {
 }
 
 void showMultiplayerWindow() {
-  debugLog("Multiplayer screen: %s\n", "set-up window (joining)");
   gMenuFadeEnabled = 0;
   openWindow();
 }
 
 void showConnectionFailed() {
-  debugLog("Multiplayer screen: %s\n", "connection failed");
   gWaiting = WAIT_NONE;
   stopServer();
   gMenuFadeEnabled = 0;
@@ -214,7 +205,6 @@ void showConnectionFailed() {
 }
 
 void showConnectionAborted() {
-  debugLog("Multiplayer screen: %s\n", "connection aborted");
   gWaiting = WAIT_NONE;
   stopServer();
   SetMenu(1, CANCEL_ITEMS, 2);
@@ -223,7 +213,6 @@ void showConnectionAborted() {
 }
 
 int enterMultiplayerMode() {
-  debugLog("Multiplayer screen: %s\n", "the network game starts");
   gWaiting = WAIT_NONE;
   getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
   showLevelTitle(-3);

@@ -140,8 +140,8 @@ int paragraphBlank(const char* p, int left, int right, int normal) {
   }
   if (marked || blanks == 0) return normal;
   const int candidate = (right - left - width) / blanks - 1;
-  // A paragraph that runs over several lines would get a blank narrower than normal: it keeps normal.
-  if (candidate < normal) return normal;
+  // A paragraph wider than the box would get a blank below zero: it keeps the normal one.
+  if (candidate < 0) return normal;
   return candidate < normal * calc_spacing_threshold ? candidate : normal;
 }
 }  // namespace

@@ -82,16 +82,7 @@ Animat* loadMarkModel(const char* base, const char* animation, float scale, bool
                       int* index, bool resetNormals = true) {
   const std::string b = base;
   *index = -1;
-  // Test fixtures without the sample data go without the marks.
-  if (!VfsFile((b + ".msh").c_str(), "rb").IsOpen()) {
-    debugLog("Interface model %s.msh not found\n", base);
-    return nullptr;
-  }
-  // A scale of 0 (an adjust.ini without the row) would flatten the model into a point the loader refuses.
-  if (!(scale > 0.0f)) {
-    debugLog("Interface model %s: load scale %f, read at 1.0\n", base, static_cast<double>(scale));
-    scale = 1.0f;
-  }
+  // A missing file ends the program in the loaders.
   if (materials) loadMaterials((b + ".txt").c_str(), 0);
   Animat* model = createAnimat((b + ".msh").c_str(), animation, scale, restFrame);
   gLoadScale = 1.0f;

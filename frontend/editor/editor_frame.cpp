@@ -100,8 +100,6 @@ void drawPlacedRobots() {
   // Opaque, whatever the level's passes left in the blend state.
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0xFFFFFFFFu;
-  int32_t savedAmbient[3];
-  std::memcpy(savedAmbient, gAnimatAmbient, sizeof savedAmbient);
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
     // Placements come from level files: a part outside the catalogue draws nothing.
@@ -110,9 +108,6 @@ void drawPlacedRobots() {
     const HeadDefinition* head =
         p.head >= 0 && p.head < gHeadDefCount && p.head < MAX_PART_DEFS ? gHeadDefs[p.head] : nullptr;
     const float x = p.x * 200.0f + 100.0f, y = p.y * 200.0f + 100.0f;
-    int ground[3];
-    robotGroundLight(x, y, ground);
-    for (int k = 0; k < 3; ++k) gAnimatAmbient[k] = ground[k];
     float headZ = head ? head->PivotZ : 0.0f;
     if (legs && legs->model) {
       legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
@@ -120,7 +115,6 @@ void drawPlacedRobots() {
     }
     if (head && head->model) head->model->Draw(x, y, headZ, angle, 0, 0, nullptr, -1);
   }
-  std::memcpy(gAnimatAmbient, savedAmbient, sizeof savedAmbient);
   gPlacedRobotAngle += 5;
 }
 
@@ -174,23 +168,21 @@ void drawEditorLevel() {
   drawBottomAndGround();
   flushSpans();
   drawLiquidPass(flushSpans);
-  if (!hide_obstacles) {
-    if (gEditorLightMode) buildActiveLightList();
-    else gConstantColor = 0x00FFFFFFu;
-    beginEditorPass(EditorPass::Obstacles);
-    ++gVertexStamp;
-    for (Obstacle* o = gObstacleList; o; o = o->next) {
-      if (gEditorLightMode) ++gVertexStamp;
-      o->DrawAll();
-    }
-    ++gVertexStamp;
-    for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawEffects();
-    ++gVertexStamp;
-    flushSpans();
-    endEditorPass(EditorPass::Obstacles);
+  if (gEditorLightMode) buildActiveLightList();
+  else gConstantColor = 0x00FFFFFFu;
+  beginEditorPass(EditorPass::Obstacles);
+  ++gVertexStamp;
+  for (Obstacle* o = gObstacleList; o; o = o->next) {
+    if (gEditorLightMode) ++gVertexStamp;
+    o->DrawAll();
   }
+  ++gVertexStamp;
+  for (Obstacle* o = gObstacleList; o; o = o->next) o->DrawEffects();
+  ++gVertexStamp;
+  flushSpans();
+  endEditorPass(EditorPass::Obstacles);
   if (gEditorLightMode) drawLightMarkers();
-  if (!hide_main_bases) drawMainBases();
+  drawMainBases();
   flushSpans();
 }
 

@@ -27,6 +27,7 @@
 #include "tests/engine3d/engine_fixture.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
+#include "tests/support/mark_scales.h"
 
 using namespace enginetest;
 
@@ -326,7 +327,10 @@ class SwitchDrawing : public Switches {
     openDisplay();
     resetTextureSlotsForTests();
     resetAnimatsForTests();
-    LoadLogicGfx();
+    {
+      SampleMarkScales scales;
+      LoadLogicGfx();
+    }
     // The glow model as the start-up's effect models make it, at the sample data's scale.
     savedScale_ = switch_load_scale;
     switch_load_scale = 1.0f;

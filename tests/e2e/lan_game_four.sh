@@ -109,7 +109,7 @@ round() {  # round MODE NAME
   run host "$mode" "$name"
   # The others start once the host's lobby listens.
   for _ in $(seq 1 300); do
-    grep -q 'set-up window (hosting)' "$work/host/DEBUG.LOG" 2>/dev/null && break
+    grep -q 'Server listening\.\.\.' "$work/host/DEBUG.LOG" 2>/dev/null && break
     sleep 0.1
   done
   for m in anna bruno cleo; do run "$m" "$mode" "$name"; done
@@ -134,13 +134,17 @@ check() {  # check NAME: what one round must show in every machine's log
   local name="$1" m log
   for m in $machines; do
     log="$work/$m/DEBUG.$name"
-    grep -q 'Multiplayer screen: the network game starts' "$log" || { echo "$name $m: the lobby never started the game"; fail=1; }
+    grep -q 'New mode is GUI_MODE_MULTIPLAYER\.\.\.' "$log" || { echo "$name $m: the lobby never started the game"; fail=1; }
     grep -q 'New mode is GUI_MODE_GAMEPLAY' "$log" || { echo "$name $m: no network game was played"; fail=1; }
     grep -q 'Player dead. OK.' "$log" || { echo "$name $m: did not leave the game"; fail=1; }
-    grep -q 'Multiplayer screen: statistics' "$log" || { echo "$name $m: no statistics after leaving"; fail=1; }
+    # The statistics screen opens with the menu's backdrop loaded anew behind it, which the menu of a
+    # game left otherwise keeps.
+    awk '/Player dead\. OK\./ { d = 1 } d && /Loading menu !!!/ { s = 1 } END { exit !s }' "$log" ||
+      { echo "$name $m: no statistics after leaving"; fail=1; }
   done
   for m in anna bruno cleo; do
-    grep -q 'Multiplayer screen: server list' "$work/$m/DEBUG.$name" || { echo "$name $m: found no server by searching"; fail=1; }
+    # The row of the found server is the only way these machines have to the host.
+    grep -q "^Connecting socket to ${address[host]} " "$work/$m/DEBUG.$name" || { echo "$name $m: found no server by searching"; fail=1; }
   done
   grep -q 'gOurPlayer = 0' "$work/host/DEBUG.$name" || { echo "$name: the host is not player 0"; fail=1; }
   # Four players, with the names and sides set in the window (Bruno changed his side, Cleo her name).

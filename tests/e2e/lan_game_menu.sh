@@ -22,7 +22,7 @@ lan_host_keys > "$work/host/keys.txt"
 lan_join_keys > "$work/join/keys.txt"
 lan_play "$work/host" "$work/join" "$frames" record "the game"
 for m in host join; do
-  grep -q 'Multiplayer screen: the network game starts' "$work/$m/DEBUG.LOG" ||
+  grep -q 'New mode is GUI_MODE_MULTIPLAYER\.\.\.' "$work/$m/DEBUG.LOG" ||
     { echo "$m: the lobby never started the game"; fail=1; }
   grep -q 'New mode is GUI_MODE_GAMEPLAY' "$work/$m/DEBUG.LOG" || { echo "$m: no network game was played"; fail=1; }
 done

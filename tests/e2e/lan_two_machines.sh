@@ -57,7 +57,7 @@ lan_play() {
   local host_pid=$pid
   # The joining machine starts once the host's lobby listens.
   for _ in $(seq 1 300); do
-    grep -q 'set-up window (hosting)' "$1/DEBUG.LOG" 2>/dev/null && break
+    grep -q 'Server listening\.\.\.' "$1/DEBUG.LOG" 2>/dev/null && break
     sleep 0.1
   done
   lan_run "$2" "$3" "$4"

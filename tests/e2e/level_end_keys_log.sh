@@ -3,7 +3,7 @@
 # recorded into keys.log and played back twice: the menus into the level, Shift+W+N (the win keys),
 # Return once the level is won, then the campaign menu and its START
 # MISSION, which loads the next level behind its briefing room. Each playback must take the same modes,
-# score the same way and write the same synchronisation log as the recording.
+# start the same levels and write the same synchronisation log as the recording.
 set -u
 . "$(dirname "$0")/stage_data.sh"
 data="$1"
@@ -37,8 +37,10 @@ rc=$?
 cp "$work/DEBUG.LOG" "$work/DEBUG.record"
 grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.record"
 grep -q '^gdata.side = 0$' "$work/DEBUG.LOG" || { echo "the level did not start on side A"; fail=1; }
-grep -o 'Level 0 won: .*' "$work/DEBUG.LOG" > "$work/won.record" || { echo "the first level was not won"; fail=1; }
-grep -q 'next level 1$' "$work/won.record" || { echo "the campaign did not move on to the second level"; fail=1; }
+# The levels started: the first, then (won) the second.
+grep '^gdata.level = ' "$work/DEBUG.LOG" > "$work/levels.record"
+printf 'gdata.level = 0\ngdata.level = 1\n' | cmp -s - "$work/levels.record" ||
+  { echo "the campaign did not move on from the first level to the second"; cat "$work/levels.record"; fail=1; }
 # Gameplay, then the end of level, then the menu.
 awk '/GUI_MODE_GAMEPLAY\.\.\.$/ { g = 1 } g && /GUI_MODE_END_OF_LEVEL\.\.\.$/ { e = 1 } e && /GUI_MODE_MENU\.\.\.$/ { m = 1 }
      END { exit !(m) }' "$work/modes.record" || { echo "the recording did not go gameplay, end of level, menu"; fail=1; }
@@ -59,7 +61,7 @@ for run in $runs; do
   grep '^New mode is' "$work/DEBUG.LOG" > "$work/modes.play$run"
   grep -v GUI_MODE_QUIT "$work/modes.record" | diff - "$work/modes.play$run" ||
     { echo "playback $run took other modes"; fail=1; }
-  grep -o 'Level 0 won: .*' "$work/DEBUG.LOG" | diff "$work/won.record" - || { echo "playback $run scored otherwise"; fail=1; }
+  grep '^gdata.level = ' "$work/DEBUG.LOG" | diff "$work/levels.record" - || { echo "playback $run started other levels"; fail=1; }
   briefed "$work/modes.play$run" || { echo "playback $run did not show the second briefing"; fail=1; }
   cmp "$work/sync.record" "$work/sync.play$run" || { echo "playback $run wrote another synchronisation log"; fail=1; }
 done

@@ -165,6 +165,18 @@ TEST_F(BriefingGolden, LeavingAsksTheGameViewForAFullClear) {
   gForceRedraw = redraw, gForceFullClear = fullClear, gCameraChanged = changed;
 }
 
+// Leaving the briefing lets the world's sounds be heard again, whatever they were when it began.
+TEST_F(BriefingGolden, LeavingUnmutesTheWorldSounds) {
+  const uint8_t saved = gWorldSoundsMuted;
+  gWorldSoundsMuted = 1;
+  InputMessage quit{};
+  quit.message = MSG_QUIT;
+  platPostMessage(quit);
+  EXPECT_EQ(RunBriefing(), GUI_MODE_QUIT);
+  EXPECT_EQ(gWorldSoundsMuted, 0);
+  gWorldSoundsMuted = saved;
+}
+
 // A briefing whose opening talk shows the level preview gives the camera flight back as it found it when
 // it ends: entered from a running game whose flight had arrived, the game view's camera stays where the
 // player had it; entered in front of a level (the level's opening flight set up, not yet begun), the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "battlefield/animated_obstacles.h"
+#include "battlefield/main_bases.h"
 #include "battlefield/grid.h"
 #include "battlefield/obstacles.h"
 #include "battlefield/switches.h"
@@ -697,9 +698,6 @@ TEST_F(EditorTest, PlacedRobotsSpinAsTheirModels) {
   ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
   ASSERT_NE(gLegsDefs[0]->model, nullptr);
   ASSERT_NE(gHeadDefs[0]->model, nullptr);
-  // The robots take the light of the ground they stand on (here only its ambient part).
-  const float savedAmbient = robot_ambient;
-  robot_ambient = 120.0f;
   nommx_light_mult = 1.0f;
   wuc_zbuffer_multiplicator = 12.0f;
   gFovScaleX = 1.0f;
@@ -739,7 +737,6 @@ TEST_F(EditorTest, PlacedRobotsSpinAsTheirModels) {
   for (size_t i = 0; i < first.size(); ++i) changed += first[i] != later[i] ? 1 : 0;
   EXPECT_GT(changed, 20u) << "30 steps of the turn later the models face elsewhere";
   hide_ground = saved[0], hide_water = saved[1];
-  robot_ambient = savedAmbient;
   freePartDefinitions();
   gLoadPartModels = false;
   ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
@@ -840,6 +837,34 @@ TEST_F(EditorTest, TheFrameDrawsTheLevelsObstaclesWholeAndNothingOfAGame) {
   }
   gEditorLightMode = 0;
   gObstacleList = savedList;
+}
+
+// The game's switches that hide the obstacles and the main bases do not reach the editor: it shows the
+// level whole.
+TEST_F(EditorTest, TheGamesHideSwitchesLeaveTheLevelWhole) {
+  Obstacle* savedList = gObstacleList;
+  const int32_t saved[2] = {hide_obstacles, hide_main_bases};
+  const MainBase savedBase = gMainBases[0];
+  hide_obstacles = hide_main_bases = 1;
+  gMainBases[0].state = BASE_ACTIVE;
+  gMainBases[0].lives = 0;
+  gMainBases[0].drawnActive = 0;
+  for (const int lights : {0, 1}) {
+    SCOPED_TRACE(lights ? "lights mode" : "tiles mode");
+    gEditorLightMode = lights;
+    PassNotingObstacle a;
+    gObstacleList = &a;
+    setupCamera();
+    drawEditorInfo();
+    EXPECT_EQ(a.whole, 1);
+    EXPECT_EQ(a.effects, 1);
+    EXPECT_EQ(gMainBases[0].drawnActive, 1) << "the main base was drawn";
+    gMainBases[0].drawnActive = 0;
+  }
+  gEditorLightMode = 0;
+  gObstacleList = savedList;
+  gMainBases[0] = savedBase;
+  hide_obstacles = saved[0], hide_main_bases = saved[1];
 }
 
 // The cell under the pointer is the one drawn there: on lowered ground (a lake bed, a pit) the ray meets

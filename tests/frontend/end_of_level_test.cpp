@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "battlefield/main_bases.h"
+#include "core/log.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "frontend/bandit.h"
@@ -93,7 +94,11 @@ TEST_F(EndOfLevelTest, WinKeyScoresTheLevelAndMovesTheCampaignOn) {
   ASSERT_EQ(logicTurn(), 1);
   ASSERT_EQ(gGameResult, 2);
   const int presents = platPresentCount();
+  closeDebugLogsForTests();
+  openDebugLogs();
   EXPECT_EQ(RunEndOfLevel(), GUI_MODE_MENU);
+  closeDebugLogsForTests();
+  EXPECT_EQ(dir_->read("DEBUG.LOG").find(" won"), std::string::npos) << "the scoring is not written into the log";
   EXPECT_EQ(platPresentCount(), presents) << "the mode goes on to the menu without a screen of its own";
   EXPECT_EQ(gdata.level, 1);
   EXPECT_EQ(gCampaignMenu, 1);
@@ -286,8 +291,12 @@ TEST(HighScoreFile, MissingFileLeavesEveryRecordZero) {
   ScopedTempDir dir;
   mountNoPacks();
   gHighScores = sampleTable();
+  closeDebugLogsForTests();
+  openDebugLogs();
   loadHiscores();
+  closeDebugLogsForTests();
   EXPECT_TRUE(sameTable(gHighScores, HighScoreTable{}));
+  EXPECT_EQ(dir.read("DEBUG.LOG"), "") << "nothing is said of the missing file";
 }
 
 // The file is read pattern by pattern as a stream: values out of the usual range are taken as they
@@ -358,8 +367,12 @@ TEST(HighScoreFile, RecordsAreReadAsFarAsTheFileGivesThem) {
   mountNoPacks();
   dir.write("hiscores.dat", cases[5].text);
   gHighScores = sampleTable();
+  closeDebugLogsForTests();
+  openDebugLogs();
   loadHiscores();
+  closeDebugLogsForTests();
   EXPECT_TRUE(sameTable(gHighScores, cases[5].expected));
+  EXPECT_EQ(dir.read("DEBUG.LOG"), "") << "nothing is said of the damage";
   gHighScores = HighScoreTable{};
 }
 

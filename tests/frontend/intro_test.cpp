@@ -203,6 +203,14 @@ TEST_F(Intro, AWaitingQuitEndsThePauseAfterTheVideos) {
   EXPECT_TRUE(platQuitWaiting()) << "the quit is left for the intro's script";
 }
 
+// The side played last is written into adjust.ini at exit as it stands, as every adjustable is (korvane.ini,
+// read after adjust.ini at the next start, gives it again).
+TEST_F(Intro, TheLastSidePlayedIsWrittenAsItStands) {
+  ASSERT_NE(dir_->read("adjust.ini").find("\nlast_side_played=0\n"), std::string::npos);
+  gLastSidePlayed = 2;
+  EXPECT_NE(savedAdjustablesText().find("\nlast_side_played=2\n"), std::string::npos);
+}
+
 TEST_F(Intro, ARunToItsEndKeepsTheLastPictureForTheSideSelection) {
   // No Escape: every video plays, the script runs through its waits (a click ends each talk window).
   std::string input;
@@ -376,7 +384,8 @@ TEST_F(Intro, TalkCommandsSpeakThroughTheTalkWindow) {
     EXPECT_EQ(w.fontOverride, c.font);
     EXPECT_STREQ(w.speech, "Hello");
     EXPECT_EQ(w.choiceCount, 0);
-    EXPECT_EQ(w.state, -1) << "the window closes with the command";
+    EXPECT_EQ(w.state, 0) << "the window stays as the command set it up";
+    EXPECT_GE(w.openFactor, 1.0f);
     // The last frame shows the open window: its gradient inside, and the tail beside the box.
     const auto& f = platLastFrame();
     ASSERT_EQ(f.size(), static_cast<size_t>(640 * 480));
@@ -387,6 +396,34 @@ TEST_F(Intro, TalkCommandsSpeakThroughTheTalkWindow) {
     const int tailRow = w.top + 10 + 5;  // with no tail point yet, the row nearest the top (half base 10)
     EXPECT_NE(f[static_cast<size_t>(tailRow) * 640 + static_cast<size_t>(tailX)], 0);
   }
+}
+
+// fadeouttext fades the text from full to nothing in 18 frames. Escape leaves it at the faintest step for
+// as long as the key is held; once it is up, one frame at nothing ends the fade, and the intro is skipped.
+TEST_F(Intro, EscapeKeepsTheFadingTextFaintWhileHeld) {
+  dir_->write("fade.scr", "fadeouttext\n");
+  gIntroSkip = 0;
+  platSetInputScriptText(withoutEnd("").c_str());
+  uint32_t before = platPresentCount();
+  runIntroScript("fade.scr");
+  EXPECT_EQ(platPresentCount() - before, 18u);
+  EXPECT_EQ(gIntroSkip.load(), 0);
+  uint32_t frames[2] = {};
+  const uint32_t holds[2] = {5, 15};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(holds[i]);
+    gIntroSkip = 0;
+    before = platPresentCount();
+    const std::string input = std::to_string(before + 3) + " down ESCAPE\n" + std::to_string(before + 3 + holds[i]) +
+                              " up ESCAPE\n";
+    platSetInputScriptText(withoutEnd(input).c_str());
+    runIntroScript("fade.scr");
+    frames[i] = platPresentCount() - before;
+    EXPECT_LT(frames[i], 18u + holds[i]);
+    EXPECT_EQ(gIntroSkip.load(), 1);
+  }
+  EXPECT_EQ(frames[1] - frames[0], holds[1] - holds[0]) << "the faint frame lasts as long as Escape is held";
+  gIntroSkip = 0;
 }
 
 TEST_F(Intro, FadesEndAtTheFullPictureAndNearBlack) {

@@ -1,6 +1,7 @@
 // The menu framework and its screens without drawing: item layout, widget clicks and keys, text
 // windows, the research rules, and saving and loading through the selectors.
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -8,11 +9,13 @@
 
 #include "battlefield/level_data.h"
 #include "core/console.h"
+#include "core/log.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "frontend/menu.h"
 #include "frontend/menu_screens.h"
+#include "frontend/multiplayer_menu.h"
 #include "robots/robots.h"
 #include "robots/save_slots.h"
 #include "tests/support/font_fixture.h"
@@ -408,6 +411,53 @@ TEST_F(MenuTest, BriefingShowsTheLevelsTextAndStartMissionLoadsTheLevel) {
   press(160, 100);
   EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADLEVEL);
   trumna_width = savedWidth, trumna_height = savedHeight;
+}
+
+// The menu's screens write nothing of their own into DEBUG.LOG: a level's text shown in the menu's window,
+// the multiplayer screens and the statistics screen.
+TEST_F(MenuTest, TheScreensWriteNothingIntoTheLog) {
+  ScopedTempDir dir;
+  dir.write("brf_A1.txt", "Hold the ford.\n");
+  dir.write("korvane.ini", "[Multiplayer]\nServerName=127.0.0.1\n");
+  const int32_t savedWidth = trumna_width, savedHeight = trumna_height;
+  trumna_width = 60, trumna_height = 15;
+  const auto showBriefingText = [this] {
+    showCampaignMenu();
+    for (int i = 0; i < gMenuItemCount; ++i) {
+      gMenuItems[i]->screenX = 100 + 130 * i, gMenuItems[i]->screenY = 100;
+      if (std::strcmp(gMenuItems[i]->label, "BRIEFING") == 0) press(gMenuItems[i]->screenX, 100);
+    }
+    ASSERT_EQ(MenuTextWindow.count, 1) << "the text is shown";
+  };
+  const struct {
+    const char* name;
+    std::function<void()> open;
+    const char* log;  // what the files it reads write
+  } screens[] = {
+      {"briefing text", showBriefingText, ""},
+      {"multiplayer menu", showMultiplayerMenu, ""},
+      {"join menu", showJoinMenu, ""},
+      {"server name", showServerNameScreen, "Opening INI File korvane.ini\n"},
+      {"server list", showServerListScreen, ""},
+      {"no servers", showNoServersScreen, ""},
+      {"connection failed", showConnectionFailed, ""},
+      {"connection aborted", showConnectionAborted, ""},
+      {"the network game starts", [] { enterMultiplayerMode(); }, ""},
+      {"statistics", showNetworkResults, ""},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.name);
+    resetMenuForTests();
+    resetDoor();
+    closeDebugLogsForTests();
+    openDebugLogs();
+    s.open();
+    closeDebugLogsForTests();
+    EXPECT_EQ(dir.read("DEBUG.LOG"), s.log);
+  }
+  trumna_width = savedWidth, trumna_height = savedHeight;
+  resetMenuForTests();
+  resetDoor();
 }
 
 TEST_F(MenuTest, SaveNameEditing) {

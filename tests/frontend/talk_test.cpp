@@ -1047,6 +1047,23 @@ class TalkDrawing : public TalkTest {
         }
     return out;
   }
+  // Justified layout in gFontEusml1 and the measures of its blank, its 'i', "ii" and its line.
+  struct Measures {
+    int normal, letter, word, lineHeight;
+  };
+  static Measures justifyInEusml1() {
+    adjustable_spacing = 1;
+    calc_spacing_threshold = 10.0f;
+    gTalkFont = &gFontEusml1;
+    Font& f = gFontEusml1;
+    return {f.TextWidth(" "), f.TextWidth("i"), f.TextWidth("ii"), f.TextHeight("W")};
+  }
+  // Where the second word of a line starts among its lit columns (the first word `word` wide), -1 none.
+  static int secondWordStart(const std::vector<int>& cols, int word) {
+    for (size_t i = 1; i < cols.size(); ++i)
+      if (cols[i] - cols[i - 1] > 1 && cols[i] > cols[0] + word - 1) return cols[i];
+    return -1;
+  }
   std::vector<uint16_t> frame_;
   uint16_t* savedPtr_ = nullptr;
   int savedPitch_ = 0;
@@ -1076,14 +1093,9 @@ TEST_F(TalkDrawing, TheFillReachesTheLeftmostAndRightmostPixelOfEveryRow) {
 // With justification, a paragraph's blank is measured at the text's start and after each line feed: a
 // line broken with '@' keeps the blank of the paragraph before it.
 TEST_F(TalkDrawing, ALineBrokenWithAtKeepsTheParagraphsBlank) {
-  adjustable_spacing = 1;
-  calc_spacing_threshold = 10.0f;
-  gTalkFont = &gFontEusml1;
-  Font& f = gFontEusml1;
-  const int normal = f.TextWidth(" "), letter = f.TextWidth("i"), word = f.TextWidth("ii");
+  const auto [normal, letter, word, lineHeight] = justifyInEusml1();
   // "ii ii" on a line 6 pixels wider than with a normal blank: its blank is normal + 6.
   const int left = 50, right = left + 4 * letter + normal + 7;
-  const int lineHeight = f.TextHeight("W");
   for (const auto& [text, secondBlank] : {std::pair<const char*, int>{"ii ii@ii ii ii ii", normal + 6},
                                           {"ii ii\nii ii ii ii", normal}}) {
     std::fill(frame_.begin(), frame_.end(), 0);
@@ -1091,13 +1103,43 @@ TEST_F(TalkDrawing, ALineBrokenWithAtKeepsTheParagraphsBlank) {
     const std::vector<int> cols = litColumns(100 + lineHeight - lineHeight / 2, 100 + lineHeight + 2);
     ASSERT_FALSE(cols.empty()) << text;
     // The second word of the second line starts where the first started, one word and a blank on.
-    int second = -1;
-    for (size_t i = 1; i < cols.size(); ++i)
-      if (cols[i] - cols[i - 1] > 1 && cols[i] > cols[0] + word - 1) {
-        second = cols[i];
-        break;
-      }
-    EXPECT_EQ(second - cols[0], word + secondBlank) << text;
+    EXPECT_EQ(secondWordStart(cols, word) - cols[0], word + secondBlank) << text;
+  }
+  gTalkFont = &gFontEusml1;
+}
+
+// With justification a paragraph that fits its line only with blanks narrower than the normal one is
+// given them and stays on one line; a paragraph wider than the box (its blank would fall below zero)
+// keeps the normal blank and wraps.
+TEST_F(TalkDrawing, AParagraphThatFitsWithNarrowerBlanksStaysOnOneLine) {
+  const auto [normal, letter, word, lineHeight] = justifyInEusml1();
+  ASSERT_GE(normal, 2) << "the fixture's blank leaves no narrower one";
+  ASSERT_EQ(word, 2 * letter);
+  const int left = 50;
+  const struct {
+    int width;   // of the box
+    int blank;   // the second word's distance past the first word's end on the first line; -1: wrapped
+  } cases[] = {
+      {4 * letter + normal - 1, normal - 2},
+      {4 * letter + normal + 7, normal + 6},
+      {4 * letter - 3, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    std::fill(frame_.begin(), frame_.end(), 0);
+    layoutText(left, 100, left + c.width, "ii ii", 10000, true);
+    const std::vector<int> first = litColumns(100 - lineHeight / 2, 102);
+    const std::vector<int> second = litColumns(100 + lineHeight - lineHeight / 2, 100 + lineHeight + 2);
+    ASSERT_FALSE(first.empty());
+    const int next = secondWordStart(first, word);
+    if (c.blank < 0) {
+      EXPECT_EQ(next, -1) << "one word on the first line";
+      ASSERT_FALSE(second.empty());
+      EXPECT_EQ(second[0], first[0]) << "the second word starts the next line";
+    } else {
+      EXPECT_EQ(next - first[0], word + c.blank);
+      EXPECT_TRUE(second.empty()) << "nothing wrapped";
+    }
   }
   gTalkFont = &gFontEusml1;
 }

@@ -61,6 +61,7 @@
 #include "robots/robot_draw.h"
 #include "render/render.h"
 #include "ui/overlay_marks.h"
+#include "tests/support/mark_scales.h"
 #include "tests/support/golden.h"
 #include "tools/battle/battle_frames.h"
 #include "tools/levelview/levelview.h"
@@ -1134,7 +1135,10 @@ TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour)
 // and no head.
 TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) {
   constexpr int CUBE = 15;
-  loadMarkModels();
+  {
+    SampleMarkScales scales;
+    loadMarkModels();
+  }
   ASSERT_NE(gCubeModel, nullptr) << log();
   Robot* r = place(0, 12, 12, 10, CUBE);
   ASSERT_NE(r, nullptr);

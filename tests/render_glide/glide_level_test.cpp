@@ -26,6 +26,7 @@
 #include "logic/effect_models.h"
 #include "ui/overlay_marks.h"
 #include "render/ground_view.h"
+#include "tests/support/mark_scales.h"
 
 // The level viewer sets the software renderer's switches, which this build does not have.
 float wuc_zbuffer_multiplicator = 0.0f;
@@ -322,7 +323,10 @@ TEST_F(GlideLevel, CellMarkersAddLightOverTheGround) {
   LevelView viewer;
   if (!load(viewer, "lev_01", false)) return;
   const ViewParams camera = viewer.InitialView(0);
-  loadMarkModels();
+  {
+    SampleMarkScales scales;
+    loadMarkModels();
+  }
   // The speed pick-up is one of the effect models.
   ASSERT_TRUE(loadEffectModel(EffectModel::AlienSpeed)) << log();
   const std::vector<uint8_t> plain = draw(viewer, camera);

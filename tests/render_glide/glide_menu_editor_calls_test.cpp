@@ -25,6 +25,7 @@
 #include "tests/engine3d/engine_fixture.h"
 #include "tests/frontend/golden_scenes.h"
 #include "tests/logic/world_fixture.h"
+#include "tests/support/mark_scales.h"
 #include "tests/support/font_fixture.h"
 #include "ui/camera_control.h"
 #include "ui/draw2d.h"
@@ -834,6 +835,7 @@ class GlideEditorPassStates : public GlideEditorFrameCalls {
   void loadMarkerModel() {
     packDir_ = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(mountBuildDataPack(*packDir_));
+    SampleMarkScales scales;
     loadMarkModels();
     ASSERT_NE(gMetalModel, nullptr);
   }

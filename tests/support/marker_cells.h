@@ -9,6 +9,7 @@
 #include "battlefield/grid_types.h"
 #include "logic/effect_models.h"
 #include "render/ground_view.h"
+#include "tests/support/mark_scales.h"
 #include "tests/support/view_cells.h"
 #include "ui/gameplay.h"
 #include "ui/overlay_marks.h"
@@ -31,7 +32,10 @@ class MarkerCells {
   // False when the speed pick-up's model could not be made, or when the view shows no walked cell with
   // `after` walked cells after it in its row (and, with rowsAfter, as many walked rows below it).
   bool Prepare(int after, int rowsAfter = 0) {
-    loadMarkModels();
+    {
+      SampleMarkScales scales;
+      loadMarkModels();
+    }
     if (!loadEffectModel(EffectModel::AlienSpeed)) return false;
     calcVisibleArea();
     gCameraChanged = 1;

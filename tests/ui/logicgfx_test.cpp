@@ -3,6 +3,7 @@
 #include "battlefield/grid_types.h"
 #include "core/adjust.h"
 #include "core/ini.h"
+#include "tests/support/mark_scales.h"
 #include "tests/support/test_paths.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
@@ -19,6 +20,7 @@
 #include "engine3d/texture_slots.h"
 #include "robots/legs_special.h"
 #include "robots/robot_draw.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/player_colours.h"
 #include "battlefield/main_bases.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,7 @@ namespace {
 // The sample data's packs mounted and a headless display open, as the interface's loaders need them.
 struct LogicGfxSampleData : ::testing::Test {
   ScopedTempDir dir;
+  std::unique_ptr<SampleMarkScales> scales;
   void SetUp() override {
     ASSERT_TRUE(mountBuildDataPack(dir));
     PlatformOptions o;
@@ -119,8 +123,10 @@ struct LogicGfxSampleData : ::testing::Test {
     ASSERT_TRUE(platInit(o));
     platSetDisplayMasks(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
     openDisplay();
+    scales = std::make_unique<SampleMarkScales>();
   }
   void TearDown() override {
+    scales.reset();
     resetMaterialsForTests();
     resetTextureSlotsForTests();
     closeDisplay();
@@ -248,6 +254,41 @@ TEST_F(LogicGfxSampleData, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   for (Animat*& m : gBoostPickupModels) m = nullptr;
   for (Animat*& m : gBoosterModels) m = nullptr;
   gCubeModel = nullptr;
+}
+
+// The interface models are read by the model loaders, which end the program on a file that is missing
+// or a model they cannot make: a pick-up's scale of 0 (its row missing from adjust.ini) flattens the
+// model so that its faces have no normals.
+TEST_F(LogicGfxSampleData, AMissingModelOrAZeroScaleEndsTheProgram) {
+  const struct {
+    const char* what;
+    bool data;
+    float pickUpScale;
+    const char* message;
+  } cases[] = {  // the data let go last
+      {"pick-ups at scale 0", true, 0.0f, "calcFaceNormals"},
+      {"no data", false, 1.0f, "Unable to open effect\\metal.msh\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatalCapture fatal;
+    if (!c.data) {
+      shutdownPackFiles();
+      mountNoPacks();
+    }
+    booster_load_scale = c.pickUpScale;
+    resetAnimatsForTests();
+    gMetalModel = nullptr;
+    for (Animat*& m : gBoostPickupModels) m = nullptr;
+    loadCellMarkModels();
+    EXPECT_GT(fatal.exitCount(), 0);
+    const std::string message = fatal.fatalMessage();
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+  }
+  booster_load_scale = 1.0f;
+  resetAnimatsForTests();
+  gMetalModel = nullptr;
+  for (Animat*& m : gBoostPickupModels) m = nullptr;
 }
 
 // [BoosterCosts] Cost0 .. Cost7 of tessel.ini, 40 for a key or a file that is missing; the section is
