@@ -627,6 +627,8 @@ void SpotObstacle::AddLights() {
     spotX = cx + d->centre[0] * ch - d->centre[1] * sh;
     spotY = cy + d->centre[0] * sh + d->centre[1] * ch;
     const long p = std::lrint(spot3_amplitude * gSinTable[(2 * (display & 63)) & 255] + spot3_start_val);
+    // A pulse past 256 (or below 0) holds the channel at 255 (or 0): a byte would wrap round and turn the
+    // brightest frames of the pulse dark and the darkest bright.
     uint8_t colour[3];
     for (int i = 0; i < 3; ++i) {
       long v = spot3_flash_color[i] * p / 256;

@@ -208,19 +208,13 @@ bool loadDustSheets() {
   if (gDustTextureNo >= 0) return true;
   char path[32];
   std::snprintf(path, sizeof path, "txt\\dust%02d.3df", 0);
-  if (!VfsFile(path, "rb").IsOpen()) {
-    static bool told = false;
-    if (!told) debugLog("Dust sheets: %s not found, the sheets take the current texture\n", path);
-    told = true;
-    return false;
-  }
+  if (!VfsFile(path, "rb").IsOpen()) return false;
   const int first = gTopTextureSlot;
   for (int f = 0; f < DUST_PICTURE_FRAMES; ++f) {
     std::snprintf(path, sizeof path, "txt\\dust%02d.3df", f);
     loadTexture(gTopTextureSlot--, path);
   }
   gDustTextureNo = first;
-  debugLog("%s = %d\n", "dustTextureNo", static_cast<int>(gDustTextureNo));
   buildDustTemplate();
   return true;
 }

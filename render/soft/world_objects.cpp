@@ -42,12 +42,12 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
 
 void drawSoulGlow(const Soul& soul, uint32_t brightness) {
   // The constant is opaque grey b; this build's additive pass reads only the constant's alpha, so a soul
-  // shows its texture added whole, steady, whatever the pulse.
+  // shows its texture added whole, steady, whatever the pulse. The grey stays the constant after the
+  // drawing, as the dust's colour does after a cloud: the object pass makes it white again when it ends.
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   soul.DrawShape(soulConstantColour(brightness));
   gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
 }
 
 void drawDustCloud(const Dust& dust, uint32_t colour) {
@@ -56,7 +56,6 @@ void drawDustCloud(const Dust& dust, uint32_t colour) {
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   dust.DrawShape(0xFF000000u | colour);
   gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
 }
 void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame) {
   const uint32_t savedState = gRenderState;

@@ -394,16 +394,21 @@ TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
       EXPECT_EQ(l.inner2, 40000.0f);
     }
   }
-  spot3_amplitude = 100.0f, spot3_start_val = 128.0f;
   spot3_flash_color[0] = 255, spot3_flash_color[1] = 128, spot3_flash_color[2] = 0;
   SpotObstacle pulse(2);
   pulse.def = gate->def, pulse.model = gate->model;
+  // Flash colour x round(amplitude sin(2 (frame & 63)) + start) / 256 per channel; a pulse past 256 or below
+  // 0 holds the channel at 255 or 0 instead of wrapping round in its byte (326 would show as 70, -99 as 157).
   const struct {
+    float amplitude, start;
     int display;
-    float r, g;  // flash colour x round(100 sin(2 (frame & 63)) + 128) / 256
-  } pulses[] = {{0, 127, 64}, {32, 227, 114}, {96, 227, 114}, {16, 198, 99}, {63, 132, 66}};
+    float r, g;
+  } pulses[] = {{100, 128, 0, 127, 64},  {100, 128, 32, 227, 114}, {100, 128, 96, 227, 114},
+                {100, 128, 16, 198, 99}, {100, 128, 63, 132, 66},  {200, 128, 32, 255, 164},
+                {200, 128, 0, 127, 64},  {50, -100, 0, 0, 0},      {-300, 100, 32, 0, 0}};
   for (const auto& c : pulses) {
-    SCOPED_TRACE(c.display);
+    SCOPED_TRACE(testing::Message() << c.amplitude << " " << c.start << " " << c.display);
+    spot3_amplitude = c.amplitude, spot3_start_val = c.start;
     gFrameCounter = c.display;
     pulse.AddLights();
     const DynamicLight& l = gDynamicLights[pulse.lights[0]];
@@ -411,6 +416,7 @@ TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
     EXPECT_EQ(l.g, c.g);
     EXPECT_EQ(l.b, 0.0f);
   }
+  spot3_amplitude = spot3_start_val = 0.0f;
   gFrameCounter = savedFrame;
   spot4_frame_disp = 0;
   d->dispX[0] = dispX, d->dispY[0] = dispY;
@@ -493,10 +499,16 @@ TEST_F(Gates, TheSoundCyclePlaysOnEachNewMultiple) {
   d->sound = sound, d->soundStartFrame = start, d->soundFrameCnt = count;
 }
 
+// The gate's companion counts are given back with the gate, so the editor may place there again.
 TEST_F(Gates, RemovingTheObstaclesReturnsTheFootprint) {
+  ObstacleDef* const frame = gate->Def()->companion;
+  ASSERT_NE(frame, nullptr);
+  const int x = gate->cellX, y = gate->cellY;
+  EXPECT_EQ(canPlaceObstacle(frame, x, y, 0), 0);
   deleteAllObstacles();
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 24; ++x) EXPECT_EQ(gObstacleFootprint[y][x], 0) << x << "," << y;
+  for (int row = 0; row < 20; ++row)
+    for (int col = 0; col < 24; ++col) EXPECT_EQ(gObstacleFootprint[row][col], 0) << col << "," << row;
+  EXPECT_EQ(canPlaceObstacle(frame, x, y, 0), 1);
 }
 
 // The timeline on the generated level: a gate opens and closes after its hold, a base loses a

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "battlefield/obstacle_hooks.h"
 #include "core/startup.h"
@@ -9,6 +10,7 @@
 #include "battlefield/taran.h"
 #include "logic/booster.h"
 #include "logic/world_hooks.h"
+#include "render/render.h"
 #include "tests/logic/world_fixture.h"
 
 namespace logictest {
@@ -317,6 +319,37 @@ TEST_F(SoulsTest, TheGreyStaysInsideOneByte) {
   }
   soul_alpha = soul_alpha_amplitude = 0;
   gFrameCounter = savedFrame;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// After a soul or a dust cloud is drawn its constant colour stays in force (the soul's opaque grey, the
+// cloud's opaque colour); of the state word only the translucency and blend bits are cleared.
+TEST_F(SoulsTest, TheSoulAndTheDustLeaveTheirColourAsTheConstant) {
+  placeMainBase(0, 2, 2, 1000, 0);
+  Robot* r = robotAt(0, 2, 22);
+  createSoul(r);
+  Soul* soul = nullptr;
+  for (FreeObject* o = gFreeObjects; o && !soul; o = o->next) soul = dynamic_cast<Soul*>(o);
+  ASSERT_NE(soul, nullptr);
+  const Dust dust(500.0f, 500.0f, 0.0f, 0, 1.0f);
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const struct {
+    const char* what;
+    std::function<void()> draw;
+    uint32_t constant;
+  } cases[] = {{"soul", [&] { drawSoulGlow(*soul, 100); }, 0xFF646464u},
+               {"soul", [&] { drawSoulGlow(*soul, 255); }, 0xFFFFFFFFu},
+               {"dust", [&] { drawDustCloud(dust, 0x406080u); }, 0xFF406080u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gRenderState = RS_LUMINANCE | 0x3FF00u;
+    gConstantColor = 0x12345678u;
+    c.draw();
+    EXPECT_EQ(gConstantColor, c.constant);
+    EXPECT_EQ(gRenderState, static_cast<uint32_t>(RS_LUMINANCE));
+  }
+  gRenderState = savedState, gConstantColor = savedColour;
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
 }
