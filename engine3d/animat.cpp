@@ -315,7 +315,7 @@ struct StreamPass {
   bool begun = false;
   bool open(const char* path) {
     if (!file.Open(path, "rb")) {
-      quitOnError("Unable to open %s\n", path);
+      quitOnError("VFS open failed\n");
       return false;
     }
     MSHBegin(file);
@@ -382,7 +382,6 @@ bool Animat::LoadMesh(const char* path) {
     quitOnError("MAX_OBJECT_FACES - za malo");
     return false;
   }
-  if (P == 0 || V == 0 || F == 0) return refuseModel(path, "no part with vertices and faces", P);
   vertexStarts[P] = V;
   faceStarts[P] = F;
   debugLog("%s = %d\n", "vertex_count", V);

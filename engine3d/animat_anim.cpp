@@ -44,7 +44,7 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   size_t size = 0;
   uint8_t* data = readAnimationFile(name, &size);
   if (!data) {
-    quitOnError("Unable to open %s\n", name);
+    quitOnError("VFS open failed\n");
     return false;
   }
   MsaFile msa;
