@@ -635,6 +635,30 @@ TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
   deleteFreeObjects();
 }
 
+// The whirl model stands at the tornado's own point: the top height its draw leaves is the one a draw at
+// the tornado's world height gives, with nothing added below or above it.
+TEST_F(RobotFrames, TheWhirlIsDrawnAtTheTornadosOwnHeight) {
+  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  Animat* model = effectModel(EffectModel::Tornado);
+  ASSERT_NE(model, nullptr);
+  auto* whirl = new Tornado(nullptr, 0, start, 0, target);
+  addFreeObject(whirl);
+  for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  whirl->scale = 1.0f;
+  model->topHeight = 12345.0f;
+  uint32_t drawnFrame = 0;
+  const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.5f, 10.0f, 700.0f), [whirl, &drawnFrame] {
+    drawnFrame = gFrameCounter;
+    whirl->Draw();
+  });
+  ASSERT_FALSE(seen.empty());
+  const float worldZ = -whirl->pos[2];
+  EXPECT_FLOAT_EQ(model->topHeight, model->TopHeightAt(worldZ, 0, static_cast<int>(drawnFrame)));
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // The whirl's grey is held within 0..255: a value out of range never spills into the other channels or
 // the alpha, nor wraps round to a dark tint.
 TEST_F(RobotFrames, TheWhirlsGreyIsHeldWithinAByte) {
