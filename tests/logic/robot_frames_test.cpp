@@ -1013,7 +1013,7 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   Robot* r = place(0, 12, 12, 0, 3);
   ASSERT_NE(r, nullptr);
   markRobotLongBuilt(r);
-  const int ice = realPatchTextureNo[0];
+  const int ice = realIceTextureNo;
   ASSERT_GT(ice, 0) << "the ice texture is loaded with the effect textures";
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
   auto draw = [r] {
