@@ -328,7 +328,6 @@ struct StreamPass {
 };
 
 bool refuseModel(const char* path, const char* why, int value) {
-  debugLog("Animated model '%s' refused: %s (%d)\n", path, why, value);
   quitOnError("Bad animated model %s: %s (%d)\n", path, why, value);
   return false;
 }
@@ -480,7 +479,6 @@ bool Animat::LoadMesh(const char* path) {
   mesh->UpdateBounds();
   debugLog("Phase 6\n");
   if (!faceAndVertexNormals()) {
-    debugLog("Animated model '%s': a vertex without a face direction\n", path);
     quitOnError("calcFaceNormals\n");
     return false;
   }

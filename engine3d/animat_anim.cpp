@@ -51,7 +51,6 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   char why[200];
   if (!parseMsa(data, size, &msa, gPartNameTable, why, sizeof(why))) {
     freeMemory(data);
-    debugLog("Animation '%s' refused: %s\n", name, why);
     quitOnError("Bad animation file %s: %s\n", name, why);
     return false;
   }
