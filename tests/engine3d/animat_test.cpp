@@ -174,22 +174,39 @@ TEST_F(AnimatTest, LimitsOfPartsVerticesAndFaces) {
   }
 }
 
-// A vertex that no face uses has no normal direction: the load ends as calcFaceNormals ends it.
+// A vertex that no face uses has no normal direction: the load ends as calcFaceNormals ends it, for one
+// such vertex in a part as for a model whose only part has vertices and not a single face.
 TEST_F(AnimatTest, AVertexOfNoFaceIsFatalAsInCalcFaceNormals) {
-  AnimatModelDesc d = threePartModel();
-  MeshSectionDesc part = boxPart("a", 0, 0, 0, 100, 100, 100);
-  part.vertices.push_back({50, 50, 50, 0, 0});
-  d.mesh = MeshFileDesc{};
-  addAnimatPart(d.mesh, part, 0, 0, 0);
-  addAnimatPart(d.mesh, boxPart("b", 100, 0, 0, 200, 100, 100), 100, 0, 0);
-  addAnimatPart(d.mesh, boxPart("c", 0, 0, 200, 50, 50, 300), 0, 0, 200);
-  d.mesh.materials = d.materials;
-  Animat* a = load(d, 1.0f);
-  EXPECT_EQ(a, nullptr);
-  EXPECT_EQ(gFatalCount, 1);
-  const std::string text = log();
-  EXPECT_NE(text.find("calcFaceNormals\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Bad animated model"), std::string::npos) << text;
+  struct Case {
+    const char* what;
+    bool noFaces;
+  };
+  const Case cases[] = {{"one vertex of no face", false}, {"a part without faces", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAnimatsForTests();
+    gFatalCount = 0;
+    rearm();
+    AnimatModelDesc d = threePartModel();
+    MeshSectionDesc part = boxPart("a", 0, 0, 0, 100, 100, 100);
+    if (c.noFaces)
+      part.faces.clear();
+    else
+      part.vertices.push_back({50, 50, 50, 0, 0});
+    d.mesh = MeshFileDesc{};
+    addAnimatPart(d.mesh, part, 0, 0, 0);
+    if (!c.noFaces) {
+      addAnimatPart(d.mesh, boxPart("b", 100, 0, 0, 200, 100, 100), 100, 0, 0);
+      addAnimatPart(d.mesh, boxPart("c", 0, 0, 200, 50, 50, 300), 0, 0, 200);
+    }
+    d.mesh.materials = d.materials;
+    Animat* a = load(d, 1.0f);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(gFatalCount, 1);
+    const std::string text = log();
+    EXPECT_NE(text.find("calcFaceNormals\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Bad animated model"), std::string::npos) << text;
+  }
 }
 
 TEST_F(AnimatTest, PartNameLongerThanItsSlotIsRefused) {
@@ -353,22 +370,6 @@ TEST_F(AnimatTest, AMissingMeshOrAnimationEndsThroughTheFileLayer) {
     EXPECT_NE(text.find("VFS open failed\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
   }
-}
-
-// Parts with vertices and no faces: those vertices have no normal direction.
-TEST_F(AnimatTest, VerticesWithoutAnyFaceEndInCalcFaceNormals) {
-  MeshSectionDesc part = boxPart("a", 0, 0, 0, 100, 100, 100);
-  part.faces.clear();
-  AnimatModelDesc d = cubeModel();
-  d.mesh = MeshFileDesc{};
-  addAnimatPart(d.mesh, part, 0, 0, 0);
-  d.mesh.materials = d.materials;
-  d.animations[0].names = {"a"};
-  EXPECT_EQ(load(d, 1.0f), nullptr);
-  EXPECT_EQ(gFatalCount, 1);
-  const std::string text = log();
-  EXPECT_NE(text.find("calcFaceNormals\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Bad animated model"), std::string::npos) << text;
 }
 
 // A mesh file without a single part loads as an empty model, which hands no triangle over.

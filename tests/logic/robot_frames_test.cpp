@@ -594,16 +594,22 @@ TEST_F(RobotFrames, TheAlienWalkerCarriesItsGunOnItsBack) {
   }
 }
 
-// The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
-// lie about 36 world units from where they lie drawn without it.
-TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
+// A tornado 40 steps into its flight from cell (12, 12) toward cell (16, 12), among the free objects.
+Tornado* whirlInFlight() {
   static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
   static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
-  Animat* model = effectModel(EffectModel::Tornado);
-  ASSERT_NE(model, nullptr);
   auto* whirl = new Tornado(nullptr, 0, start, 0, target);
   addFreeObject(whirl);
   for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  return whirl;
+}
+
+// The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
+// lie about 36 world units from where they lie drawn without it.
+TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
+  Animat* model = effectModel(EffectModel::Tornado);
+  ASSERT_NE(model, nullptr);
+  Tornado* whirl = whirlInFlight();
   viewer_.SetWorldPasses({}, [whirl] {
     gTriangleObserver = collectTriangle;
     whirl->Draw();
@@ -638,13 +644,9 @@ TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
 // The whirl model stands at the tornado's own point: the top height its draw leaves is the one a draw at
 // the tornado's world height gives, with nothing added below or above it.
 TEST_F(RobotFrames, TheWhirlIsDrawnAtTheTornadosOwnHeight) {
-  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
-  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
   Animat* model = effectModel(EffectModel::Tornado);
   ASSERT_NE(model, nullptr);
-  auto* whirl = new Tornado(nullptr, 0, start, 0, target);
-  addFreeObject(whirl);
-  for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  Tornado* whirl = whirlInFlight();
   whirl->scale = 1.0f;
   model->topHeight = 12345.0f;
   uint32_t drawnFrame = 0;
@@ -662,12 +664,8 @@ TEST_F(RobotFrames, TheWhirlIsDrawnAtTheTornadosOwnHeight) {
 // The whirl's grey is held within 0..255: a value out of range never spills into the other channels or
 // the alpha, nor wraps round to a dark tint.
 TEST_F(RobotFrames, TheWhirlsGreyIsHeldWithinAByte) {
-  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
-  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
   ASSERT_NE(effectModel(EffectModel::Tornado), nullptr);
-  auto* whirl = new Tornado(nullptr, 0, start, 0, target);
-  addFreeObject(whirl);
-  for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  Tornado* whirl = whirlInFlight();
   const int32_t saved = tornado_intensity;
   const struct {
     int intensity;
