@@ -315,7 +315,7 @@ struct StreamPass {
   bool begun = false;
   bool open(const char* path) {
     if (!file.Open(path, "rb")) {
-      quitOnError("Unable to open %s\n", path);
+      quitOnError("VFS open failed\n");
       return false;
     }
     MSHBegin(file);
@@ -328,7 +328,6 @@ struct StreamPass {
 };
 
 bool refuseModel(const char* path, const char* why, int value) {
-  debugLog("Animated model '%s' refused: %s (%d)\n", path, why, value);
   quitOnError("Bad animated model %s: %s (%d)\n", path, why, value);
   return false;
 }
@@ -382,7 +381,6 @@ bool Animat::LoadMesh(const char* path) {
     quitOnError("MAX_OBJECT_FACES - za malo");
     return false;
   }
-  if (P == 0 || V == 0 || F == 0) return refuseModel(path, "no part with vertices and faces", P);
   vertexStarts[P] = V;
   faceStarts[P] = F;
   debugLog("%s = %d\n", "vertex_count", V);
@@ -481,7 +479,6 @@ bool Animat::LoadMesh(const char* path) {
   mesh->UpdateBounds();
   debugLog("Phase 6\n");
   if (!faceAndVertexNormals()) {
-    debugLog("Animated model '%s': a vertex without a face direction\n", path);
     quitOnError("calcFaceNormals\n");
     return false;
   }

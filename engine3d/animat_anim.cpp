@@ -44,14 +44,13 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   size_t size = 0;
   uint8_t* data = readAnimationFile(name, &size);
   if (!data) {
-    quitOnError("Unable to open %s\n", name);
+    quitOnError("VFS open failed\n");
     return false;
   }
   MsaFile msa;
   char why[200];
   if (!parseMsa(data, size, &msa, gPartNameTable, why, sizeof(why))) {
     freeMemory(data);
-    debugLog("Animation '%s' refused: %s\n", name, why);
     quitOnError("Bad animation file %s: %s\n", name, why);
     return false;
   }

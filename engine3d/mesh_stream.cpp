@@ -104,19 +104,13 @@ bool checkStream(VfsFile& stream, const char* code) {
   return true;
 }
 
-// One text line (at most 255 characters; longer lines are cut and their rest dropped).
+// One text line of at most 255 characters; the rest of a longer line is read as the next line.
 bool readLine(VfsFile& stream, char* line) {
   gPending[0] = 0;
   gPendingPos = 0;
   if (!stream.Gets(line, 256)) {
     line[0] = 0;
     return false;
-  }
-  size_t n = std::strlen(line);
-  if (n == 255 && line[254] != '\n') {
-    int c;
-    while ((c = stream.GetChar()) >= 0 && c != '\n') {
-    }
   }
   return true;
 }

@@ -129,7 +129,8 @@ void fadeStep(int level, uint32_t* lastPresent) {
     }
     unlockFrame();
   }
-  // The pace is for a person; headless runs show each step once without waiting.
+  // The pace is for a person watching; without a display each step is shown at once (the frame clock of
+  // such runs moves only with a present, so waiting for it here would never end).
   while (!platIsHeadless() && platTicks() - *lastPresent < 60) platSleep(1);
   presentFrame();
   *lastPresent = platTicks();

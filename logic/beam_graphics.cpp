@@ -25,7 +25,7 @@ int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1Text
         forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0,
         clickMarkTextureNo = 0, stopTextureNo = 0,
         shieldTextureNo = 0;
-int32_t realPatchTextureNo[3] = {0, 0, 0};
+int32_t realPatchTextures[3] = {0, 0, 0};
 int32_t disturbTextureNo[3] = {0, 0, 0};
 float spot_texture_u1 = 0, spot_texture_v1 = 0, spot_texture_u2 = 0, spot_texture_v2 = 0, spot_texture_u3 = 0,
       spot_texture_v3 = 0, chain_gun_texture_size = 0, force_field_txt_scale = 0, force_field_width = 0;
@@ -154,8 +154,8 @@ void InitEffectTextures() {
       {&laserTextureNo, "effect\\laser.3df"},       {&laser1TextureNo, "effect\\laser1.3df"},
       {&bluetrTextureNo, "effect\\bluetr.3df"},     {&clickGreenTextureNo, "effect\\click_g.3df"},
       {&clickRedTextureNo, "effect\\click_r.3df"},  {&forceTextureNo, "effect\\force.3df"},
-      {&realPatchTextureNo[2], "effect\\oil.3df"},  {&realPatchTextureNo[1], "effect\\glue.3df"},
-      {&realPatchTextureNo[0], "effect\\ice.3df"},  {&stopTextureNo, "effect\\stop.3df"},
+      {&realOilTextureNo, "effect\\oil.3df"},     {&realGlueTextureNo, "effect\\glue.3df"},
+      {&realIceTextureNo, "effect\\ice.3df"},     {&stopTextureNo, "effect\\stop.3df"},
       {&disturbTextureNo[2], "txt\\disturb1.3df"},  {&disturbTextureNo[1], "txt\\disturb2.3df"},
       {&disturbTextureNo[0], "txt\\disturb3.3df"},  {&snowTextureNo, "effect\\snow.3df"},
       {&rainTextureNo, "effect\\rain.3df"},        {&shieldTextureNo, "effect\\shield.3df"},

@@ -10,8 +10,12 @@ extern int32_t eraserTextureNo, buzzerTextureNo, laserTextureNo, laser1TextureNo
 // The white click ring ("effect\click.3df"), loaded by the hardware builds only; the Glide-style build
 // tints it by the mark's kind (0 in the software build).
 extern int32_t clickMarkTextureNo;
-// The ground patches' textures: ice, glue, oil (a patch's table index picks one).
-extern int32_t realPatchTextureNo[3];
+// The ground patches' textures: one table in the order ice, glue, oil (a patch's table index picks one),
+// each entry also under its own name.
+extern int32_t realPatchTextures[3];
+inline int32_t& realIceTextureNo = realPatchTextures[0];
+inline int32_t& realGlueTextureNo = realPatchTextures[1];
+inline int32_t& realOilTextureNo = realPatchTextures[2];
 // The disturber waves' textures: the base's blast wave, a ring over a base, a plain ring.
 extern int32_t disturbTextureNo[3];
 

@@ -100,7 +100,7 @@ void OilCanister::Draw() {
     static constexpr DxCallSite SITE{"oil", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realOilTextureNo])"};
     const TextureSelectionSite site(SITE);
-    if (realPatchTextureNo[2] != gCurrentTexture) selectTexture(realPatchTextureNo[2]);
+    if (realOilTextureNo != gCurrentTexture) selectTexture(realOilTextureNo);
   }
   withEffectLook(EffectLook::Solid,
                  [&] { can->DrawNoTexture(pos[0], pos[1], pos[2], gFrameCounter, 0, gFrameCounter, nullptr, -1); });
@@ -159,7 +159,7 @@ Vertex gSlickTemplate[SLICK_RIM + 1];
 float gSlickTextureW = 0.0f, gSlickTextureH = 0.0f;
 
 void buildSlickTemplate() {
-  const float W = effectTextureWidth(realPatchTextureNo[2]), H = effectTextureHeight(realPatchTextureNo[2]);
+  const float W = effectTextureWidth(realOilTextureNo), H = effectTextureHeight(realOilTextureNo);
   if (W == gSlickTextureW && H == gSlickTextureH) return;
   gSlickTextureW = W;
   gSlickTextureH = H;
@@ -222,7 +222,7 @@ void OilSplash::DrawGround() {
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
-  const int texture = realPatchTextureNo[boostered ? 1 : 2];
+  const int texture = boostered ? realGlueTextureNo : realOilTextureNo;
   {
     static constexpr DxCallSite SITE{
         "oil", __LINE__,

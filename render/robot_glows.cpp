@@ -26,7 +26,7 @@ void robotLook(RobotLook step, uint32_t colour, int) {
     case RobotLook::Frozen: {
       // The models draw without textures of their own, under the ice (an animated one steps every two
       // display frames), in the frozen grey.
-      const int slot = textureSlotOf(static_cast<uint16_t>(realPatchTextureNo[0]), gFrameCounter >> 1);
+      const int slot = textureSlotOf(static_cast<uint16_t>(realIceTextureNo), gFrameCounter >> 1);
       if (slot != gCurrentTexture) selectTexture(slot);
       gConstantColor = colour;
       break;

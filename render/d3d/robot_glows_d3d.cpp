@@ -173,7 +173,7 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
         static constexpr DxCallSite ICE{"robot", 2552,
                                         "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
         const TextureSelectionSite site(ICE);
-        dxSelectTexture(realPatchTextureNo[0]);
+        dxSelectTexture(realIceTextureNo);
       }
       gConstantColor = colour;
       ownStates(true);

@@ -150,7 +150,7 @@ void renderRainDrops() {
   RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_GOURAUD)");
   {
     const TextureSelectionSite site(RAIN_ICE_TEXTURE);
-    dxSelectTexture(realPatchTextureNo[0]);
+    dxSelectTexture(realIceTextureNo);
   }
   dxBeginTransparent();
   // The stippled fall-back may have halved the constant's alpha: its masked part is taken afresh.

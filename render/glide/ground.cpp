@@ -152,7 +152,7 @@ void floorCells(bool lakeBed, bool bump) {
           v.tmuvtx[1].sow = v.tmuvtx[0].sow + (bump_lx + bump_rad * d[0]) * v.oow;
           v.tmuvtx[1].tow = v.tmuvtx[0].tow + (bump_ly + bump_rad * d[1]) * v.oow;
         }
-        bumpSources(textureId);
+        bumpSources(bumpTileSlot(textureId));
         drawQuad(q, wanted);
         BumpCell& keptCell = gBumpRow[kept++];
         keptCell.slot = bumpTileSlot(textureId);
@@ -271,8 +271,8 @@ bool glideBumpClipActive() { return gBumpClip; }
 // counts as a clipped one too.
 int bumpTileSlot(int32_t textureId) {
   // The tile's first slot. An animated tile's first slot is its animation's id, which lies past the
-  // 512-slot tables: selecting it would select nothing and leave the cell in whatever texture was current,
-  // so such a tile takes its current frame's slot.
+  // 512-slot tables: selecting it (or its bump) would select nothing and leave the cell in whatever
+  // texture or bump was current, so such a tile takes its current frame's slot in both passes.
   if (textureId & ANIMATED_TEXTURE_BIT) return groundTextureSlot(textureId);
   return textureId;
 }
@@ -289,7 +289,9 @@ void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
   PlatGrVertex v[3];
   bumpShadeState();
   for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
-    bumpSources(clipdetail::faceAt(*e).texture & 0xFFFF);
+    // An animated tile's shade reads the bump of the slot its tile pass shows below.
+    const int32_t id = clipdetail::faceAt(*e).texture & 0xFFFF;
+    bumpSources((id & ANIMATED_TEXTURE_BIT) ? textureSlotOf(static_cast<uint16_t>(id), textureFrame) : id);
     for (int k = 0; k < 3; ++k) convert(e, k, &v[k]);
     glideEmit(&v[0], &v[1], &v[2]);
     ++gClippedTriangles;

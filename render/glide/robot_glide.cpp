@@ -155,7 +155,7 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       glideTintedTextureCombine();
       glideConstant(colour);
       glideScreenBlend();
-      selectEffectTexture(realPatchTextureNo[0]);
+      selectEffectTexture(realIceTextureNo);
       break;
     case RobotLook::DrawEnd:
       glideOpaqueBlend();

@@ -235,7 +235,7 @@ TEST_F(Obstacles, AMissingTaranModelIsFatalInTheGame) {
     int fatals;
     const char* line;
   } cases[] = {{false, false, 1, "Unable to open file 'effect\\taran.txt'\n"},
-               {false, true, 1, "Unable to open effect\\taran.msh\n"},
+               {false, true, 1, "VFS open failed\n"},
                {true, true, 0, "Taran model: effect\\taran.msh not found, tarans are not drawn\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

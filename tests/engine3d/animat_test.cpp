@@ -11,6 +11,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/render_counters.h"
 
 using namespace enginetest;
 using namespace kv_formats;
@@ -173,22 +174,39 @@ TEST_F(AnimatTest, LimitsOfPartsVerticesAndFaces) {
   }
 }
 
-// A vertex that no face uses has no normal direction: the load ends as calcFaceNormals ends it.
+// A vertex that no face uses has no normal direction: the load ends as calcFaceNormals ends it, for one
+// such vertex in a part as for a model whose only part has vertices and not a single face.
 TEST_F(AnimatTest, AVertexOfNoFaceIsFatalAsInCalcFaceNormals) {
-  AnimatModelDesc d = threePartModel();
-  MeshSectionDesc part = boxPart("a", 0, 0, 0, 100, 100, 100);
-  part.vertices.push_back({50, 50, 50, 0, 0});
-  d.mesh = MeshFileDesc{};
-  addAnimatPart(d.mesh, part, 0, 0, 0);
-  addAnimatPart(d.mesh, boxPart("b", 100, 0, 0, 200, 100, 100), 100, 0, 0);
-  addAnimatPart(d.mesh, boxPart("c", 0, 0, 200, 50, 50, 300), 0, 0, 200);
-  d.mesh.materials = d.materials;
-  Animat* a = load(d, 1.0f);
-  EXPECT_EQ(a, nullptr);
-  EXPECT_EQ(gFatalCount, 1);
-  const std::string text = log();
-  EXPECT_NE(text.find("calcFaceNormals\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Bad animated model"), std::string::npos) << text;
+  struct Case {
+    const char* what;
+    bool noFaces;
+  };
+  const Case cases[] = {{"one vertex of no face", false}, {"a part without faces", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAnimatsForTests();
+    gFatalCount = 0;
+    rearm();
+    AnimatModelDesc d = threePartModel();
+    MeshSectionDesc part = boxPart("a", 0, 0, 0, 100, 100, 100);
+    if (c.noFaces)
+      part.faces.clear();
+    else
+      part.vertices.push_back({50, 50, 50, 0, 0});
+    d.mesh = MeshFileDesc{};
+    addAnimatPart(d.mesh, part, 0, 0, 0);
+    if (!c.noFaces) {
+      addAnimatPart(d.mesh, boxPart("b", 100, 0, 0, 200, 100, 100), 100, 0, 0);
+      addAnimatPart(d.mesh, boxPart("c", 0, 0, 200, 50, 50, 300), 0, 0, 200);
+    }
+    d.mesh.materials = d.materials;
+    Animat* a = load(d, 1.0f);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(gFatalCount, 1);
+    const std::string text = log();
+    EXPECT_NE(text.find("calcFaceNormals\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Bad animated model"), std::string::npos) << text;
+  }
 }
 
 TEST_F(AnimatTest, PartNameLongerThanItsSlotIsRefused) {
@@ -325,6 +343,51 @@ TEST_F(AnimatTest, BytesAfterTheRecordsAreIgnored) {
     }
   }
   setQuitHooks(QuitHooks{});
+}
+
+// Files that are not there end the load as the file layer ends a read of an unopened file.
+TEST_F(AnimatTest, AMissingMeshOrAnimationEndsThroughTheFileLayer) {
+  struct Case {
+    const char* what;
+    const char* base;
+    bool writeMesh, writeAnimation;
+  };
+  const Case cases[] = {{"no mesh", "gone1", false, true}, {"no animation", "gone2", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetAnimatsForTests();
+    gFatalCount = 0;
+    rearm();
+    AnimatModelDesc d = cubeModel();
+    write("cube.txt", writeMaterialList(d.materials));
+    ASSERT_TRUE(loadMaterials("cube.txt", 0));
+    const std::string base = c.base;
+    if (c.writeMesh) write(base + ".msh", writeTextMesh(d.mesh));
+    if (c.writeAnimation) write(base + ".msa", writeMsa(d.animations[0]));
+    EXPECT_EQ(createAnimat((base + ".msh").c_str(), (base + ".vue").c_str(), 1.0f), nullptr);
+    EXPECT_EQ(gFatalCount, 1);
+    const std::string text = log();
+    EXPECT_NE(text.find("VFS open failed\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unable to open"), std::string::npos) << text;
+  }
+}
+
+// A mesh file without a single part loads as an empty model, which hands no triangle over.
+TEST_F(AnimatTest, AMeshWithoutPartsLoadsEmptyAndDrawsNothing) {
+  AnimatModelDesc d = cubeModel();
+  d.mesh = MeshFileDesc{};
+  Animat* a = load(d, 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+  EXPECT_EQ(a->partCount, 0);
+  EXPECT_EQ(a->mesh->vertexCount, 0);
+  EXPECT_EQ(a->mesh->faceCount, 0);
+  EXPECT_EQ(a->frameCount[0], 2);
+  const int32_t before = gTrianglesPerFrame;
+  a->Draw(0, 0, 0, 0, 0, 1, nullptr, 1024);
+  a->DrawScaled(0, 0, 0, 0, 0, 1, nullptr, 1, 1, 1, -1);
+  EXPECT_EQ(gTrianglesPerFrame, before);
+  EXPECT_EQ(gFatalCount, 0) << log();
 }
 
 TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {

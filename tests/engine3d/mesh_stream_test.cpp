@@ -69,6 +69,18 @@ TEST_F(MeshStreamTest, BlankLineBetweenMeshesAndUnknownLines) {
   MSHEnd(f);
 }
 
+TEST_F(MeshStreamTest, RestOfALineLongerThan255CharactersIsTheNextLine) {
+  // 255 characters fill one line; the header right behind them is read as a line of its own.
+  write("long.msh", std::string(255, 'Q') + "Matrix:\n2 0 0 0 1 0 0 0 1\n");
+  VfsFile f("long.msh", "rb");
+  MSHBegin(f);
+  char name[MSH_SECTION_NAME];
+  EXPECT_EQ(MSHNextSection(f, name), MSH_UNKNOWN);
+  ASSERT_EQ(MSHNextSection(f, name), MSH_MATRIX);
+  EXPECT_EQ(MSHReadFloat(f), 2.0f);
+  MSHEnd(f);
+}
+
 TEST_F(MeshStreamTest, MatrixNumbersAndTheNumberParser) {
   write("m.msh", "Matrix:\n1 0 0 0 1 0 0 0 1\nTranslation: -0.5 1e3 .25");
   VfsFile f("m.msh", "rb");

@@ -595,16 +595,22 @@ TEST_F(RobotFrames, TheAlienWalkerCarriesItsGunOnItsBack) {
   }
 }
 
-// The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
-// lie about 36 world units from where they lie drawn without it.
-TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
+// A tornado 40 steps into its flight from cell (12, 12) toward cell (16, 12), among the free objects.
+Tornado* whirlInFlight() {
   static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
   static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
-  Animat* model = effectModel(EffectModel::Tornado);
-  ASSERT_NE(model, nullptr);
   auto* whirl = new Tornado(nullptr, 0, start, 0, target);
   addFreeObject(whirl);
   for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  return whirl;
+}
+
+// The whirl stands on its pivot offset (30, -20), turned with its spin: drawn with the pivot, its faces
+// lie about 36 world units from where they lie drawn without it.
+TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
+  Animat* model = effectModel(EffectModel::Tornado);
+  ASSERT_NE(model, nullptr);
+  Tornado* whirl = whirlInFlight();
   viewer_.SetWorldPasses({}, [whirl] {
     gTriangleObserver = collectTriangle;
     whirl->Draw();
@@ -636,15 +642,31 @@ TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
   deleteFreeObjects();
 }
 
+// The whirl model stands at the tornado's own point: the top height its draw leaves is the one a draw at
+// the tornado's world height gives, with nothing added below or above it.
+TEST_F(RobotFrames, TheWhirlIsDrawnAtTheTornadosOwnHeight) {
+  Animat* model = effectModel(EffectModel::Tornado);
+  ASSERT_NE(model, nullptr);
+  Tornado* whirl = whirlInFlight();
+  whirl->scale = 1.0f;
+  model->topHeight = 12345.0f;
+  uint32_t drawnFrame = 0;
+  const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.5f, 10.0f, 700.0f), [whirl, &drawnFrame] {
+    drawnFrame = gFrameCounter;
+    whirl->Draw();
+  });
+  ASSERT_FALSE(seen.empty());
+  const float worldZ = -whirl->pos[2];
+  EXPECT_FLOAT_EQ(model->topHeight, model->TopHeightAt(worldZ, 0, static_cast<int>(drawnFrame)));
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // The whirl's grey is held within 0..255: a value out of range never spills into the other channels or
 // the alpha, nor wraps round to a dark tint.
 TEST_F(RobotFrames, TheWhirlsGreyIsHeldWithinAByte) {
-  static const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
-  static const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
   ASSERT_NE(effectModel(EffectModel::Tornado), nullptr);
-  auto* whirl = new Tornado(nullptr, 0, start, 0, target);
-  addFreeObject(whirl);
-  for (int i = 0; i < 40; ++i) whirl->UpdatePos();
+  Tornado* whirl = whirlInFlight();
   const int32_t saved = tornado_intensity;
   const struct {
     int intensity;
@@ -990,7 +1012,7 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   Robot* r = place(0, 12, 12, 0, 3);
   ASSERT_NE(r, nullptr);
   markRobotLongBuilt(r);
-  const int ice = realPatchTextureNo[0];
+  const int ice = realIceTextureNo;
   ASSERT_GT(ice, 0) << "the ice texture is loaded with the effect textures";
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
   auto draw = [r] {

@@ -36,8 +36,8 @@ class D3dRobotLooks : public D3dRobot {
       testrobot::makeGreyTexture(slot);
       dxTextureHandles[slot] = 1000u + static_cast<uint32_t>(slot);
     }
-    savedIce_ = realPatchTextureNo[0];
-    realPatchTextureNo[0] = ICE_SLOT;
+    savedIce_ = realIceTextureNo;
+    realIceTextureNo = ICE_SLOT;
     savedShield_ = shieldTextureNo;
     shieldTextureNo = SHIELD_SLOT;
     // The rings and the stop lights draw through the shield template the effect textures' start-up builds.
@@ -55,7 +55,7 @@ class D3dRobotLooks : public D3dRobot {
   void TearDown() override {
     for (Bitmap*& b : gEffectBitmaps) b = nullptr;
     for (int slot : {ICE_SLOT, SPRITE_SLOT, SHIELD_SLOT}) dxTextureHandles[slot] = 0;
-    realPatchTextureNo[0] = savedIce_;
+    realIceTextureNo = savedIce_;
     shieldTextureNo = savedShield_;
     frozen_robot_intensity = 0;
     danger_glow_alpha = danger_indicator_scale = 0;

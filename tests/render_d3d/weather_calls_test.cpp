@@ -149,8 +149,8 @@ TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
 // its blending starts, then draws the streaks untextured and the splashes with their own texture; the ice
 // stays the current slot between the two.
 TEST_F(D3dWeather, RainSelectsTheIceBeforeItsUntexturedStreaks) {
-  const int32_t savedIce = realPatchTextureNo[0];
-  realPatchTextureNo[0] = 12;
+  const int32_t savedIce = realIceTextureNo;
+  realIceTextureNo = 12;
   dxTextureHandles[12] = 120;
   num_drops = 1;
   place(0, -600.0f, 30.0f);
@@ -184,7 +184,7 @@ TEST_F(D3dWeather, RainSelectsTheIceBeforeItsUntexturedStreaks) {
     gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 0, 0};
   }
   dxTextureHandles[12] = 0;
-  realPatchTextureNo[0] = savedIce;
+  realIceTextureNo = savedIce;
 }
 
 // Flakes: one quad each in the flake colour, their picture from the particle, the far ones left out.
@@ -363,7 +363,7 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
        false, "rain", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"},
       {"streaks untextured", [] {
          // The ice already current: its selection is skipped.
-         lastTextureNo = realPatchTextureNo[0];
+         lastTextureNo = realIceTextureNo;
          num_drops = 1;
          place(0, -600.0f, 30.0f);
          renderRainDrops();
@@ -382,8 +382,8 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
        },
        false, "snow", "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[snowTextureNo])"},
   };
-  const int32_t savedIce = realPatchTextureNo[0];
-  realPatchTextureNo[0] = 12;
+  const int32_t savedIce = realIceTextureNo;
+  realIceTextureNo = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lastTextureNo = -1;
@@ -396,6 +396,6 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
     EXPECT_EQ(message.rfind(std::string(c.module) + " (", 0), 0u) << message;
     EXPECT_NE(message.find(std::string(") ") + c.text + " Error code 450: "), std::string::npos) << message;
   }
-  realPatchTextureNo[0] = savedIce;
+  realIceTextureNo = savedIce;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "battlefield/ground_tiles.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
+#include "engine3d/materials.h"
+#include "logic/texture_sprite.h"
 #include "logic/base_services.h"
 #include "logic/spots.h"
 #include "render/glide/glide_internal.h"
@@ -138,13 +141,15 @@ struct RecordedGround {
 };
 class GlideRiverGround : public GlideLevel {
  protected:
-  RecordedGround recordGround() {
+  // `change` runs on the loaded level just before the recorded drawing.
+  RecordedGround recordGround(const std::function<void()>& change = {}) {
     RecordedGround out;
     std::string why;
     gl_ = sharedGlideGlDevice(&why);
     LevelView viewer;
     if (!load(viewer, "lev_b1", true)) return out;
     draw(viewer, riverOverviewCamera());
+    if (change) change();
     gl_->calls.clear();
     gl_->recording = true;
     const int32_t triangles = gTrianglesPerFrame, clipped = gClippedTriangles;
@@ -202,6 +207,53 @@ TEST_F(GlideRiverGround, EachShadePassIsFollowedByTheSameTrianglesInTheTilePass)
   EXPECT_GT(drawn, 100u);
   // The ground ends opaque and depth-tested less-than.
   EXPECT_EQ(gl_->State().depthFunc, PGR_CMP_LESS);
+}
+
+// An animated tile (its first id an animation's, bit 0x4000) embosses with the bump of the slot its frame
+// shows, as its tile pass draws that slot: every shade pass, direct and clipped, sources that slot's two
+// bump copies before its triangles, never nothing (which would leave the previous cell's bump).
+TEST_F(GlideRiverGround, AnAnimatedTileEmbossesWithTheBumpOfItsFramesSlot) {
+  constexpr int ENTRY = 9;
+  TextureSprite* const savedSprite = bmpEffects[ENTRY];
+  TextureSprite sprite;  // loads nothing: its one frame is set here
+  sprite.frameCount = 1;
+  std::vector<int32_t> savedSlots;
+  int slot = -1;
+  const RecordedGround ground = recordGround([&] {
+    for (const TILE_DATA& t : gTileCatalogue)
+      if (slot < 0 && t.firstSlot > 0 && t.firstSlot < 512 && gBumpLoaded[t.firstSlot]) slot = t.firstSlot;
+    sprite.firstSlot = slot;
+    bmpEffects[ENTRY] = &sprite;
+    for (TILE_DATA& t : gTileCatalogue) {
+      savedSlots.push_back(t.firstSlot);
+      t.firstSlot = ANIMATED_TEXTURE_BIT | ENTRY;
+    }
+  });
+  for (size_t i = 0; i < savedSlots.size(); ++i) gTileCatalogue[i].firstSlot = savedSlots[i];
+  bmpEffects[ENTRY] = savedSprite;
+  ASSERT_FALSE(ground.calls.empty());
+  ASSERT_GT(slot, 0);
+  bool shade = false, sourced[2] = {false, false};
+  int shadeTriangles = 0, sources = 0;
+  for (const PlatGlideCall& c : ground.calls) {
+    if (c.name == "grHints") {
+      shade = c.args[1] == PGR_STWHINT_ST_DIFF_TMU1;
+      sourced[0] = sourced[1] = false;
+    }
+    if (!shade) continue;
+    if (c.name == "grTexSource") {
+      const bool unit0 = c.args[0] == PGR_TMU0;
+      EXPECT_EQ(c.args[1], unit0 ? gBumpTmu0Address[slot] : gBumpTmu1Address[slot]);
+      sourced[unit0 ? 0 : 1] = true;
+      ++sources;
+    }
+    if (c.name == "grDrawTriangle") {
+      ++shadeTriangles;
+      EXPECT_TRUE(sourced[0] && sourced[1]) << "a shade triangle with no bump sourced in its pass";
+    }
+  }
+  EXPECT_GT(shadeTriangles, 100);
+  EXPECT_GE(sources, 2);
 }
 
 // With the emboss passes on, every triangle drawn counts in the frame's triangles, and those of the cells

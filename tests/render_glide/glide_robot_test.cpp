@@ -73,8 +73,8 @@ class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
     std::memset(GroundMap, 0, sizeof GroundMap);
     initShadowQuads();
     for (int slot : {HEAD_SHADOW_SLOT, LEGS_SHADOW_SLOT, ICE_SLOT}) testrobot::makeGreyTexture(slot);
-    savedIce_ = realPatchTextureNo[0];
-    realPatchTextureNo[0] = ICE_SLOT;
+    savedIce_ = realIceTextureNo;
+    realIceTextureNo = ICE_SLOT;
     robot_shadow_bound = 100.0f;
     alien_shadow_size = 300.0f;
     alien_shadow_deform = 1.0f;
@@ -113,7 +113,7 @@ class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
     gRobots = savedRobots_;
     delete robot_;
     head_.model = legs_.model = nullptr;  // the model registry owns the model
-    realPatchTextureNo[0] = savedIce_;
+    realIceTextureNo = savedIce_;
     robot_shadow_bound = alien_shadow_size = alien_shadow_deform = shd_level = 0.0f;
     frozen_robot_intensity = 0;
     for (const auto& saved : savedAdjustables_) *saved.first = saved.second;

@@ -81,8 +81,7 @@ TEST_F(PartModels, AMissingModelFileEndsTheProgramWithTheLoadersMessage) {
     const int exits = capture_.exitCount();
     loadPartDefinitions("tessel.ini");
     EXPECT_GT(capture_.exitCount(), exits);
-    EXPECT_NE(capture_.fatalMessage().find("Unable to open robots\\" + file + ext), std::string::npos)
-        << capture_.fatalMessage();
+    EXPECT_EQ(capture_.fatalMessage().rfind("VFS open failed\n", 0), 0u) << capture_.fatalMessage();
     const std::string log = capture_.takeLog();
     EXPECT_EQ(log.find("no model files"), std::string::npos) << log;
   }
