@@ -135,6 +135,20 @@ TEST_F(D3dPanel, ARectangleIsTwoBlendedFlatFacesBeforeThePanelCameraInItsColour)
   EXPECT_EQ(gCamYY, scaleY);
 }
 
+// The untextured rectangle leaves no texture counted as current: the slot current before it sends its
+// handle again at its next selection instead of drawing untextured.
+TEST_F(D3dPanel, TheRectangleForgetsTheCurrentTexture) {
+  dxTextureHandles[5] = 55;
+  lastTextureNo = 5;
+  ASSERT_TRUE(drawScreenRect(100.0f, 60.0f, 300.0f, 200.0f, 0x40112233u));
+  EXPECT_EQ(lastTextureNo, -1);
+  dev().calls.clear();
+  dxSelectTexture(5);
+  EXPECT_EQ(lastState(PRS_TEXTUREHANDLE), 55u);
+  EXPECT_EQ(lastTextureNo, 5);
+  dxTextureHandles[5] = 0;
+}
+
 // The rect_* adjustables place the rectangle: a start moved by ten pixels' worth moves it ten pixels,
 // a doubled scale doubles its distance from the view's centre.
 TEST_F(D3dPanel, TheRectangleAdjustablesPlaceTheRectangle) {
