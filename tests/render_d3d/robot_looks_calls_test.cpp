@@ -571,20 +571,36 @@ TEST_F(D3dRobotLooks, TheModelsTakeThePlacementsClipFlags) {
   robot_->stop_counter = 30;
 }
 
+// The walker standing in as the teleport model, its column one unit wide and high.
+class D3dTeleportColumn : public D3dRobotLooks {
+ protected:
+  void SetUp() override {
+    D3dRobotLooks::SetUp();
+    if (HasFatalFailure()) return;
+    const ScopedTempDir& files = modelDir();
+    files.write("effect/teleport.txt", files.read("robots/kvwalker.txt"));
+    files.write("effect/teleport.msh", files.read("robots/kvwalker.msh"));
+    files.write("effect/teleport.msa", files.read("robots/kvwalker.msa"));
+    ASSERT_TRUE(loadEffectModel(EffectModel::Teleport)) << log();
+    ASSERT_NE(effectModel(EffectModel::Teleport), nullptr) << log();
+    radius_ = static_cast<float*>(findAdjustable("teleport_radius")->variable);
+    height_ = static_cast<float*>(findAdjustable("teleport_display_scale")->variable);
+    savedRadius_ = *radius_, savedHeight_ = *height_;
+    *radius_ = *height_ = 1.0f;
+  }
+  void TearDown() override {
+    if (radius_) *radius_ = savedRadius_;
+    if (height_) *height_ = savedHeight_;
+    D3dRobotLooks::TearDown();
+  }
+  float *radius_ = nullptr, *height_ = nullptr;
+  float savedRadius_ = 0.0f, savedHeight_ = 0.0f;
+};
+
 // The teleport column: below phase 70 the scaled model flat in the constant's white, added to the frame,
 // the blend ended and the lit Gouraud colours given back after it; from 70 on the fading column keeps
 // the vertices' colours with the constant's alpha 255 - 16 x (phase - 70), added as well.
-TEST_F(D3dRobotLooks, TheTeleportColumnIsFlatWhiteThenFades) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/teleport.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/teleport.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/teleport.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Teleport)) << log();
-  ASSERT_NE(effectModel(EffectModel::Teleport), nullptr) << log();
-  float* radius = static_cast<float*>(findAdjustable("teleport_radius")->variable);
-  float* height = static_cast<float*>(findAdjustable("teleport_display_scale")->variable);
-  const float savedRadius = *radius, savedHeight = *height;
-  *radius = *height = 1.0f;
+TEST_F(D3dTeleportColumn, TheTeleportColumnIsFlatWhiteThenFades) {
   struct Case {
     int phase;
     bool white;
@@ -628,24 +644,13 @@ TEST_F(D3dRobotLooks, TheTeleportColumnIsFlatWhiteThenFades) {
     EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "lit colours again";
   }
   robot_->teleport_phase = 0;
-  *radius = savedRadius;
-  *height = savedHeight;
 }
 }  // namespace
 
 namespace {
 // An infected robot's sparkles end with the blend alone: the fading teleport column after them is drawn
 // flat, its red, green and blue from the constant's white, at the constant's alpha.
-TEST_F(D3dRobotLooks, AfterTheInfectionTheFadingColumnIsFlatInTheConstantsWhite) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/teleport.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/teleport.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/teleport.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Teleport)) << log();
-  float* radius = static_cast<float*>(findAdjustable("teleport_radius")->variable);
-  float* height = static_cast<float*>(findAdjustable("teleport_display_scale")->variable);
-  const float savedRadius = *radius, savedHeight = *height;
-  *radius = *height = 1.0f;
+TEST_F(D3dTeleportColumn, AfterTheInfectionTheFadingColumnIsFlatInTheConstantsWhite) {
   robot_->infected = 1;
   infected_alpha = 0x90;
   infected_color[0] = 40, infected_color[1] = 220, infected_color[2] = 10;
@@ -670,8 +675,6 @@ TEST_F(D3dRobotLooks, AfterTheInfectionTheFadingColumnIsFlatInTheConstantsWhite)
   EXPECT_GT(columnDraws, 0) << "the column is drawn";
   robot_->teleport_phase = 0;
   robot_->infected = 0;
-  *radius = savedRadius;
-  *height = savedHeight;
 }
 }  // namespace
 
