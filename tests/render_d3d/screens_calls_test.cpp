@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "engine3d/pixel_format.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
@@ -320,15 +321,23 @@ TEST_F(Setap, ListsTheDevicesAndPrefersTheLastHardwareOne) {
   EXPECT_EQ(gSetap.mode.bitsPerPixel, 32);
 }
 
-// A machine with no device to list says so in the dialog's own words.
+// A machine with no device to list says so in the dialog's own words, in a box captioned "Setup" (the
+// platform layer notes each box it is asked for); the game's debug log gets no line of its own.
+std::string gSetapBoxLines;
+void keepSetapBoxLines(const char* text) { gSetapBoxLines += text; }
+
 TEST_F(Setap, NoDeviceToListIsShownInTheDialogsWords) {
   openDebugLogs();
+  gSetapBoxLines.clear();
+  platSetLogSink(keepSetapBoxLines);
   const std::vector<PlatGlDevice> none;
   setapUseDevices(&none);
   setapInitDialog(dialog_);
+  platSetLogSink(nullptr);
   closeDebugLogsForTests();
-  EXPECT_NE(dir_.read("DEBUG.LOG").find("Setup: Unable to enumerate DirectDraw drivers\n"), std::string::npos)
-      << dir_.read("DEBUG.LOG");
+  EXPECT_NE(gSetapBoxLines.find("MessageBox [Setup]: Unable to enumerate DirectDraw drivers\n"), std::string::npos)
+      << gSetapBoxLines;
+  EXPECT_EQ(dir_.read("DEBUG.LOG").find("Setup: "), std::string::npos) << dir_.read("DEBUG.LOG");
 }
 
 TEST_F(Setap, SoftwareOnlyMachineHasSoftwareSupport) {
