@@ -77,8 +77,10 @@ void loadTexture(int slot, const char* path) {
   std::memset(&record, 0, sizeof record);
   if (!read3dfHeader(path, &record)) return;
   gTextureSlots[slot] = record;
+  const int savedKey = textureLoadColorKey(path);
   setTextureScale(slot);
   addTextureToBank(slot, path);
+  textureLoadColorKeyDone(savedKey);
 }
 
 void uploadTexture(int slot, const char* path) {

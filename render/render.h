@@ -90,6 +90,11 @@ void clearBumpTable(int flag);
 // hardware renderer only when its bank is the one on the device now (no switch would bring it), else the
 // switch to its bank does.
 void textureJoinedBank(int slot, const char* name);
+// loadTexture around the recording of a file: the build's colour-key switch for that file (a hardware
+// renderer keys the effect textures unless the caller fixed the switch); the first returns the switch
+// as the caller had it, which the second puts back.
+int textureLoadColorKey(const char* path);
+void textureLoadColorKeyDone(int saved);
 // A texture already recorded that a later material lists again has joined further banks: a hardware
 // renderer puts it on the device when one of them is the one there now, keyed as it was loaded.
 void textureJoinedMoreBanks(int slot, uint32_t addedBanks);

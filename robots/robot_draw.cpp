@@ -410,7 +410,6 @@ void Robot::Draw() {
     ModelWay way = ModelWay::Normal;
     if (r->frozen_timer != 0) {
       way = ModelWay::Frozen;
-      for (int& c : gAnimatAmbient) c = frozen_robot_intensity;
       // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
       robotLook(RobotLook::Frozen, 0xFF000000u | static_cast<uint32_t>(std::clamp(frozen_robot_intensity, 0, 255)) * 0x010101u);
     }

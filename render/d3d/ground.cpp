@@ -321,8 +321,8 @@ void drawWater() {
   const uint32_t savedState = gRenderState;
   const uint32_t savedConstant = gConstantColor;
   // Translucent, Gouraud-shaded, depth-tested and not written: the lake bed shows through.
+  // The blend is the transparent one alone; the states set here stand for the word.
   gRenderState = (gRenderState & ~0x3FFFFu) | RS_LIQUID;
-  dxApplyEngineState();
   dxBeginTransparent();
   dxSetConstantColor(waterAlpha() | 0x00FFFFFFu);
   dxColorMask = 0x00FFFFFFu;

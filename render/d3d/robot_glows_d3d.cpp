@@ -250,10 +250,9 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       }
       break;
     case RobotLook::InfectionEnd:
+      // Only the blend ends: colour from the constant and flat shading stay for what follows.
       engineStatesAgain();
       dxEndBlend();
-      dxRgbFromVertices();
-      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
       dxForgetEngineState();
       break;
     default: break;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "core/log.h"
 #include "platform/system.h"
 
 SetapSelection gSetap;
@@ -21,7 +20,6 @@ constexpr SetapMode DISPLAY_MODES[] = {{640, 480, 16, 0}, {640, 480, 32, 0}, {80
                                        {800, 600, 32, 0}, {1024, 768, 16, 0}, {1024, 768, 32, 0}};
 
 void setapMessage(const char* text) {
-  debugLog("Setup: %s", text);
   platMessageBox(text, "Setup", BOX_OK, BOX_ICON_INFORMATION);
 }
 

@@ -1,6 +1,6 @@
 // The set-up dialog of the Direct3D-style build: a display driver, a GL device of that driver, a display
-// mode and four options, chosen from the lists of this machine and kept as the module's selection; the
-// applied choice goes into korvane.ini. The dialog's controls are plain lists here (no window of its own).
+// mode and four options, chosen from the lists of this machine and kept as the module's selection (applying
+// sets only the flag; nothing is written). The dialog's controls are plain lists here (no window of its own).
 #pragma once
 #include <string>
 #include <vector>

@@ -315,15 +315,17 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
 }
 }  // namespace
 
-// A file whose name holds "EFFECT" loads colour-keyed unless the caller fixed the switch. The bank holds
-// the name of the file being uploaded (it is written before the upload, and a bank switch reloads
-// under it), so the keying and its record match what the texture was loaded with.
-void downloadTexture(int slot, TextureSlot* given) {
-  const int savedKey = textureColorKey;
-  if (!fixedTextureColorKey && validSlot(slot) && dxNameWantsColorKey(textureBankName(slot).c_str())) textureColorKey = 1;
-  downloadSlotTexture(slot, given);
-  textureColorKey = savedKey;
+void downloadTexture(int slot, TextureSlot* given) { downloadSlotTexture(slot, given); }
+
+// A file whose name holds "EFFECT" is recorded (and, when its bank is on the device, uploaded) keyed,
+// unless the caller fixed the switch; a switch the caller set stays set.
+int textureLoadColorKey(const char* path) {
+  const int saved = textureColorKey;
+  if (!fixedTextureColorKey && dxNameWantsColorKey(path)) textureColorKey = 1;
+  return saved;
 }
+
+void textureLoadColorKeyDone(int saved) { textureColorKey = saved; }
 
 void createDynamicTexture(int slot) {
   if (!validSlot(slot) || !device) return;
@@ -437,9 +439,8 @@ void uploadBankTexture(int slot, const TextureBankEntry& e) {
 void textureJoinedBank(int slot, const char* name) {
   if (!validSlot(slot)) return;
   TextureBankEntry& e = gTextureBank[slot];
-  // Keyed as the upload would key it now, so a later switch brings it back the same.
-  const bool key = textureColorKey || (!fixedTextureColorKey && dxNameWantsColorKey(textureBankName(slot).c_str()));
-  e.flags = (key ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u) |
+  // Keyed as the loader asks now, so a later switch brings it back the same.
+  e.flags = (textureColorKey ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u) |
             (gDxLoadingGround ? BANK_GROUND : 0u);
   if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }

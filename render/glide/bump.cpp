@@ -215,6 +215,10 @@ void textureJoinedBank(int slot, const char* name) {
   if (gResidentBank >= 0 && (banks & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
+// The board's keying is chosen by each drawing, not per texture.
+int textureLoadColorKey(const char*) { return 0; }
+void textureLoadColorKeyDone(int) {}
+
 void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   if (gResidentBank >= 0 && (addedBanks & static_cast<uint32_t>(gResidentBank)))
     uploadTexture(slot, textureBankName(slot).c_str());

@@ -151,6 +151,9 @@ void logRendererAlignments() {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void clearBumpTable(int) {}
 void textureJoinedBank(int slot, const char* name) { uploadTexture(slot, name); }
+// No colour keys here.
+int textureLoadColorKey(const char*) { return 0; }
+void textureLoadColorKeyDone(int) {}
 // Every texture is taken as it loads; its banks change nothing here.
 void textureJoinedMoreBanks(int, uint32_t) {}
 void tileTextureLoaded(int, char*, IniFile*) {}

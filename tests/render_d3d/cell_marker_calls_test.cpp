@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "core/startup.h"
 #include "engine3d/camera.h"
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
@@ -95,6 +96,28 @@ TEST_F(D3dCellMarkers, EachMarkerIsAddedFlatInItsOwnColourWithoutDepthWrites) {
   EXPECT_EQ(s[s.size() - 3], rs(PRS_ZWRITEENABLE, 1));
   EXPECT_EQ(s[s.size() - 2], rs(PRS_ALPHABLENDENABLE, 0));
   EXPECT_EQ(s.back(), rs(PRS_COLORKEYENABLE, 0));
+}
+
+// The speed pick-up stands unturned and runs its 32-frame animation four frames a display frame: counters
+// 1 and 9 (frames 4 and 36) draw it alike, counters 0 and 1 do not.
+TEST_F(D3dCellMarkers, TheSpeedPickUpRunsItsAnimationFourFramesAStepUnturned) {
+  cell(0).flags |= 1u << 7;
+  const int saved = gFrameCounter;
+  auto corners = [&](int counter) {
+    gFrameCounter = counter;
+    dev_->calls.clear();
+    drawCellMarkers();
+    std::vector<std::pair<float, float>> out;
+    for (const PlatDeviceCall& c : dev_->calls)
+      if (c.kind == PlatDeviceCall::Draw)
+        for (const PlatTLVertex& v : c.vertices) out.emplace_back(v.sx, v.sy);
+    return out;
+  };
+  const auto atOne = corners(1), atNine = corners(9), atZero = corners(0);
+  gFrameCounter = saved;
+  ASSERT_FALSE(atOne.empty()) << "the pick-up is drawn";
+  EXPECT_EQ(atOne, atNine);
+  EXPECT_NE(atOne, atZero);
 }
 
 TEST_F(D3dCellMarkers, NothingToMarkStillSetsThePassesStates) {

@@ -217,6 +217,42 @@ TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) 
   EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
 }
 
+// The water's states before its first cell: the transparent blend's own (blended over the screen where
+// the device can, else only colour-keyed with blending left off), then Gouraud shading, depth test on and
+// depth writes off; no alpha blend of its own.
+TEST_F(D3dGround, WaterBeginsWithTheTransparentBlendAloneThenShadingAndDepth) {
+  using RS = std::vector<std::pair<uint32_t, uint32_t>>;
+  const RS after{{PRS_SHADEMODE, PSHADE_GOURAUD}, {PRS_ZENABLE, 1}, {PRS_ZWRITEENABLE, 0}};
+  const struct {
+    const char* name;
+    uint8_t invSrcColor;
+    RS blend;
+  } cases[] = {{"screen blend", 1,
+                {{PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_ONE}, {PRS_DESTBLEND, PBLEND_INVSRCCOLOR},
+                 {PRS_COLORKEYENABLE, 0}}},
+               {"colour key only", 0, {{PRS_COLORKEYENABLE, 1}}}};
+  LiquidTriangleMap[0][0] = 3;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) GroundMap[r][c].level = 2;
+  GroundMap[0][0].liquidTile = 1;
+  const uint8_t saved = dstBlendInvSrcColor;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dstBlendInvSrcColor = c.invSrcColor;
+    dev().calls.clear();
+    drawWater();
+    RS before;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::Draw) break;
+      if (call.kind == PlatDeviceCall::SetRenderState && call.a != PRS_TEXTUREHANDLE) before.emplace_back(call.a, call.b);
+    }
+    RS expected = c.blend;
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(before, expected);
+  }
+  dstBlendInvSrcColor = saved;
+}
+
 // A cell's texture and coordinates go through its slot's descriptor: the slot it selects, the offsets and
 // the scale of its coordinates.
 TEST_F(D3dGround, CellsTakeTheirTextureAndCoordinatesFromTheDescriptor) {

@@ -571,20 +571,36 @@ TEST_F(D3dRobotLooks, TheModelsTakeThePlacementsClipFlags) {
   robot_->stop_counter = 30;
 }
 
+// The walker standing in as the teleport model, its column one unit wide and high.
+class D3dTeleportColumn : public D3dRobotLooks {
+ protected:
+  void SetUp() override {
+    D3dRobotLooks::SetUp();
+    if (HasFatalFailure()) return;
+    const ScopedTempDir& files = modelDir();
+    files.write("effect/teleport.txt", files.read("robots/kvwalker.txt"));
+    files.write("effect/teleport.msh", files.read("robots/kvwalker.msh"));
+    files.write("effect/teleport.msa", files.read("robots/kvwalker.msa"));
+    ASSERT_TRUE(loadEffectModel(EffectModel::Teleport)) << log();
+    ASSERT_NE(effectModel(EffectModel::Teleport), nullptr) << log();
+    radius_ = static_cast<float*>(findAdjustable("teleport_radius")->variable);
+    height_ = static_cast<float*>(findAdjustable("teleport_display_scale")->variable);
+    savedRadius_ = *radius_, savedHeight_ = *height_;
+    *radius_ = *height_ = 1.0f;
+  }
+  void TearDown() override {
+    if (radius_) *radius_ = savedRadius_;
+    if (height_) *height_ = savedHeight_;
+    D3dRobotLooks::TearDown();
+  }
+  float *radius_ = nullptr, *height_ = nullptr;
+  float savedRadius_ = 0.0f, savedHeight_ = 0.0f;
+};
+
 // The teleport column: below phase 70 the scaled model flat in the constant's white, added to the frame,
 // the blend ended and the lit Gouraud colours given back after it; from 70 on the fading column keeps
 // the vertices' colours with the constant's alpha 255 - 16 x (phase - 70), added as well.
-TEST_F(D3dRobotLooks, TheTeleportColumnIsFlatWhiteThenFades) {
-  const ScopedTempDir& files = modelDir();
-  files.write("effect/teleport.txt", files.read("robots/kvwalker.txt"));
-  files.write("effect/teleport.msh", files.read("robots/kvwalker.msh"));
-  files.write("effect/teleport.msa", files.read("robots/kvwalker.msa"));
-  ASSERT_TRUE(loadEffectModel(EffectModel::Teleport)) << log();
-  ASSERT_NE(effectModel(EffectModel::Teleport), nullptr) << log();
-  float* radius = static_cast<float*>(findAdjustable("teleport_radius")->variable);
-  float* height = static_cast<float*>(findAdjustable("teleport_display_scale")->variable);
-  const float savedRadius = *radius, savedHeight = *height;
-  *radius = *height = 1.0f;
+TEST_F(D3dTeleportColumn, TheTeleportColumnIsFlatWhiteThenFades) {
   struct Case {
     int phase;
     bool white;
@@ -628,7 +644,64 @@ TEST_F(D3dRobotLooks, TheTeleportColumnIsFlatWhiteThenFades) {
     EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "lit colours again";
   }
   robot_->teleport_phase = 0;
-  *radius = savedRadius;
-  *height = savedHeight;
+}
+}  // namespace
+
+namespace {
+// An infected robot's sparkles end with the blend alone: the fading teleport column after them is drawn
+// flat, its red, green and blue from the constant's white, at the constant's alpha.
+TEST_F(D3dTeleportColumn, AfterTheInfectionTheFadingColumnIsFlatInTheConstantsWhite) {
+  robot_->infected = 1;
+  infected_alpha = 0x90;
+  infected_color[0] = 40, infected_color[1] = 220, infected_color[2] = 10;
+  infected_no = 0;
+  robot_->teleport_phase = 0;
+  ASSERT_TRUE(robotPrepareDraw(robot_));
+  robot_->Draw();
+  robot_->teleport_phase = 80;
+  dxEndBlend();
+  dxRgbFromVertices();
+  dev().calls.clear();
+  robot_->DrawEffects();
+  uint32_t shade = PSHADE_GOURAUD;
+  int columnDraws = 0;
+  for (const PlatDeviceCall& call : dev().calls) {
+    if (call.kind == PlatDeviceCall::SetRenderState && call.a == PRS_SHADEMODE) shade = call.b;
+    if (call.kind != PlatDeviceCall::Draw) continue;
+    ++columnDraws;
+    EXPECT_EQ(shade, uint32_t{PSHADE_FLAT});
+    for (const PlatTLVertex& v : call.vertices) EXPECT_EQ(v.color, 0x5FFFFFFFu) << std::hex << v.color;
+  }
+  EXPECT_GT(columnDraws, 0) << "the column is drawn";
+  robot_->teleport_phase = 0;
+  robot_->infected = 0;
+}
+}  // namespace
+
+namespace {
+// The folding legs' head is drawn lit even on a frozen robot: by the ground light under the robot as
+// when it is not frozen, not by the frozen grey (which is the constant's, for the untextured models).
+TEST_F(D3dRobotLooks, AFrozenFoldingRobotsHeadKeepsTheGroundLight) {
+  frozen_robot_intensity = 200;
+  legs_.Desc = 215;
+  robot_->stop_counter = 0;  // the head shows, unscaled
+  auto headColours = [&](int frozen) {
+    robot_->frozen_timer = frozen;
+    EXPECT_TRUE(robotPrepareDraw(robot_));
+    robot_->draw.legsPlaced = 0;  // the head alone
+    dev().calls.clear();
+    robot_->Draw();
+    dxFlushTriangles();
+    std::vector<uint32_t> rgb;
+    for (uint32_t c : colours()) rgb.push_back(c & 0x00FFFFFFu);
+    return rgb;
+  };
+  const std::vector<uint32_t> thawed = headColours(0), frozen = headColours(50);
+  ASSERT_FALSE(thawed.empty()) << "the head is drawn";
+  EXPECT_EQ(frozen, thawed);
+  for (uint32_t c : frozen) EXPECT_LT(c & 0xFFu, 200u) << std::hex << c << ": the frozen grey on the head";
+  robot_->frozen_timer = 0;
+  legs_.Desc = 200;
+  robot_->stop_counter = 30;
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/startup.h"
 #include "engine3d/pixel_format.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "ui/frame_stats.h"
 #include "ui/gameplay.h"
 #include "ui/main_window.h"
@@ -133,6 +134,20 @@ TEST_F(D3dPanel, ARectangleIsTwoBlendedFlatFacesBeforeThePanelCameraInItsColour)
   EXPECT_EQ(view.z, before.z);
   EXPECT_EQ(gCamEye[0], eyeX);
   EXPECT_EQ(gCamYY, scaleY);
+}
+
+// The untextured rectangle leaves no texture counted as current: the slot current before it sends its
+// handle again at its next selection instead of drawing untextured.
+TEST_F(D3dPanel, TheRectangleForgetsTheCurrentTexture) {
+  dxTextureHandles[5] = 55;
+  lastTextureNo = 5;
+  ASSERT_TRUE(drawScreenRect(100.0f, 60.0f, 300.0f, 200.0f, 0x40112233u));
+  EXPECT_EQ(lastTextureNo, -1);
+  dev().calls.clear();
+  dxSelectTexture(5);
+  EXPECT_EQ(lastState(PRS_TEXTUREHANDLE), 55u);
+  EXPECT_EQ(lastTextureNo, 5);
+  dxTextureHandles[5] = 0;
 }
 
 // The rect_* adjustables place the rectangle: a start moved by ten pixels' worth moves it ten pixels,
@@ -306,15 +321,23 @@ TEST_F(Setap, ListsTheDevicesAndPrefersTheLastHardwareOne) {
   EXPECT_EQ(gSetap.mode.bitsPerPixel, 32);
 }
 
-// A machine with no device to list says so in the dialog's own words.
+// A machine with no device to list says so in the dialog's own words, in a box captioned "Setup" (the
+// platform layer notes each box it is asked for); the game's debug log gets no line of its own.
+std::string gSetapBoxLines;
+void keepSetapBoxLines(const char* text) { gSetapBoxLines += text; }
+
 TEST_F(Setap, NoDeviceToListIsShownInTheDialogsWords) {
   openDebugLogs();
+  gSetapBoxLines.clear();
+  platSetLogSink(keepSetapBoxLines);
   const std::vector<PlatGlDevice> none;
   setapUseDevices(&none);
   setapInitDialog(dialog_);
+  platSetLogSink(nullptr);
   closeDebugLogsForTests();
-  EXPECT_NE(dir_.read("DEBUG.LOG").find("Setup: Unable to enumerate DirectDraw drivers\n"), std::string::npos)
-      << dir_.read("DEBUG.LOG");
+  EXPECT_NE(gSetapBoxLines.find("MessageBox [Setup]: Unable to enumerate DirectDraw drivers\n"), std::string::npos)
+      << gSetapBoxLines;
+  EXPECT_EQ(dir_.read("DEBUG.LOG").find("Setup: "), std::string::npos) << dir_.read("DEBUG.LOG");
 }
 
 TEST_F(Setap, SoftwareOnlyMachineHasSoftwareSupport) {

@@ -222,6 +222,48 @@ TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
   }
 }
 
+// A switch counts no texture as current: the slot that was current before sends its new handle at its
+// next selection instead of leaving the released one on the device.
+TEST_F(D3dTextureBanks, ASwitchForgetsTheCurrentTexture) {
+  switchTextureBank(6);
+  dxSelectTexture(102);
+  ASSERT_EQ(lastTextureNo, 102);
+  switchTextureBank(2);
+  EXPECT_EQ(lastTextureNo, -1);
+  ASSERT_NE(dxTextureHandles[102], 0u);
+  dev().calls.clear();
+  dxSelectTexture(102);
+  ASSERT_FALSE(dev().calls.empty());
+  EXPECT_EQ(dev().calls.back().kind, Call::SetRenderState);
+  EXPECT_EQ(dev().calls.back().a, uint32_t{PRS_TEXTUREHANDLE});
+  EXPECT_EQ(dev().calls.back().b, dxTextureHandles[102]);
+}
+
+// The name rule belongs to loading a file: a texture uploaded without loadTexture takes the caller's key
+// switch as it stands, whatever its file is called, and so does its bank record.
+TEST_F(D3dTextureBanks, AnUploadOutsideTheLoaderFollowsTheCallersSwitchOnly) {
+  const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
+  dir_.write("effect/b.3df", std::string(file.begin(), file.end()));
+  switchTextureBank(8);
+  gTextureBankMask = 8;
+  textureColorKey = 0;
+  fixedTextureColorKey = 1;
+  loadTexture(111, "effect/b.3df");  // recorded unkeyed: the caller fixed the switch
+  fixedTextureColorKey = 0;
+  const struct {
+    int key;
+    uint32_t alpha;
+  } cases[] = {{0, 0xFFu}, {1, 0u}};
+  for (const auto& c : cases) {
+    textureColorKey = c.key;
+    uploadTexture(111, "effect/b.3df");
+    textureColorKey = 0;
+    ASSERT_NE(dxTextureHandles[111], 0u);
+    EXPECT_EQ(alphaOf(111), c.alpha) << "switch " << c.key;
+    EXPECT_EQ((gTextureBank[111].flags & BANK_COLOR_KEY) != 0, c.key != 0) << "switch " << c.key;
+  }
+}
+
 // The switch empties the device, the parts' shadow textures with the rest: it renders them again into
 // the slots they keep, a head's and the alien walker's, and leaves the whole-body turner without one.
 class D3dPartShadowBanks : public D3dModel {

@@ -145,6 +145,31 @@ TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
   EXPECT_FLOAT_EQ(quads->vertices[4].tu, 0.0f);  // age 0: picture 0
 }
 
+// Splash vertices carry the splash colour, alpha included (half under the stippled fall-back), even when
+// an earlier draw (a ribbon trail) left the vertices' alpha in the colour mask.
+TEST_F(D3dWeather, SplashesKeepTheirColoursAlphaAfterAnAlphaFromVerticesDraw) {
+  rain_drop_color[0] = 0xAA, rain_drop_color[1] = 0xB4, rain_drop_color[2] = 0xC8;
+  const struct {
+    bool stippled;
+    uint32_t colour;
+  } cases[] = {{false, 0xFFAAB4C8u}, {true, 0x80AAB4C8u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stippled ? "stippled" : "blended");
+    noBlending = stipple = c.stippled;
+    dxColorMask = 0xFFFFFFFFu;  // a ribbon trail's end: RGB and alpha from the vertices
+    num_drops = 0;
+    gSplashTail = 0;
+    gSplashHead = 1;
+    gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 0, 0};
+    dev().calls.clear();
+    renderRainDrops();
+    ASSERT_EQ(gDxWeather.splashes, 1);
+    const PlatDeviceCall* quads = draws().back();
+    ASSERT_EQ(quads->vertices.size(), 4u);
+    for (const PlatTLVertex& v : quads->vertices) EXPECT_EQ(v.color, c.colour);
+  }
+}
+
 // The rain selects the ground bank's ice texture (once, skipped when it is already the current one) before
 // its blending starts, then draws the streaks untextured and the splashes with their own texture; the ice
 // stays the current slot between the two.

@@ -1,10 +1,12 @@
 // Which cells the cell markers are drawn on, over lev_01 (the walk that every build shares): the rows the
 // ground drawing walks up to, not including, its last, and per row its columns up to, not including, the
 // last; a cut map's closed rows carry none.
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
@@ -13,6 +15,7 @@
 #include "engine3d/mesh_types.h"
 #include "logic/effect_models.h"
 #include "render/ground_view.h"
+#include "robots/grid_services.h"
 #include "tests/support/level_data_fixture.h"
 #include "tests/support/marker_cells.h"
 #include "tools/levelview/levelview.h"
@@ -92,8 +95,14 @@ TEST_F(CellMarkerCells, ACutMapsClosedRowsCarryNoMarkers) {
   EXPECT_EQ(gMarkedCells, (std::set<std::pair<int, int>>{{r, c}}));
 }
 
-// The speed pick-up turns with the frame counter, a step a frame, a whole turn in 256 frames.
-TEST_F(CellMarkerCells, TheSpeedPickUpTurnsWithTheFrameCounter) {
+// The speed pick-up stands unturned whatever the frame counter; its animation runs four model frames a
+// display frame: a counter of 1 draws the model as its own draw at frame 4 does, unturned.
+std::vector<std::array<float, 9>> gSeen;
+void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  gSeen.push_back({a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+}
+
+TEST_F(CellMarkerCells, TheSpeedPickUpStandsUnturnedAndRunsFourFramesAStep) {
   Animat* speed = effectModel(EffectModel::AlienSpeed);
   ASSERT_NE(speed, nullptr) << "the level's effect models";
   const int r = row_, c = column_;
@@ -102,19 +111,37 @@ TEST_F(CellMarkerCells, TheSpeedPickUpTurnsWithTheFrameCounter) {
   VisibleGround.firstRow = r;
   VisibleGround.lastRow = r + 1;
   VisibleGround.rowFirst[r] = c, VisibleGround.rowLast[r] = c + 1;
-  const uint32_t savedCounter = gFrameCounter;
+  const int savedCounter = gFrameCounter;
   const int32_t savedDisable = disable_boosters;
   disable_boosters = 0;
-  auto headingAt = [&](uint32_t counter) {
+  auto markersAt = [&](int counter) {
     gFrameCounter = counter;
-    speed->headingCos = 2.0f, speed->headingSin = 2.0f;  // no heading: the draw sets it
-    drawMarkers();
-    return std::pair{speed->headingCos, speed->headingSin};
+    gSeen.clear();
+    gTriangleObserver = seeTriangle;
+    drawCellMarkers();
+    flushSpans();
+    gTriangleObserver = nullptr;
+    return gSeen;
   };
-  const auto first = headingAt(0), quarter = headingAt(64), turned = headingAt(256);
-  EXPECT_NE(first.first, 2.0f) << "the pick-up was not drawn";
-  EXPECT_NE(first, quarter) << "the pick-up stands still";
-  EXPECT_EQ(first, turned);
+  const float x = (c + 0.5f) * 200.0f, y = (r + 0.5f) * 200.0f;
+  const float z = static_cast<float>(speed_booster_level) + (GetGroundHeight(x, y) - 10.0f);
+  auto modelAt = [&](int frame) {
+    gSeen.clear();
+    gTriangleObserver = seeTriangle;
+    gConstantColor = 0xFF000000u | static_cast<uint32_t>(speed_booster_intensity) * 0x010101u;
+    gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
+    speed->DrawEffect(x, y, z, 0, 0, frame, nullptr, -1);
+    flushSpans();
+    gTriangleObserver = nullptr;
+    return gSeen;
+  };
+  const auto first = markersAt(1), later = markersAt(65), still = markersAt(0);
+  const auto atFour = modelAt(4), atZero = modelAt(0);
+  ASSERT_FALSE(first.empty()) << "the pick-up was not drawn";
+  EXPECT_NE(atFour, atZero) << "the model's frames 0 and 4 look alike";
+  EXPECT_EQ(first, atFour) << "a counter of 1 is frame 4, unturned";
+  EXPECT_EQ(later, first) << "65 frames later: frame 260, one whole run of 32 on, no turn";
+  EXPECT_EQ(still, atZero);
   gFrameCounter = savedCounter;
   disable_boosters = savedDisable;
   Battlefield[0][r][c].flags &= ~(1u << 7);
