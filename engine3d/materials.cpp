@@ -128,7 +128,8 @@ bool loadMaterials(const char* path, int elementTextures) {
       continue;
     }
     if (gMaterialCount >= MATERIAL_TABLE_SIZE) {
-      quitOnError("Material table full (%d rows) at '%s' in %s\n", MATERIAL_TABLE_SIZE, material, path);
+      debugLog("Material table full (%d rows) at '%s' in %s\n", MATERIAL_TABLE_SIZE, material, path);
+      quitOnError("MATERIAL_TABLE_SIZE - za malo\n");
       return false;
     }
     MaterialEntry& row = gMaterialTable[gMaterialCount];
@@ -138,7 +139,8 @@ bool loadMaterials(const char* path, int elementTextures) {
     row.twoSided = std::strstr(material, "_2") != nullptr || std::strstr(material, "-2") != nullptr;
     if (row.animated) {
       if (ANIMATED_MATERIAL_BASE + gAnimatedTextureCount >= EFFECT_SPRITE_COUNT) {
-        quitOnError("Too many animated materials at '%s' in %s\n", material, path);
+        debugLog("Too many animated materials at '%s' in %s\n", material, path);
+        quitOnError("EFFECT_SPRITE_COUNT - za malo\n");
         return false;
       }
       copyBounded(gAnimatedTextureName, sizeof(gAnimatedTextureName), texture);

@@ -95,6 +95,7 @@ TEST_F(MaterialsTest, OverlongNamesAndFullTableAreRefused) {
   EXPECT_FALSE(loadMaterials("many.txt", 0));
   EXPECT_EQ(gMaterialCount, MATERIAL_TABLE_SIZE);
   EXPECT_TRUE(logHas("Material table full"));
+  EXPECT_TRUE(logHas("MATERIAL_TABLE_SIZE - za malo"));
 }
 
 // A line holds at most 127 characters: one of exactly 127 (line feed not counted) is a row, one of 128
