@@ -11,6 +11,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
+#include "core/adjust_checks.h"
 #include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
@@ -426,6 +427,8 @@ void loadShopMarkModels() {
                                            "b-shield", "b-cloak", "b-maxwep", "b-maxdef"};
   for (int i = 0; i < 9; ++i) {
     if (stillRegistered(gBoosterModels[i], gBoosterIndex[i])) continue;
+    // The effect models' rule for every scale an adjustable gives: at 0 or less a model flattens.
+    if (!requirePositiveAdjustable("shop_booster_load_scale", shop_booster_load_scale)) return;
     const std::string base = std::string("effect\\") + kBoosters[i];
     gBoosterModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), shop_booster_load_scale, true, 0,
                                       &gBoosterIndex[i]);
@@ -440,6 +443,7 @@ void loadCellMarkModels() {
     gMetalModel = loadMarkModel("effect\\metal", "effect\\metal.vue", 0.05f, false, 0, &gMarkerIndex, false);
   for (int i = 0; i < 4; ++i) {
     if (stillRegistered(gBoostPickupModels[i], gPickupIndex[i])) continue;
+    if (!requirePositiveAdjustable("booster_load_scale", booster_load_scale)) return;
     const std::string base = "effect\\boost_" + std::to_string(i + 1);
     gBoostPickupModels[i] = loadMarkModel(base.c_str(), (base + ".msa").c_str(), booster_load_scale, true, 0,
                                           &gPickupIndex[i]);

@@ -12,6 +12,8 @@ mkdir -p "$work"
 stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
+# adjust.ini's row for the last side is the same setting, written back at every exit: it says the same.
+sed -i 's/^last_side_played=0$/last_side_played=1/' "$work/adjust.ini"
 fail=0
 orig="$work/adjust.ini.orig"
 cp "$work/adjust.ini" "$orig"

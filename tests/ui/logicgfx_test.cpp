@@ -256,9 +256,9 @@ TEST_F(LogicGfxSampleData, TheMarkerKeepsItsNormalsAndAllFourPickUpsLoad) {
   gCubeModel = nullptr;
 }
 
-// The interface models are read by the model loaders, which end the program on a file that is missing
-// or a model they cannot make: a pick-up's scale of 0 (its row missing from adjust.ini) flattens the
-// model so that its faces have no normals.
+// The interface models are read by the model loaders, which end the program on a file that is missing;
+// a pick-up's scale of 0 (its row missing from adjust.ini) ends it naming the adjustable, before the
+// flattened model could.
 TEST_F(LogicGfxSampleData, AMissingModelOrAZeroScaleEndsTheProgram) {
   const struct {
     const char* what;
@@ -266,8 +266,8 @@ TEST_F(LogicGfxSampleData, AMissingModelOrAZeroScaleEndsTheProgram) {
     float pickUpScale;
     const char* message;
   } cases[] = {  // the data let go last
-      {"pick-ups at scale 0", true, 0.0f, "calcFaceNormals"},
-      {"no data", false, 1.0f, "Unable to open effect\\metal.msh\n"},
+      {"pick-ups at scale 0", true, 0.0f, "adjust.ini: booster_load_scale is 0"},
+      {"no data", false, 1.0f, "VFS open failed\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
