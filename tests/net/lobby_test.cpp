@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "battlefield/level_data.h"
 #include "core/game_console.h"
 #include "core/log.h"
@@ -848,6 +851,33 @@ struct Udp {
     return s->ReceiveFrom(reply, 512, &from, &truncated);
   }
 };
+
+// The replier names the machine's address once its socket is made: a machine that gets no socket has
+// no replier and writes no address line.
+TEST_F(LoggedLobby, TheReplierNamesTheAddressOnceItsSocketIsMade) {
+  Use(46731);
+  gLocalIp = LOCAL2;
+  // Every descriptor below the lowest free one is taken: a limit there leaves no room for a socket.
+  const int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool withoutSocket = startReplier();
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_FALSE(withoutSocket);
+  std::string log = RawLog();
+  EXPECT_NE(log.find("Unable to create network responder socket\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Selected IP Address"), std::string::npos) << log;
+  ASSERT_TRUE(startReplier());
+  log = RawLog();
+  const size_t selected = log.find("Selected IP Address 127.0.0.2\n");
+  ASSERT_NE(selected, std::string::npos) << log;
+  EXPECT_EQ(log.find("setsockopt(replier_sockfd"), selected + std::strlen("Selected IP Address 127.0.0.2\n")) << log;
+}
 
 TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
   Use(46181);
