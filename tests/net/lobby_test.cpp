@@ -996,6 +996,15 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   for (size_t at = log.find("Replier asked for ping"); at != std::string::npos; at = log.find("Replier asked for ping", at + 1))
     ++pings;
   EXPECT_EQ(runs, pings + 1) << log;
+  // After its broadcast option the search itself writes nothing more to the log: what follows is the
+  // replier's.
+  for (size_t at = log.find('\n', log.find("setsockopt(sockfd, SOL_SOCKET")) + 1; at < log.size();) {
+    const size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    EXPECT_TRUE(line == "ReplierThread running...\n" || line == "Replier asked for ping\n" || line == "Pong sent\n")
+        << line;
+    at = end == std::string::npos ? log.size() : end + 1;
+  }
 }
 #endif
 
@@ -1023,8 +1032,10 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   EXPECT_EQ(lobbyServerParameters(), list.parameters);
   requestLobbyLeave();
   for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  const size_t beforeStop = Log().size();
   stopServer();
   const std::string log = Log();
+  EXPECT_EQ(log.substr(beforeStop), "") << "the server's stop ends silently";
   size_t at = 0;
   for (const char* line : {"lasthostname = 127.0.0.1\n", "Creating socket\n", "Binding socket\n",
                            "Connecting socket to 127.0.0.1 46271\n", "Connected socket\n", "Sending HELO\n",
