@@ -2,16 +2,12 @@
 // frame, so they reach the screen in full- and half-resolution frames alike (the latter doubled).
 #include <string>
 
-#include "battlefield/main_bases.h"
-#include "core/startup.h"
 #include "engine3d/camera.h"
 #include "engine3d/pixel_format.h"
-#include "logic/logic_loop.h"
 #include "render/render.h"
-#include "robots/parts.h"
-#include "robots/player.h"
 #include "robots/production.h"
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/queued_robot.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
 #include "ui/overlay_marks.h"
@@ -31,23 +27,12 @@ class PendingPreview : public GeneratedLevelTest {
     ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
     view = viewer_.InitialView(0);
     setupCamera();
-    gLoadPartModels = false;
-    InitPartDefinitions();
-    InitPlayers();
-    human_player_nr = 0;
-    ASSERT_NE(gMainBases[0].state, BASE_NONE) << "lev_01 gives player 0 a base";
-    ASSERT_NE(gPlayers[0], nullptr);
-    gPlayers[0]->funds = 1000000;
-    ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+    kvtest::queueRobotForPlayer0();
   }
   void TearDown() override {
     gHalfResFrame = 0;
     gHalfResolution = 0;
-    clearProductionQueues();
-    abortGame();
-    deleteAllPlayers();
-    freePartDefinitions();
-    gLoadPartModels = true;
+    kvtest::clearQueuedRobot();
     GeneratedLevelTest::TearDown();
   }
   LevelView viewer_;
