@@ -789,11 +789,10 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
                             "Starting network\n", "initial gNetFD = ", "gOurPlayer = 1\n"}))
       << log.substr(0, 3000);
   EXPECT_EQ(countOf(log, "gOurPlayer = "), 1u) << "written once, by the socket's opening";
-  // Taking the players over names each of them; measuring the pings writes nothing.
+  // Taking the addresses over and measuring the pings write nothing.
   const size_t players = log.find("Loading player data\n"), network = log.find("Starting network\n");
   ASSERT_LT(players, network);
-  EXPECT_EQ(log.substr(players, network - players),
-            "Loading player data\nNetwork player 0: alpha side 0\nNetwork player 1: bravo side 1\n");
+  EXPECT_EQ(log.substr(players, network - players), "Loading player data\n");
 }
 
 // While player 1 is silent, the overlay's text counts down under the name it has in the lobby.
