@@ -1,6 +1,7 @@
 // The production preview in the software build: its box, frame and scan line are drawn into the memory
 // frame, so they reach the screen in full- and half-resolution frames alike (the latter doubled).
 #include <string>
+#include "tests/support/level_view_start.h"
 
 #include "engine3d/camera.h"
 #include "engine3d/pixel_format.h"
@@ -21,12 +22,8 @@ class PendingPreview : public GeneratedLevelTest {
  protected:
   void SetUp() override {
     GeneratedLevelTest::SetUp();
-    LevelViewSettings settings;
-    settings.level = "lev_01";
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    view = viewer_.InitialView(0);
-    setupCamera();
+    kvtest::loadLevelAtStartView(viewer_, "lev_01");
+    if (HasFatalFailure()) return;
     kvtest::queueRobotForPlayer0();
   }
   void TearDown() override {
