@@ -165,7 +165,7 @@ void typeIntroText(const char* text) {
       done = true;
     } else {
       shown = platIsHeadless() ? frames : static_cast<int>(static_cast<uint64_t>(platTicks() - start) * len / span);
-      if (shown >= len) {
+      if (shown > len) {
         shown = len;
         done = true;
       }
@@ -508,5 +508,12 @@ void runIntroScript(const char* path) {
   // A quit request that came before the script (during a video) ends it before its first line.
   if (platQuitWaiting()) takeMessages();
   while (!gIntroSkip.load() && nextCommand(text.data(), text.size(), &pos, &c)) runCommand(c);
-  platDiscardInput();
+  // What came in since the script last looked goes through the window procedure (the input state and
+  // keys.log see it). A close request among it ends the intro rather than being lost.
+  InputMessage m;
+  while (peekInputMessage(&m, true))
+    if (m.message == MSG_QUIT) {
+      gIntroQuit = true;
+      break;
+    }
 }

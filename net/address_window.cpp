@@ -191,9 +191,6 @@ void chooseLocalAddressInWindow(const std::vector<uint32_t>& choices) {
   if (choices.empty()) return;
   const uint32_t ip = runAddressWindow(choices);
   gLocalIp = ip;
-  char dotted[16];
-  formatIpv4(ip, dotted, sizeof dotted);
-  if (ip) debugLog("Address window: %s chosen\n", dotted);
-  else debugLog("Address window cancelled: no multiplayer address\n");
+  // The replier started before the window asked: the address it announced then was none yet.
   logSelectedAddress();
 }

@@ -159,7 +159,6 @@ void searchBody() {
     std::lock_guard<std::mutex> lock(gSearchMutex);
     gFoundServers = found;
   }
-  debugLog("Server search: %d found\n", static_cast<int>(found.size()));
   gSearchOutcome = found.empty() ? 2 : 1;
   gLfsRunning = 0;
 }
@@ -215,6 +214,7 @@ bool startReplier() {
     debugLog("Unable to create network responder socket\n");
     return false;
   }
+  logSelectedAddress();
   debugLog("%s = %d\n", "setsockopt(replier_sockfd, SOL_SOCKET, SO_BROADCAST, (char *)&trueval, sizeof(trueval))",
            socket->EnableBroadcast() ? 0 : -1);
   // Every local address by default, so that broadcasts reach it.
@@ -253,12 +253,8 @@ void InitReplier() {
     ini.GetString("LocalAddress", setting, sizeof setting, "");
     readLanTestSettings(ini);
   }
+  // The address is settled here, or (several to choose from) once the address window has asked.
   gLocalIp = chooseLocalAddress(setting, listLocalInterfaces(), &gAddressChoices);
-  // The address is settled here, or once the address window has asked.
-  if (!gAddressChoices.empty())
-    debugLog("Several network addresses and no LocalAddress in korvane.ini: the address window asks\n");
-  else
-    logSelectedAddress();
   static bool hooked = false;
   if (!hooked) addExitHook(stopLobbyThreads);
   hooked = true;
@@ -374,6 +370,5 @@ int measurePings(const uint32_t* addresses, int count) {
   if (slowest >= 150) proposal = 10;
   socket->Close();
   gSyncProposal = proposal;
-  debugLog("Ping measurement: slowest best reply %u ms, proposing %d\n", slowest, proposal);
   return proposal;
 }

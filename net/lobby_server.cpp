@@ -449,7 +449,6 @@ void ServerThread() {
   gServerRunning = 0;
   gListener.Close();
   gLobbyMaxPlayers = 0;
-  debugLog("Lobby server stopped\n");
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
 #include "core/log.h"
-#include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
 #include "robots/robot.h"
@@ -377,7 +376,8 @@ bool Legs_JetPack::CanEnterCell(int x, int y) {
 namespace {
 Animat* gJetflameModel = nullptr;
 int gJetflameIndex = -1;
-// Set when the last load found no usable model: the flame is then skipped, not looked for again each frame.
+// Set when the last load gave no model (only where a fatal error returns, as in tests): the flame is then
+// skipped, not looked for again each frame.
 bool gJetflameMissing = false;
 
 bool jetflameLoaded() {
@@ -391,10 +391,7 @@ bool loadJetflameModel() {
   gJetflameModel = nullptr;
   gJetflameIndex = -1;
   gJetflameMissing = true;
-  if (!VfsFile("effect\\jetflame.msh", "rb").IsOpen()) {
-    debugLog("Jet flame model effect\\jetflame.msh not found\n");
-    return false;
-  }
+  // A missing file ends the program through the loaders.
   loadMaterials("effect\\jetflame.txt", 0);
   gJetflameModel = createAnimat("effect\\jetflame.msh", "effect\\jetflame.msa", 1.0f);
   gLoadScale = 1.0f;
@@ -406,8 +403,7 @@ bool loadJetflameModel() {
   return true;
 }
 
-// Programs that draw without the interface's graphics start-up (tools, tests) load it with the first flame. A
-// model found missing stays missing (logged once) until the graphics start-up loads again.
+// Programs that draw without the interface's graphics start-up (tools, tests) load it with the first flame.
 Animat* jetflameModel() {
   if (jetflameLoaded()) return gJetflameModel;
   if (gJetflameMissing) return nullptr;

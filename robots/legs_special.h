@@ -150,8 +150,7 @@ class Legs_Hovercraft : public RobotLegs {
 
 class Animat;
 // The jet-flame model (effect\jetflame): loaded by the interface graphics start-up (loadJetflameModel, which
-// always looks again), or else by the first flame drawn. Null when the data has none; a missing model is
-// logged once and then skipped until the start-up loads again.
+// always looks again), or else by the first flame drawn. A missing file is fatal (the model loaders).
 bool loadJetflameModel();
 Animat* jetflameModel();
 // Each build's drawing of the flame model at a point: translucent and additive, in white.

@@ -154,9 +154,9 @@ void drawRobotBrackets(const Robot* r, uint16_t berserk) {
 int baseStatusOffset(int energy, int lives) {
   // A start energy of 0 is outside the design: the marker then stays at the stage's start.
   const int full = initial_base_energy;
+  // Energy above the start or below nothing moves the marker off its stage (the drawing leaves out a
+  // marker beyond the screen).
   int e = full > 0 ? (full - energy) * 73 / full : 0;
-  if (e < 0) e = 0;
-  if (e > 73) e = 73;
   if (lives == 2) e += 73;
   else if (lives == 1) e += 146;
   return e;

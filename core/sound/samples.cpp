@@ -157,15 +157,12 @@ int32_t clampVolume(int64_t volume) { return static_cast<int32_t>(std::clamp<int
 int32_t clampPan(int64_t pan) { return static_cast<int32_t>(std::clamp<int64_t>(pan, -10000, 10000)); }
 
 void initSound() {
-  if (no_sound) {
-    debugLog("Sound: off (nosound), running silent\n");
-  } else {
-    debugLog("Initializing sound\n");
-    int rate = gSoundMixRate ? gSoundMixRate : 44100;
-    if (InitSound(0, rate, 8) != 0) debugLog("DSS initialization error\n");
-    // The manager comes next whatever the device said: without one it refuses, and the start goes on silent.
-    if (InitSampleManager(8, 255) != 0) debugLog("Sample manager initialization error\n");
-  }
+  if (no_sound) return;
+  debugLog("Initializing sound\n");
+  int rate = gSoundMixRate ? gSoundMixRate : 44100;
+  if (InitSound(0, rate, 8) != 0) debugLog("DSS initialization error\n");
+  // The manager comes next whatever the device said: without one it refuses, and the start goes on silent.
+  if (InitSampleManager(8, 255) != 0) debugLog("Sample manager initialization error\n");
 }
 
 int InitSound(int, int, int poolSize) {

@@ -9,6 +9,7 @@
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "render/render.h"
+#include "render/soft/soft_internal.h"
 #include "robots/robot.h"
 #include "ui/draw2d.h"
 #include "ui/gameplay.h"
@@ -30,6 +31,18 @@ void drawSmallMap() {
   gRenderState &= ~0x3FF00u;
 }
 
+namespace {
+// Points the 2D target at the memory frame (full width, 1280 bytes a row) once the queued triangles are
+// in it; false without a memory frame.
+bool pointAtMemoryFrame() {
+  if (!gFrameBuffer) return false;
+  flushSpans();
+  gScreenPtr = gFrameBuffer;
+  gScreenPitch = FRAME_WIDTH * 2;
+  return true;
+}
+}  // namespace
+
 void drawPendingRobot() {
   int remaining = 0, total = 0;
   Robot* robot = pendingRobot(&remaining, &total);
@@ -38,25 +51,23 @@ void drawPendingRobot() {
   const int half = gHalfResFrame ? 1 : 0;
   const int x = half ? 5 : 10, y = half ? 195 : 390, w = half ? 30 : 60, h = half ? 30 : 60, b = half ? 2 : 4;
   gViewX = x, gViewY = y, gViewWidth = w, gViewHeight = h;
-  // The frame behind the 3D pass, through the renderer's own lock.
-  if (lockFrame()) {
+  // The box goes straight into the memory frame, under the model: in a half-resolution frame that is the
+  // quarter the frame's end doubles onto the screen, so the box is doubled with the rest.
+  if (pointAtMemoryFrame()) {
     fillRect(x - b, y - b, x + w + b, y + h + b, makeScreenPixel(189, 16, 6));
     const uint16_t frame = makeScreenPixel(155, 101, 0);
     drawVLineOn(gScreenPtr, gScreenPitch, x, y, y + h, frame);
     drawVLineOn(gScreenPtr, gScreenPitch, x + w, y, y + h, frame);
     drawHLineOn(gScreenPtr, gScreenPitch, x, y, x + w, frame);
     drawHLineOn(gScreenPtr, gScreenPitch, x, y + h, x + w, frame);
-    unlockFrame();
   }
   gRenderState &= ~0x3FF00u;
   gConstantColor = 0x00FFFFFFu;
   drawPendingRobotModel(robot);
   const int progress = pendingProgress(remaining, total);
   const int row = half ? (395 + progress) / 2 : 395 + progress;
-  if (row < SCREEN_HEIGHT && lockFrame()) {
+  if (row < SCREEN_HEIGHT && pointAtMemoryFrame())
     drawHLineOn(gScreenPtr, gScreenPitch, gViewX, row, gViewX + gViewWidth, makeScreenPixel(155, 101, 0));
-    unlockFrame();
-  }
   gRenderState &= ~0xFF00u;
   gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
   setupCamera();

@@ -53,13 +53,16 @@ menu=$(grep -n -m1 -F "Loading menu !!!" "$work/DEBUG.LOG" | cut -d: -f1)
 [ "$(grep -c -F 'Loading geometry from file: effect\trumna.msh' "$work/DEBUG.LOG")" = 1 ] ||
   { echo "the menu scenes are built more than once"; fail=1; }
 
-# "nosound": the sound device is never opened, and the log says so.
+# "nosound": the sound device is never opened (nor asked for), and the start goes on to its end.
 rm -f "$work/DEBUG.LOG"
 KV_HEADLESS=1 KV_DATA_DIR="$work" timeout "$(run_limit 60)" "$work/kv_soft" nosound > /dev/null 2>&1
 rc=$?
 [ $rc -eq 0 ] || { echo "kv_soft nosound exited with $rc"; fail=1; }
-check "Sound: off (nosound), running silent"
-if grep -qF "Initializing sound" "$work/DEBUG.LOG"; then echo "nosound still started the sound device"; fail=1; fi
+check "New mode is GUI_MODE_MENU..."
+[ "$(tail -n 1 "$work/DEBUG.LOG")" = "Koniec!" ] || { echo "nosound: DEBUG.LOG does not end with Koniec!"; fail=1; }
+for text in "Initializing sound" "Sound: off (headless)" "DSS initialization error" "Sample manager initialization error"; do
+  if grep -qF "$text" "$work/DEBUG.LOG"; then echo "nosound still started the sound device: $text"; fail=1; fi
+done
 
 # A missing loading picture ends the program through the fatal path with a non-zero code. The data
 # lies in a pack, so the case is made with the same data written loose, less that one file.

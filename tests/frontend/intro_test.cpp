@@ -426,6 +426,39 @@ TEST_F(Intro, EscapeKeepsTheFadingTextFaintWhileHeld) {
   gIntroSkip = 0;
 }
 
+// A typed text runs a character a frame (headless) and stays whole for one frame more: the typing ends
+// only once the count has gone past the text's length.
+TEST_F(Intro, TypingEndsOneFrameAfterTheWholeTextShows) {
+  const struct {
+    const char* text;
+    uint32_t frames;
+  } cases[] = {{"abc", 5}, {"a", 3}, {"a few words", 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dir_->write("type.scr", std::string("text ") + c.text + "\n");
+    gIntroSkip = 0;
+    platSetInputScriptText(withoutEnd("").c_str());
+    const uint32_t before = platPresentCount();
+    runIntroScript("type.scr");
+    EXPECT_EQ(platPresentCount() - before, c.frames);
+    EXPECT_EQ(gIntroSkip.load(), 0);
+  }
+}
+
+// Input waiting when the script ends goes through the window procedure, as the game's loops take it:
+// the key state holds the press, and nothing is left in the queue.
+TEST_F(Intro, InputWaitingAtTheScriptsEndIsTakenNotDropped) {
+  dir_->write("keep.scr", "keepimage\n");
+  gIntroSkip = 0;
+  platSetInputScriptText(withoutEnd("").c_str());
+  platPostMessage(InputMessage{MSG_KEYDOWN, 'A', 0, 0, 0});
+  runIntroScript("keep.scr");
+  EXPECT_TRUE(isKeyDown('A'));
+  InputMessage m{};
+  EXPECT_FALSE(platPeekMessage(&m, false));
+  EXPECT_FALSE(introQuitRequested());
+}
+
 TEST_F(Intro, FadesEndAtTheFullPictureAndNearBlack) {
   // A picture smaller than the screen is faded without reading past it.
   gFadePicture.width = 100;

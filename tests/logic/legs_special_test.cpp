@@ -12,6 +12,7 @@
 #include "robots/legs_special.h"
 #include "robots/robot_head.h"
 #include "tests/logic/legs_fixture.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_support.h"
 
 namespace logictest {
@@ -68,26 +69,16 @@ struct SpecialKindCase {
   int frames;
 };
 
-// Data without the jet-flame model: the first flame drawn looks for it and logs its absence once; later flames
-// are skipped without opening the file again, until the graphics start-up loads again.
-TEST_F(SpecialLegsTest, AMissingJetFlameModelIsLoggedOnceAndThenSkipped) {
-  ScopedTempDir dir;
-  openDebugLogs();
-  const std::string line = "Jet flame model effect\\jetflame.msh not found\n";
-  auto count = [&] {
-    const std::string log = dir.read("DEBUG.LOG");
-    int n = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-    return n;
-  };
+// Data without the jet-flame model: loading it ends the program through the model loaders (the material list
+// first); a fatal exit that returns (tests) leaves no flame, and the next flame does not look again.
+TEST_F(SpecialLegsTest, AMissingJetFlameModelIsFatal) {
+  FatalCapture fatal;
   EXPECT_FALSE(loadJetflameModel());
+  EXPECT_EQ(fatal.exitCount(), 1);
+  // The message is the fatal exit's; what follows it is the returning exit's aftermath.
+  EXPECT_EQ(fatal.fatalMessage().rfind("Unable to open file 'effect\\jetflame.txt'\n", 0), 0u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(jetflameModel(), nullptr);
-  EXPECT_EQ(count(), 1);
-  // The graphics start-up always looks again.
-  EXPECT_FALSE(loadJetflameModel());
-  EXPECT_EQ(jetflameModel(), nullptr);
-  EXPECT_EQ(count(), 2);
-  closeDebugLogsForTests();
+  EXPECT_EQ(fatal.exitCount(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "battlefield/level_data.h"
 #include "core/game_console.h"
 #include "core/log.h"
@@ -849,6 +852,33 @@ struct Udp {
   }
 };
 
+// The replier names the machine's address once its socket is made: a machine that gets no socket has
+// no replier and writes no address line.
+TEST_F(LoggedLobby, TheReplierNamesTheAddressOnceItsSocketIsMade) {
+  Use(46731);
+  gLocalIp = LOCAL2;
+  // Every descriptor below the lowest free one is taken: a limit there leaves no room for a socket.
+  const int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool withoutSocket = startReplier();
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_FALSE(withoutSocket);
+  std::string log = RawLog();
+  EXPECT_NE(log.find("Unable to create network responder socket\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Selected IP Address"), std::string::npos) << log;
+  ASSERT_TRUE(startReplier());
+  log = RawLog();
+  const size_t selected = log.find("Selected IP Address 127.0.0.2\n");
+  ASSERT_NE(selected, std::string::npos) << log;
+  EXPECT_EQ(log.find("setsockopt(replier_sockfd"), selected + std::strlen("Selected IP Address 127.0.0.2\n")) << log;
+}
+
 TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
   Use(46181);
   std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "korvane-test-host");
@@ -966,6 +996,15 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   for (size_t at = log.find("Replier asked for ping"); at != std::string::npos; at = log.find("Replier asked for ping", at + 1))
     ++pings;
   EXPECT_EQ(runs, pings + 1) << log;
+  // After its broadcast option the search itself writes nothing more to the log: what follows is the
+  // replier's.
+  for (size_t at = log.find('\n', log.find("setsockopt(sockfd, SOL_SOCKET")) + 1; at < log.size();) {
+    const size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    EXPECT_TRUE(line == "ReplierThread running...\n" || line == "Replier asked for ping\n" || line == "Pong sent\n")
+        << line;
+    at = end == std::string::npos ? log.size() : end + 1;
+  }
 }
 #endif
 
@@ -993,8 +1032,10 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   EXPECT_EQ(lobbyServerParameters(), list.parameters);
   requestLobbyLeave();
   for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  const size_t beforeStop = Log().size();
   stopServer();
   const std::string log = Log();
+  EXPECT_EQ(log.substr(beforeStop), "") << "the server's stop ends silently";
   size_t at = 0;
   for (const char* line : {"lasthostname = 127.0.0.1\n", "Creating socket\n", "Binding socket\n",
                            "Connecting socket to 127.0.0.1 46271\n", "Connected socket\n", "Sending HELO\n",

@@ -765,8 +765,8 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   EXPECT_LE(countOf(log, "ANG select\n"), 4u) << "a line for each one-second wait";
 }
 
-// The lobby's start: the tables are reset and filled from the lobby's addresses, then the pings are
-// measured, the console hears the player number, and only then does the network start.
+// The lobby's start: the tables are reset and filled from the lobby's addresses, the console hears the
+// player number, and only then does the network start.
 TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
   resetConsole();
   closeDebugLogsForTests();
@@ -786,9 +786,13 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
   EXPECT_NE(console.find("gOurPlayer = 1"), std::string::npos) << console;
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
   EXPECT_TRUE(inOrder(log, {"Initializing network data (zeroing some variables)\n", "Loading player data\n",
-                            "Ping measurement: ", "Starting network\n", "initial gNetFD = ", "gOurPlayer = 1\n"}))
+                            "Starting network\n", "initial gNetFD = ", "gOurPlayer = 1\n"}))
       << log.substr(0, 3000);
   EXPECT_EQ(countOf(log, "gOurPlayer = "), 1u) << "written once, by the socket's opening";
+  // Taking the addresses over and measuring the pings write nothing.
+  const size_t players = log.find("Loading player data\n"), network = log.find("Starting network\n");
+  ASSERT_LT(players, network);
+  EXPECT_EQ(log.substr(players, network - players), "Loading player data\n");
 }
 
 // While player 1 is silent, the overlay's text counts down under the name it has in the lobby.

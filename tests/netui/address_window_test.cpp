@@ -215,8 +215,8 @@ TEST_F(AddressWindowRun, TheSecondLineChosenByKeysSetsTheAddress) {
   chooseLocalAddressInWindow({ETH, WLAN});
   closeDebugLogsForTests();
   EXPECT_EQ(gLocalIp.load(), WLAN);
-  // The address is logged as the selected one once the window has settled it.
-  EXPECT_NE(readWholeFile(dir_->path() + "/DEBUG.LOG").find("Selected IP Address 192.168.1.2\n"), std::string::npos);
+  // The address is logged as the selected one once the window has settled it, and nothing else is.
+  EXPECT_EQ(readWholeFile(dir_->path() + "/DEBUG.LOG"), "Selected IP Address 192.168.1.2\n");
   EXPECT_GE(platPresentCount(), start + 6) << "the window was drawn while it waited";
   // The window's picture: not a blank frame.
   const std::vector<uint16_t>& frame = platLastFrame();

@@ -2,6 +2,7 @@
 // green and blue from the constant, each debug marker and booster drawn in its own colour, added and
 // depth tested without depth writes, and depth writes on and blending ended after the last cell.
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/level_view_start.h"
 
 #include <memory>
 #include <string>
@@ -27,12 +28,8 @@ class D3dCellMarkers : public GeneratedLevelTest {
     GeneratedLevelTest::SetUp();
     dev_ = std::make_unique<PlatRecordingDevice>();
     dxUseDevice(dev_.get());
-    LevelViewSettings settings;
-    settings.level = "lev_01";
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    view = viewer_.InitialView(0);
-    setupCamera();
+    kvtest::loadLevelAtStartView(viewer_, "lev_01");
+    if (HasFatalFailure()) return;
     // Four walked cells side by side, the first nearest the middle of the screen.
     ASSERT_TRUE(cells_.Prepare(3));
     speed_booster_intensity = 0x60;

@@ -2,6 +2,7 @@
 // per frame closed before the overlay's lock and the present; a frame while the program is switched away
 // draws nothing and runs no logic; the render-state flush works after a battle frame.
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/level_view_start.h"
 
 #include <memory>
 #include <string>
@@ -31,12 +32,8 @@ class D3dGameFrame : public GeneratedLevelTest {
     GeneratedLevelTest::SetUp();
     dev_ = std::make_unique<PlatRecordingDevice>();
     dxUseDevice(dev_.get());
-    LevelViewSettings settings;
-    settings.level = "lev_01";
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    view = viewer_.InitialView(0);
-    setupCamera();
+    kvtest::loadLevelAtStartView(viewer_, "lev_01");
+    if (HasFatalFailure()) return;
     gAppActive = 1;
     resetFrameHistoryForTests();
     // Recording mode: every run of the logic is exactly one logic frame.

@@ -2,6 +2,7 @@
 // small map's blend, depth and constant (triangles or edges), the click mark's fading alpha and colour
 // and what an expired mark leaves alone, and the production preview's box, build-up and progress line.
 #include "tests/render_glide/glide_recorded_level.h"
+#include "tests/support/queued_robot.h"
 
 #include <algorithm>
 #include <iterator>
@@ -287,22 +288,12 @@ class GlidePendingRobot : public GlideInterface {
  protected:
   void SetUp() override {
     GlideInterface::SetUp();
-    gLoadPartModels = false;
-    InitPartDefinitions();
-    InitPlayers();
-    human_player_nr = 0;
-    ASSERT_NE(gMainBases[0].state, BASE_NONE) << "lev_01 gives player 0 a base";
-    ASSERT_NE(gPlayers[0], nullptr);
-    gPlayers[0]->funds = 1000000;
-    ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+    kvtest::queueRobotForPlayer0();
+    if (HasFatalFailure()) return;
     start();
   }
   void TearDown() override {
-    clearProductionQueues();
-    abortGame();
-    deleteAllPlayers();
-    freePartDefinitions();
-    gLoadPartModels = true;
+    kvtest::clearQueuedRobot();
     GlideInterface::TearDown();
   }
 };

@@ -2,6 +2,7 @@
 // Glide-style build, the program active: the frame and interface tests read what the board was sent.
 #pragma once
 #include "tests/support/level_data_fixture.h"
+#include "tests/support/level_view_start.h"
 
 #include <memory>
 #include <string>
@@ -20,12 +21,8 @@ class RecordedGlideLevel : public GeneratedLevelTest {
     GeneratedLevelTest::SetUp();
     dev_ = std::make_unique<Device>();
     glideUseDevice(dev_.get());
-    LevelViewSettings settings;
-    settings.level = "lev_01";
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    view = viewer_.InitialView(0);
-    setupCamera();
+    kvtest::loadLevelAtStartView(viewer_, "lev_01");
+    if (HasFatalFailure()) return;
     gAppActive = 1;
   }
   void TearDown() override {

@@ -38,7 +38,12 @@ void exerciseEverything() {
 
 TEST_F(SoundTest, NoSoundSwitchMakesNoAudioCalls) {
   no_sound = 1;
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
   initSound();
+  closeDebugLogsForTests();
+  // Nothing is started, so the start-up has nothing to say.
+  EXPECT_EQ(dir_->read("DEBUG.LOG"), "");
   EXPECT_FALSE(soundReady());
   EXPECT_EQ(InitSampleManager(8, 255), SAMPLE_NOT_READY);
   EXPECT_EQ(loadSample(SND_CLICK, "wav\\click.wav", 1, true, false), SAMPLE_NOT_READY);

@@ -3,6 +3,7 @@
 // last; a cut map's closed rows carry none.
 #include <array>
 #include <cmath>
+#include "tests/support/level_view_start.h"
 #include <set>
 #include <string>
 #include <utility>
@@ -38,12 +39,8 @@ class CellMarkerCells : public GeneratedLevelTest {
     GeneratedLevelTest::SetUp();
     savedCut_ = gCutMap;
     savedRows_ = gPlayableRows;
-    LevelViewSettings settings;
-    settings.level = "lev_01";
-    std::string error;
-    ASSERT_TRUE(viewer_.Load(settings, &error)) << error;
-    view = viewer_.InitialView(0);
-    setupCamera();
+    kvtest::loadLevelAtStartView(viewer_, "lev_01");
+    if (HasFatalFailure()) return;
     // A walked cell nearest the middle of the screen with walked cells around it.
     ASSERT_TRUE(cells_.Prepare(3, 2));
     row_ = cells_.row, column_ = cells_.column;

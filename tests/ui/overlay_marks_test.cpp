@@ -25,8 +25,9 @@ TEST(BaseStatus, TheMarkerRunsOverThreeStagesOfSeventyThreePixels) {
   initial_base_energy = 1000;
   struct Case {
     int energy, lives, offset;
-  } cases[] = {{1000, 3, 0}, {500, 3, 36}, {0, 3, 73}, {1000, 2, 73}, {1000, 1, 146}, {0, 1, 219}, {-50, 1, 219},
-               {2000, 3, 0}};
+  } cases[] = {{1000, 3, 0}, {500, 3, 36}, {0, 3, 73},     {1000, 2, 73}, {1000, 1, 146}, {0, 1, 219},
+               // Outside the start energy the marker leaves its stage: past the bar's end, or left of it.
+               {-50, 1, 222}, {2000, 3, -73}, {1500, 2, 37}};
   for (const Case& c : cases) EXPECT_EQ(baseStatusOffset(c.energy, c.lives), c.offset) << c.energy << "/" << c.lives;
   initial_base_energy = 0;
   EXPECT_EQ(baseStatusOffset(0, 3), 0) << "no division by a zero start energy";

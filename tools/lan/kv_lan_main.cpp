@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
   gLanBindIp = address;
   gLocalIp = address;
   std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", name.c_str());
-  logSelectedAddress();
   if (!startReplier()) {
     std::printf("no replier\n");
     return 1;
