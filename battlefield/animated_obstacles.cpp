@@ -233,7 +233,7 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
   if (model && companionElement && companionElement[0]) {
     char element[OBSTACLE_ELEMENT_SIZE];
     copyName(element, sizeof(element), companionElement);
-    ObstacleDef* made = ObstacleDef::Create(element, xs, ys);
+    ObstacleDef* made = ObstacleDef::CreateCompanion(element, xs, ys);
     if (gAnimatedDefsRemoved != generation) return;
     companion = made;
     copyName(companion->name, sizeof(companion->name), element);
@@ -611,7 +611,8 @@ void SpotObstacle::AddLights() {
   const int n = model->frameCount[0];
   const int q = (angle / 64) & 3;
   const float cx = modelX + d->dispX[q], cy = modelY + d->dispY[q];
-  const int heading = (angle + d->angle) & 255;
+  // The light spot turns with the obstacle; the definition's angle turns the drawn model only.
+  const int heading = angle & 255;
   const float ch = gCosTable[heading], sh = gSinTable[heading];
   const int display = gFrameCounter;
   if (spotType == 0) {

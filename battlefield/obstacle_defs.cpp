@@ -110,6 +110,21 @@ ObstacleDef* ObstacleDef::Create(char* elementName, int xs, int ys) {
   return def;
 }
 
+namespace {
+// A companion definition lives in the game allocator's blocks; its deleting destructor frees it there.
+class CompanionObstacleDef final : public ObstacleDef {
+ public:
+  static void* operator new(size_t size) { return allocMemory(size, "..\\animobst", __LINE__); }
+  static void operator delete(void* block) { freeMemory(block); }
+};
+}  // namespace
+
+ObstacleDef* ObstacleDef::CreateCompanion(char* elementName, int xs, int ys) {
+  ObstacleDef* def = new CompanionObstacleDef();
+  def->Build(elementName, xs, ys);
+  return def;
+}
+
 IniFile* openObstacleSettings() {
   // The ini reader ends the program when the file is missing; a caller that gets control back (a test)
   // gets no file.

@@ -21,6 +21,9 @@ class ObstacleDef {
   // registers itself before it loads anything, and a fatal error while it loads destroys every registered
   // definition: so it is made in two steps, and no constructor is left to free it a second time.
   static ObstacleDef* Create(char* element, int xsize, int ysize);
+  // As Create, for the companion of an animated definition: made from the game allocator, which counts it
+  // (and gives it back when it is destroyed).
+  static ObstacleDef* CreateCompanion(char* element, int xsize, int ysize);
   virtual ~ObstacleDef();
   ObstacleDef(const ObstacleDef&) = delete;
   ObstacleDef& operator=(const ObstacleDef&) = delete;

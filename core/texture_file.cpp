@@ -16,7 +16,8 @@ constexpr size_t LINE_BUFFER = 255;
 // only that much is read, and whatever follows is ignored as the reader never gets that far.
 constexpr size_t FILE_LIMIT = 1u << 20;
 
-// Reads the next header line (up to a line feed, carriage returns dropped, at most 254 characters kept).
+// Reads the next header line as the pack-file line reader fills the line buffer: up to a line feed,
+// carriage returns dropped, at most 254 characters; the rest of a longer line is the next line.
 // False at the end of the data with nothing read.
 bool readLine(const uint8_t* data, size_t size, size_t* pos, char* line) {
   if (*pos >= size) {
@@ -24,11 +25,11 @@ bool readLine(const uint8_t* data, size_t size, size_t* pos, char* line) {
     return false;
   }
   size_t n = 0;
-  while (*pos < size) {
+  while (*pos < size && n + 1 < LINE_BUFFER) {
     char c = static_cast<char>(data[(*pos)++]);
     if (c == '\n') break;
     if (c == '\r') continue;
-    if (n + 1 < LINE_BUFFER) line[n++] = c;
+    line[n++] = c;
   }
   line[n] = 0;
   return true;

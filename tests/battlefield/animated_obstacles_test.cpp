@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <set>
@@ -19,6 +20,7 @@
 #include "battlefield/height_grids.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "core/memory.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/camera.h"
@@ -422,6 +424,71 @@ TEST_F(Gates, SpotLightsCircleAndPulseWithTheDisplayFrame) {
   d->dispX[0] = dispX, d->dispY[0] = dispY;
 }
 
+// A plain spot (type 0) puts its light spot and main light at the model's lowest vertex, a pulsing one
+// (type 2) at the model's centre, each turned by the obstacle's own heading (its turn x 64): the
+// definition's angle turns the drawn model, not these points.
+TEST_F(Gates, PlainAndPulsingSpotsTurnByTheObstaclesHeading) {
+  resetDynamicLightsForTests();
+  const int savedFrame = gFrameCounter, savedFrameDisp = spot_frame_disp;
+  const float savedRange = spotlight_range, savedLevel = spotlight_level;
+  spotlight_range = 500.0f, spotlight_level = -70.0f, spot_frame_disp = 0;
+  gFrameCounter = 6;  // model frame 3
+  AnimatedObstacleDef* d = gate->Def();
+  const uint8_t savedAngle = d->angle;
+  const float savedCentre[2] = {d->centre[0], d->centre[1]};
+  float savedDisp[2][4];
+  for (int q = 0; q < 4; ++q) savedDisp[0][q] = d->dispX[q], savedDisp[1][q] = d->dispY[q];
+  const float dispX[4] = {10, 20, 30, 40}, dispY[4] = {-5, -6, -7, -8};
+  for (int q = 0; q < 4; ++q) d->dispX[q] = dispX[q], d->dispY[q] = dispY[q];
+  d->centre[0] = 100.0f, d->centre[1] = 40.0f;
+  SpotObstacle plain(0), pulse(2);
+  for (SpotObstacle* s : {&plain, &pulse}) {
+    s->def = gate->def, s->model = gate->model;
+    s->modelX = 1000.0f, s->modelY = 2000.0f;
+    s->Prepare();
+  }
+  ASSERT_GT(gate->model->frameCount[0], 3);
+  ASSERT_EQ(d->editScale, 1.0f);
+  const Point3D low = gate->model->PlacedVertex(plain.lowVertex, 0, 3);
+  ASSERT_GT(std::fabs(low.x) + std::fabs(low.y), 1.0f) << "the lowest vertex lies off the model's axis";
+  const struct {
+    int angle, defAngle;
+  } cases[] = {{0, 0}, {0, 64}, {64, 0}, {64, 128}, {128, 64}, {192, 0}, {192, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "obstacle " << c.angle << ", definition " << c.defAngle);
+    d->angle = static_cast<uint8_t>(c.defAngle);
+    plain.angle = pulse.angle = c.angle;
+    plain.AddLights();
+    pulse.AddLights();
+    const int q = c.angle / 64;
+    const struct {
+      const SpotObstacle* spot;
+      float x, y;  // the point before the turn
+    } spots[] = {{&plain, low.x, low.y}, {&pulse, 100.0f, 40.0f}};
+    for (const auto& s : spots) {
+      // Quarter turns: (x, y) -> (-y, x).
+      float x = s.x, y = s.y;
+      for (int t = 0; t < q; ++t) {
+        const float was = x;
+        x = -y, y = was;
+      }
+      const float wx = 1000.0f + dispX[q] + x, wy = 2000.0f + dispY[q] + y;
+      EXPECT_NEAR(s.spot->spotX, wx, 0.05f) << s.spot->spotType;
+      EXPECT_NEAR(s.spot->spotY, wy, 0.05f) << s.spot->spotType;
+      const DynamicLight& l = gDynamicLights[s.spot->lights[0]];
+      EXPECT_NEAR(l.x, wx, 0.05f) << s.spot->spotType;
+      EXPECT_NEAR(l.y, wy, 0.05f) << s.spot->spotType;
+      EXPECT_EQ(l.z, -70.0f);
+    }
+  }
+  d->angle = savedAngle;
+  d->centre[0] = savedCentre[0], d->centre[1] = savedCentre[1];
+  for (int q = 0; q < 4; ++q) d->dispX[q] = savedDisp[0][q], d->dispY[q] = savedDisp[1][q];
+  spotlight_range = savedRange, spotlight_level = savedLevel, spot_frame_disp = savedFrameDisp;
+  gFrameCounter = savedFrame;
+  resetDynamicLightsForTests();
+}
+
 // Linking an obstacle to a trigger sets a switched (kind 2) animated obstacle running; other kinds keep
 // their state.
 TEST_F(Gates, LinkingASwitchedObstacleSetsItRunning) {
@@ -780,6 +847,42 @@ TEST_F(LevelGates, GateFrameVerticesCarryTheirOwnLightAfterALoad) {
   EXPECT_EQ(elsewhere, 0) << "of " << vertices << "; first: " << first;
   EXPECT_EQ(otherLight, 0) << "of " << vertices;
   EXPECT_TRUE(logHas("Preprocessing vertices")) << log();
+}
+
+class AnimatedDefinitions : public bftest::GeneratedCatalogueTest {};
+
+// The companion definition of an animated one comes from the game allocator: its bytes count while it
+// lives and are given back with the animated definition.
+TEST_F(AnimatedDefinitions, TheCompanionDefinitionCountsInTheAllocator) {
+  removeAnimatedObstacleDefs();
+  removeObstacleDefs();
+  struct Cost {
+    int32_t made, left;
+  };
+  // The allocator's count after making, and after removing every definition again.
+  const auto measure = [](const std::function<void()>& make) -> Cost {
+    const int32_t before = memoryCurrent();
+    make();
+    const int32_t made = memoryCurrent() - before;
+    removeAnimatedObstacleDefs();
+    removeObstacleDefs();
+    return {made, memoryCurrent() - before};
+  };
+  const auto gate = [](const char* companion) {
+    char path[] = "elements\\kvgateani";
+    ASSERT_NE(createAnimatedObstacleDef(path, "gateani", 0, 0, companion), nullptr);
+  };
+  measure([&] { gate("kvgatefr"); });  // what the first load keeps (the materials) is kept from here on
+  const Cost withFrame = measure([&] { gate("kvgatefr"); });
+  const Cost alone = measure([&] { gate(nullptr); });
+  const Cost frame = measure([] {
+    char element[] = "kvgatefr";
+    ASSERT_NE(ObstacleDef::Create(element, 0, 0), nullptr);
+  });
+  EXPECT_GT(frame.made, 0) << "the frame's meshes and mask";
+  EXPECT_EQ(withFrame.made, alone.made + frame.made + static_cast<int32_t>(sizeof(ObstacleDef)));
+  EXPECT_EQ(withFrame.left, alone.left + frame.left);
+  EXPECT_EQ(withFrame.left, 0);
 }
 
 TEST(SpotLights, FourCirclingLightsAreTakenAndFreed) {

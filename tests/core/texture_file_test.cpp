@@ -102,6 +102,41 @@ TEST(TextureFile, MalformedHeaders) {
   }
 }
 
+// Header lines are read into a 255-byte buffer: the first 254 characters (carriage returns not counted)
+// make a line, and the rest of a longer one is read as the next line.
+TEST(TextureFile, LongHeaderLinesContinueAsTheNextLine) {
+  const std::string rest = "\nrgb565\nlod range: 1 256\naspect ratio: 1 1\n";
+  struct Case {
+    std::string header;
+    TdfStatus status;
+  } cases[] = {
+      // the blanks past 254 characters are the format line
+      {"3df v1.1" + std::string(300, ' ') + rest, TdfStatus::UnsupportedFormat},
+      // 254 characters fill the buffer: the line feed after them is read as an empty format line
+      {"3df v1.1" + std::string(246, ' ') + rest, TdfStatus::UnsupportedFormat},
+      {"3df v1.1" + std::string(245, ' ') + rest, TdfStatus::Ok},
+      // carriage returns are dropped before they take a place in the buffer
+      {"3df v1.1" + std::string(245, ' ') + std::string(20, '\r') + rest, TdfStatus::Ok},
+      // the format word past the cut is the format line, and the lines that follow are the header's last two
+      {"3df v1.1" + std::string(250, ' ') + "rgb565\nlod range: 1 256\naspect ratio: 1 1\n", TdfStatus::Ok},
+      // a format word cut in two is no word
+      {"3df v1.1" + std::string(244, ' ') + "rgb565\nlod range: 1 256\naspect ratio: 1 1\n",
+       TdfStatus::UnsupportedFormat},
+      // a long format line: its tail is read where the lod range is expected
+      {"3df v1.1\nrgb565" + std::string(260, ' ') + "\nlod range: 1 256\naspect ratio: 1 1\n", TdfStatus::WrongFormat},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = bytesOf(c.header);
+    TextureSlot s = cleared();
+    EXPECT_EQ(parse3dfHeader(b.data(), b.size(), &s), c.status) << c.header.size();
+  }
+  FatalCapture fatal;
+  fatal.dir().write("padded.3df", "3df v1.1" + std::string(300, ' ') + rest);
+  TextureSlot s = cleared();
+  EXPECT_FALSE(read3dfHeader("padded.3df", &s));
+  EXPECT_EQ(fatal.fatalMessage(), "Unsupported texture format");
+}
+
 TEST(TextureFile, EveryWrittenFormatReadsBackExactly) {
   struct Case {
     const char* word;
