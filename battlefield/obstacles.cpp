@@ -120,15 +120,19 @@ int mapField(const char* s) {
 }
 
 void readMapLine(char* line) {
-  char* fields[5] = {line, nullptr, nullptr, nullptr, nullptr};
-  int n = 1;
-  for (char* p = line; *p && n < 5; ++p) {
-    if (*p == ',') {
-      *p = 0;
-      fields[n++] = p + 1;
-    }
+  // Cut at commas and line feeds, a run of them one separator: "lamp,,5,3" places a lamp at 5,3. A line
+  // with no field at all names the obstacle "".
+  static char empty[1] = {0};
+  char* fields[5] = {empty, nullptr, nullptr, nullptr, nullptr};
+  int n = 0;
+  for (char* p = line; n < 5;) {
+    p += std::strspn(p, ",\n");
+    if (!*p) break;
+    fields[n++] = p;
+    p += std::strcspn(p, ",\n");
+    if (*p) *p++ = 0;
   }
-  if (char* comma = n == 5 ? std::strchr(fields[4], ',') : nullptr) *comma = 0;
+  line = fields[0];
   const int x = fields[1] ? mapField(fields[1]) : 0;
   const int y = fields[2] ? mapField(fields[2]) : 0;
   const int rotation = fields[3] ? mapField(fields[3]) : 0;
@@ -493,13 +497,14 @@ void readObstaclesText(const char* text, size_t size) {
   char line[MAP_LINE];
   size_t pos = 0;
   while (pos < size) {
+    // At most 255 characters, the line feed included: the rest of a longer line is read as the next.
     size_t len = 0;
-    while (pos < size && text[pos] != '\n') {
-      // Characters past 255 are dropped, never read as a line of their own.
-      if (len + 1 < sizeof(line) && text[pos] != '\r') line[len++] = text[pos];
-      ++pos;
+    while (pos < size && len + 1 < sizeof(line)) {
+      const char c = text[pos++];
+      if (c == '\r') continue;
+      line[len++] = c;
+      if (c == '\n') break;
     }
-    ++pos;
     line[len] = 0;
     readMapLine(line);
   }
@@ -510,7 +515,8 @@ void loadObstacles(const char* path) {
   VfsFile file;
   if (!file.Open(path, "rb")) return;
   char line[MAP_LINE];
-  while (file.GetLine(line, sizeof(line))) readMapLine(line);
+  // At most 255 characters, the line feed included: the rest of a longer line is read as the next.
+  while (file.Gets(line, sizeof(line))) readMapLine(line);
   debugLog("Obstacle loading done\n");
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <cstring>
@@ -352,21 +353,18 @@ bool Animat::LoadMesh(const char* path) {
         return refuseModel(path, "part name longer than 15 characters", static_cast<int>(std::strlen(name)));
       std::memcpy(partNames[P], name, std::strlen(name) + 1);
       int n = MSHReadVertexCount(pass.file);
-      if (MSHFailed() || n < 0 || n > MAX_OBJECT_VERTICES)
-        return n > MAX_OBJECT_VERTICES ? (quitOnError("MAX_OBJECT_VERTICES - za malo"), false)
-                                       : refuseModel(path, "bad vertex count", n);
+      if (MSHFailed() || n < 0) return refuseModel(path, "bad vertex count", n);
       MshVertexRecord drop;
       for (int i = 0; i < n && !MSHFailed(); ++i) MSHReadVertex(pass.file, &drop);
       int m = MSHFailed() ? -1 : MSHReadFaceCount(pass.file);
-      if (MSHFailed() || m < 0 || m > MAX_OBJECT_FACES)
-        return m > MAX_OBJECT_FACES ? (quitOnError("MAX_OBJECT_FACES - za malo"), false)
-                                    : refuseModel(path, "bad face count", m);
+      if (MSHFailed() || m < 0) return refuseModel(path, "bad face count", m);
+      // The whole file is counted before its totals are judged; a total past the int range (only a face
+      // count can claim more than the file holds) stays at the range's end.
       vertexStarts[P] = V;
       faceStarts[P] = F;
       ++P;
-      V += n;
-      F += m;
-      if (V > MAX_OBJECT_VERTICES || F > MAX_OBJECT_FACES) break;
+      V = n > INT32_MAX - V ? INT32_MAX : V + n;
+      F = m > INT32_MAX - F ? INT32_MAX : F + m;
     }
     if (MSHFailed()) return refuseModel(path, "stream cut short or malformed", P);
   }

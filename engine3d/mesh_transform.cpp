@@ -38,10 +38,11 @@ void drawMeshFaces(Face* faces, int faceCount, Vertex* vertices, int vertexCount
   }
   *p = CLIP_LIST_END;
   // Lighting before clipping: new vertices interpolate lit colours.
+  const bool ownColours = meshFacesLightOwnColours();
   for (int i = 0; i < vertexCount; ++i) {
     if (!gUse[i]) continue;
     Vertex& v = vertices[i];
-    Vertex* c = commonVertexOf(v);
+    Vertex* c = ownColours ? nullptr : commonVertexOf(v);
     if (!c) {
       lightVertex(v);
     } else {

@@ -20,6 +20,7 @@
 #include "render/render.h"
 #include "logic/effect_models.h"
 #include "logic/effect_look.h"
+#include "engine3d/materials.h"
 
 int32_t eraserTextureNo = 0, buzzerTextureNo = 0, laserTextureNo = 0, laser1TextureNo = 0, bluetrTextureNo = 0,
         forceTextureNo = 0, pulsarTextureNo = 0, clickGreenTextureNo = 0, clickRedTextureNo = 0,
@@ -54,6 +55,11 @@ static FloatAdjustable adj_pipe_shift2("pipe_shift2", &pipe_shift2);
 
 BeamCorner gBeamQuad[4];
 int32_t gBeamsDrawn = 0;
+
+int patchTextureSlot(int textureNo, bool animates) {
+  if (!animates) return textureNo;
+  return textureSlotOf(static_cast<uint16_t>(textureNo), static_cast<int>(gFrameCounter >> 1));
+}
 EffectTemplate<1, 3> gSpotTriangle;
 EffectTemplate<2, 4> gForceFieldQuad;
 EffectTemplate<2, 4> gLaserQuad;

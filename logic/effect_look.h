@@ -84,6 +84,15 @@ bool effectSpritesShowAtAlphaZero();
 // which tint it by the mark's kind); the software build draws its green and red marks and loads no ring.
 bool effectTexturesLoadClickRing();
 
+// Whether the freezing cloud and the oil canister take an animated patch texture (an id with bit 0x4000)
+// to the slot of its frame (the software and Glide-style builds) or select the number as it stands (the
+// Direct3D-style build); and whether the oil and glue slicks on the ground do so (the Glide-style build).
+bool patchTexturesAnimate();
+bool slickTexturesAnimate();
+// The slot a patch texture is selected by: its frame's slot, the frame the display frame counter / 2,
+// when the build animates it; the number as it stands otherwise.
+int patchTextureSlot(int textureNo, bool animates);
+
 // Whether an explosion trail faded to alpha 0 still shows (the Glide-style build, whose screen blend reads
 // no alpha: the trail keeps its colour); the software build, which weighs it by its alpha, draws nothing
 // then, and the Direct3D-style build shows every sprite at alpha 0 anyway.

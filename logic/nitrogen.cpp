@@ -152,7 +152,8 @@ void NitrogenCloud::Draw() {
     static constexpr DxCallSite SITE{"grenade", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
     const TextureSelectionSite site(SITE);
-    if (realIceTextureNo != gCurrentTexture) selectTexture(realIceTextureNo);
+    const int slot = patchTextureSlot(realIceTextureNo, patchTexturesAnimate());
+    if (slot != gCurrentTexture) selectTexture(slot);
   }
   const int e = nitro_cloud_timeout - life;
   float s = cloud_start_scale + static_cast<float>(e) * cloud_scale_add;

@@ -100,7 +100,8 @@ void OilCanister::Draw() {
     static constexpr DxCallSite SITE{"oil", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realOilTextureNo])"};
     const TextureSelectionSite site(SITE);
-    if (realOilTextureNo != gCurrentTexture) selectTexture(realOilTextureNo);
+    const int slot = patchTextureSlot(realOilTextureNo, patchTexturesAnimate());
+    if (slot != gCurrentTexture) selectTexture(slot);
   }
   withEffectLook(EffectLook::Solid,
                  [&] { can->DrawNoTexture(pos[0], pos[1], pos[2], gFrameCounter, 0, gFrameCounter, nullptr, -1); });
@@ -222,7 +223,7 @@ void OilSplash::DrawGround() {
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
-  const int texture = boostered ? realGlueTextureNo : realOilTextureNo;
+  const int texture = patchTextureSlot(boostered ? realGlueTextureNo : realOilTextureNo, slickTexturesAnimate());
   {
     static constexpr DxCallSite SITE{
         "oil", __LINE__,

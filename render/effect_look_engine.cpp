@@ -17,6 +17,8 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
+bool patchTexturesAnimate() { return true; }
+bool slickTexturesAnimate() { return false; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}

@@ -1,5 +1,7 @@
 // The laser beam of the builds that draw through the engine's triangles: the shared beam projection,
 // drawn translucent and additive by the render-state word.
+#include "core/startup.h"
+#include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/effect_look.h"
@@ -19,7 +21,8 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
   gAlphaIntensity = 0;
   gConstantColor = 0xFFFFFFFFu;
-  if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
+  const int slot = textureSlotOf(static_cast<uint16_t>(laserTextureNo), static_cast<int>(gFrameCounter >> 1));
+  if (slot != gCurrentTexture) selectTexture(slot);
   gRenderState |= RS_ADDITIVE;
   GrVertex c0 = grVertex(gBeamQuad[0]), c1 = grVertex(gBeamQuad[1]);
   GrVertex c2 = grVertex(gBeamQuad[2]), c3 = grVertex(gBeamQuad[3]);

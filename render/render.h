@@ -64,6 +64,10 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 // draw from the engine's projected vertices do; the Direct3D-style build, which projects while it draws,
 // projects nothing then.
 bool clipProjectsWithoutDrawing();
+// Whether the mesh pipeline lights every vertex by its own colour before clipping (the Direct3D-style
+// build), or a vertex that stands for a common vertex by the common vertex's colour (the others). The
+// clipper interpolates these colours for the vertices it makes along the view's edges.
+bool meshFacesLightOwnColours();
 void createDynamicTexture(int slot);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "ui/camera_control.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -72,19 +73,18 @@ bool parseRendererSwitches(const char* cmd) {
     gUseDeviceGuid = 1;
     debugLog("GUID: %s\n", g);
     g += 5;
-    auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    // Bytes are read while two digits stand; a short or broken identifier leaves the rest zero.
+    // The 32 characters after the switch are 16 pairs, each read as hexadecimal on its own: a pair read
+    // stops at its first character that is no digit ("1G" is 0x01) and the pairs after it are still read;
+    // a pair that gives no number, or lies past the end of the line, gives 0.
+    const size_t len = std::strlen(g);
     for (int i = 0; i < 16; ++i) {
-      const int hi = hex(g[0]);
-      const int lo = hi < 0 ? -1 : hex(g[1]);
-      if (hi < 0 || lo < 0) break;
-      ddGuid.bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
-      g += 2;
+      char pair[3] = {0, 0, 0};
+      for (int k = 0; k < 2; ++k)
+        if (static_cast<size_t>(2 * i + k) < len) pair[k] = g[2 * i + k];
+        else break;
+      unsigned value = 0;
+      if (std::sscanf(pair, "%x", &value) != 1) value = 0;
+      ddGuid.bytes[i] = static_cast<uint8_t>(value & 0xFF);
     }
   } else {
     platMessageBox("Run KORVANE.EXE instead", "Korvane Error", BOX_OK, BOX_ICON_INFORMATION);

@@ -153,6 +153,8 @@ void spriteTrailColours(bool begin) {
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool patchTexturesAnimate() { return false; }
+bool slickTexturesAnimate() { return false; }
 bool effectSpritesShowAtAlphaZero() { return true; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}

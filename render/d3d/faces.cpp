@@ -15,6 +15,10 @@ using namespace clipdetail;
 // The vertices are projected for drawing only: a call that draws nothing leaves them as they were.
 bool clipProjectsWithoutDrawing() { return false; }
 
+// The caller's vertices take their colour words from the common vertices as they are converted; the
+// colours the clipper interpolates are each vertex's own.
+bool meshFacesLightOwnColours() { return true; }
+
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!device || !dxVertices || !list || *list == CLIP_LIST_END) return;
   dxFlushTriangles();

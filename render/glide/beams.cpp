@@ -61,7 +61,8 @@ void drawLaserBeam(const float start[3], const float end[3]) {
   if (!gGlide || !buildBeamQuad(start, end, 50.0f, 0.001f, 0.375f, 0.0f, 1.0f, laserTextureNo)) return;
   gConstantColor = 0xFFFFFFFFu;
   beginEffectLook(EffectLook::Beam);
-  if (laserTextureNo != gCurrentTexture) selectTexture(laserTextureNo);
+  const int slot = textureSlotOf(static_cast<uint16_t>(laserTextureNo), static_cast<int>(gFrameCounter >> 1));
+  if (slot != gCurrentTexture) selectTexture(slot);
   glideEmit(&gBeamD, &gBeamA, &gBeamB);
   glideEmit(&gBeamD, &gBeamC, &gBeamA);
   endEffectLook(EffectLook::Beam);

@@ -188,6 +188,8 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool patchTexturesAnimate() { return true; }
+bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return true; }
 void spriteTrailColours(bool) {}

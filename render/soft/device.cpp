@@ -164,6 +164,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
 bool clipProjectsWithoutDrawing() { return true; }
+bool meshFacesLightOwnColours() { return false; }
 bool parseRendererSwitches(const char*) { return true; }
 
 // The software build reports device failures with the engine's error names.

@@ -20,32 +20,27 @@ void drawRibbonTrail(SmokeTrail& trail) {
   const int n = buildRibbonQuads(trail, ribbonGameView(), quads);
   // This renderer draws textured triangles only: an untextured ribbon is counted but not drawn.
   const int slot = trail.texture >= 0 ? spriteTextureSlot(trail.texture) : -1;
-  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-  const uint8_t savedAlphaIntensity = gAlphaIntensity;
   if (slot >= 0 && slot != gCurrentTexture) selectTexture(slot);
-  gRenderState = RS_LUMINANCE | RS_TRANSLUCENT | RS_ADDITIVE;
+  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
   gAlphaIntensity = 1;
   static const float kU[4] = {0.0f, 1.0f, 0.0f, 1.0f}, kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  // Each triangle goes out with the luminance bit, cleared again after it.
+  auto out = [&](GrVertex* a, GrVertex* b, GrVertex* c) {
+    ++gTrianglesPerFrame;
+    if (slot < 0) return;
+    gRenderState |= RS_LUMINANCE;
+    drawTriangle(a, b, c);
+    gRenderState &= ~RS_LUMINANCE;
+    ++gRibbonTrianglesDrawn;
+  };
   for (int q = 0; q < n; ++q) {
     GrVertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = corner(quads[q].v[i], kU[i], kV[i], slot < 0 ? 0 : slot);
-    if (quads[q].tris & RIBBON_TRI_032) {
-      ++gTrianglesPerFrame;
-      if (slot >= 0) {
-        drawTriangle(&v[0], &v[3], &v[2]);
-        ++gRibbonTrianglesDrawn;
-      }
-    }
-    if (quads[q].tris & RIBBON_TRI_013) {
-      ++gTrianglesPerFrame;
-      if (slot >= 0) {
-        drawTriangle(&v[0], &v[1], &v[3]);
-        ++gRibbonTrianglesDrawn;
-      }
-    }
+    if (quads[q].tris & RIBBON_TRI_032) out(&v[0], &v[3], &v[2]);
+    if (quads[q].tris & RIBBON_TRI_013) out(&v[0], &v[1], &v[3]);
   }
-  gRenderState = savedState;
-  gConstantColor = savedColour;
-  gAlphaIntensity = savedAlphaIntensity;
+  // The ribbon leaves the blending off and the constant white, whatever the caller had set.
+  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  gConstantColor = 0xFFFFFFFFu;
 }

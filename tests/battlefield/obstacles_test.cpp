@@ -347,6 +347,40 @@ TEST_F(Obstacles, MapLinesOffTheGridAreSkippedAndNamesMatchInAnyCase) {
   EXPECT_TRUE(logHas("Obstacle 'nosuch' not found!"));
 }
 
+// A .map line is cut at commas and line feeds with a run of them one separator, and a line longer than
+// 255 characters (its line feed included) goes on as the next line; the same through the file and the text.
+TEST_F(Obstacles, MapLinesAreCutAtRunsOfCommasAndLongOnesGoOnAsTheNext) {
+  element("kvl", 200, 200, 50);
+  define("Lamp", "kvl");
+  std::string longLine = "lamp,1,1,0,0";
+  longLine += std::string(255 - longLine.size(), ',');
+  longLine += "lamp,9,9,2,1\n";
+  struct Case {
+    const char* what;
+    std::string text, placed;
+  };
+  const Case cases[] = {
+      {"a run of commas", "lamp,,5,3,0\nlamp,6,,,7,,1,,2\n", "Lamp,5,3,0,0\nLamp,6,7,1,2\n"},
+      {"leading and trailing commas", ",,lamp,4,4,3,,\n", "Lamp,4,4,3,0\n"},
+      {"a line of 256 characters", longLine, "Lamp,1,1,0,0\nLamp,9,9,2,1\n"},
+      {"a line of 255 characters", std::string("lamp,2,2,0,0") + std::string(242, ',') + "\n", "Lamp,2,2,0,0\n"},
+  };
+  for (const bool fromFile : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fromFile ? " (file)" : " (text)"));
+      if (fromFile) {
+        write("x.map", c.text);
+        loadObstacles("x.map");
+      } else {
+        readObstaclesText(c.text.data(), c.text.size());
+      }
+      EXPECT_EQ(gFatalCount, 0) << log();
+      EXPECT_EQ(obstaclesMapText(), c.placed);
+      deleteAllObstacles();
+    }
+  }
+}
+
 // An empty line names no obstacle, and there is none of that name.
 TEST_F(Obstacles, EmptyMapLineIsAnUnknownObstacle) {
   element("kvl", 200, 200, 50);

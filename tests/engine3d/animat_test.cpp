@@ -133,13 +133,19 @@ TEST_F(AnimatTest, LimitsOfPartsVerticesAndFaces) {
     const char* what;
     int parts, vertices, faces;
     const char* fatal;  // nullptr: loads
+    // After a fatal vertex or face total: the largest counts, raised to the whole file's before the end.
+    int maxParts, maxVertices, maxFaces;
   };
   const Case cases[] = {
-      {"64 parts", 64, 3, 1, nullptr},
-      {"65 parts", 65, 3, 1, "MAX_OBJECT_PARTS - za malo"},
-      {"512 vertices and 512 faces", 1, 512, 512, nullptr},
-      {"513 vertices", 1, 513, 511, "MAX_OBJECT_VERTICES - za malo"},
-      {"513 faces", 1, 512, 513, "MAX_OBJECT_FACES - za malo"},
+      {"64 parts", 64, 3, 1, nullptr, 0, 0, 0},
+      {"65 parts", 65, 3, 1, "MAX_OBJECT_PARTS - za malo\n", 0, 0, 0},
+      // The vertex total passes 512 at part 57; the part count still ends it.
+      {"65 parts of 9 vertices", 65, 9, 7, "MAX_OBJECT_PARTS - za malo\n", 0, 0, 0},
+      {"512 vertices and 512 faces", 1, 512, 512, nullptr, 0, 0, 0},
+      {"513 vertices", 1, 513, 511, "MAX_OBJECT_VERTICES - za malo", 1, 513, 511},
+      {"513 faces", 1, 512, 513, "MAX_OBJECT_FACES - za malo", 1, 512, 513},
+      {"3 parts of 300 vertices", 3, 300, 298, "MAX_OBJECT_VERTICES - za malo", 3, 900, 894},
+      {"3 parts of 200 faces", 3, 100, 200, "MAX_OBJECT_FACES - za malo", 3, 300, 600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +171,11 @@ TEST_F(AnimatTest, LimitsOfPartsVerticesAndFaces) {
       EXPECT_EQ(a, nullptr);
       EXPECT_EQ(gFatalCount, 1);
       EXPECT_TRUE(logHas(c.fatal)) << log();
+      if (c.maxParts) {
+        EXPECT_EQ(maxAnimatParts, c.maxParts);
+        EXPECT_EQ(maxAnimatVertices, c.maxVertices);
+        EXPECT_EQ(maxAnimatFaces, c.maxFaces);
+      }
     } else {
       ASSERT_NE(a, nullptr) << log();
       EXPECT_EQ(gFatalCount, 0) << log();

@@ -19,6 +19,8 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
+#include "logic/effect_look.h"
+#include "logic/texture_sprite.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
@@ -467,5 +469,27 @@ TEST_F(AreaModels, AZeroScaleOrAMissingModelIsFatal) {
   EXPECT_FALSE(loadEffectModels());
   EXPECT_GT(gFatalCount, fatal);
   EXPECT_NE(log().find("Unable to open"), std::string::npos) << log();
+}
+// In this build the freezing cloud and the oil canister take an animated texture to its frame's slot (the
+// display frame counter / 2, counted back from the animation's base slot); the slicks select the number
+// as it stands; a plain number is the slot in either case.
+TEST(PatchTextures, TheCloudAndTheCanAnimateTheSlicksDoNot) {
+  constexpr int SPRITE = 402;
+  TextureSprite* const saved = bmpEffects[SPRITE];
+  const int savedFrame = gFrameCounter;
+  TextureSprite sprite;  // loads nothing: its frames are set here
+  sprite.frameCount = 3;
+  sprite.firstSlot = 12;
+  bmpEffects[SPRITE] = &sprite;
+  const int animated = ANIMATED_TEXTURE_BIT | SPRITE;
+  for (int frame : {100, 102, 105}) {
+    SCOPED_TRACE(frame);
+    gFrameCounter = frame;
+    EXPECT_EQ(patchTextureSlot(animated, patchTexturesAnimate()), 12 - (frame / 2) % 3);
+    EXPECT_EQ(patchTextureSlot(animated, slickTexturesAnimate()), animated);
+    EXPECT_EQ(patchTextureSlot(7, patchTexturesAnimate()), 7);
+  }
+  bmpEffects[SPRITE] = saved;
+  gFrameCounter = savedFrame;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "render/render.h"
 #include "tests/logic/ribbon_fixture.h"
 
 namespace {
@@ -146,5 +147,31 @@ TEST(RibbonQuads, UntexturedRibbonsTurnBlue) {
   auto textured = RibbonCamera::straightTrail(3);
   textured->colour = 0x123456;
   EXPECT_EQ(ribbonColour(*textured), 0xFF123456u);
+}
+}  // namespace
+
+namespace {
+// Whatever blending and colour the caller had set, the ribbon leaves the blending off and the
+// constant colour white; the rest of the state word stays the caller's.
+TEST(RibbonDraw, EndsWithBlendingOffAndTheConstantWhite) {
+  RibbonCamera camera;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const uint8_t savedIntensity = gAlphaIntensity;
+  struct Before {
+    uint32_t state, colour;
+  };
+  const Before cases[] = {{RS_TEXTURED, 0xFFFFFFFFu},
+                          {RS_TRANSLUCENT | RS_ADDITIVE, 0x80402010u},
+                          {RS_GROUND | RS_TRANSLUCENT, 0x00000000u}};
+  for (const Before& b : cases) {
+    SCOPED_TRACE(b.state);
+    gRenderState = b.state;
+    gConstantColor = b.colour;
+    auto trail = RibbonCamera::straightTrail(-1);
+    trail->Draw();
+    EXPECT_EQ(gRenderState, b.state & ~(RS_TRANSLUCENT | RS_ADDITIVE));
+    EXPECT_EQ(gConstantColor, 0xFFFFFFFFu);
+  }
+  gRenderState = savedState, gConstantColor = savedColour, gAlphaIntensity = savedIntensity;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/adjust.h"
 #include "core/console.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
@@ -186,6 +187,55 @@ TEST_F(D3dRecording, ClippingOffMakesNoDeviceCall) {
   flushSpans();
   clipping = saved;
   EXPECT_TRUE(dev().calls.empty());
+}
+
+// Before clipping, every vertex a kept face uses is lit by its own colour bytes and the direction term
+// of its light index, a vertex that stands for a common vertex too: those are the colours the clipper
+// interpolates along the view's edges.
+TEST_F(D3dRecording, MeshFacesLightEachVertexByItsOwnColour) {
+  const DirectionalTerm savedLight = gDirectionalLight[0];
+  const int32_t savedFirstPart = clipping_first_part_only, savedClipping = clipping;
+  initLookupTables();  // the clipper's pool
+  gDirectionalLight[0] = DirectionalTerm{10, 20, 30, 0};
+  clipping = 1;
+  clipping_first_part_only = 1;
+  Vertex shared{};
+  shared.cr = 50, shared.cg = 60, shared.cb = 70;
+  gCommonVertexOwners[0] = &shared;
+  struct Case {
+    const char* what;
+    bool common;
+    uint8_t own[3];
+    float lit[3];
+  };
+  const Case cases[] = {
+      {"a vertex of its own", false, {100, 120, 140}, {110, 140, 170}},
+      {"a vertex standing for a common vertex", true, {200, 120, 40}, {210, 140, 70}},
+      {"saturating", true, {250, 240, 230}, {255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vertex v[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      v[i].x = gCamEye[0] + 100.0f + 100.0f * i, v[i].y = gCamEye[1] + 50.0f * (i == 2), v[i].z = gCamEye[2] + 300.0f;
+      v[i].cr = c.own[0], v[i].cg = c.own[1], v[i].cb = c.own[2];
+      v[i].common = c.common ? 1 : 0;
+    }
+    Face f{};
+    f.a = 0, f.b = 1, f.c = 2;
+    // Facing the eye, wherever it stands.
+    f.nx = gCamEye[0] - v[0].x, f.ny = gCamEye[1] - v[0].y, f.nz = gCamEye[2] - v[0].z;
+    ++gVertexStamp;
+    drawMeshFaces(&f, 1, v, 3, 0);
+    for (const Vertex& w : v) {
+      EXPECT_EQ(w.r, c.lit[0]);
+      EXPECT_EQ(w.g, c.lit[1]);
+      EXPECT_EQ(w.b, c.lit[2]);
+    }
+  }
+  gCommonVertexOwners[0] = nullptr;
+  gDirectionalLight[0] = savedLight;
+  clipping_first_part_only = savedFirstPart, clipping = savedClipping;
 }
 
 TEST_F(D3dRecording, LitColoursTakeTheMaskedBitsFromTheVertex) {
@@ -783,13 +833,34 @@ TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
   EXPECT_EQ(gUseDeviceGuid, 1);
   EXPECT_EQ(disable_mipmaping, 0);
   EXPECT_EQ(blending_mode, 0);
-  // Our identifier names the software kind; a short one stops at the last whole byte.
+  // Our identifier names the software kind.
   EXPECT_TRUE(parseRendererSwitches("guid:4B56000200"));
   EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_SOFTWARE);
   EXPECT_TRUE(parseRendererSwitches("nomipmap guid:4B5"));
-  EXPECT_EQ(ddGuid.bytes[0], 0x4B);
-  EXPECT_EQ(ddGuid.bytes[1], 0);
   EXPECT_EQ(disable_mipmaping, 1);
+}
+
+// Each of the 16 pairs after "guid:" is read as hexadecimal on its own: a pair gives the digits before
+// its first other character, a pair with none (or past the end of the line) gives 0, and the pairs after
+// a broken one are still read.
+TEST(D3dSwitches, EachPairOfTheDeviceIsReadOnItsOwn) {
+  ScopedTempDir dir;
+  struct Case {
+    const char* cmd;
+    uint8_t bytes[16];
+  };
+  const Case cases[] = {
+      {"guid:1G23456789abcdef0123456789abcdef", {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45,
+                                                  0x67, 0x89, 0xAB, 0xCD, 0xEF}},
+      {"guid:G1ff", {0x00, 0xFF}},
+      {"nomipmap guid:4B5", {0x4B, 0x05}},
+      {"guid:4B56000200 -opt:1", {0x4B, 0x56, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(parseRendererSwitches(c.cmd)) << c.cmd;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(ddGuid.bytes[i], c.bytes[i]) << c.cmd << " byte " << i;
+  }
+  EXPECT_TRUE(parseRendererSwitches("-guid:00000000000000000000000000000000"));
 }
 
 // Started without a device (not through the launcher) the build says where to start and refuses: the
