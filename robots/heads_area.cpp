@@ -58,7 +58,7 @@ bool Head_Oiler::ShootAtRobot(Robot* target) {
   return ShootAtPoint(target->pos);
 }
 
-bool Head_Oiler::CanTarget(Robot* other) { return !other->camouflaged && !isStuckInOil(other); }
+bool Head_Oiler::CanTarget(Robot* other) { return !other->camouflaged && !other->IsStuckInOil(); }
 
 bool Head_Nuke::ShootAtPoint(const float[4]) {
   Robot* r = robot;

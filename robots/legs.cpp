@@ -212,7 +212,7 @@ void RobotLegs::SetSegment(const RoutePoint* from, const RoutePoint* to) {
 
 void RobotLegs::GetCellSpeed(float* speed, int* steps) {
   const float walk = Def()->WalkSpeed;
-  if (legsStuckInOil(robot)) {
+  if (robot->IsStuckInOil()) {
     *speed = walk * 0.01f;
     *steps = 3;
   } else if (isCellInMap(cell.x, cell.y) && LiquidTriangleMap[cell.y][cell.x] != 0) {

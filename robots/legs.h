@@ -179,7 +179,5 @@ extern float max_amphibian_level, amphibian_amplitude, snail_speed;
 extern int32_t snail_walk_start, snail_walk_end, snail_frame_count;
 
 // Services the legs need from the robot's head and targeting.
-// True when the robot stands in another player's oil.
-bool legsStuckInOil(const Robot* robot);
 // The cell from which the robot's head can shoot at the target cell (the goal of a mode-100 move).
 void legsTargetArea(Robot* robot, RoutePoint* out, RoutePoint target);

@@ -95,17 +95,28 @@ class Robot : public Serializable {
   float Distance(const Robot* other) const;
   // Shot heights from the parts' logic-side data: where the head sits and the head's top.
   void UpdateShotHeights();
+  // True while the robot stands in another player's oil.
+  bool IsStuckInOil() const;
   Robot* Target() const { return findRobotById(target_id); }
   Robot* Pointed() const { return findRobotById(pointed_id); }
 
-  // Drawing: the robot pass (legs and head, teleport fade, highlight, birth flash, frozen look), the
-  // second pass of its effects, the pulsing glow of a boostered robot that ends that pass, and each
-  // hardware build's shadow inside its frame's shadow pass (robots/robot_draw.cpp; the shadow in the
-  // Glide-style and Direct3D-style renderers).
+  // Drawing (robots/robot_draw.cpp; the shadow in the Glide-style and Direct3D-style renderers).
+  // PrepareDraw places both models and answers whether the robot is in view; Draw is the robot pass
+  // (legs and head, teleport fade, highlight, birth flash, frozen look); DrawEffects the second pass of
+  // its overlays, among them the shield's rings and the pulsing glow of a boostered robot that ends the
+  // pass; DrawShadow each hardware build's shadow inside its frame's shadow pass.
+  bool PrepareDraw();
   void Draw();
   void DrawEffects();
-  void applyTeleportPhase();
+  void DrawShieldRings();
+  void DrawGlowSprite();
   void DrawShadow();
+  // Stores the screen rectangle of the head's square (the robot stops being visible when it lies
+  // behind the camera).
+  void UpdateScreenRect();
+  // True when the robot is visible and the rectangle spanned by the two screen points overlaps its
+  // screen rectangle (strictly: a point on its edge does not).
+  bool ScreenHitTest(const int p1[2], const int p2[2]) const;
 
   void Link();
   void CreateAiData();

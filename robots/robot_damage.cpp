@@ -157,8 +157,8 @@ void Robot::RecordLifetime() {
   const int32_t lifetime = static_cast<int32_t>(lifetimeSeconds(this));
   if (owner == human_player_nr) foldLifetime(lifetime, &gHumanMinLifetime, &gHumanMaxLifetime);
   else foldLifetime(lifetime, &gOtherMinLifetime, &gOtherMaxLifetime);
-  consolePrintf("robo died, statistics updated with time %d.\nnew values = %d %d %d %d\n", lifetime, gHumanMinLifetime,
+  consolePrintf("robo died, statistics updated with time %d.\nnew values = %d %d %d %d", lifetime, gHumanMinLifetime,
                 gHumanMaxLifetime, gOtherMaxLifetime, gOtherMinLifetime);
-  debugLog("robo died, statistics updated with time %d.\nnew values = %d %d %d %d\n", lifetime, gHumanMinLifetime,
+  debugLog("robo died, statistics updated with time %d.\nnew values = %d %d %d %d", lifetime, gHumanMinLifetime,
            gHumanMaxLifetime, gOtherMaxLifetime, gOtherMinLifetime);
 }

@@ -314,16 +314,17 @@ void packRobotLight(const float sums[18], uint8_t out[18], RobotLightRule rule) 
   }
 }
 
-bool robotPrepareDraw(Robot* r) {
+bool Robot::PrepareDraw() {
+  Robot* const r = this;
   RobotDrawState& d = r->draw;
   d.visible = 0;
   if (!r->legs || !r->head) return false;
   float x = r->pos[0], y = r->pos[1];
   const float z = r->pos[2];
   const int heading = (r->heading + 128) & 255;
-  const bool stopping = inStopAnimation(r);
-  const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
-  d.legsPlaced = r->legs->model ? r->legs->model->SetPlacement(x, y, z, heading, stopping ? 0 : r->legs->animation, legsFrame) : 0;
+  // The fold's frame replaces the walk frame while the legs fold (the drawing then shows animation 0).
+  const int legsFrame = inStopAnimation(r) ? 29 - r->stop_counter : r->legs->frame;
+  d.legsPlaced = r->legs->model ? r->legs->model->SetPlacement(x, y, z, heading, r->legs->animation, legsFrame) : 0;
   d.headHeight = seatHeight(r, z);
   shaken(r, &x, &y);
   d.headPlaced = r->head->model ? r->head->model->SetPlacement(x, y, d.headHeight, heading, r->head->animation, r->head->frame) : 0;
@@ -350,7 +351,7 @@ void Robot::Draw() {
   const int phase = std::abs(static_cast<int>(r->teleport_phase));
   if (phase != 0 && phase < 64) {
     if (phase <= 32) {
-      robotUpdateScreenRect(r);
+      r->UpdateScreenRect();
       gAnimatTextureFrame = savedTextureFrame;
       return;
     }
@@ -449,7 +450,7 @@ void Robot::Draw() {
   // A robot frozen while it still materialises hands the lit combine on too.
   robotLook(RobotLook::DrawEnd, 0, r->frozen_timer != 0 || d.sightMark ? 1 : 0);
   d.visible = drawn ? 1 : 0;
-  robotUpdateScreenRect(r);
+  r->UpdateScreenRect();
   if (desc == LEGS_BRAKE_LIGHTS && d.visible) {
     // Full brightness once the legs have stood still at two drawings running.
     const uint8_t still = r->legs->segment_walking ? 0 : 1;
@@ -573,7 +574,7 @@ void Robot::DrawEffects() {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
-  if (r->shield > 0) drawPulseRings(x, y, z, d.pivotTop);
+  if (r->shield > 0) r->DrawShieldRings();
   r->legs->DrawEffects();
   robotLook(RobotLook::EffectsBegin);
   if (r->mine_timer > 0) drawGlow(x, y, d.pivotTop + danger_indicator_level);
@@ -649,11 +650,18 @@ void Robot::DrawEffects() {
   }
   drawBlurGhosts(r);
   robotLook(RobotLook::EffectsEnd);
-  if (r->boostered) r->applyTeleportPhase();
+  if (r->boostered) r->DrawGlowSprite();
+}
+
+// The shield's three rings, pulsing between the robot's feet and the top of its head.
+void Robot::DrawShieldRings() {
+  if (!draw.visible) return;
+  drawPulseRings(pos[0], pos[1], pos[2], draw.pivotTop);
 }
 
 // The boostered robot's pulsing glow, drawn after the rest of its effects.
-void Robot::applyTeleportPhase() {
+void Robot::DrawGlowSprite() {
+  if (!draw.visible) return;
   const float x = pos[0], y = pos[1], z = pos[2];
   robotLook(RobotLook::GlowBegin);
   // The glow sprite sits a little in front of the robot, towards the camera.
@@ -729,10 +737,10 @@ bool headSquare(float x, float y, float z, int32_t rect[4]) {
 }
 }  // namespace
 
-void robotUpdateScreenRect(Robot* r) {
-  RobotDrawState& d = r->draw;
+void Robot::UpdateScreenRect() {
+  RobotDrawState& d = draw;
   if (!d.visible) return;
-  if (!headSquare(r->pos[0], r->pos[1], d.headHeight, d.rect)) d.visible = 0;
+  if (!headSquare(pos[0], pos[1], d.headHeight, d.rect)) d.visible = 0;
 }
 
 bool robotScreenRect(const Robot* r, int rect[4]) {
@@ -750,8 +758,8 @@ bool robotScreenRect(const Robot* r, int rect[4]) {
   return true;
 }
 
-bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]) {
-  const RobotDrawState& d = r->draw;
+bool Robot::ScreenHitTest(const int p1[2], const int p2[2]) const {
+  const RobotDrawState& d = draw;
   const int x0 = std::min(p1[0], p2[0]), w = std::abs(p1[0] - p2[0]);
   const int y0 = std::min(p1[1], p2[1]), h = std::abs(p1[1] - p2[1]);
   return d.visible && x0 < d.rect[2] && d.rect[0] < x0 + w && y0 < d.rect[3] && d.rect[1] < y0 + h;
@@ -763,7 +771,7 @@ void drawAllRobots() {
       r->draw.visible = 0;
       continue;
     }
-    if (robotPrepareDraw(r)) r->Draw();
+    if (r->PrepareDraw()) r->Draw();
   }
 }
 

@@ -36,16 +36,10 @@ uint32_t robotBirthStep(const Robot* r);
 // pictures and tests that show robots in their plain look).
 void markRobotLongBuilt(Robot* r);
 
-// The three passes of one robot; PrepareDraw answers whether it is in view.
-bool robotPrepareDraw(Robot* r);
-void robotUpdateScreenRect(Robot* r);
 // Where the robot lies on the screen (left, top, right, bottom), for picking and the marks: the
 // rectangle the last drawing left, or, for a robot that drawing did not place (no models, nothing
 // drawn yet), the same square computed from its position. False when it is behind the camera.
 bool robotScreenRect(const Robot* r, int rect[4]);
-// True when the robot is visible and the rectangle spanned by the two screen points overlaps its
-// screen rectangle (strictly: a point on its edge does not).
-bool robotScreenHitTest(const Robot* r, const int p1[2], const int p2[2]);
 
 // The drawing's own sparkle generator back at its start (tests, frames that must repeat).
 void seedRobotDrawing(uint32_t seed);

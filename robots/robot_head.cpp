@@ -116,7 +116,7 @@ void RobotHead::TurnToTarget() {
 
 
 bool RobotHead::CanShootNow() {
-  if (isStuckInOil(robot)) return false;
+  if (robot->IsStuckInOil()) return false;
   if (!(robot->pos[2] > ground_level_to_shoot)) return false;
   if (reload != 0) return false;
   return robot->legs->AllowsShooting();

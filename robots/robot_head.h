@@ -102,7 +102,5 @@ int angleDistance256(int a, int b);
 uint8_t turnSteps(uint8_t c, int a, int n);
 // The 256-step direction from one point to another, rounded (ties to even).
 int headingTo(float fromX, float fromY, float toX, float toY);
-// True while the robot stands in another player's oil.
-bool isStuckInOil(const Robot* r);
 extern float oil_threshold;
 extern int32_t show_robot_sight;

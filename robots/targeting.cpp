@@ -57,13 +57,13 @@ int headingTo(float fromX, float fromY, float toX, float toY) {
   return static_cast<int>(std::nearbyint(a * 128.0 / M_PI)) & 255;
 }
 
-bool isStuckInOil(const Robot* r) {
-  if (std::fabs(r->pos[2] - GetGroundHeight(r->pos[0], r->pos[1])) >= oil_threshold) return false;
-  const int cx = static_cast<int>(std::nearbyint(r->pos[0])) / 200;
-  const int cy = static_cast<int>(std::nearbyint(r->pos[1])) / 200;
+bool Robot::IsStuckInOil() const {
+  if (std::fabs(pos[2] - GetGroundHeight(pos[0], pos[1])) >= oil_threshold) return false;
+  const int cx = static_cast<int>(std::nearbyint(pos[0])) / 200;
+  const int cy = static_cast<int>(std::nearbyint(pos[1])) / 200;
   if (!isCellInMap(cx, cy) || !hasOil(cx, cy)) return false;
   // A player's own slick does not hold its robots; a robot under a foreign owner has no bit.
-  return r->owner < 0 || r->owner >= 8 || !(OilSlickBits[cy][cx] & (1u << r->owner));
+  return owner < 0 || owner >= 8 || !(OilSlickBits[cy][cx] & (1u << owner));
 }
 
 float Robot::Distance(const Robot* other) const {

@@ -207,7 +207,7 @@ void runNoDrawFrame(bool onlyBattlefield) {
   }
   setupCamera();
   // Nothing is drawn, but the robots' screen rectangles follow the camera so picking keeps working.
-  for (Robot* r = gRobots; r; r = r->next) robotUpdateScreenRect(r);
+  for (Robot* r = gRobots; r; r = r->next) r->UpdateScreenRect();
   gFogFrame = 0;
   displayTime += static_cast<int>(platTicks());
 }
@@ -281,7 +281,7 @@ void prepareRobotsDraw() {
     if (r->to_be_removed || !r->legs || !r->head)
       r->draw.visible = 0;
     else
-      robotPrepareDraw(r);
+      r->PrepareDraw();
   }
 }
 

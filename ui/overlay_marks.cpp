@@ -218,7 +218,7 @@ void drawRobotMarks() {
     const bool shown = r->draw.visible != 0;
     const int* rc = r->draw.rect;
     const int mouse[2] = {mx, my};
-    if (!tip && shown && robotScreenHitTest(r, mouse, mouse)) {
+    if (!tip && shown && r->ScreenHitTest(mouse, mouse)) {
       if (r->owner != human_player_nr) gEnemyUnderMouse = 1;
       // By id: a robot freed since the last frame may leave its address to a new one.
       if (r->id != gPointedRobot) {

@@ -885,9 +885,9 @@ TEST_F(AreaWeapons, OwnOilDoesNotHoldARobot) {
   berserk->owner = -4;
   const float at[3] = {centreOf(10), centreOf(10), 0.0f};
   addFreeObject(new OilSplash(1, at, false));
-  EXPECT_FALSE(isStuckInOil(own));
-  EXPECT_TRUE(isStuckInOil(other));
-  EXPECT_TRUE(isStuckInOil(berserk));
+  EXPECT_FALSE(own->IsStuckInOil());
+  EXPECT_TRUE(other->IsStuckInOil());
+  EXPECT_TRUE(berserk->IsStuckInOil());
 }
 
 // In flight a grenade hits each enemy robot it passes within 100 units once, however many frames it

@@ -301,13 +301,13 @@ TEST_F(RobotFrames, HiddenTeleportPhaseKeepsTheScreenRectangle) {
   EXPECT_EQ(r->draw.rect[3], before[3]);
   EXPECT_NE(frame.pixels, shown.pixels);
   const int centre[2] = {(before[0] + before[2]) / 2, (before[1] + before[3]) / 2};
-  EXPECT_TRUE(robotScreenHitTest(r, centre, centre));
+  EXPECT_TRUE(r->ScreenHitTest(centre, centre));
   // A point on the rectangle's edge is outside.
   const int edge[2] = {before[0], centre[1]};
-  EXPECT_FALSE(robotScreenHitTest(r, edge, edge));
+  EXPECT_FALSE(r->ScreenHitTest(edge, edge));
   // A drag rectangle over it picks it.
   const int from[2] = {before[0] - 5, before[1] - 5}, to[2] = {centre[0], centre[1]};
-  EXPECT_TRUE(robotScreenHitTest(r, from, to));
+  EXPECT_TRUE(r->ScreenHitTest(from, to));
 }
 
 TEST_F(RobotFrames, ExplosionBitmapPlaysItsFramesThenGoes) {
@@ -1017,7 +1017,7 @@ TEST_F(RobotFrames, AFrozenRobotWearsTheIceAndASightMarkedOneIsBlack) {
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
   auto draw = [r] {
     selectTexture(0);  // a texture some other drawing left current
-    robotPrepareDraw(r);
+    r->PrepareDraw();
     r->Draw();
   };
   r->frozen_timer = 50;
@@ -1046,7 +1046,7 @@ TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
   ASSERT_NE(head, nullptr);
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
   r->frozen_timer = 50;
-  robotPrepareDraw(r);
+  r->PrepareDraw();
   const float x = r->pos[0], y = r->pos[1], z = r->draw.headHeight;
   const int turn = ((r->heading - 128) + r->head->head_turn) & 255;
   const int anim = r->head->animation;
@@ -1064,7 +1064,7 @@ TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
   ASSERT_GT(frame, 0) << "the head's animation moves it";
   r->head->frame = frame;
   const std::vector<SeenTriangle> frozen = trianglesOf(camera, [r] {
-    robotPrepareDraw(r);
+    r->PrepareDraw();
     r->Draw();
   });
   const std::vector<SeenTriangle> expected = headAt(frame);
@@ -1087,7 +1087,7 @@ TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
     infected_no = count;
     viewer_.SetWorldPasses({}, [r] {
       seedRobotDrawing(1);
-      robotPrepareDraw(r);
+      r->PrepareDraw();
       r->DrawEffects();
     });
     LevelViewFrame frame;
@@ -1117,7 +1117,7 @@ TEST_F(RobotFrames, TheTeleportShimmerTurnsWholeStepsOnAWrappingByte) {
     r->teleport_phase = static_cast<int8_t>(c.phase);
     trianglesOf(camera, [&] {
       for (int i = 0; i < c.draws; ++i) {
-        robotPrepareDraw(r);
+        r->PrepareDraw();
         r->draw.visible = 1;
         r->DrawEffects();
       }
@@ -1136,7 +1136,7 @@ TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour)
   r->teleport_phase = 40;  // blended at alpha (40 x 8) & 255 = 64
   int32_t after[3] = {-1, -1, -1};
   const std::vector<SeenTriangle> drawn = trianglesOf(camera, [&] {
-    robotPrepareDraw(r);
+    r->PrepareDraw();
     platSetClock([] { return 50000u; });
     r->creation_tick = 50000u - 12 * 8;  // 96 ms old: step 12, alpha 96
     for (int32_t& c : gAnimatAmbient) c = 9;
@@ -1179,7 +1179,7 @@ TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) 
     SCOPED_TRACE(c.counter);
     r->stop_counter = static_cast<uint8_t>(c.counter);
     const std::vector<SeenTriangle> seen = trianglesOf(camera, [r] {
-      robotPrepareDraw(r);
+      r->PrepareDraw();
       r->Draw();
     });
     const size_t drawn = seen.size();
@@ -1212,6 +1212,40 @@ TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) 
   }
 }
 
+// While the cube folds, its placement for the frame takes the fold's frame (29 - counter) in the legs' own
+// animation: legs whose animation the model lacks are not placed, whatever the counter.
+TEST_F(RobotFrames, TheFoldingCubeIsPlacedInItsLegsOwnAnimation) {
+  constexpr int CUBE = 15;
+  Robot* r = place(0, 12, 12, 10, CUBE);
+  ASSERT_NE(r, nullptr);
+  Animat* legs = r->legs->model;
+  ASSERT_NE(legs, nullptr);
+  int missing = -1;
+  int reduced = 0;
+  for (int a = ANIMAT_SLOTS - 1; a > 0 && missing < 0; --a)
+    if (!legs->FrameOf(a, 0, &reduced)) missing = a;
+  ASSERT_GT(missing, 0) << "the cube's legs model has every animation";
+  ASSERT_TRUE(legs->FrameOf(0, 0, &reduced));
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const struct {
+    int counter, animation;
+    bool placed;
+  } cases[] = {{12, 0, true}, {12, missing, false}, {1, missing, false}, {0, missing, false}, {30, missing, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "counter " << c.counter << ", animation " << c.animation);
+    r->stop_counter = static_cast<uint8_t>(c.counter);
+    r->legs->animation = static_cast<uint8_t>(c.animation);
+    int placed = -1;
+    trianglesOf(camera, [&] {
+      r->PrepareDraw();
+      placed = r->draw.legsPlaced;
+    });
+    EXPECT_EQ(placed != 0, c.placed);
+  }
+  r->legs->animation = 0;
+  r->stop_counter = 30;
+}
+
 // The chain gun's fire is two quads crossing on the barrel's line, each turned about it by its jitter
 // angle: with the angles 0 and 64 one lies flat and one stands upright, chain_gun_width across.
 TEST_F(RobotFrames, TheChainGunFireIsTwoQuadsTurnedByTheJitterAngles) {
@@ -1233,7 +1267,7 @@ TEST_F(RobotFrames, TheChainGunFireIsTwoQuadsTurnedByTheJitterAngles) {
   Bitmap* fire = gEffectBitmaps[25];
   ASSERT_NE(fire, nullptr);
   const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 900.0f), [r] {
-    robotPrepareDraw(r);
+    r->PrepareDraw();
     r->DrawEffects();
   });
   gFrameCounter = savedFrame;
@@ -1268,7 +1302,7 @@ TEST_F(RobotFrames, TheAlienEyesSitAlongTheHeadsDrawingAngle) {
     r->heading = 0;
     r->head->head_turn = static_cast<uint8_t>(turn);
     const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 1200.0f), [r] {
-      robotPrepareDraw(r);
+      r->PrepareDraw();
       r->DrawEffects();
     });
     float sx = 0.0f, sy = 0.0f;

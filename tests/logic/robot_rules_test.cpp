@@ -1,5 +1,6 @@
 // Single rules of damage and targeting that a battle's checksum alone would only catch by chance: each
 // test names the rule it holds.
+#include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "robots/robot_head.h"
@@ -175,25 +176,36 @@ TEST_F(RobotRules, TheSquaredDistanceToANullOrRemovedRobotEndsTheProgram) {
   EXPECT_FLOAT_EQ(self->DistanceSq(robotAt(2, 8, 9)), 600.0f * 600.0f + 800.0f * 800.0f);
 }
 
-// A death's lifetime line in DEBUG.LOG ends with a line feed, so the line after it starts on its own.
-TEST_F(RobotRules, TheLifetimeLineEndsBeforeTheNextLogLine) {
+// The lifetime text ends without a line feed: in DEBUG.LOG the next text goes on in its second line, and
+// in the adjustment console the restored input line takes that second line's place.
+TEST_F(RobotRules, TheLifetimeTextLeavesItsSecondLineOpen) {
   const int32_t saved[] = {gHumanMinLifetime, gHumanMaxLifetime, gOtherMinLifetime, gOtherMaxLifetime};
   Robot* r = robotAt(1, 5, 5);
   {
     ScopedTempDir dir;
     openDebugLogs();
     const size_t before = dir.read("DEBUG.LOG").size();
+    const uint8_t savedDirect = gConsoleDirect;
+    gConsoleDirect = 0;
+    std::snprintf(gConsoleLog[gConsoleLine], CONSOLE_LINE_SIZE, "#typed_");
     r->RecordLifetime();
+    const std::string consoleAbove = gConsoleLog[gConsoleLine - 1];
+    const std::string consoleCurrent = gConsoleLog[gConsoleLine];
+    gConsoleDirect = savedDirect;
     debugLog("next line\n");
     closeDebugLogsForTests();
     const std::string text = dir.read("DEBUG.LOG").substr(before);
+    const size_t end = text.find('\n');
+    ASSERT_NE(end, std::string::npos) << text;
+    const std::string first = text.substr(0, end);
+    EXPECT_EQ(first.rfind("robo died, statistics updated with time ", 0), 0u) << first;
+    EXPECT_EQ(first.back(), '.') << first;
     const std::string values = "new values = " + std::to_string(gHumanMinLifetime) + " " +
                                std::to_string(gHumanMaxLifetime) + " " + std::to_string(gOtherMaxLifetime) + " " +
-                               std::to_string(gOtherMinLifetime) + "\n";
-    EXPECT_EQ(text.rfind("robo died, statistics updated with time ", 0), 0u) << text;
-    const size_t at = text.find("\nnew values = ");
-    ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.substr(at + 1), values + "next line\n");
+                               std::to_string(gOtherMinLifetime);
+    EXPECT_EQ(text.substr(end + 1), values + "next line\n");
+    EXPECT_EQ(consoleAbove, first);
+    EXPECT_EQ(consoleCurrent, "#typed_");
   }
   gHumanMinLifetime = saved[0], gHumanMaxLifetime = saved[1], gOtherMinLifetime = saved[2], gOtherMaxLifetime = saved[3];
 }

@@ -194,7 +194,7 @@ TEST_F(D3dRobotEffects, StopLightsBrightenFromTheSecondStandingFrame) {
     legs_.Desc = f.legsDesc;
     robot_->legs->segment_walking = f.walking ? 1 : 0;
     dev().calls.clear();
-    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_TRUE(robot_->PrepareDraw());
     robot_->Draw();
     dxFlushTriangles();
     // The lights are the red quads: four triangles in the constant red with the rear or brake alpha.

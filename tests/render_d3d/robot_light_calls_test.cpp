@@ -37,7 +37,7 @@ class D3dRobotLight : public D3dRobot {
   std::vector<uint32_t> coloursAt(float x, float y) {
     robot_->pos[0] = x;
     robot_->pos[1] = y;
-    EXPECT_TRUE(robotPrepareDraw(robot_));
+    EXPECT_TRUE(robot_->PrepareDraw());
     dev().calls.clear();
     robot_->Draw();
     return colours();

@@ -89,7 +89,7 @@ class D3dRobotLooks : public D3dRobot {
 TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
   frozen_robot_intensity = 100;
   robot_->frozen_timer = 50;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev().calls.clear();
   robot_->Draw();
   const std::vector<uint32_t> handles = handlesAtDraws();
@@ -114,7 +114,7 @@ TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
 
 TEST_F(D3dRobotLooks, AnUnfrozenRobotKeepsItsTexturesAndLight) {
   frozen_robot_intensity = 100;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev().calls.clear();
   robot_->Draw();
   for (uint32_t h : handlesAtDraws()) EXPECT_NE(h, 1000u + ICE_SLOT);
@@ -123,13 +123,13 @@ TEST_F(D3dRobotLooks, AnUnfrozenRobotKeepsItsTexturesAndLight) {
 
 TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultipliedBlend) {
   robot_ambient = 100.0f;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev().calls.clear();
   robot_->Draw();
   const std::vector<uint32_t> plain = colours();
   ASSERT_FALSE(plain.empty()) << "the robot is drawn";
   robot_->draw.sightMark = 1;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev().calls.clear();
   robot_->Draw();
   const std::vector<uint32_t> marked = colours();
@@ -151,7 +151,7 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   // The next robot is drawn opaque in its own light again (the constant's alpha stays as the mark left
   // it, unread with blending off).
   robot_->draw.sightMark = 0;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev().calls.clear();
   robot_ambient = 100.0f;
   robot_->Draw();
@@ -169,7 +169,7 @@ TEST_F(D3dRobotLooks, RobotsAtTheViewsEdgeTakeTheirLightAndTheFadesAlpha) {
   robot_ambient = 100.0f;
   robot_->pos[0] = 1200.0f;
   auto drawn = [this] {
-    EXPECT_TRUE(robotPrepareDraw(robot_));
+    EXPECT_TRUE(robot_->PrepareDraw());
     dev().calls.clear();
     gClippedTriangles = 0;
     robot_->Draw();
@@ -204,7 +204,7 @@ TEST_F(D3dRobotLooks, TheFadesAlphaWhateverAlphaTheMaskTookBefore) {
   robot_ambient = 100.0f;
   robot_->pos[0] = 1200.0f;
   robot_->teleport_phase = -40;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dxColorMask |= 0xFF000000u;
   dev().calls.clear();
   robot_->Draw();
@@ -223,7 +223,7 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   robot_ambient = 100.0f;
   robot_->pos[0] = 1200.0f;
   robot_->draw.sightMark = 1;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dxColorMask = 0xFF000000u;  // as a ribbon trail leaves it
   dev().calls.clear();
   robot_->Draw();
@@ -235,14 +235,14 @@ TEST_F(D3dRobotLooks, TheMaskAroundSightMarkedAndFrozenRobots) {
   robot_ambient = 0.0f;
   frozen_robot_intensity = 100;
   robot_->frozen_timer = 50;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   robot_->Draw();
   robot_->frozen_timer = 0;
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "light again after the frozen robot";
   // Frozen while it still materialises: after its untextured flash the next robot is lit and smooth again.
   platSetClock([] { return 70000u; });
   robot_->frozen_timer = 50;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   robot_->creation_tick = 70000u - 50u * 8u;
   dev().calls.clear();
   robot_->Draw();
@@ -269,7 +269,7 @@ TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   infected_no = 5;
   infected_size = 20.0f;
   infected_radius = 10.0f;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev().calls.clear();
   robot_->DrawEffects();
   const std::vector<uint32_t> c = colours();
@@ -326,6 +326,37 @@ TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
     drawPulseRings(0.0f, 0.0f, 0.0f, 100.0f);
     EXPECT_EQ(draws().empty(), tilt == 62 || tilt == -62) << tilt;
   }
+}
+// The shield's rings and the booster's glow are drawn for a robot in view only.
+TEST_F(D3dRobotLooks, ShieldRingsAndBoosterGlowShowOnlyForARobotInView) {
+  gFrameCounter = 0;
+  lookAtOrigin(2500.0f);
+  gEffectBitmaps[32] = &bitmap_;
+  // A glow of some size, most of the way from the camera to the robot (at the camera it is not drawn).
+  Adjustable* scale = findAdjustable("robot_glow_scale");
+  Adjustable* pos = findAdjustable("robot_glow_pos");
+  ASSERT_TRUE(scale && pos);
+  float& glowScale = *static_cast<float*>(scale->variable);
+  float& glowPos = *static_cast<float*>(pos->variable);
+  const float saved[2] = {glowScale, glowPos};
+  glowScale = 30.0f;
+  glowPos = 0.9f;
+  const struct {
+    const char* name;
+    void (Robot::*draw)();
+  } members[] = {{"DrawShieldRings", &Robot::DrawShieldRings}, {"DrawGlowSprite", &Robot::DrawGlowSprite}};
+  for (const auto& m : members) {
+    for (const bool visible : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << m.name << (visible ? " in view" : " out of view"));
+      ASSERT_TRUE(robot_->PrepareDraw());
+      if (!visible) robot_->draw.visible = 0;
+      dev().calls.clear();
+      (robot_->*m.draw)();
+      EXPECT_EQ(draws().empty(), !visible);
+    }
+  }
+  glowScale = saved[0];
+  glowPos = saved[1];
 }
 // The rings are the shield template's three quads and the stop lights its first two: each writes its
 // corners into the template's vertices and draws the template's faces with the template's texture
@@ -394,7 +425,7 @@ TEST_F(D3dRobotLooks, AMaterialisingRobotIsAddedThenLaidDownUnderAFlash) {
   // The age is counted on the tick clock, stopped here.
   platSetClock([] { return 70000u; });
   for (const Case& c : cases) {
-    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_TRUE(robot_->PrepareDraw());
     robot_->creation_tick = 70000u - static_cast<uint32_t>(c.age) * 8;
     lastTextureNo = SPRITE_SLOT;
     dev().calls.clear();
@@ -456,7 +487,7 @@ TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
   eyes[0] = 200, eyes[1] = 100, eyes[2] = 0;
   legs_.Desc = 216;
   gFrameCounter = 8;  // the pulse at its top: 255/256 of the colour
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   robot_->Draw();
   dxSelectTexture(SPRITE_SLOT);
   dxEndBlend();
@@ -497,7 +528,7 @@ TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
   {
     frozen_robot_intensity = 100;
     robot_->frozen_timer = 50;
-    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_TRUE(robot_->PrepareDraw());
     lastTextureNo = gCurrentTexture = -1;
     FatalCapture fatal;
     dev().textureHandleResult = LOST;
@@ -545,7 +576,7 @@ TEST_F(D3dRobotLooks, TheModelsTakeThePlacementsClipFlags) {
                {"legs out", 200, 30, true, false, true},
                {"head out", 200, 30, false, true, true},
                {"cube legs folding, both out", 215, 10, true, true, false}};
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   robot_->Draw();
   const size_t both = colours().size();
   ASSERT_GT(both, 0u);
@@ -553,7 +584,7 @@ TEST_F(D3dRobotLooks, TheModelsTakeThePlacementsClipFlags) {
     SCOPED_TRACE(c.name);
     legs_.Desc = c.legsDesc;
     robot_->stop_counter = static_cast<uint8_t>(c.stopCounter);
-    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_TRUE(robot_->PrepareDraw());
     ASSERT_NE(robot_->draw.legsPlaced, 0);
     if (c.legsOut) robot_->draw.legsPlaced = 0;
     if (c.headOut) robot_->draw.headPlaced = 0;
@@ -609,7 +640,7 @@ TEST_F(D3dTeleportColumn, TheTeleportColumnIsFlatWhiteThenFades) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
     robot_->teleport_phase = 0;
-    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_TRUE(robot_->PrepareDraw());
     robot_->Draw();
     robot_->teleport_phase = static_cast<int8_t>(c.phase);
     dxEndBlend();
@@ -656,7 +687,7 @@ TEST_F(D3dTeleportColumn, AfterTheInfectionTheFadingColumnIsFlatInTheConstantsWh
   infected_color[0] = 40, infected_color[1] = 220, infected_color[2] = 10;
   infected_no = 0;
   robot_->teleport_phase = 0;
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   robot_->Draw();
   robot_->teleport_phase = 80;
   dxEndBlend();
@@ -687,7 +718,7 @@ TEST_F(D3dRobotLooks, AFrozenFoldingRobotsHeadKeepsTheGroundLight) {
   robot_->stop_counter = 0;  // the head shows, unscaled
   auto headColours = [&](int frozen) {
     robot_->frozen_timer = frozen;
-    EXPECT_TRUE(robotPrepareDraw(robot_));
+    EXPECT_TRUE(robot_->PrepareDraw());
     robot_->draw.legsPlaced = 0;  // the head alone
     dev().calls.clear();
     robot_->Draw();

@@ -157,7 +157,7 @@ TEST_F(GlideRobotFrames, TheFadingTeleportBeamIsTheScaledModelInTheRobotsLight) 
   auto trianglesOf = [&](const std::function<void()>& drawing) { return looked(camera, drawing); };
   // The robot's light as a dynamic light would leave it: a different level from each side.
   const std::vector<LookedTriangle> drawn = trianglesOf([r] {
-    if (!robotPrepareDraw(r)) return;
+    if (!r->PrepareDraw()) return;
     r->Draw();
     for (int i = 0; i < 18; ++i) r->draw.light[i] = static_cast<uint8_t>(60 + 10 * i);
     r->DrawEffects();

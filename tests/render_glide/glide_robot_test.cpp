@@ -135,7 +135,7 @@ class GlideRobot : public glidecalls::BoardCallTestOn<TriangleStates> {
   }
   void drawRobot() {
     forget();
-    ASSERT_TRUE(robotPrepareDraw(robot_));
+    ASSERT_TRUE(robot_->PrepareDraw());
     robot_->Draw();
   }
   void drawEffects() {
@@ -302,7 +302,7 @@ TEST_F(GlideRobot, AFrozenRobotSelectsTheIceTextureOnlyOnAChange) {
   drawRobot();
   const size_t first = dev_->of("grTexSource").size();
   EXPECT_GE(first, 1u);
-  ASSERT_TRUE(robotPrepareDraw(robot_));
+  ASSERT_TRUE(robot_->PrepareDraw());
   dev_->calls.clear();
   robot_->Draw();  // the ice is still the board's texture: nothing to select
   EXPECT_TRUE(dev_->of("grTexSource").empty());
