@@ -469,8 +469,7 @@ void drawMainMenu() {
   }
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;
-  if (outermost) endScreenScene();
-  else nestedScreenScene(false);
+  endMenu3dPass(outermost);
   if (lockFrame()) {
     gFrameLockedByCaller = true;
     widgets2d(mx, my);
@@ -490,10 +489,12 @@ void drawMainMenu() {
     gFrameLockedByCaller = false;
     unlockFrame();
   }
+  ++gFrameCounter;
+  // The scene holds the 2D pass too; it ends with the frame.
+  endMenuScene(outermost);
   // In progress until the frame's 2D phase is over: a menu frame drawn from the overlay hook or the
   // console is a nested one.
   --drawing;
-  ++gFrameCounter;
   presentFrame();
   if (relock) {
     lockFrame();

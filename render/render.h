@@ -81,6 +81,9 @@ void unlockFrame();
 // (the editor's text prompt and file browser): the Glide-style build takes it whether or not the program
 // is active, the others as lockFrame does.
 void relockFrameForCaller();
+// The editor's file list locks the frame for its 2D drawing: the Direct3D-style build takes the guarded
+// write lock, which skips the focus test and ends the program when refused; the others as lockFrame does.
+int lockFrameForFileList();
 void presentFrame();
 int lockVideoFrame();
 void unlockVideoFrame();
@@ -176,6 +179,11 @@ void nestedScreenScene(bool begin);
 // and close it as beginScreenScene and endScreenScene do.
 int beginScreenSceneBare();
 void endScreenSceneBare();
+// The menu frame's ends: endMenu3dPass after its 3D pass, before the frame lock, sets the 2D pass's
+// states; endMenuScene after the 2D pass closes the scene the outermost frame opened (the Direct3D-style
+// build), nothing in the others.
+void endMenu3dPass(bool outermost);
+void endMenuScene(bool outermost);
 // Right before the menu's backdrop, after the camera has moved: the Glide-style build's backdrop states
 // (vertex-coloured textures, depth written and tested less-than, opaque); nothing in the others.
 void menuBackdropStates();

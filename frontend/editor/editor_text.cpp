@@ -109,7 +109,7 @@ void rereadChooser(Chooser* c) {
 }
 
 void drawChooser(const Chooser& c) {
-  if (lockFrame()) {
+  if (lockFrameForFileList()) {
     fillRect(0, 0, 639, 99, 0);
     for (int r = 1; r <= 5; ++r) {
       const int i = c.first + r - 1;

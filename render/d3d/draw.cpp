@@ -241,7 +241,8 @@ void flushSpans() { dxFlushTriangles(); }
 
 void levelFogRead() {}
 void setDisplayGamma(float) {}
-void startDeviceState() {}
+// Filtering, mipmapping and the fill mode reach the device at start-up, before any key or menu flushes.
+void startDeviceState() { flushRenderState(); }
 void suspendDevice(bool) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}

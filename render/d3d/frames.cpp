@@ -97,8 +97,8 @@ int lockFrameMode(int mode) {
   }
   dxFlushTriangles();
   const int32_t read = readInto(gLockedFrame);
-  // Every screen, the file list included, locks with mode 1, which fails quietly (nothing is drawn into
-  // it); mode 0, the write lock whose refusal is fatal, has no caller in the game.
+  // Mode 1 (every screen) fails quietly: nothing is drawn into the frame. Mode 0 (the editor's file list)
+  // is the write lock whose refusal ends the program.
   if (mode != 1) DX_CHECK_TEXT(read, "renderSurface->Lock(NULL,&ddsd,DDLOCK_WAIT|DDLOCK_WRITEONLY,NULL)");
   if (read != PDD_OK) return 0;
   gWrittenSerial = 0;

@@ -160,7 +160,8 @@ void floorCells(bool lakeBed) {
         const GroundCell& g = GroundMap[vr][vc];
         float rgb[3];
         cornerLight(vr, vc, rgb);
-        const float z = lakeBed ? LevelHeight[levelIndex(g.level)] : 0.0f;
+        // At the corner's level height, as the cells wholly in view are projected.
+        const float z = LevelHeight[levelIndex(g.level)];
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY), z,
                                    descriptorU(t, uv[k][0]) * CLIP_UNITS, descriptorV(t, uv[k][1]) * CLIP_UNITS, rgb);

@@ -83,6 +83,29 @@ void endScreenScene() {
 
 int beginScreenSceneBare() { return beginScreenScene(); }
 void endScreenSceneBare() { endScreenScene(); }
+
+namespace {
+// Whether the outermost menu frame opened the scene it closes after its 2D pass; kept apart from the
+// screens' own flag, which a screen drawn from within the 2D pass would take over.
+bool gMenuSceneOwned = false;
+}  // namespace
+
+void endMenu3dPass(bool outermost) {
+  if (!device) return;
+  dxEndBlend();
+  dxSetConstantColor(0xFFFFFFFFu);
+  dxForgetEngineState();
+  if (outermost) {
+    gMenuSceneOwned = gScreenSceneOwned;
+    gScreenSceneOwned = false;
+  }
+}
+
+void endMenuScene(bool outermost) {
+  if (!outermost) return;
+  if (gMenuSceneOwned && device) endScene();
+  gMenuSceneOwned = false;
+}
 // The scene's own states hold for the backdrop.
 void menuBackdropStates() {}
 
@@ -240,6 +263,7 @@ bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], i
 }
 
 void relockFrameForCaller() { lockFrame(); }
+int lockFrameForFileList() { return lockFrameMode(0); }
 
 // The next transparent and additive passes take the new fall-back; nothing is shown.
 void blendingModeKey() { blending_mode = (blending_mode + 1) & 3; }

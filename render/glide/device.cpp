@@ -368,6 +368,7 @@ void relockFrameForCaller() {
   if (gLocked || !gGlide) return;
   gLocked = takeBackBuffer();
 }
+int lockFrameForFileList() { return lockFrame(); }
 void unlockFrame() {
   if (!gLocked) return;
   glideBackBufferUnlock();

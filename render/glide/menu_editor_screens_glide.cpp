@@ -92,6 +92,10 @@ void nestedScreenScene(bool begin) {
   if (!begin) endScreenScene();
 }
 
+// The menu frame leaves the pixel pipeline for its 2D pass; the board has no scene to close after it.
+void endMenu3dPass(bool) { endScreenScene(); }
+void endMenuScene(bool) {}
+
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
 bool editorHelpBoxOpaque() { return true; }
 // The corner preview is drawn after the frame's unlock whether the lock was taken or not.

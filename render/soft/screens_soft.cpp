@@ -10,6 +10,8 @@ void endScreenScene() {}
 void nestedScreenScene(bool) {}
 int beginScreenSceneBare() { return beginScreenScene(); }
 void endScreenSceneBare() { endScreenScene(); }
+void endMenu3dPass(bool) {}
+void endMenuScene(bool) {}
 void menuBackdropStates() {}
 bool editorHelpBoxOpaque() { return false; }
 bool tilePreviewNeedsTheLock() { return true; }
@@ -22,6 +24,7 @@ void endEditorPass(EditorPass) {}
 bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) { return false; }
 
 void relockFrameForCaller() { lockFrame(); }
+int lockFrameForFileList() { return lockFrame(); }
 
 int beginFileListFrame() {
   gConstantColor = 0xFFFFFFFFu;

@@ -744,6 +744,44 @@ TEST_F(D3dRecording, FiltersFollowTheSettingsAndTheDevice) {
   endScene();
 }
 
+// The graphics start-up hands the settings to the device at once: a wire frame asked for in the
+// adjustments is drawn from the first frame, before any key or menu.
+TEST_F(D3dRecording, TheGraphicsStartUpAppliesFiltersAndFillModeInAScene) {
+  closeDisplay();
+  dev().calls.clear();
+  resetTextureSlotsForTests();
+  const int32_t savedWireframe = wireframe;
+  for (const int32_t wire : {1, 0}) {
+    SCOPED_TRACE(wire);
+    resetTextureSlotsForTests();
+    closeDisplay();
+    dev().calls.clear();
+    wireframe = wire;
+    InitGFX();
+    std::vector<Call> tail;
+    for (const Call& c : dev().calls)
+      if (c.kind == Call::BeginScene || c.kind == Call::EndScene || c.kind == Call::SetRenderState) tail.push_back(c);
+    ASSERT_GE(tail.size(), 7u);
+    tail.erase(tail.begin(), tail.end() - 7);
+    const uint32_t fill = wire ? PFILL_WIREFRAME : PFILL_SOLID;
+    const std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>> want = {
+        {Call::BeginScene, {0, 0}},
+        {Call::SetRenderState, {PRS_TEXTUREMAG, PFILTER_LINEAR}},
+        {Call::SetRenderState, {PRS_TEXTUREMIN, PFILTER_MIPLINEAR}},
+        {Call::SetRenderState, {PRS_TEXTUREMAG, PFILTER_LINEAR}},
+        {Call::SetRenderState, {PRS_TEXTUREMIN, PFILTER_MIPLINEAR}},
+        {Call::SetRenderState, {PRS_FILLMODE, fill}},
+        {Call::EndScene, {0, 0}},
+    };
+    for (size_t i = 0; i < want.size(); ++i) {
+      const std::pair<int, std::pair<uint32_t, uint32_t>> got = {tail[i].kind, {tail[i].a, tail[i].b}};
+      EXPECT_EQ(got, want[i]) << "call " << i;
+    }
+  }
+  wireframe = savedWireframe;
+  resetTextureSlotsForTests();
+}
+
 TEST_F(D3dRecording, PerspectiveCorrectionCommandSwitchesTheDeviceState) {
   const ConsoleCommand* command = nullptr;
   for (int i = 0; i < gConsoleCommandCount; ++i)

@@ -22,6 +22,7 @@
 #include "tests/support/font_fixture.h"
 #include "ui/main_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/fatal_capture.h"
 
 namespace {
 class D3dEditorHelp : public logictest::WorldTest {
@@ -105,6 +106,40 @@ TEST_F(D3dEditorHelp, TheTileChooserCountsTwoTrianglesForEachSquare) {
   std::copy(savedTiles.begin(), savedTiles.end(), gTileCatalogue);
   gTileCount = savedCount;
   gTrianglesPerFrame = 0;
+}
+
+// The file list locks the frame with the guarded write lock: it draws also while the program is in the
+// background, and a refused lock ends the program with the lock's call text instead of drawing nothing.
+TEST_F(D3dEditorHelp, TheFileListTakesTheGuardedWriteLock) {
+  dir_->write("maps/top.map", "");
+  const struct {
+    bool active;
+    int32_t readResult;
+    bool written, fatal;
+  } cases[] = {{true, 0, true, false}, {false, 0, true, false}, {true, static_cast<int32_t>(0x887601C2u), false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.active << " " << c.readResult);
+    FatalCapture fatal;
+    gAppActive = c.active ? 1 : 0;
+    dev_->readFrameResult = c.readResult;
+    dev_->calls.clear();
+    const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
+    platSetInputScriptText(script.c_str());
+    char result[64];
+    EXPECT_FALSE(browseDirectory(result, sizeof result, "maps\\*.map"));
+    dev_->readFrameResult = 0;
+    EXPECT_EQ(!dev_->of(PlatDeviceCall::WriteFrame).empty(), c.written);
+    EXPECT_FALSE(noFocus) << "no focus test";
+    EXPECT_EQ(fatal.exitCount() > 0, c.fatal);
+    if (c.fatal)
+      EXPECT_NE(fatal.fatalMessage().find("renderSurface->Lock(NULL,&ddsd,DDLOCK_WAIT|DDLOCK_WRITEONLY,NULL)"),
+                std::string::npos);
+    if (frameLocked) unlockFrame();
+    platClearInput();
+    resetInputStateForTests();
+    gAppActive = 1;
+    noFocus = false;
+  }
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // triangles, with which vertex values and device states.
 #include "tests/render_d3d/d3d_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,51 @@ TEST_F(D3dGround, CellsWhollyOutsideOneViewPlaneAreSkippedAndCellsAcrossAnEdgeAr
   drawGround();
   EXPECT_EQ(gDxGround.quads, 0);
   EXPECT_EQ(gDxGround.clipBatches, 0);
+}
+
+// A dry cell at a raised level is drawn at the same height whether it lies wholly in view or crosses the
+// view's edge: the clipper's output keeps the inside corner where the direct quad put it.
+TEST_F(D3dGround, ADryCellAcrossTheEdgeKeepsItsCornersLevelHeight) {
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  initClipping();
+  setupCamera();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      GroundMap[r][c].level = 2;
+      Vertex v{};
+      v.x = 200.0f * c;
+      v.y = 200.0f * r;
+      v.z = LevelHeight[2];
+      projectVertex(v);
+      GroundScreenMap[r][c] = GroundScreenVertex{v.oow, v.sx, v.sy, 0.0f};
+    }
+  GroundMap[0][1].groundTile = GroundMap[1][0].groundTile = GroundMap[1][1].groundTile = TILE_CUT_AWAY;
+  // Wholly in view: one quad; its third corner is (1, 1).
+  drawBottom();
+  drawGround();
+  dxFlushTriangles();
+  ASSERT_EQ(draws().size(), 1u);
+  ASSERT_EQ(draws()[0]->vertices.size(), 4u);
+  const PlatTLVertex inside = draws()[0]->vertices[2];
+  // Corner (0, 0) outside one view plane: the cell goes through the clipper, corner (1, 1) still inside.
+  GroundMap[0][0].groundClip = 2;
+  dev().calls.clear();
+  drawBottom();
+  drawGround();
+  dxFlushTriangles();
+  ASSERT_EQ(gDxGround.clipBatches, 1);
+  bool found = false;
+  for (const PlatDeviceCall* d : draws())
+    for (const PlatTLVertex& v : d->vertices)
+      if (std::fabs(v.sx - inside.sx) < 0.05f && std::fabs(v.sy - inside.sy) < 0.05f) {
+        found = true;
+        EXPECT_NEAR(v.rhw, inside.rhw, inside.rhw * 1e-4f);
+        EXPECT_NEAR(v.sz, inside.sz, inside.sz * 1e-4f);
+      }
+  EXPECT_TRUE(found) << "corner (1, 1) at (" << inside.sx << ", " << inside.sy << ") in the clipped cell";
+  clipping = savedClipping;
 }
 
 TEST_F(D3dGround, HiddenWaterChangesNoStateButForgetsTheTexture) {

@@ -261,6 +261,24 @@ TEST_F(D3dScreens, SceneBracketOpensAndClosesItsOwnSceneOnly) {
   endScene();
 }
 
+// The menu frame holds its scene over the whole frame: the 2D pass is written under the frame lock
+// inside it, the scene ends after the unlock and before the frame is shown.
+TEST_F(D3dScreens, TheMenuFrameEndsItsSceneAfterTheTwoDimensionalPass) {
+  resetMenuForTests();
+  drawMainMenu();
+  std::vector<PlatDeviceCall::Kind> order;
+  for (const PlatDeviceCall& c : dev().calls)
+    if (c.kind == PlatDeviceCall::BeginScene || c.kind == PlatDeviceCall::EndScene ||
+        c.kind == PlatDeviceCall::ReadFrame || c.kind == PlatDeviceCall::WriteFrame || c.kind == PlatDeviceCall::Flip)
+      order.push_back(c.kind);
+  const std::vector<PlatDeviceCall::Kind> want = {PlatDeviceCall::BeginScene, PlatDeviceCall::ReadFrame,
+                                                  PlatDeviceCall::WriteFrame, PlatDeviceCall::EndScene,
+                                                  PlatDeviceCall::Flip};
+  EXPECT_EQ(order, want);
+  EXPECT_EQ(dxVertexColor, 0xFFFFFFFFu) << "the 2D pass's white constant";
+  resetMenuForTests();
+}
+
 TEST_F(D3dScreens, InactiveProgramDrawsNoScene) {
   setAppActive(0);
   EXPECT_EQ(beginScreenScene(), 0);
