@@ -101,8 +101,12 @@ void loadGroundTextureBank(const char* path) {
   debugLog("Texture path: %s\n", directory.c_str());
   gFirstTileSlot = gTopTextureSlot;
   gTileCount = 0;
-  if (file.IsOpen()) readCatalogue(file, directory, bumps);
-  else debugLog("Tile catalogue %s not found\n", path);
+  if (!file.IsOpen()) {
+    // The first read of a file that never opened ends the program.
+    quitOnError("VFS open failed\n");
+    return;
+  }
+  readCatalogue(file, directory, bumps);
   if (gIceTile == -1) quitOnError("ice.3df - not found\n");
   else if (gWaterTile == -1) quitOnError("water.3df - not found\n");
   else if (gAcidTile == -1) quitOnError("acid.3df - not found\n");

@@ -112,9 +112,9 @@ void openKeysLog() {
   gKeysLog = platOpenFile("keys.log", gInputMode == 1 ? "wb" : "rb");
   if (gKeysLog || gInputMode == 0) return;
   if (gInputMode == 1) {
-    // Without a file the game is not recorded; it runs live rather than frame by frame for nothing.
+    // Recording goes on without a file (one logic frame per call, as recorded games run); the polls
+    // are simply not written anywhere.
     debugLog("keys.log cannot be created: input is not recorded\n");
-    gInputMode = 0;
   } else {
     debugLog("keys.log cannot be opened for playback\n");
   }

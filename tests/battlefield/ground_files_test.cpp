@@ -104,6 +104,19 @@ TEST_F(GroundFiles, CatalogueWithoutARequiredTileIsFatalInOrder) {
   }
 }
 
+TEST_F(GroundFiles, MissingCatalogueEndsWithTheFailedOpen) {
+  bftest::writeMinimalCatalogue(fc.dir());
+  std::filesystem::remove(fc.dir().path() + "/bkg/cat.txt");
+  loadGroundTextureBank("bkg\\cat.txt");
+  const std::string log = fc.takeLog();
+  EXPECT_NE(log.find("Texture path: bkg\\\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+  const size_t closing = log.rfind("closing log file\n");
+  ASSERT_NE(closing, std::string::npos) << log;
+  EXPECT_EQ(log.substr(closing + 17), "VFS open failed\n");
+  EXPECT_EQ(gTileCount, 0);
+}
+
 TEST_F(GroundFiles, MissingBumpMappingIsFatal) {
   bftest::writeMinimalCatalogue(fc.dir());
   std::filesystem::remove(fc.dir().path() + "/bkg/bumps/bumps.ini");

@@ -419,6 +419,8 @@ TEST_F(EditorTest, TileChooserScrollsAndChoosesAClickedTile) {
   post(MSG_KEYDOWN, KEY_ESCAPE);
   EXPECT_FALSE(runListChooser());
   EXPECT_EQ(gTileChooserRow, 1);
+  // The move and the click arrive in one pass, before any frame shows the pointer there: the click
+  // chooses the tile under it all the same.
   post(MSG_MOUSEMOVE, 0, 30 + 58, 30);
   post(MSG_LBUTTONDOWN, 1, 30 + 58, 30);
   gTileBrush = 9;

@@ -231,28 +231,38 @@ TEST_F(InputTest, MissingKeysLogForPlaybackEndsAtTheFirstRead) {
   EXPECT_EQ(capture.fatalMessage(), "Kuniec\n");
 }
 
-TEST_F(InputTest, LiveModeTracksAndWritesNothing) {
-  gInputMode = 0;
-  openKeysLog();
+// A live Space key is handed out and tracked; the empty poll after it is false.
+void expectALiveKeyPassesThrough() {
   platPostMessage(msg(MSG_KEYDOWN, KEY_SPACE));
   InputMessage m{};
   ASSERT_TRUE(peekInputMessage(&m, true));
   EXPECT_EQ(m.message, MSG_KEYDOWN);
   EXPECT_TRUE(isKeyDown(KEY_SPACE));
   EXPECT_FALSE(peekInputMessage(&m, true));
+}
+
+TEST_F(InputTest, LiveModeTracksAndWritesNothing) {
+  gInputMode = 0;
+  openKeysLog();
+  expectALiveKeyPassesThrough();
   EXPECT_FALSE(capture.dir().exists("keys.log"));
 }
 }  // namespace
 
 namespace {
-TEST_F(InputTest, RecordingWithoutAFileRunsLive) {
+TEST_F(InputTest, RecordingWithoutAFileStaysInRecordModeAndWritesNothing) {
   // A directory where keys.log goes: the file cannot be created.
   capture.dir().write("keys.log/x", "");
   gInputMode = 1;
   openKeysLog();
   EXPECT_FALSE(keysLogOpen());
-  EXPECT_EQ(gInputMode, 0);
+  EXPECT_EQ(gInputMode, 1);
   EXPECT_NE(capture.takeLog().find("keys.log cannot be created: input is not recorded\n"), std::string::npos);
+  // The polls still hand out and track the live messages; an empty poll is just false.
+  expectALiveKeyPassesThrough();
+  EXPECT_EQ(gInputMode, 1);
+  EXPECT_FALSE(keysLogOpen());
+  EXPECT_TRUE(capture.dir().exists("keys.log/x"));
 }
 }  // namespace
 
