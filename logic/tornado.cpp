@@ -212,8 +212,8 @@ void Tornado::Draw() {
   const uint32_t g = static_cast<uint32_t>(std::clamp(tornado_intensity, 0, 255));
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   if (Animat* whirl = effectModel(EffectModel::Tornado)) {
-    // Placed at the tornado's own point (world z is the stored height's mirror); turned by its spin.
-    const float z = -pos[2];
+    // Placed as the rockets' models are, 25 below the stored height's mirror; turned by its spin.
+    const float z = -25.0f - pos[2];
     if (whirl->SetPlacement(pos[0], pos[1], z, (heading + 128) & 255, 0, 0)) {
       const uint32_t savedColour = gConstantColor;
       gConstantColor = 0xFF000000u | g * 0x010101u;

@@ -642,9 +642,9 @@ TEST_F(RobotFrames, TheWhirlStandsOffItsPointByThePivot) {
   deleteFreeObjects();
 }
 
-// The whirl model stands at the tornado's own point: the top height its draw leaves is the one a draw at
-// the tornado's world height gives, with nothing added below or above it.
-TEST_F(RobotFrames, TheWhirlIsDrawnAtTheTornadosOwnHeight) {
+// The whirl model is placed as the rockets' models are, 25 above the tornado's world height (z grows
+// downwards): the top height its draw leaves is the one a draw there gives.
+TEST_F(RobotFrames, TheWhirlIsDrawnTwentyFiveAboveTheTornado) {
   Animat* model = effectModel(EffectModel::Tornado);
   ASSERT_NE(model, nullptr);
   Tornado* whirl = whirlInFlight();
@@ -656,7 +656,7 @@ TEST_F(RobotFrames, TheWhirlIsDrawnAtTheTornadosOwnHeight) {
     whirl->Draw();
   });
   ASSERT_FALSE(seen.empty());
-  const float worldZ = -whirl->pos[2];
+  const float worldZ = -25.0f - whirl->pos[2];
   EXPECT_FLOAT_EQ(model->topHeight, model->TopHeightAt(worldZ, 0, static_cast<int>(drawnFrame)));
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
