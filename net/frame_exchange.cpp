@@ -143,8 +143,6 @@ void handleFrame(const FramePacketView& f, int p, int P) {
     }
     return;
   }
-  // A player whose packet of this turn is stored is heard only at this turn: its other packets are ignored.
-  if (gRecvHave[P][p]) return;
   if (f.turn + 1 == frame) {
     if (gStrayLines[p].Allow(now(), STRAY_LINES)) debugLog2("Transmitting packet for old frame (%u)\r\n", f.turn);
     sendTo(p, gSendBuffers[1 - gSendIndex], gSendLength[1 - gSendIndex]);

@@ -475,9 +475,9 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
 }
 
-// Three players. Player 1's packet of turn 0 is stored, so its packet of turn 1 that comes before turn 0
-// is complete is not taken: turn 1 carries the packet player 1 sends once this machine is at turn 1.
-TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsNotKept) {
+// Three players. Player 1's packet of turn 0 is stored and its packet of turn 1 comes before turn 0 is
+// complete: it is kept for turn 1, and the same turn sent again later does not replace it.
+TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
   net_port_base = 45265;
   const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
   FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
@@ -505,7 +505,7 @@ TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsNotKept) {
   peer1.sendFrame(1, 0, machine, 9);
   Turn t1;
   ASSERT_TRUE(nextTurn(&t1));
-  EXPECT_EQ(cycle(t1.cell[1]), 9) << "the packet sent at turn 1, not the early one";
+  EXPECT_EQ(cycle(t1.cell[1]), 7) << "the early packet, sent once";
   EXPECT_EQ(cycle(t1.cell[2]), 4);
 }
 
