@@ -10,8 +10,7 @@ void getRobotLegsCell(const Robot* robot, int32_t* x, int32_t* y) {
 }
 
 void showRobotsOnGrid() {
-  for (Robot* r = gRobots; r; r = r->next)
-    if (r->legs->shown) r->legs->Reshow();
+  for (Robot* r = gRobots; r; r = r->next) r->legs->Reshow();
 }
 
 void robotSetPointedRobot(Robot* robot, Robot* target) { robot->pointed_id = target ? target->id : 0; }

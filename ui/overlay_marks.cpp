@@ -309,6 +309,11 @@ void setClickMark(int x, int y, int red) {
   gClickMark.x = x;
   gClickMark.y = y;
   gClickMark.startFrame = gFrameCounter;
+  // Either kind of mark is mapped by the green texture's size (none before the effect textures load).
+  const int green = clickGreenTextureNo;
+  const bool loaded = green >= 0 && green < TEXTURE_SLOT_COUNT;
+  gClickMark.texW = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][0])) : 0;
+  gClickMark.texH = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][1])) : 0;
   // Corners past the grid take the height of the nearest grid vertex.
   const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
   for (int k = 0; k < 4; ++k) {
@@ -331,12 +336,11 @@ bool clickMarkFrame(int* alpha, float* halfSize) {
   return true;
 }
 
-void drawClickMarkMesh(int slot, float halfSize) {
+void drawClickMarkMesh(float halfSize) {
   const float s = halfSize;
   const float cx = (static_cast<float>(gClickMark.x) + 0.5f) * 200.0f;
   const float cy = (static_cast<float>(gClickMark.y) + 0.5f) * 200.0f;
-  const int16_t w = static_cast<int16_t>(std::lrint(gTextureScale[slot][0]));
-  const int16_t h = static_cast<int16_t>(std::lrint(gTextureScale[slot][1]));
+  const int16_t w = gClickMark.texW, h = gClickMark.texH;
   const float px[4] = {cx - s, cx + s, cx + s, cx - s}, py[4] = {cy - s, cy - s, cy + s, cy + s};
   const int16_t tu[4] = {0, w, w, 0}, tv[4] = {0, 0, h, h};
   static Vertex v[4];

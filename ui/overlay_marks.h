@@ -34,6 +34,8 @@ struct ClickMark {
   int32_t red;
   float z[4];
   uint8_t flipped;
+  // The far corner's texture coordinates: the green mark texture's size when the mark was set.
+  int16_t texW, texH;
 };
 extern ClickMark gClickMark;
 
@@ -62,8 +64,9 @@ void setClickMark(int x, int y, int red);
 void drawClickMark();
 // Whether the click mark shows this frame, with its alpha (at most 255) and its half size.
 bool clickMarkFrame(int* alpha, float* halfSize);
-// The mark's two faces over its cell at halfSize, in the slot's texture coordinates, through the clipper.
-void drawClickMarkMesh(int slot, float halfSize);
+// The mark's two faces over its cell at halfSize, in the texture coordinates taken when it was set,
+// through the clipper.
+void drawClickMarkMesh(float halfSize);
 void drawKeyHelp();
 // The key-help columns built from the language texts (each cut to size - 1 characters).
 void buildKeyHelp(char* keys, int keysSize, char* texts, int textsSize);

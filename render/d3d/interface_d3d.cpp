@@ -168,7 +168,7 @@ void drawClickMark() {
   dxSelectTextureAt(slot, DxCallSite{"logicgfx", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[clickMarkTextureNo])"});
   const uint32_t saved = gConstantColor;
-  dxWithOwnStates([&] { drawClickMarkMesh(slot, halfSize); });
+  dxWithOwnStates([&] { drawClickMarkMesh(halfSize); });
   gConstantColor = saved;
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);

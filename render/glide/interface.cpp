@@ -119,8 +119,8 @@ void drawClickMark() {
   if (!clickMarkFrame(&alpha, &halfSize)) return;
   // One white ring for both kinds: the kind's colour in the constant makes a move mark green and an
   // attack mark red.
-  // An animated ring shows its frame's slot (every second frame); the mesh takes that slot's texture
-  // extents.
+  // An animated ring shows its frame's slot (every second frame); the mesh keeps the texture
+  // coordinates it was given when the mark was set.
   if (clickMarkTextureNo < 0 || clickMarkTextureNo > 0xFFFF) return;
   const int slot = textureSlotOf(static_cast<uint16_t>(clickMarkTextureNo), static_cast<int>(gFrameCounter >> 1));
   if (slot < 0 || slot >= TEXTURE_SLOT_COUNT) return;
@@ -133,7 +133,7 @@ void drawClickMark() {
   glideConstant((static_cast<uint32_t>(alpha) << 24) | colour);
   if (slot != gCurrentTexture) selectTexture(slot);
   // The clipper's faces go out in the state set above.
-  glideWithOwnState([&] { drawClickMarkMesh(slot, halfSize); });
+  glideWithOwnState([&] { drawClickMarkMesh(halfSize); });
   glideOpaqueBlend();
   glideDepthMask(true);
   glideDepthFunction(PGR_CMP_LESS);

@@ -88,6 +88,6 @@ void drawClickMark() {
     return;
   }
   if (slot != gCurrentTexture) selectTexture(slot);
-  drawClickMarkMesh(slot, halfSize);
+  drawClickMarkMesh(halfSize);
   gRenderState &= ~0x3FF00u;
 }

@@ -2,6 +2,8 @@
 // and the level's robot placement file.
 #include <vector>
 
+#include "battlefield/grid.h"
+#include "battlefield/obstacles.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "robots/placement.h"
@@ -288,6 +290,27 @@ TEST_F(WorldTest, PlacingARobotCountsItForItsPlayer) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->pos[2], -5.0f);
   human_player_nr = savedHuman;
+}
+
+// Rebuilding the obstacle marks clears the cells and enters every robot again, hidden legs included.
+TEST_F(WorldTest, MarkingTheObstaclesEntersEveryRobotAgain) {
+  Robot* standing = placeRobot(0, 3, 4, 0, 0, -1);
+  Robot* hidden = placeRobot(1, 8, 9, 0, 0, -1);
+  ASSERT_NE(standing, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  hidden->legs->Hide();
+  ASSERT_EQ(RobotMap[0][9][8], nullptr);
+  markObstacles();
+  struct Case {
+    Robot* robot;
+    int x, y;
+  } cases[] = {{standing, 3, 4}, {hidden, 8, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(c.robot->legs->shown, 1);
+    EXPECT_EQ(RobotMap[0][c.y][c.x], c.robot);
+    EXPECT_EQ(Battlefield[0][c.y][c.x].flags & (CELL_ROBOT | CELL_BLOCKED), CELL_ROBOT | CELL_BLOCKED);
+  }
 }
 
 // A record that names a player, cell or booster the game has no room for is read into the list but

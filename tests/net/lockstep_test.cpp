@@ -119,10 +119,11 @@ struct FakePeer {
     }
     ADD_FAILURE() << "no NEW_GAME reached player " << player;
   }
-  void sendFrame(uint32_t turn, uint8_t votes, const NetAddress& to) {
+  // A packet of the turn whose message is an ACTION_NOTHING with this cycle byte.
+  void sendFrame(uint32_t turn, uint8_t votes, const NetAddress& to, uint32_t cycle = 0) {
     uint8_t b[FRAME_HEADER_SIZE + ACTION_NOTHING_SIZE];
     writeFrameHeader(b, turn, 0, votes);
-    buildNothingAction(b + FRAME_HEADER_SIZE, 0, 5);
+    buildNothingAction(b + FRAME_HEADER_SIZE, cycle, 5);
     socket->SendTo(b, sizeof b, to);
   }
 };
@@ -472,6 +473,40 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   ASSERT_TRUE(nextTurn(&t1));
   EXPECT_EQ(t1.cell[1][0], ACTION_NOTHING);
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
+}
+
+// Three players. Player 1's packet of turn 0 is stored and its packet of turn 1 comes before turn 0 is
+// complete: it is kept for turn 1, and the same turn sent again later does not replace it.
+TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
+  net_port_base = 45265;
+  const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
+  ASSERT_TRUE(peer1.socket && peer2.socket);
+  ASSERT_TRUE(startNetworkSession(three, 3, 0));
+  peer1.echoNewGame();
+  peer2.echoNewGame();
+  createNetLogic();
+  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  ASSERT_EQ(handshakeState(), 0);
+  startFrameThread();
+  const NetAddress machine{LOCAL1, 45265};
+  // The cycle byte of an ACTION_NOTHING cell, -1 for any other cell.
+  auto cycle = [](const std::vector<uint8_t>& cell) {
+    return cell.size() == static_cast<size_t>(ACTION_NOTHING_SIZE) && cell[0] == ACTION_NOTHING ? cell[4] : -1;
+  };
+  peer1.sendFrame(0, 0, machine, 1);
+  peer1.sendFrame(1, 0, machine, 7);  // early, while its packet of turn 0 is stored
+  peer2.sendFrame(0, 0, machine, 2);
+  Turn t0;
+  ASSERT_TRUE(nextTurn(&t0));
+  EXPECT_EQ(cycle(t0.cell[1]), 1);
+  EXPECT_EQ(cycle(t0.cell[2]), 2);
+  peer2.sendFrame(1, 0, machine, 4);
+  peer1.sendFrame(1, 0, machine, 9);
+  Turn t1;
+  ASSERT_TRUE(nextTurn(&t1));
+  EXPECT_EQ(cycle(t1.cell[1]), 7) << "the early packet, sent once";
+  EXPECT_EQ(cycle(t1.cell[2]), 4);
 }
 
 // The thread-sanitizer build runs the network code on doubles that keep no log.

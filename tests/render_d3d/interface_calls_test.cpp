@@ -107,6 +107,32 @@ class D3dInterface : public D3dRecording {
   int savedFrame_ = 0;
 };
 
+// Either kind of mark is mapped by the green texture's size as it was when the mark was set, whatever
+// texture draws it and whatever that size is by then.
+TEST_F(D3dInterface, TheClickMarkIsMappedByTheGreenTexturesSizeWhenItWasSet) {
+  const float savedScale[2] = {gTextureScale[GREEN_SLOT][0], gTextureScale[GREEN_SLOT][1]};
+  auto widestCoordinate = [&](float greenWhenSet, int red) {
+    gTextureScale[GREEN_SLOT][0] = gTextureScale[GREEN_SLOT][1] = greenWhenSet;
+    gFrameCounter = 100;
+    setClickMark(0, 0, red);
+    gTextureScale[GREEN_SLOT][0] = gTextureScale[GREEN_SLOT][1] = 16.0f;
+    gFrameCounter = 105;
+    lastTextureNo = -1;
+    dev().calls.clear();
+    drawClickMark();
+    float widest = 0.0f;
+    for (const PlatDeviceCall* c : draws())
+      for (const PlatTLVertex& v : c->vertices) widest = std::max({widest, v.tu, v.tv});
+    return widest;
+  };
+  for (int red : {0, 1}) {
+    const float large = widestCoordinate(64.0f, red), small = widestCoordinate(32.0f, red);
+    ASSERT_GT(small, 0.0f) << red;
+    EXPECT_NEAR(large, 2.0f * small, 1e-3f * large) << red;
+  }
+  gTextureScale[GREEN_SLOT][0] = savedScale[0], gTextureScale[GREEN_SLOT][1] = savedScale[1];
+}
+
 TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
   for (int red : {0, 1}) {
     gClickMark = ClickMark{};
