@@ -144,6 +144,9 @@ void handleFrame(const FramePacketView& f, int p, int P) {
     return;
   }
   if (f.turn + 1 == frame) {
+    // A late copy from a player whose packet of this turn is stored: it has left that turn, so it needs
+    // neither our packet of it nor the messages we used there.
+    if (gRecvHave[P][p]) return;
     if (gStrayLines[p].Allow(now(), STRAY_LINES)) debugLog2("Transmitting packet for old frame (%u)\r\n", f.turn);
     sendTo(p, gSendBuffers[1 - gSendIndex], gSendLength[1 - gSendIndex]);
     // The lagging player misses messages of the previous turn that this machine used: pass them on.

@@ -509,6 +509,54 @@ TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
   EXPECT_EQ(cycle(t1.cell[2]), 4);
 }
 
+// Three players. Once player 1's packet of turn 1 is stored, a late copy of its packet of turn 0 gets no
+// answer: it has left turn 0, so this machine's packet of that turn is not sent to it again.
+TEST_F(NetSession, ALateOldPacketFromAPlayerWhosePacketIsStoredIsNotAnswered) {
+  net_port_base = 45285;
+  const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
+  ASSERT_TRUE(peer1.socket && peer2.socket);
+  ASSERT_TRUE(startNetworkSession(three, 3, 0));
+  peer1.echoNewGame();
+  peer2.echoNewGame();
+  createNetLogic();
+  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  ASSERT_EQ(handshakeState(), 0);
+  startFrameThread();
+  const NetAddress machine{LOCAL1, 45285};
+  peer1.sendFrame(0, 0, machine, 1);
+  peer2.sendFrame(0, 0, machine, 2);
+  Turn t0;
+  ASSERT_TRUE(nextTurn(&t0));
+  peer1.sendFrame(1, 0, machine, 3);
+  // The turn-1 packet is stored once the machine has read it; what it sent meanwhile is drained.
+  while (!peer1.receive(300).empty()) {
+  }
+  // Counts the packets of turn 0 that reach player 1 within the wait.
+  auto oldPacketsWithin = [&](int ms) {
+    int old = 0;
+    const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
+    while (static_cast<int32_t>(netRealTicks() - end) < 0) {
+      const std::vector<uint8_t> d = peer1.receive(50);
+      FramePacketView f;
+      if (!d.empty() && readFramePacket(d.data(), static_cast<int>(d.size()), &f) && f.turn == 0) ++old;
+    }
+    return old;
+  };
+  peer1.sendFrame(0, 0, machine, 1);
+  EXPECT_EQ(oldPacketsWithin(400), 0);
+  // Player 2 has not sent turn 1: its late packet of turn 0 is still answered with ours.
+  peer2.sendFrame(0, 0, machine, 2);
+  int answered = 0;
+  const uint32_t end = netRealTicks() + 400u;
+  while (static_cast<int32_t>(netRealTicks() - end) < 0) {
+    const std::vector<uint8_t> d = peer2.receive(50);
+    FramePacketView f;
+    if (!d.empty() && readFramePacket(d.data(), static_cast<int>(d.size()), &f) && f.turn == 0) ++answered;
+  }
+  EXPECT_GT(answered, 0);
+}
+
 // The thread-sanitizer build runs the network code on doubles that keep no log.
 #ifndef KV_NET_DOUBLES
 }  // namespace lockstep_test
