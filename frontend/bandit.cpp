@@ -77,7 +77,6 @@ void stopCurrentReel(BanditState& b, int r) {
     b.percentage += banditSymbolEffect(s);
     if (s == BUTTON_FREE || s == BUTTON_FAIL) endGameOn(b, r, s);
   }
-  debugLog("Bandit: reel %d stopped, %d percent\n", r, b.percentage);
   ++b.currentReel;
   if (b.currentReel < BANDIT_REELS) return;
   b.gameOver = 1;

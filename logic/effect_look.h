@@ -84,6 +84,11 @@ bool effectSpritesShowAtAlphaZero();
 // which tint it by the mark's kind); the software build draws its green and red marks and loads no ring.
 bool effectTexturesLoadClickRing();
 
+// Whether the speed pick-up on its cell turns by the display frame counter, a step a frame, at its model's
+// first frame (the software build); the hardware builds stand it unturned and run its animation four model
+// frames a display frame.
+bool speedPickUpTurnsByFrameCounter();
+
 // Whether the freezing cloud and the oil canister take an animated patch texture (an id with bit 0x4000)
 // to the slot of its frame (the software and Glide-style builds) or select the number as it stands (the
 // Direct3D-style build); and whether the oil and glue slicks on the ground do so (the Glide-style build).

@@ -17,6 +17,7 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
+bool speedPickUpTurnsByFrameCounter() { return true; }
 bool patchTexturesAnimate() { return true; }
 bool slickTexturesAnimate() { return false; }
 bool effectSpritesShowAtAlphaZero() { return false; }

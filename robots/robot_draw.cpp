@@ -166,13 +166,15 @@ bool inStopAnimation(const Robot* r) { return r->stop_counter != 0 && r->stop_co
 
 int legsDesc(const Robot* r) { return r->legs && r->legs->definition ? r->legs->definition->Desc : 0; }
 
-// Where the head sits: on the legs' pivot, raised by both parts' PivotZ (the cube carries its head at z).
-float seatHeight(const Robot* r, float z) {
-  if (legsDesc(r) == LEGS_NO_HEAD) return z;
+// The head's seat on the legs' pivot, from both parts' PivotZ.
+float pivotSeatHeight(const Robot* r, float z) {
   const float legsPivot = r->legs->definition ? r->legs->definition->PivotZ : 0.0f;
   const float headPivot = r->head && r->head->definition ? r->head->definition->PivotZ : 0.0f;
   return z - legsPivot - headPivot;
 }
+
+// Where the head sits: on its seat, except that the cube carries its head at z.
+float seatHeight(const Robot* r, float z) { return legsDesc(r) == LEGS_NO_HEAD ? z : pivotSeatHeight(r, z); }
 
 // Shake of a robot whose nuke counts down.
 void shaken(const Robot* r, float* x, float* y) {
@@ -478,49 +480,29 @@ void drawGlowSprites(float x, float y, float z) {
 }
 
 void drawPulseRingQuads(float x, float y, float zLow, float zHigh) {
-  Bitmap* b = gEffectBitmaps[8];
-  if (!b) return;
-  const uint32_t savedState = gRenderState;
-  gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-  gConstantColor = 0xFFFFFFFFu;
-  selectTexture(b->textureSlot);
-  const float (*uv)[2] = b->frameUV[0];
+  // Each ring is one of the shield template's quads, its texture across the shield texture: only the
+  // corners are written here.
+  static const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
   for (int i = 0; i < 3; ++i) {
     const float s = gSinTable[(gFrameCounter * 2 + 48 * i) & 255];
     const float half = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
     const float z = zHigh - (zHigh - zLow) * 0.5f + s * (zHigh - zLow) * 0.5f;
-    const float inner = half - 10.0f;
-    // Four flat strips make the square ring: outer and inner corners of each side.
-    const float sides[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (const auto& sd : sides) {
-      const float px = -sd[1], py = sd[0];
-      const float cornerX[4] = {sd[0] * half + px * half, sd[0] * half - px * half, sd[0] * inner - px * inner,
-                                sd[0] * inner + px * inner};
-      const float cornerY[4] = {sd[1] * half + py * half, sd[1] * half - py * half, sd[1] * inner - py * inner,
-                                sd[1] * inner + py * inner};
-      GrVertex q[4] = {};
-      bool ok = true;
-      for (int k = 0; k < 4; ++k) {
-        Vertex v{};
-        v.x = x + cornerX[k];
-        v.y = y + cornerY[k];
-        v.z = z;
-        if (!(cameraDepth(v.x, v.y, v.z) > 1.0f)) ok = false;
-        if (!ok) break;
-        projectVertex(v);
-        q[k].x = v.sx;
-        q[k].y = v.sy;
-        q[k].oow = q[k].ooz = q[k].tmuvtx[0].oow = v.oow;
-        q[k].r = q[k].g = q[k].b = q[k].a = 255.0f;
-        q[k].tmuvtx[0].sow = uv[k][0];
-        q[k].tmuvtx[0].tow = uv[k][1];
-      }
-      if (!ok) continue;
-      drawTriangle(&q[0], &q[1], &q[2]);
-      drawTriangle(&q[0], &q[2], &q[3]);
+    for (int k = 0; k < 4; ++k) {
+      Vertex& v = gShieldTemplate.vertices[4 * i + k];
+      v.x = x + cx[k] * half;
+      v.y = y + cy[k] * half;
+      v.z = z;
+      v.stamp = 0;
     }
   }
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0xFFFFFFFFu;
+  // The template is reused: its rewritten corners must be projected again.
+  ++gVertexStamp;
+  clipAndDrawEffectFace(gShieldTemplate.faces, 6, gShieldTemplate.vertices, 12, 1, 15, 0, 0);
   gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 
 // The alien walker's eyes glow and fade in their colour, looking where the head looks.
@@ -561,9 +543,9 @@ static void drawBlurGhosts(const Robot* r) {
     robotLook(RobotLook::BlurGhost, gConstantColor);
     drawModel(r->legs->model, ModelWay::Effect, g.x, g.y, g.z, (g.heading - 128) & 255, g.legsAnimation, g.legsFrame,
               nullptr);
-    if (legsDesc(r) != LEGS_NO_HEAD)
-      drawModel(r->head->model, ModelWay::Effect, g.x, g.y, seatHeight(r, g.z), (g.headHeading - 128) & 255,
-                g.headAnimation, g.headFrame, nullptr);
+    // Every ghost carries its head on the legs' pivot, the cube's too.
+    drawModel(r->head->model, ModelWay::Effect, g.x, g.y, pivotSeatHeight(r, g.z), (g.headHeading - 128) & 255,
+              g.headAnimation, g.headFrame, nullptr);
   }
   gRenderState = savedState;
   gConstantColor = savedColour;

@@ -61,8 +61,8 @@ struct GlowPulse {
   int alpha, green;
 };
 GlowPulse dangerGlowPulse();
-// The three rings of drawPulseRings (defined by each build, which sets the blending around them), in the
-// ring bitmap, added to the frame; the camera's pitch test is the caller's.
+// The three rings of drawPulseRings in the software build: the shield template's quads, white, added to
+// the frame; the camera's pitch test is the caller's.
 void drawPulseRingQuads(float x, float y, float zLow, float zHigh);
 // The camera's pitch at which the rings, lying flat, are not drawn (at or beyond either bound).
 constexpr int PULSE_RING_PITCH_LIMIT = 62;

@@ -22,6 +22,7 @@
 #include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
+#include "logic/effect_look.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
@@ -475,8 +476,10 @@ void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gRenderState = (gRenderState & ~0x3FF00u) | (model == 1 ? 0x100u | 0x20000u : 0u);
   cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && speed) {
-    // Standing unturned, its animation running four frames a display frame.
-    speed->DrawEffect(x, y, z, 0, 0, static_cast<int>(gFrameCounter * 4u), nullptr, -1);
+    if (speedPickUpTurnsByFrameCounter())  // turned by the frame counter, a step a frame
+      speed->DrawEffect(x, y, z, static_cast<int>(gFrameCounter & 0xFF), 0, 0, nullptr, -1);
+    else  // standing unturned, its animation running four frames a display frame
+      speed->DrawEffect(x, y, z, 0, 0, static_cast<int>(gFrameCounter * 4u), nullptr, -1);
   } else if (model == 2 && gBoostPickupModels[3]) {
     gBoostPickupModels[3]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }

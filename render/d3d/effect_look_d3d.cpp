@@ -153,6 +153,7 @@ void spriteTrailColours(bool begin) {
 bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return false; }
 bool slickTexturesAnimate() { return false; }
 bool effectSpritesShowAtAlphaZero() { return true; }

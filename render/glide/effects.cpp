@@ -188,6 +188,7 @@ bool pulseFadeRounds() { return false; }
 bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
+bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return true; }
 bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }

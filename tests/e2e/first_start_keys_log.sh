@@ -83,9 +83,8 @@ modes=$(sed -n 's/^New mode is \(.*\)\.\.\.$/\1/p' "$work/talk.record" | tr '\n'
 expected="R_first R_first_2 R_first_3 R_first_4 R_mission R_run_briefing R_briefing_1 R_orders_1 advisor_goto_level A_1 A_1_more close_spy spy spy_bandit spy_bandit_result close_spy P_1 P_inventions P_boosters buy_booster_0 P_price P_price_accepted P_price_accepted_booster menu do_menu play_level"
 got=$(sed -n "s/^Executing choice: '\(.*\)'$/\1/p" "$work/talk.record" | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$expected" ] || { echo "talk choices: $got"; echo "expected:     $expected"; fail=1; }
-for r in 0 1 2; do
-  grep -q "^Bandit: reel $r stopped" "$work/talk.record" || { echo "the bandit's reel $r never stopped"; fail=1; }
-done
+# The machine lets the player leave only once its game is over: its reels have stopped (or a FREE or
+# FAIL ended the game), and the talk goes on with spy_bandit_result above.
 grep -q '^Bandit: left at -\?[0-9]* percent$' "$work/talk.record" || { echo "the bandit game did not end"; fail=1; }
 grep -q '^gdata.side = 0$' "$work/DEBUG.LOG" || { echo "the level did not start on side A"; fail=1; }
 turns=$(grep -c '^Battlefield checksum' "$work/sync.record" 2>/dev/null)

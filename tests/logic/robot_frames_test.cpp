@@ -1627,3 +1627,89 @@ TEST_F(RobotFrames, EffectsSetTheRasterizersModeByte) {
   }
   gAlphaIntensity = savedByte;
 }
+
+// A shielded robot's three rings are the shield template's quads in the shield texture, white and added
+// to the frame: each ring one flat square of half-width (1 - |s|) x 40 + 80 about the robot, at its own
+// height between the robot's feet and its head's top.
+TEST_F(RobotFrames, TheShieldRingsAreTheShieldTemplatesQuads) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GT(shieldTextureNo, 0) << "the effect textures";
+  r->shield = 50;
+  float pivotTop = 0.0f;
+  int frame = 0;  // the display frame the view draws
+  const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.0f, 12.0f, 900.0f), [&] {
+    r->PrepareDraw();
+    pivotTop = r->draw.pivotTop;
+    frame = gFrameCounter;
+    r->DrawEffects();
+  });
+  r->shield = 0;
+  const float x = r->pos[0], y = r->pos[1], zLow = r->pos[2];
+  float half[3], height[3];
+  for (int i = 0; i < 3; ++i) {
+    const float s = gSinTable[(frame * 2 + 48 * i) & 255];
+    half[i] = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
+    height[i] = pivotTop - (pivotTop - zLow) * 0.5f + s * (pivotTop - zLow) * 0.5f;
+  }
+  std::vector<int> perRing(3, 0);
+  int rings = 0;
+  for (const SeenTriangle& t : seen) {
+    if (t.texture != shieldTextureNo) continue;
+    ++rings;
+    EXPECT_EQ(t.state & (RS_TRANSLUCENT | RS_ADDITIVE), static_cast<uint32_t>(RS_TRANSLUCENT | RS_ADDITIVE));
+    EXPECT_EQ(t.constant, 0xFFFFFFFFu);
+    int ring = -1;
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(t.v[0].z - height[i]) < 0.01f) ring = i;
+    ASSERT_GE(ring, 0) << "a ring's height: " << t.v[0].z;
+    ++perRing[ring];
+    for (const Vertex& v : t.v) {
+      EXPECT_NEAR(std::fabs(v.x - x), half[ring], 0.01f);
+      EXPECT_NEAR(std::fabs(v.y - y), half[ring], 0.01f);
+      EXPECT_NEAR(v.z, height[ring], 0.01f);
+    }
+  }
+  EXPECT_EQ(rings, 6) << "three quads of two triangles";
+  EXPECT_EQ(perRing, (std::vector<int>{2, 2, 2}));
+}
+
+// Every ghost of a speed-boosted robot carries the head on the legs' pivot, raised by both parts' PivotZ,
+// the cube robot's as well as any other.
+TEST_F(RobotFrames, EveryBlurGhostCarriesItsHead) {
+  constexpr int CUBE = 15;
+  const struct {
+    int legs, cellX;
+  } cases[] = {{3, 10}, {CUBE, 14}};
+  ASSERT_TRUE(setOrShowAdjustable("robot_blur_len", "1"));
+  ASSERT_TRUE(setOrShowAdjustable("robot_blur_delay", "1"));
+  ASSERT_TRUE(setOrShowAdjustable("robot_blur_alpha", "255"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legs);
+    Robot* r = place(0, c.cellX, 12, 10, c.legs);
+    ASSERT_NE(r, nullptr);
+    r->speed_boosted = 1;
+    BlurGhost& g = r->blur_ring[(r->blur_index + 1) % 32];
+    g = BlurGhost{};
+    g.x = r->pos[0] + 150.0f, g.y = r->pos[1], g.z = r->pos[2];
+    g.headAnimation = r->head->animation, g.headFrame = r->head->frame;
+    g.legsAnimation = r->legs->animation, g.legsFrame = r->legs->frame;
+    g.heading = g.headHeading = 32;
+    const ViewParams camera = cameraAt(static_cast<float>(c.cellX), 12.0f, 900.0f);
+    const std::vector<SeenTriangle> seen = trianglesOf(camera, [r] {
+      r->PrepareDraw();
+      r->draw.visible = 1;
+      r->DrawEffects();
+    });
+    r->speed_boosted = 0;
+    const float seat = g.z - r->legs->definition->PivotZ - r->head->definition->PivotZ;
+    const std::vector<SeenTriangle> head = trianglesOf(camera, [&] {
+      r->head->model->DrawEffect(g.x, g.y, seat, (g.headHeading - 128) & 255, g.headAnimation, g.headFrame, nullptr,
+                                 -1);
+    });
+    ASSERT_FALSE(head.empty());
+    int shown = 0;
+    for (const SeenTriangle& t : head) shown += amongReference(t, seen);
+    EXPECT_EQ(shown, static_cast<int>(head.size()));
+  }
+}

@@ -12,6 +12,7 @@
 #include "battlefield/grid.h"
 #include "core/startup.h"
 #include "engine3d/camera.h"
+#include "logic/effect_look.h"
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
 #include "tests/support/marker_cells.h"
@@ -98,6 +99,7 @@ TEST_F(D3dCellMarkers, EachMarkerIsAddedFlatInItsOwnColourWithoutDepthWrites) {
 // The speed pick-up stands unturned and runs its 32-frame animation four frames a display frame: counters
 // 1 and 9 (frames 4 and 36) draw it alike, counters 0 and 1 do not.
 TEST_F(D3dCellMarkers, TheSpeedPickUpRunsItsAnimationFourFramesAStepUnturned) {
+  EXPECT_FALSE(speedPickUpTurnsByFrameCounter());
   cell(0).flags |= 1u << 7;
   const int saved = gFrameCounter;
   auto corners = [&](int counter) {

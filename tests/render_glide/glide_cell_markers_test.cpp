@@ -5,10 +5,13 @@
 #include "tests/render_glide/glide_recorded_level.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
+#include "core/startup.h"
+#include "logic/effect_look.h"
 #include "tests/support/marker_cells.h"
 
 namespace {
@@ -23,11 +26,13 @@ struct MarkerTriangle {
 class MarkerBoard : public PlatGlideDevice {
  public:
   std::vector<MarkerTriangle> drawn;
+  std::vector<std::pair<float, float>> corners;  // every drawn triangle's screen corners
 
  protected:
-  void DrawTriangles(const PlatGrVertex*, int count, bool lines) override {
+  void DrawTriangles(const PlatGrVertex* v, int count, bool lines) override {
     if (lines) return;
     const PlatGlideState& s = State();
+    for (int i = 0; i < count; ++i) corners.emplace_back(v[i].x, v[i].y);
     for (int i = 0; i < count / 3; ++i)
       drawn.push_back(MarkerTriangle{s.constant, {s.blend[0], s.blend[1]}, s.colorComb[2], s.depthMask});
   }
@@ -113,6 +118,25 @@ TEST_F(GlideCellMarkers, EachMarkerIsAddedInItsOwnColourWithoutDepthWrites) {
   EXPECT_NE(std::search(calls.begin(), calls.end(), third.begin(), third.end()), calls.end());
   EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
             (std::vector<std::string>{call("grDepthMask", {1}), kOpaque}));
+}
+
+// The speed pick-up stands unturned and runs its 32-frame animation four frames a display frame: counters
+// 1 and 9 (frames 4 and 36) draw it alike, counters 0 and 1 do not.
+TEST_F(GlideCellMarkers, TheSpeedPickUpRunsItsAnimationFourFramesAStepUnturned) {
+  EXPECT_FALSE(speedPickUpTurnsByFrameCounter());
+  cell(0).flags |= 1u << 7;
+  const int saved = gFrameCounter;
+  auto corners = [&](int counter) {
+    gFrameCounter = counter;
+    dev_->corners.clear();
+    drawCellMarkers();
+    return dev_->corners;
+  };
+  const auto atOne = corners(1), atNine = corners(9), atZero = corners(0);
+  gFrameCounter = saved;
+  ASSERT_FALSE(atOne.empty()) << "the pick-up is drawn";
+  EXPECT_EQ(atOne, atNine);
+  EXPECT_NE(atOne, atZero);
 }
 
 TEST_F(GlideCellMarkers, NothingToMarkMakesOnlyThePassesStateCalls) {

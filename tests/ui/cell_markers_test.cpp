@@ -14,6 +14,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_types.h"
+#include "logic/effect_look.h"
 #include "logic/effect_models.h"
 #include "render/ground_view.h"
 #include "robots/grid_services.h"
@@ -92,14 +93,14 @@ TEST_F(CellMarkerCells, ACutMapsClosedRowsCarryNoMarkers) {
   EXPECT_EQ(gMarkedCells, (std::set<std::pair<int, int>>{{r, c}}));
 }
 
-// The speed pick-up stands unturned whatever the frame counter; its animation runs four model frames a
-// display frame: a counter of 1 draws the model as its own draw at frame 4 does, unturned.
+// The speed pick-up turns by the frame counter, a step a frame, a whole turn in 256 frames, at its model's
+// first frame: a counter of 64 draws the model as its own draw at heading 64 and frame 0 does.
 std::vector<std::array<float, 9>> gSeen;
 void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
   gSeen.push_back({a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
 }
 
-TEST_F(CellMarkerCells, TheSpeedPickUpStandsUnturnedAndRunsFourFramesAStep) {
+TEST_F(CellMarkerCells, TheSpeedPickUpTurnsByTheFrameCounter) {
   Animat* speed = effectModel(EffectModel::AlienSpeed);
   ASSERT_NE(speed, nullptr) << "the level's effect models";
   const int r = row_, c = column_;
@@ -122,22 +123,23 @@ TEST_F(CellMarkerCells, TheSpeedPickUpStandsUnturnedAndRunsFourFramesAStep) {
   };
   const float x = (c + 0.5f) * 200.0f, y = (r + 0.5f) * 200.0f;
   const float z = static_cast<float>(speed_booster_level) + (GetGroundHeight(x, y) - 10.0f);
-  auto modelAt = [&](int frame) {
+  auto modelAt = [&](int heading) {
     gSeen.clear();
     gTriangleObserver = seeTriangle;
     gConstantColor = 0xFF000000u | static_cast<uint32_t>(speed_booster_intensity) * 0x010101u;
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    speed->DrawEffect(x, y, z, 0, 0, frame, nullptr, -1);
+    speed->DrawEffect(x, y, z, heading, 0, 0, nullptr, -1);
     flushSpans();
     gTriangleObserver = nullptr;
     return gSeen;
   };
-  const auto first = markersAt(1), later = markersAt(65), still = markersAt(0);
-  const auto atFour = modelAt(4), atZero = modelAt(0);
-  ASSERT_FALSE(first.empty()) << "the pick-up was not drawn";
-  EXPECT_NE(atFour, atZero) << "the model's frames 0 and 4 look alike";
-  EXPECT_EQ(first, atFour) << "a counter of 1 is frame 4, unturned";
-  EXPECT_EQ(later, first) << "65 frames later: frame 260, one whole run of 32 on, no turn";
+  EXPECT_TRUE(speedPickUpTurnsByFrameCounter());
+  const auto quarter = markersAt(64), turnedOn = markersAt(64 + 256), still = markersAt(0);
+  const auto atQuarter = modelAt(64), atZero = modelAt(0);
+  ASSERT_FALSE(quarter.empty()) << "the pick-up was not drawn";
+  EXPECT_NE(atQuarter, atZero) << "the model looks alike turned a quarter";
+  EXPECT_EQ(quarter, atQuarter) << "a counter of 64 turns it a quarter, at frame 0";
+  EXPECT_EQ(turnedOn, quarter) << "256 frames later: one whole turn on";
   EXPECT_EQ(still, atZero);
   gFrameCounter = savedCounter;
   disable_boosters = savedDisable;
