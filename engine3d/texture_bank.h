@@ -8,7 +8,10 @@ constexpr int TEXTURE_NAME_SIZE = 64;
 struct TextureBankEntry {
   char name[TEXTURE_NAME_SIZE];  // the path, up to 64 characters: not terminated when it fills them
   uint32_t bankMask;
-  uint32_t flags;  // per-texture flags of the hardware builds; kv_soft never writes them
+  // The hardware builds' colour-key state the texture was loaded with; kv_soft never writes them.
+  uint8_t colorKey;     // drawn colour-keyed
+  uint8_t noEffectKey;  // automatic keying of EFFECT textures was off
+  uint8_t ground;       // a ground tile, loaded again in the ground's own quality
 };
 
 extern TextureBankEntry gTextureBank[512];

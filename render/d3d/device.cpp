@@ -31,7 +31,7 @@ uint8_t gHalfResolution = 0;
 uint8_t gGroundPass = 0;
 
 PlatD3DDevice* device = nullptr;
-PlatDeviceId ddGuid{};
+PlatDeviceId gDeviceGuid{};
 int dxOpen = 0;
 
 int disable_mipmaps = 0, noBilinear = 0, minTextureWidth = 0, minTextureHeight = 0, modulateAlpha = 0;
@@ -67,7 +67,7 @@ int gUseDeviceGuid = 0;
 bool parseRendererSwitches(const char* cmd) {
   if (!cmd) cmd = "";
   disable_mipmaping = std::strstr(cmd, "nomipmap") ? 1 : 0;
-  ddGuid = PlatDeviceId{};
+  gDeviceGuid = PlatDeviceId{};
   gUseDeviceGuid = 0;
   if (const char* g = std::strstr(cmd, "guid:")) {
     gUseDeviceGuid = 1;
@@ -84,7 +84,7 @@ bool parseRendererSwitches(const char* cmd) {
         else break;
       unsigned value = 0;
       if (std::sscanf(pair, "%x", &value) != 1) value = 0;
-      ddGuid.bytes[i] = static_cast<uint8_t>(value & 0xFF);
+      gDeviceGuid.bytes[i] = static_cast<uint8_t>(value & 0xFF);
     }
   } else {
     platMessageBox("Run KORVANE.EXE instead", "Korvane Error", BOX_OK, BOX_ICON_INFORMATION);
@@ -224,7 +224,7 @@ void openDisplay() {
     device = gInstalledDevice;
   } else if (!device) {
     std::string why;
-    gOwnedDevice = platCreateGlDevice(ddGuid, &why);
+    gOwnedDevice = platCreateGlDevice(gDeviceGuid, &why);
     if (!gOwnedDevice) {
       debugLog("No OpenGL 3.3 device: %s\n", why.c_str());
       errorBox("%s", languageText(1003));

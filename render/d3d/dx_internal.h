@@ -17,7 +17,7 @@ constexpr int DX_TEXTURE_SLOTS = 512;
 extern PlatD3DDevice* device;
 // Tests install a device of their own before openDisplay; null goes back to making the GL device.
 void dxUseDevice(PlatD3DDevice* d);
-extern PlatDeviceId ddGuid;
+extern PlatDeviceId gDeviceGuid;
 extern int gUseDeviceGuid;
 extern int dxOpen;
 
@@ -59,13 +59,11 @@ uint32_t dxColorAlpha();
 // Texture tables.
 extern uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
 extern int32_t& lastTextureNo;  // the same variable as gCurrentTexture
-extern int textureColorKey, fixedTextureColorKey;
+// The colour-key switches of the texture being uploaded; a file texture keeps them in its bank record
+// (colorKey, noEffectKey) so that a bank switch uploads it the same way.
+extern int gTextureColorKey, gNoEffectColorKey;
 // The bank bits last made resident (-1: none since the display opened).
 extern int32_t gResidentBank;
-// The colour-key switches a file texture was downloaded with, kept in its bank record's flags so that a
-// bank switch uploads it the same way.
-// BANK_GROUND: a ground tile, loaded again in the ground's own quality.
-constexpr uint32_t BANK_COLOR_KEY = 1, BANK_FIXED_COLOR_KEY = 2, BANK_GROUND = 4;
 // Set while the battlefield loads its ground tile bank.
 extern bool gDxLoadingGround;
 

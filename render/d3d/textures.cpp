@@ -20,7 +20,7 @@ uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
 // The device's current texture and the engine's are one variable: two copies drifted apart, and a
 // selection skipped against the stale one drew with whatever texture the device held.
 int32_t& lastTextureNo = gCurrentTexture;
-int textureColorKey = 0, fixedTextureColorKey = 0;
+int gTextureColorKey = 0, gNoEffectColorKey = 0;
 int32_t gResidentBank = -1;
 
 namespace {
@@ -164,7 +164,7 @@ void dxApplyColorKeyTolerance(TextureSlot* r) {
       t[i] = static_cast<uint16_t>((gGammaTable[R8] >> 3) << 11 | (gGammaTable[G8] >> 2) << 5 | gGammaTable[B8] >> 3);
     }
   }
-  if (!noBlending || !textureColorKey || r->memRequired == 0) return;
+  if (!noBlending || !gTextureColorKey || r->memRequired == 0) return;
   const int T = color_key_tolerance * color_key_tolerance;
   auto dist = [](int r1, int g1, int b1, int r2, int g2, int b2) {
     return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
@@ -236,8 +236,8 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
   }
   dxApplyColorKeyTolerance(&r);
   releaseSlot(slot);
-  gTextureBank[slot].flags = (gTextureBank[slot].flags & BANK_GROUND) | (textureColorKey ? BANK_COLOR_KEY : 0u) |
-                             (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u);
+  gTextureBank[slot].colorKey = gTextureColorKey ? 1 : 0;
+  gTextureBank[slot].noEffectKey = gNoEffectColorKey ? 1 : 0;
 
   int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
   int n = std::min(std::max(1, r.smallLod - r.largeLod + 1), bitLength(static_cast<uint32_t>(std::min(w, h))));
@@ -256,7 +256,7 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
   if (disable_mipmaps) n = 0;
   debugLog("%d,%d - mip: %d\n", h, w, n);
   uint32_t key = 0;
-  bool keyed = textureColorKey != 0;
+  bool keyed = gTextureColorKey != 0;
   uint32_t colours[256];
   byteColours(&r, colours);
   SlotTexture& t = gSlotTextures[slot];
@@ -320,12 +320,12 @@ void downloadTexture(int slot, TextureSlot* given) { downloadSlotTexture(slot, g
 // A file whose name holds "EFFECT" is recorded (and, when its bank is on the device, uploaded) keyed,
 // unless the caller fixed the switch; a switch the caller set stays set.
 int textureLoadColorKey(const char* path) {
-  const int saved = textureColorKey;
-  if (!fixedTextureColorKey && dxNameWantsColorKey(path)) textureColorKey = 1;
+  const int saved = gTextureColorKey;
+  if (!gNoEffectColorKey && dxNameWantsColorKey(path)) gTextureColorKey = 1;
   return saved;
 }
 
-void textureLoadColorKeyDone(int saved) { textureColorKey = saved; }
+void textureLoadColorKeyDone(int saved) { gTextureColorKey = saved; }
 
 void createDynamicTexture(int slot) {
   if (!validSlot(slot) || !device) return;
@@ -430,7 +430,7 @@ namespace {
 // A texture of the bank loaded again: a ground tile in the ground's own quality, as it first went up.
 void uploadBankTexture(int slot, const TextureBankEntry& e) {
   const int savedLowQuality = lowQualityTextures;
-  if (e.flags & BANK_GROUND) lowQualityTextures = lowQualityGroundTextures;
+  if (e.ground) lowQualityTextures = lowQualityGroundTextures;
   uploadTexture(slot, textureBankName(slot).c_str());
   lowQualityTextures = savedLowQuality;
 }
@@ -440,20 +440,21 @@ void textureJoinedBank(int slot, const char* name) {
   if (!validSlot(slot)) return;
   TextureBankEntry& e = gTextureBank[slot];
   // Keyed as the loader asks now, so a later switch brings it back the same.
-  e.flags = (textureColorKey ? BANK_COLOR_KEY : 0u) | (fixedTextureColorKey ? BANK_FIXED_COLOR_KEY : 0u) |
-            (gDxLoadingGround ? BANK_GROUND : 0u);
+  e.colorKey = gTextureColorKey ? 1 : 0;
+  e.noEffectKey = gNoEffectColorKey ? 1 : 0;
+  e.ground = gDxLoadingGround ? 1 : 0;
   if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
 
 void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   if (!validSlot(slot) || gResidentBank < 0 || !(addedBanks & static_cast<uint32_t>(gResidentBank))) return;
   const TextureBankEntry& e = gTextureBank[slot];
-  const int savedKey = textureColorKey, savedFixed = fixedTextureColorKey;
-  textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
-  fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
+  const int savedKey = gTextureColorKey, savedNoEffect = gNoEffectColorKey;
+  gTextureColorKey = e.colorKey;
+  gNoEffectColorKey = e.noEffectKey;
   uploadBankTexture(slot, e);
-  textureColorKey = savedKey;
-  fixedTextureColorKey = savedFixed;
+  gTextureColorKey = savedKey;
+  gNoEffectColorKey = savedNoEffect;
 }
 
 // The device keeps no bump maps.
@@ -467,18 +468,18 @@ void switchTextureBank(int bank) {
   clearTextureMemory();
   // Each texture goes up keyed as it was when loaded; the caller's switches are put back afterwards so
   // the last reloaded texture's key does not reach textures loaded later.
-  const int savedKey = textureColorKey, savedFixed = fixedTextureColorKey;
+  const int savedKey = gTextureColorKey, savedNoEffect = gNoEffectColorKey;
   int loaded = 0;
   for (int slot = 0; slot < DX_TEXTURE_SLOTS; ++slot) {
     const TextureBankEntry& e = gTextureBank[slot];
     if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
-    textureColorKey = (e.flags & BANK_COLOR_KEY) ? 1 : 0;
-    fixedTextureColorKey = (e.flags & BANK_FIXED_COLOR_KEY) ? 1 : 0;
+    gTextureColorKey = e.colorKey;
+    gNoEffectColorKey = e.noEffectKey;
     uploadBankTexture(slot, e);
     ++loaded;
   }
-  textureColorKey = savedKey;
-  fixedTextureColorKey = savedFixed;
+  gTextureColorKey = savedKey;
+  gNoEffectColorKey = savedNoEffect;
   // The parts' shadows were released with everything else.
   createPartShadows();
   createMapTexture();

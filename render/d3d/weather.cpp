@@ -25,18 +25,19 @@ PlatTLVertex dropVts[DROP_VERTICES];
 // Quad q: 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3; the streaks take 0, 1, 2, ... in order.
 uint16_t snowIndices[6 * (DROP_VERTICES / 4)];
 uint16_t streakIndices[3 * (DROP_VERTICES / 3)];
+// The template's texture coordinates of vertex i: corner i mod 4 of a quad.
+constexpr float kQuadCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 }  // namespace
 
 // The vertex template (rhw 1, white, each quad's corner coordinates) and the index lists, made by
 // initWeatherQuads: at the game's start and again at the first rain fill.
 void initWeatherVertexBuffers() {
-  static const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (int i = 0; i < DROP_VERTICES; ++i) {
     dropVts[i] = PlatTLVertex{};
     dropVts[i].rhw = 1.0f;
     dropVts[i].color = 0xFFFFFFFFu;
-    dropVts[i].tu = corner[i & 3][0];
-    dropVts[i].tv = corner[i & 3][1];
+    dropVts[i].tu = kQuadCorner[i & 3][0];
+    dropVts[i].tv = kQuadCorner[i & 3][1];
   }
   for (int q = 0; q < DROP_VERTICES / 4; ++q) {
     const uint16_t b = static_cast<uint16_t>(4 * q);
@@ -149,22 +150,20 @@ void renderRainDrops() {
   dxFlushTriangles();
   loadWeatherTextures();
   dxRgbFromVertices();
+  // The streaks' colours go into their vertices as they are, at full alpha.
+  const uint32_t head = 0xFF000000u | uint32_t{rain_color[0]} << 16 | uint32_t{rain_color[1]} << 8 | rain_color[2];
+  const uint32_t tail =
+      0xFF000000u | uint32_t{rain_color_low[0]} << 16 | uint32_t{rain_color_low[1]} << 8 | rain_color_low[2];
   RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_GOURAUD)");
   {
     const TextureSelectionSite site(RAIN_ICE_TEXTURE);
     dxSelectTexture(realIceTextureNo);
   }
   dxBeginTransparent();
-  // The stippled fall-back may have halved the constant's alpha: its masked part is taken afresh.
-  dxRgbFromVertices();
-  const uint32_t head = combined(0xFF000000u | uint32_t{rain_color[0]} << 16 | uint32_t{rain_color[1]} << 8 |
-                                 rain_color[2]);
-  const uint32_t tail = combined(0xFF000000u | uint32_t{rain_color_low[0]} << 16 |
-                                 uint32_t{rain_color_low[1]} << 8 | rain_color_low[2]);
   RAIN_CHECK(dxSetRenderState(PRS_ZENABLE, 1), "device->SetRenderState(D3DRENDERSTATE_ZENABLE,TRUE)");
   RAIN_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE,FALSE)");
   RAIN_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
-  textureColorKey = 0;
+  gTextureColorKey = 0;
   // The streaks are drawn without a texture. The ice stays the current slot: the splashes select theirs
   // right after.
   RAIN_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, 0), "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,0)");
@@ -181,10 +180,15 @@ void renderRainDrops() {
     const float z = rain_dx_z_mult * d;
     const bool tall = std::fabs(sy - py) > std::fabs(sx - px);
     const float ox = tall ? w : 0.0f, oy = tall ? 0.0f : w;
-    PlatTLVertex* v = &dropVts[3 * streaks];
-    setVertex(v[0], px, py, z, 1.0f, tail, 0.0f, 0.0f);
-    setVertex(v[1], sx + ox, sy + oy, z, 1.0f, head, 1.0f, 0.0f);
-    setVertex(v[2], sx - ox, sy - oy, z, 1.0f, head, 1.0f, 1.0f);
+    const int first = 3 * streaks;
+    PlatTLVertex* v = &dropVts[first];
+    // rhw and texture coordinates as the template has them.
+    const auto templ = [&](PlatTLVertex& vx, int k, float x, float y, uint32_t colour) {
+      setVertex(vx, x, y, z, 1.0f, colour, kQuadCorner[(first + k) & 3][0], kQuadCorner[(first + k) & 3][1]);
+    };
+    templ(v[0], 0, px, py, tail);
+    templ(v[1], 1, sx + ox, sy + oy, head);
+    templ(v[2], 2, sx - ox, sy - oy, head);
     ++streaks;
   }
   gTrianglesPerFrame += streaks;
@@ -213,7 +217,7 @@ void renderSnowFlakes() {
   dxAlphaFromConstant();
   flatConstant(flake);
   SNOW_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
-  textureColorKey = 0;
+  gTextureColorKey = 0;
   dxBeginTransparent();
   const uint32_t color = combined(0);
   const int n = snowFlakeCount();

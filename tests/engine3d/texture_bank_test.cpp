@@ -47,7 +47,7 @@ TEST_F(TextureBankTest, LongNamesAreCutToTheRecordsSixtyFourCharacters) {
   std::string longName(70, 'd');
   longName += ".3df";
   fatal.dir().write(longName, kTiny);
-  gTextureBank[9].flags = 0;
+  gTextureBank[9].colorKey = gTextureBank[9].noEffectKey = 0;
   loadTexture(9, longName.c_str());
   EXPECT_EQ(textureBankName(9), longName.substr(0, 64));
   // A name of exactly 64 characters is kept whole, with no room for a terminator.

@@ -33,7 +33,7 @@ class D3dRecording : public ::testing::Test {
     disable_blending = 0;
     disable_mipmaping = 0;
     additiveSrcBlend = PBLEND_SRCALPHA;
-    textureColorKey = 0;
+    gTextureColorKey = 0;
     lowQualityTextures = 0;
     dxColorMask = 0;
     dxStippledAlpha = 0;

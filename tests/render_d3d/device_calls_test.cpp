@@ -861,19 +861,19 @@ TEST(D3dSwitches, CommandLineChoosesDeviceMipmapsAndPreset) {
   blending_mode = 3;
   EXPECT_TRUE(parseRendererSwitches("kv_dx5 -guid:0123456789ABCDEF0123456789abcdef -opt:2"));
   const uint8_t want[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(ddGuid.bytes[i], want[i % 8]) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(gDeviceGuid.bytes[i], want[i % 8]) << i;
   EXPECT_EQ(gUseDeviceGuid, 1);
   EXPECT_EQ(disable_mipmaping, 1);  // preset 2 turns mipmaps off whatever the switch said
   EXPECT_EQ(blending_mode, 2);
   // The launcher's primary device: all zero, mipmaps on whatever adjust.ini held, no "opt:" is preset 0.
   EXPECT_TRUE(parseRendererSwitches("kv_dx5 -guid:00000000000000000000000000000000"));
-  EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_DEFAULT);
+  EXPECT_EQ(platDeviceIdKind(gDeviceGuid), PDEV_DEFAULT);
   EXPECT_EQ(gUseDeviceGuid, 1);
   EXPECT_EQ(disable_mipmaping, 0);
   EXPECT_EQ(blending_mode, 0);
   // Our identifier names the software kind.
   EXPECT_TRUE(parseRendererSwitches("guid:4B56000200"));
-  EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_SOFTWARE);
+  EXPECT_EQ(platDeviceIdKind(gDeviceGuid), PDEV_SOFTWARE);
   EXPECT_TRUE(parseRendererSwitches("nomipmap guid:4B5"));
   EXPECT_EQ(disable_mipmaping, 1);
 }
@@ -896,7 +896,7 @@ TEST(D3dSwitches, EachPairOfTheDeviceIsReadOnItsOwn) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(parseRendererSwitches(c.cmd)) << c.cmd;
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(ddGuid.bytes[i], c.bytes[i]) << c.cmd << " byte " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(gDeviceGuid.bytes[i], c.bytes[i]) << c.cmd << " byte " << i;
   }
   EXPECT_TRUE(parseRendererSwitches("-guid:00000000000000000000000000000000"));
 }
@@ -915,8 +915,8 @@ TEST(D3dSwitches, WithoutADeviceTheBuildRefusesToStart) {
     EXPECT_NE(gPlatformLines.find("MessageBox [Korvane Error]: Run KORVANE.EXE instead\n"), std::string::npos)
         << cmd << ": " << gPlatformLines;
     EXPECT_EQ(gUseDeviceGuid, 0) << cmd;
-    EXPECT_EQ(platDeviceIdKind(ddGuid), PDEV_DEFAULT) << cmd;
-    for (uint8_t b : ddGuid.bytes) EXPECT_EQ(b, 0) << cmd;
+    EXPECT_EQ(platDeviceIdKind(gDeviceGuid), PDEV_DEFAULT) << cmd;
+    for (uint8_t b : gDeviceGuid.bytes) EXPECT_EQ(b, 0) << cmd;
     EXPECT_EQ(disable_mipmaping, std::strstr(cmd, "nomipmap") ? 1 : 0) << cmd;
     EXPECT_EQ(blending_mode, 3) << cmd;
   }

@@ -35,18 +35,18 @@ class D3dTextureBanks : public D3dRecording {
   }
   void TearDown() override {
     texture_bank_test_mode = 0;
-    fixedTextureColorKey = 0;
+    gNoEffectColorKey = 0;
     clearTextureBank();
     gSelectedTextureBanks = 0xFFFFFFFFu;
     D3dRecording::TearDown();
     closeDebugLogsForTests();
   }
-  void load(int slot, uint32_t banks, int key, int fixedKey) {
+  void load(int slot, uint32_t banks, int key, int noEffect) {
     gTextureBankMask = banks;
-    textureColorKey = key;
-    fixedTextureColorKey = fixedKey;
+    gTextureColorKey = key;
+    gNoEffectColorKey = noEffect;
     loadTexture(slot, "tex/a.3df");
-    textureColorKey = fixedTextureColorKey = 0;
+    gTextureColorKey = gNoEffectColorKey = 0;
   }
   int count(const std::string& text) const {
     const std::string l = dir_.read("DEBUG.LOG");
@@ -140,10 +140,11 @@ TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) 
   EXPECT_EQ(alphaOf(100), 0u);
   EXPECT_EQ(alphaOf(102), 0u);
   EXPECT_EQ(alphaOf(103), 0u);
-  EXPECT_EQ(gTextureBank[103].flags, BANK_COLOR_KEY | BANK_FIXED_COLOR_KEY);
+  EXPECT_EQ(gTextureBank[103].colorKey, 1);
+  EXPECT_EQ(gTextureBank[103].noEffectKey, 1);
   // The last reloaded texture's switches do not outlive the switch.
-  EXPECT_EQ(textureColorKey, 0);
-  EXPECT_EQ(fixedTextureColorKey, 0);
+  EXPECT_EQ(gTextureColorKey, 0);
+  EXPECT_EQ(gNoEffectColorKey, 0);
 
   switchTextureBank(4);
   EXPECT_EQ(count("Loaded texture no: 2\n"), 2);
@@ -194,7 +195,7 @@ TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
   dir_.write("tex/SoftEffects.3df", std::string(file.begin(), file.end()));
   struct Case {
     const char* name;
-    int key, fixedKey;
+    int key, noEffect;
     uint32_t alpha;
   } const cases[] = {
       {"effect/b.3df", 0, 0, 0u},        {"tex/SoftEffects.3df", 0, 0, 0u}, {"effect/b.3df", 0, 1, 0xFFu},
@@ -204,15 +205,15 @@ TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
   switchTextureBank(8);
   for (const Case& c : cases) {
     gTextureBankMask = 8;
-    textureColorKey = c.key;
-    fixedTextureColorKey = c.fixedKey;
+    gTextureColorKey = c.key;
+    gNoEffectColorKey = c.noEffect;
     loadTexture(110, c.name);
-    EXPECT_EQ(textureColorKey, c.key) << c.name;
-    EXPECT_EQ(fixedTextureColorKey, c.fixedKey) << c.name;
-    textureColorKey = fixedTextureColorKey = 0;
+    EXPECT_EQ(gTextureColorKey, c.key) << c.name;
+    EXPECT_EQ(gNoEffectColorKey, c.noEffect) << c.name;
+    gTextureColorKey = gNoEffectColorKey = 0;
     ASSERT_NE(dxTextureHandles[110], 0u) << c.name;
-    EXPECT_EQ(alphaOf(110), c.alpha) << c.name << " key " << c.key << " fixed " << c.fixedKey;
-    EXPECT_EQ((gTextureBank[110].flags & BANK_COLOR_KEY) != 0, c.alpha == 0u) << c.name;
+    EXPECT_EQ(alphaOf(110), c.alpha) << c.name << " key " << c.key << " no-effect " << c.noEffect;
+    EXPECT_EQ(gTextureBank[110].colorKey != 0, c.alpha == 0u) << c.name;
     // Reloaded by a bank switch, it comes back as it was loaded.
     texture_bank_test_mode = 1;
     switchTextureBank(8);
@@ -246,21 +247,21 @@ TEST_F(D3dTextureBanks, AnUploadOutsideTheLoaderFollowsTheCallersSwitchOnly) {
   dir_.write("effect/b.3df", std::string(file.begin(), file.end()));
   switchTextureBank(8);
   gTextureBankMask = 8;
-  textureColorKey = 0;
-  fixedTextureColorKey = 1;
+  gTextureColorKey = 0;
+  gNoEffectColorKey = 1;
   loadTexture(111, "effect/b.3df");  // recorded unkeyed: the caller fixed the switch
-  fixedTextureColorKey = 0;
+  gNoEffectColorKey = 0;
   const struct {
     int key;
     uint32_t alpha;
   } cases[] = {{0, 0xFFu}, {1, 0u}};
   for (const auto& c : cases) {
-    textureColorKey = c.key;
+    gTextureColorKey = c.key;
     uploadTexture(111, "effect/b.3df");
-    textureColorKey = 0;
+    gTextureColorKey = 0;
     ASSERT_NE(dxTextureHandles[111], 0u);
     EXPECT_EQ(alphaOf(111), c.alpha) << "switch " << c.key;
-    EXPECT_EQ((gTextureBank[111].flags & BANK_COLOR_KEY) != 0, c.key != 0) << "switch " << c.key;
+    EXPECT_EQ(gTextureBank[111].colorKey != 0, c.key != 0) << "switch " << c.key;
   }
 }
 

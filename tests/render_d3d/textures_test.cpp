@@ -121,7 +121,7 @@ TEST_F(D3dRecording, LowQualitySkipsTheLargestLevelAndLevelsAreBoundedBySize) {
 TEST_F(D3dRecording, KeyedTexturesCarryAlphaZeroAtTheKeyColour) {
   Texture t = make(4, 4, 1, TEXFMT_RGB_332);
   t.data[5] = t.data[0];
-  textureColorKey = 1;
+  gTextureColorKey = 1;
   downloadTexture(6, &t.slot);
   const auto texels = dev().texels(dxTextureHandles[6], 0);
   ASSERT_EQ(texels.size(), 16u);
@@ -143,7 +143,7 @@ TEST_F(D3dRecording, AYiqTexturesKeyIsTheColourOfItsFirstTexel) {
     uint32_t alpha;
   } cases[] = {{0, 0x00, 0x00}, {1, 0x01, 0x00}, {2, 0x0F, 0x00}, {3, 0x80, 0xFF}, {4, 0x30, 0xFF}};
   for (const Case& c : cases) t.data[static_cast<size_t>(c.texel)] = c.index;
-  textureColorKey = 1;
+  gTextureColorKey = 1;
   downloadTexture(6, &t.slot);
   const auto texels = dev().texels(dxTextureHandles[6], 0);
   ASSERT_EQ(texels.size(), 16u);
@@ -152,7 +152,7 @@ TEST_F(D3dRecording, AYiqTexturesKeyIsTheColourOfItsFirstTexel) {
 
 TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend) {
   noBlending = true;
-  textureColorKey = 1;
+  gTextureColorKey = 1;
   color_key_tolerance = 10;
   // 8-bit channels: the key (64, 64, 64); +8 red +4 green is 80 away (snapped), +8 red +8 blue 128 (kept).
   auto pack = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
@@ -171,7 +171,7 @@ TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend)
 // The tolerance is a strict bound on the squared distance: exactly the tolerance away is kept.
 TEST_F(D3dRecording, ColourKeyToleranceIsAStrictBound) {
   noBlending = true;
-  textureColorKey = 1;
+  gTextureColorKey = 1;
   auto pack = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
   struct Case {
     int tolerance;

@@ -90,8 +90,16 @@ TEST_F(D3dWeather, DropsAreStreaksFromTheirLastPlace) {
   const PlatTLVertex& tail = d[0]->vertices[0];
   const PlatTLVertex& left = d[0]->vertices[1];
   const PlatTLVertex& right = d[0]->vertices[2];
-  EXPECT_EQ(tail.color & 0x00FFFFFFu, 0x46505Au);
-  EXPECT_EQ(left.color & 0x00FFFFFFu, 0xC8D2DCu);
+  EXPECT_EQ(tail.color, 0xFF46505Au);
+  EXPECT_EQ(left.color, 0xFFC8D2DCu);
+  EXPECT_EQ(right.color, 0xFFC8D2DCu);
+  // rhw and texture coordinates are the vertex template's: corner i mod 4 of the buffer.
+  static const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (size_t i = 0; i < d[0]->vertices.size(); ++i) {
+    EXPECT_FLOAT_EQ(d[0]->vertices[i].rhw, 1.0f) << i;
+    EXPECT_FLOAT_EQ(d[0]->vertices[i].tu, corner[i % 4][0]) << i;
+    EXPECT_FLOAT_EQ(d[0]->vertices[i].tv, corner[i % 4][1]) << i;
+  }
   // Moving across the screen: the head is widened up and down, 2 x rain_scale.
   EXPECT_NEAR(left.sy - right.sy, 2.0f, 1e-3f);
   EXPECT_FLOAT_EQ(left.sx, right.sx);
@@ -102,18 +110,35 @@ TEST_F(D3dWeather, DropsAreStreaksFromTheirLastPlace) {
   EXPECT_TRUE(stateSet(PRS_ZENABLE, 1));
 }
 
-// A device without blending draws the rain stippled: half alpha on every streak vertex, and the
-// fall-back ends with the rain.
-TEST_F(D3dWeather, UnderTheStippledFallBackStreaksAreHalfAlpha) {
-  noBlending = stipple = true;
-  num_drops = 2;
-  place(0, -600.0f, 30.0f);
-  place(1, -600.0f, 30.0f);
-  renderRainDrops();
-  ASSERT_EQ(gDxWeather.streaks, 2);
-  const PlatDeviceCall* streaks = draws().front();
-  for (const PlatTLVertex& v : streaks->vertices) EXPECT_EQ(v.color >> 24, 0x80u);
-  EXPECT_EQ(dxStippledAlpha, 0);
+// The streak vertices carry the rain colours at full alpha whatever the constant colour holds: a
+// translucent constant left by an earlier draw, or the stippled fall-back's half alpha; the fall-back
+// still ends with the rain.
+TEST_F(D3dWeather, StreakColoursAreOpaqueWhateverTheConstant) {
+  const struct {
+    const char* name;
+    bool stippled;
+    uint32_t constant;
+  } cases[] = {
+      {"blended, opaque constant", false, 0xFF102030u},
+      {"blended, translucent constant", false, 0x40102030u},
+      {"stippled", true, 0xFF102030u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    noBlending = stipple = c.stippled;
+    dxSetConstantColor(c.constant);
+    num_drops = 2;
+    place(0, -600.0f, 30.0f);
+    place(1, -600.0f, 30.0f);
+    dev().calls.clear();
+    renderRainDrops();
+    ASSERT_EQ(gDxWeather.streaks, 2);
+    const PlatDeviceCall* streaks = draws().front();
+    ASSERT_EQ(streaks->vertices.size(), 6u);
+    for (size_t i = 0; i < streaks->vertices.size(); ++i)
+      EXPECT_EQ(streaks->vertices[i].color, i % 3 == 0 ? 0xFF46505Au : 0xFFC8D2DCu) << i;
+    EXPECT_EQ(dxStippledAlpha, 0);
+  }
 }
 
 // No more streaks than the pool holds, however many drops the setting asks for, and the buffers hold them.
