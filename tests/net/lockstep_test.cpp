@@ -475,20 +475,26 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
 }
 
-// Three players. Player 1's packet of turn 0 is stored and its packet of turn 1 comes before turn 0 is
-// complete: it is kept for turn 1, and the same turn sent again later does not replace it.
-TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
-  net_port_base = 45265;
+// This machine as player 0 of three with two FakePeers, the handshake done and the frame thread running.
+::testing::AssertionResult startAsFirstOfThree(FakePeer& peer1, FakePeer& peer2) {
   const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
-  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
-  ASSERT_TRUE(peer1.socket && peer2.socket);
-  ASSERT_TRUE(startNetworkSession(three, 3, 0));
+  if (!peer1.socket || !peer2.socket) return ::testing::AssertionFailure() << "a peer has no socket";
+  if (!startNetworkSession(three, 3, 0)) return ::testing::AssertionFailure() << "the session did not start";
   peer1.echoNewGame();
   peer2.echoNewGame();
   createNetLogic();
   for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
-  ASSERT_EQ(handshakeState(), 0);
+  if (handshakeState() != 0) return ::testing::AssertionFailure() << "handshake state " << handshakeState();
   startFrameThread();
+  return ::testing::AssertionSuccess();
+}
+
+// Three players. Player 1's packet of turn 0 is stored and its packet of turn 1 comes before turn 0 is
+// complete: it is kept for turn 1, and the same turn sent again later does not replace it.
+TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
+  net_port_base = 45265;
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
+  ASSERT_TRUE(startAsFirstOfThree(peer1, peer2));
   const NetAddress machine{LOCAL1, 45265};
   // The cycle byte of an ACTION_NOTHING cell, -1 for any other cell.
   auto cycle = [](const std::vector<uint8_t>& cell) {
@@ -513,16 +519,8 @@ TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
 // answer: it has left turn 0, so this machine's packet of that turn is not sent to it again.
 TEST_F(NetSession, ALateOldPacketFromAPlayerWhosePacketIsStoredIsNotAnswered) {
   net_port_base = 45285;
-  const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
   FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
-  ASSERT_TRUE(peer1.socket && peer2.socket);
-  ASSERT_TRUE(startNetworkSession(three, 3, 0));
-  peer1.echoNewGame();
-  peer2.echoNewGame();
-  createNetLogic();
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
-  ASSERT_EQ(handshakeState(), 0);
-  startFrameThread();
+  ASSERT_TRUE(startAsFirstOfThree(peer1, peer2));
   const NetAddress machine{LOCAL1, 45285};
   peer1.sendFrame(0, 0, machine, 1);
   peer2.sendFrame(0, 0, machine, 2);
@@ -532,29 +530,22 @@ TEST_F(NetSession, ALateOldPacketFromAPlayerWhosePacketIsStoredIsNotAnswered) {
   // The turn-1 packet is stored once the machine has read it; what it sent meanwhile is drained.
   while (!peer1.receive(300).empty()) {
   }
-  // Counts the packets of turn 0 that reach player 1 within the wait.
-  auto oldPacketsWithin = [&](int ms) {
+  // Counts the packets of turn 0 that reach a peer within the wait.
+  auto oldPacketsWithin = [](FakePeer& peer, int ms) {
     int old = 0;
     const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
     while (static_cast<int32_t>(netRealTicks() - end) < 0) {
-      const std::vector<uint8_t> d = peer1.receive(50);
+      const std::vector<uint8_t> d = peer.receive(50);
       FramePacketView f;
       if (!d.empty() && readFramePacket(d.data(), static_cast<int>(d.size()), &f) && f.turn == 0) ++old;
     }
     return old;
   };
   peer1.sendFrame(0, 0, machine, 1);
-  EXPECT_EQ(oldPacketsWithin(400), 0);
+  EXPECT_EQ(oldPacketsWithin(peer1, 400), 0);
   // Player 2 has not sent turn 1: its late packet of turn 0 is still answered with ours.
   peer2.sendFrame(0, 0, machine, 2);
-  int answered = 0;
-  const uint32_t end = netRealTicks() + 400u;
-  while (static_cast<int32_t>(netRealTicks() - end) < 0) {
-    const std::vector<uint8_t> d = peer2.receive(50);
-    FramePacketView f;
-    if (!d.empty() && readFramePacket(d.data(), static_cast<int>(d.size()), &f) && f.turn == 0) ++answered;
-  }
-  EXPECT_GT(answered, 0);
+  EXPECT_GT(oldPacketsWithin(peer2, 400), 0);
 }
 
 // The thread-sanitizer build runs the network code on doubles that keep no log.
