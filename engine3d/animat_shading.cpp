@@ -126,7 +126,7 @@ void addAnimatDirectionalLight(float sums[18], float r, float g, float b, const 
 
 void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18]) {
   for (int i = 0; i < gActiveLightCount && i < DYNAMIC_LIGHT_COUNT; ++i) {
-    const DynamicLight* l = gActiveLights[i];
+    DynamicLight* l = gActiveLights[i];
     if (!l) continue;
     const float v[3] = {l->x - p[0], l->y - p[1], l->z - p[2]};
     const float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
@@ -140,7 +140,11 @@ void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18])
     // A light at the point itself has no direction: the zero vector stays zero.
     const float k = multiplier * fastInvSqrt(d2);
     const float u[3] = {v[0] * k, v[1] * k, v[2] * k};
-    addAnimatDirectionalLight(sums, l->r * f, l->g * f, l->b * f, u);
+    l->counted[0] = l->r * f;
+    l->counted[1] = l->g * f;
+    l->counted[2] = l->b * f;
+    for (int axis = 0; axis < 3; ++axis) l->direction[axis] = u[axis];
+    addAnimatDirectionalLight(sums, l->counted[0], l->counted[1], l->counted[2], u);
   }
 }
 

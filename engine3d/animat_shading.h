@@ -44,7 +44,8 @@ void shadeAnimatVertex(Vertex* v);
 // colour x |component| to the group on that component's side (+x group 0, -x group 1, ...).
 void addAnimatDirectionalLight(float sums[18], float r, float g, float b, const float u[3]);
 // Every active dynamic light that reaches point p: full colour inside its inner reach, fading to zero at
-// its outer reach (below 0.05 skipped), along (light - p) / distance x `multiplier`.
+// its outer reach (below 0.05 skipped), along (light - p) / distance x `multiplier`. Each light counted
+// keeps its counted colour and that direction.
 void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18]);
 // The sums as light bytes, each clamped to 0..255.
 void packAnimatLight(const float sums[18], uint8_t out[18]);

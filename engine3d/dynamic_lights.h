@@ -16,6 +16,10 @@ struct DynamicLight {
   int32_t ownerData[4];
   int32_t startFrame;
   int32_t kind;  // 2: taken by allocLight; 1: lights the ground only
+  // Left by the lighting of the last model it counted for: its colour as counted there and its
+  // direction vector from the model (scratch, overwritten by every lit model).
+  float counted[3];
+  float direction[3];
 };
 
 extern DynamicLight gDynamicLights[DYNAMIC_LIGHT_COUNT];

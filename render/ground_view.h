@@ -16,6 +16,8 @@ extern VisibleGroundArea VisibleGround;
 void prepareGround();
 void computeVisibleGround();
 void updateVisibleGround();
+// The build's own step at the end of the ground preparation (the hardware texture selection starts afresh).
+void groundPrepared();
 // The lake beds (triangles under liquid), then the dry floor.
 void drawBottom();
 void drawBottomCells();

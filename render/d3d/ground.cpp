@@ -289,10 +289,11 @@ void drawGroundClip() {
 
 void drawBottomCells() { floorCells(true); }
 
+// The first ground cell of the frame selects its texture afresh.
+void groundPrepared() { lastTextureNo = -1; }
+
 void drawBottom() {
   if (hide_ground) return;
-  // The first ground cell of the frame selects its texture afresh.
-  lastTextureNo = -1;
   const uint32_t saved = gRenderState;
   groundStates();
   // The clipper's ground vertices carry their own lit colour with alpha 0x80 (blending is off).
@@ -320,7 +321,6 @@ void drawWater() {
   lastTextureNo = -1;
   if (hide_ground || hide_water) return;
   const uint32_t savedState = gRenderState;
-  const uint32_t savedConstant = gConstantColor;
   // Translucent, Gouraud-shaded, depth-tested and not written: the lake bed shows through.
   // The blend is the transparent one alone; the states set here stand for the word.
   gRenderState = (gRenderState & ~0x3FFFFu) | RS_LIQUID;
@@ -349,8 +349,8 @@ void drawWater() {
   dxEndBlend();
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxForgetEngineState();
+  // The water's constant stays: every later drawing sets its own.
   gRenderState = savedState;
-  gConstantColor = savedConstant;
 }
 
 void drawWaterCells() {

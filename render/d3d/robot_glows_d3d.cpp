@@ -1,6 +1,6 @@
 // The Direct3D-style build's danger glow and pulse rings, and the device states of the robot passes'
-// looks that differ from the engine's word: the frozen robot under the ice texture and the infection
-// sparkles in their own colour.
+// looks that differ from the engine's word: the frozen robot under the ice texture, the infection
+// sparkles in their own colour, the chain gun's fire, the motion-blur ghosts and the booster's glow.
 #include <cmath>
 
 #include "core/startup.h"
@@ -206,9 +206,61 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxAlphaFromConstant();
       dxSetConstantColor(colour);
       break;
+    case RobotLook::ChainFlash:
+      // The muzzle fire flat in the constant's white at its alpha, added to the frame without depth writes.
+      dxFlushTriangles();
+      dxRgbFromConstant();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      dxBeginAdditive();
+      dxAlphaFromConstant();
+      dxSetConstantColor(colour);
+      rs(PRS_ZWRITEENABLE, 0);
+      ownStates(false);
+      break;
+    case RobotLook::ChainBig:
+    case RobotLook::BlurGhost:
+      // The same states in another constant.
+      dxFlushTriangles();
+      dxSetConstantColor(colour);
+      break;
+    case RobotLook::ChainEnd:
+      engineStatesAgain();
+      rs(PRS_ZWRITEENABLE, 1);
+      dxEndBlend();
+      dxForgetEngineState();
+      break;
+    case RobotLook::BlurBegin:
+      // The ghosts flat in their grey and alpha from the constant, added to the frame without depth writes.
+      dxFlushTriangles();
+      dxBeginAdditive();
+      dxAlphaFromConstant();
+      rs(PRS_ZWRITEENABLE, 0);
+      dxRgbFromConstant();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      ownStates(false);
+      break;
+    case RobotLook::GlowBegin:
+      // The glow sprite flat in white, added to the frame without depth writes.
+      dxFlushTriangles();
+      rs(PRS_ZWRITEENABLE, 0);
+      dxRgbFromConstant();
+      rs(PRS_SHADEMODE, PSHADE_FLAT);
+      dxBeginAdditive();
+      dxSetConstantColor(0xFFFFFFFFu);
+      ownStates(false);
+      break;
+    case RobotLook::GlowEnd:
+      // The lit Gouraud colours, depth writes and opaque drawing again.
+      engineStatesAgain();
+      dxRgbFromVertices();
+      rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      rs(PRS_ZWRITEENABLE, 1);
+      dxEndBlend();
+      dxForgetEngineState();
+      break;
     case RobotLook::EffectsEnd:
       // Depth writes, opaque drawing and the lit Gouraud colours again, whatever the overlays left.
-      dxFlushTriangles();
+      engineStatesAgain();
       rs(PRS_ZWRITEENABLE, 1);
       dxEndBlend();
       dxRgbFromVertices();

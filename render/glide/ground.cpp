@@ -339,6 +339,9 @@ void setBumpBlendState() {
   if (!hide_bottom) drawBumpBottom();
 }
 
+// This build keeps no texture selection across the ground passes.
+void groundPrepared() {}
+
 void drawBottom() {
   if (hide_ground || !gGlide) return;
   gGlideOwnState = true;

@@ -156,6 +156,9 @@ void floorCells(bool lakeBed) {
 
 void drawBottomCells() { floorCells(true); }
 
+// This build keeps no texture selection across the ground passes.
+void groundPrepared() {}
+
 void drawBottom() {
   if (hide_ground) return;
   gRenderState &= ~0x3FF00u;

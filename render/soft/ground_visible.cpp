@@ -209,4 +209,5 @@ void prepareGround() {
   if (gCameraChanged || ground_always_calc) computeVisibleGround();
   else updateVisibleGround();
   if (gCutMap && !gEditorMode && VisibleGround.lastRow > gPlayableRows) VisibleGround.lastRow = gPlayableRows;
+  groundPrepared();
 }

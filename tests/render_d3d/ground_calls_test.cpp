@@ -121,6 +121,27 @@ TEST_F(D3dGround, DryCellsOfOneTextureSelectItOnceAndGoOutAsQuads) {
   EXPECT_FLOAT_EQ(v.tv, 0.5f / 64.0f);
 }
 
+// The ground preparation forgets the selected texture, so the frame's first ground cell selects its own;
+// the ground passes keep what was selected since. Hidden ground is not prepared and forgets nothing.
+TEST_F(D3dGround, ThePreparationNotTheBottomPassForgetsTheTexture) {
+  // The cells' texture already selected: neither pass selects it again (no clipper, which leaves the
+  // bottom pass's selection forgotten).
+  ground_no_clipping = 1;
+  lastTextureNo = SLOT;
+  drawBottom();
+  drawGround();
+  EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, HANDLE), 0);
+  EXPECT_EQ(indexCount(), 4 * 6);
+  ground_no_clipping = 0;
+  for (const int hidden : {1, 0}) {
+    SCOPED_TRACE(hidden ? "hidden ground" : "shown ground");
+    hide_ground = hidden;
+    lastTextureNo = SLOT;
+    prepareGround();
+    EXPECT_EQ(lastTextureNo, hidden ? SLOT : -1);
+  }
+}
+
 TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
   // Cell (0, 0): its first triangle under liquid. The light spot adds to the corner, saturating.
   LiquidTriangleMap[0][0] = 1;
@@ -261,6 +282,8 @@ TEST_F(D3dGround, LiquidCellsAreBlendedWithTheWaterAlphaAndDepthWritesComeBack) 
   ASSERT_FALSE(states().empty());
   EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>(PRS_ZWRITEENABLE, 1)));
   EXPECT_EQ(stateCount(PRS_ALPHABLENDENABLE, 0), 1);
+  // The water's constant stays after the pass.
+  EXPECT_EQ(dxConstantColour(), 0xFFFFFFFFu);
 }
 
 // The water's states before its first cell: the transparent blend's own (blended over the screen where

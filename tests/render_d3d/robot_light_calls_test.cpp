@@ -107,6 +107,43 @@ TEST_F(D3dRobotLight, TheDynamicLightsSumsRoundToTheNearestStep) {
   }
 }
 
+// Each light the robot counts keeps the colour it counted with (faded beyond its inner reach) and its
+// direction from the robot; a light out of reach, or too faint to count, keeps what it held.
+TEST_F(D3dRobotLight, ACountedLightKeepsItsCountedColourAndDirection) {
+  animat_dynamic_light_multiplicator = 2.0f;
+  const struct Case {
+    float inner2, range2;
+    bool counted;
+    float factor;
+  } cases[] = {{1.0e6f, 2.0e6f, true, 1.0f},  // full strength
+               {5000.0f, 15000.0f, true, 0.5f},  // d² 10000 halfway between inner and reach
+               {9600.0f, 10000.0f, false, 0.0f},  // exactly at the reach: not counted
+               {0.0f, 10400.0f, false, 0.0f}};  // f 0.038 below 0.05: skipped
+  for (const Case& k : cases) {
+    lightAlongX(80.0f);
+    light_.g = 40.0f;
+    light_.inner2 = k.inner2;
+    light_.range2 = k.range2;
+    for (int i = 0; i < 3; ++i) light_.counted[i] = light_.direction[i] = -7.0f;
+    ASSERT_FALSE(coloursAt(0.0f, 0.0f).empty());
+    SCOPED_TRACE(::testing::Message() << "inner " << k.inner2 << ", reach " << k.range2);
+    if (!k.counted) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(light_.counted[i], -7.0f);
+        EXPECT_EQ(light_.direction[i], -7.0f);
+      }
+      continue;
+    }
+    EXPECT_FLOAT_EQ(light_.counted[0], 80.0f * k.factor);
+    EXPECT_FLOAT_EQ(light_.counted[1], 40.0f * k.factor);
+    EXPECT_FLOAT_EQ(light_.counted[2], 80.0f * k.factor);
+    // 100 units along +x, times the multiplier 2 over the distance (the fast inverse square root).
+    EXPECT_NEAR(light_.direction[0], 2.0f, 2.0e-3f);
+    EXPECT_EQ(light_.direction[1], 0.0f);
+    EXPECT_EQ(light_.direction[2], 0.0f);
+  }
+}
+
 // The robot is lit, not dressed: its owner's colour from the part catalogue (a red, a dark blue, white)
 // leaves every vertex colour of the drawing as the lights made it.
 TEST_F(D3dRobotLight, TheOwnersColourLeavesTheRobotAsLit) {

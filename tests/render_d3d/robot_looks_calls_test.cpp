@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "battlefield/grid.h"
@@ -736,3 +737,89 @@ TEST_F(D3dRobotLooks, AFrozenFoldingRobotsHeadKeepsTheGroundLight) {
   robot_->stop_counter = 30;
 }
 }  // namespace
+
+extern int32_t shooting_frames_no;
+
+// The overlays laid over the robot in their own device states: the chain gun's fire (and a boostered
+// robot's big fire), the motion-blur ghosts and a boostered robot's glow are each drawn flat in the
+// constant, added to the frame without depth writes; after them depth writes, opaque drawing and Gouraud
+// shading are back.
+TEST_F(D3dRobotLooks, OverlaysAreAddedFlatWithoutDepthWritesAndThePassEndsOpaque) {
+  gFrameCounter = 1;  // an odd period of the chain gun's fire: it shows
+  lookAtOrigin(2500.0f);
+  gEffectBitmaps[25] = gEffectBitmaps[32] = &bitmap_;
+  // Adjustables of the overlays, put back at the end.
+  std::vector<std::pair<void*, uint32_t>> saved;
+  auto setAdj = [&saved](const char* name, const char* value) {
+    Adjustable* a = findAdjustable(name);
+    ASSERT_NE(a, nullptr) << name;
+    uint32_t bits;
+    std::memcpy(&bits, a->variable, 4);
+    saved.emplace_back(a->variable, bits);
+    char message[128];
+    a->SetValue(value, message, sizeof message);
+  };
+  for (const auto& [name, value] : {std::pair{"chain_gun_alpha", "200"}, {"chaingun_big_alpha", "160"},
+                                    {"chain_gun_size", "30"}, {"chain_gun_width", "10"},
+                                    {"chaingun_big_width", "20"}, {"robot_glow_scale", "30"},
+                                    {"robot_glow_pos", "0.9"}, {"robot_blur_len", "2"},
+                                    {"robot_blur_delay", "1"}, {"robot_blur_alpha", "200"},
+                                    {"robot_blur_intensity", "100"}})
+    setAdj(name, value);
+  const int32_t savedShooting = shooting_frames_no;
+  shooting_frames_no = 10;
+  chain_gun_disapear_time = 1;
+  // m = min(2, 10 - 2) = 2: the fire at 200 >> 2, the big fire at 160 >> 2; the ghosts in grey 100 at
+  // 200 then 100; the glow white.
+  struct Case {
+    const char* what;
+    bool chain, boostered, blur;
+    std::vector<uint32_t> colours;
+  } const cases[] = {
+      {"chain gun", true, false, false, {0x32FFFFFFu}},
+      {"chain gun, boostered", true, true, false, {0x32FFFFFFu, 0x28FFFFFFu, 0xFFFFFFFFu}},
+      {"motion blur", false, false, true, {0xC8646464u, 0x64646464u}},
+      {"boostered glow", false, true, false, {0xFFFFFFFFu}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(robot_->PrepareDraw());
+    robot_->chaingun_firing = c.chain ? 1 : 0;
+    robot_->firing_frames = 2;
+    robot_->boostered = c.boostered ? 1 : 0;
+    robot_->speed_boosted = c.blur ? 1 : 0;
+    robot_->blur_index = 0;
+    for (BlurGhost& g : robot_->blur_ring) g = BlurGhost{robot_->pos[0] + 300.0f, robot_->pos[1], robot_->pos[2]};
+    dev().calls.clear();
+    robot_->DrawEffects();
+    // The states in force at each draw, from those set since the clear (0xFFFFFFFF: not set).
+    std::map<uint32_t, uint32_t> now;
+    auto at = [&now](uint32_t state) { return now.count(state) ? now[state] : 0xFFFFFFFFu; };
+    int drawn = 0;
+    for (const PlatDeviceCall& call : dev().calls) {
+      if (call.kind == PlatDeviceCall::SetRenderState) now[call.a] = call.b;
+      if (call.kind != PlatDeviceCall::Draw) continue;
+      ++drawn;
+      EXPECT_EQ(at(PRS_SHADEMODE), uint32_t{PSHADE_FLAT}) << "draw " << drawn;
+      EXPECT_EQ(at(PRS_ZWRITEENABLE), 0u) << "draw " << drawn;
+      EXPECT_EQ(at(PRS_ALPHABLENDENABLE), 1u) << "draw " << drawn;
+      EXPECT_EQ(at(PRS_DESTBLEND), uint32_t{PBLEND_ONE}) << "draw " << drawn;
+      for (const PlatTLVertex& v : call.vertices)
+        EXPECT_NE(std::find(c.colours.begin(), c.colours.end(), v.color), c.colours.end())
+            << "draw " << drawn << " colour " << std::hex << v.color;
+    }
+    EXPECT_GT(drawn, 0);
+    std::vector<uint32_t> seen;
+    for (uint32_t v : colours())
+      if (std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+    EXPECT_EQ(seen.size(), c.colours.size()) << "each overlay's colour drawn";
+    EXPECT_EQ(at(PRS_ZWRITEENABLE), 1u);
+    EXPECT_EQ(at(PRS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(at(PRS_COLORKEYENABLE), 0u);
+    EXPECT_EQ(at(PRS_SHADEMODE), uint32_t{PSHADE_GOURAUD});
+  }
+  robot_->chaingun_firing = robot_->boostered = robot_->speed_boosted = 0;
+  for (const auto& [variable, bits] : saved) std::memcpy(variable, &bits, 4);
+  shooting_frames_no = savedShooting;
+  chain_gun_disapear_time = 0;
+}
