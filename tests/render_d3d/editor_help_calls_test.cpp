@@ -131,9 +131,10 @@ TEST_F(D3dEditorHelp, TheFileListTakesTheGuardedWriteLock) {
     EXPECT_EQ(!dev_->of(PlatDeviceCall::WriteFrame).empty(), c.written);
     EXPECT_FALSE(noFocus) << "no focus test";
     EXPECT_EQ(fatal.exitCount() > 0, c.fatal);
-    if (c.fatal)
+    if (c.fatal) {
       EXPECT_NE(fatal.fatalMessage().find("renderSurface->Lock(NULL,&ddsd,DDLOCK_WAIT|DDLOCK_WRITEONLY,NULL)"),
                 std::string::npos);
+    }
     if (frameLocked) unlockFrame();
     platClearInput();
     resetInputStateForTests();
