@@ -300,9 +300,9 @@ void waitForClick() {
       drawHint();
       if (!platIsHeadless()) platSleep(30);
       unlockFrame();
-    } else if (!platIsHeadless()) {
-      // A refused lock (the program in the background) still waits: a present that draws nothing returns
-      // at once, and the loop would spin.
+    } else if (!presentWaitsInBackground() && !platIsHeadless()) {
+      // A refused lock (the program in the background) still waits where the present does not wait by
+      // itself: a present that draws nothing would return at once, and the loop would spin.
       platSleep(30);
     }
     presentFrame();

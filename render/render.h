@@ -85,6 +85,9 @@ void relockFrameForCaller();
 // write lock, which skips the focus test and ends the program when refused; the others as lockFrame does.
 int lockFrameForFileList();
 void presentFrame();
+// Whether a present made while the program is in the background waits by itself (the Glide-style
+// build's half second): a screen loop whose frame lock was refused then needs no pause of its own.
+bool presentWaitsInBackground();
 int lockVideoFrame();
 void unlockVideoFrame();
 void flushRenderState();

@@ -179,6 +179,8 @@ void presentFrame() {
   device->Flip();
   platPresentFrame(gPrimary.data(), 640, 480, 1280);
 }
+// Without focus the present returns at once.
+bool presentWaitsInBackground() { return false; }
 
 int lockVideoFrame() {
   if (videoFrameLocked) return 1;

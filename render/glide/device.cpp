@@ -402,6 +402,7 @@ void presentFrame() {
   glideFrameSwap();
   showFrontBuffer();
 }
+bool presentWaitsInBackground() { return true; }
 // Video frames go straight into the front buffer (the visible screen), as the software build writes
 // them into its primary surface; nothing is locked while the application is in the background, and a
 // refused lock is counted and leaves the frame undrawn.

@@ -228,9 +228,9 @@ void endEditorPass(EditorPass pass) {
   }
 }
 
-// The board's triangle call counts nothing: a chooser square counts its two triangles once its slot has
-// proved valid, just before they are drawn through the shared path.
-bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool chooser) {
-  if (chooser) gTrianglesPerFrame += 2;
+// The board's triangle call counts nothing: a square (a chooser's entry or the corner preview) counts its
+// two triangles once its slot has proved valid, just before they are drawn through the shared path.
+bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) {
+  gTrianglesPerFrame += 2;
   return false;
 }

@@ -134,6 +134,9 @@ void unlockFrame() {}
 // The software build's frame is its own memory: nothing to give up while the application is inactive.
 void setAppActive(int) {}
 
+// The memory frame is presented whatever the program's activity, without a wait of its own.
+bool presentWaitsInBackground() { return false; }
+
 void presentFrame() {
   if (!gFrameBuffer) return;
   flushSpans();

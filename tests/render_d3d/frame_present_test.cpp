@@ -59,6 +59,12 @@ TEST_F(D3dPresent, WhatChangesTheTargetBetweenWriteBackAndFlipDecidesTheReadBack
   }
 }
 
+// Without focus the present does not wait: a screen loop whose frame lock was refused pauses by itself
+// or it spins.
+TEST_F(D3dPresent, InTheBackgroundThePresentDoesNotWait) {
+  EXPECT_FALSE(presentWaitsInBackground());
+}
+
 TEST_F(D3dPresent, PresentedCopyDropsTheBitsOutsideTheChannels) {
   // 15-bit pixels: the read-back could not carry the top bit, so the presented copy does not either.
   platSetDisplayMasks(PlatPixelMasks{0x7C00, 0x03E0, 0x001F});

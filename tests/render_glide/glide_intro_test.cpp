@@ -246,6 +246,14 @@ TEST_F(GlideIntro, WaitForClickWithARefusedReadBackDrawsOnlyTheHint) {
   EXPECT_EQ(platLastFrame()[479 * 640 + 639], RED);
 }
 
+// In the background the frame lock is refused and the present waits its half second by itself, so a
+// screen loop (the intro's waitforclick) adds no pause of its own to such a pass.
+TEST_F(GlideIntro, InTheBackgroundThePresentIsTheOnlyWaitOfAPass) {
+  gAppActive = 0;
+  EXPECT_EQ(lockFrame(), 0) << "no frame lock in the background";
+  EXPECT_TRUE(presentWaitsInBackground());
+}
+
 TEST_F(GlideIntro, TheCreditsFrameInTheBackgroundOnlyPresents) {
   platSetClock(fakeClock);
   gAppActive = 0;

@@ -1003,6 +1003,25 @@ TEST_F(GlideEditorPassStates, TheTilePreviewIsDrawnWhetherOrNotTheFrameLockWasTa
   dev_->failLfbLocks = 0;
 }
 
+// The corner preview's two triangles count in the frame's triangle counter like every other drawn
+// triangle; with no paint tile nothing is drawn and nothing counted.
+TEST_F(GlideEditorPassStates, TheTilePreviewCountsTheTrianglesItDraws) {
+  struct Case {
+    int tile;
+    int32_t drawn;
+  };
+  for (const Case c : {Case{4, 2}, Case{0, 2}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.tile);
+    gCurrentTile = c.tile;
+    clearDrawn();
+    gTrianglesPerFrame = 0;
+    drawTilePreview();
+    EXPECT_EQ(triangleCount(), static_cast<size_t>(c.drawn));
+    EXPECT_EQ(gTrianglesPerFrame, c.drawn);
+  }
+  gTrianglesPerFrame = 0;
+}
+
 // The editor starts depth tested less-than with depth writes on, whatever the screens before it left.
 TEST_F(GlideEditorFrameCalls, TheEditorStartsDepthTestedLessThanWithDepthWrites) {
   dev_->DepthBufferFunction(PGR_CMP_ALWAYS);
