@@ -369,9 +369,15 @@ bool runListChooser() {
   if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
   bool chosen = false, done = gQuitWhileEditing;
   // A choice or Enter, Escape or Space posts a quit: the messages already waiting are still the
-  // chooser's, and its loop ends at the quit. A quit it did not post (the window closed) is posted again
-  // for the editor, which ends with the game.
+  // chooser's, and its loop ends at the quit. It posts one quit however many of them come in one round:
+  // a second one would be left behind, and the editor would take it for a close. A quit it did not post
+  // (the window closed) is posted again for the editor, which ends with the game.
   int ownQuits = 0;
+  auto postOwnQuit = [&ownQuits] {
+    if (ownQuits > 0) return;
+    platPostQuit();
+    ++ownQuits;
+  };
   bool closing = false;
   while (!done) {
     InputMessage m;
@@ -387,8 +393,7 @@ bool runListChooser() {
         done = true;
       } else if (m.message == MSG_LBUTTONDOWN || m.message == MSG_RBUTTONDOWN) {
         if (hovered >= 0) {
-          platPostQuit();
-          ++ownQuits;
+          postOwnQuit();
           gCurrentTile = hovered;
           gTileBrush = 0;
           gEditorMode = 0;
@@ -396,8 +401,7 @@ bool runListChooser() {
         }
       } else if (m.message == MSG_KEYDOWN) {
         if (m.param == KEY_RETURN || m.param == KEY_ESCAPE || m.param == KEY_SPACE) {
-          platPostQuit();
-          ++ownQuits;
+          postOwnQuit();
         } else if (m.param == KEY_UP && gTileChooserRow > 0) {
           --gTileChooserRow;
         } else if (m.param == KEY_DOWN && gTileChooserRow < rows - 1) {

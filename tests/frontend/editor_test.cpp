@@ -424,9 +424,11 @@ TEST_F(EditorTest, TileChooserScrollsAndChoosesAClickedTile) {
   post(MSG_MOUSEMOVE, 0, 30 + 58, 30);
   post(MSG_LBUTTONDOWN, 1, 30 + 58, 30);
   gTileBrush = 9;
+  gEditorMode = 1;
   EXPECT_TRUE(runListChooser());
   EXPECT_EQ(gCurrentTile, 10);
   EXPECT_EQ(gTileBrush, 0);
+  EXPECT_EQ(gEditorMode, 1) << "the editor's loop runs on: a cut map keeps showing its whole rows";
   // A click outside the grid chooses nothing.
   post(MSG_MOUSEMOVE, 0, 600, 450);
   post(MSG_LBUTTONDOWN, 1, 600, 450);
@@ -461,6 +463,53 @@ TEST_F(EditorTest, TileChooserTakesTheWaitingMessagesAndPassesAClosingOn) {
   EXPECT_EQ(m.message, static_cast<uint32_t>(MSG_QUIT));
   ASSERT_TRUE(platPeekMessage(&m, true));
   EXPECT_EQ(m.message, static_cast<uint32_t>(MSG_KEYDOWN));
+}
+
+// Every key that ends the chooser and a choice behind it in one round end it once: no quit is left behind
+// for the editor, which would take it for a close and end the game with the level's edits.
+TEST_F(EditorTest, SeveralEndingKeysInOneRoundLeaveNoQuitBehind) {
+  gTileCount = 20;
+  for (int i = 0; i < 20; ++i) gTileCatalogue[i].firstSlot = -1, gTileCatalogue[i].frameCount = 1;
+  gTileChooserRow = 0;
+  const struct {
+    const char* round;
+    bool click;
+    uint32_t keys[3];
+    bool chosen;
+  } cases[] = {{"Return twice", false, {KEY_RETURN, KEY_RETURN, 0}, false},
+               {"Escape, Space and Return", false, {KEY_ESCAPE, KEY_SPACE, KEY_RETURN}, false},
+               {"a click and Return", true, {KEY_RETURN, 0, 0}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.round);
+    platClearInput();
+    if (c.click) {
+      post(MSG_MOUSEMOVE, 0, 30 + 58, 30);
+      post(MSG_LBUTTONDOWN, 1, 30 + 58, 30);
+    }
+    for (uint32_t k : c.keys)
+      if (k) post(MSG_KEYDOWN, k);
+    EXPECT_EQ(runListChooser(), c.chosen);
+    post(MSG_KEYDOWN, KEY_DOWN);
+    InputMessage m{};
+    ASSERT_TRUE(platPeekMessage(&m, true));
+    EXPECT_EQ(m.message, static_cast<uint32_t>(MSG_KEYDOWN)) << "a quit was left for the editor";
+  }
+}
+
+// Two Returns that reach the chooser in one round close it, and the editor runs on to its own Escape.
+TEST_F(EditorTest, TwoReturnsInTheChoosersRoundLeaveTheEditorRunning) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  gTileCount = 4;
+  for (int i = 0; i < 4; ++i) gTileCatalogue[i].firstSlot = -1, gTileCatalogue[i].frameCount = 1;
+  platClearInput();
+  resetInputStateForTests();
+  const uint32_t f = platPresentCount();
+  const std::string script = std::to_string(f + 2) + " key RETURN\n" + std::to_string(f + 8) + " key RETURN\n" +
+                             std::to_string(f + 8) + " key RETURN\n" + std::to_string(f + 20) + " key ESCAPE\n" +
+                             std::to_string(f + 100000) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  EXPECT_EQ(RunEditor(), 0) << "the editor took a quit for a close";
+  freeSampleFontsForTests();
 }
 
 // The chooser shows a tile whose texture number has bit 0x4000 in the effect bitmap of that number,
