@@ -59,8 +59,6 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
   // The four records' names as the lobby holds them, an empty slot's (and an empty name) included.
   for (int i = count; i < LOBBY_SLOTS; ++i)
     std::snprintf(gSessionNames[i], sizeof gSessionNames[i], "%s", lobby.players[i].name);
-  // The players the game starts with, by name and side: the four-machine run reads them back.
-  for (int i = 0; i < count; ++i) debugLog("Network player %d: %s side %d\n", i, gSessionNames[i], gSessionSides[i]);
   loadNetworkPlayers(addresses, count, local);
   *ourPlayer = gOurPlayer;
   *playerCount = count;

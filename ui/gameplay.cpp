@@ -149,8 +149,10 @@ bool takeHalfResChange(int half) {
 
 void printBigCentred(const char* text, int y) {
   if (!text) return;
-  gFontBigfont.PrintCentered(322, y + 2, text, 0);
-  gFontBigfont.PrintCentered(320, y, text, -1);
+  // One x for the whole text, set by its widest line: every line starts there.
+  const int w = gFontBigfont.TextWidth(text);
+  gFontBigfont.Print(322 - w / 2, y + 2, text, 0);
+  gFontBigfont.Print(320 - w / 2, y, text, -1);
 }
 
 namespace {

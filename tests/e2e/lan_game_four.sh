@@ -147,13 +147,16 @@ check() {  # check NAME: what one round must show in every machine's log
     grep -q "^Connecting socket to ${address[host]} " "$work/$m/DEBUG.$name" || { echo "$name $m: found no server by searching"; fail=1; }
   done
   grep -q 'gOurPlayer = 0' "$work/host/DEBUG.$name" || { echo "$name: the host is not player 0"; fail=1; }
-  # Four players, with the names and sides set in the window (Bruno changed his side, Cleo her name).
-  local players
-  players=$(grep -c '^Network player [0-3]:' "$work/host/DEBUG.$name")
-  [ "${players:-0}" -eq 4 ] || { echo "$name: the game started with ${players:-0} players, not 4"; fail=1; }
-  for p in 'Hosting side 0' 'Anna side 1' 'Bruno side 0' 'Cleo side 0'; do
-    grep -q "^Network player [0-3]: $p\$" "$work/host/DEBUG.$name" || { echo "$name: no player '$p'"; fail=1; }
-  done
+  # Four players: the four machines are the game's players 0 to 3.
+  local numbers
+  numbers=$(for m in $machines; do grep -o 'gOurPlayer = [0-9]*' "$work/$m/DEBUG.$name" | tail -n 1; done | sort | tr '\n' ' ')
+  [ "$numbers" = "gOurPlayer = 0 gOurPlayer = 1 gOurPlayer = 2 gOurPlayer = 3 " ] ||
+    { echo "$name: the machines are players '$numbers', not 0 to 3"; fail=1; }
+  # The names set in the window (Cleo changed hers) as the host's lobby server last sent its list, slot
+  # by slot. The sides go out in that list too, but no line of the game's shows them.
+  local names
+  names=$(awk '/^[0-3]: Server sending / { n[$1] = $4 } END { for (k in n) print n[k] }' "$work/host/DEBUG.$name" | sort | tr '\n' ' ')
+  [ "$names" = "Anna Bruno Cleo Hosting " ] || { echo "$name: the lobby's last list held '$names'"; fail=1; }
   # No machine refused the in-game chat line when its turn was carried out (the line itself goes to the
   # game console only, which the chat unit test checks).
   for m in $machines; do

@@ -1,7 +1,9 @@
 // The texts the game frame prints big and centred over the battlefield (the result, the network quit
 // question, the pause) fit the 640-pixel screen line by line in the sample big font; so do the side
 // selection's captions, beside the two company emblems.
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -52,13 +54,14 @@ TEST_F(BigTexts, EveryLineFitsTheScreen) {
   for (const int number : {500, 501, 993, 1011, 1012}) {
     const std::string text = generatedText(number);
     ASSERT_FALSE(text.empty()) << number;
+    // Every line printed from 320 - widest / 2, its shadow two pixels to the right.
+    const int x = 320 - gFontBigfont.TextWidth(text.c_str()) / 2;
+    EXPECT_GE(x, 0) << number << ": " << text;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line, '@')) {
-      // Printed from 320 - width / 2, its shadow two pixels to the right.
       const int w = gFontBigfont.TextWidth(line.c_str());
-      EXPECT_GE(320 - w / 2, 0) << number << ": " << line;
-      EXPECT_LE(322 - w / 2 + w, 640) << number << ": " << line << " is " << w << " pixels wide";
+      EXPECT_LE(x + 2 + w, 640) << number << ": " << line << " is " << w << " pixels wide";
     }
   }
 }
@@ -79,6 +82,29 @@ TEST_F(BigTexts, TheSideCaptionsFitLeftOfTheEmblems) {
 }
 
 // The network game's quit question as the game frame prints it: both lines whole on the screen.
+// A text of several lines is placed from one x, set by its widest line: every line starts there, the
+// shorter ones are not centred on their own. The shipped quit question has two lines of different width.
+TEST_F(BigTexts, AllLinesOfABigTextStartAtOneX) {
+  const std::string text = generatedText(1011);
+  const size_t at = text.find('@');
+  ASSERT_NE(at, std::string::npos);
+  const std::string first = text.substr(0, at), second = text.substr(at + 1);
+  ASSERT_NE(gFontBigfont.TextWidth(first.c_str()), gFontBigfont.TextWidth(second.c_str()));
+  printBigCentred(text.c_str(), 200);
+  const std::vector<uint16_t> shown = frame_;
+
+  // The same lines printed one by one from 320 - w / 2 (w the widest line), shadow first.
+  frame_.assign(frame_.size(), 0);
+  const int w = std::max(gFontBigfont.TextWidth(first.c_str()), gFontBigfont.TextWidth(second.c_str()));
+  const int lineHeight = gFontBigfont.LineHeight();
+  gFontBigfont.Print(322 - w / 2, 202, first.c_str(), 0);
+  gFontBigfont.Print(322 - w / 2, 202 + lineHeight, second.c_str(), 0);
+  gFontBigfont.Print(320 - w / 2, 200, first.c_str(), -1);
+  gFontBigfont.Print(320 - w / 2, 200 + lineHeight, second.c_str(), -1);
+  ASSERT_GT(painted(), 50);
+  EXPECT_TRUE(shown == frame_) << "the lines of the quit question do not start at x " << 320 - w / 2;
+}
+
 TEST_F(BigTexts, TheQuitQuestionAsShown) {
   const std::string text = generatedText(1011);
   printBigCentred(text.c_str(), 200);
