@@ -344,15 +344,16 @@ TEST_F(D3dRobotLooks, ShieldRingsAndBoosterGlowShowOnlyForARobotInView) {
   glowPos = 0.9f;
   const struct {
     const char* name;
-    void (Robot::*draw)();
-  } members[] = {{"DrawShieldRings", &Robot::DrawShieldRings}, {"DrawGlowSprite", &Robot::DrawGlowSprite}};
+    void (*draw)(Robot*);
+  } members[] = {{"DrawShieldRings", [](Robot* r) { r->DrawShieldRings(); }},
+                 {"DrawGlowSprite", [](Robot* r) { r->DrawGlowSprite(); }}};
   for (const auto& m : members) {
     for (const bool visible : {true, false}) {
       SCOPED_TRACE(::testing::Message() << m.name << (visible ? " in view" : " out of view"));
       ASSERT_TRUE(robot_->PrepareDraw());
       if (!visible) robot_->draw.visible = 0;
       dev().calls.clear();
-      (robot_->*m.draw)();
+      m.draw(robot_);
       EXPECT_EQ(draws().empty(), !visible);
     }
   }
