@@ -708,7 +708,7 @@ TEST_F(D3dRecording, BlendingFunctionsAndTheirFallBacks) {
 }
 
 TEST_F(D3dRecording, PresetFourForcesAdditiveBlendingWithSourceOne) {
-  setOptimizationMode(4);
+  dxSetOptimizationMode(4);
   PlatDeviceCaps caps;
   caps.blendOne = false;
   caps.stippledAlpha = true;
@@ -719,7 +719,7 @@ TEST_F(D3dRecording, PresetFourForcesAdditiveBlendingWithSourceOne) {
                           {PRS_COLORKEYENABLE, 0}}));
   // Without the option the preset is 0 and blending_mode reads 0 whatever adjust.ini held.
   blending_mode = 3;
-  setOptimizationMode(0);
+  dxSetOptimizationMode(0);
   EXPECT_EQ(blending_mode, 0);
 }
 
