@@ -12,6 +12,7 @@
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/static_light.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "platform/input.h"
@@ -1112,3 +1113,40 @@ TEST_F(D3dRecording, SourceAndDestinationSrcAlphaAreSeparateCapabilities) {
   noBlending = false;
 }
 }  // namespace
+
+// A shared corner sits where the common-vertex table puts it, whichever member of the group is drawn
+// first: vertices 0 and 3 lie 3 units off either side of the entry's position, and both go out at the
+// projection of that position.
+TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesPosition) {
+  LookingDown camera;
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 0, 0, 0, 0};
+  gCommonVertexCount = 1;
+  for (const int first : {0, 3}) {
+    Vertex v[6] = {};
+    redAndBlueTriangles(v);
+    for (Vertex& x : v) x.commonIndex = -1;
+    const int second = 3 - first;
+    v[first].common = 0;
+    v[first].commonIndex = 0;
+    v[second].common = 1;
+    v[second].commonIndex = 0;
+    v[first].x = -2.0f, v[first].y = 2.0f;
+    v[second].x = 4.0f, v[second].y = 2.0f;
+    gCommonVertexOwners[0] = &v[first];
+    const auto d = drawTwoLitTriangles(dev(), v);
+    gCommonVertexOwners[0] = nullptr;
+    Vertex at{};
+    at.x = 1.0f, at.y = 2.0f, at.z = 100.0f;
+    projectVertex(at);
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    for (const size_t i : {size_t{0}, size_t{3}}) {
+      EXPECT_FLOAT_EQ(d[0].vertices[i].sx, at.sx) << "first " << first << ", vertex " << i;
+      EXPECT_FLOAT_EQ(d[0].vertices[i].sy, at.sy) << "first " << first << ", vertex " << i;
+      EXPECT_FLOAT_EQ(d[0].vertices[i].rhw, at.oow) << "first " << first << ", vertex " << i;
+    }
+  }
+  gCommonVertexCount = 0;
+}
