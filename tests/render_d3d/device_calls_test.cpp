@@ -1115,10 +1115,13 @@ TEST_F(D3dRecording, SourceAndDestinationSrcAlphaAreSeparateCapabilities) {
 }  // namespace
 
 // A shared corner sits where the common-vertex table puts it, whichever member of the group is drawn
-// first: vertices 0 and 3 lie 3 units off either side of the entry's position, and both go out at the
+// first: vertices 0 and 3 lie a few units off either side of the entry's position, and both go out at the
 // projection of that position.
 TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesPosition) {
   LookingDown camera;
+  // Screen x and y that follow world x and y, so that each position has a place of its own.
+  const float savedXX = gCamXX, savedYY = gCamYY;
+  gCamXX = 2.0f, gCamYY = 3.0f;
   VertexMergeRun run;
   beginVertexMerge(&run);
   gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 0, 0, 0, 0};
@@ -1132,8 +1135,8 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesPosition) {
     v[first].commonIndex = 0;
     v[second].common = 1;
     v[second].commonIndex = 0;
-    v[first].x = -2.0f, v[first].y = 2.0f;
-    v[second].x = 4.0f, v[second].y = 2.0f;
+    v[first].x = -2.0f, v[first].y = -1.0f;
+    v[second].x = 4.0f, v[second].y = 5.0f;
     gCommonVertexOwners[0] = &v[first];
     const auto d = drawTwoLitTriangles(dev(), v);
     gCommonVertexOwners[0] = nullptr;
@@ -1149,4 +1152,5 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesPosition) {
     }
   }
   gCommonVertexCount = 0;
+  gCamXX = savedXX, gCamYY = savedYY;
 }
