@@ -63,8 +63,11 @@ void saveCameraSequence(const char* name) {
     const CameraSequenceEntry& e = gCameraSequence.entries[i];
     std::fprintf(f, "%d %d %f %f %f %d\n", e.view.rotation, e.view.tilt, e.view.x, e.view.y, e.view.z, e.timeout);
   }
-  if (std::fclose(f) != 0) {
-    consolePrintf("Unable to open file '%s' for saving\n", name);
+  // A write that did not reach the disk (a full disk, say) is no saved sequence.
+  bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0) failed = true;
+  if (failed) {
+    consolePrintf("Unable to write camera sequence file '%s'\n", name);
     return;
   }
   consolePrintf("camera sequence saved to file '%s'\n", name);

@@ -133,11 +133,14 @@ void drawChooser(const Chooser& c) {
   presentFrame();
 }
 
-// Goes up one directory; at the chooser's top directory it stays.
+// Goes up one directory; at the chooser's top directory it stays, and the list is read again.
 void chooserUp(Chooser* c) {
   std::string dir, pattern;
   splitPattern(c->path, &dir, &pattern);
-  if (dir.empty() || dir == c->top) return;
+  if (dir.empty() || dir == c->top) {
+    rereadChooser(c);
+    return;
+  }
   const size_t slash = dir.find_last_of('\\');
   const std::string parent = slash == std::string::npos ? std::string() : dir.substr(0, slash);
   c->path = parent.empty() ? pattern : parent + "\\" + pattern;

@@ -92,7 +92,7 @@ bool parseRendererSwitches(const char* cmd) {
   }
   int preset = 0;
   if (const char* o = std::strstr(cmd, "opt:")) preset = std::atoi(o + 4);
-  setOptimizationMode(preset);
+  dxSetOptimizationMode(preset);
   return true;
 }
 

@@ -81,7 +81,7 @@ void dxSetTextureFilter();
 void dxSetFiltering(uint8_t on);
 void dxSetMipmapping(uint8_t on);
 void dxSetPerspective(int on);
-void setOptimizationMode(int preset);
+void dxSetOptimizationMode(int preset);
 // The constant-colour steps drawing code performs.
 void dxSetConstantColor(uint32_t c);
 void dxRgbFromConstant();

@@ -4,8 +4,10 @@
 #include "render/d3d/dx_internal.h"
 
 #include "core/log.h"
+#include "engine3d/camera.h"
 #include "engine3d/clip_internal.h"
 #include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
 
 #include <vector>
@@ -56,9 +58,33 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
       return static_cast<size_t>(k) + 1;
     return 0;
   };
+  // A corner shared through the common-vertex table is placed at the table's own position, projected
+  // once per frame and reused by every vertex of the group; merged vertices lie a few units apart, so
+  // projecting whichever member came first would move the corner with the drawing order.
+  static std::vector<uint32_t> cornerStamp(COMMON_VERTEX_MAX, 0);
+  static std::vector<Vertex> corner(COMMON_VERTEX_MAX);
+  auto placeCorner = [&](size_t group, Vertex* v) {
+    const size_t k = group - 1;
+    if (!gCommonVertices || k >= static_cast<size_t>(gCommonVertexCount) || gCommonVertices[k].dir == 0xFF) return;
+    Vertex& c = corner[k];
+    // Kept as the stamp plus one, so the zeroed start holds no record for stamp 0.
+    if (cornerStamp[k] != gVertexStamp + 1) {
+      c.x = gCommonVertices[k].x, c.y = gCommonVertices[k].y, c.z = gCommonVertices[k].z;
+      projectVertex(c);
+      cornerStamp[k] = gVertexStamp + 1;
+    }
+    v->sx = c.sx, v->sy = c.sy, v->oow = c.oow;
+  };
   auto convertCaller = [&](const Vertex& src, PlatTLVertex* out) {
-    convert(src, out);
-    if (const size_t group = groupOf(src)) {
+    const size_t group = groupOf(src);
+    if (group) {
+      Vertex placed = src;
+      placeCorner(group, &placed);
+      convert(placed, out);
+    } else {
+      convert(src, out);
+    }
+    if (group) {
       if (groupCall[group] == callSerial) out->color = groupColour[group];
       else groupCall[group] = callSerial, groupColour[group] = out->color;
     }

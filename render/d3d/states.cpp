@@ -254,7 +254,7 @@ void registerD3dConsoleCommands() { registerConsoleCommand("perspectiveCorrectio
 ConsoleRegistration gD3dCommands(registerD3dConsoleCommands);
 }  // namespace
 
-void setOptimizationMode(int preset) {
+void dxSetOptimizationMode(int preset) {
   optimizationMode = static_cast<uint8_t>(preset & 0xFF);
   debugLog("Optimization: %d\n", preset);
   switch (optimizationMode) {

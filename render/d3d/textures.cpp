@@ -472,11 +472,13 @@ void switchTextureBank(int bank) {
   int loaded = 0;
   for (int slot = 0; slot < DX_TEXTURE_SLOTS; ++slot) {
     const TextureBankEntry& e = gTextureBank[slot];
-    if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
+    if (!(e.bankMask & static_cast<uint32_t>(bank))) continue;
+    ++loaded;
+    // A slot marked into a bank by a material list but never loaded has no file to read.
+    if (e.name[0] == 0) continue;
     gTextureColorKey = e.colorKey;
     gNoEffectColorKey = e.noEffectKey;
     uploadBankTexture(slot, e);
-    ++loaded;
   }
   gTextureColorKey = savedKey;
   gNoEffectColorKey = savedNoEffect;

@@ -390,11 +390,23 @@ TEST_F(EditorTest, ChooserEntersDirectoriesAndBoundsItsResult) {
   ASSERT_TRUE(browseDirectory(result, sizeof result, "maps\\*.map"));
   EXPECT_STREQ(result, "maps\\DEEP\\lev.map");
   EXPECT_STREQ(chooserRememberedName(), "lev.map");
-  // Backspace at the top stays there; a result that does not fit the buffer is refused.
-  for (uint32_t k : {KEY_BACK, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RETURN}) post(MSG_KEYDOWN, k);
-  char tiny[8];
-  EXPECT_FALSE(browseDirectory(tiny, sizeof tiny, "maps\\*.map"));
-  EXPECT_STREQ(tiny, "");
+  // Backspace and Enter on ".." at the top stay there and read the list again; a result that does not
+  // fit the buffer is refused.
+  {
+    FatalCapture log;  // reads the log of a directory of its own: the same maps are written there
+    log.dir().write("maps/deep/lev.map", "");
+    log.dir().write("maps/top.map", "");
+    for (uint32_t k : {KEY_BACK, KEY_DOWN, KEY_RETURN, KEY_DOWN, KEY_DOWN, KEY_RETURN})
+      post(MSG_KEYDOWN, k);
+    char tiny[8];
+    EXPECT_FALSE(browseDirectory(tiny, sizeof tiny, "maps\\*.map"));
+    EXPECT_STREQ(tiny, "");
+    const std::string text = log.takeLog();
+    const std::string line = "Getting dir list for: 'maps\\*.map'\n";
+    size_t reads = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++reads;
+    EXPECT_EQ(reads, 3u) << text;
+  }
   // Enter on an empty list returns nothing; Esc leaves.
   post(MSG_KEYDOWN, KEY_RETURN);
   post(MSG_KEYDOWN, KEY_ESCAPE);

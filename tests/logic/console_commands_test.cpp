@@ -822,6 +822,10 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
   // A file that cannot be created is reported.
   std::filesystem::create_directory("taken.seq");
   expectCase({"saveCameraSequence taken.seq", {"Unable to open file 'taken.seq' for saving"}, nullptr});
+  // A file opened but not written (the device is full) is not reported as saved.
+  if (std::filesystem::exists("/dev/full")) {
+    expectCase({"saveCameraSequence /dev/full", {"Unable to write camera sequence file '/dev/full'"}, nullptr});
+  }
   // The table is full at 64: a further position is refused.
   while (gCameraSequence.count < CAMERA_SEQUENCE_MAX) run("recordCamera 1");
   expectCase({"recordCamera 1", {"camera sequence is full"}, [] { return gCameraSequence.count == CAMERA_SEQUENCE_MAX; }});

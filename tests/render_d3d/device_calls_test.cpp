@@ -12,6 +12,7 @@
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
+#include "engine3d/static_light.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "platform/input.h"
@@ -708,7 +709,7 @@ TEST_F(D3dRecording, BlendingFunctionsAndTheirFallBacks) {
 }
 
 TEST_F(D3dRecording, PresetFourForcesAdditiveBlendingWithSourceOne) {
-  setOptimizationMode(4);
+  dxSetOptimizationMode(4);
   PlatDeviceCaps caps;
   caps.blendOne = false;
   caps.stippledAlpha = true;
@@ -719,7 +720,7 @@ TEST_F(D3dRecording, PresetFourForcesAdditiveBlendingWithSourceOne) {
                           {PRS_COLORKEYENABLE, 0}}));
   // Without the option the preset is 0 and blending_mode reads 0 whatever adjust.ini held.
   blending_mode = 3;
-  setOptimizationMode(0);
+  dxSetOptimizationMode(0);
   EXPECT_EQ(blending_mode, 0);
 }
 
@@ -1112,3 +1113,44 @@ TEST_F(D3dRecording, SourceAndDestinationSrcAlphaAreSeparateCapabilities) {
   noBlending = false;
 }
 }  // namespace
+
+// A shared corner sits where the common-vertex table puts it, whichever member of the group is drawn
+// first: vertices 0 and 3 lie a few units off either side of the entry's position, and both go out at the
+// projection of that position.
+TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesPosition) {
+  LookingDown camera;
+  // Screen x and y that follow world x and y, so that each position has a place of its own.
+  const float savedXX = gCamXX, savedYY = gCamYY;
+  gCamXX = 2.0f, gCamYY = 3.0f;
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 0, 0, 0, 0};
+  gCommonVertexCount = 1;
+  for (const int first : {0, 3}) {
+    Vertex v[6] = {};
+    redAndBlueTriangles(v);
+    for (Vertex& x : v) x.commonIndex = -1;
+    const int second = 3 - first;
+    v[first].common = 0;
+    v[first].commonIndex = 0;
+    v[second].common = 1;
+    v[second].commonIndex = 0;
+    v[first].x = -2.0f, v[first].y = -1.0f;
+    v[second].x = 4.0f, v[second].y = 5.0f;
+    gCommonVertexOwners[0] = &v[first];
+    const auto d = drawTwoLitTriangles(dev(), v);
+    gCommonVertexOwners[0] = nullptr;
+    Vertex at{};
+    at.x = 1.0f, at.y = 2.0f, at.z = 100.0f;
+    projectVertex(at);
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    for (const size_t i : {size_t{0}, size_t{3}}) {
+      EXPECT_FLOAT_EQ(d[0].vertices[i].sx, at.sx) << "first " << first << ", vertex " << i;
+      EXPECT_FLOAT_EQ(d[0].vertices[i].sy, at.sy) << "first " << first << ", vertex " << i;
+      EXPECT_FLOAT_EQ(d[0].vertices[i].rhw, at.oow) << "first " << first << ", vertex " << i;
+    }
+  }
+  gCommonVertexCount = 0;
+  gCamXX = savedXX, gCamYY = savedYY;
+}

@@ -146,8 +146,15 @@ TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) 
   EXPECT_EQ(gTextureColorKey, 0);
   EXPECT_EQ(gNoEffectColorKey, 0);
 
+  // A slot marked into bank 4 that was never loaded counts, but nothing is read for it.
+  gTextureBankMask = 4;
+  markTextureInBank(300);
+  gTextureBankMask = 0xFFFFFFFFu;
   switchTextureBank(4);
-  EXPECT_EQ(count("Loaded texture no: 2\n"), 2);
+  EXPECT_EQ(count("Loaded texture no: 2\n"), 1);
+  EXPECT_EQ(count("Loaded texture no: 3\n"), 2);
+  EXPECT_EQ(count("Loading texture into 3d card (300,"), 0);
+  EXPECT_EQ(dxTextureHandles[300], 0u);
   EXPECT_EQ(dxTextureHandles[100], 0u);
   EXPECT_EQ(dxTextureHandles[103], 0u);
   ASSERT_NE(dxTextureHandles[101], 0u);
