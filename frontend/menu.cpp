@@ -268,8 +268,10 @@ void widgets2d(int mx, int my) {
   }
 }
 
+// The next flight starts once the current one has arrived: a flight stopped on its way keeps the camera
+// where it stands.
 void nextCameraEntry() {
-  if (gCameraFlight.active && gCameraFlight.progress < 1.0f) return;
+  if (gCameraFlight.progress < 1.0f) return;
   if (gCameraSequence.count <= 0) return;
   setMenuCamera((gMenuCameraEntry + 1) % gCameraSequence.count);
 }

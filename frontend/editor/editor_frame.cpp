@@ -127,6 +127,15 @@ void drawLightInfo() {
   gFontPlain.Print(10, 10, text, -1);
 }
 
+}  // namespace
+
+// Past the end of the list the Tab index falls back to its last entry; with an empty list that is −1,
+// so the next Tab picks the first light on the screen.
+void keepVisibleLightIndexInList() {
+  if (gVisibleLightIndex >= gVisibleLightCount) gVisibleLightIndex = gVisibleLightCount - 1;
+}
+
+namespace {
 // Light mode: a marker on every light (bigger on the selected one), the selected light's reach on the
 // ground; the lights whose markers were drawn are those Tab steps through.
 void drawLightMarkers() {
@@ -138,8 +147,7 @@ void drawLightMarkers() {
     if (marker->Draw(l.x, l.y, l.z, i == gSelectedLight ? 40.0f : 20.0f, 0, false) && gVisibleLightCount < 512)
       gVisibleLights[gVisibleLightCount++] = i;
   }
-  if (gVisibleLightIndex >= gVisibleLightCount) gVisibleLightIndex = gVisibleLightCount - 1;
-  if (gVisibleLightIndex < 0) gVisibleLightIndex = 0;
+  keepVisibleLightIndexInList();
   if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
   const LightSource& l = gLevelLights[gSelectedLight];
   const float reach = l.range - l.z * l.z;

@@ -1274,3 +1274,24 @@ TEST_F(EditorTest, AnEarthquakeOfTheGameLeavesTheEditorsViewStill) {
   earthquake_delta = savedDelta;
 }
 }  // namespace
+
+// A frame with no light on the screen leaves the Tab index before the list, so the Tab after lights come
+// back picks the first of them; a list that shrank keeps its last entry.
+TEST_F(EditorTest, TabAfterAnEmptyLightListPicksTheFirstLightOnTheScreen) {
+  gEditorLightMode = 1;
+  gVisibleLightIndex = 2;
+  gVisibleLightCount = 0;
+  keepVisibleLightIndexInList();
+  EXPECT_EQ(gVisibleLightIndex, -1);
+  gVisibleLightCount = 3;
+  gVisibleLights[0] = 7, gVisibleLights[1] = 4, gVisibleLights[2] = 9;
+  keepVisibleLightIndexInList();
+  EXPECT_EQ(gVisibleLightIndex, -1);
+  key(KEY_TAB);
+  pump();
+  EXPECT_EQ(gSelectedLight, 7);
+  gVisibleLightIndex = 5;
+  gVisibleLightCount = 2;
+  keepVisibleLightIndexInList();
+  EXPECT_EQ(gVisibleLightIndex, 1);
+}

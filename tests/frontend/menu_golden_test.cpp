@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "core/screen_pixel.h"
 #include "engine3d/render_counters.h"
+#include "ui/camera_control.h"
 #include "ui/frame_stats.h"
 
 TEST_F(MenuGolden, MainMenu) {
@@ -176,4 +177,27 @@ TEST_F(MenuGolden, StatisticsShowOverTheMenuAndTheCountersStartOverEachFrame) {
   EXPECT_GT(yellowInBox(), none + 50);
   gFps = savedFps;
   hide_statistics = savedHide;
+}
+
+// The menu's camera tour moves on only from a flight that has arrived; a flight stopped on its way (as
+// CONTINUE stops it while the door closes) leaves the camera standing.
+TEST_F(MenuGolden, TheCameraTourMovesOnOnlyFromAnArrivedFlight) {
+  SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
+  disable_camera_move = 0;
+  setMenuCamera(0);
+  const ViewParams stoppedAt = view;
+  gCameraFlight.active = 0;
+  gCameraFlight.progress = 0.5f;
+  drawMainMenu();
+  EXPECT_EQ(gCameraFlight.active, 0);
+  EXPECT_FLOAT_EQ(gCameraFlight.progress, 0.5f);
+  EXPECT_FLOAT_EQ(view.x, stoppedAt.x);
+  EXPECT_FLOAT_EQ(view.y, stoppedAt.y);
+  gCameraFlight.progress = 1.0f;
+  drawMainMenu();
+  EXPECT_EQ(gCameraFlight.active, 1);
+  EXPECT_EQ(gCameraFlight.target.rotation, gCameraSequence.entries[1].view.rotation);
+  EXPECT_FLOAT_EQ(gCameraFlight.target.x, gCameraSequence.entries[1].view.x);
+  EXPECT_FLOAT_EQ(gCameraFlight.target.y, gCameraSequence.entries[1].view.y);
+  disable_camera_move = 1;
 }
