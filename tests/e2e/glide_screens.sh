@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Glide-style build's menu and editor screens in kv_glide headless (its board on llvmpipe), against
 # kv_soft (frame_compare.py states the measure):
-# - the main menu grown in (frame 140): the four entries, planks and inscriptions, over kv_soft's, in
+# - the main menu grown in (frame 240): the four entries, planks and inscriptions, over kv_soft's, in
 #   8 x 8-block means (kv_soft shows a flat picture behind them, kv_glide the live menu level);
 # - the editor on the first level (frame 1080, the help box shown): the frame outside the help box against
 #   kv_soft's; inside it kv_glide writes the box opaque black, where kv_soft blends a half-white one.
@@ -47,13 +47,14 @@ run_game() {
   done
 }
 
-# The main menu at frame 140, the pointer on the first entry.
+# The main menu at frame 240, the pointer on the first entry: the camera's first flight is well on its way,
+# so the live menu level fills the picture behind the entries.
 fresh
 echo "100 move 320 100" > "$work/keys.txt"
-run_game menu-soft kv_soft 140 150
-run_game menu-glide kv_glide 140 150
+run_game menu-soft kv_soft 240 250
+run_game menu-glide kv_glide 240 250
 grep -q 'Initializing Glide' "$work/menu-glide/DEBUG.LOG" || { echo "the menu run was not the Glide-style build"; fail=1; }
-python3 "$compare" menu "$work/menu-glide/frame-140.ppm" "$work/menu-soft/frame-140.ppm" "$golden/glide-menu.png" \
+python3 "$compare" menu "$work/menu-glide/frame-240.ppm" "$work/menu-soft/frame-240.ppm" "$golden/glide-menu.png" \
   "$faildir" 2.0 10.0 0.06 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 ||
   fail=1
 
