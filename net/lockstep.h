@@ -97,6 +97,9 @@ class NetLogic : public Transport {
   static constexpr int QUEUE_MAX = 64;
   NetLogic();
   ~NetLogic() override;
+  // The transport lives in the game allocator's blocks, under the socket code's source name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
   bool Send(const uint8_t* bytes, int length) override;
   bool Receive(ActionView messages[4]) override;
 };

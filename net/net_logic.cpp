@@ -11,6 +11,7 @@
 #include "battlefield/level_data.h"
 #include "core/console.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/startup.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -122,7 +123,7 @@ void frameThreadBody() {
     int r;
     while ((r = syncFrame()) == -1) stoppableSleep(100);
     if (r == -2) return;
-    consolePrintf("adding ping value %u\n", netRealTicks() - start);
+    consolePrintf("adding ping value %d\n", static_cast<int>(netRealTicks() - start));
     if (gLinger.load()) {
       // Leaving: the logic takes no more turns; the exchange only answers the others a while longer.
       if (allPlayersOut()) stoppableSleep(20);
@@ -289,6 +290,9 @@ bool NetLogic::Receive(ActionView messages[4]) {
   ++gReceiveFrame;
   return true;
 }
+
+void* NetLogic::operator new(size_t size) { return allocMemory(size, "..\\winsock", __LINE__); }
+void NetLogic::operator delete(void* block) { freeMemory(block); }
 
 void createNetLogic() {
   destroyTransport();

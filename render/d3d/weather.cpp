@@ -97,9 +97,9 @@ void drawRainSplashes() {
   }
   // The camera's tilt widens the far edge, so splashes lie on the ground.
   const float perspective = vaSin * rain_splash_perspective + 1.0f;
-  // Every splash vertex carries the splash colour as set, its alpha included, whatever alpha bits the
-  // iterated-colour mask still holds from an earlier draw.
-  const uint32_t color = dxConstantColour();
+  // Every splash vertex carries the splash colour itself, opaque: the stippled fall-back halves only the
+  // constant, and no alpha bits the iterated-colour mask still holds from an earlier draw reach it.
+  const uint32_t color = splash;
   int quads = 0;
   for (int i = gSplashTail; i != gSplashHead && quads < DROP_VERTICES / 4; i = (i + 1) % SPLASH_RING_SIZE) {
     const RainSplash& s = gRainSplashes[i];

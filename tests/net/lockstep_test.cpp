@@ -26,6 +26,7 @@
 #include "logic/world_hooks.h"
 #include "net/lobby.h"
 #include "net/lobby_game.h"
+#include "core/memory.h"
 #include "net/lockstep.h"
 #include "net/mp_stats.h"
 #include "net/net.h"
@@ -226,6 +227,19 @@ TEST(NetLogicTurnLength, TheSettingHoldsWhenAboveZero) {
   multiplayer_sync_every = saved;
   gSyncEvery = 5;
 }
+
+#ifndef KV_NET_DOUBLES
+// The network transport is a block of the game allocator: the counters see it come and go.
+TEST_F(NetSession, TheTransportIsAGameAllocatorBlock) {
+  destroyTransport();
+  const int32_t before = memoryCurrent();
+  createNetLogic();
+  ASSERT_NE(dynamic_cast<NetLogic*>(gTransport), nullptr);
+  EXPECT_GE(memoryCurrent() - before, static_cast<int32_t>(sizeof(NetLogic)));
+  destroyTransport();
+  EXPECT_EQ(memoryCurrent(), before);
+}
+#endif
 
 // The turns of a finished game stay in the frame slots; the next game's transport hands none of them out.
 TEST_F(NetSession, ANewGameHandsOutNoTurnOfTheGameBefore) {

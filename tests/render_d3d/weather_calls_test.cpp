@@ -170,14 +170,14 @@ TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
   EXPECT_FLOAT_EQ(quads->vertices[4].tu, 0.0f);  // age 0: picture 0
 }
 
-// Splash vertices carry the splash colour, alpha included (half under the stippled fall-back), even when
-// an earlier draw (a ribbon trail) left the vertices' alpha in the colour mask.
+// Splash vertices carry the opaque splash colour, under the stippled fall-back too (it halves only the
+// constant), even when an earlier draw (a ribbon trail) left the vertices' alpha in the colour mask.
 TEST_F(D3dWeather, SplashesKeepTheirColoursAlphaAfterAnAlphaFromVerticesDraw) {
   rain_drop_color[0] = 0xAA, rain_drop_color[1] = 0xB4, rain_drop_color[2] = 0xC8;
   const struct {
     bool stippled;
     uint32_t colour;
-  } cases[] = {{false, 0xFFAAB4C8u}, {true, 0x80AAB4C8u}};
+  } cases[] = {{false, 0xFFAAB4C8u}, {true, 0xFFAAB4C8u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stippled ? "stippled" : "blended");
     noBlending = stipple = c.stippled;

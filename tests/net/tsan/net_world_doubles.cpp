@@ -14,6 +14,7 @@
 #include "core/ini.h"
 #include "core/lang.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/startup.h"
 #include "platform/files.h"
 #include "logic/actions.h"
@@ -128,3 +129,11 @@ void rememberOrderRobots(const uint8_t*, int, int, OrderRobots* out) { *out = Or
 void takeRobotNumbering(RobotNumbering* out) { *out = RobotNumbering{}; }
 bool renumberOrderBy(uint8_t*, int, int, const OrderRobots&, const RobotNumbering&) { return true; }
 void translateOrder(uint8_t*, int, int, const RobotNumbering&) {}
+
+// The game allocator: zero-filled blocks from the C heap.
+void* allocMemory(size_t size, const char*, int) {
+  void* block = std::calloc(1, size ? size : 1);
+  if (!block) std::abort();
+  return block;
+}
+void freeMemory(void* block) { std::free(block); }
