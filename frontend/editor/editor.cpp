@@ -88,6 +88,11 @@ void hideRobots() {
 
 bool cellSelected() { return isCellInMap(gEditorCellX, gEditorCellY); }
 
+// The cell under the mouse for the commands that act only on the map's own cells.
+bool pickMapCell(int sx, int sy, int* cellX, int* cellY) {
+  return editorPickCell(sx, sy, cellX, cellY) && isCellInMap(*cellX, *cellY);
+}
+
 
 void recomputeLiquidAround(int x0, int y0, int x1, int y1) {
   for (int y = std::max(0, y0); y <= y1 && y < MAX_MAP_SIZE - 1; ++y)
@@ -232,7 +237,7 @@ void rightPress(int sx, int sy) {
     if (gHeldObstacle >= 0 && gObstacles[gHeldObstacle]) {
       Obstacle* o = gObstacles[gHeldObstacle];
       o->Place(gHeldObstacle, o->cellX, o->cellY, o->level, (o->rotation + 1) % 4, 0);
-    } else if (editorPickCell(sx, sy, &cx, &cy)) {
+    } else if (pickMapCell(sx, sy, &cx, &cy)) {
       gEditorCellX = cx;
       gEditorCellY = cy;
     }
@@ -247,7 +252,7 @@ void rightPress(int sx, int sy) {
 
 void rightRelease(int sx, int sy) {
   int cx = 0, cy = 0;
-  if ((gPaintDrag || gCopyDrag) && editorPickCell(sx, sy, &cx, &cy)) finishEditorDrag(cx, cy);
+  if ((gPaintDrag || gCopyDrag) && pickMapCell(sx, sy, &cx, &cy)) finishEditorDrag(cx, cy);
   gPaintDrag = gCopyDrag = 0;
 }
 
@@ -256,9 +261,10 @@ void rightRelease(int sx, int sy) {
 void deformKey() {
   int sx = 0, sy = 0, cx = 0, cy = 0;
   getMousePosition(&sx, &sy);
-  if (!gPaintDrag || !editorPickCell(sx, sy, &cx, &cy)) return;
-  const int x0 = std::min(gDragStartX, cx), x1 = std::min(std::max(gDragStartX, cx), map_size_x);
-  const int y0 = std::min(gDragStartY, cy), y1 = std::min(std::max(gDragStartY, cy), map_size_y);
+  if (!gPaintDrag || !pickMapCell(sx, sy, &cx, &cy)) return;
+  // The drag may have begun past the map's edge: the vertices are limited to the map's.
+  const int x0 = std::max(std::min(gDragStartX, cx), 0), x1 = std::min(std::max(gDragStartX, cx), map_size_x);
+  const int y0 = std::max(std::min(gDragStartY, cy), 0), y1 = std::min(std::max(gDragStartY, cy), map_size_y);
   const int delta = shiftHeld() ? -1 : 1;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x)
@@ -448,9 +454,11 @@ bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
   if (!pickGroundPlane(sx, sy, &wx, &wy)) return false;
   // The ground is drawn from the grid, not kept as meshes: the plane's point stands in for the floor's
   // faces, and the cell is refined over its triangles at their heights, as the game's click does.
+  // A ray near the horizon meets the plane far out: its cell must still fit the conversion.
+  wx = std::clamp(wx, -1.0e8f, 1.0e8f);
+  wy = std::clamp(wy, -1.0e8f, 1.0e8f);
   int x = 0, y = 0;
   pickGroundCell(&x, &y, wx, wy);
-  if (!isCellInMap(x, y)) return false;
   *cellX = x;
   *cellY = y;
   return true;
@@ -488,8 +496,12 @@ void finishEditorDrag(int endX, int endY) {
     gPaintDrag = 0;
     return;
   }
-  const int x0 = std::min(gDragStartX, endX), x1 = std::max(gDragStartX, endX);
-  const int y0 = std::min(gDragStartY, endY), y1 = std::max(gDragStartY, endY);
+  // A drag begun past the map's edge covers only the map's cells: those beyond have no ground to paint or
+  // copy, and a rectangle reaching far out would run past the grid and the copy buffer.
+  const int x0 = std::max(std::min(gDragStartX, endX), 0);
+  const int x1 = std::max(std::min(std::max(gDragStartX, endX), map_size_x), x0);
+  const int y0 = std::max(std::min(gDragStartY, endY), 0);
+  const int y1 = std::max(std::min(std::max(gDragStartY, endY), map_size_y), y0);
   if (gCopyDrag) {
     gEditorCopy.width = x1 - x0;
     gEditorCopy.height = y1 - y0;
@@ -671,7 +683,7 @@ void updateEditorRightButton() {
   if (!isKeyDown(KEY_RBUTTON)) return;
   int sx = 0, sy = 0, cx = 0, cy = 0;
   getMousePosition(&sx, &sy);
-  if (!editorPickCell(sx, sy, &cx, &cy)) return;
+  if (!pickMapCell(sx, sy, &cx, &cy)) return;
   gEditorCellX = cx;
   gEditorCellY = cy;
   GroundCell& g = GroundMap[cy][cx];

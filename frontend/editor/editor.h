@@ -124,7 +124,7 @@ void onEditorDown(int);
 int editorButtonAt(int x, int y);
 // Recomputes the two liquid bits of a cell from its corner levels and diagonal.
 void recomputeLiquidCell(int x, int y);
-// The cell under a screen point on the ground; false when the ray misses or leaves the map.
+// The cell under a screen point on the ground, in the map or not; false when the ray misses the ground.
 bool editorPickCell(int sx, int sy, int* cellX, int* cellY);
 // Ends a rectangle drag at cell (endX, endY): paints or copies (see the right-button release).
 void finishEditorDrag(int endX, int endY);

@@ -1295,3 +1295,207 @@ TEST_F(EditorTest, TabAfterAnEmptyLightListPicksTheFirstLightOnTheScreen) {
   keepVisibleLightIndexInList();
   EXPECT_EQ(gVisibleLightIndex, 1);
 }
+
+namespace {
+// The editor's view over a 16 x 16 map of flat ground whose far corner stands in the middle of the
+// picture, so that the pointer can stand past the map's last row and column.
+class EditorMapEdgeTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    setUpEditorGoldenView();
+    gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
+    setupCamera();
+    savedSize_[0] = map_size_x, savedSize_[1] = map_size_y;
+    map_size_x = map_size_y = 16;
+    savedGround_.assign(&GroundMap[0][0], &GroundMap[0][0] + MAX_MAP_SIZE * MAX_MAP_SIZE);
+    for (auto& row : GroundMap)
+      for (GroundCell& g : row) g.level = 0, g.flipDiagonal = 0, g.groundTile = 0, g.liquidTile = -1;
+    savedBase_ = gMainBases[0];
+    gTileCount = 3;
+    gTileCatalogue[2].liquid = 0;
+  }
+  void TearDown() override {
+    deleteAllObstacles();
+    gMainBases[0] = savedBase_;
+    std::copy(savedGround_.begin(), savedGround_.end(), &GroundMap[0][0]);
+    map_size_x = savedSize_[0], map_size_y = savedSize_[1];
+    EditorTest::TearDown();
+  }
+  // The screen point over the middle of a cell of the flat ground.
+  static void cellPoint(int x, int y, int* sx, int* sy) {
+    Vertex v{};
+    v.x = x * 200.0f + 100.0f, v.y = y * 200.0f + 100.0f, v.z = 0.0f;
+    projectVertex(v);
+    *sx = static_cast<int>(std::lrint(v.sx));
+    *sy = static_cast<int>(std::lrint(v.sy));
+  }
+  static void mouseAt(uint32_t message, int x, int y) {
+    int sx = 0, sy = 0;
+    cellPoint(x, y, &sx, &sy);
+    ASSERT_LT(sx, 480) << "in the view, left of the buttons";
+    uint32_t buttons = 0;
+    if (message == MSG_LBUTTONDOWN) buttons = KEY_LBUTTON;
+    if (message == MSG_RBUTTONDOWN) buttons = KEY_RBUTTON;
+    post(message, buttons, sx, sy);
+    pump();
+  }
+  static void hold(uint32_t k, bool down) {
+    InputMessage m{};
+    m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+    m.param = k;
+    trackInputState(&m);
+  }
+  int savedSize_[2] = {0, 0};
+  std::vector<GroundCell> savedGround_;
+  MainBase savedBase_{};
+};
+
+// Past the map's last row and column the pointer still picks the cell under it, and the cell is in the
+// map only up to the last of them.
+TEST_F(EditorMapEdgeTest, ThePickGivesTheCellPastTheEdge) {
+  const struct {
+    int x, y;
+  } cases[] = {{15, 15}, {16, 15}, {17, 18}, {14, 17}};
+  for (const auto& c : cases) {
+    int sx = 0, sy = 0, x = -1, y = -1;
+    cellPoint(c.x, c.y, &sx, &sy);
+    ASSERT_TRUE(editorPickCell(sx, sy, &x, &y)) << c.x << "," << c.y;
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+}
+
+// A placement, a main base and a held obstacle follow the pointer past the map's edge as well.
+TEST_F(EditorMapEdgeTest, WhatFollowsTheMouseGoesOnPastTheEdge) {
+  const struct {
+    const char* what;
+    int x, y;
+  } cases[] = {{"placement", 18, 17}, {"base", 17, 18}, {"obstacle", 18, 18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetEditorForTests();
+    deleteAllObstacles();
+    gRobotPlacementCount = 0;
+    gMainBases[0].state = BASE_NONE;
+    BareDef def;
+    if (c.what[0] == 'p') {
+      // Clicked on its cell.
+      ASSERT_EQ(addEditorPlacement(14, 14, 0, 0, -1, 0), 0);
+      mouseAt(MSG_LBUTTONDOWN, 14, 14);
+      ASSERT_EQ(gSelectedPlacement, 0);
+    } else if (c.what[0] == 'b') {
+      // Grabbed one cell right of and below its own: it keeps that offset to the pointer.
+      gMainBases[0].state = BASE_ACTIVE;
+      gMainBases[0].cellX = gMainBases[0].cellY = 14;
+      mouseAt(MSG_LBUTTONDOWN, 15, 15);
+      ASSERT_EQ(gSelectedBase, 0);
+    } else {
+      gHeldObstacle = def.CreateObstacle(14, 14, 0, 0, 0);
+      ASSERT_GE(gHeldObstacle, 0);
+    }
+    mouseAt(MSG_MOUSEMOVE, c.x, c.y);
+    if (c.what[0] == 'p') {
+      EXPECT_EQ(gRobotPlacements[0].x, c.x);
+      EXPECT_EQ(gRobotPlacements[0].y, c.y);
+    } else if (c.what[0] == 'b') {
+      EXPECT_EQ(gMainBases[0].cellX, c.x - 1);
+      EXPECT_EQ(gMainBases[0].cellY, c.y - 1);
+      EXPECT_FLOAT_EQ(gMainBases[0].position[0], (c.x - 1) * 200.0f + 100.0f);
+    } else {
+      EXPECT_EQ(gObstacles[gHeldObstacle]->cellX, c.x);
+      EXPECT_EQ(gObstacles[gHeldObstacle]->cellY, c.y);
+    }
+    deleteAllObstacles();
+  }
+  gRobotPlacementCount = 0;
+}
+
+// A rectangle drag begun past the map's edge reaches the last row and column: the cells between the
+// corners that lie on the map are painted or copied. A release past the edge does nothing.
+TEST_F(EditorMapEdgeTest, ADragBegunPastTheEdgeReachesTheLastRowAndColumn) {
+  const uint32_t keyR = KEY_A + ('R' - 'A'), keyC = KEY_A + ('C' - 'A');
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) GroundMap[y][x].groundTile = static_cast<uint8_t>((x + y * 3) & 0x7F);
+  const std::vector<GroundCell> before(&GroundMap[0][0], &GroundMap[0][0] + MAX_MAP_SIZE * MAX_MAP_SIZE);
+  // Copy from past the far corner back to 13,14: the cells 13..15 x 14..15.
+  hold(keyC, true);
+  mouseAt(MSG_RBUTTONDOWN, 17, 17);
+  EXPECT_EQ(gCopyDrag, 1);
+  mouseAt(MSG_RBUTTONUP, 13, 14);
+  hold(keyC, false);
+  EXPECT_EQ(gCopyDrag, 0);
+  ASSERT_EQ(gEditorCopy.width, 3);
+  ASSERT_EQ(gEditorCopy.height, 2);
+  EXPECT_EQ(gEditorCopy.cells[1][2][0], GroundMap[15][15].groundTile);
+  EXPECT_EQ(gEditorCopy.cells[0][0][0], GroundMap[14][13].groundTile);
+  // Paint the same way.
+  gCurrentTile = 2;
+  gTileBrush = 5;
+  hold(keyR, true);
+  mouseAt(MSG_RBUTTONDOWN, 17, 17);
+  EXPECT_EQ(gPaintDrag, 1);
+  mouseAt(MSG_RBUTTONUP, 13, 14);
+  for (int y = 0; y < MAX_MAP_SIZE; ++y)
+    for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+      const bool inside = x >= 13 && x <= 15 && y >= 14 && y <= 15;
+      const GroundCell& was = before[static_cast<size_t>(y) * MAX_MAP_SIZE + static_cast<size_t>(x)];
+      ASSERT_EQ(GroundMap[y][x].groundTile, inside ? 2 : was.groundTile) << x << "," << y;
+      if (inside) {
+        EXPECT_EQ(GroundMap[y][x].groundOrientation, 5);
+      }
+    }
+  // Released past the edge: the drag ends and nothing is painted.
+  mouseAt(MSG_RBUTTONDOWN, 10, 10);
+  mouseAt(MSG_RBUTTONUP, 18, 18);
+  hold(keyR, false);
+  EXPECT_EQ(gPaintDrag, 0);
+  EXPECT_EQ(GroundMap[12][12].groundTile, before[12 * MAX_MAP_SIZE + 12].groundTile);
+}
+
+// D during a paint drag begun past the edge moves the vertices from the pointer's cell to the map's
+// last vertex, none beyond.
+TEST_F(EditorMapEdgeTest, DFromADragBegunPastTheEdgeStopsAtTheMapsLastVertex) {
+  const uint32_t keyR = KEY_A + ('R' - 'A'), keyD = KEY_A + ('D' - 'A');
+  hold(keyR, true);
+  mouseAt(MSG_RBUTTONDOWN, 18, 17);
+  hold(keyR, false);
+  ASSERT_EQ(gPaintDrag, 1);
+  mouseAt(MSG_MOUSEMOVE, 14, 15);
+  key(keyD);
+  pump();
+  for (int y = 12; y <= 19; ++y)
+    for (int x = 12; x <= 19; ++x)
+      EXPECT_EQ(GroundMap[y][x].level, x >= 14 && x <= 16 && y >= 15 && y <= 16 ? 1 : 0) << x << "," << y;
+}
+
+// During a drag the outline stays while the pointer is past the map's edge: its far corner is held to
+// the map's last vertex.
+TEST_F(EditorMapEdgeTest, TheDragOutlineStaysWithThePointerPastTheEdge) {
+  const int32_t saved[2] = {hide_ground, hide_water};
+  hide_ground = hide_water = 1;
+  gPaintDrag = 1, gDragStartX = 12, gDragStartY = 13;
+  mouseAt(MSG_MOUSEMOVE, 19, 18);
+  drawEditorInfo();
+  hide_ground = saved[0], hide_water = saved[1];
+  const auto& f = platLastFrame();
+  // White at the projected point or a pixel beside it (a line's pixels round their own way).
+  const auto white = [&](float wx, float wy) {
+    Vertex v{};
+    v.x = wx, v.y = wy, v.z = 0.0f;
+    projectVertex(v);
+    const int sx = static_cast<int>(std::lrint(v.sx)), sy = static_cast<int>(std::lrint(v.sy));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (f[static_cast<size_t>(sy + dy) * 640 + static_cast<size_t>(sx + dx)] == 0xFFFF) return true;
+    return false;
+  };
+  // The four corners, and the middle of each side.
+  const float x0 = 12 * 200.0f, y0 = 13 * 200.0f, x1 = 16 * 200.0f, y1 = 16 * 200.0f;
+  const struct {
+    float x, y;
+  } points[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {(x0 + x1) / 2, y0}, {x1, (y0 + y1) / 2}, {(x0 + x1) / 2, y1}, {x0, (y0 + y1) / 2}};
+  for (const auto& p : points) EXPECT_TRUE(white(p.x, p.y)) << p.x << "," << p.y;
+  gPaintDrag = 0;
+}
+}  // namespace
