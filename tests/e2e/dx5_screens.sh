@@ -68,8 +68,12 @@ keys_flow() {
 # Main menu, NEW GAME, the left sign, NORMAL, START MISSION, a stretch of the level, each step 100 frames
 # later than the usual path so that the camera's first flight is well on its way. Frame 240: the main menu,
 # grown in, the live menu level behind it. The four entries' boxes are measured in 8 x 8 blocks.
+# The clock moves with the presented frames (KV_FRAME_CLOCK_MS), so the loading and the door take the same
+# frames on a fast machine and on a busy one, and the camera's flight is at the same place at frame 240.
 { echo "$MENU_PATH_FIRST_LEVEL"; echo "900 move 300 300"; } | awk '{ $1 += 100; print }' > "$work/keys.txt"
+export KV_FRAME_CLOCK_MS=33
 keys_flow menu '^New mode is' 240 2.0 8.0 0.02 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308
+unset KV_FRAME_CLOCK_MS
 
 # The briefing, with briefing_keys_log.sh's keys. Frame 600: the president's
 # talk window.

@@ -51,8 +51,9 @@ run_game() {
 # so the live menu level fills the picture behind the entries.
 fresh
 echo "100 move 320 100" > "$work/keys.txt"
-run_game menu-soft kv_soft 240 250
-run_game menu-glide kv_glide 240 250
+# The clock moves with the presented frames, so frame 240 is the same moment on a fast and a busy machine.
+KV_FRAME_CLOCK_MS=33 run_game menu-soft kv_soft 240 250
+KV_FRAME_CLOCK_MS=33 run_game menu-glide kv_glide 240 250
 grep -q 'Initializing Glide' "$work/menu-glide/DEBUG.LOG" || { echo "the menu run was not the Glide-style build"; fail=1; }
 python3 "$compare" menu "$work/menu-glide/frame-240.ppm" "$work/menu-soft/frame-240.ppm" "$golden/glide-menu.png" \
   "$faildir" 2.0 10.0 0.06 block=8 222,90,420,112 222,155,418,180 215,220,430,244 222,286,420,308 ||
