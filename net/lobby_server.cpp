@@ -328,23 +328,24 @@ int freeSlotFor(uint32_t ip) {
   return -1;
 }
 
-void acceptConnections() {
-  for (;;) {
-    NetAddress peer;
-    std::unique_ptr<StreamConnection> c = gListener.Accept(&peer);
-    if (!c) return;
-    if (connectionLineAllowed(peer.ip)) debugLog("connection accepted\n");
-    const int k = freeSlotFor(peer.ip);
-    if (k < 0) {
-      if (connectionLineAllowed(peer.ip)) {
-        char text[16];
-        formatIpv4(peer.ip, text, sizeof text);
-        debugLog("Lobby full: connection from %s closed\n", text);
-      }
-      continue;  // the connection closes as it goes out of scope
+// One connection a pass. False when the pass ends here: the accept failed, or no slot was free and the
+// new connection was closed at once.
+bool acceptConnection() {
+  NetAddress peer;
+  std::unique_ptr<StreamConnection> c = gListener.Accept(&peer);
+  if (!c) return false;
+  if (connectionLineAllowed(peer.ip)) debugLog("connection accepted\n");
+  const int k = freeSlotFor(peer.ip);
+  if (k < 0) {
+    if (connectionLineAllowed(peer.ip)) {
+      char text[16];
+      formatIpv4(peer.ip, text, sizeof text);
+      debugLog("Lobby full: connection from %s closed\n", text);
     }
-    occupySlot(k, std::move(c), peer.ip);
+    return false;  // the connection closes as it goes out of scope
   }
+  occupySlot(k, std::move(c), peer.ip);
+  return true;
 }
 
 void occupySlot(int k, std::unique_ptr<StreamConnection> c, uint32_t ip) {
@@ -386,7 +387,7 @@ void serverPass() {
   const int ready = waitReadableAny(handles, 1 + LOBBY_SLOTS, 10, readable);
   std::lock_guard<std::mutex> lock(gServerMutex);
   PassResult pass;
-  if (ready > 0 && readable[0]) acceptConnections();
+  if (ready > 0 && readable[0] && !acceptConnection()) return;
   const uint32_t now = netRealTicks();
   const uint32_t timeout = static_cast<uint32_t>(lobbyTimings().messageTimeoutMs);
   for (int k = 0; k < gLobbyMaxPlayers; ++k) {
@@ -434,11 +435,11 @@ void finishPass(const PassResult& pass) {
 void ServerThread() {
   debugLog("Server listening...\n");
   while (!gServerQuit) {
+    debugLog("Server thread running...\n");
     if (gServerStopRequest) {
       stopSequence();
       break;
     }
-    debugLog("Server thread running...\n");
     serverPass();
   }
   std::lock_guard<std::mutex> lock(gServerMutex);

@@ -1090,6 +1090,31 @@ TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
   EXPECT_NE(raw.find("Server thread running...\n", raw.find("Server listening...\n")), std::string::npos) << raw;
 }
 
+// Every pass says that it runs before it looks at the stop request: the pass that stops after the host's
+// start request says so too.
+TEST_F(LoggedLobby, ThePassThatStopsSaysThatItRuns) {
+  Use(46283);
+  ASSERT_TRUE(startServerThreadOnly(2));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 46283));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 1, 1));
+  LobbyList list;
+  ASSERT_TRUE(host.LatestList(&list));
+  std::vector<uint8_t> srun;
+  writeLobbyTag(&srun, LOBBY_TAG_SRUN);
+  ASSERT_TRUE(host.Send(srun));
+  LobbyServerMessage m;
+  bool run = false;
+  while (!run && host.Next(&m)) run = m.tag == LOBBY_TAG_RUN;
+  ASSERT_TRUE(run);
+  sleepMs(200);
+  stopServer();
+  const std::string raw = RawLog();
+  const size_t got = raw.find("Server got SRUN");
+  ASSERT_NE(got, std::string::npos) << raw;
+  EXPECT_NE(raw.find("Server thread running...\n", got), std::string::npos) << raw.substr(got);
+}
+
 // The client logs every field it reads the same way ("got LIST from server" after the tag's read), and
 // each of its turns says that it runs.
 TEST_F(LoggedLobby, TheClientLogsEveryFieldItReads) {
