@@ -89,6 +89,9 @@ const char* const YES_NO[2] = {"Yes", "No"};
 
 void onQuitQuestion(int button) {
   if (button == 0) {
+    // Leaving for the main menu is a mode change: not while the door moves or is shut, where it would
+    // replace the mode already chosen.
+    if (!doorOpen()) return;
     SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 0);
     closeDoor();
     gMenuNextMode = GUI_MODE_MENU;

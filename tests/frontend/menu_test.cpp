@@ -413,6 +413,42 @@ TEST_F(MenuTest, BriefingShowsTheLevelsTextAndStartMissionLoadsTheLevel) {
   trumna_width = savedWidth, trumna_height = savedHeight;
 }
 
+// The quit question's Yes is a mode change: while the door moves (a mode is already on its way) it is
+// ignored; with the door open it abandons the game for the main menu.
+TEST_F(MenuTest, TheQuitQuestionsYesWaitsForTheOpenDoor) {
+  const struct {
+    const char* name;
+    int32_t advance;
+    int32_t nextMode;
+    uint8_t inGame;
+  } cases[] = {{"door closing", 100, 0, 1}, {"door shut", 320, 0, 1}, {"door open", 0, GUI_MODE_MENU, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gInGame = 1;
+    resetMenuForTests();
+    resetDoor();
+    showCampaignMenu();
+    int mainMenu = -1;
+    for (int i = 0; i < gMenuItemCount; ++i)
+      if (std::strcmp(gMenuItems[i]->label, "MAIN MENU") == 0) mainMenu = i;
+    ASSERT_GE(mainMenu, 0);
+    gMenuItems[mainMenu]->onClick(gMenuItems[mainMenu]);
+    MenuWidget* yesNo = nullptr;
+    for (int k = 0; k < MenuTextWindow.count; ++k)
+      if (MenuTextWindow.widgets[k].kind == 'l') yesNo = &MenuTextWindow.widgets[k];
+    ASSERT_NE(yesNo, nullptr);
+    ASSERT_NE(yesNo->onClick, nullptr);
+    gMenuNextMode = 0;
+    door_advance = c.advance;
+    yesNo->onClick(0);
+    EXPECT_EQ(gMenuNextMode, c.nextMode);
+    EXPECT_EQ(gInGame, c.inGame);
+  }
+  gInGame = 0;
+  resetMenuForTests();
+  resetDoor();
+}
+
 // The menu's screens write nothing of their own into DEBUG.LOG: a level's text shown in the menu's window,
 // the multiplayer screens and the statistics screen.
 TEST_F(MenuTest, TheScreensWriteNothingIntoTheLog) {
