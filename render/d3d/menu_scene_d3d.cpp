@@ -49,8 +49,8 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
       sceneScreenPoint(X, &t.sx, &t.sy);
       t.rhw = 1.0f / X[2];
       t.sz = X[2] * dxZmul * dx_new_zmult;
-      // The lit colour, opaque; half alpha while the stippled fall-back is in force (the fire, the letters).
-      t.color = (dxStippledAlpha ? 0x80000000u : 0xFF000000u) | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
+      // The lit colour, opaque; the vertex's own alpha is not used.
+      t.color = 0xFF000000u | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
       t.specular = 0;
       t.tu = v.u;
       t.tv = v.v;

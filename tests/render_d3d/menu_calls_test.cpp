@@ -160,6 +160,11 @@ TEST_F(D3dMenu, ATinyEntryChangesNothing) {
 }
 
 TEST_F(D3dMenu, TheLogoFireIsAddedAndTheDepthClearedAfterIt) {
+  for (const bool stippled : {false, true}) {
+  SCOPED_TRACE(stippled ? "stippled fall-back" : "blended");
+  // Without blending the additive fire takes the stippled fall-back; its vertices stay opaque all the same.
+  noBlending = stipple = stippled;
+  dev().calls.clear();
   drawMenuLogos(0, 0, 0, 1.0f);
   const size_t additive = find(PlatDeviceCall::SetRenderState, 0, PRS_DESTBLEND, PBLEND_ONE);
   const size_t noWrites = find(PlatDeviceCall::SetRenderState, 0, PRS_ZWRITEENABLE, 0);
@@ -175,5 +180,7 @@ TEST_F(D3dMenu, TheLogoFireIsAddedAndTheDepthClearedAfterIt) {
   EXPECT_LT(find(PlatDeviceCall::Draw, writes), dev().calls.size());
   // The fire's vertices are opaque: their alpha lets the additive blend take the whole colour.
   for (uint16_t i : dev().calls[fire].indices) EXPECT_EQ(dev().calls[fire].vertices[i].color >> 24, 0xFFu);
+  }
+  noBlending = stipple = false;
 }
 }  // namespace
