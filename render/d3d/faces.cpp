@@ -10,6 +10,7 @@
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace clipdetail;
@@ -75,11 +76,23 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     }
     v->sx = c.sx, v->sy = c.sy, v->oow = c.oow;
   };
+  // The group's colour is the table's: the entry's colour bytes and the direction term of its light
+  // index, each channel saturating at 255.
+  auto tableColour = [](size_t group, Vertex* v) {
+    const size_t k = group - 1;
+    if (!gCommonVertices || k >= static_cast<size_t>(gCommonVertexCount) || gCommonVertices[k].dir == 0xFF) return;
+    const CommonVertex& e = gCommonVertices[k];
+    const DirectionalTerm& t = gDirectionalLight[e.dir < 6 ? e.dir : 0];
+    v->r = static_cast<float>(std::min(255, e.r + t.r));
+    v->g = static_cast<float>(std::min(255, e.g + t.g));
+    v->b = static_cast<float>(std::min(255, e.b + t.b));
+  };
   auto convertCaller = [&](const Vertex& src, PlatTLVertex* out) {
     const size_t group = groupOf(src);
     if (group) {
       Vertex placed = src;
       placeCorner(group, &placed);
+      tableColour(group, &placed);
       convert(placed, out);
     } else {
       convert(src, out);

@@ -1154,3 +1154,39 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesPosition) {
   gCommonVertexCount = 0;
   gCamXX = savedXX, gCamYY = savedYY;
 }
+
+// A shared corner takes the common-vertex table's colour, lit by the direction term of the entry's light
+// index, whatever the members' own colours: vertex 0 (red) and vertex 3 (blue) both go out in the
+// entry's colour, the others in their own.
+TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesColour) {
+  LookingDown camera;
+  const DirectionalTerm savedLight = gDirectionalLight[1];
+  gDirectionalLight[1] = DirectionalTerm{10, 20, 30, 0};
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  struct Case {
+    const char* what;
+    uint8_t rgb[3];
+    uint32_t colour;
+  } cases[] = {{"lit", {40, 50, 60}, 0xFF32465Au}, {"saturating", {250, 240, 100}, 0xFFFFFF82u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 1, c.rgb[0], c.rgb[1], c.rgb[2]};
+    gCommonVertexCount = 1;
+    Vertex v[6] = {};
+    redAndBlueTriangles(v);
+    for (Vertex& x : v) x.commonIndex = -1;
+    v[0].common = 0, v[0].commonIndex = 0;
+    v[3].common = 1, v[3].commonIndex = 0;
+    gCommonVertexOwners[0] = &v[0];
+    const auto d = drawTwoLitTriangles(dev(), v);
+    gCommonVertexOwners[0] = nullptr;
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    for (const size_t i : {size_t{0}, size_t{3}}) EXPECT_EQ(d[0].vertices[i].color, c.colour) << i;
+    for (const size_t i : {size_t{1}, size_t{2}}) EXPECT_EQ(d[0].vertices[i].color, 0xFFFF0000u) << i;
+    for (const size_t i : {size_t{4}, size_t{5}}) EXPECT_EQ(d[0].vertices[i].color, 0xFF0000FFu) << i;
+  }
+  gCommonVertexCount = 0;
+  gDirectionalLight[1] = savedLight;
+}
