@@ -852,6 +852,7 @@ struct Udp {
   }
 };
 
+#ifndef KV_NET_DOUBLES
 // The replier names the machine's address once its socket is made: a machine that gets no socket has
 // no replier and writes no address line.
 TEST_F(LoggedLobby, TheReplierNamesTheAddressOnceItsSocketIsMade) {
@@ -878,6 +879,7 @@ TEST_F(LoggedLobby, TheReplierNamesTheAddressOnceItsSocketIsMade) {
   ASSERT_NE(selected, std::string::npos) << log;
   EXPECT_EQ(log.find("setsockopt(replier_sockfd"), selected + std::strlen("Selected IP Address 127.0.0.2\n")) << log;
 }
+#endif
 
 TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
   Use(46181);
