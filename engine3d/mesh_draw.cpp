@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/adjust.h"
 #include "core/startup.h"
@@ -113,6 +114,30 @@ void lightVertex(Vertex& v) {
   v.b = static_cast<float>(std::min(255, v.cb + t.b));
 }
 
+bool commonCornerFromTable(int32_t k, Vertex* v) {
+  if (!gCommonVertices || k < 0 || k >= gCommonVertexCount || gCommonVertices[k].dir == 0xFF) return false;
+  const CommonVertex& e = gCommonVertices[k];
+  struct Corner {
+    uint32_t stamp;  // the stamp plus one, so the zeroed start holds no record for stamp 0
+    float sx, sy, oow;
+  };
+  // Merged vertices lie a few units apart: every member takes the entry's one projection.
+  static std::vector<Corner> corners(COMMON_VERTEX_MAX, Corner{});
+  Corner& c = corners[static_cast<size_t>(k)];
+  if (c.stamp != gVertexStamp + 1) {
+    Vertex at{};
+    at.x = e.x, at.y = e.y, at.z = e.z;
+    projectVertex(at);
+    c = Corner{gVertexStamp + 1, at.sx, at.sy, at.oow};
+  }
+  Vertex lit{};
+  lit.cr = e.r, lit.cg = e.g, lit.cb = e.b, lit.dir = e.dir;
+  lightVertex(lit);
+  v->sx = c.sx, v->sy = c.sy, v->oow = c.oow;
+  v->r = lit.r, v->g = lit.g, v->b = lit.b;
+  return true;
+}
+
 namespace {
 bool frontFacing(const Face& f, const Vertex& a) {
   return (gCamEye[0] - a.x) * f.nx + (gCamEye[1] - a.y) * f.ny + (gCamEye[2] - a.z) * f.nz > 0.0f;
@@ -127,16 +152,28 @@ void prepareVertex(Vertex& v) {
   v.v = v.tv;
 }
 
-// A vertex with a common vertex takes its position, colour and depth from it (projected once per call).
+// A vertex with a common vertex takes its position, colour and depth from it (projected once per call);
+// in a build that takes shared corners from the common-vertex table, the entry gives them.
 void preparePassVertex(Vertex& v) {
   Vertex* c = commonVertexOf(v);
   if (!c) {
+    // The vertex that stands for an entry is a member of its own group.
+    const int32_t k = v.commonIndex;
+    if (meshCornersFromTable() && k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &v &&
+        commonCornerFromTable(k, &v)) {
+      v.stamp = gVertexStamp;
+      v.u = v.tu;
+      v.v = v.tv;
+      return;
+    }
     prepareVertex(v);
     return;
   }
   if (c->stamp < gVertexStamp) {
-    projectVertex(*c);
-    lightVertex(*c);
+    if (!meshCornersFromTable() || !commonCornerFromTable(static_cast<int32_t>(v.common) - 1, c)) {
+      projectVertex(*c);
+      lightVertex(*c);
+    }
     c->stamp = gVertexStamp;
   }
   v.sx = c->sx;

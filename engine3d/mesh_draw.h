@@ -39,6 +39,10 @@ void testMeshVisibility(MeshObject& mesh);
 void buildDirectionalLight(float cx, float cy, float cz);
 // r, g, b = static colour + the term of the vertex's direction, saturated at 255.
 void lightVertex(Vertex& v);
+// Entry k of the common-vertex table as a shared corner: its position projected (once per vertex stamp)
+// into v's sx, sy and oow, and its colour bytes lit by the term of its light index into v's r, g and b.
+// False, and v untouched, when the table has no filled entry k.
+bool commonCornerFromTable(int32_t k, Vertex* v);
 
 // The steps every renderer's MeshObject::Draw and DrawPass share; each renderer sets its own blending
 // around them and emits the triangles its way.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/memory.h"
 #include "logic/transport.h"
 #include "net/frame_packet.h"
 #include "platform/net_socket.h"
@@ -92,14 +93,12 @@ bool othersHaveOurLastTurn();
 int handshakeState();
 
 // The transport of a network game.
-class NetLogic : public Transport {
+// The transport lives in the game allocator's blocks.
+class NetLogic : public Transport, public GameAllocated {
  public:
   static constexpr int QUEUE_MAX = 64;
   NetLogic();
   ~NetLogic() override;
-  // The transport lives in the game allocator's blocks, under the socket code's source name.
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
   bool Send(const uint8_t* bytes, int length) override;
   bool Receive(ActionView messages[4]) override;
 };

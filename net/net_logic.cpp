@@ -11,7 +11,6 @@
 #include "battlefield/level_data.h"
 #include "core/console.h"
 #include "core/log.h"
-#include "core/memory.h"
 #include "core/startup.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
@@ -290,9 +289,6 @@ bool NetLogic::Receive(ActionView messages[4]) {
   ++gReceiveFrame;
   return true;
 }
-
-void* NetLogic::operator new(size_t size) { return allocMemory(size, "..\\winsock", __LINE__); }
-void NetLogic::operator delete(void* block) { freeMemory(block); }
 
 void createNetLogic() {
   destroyTransport();

@@ -68,6 +68,9 @@ bool clipProjectsWithoutDrawing();
 // build), or a vertex that stands for a common vertex by the common vertex's colour (the others). The
 // clipper interpolates these colours for the vertices it makes along the view's edges.
 bool meshFacesLightOwnColours();
+// Whether the wholly-inside mesh road places and colours a shared corner from the common-vertex table
+// (its position, its colour bytes and light index), not from the vertex that stands for the entry.
+bool meshCornersFromTable();
 void createDynamicTexture(int slot);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();

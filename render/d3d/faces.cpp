@@ -10,7 +10,6 @@
 #include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
 
-#include <algorithm>
 #include <vector>
 
 using namespace clipdetail;
@@ -21,6 +20,9 @@ bool clipProjectsWithoutDrawing() { return false; }
 // The caller's vertices take their colour words from the common vertices as they are converted; the
 // colours the clipper interpolates are each vertex's own.
 bool meshFacesLightOwnColours() { return true; }
+
+// Both mesh roads take a shared corner from the common-vertex table.
+bool meshCornersFromTable() { return true; }
 
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!device || !dxVertices || !list || *list == CLIP_LIST_END) return;
@@ -45,13 +47,6 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     if (gClipOwnLight) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, 0);
     else if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
   };
-  // Vertices sharing a common vertex share its position, and so its colour word too: the first vertex
-  // of a group met in this call gives the word to the later ones, as the unclipped mesh road does, so a
-  // hard edge keeps its colours whether or not the view's edge cuts the mesh. The vertex that stands for
-  // the group belongs to it as well: drawn in the same call (it comes first), its word is the group's.
-  static std::vector<uint32_t> groupCall(COMMON_VERTEX_MAX + 1, 0), groupColour(COMMON_VERTEX_MAX + 1, 0);
-  static uint32_t callSerial = 0;
-  ++callSerial;
   auto groupOf = [](const Vertex& src) -> size_t {
     if (commonVertexOf(src)) return static_cast<size_t>(src.common);
     const int32_t k = src.commonIndex;
@@ -59,44 +54,23 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
       return static_cast<size_t>(k) + 1;
     return 0;
   };
-  // A corner shared through the common-vertex table is placed at the table's own position, projected
-  // once per frame and reused by every vertex of the group; merged vertices lie a few units apart, so
-  // projecting whichever member came first would move the corner with the drawing order.
-  static std::vector<uint32_t> cornerStamp(COMMON_VERTEX_MAX, 0);
-  static std::vector<Vertex> corner(COMMON_VERTEX_MAX);
-  auto placeCorner = [&](size_t group, Vertex* v) {
-    const size_t k = group - 1;
-    if (!gCommonVertices || k >= static_cast<size_t>(gCommonVertexCount) || gCommonVertices[k].dir == 0xFF) return;
-    Vertex& c = corner[k];
-    // Kept as the stamp plus one, so the zeroed start holds no record for stamp 0.
-    if (cornerStamp[k] != gVertexStamp + 1) {
-      c.x = gCommonVertices[k].x, c.y = gCommonVertices[k].y, c.z = gCommonVertices[k].z;
-      projectVertex(c);
-      cornerStamp[k] = gVertexStamp + 1;
-    }
-    v->sx = c.sx, v->sy = c.sy, v->oow = c.oow;
-  };
-  // The group's colour is the table's: the entry's colour bytes and the direction term of its light
-  // index, each channel saturating at 255.
-  auto tableColour = [](size_t group, Vertex* v) {
-    const size_t k = group - 1;
-    if (!gCommonVertices || k >= static_cast<size_t>(gCommonVertexCount) || gCommonVertices[k].dir == 0xFF) return;
-    const CommonVertex& e = gCommonVertices[k];
-    const DirectionalTerm& t = gDirectionalLight[e.dir < 6 ? e.dir : 0];
-    v->r = static_cast<float>(std::min(255, e.r + t.r));
-    v->g = static_cast<float>(std::min(255, e.g + t.g));
-    v->b = static_cast<float>(std::min(255, e.b + t.b));
-  };
+  // A group with a filled entry of the common-vertex table takes the entry's position and lit colour, as
+  // the wholly-inside road does.
+  // A group without a table entry shares the colour word of its first vertex met in this call; the
+  // vertex that stands for the group belongs to it as well (drawn in the same call, it comes first).
+  static std::vector<uint32_t> groupCall(COMMON_VERTEX_MAX + 1, 0), groupColour(COMMON_VERTEX_MAX + 1, 0);
+  static uint32_t callSerial = 0;
+  ++callSerial;
   auto convertCaller = [&](const Vertex& src, PlatTLVertex* out) {
     const size_t group = groupOf(src);
     if (group) {
       Vertex placed = src;
-      placeCorner(group, &placed);
-      tableColour(group, &placed);
-      convert(placed, out);
-    } else {
-      convert(src, out);
+      if (commonCornerFromTable(static_cast<int32_t>(group) - 1, &placed)) {
+        convert(placed, out);
+        return;
+      }
     }
+    convert(src, out);
     if (group) {
       if (groupCall[group] == callSerial) out->color = groupColour[group];
       else groupCall[group] = callSerial, groupColour[group] = out->color;

@@ -521,6 +521,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 
 bool clipProjectsWithoutDrawing() { return true; }
 bool meshFacesLightOwnColours() { return false; }
+bool meshCornersFromTable() { return false; }
 
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!gGlide || !list) return;

@@ -165,6 +165,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
 }
 bool clipProjectsWithoutDrawing() { return true; }
 bool meshFacesLightOwnColours() { return false; }
+bool meshCornersFromTable() { return false; }
 bool parseRendererSwitches(const char*) { return true; }
 
 // The software build reports device failures with the engine's error names.

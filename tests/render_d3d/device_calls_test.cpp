@@ -1190,3 +1190,54 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheTablesColour) {
   gCommonVertexCount = 0;
   gDirectionalLight[1] = savedLight;
 }
+
+namespace {
+// The three vertices of the last face the whole-mesh road emitted.
+Vertex gEmitted[3];
+void keepFace(const Face& f, Vertex* v) { gEmitted[0] = v[f.a], gEmitted[1] = v[f.b], gEmitted[2] = v[f.c]; }
+}  // namespace
+
+// On the wholly-inside road too, a shared corner takes the table entry's position and lit colour: the
+// member (vertex 1) and the vertex that stands for the entry (vertex 0), each placed and coloured apart,
+// both show the entry; the unshared vertex 2 shows its own colour.
+TEST_F(D3dRecording, WholeMeshCornersTakeTheTablesPlaceAndColour) {
+  LookingDown camera;
+  const float savedXX = gCamXX, savedYY = gCamYY;
+  gCamXX = 2.0f, gCamYY = 3.0f;
+  const DirectionalTerm savedLight = gDirectionalLight[2];
+  gDirectionalLight[2] = DirectionalTerm{10, 20, 30, 0};
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 2, 40, 50, 60};
+  gCommonVertexCount = 1;
+  MeshObject mesh;
+  mesh.Allocate(3, 1);
+  Vertex* v = mesh.vertices;
+  v[0].x = -2.0f, v[0].y = -1.0f, v[0].z = 100.0f, v[0].cr = 200, v[0].commonIndex = 0;
+  v[1].x = 4.0f, v[1].y = 5.0f, v[1].z = 100.0f, v[1].cr = 100, v[1].common = 1, v[1].commonIndex = 0;
+  v[2].x = 30.0f, v[2].y = 0.0f, v[2].z = 100.0f, v[2].cr = 7, v[2].commonIndex = -1;
+  gCommonVertexOwners[0] = &v[0];
+  Face& f = mesh.faces[0];
+  f.a = 1, f.b = 0, f.c = 2;
+  // Facing the eye.
+  f.nx = gCamEye[0] - v[1].x, f.ny = gCamEye[1] - v[1].y, f.nz = gCamEye[2] - v[1].z;
+  ++gVertexStamp;
+  drawWholeMesh(mesh, true, keepFace);
+  gCommonVertexOwners[0] = nullptr;
+  Vertex at{};
+  at.x = 1.0f, at.y = 2.0f, at.z = 100.0f;
+  projectVertex(at);
+  // The face's corners in order: the member 1, the stand-in 0, the unshared 2.
+  for (const int i : {0, 1}) {
+    SCOPED_TRACE(i == 0 ? "the member" : "the stand-in");
+    EXPECT_FLOAT_EQ(gEmitted[i].sx, at.sx);
+    EXPECT_FLOAT_EQ(gEmitted[i].sy, at.sy);
+    EXPECT_EQ(gEmitted[i].r, 50.0f);
+    EXPECT_EQ(gEmitted[i].g, 70.0f);
+    EXPECT_EQ(gEmitted[i].b, 90.0f);
+  }
+  EXPECT_EQ(gEmitted[2].r, 7.0f) << "a vertex of its own keeps its colour";
+  gCommonVertexCount = 0;
+  gDirectionalLight[2] = savedLight;
+  gCamXX = savedXX, gCamYY = savedYY;
+}
